@@ -1,0 +1,139 @@
+#include "layers/logger/log_reader.h"
+
+#include "layers/logger/log_channel.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+
+namespace kvlayers {
+
+namespace {
+
+// Lets every account wait on, signal and map the channel's objects.
+struct OpenSecurity {
+    SECURITY_ATTRIBUTES attributes{};
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    OpenSecurity() {
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;GA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr)) {
+            attributes.nLength = sizeof(attributes);
+            attributes.lpSecurityDescriptor = descriptor;
+            attributes.bInheritHandle = FALSE;
+        }
+    }
+    ~OpenSecurity() {
+        if (descriptor) LocalFree(descriptor);
+    }
+    SECURITY_ATTRIBUTES* get() { return descriptor ? &attributes : nullptr; }
+};
+
+}  // namespace
+
+LogReader::~LogReader() { Stop(); }
+
+bool LogReader::Start(Sink sink, DWORD* error) {
+    if (Running()) return true;
+    OpenSecurity security;
+    auto fail = [&]() {
+        DWORD code = GetLastError();
+        Release();
+        if (error) *error = code;
+        return false;
+    };
+    m_mutex = CreateMutexW(security.get(), FALSE, kLogMutexName);
+    if (!m_mutex) return fail();
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return fail();
+    }
+    m_bufferReady = CreateEventW(security.get(), FALSE, FALSE, kLogBufferReadyName);
+    if (!m_bufferReady) return fail();
+    m_dataReady = CreateEventW(security.get(), FALSE, FALSE, kLogDataReadyName);
+    if (!m_dataReady) return fail();
+    m_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, security.get(), PAGE_READWRITE, 0,
+                                   static_cast<DWORD>(kLogRecordSize), kLogBufferName);
+    if (!m_mapping) return fail();
+    m_view = MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, kLogRecordSize);
+    if (!m_view) return fail();
+    m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!m_stop) return fail();
+    m_sink = std::move(sink);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_accept) SetEvent(m_bufferReady);
+    }
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void LogReader::Stop() {
+    if (m_thread.joinable()) {
+        SetEvent(m_stop);
+        m_thread.join();
+    }
+    Release();
+}
+
+void LogReader::Release() {
+    if (m_view) UnmapViewOfFile(m_view);
+    m_view = nullptr;
+    for (HANDLE* h : {&m_mapping, &m_dataReady, &m_bufferReady, &m_mutex, &m_stop}) {
+        if (*h) CloseHandle(*h);
+        *h = nullptr;
+    }
+}
+
+void LogReader::Run() {
+    HANDLE waits[2] = {m_stop, m_dataReady};
+    for (;;) {
+        DWORD r = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+        if (r != WAIT_OBJECT_0 + 1) break;
+        ParsedLogRecord parsed;
+        ParseLogRecord(static_cast<const unsigned char*>(m_view), kLogRecordSize, parsed);
+        LogRecord record;
+        record.level = parsed.level;
+        record.processId = parsed.processId;
+        record.threadId = parsed.threadId;
+        record.text.assign(parsed.text, parsed.textLength);
+        if (m_sink) {
+            m_sink(record);
+        } else {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_records.push_back(std::move(record));
+        }
+        m_changed.notify_all();
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_accept) SetEvent(m_bufferReady);
+    }
+}
+
+std::vector<LogRecord> LogReader::Records() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_records;
+}
+
+bool LogReader::WaitFor(const std::function<bool(const LogRecord&)>& pred, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, timeout, [&] {
+        for (const auto& r : m_records)
+            if (pred(r)) return true;
+        return false;
+    });
+}
+
+void LogReader::Clear() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_records.clear();
+}
+
+void LogReader::SetAcceptRecords(bool accept) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    bool was = m_accept;
+    m_accept = accept;
+    if (m_bufferReady) {
+        if (accept && !was) SetEvent(m_bufferReady);
+        if (!accept) ResetEvent(m_bufferReady);
+    }
+}
+
+}  // namespace kvlayers
