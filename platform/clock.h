@@ -1,0 +1,75 @@
+// The clock seam: every time-out, polling period and sleep of the system goes through the
+// current clock, so tests can run time forward instead of waiting it out.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace kv::platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds on a monotonic clock.
+    virtual uint64_t NowMs() = 0;
+    virtual void SleepMs(uint32_t ms) = 0;
+#ifdef _WIN32
+    // WaitForSingleObject with the clock's idea of the time-out.
+    virtual DWORD WaitForObject(HANDLE handle, DWORD timeoutMs) = 0;
+    virtual DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs) = 0;
+#endif
+};
+
+// The real clock (GetTickCount64, Sleep, WaitForSingleObject; std::chrono natively).
+Clock& SystemClock();
+
+// The clock in force: the system clock unless a test installed another.
+Clock& CurrentClock();
+
+// Installs a clock for the life of the object (tests).
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& clock);
+    ~ScopedClock();
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock* m_previous;
+};
+
+// Test clock: time moves only by Advance and by sleeping. A sleep returns at once and moves the
+// time forward; a wait looks at the object without blocking and, when it is not signalled,
+// counts the whole time-out as passed and reports WAIT_TIMEOUT (an INFINITE wait blocks for
+// real, since nothing else could end it).
+class ManualClock : public Clock {
+public:
+    explicit ManualClock(uint64_t startMs = 1000000) : m_now(startMs) {}
+    uint64_t NowMs() override { return m_now.load(); }
+    void SleepMs(uint32_t ms) override;
+#ifdef _WIN32
+    DWORD WaitForObject(HANDLE handle, DWORD timeoutMs) override;
+    DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs) override;
+#endif
+    void Advance(uint64_t ms) { m_now += ms; }
+    // Total time slept or waited out through this clock.
+    uint64_t SleptMs() const { return m_slept.load(); }
+
+private:
+    std::atomic<uint64_t> m_now;
+    std::atomic<uint64_t> m_slept{0};
+};
+
+// Shorthands for the system's code.
+inline uint64_t NowMs() { return CurrentClock().NowMs(); }
+inline void SleepMs(uint32_t ms) { CurrentClock().SleepMs(ms); }
+#ifdef _WIN32
+inline DWORD WaitForObject(HANDLE handle, DWORD timeoutMs) { return CurrentClock().WaitForObject(handle, timeoutMs); }
+#endif
+
+}  // namespace kv::platform
