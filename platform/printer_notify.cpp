@@ -1,0 +1,85 @@
+#include "platform/printer_notify.h"
+
+#ifdef _WIN32
+#include <winspool.h>
+
+#include <atomic>
+
+namespace kv::platform {
+
+namespace {
+
+class SpoolerWatch : public PrinterChangeWatch {
+public:
+    explicit SpoolerWatch(HANDLE h) : m_handle(h) {}
+    ~SpoolerWatch() override { FindClosePrinterChangeNotification(m_handle); }
+    HANDLE Handle() const override { return m_handle; }
+    bool Next(DWORD* changes) override {
+        DWORD c = 0;
+        BOOL ok = FindNextPrinterChangeNotification(m_handle, &c, nullptr, nullptr);
+        if (changes) *changes = c;
+        return ok != FALSE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+class SpoolerNotifier : public PrinterChangeNotifier {
+public:
+    std::unique_ptr<PrinterChangeWatch> Watch(HANDLE printer, DWORD filter) override {
+        HANDLE h = FindFirstPrinterChangeNotification(printer, filter, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE || h == nullptr) return nullptr;
+        return std::make_unique<SpoolerWatch>(h);
+    }
+};
+
+std::atomic<PrinterChangeNotifier*> g_current{nullptr};
+
+}  // namespace
+
+class FakeWatch : public PrinterChangeWatch {
+public:
+    explicit FakeWatch(FakePrinterChangeNotifier& owner) : m_owner(owner) { ++m_owner.m_watches; }
+    ~FakeWatch() override { --m_owner.m_watches; }
+    HANDLE Handle() const override { return m_owner.m_event; }
+    bool Next(DWORD* changes) override {
+        LONG c = InterlockedExchange(&m_owner.m_changes, 0);
+        if (changes) *changes = static_cast<DWORD>(c);
+        return true;
+    }
+
+private:
+    FakePrinterChangeNotifier& m_owner;
+};
+
+PrinterChangeNotifier& SystemPrinterChangeNotifier() {
+    static SpoolerNotifier notifier;
+    return notifier;
+}
+
+PrinterChangeNotifier& CurrentPrinterChangeNotifier() {
+    PrinterChangeNotifier* n = g_current.load();
+    return n ? *n : SystemPrinterChangeNotifier();
+}
+
+ScopedPrinterChangeNotifier::ScopedPrinterChangeNotifier(PrinterChangeNotifier& notifier)
+    : m_previous(g_current.exchange(&notifier)) {}
+ScopedPrinterChangeNotifier::~ScopedPrinterChangeNotifier() { g_current.store(m_previous); }
+
+FakePrinterChangeNotifier::FakePrinterChangeNotifier() : m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+FakePrinterChangeNotifier::~FakePrinterChangeNotifier() {
+    if (m_event) CloseHandle(m_event);
+}
+
+std::unique_ptr<PrinterChangeWatch> FakePrinterChangeNotifier::Watch(HANDLE, DWORD) {
+    return std::make_unique<FakeWatch>(*this);
+}
+
+void FakePrinterChangeNotifier::Notify(DWORD changes) {
+    InterlockedOr(&m_changes, static_cast<LONG>(changes));
+    SetEvent(m_event);
+}
+
+}  // namespace kv::platform
+#endif

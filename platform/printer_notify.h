@@ -1,0 +1,60 @@
+// The printer change-notification seam. Wine's FindFirstPrinterChangeNotification fails, so code
+// that waits for spooler changes takes its notifications from here: production code gets the
+// spooler's own notification handle; tests get an event they signal themselves.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <memory>
+
+namespace kv::platform {
+
+// One registration for changes of a printer; the handle is waitable.
+class PrinterChangeWatch {
+public:
+    virtual ~PrinterChangeWatch() = default;
+    virtual HANDLE Handle() const = 0;
+    // Re-arms the watch after the handle was signalled; the changes seen (PRINTER_CHANGE_*).
+    virtual bool Next(DWORD* changes) = 0;
+};
+
+class PrinterChangeNotifier {
+public:
+    virtual ~PrinterChangeNotifier() = default;
+    // Null when the platform cannot watch the printer (the caller polls instead).
+    virtual std::unique_ptr<PrinterChangeWatch> Watch(HANDLE printer, DWORD filter) = 0;
+};
+
+PrinterChangeNotifier& SystemPrinterChangeNotifier();
+PrinterChangeNotifier& CurrentPrinterChangeNotifier();
+
+class ScopedPrinterChangeNotifier {
+public:
+    explicit ScopedPrinterChangeNotifier(PrinterChangeNotifier& notifier);
+    ~ScopedPrinterChangeNotifier();
+    ScopedPrinterChangeNotifier(const ScopedPrinterChangeNotifier&) = delete;
+    ScopedPrinterChangeNotifier& operator=(const ScopedPrinterChangeNotifier&) = delete;
+
+private:
+    PrinterChangeNotifier* m_previous;
+};
+
+// Test form: every watch shares one auto-reset event; Notify signals it with the given changes.
+class FakePrinterChangeNotifier : public PrinterChangeNotifier {
+public:
+    FakePrinterChangeNotifier();
+    ~FakePrinterChangeNotifier() override;
+    std::unique_ptr<PrinterChangeWatch> Watch(HANDLE printer, DWORD filter) override;
+    void Notify(DWORD changes);
+    int WatchCount() const { return m_watches; }
+
+private:
+    friend class FakeWatch;
+    HANDLE m_event;
+    volatile LONG m_changes = 0;
+    int m_watches = 0;
+};
+
+}  // namespace kv::platform
+#endif
