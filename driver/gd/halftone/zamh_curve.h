@@ -35,6 +35,7 @@ struct ZamhCurveTable {
     std::int32_t mode;          // byte 18 of a version-5 table, else 0
     ZamhCurvePlane planes[10];
     ZamhDotSizeTable tables[10];
+    std::int32_t level_count;   // levels of the rows (ZamhAllocCurveRows): 256 or 511
 };
 
 // What the store-sections callback receives.

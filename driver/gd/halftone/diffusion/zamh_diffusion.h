@@ -8,10 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The engine's noise generator state (four 32-bit words); the kernels only advance it.
-struct ZamhNoiseState;
-// Steps the noise state and returns its new first word; a null state gives 0.
-uint32_t ZamhNoiseNext(ZamhNoiseState* state);
+#include "driver/gd/halftone/zamh_matrix.h"  // ZamhMatrix: the threshold matrix of a plane
+#include "driver/gd/halftone/zamh_noise.h"   // ZamhNoiseState, ZamhNoiseNext (the kernels only advance it)
 
 // Level tables: per plane 256 (or more) entries of six signed 32-bit values, laid out
 // entry after entry. Value 1 of an entry (index 0) is the level of a dot, 0..4080 where
@@ -28,17 +26,9 @@ struct ZamhDotRows {
   uint8_t* lower;
 };
 
-// The threshold matrix of a plane, as the line-start routines read it: unsigned 32-bit
-// cells stored by row pairs (upper cell, lower cell per column), width W, height H, the
-// horizontal step (only used by the engine for a line's start index) and the vertical
-// step V. The cell array holds W x H cells and two more that repeat the first two.
-struct ZamhMatrix {
-  const uint32_t* cells;
-  int32_t width;
-  int32_t height;
-  uint32_t horizontalStep;
-  uint32_t verticalStep;
-};
+// The threshold matrix of a plane (ZamhMatrix) as the kernels read it: thresholds stored by
+// row pairs (upper cell, lower cell per column), width W, height H and the vertical shift V;
+// the array holds W x H cells and two more that repeat the first two.
 
 struct ZamhDiffusionState;
 

@@ -628,9 +628,9 @@ void Kernel1(const ZamhDotRows* rows, const int32_t* levels, const void* input, 
   const int a = (d + 1) & ~1;
   if (a != 0) {
     uint32_t idx = static_cast<uint32_t>(index);
-    const uint32_t* cells = m ? m->cells : nullptr;
+    const uint32_t* cells = m ? m->thresholds : nullptr;
     const int32_t w = m ? m->width : 0, h = m ? m->height : 0;
-    const uint32_t v = m ? m->verticalStep : 0;
+    const uint32_t v = m ? m->vshift : 0;
     if (std::is_same<In, ToneInput>::value)
       ZamhStartLine1Tone(&up, &lo, rows, &idx, input, cells, w, h, v, levels, tone, d);
     else
@@ -702,8 +702,8 @@ void Kernel2(const ZamhDotRows* rows, const int32_t* levels, const void* input, 
   uint32_t seed = ZamhNoiseNext(noise);
   uint32_t up = 0, lo = 0;
   uint32_t idx = static_cast<uint32_t>(index);
-  const uint32_t* cells = m->cells;
-  const uint32_t w = static_cast<uint32_t>(m->width), h = static_cast<uint32_t>(m->height), v = m->verticalStep;
+  const uint32_t* cells = m->thresholds;
+  const uint32_t w = static_cast<uint32_t>(m->width), h = static_cast<uint32_t>(m->height), v = m->vshift;
   const int a = (d + 1) & ~1;
   if (d != 0) {
     if (std::is_same<In, ToneInput>::value)

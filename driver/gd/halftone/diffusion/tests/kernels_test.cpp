@@ -6,7 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "driver/gd/halftone/diffusion/tests/noise_support.h"
 #include "driver/gd/halftone/diffusion/tests/reference_model.h"
 #include "driver/gd/halftone/diffusion/zamh_diffusion.h"
 
@@ -27,7 +26,7 @@ struct Plane {
   uint32_t mw = 16, mh = 8, mv = 2;
   std::vector<int32_t> memory;  // the plane's block of 2 x (width + 60) cells
   ZamhDiffusionState state{};
-  testnoise::Ptr noise = testnoise::Make(kW0, kW1, kW2, kW3);
+  ZamhNoiseState noise{{kW0, kW1, kW2, kW3}};
   refmodel::Noise refNoise{{kW0, kW1, kW2, kW3}};
   refmodel::Rows refRows;
   static constexpr int kPlane = 5;
@@ -62,8 +61,8 @@ struct Plane {
   void RunFast(const std::vector<uint32_t>& input, int x0, int n, int d, uint32_t index, std::vector<uint8_t>& up,
                std::vector<uint8_t>& lo) {
     ZamhDotRows rows{up.data(), lo.data()};
-    ZamhMatrix m{cells.data(), static_cast<int32_t>(mw), static_cast<int32_t>(mh), 0, mv};
-    state.kernel(&rows, levels.data(), input.data(), &m, x0, n, d, static_cast<int32_t>(index), noise.get(), &state,
+    ZamhMatrix m{cells.data(), static_cast<int32_t>(mw), static_cast<int32_t>(mh), 0, mv, nullptr, 0, 0, 0, 0};
+    state.kernel(&rows, levels.data(), input.data(), &m, x0, n, d, static_cast<int32_t>(index), &noise, &state,
                  toneTable.data(), kPlane);
   }
   void RunRef(const std::vector<uint32_t>& input, int x0, int n, int d, uint32_t index, std::vector<uint8_t>& up,

@@ -1,0 +1,381 @@
+// Block converters: a run of column pairs of a line pair into block words of every plane.
+// One routine per plane count (a template instance), so no plane loop runs inside the
+// pixel loop beyond the fixed, unrolled one of the instance.
+#include <cstdlib>
+
+#include "driver/gd/halftone/standard/color_stage.h"
+
+namespace zamh_std {
+
+namespace {
+
+template <int P>
+struct Layout;
+template <> struct Layout<1> { static constexpr int kWords = 1; static constexpr int kOff[1] = {3}; };
+template <> struct Layout<4> { static constexpr int kWords = 1; static constexpr int kOff[4] = {3, 2, 1, 0}; };
+template <> struct Layout<5> { static constexpr int kWords = 2; static constexpr int kOff[5] = {3, 1, 7, 5, 2}; };
+template <> struct Layout<6> { static constexpr int kWords = 2; static constexpr int kOff[6] = {3, 1, 7, 5, 2, 0}; };
+template <> struct Layout<7> { static constexpr int kWords = 2; static constexpr int kOff[7] = {3, 1, 7, 5, 2, 0, 6}; };
+template <> struct Layout<8> {
+  static constexpr int kWords = 2;
+  static constexpr int kOff[8] = {3, 1, 7, 5, 2, 0, 6, 4};
+};
+template <> struct Layout<10> {
+  static constexpr int kWords = 3;
+  static constexpr int kOff[10] = {3, 1, 7, 5, 2, 0, 6, 4, 11, 9};
+};
+
+template <int P>
+inline std::uint32_t PlaneByte(const std::uint32_t* entry, int k) {
+  const int off = Layout<P>::kOff[k];
+  return (entry[off >> 2] >> ((off & 3) * 8)) & 255u;
+}
+
+inline int Dist(int a, int b) { return a > b ? a - b : b - a; }
+
+inline std::uint32_t Complement(std::uint32_t f) { return f < 128 ? f + 128 : f - 128; }
+
+// Entry of three channel values at offset r.
+template <int P>
+inline const std::uint32_t* EntryAt(const ZamhColorTable* t, const std::uint8_t* px, std::int32_t r) {
+  const std::int32_t* pos = t->pos;
+  const std::uint32_t idx = static_cast<std::uint32_t>(((pos[px[0]] + r) >> 8) * 1024 + ((pos[px[1]] + r) >> 8) * 32 +
+                                                       ((pos[px[2]] + r) >> 8));
+  return t->lut + idx * Layout<P>::kWords;
+}
+
+template <int P>
+inline const std::uint32_t* EntryNodes(const ZamhColorTable* t, const std::int32_t p[3], std::int32_t add) {
+  const std::uint32_t idx =
+      static_cast<std::uint32_t>(((p[0] + add) >> 8) * 1024 + ((p[1] + add) >> 8) * 32 + ((p[2] + add) >> 8));
+  return t->lut + idx * Layout<P>::kWords;
+}
+
+inline const std::uint32_t* GrayEntry(const ZamhColorTable* t, std::int32_t p) {
+  return t->lut + static_cast<std::uint32_t>(p >> 8) * 1057u * static_cast<std::uint32_t>(t->words);
+}
+
+inline bool Detailed3(const std::uint8_t* ul, const std::uint8_t* ur, const std::uint8_t* ll,
+                      const std::uint8_t* lr) {
+  for (int c = 0; c < 3; ++c)
+    if (Dist(ul[c], lr[c]) > 25 || Dist(ur[c], ul[c]) > 25 || Dist(ur[c], ll[c]) > 25) return true;
+  return false;
+}
+
+// Flat values of one column or block (channel averages with term t, offset r / 2, the two
+// entries averaged with bit 22 when they differ).
+template <int P>
+inline void FlatValues(const ZamhColorTable* t, const std::uint8_t* const px[4], std::uint32_t x, std::uint32_t r,
+                       std::uint32_t out[P]) {
+  const std::uint32_t term = (x >> 23) & 3u;
+  std::int32_t p[3];
+  for (int c = 0; c < 3; ++c) {
+    const std::uint32_t a = (px[0][c] + px[1][c] + px[2][c] + px[3][c] + term) >> 2;
+    p[c] = t->pos[a] + static_cast<std::int32_t>(r / 2);
+  }
+  const std::uint32_t* e1 = EntryNodes<P>(t, p, 0);
+  const std::uint32_t* e2 = EntryNodes<P>(t, p, 128);
+  if (e1 == e2) {
+    for (int k = 0; k < P; ++k) out[k] = PlaneByte<P>(e1, k);
+  } else {
+    const std::uint32_t b22 = (x >> 22) & 1u;
+    for (int k = 0; k < P; ++k) out[k] = (PlaneByte<P>(e1, k) + PlaneByte<P>(e2, k) + b22) >> 1;
+  }
+}
+
+struct PatternWalk {
+  std::uint32_t a, b;
+  const ZamhScalePattern& pat;
+  explicit PatternWalk(const ZamhScalePattern& p) : a(p.wordA), b(p.wordB), pat(p) {}
+  unsigned NibbleA() const { return a & 15u; }
+  unsigned NibbleB() const { return b & 15u; }
+  void Next() {
+    a >>= 4;
+    b >>= 4;
+    if (a == 0) {
+      a = pat.wordA;
+      b = pat.wordB;
+    }
+  }
+};
+
+// Pair bits of the run: stored after every 32nd block and after the last one.
+struct RunBits {
+  ZamhPlaneBlocks& buf;
+  std::uint32_t run;
+  RunBits(ZamhPlaneBlocks& b, int start) : buf(b), run(ZamhPairBits(&b, start)) {}
+  void Set(int block) { run |= 1u << (block & 31); }
+  void AfterBlock(int block) {
+    if ((block & 31) == 31) {
+      buf.pairBits[block >> 5] = run;
+      run = 0;
+    }
+  }
+  void Finish(int lastBlock) {
+    if (lastBlock >= 0 && ((lastBlock + 1) & 31) != 0) buf.pairBits[lastBlock >> 5] = run;
+  }
+};
+
+inline int LastBlock(int start, int end) {
+  if (start >= end) return (start - 2) / 2;
+  const int lastColumn = start + ((end - 1 - start) / 2) * 2;
+  return lastColumn / 2;
+}
+
+}  // namespace
+
+template <int P>
+void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern& pat,
+                       const ZamhColorTable* table, int start, int end) {
+  RunBits bits(buf, start);
+  std::uint32_t x = *seed;
+  std::uint32_t f = 0;  // no earlier block: a first block at an odd pair uses 0's complement
+  bool prevFlat = false;
+  std::uint8_t prevUL[3] = {0, 0, 0};
+  std::uint32_t prevVal[P] = {};
+  PatternWalk walk(pat);
+  const int W = buf.wordsPerPlane;
+  std::uint32_t* words = buf.words;
+  for (int i = start; i < end; i += 2) {
+    const int block = i / 2;
+    std::uint32_t r;
+    if ((i & 2) == 0) {
+      r = (x >> 24) & 0xFEu;
+      f = r;
+    } else {
+      r = Complement(f);
+    }
+    const std::uint8_t* px[4];
+    bool detailed;
+    if (walk.NibbleA() == 1) {
+      px[0] = px[1] = cur.a;
+      px[2] = px[3] = cur.b;
+      detailed = Dist(cur.a[0], cur.b[0]) > 25 || Dist(cur.a[1], cur.b[1]) > 25 || Dist(cur.a[2], cur.b[2]) > 25;
+    } else {
+      px[0] = cur.a;
+      px[1] = cur.a + 4;
+      px[2] = cur.b;
+      px[3] = cur.b + 4;
+      detailed = Detailed3(px[0], px[1], px[2], px[3]);
+    }
+    if (detailed) {
+      const std::uint32_t* e0 = EntryAt<P>(table, px[0], static_cast<std::int32_t>(r));
+      const std::uint32_t* e1 = EntryAt<P>(table, px[1], static_cast<std::int32_t>(r));
+      const std::uint32_t* e2 = EntryAt<P>(table, px[2], static_cast<std::int32_t>(r));
+      const std::uint32_t* e3 = EntryAt<P>(table, px[3], static_cast<std::int32_t>(r));
+      for (int k = 0; k < P; ++k)
+        words[k * W + block] =
+            PlaneByte<P>(e0, k) << 24 | PlaneByte<P>(e1, k) << 16 | PlaneByte<P>(e2, k) << 8 | PlaneByte<P>(e3, k);
+      bits.Set(block);
+      prevFlat = false;
+    } else {
+      std::uint32_t val[P];
+      FlatValues<P>(table, px, x, r, val);
+      const std::uint8_t* ul = px[0];
+      if (prevFlat && Dist(ul[0], prevUL[0]) <= 8 && Dist(ul[1], prevUL[1]) <= 8 && Dist(ul[2], prevUL[2]) <= 20) {
+        const std::uint32_t b20 = (x >> 20) & 1u;
+        for (int k = 0; k < P; ++k) val[k] = (val[k] + prevVal[k] + b20) >> 1;
+      }
+      for (int k = 0; k < P; ++k) {
+        words[k * W + block] = val[k];
+        prevVal[k] = val[k];
+      }
+      prevUL[0] = ul[0];
+      prevUL[1] = ul[1];
+      prevUL[2] = ul[2];
+      prevFlat = true;
+    }
+    const std::size_t step = 4u * walk.NibbleB();
+    cur.a += step;
+    cur.b += step;
+    walk.Next();
+    bits.AfterBlock(block);
+    x = NoiseStep(x);
+  }
+  bits.Finish(LastBlock(start, end));
+  *seed = x;
+}
+
+template <int P>
+void ZamhConvertBlocksHalf(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern&,
+                           const ZamhColorTable* table, int start, int end) {
+  ZamhMarkPairs(&buf, start, end);
+  std::uint32_t x = *seed;
+  std::uint32_t last = (x >> 24) & 0xFEu;
+  const int W = buf.wordsPerPlane;
+  std::uint32_t* words = buf.words;
+  for (int i = start; i < end; i += 2) {
+    const int block = i / 2;
+    std::uint32_t lineA[2][P], lineB[2][P];
+    const std::uint32_t rr = (x >> 24) & 0xFEu;
+    const std::uint32_t offsets[2] = {Complement(last), rr};
+    last = rr;
+    for (int side = 0; side < 2; ++side) {
+      const std::uint8_t* px[4] = {cur.a + 8 * side, cur.a + 8 * side + 4, cur.b + 8 * side, cur.b + 8 * side + 4};
+      const std::uint32_t r = offsets[side];
+      if (Detailed3(px[0], px[1], px[2], px[3])) {
+        const std::uint32_t* e0 = EntryAt<P>(table, px[0], static_cast<std::int32_t>(r));
+        const std::uint32_t* e1 = EntryAt<P>(table, px[1], static_cast<std::int32_t>(r));
+        const std::uint32_t* e2 = EntryAt<P>(table, px[2], static_cast<std::int32_t>(r));
+        const std::uint32_t* e3 = EntryAt<P>(table, px[3], static_cast<std::int32_t>(r));
+        for (int k = 0; k < P; ++k) {
+          lineA[side][k] = (PlaneByte<P>(e0, k) + PlaneByte<P>(e1, k)) >> 1;
+          lineB[side][k] = (PlaneByte<P>(e2, k) + PlaneByte<P>(e3, k)) >> 1;
+        }
+      } else {
+        FlatValues<P>(table, px, x, r, lineA[side]);
+        for (int k = 0; k < P; ++k) lineB[side][k] = lineA[side][k];
+      }
+    }
+    for (int k = 0; k < P; ++k)
+      words[k * W + block] = lineA[0][k] << 24 | lineA[1][k] << 16 | lineB[0][k] << 8 | lineB[1][k];
+    cur.a += 16;
+    cur.b += 16;
+    x = NoiseStep(x);
+  }
+  *seed = x;
+}
+
+namespace {
+
+// The one-plane members after their values are read: shared by the normal and the half form.
+struct GrayBlockState {
+  std::uint32_t f = 0;
+  bool prevFlat = false;
+  int prevUL = 0;
+  std::uint32_t prevVal = 0;
+};
+
+inline void GrayBlock(ZamhPlaneBlocks& buf, RunBits& bits, GrayBlockState& st, const ZamhColorTable* table,
+                      int i, std::uint32_t x, int ul, int ur, int ll, int lr, bool single) {
+  const int block = i / 2;
+  std::uint32_t r;
+  if ((i & 2) == 0) {
+    r = (x >> 24) & 0xFEu;
+    st.f = r;
+  } else {
+    r = Complement(st.f);
+  }
+  const bool detailed = single ? Dist(ul, ll) > 25 : (Dist(ul, lr) > 25 || Dist(ur, ul) > 25 || Dist(ur, ll) > 25);
+  const std::int32_t* pos = table->pos;
+  std::uint32_t* word = buf.words + block;
+  if (detailed) {
+    const std::int32_t ri = static_cast<std::int32_t>(r);
+    *word = (GrayEntry(table, pos[ul] + ri)[0] >> 24) << 24 | (GrayEntry(table, pos[ur] + ri)[0] >> 24) << 16 |
+            (GrayEntry(table, pos[ll] + ri)[0] >> 24) << 8 | (GrayEntry(table, pos[lr] + ri)[0] >> 24);
+    bits.Set(block);
+    st.prevFlat = false;
+    return;
+  }
+  const std::uint32_t term = (x >> 23) & 3u;
+  const std::uint32_t a = (static_cast<std::uint32_t>(ul + ur + ll + lr) + term) >> 2;
+  const std::int32_t p = pos[a] + static_cast<std::int32_t>(r / 2);
+  const std::uint32_t* e1 = GrayEntry(table, p);
+  const std::uint32_t* e2 = GrayEntry(table, p + 128);
+  std::uint32_t v = e1[0] >> 24;
+  if (e1 != e2) v = (v + (e2[0] >> 24) + ((x >> 22) & 1u)) >> 1;
+  if (st.prevFlat && Dist(ul, st.prevUL) <= 8) v = (v + st.prevVal + ((x >> 20) & 1u)) >> 1;
+  *word = v;
+  st.prevVal = v;
+  st.prevUL = ul;
+  st.prevFlat = true;
+}
+
+}  // namespace
+
+void ZamhConvertBlocks1(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern& pat,
+                        const ZamhColorTable* table, int start, int end) {
+  RunBits bits(buf, start);
+  GrayBlockState st;
+  PatternWalk walk(pat);
+  std::uint32_t x = *seed;
+  for (int i = start; i < end; i += 2) {
+    if (walk.NibbleA() == 1)
+      GrayBlock(buf, bits, st, table, i, x, cur.a[0], cur.a[0], cur.b[0], cur.b[0], true);
+    else
+      GrayBlock(buf, bits, st, table, i, x, cur.a[0], cur.a[1], cur.b[0], cur.b[1], false);
+    const std::size_t step = walk.NibbleB();
+    cur.a += step;
+    cur.b += step;
+    walk.Next();
+    bits.AfterBlock(i / 2);
+    x = NoiseStep(x);
+  }
+  bits.Finish(LastBlock(start, end));
+  *seed = x;
+}
+
+void ZamhConvertBlocksHalf1(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern&,
+                            const ZamhColorTable* table, int start, int end) {
+  RunBits bits(buf, start);
+  GrayBlockState st;
+  std::uint32_t x = *seed;
+  for (int i = start; i < end; i += 2) {
+    const std::uint8_t* a = cur.a;
+    const std::uint8_t* b = cur.b;
+    const int ul = a[0] < a[1] ? a[0] : a[1], ur = a[2] < a[3] ? a[2] : a[3];
+    const int ll = b[0] < b[1] ? b[0] : b[1], lr = b[2] < b[3] ? b[2] : b[3];
+    GrayBlock(buf, bits, st, table, i, x, ul, ur, ll, lr, false);
+    cur.a += 4;
+    cur.b += 4;
+    bits.AfterBlock(i / 2);
+    x = NoiseStep(x);
+  }
+  bits.Finish(LastBlock(start, end));
+  *seed = x;
+}
+
+template void ZamhConvertBlocks<4>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                   const ZamhColorTable*, int, int);
+template void ZamhConvertBlocks<5>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                   const ZamhColorTable*, int, int);
+template void ZamhConvertBlocks<6>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                   const ZamhColorTable*, int, int);
+template void ZamhConvertBlocks<7>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                   const ZamhColorTable*, int, int);
+template void ZamhConvertBlocks<8>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                   const ZamhColorTable*, int, int);
+template void ZamhConvertBlocks<10>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                    const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksHalf<4>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                       const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksHalf<5>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                       const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksHalf<6>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                       const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksHalf<7>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                       const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksHalf<8>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                       const ZamhColorTable*, int, int);
+template void ZamhConvertBlocksHalf<10>(ZamhPlaneBlocks&, std::uint32_t*, ZamhLineCursor&, const ZamhScalePattern&,
+                                        const ZamhColorTable*, int, int);
+
+int LutByteOfPlane(int planes, int k) {
+  switch (planes) {
+    case 1: return Layout<1>::kOff[k];
+    case 4: return Layout<4>::kOff[k];
+    case 5: return Layout<5>::kOff[k];
+    case 6: return Layout<6>::kOff[k];
+    case 7: return Layout<7>::kOff[k];
+    case 8: return Layout<8>::kOff[k];
+    case 10: return Layout<10>::kOff[k];
+    default: return -1;
+  }
+}
+
+ZamhBlockConverter ZamhSelectBlockConverter(int planes, int method, int scaleCode) {
+  const bool half = scaleCode < 0;
+  if (method == 6 || (method >= 8 && method <= 12)) return half ? ZamhInkBlocksHalf : ZamhInkBlocks;
+  switch (planes) {
+    case 1: return half ? ZamhConvertBlocksHalf1 : ZamhConvertBlocks1;
+    case 4: return half ? ZamhConvertBlocksHalf<4> : ZamhConvertBlocks<4>;
+    case 5: return half ? ZamhConvertBlocksHalf<5> : ZamhConvertBlocks<5>;
+    case 6: return half ? ZamhConvertBlocksHalf<6> : ZamhConvertBlocks<6>;
+    case 7: return half ? ZamhConvertBlocksHalf<7> : ZamhConvertBlocks<7>;
+    case 8: return half ? ZamhConvertBlocksHalf<8> : ZamhConvertBlocks<8>;
+    case 10: return half ? ZamhConvertBlocksHalf<10> : ZamhConvertBlocks<10>;
+    default: return nullptr;
+  }
+}
+
+}  // namespace zamh_std

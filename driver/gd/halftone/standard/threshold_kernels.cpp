@@ -1,0 +1,140 @@
+// Threshold kernels: one plane of one call, a class-table look-up per level.
+#include "driver/gd/halftone/standard/screener.h"
+
+namespace zamh_std {
+
+namespace {
+
+inline std::uint32_t LevelOf(const std::int32_t* curve, std::uint32_t v, std::uint32_t noise) {
+  const std::int32_t w = curve[v];
+  if (w >= 65280) return 255;
+  return ((static_cast<std::uint32_t>(w) + noise) >> 8) & 255u;
+}
+
+// Walks the units of a plane: noise, levels, class words and the cell index.
+struct UnitWalker {
+  const ZamhClassRecord* rec;
+  const std::int32_t* curve;
+  const std::uint32_t* words;
+  const std::uint32_t* bitmap;
+  std::uint32_t x, g;
+  int c, A, AD, jump, M;
+  const std::uint8_t* map;
+  const std::uint32_t* codes;
+
+  UnitWalker(NoiseWords* noise, const ZamhClassRecord* r, const std::int32_t* cv, const std::uint32_t* w,
+             const std::uint32_t* bits, int phase)
+      : rec(r), curve(cv), words(w), bitmap(bits), x(DrawSeed(noise)), g(bits[0]), c(phase), A(r->cellsAcross),
+        AD(r->cellsAcross * r->cellsDown), jump(r->verticalShift > 0 ? r->cellsAcross * (r->verticalShift / 2 - 1) : 0),
+        M(r->classMax), map(r->classMap), codes(r->codeWords) {}
+
+  inline std::uint32_t Word(std::uint32_t level) const { return codes[c * M + map[c * 256 + level]]; }
+
+  // Code word of unit u, built by `Merge` (both pairs uniform) or `Pick` (pixel by pixel).
+  template <std::uint32_t kMaskW1, typename PixelMask>
+  inline std::uint32_t Unit(int u, int U, PixelMask pixelMask) {
+    const std::uint32_t flags = g >> (2 * (u % 16));
+    const std::uint32_t w0 = words[2 * u], w1 = words[2 * u + 1];
+    x = NoiseStep(x);
+    const std::uint32_t n1 = x >> 24;
+    x = NoiseStep(NoiseStep(x));
+    const std::uint32_t n3 = x >> 24;
+    if (u % 16 == 15 && u < U - 1) g = bitmap[u / 16 + 1];
+    x = NoiseStep(x);
+    std::uint32_t code;
+    if ((flags & 3u) == 0) {
+      const std::uint32_t W1 = Word(LevelOf(curve, w0 & 255u, n1));
+      const std::uint32_t W2 = Word(LevelOf(curve, w1 & 255u, n3));
+      code = (W1 & kMaskW1) | (W2 & ~kMaskW1);
+    } else {
+      // Pixel k: 0..3 line A columns, 4..7 line B columns.
+      std::uint32_t lv[8];
+      if (flags & 1u) {
+        lv[0] = LevelOf(curve, w0 >> 24, n1);
+        lv[1] = LevelOf(curve, (w0 >> 16) & 255u, n1);
+        lv[4] = LevelOf(curve, (w0 >> 8) & 255u, n1);
+        lv[5] = LevelOf(curve, w0 & 255u, n1);
+      } else {
+        lv[0] = lv[1] = lv[4] = lv[5] = LevelOf(curve, w0 & 255u, n1);
+      }
+      if (flags & 2u) {
+        lv[2] = LevelOf(curve, w1 >> 24, n3);
+        lv[3] = LevelOf(curve, (w1 >> 16) & 255u, n3);
+        lv[6] = LevelOf(curve, (w1 >> 8) & 255u, n3);
+        lv[7] = LevelOf(curve, w1 & 255u, n3);
+      } else {
+        lv[2] = lv[3] = lv[6] = lv[7] = LevelOf(curve, w1 & 255u, n3);
+      }
+      code = 0;
+      for (int k = 0; k < 8; ++k) code |= Word(lv[k]) & pixelMask(k);
+    }
+    ++c;
+    if (c % A == 0) {
+      if (rec->verticalShift > 0)
+        c = (jump + c) % AD;
+      else
+        c -= A;
+    }
+    return code;
+  }
+};
+
+}  // namespace
+
+int ZamhThreshold2(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::uint8_t*, NoiseWords* noise,
+                   const ZamhClassRecord* rec, const std::int32_t* curve, const std::uint32_t* words,
+                   const std::uint32_t* bits, int phase, int end) {
+  UnitWalker walk(noise, rec, curve, words, bits, phase);
+  const int U = (end + 3) / 4;
+  if (!outA || !outB) return 1;
+  for (int u = 0; u < U; ++u) {
+    const std::uint32_t code = walk.Unit<0xF0F0u>(u, U, [](int k) { return 3u << (14 - 2 * k); });
+    outA[u] = static_cast<std::uint8_t>(code >> 8);
+    outB[u] = static_cast<std::uint8_t>(code);
+  }
+  return 0;
+}
+
+int ZamhThreshold1(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t*, std::uint8_t*, NoiseWords* noise,
+                   const ZamhClassRecord* rec, const std::int32_t* curve, const std::uint32_t* words,
+                   const std::uint32_t* bits, int phase, int end) {
+  UnitWalker walk(noise, rec, curve, words, bits, phase);
+  const int U = (end + 3) / 4;
+  if (!outA || !outB) return 1;
+  std::uint32_t hiA = 0, hiB = 0;
+  for (int u = 0; u < U; ++u) {
+    const std::uint32_t code = walk.Unit<0xCCu>(u, U, [](int k) { return 1u << (7 - k); });
+    const std::uint32_t a = (code >> 4) & 15u, b = code & 15u;
+    if ((u & 1) == 0) {
+      hiA = a;
+      hiB = b;
+      if (u == U - 1) {
+        outA[u / 2] = static_cast<std::uint8_t>(hiA << 4);
+        outB[u / 2] = static_cast<std::uint8_t>(hiB << 4);
+      }
+    } else {
+      outA[u / 2] = static_cast<std::uint8_t>(hiA << 4 | a);
+      outB[u / 2] = static_cast<std::uint8_t>(hiB << 4 | b);
+    }
+  }
+  return 0;
+}
+
+int ZamhThreshold2Pair(std::uint8_t* outA, std::uint8_t* outB, std::uint8_t* extraA, std::uint8_t* extraB,
+                       NoiseWords* noise, const ZamhClassRecord* rec, const std::int32_t* curve,
+                       const std::uint32_t* words, const std::uint32_t* bits, int phase, int end) {
+  UnitWalker walk(noise, rec, curve, words, bits, phase);
+  const int U = (end + 3) / 4;
+  if (!outA || !outB || !extraA || !extraB) return 1;
+  for (int u = 0; u < U; ++u) {
+    const std::uint32_t code =
+        walk.Unit<0xF0F0F0F0u>(u, U, [](int k) { return 3u << (30 - 2 * k) | 3u << (14 - 2 * k); });
+    outA[u] = static_cast<std::uint8_t>(code >> 24);
+    outB[u] = static_cast<std::uint8_t>(code >> 16);
+    extraA[u] = static_cast<std::uint8_t>(code >> 8);
+    extraB[u] = static_cast<std::uint8_t>(code);
+  }
+  return 0;
+}
+
+}  // namespace zamh_std
