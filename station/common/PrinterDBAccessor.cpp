@@ -1,0 +1,761 @@
+#include "station/common/PrinterDBAccessor.h"
+
+#include "station/common/ZULErrors.h"
+#include "station/common/ZULLog.h"
+#include "station/common/ZULModulePath.h"
+#include "platform/clock.h"
+
+#include <sddl.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr int VERSION_OLDEST = 1;
+constexpr int VERSION_LATEST = 2;
+constexpr DWORD kLockWaitMs = 10000;
+constexpr int kRecordsPerBlock = 5;
+constexpr DWORD kBlockSize = kRecordsPerBlock * sizeof(ZULPrinterInfo);  // 15520
+static_assert(kBlockSize == 15520, "a cache block holds five records");
+// More printers than this in base/count is a damaged file, not a database to map.
+constexpr int kMaxPrinters = 1280;
+
+constexpr wchar_t SECTION_BASE[] = L"base";
+constexpr wchar_t SECTION_SETTING[] = L"setting";
+constexpr wchar_t KEY_VERSION[] = L"version";
+constexpr wchar_t KEY_COUNT[] = L"count";
+constexpr wchar_t KEY_SERIAL[] = L"SerialNo";
+constexpr wchar_t KEY_USBID[] = L"USBID";
+constexpr wchar_t KEY_QUEUE_NAME[] = L"QueueName";
+constexpr wchar_t KEY_PAPER_TYPE[] = L"PaperType";
+constexpr wchar_t KEY_PAPER_WIDTH[] = L"PaperWidth";
+constexpr wchar_t KEY_PAPER_REMAIN[] = L"PaperRemain";
+constexpr wchar_t KEY_PAPER_MAX_LEN[] = L"PaperMaxLen";
+constexpr wchar_t KEY_BUZZER[] = L"Buzzer";
+constexpr wchar_t KEY_POWER_SAVE[] = L"PowerSave";
+constexpr wchar_t KEY_LAST_NOTIFICATION[] = L"LastNotification";
+
+// Every account may use the shared objects (wait on and release the mutex, map the cache for
+// reading and writing); only the system and administrators may change them.
+constexpr wchar_t kMutexAccess[] = L"D:(A;;0x00100001;;;WD)(A;;GA;;;SY)(A;;GA;;;BA)";
+constexpr wchar_t kMappingAccess[] = L"D:(A;;0x00020007;;;WD)(A;;GA;;;SY)(A;;GA;;;BA)";
+
+std::mutex g_tagLock;
+std::wstring g_tag;
+
+struct SecurityAttributes {
+    SECURITY_ATTRIBUTES attributes{};
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    SecurityAttributes(const wchar_t* sddl, BOOL inherit) {
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+            attributes.nLength = sizeof(attributes);
+            attributes.lpSecurityDescriptor = descriptor;
+            attributes.bInheritHandle = inherit;
+        }
+    }
+    ~SecurityAttributes() {
+        if (descriptor) LocalFree(descriptor);
+    }
+    SecurityAttributes(const SecurityAttributes&) = delete;
+    SecurityAttributes& operator=(const SecurityAttributes&) = delete;
+    bool Valid() const { return descriptor != nullptr; }
+    SECURITY_ATTRIBUTES* get() { return descriptor ? &attributes : nullptr; }
+};
+
+bool Acquired(DWORD wait) { return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED; }
+
+void CopyBounded(wchar_t* to, const wchar_t* from) {
+    size_t n = 0;
+    while (n < 511 && from[n] != L'\0') {
+        to[n] = from[n];
+        ++n;
+    }
+    to[n] = L'\0';
+}
+
+std::wstring ReadString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback, const std::wstring& file) {
+    wchar_t buffer[512] = {};
+    GetPrivateProfileStringW(section, key, fallback, buffer, 512, file.c_str());
+    return buffer;
+}
+
+std::wstring SectionName(int index) {
+    wchar_t section[32];
+    swprintf(section, 32, L"printer%d", index);
+    return section;
+}
+
+// Maps a whole mapping for reading and writing; null unless it is at least the size asked for.
+void* MapAtLeast(HANDLE mapping, SIZE_T size) {
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0);
+    if (view == nullptr) return nullptr;
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQuery(view, &info, sizeof(info)) == 0 || info.RegionSize < size) {
+        UnmapViewOfFile(view);
+        return nullptr;
+    }
+    return view;
+}
+
+HANDLE CreateOrOpenMapping(SECURITY_ATTRIBUTES* sa, DWORD size, const std::wstring& name) {
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, sa, PAGE_READWRITE, 0, size, name.c_str());
+    if (mapping == nullptr && GetLastError() == ERROR_ACCESS_DENIED)
+        mapping = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.c_str());
+    return mapping;
+}
+
+}  // namespace
+
+void ZULCopyPrinterInfo(ZULPrinterInfo& to, const ZULPrinterInfo& from) {
+    CopyBounded(to.wstrQueueName, from.wstrQueueName);
+    CopyBounded(to.wstrSerialNo, from.wstrSerialNo);
+    CopyBounded(to.wstrUSBID, from.wstrUSBID);
+    to.stPrinterSetting = from.stPrinterSetting;
+}
+
+void ZULSetPrinterDBObjectTagForTests(const std::wstring& tag) {
+    std::lock_guard<std::mutex> lock(g_tagLock);
+    g_tag = tag;
+}
+
+struct CPrinterDBAccessor::Deleter {
+    void operator()(CPrinterDBAccessor* p) const { delete p; }
+};
+
+struct CPrinterDBAccessor::Cleanup {
+    std::atomic<CPrinterDBAccessor*>* instance;
+    ~Cleanup() { Deleter()(instance->exchange(nullptr)); }
+};
+
+CPrinterDBAccessor* CPrinterDBAccessor::GetInstance() {
+    static std::atomic<CPrinterDBAccessor*> s_instance{nullptr};
+    CPrinterDBAccessor* current = s_instance.load();
+    if (current != nullptr) return current;
+    std::unique_ptr<CPrinterDBAccessor, Deleter> created;
+    try {
+        created.reset(new CPrinterDBAccessor);
+    } catch (...) {
+        ZUL_LOG(0, "failed to create instance.");
+        return nullptr;
+    }
+    CPrinterDBAccessor* expected = nullptr;
+    if (!s_instance.compare_exchange_strong(expected, created.get())) {
+        ZUL_LOG(5, "dbaccessor was doubly created");
+        return expected;
+    }
+    // Destroyed by a static clean-up when the process ends.
+    static Cleanup cleanup{&s_instance};
+    return created.release();
+}
+
+std::wstring CPrinterDBAccessor::ObjectName(const wchar_t* item) const {
+    std::wstring tag;
+    {
+        std::lock_guard<std::mutex> lock(g_tagLock);
+        tag = g_tag;
+    }
+    wchar_t name[256];
+    swprintf(name, 256, L"0D95D7E1-F165-4602-AD3A-91CF640358D0_%ls_%ls", (std::wstring(ZULModelName) + tag).c_str(), item);
+    return name;
+}
+
+CPrinterDBAccessor::CPrinterDBAccessor() {
+    ZUL_LOG(5, "in");
+    m_hProcessLock = CreateMutexW(nullptr, FALSE, nullptr);
+    {
+        SecurityAttributes security(kMutexAccess, FALSE);
+        std::wstring name = ObjectName(L"PRINTER_DB_MUTEX");
+        m_hMutex = CreateMutexW(security.get(), FALSE, name.c_str());
+        if (m_hMutex == nullptr && GetLastError() == ERROR_ACCESS_DENIED)
+            m_hMutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
+    }
+    if (m_hMutex == nullptr || m_hProcessLock == nullptr) {
+        ZUL_LOG(1, "Failed to create mutex.");
+        if (m_hMutex) CloseHandle(m_hMutex);
+        m_hMutex = nullptr;
+        return;
+    }
+    wchar_t path[kZULPathBufferSize] = {};
+    int nError = ZULUtilGetModulePathForSDK(ZULDataID_PrinterIdInfo, 0, ZULModuleKind_Data, 0, path);
+    ZUL_CHECK_BAIL(nError == ZULERROR_NO_ERROR);
+    m_wstrDBFileAbsolutePath = path;
+    {
+        size_t slash = m_wstrDBFileAbsolutePath.find_last_of(L"\\/");
+        size_t dot = m_wstrDBFileAbsolutePath.find_last_of(L'.');
+        m_wstrDBFileNoExtension = (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash))
+                                      ? m_wstrDBFileAbsolutePath.substr(0, dot)
+                                      : m_wstrDBFileAbsolutePath;
+        ZULScopedMutexLock lockObj(m_hMutex, kLockWaitMs);
+        ZUL_CHECK_BAIL(lockObj.Locked());
+        ZUL_LOG(5, "lock cache.");
+        ZUL_CHECK_BAIL(DBToCache() != FALSE);
+        ZUL_LOG(5, "unlock cache.");
+    }
+    ZUL_LOG(5, "out");
+ZUL_EXIT:
+    return;
+}
+
+CPrinterDBAccessor::~CPrinterDBAccessor() {
+    ZUL_LOG(5, "in");
+    m_vecWork.clear();
+    m_pDataWork = nullptr;
+    if (m_hMutex != nullptr && !ReleaseCache()) ZUL_LOG(1, "Failed to release cache.");
+    if (m_hMutex) CloseHandle(m_hMutex);
+    if (m_hProcessLock) CloseHandle(m_hProcessLock);
+    ZUL_LOG(5, "out");
+}
+
+std::vector<bool>& CPrinterDBAccessor::Levels() {
+    // One database per process, so the levels can be the thread's own.
+    thread_local std::vector<bool> levels;
+    return levels;
+}
+
+bool CPrinterDBAccessor::DBToCache() {
+    ZUL_LOG(5, "in");
+    bool bComplete = false;
+    int nVersion = static_cast<int>(GetPrivateProfileIntW(SECTION_BASE, KEY_VERSION, 1, m_wstrDBFileAbsolutePath.c_str()));
+    int nPrinterCount = 0;
+    uint8_t stHeader = 0;
+    ZUL_LOG(5, "DB Version=%d", nVersion);
+    ZUL_CHECK_BAIL_VALUE((nVersion >= VERSION_OLDEST) && (nVersion <= VERSION_LATEST) != false, nVersion);
+    nPrinterCount = static_cast<int>(GetPrivateProfileIntW(SECTION_BASE, KEY_COUNT, 0, m_wstrDBFileAbsolutePath.c_str()));
+    ZUL_CHECK_BAIL_VALUE((nPrinterCount >= 0) && (nPrinterCount <= kMaxPrinters), nPrinterCount);
+    ZUL_CHECK_BAIL(CreateCache(nPrinterCount) != false);
+    ZUL_CHECK_BAIL(GetCacheHeaderInfo(stHeader) != false);
+    stHeader = static_cast<uint8_t>(nPrinterCount % 256);
+    ZUL_CHECK_BAIL(SetCacheHeaderInfo(stHeader) != false);
+    for (int nPrinterIndex = 0; nPrinterIndex < nPrinterCount; ++nPrinterIndex) {
+        ZULPrinterInfo stPrinterInfo{};
+        std::wstring section = SectionName(nPrinterIndex);
+        CopyBounded(stPrinterInfo.wstrSerialNo, ReadString(section.c_str(), KEY_SERIAL, L"-", m_wstrDBFileAbsolutePath).c_str());
+        CopyBounded(stPrinterInfo.wstrUSBID, ReadString(section.c_str(), KEY_USBID, L"", m_wstrDBFileAbsolutePath).c_str());
+        CopyBounded(stPrinterInfo.wstrQueueName, ReadString(section.c_str(), KEY_QUEUE_NAME, L"", m_wstrDBFileAbsolutePath).c_str());
+        if (nVersion == 1) {
+            ReadSettings(m_wstrDBFileAbsolutePath, section.c_str(), stPrinterInfo.stPrinterSetting);
+        } else {
+            std::wstring wstrFilePath;
+            if (CreateDBFileName(stPrinterInfo.wstrSerialNo, wstrFilePath))
+                ReadSettings(wstrFilePath, SECTION_SETTING, stPrinterInfo.stPrinterSetting);
+            else
+                ZUL_LOG_W(1, L"settings of printer %d not read: serial number refused", nPrinterIndex);
+        }
+        ZUL_CHECK_BAIL(SetCachePrinterInfoAt(nPrinterIndex, stPrinterInfo) != false);
+    }
+    if (nVersion == 1) {
+        m_bModified = true;
+        m_bUpdateWholeOfDB = true;
+        ZUL_CHECK_BAIL(CacheToDB() != false);
+    }
+    m_bModified = false;
+    bComplete = true;
+ZUL_EXIT:
+    m_bModified = false;
+    ZUL_LOG(5, "out bComplete=%d", bComplete);
+    return bComplete;
+}
+
+bool CPrinterDBAccessor::ReadSettings(const std::wstring& file, const wchar_t* section, ZULPrinterSetting& out) {
+    const wchar_t* f = file.c_str();
+    out.nPaperType = static_cast<int32_t>(GetPrivateProfileIntW(section, KEY_PAPER_TYPE, 0, f));
+    out.nPaperWidth = static_cast<int32_t>(GetPrivateProfileIntW(section, KEY_PAPER_WIDTH, 0, f));
+    out.nPaperRemain = static_cast<int32_t>(GetPrivateProfileIntW(section, KEY_PAPER_REMAIN, 0, f));
+    out.nPaperMaxLen = static_cast<int32_t>(GetPrivateProfileIntW(section, KEY_PAPER_MAX_LEN, 0, f));
+    out.nBuzzer = static_cast<int32_t>(GetPrivateProfileIntW(section, KEY_BUZZER, 0, f));
+    out.nPowerSave = static_cast<int32_t>(GetPrivateProfileIntW(section, KEY_POWER_SAVE, 0, f));
+    wchar_t text[256] = {};
+    GetPrivateProfileStringW(section, KEY_LAST_NOTIFICATION, L"", text, 256, f);
+    out.tmLastNotification = text[0] ? static_cast<int64_t>(wcstoll(text, nullptr, 10)) : 0;
+    return true;
+}
+
+bool CPrinterDBAccessor::CreateCache(int count) {
+    ZUL_LOG(5, "PrinterCount=%d", count);
+    bool bComplete = false;
+    {
+        ZULScopedMutexLock lockObj(m_hMutex, kLockWaitMs);
+        ZUL_CHECK_BAIL(lockObj.Locked());
+        ZUL_LOG(5, "lock cache.");
+        SecurityAttributes security(kMappingAccess, TRUE);
+        bool bInit = security.Valid();
+        ZUL_CHECK_BAIL(bInit != false);
+        MCScopedLock lock(m_csCache);
+        if (m_hMapHeader == nullptr) m_hMapHeader = CreateOrOpenMapping(security.get(), 1, ObjectName(L"BUFFER_HEADER"));
+        ZUL_CHECK_BAIL(m_hMapHeader != NULL);
+        {
+            void* pMem = MapAtLeast(m_hMapHeader, 1);
+            ZUL_CHECK_BAIL(pMem != NULL);
+            *static_cast<uint8_t*>(pMem) = static_cast<uint8_t>(count % 256);
+            UnmapViewOfFile(pMem);
+        }
+        size_t blocks = static_cast<size_t>((count + kRecordsPerBlock - 1) / kRecordsPerBlock);
+        ZUL_LOG(3, "MapCount=%d", static_cast<int>(blocks));
+        if (m_vecMapBlocks.size() < blocks) {
+            size_t old = m_vecMapBlocks.size();
+            try {
+                m_vecMapBlocks.resize(blocks, nullptr);
+            } catch (...) {
+                ZUL_LOG(1, "vector error");
+                goto ZUL_EXIT;
+            }
+            for (size_t n = old; n < blocks; ++n) {
+                wchar_t item[32];
+                swprintf(item, 32, L"BUFFER_%d", static_cast<int>(n));
+                m_vecMapBlocks[n] = CreateOrOpenMapping(security.get(), kBlockSize, ObjectName(item));
+                if (m_vecMapBlocks[n] != nullptr)
+                    ZUL_LOG(5, "Create map index=%d", static_cast<int>(n));
+                else
+                    ZUL_LOG(0, "Filed to create file mapping. index=%d GetLastError=%d", static_cast<int>(n),
+                            static_cast<int>(GetLastError()));
+            }
+        }
+        if (m_nCacheCount < count) m_nCacheCount = count;
+        bComplete = true;
+    }
+ZUL_EXIT:
+    ZUL_LOG(5, "bComplete=%d", bComplete);
+    ZUL_LOG(5, "unlock cache.");
+    return bComplete;
+}
+
+bool CPrinterDBAccessor::ReleaseCache() {
+    bool bComplete = false;
+    {
+        ZULScopedMutexLock lockObj(m_hMutex, kLockWaitMs);
+        ZUL_CHECK_BAIL(lockObj.Locked());
+        ZUL_LOG(5, "lock cache.");
+        MCScopedLock lock(m_csCache);
+        if (m_hMapHeader) CloseHandle(m_hMapHeader);
+        m_hMapHeader = nullptr;
+        for (HANDLE h : m_vecMapBlocks)
+            if (h) CloseHandle(h);
+        m_vecMapBlocks.clear();
+        bComplete = true;
+    }
+ZUL_EXIT:
+    ZUL_LOG(5, "bComplete=%d", bComplete);
+    ZUL_LOG(5, "unlock cache.");
+    return bComplete;
+}
+
+bool CPrinterDBAccessor::OpenCommonMemory(void*& out_pMem, HANDLE& hMap, int number) {
+    bool bOpened = false;
+    MCScopedLock lock(m_csCache);
+    out_pMem = nullptr;
+    hMap = nullptr;
+    if (number == -1) {
+        if (m_hMapHeader == nullptr)
+            m_hMapHeader = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, ObjectName(L"BUFFER_HEADER").c_str());
+        hMap = m_hMapHeader;
+    } else {
+        if (number < 0 || number >= (kMaxPrinters + kRecordsPerBlock - 1) / kRecordsPerBlock) goto ZUL_EXIT;
+        if (m_vecMapBlocks.size() <= static_cast<size_t>(number)) m_vecMapBlocks.resize(static_cast<size_t>(number) + 1, nullptr);
+        if (m_vecMapBlocks[number] == nullptr) {
+            wchar_t item[32];
+            swprintf(item, 32, L"BUFFER_%d", number);
+            m_vecMapBlocks[number] = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, ObjectName(item).c_str());
+        }
+        hMap = m_vecMapBlocks[number];
+    }
+    ZUL_CHECK_BAIL(hMap != NULL);
+    out_pMem = MapAtLeast(hMap, number == -1 ? 1 : kBlockSize);
+    ZUL_CHECK_BAIL(out_pMem != NULL);
+    bOpened = true;
+ZUL_EXIT:
+    return bOpened;
+}
+
+bool CPrinterDBAccessor::GetCacheHeaderInfo(uint8_t& count) {
+    MCScopedLock lock(m_csCache);
+    void* view = nullptr;
+    HANDLE map = nullptr;
+    bool bOpened = OpenCommonMemory(view, map, -1);
+    ZUL_CHECK_BAIL(bOpened != false);
+    count = *static_cast<uint8_t*>(view);
+    UnmapViewOfFile(view);
+ZUL_EXIT:
+    return bOpened;
+}
+
+bool CPrinterDBAccessor::SetCacheHeaderInfo(uint8_t count) {
+    MCScopedLock lock(m_csCache);
+    void* view = nullptr;
+    HANDLE map = nullptr;
+    bool bOpened = OpenCommonMemory(view, map, -1);
+    ZUL_CHECK_BAIL(bOpened != false);
+    *static_cast<uint8_t*>(view) = count;
+    UnmapViewOfFile(view);
+ZUL_EXIT:
+    return bOpened;
+}
+
+bool CPrinterDBAccessor::GetCachePrinterInfoAt(int index, ZULPrinterInfo& out) {
+    MCScopedLock lock(m_csCache);
+    void* view = nullptr;
+    HANDLE map = nullptr;
+    bool bOpened = index >= 0 && OpenCommonMemory(view, map, index / kRecordsPerBlock);
+    ZUL_CHECK_BAIL(bOpened != false);
+    ZULCopyPrinterInfo(out, static_cast<const ZULPrinterInfo*>(view)[index % kRecordsPerBlock]);
+    UnmapViewOfFile(view);
+ZUL_EXIT:
+    return bOpened;
+}
+
+bool CPrinterDBAccessor::SetCachePrinterInfoAt(int index, const ZULPrinterInfo& in) {
+    MCScopedLock lock(m_csCache);
+    void* view = nullptr;
+    HANDLE map = nullptr;
+    bool bOpened = index >= 0 && OpenCommonMemory(view, map, index / kRecordsPerBlock);
+    ZUL_CHECK_BAIL(bOpened != false);
+    ZULCopyPrinterInfo(static_cast<ZULPrinterInfo*>(view)[index % kRecordsPerBlock], in);
+    UnmapViewOfFile(view);
+ZUL_EXIT:
+    return bOpened;
+}
+
+bool CPrinterDBAccessor::StartTransaction() {
+    ZUL_LOG(5, "in depth=%d", m_nTransactionDepth.load());
+    std::vector<bool>& levels = Levels();
+    ++m_nTransactionDepth;
+    if (!Usable() || (!levels.empty() && !levels.front())) {
+        // The caller still ends the transaction; this level holds nothing.
+        levels.push_back(false);
+        ZUL_LOG(1, "Failed to Lock");
+        return false;
+    }
+    if (!levels.empty()) {
+        // Nested: the thread holds both locks already; the database mutex once more.
+        bool held = Acquired(kv::platform::WaitForObject(m_hMutex, kLockWaitMs));
+        levels.push_back(held);
+        if (!held) ZUL_LOG(1, "Failed to Lock");
+        return held;
+    }
+    if (!Acquired(kv::platform::WaitForObject(m_hProcessLock, kLockWaitMs))) {
+        levels.push_back(false);
+        ZUL_LOG(1, "Failed to Lock");
+        return false;
+    }
+    if (!Acquired(kv::platform::WaitForObject(m_hMutex, kLockWaitMs))) {
+        ReleaseMutex(m_hProcessLock);
+        levels.push_back(false);
+        ZUL_LOG(1, "Failed to Lock");
+        return false;
+    }
+    levels.push_back(true);
+    ZUL_LOG(5, "lock cache.");
+
+    uint8_t stHeader = 0;
+    bool bResult = false;
+    m_vecWork.clear();
+    m_pDataWork = nullptr;
+    m_nDataCountWork = 0;
+    m_vecDirty.clear();
+    m_unUpdatedItem = FLG_UPDATE_NOTHING;
+    m_nUpdatedIndex = -1;
+    m_bModified = false;
+    ZUL_CHECK_BAIL(GetCacheHeaderInfo(stHeader) != FALSE);
+    if (stHeader >= 1) {
+        try {
+            m_vecWork.resize(stHeader);
+            m_vecDirty.assign(stHeader, FLG_UPDATE_NOTHING);
+        } catch (...) {
+            ZUL_LOG(1, "Failed to create work memory.");
+            m_vecWork.clear();
+            goto ZUL_EXIT;
+        }
+        for (int i = 0; i < stHeader; ++i) ZUL_CHECK_BAIL(GetCachePrinterInfoAt(i, m_vecWork[i]) != FALSE);
+        m_pDataWork = m_vecWork.data();
+    }
+    m_nDataCountWork = stHeader;
+    bResult = true;
+ZUL_EXIT:
+    if (!bResult) {
+        m_vecWork.clear();
+        m_pDataWork = nullptr;
+        m_nDataCountWork = 0;
+    }
+    return bResult;
+}
+
+bool CPrinterDBAccessor::EndTransaction(bool commit) {
+    std::vector<bool>& levels = Levels();
+    if (levels.empty()) return false;  // no transaction of this thread
+    bool held = levels.back();
+    levels.pop_back();
+    --m_nTransactionDepth;
+    if (!levels.empty()) {
+        if (held) ReleaseMutex(m_hMutex);
+        return held;
+    }
+    if (!held) return false;
+    bool bResult = true;
+    if (commit && !Commit()) {
+        ZUL_LOG(1, "Failed to commit.");
+        bResult = false;
+    }
+    m_vecWork.clear();
+    m_pDataWork = nullptr;
+    m_nDataCountWork = 0;
+    m_vecDirty.clear();
+    m_bModified = false;
+    ZUL_LOG(5, "unlock cache.");
+    BOOL bRelease = ReleaseMutex(m_hMutex);
+    if (bRelease == FALSE) ZULLogCheckBail(__FILE__, __LINE__, "bRelease != FALSE");
+    ReleaseMutex(m_hProcessLock);
+    return bResult && bRelease != FALSE;
+}
+
+template <class Read>
+bool CPrinterDBAccessor::ReadTransaction(int in_nIndex, bool needIndex, Read read) {
+    bool bResult = false;
+    bool bStarted = StartTransaction();
+    ZUL_CHECK_BAIL(bStarted != false);
+    if (needIndex) {
+        ZUL_CHECK_BAIL(m_pDataWork != NULL);
+        ZUL_CHECK_BAIL_VALUE((in_nIndex >= 0) && (in_nIndex < m_nDataCountWork), in_nIndex);
+    }
+    bResult = read();
+ZUL_EXIT:
+    EndTransaction(false);
+    return bResult;
+}
+
+int CPrinterDBAccessor::FindPrinterIndex(const wchar_t* queueName) {
+    int found = -1;
+    if (queueName == nullptr) return -1;
+    ReadTransaction(0, false, [&] {
+        for (int i = 0; i < m_nDataCountWork; ++i)
+            if (wcscmp(m_pDataWork[i].wstrQueueName, queueName) == 0) {
+                found = i;
+                break;
+            }
+        return true;
+    });
+    return found;
+}
+
+int CPrinterDBAccessor::FindPrinterIndexBySerial(const wchar_t* serialNo) {
+    int found = -1;
+    if (serialNo == nullptr) return -1;
+    ReadTransaction(0, false, [&] {
+        for (int i = 0; i < m_nDataCountWork; ++i)
+            if (wcscmp(m_pDataWork[i].wstrSerialNo, serialNo) == 0) {
+                found = i;
+                break;
+            }
+        return true;
+    });
+    return found;
+}
+
+bool CPrinterDBAccessor::GetPrinterList(std::vector<ZULPrinterInfo>& list) {
+    list.clear();
+    return ReadTransaction(0, false, [&] {
+        try {
+            list.reserve(m_nDataCountWork);
+            for (int i = 0; i < m_nDataCountWork; ++i) {
+                ZULPrinterInfo copy{};
+                ZULCopyPrinterInfo(copy, m_pDataWork[i]);
+                list.push_back(copy);
+            }
+        } catch (...) {
+            ZUL_LOG(1, "vector error");
+            return false;
+        }
+        return true;
+    });
+}
+
+bool CPrinterDBAccessor::GetPrinterInfoAt(int index, ZULPrinterInfo& out) {
+    return ReadTransaction(index, true, [&] {
+        ZULCopyPrinterInfo(out, m_pDataWork[index]);
+        return true;
+    });
+}
+
+bool CPrinterDBAccessor::GetLastNotificationTimeAt(int index, int64_t& out) {
+    return ReadTransaction(index, true, [&] {
+        out = m_pDataWork[index].stPrinterSetting.tmLastNotification;
+        return true;
+    });
+}
+
+template <class T>
+bool CPrinterDBAccessor::SetItem(int in_nIndex, T ZULPrinterSetting::*field, T value, uint32_t flag) {
+    bool bResult = false;
+    bool bStarted = StartTransaction();
+    ZUL_CHECK_BAIL(bStarted != false);
+    ZUL_CHECK_BAIL(m_pDataWork != NULL);
+    ZUL_CHECK_BAIL_VALUE((in_nIndex >= 0) && (in_nIndex < m_nDataCountWork), in_nIndex);
+    if (m_pDataWork[in_nIndex].stPrinterSetting.*field != value) {
+        m_unUpdatedItem |= flag;
+        m_vecDirty[in_nIndex] |= flag;
+        m_bModified = true;
+        m_nUpdatedIndex = in_nIndex;
+        m_pDataWork[in_nIndex].stPrinterSetting.*field = value;
+    }
+    bResult = true;
+ZUL_EXIT:
+    bool bEnded = EndTransaction(m_bModified);
+    return bResult && bEnded;
+}
+
+bool CPrinterDBAccessor::SetPaperType(int index, int32_t value) { return SetItem(index, &ZULPrinterSetting::nPaperType, value, FLG_UPDATE_PAPER_TYPE); }
+bool CPrinterDBAccessor::SetPaperWidth(int index, int32_t value) { return SetItem(index, &ZULPrinterSetting::nPaperWidth, value, FLG_UPDATE_PAPER_WIDTH); }
+bool CPrinterDBAccessor::SetPaperRemain(int index, int32_t value) { return SetItem(index, &ZULPrinterSetting::nPaperRemain, value, FLG_UPDATE_PAPER_REMAIN); }
+bool CPrinterDBAccessor::SetPaperMaxLen(int index, int32_t value) { return SetItem(index, &ZULPrinterSetting::nPaperMaxLen, value, FLG_UPDATE_PAPER_MAX_LEN); }
+bool CPrinterDBAccessor::SetBuzzer(int index, int32_t value) { return SetItem(index, &ZULPrinterSetting::nBuzzer, value, FLG_UPDATE_BUZZER); }
+bool CPrinterDBAccessor::SetPowerSave(int index, int32_t value) { return SetItem(index, &ZULPrinterSetting::nPowerSave, value, FLG_UPDATE_POWER_SAVE); }
+bool CPrinterDBAccessor::UpdateLastNotificationTimeAt(int index, int64_t value) {
+    return SetItem(index, &ZULPrinterSetting::tmLastNotification, value, FLG_UPDATE_TIME);
+}
+
+bool CPrinterDBAccessor::Commit() {
+    if (!m_bModified) return true;
+    bool bResult = false;
+    int count = m_nDataCountWork;
+    if (m_nCacheCount < count) ZUL_CHECK_BAIL(CreateCache(m_nDataCountWork) != FALSE);
+    for (int i = 0; i < count; ++i) ZUL_CHECK_BAIL(SetCachePrinterInfoAt(i, m_pDataWork[i]) != FALSE);
+    for (int i = count; i < kRecordsPerBlock; ++i) {
+        ZULPrinterInfo stTmp{};
+        ZUL_CHECK_BAIL(SetCachePrinterInfoAt(i, stTmp) != FALSE);
+    }
+    ZUL_CHECK_BAIL(SetCacheHeaderInfo(static_cast<uint8_t>(count)) != FALSE);
+    ZUL_CHECK_BAIL(CacheToDB() != FALSE);
+    m_bModified = false;
+    bResult = true;
+ZUL_EXIT:
+    return bResult;
+}
+
+bool CPrinterDBAccessor::CacheToDB() {
+    bool bResult = false;
+    uint8_t stHeader = 0;
+    const bool whole = m_bUpdateWholeOfDB;
+    ZUL_CHECK_BAIL((m_unUpdatedItem != FLG_UPDATE_NOTHING) || (m_bUpdateWholeOfDB != false));
+    ZUL_CHECK_BAIL(GetCacheHeaderInfo(stHeader) != FALSE);
+    if (whole) {
+        // The new database goes into a file beside the old one and replaces it in one step, so a
+        // failure half-way leaves the old database as it was. The settings files come first.
+        int count = m_nCacheCount;
+        std::wstring temp = m_wstrDBFileAbsolutePath + L".tmp";
+        DeleteFileW(temp.c_str());
+        wchar_t text[32];
+        swprintf(text, 32, L"%d", count);
+        BOOL bWrite = WritePrivateProfileStringW(SECTION_BASE, KEY_COUNT, text, temp.c_str());
+        ZUL_CHECK_BAIL(bWrite != FALSE);
+        bWrite = WritePrivateProfileStringW(SECTION_BASE, KEY_VERSION, L"2", temp.c_str());
+        ZUL_CHECK_BAIL(bWrite != FALSE);
+        for (int i = 0; i < count; ++i) {
+            ZULPrinterInfo stPrinterInfo{};
+            ZUL_CHECK_BAIL(GetCachePrinterInfoAt(i, stPrinterInfo) != FALSE);
+            ZUL_CHECK_BAIL(PrinterInfoToDB(i, stPrinterInfo, 0xFFFFFFFF, true, temp) != false);
+        }
+        WritePrivateProfileStringW(nullptr, nullptr, nullptr, temp.c_str());
+        BOOL bMoved = MoveFileExW(temp.c_str(), m_wstrDBFileAbsolutePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        ZUL_CHECK_BAIL(bMoved != FALSE);
+    } else {
+        if (m_unUpdatedItem & FLG_UPDATE_COUNT) {
+            wchar_t text[32];
+            swprintf(text, 32, L"%d", static_cast<int>(stHeader));
+            BOOL bWrite = WritePrivateProfileStringW(SECTION_BASE, KEY_COUNT, text, m_wstrDBFileAbsolutePath.c_str());
+            ZUL_CHECK_BAIL(bWrite != FALSE);
+        }
+        if (m_unUpdatedItem & FLG_UPDATE_VERSION) {
+            BOOL bWrite = WritePrivateProfileStringW(SECTION_BASE, KEY_VERSION, L"2", m_wstrDBFileAbsolutePath.c_str());
+            ZUL_CHECK_BAIL(bWrite != FALSE);
+        }
+        // Every record changed in the transaction, not only the last one.
+        for (size_t i = 0; i < m_vecDirty.size(); ++i) {
+            if (m_vecDirty[i] == FLG_UPDATE_NOTHING) continue;
+            ZULPrinterInfo stPrinterInfo{};
+            ZUL_CHECK_BAIL(GetCachePrinterInfoAt(static_cast<int>(i), stPrinterInfo) != FALSE);
+            ZUL_CHECK_BAIL(PrinterInfoToDB(static_cast<int>(i), stPrinterInfo, m_vecDirty[i], false, m_wstrDBFileAbsolutePath) != false);
+        }
+    }
+    bResult = true;
+ZUL_EXIT:
+    m_unUpdatedItem = FLG_UPDATE_NOTHING;
+    std::fill(m_vecDirty.begin(), m_vecDirty.end(), FLG_UPDATE_NOTHING);
+    m_nUpdatedIndex = -1;
+    m_bUpdateWholeOfDB = false;
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, m_wstrDBFileAbsolutePath.c_str());
+    return bResult;
+}
+
+bool CPrinterDBAccessor::PrinterInfoToDB(int in_nIndex, const ZULPrinterInfo& in_stPrinterInfo, uint32_t flags, bool whole,
+                                         const std::wstring& dbFile) {
+    bool bResult = false;
+    std::wstring wstrSection;
+    std::wstring wstrFilePath;
+    const uint32_t settingFlags = FLG_UPDATE_PAPER_TYPE | FLG_UPDATE_PAPER_WIDTH | FLG_UPDATE_PAPER_REMAIN |
+                                  FLG_UPDATE_PAPER_MAX_LEN | FLG_UPDATE_BUZZER | FLG_UPDATE_POWER_SAVE | FLG_UPDATE_TIME;
+    const ZULPrinterSetting& s = in_stPrinterInfo.stPrinterSetting;
+    ZUL_CHECK_BAIL(in_nIndex >= 0);
+    if (flags == FLG_UPDATE_NOTHING && !whole) {
+        ZUL_LOG(1, "no update.");
+        return true;
+    }
+    wstrSection = SectionName(in_nIndex);
+    ZUL_CHECK_BAIL(Write(FLG_UPDATE_QUEUE_NAME, flags, whole, wstrSection.c_str(), KEY_QUEUE_NAME, in_stPrinterInfo.wstrQueueName, dbFile) != false);
+    ZUL_CHECK_BAIL(Write(FLG_UPDATE_USBID, flags, whole, wstrSection.c_str(), KEY_USBID, in_stPrinterInfo.wstrUSBID, dbFile) != false);
+    ZUL_CHECK_BAIL(Write(FLG_UPDATE_SERIAL_NO, flags, whole, wstrSection.c_str(), KEY_SERIAL, in_stPrinterInfo.wstrSerialNo, dbFile) != false);
+    if ((flags & settingFlags) == 0 && !whole) return true;
+    ZUL_CHECK_BAIL(CreateDBFileName(in_stPrinterInfo.wstrSerialNo, wstrFilePath) != false);
+    ZUL_CHECK_BAIL(WriteInt(FLG_UPDATE_PAPER_TYPE, flags, whole, KEY_PAPER_TYPE, s.nPaperType, wstrFilePath) != false);
+    ZUL_CHECK_BAIL(WriteInt(FLG_UPDATE_PAPER_WIDTH, flags, whole, KEY_PAPER_WIDTH, s.nPaperWidth, wstrFilePath) != false);
+    ZUL_CHECK_BAIL(WriteInt(FLG_UPDATE_PAPER_REMAIN, flags, whole, KEY_PAPER_REMAIN, s.nPaperRemain, wstrFilePath) != false);
+    ZUL_CHECK_BAIL(WriteInt(FLG_UPDATE_PAPER_MAX_LEN, flags, whole, KEY_PAPER_MAX_LEN, s.nPaperMaxLen, wstrFilePath) != false);
+    ZUL_CHECK_BAIL(WriteInt(FLG_UPDATE_BUZZER, flags, whole, KEY_BUZZER, s.nBuzzer, wstrFilePath) != false);
+    ZUL_CHECK_BAIL(WriteInt(FLG_UPDATE_POWER_SAVE, flags, whole, KEY_POWER_SAVE, s.nPowerSave, wstrFilePath) != false);
+    ZUL_CHECK_BAIL(WriteLastNotification(flags, whole, s.tmLastNotification, wstrFilePath) != false);
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, wstrFilePath.c_str());
+    bResult = true;
+ZUL_EXIT:
+    return bResult;
+}
+
+bool CPrinterDBAccessor::Write(uint32_t flag, uint32_t flags, bool whole, const wchar_t* section, const wchar_t* key,
+                               const std::wstring& text, const std::wstring& file) {
+    if ((flags & flag) == 0 && !whole) return true;
+    if (WritePrivateProfileStringW(section, key, text.c_str(), file.c_str())) return true;
+    ZUL_LOG_W(1, L"Failed to write. section=%s key=%s value=%s", section, key, text.c_str());
+    return false;
+}
+
+bool CPrinterDBAccessor::WriteInt(uint32_t flag, uint32_t flags, bool whole, const wchar_t* key, int32_t value,
+                                  const std::wstring& file) {
+    wchar_t text[32];
+    swprintf(text, 32, L"%d", static_cast<int>(value));
+    return Write(flag, flags, whole, SECTION_SETTING, key, text, file);
+}
+
+bool CPrinterDBAccessor::WriteLastNotification(uint32_t flags, bool whole, int64_t value, const std::wstring& file) {
+    wchar_t text[32];
+    swprintf(text, 32, L"%lld", static_cast<long long>(value));
+    return Write(FLG_UPDATE_TIME, flags, whole, SECTION_SETTING, KEY_LAST_NOTIFICATION, text, file);
+}
+
+bool CPrinterDBAccessor::CreateDBFileName(const wchar_t* serialNo, std::wstring& out) const {
+    bool bResult = false;
+    size_t length = 0;
+    ZUL_CHECK_BAIL(wcslen(m_wstrDBFileNoExtension.c_str()) > 0);
+    ZUL_CHECK_BAIL(serialNo != NULL);
+    length = wcslen(serialNo);
+    ZUL_CHECK_BAIL_VALUE((length > 0) && (length < 512), static_cast<int>(length));
+    // The serial number becomes part of a file name in the database folder: nothing in it may
+    // name another folder, a drive or a stream.
+    for (size_t i = 0; i < length; ++i) {
+        wchar_t c = serialNo[i];
+        ZUL_CHECK_BAIL((c >= 0x20) && (wcschr(L"\\/:*?\"<>|", c) == NULL));
+    }
+    out = m_wstrDBFileNoExtension + L"_" + serialNo + L".dat";
+    ZUL_CHECK_BAIL_VALUE(out.size() < kZULPathBufferSize, static_cast<int>(out.size()));
+    bResult = true;
+ZUL_EXIT:
+    return bResult;
+}
