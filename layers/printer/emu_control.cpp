@@ -1,0 +1,155 @@
+// The control interface of the emulated printers (see kv470emu_control.h).
+#include "layers/printer/emu_printer.h"
+#include "layers/printer/emu_state.h"
+#include "layers/printer/kv470emu_control.h"
+
+#include <cstring>
+
+using kv470emu::PrinterAccess;
+
+extern "C" {
+
+int KvEmuReset(const char* printer)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    kv470emu::SetDefaults(*p);
+    return 0;
+}
+
+int KvEmuSetState(const char* printer, uint32_t state)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || state > KVEMU_POWERSAVE) return -1;
+    p->state = state;
+    return 0;
+}
+
+int KvEmuSetError(const char* printer, uint8_t errorByte)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->errorByte = errorByte;
+    return 0;
+}
+
+int KvEmuSetWarnings(const char* printer, const uint8_t* warningBytes, uint32_t count)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || count > 16 || (count > 0 && warningBytes == nullptr)) return -1;
+    p->warningCount = static_cast<uint8_t>(count);
+    if (count > 0) std::memcpy(p->warnings, warningBytes, count);
+    return 0;
+}
+
+int KvEmuSetInk(const char* printer, uint32_t slot, const KvEmuInk* ink)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || slot >= 6 || ink == nullptr) return -1;
+    p->ink[slot] = *ink;
+    return 0;
+}
+
+int KvEmuSetPaper(const char* printer, uint16_t width, uint8_t kind, uint16_t remain)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->paperWidth = width;
+    p->paperKind = kind;
+    p->paperRemain = remain;
+    return 0;
+}
+
+int KvEmuSetSerial(const char* printer, const char* serial10)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || serial10 == nullptr) return -1;
+    std::memset(p->serial, 0, sizeof(p->serial));
+    std::memcpy(p->serial, serial10, std::strlen(serial10) < 10 ? std::strlen(serial10) : 10);
+    return 0;
+}
+
+int KvEmuQueueFault(const char* printer, uint32_t kind, uint32_t count, int32_t value, uint32_t function,
+                    uint32_t channelKind)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || p->faultCount >= kv470emu::kMaxFaults) return -1;
+    p->faults[p->faultCount++] = kv470emu::Fault{kind, count, value, function, channelKind};
+    return 0;
+}
+
+int KvEmuClearFaults(const char* printer)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->faultCount = 0;
+    return 0;
+}
+
+uint32_t KvEmuCommandCount(const char* printer)
+{
+    PrinterAccess p(printer);
+    return p.Ok() ? p->commandCount : 0;
+}
+
+int KvEmuGetCommand(const char* printer, uint32_t index, KvEmuCommand* out)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || out == nullptr || index >= p->commandCount ||
+        p->commandCount - index > kv470emu::kLogEntries) {
+        return -1;
+    }
+    *out = p->log[index % kv470emu::kLogEntries];
+    return 0;
+}
+
+int KvEmuClearCommands(const char* printer)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->commandCount = 0;
+    return 0;
+}
+
+int KvEmuFeedJob(const char* printer, const uint8_t* data, uint32_t size)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || (size > 0 && data == nullptr)) return -1;
+    p.LogCommand(0, KVEMU_VIA_JOB, data, size);
+    for (uint32_t i = 0; i < size; ++i) {
+        if (p->jobBytes + i < kv470emu::kJobCapacity) {
+            p->jobData[p->jobBytes + i] = data[i];
+        }
+    }
+    p->jobBytes += size;
+    return 0;
+}
+
+uint64_t KvEmuJobBytes(const char* printer, uint8_t* out, uint32_t capacity)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return 0;
+    const uint64_t stored = p->jobBytes < kv470emu::kJobCapacity ? p->jobBytes : kv470emu::kJobCapacity;
+    if (out != nullptr) {
+        std::memcpy(out, p->jobData, static_cast<size_t>(stored < capacity ? stored : capacity));
+    }
+    return p->jobBytes;
+}
+
+int32_t KvEmuStatusReply(const char* printer, uint8_t* out, uint32_t capacity)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    const kv470emu::Bytes reply = kv470emu::StatusReply(*p);
+    if (out == nullptr || capacity < reply.size()) return KVEMU_RYX_BUFFERSIZE;
+    std::memcpy(out, reply.data(), reply.size());
+    return static_cast<int32_t>(reply.size());
+}
+
+uint32_t KvEmuOpenChannels(const char* printer)
+{
+    PrinterAccess p(printer);
+    return p.Ok() ? p->openChannels : 0;
+}
+
+}  // extern "C"

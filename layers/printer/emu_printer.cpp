@@ -1,0 +1,354 @@
+#include "layers/printer/emu_printer.h"
+
+#include "station/machinecontrol/printercommand/KV470FixedBytes.h"
+
+#include <cstring>
+
+namespace kv470emu {
+namespace {
+
+Bytes Text(const char* text) { return Bytes(text, text + std::strlen(text)); }
+void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+void Append(Bytes& out, const char* text) { Append(out, Text(text)); }
+void Append(Bytes& out, const void* data, size_t n)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), p, p + n);
+}
+void U16(Bytes& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+const char kPs[] = "@BDC PS\r\n";
+
+// "<prefix>BUSY;" 0C and "<prefix>NA;" 0C.
+void Refusals(Reply& r, const Bytes& prefix)
+{
+    r.busy = prefix;
+    Append(r.busy, "BUSY;\f");
+    r.na = prefix;
+    Append(r.na, "NA;\f");
+}
+
+Reply Ok(const char* prefix)
+{
+    Reply r;
+    r.present = true;
+    r.bytes = Text(prefix);
+    Append(r.bytes, "OK;\f");
+    Refusals(r, Text(prefix));
+    return r;
+}
+
+uint8_t StateByte(uint32_t state)
+{
+    switch (state) {
+    case KVEMU_PRINTING: return 0x03;
+    case KVEMU_ERROR: return 0x00;
+    case KVEMU_BUSY: return 0x0C;
+    case KVEMU_POWERSAVE: return 0x09;
+    default: return 0x04;
+    }
+}
+
+// ---- D4 family: "xx" + 16-bit length + payload ----------------------------------------------
+Reply D4Command(PrinterState& s, const uint8_t* data, size_t size)
+{
+    Reply r;
+    if (size < 4) {
+        return r;
+    }
+    const std::string name(reinterpret_cast<const char*>(data), 2);
+    const size_t length = static_cast<size_t>(data[2] | (data[3] << 8));
+    const uint8_t* p = data + 4;
+    const size_t n = size - 4 < length ? size - 4 : length;
+    if (name == "st") {
+        r.present = true;
+        r.bytes = StatusReply(s);
+        Refusals(r, Text("ST:"));
+    } else if (name == "di") {
+        r.present = true;
+        r.bytes = Text("@BDC ID\r\nMFG:QNTRA;CMD:QTL,REMOTE1;MDL:KV470;CLS:PRINTER;DES:KV470;RID:01;\f");
+        Refusals(r, Text("di:"));
+    } else if (name == "rs") {
+        r = Ok("rs:01:");
+    } else if (name == "rj") {
+        r = Ok("rj:");
+    } else if (name == "ex") {
+        r = Ok("ex:");
+    } else if (name == "vi") {
+        r.present = true;
+        r.bytes = Text(kPs);
+        Append(r.bytes, "vi:00:");
+        Append(r.bytes, s.firmware, 7);
+        Append(r.bytes, ";\f");
+        Refusals(r, Text("vi:00:"));
+    } else if (name == "ii") {
+        r.present = true;
+        r.bytes = Text(kPs);
+        Append(r.bytes, "ii:01;IQT:01;PDY:25;PDM:06;STY:25;STM:07;STD:01;EDY:27;EDM:06;EDD:30;IC1:0500;IC2:0000;"
+                        "IK:0064;TOV:00;TVU:00;VIQ:0000;UIQ:0000;ERC:0000000000000000;SID:000000000000000000;"
+                        "LOG:00000000;\f");
+        Refusals(r, Text("ii:"));
+    } else if (name == "ia") {
+        r.present = true;
+        r.bytes = Text(kPs);
+        Append(r.bytes, "ia:00;T4700;01;050603070104;\f");
+        Refusals(r, Text("ia:"));
+    } else if (name == "ji") {
+        r.present = true;
+        r.bytes = Text(kPs);
+        Append(r.bytes, "ji:01");
+        Bytes body(10, 0);
+        Append(r.bytes, body);
+        Bytes user(32, 0), doc(64, 0), host(32, 0);
+        std::memcpy(doc.data(), s.jobName, std::strlen(s.jobName) < 40 ? std::strlen(s.jobName) : 40);
+        Append(r.bytes, user);
+        Append(r.bytes, doc);
+        Append(r.bytes, host);
+        Append(r.bytes, Bytes(2 + 24 + 8 + 24 + 8, 0));
+        Append(r.bytes, ";\f");
+        Refusals(r, Text("ji:00:"));
+    } else if (name == "nc") {
+        r.present = true;
+        r.bytes = Text(kPs);
+        Append(r.bytes, "nc:");
+        Append(r.bytes, Bytes(17, 0));
+        Append(r.bytes, ";\f");
+        Refusals(r, Text("nc:00:"));
+    } else if (name == "bz") {
+        Bytes prefix = Text("bz:");
+        Append(prefix, p, n < 4 ? n : 4);
+        while (prefix.size() < 7) prefix.push_back(0);
+        prefix.push_back(':');
+        r.present = true;
+        r.bytes = prefix;
+        Append(r.bytes, "OK;\f");
+        Refusals(r, prefix);
+    } else if (name == "ti") {
+        SYSTEMTIME t;
+        GetSystemTime(&t);
+        r.present = true;
+        r.bytes = Text(kPs);
+        Append(r.bytes, "ti:");
+        U16(r.bytes, t.wYear);
+        for (WORD v : {t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}) r.bytes.push_back(static_cast<uint8_t>(v));
+        Append(r.bytes, ";\f");
+        Refusals(r, Text("ti:"));
+    } else if (name == "lb" && n >= 2) {
+        const uint8_t group = p[0];
+        const uint8_t code = p[1];
+        if (group == 0x00) {
+            Bytes prefix = Text("lb:");
+            prefix.push_back(code);
+            prefix.push_back(':');
+            r.present = true;
+            r.bytes = prefix;
+            Append(r.bytes, "OK;\f");
+            Refusals(r, prefix);
+        } else {
+            char codeText[3] = {static_cast<char>('0' + (code / 10) % 10), static_cast<char>('0' + code % 10), 0};
+            Bytes prefix = Text("lb:");
+            Append(prefix, codeText);
+            prefix.push_back(':');
+            Refusals(r, prefix);
+            r.present = true;
+            r.bytes = Text(kPs);
+            Append(r.bytes, "lb:");
+            Append(r.bytes, codeText);
+            if (code == 0x01) {
+                Bytes serial(20, ' '), id(36, ' ');
+                std::memcpy(serial.data(), s.serial, 10);
+                Append(r.bytes, serial);
+                Append(r.bytes, id);
+                Append(r.bytes, "00001234");
+                Append(r.bytes, Bytes(28, '0'));
+                Append(r.bytes, Bytes(8, 0));
+            } else if (code == 0x05) {
+                Append(r.bytes, Bytes(4, 0));
+            } else if (code == 0x06) {
+                Append(r.bytes, Bytes(12, 0));
+            }
+            Append(r.bytes, ";\f");
+        }
+    }
+    // A busy printer refuses everything but its status and identity; a printing one refuses
+    // the nozzle check and the adjustment prints.
+    if (r.present && s.state == KVEMU_BUSY && name != "st" && name != "di") {
+        r.bytes = r.busy;
+    } else if (r.present && s.state == KVEMU_PRINTING && (name == "nc" || name == "ex")) {
+        r.bytes = r.na;
+    }
+    return r;
+}
+
+// ---- factory family over D4: 7C 7C + 16-bit length + sub-code + payload ---------------------
+Reply FactoryCommand(PrinterState& s, const uint8_t* data, size_t size)
+{
+    Reply r;
+    const size_t sub = kv470::kFactorySubcodeSize;
+    if (size < 4 + sub) {
+        return r;
+    }
+    const uint8_t* code = data + 4;
+    if (std::memcmp(code, kv470::kFactorySubcodePrefix, sizeof(kv470::kFactorySubcodePrefix)) != 0 ||
+        std::memcmp(code + sizeof(kv470::kFactorySubcodePrefix) + 1, kv470::kFactorySubcodeSuffix,
+                    sizeof(kv470::kFactorySubcodeSuffix)) != 0) {
+        return r;  // the printer ignores a factory command with a wrong sub-code
+    }
+    const uint8_t command = code[sizeof(kv470::kFactorySubcodePrefix)];
+    const uint8_t* p = code + sub;
+    const size_t n = size - 4 - sub;
+    Bytes prefix = Text("||:");
+    prefix.push_back(command);
+    prefix.push_back(':');
+    if (command == 0x41 && n >= 2) {
+        char text[32];
+        wsprintfA(text, "EE:%02X%02X%02X;\f", p[1], p[0], 0);
+        r.present = true;
+        r.bytes = Text(kPs);
+        Append(r.bytes, text);
+    } else {
+        r.present = true;
+        r.bytes = prefix;
+        Append(r.bytes, "OK;\f");
+    }
+    Refusals(r, prefix);
+    (void)s;
+    return r;
+}
+
+// ---- remote-mode and printer-language stream -------------------------------------------------
+Reply RemoteStream(PrinterState& s, const uint8_t* data, size_t size)
+{
+    static const uint8_t kRemoteOn[] = {0x1B, 0x28, 0x52, 0x08, 0x00, 0x00, 'R', 'E', 'M', 'O', 'T', 'E', '1'};
+    static const uint8_t kPacking[] = {0x00, 0x00, 0x00, 0x1B, 0x01};
+    Reply r;
+    size_t pos = 0;
+    while (pos < size) {
+        const uint8_t* p = data + pos;
+        const size_t left = size - pos;
+        if (left >= 2 && p[0] == 0x1B && p[1] == 0x40) {
+            pos += 2;
+        } else if (left >= sizeof(kRemoteOn) && std::memcmp(p, kRemoteOn, sizeof(kRemoteOn)) == 0) {
+            pos += sizeof(kRemoteOn);
+        } else if (left >= 4 && p[0] == 0x1B && p[1] == 0 && p[2] == 0 && p[3] == 0) {
+            pos += 4;
+        } else if (left >= 5 && p[0] == 0x1B && (p[1] == 0x28 || p[1] == 0x7C)) {
+            pos += 5 + static_cast<size_t>(p[3] | (p[4] << 8));
+            if (p[1] == 0x7C) {
+                pos += sizeof(kv470::kFactoryTrailer);  // the printer-language factory rows end with it
+            }
+        } else if (left >= sizeof(kPacking) && std::memcmp(p, kPacking, sizeof(kPacking)) == 0) {
+            pos += 27;
+        } else if (left >= 9 && std::memcmp(p, "@QTL     ", 9) == 0) {
+            pos += 11 + (left >= 11 ? static_cast<size_t>(p[9] | (p[10] << 8)) : 0);
+        } else if (p[0] == 0x0C || p[0] == 0x0D || p[0] == 0x0A) {
+            pos += 1;
+        } else if (left >= 4 && p[0] >= 'A' && p[0] <= 'Z' && p[1] >= 'A' && p[1] <= 'Z') {
+            const std::string name(reinterpret_cast<const char*>(p), 2);
+            const size_t length = static_cast<size_t>(p[2] | (p[3] << 8));
+            if (name == "VI") {
+                r.present = true;
+                r.bytes = Text(kPs);
+                Append(r.bytes, "VI:");
+                U16(r.bytes, 7);
+                Append(r.bytes, s.firmware, 7);
+                Append(r.bytes, ";\f");
+            } else if (name == "ST") {
+                r.present = true;
+                r.bytes = Text(kPs);
+                Append(r.bytes, "ST:10;\f");
+            } else if (name == "JI") {
+                r.present = true;
+                r.bytes = Text(kPs);
+                Append(r.bytes, "JI:");
+                Append(r.bytes, Bytes(6, 0));
+                Bytes doc(32, 0);
+                std::memcpy(doc.data(), s.jobName, std::strlen(s.jobName) < 32 ? std::strlen(s.jobName) : 32);
+                Append(r.bytes, Bytes(16, 0));
+                Append(r.bytes, doc);
+                Append(r.bytes, Bytes(16 + 1 + 12 + 4 + 12 + 4, 0));
+                Append(r.bytes, ";\f");
+            } else if (name == "JS") {
+                s.state = KVEMU_PRINTING;
+            } else if (name == "JE") {
+                s.state = KVEMU_IDLE;
+                ++s.jobCounter;
+            }
+            pos += 4 + length;
+        } else {
+            break;  // bytes the printer does not understand end the stream
+        }
+    }
+    if (r.present) {
+        Refusals(r, Text("@BDC PS\r\n"));
+    }
+    return r;
+}
+
+}  // namespace
+
+Bytes StatusReply(const PrinterState& s)
+{
+    Bytes body;
+    auto field = [&body](uint8_t header, const Bytes& value) {
+        body.push_back(header);
+        body.push_back(static_cast<uint8_t>(value.size()));
+        Append(body, value);
+    };
+    field(0x01, {StateByte(s.state)});
+    if (s.state == KVEMU_ERROR) {
+        field(0x02, {s.errorByte});
+    }
+    if (s.warningCount > 0) {
+        field(0x04, Bytes(s.warnings, s.warnings + (s.warningCount < 16 ? s.warningCount : 16)));
+    }
+    field(0x0D, {s.tankLetter});
+    field(0x0E, {s.replaceFlags, 0x00});
+    Bytes ink = {0x04};
+    for (const KvEmuInk& i : s.ink) {
+        ink.insert(ink.end(), {i.color, 0x00, i.letter, i.level});
+    }
+    field(0x0F, ink);
+    if (s.state == KVEMU_PRINTING && s.jobName[0] != 0) {
+        Bytes job = {0x01, 0x00, 0x00, 0x00, 0x00};
+        Append(job, s.jobName, std::strlen(s.jobName) < 40 ? std::strlen(s.jobName) : 40);
+        field(0x19, job);
+    }
+    field(0x1F, Bytes(s.serial, s.serial + 10));
+    Bytes remain = {0x00};
+    U16(remain, s.paperRemain);
+    field(0x21, remain);
+    Bytes width;
+    U16(width, s.paperWidth);
+    field(0x2C, width);
+    field(0x2D, {0x01, s.paperKind});
+    Bytes counter;
+    U16(counter, s.jobCounter);
+    U16(counter, 0);
+    field(0x34, counter);
+
+    Bytes reply = Text("@BDC ST2\r\n");
+    U16(reply, static_cast<uint32_t>(body.size()));
+    Append(reply, body);
+    Append(reply, ";\f");
+    return reply;
+}
+
+Reply Answer(PrinterState& state, uint32_t channelKind, const uint8_t* data, size_t size)
+{
+    if (data == nullptr || size == 0) {
+        return Reply();
+    }
+    if (channelKind == KVEMU_CHANNEL_D4) {
+        if (size >= 2 && data[0] == '|' && data[1] == '|') {
+            return FactoryCommand(state, data, size);
+        }
+        return D4Command(state, data, size);
+    }
+    return RemoteStream(state, data, size);
+}
+
+}  // namespace kv470emu

@@ -1,0 +1,30 @@
+// The emulated KV470: what it answers to the bytes a channel sends. One handler per command
+// family (D4 commands, factory commands over D4, remote-mode commands, printer-language
+// sequences); a later family joins by adding its handler to the dispatch in emu_printer.cpp.
+#pragma once
+
+#include "layers/printer/emu_state.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv470emu {
+
+using Bytes = std::vector<uint8_t>;
+
+// A reply the printer gives, with the forms it can take under a "BUSY" or "NA" answer.
+struct Reply {
+    bool present = false;
+    Bytes bytes;
+    Bytes busy;  // the command's "BUSY" form
+    Bytes na;    // the command's "NA" form
+};
+
+// The printer's answer to the bytes of one send on a channel of that kind.
+Reply Answer(PrinterState& state, uint32_t channelKind, const uint8_t* data, size_t size);
+
+// The binary status reply for the current state.
+Bytes StatusReply(const PrinterState& state);
+
+}  // namespace kv470emu

@@ -1,0 +1,82 @@
+// The shared state of one emulated printer: a file mapping per printer, guarded by a named
+// mutex per printer, so every process and every channel sees one printer.
+#pragma once
+
+#include "layers/printer/kv470emu_control.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace kv470emu {
+
+constexpr uint32_t kStateMagic = 0x4B563437;  // "KV47"
+constexpr uint32_t kStateVersion = 1;
+constexpr uint32_t kMaxFaults = 16;
+constexpr uint32_t kLogEntries = 256;
+constexpr uint32_t kJobCapacity = 512 * 1024;
+
+struct Fault {
+    uint32_t kind;
+    uint32_t remaining;  // 0: until cleared
+    int32_t value;
+    uint32_t function;
+    uint32_t channelKind;
+};
+
+// Fixed layout; later versions append fields behind `reserved` and raise the version.
+struct PrinterState {
+    uint32_t magic;
+    uint32_t version;
+    uint32_t size;
+    uint32_t state;  // KvEmuPrinterState
+    uint8_t errorByte;
+    uint8_t warningCount;
+    uint8_t warnings[16];
+    uint8_t tankLetter;
+    uint8_t replaceFlags;
+    KvEmuInk ink[6];
+    uint16_t paperWidth;
+    uint8_t paperKind;
+    uint8_t pad0;
+    uint16_t paperRemain;
+    uint16_t jobCounter;
+    char serial[10];
+    char firmware[8];
+    char jobName[40];
+    uint32_t faultCount;
+    Fault faults[kMaxFaults];
+    uint32_t commandCount;  // every command ever received; the log holds the last kLogEntries
+    KvEmuCommand log[kLogEntries];
+    uint32_t openChannels;  // channels open now, all processes
+    uint32_t pad1;
+    uint64_t jobBytes;
+    uint8_t jobData[kJobCapacity];
+    uint8_t reserved[4096];
+};
+
+void SetDefaults(PrinterState& state);
+
+// Opens the printer's state (creating it with defaults) and holds its mutex for the lifetime.
+class PrinterAccess {
+public:
+    explicit PrinterAccess(const char* printer);
+    ~PrinterAccess();
+    PrinterAccess(const PrinterAccess&) = delete;
+    PrinterAccess& operator=(const PrinterAccess&) = delete;
+
+    bool Ok() const { return m_state != nullptr; }
+    PrinterState* operator->() { return m_state; }
+    PrinterState& operator*() { return *m_state; }
+
+    // Takes the first matching fault (decrementing its count); false when none matches.
+    bool TakeFault(uint32_t kind, uint32_t channelKind, Fault& out, uint32_t function = 0);
+    void LogCommand(uint32_t channelKind, uint32_t via, const uint8_t* data, uint32_t size);
+
+private:
+    HANDLE m_mutex = nullptr;  // owned by the process's cache of opened printers
+    PrinterState* m_state = nullptr;
+};
+
+}  // namespace kv470emu

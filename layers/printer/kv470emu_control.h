@@ -1,0 +1,108 @@
+// Control interface of the KV470 printer emulator (the stand-in of the maker's bidirectional
+// library). An emulated printer is named like its printer queue; its state lives in a file
+// mapping per printer (folder: %KV470EMU_DIR%, else %TEMP%\kv470emu), shared by every process
+// and every channel that talks to it, and guarded by a named mutex per printer.
+//
+// Tests and the demo link the static library kv470emu_control and call these functions; the
+// DLL exports the same functions (KvEmu*) for programs that load it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Library results of the emulated library (0 or more: success).
+enum : int32_t {
+    KVEMU_RYX_NOT_CONNECTED = -3,  // the printer's channel is gone
+    KVEMU_RYX_BUFFERSIZE = -4,     // buffer too small or absent; the size was stored
+    KVEMU_RYX_BAD_HANDLE = -15,    // unknown channel handle
+    KVEMU_RYX_TIMEOUT = -16,       // no reply within the time-out
+    KVEMU_RYX_BUSY = -17,          // the printer is busy
+};
+
+// Channel kinds the emulator serves.
+enum : uint32_t {
+    KVEMU_CHANNEL_D4 = 0x10000005,
+    KVEMU_CHANNEL_REMOTE = 0x10010003,
+};
+
+enum KvEmuPrinterState : uint32_t {
+    KVEMU_IDLE = 0,
+    KVEMU_PRINTING = 1,
+    KVEMU_ERROR = 2,
+    KVEMU_BUSY = 3,
+    KVEMU_POWERSAVE = 4,
+};
+
+enum KvEmuFaultKind : uint32_t {
+    KVEMU_FAULT_NO_REPLY = 1,      // the reply is dropped: the size query reports 0
+    KVEMU_FAULT_TIMEOUT = 2,       // the receive answers KVEMU_RYX_TIMEOUT
+    KVEMU_FAULT_BUSY = 3,          // the reply is the command's "BUSY" form
+    KVEMU_FAULT_NA = 4,            // the reply is the command's "NA" form
+    KVEMU_FAULT_GARBLED = 5,       // the reply's bytes are scrambled (first byte changed)
+    KVEMU_FAULT_TRUNCATED = 6,     // the reply is cut to `value` bytes
+    KVEMU_FAULT_DISCONNECTED = 7,  // open, send and receive answer KVEMU_RYX_NOT_CONNECTED
+    KVEMU_FAULT_RESULT = 8,        // the call named by `function` answers `value`
+    KVEMU_FAULT_SHORT_SEND = 9,    // the send takes only `value` bytes
+};
+
+// Library functions a KVEMU_FAULT_RESULT fault can hit.
+enum KvEmuFunction : uint32_t {
+    KVEMU_FN_OPEN = 1,
+    KVEMU_FN_SEND = 2,
+    KVEMU_FN_SEND_THROUGH = 3,
+    KVEMU_FN_RECEIVE = 4,
+    KVEMU_FN_CLOSE = 5,
+    KVEMU_FN_AVAILABLE = 6,
+};
+
+// How a received command came in.
+enum KvEmuVia : uint32_t {
+    KVEMU_VIA_SEND = 1,
+    KVEMU_VIA_SEND_THROUGH = 2,
+    KVEMU_VIA_JOB = 3,  // bytes of a raw spooler job handed to the printer
+};
+
+struct KvEmuInk {
+    uint8_t color;   // colour code (05, 06, 03, 07, 01, 04 for slots 0 to 5)
+    uint8_t letter;  // cartridge state letter: 'i', 'w', 'r', 'n', 'g' (or any byte)
+    uint8_t level;   // per cent
+};
+
+struct KvEmuCommand {
+    uint32_t channelKind;
+    uint32_t via;
+    uint32_t size;            // bytes received (the stored copy holds at most 1000)
+    uint8_t bytes[1000];
+};
+
+extern "C" {
+// Makes (or resets to its defaults) the emulated printer of that queue name.
+int KvEmuReset(const char* printer);
+int KvEmuSetState(const char* printer, uint32_t state);
+// The error byte of the status reply's 02 field (used in the error state).
+int KvEmuSetError(const char* printer, uint8_t errorByte);
+int KvEmuSetWarnings(const char* printer, const uint8_t* warningBytes, uint32_t count);
+int KvEmuSetInk(const char* printer, uint32_t slot, const KvEmuInk* ink);
+// Paper width in 1/360 inch (0: no paper), kind, remaining length.
+int KvEmuSetPaper(const char* printer, uint16_t width, uint8_t kind, uint16_t remain);
+int KvEmuSetSerial(const char* printer, const char* serial10);
+// Queues a fault for the next `count` exchanges (0: until cleared) on channels of a kind
+// (0: any kind).
+int KvEmuQueueFault(const char* printer, uint32_t kind, uint32_t count, int32_t value, uint32_t function,
+                    uint32_t channelKind);
+int KvEmuClearFaults(const char* printer);
+// Commands received so far (every send, send-through and job write), oldest first; the log
+// keeps the last 256.
+uint32_t KvEmuCommandCount(const char* printer);
+int KvEmuGetCommand(const char* printer, uint32_t index, KvEmuCommand* out);
+int KvEmuClearCommands(const char* printer);
+// Hands bytes of a raw spooler job to the printer.
+int KvEmuFeedJob(const char* printer, const uint8_t* data, uint32_t size);
+// Total job bytes received and the first `capacity` of them.
+uint64_t KvEmuJobBytes(const char* printer, uint8_t* out, uint32_t capacity);
+// The status reply the printer gives now (for tests of the decoder); its size, or -4 with the
+// size needed when capacity is too small.
+int32_t KvEmuStatusReply(const char* printer, uint8_t* out, uint32_t capacity);
+// Number of channels open to the printer now (all processes).
+uint32_t KvEmuOpenChannels(const char* printer);
+}

@@ -1,0 +1,229 @@
+// The thirteen functions of the bidirectional library, served by the emulated printers.
+// Channels belong to the process that opened them; the printer behind them is shared.
+#include "layers/printer/emu_printer.h"
+#include "layers/printer/emu_state.h"
+#include "layers/printer/kv470emu_control.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+struct Channel {
+    std::string printer;
+    uint32_t kind = 0;
+    bool hasReply = false;
+    kv470emu::Bytes reply;
+};
+
+std::mutex g_lock;
+std::map<uint32_t, Channel> g_channels;
+uint32_t g_nextHandle = 1;
+
+bool Lookup(uint32_t handle, Channel& out)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    const auto found = g_channels.find(handle);
+    if (found == g_channels.end()) return false;
+    out = found->second;
+    return true;
+}
+
+void Store(uint32_t handle, const Channel& channel)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    const auto found = g_channels.find(handle);
+    if (found != g_channels.end()) found->second = channel;
+}
+
+// A fault that makes the call answer a library result; true when it applies.
+bool ResultFault(kv470emu::PrinterAccess& p, uint32_t function, uint32_t kind, int32_t& result)
+{
+    kv470emu::Fault fault{};
+    if (p.TakeFault(KVEMU_FAULT_DISCONNECTED, kind, fault)) {
+        result = KVEMU_RYX_NOT_CONNECTED;
+        return true;
+    }
+    if (p.TakeFault(KVEMU_FAULT_RESULT, kind, fault, function)) {
+        result = fault.value;
+        return true;
+    }
+    return false;
+}
+
+int32_t DoSend(uint32_t handle, const void* data, uint32_t length, uint32_t via)
+{
+    Channel channel;
+    if (!Lookup(handle, channel)) return KVEMU_RYX_BAD_HANDLE;
+    if (data == nullptr && length > 0) return KVEMU_RYX_BAD_HANDLE;
+    kv470emu::PrinterAccess p(channel.printer.c_str());
+    if (!p.Ok()) return KVEMU_RYX_NOT_CONNECTED;
+    int32_t result = 0;
+    if (ResultFault(p, via == KVEMU_VIA_SEND ? KVEMU_FN_SEND : KVEMU_FN_SEND_THROUGH, channel.kind, result)) {
+        return result;
+    }
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    p.LogCommand(channel.kind, via, bytes, length);
+    kv470emu::Reply reply = kv470emu::Answer(*p, channel.kind, bytes, length);
+    kv470emu::Fault fault{};
+    channel.hasReply = reply.present;
+    channel.reply = reply.bytes;
+    if (reply.present) {
+        if (p.TakeFault(KVEMU_FAULT_NO_REPLY, channel.kind, fault)) {
+            channel.hasReply = false;
+            channel.reply.clear();
+        } else if (p.TakeFault(KVEMU_FAULT_BUSY, channel.kind, fault)) {
+            channel.reply = reply.busy;
+        } else if (p.TakeFault(KVEMU_FAULT_NA, channel.kind, fault)) {
+            channel.reply = reply.na;
+        } else if (p.TakeFault(KVEMU_FAULT_GARBLED, channel.kind, fault)) {
+            for (size_t i = 0; i < channel.reply.size(); i += 3) channel.reply[i] ^= 0x5A;
+        } else if (p.TakeFault(KVEMU_FAULT_TRUNCATED, channel.kind, fault)) {
+            const size_t keep = fault.value < 0 ? 0 : static_cast<size_t>(fault.value);
+            if (keep < channel.reply.size()) channel.reply.resize(keep);
+        }
+    }
+    Store(handle, channel);
+    if (p.TakeFault(KVEMU_FAULT_SHORT_SEND, channel.kind, fault)) {
+        return fault.value < static_cast<int32_t>(length) ? fault.value : static_cast<int32_t>(length);
+    }
+    return static_cast<int32_t>(length);
+}
+}  // namespace
+
+extern "C" {
+
+int32_t WINAPI RyxInitialize() { return 0; }
+int32_t WINAPI RyxRelease() { return 0; }
+
+int32_t WINAPI RyxGetDeviceID(uint32_t, void* printer, void* buffer, void* size)
+{
+    static const char kId[] = "MFG:QNTRA;CMD:QTL,REMOTE1;MDL:KV470;CLS:PRINTER;DES:KV470;";
+    uint32_t* capacity = static_cast<uint32_t*>(size);
+    if (capacity == nullptr) return KVEMU_RYX_BUFFERSIZE;
+    if (buffer == nullptr || *capacity < sizeof(kId)) {
+        *capacity = sizeof(kId);
+        return KVEMU_RYX_BUFFERSIZE;
+    }
+    std::memcpy(buffer, kId, sizeof(kId));
+    *capacity = sizeof(kId);
+    (void)printer;
+    return static_cast<int32_t>(sizeof(kId));
+}
+
+int32_t WINAPI RyxGetAvailableChannel(uint32_t selector, void* printer, void* buffer, uint32_t* size)
+{
+    static const uint32_t kEntries[4] = {KVEMU_CHANNEL_D4, 0, KVEMU_CHANNEL_REMOTE, 0};
+    if (size == nullptr) return KVEMU_RYX_BUFFERSIZE;
+    if (printer != nullptr) {
+        kv470emu::PrinterAccess p(static_cast<const char*>(printer));
+        int32_t result = 0;
+        if (p.Ok() && ResultFault(p, KVEMU_FN_AVAILABLE, 0, result)) return result;
+    }
+    if (buffer == nullptr || *size < sizeof(kEntries)) {
+        *size = sizeof(kEntries);
+        return KVEMU_RYX_BUFFERSIZE;
+    }
+    std::memcpy(buffer, kEntries, sizeof(kEntries));
+    *size = sizeof(kEntries);
+    (void)selector;
+    return 2;
+}
+
+int32_t WINAPI RyxOpenChannel(uint32_t selector, const char* printer, uint32_t kind)
+{
+    if (printer == nullptr || printer[0] == '\0') return KVEMU_RYX_NOT_CONNECTED;
+    if (kind != KVEMU_CHANNEL_D4 && kind != KVEMU_CHANNEL_REMOTE) return -5;
+    kv470emu::PrinterAccess p(printer);
+    if (!p.Ok()) return KVEMU_RYX_NOT_CONNECTED;
+    int32_t result = 0;
+    if (ResultFault(p, KVEMU_FN_OPEN, kind, result)) return result;
+    ++p->openChannels;
+    std::lock_guard<std::mutex> lock(g_lock);
+    const uint32_t handle = g_nextHandle++;
+    Channel channel;
+    channel.printer = printer;
+    channel.kind = kind;
+    g_channels[handle] = channel;
+    (void)selector;
+    return static_cast<int32_t>(handle);
+}
+
+int32_t WINAPI RyxCloseChannel(uint32_t handle)
+{
+    Channel channel;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        const auto found = g_channels.find(handle);
+        if (found == g_channels.end()) return KVEMU_RYX_BAD_HANDLE;
+        channel = found->second;
+        g_channels.erase(found);
+    }
+    kv470emu::PrinterAccess p(channel.printer.c_str());
+    if (p.Ok()) {
+        if (p->openChannels > 0) --p->openChannels;
+        int32_t result = 0;
+        if (ResultFault(p, KVEMU_FN_CLOSE, channel.kind, result)) return result;
+    }
+    return 0;
+}
+
+int32_t WINAPI RyxSetOption(uint32_t, uint32_t, void*) { return 0; }
+int32_t WINAPI RyxGetOption(uint32_t, uint32_t, void*, void*) { return 0; }
+int32_t WINAPI RyxReceiveCancel(uint32_t handle)
+{
+    Channel channel;
+    if (!Lookup(handle, channel)) return KVEMU_RYX_BAD_HANDLE;
+    channel.hasReply = false;
+    channel.reply.clear();
+    Store(handle, channel);
+    return 0;
+}
+int32_t WINAPI RyxGetStatus(uint32_t handle, void*, void*)
+{
+    Channel channel;
+    return Lookup(handle, channel) ? 0 : KVEMU_RYX_BAD_HANDLE;
+}
+
+int32_t WINAPI RyxSend(uint32_t handle, const void* data, uint32_t length)
+{
+    return DoSend(handle, data, length, KVEMU_VIA_SEND);
+}
+
+int32_t WINAPI RyxSendThrough(uint32_t handle, const void* data, uint32_t length)
+{
+    return DoSend(handle, data, length, KVEMU_VIA_SEND_THROUGH);
+}
+
+int32_t WINAPI RyxReceive(uint32_t handle, void* buffer, uint32_t* size, uint32_t timeoutMs)
+{
+    Channel channel;
+    if (!Lookup(handle, channel)) return KVEMU_RYX_BAD_HANDLE;
+    if (size == nullptr) return KVEMU_RYX_BUFFERSIZE;
+    kv470emu::PrinterAccess p(channel.printer.c_str());
+    if (!p.Ok()) return KVEMU_RYX_NOT_CONNECTED;
+    int32_t result = 0;
+    if (ResultFault(p, KVEMU_FN_RECEIVE, channel.kind, result)) return result;
+    kv470emu::Fault fault{};
+    if (buffer == nullptr && p.TakeFault(KVEMU_FAULT_TIMEOUT, channel.kind, fault)) {
+        return KVEMU_RYX_TIMEOUT;  // the time-out is reported at once, never waited out
+    }
+    const uint32_t waiting = channel.hasReply ? static_cast<uint32_t>(channel.reply.size()) : 0;
+    if (buffer == nullptr) {
+        *size = waiting;
+        return waiting > 0 ? KVEMU_RYX_BUFFERSIZE : 0;
+    }
+    const uint32_t n = *size < waiting ? *size : waiting;
+    if (n > 0) std::memcpy(buffer, channel.reply.data(), n);
+    *size = n;
+    channel.hasReply = false;
+    channel.reply.clear();
+    Store(handle, channel);
+    (void)timeoutMs;
+    return static_cast<int32_t>(n);
+}
+
+}  // extern "C"

@@ -1,0 +1,222 @@
+// The emulated KV470 behind the bidirectional library: replies, states, faults, shared state.
+#include "layers/printer/kv470emu_control.h"
+#include "station/machinecontrol/PrinterStatusRecord.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+using OpenFn = int32_t(WINAPI*)(uint32_t, const char*, uint32_t);
+using CloseFn = int32_t(WINAPI*)(uint32_t);
+using SendFn = int32_t(WINAPI*)(uint32_t, const void*, uint32_t);
+using ReceiveFn = int32_t(WINAPI*)(uint32_t, void*, uint32_t*, uint32_t);
+
+class Emulator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_module = LoadLibraryW(L"KV470RYX.dll");
+        ASSERT_NE(nullptr, m_module);
+        m_open = reinterpret_cast<OpenFn>(GetProcAddress(m_module, "RyxOpenChannel"));
+        m_close = reinterpret_cast<CloseFn>(GetProcAddress(m_module, "RyxCloseChannel"));
+        m_send = reinterpret_cast<SendFn>(GetProcAddress(m_module, "RyxSend"));
+        m_receive = reinterpret_cast<ReceiveFn>(GetProcAddress(m_module, "RyxReceive"));
+        ASSERT_TRUE(m_open && m_close && m_send && m_receive);
+        m_printer = "KV470 emu " + std::to_string(GetCurrentProcessId()) + " " +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_EQ(0, KvEmuReset(m_printer.c_str()));
+    }
+    void TearDown() override
+    {
+        if (m_module) FreeLibrary(m_module);
+    }
+
+    // One exchange: open, send, read the reply (size query, then the bytes), close.
+    int32_t Exchange(uint32_t kind, const Bytes& command, Bytes& reply)
+    {
+        reply.clear();
+        const int32_t handle = m_open(1, m_printer.c_str(), kind);
+        if (handle < 0) return handle;
+        int32_t result = m_send(static_cast<uint32_t>(handle), command.data(), static_cast<uint32_t>(command.size()));
+        if (result >= 0) {
+            uint32_t size = 0;
+            result = m_receive(static_cast<uint32_t>(handle), nullptr, &size, 4000);
+            if (result == KVEMU_RYX_BUFFERSIZE || (result >= 0 && size > 0)) {
+                reply.resize(size);
+                result = m_receive(static_cast<uint32_t>(handle), reply.data(), &size, 4000);
+                reply.resize(result >= 0 ? size : 0);
+            }
+        }
+        m_close(static_cast<uint32_t>(handle));
+        return result;
+    }
+
+    static Bytes St() { return Bytes{'s', 't', 0x01, 0x00, 0x01}; }
+    static std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+    HMODULE m_module = nullptr;
+    OpenFn m_open = nullptr;
+    CloseFn m_close = nullptr;
+    SendFn m_send = nullptr;
+    ReceiveFn m_receive = nullptr;
+    std::string m_printer;
+};
+}  // namespace
+
+TEST_F(Emulator, StatusReplyDecodesInEveryState)
+{
+    const struct {
+        uint32_t state;
+        int32_t expected;
+    } cases[] = {{KVEMU_IDLE, MCPrtStt_Idle},
+                 {KVEMU_PRINTING, MCPrtStt_Printing},
+                 {KVEMU_ERROR, MCPrtStt_Error},
+                 {KVEMU_BUSY, MCPrtStt_Cleaning},
+                 {KVEMU_POWERSAVE, MCPrtStt_PowerSave}};
+    ASSERT_EQ(0, KvEmuSetError(m_printer.c_str(), 0x05));
+    const uint8_t warnings[2] = {0x10, 0x62};
+    ASSERT_EQ(0, KvEmuSetWarnings(m_printer.c_str(), warnings, 2));
+    const KvEmuInk low{0x05, 'w', 10};
+    ASSERT_EQ(0, KvEmuSetInk(m_printer.c_str(), 0, &low));
+    ASSERT_EQ(0, KvEmuSetPaper(m_printer.c_str(), 2154, 7, 333));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_EQ(0, KvEmuSetState(m_printer.c_str(), c.state));
+        Bytes reply;
+        ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, St(), reply), 0);
+        QRMPrinterStatusRecord record;
+        ASSERT_TRUE(MCDecodePrinterStatus(reply.data(), reply.size(), record));
+        EXPECT_EQ(1, record.stStateValid);
+        EXPECT_EQ(c.expected, record.eState);
+        EXPECT_EQ(c.state == KVEMU_ERROR, record.errorValid != 0);
+        if (c.state == KVEMU_ERROR) {
+            EXPECT_EQ(MCPrtErr_InkError, record.errorCode);
+        }
+        EXPECT_EQ(2, record.warningCount);
+        EXPECT_EQ(4, record.warningCodes[0]);
+        EXPECT_EQ(12, record.warningCodes[1]);
+        EXPECT_EQ(2, record.ink[0].state);
+        EXPECT_EQ(5, record.ink[0].colorCode);
+        EXPECT_EQ(1, record.ink[1].state);
+        EXPECT_EQ(2154, record.paperWidth);
+        EXPECT_EQ(7, record.paperKind);
+        EXPECT_EQ(333, record.paperRemain);
+        EXPECT_EQ(0, std::memcmp(record.serial, "KV47000001", 10));
+    }
+}
+
+TEST_F(Emulator, RefusalsByStateAndByFault)
+{
+    Bytes reply;
+    const Bytes rs = {'r', 's', 0x01, 0x00, 0x01};
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, rs, reply), 0);
+    EXPECT_EQ("rs:01:OK;\f", Str(reply));
+    KvEmuSetState(m_printer.c_str(), KVEMU_BUSY);
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, rs, reply), 0);
+    EXPECT_EQ("rs:01:BUSY;\f", Str(reply));
+    KvEmuSetState(m_printer.c_str(), KVEMU_PRINTING);
+    const Bytes nc = {'n', 'c', 0x02, 0x00, 0x01, 0x10};
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, nc, reply), 0);
+    EXPECT_EQ("nc:00:NA;\f", Str(reply));
+    KvEmuSetState(m_printer.c_str(), KVEMU_IDLE);
+
+    ASSERT_EQ(0, KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_BUSY, 1, 0, 0, KVEMU_CHANNEL_D4));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, St(), reply), 0);
+    EXPECT_EQ("ST:BUSY;\f", Str(reply));
+    ASSERT_EQ(0, KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_NA, 1, 0, 0, 0));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, St(), reply), 0);
+    EXPECT_EQ("ST:NA;\f", Str(reply));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, St(), reply), 0);  // faults used up
+    EXPECT_EQ(0u, Str(reply).rfind("@BDC ST2\r\n", 0)) << Str(reply);
+}
+
+TEST_F(Emulator, ChannelFaults)
+{
+    Bytes reply;
+    KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_NO_REPLY, 1, 0, 0, 0);
+    EXPECT_EQ(0, Exchange(KVEMU_CHANNEL_D4, St(), reply));
+    EXPECT_TRUE(reply.empty());
+    KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_TIMEOUT, 1, 0, 0, 0);
+    EXPECT_EQ(KVEMU_RYX_TIMEOUT, Exchange(KVEMU_CHANNEL_D4, St(), reply));
+    KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_TRUNCATED, 1, 11, 0, 0);
+    EXPECT_GE(Exchange(KVEMU_CHANNEL_D4, St(), reply), 0);
+    EXPECT_EQ(11u, reply.size());
+    KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_GARBLED, 1, 0, 0, 0);
+    EXPECT_GE(Exchange(KVEMU_CHANNEL_D4, St(), reply), 0);
+    EXPECT_NE('@', reply.at(0));
+    KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0);
+    EXPECT_EQ(KVEMU_RYX_NOT_CONNECTED, Exchange(KVEMU_CHANNEL_D4, St(), reply));
+    EXPECT_EQ(KVEMU_RYX_NOT_CONNECTED, Exchange(KVEMU_CHANNEL_REMOTE, St(), reply));  // until cleared
+    KvEmuClearFaults(m_printer.c_str());
+    KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_RESULT, 1, -30, KVEMU_FN_SEND, 0);
+    EXPECT_EQ(-30, Exchange(KVEMU_CHANNEL_D4, St(), reply));
+    EXPECT_GE(Exchange(KVEMU_CHANNEL_D4, St(), reply), 0);
+    EXPECT_EQ(0u, KvEmuOpenChannels(m_printer.c_str()));
+}
+
+TEST_F(Emulator, RemoteStreamRecordsAndAnswers)
+{
+    Bytes vi = {'V', 'I', 0x02, 0x00, 0x01, 0x00};
+    Bytes reply;
+    const uint32_t before = KvEmuCommandCount(m_printer.c_str());
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_REMOTE, vi, reply), 0);
+    EXPECT_EQ(std::string("@BDC PS\r\nVI:\x07\x00KV10.00;\f", 23), Str(reply));
+    ASSERT_EQ(before + 1, KvEmuCommandCount(m_printer.c_str()));
+    KvEmuCommand command;
+    ASSERT_EQ(0, KvEmuGetCommand(m_printer.c_str(), before, &command));
+    EXPECT_EQ(KVEMU_CHANNEL_REMOTE, command.channelKind);
+    EXPECT_EQ(KVEMU_VIA_SEND, command.via);
+    EXPECT_EQ(Bytes(command.bytes, command.bytes + command.size), vi);
+    // Framed printer-language bytes give no reply.
+    const Bytes framed = {0x1B, 0, 0, 0, 0x1B, 0x40, 0x0C, 0x1B, 0x40, 0x1B, 0x40};
+    EXPECT_EQ(0, Exchange(KVEMU_CHANNEL_REMOTE, framed, reply));
+    EXPECT_TRUE(reply.empty());
+}
+
+TEST_F(Emulator, TwoChannelsOfOnePrinterAtOnce)
+{
+    std::vector<std::thread> threads;
+    std::vector<int> good(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t, &good] {
+            for (int i = 0; i < 25; ++i) {
+                Bytes reply;
+                const Bytes command = (i % 2) ? St() : Bytes{'r', 'j', 0x01, 0x00, 0x00};
+                if (Exchange(KVEMU_CHANNEL_D4, command, reply) >= 0 &&
+                    (Str(reply) == "rj:OK;\f" || Str(reply).rfind("@BDC ST2\r\n", 0) == 0)) {
+                    ++good[static_cast<size_t>(t)];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int n : good) EXPECT_EQ(25, n);
+    EXPECT_EQ(100u, KvEmuCommandCount(m_printer.c_str()));
+    EXPECT_EQ(0u, KvEmuOpenChannels(m_printer.c_str()));
+}
+
+TEST_F(Emulator, JobBytesAndStateSurviveTheProcessView)
+{
+    const uint8_t job[] = {0x1B, 0x40, 'D', 'A', 'T', 'A'};
+    ASSERT_EQ(0, KvEmuFeedJob(m_printer.c_str(), job, sizeof(job)));
+    uint8_t back[16] = {};
+    EXPECT_EQ(sizeof(job), KvEmuJobBytes(m_printer.c_str(), back, sizeof(back)));
+    EXPECT_EQ(0, std::memcmp(job, back, sizeof(job)));
+    // The DLL's own control exports see the same printer as this program's control library.
+    using SetStateFn = int(*)(const char*, uint32_t);
+    auto setState = reinterpret_cast<SetStateFn>(GetProcAddress(m_module, "KvEmuSetState"));
+    ASSERT_NE(nullptr, setState);
+    ASSERT_EQ(0, setState(m_printer.c_str(), KVEMU_POWERSAVE));
+    uint8_t reply[512];
+    const int32_t n = KvEmuStatusReply(m_printer.c_str(), reply, sizeof(reply));
+    ASSERT_GT(n, 0);
+    QRMPrinterStatusRecord record;
+    ASSERT_TRUE(MCDecodePrinterStatus(reply, static_cast<size_t>(n), record));
+    EXPECT_EQ(MCPrtStt_PowerSave, record.eState);
+}
