@@ -120,7 +120,9 @@ TEST(ColorLut, PackingAndPlaneCountChecks) {
     Grid g(2, k.channels, 100, 100);
     ZamhColorTable t{};
     EXPECT_EQ(ZamhBuildColorTable(t, g.view, k.planes, codes, arena), k.status) << k.planes << "/" << k.channels;
-    if (k.status == 0) EXPECT_EQ(t.words, k.words);
+    if (k.status == 0) {
+      EXPECT_EQ(t.words, k.words);
+    }
   }
 }
 
@@ -152,7 +154,9 @@ TEST(ColorLut, SingleLevelsAreClearedOnlyWithLightInksAndMoreThanFourPlanes) {
       EXPECT_EQ(ByteOf(t, 3, 4, 5, 3), cleared ? 0u : 1u);   // channel 0
       EXPECT_EQ(ByteOf(t, 3, 4, 5, 1), cleared ? 0u : 1u);   // channel 2
       EXPECT_EQ(ByteOf(t, 3, 4, 5, 2), 1u);                  // channel 1 is kept
-      if (planes == 6) EXPECT_EQ(ByteOf(t, 3, 4, 5, 5), cleared ? 0u : 1u);  // channel 5
+      if (planes == 6) {
+        EXPECT_EQ(ByteOf(t, 3, 4, 5, 5), cleared ? 0u : 1u);  // channel 5
+      }
     }
   }
 }

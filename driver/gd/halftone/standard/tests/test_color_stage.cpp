@@ -146,7 +146,9 @@ TEST(BlockConverter, DifferenceOfTwentyFiveIsFlatAndTwentySixDetailed) {
     std::uint32_t seed = 1;
     ZamhConvertBlocks<4>(buf.b, &seed, cur, Pattern(0), &table.t, 0, 2);
     EXPECT_EQ(buf.Pair(0), d == 26) << d;
-    if (d == 25) EXPECT_LE(buf.Word(0, 0), 255u);
+    if (d == 25) {
+      EXPECT_LE(buf.Word(0, 0), 255u);
+    }
   }
 }
 
