@@ -139,8 +139,9 @@ std::int32_t ZamhInterleaveGrid(std::uint8_t* p, std::int64_t length, ZamhPool* 
     const std::uint64_t size = static_cast<std::uint64_t>(length);
     if (size < 17) return kZamhBadGrid;
     std::uint64_t grid = 0, nodes = 0, channels = 0;
-    if ((p[14] == ' ' || p[14] == '2')) {
-        if (p[15] != '1' && p[15] != '2' && p[15] != '3') return kZamhBadGrid;
+    // Old layout: byte 14 a space or '2' and byte 15 '1' to '3'; tagged layout: bytes 15 and 16
+    // "55" (a tagged file may carry a space in byte 14 as well).
+    if ((p[14] == ' ' || p[14] == '2') && p[15] >= '1' && p[15] <= '3') {
         if (size < 76) return kZamhBadGrid;
         grid = 76u + p[72] + p[73] + p[74];
         nodes = static_cast<std::uint64_t>(p[72]) * p[73] * p[74];
