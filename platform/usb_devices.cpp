@@ -57,6 +57,9 @@ public:
             if (SetupDiGetDeviceRegistryPropertyW(list.handle, &devinfo, SPDRP_HARDWAREID, nullptr,
                                                   reinterpret_cast<BYTE*>(ids), sizeof(ids) - sizeof(wchar_t), nullptr))
                 device.hardwareId = ids;  // the first string of the multi-string
+            wchar_t instance[512] = {};
+            if (SetupDiGetDeviceInstanceIdW(list.handle, &devinfo, instance, 511, nullptr))
+                device.instanceId = instance;
             out.push_back(std::move(device));
         }
         return true;
