@@ -9,6 +9,7 @@
 
 #include "driver/gd/halftone/method7/zamh_mode7.h"
 #include "driver/gd/halftone/zamh_memory_tables.h"
+#include "driver/gd/halftone/zamh_roads.h"
 
 namespace m7fixture {
 
