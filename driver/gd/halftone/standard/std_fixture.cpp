@@ -212,6 +212,12 @@ int SyntheticEngine::Build() {
   return status_;
 }
 
+int SyntheticEngine::SetCurve(std::int32_t (*curve)(int plane, int v)) {
+  for (int p = 0; p < mode_.planes; ++p)
+    for (int v = 0; v < 256; ++v) curves_[static_cast<std::size_t>(p * 256 + v)] = curve(p, v);
+  return Build();
+}
+
 int SyntheticEngine::InputPixelBytes() const {
   if (DirectInkMethod(mode_.method)) return InkPixelSize(mode_.planes);
   return mode_.planes == 1 ? 1 : 4;

@@ -60,6 +60,8 @@ class SyntheticEngine {
   StdEngineSource& source() { return source_; }
   // Builds (again) from the current source; status out.
   int Build();
+  // Replaces every plane's base curve (8.8 levels) and rebuilds.
+  int SetCurve(std::int32_t (*curve)(int plane, int v));
   // Input pixels one call of n output columns reads (without slack).
   std::size_t InputPixels(int n) const;
   int InputPixelBytes() const;
