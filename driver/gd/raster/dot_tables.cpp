@@ -1,0 +1,381 @@
+#include "driver/gd/raster/dot_tables.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "driver/gd/raster/irac_codes.h"
+
+namespace kv::raster {
+namespace {
+
+// ---------------------------------------------------------------- kernels
+
+enum class MaskKind { kPlain, kConst, kCyclic, kTwo };
+
+template <int C, MaskKind K>
+void Kernel(const uint8_t* src, int n, const MaskContext& p, uint8_t* dst) {
+    dst[0] = 0;
+    if (n <= 0) return;
+    const int steps = (n - 1) / C + 1;
+    const uint16_t* t = p.table;
+    int32_t a0 = p.patternColumn, a1 = p.patternColumn + 1;
+    int32_t b0 = p.patternColumn2, b1 = p.patternColumn2 + 1;
+    const int32_t wa = p.patternWidth, wb = p.patternWidth2;
+    if (K == MaskKind::kCyclic || K == MaskKind::kTwo) {
+        if (a1 >= wa) a1 = 0;
+    }
+    if (K == MaskKind::kTwo) {
+        if (b1 >= wb) b1 = 0;
+    }
+    const uint8_t cm = K == MaskKind::kConst ? *p.constMask : 0xFF;
+    for (int i = 0; i < steps; ++i) {
+        uint32_t v = 0;
+        const uint8_t* g = src + i * C;
+        for (int b = 0; b < C; ++b) v |= t[b * 256 + g[b]];
+        uint8_t m0 = 0xFF, m1 = 0xFF;
+        if (K == MaskKind::kConst) {
+            m0 = m1 = cm;
+        } else if (K == MaskKind::kCyclic || K == MaskKind::kTwo) {
+            m0 = p.patternRow[a0];
+            m1 = p.patternRow[a1];
+            if (++a0 >= wa) a0 = 0;
+            if (++a1 >= wa) a1 = 0;
+            if (K == MaskKind::kTwo) {
+                m0 &= p.patternRow2[b0];
+                m1 &= p.patternRow2[b1];
+                if (++b0 >= wb) b0 = 0;
+                if (++b1 >= wb) b1 = 0;
+            }
+        }
+        dst[i] |= static_cast<uint8_t>(m0 & (v >> 8));
+        dst[i + 1] = static_cast<uint8_t>(m1 & v);
+    }
+}
+
+template <int C>
+void FillSlots(LineKernel slots[6]) {
+    slots[0] = slots[1] = &Kernel<C, MaskKind::kPlain>;
+    slots[2] = slots[4] = &Kernel<C, MaskKind::kCyclic>;
+    slots[3] = &Kernel<C, MaskKind::kConst>;
+    slots[5] = &Kernel<C, MaskKind::kTwo>;
+}
+
+uint64_t RotateRight(uint64_t x, int s) {
+    s &= 63;
+    return s ? (x >> s) | (x << (64 - s)) : x;
+}
+
+void Put64(uint8_t* a, uint8_t* b, uint64_t x) {
+    for (int i = 0; i < 8; ++i) {
+        a[i] = static_cast<uint8_t>(x >> (56 - 8 * i));
+        b[i] = static_cast<uint8_t>(~a[i]);
+    }
+}
+
+int32_t Gcd(int32_t a, int32_t b) {
+    a = std::abs(a);
+    b = std::abs(b);
+    while (b) {
+        const int32_t t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+int32_t ItemLevel(const DotMaskItem& item, int32_t i) {
+    if (item.flags & 0x4000) return IracMaskLevel(item, i);
+    return i < item.levels.size() ? item.levels[i] : 0;
+}
+
+}  // namespace
+
+bool SelectLineKernels(int c, LineKernel slots[6]) {
+    switch (c) {
+        case 1: FillSlots<1>(slots); return true;
+        case 2: FillSlots<2>(slots); return true;
+        case 4: FillSlots<4>(slots); return true;
+        case 8: FillSlots<8>(slots); return true;
+        case 16: FillSlots<16>(slots); return true;
+        default: return false;
+    }
+}
+
+int IracSelectMaskKernels(DotTables* t, const ModeRecord& rec) {
+    t->factor = rec.horizontalResolution / rec.headColumnResolution;
+    t->phases = rec.columnPhaseCount;
+    SelectLineKernels(t->factor, t->kernels);
+    t->maskCount = 0;
+    for (const auto& item : rec.maskItems)
+        if (item.flags & 0x30) {
+            t->maskCount = item.count;
+            break;
+        }
+    return kIracOk;
+}
+
+int IracSetupJobSizes(CbMemory* mem, DotTables* t, const ModeRecord& rec) {
+    t->tableBytes = t->factor * t->phases * 512;
+    if (!t->block.Allocate(mem, static_cast<int64_t>(2 * t->maskCount + 1) * t->tableBytes / 2)) return kIracAllocShiftTables;
+    if (t->maskCount > 0) {
+        if (!t->maskBytes.Allocate(mem, t->maskCount) || !t->maskComplements.Allocate(mem, t->maskCount))
+            return kIracAllocMaskBytes;
+        for (const auto& item : rec.maskItems)
+            if (item.flags & 0x30) {
+                for (int j = 0; j < t->maskCount; ++j) {
+                    t->maskBytes[j] = static_cast<uint16_t>(j < item.levels.size() ? item.levels[j] & 0xFF : 0);
+                    t->maskComplements[j] = static_cast<uint16_t>(~t->maskBytes[j]);
+                }
+                break;
+            }
+    }
+    return kIracOk;
+}
+
+void IracBuildPageMasks(DotTables* t, int d, int e) {
+    const int c = t->factor, g = t->phases, m = t->maskCount;
+    if (t->block.empty() || c < 1) return;
+    auto entry = [&](int v, int b, int k) -> int64_t { return (static_cast<int64_t>(v) * c + b) * 256 + k; };
+    auto store = [&](int v, int b, int k, uint32_t bits, int s) {
+        const uint16_t val = static_cast<uint16_t>((bits << (8 - s)) & 0xFFFF);
+        t->block[entry(v, b, k)] = val;
+        for (int j = 0; j < m; ++j) {
+            const uint16_t mb = t->maskBytes[j] & 0xFF;
+            const uint16_t a = static_cast<uint16_t>(((mb << 8) >> s) & val);
+            const uint16_t bb = static_cast<uint16_t>(((((~mb) << 8) & 0xFF00) >> s) & val);
+            t->block[t->T16() * (1 + j) + entry(v, b, k)] = a;
+            t->block[t->T16() * (1 + m + j) + entry(v, b, k)] = bb;
+        }
+    };
+    if (g == 1) {
+        const int s = e > 0 ? d * (e / c) : 0;
+        for (int b = 0; b < c; ++b)
+            for (int k = 0; k < 256; ++k) store(0, b, k, static_cast<uint32_t>(k), s);
+        return;
+    }
+    for (int v = 0; v < g; ++v) {
+        int w0 = v, s = 0;
+        if (e > 0) {
+            w0 = (v - e % g + g) % g;
+            s = d * (e / c + (v < e % c ? 1 : 0));
+        }
+        int bit = w0 * d, out = 0;
+        const int gd = g * d;
+        for (int b = 0; b < c; ++b) {
+            if (bit < 8 * b || bit > 8 * b + 7) {
+                for (int k = 0; k < 256; ++k) store(v, b, k, 0, 0);
+                continue;
+            }
+            int dx = 0, dy = 0;
+            for (int k = 0; k < 256; ++k) {
+                int x = bit % 8, y = out;
+                uint32_t bits = 0;
+                uint32_t sel = (d == 2 ? 0xC0u : 0x80u) >> ((w0 * d) % 8);
+                const int x0 = x, y0 = y;
+                while (x < 8) {
+                    const uint32_t dot = k & sel;
+                    bits |= y >= x ? dot >> (y - x) : dot << (x - y);
+                    x += gd;
+                    y += gd / c;
+                    sel >>= gd;
+                }
+                store(v, b, k, bits & 0xFF, s);
+                dx = x - x0;
+                dy = y - y0;
+            }
+            bit += dx;
+            out += dy;
+        }
+    }
+}
+
+int32_t IracMaskLevel(const DotMaskItem& item, int32_t i) {
+    const int32_t lo = item.range[0], hi = item.range[1];
+    const int32_t c = hi - lo + 1;
+    if (item.count <= 0) return 1;
+    const int32_t r = (i + 1) * c / item.count;
+    if (r < 1) return 1;
+    if (r == c) return hi;
+    if (r > c) return r;
+    return r + lo;
+}
+
+int32_t IracRotationRows(int A, int32_t count, const CbArray<int8_t>& steps) {
+    int32_t p = 64 / A;
+    int16_t sum = 0;
+    for (int8_t s : steps) sum = static_cast<int16_t>(sum + s);
+    const int32_t q = sum % p;
+    p = q != 0 ? p / Gcd(q, p) : 1;
+    return std::min<int32_t>(steps.size() * p, count);
+}
+
+int IracPrepareDotTables(CbMemory* mem, DotTables* t, const ModeRecord& rec, const uint8_t* planeColours,
+                         int planeCount) {
+    if (rec.maskItems.empty()) return kIracOk;
+    if (rec.densityCount > 0) {
+        const int n = rec.densityCount;
+        const int P = rec.perPageDotTables ? std::max(planeCount, 1) : 1;
+        CbArray<int16_t> table;
+        if (!table.Allocate(mem, static_cast<int64_t>(n) * P)) return kIracAllocRemapTable;
+        for (int k = 0; k < n; ++k)
+            for (int p = 0; p < P; ++p) {
+                int i = 0;
+                if (rec.perPageDotTables) {
+                    i = p;
+                    if (planeColours)
+                        for (int r = 0; r < rec.rowCount; ++r)
+                            if (rec.summary.rowColourCodes[r] == planeColours[p]) {
+                                i = r;
+                                break;
+                            }
+                    i = std::min<int>(i, std::max<int>(rec.rowCount - 1, 0));
+                    table[static_cast<int64_t>(k) * P + p] = rec.densityValues[static_cast<int64_t>(k) * rec.rowCount + i];
+                } else {
+                    table[k] = rec.densityValues[k];
+                }
+            }
+        t->density = std::move(table);
+        t->densityPlanes = P;
+    }
+    t->items.Reset();
+    int n = 0;
+    while (n < rec.maskItems.size() && (rec.maskItems[n].flags & 0x1CF)) ++n;
+    if (n == 0) return kIracOk;
+    if (!t->items.Allocate(mem, n)) return kIracAllocMaskTables;
+    const int d = rec.dotBits;
+    const int groupCount = std::max(rec.byteTables[2].size(), 1);
+    for (int idx = 0; idx < n; ++idx) {
+        const DotMaskItem& item = rec.maskItems[idx];
+        MaskTables& mt = t->items[idx];
+        const int count = item.count;
+        if (item.flags & 0x03) {
+            const int A = (item.flags & 1) ? 1 : 2;
+            const CbArray<int8_t>& steps = A == 1 ? rec.byteTables[0] : rec.byteTables[1];
+            mt.width = 64;
+            mt.height = count;
+            mt.rowLength = static_cast<uint32_t>(count) * 64;
+            const int64_t bytes = static_cast<int64_t>(groupCount) * mt.rowLength;
+            if (!mt.patternA.Allocate(mem, bytes) || !mt.patternB.Allocate(mem, bytes)) return kIracAllocRotatedMask;
+            for (int r = 0; r < groupCount; ++r) {
+                const int S = rec.byteTables[2].size() > r ? rec.byteTables[2][r] : 0;
+                int k = 0;
+                for (int i = 0; i < count; ++i) {
+                    const int j = (item.flags & 0x4000) ? IracMaskLevel(item, i) - 1 : ItemLevel(item, i);
+                    const CbArray<int32_t>& pat = rec.wordTables[0];
+                    uint64_t x = 0;
+                    if (j >= 0 && 2 * j + 1 < pat.size())
+                        x = (static_cast<uint64_t>(static_cast<uint32_t>(pat[2 * j])) << 32) |
+                            static_cast<uint32_t>(pat[2 * j + 1]);
+                    uint8_t* rowA = mt.patternA.data() + (static_cast<int64_t>(r) * count + i) * 64;
+                    uint8_t* rowB = mt.patternB.data() + (static_cast<int64_t>(r) * count + i) * 64;
+                    for (int chunk = 0; chunk < 8; ++chunk) {
+                        if (k >= steps.size()) k = 0;
+                        const int step = steps.empty() ? 0 : steps[k];
+                        const int s = (((S + step) * A) % 64 + 64) % 64;
+                        ++k;
+                        x = RotateRight(x, s);
+                        Put64(rowA + chunk * 8, rowB + chunk * 8, x);
+                    }
+                    if (k >= steps.size()) k = 0;
+                    k += 1;
+                }
+            }
+        } else if (item.flags & 0x0C) {
+            const int A = (item.flags & 4) ? 1 : 2;
+            const CbArray<int8_t>& steps = A == 1 ? rec.byteTables[0] : rec.byteTables[1];
+            const int R = IracRotationRows(A, count, steps);
+            mt.width = 64;
+            mt.height = R;
+            mt.rowLength = static_cast<uint32_t>(R) * 64;
+            if (!mt.patternA.Allocate(mem, mt.rowLength) || !mt.patternB.Allocate(mem, mt.rowLength))
+                return kIracAllocStridedMask;
+            const CbArray<int32_t>& pat = A == 1 ? rec.wordTables[1] : rec.wordTables[2];
+            uint64_t x = pat.size() >= 2 ? (static_cast<uint64_t>(static_cast<uint32_t>(pat[0])) << 32) |
+                                               static_cast<uint32_t>(pat[1])
+                                         : 0;
+            int k = 0;
+            for (int i = 0; i < R + 1260; ++i) {
+                const int step = steps.empty() ? 0 : steps[k];
+                if (!steps.empty()) k = (k + 1) % steps.size();
+                x = RotateRight(x, ((A * step) % 64 + 64) % 64);
+                for (int q = 0; q < 8; ++q)
+                    if (180 * q <= i && i < R + 180 * q) {
+                        const int row = i - 180 * q;
+                        Put64(mt.patternA.data() + row * 64 + 8 * q, mt.patternB.data() + row * 64 + 8 * q, x);
+                    }
+            }
+        } else if (item.flags & 0x40) {
+            const int rowBytes = std::max<int>(item.thresholdRowBytes, 0);
+            mt.width = rowBytes;
+            mt.height = count;
+            mt.rowLength = static_cast<uint32_t>(rowBytes) * count;
+            if (!mt.patternA.Allocate(mem, mt.rowLength) || !mt.patternB.Allocate(mem, mt.rowLength))
+                return kIracAllocThresholdMask;
+            const ThresholdMatrix* mx =
+                item.thresholdMatrix < rec.matrices.size() ? &rec.matrices[item.thresholdMatrix] : nullptr;
+            const int mw = mx ? mx->width : 0, mh = mx ? mx->height : 0;
+            const int dotsPerByte = 8 / d;
+            const uint32_t on = d == 1 ? 1 : 3;
+            for (int i = 0; i < count; ++i) {
+                int L = ItemLevel(item, i) & 0xFF;
+                int k = i;
+                bool upper = false;
+                if (i > count / 2) {
+                    k = count - i;
+                    L = 255 - L;
+                    upper = true;
+                }
+                int mr = mh ? k % mh : 0, mc = 0;
+                for (int byte = 0; byte < rowBytes; ++byte) {
+                    uint32_t value = 0;
+                    for (int dot = 0; dot < dotsPerByte; ++dot) {
+                        const int mv = (mw && mh) ? mx->bytes[mr * mw + mc] : 0;
+                        if (mw && ++mc >= mw) {
+                            mc = 0;
+                            mr = (mr + item.thresholdRowStep) % mh;
+                        }
+                        const bool gt = L > mv;
+                        const bool dotOn = upper ? !gt : gt;
+                        value = (value << d) | (dotOn ? on : 0);
+                    }
+                    mt.patternA[static_cast<int64_t>(i) * rowBytes + byte] = static_cast<uint8_t>(value);
+                    mt.patternB[static_cast<int64_t>(i) * rowBytes + byte] = static_cast<uint8_t>(~value);
+                }
+            }
+        } else if (item.flags & 0x180) {
+            const int A = (item.flags & 0x80) ? 1 : 2;
+            const int RB = std::max<int>(item.bitmapRowBytes, 0), SB = std::max<int>(item.bitmapStoredRow, 0);
+            mt.width = RB;
+            mt.height = count;
+            mt.rowLength = static_cast<uint32_t>(count) * RB;
+            if (!mt.patternA.Allocate(mem, mt.rowLength) || !mt.patternB.Allocate(mem, mt.rowLength))
+                return kIracAllocPatternMask;
+            const bool same = A == item.bitmapBitsPerDot;
+            const int C = same ? SB : A * SB;
+            for (int r = 0; r < count && C > 0; ++r) {
+                const uint8_t* stored = item.bitmap.data() + static_cast<int64_t>(r) * SB;
+                uint8_t made[512];
+                int madeLen = 0;
+                for (int i = 0; i < SB && madeLen + 2 <= static_cast<int>(sizeof made); ++i) {
+                    if (same) {
+                        made[madeLen++] = stored[i];
+                    } else {
+                        for (int half = 0; half < 2; ++half) {
+                            const uint8_t nib = half == 0 ? stored[i] >> 4 : stored[i] & 0x0F;
+                            uint8_t o = 0;
+                            for (int bit = 0; bit < 4; ++bit)
+                                if (nib & (8 >> bit)) o |= static_cast<uint8_t>(0xC0 >> (2 * bit));
+                            made[madeLen++] = o;
+                        }
+                    }
+                }
+                uint8_t* row = mt.patternA.data() + static_cast<int64_t>(r) * RB;
+                for (int b = 0; b < RB && madeLen > 0; ++b) row[b] = made[b % madeLen];
+                for (int b = 0; b < RB; ++b) mt.patternB[static_cast<int64_t>(r) * RB + b] = static_cast<uint8_t>(~row[b]);
+            }
+        }
+    }
+    return kIracOk;
+}
+
+}  // namespace kv::raster

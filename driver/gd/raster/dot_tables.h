@@ -1,0 +1,78 @@
+// Column-phase shift tables, dot-mask tables and the line kernels of the pass emission.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/gd/raster/cb_memory.h"
+#include "driver/gd/raster/mode_record.h"
+
+namespace kv::raster {
+
+// Bytes the kernels may read past the n-th input byte (up to one group of 16 bytes).
+constexpr int kKernelReadMargin = 16;
+
+struct MaskTables {
+    uint32_t rowLength = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    CbArray<uint8_t> patternA;
+    CbArray<uint8_t> patternB;
+};
+
+// IracMaskContext: the emission state the kernels read.
+struct MaskContext {
+    int16_t interleave = 1;
+    const uint16_t* shiftTables = nullptr;
+    const uint16_t* maskTablesA = nullptr;
+    const uint16_t* maskTablesB = nullptr;
+    int16_t maskRow = 0;
+    int16_t maskColumnA = 0;
+    int16_t maskColumnB = 0;
+    const uint16_t* table = nullptr;
+    const uint8_t* patternRow = nullptr;
+    const uint8_t* patternRow2 = nullptr;
+    int16_t patternColumn = 0;
+    int16_t patternColumn2 = 0;
+    int32_t patternWidth = 1;
+    int32_t patternWidth2 = 1;
+    const uint8_t* constMask = nullptr;
+    int32_t windowStart = 0;
+    int32_t windowBytes = 0;
+};
+
+using LineKernel = void (*)(const uint8_t* src, int n, const MaskContext& params, uint8_t* dst);
+
+// The six kernel slots for factor c (1, 2, 4, 8, 16): false for another factor.
+bool SelectLineKernels(int c, LineKernel slots[6]);
+
+// The job's dot tables (shift-table block, mask bytes, per-item mask tables, density remap).
+struct DotTables {
+    int32_t factor = 1;       // c
+    int32_t phases = 1;       // g
+    int32_t tableBytes = 0;   // T
+    int32_t maskCount = 0;    // m
+    CbArray<uint16_t> block;  // (2m + 1) x T bytes
+    CbArray<uint16_t> maskBytes;
+    CbArray<uint16_t> maskComplements;
+    CbArray<MaskTables> items;
+    CbArray<int16_t> density;
+    int32_t densityPlanes = 1;
+    LineKernel kernels[6] = {};
+
+    const uint16_t* ShiftTable() const { return block.data(); }
+    const uint16_t* MaskTableA(int j) const { return block.data() + (T16() * (1 + j)); }
+    const uint16_t* MaskTableB(int j) const { return block.data() + (T16() * (1 + maskCount + j)); }
+    int32_t T16() const { return tableBytes / 2; }
+};
+
+int IracSelectMaskKernels(DotTables* t, const ModeRecord& rec);
+int IracSetupJobSizes(CbMemory* mem, DotTables* t, const ModeRecord& rec);
+void IracBuildPageMasks(DotTables* t, int d, int e);
+// planeColours: the page's printer colour codes (null at job start: row order is taken).
+int IracPrepareDotTables(CbMemory* mem, DotTables* t, const ModeRecord& rec, const uint8_t* planeColours,
+                         int planeCount);
+
+int32_t IracMaskLevel(const DotMaskItem& item, int32_t i);
+int32_t IracRotationRows(int A, int32_t count, const CbArray<int8_t>& steps);
+
+}  // namespace kv::raster

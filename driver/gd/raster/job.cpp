@@ -1,0 +1,655 @@
+#include "driver/gd/raster/job.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+#include "driver/gd/raster/irac_codes.h"
+
+namespace kv::raster {
+namespace {
+
+int32_t PosMod(int64_t a, int64_t n) {
+    if (n <= 0) return 0;
+    const int64_t r = a % n;
+    return static_cast<int32_t>(r < 0 ? r + n : r);
+}
+
+}  // namespace
+
+const uint8_t* PassRing::Line(int32_t line, int plane) const {
+    if (!Holds(line) || plane < 0 || plane >= planes) return nullptr;
+    const int32_t slot = Slot(line);
+    if (!(lineMask[slot] & (1u << plane))) return nullptr;
+    return store[plane].data() + static_cast<int64_t>(slot) * stride;
+}
+
+bool PassRing::InkBounds(int32_t line, int plane, int32_t* first, int32_t* last) const {
+    if (!Line(line, plane)) return false;
+    const int32_t slot = Slot(line);
+    *first = firstInk[plane][slot];
+    *last = lastInk[plane][slot];
+    return true;
+}
+
+void IracUpdateEmitLimit(IracJob* job) {
+    const ModeRecord& rec = *job->record;
+    PassState& ps = job->ps();
+    int64_t limit = static_cast<int64_t>(ps.currentLine) + rec.passSpan + ps.topShift;
+    if (!(job->jobParam.jobMode == 3 && job->pageOpen) && limit > job->pageLength) limit = job->pageLength;
+    job->emitLimit = static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(limit, INT_MAX), INT_MIN));
+}
+
+namespace {
+
+int ShiftedStoredPlane(IracJob* job, int plane) {
+    // Without plane selection every input plane is stored under its own number.
+    return plane;
+}
+
+struct PlanePassWindow {
+    int32_t windowStart = 0;
+    int32_t windowBytes = 0;
+    int32_t position = 0;
+};
+
+PlanePassWindow PassWindow(IracJob* job, int phaseIndex, int32_t left, int32_t right) {
+    const ModeRecord& rec = *job->record;
+    PlanePassWindow w;
+    w.windowStart = left - left % job->alignUnit;
+    const int32_t c = job->interleave;
+    w.windowBytes = c * ((job->paddedWidth - w.windowStart - right + c - 1) / c);
+    if (w.windowBytes < 0) w.windowBytes = 0;
+    int64_t position = job->alignedLeft;
+    if (w.windowStart > 0) position += static_cast<int64_t>(w.windowStart) * 8 / rec.dotBits;
+    if (rec.shiftPatternFlag) {
+        const int32_t idx = rec.columnPhaseCount * job->shiftStep + phaseIndex;
+        const int32_t off = idx < rec.shiftOffsets.size() ? rec.shiftOffsets[idx] : 0;
+        position = off + position * rec.shiftScale / rec.horizontalResolution;
+    } else {
+        position += phaseIndex;
+    }
+    w.position = static_cast<int32_t>(position);
+    return w;
+}
+
+int16_t MaskPhaseOffset(const ModeRecord& rec, int rank, int32_t value) {
+    const int p = rec.permutation.size(), q = rec.permutationOffsets.size();
+    if (p == 0 || q == 0 || value < 0) return 0;
+    const int idx = PosMod(static_cast<int64_t>(value) + rec.permutationOffsets[std::min(rank, q - 1)], p);
+    return static_cast<int16_t>((rec.permutation[idx] % 16) * 4);
+}
+
+bool CodingExceeds(IracJob* job, int plane, int32_t count, int32_t step, const PassNozzles& nz, int32_t windowStart,
+                   int32_t windowBytes) {
+    const int64_t budget = static_cast<int64_t>(windowBytes) * count;
+    int64_t sum = 0;
+    int blankSize = -1;
+    for (int32_t n = 0; n < count; ++n) {
+        const uint8_t* line = nz.states[n] ? job->ring.Line(nz.topLine + n * step, plane) : nullptr;
+        int sz;
+        if (line) {
+            sz = job->writer.PackedSize(line + windowStart, windowBytes);
+        } else {
+            if (blankSize < 0) blankSize = job->writer.PackedSize(job->passBuffer.data(), windowBytes);
+            sz = blankSize;
+        }
+        if (sz == INT_MAX) return true;
+        sum += sz;
+        if (sum > budget) return true;
+    }
+    return false;
+}
+
+// Chooses the kernel for nozzle n of a plane pass and points the mask context at its tables.
+int SelectKernel(IracJob* job, int plane, int32_t n, const PassNozzles& nz) {
+    const ModeRecord& rec = *job->record;
+    DotTables& dt = job->dots;
+    MaskContext& mc = job->mask;
+    const int s = nz.states[n] & 0x7F;
+    const int32_t d = nz.maskRows[n];
+    int32_t e = nz.maskItems[n];
+    if (rec.densityCount > 0 && e >= 0 && !dt.density.empty()) {
+        const int64_t idx = PosMod(plane, dt.densityPlanes) + static_cast<int64_t>(dt.densityPlanes) * e;
+        e = idx < dt.density.size() ? dt.density[idx] : -1;
+    }
+    const bool haveItem = e >= 0 && e < rec.maskItems.size();
+    const uint16_t flags = (s != 1 && haveItem) ? rec.maskItems[e].flags : 0;
+    const int D = flags & 0x1CF;
+    int kernel = 0, table = 0, pattern = 0;  // table: 0 shift, 1 mask A, 2 mask B; pattern: 1 A, 2 B
+    const bool parity = nz.maskParity > 0;
+    switch (s) {
+        case 2:
+        case 3:
+            if (D) {
+                kernel = 2;
+                pattern = s == 2 ? 1 : 2;
+            } else if (flags & 0x10) {
+                kernel = 1;
+                table = parity ? 2 : 1;
+            } else if (flags & 0x20) {
+                kernel = 1;
+                table = s == 2 ? 1 : 2;
+            }
+            break;
+        case 5:
+            kernel = 1;
+            table = nz.shareTag == nz.columnPhase ? 1 : 2;
+            break;
+        case 6:
+        case 7:
+            if (flags & 0x0F) {
+                kernel = 2;
+                pattern = s == 6 ? 1 : 2;
+            } else {
+                kernel = 1;
+                table = s == 6 ? 1 : 2;
+            }
+            break;
+        default: break;
+    }
+    if (kernel == 2 && (!haveItem || e >= dt.items.size() || dt.items[e].height == 0 || dt.items[e].width == 0)) {
+        kernel = 0;
+        pattern = 0;
+    }
+    if (kernel == 1 && dt.maskCount == 0) table = 0;
+    const int64_t phaseOff = static_cast<int64_t>(job->interleave) * PosMod(nz.columnPhase - 1, dt.phases) * 256;
+    if (table == 0) mc.table = dt.ShiftTable() + phaseOff;
+    else {
+        const int j = PosMod(d, dt.maskCount);
+        mc.table = (table == 1 ? dt.MaskTableA(j) : dt.MaskTableB(j)) + phaseOff;
+    }
+    if (kernel == 2) {
+        const MaskTables& mt = dt.items[e];
+        int64_t row = static_cast<int64_t>(PosMod(d, mt.height)) * mt.width;
+        if (flags & 3) row += static_cast<int64_t>(mc.maskRow) * mt.rowLength;
+        mc.patternRow = (pattern == 1 ? mt.patternA : mt.patternB).data() + row;
+        const int32_t c = (flags & 0x8000) ? (pattern == 1 ? mc.maskColumnA : mc.maskColumnB) : 0;
+        mc.patternColumn = static_cast<int16_t>(PosMod(static_cast<int64_t>(mc.windowStart) / job->interleave + c, mt.width));
+        mc.patternWidth = static_cast<int32_t>(mt.width);
+    }
+    return kernel;
+}
+
+int WritePlanePass(IracJob* job, const PassNozzles& nz, int32_t count, int32_t step, int plane, int32_t position,
+                   const RasterHeader& header) {
+    CommandWriter& w = job->writer;
+    const uint8_t code = job->subPassCodes[static_cast<int64_t>(plane) * job->subPassLength];
+    if (code == 0xFF) return kIracOk;
+    int rc = w.WriteHPosition(position);
+    if (rc) return rc;
+    RasterHeader h = header;
+    h.colour = code;
+    if ((rc = w.WriteRasterHeader(h, job->passBuffer.data()))) return rc;
+    for (int32_t n = 0; n < count; ++n) {
+        const uint8_t* line = nz.states[n] ? job->ring.Line(nz.topLine + n * step, plane) : nullptr;
+        if (line) {
+            const int k = SelectKernel(job, plane, n, nz);
+            job->dots.kernels[k](line + job->mask.windowStart, job->mask.windowBytes, job->mask, job->lineBuffer.data());
+            rc = w.WriteRasterData(job->lineBuffer.data(), false);
+        } else {
+            rc = w.WriteRasterData(job->passBuffer.data(), true);
+        }
+        if (rc) return rc;
+    }
+    return w.WriteEndOfPass();
+}
+
+}  // namespace
+
+int IracEmitPass(IracJob* job) {
+    const ModeRecord& rec = *job->record;
+    PassState& ps = job->ps();
+    bool fed = false;
+    for (int plane = 0; plane < job->size.planeCount; ++plane) {
+        PassNozzles* nz = nullptr;
+        int32_t count = 0, step = 1;
+        int rc = IracGetPlanePass(&ps, plane, &nz, &count, &step);
+        if (rc) return rc;
+        const int stored = ShiftedStoredPlane(job, plane);
+        int32_t left = job->paddedWidth, right = job->paddedWidth;
+        bool ink = false;
+        for (int32_t n = 0; n < count; ++n) {
+            int32_t f, l;
+            if (nz->states[n] && job->ring.InkBounds(nz->topLine + n * step, stored, &f, &l)) {
+                left = std::min(left, f);
+                right = std::min(right, l);
+                ink = true;
+            }
+        }
+        if (!ink) continue;
+        if (!fed) {
+            if ((rc = job->writer.WriteFeed(ps.currentLine))) return rc;
+            fed = true;
+        }
+        const int phaseIndex = PosMod(nz->columnPhase - 1, std::max<int>(rec.columnPhaseCount, 1));
+        const PlanePassWindow win = PassWindow(job, phaseIndex, left, right);
+        RasterHeader h;
+        h.bytesPerLine = win.windowBytes / job->interleave + (job->extraByte ? 1 : 0);
+        if (h.bytesPerLine & 1) {
+            job->lineBuffer[h.bytesPerLine] = 0;
+            h.bytesPerLine += 1;
+        }
+        h.lineCount = count;
+        h.compress = 1;
+        if (rec.columnPhaseCount < 2)
+            h.compress = CodingExceeds(job, stored, count, step, *nz, win.windowStart, win.windowBytes) ? 0 : 1;
+        MaskContext& mc = job->mask;
+        const int r = ps.planeRanks[plane];
+        const int t6 = rec.byteTables[2].size();
+        mc.maskRow = static_cast<int16_t>(t6 < 2 ? 0 : std::min(r, t6 - 1));
+        mc.maskColumnA = MaskPhaseOffset(rec, r, nz->sequenceA);
+        mc.maskColumnB = MaskPhaseOffset(rec, r, nz->sequenceB);
+        mc.windowStart = win.windowStart;
+        mc.windowBytes = win.windowBytes;
+        if ((rc = WritePlanePass(job, *nz, count, step, stored, win.position, h))) return rc;
+    }
+    return kIracOk;
+}
+
+int IracAdvanceLine(IracJob* job) {
+    const ModeRecord& rec = *job->record;
+    PassState& ps = job->ps();
+    int guard = 0;
+    while (job->linesStored >= job->emitLimit && !job->endOfPlan) {
+        if (++guard > (1 << 22)) return kIracReplanUpward;
+        if (job->pageGrew) {
+            job->pageGrew = false;
+            int32_t t = 0;
+            const int32_t before = ps.currentLine;
+            int rc = IracReplanPasses(&ps, -1, job->pageLength, &t);
+            if (rc) return rc;
+            if (t > before) {
+                IracUpdateEmitLimit(job);
+                continue;
+            }
+            if (t < before) return kIracReplanUpward;
+        }
+        int rc = IracEmitPass(job);
+        if (rc) return rc;
+        int32_t line = 0;
+        bool done = false;
+        if ((rc = IracAdvancePass(&ps, &line, &done))) return rc;
+        if (done) job->endOfPlan = true;
+        job->passCounter += 1;
+        IracUpdateEmitLimit(job);
+        if (rec.shiftPatternFlag && rec.shiftStepCount > 0) {
+            if (++job->shiftStepPasses >= rec.stepPasses[job->shiftStep]) {
+                job->shiftStepPasses = 0;
+                job->shiftStep = (job->shiftStep + 1) % rec.shiftStepCount;
+            }
+        }
+    }
+    return kIracOk;
+}
+
+int IracStoreBlankLine(IracJob* job, bool countRun) {
+    PassRing& ring = job->ring;
+    ring.lineMask[ring.Slot(job->linesStored)] = 0;
+    ++job->linesStored;
+    ring.linesStored = job->linesStored;
+    if (countRun) ++job->runLines;
+    return IracAdvanceLine(job);
+}
+
+int IracStoreLine(IracJob* job, const IracBand& band, int index) {
+    PassRing& ring = job->ring;
+    const IracCallbacks& cb = job->callbacks;
+    const int32_t lineBytes = job->size.lineBytes;
+    const int32_t slot = ring.Slot(job->linesStored);
+    ring.lineMask[slot] = 0;
+    for (int j = 0, k = 0; j < job->size.planeCount; ++j) {
+        if (ring.selectPlanes && !(ring.planeSelectMask & (1u << j))) continue;
+        const uint8_t* src = band.lines[index] + static_cast<int64_t>(j) * band.planeStride;
+        const int u = cb.leadingZeros(src, lineBytes);
+        if (u < lineBytes) {
+            ring.lineMask[slot] = static_cast<uint16_t>(ring.lineMask[slot] | (1u << k));
+            uint8_t* dst = ring.store[k].data() + static_cast<int64_t>(slot) * ring.stride + ring.leftOffset;
+            cb.copy(dst, src, lineBytes);
+            ring.firstInk[k][slot] = u + ring.leftOffset;
+            ring.lastInk[k][slot] = cb.trailingZeros(src, lineBytes) + ring.rightPad;
+        }
+        ++k;
+    }
+    ++job->linesStored;
+    ring.linesStored = job->linesStored;
+    ++job->runLines;
+    if (job->firstInkPending && ring.lineMask[slot] != 0) {
+        const int rc = job->writer.WriteFeedAndMark(job->ps().currentLine);
+        if (rc) return rc;
+        job->firstInkPending = false;
+    }
+    return IracAdvanceLine(job);
+}
+
+}  // namespace kv::raster
+
+// ==================================================================== entry points
+
+using namespace kv::raster;
+
+namespace {
+
+bool FeatureSupported(const ModeRecord& r) {
+    return !r.monoSectionFlag && !r.blankSkip && !r.endTemplate && !r.feedPatternFlag && !r.headSkewFlag &&
+           !r.perPassTableFlag && !r.splitPlaneFlag && !r.dotCountRuleFlag && !r.overcoatFlag && !r.pairedRows &&
+           !r.rowGroupFlag && !r.layeredPlaneFlag;
+}
+
+void DestroyJob(IracJob* job) {
+    const IracFreeFn freeFn = job->callbacks.free;
+    if (!job->passState.empty()) IracEndPassState(&job->ps());
+    job->passState.Reset();
+    IracFreeModeRecord(&job->mem, job->record);
+    job->record = nullptr;
+    job->~IracJob();
+    freeFn(job);
+}
+
+}  // namespace
+
+extern "C" {
+
+int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam* size, const IracOptionParam* options,
+                  int16_t headLines[2], const IracCallbacks* cb) {
+    if (!cb) return kIracNoCallbacks;
+    if (!cb->allocate || !cb->reallocate || !cb->free || !cb->copy || !cb->move || !cb->fill || !cb->leadingZeros ||
+        !cb->trailingZeros || !cb->output || !cb->resourceLoad || !cb->resourceFree || !cb->resourceSize)
+        return kIracMissingCallback;
+    if (!handle || !jp || !size || !options || !headLines) return kIracNullParameter;
+    if (jp->jobMode < 0 || jp->jobMode > 4 || size->lineBytes < 1 || size->pageLines < 1 || size->planeCount < 1 ||
+        size->planeCount > kMaxPlanes || options->adjust < -128 || options->adjust > 127 ||
+        size->lineBytes > (1 << 24))
+        return kIracParameterRange;
+    CbMemory boot;
+    boot.callbacks = cb;
+    void* p = boot.Allocate(sizeof(IracJob));
+    if (!p) return kIracAllocJob;
+    IracJob* job = new (p) IracJob();
+    job->callbacks = *cb;
+    job->mem = boot;
+    job->mem.callbacks = &job->callbacks;
+    job->state = 1;
+    job->jobParam = *jp;
+    job->size = *size;
+    job->options = *options;
+    CbMemory* mem = &job->mem;
+    auto fail = [&](int code) {
+        DestroyJob(job);
+        return code;
+    };
+    int rc = IracLoadModeRecord(mem, *jp, &job->record);
+    if (rc) return fail(rc);
+    ModeRecord& rec = *job->record;
+    // Option bits and job mode 2 turn features off before anything is sized for them.
+    if ((options->flags & 2) && rec.endTemplate) rec.endTemplate = 0;
+    if (((options->flags & 4) || jp->jobMode == 2) && rec.monoSectionFlag) rec.monoSectionFlag = 0;
+    if (!FeatureSupported(rec)) return fail(kIracUnsupportedFeature);
+    IracSelectMaskKernels(&job->dots, rec);
+    if (!job->dots.kernels[0]) return fail(kIracUnsupportedFeature);
+    if ((rc = IracSetupJobSizes(mem, &job->dots, rec))) return fail(rc);
+    const int c = job->dots.factor;
+    job->interleave = c;
+    job->alignUnit = rec.dotBits * c * rec.dotBits;
+    job->paddedWidth = c * ((size->lineBytes + job->alignUnit + c - 1) / c);
+    job->lineBufferBytes = 2 * ((job->paddedWidth / c + 2) / 2);
+    if (!job->lineBuffer.Allocate(mem, job->lineBufferBytes + kKernelReadMargin)) return fail(kIracAllocLineBuffer);
+    if (!job->passState.Allocate(mem, 1)) return fail(kIracAllocPassState);
+    PassState& ps = job->ps();
+    ps.options = &job->options;
+    ps.mem = mem;
+    ps.summary = &rec.summary;
+    ps.record = &rec;
+    {
+        // A pass can be written only when its lowest line has arrived, and its highest line
+        // must still be in the ring: the ring needs at least the head span plus the spread of
+        // the plane offsets, which a vertical adjustment widens beyond the stored figure.
+        int16_t spread = 0;
+        const int32_t need = IracRingDepth(rec.summary, job->options, &spread);
+        if (rec.passSpan < need) rec.passSpan = need;
+    }
+    if (!rec.perPageDotTables && (rc = IracPrepareDotTables(mem, &job->dots, rec, nullptr, size->planeCount)))
+        return fail(rc);
+    PassRing& ring = job->ring;
+    ring.depth = rec.passSpan;
+    ring.stride = job->paddedWidth;
+    ring.planes = size->planeCount;
+    for (int k = 0; k < ring.planes; ++k) {
+        const int64_t bytes = static_cast<int64_t>(ring.depth) * ring.stride;
+        if (bytes > 0 && !ring.store[k].Allocate(mem, bytes + kKernelReadMargin)) return fail(kIracAllocRingStore);
+        if (!ring.firstInk[k].Allocate(mem, ring.depth) || !ring.lastInk[k].Allocate(mem, ring.depth))
+            return fail(kIracAllocRingInk);
+    }
+    if (!ring.lineMask.Allocate(mem, ring.depth)) return fail(kIracAllocRingMask);
+    if ((rc = job->writer.Create(mem, &rec.raster, job->lineBufferBytes))) return fail(rc);
+    if (!job->passBuffer.Allocate(mem, static_cast<int64_t>(c) * job->lineBufferBytes + kKernelReadMargin))
+        return fail(kIracAllocPassBuffer);
+    job->subPassLength = 1;
+    if (!job->subPassCodes.Allocate(mem, static_cast<int64_t>(size->planeCount) * job->subPassLength))
+        return fail(kIracAllocSubPassCodes);
+    const ModeSummary& s = rec.summary;
+    const int64_t v = rec.verticalResolution;
+    headLines[0] = static_cast<int16_t>((s.headSpan * v + s.headResolution - 1) / s.headResolution);
+    headLines[1] = static_cast<int16_t>((s.headTail * v + s.headResolution - 1) / s.headResolution);
+    *handle = job;
+    return kIracOk;
+}
+
+void IRAC_EndJob(IracJob* job) {
+    if (!job || (job->state != 1 && job->state != 4)) return;
+    DestroyJob(job);
+}
+
+int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
+    if (!job) return kIracNullJobStartPage;
+    if (job->state != 1) return kIracStateStartPage;
+    job->state = 2;
+    ModeRecord& rec = *job->record;
+    PassState& ps = job->ps();
+    bool passStateStarted = false;
+    auto fail = [&](int code) {
+        if (passStateStarted) IracEndPassState(&ps);
+        job->state = 4;
+        return code;
+    };
+    if (leftDots < 0 || !colourKeys) return fail(kIracBadLeftOrKeys);
+    for (int i = 0; i < job->size.planeCount; ++i) {
+        int found = -1;
+        for (int k = 0; k < rec.colourCount; ++k)
+            if (rec.colourKeys[k] == colourKeys[i]) {
+                found = k;
+                break;
+            }
+        if (found < 0) return fail(kIracUnknownColourKey);
+        job->planeCodes[i] = rec.colourCodes[found];
+    }
+    job->linesStored = job->runLines = job->nextLine = job->passCounter = 0;
+    job->pageGrew = job->endOfPlan = false;
+    job->pageOpen = true;
+    job->ring.linesStored = 0;
+    job->pageLength = job->size.pageLines - rec.topMargin - rec.bottomMargin;
+    job->firstInkPending = rec.firstInkMark != 0;
+    const int unitDots = job->alignUnit * 8 / rec.dotBits;
+    job->alignedLeft = unitDots * (leftDots / unitDots);
+    const int r = leftDots - job->alignedLeft;
+    job->byteOffset = r * rec.dotBits / 8;
+    job->subDots = r % (8 / rec.dotBits);
+    job->extraByte = job->subDots != 0;
+    IracBuildPageMasks(&job->dots, rec.dotBits, job->subDots);
+    int16_t special = -1;
+    int rc = IracStartPassState(&ps, job->pageLength, job->size.planeCount, job->planeCodes, 0xFFFF,
+                                &job->startPosition, &special);
+    passStateStarted = true;
+    if (rc) return fail(rc);
+    if ((rc = IracPlanPasses(&ps, &job->firstPassLine))) return fail(rc);
+    if (rec.perPageDotTables &&
+        (rc = IracPrepareDotTables(&job->mem, &job->dots, rec, job->planeCodes, job->size.planeCount)))
+        return fail(rc);
+    job->leadEdgeSpan = IracLeadEdgeSpan(ps.plan);
+    job->shiftStep = job->shiftStepPasses = 0;
+    bool hasTop = false;
+    for (const auto& g : ps.plan.groups)
+        if (g.kind == 0) hasTop = true;
+    job->leadStart = hasTop ? ps.plan.bodyFirstLine
+                            : ps.topShift - (rec.summary.nozzlesPerRow * rec.summary.rowGroupSize - 1) * ps.plan.pitch - 1;
+    for (int i = 0; i < job->size.planeCount; ++i)
+        for (int l = 0; l < job->subPassLength; ++l)
+            job->subPassCodes[static_cast<int64_t>(i) * job->subPassLength + l] = l == 0 ? job->planeCodes[i] : 0xFF;
+    IracUpdateEmitLimit(job);
+    PassRing& ring = job->ring;
+    ring.leftOffset = job->byteOffset;
+    ring.rightPad = ring.stride - job->size.lineBytes - ring.leftOffset;
+    ring.selectPlanes = 0;
+    ring.planeSelectMask = 0;
+    ring.inkPlaneMask = 0;
+    for (int k = 0; k < ring.planes; ++k)
+        if (!ring.store[k].empty()) job->callbacks.fill(ring.store[k].data(), 0, static_cast<uint32_t>(ring.store[k].size()));
+    job->writer.currentLine = job->startPosition;
+    job->writer.explicitFeed = 0;
+    const bool markNow = rec.firstInkMark && job->jobParam.jobMode == 2 && (job->options.flags & 1);
+    if ((rc = job->writer.WritePageSetup(job->firstPassLine, markNow))) return fail(rc);
+    if (markNow) job->firstInkPending = false;
+    return kIracOk;
+}
+
+int IRAC_DrawData(IracJob* job, const IracBand* band) {
+    if (!job) return kIracNullJobDrawData;
+    if (job->state != 2) return kIracStateDrawData;
+    auto fail = [&](int code) {
+        job->state = 3;
+        return code;
+    };
+    if (!band) return fail(kIracNullBand);
+    if (!band->lines || band->lineCount < 1 || band->lineCount > 2 || band->firstLine < job->nextLine)
+        return fail(kIracBadBand);
+    for (int i = 0; i < band->lineCount; ++i)
+        if (!band->lines[i]) return fail(kIracBadBand);
+    const ModeRecord& rec = *job->record;
+    const int64_t top = rec.topMargin;
+    const int64_t end = static_cast<int64_t>(band->firstLine) + band->lineCount;
+    if (job->jobParam.jobMode != 3) {
+        if (job->nextLine >= job->size.pageLines) return fail(kIracBadBand);
+    } else if (end > job->pageLength) {
+        const int64_t L = static_cast<int64_t>(job->size.pageLines) - top - rec.bottomMargin;
+        if (L <= 0) return fail(kIracBadBand);
+        if (L + top + end < INT_MAX) {
+            job->pageLength = static_cast<int32_t>(L * ((end + L - 1) / L));
+        } else if (top + end > INT_MAX) {
+            return fail(kIracBadBand);
+        } else {
+            job->pageLength = static_cast<int32_t>(INT_MAX - top);
+        }
+        job->pageGrew = true;
+    }
+    const int64_t windowEnd = top + job->pageLength;
+    auto inWindow = [&](int64_t line) { return line >= top && line < windowEnd; };
+    int rc;
+    for (int64_t line = job->nextLine; line < band->firstLine; ++line)
+        if (inWindow(line) && (rc = IracStoreBlankLine(job, true))) return fail(rc);
+    for (int i = 0; i < band->lineCount; ++i)
+        if (inWindow(static_cast<int64_t>(band->firstLine) + i) && (rc = IracStoreLine(job, *band, i))) return fail(rc);
+    job->nextLine = static_cast<int32_t>(end);
+    return kIracOk;
+}
+
+int IRAC_EndPage(IracJob* job) {
+    if (!job) return kIracNullJobEndPage;
+    PassState& ps = job->ps();
+    if (job->state == 3) {
+        IracEndPassState(&ps);
+        job->state = 4;
+        return kIracOk;
+    }
+    if (job->state != 2) return kIracStateEndPage;
+    job->state = 1;
+    int rc = kIracOk;
+    while (!rc && job->linesStored < job->pageLength) rc = IracStoreBlankLine(job, false);
+    if (!rc) {
+        job->pageOpen = false;
+        IracUpdateEmitLimit(job);
+        rc = IracAdvanceLine(job);
+    }
+    IracEndPassState(&ps);
+    if (rc) job->state = 4;
+    return rc;
+}
+
+int IRAC_GetMemorySize(const IracJobParam* jp, const IracSizeParam* size, const IracOptionParam* options,
+                       IracMemoryFigures* out, const IracCallbacks* cb) {
+    if (!out) return kIracNoMemoryResult;
+    IracJob* job = nullptr;
+    int16_t headLines[2] = {0, 0};
+    int rc = IRAC_StartJob(&job, jp, size, options, headLines, cb);
+    if (rc) return rc;
+    ModeRecord& rec = *job->record;
+    const uint8_t* rowColours = rec.summary.rowColourCodes.data();
+    if (rec.perPageDotTables &&
+        (rc = IracPrepareDotTables(&job->mem, &job->dots, rec, rowColours, std::min<int>(size->planeCount, rec.rowCount)))) {
+        IRAC_EndJob(job);
+        return rc;
+    }
+    const int32_t pageLength = size->pageLines - rec.topMargin - rec.bottomMargin;
+    int64_t passBytes = 0;
+    if ((rc = IracCalcPassMemory(&job->ps(), pageLength, size->planeCount, &passBytes))) {
+        IRAC_EndJob(job);
+        return rc;
+    }
+    int32_t T = 0;
+    for (const auto& t : rec.summary.templates)
+        for (const auto& g : t.groups)
+            for (int16_t i = 0; i < g.passCount; ++i) T = std::max<int32_t>(T, g.ranges[i].end);
+    if (rec.pairedRows) T /= 2;
+    const int64_t lbb = job->lineBufferBytes;
+    const int64_t planes = size->planeCount;
+    out->ringBytes = static_cast<int32_t>(planes * job->paddedWidth * rec.passSpan);
+    out->workBytes = static_cast<int32_t>(std::min<int64_t>(job->mem.liveBytes + passBytes, INT_MAX));
+    const int64_t outBytes = planes * (T * (lbb + (lbb + 127) / 128) + 19) + 65547;
+    out->outputBytes = static_cast<int32_t>(std::min<int64_t>(outBytes - outBytes % 65536, INT_MAX));
+    IRAC_EndJob(job);
+    return kIracOk;
+}
+
+void IRAC_AbortJob(IracJob* job) {
+    if (!job) return;
+    if (job->state == 2) {
+        IracEndPassState(&job->ps());
+        job->state = 1;
+        IRAC_EndJob(job);
+    } else if (job->state == 1) {
+        IRAC_EndJob(job);
+    }
+}
+
+int IRAC_GetValue(IracJob* job, int32_t selector, IracPassFacts* out) {
+    if (!job || !out || (selector != 0 && selector != 1)) return kIracBadValueQuery;
+    if (selector == 0 && job->state != 1 && job->state != 2) return kIracStateGetValue;
+    if (selector == 1 && job->state != 2) return kIracStateGetValue;
+    const ModeRecord& rec = *job->record;
+    const ModeSummary& s = rec.summary;
+    const int16_t idx = s.templateIndex[0];
+    if (idx < 0 || idx >= s.templates.size() || !s.templates[idx].reportable) return kIracTemplateNotReportable;
+    if (rec.blankSkip) return kIracBlankSkipNoValue;
+    if (selector == 0) {
+        const PassTemplate& t = s.templates[idx];
+        bool top = false, bottom = false;
+        for (const auto& g : t.groups) {
+            if (g.kind == 0) top = true;
+            if (g.kind == 2) bottom = true;
+        }
+        const bool type3 = s.templateIndex[3] >= 0;
+        out->topMargin = job->jobParam.jobMode == 2 ? rec.topMargin : 0;
+        out->hasTopGroup = top;
+        out->hasBottomGroup = bottom || type3;
+        out->hasType3Template = type3;
+        return kIracOk;
+    }
+    int32_t first = 0, distance = 0;
+    int rc = IracGetPassValue2(&job->ps(), &first);
+    if (rc) return rc;
+    rc = IracGetPassValue(&job->ps(), &distance);
+    out->firstLine = first;
+    out->lineDistance = distance;
+    return rc;
+}
+
+}  // extern "C"

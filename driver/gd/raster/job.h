@@ -1,0 +1,98 @@
+// The pass-layout job: context, pass ring, line advance and pass emission. The IRAC_ entry
+// points (irac.h) drive it.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/gd/raster/cb_memory.h"
+#include "driver/gd/raster/command_writer.h"
+#include "driver/gd/raster/dot_tables.h"
+#include "driver/gd/raster/irac.h"
+#include "driver/gd/raster/mode_record.h"
+#include "driver/gd/raster/pass_plan.h"
+
+namespace kv::raster {
+
+constexpr int kMaxPlanes = 16;
+
+// IracPassRing: the most recent passSpan lines of the page, per stored plane.
+struct PassRing {
+    int32_t depth = 0;
+    int32_t stride = 0;
+    int32_t leftOffset = 0;
+    int32_t rightPad = 0;
+    int32_t planes = 0;
+    CbArray<uint8_t> store[kMaxPlanes];
+    CbArray<int32_t> firstInk[kMaxPlanes];
+    CbArray<int32_t> lastInk[kMaxPlanes];
+    CbArray<uint16_t> lineMask;
+    uint8_t selectPlanes = 0;
+    uint16_t planeSelectMask = 0;
+    uint16_t inkPlaneMask = 0;
+    int32_t linesStored = 0;  // mirror of the job's counter, for the range check of readers
+
+    int32_t Slot(int32_t line) const { return line % depth; }
+    bool Holds(int32_t line) const { return line >= 0 && line < linesStored && line >= linesStored - depth; }
+    const uint8_t* Line(int32_t line, int plane) const;
+    bool InkBounds(int32_t line, int plane, int32_t* first, int32_t* last) const;
+};
+
+}  // namespace kv::raster
+
+struct IracJob {
+    IracCallbacks callbacks{};
+    IracJobParam jobParam{};
+    IracOptionParam options{};
+    IracSizeParam size{};
+    int state = 1;
+    kv::raster::CbMemory mem;
+    kv::raster::ModeRecord* record = nullptr;
+    // Page geometry.
+    int32_t interleave = 1;
+    int32_t alignUnit = 1;
+    int32_t paddedWidth = 0;
+    int32_t lineBufferBytes = 0;
+    int32_t alignedLeft = 0;
+    int32_t byteOffset = 0;
+    int32_t subDots = 0;
+    bool extraByte = false;
+    uint8_t planeCodes[kv::raster::kMaxPlanes] = {};
+    kv::raster::CbArray<uint8_t> lineBuffer;
+    kv::raster::CbArray<uint8_t> passBuffer;
+    kv::raster::CbArray<uint8_t> subPassCodes;
+    int32_t subPassLength = 1;
+    kv::raster::CbArray<kv::raster::PassState> passState;
+    kv::raster::PassRing ring;
+    kv::raster::CommandWriter writer;
+    kv::raster::DotTables dots;
+    kv::raster::MaskContext mask;
+    // Page counters.
+    int32_t linesStored = 0;
+    int32_t runLines = 0;
+    int32_t nextLine = 0;
+    int32_t pageLength = 0;
+    bool pageOpen = false;
+    bool pageGrew = false;
+    bool endOfPlan = false;
+    bool firstInkPending = false;
+    int32_t passCounter = 0;
+    int32_t emitLimit = 0;
+    int32_t leadStart = 0;
+    int32_t leadEdgeSpan = 0;
+    int32_t shiftStep = 0;
+    int32_t shiftStepPasses = 0;
+    int32_t startPosition = 0;
+    int32_t firstPassLine = 0;
+
+    kv::raster::PassState& ps() { return passState[0]; }
+};
+
+namespace kv::raster {
+
+int IracAdvanceLine(IracJob* job);
+void IracUpdateEmitLimit(IracJob* job);
+int IracEmitPass(IracJob* job);
+int IracStoreLine(IracJob* job, const IracBand& band, int index);
+int IracStoreBlankLine(IracJob* job, bool countRun);
+
+}  // namespace kv::raster

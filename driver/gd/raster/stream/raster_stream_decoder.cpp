@@ -1,0 +1,131 @@
+#include "driver/gd/raster/stream/raster_stream_decoder.h"
+
+#include "driver/gd/raster/packbits.h"
+
+namespace kv::raster {
+
+RasterStreamDecoder::RasterStreamDecoder(int verticalResolution, int horizontalResolution, int32_t startLine)
+    : currentLine(startLine), verticalResolution_(verticalResolution), horizontalResolution_(horizontalResolution) {}
+
+void RasterStreamDecoder::PutDots(uint8_t colour, int32_t line, int32_t position, const uint8_t* bytes, int count,
+                                  int bitsPerDot) {
+    const int bits = bitsPerDot == 1 ? 1 : 2;
+    const int perByte = 8 / bits;
+    const int step = columnUnit && baseUnit ? horizontalResolution_ * columnUnit / baseUnit : 1;
+    DecodedPlane& p = planes[colour];
+    std::vector<uint8_t>& dots = p.dots[line];
+    std::vector<uint8_t>& hits = p.hits[line];
+    for (int i = 0; i < count; ++i) {
+        if (!bytes[i]) continue;
+        for (int q = 0; q < perByte; ++q) {
+            const uint8_t v = static_cast<uint8_t>((bytes[i] >> (8 - bits * (q + 1))) & ((1 << bits) - 1));
+            if (!v) continue;
+            const int64_t col = position + static_cast<int64_t>(i * perByte + q) * step;
+            if (col < 0) continue;
+            if (dots.size() <= static_cast<size_t>(col)) {
+                dots.resize(col + 1, 0);
+                hits.resize(col + 1, 0);
+            }
+            dots[col] |= v;
+            ++hits[col];
+        }
+    }
+}
+
+bool RasterStreamDecoder::Decode(const uint8_t* d, size_t size, std::string* error) {
+    size_t i = 0;
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + " at byte " + std::to_string(i);
+        return false;
+    };
+    auto i32 = [](const uint8_t* p) {
+        return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    };
+    while (i < size) {
+        const uint8_t b = d[i];
+        if (b == 0x0D) {
+            ++stats.planePasses;
+            position_ = 0;  // carriage return: the next pass starts at column 0
+            ++i;
+            continue;
+        }
+        if (b != 0x1B || i + 1 >= size) return fail("unexpected byte");
+        if (d[i + 1] == '(') {
+            if (i + 5 > size) return fail("short command");
+            const uint8_t c = d[i + 2];
+            const int n = d[i + 3] | (d[i + 4] << 8);
+            if (i + 5 + n > size) return fail("short command data");
+            const uint8_t* p = d + i + 5;
+            switch (c) {
+                case 'D':
+                    if (n != 4) return fail("bad ESC ( D");
+                    baseUnit = static_cast<uint16_t>(p[0] | (p[1] << 8));
+                    rowUnit = p[2];
+                    columnUnit = p[3];
+                    break;
+                case 'm':
+                    if (n != 1) return fail("bad ESC ( m");
+                    modeCode = p[0];
+                    break;
+                case 'e':
+                    if (n != 2) return fail("bad ESC ( e");
+                    dotSizeCode = p[1];
+                    break;
+                case 'f':
+                    if (n < 1) return fail("bad ESC ( f");
+                    // The header announces n bytes: the subtype byte, then the payload.
+                    setupPayload.assign(p + 1, p + n);
+                    break;
+                case 'd': ++stats.firstInkMarks; break;
+                case 'v':
+                    if (n != 4) return fail("bad ESC ( v");
+                    currentLine += i32(p);
+                    ++stats.feeds;
+                    break;
+                case '$':
+                    if (n != 4) return fail("bad ESC ( $");
+                    position_ = i32(p);
+                    ++stats.positions;
+                    break;
+                case 'K': ++stats.inkSets; break;
+                default: return fail("unknown ESC ( command");
+            }
+            i += 5 + n;
+            continue;
+        }
+        if (d[i + 1] == 'i') {
+            if (i + 9 > size) return fail("short ESC i");
+            const uint8_t colour = d[i + 2], z = d[i + 3], bits = d[i + 4];
+            const int w = d[i + 5] | (d[i + 6] << 8), lines = d[i + 7] | (d[i + 8] << 8);
+            i += 9;
+            ++stats.headers;
+            if (z) ++stats.codedHeaders;
+            if (!rowUnit || !baseUnit) return fail("raster before ESC ( D");
+            const int pitch = verticalResolution_ * rowUnit / baseUnit;
+            std::vector<uint8_t> line;
+            for (int k = 0; k < lines; ++k) {
+                line.clear();
+                if (z) {
+                    const int used = PackBitsDecode(d + i, static_cast<int>(size - i), w, &line);
+                    if (used < 0) return fail("bad coded raster line");
+                    i += used;
+                    stats.rasterBytes += used;
+                } else {
+                    if (i + w > size) return fail("short raster line");
+                    line.assign(d + i, d + i + w);
+                    i += w;
+                    stats.rasterBytes += w;
+                }
+                ++stats.rasterLines;
+                const auto off = rowOffsets.find(colour);
+                const int32_t base = currentLine + (off == rowOffsets.end() ? 0 : off->second);
+                PutDots(colour, base + k * pitch, position_, line.data(), w, bits);
+            }
+            continue;
+        }
+        return fail("unknown escape");
+    }
+    return true;
+}
+
+}  // namespace kv::raster

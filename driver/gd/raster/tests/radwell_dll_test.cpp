@@ -1,0 +1,183 @@
+// Radwell.dll as band output binds it: by ordinals 501 to 508, with the print-mode records
+// found as resources of type 4000 (here: resources of this test program). Synthetic dot lines
+// of every shipped mode must come back out of the raster stream unchanged.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/gd/raster/irac.h"
+#include "driver/gd/raster/stream/raster_stream_decoder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+using StartJobFn = decltype(&IRAC_StartJob);
+using EndJobFn = decltype(&IRAC_EndJob);
+using StartPageFn = decltype(&IRAC_StartPage);
+using EndPageFn = decltype(&IRAC_EndPage);
+using DrawDataFn = decltype(&IRAC_DrawData);
+using GetMemorySizeFn = decltype(&IRAC_GetMemorySize);
+using AbortJobFn = decltype(&IRAC_AbortJob);
+using GetValueFn = decltype(&IRAC_GetValue);
+
+struct Radwell {
+    HMODULE module = nullptr;
+    StartJobFn startJob = nullptr;
+    EndJobFn endJob = nullptr;
+    StartPageFn startPage = nullptr;
+    EndPageFn endPage = nullptr;
+    DrawDataFn drawData = nullptr;
+    GetMemorySizeFn getMemorySize = nullptr;
+    AbortJobFn abortJob = nullptr;
+    GetValueFn getValue = nullptr;
+
+    Radwell() {
+        module = LoadLibraryW(sizeof(void*) == 8 ? L"Radwell.dll" : L"Radwell32.dll");
+        if (!module) return;
+        auto get = [&](int ordinal) { return GetProcAddress(module, MAKEINTRESOURCEA(ordinal)); };
+        startJob = reinterpret_cast<StartJobFn>(get(501));
+        endJob = reinterpret_cast<EndJobFn>(get(502));
+        startPage = reinterpret_cast<StartPageFn>(get(503));
+        endPage = reinterpret_cast<EndPageFn>(get(504));
+        drawData = reinterpret_cast<DrawDataFn>(get(505));
+        getMemorySize = reinterpret_cast<GetMemorySizeFn>(get(506));
+        abortJob = reinterpret_cast<AbortJobFn>(get(507));
+        getValue = reinterpret_cast<GetValueFn>(get(508));
+    }
+    ~Radwell() {
+        if (module) FreeLibrary(module);
+    }
+};
+
+Bytes g_output;
+int g_live = 0;
+
+void* Alloc(uint32_t n) {
+    void* p = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, n);
+    if (p) ++g_live;
+    return p;
+}
+void* Realloc(void* p, uint32_t n) { return GlobalReAlloc(p, n, GMEM_MOVEABLE); }
+int Free(void* p) {
+    if (!p) return 1;
+    --g_live;
+    return GlobalFree(p) == nullptr ? 0 : 1;
+}
+void* Copy(void* d, const void* s, int n) { return std::memcpy(d, s, static_cast<size_t>(n)); }
+void* Move(void* d, const void* s, uint32_t n) { return std::memmove(d, s, n); }
+void* Fill(void* d, int v, uint32_t n) { return std::memset(d, v, n); }
+int Leading(const uint8_t* p, int n) {
+    int i = 0;
+    while (i < n && !p[i]) ++i;
+    return i;
+}
+int Trailing(const uint8_t* p, int n) {
+    int i = 0;
+    while (i < n && !p[n - 1 - i]) ++i;
+    return i;
+}
+int Output(void*, const uint8_t* b, int len, int) {
+    g_output.insert(g_output.end(), b, b + len);
+    return 1;
+}
+HRSRC Find(int id) { return FindResourceW(nullptr, MAKEINTRESOURCEW(id == 0 ? 0x4000 : id), MAKEINTRESOURCEW(4000)); }
+const uint8_t* Load(void* user, int id) {
+    if (!user) return nullptr;
+    HRSRC r = Find(id);
+    if (!r) return nullptr;
+    HGLOBAL g = LoadResource(nullptr, r);
+    return g ? static_cast<const uint8_t*>(LockResource(g)) : nullptr;
+}
+int Size(void* user, int id) {
+    HRSRC r = user ? Find(id) : nullptr;
+    return r ? static_cast<int>(SizeofResource(nullptr, r)) : -1;
+}
+void Release(void*, const uint8_t*) {}
+
+IracCallbacks Callbacks() {
+    static int user = 0;
+    return IracCallbacks{Alloc, Realloc, Free, Copy, Move, Fill, Leading, Trailing, Output, nullptr,
+                         Load, &user, Release, nullptr, Size};
+}
+
+TEST(RadwellDll, ExportsByOrdinal) {
+    Radwell r;
+    ASSERT_NE(r.module, nullptr);
+    EXPECT_TRUE(r.startJob && r.endJob && r.startPage && r.endPage && r.drawData && r.getMemorySize && r.abortJob &&
+                r.getValue);
+    EXPECT_EQ(reinterpret_cast<void*>(r.startJob), reinterpret_cast<void*>(GetProcAddress(r.module, "IRAC_StartJob")));
+}
+
+TEST(RadwellDll, WritesCompleteStreamsForTheShippedModes) {
+    Radwell r;
+    ASSERT_NE(r.startJob, nullptr);
+    struct Mode {
+        int key, vres, hres;
+        int32_t start;
+        int32_t rowOffset;
+    };
+    const Mode modes[] = {{64, 360, 720, -708, -1}, {80, 720, 720, -1416, -2}, {112, 720, 1440, -1416, -2}};
+    const uint8_t keys[6] = {0, 1, 2, 3, 4, 5};
+    const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.key);
+        const int32_t lineBytes = 48, lines = 900, left = 5;
+        std::vector<Bytes> page(lines, Bytes(static_cast<size_t>(lineBytes) * 6, 0));
+        std::mt19937 rng(m.key);
+        for (int32_t y = 0; y < lines; ++y)
+            if (y % 50 < 40)
+                for (auto& b : page[y]) b = static_cast<uint8_t>(rng() % 3 ? rng() : 0);
+        IracCallbacks cb = Callbacks();
+        IracJobParam jp{m.key, 3};
+        IracSizeParam size{lineBytes, lines, 6, 0};
+        IracOptionParam options{};
+        int16_t head[2];
+        IracMemoryFigures fig{};
+        ASSERT_EQ(r.getMemorySize(&jp, &size, &options, &fig, &cb), 0);
+        EXPECT_GT(fig.workBytes, fig.ringBytes);
+        IracJob* job = nullptr;
+        ASSERT_EQ(r.startJob(&job, &jp, &size, &options, head, &cb), 0);
+        g_output.clear();
+        ASSERT_EQ(r.startPage(job, left, keys), 0);
+        IracPassFacts facts{};
+        EXPECT_EQ(r.getValue(job, 0, &facts), 0);
+        for (int32_t y = 0; y < lines; y += 2) {
+            const uint8_t* ptrs[2] = {page[y].data(), page[y + 1].data()};
+            IracBand band{ptrs, lineBytes, 2, y};
+            ASSERT_EQ(r.drawData(job, &band), 0);
+        }
+        ASSERT_EQ(r.endPage(job), 0);
+        r.endJob(job);
+        EXPECT_EQ(g_live, 0);
+        kv::raster::RasterStreamDecoder dec(m.vres, m.hres, m.start);
+        dec.rowOffsets = {{0x11, m.rowOffset}, {0x04, m.rowOffset}, {0x12, m.rowOffset}};
+        std::string error;
+        ASSERT_TRUE(dec.Decode(g_output.data(), g_output.size(), &error)) << error;
+        int64_t mismatches = 0, inked = 0;
+        for (int k = 0; k < 6; ++k) {
+            const kv::raster::DecodedPlane& plane = dec.planes[codes[k]];
+            for (int32_t y = 0; y < lines; ++y)
+                for (int32_t x = 0; x < lineBytes * 4; ++x) {
+                    const uint8_t want = (page[y][k * lineBytes + x / 4] >> (6 - 2 * (x % 4))) & 3;
+                    uint8_t got = 0, fired = 0;
+                    auto it = plane.dots.find(y);
+                    if (it != plane.dots.end() && static_cast<size_t>(left + x) < it->second.size()) {
+                        got = it->second[left + x];
+                        fired = plane.hits.at(y)[left + x];
+                    }
+                    inked += want != 0;
+                    mismatches += got != want || fired != (want ? 1 : 0);
+                }
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(inked, 10000);
+    }
+}
+
+}  // namespace
