@@ -1,6 +1,7 @@
 // The thirteen functions of the bidirectional library, served by the emulated printers.
 // Channels belong to the process that opened them; the printer behind them is shared.
 #include "layers/printer/emu_printer.h"
+#include "layers/printer/emu_requests.h"
 #include "layers/printer/emu_state.h"
 #include "layers/printer/kv470emu_control.h"
 
@@ -67,7 +68,10 @@ int32_t DoSend(uint32_t handle, const void* data, uint32_t length, uint32_t via)
     }
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     p.LogCommand(channel.kind, via, bytes, length);
-    kv470emu::Reply reply = kv470emu::Answer(*p, channel.kind, bytes, length);
+    kv470emu::Reply reply;
+    if (!kv470emu::AnswerRequests(channel.printer.c_str(), *p, channel.kind, bytes, length, reply)) {
+        reply = kv470emu::Answer(*p, channel.kind, bytes, length);
+    }
     kv470emu::Fault fault{};
     channel.hasReply = reply.present;
     channel.reply = reply.bytes;

@@ -1,0 +1,192 @@
+#include "layers/printer/emu_memory.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace kv470emu {
+namespace {
+
+std::wstring SafeName(const char* printer)
+{
+    std::wstring out;
+    for (const char* p = printer; p && *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.';
+        out.push_back(plain ? static_cast<wchar_t>(c) : L'_');
+    }
+    return out.empty() ? L"_" : out;
+}
+
+std::wstring Folder()
+{
+    wchar_t buffer[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"KV470EMU_DIR", buffer, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) return buffer;
+    n = GetTempPathW(MAX_PATH, buffer);
+    std::wstring folder = (n > 0 && n < MAX_PATH) ? std::wstring(buffer) : std::wstring(L".\\");
+    if (!folder.empty() && folder.back() != L'\\') folder.push_back(L'\\');
+    return folder + L"kv470emu";
+}
+
+std::mutex g_lock;
+std::map<std::wstring, MachineMemory*>& Views()
+{
+    static auto* views = new std::map<std::wstring, MachineMemory*>();  // kept until the process ends
+    return *views;
+}
+
+void Hex(char* out, size_t capacity, const uint8_t* bytes, size_t n)
+{
+    static const char* d = "0123456789ABCDEF";
+    size_t k = 0;
+    for (size_t i = 0; i < n && k + 2 < capacity; ++i) {
+        out[k++] = d[bytes[i] >> 4];
+        out[k++] = d[bytes[i] & 15];
+    }
+    out[k] = '\0';
+}
+
+void Record(std::string& page, uint16_t code, int seed)
+{
+    char text[20];
+    std::snprintf(text, sizeof(text), "%02X%02X%02X%02X%02X%02X%02X%02X", code & 0xFF, code >> 8, 26, 12,
+                  (seed % 28) + 1, seed % 24, seed % 60, seed % 7);
+    page += text;
+}
+
+void Page(char* out, int records, int seed)
+{
+    std::string page;
+    for (int i = 0; i < records; ++i) Record(page, static_cast<uint16_t>(0x1000 + seed + i), seed + i);
+    std::snprintf(out, kHistoryText + 1, "%s", page.c_str());
+}
+
+void Chain(uint8_t* area, uint32_t& size, const uint32_t* lengths, int count, uint8_t seed)
+{
+    size = 0;
+    for (int b = 0; b < count; ++b) {
+        const uint32_t l = lengths[b];
+        std::memcpy(area + size, &l, 4);
+        for (uint32_t i = 4; i < l; ++i) area[size + i] = static_cast<uint8_t>(seed + b * 31 + i);
+        size += l;
+    }
+}
+
+}  // namespace
+
+void SetMemoryDefaults(MachineMemory& m)
+{
+    std::memset(&m, 0, sizeof(m));
+    m.magic = kMemoryMagic;
+    m.size = sizeof(MachineMemory);
+    for (uint32_t i = 0; i < kNvramSize; ++i) m.nvram[i] = static_cast<uint8_t>(i * 7 + 3);
+    static const uint32_t brs[] = {100, 50, 700};
+    Chain(m.brs, m.brsSize, brs, 3, 0x10);
+    m.brsPieceSize = 512;
+    static const uint32_t cb[] = {100, 300};
+    Chain(m.cb, m.cbSize, cb, 2, 0x40);
+
+    const char* texts[6] = {"QNTRA", "QTL,REMOTE1", "KV470", "PRINTER", "KV470 large-format photo printer", "01"};
+    for (int i = 0; i < 6; ++i) std::snprintf(m.deviceId[i], sizeof(m.deviceId[i]), "%s", texts[i]);
+    const char serial[] = "KV47000001";
+    Hex(m.serialText, sizeof(m.serialText), reinterpret_cast<const uint8_t*>(serial), 10);
+    const char usb[] = "KV47000001SERIAL01";
+    Hex(m.usbIdText, sizeof(m.usbIdText), reinterpret_cast<const uint8_t*>(usb), 18);
+    m.totalPrint = 0x2710;
+    const uint8_t cutter[7] = {0x07, 0xE8, 12, 31, 23, 59, 58};
+    const uint8_t clock[7] = {0x07, 0xEA, 12, 19, 3, 0, 0};
+    std::memcpy(m.cutter, cutter, 7);
+    std::memcpy(m.clock, clock, 7);
+    m.nozzleCheckOn = 1;
+    m.eco = 0x0F;
+    m.buzzerOn = 1;
+
+    for (int s = 0; s < 6; ++s) {
+        std::snprintf(m.chip[s], sizeof(m.chip[s]),
+                      "03;IQT:01;PDY:%02X;PDM:06;STY:25;STM:07;STD:01;EDY:27;EDM:06;EDD:30;IC1:%02X12;IC2:0000;IK:0064;"
+                      "TOV:00;TVU:00;VIQ:0000;UIQ:0000;ERC:0000000000000000;SID:000000000000000000;LOG:SLOT%d;",
+                      0x18 + s, 0x34 + s, s + 1);
+    }
+    std::snprintf(m.tcodes, sizeof(m.tcodes), "T4701,T4702,T4703,T4704,T4705,T4706");
+    std::snprintf(m.colors, sizeof(m.colors), "FF0000,00FF00,0000FF,FFFF00,00FFFF,FF00FF");
+
+    const int normal[4] = {3, 0, 25, 20};
+    for (int p = 0; p < 4; ++p) Page(m.historyNormal[p], normal[p], p * 40);
+    Page(m.historyFatal, 3, 200);
+    const char* groups[6] = {"000", "001", "010", "100", "000", "00"};
+    for (int i = 0; i < 6; ++i) std::snprintf(m.nozzleGroups[i], sizeof(m.nozzleGroups[i]), "%s", groups[i]);
+    m.paperRemain[0] = 0x1A;
+    m.paperRemain[1] = 0xFF;
+    m.paperRemain[2] = 0x1234;
+    m.paperRemain[3] = 0x0064;
+    for (int e = 0; e < 10; ++e) {
+        m.mediaTable[e][0] = e < 5 ? static_cast<uint8_t>(e) : 0xFF;
+        for (int i = 1; i < 112; ++i) m.mediaTable[e][i] = static_cast<uint8_t>(e * 16 + i);
+    }
+    m.heaterByte = 0;
+    for (int j = 0; j < 3; ++j) {
+        m.jobPresent[j] = 1;
+        uint8_t* b = m.jobInfo[j];
+        b[0] = 0x01;
+        b[2] = 0x00;
+        b[3] = static_cast<uint8_t>(j + 1);
+        b[4] = 2;
+        b[5] = static_cast<uint8_t>(j == 0 ? 3 : 2);
+        std::memset(b + 6, ' ', 16);
+        std::snprintf(reinterpret_cast<char*>(b + 22), 32, "job%d.tif", j + 1);
+        std::memcpy(b + 54, "STATION", 7);
+        b[86] = static_cast<uint8_t>(j + 1);
+        const uint8_t start[6] = {26, 12, 19, 3, static_cast<uint8_t>(j), 0};
+        std::memcpy(b + 87, start, 6);
+        std::memcpy(b + 93, start, 6);
+        b[102] = 1;
+    }
+    m.sleepTime = m.periodicNozzleCheck = m.nozzleCheckNotPermitted = m.startupCleaning = m.buzzer = m.aid = -1;
+    m.heaterOff = -1;
+}
+
+MachineMemory* OpenMemory(const char* printer)
+{
+    const std::wstring name = SafeName(printer);
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto found = Views().find(name);
+    if (found != Views().end()) return found->second;
+    const std::wstring folder = Folder();
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring path = folder + L"\\" + name + L".memory";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, sizeof(MachineMemory), nullptr);
+    CloseHandle(file);
+    if (mapping == nullptr) return nullptr;
+    auto* view = static_cast<MachineMemory*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(MachineMemory)));
+    CloseHandle(mapping);  // the view keeps the mapping
+    if (view == nullptr) return nullptr;
+    if (view->magic != kMemoryMagic || view->size != sizeof(MachineMemory)) SetMemoryDefaults(*view);
+    Views().emplace(name, view);
+    return view;
+}
+
+bool WithMemory(const char* printer, const std::function<void(MachineMemory&)>& fn)
+{
+    PrinterAccess access(printer);  // the printer's mutex
+    if (!access.Ok()) return false;
+    MachineMemory* memory = OpenMemory(printer);
+    if (memory == nullptr) return false;
+    fn(*memory);
+    return true;
+}
+
+bool ResetMemory(const char* printer)
+{
+    return WithMemory(printer, [](MachineMemory& m) { SetMemoryDefaults(m); });
+}
+
+}  // namespace kv470emu

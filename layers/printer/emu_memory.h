@@ -1,0 +1,96 @@
+// What an emulated KV470 keeps for the machine-control requests beyond its status: the 8 KiB
+// NVRAM with its protected ranges, the BRS and colour-base correction areas, identity and
+// settings, cartridge chips, error-history pages, the nozzle-check result, paper remain, the
+// media table, the heater and the job information of its last jobs. It lives in a file mapping of
+// its own per printer, beside the printer's state, and is used under the printer's mutex.
+#pragma once
+
+#include "layers/printer/emu_state.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace kv470emu {
+
+constexpr uint32_t kMemoryMagic = 0x4B564D45;  // "KVME"
+constexpr uint32_t kNvramSize = 8192;
+constexpr uint32_t kBrsCapacity = 16384;
+constexpr uint32_t kCbCapacity = 0x10000;
+constexpr uint32_t kHistoryText = 512;
+
+struct MachineMemory {
+    uint32_t magic;
+    uint32_t size;
+
+    // NVRAM: writes into a protected range (0x0E00-0x0FF3) or a stuck byte are not taken.
+    uint8_t nvram[kNvramSize];
+    uint8_t nvramStuck[kNvramSize];
+
+    // Correction areas: chains of blocks, each with its own u32 length first.
+    uint32_t brsSize;
+    uint16_t brsPieceSize;  // the piece size the printer reports
+    uint16_t brsFailPiece;  // a piece (from 1) whose exchange answers BUSY; 0 none
+    uint8_t brs[kBrsCapacity];
+    uint32_t cbSize;
+    uint8_t cb[kCbCapacity];
+
+    // Identity and current settings.
+    char deviceId[6][160];   // MFG, CMD, MDL, CLS, DES, RID texts
+    char serialText[24];     // hex digits, as the printer sends them (20)
+    char usbIdText[40];      // hex digits (36)
+    uint32_t totalPrint;
+    uint8_t cutter[7];       // year (most significant first), month, day, hour, minute, second
+    uint8_t clock[7];
+    uint8_t nozzleCheckOn;
+    uint8_t cleaningOn;
+    uint8_t eco;
+    uint8_t buzzerOn;
+
+    // Cartridge chips: what follows "ii:" for slots 1 to 6; T-codes and colour values.
+    char chip[6][400];
+    char tcodes[200];
+    char colors[200];
+
+    // Error-history pages: 16-character records.
+    char historyNormal[4][kHistoryText + 1];
+    char historyFatal[kHistoryText + 1];
+    char nozzleGroups[6][4];
+    uint32_t paperRemain[4];  // m1, m2 (one byte), m3, m4 (16 bits)
+    uint8_t mediaTable[10][112];
+    uint8_t heaterByte;       // 0: heater on
+    uint8_t jobPresent[10];
+    uint8_t jobInfo[10][103];
+
+    // What the printer was told.
+    int32_t sleepTime;
+    int32_t periodicNozzleCheck;
+    int32_t nozzleCheckNotPermitted;
+    int32_t startupCleaning;
+    int32_t buzzer;
+    int32_t aid;
+    int32_t heaterOff;
+    int32_t exchangeType;
+    int32_t exchangeMax;
+    int32_t exchangeRemain;
+    int32_t paperFeed[3];
+    int32_t bid[3];
+    int32_t prepareM3;
+    int32_t prepareM4;
+    uint8_t timeSet[7];  // the last TI: year (LE), month, day, hour, minute, second
+    uint32_t timeSetCount;
+    uint32_t nvramWrites;
+    uint32_t nvramReads;
+    uint32_t brsExchanges;
+    uint32_t cbExchanges;
+};
+
+void SetMemoryDefaults(MachineMemory& memory);
+
+// Runs fn on the printer's memory under the printer's mutex; false when it cannot be opened.
+bool WithMemory(const char* printer, const std::function<void(MachineMemory&)>& fn);
+// Resets the printer's memory to its defaults.
+bool ResetMemory(const char* printer);
+// The memory of a printer whose state the caller holds (its mutex taken); null on failure.
+MachineMemory* OpenMemory(const char* printer);
+
+}  // namespace kv470emu
