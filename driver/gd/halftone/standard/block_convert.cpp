@@ -2,6 +2,7 @@
 // One routine per plane count (a template instance), so no plane loop runs inside the
 // pixel loop beyond the fixed, unrolled one of the instance.
 #include <cstdlib>
+#include <utility>
 
 #include "driver/gd/halftone/standard/color_stage.h"
 
@@ -29,6 +30,25 @@ template <int P>
 inline std::uint32_t PlaneByte(const std::uint32_t* entry, int k) {
   const int off = Layout<P>::kOff[k];
   return (entry[off >> 2] >> ((off & 3) * 8)) & 255u;
+}
+
+template <int P, int K>
+inline std::uint32_t ByteAt(const std::uint32_t* entry) {
+  constexpr int off = Layout<P>::kOff[K];
+  return (entry[off >> 2] >> ((off & 3) * 8)) & 255u;
+}
+
+// Plane words of a detailed block (four entries) and of a flat one (one packed value), with
+// every plane's byte position a constant of the instance.
+template <int P, std::size_t... K>
+inline void StoreDetailed(std::uint32_t* words, int W, int block, const std::uint32_t* e0, const std::uint32_t* e1,
+                          const std::uint32_t* e2, const std::uint32_t* e3, std::index_sequence<K...>) {
+  ((words[K * W + block] = ByteAt<P, K>(e0) << 24 | ByteAt<P, K>(e1) << 16 | ByteAt<P, K>(e2) << 8 | ByteAt<P, K>(e3)),
+   ...);
+}
+template <int P, std::size_t... K>
+inline void StoreFlat(std::uint32_t* words, int W, int block, const std::uint32_t* val, std::index_sequence<K...>) {
+  ((words[K * W + block] = ByteAt<P, K>(val)), ...);
 }
 
 inline int Dist(int a, int b) { return a > b ? a - b : b - a; }
@@ -62,11 +82,18 @@ inline bool Detailed3(const std::uint8_t* ul, const std::uint8_t* ur, const std:
   return false;
 }
 
-// Flat values of one column or block (channel averages with term t, offset r / 2, the two
-// entries averaged with bit 22 when they differ).
+// Per-byte mean of two packed words: (a + b) >> 1, or (a + b + 1) >> 1 with `up`, in every
+// byte lane at once.
+inline std::uint32_t ByteMean(std::uint32_t a, std::uint32_t b, std::uint32_t up) {
+  const std::uint32_t half = ((a ^ b) >> 1) & 0x7F7F7F7Fu;
+  return up ? (a | b) - half : (a & b) + half;
+}
+
+// Flat values of one column or block as packed LUT words (channel averages with term t,
+// offset r / 2, the two entries averaged with bit 22 when they differ).
 template <int P>
-inline void FlatValues(const ZamhColorTable* t, const std::uint8_t* const px[4], std::uint32_t x, std::uint32_t r,
-                       std::uint32_t out[P]) {
+inline void FlatEntry(const ZamhColorTable* t, const std::uint8_t* const px[4], std::uint32_t x, std::uint32_t r,
+                      std::uint32_t out[Layout<P>::kWords]) {
   const std::uint32_t term = (x >> 23) & 3u;
   std::int32_t p[3];
   for (int c = 0; c < 3; ++c) {
@@ -76,10 +103,10 @@ inline void FlatValues(const ZamhColorTable* t, const std::uint8_t* const px[4],
   const std::uint32_t* e1 = EntryNodes<P>(t, p, 0);
   const std::uint32_t* e2 = EntryNodes<P>(t, p, 128);
   if (e1 == e2) {
-    for (int k = 0; k < P; ++k) out[k] = PlaneByte<P>(e1, k);
+    for (int w = 0; w < Layout<P>::kWords; ++w) out[w] = e1[w];
   } else {
     const std::uint32_t b22 = (x >> 22) & 1u;
-    for (int k = 0; k < P; ++k) out[k] = (PlaneByte<P>(e1, k) + PlaneByte<P>(e2, k) + b22) >> 1;
+    for (int w = 0; w < Layout<P>::kWords; ++w) out[w] = ByteMean(e1[w], e2[w], b22);
   }
 }
 
@@ -132,7 +159,7 @@ void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor
   std::uint32_t f = 0;  // no earlier block: a first block at an odd pair uses 0's complement
   bool prevFlat = false;
   std::uint8_t prevUL[3] = {0, 0, 0};
-  std::uint32_t prevVal[P] = {};
+  std::uint32_t prevVal[Layout<P>::kWords] = {};
   PatternWalk walk(pat);
   const int W = buf.wordsPerPlane;
   std::uint32_t* words = buf.words;
@@ -163,23 +190,19 @@ void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor
       const std::uint32_t* e1 = EntryAt<P>(table, px[1], static_cast<std::int32_t>(r));
       const std::uint32_t* e2 = EntryAt<P>(table, px[2], static_cast<std::int32_t>(r));
       const std::uint32_t* e3 = EntryAt<P>(table, px[3], static_cast<std::int32_t>(r));
-      for (int k = 0; k < P; ++k)
-        words[k * W + block] =
-            PlaneByte<P>(e0, k) << 24 | PlaneByte<P>(e1, k) << 16 | PlaneByte<P>(e2, k) << 8 | PlaneByte<P>(e3, k);
+      StoreDetailed<P>(words, W, block, e0, e1, e2, e3, std::make_index_sequence<P>());
       bits.Set(block);
       prevFlat = false;
     } else {
-      std::uint32_t val[P];
-      FlatValues<P>(table, px, x, r, val);
+      std::uint32_t val[Layout<P>::kWords];
+      FlatEntry<P>(table, px, x, r, val);
       const std::uint8_t* ul = px[0];
       if (prevFlat && Dist(ul[0], prevUL[0]) <= 8 && Dist(ul[1], prevUL[1]) <= 8 && Dist(ul[2], prevUL[2]) <= 20) {
         const std::uint32_t b20 = (x >> 20) & 1u;
-        for (int k = 0; k < P; ++k) val[k] = (val[k] + prevVal[k] + b20) >> 1;
+        for (int w = 0; w < Layout<P>::kWords; ++w) val[w] = ByteMean(val[w], prevVal[w], b20);
       }
-      for (int k = 0; k < P; ++k) {
-        words[k * W + block] = val[k];
-        prevVal[k] = val[k];
-      }
+      for (int w = 0; w < Layout<P>::kWords; ++w) prevVal[w] = val[w];
+      StoreFlat<P>(words, W, block, val, std::make_index_sequence<P>());
       prevUL[0] = ul[0];
       prevUL[1] = ul[1];
       prevUL[2] = ul[2];
@@ -206,7 +229,8 @@ void ZamhConvertBlocksHalf(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCu
   std::uint32_t* words = buf.words;
   for (int i = start; i < end; i += 2) {
     const int block = i / 2;
-    std::uint32_t lineA[2][P], lineB[2][P];
+    // Per side: the packed line A and line B values (LUT entry layout).
+    std::uint32_t lineA[2][Layout<P>::kWords], lineB[2][Layout<P>::kWords];
     const std::uint32_t rr = (x >> 24) & 0xFEu;
     const std::uint32_t offsets[2] = {Complement(last), rr};
     last = rr;
@@ -218,17 +242,16 @@ void ZamhConvertBlocksHalf(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCu
         const std::uint32_t* e1 = EntryAt<P>(table, px[1], static_cast<std::int32_t>(r));
         const std::uint32_t* e2 = EntryAt<P>(table, px[2], static_cast<std::int32_t>(r));
         const std::uint32_t* e3 = EntryAt<P>(table, px[3], static_cast<std::int32_t>(r));
-        for (int k = 0; k < P; ++k) {
-          lineA[side][k] = (PlaneByte<P>(e0, k) + PlaneByte<P>(e1, k)) >> 1;
-          lineB[side][k] = (PlaneByte<P>(e2, k) + PlaneByte<P>(e3, k)) >> 1;
+        for (int w = 0; w < Layout<P>::kWords; ++w) {
+          lineA[side][w] = ByteMean(e0[w], e1[w], 0);
+          lineB[side][w] = ByteMean(e2[w], e3[w], 0);
         }
       } else {
-        FlatValues<P>(table, px, x, r, lineA[side]);
-        for (int k = 0; k < P; ++k) lineB[side][k] = lineA[side][k];
+        FlatEntry<P>(table, px, x, r, lineA[side]);
+        for (int w = 0; w < Layout<P>::kWords; ++w) lineB[side][w] = lineA[side][w];
       }
     }
-    for (int k = 0; k < P; ++k)
-      words[k * W + block] = lineA[0][k] << 24 | lineA[1][k] << 16 | lineB[0][k] << 8 | lineB[1][k];
+    StoreDetailed<P>(words, W, block, lineA[0], lineA[1], lineB[0], lineB[1], std::make_index_sequence<P>());
     cur.a += 16;
     cur.b += 16;
     x = NoiseStep(x);

@@ -11,24 +11,48 @@ inline std::uint32_t LevelOf(const std::int32_t* curve, std::uint32_t v, std::ui
   return ((static_cast<std::uint32_t>(w) + noise) >> 8) & 255u;
 }
 
-// Walks the units of a plane: noise, levels, class words and the cell index.
+// Walks the units of a plane: noise, levels, class words and the cell index. The cell's rows
+// of the class map and code words are kept as pointers; the index wraps (the one division)
+// only at the end of a cell row of the matrix.
 struct UnitWalker {
-  const ZamhClassRecord* rec;
   const std::int32_t* curve;
   const std::uint32_t* words;
   const std::uint32_t* bitmap;
   std::uint32_t x, g;
-  int c, A, AD, jump, M;
+  int c, col, A, AD, jump, M;
+  bool shifted;
   const std::uint8_t* map;
   const std::uint32_t* codes;
+  const std::uint8_t* mapRow;
+  const std::uint32_t* codeRow;
 
   UnitWalker(NoiseWords* noise, const ZamhClassRecord* r, const std::int32_t* cv, const std::uint32_t* w,
              const std::uint32_t* bits, int phase)
-      : rec(r), curve(cv), words(w), bitmap(bits), x(DrawSeed(noise)), g(bits[0]), c(phase), A(r->cellsAcross),
-        AD(r->cellsAcross * r->cellsDown), jump(r->verticalShift > 0 ? r->cellsAcross * (r->verticalShift / 2 - 1) : 0),
-        M(r->classMax), map(r->classMap), codes(r->codeWords) {}
+      : curve(cv), words(w), bitmap(bits), x(DrawSeed(noise)), g(bits[0]), c(phase), col(phase % r->cellsAcross),
+        A(r->cellsAcross), AD(r->cellsAcross * r->cellsDown),
+        jump(r->verticalShift > 0 ? r->cellsAcross * (r->verticalShift / 2 - 1) : 0), M(r->classMax),
+        shifted(r->verticalShift > 0), map(r->classMap), codes(r->codeWords) {
+    Point();
+  }
 
-  inline std::uint32_t Word(std::uint32_t level) const { return codes[c * M + map[c * 256 + level]]; }
+  void Point() {
+    mapRow = map + static_cast<std::size_t>(c) * 256;
+    codeRow = codes + static_cast<std::size_t>(c) * M;
+  }
+
+  inline std::uint32_t Word(std::uint32_t level) const { return codeRow[mapRow[level]]; }
+
+  inline void NextCell() {
+    ++c;
+    if (++col == A) {
+      col = 0;
+      c = shifted ? (jump + c) % AD : c - A;
+      Point();
+    } else {
+      mapRow += 256;
+      codeRow += M;
+    }
+  }
 
   // Code word of unit u, built by `Merge` (both pairs uniform) or `Pick` (pixel by pixel).
   template <std::uint32_t kMaskW1, typename PixelMask>
@@ -68,13 +92,7 @@ struct UnitWalker {
       code = 0;
       for (int k = 0; k < 8; ++k) code |= Word(lv[k]) & pixelMask(k);
     }
-    ++c;
-    if (c % A == 0) {
-      if (rec->verticalShift > 0)
-        c = (jump + c) % AD;
-      else
-        c -= A;
-    }
+    NextCell();
     return code;
   }
 };

@@ -1,0 +1,375 @@
+// Threshold screeners of block lines, the gray and 16-bit converters, the diffusion set-up
+// and the per-call pieces of the method-7 screener.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "driver/gd/halftone/method7/zamh_mode7.h"
+
+namespace {
+
+// A matrix of W x H cells in arranged order with the two repeated words.
+struct Matrix {
+  std::vector<uint32_t> cells;
+  ZamhMatrix m{};
+  Matrix(int w, int h, uint32_t v, uint32_t fill) : cells(static_cast<size_t>(w * h + 2), fill) {
+    m.thresholds = cells.data();
+    m.width = w;
+    m.height = h;
+    m.vshift = v;
+  }
+  void Seal() {
+    cells[cells.size() - 2] = cells[0];
+    cells[cells.size() - 1] = cells[1];
+  }
+};
+
+std::vector<int32_t> Levels(int32_t c0, int32_t c1 = 0, int32_t c2 = 0) {
+  std::vector<int32_t> l(256 * 6, 0);
+  for (int i = 1; i < 256; ++i) {
+    l[static_cast<size_t>(i * 6)] = c0;
+    l[static_cast<size_t>(i * 6 + 1)] = c1;
+    l[static_cast<size_t>(i * 6 + 2)] = c2;
+  }
+  return l;
+}
+
+void Run(ZamhPlaneRoutine r, std::vector<uint8_t>& a, std::vector<uint8_t>& b, const std::vector<int32_t>& levels,
+         const void* data, const ZamhMatrix& m, int n, int s, int index, const uint32_t* map = nullptr) {
+  ZamhDotRows rows{a.data(), b.data()};
+  r(&rows, levels.data(), data, &m, 0, n, s, index, nullptr, nullptr, map, 0);
+}
+
+TEST(Mode7Screen, FullLineOf64WritesEightBytes) {
+  Matrix mx(16, 4, 0, 100);
+  const auto levels = Levels(4080);
+  std::vector<uint32_t> data(40, 0x01010101u);
+  std::vector<uint8_t> a(12, 0x11), b(12, 0x22);
+  Run(ZamhScreen1, a, b, levels, data.data(), mx.m, 64, 0, 0);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(0xFF, a[static_cast<size_t>(i)]);
+    EXPECT_EQ(0xFF, b[static_cast<size_t>(i)]);
+  }
+  EXPECT_EQ(0x11, a[8]);
+  EXPECT_EQ(0x22, b[8]);
+}
+
+TEST(Mode7Screen, OddStartKeepsEarlierBitsAndZeroesTheRest) {
+  // s = 3, n = 1: pixels 2 and 3 from the matrix (pixel 2 then replaced by the kept bit),
+  // bits 7-5 kept, pixels 4..7 zero.
+  Matrix mx(16, 4, 0, 100);
+  const auto levels = Levels(4080);
+  std::vector<uint32_t> data(8, 0x01010101u);
+  std::vector<uint8_t> a(4, 0xA5), b(4, 0x5A);
+  Run(ZamhScreen1, a, b, levels, data.data(), mx.m, 1, 3, 0);
+  EXPECT_EQ((0xA5 & 0xE0) | 0x10, a[0]);
+  EXPECT_EQ((0x5A & 0xE0) | 0x10, b[0]);
+  EXPECT_EQ(0xA5, a[1]);
+}
+
+TEST(Mode7Screen, OddEndLeavesTheLastRightPixelEmpty) {
+  Matrix mx(16, 4, 0, 0);
+  const auto levels = Levels(4080);
+  std::vector<uint32_t> data(8, 0x01010101u);
+  std::vector<uint8_t> a(4, 0), b(4, 0);
+  Run(ZamhScreen1, a, b, levels, data.data(), mx.m, 11, 0, 0);
+  EXPECT_EQ(0xFF, a[0]);
+  EXPECT_EQ(0xE0, a[1]);
+  EXPECT_EQ(0, a[2]);
+}
+
+// A row pair whose first column pair fires and the rest not: where the next dots appear
+// tells how the index walks past the row pair's end.
+TEST(Mode7Screen, VerticalShiftDecidesTheNextRowPair) {
+  struct Row {
+    uint32_t v;
+    bool secondRepeatFires;
+  } rows[] = {{0, true}, {2, false}};
+  for (const Row& r : rows) {
+    Matrix mx(8, 4, r.v, 4000);
+    for (int k = 0; k < 4; ++k) mx.cells[static_cast<size_t>(k)] = 0;  // row pair 0, columns 0-1
+    mx.Seal();
+    const auto levels = Levels(2000);
+    std::vector<uint32_t> data(16, 0x01010101u);
+    std::vector<uint8_t> a(4, 0), b(4, 0);
+    Run(ZamhScreen1, a, b, levels, data.data(), mx.m, 16, 0, 0);
+    EXPECT_EQ(0xC0, a[0]) << r.v;
+    EXPECT_EQ(r.secondRepeatFires ? 0xC0 : 0x00, a[1]) << r.v;
+  }
+}
+
+TEST(Mode7Screen, IndexTwoModFourStraddlesColumnPairsAndWrapsIntoTheRepeatedWords) {
+  // W = 4, H = 2: 8 cells; index 6 reads cells 6, 7 and the two repeated words 0, 1.
+  Matrix mx(4, 2, 2, 4000);
+  mx.cells[0] = 0;  // (row 0, column 0)
+  mx.cells[1] = 0;  // (row 1, column 0)
+  mx.Seal();
+  const auto levels = Levels(2000);
+  std::vector<uint32_t> data(4, 0x01010101u);
+  std::vector<uint8_t> a(4, 0), b(4, 0);
+  Run(ZamhScreen1, a, b, levels, data.data(), mx.m, 2, 0, 6);
+  EXPECT_EQ(0x40, a[0]);  // the right pixel takes cells 8 and 9 = cells 0 and 1
+  EXPECT_EQ(0x40, b[0]);
+}
+
+TEST(Mode7Screen, TwoBitCodes) {
+  Matrix mx(8, 2, 2, 1000);
+  std::vector<uint32_t> data(8, 0x01010101u);
+  struct Row {
+    int32_t c0, c1, c2;
+    uint8_t byte;
+  } rows[] = {{0, 0, 0, 0x00}, {4080, 0, 0, 0x55}, {4080, 2000, 0, 0xAA}, {4080, 2000, 1500, 0xFF},
+              {900, 800, 700, 0x00}};
+  for (const Row& r : rows) {
+    const auto levels = Levels(r.c0, r.c1, r.c2);
+    std::vector<uint8_t> a(4, 0x99), b(4, 0x99);
+    Run(ZamhScreen2, a, b, levels, data.data(), mx.m, 8, 0, 0);
+    EXPECT_EQ(r.byte, a[0]) << r.c0 << " " << r.c1 << " " << r.c2;
+    EXPECT_EQ(r.byte, a[1]);
+    EXPECT_EQ(0x99, a[2]);
+  }
+}
+
+TEST(Mode7Screen, DeepFormReadsLevelsThroughTheMap) {
+  Matrix mx(8, 2, 2, 1000);
+  // Level numbers: map[i] = 2 i, so 16-bit value 0x0380 gives 6 + (2 x 0x80 >> 8) = 7.
+  std::vector<uint32_t> map(256);
+  for (int i = 0; i < 256; ++i) map[static_cast<size_t>(i)] = static_cast<uint32_t>(2 * i);
+  std::vector<int32_t> levels(256 * 6, 0);
+  levels[7 * 6] = 4080;  // only level number 7 fires
+  std::vector<uint32_t> data = {0x03800000u, 0x00000380u, 0, 0};
+  std::vector<uint8_t> a(4, 0), b(4, 0);
+  Run(ZamhScreenDeep1, a, b, levels, data.data(), mx.m, 4, 0, 0, map.data());
+  EXPECT_EQ(0x80, a[0]);  // UL
+  EXPECT_EQ(0x40, b[0]);  // LR
+  // Values from 0xFF00 take the last map entry.
+  EXPECT_EQ(map[255], ZamhToneIndex(map.data(), 0xFFFF));
+}
+
+// ---- Gray stage -------------------------------------------------------------------------
+
+struct GrayRig {
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(4096, 0);
+  ZamhMode7Stages st{};
+  ZamhGrayStage gray{};
+  explicit GrayRig(int32_t scale) {
+    st.buffers[0] = buffer.data();
+    gray.blocks = ZamhGrayBlocks;
+    gray.edge = ZamhGrayEdgeColumn;
+    EXPECT_EQ(0, ZamhSetScalePattern7(&gray.pattern, scale));
+  }
+  uint32_t Word(int i) const {
+    uint32_t w;
+    std::memcpy(&w, &buffer[static_cast<size_t>(4 * i)], 4);
+    return w;
+  }
+};
+
+TEST(Mode7Gray, GrayOfPrimaries) {
+  struct Row {
+    uint8_t r, g, b;
+    uint32_t gray;
+  } rows[] = {{255, 255, 255, 255}, {255, 0, 0, 76}, {0, 255, 0, 150}, {0, 0, 255, 28}, {0, 0, 0, 0}, {10, 20, 30, 18}};
+  for (const Row& r : rows) {
+    const uint8_t px[4] = {r.r, r.g, r.b, 99};
+    EXPECT_EQ(r.gray, ZamhGrayOf(px));
+  }
+}
+
+TEST(Mode7Gray, ScaleCodesSpreadPixelsOverColumns) {
+  std::vector<uint8_t> lineA(64 * 4), lineB(64 * 4);
+  for (int i = 0; i < 64; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      lineA[static_cast<size_t>(4 * i + c)] = static_cast<uint8_t>(i + 1);
+      lineB[static_cast<size_t>(4 * i + c)] = static_cast<uint8_t>(100 + i);
+    }
+  }
+  const uint8_t* in[2] = {lineA.data(), lineB.data()};
+  struct Row {
+    int32_t scale;
+    int columnsPerPixel;
+  } rows[] = {{0, 1}, {1, 2}, {3, 4}, {7, 8}, {15, 16}};
+  for (const Row& r : rows) {
+    GrayRig rig(r.scale);
+    ASSERT_EQ(0, ZamhGrayBand(&rig.st, &rig.gray, in, 64, 0, 2, 8));
+    for (int col = 0; col < 64; ++col) {
+      const uint32_t w = rig.Word(col / 2);
+      const uint32_t a = (col % 2 == 0) ? w >> 24 : (w >> 16) & 0xFF;
+      const uint32_t b = (col % 2 == 0) ? (w >> 8) & 0xFF : w & 0xFF;
+      EXPECT_EQ(static_cast<uint32_t>(col / r.columnsPerPixel + 1), a) << "scale " << r.scale << " col " << col;
+      EXPECT_EQ(static_cast<uint32_t>(100 + col / r.columnsPerPixel), b);
+    }
+  }
+  ZamhScalePattern7 p{};
+  EXPECT_EQ(20, ZamhSetScalePattern7(&p, 2));
+  EXPECT_EQ(20, ZamhSetScalePattern7(&p, -1));
+}
+
+TEST(Mode7Gray, OddStartGoesThroughTheEdgeConverter) {
+  std::vector<uint8_t> line(16 * 4);
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) line[static_cast<size_t>(4 * i + c)] = static_cast<uint8_t>(10 * (i + 1));
+  const uint8_t* in[2] = {line.data(), nullptr};
+  GrayRig rig(0);
+  ASSERT_EQ(0, ZamhGrayBand(&rig.st, &rig.gray, in, 4, 3, 1, 8));
+  // Column 3 (pair 1, both lanes) from pixel 0; pair 2 (columns 4, 5) from pixels 1, 2;
+  // column 6 (odd end at 7) from pixel 3 in both lanes.
+  EXPECT_EQ(0x0A0A0A0Au, rig.Word(1));
+  EXPECT_EQ(0x141E141Eu, rig.Word(2));
+  EXPECT_EQ(0x28282828u, rig.Word(3));
+}
+
+TEST(Mode7Gray, DeepUnpackAndCursorRules) {
+  std::vector<uint32_t> planes[10];
+  uint32_t* lines[10];
+  for (int k = 0; k < 10; ++k) {
+    planes[k].assign(16, 0xDEADBEEF);
+    lines[k] = planes[k].data();
+  }
+  std::vector<uint8_t> a(80), b(80);
+  for (int j = 0; j < 20; ++j) {
+    a[static_cast<size_t>(2 * j)] = static_cast<uint8_t>(j);
+    a[static_cast<size_t>(2 * j + 1)] = 0x10;
+    b[static_cast<size_t>(2 * j)] = static_cast<uint8_t>(j);
+    b[static_cast<size_t>(2 * j + 1)] = 0x20;
+  }
+  ZamhUnpackDeepPair(lines, a.data(), b.data(), 2, 7);
+  ZamhUnpackDeepPair(lines, a.data(), b.data(), 2, 9);
+  EXPECT_EQ(0xDEADBEEFu, planes[0][2]);
+  ZamhUnpackDeepPair(lines, a.data(), b.data(), 2, 10);
+  // Plane 1 takes channel 2: pixel 0 channel 2 = 0x1002, pixel 1 (20 bytes on) channel 2 = 0x100C.
+  EXPECT_EQ(0x1002100Cu, planes[1][2]);
+  EXPECT_EQ(0x2002200Cu, planes[1][3]);
+  ZamhUnpackDeepSingle(lines, a.data(), b.data(), 4, 10);
+  EXPECT_EQ(0x10041004u, planes[2][4]);  // plane 2: channel 4
+
+  ZamhMode7Stages st{};
+  for (int k = 0; k < 10; ++k) st.buffers[k] = reinterpret_cast<uint8_t*>(lines[k]);
+  for (int32_t scale : {1, 3, 7, 15}) {
+    ZamhScalePattern7 p{};
+    ASSERT_EQ(0, ZamhSetScalePattern7(&p, scale));
+    ZamhLineCursors cur{a.data(), b.data()};
+    ZamhDeepEdgeColumn(&st, &cur, &p, 10, 5, 6);
+    EXPECT_EQ(a.data(), cur.a);
+  }
+  ZamhScalePattern7 p{};
+  ZamhSetScalePattern7(&p, 0);
+  ZamhLineCursors cur{a.data(), b.data()};
+  ZamhDeepBlocks(&st, &cur, &p, 7, 0, 4);  // writes nothing, moves on two pixels per pair
+  EXPECT_EQ(a.data() + 2 * 7 * 2 * 2, cur.a);
+}
+
+// ---- Diffusion set-up and screener pieces ---------------------------------------------------
+
+TEST(Mode7Diffusion, RecordPerInputKind) {
+  int32_t status = -1;
+  ZamhPool* pool = ZamhPoolCreate(&status);
+  ASSERT_NE(nullptr, pool);
+  ZamhDiffusionState* none = ZamhCreateDiffusionState(2, 8, 64, 1, 0, 0, pool, &status);
+  ASSERT_NE(nullptr, none);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(nullptr, none->kernel);
+  EXPECT_EQ(nullptr, none->lineMemory[0]);
+  ZamhDiffusionState* ed = ZamhCreateDiffusionState(1, 8, 64, 2, 9, 5, pool, &status);
+  ASSERT_NE(nullptr, ed);
+  EXPECT_EQ(ZamhKernel5Tone, ed->kernel);
+  EXPECT_EQ(2 * (64 + 60), ed->linePairLength);
+  EXPECT_EQ(ed->lineMemory[7] + 30, ed->errorLine1[7]);
+  EXPECT_EQ(ed->lineMemory[7] + 124 + 30, ed->errorLine2[7]);
+  EXPECT_EQ(192, ed->levelMap[0]);
+  EXPECT_EQ(nullptr, ZamhCreateDiffusionState(1, 8, 64, 1, 0, 5, pool, &status));
+  EXPECT_EQ(19, status);
+  EXPECT_EQ(nullptr, ZamhCreateDiffusionState(1, 8, 64, 1, 0, 0, nullptr, nullptr));
+  ZamhPoolDestroy(pool);
+}
+
+TEST(Mode7Screener, PlaneCurvesAndInkTables) {
+  // Ink level 0xFF00 or more takes the curve's last value.
+  std::vector<int32_t> curves(256 * 8);
+  for (int i = 0; i < 256 * 8; ++i) curves[static_cast<size_t>(i)] = (i % 256) * 200;
+  curves[255] = 60000;
+  std::vector<int32_t> ink(256 * 8, 0), curved(256 * 8, 0);
+  ink[0] = 0xFF00;
+  ink[8] = 0x0280;  // level 1 plane 0: 2.5
+  ZamhApplyPlaneCurves(curved.data(), ink.data(), curves.data(), 8);
+  EXPECT_EQ(60000, curved[0]);
+  EXPECT_EQ(500, curved[8]);
+
+  auto levels = std::make_unique<ZamhLevels511>();
+  std::memset(levels.get(), 0, sizeof(ZamhLevels511));
+  levels->count = 1;
+  for (int l = 0; l < 511; ++l)
+    for (int c = 0; c < 3; ++c) levels->blocks[0][l * 6 + c] = static_cast<uint32_t>(l * (c + 1));
+  levels->blocks[0][510 * 6 + 0] = 10;
+  levels->blocks[0][510 * 6 + 1] = 20;
+  levels->blocks[0][510 * 6 + 2] = 30;
+  levels->blocks[0][511 * 6] = 3;
+  std::vector<int32_t> c1(256, 0);
+  c1[0] = 65280;        // level 510 or more
+  c1[1] = 3 * 128 + 64; // half way between levels 3 and 4
+  std::vector<int32_t> out(10 * 256 * 6, -1);
+  ZamhApplyInkTables(out.data(), levels.get(), c1.data(), 1, 2);
+  EXPECT_EQ(60, out[0]);  // bit form 2 makes (10, 20, 30) cumulative: (60, 50, 30)
+  EXPECT_EQ(50, out[1]);
+  EXPECT_EQ(30, out[2]);
+  // Level 3.5: components 3.5, 7, 10.5 rounded ((d x f + 64) / 128): 4, 7, 11; cumulative.
+  EXPECT_EQ(4 + 7 + 11, out[6]);
+  EXPECT_EQ(7 + 11, out[7]);
+  EXPECT_EQ(11, out[8]);
+}
+
+TEST(Mode7Screener, RoutinesOfTheInkSets) {
+  ZamhMode7Screener sc{};
+  ZamhInkRecord ink{};
+  ink.input_kind = 1;
+  ink.bit_form = 1;
+  ink.ink_set = 9;
+  ASSERT_EQ(0, ZamhSelectScreeners(&sc, ZamhKernel7Byte, &ink, 8));
+  for (int p = 0; p < 8; ++p) EXPECT_EQ(p >= 4 && p <= 6 ? ZamhKernel7Byte : ZamhScreen1, sc.routines[p]) << p;
+  ink.ink_set = 16;
+  ink.bit_form = 2;
+  ink.method = 9;
+  ASSERT_EQ(0, ZamhSelectScreeners(&sc, ZamhKernel1Tone, &ink, 10));
+  for (int p = 0; p < 10; ++p) EXPECT_EQ(p >= 4 && p <= 6 ? ZamhKernel1Tone : ZamhScreenDeep2, sc.routines[p]) << p;
+  ink.ink_set = 3;
+  EXPECT_EQ(20, ZamhSelectScreeners(&sc, ZamhKernel1Tone, &ink, 10));
+  ink.ink_set = 9;
+  EXPECT_EQ(20, ZamhSelectScreeners(&sc, nullptr, &ink, 8));
+  ink.input_kind = 2;
+  ink.bit_form = 34;
+  EXPECT_EQ(20, ZamhSelectScreeners(&sc, nullptr, &ink, 8));
+}
+
+TEST(Mode7Screener, ReorderRefusesAnInkTableOfTheWrongSize) {
+  ZamhInkTable t{};
+  t.channels = 8;
+  t.levels = 256;
+  for (int j = 0; j < 256; ++j)
+    for (int c = 0; c < 8; ++c) t.values[j * 8 + c] = c;
+  std::vector<int32_t> out(256 * 10);
+  EXPECT_EQ(18, ZamhReorderLevelTables(out.data(), &t, 10));
+  ASSERT_EQ(0, ZamhReorderLevelTables(out.data(), &t, 8));
+  const int expected[8] = {0, 2, 4, 5, 1, 3, 6, 7};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(expected[i], out[static_cast<size_t>(8 * 7 + i)]);
+  t.levels = 255;
+  EXPECT_EQ(19, ZamhReorderLevelTables(out.data(), &t, 8));
+}
+
+TEST(Mode7Screener, MatrixPhases) {
+  ZamhMatrixSet set{};
+  set.matrices[0].width = 32;
+  set.matrices[0].height = 16;
+  set.matrices[0].hshift = 4;
+  set.matrices[0].vshift = 6;
+  set.offsets[1][0] = 5;
+  set.offsets[1][1] = 3;
+  int32_t ph[2];
+  ZamhMatrixPhases7(ph, &set, 70, 21, 2);
+  // Plane 0: row ((70/32) x 6 + 21) mod 16 = 1 -> 0; column ((21/16) x 4 + 70) mod 32 = 10.
+  EXPECT_EQ(0 * 32 + 2 * 10, ph[0]);
+  // Plane 1: row ((75/32) x 6 + 24) mod 16 = 4; column ((24/16) x 4 + 75) mod 32 = 15.
+  EXPECT_EQ(4 * 32 + 2 * 15, ph[1]);
+}
+
+}  // namespace
