@@ -1,6 +1,10 @@
 #include "station/common/tests/test_files.h"
 
+#ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -8,10 +12,20 @@
 
 namespace kvtest {
 
+namespace {
+unsigned long ProcessId() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+}  // namespace
+
 std::wstring TestFolder() {
     static const std::wstring folder = [] {
         std::filesystem::path base = std::filesystem::temp_directory_path() /
-                                     (L"kvcommon_" + std::to_wstring(GetCurrentProcessId()));
+                                     (L"kvcommon_" + std::to_wstring(ProcessId()));
         std::error_code ec;
         std::filesystem::remove_all(base, ec);
         std::filesystem::create_directories(base, ec);
