@@ -332,11 +332,12 @@ int BuildMap(Work* w, const ZamhCurveTable* curves, const ZamhPlaneList* planes,
       }
       bool top = false;
       while (hi < t) {
-        ++h;
-        if (h == 255) {
+        if (h + 1 >= 255) {  // the top: also when an earlier entry already reached it
+          h = 255;
           top = true;
           break;
         }
+        ++h;
         lo = hi;
         hi = amount(static_cast<std::uint32_t>(curve[h + 1]), nominal);
       }

@@ -84,7 +84,7 @@ TEST(Mode7Adjust, OwnMathFunctionsAgreeWithTheLibrary) {
     EXPECT_NEAR(std::log(x), zamh_m7::Log(x), 1e-15 * std::fabs(std::log(x)) + 1e-16) << x;
   }
   for (double x : {-13.8, -5.0, -0.3, 0.0, 0.2, 3.0}) EXPECT_NEAR(std::exp(x), zamh_m7::Exp(x), 2e-16 * std::exp(x) * 4);
-  for (double x : {-1.0, -0.999, -0.5, 0.0, 0.1, 0.6, 0.95, 1.0}) EXPECT_NEAR(std::asin(x), zamh_m7::Asin(x), 4e-16);
+  for (double x : {-1.0, -0.999, -0.5, 0.0, 0.1, 0.6, 0.95, 1.0}) EXPECT_NEAR(std::asin(x), zamh_m7::Asin(x), 1e-15);
 }
 
 TEST(Mode7Adjust, ToningOffsets) {

@@ -95,7 +95,7 @@ std::vector<std::uint8_t> CurveTable(int n) {
   Put16(b, 22, 4);  // 255 << 4 = 4080
   Put16(b, 24, 0);
   for (int l = 0; l < levels; ++l) {
-    const double x = std::min(1.0, l / 510.0);
+    const double x = std::min(1.0, l / 511.0);
     for (int c = 0; c < n; ++c) {
       double v;
       if (n == 1 || c == n - 1) v = x;                                    // the largest dot rises linearly

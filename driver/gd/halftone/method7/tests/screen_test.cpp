@@ -35,7 +35,7 @@ std::vector<int32_t> Levels(int32_t c0, int32_t c1 = 0, int32_t c2 = 0) {
   return l;
 }
 
-void Run(ZamhPlaneRoutine r, std::vector<uint8_t>& a, std::vector<uint8_t>& b, const std::vector<int32_t>& levels,
+void Screen(ZamhPlaneRoutine r, std::vector<uint8_t>& a, std::vector<uint8_t>& b, const std::vector<int32_t>& levels,
          const void* data, const ZamhMatrix& m, int n, int s, int index, const uint32_t* map = nullptr) {
   ZamhDotRows rows{a.data(), b.data()};
   r(&rows, levels.data(), data, &m, 0, n, s, index, nullptr, nullptr, map, 0);
@@ -46,7 +46,7 @@ TEST(Mode7Screen, FullLineOf64WritesEightBytes) {
   const auto levels = Levels(4080);
   std::vector<uint32_t> data(40, 0x01010101u);
   std::vector<uint8_t> a(12, 0x11), b(12, 0x22);
-  Run(ZamhScreen1, a, b, levels, data.data(), mx.m, 64, 0, 0);
+  Screen(ZamhScreen1, a, b, levels, data.data(), mx.m, 64, 0, 0);
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(0xFF, a[static_cast<size_t>(i)]);
     EXPECT_EQ(0xFF, b[static_cast<size_t>(i)]);
@@ -62,7 +62,7 @@ TEST(Mode7Screen, OddStartKeepsEarlierBitsAndZeroesTheRest) {
   const auto levels = Levels(4080);
   std::vector<uint32_t> data(8, 0x01010101u);
   std::vector<uint8_t> a(4, 0xA5), b(4, 0x5A);
-  Run(ZamhScreen1, a, b, levels, data.data(), mx.m, 1, 3, 0);
+  Screen(ZamhScreen1, a, b, levels, data.data(), mx.m, 1, 3, 0);
   EXPECT_EQ((0xA5 & 0xE0) | 0x10, a[0]);
   EXPECT_EQ((0x5A & 0xE0) | 0x10, b[0]);
   EXPECT_EQ(0xA5, a[1]);
@@ -73,7 +73,7 @@ TEST(Mode7Screen, OddEndLeavesTheLastRightPixelEmpty) {
   const auto levels = Levels(4080);
   std::vector<uint32_t> data(8, 0x01010101u);
   std::vector<uint8_t> a(4, 0), b(4, 0);
-  Run(ZamhScreen1, a, b, levels, data.data(), mx.m, 11, 0, 0);
+  Screen(ZamhScreen1, a, b, levels, data.data(), mx.m, 11, 0, 0);
   EXPECT_EQ(0xFF, a[0]);
   EXPECT_EQ(0xE0, a[1]);
   EXPECT_EQ(0, a[2]);
@@ -93,7 +93,7 @@ TEST(Mode7Screen, VerticalShiftDecidesTheNextRowPair) {
     const auto levels = Levels(2000);
     std::vector<uint32_t> data(16, 0x01010101u);
     std::vector<uint8_t> a(4, 0), b(4, 0);
-    Run(ZamhScreen1, a, b, levels, data.data(), mx.m, 16, 0, 0);
+    Screen(ZamhScreen1, a, b, levels, data.data(), mx.m, 16, 0, 0);
     EXPECT_EQ(0xC0, a[0]) << r.v;
     EXPECT_EQ(r.secondRepeatFires ? 0xC0 : 0x00, a[1]) << r.v;
   }
@@ -108,7 +108,7 @@ TEST(Mode7Screen, IndexTwoModFourStraddlesColumnPairsAndWrapsIntoTheRepeatedWord
   const auto levels = Levels(2000);
   std::vector<uint32_t> data(4, 0x01010101u);
   std::vector<uint8_t> a(4, 0), b(4, 0);
-  Run(ZamhScreen1, a, b, levels, data.data(), mx.m, 2, 0, 6);
+  Screen(ZamhScreen1, a, b, levels, data.data(), mx.m, 2, 0, 6);
   EXPECT_EQ(0x40, a[0]);  // the right pixel takes cells 8 and 9 = cells 0 and 1
   EXPECT_EQ(0x40, b[0]);
 }
@@ -124,7 +124,7 @@ TEST(Mode7Screen, TwoBitCodes) {
   for (const Row& r : rows) {
     const auto levels = Levels(r.c0, r.c1, r.c2);
     std::vector<uint8_t> a(4, 0x99), b(4, 0x99);
-    Run(ZamhScreen2, a, b, levels, data.data(), mx.m, 8, 0, 0);
+    Screen(ZamhScreen2, a, b, levels, data.data(), mx.m, 8, 0, 0);
     EXPECT_EQ(r.byte, a[0]) << r.c0 << " " << r.c1 << " " << r.c2;
     EXPECT_EQ(r.byte, a[1]);
     EXPECT_EQ(0x99, a[2]);
@@ -140,7 +140,7 @@ TEST(Mode7Screen, DeepFormReadsLevelsThroughTheMap) {
   levels[7 * 6] = 4080;  // only level number 7 fires
   std::vector<uint32_t> data = {0x03800000u, 0x00000380u, 0, 0};
   std::vector<uint8_t> a(4, 0), b(4, 0);
-  Run(ZamhScreenDeep1, a, b, levels, data.data(), mx.m, 4, 0, 0, map.data());
+  Screen(ZamhScreenDeep1, a, b, levels, data.data(), mx.m, 4, 0, 0, map.data());
   EXPECT_EQ(0x80, a[0]);  // UL
   EXPECT_EQ(0x40, b[0]);  // LR
   // Values from 0xFF00 take the last map entry.
