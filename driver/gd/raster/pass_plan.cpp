@@ -31,13 +31,6 @@ PassGroup* LastOfKind(PassPlan& plan, int kind) {
     return found;
 }
 
-const PassGroup* LastOfKind(const PassPlan& plan, int kind) {
-    const PassGroup* found = nullptr;
-    for (const auto& g : plan.groups)
-        if (g.kind == kind) found = &g;
-    return found;
-}
-
 const PassGroup* FirstOfKind(const PassGroup* groups, int32_t count, int kind) {
     for (int32_t i = 0; i < count; ++i)
         if (groups[i].kind == kind) return &groups[i];

@@ -87,10 +87,12 @@ void ExpectStreamEqualsPage(const Bytes& stream, const ModeInfo& mode, Page& pag
                 }
             }
             // Nothing outside the page's dots.
-            if (dots)
-                for (size_t col = 0; col < dots->size(); ++col)
+            if (dots) {
+                for (size_t col = 0; col < dots->size(); ++col) {
                     if ((*dots)[col] && (col < static_cast<size_t>(leftDots) || col >= static_cast<size_t>(leftDots + dotsPerLine)))
                         FAIL() << "dot outside the line at " << col;
+                }
+            }
         }
         if (plane)
             for (const auto& [line, v] : plane->dots)
@@ -388,11 +390,16 @@ TEST(RadwellJob, OutputFailuresReturnTheirCodes) {
         ASSERT_EQ(j.Start(), 0);
         int rc = IRAC_StartPage(j.job, 64, kKeys);
         if (!rc) rc = test::FeedPage(j.job, page);
-        if (!rc) rc = IRAC_EndPage(j.job);
-        else if (j.job->state == 3) EXPECT_EQ(IRAC_EndPage(j.job), 0);
+        if (!rc) {
+            rc = IRAC_EndPage(j.job);
+        } else if (j.job->state == 3) {
+            EXPECT_EQ(IRAC_EndPage(j.job), 0);
+        }
         EXPECT_TRUE(rc >= 331 && rc <= 344) << n << " " << rc;
-        if (n < static_cast<int>(probe.h.callHeads.size()) && probe.h.callHeads[n].size() == 3 && probe.h.callHeads[n][2] == 0x24)
+        if (n < static_cast<int>(probe.h.callHeads.size()) && probe.h.callHeads[n].size() == 3 &&
+            probe.h.callHeads[n][2] == 0x24) {
             EXPECT_EQ(rc, kIracOutPosition) << n;
+        }
         seen.push_back(rc);
         IRAC_EndJob(j.job);
         j.job = nullptr;

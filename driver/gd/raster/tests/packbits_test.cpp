@@ -1,6 +1,7 @@
 // Run-length coding: the coders' vectors, round trips, the final literal and the size query.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <vector>
@@ -50,6 +51,70 @@ TEST(PackBits, NoEmptyFinalLiteral) {
         EXPECT_EQ(PackBitsCode(in.data(), 7, 3, negative, nullptr), static_cast<int>(out.size()));
     }
     EXPECT_EQ(Code(Bytes(256, 7), 3, true), (Bytes{0x81, 7, 0x81, 7}));
+}
+
+// The coder as the format describes it, step by step: measure a run; code it when it is long
+// enough; otherwise grow a literal run by run until a long run starts or 128 bytes are reached.
+Bytes Reference(const Bytes& in, int m, bool negative) {
+    Bytes out;
+    const int len = static_cast<int>(in.size());
+    const int need = std::max(m, 1);
+    auto runAt = [&](int at, int limit) {
+        int n = 1;
+        while (n < limit && in[at + n] == in[at]) ++n;
+        return n;
+    };
+    int pos = 0, carried = -1;
+    while (len - pos >= need) {
+        const int remaining = len - pos;
+        const int run = carried >= 0 ? carried : runAt(pos, std::min(remaining, 128));
+        carried = -1;
+        if (run >= need) {
+            out.push_back(static_cast<uint8_t>(1 - run));
+            out.push_back(in[pos]);
+            pos += run;
+            continue;
+        }
+        int k = negative ? run : need;
+        while (k < remaining) {
+            const int r2 = runAt(pos + k, std::min(remaining - k, 128));
+            if (r2 >= need) {
+                carried = r2;
+                break;
+            }
+            k += r2;
+            if (k >= 128) {
+                carried = k - 127;
+                k = 127;
+                break;
+            }
+        }
+        out.push_back(static_cast<uint8_t>(k - 1));
+        out.insert(out.end(), in.begin() + pos, in.begin() + pos + k);
+        pos += k;
+    }
+    if (len - pos >= 1) {
+        out.push_back(static_cast<uint8_t>(len - pos - 1));
+        out.insert(out.end(), in.begin() + pos, in.end());
+    }
+    return out;
+}
+
+TEST(PackBits, WordScanCodesLikeTheStepwiseCoder) {
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 4000; ++trial) {
+        const int len = static_cast<int>(rng() % 600);
+        Bytes in(len);
+        const int style = trial % 4;
+        for (auto& b : in) {
+            const uint32_t r = rng();
+            b = style == 0 ? static_cast<uint8_t>(r) : style == 1 ? static_cast<uint8_t>(r % 3) :
+                style == 2 ? static_cast<uint8_t>(r % 16 < 13 ? 0 : r >> 8) : static_cast<uint8_t>((r % 64) == 0 ? r >> 8 : 0x55);
+        }
+        for (int m : {1, 2, 3, 4, 5, 8, 9, 60, 127})
+            for (bool negative : {false, true})
+                ASSERT_EQ(Code(in, m, negative), Reference(in, m, negative)) << trial << " " << m << " " << negative;
+    }
 }
 
 TEST(PackBits, RoundTripsAndBounds) {
