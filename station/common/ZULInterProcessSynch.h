@@ -1,0 +1,43 @@
+// The status-monitor-off guard: a named 4-byte counter, guarded by a named mutex, that the
+// driver's property sheet raises while the station must not initialise the printer. Both names
+// come from printer-identity values of the module list:
+//   mutex   "GUARD_" + <stm_off_uuid> + "_" + <driver_name>
+//   counter <value of the counter's key> + "_" + <driver_name>
+// The default constructor opens the counter read-only (the print-job SDK only reads it); the
+// driver-side utility library uses CreateObject(key, false) to raise and lower it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+class CZULInterProcessSynch {
+public:
+    // Builds the read-only guard on key 6 (stm_off_uuid). Raises the integer 0 when an identity
+    // value cannot be read, the mutex cannot be made or the counter cannot be opened.
+    CZULInterProcessSynch();
+    // Tests and the read-write side: only the guard mutex; call CreateObject next.
+    struct NoCounter {};
+    explicit CZULInterProcessSynch(NoCounter);
+    virtual ~CZULInterProcessSynch();
+    CZULInterProcessSynch(const CZULInterProcessSynch&) = delete;
+    CZULInterProcessSynch& operator=(const CZULInterProcessSynch&) = delete;
+
+    virtual bool CreateObject(int keyId, bool readOnly);
+    virtual bool LockObject();
+    virtual bool IsLockedObject();
+    virtual bool UnLockObject();
+
+private:
+    bool MakeGuardMutex();
+
+    std::wstring m_wstrCounterName;
+    std::wstring m_wstrGuardName;
+    HANDLE m_hMapping = nullptr;
+    volatile int32_t* m_pCounter = nullptr;
+    HANDLE m_hMutex = nullptr;
+    bool m_bReadOnly = true;
+    int m_nKeyId = -1;
+    bool m_bCreatedNew = false;
+};
