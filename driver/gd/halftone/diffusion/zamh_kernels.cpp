@@ -64,6 +64,10 @@ inline Draw MakeDraw(uint32_t r) {
   return g;
 }
 
+// Threshold-table entry of a block sum. Level tables whose values pass one full dot (4080)
+// give sums above 16320; they take the last entry instead of reading past the table.
+inline int32_t Threshold(const int32_t* thr, int32_t S) { return thr[S >= 16320 ? 255 : (S < 0 ? 0 : S >> 6)]; }
+
 // "recent": a dot at the sub-pixel in one of the last k rule-set blocks.
 inline bool Recent(uint32_t hist, unsigned bit, int k) {
   static const uint32_t kRep[6] = {0, 0x1, 0x11, 0x111, 0x1111, 0x11111};
@@ -292,7 +296,7 @@ inline unsigned Block87(Stage& s, int32_t* R, int x, const int32_t L[4], const D
     PassOn<k8>(s, R, x, E);
     return 15;
   }
-  const int32_t T = thr[S >> 6];
+  const int32_t T = Threshold(thr, S);
   int32_t V = S + E;
   unsigned fired = 0;
   if (k8) {
@@ -565,7 +569,7 @@ inline unsigned Block5(Stage& s, int32_t* R, int x, const int32_t L[4], const Dr
     PassOn5(s, R, x, E);
     return 15;
   }
-  const int32_t T = thr[S >> 6];
+  const int32_t T = Threshold(thr, S);
   int32_t V = S + E;
   unsigned fired = 0;
   if (S <= 640) {

@@ -3,6 +3,7 @@
 // value), parsed once and evaluated per block.
 #include "driver/gd/halftone/diffusion/tests/reference_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -375,7 +376,8 @@ StageResult Block(int kind, int stageNo, StageState& s, Row& R, int x, const int
     Apply(pass, c, s, R, x);
     return res;
   }
-  const int32_t T = thr[static_cast<size_t>(S / 64)];
+  // Sums above one full block (values above 4080) take the last entry.
+  const int32_t T = thr[static_cast<size_t>(std::min(S / 64, 255))];
   int32_t V = S + incoming;
   std::string what;
   for (const Band& b : Bands(kind))

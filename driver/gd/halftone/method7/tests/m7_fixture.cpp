@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace m7fixture {
 
@@ -26,11 +27,13 @@ const int kStart[10] = {0, 0, 20, 10, 40, 128, 60, 90, 30, 50};
 }  // namespace
 
 std::vector<std::uint8_t> InkTableFile(int channels, int version, std::int32_t gamma, std::int32_t limit) {
+  const bool known = version == 5000 || version == 5100;
   const std::size_t inkd = 48, abwp = 96;
   const std::size_t abwpSize = 15 + channels + 256 + 2 * 256 * channels;
   const std::size_t ctcn = abwp + abwpSize;
   std::vector<std::uint8_t> b(ctcn + 100, 0);
-  std::memcpy(&b[16], version == 5100 ? "5100" : "5000", 4);
+  const std::string text = std::to_string(version);
+  std::memcpy(&b[16], text.c_str(), 4);
   Put32(b, 20, 3);
   std::memcpy(&b[24], "inkd", 4);
   Put32(b, 28, static_cast<std::uint32_t>(inkd));
@@ -38,6 +41,7 @@ std::vector<std::uint8_t> InkTableFile(int channels, int version, std::int32_t g
   Put32(b, 36, static_cast<std::uint32_t>(abwp));
   std::memcpy(&b[40], "ctcn", 4);
   Put32(b, 44, static_cast<std::uint32_t>(ctcn));
+  (void)known;
   if (version == 5100) {
     b[inkd + 5] = 3;
     b[inkd + 6] = 7;
@@ -52,7 +56,7 @@ std::vector<std::uint8_t> InkTableFile(int channels, int version, std::int32_t g
   b[abwp + 5] = static_cast<std::uint8_t>(channels);
   Put16(b, abwp + 7, 256);
   Put16(b, abwp + 9, static_cast<std::uint32_t>(gamma));
-  b[abwp + 12] = 0;  // full scale 4080
+  b[abwp + 12] = 3;  // full scale 65280: the values are 8.8 levels
   for (int c = 0; c < channels; ++c) b[abwp + 15 + c] = static_cast<std::uint8_t>(kCodes[c]);
   const std::size_t values = abwp + 15 + channels + 256;
   for (int j = 0; j < 256; ++j) {
@@ -97,10 +101,11 @@ std::vector<std::uint8_t> CurveTable(int n) {
   for (int l = 0; l < levels; ++l) {
     const double x = std::min(1.0, l / 511.0);
     for (int c = 0; c < n; ++c) {
+      // The components of a level add up to x: the largest dot x^2, the others share the rest.
       double v;
-      if (n == 1 || c == n - 1) v = x;                                    // the largest dot rises linearly
-      else if (c == 0) v = x < 0.35 ? x / 0.35 : std::max(0.0, 1.0 - (x - 0.35) / 0.65) * 0.7;
-      else v = x < 0.2 ? 0.0 : std::min(1.0, (x - 0.2) / 0.5) * 0.6;
+      if (n == 1) v = x;
+      else if (c == n - 1) v = x * x;
+      else v = (x - x * x) / (n - 1);
       Put16(b, 32 + 2 * (static_cast<std::size_t>(l) * n + c), static_cast<std::uint32_t>(v * 4080.0 + 0.5));
     }
   }
@@ -142,8 +147,8 @@ std::vector<std::uint8_t> PackedMatrix(int w, int h) {
 }
 
 void PutTables(ZamhMemoryTables* t, const Options& o) {
-  const int channels = o.ink_set == 16 ? 10 : 8;
-  t->PutTable(kInkTable, InkTableFile(channels, 5000, o.table_gamma, o.ink_limit));
+  const int channels = o.ink_channels ? o.ink_channels : o.ink_set == 16 ? 10 : 8;
+  t->PutTable(kInkTable, InkTableFile(channels, o.ink_version, o.table_gamma, o.ink_limit));
   t->PutTable(kCurveTable, CurveTable(3));
   t->PutTable(kMatrix, PackedMatrix(32, 32));
 }
@@ -158,7 +163,8 @@ Engine::Engine(const Options& o) {
   if (status_ != 0) return;
   ZamhPlaneDescriptor plane{};
   plane.document_type = 7;
-  plane.gray_block = o.gray_block;
+  plane.gray_block = o.gray_block_given ? o.gray_block : nullptr;
+  plane.reserved1 = o.reserved1;
   ZamhInkRecord ink{};
   ink.input_kind = o.input_kind;
   ink.method = o.method;

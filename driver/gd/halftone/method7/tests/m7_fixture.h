@@ -27,7 +27,11 @@ struct Options {
   std::uint32_t width = 1024;
   std::uint32_t gray_block[9] = {0, 0, 22, 0, 0, 0, 0, 0, 0};
   std::int32_t table_gamma = 22;
-  std::int32_t ink_limit = 400;   // of 255 x full scale
+  std::int32_t ink_limit = 1000;  // of 255 x full scale
+  int ink_channels = 0;           // 0: the plane count of the ink set
+  int ink_version = 5000;
+  bool gray_block_given = true;
+  std::uint32_t reserved1 = 0;    // must be 0
 };
 
 // Bytes of an ink table file (version "5000" or "5100") with `channels` channels.

@@ -39,7 +39,7 @@ TEST(Mode7InkTable, SectionsAndTheirRefusals) {
   ASSERT_EQ(0, Parse(f, 5100, ctx.get()));
   EXPECT_EQ(230, ctx->ink_limit);
   EXPECT_EQ(22, ctx->table_gamma);
-  EXPECT_EQ(4080, ctx->full_scale);
+  EXPECT_EQ(65280, ctx->full_scale);
   EXPECT_EQ(8, ctx->ink.channels);
   EXPECT_EQ(256, ctx->ink.levels);
   EXPECT_EQ(1, ctx->toning.percentage_mode);
