@@ -231,3 +231,8 @@ int32_t WINAPI RyxReceive(uint32_t handle, void* buffer, uint32_t* size, uint32_
 }
 
 }  // extern "C"
+
+// The library also serves as the driver files of the test printer queues; the spooler calls
+// these event entries of a queue's configuration module.
+extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR, INT, DWORD, LPARAM) { return TRUE; }
+extern "C" BOOL WINAPI DrvDriverEvent(DWORD, DWORD, LPBYTE, LPARAM) { return TRUE; }
