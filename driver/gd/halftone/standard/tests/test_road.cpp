@@ -41,6 +41,8 @@ TEST(StandardRoad, EveryPrintModeHalftonesAndRepeatsOnTheNextPage) {
         for (std::uint32_t document : {0u, 1u, 3u, 5u})
           for (std::uint32_t bits : {1u, 2u}) {
             PrintMode m{method, media, r[0], r[1], document, bits, 9};
+            SCOPED_TRACE(testing::Message() << "method " << method << " media " << media << " " << r[0] << "x" << r[1]
+                                            << " document " << document << " bits " << bits);
             InitBlock b(m);
             b.plane.adjust[0] = 10;   // brightness
             b.plane.adjust[2] = -20;  // saturation
@@ -57,9 +59,15 @@ TEST(StandardRoad, EveryPrintModeHalftonesAndRepeatsOnTheNextPage) {
             const std::vector<std::uint8_t> second = RunBands(engine, 8, bitsPer, &status);
             ASSERT_EQ(status, 0);
             EXPECT_EQ(first, second) << "the same page gives the same dots after the page end";
-            std::size_t dots = 0;
-            for (std::uint8_t v : first) dots += v != 0;
-            EXPECT_GT(dots, first.size() / 10) << "a test page prints";
+            // Every plane of the test page prints somewhere (in the 1-bit forms the light inks
+            // keep only their large dot, which this light page does not reach).
+            const std::size_t lineBytes = 1024 * static_cast<std::size_t>(bitsPer) / 8;
+            for (int p = 0; p < (bits == 1 ? 4 : 8); ++p) {
+              std::size_t dots = 0;
+              for (int y = 0; y < 8; ++y)
+                for (std::size_t i = 0; i < lineBytes; ++i) dots += first[(y * 8 + p) * lineBytes + i] != 0;
+              EXPECT_GT(dots, 0u) << "plane " << p;
+            }
             EXPECT_EQ(ZamhEndEngine(engine), 0);
             ++engines;
           }
