@@ -88,7 +88,44 @@ int32_t ItemLevel(const DotMaskItem& item, int32_t i) {
     return i < item.levels.size() ? item.levels[i] : 0;
 }
 
+template <bool Masked>
+void OffsetKernel(const uint8_t* src, int n, const MaskContext& p, int shift, int margin, int bitsPerDot, uint8_t* dst,
+                  const IracCallbacks* cb) {
+    const int o = shift * bitsPerDot;
+    const int z = o / 8, t = o % 8;
+    dst[0] = 0;
+    if (z > 0) cb->fill(dst, 0, static_cast<uint32_t>(z));
+    uint8_t* q = dst + z;
+    uint32_t prev = 0, carry = 0;
+    int32_t col = p.patternColumn;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t v = p.table[src[i]];
+        uint32_t w = (prev | (v >> 8)) & 0xFF;
+        if (Masked) {
+            w &= p.patternRow[col];
+            if (++col >= p.patternWidth) col = 0;
+        }
+        q[i] = static_cast<uint8_t>((w >> t) | carry);
+        carry = t ? (w << (8 - t)) & 0xFF : 0;
+        prev = v & 0xFF;
+    }
+    uint32_t w = prev;
+    if (Masked) w &= p.patternRow[col];
+    q[n] = static_cast<uint8_t>((w >> t) | carry);
+    if (z < margin) cb->fill(q + n + 1, 0, static_cast<uint32_t>(margin - z));
+}
+
 }  // namespace
+
+void IracKernelOffset(const uint8_t* src, int n, const MaskContext& params, int shift, int margin, int bitsPerDot,
+                      uint8_t* dst, const IracCallbacks* callbacks) {
+    OffsetKernel<false>(src, n, params, shift, margin, bitsPerDot, dst, callbacks);
+}
+
+void IracKernelOffsetMask(const uint8_t* src, int n, const MaskContext& params, int shift, int margin,
+                          int bitsPerDot, uint8_t* dst, const IracCallbacks* callbacks) {
+    OffsetKernel<true>(src, n, params, shift, margin, bitsPerDot, dst, callbacks);
+}
 
 bool SelectLineKernels(int c, LineKernel slots[6]) {
     switch (c) {

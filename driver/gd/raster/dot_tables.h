@@ -42,6 +42,13 @@ struct MaskContext {
 
 using LineKernel = void (*)(const uint8_t* src, int n, const MaskContext& params, uint8_t* dst);
 
+// Offset kernels (factor 1): the line moved right by `shift` dots inside `margin` extra bytes;
+// `masked` applies the cyclic mask of the pattern row.
+void IracKernelOffset(const uint8_t* src, int n, const MaskContext& params, int shift, int margin, int bitsPerDot,
+                      uint8_t* dst, const IracCallbacks* callbacks);
+void IracKernelOffsetMask(const uint8_t* src, int n, const MaskContext& params, int shift, int margin,
+                          int bitsPerDot, uint8_t* dst, const IracCallbacks* callbacks);
+
 // The six kernel slots for factor c (1, 2, 4, 8, 16): false for another factor.
 bool SelectLineKernels(int c, LineKernel slots[6]);
 

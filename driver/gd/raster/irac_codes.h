@@ -43,6 +43,7 @@ enum IracCode : int {
     kIracModeRecordFormat = 72,
     kIracReplanUpward = 80,
     kIracHeadSkew = 82,
+    kIracAllocSkewTable = 90,
     kIracAllocLoader = 101,
     kIracAllocRecords = 102,
     kIracNoDirectory = 111,

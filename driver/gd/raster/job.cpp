@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <new>
 
 #include "driver/gd/raster/irac_codes.h"
@@ -185,7 +186,22 @@ int WritePlanePass(IracJob* job, const PassNozzles& nz, int32_t count, int32_t s
         const uint8_t* line = nz.states[n] ? job->ring.Line(nz.topLine + n * step, plane) : nullptr;
         if (line) {
             const int k = SelectKernel(job, plane, n, nz);
-            job->dots.kernels[k](line + job->mask.windowStart, job->mask.windowBytes, job->mask, job->lineBuffer.data());
+            const uint8_t* src = line + job->mask.windowStart;
+            if (job->skewActive) {
+                // Blocks of nozzles are moved sideways by the head-skew table.
+                if (k > 2) return kIracHeadSkew;
+                const int32_t block = std::min<int32_t>(n / job->rowsPerStep, job->skewCount - 1);
+                const int shift = std::abs(job->skewTable[block]);
+                if (k == 2) {
+                    IracKernelOffsetMask(src, job->mask.windowBytes, job->mask, shift, job->skewBytes,
+                                         job->record->dotBits, job->lineBuffer.data(), &job->callbacks);
+                } else {
+                    IracKernelOffset(src, job->mask.windowBytes, job->mask, shift, job->skewBytes,
+                                     job->record->dotBits, job->lineBuffer.data(), &job->callbacks);
+                }
+            } else {
+                job->dots.kernels[k](src, job->mask.windowBytes, job->mask, job->lineBuffer.data());
+            }
             rc = w.WriteRasterData(job->lineBuffer.data(), false);
         } else {
             rc = w.WriteRasterData(job->passBuffer.data(), true);
@@ -225,7 +241,7 @@ int IracEmitPass(IracJob* job) {
         const int phaseIndex = PosMod(nz->columnPhase - 1, std::max<int>(rec.columnPhaseCount, 1));
         const PlanePassWindow win = PassWindow(job, phaseIndex, left, right);
         RasterHeader h;
-        h.bytesPerLine = win.windowBytes / job->interleave + (job->extraByte ? 1 : 0);
+        h.bytesPerLine = win.windowBytes / job->interleave + (job->extraByte ? 1 : 0) + job->skewBytes;
         if (h.bytesPerLine & 1) {
             job->lineBuffer[h.bytesPerLine] = 0;
             h.bytesPerLine += 1;
@@ -273,6 +289,7 @@ int IracAdvanceLine(IracJob* job) {
         if (done) job->endOfPlan = true;
         job->passCounter += 1;
         IracUpdateEmitLimit(job);
+        if (rec.feedPatternFlag) IracNextFeedStep(job, ps.currentLine);
         if (rec.shiftPatternFlag && rec.shiftStepCount > 0) {
             if (++job->shiftStepPasses >= rec.stepPasses[job->shiftStep]) {
                 job->shiftStepPasses = 0;
@@ -281,6 +298,18 @@ int IracAdvanceLine(IracJob* job) {
         }
     }
     return kIracOk;
+}
+
+void IracNextFeedStep(IracJob* job, int32_t line) {
+    const ModeRecord& rec = *job->record;
+    int64_t c = (static_cast<int64_t>(line) - job->feedLastLine) * rec.feedResolution;
+    if (job->feedStepCount <= 0) c += rec.verticalResolution - 1;
+    c /= rec.verticalResolution;
+    const int32_t n = rec.feedCorrections.size();
+    const int32_t corr = n > 0 ? rec.feedCorrections[job->feedStepCount % n] : 0;
+    job->writer.explicitFeed = static_cast<int32_t>(job->writer.explicitFeed + c + corr);
+    job->feedLastLine = line;
+    ++job->feedStepCount;
 }
 
 int IracStoreBlankLine(IracJob* job, bool countRun) {
@@ -331,7 +360,7 @@ using namespace kv::raster;
 namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
-    return !r.monoSectionFlag && !r.blankSkip && !r.endTemplate && !r.feedPatternFlag && !r.headSkewFlag &&
+    return !r.monoSectionFlag && !r.blankSkip && !r.endTemplate && 
            !r.perPassTableFlag && !r.splitPlaneFlag && !r.dotCountRuleFlag && !r.overcoatFlag && !r.pairedRows &&
            !r.rowGroupFlag && !r.layeredPlaneFlag;
 }
@@ -392,7 +421,22 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
     job->interleave = c;
     job->alignUnit = rec.dotBits * c * rec.dotBits;
     job->paddedWidth = c * ((size->lineBytes + job->alignUnit + c - 1) / c);
-    job->lineBufferBytes = 2 * ((job->paddedWidth / c + 2) / 2);
+    if (rec.headSkewFlag) {
+        if (c != 1) return fail(kIracHeadSkew);
+        int32_t unit = rec.skewUnit * 1000 / rec.horizontalResolution;
+        const int32_t rem = unit % 10;
+        unit = unit - rem + (rem >= 5 ? 10 : 0);
+        // A unit that rounds to 0 cannot drive the correction: such a record is refused.
+        if (unit <= 0) return fail(kIracHeadSkew);
+        job->skewUnit = static_cast<int16_t>(unit);
+        const int32_t t0 = options->skewTable ? options->skewTable[0] : 0;
+        job->skewShift = static_cast<int16_t>(t0 * 1000 / unit);
+        const int32_t mag = std::abs(job->skewShift);
+        job->skewCount = static_cast<int16_t>(mag + 1);
+        const int dotsPerByte = 8 / rec.dotBits;
+        job->skewBytes = (mag + dotsPerByte - 1) / dotsPerByte;
+    }
+    job->lineBufferBytes = job->skewBytes + 2 * ((job->paddedWidth / c + 2) / 2);
     if (!job->lineBuffer.Allocate(mem, job->lineBufferBytes + kKernelReadMargin)) return fail(kIracAllocLineBuffer);
     if (!job->passState.Allocate(mem, 1)) return fail(kIracAllocPassState);
     PassState& ps = job->ps();
@@ -407,6 +451,11 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
         int16_t spread = 0;
         const int32_t need = IracRingDepth(rec.summary, job->options, &spread);
         if (rec.passSpan < need) rec.passSpan = need;
+    }
+    if (rec.headSkewFlag) {
+        if (!job->skewTable.Allocate(mem, job->skewCount)) return fail(kIracAllocSkewTable);
+        const int32_t L = rec.rowGroupFlag ? rec.summary.rowGroupSize * rec.summary.nozzleLimit : rec.summary.nozzleLimit;
+        job->rowsPerStep = std::max<int32_t>(L / job->skewCount, 1);
     }
     if (!rec.perPageDotTables && (rc = IracPrepareDotTables(mem, &job->dots, rec, nullptr, size->planeCount)))
         return fail(rc);
@@ -428,7 +477,7 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
     if (!job->subPassCodes.Allocate(mem, static_cast<int64_t>(size->planeCount) * job->subPassLength))
         return fail(kIracAllocSubPassCodes);
     const ModeSummary& s = rec.summary;
-    const int64_t v = rec.verticalResolution;
+    const int64_t v = rec.feedPatternFlag ? rec.feedResolution : rec.verticalResolution;
     headLines[0] = static_cast<int16_t>((s.headSpan * v + s.headResolution - 1) / s.headResolution);
     headLines[1] = static_cast<int16_t>((s.headTail * v + s.headResolution - 1) / s.headResolution);
     *handle = job;
@@ -492,6 +541,16 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
         if (g.kind == 0) hasTop = true;
     job->leadStart = hasTop ? ps.plan.bodyFirstLine
                             : ps.topShift - (rec.summary.nozzlesPerRow * rec.summary.rowGroupSize - 1) * ps.plan.pitch - 1;
+    if (rec.headSkewFlag) {
+        job->skewActive = rec.summary.headFlag == 0 || rec.rowCount == 1;
+        if (job->skewCount == 1) {
+            job->skewActive = false;
+            job->skewTable[0] = 0;
+        } else {
+            for (int i = 0; i < job->skewCount; ++i)
+                job->skewTable[i] = static_cast<int16_t>(job->skewShift < 0 ? -i : job->skewCount - 1 - i);
+        }
+    }
     for (int i = 0; i < job->size.planeCount; ++i)
         for (int l = 0; l < job->subPassLength; ++l)
             job->subPassCodes[static_cast<int64_t>(i) * job->subPassLength + l] = l == 0 ? job->planeCodes[i] : 0xFF;
@@ -506,6 +565,11 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
         if (!ring.store[k].empty()) job->callbacks.fill(ring.store[k].data(), 0, static_cast<uint32_t>(ring.store[k].size()));
     job->writer.currentLine = job->startPosition;
     job->writer.explicitFeed = 0;
+    if (rec.feedPatternFlag) {
+        job->feedLastLine = job->startPosition;
+        job->feedStepCount = 0;
+        IracNextFeedStep(job, ps.currentLine);
+    }
     const bool markNow = rec.firstInkMark && job->jobParam.jobMode == 2 && (job->options.flags & 1);
     if ((rc = job->writer.WritePageSetup(job->firstPassLine, markNow))) return fail(rc);
     if (markNow) job->firstInkPending = false;

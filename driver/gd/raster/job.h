@@ -83,6 +83,17 @@ struct IracJob {
     int32_t shiftStepPasses = 0;
     int32_t startPosition = 0;
     int32_t firstPassLine = 0;
+    // Feed pattern.
+    int32_t feedLastLine = 0;
+    int32_t feedStepCount = 0;
+    // Head skew.
+    bool skewActive = false;
+    int16_t skewCount = 1;
+    int16_t skewShift = 0;
+    int16_t skewUnit = 0;
+    kv::raster::CbArray<int16_t> skewTable;
+    int32_t rowsPerStep = 1;
+    int32_t skewBytes = 0;
 
     kv::raster::PassState& ps() { return passState[0]; }
 };
@@ -94,5 +105,6 @@ void IracUpdateEmitLimit(IracJob* job);
 int IracEmitPass(IracJob* job);
 int IracStoreLine(IracJob* job, const IracBand& band, int index);
 int IracStoreBlankLine(IracJob* job, bool countRun);
+void IracNextFeedStep(IracJob* job, int32_t line);
 
 }  // namespace kv::raster

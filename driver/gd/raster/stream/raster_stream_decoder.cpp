@@ -80,11 +80,13 @@ bool RasterStreamDecoder::Decode(const uint8_t* d, size_t size, std::string* err
                 case 'v':
                     if (n != 4) return fail("bad ESC ( v");
                     currentLine += i32(p);
+                    feedLog.push_back(i32(p));
                     ++stats.feeds;
                     break;
                 case '$':
                     if (n != 4) return fail("bad ESC ( $");
                     position_ = i32(p);
+                    positionLog.push_back(position_);
                     ++stats.positions;
                     break;
                 case 'K': ++stats.inkSets; break;

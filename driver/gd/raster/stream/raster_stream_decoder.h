@@ -50,6 +50,8 @@ public:
     // Line offset of each colour's nozzle row on the head (rows that sit higher print their
     // nozzle n on line head + offset + n x pitch); colours not listed have 0.
     std::map<uint8_t, int32_t> rowOffsets;
+    std::vector<int32_t> feedLog;      // every ESC ( v amount
+    std::vector<int32_t> positionLog;  // every ESC ( $ position
 
 private:
     void PutDots(uint8_t colour, int32_t line, int32_t position, const uint8_t* bytes, int count, int bitsPerDot);

@@ -75,6 +75,7 @@ void ExpectStreamEqualsPage(const Bytes& stream, const ModeInfo& mode, Page& pag
                 dots = &plane->dots.at(y);
                 hits = &plane->hits.at(y);
             }
+
             for (int32_t x = 0; x < dotsPerLine; ++x) {
                 const uint8_t want = page.Dot(y, k, x);
                 const size_t col = static_cast<size_t>(leftDots + x);
@@ -94,10 +95,12 @@ void ExpectStreamEqualsPage(const Bytes& stream, const ModeInfo& mode, Page& pag
                 }
             }
         }
-        if (plane)
-            for (const auto& [line, v] : plane->dots)
-                if (line < 0 || line >= page.lines)
-                    for (uint8_t d : v) ASSERT_EQ(d, 0) << "dot on line " << line;
+        if (plane) {
+            for (const auto& [line, v] : plane->dots) {
+                if (line >= 0 && line < page.lines) continue;
+                for (uint8_t d : v) ASSERT_EQ(d, 0) << "dot on line " << line;
+            }
+        }
     }
     EXPECT_GT(inked, 0);
     if (statsOut) *statsOut = dec.stats;

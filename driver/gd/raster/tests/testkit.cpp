@@ -128,6 +128,22 @@ Harness::~Harness() {
     if (current == this) current = previous_;
 }
 
+Bytes LE16(int v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+Bytes LE32(int v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+            static_cast<uint8_t>(u >> 24)};
+}
+
+Bytes SyntheticRecord(int key, const std::vector<std::pair<int, Bytes>>& patches, const Bytes& sections) {
+    Bytes b = ShippedResources().at(key);
+    for (const auto& [at, bytes] : patches) std::copy(bytes.begin(), bytes.end(), b.begin() + at);
+    const int levels = b[495 + 2] | (b[495 + 3] << 8);
+    const size_t itemsEnd = 495 + 4 + 2 * static_cast<size_t>(levels) + 4;
+    b.insert(b.begin() + static_cast<long>(itemsEnd), sections.begin(), sections.end());
+    return b;
+}
+
 Page MakePage(int32_t lineBytes, int planes, int32_t lines, uint32_t seed, int density) {
     Page p;
     p.lineBytes = lineBytes;

@@ -47,6 +47,13 @@ private:
     Harness* previous_ = nullptr;
 };
 
+// A shipped print-mode record changed into a synthetic one: `patches` overwrite bytes of the
+// fixed part (offset, bytes), `sections` are inserted where the optional sections stand (after
+// the dot-mask items, before the row codes).
+Bytes SyntheticRecord(int key, const std::vector<std::pair<int, Bytes>>& patches, const Bytes& sections);
+Bytes LE16(int v);
+Bytes LE32(int v);
+
 // Synthetic dot lines of one plane set: plane k of line i at lines[i] + k * stride.
 struct Page {
     int32_t lineBytes = 0;

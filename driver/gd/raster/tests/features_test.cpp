@@ -1,0 +1,235 @@
+// Optional features of the print-mode record on synthetic records: feed pattern, column shift
+// pattern and head skew; features this build does not carry are refused at job start.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/gd/raster/dot_tables.h"
+#include "driver/gd/raster/irac.h"
+#include "driver/gd/raster/irac_codes.h"
+#include "driver/gd/raster/job.h"
+#include "driver/gd/raster/stream/raster_stream_decoder.h"
+#include "driver/gd/raster/tests/testkit.h"
+
+namespace kv::raster {
+namespace {
+
+using test::Bytes;
+using test::Harness;
+using test::LE16;
+using test::Page;
+
+const uint8_t kKeys[6] = {0, 1, 2, 3, 4, 5};
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct FeatureJob {
+    Harness h;
+    IracJob* job = nullptr;
+    IracOptionParam options{};
+    int8_t skew[16] = {};
+    int16_t head[2] = {0, 0};
+    int startCode = -1;
+
+    FeatureJob(int key, const Bytes* record, int8_t skew0 = 0) {
+        if (record) h.resources[key] = *record;
+        skew[0] = skew0;
+        options.skewTable = skew;
+        IracJobParam jp{key, 3};
+        IracSizeParam size{40, 700, 6, 0};
+        startCode = IRAC_StartJob(&job, &jp, &size, &options, head, &h.callbacks);
+    }
+    ~FeatureJob() {
+        if (job) IRAC_EndJob(job);
+    }
+    // Prints the page and decodes the stream.
+    RasterStreamDecoder Print(Page& page, int32_t left, int vres = 720, int hres = 720) {
+        EXPECT_EQ(IRAC_StartPage(job, left, kKeys), 0);
+        EXPECT_EQ(test::FeedPage(job, page), 0);
+        EXPECT_EQ(IRAC_EndPage(job), 0);
+        RasterStreamDecoder dec(vres, hres, vres == 360 ? -708 : -1416);
+        const int32_t off = vres == 360 ? -1 : -2;
+        dec.rowOffsets = {{0x11, off}, {0x04, off}, {0x12, off}};
+        std::string error;
+        EXPECT_TRUE(dec.Decode(h.output.data(), h.output.size(), &error)) << error;
+        return dec;
+    }
+};
+
+// Record offsets of the flags (fixed part).
+constexpr int kShiftFlag = 147, kShiftScale = 148, kShiftSteps = 150, kFeedFlag = 154, kSkewFlag = 163;
+
+TEST(FeedPattern, UnitFeedsEqualPlainFeeds) {
+    Page page = test::MakePage(40, 6, 700, 21);
+    FeatureJob plain(80, nullptr);
+    ASSERT_EQ(plain.startCode, 0);
+    const RasterStreamDecoder a = plain.Print(page, 0);
+    const Bytes rec = test::SyntheticRecord(80, {{kFeedFlag, {1}}}, Cat({LE16(720), LE16(1), LE16(0)}));
+    FeatureJob fed(80, &rec);
+    ASSERT_EQ(fed.startCode, 0);
+    const RasterStreamDecoder b = fed.Print(page, 0);
+    EXPECT_EQ(a.feedLog, b.feedLog);
+    EXPECT_EQ(fed.h.output, plain.h.output);
+}
+
+TEST(FeedPattern, OwnUnitWithCyclicCorrections) {
+    Page page = test::MakePage(40, 6, 700, 22);
+    FeatureJob plain(80, nullptr);
+    const RasterStreamDecoder a = plain.Print(page, 0);
+    const Bytes rec = test::SyntheticRecord(80, {{kFeedFlag, {1}}}, Cat({LE16(1440), LE16(2), LE16(1), LE16(-1)}));
+    FeatureJob fed(80, &rec);
+    ASSERT_EQ(fed.startCode, 0);
+    EXPECT_EQ(fed.head[0], 2832);  // the head span in the feed unit
+    const RasterStreamDecoder b = fed.Print(page, 0);
+    ASSERT_EQ(a.feedLog.size(), b.feedLog.size());
+    ASSERT_FALSE(a.feedLog.empty());
+    // Every feed is twice the line distance plus the corrections of the passes it spans
+    // (+1 for the first step, then -1, +1, ... one per pass): the sum of a pair of passes is 0.
+    int64_t sumA = 0, sumB = 0;
+    for (size_t i = 0; i < a.feedLog.size(); ++i) {
+        sumA += a.feedLog[i];
+        sumB += b.feedLog[i];
+        const int64_t extra = sumB - 2 * sumA;
+        EXPECT_TRUE(extra == 0 || extra == 1) << i << " " << extra;
+    }
+}
+
+TEST(ShiftPattern, StepsMoveThePositionsOfAlternatePasses) {
+    Page page = test::MakePage(40, 6, 700, 23);
+    FeatureJob plain(80, nullptr);
+    const RasterStreamDecoder a = plain.Print(page, 64);
+    const Bytes rec = test::SyntheticRecord(
+        80, {{kShiftFlag, {1}}, {kShiftScale, LE16(720)}, {kShiftSteps, LE16(2)}},
+        Cat({LE16(1), LE16(1), LE16(0), LE16(100)}));
+    FeatureJob shifted(80, &rec);
+    ASSERT_EQ(shifted.startCode, 0);
+    const RasterStreamDecoder b = shifted.Print(page, 64);
+    ASSERT_EQ(a.positionLog.size(), b.positionLog.size());
+    std::set<int32_t> diffs;
+    for (size_t i = 0; i < a.positionLog.size(); ++i) diffs.insert(b.positionLog[i] - a.positionLog[i]);
+    EXPECT_EQ(diffs, (std::set<int32_t>{0, 100}));
+}
+
+TEST(HeadSkew, OffsetKernelEdgeCases) {
+    Harness h;
+    uint16_t table[256];
+    for (int k = 0; k < 256; ++k) table[k] = static_cast<uint16_t>(k << 8);
+    MaskContext mc;
+    mc.table = table;
+    uint8_t dst[16];
+    std::memset(dst, 0xAA, sizeof dst);
+    // n = 0: z zero bytes, one more, then margin - z.
+    IracKernelOffset(nullptr, 0, mc, 5, 3, 2, dst, &h.callbacks);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dst[i], 0) << i;
+    EXPECT_EQ(dst[4], 0xAA);
+    // shift x bits = 10: one zero byte, then the line moved right by 2 bits.
+    const uint8_t src[2] = {0xFF, 0x81};
+    std::memset(dst, 0xAA, sizeof dst);
+    IracKernelOffset(src, 2, mc, 5, 2, 2, dst, &h.callbacks);
+    EXPECT_EQ(dst[0], 0x00);
+    EXPECT_EQ(dst[1], 0x3F);
+    EXPECT_EQ(dst[2], 0xE0);
+    EXPECT_EQ(dst[3], 0x40);
+    EXPECT_EQ(dst[4], 0x00);  // margin 2 - z 1 = one byte
+    EXPECT_EQ(dst[5], 0xAA);
+}
+
+// One dot per line, so every fired dot shows the shift of the nozzle that fired it.
+Page OneDotPage(int lines) {
+    Page p;
+    p.lineBytes = 40;
+    p.planes = 6;
+    p.lines = lines;
+    p.data.assign(static_cast<size_t>(lines) * 6 * 40, 0);
+    for (int y = 0; y < lines; ++y)
+        for (int k = 0; k < 6; ++k) {
+            const int x = (y * 7 + k * 13) % 150;
+            p.Line(y, k)[x / 4] = static_cast<uint8_t>(3 << (6 - 2 * (x % 4)));
+        }
+    return p;
+}
+
+TEST(HeadSkew, NozzleBlocksMoveSideways) {
+    const Bytes rec = test::SyntheticRecord(80, {{kSkewFlag, {1}}}, LE16(720));
+    FeatureJob skewed(80, &rec, 3);
+    ASSERT_EQ(skewed.startCode, 0);
+    EXPECT_EQ(skewed.job->skewCount, 4);
+    EXPECT_EQ(skewed.job->skewBytes, 1);
+    Page page = OneDotPage(700);
+    const RasterStreamDecoder dec = skewed.Print(page, 0);
+    const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
+    std::set<int> shifts;
+    for (int k = 0; k < 6; ++k) {
+        const DecodedPlane& plane = dec.planes.at(codes[k]);
+        for (int y = 0; y < 700; ++y) {
+            const int x = (y * 7 + k * 13) % 150;
+            auto it = plane.hits.find(y);
+            ASSERT_NE(it, plane.hits.end()) << k << " " << y;
+            int fired = 0, at = -1;
+            for (size_t c = 0; c < it->second.size(); ++c)
+                if (it->second[c]) {
+                    fired += it->second[c];
+                    at = static_cast<int>(c);
+                }
+            ASSERT_EQ(fired, 1) << k << " " << y;
+            ASSERT_GE(at - x, 0);
+            ASSERT_LE(at - x, 3);
+            shifts.insert(at - x);
+        }
+    }
+    EXPECT_EQ(shifts.size(), 4u);
+}
+
+TEST(HeadSkew, ZeroSkewAndRefusals) {
+    Page page = test::MakePage(40, 6, 700, 24);
+    FeatureJob plain(80, nullptr);
+    plain.Print(page, 0);
+    const Bytes rec = test::SyntheticRecord(80, {{kSkewFlag, {1}}}, LE16(720));
+    FeatureJob zero(80, &rec, 0);
+    ASSERT_EQ(zero.startCode, 0);
+    zero.Print(page, 0);
+    EXPECT_EQ(zero.h.output, plain.h.output);  // skew 0: one step, no skew bytes, inactive
+    // Interleave 2 cannot be corrected; a unit that rounds to 0 cannot drive the correction.
+    const Bytes wide = test::SyntheticRecord(112, {{kSkewFlag, {1}}}, LE16(720));
+    FeatureJob w(112, &wide, 1);
+    EXPECT_EQ(w.startCode, kIracHeadSkew);
+    EXPECT_EQ(w.h.liveBlocks, 0);
+    const Bytes tiny = test::SyntheticRecord(80, {{kSkewFlag, {1}}}, LE16(3));
+    FeatureJob t(80, &tiny, 1);
+    EXPECT_EQ(t.startCode, kIracHeadSkew);
+}
+
+TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
+    // Flag offsets: monochrome sections (needs a section), blank skipping and the end template
+    // of variant 3, split plane, per-pass table, overcoat, paired rows.
+    const int variant3 = 64 + 3 * 11;
+    struct Case {
+        std::vector<std::pair<int, Bytes>> patches;
+        Bytes sections;
+    };
+    const Case cases[] = {
+        {{{variant3, {1}}}, {}},
+        {{{variant3 + 1, {1}}}, {}},
+        {{{156, {1}}}, {0x11, 0x12, 0x00, 0x00}},
+        {{{160, {1}}}, Cat({LE16(1), {0x11}})},
+        {{{162, {1}}}, Cat({{0x11, 0x00}, test::LE32(0)})},
+        {{{132, {1}}}, {}},
+    };
+    for (const Case& c : cases) {
+        const Bytes rec = test::SyntheticRecord(80, c.patches, c.sections);
+        FeatureJob r(80, &rec);
+        EXPECT_EQ(r.startCode, kIracUnsupportedFeature);
+        EXPECT_EQ(r.h.liveBlocks, 0);
+    }
+}
+
+}  // namespace
+}  // namespace kv::raster
