@@ -389,6 +389,24 @@ TEST(DiffusionSpread, SingleDotReachOfKinds8And5) {
   }
 }
 
+// Level values above one dot (a table that passes 4080) give block sums above 16320: the
+// kernels take the last threshold entry, never one past the table (the sanitizer build
+// watches the reads), and agree with the reference model.
+TEST(DiffusionRange, SumsAboveAFullBlockStayInsideTheThresholdTable) {
+  for (int kind : {8, 7, 3, 1, 5}) {
+    Plane p(kind, false, 64);
+    p.SetLevel(3, 6000, 5000, 4500);
+    p.SyncRowsToReference();
+    std::vector<uint8_t> up(20, 0), lo(20, 0), ru(20, 0), rl(20, 0);
+    const std::vector<uint32_t> in = Flat(false, 32, 3);
+    p.RunFast(in, 0, 64, 0, 0, up, lo);
+    p.RunRef(in, 0, 64, 0, 0, ru, rl);
+    EXPECT_EQ(ru, up) << kind;
+    EXPECT_EQ(rl, lo) << kind;
+    EXPECT_EQ(p.refRows.a, p.RowA()) << kind;
+  }
+}
+
 TEST(DiffusionTone, ToneOf255GivesTheLastTableEntry) {
   std::vector<uint32_t> t(256);
   for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint32_t>(i / 2);

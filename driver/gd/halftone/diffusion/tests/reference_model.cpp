@@ -274,15 +274,18 @@ struct Band {
   std::string what;  // single, test, a rule set name
 };
 
+// The last band also takes sums above 16320 (levels above one dot).
+constexpr int kTop = 1 << 30;
+
 std::vector<Band> Bands(int kind) {
   switch (kind) {
-    case 8: return {{1, 575, "single"}, {576, 832, "test"}, {833, 2560, "P"}, {2561, 3072, "Q"}, {3073, 16319, "R"}};
-    case 3: return {{1, 576, "single"}, {577, 832, "test"}, {833, 2560, "P"}, {2561, 3072, "Q"}, {3073, 16319, "R"}};
+    case 8: return {{1, 575, "single"}, {576, 832, "test"}, {833, 2560, "P"}, {2561, 3072, "Q"}, {3073, kTop, "R"}};
+    case 3: return {{1, 576, "single"}, {577, 832, "test"}, {833, 2560, "P"}, {2561, 3072, "Q"}, {3073, kTop, "R"}};
     case 7:
-    case 1: return {{1, 768, "single"}, {769, 1536, "P"}, {1537, 3392, "Q"}, {3393, 16319, "R"}};
+    case 1: return {{1, 768, "single"}, {769, 1536, "P"}, {1537, 3392, "Q"}, {3393, kTop, "R"}};
     default:
       return {{1, 640, "single"},     {641, 1472, "5a"},   {1473, 1792, "5b"}, {1793, 2880, "5c"},
-              {2881, 5440, "5d"},     {5441, 11520, "5e"}, {11521, 16319, "5f"}};
+              {2881, 5440, "5d"},     {5441, 11520, "5e"}, {11521, kTop, "5f"}};
   }
 }
 

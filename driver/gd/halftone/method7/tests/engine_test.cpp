@@ -119,9 +119,9 @@ const PageCase kPages[] = {
                               static_cast<uint32_t>(-6), static_cast<uint32_t>(-20), 1};
        std::copy(g, g + 9, o.gray_block);
      },
-     0},
-    {"diffusion kind 7", [](Options& o) { o.input_kind = 1; }, 0},
-    {"diffusion kind 8", [](Options& o) { o.input_kind = 1; o.horizontal = 1440; }, 0},
+     0xa608e396183f9b65ull},
+    {"diffusion kind 7", [](Options& o) { o.input_kind = 1; }, 0x76a558562d01660aull},
+    {"diffusion kind 8", [](Options& o) { o.input_kind = 1; o.horizontal = 1440; }, 0x78c1bb99f3165586ull},
     {"diffusion kind 1, ten planes",
      [](Options& o) {
        o.input_kind = 1;
@@ -129,10 +129,10 @@ const PageCase kPages[] = {
        o.ink_set = 16;
        o.gray_block[4] = static_cast<uint32_t>(-12);
      },
-     0},
-    {"diffusion kind 3", [](Options& o) { o.input_kind = 1; o.bit_form = 2; o.horizontal = 1440; }, 0},
-    {"diffusion kind 5", [](Options& o) { o.input_kind = 1; o.bit_form = 2; o.horizontal = 2880; }, 0},
-    {"16-bit ink, threshold, two bits", [](Options& o) { o.method = 9; o.bit_form = 2; }, 0},
+     0x371f9c6cbdac9301ull},
+    {"diffusion kind 3", [](Options& o) { o.input_kind = 1; o.bit_form = 2; o.horizontal = 1440; }, 0x424c3bf87771139full},
+    {"diffusion kind 5", [](Options& o) { o.input_kind = 1; o.bit_form = 2; o.horizontal = 2880; }, 0x9068e1f57bd74813ull},
+    {"16-bit ink, threshold, two bits", [](Options& o) { o.method = 9; o.bit_form = 2; }, 0xbd96ff86c1d70595ull},
     {"16-bit ink, diffusion kind 5, ten planes",
      [](Options& o) {
        o.method = 9;
@@ -141,14 +141,14 @@ const PageCase kPages[] = {
        o.horizontal = 2880;
        o.ink_set = 16;
      },
-     0},
+     0x7f08292bca06f796ull},
     {"scale code 3, highlight and gamma",
      [](Options& o) {
        o.scale_code = 3;
        o.gray_block[6] = 20;
        o.gray_block[2] = 30;
      },
-     0},
+     0x3c1e9227e9779642ull},
 };
 
 TEST(Mode7Engine, FixedPagesGiveTheSameDotsInEveryBuild) {
