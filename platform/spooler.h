@@ -1,0 +1,131 @@
+// The spooler seam: the printer-queue operations of the Windows spooler that machine control
+// uses. The production form calls Win32; the fake keeps printers, jobs, their states and bytes
+// in memory and can be made to fail, take partial writes or hang, for tests (Wine's spooler
+// lacks job enumeration and change notifications).
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#include <winspool.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kv::platform {
+
+class Spooler {
+public:
+    virtual ~Spooler() = default;
+    virtual BOOL OpenPrinter(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW defaults) = 0;
+    virtual BOOL ClosePrinter(HANDLE printer) = 0;
+    virtual DWORD StartDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo) = 0;
+    virtual BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD count, LPDWORD written) = 0;
+    virtual BOOL EndDocPrinter(HANDLE printer) = 0;
+    virtual BOOL StartPagePrinter(HANDLE printer) = 0;
+    virtual BOOL EndPagePrinter(HANDLE printer) = 0;
+    virtual BOOL GetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) = 0;
+    virtual BOOL SetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command) = 0;
+    virtual BOOL SetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command) = 0;
+    virtual BOOL EnumJobs(HANDLE printer, DWORD firstJob, DWORD jobCount, DWORD level, LPBYTE buffer, DWORD size,
+                          LPDWORD needed, LPDWORD returned) = 0;
+    // The calling thread's last error of this spooler's calls.
+    virtual DWORD GetLastError() = 0;
+};
+
+Spooler& SystemSpooler();
+// The spooler in force: the system's unless a test installed another.
+Spooler& CurrentSpooler();
+
+class ScopedSpooler {
+public:
+    explicit ScopedSpooler(Spooler& spooler);
+    ~ScopedSpooler();
+    ScopedSpooler(const ScopedSpooler&) = delete;
+    ScopedSpooler& operator=(const ScopedSpooler&) = delete;
+
+private:
+    Spooler* m_previous;
+};
+
+// In-memory spooler for tests.
+class FakeSpooler : public Spooler {
+public:
+    enum class Op { Open, StartDoc, Write, EndDoc, StartPage, EndPage, Close, GetPrinter, SetPrinter, SetJob, EnumJobs };
+
+    struct Job {
+        DWORD id = 0;
+        std::wstring printer;
+        std::wstring document;
+        std::wstring datatype;
+        DWORD status = 0;      // JOB_STATUS_* bits
+        bool ended = false;    // EndDocPrinter was called
+        int pages = 0;
+        std::vector<uint8_t> bytes;
+    };
+
+    // Printers that OpenPrinter knows.
+    void AddPrinter(const std::wstring& name);
+    // The next call of op fails with the error (count calls; 0: every call until cleared).
+    void FailNext(Op op, DWORD error, int count = 1);
+    void ClearFailures();
+    // WritePrinter takes at most this many bytes per call (0: all).
+    void SetWriteLimit(DWORD bytes);
+    // Calls of op block until Release() (for tests of waits on a busy spooler).
+    void HoldCalls(Op op);
+    void Release();
+    // Called with every written piece (for handing job bytes to an emulated printer).
+    void SetWriteSink(std::function<void(const std::wstring& printer, const uint8_t* data, DWORD size)> sink);
+
+    std::vector<Job> Jobs() const;
+    size_t OpenHandles() const;
+    int Calls(Op op) const;
+
+    BOOL OpenPrinter(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW defaults) override;
+    BOOL ClosePrinter(HANDLE printer) override;
+    DWORD StartDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo) override;
+    BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD count, LPDWORD written) override;
+    BOOL EndDocPrinter(HANDLE printer) override;
+    BOOL StartPagePrinter(HANDLE printer) override;
+    BOOL EndPagePrinter(HANDLE printer) override;
+    BOOL GetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) override;
+    BOOL SetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command) override;
+    BOOL SetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command) override;
+    BOOL EnumJobs(HANDLE printer, DWORD firstJob, DWORD jobCount, DWORD level, LPBYTE buffer, DWORD size,
+                  LPDWORD needed, LPDWORD returned) override;
+    DWORD GetLastError() override;
+
+private:
+    struct Handle {
+        std::wstring printer;
+        DWORD job = 0;  // the document in progress
+    };
+    struct Failure {
+        DWORD error;
+        int count;
+    };
+    // Takes the lock, waits while op is held, and answers a queued failure (false: fail).
+    bool Enter(Op op, std::unique_lock<std::mutex>& lock);
+    BOOL Fail(DWORD error);
+    Handle* Find(HANDLE printer);
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_released;
+    std::vector<std::wstring> m_printers;
+    std::map<uintptr_t, Handle> m_handles;
+    uintptr_t m_nextHandle = 0x1000;
+    DWORD m_nextJob = 1;
+    std::vector<Job> m_jobs;
+    std::map<Op, Failure> m_failures;
+    std::map<Op, int> m_calls;
+    DWORD m_writeLimit = 0;
+    std::map<Op, bool> m_held;
+    std::function<void(const std::wstring&, const uint8_t*, DWORD)> m_sink;
+};
+
+}  // namespace kv::platform
+#endif
