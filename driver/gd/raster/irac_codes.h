@@ -25,6 +25,8 @@ enum IracCode : int {
     kIracAllocShiftTables = 33,
     kIracAllocMaskBytes = 34,
     kIracAllocPassBuffer = 35,
+    kIracAllocDotCountBlocks = 39,
+    kIracAllocDotCountWork = 40,
     kIracAllocRotatedMask = 36,
     kIracAllocMaskTables = 37,
     kIracAllocStridedMask = 38,

@@ -43,11 +43,6 @@ void IracUpdateEmitLimit(IracJob* job) {
 
 namespace {
 
-int ShiftedStoredPlane(IracJob* job, int plane) {
-    // Without plane selection every input plane is stored under its own number.
-    return plane;
-}
-
 struct PlanePassWindow {
     int32_t windowStart = 0;
     int32_t windowBytes = 0;
@@ -172,49 +167,240 @@ int SelectKernel(IracJob* job, int plane, int32_t n, const PassNozzles& nz) {
     return kernel;
 }
 
-int WritePlanePass(IracJob* job, const PassNozzles& nz, int32_t count, int32_t step, int plane, int32_t position,
-                   const RasterHeader& header) {
+// One plane's sub-passes (IracWritePlanePass): the codes from `codes` on, nozzles from
+// startNozzle with the given stride below nozzleCount, printing those in [firstNozzle,
+// endNozzle). *used tells how many codes were taken.
+int WritePlanePass(IracJob* job, const PassNozzles& nz, int32_t firstNozzle, int32_t endNozzle, int32_t position,
+                   int32_t startNozzle, int32_t nozzleCount, int32_t stride, const RasterHeader& header, int32_t step,
+                   int plane, const uint8_t* codes, int* used) {
+    const ModeRecord& rec = *job->record;
     CommandWriter& w = job->writer;
-    const uint8_t code = job->subPassCodes[static_cast<int64_t>(plane) * job->subPassLength];
-    if (code == 0xFF) return kIracOk;
-    int rc = w.WriteHPosition(position);
-    if (rc) return rc;
-    RasterHeader h = header;
-    h.colour = code;
-    if ((rc = w.WriteRasterHeader(h, job->passBuffer.data()))) return rc;
-    for (int32_t n = 0; n < count; ++n) {
-        const uint8_t* line = nz.states[n] ? job->ring.Line(nz.topLine + n * step, plane) : nullptr;
-        if (line) {
-            const int k = SelectKernel(job, plane, n, nz);
-            const uint8_t* src = line + job->mask.windowStart;
-            if (job->skewActive) {
-                // Blocks of nozzles are moved sideways by the head-skew table.
-                if (k > 2) return kIracHeadSkew;
-                const int32_t block = std::min<int32_t>(n / job->rowsPerStep, job->skewCount - 1);
-                const int shift = std::abs(job->skewTable[block]);
-                if (k == 2) {
-                    IracKernelOffsetMask(src, job->mask.windowBytes, job->mask, shift, job->skewBytes,
-                                         job->record->dotBits, job->lineBuffer.data(), &job->callbacks);
-                } else {
-                    IracKernelOffset(src, job->mask.windowBytes, job->mask, shift, job->skewBytes,
-                                     job->record->dotBits, job->lineBuffer.data(), &job->callbacks);
-                }
-            } else {
-                job->dots.kernels[k](src, job->mask.windowBytes, job->mask, job->lineBuffer.data());
-            }
-            rc = w.WriteRasterData(job->lineBuffer.data(), false);
-        } else {
-            rc = w.WriteRasterData(job->passBuffer.data(), true);
-        }
+    const int subs = rec.layeredPlaneFlag ? rec.layerCodes.size() : 1;
+    if (used) *used = subs;
+    for (int sub = 0; sub < subs; ++sub) {
+        const uint8_t code = codes[sub];
+        if (code == 0xFF) continue;
+        int rc = w.WriteHPosition(position);
         if (rc) return rc;
+        RasterHeader h = header;
+        h.colour = code;
+        if ((rc = w.WriteRasterHeader(h, job->passBuffer.data()))) return rc;
+        for (int32_t n = startNozzle; n < nozzleCount; n += stride) {
+            const bool on = nz.states[n] && n >= firstNozzle && n < endNozzle;
+            const uint8_t* line = on ? job->ring.Line(nz.topLine + n * step, plane) : nullptr;
+            if (line) {
+                const int k = SelectKernel(job, plane, n, nz);
+                const uint8_t* src = line + job->mask.windowStart;
+                if (job->skewActive) {
+                    // Blocks of nozzles are moved sideways by the head-skew table.
+                    if (k > 2) return kIracHeadSkew;
+                    const int32_t block = std::min<int32_t>(n / job->rowsPerStep, job->skewCount - 1);
+                    const int shift = std::abs(job->skewTable[block]);
+                    if (k == 2) {
+                        IracKernelOffsetMask(src, job->mask.windowBytes, job->mask, shift, job->skewBytes, rec.dotBits,
+                                             job->lineBuffer.data(), &job->callbacks);
+                    } else {
+                        IracKernelOffset(src, job->mask.windowBytes, job->mask, shift, job->skewBytes, rec.dotBits,
+                                         job->lineBuffer.data(), &job->callbacks);
+                    }
+                } else {
+                    job->dots.kernels[k](src, job->mask.windowBytes, job->mask, job->lineBuffer.data());
+                }
+                rc = w.WriteRasterData(job->lineBuffer.data(), false);
+            } else {
+                rc = w.WriteRasterData(job->passBuffer.data(), true);
+            }
+            if (rc) return rc;
+        }
+        if ((rc = w.WriteEndOfPass())) return rc;
     }
-    return w.WriteEndOfPass();
+    return kIracOk;
+}
+
+// Ink bounds of the nozzles [lo, hi) of a plane pass; false when none has ink.
+bool PassInkBounds(IracJob* job, const PassNozzles& nz, int plane, int32_t step, int32_t lo, int32_t hi,
+                   int32_t* left, int32_t* right) {
+    *left = *right = job->paddedWidth;
+    bool ink = false;
+    for (int32_t n = lo; n < hi; ++n) {
+        int32_t f, l;
+        if (nz.states[n] && job->ring.InkBounds(nz.topLine + n * step, plane, &f, &l)) {
+            *left = std::min(*left, f);
+            *right = std::min(*right, l);
+            ink = true;
+        }
+    }
+    return ink;
+}
+
+// Window, header, coding decision and mask phase of one plane pass (steps 4 to 7 of the
+// plain emission).
+RasterHeader PreparePlanePass(IracJob* job, const PassNozzles& nz, int plane, int32_t count, int32_t step,
+                              int32_t left, int32_t right, int32_t* position) {
+    const ModeRecord& rec = *job->record;
+    PassState& ps = job->ps();
+    const int phaseIndex = PosMod(nz.columnPhase - 1, std::max<int>(rec.columnPhaseCount, 1));
+    const PlanePassWindow win = PassWindow(job, phaseIndex, left, right);
+    RasterHeader h;
+    h.bytesPerLine = win.windowBytes / job->interleave + (job->extraByte ? 1 : 0) + job->skewBytes;
+    if (h.bytesPerLine & 1) {
+        job->lineBuffer[h.bytesPerLine] = 0;
+        h.bytesPerLine += 1;
+    }
+    h.lineCount = count;
+    h.compress = 1;
+    if (rec.columnPhaseCount < 2)
+        h.compress = CodingExceeds(job, plane, count, step, nz, win.windowStart, win.windowBytes) ? 0 : 1;
+    MaskContext& mc = job->mask;
+    const int r = ps.planeRanks[plane];
+    const int t6 = rec.byteTables[2].size();
+    mc.maskRow = static_cast<int16_t>(t6 < 2 ? 0 : std::min(r, t6 - 1));
+    mc.maskColumnA = MaskPhaseOffset(rec, r, nz.sequenceA);
+    mc.maskColumnB = MaskPhaseOffset(rec, r, nz.sequenceB);
+    mc.windowStart = win.windowStart;
+    mc.windowBytes = win.windowBytes;
+    *position = win.position;
+    return h;
+}
+
+// ------------------------------------------------------------ dot-count rule
+
+// Weight of dot column x under the pass (IracCountDots), over the plane's rule row.
+int64_t CountDots(IracJob* job, int32_t x, int32_t topLine, int32_t end, int32_t start, int plane, int32_t step,
+                  int32_t first, int32_t last) {
+    const ModeRecord& rec = *job->record;
+    const DotCountRule& rule = rec.dotCount;
+    const DotCountBlock& blk = job->dotCount[plane];
+    const int d = rec.dotBits, perByte = 8 / d;
+    int64_t counts[4] = {0, 0, 0, 0};
+    for (int32_t k = 0; k < rule.rows; ++k) {
+        const int32_t v = x - rule.offsets[static_cast<int64_t>(k) * rule.colours.size() + blk.row];
+        if (v < start || v >= end) continue;
+        for (int32_t w = 0; w < last; w += step) {
+            if (w < first) continue;
+            const uint8_t* line = job->ring.Line(topLine + w, plane);
+            if (!line) continue;
+            const uint8_t byte = line[v / perByte];
+            const int value = (byte >> (8 - d * (v % perByte + 1))) & ((1 << d) - 1);
+            ++counts[value];
+        }
+    }
+    return rule.weights[0] * counts[1] + rule.weights[1] * counts[2] + rule.weights[2] * counts[3];
+}
+
+// IracDotCountDecide: does the pass carry a dense stretch in this plane?
+bool DotCountDense(IracJob* job, const PassNozzles& nz, int plane, int32_t count, int32_t step) {
+    const ModeRecord& rec = *job->record;
+    const DotCountRule& rule = rec.dotCount;
+    DotCountBlock& blk = job->dotCount[plane];
+    int32_t firstOn = -1, lastOn = -1;
+    for (int32_t n = 0; n < count; ++n)
+        if (nz.states[n]) {
+            if (firstOn < 0) firstOn = n;
+            lastOn = n;
+        }
+    if (firstOn < 0 || !PassInkBounds(job, nz, plane, step, 0, count, &blk.left, &blk.right)) return false;
+    const int d = 8 / rec.dotBits;
+    const int32_t end = job->paddedWidth * d;
+    const int32_t first = step * firstOn, last = step * lastOn + 1;
+    auto weight = [&](int32_t x) { return CountDots(job, x, nz.topLine, end, 0, plane, step, first, last); };
+    int32_t r = 0, s = 0, f = -1;
+    for (int32_t x = blk.lowMargin + blk.left * d; x < (job->paddedWidth - blk.right) * d + blk.highMargin; ++x) {
+        const int64_t t = weight(x);
+        if (t >= rule.highLimit) {
+            if (++r == 1) s = x;
+        } else if (t <= rule.lowLimit) {
+            if (r > 0 && --r == 0) f = s;
+        } else if (r == 0) {
+            f = x;
+        }
+        if (r > rule.runLength) {
+            if (f >= 0 && s - f <= rule.gapLength) return true;
+            for (int32_t g = 1; g <= rule.gapLength; ++g)
+                if (weight(x + g) > rule.lowLimit) return true;
+            r = 0;
+            f = -1;
+            x += rule.gapLength;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
-int IracEmitPass(IracJob* job) {
+void IracStartDotCount(IracJob* job) {
     const ModeRecord& rec = *job->record;
+    const DotCountRule& rule = rec.dotCount;
+    for (int p = 0; p < job->size.planeCount; ++p) {
+        DotCountBlock& blk = job->dotCount[p];
+        blk = DotCountBlock();
+        for (int j = 0; j < rule.colours.size(); ++j) {
+            if (rule.colours[j] != job->planeCodes[p]) continue;
+            blk.active = 1;
+            blk.row = static_cast<int16_t>(j);
+            int32_t m = 1;
+            while (static_cast<int64_t>(rec.summary.nozzleLimit) * m < rule.highLimit / 100) ++m;
+            for (int32_t k = 0; k < rule.rows; ++k)
+                job->dotCountWork[k] = rule.offsets[static_cast<int64_t>(k) * rule.colours.size() + j];
+            std::sort(job->dotCountWork.begin(), job->dotCountWork.end());
+            const int32_t mm = std::min(rule.rows, m);
+            blk.lowMargin = job->dotCountWork[mm - 1];
+            blk.highMargin = job->dotCountWork[rule.rows - mm];
+            break;
+        }
+    }
+}
+
+// IracEmitSweepPass for the dot-count rule: a dense pass is printed in several sweeps, each
+// with its share of the nozzles, a zero feed between them.
+int IracEmitSweepPass(IracJob* job) {
+    const ModeRecord& rec = *job->record;
+    PassState& ps = job->ps();
+    int sweeps = 1;
+    if (rec.dotCountRuleFlag) {
+        for (int plane = 0; plane < job->size.planeCount && sweeps == 1; ++plane) {
+            if (!job->dotCount[plane].active) continue;
+            PassNozzles* nz = nullptr;
+            int32_t count = 0, step = 1;
+            const int rc = IracGetPlanePass(&ps, plane, &nz, &count, &step);
+            if (rc) return rc;
+            if (DotCountDense(job, *nz, plane, count, step)) sweeps = std::max<int>(rec.dotCount.sweepCount, 1);
+        }
+    }
+    bool fed = false;
+    for (int i = 0; i < sweeps; ++i) {
+        if (i > 0) {
+            const int rc = job->writer.WriteZeroFeed();
+            if (rc) return rc;
+        }
+        for (int plane = 0; plane < job->size.planeCount; ++plane) {
+            PassNozzles* nz = nullptr;
+            int32_t count = 0, step = 1;
+            int rc = IracGetPlanePass(&ps, plane, &nz, &count, &step);
+            if (rc) return rc;
+            const int32_t share = count / sweeps;
+            const int32_t lo = i * share, hi = i == sweeps - 1 ? count : (i + 1) * share;
+            int32_t left, right;
+            if (!PassInkBounds(job, *nz, plane, step, lo, hi, &left, &right)) continue;
+            if (!fed) {
+                if ((rc = job->writer.WriteFeed(ps.currentLine))) return rc;
+                fed = true;
+            }
+            int32_t position = 0;
+            const RasterHeader h = PreparePlanePass(job, *nz, plane, count, step, left, right, &position);
+            rc = WritePlanePass(job, *nz, lo, hi, position, 0, count, 1, h, step, plane,
+                                job->subPassCodes.data() + static_cast<int64_t>(plane) * job->subPassLength, nullptr);
+            if (rc) return rc;
+        }
+    }
+    return kIracOk;
+}
+
+namespace {
+
+}  // namespace
+
+int IracEmitPass(IracJob* job) {
     PassState& ps = job->ps();
     bool fed = false;
     for (int plane = 0; plane < job->size.planeCount; ++plane) {
@@ -222,43 +408,17 @@ int IracEmitPass(IracJob* job) {
         int32_t count = 0, step = 1;
         int rc = IracGetPlanePass(&ps, plane, &nz, &count, &step);
         if (rc) return rc;
-        const int stored = ShiftedStoredPlane(job, plane);
-        int32_t left = job->paddedWidth, right = job->paddedWidth;
-        bool ink = false;
-        for (int32_t n = 0; n < count; ++n) {
-            int32_t f, l;
-            if (nz->states[n] && job->ring.InkBounds(nz->topLine + n * step, stored, &f, &l)) {
-                left = std::min(left, f);
-                right = std::min(right, l);
-                ink = true;
-            }
-        }
-        if (!ink) continue;
+        int32_t left, right;
+        if (!PassInkBounds(job, *nz, plane, step, 0, count, &left, &right)) continue;
         if (!fed) {
             if ((rc = job->writer.WriteFeed(ps.currentLine))) return rc;
             fed = true;
         }
-        const int phaseIndex = PosMod(nz->columnPhase - 1, std::max<int>(rec.columnPhaseCount, 1));
-        const PlanePassWindow win = PassWindow(job, phaseIndex, left, right);
-        RasterHeader h;
-        h.bytesPerLine = win.windowBytes / job->interleave + (job->extraByte ? 1 : 0) + job->skewBytes;
-        if (h.bytesPerLine & 1) {
-            job->lineBuffer[h.bytesPerLine] = 0;
-            h.bytesPerLine += 1;
-        }
-        h.lineCount = count;
-        h.compress = 1;
-        if (rec.columnPhaseCount < 2)
-            h.compress = CodingExceeds(job, stored, count, step, *nz, win.windowStart, win.windowBytes) ? 0 : 1;
-        MaskContext& mc = job->mask;
-        const int r = ps.planeRanks[plane];
-        const int t6 = rec.byteTables[2].size();
-        mc.maskRow = static_cast<int16_t>(t6 < 2 ? 0 : std::min(r, t6 - 1));
-        mc.maskColumnA = MaskPhaseOffset(rec, r, nz->sequenceA);
-        mc.maskColumnB = MaskPhaseOffset(rec, r, nz->sequenceB);
-        mc.windowStart = win.windowStart;
-        mc.windowBytes = win.windowBytes;
-        if ((rc = WritePlanePass(job, *nz, count, step, stored, win.position, h))) return rc;
+        int32_t position = 0;
+        const RasterHeader h = PreparePlanePass(job, *nz, plane, count, step, left, right, &position);
+        rc = WritePlanePass(job, *nz, 0, count, position, 0, count, 1, h, step, plane,
+                            job->subPassCodes.data() + static_cast<int64_t>(plane) * job->subPassLength, nullptr);
+        if (rc) return rc;
     }
     return kIracOk;
 }
@@ -281,7 +441,7 @@ int IracAdvanceLine(IracJob* job) {
             }
             if (t < before) return kIracReplanUpward;
         }
-        int rc = IracEmitPass(job);
+        int rc = rec.dotCountRuleFlag ? IracEmitSweepPass(job) : IracEmitPass(job);
         if (rc) return rc;
         int32_t line = 0;
         bool done = false;
@@ -361,8 +521,7 @@ namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
     return !r.monoSectionFlag && !r.blankSkip && !r.endTemplate && 
-           !r.perPassTableFlag && !r.splitPlaneFlag && !r.dotCountRuleFlag && !r.overcoatFlag && !r.pairedRows &&
-           !r.rowGroupFlag && !r.layeredPlaneFlag;
+           !r.perPassTableFlag && !r.splitPlaneFlag && !r.overcoatFlag && !r.pairedRows && !r.rowGroupFlag;
 }
 
 void DestroyJob(IracJob* job) {
@@ -473,7 +632,11 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
     if ((rc = job->writer.Create(mem, &rec.raster, job->lineBufferBytes))) return fail(rc);
     if (!job->passBuffer.Allocate(mem, static_cast<int64_t>(c) * job->lineBufferBytes + kKernelReadMargin))
         return fail(kIracAllocPassBuffer);
-    job->subPassLength = 1;
+    job->subPassLength = rec.layeredPlaneFlag ? std::max(rec.layerCodes.size(), 1) : 1;
+    if (rec.dotCountRuleFlag) {
+        if (!job->dotCount.Allocate(mem, size->planeCount)) return fail(kIracAllocDotCountBlocks);
+        if (!job->dotCountWork.Allocate(mem, rec.dotCount.rows)) return fail(kIracAllocDotCountWork);
+    }
     if (!job->subPassCodes.Allocate(mem, static_cast<int64_t>(size->planeCount) * job->subPassLength))
         return fail(kIracAllocSubPassCodes);
     const ModeSummary& s = rec.summary;
@@ -551,9 +714,13 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
                 job->skewTable[i] = static_cast<int16_t>(job->skewShift < 0 ? -i : job->skewCount - 1 - i);
         }
     }
-    for (int i = 0; i < job->size.planeCount; ++i)
+    for (int i = 0; i < job->size.planeCount; ++i) {
+        const bool layered = rec.layeredPlaneFlag && job->planeCodes[i] == rec.layeredColour;
         for (int l = 0; l < job->subPassLength; ++l)
-            job->subPassCodes[static_cast<int64_t>(i) * job->subPassLength + l] = l == 0 ? job->planeCodes[i] : 0xFF;
+            job->subPassCodes[static_cast<int64_t>(i) * job->subPassLength + l] =
+                layered ? rec.layerCodes[l] : l == 0 ? job->planeCodes[i] : 0xFF;
+    }
+    if (rec.dotCountRuleFlag) IracStartDotCount(job);
     IracUpdateEmitLimit(job);
     PassRing& ring = job->ring;
     ring.leftOffset = job->byteOffset;

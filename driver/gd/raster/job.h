@@ -37,6 +37,16 @@ struct PassRing {
     bool InkBounds(int32_t line, int plane, int32_t* first, int32_t* last) const;
 };
 
+// Dot-count block of a plane (the dense-pass rule).
+struct DotCountBlock {
+    uint8_t active = 0;
+    int16_t row = 0;
+    int32_t lowMargin = 0;
+    int32_t highMargin = 0;
+    int32_t left = 0;
+    int32_t right = 0;
+};
+
 }  // namespace kv::raster
 
 struct IracJob {
@@ -94,6 +104,9 @@ struct IracJob {
     kv::raster::CbArray<int16_t> skewTable;
     int32_t rowsPerStep = 1;
     int32_t skewBytes = 0;
+    // Dense-pass rule.
+    kv::raster::CbArray<kv::raster::DotCountBlock> dotCount;
+    kv::raster::CbArray<int32_t> dotCountWork;
 
     kv::raster::PassState& ps() { return passState[0]; }
 };
@@ -103,6 +116,8 @@ namespace kv::raster {
 int IracAdvanceLine(IracJob* job);
 void IracUpdateEmitLimit(IracJob* job);
 int IracEmitPass(IracJob* job);
+int IracEmitSweepPass(IracJob* job);
+void IracStartDotCount(IracJob* job);
 int IracStoreLine(IracJob* job, const IracBand& band, int index);
 int IracStoreBlankLine(IracJob* job, bool countRun);
 void IracNextFeedStep(IracJob* job, int32_t line);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -207,6 +208,85 @@ TEST(HeadSkew, ZeroSkewAndRefusals) {
     EXPECT_EQ(t.startCode, kIracHeadSkew);
 }
 
+// Dots of the page that the stream does not reproduce exactly once (keys 0..5 through the
+// colour list; `layer` additionally expects the black plane under that colour code).
+int64_t Mismatches(const RasterStreamDecoder& dec, Page& page, int32_t left, int layer = -1) {
+    const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
+    int64_t bad = 0;
+    for (int pass = 0; pass < (layer >= 0 ? 2 : 1); ++pass)
+        for (int k = 0; k < page.planes; ++k) {
+            if (pass == 1 && k != 0) continue;
+            const uint8_t code = pass == 1 ? static_cast<uint8_t>(layer) : codes[k];
+            auto pit = dec.planes.find(code);
+            for (int32_t y = 0; y < page.lines; ++y)
+                for (int32_t x = 0; x < page.lineBytes * 4; ++x) {
+                    const uint8_t want = page.Dot(y, k, x);
+                    uint8_t got = 0, fired = 0;
+                    if (pit != dec.planes.end()) {
+                        auto it = pit->second.dots.find(y);
+                        if (it != pit->second.dots.end() && static_cast<size_t>(left + x) < it->second.size()) {
+                            got = it->second[left + x];
+                            fired = pit->second.hits.at(y)[left + x];
+                        }
+                    }
+                    bad += got != want || fired != (want ? 1 : 0);
+                }
+        }
+    return bad;
+}
+
+constexpr int kLayeredFlag = 155, kDotCountFlag = 161;
+
+Bytes LayeredSection() { return Cat({{0x00}, LE16(2), {0x00, 0x40}}); }
+
+TEST(LayeredPlane, TheLayeredColourIsPrintedOncePerLayerCode) {
+    const Bytes rec = test::SyntheticRecord(80, {{kLayeredFlag, {1}}}, LayeredSection());
+    FeatureJob j(80, &rec);
+    ASSERT_EQ(j.startCode, 0);
+    Page page = test::MakePage(40, 6, 700, 31);
+    const RasterStreamDecoder dec = j.Print(page, 5);
+    EXPECT_EQ(Mismatches(dec, page, 5, 0x40), 0);
+}
+
+Bytes DotCountSection(int high) {
+    // weights 1 1 1, low 0, high, run 3, gap 2, two sweeps, one colour (0x02) with offsets 0 and 1.
+    return Cat({{1, 1, 1}, test::LE32(0), test::LE32(high), LE16(3), LE16(2), LE16(2), {1}, {0x02}, test::LE32(0),
+                test::LE32(1)});
+}
+
+TEST(DenseSweeps, DensePassesArePrintedInTwoSweeps) {
+    const Bytes rec = test::SyntheticRecord(80, {{kLayeredFlag, {1}}, {kDotCountFlag, {1}}},
+                                            Cat({LayeredSection(), DotCountSection(40)}));
+    for (int density : {100, 2}) {
+        SCOPED_TRACE(density);
+        FeatureJob j(80, &rec);
+        ASSERT_EQ(j.startCode, 0);
+        Page page = test::MakePage(40, 6, 700, 32, density);
+        if (density < 100) {
+            // A light page: one dot every few lines.
+            std::fill(page.data.begin(), page.data.end(), 0);
+            for (int32_t y = 0; y < page.lines; y += 3)
+                for (int k = 0; k < 6; ++k) page.Line(y, k)[(y + k) % 40] = 0x40;
+        }
+        const RasterStreamDecoder dec = j.Print(page, 0);
+        EXPECT_EQ(Mismatches(dec, page, 0, 0x40), 0);
+        int zeroFeeds = 0;
+        for (int32_t f : dec.feedLog) zeroFeeds += f == 0;
+        if (density == 100) EXPECT_GT(zeroFeeds, 3);
+        else EXPECT_EQ(zeroFeeds, 0);
+    }
+    // Without the rule's colour no plane triggers sweeps.
+    const Bytes other = test::SyntheticRecord(
+        80, {{kLayeredFlag, {1}}, {kDotCountFlag, {1}}},
+        Cat({LayeredSection(), {1, 1, 1}, test::LE32(0), test::LE32(40), LE16(3), LE16(2), LE16(2), {1}, {0x77},
+             test::LE32(0), test::LE32(1)}));
+    FeatureJob j(80, &other);
+    ASSERT_EQ(j.startCode, 0);
+    Page page = test::MakePage(40, 6, 700, 33, 100);
+    const RasterStreamDecoder dec = j.Print(page, 0);
+    for (int32_t f : dec.feedLog) EXPECT_NE(f, 0);
+}
+
 TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
     // Flag offsets: monochrome sections (needs a section), blank skipping and the end template
     // of variant 3, split plane, per-pass table, overcoat, paired rows.
@@ -222,6 +302,7 @@ TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
         {{{160, {1}}}, Cat({LE16(1), {0x11}})},
         {{{162, {1}}}, Cat({{0x11, 0x00}, test::LE32(0)})},
         {{{132, {1}}}, {}},
+        {{{153, {1}}}, Cat({LE16(1), {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}})},
     };
     for (const Case& c : cases) {
         const Bytes rec = test::SyntheticRecord(80, c.patches, c.sections);
