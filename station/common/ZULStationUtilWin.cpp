@@ -5,6 +5,7 @@
 #include "station/common/ZULLog.h"
 #include "station/common/ZULModulePath.h"
 #include "station/common/ZULRegKey.h"
+#include "platform/spooler.h"
 
 #include <winspool.h>
 
@@ -12,9 +13,14 @@
 
 bool ZULUtilIsSpoolerQueueEmpty(HANDLE printer) {
     if (printer == nullptr) return false;
+    // At most one job, into no buffer: a queue with a job asks for bytes. (Level 1 answers the
+    // question as level 2 does and is what every spooler form knows.)
     DWORD needed = 0, returned = 0;
-    BOOL ok = EnumJobsW(printer, 0, 1, 2, nullptr, 0, &needed, &returned);
-    return ok != FALSE && needed == 0;
+    kv::platform::Spooler& spooler = kv::platform::CurrentSpooler();
+    BOOL ok = spooler.EnumJobs(printer, 0, 1, 1, nullptr, 0, &needed, &returned);
+    // Some spoolers answer an empty queue with "buffer too small" and 0 bytes needed.
+    if (!ok && spooler.GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+    return needed == 0;
 }
 
 bool IsNeedSpoolFileSizeCheck() {

@@ -39,7 +39,8 @@ TEST(LogClientWithoutLogger, ReturnsAtOnceAndWritesNothing) {
     EXPECT_EQ(ZULLogPrintW(3, 512, L"%s", L"wide"), 4);
     ZUL_LOG(1, "nobody reads %s", "this");
     EXPECT_EQ(clock.SleptMs(), 0u) << "no wait for a buffer that nobody frees";
-    EXPECT_EQ(CZULLogClient::GetInstance()->m_hMutex, nullptr);
+    // The channel mutex itself may exist (another process that logged keeps its handle), but
+    // without a reader no per-record handle stays open.
     EXPECT_EQ(CZULLogClient::GetInstance()->m_hBufferReady, nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "station/common/ZULInterProcessSynch.h"
 #include "station/common/ZULPrintMode.h"
 #include "station/common/ZULRegKey.h"
+#include "station/common/ZULStationUtil.h"
 #include "station/common/tests/test_files.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,42 @@ TEST_F(Guard, TheWritersCountDecides) {
 TEST_F(Guard, ConstructionFailsWithoutItsIdentityValue) {
     kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\ZULModules.xml", ModuleList(""));
     EXPECT_THROW(CZULInterProcessSynch guard, int);
+}
+
+}  // namespace
+
+#include "platform/spooler.h"
+
+namespace {
+
+TEST(SpoolerQueue, EmptyOnlyWhenTheQueueReportsNoJob) {
+    kv::platform::FakeSpooler spooler;
+    kv::platform::ScopedSpooler use(spooler);
+    spooler.AddPrinter(L"KV470 Test");
+    HANDLE printer = nullptr;
+    wchar_t name[] = L"KV470 Test";
+    ASSERT_TRUE(spooler.OpenPrinter(name, &printer, nullptr));
+    EXPECT_FALSE(ZULUtilIsSpoolerQueueEmpty(nullptr));
+    EXPECT_TRUE(ZULUtilIsSpoolerQueueEmpty(printer));
+    DOC_INFO_1W doc{};
+    wchar_t docName[] = L"paused job";
+    doc.pDocName = docName;
+    ASSERT_NE(spooler.StartDocPrinter(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    EXPECT_FALSE(ZULUtilIsSpoolerQueueEmpty(printer));
+    spooler.FailNext(kv::platform::FakeSpooler::Op::EnumJobs, ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(ZULUtilIsSpoolerQueueEmpty(printer)) << "a failed query is not an empty queue";
+    spooler.ClosePrinter(printer);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpoolFileCheck, AlwaysCheckInTheSdkSettingsFileDecides) {
+    ZULSetFolderRootForTests(kvtest::TestFolder());
+    kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\x64\\Ashgrove.dll.ini", "[spoolfile]\r\nAlwaysCheck=1\r\n");
+    EXPECT_TRUE(IsNeedSpoolFileSizeCheck());
+    ZULSetFolderRootForTests(L"");
 }
 
 }  // namespace
