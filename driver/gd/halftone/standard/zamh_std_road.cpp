@@ -9,6 +9,9 @@
 #include "driver/gd/halftone/zamh_levels.h"
 #include "driver/gd/halftone/zamh_matrix.h"
 #include "driver/gd/halftone/zamh_roads.h"
+#ifdef ZAMH_STD_DOT_SET
+#include "driver/gd/halftone/method7/zamh_mode7.h"
+#endif
 
 using namespace zamh_std;
 
@@ -56,8 +59,17 @@ ZamhPlaneContext* BuildPlaneColor(ZamhPool* pool, ZamhTableAccess* access, const
     *status = ZamhUseCurveFile(ctx->curves, &done, ctx->curve_file, planes, pool);
     if (*status != kZamhOk) return nullptr;
   }
-  // Without a curve file the dot-set correction of the plane curves (option 514) follows
-  // here; it is built with the method-7 road's dot-set step and joins this road with it.
+#ifdef ZAMH_STD_DOT_SET
+  else {
+    // The dot-set correction of the plane curves (option 514; nothing without it), shared
+    // with the method-7 road, over the standard engine's 256 levels.
+    const ZamhDotSetRequest request{info.ink_id,      ctx->dot_corrections, ctx->curve_file, info.ink_set_text,
+                                    info.micro_text,  planes,               static_cast<std::int32_t>(ink->ink_set),
+                                    static_cast<std::int32_t>(ink->bit_form)};
+    *status = ZamhApplyDotSet(ctx->curves, &request, pool, access, 256);
+    if (*status != kZamhOk) return nullptr;
+  }
+#endif
   *status = kZamhOk;
   return ctx;
 }

@@ -2,6 +2,7 @@
 //
 //   zamhdump <Thornbury.dll | thornbury_tables.rc> list
 //   zamhdump <module> table <n>                      table n, expanded, as hex
+//   zamhdump <module> raw <n>                        table n, expanded, as bytes on stdout
 //   zamhdump <module> text                           table 0 (the parameter text)
 //   zamhdump <module> row <subtype> <media> <document key> <input kind> <ink set> <h> <v> <bits>
 //   zamhdump <module> colour <cmm id> <ink set>
@@ -36,7 +37,7 @@ struct Session {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: zamhdump <module.dll | tables.rc> list | table <n> | text | row <8 key values> |\n"
+                 "usage: zamhdump <module.dll | tables.rc> list | table <n> | raw <n> | text | row <8 key values> |\n"
                  "       colour <cmm> <ink set> | curves <smb> <ink set> <free code> [bit form] |\n"
                  "       matrix <set> <planes> [arranged]\n");
     return 2;
@@ -76,14 +77,14 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (what == "table" || what == "text") {
+    if (what == "table" || what == "text" || what == "raw") {
         std::size_t size = 0;
         const std::uint8_t* t = ZamhLoadTable(s.access, what == "text" ? 0 : Arg(a, 1), &status, &size);
         if (!t) {
             std::fprintf(stderr, "zamhdump: table not loaded (status %d)\n", status);
             return 1;
         }
-        if (what == "text")
+        if (what != "table")
             std::fwrite(t, 1, size, stdout);
         else
             Hex(t, size);

@@ -75,6 +75,16 @@ TEST(BandEntry, ChecksItsArgumentsBeforeWriting) {
   EXPECT_EQ(ZamhRunStdBand(one.stages(), in, d.o, static_cast<std::int64_t>(d.lineBytes), 5, 8, 5, 2, 0), 0);
 }
 
+TEST(BandEntry, AFailingColourStageStopsBeforeTheScreening) {
+  SyntheticEngine e(SmallMode(4, 2, 3, 64));  // four columns per input pixel
+  Page page = MakeTestPage(80, 2, 4);
+  Call c(e, 0x5A);
+  const std::uint8_t* in[2] = {page.Line(0), page.Line(1)};
+  EXPECT_EQ(ZamhRunStdBand(e.stages(), in, c.o, static_cast<std::int64_t>(c.lineBytes), 0, 6, 0, 2, 0), kBadArgs);
+  for (std::uint8_t b : c.out) EXPECT_EQ(b, 0x5A);
+  EXPECT_EQ(ZamhRunStdBand(e.stages(), in, c.o, static_cast<std::int64_t>(c.lineBytes), 0, 8, 0, 2, 0), 0);
+}
+
 TEST(BandEntry, StartThreeCountTwoChangesOnlyThoseBits) {
   SyntheticEngine e(SmallMode(4, 1, 0, 64));
   Page page = FlatPage(e, 80, 0);  // black: dots everywhere
