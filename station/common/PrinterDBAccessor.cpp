@@ -636,13 +636,13 @@ bool CPrinterDBAccessor::CacheToDB() {
     bool bResult = false;
     uint8_t stHeader = 0;
     const bool whole = m_bUpdateWholeOfDB;
+    const std::wstring temp = m_wstrDBFileAbsolutePath + L".tmp";
     ZUL_CHECK_BAIL((m_unUpdatedItem != FLG_UPDATE_NOTHING) || (m_bUpdateWholeOfDB != false));
     ZUL_CHECK_BAIL(GetCacheHeaderInfo(stHeader) != FALSE);
     if (whole) {
         // The new database goes into a file beside the old one and replaces it in one step, so a
         // failure half-way leaves the old database as it was. The settings files come first.
         int count = m_nCacheCount;
-        std::wstring temp = m_wstrDBFileAbsolutePath + L".tmp";
         DeleteFileW(temp.c_str());
         wchar_t text[32];
         swprintf(text, 32, L"%d", count);
@@ -679,6 +679,7 @@ bool CPrinterDBAccessor::CacheToDB() {
     }
     bResult = true;
 ZUL_EXIT:
+    if (whole && !bResult) DeleteFileW(temp.c_str());  // the old database stays as it was
     m_unUpdatedItem = FLG_UPDATE_NOTHING;
     std::fill(m_vecDirty.begin(), m_vecDirty.end(), FLG_UPDATE_NOTHING);
     m_nUpdatedIndex = -1;

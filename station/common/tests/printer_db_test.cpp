@@ -233,6 +233,19 @@ TEST(PrinterDBFiles, VersionOneIsRewrittenAsVersionTwo) {
     EXPECT_FALSE(std::filesystem::exists(dbFile + L".tmp"));
 }
 
+TEST(PrinterDBFiles, AFailedMigrationLeavesTheOldDatabaseAsItWas) {
+    std::wstring root = FreshRoot(L"v1bad");
+    const std::string v1 =
+        "[base]\r\ncount=2\r\n"
+        "[printer0]\r\nSerialNo=GOOD1\r\nQueueName=Q0\r\nPaperType=3\r\n"
+        "[printer1]\r\nSerialNo=..\\..\\outside\r\nQueueName=Q1\r\nPaperType=4\r\n";
+    WriteFile(DBFile(root), v1);
+    ASSERT_EQ(RunChild(L"ReadsUnmigratedDatabase", root, FreshTag(L"v1bad")), 0u);
+    EXPECT_EQ(kvtest::ReadTestFile(DBFile(root)), v1) << "the version-1 file is untouched";
+    EXPECT_FALSE(std::filesystem::exists(DBFile(root) + L".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(root + L"\\ProgramData\\Quintara\\outside.dat"));
+}
+
 TEST(PrinterDBFiles, EmptyAndDamagedDatabases) {
     std::wstring root = FreshRoot(L"empty");
     WriteFile(DBFile(root), "[base]\r\nversion=2\r\ncount=0\r\n");
@@ -281,6 +294,16 @@ TEST(DBChild, DISABLED_ReadsMigratedDatabase) {
     EXPECT_EQ(list[0].stPrinterSetting.nPaperType, 3);
     EXPECT_EQ(list[0].stPrinterSetting.tmLastNotification, 123456789012LL);
     EXPECT_EQ(list[1].stPrinterSetting.nPowerSave, 2);
+}
+
+TEST(DBChild, DISABLED_ReadsUnmigratedDatabase) {
+    // The cache holds what the file says even though it could not be rewritten.
+    CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
+    std::vector<ZULPrinterInfo> list;
+    ASSERT_TRUE(db->GetPrinterList(list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].stPrinterSetting.nPaperType, 3);
+    EXPECT_EQ(list[1].stPrinterSetting.nPaperType, 4);
 }
 
 TEST(DBChild, DISABLED_EmptyDatabase) {
