@@ -16,14 +16,14 @@
     do {                                                                \
         if (!(cond)) {                                                  \
             ZULLogCheckBailValue(__FILE__, __LINE__, #cond, (code));    \
-            return (code);                                              \
+            return static_cast<int>(code);                              \
         }                                                               \
     } while (0)
 #define MC_BAIL_IF_NOT_VALUE(cond, code, value)                         \
     do {                                                                \
         if (!(cond)) {                                                  \
             ZULLogCheckBailValue(__FILE__, __LINE__, #cond, (value));   \
-            return (code);                                              \
+            return static_cast<int>(code);                              \
         }                                                               \
     } while (0)
 

@@ -1,5 +1,7 @@
 #include "station/machinecontrol/requests/MachineFA.h"
 
+#include "station/machinecontrol/MCTextConvert.h"
+#include "station/machinecontrol/PrinterQueue.h"
 #include "station/machinecontrol/printercommand/PrtCtrlCmdDefMgr.h"
 #include "station/machinecontrol/requests/MCRecords.h"
 #include "station/machinecontrol/requests/MCReplyDecoders.h"
@@ -210,7 +212,7 @@ int CMachineFA::OnGetNVRAMALL(CMCVariant& out)
     int nResult = MCERROR_NO_ERROR;
     CMCByte text;
     try {
-        CDataChannelOpenObject channel(GetPrinterQueue(), GetPrinterName());
+        CDataChannelOpenObject channel(Queue(), PrinterName());
         nResult = GetNvram(0, NVRAM_Size, text);
     } catch (int code) {
         ZULLogCheckBail(__FILE__, __LINE__, "false");

@@ -5,6 +5,8 @@
 #include "station/machinecontrol/MCByte.h"
 #include "station/machinecontrol/MachineRequest.h"
 
+class CSpoolerObject;
+
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "station/machinecontrol/requests/MachineJob.h"
 
 #include "station/machinecontrol/MCTextConvert.h"
+#include "station/machinecontrol/PrinterQueue.h"
 #include "station/machinecontrol/printercommand/PrtCtrlCmdDefMgr.h"
 #include "station/machinecontrol/requests/MCRecords.h"
 #include "station/machinecontrol/requests/MCReplyDecoders.h"
@@ -62,8 +63,8 @@ private:
 
 CMachineJob::~CMachineJob()
 {
-    if (m_hParinter != nullptr && GetPrinterQueue() != nullptr) {
-        GetPrinterQueue()->Close(m_hParinter);
+    if (m_hParinter != nullptr && Queue() != nullptr) {
+        Queue()->Close(m_hParinter);
         m_hParinter = nullptr;
     }
 }
@@ -88,7 +89,7 @@ int CMachineJob::OnSendFile(const CMCVariant& in, CMCVariant& out)
     ZUL_LOG(5, "IN");
     int nResult = MCERROR_NO_ERROR;
     try {
-        ZUL_CHECK_THROW(GetPrinterQueue() != NULL, MCERROR_NOT_INITIALIZED);
+        ZUL_CHECK_THROW(Queue() != NULL, MCERROR_NOT_INITIALIZED);
         ZUL_CHECK_THROW_VALUE(MCTag_MC_JobFileInfo == in.GetTag(), MCERROR_ARGUMENT, static_cast<int>(in.GetTag()));
         ZUL_CHECK_THROW(in.GetData() != NULL && in.GetDataSize() >= sizeof(MC_JobFileInfo), MCERROR_ARGUMENT);
         MC_JobFileInfo info;
@@ -139,17 +140,17 @@ int CMachineJob::OnSendFile(const CMCVariant& in, CMCVariant& out)
 int CMachineJob::OnStart(const CMCVariant& in, CMCVariant& out)
 {
     ZUL_LOG(5, "IN");
-    MC_BAIL_IF_NOT(GetPrinterQueue() != nullptr, MCERROR_NOT_INITIALIZED);
+    MC_BAIL_IF_NOT(Queue() != nullptr, MCERROR_NOT_INITIALIZED);
     MC_BAIL_IF_NOT_VALUE(MCTag_wchar == in.GetTag(), MCERROR_ARGUMENT, static_cast<int>(in.GetTag()));
     MC_BAIL_IF_NOT(in.GetData() != nullptr, MCERROR_ARGUMENT);
     const std::wstring name(reinterpret_cast<const wchar_t*>(in.GetData()));
-    int nResult = GetPrinterQueue()->CreateSpoolObject(GetPrinterName().c_str(), m_hParinter);
-    if (nResult == MCERROR_NO_ERROR) nResult = GetPrinterQueue()->StartDoc(m_hParinter, name.c_str());
+    int nResult = Queue()->CreateSpoolObject(PrinterName().c_str(), m_hParinter);
+    if (nResult == MCERROR_NO_ERROR) nResult = Queue()->StartDoc(m_hParinter, name.c_str());
     if (nResult == MCERROR_NO_ERROR) {
         const uint32_t zero = 0;
         out.SetData(MCTag_UINT, 4, 1, &zero, 0);
     } else {
-        if (m_hParinter != nullptr) GetPrinterQueue()->Close(m_hParinter);
+        if (m_hParinter != nullptr) Queue()->Close(m_hParinter);
         m_hParinter = nullptr;
         ZUL_LOG(1, "%d", nResult);
     }
@@ -158,15 +159,15 @@ int CMachineJob::OnStart(const CMCVariant& in, CMCVariant& out)
 
 int CMachineJob::OnSend(const CMCVariant& in)
 {
-    MC_BAIL_IF_NOT(GetPrinterQueue() != nullptr, MCERROR_NOT_INITIALIZED);
+    MC_BAIL_IF_NOT(Queue() != nullptr, MCERROR_NOT_INITIALIZED);
     MC_BAIL_IF_NOT(m_hParinter != nullptr, kNoFileJob);
     int nResult = MCERROR_ARGUMENT;
     if (in.GetTag() == MCTag_TEXT && in.GetData() != nullptr) {
-        nResult = GetPrinterQueue()->Write(m_hParinter, in.GetData(), static_cast<uint32_t>(in.GetElementSize()));
+        nResult = Queue()->Write(m_hParinter, in.GetData(), static_cast<uint32_t>(in.GetElementSize()));
     } else if (in.GetTag() == MCTag_MC_JobFileResult && in.GetDataSize() >= sizeof(MC_JobFileResult)) {
         MC_JobFileResult chunk;
         memcpy(&chunk, in.GetData(), sizeof(chunk));
-        nResult = GetPrinterQueue()->Write(m_hParinter, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(chunk.qwAddress)),
+        nResult = Queue()->Write(m_hParinter, reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(chunk.qwAddress)),
                                            static_cast<uint32_t>(chunk.nLength));
     }
     if (nResult != MCERROR_NO_ERROR) ZUL_LOG(1, "%d", nResult);
@@ -176,10 +177,10 @@ int CMachineJob::OnSend(const CMCVariant& in)
 int CMachineJob::OnEnd()
 {
     ZUL_LOG(5, "IN");
-    MC_BAIL_IF_NOT(GetPrinterQueue() != nullptr, MCERROR_NOT_INITIALIZED);
-    int nResult = GetPrinterQueue()->EndDoc(m_hParinter);
+    MC_BAIL_IF_NOT(Queue() != nullptr, MCERROR_NOT_INITIALIZED);
+    int nResult = Queue()->EndDoc(m_hParinter);
     if (nResult != MCERROR_NO_ERROR) ZULLogCheckBailValue(__FILE__, __LINE__, "MCERROR_NO_ERROR == nResult", nResult);
-    GetPrinterQueue()->Close(m_hParinter);
+    Queue()->Close(m_hParinter);
     m_hParinter = nullptr;
     if (nResult != MCERROR_NO_ERROR) ZUL_LOG(1, "%d", nResult);
     return nResult;
@@ -187,20 +188,20 @@ int CMachineJob::OnEnd()
 
 int CMachineJob::OnStartPage()
 {
-    MC_BAIL_IF_NOT(GetPrinterQueue() != nullptr, MCERROR_NOT_INITIALIZED);
-    return GetPrinterQueue()->StartPage(m_hParinter);
+    MC_BAIL_IF_NOT(Queue() != nullptr, MCERROR_NOT_INITIALIZED);
+    return Queue()->StartPage(m_hParinter);
 }
 
 int CMachineJob::OnEndPage()
 {
-    MC_BAIL_IF_NOT(GetPrinterQueue() != nullptr, MCERROR_NOT_INITIALIZED);
-    return GetPrinterQueue()->EndPage(m_hParinter);
+    MC_BAIL_IF_NOT(Queue() != nullptr, MCERROR_NOT_INITIALIZED);
+    return Queue()->EndPage(m_hParinter);
 }
 
 int CMachineJob::OnClearSpooler(const CMCVariant& in)
 {
     ZUL_LOG(5, "IN");
-    CPrinterQueue* queue = GetPrinterQueue();
+    CPrinterQueue* queue = Queue();
     MC_BAIL_IF_NOT(queue != NULL, MCERROR_NOT_INITIALIZED);
     MC_BAIL_IF_NOT_VALUE(in.GetTag() == MCTag_MC_JobDeleteInfo && in.GetDataSize() >= sizeof(MC_JobDeleteInfo),
                          MCERROR_ARGUMENT, static_cast<int>(in.GetTag()));
@@ -209,7 +210,7 @@ int CMachineJob::OnClearSpooler(const CMCVariant& in)
     const std::wstring wantedName = FieldText(info.wstrJobName, 512);
 
     CSpoolerObject* spool = nullptr;
-    int nResult = queue->CreateSpoolObject(GetPrinterName().c_str(), spool);
+    int nResult = queue->CreateSpoolObject(PrinterName().c_str(), spool);
     if (nResult != MCERROR_NO_ERROR) {
         ZUL_LOG(1, "%d", nResult);
         return nResult;
@@ -325,10 +326,10 @@ int CMachineJob::OnSetPreparePrintAID(bool on)
 
 int CMachineJob::OnGetSpoolCount(CMCVariant& out)
 {
-    CPrinterQueue* queue = GetPrinterQueue();
+    CPrinterQueue* queue = Queue();
     MC_BAIL_IF_NOT(queue != nullptr, MCERROR_NOT_INITIALIZED);
     CSpoolerObject* spool = nullptr;
-    int nResult = queue->CreateSpoolObject(GetPrinterName().c_str(), spool);
+    int nResult = queue->CreateSpoolObject(PrinterName().c_str(), spool);
     if (nResult != MCERROR_NO_ERROR) return nResult;
     SpoolGuard guard(queue, spool);
     DWORD needed = 0;
@@ -347,10 +348,10 @@ int CMachineJob::OnSetSpoolerTransferMode(const CMCVariant& in)
     MC_BAIL_IF_NOT(MCTag_INT == in.GetTag(), MCERROR_ARGUMENT);
     const int32_t mode = MCFirstInt(in, -1);
     MC_BAIL_IF_NOT(mode == 0 || mode == 1, MCERROR_ARGUMENT);
-    CPrinterQueue* queue = GetPrinterQueue();
+    CPrinterQueue* queue = Queue();
     MC_BAIL_IF_NOT(queue != nullptr, MCERROR_NOT_INITIALIZED);
     CSpoolerObject* spool = nullptr;
-    int nResult = queue->CreateSpoolObject(GetPrinterName().c_str(), spool);
+    int nResult = queue->CreateSpoolObject(PrinterName().c_str(), spool);
     if (nResult != MCERROR_NO_ERROR) return nResult;
     SpoolGuard guard(queue, spool);
     DWORD needed = 0;
@@ -369,8 +370,8 @@ int CMachineJob::OnSetPrinterQueueOption(const CMCVariant& in)
 {
     MC_BAIL_IF_NOT(MCTag_MC_PrinterQueueOption == in.GetTag(), MCERROR_ARGUMENT);
     MC_BAIL_IF_NOT(NULL != in.GetData() && in.GetDataSize() >= 4, MCERROR_ARGUMENT);
-    MC_BAIL_IF_NOT(GetPrinterQueue() != nullptr, MCERROR_NOT_INITIALIZED);
+    MC_BAIL_IF_NOT(Queue() != nullptr, MCERROR_NOT_INITIALIZED);
     uint32_t threshold = 0;
     memcpy(&threshold, in.GetData(), 4);
-    return GetPrinterQueue()->SetTransferMode(m_hParinter, &threshold);
+    return Queue()->SetTransferMode(m_hParinter, &threshold);
 }

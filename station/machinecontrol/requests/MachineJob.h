@@ -4,6 +4,8 @@
 
 #include "station/machinecontrol/MachineRequest.h"
 
+class CSpoolerObject;
+
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "station/machinecontrol/requests/MachineOperation.h"
 
+#include "station/machinecontrol/MCTextConvert.h"
 #include "station/machinecontrol/printercommand/PrtCtrlCmdDefMgr.h"
 #include "station/machinecontrol/requests/MCRecords.h"
 #include "station/machinecontrol/requests/MCRequestUtil.h"

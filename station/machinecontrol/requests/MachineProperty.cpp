@@ -188,7 +188,7 @@ int CMachineProperty::OnStatus(CMCVariant& out)
         SetLastConnectionError(MCERROR_USB_ABSENT);
         return MCERROR_USB_ABSENT;
     }
-    const int nResult = GetPrinterStatus(record, true);
+    const int nResult = GetPrinterStatus(record, &CMachineRequest::GetAllPrinterStatus);
     if (nResult == MCERROR_NO_ERROR) {
         MCSetOutput(out, MCTag_MC_PrtStatus, sizeof(record), 1, &record);
         if (m_strUSBID.empty()) {
@@ -310,7 +310,7 @@ int CMachineProperty::OnGetCurrentSettings(CMCVariant& out, ParseFn parser)
     MC_BAIL_IF_NOT(parser != nullptr, MCERROR_ARGUMENT);
     std::unique_ptr<CPrtCtrlCmd> command = Create(0x20030);
     MC_BAIL_IF_NOT(command != nullptr, MCERROR_MEMORY);
-    return ExchangeWithReply(command.get(), 0x1020040, 0x1020041, [&](CPrtCtrlCmd* reply, const CMCByte&) {
+    return ExchangeWithReply(command.get(), 0x1020040, 0x1020041, [&](CPrtCtrlCmd* reply, const CMCByte&) -> int {
         (this->*parser)(reply, out);
         return MCERROR_NO_ERROR;
     });
@@ -445,7 +445,7 @@ int CMachineProperty::CallCmdGetBRS(uint16_t& piece, uint16_t& pieceSize, CMCByt
     MC_BAIL_IF_NOT(command != nullptr, MCERROR_NO_COMMAND);
     SetParamUInt16(command.get(), L"m1", piece, 0);
     SetParamUInt16(command.get(), L"m2", pieceSize, 0);
-    int nResult = ExchangeWithReply(command.get(), 0x1020012, 0x1020011, [&](CPrtCtrlCmd* reply, const CMCByte&) {
+    int nResult = ExchangeWithReply(command.get(), 0x1020012, 0x1020011, [&](CPrtCtrlCmd* reply, const CMCByte&) -> int {
         CPrtCtrlCmdData* data = reply->GetFieldParam(nullptr, L"dt", L"data", 0);
         MC_BAIL_IF_NOT(NULL != data && data->GetCommand() != nullptr, MCERROR_UNEXPECTED_REPLY);
         CMCByte bytes(data->Bytes());
@@ -512,9 +512,9 @@ int CMachineProperty::CallCmdGetCB(uint32_t offset, uint32_t count, CMCByte& out
     MC_BAIL_IF_NOT_VALUE(kMaxCmdDataSize >= count, MCERROR_ARGUMENT, static_cast<int>(count));
     std::unique_ptr<CPrtCtrlCmd> command = Create(0x20032);
     MC_BAIL_IF_NOT(command != nullptr, MCERROR_NO_COMMAND);
-    SetParamBytes(command.get(), L"m1", CMCByte::FromUInt32(offset));
+    ::SetParamBytes(command.get(), L"m1", CMCByte::FromUInt32(offset));
     SetParamUInt16(command.get(), L"m2", static_cast<uint16_t>(count), 0);
-    const int nResult = ExchangeWithReply(command.get(), 0x1020044, 0x1020045, [&](CPrtCtrlCmd* reply, const CMCByte&) {
+    const int nResult = ExchangeWithReply(command.get(), 0x1020044, 0x1020045, [&](CPrtCtrlCmd* reply, const CMCByte&) -> int {
         const std::string validText = MCParamText(reply, nullptr, L"m1");
         uint32_t valid = 0;
         if (!validText.empty()) {
@@ -613,7 +613,7 @@ int CMachineProperty::OnGetCsicColorInfo(CMCVariant& out)
     std::unique_ptr<CPrtCtrlCmd> command = Create(0x20004);
     MC_BAIL_IF_NOT(command != nullptr, MCERROR_NO_COMMAND);
     SetParamByte(command.get(), L"m1", 1);
-    const int nResult = ExchangeWithReply(command.get(), 0x1020007, 0x1020008, [&](CPrtCtrlCmd* reply, const CMCByte&) {
+    const int nResult = ExchangeWithReply(command.get(), 0x1020007, 0x1020008, [&](CPrtCtrlCmd* reply, const CMCByte&) -> int {
         std::string text;
         if (!MCFieldParamText(reply, L"ColorInfo", L"data", text)) {
             ZULLogCheckBail(__FILE__, __LINE__, "NULL != hField");
@@ -651,7 +651,7 @@ int CMachineProperty::GetErrorHistory(int kind, int page, std::vector<MC_ErrorHi
     MC_BAIL_IF_NOT(command != nullptr, MCERROR_MEMORY);
     SetParamByte(command.get(), L"m1", static_cast<uint8_t>(kind));
     SetParamByte(command.get(), L"m2", static_cast<uint8_t>(page));
-    return ExchangeWithReply(command.get(), 0x1020042, 0x1020043, [&](CPrtCtrlCmd* reply, const CMCByte& raw) {
+    return ExchangeWithReply(command.get(), 0x1020042, 0x1020043, [&](CPrtCtrlCmd* reply, const CMCByte& raw) -> int {
         return AnalyzeErrorHistory(reply, raw, entries);
     });
 }
@@ -688,7 +688,7 @@ int CMachineProperty::OnGetNozzleCheckResult(CMCVariant& out)
 {
     std::unique_ptr<CPrtCtrlCmd> command = Create(0x20009);
     MC_BAIL_IF_NOT(command != nullptr, MCERROR_NO_COMMAND);
-    const int nResult = ExchangeWithReply(command.get(), 0x102000E, 0x102000F, [&](CPrtCtrlCmd* reply, const CMCByte&) {
+    const int nResult = ExchangeWithReply(command.get(), 0x102000E, 0x102000F, [&](CPrtCtrlCmd* reply, const CMCByte&) -> int {
         static const wchar_t* keys[6] = {L"m1", L"m2", L"m3", L"m4", L"m5", L"m6"};
         std::string groups[6];
         for (int i = 0; i < 6; ++i) groups[i] = MCParamText(reply, nullptr, keys[i]);
@@ -712,7 +712,7 @@ int CMachineProperty::OnGetPaperRemain(const CMCVariant& in, CMCVariant& out, Pa
     MC_BAIL_IF_NOT(command != nullptr, MCERROR_NO_COMMAND);
     SetParamByte(command.get(), L"m3", static_cast<uint8_t>(input.nValue[0]));
     SetParamByte(command.get(), L"m4", static_cast<uint8_t>(input.nValue[1]));
-    return ExchangeWithReply(command.get(), 0x1020046, 0x1020047, [&](CPrtCtrlCmd* reply, const CMCByte&) {
+    return ExchangeWithReply(command.get(), 0x1020046, 0x1020047, [&](CPrtCtrlCmd* reply, const CMCByte&) -> int {
         (this->*parser)(reply, out);
         return static_cast<int>(MCERROR_NO_ERROR);
     });
@@ -752,7 +752,7 @@ int CMachineProperty::OnCancelPaperChangeFlag(const CMCVariant& in)
     std::unique_ptr<CPrtCtrlCmd> command = Create(0x20022);
     MC_BAIL_IF_NOT(NULL != command, MCERROR_NO_COMMAND);
     if (in.GetData() != nullptr && in.GetDataSize() > 0) SetParamByte(command.get(), L"m3", in.GetData()[0]);
-    const int nResult = ExchangeWithReply(command.get(), 0, 0x1020048, [](CPrtCtrlCmd*, const CMCByte&) {
+    const int nResult = ExchangeWithReply(command.get(), 0, 0x1020048, [](CPrtCtrlCmd*, const CMCByte&) -> int {
         return static_cast<int>(MCERROR_UNEXPECTED_REPLY);
     });
     if (nResult != MCERROR_NO_ERROR) ZUL_LOG(1, "%d", nResult);
@@ -765,7 +765,7 @@ int CMachineProperty::OnCancelErrorFlag(uint8_t flag)
     std::unique_ptr<CPrtCtrlCmd> command = Create(0x20021);
     MC_BAIL_IF_NOT(NULL != command, MCERROR_NO_COMMAND);
     SetParamByte(command.get(), L"m3", flag);
-    const int nResult = ExchangeWithReply(command.get(), 0, 0x1020043, [](CPrtCtrlCmd*, const CMCByte&) {
+    const int nResult = ExchangeWithReply(command.get(), 0, 0x1020043, [](CPrtCtrlCmd*, const CMCByte&) -> int {
         return static_cast<int>(MCERROR_UNEXPECTED_REPLY);
     });
     if (nResult != MCERROR_NO_ERROR) ZUL_LOG(1, "%d", nResult);
