@@ -41,6 +41,10 @@
 // sit inside a lambda or a nested block can still use ZUL_CHECK_BAIL as long as ZUL_EXIT is in
 // the same function. The bail forms take a source path as the compiler gives it (__FILE__), the
 // message form the file name without its folder.
+//
+// Tests: the wait for the logger's buffer goes through the clock seam (platform/clock.h). Under a
+// ManualClock a write that finds the buffer busy is dropped at once and counts the whole wait
+// (10 000 ms) as passed; without a logger nothing waits at all.
 #pragma once
 
 #include "station/common/ZULErrors.h"
