@@ -206,8 +206,10 @@ int ParseDirectory(CbMemory* mem, const uint8_t* bytes, int64_t size, int modeKe
             p.width = r.I32();
             p.height = r.I32();
             if (!r.ok() || p.width < 0 || p.height < 0) return D;
-            const int64_t n = static_cast<int64_t>(rec->patternSetSize) * p.width * p.height;
-            if (n > r.remaining()) return D;
+            // Three counts whose product must fit the bytes that remain.
+            const int64_t area = static_cast<int64_t>(p.width) * p.height;
+            if (area > 0 && rec->patternSetSize > r.remaining() / area) return D;
+            const int64_t n = area * rec->patternSetSize;
             if (!ReadByteArray(r, mem, p.patterns, n)) return ArrayResult(r, false, kIracAllocPatternSet, D);
         }
     }

@@ -28,6 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)IracRingDepth(rec->summary, options, &spread);
         int32_t width = 0;
         (void)IracScanPassTable(rec->summary, &width);
+        // Plan every template of the record for a short page (counts only, as the memory
+        // query does): the planner's arithmetic must refuse what it cannot plan.
+        CbArray<PassState> state;
+        if (state.Allocate(&mem, 1)) {
+            PassState& ps = state[0];
+            ps.options = &options;
+            ps.mem = &mem;
+            ps.summary = &rec->summary;
+            ps.record = rec;
+            int64_t bytes = 0;
+            (void)IracCalcPassMemory(&ps, 50, 6, &bytes);
+            IracEndPassState(&ps);
+        }
+        state.Reset();
         IracFreeModeRecord(&mem, rec);
     }
     if (h.liveBlocks != 0 || h.resourceLoads != h.resourceFrees) std::abort();
