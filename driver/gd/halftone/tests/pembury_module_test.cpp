@@ -63,30 +63,39 @@ TEST(PemburyModule, EnginesOfThePrintModes) {
     EXPECT_EQ(init(&engine, 1, nullptr), 6);
     InitBlock no_row({3, 5, 720, 360, 6, 2, 9});
     EXPECT_EQ(init(&engine, 1, &no_row.param), 18) << "the parameter table of Thornbury is read";
-    // A valid print mode: an engine when the module carries the road, else 19.
-    for (std::uint32_t document : {6u, 7u}) {
-        InitBlock mode({1, 18, 720, 720, document, 2, 9});
+    // Every print mode: an engine when the module carries its road, else 19.
+    int built = 0;
+    for (const PrintMode& m : KV470Modes()) {
+        InitBlock mode(m);
         const std::int32_t r = init(&engine, 1, &mode.param);
 #ifdef KV_PEMBURY_STANDARD_ROAD
-        const bool built_in = document != 7;
+        const bool std_road = true;
 #else
-        const bool built_in = false;
+        const bool std_road = false;
 #endif
 #ifdef KV_PEMBURY_METHOD7_ROAD
-        const bool mode7_built_in = document == 7;
+        const bool mode7_road = true;
 #else
-        const bool mode7_built_in = false;
+        const bool mode7_road = false;
 #endif
-        if (built_in || mode7_built_in) {
-            ASSERT_EQ(r, 0) << document;
-            EXPECT_GT(work_size(engine), static_cast<std::int64_t>(sizeof(ZamhPool)));
-            EXPECT_EQ(page_end(engine), 0);
-            EXPECT_EQ(end(engine), 0);
+        const bool road = m.document == 7 ? mode7_road : std_road;
+        const std::string what = "method " + std::to_string(m.method) + " media " + std::to_string(m.media) + " " +
+                                 std::to_string(m.h) + "x" + std::to_string(m.v) + " document " +
+                                 std::to_string(m.document) + " bits " + std::to_string(m.bits) + " ink set " +
+                                 std::to_string(m.ink_set);
+        if (road) {
+            EXPECT_EQ(r, 0) << what;
+            if (r != 0) continue;
+            ++built;
+            EXPECT_GT(work_size(engine), static_cast<std::int64_t>(sizeof(ZamhPool))) << what;
+            EXPECT_EQ(page_end(engine), 0) << what;
+            EXPECT_EQ(end(engine), 0) << what;
         } else {
-            EXPECT_EQ(r, 19) << document;
-            EXPECT_EQ(engine, nullptr);
+            EXPECT_EQ(r, 19) << what;
+            EXPECT_EQ(engine, nullptr) << what;
         }
     }
+    (void)built;
 }
 
 }  // namespace

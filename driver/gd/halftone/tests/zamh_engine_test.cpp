@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "driver/gd/halftone/tests/zamh_probe_road.h"
@@ -17,6 +18,34 @@ TEST(InkSets, PlaneCountsOfAllSetsWithOverrides) {
     ZamhPlaneList list{};
     ASSERT_EQ(ZamhInkSetInfo(&list, 11, 0, false), 0);
     EXPECT_EQ(list.count, 4);
+}
+
+TEST(InkSets, OutputOrderOfAllSets) {
+    // The built-in table with the output-order overrides; free plane code 99.
+    const std::vector<std::vector<int>> expected = {
+        {99}, {1, 2, 3, 99}, {1, 2, 3}, {1, 2, 3, 99, 4, 5}, {1, 2, 3, 99, 4, 5, 6}, {1, 2, 3, 99},
+        {1, 2, 3, 99, 4, 5, 7}, {1, 2, 3, 99, 8, 9, 10}, {1, 2, 3, 99, 8, 9}, {1, 2, 3, 99, 4, 5, 7, 11},
+        {1, 2, 3, 12, 8, 9, 10, 13}, {1, 2, 3, 99, 4, 5}, {1, 2, 3, 99, 8, 14, 10}, {1, 2, 3, 99, 8, 14},
+        {1, 2, 3, 12, 8, 14, 10, 13}, {1, 2, 3, 99, 4, 5, 14, 15}, {1, 2, 3, 99, 4, 5, 7, 11, 14, 15},
+        {1, 2, 3, 99, 15, 14, 10}, {1, 2, 3, 12, 13}, {1, 2, 3, 12, 15, 14, 10, 13}, {1, 2, 3, 99, 4, 5, 14, 15, 16},
+        {129, 130, 131, 128, 132, 133, 142, 143, 144}, {132, 133, 131, 128, 144}, {16}, {1, 2, 3, 99, 17},
+        {1, 2, 3, 99, 4, 5, 17}, {1, 2, 3, 99, 18}, {1, 2, 3, 99, 8, 14, 9, 10}, {1, 2, 3, 12, 4, 5, 13}};
+    for (int s = 0; s < 29; ++s) {
+        ZamhPlaneList list{};
+        ASSERT_EQ(ZamhInkSetInfo(&list, s, 99, true), 0);
+        EXPECT_EQ(std::vector<int>(list.codes, list.codes + list.count), expected[static_cast<std::size_t>(s)]) << s;
+        for (int i = list.count; i < 10; ++i) EXPECT_EQ(list.codes[i], 255);
+    }
+    // A row whose ink-set text is empty or begins with no digit gives free code 0.
+    ZamhParamRow row{};
+    EXPECT_EQ(ZamhFreePlaneCode(&row), 0);
+    std::memcpy(row.ink_set_text, "K12", 4);
+    EXPECT_EQ(ZamhFreePlaneCode(&row), 0);
+    std::memcpy(row.ink_set_text, "12MK", 5);
+    EXPECT_EQ(ZamhFreePlaneCode(&row), 12);
+    ZamhPlaneList list{};
+    ASSERT_EQ(ZamhInkSetInfo(&list, 1, 0, false), 0);
+    EXPECT_EQ((std::vector<int>(list.codes, list.codes + 4)), (std::vector<int>{1, 2, 3, 0}));
 }
 
 TEST(InkSets, FreePlaneAndPadding) {

@@ -2,6 +2,8 @@
 // the built Thornbury DLL (loaded as a data module) under Wine.
 #pragma once
 
+#include <vector>
+
 #include "driver/gd/halftone/zamh_engine.h"
 #include "driver/gd/halftone/zamh_memory_tables.h"
 
@@ -22,6 +24,10 @@ struct PrintMode {
     std::uint32_t ink_set;     // 9 or 0
     std::uint32_t conversion = 0;
 };
+
+// The KV470's print modes: ED and DB, media 18 and 23, 720 x 360, 720 x 720, 1440 x 720, the ten
+// document types, 1 and 2 bits, ink set 9 (and ink set 0 but for the gray engine).
+std::vector<PrintMode> KV470Modes();
 
 struct InitBlock {
     ZamhPlaneDescriptor plane{};

@@ -11,20 +11,6 @@
 
 namespace {
 
-std::vector<PrintMode> KV470Modes() {
-    std::vector<PrintMode> modes;
-    const std::uint32_t resolutions[3][2] = {{720, 360}, {720, 720}, {1440, 720}};
-    for (std::uint32_t method : {1u, 3u})
-        for (std::uint32_t media : {18u, 23u})
-            for (const auto& r : resolutions)
-                for (std::uint32_t document : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u})
-                    for (std::uint32_t bits : {1u, 2u}) {
-                        modes.push_back({method, media, r[0], r[1], document, bits, 9});
-                        if (document != 7) modes.push_back({method, media, r[0], r[1], document, bits, 0});
-                    }
-    return modes;
-}
-
 TEST(Thornbury, EveryPrintModeBuildsAnEngine) {
     ZamhProbeLog log;
     const ZamhRoads* roads = ZamhProbeRoads(&log);

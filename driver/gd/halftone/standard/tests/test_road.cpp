@@ -38,7 +38,7 @@ TEST(StandardRoad, EveryPrintModeHalftonesAndRepeatsOnTheNextPage) {
   for (std::uint32_t method : {1u, 3u})
     for (std::uint32_t media : {18u, 23u})
       for (const auto& r : resolutions)
-        for (std::uint32_t document : {0u, 1u, 3u, 5u})
+        for (std::uint32_t document : {0u, 1u, 2u, 3u, 5u})
           for (std::uint32_t bits : {1u, 2u}) {
             PrintMode m{method, media, r[0], r[1], document, bits, 9};
             SCOPED_TRACE(testing::Message() << "method " << method << " media " << media << " " << r[0] << "x" << r[1]
@@ -71,7 +71,7 @@ TEST(StandardRoad, EveryPrintModeHalftonesAndRepeatsOnTheNextPage) {
             EXPECT_EQ(ZamhEndEngine(engine), 0);
             ++engines;
           }
-  EXPECT_EQ(engines, 2 * 2 * 3 * 4 * 2);
+  EXPECT_EQ(engines, 2 * 2 * 3 * 5 * 2);
 }
 
 TEST(StandardRoad, OnePlaneAndTwoDescriptorEngines) {
