@@ -106,6 +106,8 @@ public:
     void* m_pBuffer;
 
 private:
+    // Open's steps after the mutex is held.
+    bool OpenChannel();
     void WriteRecord(int level, const char* ansiText, const wchar_t* wideText, size_t wideLength);
 };
 

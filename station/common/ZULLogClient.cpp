@@ -69,8 +69,9 @@ bool CZULLogClient::LockBuffer() {
     return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
 }
 
-bool CZULLogClient::Open() {
-    if (!LockBuffer()) return false;
+bool CZULLogClient::Open() { return LockBuffer() && OpenChannel(); }
+
+bool CZULLogClient::OpenChannel() {
     m_hBufferReady = OpenEventW(EVENT_ALL_ACCESS, FALSE, kZULLogBufferReadyName);
     if (m_hBufferReady == nullptr) return false;
     m_hDataReady = OpenEventW(EVENT_ALL_ACCESS, FALSE, kZULLogDataReadyName);
@@ -96,7 +97,10 @@ void CZULLogClient::Close() {
 }
 
 void CZULLogClient::WriteRecord(int level, const char* ansiText, const wchar_t* wideText, size_t wideLength) {
-    bool opened = Open();
+    // The per-record members belong to the thread that holds the channel mutex: a thread that
+    // could not take it touches none of them.
+    if (!LockBuffer()) return;
+    bool opened = OpenChannel();
     if (opened && kv::platform::WaitForObject(m_hBufferReady, kZULLogBufferWaitMs) == WAIT_OBJECT_0) {
         auto* record = static_cast<unsigned char*>(m_pBuffer);
         record[0] = static_cast<unsigned char>(level & 0xFF);
@@ -130,6 +134,7 @@ void ZULSetNativeLogSink(ZULNativeLogSink sink) { g_sink = sink; }
 
 bool CZULLogClient::LockBuffer() { return false; }
 bool CZULLogClient::Open() { return false; }
+bool CZULLogClient::OpenChannel() { return false; }
 void CZULLogClient::Close() {}
 
 void CZULLogClient::WriteRecord(int level, const char* ansiText, const wchar_t* wideText, size_t wideLength) {
