@@ -237,6 +237,12 @@ int ZULUtilGetModulePathForSDK(int id, int, int kind, int, wchar_t* out) {
 }
 
 int ZULUtilGetModulePathForSDK(int id, int architecture, wchar_t* out) {
+    if (id == ZULModuleID_QRM_SDK && architecture == ZULArch_x86 && out != nullptr) {
+        std::wstring programFiles;
+        if (ZULGetProgramFileX86Folder(programFiles) != ZULERROR_NO_ERROR) return ZULERROR_SYSTEM;
+        std::wstring path = programFiles + L"\\" ZULFirmName L"\\" ZULModelName L"\\x86\\Ashgrove.dll";
+        return CopyOut(path, out, kZULPathBufferSize) ? ZULERROR_NO_ERROR : ZULERROR_SYSTEM;
+    }
     return ZULUtilGetModulePathForSDK(id, architecture, id == ZULModuleID_QRM_SDK ? ZULModuleKind_Module : ZULModuleKind_Data,
                                       0, out);
 }

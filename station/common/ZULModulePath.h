@@ -101,5 +101,6 @@ int ZULUtilGetDefinitionValue(int keyId, wchar_t* out);
 // 0; -1999 a listed id with another kind, or a folder that cannot be had; -1004 any other id
 // (logged "Param (%d)").
 int ZULUtilGetModulePathForSDK(int id, int ignored1, int kind, int ignored2, wchar_t* out);
-// The short form: the kind follows from the id (module 2, else data).
+// The short form of the station programs: the kind follows from the id (module 2, else data);
+// the architecture is read for id 2 only (2: the suite's x86 folder, else its x64 folder).
 int ZULUtilGetModulePathForSDK(int id, int architecture, wchar_t* out);

@@ -171,6 +171,9 @@ TEST_F(ModulePath, FixedPathsForTheSdk) {
     wchar_t out[kZULPathBufferSize] = {};
     EXPECT_EQ(ZULUtilGetModulePathForSDK(1015, 1, out), 0) << "the short form takes the kind from the id";
     EXPECT_EQ(ZULUtilGetModulePathForSDK(2, 2, out), 0);
+    EXPECT_EQ(std::wstring(out), m_pf + L"\\Quintara\\KV470\\x86\\Ashgrove.dll");
+    EXPECT_EQ(ZULUtilGetModulePathForSDK(2, 1, out), 0);
+    EXPECT_EQ(std::wstring(out), m_pf + L"\\Quintara\\KV470\\x64\\Ashgrove.dll");
 }
 
 }  // namespace
