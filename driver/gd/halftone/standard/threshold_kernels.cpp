@@ -59,12 +59,12 @@ struct UnitWalker {
   inline std::uint32_t Unit(int u, int U, PixelMask pixelMask) {
     const std::uint32_t flags = g >> (2 * (u % 16));
     const std::uint32_t w0 = words[2 * u], w1 = words[2 * u + 1];
-    x = NoiseStep(x);
-    const std::uint32_t n1 = x >> 24;
-    x = NoiseStep(NoiseStep(x));
-    const std::uint32_t n3 = x >> 24;
+    // Steps 1, 3 and 4 of 17x - 1 from x directly (mod 2^32), so that only one multiply per
+    // unit lies on the chain: x1 = 17x - 1, x3 = 4913x - 307, x4 = 83521x - 5220.
+    const std::uint32_t n1 = (x * 17u - 1u) >> 24;
+    const std::uint32_t n3 = (x * 4913u - 307u) >> 24;
     if (u % 16 == 15 && u < U - 1) g = bitmap[u / 16 + 1];
-    x = NoiseStep(x);
+    x = x * 83521u - 5220u;
     std::uint32_t code;
     if ((flags & 3u) == 0) {
       const std::uint32_t W1 = Word(LevelOf(curve, w0 & 255u, n1));
