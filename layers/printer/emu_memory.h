@@ -60,6 +60,7 @@ struct MachineMemory {
     uint8_t heaterByte;       // 0: heater on
     uint8_t jobPresent[10];
     uint8_t jobInfo[10][103];
+    uint32_t jobInfoSendBytes;  // bytes of a record the reply carries before its ';' (0: all 103)
 
     // What the printer was told.
     int32_t sleepTime;

@@ -207,7 +207,11 @@ Reply D4(MachineMemory& m, PrinterState& s, const uint8_t* data, size_t size, bo
     } else if (name == "ji" && n >= 1) {
         const uint8_t index = p[0];
         if (index < 10 && m.jobPresent[index]) {
-            r = Make(Text(std::string(kPs) + "ji:" + HexText(m.jobInfo[index], 103) + ";\f"), "ji:");
+            // A printer that ends the record early still pads the reply to its usual length.
+            const size_t n = m.jobInfoSendBytes != 0 && m.jobInfoSendBytes < 103 ? m.jobInfoSendBytes : 103;
+            r = Make(Text(std::string(kPs) + "ji:" + HexText(m.jobInfo[index], n) + ";" + std::string((103 - n) * 2, '0') +
+                          "\f"),
+                     "ji:");
         } else {
             r = Make(Text("ji:NA;\f"), "ji:");
         }
@@ -323,6 +327,13 @@ bool AnswerRequests(const char* printer, PrinterState& state, uint32_t channelKi
     MachineMemory* memory = OpenMemory(printer);
     if (memory == nullptr) return false;
     if (channelKind != KVEMU_CHANNEL_D4) {
+        // The device id is also asked for on the remote-mode channel, in its D4 form.
+        if (size >= 4 && data[0] >= 'a' && data[0] <= 'z' && data[1] >= 'a' && data[1] <= 'z') {
+            bool handled = false;
+            Reply r = D4(*memory, state, data, size, handled);
+            if (handled) out = r;
+            return handled;
+        }
         Remote(*memory, data, size);
         return false;
     }

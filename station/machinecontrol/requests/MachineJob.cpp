@@ -218,8 +218,9 @@ int CMachineJob::OnClearSpooler(const CMCVariant& in)
     SpoolGuard guard(queue, spool);
     DWORD needed = 0, returned = 0;
     nResult = queue->EnumJobs(spool, 0, 0xFFFFFFFF, 1, nullptr, 0, needed, returned);
-    if (nResult == MCERROR_NO_ERROR) return SendResetCommand();
-    MC_BAIL_IF_NOT_VALUE(0 != needed, nResult, nResult);
+    // No jobs: the spooler needs no bytes for them (some spoolers still report the size query
+    // as failed).
+    if (nResult == MCERROR_NO_ERROR || needed == 0) return SendResetCommand();
     std::vector<BYTE> buffer(needed, 0);
     nResult = queue->EnumJobs(spool, 0, 0xFFFFFFFF, 1, buffer.data(), needed, needed, returned);
     MC_BAIL_IF_NOT_VALUE(MCERROR_NO_ERROR == nResult, nResult, nResult);

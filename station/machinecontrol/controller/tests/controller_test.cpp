@@ -118,6 +118,7 @@ TEST_F(Printer, RequestsOnOneControllerDoNotOverlap)
 {
     // Every thread finds the USB id empty when requests overlap, and each learns it with an
     // exchange of its own; one request at a time learns it once.
+    m_usb.Add(Device(L"KV47000001SERIAL01"));
     const uint32_t before = Commands();
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;

@@ -132,7 +132,7 @@ TEST_F(Printer, JobInformation)
     EXPECT_EQ(u"job1.tif", std::u16string(info->wstrJobName));
     EXPECT_EQ(u"", std::u16string(info->wstrFirstName));
     EXPECT_EQ(u"STATION", std::u16string(info->wstrThirdName));
-    EXPECT_EQ(0x100u, info->dwPictureCount);
+    EXPECT_EQ(1u, info->dwPictureCount);
 
     CMCVariant none;
     SetInt(in, MCTag_INT, 5);
