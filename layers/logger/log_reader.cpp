@@ -40,19 +40,35 @@ bool LogReader::Start(Sink sink, DWORD* error) {
         if (error) *error = code;
         return false;
     };
+    // The mutex may outlive a reader: every writer keeps its handle for the life of its process.
+    // A live reader is recognised by the mapping, which writers only open while they hold the
+    // mutex, so it is created under the mutex.
     m_mutex = CreateMutexW(security.get(), FALSE, kLogMutexName);
     if (!m_mutex) return fail();
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        SetLastError(ERROR_ALREADY_EXISTS);
+    // A writer holds the mutex at most while it waits 10 s for the buffer.
+    DWORD waited = WaitForSingleObject(m_mutex, 15000);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        SetLastError(ERROR_TIMEOUT);
+        return fail();
+    }
+    m_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, security.get(), PAGE_READWRITE, 0,
+                                   static_cast<DWORD>(kLogRecordSize), kLogBufferName);
+    bool otherReader = m_mapping != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+    if (!m_mapping || otherReader) {
+        DWORD code = otherReader ? static_cast<DWORD>(ERROR_ALREADY_EXISTS) : GetLastError();
+        ReleaseMutex(m_mutex);
+        SetLastError(code);
         return fail();
     }
     m_bufferReady = CreateEventW(security.get(), FALSE, FALSE, kLogBufferReadyName);
-    if (!m_bufferReady) return fail();
-    m_dataReady = CreateEventW(security.get(), FALSE, FALSE, kLogDataReadyName);
-    if (!m_dataReady) return fail();
-    m_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, security.get(), PAGE_READWRITE, 0,
-                                   static_cast<DWORD>(kLogRecordSize), kLogBufferName);
-    if (!m_mapping) return fail();
+    m_dataReady = m_bufferReady ? CreateEventW(security.get(), FALSE, FALSE, kLogDataReadyName) : nullptr;
+    if (!m_dataReady) {
+        DWORD code = GetLastError();
+        ReleaseMutex(m_mutex);
+        SetLastError(code);
+        return fail();
+    }
+    ReleaseMutex(m_mutex);
     m_view = MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, kLogRecordSize);
     if (!m_view) return fail();
     m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -68,8 +84,24 @@ bool LogReader::Start(Sink sink, DWORD* error) {
 
 void LogReader::Stop() {
     if (m_thread.joinable()) {
+        // Take the channel from the writers first: the writer that holds it is still served, and
+        // those that come after find the objects gone instead of waiting out the buffer.
+        bool owned = false;
+        if (m_mutex) {
+            SetAcceptRecords(true);
+            DWORD waited = WaitForSingleObject(m_mutex, 15000);
+            owned = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        }
         SetEvent(m_stop);
         m_thread.join();
+        HANDLE mutex = m_mutex;
+        m_mutex = nullptr;
+        Release();
+        if (mutex) {
+            if (owned) ReleaseMutex(mutex);
+            CloseHandle(mutex);
+        }
+        return;
     }
     Release();
 }
