@@ -50,7 +50,7 @@ std::int32_t CheckMatrixHeader(const std::uint8_t* m, std::size_t size, PlainHea
     } else {
         return kZamhBadPlainMatrix;
     }
-    if (h->width == 0 || h->height == 0 || h->width > 4096 || h->height > 4096) return kZamhBadPlainMatrix;
+    if (h->width == 0 || h->height == 0) return kZamhBadPlainMatrix;
     if (h->width % h->cell_width || h->height % h->cell_height) return kZamhBadPlainMatrix;
     if (!ZamhInside(size, h->entries_at, 2ull * h->width * h->height)) return kZamhBadPlainMatrix;
     return kZamhOk;
