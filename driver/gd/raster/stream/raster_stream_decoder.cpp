@@ -76,7 +76,10 @@ bool RasterStreamDecoder::Decode(const uint8_t* d, size_t size, std::string* err
                     // The header announces n bytes: the subtype byte, then the payload.
                     setupPayload.assign(p + 1, p + n);
                     break;
-                case 'd': ++stats.firstInkMarks; break;
+                case 'd':
+                    ++stats.firstInkMarks;
+                    markOffsets.push_back(i);
+                    break;
                 case 'v':
                     if (n != 4) return fail("bad ESC ( v");
                     currentLine += i32(p);
@@ -99,6 +102,8 @@ bool RasterStreamDecoder::Decode(const uint8_t* d, size_t size, std::string* err
             if (i + 9 > size) return fail("short ESC i");
             const uint8_t colour = d[i + 2], z = d[i + 3], bits = d[i + 4];
             const int w = d[i + 5] | (d[i + 6] << 8), lines = d[i + 7] | (d[i + 8] << 8);
+            widthLog.push_back(w);
+            headerOffsets.push_back(i);
             i += 9;
             ++stats.headers;
             if (z) ++stats.codedHeaders;

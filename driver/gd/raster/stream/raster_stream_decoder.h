@@ -52,6 +52,9 @@ public:
     std::map<uint8_t, int32_t> rowOffsets;
     std::vector<int32_t> feedLog;      // every ESC ( v amount
     std::vector<int32_t> positionLog;  // every ESC ( $ position
+    std::vector<int32_t> widthLog;     // bytes per line of every raster header
+    std::vector<size_t> markOffsets;   // stream offsets of the first-ink marks
+    std::vector<size_t> headerOffsets; // stream offsets of the raster headers
 
 private:
     void PutDots(uint8_t colour, int32_t line, int32_t position, const uint8_t* bytes, int count, int bitsPerDot);
