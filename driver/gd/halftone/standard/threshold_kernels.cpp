@@ -54,25 +54,6 @@ struct UnitWalker {
     }
   }
 
-  // Dot codes of one column pair (pixels c, c + 1 of line A and c + 4, c + 5 of line B).
-  template <typename PixelMask>
-  inline std::uint32_t Pair(std::uint32_t w, std::uint32_t separate, std::uint32_t noise, PixelMask pixelMask,
-                            int c) const {
-    if (!separate) {
-      const std::uint32_t W = Word(LevelOf(curve, w & 255u, noise));
-      return W & (pixelMask(c) | pixelMask(c + 1) | pixelMask(c + 4) | pixelMask(c + 5));
-    }
-    if ((w >> 16) == (w & 0xFFFFu)) {
-      const std::uint32_t left = Word(LevelOf(curve, w >> 24, noise));
-      const std::uint32_t right = Word(LevelOf(curve, (w >> 16) & 255u, noise));
-      return (left & (pixelMask(c) | pixelMask(c + 4))) | (right & (pixelMask(c + 1) | pixelMask(c + 5)));
-    }
-    return (Word(LevelOf(curve, w >> 24, noise)) & pixelMask(c)) |
-           (Word(LevelOf(curve, (w >> 16) & 255u, noise)) & pixelMask(c + 1)) |
-           (Word(LevelOf(curve, (w >> 8) & 255u, noise)) & pixelMask(c + 4)) |
-           (Word(LevelOf(curve, w & 255u, noise)) & pixelMask(c + 5));
-  }
-
   // Code word of unit u, built by `Merge` (both pairs uniform) or `Pick` (pixel by pixel).
   template <std::uint32_t kMaskW1, typename PixelMask>
   inline std::uint32_t Unit(int u, int U, PixelMask pixelMask) {
@@ -90,9 +71,26 @@ struct UnitWalker {
       const std::uint32_t W2 = Word(LevelOf(curve, w1 & 255u, n3));
       code = (W1 & kMaskW1) | (W2 & ~kMaskW1);
     } else {
-      // Pixel k: 0..3 line A columns, 4..7 line B columns. A separate pair whose line A and
-      // line B halves are equal (flat half-width columns) needs two look-ups, not four.
-      code = Pair(w0, flags & 1u, n1, pixelMask, 0) | Pair(w1, flags & 2u, n3, pixelMask, 2);
+      // Pixel k: 0..3 line A columns, 4..7 line B columns.
+      std::uint32_t lv[8];
+      if (flags & 1u) {
+        lv[0] = LevelOf(curve, w0 >> 24, n1);
+        lv[1] = LevelOf(curve, (w0 >> 16) & 255u, n1);
+        lv[4] = LevelOf(curve, (w0 >> 8) & 255u, n1);
+        lv[5] = LevelOf(curve, w0 & 255u, n1);
+      } else {
+        lv[0] = lv[1] = lv[4] = lv[5] = LevelOf(curve, w0 & 255u, n1);
+      }
+      if (flags & 2u) {
+        lv[2] = LevelOf(curve, w1 >> 24, n3);
+        lv[3] = LevelOf(curve, (w1 >> 16) & 255u, n3);
+        lv[6] = LevelOf(curve, (w1 >> 8) & 255u, n3);
+        lv[7] = LevelOf(curve, w1 & 255u, n3);
+      } else {
+        lv[2] = lv[3] = lv[6] = lv[7] = LevelOf(curve, w1 & 255u, n3);
+      }
+      code = 0;
+      for (int k = 0; k < 8; ++k) code |= Word(lv[k]) & pixelMask(k);
     }
     NextCell();
     return code;
