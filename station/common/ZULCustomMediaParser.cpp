@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 #include <list>
 #include <new>
 
@@ -121,6 +122,8 @@ const CPListDictionary& CZULCustomMediaParser::Root() const {
 }
 
 int CZULCustomMediaParser::Check(std::unique_ptr<CPListArray> properties) {
+    m_uiOrder.clear();
+    m_uiOrderValid = false;
     m_pProperties = std::move(properties);
     int nResult = Guarded([&] {
         ZUL_CHECK_THROW((0 < m_pProperties->size()) && ((*m_pProperties)[0]->Type() == PListObjectType_Dict), ZULERROR_INVALID_TYPE);
@@ -165,6 +168,8 @@ int CZULCustomMediaParser::LoadFile() {
 
 int CZULCustomMediaParser::LoadText(const char* data, size_t size) {
     m_pProperties.reset();
+    m_uiOrder.clear();
+    m_uiOrderValid = false;
     return Guarded([&] {
         auto properties = std::make_unique<CPListArray>();
         {
@@ -187,46 +192,42 @@ int CZULCustomMediaParser::Medium(int32_t mediaNumber, const CPListDictionary*& 
     return CZULPListReader::GetPListDictionary(*media, MediaKey(mediaNumber), out);
 }
 
-int CZULCustomMediaParser::UIOrder(std::vector<int32_t>& oUIOrder) const {
+int CZULCustomMediaParser::UIOrder() const {
+    if (m_uiOrderValid) return ZULERROR_NO_ERROR;
     const CPListDictionary* media = nullptr;
     Ok(MediaDefinitions(media));
-    std::list<std::pair<int32_t, int32_t>> listed;  // (UINumber, media number), by UINumber
-    std::vector<int32_t> unlisted;
+    using Entry = std::pair<int32_t, const CPListDictionary*>;
+    std::list<std::pair<int32_t, Entry>> listed;  // (UINumber, entry), by UINumber, equal ones in key order
+    std::vector<Entry> unlisted;
     for (const auto& entry : *media) {
         const IPListObject* pObj = entry.second.get();
         ZUL_CHECK_THROW(pObj->Type() == PListObjectType_Dict, ZULERROR_INVALID_TYPE);
+        const auto* dict = static_cast<const CPListDictionary*>(pObj);
         uint32_t value = 0;
-        Ok(CZULPListReader::GetPListValue(static_cast<const CPListDictionary&>(*pObj), kUINumber, value));
+        Ok(CZULPListReader::GetPListValue(*dict, kUINumber, value));
         int32_t uiNumber = static_cast<int32_t>(value);
-        int32_t number = KeyNumber(entry.first);
+        Entry item{KeyNumber(entry.first), dict};
         if (uiNumber >= 1) {
-            auto at = listed.begin();
-            while (at != listed.end() && at->first <= uiNumber) ++at;
-            listed.insert(at, {uiNumber, number});
+            auto at = listed.end();
+            while (at != listed.begin() && std::prev(at)->first > uiNumber) --at;
+            listed.insert(at, {uiNumber, item});
         } else {
-            unlisted.push_back(number);
+            unlisted.push_back(item);
         }
     }
-    oUIOrder.clear();
-    for (const auto& l : listed) oUIOrder.push_back(l.second);
-    oUIOrder.insert(oUIOrder.end(), unlisted.begin(), unlisted.end());
+    m_uiOrder.clear();
+    for (const auto& l : listed) m_uiOrder.push_back(l.second);
+    m_uiOrder.insert(m_uiOrder.end(), unlisted.begin(), unlisted.end());
+    m_uiOrderValid = true;
     return ZULERROR_NO_ERROR;
 }
 
 int CZULCustomMediaParser::MediumAt(uint32_t in_unIndex, const CPListDictionary*& medium, int32_t& number) const {
-    std::vector<int32_t> oUIOrder;
-    Ok(UIOrder(oUIOrder));
-    ZUL_CHECK_THROW_VALUE(in_unIndex < oUIOrder.size(), ZULERROR_PARAMETER, in_unIndex);
-    number = oUIOrder[in_unIndex];
-    // Found again by its key as the entry was walked: the key text, not its number, identifies it.
-    const CPListDictionary* media = nullptr;
-    Ok(MediaDefinitions(media));
-    for (const auto& entry : *media)
-        if (KeyNumber(entry.first) == number) {
-            medium = static_cast<const CPListDictionary*>(entry.second.get());
-            return ZULERROR_NO_ERROR;
-        }
-    return ZULERROR_XML_NOT_FOUND;
+    Ok(UIOrder());
+    ZUL_CHECK_THROW_VALUE(in_unIndex < m_uiOrder.size(), ZULERROR_PARAMETER, in_unIndex);
+    number = m_uiOrder[in_unIndex].first;
+    medium = m_uiOrder[in_unIndex].second;
+    return ZULERROR_NO_ERROR;
 }
 
 int CZULCustomMediaParser::Summary(const CPListDictionary& medium, int32_t number, stCustomMediaSummary& out) const {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CPListArray;
@@ -78,13 +79,17 @@ private:
     const CPListDictionary& Root() const;
     int MediaDefinitions(const CPListDictionary*& out) const;
     int Medium(int32_t mediaNumber, const CPListDictionary*& out) const;
-    int UIOrder(std::vector<int32_t>& out) const;
+    int UIOrder() const;
     int Summary(const CPListDictionary& medium, int32_t number, stCustomMediaSummary& out) const;
     int Definition(const CPListDictionary& medium, int32_t number, stCustomMediaDefinition& out) const;
     int MediumAt(uint32_t index, const CPListDictionary*& medium, int32_t& number) const;
 
     std::wstring m_wstrFilePath;
     std::unique_ptr<CPListArray> m_pProperties;
+    // The user-interface order of the kept tree (media number and dictionary), made on first
+    // use; the tree does not change while it is kept.
+    mutable std::vector<std::pair<int32_t, const CPListDictionary*>> m_uiOrder;
+    mutable bool m_uiOrderValid = false;
 };
 
 // Whether a "FormatVersion" is one this parser reads: four unsigned decimal numbers separated
