@@ -64,11 +64,10 @@ std::wstring Widen(const char* text) {
 int ZULVFormatA(char* buffer, int size, const char* format, va_list args) {
     if (buffer == nullptr || size <= 0 || format == nullptr) return 0;
     int n = std::vsnprintf(buffer, static_cast<size_t>(size), format, args);
+    // Terminated in every case; what fitted stays (a run time that answers a cut text with -1
+    // leaves it there too).
     buffer[size - 1] = '\0';
-    if (n < 0) {
-        buffer[0] = '\0';
-        return -1;
-    }
+    if (n < 0) return -1;
     return n >= size ? -1 : n;
 }
 
