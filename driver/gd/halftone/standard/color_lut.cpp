@@ -82,6 +82,7 @@ int OverwriteGrayAxis(std::uint32_t* lut, int words, const GrayView& g, const De
   if (g.breakpoints[0] != 0 || g.breakpoints[g.points - 1] < 255) return 1;
   for (int j = 1; j < g.points; ++j)
     if (g.breakpoints[j] <= g.breakpoints[j - 1]) return 1;
+  // Values index the density curve; a value outside 0..255 is held at the nearest end.
   auto value = [&](int j, int ch) {
     const std::int32_t v = g.values[static_cast<std::size_t>(j) * g.channels + ch];
     return static_cast<int>(std::clamp<std::int32_t>(v, 0, 255));

@@ -45,6 +45,7 @@ int ZamhCallCurveSource(ZamhToneCurves* src, std::int32_t* area, int line) {
     req.plane_count = src->planes;
     req.plane_codes = src->codes;
   }
+  // A callback that leaves the maps must not see (and keep) those of an earlier line.
   src->maps[0] = nullptr;
   if (src->callback(src->user, &req, line & ~1) != 0) return 1;
   if (!src->maps[0]) {
@@ -56,6 +57,7 @@ int ZamhCallCurveSource(ZamhToneCurves* src, std::int32_t* area, int line) {
     const std::int32_t* map = src->maps[i];
     std::int32_t* out = area + 256 * i;
     for (int j = 0; j < 256; ++j) {
+      // A plane whose map the callback left keeps its base curve.
       const std::uint32_t b = 16u * static_cast<std::uint32_t>(map ? map[j] : 16 * j);
       if (b < 65280u) {
         const std::uint32_t k = b / 256, f = b % 256;

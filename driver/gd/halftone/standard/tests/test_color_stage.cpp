@@ -361,3 +361,28 @@ TEST(LinePair, HalfWidthOddStartKeepsTheEdgeBlocksPairBit) {
   EXPECT_EQ(buf.ColumnA(0, 0), 0u);
   EXPECT_EQ(buf.ColumnA(0, 1), 208u);  // pixels 200 and 250: nodes 6 and 7, (192 + 224) / 2
 }
+
+TEST(SpecialPlane, ModeZeroClearsEveryBlockOfTheCallAlsoAtAnOddStart) {
+  // Columns 1 to 4 lie in blocks 0, 1 and 2; half the count (2 blocks) would miss block 2.
+  TestTable table(false);
+  Buffer buf(4, 16);
+  ZamhSpecialPlane special{0, 1, 0, 3};  // plane 3 has code 10, first plane value 1
+  ZamhColorStage st{};
+  st.edge = ZamhEdgeColumn;
+  st.block = ZamhConvertBlocks<4>;
+  ZamhSetScalePattern(&st.pattern, 0);
+  st.table = &table.t;
+  st.special = &special;
+  st.planes = 4;
+  auto line = Pixels({200, 10, 200, 100, 200, 10, 200, 10});
+  const std::uint8_t* in[2] = {line.data(), line.data()};
+  ZamhNoiseState noise;
+  ZamhNoiseReset(&noise);
+  ASSERT_EQ(ZamhColorBandStd(&buf.b, &st, in, &noise, 4, 1, 1), 0);
+  for (int k = 0; k <= 2; ++k) EXPECT_EQ(buf.Word(3, k), 0u) << "block " << k;
+  EXPECT_EQ(buf.Word(3, 4), 0xABABABABu);  // beyond the call and its padding
+  EXPECT_EQ(buf.ColumnA(0, 4), 96u);       // the other planes keep their values (pixel 3)
+  special.valueA = 0;                      // plane value 0: the special plane prints
+  ASSERT_EQ(ZamhColorBandStd(&buf.b, &st, in, &noise, 4, 1, 1), 0);
+  EXPECT_EQ(buf.Word(3, 1) & 0xFF00u, 7u << 8);
+}

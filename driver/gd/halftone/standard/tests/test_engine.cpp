@@ -228,6 +228,29 @@ TEST(ToneCurves, CallbackIsAskedPerEvenLineAndLeftMapsKeepTheBase) {
   EXPECT_EQ(ZamhRunStdBand(e.stages(), in, a.o, static_cast<std::int64_t>(a.lineBytes), 0, 64, 0, 2, 12), kMissing);
 }
 
+TEST(ToneCurves, MapsOfAnEarlierLineDoNotOutliveIt) {
+  // The callback fills its maps for line 0 and leaves them for line 2: line 2 takes the base.
+  CallbackLog log;
+  std::fill(std::begin(log.map), std::end(log.map), 0);  // every level maps to base level 0
+  log.fill = true;
+  SyntheticEngine e(SmallMode(4, 2, 0, 64)), plain(SmallMode(4, 2, 0, 64));
+  e.source().callback = ToneCallback;
+  e.source().user = reinterpret_cast<std::uintptr_t>(&log);
+  ASSERT_EQ(e.Build(), 0);
+  Page page = FlatPage(e, 80, 0);
+  const std::uint8_t* in[2] = {page.Line(0), page.Line(1)};
+  Call a(e, 0), b(plain, 0);
+  ASSERT_EQ(ZamhRunStdBand(e.stages(), in, a.o, static_cast<std::int64_t>(a.lineBytes), 0, 64, 0, 2, 0), 0);
+  for (std::uint8_t v : a.out) EXPECT_EQ(v, 0) << "all levels mapped to 0: no dots";
+  log.fill = false;
+  ASSERT_EQ(ZamhRunStdBand(plain.stages(), in, b.o, static_cast<std::int64_t>(b.lineBytes), 0, 64, 0, 2, 2), 0);
+  ZamhResetStdNoise(plain.stages());
+  ZamhResetStdNoise(e.stages());
+  ASSERT_EQ(ZamhRunStdBand(plain.stages(), in, b.o, static_cast<std::int64_t>(b.lineBytes), 0, 64, 0, 2, 2), 0);
+  ASSERT_EQ(ZamhRunStdBand(e.stages(), in, a.o, static_cast<std::int64_t>(a.lineBytes), 0, 64, 0, 2, 2), 0);
+  EXPECT_EQ(a.out, b.out);
+}
+
 TEST(ToneCurves, MapValuesInterpolateTheBaseCurve) {
   HeapArena arena;
   std::vector<std::int32_t> base(256);
