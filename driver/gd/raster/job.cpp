@@ -273,10 +273,12 @@ int64_t CountDots(IracJob* job, int32_t x, int32_t topLine, int32_t end, int32_t
     const DotCountBlock& blk = job->dotCount[plane];
     const int d = rec.dotBits, perByte = 8 / d;
     int64_t counts[4] = {0, 0, 0, 0};
+    const bool groups = rec.rowGroupFlag != 0;
+    const int32_t stride = groups ? step * rule.rows : step;
     for (int32_t k = 0; k < rule.rows; ++k) {
         const int32_t v = x - rule.offsets[static_cast<int64_t>(k) * rule.colours.size() + blk.row];
         if (v < start || v >= end) continue;
-        for (int32_t w = 0; w < last; w += step) {
+        for (int32_t w = groups ? k * step : 0; w < last; w += stride) {
             if (w < first) continue;
             const uint8_t* line = job->ring.Line(topLine + w, plane);
             if (!line) continue;
@@ -388,9 +390,18 @@ int IracEmitSweepPass(IracJob* job) {
             }
             int32_t position = 0;
             const RasterHeader h = PreparePlanePass(job, *nz, plane, count, step, left, right, &position);
-            rc = WritePlanePass(job, *nz, lo, hi, position, 0, count, 1, h, step, plane,
-                                job->subPassCodes.data() + static_cast<int64_t>(plane) * job->subPassLength, nullptr);
-            if (rc) return rc;
+            // Sub-pass k prints the nozzles k, k + G, ... with its own colour code.
+            const int subs = job->subPassCount;
+            const uint8_t* codes = job->subPassCodes.data() + static_cast<int64_t>(plane) * job->subPassLength;
+            int cursor = 0;
+            for (int k = 0; k < subs; ++k) {
+                RasterHeader hk = h;
+                hk.lineCount = (count - k + subs - 1) / subs;
+                int used = 0;
+                rc = WritePlanePass(job, *nz, lo, hi, position, k, count, subs, hk, step, plane, codes + cursor, &used);
+                if (rc) return rc;
+                cursor += used;
+            }
         }
     }
     return kIracOk;
@@ -441,7 +452,7 @@ int IracAdvanceLine(IracJob* job) {
             }
             if (t < before) return kIracReplanUpward;
         }
-        int rc = rec.dotCountRuleFlag ? IracEmitSweepPass(job) : IracEmitPass(job);
+        int rc = (rec.dotCountRuleFlag || rec.rowGroupFlag) ? IracEmitSweepPass(job) : IracEmitPass(job);
         if (rc) return rc;
         int32_t line = 0;
         bool done = false;
@@ -521,7 +532,8 @@ namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
     return !r.monoSectionFlag && !r.blankSkip && !r.endTemplate && 
-           !r.perPassTableFlag && !r.splitPlaneFlag && !r.overcoatFlag && !r.pairedRows && !r.rowGroupFlag;
+           !r.perPassTableFlag && !r.splitPlaneFlag && !r.overcoatFlag && !r.pairedRows &&
+           !(r.rowGroupFlag && r.layeredPlaneFlag);
 }
 
 void DestroyJob(IracJob* job) {
@@ -633,6 +645,8 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
     if (!job->passBuffer.Allocate(mem, static_cast<int64_t>(c) * job->lineBufferBytes + kKernelReadMargin))
         return fail(kIracAllocPassBuffer);
     job->subPassLength = rec.layeredPlaneFlag ? std::max(rec.layerCodes.size(), 1) : 1;
+    job->subPassCount = 1;
+    if (rec.rowGroupFlag) job->subPassLength = job->subPassCount = rec.rowGroupSize;
     if (rec.dotCountRuleFlag) {
         if (!job->dotCount.Allocate(mem, size->planeCount)) return fail(kIracAllocDotCountBlocks);
         if (!job->dotCountWork.Allocate(mem, rec.dotCount.rows)) return fail(kIracAllocDotCountWork);
@@ -714,7 +728,24 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
                 job->skewTable[i] = static_cast<int16_t>(job->skewShift < 0 ? -i : job->skewCount - 1 - i);
         }
     }
+    for (int i = 0; i < job->size.planeCount && rec.rowGroupFlag; ++i) {
+        // The plane's row among the nozzle rows gives its row-group codes.
+        int row = -1;
+        for (int r = 0; r < rec.rowCount; ++r)
+            if (rec.summary.rowColourCodes[r] == job->planeCodes[i]) {
+                row = r;
+                break;
+            }
+        if (row < 0) return fail(kIracRowGroupColour);
+        job->planeRows[i] = static_cast<int16_t>(row);
+    }
     for (int i = 0; i < job->size.planeCount; ++i) {
+        if (rec.rowGroupFlag) {
+            for (int l = 0; l < job->subPassLength; ++l)
+                job->subPassCodes[static_cast<int64_t>(i) * job->subPassLength + l] =
+                    rec.rowGroupTable[static_cast<int64_t>(job->planeRows[i]) * rec.rowGroupSize + l];
+            continue;
+        }
         const bool layered = rec.layeredPlaneFlag && job->planeCodes[i] == rec.layeredColour;
         for (int l = 0; l < job->subPassLength; ++l)
             job->subPassCodes[static_cast<int64_t>(i) * job->subPassLength + l] =

@@ -71,6 +71,8 @@ struct IracJob {
     kv::raster::CbArray<uint8_t> passBuffer;
     kv::raster::CbArray<uint8_t> subPassCodes;
     int32_t subPassLength = 1;
+    int32_t subPassCount = 1;
+    int16_t planeRows[kv::raster::kMaxPlanes] = {};
     kv::raster::CbArray<kv::raster::PassState> passState;
     kv::raster::PassRing ring;
     kv::raster::CommandWriter writer;

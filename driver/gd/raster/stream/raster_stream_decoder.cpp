@@ -125,8 +125,10 @@ bool RasterStreamDecoder::Decode(const uint8_t* d, size_t size, std::string* err
                 }
                 ++stats.rasterLines;
                 const auto off = rowOffsets.find(colour);
+                const auto st = lineSteps.find(colour);
                 const int32_t base = currentLine + (off == rowOffsets.end() ? 0 : off->second);
-                PutDots(colour, base + k * pitch, position_, line.data(), w, bits);
+                const int32_t stepLines = pitch * (st == lineSteps.end() ? 1 : st->second);
+                PutDots(colour, base + k * stepLines, position_, line.data(), w, bits);
             }
             continue;
         }

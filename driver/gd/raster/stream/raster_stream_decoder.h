@@ -50,6 +50,9 @@ public:
     // Line offset of each colour's nozzle row on the head (rows that sit higher print their
     // nozzle n on line head + offset + n x pitch); colours not listed have 0.
     std::map<uint8_t, int32_t> rowOffsets;
+    // Nozzle pitch multiplier of each colour's raster lines (row groups: a colour prints every
+    // G-th nozzle); colours not listed have 1.
+    std::map<uint8_t, int32_t> lineSteps;
     std::vector<int32_t> feedLog;      // every ESC ( v amount
     std::vector<int32_t> positionLog;  // every ESC ( $ position
     std::vector<int32_t> widthLog;     // bytes per line of every raster header

@@ -287,6 +287,78 @@ TEST(DenseSweeps, DensePassesArePrintedInTwoSweeps) {
     for (int32_t f : dec.feedLog) EXPECT_NE(f, 0);
 }
 
+// Row groups: every row has two codes, the plane's even nozzles print with its own code and the
+// odd ones with code | 0x40; together they must give the page once.
+Bytes RowGroupSection() {
+    Bytes b = LE16(2);
+    for (uint8_t c : {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}) {
+        b.push_back(c);
+        b.push_back(static_cast<uint8_t>(c | 0x40));
+    }
+    return b;
+}
+
+int64_t GroupMismatches(const Bytes& stream, Page& page) {
+    RasterStreamDecoder dec(720, 720, -1416);
+    const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
+    for (int k = 0; k < 6; ++k) {
+        const int32_t off = (codes[k] == 0x11 || codes[k] == 0x04 || codes[k] == 0x12) ? -2 : 0;
+        dec.rowOffsets[codes[k]] = off;
+        dec.rowOffsets[static_cast<uint8_t>(codes[k] | 0x40)] = off + 4;
+        dec.lineSteps[codes[k]] = 2;
+        dec.lineSteps[static_cast<uint8_t>(codes[k] | 0x40)] = 2;
+    }
+    std::string error;
+    EXPECT_TRUE(dec.Decode(stream.data(), stream.size(), &error)) << error;
+    int64_t bad = 0;
+    for (int k = 0; k < 6; ++k)
+        for (int32_t y = 0; y < page.lines; ++y)
+            for (int32_t x = 0; x < page.lineBytes * 4; ++x) {
+                uint8_t got = 0, fired = 0;
+                for (uint8_t code : {codes[k], static_cast<uint8_t>(codes[k] | 0x40)}) {
+                    auto pit = dec.planes.find(code);
+                    if (pit == dec.planes.end()) continue;
+                    auto it = pit->second.dots.find(y);
+                    if (it == pit->second.dots.end() || static_cast<size_t>(x) >= it->second.size()) continue;
+                    got |= it->second[x];
+                    fired += pit->second.hits.at(y)[x];
+                }
+                const uint8_t want = page.Dot(y, k, x);
+                bad += got != want || fired != (want ? 1 : 0);
+            }
+    return bad;
+}
+
+constexpr int kRowGroupFlag = 153;
+
+TEST(RowGroups, SubPassesSplitThePlaneAmongTheGroupCodes) {
+    const Bytes rec = test::SyntheticRecord(80, {{kRowGroupFlag, {1}}}, RowGroupSection());
+    FeatureJob j(80, &rec);
+    ASSERT_EQ(j.startCode, 0);
+    EXPECT_EQ(j.job->record->passSpan, 4 * (2 * 180 - 1) + 2 + 1);  // the head span of two rows
+    Page page = test::MakePage(40, 6, 700, 34);
+    ASSERT_EQ(IRAC_StartPage(j.job, 0, kKeys), 0);
+    ASSERT_EQ(test::FeedPage(j.job, page), 0);
+    ASSERT_EQ(IRAC_EndPage(j.job), 0);
+    EXPECT_EQ(GroupMismatches(j.h.output, page), 0);
+}
+
+TEST(DenseSweeps, RowGroupedPlanesSweepToo) {
+    const Bytes rec = test::SyntheticRecord(80, {{kRowGroupFlag, {1}}, {kDotCountFlag, {1}}},
+                                            Cat({RowGroupSection(), DotCountSection(40)}));
+    FeatureJob j(80, &rec);
+    ASSERT_EQ(j.startCode, 0);
+    Page page = test::MakePage(40, 6, 700, 35, 100);
+    ASSERT_EQ(IRAC_StartPage(j.job, 0, kKeys), 0);
+    ASSERT_EQ(test::FeedPage(j.job, page), 0);
+    ASSERT_EQ(IRAC_EndPage(j.job), 0);
+    EXPECT_EQ(GroupMismatches(j.h.output, page), 0);
+    RasterStreamDecoder dec(720, 720, -1416);
+    std::string error;
+    ASSERT_TRUE(dec.Decode(j.h.output.data(), j.h.output.size(), &error)) << error;
+    EXPECT_GT(std::count(dec.feedLog.begin(), dec.feedLog.end(), 0), 3);
+}
+
 TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
     // Flag offsets: monochrome sections (needs a section), blank skipping and the end template
     // of variant 3, split plane, per-pass table, overcoat, paired rows.
@@ -302,7 +374,7 @@ TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
         {{{160, {1}}}, Cat({LE16(1), {0x11}})},
         {{{162, {1}}}, Cat({{0x11, 0x00}, test::LE32(0)})},
         {{{132, {1}}}, {}},
-        {{{153, {1}}}, Cat({LE16(1), {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}})},
+        {{{153, {1}}, {155, {1}}}, Cat({LE16(1), {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}, {0x00}, LE16(1), {0x00}})},
     };
     for (const Case& c : cases) {
         const Bytes rec = test::SyntheticRecord(80, c.patches, c.sections);
