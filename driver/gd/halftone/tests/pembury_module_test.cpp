@@ -98,4 +98,32 @@ TEST(PemburyModule, EnginesOfThePrintModes) {
     (void)built;
 }
 
+TEST(PemburyModule, DotSetCorrectionReadsTheAuthoredTables) {
+    // Option 514 with a value per plane and dot size: the dot-set table (991) and the
+    // level-curve tables of the rows (610, 611) are read by the engine builders.
+    auto init = ByOrdinal<ZamhInitFn>(1);
+    auto end = ByOrdinal<ZamhEndFn>(2);
+    std::uint8_t corrections[3 + 24] = {0, 25, 0};
+    for (int i = 0; i < 24; ++i) corrections[3 + i] = static_cast<std::uint8_t>(110 + 2 * i);
+    ZamhOptionList options{1, {{kZamhOptionDotCorrections, corrections}}};
+    for (std::uint32_t media : {18u, 23u}) {
+        for (std::uint32_t document : {6u, 7u}) {
+            for (std::uint32_t bits : {1u, 2u}) {
+                InitBlock b({1, media, 1440, 720, document, bits, 9});
+                b.plane.options = &options;
+                ZamhEngine* engine = nullptr;
+                const std::int32_t r = init(&engine, 1, &b.param);
+#if defined(KV_PEMBURY_STANDARD_ROAD) && defined(KV_PEMBURY_METHOD7_ROAD)
+                EXPECT_EQ(r, 0) << "media " << media << " document " << document << " bits " << bits;
+                if (r == 0) EXPECT_EQ(end(engine), 0);
+#else
+                (void)end;
+                EXPECT_TRUE(r == 0 || r == 19) << r;
+                if (r == 0) end(engine);
+#endif
+            }
+        }
+    }
+}
+
 }  // namespace
