@@ -154,6 +154,8 @@ void RandomLevels(Plane& p, std::mt19937& rng) {
     if (std::uniform_int_distribution<int>(0, 2)(rng) == 0 && t < 255) ++t;
     p.toneTable[static_cast<size_t>(i)] = std::min<uint32_t>(255, t + static_cast<uint32_t>(i / 2));
   }
+  p.toneTable[0] = 0;    // tone 0 is the empty level, tone 255.0 the full one
+  p.toneTable[255] = 255;
   std::vector<uint32_t> cells(p.mw * p.mh);
   for (auto& c : cells) c = std::uniform_int_distribution<uint32_t>(0, 4095)(rng);
   p.SetMatrix(cells, std::array<uint32_t, 3>{0, 2, 4}[std::uniform_int_distribution<int>(0, 2)(rng)]);
@@ -192,6 +194,7 @@ std::vector<uint32_t> RandomInput(const Plane& p, int blocks, std::mt19937& rng)
 
 TEST_P(DiffusionModel, EqualsReferenceOnFixedSeeds) {
   const ModelCase mc = GetParam();
+  refmodel::Coverage(mc.kind).clear();
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {
     std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(mc.kind));
     const int width = 320;
@@ -224,6 +227,12 @@ TEST_P(DiffusionModel, EqualsReferenceOnFixedSeeds) {
       }
     }
   }
+  // Every case of the kind's rules ran during the comparison.
+  std::vector<std::string> cases = {"empty", "drop", "full", "single", "single-none"};
+  if (mc.kind == 8 || mc.kind == 3) cases.insert(cases.end(), {"test-none", "S", "P", "Q", "R"});
+  else if (mc.kind == 7 || mc.kind == 1) cases.insert(cases.end(), {"P", "Q", "R"});
+  else cases.insert(cases.end(), {"5a", "5b", "5c", "5d", "5e", "5f"});
+  for (const std::string& c : cases) EXPECT_GT(refmodel::Coverage(mc.kind)[c], 0) << "case " << c;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, DiffusionModel,

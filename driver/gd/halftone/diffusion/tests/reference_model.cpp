@@ -357,7 +357,9 @@ StageResult Block(int kind, int stageNo, StageState& s, Row& R, int x, const int
   const int32_t S = L[0] + L[1] + L[2] + L[3];
   Ctx c;
   const int32_t incoming = R.at(x) + R.at(x + 1) + s.cTL + s.cBL;
+  auto& cov = Coverage(kind);
   if (S == 0) {
+    ++cov[s.countdown > 0 ? "empty" : "drop"];
     if (s.countdown > 0) {
       s.countdown -= 1;
       c.g = incoming;
@@ -373,6 +375,7 @@ StageResult Block(int kind, int stageNo, StageState& s, Row& R, int x, const int
   }
   s.countdown = kind == 5 ? 12 : family8 ? 7 : 5;
   if (S == 16320) {
+    ++cov["full"];
     res.fired = 15;
     res.set = (stageNo == 3 && kind != 5) ? (15 & ~pre) : 15;
     c.g = incoming;
@@ -393,6 +396,7 @@ StageResult Block(int kind, int stageNo, StageState& s, Row& R, int x, const int
       if (stageNo == 2 && kind == 1 && S >= 385) lower = true;
     }
     if (lower) V -= 4080;
+    ++cov[V > T + g.small() ? "single" : "single-none"];
     if (V > T + g.small()) {
       c.e = V - 4080;
       const std::vector<SingleRow> rows = kind == 5 ? Single5() : family8 ? Single8() : Single7();
@@ -416,12 +420,14 @@ StageResult Block(int kind, int stageNo, StageState& s, Row& R, int x, const int
   if (what == "test") {
     if (pre != 0 && stageNo != 0) V -= 4080;
     if (V <= T) {
+      ++cov["test-none"];
       c.g = V;
       Apply(pass, c, s, R, x);
       return res;
     }
     what = "S";
   }
+  ++cov[what];
   const RuleSpec& rs = Rules().at(what);
   const bool testPre = what == "S";
   c.R0 = R.at(x);
@@ -471,6 +477,11 @@ int32_t Value(const std::vector<int32_t>& levels, uint32_t index, int which) {
 }
 
 }  // namespace
+
+std::map<std::string, int>& Coverage(int kind) {
+  static std::map<int, std::map<std::string, int>> all;
+  return all[kind];
+}
 
 std::vector<int32_t> ThresholdTable(int kind) {
   std::vector<std::pair<int, int>> pts;

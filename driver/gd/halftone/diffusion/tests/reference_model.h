@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace refmodel {
@@ -34,6 +36,10 @@ struct Rows {
 // `upper`/`lower` are the output rows from the first output byte on (changed in place).
 void Run(int kind, const std::vector<int32_t>& levels, const Input& in, const Matrix& m, int x0, int n, int d,
          uint32_t index, Noise& noise, Rows& rows, std::vector<uint8_t>& upper, std::vector<uint8_t>& lower);
+
+// How often each case of the rules ran since the last reset ("empty", "drop", "full",
+// "single", "single-none", "test-none", "S", "P", "Q", "R", "5a" .. "5f"), per kind.
+std::map<std::string, int>& Coverage(int kind);
 
 // Threshold table of a kind, computed from the breakpoints by plain rounding of doubles.
 std::vector<int32_t> ThresholdTable(int kind);
