@@ -35,8 +35,6 @@ CMCByte Bytes(CPrtCtrlCmd* command)
     return bytes;
 }
 
-std::string ToText(const CMCByte& bytes) { return bytes.ToString(); }
-
 }  // namespace
 
 // ---- dispatch ------------------------------------------------------------------------------

@@ -86,8 +86,12 @@ TEST_P(OperationRequest, IsSentToThePrinter)
     ASSERT_EQ(c.result, Request(c.id, in, out)) << c.name;
     EXPECT_EQ(0u, out.GetTag());
     const auto sent = CommandsSince(before);
-    if (!c.sent.empty()) EXPECT_TRUE(Contains(sent, c.sent)) << c.name;
-    if (c.result != 0 && c.id != MC_REQ_OP_RESET) EXPECT_TRUE(sent.empty());
+    if (!c.sent.empty()) {
+        EXPECT_TRUE(Contains(sent, c.sent)) << c.name;
+    }
+    if (c.result != 0 && c.id != MC_REQ_OP_RESET) {
+        EXPECT_TRUE(sent.empty());
+    }
     if (c.effect) c.effect(*Memory());
 }
 

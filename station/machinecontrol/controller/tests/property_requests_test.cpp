@@ -188,7 +188,9 @@ TEST_P(PropertyRequest, AnswersFromThePrinter)
         EXPECT_EQ(c.count, out.GetElementCount());
     }
     const auto memory = Memory();
-    if (c.bytes) EXPECT_EQ(c.bytes(*memory), Data(out));
+    if (c.bytes) {
+        EXPECT_EQ(c.bytes(*memory), Data(out));
+    }
     if (c.effect) c.effect(*memory);
 }
 
@@ -214,7 +216,9 @@ TEST_P(PropertyFault, GivesTheResultOfTheReply)
     CMCVariant in, out;
     c.input(in);
     EXPECT_EQ(c.result, Request(c.id, in, out)) << c.name;
-    if (c.result != 0) EXPECT_EQ(0u, out.GetTag());
+    if (c.result != 0) {
+        EXPECT_EQ(0u, out.GetTag());
+    }
 }
 
 const FaultCase kFaults[] = {
