@@ -33,6 +33,7 @@ enum IracCode : int {
     kIracAllocRemapTable = 44,
     kIracAllocSubPassCodes = 45,
     kIracAllocPatternMask = 46,
+    kIracAllocPerPassValues = 47,
     kIracAllocThresholdMask = 48,
     kIracStateStartPage = 51,
     kIracStateEndPage = 52,

@@ -380,6 +380,15 @@ int IracEmitSweepPass(IracJob* job) {
             int32_t count = 0, step = 1;
             int rc = IracGetPlanePass(&ps, plane, &nz, &count, &step);
             if (rc) return rc;
+            // The per-pass plane table: 0 prints with its count of sub-passes, 1 with the row
+            // group's, 2 leaves the plane out of this pass.
+            int subs = job->subPassCount;
+            if (rec.perPassTableFlag) {
+                const int32_t F = std::max<int16_t>(rec.passCycleLength, 1);
+                const int32_t value = job->perPassValues[static_cast<int64_t>(plane) * F + job->passCounter % F];
+                if (value == 2) continue;
+                subs = value == 1 ? rec.summary.rowGroupSize : job->perPassCount;
+            }
             const int32_t share = count / sweeps;
             const int32_t lo = i * share, hi = i == sweeps - 1 ? count : (i + 1) * share;
             int32_t left, right;
@@ -391,7 +400,6 @@ int IracEmitSweepPass(IracJob* job) {
             int32_t position = 0;
             const RasterHeader h = PreparePlanePass(job, *nz, plane, count, step, left, right, &position);
             // Sub-pass k prints the nozzles k, k + G, ... with its own colour code.
-            const int subs = job->subPassCount;
             const uint8_t* codes = job->subPassCodes.data() + static_cast<int64_t>(plane) * job->subPassLength;
             int cursor = 0;
             for (int k = 0; k < subs; ++k) {
@@ -532,7 +540,7 @@ namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
     return !r.monoSectionFlag && !r.blankSkip && !r.endTemplate && 
-           !r.perPassTableFlag && !r.splitPlaneFlag && !r.overcoatFlag && !r.pairedRows &&
+           !r.splitPlaneFlag && !r.overcoatFlag && !r.pairedRows &&
            !(r.rowGroupFlag && r.layeredPlaneFlag);
 }
 
@@ -647,6 +655,9 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
     job->subPassLength = rec.layeredPlaneFlag ? std::max(rec.layerCodes.size(), 1) : 1;
     job->subPassCount = 1;
     if (rec.rowGroupFlag) job->subPassLength = job->subPassCount = rec.rowGroupSize;
+    if (rec.perPassTableFlag &&
+        !job->perPassValues.Allocate(mem, static_cast<int64_t>(size->planeCount) * std::max<int16_t>(rec.passCycleLength, 1)))
+        return fail(kIracAllocPerPassValues);
     if (rec.dotCountRuleFlag) {
         if (!job->dotCount.Allocate(mem, size->planeCount)) return fail(kIracAllocDotCountBlocks);
         if (!job->dotCountWork.Allocate(mem, rec.dotCount.rows)) return fail(kIracAllocDotCountWork);
@@ -752,6 +763,24 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
                 layered ? rec.layerCodes[l] : l == 0 ? job->planeCodes[i] : 0xFF;
     }
     if (rec.dotCountRuleFlag) IracStartDotCount(job);
+    if (rec.perPassTableFlag) {
+        const int32_t F = std::max<int16_t>(rec.passCycleLength, 1);
+        for (int i = 0; i < job->size.planeCount; ++i) {
+            bool listed = false;
+            for (int c = 0; c < rec.perPassColours.size(); ++c) listed |= rec.perPassColours[c] == job->planeCodes[i];
+            for (int32_t row = 0; row < F; ++row)
+                job->perPassValues[static_cast<int64_t>(i) * F + row] = listed ? (row == 0 ? 1 : 2) : 0;
+        }
+        job->perPassCount = 0;
+        if (rec.rowGroupFlag) {
+            job->perPassCount = rec.rowGroupSize;
+            for (int l = 0; l < rec.rowGroupSize; ++l)
+                if (rec.rowGroupTable[l] == 0xFF) {
+                    job->perPassCount = l;
+                    break;
+                }
+        }
+    }
     IracUpdateEmitLimit(job);
     PassRing& ring = job->ring;
     ring.leftOffset = job->byteOffset;

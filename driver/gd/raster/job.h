@@ -106,6 +106,9 @@ struct IracJob {
     kv::raster::CbArray<int16_t> skewTable;
     int32_t rowsPerStep = 1;
     int32_t skewBytes = 0;
+    // Per-pass plane table.
+    kv::raster::CbArray<int32_t> perPassValues;  // planeCount x passCycleLength, plane-major
+    int32_t perPassCount = 0;
     // Dense-pass rule.
     kv::raster::CbArray<kv::raster::DotCountBlock> dotCount;
     kv::raster::CbArray<int32_t> dotCountWork;

@@ -94,6 +94,9 @@ int16_t GroupShareTag(const PassGroup& g, int32_t p) {
 
 void IracFreePassTables(PassState* st) {
     PassPlan& plan = st->plan;
+    if (plan.altSet.inUse) IracUseMainNozzleSet(&plan);
+    plan.altSet.altRanges.Reset();
+    plan.altSet.mainRanges.Reset();
     plan.bottomPassTable.Reset();
     plan.referenceScratch.Reset();
     plan.rangeCopies.Reset();
@@ -123,7 +126,50 @@ int IracLoadPassTemplate(PassState* st, int type) {
     return kIracOk;
 }
 
+void IracUseAltNozzleSet(PassPlan* plan) {
+    AltNozzleSet& a = plan->altSet;
+    if (!a.present || a.inUse || a.altRanges.size() != plan->groups.size()) return;
+    plan->pitch = a.altPitch;
+    plan->nozzleCount = a.altNozzleCount;
+    for (int32_t g = 0; g < plan->groups.size(); ++g) plan->groups[g].ranges = a.altRanges[g].data();
+    a.inUse = true;
+}
+
+void IracUseMainNozzleSet(PassPlan* plan) {
+    AltNozzleSet& a = plan->altSet;
+    if (!a.inUse) return;
+    plan->pitch = a.mainPitch;
+    plan->nozzleCount = a.mainNozzleCount;
+    for (int32_t g = 0; g < plan->groups.size(); ++g) plan->groups[g].ranges = a.mainRanges[g];
+    a.inUse = false;
+}
+
 namespace {
+
+// IracBuildAltNozzleSet: every factor-th cycle position prints in the alternate geometry,
+// with pitch 1 and factor times the nozzles.
+int BuildAltNozzleSet(PassState* st) {
+    PassPlan& plan = st->plan;
+    AltNozzleSet& a = plan.altSet;
+    if (!st->summary->perPassTableFlag || !a.present) return kIracOk;
+    const int32_t factor = std::max<int16_t>(st->summary->passCycleLength, 1);
+    a.altPitch = 1;
+    a.altNozzleCount = static_cast<int16_t>(factor * plan.nozzleCount);
+    a.mainPitch = plan.pitch;
+    a.mainNozzleCount = plan.nozzleCount;
+    if (!a.altRanges.Allocate(st->mem, plan.groups.size()) || !a.mainRanges.Allocate(st->mem, plan.groups.size()))
+        return 205;
+    for (int32_t g = 0; g < plan.groups.size(); ++g) {
+        const PassGroup& grp = plan.groups[g];
+        if (!a.altRanges[g].Allocate(st->mem, grp.passCount)) return 205;
+        for (int16_t i = 0; i < grp.passCount; ++i)
+            if (i % factor == 0)
+                a.altRanges[g][i] = NozzleRange{static_cast<int16_t>(grp.ranges[i].first * factor),
+                                                static_cast<int16_t>(grp.ranges[i].end * factor)};
+        a.mainRanges[g] = grp.ranges;
+    }
+    return kIracOk;
+}
 
 int32_t ClaimReferenceLines(PassPlan& plan, const PassGroup& ref, int32_t a, int64_t line, int64_t limit,
                             int phase, int32_t R, int depth) {
@@ -295,8 +341,12 @@ int IracLayoutPasses(PassState* st, int32_t G, int32_t topShift, bool allocate) 
     plan.bodyFirstLine = bodyFirst;
     plan.bottomFirstLine = bottomFirst;
     plan.transitionFirstLine = transFirst;
-    if (sum.perPassTableFlag) return kIracUnsupportedFeature;
-    plan.nozzleBufferSize = plan.specialPlane ? sum.rowGroupSize * sum.nozzleLimit : plan.nozzleCount;
+    if (int rc = BuildAltNozzleSet(st)) return rc;
+    // The alternate set's bottom tables are not carried: such a record is refused.
+    if (sum.perPassTableFlag && hasBottom) return kIracUnsupportedFeature;
+    plan.nozzleBufferSize = sum.perPassTableFlag && plan.altSet.present ? plan.altSet.altNozzleCount
+                            : plan.specialPlane                         ? sum.rowGroupSize * sum.nozzleLimit
+                                                                        : plan.nozzleCount;
     if (allocate) {
         PassNozzles& nz = st->nozzles;
         if (!nz.maskRows.Allocate(st->mem, plan.nozzleBufferSize) || !nz.states.Allocate(st->mem, plan.nozzleBufferSize) ||
@@ -506,7 +556,7 @@ int IracStartPassState(PassState* st, int32_t planLines, int planeCount, const u
     st->plan = PassPlan();
     std::fill(std::begin(st->altPlanes), std::end(st->altPlanes), 0);
     st->cutLine = -1;
-    if (s.perPassTableFlag) return kIracUnsupportedFeature;
+    st->plan.altSet.present = s.perPassTableFlag != 0;
     st->plan.planLines = st->plan.endLimitLine = planLines;
     st->plan.startLimitLine = 0;
     int32_t c = 0;
@@ -554,6 +604,11 @@ int IracStartPassState(PassState* st, int32_t planLines, int planeCount, const u
             if (!seen) ++rank;
         }
         st->planeRanks[i] = static_cast<int16_t>(rank);
+    }
+    if (s.perPassTableFlag) {
+        for (int i = 0; i < planeCount && i < 16; ++i)
+            for (int c = 0; c < s.perPassColours.size(); ++c)
+                if (s.perPassColours[c] == planeColours[i]) st->altPlanes[i] = 1;
     }
     *specialPlane = -1;
     st->specialPlaneIndex = -1;
@@ -962,6 +1017,11 @@ int IracGetPlanePass(PassState* st, int plane, PassNozzles** record, int32_t* no
     PassPlan& plan = st->plan;
     const bool special = plan.specialPlane && plane == st->specialPlaneIndex;
     const int32_t offset = special ? st->topShift : st->planeOffsets[plane];
+    struct MainSetAgain {
+        PassPlan& plan;
+        ~MainSetAgain() { IracUseMainNozzleSet(&plan); }
+    } restore{plan};
+    if (plane >= 0 && plane < 16 && st->altPlanes[plane]) IracUseAltNozzleSet(&plan);
     if (!IracAssignPassNozzles(st, offset, st->passCounter)) return kIracPassBeyondPlanPlane;
     PassNozzles& nz = st->nozzles;
     const int32_t W = plan.pitch;
@@ -1137,6 +1197,10 @@ int IracCalcPassMemory(PassState* st, int32_t planLines, int planeCount, int64_t
         bytes += static_cast<int64_t>(p.nozzleBufferSize) * (sizeof(int32_t) + sizeof(uint8_t) + sizeof(int16_t));
         if (p.bottomPassCount > 0)
             bytes += static_cast<int64_t>(p.bottomPassCount + std::max(p.referencePassCount, 0)) * sizeof(BottomPassEntry);
+        if (p.altSet.present) {
+            bytes += static_cast<int64_t>(p.groupCount) * (sizeof(CbArray<NozzleRange>) + sizeof(NozzleRange*));
+            for (const auto& g : p.groups) bytes += static_cast<int64_t>(g.passCount) * sizeof(NozzleRange);
+        }
         best = std::max(best, bytes);
         IracFreePassTables(st);
     }

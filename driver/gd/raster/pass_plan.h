@@ -28,6 +28,18 @@ struct PassNozzles {
     CbArray<uint8_t> states;
 };
 
+// IracAltNozzleSet: the second nozzle geometry of the planes in the per-pass table.
+struct AltNozzleSet {
+    bool present = false;
+    int16_t altPitch = 1;
+    int16_t altNozzleCount = 0;
+    CbArray<CbArray<NozzleRange>> altRanges;  // one range array per group
+    int16_t mainPitch = 0;
+    int16_t mainNozzleCount = 0;
+    CbArray<NozzleRange*> mainRanges;  // the groups' own range arrays
+    bool inUse = false;
+};
+
 struct PassPlan {
     CbArray<BottomPassEntry> bottomPassTable;
     CbArray<BottomPassEntry> referenceScratch;
@@ -54,6 +66,7 @@ struct PassPlan {
     int32_t planLines = 0;
     uint8_t specialPlane = 0;
     int32_t nozzleBufferSize = 0;
+    AltNozzleSet altSet;
 };
 
 struct PassState {
@@ -84,6 +97,8 @@ int16_t GroupColumnPhase(const PassGroup& g, int32_t p);
 int16_t GroupShareTag(const PassGroup& g, int32_t p);
 
 int IracLoadPassTemplate(PassState* st, int type);
+void IracUseAltNozzleSet(PassPlan* plan);
+void IracUseMainNozzleSet(PassPlan* plan);
 int IracLayoutPasses(PassState* st, int32_t planLines, int32_t topShift, bool allocate);
 void IracFreePassTables(PassState* st);
 

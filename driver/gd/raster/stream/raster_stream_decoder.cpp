@@ -106,6 +106,7 @@ bool RasterStreamDecoder::Decode(const uint8_t* d, size_t size, std::string* err
             headerOffsets.push_back(i);
             i += 9;
             ++stats.headers;
+            ++headersByColour[colour];
             if (z) ++stats.codedHeaders;
             if (!rowUnit || !baseUnit) return fail("raster before ESC ( D");
             const int pitch = verticalResolution_ * rowUnit / baseUnit;
@@ -127,7 +128,9 @@ bool RasterStreamDecoder::Decode(const uint8_t* d, size_t size, std::string* err
                 const auto off = rowOffsets.find(colour);
                 const auto st = lineSteps.find(colour);
                 const int32_t base = currentLine + (off == rowOffsets.end() ? 0 : off->second);
-                const int32_t stepLines = pitch * (st == lineSteps.end() ? 1 : st->second);
+                const auto sl = lineStepLines.find(colour);
+                const int32_t stepLines =
+                    sl != lineStepLines.end() ? sl->second : pitch * (st == lineSteps.end() ? 1 : st->second);
                 PutDots(colour, base + k * stepLines, position_, line.data(), w, bits);
             }
             continue;

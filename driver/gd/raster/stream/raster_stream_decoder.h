@@ -53,6 +53,8 @@ public:
     // Nozzle pitch multiplier of each colour's raster lines (row groups: a colour prints every
     // G-th nozzle); colours not listed have 1.
     std::map<uint8_t, int32_t> lineSteps;
+    std::map<uint8_t, int32_t> lineStepLines;  // the same in lines, for rows of another pitch
+    std::map<uint8_t, int> headersByColour;
     std::vector<int32_t> feedLog;      // every ESC ( v amount
     std::vector<int32_t> positionLog;  // every ESC ( $ position
     std::vector<int32_t> widthLog;     // bytes per line of every raster header

@@ -298,7 +298,7 @@ Bytes RowGroupSection() {
     return b;
 }
 
-int64_t GroupMismatches(const Bytes& stream, Page& page) {
+int64_t GroupMismatches(const Bytes& stream, Page& page, uint8_t altCode = 0xFF) {
     RasterStreamDecoder dec(720, 720, -1416);
     const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
     for (int k = 0; k < 6; ++k) {
@@ -307,6 +307,12 @@ int64_t GroupMismatches(const Bytes& stream, Page& page) {
         dec.rowOffsets[static_cast<uint8_t>(codes[k] | 0x40)] = off + 4;
         dec.lineSteps[codes[k]] = 2;
         dec.lineSteps[static_cast<uint8_t>(codes[k] | 0x40)] = 2;
+        if (codes[k] == altCode) {
+            // The plane of the per-pass table prints at pitch 1 in the alternate geometry.
+            dec.rowOffsets[static_cast<uint8_t>(codes[k] | 0x40)] = off + 1;
+            dec.lineStepLines[codes[k]] = 2;
+            dec.lineStepLines[static_cast<uint8_t>(codes[k] | 0x40)] = 2;
+        }
     }
     std::string error;
     EXPECT_TRUE(dec.Decode(stream.data(), stream.size(), &error)) << error;
@@ -359,6 +365,60 @@ TEST(DenseSweeps, RowGroupedPlanesSweepToo) {
     EXPECT_GT(std::count(dec.feedLog.begin(), dec.feedLog.end(), 0), 3);
 }
 
+constexpr int kPerPassFlag = 160;
+
+TEST(PerPassTable, ListedPlanesPrintOncePerCycleInTheAlternateGeometry) {
+    const Bytes rec = test::SyntheticRecord(80, {{kRowGroupFlag, {1}}, {kPerPassFlag, {1}}},
+                                            Cat({RowGroupSection(), LE16(1), {0x02}}));
+    FeatureJob j(80, &rec);
+    ASSERT_EQ(j.startCode, 0);
+    Page page = test::MakePage(40, 6, 1400, 36);
+    ASSERT_EQ(IRAC_StartPage(j.job, 0, kKeys), 0);
+    ASSERT_EQ(test::FeedPage(j.job, page), 0);
+    ASSERT_EQ(IRAC_EndPage(j.job), 0);
+    EXPECT_EQ(GroupMismatches(j.h.output, page, 0x02), 0);
+    RasterStreamDecoder dec(720, 720, -1416);
+    std::string error;
+    ASSERT_TRUE(dec.Decode(j.h.output.data(), j.h.output.size(), &error)) << error;
+    // The listed plane (code 0x02) prints in one pass of every four, the others in most passes.
+    EXPECT_GT(dec.headersByColour[0x00], 2 * dec.headersByColour[0x02]);
+    EXPECT_GT(dec.headersByColour[0x02], 0);
+}
+
+// The memory query reports what a job with the feature really allocates at its peak.
+TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
+    const std::vector<Bytes> records = {
+        test::SyntheticRecord(80, {{kRowGroupFlag, {1}}, {kPerPassFlag, {1}}}, Cat({RowGroupSection(), LE16(1), {0x02}})),
+        test::SyntheticRecord(80, {{kLayeredFlag, {1}}, {kDotCountFlag, {1}}}, Cat({LayeredSection(), DotCountSection(40)})),
+        test::SyntheticRecord(80, {{kSkewFlag, {1}}}, LE16(720)),
+        test::SyntheticRecord(80, {{kFeedFlag, {1}}}, Cat({LE16(1440), LE16(2), LE16(1), LE16(-1)})),
+    };
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        Harness h;
+        h.resources[80] = records[i];
+        int8_t skew[16] = {3};
+        IracJobParam jp{80, 3};
+        IracSizeParam size{40, 700, 6, 0};
+        IracOptionParam options{};
+        options.skewTable = skew;
+        IracMemoryFigures fig{};
+        ASSERT_EQ(IRAC_GetMemorySize(&jp, &size, &options, &fig, &h.callbacks), 0);
+        EXPECT_EQ(h.liveBlocks, 0);
+        h.peakBytes = 0;
+        IracJob* job = nullptr;
+        int16_t head[2];
+        ASSERT_EQ(IRAC_StartJob(&job, &jp, &size, &options, head, &h.callbacks), 0);
+        Page page = test::MakePage(40, 6, 700, 37);
+        ASSERT_EQ(IRAC_StartPage(job, 0, kKeys), 0);
+        ASSERT_EQ(test::FeedPage(job, page), 0);
+        ASSERT_EQ(IRAC_EndPage(job), 0);
+        IRAC_EndJob(job);
+        EXPECT_EQ(fig.workBytes, h.peakBytes);
+        EXPECT_EQ(h.liveBlocks, 0);
+    }
+}
+
 TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
     // Flag offsets: monochrome sections (needs a section), blank skipping and the end template
     // of variant 3, split plane, per-pass table, overcoat, paired rows.
@@ -371,7 +431,6 @@ TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
         {{{variant3, {1}}}, {}},
         {{{variant3 + 1, {1}}}, {}},
         {{{156, {1}}}, {0x11, 0x12, 0x00, 0x00}},
-        {{{160, {1}}}, Cat({LE16(1), {0x11}})},
         {{{162, {1}}}, Cat({{0x11, 0x00}, test::LE32(0)})},
         {{{132, {1}}}, {}},
         {{{153, {1}}, {155, {1}}}, Cat({LE16(1), {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}, {0x00}, LE16(1), {0x00}})},
