@@ -232,6 +232,12 @@ TEST_P(DiffusionModel, EqualsReferenceOnFixedSeeds) {
   if (mc.kind == 8 || mc.kind == 3) cases.insert(cases.end(), {"test-none", "S", "P", "Q", "R"});
   else if (mc.kind == 7 || mc.kind == 1) cases.insert(cases.end(), {"P", "Q", "R"});
   else cases.insert(cases.end(), {"5a", "5b", "5c", "5d", "5e", "5f"});
+  // and every row of its single-dot table ("single:<lowest sum><position>")
+  const std::vector<std::string> rows8 = {"1*", "65T", "65N", "129T", "129N", "321T", "321N"};
+  const std::vector<std::string> rows7 = {"1*", "65T", "65N", "129T", "129N", "385*", "577T", "577N"};
+  const std::vector<std::string> rows5 = {"1*", "65*", "129*", "193*", "257*", "321*", "449*"};
+  const auto& rows = (mc.kind == 8 || mc.kind == 3) ? rows8 : (mc.kind == 5 ? rows5 : rows7);
+  for (const std::string& r : rows) cases.push_back("single:" + r);
   for (const std::string& c : cases) EXPECT_GT(refmodel::Coverage(mc.kind)[c], 0) << "case " << c;
 }
 

@@ -405,6 +405,7 @@ StageResult Block(int kind, int stageNo, StageState& s, Row& R, int x, const int
         if (S < row.lo || S > row.hi) continue;
         if (row.p == 'T' && !atTL) continue;
         if (row.p == 'N' && atTL) continue;
+        ++cov["single:" + std::to_string(row.lo) + row.p];
         Apply(row.spread, c, s, R, x);
         break;
       }
