@@ -2,7 +2,9 @@
 // and the per-call pieces of the method-7 screener.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "driver/gd/halftone/method7/zamh_mode7.h"
@@ -373,3 +375,119 @@ TEST(Mode7Screener, MatrixPhases) {
 }
 
 }  // namespace
+
+// ---- The four screeners against a plain per-pixel model on random lines ------------------------
+
+namespace model {
+
+// Dot code of pixel value index li against threshold t (bits 1 or 2).
+uint32_t Code(const std::vector<int32_t>& levels, uint32_t li, uint32_t t, int bits) {
+  const int32_t* e = &levels[li * 6];
+  if (bits == 1) return t < static_cast<uint32_t>(e[0]) ? 1 : 0;
+  if (t < static_cast<uint32_t>(e[2])) return 3;
+  if (t < static_cast<uint32_t>(e[1])) return 2;
+  if (t < static_cast<uint32_t>(e[0])) return 1;
+  return 0;
+}
+
+// Level index of pixel p (0 .. ) of line l (0 upper, 1 lower).
+uint32_t Index(const std::vector<uint32_t>& data, bool deep, const std::vector<uint32_t>& map, int p, int l) {
+  const int k = p / 2, right = p % 2;
+  if (!deep) {
+    const uint32_t w = data[static_cast<size_t>(k)];
+    const int shift = 24 - 8 * (2 * l + right);
+    return (w >> shift) & 0xFF;
+  }
+  const uint32_t w = data[static_cast<size_t>(2 * k + l)];
+  const uint32_t v = right ? (w & 0xFFFF) : (w >> 16);
+  const uint32_t i = v >> 8, f = v & 0xFF;
+  if (i == 255 || f == 0) return map[i];
+  return map[i] + (((map[i + 1] - map[i]) * f) >> 8);
+}
+
+void Run(int bits, bool deep, const std::vector<int32_t>& levels, const std::vector<uint32_t>& data,
+         const std::vector<uint32_t>& map, const std::vector<uint32_t>& cells, uint32_t w, uint32_t h, uint32_t v,
+         int n, int s, uint32_t index, std::vector<uint8_t>& a, std::vector<uint8_t>& b) {
+  std::vector<uint32_t> ca(static_cast<size_t>(s + n + 1)), cb(ca.size());
+  auto step = [&](uint32_t i) {
+    i += 4;
+    if (v != 2 && (i % (2 * w) == 0 || i % (2 * w) == 2)) i += w * (v - 2);
+    return i % (w * h);
+  };
+  const int per = 8 / bits;
+  auto old = [&](const std::vector<uint8_t>& row, int p) {
+    return (row[static_cast<size_t>(p / per)] >> (8 - bits * (p % per + 1))) & ((1u << bits) - 1);
+  };
+  for (int k = s / 2; 2 * k < s + n; ++k) {
+    // cells: upper left, lower left, upper right, lower right
+    for (int right = 0; right < 2; ++right) {
+      const int p = 2 * k + right;
+      ca[static_cast<size_t>(p)] = Code(levels, Index(data, deep, map, p, 0), cells[index + 2 * right], bits);
+      cb[static_cast<size_t>(p)] = Code(levels, Index(data, deep, map, p, 1), cells[index + 2 * right + 1], bits);
+    }
+    index = step(index);
+  }
+  for (int p = 0; p < s; ++p) {
+    ca[static_cast<size_t>(p)] = old(a, p);
+    cb[static_cast<size_t>(p)] = old(b, p);
+  }
+  const int bytes = ((s + n) * bits + 7) / 8;
+  for (int i = 0; i < bytes; ++i) {
+    uint32_t va = 0, vb = 0;
+    for (int q = 0; q < per; ++q) {
+      const int p = i * per + q;
+      va = (va << bits) | (p < s + n ? ca[static_cast<size_t>(p)] : 0);
+      vb = (vb << bits) | (p < s + n ? cb[static_cast<size_t>(p)] : 0);
+    }
+    a[static_cast<size_t>(i)] = static_cast<uint8_t>(va);
+    b[static_cast<size_t>(i)] = static_cast<uint8_t>(vb);
+  }
+}
+
+}  // namespace model
+
+TEST(Mode7Screen, FourScreenersAgreeWithAPlainModel) {
+  struct Form {
+    ZamhPlaneRoutine routine;
+    int bits;
+    bool deep;
+  } forms[] = {{ZamhScreen1, 1, false}, {ZamhScreen2, 2, false}, {ZamhScreenDeep1, 1, true}, {ZamhScreenDeep2, 2, true}};
+  std::mt19937 rng(77);
+  for (const Form& f : forms) {
+    for (int trial = 0; trial < 60; ++trial) {
+      const uint32_t w = 2 * std::uniform_int_distribution<uint32_t>(1, 12)(rng);
+      const uint32_t h = 2 * std::uniform_int_distribution<uint32_t>(1, 6)(rng);
+      const uint32_t v = std::array<uint32_t, 3>{0, 2, 4}[trial % 3];
+      std::vector<uint32_t> cells(w * h + 2);
+      for (auto& c : cells) c = std::uniform_int_distribution<uint32_t>(0, 4095)(rng);
+      cells[w * h] = cells[0];
+      cells[w * h + 1] = cells[1];
+      std::vector<int32_t> levels(65536 * 6, 0);
+      for (size_t i = 0; i < 65536; ++i) {
+        const int32_t c2 = std::uniform_int_distribution<int32_t>(0, 2000)(rng);
+        const int32_t c1 = c2 + std::uniform_int_distribution<int32_t>(0, 1500)(rng);
+        levels[i * 6] = c1 + std::uniform_int_distribution<int32_t>(0, 1000)(rng);
+        levels[i * 6 + 1] = c1;
+        levels[i * 6 + 2] = c2;
+      }
+      std::vector<uint32_t> map(256);
+      for (size_t i = 0; i < 256; ++i) map[i] = static_cast<uint32_t>(i * 255 + (i % 7));
+      const int s = std::uniform_int_distribution<int>(0, f.bits == 1 ? 7 : 3)(rng);
+      const int n = std::uniform_int_distribution<int>(0, 120)(rng);
+      const uint32_t index = 2 * std::uniform_int_distribution<uint32_t>(0, w * h / 2 - 1)(rng);
+      std::vector<uint32_t> data(static_cast<size_t>((s + n) / 2 + 2) * 2);
+      for (auto& d : data) d = static_cast<uint32_t>(rng());
+      std::vector<uint8_t> a(40), b(40);
+      for (auto& x : a) x = static_cast<uint8_t>(rng());
+      for (auto& x : b) x = static_cast<uint8_t>(rng());
+      std::vector<uint8_t> ra = a, rb = b;
+      ZamhMatrix m{cells.data(), static_cast<int32_t>(w), static_cast<int32_t>(h), 0, v, nullptr, 0, 0, 0, 0};
+      ZamhDotRows rows{a.data(), b.data()};
+      f.routine(&rows, levels.data(), data.data(), &m, 0, n, s, static_cast<int32_t>(index), nullptr, nullptr,
+                map.data(), 0);
+      model::Run(f.bits, f.deep, levels, data, map, cells, w, h, v, n, s, index, ra, rb);
+      ASSERT_EQ(ra, a) << "bits " << f.bits << " deep " << f.deep << " s " << s << " n " << n << " V " << v;
+      ASSERT_EQ(rb, b);
+    }
+  }
+}
