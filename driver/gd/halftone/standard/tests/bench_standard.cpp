@@ -1,5 +1,7 @@
 // Pixels per second of the standard engine per print mode: one iteration halftones one line
-// pair (line kind 2) of a realistic page band, cycling through 64 lines of the test page.
+// pair (line kind 2) of a page band, cycling through 64 lines. "page": the gradient test page
+// (mostly smooth, some hard edges); "busy": random pixels, so that every block is detailed
+// (the worst case of the colour stage and the kernels).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,14 +15,21 @@ using namespace zamh_std::fixture;
 
 namespace {
 
-void BM_Mode(benchmark::State& state, const Mode& mode) {
+void BM_Mode(benchmark::State& state, const Mode& mode, bool busy) {
   SyntheticEngine engine(mode);
   if (engine.status() != 0) {
     state.SkipWithError("engine build failed");
     return;
   }
   const int n = static_cast<int>(mode.width);
-  const Page page = MakeTestPage(static_cast<int>(engine.InputPixels(n)) + 16, 64, engine.InputPixelBytes());
+  Page page = MakeTestPage(static_cast<int>(engine.InputPixels(n)) + 16, 64, engine.InputPixelBytes());
+  if (busy) {
+    std::uint32_t x = 12345;
+    for (auto& b : page.bytes) {
+      x = x * 1664525u + 1013904223u;
+      b = static_cast<std::uint8_t>(x >> 24);
+    }
+  }
   const std::size_t lineBytes = engine.OutputLineBytes();
   const int planes = engine.OutputPlanes();
   std::vector<std::uint8_t> out(2 * lineBytes * planes);
@@ -41,9 +50,11 @@ void BM_Mode(benchmark::State& state, const Mode& mode) {
 }
 
 const int kRegistered = [] {
-  for (const Mode& m : PrintModes())
-    benchmark::RegisterBenchmark(("Standard/" + m.name).c_str(), [m](benchmark::State& s) { BM_Mode(s, m); })
-        ->Unit(benchmark::kMicrosecond);
+  for (bool busy : {false, true})
+    for (const Mode& m : PrintModes())
+      benchmark::RegisterBenchmark(("Standard/" + m.name + (busy ? "/busy" : "/page")).c_str(),
+                                   [m, busy](benchmark::State& s) { BM_Mode(s, m, busy); })
+          ->Unit(benchmark::kMicrosecond);
   return 0;
 }();
 
