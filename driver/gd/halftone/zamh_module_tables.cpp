@@ -10,11 +10,16 @@ bool ZamhModuleTables::Lock(std::uint32_t resource_id, const std::uint8_t** data
     if (!bytes) return false;
     *data = static_cast<const std::uint8_t*>(bytes);
     *size = SizeofResource(module_, info);
+    loaded_[*data] = handle;
     return true;
 }
 
 bool ZamhModuleTables::Unlock(const std::uint8_t* data) const {
-    // Resources of a loaded module stay mapped with it; FreeResource only marks the handle.
-    (void)data;
+    const auto it = loaded_.find(data);
+    if (it == loaded_.end()) return false;
+    // The resource stays mapped with its module; FreeResource only lets go of the handle (its
+    // result carries no failure on the systems the driver runs on).
+    FreeResource(it->second);
+    loaded_.erase(it);
     return true;
 }

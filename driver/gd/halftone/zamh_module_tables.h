@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <map>
+
 #include "driver/gd/halftone/zamh_tables.h"
 
 class ZamhModuleTables final : public ZamhTableSource {
@@ -14,4 +16,5 @@ public:
 
 private:
     HMODULE module_;
+    mutable std::map<const std::uint8_t*, HGLOBAL> loaded_;   // locked data -> its resource handle
 };

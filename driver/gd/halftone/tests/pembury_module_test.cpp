@@ -115,7 +115,9 @@ TEST(PemburyModule, DotSetCorrectionReadsTheAuthoredTables) {
                 const std::int32_t r = init(&engine, 1, &b.param);
 #if defined(KV_PEMBURY_STANDARD_ROAD) && defined(KV_PEMBURY_METHOD7_ROAD)
                 EXPECT_EQ(r, 0) << "media " << media << " document " << document << " bits " << bits;
-                if (r == 0) EXPECT_EQ(end(engine), 0);
+                if (r == 0) {
+                    EXPECT_EQ(end(engine), 0);
+                }
 #else
                 (void)end;
                 EXPECT_TRUE(r == 0 || r == 19) << r;

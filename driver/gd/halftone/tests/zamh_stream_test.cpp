@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -35,9 +36,9 @@ void PutFirst(Bits& b, int symbol) {
 }
 
 Bytes Stream(std::uint32_t n, const Bits& b) {
-    Bytes s = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16),
-               static_cast<std::uint8_t>(n >> 24)};
-    s.insert(s.end(), b.bytes.begin(), b.bytes.end());
+    Bytes s(4 + b.bytes.size());
+    for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+    std::copy(b.bytes.begin(), b.bytes.end(), s.begin() + 4);
     return s;
 }
 
