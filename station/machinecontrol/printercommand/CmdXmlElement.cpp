@@ -91,13 +91,32 @@ CCmdXmlElement::Ptr CCmdXmlElement::FindChild(const wchar_t* name) const
     return nullptr;
 }
 
+CCmdXmlElement::Ptr CCmdXmlElement::Make(std::wstring name,
+                                         std::vector<std::pair<std::wstring, std::wstring>> attributes,
+                                         std::string text, std::vector<Ptr> children)
+{
+    auto element = std::make_shared<CCmdXmlElement>();
+    element->m_name = std::move(name);
+    element->m_attributes = std::move(attributes);
+    element->m_text = Trim(text);
+    element->m_children = std::move(children);
+    return element;
+}
+
+#ifndef _WIN32
 CCmdXmlElement::Ptr CCmdXmlElement::Parse(const std::string& utf8Text, std::string* error)
+{
+    return ParseBuiltIn(utf8Text, error);
+}
+#endif
+
+CCmdXmlElement::Ptr CCmdXmlElement::ParseBuiltIn(const std::string& utf8Text, std::string* error)
 {
     std::vector<char> buffer(utf8Text.begin(), utf8Text.end());
     buffer.push_back('\0');
     try {
         rx::xml_document<char> document;
-        document.parse<rx::parse_default>(buffer.data());
+        document.parse<rx::parse_validate_closing_tags>(buffer.data());
         const rx::xml_node<char>* root = nullptr;
         for (auto* node = document.first_node(); node != nullptr; node = node->next_sibling()) {
             if (node->type() == rx::node_element) {

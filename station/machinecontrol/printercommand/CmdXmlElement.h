@@ -23,7 +23,14 @@ public:
     Ptr FindChild(const wchar_t* name) const;
 
     // Parses a UTF-8 document; null with a message in *error when it is not well-formed.
+    // Windows builds read it with the system's MSXML DOM parser (CPrtCtrlCmdXML), the native
+    // build with the built-in reader.
     static Ptr Parse(const std::string& utf8Text, std::string* error = nullptr);
+    // The built-in reader (all builds).
+    static Ptr ParseBuiltIn(const std::string& utf8Text, std::string* error = nullptr);
+
+    static Ptr Make(std::wstring name, std::vector<std::pair<std::wstring, std::wstring>> attributes,
+                    std::string text, std::vector<Ptr> children);
 
 private:
     friend class CCmdXmlBuilder;

@@ -395,3 +395,30 @@ TEST(CommandTableLoading, RepeatedKeysFirstFoundBothBuilt)
     CPrtCtrlCmdDefMgr::ReleaseInstance();
     ASSERT_TRUE(EnsureCommandTable());
 }
+
+namespace {
+void ExpectSameTree(const CCmdXmlElement& a, const CCmdXmlElement& b)
+{
+    ASSERT_TRUE(a.Name() == b.Name());
+    EXPECT_EQ(a.Text(), b.Text());
+    for (const wchar_t* attribute : {L"name", L"type", L"datatype", L"maxsize", L"terminate", L"id"}) {
+        EXPECT_TRUE(a.Attribute(attribute) == b.Attribute(attribute));
+    }
+    ASSERT_EQ(a.Children().size(), b.Children().size());
+    for (size_t i = 0; i < a.Children().size(); ++i) {
+        ExpectSameTree(*a.Children()[i], *b.Children()[i]);
+    }
+}
+}  // namespace
+
+TEST(CommandTableLoading, SystemAndBuiltInReadersAgree)
+{
+    const std::string text = ReadCommandTableText();
+    const CCmdXmlElement::Ptr system = CCmdXmlElement::Parse(text);
+    const CCmdXmlElement::Ptr builtIn = CCmdXmlElement::ParseBuiltIn(text);
+    ASSERT_NE(nullptr, system);
+    ASSERT_NE(nullptr, builtIn);
+    ExpectSameTree(*system, *builtIn);
+    EXPECT_EQ(nullptr, CCmdXmlElement::Parse("<Root><a></b></Root>"));
+    EXPECT_EQ(nullptr, CCmdXmlElement::ParseBuiltIn("<Root><a></b></Root>"));
+}

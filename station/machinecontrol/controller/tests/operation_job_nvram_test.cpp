@@ -214,6 +214,34 @@ TEST_F(Printer, FileJobInputs)
     EXPECT_EQ(MCERROR_ARGUMENT, Request(MC_REQ_JB_FILE, in, out));
 }
 
+TEST_F(Printer, FileJobGoesToTheQueue)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring path = std::wstring(temp) + L"mc2_job_" + std::to_wstring(GetCurrentProcessId()) + L".prn";
+    {
+        std::ofstream f(path.c_str(), std::ios::binary);
+        f << std::string(65537, 'J');
+    }
+    MC_JobFileInfo info{};
+    std::copy(path.begin(), path.end(), info.wstrFilePath);
+    CMCVariant in, out;
+    SetRecord(in, MCTag_MC_JobFileInfo, info);
+    ASSERT_EQ(0, Request(MC_REQ_JB_FILE, in, out));
+    // Without a document name the job gets a made-up one: 32 hexadecimal digits.
+    ASSERT_EQ(MCTag_wchar, out.GetTag());
+    const std::wstring name(reinterpret_cast<const wchar_t*>(out.GetData()));
+    EXPECT_EQ(32u, name.size());
+    EXPECT_EQ(std::wstring::npos, name.find_first_not_of(L"0123456789abcdef"));
+    const std::u16string given = u"report";
+    std::copy(given.begin(), given.end(), info.wstrDocName);
+    SetRecord(in, MCTag_MC_JobFileInfo, info);
+    CMCVariant named;
+    ASSERT_EQ(0, Request(MC_REQ_JB_FILE, in, named));
+    EXPECT_EQ(0u, named.GetTag());
+    DeleteFileW(path.c_str());
+}
+
 TEST_F(Printer, DeletingFromAnEmptyQueueResetsThePrinter)
 {
     CMCVariant in, out;
@@ -310,6 +338,22 @@ TEST_F(Printer, NvramWriteStopsAtTheFirstMismatch)
     EXPECT_NE(0x77, memory->nvram[0x300]);
     ASSERT_EQ(0, KvEmuSetState(Name(), KVEMU_ERROR));
     EXPECT_EQ(MCERROR_PRINTER_ERROR, WriteNvram(m_mc, 0x400, std::vector<uint8_t>(4, 1)));
+}
+
+TEST_F(Printer, WholeNvramRead)
+{
+    CMCVariant in, out;
+    ASSERT_EQ(0, Request(MC_REQ_FA_GET_NVRAMALL, in, out));
+    EXPECT_EQ(MCTag_TEXT, out.GetTag());
+    ASSERT_EQ(16384, out.GetElementCount());
+    const auto memory = Memory();
+    EXPECT_EQ(HexOf(memory->nvram, 8192), std::string(reinterpret_cast<const char*>(out.GetData()), 16384));
+    EXPECT_EQ(128u, memory->nvramReads);
+    // A piece the printer refuses fails the whole read and delivers nothing.
+    ASSERT_EQ(0, KvEmuQueueFault(Name(), KVEMU_FAULT_BUSY, 1, 0, 0, KVEMU_CHANNEL_D4));
+    CMCVariant none;
+    EXPECT_EQ(MCERROR_RESULT_BUSY, Request(MC_REQ_FA_GET_NVRAMALL, in, none));
+    EXPECT_EQ(0u, none.GetTag());
 }
 
 TEST_F(Printer, WholeNvramFile)
