@@ -210,6 +210,12 @@ ZamhStageCell* ZamhBuildStd(const ZamhPlaneDescriptor* first, const ZamhPlaneDes
     for (int p = 0; p < count; ++p) {
       planeMatrix[p] = set->plane_map[p];
       planeLevel[p] = levels->plane_block[p];
+      // Every plane must name a loaded matrix and level table.
+      if (planeMatrix[p] < 0 || planeMatrix[p] >= set->count || planeMatrix[p] >= 10 || planeLevel[p] < 0 ||
+          planeLevel[p] >= levels->count || planeLevel[p] >= 10) {
+        *status = kZamhMissing;
+        return nullptr;
+      }
     }
     src.screener.planes = count;
     src.screener.matrices = matrices;
