@@ -107,6 +107,28 @@ inline uint32_t ZamhStepMatrixIndex(uint32_t index, uint32_t w, uint32_t h, uint
   return index;
 }
 
+// The same step for a run of blocks without a division per block: the place inside the row
+// pair is carried along and computed again only where the row pair or the matrix ends.
+struct ZamhMatrixWalk {
+  uint32_t index, pos, w2, wh, add;
+  bool plain;  // V = 2: no jump at a row pair's end
+  ZamhMatrixWalk(uint32_t start, uint32_t w, uint32_t h, uint32_t v)
+      : index(start), pos(start % (2 * w)), w2(2 * w), wh(w * h), add(w * (v - 2)), plain(v == 2) {}
+  void Step() {
+    index += 4;
+    pos += 4;
+    if (pos >= w2) pos -= w2;
+    if (!plain && (pos == 0 || pos == 2)) {
+      index += add;
+      if (index >= wh) index %= wh;
+      pos = index % w2;
+    } else if (index >= wh) {
+      index %= wh;
+      pos = index % w2;
+    }
+  }
+};
+
 // Threshold one block against the four cells at cells[0..3] (TL, BL, TR, BR) and set its
 // dots (one bit) or dot codes (two bits) in the accumulators: the left column at bit `bit`
 // (one bit) or bits bit..bit-1 (two bits), the right column just below.

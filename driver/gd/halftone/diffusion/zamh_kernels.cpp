@@ -715,6 +715,7 @@ void Kernel2(const ZamhDotRows* rows, const int32_t* levels, const void* input, 
     else
       ZamhStartLine2(&up, &lo, rows, &idx, input, cells, m->width, m->height, v, levels, d);
   }
+  ZamhMatrixWalk walk(idx, w, h, v);
   int q = 30 - 2 * a;
   uint8_t* outU = rows->upper;
   uint8_t* outL = rows->lower;
@@ -735,7 +736,7 @@ void Kernel2(const ZamhDotRows* rows, const int32_t* levels, const void* input, 
     const int32_t* e[4] = {levels + li[0] * kZamhLevelStride, levels + li[1] * kZamhLevelStride,
                            levels + li[2] * kZamhLevelStride, levels + li[3] * kZamhLevelStride};
     // Stage 1: cells TL, BL, TR, BR against value 3.
-    const uint32_t* c = cells + idx;
+    const uint32_t* c = cells + walk.index;
     unsigned code[4];
     code[0] = c[0] < static_cast<uint32_t>(e[0][2]) ? 3 : 0;
     code[1] = c[2] < static_cast<uint32_t>(e[1][2]) ? 3 : 0;
@@ -766,7 +767,7 @@ void Kernel2(const ZamhDotRows* rows, const int32_t* levels, const void* input, 
     StageBlock<Kind, 3>(s3, RA, x, L1, MakeDraw(r2), thr, pre, &set);
     for (int i = 0; i < 4; ++i)
       if (set & (1u << i)) code[i] |= 1;
-    idx = ZamhStepMatrixIndex(idx, w, h, v);
+    walk.Step();
     // Packing: TL, TR in the upper accumulator, BL, BR in the lower.
     up |= (code[0] << q) | (code[1] << (q - 2));
     lo |= (code[2] << q) | (code[3] << (q - 2));

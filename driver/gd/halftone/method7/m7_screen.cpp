@@ -64,10 +64,11 @@ void Screen(const ZamhDotRows* rows, const int32_t* levels, const void* data, co
   std::uint8_t* outA = rows->upper;
   std::uint8_t* outB = rows->lower;
   const int end = s + n;
+  ZamhMatrixWalk walk(idx, w, h, v);
   for (int k = (s + 1) / 2; 2 * k < end; ++k) {
     std::uint32_t li[4];
     Indexes<Deep>(data, k, map, li);
-    const std::uint32_t* c = t + idx;
+    const std::uint32_t* c = t + walk.index;
     if (Bits == 1) {
       if (c[0] < Comp(levels, li[0], 0)) up |= 1u << g;
       if (c[2] < Comp(levels, li[1], 0)) up |= 1u << (g - 1);
@@ -77,7 +78,7 @@ void Screen(const ZamhDotRows* rows, const int32_t* levels, const void* data, co
       up |= (Code2(levels, li[0], c[0]) << g) | (Code2(levels, li[1], c[2]) << (g - 2));
       lo |= (Code2(levels, li[2], c[1]) << g) | (Code2(levels, li[3], c[3]) << (g - 2));
     }
-    idx = ZamhStepMatrixIndex(idx, w, h, v);
+    walk.Step();
     g -= 2 * Bits;
     if (g < Bits && 2 * k + 1 < end) {
       Put(outA, up, 4);
