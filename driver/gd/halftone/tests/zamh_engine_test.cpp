@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -166,6 +167,56 @@ TEST(Engine, LifecycleWithWorkSizeAndNoise) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(stages->noise->w[i], kZamhNoiseStart[i]);
     EXPECT_EQ(ZamhHalftoneEngine(engine, nullptr, in, out, 8, 0, 8, 0, 2, 0), 8) << "road not built in";
     EXPECT_EQ(ZamhEndEngine(engine), 0);
+}
+
+// A heap that counts live blocks and refuses the n-th allocation.
+struct CountingHeap {
+    static inline int live = 0;
+    static inline int refuse_at = -1;
+    static void* Alloc(std::size_t bytes, bool zero) {
+        if (refuse_at == 0) {
+            refuse_at = -1;
+            return nullptr;
+        }
+        if (refuse_at > 0) --refuse_at;
+        ++live;
+        return zero ? std::calloc(bytes, 1) : std::malloc(bytes);
+    }
+    static bool Release(void* p) {
+        --live;
+        std::free(p);
+        return true;
+    }
+};
+
+TEST(Init, AllocationFailuresGive1AndLeaveNothing) {
+    static const ZamhHeap heap{&CountingHeap::Alloc, &CountingHeap::Release};
+    ZamhProbeLog log;
+    const ZamhRoads* roads = ZamhProbeRoads(&log);
+    InitBlock b({3, 18, 720, 360, 6, 2, 9});
+    ZamhSetHeapForTesting(&heap);
+    int failures = 0;
+    for (int n = 0;; ++n) {
+        CountingHeap::live = 0;
+        CountingHeap::refuse_at = n;
+        ZamhEngine* engine = reinterpret_cast<ZamhEngine*>(1);
+        const std::int32_t r = ZamhInitEngine(&engine, 1, &b.param, &ThornburyTables(), roads);
+        const bool refused = CountingHeap::refuse_at == -1;
+        if (refused) {
+            ++failures;
+            EXPECT_EQ(r, 1) << "allocation " << n;
+            EXPECT_EQ(engine, nullptr);
+            EXPECT_EQ(CountingHeap::live, 0) << "allocation " << n << " left blocks behind";
+            continue;
+        }
+        // More allocations allowed than the build makes: it succeeds and ends cleanly.
+        ASSERT_EQ(r, 0) << n;
+        EXPECT_EQ(ZamhEndEngine(engine), 0);
+        EXPECT_EQ(CountingHeap::live, 0);
+        break;
+    }
+    ZamhSetHeapForTesting(nullptr);
+    EXPECT_GT(failures, 10);
 }
 
 TEST(Engine, NullEngines) {

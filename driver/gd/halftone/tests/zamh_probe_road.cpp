@@ -60,8 +60,11 @@ ZamhStageCell* BuildStd(const ZamhPlaneDescriptor* first, const ZamhPlaneDescrip
     auto* stages = ZamhPoolNew<ZamhStdStages>(pool, status);
     if (!stages) return nullptr;
     stages->blocks = static_cast<ZamhPlaneBlocks*>(ZamhPoolAlloc(pool, 64, 1, status));
+    if (!stages->blocks) return nullptr;
     stages->screen = static_cast<ZamhScreenStage*>(ZamhPoolAlloc(pool, 64, 1, status));
+    if (!stages->screen) return nullptr;
     stages->noise = ZamhNoiseCreate(pool, status);
+    if (!stages->noise) return nullptr;
     stages->width = ink->width;
     auto* cell = ZamhPoolNew<ZamhStageCell>(pool, status);
     if (!cell || !stages->noise) return nullptr;
@@ -93,6 +96,7 @@ ZamhStageCell* BuildMode7(const ZamhPlaneDescriptor* first, const ZamhInkRecord*
     auto* stages = ZamhPoolNew<ZamhMode7Stages>(pool, status);
     if (!stages) return nullptr;
     stages->noise = ZamhNoiseCreate(pool, status);
+    if (!stages->noise) return nullptr;
     stages->plane_count = planes->count;
     stages->width = ink->width;
     auto* cell = ZamhPoolNew<ZamhStageCell>(pool, status);

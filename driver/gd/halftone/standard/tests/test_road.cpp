@@ -3,6 +3,7 @@
 // KV470 print mode of the parameter table that the standard engine serves.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "driver/gd/halftone/standard/std_fixture.h"
@@ -107,4 +108,25 @@ TEST(StandardRoad, BadDescriptorsAndAdjustmentsAreRefused) {
   InitBlock d(m);
   d.ink.scale_code = 5;
   EXPECT_EQ(ZamhInitEngine(&engine, 1, &d.param, &ThornburyTables(), ZamhLinkedRoads()), 20);
+}
+
+// The road's whole arithmetic on the authored tables (adjustment curves with their gamma,
+// LUT, class tables) gives the same planes in the x64, x86 and native builds.
+TEST(StandardRoad, FixedPageChecksumIsTheSameInEveryBuild) {
+  struct Case { std::uint32_t document, bits; std::uint64_t sum; };
+  const Case cases[] = {{0, 2, 0x0ull}, {2, 2, 0x0ull}, {1, 1, 0x0ull}};
+  for (const Case& c : cases) {
+    PrintMode m{1, 23, 1440, 720, c.document, c.bits, 9};
+    InitBlock b(m);
+    const std::int32_t adjust[6] = {10, -5, 15, 3, 0, -4};
+    std::memcpy(b.plane.adjust, adjust, sizeof adjust);
+    ZamhEngine* engine = nullptr;
+    ASSERT_EQ(ZamhInitEngine(&engine, 1, &b.param, &ThornburyTables(), ZamhLinkedRoads()), 0);
+    std::int32_t status = -1;
+    const std::vector<std::uint8_t> out = RunBands(engine, 8, c.bits == 1 ? 1 : 2, &status);
+    ASSERT_EQ(status, 0);
+    const std::uint64_t sum = zamh_std::fixture::Checksum(out);
+    EXPECT_EQ(sum, c.sum) << std::hex << "document " << c.document << " bits " << c.bits << ": 0x" << sum;
+    EXPECT_EQ(ZamhEndEngine(engine), 0);
+  }
 }
