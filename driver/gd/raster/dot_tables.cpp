@@ -155,13 +155,16 @@ int IracSetupJobSizes(CbMemory* mem, DotTables* t, const ModeRecord& rec) {
     t->tableBytes = t->factor * t->phases * 512;
     if (!t->block.Allocate(mem, static_cast<int64_t>(2 * t->maskCount + 1) * t->tableBytes / 2)) return kIracAllocShiftTables;
     if (t->maskCount > 0) {
-        if (!t->maskBytes.Allocate(mem, t->maskCount) || !t->maskComplements.Allocate(mem, t->maskCount))
+        if (!t->maskBytes.Allocate(mem, t->maskCount) || !t->maskComplements.Allocate(mem, t->maskCount) ||
+            !t->constBytes.Allocate(mem, t->maskCount) || !t->constComplements.Allocate(mem, t->maskCount))
             return kIracAllocMaskBytes;
         for (const auto& item : rec.maskItems)
             if (item.flags & 0x30) {
                 for (int j = 0; j < t->maskCount; ++j) {
                     t->maskBytes[j] = static_cast<uint16_t>(j < item.levels.size() ? item.levels[j] & 0xFF : 0);
                     t->maskComplements[j] = static_cast<uint16_t>(~t->maskBytes[j]);
+                    t->constBytes[j] = static_cast<uint8_t>(t->maskBytes[j]);
+                    t->constComplements[j] = static_cast<uint8_t>(~t->maskBytes[j]);
                 }
                 break;
             }
@@ -177,9 +180,9 @@ void IracBuildPageMasks(DotTables* t, int d, int e) {
         const uint16_t val = static_cast<uint16_t>((bits << (8 - s)) & 0xFFFF);
         t->block[entry(v, b, k)] = val;
         for (int j = 0; j < m; ++j) {
-            const uint16_t mb = t->maskBytes[j] & 0xFF;
+            const uint32_t mb = t->maskBytes[j] & 0xFFu;
             const uint16_t a = static_cast<uint16_t>(((mb << 8) >> s) & val);
-            const uint16_t bb = static_cast<uint16_t>(((((~mb) << 8) & 0xFF00) >> s) & val);
+            const uint16_t bb = static_cast<uint16_t>((((~mb << 8) & 0xFF00u) >> s) & val);
             t->block[t->T16() * (1 + j) + entry(v, b, k)] = a;
             t->block[t->T16() * (1 + m + j) + entry(v, b, k)] = bb;
         }

@@ -61,6 +61,8 @@ struct DotTables {
     CbArray<uint16_t> block;  // (2m + 1) x T bytes
     CbArray<uint16_t> maskBytes;
     CbArray<uint16_t> maskComplements;
+    CbArray<uint8_t> constBytes;  // the mask bytes and their complements as constant masks
+    CbArray<uint8_t> constComplements;
     CbArray<MaskTables> items;
     CbArray<int16_t> density;
     int32_t densityPlanes = 1;

@@ -31,6 +31,7 @@ enum IracCode : int {
     kIracAllocMaskTables = 37,
     kIracAllocStridedMask = 38,
     kIracAllocRemapTable = 44,
+    kIracAllocSplitState = 42,
     kIracAllocSubPassCodes = 45,
     kIracAllocPatternMask = 46,
     kIracAllocPerPassValues = 47,

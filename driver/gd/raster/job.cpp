@@ -167,6 +167,86 @@ int SelectKernel(IracJob* job, int plane, int32_t n, const PassNozzles& nz) {
     return kernel;
 }
 
+// IracSplitPhase: the mask-row phase of the split plane in this pass, so that its pattern
+// continues from pass to pass.
+int32_t SplitPhase(IracJob* job, const PassNozzles& nz, int32_t c, int32_t step) {
+    const PassState& ps = job->ps();
+    const PassPlan& plan = ps.plan;
+    const int32_t items = job->splitItems, N = job->splitN, startRow = job->splitStartRow;
+    if (items <= 1 || N <= 0) return 0;
+    const int32_t a = ps.passCounter, b = std::max<int16_t>(job->record->passCycleLength, 1);
+    auto wrap = [items](int64_t g) { return PosMod(g, items); };
+    auto firstActive = [&]() {
+        int32_t m = std::max(startRow - 1, 0);
+        while (m < c && nz.states[m] == 0) m += step;
+        return m;
+    };
+    if (a < b || ps.currentLine < plan.bodyFirstLine) {
+        const int32_t m = firstActive();
+        const int32_t h = (step - startRow + m) / step;
+        int32_t r = -1;
+        for (int32_t n = 0; n < c; ++n)
+            if (nz.states[n]) r = n;
+        const int32_t g = wrap(static_cast<int64_t>(items) + h - (step - startRow + r + 1) / step);
+        if (a % b < N) job->splitLast[PosMod(nz.sequenceB == -1 ? a : nz.sequenceB, N)] = items - 1;
+        return g - h;
+    }
+    const int32_t idx = PosMod(nz.sequenceA == -1 ? a : nz.sequenceA, N);
+    int32_t g;
+    if (a % b < N) {
+        g = wrap(static_cast<int64_t>(job->splitLast[idx]) - job->splitOverlap[idx] + 1);
+        job->splitPhase[idx] = g;
+    } else {
+        g = job->splitPhase[idx];
+    }
+    if (a >= plan.topPassCount + plan.bodyPassCount) return g - (step - startRow + firstActive()) / step;
+    const int32_t h = job->splitFirstNozzle[idx];
+    job->splitLast[PosMod(nz.sequenceB, N)] = wrap(static_cast<int64_t>(job->splitLastNozzle[idx]) - h + g);
+    return g - h;
+}
+
+// IracSplitKernel: the kernel of a split-plane nozzle; `first` is the sub-pass with the split
+// colour, the other the one with the second colour (complementary masks).
+int SplitKernel(IracJob* job, int k, int32_t n, int32_t subPassCount, int32_t phase, bool first,
+                const PassNozzles& nz) {
+    const ModeRecord& rec = *job->record;
+    const DotTables& dt = job->dots;
+    MaskContext& mc = job->mask;
+    const int e = rec.splitMaskItem;
+    if (e < 0 || e >= rec.maskItems.size()) return k;
+    const uint16_t F = rec.maskItems[e].flags;
+    const int32_t row = PosMod(static_cast<int64_t>(n / std::max(subPassCount, 1)) + phase, job->splitItems);
+    const int g = (F & 0x0C) ? 2 : (F & 0x20) ? 1 : 0;
+    if (g == 0) return 0;
+    const int64_t phaseOff = static_cast<int64_t>(job->interleave) * PosMod(nz.columnPhase - 1, dt.phases) * 256;
+    if (g == 1) {
+        if (dt.maskCount == 0) return k;
+        const int j = PosMod(row, dt.maskCount);
+        const uint16_t* table = (first ? dt.MaskTableA(j) : dt.MaskTableB(j)) + phaseOff;
+        if (k == 1) {
+            mc.constMask = first ? &dt.constBytes[j] : &dt.constComplements[j];
+            return 3;
+        }
+        mc.table = table;
+        return k == 2 ? 4 : 1;
+    }
+    if (e >= dt.items.size() || dt.items[e].height == 0) return k;
+    const MaskTables& mt = dt.items[e];
+    const uint8_t* pattern = (first ? mt.patternA : mt.patternB).data() + static_cast<int64_t>(PosMod(row, mt.height)) * 64;
+    const int32_t o = (F & 0x8000) ? (first ? mc.maskColumnA : mc.maskColumnB) : 0;
+    const int16_t column = static_cast<int16_t>(PosMod(static_cast<int64_t>(mc.windowStart) / job->interleave + o, 64));
+    if (k == 2) {
+        mc.patternRow2 = pattern;
+        mc.patternColumn2 = column;
+        mc.patternWidth2 = 64;
+        return 5;
+    }
+    mc.patternRow = pattern;
+    mc.patternColumn = column;
+    mc.patternWidth = 64;
+    return k == 1 ? 4 : 2;
+}
+
 // One plane's sub-passes (IracWritePlanePass): the codes from `codes` on, nozzles from
 // startNozzle with the given stride below nozzleCount, printing those in [firstNozzle,
 // endNozzle). *used tells how many codes were taken.
@@ -175,8 +255,10 @@ int WritePlanePass(IracJob* job, const PassNozzles& nz, int32_t firstNozzle, int
                    int plane, const uint8_t* codes, int* used) {
     const ModeRecord& rec = *job->record;
     CommandWriter& w = job->writer;
-    const int subs = rec.layeredPlaneFlag ? rec.layerCodes.size() : 1;
+    const bool split = !rec.layeredPlaneFlag && rec.splitPlaneFlag && codes[0] == rec.splitColour;
+    const int subs = rec.layeredPlaneFlag ? rec.layerCodes.size() : split ? 2 : 1;
     if (used) *used = subs;
+    const int32_t splitPhase = split ? SplitPhase(job, nz, nozzleCount, stride) : 0;
     for (int sub = 0; sub < subs; ++sub) {
         const uint8_t code = codes[sub];
         if (code == 0xFF) continue;
@@ -189,7 +271,8 @@ int WritePlanePass(IracJob* job, const PassNozzles& nz, int32_t firstNozzle, int
             const bool on = nz.states[n] && n >= firstNozzle && n < endNozzle;
             const uint8_t* line = on ? job->ring.Line(nz.topLine + n * step, plane) : nullptr;
             if (line) {
-                const int k = SelectKernel(job, plane, n, nz);
+                int k = SelectKernel(job, plane, n, nz);
+                if (split) k = SplitKernel(job, k, n, stride, splitPhase, sub == 0, nz);
                 const uint8_t* src = line + job->mask.windowStart;
                 if (job->skewActive) {
                     // Blocks of nozzles are moved sideways by the head-skew table.
@@ -532,6 +615,50 @@ int IracStoreLine(IracJob* job, const IracBand& band, int index) {
 
 }  // namespace kv::raster
 
+namespace kv::raster {
+
+// IracStartSplitPlane: the per-cycle nozzle figures of the split plane for this page.
+void StartSplitPlane(IracJob* job) {
+    const ModeRecord& rec = *job->record;
+    const ModeSummary& s = rec.summary;
+    const PassPlan& plan = job->ps().plan;
+    const int e = rec.splitMaskItem;
+    job->splitItems = (e >= 0 && e < rec.maskItems.size()) ? std::max<int>(rec.maskItems[e].count, 1) : 1;
+    job->splitStartRow = 1;
+    const int G = s.rowGroupSize;
+    if (rec.rowGroupFlag) {
+        int pos = 0;
+        for (int64_t i = 0; i < rec.rowGroupTable.size(); ++i)
+            if (rec.rowGroupTable[i] == rec.splitColour) {
+                pos = static_cast<int>(i);
+                break;
+            }
+        job->splitStartRow = 1 + pos % G;
+    }
+    const PassGroup* upper = nullptr;
+    for (const auto& g : plan.groups)
+        if (g.kind == 3) {
+            upper = &g;
+            break;
+        }
+    const int32_t N = job->splitN, startRow = job->splitStartRow;
+    for (int32_t i = 0; i < N; ++i) {
+        job->splitOverlap[i] = upper ? upper->ranges[i % upper->passCount].end - upper->ranges[i % upper->passCount].first : 0;
+        const int32_t c = IracBodyFirstNozzleAt(s, i), d = IracBodyLastNozzleAt(s, i);
+        if (!rec.rowGroupFlag) {
+            job->splitFirstNozzle[i] = c;
+            job->splitLastNozzle[i] = d;
+        } else {
+            const int32_t ee = (G + c - startRow) / G;
+            job->splitOverlap[i] = (job->splitOverlap[i] + G + c - startRow) / G - ee;
+            job->splitFirstNozzle[i] = ee;
+            job->splitLastNozzle[i] = (d + G - startRow + 1) / G - 1;
+        }
+    }
+}
+
+}  // namespace kv::raster
+
 // ==================================================================== entry points
 
 using namespace kv::raster;
@@ -539,8 +666,7 @@ using namespace kv::raster;
 namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
-    return !r.monoSectionFlag && !r.blankSkip && !r.endTemplate && 
-           !r.splitPlaneFlag && !r.overcoatFlag && !r.pairedRows &&
+    return !r.monoSectionFlag && !r.blankSkip && !r.endTemplate && !r.overcoatFlag && !r.pairedRows &&
            !(r.rowGroupFlag && r.layeredPlaneFlag);
 }
 
@@ -655,6 +781,23 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
     job->subPassLength = rec.layeredPlaneFlag ? std::max(rec.layerCodes.size(), 1) : 1;
     job->subPassCount = 1;
     if (rec.rowGroupFlag) job->subPassLength = job->subPassCount = rec.rowGroupSize;
+    if (rec.splitPlaneFlag && !rec.layeredPlaneFlag) job->subPassLength += 1;
+    if (rec.splitPlaneFlag) {
+        const ModeSummary& sm = rec.summary;
+        if (sm.templateIndex[0] < 0) return fail(kIracAllocSplitState);
+        job->splitN = 0;
+        if (!sm.templates.empty()) {
+            const PassTemplate& t0 = sm.templates[0];
+            for (const auto& g : t0.groups)
+                if (g.kind == 1) {
+                    job->splitN = g.passCount;
+                    break;
+                }
+        }
+        for (auto* a : {&job->splitOverlap, &job->splitPhase, &job->splitLast, &job->splitFirstNozzle,
+                        &job->splitLastNozzle})
+            if (!a->Allocate(mem, job->splitN)) return fail(kIracAllocSplitState);
+    }
     if (rec.perPassTableFlag &&
         !job->perPassValues.Allocate(mem, static_cast<int64_t>(size->planeCount) * std::max<int16_t>(rec.passCycleLength, 1)))
         return fail(kIracAllocPerPassValues);
@@ -761,6 +904,15 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
         for (int l = 0; l < job->subPassLength; ++l)
             job->subPassCodes[static_cast<int64_t>(i) * job->subPassLength + l] =
                 layered ? rec.layerCodes[l] : l == 0 ? job->planeCodes[i] : 0xFF;
+    }
+    if (rec.splitPlaneFlag) {
+        // The position after the split colour takes the second colour.
+        for (int i = 0; i < job->size.planeCount; ++i) {
+            uint8_t* codes = job->subPassCodes.data() + static_cast<int64_t>(i) * job->subPassLength;
+            for (int l = job->subPassLength - 1; l >= 1; --l)
+                if (codes[l - 1] == rec.splitColour) codes[l] = rec.secondColour;
+        }
+        StartSplitPlane(job);
     }
     if (rec.dotCountRuleFlag) IracStartDotCount(job);
     if (rec.perPassTableFlag) {

@@ -106,6 +106,11 @@ struct IracJob {
     kv::raster::CbArray<int16_t> skewTable;
     int32_t rowsPerStep = 1;
     int32_t skewBytes = 0;
+    // Split plane (IracSplitState).
+    int32_t splitItems = 1;
+    int32_t splitStartRow = 1;
+    int32_t splitN = 0;
+    kv::raster::CbArray<int32_t> splitOverlap, splitPhase, splitLast, splitFirstNozzle, splitLastNozzle;
     // Per-pass plane table.
     kv::raster::CbArray<int32_t> perPassValues;  // planeCount x passCycleLength, plane-major
     int32_t perPassCount = 0;
@@ -123,6 +128,7 @@ void IracUpdateEmitLimit(IracJob* job);
 int IracEmitPass(IracJob* job);
 int IracEmitSweepPass(IracJob* job);
 void IracStartDotCount(IracJob* job);
+void StartSplitPlane(IracJob* job);
 int IracStoreLine(IracJob* job, const IracBand& band, int index);
 int IracStoreBlankLine(IracJob* job, bool countRun);
 void IracNextFeedStep(IracJob* job, int32_t line);

@@ -386,12 +386,58 @@ TEST(PerPassTable, ListedPlanesPrintOncePerCycleInTheAlternateGeometry) {
 }
 
 // The memory query reports what a job with the feature really allocates at its peak.
+// Split plane: the plane of code 0x02 is printed as two sub-passes (0x02 and 0x62) through
+// complementary constant masks (item 1: flags 0x20, four mask bytes that keep whole dots).
+Bytes SplitRecord() {
+    Bytes b = test::SyntheticRecord(80, {{156, {1}}, {141, LE16(2)}},
+                                    Cat({LE16(0x20), LE16(4), LE16(0xCC), LE16(0x33), LE16(0xF0), LE16(0x3C),
+                                         {0x02, 0x62}, LE16(1)}));
+    return b;
+}
+
+TEST(SplitPlane, TheTwoSubPassesShareTheDotsOnce) {
+    const Bytes rec = SplitRecord();
+    FeatureJob j(80, &rec);
+    ASSERT_EQ(j.startCode, 0);
+    Page page = test::MakePage(40, 6, 900, 38);
+    ASSERT_EQ(IRAC_StartPage(j.job, 3, kKeys), 0);
+    ASSERT_EQ(test::FeedPage(j.job, page), 0);
+    ASSERT_EQ(IRAC_EndPage(j.job), 0);
+    RasterStreamDecoder dec(720, 720, -1416);
+    dec.rowOffsets = {{0x11, -2}, {0x04, -2}, {0x12, -2}};
+    std::string error;
+    ASSERT_TRUE(dec.Decode(j.h.output.data(), j.h.output.size(), &error)) << error;
+    int64_t bad = 0, first = 0, second = 0;
+    for (int32_t y = 0; y < page.lines; ++y)
+        for (int32_t x = 0; x < 160; ++x) {
+            uint8_t got = 0, fired = 0;
+            for (uint8_t code : {0x02, 0x62}) {
+                const DecodedPlane& p = dec.planes[code];
+                auto it = p.dots.find(y);
+                if (it == p.dots.end() || static_cast<size_t>(3 + x) >= it->second.size()) continue;
+                got |= it->second[3 + x];
+                fired += p.hits.at(y)[3 + x];
+                if (p.hits.at(y)[3 + x]) (code == 0x02 ? first : second)++;
+            }
+            const uint8_t want = page.Dot(y, 1, x);
+            if (got != want || fired != (want ? 1 : 0)) {
+                if (bad < 5) ADD_FAILURE() << "line " << y << " dot " << x << " want " << int(want) << " got " << int(got) << " fired " << int(fired);
+                ++bad;
+            }
+        }
+    EXPECT_EQ(bad, 0);
+    EXPECT_GT(first, 1000);
+    EXPECT_GT(second, 1000);
+    EXPECT_EQ(dec.planes.count(0x62), 1u);
+}
+
 TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
     const std::vector<Bytes> records = {
         test::SyntheticRecord(80, {{kRowGroupFlag, {1}}, {kPerPassFlag, {1}}}, Cat({RowGroupSection(), LE16(1), {0x02}})),
         test::SyntheticRecord(80, {{kLayeredFlag, {1}}, {kDotCountFlag, {1}}}, Cat({LayeredSection(), DotCountSection(40)})),
         test::SyntheticRecord(80, {{kSkewFlag, {1}}}, LE16(720)),
         test::SyntheticRecord(80, {{kFeedFlag, {1}}}, Cat({LE16(1440), LE16(2), LE16(1), LE16(-1)})),
+        SplitRecord(),
     };
     for (size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(i);
@@ -430,7 +476,6 @@ TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
     const Case cases[] = {
         {{{variant3, {1}}}, {}},
         {{{variant3 + 1, {1}}}, {}},
-        {{{156, {1}}}, {0x11, 0x12, 0x00, 0x00}},
         {{{162, {1}}}, Cat({{0x11, 0x00}, test::LE32(0)})},
         {{{132, {1}}}, {}},
         {{{153, {1}}, {155, {1}}}, Cat({LE16(1), {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}, {0x00}, LE16(1), {0x00}})},
