@@ -55,8 +55,9 @@ void Hex(char* out, size_t capacity, const uint8_t* bytes, size_t n)
 void Record(std::string& page, uint16_t code, int seed)
 {
     char text[20];
-    std::snprintf(text, sizeof(text), "%02X%02X%02X%02X%02X%02X%02X%02X", code & 0xFF, code >> 8, 26, 12,
-                  (seed % 28) + 1, seed % 24, seed % 60, seed % 7);
+    // Code (least significant byte first), then a detail byte and year - 2000, month, day, hour, minute.
+    std::snprintf(text, sizeof(text), "%02X%02X%02X%02X%02X%02X%02X%02X", code & 0xFF, code >> 8, seed % 7, 26, 12,
+                  (seed % 28) + 1, seed % 24, seed % 60);
     page += text;
 }
 

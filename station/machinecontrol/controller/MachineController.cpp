@@ -92,7 +92,8 @@ int CMachineController::Initialize(const wchar_t* printerName)
     if (nResult != MCERROR_NO_ERROR) return nResult;
     nResult = m_pMCProperty->Initialize(name.c_str(), m_pPrinterBidi.get(), m_pPrinterQueue.get());
     if (nResult != MCERROR_NO_ERROR) return nResult;
-    m_pMCProperty->SetUsbId(usbId);
+    nResult = m_pMCProperty->SetUsbId(usbId);
+    if (nResult != MCERROR_NO_ERROR) return nResult;
     nResult = m_pMCOperation->Initialize(name.c_str(), m_pPrinterBidi.get(), m_pPrinterQueue.get());
     if (nResult != MCERROR_NO_ERROR) return nResult;
     return m_pMCFA->Initialize(name.c_str(), m_pPrinterBidi.get(), m_pPrinterQueue.get());

@@ -178,6 +178,15 @@ std::unique_ptr<CPrtCtrlCmd> CMachineProperty::OnExchangePaper(const CMCVariant&
 
 // ---- status and identity -----------------------------------------------------------------------
 
+int CMachineProperty::SetUsbId(const std::wstring& usbId)
+{
+    m_strUSBID = usbId;
+    if (m_strUSBID.empty() || m_oHIDInfo.IsActiveUSB(m_strUSBID)) return MCERROR_NO_ERROR;
+    ZULLogCheckBail(__FILE__, __LINE__, "m_oHIDInfo.IsActiveUSB(m_strUSBID)");
+    SetLastConnectionError(MCERROR_USB_ABSENT);
+    return MCERROR_USB_ABSENT;
+}
+
 int CMachineProperty::OnStatus(CMCVariant& out)
 {
     QRMPrinterStatusRecord record{};

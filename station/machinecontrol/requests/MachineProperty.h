@@ -21,7 +21,9 @@ public:
 
     int Request(uint32_t id, const CMCVariant& in, CMCVariant& out) override;
 
-    void SetUsbId(const std::wstring& usbId) { m_strUSBID = usbId; }
+    // Stores the printer's USB id; a known id is checked at once: -1113 (and the last
+    // connection error -1113) when the device is absent.
+    int SetUsbId(const std::wstring& usbId);
     const std::wstring& GetUsbId() const { return m_strUSBID; }
 
     using ParseFn = void (CMachineProperty::*)(CPrtCtrlCmd* reply, CMCVariant& out);

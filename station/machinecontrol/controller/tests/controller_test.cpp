@@ -4,6 +4,7 @@
 
 #include "station/machinecontrol/controller/MachineController.h"
 #include "station/machinecontrol/printercommand/PrtCtrlCmdDefMgr.h"
+#include "station/machinecontrol/requests/MachineProperty.h"
 
 #include <atomic>
 #include <thread>
@@ -112,6 +113,19 @@ TEST_F(Printer, AbsentUsbDeviceFailsWithoutAnExchange)
     EXPECT_EQ(unplugged, Commands());
     EXPECT_EQ(0u, none.GetTag());
     EXPECT_EQ(MCERROR_USB_ABSENT, m_mc->GetLastConnectionError());
+}
+
+TEST_F(Printer, AKnownUsbIdIsCheckedWhenItIsGiven)
+{
+    // The controller hands the registered printer's USB id over at start; an absent device makes
+    // the start fail with -1113.
+    CMachineProperty property;
+    EXPECT_EQ(MCERROR_USB_ABSENT, property.SetUsbId(L"KV47000001SERIAL01"));
+    EXPECT_EQ(MCERROR_USB_ABSENT, property.GetLastConnectionError());
+    m_usb.Add(Device(L"KV47000001SERIAL01"));
+    EXPECT_EQ(MCERROR_NO_ERROR, property.SetUsbId(L"KV47000001SERIAL01"));
+    m_usb.Clear();
+    EXPECT_EQ(MCERROR_NO_ERROR, property.SetUsbId(L""));  // not known yet: no check
 }
 
 TEST_F(Printer, RequestsOnOneControllerDoNotOverlap)
