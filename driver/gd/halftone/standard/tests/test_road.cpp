@@ -113,10 +113,12 @@ TEST(StandardRoad, BadDescriptorsAndAdjustmentsAreRefused) {
 // The road's whole arithmetic on the authored tables (adjustment curves with their gamma,
 // LUT, class tables) gives the same planes in the x64, x86 and native builds.
 TEST(StandardRoad, FixedPageChecksumIsTheSameInEveryBuild) {
-  struct Case { std::uint32_t document, bits; std::uint64_t sum; };
-  const Case cases[] = {{0, 2, 0x0ull}, {2, 2, 0x0ull}, {1, 1, 0x0ull}};
+  struct Case { std::uint32_t method, media, h, v, document, bits; std::uint64_t sum; };
+  const Case cases[] = {{1, 23, 1440, 720, 0, 2, 0xe765970657021f8dull},
+                        {3, 18, 720, 360, 1, 2, 0x2d20d78360f0a3c4ull},
+                        {1, 23, 720, 720, 3, 1, 0x3d57be2cc173deecull}};
   for (const Case& c : cases) {
-    PrintMode m{1, 23, 1440, 720, c.document, c.bits, 9};
+    PrintMode m{c.method, c.media, c.h, c.v, c.document, c.bits, 9};
     InitBlock b(m);
     const std::int32_t adjust[6] = {10, -5, 15, 3, 0, -4};
     std::memcpy(b.plane.adjust, adjust, sizeof adjust);
