@@ -92,7 +92,7 @@ inline std::uint32_t ByteMean(std::uint32_t a, std::uint32_t b, std::uint32_t up
 // Flat values of one column or block as packed LUT words (channel averages with term t,
 // offset r / 2, the two entries averaged with bit 22 when they differ).
 template <int P>
-inline void FlatEntry(const ZamhColorTable* t, const std::uint8_t* const px[4], std::uint32_t x, std::uint32_t r,
+[[gnu::always_inline]] inline void FlatEntry(const ZamhColorTable* t, const std::uint8_t* const px[4], std::uint32_t x, std::uint32_t r,
                       std::uint32_t out[Layout<P>::kWords]) {
   const std::uint32_t term = (x >> 23) & 3u;
   std::int32_t p[3];
