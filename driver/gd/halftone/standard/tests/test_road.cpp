@@ -132,3 +132,27 @@ TEST(StandardRoad, FixedPageChecksumIsTheSameInEveryBuild) {
     EXPECT_EQ(ZamhEndEngine(engine), 0);
   }
 }
+
+TEST(StandardRoad, DirectInkDataNeedsNoConversionTable) {
+  PrintMode m{1, 18, 720, 720, 0, 2, 9};
+  InitBlock b(m);
+  b.ink.method = 8;  // one byte per ink, eight planes: 8-byte pixels
+  ZamhEngine* engine = nullptr;
+  ASSERT_EQ(ZamhInitEngine(&engine, 1, &b.param, &ThornburyTables(), ZamhLinkedRoads()), 0);
+  std::vector<std::uint8_t> line(1040 * 8);
+  for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<std::uint8_t>((i / 8) % 256);
+  const std::size_t lineBytes = 256;
+  std::vector<std::uint8_t> out(2 * 8 * lineBytes, 0);
+  const std::uint8_t* in[2] = {line.data(), line.data()};
+  std::uint8_t* o[2] = {out.data(), out.data() + 8 * lineBytes};
+  ASSERT_EQ(ZamhHalftoneEngine(engine, ZamhLinkedRoads(), in, o, static_cast<std::int64_t>(lineBytes), 0, 1024, 0, 2, 0),
+            0);
+  // The ramp prints more dots to the right in every plane.
+  for (int p = 0; p < 8; ++p) {
+    int left = 0, right = 0;
+    for (int x = 0; x < 128; ++x) left += out[p * lineBytes + x / 4] != 0;
+    for (int x = 896; x < 1024; ++x) right += out[p * lineBytes + x / 4] != 0;
+    EXPECT_LE(left, right) << "plane " << p;
+  }
+  EXPECT_EQ(ZamhEndEngine(engine), 0);
+}
