@@ -3,7 +3,10 @@
 // are shared by reference count between the table and the command objects made from it.
 #pragma once
 
+#include "station/machinecontrol/MCByte.h"
+
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,8 +35,13 @@ public:
     static Ptr Make(std::wstring name, std::vector<std::pair<std::wstring, std::wstring>> attributes,
                     std::string text, std::vector<Ptr> children);
 
+    // The element converted into its value by the table's rules, made once and shared.
+    const CMCByteCommand& Converted() const;
+
 private:
     friend class CCmdXmlBuilder;
+    mutable std::once_flag m_convertOnce;
+    mutable std::unique_ptr<CMCByteCommand> m_converted;
     std::wstring m_name;
     std::vector<std::pair<std::wstring, std::wstring>> m_attributes;
     std::string m_text;

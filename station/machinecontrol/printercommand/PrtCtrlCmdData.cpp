@@ -47,36 +47,40 @@ uint64_t ParseDecimal(const std::wstring& text)
 }
 }  // namespace
 
+const CMCByteCommand& CCmdXmlElement::Converted() const
+{
+    std::call_once(m_convertOnce, [this] {
+        auto command = std::make_unique<CMCByteCommand>();
+        command->SetName(HasAttribute(L"name") ? Attribute(L"name") : Name());
+        command->SetKind(MCKindOfType(Attribute(L"type")));
+        std::string text = Text();
+        if (text.empty() && HasAttribute(L"datasize")) {
+            text = "00";
+        }
+        const std::wstring datatype = Attribute(L"datatype");
+        CMCByte value;
+        if (datatype == L"hex") {
+            value = CMCByte::FromHex(text);
+        } else if (datatype == L"string") {
+            value = CMCByte::FromString(text);
+        }
+        command->SetValue(value.GetDataPtr(), static_cast<size_t>(value.GetSize()));
+        const uint64_t maxSize = ParseDecimal(Attribute(L"maxsize"));
+        command->SetMaxSize(maxSize != 0 ? maxSize : value.GetSize());
+        if (HasAttribute(L"terminate")) {
+            command->SetTerminator(CMCByte::FromHex(Narrow(Attribute(L"terminate"))));
+        }
+        m_converted = std::move(command);
+    });
+    return *m_converted;
+}
+
 CPrtCtrlCmdData CPrtCtrlCmdData::FromElement(const CCmdXmlElement::Ptr& element)
 {
     CPrtCtrlCmdData data;
     data.m_element = element;
-    data.m_command = std::make_unique<CMCByteCommand>();
-    if (!element) {
-        return data;
-    }
-    CMCByteCommand& command = *data.m_command;
-    const std::wstring name = element->Attribute(L"name");
-    command.SetName(element->HasAttribute(L"name") ? name : element->Name());
-    command.SetKind(MCKindOfType(element->Attribute(L"type")));
-
-    std::string text = element->Text();
-    if (text.empty() && element->HasAttribute(L"datasize")) {
-        text = "00";
-    }
-    const std::wstring datatype = element->Attribute(L"datatype");
-    CMCByte value;
-    if (datatype == L"hex") {
-        value = CMCByte::FromHex(text);
-    } else if (datatype == L"string") {
-        value = CMCByte::FromString(text);
-    }
-    command.SetValue(value.GetDataPtr(), static_cast<size_t>(value.GetSize()));
-    const uint64_t maxSize = ParseDecimal(element->Attribute(L"maxsize"));
-    command.SetMaxSize(maxSize != 0 ? maxSize : value.GetSize());
-    if (element->HasAttribute(L"terminate")) {
-        command.SetTerminator(CMCByte::FromHex(Narrow(element->Attribute(L"terminate"))));
-    }
+    data.m_command = element ? std::make_unique<CMCByteCommand>(element->Converted())
+                             : std::make_unique<CMCByteCommand>();
     return data;
 }
 
