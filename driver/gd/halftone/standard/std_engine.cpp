@@ -57,6 +57,9 @@ int ZamhRunStdBand(ZamhStdStages* st, const std::uint8_t* const* input, std::uin
   // A start column outside the first output byte would make the converters index before the
   // block buffer; it is refused before any stage runs.
   if (s < 0 || s > 7) return kBadArgs;
+  // The first output byte starts at column x - s; a call whose absolute column lies before its
+  // start column would put the matrix phase before the matrix.
+  if (x < s) return kBadArgs;
   if (!st->blocks || !st->color || !st->screen || !st->noise || n < 0 || x < 0 ||
       static_cast<std::int64_t>(n) + x > static_cast<std::int64_t>(st->width) || !st->blocks->words ||
       !st->blocks->pairBits)

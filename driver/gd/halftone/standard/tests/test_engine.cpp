@@ -67,6 +67,8 @@ TEST(BandEntry, ChecksItsArgumentsBeforeWriting) {
   EXPECT_EQ(ZamhRunStdBand(e.stages(), in, c.o, static_cast<std::int64_t>(c.lineBytes), 0, 56, 9, 2, 0), kMissing);
   EXPECT_EQ(ZamhRunStdBand(nullptr, in, c.o, static_cast<std::int64_t>(c.lineBytes), 0, 64, 0, 2, 0), 8);
   EXPECT_EQ(ZamhRunStdBand(e.stages(), in, c.o, static_cast<std::int64_t>(c.lineBytes), 5, 8, 0, 2, 0), kBadArgs);
+  // An absolute column before the start column (the first output byte before column 0).
+  EXPECT_EQ(ZamhRunStdBand(e.stages(), in, c.o, static_cast<std::int64_t>(c.lineBytes), 3, 8, 2, 2, 0), kBadArgs);
   for (std::uint8_t b : c.out) EXPECT_EQ(b, 0x5A);
   EXPECT_EQ(ZamhRunStdBand(e.stages(), in, c.o, static_cast<std::int64_t>(c.lineBytes), 0, 56, 8, 2, 0), 0);
 
