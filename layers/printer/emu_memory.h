@@ -58,6 +58,7 @@ struct MachineMemory {
     uint32_t paperRemain[4];  // m1, m2 (one byte), m3, m4 (16 bits)
     uint8_t mediaTable[10][112];
     uint8_t heaterByte;       // 0: heater on
+    uint8_t mediaTableExtraBytes;  // bytes a media-table reply carries beyond its 112
     uint8_t jobPresent[10];
     uint8_t jobInfo[10][103];
     uint32_t jobInfoSendBytes;  // bytes of a record the reply carries before its ';' (0: all 103)

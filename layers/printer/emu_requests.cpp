@@ -106,7 +106,7 @@ Reply LbCommand(MachineMemory& m, const uint8_t* p, size_t n)
     case 0x0A: {
         const uint8_t entry = n > 2 ? p[2] : 0xFF;
         if (entry >= 10) return Make(Text(refusal + "NA;\f"), refusal);
-        Append(data, HexText(m.mediaTable[entry], 112));
+        Append(data, HexText(m.mediaTable[entry], 112) + std::string(m.mediaTableExtraBytes * 2u, 'E'));
         break;
     }
     case 0x0B:

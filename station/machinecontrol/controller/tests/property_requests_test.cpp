@@ -318,6 +318,13 @@ TEST_F(Printer, LongPrinterTextsAreCutToTheirSlots)
     EXPECT_EQ(std::u16string(15, u'L'), std::u16string(c->wstrText[2]));
     EXPECT_EQ(1, c->byPresent[19]);
 
+    Edit([](kv470emu::MachineMemory& m) { m.mediaTableExtraBytes = 20; });
+    CMCVariant entry, table;
+    SetByte(entry, 2);
+    ASSERT_EQ(0, Request(MC_REQ_ST_GET_MEDIATABLE, entry, table));
+    ASSERT_EQ(112, table.GetElementSize());
+    EXPECT_EQ(Raw(Memory()->mediaTable[2], 112), Data(table));
+
     CMCVariant codes;
     ASSERT_EQ(0, Request(MC_REQ_ST_GET_CSIC_TCODE, in, codes));
     const auto* t = reinterpret_cast<const MC_CsicTCode*>(codes.GetData());
