@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "driver/gd/halftone/method7/m7_math.h"
@@ -257,6 +258,33 @@ TEST(Mode7Adjust, ResampleAndDuty) {
   u.values[0] = 60000;
   ZamhScaleInkDuty(&u, 2048);
   EXPECT_EQ(65280, u.values[0]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Mode7Adjust, NeutralSettingsLeaveTheTableButForTheInkLimit) {
+  auto ctx = std::make_unique<ZamhMode7Context>();
+  *ctx = ZamhMode7Context{};
+  const std::uint32_t gray[9] = {0, 0, 22, 0, 0, 0, 0, 0, 0};
+  ctx->gray_block = gray;
+  ctx->table_gamma = 22;
+  ctx->ink_limit = 40;
+  ctx->full_scale = 65280;
+  ZamhInkTable t = FiveInks();
+  ZamhInkTable limited = t;
+  ASSERT_EQ(0, ZamhLimitInk(&limited, static_cast<int32_t>(40 / 255.0 * 65280)));
+  ASSERT_EQ(0, ZamhAdjustInkTable(&t, ctx.get()));
+  EXPECT_EQ(0, std::memcmp(t.values, limited.values, sizeof(t.values)));
+  // A gamma away from the table's bends the curve and resamples the table.
+  ZamhInkTable g = FiveInks();
+  const std::uint32_t gamma[9] = {0, 0, 11, 0, 0, 0, 0, 0, 0};
+  ctx->gray_block = gamma;
+  ctx->ink_limit = 255 * 10;  // no limit in the way
+  ASSERT_EQ(0, ZamhAdjustInkTable(&g, ctx.get()));
+  EXPECT_EQ(FiveInks().values[0], g.values[0]);  // q[0] = 0 stays: level 0 keeps its inks
+  EXPECT_NE(FiveInks().values[6 * 128], g.values[6 * 128]);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -490,4 +491,55 @@ TEST(Mode7Screen, FourScreenersAgreeWithAPlainModel) {
       ASSERT_EQ(rb, b);
     }
   }
+}
+
+// ---- Tone curves of the method-7 engine ------------------------------------------------------
+
+namespace tonecb {
+int calls = 0;
+int32_t firstCount = -1, laterCount = -1, lastLine = -1;
+std::vector<int32_t> map(256);
+int32_t Callback(uint64_t user, ZamhToneRequest* r, int32_t line) {
+  EXPECT_EQ(77u, user);
+  if (calls == 0) firstCount = r->plane_count;
+  else laterCount = r->plane_count;
+  lastLine = line;
+  ++calls;
+  for (int i = 0; i < 256; ++i) map[static_cast<size_t>(i)] = i * 8;  // half of every input level
+  r->maps[0] = map.data();
+  r->maps[1] = map.data();
+  return line == 6 ? 1 : 0;
+}
+}  // namespace tonecb
+
+TEST(Mode7Tone, BaseCurvesOrTheCallersMaps) {
+  int32_t status = -1;
+  ZamhPool* pool = ZamhPoolCreate(&status);
+  auto curves = std::make_unique<ZamhCurveTable>();
+  *curves = ZamhCurveTable{};
+  curves->plane_count = 2;
+  for (int i = 0; i < 2; ++i) {
+    curves->planes[i].code = 5 + i;
+    for (int j = 0; j < 256; ++j) curves->planes[i].curve[j] = j * 256 + i;
+  }
+  const ZamhToneCallback none{nullptr, 0};
+  ZamhMode7ToneSet* base = ZamhCreateMode7ToneCurves(curves.get(), &none, pool, &status);
+  ASSERT_NE(nullptr, base);
+  ASSERT_EQ(0, ZamhGetMode7ToneCurves(base->source, base->area, 3));
+  EXPECT_EQ(200 * 256 + 1, base->area[256 + 200]);
+
+  const ZamhToneCallback cb{tonecb::Callback, 77};
+  ZamhMode7ToneSet* set = ZamhCreateMode7ToneCurves(curves.get(), &cb, pool, &status);
+  ASSERT_NE(nullptr, set);
+  ASSERT_EQ(0, ZamhGetMode7ToneCurves(set->source, set->area, 3));
+  EXPECT_EQ(2, tonecb::firstCount);
+  EXPECT_EQ(2, tonecb::lastLine);  // the line number with its lowest bit cleared
+  // Input level j maps to 16 x 8 j = 128 j: half way along the base curve.
+  EXPECT_EQ(100 * 256, set->area[200]);
+  EXPECT_EQ(100 * 256 + 1, set->area[256 + 200]);
+  EXPECT_EQ(127 * 256 + 128, set->area[255]);  // b = 16 x 2040 = 32640: index 127, fraction 128
+  ASSERT_EQ(0, ZamhGetMode7ToneCurves(set->source, set->area, 4));
+  EXPECT_EQ(0, tonecb::laterCount);
+  EXPECT_EQ(1, ZamhGetMode7ToneCurves(set->source, set->area, 7));  // the callback fails on line 6
+  ZamhPoolDestroy(pool);
 }
