@@ -45,6 +45,7 @@ enum IracCode : int {
     kIracDirectoryFormat = 70,
     kIracColourListFormat = 71,
     kIracModeRecordFormat = 72,
+    kIracAllocOvercoat = 50,
     kIracReplanUpward = 80,
     kIracHeadSkew = 82,
     kIracAllocSkewTable = 90,

@@ -247,6 +247,35 @@ int SplitKernel(IracJob* job, int k, int32_t n, int32_t subPassCount, int32_t ph
     return k == 1 ? 4 : 2;
 }
 
+// IracOvercoatLine (one block over the window, no block map): the overcoat plane prints the
+// tile pattern of its nozzle's band wherever its own line has ink.
+int OvercoatLine(IracJob* job, const PassNozzles& nz, int32_t n, int32_t L, const uint8_t* line, int plane) {
+    const ModeRecord& rec = *job->record;
+    MaskContext& mc = job->mask;
+    int32_t i = 0;
+    for (int32_t t : job->overcoatThresholds) i += t <= n;
+    const PatternSet& set = rec.patternSets[rec.overcoatSet];
+    const int32_t W = set.width, H = set.height;
+    const int32_t e = L < job->overcoatWindowEnd ? job->overcoatPreviousEnd : job->overcoatWindowEnd;
+    const uint8_t* pattern = set.patterns.data() + static_cast<int64_t>(i) * W * H + static_cast<int64_t>(PosMod(L - e, H)) * W;
+    const int k = SelectKernel(job, plane, n, nz);
+    const int16_t column = static_cast<int16_t>(PosMod(mc.windowStart, W));
+    int kernel;
+    if (k == 2) {
+        mc.patternRow2 = pattern;
+        mc.patternColumn2 = column;
+        mc.patternWidth2 = W;
+        kernel = 5;
+    } else {
+        mc.patternRow = pattern;
+        mc.patternColumn = column;
+        mc.patternWidth = W;
+        kernel = k == 1 ? 4 : 2;
+    }
+    job->dots.kernels[kernel](line + mc.windowStart, mc.windowBytes, mc, job->lineBuffer.data());
+    return job->writer.WriteRasterData(job->lineBuffer.data(), false);
+}
+
 // One plane's sub-passes (IracWritePlanePass): the codes from `codes` on, nozzles from
 // startNozzle with the given stride below nozzleCount, printing those in [firstNozzle,
 // endNozzle). *used tells how many codes were taken.
@@ -259,6 +288,7 @@ int WritePlanePass(IracJob* job, const PassNozzles& nz, int32_t firstNozzle, int
     const int subs = rec.layeredPlaneFlag ? rec.layerCodes.size() : split ? 2 : 1;
     if (used) *used = subs;
     const int32_t splitPhase = split ? SplitPhase(job, nz, nozzleCount, stride) : 0;
+    const bool overcoat = job->overcoatActive && job->ps().plan.specialPlane && plane == job->ps().specialPlaneIndex;
     for (int sub = 0; sub < subs; ++sub) {
         const uint8_t code = codes[sub];
         if (code == 0xFF) continue;
@@ -270,6 +300,20 @@ int WritePlanePass(IracJob* job, const PassNozzles& nz, int32_t firstNozzle, int
         for (int32_t n = startNozzle; n < nozzleCount; n += stride) {
             const bool on = nz.states[n] && n >= firstNozzle && n < endNozzle;
             const uint8_t* line = on ? job->ring.Line(nz.topLine + n * step, plane) : nullptr;
+            if (line && overcoat) {
+                const int32_t L = nz.topLine + n * step;
+                const bool inside = job->overcoatWindowEnd >= job->overcoatWindowStart
+                                        ? (job->overcoatWindowStart <= L && L < job->overcoatWindowEnd)
+                                        : !(job->overcoatWindowEnd <= L && L < job->overcoatWindowStart);
+                const int32_t lastThreshold =
+                    job->overcoatThresholds.empty() ? 0 : job->overcoatThresholds[job->overcoatThresholds.size() - 1];
+                if (inside && n < lastThreshold) line = nullptr;  // inside the window: blank below the last band
+                else if (!inside) {
+                    rc = OvercoatLine(job, nz, n, L, line, plane);
+                    if (rc) return rc;
+                    continue;
+                }
+            }
             if (line) {
                 int k = SelectKernel(job, plane, n, nz);
                 if (split) k = SplitKernel(job, k, n, stride, splitPhase, sub == 0, nz);
@@ -543,7 +587,7 @@ int IracAdvanceLine(IracJob* job) {
             }
             if (t < before) return kIracReplanUpward;
         }
-        int rc = (rec.dotCountRuleFlag || rec.rowGroupFlag) ? IracEmitSweepPass(job) : IracEmitPass(job);
+        int rc = (rec.dotCountRuleFlag || rec.rowGroupFlag || rec.overcoatFlag) ? IracEmitSweepPass(job) : IracEmitPass(job);
         if (rc) return rc;
         int32_t line = 0;
         bool done = false;
@@ -666,7 +710,8 @@ using namespace kv::raster;
 namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
-    return !r.monoSectionFlag && !r.blankSkip && !r.endTemplate && !r.overcoatFlag && !r.pairedRows &&
+    return !r.monoSectionFlag && !r.blankSkip && !r.endTemplate && !(r.overcoatFlag && r.overcoatMode) &&
+           !r.pairedRows &&
            !(r.rowGroupFlag && r.layeredPlaneFlag);
 }
 
@@ -798,6 +843,15 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
                         &job->splitLastNozzle})
             if (!a->Allocate(mem, job->splitN)) return fail(kIracAllocSplitState);
     }
+    if (rec.overcoatFlag) {
+        if (rec.overcoatSet < 0 || rec.overcoatSet >= rec.patternSets.size() || rec.patternSetSize < 1 ||
+            rec.patternSets[rec.overcoatSet].width < 1 || rec.patternSets[rec.overcoatSet].height < 1)
+            return fail(kIracModeRecordDamaged);
+        if (!job->overcoatThresholds.Allocate(mem, rec.patternSetSize - 1)) return fail(kIracAllocOvercoat);
+        const int64_t band = static_cast<int64_t>(rec.summary.rowGroupSize) * rec.summary.nozzlesPerRow;
+        for (int32_t i = 0; i + 1 < rec.patternSetSize; ++i)
+            job->overcoatThresholds[i] = static_cast<int32_t>(std::min<int64_t>(band * (i + 1), INT_MAX));
+    }
     if (rec.perPassTableFlag &&
         !job->perPassValues.Allocate(mem, static_cast<int64_t>(size->planeCount) * std::max<int16_t>(rec.passCycleLength, 1)))
         return fail(kIracAllocPerPassValues);
@@ -915,6 +969,12 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
         StartSplitPlane(job);
     }
     if (rec.dotCountRuleFlag) IracStartDotCount(job);
+    if (rec.overcoatFlag) {
+        job->overcoatActive = true;
+        job->overcoatWindowEnd = 0;
+        job->overcoatWindowStart = INT_MAX;
+        job->overcoatPreviousEnd = 0;
+    }
     if (rec.perPassTableFlag) {
         const int32_t F = std::max<int16_t>(rec.passCycleLength, 1);
         for (int i = 0; i < job->size.planeCount; ++i) {

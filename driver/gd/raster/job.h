@@ -111,6 +111,12 @@ struct IracJob {
     int32_t splitStartRow = 1;
     int32_t splitN = 0;
     kv::raster::CbArray<int32_t> splitOverlap, splitPhase, splitLast, splitFirstNozzle, splitLastNozzle;
+    // Overcoat plane (IracOvercoatState, without the block map).
+    bool overcoatActive = false;
+    int32_t overcoatWindowEnd = 0;
+    int32_t overcoatWindowStart = 0;
+    int32_t overcoatPreviousEnd = 0;
+    kv::raster::CbArray<int32_t> overcoatThresholds;
     // Per-pass plane table.
     kv::raster::CbArray<int32_t> perPassValues;  // planeCount x passCycleLength, plane-major
     int32_t perPassCount = 0;

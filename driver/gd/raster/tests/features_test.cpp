@@ -431,6 +431,47 @@ TEST(SplitPlane, TheTwoSubPassesShareTheDotsOnce) {
     EXPECT_EQ(dec.planes.count(0x62), 1u);
 }
 
+// Overcoat without the block map: the plane of the overcoat colour (black here) prints the
+// tile pattern of the directory's pattern set wherever its own data has ink.
+const uint8_t kTile[8] = {0xFF, 0x00, 0xF0, 0x0F, 0x0F, 0xCC, 0xFF, 0x33};  // 4 x 2 bytes
+
+Bytes DirectoryWithPatternSet() {
+    Bytes d = test::ShippedResources().at(256);
+    const Bytes count = test::LE32(1);
+    std::copy(count.begin(), count.end(), d.begin() + 55);
+    const Bytes set = Cat({test::LE32(1), test::LE32(4), test::LE32(2), Bytes(kTile, kTile + 8)});
+    d.insert(d.end() - 15, set.begin(), set.end());  // before the three 5-byte entries
+    return d;
+}
+
+TEST(Overcoat, ThePlanePrintsItsPatternWhereItHasInk) {
+    const Bytes rec = test::SyntheticRecord(80, {{162, {1}}}, Cat({{0x00, 0x00}, test::LE32(0)}));
+    Harness h;
+    h.resources[80] = rec;
+    h.resources[256] = DirectoryWithPatternSet();
+    IracJobParam jp{80, 3};
+    IracSizeParam size{40, 700, 6, 0};
+    IracOptionParam options{};
+    int16_t head[2];
+    IracJob* job = nullptr;
+    ASSERT_EQ(IRAC_StartJob(&job, &jp, &size, &options, head, &h.callbacks), 0);
+    Page page = test::MakePage(40, 6, 700, 39);
+    ASSERT_EQ(IRAC_StartPage(job, 0, kKeys), 0);
+    ASSERT_EQ(test::FeedPage(job, page), 0);
+    ASSERT_EQ(IRAC_EndPage(job), 0);
+    IRAC_EndJob(job);
+    EXPECT_EQ(h.liveBlocks, 0);
+    RasterStreamDecoder dec(720, 720, -1416);
+    // The overcoat plane is planned at the smallest plane offset.
+    dec.rowOffsets = {{0x11, -2}, {0x04, -2}, {0x12, -2}, {0x00, -2}};
+    std::string error;
+    ASSERT_TRUE(dec.Decode(h.output.data(), h.output.size(), &error)) << error;
+    Page want = page;
+    for (int32_t y = 0; y < page.lines; ++y)
+        for (int32_t b = 0; b < 40; ++b) want.Line(y, 0)[b] &= kTile[(y % 2) * 4 + b % 4];
+    EXPECT_EQ(Mismatches(dec, want, 0), 0);
+}
+
 TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
     const std::vector<Bytes> records = {
         test::SyntheticRecord(80, {{kRowGroupFlag, {1}}, {kPerPassFlag, {1}}}, Cat({RowGroupSection(), LE16(1), {0x02}})),
@@ -476,7 +517,7 @@ TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
     const Case cases[] = {
         {{{variant3, {1}}}, {}},
         {{{variant3 + 1, {1}}}, {}},
-        {{{162, {1}}}, Cat({{0x11, 0x00}, test::LE32(0)})},
+        {{{162, {1}}}, Cat({{0x00, 0x01}, test::LE32(0)})},  // overcoat with the block map
         {{{132, {1}}}, {}},
         {{{153, {1}}, {155, {1}}}, Cat({LE16(1), {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}, {0x00}, LE16(1), {0x00}})},
     };
