@@ -109,23 +109,25 @@ void ZamhGridContrast(std::int32_t* curve, std::int32_t v) {
 void ZamhGammaCurves(std::int32_t channel[3][256], std::int32_t o1, std::int32_t o2, std::int32_t o3,
                      std::int32_t t, std::int32_t s) {
   const std::int32_t offsets[3] = {o1, o2, o3};
-  const std::int32_t q = s != 0 ? ((t * 100 / s) * 2048) / 100 : 0;
-  const std::int32_t z = q * 27706 - 63855256;
+  // 64-bit so that a malformed table gamma (a very small one) cannot overflow; for the valid
+  // ranges the values are those of 32-bit arithmetic.
+  const std::int64_t q = s > 0 ? ((static_cast<std::int64_t>(t) * 100 / s) * 2048) / 100 : 0;
+  const std::int64_t z = q * 27706 - 63855256;
   for (int i = 0; i < 256; ++i) {
     std::int32_t delta = 0;
-    if (t != s && s != 0) {
+    if (t != s && s > 0) {
       std::int32_t out;
       if (i == 0) {
         out = 0;
       } else if (i == 255) {
         out = 255;
       } else {
-        const std::int32_t l = ZamhLogTable(i) * q;
+        const std::int64_t l = ZamhLogTable(i) * q;
         if (l < z) {
           out = 0;
         } else {
           int k = 3;
-          while (k <= 511 && !(ZamhLogTable(k) * 2048 + z > l)) k += 2;
+          while (k <= 511 && !(static_cast<std::int64_t>(ZamhLogTable(k)) * 2048 + z > l)) k += 2;
           out = Clamp255(k / 2);
         }
       }

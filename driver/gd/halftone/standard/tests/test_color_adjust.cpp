@@ -99,6 +99,15 @@ TEST(ColorAdjust, RangesOfTheValues) {
   EXPECT_EQ(ZamhAdjustGrid(&g.grid, &g.ctx, g.pool, &curves), 6);
   g.ctx.gamma = 300;
   EXPECT_EQ(ZamhAdjustGrid(&g.grid, &g.ctx, g.pool, &curves), 0);
+  // A malformed table gamma of 1 (or 0) is computed without overflow; the curves stay in range.
+  for (std::int32_t source : {1, 0}) {
+    g.grid.gamma = source;
+    EXPECT_EQ(ZamhAdjustGrid(&g.grid, &g.ctx, g.pool, &curves), 0);
+    for (int i = 0; i < 256; ++i) {
+      EXPECT_GE(curves.channel[0][i], 0);
+      EXPECT_LE(curves.channel[0][i], 255);
+    }
+  }
 }
 
 TEST(ColorAdjust, SaturationMovesTheLargerValuesAwayFromTheSmallest) {
