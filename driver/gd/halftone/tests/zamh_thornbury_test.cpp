@@ -38,6 +38,71 @@ TEST(Thornbury, EveryPrintModeBuildsAnEngine) {
     EXPECT_GT(log.built_mode7, 0);
 }
 
+TEST(Thornbury, EveryRowOfTheParameterTableIsReached) {
+    // Each data row of the text, turned back into a key through the name lists, is the row found
+    // for that key, and an engine builds from it (ink set 9, and ink set 0 for the default type).
+    std::int32_t status = 0;
+    ZamhPool* pool = ZamhPoolCreate(&status);
+    ZamhTableAccess* access = ZamhOpenTables(pool, &ThornburyTables(), &status);
+    std::size_t size = 0;
+    const std::uint8_t* t = ZamhLoadTable(access, 0, &status, &size);
+    ASSERT_NE(t, nullptr);
+    const std::string text(reinterpret_cast<const char*>(t), size);
+    ZamhFreeTable(access);
+    ZamhCloseTables(access);
+    ZamhPoolDestroy(pool);
+    ZamhParamNames names{};
+    ASSERT_EQ(ZamhReadParamNames(&names, text.data(), text.size()), 0);
+    auto index_of = [](const ZamhTextSpan* list, int count, const std::string& name) {
+        for (int i = 0; i < count; ++i)
+            if (std::string(list[i].start, list[i].length) == name) return i;
+        return -1;
+    };
+    ZamhProbeLog log;
+    const ZamhRoads* roads = ZamhProbeRoads(&log);
+    std::size_t at = text.find("\r\nCMM-ID");
+    ASSERT_NE(at, std::string::npos);
+    at = text.find("\r\n", at + 2) + 2;
+    int rows = 0;
+    while (text[at] != '/') {
+        const std::size_t end = text.find("\r\n", at);
+        std::vector<std::string> f;
+        std::string field;
+        for (char c : text.substr(at, end - at) + "\t") {
+            if (c == '\t') {
+                f.push_back(field);
+                field.clear();
+            } else {
+                field += c;
+            }
+        }
+        at = end + 2;
+        ASSERT_GE(f.size(), 27u);
+        const int method = index_of(names.methods, names.method_count, f[13]);
+        const int media = index_of(names.media, names.media_count, f[14]);
+        const int document = index_of(names.documents, names.document_count, f[17]);
+        ASSERT_TRUE(method >= 0 && media >= 0 && document >= 0) << f[13] << " " << f[14] << " " << f[17];
+        PrintMode mode{static_cast<std::uint32_t>(method), static_cast<std::uint32_t>(media),
+                       static_cast<std::uint32_t>(std::stoi(f[15])), static_cast<std::uint32_t>(std::stoi(f[16])),
+                       static_cast<std::uint32_t>(document), static_cast<std::uint32_t>(std::stoi(f[19])), 9};
+        for (std::uint32_t ink_set : {9u, 0u}) {
+            if (ink_set == 0 && f[17] != std::string(names.default_document.start, names.default_document.length)) continue;
+            mode.ink_set = ink_set;
+            InitBlock b(mode);
+            const ZamhParamKey key = ZamhMakeParamKey(&b.plane, &b.ink);
+            ZamhParamRow row{};
+            ASSERT_EQ(ZamhParseParamTable(&row, &key, text.data(), text.size()), 0) << "row " << rows;
+            EXPECT_EQ(row.cmm_id, std::stoi(f[0])) << "row " << rows;
+            EXPECT_EQ(row.smb_id, std::stoi(f[ink_set ? 6 : 7])) << "row " << rows;
+            ZamhEngine* engine = nullptr;
+            ASSERT_EQ(ZamhInitEngine(&engine, 1, &b.param, &ThornburyTables(), roads), 0) << "row " << rows;
+            EXPECT_EQ(ZamhEndEngine(engine), 0);
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, 216);
+}
+
 TEST(Thornbury, ContainersRoundTrip) {
     // Every table expands; expanded and compressed again, it expands to the same bytes.
     ZamhMemoryTables copy = ThornburyCopy();
