@@ -86,25 +86,35 @@ int Output(void*, const uint8_t* b, int len, int) {
     g_output.insert(g_output.end(), b, b + len);
     return 1;
 }
-HRSRC Find(int id) { return FindResourceW(nullptr, MAKEINTRESOURCEW(id == 0 ? 0x4000 : id), MAKEINTRESOURCEW(4000)); }
+// The resource user value: the module that holds the type-4000 resources (null: this program).
+struct ResourceModule {
+    HMODULE module = nullptr;
+};
+HRSRC Find(HMODULE m, int id) {
+    return FindResourceW(m, MAKEINTRESOURCEW(id == 0 ? 0x4000 : id), MAKEINTRESOURCEW(4000));
+}
 const uint8_t* Load(void* user, int id) {
     if (!user) return nullptr;
-    HRSRC r = Find(id);
+    HMODULE m = static_cast<ResourceModule*>(user)->module;
+    HRSRC r = Find(m, id);
     if (!r) return nullptr;
-    HGLOBAL g = LoadResource(nullptr, r);
+    HGLOBAL g = LoadResource(m, r);
     return g ? static_cast<const uint8_t*>(LockResource(g)) : nullptr;
 }
 int Size(void* user, int id) {
-    HRSRC r = user ? Find(id) : nullptr;
-    return r ? static_cast<int>(SizeofResource(nullptr, r)) : -1;
+    if (!user) return -1;
+    HMODULE m = static_cast<ResourceModule*>(user)->module;
+    HRSRC r = Find(m, id);
+    return r ? static_cast<int>(SizeofResource(m, r)) : -1;
 }
 void Release(void*, const uint8_t*) {}
 
-IracCallbacks Callbacks() {
-    static int user = 0;
+IracCallbacks Callbacks(ResourceModule* resources) {
     return IracCallbacks{Alloc, Realloc, Free, Copy, Move, Fill, Leading, Trailing, Output, nullptr,
-                         Load, &user, Release, nullptr, Size};
+                         Load, resources, Release, nullptr, Size};
 }
+
+ResourceModule g_self;
 
 TEST(RadwellDll, ExportsByOrdinal) {
     Radwell r;
@@ -133,7 +143,7 @@ TEST(RadwellDll, WritesCompleteStreamsForTheShippedModes) {
         for (int32_t y = 0; y < lines; ++y)
             if (y % 50 < 40)
                 for (auto& b : page[y]) b = static_cast<uint8_t>(rng() % 3 ? rng() : 0);
-        IracCallbacks cb = Callbacks();
+        IracCallbacks cb = Callbacks(&g_self);
         IracJobParam jp{m.key, 3};
         IracSizeParam size{lineBytes, lines, 6, 0};
         IracOptionParam options{};
@@ -178,6 +188,46 @@ TEST(RadwellDll, WritesCompleteStreamsForTheShippedModes) {
         EXPECT_EQ(mismatches, 0);
         EXPECT_GT(inked, 10000);
     }
+}
+
+// The halftone resource module as band output loads it: the records come from Thornbury.
+TEST(RadwellDll, ReadsThePrintModeRecordsFromTheResourceModule) {
+    const wchar_t* name = sizeof(void*) == 8 ? L"Thornbury.dll" : L"Thornbury32.dll";
+    ResourceModule thornbury{LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE)};
+    if (!thornbury.module) GTEST_SKIP() << "the resource module is not built";
+    struct Row {
+        int id;
+        int size;
+    };
+    for (const Row r : {Row{64, 893}, Row{80, 799}, Row{112, 867}, Row{256, 4224}, Row{257, 30}})
+        EXPECT_EQ(Size(&thornbury, r.id), r.size) << r.id;
+    Radwell rw;
+    ASSERT_NE(rw.startJob, nullptr);
+    IracCallbacks cb = Callbacks(&thornbury);
+    IracJobParam jp{112, 3};
+    IracSizeParam size{32, 600, 6, 0};
+    IracOptionParam options{};
+    int16_t head[2];
+    IracJob* job = nullptr;
+    ASSERT_EQ(rw.startJob(&job, &jp, &size, &options, head, &cb), 0);
+    const uint8_t keys[6] = {0, 1, 2, 3, 4, 5};
+    g_output.clear();
+    ASSERT_EQ(rw.startPage(job, 0, keys), 0);
+    Bytes line(32 * 6, 0x99);
+    for (int32_t y = 0; y < 600; y += 2) {
+        const uint8_t* ptrs[2] = {line.data(), line.data()};
+        IracBand band{ptrs, 32, 2, y};
+        ASSERT_EQ(rw.drawData(job, &band), 0);
+    }
+    ASSERT_EQ(rw.endPage(job), 0);
+    rw.endJob(job);
+    kv::raster::RasterStreamDecoder dec(720, 1440, -1416);
+    std::string error;
+    ASSERT_TRUE(dec.Decode(g_output.data(), g_output.size(), &error)) << error;
+    EXPECT_EQ(dec.modeCode, 112);
+    EXPECT_EQ(dec.dotSizeCode, 0x23);
+    EXPECT_GT(dec.stats.headers, 0);
+    FreeLibrary(thornbury.module);
 }
 
 }  // namespace
