@@ -11,8 +11,11 @@
 #       so one .def serves both architectures.
 #   kv_program(<target> NAME <file name> [NAME32 <x86 file name>] [CONSOLE]
 #          SOURCES ... [LINK ...])
-#   kv_test(<target> SOURCES ... [LINK ...] [NO_MAIN] [TIMEOUT <s>])
+#   kv_test(<target> SOURCES ... [LINK ...] [NO_MAIN] [LOG_CHANNEL] [TIMEOUT <s>])
 #       A GoogleTest program, registered with ctest (run under Wine in the cross builds).
+#       LOG_CHANNEL: the test runs a debug-log reader. The channel's names are fixed and
+#       machine-wide, so such tests run one at a time in a Wine prefix of their own, where the
+#       other tests' log calls neither reach their reader nor wait on a reader they stalled.
 #   kv_benchmark(<target> SOURCES ... [LINK ...])      native build only
 #   kv_fuzz(<target> SOURCES ... [LINK ...])           native build only; a libFuzzer-style
 #       entry point (LLVMFuzzerTestOneInput) run by our bounded driver as a ctest, so every
@@ -136,7 +139,7 @@ function(kv_program target)
 endfunction()
 
 function(kv_test target)
-  cmake_parse_arguments(A "NO_MAIN" "TIMEOUT" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(A "NO_MAIN;LOG_CHANNEL" "TIMEOUT" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   if(A_NO_MAIN)
@@ -150,6 +153,11 @@ function(kv_test target)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${KV_ARCH}.${target} PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS ${KV_ARCH})
+  if(A_LOG_CHANNEL AND KV_WINDOWS)
+    get_filename_component(prefix ${CMAKE_BINARY_DIR}/../wine-logchannel ABSOLUTE)
+    set_tests_properties(${KV_ARCH}.${target} PROPERTIES RESOURCE_LOCK debuglog
+                         ENVIRONMENT "KV_WINEPREFIX=${prefix}")
+  endif()
 endfunction()
 
 function(kv_benchmark target)
