@@ -6,6 +6,7 @@
 #include "station/machinecontrol/RyxapiIF.h"
 
 #include <gtest/gtest.h>
+#include <winspool.h>
 
 namespace {
 class Channel : public ::testing::Test {
@@ -153,4 +154,48 @@ TEST_F(Channel, LibraryIsFoundOnlyAsAFileOfTheDriverDirectory)
     CPrinterBidi missing;
     EXPECT_EQ(MCERROR_NO_RESOURCE, missing.Initialize(plain.Name().c_str()));
     EXPECT_EQ(RYXAPI_EXCEPTION_NOT_LOADED, CRyxapiIF::LibraryPath(L"no such queue", path));
+}
+
+TEST(ChannelBinding, ALibraryWithoutAllFunctionsIsRefusedAndItsSlotsAnswerNotBound)
+{
+    TestPrinterQueue queue(L"KV470 partial", L"KV470RYXPART.dll");
+    ASSERT_TRUE(queue.Ok());
+    // The incomplete library goes beside the emulator library, into the driver's folder.
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring source(program);
+    source = source.substr(0, source.find_last_of(L"\\/") + 1) + L"KV470RYXPART.dll";
+    wchar_t directory[MAX_PATH] = {};
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory),
+                                           sizeof(directory), &needed));
+    const std::wstring target = std::wstring(directory) + L"\\3\\KV470RYXPART.dll";
+    ASSERT_TRUE(CopyFileW(source.c_str(), target.c_str(), FALSE) ||
+                GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES);
+    std::wstring path;
+    ASSERT_EQ(RYXAPI_EXCEPTION_NOERROR, CRyxapiIF::LibraryPath(queue.Name().c_str(), path));
+    std::shared_ptr<IRyxapiIF> binding;
+    EXPECT_EQ(RYXAPI_EXCEPTION_FUNCTION_MISSING, CRyxapiIF::Load(queue.Name().c_str(), binding));
+    ASSERT_NE(nullptr, binding);
+    // The functions before the first missing one are bound, the others answer "not bound",
+    // which the channel never takes for success.
+    const std::string name = queue.AnsiName();
+    const int handle = binding->RyxOpenChannel(1, name.c_str(), KVEMU_CHANNEL_D4);
+    EXPECT_GE(handle, 0);
+    EXPECT_EQ(RYXER_NOT_BOUND, binding->RyxSetOption(0, 0, nullptr));
+    EXPECT_EQ(RYXER_NOT_BOUND, binding->RyxSend(static_cast<uint32_t>(handle), "st", 2));
+    uint32_t size = 0;
+    EXPECT_EQ(RYXER_NOT_BOUND, binding->RyxReceive(static_cast<uint32_t>(handle), nullptr, &size, 4000));
+    EXPECT_GT(0, RYXER_NOT_BOUND);
+    EXPECT_NE(MCERROR_NO_ERROR, CPrinterBidi::RYXAPIResult2MC_ERROR(RYXER_NOT_BOUND));
+    EXPECT_GE(binding->RyxCloseChannel(static_cast<uint32_t>(handle)), 0);
+    EXPECT_EQ(2, binding->Spare1(0, nullptr, nullptr, nullptr));
+    // Loading again gives the same binding, still incomplete.
+    std::shared_ptr<IRyxapiIF> again;
+    EXPECT_EQ(RYXAPI_EXCEPTION_FUNCTION_MISSING, CRyxapiIF::Load(queue.Name().c_str(), again));
+    EXPECT_EQ(binding.get(), again.get());
+    CPrinterBidi bidi;
+    EXPECT_EQ(MCERROR_NO_RESOURCE, bidi.Initialize(queue.Name().c_str()));
+    EXPECT_FALSE(bidi.IsInitialized());
+    bidi.Finalize();  // nothing left to do
 }
