@@ -5,6 +5,7 @@
 #include "printer_fixture.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/MCResource.h"
+#include "station/machinecontrol/MCTextConvert.h"
 #include "station/machinecontrol/MachineRequest.h"
 #include "station/machinecontrol/PrinterBidi.h"
 #include "station/machinecontrol/printercommand/PrtCtrlCmdDefMgr.h"
@@ -239,4 +240,41 @@ TEST_F(Request, ParamsFromAVariant)
     EXPECT_EQ(Cat({Bytes{'F', 'P'}, Hex("0300000709")}), bytes.Bytes());
     CMCVariant empty;
     EXPECT_EQ(MCERROR_ARGUMENT, CMachineRequest::SetParamBytes(fp.get(), {L"m1"}, empty));
+}
+
+TEST_F(Request, EveryCommandWithAReplyIsAnsweredAsTheTableSays)
+{
+    const struct {
+        uint32_t command;
+        uint32_t reply;
+        uint32_t naReply;  // the "NA" form's definition (0: none in the table)
+    } rows[] = {
+        {0x10003, 0x1010001, 0},         {0x1000F, 0x1010002, 0},         {0x1000B, 0x1010003, 0},
+        {0x20001, 0x1020001, 0x1020002}, {0x20002, 0x1020003, 0},         {0x20003, 0x1020005, 0x1020006},
+        {0x20004, 0x1020007, 0x1020008}, {0x20005, 0x1020009, 0x1020009}, {0x20006, 0x102000A, 0x102000A},
+        {0x20007, 0x102000B, 0},         {0x20008, 0x102000C, 0}, {0x20009, 0x102000E, 0x102000F},
+        {0x2000A, 0x1020010, 0x1020010}, {0x2000C, 0x1020013, 0x1020014}, {0x20030, 0x1020040, 0x1020041},
+        {0x20031, 0x1020042, 0x1020043}, {0x20032, 0x1020044, 0x1020045}, {0x20033, 0x1020046, 0x1020047},
+        {0x40001, 0x1040001, 0},         {0x40006, 0x1040007, 0x1040007},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "command 0x" << std::hex << row.command);
+        std::unique_ptr<CPrtCtrlCmd> command;
+        ASSERT_TRUE(CPrtCtrlCmdDefMgr::CreateCommand(row.command, command));
+        CMCByte reply;
+        ASSERT_EQ(MCERROR_NO_ERROR, m_request.RyxapiGetRequest(command.get(), reply, 4000, true));
+        uint32_t id = 0;
+        EXPECT_NE(nullptr, m_request.FindReplyCommand(reply, id));
+        EXPECT_EQ(row.reply, id);
+        if (row.naReply != 0) {
+            KvEmuQueueFault(P(), KVEMU_FAULT_NA, 1, 0, 0, KVEMU_CHANNEL_D4);
+            ASSERT_EQ(MCERROR_NO_ERROR, m_request.RyxapiGetRequest(command.get(), reply, 4000, true));
+            std::unique_ptr<CPrtCtrlCmd> na = m_request.FindReplyCommand(reply, id);
+            ASSERT_NE(nullptr, na);
+            EXPECT_EQ(row.naReply, id);
+            std::string result;
+            EXPECT_EQ(MCERROR_NO_ERROR, CMachineRequest::GetReplyResult(na.get(), result));
+            EXPECT_EQ(MCERROR_RESULT_NA, ConvertResult(result));
+        }
+    }
 }
