@@ -12,44 +12,39 @@ namespace {
 
 enum class MaskKind { kPlain, kConst, kCyclic, kTwo };
 
+// Output byte i takes the high byte of step i's table value and the low byte (the bits that
+// spill over) of step i - 1, under the mask byte of output byte i; the last byte is the final
+// spill. (Byte for byte the same as or-ing the high part into dst[i] and storing the low part
+// into dst[i + 1] step by step, without the read-modify-write.)
 template <int C, MaskKind K>
 void Kernel(const uint8_t* src, int n, const MaskContext& p, uint8_t* dst) {
     dst[0] = 0;
     if (n <= 0) return;
     const int steps = (n - 1) / C + 1;
     const uint16_t* t = p.table;
-    int32_t a0 = p.patternColumn, a1 = p.patternColumn + 1;
-    int32_t b0 = p.patternColumn2, b1 = p.patternColumn2 + 1;
+    int32_t a = p.patternColumn, b = p.patternColumn2;
     const int32_t wa = p.patternWidth, wb = p.patternWidth2;
-    if (K == MaskKind::kCyclic || K == MaskKind::kTwo) {
-        if (a1 >= wa) a1 = 0;
-    }
-    if (K == MaskKind::kTwo) {
-        if (b1 >= wb) b1 = 0;
-    }
     const uint8_t cm = K == MaskKind::kConst ? *p.constMask : 0xFF;
+    auto mask = [&]() -> uint32_t {
+        if (K == MaskKind::kPlain) return 0xFF;
+        if (K == MaskKind::kConst) return cm;
+        uint32_t m = p.patternRow[a];
+        if (++a >= wa) a = 0;
+        if (K == MaskKind::kTwo) {
+            m &= p.patternRow2[b];
+            if (++b >= wb) b = 0;
+        }
+        return m;
+    };
+    uint32_t prev = 0;
     for (int i = 0; i < steps; ++i) {
         uint32_t v = 0;
         const uint8_t* g = src + i * C;
-        for (int b = 0; b < C; ++b) v |= t[b * 256 + g[b]];
-        uint8_t m0 = 0xFF, m1 = 0xFF;
-        if (K == MaskKind::kConst) {
-            m0 = m1 = cm;
-        } else if (K == MaskKind::kCyclic || K == MaskKind::kTwo) {
-            m0 = p.patternRow[a0];
-            m1 = p.patternRow[a1];
-            if (++a0 >= wa) a0 = 0;
-            if (++a1 >= wa) a1 = 0;
-            if (K == MaskKind::kTwo) {
-                m0 &= p.patternRow2[b0];
-                m1 &= p.patternRow2[b1];
-                if (++b0 >= wb) b0 = 0;
-                if (++b1 >= wb) b1 = 0;
-            }
-        }
-        dst[i] |= static_cast<uint8_t>(m0 & (v >> 8));
-        dst[i + 1] = static_cast<uint8_t>(m1 & v);
+        for (int k = 0; k < C; ++k) v |= t[k * 256 + g[k]];
+        dst[i] = static_cast<uint8_t>(mask() & ((v >> 8) | prev));
+        prev = v & 0xFF;
     }
+    dst[steps] = static_cast<uint8_t>(mask() & prev);
 }
 
 template <int C>
@@ -187,8 +182,10 @@ void IracBuildPageMasks(DotTables* t, int d, int e) {
             t->block[t->T16() * (1 + m + j) + entry(v, b, k)] = bb;
         }
     };
+    t->identityShift = false;
     if (g == 1) {
         const int s = e > 0 ? d * (e / c) : 0;
+        t->identityShift = c == 1 && s == 0;
         for (int b = 0; b < c; ++b)
             for (int k = 0; k < 256; ++k) store(0, b, k, static_cast<uint32_t>(k), s);
         return;

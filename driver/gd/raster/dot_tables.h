@@ -67,6 +67,7 @@ struct DotTables {
     CbArray<int16_t> density;
     int32_t densityPlanes = 1;
     LineKernel kernels[6] = {};
+    bool identityShift = false;  // factor 1, one phase, no shift: the shift table copies bytes
 
     const uint16_t* ShiftTable() const { return block.data(); }
     const uint16_t* MaskTableA(int j) const { return block.data() + (T16() * (1 + j)); }

@@ -330,6 +330,10 @@ int WritePlanePass(IracJob* job, const PassNozzles& nz, int32_t firstNozzle, int
                         IracKernelOffset(src, job->mask.windowBytes, job->mask, shift, job->skewBytes, rec.dotBits,
                                          job->lineBuffer.data(), &job->callbacks);
                     }
+                } else if (k == 0 && job->dots.identityShift && job->mask.table == job->dots.ShiftTable()) {
+                    // The identity table of 720-dpi data without a sub-byte shift: a plain copy.
+                    job->callbacks.copy(job->lineBuffer.data(), src, job->mask.windowBytes);
+                    job->lineBuffer[job->mask.windowBytes] = 0;
                 } else {
                     job->dots.kernels[k](src, job->mask.windowBytes, job->mask, job->lineBuffer.data());
                 }
