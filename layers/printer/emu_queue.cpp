@@ -1,0 +1,146 @@
+#include "layers/printer/emu_queue.h"
+
+#include <winspool.h>
+
+#include <vector>
+
+namespace kv470emu {
+
+namespace {
+
+bool HasDriver(const std::wstring& name)
+{
+    DWORD needed = 0;
+    DWORD count = 0;
+    EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed + 16);
+    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count)) return false;
+    const auto* drivers = reinterpret_cast<DRIVER_INFO_1W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+        if (name == drivers[i].pName) return true;
+    }
+    return false;
+}
+
+std::wstring ExeFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring Code(DWORD error) { return std::to_wstring(error); }
+
+}  // namespace
+
+std::wstring EmuQueue::UniqueName(const std::wstring& base)
+{
+    return base + L" " + std::to_wstring(GetCurrentProcessId());
+}
+
+EmuQueue::EmuQueue(const std::wstring& name, const std::wstring& libraryName, const std::wstring& driverName,
+                   const std::wstring& libraryFolder)
+    : m_name(name), m_driver(driverName)
+{
+    if (!AddDriver()) return;
+    PRINTER_INFO_2W info = {};
+    info.pPrinterName = const_cast<LPWSTR>(m_name.c_str());
+    info.pPortName = const_cast<LPWSTR>(L"FILE:");
+    info.pDriverName = const_cast<LPWSTR>(m_driver.c_str());
+    info.pPrintProcessor = const_cast<LPWSTR>(L"WinPrint");
+    info.pDatatype = const_cast<LPWSTR>(L"RAW");
+    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (printer == nullptr && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
+        m_error = L"AddPrinter failed " + Code(GetLastError());
+        return;
+    }
+    m_added = true;
+    if (printer) ClosePrinter(printer);
+    if (!CopyLibrary(libraryFolder.empty() ? ExeFolder() : libraryFolder)) return;
+    if (!libraryName.empty() && !SetData(L"RYXAPIB6Name", libraryName)) {
+        m_error = L"SetPrinterData failed";
+        return;
+    }
+    m_ok = true;
+}
+
+EmuQueue::~EmuQueue() { Remove(); }
+
+bool EmuQueue::AddDriver()
+{
+    if (HasDriver(m_driver)) return true;
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring file = std::wstring(system) + L"\\wineps.drv";
+    DRIVER_INFO_3W info3 = {};
+    info3.cVersion = 3;
+    info3.pName = const_cast<LPWSTR>(m_driver.c_str());
+    info3.pDriverPath = const_cast<LPWSTR>(file.c_str());
+    info3.pDataFile = const_cast<LPWSTR>(file.c_str());
+    info3.pConfigFile = const_cast<LPWSTR>(file.c_str());
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info3), APD_COPY_NEW_FILES) &&
+        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
+        m_error = L"AddPrinterDriverEx failed " + Code(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool EmuQueue::CopyLibrary(const std::wstring& folder)
+{
+    wchar_t directory[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof(directory),
+                                    &needed)) {
+        m_error = L"no driver directory";
+        return false;
+    }
+    m_driverDirectory = directory;
+    std::wstring source = folder;
+    if (!source.empty() && source.back() != L'\\' && source.back() != L'/') source += L'\\';
+    source += kDefaultLibrary;
+    // Version-3 drivers keep their files in the "3" folder of that directory. A copy may fail
+    // while another process has the library loaded; the file there is then the same build.
+    CreateDirectoryW((m_driverDirectory + L"\\3").c_str(), nullptr);
+    for (const std::wstring& target : {m_driverDirectory + L"\\" + kDefaultLibrary,
+                                      m_driverDirectory + L"\\3\\" + kDefaultLibrary}) {
+        if (!CopyFileW(source.c_str(), target.c_str(), FALSE) && !Exists(target)) {
+            m_error = L"cannot copy " + source + L" to " + target + L" (error " + Code(GetLastError()) + L")";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EmuQueue::SetData(const wchar_t* value, const std::wstring& text)
+{
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<LPWSTR>(m_name.c_str()), &printer, &defaults)) return false;
+    const DWORD rc = SetPrinterDataW(printer, const_cast<LPWSTR>(value), REG_SZ,
+                                     reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(text.c_str())),
+                                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    ClosePrinter(printer);
+    return rc == ERROR_SUCCESS;
+}
+
+bool EmuQueue::Remove()
+{
+    if (!m_added) return true;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<LPWSTR>(m_name.c_str()), &printer, &defaults)) {
+        // Already gone.
+        if (GetLastError() == ERROR_INVALID_PRINTER_NAME) m_added = false;
+        return !m_added;
+    }
+    const BOOL deleted = DeletePrinter(printer);
+    ClosePrinter(printer);
+    if (deleted) m_added = false;
+    return deleted == TRUE;
+}
+
+}  // namespace kv470emu
