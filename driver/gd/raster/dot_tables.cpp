@@ -252,6 +252,8 @@ int IracPrepareDotTables(CbMemory* mem, DotTables* t, const ModeRecord& rec, con
     if (rec.densityCount > 0) {
         const int n = rec.densityCount;
         const int P = rec.perPageDotTables ? std::max(planeCount, 1) : 1;
+        // The previous block goes first, so a page start never holds two of them.
+        t->density.Reset();
         CbArray<int16_t> table;
         if (!table.Allocate(mem, static_cast<int64_t>(n) * P)) return kIracAllocRemapTable;
         for (int k = 0; k < n; ++k)

@@ -472,6 +472,38 @@ TEST(Overcoat, ThePlanePrintsItsPatternWhereItHasInk) {
     EXPECT_EQ(Mismatches(dec, want, 0), 0);
 }
 
+// Density remap per row (perPageDotTables): every nozzle's mask item goes through the table.
+Bytes DensityRecord(int16_t rowOneValue) {
+    Bytes values;
+    for (int r = 0; r < 6; ++r) {
+        const Bytes v = LE16(r == 1 ? rowOneValue : 0);
+        values.insert(values.end(), v.begin(), v.end());
+    }
+    return test::SyntheticRecord(80, {{157, {1}}, {158, LE16(1)}}, values);
+}
+
+TEST(DensityRemap, MapsTheMaskItemOfEveryNozzle) {
+    Page page = test::MakePage(40, 6, 700, 40);
+    FeatureJob plain(80, nullptr);
+    plain.Print(page, 0);
+    const Bytes same = DensityRecord(0);
+    FeatureJob a(80, &same);
+    ASSERT_EQ(a.startCode, 0);
+    a.Print(page, 0);
+    EXPECT_EQ(a.h.output, plain.h.output);
+    // Row 1 (code 0x02) mapped to no item: its overlap lines print in full in both passes.
+    const Bytes none = DensityRecord(-1);
+    FeatureJob b(80, &none);
+    ASSERT_EQ(b.startCode, 0);
+    const RasterStreamDecoder dec = b.Print(page, 0);
+    int twice = 0;
+    for (const auto& [line, hits] : dec.planes.at(0x02).hits)
+        for (uint8_t n : hits) twice += n == 2;
+    EXPECT_GT(twice, 100);
+    for (const auto& [line, hits] : dec.planes.at(0x01).hits)
+        for (uint8_t n : hits) ASSERT_LE(n, 1);
+}
+
 TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
     const std::vector<Bytes> records = {
         test::SyntheticRecord(80, {{kRowGroupFlag, {1}}, {kPerPassFlag, {1}}}, Cat({RowGroupSection(), LE16(1), {0x02}})),
@@ -479,6 +511,7 @@ TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
         test::SyntheticRecord(80, {{kSkewFlag, {1}}}, LE16(720)),
         test::SyntheticRecord(80, {{kFeedFlag, {1}}}, Cat({LE16(1440), LE16(2), LE16(1), LE16(-1)})),
         SplitRecord(),
+        DensityRecord(0),
     };
     for (size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(i);
@@ -496,10 +529,12 @@ TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
         IracJob* job = nullptr;
         int16_t head[2];
         ASSERT_EQ(IRAC_StartJob(&job, &jp, &size, &options, head, &h.callbacks), 0);
-        Page page = test::MakePage(40, 6, 700, 37);
-        ASSERT_EQ(IRAC_StartPage(job, 0, kKeys), 0);
-        ASSERT_EQ(test::FeedPage(job, page), 0);
-        ASSERT_EQ(IRAC_EndPage(job), 0);
+        for (int pageNo = 0; pageNo < 2; ++pageNo) {
+            Page page = test::MakePage(40, 6, 700, 37 + pageNo);
+            ASSERT_EQ(IRAC_StartPage(job, 0, kKeys), 0);
+            ASSERT_EQ(test::FeedPage(job, page), 0);
+            ASSERT_EQ(IRAC_EndPage(job), 0);
+        }
         IRAC_EndJob(job);
         EXPECT_EQ(fig.workBytes, h.peakBytes);
         EXPECT_EQ(h.liveBlocks, 0);
