@@ -1,0 +1,165 @@
+// The demo's steps end to end in the test's Wine prefix: the debug-log reader, an emulated
+// KV470 behind a printer queue of its own, a nozzle check and the status through Dunmere, and a
+// page halftoned by Pembury, laid into passes by Radwell, spooled through machine control's
+// file job and received by the emulated printer.
+#include "tools/demo/demo_steps.h"
+
+#include "station/machinecontrol/PrinterStatusRecord.h"
+
+#include <gtest/gtest.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+bool QueueExists(const std::wstring& name)
+{
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) return false;
+    ClosePrinter(printer);
+    return true;
+}
+
+std::string ReadAll(const std::wstring& path)
+{
+    std::ifstream f(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::wstring folder = kvdemo::ProgramFolder();
+        const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+        s_options = new kvdemo::DemoOptions;
+        s_options->queueName = L"KV470 e2e " + pid;
+        s_options->logPath = folder + L"e2e_demo_" + pid + L".log";
+        s_options->jobPath = folder + L"e2e_demo_" + pid + L".prn";
+        s_run = new kvdemo::DemoRun;
+        s_ok = kvdemo::RunDemo(*s_options, *s_run, [](const std::string& line) { s_lines += line + "\n"; }, &s_error);
+    }
+    static void TearDownTestSuite()
+    {
+        DeleteFileW(s_options->logPath.c_str());
+        DeleteFileW(s_options->jobPath.c_str());
+        delete s_run;
+        delete s_options;
+    }
+    void SetUp() override { ASSERT_TRUE(s_ok) << s_error << "\n" << s_lines; }
+
+    static inline kvdemo::DemoOptions* s_options = nullptr;
+    static inline kvdemo::DemoRun* s_run = nullptr;
+    static inline bool s_ok = false;
+    static inline std::string s_error;
+    static inline std::string s_lines;
+};
+
+TEST_F(EndToEnd, TheQueueIsGoneAfterTheRun)
+{
+    EXPECT_TRUE(s_run->queueDeleted);
+    EXPECT_FALSE(QueueExists(s_run->queueName));
+}
+
+TEST_F(EndToEnd, ThePrinterSawTheNozzleCheckAndReportsIdle)
+{
+    const kvdemo::MaintenanceResult& m = s_run->maintenance;
+    EXPECT_EQ(0, m.nozzleResult);
+    EXPECT_TRUE(m.sawNozzleCheck);
+    // The command goes inside a remote-mode block, sent through on the remote channel.
+    const std::string nozzle("NC\x02\x00\x00\x11", 6);
+    int found = 0;
+    for (const KvEmuCommand& c : m.received) {
+        const std::string bytes(reinterpret_cast<const char*>(c.bytes), c.size < 1000 ? c.size : 1000);
+        if (bytes.find(nozzle) == std::string::npos) continue;
+        ++found;
+        EXPECT_EQ(KVEMU_CHANNEL_REMOTE, c.channelKind);
+        EXPECT_EQ(KVEMU_VIA_SEND_THROUGH, c.via);
+        EXPECT_TRUE(kvdemo::ContainsNozzleCheck(c));
+    }
+    EXPECT_EQ(1, found) << "one nozzle check";
+    EXPECT_EQ(0, m.statusResult);
+    EXPECT_EQ(1, m.status.stStateValid);
+    EXPECT_EQ(MCPrtStt_Idle, m.status.eState);
+    EXPECT_EQ(0, m.status.errorValid);
+    EXPECT_EQ(24 * 360, m.status.paperWidth) << "the paper the emulator was given";
+    for (const QRMInkSlot& slot : m.status.ink) EXPECT_EQ(1, slot.state) << "cartridge installed";
+}
+
+TEST_F(EndToEnd, TheHalftonedPageHasInkOnEveryPlane)
+{
+    const kvdemo::DotPage& page = s_run->job.page;
+    ASSERT_EQ(6, page.planes) << "the six colours of the print head";
+    EXPECT_EQ(s_options->page.lines, page.lines);
+    for (int k = 0; k < page.planes; ++k) {
+        int64_t inked = 0;
+        for (int y = 0; y < page.lines; ++y)
+            for (int x = 0; x < page.width; ++x) inked += page.Dot(y, k, x) != 0;
+        EXPECT_GT(inked, 0) << "plane code " << int(page.planeCodes[k]);
+    }
+}
+
+TEST_F(EndToEnd, ThePrinterReceivedEveryLineOfThePageExactlyOnce)
+{
+    const kvdemo::ReceivedJob& r = s_run->received;
+    const kvdemo::PageJob& job = s_run->job;
+    EXPECT_EQ(job.stream.size(), r.bytes);
+    EXPECT_GT(r.headers, 0);
+    EXPECT_GT(r.rasterLines, 0);
+    EXPECT_GT(r.feeds, 0);
+    EXPECT_EQ(6u, r.passesByColour.size()) << "passes of every colour";
+    EXPECT_GT(r.inkedDots, 0);
+    EXPECT_EQ(0, r.wrongDots);
+    EXPECT_EQ(0, r.dotsNotFiredOnce);
+    EXPECT_EQ(job.page.lines, r.linesCovered);
+    EXPECT_EQ(job.halftonedDots, r.inkedDots) << "every dot the engine made reached the printer";
+}
+
+TEST_F(EndToEnd, TheJobFileHoldsTheStreamThatWasSpooled)
+{
+    const std::string file = ReadAll(s_run->jobPath);
+    ASSERT_EQ(s_run->job.stream.size(), file.size());
+    EXPECT_EQ(0, std::memcmp(file.data(), s_run->job.stream.data(), file.size()));
+}
+
+TEST_F(EndToEnd, TheDebugLogHoldsTheMachineControlRecords)
+{
+    // Dunmere logs its requests; every record reached the log file and the module counts.
+    EXPECT_GT(s_run->logTotal, 0);
+    int counted = 0;
+    for (const auto& [module, count] : s_run->logCounts) counted += count;
+    EXPECT_EQ(s_run->logTotal, counted);
+    const std::string log = ReadAll(s_run->logPath);
+    int lines = 0;
+    for (char c : log) lines += c == '\n';
+    EXPECT_EQ(s_run->logTotal, lines);
+    bool machineControl = false;
+    for (const auto& [module, count] : s_run->logCounts)
+        machineControl = machineControl || module.find("Machine") != std::string::npos;
+    EXPECT_TRUE(machineControl) << "records of the machine-control requests";
+}
+
+TEST(DebugLogModules, TheWriterOfARecordIsItsTagAndSourceFile)
+{
+    struct Case {
+        const char* text;
+        const char* module;
+    };
+    const Case cases[] = {
+        {"[ZUL]MachineOperation.cpp(65)\tCMachineOperation::OnNozzleCheck\tIN", "[ZUL] MachineOperation.cpp"},
+        {"[ZUL]\tno file", "[ZUL]"},
+        {"[ZUL]text without a line (but a parenthesis later)", "[ZUL]"},
+        {"plain text", "(untagged)"},
+        {"", "(untagged)"},
+        {"[ZUL]/work/station/common/ZULModulePath.cpp(40)\tCZULModulePath::Get\tfailed", "[ZUL] ZULModulePath.cpp"},
+        {"[ZUL]C:\\src\\HIDInfo.cpp(7)\tx", "[ZUL] HIDInfo.cpp"},
+        {"[unterminated tag", "(untagged)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.module, kvdemo::DebugLog::ModuleOf(c.text)) << c.text;
+}
+
+}  // namespace

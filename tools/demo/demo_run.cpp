@@ -1,0 +1,115 @@
+#include "tools/demo/demo_steps.h"
+
+namespace kvdemo {
+
+namespace {
+
+std::string Percent(int64_t part, int64_t whole)
+{
+    if (whole <= 0) return "0";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
+    return text;
+}
+
+bool RunSteps(const DemoOptions& o, DemoRun& run, DebugLog& log, const Say& say, std::string* error)
+{
+    // 2. The emulated printer behind a queue of the prefix.
+    say("[2] printer queue");
+    kv470emu::EmuQueue queue(run.queueName, kv470emu::EmuQueue::kDefaultLibrary, L"KV470 Emulator Driver");
+    if (!queue.Ok()) {
+        *error = "cannot register the printer queue: " + Narrow(queue.Error());
+        return false;
+    }
+    say("queue \"" + Narrow(run.queueName) + "\" added: driver \"" + Narrow(queue.DriverName()) +
+        "\" (Wine's wineps.drv), port FILE:, datatype RAW, printer data RYXAPIB6Name = KV470RYX.dll, emulator "
+        "library copied to " + Narrow(queue.DriverDirectory()));
+    struct Remover {
+        kv470emu::EmuQueue& queue;
+        DemoRun& run;
+        ~Remover() { run.queueDeleted = queue.Remove(); }
+    } remover{queue, run};
+    run.printerName = queue.AnsiName();
+    if (!PreparePrinter(run.printerName, say, error)) return false;
+
+    // 3. A maintenance request through the machine-control library.
+    say("[3] maintenance request through Dunmere.dll");
+    MachineControl mc;
+    if (!mc.Load(error)) return false;
+    say("Dunmere.dll loaded by name; MC_CreateHandle, MC_Request, MC_DeleteHandle, MC_DeleteBuffer bound");
+    if (!mc.RunMaintenance(run.queueName, run.printerName, run.maintenance, say, error)) return false;
+
+    // 4. A page: halftoning, pass layout, a raw job of the queue, what the printer received.
+    say("[4] printing a page");
+    PagePrinter printer;
+    if (!printer.Load(error)) return false;
+    if (!printer.Print(o.page, run.job, say, error)) return false;
+    say("the job is the pass layout's raster commands alone: the job-language header and the remote-mode "
+        "blocks belong to band output, which this build does not have");
+    if (!WriteFile(run.jobPath, run.job.stream, error)) return false;
+    say("job file written: " + Narrow(run.jobPath));
+    if (!mc.SpoolFile(run.queueName, run.jobPath, L"kvdemo test page", say, error)) return false;
+    say("Wine's spooler does not hand a FILE: queue's jobs to a printer: the same bytes go to the emulated "
+        "printer as a raw job (KvEmuFeedJob)");
+    if (!FeedPrinter(run.printerName, run.job, run.received, say, error)) return false;
+    const ReceivedJob& r = run.received;
+    std::string colours;
+    for (const auto& [colour, count] : r.passesByColour) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%s%02X:%d", colours.empty() ? "" : " ", colour, count);
+        colours += text;
+    }
+    say("decoded: " + std::to_string(r.headers) + " raster commands (plane passes; by colour " + colours + "), " +
+        std::to_string(r.rasterLines) + " raster lines, " + std::to_string(r.feeds) + " paper feeds, " +
+        std::to_string(r.positions) + " positionings, " + std::to_string(r.rasterBytes) + " raster bytes of " +
+        std::to_string(r.bytes) + " job bytes");
+    say("against the page: " + std::to_string(r.linesCovered) + " of " + std::to_string(run.job.page.lines) +
+        " lines printed exactly as halftoned, " + std::to_string(r.inkedDots) + " inked dots (" +
+        Percent(r.inkedDots, static_cast<int64_t>(run.job.page.lines) * run.job.page.width * run.job.page.planes) +
+        " %), " + std::to_string(r.wrongDots) + " wrong, " + std::to_string(r.dotsNotFiredOnce) +
+        " not fired exactly once");
+    if (r.wrongDots != 0 || r.dotsNotFiredOnce != 0 || r.linesCovered != run.job.page.lines) {
+        *error = "the printer did not receive the page as it was halftoned";
+        return false;
+    }
+
+    // 5. The queue goes (the remover, also on every failure above).
+    say("[5] deleting the queue");
+    return true;
+}
+
+}  // namespace
+
+bool RunDemo(const DemoOptions& o, DemoRun& run, const Say& say, std::string* error)
+{
+    run.queueName = o.queueName.empty() ? kv470emu::EmuQueue::UniqueName(L"KV470 demo") : o.queueName;
+    run.logPath = o.logPath.empty() ? ProgramFolder() + L"kvdemo.log" : o.logPath;
+    run.jobPath = o.jobPath.empty() ? ProgramFolder() + L"kvdemo_page.prn" : o.jobPath;
+
+    // 1. The debug-log reader, before any module writes.
+    say("[1] debug-log reader");
+    DebugLog log;
+    if (!log.Start(run.logPath, error)) return false;
+    say("reading the debug-log channel in this process; records go to " + Narrow(run.logPath));
+
+    const bool ok = RunSteps(o, run, log, say, error);
+    if (run.queueDeleted)
+        say("queue \"" + Narrow(run.queueName) + "\" deleted");
+    else if (!run.printerName.empty())
+        say("the queue \"" + Narrow(run.queueName) + "\" could not be deleted");
+
+    log.Flush(5000);
+    log.Stop();
+    run.logCounts = log.CountsByModule();
+    run.logTotal = log.Total();
+    say("debug log: " + std::to_string(run.logTotal) + " records in " + Narrow(run.logPath) +
+        (run.logCounts.empty() ? "" : "; by module (tag, source file):"));
+    for (const auto& [module, count] : run.logCounts) say("    " + std::to_string(count) + "\t" + module);
+    if (ok && !run.queueDeleted) {
+        *error = "the queue could not be deleted";
+        return false;
+    }
+    return ok;
+}
+
+}  // namespace kvdemo

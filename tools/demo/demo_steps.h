@@ -1,0 +1,250 @@
+// The steps of the suite's demonstration, shared by the demo program (kvdemo) and the
+// end-to-end test: the debug-log reader, an emulated KV470 behind a printer queue of the Wine
+// prefix, a maintenance request through the machine-control library (Dunmere), and a page
+// halftoned by Pembury, laid into passes by Radwell and handed to the printer as a raw job.
+//
+// Every step reports what it did through a Say callback and returns false with a message in
+// *error when it fails.
+#pragma once
+
+#include "layers/logger/log_reader.h"
+#include "layers/printer/emu_queue.h"
+#include "layers/printer/kv470emu_control.h"
+#include "station/machinecontrol/PrinterStatusRecord.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kvdemo {
+
+using Say = std::function<void(const std::string&)>;
+using Bytes = std::vector<uint8_t>;
+
+// The folder of this program, with a trailing backslash.
+std::wstring ProgramFolder();
+std::string Narrow(const std::wstring& text);
+
+// ---- Debug log -----------------------------------------------------------------------------
+
+// The debug-log reader in this process, writing every record to a file as the logger program
+// does ("level<TAB>process id<TAB>thread id<TAB>text") and counting records by the module that
+// wrote them (the tag and source file at the start of the text).
+class DebugLog {
+public:
+    DebugLog() = default;
+    ~DebugLog();
+    DebugLog(const DebugLog&) = delete;
+    DebugLog& operator=(const DebugLog&) = delete;
+
+    bool Start(const std::wstring& path, std::string* error);
+    void Stop();
+    // Records by writer ("[ZUL] MachineOperation.cpp"), in name order.
+    std::map<std::string, int> CountsByModule() const;
+    int Total() const;
+    // Makes sure every record written so far has been taken (a mark of its own goes through the
+    // channel behind them); false when the mark did not come back within the time-out.
+    bool Flush(DWORD timeoutMs);
+    const std::wstring& Path() const { return m_path; }
+
+    // The writer of a record text: "[TAG] file" when the text starts with a tag and a file name
+    // "(line)", else "[TAG]" or "(untagged)".
+    static std::string ModuleOf(const std::string& text);
+
+private:
+    void Take(const kvlayers::LogRecord& record);
+
+    kvlayers::LogReader m_reader;
+    std::wstring m_path;
+    FILE* m_file = nullptr;
+    mutable std::mutex m_lock;
+    std::map<std::string, int> m_counts;
+    int m_total = 0;
+    bool m_sawEnd = false;
+};
+
+// ---- Emulated printer and its queue --------------------------------------------------------
+
+// Resets the emulated printer of the queue and gives it full cartridges and a roll of paper.
+bool PreparePrinter(const std::string& printer, const Say& say, std::string* error);
+
+// Commands the printer received from index `from` on.
+std::vector<KvEmuCommand> CommandsSince(const std::string& printer, uint32_t from);
+// True when the command holds the automatic nozzle check "NC" 02 00 00 11 (alone or inside a
+// remote-mode block).
+bool ContainsNozzleCheck(const KvEmuCommand& command);
+// "NC 02 00 00 11" style: printable two-letter command names as text, then hexadecimal bytes.
+std::string DescribeCommand(const KvEmuCommand& command, size_t maxBytes = 16);
+
+// ---- Machine control -----------------------------------------------------------------------
+
+struct MaintenanceResult {
+    uint32_t firstCommand = 0;             // command index before the request
+    std::vector<KvEmuCommand> received;    // what the printer received for the requests
+    bool sawNozzleCheck = false;           // the nozzle-check command ("NC", automatic check) came in
+    QRMPrinterStatusRecord status{};       // the decoded status the library returned
+    int statusResult = -1;
+    int nozzleResult = -1;
+};
+
+// Dunmere.dll loaded by name, its exports bound by name.
+class MachineControl {
+public:
+    MachineControl();
+    ~MachineControl();
+    MachineControl(const MachineControl&) = delete;
+    MachineControl& operator=(const MachineControl&) = delete;
+
+    bool Load(std::string* error);
+    // A nozzle check (MC_REQ_OP_NOZZLECHECKAUTO) and the status request (MC_REQ_ST_STATUS)
+    // through a handle of the queue.
+    bool RunMaintenance(const std::wstring& queue, const std::string& printer, MaintenanceResult& result,
+                        const Say& say, std::string* error);
+    // The job file through the library's spooler path (MC_REQ_JB_FILE): a raw job of the queue.
+    bool SpoolFile(const std::wstring& queue, const std::wstring& path, const std::wstring& document, const Say& say,
+                   std::string* error);
+
+private:
+    struct Api;
+    HMODULE m_module = nullptr;
+    std::unique_ptr<Api> m_api;
+};
+
+std::string StateName(int32_t state);
+std::string DescribeStatus(const QRMPrinterStatusRecord& status);
+
+// ---- The page -----------------------------------------------------------------------------
+
+struct PageSettings {
+    int width = 720;       // pixels (and dots) per line, a multiple of 8
+    int lines = 360;       // page lines
+    int modeKey = 64;      // print-mode record: 720 x 360 dpi, two bits per dot
+    uint32_t horizontal = 720, vertical = 360;
+    uint32_t media = 18;
+    uint32_t method = 1;   // halftone method of the ink record (error diffusion)
+    uint32_t document = 0;
+    uint32_t inkSet = 9;
+};
+
+// One halftoned page as the pass layout received it: `planes` planes of 2-bit dots per line,
+// plane k of line y at dots[(y * planes + k) * lineBytes].
+struct DotPage {
+    int lines = 0;
+    int planes = 0;
+    int lineBytes = 0;
+    int width = 0;
+    std::vector<uint8_t> planeCodes;   // the halftone engine's output plane codes used
+    std::vector<uint8_t> colourKeys;   // the pass layout's colour keys of the planes
+    Bytes dots;
+    uint8_t Dot(int line, int plane, int x) const {
+        const uint8_t b = dots[(static_cast<size_t>(line) * planes + plane) * lineBytes + x / 4];
+        return (b >> (6 - 2 * (x % 4))) & 3;
+    }
+};
+
+// What the pass layout's print-mode record tells about the head (read with the pass layout's
+// own record parser from the same resources): what the printer knows of its print mode.
+struct ModeFacts {
+    int horizontalResolution = 0;
+    int verticalResolution = 0;
+    int32_t startLine = 0;
+    std::map<uint8_t, int32_t> rowOffsets;      // printer colour code -> nozzle row offset
+    std::map<uint8_t, uint8_t> colourOfKey;     // colour key -> printer colour code
+};
+
+struct PageJob {
+    DotPage page;
+    ModeFacts mode;
+    Bytes stream;          // the pass layout's raster commands, as the output callback got them
+    int outputCalls = 0;
+    int passes = 0;        // raster headers the pass layout wrote (plane passes)
+    int64_t halftonedDots = 0;
+};
+
+// The halftone engine (Pembury), its tables (Thornbury) and the pass layout (Radwell).
+class PagePrinter {
+public:
+    PagePrinter() = default;
+    ~PagePrinter();
+    PagePrinter(const PagePrinter&) = delete;
+    PagePrinter& operator=(const PagePrinter&) = delete;
+
+    bool Load(std::string* error);
+    // A colour gradient of the page size, halftoned and laid into passes.
+    bool Print(const PageSettings& settings, PageJob& job, const Say& say, std::string* error);
+
+    // The RGB test page: 4 bytes a pixel (R, G, B, 0), a gradient over the width and the lines.
+    static Bytes MakeGradient(int width, int lines);
+
+private:
+    bool Halftone(const PageSettings& s, DotPage& page, const Say& say, std::string* error);
+    bool LayPasses(const PageSettings& s, PageJob& job, const Say& say, std::string* error);
+    bool ReadMode(const PageSettings& s, ModeFacts& facts, std::string* error);
+
+    HMODULE m_pembury = nullptr;
+    HMODULE m_thornbury = nullptr;
+    HMODULE m_radwell = nullptr;
+};
+
+// ---- What the printer received ------------------------------------------------------------
+
+struct ReceivedJob {
+    uint64_t bytes = 0;
+    int headers = 0;
+    int rasterLines = 0;
+    int feeds = 0;
+    int positions = 0;
+    int64_t rasterBytes = 0;
+    std::map<uint8_t, int> passesByColour;
+    // Comparison with the page the pass layout was given.
+    int64_t inkedDots = 0;
+    int64_t wrongDots = 0;          // dots whose value differs from the page
+    int64_t dotsNotFiredOnce = 0;   // inked dots fired zero times or more than once
+    int linesCovered = 0;           // page lines on which every plane's dots are right
+};
+
+// Hands the job bytes to the emulated printer as a raw spooler job, reads back what it
+// received and decodes that raster stream against the page.
+bool FeedPrinter(const std::string& printer, const PageJob& job, ReceivedJob& received, const Say& say,
+                 std::string* error);
+bool DecodeReceived(const Bytes& bytes, const PageJob& job, ReceivedJob& received, std::string* error);
+
+bool WriteFile(const std::wstring& path, const Bytes& bytes, std::string* error);
+
+}  // namespace kvdemo
+
+namespace kvdemo {
+
+// Everything the demo did, for the program's summary and the end-to-end test's assertions.
+struct DemoRun {
+    std::wstring queueName;
+    std::string printerName;
+    std::wstring logPath;
+    std::wstring jobPath;
+    MaintenanceResult maintenance;
+    PageJob job;
+    ReceivedJob received;
+    std::map<std::string, int> logCounts;
+    int logTotal = 0;
+    bool queueDeleted = false;
+};
+
+struct DemoOptions {
+    std::wstring queueName;      // empty: "KV470 demo <process id>"
+    std::wstring logPath;        // empty: kvdemo.log beside the program
+    std::wstring jobPath;        // empty: kvdemo_page.prn beside the program
+    PageSettings page;
+};
+
+// Runs the steps in order (log reader, queue, maintenance, page, job, log summary); the queue
+// is deleted at the end, also after a failure. False with the failing step's message.
+bool RunDemo(const DemoOptions& options, DemoRun& run, const Say& say, std::string* error);
+
+}  // namespace kvdemo

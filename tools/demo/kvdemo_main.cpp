@@ -1,0 +1,33 @@
+// kvdemo: the suite's demonstration in the build's Wine prefix. Starts the debug-log reader,
+// registers an emulated KV470 printer queue, runs a maintenance request through the
+// machine-control library, prints a page (halftoning, pass layout, a raw job of the queue) and
+// says what it did at each step. Exit code 0 on success, 1 with a message on any failure.
+#include "tools/demo/demo_steps.h"
+
+#include <cstdio>
+
+int wmain(int argc, wchar_t** argv)
+{
+    kvdemo::DemoOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring a = argv[i];
+        if (a == L"--queue" && i + 1 < argc) options.queueName = argv[++i];
+        else if (a == L"--log" && i + 1 < argc) options.logPath = argv[++i];
+        else if (a == L"--job" && i + 1 < argc) options.jobPath = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: kvdemo [--queue NAME] [--log FILE] [--job FILE]\n");
+            return 2;
+        }
+    }
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const kvdemo::Say say = [](const std::string& line) { std::printf("kvdemo: %s\n", line.c_str()); };
+    kvdemo::DemoRun run;
+    std::string error;
+    if (!kvdemo::RunDemo(options, run, say, &error)) {
+        std::fprintf(stderr, "kvdemo: FAILED: %s\n", error.c_str());
+        return 1;
+    }
+    say("done: the printer ran the nozzle check, reported " + kvdemo::StateName(run.maintenance.status.eState) +
+        " and received the page");
+    return 0;
+}
