@@ -200,3 +200,20 @@ TEST(ColorLut, RefusesGridsThatDoNotSpanTheAxis) {
   EXPECT_EQ(ZamhBuildColorTable(t, g.view, 4, codes, arena), kMissing);
   EXPECT_EQ(arena.Live(), 0u);
 }
+
+TEST(ColorLut, GainsBelowFullAndLargeGrayValuesStayInsideTheCurves) {
+  // B = 50: the forward curve passes 65280 before full input; the inverse is held at its end.
+  // Gray values of the 12-bit gray-value mode (up to 4079) are held at 255.
+  HeapArena arena;
+  Grid g(2, 4, 100, 50);
+  std::fill(g.bytes.begin(), g.bytes.end(), 255);
+  const std::uint8_t bp[2] = {0, 255};
+  const std::int32_t values[8] = {4000, 4000, 4000, 4000, 4079, 4079, 4079, 4079};
+  GrayView gray{8, 2, 4, bp, values};
+  g.view.gray = &gray;
+  ZamhColorTable t{};
+  const std::int32_t codes[4] = {1, 2, 3, 0};
+  ASSERT_EQ(ZamhBuildColorTable(t, g.view, 4, codes, arena), 0);
+  EXPECT_EQ(ByteOf(t, 5, 9, 20, 3), 255u);
+  EXPECT_EQ(ByteOf(t, 14, 14, 14, 3), 255u);
+}
