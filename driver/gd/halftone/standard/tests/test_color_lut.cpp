@@ -214,6 +214,11 @@ TEST(ColorLut, GainsBelowFullAndLargeGrayValuesStayInsideTheCurves) {
   ZamhColorTable t{};
   const std::int32_t codes[4] = {1, 2, 3, 0};
   ASSERT_EQ(ZamhBuildColorTable(t, g.view, 4, codes, arena), 0);
-  EXPECT_EQ(ByteOf(t, 5, 9, 20, 3), 255u);
-  EXPECT_EQ(ByteOf(t, 14, 14, 14, 3), 255u);
+  // Full ink reads the inverse curve at its last entry: (inverse[255] + 16) >> 5.
+  DensityCurves c;
+  ASSERT_EQ(ZamhBuildCurves(c, 100, 50), 0);
+  const std::uint32_t held = (c.inverse[255] + 16) >> 5;
+  EXPECT_LT(held, 255u);
+  EXPECT_EQ(ByteOf(t, 5, 9, 20, 3), held);
+  EXPECT_EQ(ByteOf(t, 14, 14, 14, 3), held);  // gray axis from values held at 255
 }
