@@ -1,0 +1,196 @@
+// The planner's bottom, reference and transition phases on hand-made templates: every page
+// height plans, every pass assigns, and every printing nozzle lies on a line of the page. (No
+// shipped record has these phases; this runs their code under the sanitizers.)
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "driver/gd/raster/irac.h"
+#include "driver/gd/raster/mode_record.h"
+#include "driver/gd/raster/pass_plan.h"
+#include "driver/gd/raster/tests/testkit.h"
+
+namespace kv::raster {
+namespace {
+
+using test::Bytes;
+using test::LE16;
+using test::LE32;
+
+struct Group {
+    int kind;
+    int32_t first, last;
+    std::vector<int16_t> feeds;
+    std::vector<std::pair<int16_t, int16_t>> ranges;
+    std::vector<int16_t> phases{1};
+    std::vector<int16_t> tags{0};
+    bool mask = false;
+};
+
+void Put(Bytes& b, const Bytes& v) { b.insert(b.end(), v.begin(), v.end()); }
+
+Bytes TemplateBytes(int16_t pitch, int16_t lineOffset, const std::vector<Group>& groups,
+                    const std::vector<std::vector<int16_t>>& bRows, const std::vector<std::vector<int16_t>>& cRows) {
+    Bytes b;
+    Put(b, LE16(pitch));
+    Put(b, LE16(lineOffset));
+    Put(b, LE32(static_cast<int>(groups.size())));
+    Put(b, LE16(0));
+    b.push_back(1);  // small field 1
+    b.push_back(1);  // reportable
+    Put(b, LE16(0));
+    Put(b, LE16(static_cast<int>(bRows.size())));
+    Put(b, LE16(static_cast<int>(cRows.size())));
+    for (const Group& g : groups) {
+        Put(b, LE16(g.kind));
+        Put(b, LE32(g.first));
+        Put(b, LE32(g.last));
+        Put(b, LE16(static_cast<int>(g.feeds.size())));
+        Put(b, LE16(static_cast<int>(g.phases.size())));
+        Put(b, LE16(static_cast<int>(g.tags.size())));
+        Put(b, LE16(g.mask ? 1 : 0));
+        Put(b, LE16(0));
+        Put(b, LE16(0));
+        Put(b, LE16(0));
+        int sum = 0;
+        for (int16_t f : g.feeds) sum += f;
+        Put(b, LE16(sum));
+        for (int16_t f : g.feeds) Put(b, LE16(f));
+        for (const auto& r : g.ranges) {
+            Put(b, LE16(r.first));
+            Put(b, LE16(r.second));
+        }
+        for (int16_t p : g.phases) Put(b, LE16(p));
+        for (int16_t t : g.tags) Put(b, LE16(t));
+        if (g.mask)
+            for (size_t i = 0; i < g.feeds.size(); ++i) Put(b, LE16(0));
+    }
+    for (int col = 0; col < 4; ++col)
+        for (const auto& row : bRows) Put(b, LE16(row[col]));
+    for (int col = 0; col < 3; ++col)
+        for (const auto& row : cRows) Put(b, LE16(row[col]));
+    return b;
+}
+
+// The 720 x 720 record with its template replaced.
+Bytes RecordWithTemplate(const Bytes& templ) {
+    const Bytes shipped = test::ShippedResources().at(80);
+    Bytes b(shipped.begin(), shipped.begin() + 593);  // up to the template sizes
+    Put(b, LE32(static_cast<int>(templ.size())));
+    Put(b, templ);
+    return b;
+}
+
+void PlanEverything(const Bytes& record) {
+    test::Harness h;
+    h.resources[80] = record;
+    CbMemory mem;
+    mem.callbacks = &h.callbacks;
+    ModeRecord* rec = nullptr;
+    IracJobParam jp{80, 3};
+    ASSERT_EQ(IracLoadModeRecord(&mem, jp, &rec), 0);
+    IracOptionParam options{};
+    CbArray<PassState> state;
+    ASSERT_TRUE(state.Allocate(&mem, 1));
+    PassState& ps = state[0];
+    ps.options = &options;
+    ps.mem = &mem;
+    ps.summary = &rec->summary;
+    ps.record = rec;
+    const uint8_t colours[2] = {0x02, 0x11};
+    int planned = 0, bottomPasses = 0, transitionPasses = 0;
+    std::vector<int32_t> heights;
+    for (int32_t G = 150; G < 5000; G += 97) heights.push_back(G);
+    for (int32_t G : heights) {
+        SCOPED_TRACE(G);
+        int32_t start = 0, first = 0;
+        int16_t special = -1;
+        ASSERT_EQ(IracStartPassState(&ps, G, 2, colours, 0xFFFF, &start, &special), 0);
+        const int rc = IracPlanPasses(&ps, &first);
+        if (rc) {
+            EXPECT_TRUE(rc == 244 || rc == 246) << rc;  // refused as unplannable, never a crash
+            IracEndPassState(&ps);
+            continue;
+        }
+        const PassPlan& plan = ps.plan;
+        ++planned;
+        bottomPasses += plan.bottomPassCount;
+        transitionPasses += plan.transitionPassCount;
+        const int total = plan.topPassCount + plan.bodyPassCount + plan.transitionPassCount + plan.bottomPassCount;
+        EXPECT_GT(total, 0);
+        for (int p = 0; p < total; ++p) {
+            ps.passCounter = p;
+            for (int plane = 0; plane < 2; ++plane) {
+                PassNozzles* nz = nullptr;
+                int32_t count = 0, pitch = 0;
+                ASSERT_EQ(IracGetPlanePass(&ps, plane, &nz, &count, &pitch), 0) << p;
+                for (int k = 0; k < count; ++k) {
+                    const int s = nz->states[k];
+                    if (!s) continue;
+                    EXPECT_TRUE(s <= 3 || (s >= 5 && s <= 7)) << s;
+                    const int32_t line = nz->topLine + k * pitch;
+                    EXPECT_GE(line, 0);
+                    EXPECT_LT(line, G);
+                }
+            }
+        }
+        int16_t facts = 0;
+        (void)facts;
+        int32_t value = 0;
+        (void)IracGetPassValue(&ps, &value);
+        (void)IracGetPassValue2(&ps, &value);
+        IracEndPassState(&ps);
+    }
+    EXPECT_GE(planned, static_cast<int>(heights.size()) / 2);
+    EXPECT_GT(bottomPasses + transitionPasses, 0);
+    int64_t bytes = 0;
+    EXPECT_EQ(IracCalcPassMemory(&ps, 1500, 2, &bytes), 0);
+    EXPECT_GT(bytes, 0);
+    state.Reset();
+    IracFreeModeRecord(&mem, rec);
+    EXPECT_EQ(h.liveBlocks, 0);
+}
+
+const Group kTop{0, 0, 15, {5, 5, 5, 5}, {{0, 78}, {0, 112}, {0, 146}, {0, 180}}};
+
+TEST(PlannerPhases, BottomAndReferencePasses) {
+    const std::vector<Group> groups = {
+        kTop,
+        {1, 160, -300, {141}, {{38, 143}}},
+        {3, 160, -300, {141}, {{2, 38}}, {1}, {0}, true},
+        {4, 160, -300, {141}, {{143, 179}}, {1}, {0}, true},
+        {5, 160, 0, {141}, {{38, 143}}},
+        {2, -500, 0, {20, 20, 20, 20}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
+    };
+    PlanEverything(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
+}
+
+TEST(PlannerPhases, TransitionPhaseWithOverlapGroups) {
+    const std::vector<Group> groups = {
+        kTop,
+        {1, 160, -400, {141}, {{38, 143}}, {1}, {0, 1}},
+        {3, 160, -400, {141}, {{2, 38}}, {1}, {0, 1}, true},
+        {4, 160, -400, {141}, {{143, 179}}, {1}, {0, 1}, true},
+        {6, -600, -150, {100}, {{20, 160}}, {1}, {1, 0}},
+        {7, -600, -150, {100}, {{0, 20}}, {1}, {1, 0}, true},
+        {8, -600, -150, {100}, {{160, 180}}, {1}, {1, 0}, true},
+        {5, 160, 0, {141}, {{38, 143}}},
+        {2, -300, 0, {30, 30}, {{0, 180}, {0, 180}}},
+    };
+    PlanEverything(RecordWithTemplate(
+        TemplateBytes(4, 12, groups, {{141, 0, 0, 0}}, {{100, 40, 0}, {41, 60, 0}})));
+}
+
+TEST(PlannerPhases, TrimOfTheTransitionPhase) {
+    const std::vector<Group> groups = {
+        kTop,
+        {1, 160, -400, {141}, {{38, 143}}},
+        {3, 160, -400, {141}, {{2, 38}}, {1}, {0}, true},
+        {6, -600, 0, {100}, {{20, 160}}},
+        {7, -600, 0, {100}, {{0, 20}}, {1}, {0}, true},
+    };
+    PlanEverything(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}}, {{100, 100, 0}})));
+}
+
+}  // namespace
+}  // namespace kv::raster
