@@ -163,3 +163,28 @@ TEST(DebugLogModules, TheWriterOfARecordIsItsTagAndSourceFile)
 }
 
 }  // namespace
+
+namespace {
+
+// A step that fails after the queue was added: the run reports the step and the queue goes.
+TEST(EndToEndFailure, AFailingStepIsReportedAndTheQueueIsStillDeleted)
+{
+    const std::wstring folder = kvdemo::ProgramFolder();
+    const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+    kvdemo::DemoOptions options;
+    options.queueName = L"KV470 e2e failing " + pid;
+    options.logPath = folder + L"e2e_failing_" + pid + L".log";
+    options.jobPath = folder + L"e2e_failing_" + pid + L".prn";
+    options.page.width = 100;  // not a multiple of 8: the page step refuses it
+    kvdemo::DemoRun run;
+    std::string error, lines;
+    EXPECT_FALSE(kvdemo::RunDemo(options, run, [&](const std::string& line) { lines += line + "\n"; }, &error));
+    EXPECT_NE(std::string::npos, error.find("multiple of 8")) << error;
+    EXPECT_TRUE(run.maintenance.sawNozzleCheck) << "the steps before the page ran";
+    EXPECT_TRUE(run.queueDeleted) << lines;
+    EXPECT_FALSE(QueueExists(options.queueName));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(options.jobPath.c_str())) << "no job was written";
+    DeleteFileW(options.logPath.c_str());
+}
+
+}  // namespace

@@ -12,7 +12,7 @@ std::string Percent(int64_t part, int64_t whole)
     return text;
 }
 
-bool RunSteps(const DemoOptions& o, DemoRun& run, DebugLog& log, const Say& say, std::string* error)
+bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* error)
 {
     // 2. The emulated printer behind a queue of the prefix.
     say("[2] printer queue");
@@ -92,7 +92,7 @@ bool RunDemo(const DemoOptions& o, DemoRun& run, const Say& say, std::string* er
     if (!log.Start(run.logPath, error)) return false;
     say("reading the debug-log channel in this process; records go to " + Narrow(run.logPath));
 
-    const bool ok = RunSteps(o, run, log, say, error);
+    const bool ok = RunSteps(o, run, say, error);
     if (run.queueDeleted)
         say("queue \"" + Narrow(run.queueName) + "\" deleted");
     else if (!run.printerName.empty())
