@@ -109,6 +109,7 @@ TEST_F(EndToEnd, ThePrinterReceivedEveryLineOfThePageExactlyOnce)
     const kvdemo::PageJob& job = s_run->job;
     EXPECT_EQ(job.stream.size(), r.bytes);
     EXPECT_GT(r.headers, 0);
+    EXPECT_EQ(job.passes, r.headers) << "the passes the pass layout wrote reached the printer";
     EXPECT_GT(r.rasterLines, 0);
     EXPECT_GT(r.feeds, 0);
     EXPECT_EQ(6u, r.passesByColour.size()) << "passes of every colour";

@@ -326,8 +326,8 @@ bool PagePrinter::LayPasses(const PageSettings& s, PageJob& job, const Say& say,
     }
     job.passes = decoder.stats.headers;
     say("Radwell: IRAC_DrawData " + std::to_string(page.lines / 2) + " bands, IRAC_EndPage = 0, IRAC_EndJob: " +
-        std::to_string(job.stream.size()) + " bytes of raster commands in " + std::to_string(job.outputCalls) +
-        " output calls");
+        std::to_string(job.stream.size()) + " bytes of raster commands (" + std::to_string(job.passes) +
+        " plane passes) in " + std::to_string(job.outputCalls) + " output calls");
     return true;
 }
 

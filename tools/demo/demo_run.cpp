@@ -59,10 +59,10 @@ bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* e
         std::snprintf(text, sizeof(text), "%s%02X:%d", colours.empty() ? "" : " ", colour, count);
         colours += text;
     }
-    say("decoded: " + std::to_string(r.headers) + " raster commands (plane passes; by colour " + colours + "), " +
-        std::to_string(r.rasterLines) + " raster lines, " + std::to_string(r.feeds) + " paper feeds, " +
-        std::to_string(r.positions) + " positionings, " + std::to_string(r.rasterBytes) + " raster bytes of " +
-        std::to_string(r.bytes) + " job bytes");
+    say("decoded raster commands: " + std::to_string(r.headers) + " pass headers (plane passes; by colour " +
+        colours + "), " + std::to_string(r.rasterLines) + " raster lines, " + std::to_string(r.feeds) +
+        " paper feeds, " + std::to_string(r.positions) + " positionings; " + std::to_string(r.rasterBytes) +
+        " raster bytes of " + std::to_string(r.bytes) + " job bytes");
     say("against the page: " + std::to_string(r.linesCovered) + " of " + std::to_string(run.job.page.lines) +
         " lines printed exactly as halftoned, " + std::to_string(r.inkedDots) + " inked dots (" +
         Percent(r.inkedDots, static_cast<int64_t>(run.job.page.lines) * run.job.page.width * run.job.page.planes) +
