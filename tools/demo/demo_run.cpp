@@ -48,9 +48,18 @@ bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* e
         "blocks belong to band output, which this build does not have");
     if (!WriteFile(run.jobPath, run.job.stream, error)) return false;
     say("job file written: " + Narrow(run.jobPath));
-    if (!mc.SpoolFile(run.queueName, run.jobPath, L"kvdemo test page", say, error)) return false;
-    say("Wine's spooler does not hand a FILE: queue's jobs to a printer: the same bytes go to the emulated "
-        "printer as a raw job (KvEmuFeedJob)");
+    {
+        // Wine's spooler writes the job of a FILE: queue to a file named "FILE:" in the working
+        // directory: that is the program's folder while the job runs, not the caller's.
+        wchar_t previous[MAX_PATH] = {};
+        const DWORD kept = GetCurrentDirectoryW(MAX_PATH, previous);
+        SetCurrentDirectoryW(ProgramFolder().c_str());
+        const bool spooled = mc.SpoolFile(run.queueName, run.jobPath, L"kvdemo test page", say, error);
+        if (kept > 0 && kept < MAX_PATH) SetCurrentDirectoryW(previous);
+        if (!spooled) return false;
+    }
+    say("Wine's spooler wrote the job to the file FILE: beside the program, not to a device: the same bytes go "
+        "to the emulated printer as a raw job (KvEmuFeedJob)");
     if (!FeedPrinter(run.printerName, run.job, run.received, say, error)) return false;
     const ReceivedJob& r = run.received;
     std::string colours;
