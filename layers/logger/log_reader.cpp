@@ -119,24 +119,33 @@ void LogReader::Run() {
     HANDLE waits[2] = {m_stop, m_dataReady};
     for (;;) {
         DWORD r = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-        if (r != WAIT_OBJECT_0 + 1) break;
-        ParsedLogRecord parsed;
-        ParseLogRecord(static_cast<const unsigned char*>(m_view), kLogRecordSize, parsed);
-        LogRecord record;
-        record.level = parsed.level;
-        record.processId = parsed.processId;
-        record.threadId = parsed.threadId;
-        record.text.assign(parsed.text, parsed.textLength);
-        if (m_sink) {
-            m_sink(record);
-        } else {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_records.push_back(std::move(record));
+        if (r == WAIT_OBJECT_0 + 1) {
+            TakeRecord();
+            continue;
         }
-        m_changed.notify_all();
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_accept) SetEvent(m_bufferReady);
+        // Stopping: a record written just before the stop is still taken.
+        if (WaitForSingleObject(m_dataReady, 0) == WAIT_OBJECT_0) TakeRecord();
+        break;
     }
+}
+
+void LogReader::TakeRecord() {
+    ParsedLogRecord parsed;
+    ParseLogRecord(static_cast<const unsigned char*>(m_view), kLogRecordSize, parsed);
+    LogRecord record;
+    record.level = parsed.level;
+    record.processId = parsed.processId;
+    record.threadId = parsed.threadId;
+    record.text.assign(parsed.text, parsed.textLength);
+    if (m_sink) {
+        m_sink(record);
+    } else {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_records.push_back(std::move(record));
+    }
+    m_changed.notify_all();
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_accept) SetEvent(m_bufferReady);
 }
 
 std::vector<LogRecord> LogReader::Records() const {

@@ -49,6 +49,7 @@ public:
 
 private:
     void Run();
+    void TakeRecord();
     void Release();
 
     HANDLE m_mutex = nullptr;

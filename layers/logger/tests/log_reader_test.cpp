@@ -113,6 +113,18 @@ TEST(LogReader, StalledReaderLeavesWritersWaiting) {
                                std::chrono::seconds(5)));
 }
 
+TEST(LogReader, RecordWrittenJustBeforeTheStopIsKept) {
+    for (int round = 0; round < 20; ++round) {
+        kvlayers::LogReader reader;
+        ASSERT_TRUE(reader.Start());
+        ASSERT_TRUE(WriteRawRecord(3, "last words"));
+        reader.Stop();
+        auto records = reader.Records();
+        ASSERT_EQ(records.size(), 1u) << "round " << round;
+        EXPECT_EQ(records[0].text, "last words");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
