@@ -89,7 +89,7 @@ int LoadModuleList(CXMLAccess& xml) {
     return ZULERROR_NO_ERROR;
 }
 
-// The first element of the tag below the document element, or a -1999 raise with the Part's
+// The first element of the tag below the document element, or a -1999 raise with the check's
 // condition text.
 ZULComPtr<IXMLDOMNode> Section(CXMLAccess& xml, const wchar_t* tag) {
     ZULComPtr<IXMLDOMNode> pHeadNodeList = ZULFirstElementByTag(xml, tag);

@@ -111,7 +111,7 @@ Bytes CurveFile(const std::vector<std::pair<int, std::array<std::uint16_t, 256>>
 
 // ---- Threshold matrices -------------------------------------------------------------------
 // thresholds: W x H values in row-major pixel order (12 bits). The plain writers sort every cell
-// and store ranks as the Parts' tags.
+// and store ranks as the format's tags.
 Bytes PlainMatrixV1(int width, int height, int cell_width, int cell_height, const std::vector<int>& thresholds);
 Bytes PlainMatrixV2(int width, int height, int cell_width, int cell_height, int hshift, int vshift,
                     const std::vector<int>& thresholds, const Bytes& extra);

@@ -18,9 +18,9 @@ constexpr std::uint32_t kWidth = 256;
 struct Modes {
   std::vector<std::unique_ptr<SyntheticEngine>> engines;
   Modes() {
-    const int spec[][4] = {{4, 2, 0, 0}, {4, 1, 0, 0}, {6, 34, 0, 0}, {4, 2, -1, 3}, {8, 2, 1, 0}, {1, 2, 0, 0},
+    const int shapes[][4] = {{4, 2, 0, 0}, {4, 1, 0, 0}, {6, 34, 0, 0}, {4, 2, -1, 3}, {8, 2, 1, 0}, {1, 2, 0, 0},
                            {5, 2, 2, 0}, {10, 66, 3, 0}, {4, 2, 1027, 0}, {7, 1, 2051, 0}, {4, 2, 0, 8}, {1, 2, -1, 3}};
-    for (const auto& s : spec) {
+    for (const auto& s : shapes) {
       Mode m;
       m.planes = s[0];
       m.bitForm = s[1];
