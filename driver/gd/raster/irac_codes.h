@@ -91,6 +91,7 @@ enum IracCode : int {
     kIracPassBeyondPlanPlane = 221,
     kIracPassBeyondPlanAdvance = 222,
     kIracPassBeyondPlanReplan = 223,
+    kIracBottomLimit = 224,  // blank skipping: the first pass after the body cannot be assigned
     kIracNoTemplate = 242,
     kIracPlaneColourNotInRows = 243,
     kIracNoReferencePasses = 244,

@@ -311,6 +311,7 @@ int WritePlanePass(IracJob* job, const PassNozzles& nz, int32_t firstNozzle, int
                 else if (!inside) {
                     rc = OvercoatLine(job, nz, n, L, line, plane);
                     if (rc) return rc;
+                    job->writtenTo = std::max(job->writtenTo, L);
                     continue;
                 }
             }
@@ -338,6 +339,7 @@ int WritePlanePass(IracJob* job, const PassNozzles& nz, int32_t firstNozzle, int
                     job->dots.kernels[k](src, job->mask.windowBytes, job->mask, job->lineBuffer.data());
                 }
                 rc = w.WriteRasterData(job->lineBuffer.data(), false);
+                job->writtenTo = std::max(job->writtenTo, nz.topLine + n * step);
             } else {
                 rc = w.WriteRasterData(job->passBuffer.data(), true);
             }
@@ -573,17 +575,47 @@ int IracEmitPass(IracJob* job) {
     return kIracOk;
 }
 
+int IracFinishPass(IracJob* job) {
+    const ModeRecord& rec = *job->record;
+    PassState& ps = job->ps();
+    int32_t line = 0;
+    bool done = false;
+    if (const int rc = IracAdvancePass(&ps, &line, &done)) return rc;
+    if (done) job->endOfPlan = true;
+    job->passCounter += 1;
+    IracUpdateEmitLimit(job);
+    if (rec.feedPatternFlag) IracNextFeedStep(job, ps.currentLine);
+    if (rec.shiftPatternFlag && rec.shiftStepCount > 0) {
+        if (++job->shiftStepPasses >= rec.stepPasses[job->shiftStep]) {
+            job->shiftStepPasses = 0;
+            job->shiftStep = (job->shiftStep + 1) % rec.shiftStepCount;
+        }
+    }
+    return kIracOk;
+}
+
 int IracAdvanceLine(IracJob* job) {
     const ModeRecord& rec = *job->record;
     PassState& ps = job->ps();
+    const int32_t F = std::max<int16_t>(rec.passCycleLength, 1);
     int guard = 0;
     while (job->linesStored >= job->emitLimit && !job->endOfPlan) {
         if (++guard > (1 << 22)) return kIracReplanUpward;
+        BlankSkipState& blank = job->blank;
+        if (blank.restartPending && job->passCounter % F == 0) {
+            ps.plan.flags = static_cast<int16_t>(ps.plan.flags | 2);
+            blank.restartPending = 0;
+        }
+        bool skip = false;
+        int rc = IracEndTemplateSwitch(job);
+        if (rc) return rc;
+        if (blank.active && job->passCounter % F == 0 && (rc = IracBlankSkipStep(job, &skip))) return rc;
+        if (skip) continue;
         if (job->pageGrew) {
             job->pageGrew = false;
             int32_t t = 0;
             const int32_t before = ps.currentLine;
-            int rc = IracReplanPasses(&ps, -1, job->pageLength, &t);
+            rc = IracReplanPasses(&ps, -1, job->pageLength, &t);
             if (rc) return rc;
             if (t > before) {
                 IracUpdateEmitLimit(job);
@@ -591,21 +623,9 @@ int IracAdvanceLine(IracJob* job) {
             }
             if (t < before) return kIracReplanUpward;
         }
-        int rc = (rec.dotCountRuleFlag || rec.rowGroupFlag || rec.overcoatFlag) ? IracEmitSweepPass(job) : IracEmitPass(job);
+        rc = (rec.dotCountRuleFlag || rec.rowGroupFlag || rec.overcoatFlag) ? IracEmitSweepPass(job) : IracEmitPass(job);
         if (rc) return rc;
-        int32_t line = 0;
-        bool done = false;
-        if ((rc = IracAdvancePass(&ps, &line, &done))) return rc;
-        if (done) job->endOfPlan = true;
-        job->passCounter += 1;
-        IracUpdateEmitLimit(job);
-        if (rec.feedPatternFlag) IracNextFeedStep(job, ps.currentLine);
-        if (rec.shiftPatternFlag && rec.shiftStepCount > 0) {
-            if (++job->shiftStepPasses >= rec.stepPasses[job->shiftStep]) {
-                job->shiftStepPasses = 0;
-                job->shiftStep = (job->shiftStep + 1) % rec.shiftStepCount;
-            }
-        }
+        if ((rc = IracFinishPass(job))) return rc;
     }
     return kIracOk;
 }
@@ -714,7 +734,7 @@ using namespace kv::raster;
 namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
-    return !r.monoSectionFlag && !r.blankSkip && !r.endTemplate && !(r.overcoatFlag && r.overcoatMode) &&
+    return !r.monoSectionFlag && !(r.overcoatFlag && r.overcoatMode) &&
            !r.pairedRows &&
            !(r.rowGroupFlag && r.layeredPlaneFlag);
 }
@@ -997,6 +1017,10 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
                 }
         }
     }
+    job->monoEndLine = INT_MAX;
+    job->writtenTo = -1;
+    if ((rc = IracStartBlankSkip(job))) return fail(rc);
+    IracStartEndTemplate(job);
     IracUpdateEmitLimit(job);
     PassRing& ring = job->ring;
     ring.leftOffset = job->byteOffset;

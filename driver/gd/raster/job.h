@@ -2,8 +2,10 @@
 // points (irac.h) drive it.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
+#include "driver/gd/raster/blank_skip.h"
 #include "driver/gd/raster/cb_memory.h"
 #include "driver/gd/raster/command_writer.h"
 #include "driver/gd/raster/dot_tables.h"
@@ -123,6 +125,10 @@ struct IracJob {
     // Dense-pass rule.
     kv::raster::CbArray<kv::raster::DotCountBlock> dotCount;
     kv::raster::CbArray<int32_t> dotCountWork;
+    // Blank-stretch skipping and the end template.
+    kv::raster::BlankSkipState blank;
+    int32_t monoEndLine = INT_MAX;
+    int32_t writtenTo = -1;  // the lowest page line that has received dots on this page  // line beyond which the page counts as ending (monochrome sections)
 
     kv::raster::PassState& ps() { return passState[0]; }
 };
@@ -130,6 +136,8 @@ struct IracJob {
 namespace kv::raster {
 
 int IracAdvanceLine(IracJob* job);
+// Steps 4 and 5 of the line advance: to the next pass, with its feed and shift bookkeeping.
+int IracFinishPass(IracJob* job);
 void IracUpdateEmitLimit(IracJob* job);
 int IracEmitPass(IracJob* job);
 int IracEmitSweepPass(IracJob* job);

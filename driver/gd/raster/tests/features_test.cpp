@@ -542,16 +542,14 @@ TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
 }
 
 TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
-    // Flag offsets: monochrome sections (needs a section), blank skipping and the end template
-    // of variant 3, split plane, per-pass table, overcoat, paired rows.
-    const int variant3 = 64 + 3 * 11;
+    // Monochrome sections (flag and section), the overcoat's block map, paired rows, row
+    // groups with a layered plane.
     struct Case {
         std::vector<std::pair<int, Bytes>> patches;
         Bytes sections;
     };
     const Case cases[] = {
-        {{{variant3, {1}}}, {}},
-        {{{variant3 + 1, {1}}}, {}},
+        {{{152, {1}}}, Cat({{0x01}, test::LE32(10), test::LE32(200), test::LE32(20), LE16(0), LE16(1), {0x00}, LE16(0)})},
         {{{162, {1}}}, Cat({{0x00, 0x01}, test::LE32(0)})},  // overcoat with the block map
         {{{132, {1}}}, {}},
         {{{153, {1}}, {155, {1}}}, Cat({LE16(1), {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}, {0x00}, LE16(1), {0x00}})},

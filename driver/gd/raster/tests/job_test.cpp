@@ -415,3 +415,155 @@ TEST(RadwellJob, OutputFailuresReturnTheirCodes) {
 
 }  // namespace
 }  // namespace kv::raster
+
+namespace kv::raster {
+namespace {
+
+// A page with ink at both ends and a blank stretch [gapFrom, gapTo) in every plane.
+Page GapPage(int32_t lines, int32_t gapFrom, int32_t gapTo, uint32_t seed) {
+    Page page = test::MakePage(40, 6, lines, seed);
+    for (int32_t y = gapFrom; y < gapTo; ++y)
+        for (int k = 0; k < 6; ++k) std::fill_n(page.Line(y, k), 40, 0);
+    return page;
+}
+
+constexpr int kVariant3 = 64 + 3 * 11;  // blankSkip, endTemplate, firstInkMark, passSpan, endOffset of variant 3
+constexpr int kTemplateIndex3 = 433 + 3 * 8;
+
+// A record that skips blank stretches over the window [from, to], restarts with the
+// page-start template (type 2 = template 0) and keeps a ring of `span` lines.
+Bytes BlankSkipRecord(int key, int from, int to, int span) {
+    return test::SyntheticRecord(key, {{kVariant3, {1}}, {119, test::LE32(from)}, {123, test::LE32(to)},
+                                       {kVariant3 + 3, test::LE32(span)}, {kTemplateIndex3 + 4, test::LE16(0)}},
+                                 {});
+}
+
+struct Printed {
+    Bytes output;
+    BlankSkipState blank;
+};
+
+Printed PrintWith(const ModeInfo& mode, const Bytes* record, Page& page, int32_t lines, uint64_t flags = 0) {
+    Job j(mode.key, 40, lines);
+    if (record) j.h.resources[mode.key] = *record;
+    j.options.flags = flags;
+    EXPECT_EQ(j.Start(), 0);
+    if (!j.job) return {};
+    EXPECT_EQ(IRAC_StartPage(j.job, 0, kKeys), 0);
+    EXPECT_EQ(test::FeedPage(j.job, page), 0);
+    const BlankSkipState before = j.job->blank;
+    EXPECT_EQ(IRAC_EndPage(j.job), 0);
+    Printed p{j.h.output, j.job->blank};
+    (void)before;
+    j.End();
+    EXPECT_EQ(j.h.liveBlocks, 0);
+    return p;
+}
+
+TEST(BlankSkip, RestartBelowAGapKeepsEveryDotExactlyOnce) {
+    struct Case {
+        int mode;  // index into kModes
+        int from, to;
+    };
+    const Case cases[] = {{0, 0, 450}, {0, 360, 900}, {2, 0, 100}, {2, 100, 200}};
+    for (const Case& c : cases) {
+        const ModeInfo& mode = kModes[c.mode];
+        SCOPED_TRACE(testing::Message() << "mode " << mode.key << " window " << c.from << ".." << c.to);
+        Page page = GapPage(3000, 400, 2200, 5);
+        const Bytes rec = BlankSkipRecord(mode.key, c.from, c.to, 2000);
+        const Printed p = PrintWith(mode, &rec, page, 3000);
+        EXPECT_EQ(p.blank.restarts, 1);
+        ExpectStreamEqualsPage(p.output, mode, page, 0);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(BlankSkip, NoRestartWithoutAGapInEveryPlane) {
+    // Plane 5 keeps ink through the gap of the others (and the page generator's own 13-line
+    // blank stretches are too short to pay): the stream is the plain record's, byte for byte.
+    for (const ModeInfo& mode : {kModes[0], kModes[2]}) {
+        SCOPED_TRACE(mode.key);
+        Page page = GapPage(3000, 400, 2200, 6);
+        Page other = test::MakePage(40, 6, 3000, 7, 90);
+        for (int32_t y = 400; y < 2200; ++y) std::copy_n(other.Line(y, 5), 40, page.Line(y, 5));
+        for (int32_t y = 400; y < 2200; y += 50) page.Line(y, 5)[3] = 0x40;  // no long blank run in plane 5
+        const Bytes rec = BlankSkipRecord(mode.key, 0, 450, 2000);
+        const Printed skipping = PrintWith(mode, &rec, page, 3000);
+        const Bytes same = test::SyntheticRecord(mode.key, {{kVariant3 + 3, test::LE32(2000)}}, {});
+        const Printed plain = PrintWith(mode, &same, page, 3000);
+        EXPECT_EQ(skipping.blank.restarts, 0);
+        EXPECT_EQ(skipping.output, plain.output);
+        ExpectStreamEqualsPage(skipping.output, mode, page, 0);
+    }
+}
+
+TEST(BlankSkip, ABlankPageTailEndsThePlan) {
+    // Nothing after line 400: the remaining passes are left out, the dots are all there.
+    const ModeInfo& mode = kModes[0];
+    Page page = GapPage(3000, 400, 3000, 8);
+    const Bytes rec = BlankSkipRecord(mode.key, 0, 450, 2000);
+    const Printed p = PrintWith(mode, &rec, page, 3000);
+    EXPECT_EQ(p.blank.restarts, 0);
+    EXPECT_GT(p.blank.droppedPasses, 0);
+    ExpectStreamEqualsPage(p.output, mode, page, 0);
+}
+
+}  // namespace
+}  // namespace kv::raster
+
+namespace kv::raster {
+namespace {
+
+// A record that ends its pages with the end template (type 3 = template 0), the end line
+// given by endOffset.
+Bytes EndTemplateRecord(int key, int endOffset) {
+    return test::SyntheticRecord(key, {{kVariant3 + 1, {1}}, {kVariant3 + 7, test::LE32(endOffset)},
+                                       {kTemplateIndex3 + 6, test::LE16(0)}},
+                                 {});
+}
+
+TEST(EndTemplate, APageWhoseInkEndsInTheBodyEndsWithTheEndPlan) {
+    // The 720 x 360 mode: its last body pass starts inside the page (the others find no body
+    // start on a page this short and keep the body plan).
+    for (const ModeInfo& mode : {kModes[0]}) {
+        SCOPED_TRACE(mode.key);
+        Page page = GapPage(1100, 1060, 1100, 9);
+        // endOffset makes the end line the page length: the end plan covers the same lines.
+        const int32_t headLines = static_cast<int32_t>((static_cast<int64_t>(mode.vres) * -178 - 360 + 1) / 360);
+        const Bytes rec = EndTemplateRecord(mode.key, -headLines);
+        const Printed p = PrintWith(mode, &rec, page, 1100);
+        EXPECT_EQ(p.blank.endSwitched, 1);
+        ExpectStreamEqualsPage(p.output, mode, page, 0);
+        if (HasFatalFailure()) return;
+        // Option bit 1 turns the end template off: the plain record's stream.
+        const Printed off = PrintWith(mode, &rec, page, 1100, 2);
+        const Printed plain = PrintWith(mode, nullptr, page, 1100);
+        EXPECT_EQ(off.blank.endSwitched, 0);
+        EXPECT_EQ(off.output, plain.output);
+    }
+}
+
+TEST(EndTemplate, InkToThePageEndKeepsTheBodyPlan) {
+    const ModeInfo& mode = kModes[1];
+    Page page = test::MakePage(40, 6, 1100, 10);
+    for (int k = 0; k < 6; ++k) page.Line(1099, k)[5] = 0x30;
+    const Bytes rec = EndTemplateRecord(mode.key, 356 * 2);
+    const Printed p = PrintWith(mode, &rec, page, 1100);
+    const Printed plain = PrintWith(mode, nullptr, page, 1100);
+    EXPECT_EQ(p.blank.endSwitched, 0);
+    EXPECT_EQ(p.output, plain.output);
+}
+
+TEST(EndTemplate, AVariantWithoutAnEndTemplatePrintsWithTheBodyPlan) {
+    // endTemplate set, no template of type 3: the page ends as without the flag.
+    const ModeInfo& mode = kModes[1];
+    Page page = GapPage(1100, 500, 1100, 11);
+    const Bytes rec = test::SyntheticRecord(mode.key, {{kVariant3 + 1, {1}}}, {});
+    const Printed p = PrintWith(mode, &rec, page, 1100);
+    const Printed plain = PrintWith(mode, nullptr, page, 1100);
+    EXPECT_EQ(p.blank.endSwitched, 0);
+    EXPECT_EQ(p.output, plain.output);
+}
+
+}  // namespace
+}  // namespace kv::raster
