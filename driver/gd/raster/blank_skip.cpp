@@ -30,49 +30,18 @@ int IracStartBlankSkip(IracJob* job) {
     const ModeRecord& rec = *job->record;
     PassState& ps = job->ps();
     BlankSkipState& b = job->blank;
-    b.restartPending = 0;
-    b.active = 0;
-    b.endPending = 0;
-    b.groupCount = 0;
-    b.restarts = b.droppedPasses = 0;
-    b.endSwitched = 0;
-    if (!rec.blankSkip) {
-        b.subState = 0;
-        return kIracOk;
-    }
-    b.lastResume = -1;
-    b.searchFrom = 0;
+    b = BlankSkipState();
+    if (!rec.blankSkip) return kIracOk;
     b.active = 1;
-    b.subState = 1;
-    b.runStart = 0;
-    b.bottomLimitSet = 0;
     const PassPlan& plan = ps.plan;
     if (plan.bottomPassCount > 0 || plan.transitionPassCount > 0) {
+        // The first pass after the top and body passes, with the largest plane offset.
         if (!IracAssignPassNozzles(&ps, ps.planeOffsets[ps.referencePlane], plan.topPassCount + plan.bodyPassCount))
             return kIracBottomLimit;
         b.bottomLimitSet = 1;
         b.bottomLimit = ps.nozzles.topLine;
         // The nozzle record belongs to the current pass again.
         if (!IracAssignPassNozzles(&ps, ps.planeOffsets[ps.referencePlane], ps.passCounter)) return kIracBottomLimit;
-    }
-    for (int p = 0; p < ps.planeCount && p < kMaxPlanes; ++p) {
-        const int32_t off = ps.planeOffsets[p];
-        int g = 0;
-        while (g < b.groupCount && b.groups[g].offset != off) ++g;
-        if (g == b.groupCount) {
-            b.groups[g] = BlankPlaneGroup();
-            b.groups[g].offset = off;
-            ++b.groupCount;
-        }
-        b.groups[g].planes[b.groups[g].planeCount++] = static_cast<int16_t>(p);
-    }
-    if (rec.overcoatFlag && ps.specialPlaneIndex >= 0) {
-        for (int g = 0; g < b.groupCount; ++g) {
-            BlankPlaneGroup& grp = b.groups[g];
-            bool has = false;
-            for (int i = 0; i < grp.planeCount; ++i) has |= grp.planes[i] == ps.specialPlaneIndex;
-            if (!has && grp.planeCount < kMaxBlankGroups) grp.planes[grp.planeCount++] = ps.specialPlaneIndex;
-        }
     }
     return kIracOk;
 }
@@ -189,6 +158,8 @@ int IracBlankSkipStep(IracJob* job, bool* skip) {
         for (const auto& g : sm.templates[idx2].groups)
             if (g.kind == 1) bodyFirst = std::max<int64_t>(bodyFirst, g.firstLine);
     lead += bodyFirst;
+    // Without a restart template only the blank page tail above is left out.
+    if (idx2 < 0 || idx2 >= sm.templates.size()) return kIracOk;
     if (from + run >= job->pageLength && run >= need) {
         // Everything that is left of the page is blank: no pass needs to be written.
         const PassPlan& plan = ps.plan;

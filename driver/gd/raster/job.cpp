@@ -602,10 +602,6 @@ int IracAdvanceLine(IracJob* job) {
     while (job->linesStored >= job->emitLimit && !job->endOfPlan) {
         if (++guard > (1 << 22)) return kIracReplanUpward;
         BlankSkipState& blank = job->blank;
-        if (blank.restartPending && job->passCounter % F == 0) {
-            ps.plan.flags = static_cast<int16_t>(ps.plan.flags | 2);
-            blank.restartPending = 0;
-        }
         bool skip = false;
         int rc = IracEndTemplateSwitch(job);
         if (rc) return rc;
