@@ -138,8 +138,10 @@ int IracBlankSkipStep(IracJob* job, bool* skip) {
     // long, so a restart is made only where it saves passes.
     const int64_t margin = 1 - static_cast<int64_t>(ps.topShift);
     const int64_t from = static_cast<int64_t>(passTop) + ps.topShift - margin;
-    const int64_t count = static_cast<int64_t>(job->linesStored) - from;
-    if (count <= 0) return kIracOk;
+    // The ring holds at most depth lines; lines above the page are blank without a look.
+    const int64_t count = std::min<int64_t>(static_cast<int64_t>(job->linesStored) - from,
+                                            static_cast<int64_t>(job->ring.depth) + std::max<int64_t>(-from, 0));
+    if (count <= 0 || count > INT_MAX || from < INT_MIN) return kIracOk;
     int16_t planes[kMaxPlanes];
     for (int p = 0; p < job->ring.planes; ++p) planes[p] = static_cast<int16_t>(p);
     const int64_t run = IracBlankRunLength(job, static_cast<int32_t>(from), static_cast<int32_t>(count), INT_MIN,
