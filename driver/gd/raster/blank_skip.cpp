@@ -130,14 +130,14 @@ int IracBlankSkipStep(IracJob* job, bool* skip) {
     // The restart is made only where it provably keeps every dot exactly once:
     // - the passes of the running plan still to come print no line above passTop + topShift,
     //   so every inked line above it is finished;
-    // - the lines from there (less the reach of the plane offsets above a plan's first line)
-    //   down to the restart line a are blank in every plane and have all arrived;
+    // - the lines from there down to the restart line a, and the reach of the plane offsets
+    //   above it, are blank in every plane and have all arrived (the ring holds them);
     // - no dot has been written on line a or below, so the new plan, which prints from a on
     //   as a page start does from line 0, prints no line twice.
     // The stretch must be at least the record's window (blankSkipTo - blankSkipFrom + 1 lines)
     // long, so a restart is made only where it saves passes.
     const int64_t margin = 1 - static_cast<int64_t>(ps.topShift);
-    const int64_t from = static_cast<int64_t>(passTop) + ps.topShift - margin;
+    const int64_t from = static_cast<int64_t>(passTop) + ps.topShift;
     // The ring holds at most depth lines; lines above the page are blank without a look.
     const int64_t count = std::min<int64_t>(static_cast<int64_t>(job->linesStored) - from,
                                             static_cast<int64_t>(job->ring.depth) + std::max<int64_t>(-from, 0));

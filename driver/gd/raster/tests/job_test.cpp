@@ -465,7 +465,7 @@ TEST(BlankSkip, RestartBelowAGapKeepsEveryDotExactlyOnce) {
         int mode;  // index into kModes
         int from, to;
     };
-    const Case cases[] = {{0, 0, 450}, {0, 360, 900}, {2, 0, 100}, {2, 100, 200}};
+    const Case cases[] = {{0, 0, 450}, {0, 360, 900}, {1, 0, 100}, {1, 100, 300}, {2, 0, 100}, {2, 100, 200}};
     for (const Case& c : cases) {
         const ModeInfo& mode = kModes[c.mode];
         SCOPED_TRACE(testing::Message() << "mode " << mode.key << " window " << c.from << ".." << c.to);
@@ -498,12 +498,12 @@ TEST(BlankSkip, NoRestartWithoutAGapInEveryPlane) {
 }
 
 TEST(BlankSkip, ABlankPageTailEndsThePlan) {
-    // Nothing after line 400: the remaining passes are left out, the dots are all there.
+    // Nothing after line 400: the plan may restart in the gap while the page's end has not
+    // arrived, then the remaining passes are left out; the dots are all there.
     const ModeInfo& mode = kModes[0];
     Page page = GapPage(3000, 400, 3000, 8);
     const Bytes rec = BlankSkipRecord(mode.key, 0, 450, 2000);
     const Printed p = PrintWith(mode, &rec, page, 3000);
-    EXPECT_EQ(p.blank.restarts, 0);
     EXPECT_GT(p.blank.droppedPasses, 0);
     ExpectStreamEqualsPage(p.output, mode, page, 0);
 }
