@@ -478,6 +478,28 @@ TEST(BlankSkip, RestartBelowAGapKeepsEveryDotExactlyOnce) {
     }
 }
 
+TEST(BlankSkip, PagesWithSeveralGapsRoundTrip) {
+    // Gaps of many lengths and places, in every mode and several windows: restarts happen
+    // where they pay, and every dot still arrives exactly once.
+    int restarts = 0;
+    for (int m = 0; m < 3; ++m)
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            const ModeInfo& mode = kModes[m];
+            SCOPED_TRACE(testing::Message() << "mode " << mode.key << " seed " << seed);
+            const int32_t g1 = 150 + 97 * static_cast<int32_t>(seed), len1 = 300 + 401 * static_cast<int32_t>(seed);
+            const int32_t g2 = g1 + len1 + 60 + 13 * static_cast<int32_t>(seed);
+            Page page = GapPage(4000, g1, g1 + len1, seed);
+            for (int32_t y = g2; y < std::min<int32_t>(g2 + 1300, 4000); ++y)
+                for (int k = 0; k < 6; ++k) std::fill_n(page.Line(y, k), 40, 0);
+            const Bytes rec = BlankSkipRecord(mode.key, static_cast<int>(seed) * 40, 200 + static_cast<int>(seed) * 90, 2100);
+            const Printed p = PrintWith(mode, &rec, page, 4000);
+            restarts += p.blank.restarts;
+            ExpectStreamEqualsPage(p.output, mode, page, 0);
+            if (HasFatalFailure()) return;
+        }
+    EXPECT_GT(restarts, 6);
+}
+
 TEST(BlankSkip, NoRestartWithoutAGapInEveryPlane) {
     // Plane 5 keeps ink through the gap of the others (and the page generator's own 13-line
     // blank stretches are too short to pay): the stream is the plain record's, byte for byte.
