@@ -106,7 +106,9 @@ int IracEndTemplateSwitch(IracJob* job) {
     b.active = 0;
     const int32_t before = ps.currentLine;
     int32_t t = 0;
-    const int rc = IracReplanPasses(&ps, 3, 0, &t);
+    int rc = IracMonoSwitch(job, 3);  // the end plan prints with the colour set
+    if (rc) return rc;
+    rc = IracReplanPasses(&ps, 3, 0, &t);
     if (rc) return rc;
     // The end plan continues from the current pass; one that would start above it would
     // print lines twice.
@@ -154,7 +156,10 @@ int IracBlankSkipStep(IracJob* job, bool* skip) {
     // as in the middle of a page, so the restart is made that far above the first inked line.
     const ModeSummary& sm = rec.summary;
     int64_t lead = static_cast<int64_t>(ps.plan.pitch) * (static_cast<int64_t>(sm.rowGroupSize) * sm.nozzleLimit - 1) + 1;
-    const int16_t idx2 = sm.templateIndex[2];
+    // Monochrome sections: the restarted plan is the monochrome one when the lines below the
+    // stretch are seen without colour ink for long enough.
+    const int type = IracMonoRestartType(job, static_cast<int32_t>(std::min<int64_t>(from + run, INT_MAX)));
+    const int16_t idx2 = sm.templateIndex[type];
     int64_t bodyFirst = 0;
     if (idx2 >= 0 && idx2 < sm.templates.size())
         for (const auto& g : sm.templates[idx2].groups)
@@ -174,10 +179,17 @@ int IracBlankSkipStep(IracJob* job, bool* skip) {
         return kIracOk;
     }
     if (run < need + lead) return kIracOk;
+    // With monochrome sections the plan is chosen from the lines below the stretch: the
+    // restart waits until the first of them has arrived (the passes meanwhile sweep blank
+    // lines only, so a later restart in the same stretch is still verified).
+    if (job->mono.active && from + run < job->pageLength && !job->ring.Holds(static_cast<int32_t>(from + run)))
+        return kIracOk;
     const int64_t a = from + run - margin - lead;
     if (a <= job->writtenTo) return kIracOk;
     int32_t first = 0;
-    const int rc = IracReplanPasses(&ps, 2, static_cast<int32_t>(a), &first);
+    int rc = IracMonoSwitch(job, type);
+    if (rc) return rc;
+    rc = IracReplanPasses(&ps, type, static_cast<int32_t>(a), &first);
     if (rc) return rc;
     if (first < passTop) return kIracReplanUpward;
     job->passCounter = 0;

@@ -730,7 +730,7 @@ using namespace kv::raster;
 namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
-    return !r.monoSectionFlag && !(r.overcoatFlag && r.overcoatMode) &&
+    return !(r.overcoatFlag && r.overcoatMode) &&
            !r.pairedRows &&
            !(r.rowGroupFlag && r.layeredPlaneFlag);
 }
@@ -1027,6 +1027,7 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
     for (int k = 0; k < ring.planes; ++k)
         if (!ring.store[k].empty()) job->callbacks.fill(ring.store[k].data(), 0, static_cast<uint32_t>(ring.store[k].size()));
     job->writer.currentLine = job->startPosition;
+    IracStartMonoSections(job);
     job->writer.explicitFeed = 0;
     if (rec.feedPatternFlag) {
         job->feedLastLine = job->startPosition;
@@ -1096,6 +1097,7 @@ int IRAC_EndPage(IracJob* job) {
         IracUpdateEmitLimit(job);
         rc = IracAdvanceLine(job);
     }
+    if (!rc) rc = IracMonoPageEnd(job);
     IracEndPassState(&ps);
     if (rc) job->state = 4;
     return rc;

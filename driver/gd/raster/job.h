@@ -11,6 +11,7 @@
 #include "driver/gd/raster/dot_tables.h"
 #include "driver/gd/raster/irac.h"
 #include "driver/gd/raster/mode_record.h"
+#include "driver/gd/raster/mono_sections.h"
 #include "driver/gd/raster/pass_plan.h"
 
 namespace kv::raster {
@@ -127,6 +128,7 @@ struct IracJob {
     kv::raster::CbArray<int32_t> dotCountWork;
     // Blank-stretch skipping and the end template.
     kv::raster::BlankSkipState blank;
+    kv::raster::MonoState mono;
     int32_t monoEndLine = INT_MAX;
     int32_t writtenTo = -1;  // the lowest page line that has received dots on this page  // line beyond which the page counts as ending (monochrome sections)
 

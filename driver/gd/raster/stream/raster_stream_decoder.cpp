@@ -92,7 +92,14 @@ bool RasterStreamDecoder::Decode(const uint8_t* d, size_t size, std::string* err
                     positionLog.push_back(position_);
                     ++stats.positions;
                     break;
-                case 'K': ++stats.inkSets; break;
+                case 'K':
+                    if (n != 2) return fail("bad ESC ( K");
+                    // Set 1 (monochrome) sits inkSetShift lines from set 2 (colour).
+                    if (p[1] == 1 && inkSet_ != 1) currentLine -= inkSetShift;
+                    if (p[1] == 2 && inkSet_ == 1) currentLine += inkSetShift;
+                    inkSet_ = p[1];
+                    ++stats.inkSets;
+                    break;
                 default: return fail("unknown ESC ( command");
             }
             i += 5 + n;

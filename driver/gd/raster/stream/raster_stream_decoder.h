@@ -55,6 +55,8 @@ public:
     std::map<uint8_t, int32_t> lineSteps;
     std::map<uint8_t, int32_t> lineStepLines;  // the same in lines, for rows of another pitch
     std::map<uint8_t, int> headersByColour;
+    // Lines by which the monochrome ink set (ESC ( K set 1) sits above the colour set (set 2).
+    int32_t inkSetShift = 0;
     std::vector<int32_t> feedLog;      // every ESC ( v amount
     std::vector<int32_t> positionLog;  // every ESC ( $ position
     std::vector<int32_t> widthLog;     // bytes per line of every raster header
@@ -67,6 +69,7 @@ private:
     int verticalResolution_;
     int horizontalResolution_;
     int32_t position_ = 0;
+    uint8_t inkSet_ = 2;
 };
 
 }  // namespace kv::raster

@@ -542,14 +542,12 @@ TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
 }
 
 TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
-    // Monochrome sections (flag and section), the overcoat's block map, paired rows, row
-    // groups with a layered plane.
+    // The overcoat's block map, paired rows, row groups with a layered plane.
     struct Case {
         std::vector<std::pair<int, Bytes>> patches;
         Bytes sections;
     };
     const Case cases[] = {
-        {{{152, {1}}}, Cat({{0x01}, test::LE32(10), test::LE32(200), test::LE32(20), LE16(0), LE16(1), {0x00}, LE16(0)})},
         {{{162, {1}}}, Cat({{0x00, 0x01}, test::LE32(0)})},  // overcoat with the block map
         {{{132, {1}}}, {}},
         {{{153, {1}}, {155, {1}}}, Cat({LE16(1), {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}, {0x00}, LE16(1), {0x00}})},
@@ -560,6 +558,16 @@ TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
         EXPECT_EQ(r.startCode, kIracUnsupportedFeature);
         EXPECT_EQ(r.h.liveBlocks, 0);
     }
+    // Monochrome sections are carried: such a record prints (without blank skipping, with
+    // the colour plan throughout; sections and their switches: job_test.cpp).
+    const Bytes mono = test::SyntheticRecord(
+        80, {{152, {1}}}, Cat({{0x01}, test::LE32(10), test::LE32(200), test::LE32(20), LE16(0), LE16(1), {0x00}, LE16(0)}));
+    FeatureJob m(80, &mono);
+    ASSERT_EQ(m.startCode, 0);
+    Page page = test::MakePage(40, 6, 700, 41);
+    const RasterStreamDecoder dec = m.Print(page, 0);
+    EXPECT_EQ(Mismatches(dec, page, 0), 0);
+    EXPECT_EQ(dec.stats.inkSets, 0);
 }
 
 }  // namespace

@@ -57,8 +57,9 @@ struct Job {
 
 // Compares the decoded stream with the page: every inked dot once, nothing else.
 void ExpectStreamEqualsPage(const Bytes& stream, const ModeInfo& mode, Page& page, int32_t leftDots,
-                            RasterStreamStats* statsOut = nullptr) {
+                            RasterStreamStats* statsOut = nullptr, int32_t inkSetShift = 0) {
     RasterStreamDecoder dec(mode.vres, mode.hres, mode.startLine);
+    dec.inkSetShift = inkSetShift;
     const int32_t rowOffset = mode.vres == 360 ? -1 : -2;
     dec.rowOffsets = {{0x11, rowOffset}, {0x04, rowOffset}, {0x12, rowOffset}};
     std::string error;
@@ -441,6 +442,7 @@ Bytes BlankSkipRecord(int key, int from, int to, int span) {
 struct Printed {
     Bytes output;
     BlankSkipState blank;
+    MonoState mono;
 };
 
 Printed PrintWith(const ModeInfo& mode, const Bytes* record, Page& page, int32_t lines, uint64_t flags = 0) {
@@ -453,7 +455,7 @@ Printed PrintWith(const ModeInfo& mode, const Bytes* record, Page& page, int32_t
     EXPECT_EQ(test::FeedPage(j.job, page), 0);
     const BlankSkipState before = j.job->blank;
     EXPECT_EQ(IRAC_EndPage(j.job), 0);
-    Printed p{j.h.output, j.job->blank};
+    Printed p{j.h.output, j.job->blank, j.job->mono};
     (void)before;
     j.End();
     EXPECT_EQ(j.h.liveBlocks, 0);
@@ -498,6 +500,101 @@ TEST(BlankSkip, PagesWithSeveralGapsRoundTrip) {
             if (HasFatalFailure()) return;
         }
     EXPECT_GT(restarts, 6);
+}
+
+// A blank-skipping record with monochrome sections: monochrome colour 0x00 (plane 0), the
+// monochrome plan from template `monoTemplate`, ink-set byte `inkSet`, line C `lineC`.
+Bytes MonoRecord(int key, int from, int to, int monoTemplate, int inkSet, int lineC) {
+    Bytes mono = {static_cast<uint8_t>(inkSet)};
+    for (const Bytes& b : {test::LE32(10), test::LE32(200), test::LE32(lineC), test::LE16(0), test::LE16(1), Bytes{0x00},
+                           test::LE16(0)})
+        mono.insert(mono.end(), b.begin(), b.end());
+    return test::SyntheticRecord(key,
+                                 {{kVariant3, {1}}, {119, test::LE32(from)}, {123, test::LE32(to)},
+                                  {kVariant3 + 3, test::LE32(2000)}, {kTemplateIndex3 + 4, test::LE16(0)},
+                                  {kTemplateIndex3 + 2, test::LE16(monoTemplate)}, {152, {1}}},
+                                 mono);
+}
+
+// Colour ink to line 400, a blank gap, only plane 0 (monochrome) over [2400, 3600), a blank
+// gap, colour ink again from 5600.
+Page MonoPage(uint32_t seed) {
+    Page page = GapPage(6400, 400, 2400, seed);
+    for (int32_t y = 2400; y < 5600; ++y)
+        for (int k = y < 3600 ? 1 : 0; k < 6; ++k) std::fill_n(page.Line(y, k), 40, 0);
+    return page;
+}
+
+TEST(MonoSections, SectionsSwitchPlansAndKeepEveryDotExactlyOnce) {
+    struct Case {
+        int mode;
+        int from, to;
+        int monoTemplate, inkSet, lineC;
+    };
+    const Case cases[] = {{1, 0, 100, 0, 1, 20}, {1, 100, 300, 0, 1, -7}, {0, 0, 450, 0, 1, 5},
+                          {2, 0, 100, 0, 1, 30}, {1, 0, 100, 0, 0, 20}, {2, 100, 200, 0, 3, 0}};
+    for (const Case& c : cases) {
+        const ModeInfo& mode = kModes[c.mode];
+        SCOPED_TRACE(testing::Message() << "mode " << mode.key << " window " << c.from << ".." << c.to << " ink set "
+                                        << c.inkSet << " line C " << c.lineC);
+        Page page = MonoPage(21 + c.mode);
+        const Bytes rec = MonoRecord(mode.key, c.from, c.to, c.monoTemplate, c.inkSet, c.lineC);
+        const Printed p = PrintWith(mode, &rec, page, 6400);
+        EXPECT_GE(p.blank.restarts, 2);
+        EXPECT_EQ(p.mono.entered, 1);
+        EXPECT_EQ(p.mono.left, 1);
+        EXPECT_EQ(p.mono.inMono, 0);
+        RasterStreamStats stats;
+        ExpectStreamEqualsPage(p.output, mode, page, 0, &stats, p.mono.monoShift);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(stats.inkSets, (c.inkSet & 1) ? 2 : 0);
+        // With the ink-set command the writer's line moves by the set's shift: decoding
+        // without the shift puts the section's dots elsewhere.
+        if ((c.inkSet & 1) && p.mono.monoShift != 0) {
+            RasterStreamDecoder dec(mode.vres, mode.hres, mode.startLine);
+            std::string error;
+            ASSERT_TRUE(dec.Decode(p.output.data(), p.output.size(), &error)) << error;
+            // The section's dots land monoShift lines lower, next to the section.
+            const DecodedPlane& black = dec.planes.at(0x00);
+            const int32_t s = p.mono.monoShift;
+            bool moved = false;
+            for (int32_t y = s > 0 ? 3600 : 2400 + s; y < (s > 0 ? 3600 + s : 2400); ++y)
+                if (black.dots.count(y))
+                    for (uint8_t d : black.dots.at(y)) moved |= d != 0;
+            EXPECT_TRUE(moved);
+        }
+    }
+}
+
+TEST(MonoSections, ColourInkOrTheOffSwitchesKeepTheColourPlan) {
+    const ModeInfo& mode = kModes[1];
+    // Colour ink in the would-be section (plane 3 every 50 lines): no section, the same stream
+    // as blank skipping alone.
+    Page page = MonoPage(31);
+    for (int32_t y = 2400; y < 3600; y += 50) page.Line(y, 3)[7] = 0x10;
+    const Bytes rec = MonoRecord(mode.key, 0, 100, 0, 1, 20);
+    const Printed mono = PrintWith(mode, &rec, page, 6400);
+    const Bytes plainRec = BlankSkipRecord(mode.key, 0, 100, 2000);
+    const Printed plain = PrintWith(mode, &plainRec, page, 6400);
+    EXPECT_EQ(mono.mono.entered, 0);
+    EXPECT_EQ(mono.output, plain.output);
+    ExpectStreamEqualsPage(mono.output, mode, page, 0);
+    // Option flag bit 2 turns the feature off: the stream is blank skipping's alone.
+    Page monoPage = MonoPage(32);
+    const Printed off = PrintWith(mode, &rec, monoPage, 6400, 4);
+    const Printed plain2 = PrintWith(mode, &plainRec, monoPage, 6400);
+    EXPECT_EQ(off.mono.active, 0);
+    EXPECT_EQ(off.output, plain2.output);
+    // A section that runs to the page end returns to the colour set at the page end.
+    Page tail = GapPage(6400, 400, 2400, 33);
+    for (int32_t y = 2400; y < 6400; ++y)
+        for (int k = 1; k < 6; ++k) std::fill_n(tail.Line(y, k), 40, 0);
+    const Printed t = PrintWith(mode, &rec, tail, 6400);
+    EXPECT_EQ(t.mono.entered, 1);
+    EXPECT_EQ(t.mono.left, 1);
+    RasterStreamStats stats;
+    ExpectStreamEqualsPage(t.output, mode, tail, 0, &stats, t.mono.monoShift);
+    EXPECT_EQ(stats.inkSets, 2);
 }
 
 TEST(BlankSkip, NoRestartWithoutAGapInEveryPlane) {

@@ -1,0 +1,39 @@
+// Monochrome sections: stretches of a page where only the monochrome colours have ink are
+// printed with the monochrome pass plan (template of type 1), the rest with the colour plan
+// (type 2). The plan is switched only at the verified restarts of blank-stretch skipping, so
+// every dot still prints exactly once (see README.md).
+#pragma once
+
+#include <cstdint>
+
+struct IracJob;
+
+namespace kv::raster {
+
+// IracMonoState, as far as the switch at a verified restart needs it.
+struct MonoState {
+    uint8_t active = 0;      // the feature acts on this page
+    uint8_t inMono = 0;      // the running plan is the monochrome one
+    uint16_t colourMask = 0; // stored planes whose colour is not a monochrome colour
+    int16_t monoPlane = -1;  // the last plane with a monochrome colour
+    int32_t monoShift = 0;   // line C less the monochrome plane's line offset
+    int32_t runNeeded = 1;   // colour-free lines that make a section worth it
+    // Counted per page, for the tests and the emulator's report.
+    int32_t entered = 0;
+    int32_t left = 0;
+};
+
+// Page start (after the passes are planned and blank skipping is set up).
+void IracStartMonoSections(IracJob* job);
+// The plan type of a verified restart at line `restartLine`, whose blank stretch ends at
+// line `inkFrom` (the first line that may have ink): 1 when the lines from there on are
+// known to be without colour ink for long enough (or to the page end), else 2. Always 2
+// when the feature is off.
+int IracMonoRestartType(const IracJob* job, int32_t inkFrom);
+// Before a replan of `type` (1, 2 or 3): writes the ink-set command and moves the writer's
+// line when the plan switches between the colour and the monochrome set.
+int IracMonoSwitch(IracJob* job, int type);
+// Page end: back to the colour ink set when the page ended in a monochrome section.
+int IracMonoPageEnd(IracJob* job);
+
+}  // namespace kv::raster
