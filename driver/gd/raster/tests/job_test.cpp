@@ -597,6 +597,38 @@ TEST(MonoSections, ColourInkOrTheOffSwitchesKeepTheColourPlan) {
     EXPECT_EQ(stats.inkSets, 2);
 }
 
+TEST(MonoSections, AnInkSetCommandThatCannotBeWrittenFailsWith343) {
+    const ModeInfo& mode = kModes[1];
+    const Bytes rec = MonoRecord(mode.key, 0, 100, 0, 1, 20);
+    Page page = MonoPage(41);
+    Job probe(mode.key, 40, 6400);
+    probe.h.resources[mode.key] = rec;
+    ASSERT_EQ(probe.Start(), 0);
+    ASSERT_EQ(IRAC_StartPage(probe.job, 0, kKeys), 0);
+    ASSERT_EQ(test::FeedPage(probe.job, page), 0);
+    ASSERT_EQ(IRAC_EndPage(probe.job), 0);
+    std::vector<int> inkSetCalls;
+    for (int i = 0; i < static_cast<int>(probe.h.callHeads.size()); ++i) {
+        const Bytes& head = probe.h.callHeads[i];
+        if (head.size() >= 3 && head[0] == 0x1B && head[1] == 0x28 && head[2] == 0x4B) inkSetCalls.push_back(i);
+    }
+    ASSERT_EQ(inkSetCalls.size(), 2u);  // entering and leaving the section
+    for (int n : inkSetCalls) {
+        Job j(mode.key, 40, 6400);
+        j.h.resources[mode.key] = rec;
+        j.h.failOutputAt = n;
+        ASSERT_EQ(j.Start(), 0);
+        int rc = IRAC_StartPage(j.job, 0, kKeys);
+        if (!rc) rc = test::FeedPage(j.job, page);
+        if (!rc) rc = IRAC_EndPage(j.job);
+        else if (j.job->state == 3) EXPECT_EQ(IRAC_EndPage(j.job), 0);
+        EXPECT_EQ(rc, kIracOutInkSet) << n;
+        IRAC_EndJob(j.job);
+        j.job = nullptr;
+        EXPECT_EQ(j.h.liveBlocks, 0);
+    }
+}
+
 TEST(BlankSkip, NoRestartWithoutAGapInEveryPlane) {
     // Plane 5 keeps ink through the gap of the others (and the page generator's own 13-line
     // blank stretches are too short to pay): the stream is the plain record's, byte for byte.
