@@ -105,17 +105,25 @@ std::unique_ptr<MsxmlDocument> NewDocument() {
 
 #endif
 
-}  // namespace
-
-bool ZULPListTextToInt(const std::wstring& text, int32_t& out) {
 #ifdef _WIN32
+// The variant conversion of a text to a number type (VT_I4, VT_R8).
+bool TextToVariant(const std::wstring& text, VARTYPE type, VARIANT& to) {
     ZULBstr source(text.c_str());
-    VARIANT from, to;
+    VARIANT from;
     VariantInit(&from);
     VariantInit(&to);
     from.vt = VT_BSTR;
     from.bstrVal = source.Get();
-    if (FAILED(VariantChangeType(&to, &from, 0, VT_I4))) return false;
+    return SUCCEEDED(VariantChangeType(&to, &from, 0, type));
+}
+#endif
+
+}  // namespace
+
+bool ZULPListTextToInt(const std::wstring& text, int32_t& out) {
+#ifdef _WIN32
+    VARIANT to;
+    if (!TextToVariant(text, VT_I4, to)) return false;
     out = to.lVal;
     return true;
 #else
@@ -130,13 +138,8 @@ bool ZULPListTextToInt(const std::wstring& text, int32_t& out) {
 
 bool ZULPListTextToReal(const std::wstring& text, double& out) {
 #ifdef _WIN32
-    ZULBstr source(text.c_str());
-    VARIANT from, to;
-    VariantInit(&from);
-    VariantInit(&to);
-    from.vt = VT_BSTR;
-    from.bstrVal = source.Get();
-    if (FAILED(VariantChangeType(&to, &from, 0, VT_R8))) return false;
+    VARIANT to;
+    if (!TextToVariant(text, VT_R8, to)) return false;
     out = to.dblVal;
     return true;
 #else

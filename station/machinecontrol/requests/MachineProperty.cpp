@@ -352,40 +352,29 @@ void CMachineProperty::GetUsbIdSetting(CPrtCtrlCmd* reply, CMCVariant& out)
 int CMachineProperty::OnGetBRS(const CMCVariant& in, CMCVariant& out, bool sizeOnly)
 {
     ZUL_LOG(5, "IN");
-    if (in.GetTag() != MCTag_INT) {
-        ZULLogCheckBailValue(__FILE__, __LINE__, "MCTag_INT == in_Request.GetTag()", static_cast<int>(in.GetTag()));
-        ZUL_LOG(1, "%d", MCERROR_ARGUMENT);
-        return MCERROR_ARGUMENT;
-    }
-    CMCByte block;
-    const int nResult = GetBRS(MCFirstInt(in), block);
-    if (nResult != MCERROR_NO_ERROR) {
-        ZULLogCheckBailValue(__FILE__, __LINE__, "MCERROR_NO_ERROR == nResult", nResult);
-        ZUL_LOG(1, "%d", nResult);
-        return nResult;
-    }
-    if (sizeOnly) {
-        const int32_t size = static_cast<int32_t>(block.GetSize());
-        MCSetOutput(out, MCTag_INT, 4, 1, &size);
-    } else {
-        MCSetOutput(out, MCTag_BYTE, 1, static_cast<int>(block.GetSize()), block.GetDataPtr());
-    }
-    return MCERROR_NO_ERROR;
+    return ReadCorrectionArea(&CMachineProperty::GetBRS, "%d", in, out, sizeOnly);
 }
 
 int CMachineProperty::OnGetColorBase(const CMCVariant& in, CMCVariant& out, bool sizeOnly)
 {
     ZUL_LOG(5, "IN");
+    return ReadCorrectionArea(&CMachineProperty::GetCB, "Error (%d)", in, out, sizeOnly);
+}
+
+// One block of a correction area (BRS or colour base): its bytes, or only their count.
+int CMachineProperty::ReadCorrectionArea(int (CMachineProperty::*read)(int, CMCByte&), const char* errorFormat,
+                                         const CMCVariant& in, CMCVariant& out, bool sizeOnly)
+{
     if (in.GetTag() != MCTag_INT) {
         ZULLogCheckBailValue(__FILE__, __LINE__, "MCTag_INT == in_Request.GetTag()", static_cast<int>(in.GetTag()));
-        ZUL_LOG(1, "Error (%d)", MCERROR_ARGUMENT);
+        ZUL_LOG(1, errorFormat, MCERROR_ARGUMENT);
         return MCERROR_ARGUMENT;
     }
     CMCByte block;
-    const int nResult = GetCB(MCFirstInt(in), block);
+    const int nResult = (this->*read)(MCFirstInt(in), block);
     if (nResult != MCERROR_NO_ERROR) {
         ZULLogCheckBailValue(__FILE__, __LINE__, "MCERROR_NO_ERROR == nResult", nResult);
-        ZUL_LOG(1, "Error (%d)", nResult);
+        ZUL_LOG(1, errorFormat, nResult);
         return nResult;
     }
     if (sizeOnly) {

@@ -56,6 +56,8 @@ private:
     // Correction data.
     int OnGetBRS(const CMCVariant& in, CMCVariant& out, bool sizeOnly);
     int OnGetColorBase(const CMCVariant& in, CMCVariant& out, bool sizeOnly);
+    int ReadCorrectionArea(int (CMachineProperty::*read)(int, CMCByte&), const char* errorFormat,
+                           const CMCVariant& in, CMCVariant& out, bool sizeOnly);
 
     // Cartridge chips.
     int OnGetCsicInfo(const CMCVariant& in, CMCVariant& out);
