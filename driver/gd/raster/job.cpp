@@ -247,8 +247,10 @@ int SplitKernel(IracJob* job, int k, int32_t n, int32_t subPassCount, int32_t ph
     return k == 1 ? 4 : 2;
 }
 
-// IracOvercoatLine (one block over the window, no block map): the overcoat plane prints the
-// tile pattern of its nozzle's band wherever its own line has ink.
+// IracOvercoatLine: the overcoat plane prints the tile pattern of its nozzle's band over its
+// own dots. Without the block map the whole window carries the pattern; with it, only the
+// blocks the map marks for the line do, the others are blank, or in the last band carry the
+// plane's own dots.
 int OvercoatLine(IracJob* job, const PassNozzles& nz, int32_t n, int32_t L, const uint8_t* line, int plane) {
     const ModeRecord& rec = *job->record;
     MaskContext& mc = job->mask;
@@ -256,9 +258,20 @@ int OvercoatLine(IracJob* job, const PassNozzles& nz, int32_t n, int32_t L, cons
     for (int32_t t : job->overcoatThresholds) i += t <= n;
     const PatternSet& set = rec.patternSets[rec.overcoatSet];
     const int32_t W = set.width, H = set.height;
+    const uint8_t* map = nullptr;
+    if (rec.overcoatMode) map = IracOvercoatMapRow(job, L);
     const int32_t e = L < job->overcoatWindowEnd ? job->overcoatPreviousEnd : job->overcoatWindowEnd;
     const uint8_t* pattern = set.patterns.data() + static_cast<int64_t>(i) * W * H + static_cast<int64_t>(PosMod(L - e, H)) * W;
     const int k = SelectKernel(job, plane, n, nz);
+    const uint8_t* src = line + mc.windowStart;
+    const int32_t steps = mc.windowBytes > 0 ? (mc.windowBytes - 1) / job->interleave + 1 : 0;
+    const bool lastBand = i == rec.patternSetSize - 1;
+    uint8_t* out = job->lineBuffer.data();
+    if (map) {
+        // The plane's own dots (for the unmarked blocks of the last band), before the
+        // context is pointed at the pattern.
+        if (lastBand) job->dots.kernels[k](src, mc.windowBytes, mc, job->overcoatMap.scratch.data());
+    }
     const int16_t column = static_cast<int16_t>(PosMod(mc.windowStart, W));
     int kernel;
     if (k == 2) {
@@ -272,8 +285,19 @@ int OvercoatLine(IracJob* job, const PassNozzles& nz, int32_t n, int32_t L, cons
         mc.patternWidth = W;
         kernel = k == 1 ? 4 : 2;
     }
-    job->dots.kernels[kernel](line + mc.windowStart, mc.windowBytes, mc, job->lineBuffer.data());
-    return job->writer.WriteRasterData(job->lineBuffer.data(), false);
+    job->dots.kernels[kernel](src, mc.windowBytes, mc, out);
+    if (map) {
+        // Output byte j holds the dots of input bytes windowStart + j x interleave on (the
+        // last one the final spill): its block decides.
+        const uint8_t* own = job->overcoatMap.scratch.data();
+        const int32_t blocks = job->overcoatMap.blocksPerLine;
+        for (int32_t j = 0; j <= steps; ++j) {
+            const int64_t x = static_cast<int64_t>(mc.windowStart) + static_cast<int64_t>(std::min(j, steps - 1)) * job->interleave;
+            const int32_t b = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(x, 0) / W, blocks - 1));
+            if (!map[b]) out[j] = lastBand ? own[j] : 0;
+        }
+    }
+    return job->writer.WriteRasterData(out, false);
 }
 
 // One plane's sub-passes (IracWritePlanePass): the codes from `codes` on, nozzles from
@@ -501,6 +525,15 @@ int IracEmitSweepPass(IracJob* job) {
             if (rc) return rc;
             if (DotCountDense(job, *nz, plane, count, step)) sweeps = std::max<int>(rec.dotCount.sweepCount, 1);
         }
+    }
+    // The overcoat's block map is marked once per pass, before any sweep writes the plane.
+    if (rec.overcoatFlag && rec.overcoatMode && job->overcoatActive && ps.plan.specialPlane &&
+        ps.specialPlaneIndex >= 0) {
+        PassNozzles* nz = nullptr;
+        int32_t count = 0, step = 1;
+        const int rc = IracGetPlanePass(&ps, ps.specialPlaneIndex, &nz, &count, &step);
+        if (rc) return rc;
+        IracOvercoatBlocks(job, *nz, count, step);
     }
     bool fed = false;
     for (int i = 0; i < sweeps; ++i) {
@@ -730,8 +763,7 @@ using namespace kv::raster;
 namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
-    return !(r.overcoatFlag && r.overcoatMode) &&
-           !r.pairedRows &&
+    return !r.pairedRows &&
            !(r.rowGroupFlag && r.layeredPlaneFlag);
 }
 
@@ -863,15 +895,7 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
                         &job->splitLastNozzle})
             if (!a->Allocate(mem, job->splitN)) return fail(kIracAllocSplitState);
     }
-    if (rec.overcoatFlag) {
-        if (rec.overcoatSet < 0 || rec.overcoatSet >= rec.patternSets.size() || rec.patternSetSize < 1 ||
-            rec.patternSets[rec.overcoatSet].width < 1 || rec.patternSets[rec.overcoatSet].height < 1)
-            return fail(kIracModeRecordDamaged);
-        if (!job->overcoatThresholds.Allocate(mem, rec.patternSetSize - 1)) return fail(kIracAllocOvercoat);
-        const int64_t band = static_cast<int64_t>(rec.summary.rowGroupSize) * rec.summary.nozzlesPerRow;
-        for (int32_t i = 0; i + 1 < rec.patternSetSize; ++i)
-            job->overcoatThresholds[i] = static_cast<int32_t>(std::min<int64_t>(band * (i + 1), INT_MAX));
-    }
+    if (rec.overcoatFlag && (rc = IracAllocOvercoat(job))) return fail(rc);
     if (rec.perPassTableFlag &&
         !job->perPassValues.Allocate(mem, static_cast<int64_t>(size->planeCount) * std::max<int16_t>(rec.passCycleLength, 1)))
         return fail(kIracAllocPerPassValues);
@@ -989,12 +1013,6 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
         StartSplitPlane(job);
     }
     if (rec.dotCountRuleFlag) IracStartDotCount(job);
-    if (rec.overcoatFlag) {
-        job->overcoatActive = true;
-        job->overcoatWindowEnd = 0;
-        job->overcoatWindowStart = INT_MAX;
-        job->overcoatPreviousEnd = 0;
-    }
     if (rec.perPassTableFlag) {
         const int32_t F = std::max<int16_t>(rec.passCycleLength, 1);
         for (int i = 0; i < job->size.planeCount; ++i) {
@@ -1028,6 +1046,7 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
         if (!ring.store[k].empty()) job->callbacks.fill(ring.store[k].data(), 0, static_cast<uint32_t>(ring.store[k].size()));
     job->writer.currentLine = job->startPosition;
     IracStartMonoSections(job);
+    if (rec.overcoatFlag) IracStartOvercoat(job);
     job->writer.explicitFeed = 0;
     if (rec.feedPatternFlag) {
         job->feedLastLine = job->startPosition;

@@ -12,6 +12,7 @@
 #include "driver/gd/raster/irac.h"
 #include "driver/gd/raster/mode_record.h"
 #include "driver/gd/raster/mono_sections.h"
+#include "driver/gd/raster/overcoat.h"
 #include "driver/gd/raster/pass_plan.h"
 
 namespace kv::raster {
@@ -114,12 +115,13 @@ struct IracJob {
     int32_t splitStartRow = 1;
     int32_t splitN = 0;
     kv::raster::CbArray<int32_t> splitOverlap, splitPhase, splitLast, splitFirstNozzle, splitLastNozzle;
-    // Overcoat plane (IracOvercoatState, without the block map).
+    // Overcoat plane (IracOvercoatState).
     bool overcoatActive = false;
     int32_t overcoatWindowEnd = 0;
     int32_t overcoatWindowStart = 0;
     int32_t overcoatPreviousEnd = 0;
     kv::raster::CbArray<int32_t> overcoatThresholds;
+    kv::raster::OvercoatMap overcoatMap;
     // Per-pass plane table.
     kv::raster::CbArray<int32_t> perPassValues;  // planeCount x passCycleLength, plane-major
     int32_t perPassCount = 0;

@@ -472,6 +472,128 @@ TEST(Overcoat, ThePlanePrintsItsPatternWhereItHasInk) {
     EXPECT_EQ(Mismatches(dec, want, 0), 0);
 }
 
+// The overcoat's block map: a directory whose pattern set has `bands` patterns of 4 x 2 bytes,
+// each filled with `fill`.
+Bytes DirectoryWithBlockPatterns(int bands, uint8_t fill) {
+    Bytes d = test::ShippedResources().at(256);
+    const Bytes count = test::LE32(1);
+    std::copy(count.begin(), count.end(), d.begin() + 55);
+    const Bytes set = Cat({test::LE32(bands), test::LE32(4), test::LE32(2), Bytes(8 * bands, fill)});
+    d.insert(d.end() - 15, set.begin(), set.end());
+    return d;
+}
+
+struct InkRegion {
+    int32_t firstLine, endLine, firstByte, endByte;
+};
+
+// Plane 0 (the overcoat colour) has dots on every line; the other planes only inside the
+// regions, the same bytes on both lines of each 2-line band.
+Page OvercoatPage(const std::vector<InkRegion>& regions, uint32_t seed) {
+    Page page;
+    page.lineBytes = 40;
+    page.planes = 6;
+    page.lines = 700;
+    page.data.assign(static_cast<size_t>(page.lines) * page.planes * page.lineBytes, 0);
+    uint32_t x = seed;
+    auto next = [&x]() {
+        x = x * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(x >> 24);
+    };
+    for (int32_t y = 0; y < page.lines; ++y)
+        for (int32_t b = 0; b < page.lineBytes; ++b) page.Line(y, 0)[b] = next() | 0x40;
+    for (const InkRegion& r : regions)
+        for (int32_t y = r.firstLine; y < r.endLine; y += 2)
+            for (int k = 1; k < page.planes; ++k)
+                for (int32_t b = r.firstByte; b < r.endByte; ++b) {
+                    const uint8_t v = (b % 4 == k % 4) ? (next() | 0x80) : 0;
+                    page.Line(y, k)[b] = v;
+                    page.Line(y + 1, k)[b] = v;
+                }
+    return page;
+}
+
+TEST(Overcoat, TheBlockMapKeepsThePatternToBlocksWithOtherInk) {
+    const std::vector<InkRegion> regions = {{100, 300, 0, 20}, {400, 500, 20, 40}, {610, 612, 8, 12}, {0, 4, 36, 40}};
+    Page page = OvercoatPage(regions, 5);
+    auto inRegion = [&](int32_t y, int32_t byte) {
+        for (const InkRegion& r : regions)
+            if (y >= r.firstLine && y < r.endLine && byte >= r.firstByte && byte < r.endByte) return true;
+        return false;
+    };
+    // This head's overcoat passes have one band of nozzles. One pattern: that band is the last
+    // one, so blocks without other ink print the plane's own dots and the others its dots
+    // under the pattern. Two patterns: the band is not the last one, so blocks without other
+    // ink stay blank.
+    struct Case {
+        int bands;
+        uint8_t fill;
+        uint8_t inside, outside;  // masks of the plane's dots printed inside and outside the regions
+    };
+    for (const Case& c : {Case{1, 0x33, 0x33, 0xFF}, Case{2, 0xFF, 0xFF, 0x00}}) {
+        SCOPED_TRACE(c.bands);
+        const Bytes rec = test::SyntheticRecord(80, {{162, {1}}}, Cat({{0x00, 0x01}, test::LE32(0)}));
+        Harness h;
+        h.resources[80] = rec;
+        h.resources[256] = DirectoryWithBlockPatterns(c.bands, c.fill);
+        IracJobParam jp{80, 3};
+        IracSizeParam size{40, 700, 6, 0};
+        IracOptionParam options{};
+        int16_t head[2];
+        IracMemoryFigures fig{};
+        ASSERT_EQ(IRAC_GetMemorySize(&jp, &size, &options, &fig, &h.callbacks), 0);
+        h.peakBytes = 0;
+        IracJob* job = nullptr;
+        ASSERT_EQ(IRAC_StartJob(&job, &jp, &size, &options, head, &h.callbacks), 0);
+        for (int pageNo = 0; pageNo < 2; ++pageNo) {
+            SCOPED_TRACE(pageNo);
+            h.output.clear();
+            ASSERT_EQ(IRAC_StartPage(job, 0, kKeys), 0);
+            ASSERT_EQ(test::FeedPage(job, page), 0);
+            ASSERT_EQ(IRAC_EndPage(job), 0);
+            RasterStreamDecoder dec(720, 720, -1416);
+            dec.rowOffsets = {{0x11, -2}, {0x04, -2}, {0x12, -2}, {0x00, -2}};
+            std::string error;
+            ASSERT_TRUE(dec.Decode(h.output.data(), h.output.size(), &error)) << error;
+            // Plane k's dot x of line y as decoded: value and times fired.
+            const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
+            auto decoded = [&](int k, int32_t y, int32_t x, uint8_t* fired) -> uint8_t {
+                *fired = 0;
+                auto p = dec.planes.find(codes[k]);
+                if (p == dec.planes.end() || !p->second.dots.count(y) || static_cast<size_t>(x) >= p->second.dots.at(y).size())
+                    return 0;
+                *fired = p->second.hits.at(y)[x];
+                return p->second.dots.at(y)[x];
+            };
+            int64_t bad = 0, inside = 0, outside = 0;
+            for (int k = 0; k < 6; ++k)
+                for (int32_t y = 0; y < page.lines; ++y)
+                    for (int32_t x = 0; x < 160; ++x) {
+                        uint8_t want = page.Dot(y, k, x);
+                        if (k == 0) {
+                            const uint8_t mask = inRegion(y, x / 4) ? c.inside : c.outside;
+                            want &= (mask >> (6 - 2 * (x % 4))) & 3;
+                            (inRegion(y, x / 4) ? inside : outside) += want != 0;
+                        }
+                        uint8_t fired = 0;
+                        const uint8_t got = decoded(k, y, x, &fired);
+                        if (got != want || fired != (want ? 1 : 0)) {
+                            if (bad < 5)
+                                ADD_FAILURE() << "plane " << k << " line " << y << " dot " << x << ": " << int(got)
+                                              << " for " << int(want) << ", fired " << int(fired);
+                            ++bad;
+                        }
+                    }
+            EXPECT_EQ(bad, 0);
+            EXPECT_GT(inside, 1000);
+            if (c.outside) EXPECT_GT(outside, 10000);
+        }
+        IRAC_EndJob(job);
+        EXPECT_EQ(fig.workBytes, h.peakBytes);
+        EXPECT_EQ(h.liveBlocks, 0);
+    }
+}
+
 // Density remap per row (perPageDotTables): every nozzle's mask item goes through the table.
 Bytes DensityRecord(int16_t rowOneValue) {
     Bytes values;
@@ -542,13 +664,12 @@ TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
 }
 
 TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
-    // The overcoat's block map, paired rows, row groups with a layered plane.
+    // Paired rows, row groups with a layered plane.
     struct Case {
         std::vector<std::pair<int, Bytes>> patches;
         Bytes sections;
     };
     const Case cases[] = {
-        {{{162, {1}}}, Cat({{0x00, 0x01}, test::LE32(0)})},  // overcoat with the block map
         {{{132, {1}}}, {}},
         {{{153, {1}}, {155, {1}}}, Cat({LE16(1), {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}, {0x00}, LE16(1), {0x00}})},
     };
