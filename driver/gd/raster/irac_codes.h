@@ -88,6 +88,7 @@ enum IracCode : int {
     kIracAllocPassState = 201,
     kIracAllocPlanCopy = 202,
     kIracAllocPlanTables = 203,
+    kIracAllocAltBottomTable = 206,
     kIracPassBeyondPlanPlane = 221,
     kIracPassBeyondPlanAdvance = 222,
     kIracPassBeyondPlanReplan = 223,

@@ -763,8 +763,7 @@ using namespace kv::raster;
 namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
-    return !r.pairedRows &&
-           !(r.rowGroupFlag && r.layeredPlaneFlag);
+    return !r.pairedRows;
 }
 
 void DestroyJob(IracJob* job) {
@@ -875,9 +874,11 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
     if ((rc = job->writer.Create(mem, &rec.raster, job->lineBufferBytes))) return fail(rc);
     if (!job->passBuffer.Allocate(mem, static_cast<int64_t>(c) * job->lineBufferBytes + kKernelReadMargin))
         return fail(kIracAllocPassBuffer);
-    job->subPassLength = rec.layeredPlaneFlag ? std::max(rec.layerCodes.size(), 1) : 1;
-    job->subPassCount = 1;
-    if (rec.rowGroupFlag) job->subPassLength = job->subPassCount = rec.rowGroupSize;
+    // Sub-pass k of a plane takes the codes from position k x layers on: one per layer when
+    // the record has a layered plane (every plane takes that many), else one.
+    const int32_t layers = rec.layeredPlaneFlag ? std::max(rec.layerCodes.size(), 1) : 1;
+    job->subPassCount = rec.rowGroupFlag ? rec.rowGroupSize : 1;
+    job->subPassLength = job->subPassCount * layers;
     if (rec.splitPlaneFlag && !rec.layeredPlaneFlag) job->subPassLength += 1;
     if (rec.splitPlaneFlag) {
         const ModeSummary& sm = rec.summary;
@@ -991,11 +992,33 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
         if (row < 0) return fail(kIracRowGroupColour);
         job->planeRows[i] = static_cast<int16_t>(row);
     }
+    auto rowOf = [&](uint8_t code) {
+        for (int r = 0; r < rec.rowCount; ++r)
+            if (rec.summary.rowColourCodes[r] == code) return r;
+        return -1;
+    };
     for (int i = 0; i < job->size.planeCount; ++i) {
+        uint8_t* codes = job->subPassCodes.data() + static_cast<int64_t>(i) * job->subPassLength;
+        const int32_t G = rec.rowGroupSize;
+        if (rec.rowGroupFlag && rec.layeredPlaneFlag) {
+            // Row groups with a layered plane: sub-pass k, layer l. The layered plane prints
+            // each layer as a plane of the layer's colour would, through position k of that
+            // colour's row group; the other planes print through their own row group, once.
+            const int32_t layers = job->subPassLength / G;
+            const bool layered = job->planeCodes[i] == rec.layeredColour;
+            for (int32_t k = 0; k < G; ++k)
+                for (int32_t l = 0; l < layers; ++l) {
+                    int row = job->planeRows[i];
+                    if (layered && (row = rowOf(rec.layerCodes[l])) < 0) return fail(kIracRowGroupColour);
+                    codes[k * layers + l] =
+                        layered || l == 0 ? rec.rowGroupTable[static_cast<int64_t>(row) * G + k] : 0xFF;
+                }
+            continue;
+        }
         if (rec.rowGroupFlag) {
+            // The position after the group (the split plane's second colour) starts empty.
             for (int l = 0; l < job->subPassLength; ++l)
-                job->subPassCodes[static_cast<int64_t>(i) * job->subPassLength + l] =
-                    rec.rowGroupTable[static_cast<int64_t>(job->planeRows[i]) * rec.rowGroupSize + l];
+                codes[l] = l < G ? rec.rowGroupTable[static_cast<int64_t>(job->planeRows[i]) * G + l] : 0xFF;
             continue;
         }
         const bool layered = rec.layeredPlaneFlag && job->planeCodes[i] == rec.layeredColour;
@@ -1004,11 +1027,24 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
                 layered ? rec.layerCodes[l] : l == 0 ? job->planeCodes[i] : 0xFF;
     }
     if (rec.splitPlaneFlag) {
-        // The position after the split colour takes the second colour.
-        for (int i = 0; i < job->size.planeCount; ++i) {
+        // The split colour's sub-pass is followed by the second colour's: the code is inserted
+        // after it (the sub-passes take two codes there), so the codes of the later sub-passes
+        // keep their places after it. A layered plane takes its layer codes as they are.
+        for (int i = 0; i < job->size.planeCount && !rec.layeredPlaneFlag; ++i) {
             uint8_t* codes = job->subPassCodes.data() + static_cast<int64_t>(i) * job->subPassLength;
-            for (int l = job->subPassLength - 1; l >= 1; --l)
-                if (codes[l - 1] == rec.splitColour) codes[l] = rec.secondColour;
+            const int32_t n = std::min(job->subPassCount, job->subPassLength);
+            int32_t inserts = 0;
+            for (int32_t l = 0; l < n; ++l) inserts += codes[l] == rec.splitColour;
+            // From the back, so no code is overwritten before it has moved.
+            for (int32_t l = n - 1, w = n + inserts - 1; l >= 0; --l) {
+                if (codes[l] == rec.splitColour) {
+                    if (w < job->subPassLength) codes[w] = rec.secondColour;
+                    --w;
+                }
+                if (w < job->subPassLength) codes[w] = codes[l];
+                --w;
+            }
+            for (int32_t l = n + inserts; l < job->subPassLength; ++l) codes[l] = 0xFF;
         }
         StartSplitPlane(job);
     }

@@ -97,6 +97,7 @@ void IracFreePassTables(PassState* st) {
     if (plan.altSet.inUse) IracUseMainNozzleSet(&plan);
     plan.altSet.altRanges.Reset();
     plan.altSet.mainRanges.Reset();
+    plan.altSet.spareBottomTable.Reset();
     plan.bottomPassTable.Reset();
     plan.referenceScratch.Reset();
     plan.rangeCopies.Reset();
@@ -132,6 +133,7 @@ void IracUseAltNozzleSet(PassPlan* plan) {
     plan->pitch = a.altPitch;
     plan->nozzleCount = a.altNozzleCount;
     for (int32_t g = 0; g < plan->groups.size(); ++g) plan->groups[g].ranges = a.altRanges[g].data();
+    if (!a.spareBottomTable.empty()) std::swap(plan->bottomPassTable, a.spareBottomTable);
     a.inUse = true;
 }
 
@@ -141,6 +143,7 @@ void IracUseMainNozzleSet(PassPlan* plan) {
     plan->pitch = a.mainPitch;
     plan->nozzleCount = a.mainNozzleCount;
     for (int32_t g = 0; g < plan->groups.size(); ++g) plan->groups[g].ranges = a.mainRanges[g];
+    if (!a.spareBottomTable.empty()) std::swap(plan->bottomPassTable, a.spareBottomTable);
     a.inUse = false;
 }
 
@@ -196,7 +199,9 @@ int32_t ClaimReferenceLines(PassPlan& plan, const PassGroup& ref, int32_t a, int
     return -1;
 }
 
-void BuildBottomPassTable(PassPlan& plan, const PassGroup& bottom, const PassGroup* ref, int32_t a, int32_t R) {
+// Only bottom passes whose global number a + k is a multiple of `factor` get entries.
+void BuildBottomPassTable(PassPlan& plan, const PassGroup& bottom, const PassGroup* ref, int32_t a, int32_t R,
+                          int32_t factor = 1) {
     if (ref && plan.referencePassCount > 0) {
         for (int32_t j = 0; j < plan.referencePassCount; ++j) {
             const NozzleRange& rg = ref->ranges[GroupCyclePos(*ref, a + j)];
@@ -210,7 +215,7 @@ void BuildBottomPassTable(PassPlan& plan, const PassGroup& bottom, const PassGro
     int64_t u = static_cast<int64_t>(R) + bottom.firstLine;
     for (int32_t k = 0; u <= bottom.lastLine && k < plan.bottomPassTable.size(); ++k) {
         const NozzleRange& rg = bottom.ranges[GroupCyclePos(bottom, k)];
-        if (rg.first < rg.end && ref) {
+        if (rg.first < rg.end && ref && (static_cast<int64_t>(a) + k) % std::max(factor, 1) == 0) {
             const int64_t limit = u + static_cast<int64_t>(plan.pitch) * rg.end;
             for (int32_t n = rg.first; n < rg.end; ++n) {
                 const int32_t j = ClaimReferenceLines(plan, *ref, a, u + static_cast<int64_t>(plan.pitch) * n, limit,
@@ -342,8 +347,6 @@ int IracLayoutPasses(PassState* st, int32_t G, int32_t topShift, bool allocate) 
     plan.bottomFirstLine = bottomFirst;
     plan.transitionFirstLine = transFirst;
     if (int rc = BuildAltNozzleSet(st)) return rc;
-    // The alternate set's bottom tables are not carried: such a record is refused.
-    if (sum.perPassTableFlag && hasBottom) return kIracUnsupportedFeature;
     plan.nozzleBufferSize = sum.perPassTableFlag && plan.altSet.present ? plan.altSet.altNozzleCount
                             : plan.specialPlane                         ? sum.rowGroupSize * sum.nozzleLimit
                                                                         : plan.nozzleCount;
@@ -516,13 +519,26 @@ int IracLayoutPasses(PassState* st, int32_t G, int32_t topShift, bool allocate) 
     }
     if (plan.referencePassCount < 1) return kIracNoReferencePasses;
     if (!plan.referenceScratch.Allocate(st->mem, plan.referencePassCount)) return kIracAllocPlanTables;
-    if (!plan.bottomPassTable.Allocate(st->mem, plan.bottomPassCount)) {
-        plan.referenceScratch.Reset();
-        return kIracAllocPlanTables;
-    }
     const PassGroup* bottom = LastOfKind(plan, 2);
     const PassGroup* ref = LastOfKind(plan, 5);
-    if (hasTransition) {
+    if (sum.perPassTableFlag && plan.altSet.present) {
+        // Both geometries get a bottom table: the alternate one prints only every F-th pass.
+        AltNozzleSet& alt = plan.altSet;
+        if (!alt.spareBottomTable.Allocate(st->mem, plan.bottomPassCount) ||
+            !plan.bottomPassTable.Allocate(st->mem, plan.bottomPassCount)) {
+            alt.spareBottomTable.Reset();
+            plan.referenceScratch.Reset();
+            return kIracAllocAltBottomTable;
+        }
+        IracUseAltNozzleSet(&plan);
+        BuildBottomPassTable(plan, *bottom, LastOfKind(plan, 5), plan.bodyPassCount, R,
+                             std::max<int16_t>(sum.passCycleLength, 1));
+        IracUseMainNozzleSet(&plan);
+        BuildBottomPassTable(plan, *bottom, ref, plan.bodyPassCount, R);
+    } else if (!plan.bottomPassTable.Allocate(st->mem, plan.bottomPassCount)) {
+        plan.referenceScratch.Reset();
+        return kIracAllocPlanTables;
+    } else if (hasTransition) {
         BuildBottomPassTable(plan, *bottom, ref, plan.transitionPassCount, R);
         AlignBottomToTransition(st);
     } else {
@@ -1196,7 +1212,8 @@ int IracCalcPassMemory(PassState* st, int32_t planLines, int planeCount, int64_t
         for (const auto& g : p.groups) bytes += static_cast<int64_t>(g.passCount) * sizeof(NozzleRange);
         bytes += static_cast<int64_t>(p.nozzleBufferSize) * (sizeof(int32_t) + sizeof(uint8_t) + sizeof(int16_t));
         if (p.bottomPassCount > 0)
-            bytes += static_cast<int64_t>(p.bottomPassCount + std::max(p.referencePassCount, 0)) * sizeof(BottomPassEntry);
+            bytes += static_cast<int64_t>(p.bottomPassCount * (p.altSet.present ? 2 : 1) + std::max(p.referencePassCount, 0)) *
+                     sizeof(BottomPassEntry);
         if (p.altSet.present) {
             bytes += static_cast<int64_t>(p.groupCount) * (sizeof(CbArray<NozzleRange>) + sizeof(NozzleRange*));
             for (const auto& g : p.groups) bytes += static_cast<int64_t>(g.passCount) * sizeof(NozzleRange);

@@ -37,6 +37,9 @@ struct AltNozzleSet {
     int16_t mainPitch = 0;
     int16_t mainNozzleCount = 0;
     CbArray<NozzleRange*> mainRanges;  // the groups' own range arrays
+    // The bottom-pass table of the geometry not in use (with bottom passes): the plan's own
+    // table is swapped with it when the geometry changes.
+    CbArray<BottomPassEntry> spareBottomTable;
     bool inUse = false;
 };
 

@@ -298,8 +298,13 @@ Bytes RowGroupSection() {
     return b;
 }
 
-int64_t GroupMismatches(const Bytes& stream, Page& page, uint8_t altCode = 0xFF) {
+// splitSecond: the second colour of a split plane 1 (0x02), printed in its first group row.
+int64_t GroupMismatches(const Bytes& stream, Page& page, uint8_t altCode = 0xFF, uint8_t splitSecond = 0xFF) {
     RasterStreamDecoder dec(720, 720, -1416);
+    if (splitSecond != 0xFF) {
+        dec.rowOffsets[splitSecond] = 0;
+        dec.lineSteps[splitSecond] = 2;
+    }
     const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
     for (int k = 0; k < 6; ++k) {
         const int32_t off = (codes[k] == 0x11 || codes[k] == 0x04 || codes[k] == 0x12) ? -2 : 0;
@@ -321,7 +326,8 @@ int64_t GroupMismatches(const Bytes& stream, Page& page, uint8_t altCode = 0xFF)
         for (int32_t y = 0; y < page.lines; ++y)
             for (int32_t x = 0; x < page.lineBytes * 4; ++x) {
                 uint8_t got = 0, fired = 0;
-                for (uint8_t code : {codes[k], static_cast<uint8_t>(codes[k] | 0x40)}) {
+                for (uint8_t code : {codes[k], static_cast<uint8_t>(codes[k] | 0x40), k == 1 ? splitSecond : uint8_t{0xFF}}) {
+                    if (code == 0xFF) continue;
                     auto pit = dec.planes.find(code);
                     if (pit == dec.planes.end()) continue;
                     auto it = pit->second.dots.find(y);
@@ -347,6 +353,30 @@ TEST(RowGroups, SubPassesSplitThePlaneAmongTheGroupCodes) {
     ASSERT_EQ(test::FeedPage(j.job, page), 0);
     ASSERT_EQ(IRAC_EndPage(j.job), 0);
     EXPECT_EQ(GroupMismatches(j.h.output, page), 0);
+}
+
+// Row groups with a layered plane: the layered colour (black) is printed once per layer, each
+// layer through the row group of the layer's colour (black's own rows, then the rows of 0x02,
+// whose plane is blank here), one sub-pass per group position.
+TEST(RowGroups, ALayeredPlanePrintsEachLayerThroughItsRowGroup) {
+    const Bytes rec = test::SyntheticRecord(80, {{kRowGroupFlag, {1}}, {kLayeredFlag, {1}}},
+                                            Cat({RowGroupSection(), {0x00}, LE16(2), {0x00, 0x02}}));
+    FeatureJob j(80, &rec);
+    ASSERT_EQ(j.startCode, 0);
+    Page page = test::MakePage(40, 6, 700, 36);
+    for (int32_t y = 0; y < page.lines; ++y) std::memset(page.Line(y, 1), 0, 40);
+    ASSERT_EQ(IRAC_StartPage(j.job, 0, kKeys), 0);
+    ASSERT_EQ(test::FeedPage(j.job, page), 0);
+    ASSERT_EQ(IRAC_EndPage(j.job), 0);
+    Page want = page;
+    for (int32_t y = 0; y < page.lines; ++y) std::memcpy(want.Line(y, 1), page.Line(y, 0), 40);
+    EXPECT_EQ(GroupMismatches(j.h.output, want), 0);
+    // A layer colour without a row of its own cannot be grouped.
+    const Bytes bad = test::SyntheticRecord(80, {{kRowGroupFlag, {1}}, {kLayeredFlag, {1}}},
+                                            Cat({RowGroupSection(), {0x00}, LE16(2), {0x00, 0x40}}));
+    FeatureJob k(80, &bad);
+    ASSERT_EQ(k.startCode, 0);
+    EXPECT_EQ(IRAC_StartPage(k.job, 0, kKeys), kIracRowGroupColour);
 }
 
 TEST(DenseSweeps, RowGroupedPlanesSweepToo) {
@@ -626,6 +656,26 @@ TEST(DensityRemap, MapsTheMaskItemOfEveryNozzle) {
         for (uint8_t n : hits) ASSERT_LE(n, 1);
 }
 
+// A split plane with row groups: the second colour's sub-pass follows the split colour's, and
+// the group's later codes keep their sub-passes.
+TEST(SplitPlane, RowGroupedSplitKeepsTheLaterGroupCodes) {
+    Bytes rec = test::SyntheticRecord(80, {{156, {1}}, {141, LE16(2)}, {kRowGroupFlag, {1}}},
+                                      Cat({LE16(0x20), LE16(4), LE16(0xCC), LE16(0x33), LE16(0xF0), LE16(0x3C),
+                                           RowGroupSection(), {0x02, 0x62}, LE16(1)}));
+    FeatureJob j(80, &rec);
+    ASSERT_EQ(j.startCode, 0);
+    Page page = test::MakePage(40, 6, 900, 42);
+    ASSERT_EQ(IRAC_StartPage(j.job, 0, kKeys), 0);
+    const uint8_t* codes = j.job->subPassCodes.data() + 1 * j.job->subPassLength;  // plane 1 (0x02)
+    ASSERT_EQ(j.job->subPassLength, 3);
+    EXPECT_EQ(Bytes(codes, codes + 3), (Bytes{0x02, 0x62, 0x42}));
+    const uint8_t* black = j.job->subPassCodes.data();
+    EXPECT_EQ(Bytes(black, black + 3), (Bytes{0x00, 0x40, 0xFF}));
+    ASSERT_EQ(test::FeedPage(j.job, page), 0);
+    ASSERT_EQ(IRAC_EndPage(j.job), 0);
+    EXPECT_EQ(GroupMismatches(j.h.output, page, 0xFF, 0x62), 0);
+}
+
 TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
     const std::vector<Bytes> records = {
         test::SyntheticRecord(80, {{kRowGroupFlag, {1}}, {kPerPassFlag, {1}}}, Cat({RowGroupSection(), LE16(1), {0x02}})),
@@ -664,14 +714,13 @@ TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
 }
 
 TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
-    // Paired rows, row groups with a layered plane.
+    // Paired rows.
     struct Case {
         std::vector<std::pair<int, Bytes>> patches;
         Bytes sections;
     };
     const Case cases[] = {
         {{{132, {1}}}, {}},
-        {{{153, {1}}, {155, {1}}}, Cat({LE16(1), {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}, {0x00}, LE16(1), {0x00}})},
     };
     for (const Case& c : cases) {
         const Bytes rec = test::SyntheticRecord(80, c.patches, c.sections);

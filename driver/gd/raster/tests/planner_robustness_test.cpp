@@ -3,11 +3,14 @@
 // shipped record has these phases; this runs their code under the sanitizers.)
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "driver/gd/raster/irac.h"
 #include "driver/gd/raster/mode_record.h"
 #include "driver/gd/raster/pass_plan.h"
+#include "driver/gd/raster/stream/raster_stream_decoder.h"
 #include "driver/gd/raster/tests/testkit.h"
 
 namespace kv::raster {
@@ -163,6 +166,113 @@ TEST(PlannerPhases, BottomAndReferencePasses) {
         {2, -500, 0, {20, 20, 20, 20}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
     };
     PlanEverything(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
+}
+
+// The 720 x 720 record with row groups (two rows per colour), with the per-pass plane table
+// for colour 0x02 when `perPass`, and its template replaced.
+Bytes GroupedRecordWithTemplate(const Bytes& templ, bool perPass) {
+    Bytes sections = LE16(2);
+    for (uint8_t c : {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}) {
+        sections.push_back(c);
+        sections.push_back(static_cast<uint8_t>(c | 0x40));
+    }
+    std::vector<std::pair<int, Bytes>> patches = {{153, {1}}};
+    if (perPass) {
+        Put(sections, Bytes{0x01, 0x00, 0x02});
+        patches.push_back({160, {1}});
+    }
+    Bytes rec = test::SyntheticRecord(80, patches, sections);
+    rec.resize(593 + sections.size());  // up to the template sizes
+    Put(rec, LE32(static_cast<int>(templ.size())));
+    Put(rec, templ);
+    return rec;
+}
+
+// The per-pass plane table with bottom passes: plane 0 (0x02, listed) is planned in the
+// alternate geometry, whose bottom table gives only every fourth pass (the cycle length)
+// nozzles; a whole page prints through a job.
+TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
+    const std::vector<Group> groups = {
+        kTop,
+        {1, 160, -300, {141}, {{38, 143}}},
+        {3, 160, -300, {141}, {{2, 38}}, {1}, {0}, true},
+        {4, 160, -300, {141}, {{143, 179}}, {1}, {0}, true},
+        {5, 160, 0, {141}, {{38, 143}}},
+        {2, -500, 0, {20, 20, 20, 20}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
+    };
+    const Bytes templ = TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {});
+    const Bytes record = GroupedRecordWithTemplate(templ, true);
+    PlanEverything(record);
+
+    test::Harness h;
+    h.resources[80] = record;
+    CbMemory mem;
+    mem.callbacks = &h.callbacks;
+    ModeRecord* rec = nullptr;
+    IracJobParam jp{80, 3};
+    ASSERT_EQ(IracLoadModeRecord(&mem, jp, &rec), 0);
+    IracOptionParam options{};
+    CbArray<PassState> state;
+    ASSERT_TRUE(state.Allocate(&mem, 1));
+    PassState& ps = state[0];
+    ps.options = &options;
+    ps.mem = &mem;
+    ps.summary = &rec->summary;
+    ps.record = rec;
+    const uint8_t colours[2] = {0x02, 0x11};
+    const int32_t F = rec->passCycleLength;
+    ASSERT_GT(F, 1);
+    int altBottomPrinting = 0;
+    for (int32_t G = 1400; G < 1400 + 4 * 141; G += 23) {
+        SCOPED_TRACE(G);
+        int32_t start = 0, first = 0;
+        int16_t special = -1;
+        ASSERT_EQ(IracStartPassState(&ps, G, 2, colours, 0xFFFF, &start, &special), 0);
+        ASSERT_EQ(IracPlanPasses(&ps, &first), 0);
+        const PassPlan& plan = ps.plan;
+        ASSERT_GT(plan.bottomPassCount, 0);
+        ASSERT_TRUE(plan.altSet.present);
+        const int32_t firstBottom = plan.topPassCount + plan.bodyPassCount;
+        for (int32_t p = firstBottom; p < firstBottom + plan.bottomPassCount; ++p) {
+            ps.passCounter = p;
+            PassNozzles* nz = nullptr;
+            int32_t count = 0, pitch = 0;
+            ASSERT_EQ(IracGetPlanePass(&ps, 0, &nz, &count, &pitch), 0);
+            EXPECT_EQ(pitch, 1);
+            int on = 0;
+            for (int32_t k = 0; k < count; ++k) on += nz->states[k] != 0;
+            if ((p - plan.topPassCount) % F != 0) EXPECT_EQ(on, 0) << p;
+            altBottomPrinting += on > 0;
+            // The other plane keeps the main geometry.
+            ASSERT_EQ(IracGetPlanePass(&ps, 1, &nz, &count, &pitch), 0);
+            EXPECT_EQ(pitch, 4);
+        }
+        IracEndPassState(&ps);
+    }
+    EXPECT_GT(altBottomPrinting, 0);
+    state.Reset();
+    IracFreeModeRecord(&mem, rec);
+    EXPECT_EQ(h.liveBlocks, 0);
+
+    // Through a job (such records were refused before the alternate bottom table).
+    IracJob* job = nullptr;
+    IracSizeParam size{40, 1420, 6, 0};
+    int16_t head[2];
+    IracMemoryFigures fig{};
+    ASSERT_EQ(IRAC_GetMemorySize(&jp, &size, &options, &fig, &h.callbacks), 0);
+    h.peakBytes = 0;
+    ASSERT_EQ(IRAC_StartJob(&job, &jp, &size, &options, head, &h.callbacks), 0);
+    const uint8_t keys[6] = {0, 1, 2, 3, 4, 5};
+    test::Page page = test::MakePage(40, 6, 1400, 44);
+    EXPECT_EQ(IRAC_StartPage(job, 0, keys), 0);
+    EXPECT_EQ(test::FeedPage(job, page), 0);
+    EXPECT_EQ(IRAC_EndPage(job), 0);
+    IRAC_EndJob(job);
+    EXPECT_EQ(fig.workBytes, h.peakBytes);
+    EXPECT_EQ(h.liveBlocks, 0);
+    RasterStreamDecoder dec(720, 720, -1416);
+    std::string error;
+    EXPECT_TRUE(dec.Decode(h.output.data(), h.output.size(), &error)) << error;
 }
 
 TEST(PlannerPhases, TransitionPhaseWithOverlapGroups) {
