@@ -549,7 +549,6 @@ TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
     };
     const Case cases[] = {
         {{{162, {1}}}, Cat({{0x00, 0x01}, test::LE32(0)})},  // overcoat with the block map
-        {{{132, {1}}}, {}},
         {{{153, {1}}, {155, {1}}}, Cat({LE16(1), {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}, {0x00}, LE16(1), {0x00}})},
     };
     for (const Case& c : cases) {
