@@ -122,10 +122,10 @@ struct PairedJob {
     Harness h;
     IracJob* job = nullptr;
     int startCode = -1;
-    explicit PairedJob(const Bytes& rec, int32_t lineBytes = 48, int planes = 6, int key = kKey) {
+    explicit PairedJob(const Bytes& rec, int32_t lineBytes = 48, int planes = 6, int key = kKey, int32_t lines = 700) {
         h.resources[key] = rec;
         IracJobParam jp{key, 3};
-        IracSizeParam size{lineBytes, 700, static_cast<int16_t>(planes), 0};
+        IracSizeParam size{lineBytes, lines, static_cast<int16_t>(planes), 0};
         IracOptionParam options{};
         int16_t head[2];
         startCode = IRAC_StartJob(&job, &jp, &size, &options, head, &h.callbacks);
@@ -249,6 +249,31 @@ TEST(PairedRows, EveryDotOfTheFourPlanesPrintsOnceInTheMergedRows) {
             ASSERT_TRUE(dec.Decode(j.h.output.data(), j.h.output.size(), &error));
             EXPECT_EQ(dec.stats.rasterLines, 90 * dec.stats.headers);
         }
+    }
+}
+
+TEST(PairedRows, BlankStretchRestartsKeepEveryDotOnce) {
+    // Blank skipping over the window 0..100, restarting with the page-start template, a ring
+    // of 2000 lines; the page has a blank gap from line 400 to 2200.
+    const int variant3 = 64 + 3 * 11, templateIndex3 = 433 + 3 * 8;
+    const std::vector<std::pair<int, Bytes>> skip = {{variant3, {1}},
+                                                     {119, test::LE32(0)},
+                                                     {123, test::LE32(100)},
+                                                     {variant3 + 3, test::LE32(2000)},
+                                                     {templateIndex3 + 4, test::LE16(0)}};
+    for (const Case& c : {kCases[0], kCases[3]}) {
+        SCOPED_TRACE(c.name);
+        const Model m(c);
+        const Bytes rec = PairedRecord(c.rows, c.pairs, skip);
+        PairedJob j(rec, 48, 6, kKey, 3000);
+        ASSERT_EQ(j.startCode, 0);
+        Page page = RegionPage(m, 3000, 80);
+        std::fill(page.data.begin() + 400 * 6 * 48, page.data.begin() + 2200 * 6 * 48, 0);
+        ASSERT_EQ(IRAC_StartPage(j.job, c.left, kKeys), 0);
+        ASSERT_EQ(test::FeedPage(j.job, page), 0);
+        ASSERT_EQ(IRAC_EndPage(j.job), 0);
+        EXPECT_GE(j.job->blank.restarts, 1);
+        EXPECT_EQ(PairedFaults(j.h.output, m, page, c.left), 0);
     }
 }
 
