@@ -12,15 +12,20 @@ namespace {
 template <int U>
 void MergeLines(const uint8_t* const* src, int32_t start, int32_t n, const MaskContext& params, uint8_t* dst) {
     const uint16_t* table = params.shiftTables;
-    dst[0] = 0;
+    // The sources in locals: the stores to dst could otherwise alias the pointer array.
+    const uint8_t* s0 = src[0] + start;
+    const uint8_t* s1 = U > 1 ? src[1] + start : nullptr;
+    const uint8_t* s2 = U > 2 ? src[2] + start : nullptr;
+    uint32_t carry = 0;  // the low byte of the previous entry: the bits that spill over
     for (int32_t i = 0; i < n; ++i) {
-        uint8_t b = src[0][start + i];
-        if constexpr (U > 1) b = static_cast<uint8_t>(b | src[1][start + i]);
-        if constexpr (U > 2) b = static_cast<uint8_t>(b | src[2][start + i]);
-        const uint16_t v = table[b];
-        dst[i] = static_cast<uint8_t>(dst[i] | (v >> 8));
-        dst[i + 1] = static_cast<uint8_t>(v & 0xFF);
+        uint32_t b = s0[i];
+        if constexpr (U > 1) b |= s1[i];
+        if constexpr (U > 2) b |= s2[i];
+        const uint32_t v = table[b];
+        dst[i] = static_cast<uint8_t>(carry | (v >> 8));
+        carry = v & 0xFF;
     }
+    dst[n > 0 ? n : 0] = static_cast<uint8_t>(n > 0 ? carry : 0);
 }
 
 // One input of a merged raster line: a stored plane under a nozzle of the pass.
