@@ -652,7 +652,9 @@ int IracAdvanceLine(IracJob* job) {
             }
             if (t < before) return kIracReplanUpward;
         }
-        rc = (rec.dotCountRuleFlag || rec.rowGroupFlag || rec.overcoatFlag) ? IracEmitSweepPass(job) : IracEmitPass(job);
+        rc = rec.pairedRows ? IracEmitPairedPass(job)
+             : (rec.dotCountRuleFlag || rec.rowGroupFlag || rec.overcoatFlag) ? IracEmitSweepPass(job)
+                                                                               : IracEmitPass(job);
         if (rc) return rc;
         if ((rc = IracFinishPass(job))) return rc;
     }
@@ -710,6 +712,28 @@ int IracStoreLine(IracJob* job, const IracBand& band, int index) {
     return IracAdvanceLine(job);
 }
 
+// The parts of the plain emission that the paired-row emission (paired_rows.cpp) uses too.
+void IracSharedPassWindow(IracJob* job, int phaseIndex, int32_t left, int32_t right, int32_t* windowStart,
+                          int32_t* windowBytes, int32_t* position) {
+    const PlanePassWindow w = PassWindow(job, phaseIndex, left, right);
+    *windowStart = w.windowStart;
+    *windowBytes = w.windowBytes;
+    *position = w.position;
+}
+
+void IracSharedMaskPhase(IracJob* job, int rank, const PassNozzles& nz) {
+    const ModeRecord& rec = *job->record;
+    MaskContext& mc = job->mask;
+    const int t6 = rec.byteTables[2].size();
+    mc.maskRow = static_cast<int16_t>(t6 < 2 ? 0 : std::min(rank, t6 - 1));
+    mc.maskColumnA = MaskPhaseOffset(rec, rank, nz.sequenceA);
+    mc.maskColumnB = MaskPhaseOffset(rec, rank, nz.sequenceB);
+}
+
+int IracSharedSelectKernel(IracJob* job, int plane, int32_t n, const PassNozzles& nz) {
+    return SelectKernel(job, plane, n, nz);
+}
+
 }  // namespace kv::raster
 
 namespace kv::raster {
@@ -763,7 +787,7 @@ using namespace kv::raster;
 namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
-    return !r.pairedRows;
+    return PairedRowsSupported(r);
 }
 
 void DestroyJob(IracJob* job) {
@@ -838,7 +862,9 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
         job->skewBytes = (mag + dotsPerByte - 1) / dotsPerByte;
     }
     job->lineBufferBytes = job->skewBytes + 2 * ((job->paddedWidth / c + 2) / 2);
-    if (!job->lineBuffer.Allocate(mem, job->lineBufferBytes + kKernelReadMargin)) return fail(kIracAllocLineBuffer);
+    const int64_t lineBufferAlloc =
+        rec.pairedRows ? PairedLineBufferBytes(job->lineBufferBytes) : job->lineBufferBytes + kKernelReadMargin;
+    if (!job->lineBuffer.Allocate(mem, lineBufferAlloc)) return fail(kIracAllocLineBuffer);
     if (!job->passState.Allocate(mem, 1)) return fail(kIracAllocPassState);
     PassState& ps = job->ps();
     ps.options = &job->options;
@@ -954,10 +980,14 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
     job->byteOffset = r * rec.dotBits / 8;
     job->subDots = r % (8 / rec.dotBits);
     job->extraByte = job->subDots != 0;
+    if (rec.pairedRows) {
+        const int prc = IracStartPairedPage(job);
+        if (prc) return fail(prc);
+    }
     IracBuildPageMasks(&job->dots, rec.dotBits, job->subDots);
     int16_t special = -1;
-    int rc = IracStartPassState(&ps, job->pageLength, job->size.planeCount, job->planeCodes, 0xFFFF,
-                                &job->startPosition, &special);
+    int rc = IracStartPassState(&ps, job->pageLength, job->size.planeCount, job->planeCodes,
+                                rec.pairedRows ? job->paired.planeBits : 0xFFFF, &job->startPosition, &special);
     passStateStarted = true;
     if (rc) return fail(rc);
     if ((rc = IracPlanPasses(&ps, &job->firstPassLine))) return fail(rc);
@@ -1075,8 +1105,8 @@ int IRAC_StartPage(IracJob* job, int32_t leftDots, const uint8_t* colourKeys) {
     PassRing& ring = job->ring;
     ring.leftOffset = job->byteOffset;
     ring.rightPad = ring.stride - job->size.lineBytes - ring.leftOffset;
-    ring.selectPlanes = 0;
-    ring.planeSelectMask = 0;
+    ring.selectPlanes = rec.pairedRows ? 1 : 0;
+    ring.planeSelectMask = rec.pairedRows ? job->paired.planeBits : 0;
     ring.inkPlaneMask = 0;
     for (int k = 0; k < ring.planes; ++k)
         if (!ring.store[k].empty()) job->callbacks.fill(ring.store[k].data(), 0, static_cast<uint32_t>(ring.store[k].size()));

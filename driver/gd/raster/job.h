@@ -13,6 +13,7 @@
 #include "driver/gd/raster/mode_record.h"
 #include "driver/gd/raster/mono_sections.h"
 #include "driver/gd/raster/overcoat.h"
+#include "driver/gd/raster/paired_rows.h"
 #include "driver/gd/raster/pass_plan.h"
 
 namespace kv::raster {
@@ -82,6 +83,7 @@ struct IracJob {
     kv::raster::CommandWriter writer;
     kv::raster::DotTables dots;
     kv::raster::MaskContext mask;
+    kv::raster::PairedRows paired;
     // Page counters.
     int32_t linesStored = 0;
     int32_t runLines = 0;

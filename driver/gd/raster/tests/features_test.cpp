@@ -713,21 +713,12 @@ TEST(OptionalFeatures, MemoryFiguresMatchTheJob) {
     }
 }
 
-TEST(OptionalFeatures, FeaturesThisBuildLacksAreRefused) {
-    // Paired rows.
-    struct Case {
-        std::vector<std::pair<int, Bytes>> patches;
-        Bytes sections;
-    };
-    const Case cases[] = {
-        {{{132, {1}}}, {}},
-    };
-    for (const Case& c : cases) {
-        const Bytes rec = test::SyntheticRecord(80, c.patches, c.sections);
-        FeatureJob r(80, &rec);
-        EXPECT_EQ(r.startCode, kIracUnsupportedFeature);
-        EXPECT_EQ(r.h.liveBlocks, 0);
-    }
+TEST(OptionalFeatures, CombinationsThisBuildLacksAreRefused) {
+    // Paired rows with a feature only the other emissions write (more: paired_rows_test.cpp).
+    const Bytes paired = test::SyntheticRecord(80, {{132, {1}}, {162, {1}}}, Cat({{0x00, 0x01}, test::LE32(0)}));
+    FeatureJob r(80, &paired);
+    EXPECT_EQ(r.startCode, kIracUnsupportedFeature);
+    EXPECT_EQ(r.h.liveBlocks, 0);
     // Monochrome sections are carried: such a record prints (without blank skipping, with
     // the colour plan throughout; sections and their switches: job_test.cpp).
     const Bytes mono = test::SyntheticRecord(

@@ -13,6 +13,7 @@
 #include "driver/gd/raster/dot_tables.h"
 #include "driver/gd/raster/irac.h"
 #include "driver/gd/raster/packbits.h"
+#include "driver/gd/raster/paired_rows.h"
 
 namespace {
 
@@ -76,6 +77,29 @@ void BM_LineKernel(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * 2880);
 }
 BENCHMARK(BM_LineKernel)->Args({1, 0})->Args({1, 2})->Args({2, 0})->Args({2, 2});
+
+// The line-merge kernels of paired rows over one, two and three source lines.
+void BM_MergeLines(benchmark::State& state) {
+    const int u = static_cast<int>(state.range(0));
+    uint16_t table[256];
+    for (int k = 0; k < 256; ++k) table[k] = static_cast<uint16_t>(k << 6);
+    std::vector<Bytes> lines;
+    const uint8_t* sources[3];
+    for (int i = 0; i < 3; ++i) {
+        lines.push_back(MakeLine(2880, 10 + i));
+        sources[i] = lines.back().data();
+    }
+    Bytes out(2880 + 2);
+    MaskContext mc;
+    mc.shiftTables = table;
+    const MergeKernel kernels[3] = {IracMergeLines1, IracMergeLines2, IracMergeLines3};
+    for (auto _ : state) {
+        kernels[u - 1](sources, 0, 2880, mc, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * 2880 * u);
+}
+BENCHMARK(BM_MergeLines)->Arg(1)->Arg(2)->Arg(3);
 
 // ------------------------------------------------------------------ whole pages
 
