@@ -532,6 +532,21 @@ int IracEmitSweepPass(IracJob* job) {
             }
             int32_t position = 0;
             const RasterHeader h = PreparePlanePass(job, *nz, plane, count, step, left, right, &position);
+            // Monochrome layers: block l of nozzlesPerRow nozzles with code l of the second list.
+            if (const int layers = IracMonoLayers(job, plane)) {
+                const int32_t rows = rec.summary.nozzlesPerRow;
+                for (int l = 0; l < layers; ++l) {
+                    const int32_t b0 = std::min<int32_t>(l * rows, count);
+                    const int32_t b1 = l == layers - 1 ? count : std::min<int32_t>((l + 1) * rows, count);
+                    if (b1 <= b0) continue;
+                    RasterHeader hl = h;
+                    hl.lineCount = b1 - b0;
+                    rc = WritePlanePass(job, *nz, lo, hi, position, b0, b1, 1, hl, step, plane,
+                                        rec.mono.second.data() + l, nullptr);
+                    if (rc) return rc;
+                }
+                continue;
+            }
             // Sub-pass k prints the nozzles k, k + G, ... with its own colour code.
             const uint8_t* codes = job->subPassCodes.data() + static_cast<int64_t>(plane) * job->subPassLength;
             int cursor = 0;
@@ -619,7 +634,8 @@ int IracAdvanceLine(IracJob* job) {
             }
             if (t < before) return kIracReplanUpward;
         }
-        rc = (rec.dotCountRuleFlag || rec.rowGroupFlag || rec.overcoatFlag) ? IracEmitSweepPass(job) : IracEmitPass(job);
+        rc = (rec.dotCountRuleFlag || rec.rowGroupFlag || rec.overcoatFlag || rec.monoSectionFlag) ? IracEmitSweepPass(job)
+                                                                                                    : IracEmitPass(job);
         if (rc) return rc;
         if ((rc = IracFinishPass(job))) return rc;
     }
@@ -732,7 +748,7 @@ namespace {
 bool FeatureSupported(const ModeRecord& r) {
     return !(r.overcoatFlag && r.overcoatMode) &&
            !r.pairedRows &&
-           !(r.rowGroupFlag && r.layeredPlaneFlag);
+           !(r.rowGroupFlag && r.layeredPlaneFlag) && IracMonoLayersSupported(r);
 }
 
 void DestroyJob(IracJob* job) {
