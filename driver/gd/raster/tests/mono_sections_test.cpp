@@ -259,13 +259,16 @@ TEST(MonoPlan, AMonochromePlanOfItsOwnPrintsEveryDotOnce) {
 TEST(MonoPlan, SeveralSectionsAndAPageEndingInOne) {
     // Two sections, the second running to the page end; with and without the end template
     // (which continues the colour plan and so is not used while the monochrome plan runs).
+    // The ring is short enough that the last section is printed in part when the page's last
+    // line arrives: an end plan laid over it there would print lines twice or not at all.
     for (const Mode& mode : kModes)
         for (bool endTemplate : {false, true}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode.key << " end template " << endTemplate);
             MonoOptions o;
             o.endTemplate = endTemplate;
+            o.passSpan = 1800;
             Page page = StretchPage(12000,
-                                    {{0, 400, kAll}, {3600, 4800, kMono}, {8000, 8300, kAll}, {11500, 12000, kMono}},
+                                    {{0, 400, kAll}, {3600, 4800, kMono}, {8000, 8300, kAll}, {10400, 11990, kMono}},
                                     60 + mode.key);
             const Printed p = Print(mode, MonoRecord(mode, o), page);
             ASSERT_EQ(p.startCode, 0);
