@@ -189,17 +189,21 @@ int64_t Mismatches(const RasterStreamDecoder& dec, Page& want, const std::map<in
     for (int k = 0; k < want.planes; ++k) {
         std::vector<uint8_t> codes = {kPlaneCodes[k]};
         if (extraCodes.count(k)) codes.insert(codes.end(), extraCodes.at(k).begin(), extraCodes.at(k).end());
-        for (int32_t y = 0; y < want.lines; ++y)
+        for (int32_t y = 0; y < want.lines; ++y) {
+            std::vector<std::pair<const std::vector<uint8_t>*, const std::vector<uint8_t>*>> lines;
+            for (uint8_t c : codes) {
+                auto pit = dec.planes.find(c);
+                if (pit == dec.planes.end()) continue;
+                auto it = pit->second.dots.find(y);
+                if (it != pit->second.dots.end()) lines.emplace_back(&it->second, &pit->second.hits.at(y));
+            }
             for (int32_t x = 0; x < dots; ++x) {
                 uint8_t got = 0;
                 int fired = 0;
-                for (uint8_t c : codes) {
-                    auto pit = dec.planes.find(c);
-                    if (pit == dec.planes.end()) continue;
-                    auto it = pit->second.dots.find(y);
-                    if (it == pit->second.dots.end() || static_cast<size_t>(x) >= it->second.size()) continue;
-                    got |= it->second[x];
-                    fired += pit->second.hits.at(y)[x];
+                for (const auto& [d, h] : lines) {
+                    if (static_cast<size_t>(x) >= d->size()) continue;
+                    got |= (*d)[x];
+                    fired += (*h)[x];
                 }
                 const uint8_t w = want.Dot(y, k, x);
                 inked += w != 0;
@@ -209,6 +213,7 @@ int64_t Mismatches(const RasterStreamDecoder& dec, Page& want, const std::map<in
                                       << int(got) << " fired " << fired;
                 }
             }
+        }
     }
     // Nothing beyond the page's lines or columns.
     for (const auto& [code, plane] : dec.planes)
@@ -282,26 +287,66 @@ TEST(MonoPlan, SeveralSectionsAndAPageEndingInOne) {
         }
 }
 
+TEST(MonoPlan, ColourInkWithinASectionAndSectionAfterSection) {
+    // Colour ink that arrives after the section was entered (beyond the lines the entry looked
+    // at) prints with the monochrome plan, every plane printing in either plan; a monochrome
+    // stretch after a blank gap restarts the monochrome plan without leaving the section. Both
+    // with the plane's own code and with two layers.
+    struct Case {
+        std::vector<Stretch> stretches;
+        int32_t lines;
+        int restarts;
+    };
+    const Case cases[] = {
+        {{{0, 400, kAll}, {3600, 4800, kMono}, {4300, 4500, 0x08}, {8001, 8400, kAll}}, 8400, 2},
+        {{{0, 400, kAll}, {3600, 4800, kMono}, {8000, 9000, kMono}, {12400, 12800, kAll}}, 12800, 3},
+    };
+    for (const Mode& mode : {kModes[0], kModes[1]})
+        for (int layers : {0, 2})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode.key << " layers " << layers << " restarts " << c.restarts);
+                MonoOptions o;
+                if (layers) {
+                    o.inkSet = 3;
+                    o.second = {0x40, 0x41};
+                    o.monoNozzles = 359;
+                }
+                Page page = StretchPage(c.lines, c.stretches, 100 + mode.key + layers);
+                const Printed p = Print(mode, MonoRecord(mode, o), page);
+                ASSERT_EQ(p.startCode, 0);
+                EXPECT_EQ(p.mono.entered, 1);
+                EXPECT_EQ(p.mono.left, 1);
+                EXPECT_EQ(p.blank.restarts, c.restarts);
+                const RasterStreamDecoder dec = Decode(mode, p, {{0x41, 180 * mode.pitch}});
+                EXPECT_EQ(dec.stats.inkSets, 2);
+                EXPECT_EQ(Mismatches(dec, page, {{0, {0x40, 0x41}}}), 0);
+                if (HasFailure()) return;
+            }
+}
+
 // Monochrome layers: with ink-set bit 1 the monochrome plane is written as one sub-pass per
 // code of the second list, block l of the plan's nozzles (nozzlesPerRow each, the last up to
 // the pass's count) under code l. In the decoder the rows of those codes follow each other.
 TEST(MonoLayers, EachLayerPrintsItsBlockUnderItsCode) {
+    // Bit 1 alone writes the layers without the ink-set command.
     struct Case {
         int mode;
         Bytes codes;
         int nozzles;
         int from, to;
+        int inkSet;
     };
-    const Case cases[] = {{0, {0x40, 0x41}, 359, 0, 450},
-                          {0, {0x40, 0x41, 0x42}, 539, 0, 450},
-                          {1, {0x40, 0x41}, 359, 0, 100},
-                          {2, {0x40, 0x41}, 359, 0, 100},
-                          {1, {0x40}, 179, 0, 100}};
+    const Case cases[] = {{0, {0x40, 0x41}, 359, 0, 450, 3},
+                          {0, {0x40, 0x41, 0x42}, 539, 0, 450, 3},
+                          {1, {0x40, 0x41}, 359, 0, 100, 3},
+                          {2, {0x40, 0x41}, 359, 0, 100, 3},
+                          {1, {0x40}, 179, 0, 100, 3},
+                          {1, {0x40, 0x41}, 359, 100, 300, 2}};
     for (const Case& c : cases) {
         const Mode& mode = kModes[c.mode];
         SCOPED_TRACE(testing::Message() << "mode " << mode.key << " layers " << c.codes.size());
         MonoOptions o;
-        o.inkSet = 3;
+        o.inkSet = c.inkSet;
         o.second = c.codes;
         o.monoNozzles = c.nozzles;
         o.from = c.from;
@@ -315,6 +360,7 @@ TEST(MonoLayers, EachLayerPrintsItsBlockUnderItsCode) {
         const int layers = static_cast<int>(c.codes.size());
         for (int l = 0; l < layers; ++l) rows[c.codes[l]] = l * 180 * mode.pitch;
         const RasterStreamDecoder dec = Decode(mode, p, rows);
+        EXPECT_EQ(dec.stats.inkSets, (c.inkSet & 1) ? 2 : 0);
         EXPECT_EQ(Mismatches(dec, page, {{0, std::vector<uint8_t>(c.codes.begin(), c.codes.end())}}), 0);
         // The section's dots come from the layers alone, the rest from the plane's own code.
         const DecodedPlane& own = dec.planes.at(0x00);
