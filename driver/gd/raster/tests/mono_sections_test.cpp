@@ -144,6 +144,8 @@ struct Printed {
     MonoState mono;
     BlankSkipState blank;
     int startCode = 0;
+    int64_t peakBytes = 0;
+    int32_t workBytes = 0;  // the memory figure for the same job
 };
 
 Printed Print(const Mode& mode, const Bytes& record, Page& page, const Bytes* directory = nullptr) {
@@ -156,12 +158,16 @@ Printed Print(const Mode& mode, const Bytes& record, Page& page, const Bytes* di
     int16_t head[2];
     IracJob* job = nullptr;
     Printed p;
+    IracMemoryFigures fig{};
+    if (IRAC_GetMemorySize(&jp, &size, &options, &fig, &h.callbacks) == 0) p.workBytes = fig.workBytes;
+    h.peakBytes = 0;
     p.startCode = IRAC_StartJob(&job, &jp, &size, &options, head, &h.callbacks);
     if (p.startCode) return p;
     EXPECT_EQ(IRAC_StartPage(job, 0, kKeys), 0);
     EXPECT_EQ(test::FeedPage(job, page), 0);
     EXPECT_EQ(IRAC_EndPage(job), 0);
     p.output = h.output;
+    p.peakBytes = h.peakBytes;
     p.mono = job->mono;
     p.blank = job->blank;
     IRAC_EndJob(job);
@@ -381,6 +387,8 @@ TEST(MonoLayers, EachLayerPrintsItsBlockUnderItsCode) {
             ++layerHeaders;
         }
         EXPECT_GT(layerHeaders, 0);
+        // The memory figure covers the monochrome plan's wider nozzle tables.
+        EXPECT_EQ(p.workBytes, p.peakBytes);
         if (HasFailure()) return;
     }
 }
