@@ -461,8 +461,8 @@ TEST(MonoOvercoat, TheOvercoatHandsOverAtTheSwitches) {
             if (phaseFrom < 0) continue;
             for (int32_t b = 0; b < kLineBytes; ++b) want.Line(y, 5)[b] &= kTile[((y - phaseFrom) % 2) * 4 + b % 4];
         }
-        // The overcoat row sits two lines higher in either plan (the colour plan places the
-        // overcoat plane at the smallest plane offset, which is its own).
+        // The overcoat row sits higher on the head; in either plan it prints at that offset
+        // (the colour plan places the overcoat plane at the smallest plane offset, its own).
         const RasterStreamDecoder dec = Decode(mode, p);
         EXPECT_EQ(Mismatches(dec, want), 0);
         if (HasFailure()) return;
