@@ -89,6 +89,10 @@ void IracStartEndTemplate(IracJob* job) {
 int IracEndTemplateSwitch(IracJob* job) {
     BlankSkipState& b = job->blank;
     if (!b.endPending || job->linesStored < job->pageLength) return kIracOk;
+    // The end plan continues the colour plan's passes; inside a monochrome section the
+    // monochrome plan prints the page end (a colour plan laid over the monochrome one would
+    // print lines twice or leave them out).
+    if (job->mono.inMono) return kIracOk;
     b.endPending = 0;
     PassState& ps = job->ps();
     int32_t a = 0, n = 0;
@@ -106,9 +110,7 @@ int IracEndTemplateSwitch(IracJob* job) {
     b.active = 0;
     const int32_t before = ps.currentLine;
     int32_t t = 0;
-    int rc = IracMonoSwitch(job, 3);  // the end plan prints with the colour set
-    if (rc) return rc;
-    rc = IracReplanPasses(&ps, 3, 0, &t);
+    const int rc = IracReplanPasses(&ps, 3, 0, &t);
     if (rc) return rc;
     // The end plan continues from the current pass; one that would start above it would
     // print lines twice.
@@ -155,16 +157,23 @@ int IracBlankSkipStep(IracJob* job, bool* skip) {
     // pass are printed only in part. From there on every line is covered by the same passes
     // as in the middle of a page, so the restart is made that far above the first inked line.
     const ModeSummary& sm = rec.summary;
-    int64_t lead = static_cast<int64_t>(ps.plan.pitch) * (static_cast<int64_t>(sm.rowGroupSize) * sm.nozzleLimit - 1) + 1;
     // Monochrome sections: the restarted plan is the monochrome one when the lines below the
     // stretch are seen without colour ink for long enough.
-    const int type = IracMonoRestartType(job, static_cast<int32_t>(std::min<int64_t>(from + run, INT_MAX)));
+    const int32_t inkFrom = static_cast<int32_t>(std::min<int64_t>(from + run, INT_MAX));
+    const int type = IracMonoRestartType(job, inkFrom);
     const int16_t idx2 = sm.templateIndex[type];
-    int64_t bodyFirst = 0;
-    if (idx2 >= 0 && idx2 < sm.templates.size())
-        for (const auto& g : sm.templates[idx2].groups)
+    // The reach is the restarted plan's own: its pitch and its widest nozzle range (a
+    // monochrome plan may use more nozzles than a row has).
+    int64_t lead = 0;
+    if (idx2 >= 0 && idx2 < sm.templates.size()) {
+        const PassTemplate& t = sm.templates[idx2];
+        int64_t nozzles = static_cast<int64_t>(sm.rowGroupSize) * sm.nozzleLimit, bodyFirst = 0;
+        for (const auto& g : t.groups) {
             if (g.kind == 1) bodyFirst = std::max<int64_t>(bodyFirst, g.firstLine);
-    lead += bodyFirst;
+            for (int16_t i = 0; i < g.passCount; ++i) nozzles = std::max<int64_t>(nozzles, g.ranges[i].end);
+        }
+        lead = static_cast<int64_t>(t.pitch) * (nozzles - 1) + 1 + bodyFirst;
+    }
     // Without a restart template only the blank page tail above is left out.
     if (idx2 < 0 || idx2 >= sm.templates.size()) return kIracOk;
     if (from + run >= job->pageLength && run >= need) {
@@ -187,7 +196,7 @@ int IracBlankSkipStep(IracJob* job, bool* skip) {
     const int64_t a = from + run - margin - lead;
     if (a <= job->writtenTo) return kIracOk;
     int32_t first = 0;
-    int rc = IracMonoSwitch(job, type);
+    int rc = IracMonoSwitch(job, type, inkFrom);
     if (rc) return rc;
     rc = IracReplanPasses(&ps, type, static_cast<int32_t>(a), &first);
     if (rc) return rc;

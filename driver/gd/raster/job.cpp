@@ -510,6 +510,29 @@ void IracStartDotCount(IracJob* job) {
     }
 }
 
+namespace {
+
+// Monochrome layers: layer l prints the l-th block of nozzlesPerRow nozzles (the last block up
+// to the pass's count) under code l of the second monochrome list.
+int WriteMonoLayers(IracJob* job, const PassNozzles& nz, int32_t lo, int32_t hi, int32_t position, int32_t count,
+                    const RasterHeader& h, int32_t step, int plane, int layers) {
+    const ModeRecord& rec = *job->record;
+    const int32_t rows = rec.summary.nozzlesPerRow;
+    for (int l = 0; l < layers; ++l) {
+        const int32_t b0 = std::min<int32_t>(l * rows, count);
+        const int32_t b1 = l == layers - 1 ? count : std::min<int32_t>((l + 1) * rows, count);
+        if (b1 <= b0) continue;
+        RasterHeader hl = h;
+        hl.lineCount = b1 - b0;
+        const int rc = WritePlanePass(job, nz, lo, hi, position, b0, b1, 1, hl, step, plane, rec.mono.second.data() + l,
+                                      nullptr);
+        if (rc) return rc;
+    }
+    return kIracOk;
+}
+
+}  // namespace
+
 // IracEmitSweepPass for the dot-count rule: a dense pass is printed in several sweeps, each
 // with its share of the nozzles, a zero feed between them.
 int IracEmitSweepPass(IracJob* job) {
@@ -565,6 +588,10 @@ int IracEmitSweepPass(IracJob* job) {
             }
             int32_t position = 0;
             const RasterHeader h = PreparePlanePass(job, *nz, plane, count, step, left, right, &position);
+            if (const int layers = IracMonoLayers(job, plane)) {
+                if ((rc = WriteMonoLayers(job, *nz, lo, hi, position, count, h, step, plane, layers))) return rc;
+                continue;
+            }
             // Sub-pass k prints the nozzles k, k + G, ... with its own colour code.
             const uint8_t* codes = job->subPassCodes.data() + static_cast<int64_t>(plane) * job->subPassLength;
             int cursor = 0;
@@ -653,8 +680,9 @@ int IracAdvanceLine(IracJob* job) {
             if (t < before) return kIracReplanUpward;
         }
         rc = rec.pairedRows ? IracEmitPairedPass(job)
-             : (rec.dotCountRuleFlag || rec.rowGroupFlag || rec.overcoatFlag) ? IracEmitSweepPass(job)
-                                                                               : IracEmitPass(job);
+             : (rec.dotCountRuleFlag || rec.rowGroupFlag || rec.overcoatFlag || rec.monoSectionFlag)
+                 ? IracEmitSweepPass(job)
+                 : IracEmitPass(job);
         if (rc) return rc;
         if ((rc = IracFinishPass(job))) return rc;
     }
@@ -839,6 +867,7 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
     if ((options->flags & 2) && rec.endTemplate) rec.endTemplate = 0;
     if (((options->flags & 4) || jp->jobMode == 2) && rec.monoSectionFlag) rec.monoSectionFlag = 0;
     if (!FeatureSupported(rec)) return fail(kIracUnsupportedFeature);
+    if (!IracMonoLayersSupported(rec)) return fail(kIracUnsupportedFeature);
     IracSelectMaskKernels(&job->dots, rec);
     if (!job->dots.kernels[0]) return fail(kIracUnsupportedFeature);
     if ((rc = IracSetupJobSizes(mem, &job->dots, rec))) return fail(rc);

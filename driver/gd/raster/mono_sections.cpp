@@ -22,6 +22,8 @@ void IracStartMonoSections(IracJob* job) {
     if (!job->blank.active) return;
     const PassState& ps = job->ps();
     for (int p = 0; p < job->ring.planes; ++p) {
+        // The overcoat plane follows the image: its ink is neither colour nor monochrome ink.
+        if (rec.overcoatFlag && ps.specialPlaneIndex == p) continue;
         bool mono = false;
         for (int c = 0; c < rec.mono.colours.size(); ++c) mono |= rec.mono.colours[c] == job->planeCodes[p];
         if (mono) m.monoPlane = static_cast<int16_t>(p);
@@ -54,7 +56,7 @@ int IracMonoRestartType(const IracJob* job, int32_t inkFrom) {
     return 1;
 }
 
-int IracMonoSwitch(IracJob* job, int type) {
+int IracMonoSwitch(IracJob* job, int type, int32_t inkFrom) {
     MonoState& m = job->mono;
     if (!m.active) return kIracOk;
     const bool toMono = type == 1;
@@ -68,13 +70,40 @@ int IracMonoSwitch(IracJob* job, int type) {
         if (rc) return rc;
         job->writer.currentLine += toMono ? -m.monoShift : m.monoShift;
     }
+    // The overcoat hands over at the switch: every pass before it belongs to the old plan and
+    // prints no line at or below the restart, every pass after it to the new one. Inside the
+    // section the overcoat plane prints its own data; its window opens at the section's first
+    // inked line. Back in colour, the pattern restarts its phase at the first line the colour
+    // plan prints (the window end); lines above it keep the previous phase.
+    if (job->record->overcoatFlag) {
+        if (toMono) {
+            job->overcoatActive = false;
+            job->overcoatWindowStart = inkFrom;
+        } else {
+            job->overcoatActive = true;
+            job->overcoatPreviousEnd = job->overcoatWindowEnd;
+            job->overcoatWindowEnd = inkFrom;
+        }
+    }
     ++(toMono ? m.entered : m.left);
     m.inMono = toMono ? 1 : 0;
     return kIracOk;
 }
 
+int IracMonoLayers(const IracJob* job, int plane) {
+    const MonoState& m = job->mono;
+    const ModeRecord& rec = *job->record;
+    if (!m.active || !m.inMono || plane != m.monoPlane || !(rec.mono.inkSet & 2)) return 0;
+    return rec.mono.second.size();
+}
+
+bool IracMonoLayersSupported(const ModeRecord& rec) {
+    if (!rec.monoSectionFlag || !(rec.mono.inkSet & 2) || rec.mono.second.size() == 0) return true;
+    return !rec.rowGroupFlag && !rec.layeredPlaneFlag && !rec.splitPlaneFlag;
+}
+
 int IracMonoPageEnd(IracJob* job) {
-    const int rc = IracMonoSwitch(job, 2);
+    const int rc = IracMonoSwitch(job, 2, job->pageLength);
     job->mono.active = 0;
     return rc;
 }

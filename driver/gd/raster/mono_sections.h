@@ -10,6 +10,8 @@ struct IracJob;
 
 namespace kv::raster {
 
+struct ModeRecord;
+
 // IracMonoState, as far as the switch at a verified restart needs it.
 struct MonoState {
     uint8_t active = 0;      // the feature acts on this page
@@ -31,8 +33,17 @@ void IracStartMonoSections(IracJob* job);
 // when the feature is off.
 int IracMonoRestartType(const IracJob* job, int32_t inkFrom);
 // Before a replan of `type` (1, 2 or 3): writes the ink-set command and moves the writer's
-// line when the plan switches between the colour and the monochrome set.
-int IracMonoSwitch(IracJob* job, int type);
+// line when the plan switches between the colour and the monochrome set, and hands the
+// overcoat over. `inkFrom` is the first line the new plan prints ink on (the first inked line
+// below the blank stretch; the page length when nothing follows).
+int IracMonoSwitch(IracJob* job, int type, int32_t inkFrom);
+// Monochrome layers: inside a section, with ink-set bit 1, the monochrome plane is written as
+// one sub-pass per code of the second monochrome list (the l-th a block of nozzlesPerRow
+// nozzles, the last block up to the pass's nozzle count). 0 when `plane` is written as usual.
+int IracMonoLayers(const IracJob* job, int plane);
+// Records whose monochrome layers would meet row groups, a layered plane or a split plane
+// (each of those chooses its own sub-pass codes) are not carried.
+bool IracMonoLayersSupported(const ModeRecord& rec);
 // Page end: back to the colour ink set when the page ended in a monochrome section.
 int IracMonoPageEnd(IracJob* job);
 
