@@ -73,6 +73,7 @@ struct MonoOptions {
     int monoNozzles = 179;       // nozzles of the monochrome plan; 0: the colour plan's template
     bool endTemplate = false;    // end the page with the end plan (the colour template)
     int overcoatColour = -1;     // overcoat plane colour, -1 none
+    uint8_t overcoatMode = 0;    // 1: the overcoat's block map
     Bytes extraSections;         // sections after the monochrome one (row groups, layered plane ...)
     std::vector<std::pair<int, Bytes>> extraPatches;
 };
@@ -83,7 +84,7 @@ Bytes MonoRecord(const Mode& mode, const MonoOptions& o) {
     Bytes mono = Cat({{static_cast<uint8_t>(o.inkSet)}, LE32(10), LE32(200), LE32(o.lineC), LE16(0), LE16(1), {0x00},
                       LE16(static_cast<int>(o.second.size())), o.second});
     Bytes sections = Cat({mono, o.extraSections});
-    if (o.overcoatColour >= 0) sections = Cat({sections, {static_cast<uint8_t>(o.overcoatColour), 0x00}, LE32(0)});
+    if (o.overcoatColour >= 0) sections = Cat({sections, {static_cast<uint8_t>(o.overcoatColour), o.overcoatMode}, LE32(0)});
     std::vector<std::pair<int, Bytes>> patches = {{kVariant3, {1}},
                                                   {119, LE32(o.from)},
                                                   {123, LE32(o.to)},
@@ -465,6 +466,69 @@ TEST(MonoOvercoat, TheOvercoatHandsOverAtTheSwitches) {
         // (the colour plan places the overcoat plane at the smallest plane offset, its own).
         const RasterStreamDecoder dec = Decode(mode, p);
         EXPECT_EQ(Mismatches(dec, want), 0);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(MonoOvercoat, TheBlockMapAcrossTheSwitches) {
+    // With the block map the overcoat plane still prints its own data inside the sections;
+    // outside, each block carries the tile (with the phase from the window end) where other
+    // planes have ink, and its own dots elsewhere (one pattern: the last band). Every other
+    // plane prints every dot once.
+    const Bytes directory = DirectoryWithPatternSet();
+    constexpr unsigned kCoat = 0x20;
+    for (const Mode& mode : {kModes[0], kModes[1]}) {
+        SCOPED_TRACE(mode.key);
+        MonoOptions o;
+        o.overcoatColour = 0x11;
+        o.overcoatMode = 1;
+        const std::vector<Stretch> stretches = {
+            {0, 400, kAll}, {3600, 4800, kMono | kCoat}, {8001, 8300, kAll}, {9000, 9400, kCoat}, {11501, 12000, kMono | kCoat},
+            {15003, 15400, kAll}};
+        Page page = StretchPage(15400, stretches, 95 + mode.key);
+        const Printed p = Print(mode, MonoRecord(mode, o), page, &directory);
+        ASSERT_EQ(p.startCode, 0);
+        EXPECT_EQ(p.mono.entered, 2);
+        const RasterStreamDecoder dec = Decode(mode, p);
+        const auto& coat = dec.planes.at(0x11);
+        Page want = page;
+        int64_t bad = 0, patterned = 0, own = 0, inside = 0;
+        for (int32_t y = 0; y < page.lines; ++y) {
+            int32_t phaseFrom = -1;  // -1: inside a section, own data
+            if (y < 3600) phaseFrom = 0;
+            else if (y >= 8001 && y < 11501) phaseFrom = 8001;
+            else if (y >= 15003) phaseFrom = 15003;
+            auto it = coat.dots.find(y);
+            for (int32_t x = 0; x < kLineBytes * 4; ++x) {
+                const uint8_t mine = page.Dot(y, 5, x);
+                const uint8_t got = it != coat.dots.end() && static_cast<size_t>(x) < it->second.size() ? it->second[x] : 0;
+                if (phaseFrom < 0) {
+                    bad += got != mine;
+                    inside += mine != 0;
+                    continue;
+                }
+                const uint8_t tile = (kTile[((y - phaseFrom) % 2) * 4 + (x / 4) % 4] >> (6 - 2 * (x % 4))) & 3;
+                const uint8_t under = mine & tile;
+                if (got != mine && got != under) ++bad;
+                if (mine != under) (got == under ? patterned : own) += 1;
+            }
+            // Take the overcoat plane's dots as printed, so the other planes are compared.
+            for (int32_t b = 0; b < kLineBytes; ++b) {
+                uint8_t v = 0;
+                for (int d = 0; d < 4; ++d) {
+                    const int32_t x = b * 4 + d;
+                    const uint8_t got = it != coat.dots.end() && static_cast<size_t>(x) < it->second.size() ? it->second[x] : 0;
+                    v = static_cast<uint8_t>(v | (got << (6 - 2 * d)));
+                }
+                want.Line(y, 5)[b] = v;
+            }
+        }
+        EXPECT_EQ(bad, 0);
+        EXPECT_GT(patterned, 1000);  // blocks with other ink
+        EXPECT_GT(own, 1000);        // blocks without (the stretch with the overcoat alone)
+        EXPECT_GT(inside, 1000);
+        EXPECT_EQ(Mismatches(dec, want), 0);
+        EXPECT_EQ(p.workBytes, p.peakBytes);
         if (HasFailure()) return;
     }
 }
