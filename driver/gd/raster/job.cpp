@@ -539,9 +539,13 @@ int IracEmitSweepPass(IracJob* job) {
     const ModeRecord& rec = *job->record;
     PassState& ps = job->ps();
     int sweeps = 1;
-    if (rec.dotCountRuleFlag) {
+    // On a page with monochrome sections the dense decision runs inside the sections only, and
+    // there for the monochrome plane alone.
+    const MonoState& mono = job->mono;
+    if (rec.dotCountRuleFlag && !(mono.active && !mono.inMono)) {
         for (int plane = 0; plane < job->size.planeCount && sweeps == 1; ++plane) {
             if (!job->dotCount[plane].active) continue;
+            if (mono.inMono && plane != mono.monoPlane) continue;
             PassNozzles* nz = nullptr;
             int32_t count = 0, step = 1;
             const int rc = IracGetPlanePass(&ps, plane, &nz, &count, &step);
@@ -865,7 +869,15 @@ int IRAC_StartJob(IracJob** handle, const IracJobParam* jp, const IracSizeParam*
     ModeRecord& rec = *job->record;
     // Option bits and job mode 2 turn features off before anything is sized for them.
     if ((options->flags & 2) && rec.endTemplate) rec.endTemplate = 0;
-    if (((options->flags & 4) || jp->jobMode == 2) && rec.monoSectionFlag) rec.monoSectionFlag = 0;
+    if (((options->flags & 4) || jp->jobMode == 2) && rec.monoSectionFlag) {
+        rec.monoSectionFlag = 0;
+        // A dot-count rule without a layered plane serves the sections only.
+        if (rec.dotCountRuleFlag && !rec.layeredPlaneFlag) {
+            rec.dotCountRuleFlag = 0;
+            rec.dotCount.colours.Reset();
+            rec.dotCount.offsets.Reset();
+        }
+    }
     if (!FeatureSupported(rec)) return fail(kIracUnsupportedFeature);
     if (!IracMonoLayersSupported(rec)) return fail(kIracUnsupportedFeature);
     IracSelectMaskKernels(&job->dots, rec);

@@ -533,5 +533,38 @@ TEST(MonoOvercoat, TheBlockMapAcrossTheSwitches) {
     }
 }
 
+TEST(MonoDenseSweeps, OnlyTheMonochromePlaneInsideASectionDecides) {
+    // A dot-count rule for the monochrome colour (0x00); the layered plane's colour is on no
+    // plane, so every plane prints under its own code. Dense black in colour parts of the page
+    // prints in one sweep; inside a section in two.
+    constexpr int kDotCountFlag = 161;
+    const Bytes layered = Cat({{0x77}, LE16(1), {0x77}});
+    const Bytes rule = Cat({{1, 1, 1}, LE32(0), LE32(40), LE16(3), LE16(2), LE16(2), {1}, {0x00}, LE32(0)});
+    const Mode& mode = kModes[1];
+    auto zeroFeeds = [](const RasterStreamDecoder& dec) { return std::count(dec.feedLog.begin(), dec.feedLog.end(), 0); };
+    MonoOptions o;
+    o.extraSections = Cat({layered, rule});
+    o.extraPatches = {{kLayeredFlag, {1}}, {kDotCountFlag, {1}}};
+    const Bytes record = MonoRecord(mode, o);
+    {
+        Page page = SectionPage(120);
+        const Printed p = Print(mode, record, page);
+        ASSERT_EQ(p.startCode, 0);
+        EXPECT_EQ(p.mono.entered, 1);
+        const RasterStreamDecoder dec = Decode(mode, p);
+        EXPECT_GT(zeroFeeds(dec), 3);
+        EXPECT_EQ(Mismatches(dec, page), 0);
+    }
+    {
+        Page page = StretchPage(8400, {{0, 8400, kAll}}, 121);
+        const Printed p = Print(mode, record, page);
+        ASSERT_EQ(p.startCode, 0);
+        EXPECT_EQ(p.mono.entered, 0);
+        const RasterStreamDecoder dec = Decode(mode, p);
+        EXPECT_EQ(zeroFeeds(dec), 0);
+        EXPECT_EQ(Mismatches(dec, page), 0);
+    }
+}
+
 }  // namespace
 }  // namespace kv::raster
