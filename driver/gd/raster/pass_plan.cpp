@@ -949,6 +949,9 @@ bool IracAssignPassNozzles(PassState* st, int32_t planeOffset, int32_t b) {
     else if (g < nBody) phase = kBody;
     else if (t < nTrans) phase = kTrans;
     else phase = kBottom;
+    if (phase == kBottom)
+        for (const auto& X : plan.groups)
+            if (X.kind == 2) as.PlaceBottomPass(X, u);
     for (int sweep = 1; sweep <= 3; ++sweep) {
         for (const auto& X : plan.groups) {
             switch (phase) {
@@ -994,10 +997,11 @@ bool IracAssignPassNozzles(PassState* st, int32_t planeOffset, int32_t b) {
                     }
                     break;
                 case kBottom:
-                    if (sweep == 1) {
-                        if (X.kind == 2) as.PlaceBottomPass(X, u);
-                        else if (X.kind == 4) as.MarkOverlapLines(X, (plan.flags & 1) ? 0 : 2);
-                    }
+                    // The bottom pass is placed before the lower-overlap lines are marked,
+                    // wherever the template lists its bottom group: marking first would read
+                    // the previous pass's position and find no nozzle to mask, so the
+                    // overlap lines would be printed in full on top of the body's mask.
+                    if (sweep == 1 && X.kind == 4) as.MarkOverlapLines(X, (plan.flags & 1) ? 0 : 2);
                     if (sweep == 2) {
                         if (X.kind == 1) as.ResolveBodyOverlap(X);
                         else if (X.kind == 6) as.ShareTransitionLines(X, planeOffset);

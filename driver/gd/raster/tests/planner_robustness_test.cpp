@@ -275,6 +275,163 @@ TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
     EXPECT_TRUE(dec.Decode(h.output.data(), h.output.size(), &error)) << error;
 }
 
+// A bottom phase meant to finish the body pattern: the reference group continues the body
+// with one range per pass that holds the body's full and upper-overlap nozzles (so the
+// reference passes tile the lines below the body exactly once), the bottom passes start
+// above the first reference line of every residue of the pitch, and their feed steps through
+// all four residues. The bottom-alignment table keeps the bottom passes on the body grid in
+// its first segment and fixes them to the page end (stretching) in its second.
+std::vector<Group> FinishingBottomTemplate(bool bottomListedFirst) {
+    const Group bottom{2, -500, 0, {21, 21, 21, 21}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}};
+    std::vector<Group> groups = {
+        kTop,
+        {1, 160, -300, {141}, {{38, 143}}},
+        {3, 160, -300, {141}, {{2, 38}}, {1}, {0}, true},
+        {4, 160, -300, {141}, {{143, 179}}, {1}, {0}, true},
+        {5, 160, 0, {141}, {{2, 143}}},
+    };
+    groups.insert(bottomListedFirst ? groups.begin() + 2 : groups.end(), bottom);
+    return groups;
+}
+const std::vector<std::vector<int16_t>> kFinishingAlignment = {{141, 0, 0, 0}, {141, 1, 2, 1}};
+
+// Pages (of those listed) on which some line is not printed exactly once: by one nozzle that
+// prints every dot, or by two nozzles of two passes through the two masks of the same mask
+// item and row. `out` tells the first bad line of the first bad page.
+int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::string* out) {
+    test::Harness h;
+    h.resources[80] = record;
+    CbMemory mem;
+    mem.callbacks = &h.callbacks;
+    ModeRecord* rec = nullptr;
+    IracJobParam jp{80, 3};
+    EXPECT_EQ(IracLoadModeRecord(&mem, jp, &rec), 0);
+    if (!rec) return -1;
+    IracOptionParam options{};
+    CbArray<PassState> state;
+    EXPECT_TRUE(state.Allocate(&mem, 1));
+    PassState& ps = state[0];
+    ps.options = &options;
+    ps.mem = &mem;
+    ps.summary = &rec->summary;
+    ps.record = rec;
+    const uint8_t colours[1] = {0x02};
+    int bad = 0;
+    struct Hit {
+        int state, row, item, pass;
+    };
+    for (int32_t G : heights) {
+        int32_t start = 0, first = 0;
+        int16_t special = -1;
+        EXPECT_EQ(IracStartPassState(&ps, G, 1, colours, 0xFFFF, &start, &special), 0);
+        if (IracPlanPasses(&ps, &first) != 0) {
+            ++bad;
+            IracEndPassState(&ps);
+            continue;
+        }
+        const PassPlan& plan = ps.plan;
+        EXPECT_GT(plan.bottomPassCount, 0) << G;
+        std::vector<std::vector<Hit>> hits(G);
+        const int total = plan.topPassCount + plan.bodyPassCount + plan.transitionPassCount + plan.bottomPassCount;
+        for (int p = 0; p < total; ++p) {
+            ps.passCounter = p;
+            PassNozzles* nz = nullptr;
+            int32_t count = 0, pitch = 0;
+            EXPECT_EQ(IracGetPlanePass(&ps, 0, &nz, &count, &pitch), 0);
+            for (int k = 0; k < count; ++k) {
+                const int32_t line = nz->topLine + k * pitch;
+                if (nz->states[k] && line >= 0 && line < G)
+                    hits[line].push_back({nz->states[k], nz->maskRows[k], nz->maskItems[k], p});
+            }
+        }
+        for (int32_t y = 0; y < G; ++y) {
+            const std::vector<Hit>& v = hits[y];
+            const bool once = v.size() == 1 && v[0].state == 1;
+            const bool masked = v.size() == 2 && v[0].state + v[1].state == 5 && v[0].state != 1 &&
+                                v[0].row == v[1].row && v[0].item == v[1].item && v[0].pass != v[1].pass;
+            if (once || masked) continue;
+            if (bad == 0 && out) {
+                *out = "page " + std::to_string(G) + " line " + std::to_string(y) + ":";
+                for (const Hit& x : v) *out += " pass " + std::to_string(x.pass) + " state " + std::to_string(x.state);
+            }
+            ++bad;
+            break;
+        }
+        IracEndPassState(&ps);
+    }
+    state.Reset();
+    IracFreeModeRecord(&mem, rec);
+    return bad;
+}
+
+// Every line of every page is printed exactly once, whichever of the bottom and lower-overlap
+// groups the template lists first (the bottom pass is placed before its lines of the body's
+// lower-overlap ranges are masked).
+TEST(PlannerPhases, BottomPhaseFinishesEveryLineOnce) {
+    std::vector<int32_t> heights;
+    for (int32_t G = 1000; G <= 5000; G += 13) heights.push_back(G);
+    // The page ends at both edges of both segments of the alignment table.
+    for (int32_t q = 2; q < 16; ++q)
+        for (int32_t edge : {0, 140, 141, 281}) heights.push_back(648 + 282 * q + edge);
+    for (bool bottomFirst : {true, false}) {
+        SCOPED_TRACE(bottomFirst);
+        std::string first;
+        const Bytes record = RecordWithTemplate(TemplateBytes(4, 12, FinishingBottomTemplate(bottomFirst), kFinishingAlignment, {}));
+        EXPECT_EQ(BadPages(record, heights, &first), 0) << first;
+    }
+}
+
+// The same through a job: every dot of a page is fired exactly once.
+TEST(PlannerPhases, BottomPhasePrintsEveryDotOnceThroughAJob) {
+    for (int32_t lines : {1400, 1537}) {
+        SCOPED_TRACE(lines);
+        test::Harness h;
+        h.resources[80] = RecordWithTemplate(TemplateBytes(4, 12, FinishingBottomTemplate(false), kFinishingAlignment, {}));
+        IracJobParam jp{80, 3};
+        IracSizeParam size{40, lines + 20, 6, 0};
+        IracOptionParam options{};
+        int16_t head[2];
+        IracJob* job = nullptr;
+        ASSERT_EQ(IRAC_StartJob(&job, &jp, &size, &options, head, &h.callbacks), 0);
+        const uint8_t keys[6] = {0, 1, 2, 3, 4, 5};
+        test::Page page = test::MakePage(40, 6, lines, 91);
+        EXPECT_EQ(IRAC_StartPage(job, 0, keys), 0);
+        EXPECT_EQ(test::FeedPage(job, page), 0);
+        EXPECT_EQ(IRAC_EndPage(job), 0);
+        IRAC_EndJob(job);
+        RasterStreamDecoder dec(720, 720, -1416);
+        dec.rowOffsets = {{0x11, -2}, {0x04, -2}, {0x12, -2}};
+        std::string error;
+        ASSERT_TRUE(dec.Decode(h.output.data(), h.output.size(), &error)) << error;
+        const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
+        int64_t bad = 0, dots = 0;
+        for (int k = 0; k < page.planes; ++k) {
+            auto pit = dec.planes.find(codes[k]);
+            for (int32_t y = 0; y < page.lines; ++y)
+                for (int32_t x = 0; x < page.lineBytes * 4; ++x) {
+                    const uint8_t want = page.Dot(y, k, x);
+                    uint8_t got = 0, fired = 0;
+                    if (pit != dec.planes.end()) {
+                        auto it = pit->second.dots.find(y);
+                        if (it != pit->second.dots.end() && static_cast<size_t>(x) < it->second.size()) {
+                            got = it->second[x];
+                            fired = pit->second.hits.at(y)[x];
+                        }
+                    }
+                    dots += want != 0;
+                    if (got != want || fired != (want ? 1 : 0)) {
+                        if (bad < 3) ADD_FAILURE() << "plane " << k << " line " << y << " dot " << x << " want " << int(want)
+                                                   << " got " << int(got) << " fired " << int(fired);
+                        ++bad;
+                    }
+                }
+        }
+        EXPECT_EQ(bad, 0);
+        EXPECT_GT(dots, 0);
+        EXPECT_EQ(h.liveBlocks, 0);
+    }
+}
+
 TEST(PlannerPhases, TransitionPhaseWithOverlapGroups) {
     const std::vector<Group> groups = {
         kTop,
