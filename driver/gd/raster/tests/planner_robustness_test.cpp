@@ -75,10 +75,20 @@ Bytes TemplateBytes(int16_t pitch, int16_t lineOffset, const std::vector<Group>&
     return b;
 }
 
-// The 720 x 720 record with its template replaced.
-Bytes RecordWithTemplate(const Bytes& templ) {
+// The 720 x 720 record with its template replaced; with `shareMasks` its dot-mask item also
+// carries the complementary byte masks that lines shared between two share tags print
+// through (the shipped item has none: such a line would be printed in full twice).
+Bytes RecordWithTemplate(const Bytes& templ, bool shareMasks = false) {
     const Bytes shipped = test::ShippedResources().at(80);
     Bytes b(shipped.begin(), shipped.begin() + 593);  // up to the template sizes
+    if (shareMasks) {
+        b[495] |= 0x20;  // the mask item's flags: its levels are byte masks as well
+        const int levels = b[497] | (b[498] << 8);
+        for (int j = 0; j < levels; ++j) {  // whole dots: 0x33 takes dots 1 and 3 of a byte
+            b[499 + 2 * j] = 0x33;
+            b[500 + 2 * j] = 0;
+        }
+    }
     Put(b, LE32(static_cast<int>(templ.size())));
     Put(b, templ);
     return b;
@@ -296,8 +306,9 @@ std::vector<Group> FinishingBottomTemplate(bool bottomListedFirst) {
 const std::vector<std::vector<int16_t>> kFinishingAlignment = {{141, 0, 0, 0}, {141, 1, 2, 1}};
 
 // Pages (of those listed) on which some line is not printed exactly once: by one nozzle that
-// prints every dot, or by two nozzles of two passes through the two masks of the same mask
-// item and row. `out` tells the first bad line of the first bad page.
+// prints every dot, by two nozzles of two passes through the two masks of the same mask item
+// and row, or by two nozzles of two passes of different share tags that share the line
+// (the share tag picks the mask). `out` tells the first bad line of the first bad page.
 int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::string* out) {
     test::Harness h;
     h.resources[80] = record;
@@ -318,7 +329,7 @@ int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::stri
     const uint8_t colours[1] = {0x02};
     int bad = 0;
     struct Hit {
-        int state, row, item, pass;
+        int state, row, item, pass, tag;
     };
     for (int32_t G : heights) {
         int32_t start = 0, first = 0;
@@ -341,15 +352,17 @@ int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::stri
             for (int k = 0; k < count; ++k) {
                 const int32_t line = nz->topLine + k * pitch;
                 if (nz->states[k] && line >= 0 && line < G)
-                    hits[line].push_back({nz->states[k], nz->maskRows[k], nz->maskItems[k], p});
+                    hits[line].push_back({nz->states[k], nz->maskRows[k], nz->maskItems[k], p, nz->shareTag});
             }
         }
         for (int32_t y = 0; y < G; ++y) {
             const std::vector<Hit>& v = hits[y];
             const bool once = v.size() == 1 && v[0].state == 1;
-            const bool masked = v.size() == 2 && v[0].state + v[1].state == 5 && v[0].state != 1 &&
-                                v[0].row == v[1].row && v[0].item == v[1].item && v[0].pass != v[1].pass;
-            if (once || masked) continue;
+            const bool two = v.size() == 2 && v[0].pass != v[1].pass && v[0].row == v[1].row;
+            const bool masked = two && v[0].item == v[1].item &&
+                                ((v[0].state == 2 && v[1].state == 3) || (v[0].state == 3 && v[1].state == 2));
+            const bool shared = two && v[0].state == 5 && v[1].state == 5 && v[0].tag != v[1].tag;
+            if (once || masked || shared) continue;
             if (bad == 0 && out) {
                 *out = "page " + std::to_string(G) + " line " + std::to_string(y) + ":";
                 for (const Hit& x : v) *out += " pass " + std::to_string(x.pass) + " state " + std::to_string(x.state);
@@ -381,55 +394,90 @@ TEST(PlannerPhases, BottomPhaseFinishesEveryLineOnce) {
     }
 }
 
-// The same through a job: every dot of a page is fired exactly once.
-TEST(PlannerPhases, BottomPhasePrintsEveryDotOnceThroughAJob) {
-    for (int32_t lines : {1400, 1537}) {
-        SCOPED_TRACE(lines);
-        test::Harness h;
-        h.resources[80] = RecordWithTemplate(TemplateBytes(4, 12, FinishingBottomTemplate(false), kFinishingAlignment, {}));
-        IracJobParam jp{80, 3};
-        IracSizeParam size{40, lines + 20, 6, 0};
-        IracOptionParam options{};
-        int16_t head[2];
-        IracJob* job = nullptr;
-        ASSERT_EQ(IRAC_StartJob(&job, &jp, &size, &options, head, &h.callbacks), 0);
-        const uint8_t keys[6] = {0, 1, 2, 3, 4, 5};
-        test::Page page = test::MakePage(40, 6, lines, 91);
-        EXPECT_EQ(IRAC_StartPage(job, 0, keys), 0);
-        EXPECT_EQ(test::FeedPage(job, page), 0);
-        EXPECT_EQ(IRAC_EndPage(job), 0);
-        IRAC_EndJob(job);
-        RasterStreamDecoder dec(720, 720, -1416);
-        dec.rowOffsets = {{0x11, -2}, {0x04, -2}, {0x12, -2}};
-        std::string error;
-        ASSERT_TRUE(dec.Decode(h.output.data(), h.output.size(), &error)) << error;
-        const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
-        int64_t bad = 0, dots = 0;
-        for (int k = 0; k < page.planes; ++k) {
-            auto pit = dec.planes.find(codes[k]);
-            for (int32_t y = 0; y < page.lines; ++y)
-                for (int32_t x = 0; x < page.lineBytes * 4; ++x) {
-                    const uint8_t want = page.Dot(y, k, x);
-                    uint8_t got = 0, fired = 0;
-                    if (pit != dec.planes.end()) {
-                        auto it = pit->second.dots.find(y);
-                        if (it != pit->second.dots.end() && static_cast<size_t>(x) < it->second.size()) {
-                            got = it->second[x];
-                            fired = pit->second.hits.at(y)[x];
-                        }
-                    }
-                    dots += want != 0;
-                    if (got != want || fired != (want ? 1 : 0)) {
-                        if (bad < 3) ADD_FAILURE() << "plane " << k << " line " << y << " dot " << x << " want " << int(want)
-                                                   << " got " << int(got) << " fired " << int(fired);
-                        ++bad;
+// A whole page through a job: every dot is fired exactly once (the stream decoded).
+void ExpectEveryDotOnce(const Bytes& record, int32_t lines) {
+    SCOPED_TRACE(lines);
+    test::Harness h;
+    h.resources[80] = record;
+    IracJobParam jp{80, 3};
+    IracSizeParam size{40, lines + 20, 6, 0};
+    IracOptionParam options{};
+    int16_t head[2];
+    IracJob* job = nullptr;
+    ASSERT_EQ(IRAC_StartJob(&job, &jp, &size, &options, head, &h.callbacks), 0);
+    const uint8_t keys[6] = {0, 1, 2, 3, 4, 5};
+    test::Page page = test::MakePage(40, 6, lines, 91);
+    EXPECT_EQ(IRAC_StartPage(job, 0, keys), 0);
+    EXPECT_EQ(test::FeedPage(job, page), 0);
+    EXPECT_EQ(IRAC_EndPage(job), 0);
+    IRAC_EndJob(job);
+    RasterStreamDecoder dec(720, 720, -1416);
+    dec.rowOffsets = {{0x11, -2}, {0x04, -2}, {0x12, -2}};
+    std::string error;
+    ASSERT_TRUE(dec.Decode(h.output.data(), h.output.size(), &error)) << error;
+    const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
+    int64_t bad = 0, dots = 0;
+    for (int k = 0; k < page.planes; ++k) {
+        auto pit = dec.planes.find(codes[k]);
+        for (int32_t y = 0; y < page.lines; ++y)
+            for (int32_t x = 0; x < page.lineBytes * 4; ++x) {
+                const uint8_t want = page.Dot(y, k, x);
+                uint8_t got = 0, fired = 0;
+                if (pit != dec.planes.end()) {
+                    auto it = pit->second.dots.find(y);
+                    if (it != pit->second.dots.end() && static_cast<size_t>(x) < it->second.size()) {
+                        got = it->second[x];
+                        fired = pit->second.hits.at(y)[x];
                     }
                 }
-        }
-        EXPECT_EQ(bad, 0);
-        EXPECT_GT(dots, 0);
-        EXPECT_EQ(h.liveBlocks, 0);
+                dots += want != 0;
+                if (got != want || fired != (want ? 1 : 0)) {
+                    if (bad < 3)
+                        ADD_FAILURE() << "plane " << k << " line " << y << " dot " << x << " want " << int(want)
+                                      << " got " << int(got) << " fired " << int(fired);
+                    ++bad;
+                }
+            }
     }
+    EXPECT_EQ(bad, 0);
+    EXPECT_GT(dots, 0);
+    EXPECT_EQ(h.liveBlocks, 0);
+}
+
+TEST(PlannerPhases, BottomPhasePrintsEveryDotOnceThroughAJob) {
+    const Bytes record = RecordWithTemplate(TemplateBytes(4, 12, FinishingBottomTemplate(false), kFinishingAlignment, {}));
+    for (int32_t lines : {1400, 1537}) ExpectEveryDotOnce(record, lines);
+}
+
+// A transition phase between body and bottom: the transition passes continue the body's feed
+// with one range that holds its full and upper-overlap nozzles, under another share tag, so
+// the last body passes share their lower-overlap lines with the first transition passes
+// (both through the share-tag masks); the reference group continues the transition and the
+// bottom passes take over its lines as above. The transition-alignment table puts the
+// transition one body feed after the body's last line; the bottom passes keep a fixed
+// distance from the transition's last line.
+std::vector<Group> ContinuingTransitionTemplate() {
+    return {
+        kTop,
+        {1, 160, -1460, {141}, {{38, 143}}},
+        {2, -450, 0, {21, 21, 21, 21}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
+        {3, 160, -1460, {141}, {{2, 38}}, {1}, {0}, true},
+        {4, 160, -1460, {141}, {{143, 179}}, {1}, {0}, true},
+        {6, -1600, -300, {141}, {{2, 143}}, {1}, {1}},
+        {5, -1600, 0, {141}, {{2, 143}}, {1}, {1}},
+    };
+}
+
+TEST(PlannerPhases, TransitionPhaseFinishesEveryLineOnce) {
+    // Shorter pages leave fewer body passes than the top phase's overlap needs: the top passes
+    // know only the top, body and upper-overlap groups.
+    std::vector<int32_t> heights;
+    for (int32_t G = 2171; G <= 5000; G += 11) heights.push_back(G);
+    const Bytes record =
+        RecordWithTemplate(TemplateBytes(4, 12, ContinuingTransitionTemplate(), {{141, 0, 0, 0}}, {{141, 141, 0}}), true);
+    std::string first;
+    EXPECT_EQ(BadPages(record, heights, &first), 0) << first;
+    ExpectEveryDotOnce(record, 2300);
 }
 
 TEST(PlannerPhases, TransitionPhaseWithOverlapGroups) {
