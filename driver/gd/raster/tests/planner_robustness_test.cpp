@@ -307,8 +307,9 @@ const std::vector<std::vector<int16_t>> kFinishingAlignment = {{141, 0, 0, 0}, {
 
 // Pages (of those listed) on which some line is not printed exactly once: by one nozzle that
 // prints every dot, by two nozzles of two passes through the two masks of the same mask item
-// and row, or by two nozzles of two passes of different share tags that share the line
-// (the share tag picks the mask). `out` tells the first bad line of the first bad page.
+// and row, or by two nozzles of two passes that share the line through the two sides of the
+// share masks (state 6 the first, 7 the second, 5 the side its share tag picks: with column
+// phase 1, tag 1 the first and tag 0 the second). `out` tells the first bad line of the first bad page.
 int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::string* out) {
     test::Harness h;
     h.resources[80] = record;
@@ -358,10 +359,15 @@ int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::stri
         for (int32_t y = 0; y < G; ++y) {
             const std::vector<Hit>& v = hits[y];
             const bool once = v.size() == 1 && v[0].state == 1;
-            const bool two = v.size() == 2 && v[0].pass != v[1].pass && v[0].row == v[1].row;
-            const bool masked = two && v[0].item == v[1].item &&
+            const bool two = v.size() == 2 && v[0].pass != v[1].pass;
+            const bool masked = two && v[0].item == v[1].item && v[0].row == v[1].row &&
                                 ((v[0].state == 2 && v[1].state == 3) || (v[0].state == 3 && v[1].state == 2));
-            const bool shared = two && v[0].state == 5 && v[1].state == 5 && v[0].tag != v[1].tag;
+            // Shared lines: states 5 (the mask side follows from share tag and column phase), 6
+            // (first side) and 7 (second side); the two nozzles take opposite sides. (Their mask
+            // rows are not compared: a nozzle in state 5 keeps the row of its own range, so the
+            // records here give the share masks the same bytes on every row.)
+            auto side = [](const Hit& x) { return x.state == 6 ? 0 : x.state == 7 ? 1 : x.state == 5 ? (x.tag == 1 ? 0 : 1) : -1; };
+            const bool shared = two && side(v[0]) >= 0 && side(v[1]) >= 0 && side(v[0]) != side(v[1]);
             if (once || masked || shared) continue;
             if (bad == 0 && out) {
                 *out = "page " + std::to_string(G) + " line " + std::to_string(y) + ":";
@@ -478,6 +484,38 @@ TEST(PlannerPhases, TransitionPhaseFinishesEveryLineOnce) {
     std::string first;
     EXPECT_EQ(BadPages(record, heights, &first), 0) << first;
     ExpectEveryDotOnce(record, 2300);
+}
+
+// A transition of its own feed (105 in place of the body's 141) between body and bottom:
+// the transition passes overlap each other by 36 nozzles (the upper overlap group B at the
+// top of the range, group A at its bottom) and alternate their share tag every four passes,
+// so that two passes on one line always differ; the reference group continues the
+// transition with its range less the lower overlap. The lines the transition shares with
+// the last body passes, with other transition passes and with the bottom passes are printed
+// through the two transition masks.
+std::vector<Group> OverlappingTransitionTemplate() {
+    const std::vector<int16_t> tags = {1, 1, 1, 1, 0, 0, 0, 0};
+    return {
+        kTop,
+        {1, 160, -1460, {141}, {{38, 143}}},
+        {2, -450, 0, {21, 21, 21, 21}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
+        {3, 160, -1460, {141}, {{2, 38}}, {1}, {0}, true},
+        {4, 160, -1460, {141}, {{143, 179}}, {1}, {0}, true},
+        {6, -1600, -300, {105}, {{2, 143}}, {1}, tags},
+        {7, -1600, -300, {105}, {{2, 38}}, {1}, tags, true},
+        {8, -1600, -300, {105}, {{107, 143}}, {1}, tags, true},
+        {5, -1600, 0, {105}, {{2, 107}}, {1}, tags},
+    };
+}
+
+TEST(PlannerPhases, TransitionWithOverlapGroupsFinishesEveryLineOnce) {
+    std::vector<int32_t> heights;
+    for (int32_t G = 2171; G <= 5000; G += 11) heights.push_back(G);
+    const Bytes record =
+        RecordWithTemplate(TemplateBytes(4, 12, OverlappingTransitionTemplate(), {{105, 0, 0, 0}}, {{141, 141, 0}}), true);
+    std::string first;
+    EXPECT_EQ(BadPages(record, heights, &first), 0) << first;
+    ExpectEveryDotOnce(record, 2400);
 }
 
 TEST(PlannerPhases, TransitionPhaseWithOverlapGroups) {
