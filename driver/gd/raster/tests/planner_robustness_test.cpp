@@ -493,29 +493,37 @@ TEST(PlannerPhases, TransitionPhaseFinishesEveryLineOnce) {
 // transition with its range less the lower overlap. The lines the transition shares with
 // the last body passes, with other transition passes and with the bottom passes are printed
 // through the two transition masks.
-std::vector<Group> OverlappingTransitionTemplate() {
+std::vector<Group> OverlappingTransitionTemplate(int32_t transitionLast = -300, int32_t bottomFirst = -450) {
     const std::vector<int16_t> tags = {1, 1, 1, 1, 0, 0, 0, 0};
     return {
         kTop,
         {1, 160, -1460, {141}, {{38, 143}}},
-        {2, -450, 0, {21, 21, 21, 21}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
+        {2, bottomFirst, 0, {21, 21, 21, 21}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
         {3, 160, -1460, {141}, {{2, 38}}, {1}, {0}, true},
         {4, 160, -1460, {141}, {{143, 179}}, {1}, {0}, true},
-        {6, -1600, -300, {105}, {{2, 143}}, {1}, tags},
-        {7, -1600, -300, {105}, {{2, 38}}, {1}, tags, true},
-        {8, -1600, -300, {105}, {{107, 143}}, {1}, tags, true},
+        {6, -1600, transitionLast, {105}, {{2, 143}}, {1}, tags},
+        {7, -1600, transitionLast, {105}, {{2, 38}}, {1}, tags, true},
+        {8, -1600, transitionLast, {105}, {{107, 143}}, {1}, tags, true},
         {5, -1600, 0, {105}, {{2, 107}}, {1}, tags},
     };
 }
 
+// Second case: a short transition (about two passes) with the bottom passes starting within
+// the reach of the body's lower overlap, so that the bottom passes are aligned to the
+// transition (bottom passes on lines of body passes that no transition pass shares are
+// extended upward); the lines stay printed exactly once.
 TEST(PlannerPhases, TransitionWithOverlapGroupsFinishesEveryLineOnce) {
     std::vector<int32_t> heights;
     for (int32_t G = 2171; G <= 5000; G += 11) heights.push_back(G);
-    const Bytes record =
-        RecordWithTemplate(TemplateBytes(4, 12, OverlappingTransitionTemplate(), {{105, 0, 0, 0}}, {{141, 141, 0}}), true);
-    std::string first;
-    EXPECT_EQ(BadPages(record, heights, &first), 0) << first;
-    ExpectEveryDotOnce(record, 2400);
+    for (const auto& [transitionLast, bottomFirst] : {std::pair{-300, -450}, std::pair{-1400, -1450}}) {
+        SCOPED_TRACE(transitionLast);
+        const Bytes record = RecordWithTemplate(
+            TemplateBytes(4, 12, OverlappingTransitionTemplate(transitionLast, bottomFirst), {{105, 0, 0, 0}}, {{141, 141, 0}}),
+            true);
+        std::string first;
+        EXPECT_EQ(BadPages(record, heights, &first), 0) << first;
+        ExpectEveryDotOnce(record, 2400);
+    }
 }
 
 TEST(PlannerPhases, TransitionPhaseWithOverlapGroups) {
