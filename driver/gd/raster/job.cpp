@@ -6,17 +6,9 @@
 #include <new>
 
 #include "driver/gd/raster/irac_codes.h"
+#include "driver/gd/raster/int_math.h"
 
 namespace kv::raster {
-namespace {
-
-int32_t PosMod(int64_t a, int64_t n) {
-    if (n <= 0) return 0;
-    const int64_t r = a % n;
-    return static_cast<int32_t>(r < 0 ? r + n : r);
-}
-
-}  // namespace
 
 const uint8_t* PassRing::Line(int32_t line, int plane) const {
     if (!Holds(line) || plane < 0 || plane >= planes) return nullptr;

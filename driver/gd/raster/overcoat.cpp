@@ -4,18 +4,11 @@
 #include <climits>
 
 #include "driver/gd/raster/irac_codes.h"
+#include "driver/gd/raster/int_math.h"
 #include "driver/gd/raster/job.h"
 
 namespace kv::raster {
 namespace {
-
-int64_t CeilDiv(int64_t a, int64_t b) { return b <= 0 ? 0 : (a + b - 1) / b; }
-
-int32_t PosMod(int64_t a, int64_t n) {
-    if (n <= 0) return 0;
-    const int64_t r = a % n;
-    return static_cast<int32_t>(r < 0 ? r + n : r);
-}
 
 // IracMarkInkBlocks: map row r covers lines [c, c + n): a block is marked when a stored plane
 // other than the overcoat plane has ink in it, counting from the first line of the band on

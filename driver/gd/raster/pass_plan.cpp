@@ -5,15 +5,10 @@
 #include <iterator>
 
 #include "driver/gd/raster/irac_codes.h"
+#include "driver/gd/raster/int_math.h"
 
 namespace kv::raster {
 namespace {
-
-int32_t PosMod(int64_t a, int64_t n) {
-    if (n <= 0) return 0;
-    int64_t r = a % n;
-    return static_cast<int32_t>(r < 0 ? r + n : r);
-}
 
 // Remainder with the sign of the dividend, as the planner's arithmetic is defined.
 int32_t CMod(int32_t a, int32_t n) { return n == 0 ? 0 : a % n; }
