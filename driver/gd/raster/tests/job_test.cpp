@@ -621,7 +621,9 @@ TEST(MonoSections, AnInkSetCommandThatCannotBeWrittenFailsWith343) {
         int rc = IRAC_StartPage(j.job, 0, kKeys);
         if (!rc) rc = test::FeedPage(j.job, page);
         if (!rc) rc = IRAC_EndPage(j.job);
-        else if (j.job->state == 3) EXPECT_EQ(IRAC_EndPage(j.job), 0);
+        else if (j.job->state == 3) {
+            EXPECT_EQ(IRAC_EndPage(j.job), 0);
+        }
         EXPECT_EQ(rc, kIracOutInkSet) << n;
         IRAC_EndJob(j.job);
         j.job = nullptr;

@@ -94,22 +94,42 @@ Bytes RecordWithTemplate(const Bytes& templ, bool shareMasks = false) {
     return b;
 }
 
-void PlanEverything(const Bytes& record) {
+// A print-mode record loaded through the callbacks, with a pass state bound to it.
+struct LoadedRecord {
     test::Harness h;
-    h.resources[80] = record;
     CbMemory mem;
-    mem.callbacks = &h.callbacks;
     ModeRecord* rec = nullptr;
-    IracJobParam jp{80, 3};
-    ASSERT_EQ(IracLoadModeRecord(&mem, jp, &rec), 0);
     IracOptionParam options{};
     CbArray<PassState> state;
-    ASSERT_TRUE(state.Allocate(&mem, 1));
-    PassState& ps = state[0];
-    ps.options = &options;
-    ps.mem = &mem;
-    ps.summary = &rec->summary;
-    ps.record = rec;
+
+    explicit LoadedRecord(const Bytes& record) {
+        h.resources[80] = record;
+        mem.callbacks = &h.callbacks;
+        IracJobParam jp{80, 3};
+        EXPECT_EQ(IracLoadModeRecord(&mem, jp, &rec), 0);
+        if (!rec || !state.Allocate(&mem, 1)) return;
+        PassState& st = state[0];
+        st.options = &options;
+        st.mem = &mem;
+        st.summary = &rec->summary;
+        st.record = rec;
+    }
+    ~LoadedRecord() { Release(); }
+    LoadedRecord(const LoadedRecord&) = delete;
+    LoadedRecord& operator=(const LoadedRecord&) = delete;
+    bool ok() const { return rec && !state.empty(); }
+    PassState& ps() { return state[0]; }
+    void Release() {
+        state.Reset();
+        if (rec) IracFreeModeRecord(&mem, rec);
+        rec = nullptr;
+    }
+};
+
+void PlanEverything(const Bytes& record) {
+    LoadedRecord loaded(record);
+    ASSERT_TRUE(loaded.ok());
+    PassState& ps = loaded.ps();
     const uint8_t colours[2] = {0x02, 0x11};
     int planned = 0, bottomPasses = 0, transitionPasses = 0;
     std::vector<int32_t> heights;
@@ -159,9 +179,8 @@ void PlanEverything(const Bytes& record) {
     int64_t bytes = 0;
     EXPECT_EQ(IracCalcPassMemory(&ps, 1500, 2, &bytes), 0);
     EXPECT_GT(bytes, 0);
-    state.Reset();
-    IracFreeModeRecord(&mem, rec);
-    EXPECT_EQ(h.liveBlocks, 0);
+    loaded.Release();
+    EXPECT_EQ(loaded.h.liveBlocks, 0);
 }
 
 const Group kTop{0, 0, 15, {5, 5, 5, 5}, {{0, 78}, {0, 112}, {0, 146}, {0, 180}}};
@@ -214,21 +233,10 @@ TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
     const Bytes record = GroupedRecordWithTemplate(templ, true);
     PlanEverything(record);
 
-    test::Harness h;
-    h.resources[80] = record;
-    CbMemory mem;
-    mem.callbacks = &h.callbacks;
-    ModeRecord* rec = nullptr;
-    IracJobParam jp{80, 3};
-    ASSERT_EQ(IracLoadModeRecord(&mem, jp, &rec), 0);
-    IracOptionParam options{};
-    CbArray<PassState> state;
-    ASSERT_TRUE(state.Allocate(&mem, 1));
-    PassState& ps = state[0];
-    ps.options = &options;
-    ps.mem = &mem;
-    ps.summary = &rec->summary;
-    ps.record = rec;
+    LoadedRecord loaded(record);
+    ASSERT_TRUE(loaded.ok());
+    PassState& ps = loaded.ps();
+    const ModeRecord* rec = loaded.rec;
     const uint8_t colours[2] = {0x02, 0x11};
     const int32_t F = rec->passCycleLength;
     ASSERT_GT(F, 1);
@@ -251,7 +259,9 @@ TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
             EXPECT_EQ(pitch, 1);
             int on = 0;
             for (int32_t k = 0; k < count; ++k) on += nz->states[k] != 0;
-            if ((p - plan.topPassCount) % F != 0) EXPECT_EQ(on, 0) << p;
+            if ((p - plan.topPassCount) % F != 0) {
+                EXPECT_EQ(on, 0) << p;
+            }
             altBottomPrinting += on > 0;
             // The other plane keeps the main geometry.
             ASSERT_EQ(IracGetPlanePass(&ps, 1, &nz, &count, &pitch), 0);
@@ -260,11 +270,13 @@ TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
         IracEndPassState(&ps);
     }
     EXPECT_GT(altBottomPrinting, 0);
-    state.Reset();
-    IracFreeModeRecord(&mem, rec);
-    EXPECT_EQ(h.liveBlocks, 0);
+    loaded.Release();
+    EXPECT_EQ(loaded.h.liveBlocks, 0);
 
     // Through a job (such records were refused before the alternate bottom table).
+    test::Harness& h = loaded.h;
+    IracJobParam jp{80, 3};
+    IracOptionParam options{};
     IracJob* job = nullptr;
     IracSizeParam size{40, 1420, 6, 0};
     int16_t head[2];
@@ -311,22 +323,9 @@ const std::vector<std::vector<int16_t>> kFinishingAlignment = {{141, 0, 0, 0}, {
 // share masks (state 6 the first, 7 the second, 5 the side its share tag picks: with column
 // phase 1, tag 1 the first and tag 0 the second). `out` tells the first bad line of the first bad page.
 int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::string* out) {
-    test::Harness h;
-    h.resources[80] = record;
-    CbMemory mem;
-    mem.callbacks = &h.callbacks;
-    ModeRecord* rec = nullptr;
-    IracJobParam jp{80, 3};
-    EXPECT_EQ(IracLoadModeRecord(&mem, jp, &rec), 0);
-    if (!rec) return -1;
-    IracOptionParam options{};
-    CbArray<PassState> state;
-    EXPECT_TRUE(state.Allocate(&mem, 1));
-    PassState& ps = state[0];
-    ps.options = &options;
-    ps.mem = &mem;
-    ps.summary = &rec->summary;
-    ps.record = rec;
+    LoadedRecord loaded(record);
+    if (!loaded.ok()) return -1;
+    PassState& ps = loaded.ps();
     const uint8_t colours[1] = {0x02};
     int bad = 0;
     struct Hit {
@@ -378,8 +377,6 @@ int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::stri
         }
         IracEndPassState(&ps);
     }
-    state.Reset();
-    IracFreeModeRecord(&mem, rec);
     return bad;
 }
 
