@@ -811,6 +811,10 @@ using namespace kv::raster;
 namespace {
 
 bool FeatureSupported(const ModeRecord& r) {
+    // The per-pass plane table's alternate geometry (every cycle-th pass at pitch 1) is made for
+    // row groups: without them the listed planes print their lines twice and the others not at
+    // all, so such a record is refused.
+    if (r.perPassTableFlag && !r.rowGroupFlag) return false;
     return PairedRowsSupported(r);
 }
 

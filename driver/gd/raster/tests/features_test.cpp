@@ -719,6 +719,11 @@ TEST(OptionalFeatures, CombinationsThisBuildLacksAreRefused) {
     FeatureJob r(80, &paired);
     EXPECT_EQ(r.startCode, kIracUnsupportedFeature);
     EXPECT_EQ(r.h.liveBlocks, 0);
+    // A per-pass plane table without row groups.
+    const Bytes perPass = test::SyntheticRecord(80, {{kPerPassFlag, {1}}}, Cat({LE16(1), {0x02}}));
+    FeatureJob q(80, &perPass);
+    EXPECT_EQ(q.startCode, kIracUnsupportedFeature);
+    EXPECT_EQ(q.h.liveBlocks, 0);
     // Monochrome sections are carried: such a record prints (without blank skipping, with
     // the colour plan throughout; sections and their switches: job_test.cpp).
     const Bytes mono = test::SyntheticRecord(
