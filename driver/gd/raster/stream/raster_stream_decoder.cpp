@@ -4,6 +4,23 @@
 
 namespace kv::raster {
 
+uint8_t DecodedPlane::Dot(int32_t line, int32_t column, uint8_t* fired) const {
+    if (fired) *fired = 0;
+    const auto it = dots.find(line);
+    if (it == dots.end() || column < 0 || static_cast<size_t>(column) >= it->second.size()) return 0;
+    if (fired) *fired = hits.at(line)[column];
+    return it->second[column];
+}
+
+uint8_t RasterStreamDecoder::Dot(uint8_t colour, int32_t line, int32_t column, uint8_t* fired) const {
+    const auto it = planes.find(colour);
+    if (it == planes.end()) {
+        if (fired) *fired = 0;
+        return 0;
+    }
+    return it->second.Dot(line, column, fired);
+}
+
 RasterStreamDecoder::RasterStreamDecoder(int verticalResolution, int horizontalResolution, int32_t startLine)
     : currentLine(startLine), verticalResolution_(verticalResolution), horizontalResolution_(horizontalResolution) {}
 

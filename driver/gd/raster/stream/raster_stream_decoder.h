@@ -14,6 +14,9 @@ namespace kv::raster {
 struct DecodedPlane {
     std::map<int32_t, std::vector<uint8_t>> dots;  // page line -> dot values by column
     std::map<int32_t, std::vector<uint8_t>> hits;  // page line -> times a nonzero dot was fired
+
+    // The value of a dot (0 where nothing was written); *fired (when given) the times it fired.
+    uint8_t Dot(int32_t line, int32_t column, uint8_t* fired = nullptr) const;
 };
 
 struct RasterStreamStats {
@@ -39,6 +42,8 @@ public:
     bool Decode(const uint8_t* data, size_t size, std::string* error);
 
     std::map<uint8_t, DecodedPlane> planes;
+    // A dot of a colour code's plane, as DecodedPlane::Dot (0 and 0 for a colour not printed).
+    uint8_t Dot(uint8_t colour, int32_t line, int32_t column, uint8_t* fired = nullptr) const;
     RasterStreamStats stats;
     int32_t currentLine = 0;
     uint16_t baseUnit = 0;

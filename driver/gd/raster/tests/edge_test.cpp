@@ -109,18 +109,11 @@ RasterStreamDecoder Decode(const Bytes& stream) {
 int64_t Differences(const RasterStreamDecoder& dec, Page& page, int32_t first) {
     int64_t bad = 0;
     for (int k = 0; k < 6; ++k) {
-        auto pit = dec.planes.find(kCodes[k]);
         for (int32_t y = 0; y < page.lines; ++y)
             for (int32_t x = 0; x < page.lineBytes * 4; ++x) {
                 const uint8_t want = y >= first ? page.Dot(y, k, x) : 0;
-                uint8_t got = 0, fired = 0;
-                if (pit != dec.planes.end()) {
-                    auto it = pit->second.dots.find(y - first);
-                    if (it != pit->second.dots.end() && static_cast<size_t>(x) < it->second.size()) {
-                        got = it->second[x];
-                        fired = pit->second.hits.at(y - first)[x];
-                    }
-                }
+                uint8_t fired = 0;
+                const uint8_t got = dec.Dot(kCodes[k], y - first, x, &fired);
                 bad += got != want || fired != (want ? 1 : 0);
             }
     }

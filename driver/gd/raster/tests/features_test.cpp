@@ -217,18 +217,11 @@ int64_t Mismatches(const RasterStreamDecoder& dec, Page& page, int32_t left, int
         for (int k = 0; k < page.planes; ++k) {
             if (pass == 1 && k != 0) continue;
             const uint8_t code = pass == 1 ? static_cast<uint8_t>(layer) : codes[k];
-            auto pit = dec.planes.find(code);
             for (int32_t y = 0; y < page.lines; ++y)
                 for (int32_t x = 0; x < page.lineBytes * 4; ++x) {
                     const uint8_t want = page.Dot(y, k, x);
-                    uint8_t got = 0, fired = 0;
-                    if (pit != dec.planes.end()) {
-                        auto it = pit->second.dots.find(y);
-                        if (it != pit->second.dots.end() && static_cast<size_t>(left + x) < it->second.size()) {
-                            got = it->second[left + x];
-                            fired = pit->second.hits.at(y)[left + x];
-                        }
-                    }
+                    uint8_t fired = 0;
+                    const uint8_t got = dec.Dot(code, y, left + x, &fired);
                     bad += got != want || fired != (want ? 1 : 0);
                 }
         }
@@ -328,12 +321,9 @@ int64_t GroupMismatches(const Bytes& stream, Page& page, uint8_t altCode = 0xFF,
                 uint8_t got = 0, fired = 0;
                 for (uint8_t code : {codes[k], static_cast<uint8_t>(codes[k] | 0x40), k == 1 ? splitSecond : uint8_t{0xFF}}) {
                     if (code == 0xFF) continue;
-                    auto pit = dec.planes.find(code);
-                    if (pit == dec.planes.end()) continue;
-                    auto it = pit->second.dots.find(y);
-                    if (it == pit->second.dots.end() || static_cast<size_t>(x) >= it->second.size()) continue;
-                    got |= it->second[x];
-                    fired += pit->second.hits.at(y)[x];
+                    uint8_t f = 0;
+                    got |= dec.Dot(code, y, x, &f);
+                    fired += f;
                 }
                 const uint8_t want = page.Dot(y, k, x);
                 bad += got != want || fired != (want ? 1 : 0);
@@ -442,12 +432,10 @@ TEST(SplitPlane, TheTwoSubPassesShareTheDotsOnce) {
         for (int32_t x = 0; x < 160; ++x) {
             uint8_t got = 0, fired = 0;
             for (uint8_t code : {0x02, 0x62}) {
-                const DecodedPlane& p = dec.planes[code];
-                auto it = p.dots.find(y);
-                if (it == p.dots.end() || static_cast<size_t>(3 + x) >= it->second.size()) continue;
-                got |= it->second[3 + x];
-                fired += p.hits.at(y)[3 + x];
-                if (p.hits.at(y)[3 + x]) (code == 0x02 ? first : second)++;
+                uint8_t f = 0;
+                got |= dec.Dot(code, y, 3 + x, &f);
+                fired += f;
+                if (f) (code == 0x02 ? first : second)++;
             }
             const uint8_t want = page.Dot(y, 1, x);
             if (got != want || fired != (want ? 1 : 0)) {
@@ -585,16 +573,7 @@ TEST(Overcoat, TheBlockMapKeepsThePatternToBlocksWithOtherInk) {
             dec.rowOffsets = {{0x11, -2}, {0x04, -2}, {0x12, -2}, {0x00, -2}};
             std::string error;
             ASSERT_TRUE(dec.Decode(h.output.data(), h.output.size(), &error)) << error;
-            // Plane k's dot x of line y as decoded: value and times fired.
             const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
-            auto decoded = [&](int k, int32_t y, int32_t x, uint8_t* fired) -> uint8_t {
-                *fired = 0;
-                auto p = dec.planes.find(codes[k]);
-                if (p == dec.planes.end() || !p->second.dots.count(y) || static_cast<size_t>(x) >= p->second.dots.at(y).size())
-                    return 0;
-                *fired = p->second.hits.at(y)[x];
-                return p->second.dots.at(y)[x];
-            };
             int64_t bad = 0, inside = 0, outside = 0;
             for (int k = 0; k < 6; ++k)
                 for (int32_t y = 0; y < page.lines; ++y)
@@ -606,7 +585,7 @@ TEST(Overcoat, TheBlockMapKeepsThePatternToBlocksWithOtherInk) {
                             (inRegion(y, x / 4) ? inside : outside) += want != 0;
                         }
                         uint8_t fired = 0;
-                        const uint8_t got = decoded(k, y, x, &fired);
+                        const uint8_t got = dec.Dot(codes[k], y, x, &fired);
                         if (got != want || fired != (want ? 1 : 0)) {
                             if (bad < 5)
                                 ADD_FAILURE() << "plane " << k << " line " << y << " dot " << x << ": " << int(got)
@@ -616,7 +595,9 @@ TEST(Overcoat, TheBlockMapKeepsThePatternToBlocksWithOtherInk) {
                     }
             EXPECT_EQ(bad, 0);
             EXPECT_GT(inside, 1000);
-            if (c.outside) EXPECT_GT(outside, 10000);
+            if (c.outside) {
+                EXPECT_GT(outside, 10000);
+            }
         }
         IRAC_EndJob(job);
         EXPECT_EQ(fig.workBytes, h.peakBytes);

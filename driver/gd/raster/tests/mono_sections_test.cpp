@@ -433,6 +433,16 @@ Bytes DirectoryWithPatternSet() {
     return d;
 }
 
+// Outside the sections of the overcoat pages the tile's phase starts at the window end: line 0
+// before the first section, then the first line the colour plan prints after each; -1 inside
+// a section (the plane prints its own data).
+int32_t OvercoatPhaseFrom(int32_t y) {
+    if (y < 3600) return 0;
+    if (y >= 8001 && y < 11501) return 8001;
+    if (y >= 15003) return 15003;
+    return -1;
+}
+
 TEST(MonoOvercoat, TheOvercoatHandsOverAtTheSwitches) {
     // The overcoat plane has ink in the sections too (it follows the image, so it is neither
     // colour nor monochrome ink). Inside a section it prints its own data; outside its tile
@@ -455,10 +465,7 @@ TEST(MonoOvercoat, TheOvercoatHandsOverAtTheSwitches) {
         EXPECT_EQ(p.mono.left, 2);
         Page want = page;
         for (int32_t y = 0; y < page.lines; ++y) {
-            int32_t phaseFrom = -1;  // -1: own data
-            if (y < 3600) phaseFrom = 0;
-            else if (y >= 8001 && y < 11501) phaseFrom = 8001;
-            else if (y >= 15003) phaseFrom = 15003;
+            const int32_t phaseFrom = OvercoatPhaseFrom(y);
             if (phaseFrom < 0) continue;
             for (int32_t b = 0; b < kLineBytes; ++b) want.Line(y, 5)[b] &= kTile[((y - phaseFrom) % 2) * 4 + b % 4];
         }
@@ -494,14 +501,10 @@ TEST(MonoOvercoat, TheBlockMapAcrossTheSwitches) {
         Page want = page;
         int64_t bad = 0, patterned = 0, own = 0, inside = 0;
         for (int32_t y = 0; y < page.lines; ++y) {
-            int32_t phaseFrom = -1;  // -1: inside a section, own data
-            if (y < 3600) phaseFrom = 0;
-            else if (y >= 8001 && y < 11501) phaseFrom = 8001;
-            else if (y >= 15003) phaseFrom = 15003;
-            auto it = coat.dots.find(y);
+            const int32_t phaseFrom = OvercoatPhaseFrom(y);
             for (int32_t x = 0; x < kLineBytes * 4; ++x) {
                 const uint8_t mine = page.Dot(y, 5, x);
-                const uint8_t got = it != coat.dots.end() && static_cast<size_t>(x) < it->second.size() ? it->second[x] : 0;
+                const uint8_t got = coat.Dot(y, x);
                 if (phaseFrom < 0) {
                     bad += got != mine;
                     inside += mine != 0;
@@ -517,8 +520,7 @@ TEST(MonoOvercoat, TheBlockMapAcrossTheSwitches) {
                 uint8_t v = 0;
                 for (int d = 0; d < 4; ++d) {
                     const int32_t x = b * 4 + d;
-                    const uint8_t got = it != coat.dots.end() && static_cast<size_t>(x) < it->second.size() ? it->second[x] : 0;
-                    v = static_cast<uint8_t>(v | (got << (6 - 2 * d)));
+                    v = static_cast<uint8_t>(v | (coat.Dot(y, x) << (6 - 2 * d)));
                 }
                 want.Line(y, 5)[b] = v;
             }

@@ -421,18 +421,11 @@ void ExpectEveryDotOnce(const Bytes& record, int32_t lines) {
     const uint8_t codes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
     int64_t bad = 0, dots = 0;
     for (int k = 0; k < page.planes; ++k) {
-        auto pit = dec.planes.find(codes[k]);
         for (int32_t y = 0; y < page.lines; ++y)
             for (int32_t x = 0; x < page.lineBytes * 4; ++x) {
                 const uint8_t want = page.Dot(y, k, x);
-                uint8_t got = 0, fired = 0;
-                if (pit != dec.planes.end()) {
-                    auto it = pit->second.dots.find(y);
-                    if (it != pit->second.dots.end() && static_cast<size_t>(x) < it->second.size()) {
-                        got = it->second[x];
-                        fired = pit->second.hits.at(y)[x];
-                    }
-                }
+                uint8_t fired = 0;
+                const uint8_t got = dec.Dot(codes[k], y, x, &fired);
                 dots += want != 0;
                 if (got != want || fired != (want ? 1 : 0)) {
                     if (bad < 3)

@@ -171,16 +171,11 @@ TEST(RadwellDll, WritesCompleteStreamsForTheShippedModes) {
         ASSERT_TRUE(dec.Decode(g_output.data(), g_output.size(), &error)) << error;
         int64_t mismatches = 0, inked = 0;
         for (int k = 0; k < 6; ++k) {
-            const kv::raster::DecodedPlane& plane = dec.planes[codes[k]];
             for (int32_t y = 0; y < lines; ++y)
                 for (int32_t x = 0; x < lineBytes * 4; ++x) {
                     const uint8_t want = (page[y][k * lineBytes + x / 4] >> (6 - 2 * (x % 4))) & 3;
-                    uint8_t got = 0, fired = 0;
-                    auto it = plane.dots.find(y);
-                    if (it != plane.dots.end() && static_cast<size_t>(left + x) < it->second.size()) {
-                        got = it->second[left + x];
-                        fired = plane.hits.at(y)[left + x];
-                    }
+                    uint8_t fired = 0;
+                    const uint8_t got = dec.Dot(codes[k], y, left + x, &fired);
                     inked += want != 0;
                     mismatches += got != want || fired != (want ? 1 : 0);
                 }
