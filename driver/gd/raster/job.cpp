@@ -250,8 +250,7 @@ int OvercoatLine(IracJob* job, const PassNozzles& nz, int32_t n, int32_t L, cons
     for (int32_t t : job->overcoatThresholds) i += t <= n;
     const PatternSet& set = rec.patternSets[rec.overcoatSet];
     const int32_t W = set.width, H = set.height;
-    const uint8_t* map = nullptr;
-    if (rec.overcoatMode) map = IracOvercoatMapRow(job, L);
+    const uint8_t* map = rec.overcoatMode ? IracOvercoatMapRow(job, L) : nullptr;
     const int32_t e = L < job->overcoatWindowEnd ? job->overcoatPreviousEnd : job->overcoatWindowEnd;
     const uint8_t* pattern = set.patterns.data() + static_cast<int64_t>(i) * W * H + static_cast<int64_t>(PosMod(L - e, H)) * W;
     const int k = SelectKernel(job, plane, n, nz);
@@ -259,11 +258,9 @@ int OvercoatLine(IracJob* job, const PassNozzles& nz, int32_t n, int32_t L, cons
     const int32_t steps = mc.windowBytes > 0 ? (mc.windowBytes - 1) / job->interleave + 1 : 0;
     const bool lastBand = i == rec.patternSetSize - 1;
     uint8_t* out = job->lineBuffer.data();
-    if (map) {
-        // The plane's own dots (for the unmarked blocks of the last band), before the
-        // context is pointed at the pattern.
-        if (lastBand) job->dots.kernels[k](src, mc.windowBytes, mc, job->overcoatMap.scratch.data());
-    }
+    // The plane's own dots (for the unmarked blocks of the last band), before the context is
+    // pointed at the pattern.
+    if (map && lastBand) job->dots.kernels[k](src, mc.windowBytes, mc, job->overcoatMap.scratch.data());
     const int16_t column = static_cast<int16_t>(PosMod(mc.windowStart, W));
     int kernel;
     if (k == 2) {

@@ -90,8 +90,6 @@ void IracStartOvercoat(IracJob* job) {
     std::fill(m.blocks.begin(), m.blocks.end(), 0);
     std::fill(m.rowFirst.begin(), m.rowFirst.end(), 0);
     std::fill(m.rowLast.begin(), m.rowLast.end(), -1);
-    m.mapRowCount = 0;
-    m.lastMarked = -1;
     const PassState& ps = job->ps();
     const int oc = ps.specialPlaneIndex;
     // Without monochrome sections every plane but the overcoat plane starts the counting;
@@ -121,8 +119,6 @@ const uint8_t* BandRow(IracJob* job, int32_t L) {
     m.rowFirst[r] = static_cast<int32_t>(first);
     m.rowLast[r] = static_cast<int32_t>(end - 1);
     MarkInkBlocks(job, r, static_cast<int32_t>(first), static_cast<int32_t>(end - first));
-    ++m.mapRowCount;
-    m.lastMarked = std::max<int32_t>(m.lastMarked, static_cast<int32_t>(end - 1));
     return row;
 }
 

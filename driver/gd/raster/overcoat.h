@@ -18,8 +18,6 @@ struct PassNozzles;
 struct OvercoatMap {
     int32_t blocksPerLine = 0;
     int32_t mapRows = 0;
-    int32_t mapRowCount = 0;  // bands marked on this page (rows are reused by band number)
-    int32_t lastMarked = -1;
     uint16_t inkMask = 0;     // planes whose ink starts the counting of a band
     CbArray<uint8_t> blocks;  // mapRows x blocksPerLine, 1 = the block carries the pattern
     CbArray<int32_t> rowFirst, rowLast;
