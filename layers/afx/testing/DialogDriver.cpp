@@ -38,6 +38,13 @@ LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+BOOL CALLBACK CloseVisibleWindow(HWND hwnd, LPARAM) {
+    wchar_t cls[32] = {};
+    ::GetClassNameW(hwnd, cls, 32);
+    if (wcscmp(cls, kHelperClass) != 0 && ::IsWindowVisible(hwnd)) ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
 // Windows need an X display; unmanaged windows are destroyed and hidden at once and capture
 // with their caption (this prefix's later processes).
 void PreferUnmanagedWindows() {
@@ -161,15 +168,7 @@ bool UiThread::Finished() const {
 
 void UiThread::ForceEnd() {
     for (int round = 0; round < 20 && !Finished(); ++round) {
-        ::EnumThreadWindows(
-            m_threadId,
-            [](HWND hwnd, LPARAM) -> BOOL {
-                wchar_t cls[32] = {};
-                ::GetClassNameW(hwnd, cls, 32);
-                if (wcscmp(cls, kHelperClass) != 0 && ::IsWindowVisible(hwnd)) ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
-                return TRUE;
-            },
-            0);
+        ::EnumThreadWindows(m_threadId, &CloseVisibleWindow, 0);
         ::PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
         if (Join(500)) break;
     }
