@@ -138,8 +138,9 @@ void AnnounceDevice(const KvUsbDeviceRecord& device, bool arrived)
         LPARAM data;
     } context{arrived ? static_cast<WPARAM>(DBT_DEVICEARRIVAL) : static_cast<WPARAM>(DBT_DEVICEREMOVECOMPLETE),
               reinterpret_cast<LPARAM>(b)};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
+    struct Each {
+        static BOOL CALLBACK Window(HWND window, LPARAM param)
+        {
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);
             if (process == GetCurrentProcessId()) {
@@ -148,8 +149,9 @@ void AnnounceDevice(const KvUsbDeviceRecord& device, bool arrived)
                 SendMessageTimeoutW(window, WM_DEVICECHANGE, c->event, c->data, SMTO_ABORTIFHUNG, 2000, &ignored);
             }
             return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&context));
+        }
+    };
+    EnumWindows(Each::Window, reinterpret_cast<LPARAM>(&context));
 }
 
 }  // namespace
