@@ -195,6 +195,8 @@ TEST_F(CallbackMgrTest, DestroyingTheManagerWaitsForItsThread) {
     const CQRMCallbackInfo info(1, reinterpret_cast<void*>(OnRecord), nullptr, nullptr);
     mgr->AddCallback(info, TYPE_EVENT, Tagged(1));
     mgr->AddCallback(info, TYPE_EVENT, Tagged(2));
+    for (int i = 0; i < 3000 && mgr->QueuedCount() != 1; ++i) Sleep(1);  // the first is running
+    ASSERT_EQ(mgr->QueuedCount(), 1u);
     std::thread killer([&] {
         mgr.reset();
         destroyed = true;
