@@ -69,6 +69,7 @@ public:
     }
 
 private:
+    // Closed through the forms that made it (an emulated watch is not the spooler's).
     const KvPlatformForms& m_f;
     HANDLE m_handle;
 };
@@ -105,7 +106,7 @@ class FakeWatch : public PrinterChangeWatch {
 public:
     explicit FakeWatch(FakePrinterChangeNotifier& owner) : m_owner(owner) { ++m_owner.m_watches; }
     ~FakeWatch() override { --m_owner.m_watches; }
-    HANDLE Handle() const override { return m_owner.m_event; }
+    HANDLE Handle() const override { return m_owner.m_event.get(); }
     bool Next(DWORD* changes) override {
         LONG c = InterlockedExchange(&m_owner.m_changes, 0);
         if (changes) *changes = static_cast<DWORD>(c);
@@ -138,9 +139,7 @@ ScopedPrinterChangeNotifier::ScopedPrinterChangeNotifier(PrinterChangeNotifier& 
 ScopedPrinterChangeNotifier::~ScopedPrinterChangeNotifier() { g_current.store(m_previous); }
 
 FakePrinterChangeNotifier::FakePrinterChangeNotifier() : m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-FakePrinterChangeNotifier::~FakePrinterChangeNotifier() {
-    if (m_event) CloseHandle(m_event);
-}
+FakePrinterChangeNotifier::~FakePrinterChangeNotifier() = default;
 
 std::unique_ptr<PrinterChangeWatch> FakePrinterChangeNotifier::Watch(HANDLE, DWORD) {
     return std::make_unique<FakeWatch>(*this);
@@ -148,7 +147,7 @@ std::unique_ptr<PrinterChangeWatch> FakePrinterChangeNotifier::Watch(HANDLE, DWO
 
 void FakePrinterChangeNotifier::Notify(DWORD changes) {
     InterlockedOr(&m_changes, static_cast<LONG>(changes));
-    SetEvent(m_event);
+    SetEvent(m_event.get());
 }
 
 }  // namespace kv::platform
