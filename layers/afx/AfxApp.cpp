@@ -164,30 +164,30 @@ void CWinApp::SetRegistryKey(UINT stringId) {
     SetRegistryKey(key);
 }
 
-HKEY CWinApp::OpenSectionKey(LPCWSTR section, bool create) {
+kv::platform::UniqueHKey CWinApp::OpenSectionKey(LPCWSTR section, bool create) {
     CString path;
     path.Format(L"Software\\%s\\%s\\%s", m_pszRegistryKey, m_pszProfileName ? m_pszProfileName : L"", section);
-    HKEY key = nullptr;
-    LONG r = create ? ::RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
-                    : ::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key);
-    return r == ERROR_SUCCESS ? key : nullptr;
+    kv::platform::UniqueHKey key;
+    LONG r = create ? ::RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, key.put(), nullptr)
+                    : ::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, key.put());
+    if (r != ERROR_SUCCESS) key.reset();
+    return key;
 }
 
 CString CWinApp::GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue) {
     CString value = defaultValue ? defaultValue : L"";
     if (m_pszRegistryKey) {
-        HKEY key = OpenSectionKey(section, false);
+        auto key = OpenSectionKey(section, false);
         if (!key) return value;
         DWORD type = 0, size = 0;
-        if (::RegQueryValueExW(key, entry, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+        if (::RegQueryValueExW(key.get(), entry, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
             CString read;
             wchar_t* buffer = read.GetBufferSetLength(static_cast<int>(size / sizeof(wchar_t)) + 1);
-            if (::RegQueryValueExW(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS) {
+            if (::RegQueryValueExW(key.get(), entry, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS) {
                 read.ReleaseBuffer();
                 value = read;
             }
         }
-        ::RegCloseKey(key);
         return value;
     }
     wchar_t buffer[4096] = {};
@@ -197,11 +197,10 @@ CString CWinApp::GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaul
 
 UINT CWinApp::GetProfileInt(LPCWSTR section, LPCWSTR entry, int defaultValue) {
     if (m_pszRegistryKey) {
-        HKEY key = OpenSectionKey(section, false);
+        auto key = OpenSectionKey(section, false);
         if (!key) return static_cast<UINT>(defaultValue);
         DWORD type = 0, value = 0, size = sizeof(value);
-        LONG r = ::RegQueryValueExW(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-        ::RegCloseKey(key);
+        LONG r = ::RegQueryValueExW(key.get(), entry, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
         return r == ERROR_SUCCESS && type == REG_DWORD ? value : static_cast<UINT>(defaultValue);
     }
     return ::GetPrivateProfileIntW(section, entry, defaultValue, m_pszProfileName);
@@ -209,23 +208,22 @@ UINT CWinApp::GetProfileInt(LPCWSTR section, LPCWSTR entry, int defaultValue) {
 
 BOOL CWinApp::WriteProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR value) {
     if (m_pszRegistryKey) {
-        HKEY key = OpenSectionKey(section, true);
+        auto key = OpenSectionKey(section, true);
         if (!key) return FALSE;
         LONG r = ERROR_SUCCESS;
         if (!entry) {
             // A null entry removes the section, as with an INI file.
-            ::RegCloseKey(key);
+            key.reset();
             CString path;
             path.Format(L"Software\\%s\\%s\\%s", m_pszRegistryKey, m_pszProfileName ? m_pszProfileName : L"", section);
             return ::RegDeleteTreeW(HKEY_CURRENT_USER, path) == ERROR_SUCCESS;
         }
         if (!value) {
-            r = ::RegDeleteValueW(key, entry);
+            r = ::RegDeleteValueW(key.get(), entry);
         } else {
-            r = ::RegSetValueExW(key, entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+            r = ::RegSetValueExW(key.get(), entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                                  static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
         }
-        ::RegCloseKey(key);
         return r == ERROR_SUCCESS;
     }
     return ::WritePrivateProfileStringW(section, entry, value, m_pszProfileName);
@@ -233,11 +231,10 @@ BOOL CWinApp::WriteProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR value) 
 
 BOOL CWinApp::WriteProfileInt(LPCWSTR section, LPCWSTR entry, int value) {
     if (m_pszRegistryKey) {
-        HKEY key = OpenSectionKey(section, true);
+        auto key = OpenSectionKey(section, true);
         if (!key) return FALSE;
         DWORD v = static_cast<DWORD>(value);
-        LONG r = ::RegSetValueExW(key, entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof(v));
-        ::RegCloseKey(key);
+        LONG r = ::RegSetValueExW(key.get(), entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof(v));
         return r == ERROR_SUCCESS;
     }
     CString text;

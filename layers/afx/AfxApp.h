@@ -7,6 +7,7 @@
 #pragma once
 
 #include "layers/afx/AfxWnd.h"
+#include "platform/handles.h"
 
 using AFX_THREADPROC = UINT (*)(LPVOID);
 
@@ -106,7 +107,7 @@ private:
     CWinApp* m_previous = nullptr;
     int m_waitCount = 0;
     HCURSOR m_savedCursor = nullptr;
-    HKEY OpenSectionKey(LPCWSTR section, bool create);
+    kv::platform::UniqueHKey OpenSectionKey(LPCWSTR section, bool create);
 };
 
 // The shell and visual managers of the class library: kept as types, nothing happens.

@@ -364,13 +364,8 @@ IMPLEMENT_DYNAMIC(CDialogEx, CDialog)
 BEGIN_MESSAGE_MAP(CDialogEx, CDialog)
 END_MESSAGE_MAP()
 
-CDialogEx::~CDialogEx() {
-    if (m_background) ::DeleteObject(m_background);
-}
-
 void CDialogEx::SetBackgroundColor(COLORREF color, BOOL repaint) {
-    if (m_background) ::DeleteObject(m_background);
-    m_background = ::CreateSolidBrush(color);
+    m_background.reset(::CreateSolidBrush(color));
     if (repaint && m_hWnd) Invalidate();
 }
 
@@ -378,9 +373,9 @@ BOOL CDialogEx::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
     if (CDialog::OnWndMsg(message, wParam, lParam, result)) return TRUE;
     if (m_background && (message == WM_CTLCOLORDLG || message == WM_CTLCOLORSTATIC)) {
         LOGBRUSH lb{};
-        ::GetObjectW(m_background, sizeof(lb), &lb);
+        ::GetObjectW(m_background.get(), sizeof(lb), &lb);
         ::SetBkColor(reinterpret_cast<HDC>(wParam), lb.lbColor);
-        *result = reinterpret_cast<LRESULT>(m_background);
+        *result = reinterpret_cast<LRESULT>(m_background.get());
         return TRUE;
     }
     return FALSE;

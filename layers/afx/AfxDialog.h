@@ -11,6 +11,7 @@
 #pragma once
 
 #include "layers/afx/AfxWnd.h"
+#include "platform/handles.h"
 
 class CDataExchange {
 public:
@@ -100,7 +101,6 @@ public:
     CDialogEx() = default;
     explicit CDialogEx(UINT templateId, CWnd* parent = nullptr) : CDialog(templateId, parent) {}
     explicit CDialogEx(LPCWSTR templateName, CWnd* parent = nullptr) : CDialog(templateName, parent) {}
-    ~CDialogEx() override;
     // Paints the dialog's background and its static texts' background in one colour.
     void SetBackgroundColor(COLORREF color, BOOL repaint = TRUE);
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -108,5 +108,5 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    HBRUSH m_background = nullptr;
+    kv::platform::UniqueBrush m_background;
 };

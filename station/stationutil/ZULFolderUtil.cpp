@@ -2,6 +2,7 @@
 
 #include "station/common/ZULErrors.h"
 #include "station/common/ZULLog.h"
+#include "platform/handles.h"
 
 #define STRSAFE_NO_DEPRECATE
 #include <strsafe.h>
@@ -24,8 +25,8 @@ BOOL DeleteFiles(const wchar_t* folderPath, bool dryRun) {
     std::wstring folder(folderPath ? folderPath : L"");
     TrimTrailingSeparators(folder);
     WIN32_FIND_DATAW entry{};
-    HANDLE find = ::FindFirstFileW((folder + L"\\*.*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return FALSE;
+    kv::platform::UniqueFind find(::FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
+    if (!find) return FALSE;
     BOOL result = TRUE;
     do {
         if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
@@ -51,8 +52,7 @@ BOOL DeleteFiles(const wchar_t* folderPath, bool dryRun) {
             if (!::DeleteFileW(path.c_str())) result = FALSE;
             ZULLogMessageW(3, __FILE__, __LINE__, kDeleteFiles, L"DelFile [%s]", path.c_str());
         }
-    } while (::FindNextFileW(find, &entry));
-    ::FindClose(find);
+    } while (::FindNextFileW(find.get(), &entry));
     return dryRun ? TRUE : result;
 }
 

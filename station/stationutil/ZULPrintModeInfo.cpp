@@ -39,20 +39,20 @@ int ZULGetPrintModeInfo(int32_t mediaIdFw, uint32_t* count, int32_t* qualityIds)
         CXMLAccess xml;
         ZUL_CHECK_THROW(xml.SetDocumentURL(path), ZULERROR_SYSTEM);
         ZULComPtr<IXMLDOMNode> definition = ZULFirstElementByTag(xml, L"definition");
-        ZUL_CHECK_THROW(definition.Get() != nullptr, ZULERROR_SYSTEM);
-        ZULComPtr<IXMLDOMElement> printmode(xml.FindChildElement(definition.Get(), L"printmode"));
-        ZUL_CHECK_THROW(printmode.Get() != nullptr, ZULERROR_SYSTEM);
+        ZUL_CHECK_THROW(definition.get() != nullptr, ZULERROR_SYSTEM);
+        ZULComPtr<IXMLDOMElement> printmode(xml.FindChildElement(definition.get(), L"printmode"));
+        ZUL_CHECK_THROW(printmode.get() != nullptr, ZULERROR_SYSTEM);
 
         ZULComPtr<IXMLDOMNode> child;
-        printmode->get_firstChild(child.Out());
-        while (child.Get()) {
+        printmode->get_firstChild(child.put());
+        while (child.get()) {
             BSTR name = nullptr;
             child->get_nodeName(&name);
             bool isDef = name && wcscmp(name, L"printmode_def") == 0;
             ::SysFreeString(name);
             if (isDef) {
                 long mediaSysId = 0;
-                ZUL_CHECK_THROW(ParseDecimal(xml.GetNodeAttribute(child.Get(), L"media_sys_id"), mediaSysId),
+                ZUL_CHECK_THROW(ParseDecimal(xml.GetNodeAttribute(child.get(), L"media_sys_id"), mediaSysId),
                                 ZULERROR_EMPTY_VALUE);
                 if (mediaSysId == sysMediaId) {
                     ZULLogMessageW(3, __FILE__, __LINE__, kFunction, L"Match nSysMediaID=%d", sysMediaId);
@@ -60,7 +60,7 @@ int ZULGetPrintModeInfo(int32_t mediaIdFw, uint32_t* count, int32_t* qualityIds)
                     for (;; ++n) {
                         wchar_t attribute[32] = {};
                         _snwprintf(attribute, 31, L"%s_%02d", L"quality_sys_id", static_cast<int>(n + 1));
-                        std::wstring value = xml.GetNodeAttribute(child.Get(), attribute);
+                        std::wstring value = xml.GetNodeAttribute(child.get(), attribute);
                         if (value.empty()) break;
                         if (qualityIds) {
                             qualityIds[n] = static_cast<int32_t>(std::wcstol(value.c_str(), nullptr, 10));
@@ -73,7 +73,7 @@ int ZULGetPrintModeInfo(int32_t mediaIdFw, uint32_t* count, int32_t* qualityIds)
                 }
             }
             ZULComPtr<IXMLDOMNode> next;
-            child->get_nextSibling(next.Out());
+            child->get_nextSibling(next.put());
             child = std::move(next);
         }
     }

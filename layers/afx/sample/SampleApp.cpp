@@ -1,6 +1,7 @@
 #include "layers/afx/sample/SampleApp.h"
 
 #include "layers/afx/sample/SampleResource.h"
+#include "platform/handles.h"
 
 #include <cstdarg>
 #include <cwchar>
@@ -230,6 +231,7 @@ CSampleApp::CSampleApp() : CWinApp(L"Framework Sample") {}
 BOOL CSampleApp::InitInstance() {
     int argc = 0;
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    kv::platform::UniqueLocal argvBlock(reinterpret_cast<HLOCAL>(argv));
     bool langCheck = false, profile = false;
     int exitAt = -1;
     for (int i = 1; argv && i < argc; ++i) {
@@ -245,7 +247,6 @@ BOOL CSampleApp::InitInstance() {
             profile = true;
         }
     }
-    if (argv) ::LocalFree(argv);
 
     CWinApp::InitInstance();
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};

@@ -2,6 +2,7 @@
 
 #include "layers/afx/testing/PngWriter.h"
 #include "layers/afx/AfxTemporary.h"
+#include "platform/handles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -496,8 +497,8 @@ bool DialogDriver::Capture(HWND hwnd, const std::wstring& path) {
         width = r.right - r.left;
         height = r.bottom - r.top;
         if (width <= 0 || height <= 0) return false;
-        HDC window = ::GetWindowDC(hwnd);
-        HDC memory = ::CreateCompatibleDC(window);
+        kv::platform::UniqueWindowDC window(hwnd, ::GetWindowDC(hwnd));
+        kv::platform::UniqueDC memory(::CreateCompatibleDC(window.get()));
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = width;
@@ -505,9 +506,10 @@ bool DialogDriver::Capture(HWND hwnd, const std::wstring& path) {
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         void* bits = nullptr;
-        HBITMAP dib = ::CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = ::SelectObject(memory, dib);
-        BOOL blt = ::BitBlt(memory, 0, 0, width, height, window, 0, 0, SRCCOPY);
+        kv::platform::UniqueBitmap dib(::CreateDIBSection(window.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!dib || !memory) return false;
+        HGDIOBJ old = ::SelectObject(memory.get(), dib.get());
+        BOOL blt = ::BitBlt(memory.get(), 0, 0, width, height, window.get(), 0, 0, SRCCOPY);
         ::GdiFlush();
         if (blt && bits) {
             rgb.resize(static_cast<size_t>(width) * height * 3);
@@ -518,10 +520,7 @@ bool DialogDriver::Capture(HWND hwnd, const std::wstring& path) {
                 rgb[i * 3 + 2] = p[i * 4];
             }
         }
-        ::SelectObject(memory, old);
-        ::DeleteObject(dib);
-        ::DeleteDC(memory);
-        ::ReleaseDC(hwnd, window);
+        ::SelectObject(memory.get(), old);
         return blt != FALSE;
     });
     return ok && WritePng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), rgb);

@@ -2,6 +2,7 @@
 #include "layers/afx/sample/SampleApp.h"
 #include "layers/afx/sample/SampleResource.h"
 #include "layers/afx/testing/DialogDriver.h"
+#include "platform/handles.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,10 @@ int RunSample(const CString& arguments) {
     PROCESS_INFORMATION pi{};
     std::vector<wchar_t> line(command.GetString(), command.GetString() + command.GetLength() + 1);
     if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1000;
-    ::WaitForSingleObject(pi.hProcess, afx::testing::kGuardMs);
+    kv::platform::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    ::WaitForSingleObject(process.get(), afx::testing::kGuardMs);
     DWORD code = 0;
-    ::GetExitCodeProcess(pi.hProcess, &code);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
+    ::GetExitCodeProcess(process.get(), &code);
     return static_cast<int>(code);
 }
 
