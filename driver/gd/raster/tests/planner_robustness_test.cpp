@@ -98,9 +98,9 @@ Bytes RecordWithTemplate(const Bytes& templ, bool shareMasks = false) {
 struct LoadedRecord {
     test::Harness h;
     CbMemory mem;
-    ModeRecord* rec = nullptr;
+    IracModeRecord* rec = nullptr;
     IracOptionParam options{};
-    CbArray<PassState> state;
+    CbArray<IracPassState> state;
 
     explicit LoadedRecord(const Bytes& record) {
         h.resources[80] = record;
@@ -108,7 +108,7 @@ struct LoadedRecord {
         IracJobParam jp{80, 3};
         EXPECT_EQ(IracLoadModeRecord(&mem, jp, &rec), 0);
         if (!rec || !state.Allocate(&mem, 1)) return;
-        PassState& st = state[0];
+        IracPassState& st = state[0];
         st.options = &options;
         st.mem = &mem;
         st.summary = &rec->summary;
@@ -118,7 +118,7 @@ struct LoadedRecord {
     LoadedRecord(const LoadedRecord&) = delete;
     LoadedRecord& operator=(const LoadedRecord&) = delete;
     bool ok() const { return rec && !state.empty(); }
-    PassState& ps() { return state[0]; }
+    IracPassState& ps() { return state[0]; }
     void Release() {
         state.Reset();
         if (rec) IracFreeModeRecord(&mem, rec);
@@ -129,7 +129,7 @@ struct LoadedRecord {
 void PlanEverything(const Bytes& record) {
     LoadedRecord loaded(record);
     ASSERT_TRUE(loaded.ok());
-    PassState& ps = loaded.ps();
+    IracPassState& ps = loaded.ps();
     const uint8_t colours[2] = {0x02, 0x11};
     int planned = 0, bottomPasses = 0, transitionPasses = 0;
     std::vector<int32_t> heights;
@@ -145,7 +145,7 @@ void PlanEverything(const Bytes& record) {
             IracEndPassState(&ps);
             continue;
         }
-        const PassPlan& plan = ps.plan;
+        const IracPassPlan& plan = ps.plan;
         ++planned;
         bottomPasses += plan.bottomPassCount;
         transitionPasses += plan.transitionPassCount;
@@ -154,7 +154,7 @@ void PlanEverything(const Bytes& record) {
         for (int p = 0; p < total; ++p) {
             ps.passCounter = p;
             for (int plane = 0; plane < 2; ++plane) {
-                PassNozzles* nz = nullptr;
+                IracPassNozzles* nz = nullptr;
                 int32_t count = 0, pitch = 0;
                 ASSERT_EQ(IracGetPlanePass(&ps, plane, &nz, &count, &pitch), 0) << p;
                 for (int k = 0; k < count; ++k) {
@@ -235,8 +235,8 @@ TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
 
     LoadedRecord loaded(record);
     ASSERT_TRUE(loaded.ok());
-    PassState& ps = loaded.ps();
-    const ModeRecord* rec = loaded.rec;
+    IracPassState& ps = loaded.ps();
+    const IracModeRecord* rec = loaded.rec;
     const uint8_t colours[2] = {0x02, 0x11};
     const int32_t F = rec->passCycleLength;
     ASSERT_GT(F, 1);
@@ -247,13 +247,13 @@ TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
         int16_t special = -1;
         ASSERT_EQ(IracStartPassState(&ps, G, 2, colours, 0xFFFF, &start, &special), 0);
         ASSERT_EQ(IracPlanPasses(&ps, &first), 0);
-        const PassPlan& plan = ps.plan;
+        const IracPassPlan& plan = ps.plan;
         ASSERT_GT(plan.bottomPassCount, 0);
         ASSERT_TRUE(plan.altSet.present);
         const int32_t firstBottom = plan.topPassCount + plan.bodyPassCount;
         for (int32_t p = firstBottom; p < firstBottom + plan.bottomPassCount; ++p) {
             ps.passCounter = p;
-            PassNozzles* nz = nullptr;
+            IracPassNozzles* nz = nullptr;
             int32_t count = 0, pitch = 0;
             ASSERT_EQ(IracGetPlanePass(&ps, 0, &nz, &count, &pitch), 0);
             EXPECT_EQ(pitch, 1);
@@ -325,7 +325,7 @@ const std::vector<std::vector<int16_t>> kFinishingAlignment = {{141, 0, 0, 0}, {
 int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::string* out) {
     LoadedRecord loaded(record);
     if (!loaded.ok()) return -1;
-    PassState& ps = loaded.ps();
+    IracPassState& ps = loaded.ps();
     const uint8_t colours[1] = {0x02};
     int bad = 0;
     struct Hit {
@@ -340,13 +340,13 @@ int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::stri
             IracEndPassState(&ps);
             continue;
         }
-        const PassPlan& plan = ps.plan;
+        const IracPassPlan& plan = ps.plan;
         EXPECT_GT(plan.bottomPassCount, 0) << G;
         std::vector<std::vector<Hit>> hits(G);
         const int total = plan.topPassCount + plan.bodyPassCount + plan.transitionPassCount + plan.bottomPassCount;
         for (int p = 0; p < total; ++p) {
             ps.passCounter = p;
-            PassNozzles* nz = nullptr;
+            IracPassNozzles* nz = nullptr;
             int32_t count = 0, pitch = 0;
             EXPECT_EQ(IracGetPlanePass(&ps, 0, &nz, &count, &pitch), 0);
             for (int k = 0; k < count; ++k) {
