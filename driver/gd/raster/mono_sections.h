@@ -36,6 +36,9 @@ int IracMonoRestartType(const IracJob* job, int32_t inkFrom);
 // line when the plan switches between the colour and the monochrome set, and hands the
 // overcoat over. `inkFrom` is the first line the new plan prints ink on (the first inked line
 // below the blank stretch; the page length when nothing follows).
+// It stands for both the enter and the leave of a section (IracMonoEnter, IracMonoLeave);
+// the search for a section (IracMonoStep, IracMonoFindStart, IracMonoResume) is the
+// restart test of IracBlankSkipStep with IracMonoRestartType.
 int IracMonoSwitch(IracJob* job, int type, int32_t inkFrom);
 // Monochrome layers: inside a section, with ink-set bit 1, the monochrome plane is written as
 // one sub-pass per code of the second monochrome list (the l-th a block of nozzlesPerRow
