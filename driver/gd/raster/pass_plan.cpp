@@ -331,6 +331,8 @@ int IracLayoutPasses(PassState* st, int32_t G, int32_t topShift, bool allocate) 
             cf += g.feeds[j];
             plan.nozzleCount = std::max<int16_t>(plan.nozzleCount, g.ranges[j].end);
         }
+        // A cycle's feed is kept in 16 bits: one that does not fit would walk the wrong way.
+        if (cf < INT16_MIN || cf > INT16_MAX) return kIracTemplateUnplannable;
         g.cycleFeed = static_cast<int16_t>(cf);
         if (IsKind(g, {0, 1, 2, 5, 6}) && g.cycleFeed <= 0) return kIracTemplateUnplannable;
         if (g.kind == 1) {

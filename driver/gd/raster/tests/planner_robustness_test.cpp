@@ -231,6 +231,28 @@ TEST(PlannerPhases, LinesBeyondAnyPageAreRefused) {
     EXPECT_EQ(plan(-500, -300, INT32_MAX), kIracTemplateUnplannable);
 }
 
+// A cycle whose feeds add up beyond 16 bits is refused, also when the sum would wrap to a
+// small forward feed (the walk would go backwards for ever).
+TEST(PlannerPhases, CycleFeedsBeyondSixteenBitsAreRefused) {
+    const uint8_t colours[2] = {0x02, 0x11};
+    for (const std::vector<int16_t>& feeds : {std::vector<int16_t>{-30000, -30000, -5535}, {30000, 30000, 5537}}) {
+        const std::vector<Group> groups = {
+            kTop,
+            {1, 160, -300, feeds, {{38, 143}, {38, 143}, {38, 143}}},
+            {5, 160, 0, {141}, {{38, 143}}},
+            {2, -500, 0, {20, 20, 20, 20}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
+        };
+        LoadedRecord loaded(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
+        ASSERT_TRUE(loaded.ok());
+        PassState& ps = loaded.ps();
+        int32_t start = 0, first = 0;
+        int16_t special = -1;
+        ASSERT_EQ(IracStartPassState(&ps, 2000, 2, colours, 0xFFFF, &start, &special), 0);
+        EXPECT_EQ(IracPlanPasses(&ps, &first), kIracTemplateUnplannable) << feeds[0];
+        IracEndPassState(&ps);
+    }
+}
+
 // The 720 x 720 record with row groups (two rows per colour), with the per-pass plane table
 // for colour 0x02 when `perPass`, and its template replaced.
 Bytes GroupedRecordWithTemplate(const Bytes& templ, bool perPass) {
