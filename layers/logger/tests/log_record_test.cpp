@@ -53,11 +53,19 @@ TEST(LogLine, TabSeparatedWithTheTextsLineEndsReplacedByOne) {
     EXPECT_EQ(kvlayers::FormatLogLine(1, 2, 3, "a\nb\n"), "1\t2\t3\ta\nb\n");
 }
 
+// The writer of a record is its tag and source file.
 TEST(LogLine, ModuleOfARecordText) {
     const struct {
         const char* text;
         const char* module;
     } cases[] = {
+        {"[ZUL]MachineOperation.cpp(65)\tCMachineOperation::OnNozzleCheck\tIN", "[ZUL] MachineOperation.cpp"},
+        {"[ZUL]\tno file", "[ZUL]"},
+        {"[ZUL]text without a line (but a parenthesis later)", "[ZUL]"},
+        {"plain text", "(untagged)"},
+        {"[ZUL]/work/station/common/ZULModulePath.cpp(40)\tCZULModulePath::Get\tfailed", "[ZUL] ZULModulePath.cpp"},
+        {"[ZUL]C:\\src\\HIDInfo.cpp(7)\tx", "[ZUL] HIDInfo.cpp"},
+        {"[unterminated tag", "(untagged)"},
         {"[ZUL]zul_job.cpp(120)\tStart\tok", "[ZUL] zul_job.cpp"},
         {"[ZUL]C:\\src\\zul\\zul_job.cpp(7) x", "[ZUL] zul_job.cpp"},
         {"[ZUL]src/zul_job.cpp(7)", "[ZUL] zul_job.cpp"},
