@@ -64,5 +64,8 @@ struct GroupWalk {
 };
 
 constexpr int kWalkLimit = 1 << 22;
+// Page lengths and group lines the planner places, far beyond any page, so that its sums of a
+// few of them and of 16-bit feeds and offsets stay within 32 bits.
+constexpr int32_t kLineLimit = 1 << 28;
 
 }  // namespace kv::raster::planner
