@@ -1,0 +1,27 @@
+# Checks that a DLL exports exactly the named functions (by name): cmake -DOBJDUMP= -DDLL= -P
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+if(at LESS 0)
+  message(FATAL_ERROR "no export name table in ${DLL}")
+endif()
+string(SUBSTRING "${dump}" ${at} -1 table)
+string(FIND "${table}" "\n\n" end)
+string(SUBSTRING "${table}" 0 ${end} table)
+string(REGEX MATCHALL "\\[[ ]*[0-9]+\\] [A-Za-z_][A-Za-z_0-9@]*" entries "${table}")
+set(names "")
+foreach(e IN LISTS entries)
+  string(REGEX REPLACE "\\[[ ]*[0-9]+\\] " "" n "${e}")
+  list(APPEND names ${n})
+endforeach()
+list(SORT names)
+set(expected CheckPrintSetting CloseCustomMediaHandle ConvertID GetBRSFile GetColorBaseFile GetCrossPageCutLength
+  GetCustomMediaFileCachePath GetCustomMediaHandle GetCustomMediaICCProfileInfo GetCustomMediaMediaNameInfo
+  GetCustomMediaSummaryInfo GetDriverMediaID GetExDriverToolPath GetGrayAdjustFilePath GetHotFolderInfo
+  GetMaintenanceToolPath IsUsePrintManager LockStmOff UnLockStmOff WriteHotFolderJobInfo ZULGetLinkExDriver)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exports of ${DLL}: ${names}; expected ${expected}")
+endif()
+message(STATUS "exports: ${names}")
