@@ -17,7 +17,6 @@ public:
         return ::WriteFile(file, data, size, written, overlapped);
     }
     BOOL FlushFileBuffers(HANDLE file) override { return ::FlushFileBuffers(file); }
-    BOOL CloseHandle(HANDLE file) override { return ::CloseHandle(file); }
     BOOL MoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags) override { return ::MoveFileExW(from, to, flags); }
     BOOL DeleteFile(LPCWSTR path) override { return ::DeleteFileW(path); }
     BOOL CreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) override { return ::CreateDirectoryW(path, security); }
@@ -100,8 +99,6 @@ BOOL FailingFiles::FlushFileBuffers(HANDLE file)
     if (Fails(Op::FlushFileBuffers)) return FALSE;
     return SystemFiles().FlushFileBuffers(file);
 }
-
-BOOL FailingFiles::CloseHandle(HANDLE file) { return SystemFiles().CloseHandle(file); }
 
 BOOL FailingFiles::MoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags)
 {

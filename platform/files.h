@@ -1,6 +1,7 @@
 // The file seam: the file-system calls through which the driver side writes the files other
 // programs read (hot-folder job files, correction caches), so tests can make any of them fail
-// as a full disk or a locked file does. The production form calls Win32.
+// as a full disk or a locked file does. The production form calls Win32. The handles it gives
+// are real ones: their owners (platform/handles.h) close them.
 #pragma once
 
 #ifdef _WIN32
@@ -18,7 +19,6 @@ public:
                               DWORD flags, HANDLE templateFile) = 0;
     virtual BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) = 0;
     virtual BOOL FlushFileBuffers(HANDLE file) = 0;
-    virtual BOOL CloseHandle(HANDLE file) = 0;
     virtual BOOL MoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags) = 0;
     virtual BOOL DeleteFile(LPCWSTR path) = 0;
     virtual BOOL CreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) = 0;
@@ -61,7 +61,6 @@ public:
                       DWORD flags, HANDLE templateFile) override;
     BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) override;
     BOOL FlushFileBuffers(HANDLE file) override;
-    BOOL CloseHandle(HANDLE file) override;
     BOOL MoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags) override;
     BOOL DeleteFile(LPCWSTR path) override;
     BOOL CreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES security) override;

@@ -5,6 +5,7 @@
 #include "driver/commonutility/PrintModeFile.h"
 #include "driver/commonutility/printmode/PrintModeSettings.h"
 #include "platform/files.h"
+#include "platform/handles.h"
 #include "station/common/PrinterDBAccessor.h"
 #include "station/common/ZULErrors.h"
 #include "station/common/ZULLog.h"
@@ -188,16 +189,16 @@ int WriteDataFile(const std::wstring& path, const uint8_t* bytes, size_t size) {
     ZUL_LOG_W(3, L"in_pstrFilePath=%s in_dwDataByteSize=%d", path.c_str(), static_cast<int>(size));
     const std::wstring work = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(GetCurrentThreadId()) + L".tmp";
     bool workMade = false;
-    HANDLE hFile = INVALID_HANDLE_VALUE;
+    kv::platform::UniqueHandle file;
     DWORD written = 0;
     ZUL_CHECK_BAIL(size <= 0xFFFFFFFFu);
-    hFile = files.CreateFile(work.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ZUL_CHECK_BAIL_VALUE(hFile != INVALID_HANDLE_VALUE, GetLastError());
+    file.reset(files.CreateFile(work.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ZUL_CHECK_BAIL_VALUE(file, GetLastError());
     workMade = true;
-    ZUL_CHECK_BAIL_VALUE(files.WriteFile(hFile, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size, GetLastError());
-    ZUL_CHECK_BAIL_VALUE(files.FlushFileBuffers(hFile), GetLastError());
-    files.CloseHandle(hFile);
-    hFile = INVALID_HANDLE_VALUE;
+    ZUL_CHECK_BAIL_VALUE(files.WriteFile(file.get(), bytes, static_cast<DWORD>(size), &written, nullptr) && written == size,
+                         GetLastError());
+    ZUL_CHECK_BAIL_VALUE(files.FlushFileBuffers(file.get()), GetLastError());
+    file.reset();
     if (!files.MoveFileEx(work.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         // Another job wrote the same table first: its file is complete, so it serves.
@@ -212,7 +213,7 @@ int WriteDataFile(const std::wstring& path, const uint8_t* bytes, size_t size) {
     }
     nResult = ZULERROR_NO_ERROR;
 ZUL_EXIT:
-    if (hFile != INVALID_HANDLE_VALUE) files.CloseHandle(hFile);
+    file.reset();
     if (workMade) files.DeleteFile(work.c_str());
     QueryPerformanceCounter(&end);
     ZUL_LOG(3, "[Performance]Time of write file. %.4f(ms)", Milliseconds(start, end));

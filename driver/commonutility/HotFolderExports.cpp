@@ -2,6 +2,7 @@
 // a job folder, the linked edition-B queue, and whether the print manager serves a printer.
 #include "driver/commonutility/Oakridge.h"
 #include "platform/files.h"
+#include "platform/handles.h"
 #include "station/common/PrinterDBAccessor.h"
 #include "station/common/ZULErrors.h"
 #include "station/common/ZULLog.h"
@@ -70,7 +71,7 @@ ZUL_EXIT:
 extern "C" int WriteHotFolderJobInfo(const SHotFolderJobInfo* in_pInfo) {
     int nResult = ZULERROR_UNEXPECTED;
     kv::platform::Files& files = kv::platform::CurrentFiles();
-    HANDLE hFile = INVALID_HANDLE_VALUE;
+    kv::platform::UniqueHandle file;
     bool workMade = false;
     wchar_t strLinkID[kZULQueueTextChars] = {};
     std::wstring work, target, queue;
@@ -89,12 +90,11 @@ extern "C" int WriteHotFolderJobInfo(const SHotFolderJobInfo* in_pInfo) {
     ZUL_LOG_W(3, L"#ExDriver# JobStartFile write : LinkID=%s", strLinkID);
 
     nResult = ZULERROR_FILE_OPERATION;
-    hFile = files.CreateFile(work.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ZUL_CHECK_BAIL_VALUE(hFile != INVALID_HANDLE_VALUE, GetLastError());
+    file.reset(files.CreateFile(work.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ZUL_CHECK_BAIL_VALUE(file, GetLastError());
     workMade = true;
-    ZUL_CHECK_BAIL_VALUE(files.WriteFile(hFile, hf::kJobInfoBom, 2, &written, nullptr) && written == 2, GetLastError());
-    files.CloseHandle(hFile);
-    hFile = INVALID_HANDLE_VALUE;
+    ZUL_CHECK_BAIL_VALUE(files.WriteFile(file.get(), hf::kJobInfoBom, 2, &written, nullptr) && written == 2, GetLastError());
+    file.reset();
     {
         const hf::HFSystemTime& t = in_pInfo->stOrderTime;
         // Names are the system's text, but no control character may reach the file: a line feed
@@ -129,7 +129,7 @@ extern "C" int WriteHotFolderJobInfo(const SHotFolderJobInfo* in_pInfo) {
     workMade = false;
     nResult = ZULERROR_NO_ERROR;
 ZUL_EXIT:
-    if (hFile != INVALID_HANDLE_VALUE) files.CloseHandle(hFile);
+    file.reset();
     if (workMade) files.DeleteFile(work.c_str());
     return nResult;
 }

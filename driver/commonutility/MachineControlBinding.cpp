@@ -15,13 +15,13 @@ using CreateInstanceFn = int (*)(const wchar_t*, IMachineCtrlIF**);
 using DeleteInstanceFn = void (*)(IMachineCtrlIF*);
 }  // namespace
 
+// The instance goes first, then the library with it (the member).
 MachineControlBinding::~MachineControlBinding() {
-    if (m_pInstance != nullptr && m_hModule != nullptr) {
-        auto deleteInstance = reinterpret_cast<DeleteInstanceFn>(GetProcAddress(m_hModule, "MC_DeleteInstance"));
+    if (m_pInstance != nullptr && m_module) {
+        auto deleteInstance = reinterpret_cast<DeleteInstanceFn>(GetProcAddress(m_module.get(), "MC_DeleteInstance"));
         if (deleteInstance != nullptr) deleteInstance(m_pInstance);
     }
     m_pInstance = nullptr;
-    if (m_hModule != nullptr) FreeLibrary(m_hModule);
 }
 
 int MachineControlBinding::Bind(const wchar_t* queueName) {
@@ -36,9 +36,9 @@ int MachineControlBinding::Bind(const wchar_t* queueName) {
         goto ZUL_EXIT;
     }
     // Loaded by its full path only, never searched for by name.
-    m_hModule = LoadLibraryExW(strPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    ZUL_CHECK_BAIL_VALUE(m_hModule != nullptr, GetLastError());
-    createInstance = reinterpret_cast<CreateInstanceFn>(GetProcAddress(m_hModule, "MC_CreateInstance"));
+    m_module.reset(LoadLibraryExW(strPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    ZUL_CHECK_BAIL_VALUE(m_module, GetLastError());
+    createInstance = reinterpret_cast<CreateInstanceFn>(GetProcAddress(m_module.get(), "MC_CreateInstance"));
     ZUL_CHECK_BAIL(createInstance != nullptr);
     nResult = createInstance(queueName, &instance);
     ZUL_CHECK_BAIL_VALUE(nResult == 0, nResult);

@@ -7,6 +7,8 @@
 #include "station/machinecontrol/MCVariant.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"
 
+#include "platform/handles.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -41,7 +43,7 @@ public:
     int ReadTable(uint32_t sizeRequest, uint32_t dataRequest, int dataIndex, std::vector<uint8_t>& bytes);
 
 private:
-    HMODULE m_hModule = nullptr;
+    kv::platform::UniqueModule m_module;
     IMachineCtrlIF* m_pInstance = nullptr;
 };
 

@@ -105,8 +105,8 @@ CZULInterProcessSynch::CZULInterProcessSynch(NoCounter) {
 }
 
 CZULInterProcessSynch::~CZULInterProcessSynch() {
-    if (m_pOwners) UnmapViewOfFile(m_pOwners);
-    if (m_hOwnerMapping) CloseHandle(m_hOwnerMapping);
+    m_ownerView.reset();
+    m_ownerMapping.reset();
     if (m_pCounter) UnmapViewOfFile(const_cast<int32_t*>(m_pCounter));
     if (m_hMapping) CloseHandle(m_hMapping);
     if (m_hMutex) CloseHandle(m_hMutex);
@@ -167,21 +167,20 @@ bool CZULInterProcessSynch::IsLockedObject() {
 }
 
 void CZULInterProcessSynch::OpenOwnerList() {
-    if (m_pOwners != nullptr) return;
+    if (m_ownerView) return;
     const std::wstring name = m_wstrCounterName + L"_OWNERS";
-    m_hOwnerMapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(OwnerList), name.c_str());
-    if (m_hOwnerMapping == nullptr) {
+    m_ownerMapping.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(OwnerList), name.c_str()));
+    if (!m_ownerMapping) {
         ZUL_LOG(2, "No owner list (%d)", static_cast<int>(GetLastError()));
         return;
     }
-    m_pOwners = MapViewOfFile(m_hOwnerMapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(OwnerList));
-    if (m_pOwners == nullptr) {
-        CloseHandle(m_hOwnerMapping);
-        m_hOwnerMapping = nullptr;
+    m_ownerView.reset(MapViewOfFile(m_ownerMapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(OwnerList)));
+    if (!m_ownerView) {
+        m_ownerMapping.reset();
         return;
     }
     Guard guard(m_hMutex);
-    auto* list = static_cast<OwnerList*>(m_pOwners);
+    auto* list = static_cast<OwnerList*>(m_ownerView.get());
     if (list->magic != kOwnerListMagic || list->count > kMaxOwners) {
         std::memset(list, 0, sizeof(*list));
         list->magic = kOwnerListMagic;
@@ -189,7 +188,7 @@ void CZULInterProcessSynch::OpenOwnerList() {
 }
 
 void CZULInterProcessSynch::DropDeadOwners() {
-    auto* list = static_cast<OwnerList*>(m_pOwners);
+    auto* list = static_cast<OwnerList*>(m_ownerView.get());
     if (list == nullptr || m_pCounter == nullptr) return;
     for (uint32_t i = 0; i < list->count;) {
         Owner owner;
@@ -207,7 +206,7 @@ void CZULInterProcessSynch::DropDeadOwners() {
 }
 
 CZULInterProcessSynch::Owner* CZULInterProcessSynch::OwnEntry(bool add) {
-    auto* list = static_cast<OwnerList*>(m_pOwners);
+    auto* list = static_cast<OwnerList*>(m_ownerView.get());
     if (list == nullptr) return nullptr;
     const uint32_t pid = GetCurrentProcessId();
     const uint64_t start = ProcessStartTime(GetCurrentProcess());
@@ -224,7 +223,7 @@ CZULInterProcessSynch::Owner* CZULInterProcessSynch::OwnEntry(bool add) {
 }
 
 int CZULInterProcessSynch::OwnHolds() {
-    if (m_pOwners == nullptr || m_hMutex == nullptr) return -1;
+    if (!m_ownerView || m_hMutex == nullptr) return -1;
     Guard guard(m_hMutex);
     Owner* owner = OwnEntry(false);
     return owner ? static_cast<int>(owner->holds) : 0;

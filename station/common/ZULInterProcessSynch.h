@@ -13,6 +13,8 @@
 // The counter itself keeps its 4-byte layout for the readers.
 #pragma once
 
+#include "platform/handles.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -55,6 +57,6 @@ private:
     bool m_bReadOnly = true;
     int m_nKeyId = -1;
     bool m_bCreatedNew = false;
-    HANDLE m_hOwnerMapping = nullptr;
-    void* m_pOwners = nullptr;
+    kv::platform::UniqueHandle m_ownerMapping;
+    kv::platform::UniqueView m_ownerView;
 };

@@ -1,6 +1,7 @@
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
 #include "station/common/ZULLog.h"
+#include "platform/handles.h"
 #include "station/common/ZULModulePath.h"
 
 #include <windows.h>
@@ -13,25 +14,11 @@
 
 namespace {
 
-// A printer handle that closes itself.
-class PrinterHandle {
-public:
-    PrinterHandle() = default;
-    ~PrinterHandle() {
-        if (m_h) ClosePrinter(m_h);
-    }
-    PrinterHandle(const PrinterHandle&) = delete;
-    PrinterHandle& operator=(const PrinterHandle&) = delete;
-    bool Open(const wchar_t* name, ACCESS_MASK access) {
-        PRINTER_DEFAULTSW defaults{};
-        defaults.DesiredAccess = access;
-        return OpenPrinterW(const_cast<LPWSTR>(name), &m_h, &defaults) != FALSE && m_h != nullptr;
-    }
-    HANDLE get() const { return m_h; }
-
-private:
-    HANDLE m_h = nullptr;
-};
+bool OpenQueue(const wchar_t* name, ACCESS_MASK access, kv::platform::UniquePrinter& printer) {
+    PRINTER_DEFAULTSW defaults{};
+    defaults.DesiredAccess = access;
+    return OpenPrinterW(const_cast<LPWSTR>(name), printer.put(), &defaults) != FALSE && printer;
+}
 
 void CopyText(wchar_t* to, const wchar_t* from) {
     if (from == nullptr) from = L"";
@@ -57,8 +44,8 @@ bool ByDefinition(int key, const wchar_t* linkId, wchar_t* out) {
 
 bool ZULSetLinkID(const wchar_t* queueName, const wchar_t* linkId) {
     if (queueName == nullptr || linkId == nullptr) return false;
-    PrinterHandle printer;
-    if (!printer.Open(queueName, PRINTER_ALL_ACCESS)) {
+    kv::platform::UniquePrinter printer;
+    if (!OpenQueue(queueName, PRINTER_ALL_ACCESS, printer)) {
         ZUL_LOG_W(1, L"OpenPrinter (%d) [%s][%s]", static_cast<int>(GetLastError()), queueName, linkId);
         return false;
     }
@@ -74,8 +61,8 @@ bool ZULSetLinkID(const wchar_t* queueName, const wchar_t* linkId) {
 
 bool ZULGetLinkID(const wchar_t* queueName, wchar_t* out) {
     if (queueName == nullptr || out == nullptr) return false;
-    PrinterHandle printer;
-    if (!printer.Open(queueName, PRINTER_READ)) {
+    kv::platform::UniquePrinter printer;
+    if (!OpenQueue(queueName, PRINTER_READ, printer)) {
         ZUL_LOG_W(2, L"OpenPrinter (%d) [%s]", static_cast<int>(GetLastError()), queueName);
         return false;
     }

@@ -7,6 +7,7 @@
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/files.h"
+#include "platform/handles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -198,16 +199,13 @@ TEST_F(Printers, TwoProcessesFetchingTogetherBothSucceed) {
     for (int round = 0; round < 3; ++round) {
         for (const std::wstring& name : oaktest::FolderFiles(Correction())) DeleteFileW((Correction() + L"\\" + name).c_str());
         const std::wstring args = L"--child=brs --queue=\"" + s_registered->Name() + L"\"";
-        HANDLE a = oaktest::StartChild(args);
-        HANDLE b = oaktest::StartChild(args);
+        kv::platform::UniqueHandle a(oaktest::StartChild(args)), b(oaktest::StartChild(args));
         ASSERT_TRUE(a && b);
         DWORD codeA = 1, codeB = 1;
-        WaitForSingleObject(a, 60000);
-        WaitForSingleObject(b, 60000);
-        GetExitCodeProcess(a, &codeA);
-        GetExitCodeProcess(b, &codeB);
-        CloseHandle(a);
-        CloseHandle(b);
+        WaitForSingleObject(a.get(), 60000);
+        WaitForSingleObject(b.get(), 60000);
+        GetExitCodeProcess(a.get(), &codeA);
+        GetExitCodeProcess(b.get(), &codeB);
         EXPECT_EQ(codeA, 0u);
         EXPECT_EQ(codeB, 0u);
         EXPECT_EQ(oaktest::FolderFiles(Correction()), std::vector<std::wstring>{L"PrintCorrect_KV47055555_1.brz"});

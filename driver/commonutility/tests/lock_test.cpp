@@ -1,6 +1,7 @@
 // The status-monitor suppression lock across processes, as the print-job SDK reads it.
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/tests/oakridge_fixture.h"
+#include "platform/handles.h"
 #include "station/common/ZULInterProcessSynch.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,10 @@ namespace {
 // of the mapping closed it, so nobody holds a lock).
 int32_t Counter() {
     const std::wstring name = oaktest::StmOffUuid() + L"_" + oaktest::DriverName();
-    HANDLE mapping = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
-    if (mapping == nullptr) return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -100;
-    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 4);
-    int32_t value = view ? *static_cast<volatile int32_t*>(view) : -101;
-    if (view) UnmapViewOfFile(view);
-    CloseHandle(mapping);
-    return value;
+    kv::platform::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
+    if (!mapping) return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -100;
+    kv::platform::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 4));
+    return view ? *view.as<volatile int32_t>() : -101;
 }
 
 bool SdkSeesLocked() {
@@ -39,33 +37,27 @@ public:
     explicit Holder(const wchar_t* mode) {
         static int serial = 0;
         const std::wstring base = L"KV470OakLock" + oaktest::Pid() + L"_" + std::to_wstring(++serial);
-        m_ready = CreateEventW(nullptr, TRUE, FALSE, (base + L"_ready").c_str());
-        m_go = CreateEventW(nullptr, TRUE, FALSE, (base + L"_go").c_str());
-        m_process = oaktest::StartChild(std::wstring(L"--child=") + mode + L" --ready=" + base + L"_ready --go=" + base + L"_go");
+        m_ready.reset(CreateEventW(nullptr, TRUE, FALSE, (base + L"_ready").c_str()));
+        m_go.reset(CreateEventW(nullptr, TRUE, FALSE, (base + L"_go").c_str()));
+        m_process.reset(oaktest::StartChild(std::wstring(L"--child=") + mode + L" --ready=" + base + L"_ready --go=" + base + L"_go"));
     }
-    ~Holder() {
-        Release();
-        if (m_process) CloseHandle(m_process);
-        CloseHandle(m_ready);
-        CloseHandle(m_go);
-    }
+    ~Holder() { Release(); }
     bool WaitHeld() {
-        HANDLE both[2] = {m_ready, m_process};
+        HANDLE both[2] = {m_ready.get(), m_process.get()};
         return m_process && WaitForMultipleObjects(2, both, FALSE, 60000) == WAIT_OBJECT_0;
     }
     // Lets it go on and waits for its end; its exit code.
     DWORD Release() {
         if (!m_process) return 1000;
-        SetEvent(m_go);
-        WaitForSingleObject(m_process, 60000);
+        SetEvent(m_go.get());
+        WaitForSingleObject(m_process.get(), 60000);
         DWORD code = 1001;
-        GetExitCodeProcess(m_process, &code);
+        GetExitCodeProcess(m_process.get(), &code);
         return code;
     }
 
 private:
-    HANDLE m_ready, m_go;
-    HANDLE m_process;
+    kv::platform::UniqueHandle m_ready, m_go, m_process;
 };
 
 TEST(StmOffLock, TwoProcessesCountTwoThenZero) {

@@ -2,6 +2,7 @@
 // loaded by that path, every export bound by name.
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/tests/oakridge_fixture.h"
+#include "platform/handles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -21,8 +22,9 @@ TEST(OakridgeModule, LoadedByItsDriverInformationKeyWithEveryExport) {
     wchar_t path[MAX_PATH] = {};
     GetPrivateProfileStringW(L"User Mode Printer Driver Information", kOakridgeDriverInfoKey, L"", path, MAX_PATH, iniPath.c_str());
     ASSERT_NE(path[0], 0);
-    HMODULE module = LoadLibraryW(path);
-    ASSERT_NE(module, nullptr);
+    kv::platform::UniqueModule owner(LoadLibraryW(path));
+    ASSERT_TRUE(owner);
+    HMODULE module = owner.get();
     const char* names[] = {"GetHotFolderInfo", "WriteHotFolderJobInfo", "ZULGetLinkExDriver", "IsUsePrintManager",
                            "GetExDriverToolPath", "GetBRSFile", "GetColorBaseFile", "GetGrayAdjustFilePath", "CheckPrintSetting",
                            "GetCrossPageCutLength", "GetDriverMediaID", "ConvertID", "GetMaintenanceToolPath",
@@ -45,7 +47,6 @@ TEST(OakridgeModule, LoadedByItsDriverInformationKeyWithEveryExport) {
     EXPECT_NE(handle, nullptr);
     close(handle);
     EXPECT_EQ(write(nullptr), -1003);
-    FreeLibrary(module);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "driver/commonutility/tests/oakridge_fixture.h"
 
+#include "platform/handles.h"
 #include "station/common/ZULFolders.h"
 #include "station/common/tests/test_files.h"
 
@@ -141,17 +142,16 @@ void* StartChild(const std::wstring& arguments) {
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
-    CloseHandle(pi.hThread);
+    kv::platform::UniqueHandle thread(pi.hThread);
     return pi.hProcess;
 }
 
 int RunChild(const std::wstring& arguments, unsigned long timeoutMs) {
-    HANDLE process = StartChild(arguments);
-    if (process == nullptr) return -1;
+    kv::platform::UniqueHandle process(StartChild(arguments));
+    if (!process) return -1;
     DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
-    else TerminateProcess(process, 99);
-    CloseHandle(process);
+    if (WaitForSingleObject(process.get(), timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(process.get(), &code);
+    else TerminateProcess(process.get(), 99);
     return static_cast<int>(code);
 }
 

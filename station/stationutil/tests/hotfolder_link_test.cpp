@@ -5,6 +5,7 @@
 #include "station/stationutil/ZULHotFolderPath.h"
 
 #include "layers/printer/emu_queue.h"
+#include "platform/handles.h"
 #include "station/common/ZULFolders.h"
 #include "station/common/tests/test_files.h"
 
@@ -106,12 +107,12 @@ TEST_F(LinkIds, SetGetAndMissingValue) {
     ASSERT_TRUE(ZULGetLinkID(Name(L"A std").c_str(), out));
     EXPECT_STREQ(out, L"1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
     // Stored as REG_SZ text (Wine's registry counts a terminator of its own in the size).
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(Name(L"A std").c_str()), &printer, nullptr));
+    kv::platform::UniquePrinter printer;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(Name(L"A std").c_str()), printer.put(), nullptr));
     DWORD type = 0, needed = 0;
     BYTE raw[2048] = {};
-    ASSERT_EQ(DWORD(ERROR_SUCCESS), GetPrinterDataW(printer, const_cast<LPWSTR>(L"ZULDriverExLinkId"), &type, raw, sizeof(raw), &needed));
-    ClosePrinter(printer);
+    ASSERT_EQ(DWORD(ERROR_SUCCESS),
+              GetPrinterDataW(printer.get(), const_cast<LPWSTR>(L"ZULDriverExLinkId"), &type, raw, sizeof(raw), &needed));
     EXPECT_EQ(DWORD(REG_SZ), type);
     EXPECT_GE(needed, DWORD(36 * 2));
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(raw), 36), L"1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
