@@ -11,26 +11,25 @@ namespace {
 
 class SpoolerWatch : public PrinterChangeWatch {
 public:
-    explicit SpoolerWatch(HANDLE h) : m_handle(h) {}
-    ~SpoolerWatch() override { FindClosePrinterChangeNotification(m_handle); }
-    HANDLE Handle() const override { return m_handle; }
+    explicit SpoolerWatch(UniquePrinterChangeNotification h) : m_handle(std::move(h)) {}
+    HANDLE Handle() const override { return m_handle.get(); }
     bool Next(DWORD* changes) override {
         DWORD c = 0;
-        BOOL ok = FindNextPrinterChangeNotification(m_handle, &c, nullptr, nullptr);
+        BOOL ok = FindNextPrinterChangeNotification(m_handle.get(), &c, nullptr, nullptr);
         if (changes) *changes = c;
         return ok != FALSE;
     }
 
 private:
-    HANDLE m_handle;
+    UniquePrinterChangeNotification m_handle;
 };
 
 class SpoolerNotifier : public PrinterChangeNotifier {
 public:
     std::unique_ptr<PrinterChangeWatch> Watch(HANDLE printer, DWORD filter) override {
-        HANDLE h = FindFirstPrinterChangeNotification(printer, filter, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE || h == nullptr) return nullptr;
-        return std::make_unique<SpoolerWatch>(h);
+        UniquePrinterChangeNotification h(FindFirstPrinterChangeNotification(printer, filter, 0, nullptr));
+        if (!h) return nullptr;
+        return std::make_unique<SpoolerWatch>(std::move(h));
     }
 };
 
@@ -42,7 +41,7 @@ class FakeWatch : public PrinterChangeWatch {
 public:
     explicit FakeWatch(FakePrinterChangeNotifier& owner) : m_owner(owner) { ++m_owner.m_watches; }
     ~FakeWatch() override { --m_owner.m_watches; }
-    HANDLE Handle() const override { return m_owner.m_event; }
+    HANDLE Handle() const override { return m_owner.m_event.get(); }
     bool Next(DWORD* changes) override {
         LONG c = InterlockedExchange(&m_owner.m_changes, 0);
         if (changes) *changes = static_cast<DWORD>(c);
@@ -68,9 +67,7 @@ ScopedPrinterChangeNotifier::ScopedPrinterChangeNotifier(PrinterChangeNotifier& 
 ScopedPrinterChangeNotifier::~ScopedPrinterChangeNotifier() { g_current.store(m_previous); }
 
 FakePrinterChangeNotifier::FakePrinterChangeNotifier() : m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-FakePrinterChangeNotifier::~FakePrinterChangeNotifier() {
-    if (m_event) CloseHandle(m_event);
-}
+FakePrinterChangeNotifier::~FakePrinterChangeNotifier() = default;
 
 std::unique_ptr<PrinterChangeWatch> FakePrinterChangeNotifier::Watch(HANDLE, DWORD) {
     return std::make_unique<FakeWatch>(*this);
@@ -78,7 +75,7 @@ std::unique_ptr<PrinterChangeWatch> FakePrinterChangeNotifier::Watch(HANDLE, DWO
 
 void FakePrinterChangeNotifier::Notify(DWORD changes) {
     InterlockedOr(&m_changes, static_cast<LONG>(changes));
-    SetEvent(m_event);
+    SetEvent(m_event.get());
 }
 
 }  // namespace kv::platform

@@ -5,6 +5,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include "platform/handles.h"
 
 #include <memory>
 
@@ -51,7 +52,7 @@ public:
 
 private:
     friend class FakeWatch;
-    HANDLE m_event;
+    UniqueHandle m_event;
     volatile LONG m_changes = 0;
     int m_watches = 0;
 };

@@ -34,6 +34,13 @@ struct Guard {
 constexpr uint32_t kOwnerListMagic = 0x4F4D5453;  // "STMO"
 constexpr uint32_t kMaxOwners = 63;
 
+struct OwnerList {
+    uint32_t magic;
+    uint32_t count;
+    uint8_t owners[kMaxOwners][16];
+};
+static_assert(sizeof(OwnerList) == 1016, "owner list layout");
+
 uint64_t ProcessStartTime(HANDLE process) {
     FILETIME created{}, exited{}, kernel{}, user{};
     if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
@@ -43,12 +50,10 @@ uint64_t ProcessStartTime(HANDLE process) {
 // Whether the process that took a hold still runs: the same id and start time, not ended. A
 // process this account may not open is taken as running.
 bool OwnerRuns(uint32_t pid, uint64_t startTime) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    kv::platform::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
     DWORD code = 0;
-    const bool runs = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE && ProcessStartTime(process) == startTime;
-    CloseHandle(process);
-    return runs;
+    return GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE && ProcessStartTime(process.get()) == startTime;
 }
 
 }  // namespace
@@ -59,15 +64,6 @@ struct CZULInterProcessSynch::Owner {
     uint64_t startTime;
 };
 
-namespace {
-struct OwnerList {
-    uint32_t magic;
-    uint32_t count;
-    uint8_t owners[kMaxOwners][16];
-};
-static_assert(sizeof(OwnerList) == 1016, "owner list layout");
-}  // namespace
-
 bool CZULInterProcessSynch::MakeGuardMutex() {
     std::wstring stmOff, driver;
     if (!Definition(ZULDefinition_StmOffUuid, stmOff) || !Definition(ZULDefinition_DriverName, driver)) return false;
@@ -75,27 +71,24 @@ bool CZULInterProcessSynch::MakeGuardMutex() {
     ZUL_LOG_W(5, L"Guard object namse:%s", m_wstrGuardName.c_str());
     // Every account may wait on and release the guard; only the system and administrators may
     // change it.
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    kv::platform::UniqueLocal descriptor;
     SECURITY_ATTRIBUTES attributes{};
     attributes.nLength = sizeof(attributes);
     attributes.bInheritHandle = TRUE;
     if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100001;;;WD)(A;;GA;;;SY)(A;;GA;;;BA)", SDDL_REVISION_1,
-                                                             &descriptor, nullptr))
-        attributes.lpSecurityDescriptor = descriptor;
-    m_hMutex = CreateMutexW(&attributes, FALSE, m_wstrGuardName.c_str());
-    if (m_hMutex == nullptr && GetLastError() == ERROR_ACCESS_DENIED)
-        m_hMutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, m_wstrGuardName.c_str());
-    if (descriptor) LocalFree(descriptor);
-    return m_hMutex != nullptr;
+                                                             descriptor.put(), nullptr))
+        attributes.lpSecurityDescriptor = descriptor.get();
+    m_hMutex.reset(CreateMutexW(&attributes, FALSE, m_wstrGuardName.c_str()));
+    if (!m_hMutex && GetLastError() == ERROR_ACCESS_DENIED)
+        m_hMutex.reset(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, m_wstrGuardName.c_str()));
+    return static_cast<bool>(m_hMutex);
 }
 
 CZULInterProcessSynch::CZULInterProcessSynch() {
     if (!MakeGuardMutex()) throw 0;
     if (!CreateObject(ZULDefinition_StmOffUuid, true)) {
         ZUL_LOG(5, "Create mutex failed.");
-        if (m_hMutex) CloseHandle(m_hMutex);
-        m_hMutex = nullptr;
-        throw 0;
+        throw 0;  // the members close what was opened
     }
     m_nKeyId = ZULDefinition_StmOffUuid;
 }
@@ -104,13 +97,7 @@ CZULInterProcessSynch::CZULInterProcessSynch(NoCounter) {
     if (!MakeGuardMutex()) throw 0;
 }
 
-CZULInterProcessSynch::~CZULInterProcessSynch() {
-    m_ownerView.reset();
-    m_ownerMapping.reset();
-    if (m_pCounter) UnmapViewOfFile(const_cast<int32_t*>(m_pCounter));
-    if (m_hMapping) CloseHandle(m_hMapping);
-    if (m_hMutex) CloseHandle(m_hMutex);
-}
+CZULInterProcessSynch::~CZULInterProcessSynch() = default;
 
 bool CZULInterProcessSynch::CreateObject(int keyId, bool readOnly) {
     m_bReadOnly = readOnly;
@@ -118,49 +105,44 @@ bool CZULInterProcessSynch::CreateObject(int keyId, bool readOnly) {
     if (!Definition(keyId, value) || !Definition(ZULDefinition_DriverName, driver)) return false;
     m_wstrCounterName = value + L"_" + driver;
     ZUL_LOG_W(5, L"Object namse:%s", m_wstrCounterName.c_str());
-    if (m_pCounter) UnmapViewOfFile(const_cast<int32_t*>(m_pCounter));
-    m_pCounter = nullptr;
-    if (m_hMapping) CloseHandle(m_hMapping);
-    m_hMapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, readOnly ? PAGE_READONLY : PAGE_READWRITE, 0, sizeof(int32_t),
-                                    m_wstrCounterName.c_str());
-    if (m_hMapping == nullptr) return false;
+    m_counter.reset();
+    m_hMapping.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, readOnly ? PAGE_READONLY : PAGE_READWRITE, 0,
+                                        sizeof(int32_t), m_wstrCounterName.c_str()));
+    if (!m_hMapping) return false;
     bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     m_bCreatedNew = !existed;
-    void* view = MapViewOfFile(m_hMapping, readOnly ? FILE_MAP_READ : FILE_MAP_ALL_ACCESS, 0, 0, sizeof(int32_t));
-    if (view == nullptr) return false;
-    m_pCounter = static_cast<volatile int32_t*>(view);
+    m_counter.reset(MapViewOfFile(m_hMapping.get(), readOnly ? FILE_MAP_READ : FILE_MAP_ALL_ACCESS, 0, 0, sizeof(int32_t)));
+    if (!m_counter) return false;
     m_nKeyId = keyId;
     if (!readOnly) OpenOwnerList();
     if (existed) return true;
     if (!readOnly) {
-        Guard guard(m_hMutex);
-        *m_pCounter = 0;
+        Guard guard(m_hMutex.get());
+        *Counter() = 0;
         return true;
     }
-    UnmapViewOfFile(view);
-    m_pCounter = nullptr;
+    m_counter.reset();
     ZUL_LOG(5, "First open @ readonly");
     return true;
 }
 
 bool CZULInterProcessSynch::IsLockedObject() {
     ZUL_LOG(5, "");
-    if (m_nKeyId == -1 || m_hMapping == nullptr || m_hMutex == nullptr) return false;
-    if (!m_bReadOnly && m_pCounter == nullptr) return false;
-    if (m_pCounter == nullptr) {
+    if (m_nKeyId == -1 || !m_hMapping || !m_hMutex) return false;
+    if (!m_bReadOnly && !m_counter) return false;
+    if (!m_counter) {
         // A counter that this object made new has never been raised by anyone.
         if (m_bCreatedNew) {
             ZUL_LOG(5, "First open @ readonly");
             return false;
         }
-        void* view = MapViewOfFile(m_hMapping, FILE_MAP_READ, 0, 0, sizeof(int32_t));
-        if (view == nullptr) return false;
-        m_pCounter = static_cast<volatile int32_t*>(view);
+        m_counter.reset(MapViewOfFile(m_hMapping.get(), FILE_MAP_READ, 0, 0, sizeof(int32_t)));
+        if (!m_counter) return false;
     }
     int32_t value = 0;
     {
-        Guard guard(m_hMutex);
-        value = *m_pCounter;
+        Guard guard(m_hMutex.get());
+        value = *Counter();
     }
     ZUL_LOG(5, "bRet=%d", value > 0 ? 1 : 0);
     return value > 0;
@@ -179,8 +161,8 @@ void CZULInterProcessSynch::OpenOwnerList() {
         m_ownerMapping.reset();
         return;
     }
-    Guard guard(m_hMutex);
-    auto* list = static_cast<OwnerList*>(m_ownerView.get());
+    Guard guard(m_hMutex.get());
+    auto* list = m_ownerView.as<OwnerList>();
     if (list->magic != kOwnerListMagic || list->count > kMaxOwners) {
         std::memset(list, 0, sizeof(*list));
         list->magic = kOwnerListMagic;
@@ -188,8 +170,8 @@ void CZULInterProcessSynch::OpenOwnerList() {
 }
 
 void CZULInterProcessSynch::DropDeadOwners() {
-    auto* list = static_cast<OwnerList*>(m_ownerView.get());
-    if (list == nullptr || m_pCounter == nullptr) return;
+    auto* list = m_ownerView.as<OwnerList>();
+    if (list == nullptr || !m_counter) return;
     for (uint32_t i = 0; i < list->count;) {
         Owner owner;
         std::memcpy(&owner, list->owners[i], sizeof(owner));
@@ -198,15 +180,15 @@ void CZULInterProcessSynch::DropDeadOwners() {
             continue;
         }
         ZUL_LOG(2, "Dropped %d hold(s) of ended process %u", static_cast<int>(owner.holds), owner.pid);
-        const int32_t count = *m_pCounter - static_cast<int32_t>(owner.holds);
-        *m_pCounter = count > 0 ? count : 0;
+        const int32_t count = *Counter() - static_cast<int32_t>(owner.holds);
+        *Counter() = count > 0 ? count : 0;
         std::memcpy(list->owners[i], list->owners[list->count - 1], sizeof(Owner));
         --list->count;
     }
 }
 
 CZULInterProcessSynch::Owner* CZULInterProcessSynch::OwnEntry(bool add) {
-    auto* list = static_cast<OwnerList*>(m_ownerView.get());
+    auto* list = m_ownerView.as<OwnerList>();
     if (list == nullptr) return nullptr;
     const uint32_t pid = GetCurrentProcessId();
     const uint64_t start = ProcessStartTime(GetCurrentProcess());
@@ -223,28 +205,28 @@ CZULInterProcessSynch::Owner* CZULInterProcessSynch::OwnEntry(bool add) {
 }
 
 int CZULInterProcessSynch::OwnHolds() {
-    if (!m_ownerView || m_hMutex == nullptr) return -1;
-    Guard guard(m_hMutex);
+    if (!m_ownerView || !m_hMutex) return -1;
+    Guard guard(m_hMutex.get());
     Owner* owner = OwnEntry(false);
     return owner ? static_cast<int>(owner->holds) : 0;
 }
 
 bool CZULInterProcessSynch::LockObject() {
     ZUL_LOG(5, "");
-    if (m_nKeyId == -1 || m_hMapping == nullptr || m_pCounter == nullptr || m_hMutex == nullptr || m_bReadOnly) return false;
-    Guard guard(m_hMutex);
+    if (m_nKeyId == -1 || !m_hMapping || !m_counter || !m_hMutex || m_bReadOnly) return false;
+    Guard guard(m_hMutex.get());
     DropDeadOwners();
-    *m_pCounter = *m_pCounter + 1;
+    *Counter() = *Counter() + 1;
     if (Owner* owner = OwnEntry(true)) ++owner->holds;
     return true;
 }
 
 bool CZULInterProcessSynch::UnLockObject() {
     ZUL_LOG(5, "");
-    if (m_nKeyId == -1 || m_hMapping == nullptr || m_pCounter == nullptr || m_hMutex == nullptr || m_bReadOnly) return false;
-    Guard guard(m_hMutex);
+    if (m_nKeyId == -1 || !m_hMapping || !m_counter || !m_hMutex || m_bReadOnly) return false;
+    Guard guard(m_hMutex.get());
     DropDeadOwners();
-    if (*m_pCounter > 0) *m_pCounter = *m_pCounter - 1;
+    if (*Counter() > 0) *Counter() = *Counter() - 1;
     if (Owner* owner = OwnEntry(false)) {
         if (owner->holds > 0) --owner->holds;
     }

@@ -13,9 +13,9 @@
 // The counter itself keeps its 4-byte layout for the readers.
 #pragma once
 
-#include "platform/handles.h"
-
 #include <windows.h>
+
+#include "platform/handles.h"
 
 #include <cstdint>
 #include <string>
@@ -48,12 +48,14 @@ private:
     // Under the guard mutex: this process's entry, made when `add` (null when full or absent).
     struct Owner;
     Owner* OwnEntry(bool add);
+    volatile int32_t* Counter() const { return m_counter.as<volatile int32_t>(); }
 
     std::wstring m_wstrCounterName;
     std::wstring m_wstrGuardName;
-    HANDLE m_hMapping = nullptr;
-    volatile int32_t* m_pCounter = nullptr;
-    HANDLE m_hMutex = nullptr;
+    // Declared so that they close in this order: the counter's view, its mapping, the mutex.
+    kv::platform::UniqueHandle m_hMutex;
+    kv::platform::UniqueHandle m_hMapping;
+    kv::platform::UniqueView m_counter;
     bool m_bReadOnly = true;
     int m_nKeyId = -1;
     bool m_bCreatedNew = false;
