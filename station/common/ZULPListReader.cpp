@@ -77,7 +77,7 @@ public:
     bool Attribute(const wchar_t* name, std::wstring& out) const override {
         if (name == nullptr || !IsElement()) return false;
         ZULComPtr<IXMLDOMElement> element;
-        if (FAILED(m_node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out()))) || !element)
+        if (FAILED(m_node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.put()))) || !element)
             return false;
         ZULBstr attributeName(name);
         ZULVariant value;
