@@ -3,11 +3,13 @@
 // shipped record has these phases; this runs their code under the sanitizers.)
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver/gd/raster/irac.h"
+#include "driver/gd/raster/irac_codes.h"
 #include "driver/gd/raster/mode_record.h"
 #include "driver/gd/raster/pass_plan.h"
 #include "driver/gd/raster/stream/raster_stream_decoder.h"
@@ -98,9 +100,9 @@ Bytes RecordWithTemplate(const Bytes& templ, bool shareMasks = false) {
 struct LoadedRecord {
     test::Harness h;
     CbMemory mem;
-    ModeRecord* rec = nullptr;
+    IracModeRecord* rec = nullptr;
     IracOptionParam options{};
-    CbArray<PassState> state;
+    CbArray<IracPassState> state;
 
     explicit LoadedRecord(const Bytes& record) {
         h.resources[80] = record;
@@ -108,7 +110,7 @@ struct LoadedRecord {
         IracJobParam jp{80, 3};
         EXPECT_EQ(IracLoadModeRecord(&mem, jp, &rec), 0);
         if (!rec || !state.Allocate(&mem, 1)) return;
-        PassState& st = state[0];
+        IracPassState& st = state[0];
         st.options = &options;
         st.mem = &mem;
         st.summary = &rec->summary;
@@ -118,7 +120,7 @@ struct LoadedRecord {
     LoadedRecord(const LoadedRecord&) = delete;
     LoadedRecord& operator=(const LoadedRecord&) = delete;
     bool ok() const { return rec && !state.empty(); }
-    PassState& ps() { return state[0]; }
+    IracPassState& ps() { return state[0]; }
     void Release() {
         state.Reset();
         if (rec) IracFreeModeRecord(&mem, rec);
@@ -129,7 +131,7 @@ struct LoadedRecord {
 void PlanEverything(const Bytes& record) {
     LoadedRecord loaded(record);
     ASSERT_TRUE(loaded.ok());
-    PassState& ps = loaded.ps();
+    IracPassState& ps = loaded.ps();
     const uint8_t colours[2] = {0x02, 0x11};
     int planned = 0, bottomPasses = 0, transitionPasses = 0;
     std::vector<int32_t> heights;
@@ -145,7 +147,7 @@ void PlanEverything(const Bytes& record) {
             IracEndPassState(&ps);
             continue;
         }
-        const PassPlan& plan = ps.plan;
+        const IracPassPlan& plan = ps.plan;
         ++planned;
         bottomPasses += plan.bottomPassCount;
         transitionPasses += plan.transitionPassCount;
@@ -154,7 +156,7 @@ void PlanEverything(const Bytes& record) {
         for (int p = 0; p < total; ++p) {
             ps.passCounter = p;
             for (int plane = 0; plane < 2; ++plane) {
-                PassNozzles* nz = nullptr;
+                IracPassNozzles* nz = nullptr;
                 int32_t count = 0, pitch = 0;
                 ASSERT_EQ(IracGetPlanePass(&ps, plane, &nz, &count, &pitch), 0) << p;
                 for (int k = 0; k < count; ++k) {
@@ -197,6 +199,60 @@ TEST(PlannerPhases, BottomAndReferencePasses) {
     PlanEverything(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
 }
 
+// Group lines and page lengths beyond any page are refused as unplannable, not summed past
+// 32 bits; the same template plans at the largest length it accepts.
+TEST(PlannerPhases, LinesBeyondAnyPageAreRefused) {
+    const uint8_t colours[2] = {0x02, 0x11};
+    auto plan = [&](int32_t bottomFirst, int32_t bodyLast, int32_t G) {
+        const std::vector<Group> groups = {
+            kTop,
+            {1, 160, bodyLast, {141}, {{38, 143}}},
+            {3, 160, -300, {141}, {{2, 38}}, {1}, {0}, true},
+            {4, 160, -300, {141}, {{143, 179}}, {1}, {0}, true},
+            {5, 160, 0, {141}, {{38, 143}}},
+            {2, bottomFirst, 0, {20, 20, 20, 20}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
+        };
+        LoadedRecord loaded(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
+        EXPECT_TRUE(loaded.ok());
+        if (!loaded.ok()) return -1;
+        IracPassState& ps = loaded.ps();
+        int32_t start = 0, first = 0;
+        int16_t special = -1;
+        EXPECT_EQ(IracStartPassState(&ps, G, 2, colours, 0xFFFF, &start, &special), 0);
+        const int rc = IracPlanPasses(&ps, &first);
+        IracEndPassState(&ps);
+        return rc;
+    };
+    EXPECT_EQ(plan(-500, -300, 2000), 0);
+    EXPECT_EQ(plan(INT32_MIN + 45, -300, 2000), kIracTemplateUnplannable);
+    EXPECT_EQ(plan(-500, INT32_MAX, 2000), kIracTemplateUnplannable);
+    EXPECT_EQ(plan(-(1 << 28) - 1, -300, 2000), kIracTemplateUnplannable);
+    EXPECT_EQ(plan(-500, -300, (1 << 28) + 1), kIracTemplateUnplannable);
+    EXPECT_EQ(plan(-500, -300, INT32_MAX), kIracTemplateUnplannable);
+}
+
+// A cycle whose feeds add up beyond 16 bits is refused, also when the sum would wrap to a
+// small forward feed (the walk would go backwards for ever).
+TEST(PlannerPhases, CycleFeedsBeyondSixteenBitsAreRefused) {
+    const uint8_t colours[2] = {0x02, 0x11};
+    for (const std::vector<int16_t>& feeds : {std::vector<int16_t>{-30000, -30000, -5535}, {30000, 30000, 5537}}) {
+        const std::vector<Group> groups = {
+            kTop,
+            {1, 160, -300, feeds, {{38, 143}, {38, 143}, {38, 143}}},
+            {5, 160, 0, {141}, {{38, 143}}},
+            {2, -500, 0, {20, 20, 20, 20}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
+        };
+        LoadedRecord loaded(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
+        ASSERT_TRUE(loaded.ok());
+        IracPassState& ps = loaded.ps();
+        int32_t start = 0, first = 0;
+        int16_t special = -1;
+        ASSERT_EQ(IracStartPassState(&ps, 2000, 2, colours, 0xFFFF, &start, &special), 0);
+        EXPECT_EQ(IracPlanPasses(&ps, &first), kIracTemplateUnplannable) << feeds[0];
+        IracEndPassState(&ps);
+    }
+}
+
 // The 720 x 720 record with row groups (two rows per colour), with the per-pass plane table
 // for colour 0x02 when `perPass`, and its template replaced.
 Bytes GroupedRecordWithTemplate(const Bytes& templ, bool perPass) {
@@ -235,8 +291,8 @@ TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
 
     LoadedRecord loaded(record);
     ASSERT_TRUE(loaded.ok());
-    PassState& ps = loaded.ps();
-    const ModeRecord* rec = loaded.rec;
+    IracPassState& ps = loaded.ps();
+    const IracModeRecord* rec = loaded.rec;
     const uint8_t colours[2] = {0x02, 0x11};
     const int32_t F = rec->passCycleLength;
     ASSERT_GT(F, 1);
@@ -247,13 +303,13 @@ TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
         int16_t special = -1;
         ASSERT_EQ(IracStartPassState(&ps, G, 2, colours, 0xFFFF, &start, &special), 0);
         ASSERT_EQ(IracPlanPasses(&ps, &first), 0);
-        const PassPlan& plan = ps.plan;
+        const IracPassPlan& plan = ps.plan;
         ASSERT_GT(plan.bottomPassCount, 0);
         ASSERT_TRUE(plan.altSet.present);
         const int32_t firstBottom = plan.topPassCount + plan.bodyPassCount;
         for (int32_t p = firstBottom; p < firstBottom + plan.bottomPassCount; ++p) {
             ps.passCounter = p;
-            PassNozzles* nz = nullptr;
+            IracPassNozzles* nz = nullptr;
             int32_t count = 0, pitch = 0;
             ASSERT_EQ(IracGetPlanePass(&ps, 0, &nz, &count, &pitch), 0);
             EXPECT_EQ(pitch, 1);
@@ -325,7 +381,7 @@ const std::vector<std::vector<int16_t>> kFinishingAlignment = {{141, 0, 0, 0}, {
 int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::string* out) {
     LoadedRecord loaded(record);
     if (!loaded.ok()) return -1;
-    PassState& ps = loaded.ps();
+    IracPassState& ps = loaded.ps();
     const uint8_t colours[1] = {0x02};
     int bad = 0;
     struct Hit {
@@ -340,13 +396,13 @@ int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::stri
             IracEndPassState(&ps);
             continue;
         }
-        const PassPlan& plan = ps.plan;
+        const IracPassPlan& plan = ps.plan;
         EXPECT_GT(plan.bottomPassCount, 0) << G;
         std::vector<std::vector<Hit>> hits(G);
         const int total = plan.topPassCount + plan.bodyPassCount + plan.transitionPassCount + plan.bottomPassCount;
         for (int p = 0; p < total; ++p) {
             ps.passCounter = p;
-            PassNozzles* nz = nullptr;
+            IracPassNozzles* nz = nullptr;
             int32_t count = 0, pitch = 0;
             EXPECT_EQ(IracGetPlanePass(&ps, 0, &nz, &count, &pitch), 0);
             for (int k = 0; k < count; ++k) {
