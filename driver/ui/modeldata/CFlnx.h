@@ -9,6 +9,12 @@
 
 #include <cstdint>
 
+// GetSystemDirectory and GetWindowsDirectory are also macros of the Windows headers: every file
+// that declares, defines or calls them sees the same spelling.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "driver/ui/modeldata/CReg.h"
 #include "driver/ui/modeldata/ModelHost.h"
 

@@ -44,7 +44,7 @@ public:
     virtual bool ReadWholeFile(const Text& path, std::vector<std::uint8_t>& bytes) = 0;
     // Writes a temporary file beside the target and replaces the target with it, so that a
     // reader in another process sees either the old or the new file, never a part.
-    virtual bool ReplaceFile(const Text& path, const std::uint8_t* data, std::size_t size) = 0;
+    virtual bool WriteFileReplacing(const Text& path, const std::uint8_t* data, std::size_t size) = 0;
 
     // Private-profile value; false when the file or the key is missing.
     virtual bool ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) = 0;

@@ -38,7 +38,7 @@ public:
         bytes = it->second;
         return true;
     }
-    bool ReplaceFile(const Text& path, const std::uint8_t* data, std::size_t size) override {
+    bool WriteFileReplacing(const Text& path, const std::uint8_t* data, std::size_t size) override {
         if (path.size() > 259) return false;
         files[path].assign(data, data + size);
         return true;
