@@ -307,14 +307,12 @@ int CCfgDat::GetDeviceInfoBlock(DeviceInfoBlock* out) {
 }
 
 int CCfgDat::GetMediaCountEx(std::uint32_t* out, int flag) {
-    const std::uint32_t n = Count(CfgTable::Media) + (flag == 0 ? GetCustomMediaCount() : 0);
     if (!out) return 0;
     if (!EnsureLoaded()) {
         *out = 0;
         return 0;
     }
-    *out = flag == 0 ? std::uint32_t(Count(CfgTable::Media)) + GetCustomMediaCount() : Count(CfgTable::Media);
-    (void)n;
+    *out = std::uint32_t(Count(CfgTable::Media)) + (flag == 0 ? GetCustomMediaCount() : 0);
     return 1;
 }
 
