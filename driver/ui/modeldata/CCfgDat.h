@@ -132,36 +132,36 @@ public:
     std::uint32_t GetDeviceKeyWidth();                                        // 38
     std::uint32_t GetDeviceKeyLowByte();                                      // 39
     int GetDeviceInfoBlock(DeviceInfoBlock* out);                             // 43
-    int GetCfgVersion(std::uint32_t* out) { return ModelCount(out, cfgVersion_, false); }          // 44
-    int GetGroupACount(std::uint32_t* out) { return ModelCount(out, groupA_); }                    // 45
-    int GetGroupBCount(std::uint32_t* out) { return ModelCount(out, groupB_); }                    // 46
-    int GetGroupCCount(std::uint32_t* out) { return ModelCount(out, groupC_); }                    // 47
-    int GetMaxFavorites(std::uint32_t* out) { return ModelCount(out, favorites_); }                // 48
-    int GetMaxUserPapers(std::uint32_t* out) { return ModelCount(out, userPapers_); }              // 49
-    int GetModeEntryAndFavoriteCount(std::uint32_t* out) { return ModelCount(out, sumABCF_); }     // 50
-    int GetModeEntryCount(std::uint32_t* out) { return ModelCount(out, sumABC_); }                 // 51
-    int GetGroupABCount(std::uint32_t* out) { return ModelCount(out, sumAB_); }                    // 52
+    int GetCfgVersion(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return cfgVersion_; }, false); }          // 44
+    int GetGroupACount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return groupA_; }); }                    // 45
+    int GetGroupBCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return groupB_; }); }                    // 46
+    int GetGroupCCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return groupC_; }); }                    // 47
+    int GetMaxFavorites(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return favorites_; }); }                // 48
+    int GetMaxUserPapers(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return userPapers_; }); }              // 49
+    int GetModeEntryAndFavoriteCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return sumABCF_; }); }     // 50
+    int GetModeEntryCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return sumABC_; }); }                 // 51
+    int GetGroupABCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return sumAB_; }); }                    // 52
     int ComputeGroupABCount(std::uint32_t* out) {                                                 // 53
-        return ModelCount(out, static_cast<std::uint16_t>(groupA_ + groupB_));
+        return ModelCount(out, [&]() -> std::uint32_t { return static_cast<std::uint16_t>(groupA_ + groupB_); });
     }
     int ComputeModeEntryCount(std::uint32_t* out) {                                               // 54
-        return ModelCount(out, static_cast<std::uint16_t>(groupA_ + groupB_ + groupC_), false);
+        return ModelCount(out, [&]() -> std::uint32_t { return static_cast<std::uint16_t>(groupA_ + groupB_ + groupC_); }, false);
     }
-    int GetPaperCount(std::uint32_t* out) { return ModelCount(out, Count(CfgTable::Paper)); }      // 55
-    int GetSourceCount(std::uint32_t* out) { return ModelCount(out, Count(CfgTable::Source)); }    // 56
-    int GetPaperDefCount(std::uint32_t* out) { return ModelCount(out, Count(CfgTable::Level)); }   // 57
+    int GetPaperCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Paper); }); }      // 55
+    int GetSourceCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Source); }); }    // 56
+    int GetPaperDefCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Level); }); }   // 57
     int GetMediaCountEx(std::uint32_t* out, int flag);                                             // 58
-    int GetSeventhCount(std::uint32_t* out) { return ModelCount(out, Count(CfgTable::Seventh)); }  // 59
-    int GetMediaCount(std::uint32_t* out) { return ModelCount(out, Count(CfgTable::Quality)); }    // 60
-    int GetFourthCount(std::uint32_t* out) { return ModelCount(out, Count(CfgTable::Fourth)); }    // 61
-    int GetLfpCount(std::uint32_t* out) { return ModelCount(out, Count(CfgTable::Lfp)); }          // 62
-    int GetModelValue63(std::uint32_t* out) { return ModelCount(out, 0, false); }                  // 63
+    int GetSeventhCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Seventh); }); }  // 59
+    int GetMediaCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Quality); }); }    // 60
+    int GetFourthCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Fourth); }); }    // 61
+    int GetLfpCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Lfp); }); }          // 62
+    int GetModelValue63(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return 0; }, false); }                  // 63
     int GetWatermarkCapacity(std::uint32_t* out) {                                                 // 68
-        return ModelCount(out, IsLoadedOrLoad() ? LoadU16(&datHeader_[dat_header::kValue3E]) : 0);
+        return ModelCount(out, [&]() -> std::uint32_t { return LoadU16(&datHeader_[dat_header::kValue3E]); });
     }
-    int GetLfpTableOffset(std::uint32_t* out) { return ModelCount(out, lfpTableOffset_, false); }  // 71
-    int GetLfpValue(std::uint32_t* out) { return ModelCount(out, lfpValue_, false); }              // 72
-    int GetLfpFlags(std::uint32_t* out) { return ModelCount(out, lfpFlags_, false); }              // 73
+    int GetLfpTableOffset(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return lfpTableOffset_; }, false); }  // 71
+    int GetLfpValue(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return lfpValue_; }, false); }              // 72
+    int GetLfpFlags(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return lfpFlags_; }, false); }              // 73
     int CompareModeEntry(std::uint16_t index, const void* block, std::size_t size);               // 83
     int ReservedPaperOp100(std::uint16_t, std::uint32_t*) { return 0; }                            // 100
     int GetMediaNumber(std::uint16_t index, std::uint32_t* out);                                   // 124
@@ -186,6 +186,9 @@ public:
 
 protected:
     std::uint16_t Count(CfgTable t) const { return tables_[static_cast<std::size_t>(t)].count; }
+    std::uint8_t* Record(CfgTable t, std::uint16_t index) {
+        return tables_[static_cast<std::size_t>(t)].base + static_cast<std::size_t>(index) * RecordSize(t);
+    }
 
 private:
     struct TableView {
@@ -193,19 +196,17 @@ private:
         std::uint16_t count = 0;
     };
 
-    int IsLoadedOrLoad() { return EnsureLoaded(); }
-    // Count getters: 0 written when the model cannot be loaded (zeroOnFailure).
-    int ModelCount(std::uint32_t* out, std::uint32_t value, bool zeroOnFailure = true) {
+    // Count getters: the value is read after loading; 0 written when the model cannot be loaded
+    // (zeroOnFailure).
+    template <typename Value>
+    int ModelCount(std::uint32_t* out, Value value, bool zeroOnFailure = true) {
         if (!out) return 0;
         if (!EnsureLoaded()) {
             if (zeroOnFailure) *out = 0;
             return 0;
         }
-        *out = value;
+        *out = value();
         return 1;
-    }
-    std::uint8_t* Record(CfgTable t, std::uint16_t index) {
-        return tables_[static_cast<std::size_t>(t)].base + static_cast<std::size_t>(index) * RecordSize(t);
     }
     template <CfgTable T>
     bool InRange(std::uint16_t index) {

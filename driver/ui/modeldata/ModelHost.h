@@ -60,6 +60,9 @@ public:
     virtual bool GetDriverFiles(const Text& printer, DriverFiles& files) = 0;
     virtual bool GetPrinterDataDword(const Text& printer, const Text& value, std::uint32_t& out) = 0;
 
+    // The local time as a SYSTEMTIME: year, month, day of week, day, hour, minute, second, ms.
+    virtual void LocalTime(std::uint16_t fields[8]) = 0;
+
     // The user's default UI language (GetUserDefaultLangID).
     virtual std::uint16_t UserDefaultLangId() = 0;
 

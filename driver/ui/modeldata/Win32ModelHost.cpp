@@ -172,6 +172,13 @@ bool Win32ModelHost::GetPrinterDataDword(const Text& printer, const Text& value,
 
 std::uint16_t Win32ModelHost::UserDefaultLangId() { return GetUserDefaultLangID(); }
 
+void Win32ModelHost::LocalTime(std::uint16_t fields[8]) {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    const WORD v[8] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+    for (int i = 0; i < 8; ++i) fields[i] = v[i];
+}
+
 Text Win32ModelHost::CommonAppDataFolder() {
     wchar_t path[MAX_PATH] = {};
     if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_APPDATA, TRUE)) return Text();

@@ -69,6 +69,17 @@ TEST_F(KV470Model, FlagTestsAndValuesFailOutsideTheirTables) {
     EXPECT_NE(cfg.GetModeEntryAddress(12), nullptr);
 }
 
+TEST_F(KV470Model, CountGettersLoadOnFirstUse) {
+    std::uint32_t n = 0;
+    ASSERT_FALSE(cfg.IsLoaded());
+    EXPECT_EQ(cfg.GetMaxFavorites(&n), 1);
+    EXPECT_EQ(n, 20u) << "the count of the loaded model, not of the unloaded reader";
+    CCfgDat fresh(host);
+    fresh.Init(kPrinter, kDriver);
+    EXPECT_EQ(fresh.GetPaperCount(&n), 1);
+    EXPECT_EQ(n, 5u);
+}
+
 TEST_F(KV470Model, NullOutputFailsWithoutLoading) {
     EXPECT_EQ(cfg.GetPaperId(0, nullptr), 0);
     EXPECT_EQ(cfg.GetSourceMaxSize(0, nullptr, 8), 0);
