@@ -56,7 +56,11 @@ TEST_F(DriverInfo, FileKeysGetTheDriverDirectory) {
     ASSERT_EQ(flnx.GetUIModulePath(v, true), 1);
     EXPECT_TRUE(v == u"C:\\drv\\Tavisk64.dll");
     ASSERT_EQ(flnx.GetStatusInfoModulePath(v), 1);
+#if defined(_WIN32) && !defined(_WIN64)
+    EXPECT_TRUE(v == u"C:\\drv\\Ulvex32.dll") << "the x86 build reads the key's partner";
+#else
     EXPECT_TRUE(v == u"C:\\drv\\Ulvex64.dll");
+#endif
     ASSERT_EQ(flnx.GetKeyBaseName(34, v), 1);
     EXPECT_TRUE(v == u"4");
     ASSERT_EQ(flnx.GetDriverDirectory(v), 1);
