@@ -233,6 +233,7 @@ BOOL CSampleApp::InitInstance() {
     LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     kv::platform::UniqueLocal argvBlock(reinterpret_cast<HLOCAL>(argv));
     bool langCheck = false, profile = false;
+    CString profileKey = L"KV470 Framework Sample";
     int exitAt = -1;
     for (int i = 1; argv && i < argc; ++i) {
         CString arg(argv[i]);
@@ -245,6 +246,7 @@ BOOL CSampleApp::InitInstance() {
             langCheck = true;
         } else if (arg == L"/PROFILE") {
             profile = true;
+            if (i + 1 < argc && argv[i + 1][0] != L'/') profileKey = argv[++i];
         }
     }
 
@@ -266,7 +268,7 @@ BOOL CSampleApp::InitInstance() {
         return FALSE;
     }
     if (profile) {
-        SetRegistryKey(L"KV470 Framework Sample");
+        SetRegistryKey(profileKey);
         int count = static_cast<int>(GetProfileInt(L"Runs", L"Count", 0)) + 1;
         WriteProfileInt(L"Runs", L"Count", count);
         m_exitCode = count;

@@ -80,8 +80,9 @@ private:
 
 // Command line (case-insensitive): "/exit N" ends at once with N; "/lang HEX" chooses the
 // language module; "/langcheck" ends with the language id of the module in force (its string
-// 1); "/profile" counts runs in the profile and ends with the count. Without options the main
-// dialog runs; the exit code is 1 for OK, 2 for Cancel.
+// 1); "/profile [KEY]" counts runs in the profile (registry key KEY, by default "KV470 Framework
+// Sample") and ends with the count. Without options the main dialog runs; the exit code is 1
+// for OK, 2 for Cancel.
 class CSampleApp : public CWinApp {
 public:
     CSampleApp();

@@ -464,9 +464,9 @@ bool DialogDriver::FireTimer(HWND hwnd, UINT_PTR id) {
     return m_ui->Run([hwnd, id] { ::SendMessageW(hwnd, WM_TIMER, id, 0); });
 }
 
-void DialogDriver::PressKey(UINT vk) {
-    m_ui->Run([vk] {
-        HWND focus = ::GetFocus();
+void DialogDriver::PressKey(UINT vk, HWND target) {
+    m_ui->Run([vk, target] {
+        HWND focus = target ? target : ::GetFocus();
         if (!focus) focus = ::GetActiveWindow();
         UINT scan = ::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
         ::PostMessageW(focus, WM_KEYDOWN, vk, 1 | (static_cast<LPARAM>(scan) << 16));

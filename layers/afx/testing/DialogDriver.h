@@ -141,9 +141,10 @@ public:
     void SelectTab(HWND dlg, int id, int index);
     // Fires a running timer of the window by id; false when no such timer runs.
     bool FireTimer(HWND hwnd, UINT_PTR id);
-    // Presses and releases a key in the focused window, through the thread's loop (so
-    // PreTranslateMessage sees it).
-    void PressKey(UINT vk);
+    // Presses and releases a key in the window (null: the UI thread's focus), through the
+    // thread's loop, so PreTranslateMessage and IsDialogMessage see it as typed there. Name the
+    // window where another program's windows may hold the focus of the display.
+    void PressKey(UINT vk, HWND target = nullptr);
     LRESULT Send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     void Post(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 

@@ -146,16 +146,20 @@ TEST(AfxRuntimeClass, KnowsItsBases) {
     EXPECT_EQ(none->GetSafeHwnd(), nullptr);
 }
 
+// Names of this process: the x64 and x86 tests run side by side in one prefix.
+CString Own(const wchar_t* name) { return CString(name) + CString(std::to_wstring(::GetCurrentProcessId())); }
+
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KV470 Afx Test"); }
-    void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KV470 Afx Test"); }
+    void SetUp() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\" + key); }
+    void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\" + key); }
+    const CString key = Own(L"KV470 Afx Test ");
 };
 
 TEST_F(ProfileTest, RegistryProfileLivesUnderKeyAndApplication) {
     CWinApp app(L"Profile Sample");
     AfxWinInit(::GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L""), SW_HIDE);
-    app.SetRegistryKey(L"KV470 Afx Test");
+    app.SetRegistryKey(key);
     EXPECT_EQ(app.GetProfileString(L"Paths", L"Hot", L"none"), L"none");
     EXPECT_EQ(app.GetProfileInt(L"Flags", L"Count", 7), 7u);
     ASSERT_TRUE(app.WriteProfileString(L"Paths", L"Hot", L"C:\\Hot Folder"));
@@ -165,7 +169,7 @@ TEST_F(ProfileTest, RegistryProfileLivesUnderKeyAndApplication) {
 
     wchar_t value[64] = {};
     DWORD size = sizeof(value);
-    ASSERT_EQ(::RegGetValueW(HKEY_CURRENT_USER, L"Software\\KV470 Afx Test\\Profile Sample\\Paths", L"Hot", RRF_RT_REG_SZ,
+    ASSERT_EQ(::RegGetValueW(HKEY_CURRENT_USER, L"Software\\" + key + L"\\Profile Sample\\Paths", L"Hot", RRF_RT_REG_SZ,
                              nullptr, value, &size),
               ERROR_SUCCESS);
     EXPECT_STREQ(value, L"C:\\Hot Folder");
@@ -179,7 +183,7 @@ TEST_F(ProfileTest, RegistryProfileLivesUnderKeyAndApplication) {
 TEST(AfxProfile, WithoutRegistryKeyAnIniFileHoldsIt) {
     wchar_t folder[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, folder);
-    CString ini = CString(folder) + L"kv_afx_profile_test.ini";
+    CString ini = CString(folder) + Own(L"kv_afx_profile_test_") + L".ini";
     ::DeleteFileW(ini);
     CWinApp app(L"Ini Sample");
     app.m_pszProfileName = ini;
@@ -192,7 +196,7 @@ TEST(AfxProfile, WithoutRegistryKeyAnIniFileHoldsIt) {
 TEST(AfxFile, WritesReadsSeeksAndReportsFailure) {
     wchar_t folder[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, folder);
-    CString path = CString(folder) + L"kv_afx_file_test.bin";
+    CString path = CString(folder) + Own(L"kv_afx_file_test_") + L".bin";
     {
         CFile f;
         ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary));

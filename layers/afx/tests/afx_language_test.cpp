@@ -96,7 +96,10 @@ int RunSample(const CString& arguments) {
 }
 
 TEST(AfxSampleProgram, HeadlessRunsEndWithTheirExitCodes) {
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KV470 Framework Sample");
+    // A key of this process: the x64 and x86 tests run side by side in one prefix.
+    const CString key = CString(L"KV470 Framework Sample ") + CString(std::to_wstring(::GetCurrentProcessId()));
+    const CString keyPath = L"Software\\" + key;
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, keyPath);
     // The module the program's default search must find, by the same rules in this process.
     LCID expectedLcid = 0;
     HINSTANCE expected = AfxLoadLangResourceDLLFromUserLocale(SamplePattern(), expectedLcid);
@@ -104,7 +107,7 @@ TEST(AfxSampleProgram, HeadlessRunsEndWithTheirExitCodes) {
     if (expected) ::FreeLibrary(expected);
 
     struct Case {
-        const wchar_t* arguments;
+        CString arguments;
         int exitCode;
     } cases[] = {
         {L"/exit 5", 5},
@@ -113,18 +116,18 @@ TEST(AfxSampleProgram, HeadlessRunsEndWithTheirExitCodes) {
         {L"/LANG 809 /LangCheck", 2057},
         {L"/lang 40c /langcheck", 0},
         {L"/langcheck", defaultLanguage},
-        {L"/profile", 1},
-        {L"/profile", 2},
+        {L"/profile \"" + key + L"\"", 1},
+        {L"/PROFILE \"" + key + L"\"", 2},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RunSample(c.arguments), c.exitCode) << CString(c.arguments).GetString();
+        EXPECT_EQ(RunSample(c.arguments), c.exitCode) << std::string(c.arguments.str().begin(), c.arguments.str().end());
     }
     DWORD count = 0, size = sizeof(count);
-    EXPECT_EQ(::RegGetValueW(HKEY_CURRENT_USER, L"Software\\KV470 Framework Sample\\Framework Sample\\Runs", L"Count",
+    EXPECT_EQ(::RegGetValueW(HKEY_CURRENT_USER, keyPath + L"\\Framework Sample\\Runs", L"Count",
                              RRF_RT_REG_DWORD, nullptr, &count, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(count, 2u);
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\KV470 Framework Sample");
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, keyPath);
 }
 
 }  // namespace

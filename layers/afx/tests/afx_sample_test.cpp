@@ -134,9 +134,9 @@ TEST_F(SampleDialog, TimerRunsOnlyWhenFiredById) {
 }
 
 TEST_F(SampleDialog, EscapeAndEnterAreKeptFromTheMainDialogButCloseTheModeless) {
-    driver.Ui().Run([this] { ::SetFocus(::GetDlgItem(hwnd, IDC_NAME)); });
-    driver.PressKey(VK_ESCAPE);
-    driver.PressKey(VK_RETURN);
+    HWND name = ::GetDlgItem(hwnd, IDC_NAME);
+    driver.PressKey(VK_ESCAPE, name);
+    driver.PressKey(VK_RETURN, name);
     EXPECT_FALSE(driver.WaitForExit(0)) << "PreTranslateMessage kept both keys";
 
     // The template names its window class, which the application registers at start.
@@ -145,19 +145,20 @@ TEST_F(SampleDialog, EscapeAndEnterAreKeptFromTheMainDialogButCloseTheModeless) 
     HWND modeless = driver.WaitForDialog(IDD_MODELESS);
     ASSERT_NE(modeless, nullptr);
     EXPECT_EQ(CSampleModelessDlg::LiveCount(), 1);
-    EXPECT_EQ(::FindWindowW(SAMPLE_MODELESS_CLASS, nullptr), modeless) << "the template's CLASS";
+    wchar_t cls[64] = {};
+    ::GetClassNameW(modeless, cls, 64);
+    EXPECT_STREQ(cls, SAMPLE_MODELESS_CLASS) << "the template's CLASS";
     EXPECT_EQ(::GetWindow(modeless, GW_OWNER), nullptr) << "owned by the desktop";
     EXPECT_TRUE(driver.IsVisible(modeless));
     EXPECT_TRUE(driver.Capture(modeless, DialogDriver::CapturePath(L"afx_sample_modeless")));
-    driver.Ui().Run([modeless] { ::SetForegroundWindow(modeless); ::SetFocus(::GetDlgItem(modeless, IDCANCEL)); });
-    driver.PressKey(VK_ESCAPE);
+    driver.PressKey(VK_ESCAPE, ::GetDlgItem(modeless, IDCANCEL));
     ASSERT_TRUE(driver.WaitForClosed(modeless));
     EXPECT_EQ(CSampleModelessDlg::LiveCount(), 0) << "the modeless dialog deleted itself";
     EXPECT_FALSE(driver.WaitForExit(0));
 
     // Without the rule, Enter is the default button (OK).
-    driver.Ui().Run([this] { dlg.m_keysBlocked = false; ::SetFocus(::GetDlgItem(hwnd, IDC_NAME)); });
-    driver.PressKey(VK_RETURN);
+    driver.Ui().Run([this] { dlg.m_keysBlocked = false; });
+    driver.PressKey(VK_RETURN, name);
     ASSERT_TRUE(driver.WaitForExit());
     EXPECT_EQ(result, IDOK);
 }

@@ -37,9 +37,9 @@ bool ScanHex4(const std::wstring& text, size_t at, uint32_t& out)
     return true;
 }
 
-// The instance id of an interface: the system's own, else made of the hardware id's vendor and
-// product part and the serial.
-std::wstring InstanceIdOf(const kv::platform::UsbDeviceInterface& device)
+}  // namespace
+
+std::wstring CHIDInfo::InstanceIdOf(const kv::platform::UsbDeviceInterface& device)
 {
     if (!device.instanceId.empty()) return device.instanceId;
     std::wstring head = device.hardwareId;
@@ -47,7 +47,6 @@ std::wstring InstanceIdOf(const kv::platform::UsbDeviceInterface& device)
     if (amp != std::wstring::npos) head.resize(amp);
     return head + L"\\" + device.serialNumber;
 }
-}  // namespace
 
 CHIDInfo::CHIDInfo()
     : m_dwVendorId(ReadDefinitionHex(ZULDefinition_VendorId)), m_dwProductId(ReadDefinitionHex(ZULDefinition_ProductId))

@@ -6,6 +6,11 @@
 #ifdef _WIN32
 #include <cstdint>
 #include <string>
+#include <vector>
+
+namespace kv::platform {
+struct UsbDeviceInterface;
+}
 
 class CHIDInfo {
 public:
@@ -18,6 +23,13 @@ public:
     uint32_t GetVendorId() const { return m_dwVendorId; }
     uint32_t GetProductId() const { return m_dwProductId; }
 
+    // Appends the USB serial strings of the model's printers present now, without duplicates, in
+    // enumeration order (defined with the station utility units, station/stationutil).
+    void GetUSBIDList(std::vector<std::wstring>& list) const;
+
+    // The instance id of an interface: the system's own, else made of the hardware id's vendor
+    // and product part and the serial.
+    static std::wstring InstanceIdOf(const kv::platform::UsbDeviceInterface& device);
     // Splits an instance id "USB\VID_vvvv&PID_pppp\suffix"; false for another form.
     static bool ParseInstanceId(const std::wstring& instanceId, uint32_t& vendorId, uint32_t& productId,
                                 std::wstring& suffix);
