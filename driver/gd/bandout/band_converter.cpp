@@ -587,6 +587,54 @@ int CBandConverter::QueryColorOrder(std::uint8_t keys[16])
     return halftone_.Entries().outColorOrder(keys, 16, 1, &init_) == -1 ? kBandColourOrder : 0;
 }
 
+int CBandConverter::ConvertRows(int c, int n, const std::function<bool(int)>& inside, const RowFn& row)
+{
+    const int start = bottomUp_ ? c - 1 : 0, step = bottomUp_ ? -1 : 1;
+    int rc = 0;
+    if (multiplier_ < 2) {
+        int i = 0;
+        for (; i + 1 < c && rc == 0; i += 2) {
+            const int ia = start + step * i, ib = start + step * (i + 1);
+            if (inside(ia) || inside(ib)) {
+                auto [la, sa] = row(ia, 0);
+                auto [lb, sb] = row(ib, 1);
+                filter_->Apply(la, static_cast<unsigned>(n), Side(0));
+                filter_->Apply(lb, static_cast<unsigned>(n), Side(1));
+                rc = HalftoneBand(2, la, lb, sa, sb, n);
+                if (rc == 0) rc = Send(2);
+            } else {
+                rc = Skip(2);
+            }
+        }
+        if (rc == 0 && i < c) {
+            const int ia = start + step * i;
+            if (inside(ia)) {
+                auto [la, sa] = row(ia, 0);
+                filter_->Apply(la, static_cast<unsigned>(n), Side(0));
+                rc = HalftoneBand(1, la, nullptr, sa, nullptr, n);
+                if (rc == 0) rc = Send(1);
+            } else {
+                rc = Skip(1);
+            }
+        }
+        return rc;
+    }
+    for (int i = 0; i < c && rc == 0; ++i) {
+        const int ia = start + step * i;
+        if (!inside(ia)) {
+            rc = Skip(multiplier_);
+            continue;
+        }
+        auto [la, sa] = row(ia, 0);
+        filter_->Apply(la, static_cast<unsigned>(n), Side(0));
+        for (int k = 0; k < multiplier_ && rc == 0; k += 2) {
+            rc = HalftoneBand(2, la, la, sa, sa, n);
+            if (rc == 0) rc = Send(2);
+        }
+    }
+    return rc;
+}
+
 // ---- Plain converter -----------------------------------------------------------------------------
 
 void CBandConverterPlain::Window(const BandRect& r1, const BandRect& r2, int a, BandData* d1)
@@ -670,49 +718,7 @@ int CBandConverterPlain::Convert(const BandRect& r2, const BandData& d1, const B
     const auto inside = [&](int index) {
         return static_cast<std::uint32_t>(index) >= y0_ && static_cast<std::uint32_t>(index) < y1_;
     };
-    const int start = bottomUp_ ? c - 1 : 0, step = bottomUp_ ? -1 : 1;
-    int rc = 0;
-    if (multiplier_ < 2) {
-        int i = 0;
-        for (; i + 1 < c && rc == 0; i += 2) {
-            const int ia = start + step * i, ib = start + step * (i + 1);
-            if (inside(ia) || inside(ib)) {
-                std::uint8_t *la = row(ia), *lb = row(ib);
-                filter_->Apply(la, static_cast<unsigned>(n), Side(0));
-                filter_->Apply(lb, static_cast<unsigned>(n), Side(1));
-                rc = HalftoneBand(2, la, lb, row2(ia), row2(ib), n);
-                if (rc == 0) rc = Send(2);
-            } else {
-                rc = Skip(2);
-            }
-        }
-        if (rc == 0 && i < c) {
-            const int ia = start + step * i;
-            if (inside(ia)) {
-                std::uint8_t* la = row(ia);
-                filter_->Apply(la, static_cast<unsigned>(n), Side(0));
-                rc = HalftoneBand(1, la, nullptr, row2(ia), nullptr, n);
-                if (rc == 0) rc = Send(1);
-            } else {
-                rc = Skip(1);
-            }
-        }
-    } else {
-        for (int i = 0; i < c && rc == 0; ++i) {
-            const int ia = start + step * i;
-            if (inside(ia)) {
-                std::uint8_t* la = row(ia);
-                filter_->Apply(la, static_cast<unsigned>(n), Side(0));
-                for (int k = 0; k < multiplier_ && rc == 0; k += 2) {
-                    rc = HalftoneBand(2, la, la, row2(ia), row2(ia), n);
-                    if (rc == 0) rc = Send(2);
-                }
-            } else {
-                rc = Skip(multiplier_);
-            }
-        }
-    }
-    return rc;
+    return ConvertRows(c, n, inside, [&](int index, int) { return std::make_pair(row(index), row2(index)); });
 }
 
 // ---- Staged converter ----------------------------------------------------------------------------
@@ -798,50 +804,7 @@ int CBandConverterStaged::Convert(const BandRect& r2, const BandData& d1, const 
     const auto inside = [&](int index) {
         return static_cast<std::uint32_t>(index) >= x0_ && static_cast<std::uint32_t>(index) < x1_;
     };
-    const int start = bottomUp_ ? c - 1 : 0, step = bottomUp_ ? -1 : 1;
-    int rc = 0;
-    if (multiplier_ < 2) {
-        int i = 0;
-        for (; i + 1 < c && rc == 0; i += 2) {
-            const int ia = start + step * i, ib = start + step * (i + 1);
-            if (inside(ia) || inside(ib)) {
-                auto [la, sa] = gather(ia, 0);
-                auto [lb, sb] = gather(ib, 1);
-                filter_->Apply(la, static_cast<unsigned>(n), Side(0));
-                filter_->Apply(lb, static_cast<unsigned>(n), Side(1));
-                rc = HalftoneBand(2, la, lb, sa, sb, n);
-                if (rc == 0) rc = Send(2);
-            } else {
-                rc = Skip(2);
-            }
-        }
-        if (rc == 0 && i < c) {
-            const int ia = start + step * i;
-            if (inside(ia)) {
-                auto [la, sa] = gather(ia, 0);
-                filter_->Apply(la, static_cast<unsigned>(n), Side(0));
-                rc = HalftoneBand(1, la, nullptr, sa, nullptr, n);
-                if (rc == 0) rc = Send(1);
-            } else {
-                rc = Skip(1);
-            }
-        }
-    } else {
-        for (int i = 0; i < c && rc == 0; ++i) {
-            const int ia = start + step * i;
-            if (inside(ia)) {
-                auto [la, sa] = gather(ia, 0);
-                filter_->Apply(la, static_cast<unsigned>(n), Side(0));
-                for (int k = 0; k < multiplier_ && rc == 0; k += 2) {
-                    rc = HalftoneBand(2, la, la, sa, sa, n);
-                    if (rc == 0) rc = Send(2);
-                }
-            } else {
-                rc = Skip(multiplier_);
-            }
-        }
-    }
-    return rc;
+    return ConvertRows(c, n, inside, gather);
 }
 
 }  // namespace kv::bandout

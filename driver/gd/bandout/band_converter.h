@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,7 +112,10 @@ protected:
     virtual void Mirror(BandData* d1, const BandRect& r2, BandRect* r1) = 0;
     virtual int Convert(const BandRect& r2, const BandData& d1, const BandData* d2) = 0;
 
-    // Shared steps.
+    // Shared steps. ConvertRows walks the band's lines (top-down or bottom-up) in pairs, or
+    // row by row for vertical multipliers of 2 and more; row gives a line and its second source.
+    using RowFn = std::function<std::pair<std::uint8_t*, std::uint8_t*>(int index, int slot)>;
+    int ConvertRows(int count, int pixels, const std::function<bool(int)>& inside, const RowFn& row);
     int BlankLines(int n);
     int DotSetup(int x0, int w);
     int Send(int n);
