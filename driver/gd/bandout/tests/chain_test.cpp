@@ -8,11 +8,20 @@
 #include "driver/gd/bandout/tests/chain_recorder.h"
 #include "driver/gd/bandout/tests/job_fixture.h"
 #include "layers/printer/job_decoder.h"
+#include "layers/printer/preview_png.h"
 
 using namespace kv::bandout;
 using namespace kvtest;
 
 namespace {
+
+// FNV-1a of the stream: the same bytes in the native, x64 and x86 builds.
+std::uint64_t Hash(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
 
 struct PrintedJob {
     std::vector<std::uint8_t> stream;       // as the writer received it
@@ -62,7 +71,8 @@ TEST(Chain, OnePagePerShippedMode)
 {
     const struct {
         int h, v, key;
-    } modes[] = {{720, 360, 64}, {720, 720, 80}, {1440, 720, 112}};
+        std::uint64_t hash;
+    } modes[] = {{720, 360, 64, 4155181553955201822ull}, {720, 720, 80, 4497993448549515754ull}, {1440, 720, 112, 16164335692248130954ull}};
     for (const auto& m : modes) {
         SCOPED_TRACE("mode " + std::to_string(m.key));
         TestPlatform platform;
@@ -109,7 +119,16 @@ TEST(Chain, OnePagePerShippedMode)
                     notOnce += want != 0 && fired != 1;
                 }
         }
+        // No dot outside the page's lines.
+        int outside = 0;
+        for (const auto& [colour, plane] : printed.pages[0])
+            for (const auto& [line, row] : plane.dots)
+                if (line < 0 || line >= lines)
+                    for (std::uint8_t dot : row) outside += dot != 0;
+        EXPECT_EQ(outside, 0);
         EXPECT_EQ(unknownKeys, 0) << "plane codes that are no key of the colour list";
+        EXPECT_EQ(Hash(printed.stream), m.hash) << std::hex << Hash(printed.stream);
+        kv470emu::WritePng("chain_" + std::to_string(m.key) + ".png", kv470emu::RenderPreview(printed.pages[0], 1));
         EXPECT_GT(inked, 0);
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(notOnce, 0);
