@@ -11,9 +11,9 @@
 #include <string>
 
 namespace {
-HANDLE g_quit = nullptr;
+kv::platform::UniqueHandle g_quit;
 BOOL WINAPI OnCtrl(DWORD) {
-    SetEvent(g_quit);
+    SetEvent(g_quit.get());
     return TRUE;
 }
 }  // namespace
@@ -40,7 +40,7 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
     }
-    g_quit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_quit.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     SetConsoleCtrlHandler(OnCtrl, TRUE);
 
     kvlayers::LogReader reader;
@@ -59,9 +59,8 @@ int wmain(int argc, wchar_t** argv) {
                       error == ERROR_ALREADY_EXISTS ? L": another logger runs" : L"");
         return 1;
     }
-    WaitForSingleObject(g_quit, seconds == INFINITE ? INFINITE : seconds * 1000);
+    WaitForSingleObject(g_quit.get(), seconds == INFINITE ? INFINITE : seconds * 1000);
     reader.Stop();
     if (out != stdout) std::fclose(out);
-    CloseHandle(g_quit);
     return 0;
 }
