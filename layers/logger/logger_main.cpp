@@ -2,6 +2,7 @@
 //   <level>\t<process id>\t<thread id>\t<text>
 // to standard output or to a file, until Ctrl+C or the given number of seconds has passed.
 //   kvlogger [-o FILE] [-t SECONDS] [-l MAXLEVEL]
+#include "layers/logger/log_line.h"
 #include "layers/logger/log_reader.h"
 
 #include <windows.h>
@@ -48,9 +49,8 @@ int wmain(int argc, wchar_t** argv) {
     bool ok = reader.Start(
         [&](const kvlayers::LogRecord& r) {
             if (r.level > maxLevel) return;
-            std::string text = r.text;
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-            std::fprintf(out, "%d\t%u\t%u\t%s\n", r.level, r.processId, r.threadId, text.c_str());
+            const std::string line = kvlayers::FormatLogLine(r.level, r.processId, r.threadId, r.text);
+            std::fwrite(line.data(), 1, line.size(), out);
             std::fflush(out);
         },
         &error);
