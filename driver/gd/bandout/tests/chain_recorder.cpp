@@ -80,7 +80,7 @@ bool ReadModeFacts(TestPlatform& platform, int modeKey, ModeFacts* facts, std::s
                      kv::bandout::ModeRecordSize};
     kv::raster::CbMemory memory;
     memory.callbacks = &cb;
-    kv::raster::ModeRecord* record = nullptr;
+    kv::raster::IracModeRecord* record = nullptr;
     const IracJobParam jp{modeKey, 3};
     const int rc = kv::raster::IracLoadModeRecord(&memory, jp, &record);
     if (rc != 0 || !record) {
