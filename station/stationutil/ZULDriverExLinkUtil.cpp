@@ -93,13 +93,20 @@ bool ZULGetPrinterList(const wchar_t* driverName, std::vector<ZULQueueLinkInfo>&
         return false;
     }
     std::vector<BYTE> buffer;
-    try {
-        buffer.resize(needed);
-    } catch (...) {
-        ZUL_LOG_W(1, L"Error [%s]", driverName);
-        return false;
+    // A queue added between the size query and the listing makes the buffer short: ask again
+    // with the new size (a few times) rather than report a listing failure.
+    BOOL listed = FALSE;
+    for (int attempt = 0; attempt < 4 && !listed; ++attempt) {
+        try {
+            buffer.resize(needed);
+        } catch (...) {
+            ZUL_LOG_W(1, L"Error [%s]", driverName);
+            return false;
+        }
+        listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned);
+        if (!listed && GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
     }
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned)) {
+    if (!listed) {
         ZUL_LOG_W(1, L"Error [%s]", driverName);
         return false;
     }
