@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "driver/ui/modeldata/CQYFile.h"
+#include "platform/handles.h"
 
 namespace kv::modeldata {
 
@@ -35,26 +36,15 @@ REGSAM ViewFlag(RegView view) {
     }
 }
 
-struct KeyCloser {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
-
-struct PrinterCloser {
-    void operator()(HANDLE h) const { ClosePrinter(h); }
-};
-using UniquePrinter = std::unique_ptr<void, PrinterCloser>;
-
-struct ModuleFreer {
-    void operator()(HMODULE m) const { FreeLibrary(m); }
-};
-using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
+using platform::UniqueHKey;
+using platform::UniqueModule;
+using platform::UniquePrinter;
 
 UniquePrinter OpenForRead(const Text& printer) {
-    HANDLE h = nullptr;
+    UniquePrinter h;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(const_cast<LPWSTR>(W(printer)), &h, &defaults)) return UniquePrinter();
-    return UniquePrinter(h);
+    if (!OpenPrinterW(const_cast<LPWSTR>(W(printer)), h.put(), &defaults)) return UniquePrinter();
+    return h;
 }
 
 }  // namespace
@@ -110,10 +100,10 @@ bool Win32ModelHost::ReadProfileString(const Text& file, const Text& section, co
 
 long Win32ModelHost::RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
                              std::vector<std::uint8_t>& data) {
-    HKEY raw = nullptr;
-    LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), &raw);
+    UniqueHKey k;
+    LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), k.put());
     if (rc != ERROR_SUCCESS) return rc;
-    UniqueKey k(raw);
+    HKEY raw = k.get();
     DWORD t = 0, size = 0;
     rc = RegQueryValueExW(raw, W(value), nullptr, &t, nullptr, &size);
     if (rc != ERROR_SUCCESS) return rc;
@@ -127,22 +117,19 @@ long Win32ModelHost::RegRead(RegRoot root, RegView view, const Text& key, const 
 
 long Win32ModelHost::RegWrite(RegRoot root, RegView view, const Text& key, const Text& value, RegType type,
                               const std::uint8_t* data, std::size_t size, bool create) {
-    HKEY raw = nullptr;
+    UniqueHKey k;
     LONG rc;
     if (create)
-        rc = RegCreateKeyExW(RootKey(root), W(key), 0, nullptr, 0, KEY_SET_VALUE | ViewFlag(view), nullptr, &raw, nullptr);
+        rc = RegCreateKeyExW(RootKey(root), W(key), 0, nullptr, 0, KEY_SET_VALUE | ViewFlag(view), nullptr, k.put(), nullptr);
     else
-        rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_SET_VALUE | ViewFlag(view), &raw);
+        rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_SET_VALUE | ViewFlag(view), k.put());
     if (rc != ERROR_SUCCESS) return rc;
-    UniqueKey k(raw);
-    return RegSetValueExW(raw, W(value), 0, static_cast<DWORD>(type), data, static_cast<DWORD>(size));
+    return RegSetValueExW(k.get(), W(value), 0, static_cast<DWORD>(type), data, static_cast<DWORD>(size));
 }
 
 bool Win32ModelHost::RegKeyExists(RegRoot root, RegView view, const Text& key) {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), &raw) != ERROR_SUCCESS) return false;
-    RegCloseKey(raw);
-    return true;
+    UniqueHKey k;
+    return RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), k.put()) == ERROR_SUCCESS;
 }
 
 bool Win32ModelHost::GetDriverFiles(const Text& printer, DriverFiles& files) {
