@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "driver/ui/modeldata/CQYFile.h"
+#include "driver/ui/modeldata/CustomMediaCache.h"
 #include "platform/handles.h"
 
 namespace kv::modeldata {
@@ -222,28 +223,97 @@ Text Win32ModelHost::SystemDirectory() {
     return t;
 }
 
-bool Win32ModelHost::GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) {
-    UniqueModule module(LoadLibraryW(W(modulePath)));
-    if (!module) return false;
-    using OpenFn = void* (*)();
-    using CloseFn = void (*)(void*);
-    using SummaryFn = int (*)(void*, CustomMediaSummary*, int*, int*);
-    auto open = reinterpret_cast<OpenFn>(GetProcAddress(module.get(), "GetCustomMediaHandle"));
-    auto close = reinterpret_cast<CloseFn>(GetProcAddress(module.get(), "CloseCustomMediaHandle"));
-    auto summary = reinterpret_cast<SummaryFn>(GetProcAddress(module.get(), "GetCustomMediaSummaryInfo"));
-    if (!open || !close || !summary) return false;
-    void* handle = open();
-    if (!handle) return false;
-    int count = 0, exists = 0;
-    bool ok = summary(handle, nullptr, &count, &exists) == 0 && exists && count > 0 && count < 10000;
-    if (ok) {
-        records.assign(static_cast<std::size_t>(count), CustomMediaSummary{});
-        ok = summary(handle, records.data(), &count, &exists) == 0;
-        records.resize(static_cast<std::size_t>(std::max(0, std::min<int>(count, static_cast<int>(records.size())))));
+namespace {
+
+// The driver-side utility library's custom-media exports, bound by name.
+class Win32CustomMediaLibrary : public ICustomMediaLibrary {
+public:
+    bool Load(const Text& path) override {
+        module_.reset(LoadLibraryW(W(path)));
+        return static_cast<bool>(module_);
     }
-    close(handle);
-    return ok;
+    void Unload() override { module_.reset(); }
+    bool Has(Export e) override { return Proc(e) != nullptr; }
+    int GetFileCachePath(Text& recordCache, Text& stringCache) override {
+        using Fn = int (*)(wchar_t*, wchar_t*);
+        auto fn = reinterpret_cast<Fn>(Proc(FileCachePath));
+        if (!fn) return -1003;
+        std::vector<wchar_t> bin(1024, 0), str(1024, 0);
+        const int rc = fn(bin.data(), str.data());
+        bin.back() = str.back() = 0;
+        recordCache = T(bin.data());
+        stringCache = T(str.data());
+        return rc;
+    }
+    void* OpenParser() override {
+        using Fn = void* (*)();
+        auto fn = reinterpret_cast<Fn>(Proc(Handle));
+        return fn ? fn() : nullptr;
+    }
+    void CloseParser(void* parser) override {
+        using Fn = void (*)(void*);
+        auto fn = reinterpret_cast<Fn>(GetProcAddress(module_.get(), "CloseCustomMediaHandle"));
+        if (fn && parser) fn(parser);
+    }
+    int GetSummary(void* parser, CustomMediaSummary* records, std::uint32_t& count, bool& exists) override {
+        using Fn = int (*)(void*, void*, std::uint32_t*, std::uint8_t*);
+        auto fn = reinterpret_cast<Fn>(Proc(Summary));
+        if (!fn) return -1003;
+        std::uint8_t flag = 0;
+        const int rc = fn(parser, records, &count, &flag);
+        exists = flag != 0;
+        return rc;
+    }
+    int GetName(void* parser, int mediaId, const Text& languageKey, Text& name, bool& found) override {
+        using Fn = int (*)(void*, int, const wchar_t*, wchar_t*, std::uint8_t*);
+        auto fn = reinterpret_cast<Fn>(Proc(Name));
+        if (!fn) return -1003;
+        wchar_t buffer[256] = {};
+        std::uint8_t flag = 0;
+        const int rc = fn(parser, mediaId, W(languageKey), buffer, &flag);
+        buffer[255] = 0;
+        name = T(buffer);
+        found = flag != 0;
+        return rc;
+    }
+    int GetProfile(int mediaId, int quality, Text& name) override {
+        using Fn = int (*)(int, int, wchar_t*);
+        auto fn = reinterpret_cast<Fn>(Proc(Profile));
+        if (!fn) return -1003;
+        wchar_t buffer[MAX_PATH] = {};
+        const int rc = fn(mediaId, quality, buffer);
+        buffer[MAX_PATH - 1] = 0;
+        name = T(buffer);
+        return rc;
+    }
+    int ConvertID(int kind, int sourceUnit, int id, int targetUnit, int& out) override {
+        using Fn = int (*)(int, int, int, int, int*);
+        auto fn = reinterpret_cast<Fn>(Proc(Convert));
+        return fn ? fn(kind, sourceUnit, id, targetUnit, &out) : -1003;
+    }
+
+private:
+    FARPROC Proc(Export e) {
+        static const char* const kNames[] = {"GetCustomMediaFileCachePath", "GetCustomMediaHandle", "GetCustomMediaSummaryInfo",
+                                             "GetCustomMediaMediaNameInfo", "GetCustomMediaICCProfileInfo", "ConvertID"};
+        return module_ ? GetProcAddress(module_.get(), kNames[e]) : nullptr;
+    }
+    UniqueModule module_;
+};
+
+}  // namespace
+
+bool Win32ModelHost::GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) {
+    Win32CustomMediaLibrary library;
+    CustomMediaCache cache(*this, library);
+    return cache.ZULGetSummaryInfo(modulePath, records) == kZulNoError && !records.empty();
 }
+
+bool Win32ModelHost::WriteProfileString(const Text& file, const Text& section, const Text& key, const Text& value) {
+    return WritePrivateProfileStringW(W(section), W(key), W(value), W(file)) != FALSE;
+}
+
+bool Win32ModelHost::RemoveFile(const Text& path) { return DeleteFileW(W(path)) != FALSE; }
 
 IModelHost& SystemModelHost() {
     static Win32ModelHost host;
