@@ -128,7 +128,7 @@ bool CustomMediaCache::CreateFileWithBomIfNotExist(const Text& path) {
     if (host_.FileExists(path)) return true;
     const std::uint8_t bom[2] = {0xFF, 0xFE};
     if (!host_.WriteFileReplacing(path, bom, 2)) return false;
-    return host_.WriteProfileString(path, u"FileVersion", u"Version", u"100");
+    return host_.WriteProfileValue(path, u"FileVersion", u"Version", u"100");
 }
 
 int CustomMediaCache::ZULGetMediaNameInfo(const Text& libraryPath, std::uint32_t mediaNumber, std::uint16_t languageId, Text& name) {
@@ -160,8 +160,8 @@ int CustomMediaCache::ZULGetMediaNameInfo(const Text& libraryPath, std::uint32_t
         name.clear();
         return kZulNoError;
     }
-    if (!CreateFileWithBomIfNotExist(strings) || !host_.WriteProfileString(strings, section, key, name) ||
-        !host_.WriteProfileString(strings, section, key + u"_NameRead", u"1")) {
+    if (!CreateFileWithBomIfNotExist(strings) || !host_.WriteProfileValue(strings, section, key, name) ||
+        !host_.WriteProfileValue(strings, section, key + u"_NameRead", u"1")) {
         host_.RemoveFile(strings);
         return kZulCannotWrite;
     }
@@ -187,7 +187,7 @@ int CustomMediaCache::ZULGetICCProfileInfo(const Text& libraryPath, std::uint32_
         name.clear();
         return rc;
     }
-    if (!CreateFileWithBomIfNotExist(strings) || !host_.WriteProfileString(strings, section, key, name)) {
+    if (!CreateFileWithBomIfNotExist(strings) || !host_.WriteProfileValue(strings, section, key, name)) {
         host_.RemoveFile(strings);
         return kZulCannotWrite;
     }

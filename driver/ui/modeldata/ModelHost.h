@@ -50,7 +50,7 @@ public:
     virtual bool ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) = 0;
     // Writes a private-profile value (a UTF-16 file that begins with its byte-order mark stays
     // UTF-16); false when it cannot be written.
-    virtual bool WriteProfileString(const Text& file, const Text& section, const Text& key, const Text& value) = 0;
+    virtual bool WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) = 0;
     virtual bool RemoveFile(const Text& path) = 0;
 
     // Registry values. Results are system registry codes: 0 success, 2 not found, 5 denied.

@@ -309,7 +309,7 @@ bool Win32ModelHost::GetCustomMediaSummary(const Text& modulePath, std::vector<C
     return cache.ZULGetSummaryInfo(modulePath, records) == kZulNoError && !records.empty();
 }
 
-bool Win32ModelHost::WriteProfileString(const Text& file, const Text& section, const Text& key, const Text& value) {
+bool Win32ModelHost::WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) {
     return WritePrivateProfileStringW(W(section), W(key), W(value), W(file)) != FALSE;
 }
 

@@ -13,7 +13,7 @@ public:
     bool ReadWholeFile(const Text& path, std::vector<std::uint8_t>& bytes) override;
     bool WriteFileReplacing(const Text& path, const std::uint8_t* data, std::size_t size) override;
     bool ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) override;
-    bool WriteProfileString(const Text& file, const Text& section, const Text& key, const Text& value) override;
+    bool WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) override;
     bool RemoveFile(const Text& path) override;
     long RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
                  std::vector<std::uint8_t>& data) override;

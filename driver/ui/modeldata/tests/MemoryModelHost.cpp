@@ -47,7 +47,7 @@ std::vector<std::uint8_t> Encode(const Text& text, bool wide) {
 
 }  // namespace
 
-bool MemoryModelHost::WriteProfileString(const Text& file, const Text& section, const Text& key, const Text& value) {
+bool MemoryModelHost::WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) {
     bool wide = false;
     auto it = files.find(file);
     Text text = it == files.end() ? Text() : Decode(it->second, wide);

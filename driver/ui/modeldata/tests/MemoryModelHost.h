@@ -45,7 +45,7 @@ public:
         return true;
     }
     bool ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) override;
-    bool WriteProfileString(const Text& file, const Text& section, const Text& key, const Text& value) override;
+    bool WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) override;
     bool RemoveFile(const Text& path) override { return files.erase(path) != 0; }
     long RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
                  std::vector<std::uint8_t>& data) override {

@@ -137,8 +137,8 @@ TEST_F(CustomMediaCacheTest, NamesAreCachedInAUtf16File) {
 
 TEST_F(CustomMediaCacheTest, AnEmptyNameReadOnceIsNotAskedAgain) {
     CustomMediaCache(host, library).CreateFileWithBomIfNotExist(kStr);
-    host.WriteProfileString(kStr, u"MediaID_1008", u"1041", u"");
-    host.WriteProfileString(kStr, u"MediaID_1008", u"1041_NameRead", u"1");
+    host.WriteProfileValue(kStr, u"MediaID_1008", u"1041", u"");
+    host.WriteProfileValue(kStr, u"MediaID_1008", u"1041_NameRead", u"1");
     Text name = u"x";
     ASSERT_EQ(cache.ZULGetMediaNameInfo(kLib, 1008, 1041, name), 0);
     EXPECT_TRUE(name.empty());
