@@ -80,6 +80,15 @@ public:
     virtual Text WindowsDirectory() = 0;
     virtual Text SystemDirectory() = 0;
 
+    // A string of a resource module loaded as data; false when the module or the string is missing.
+    virtual bool LoadResourceString(const Text& module, std::uint32_t id, Text& text) = 0;
+    // The first translation of the module's version information; 1033 when it has none.
+    virtual std::uint16_t ResourceLanguage(const Text& module) = 0;
+    // Asks the watermark module to draw the image file of a text watermark at imagePath, with the
+    // texts of the resource module; false when the module or its functions fail.
+    virtual bool CreateTextWatermarkImage(const Text& watermarkModule, const Text& resourceModule, const Text& text,
+                                          const Text& imagePath) = 0;
+
     // The custom-media summary of the driver-side utility library at modulePath; false when the
     // module or its definition file is missing.
     virtual bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) = 0;

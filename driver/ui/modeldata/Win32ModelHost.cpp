@@ -315,6 +315,45 @@ bool Win32ModelHost::WriteProfileValue(const Text& file, const Text& section, co
 
 bool Win32ModelHost::RemoveFile(const Text& path) { return DeleteFileW(W(path)) != FALSE; }
 
+bool Win32ModelHost::LoadResourceString(const Text& module, std::uint32_t id, Text& text) {
+    UniqueModule m(LoadLibraryExW(W(module), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!m) return false;
+    const wchar_t* resource = nullptr;
+    const int n = LoadStringW(m.get(), id, reinterpret_cast<LPWSTR>(&resource), 0);
+    if (n <= 0 || !resource) return false;
+    text = Text(reinterpret_cast<const char16_t*>(resource), static_cast<std::size_t>(n));
+    return true;
+}
+
+std::uint16_t Win32ModelHost::ResourceLanguage(const Text& module) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(W(module), &ignored);
+    if (size == 0) return 1033;
+    std::vector<BYTE> info(size);
+    if (!GetFileVersionInfoW(W(module), 0, size, info.data())) return 1033;
+    WORD* translation = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+        length < 4 || !translation)
+        return 1033;
+    return translation[0];
+}
+
+bool Win32ModelHost::CreateTextWatermarkImage(const Text& watermarkModule, const Text& resourceModule, const Text& text,
+                                              const Text& imagePath) {
+    UniqueModule module(LoadLibraryW(W(watermarkModule)));
+    UniqueModule resources(LoadLibraryExW(W(resourceModule), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!module || !resources) return false;
+    using ParseFn = int (*)(const wchar_t*, void*);
+    using CreateFn = int (*)(HMODULE, void*, const wchar_t*);
+    auto parse = reinterpret_cast<ParseFn>(GetProcAddress(module.get(), "PreParseWBFCreateInfo"));
+    auto create = reinterpret_cast<CreateFn>(GetProcAddress(module.get(), "PreCreateTextWBF"));
+    if (!parse || !create) return false;
+    std::vector<BYTE> info(1564, 0);
+    parse(W(text), info.data());
+    return create(resources.get(), info.data(), W(imagePath)) != 0 && FileExists(imagePath);
+}
+
 IModelHost& SystemModelHost() {
     static Win32ModelHost host;
     return host;

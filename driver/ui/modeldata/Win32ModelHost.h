@@ -28,6 +28,10 @@ public:
     bool CreateFolder(const Text& path, bool everyoneReadWrite) override;
     Text WindowsDirectory() override;
     Text SystemDirectory() override;
+    bool LoadResourceString(const Text& module, std::uint32_t id, Text& text) override;
+    std::uint16_t ResourceLanguage(const Text& module) override;
+    bool CreateTextWatermarkImage(const Text& watermarkModule, const Text& resourceModule, const Text& text,
+                                  const Text& imagePath) override;
     bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override;
 };
 
