@@ -87,3 +87,30 @@ int AcLayoutPixelKind(std::int32_t format) {
     default: return 1;
   }
 }
+
+namespace {
+
+constexpr double kSrgbD50[9] = {0.43607, 0.38515, 0.14307, 0.22249, 0.71687, 0.06061, 0.01392, 0.09708, 0.7141};
+constexpr double kAdobeD50[9] = {0.60974, 0.20528, 0.14919, 0.31111, 0.62567, 0.06322, 0.01947, 0.06087, 0.74457};
+
+std::int32_t SpaceMatrix(const AcColourSpace* space, const double* defaults, double matrix[9], double* gamma) {
+  if (matrix == nullptr || gamma == nullptr) return -1;
+  if (space == nullptr) {
+    for (int i = 0; i < 9; ++i) matrix[i] = defaults[i];
+    *gamma = 2.2;
+    return 0;
+  }
+  for (int i = 0; i < 9; ++i) matrix[i] = space->matrix[i] / 10000.0;
+  *gamma = space->gammaTenths / 10.0;
+  return 0;
+}
+
+}  // namespace
+
+std::int32_t AcGetSpaceMatrix(const AcWorkConfig* config, double matrix[9], double* gamma) {
+  return SpaceMatrix(config != nullptr ? config->referenceSpace : nullptr, kSrgbD50, matrix, gamma);
+}
+
+std::int32_t AcGetImageSpaceMatrix(const AcWorkConfig* config, double matrix[9], double* gamma) {
+  return SpaceMatrix(config != nullptr ? config->imageSpace : nullptr, kAdobeD50, matrix, gamma);
+}

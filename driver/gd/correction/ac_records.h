@@ -108,3 +108,34 @@ static_assert(offsetof(AcParamData, path) == 12 && offsetof(AcParamData, colourS
               offsetof(AcParamData, gammaTenths) == 20 && sizeof(AcParamData) == 24,
               "AcParamData, 32-bit layout");
 #endif
+
+// A colour space of the work configuration: gamma x 10 (twice), a flag set when the gamma is
+// negative, and the RGB-to-XYZ matrix in 1/10000.
+struct AcColourSpace {
+  std::int32_t gammaTenths;
+  std::int32_t gammaTenths2;
+  std::int32_t negativeGamma;
+  std::int32_t matrix[9];
+};
+
+// The description of the rows the engine works on.
+struct AcWorkConfig {
+  std::int32_t rowBytes;
+  std::int32_t bitsPerChannel;   // 8
+  std::int32_t pixelKind;        // of the input rows
+  std::int32_t originX;
+  std::int32_t originY;
+  std::int32_t partWidth;        // the rows at hand: a tile, or the whole image
+  std::int32_t partHeight;
+  std::int32_t fullWidth;        // the whole image
+  std::int32_t fullHeight;
+  const AcColourSpace* referenceSpace;  // owned by the engine
+  const AcColourSpace* imageSpace;
+  std::int32_t outPixelKind;     // of the output rows
+};
+
+// The reference-space and image-space matrix (nine doubles) and gamma of a work configuration;
+// without a record the defaults: sRGB adapted to D50 (reference) and Adobe RGB (1998) adapted
+// to D50 (image), gamma 2.2.
+std::int32_t AcGetSpaceMatrix(const AcWorkConfig* config, double matrix[9], double* gamma);
+std::int32_t AcGetImageSpaceMatrix(const AcWorkConfig* config, double matrix[9], double* gamma);
