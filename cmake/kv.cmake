@@ -17,9 +17,15 @@
 #       machine-wide, so such tests run one at a time in a Wine prefix of their own, where the
 #       other tests' log calls neither reach their reader nor wait on a reader they stalled.
 #   kv_benchmark(<target> SOURCES ... [LINK ...])      native build only
-#   kv_fuzz(<target> SOURCES ... [LINK ...])           native build only; a libFuzzer-style
+#   kv_fuzz(<target> SOURCES ... [LINK ...] [RUNS <n>])  native build only; a libFuzzer-style
 #       entry point (LLVMFuzzerTestOneInput) run by our bounded driver as a ctest, so every
-#       test run fuzzes a little; with clang and -DKV_LIBFUZZER=ON it links libFuzzer instead.
+#       test run fuzzes a little. Its seed corpus is tests/corpus/<target> of the folder that
+#       calls it (corpus/<target> when it is called from a tests/ folder); every input that
+#       ever failed lies in the corpus's regressions/ folder and is replayed by the same ctest.
+#       With clang and -DKV_LIBFUZZER=ON (the build/fuzz build of `tools/kv fuzz`) it links
+#       libFuzzer instead, and all of our code is built with coverage instrumentation, so the
+#       fuzzer follows coverage through every library the target links. Each target is listed
+#       in <build>/fuzz/targets.txt (name, program, corpus folder) for tools/fuzz/kv-fuzz.
 
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -63,6 +69,18 @@ if(KV_WINDOWS)
 elseif(KV_SANITIZE)
   target_compile_options(kv_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(kv_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(KV_LIBFUZZER)
+  if(NOT KV_NATIVE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KV_LIBFUZZER needs the native build with clang (CXX=clang++)")
+  endif()
+  # Coverage instrumentation (without the fuzzer's main) for every library of ours, so that a
+  # fuzz target sees the edges of the code it calls, not only its own source.
+  target_compile_options(kv_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+if(KV_NATIVE)
+  set(KV_FUZZ_LIST ${CMAKE_BINARY_DIR}/fuzz/targets.txt)
+  file(WRITE ${KV_FUZZ_LIST} "")
 endif()
 
 function(kv_setup_dependencies)
@@ -181,6 +199,15 @@ function(kv_fuzz target)
   if(NOT A_RUNS)
     set(A_RUNS 20000)
   endif()
+  get_filename_component(here_name ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(here_name STREQUAL "tests")
+    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${target})
+  else()
+    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/tests/corpus/${target})
+  endif()
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "fuzz target ${target}: no seed corpus at ${corpus}")
+  endif()
   if(KV_LIBFUZZER)
     add_executable(${target} ${A_SOURCES})
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
@@ -190,9 +217,10 @@ function(kv_fuzz target)
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   target_link_libraries(${target} PRIVATE kv_options ${A_LINK})
+  file(APPEND ${KV_FUZZ_LIST} "${target}\t${CMAKE_BINARY_DIR}/fuzz/${target}\t${corpus}\n")
   if(NOT KV_LIBFUZZER)
-    set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/tests/corpus/${target})
-    add_test(NAME native.${target} COMMAND ${target} --runs=${A_RUNS} --seed=1 ${corpus})
+    # The seed corpus, then every kept failing input, then seeded mutations of them all.
+    add_test(NAME native.${target} COMMAND ${target} --runs=${A_RUNS} --seed=1 ${corpus} ${corpus}/regressions)
     set_tests_properties(native.${target} PROPERTIES TIMEOUT 300 LABELS native)
   endif()
 endfunction()

@@ -1,5 +1,6 @@
 #include "driver/gd/raster/mode_record.h"
 
+#include <cstdint>
 #include <new>
 
 #include "driver/gd/raster/byte_reader.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr uint16_t kMagic = 5;
 constexpr uint16_t kMaxVersion = 2;
+constexpr int32_t kVariantOffsetLimit = INT32_MAX - 0x20000;
 
 bool ReadHead(ByteReader& r, uint16_t* version) {
     const uint16_t magic = r.U16();
@@ -328,6 +330,9 @@ int ParsePrintModeRecord(CbMemory* mem, const uint8_t* bytes, int64_t size, int 
         rec->rowCount < 0 || rec->rowCount > s.headRowCount || templateCount < 0 || o.payloadLength > 255 ||
         o.baseUnit <= 0 || o.columnResolution <= 0 || o.rowResolution <= 0 || rec->passSpan > (1 << 20))
         return D;
+    // The page's start position is the variant offset moved by row line offsets (16 bits each
+    // way): an offset without room for them cannot be placed in 32 bits.
+    if (s.variantOffset < -kVariantOffsetLimit || s.variantOffset > kVariantOffsetLimit) return D;
 
     int code = ParseMaskItems(r, mem, maskItemCount, rec);
     if (code) return code;

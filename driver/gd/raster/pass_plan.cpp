@@ -603,7 +603,9 @@ int IracStartPassState(PassState* st, int32_t planLines, int planeCount, const u
     if (e != 0)
         for (int i = 0; i < j; ++i) st->planeOffsets[i] = static_cast<int16_t>(st->planeOffsets[i] - e);
     st->topShift = st->planeOffsets[minPlane];
-    *startPosition = s.variantOffset - st->topShift + d;
+    const int64_t start = static_cast<int64_t>(s.variantOffset) - st->topShift + d;
+    if (start < INT32_MIN || start > INT32_MAX) return kIracModeRecordDamaged;
+    *startPosition = static_cast<int32_t>(start);
     for (int i = 0; i < j; ++i) {
         int rank = 0;
         // Rank = number of distinct keys smaller than this one.

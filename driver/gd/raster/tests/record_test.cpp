@@ -2,10 +2,13 @@
 // lengths and facts; versions, variants, template selection; damaged and lying records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "driver/gd/raster/irac_codes.h"
 #include "driver/gd/raster/mode_record.h"
+#include "driver/gd/raster/pass_plan.h"
 #include "driver/gd/raster/tests/testkit.h"
 
 namespace kv::raster {
@@ -323,6 +326,56 @@ TEST(ModeRecords, LyingCountsAreRefused) {
         q.h.sizeOverride[112] = -1;
         EXPECT_EQ(q.Load(112), kIracModeRecordDamaged);
         EXPECT_EQ(q.h.liveBlocks, 0);
+    }
+}
+
+// The page's start position is the selected variant's offset moved by the row offsets: an
+// offset too near either end of 32 bits to be moved is refused at load; any other is planned
+// with the same shift as the shipped one.
+TEST(ModeRecords, VariantOffsetsThatCannotBePlacedAreRefused) {
+    const Bytes shipped = test::ShippedResources().at(112);
+    constexpr size_t kVariant3Offset = 475 + 3 * 4;
+    auto startPosition = [](Parsed& p, int32_t* start) {
+        IracOptionParam options{};
+        CbArray<PassState> state;
+        if (!state.Allocate(&p.mem, 1)) return -1;
+        PassState& ps = state[0];
+        ps.options = &options;
+        ps.mem = &p.mem;
+        ps.summary = &p.rec->summary;
+        ps.record = p.rec;
+        const ModeSummary& s = p.rec->summary;
+        uint8_t colours[16] = {};
+        for (int i = 0; i < 16 && i < s.rowCount; ++i) colours[i] = s.rowColourCodes[i];
+        int16_t special = -1;
+        const int rc = IracStartPassState(&ps, 500, std::min<int>(6, s.rowCount), colours, 15, start, &special);
+        IracEndPassState(&ps);
+        return rc;
+    };
+    Parsed reference;
+    ASSERT_EQ(reference.Load(112), 0);
+    const int32_t shippedOffset = reference.rec->summary.variantOffset;
+    int32_t shippedStart = 0;
+    ASSERT_EQ(startPosition(reference, &shippedStart), 0);
+
+    constexpr int32_t kLimit = INT32_MAX - 0x20000;  // room for two 16-bit offsets either way
+    for (int32_t offset : {INT32_MIN, -2147459519, -kLimit - 1, kLimit + 1, INT32_MAX}) {
+        Parsed p;
+        Bytes b = shipped;
+        PutI32(b, kVariant3Offset, offset);
+        p.h.resources[112] = b;
+        EXPECT_EQ(p.Load(112), kIracModeRecordDamaged) << offset;
+        EXPECT_EQ(p.h.liveBlocks, 0);
+    }
+    for (int32_t offset : {-kLimit, -2000000000, 2000000000, kLimit}) {
+        Parsed p;
+        Bytes b = shipped;
+        PutI32(b, kVariant3Offset, offset);
+        p.h.resources[112] = b;
+        ASSERT_EQ(p.Load(112), 0) << offset;
+        int32_t start = 0;
+        ASSERT_EQ(startPosition(p, &start), 0) << offset;
+        EXPECT_EQ(static_cast<int64_t>(start) - offset, static_cast<int64_t>(shippedStart) - shippedOffset);
     }
 }
 
