@@ -18,7 +18,7 @@ enum RangeRef : int {
   R_GREY, R_HUE_A, R_HUE_B, R_HUE_SAT, R_GREY_B, R_SAT_BAND,
 };
 
-struct SettingSpec {
+struct SettingDef {
   std::int16_t kind;
   std::int32_t value;       // kinds 0-4
   std::int16_t triple[3];   // kind 8
@@ -26,28 +26,28 @@ struct SettingSpec {
   int component;            // kind 7: the component of a single range
 };
 
-struct ResultSpec {
+struct ResultDef {
   std::int16_t kind;
   int channels;
   int cells;                // channel results: cells; extrema: capacity
 };
 
-struct NodeSpec {
+struct NodeDef {
   std::int16_t kind;
   int grid;
-  SettingSpec settings[6];
+  SettingDef settings[6];
   int settingCount;
-  ResultSpec results[4];
+  ResultDef results[4];
   int resultCount;
 };
 
-constexpr SettingSpec Extrema(std::int16_t a, std::int16_t b, std::int16_t c) { return {AC_SET_EXTREMA, 0, {a, b, c}, R_NONE, 0}; }
-constexpr SettingSpec Value(std::int16_t kind, std::int32_t v) { return {kind, v, {0, 0, 0}, R_NONE, 0}; }
-constexpr SettingSpec Range(int ref, int component = 0) { return {AC_SET_RANGE, 0, {0, 0, 0}, ref, component}; }
+constexpr SettingDef Extrema(std::int16_t a, std::int16_t b, std::int16_t c) { return {AC_SET_EXTREMA, 0, {a, b, c}, R_NONE, 0}; }
+constexpr SettingDef Value(std::int16_t kind, std::int32_t v) { return {kind, v, {0, 0, 0}, R_NONE, 0}; }
+constexpr SettingDef Range(int ref, int component = 0) { return {AC_SET_RANGE, 0, {0, 0, 0}, ref, component}; }
 
 // A region range stands for three settings (hue, saturation, value: components 4, 5, 6); the
 // RGB box for three (components 1, 2, 3); a neutral box for two (components 5, 6).
-constexpr NodeSpec kProgram[kAcStatsNodes] = {
+constexpr NodeDef kProgram[kAcStatsNodes] = {
     {0, 1, {Extrema(2, 10, 5)}, 1, {{AC_RES_LEVELS, 3, 1}, {AC_RES_EXTREMA, 3, 5}}, 2},
     {0, 1, {Extrema(0, 5, 20)}, 1, {{AC_RES_EXTREMA, 3, 20}}, 1},
     {1, 1, {Value(AC_SET_UPPER, 0), Extrema(2, 10, 5)}, 2,
@@ -74,8 +74,8 @@ constexpr NodeSpec kProgram[kAcStatsNodes] = {
     {4, 1, {Range(R_HUE_B, 4), Range(R_HUE_SAT, 5)}, 2, {{AC_RES_COUNTED, 1, 1}}, 1},
 };
 
-// Number of setting entries a spec stands for.
-int Width(const SettingSpec& s) {
+// Number of setting entries a def stands for.
+int Width(const SettingDef& s) {
   if (s.kind != AC_SET_RANGE) return 1;
   switch (s.range) {
     case R_REGION1: case R_REGION2: case R_REGION3: case R_REGION4: case R_REGION5: case R_RGB_BOX: return 3;
@@ -84,18 +84,18 @@ int Width(const SettingSpec& s) {
   }
 }
 
-int SettingEntries(const NodeSpec& n) {
+int SettingEntries(const NodeDef& n) {
   int count = 2;  // grid columns and rows
   for (int i = 0; i < n.settingCount; ++i) count += Width(n.settings[i]);
   return count;
 }
 
-// The (component, range) pairs a range spec stands for.
-int RangePairs(const AcEngineSettings* s, const SettingSpec& spec, int component[3], AcRange16 pair[3]) {
+// The (component, range) pairs a range def stands for.
+int RangePairs(const AcEngineSettings* s, const SettingDef& def, int component[3], AcRange16 pair[3]) {
   const AcReferenceColours& r = s->reference;
-  switch (spec.range) {
+  switch (def.range) {
     case R_REGION1: case R_REGION2: case R_REGION3: case R_REGION4: case R_REGION5: {
-      const int g = spec.range - R_REGION1;
+      const int g = def.range - R_REGION1;
       for (int k = 0; k < 3; ++k) {
         component[k] = 4 + k;
         pair[k] = r.groupRanges[g][k];
@@ -112,13 +112,13 @@ int RangePairs(const AcEngineSettings* s, const SettingSpec& spec, int component
     case R_NEUTRAL_B:
       for (int k = 0; k < 2; ++k) {
         component[k] = 5 + k;
-        pair[k] = spec.range == R_NEUTRAL_A ? r.meanRangesA[k] : r.meanRangesB[k];
+        pair[k] = def.range == R_NEUTRAL_A ? r.meanRangesA[k] : r.meanRangesB[k];
       }
       return 2;
     default: {
       static constexpr int kFixed[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5};  // R_GREY .. R_SAT_BAND
-      component[0] = spec.component;
-      pair[0] = r.fixedRanges[kFixed[spec.range]];
+      component[0] = def.component;
+      pair[0] = r.fixedRanges[kFixed[def.range]];
       return 1;
     }
   }
@@ -214,21 +214,21 @@ std::int32_t AcGetResultBlock(const AcResultEntry* results, int index, std::int1
 std::int32_t AcAllocStatsProgram(AcStatsNode* nodes, int count) {
   if (nodes == nullptr || count < kAcStatsNodes) return -1;
   for (int n = 0; n < kAcStatsNodes; ++n) {
-    const NodeSpec& spec = kProgram[n];
+    const NodeDef& def = kProgram[n];
     AcStatsNode& node = nodes[n];
-    if (AcAllocNodeEntries(&node, SettingEntries(spec), spec.resultCount) != 0) return -1;
+    if (AcAllocNodeEntries(&node, SettingEntries(def), def.resultCount) != 0) return -1;
     int e = 2;
-    for (int i = 0; i < spec.settingCount; ++i) {
-      for (int w = 0; w < Width(spec.settings[i]); ++w, ++e) {
-        const std::int16_t kind = spec.settings[i].kind;
+    for (int i = 0; i < def.settingCount; ++i) {
+      for (int w = 0; w < Width(def.settings[i]); ++w, ++e) {
+        const std::int16_t kind = def.settings[i].kind;
         if (kind == AC_SET_RANGE || kind == AC_SET_EXTREMA) {
           if (AcAllocSettingValue(&node.settings[e]) != 0) return -1;
           node.settings[e].kind = kind;  // kept so that a failure later frees the block
         }
       }
     }
-    for (int i = 0; i < spec.resultCount; ++i) {
-      const ResultSpec& r = spec.results[i];
+    for (int i = 0; i < def.resultCount; ++i) {
+      const ResultDef& r = def.results[i];
       AcResultEntry& entry = node.results[i];
       entry.kind = r.kind;
       std::int32_t rc;
@@ -251,16 +251,16 @@ std::int32_t AcBuildStatsProgram(const AcEngineSettings* settings, AcStatsProgra
     return -1;
   }
   for (int n = 0; n < kAcStatsNodes; ++n) {
-    const NodeSpec& spec = kProgram[n];
+    const NodeDef& def = kProgram[n];
     AcStatsNode& node = program->nodes[n];
-    node.kind = spec.kind;
+    node.kind = def.kind;
     node.settings[0].kind = AC_SET_COLUMNS;
-    node.settings[0].value = spec.grid;
+    node.settings[0].value = def.grid;
     node.settings[1].kind = AC_SET_ROWS;
-    node.settings[1].value = spec.grid;
+    node.settings[1].value = def.grid;
     int e = 2;
-    for (int i = 0; i < spec.settingCount; ++i) {
-      const SettingSpec& s = spec.settings[i];
+    for (int i = 0; i < def.settingCount; ++i) {
+      const SettingDef& s = def.settings[i];
       if (s.kind == AC_SET_RANGE) {
         int component[3];
         AcRange16 pair[3];
