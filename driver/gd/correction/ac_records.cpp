@@ -1,5 +1,7 @@
 #include "driver/gd/correction/ac_records.h"
 
+#include "driver/gd/correction/ac_spaces.h"
+
 namespace {
 
 bool ValidMode(std::int32_t mode) {
@@ -90,8 +92,6 @@ int AcLayoutPixelKind(std::int32_t format) {
 
 namespace {
 
-constexpr double kSrgbD50[9] = {0.43607, 0.38515, 0.14307, 0.22249, 0.71687, 0.06061, 0.01392, 0.09708, 0.7141};
-constexpr double kAdobeD50[9] = {0.60974, 0.20528, 0.14919, 0.31111, 0.62567, 0.06322, 0.01947, 0.06087, 0.74457};
 
 std::int32_t SpaceMatrix(const AcColourSpace* space, const double* defaults, double matrix[9], double* gamma) {
   if (matrix == nullptr || gamma == nullptr) return -1;
@@ -108,9 +108,9 @@ std::int32_t SpaceMatrix(const AcColourSpace* space, const double* defaults, dou
 }  // namespace
 
 std::int32_t AcGetSpaceMatrix(const AcWorkConfig* config, double matrix[9], double* gamma) {
-  return SpaceMatrix(config != nullptr ? config->referenceSpace : nullptr, kSrgbD50, matrix, gamma);
+  return SpaceMatrix(config != nullptr ? config->referenceSpace : nullptr, kAcSrgbD50, matrix, gamma);
 }
 
 std::int32_t AcGetImageSpaceMatrix(const AcWorkConfig* config, double matrix[9], double* gamma) {
-  return SpaceMatrix(config != nullptr ? config->imageSpace : nullptr, kAdobeD50, matrix, gamma);
+  return SpaceMatrix(config != nullptr ? config->imageSpace : nullptr, kAcAdobeD50, matrix, gamma);
 }

@@ -7,11 +7,10 @@
 #include "driver/gd/correction/ac_curves.h"
 #include "driver/gd/correction/ac_int.h"
 #include "driver/gd/correction/ac_scene_stats.h"
+#include "driver/gd/correction/ac_spaces.h"
 
 namespace {
 
-constexpr double kSrgbD50[9] = {0.43607, 0.38515, 0.14307, 0.22249, 0.71687, 0.06061, 0.01392, 0.09708, 0.7141};
-constexpr double kAdobeD50[9] = {0.60974, 0.20528, 0.14919, 0.31111, 0.62567, 0.06322, 0.01947, 0.06087, 0.74457};
 
 std::int32_t SpaceOf(const AcSpaceBlock* block, const double* defaults, double matrix[9], double* exponent) {
   if (matrix == nullptr || exponent == nullptr) return -1;
@@ -220,17 +219,17 @@ std::int32_t HsvToLab(const std::uint32_t* block, int cell, const AcChannelResul
 }  // namespace
 
 std::int32_t AcGetInputColourSpace(const AcAnalysisContext* context, double matrix[9], double* exponent) {
-  return SpaceOf(context != nullptr ? context->inputSpace : nullptr, kSrgbD50, matrix, exponent);
+  return SpaceOf(context != nullptr ? context->inputSpace : nullptr, kAcSrgbD50, matrix, exponent);
 }
 
 std::int32_t AcGetOutputColourSpace(const AcAnalysisContext* context, double matrix[9], double* exponent) {
-  return SpaceOf(context != nullptr ? context->outputSpace : nullptr, kAdobeD50, matrix, exponent);
+  return SpaceOf(context != nullptr ? context->outputSpace : nullptr, kAcAdobeD50, matrix, exponent);
 }
 
 std::int32_t AcMakeRgbDefinition(const double* matrix, double exponent, int invert, AcRgbDefinition* out) {
   if (out == nullptr) return -1;
   std::memset(out, 0, sizeof *out);
-  const double* m = matrix != nullptr ? matrix : kSrgbD50;
+  const double* m = matrix != nullptr ? matrix : kAcSrgbD50;
   const double e = matrix != nullptr ? exponent : 2.2;
   for (int i = 0; i < 9; ++i) out->matrix.m[i / 3][i % 3] = {ac::TruncSat(m[i] * 65536), 65536};
   out->matrix.rows = out->matrix.columns = 3;

@@ -48,19 +48,6 @@ kvcorrect::Picture Scene(int kind, int w, int h) {
   return p;
 }
 
-std::uint32_t Checksum(const kvcorrect::Analysis& a) {
-  std::uint32_t h = 2166136261u;
-  auto mix = [&](const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
-  };
-  mix(&a.stats, sizeof a.stats);
-  mix(&a.working, sizeof a.working);
-  mix(&a.amounts, sizeof a.amounts);
-  mix(a.sample.rgb.data(), a.sample.rgb.size());
-  return h;
-}
-
 kvcorrect::Analysis Analyse(int kind, int w, int h, int mode) {
   const kvcorrect::Picture p = Scene(kind, w, h);
   AcParams params{};
@@ -103,7 +90,7 @@ TEST(CorrectionAnalysis, SameResultsInEveryBuild) {
       {2, 1001, 600, 12, 0x65d8184eu}, {1, 300, 240, 3, 0xfe3b7744u},
   };
   for (const auto& c : cases) {
-    const std::uint32_t sum = Checksum(Analyse(c.kind, c.w, c.h, c.mode));
+    const std::uint32_t sum = kvcorrect::Checksum(Analyse(c.kind, c.w, c.h, c.mode));
     std::printf("scene %d %dx%d mode %d: %08x\n", c.kind, c.w, c.h, c.mode, sum);
     EXPECT_EQ(c.sum, sum) << "scene " << c.kind << " " << c.w << "x" << c.h << " mode " << c.mode;
   }

@@ -61,6 +61,19 @@ bool AnalysePicture(const std::uint8_t* rgb, int width, int height, const AcPara
   return true;
 }
 
+std::uint32_t Checksum(const Analysis& a) {
+  std::uint32_t h = 2166136261u;
+  auto mix = [&](const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
+  };
+  mix(&a.stats, sizeof a.stats);
+  mix(&a.working, sizeof a.working);
+  mix(&a.amounts, sizeof a.amounts);
+  mix(a.sample.rgb.data(), a.sample.rgb.size());
+  return h;
+}
+
 std::string Report(const Analysis& a) {
   std::string s;
   char line[512];

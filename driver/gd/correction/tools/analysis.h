@@ -30,6 +30,10 @@ struct Analysis {
 bool AnalysePicture(const std::uint8_t* rgb, int width, int height, const AcParams& params, Analysis* out,
                     void (*tune)(AcEngineSettings*, void*) = nullptr, void* tuneData = nullptr);
 
+// FNV-1a over the statistics, the working copy, the amounts and the sample: the same in every
+// build.
+std::uint32_t Checksum(const Analysis& a);
+
 // A readable report of the analysis.
 std::string Report(const Analysis& a);
 

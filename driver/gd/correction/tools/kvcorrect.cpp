@@ -20,20 +20,6 @@ int Usage() {
   return 2;
 }
 
-// FNV-1a over the analysis results: the same in every build.
-std::uint32_t Checksum(const kvcorrect::Analysis& a) {
-  std::uint32_t h = 2166136261u;
-  auto mix = [&](const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
-  };
-  mix(&a.stats, sizeof a.stats);
-  mix(&a.working, sizeof a.working);
-  mix(&a.amounts, sizeof a.amounts);
-  mix(a.sample.rgb.data(), a.sample.rgb.size());
-  return h;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +57,7 @@ int main(int argc, char** argv) {
   const bool ok = kvcorrect::AnalysePicture(picture.rgb.data(), picture.width, picture.height, params, &a);
   std::printf("picture           %s, %d x %d, mode %d\n", image.c_str(), picture.width, picture.height, params.mode);
   std::fputs(kvcorrect::Report(a).c_str(), stdout);
-  std::printf("checksum          %08x\n", Checksum(a));
+  std::printf("checksum          %08x\n", kvcorrect::Checksum(a));
   if (!samplePath.empty() && !kvcorrect::WritePictureFile(samplePath, a.sample, &error)) {
     std::fprintf(stderr, "kvcorrect: %s: %s\n", samplePath.c_str(), error.c_str());
     return 1;
