@@ -1,5 +1,9 @@
 #include "platform/clock.h"
 
+#ifdef _WIN32
+#include "platform/emulated_forms.h"
+#endif
+
 #include <chrono>
 #include <thread>
 
@@ -32,6 +36,33 @@ public:
 #endif
 };
 
+#ifdef _WIN32
+// A clock served by a forms record (the emulated platform's).
+class FormsClock : public Clock {
+public:
+    explicit FormsClock(const KvPlatformForms& forms) : m_forms(forms) {}
+    uint64_t NowMs() override { return m_forms.GetTickCount64(); }
+    void SleepMs(uint32_t ms) override { m_forms.Sleep(ms); }
+    DWORD WaitForObject(HANDLE handle, DWORD timeoutMs) override
+    {
+        return m_forms.WaitForMultipleObjects(1, &handle, TRUE, timeoutMs);
+    }
+    DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs) override
+    {
+        return m_forms.WaitForMultipleObjects(count, handles, waitAll, timeoutMs);
+    }
+    BOOL SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD timeoutMs, ULONG flags) override
+    {
+        return m_forms.SleepConditionVariableSRW(condition, lock, timeoutMs, flags);
+    }
+    void WallTime(FILETIME* utc) override { m_forms.GetSystemTimeAsFileTime(utc); }
+    DWORD TimeZone(TIME_ZONE_INFORMATION* zone) override { return m_forms.GetTimeZoneInformation(zone); }
+
+private:
+    const KvPlatformForms& m_forms;
+};
+#endif
+
 std::atomic<Clock*> g_current{nullptr};
 
 }  // namespace
@@ -43,7 +74,14 @@ Clock& SystemClock() {
 
 Clock& CurrentClock() {
     Clock* c = g_current.load();
-    return c ? *c : SystemClock();
+    if (c != nullptr) return *c;
+#ifdef _WIN32
+    if (EmulatedForms() != nullptr) {
+        static FormsClock emulated(CurrentForms());
+        return emulated;
+    }
+#endif
+    return SystemClock();
 }
 
 ScopedClock::ScopedClock(Clock& clock) : m_previous(g_current.exchange(&clock)) {}
@@ -56,6 +94,52 @@ void ManualClock::SleepMs(uint32_t ms) {
 }
 
 #ifdef _WIN32
+BOOL Clock::SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD timeoutMs, ULONG flags)
+{
+    return SleepConditionVariableSRW(condition, lock, timeoutMs, flags);
+}
+
+void Clock::WallTime(FILETIME* utc) { GetSystemTimeAsFileTime(utc); }
+
+DWORD Clock::TimeZone(TIME_ZONE_INFORMATION* zone) { return GetTimeZoneInformation(zone); }
+
+FILETIME WallTimeUtc()
+{
+    FILETIME utc{};
+    CurrentClock().WallTime(&utc);
+    return utc;
+}
+
+SYSTEMTIME LocalTimeNow()
+{
+    Clock& clock = CurrentClock();
+    FILETIME utc{};
+    clock.WallTime(&utc);
+    TIME_ZONE_INFORMATION zone{};
+    clock.TimeZone(&zone);
+    SYSTEMTIME universal{}, local{};
+    FileTimeToSystemTime(&utc, &universal);
+    if (!SystemTimeToTzSpecificLocalTime(&zone, &universal, &local)) local = universal;
+    return local;
+}
+
+int64_t UnixTimeNow()
+{
+    const FILETIME utc = WallTimeUtc();
+    const uint64_t ticks = (static_cast<uint64_t>(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
+    return static_cast<int64_t>(ticks / 10000000ull) - 11644473600ll;
+}
+
+BOOL ManualClock::SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD timeoutMs, ULONG flags)
+{
+    if (timeoutMs == INFINITE) return SleepConditionVariableSRW(condition, lock, INFINITE, flags);
+    if (SleepConditionVariableSRW(condition, lock, 0, flags)) return TRUE;
+    m_now += timeoutMs;
+    m_slept += timeoutMs;
+    SetLastError(ERROR_TIMEOUT);
+    return FALSE;
+}
+
 DWORD ManualClock::WaitForObject(HANDLE handle, DWORD timeoutMs) {
     return WaitForObjects(1, &handle, TRUE, timeoutMs);
 }

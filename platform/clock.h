@@ -22,10 +22,18 @@ public:
     // WaitForSingleObject with the clock's idea of the time-out.
     virtual DWORD WaitForObject(HANDLE handle, DWORD timeoutMs) = 0;
     virtual DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs) = 0;
+    // SleepConditionVariableSRW with the clock's idea of the time-out (FALSE with ERROR_TIMEOUT
+    // when it passed; a TRUE return may be spurious, as with the system's).
+    virtual BOOL SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD timeoutMs, ULONG flags);
+    // Wall time (UTC) and the time zone that local times are taken in.
+    virtual void WallTime(FILETIME* utc);
+    virtual DWORD TimeZone(TIME_ZONE_INFORMATION* zone);
 #endif
 };
 
 // The real clock (GetTickCount64, Sleep, WaitForSingleObject; std::chrono natively).
+// With the emulated platform loaded (platform/emulated_forms.h) the current clock is the
+// module's, unless a test installed one of its own.
 Clock& SystemClock();
 
 // The clock in force: the system clock unless a test installed another.
@@ -55,6 +63,7 @@ public:
 #ifdef _WIN32
     DWORD WaitForObject(HANDLE handle, DWORD timeoutMs) override;
     DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs) override;
+    BOOL SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD timeoutMs, ULONG flags) override;
 #endif
     void Advance(uint64_t ms) { m_now += ms; }
     // Total time slept or waited out through this clock.
@@ -70,6 +79,35 @@ inline uint64_t NowMs() { return CurrentClock().NowMs(); }
 inline void SleepMs(uint32_t ms) { CurrentClock().SleepMs(ms); }
 #ifdef _WIN32
 inline DWORD WaitForObject(HANDLE handle, DWORD timeoutMs) { return CurrentClock().WaitForObject(handle, timeoutMs); }
+inline DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs)
+{
+    return CurrentClock().WaitForObjects(count, handles, waitAll, timeoutMs);
+}
+
+// Waits on a condition (the SRW lock held exclusively) until pred() holds or the time-out has
+// passed on the current clock; the result of pred() at the end.
+template <class Pred>
+bool WaitCondition(CONDITION_VARIABLE& condition, SRWLOCK& lock, DWORD timeoutMs, Pred pred)
+{
+    Clock& clock = CurrentClock();
+    const uint64_t deadline = clock.NowMs() + timeoutMs;
+    while (!pred()) {
+        DWORD wait = INFINITE;
+        if (timeoutMs != INFINITE) {
+            const uint64_t now = clock.NowMs();
+            if (now >= deadline) return pred();
+            wait = static_cast<DWORD>(deadline - now);
+        }
+        clock.SleepCondition(&condition, &lock, wait, 0);
+    }
+    return true;
+}
+
+// Wall time: UTC as a FILETIME, and the local time of the clock's time zone.
+FILETIME WallTimeUtc();
+SYSTEMTIME LocalTimeNow();
+// Seconds since 1970-01-01 UTC.
+int64_t UnixTimeNow();
 #endif
 
 }  // namespace kv::platform

@@ -92,7 +92,6 @@ struct NullInvalidTraits {
 };
 
 namespace closers {
-struct CloseHandleFn { static void Close(HANDLE h) noexcept { ::CloseHandle(h); } };
 struct RegCloseKeyFn { static void Close(HKEY h) noexcept { ::RegCloseKey(h); } };
 struct FreeLibraryFn { static void Close(HMODULE h) noexcept { ::FreeLibrary(h); } };
 struct ClosePrinterFn { static void Close(HANDLE h) noexcept { ::ClosePrinter(h); } };

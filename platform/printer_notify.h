@@ -5,10 +5,24 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include "platform/handles.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kv::platform {
+
+// A job item of a change notification: the job and the fields the notification carried.
+struct PrinterJobItem {
+    DWORD jobId = 0;
+    bool hasStatus = false;
+    DWORD status = 0;          // JOB_STATUS_* bits
+    bool hasDocument = false;
+    std::wstring document;
+    bool hasTotalBytes = false;
+    DWORD totalBytes = 0;      // bytes spooled so far
+};
 
 // One registration for changes of a printer; the handle is waitable.
 class PrinterChangeWatch {
@@ -17,6 +31,12 @@ public:
     virtual HANDLE Handle() const = 0;
     // Re-arms the watch after the handle was signalled; the changes seen (PRINTER_CHANGE_*).
     virtual bool Next(DWORD* changes) = 0;
+    // As Next, and the job items the notification carried (status, document name, total
+    // bytes), for watches made with job fields; a form without items gives none.
+    virtual bool Next(DWORD* changes, std::vector<PrinterJobItem>& items) {
+        items.clear();
+        return Next(changes);
+    }
 };
 
 class PrinterChangeNotifier {
@@ -27,7 +47,13 @@ public:
 };
 
 PrinterChangeNotifier& SystemPrinterChangeNotifier();
+// One a test installed, else the emulated platform's when its module is loaded, else the
+// spooler's (which Wine does not serve).
 PrinterChangeNotifier& CurrentPrinterChangeNotifier();
+
+// The same notifications through a forms record, with the job fields status, document and
+// total bytes requested when the filter names job changes.
+PrinterChangeNotifier& EmulatedPrinterChangeNotifier();
 
 class ScopedPrinterChangeNotifier {
 public:
@@ -51,7 +77,7 @@ public:
 
 private:
     friend class FakeWatch;
-    HANDLE m_event;
+    UniqueHandle m_event;
     volatile LONG m_changes = 0;
     int m_watches = 0;
 };

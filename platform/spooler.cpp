@@ -1,47 +1,67 @@
 #include "platform/spooler.h"
 
+#include "platform/emulated_forms.h"
+
 #include <atomic>
 #include <cstring>
 
 namespace kv::platform {
 
 namespace {
-class Win32Spooler : public Spooler {
+// A spooler served by a forms record: the system's functions, or the emulated platform's.
+class FormsSpooler : public Spooler {
 public:
+    explicit FormsSpooler(const KvPlatformForms& forms) : m_f(forms) {}
     BOOL OpenPrinter(LPWSTR name, LPHANDLE handle, LPPRINTER_DEFAULTSW defaults) override
     {
-        return ::OpenPrinterW(name, handle, defaults);
+        return m_f.OpenPrinterW(name, handle, defaults);
     }
-    BOOL ClosePrinter(HANDLE printer) override { return ::ClosePrinter(printer); }
+    BOOL ClosePrinter(HANDLE printer) override { return m_f.ClosePrinter(printer); }
     DWORD StartDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo) override
     {
-        return ::StartDocPrinterW(printer, level, docInfo);
+        return m_f.StartDocPrinterW(printer, level, docInfo);
     }
     BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD count, LPDWORD written) override
     {
-        return ::WritePrinter(printer, data, count, written);
+        return m_f.WritePrinter(printer, data, count, written);
     }
-    BOOL EndDocPrinter(HANDLE printer) override { return ::EndDocPrinter(printer); }
-    BOOL StartPagePrinter(HANDLE printer) override { return ::StartPagePrinter(printer); }
-    BOOL EndPagePrinter(HANDLE printer) override { return ::EndPagePrinter(printer); }
+    BOOL EndDocPrinter(HANDLE printer) override { return m_f.EndDocPrinter(printer); }
+    BOOL StartPagePrinter(HANDLE printer) override { return m_f.StartPagePrinter(printer); }
+    BOOL EndPagePrinter(HANDLE printer) override { return m_f.EndPagePrinter(printer); }
     BOOL GetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) override
     {
-        return ::GetPrinterW(printer, level, buffer, size, needed);
+        return m_f.GetPrinterW(printer, level, buffer, size, needed);
     }
     BOOL SetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command) override
     {
-        return ::SetPrinterW(printer, level, buffer, command);
+        return m_f.SetPrinterW(printer, level, buffer, command);
     }
     BOOL SetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command) override
     {
-        return ::SetJobW(printer, jobId, level, buffer, command);
+        return m_f.SetJobW(printer, jobId, level, buffer, command);
     }
     BOOL EnumJobs(HANDLE printer, DWORD firstJob, DWORD jobCount, DWORD level, LPBYTE buffer, DWORD size,
                   LPDWORD needed, LPDWORD returned) override
     {
-        return ::EnumJobsW(printer, firstJob, jobCount, level, buffer, size, needed, returned);
+        return m_f.EnumJobsW(printer, firstJob, jobCount, level, buffer, size, needed, returned);
+    }
+    BOOL GetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) override
+    {
+        return m_f.GetJobW(printer, jobId, level, buffer, size, needed);
+    }
+    DWORD GetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type, LPBYTE data, DWORD size,
+                           LPDWORD needed) override
+    {
+        return m_f.GetPrinterDataExW(printer, key, value, type, data, size, needed);
+    }
+    DWORD SetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data, DWORD size) override
+    {
+        return m_f.SetPrinterDataExW(printer, key, value, type, data, size);
     }
     DWORD GetLastError() override { return ::GetLastError(); }
+
+private:
+    const KvPlatformForms& m_f;
 };
 
 std::atomic<Spooler*> g_current{nullptr};
@@ -50,14 +70,19 @@ thread_local DWORD t_fakeLastError = 0;
 
 Spooler& SystemSpooler()
 {
-    static Win32Spooler spooler;
+    static FormsSpooler spooler(SystemForms());
     return spooler;
 }
 
 Spooler& CurrentSpooler()
 {
     Spooler* current = g_current.load();
-    return current ? *current : SystemSpooler();
+    if (current != nullptr) return *current;
+    if (EmulatedForms() != nullptr) {
+        static FormsSpooler emulated(CurrentForms());
+        return emulated;
+    }
+    return SystemSpooler();
 }
 
 ScopedSpooler::ScopedSpooler(Spooler& spooler) : m_previous(g_current.exchange(&spooler)) {}
@@ -343,6 +368,62 @@ BOOL FakeSpooler::EnumJobs(HANDLE printer, DWORD firstJob, DWORD jobCount, DWORD
     }
     if (returned) *returned = static_cast<DWORD>(range.size());
     return TRUE;
+}
+
+BOOL FakeSpooler::GetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!Enter(Op::GetJob, lock)) return FALSE;
+    Handle* h = Find(printer);
+    if (h == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    if (level != 1) return Fail(ERROR_INVALID_LEVEL);
+    for (const auto& job : m_jobs) {
+        if (job.id != jobId || job.printer != h->printer || (job.status & JOB_STATUS_DELETED) != 0) continue;
+        const DWORD total = static_cast<DWORD>(sizeof(JOB_INFO_1W) + (job.document.size() + 1) * sizeof(wchar_t));
+        if (needed) *needed = total;
+        if (buffer == nullptr || size < total) return Fail(ERROR_INSUFFICIENT_BUFFER);
+        std::memset(buffer, 0, total);
+        auto* info = reinterpret_cast<JOB_INFO_1W*>(buffer);
+        auto* text = reinterpret_cast<wchar_t*>(buffer + sizeof(JOB_INFO_1W));
+        info->JobId = job.id;
+        info->Status = job.status;
+        info->TotalPages = static_cast<DWORD>(job.pages);
+        std::memcpy(text, job.document.c_str(), (job.document.size() + 1) * sizeof(wchar_t));
+        info->pDocument = text;
+        return TRUE;
+    }
+    return Fail(ERROR_INVALID_PARAMETER);
+}
+
+DWORD FakeSpooler::GetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type, LPBYTE data,
+                                    DWORD size, LPDWORD needed)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!Enter(Op::PrinterData, lock)) return t_fakeLastError;
+    Handle* h = Find(printer);
+    if (h == nullptr) return ERROR_INVALID_HANDLE;
+    if (key == nullptr || value == nullptr) return ERROR_INVALID_PARAMETER;
+    const auto found = m_data.find(h->printer + L"\\" + key + L"\\" + value);
+    if (found == m_data.end()) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = found->second.type;
+    const DWORD total = static_cast<DWORD>(found->second.bytes.size());
+    if (needed) *needed = total;
+    if (data == nullptr || size < total) return ERROR_MORE_DATA;
+    if (total > 0) std::memcpy(data, found->second.bytes.data(), total);
+    return ERROR_SUCCESS;
+}
+
+DWORD FakeSpooler::SetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data, DWORD size)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!Enter(Op::PrinterData, lock)) return t_fakeLastError;
+    Handle* h = Find(printer);
+    if (h == nullptr) return ERROR_INVALID_HANDLE;
+    if (key == nullptr || value == nullptr || (data == nullptr && size > 0)) return ERROR_INVALID_PARAMETER;
+    DataValue& stored = m_data[h->printer + L"\\" + key + L"\\" + value];
+    stored.type = type;
+    stored.bytes.assign(data, data + size);
+    return ERROR_SUCCESS;
 }
 
 DWORD FakeSpooler::GetLastError() { return t_fakeLastError; }

@@ -33,12 +33,19 @@ public:
     virtual BOOL SetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command) = 0;
     virtual BOOL EnumJobs(HANDLE printer, DWORD firstJob, DWORD jobCount, DWORD level, LPBYTE buffer, DWORD size,
                           LPDWORD needed, LPDWORD returned) = 0;
+    virtual BOOL GetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) = 0;
+    // Printer data of the queue (results are Win32 error codes, as the system's).
+    virtual DWORD GetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type, LPBYTE data, DWORD size,
+                                   LPDWORD needed) = 0;
+    virtual DWORD SetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data,
+                                   DWORD size) = 0;
     // The calling thread's last error of this spooler's calls.
     virtual DWORD GetLastError() = 0;
 };
 
 Spooler& SystemSpooler();
-// The spooler in force: the system's unless a test installed another.
+// The spooler in force: one a test installed, else the emulated platform's when its module is
+// loaded (platform/emulated_forms.h), else the system's.
 Spooler& CurrentSpooler();
 
 class ScopedSpooler {
@@ -55,7 +62,8 @@ private:
 // In-memory spooler for tests.
 class FakeSpooler : public Spooler {
 public:
-    enum class Op { Open, StartDoc, Write, EndDoc, StartPage, EndPage, Close, GetPrinter, SetPrinter, SetJob, EnumJobs };
+    enum class Op { Open, StartDoc, Write, EndDoc, StartPage, EndPage, Close, GetPrinter, SetPrinter, SetJob, EnumJobs,
+                    GetJob, PrinterData };
 
     struct Job {
         DWORD id = 0;
@@ -97,9 +105,17 @@ public:
     BOOL SetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command) override;
     BOOL EnumJobs(HANDLE printer, DWORD firstJob, DWORD jobCount, DWORD level, LPBYTE buffer, DWORD size,
                   LPDWORD needed, LPDWORD returned) override;
+    BOOL GetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) override;
+    DWORD GetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type, LPBYTE data, DWORD size,
+                           LPDWORD needed) override;
+    DWORD SetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data, DWORD size) override;
     DWORD GetLastError() override;
 
 private:
+    struct DataValue {
+        DWORD type = 0;
+        std::vector<uint8_t> bytes;
+    };
     struct Handle {
         std::wstring printer;
         DWORD job = 0;  // the document in progress
@@ -125,6 +141,7 @@ private:
     DWORD m_writeLimit = 0;
     std::map<Op, bool> m_held;
     std::function<void(const std::wstring&, const uint8_t*, DWORD)> m_sink;
+    std::map<std::wstring, DataValue> m_data;  // "printer\key\value"
 };
 
 }  // namespace kv::platform

@@ -1,5 +1,7 @@
 #include "platform/usb_devices.h"
 
+#include "platform/emulated_forms.h"
+
 #ifdef _WIN32
 #include <setupapi.h>
 
@@ -66,6 +68,29 @@ public:
     }
 };
 
+// The emulated platform's device list.
+class FormsUsbDeviceList : public UsbDeviceList {
+public:
+    bool Enumerate(const GUID& interfaceClass, std::vector<UsbDeviceInterface>& out) override {
+        out.clear();
+        const KvPlatformForms& forms = CurrentForms();
+        std::vector<KvUsbDeviceRecord> records(8);
+        for (;;) {
+            DWORD count = 0;
+            if (forms.EnumUsbInterfaces(&interfaceClass, records.data(), static_cast<DWORD>(records.size()), &count)) {
+                records.resize(count);
+                break;
+            }
+            if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || count <= records.size()) return false;
+            records.resize(count);
+        }
+        for (const auto& r : records) {
+            out.push_back({r.devicePath, r.hardwareId, r.serialNumber, r.instanceId});
+        }
+        return true;
+    }
+};
+
 std::atomic<UsbDeviceList*> g_current{nullptr};
 
 }  // namespace
@@ -77,7 +102,12 @@ UsbDeviceList& SystemUsbDeviceList() {
 
 UsbDeviceList& CurrentUsbDeviceList() {
     UsbDeviceList* l = g_current.load();
-    return l ? *l : SystemUsbDeviceList();
+    if (l != nullptr) return *l;
+    if (EmulatedForms() != nullptr) {
+        static FormsUsbDeviceList emulated;
+        return emulated;
+    }
+    return SystemUsbDeviceList();
 }
 
 ScopedUsbDeviceList::ScopedUsbDeviceList(UsbDeviceList& list) : m_previous(g_current.exchange(&list)) {}

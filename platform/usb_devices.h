@@ -28,6 +28,7 @@ public:
 };
 
 UsbDeviceList& SystemUsbDeviceList();
+// One a test installed, else the emulated platform's when its module is loaded, else SetupAPI.
 UsbDeviceList& CurrentUsbDeviceList();
 
 class ScopedUsbDeviceList {

@@ -13,16 +13,14 @@ namespace {
 // Lets every account wait on, signal and map the channel's objects.
 struct OpenSecurity {
     SECURITY_ATTRIBUTES attributes{};
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    kv::platform::UniqueLocal descriptor;
     OpenSecurity() {
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;GA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr)) {
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;GA;;;WD)", SDDL_REVISION_1, descriptor.put(),
+                                                                 nullptr)) {
             attributes.nLength = sizeof(attributes);
-            attributes.lpSecurityDescriptor = descriptor;
+            attributes.lpSecurityDescriptor = descriptor.get();
             attributes.bInheritHandle = FALSE;
         }
-    }
-    ~OpenSecurity() {
-        if (descriptor) LocalFree(descriptor);
     }
     SECURITY_ATTRIBUTES* get() { return descriptor ? &attributes : nullptr; }
 };
@@ -43,40 +41,40 @@ bool LogReader::Start(Sink sink, DWORD* error) {
     // The mutex may outlive a reader: every writer keeps its handle for the life of its process.
     // A live reader is recognised by the mapping, which writers only open while they hold the
     // mutex, so it is created under the mutex.
-    m_mutex = CreateMutexW(security.get(), FALSE, kLogMutexName);
+    m_mutex.reset(CreateMutexW(security.get(), FALSE, kLogMutexName));
     if (!m_mutex) return fail();
     // A writer holds the mutex at most while it waits 10 s for the buffer.
-    DWORD waited = WaitForSingleObject(m_mutex, 15000);
+    DWORD waited = WaitForSingleObject(m_mutex.get(), 15000);
     if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
         SetLastError(ERROR_TIMEOUT);
         return fail();
     }
-    m_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, security.get(), PAGE_READWRITE, 0,
-                                   static_cast<DWORD>(kLogRecordSize), kLogBufferName);
-    bool otherReader = m_mapping != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+    m_mapping.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, security.get(), PAGE_READWRITE, 0,
+                                       static_cast<DWORD>(kLogRecordSize), kLogBufferName));
+    bool otherReader = m_mapping && GetLastError() == ERROR_ALREADY_EXISTS;
     if (!m_mapping || otherReader) {
         DWORD code = otherReader ? static_cast<DWORD>(ERROR_ALREADY_EXISTS) : GetLastError();
-        ReleaseMutex(m_mutex);
+        ReleaseMutex(m_mutex.get());
         SetLastError(code);
         return fail();
     }
-    m_bufferReady = CreateEventW(security.get(), FALSE, FALSE, kLogBufferReadyName);
-    m_dataReady = m_bufferReady ? CreateEventW(security.get(), FALSE, FALSE, kLogDataReadyName) : nullptr;
+    m_bufferReady.reset(CreateEventW(security.get(), FALSE, FALSE, kLogBufferReadyName));
+    if (m_bufferReady) m_dataReady.reset(CreateEventW(security.get(), FALSE, FALSE, kLogDataReadyName));
     if (!m_dataReady) {
         DWORD code = GetLastError();
-        ReleaseMutex(m_mutex);
+        ReleaseMutex(m_mutex.get());
         SetLastError(code);
         return fail();
     }
-    ReleaseMutex(m_mutex);
-    m_view = MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, kLogRecordSize);
+    ReleaseMutex(m_mutex.get());
+    m_view.reset(MapViewOfFile(m_mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, kLogRecordSize));
     if (!m_view) return fail();
-    m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_stop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!m_stop) return fail();
     m_sink = std::move(sink);
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_accept) SetEvent(m_bufferReady);
+        if (m_accept) SetEvent(m_bufferReady.get());
     }
     m_thread = std::thread([this] { Run(); });
     return true;
@@ -89,34 +87,27 @@ void LogReader::Stop() {
         bool owned = false;
         if (m_mutex) {
             SetAcceptRecords(true);
-            DWORD waited = WaitForSingleObject(m_mutex, 15000);
+            DWORD waited = WaitForSingleObject(m_mutex.get(), 15000);
             owned = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
         }
-        SetEvent(m_stop);
+        SetEvent(m_stop.get());
         m_thread.join();
-        HANDLE mutex = m_mutex;
-        m_mutex = nullptr;
+        // The mutex goes last, released once the other objects are gone.
+        kv::platform::UniqueHandle mutex = std::move(m_mutex);
         Release();
-        if (mutex) {
-            if (owned) ReleaseMutex(mutex);
-            CloseHandle(mutex);
-        }
+        if (mutex && owned) ReleaseMutex(mutex.get());
         return;
     }
     Release();
 }
 
 void LogReader::Release() {
-    if (m_view) UnmapViewOfFile(m_view);
-    m_view = nullptr;
-    for (HANDLE* h : {&m_mapping, &m_dataReady, &m_bufferReady, &m_mutex, &m_stop}) {
-        if (*h) CloseHandle(*h);
-        *h = nullptr;
-    }
+    m_view.reset();
+    for (kv::platform::UniqueHandle* h : {&m_mapping, &m_dataReady, &m_bufferReady, &m_mutex, &m_stop}) h->reset();
 }
 
 void LogReader::Run() {
-    HANDLE waits[2] = {m_stop, m_dataReady};
+    HANDLE waits[2] = {m_stop.get(), m_dataReady.get()};
     for (;;) {
         DWORD r = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
         if (r == WAIT_OBJECT_0 + 1) {
@@ -124,14 +115,14 @@ void LogReader::Run() {
             continue;
         }
         // Stopping: a record written just before the stop is still taken.
-        if (WaitForSingleObject(m_dataReady, 0) == WAIT_OBJECT_0) TakeRecord();
+        if (WaitForSingleObject(m_dataReady.get(), 0) == WAIT_OBJECT_0) TakeRecord();
         break;
     }
 }
 
 void LogReader::TakeRecord() {
     ParsedLogRecord parsed;
-    ParseLogRecord(static_cast<const unsigned char*>(m_view), kLogRecordSize, parsed);
+    ParseLogRecord(m_view.as<const unsigned char>(), kLogRecordSize, parsed);
     LogRecord record;
     record.level = parsed.level;
     record.processId = parsed.processId;
@@ -145,7 +136,7 @@ void LogReader::TakeRecord() {
     }
     m_changed.notify_all();
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_accept) SetEvent(m_bufferReady);
+    if (m_accept) SetEvent(m_bufferReady.get());
 }
 
 std::vector<LogRecord> LogReader::Records() const {
@@ -172,8 +163,8 @@ void LogReader::SetAcceptRecords(bool accept) {
     bool was = m_accept;
     m_accept = accept;
     if (m_bufferReady) {
-        if (accept && !was) SetEvent(m_bufferReady);
-        if (!accept) ResetEvent(m_bufferReady);
+        if (accept && !was) SetEvent(m_bufferReady.get());
+        if (!accept) ResetEvent(m_bufferReady.get());
     }
 }
 

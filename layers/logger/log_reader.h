@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform/handles.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -52,12 +54,12 @@ private:
     void TakeRecord();
     void Release();
 
-    HANDLE m_mutex = nullptr;
-    HANDLE m_bufferReady = nullptr;
-    HANDLE m_dataReady = nullptr;
-    HANDLE m_mapping = nullptr;
-    void* m_view = nullptr;
-    HANDLE m_stop = nullptr;
+    kv::platform::UniqueHandle m_mutex;
+    kv::platform::UniqueHandle m_bufferReady;
+    kv::platform::UniqueHandle m_dataReady;
+    kv::platform::UniqueHandle m_mapping;
+    kv::platform::UniqueView m_view;
+    kv::platform::UniqueHandle m_stop;
     std::thread m_thread;
     Sink m_sink;
     bool m_accept = true;

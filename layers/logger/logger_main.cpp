@@ -2,6 +2,7 @@
 //   <level>\t<process id>\t<thread id>\t<text>
 // to standard output or to a file, until Ctrl+C or the given number of seconds has passed.
 //   kvlogger [-o FILE] [-t SECONDS] [-l MAXLEVEL]
+#include "layers/logger/log_line.h"
 #include "layers/logger/log_reader.h"
 
 #include <windows.h>
@@ -11,9 +12,9 @@
 #include <string>
 
 namespace {
-HANDLE g_quit = nullptr;
+kv::platform::UniqueHandle g_quit;
 BOOL WINAPI OnCtrl(DWORD) {
-    SetEvent(g_quit);
+    SetEvent(g_quit.get());
     return TRUE;
 }
 }  // namespace
@@ -40,7 +41,7 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
     }
-    g_quit = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_quit.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     SetConsoleCtrlHandler(OnCtrl, TRUE);
 
     kvlayers::LogReader reader;
@@ -48,9 +49,8 @@ int wmain(int argc, wchar_t** argv) {
     bool ok = reader.Start(
         [&](const kvlayers::LogRecord& r) {
             if (r.level > maxLevel) return;
-            std::string text = r.text;
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-            std::fprintf(out, "%d\t%u\t%u\t%s\n", r.level, r.processId, r.threadId, text.c_str());
+            const std::string line = kvlayers::FormatLogLine(r.level, r.processId, r.threadId, r.text);
+            std::fwrite(line.data(), 1, line.size(), out);
             std::fflush(out);
         },
         &error);
@@ -59,9 +59,8 @@ int wmain(int argc, wchar_t** argv) {
                       error == ERROR_ALREADY_EXISTS ? L": another logger runs" : L"");
         return 1;
     }
-    WaitForSingleObject(g_quit, seconds == INFINITE ? INFINITE : seconds * 1000);
+    WaitForSingleObject(g_quit.get(), seconds == INFINITE ? INFINITE : seconds * 1000);
     reader.Stop();
     if (out != stdout) std::fclose(out);
-    CloseHandle(g_quit);
     return 0;
 }

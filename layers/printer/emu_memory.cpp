@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/handles.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -35,9 +37,9 @@ std::wstring Folder()
 }
 
 std::mutex g_lock;
-std::map<std::wstring, MachineMemory*>& Views()
+std::map<std::wstring, kv::platform::UniqueView>& Views()
 {
-    static auto* views = new std::map<std::wstring, MachineMemory*>();  // kept until the process ends
+    static auto* views = new std::map<std::wstring, kv::platform::UniqueView>();  // kept until the process ends
     return *views;
 }
 
@@ -157,22 +159,27 @@ MachineMemory* OpenMemory(const char* printer)
     const std::wstring name = SafeName(printer);
     std::lock_guard<std::mutex> lock(g_lock);
     auto found = Views().find(name);
-    if (found != Views().end()) return found->second;
+    if (found != Views().end()) return found->second.as<MachineMemory>();
     const std::wstring folder = Folder();
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring path = folder + L"\\" + name + L".memory";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, sizeof(MachineMemory), nullptr);
-    CloseHandle(file);
-    if (mapping == nullptr) return nullptr;
-    auto* view = static_cast<MachineMemory*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(MachineMemory)));
-    CloseHandle(mapping);  // the view keeps the mapping
-    if (view == nullptr) return nullptr;
-    if (view->magic != kMemoryMagic || view->size != sizeof(MachineMemory)) SetMemoryDefaults(*view);
-    Views().emplace(name, view);
-    return view;
+    kv::platform::UniqueView view;
+    {
+        kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return nullptr;
+        kv::platform::UniqueHandle mapping(
+            CreateFileMappingW(file.get(), nullptr, PAGE_READWRITE, 0, sizeof(MachineMemory), nullptr));
+        if (!mapping) return nullptr;
+        // The view keeps the mapping once its handles are closed.
+        view.reset(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(MachineMemory)));
+    }
+    if (!view) return nullptr;
+    MachineMemory* memory = view.as<MachineMemory>();
+    if (memory->magic != kMemoryMagic || memory->size != sizeof(MachineMemory)) SetMemoryDefaults(*memory);
+    Views().emplace(name, std::move(view));
+    return memory;
 }
 
 bool WithMemory(const char* printer, const std::function<void(MachineMemory&)>& fn)

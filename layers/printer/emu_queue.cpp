@@ -2,6 +2,8 @@
 
 #include <winspool.h>
 
+#include "platform/handles.h"
+
 #include <vector>
 
 namespace kv470emu {
@@ -52,13 +54,14 @@ EmuQueue::EmuQueue(const std::wstring& name, const std::wstring& libraryName, co
     info.pDriverName = const_cast<LPWSTR>(m_driver.c_str());
     info.pPrintProcessor = const_cast<LPWSTR>(L"WinPrint");
     info.pDatatype = const_cast<LPWSTR>(L"RAW");
-    HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    if (printer == nullptr && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
-        m_error = L"AddPrinter failed " + Code(GetLastError());
-        return;
+    {
+        kv::platform::UniquePrinter printer(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+        if (!printer && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
+            m_error = L"AddPrinter failed " + Code(GetLastError());
+            return;
+        }
     }
     m_added = true;
-    if (printer) ClosePrinter(printer);
     if (!CopyLibrary(libraryFolder.empty() ? ExeFolder() : libraryFolder)) return;
     if (!libraryName.empty() && !SetData(L"RYXAPIB6Name", libraryName)) {
         m_error = L"SetPrinterData failed";
@@ -117,28 +120,27 @@ bool EmuQueue::CopyLibrary(const std::wstring& folder)
 
 bool EmuQueue::SetData(const wchar_t* value, const std::wstring& text)
 {
-    HANDLE printer = nullptr;
+    kv::platform::UniquePrinter printer;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(const_cast<LPWSTR>(m_name.c_str()), &printer, &defaults)) return false;
-    const DWORD rc = SetPrinterDataW(printer, const_cast<LPWSTR>(value), REG_SZ,
+    if (!OpenPrinterW(const_cast<LPWSTR>(m_name.c_str()), printer.put(), &defaults)) return false;
+    const DWORD rc = SetPrinterDataW(printer.get(), const_cast<LPWSTR>(value), REG_SZ,
                                      reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(text.c_str())),
                                      static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-    ClosePrinter(printer);
     return rc == ERROR_SUCCESS;
 }
 
 bool EmuQueue::Remove()
 {
     if (!m_added) return true;
-    HANDLE printer = nullptr;
+    kv::platform::UniquePrinter printer;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(const_cast<LPWSTR>(m_name.c_str()), &printer, &defaults)) {
+    if (!OpenPrinterW(const_cast<LPWSTR>(m_name.c_str()), printer.put(), &defaults)) {
         // Already gone.
         if (GetLastError() == ERROR_INVALID_PRINTER_NAME) m_added = false;
         return !m_added;
     }
-    const BOOL deleted = DeletePrinter(printer);
-    ClosePrinter(printer);
+    const BOOL deleted = DeletePrinter(printer.get());
+    printer.reset();
     if (deleted) m_added = false;
     return deleted == TRUE;
 }

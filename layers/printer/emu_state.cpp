@@ -1,5 +1,7 @@
 #include "layers/printer/emu_state.h"
 
+#include "platform/handles.h"
+
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -67,32 +69,32 @@ namespace {
 // Each printer's objects are opened once per process and kept: opening a mapping per call
 // would make every exchange slow.
 struct OpenPrinter {
-    HANDLE mutex = nullptr;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    HANDLE mapping = nullptr;
-    PrinterState* state = nullptr;
+    kv::platform::UniqueHandle mutex;
+    kv::platform::UniqueHandle file;
+    kv::platform::UniqueHandle mapping;
+    kv::platform::UniqueView state;
 };
 
 bool OpenObjects(const std::wstring& name, OpenPrinter& out)
 {
-    out.mutex = CreateMutexW(nullptr, FALSE, (L"Local\\KV470Emu_" + name).c_str());
-    if (out.mutex == nullptr) {
+    out.mutex.reset(CreateMutexW(nullptr, FALSE, (L"Local\\KV470Emu_" + name).c_str()));
+    if (!out.mutex) {
         return false;
     }
     const std::wstring folder = StateFolder();
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring path = folder + L"\\" + name + L".state";
-    out.file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out.file == INVALID_HANDLE_VALUE) {
+    out.file.reset(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.file) {
         return false;
     }
-    out.mapping = CreateFileMappingW(out.file, nullptr, PAGE_READWRITE, 0, sizeof(PrinterState), nullptr);
-    if (out.mapping == nullptr) {
+    out.mapping.reset(CreateFileMappingW(out.file.get(), nullptr, PAGE_READWRITE, 0, sizeof(PrinterState), nullptr));
+    if (!out.mapping) {
         return false;
     }
-    out.state = static_cast<PrinterState*>(MapViewOfFile(out.mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(PrinterState)));
-    return out.state != nullptr;
+    out.state.reset(MapViewOfFile(out.mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(PrinterState)));
+    return static_cast<bool>(out.state);
 }
 
 std::mutex g_cacheLock;
@@ -106,29 +108,27 @@ std::map<std::wstring, OpenPrinter>& Cache()
 PrinterAccess::PrinterAccess(const char* printer)
 {
     const std::wstring name = SafeName(printer);
-    OpenPrinter objects;
+    HANDLE mutex = nullptr;
+    PrinterState* state = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_cacheLock);
         auto found = Cache().find(name);
         if (found == Cache().end()) {
             OpenPrinter opened;
             if (!OpenObjects(name, opened)) {
-                if (opened.state) UnmapViewOfFile(opened.state);
-                if (opened.mapping) CloseHandle(opened.mapping);
-                if (opened.file != INVALID_HANDLE_VALUE) CloseHandle(opened.file);
-                if (opened.mutex) CloseHandle(opened.mutex);
                 return;
             }
-            found = Cache().emplace(name, opened).first;
+            found = Cache().emplace(name, std::move(opened)).first;
         }
-        objects = found->second;
+        mutex = found->second.mutex.get();
+        state = found->second.state.as<PrinterState>();
     }
-    const DWORD wait = WaitForSingleObject(objects.mutex, 30000);
+    const DWORD wait = WaitForSingleObject(mutex, 30000);
     if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
         return;
     }
-    m_mutex = objects.mutex;
-    m_state = objects.state;
+    m_mutex = mutex;
+    m_state = state;
     if (m_state->magic != kStateMagic || m_state->version != kStateVersion || m_state->size != sizeof(PrinterState)) {
         SetDefaults(*m_state);
     }

@@ -48,20 +48,15 @@ std::wstring g_tag;
 
 struct SecurityAttributes {
     SECURITY_ATTRIBUTES attributes{};
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    kv::platform::UniqueLocal descriptor;
     SecurityAttributes(const wchar_t* sddl, BOOL inherit) {
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, descriptor.put(), nullptr)) {
             attributes.nLength = sizeof(attributes);
-            attributes.lpSecurityDescriptor = descriptor;
+            attributes.lpSecurityDescriptor = descriptor.get();
             attributes.bInheritHandle = inherit;
         }
     }
-    ~SecurityAttributes() {
-        if (descriptor) LocalFree(descriptor);
-    }
-    SecurityAttributes(const SecurityAttributes&) = delete;
-    SecurityAttributes& operator=(const SecurityAttributes&) = delete;
-    bool Valid() const { return descriptor != nullptr; }
+    bool Valid() const { return static_cast<bool>(descriptor); }
     SECURITY_ATTRIBUTES* get() { return descriptor ? &attributes : nullptr; }
 };
 
@@ -89,14 +84,11 @@ std::wstring SectionName(int index) {
 }
 
 // Maps a whole mapping for reading and writing; null unless it is at least the size asked for.
-void* MapAtLeast(HANDLE mapping, SIZE_T size) {
-    void* view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0);
-    if (view == nullptr) return nullptr;
+kv::platform::UniqueView MapAtLeast(HANDLE mapping, SIZE_T size) {
+    kv::platform::UniqueView view(MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, 0));
+    if (!view) return view;
     MEMORY_BASIC_INFORMATION info{};
-    if (VirtualQuery(view, &info, sizeof(info)) == 0 || info.RegionSize < size) {
-        UnmapViewOfFile(view);
-        return nullptr;
-    }
+    if (VirtualQuery(view.get(), &info, sizeof(info)) == 0 || info.RegionSize < size) view.reset();
     return view;
 }
 
@@ -164,18 +156,17 @@ std::wstring CPrinterDBAccessor::ObjectName(const wchar_t* item) const {
 
 CPrinterDBAccessor::CPrinterDBAccessor() {
     ZUL_LOG(5, "in");
-    m_hProcessLock = CreateMutexW(nullptr, FALSE, nullptr);
+    m_hProcessLock.reset(CreateMutexW(nullptr, FALSE, nullptr));
     {
         SecurityAttributes security(kMutexAccess, FALSE);
         std::wstring name = ObjectName(L"PRINTER_DB_MUTEX");
-        m_hMutex = CreateMutexW(security.get(), FALSE, name.c_str());
-        if (m_hMutex == nullptr && GetLastError() == ERROR_ACCESS_DENIED)
-            m_hMutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
+        m_hMutex.reset(CreateMutexW(security.get(), FALSE, name.c_str()));
+        if (!m_hMutex && GetLastError() == ERROR_ACCESS_DENIED)
+            m_hMutex.reset(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str()));
     }
-    if (m_hMutex == nullptr || m_hProcessLock == nullptr) {
+    if (!m_hMutex || !m_hProcessLock) {
         ZUL_LOG(1, "Failed to create mutex.");
-        if (m_hMutex) CloseHandle(m_hMutex);
-        m_hMutex = nullptr;
+        m_hMutex.reset();
         return;
     }
     wchar_t path[kZULPathBufferSize] = {};
@@ -188,7 +179,7 @@ CPrinterDBAccessor::CPrinterDBAccessor() {
         m_wstrDBFileNoExtension = (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash))
                                       ? m_wstrDBFileAbsolutePath.substr(0, dot)
                                       : m_wstrDBFileAbsolutePath;
-        ZULScopedMutexLock lockObj(m_hMutex, kLockWaitMs);
+        ZULScopedMutexLock lockObj(m_hMutex.get(), kLockWaitMs);
         ZUL_CHECK_BAIL(lockObj.Locked());
         ZUL_LOG(5, "lock cache.");
         ZUL_CHECK_BAIL(DBToCache() != FALSE);
@@ -203,9 +194,9 @@ CPrinterDBAccessor::~CPrinterDBAccessor() {
     ZUL_LOG(5, "in");
     m_vecWork.clear();
     m_pDataWork = nullptr;
-    if (m_hMutex != nullptr && !ReleaseCache()) ZUL_LOG(1, "Failed to release cache.");
-    if (m_hMutex) CloseHandle(m_hMutex);
-    if (m_hProcessLock) CloseHandle(m_hProcessLock);
+    if (m_hMutex && !ReleaseCache()) ZUL_LOG(1, "Failed to release cache.");
+    m_hMutex.reset();
+    m_hProcessLock.reset();
     ZUL_LOG(5, "out");
 }
 
@@ -277,27 +268,26 @@ bool CPrinterDBAccessor::CreateCache(int count) {
     ZUL_LOG(5, "PrinterCount=%d", count);
     bool bComplete = false;
     {
-        ZULScopedMutexLock lockObj(m_hMutex, kLockWaitMs);
+        ZULScopedMutexLock lockObj(m_hMutex.get(), kLockWaitMs);
         ZUL_CHECK_BAIL(lockObj.Locked());
         ZUL_LOG(5, "lock cache.");
         SecurityAttributes security(kMappingAccess, TRUE);
         bool bInit = security.Valid();
         ZUL_CHECK_BAIL(bInit != false);
         MCScopedLock lock(m_csCache);
-        if (m_hMapHeader == nullptr) m_hMapHeader = CreateOrOpenMapping(security.get(), 1, ObjectName(L"BUFFER_HEADER"));
-        ZUL_CHECK_BAIL(m_hMapHeader != NULL);
+        if (!m_hMapHeader) m_hMapHeader.reset(CreateOrOpenMapping(security.get(), 1, ObjectName(L"BUFFER_HEADER")));
+        ZUL_CHECK_BAIL(m_hMapHeader.get() != NULL);
         {
-            void* pMem = MapAtLeast(m_hMapHeader, 1);
-            ZUL_CHECK_BAIL(pMem != NULL);
-            *static_cast<uint8_t*>(pMem) = static_cast<uint8_t>(count % 256);
-            UnmapViewOfFile(pMem);
+            kv::platform::UniqueView pMem = MapAtLeast(m_hMapHeader.get(), 1);
+            ZUL_CHECK_BAIL(pMem.get() != NULL);
+            *pMem.as<uint8_t>() = static_cast<uint8_t>(count % 256);
         }
         size_t blocks = static_cast<size_t>((count + kRecordsPerBlock - 1) / kRecordsPerBlock);
         ZUL_LOG(3, "MapCount=%d", static_cast<int>(blocks));
         if (m_vecMapBlocks.size() < blocks) {
             size_t old = m_vecMapBlocks.size();
             try {
-                m_vecMapBlocks.resize(blocks, nullptr);
+                m_vecMapBlocks.resize(blocks);
             } catch (...) {
                 ZUL_LOG(1, "vector error");
                 goto ZUL_EXIT;
@@ -305,8 +295,8 @@ bool CPrinterDBAccessor::CreateCache(int count) {
             for (size_t n = old; n < blocks; ++n) {
                 wchar_t item[32];
                 swprintf(item, 32, L"BUFFER_%d", static_cast<int>(n));
-                m_vecMapBlocks[n] = CreateOrOpenMapping(security.get(), kBlockSize, ObjectName(item));
-                if (m_vecMapBlocks[n] != nullptr)
+                m_vecMapBlocks[n].reset(CreateOrOpenMapping(security.get(), kBlockSize, ObjectName(item)));
+                if (m_vecMapBlocks[n])
                     ZUL_LOG(5, "Create map index=%d", static_cast<int>(n));
                 else
                     ZUL_LOG(0, "Filed to create file mapping. index=%d GetLastError=%d", static_cast<int>(n),
@@ -325,14 +315,11 @@ ZUL_EXIT:
 bool CPrinterDBAccessor::ReleaseCache() {
     bool bComplete = false;
     {
-        ZULScopedMutexLock lockObj(m_hMutex, kLockWaitMs);
+        ZULScopedMutexLock lockObj(m_hMutex.get(), kLockWaitMs);
         ZUL_CHECK_BAIL(lockObj.Locked());
         ZUL_LOG(5, "lock cache.");
         MCScopedLock lock(m_csCache);
-        if (m_hMapHeader) CloseHandle(m_hMapHeader);
-        m_hMapHeader = nullptr;
-        for (HANDLE h : m_vecMapBlocks)
-            if (h) CloseHandle(h);
+        m_hMapHeader.reset();
         m_vecMapBlocks.clear();
         bComplete = true;
     }
@@ -342,28 +329,28 @@ ZUL_EXIT:
     return bComplete;
 }
 
-bool CPrinterDBAccessor::OpenCommonMemory(void*& out_pMem, HANDLE& hMap, int number) {
+bool CPrinterDBAccessor::OpenCommonMemory(kv::platform::UniqueView& out_pMem, HANDLE& hMap, int number) {
     bool bOpened = false;
     MCScopedLock lock(m_csCache);
-    out_pMem = nullptr;
+    out_pMem.reset();
     hMap = nullptr;
     if (number == -1) {
-        if (m_hMapHeader == nullptr)
-            m_hMapHeader = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, ObjectName(L"BUFFER_HEADER").c_str());
-        hMap = m_hMapHeader;
+        if (!m_hMapHeader)
+            m_hMapHeader.reset(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, ObjectName(L"BUFFER_HEADER").c_str()));
+        hMap = m_hMapHeader.get();
     } else {
         if (number < 0 || number >= (kMaxPrinters + kRecordsPerBlock - 1) / kRecordsPerBlock) goto ZUL_EXIT;
-        if (m_vecMapBlocks.size() <= static_cast<size_t>(number)) m_vecMapBlocks.resize(static_cast<size_t>(number) + 1, nullptr);
-        if (m_vecMapBlocks[number] == nullptr) {
+        if (m_vecMapBlocks.size() <= static_cast<size_t>(number)) m_vecMapBlocks.resize(static_cast<size_t>(number) + 1);
+        if (!m_vecMapBlocks[number]) {
             wchar_t item[32];
             swprintf(item, 32, L"BUFFER_%d", number);
-            m_vecMapBlocks[number] = OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, ObjectName(item).c_str());
+            m_vecMapBlocks[number].reset(OpenFileMappingW(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, ObjectName(item).c_str()));
         }
-        hMap = m_vecMapBlocks[number];
+        hMap = m_vecMapBlocks[number].get();
     }
     ZUL_CHECK_BAIL(hMap != NULL);
     out_pMem = MapAtLeast(hMap, number == -1 ? 1 : kBlockSize);
-    ZUL_CHECK_BAIL(out_pMem != NULL);
+    ZUL_CHECK_BAIL(out_pMem.get() != NULL);
     bOpened = true;
 ZUL_EXIT:
     return bOpened;
@@ -371,48 +358,44 @@ ZUL_EXIT:
 
 bool CPrinterDBAccessor::GetCacheHeaderInfo(uint8_t& count) {
     MCScopedLock lock(m_csCache);
-    void* view = nullptr;
+    kv::platform::UniqueView view;
     HANDLE map = nullptr;
     bool bOpened = OpenCommonMemory(view, map, -1);
     ZUL_CHECK_BAIL(bOpened != false);
-    count = *static_cast<uint8_t*>(view);
-    UnmapViewOfFile(view);
+    count = *view.as<uint8_t>();
 ZUL_EXIT:
     return bOpened;
 }
 
 bool CPrinterDBAccessor::SetCacheHeaderInfo(uint8_t count) {
     MCScopedLock lock(m_csCache);
-    void* view = nullptr;
+    kv::platform::UniqueView view;
     HANDLE map = nullptr;
     bool bOpened = OpenCommonMemory(view, map, -1);
     ZUL_CHECK_BAIL(bOpened != false);
-    *static_cast<uint8_t*>(view) = count;
-    UnmapViewOfFile(view);
+    *view.as<uint8_t>() = count;
 ZUL_EXIT:
     return bOpened;
 }
 
 bool CPrinterDBAccessor::GetCachePrinterInfoAt(int index, ZULPrinterInfo& out) {
     MCScopedLock lock(m_csCache);
-    void* view = nullptr;
+    kv::platform::UniqueView view;
     HANDLE map = nullptr;
     bool bOpened = index >= 0 && OpenCommonMemory(view, map, index / kRecordsPerBlock);
     ZUL_CHECK_BAIL(bOpened != false);
-    ZULCopyPrinterInfo(out, static_cast<const ZULPrinterInfo*>(view)[index % kRecordsPerBlock]);
-    UnmapViewOfFile(view);
+    ZULCopyPrinterInfo(out, view.as<const ZULPrinterInfo>()[index % kRecordsPerBlock]);
 ZUL_EXIT:
     return bOpened;
 }
 
 bool CPrinterDBAccessor::SetCachePrinterInfoAt(int index, const ZULPrinterInfo& in) {
     MCScopedLock lock(m_csCache);
-    void* view = nullptr;
+    kv::platform::UniqueView view;
     HANDLE map = nullptr;
     bool bOpened = index >= 0 && OpenCommonMemory(view, map, index / kRecordsPerBlock);
     ZUL_CHECK_BAIL(bOpened != false);
-    ZULCopyPrinterInfo(static_cast<ZULPrinterInfo*>(view)[index % kRecordsPerBlock], in);
-    UnmapViewOfFile(view);
+    ZULCopyPrinterInfo(view.as<ZULPrinterInfo>()[index % kRecordsPerBlock], in);
 ZUL_EXIT:
     return bOpened;
 }
@@ -429,18 +412,18 @@ bool CPrinterDBAccessor::StartTransaction() {
     }
     if (!levels.empty()) {
         // Nested: the thread holds both locks already; the database mutex once more.
-        bool held = Acquired(kv::platform::WaitForObject(m_hMutex, kLockWaitMs));
+        bool held = Acquired(kv::platform::WaitForObject(m_hMutex.get(), kLockWaitMs));
         levels.push_back(held);
         if (!held) ZUL_LOG(1, "Failed to Lock");
         return held;
     }
-    if (!Acquired(kv::platform::WaitForObject(m_hProcessLock, kLockWaitMs))) {
+    if (!Acquired(kv::platform::WaitForObject(m_hProcessLock.get(), kLockWaitMs))) {
         levels.push_back(false);
         ZUL_LOG(1, "Failed to Lock");
         return false;
     }
-    if (!Acquired(kv::platform::WaitForObject(m_hMutex, kLockWaitMs))) {
-        ReleaseMutex(m_hProcessLock);
+    if (!Acquired(kv::platform::WaitForObject(m_hMutex.get(), kLockWaitMs))) {
+        ReleaseMutex(m_hProcessLock.get());
         levels.push_back(false);
         ZUL_LOG(1, "Failed to Lock");
         return false;
@@ -488,7 +471,7 @@ bool CPrinterDBAccessor::EndTransaction(bool commit) {
     levels.pop_back();
     --m_nTransactionDepth;
     if (!levels.empty()) {
-        if (held) ReleaseMutex(m_hMutex);
+        if (held) ReleaseMutex(m_hMutex.get());
         return held;
     }
     if (!held) return false;
@@ -503,9 +486,9 @@ bool CPrinterDBAccessor::EndTransaction(bool commit) {
     m_vecDirty.clear();
     m_bModified = false;
     ZUL_LOG(5, "unlock cache.");
-    BOOL bRelease = ReleaseMutex(m_hMutex);
+    BOOL bRelease = ReleaseMutex(m_hMutex.get());
     if (bRelease == FALSE) ZULLogCheckBail(__FILE__, __LINE__, "bRelease != FALSE");
-    ReleaseMutex(m_hProcessLock);
+    ReleaseMutex(m_hProcessLock.get());
     return bResult && bRelease != FALSE;
 }
 

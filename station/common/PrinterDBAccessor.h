@@ -16,6 +16,7 @@
 // kept. A commit writes every record that changed in the transaction.
 #pragma once
 
+#include "platform/handles.h"
 #include "station/common/ZULLocks.h"
 
 #include <windows.h>
@@ -117,14 +118,14 @@ private:
 
     // Thread's own transaction levels: true where that level holds the database mutex.
     std::vector<bool>& Levels();
-    bool Usable() const { return m_hMutex != nullptr && !m_wstrDBFileAbsolutePath.empty(); }
+    bool Usable() const { return m_hMutex && !m_wstrDBFileAbsolutePath.empty(); }
 
     bool DBToCache();
     bool CacheToDB();
     bool Commit();
     bool CreateCache(int count);
     bool ReleaseCache();
-    bool OpenCommonMemory(void*& out, HANDLE& mapping, int number);
+    bool OpenCommonMemory(kv::platform::UniqueView& out, HANDLE& mapping, int number);
     bool GetCacheHeaderInfo(uint8_t& count);
     bool SetCacheHeaderInfo(uint8_t count);
     bool GetCachePrinterInfoAt(int index, ZULPrinterInfo& out);
@@ -146,11 +147,11 @@ private:
     std::vector<ZULPrinterInfo> m_vecWork;
     uint8_t m_nDataCountWork = 0;
     bool m_bModified = false;
-    HANDLE m_hMutex = nullptr;
+    kv::platform::UniqueHandle m_hMutex;
     std::atomic<int> m_nTransactionDepth{0};
     int m_nCacheCount = 0;
-    HANDLE m_hMapHeader = nullptr;
-    std::vector<HANDLE> m_vecMapBlocks;
+    kv::platform::UniqueHandle m_hMapHeader;
+    std::vector<kv::platform::UniqueHandle> m_vecMapBlocks;
     MCCriticalSection m_csCache;
     std::wstring m_wstrDBFileAbsolutePath;
     std::wstring m_wstrDBFileNoExtension;
@@ -162,5 +163,5 @@ private:
 
     // Whole transactions of one process follow each other: the outermost start takes this
     // (unnamed, thread-owned) mutex before the database mutex, the outermost end gives it back.
-    HANDLE m_hProcessLock = nullptr;
+    kv::platform::UniqueHandle m_hProcessLock;
 };

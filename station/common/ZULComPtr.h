@@ -1,50 +1,18 @@
-// A small owning pointer for COM interfaces, and the exception that carries a failing HRESULT.
+// The station's COM helpers: its name for the owning COM pointer, the exception that carries a
+// failing HRESULT, and owners of a BSTR and a VARIANT.
 #pragma once
 
 #ifdef _WIN32
 #include <windows.h>
 #include <unknwn.h>
 
+#include "platform/handles.h"
+
 #include <utility>
 
+// The suite's one owning COM pointer (get, reset, release, put, put_void; copies AddRef).
 template <class T>
-class ZULComPtr {
-public:
-    ZULComPtr() = default;
-    // Takes over a reference the caller already owns.
-    explicit ZULComPtr(T* owned) : m_p(owned) {}
-    ZULComPtr(const ZULComPtr& other) : m_p(other.m_p) {
-        if (m_p) m_p->AddRef();
-    }
-    ZULComPtr(ZULComPtr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
-    ZULComPtr& operator=(ZULComPtr other) noexcept {
-        std::swap(m_p, other.m_p);
-        return *this;
-    }
-    ~ZULComPtr() { Release(); }
-
-    void Release() {
-        if (m_p) m_p->Release();
-        m_p = nullptr;
-    }
-    // Gives up ownership without releasing.
-    T* Detach() { return std::exchange(m_p, nullptr); }
-    void Attach(T* owned) {
-        Release();
-        m_p = owned;
-    }
-    // Address for an out parameter; releases what was held first.
-    T** Out() {
-        Release();
-        return &m_p;
-    }
-    T* Get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T* m_p = nullptr;
-};
+using ZULComPtr = kv::platform::ComPtr<T>;
 
 // Raised by the XML layer when a DOM call fails; carries the HRESULT.
 class ZULComError {

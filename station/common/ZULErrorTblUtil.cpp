@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform/handles.h"
+
 #include <mutex>
 #include <vector>
 
@@ -40,29 +42,29 @@ std::wstring ZULErrorTableKey() {
 
 CZULErrorTblUtil::CZULErrorTblUtil() {
     std::wstring subKey = ZULErrorTableKey();
-    HKEY key = nullptr;
-    LONG r = RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, &key);
+    kv::platform::UniqueHKey key;
+    LONG r = RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, key.put());
     if (r != ERROR_SUCCESS) {
+        static_cast<void>(key.release());
         ZUL_LOG_W(3, L"Error : reg.open %s %d", subKey.c_str(), static_cast<int>(r));
         return;
     }
     wchar_t valueName[64];
     swprintf(valueName, 64, L"ErrorTable_%ls", L"EN");
     DWORD type = 0, size = 0;
-    r = RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size);
+    r = RegQueryValueExW(key.get(), valueName, nullptr, &type, nullptr, &size);
     if (r == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
         // One byte more than the value's size, zeroed: a value stored without its terminator
         // still ends inside the buffer.
         std::vector<BYTE> buffer(size + sizeof(wchar_t) + 1, 0);
         DWORD bytes = size;
-        r = RegQueryValueExW(key, valueName, nullptr, &type, buffer.data(), &bytes);
+        r = RegQueryValueExW(key.get(), valueName, nullptr, &type, buffer.data(), &bytes);
         if (r == ERROR_SUCCESS) {
             m_wstrTablePath.assign(reinterpret_cast<const wchar_t*>(buffer.data()));
             ZUL_LOG_W(3, L"Load LangName %s", L"EN");
         }
     }
     if (r != ERROR_SUCCESS || m_wstrTablePath.empty()) ZUL_LOG_W(3, L"Error : reg.getString EN %d", static_cast<int>(r));
-    RegCloseKey(key);
 }
 
 int CZULErrorTblUtil::GetErrorInfo(uint32_t errorCode, int flags, ZULErrorTableEntry* out) const {

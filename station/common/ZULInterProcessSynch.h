@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "platform/handles.h"
+
 #include <cstdint>
 #include <string>
 
@@ -31,12 +33,14 @@ public:
 
 private:
     bool MakeGuardMutex();
+    volatile int32_t* Counter() const { return m_counter.as<volatile int32_t>(); }
 
     std::wstring m_wstrCounterName;
     std::wstring m_wstrGuardName;
-    HANDLE m_hMapping = nullptr;
-    volatile int32_t* m_pCounter = nullptr;
-    HANDLE m_hMutex = nullptr;
+    // Declared so that they close in this order: the counter's view, its mapping, the mutex.
+    kv::platform::UniqueHandle m_hMutex;
+    kv::platform::UniqueHandle m_hMapping;
+    kv::platform::UniqueView m_counter;
     bool m_bReadOnly = true;
     int m_nKeyId = -1;
     bool m_bCreatedNew = false;

@@ -16,13 +16,13 @@
 //   int CFoo::Bar(int in_nIndex)
 //   {
 //       int nResult = ZULERROR_PARAMETER;       // the failure value a bail leaves behind
-//       HANDLE hFile = nullptr;                 // declare before the first check (a goto may
-//                                               // not jump over an initialisation)
+//       kv::platform::UniqueHandle hFile;       // declare before the first check (a goto may
+//                                               // not jump over an initialisation); the owner
+//                                               // closes it on every path
 //       ZUL_CHECK_BAIL(in_nIndex >= 0);
 //       ZUL_CHECK_BAIL_VALUE(in_nIndex < m_nCount, in_nIndex);
 //       nResult = ZULERROR_NO_ERROR;
 //   ZUL_EXIT:                                   // the label every bail jumps to
-//       if (hFile) CloseHandle(hFile);
 //       return nResult;
 //   }
 //

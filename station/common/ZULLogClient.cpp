@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include "platform/clock.h"
+#include "platform/handles.h"
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -38,32 +39,39 @@ namespace {
 // may change it. (Other accounts open it with just the rights they need, below.)
 constexpr wchar_t kMutexAccess[] = L"D:(A;;0x00100001;;;WD)(A;;GA;;;SY)(A;;GA;;;BA)";
 
+// The client's members stay plain handles (a zero-filled client is a closed one): an owner takes
+// one over and closes it.
+template <class Owner, class T>
+void CloseMember(T& member) {
+    Owner owned(std::exchange(member, nullptr));
+}
+
 }  // namespace
 
 bool CZULLogClient::LockBuffer() {
     if (m_hMutex == nullptr) {
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kMutexAccess, SDDL_REVISION_1, &descriptor, nullptr))
+        kv::platform::UniqueLocal descriptor;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kMutexAccess, SDDL_REVISION_1, descriptor.put(), nullptr))
             return false;
-        HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kZULLogMutexName);
-        if (mutex == nullptr && GetLastError() == ERROR_ACCESS_DENIED)
-            mutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kZULLogMutexName);
-        if (mutex == nullptr) {
+        kv::platform::UniqueHandle mutex(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kZULLogMutexName));
+        if (!mutex && GetLastError() == ERROR_ACCESS_DENIED)
+            mutex.reset(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kZULLogMutexName));
+        if (!mutex) {
             DWORD error = GetLastError();
             wchar_t message[100];
             _snwprintf(message, 100, L"OpenMutex fail : %d\n", static_cast<int>(error));
             message[99] = L'\0';
             OutputDebugStringW(message);
-            LocalFree(descriptor);
             return false;
         }
         BOOL present = FALSE, defaulted = FALSE;
         PACL dacl = nullptr;
-        if (GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) && present)
-            SetSecurityInfo(mutex, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
-        LocalFree(descriptor);
-        // Two threads may find the mutex at the same time: the first one's handle is kept.
-        if (InterlockedCompareExchangePointer(&m_hMutex, mutex, nullptr) != nullptr) CloseHandle(mutex);
+        if (GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted) && present)
+            SetSecurityInfo(mutex.get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
+        // Two threads may find the mutex at the same time: the first one's handle is kept, the
+        // other's closed by its owner.
+        if (InterlockedCompareExchangePointer(&m_hMutex, mutex.get(), nullptr) == nullptr)
+            static_cast<void>(mutex.release());
     }
     DWORD wait = WaitForSingleObject(m_hMutex, INFINITE);
     return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
@@ -87,12 +95,9 @@ bool CZULLogClient::OpenChannel() {
 }
 
 void CZULLogClient::Close() {
-    if (m_pBuffer != nullptr) UnmapViewOfFile(m_pBuffer);
-    m_pBuffer = nullptr;
-    for (ZULLogHandle* handle : {&m_hMap, &m_hDataReady, &m_hBufferReady}) {
-        if (*handle != nullptr) CloseHandle(*handle);
-        *handle = nullptr;
-    }
+    CloseMember<kv::platform::UniqueView>(m_pBuffer);
+    for (ZULLogHandle* handle : {&m_hMap, &m_hDataReady, &m_hBufferReady})
+        CloseMember<kv::platform::UniqueHandle>(*handle);
     if (m_hMutex != nullptr) ReleaseMutex(m_hMutex);
 }
 

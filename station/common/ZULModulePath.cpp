@@ -93,7 +93,7 @@ int LoadModuleList(CXMLAccess& xml) {
 // condition text.
 ZULComPtr<IXMLDOMNode> Section(CXMLAccess& xml, const wchar_t* tag) {
     ZULComPtr<IXMLDOMNode> pHeadNodeList = ZULFirstElementByTag(xml, tag);
-    ZUL_CHECK_THROW(pHeadNodeList.Get() != NULL, ZULERROR_SYSTEM);
+    ZUL_CHECK_THROW(pHeadNodeList.get() != NULL, ZULERROR_SYSTEM);
     return pHeadNodeList;
 }
 
@@ -112,9 +112,9 @@ std::wstring ExpandLevel(CXMLAccess& xml, const std::wstring& level) {
         ZUL_CHECK_THROW(ZULGetSystemDrive(value) == ZULERROR_NO_ERROR, ZULERROR_SYSTEM);
     } else {
         ZULComPtr<IXMLDOMNode> pHeadNodeList = Section(xml, L"definition");
-        ZULComPtr<IXMLDOMElement> pMacroElement(xml.FindChildElement(pHeadNodeList.Get(), macro.c_str()));
-        ZUL_CHECK_THROW(pMacroElement.Get() != NULL, ZULERROR_SYSTEM);
-        value = xml.GetNodeText(pMacroElement.Get());
+        ZULComPtr<IXMLDOMElement> pMacroElement(xml.FindChildElement(pHeadNodeList.get(), macro.c_str()));
+        ZUL_CHECK_THROW(pMacroElement.get() != NULL, ZULERROR_SYSTEM);
+        value = xml.GetNodeText(pMacroElement.get());
     }
     return value;
 }
@@ -152,33 +152,33 @@ int ZULUtilGetModulePath(int id, int architecture, int kind, int fullPath, wchar
         ZULComPtr<IXMLDOMNode> pHeadNodeList =
             Section(oModuleNameDefFile, kind == ZULModuleKind_Module ? L"module" : L"data");
         ZULComPtr<IXMLDOMElement> pElement(
-            oModuleNameDefFile.FindChildElement(pHeadNodeList.Get(), kModuleIds[nModuleListIndex].key));
-        ZUL_CHECK_THROW(pElement.Get() != NULL, ZULERROR_SYSTEM);
+            oModuleNameDefFile.FindChildElement(pHeadNodeList.get(), kModuleIds[nModuleListIndex].key));
+        ZUL_CHECK_THROW(pElement.get() != NULL, ZULERROR_SYSTEM);
 
-        std::wstring wstrName = oModuleNameDefFile.GetAttribute(pElement.Get(), L"name");
+        std::wstring wstrName = oModuleNameDefFile.GetAttribute(pElement.get(), L"name");
         out[0] = L'\0';
         if (fullPath == ZULPath_NameOnly) {
             ZUL_CHECK_THROW(CopyOut(wstrName, out, kZULPathBufferSize), ZULERROR_SYSTEM);
             return ZULERROR_NO_ERROR;
         }
-        std::wstring wstrPath = oModuleNameDefFile.GetAttribute(pElement.Get(), L"path");
+        std::wstring wstrPath = oModuleNameDefFile.GetAttribute(pElement.get(), L"path");
         if (wstrPath.empty()) {
             ZULComPtr<IXMLDOMElement> pAppEnvElement(
-                oModuleNameDefFile.FindChildElement(pElement.Get(), architecture == ZULArch_x86 ? L"x86" : L"x64"));
-            ZUL_CHECK_THROW(pAppEnvElement.Get() != NULL, ZULERROR_SYSTEM);
-            wstrPath = oModuleNameDefFile.GetAttribute(pAppEnvElement.Get(), L"path");
+                oModuleNameDefFile.FindChildElement(pElement.get(), architecture == ZULArch_x86 ? L"x86" : L"x64"));
+            ZUL_CHECK_THROW(pAppEnvElement.get() != NULL, ZULERROR_SYSTEM);
+            wstrPath = oModuleNameDefFile.GetAttribute(pAppEnvElement.get(), L"path");
             ZUL_CHECK_THROW(wstrPath.empty() == false, ZULERROR_SYSTEM);
         }
 
         pHeadNodeList = Section(oModuleNameDefFile, L"path");
-        ZULComPtr<IXMLDOMElement> pPathElement(oModuleNameDefFile.FindChildElement(pHeadNodeList.Get(), wstrPath.c_str()));
-        ZUL_CHECK_THROW(pPathElement.Get() != NULL, ZULERROR_SYSTEM);
+        ZULComPtr<IXMLDOMElement> pPathElement(oModuleNameDefFile.FindChildElement(pHeadNodeList.get(), wstrPath.c_str()));
+        ZUL_CHECK_THROW(pPathElement.get() != NULL, ZULERROR_SYSTEM);
 
         std::wstring result;
         for (int level = 1; level < 100; ++level) {
             wchar_t attribute[32];
             swprintf(attribute, 32, L"%ls%02d", L"directory", level);
-            std::wstring text = oModuleNameDefFile.GetAttribute(pPathElement.Get(), attribute);
+            std::wstring text = oModuleNameDefFile.GetAttribute(pPathElement.get(), attribute);
             if (text.empty()) break;
             result += ExpandLevel(oModuleNameDefFile, text);
             result += L'\\';
@@ -200,9 +200,9 @@ int ZULUtilGetDefinitionValue(int keyId, wchar_t* out) {
         LoadModuleList(oModuleNameDefFile);
         ZULComPtr<IXMLDOMNode> pHeadNodeList = Section(oModuleNameDefFile, L"definition");
         ZULComPtr<IXMLDOMElement> pElement(
-            oModuleNameDefFile.FindChildElement(pHeadNodeList.Get(), kDefinitionKeys[nStrListIndex].key));
-        ZUL_CHECK_THROW(pElement.Get() != NULL, ZULERROR_SYSTEM);
-        std::wstring value = oModuleNameDefFile.GetNodeText(pElement.Get());
+            oModuleNameDefFile.FindChildElement(pHeadNodeList.get(), kDefinitionKeys[nStrListIndex].key));
+        ZUL_CHECK_THROW(pElement.get() != NULL, ZULERROR_SYSTEM);
+        std::wstring value = oModuleNameDefFile.GetNodeText(pElement.get());
         ZUL_CHECK_THROW(CopyOut(value, out, kZULDefinitionBufferSize), ZULERROR_SYSTEM);
     }
     ZUL_CATCH_RESULT(nResult, ZULERROR_UNEXPECTED)

@@ -38,13 +38,13 @@ public:
     explicit MsxmlNode(ZULComPtr<IXMLDOMNode> node) : m_node(std::move(node)) {}
     std::unique_ptr<ZULXmlNode> FirstChild() const override {
         ZULComPtr<IXMLDOMNode> child;
-        HRESULT hr = m_node->get_firstChild(child.Out());
+        HRESULT hr = m_node->get_firstChild(child.put());
         if (FAILED(hr)) throw ZULComError(hr);
         return child ? std::make_unique<MsxmlNode>(std::move(child)) : nullptr;
     }
     std::unique_ptr<ZULXmlNode> NextSibling() const override {
         ZULComPtr<IXMLDOMNode> next;
-        HRESULT hr = m_node->get_nextSibling(next.Out());
+        HRESULT hr = m_node->get_nextSibling(next.put());
         if (FAILED(hr)) throw ZULComError(hr);
         return next ? std::make_unique<MsxmlNode>(std::move(next)) : nullptr;
     }
@@ -84,11 +84,11 @@ public:
     ZULComPtr<IXMLDOMDocument> document;
     std::unique_ptr<ZULXmlNode> DocumentElement() const override {
         ZULComPtr<IXMLDOMElement> root;
-        HRESULT hr = document->get_documentElement(root.Out());
+        HRESULT hr = document->get_documentElement(root.put());
         if (FAILED(hr)) throw ZULComError(hr);
         if (!root) return nullptr;
         ZULComPtr<IXMLDOMNode> node;
-        if (FAILED(root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(node.Out())))) return nullptr;
+        if (FAILED(root->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(node.put())))) return nullptr;
         return std::make_unique<MsxmlNode>(std::move(node));
     }
 };
@@ -96,7 +96,7 @@ public:
 std::unique_ptr<MsxmlDocument> NewDocument() {
     auto holder = std::make_unique<MsxmlDocument>();
     if (FAILED(ZULCreateDOMDocument(holder->document))) return nullptr;
-    IXMLDOMDocument* d = holder->document.Get();
+    IXMLDOMDocument* d = holder->document.get();
     if (FAILED(d->put_validateOnParse(VARIANT_TRUE)) || FAILED(d->put_async(VARIANT_FALSE))) return nullptr;
     // A document type declaration names its definition by URL: never fetch it.
     d->put_resolveExternals(VARIANT_FALSE);

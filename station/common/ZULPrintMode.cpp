@@ -24,9 +24,9 @@ void Load(CXMLAccess& oPrintModeFile) {
 // The child of the first element of a section below the document element.
 ZULComPtr<IXMLDOMElement> SectionChild(CXMLAccess& xml, const wchar_t* section, const wchar_t* child) {
     ZULComPtr<IXMLDOMNode> pHeadNodeList = ZULFirstElementByTag(xml, section);
-    ZUL_CHECK_THROW(pHeadNodeList.Get() != NULL, ZULERROR_SYSTEM);
-    ZULComPtr<IXMLDOMElement> pElement(xml.FindChildElement(pHeadNodeList.Get(), child));
-    ZUL_CHECK_THROW(pElement.Get() != NULL, ZULERROR_SYSTEM);
+    ZUL_CHECK_THROW(pHeadNodeList.get() != NULL, ZULERROR_SYSTEM);
+    ZULComPtr<IXMLDOMElement> pElement(xml.FindChildElement(pHeadNodeList.get(), child));
+    ZUL_CHECK_THROW(pElement.get() != NULL, ZULERROR_SYSTEM);
     return pElement;
 }
 
@@ -35,19 +35,19 @@ ZULComPtr<IXMLDOMElement> SectionChild(CXMLAccess& xml, const wchar_t* section, 
 template <class Visit>
 void ForEachChild(IXMLDOMElement* parent, const wchar_t* name, Visit visit) {
     ZULComPtr<IXMLDOMNodeList> children;
-    if (FAILED(parent->get_childNodes(children.Out())) || !children) throw -1;
+    if (FAILED(parent->get_childNodes(children.put())) || !children) throw -1;
     long count = 0;
     children->get_length(&count);
     for (long i = 0; i < count; ++i) {
         ZULComPtr<IXMLDOMNode> child;
-        if (FAILED(children->get_item(i, child.Out())) || !child) throw -1;
+        if (FAILED(children->get_item(i, child.put())) || !child) throw -1;
         DOMNodeType type = NODE_INVALID;
         child->get_nodeType(&type);
         if (type != NODE_ELEMENT) continue;
         ZULBstr childName;
         child->get_nodeName(childName.Out());
         if (wcscmp(childName.c_str(), name) != 0) continue;
-        if (visit(child.Get())) return;
+        if (visit(child.get())) return;
     }
 }
 
@@ -60,7 +60,7 @@ int CustomRange(int unit, int* first, int* last) {
     ZUL_CHECK_THROW(itrSrcID != oIdUnitAttrList.end(), ZULERROR_PARAMETER);
     for (const wchar_t* bound : {L"range_min", L"range_max"}) {
         bool isMin = wcscmp(bound, L"range_min") == 0;
-        ForEachChild(pElement.Get(), bound, [&](IXMLDOMNode* node) {
+        ForEachChild(pElement.get(), bound, [&](IXMLDOMNode* node) {
             std::wstring wstrId = oPrintModeFile.GetNodeAttribute(node, itrSrcID->second.c_str());
             ZUL_CHECK_THROW(wstrId.empty() == false, ZULERROR_EMPTY_VALUE);
             int value = Number(wstrId);
@@ -83,7 +83,7 @@ int Convert(int kind, int sourceUnit, int id, int destinationUnit, int* out) {
     auto itrDstID = oIdUnitAttrList.find(destinationUnit);
     ZUL_CHECK_THROW(itrDstID != oIdUnitAttrList.end(), ZULERROR_PARAMETER);
     bool found = false;
-    ForEachChild(pElement.Get(), media ? L"media_def" : L"quality_def", [&](IXMLDOMNode* node) {
+    ForEachChild(pElement.get(), media ? L"media_def" : L"quality_def", [&](IXMLDOMNode* node) {
         std::wstring wstrSrcId = oPrintModeFile.GetNodeAttribute(node, itrSrcID->second.c_str());
         ZUL_CHECK_THROW(wstrSrcId.empty() == false, ZULERROR_EMPTY_VALUE);
         if (Number(wstrSrcId) != id) return false;
@@ -111,13 +111,13 @@ int MaxLength(int mediaSysId, int width, int* out) {
     CXMLAccess oPrintModeFile;
     Load(oPrintModeFile);
     ZULComPtr<IXMLDOMElement> pElement = SectionChild(oPrintModeFile, L"setting", L"paper_length");
-    std::wstring wstrMaxLen = oPrintModeFile.GetAttribute(pElement.Get(), L"default");
+    std::wstring wstrMaxLen = oPrintModeFile.GetAttribute(pElement.get(), L"default");
     ZUL_CHECK_THROW(wstrMaxLen.empty() == false, ZULERROR_EMPTY_VALUE);
     if (out) *out = Number(wstrMaxLen);
-    std::wstring wstrErrRange = oPrintModeFile.GetAttribute(pElement.Get(), L"width_error_range");
+    std::wstring wstrErrRange = oPrintModeFile.GetAttribute(pElement.get(), L"width_error_range");
     ZUL_CHECK_THROW(wstrErrRange.empty() == false, ZULERROR_EMPTY_VALUE);
     long long range = Number(wstrErrRange);
-    ForEachChild(pElement.Get(), L"paper", [&](IXMLDOMNode* node) {
+    ForEachChild(pElement.get(), L"paper", [&](IXMLDOMNode* node) {
         std::wstring media = oPrintModeFile.GetNodeAttribute(node, L"media_sys_id");
         std::wstring paperWidth = oPrintModeFile.GetNodeAttribute(node, L"width");
         if (!media.empty() && Number(media) != mediaSysId) return false;
@@ -167,10 +167,10 @@ int ZULUtilConvertPrintModeID(int settingKind, int printerValue, int* out) {
         CXMLAccess oPrintModeFile;
         Load(oPrintModeFile);
         ZULComPtr<IXMLDOMNode> definition = ZULFirstElementByTag(oPrintModeFile, L"definition");
-        ZUL_CHECK_THROW(definition.Get() != NULL, ZULERROR_SYSTEM);
-        ZULComPtr<IXMLDOMElement> pElement(oPrintModeFile.FindChildElement(definition.Get(), section));
+        ZUL_CHECK_THROW(definition.get() != NULL, ZULERROR_SYSTEM);
+        ZULComPtr<IXMLDOMElement> pElement(oPrintModeFile.FindChildElement(definition.get(), section));
         if (!pElement) return ZULERROR_NO_ERROR;
-        ForEachChild(pElement.Get(), entry.c_str(), [&](IXMLDOMNode* node) {
+        ForEachChild(pElement.get(), entry.c_str(), [&](IXMLDOMNode* node) {
             std::wstring fw = oPrintModeFile.GetNodeAttribute(node, L"fw_id");
             ZUL_CHECK_THROW(fw.empty() == false, ZULERROR_EMPTY_VALUE);
             if (Number(fw) != printerValue) return false;

@@ -3,12 +3,13 @@
 
 #include <windows.h>
 
+#include "platform/handles.h"
+
 #include <string>
 
 class CZULRegKey {
 public:
     CZULRegKey() = default;
-    ~CZULRegKey() { Close(); }
     CZULRegKey(const CZULRegKey&) = delete;
     CZULRegKey& operator=(const CZULRegKey&) = delete;
 
@@ -17,8 +18,8 @@ public:
     // Creates or opens a sub key for writing.
     bool Create(HKEY parent, const wchar_t* subKey, REGSAM access = KEY_READ | KEY_WRITE);
     void Close();
-    bool IsOpen() const { return m_hKey != nullptr; }
-    HKEY Handle() const { return m_hKey; }
+    bool IsOpen() const { return static_cast<bool>(m_hKey); }
+    HKEY Handle() const { return m_hKey.get(); }
 
     // The text of a string value (REG_SZ or REG_EXPAND_SZ, unexpanded); false when no key is open
     // or the value cannot be read.
@@ -28,5 +29,5 @@ public:
     bool SetDWORD(const wchar_t* valueName, DWORD value);
 
 private:
-    HKEY m_hKey = nullptr;
+    kv::platform::UniqueHKey m_hKey;
 };

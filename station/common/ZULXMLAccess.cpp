@@ -4,19 +4,19 @@
 #include <ole2.h>
 
 HRESULT ZULCreateDOMDocument(ZULComPtr<IXMLDOMDocument>& document) {
-    document.Release();
+    document.reset();
     CLSID clsid{};
     HRESULT hr = CLSIDFromProgID(L"MSXML.DOMDocument", &clsid);
     if (FAILED(hr)) return hr;
     ZULComPtr<IUnknown> unknown;
-    hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(unknown.Out()));
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(unknown.put()));
     if (FAILED(hr)) return hr;
-    hr = OleRun(unknown.Get());
+    hr = OleRun(unknown.get());
     if (FAILED(hr)) return hr;
     IXMLDOMDocument* raw = nullptr;
     hr = unknown->QueryInterface(IID_IXMLDOMDocument, reinterpret_cast<void**>(&raw));
     if (FAILED(hr)) return hr;
-    document.Attach(raw);
+    document.reset(raw);
     return S_OK;
 }
 
@@ -27,17 +27,17 @@ CXMLAccess::CXMLAccess() : m_pDocument(std::make_unique<ZULComPtr<IXMLDOMDocumen
 }
 
 CXMLAccess::~CXMLAccess() {
-    if (m_pDocument) m_pDocument->Release();
+    if (m_pDocument) m_pDocument->reset();
     m_pDocument.reset();
     if (m_bComInitialized) CoUninitialize();
 }
 
-IXMLDOMDocument* CXMLAccess::Document() const { return m_pDocument ? m_pDocument->Get() : nullptr; }
+IXMLDOMDocument* CXMLAccess::Document() const { return m_pDocument ? m_pDocument->get() : nullptr; }
 
 BOOL CXMLAccess::SetDocumentURL(const wchar_t* path) {
     if (!m_pDocument) throw -1;
     if (FAILED(ZULCreateDOMDocument(*m_pDocument))) return FALSE;
-    IXMLDOMDocument* document = m_pDocument->Get();
+    IXMLDOMDocument* document = m_pDocument->get();
     HRESULT hr = document->put_validateOnParse(VARIANT_TRUE);
     if (FAILED(hr)) throw ZULComError(hr);
     hr = document->put_async(VARIANT_FALSE);
@@ -55,10 +55,10 @@ BOOL CXMLAccess::SetDocumentURL(const wchar_t* path) {
 
 IXMLDOMNodeList* CXMLAccess::GetElementsByTagName(const wchar_t* tag) {
     if (!m_pDocument) throw -1;
-    IXMLDOMDocument* document = m_pDocument->Get();
+    IXMLDOMDocument* document = m_pDocument->get();
     if (document == nullptr) throw ZULComError(E_POINTER);
     ZULComPtr<IXMLDOMElement> root;
-    HRESULT hr = document->get_documentElement(root.Out());
+    HRESULT hr = document->get_documentElement(root.put());
     if (FAILED(hr)) throw ZULComError(hr);
     if (!root) return nullptr;
     ZULBstr name(tag);
@@ -91,22 +91,22 @@ std::wstring CXMLAccess::GetNodeAttribute(IXMLDOMNode* node, const wchar_t* name
     if (!m_pDocument) throw -1;
     if (node == nullptr) throw ZULComError(E_POINTER);
     ZULComPtr<IXMLDOMElement> element;
-    HRESULT hr = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out()));
+    HRESULT hr = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.put()));
     if (FAILED(hr) && hr != E_NOINTERFACE) throw ZULComError(hr);
-    return GetAttribute(element.Get(), name);
+    return GetAttribute(element.get(), name);
 }
 
 IXMLDOMElement* CXMLAccess::FindChildElement(IXMLDOMNode* node, const wchar_t* name) {
     if (!m_pDocument || node == nullptr) throw -1;
     ZULComPtr<IXMLDOMNodeList> children;
-    HRESULT hr = node->get_childNodes(children.Out());
+    HRESULT hr = node->get_childNodes(children.put());
     if (FAILED(hr) || !children) throw -1;
     long count = 0;
     hr = children->get_length(&count);
     if (FAILED(hr)) throw ZULComError(hr);
     for (long i = 0; i < count; ++i) {
         ZULComPtr<IXMLDOMNode> child;
-        hr = children->get_item(i, child.Out());
+        hr = children->get_item(i, child.put());
         if (FAILED(hr) || !child) throw -1;
         DOMNodeType type = NODE_INVALID;
         hr = child->get_nodeType(&type);
@@ -129,11 +129,11 @@ ZULComPtr<IXMLDOMNode> ZULFirstNode(IXMLDOMNodeList* list) {
     if (list == nullptr) return node;
     long count = 0;
     if (FAILED(list->get_length(&count)) || count <= 0) return node;
-    if (FAILED(list->get_item(0, node.Out()))) node.Release();
+    if (FAILED(list->get_item(0, node.put()))) node.reset();
     return node;
 }
 
 ZULComPtr<IXMLDOMNode> ZULFirstElementByTag(CXMLAccess& xml, const wchar_t* tag) {
     ZULComPtr<IXMLDOMNodeList> list(xml.GetElementsByTagName(tag));
-    return ZULFirstNode(list.Get());
+    return ZULFirstNode(list.get());
 }

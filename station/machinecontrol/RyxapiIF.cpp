@@ -1,5 +1,6 @@
 #include "station/machinecontrol/RyxapiIF.h"
 
+#include "platform/handles.h"
 #include "station/common/ZULLog.h"
 
 #include <map>
@@ -35,21 +36,12 @@ bool IsBareFileName(const std::wstring& name)
     return true;
 }
 
-class PrinterHandle {
-public:
-    explicit PrinterHandle(const wchar_t* name)
-    {
-        if (!OpenPrinterW(const_cast<LPWSTR>(name), &m_handle, nullptr)) m_handle = nullptr;
-    }
-    ~PrinterHandle()
-    {
-        if (m_handle) ClosePrinter(m_handle);
-    }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle = nullptr;
-};
+kv::platform::UniquePrinter OpenQueue(const wchar_t* name)
+{
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(name), &handle, nullptr)) handle = nullptr;
+    return kv::platform::UniquePrinter(handle);
+}
 }  // namespace
 
 int CRyxapiIF::LibraryPath(const wchar_t* printer, std::wstring& path)
@@ -58,8 +50,8 @@ int CRyxapiIF::LibraryPath(const wchar_t* printer, std::wstring& path)
     if (printer == nullptr) {
         return RYXAPI_EXCEPTION_NOT_LOADED;
     }
-    PrinterHandle queue(printer);
-    if (queue.Get() == nullptr) {
+    const kv::platform::UniquePrinter queue = OpenQueue(printer);
+    if (!queue) {
         ZUL_LOG_W(1, L"queue not openable [%s]", printer);
         return RYXAPI_EXCEPTION_NOT_LOADED;
     }
@@ -68,7 +60,7 @@ int CRyxapiIF::LibraryPath(const wchar_t* printer, std::wstring& path)
         BYTE buffer[520] = {};
         DWORD type = 0;
         DWORD needed = 0;
-        if (GetPrinterDataW(queue.Get(), const_cast<LPWSTR>(value), &type, buffer, sizeof(buffer) - 2, &needed) ==
+        if (GetPrinterDataW(queue.get(), const_cast<LPWSTR>(value), &type, buffer, sizeof(buffer) - 2, &needed) ==
             ERROR_SUCCESS) {
             file.assign(reinterpret_cast<const wchar_t*>(buffer));
             break;
@@ -83,11 +75,11 @@ int CRyxapiIF::LibraryPath(const wchar_t* printer, std::wstring& path)
         return RYXAPI_EXCEPTION_NOT_LOADED;
     }
     DWORD needed = 0;
-    GetPrinterDriverW(queue.Get(), nullptr, 2, nullptr, 0, &needed);
+    GetPrinterDriverW(queue.get(), nullptr, 2, nullptr, 0, &needed);
     std::wstring directory;
     if (needed > 0) {
         std::vector<BYTE> info(needed, 0);
-        if (GetPrinterDriverW(queue.Get(), nullptr, 2, info.data(), needed, &needed)) {
+        if (GetPrinterDriverW(queue.get(), nullptr, 2, info.data(), needed, &needed)) {
             const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
             if (driver->pDriverPath != nullptr) {
                 directory = driver->pDriverPath;

@@ -7,6 +7,30 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <utility>
+
+namespace {
+
+// A printer handle opened through the spooler interface, closed through it unless released.
+class SpoolerPrinter {
+public:
+    explicit SpoolerPrinter(ISpoolerIF* spooler) : m_spooler(spooler) {}
+    ~SpoolerPrinter()
+    {
+        if (m_handle != nullptr) m_spooler->ClosePrinter(m_handle);
+    }
+    SpoolerPrinter(const SpoolerPrinter&) = delete;
+    SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;
+    HANDLE get() const { return m_handle; }
+    HANDLE* put() { return &m_handle; }
+    [[nodiscard]] HANDLE release() { return std::exchange(m_handle, nullptr); }
+
+private:
+    ISpoolerIF* m_spooler;
+    HANDLE m_handle = nullptr;
+};
+
+}  // namespace
 
 CSpoolerObject::CSpoolerObject(ISpoolerIF* spooler, std::shared_ptr<std::atomic<int>> liveCounter)
     : m_spooler(spooler), m_liveCounter(std::move(liveCounter)) {}
@@ -38,15 +62,16 @@ int CSpoolerObject::Open(const wchar_t* printer)
         return MCERROR_PRINTER_ERROR;
     }
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE handle = nullptr;
-    const BOOL bRet = m_spooler->OpenPrinter(const_cast<LPWSTR>(printer), &handle, &defaults);
+    SpoolerPrinter handle(m_spooler);
+    const BOOL bRet = m_spooler->OpenPrinter(const_cast<LPWSTR>(printer), handle.put(), &defaults);
     if (TRUE != bRet) {
+        static_cast<void>(handle.release());  // a failed open leaves no handle
         ZULLogCheckBail(__FILE__, __LINE__, "TRUE == bRet");
         return LastErrorResult();
     }
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_printer = handle;
+        m_printer = handle.get();
         m_terminate = false;
         m_queue.push_back(MCSpoolData{MCSpoolData_Begin, {}, ++m_queued});
     }
@@ -56,12 +81,13 @@ int CSpoolerObject::Open(const wchar_t* printer)
     } catch (...) {
         ZUL_LOG(1, "MCERROR_NO_ERROR == nResult\t%d", MCERROR_INVALID_PRINTER);
         m_liveCounter->fetch_sub(1);
-        m_spooler->ClosePrinter(handle);
         std::lock_guard<std::mutex> lock(m_lock);
         m_printer = nullptr;
         m_queue.clear();
-        return MCERROR_INVALID_PRINTER;
+        return MCERROR_INVALID_PRINTER;  // the handle is closed on the way out
     }
+    // The spool thread closes it with the queue's close item.
+    static_cast<void>(handle.release());
     return MCERROR_NO_ERROR;
 }
 

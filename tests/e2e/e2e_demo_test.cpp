@@ -144,25 +144,6 @@ TEST_F(EndToEnd, TheDebugLogHoldsTheMachineControlRecords)
     EXPECT_TRUE(machineControl) << "records of the machine-control requests";
 }
 
-TEST(DebugLogModules, TheWriterOfARecordIsItsTagAndSourceFile)
-{
-    struct Case {
-        const char* text;
-        const char* module;
-    };
-    const Case cases[] = {
-        {"[ZUL]MachineOperation.cpp(65)\tCMachineOperation::OnNozzleCheck\tIN", "[ZUL] MachineOperation.cpp"},
-        {"[ZUL]\tno file", "[ZUL]"},
-        {"[ZUL]text without a line (but a parenthesis later)", "[ZUL]"},
-        {"plain text", "(untagged)"},
-        {"", "(untagged)"},
-        {"[ZUL]/work/station/common/ZULModulePath.cpp(40)\tCZULModulePath::Get\tfailed", "[ZUL] ZULModulePath.cpp"},
-        {"[ZUL]C:\\src\\HIDInfo.cpp(7)\tx", "[ZUL] HIDInfo.cpp"},
-        {"[unterminated tag", "(untagged)"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.module, kvdemo::DebugLog::ModuleOf(c.text)) << c.text;
-}
-
 }  // namespace
 
 namespace {

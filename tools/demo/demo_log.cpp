@@ -1,6 +1,7 @@
 #include "tools/demo/demo_steps.h"
 
 #include "layers/logger/log_channel.h"
+#include "layers/logger/log_line.h"
 
 #include <chrono>
 #include <cstring>
@@ -103,40 +104,19 @@ void DebugLog::Stop()
 
 void DebugLog::Take(const kvlayers::LogRecord& r)
 {
-    std::string text = r.text;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const std::string_view text = kvlayers::LogLineText(r.text);
     std::lock_guard<std::mutex> lock(m_lock);
     if (text == kEndMark) {
         m_sawEnd = true;
         return;
     }
     if (m_file) {
-        std::fprintf(m_file, "%d\t%u\t%u\t%s\n", r.level, r.processId, r.threadId, text.c_str());
+        const std::string line = kvlayers::FormatLogLine(r.level, r.processId, r.threadId, text);
+        std::fwrite(line.data(), 1, line.size(), m_file);
         std::fflush(m_file);
     }
-    ++m_counts[ModuleOf(text)];
+    ++m_counts[kvlayers::LogRecordModule(text)];
     ++m_total;
-}
-
-std::string DebugLog::ModuleOf(const std::string& text)
-{
-    if (text.empty() || text[0] != '[') return "(untagged)";
-    const size_t close = text.find(']');
-    if (close == std::string::npos || close > 16) return "(untagged)";
-    const std::string tag = text.substr(0, close + 1);
-    // "<file>(<line>)": a name without blanks, then the line number in parentheses.
-    const size_t paren = text.find('(', close);
-    if (paren == std::string::npos || paren == close + 1) return tag;
-    std::string file = text.substr(close + 1, paren - close - 1);
-    if (file.find_first_of(" \t") != std::string::npos) return tag;
-    // Some lines name the source by its whole path: the module is the file.
-    const size_t slash = file.find_last_of("\\/");
-    if (slash != std::string::npos) file = file.substr(slash + 1);
-    if (file.empty()) return tag;
-    size_t digit = paren + 1;
-    while (digit < text.size() && text[digit] >= '0' && text[digit] <= '9') ++digit;
-    if (digit == paren + 1 || digit >= text.size() || text[digit] != ')') return tag;
-    return tag + " " + file;
 }
 
 std::map<std::string, int> DebugLog::CountsByModule() const

@@ -54,10 +54,6 @@ public:
     bool Flush(DWORD timeoutMs);
     const std::wstring& Path() const { return m_path; }
 
-    // The writer of a record text: "[TAG] file" when the text starts with a tag and a file name
-    // "(line)", else "[TAG]" or "(untagged)".
-    static std::string ModuleOf(const std::string& text);
-
 private:
     void Take(const kvlayers::LogRecord& record);
 

@@ -64,6 +64,9 @@ struct GroupWalk {
 };
 
 constexpr int kWalkLimit = 1 << 22;
+// Page lengths and group lines the planner places, far beyond any page, so that its sums of a
+// few of them and of 16-bit feeds and offsets stay within 32 bits.
+constexpr int32_t kLineLimit = 1 << 28;
 
 }  // namespace
 
@@ -319,12 +322,17 @@ int IracLayoutPasses(PassState* st, int32_t G, int32_t topShift, bool allocate) 
     for (int16_t i = 0; i < tp.cCount; ++i) SC += tp.c[0][i];
     int32_t bodyFirst = 0, lastBodyFeed = 0, bottomFirst = 0, transFirst = 0;
     bool hasTransition = false, hasBottom = false;
+    if (G < -kLineLimit || G > kLineLimit) return kIracTemplateUnplannable;
     for (auto& g : plan.groups) {
+        if (g.firstLine < -kLineLimit || g.firstLine > kLineLimit || g.lastLine < -kLineLimit || g.lastLine > kLineLimit)
+            return kIracTemplateUnplannable;
         int32_t cf = 0;
         for (int16_t j = 0; j < g.passCount; ++j) {
             cf += g.feeds[j];
             plan.nozzleCount = std::max<int16_t>(plan.nozzleCount, g.ranges[j].end);
         }
+        // A cycle's feed is kept in 16 bits: one that does not fit would walk the wrong way.
+        if (cf < INT16_MIN || cf > INT16_MAX) return kIracTemplateUnplannable;
         g.cycleFeed = static_cast<int16_t>(cf);
         if (IsKind(g, {0, 1, 2, 5, 6}) && g.cycleFeed <= 0) return kIracTemplateUnplannable;
         if (g.kind == 1) {

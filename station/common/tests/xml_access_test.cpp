@@ -39,30 +39,30 @@ TEST(XMLAccess, LooksUpSectionsChildrenAttributesAndText) {
     long count = 0;
     sections->get_length(&count);
     EXPECT_EQ(count, 2) << "all descendants of that name";
-    ZULComPtr<IXMLDOMNode> section = ZULFirstNode(sections.Get());
+    ZULComPtr<IXMLDOMNode> section = ZULFirstNode(sections.get());
     ASSERT_TRUE(section);
-    EXPECT_EQ(xml.GetNodeAttribute(section.Get(), L"a"), L"1");
-    EXPECT_EQ(xml.GetNodeAttribute(section.Get(), L"empty"), L"");
-    EXPECT_EQ(xml.GetNodeAttribute(section.Get(), L"absent"), L"");
+    EXPECT_EQ(xml.GetNodeAttribute(section.get(), L"a"), L"1");
+    EXPECT_EQ(xml.GetNodeAttribute(section.get(), L"empty"), L"");
+    EXPECT_EQ(xml.GetNodeAttribute(section.get(), L"absent"), L"");
     EXPECT_EQ(xml.GetAttribute(nullptr, L"a"), L"");
 
     // Direct children only, compared case-sensitively, past the comment.
-    ZULComPtr<IXMLDOMElement> first(xml.FindChildElement(section.Get(), L"entry"));
+    ZULComPtr<IXMLDOMElement> first(xml.FindChildElement(section.get(), L"entry"));
     ASSERT_TRUE(first);
-    EXPECT_EQ(xml.GetAttribute(first.Get(), L"name"), L"first");
-    ZULComPtr<IXMLDOMElement> upper(xml.FindChildElement(section.Get(), L"Entry"));
+    EXPECT_EQ(xml.GetAttribute(first.get(), L"name"), L"first");
+    ZULComPtr<IXMLDOMElement> upper(xml.FindChildElement(section.get(), L"Entry"));
     ASSERT_TRUE(upper);
-    EXPECT_EQ(xml.GetAttribute(upper.Get(), L"name"), L"upper");
-    EXPECT_EQ(xml.FindChildElement(section.Get(), L"ENTRY"), nullptr);
-    ZULComPtr<IXMLDOMNode> root = ZULFirstNode(ZULComPtr<IXMLDOMNodeList>(xml.GetElementsByTagName(L"other")).Get());
+    EXPECT_EQ(xml.GetAttribute(upper.get(), L"name"), L"upper");
+    EXPECT_EQ(xml.FindChildElement(section.get(), L"ENTRY"), nullptr);
+    ZULComPtr<IXMLDOMNode> root = ZULFirstNode(ZULComPtr<IXMLDOMNodeList>(xml.GetElementsByTagName(L"other")).get());
     ASSERT_TRUE(root);
-    EXPECT_EQ(xml.FindChildElement(root.Get(), L"entry"), nullptr) << "a grandchild is not a child";
+    EXPECT_EQ(xml.FindChildElement(root.get(), L"entry"), nullptr) << "a grandchild is not a child";
 
     ZULComPtr<IXMLDOMNodeList> entries(xml.GetElementsByTagName(L"entry"));
     ZULComPtr<IXMLDOMNode> second;
-    entries->get_item(2, second.Out());
+    entries->get_item(2, second.put());
     ASSERT_TRUE(second);
-    EXPECT_EQ(xml.GetNodeText(second.Get()), L"text of the second");
+    EXPECT_EQ(xml.GetNodeText(second.get()), L"text of the second");
 }
 
 TEST(XMLAccess, NullNodesRaiseTheLayersCode) {

@@ -49,11 +49,11 @@ public:
             return nullptr;
         }
         ZULComPtr<IXMLDOMElement> root;
-        if (FAILED(document->get_documentElement(root.Out())) || !root) {
+        if (FAILED(document->get_documentElement(root.put())) || !root) {
             if (error) *error = "no document element";
             return nullptr;
         }
-        return Build(root.Get(), 0);
+        return Build(root.get(), 0);
     }
 
 private:
@@ -66,12 +66,12 @@ private:
         node->get_nodeName(name.Out());
         std::vector<std::pair<std::wstring, std::wstring>> attributes;
         ZULComPtr<IXMLDOMNamedNodeMap> map;
-        if (SUCCEEDED(node->get_attributes(map.Out())) && map) {
+        if (SUCCEEDED(node->get_attributes(map.put())) && map) {
             long count = 0;
             map->get_length(&count);
             for (long i = 0; i < count; ++i) {
                 ZULComPtr<IXMLDOMNode> attribute;
-                if (FAILED(map->get_item(i, attribute.Out())) || !attribute) continue;
+                if (FAILED(map->get_item(i, attribute.put())) || !attribute) continue;
                 ZULBstr key, value;
                 attribute->get_nodeName(key.Out());
                 attribute->get_text(value.Out());
@@ -81,16 +81,16 @@ private:
         std::string text;
         std::vector<CCmdXmlElement::Ptr> children;
         ZULComPtr<IXMLDOMNodeList> list;
-        if (SUCCEEDED(node->get_childNodes(list.Out())) && list) {
+        if (SUCCEEDED(node->get_childNodes(list.put())) && list) {
             long count = 0;
             list->get_length(&count);
             for (long i = 0; i < count; ++i) {
                 ZULComPtr<IXMLDOMNode> child;
-                if (FAILED(list->get_item(i, child.Out())) || !child) continue;
+                if (FAILED(list->get_item(i, child.put())) || !child) continue;
                 DOMNodeType type = NODE_INVALID;
                 child->get_nodeType(&type);
                 if (type == NODE_ELEMENT) {
-                    children.push_back(Build(child.Get(), depth + 1));
+                    children.push_back(Build(child.get(), depth + 1));
                 } else if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
                     ZULBstr value;
                     child->get_text(value.Out());

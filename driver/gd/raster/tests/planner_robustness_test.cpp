@@ -3,11 +3,13 @@
 // shipped record has these phases; this runs their code under the sanitizers.)
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver/gd/raster/irac.h"
+#include "driver/gd/raster/irac_codes.h"
 #include "driver/gd/raster/mode_record.h"
 #include "driver/gd/raster/pass_plan.h"
 #include "driver/gd/raster/stream/raster_stream_decoder.h"
@@ -195,6 +197,60 @@ TEST(PlannerPhases, BottomAndReferencePasses) {
         {2, -500, 0, {20, 20, 20, 20}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
     };
     PlanEverything(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
+}
+
+// Group lines and page lengths beyond any page are refused as unplannable, not summed past
+// 32 bits; the same template plans at the largest length it accepts.
+TEST(PlannerPhases, LinesBeyondAnyPageAreRefused) {
+    const uint8_t colours[2] = {0x02, 0x11};
+    auto plan = [&](int32_t bottomFirst, int32_t bodyLast, int32_t G) {
+        const std::vector<Group> groups = {
+            kTop,
+            {1, 160, bodyLast, {141}, {{38, 143}}},
+            {3, 160, -300, {141}, {{2, 38}}, {1}, {0}, true},
+            {4, 160, -300, {141}, {{143, 179}}, {1}, {0}, true},
+            {5, 160, 0, {141}, {{38, 143}}},
+            {2, bottomFirst, 0, {20, 20, 20, 20}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
+        };
+        LoadedRecord loaded(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
+        EXPECT_TRUE(loaded.ok());
+        if (!loaded.ok()) return -1;
+        PassState& ps = loaded.ps();
+        int32_t start = 0, first = 0;
+        int16_t special = -1;
+        EXPECT_EQ(IracStartPassState(&ps, G, 2, colours, 0xFFFF, &start, &special), 0);
+        const int rc = IracPlanPasses(&ps, &first);
+        IracEndPassState(&ps);
+        return rc;
+    };
+    EXPECT_EQ(plan(-500, -300, 2000), 0);
+    EXPECT_EQ(plan(INT32_MIN + 45, -300, 2000), kIracTemplateUnplannable);
+    EXPECT_EQ(plan(-500, INT32_MAX, 2000), kIracTemplateUnplannable);
+    EXPECT_EQ(plan(-(1 << 28) - 1, -300, 2000), kIracTemplateUnplannable);
+    EXPECT_EQ(plan(-500, -300, (1 << 28) + 1), kIracTemplateUnplannable);
+    EXPECT_EQ(plan(-500, -300, INT32_MAX), kIracTemplateUnplannable);
+}
+
+// A cycle whose feeds add up beyond 16 bits is refused, also when the sum would wrap to a
+// small forward feed (the walk would go backwards for ever).
+TEST(PlannerPhases, CycleFeedsBeyondSixteenBitsAreRefused) {
+    const uint8_t colours[2] = {0x02, 0x11};
+    for (const std::vector<int16_t>& feeds : {std::vector<int16_t>{-30000, -30000, -5535}, {30000, 30000, 5537}}) {
+        const std::vector<Group> groups = {
+            kTop,
+            {1, 160, -300, feeds, {{38, 143}, {38, 143}, {38, 143}}},
+            {5, 160, 0, {141}, {{38, 143}}},
+            {2, -500, 0, {20, 20, 20, 20}, {{0, 180}, {0, 180}, {0, 180}, {0, 180}}},
+        };
+        LoadedRecord loaded(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
+        ASSERT_TRUE(loaded.ok());
+        PassState& ps = loaded.ps();
+        int32_t start = 0, first = 0;
+        int16_t special = -1;
+        ASSERT_EQ(IracStartPassState(&ps, 2000, 2, colours, 0xFFFF, &start, &special), 0);
+        EXPECT_EQ(IracPlanPasses(&ps, &first), kIracTemplateUnplannable) << feeds[0];
+        IracEndPassState(&ps);
+    }
 }
 
 // The 720 x 720 record with row groups (two rows per colour), with the per-pass plane table

@@ -1,0 +1,351 @@
+#include "layers/platformemu/emu_clock.h"
+
+#include <vector>
+
+namespace kvpe {
+
+namespace {
+// Real-time slice of a timed condition wait: the fallback for a time step that came between
+// the waiter's registration and its sleep (the step also wakes the condition itself).
+constexpr DWORD kConditionSliceMs = 20;
+// Real-time cap on the wait for a woken thread to sleep again.
+constexpr DWORD kIdleCapMs = 5000;
+
+uint64_t Ticks(const FILETIME& f) { return (static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime; }
+}  // namespace
+
+SteppedClock& SteppedClock::Instance()
+{
+    static SteppedClock* clock = new SteppedClock();  // kept for the life of the process
+    return *clock;
+}
+
+uint64_t SteppedClock::RealWallTicks()
+{
+    FILETIME f{};
+    ::GetSystemTimeAsFileTime(&f);
+    return Ticks(f);
+}
+
+void SteppedClock::Step(uint64_t startMs)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_wallSet) {
+        m_wallBase = RealWallTicks();
+        m_wallSet = true;
+    }
+    m_wallTick = startMs;
+    m_stepped = true;
+    m_now = startMs;
+    if (!m_zoneSet) {
+        m_zoneSet = true;
+        m_bias = 0;
+    }
+}
+
+void SteppedClock::Real()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_wallSet) {
+        // The wall time keeps running from where the stepped clock left it.
+        m_wallBase += (m_now - m_wallTick) * 10000ull;
+        m_wallTick = ::GetTickCount64();
+    }
+    m_stepped = false;
+    for (auto& entry : m_slots) {
+        Slot& s = entry.second;
+        if (s.asleep) {
+            s.due = true;
+            s.asleep = false;
+            SetEvent(s.wake);
+            if (s.condition) WakeAllConditionVariable(s.condition);
+        }
+    }
+    m_changed.notify_all();
+}
+
+bool SteppedClock::Stepped()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_stepped;
+}
+
+uint64_t SteppedClock::Now()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_stepped ? m_now : ::GetTickCount64();
+}
+
+SteppedClock::Slot& SteppedClock::SlotOf(DWORD threadId)
+{
+    Slot& s = m_slots[threadId];
+    if (s.wake == nullptr) {
+        s.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        s.thread = OpenThread(SYNCHRONIZE, FALSE, threadId);
+    }
+    return s;
+}
+
+SteppedClock::Slot& SteppedClock::Enter(std::unique_lock<std::mutex>&, uint64_t deadline, PCONDITION_VARIABLE condition)
+{
+    Slot& s = SlotOf(GetCurrentThreadId());
+    s.asleep = true;
+    s.due = false;
+    s.ignored = false;
+    s.deadline = deadline;
+    s.condition = condition;
+    m_changed.notify_all();
+    return s;
+}
+
+void SteppedClock::Leave(Slot& s)
+{
+    s.asleep = false;
+    s.condition = nullptr;
+    m_changed.notify_all();
+}
+
+void SteppedClock::Sleep(DWORD ms)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!m_stepped || ms == 0) {
+        lock.unlock();
+        ::Sleep(ms);
+        return;
+    }
+    Slot& s = Enter(lock, ms == INFINITE ? kForever : m_now + ms, nullptr);
+    for (;;) {
+        lock.unlock();
+        WaitForSingleObject(s.wake, INFINITE);
+        lock.lock();
+        if (!m_stepped || (s.due && m_now >= s.deadline)) break;
+    }
+    Leave(s);
+}
+
+DWORD SteppedClock::Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!m_stepped || ms == 0) {
+        lock.unlock();
+        return ::WaitForMultipleObjects(count, handles, waitAll, ms);
+    }
+    if (count == 1) waitAll = FALSE;  // one object: the same wait either way
+    Slot& s = Enter(lock, ms == INFINITE ? kForever : m_now + ms, nullptr);
+    DWORD result = WAIT_TIMEOUT;
+    if (waitAll || count >= MAXIMUM_WAIT_OBJECTS) {
+        // The wake event cannot join an all-objects wait: look at the objects between steps.
+        for (;;) {
+            lock.unlock();
+            result = ::WaitForMultipleObjects(count, handles, waitAll, 0);
+            if (result == WAIT_TIMEOUT) WaitForSingleObject(s.wake, 5);
+            lock.lock();
+            if (result != WAIT_TIMEOUT) break;
+            if (!m_stepped) {
+                lock.unlock();
+                result = ::WaitForMultipleObjects(count, handles, waitAll, 0);
+                lock.lock();
+                break;
+            }
+            if (s.due && m_now >= s.deadline) break;
+        }
+    } else {
+        std::vector<HANDLE> all(handles, handles + count);
+        all.push_back(s.wake);
+        for (;;) {
+            lock.unlock();
+            result = ::WaitForMultipleObjects(count + 1, all.data(), FALSE, INFINITE);
+            lock.lock();
+            if (result != WAIT_OBJECT_0 + count) break;  // an object, abandoned, or failed
+            if (!m_stepped) {
+                // The clock went real: the rest of the wait is the system's.
+                lock.unlock();
+                result = ::WaitForMultipleObjects(count, handles, FALSE, 0);
+                lock.lock();
+                break;
+            }
+            if (s.due && m_now >= s.deadline) {
+                result = WAIT_TIMEOUT;
+                break;
+            }
+        }
+    }
+    Leave(s);
+    return result;
+}
+
+BOOL SteppedClock::SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK srw, DWORD ms, ULONG flags)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!m_stepped || ms == 0) {
+        lock.unlock();
+        return ::SleepConditionVariableSRW(condition, srw, ms, flags);
+    }
+    Slot& s = Enter(lock, ms == INFINITE ? kForever : m_now + ms, condition);
+    BOOL result = FALSE;
+    for (;;) {
+        lock.unlock();
+        const BOOL woken = ::SleepConditionVariableSRW(condition, srw, kConditionSliceMs, flags);
+        lock.lock();
+        if (s.due && m_now >= s.deadline) {
+            result = FALSE;
+            break;
+        }
+        if (woken || !m_stepped) {
+            result = TRUE;  // notified (or a wake-up the caller treats as spurious)
+            break;
+        }
+    }
+    Leave(s);
+    if (!result) SetLastError(ERROR_TIMEOUT);
+    return result;
+}
+
+void SteppedClock::WallTime(FILETIME* utc)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    uint64_t ticks;
+    if (!m_wallSet) {
+        ticks = RealWallTicks();
+    } else {
+        const uint64_t now = m_stepped ? m_now : ::GetTickCount64();
+        ticks = m_wallBase + (now - m_wallTick) * 10000ull;
+    }
+    utc->dwLowDateTime = static_cast<DWORD>(ticks);
+    utc->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+}
+
+DWORD SteppedClock::TimeZone(TIME_ZONE_INFORMATION* zone)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_zoneSet) {
+            ZeroMemory(zone, sizeof(*zone));
+            zone->Bias = m_bias;
+            lstrcpynW(zone->StandardName, L"Emulated Standard Time", 32);
+            lstrcpynW(zone->DaylightName, L"Emulated Standard Time", 32);
+            return TIME_ZONE_ID_UNKNOWN;
+        }
+    }
+    return ::GetTimeZoneInformation(zone);
+}
+
+bool SteppedClock::IdleLocked(DWORD except)
+{
+    for (auto it = m_slots.begin(); it != m_slots.end();) {
+        Slot& s = it->second;
+        if (!s.asleep && s.thread != nullptr && WaitForSingleObject(s.thread, 0) == WAIT_OBJECT_0) {
+            CloseHandle(s.thread);
+            CloseHandle(s.wake);
+            it = m_slots.erase(it);
+            continue;
+        }
+        if (it->first != except && !s.asleep && !s.ignored) return false;
+        ++it;
+    }
+    return true;
+}
+
+int SteppedClock::WaitIdle(DWORD realTimeoutMs)
+{
+    const DWORD self = GetCurrentThreadId();
+    const uint64_t end = ::GetTickCount64() + realTimeoutMs;
+    std::unique_lock<std::mutex> lock(m_lock);
+    while (!IdleLocked(self)) {
+        if (::GetTickCount64() >= end) {
+            for (auto& entry : m_slots) {
+                if (entry.first != self && !entry.second.asleep) entry.second.ignored = true;
+            }
+            return 1;
+        }
+        m_changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    return 0;
+}
+
+int SteppedClock::Advance(uint64_t ms)
+{
+    int result = 0;
+    uint64_t target;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_stepped) return -5;
+        target = m_now + ms;
+    }
+    for (;;) {
+        bool woke = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            uint64_t next = kForever;
+            for (auto& entry : m_slots) {
+                const Slot& s = entry.second;
+                if (s.asleep && s.deadline <= target && s.deadline < next) next = s.deadline;
+            }
+            m_now = next == kForever ? target : (next > m_now ? next : m_now);
+            for (auto& entry : m_slots) {
+                Slot& s = entry.second;
+                if (s.asleep && s.deadline <= m_now) {
+                    s.due = true;
+                    s.asleep = false;
+                    woke = true;
+                    SetEvent(s.wake);
+                    if (s.condition) WakeAllConditionVariable(s.condition);
+                }
+            }
+        }
+        if (WaitIdle(kIdleCapMs) != 0) result = 1;
+        if (!woke) break;
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_now >= target) {
+            // Threads woken at the target may have gone to sleep until it again (ms 0).
+            bool more = false;
+            for (auto& entry : m_slots) {
+                if (entry.second.asleep && entry.second.deadline <= target) more = true;
+            }
+            if (!more) break;
+        }
+    }
+    return result;
+}
+
+int SteppedClock::WaitSleepers(DWORD count, DWORD realTimeoutMs)
+{
+    const uint64_t end = ::GetTickCount64() + realTimeoutMs;
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        DWORD n = 0;
+        for (auto& entry : m_slots) {
+            if (entry.second.asleep) ++n;
+        }
+        if (n >= count) return 0;
+        if (::GetTickCount64() >= end) return 1;
+        m_changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+}
+
+DWORD SteppedClock::Sleepers()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    DWORD n = 0;
+    for (auto& entry : m_slots) {
+        if (entry.second.asleep) ++n;
+    }
+    return n;
+}
+
+void SteppedClock::SetWallTime(const FILETIME& utc)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_wallSet = true;
+    m_wallBase = Ticks(utc);
+    m_wallTick = m_stepped ? m_now : ::GetTickCount64();
+}
+
+void SteppedClock::SetTimeZone(LONG biasMinutes)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_zoneSet = true;
+    m_bias = biasMinutes;
+}
+
+}  // namespace kvpe

@@ -1,0 +1,70 @@
+// The emulated platform's clock: real time until a test makes it stepped, then time that moves
+// only when the test advances it, with every sleeping thread of the process known to it.
+#pragma once
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+namespace kvpe {
+
+class SteppedClock {
+public:
+    static SteppedClock& Instance();
+
+    void Step(uint64_t startMs);
+    void Real();
+    bool Stepped();
+    uint64_t Now();
+
+    // The forms.
+    void Sleep(DWORD ms);
+    DWORD Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms);
+    BOOL SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD ms, ULONG flags);
+    void WallTime(FILETIME* utc);
+    DWORD TimeZone(TIME_ZONE_INFORMATION* zone);
+
+    // The control.
+    int Advance(uint64_t ms);
+    int WaitIdle(DWORD realTimeoutMs);
+    DWORD Sleepers();
+    int WaitSleepers(DWORD count, DWORD realTimeoutMs);
+    void SetWallTime(const FILETIME& utc);
+    void SetTimeZone(LONG biasMinutes);
+
+private:
+    static constexpr uint64_t kForever = UINT64_MAX;
+    struct Slot {
+        HANDLE thread = nullptr;  // SYNCHRONIZE, to see the thread end
+        HANDLE wake = nullptr;    // auto-reset: time came or the clock went real
+        bool asleep = false;
+        bool due = false;         // woken by time
+        bool ignored = false;     // did not return to the clock within a cap
+        uint64_t deadline = 0;
+        PCONDITION_VARIABLE condition = nullptr;
+    };
+
+    SteppedClock() = default;
+    Slot& SlotOf(DWORD threadId);  // under m_lock
+    // Registers the caller asleep until deadline; its slot.
+    Slot& Enter(std::unique_lock<std::mutex>& lock, uint64_t deadline, PCONDITION_VARIABLE condition);
+    void Leave(Slot& slot);        // under m_lock
+    bool IdleLocked(DWORD except);  // under m_lock
+    uint64_t RealWallTicks();
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_stepped = false;
+    uint64_t m_now = 0;
+    std::map<DWORD, Slot> m_slots;
+    bool m_wallSet = false;
+    uint64_t m_wallBase = 0;   // 100 ns units at m_wallTick
+    uint64_t m_wallTick = 0;   // clock ms when the wall time was set
+    bool m_zoneSet = false;
+    LONG m_bias = 0;
+};
+
+}  // namespace kvpe

@@ -1,0 +1,454 @@
+// The module's one export (the forms record), the system-state forms and the control functions.
+#include "layers/platformemu/emu_clock.h"
+#include "layers/platformemu/emu_shared.h"
+#include "layers/platformemu/emu_spooler.h"
+#include "layers/platformemu/platformemu_control.h"
+
+#include <dbt.h>
+
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace kvpe {
+namespace {
+
+ULONGLONG WINAPI EmuTickCount64() { return SteppedClock::Instance().Now(); }
+void WINAPI EmuSleep(DWORD ms) { SteppedClock::Instance().Sleep(ms); }
+DWORD WINAPI EmuWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms)
+{
+    return SteppedClock::Instance().Wait(count, handles, waitAll, ms);
+}
+BOOL WINAPI EmuSleepConditionVariableSRW(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD ms, ULONG flags)
+{
+    return SteppedClock::Instance().SleepCondition(condition, lock, ms, flags);
+}
+void WINAPI EmuGetSystemTimeAsFileTime(LPFILETIME utc) { SteppedClock::Instance().WallTime(utc); }
+DWORD WINAPI EmuGetTimeZoneInformation(LPTIME_ZONE_INFORMATION zone) { return SteppedClock::Instance().TimeZone(zone); }
+
+GEOID WINAPI EmuGetUserGeoID(GEOCLASS geoClass)
+{
+    {
+        SharedAccess access;
+        if (access.state() != nullptr && access.state()->geoSet) return access.state()->geoId;
+    }
+    return ::GetUserGeoID(geoClass);
+}
+
+std::mutex g_stateLock;
+std::map<DWORD, KvPeExecutionState>& States()
+{
+    static auto* map = new std::map<DWORD, KvPeExecutionState>();  // kept for the life of the process
+    return *map;
+}
+
+EXECUTION_STATE WINAPI EmuSetThreadExecutionState(EXECUTION_STATE flags)
+{
+    std::lock_guard<std::mutex> lock(g_stateLock);
+    const DWORD id = GetCurrentThreadId();
+    KvPeExecutionState& s = States()[id];
+    const EXECUTION_STATE previous = s.calls == 0 ? ES_CONTINUOUS : (s.current | ES_CONTINUOUS);
+    s.threadId = id;
+    s.last = flags;
+    ++s.calls;
+    if (flags & ES_CONTINUOUS) s.current = flags;
+    return previous;
+}
+
+const GUID kUsbPrintClass = {0x28d78fad, 0x5a12, 0x11d1, {0xae, 0x5b, 0x00, 0x00, 0xf8, 0x03, 0xa8, 0xc2}};
+
+BOOL WINAPI EmuEnumUsbInterfaces(const GUID* interfaceClass, KvUsbDeviceRecord* out, DWORD capacity, DWORD* count)
+{
+    if (interfaceClass == nullptr || count == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    SharedAccess access;
+    SharedState* s = access.state();
+    if (s == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    DWORD n = 0;
+    for (DWORD i = 0; i < s->deviceCount; ++i) {
+        const KvUsbDeviceRecord& d = s->devices[i];
+        if (!IsEqualGUID(d.interfaceClass, GUID_NULL) && !IsEqualGUID(d.interfaceClass, *interfaceClass)) continue;
+        if (out != nullptr && n < capacity) out[n] = d;
+        ++n;
+    }
+    *count = n;
+    if (n > capacity) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+KvPlatformForms MakeForms()
+{
+    KvPlatformForms f{};
+    f.size = sizeof(f);
+    f.version = 1;
+    f.GetTickCount64 = EmuTickCount64;
+    f.Sleep = EmuSleep;
+    f.WaitForMultipleObjects = EmuWaitForMultipleObjects;
+    f.SleepConditionVariableSRW = EmuSleepConditionVariableSRW;
+    f.GetSystemTimeAsFileTime = EmuGetSystemTimeAsFileTime;
+    f.GetTimeZoneInformation = EmuGetTimeZoneInformation;
+    f.GetUserGeoID = EmuGetUserGeoID;
+    f.SetThreadExecutionState = EmuSetThreadExecutionState;
+    f.EnumUsbInterfaces = EmuEnumUsbInterfaces;
+    f.OpenPrinterW = EmuOpenPrinterW;
+    f.ClosePrinter = EmuClosePrinter;
+    f.StartDocPrinterW = EmuStartDocPrinterW;
+    f.WritePrinter = EmuWritePrinter;
+    f.EndDocPrinter = EmuEndDocPrinter;
+    f.StartPagePrinter = EmuStartPagePrinter;
+    f.EndPagePrinter = EmuEndPagePrinter;
+    f.GetPrinterW = EmuGetPrinterW;
+    f.SetPrinterW = EmuSetPrinterW;
+    f.SetJobW = EmuSetJobW;
+    f.EnumJobsW = EmuEnumJobsW;
+    f.GetJobW = EmuGetJobW;
+    f.GetPrinterDataExW = EmuGetPrinterDataExW;
+    f.SetPrinterDataExW = EmuSetPrinterDataExW;
+    f.FindFirstPrinterChangeNotification = EmuFindFirstPrinterChangeNotification;
+    f.FindNextPrinterChangeNotification = EmuFindNextPrinterChangeNotification;
+    f.FindClosePrinterChangeNotification = EmuFindClosePrinterChangeNotification;
+    f.FreePrinterNotifyInfo = EmuFreePrinterNotifyInfo;
+    return f;
+}
+
+// Device-change messages: every top-level window hears that the device nodes changed; the
+// windows of this process also get the arrival or removal of the interface itself (its record
+// cannot cross to other processes through a broadcast).
+void AnnounceDevice(const KvUsbDeviceRecord& device, bool arrived)
+{
+    PostMessageW(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+    std::vector<BYTE> buffer(sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) + sizeof(device.devicePath));
+    auto* b = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(buffer.data());
+    b->dbcc_size = static_cast<DWORD>(buffer.size());
+    b->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    b->dbcc_classguid = device.interfaceClass;
+    lstrcpynW(b->dbcc_name, device.devicePath, static_cast<int>(sizeof(device.devicePath) / sizeof(WCHAR)));
+    struct Context {
+        WPARAM event;
+        LPARAM data;
+    } context{arrived ? static_cast<WPARAM>(DBT_DEVICEARRIVAL) : static_cast<WPARAM>(DBT_DEVICEREMOVECOMPLETE),
+              reinterpret_cast<LPARAM>(b)};
+    struct Each {
+        static BOOL CALLBACK Window(HWND window, LPARAM param)
+        {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == GetCurrentProcessId()) {
+                const auto* c = reinterpret_cast<const Context*>(param);
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutW(window, WM_DEVICECHANGE, c->event, c->data, SMTO_ABORTIFHUNG, 2000, &ignored);
+            }
+            return TRUE;
+        }
+    };
+    EnumWindows(Each::Window, reinterpret_cast<LPARAM>(&context));
+}
+
+}  // namespace
+}  // namespace kvpe
+
+using namespace kvpe;
+
+extern "C" const KvPlatformForms* WINAPI KvPlatformEmuForms(void)
+{
+    static const KvPlatformForms forms = MakeForms();
+    return &forms;
+}
+
+namespace {
+template <class Change>
+int ChangeJob(DWORD jobId, DWORD changes, Change change)
+{
+    SharedJob changed{};
+    {
+        SharedAccess access;
+        SharedState* s = access.state();
+        if (s == nullptr) return KVPE_NO_STATE;
+        SharedJob* j = nullptr;
+        for (DWORD i = 0; i < s->jobCount; ++i) {
+            if (s->jobs[i].job.id == jobId) j = &s->jobs[i];
+        }
+        if (j == nullptr) return KVPE_NOT_FOUND;
+        change(*j);
+        changed = *j;
+    }
+    NotifyJob(changed, changes, false);
+    return KVPE_OK;
+}
+}  // namespace
+
+extern "C" {
+
+int KvPeReset(void)
+{
+    SharedAccess access;
+    if (access.state() == nullptr) return KVPE_NO_STATE;
+    ResetState(*access.state());
+    return KVPE_OK;
+}
+
+int KvPeClockStep(ULONGLONG startMs)
+{
+    SteppedClock::Instance().Step(startMs);
+    return KVPE_OK;
+}
+
+int KvPeClockReal(void)
+{
+    SteppedClock::Instance().Real();
+    return KVPE_OK;
+}
+
+ULONGLONG KvPeClockNow(void) { return SteppedClock::Instance().Now(); }
+
+int KvPeClockAdvance(ULONGLONG ms)
+{
+    const int r = SteppedClock::Instance().Advance(ms);
+    return r < 0 ? KVPE_NOT_STEPPED : r;
+}
+
+int KvPeClockWaitIdle(DWORD realTimeoutMs) { return SteppedClock::Instance().WaitIdle(realTimeoutMs); }
+
+DWORD KvPeClockSleepers(void) { return SteppedClock::Instance().Sleepers(); }
+
+int KvPeClockWaitSleepers(DWORD count, DWORD realTimeoutMs)
+{
+    return SteppedClock::Instance().WaitSleepers(count, realTimeoutMs);
+}
+
+int KvPeClockSetWallTime(const FILETIME* utc)
+{
+    if (utc == nullptr) return KVPE_BAD_ARGUMENT;
+    SteppedClock::Instance().SetWallTime(*utc);
+    return KVPE_OK;
+}
+
+int KvPeClockSetTimeZone(LONG biasMinutes)
+{
+    if (biasMinutes < -14 * 60 || biasMinutes > 14 * 60) return KVPE_BAD_ARGUMENT;
+    SteppedClock::Instance().SetTimeZone(biasMinutes);
+    return KVPE_OK;
+}
+
+int KvPeSetUserGeoId(GEOID geoId)
+{
+    SharedAccess access;
+    if (access.state() == nullptr) return KVPE_NO_STATE;
+    access.state()->geoSet = geoId != GEOID_NOT_AVAILABLE;
+    access.state()->geoId = geoId;
+    return KVPE_OK;
+}
+
+int KvPeGetExecutionState(DWORD threadId, KvPeExecutionState* out)
+{
+    if (out == nullptr) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(g_stateLock);
+    const auto found = States().find(threadId);
+    if (found == States().end()) return KVPE_NOT_FOUND;
+    *out = found->second;
+    return KVPE_OK;
+}
+
+DWORD KvPeListExecutionStates(KvPeExecutionState* out, DWORD capacity)
+{
+    std::lock_guard<std::mutex> lock(g_stateLock);
+    DWORD n = 0;
+    for (const auto& entry : States()) {
+        if (out != nullptr && n < capacity) out[n] = entry.second;
+        ++n;
+    }
+    return n;
+}
+
+int KvPePlugDevice(const KvUsbDeviceRecord* device)
+{
+    if (device == nullptr || device->devicePath[0] == L'\0') return KVPE_BAD_ARGUMENT;
+    {
+        SharedAccess access;
+        SharedState* s = access.state();
+        if (s == nullptr) return KVPE_NO_STATE;
+        DWORD i = 0;
+        while (i < s->deviceCount && lstrcmpiW(s->devices[i].devicePath, device->devicePath) != 0) ++i;
+        if (i == s->deviceCount) {
+            if (s->deviceCount >= kMaxDevices) return KVPE_FULL;
+            ++s->deviceCount;
+        }
+        s->devices[i] = *device;
+    }
+    AnnounceDevice(*device, true);
+    return KVPE_OK;
+}
+
+int KvPePlugPrinter(const WCHAR* printer, WORD vendorId, WORD productId, const WCHAR* serial)
+{
+    if (printer == nullptr || serial == nullptr || serial[0] == L'\0') return KVPE_BAD_ARGUMENT;
+    KvUsbDeviceRecord d{};
+    d.interfaceClass = kUsbPrintClass;
+    swprintf(d.devicePath, 260, L"\\\\?\\usb#vid_%04x&pid_%04x#%ls#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}", vendorId,
+             productId, serial);
+    swprintf(d.hardwareId, 128, L"USB\\VID_%04X&PID_%04X", vendorId, productId);
+    lstrcpynW(d.serialNumber, serial, 64);
+    swprintf(d.instanceId, 192, L"USB\\VID_%04X&PID_%04X\\%ls", vendorId, productId, serial);
+    lstrcpynW(d.printerName, printer, 128);
+    return KvPePlugDevice(&d);
+}
+
+int KvPeUnplug(const WCHAR* devicePathOrPrinter)
+{
+    if (devicePathOrPrinter == nullptr) return KVPE_BAD_ARGUMENT;
+    std::vector<KvUsbDeviceRecord> gone;
+    {
+        SharedAccess access;
+        SharedState* s = access.state();
+        if (s == nullptr) return KVPE_NO_STATE;
+        for (DWORD i = 0; i < s->deviceCount;) {
+            const KvUsbDeviceRecord& d = s->devices[i];
+            if (lstrcmpiW(d.devicePath, devicePathOrPrinter) == 0 || lstrcmpiW(d.printerName, devicePathOrPrinter) == 0) {
+                gone.push_back(d);
+                std::memmove(&s->devices[i], &s->devices[i + 1], (s->deviceCount - i - 1) * sizeof(KvUsbDeviceRecord));
+                --s->deviceCount;
+            } else {
+                ++i;
+            }
+        }
+    }
+    for (const auto& d : gone) AnnounceDevice(d, false);
+    return gone.empty() ? KVPE_NOT_FOUND : KVPE_OK;
+}
+
+DWORD KvPeDeviceCount(void)
+{
+    SharedAccess access;
+    return access.state() ? access.state()->deviceCount : 0;
+}
+
+DWORD KvPeJobCount(const WCHAR* printer)
+{
+    SharedAccess access;
+    SharedState* s = access.state();
+    if (s == nullptr) return 0;
+    DWORD n = 0;
+    for (DWORD i = 0; i < s->jobCount; ++i) {
+        if (printer == nullptr || lstrcmpiW(s->jobs[i].job.printer, printer) == 0) ++n;
+    }
+    return n;
+}
+
+int KvPeGetJob(const WCHAR* printer, DWORD index, KvPeJob* out)
+{
+    if (out == nullptr) return KVPE_BAD_ARGUMENT;
+    SharedAccess access;
+    SharedState* s = access.state();
+    if (s == nullptr) return KVPE_NO_STATE;
+    DWORD n = 0;
+    for (DWORD i = 0; i < s->jobCount; ++i) {
+        if (printer != nullptr && lstrcmpiW(s->jobs[i].job.printer, printer) != 0) continue;
+        if (n++ == index) {
+            *out = s->jobs[i].job;
+            return KVPE_OK;
+        }
+    }
+    return KVPE_NOT_FOUND;
+}
+
+int KvPeFindJob(DWORD jobId, KvPeJob* out)
+{
+    if (out == nullptr) return KVPE_BAD_ARGUMENT;
+    SharedAccess access;
+    SharedState* s = access.state();
+    if (s == nullptr) return KVPE_NO_STATE;
+    for (DWORD i = 0; i < s->jobCount; ++i) {
+        if (s->jobs[i].job.id == jobId) {
+            *out = s->jobs[i].job;
+            return KVPE_OK;
+        }
+    }
+    return KVPE_NOT_FOUND;
+}
+
+int KvPeAddJob(const WCHAR* printer, const WCHAR* document, DWORD totalBytes, DWORD* jobId)
+{
+    if (printer == nullptr || document == nullptr) return KVPE_BAD_ARGUMENT;
+    SharedJob added{};
+    {
+        SharedAccess access;
+        SharedState* s = access.state();
+        if (s == nullptr) return KVPE_NO_STATE;
+        if (s->jobCount >= kMaxJobs) return KVPE_FULL;
+        SharedJob& j = s->jobs[s->jobCount++];
+        std::memset(&j, 0, sizeof(j));
+        j.job.id = s->nextJobId++;
+        j.job.status = JOB_STATUS_SPOOLING;
+        j.job.totalBytes = totalBytes;
+        lstrcpynW(j.job.printer, printer, 128);
+        lstrcpynW(j.job.document, document, 260);
+        lstrcpynW(j.job.datatype, L"RAW", 32);
+        SteppedClock::Instance().WallTime(&j.job.submitted);
+        added = j;
+    }
+    if (jobId) *jobId = added.job.id;
+    NotifyJob(added, PRINTER_CHANGE_ADD_JOB, false);
+    return KVPE_OK;
+}
+
+
+int KvPeSetJobStatus(DWORD jobId, DWORD status)
+{
+    return ChangeJob(jobId, PRINTER_CHANGE_SET_JOB, [&](SharedJob& j) { j.job.status = status; });
+}
+
+int KvPeSetJobTotalBytes(DWORD jobId, DWORD totalBytes)
+{
+    return ChangeJob(jobId, PRINTER_CHANGE_WRITE_JOB, [&](SharedJob& j) { j.job.totalBytes = totalBytes; });
+}
+
+int KvPeRemoveJob(DWORD jobId)
+{
+    SharedJob removed{};
+    {
+        SharedAccess access;
+        SharedState* s = access.state();
+        if (s == nullptr) return KVPE_NO_STATE;
+        DWORD i = 0;
+        while (i < s->jobCount && s->jobs[i].job.id != jobId) ++i;
+        if (i == s->jobCount) return KVPE_NOT_FOUND;
+        removed = s->jobs[i];
+        std::memmove(&s->jobs[i], &s->jobs[i + 1], (s->jobCount - i - 1) * sizeof(SharedJob));
+        --s->jobCount;
+    }
+    NotifyJob(removed, PRINTER_CHANGE_DELETE_JOB, true);
+    return KVPE_OK;
+}
+
+int KvPeSetFeedPrinter(BOOL feed)
+{
+    SetFeedPrinter(feed != FALSE);
+    return KVPE_OK;
+}
+
+int KvPeNotifyChange(const WCHAR* printer, DWORD changes)
+{
+    if (printer == nullptr) return KVPE_BAD_ARGUMENT;
+    NotifyPrinter(printer, changes);
+    return KVPE_OK;
+}
+
+}  // extern "C"
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
+{
+    // On FreeLibrary the private folder goes; at process exit other threads may still hold the
+    // state, so it is left to the system.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) CloseShared();
+    return TRUE;
+}

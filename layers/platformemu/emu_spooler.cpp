@@ -1,0 +1,540 @@
+#include "layers/platformemu/emu_spooler.h"
+
+#include "layers/platformemu/emu_clock.h"
+
+#include "layers/printer/kv470emu_control.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kvpe {
+
+namespace {
+
+struct OpenHandle {
+    std::wstring printer;
+    DWORD job = 0;  // the document in progress
+};
+
+struct JobSnapshot {
+    DWORD id = 0;
+    DWORD status = 0;
+    DWORD totalBytes = 0;
+    std::wstring document;
+};
+
+struct Watch {
+    HANDLE event = nullptr;
+    std::wstring printer;
+    DWORD filter = 0;
+    bool jobFields = false;
+    DWORD changes = 0;
+    std::vector<JobSnapshot> items;
+};
+
+std::mutex g_lock;  // the two maps below
+std::map<HANDLE, OpenHandle>& Handles()
+{
+    static auto* map = new std::map<HANDLE, OpenHandle>();  // kept for the life of the process
+    return *map;
+}
+std::map<HANDLE, Watch>& Watches()
+{
+    static auto* map = new std::map<HANDLE, Watch>();
+    return *map;
+}
+std::atomic<bool> g_feed{true};
+
+bool SameName(const std::wstring& a, const WCHAR* b) { return b != nullptr && lstrcmpiW(a.c_str(), b) == 0; }
+
+template <size_t N>
+void CopyText(WCHAR (&to)[N], const WCHAR* from)
+{
+    lstrcpynW(to, from ? from : L"", static_cast<int>(N));
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return out;
+    out.resize(static_cast<size_t>(n));
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+bool FindHandle(HANDLE printer, OpenHandle& out)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    const auto found = Handles().find(printer);
+    if (found == Handles().end()) return false;
+    out = found->second;
+    return true;
+}
+
+SharedJob* FindJob(SharedState& s, DWORD id)
+{
+    for (DWORD i = 0; i < s.jobCount; ++i) {
+        if (s.jobs[i].job.id == id) return &s.jobs[i];
+    }
+    return nullptr;
+}
+
+BOOL Fail(DWORD error)
+{
+    SetLastError(error);
+    return FALSE;
+}
+
+// Packs job records of a level with their strings after them.
+class JobPacker {
+public:
+    JobPacker(DWORD level, size_t count) : m_level(level), m_count(count) {}
+    DWORD RecordSize() const { return m_level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W); }
+    static DWORD TextBytes(const SharedJob& j)
+    {
+        // printer, machine, user, document, datatype, notify name, print processor, parameters, driver
+        const size_t chars = lstrlenW(j.job.printer) + 1 + 1 + lstrlenW(L"emulated") + 1 + lstrlenW(j.job.document) +
+                             1 + lstrlenW(j.job.datatype) + 1 + lstrlenW(L"emulated") + 1 + lstrlenW(L"winprint") + 1 +
+                             1 + 1;
+        return static_cast<DWORD>(chars * sizeof(WCHAR));
+    }
+    DWORD Needed(const std::vector<SharedJob>& jobs) const
+    {
+        DWORD total = static_cast<DWORD>(m_count * RecordSize());
+        for (const auto& j : jobs) total += TextBytes(j);
+        return total;
+    }
+    void Pack(const std::vector<SharedJob>& jobs, LPBYTE buffer, DWORD position0) const
+    {
+        auto* text = reinterpret_cast<WCHAR*>(buffer + m_count * RecordSize());
+        auto put = [&](const WCHAR* s) {
+            WCHAR* at = text;
+            const size_t n = lstrlenW(s) + 1;
+            std::memcpy(text, s, n * sizeof(WCHAR));
+            text += n;
+            return at;
+        };
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const KvPeJob& j = jobs[i].job;
+            SYSTEMTIME submitted{};
+            FileTimeToSystemTime(&j.submitted, &submitted);
+            if (m_level == 1) {
+                auto& r = reinterpret_cast<JOB_INFO_1W*>(buffer)[i];
+                std::memset(&r, 0, sizeof(r));
+                r.JobId = j.id;
+                r.pPrinterName = put(j.printer);
+                r.pMachineName = put(L"");
+                r.pUserName = put(L"emulated");
+                r.pDocument = put(j.document);
+                r.pDatatype = put(j.datatype);
+                r.Status = j.status;
+                r.Priority = 1;
+                r.Position = position0 + static_cast<DWORD>(i) + 1;
+                r.TotalPages = j.pages;
+                r.PagesPrinted = jobs[i].pagesPrinted;
+                r.Submitted = submitted;
+                put(L"");
+                put(L"");
+                put(L"");
+                put(L"");
+            } else {
+                auto& r = reinterpret_cast<JOB_INFO_2W*>(buffer)[i];
+                std::memset(&r, 0, sizeof(r));
+                r.JobId = j.id;
+                r.pPrinterName = put(j.printer);
+                r.pMachineName = put(L"");
+                r.pUserName = put(L"emulated");
+                r.pDocument = put(j.document);
+                r.pDatatype = put(j.datatype);
+                r.pNotifyName = put(L"emulated");
+                r.pPrintProcessor = put(L"winprint");
+                r.pParameters = put(L"");
+                r.pDriverName = put(L"");
+                r.Status = j.status;
+                r.Priority = 1;
+                r.Position = position0 + static_cast<DWORD>(i) + 1;
+                r.TotalPages = j.pages;
+                r.PagesPrinted = jobs[i].pagesPrinted;
+                r.Size = j.totalBytes;
+                r.Submitted = submitted;
+            }
+        }
+    }
+
+private:
+    DWORD m_level;
+    size_t m_count;
+};
+
+}  // namespace
+
+void SetFeedPrinter(bool feed) { g_feed = feed; }
+
+void NotifyJob(const SharedJob& job, DWORD changes, bool removed)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (auto& entry : Watches()) {
+        Watch& w = entry.second;
+        if (!SameName(w.printer, job.job.printer) || (w.filter & changes) == 0) continue;
+        w.changes |= changes & w.filter;
+        if (w.jobFields) {
+            JobSnapshot snap{job.job.id, removed ? (job.job.status | JOB_STATUS_DELETED) : job.job.status,
+                             job.job.totalBytes, job.job.document};
+            auto same = std::find_if(w.items.begin(), w.items.end(), [&](const JobSnapshot& s) { return s.id == snap.id; });
+            if (same != w.items.end()) {
+                *same = snap;
+            } else {
+                w.items.push_back(snap);
+            }
+        }
+        SetEvent(w.event);
+    }
+}
+
+void NotifyPrinter(const WCHAR* printer, DWORD changes)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (auto& entry : Watches()) {
+        Watch& w = entry.second;
+        if (!SameName(w.printer, printer)) continue;
+        w.changes |= changes;
+        SetEvent(w.event);
+    }
+}
+
+BOOL WINAPI EmuOpenPrinterW(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults)
+{
+    if (!::OpenPrinterW(name, printer, defaults)) return FALSE;
+    std::lock_guard<std::mutex> lock(g_lock);
+    Handles()[*printer] = OpenHandle{name ? name : L"", 0};
+    return TRUE;
+}
+
+BOOL WINAPI EmuClosePrinter(HANDLE printer)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        Handles().erase(printer);
+    }
+    return ::ClosePrinter(printer);
+}
+
+DWORD WINAPI EmuStartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
+{
+    OpenHandle h;
+    if (!FindHandle(printer, h)) return Fail(ERROR_INVALID_HANDLE);
+    if (level != 1 || docInfo == nullptr) return Fail(ERROR_INVALID_LEVEL);
+    if (h.job != 0) return Fail(ERROR_INVALID_PRINTER_STATE);
+    const auto* info = reinterpret_cast<const DOC_INFO_1W*>(docInfo);
+    SharedJob added{};
+    {
+        SharedAccess access;
+        SharedState* s = access.state();
+        if (s == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        if (s->jobCount >= kMaxJobs) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        SharedJob& j = s->jobs[s->jobCount++];
+        std::memset(&j, 0, sizeof(j));
+        j.job.id = s->nextJobId++;
+        j.job.status = JOB_STATUS_SPOOLING;
+        CopyText(j.job.printer, h.printer.c_str());
+        CopyText(j.job.document, info->pDocName ? info->pDocName : L"");
+        CopyText(j.job.datatype, info->pDatatype ? info->pDatatype : L"RAW");
+        SteppedClock::Instance().WallTime(&j.job.submitted);
+        added = j;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        Handles()[printer].job = added.job.id;
+    }
+    NotifyJob(added, PRINTER_CHANGE_ADD_JOB, false);
+    return added.job.id;
+}
+
+BOOL WINAPI EmuWritePrinter(HANDLE printer, LPVOID data, DWORD count, LPDWORD written)
+{
+    OpenHandle h;
+    if (!FindHandle(printer, h)) return Fail(ERROR_INVALID_HANDLE);
+    if (h.job == 0) return Fail(ERROR_SPL_NO_STARTDOC);
+    if (data == nullptr && count > 0) return Fail(ERROR_INVALID_PARAMETER);
+    SharedJob changed{};
+    {
+        SharedAccess access;
+        SharedState* s = access.state();
+        SharedJob* j = s ? FindJob(*s, h.job) : nullptr;
+        if (j == nullptr) return Fail(ERROR_PRINT_CANCELLED);  // deleted while it was written
+        j->job.totalBytes += count;
+        changed = *j;
+    }
+    if (g_feed && count > 0) {
+        KvEmuFeedJob(Narrow(h.printer).c_str(), static_cast<const uint8_t*>(data), count);
+    }
+    if (written) *written = count;
+    NotifyJob(changed, PRINTER_CHANGE_WRITE_JOB, false);
+    return TRUE;
+}
+
+BOOL WINAPI EmuEndDocPrinter(HANDLE printer)
+{
+    OpenHandle h;
+    if (!FindHandle(printer, h)) return Fail(ERROR_INVALID_HANDLE);
+    if (h.job == 0) return Fail(ERROR_SPL_NO_STARTDOC);
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        Handles()[printer].job = 0;
+    }
+    SharedJob changed{};
+    {
+        SharedAccess access;
+        SharedState* s = access.state();
+        SharedJob* j = s ? FindJob(*s, h.job) : nullptr;
+        if (j == nullptr) return TRUE;  // a user deleted it meanwhile
+        j->job.ended = 1;
+        j->job.status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
+        j->job.status |= JOB_STATUS_PRINTED;
+        j->pagesPrinted = j->job.pages;
+        changed = *j;
+    }
+    NotifyJob(changed, PRINTER_CHANGE_SET_JOB, false);
+    return TRUE;
+}
+
+BOOL WINAPI EmuStartPagePrinter(HANDLE printer)
+{
+    OpenHandle h;
+    if (!FindHandle(printer, h)) return Fail(ERROR_INVALID_HANDLE);
+    if (h.job == 0) return Fail(ERROR_SPL_NO_STARTDOC);
+    SharedAccess access;
+    SharedState* s = access.state();
+    SharedJob* j = s ? FindJob(*s, h.job) : nullptr;
+    if (j == nullptr) return Fail(ERROR_PRINT_CANCELLED);
+    ++j->job.pages;
+    return TRUE;
+}
+
+BOOL WINAPI EmuEndPagePrinter(HANDLE printer)
+{
+    OpenHandle h;
+    if (!FindHandle(printer, h)) return Fail(ERROR_INVALID_HANDLE);
+    if (h.job == 0) return Fail(ERROR_SPL_NO_STARTDOC);
+    return TRUE;
+}
+
+BOOL WINAPI EmuGetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    if (!::GetPrinterW(printer, level, buffer, size, needed)) return FALSE;
+    OpenHandle h;
+    if (level == 2 && buffer != nullptr && FindHandle(printer, h)) {
+        // The job count is the job table's: the system spooler holds none of these jobs.
+        reinterpret_cast<PRINTER_INFO_2W*>(buffer)->cJobs = KvPeJobCount(h.printer.c_str());
+    }
+    return TRUE;
+}
+
+BOOL WINAPI EmuSetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
+{
+    return ::SetPrinterW(printer, level, buffer, command);
+}
+
+BOOL WINAPI EmuSetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command)
+{
+    OpenHandle h;
+    if (!FindHandle(printer, h)) return Fail(ERROR_INVALID_HANDLE);
+    SharedJob changed{};
+    bool removed = false;
+    {
+        SharedAccess access;
+        SharedState* s = access.state();
+        SharedJob* j = s ? FindJob(*s, jobId) : nullptr;
+        if (j == nullptr || !SameName(h.printer, j->job.printer)) return Fail(ERROR_INVALID_PARAMETER);
+        if (level == 1 && buffer != nullptr && command == 0) {
+            j->job.status = reinterpret_cast<const JOB_INFO_1W*>(buffer)->Status;
+        }
+        switch (command) {
+        case 0:
+            break;
+        case JOB_CONTROL_PAUSE:
+            j->job.status |= JOB_STATUS_PAUSED;
+            break;
+        case JOB_CONTROL_RESUME:
+            j->job.status &= ~static_cast<DWORD>(JOB_STATUS_PAUSED);
+            break;
+        case JOB_CONTROL_RESTART:
+            j->job.status |= JOB_STATUS_RESTART;
+            break;
+        case JOB_CONTROL_CANCEL:
+        case JOB_CONTROL_DELETE:
+            removed = true;
+            break;
+        default:
+            return Fail(ERROR_INVALID_PARAMETER);
+        }
+        changed = *j;
+        if (removed) {
+            const size_t index = static_cast<size_t>(j - s->jobs);
+            std::memmove(j, j + 1, (s->jobCount - index - 1) * sizeof(SharedJob));
+            --s->jobCount;
+        }
+    }
+    NotifyJob(changed, removed ? PRINTER_CHANGE_DELETE_JOB : PRINTER_CHANGE_SET_JOB, removed);
+    return TRUE;
+}
+
+BOOL WINAPI EmuEnumJobsW(HANDLE printer, DWORD firstJob, DWORD jobCount, DWORD level, LPBYTE buffer, DWORD size,
+                         LPDWORD needed, LPDWORD returned)
+{
+    OpenHandle h;
+    if (!FindHandle(printer, h)) return Fail(ERROR_INVALID_HANDLE);
+    if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
+    std::vector<SharedJob> listed;
+    {
+        SharedAccess access;
+        SharedState* s = access.state();
+        if (s == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        DWORD index = 0;
+        for (DWORD i = 0; i < s->jobCount; ++i) {
+            if (!SameName(h.printer, s->jobs[i].job.printer)) continue;
+            if (index >= firstJob && listed.size() < jobCount) listed.push_back(s->jobs[i]);
+            ++index;
+        }
+    }
+    JobPacker packer(level, listed.size());
+    const DWORD total = packer.Needed(listed);
+    if (needed) *needed = total;
+    if (returned) *returned = 0;
+    if (buffer == nullptr || size < total) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    packer.Pack(listed, buffer, firstJob);
+    if (returned) *returned = static_cast<DWORD>(listed.size());
+    return TRUE;
+}
+
+BOOL WINAPI EmuGetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    OpenHandle h;
+    if (!FindHandle(printer, h)) return Fail(ERROR_INVALID_HANDLE);
+    if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
+    std::vector<SharedJob> one;
+    DWORD position = 0;
+    {
+        SharedAccess access;
+        SharedState* s = access.state();
+        if (s == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        for (DWORD i = 0; i < s->jobCount; ++i) {
+            if (!SameName(h.printer, s->jobs[i].job.printer)) continue;
+            if (s->jobs[i].job.id == jobId) {
+                one.push_back(s->jobs[i]);
+                break;
+            }
+            ++position;
+        }
+    }
+    if (one.empty()) return Fail(ERROR_INVALID_PARAMETER);
+    JobPacker packer(level, 1);
+    const DWORD total = packer.Needed(one);
+    if (needed) *needed = total;
+    if (buffer == nullptr || size < total) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    packer.Pack(one, buffer, position);
+    return TRUE;
+}
+
+DWORD WINAPI EmuGetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type, LPBYTE data, DWORD size,
+                                  LPDWORD needed)
+{
+    return ::GetPrinterDataExW(printer, key, value, type, data, size, needed);
+}
+
+DWORD WINAPI EmuSetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data, DWORD size)
+{
+    return ::SetPrinterDataExW(printer, key, value, type, data, size);
+}
+
+HANDLE WINAPI EmuFindFirstPrinterChangeNotification(HANDLE printer, DWORD filter, DWORD, LPVOID notifyOptions)
+{
+    OpenHandle h;
+    if (!FindHandle(printer, h)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_HANDLE_VALUE;
+    }
+    Watch w;
+    w.event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (w.event == nullptr) return INVALID_HANDLE_VALUE;
+    w.printer = h.printer;
+    w.filter = filter;
+    if (notifyOptions != nullptr) {
+        const auto* options = static_cast<const PRINTER_NOTIFY_OPTIONS*>(notifyOptions);
+        for (DWORD i = 0; i < options->Count; ++i) {
+            if (options->pTypes[i].Type == JOB_NOTIFY_TYPE) w.jobFields = true;
+        }
+    }
+    std::lock_guard<std::mutex> lock(g_lock);
+    const HANDLE handle = w.event;
+    Watches()[handle] = std::move(w);
+    return handle;
+}
+
+BOOL WINAPI EmuFindNextPrinterChangeNotification(HANDLE change, PDWORD changes, LPVOID, LPVOID* notifyInfo)
+{
+    std::vector<JobSnapshot> items;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        const auto found = Watches().find(change);
+        if (found == Watches().end()) return Fail(ERROR_INVALID_HANDLE);
+        if (changes) *changes = found->second.changes;
+        found->second.changes = 0;
+        ResetEvent(found->second.event);  // re-armed, as the system's
+        items.swap(found->second.items);
+    }
+    if (notifyInfo == nullptr) return TRUE;
+    *notifyInfo = nullptr;
+    const size_t records = items.size() * 3;
+    size_t bytes = offsetof(PRINTER_NOTIFY_INFO, aData) + (records ? records : 1) * sizeof(PRINTER_NOTIFY_INFO_DATA);
+    for (const auto& item : items) bytes += (item.document.size() + 1) * sizeof(WCHAR);
+    auto* info = static_cast<PPRINTER_NOTIFY_INFO>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes));
+    if (info == nullptr) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    info->Version = 2;
+    info->Count = static_cast<DWORD>(records);
+    auto* text = reinterpret_cast<WCHAR*>(reinterpret_cast<BYTE*>(info) + offsetof(PRINTER_NOTIFY_INFO, aData) +
+                                          (records ? records : 1) * sizeof(PRINTER_NOTIFY_INFO_DATA));
+    DWORD n = 0;
+    for (const auto& item : items) {
+        PRINTER_NOTIFY_INFO_DATA* d = &info->aData[n];
+        d[0].Type = d[1].Type = d[2].Type = JOB_NOTIFY_TYPE;
+        d[0].Id = d[1].Id = d[2].Id = item.id;
+        d[0].Field = JOB_NOTIFY_FIELD_STATUS;
+        d[0].NotifyData.adwData[0] = item.status;
+        d[1].Field = JOB_NOTIFY_FIELD_DOCUMENT;
+        std::memcpy(text, item.document.c_str(), (item.document.size() + 1) * sizeof(WCHAR));
+        d[1].NotifyData.Data.cbBuf = static_cast<DWORD>((item.document.size() + 1) * sizeof(WCHAR));
+        d[1].NotifyData.Data.pBuf = text;
+        text += item.document.size() + 1;
+        d[2].Field = JOB_NOTIFY_FIELD_TOTAL_BYTES;
+        d[2].NotifyData.adwData[0] = item.totalBytes;
+        n += 3;
+    }
+    *notifyInfo = info;
+    return TRUE;
+}
+
+BOOL WINAPI EmuFindClosePrinterChangeNotification(HANDLE change)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    const auto found = Watches().find(change);
+    if (found == Watches().end()) return Fail(ERROR_INVALID_HANDLE);
+    CloseHandle(found->second.event);
+    Watches().erase(found);
+    return TRUE;
+}
+
+BOOL WINAPI EmuFreePrinterNotifyInfo(PPRINTER_NOTIFY_INFO info)
+{
+    if (info == nullptr) return TRUE;
+    return HeapFree(GetProcessHeap(), 0, info);
+}
+
+}  // namespace kvpe

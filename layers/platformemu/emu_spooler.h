@@ -1,0 +1,40 @@
+// The emulated platform's spooler forms: queues and printer data pass through to the system's
+// spooler; documents go into the shared job table instead, and their bytes to the emulated
+// printer of their queue; change watches of this process see the table's changes with job items.
+#pragma once
+
+#include "layers/platformemu/emu_shared.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+namespace kvpe {
+
+BOOL WINAPI EmuOpenPrinterW(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
+BOOL WINAPI EmuClosePrinter(HANDLE printer);
+DWORD WINAPI EmuStartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
+BOOL WINAPI EmuWritePrinter(HANDLE printer, LPVOID data, DWORD count, LPDWORD written);
+BOOL WINAPI EmuEndDocPrinter(HANDLE printer);
+BOOL WINAPI EmuStartPagePrinter(HANDLE printer);
+BOOL WINAPI EmuEndPagePrinter(HANDLE printer);
+BOOL WINAPI EmuGetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+BOOL WINAPI EmuSetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command);
+BOOL WINAPI EmuSetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command);
+BOOL WINAPI EmuEnumJobsW(HANDLE printer, DWORD firstJob, DWORD jobCount, DWORD level, LPBYTE buffer, DWORD size,
+                         LPDWORD needed, LPDWORD returned);
+BOOL WINAPI EmuGetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+DWORD WINAPI EmuGetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type, LPBYTE data, DWORD size,
+                                  LPDWORD needed);
+DWORD WINAPI EmuSetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data, DWORD size);
+HANDLE WINAPI EmuFindFirstPrinterChangeNotification(HANDLE printer, DWORD filter, DWORD options, LPVOID notifyOptions);
+BOOL WINAPI EmuFindNextPrinterChangeNotification(HANDLE change, PDWORD changes, LPVOID notifyOptions,
+                                                 LPVOID* notifyInfo);
+BOOL WINAPI EmuFindClosePrinterChangeNotification(HANDLE change);
+BOOL WINAPI EmuFreePrinterNotifyInfo(PPRINTER_NOTIFY_INFO info);
+
+// Tells this process's watches of the printer about a change of a job (0: no job item).
+void NotifyJob(const SharedJob& job, DWORD changes, bool removed);
+void NotifyPrinter(const WCHAR* printer, DWORD changes);
+void SetFeedPrinter(bool feed);
+
+}  // namespace kvpe

@@ -1,0 +1,117 @@
+// Control interface of the emulated platform (KvPlatformEmu.dll): what a test or the demo sets
+// and reads of the forms the module serves to the seams (platform/emulated_forms.h).
+//
+// Shared state (plugged devices, the spooler job table, the user's region) lives in a file
+// mapping in the control folder named by %KVPLATFORMEMU_DIR%, so every process of one test that
+// names the same folder sees the same devices and jobs. Without the variable the folder is
+// private to the process. The clock and the execution-state record belong to each process.
+//
+// Functions return 0 for success or one of the negative results below.
+#pragma once
+
+#include "platform/emulated_forms.h"
+
+#ifdef _WIN32
+enum : int {
+    KVPE_OK = 0,
+    KVPE_BAD_ARGUMENT = -1,
+    KVPE_NOT_FOUND = -2,
+    KVPE_FULL = -3,          // the device list or the job table is full
+    KVPE_NO_STATE = -4,      // the control folder or its mapping cannot be opened
+    KVPE_NOT_STEPPED = -5,   // the clock runs in real time
+};
+
+// A job of the spooler form's table.
+struct KvPeJob {
+    DWORD id;
+    DWORD status;            // JOB_STATUS_* bits
+    DWORD totalBytes;        // bytes written (or set by the test)
+    DWORD pages;             // StartPagePrinter calls
+    DWORD ended;             // 1 after EndDocPrinter
+    FILETIME submitted;      // wall time of StartDocPrinter (UTC)
+    WCHAR printer[128];
+    WCHAR document[260];
+    WCHAR datatype[32];
+};
+
+// The execution state one thread asked for.
+struct KvPeExecutionState {
+    DWORD threadId;
+    EXECUTION_STATE current;  // the continuous state in force (the last call with ES_CONTINUOUS)
+    EXECUTION_STATE last;     // the flags of the last call
+    DWORD calls;
+};
+
+extern "C" {
+
+// Empties the shared state (devices, jobs, region) of the control folder.
+int KvPeReset(void);
+
+// --- clock (this process) ---
+// Makes the clock stepped, starting at startMs: time moves only by KvPeClockAdvance. Sleeps,
+// timed waits and timed condition waits through the clock block until time passes their
+// deadline (or their object is signalled). Wall time continues from the real wall time (or
+// from the one set) and local time is taken in a fixed zone (UTC unless set).
+int KvPeClockStep(ULONGLONG startMs);
+// Back to real time (waiters wake at once).
+int KvPeClockReal(void);
+ULONGLONG KvPeClockNow(void);
+// Moves stepped time forward by ms, deadline by deadline: at each, the threads whose time has
+// come are woken and the call waits (in real time, briefly) until every thread the clock
+// knows sleeps in it again or has ended. One KvPeClockAdvance(1500) is one turn of a thread
+// that sleeps 1500 ms a turn. 0 when every thread slept again; KVPE_NOT_STEPPED in real time;
+// 1 when a thread did not return to the clock within the real cap (it is then left out until
+// it sleeps again).
+int KvPeClockAdvance(ULONGLONG ms);
+// Waits (real time, at most realTimeoutMs) until every thread the clock knows, except the
+// caller, sleeps in the clock or has ended; 0 when so, 1 on the cap.
+int KvPeClockWaitIdle(DWORD realTimeoutMs);
+// Threads asleep in the clock now.
+DWORD KvPeClockSleepers(void);
+// Waits (real time, at most realTimeoutMs) until at least `count` threads sleep in the clock:
+// a thread the clock has not seen yet (just started) is not waited for by KvPeClockWaitIdle.
+// 0 when so, 1 on the cap.
+int KvPeClockWaitSleepers(DWORD count, DWORD realTimeoutMs);
+// Sets the wall time (UTC) from now on; it then runs with the clock. May go back.
+int KvPeClockSetWallTime(const FILETIME* utc);
+// Fixes the local zone: local = UTC - biasMinutes (Windows' sign).
+int KvPeClockSetTimeZone(LONG biasMinutes);
+
+// --- system state ---
+// The region GetUserGeoID gives (shared); GEOID_NOT_AVAILABLE clears it (then the system's).
+int KvPeSetUserGeoId(GEOID geoId);
+// The execution state a thread of this process asked for (KVPE_NOT_FOUND: never called).
+int KvPeGetExecutionState(DWORD threadId, KvPeExecutionState* out);
+// All threads that called, up to capacity; the number of threads recorded.
+DWORD KvPeListExecutionStates(KvPeExecutionState* out, DWORD capacity);
+
+// --- USB devices (shared) ---
+// Plugs a device interface (the list and device-change messages follow).
+int KvPePlugDevice(const KvUsbDeviceRecord* device);
+// Plugs an emulated printer on the USB printer class: path
+// "\\?\usb#vid_VVVV&pid_PPPP#SERIAL#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}", hardware id
+// "USB\VID_VVVV&PID_PPPP", instance id "USB\VID_VVVV&PID_PPPP\SERIAL".
+int KvPePlugPrinter(const WCHAR* printer, WORD vendorId, WORD productId, const WCHAR* serial);
+// Unplugs the device with that path or printer name.
+int KvPeUnplug(const WCHAR* devicePathOrPrinter);
+DWORD KvPeDeviceCount(void);
+
+// --- spooler job table (shared) ---
+// Jobs of a printer (null: all printers), oldest first.
+DWORD KvPeJobCount(const WCHAR* printer);
+int KvPeGetJob(const WCHAR* printer, DWORD index, KvPeJob* out);
+int KvPeFindJob(DWORD jobId, KvPeJob* out);
+// Adds a job as if an application spooled it (no bytes reach the printer).
+int KvPeAddJob(const WCHAR* printer, const WCHAR* document, DWORD totalBytes, DWORD* jobId);
+// Changes a job; watches of its printer in this process get a job notification item.
+int KvPeSetJobStatus(DWORD jobId, DWORD status);
+int KvPeSetJobTotalBytes(DWORD jobId, DWORD totalBytes);
+// Removes a job (as a user deleting it would).
+int KvPeRemoveJob(DWORD jobId);
+// Whether bytes written to a job go to the emulated printer of its queue (on by default).
+int KvPeSetFeedPrinter(BOOL feed);
+// Signals the change watches of a printer in this process.
+int KvPeNotifyChange(const WCHAR* printer, DWORD changes);
+
+}  // extern "C"
+#endif

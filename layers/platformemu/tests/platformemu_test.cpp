@@ -1,0 +1,359 @@
+// The emulated platform's forms as the seams serve them: the stepped clock, system state, the
+// USB list, the spooler job table with its notifications, and the state shared by processes.
+#include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/emu_queue.h"
+#include "layers/printer/kv470emu_control.h"
+#include "platform/clock.h"
+#include "platform/printer_notify.h"
+#include "platform/spooler.h"
+#include "platform/system_state.h"
+#include "platform/usb_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const GUID kUsbPrintClass = {0x28d78fad, 0x5a12, 0x11d1, {0xae, 0x5b, 0x00, 0x00, 0xf8, 0x03, 0xa8, 0xc2}};
+
+class SteppedClockTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(KvPeClockStep(5000000), KVPE_OK); }
+    void TearDown() override { KvPeClockReal(); }
+};
+
+// A thread that sleeps 1500 ms a turn, as a status poll does.
+class Poller {
+public:
+    Poller() : m_thread([this] {
+        while (!m_stop) {
+            ++m_turns;
+            kv::platform::SleepMs(1500);
+        }
+    }) {}
+    ~Poller() {
+        m_stop = true;
+        KvPeClockReal();
+        m_thread.join();
+    }
+    int Turns() const { return m_turns; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_turns{0};
+    std::thread m_thread;
+};
+
+TEST_F(SteppedClockTest, OneAdvanceOfThePeriodIsOneTurnOfASleepingThread) {
+    EXPECT_EQ(kv::platform::NowMs(), 5000000u);
+    Poller poller;
+    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    EXPECT_EQ(poller.Turns(), 1);
+    EXPECT_EQ(KvPeClockSleepers(), 1u);
+    EXPECT_EQ(KvPeClockAdvance(1499), 0);
+    EXPECT_EQ(poller.Turns(), 1) << "a sleep of 1500 ms ended after 1499";
+    EXPECT_EQ(KvPeClockAdvance(1), 0);
+    EXPECT_EQ(poller.Turns(), 2);
+    EXPECT_EQ(KvPeClockAdvance(4500), 0);
+    EXPECT_EQ(poller.Turns(), 5) << "each deadline inside one advance is one turn";
+    EXPECT_EQ(kv::platform::NowMs(), 5000000u + 6000u);
+}
+
+TEST_F(SteppedClockTest, TimedWaitEndsByItsObjectOrOnlyWhenTimePassesItsDeadline) {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> result{0xFFFFFFFF};
+    std::thread waiter([&] { result = kv::platform::WaitForObject(event, 150000); });
+    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    EXPECT_EQ(KvPeClockAdvance(149999), 0);
+    EXPECT_EQ(result.load(), 0xFFFFFFFFu);
+    EXPECT_EQ(KvPeClockAdvance(1), 0);
+    waiter.join();
+    EXPECT_EQ(result.load(), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    result = 0xFFFFFFFF;
+    std::thread signalled([&] { result = kv::platform::WaitForObject(event, 600000); });
+    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    SetEvent(event);
+    signalled.join();
+    EXPECT_EQ(result.load(), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(kv::platform::NowMs(), 5000000u + 150000u) << "a signalled wait takes no stepped time";
+    CloseHandle(event);
+}
+
+TEST_F(SteppedClockTest, TimedConditionWaitEndsByNotifyOrByTime) {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE condition = CONDITION_VARIABLE_INIT;
+    bool flag = false;
+    std::atomic<int> outcome{-1};
+    auto wait = [&] {
+        AcquireSRWLockExclusive(&lock);
+        outcome = kv::platform::WaitCondition(condition, lock, 600000, [&] { return flag; }) ? 1 : 0;
+        ReleaseSRWLockExclusive(&lock);
+    };
+    std::thread timedOut(wait);
+    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    EXPECT_EQ(KvPeClockAdvance(599999), 0);
+    EXPECT_EQ(outcome.load(), -1);
+    EXPECT_EQ(KvPeClockAdvance(1), 0);
+    timedOut.join();
+    EXPECT_EQ(outcome.load(), 0);
+
+    outcome = -1;
+    std::thread notified(wait);
+    ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+    AcquireSRWLockExclusive(&lock);
+    flag = true;
+    WakeAllConditionVariable(&condition);
+    ReleaseSRWLockExclusive(&lock);
+    notified.join();
+    EXPECT_EQ(outcome.load(), 1);
+}
+
+TEST_F(SteppedClockTest, WallTimeRunsWithTheClockAndLocalTimeInTheFixedZone) {
+    SYSTEMTIME set{2026, 12, 6, 19, 23, 30, 0, 0};
+    FILETIME utc{};
+    SystemTimeToFileTime(&set, &utc);
+    ASSERT_EQ(KvPeClockSetWallTime(&utc), KVPE_OK);
+    ASSERT_EQ(KvPeClockSetTimeZone(-540), KVPE_OK);  // UTC+9
+    EXPECT_EQ(KvPeClockAdvance(90 * 60 * 1000), KVPE_OK);
+    const SYSTEMTIME local = kv::platform::LocalTimeNow();
+    EXPECT_EQ(local.wDay, 20);
+    EXPECT_EQ(local.wHour, 10);
+    EXPECT_EQ(local.wMinute, 0);
+    // The wall time may be set back; the tick count goes on.
+    const uint64_t before = kv::platform::NowMs();
+    SYSTEMTIME earlier{2026, 12, 6, 19, 0, 0, 0, 0};
+    SystemTimeToFileTime(&earlier, &utc);
+    ASSERT_EQ(KvPeClockSetWallTime(&utc), KVPE_OK);
+    EXPECT_EQ(kv::platform::LocalTimeNow().wHour, 9);
+    EXPECT_EQ(kv::platform::NowMs(), before);
+    EXPECT_EQ(kv::platform::UnixTimeNow() % 86400, 0);
+}
+
+TEST(PlatformEmuSystem, ExecutionStatesAreRecordedPerThreadAndRegionIsSet) {
+    kv::platform::SetExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
+    DWORD otherId = 0;
+    std::thread other([&] {
+        otherId = GetCurrentThreadId();
+        kv::platform::SetExecutionState(ES_SYSTEM_REQUIRED);
+    });
+    other.join();
+    KvPeExecutionState mine{}, theirs{};
+    ASSERT_EQ(KvPeGetExecutionState(GetCurrentThreadId(), &mine), KVPE_OK);
+    EXPECT_EQ(mine.current, static_cast<EXECUTION_STATE>(ES_CONTINUOUS | ES_SYSTEM_REQUIRED));
+    ASSERT_EQ(KvPeGetExecutionState(otherId, &theirs), KVPE_OK);
+    EXPECT_EQ(theirs.current, 0u) << "a call without ES_CONTINUOUS sets no lasting state";
+    EXPECT_EQ(theirs.last, static_cast<EXECUTION_STATE>(ES_SYSTEM_REQUIRED));
+    EXPECT_EQ(kv::platform::SetExecutionState(ES_CONTINUOUS), static_cast<EXECUTION_STATE>(ES_CONTINUOUS | ES_SYSTEM_REQUIRED))
+        << "the previous state comes back";
+    ASSERT_EQ(KvPeGetExecutionState(GetCurrentThreadId(), &mine), KVPE_OK);
+    EXPECT_EQ(mine.current, static_cast<EXECUTION_STATE>(ES_CONTINUOUS));
+    EXPECT_EQ(mine.calls, 2u);
+
+    ASSERT_EQ(KvPeSetUserGeoId(122), KVPE_OK);  // Japan
+    EXPECT_EQ(kv::platform::UserGeoId(), 122);
+    ASSERT_EQ(KvPeSetUserGeoId(GEOID_NOT_AVAILABLE), KVPE_OK);
+    EXPECT_EQ(kv::platform::UserGeoId(), GetUserGeoID(GEOCLASS_NATION));
+}
+
+TEST(PlatformEmuUsb, PluggedPrintersAreListedUntilUnplugged) {
+    ASSERT_EQ(KvPeReset(), KVPE_OK);
+    ASSERT_EQ(KvPePlugPrinter(L"KV470 A", 0x04b8, 0x1234, L"SN0001"), KVPE_OK);
+    ASSERT_EQ(KvPePlugPrinter(L"KV470 B", 0x04b8, 0x1234, L"SN0002"), KVPE_OK);
+    std::vector<kv::platform::UsbDeviceInterface> found;
+    ASSERT_TRUE(kv::platform::CurrentUsbDeviceList().Enumerate(kUsbPrintClass, found));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].devicePath, L"\\\\?\\usb#vid_04b8&pid_1234#SN0001#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}");
+    EXPECT_EQ(found[0].hardwareId, L"USB\\VID_04B8&PID_1234");
+    EXPECT_EQ(found[0].instanceId, L"USB\\VID_04B8&PID_1234\\SN0001");
+    EXPECT_EQ(found[1].serialNumber, L"SN0002");
+    const GUID otherClass = {0xa5dcbf10, 0x6530, 0x11d2, {0x90, 0x1f, 0x00, 0xc0, 0x4f, 0xb9, 0x51, 0xed}};
+    ASSERT_TRUE(kv::platform::CurrentUsbDeviceList().Enumerate(otherClass, found));
+    EXPECT_TRUE(found.empty());
+    ASSERT_EQ(KvPeUnplug(L"KV470 A"), KVPE_OK);
+    EXPECT_EQ(KvPeUnplug(L"KV470 A"), KVPE_NOT_FOUND);
+    ASSERT_TRUE(kv::platform::CurrentUsbDeviceList().Enumerate(kUsbPrintClass, found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].serialNumber, L"SN0002");
+    EXPECT_EQ(KvPePlugPrinter(L"x", 1, 2, L""), KVPE_BAD_ARGUMENT);
+}
+
+class PlatformEmuSpooler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(KvPeReset(), KVPE_OK);
+        ASSERT_TRUE(m_queue.Ok()) << std::string(m_queue.Error().begin(), m_queue.Error().end());
+        KvEmuReset(m_queue.AnsiName().c_str());
+        std::wstring name = m_queue.Name();
+        ASSERT_TRUE(spooler().OpenPrinter(&name[0], &m_printer, nullptr));
+    }
+    void TearDown() override {
+        if (m_printer) spooler().ClosePrinter(m_printer);
+    }
+    static kv::platform::Spooler& spooler() { return kv::platform::CurrentSpooler(); }
+    DWORD Print(const wchar_t* document, const std::string& bytes) {
+        DOC_INFO_1W info{const_cast<LPWSTR>(document), nullptr, const_cast<LPWSTR>(L"RAW")};
+        const DWORD job = spooler().StartDocPrinter(m_printer, 1, reinterpret_cast<LPBYTE>(&info));
+        if (job == 0) return 0;
+        spooler().StartPagePrinter(m_printer);
+        DWORD written = 0;
+        spooler().WritePrinter(m_printer, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written);
+        spooler().EndPagePrinter(m_printer);
+        spooler().EndDocPrinter(m_printer);
+        return job;
+    }
+
+    kv470emu::EmuQueue m_queue{kv470emu::EmuQueue::UniqueName(L"KV470 PlatformEmu")};
+    HANDLE m_printer = nullptr;
+};
+
+TEST_F(PlatformEmuSpooler, RawJobsReachTheEmulatedPrinterAndStayInTheJobTable) {
+    const DWORD job = Print(L"Nozzle Check", "\x1b@nozzle");
+    ASSERT_NE(job, 0u);
+    uint8_t bytes[16] = {};
+    EXPECT_EQ(KvEmuJobBytes(m_queue.AnsiName().c_str(), bytes, sizeof(bytes)), 8u);
+    EXPECT_EQ(std::memcmp(bytes, "\x1b@nozzle", 8), 0);
+
+    KvPeJob seen{};
+    ASSERT_EQ(KvPeGetJob(m_queue.Name().c_str(), 0, &seen), KVPE_OK);
+    EXPECT_EQ(seen.id, job);
+    EXPECT_STREQ(seen.document, L"Nozzle Check");
+    EXPECT_EQ(seen.totalBytes, 8u);
+    EXPECT_EQ(seen.pages, 1u);
+    EXPECT_EQ(seen.ended, 1u);
+
+    for (DWORD level : {1u, 2u}) {
+        DWORD needed = 0, returned = 0;
+        EXPECT_FALSE(spooler().EnumJobs(m_printer, 0, 10, level, nullptr, 0, &needed, &returned));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        std::vector<BYTE> buffer(needed);
+        ASSERT_TRUE(spooler().EnumJobs(m_printer, 0, 10, level, buffer.data(), needed, &needed, &returned));
+        ASSERT_EQ(returned, 1u);
+        if (level == 1) {
+            const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+            EXPECT_EQ(info->JobId, job);
+            EXPECT_STREQ(info->pDocument, L"Nozzle Check");
+            EXPECT_EQ(info->Status & JOB_STATUS_PRINTED, static_cast<DWORD>(JOB_STATUS_PRINTED));
+        } else {
+            const auto* info = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+            EXPECT_EQ(info->Size, 8u);
+            EXPECT_EQ(m_queue.Name(), info->pPrinterName);
+        }
+    }
+    DWORD needed = 0;
+    EXPECT_FALSE(spooler().GetJob(m_printer, job, 1, nullptr, 0, &needed));
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(spooler().GetJob(m_printer, job, 1, buffer.data(), needed, &needed));
+    EXPECT_STREQ(reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->pDocument, L"Nozzle Check");
+
+    ASSERT_TRUE(spooler().SetJob(m_printer, job, 0, nullptr, JOB_CONTROL_DELETE));
+    EXPECT_EQ(KvPeJobCount(m_queue.Name().c_str()), 0u);
+    EXPECT_FALSE(spooler().GetJob(m_printer, job, 1, buffer.data(), needed, &needed));
+    EXPECT_FALSE(spooler().SetJob(m_printer, job, 0, nullptr, JOB_CONTROL_DELETE));
+}
+
+TEST_F(PlatformEmuSpooler, ChangeWatchCarriesJobItems) {
+    auto watch = kv::platform::CurrentPrinterChangeNotifier().Watch(m_printer, PRINTER_CHANGE_JOB);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ(WaitForSingleObject(watch->Handle(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    DWORD job = 0;
+    ASSERT_EQ(KvPeAddJob(m_queue.Name().c_str(), L"Photo 1", 4096, &job), KVPE_OK);
+    ASSERT_EQ(KvPeSetJobTotalBytes(job, 0x7FFFFFFF), KVPE_OK);
+    ASSERT_EQ(WaitForSingleObject(watch->Handle(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD changes = 0;
+    std::vector<kv::platform::PrinterJobItem> items;
+    ASSERT_TRUE(watch->Next(&changes, items));
+    EXPECT_EQ(changes, static_cast<DWORD>(PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_WRITE_JOB));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].jobId, job);
+    EXPECT_TRUE(items[0].hasTotalBytes);
+    EXPECT_EQ(items[0].totalBytes, 0x7FFFFFFFu) << "the latest size of the job";
+    EXPECT_EQ(items[0].document, L"Photo 1");
+
+    ASSERT_EQ(KvPeRemoveJob(job), KVPE_OK);
+    ASSERT_TRUE(watch->Next(&changes, items));
+    EXPECT_EQ(changes, static_cast<DWORD>(PRINTER_CHANGE_DELETE_JOB));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NE(items[0].status & JOB_STATUS_DELETED, 0u);
+    // A change of another printer does not reach the watch.
+    ASSERT_EQ(KvPeAddJob(L"Another printer", L"x", 1, &job), KVPE_OK);
+    EXPECT_EQ(WaitForSingleObject(watch->Handle(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
+TEST_F(PlatformEmuSpooler, PrinterDataPassesThroughToTheQueue) {
+    ASSERT_TRUE(m_queue.SetData(L"KvPlatformEmuProbe", L"value one"));
+    wchar_t text[64] = {};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(spooler().GetPrinterDataEx(m_printer, L"PrinterDriverData", L"KvPlatformEmuProbe", &type,
+                                         reinterpret_cast<LPBYTE>(text), sizeof(text), &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_STREQ(text, L"value one");
+    DWORD value = 7;
+    ASSERT_EQ(spooler().SetPrinterDataEx(m_printer, L"PrinterDriverData", L"STMSetting", REG_DWORD,
+                                         reinterpret_cast<LPBYTE>(&value), sizeof(value)),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    // The system's own spooler holds the value.
+    HANDLE system = nullptr;
+    std::wstring name = m_queue.Name();
+    ASSERT_TRUE(OpenPrinterW(&name[0], &system, nullptr));
+    DWORD back = 0;
+    EXPECT_EQ(GetPrinterDataExW(system, L"PrinterDriverData", L"STMSetting", &type, reinterpret_cast<LPBYTE>(&back),
+                                sizeof(back), &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(system);
+    EXPECT_EQ(back, 7u);
+}
+
+// A second process that names the same control folder sees the same devices and jobs.
+TEST(PlatformEmuShared, ProcessesOfOneFolderShareDevicesAndJobs) {
+    wchar_t flag[8] = {};
+    if (GetEnvironmentVariableW(L"KVPE_TEST_CHILD", flag, 8) > 0) {
+        // The child: sees the parent's device, adds a job for the parent to see.
+        KvUsbDeviceRecord devices[4];
+        DWORD count = 0;
+        ASSERT_TRUE(kv::platform::CurrentForms().EnumUsbInterfaces(&kUsbPrintClass, devices, 4, &count));
+        ASSERT_EQ(count, 1u);
+        ASSERT_STREQ(devices[0].printerName, L"KV470 Parent");
+        DWORD job = 0;
+        ASSERT_EQ(KvPeAddJob(L"KV470 Child", L"from the child", 10, &job), KVPE_OK);
+        return;
+    }
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"kvpe_shared_" + std::to_wstring(GetCurrentProcessId());
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, folder.c_str());
+    ASSERT_EQ(KvPeReset(), KVPE_OK);
+    ASSERT_EQ(KvPePlugPrinter(L"KV470 Parent", 0x04b8, 0x4700, L"PARENT1"), KVPE_OK);
+
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) +
+                           L"\" --gtest_filter=PlatformEmuShared.ProcessesOfOneFolderShareDevicesAndJobs";
+    SetEnvironmentVariableW(L"KVPE_TEST_CHILD", L"1");
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(L"KVPE_TEST_CHILD", nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, 0u) << "the child saw the parent's device";
+    EXPECT_EQ(KvPeJobCount(L"KV470 Child"), 1u);
+
+    // Back to this process's private state, which holds neither.
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
+    EXPECT_EQ(KvPeJobCount(L"KV470 Child"), 0u);
+    DeleteFileW((folder + L"\\platformemu.state").c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "platform/emulated_forms.h"
+
+#include "platform/usb_devices.h"
+
+#include <atomic>
+#include <cwchar>
+#include <mutex>
+#include <vector>
+
+namespace kv::platform {
+
+namespace {
+
+template <size_t N>
+void CopyText(WCHAR (&to)[N], const std::wstring& from)
+{
+    const size_t n = from.size() < N - 1 ? from.size() : N - 1;
+    wmemcpy(to, from.c_str(), n);
+    to[n] = L'\0';
+}
+
+BOOL WINAPI SystemEnumUsbInterfaces(const GUID* interfaceClass, KvUsbDeviceRecord* out, DWORD capacity, DWORD* count)
+{
+    if (interfaceClass == nullptr || count == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<UsbDeviceInterface> devices;
+    if (!SystemUsbDeviceList().Enumerate(*interfaceClass, devices)) {
+        *count = 0;
+        return FALSE;
+    }
+    *count = static_cast<DWORD>(devices.size());
+    if (devices.size() > capacity || (out == nullptr && !devices.empty())) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    for (size_t i = 0; i < devices.size(); ++i) {
+        KvUsbDeviceRecord& r = out[i];
+        ZeroMemory(&r, sizeof(r));
+        r.interfaceClass = *interfaceClass;
+        CopyText(r.devicePath, devices[i].devicePath);
+        CopyText(r.hardwareId, devices[i].hardwareId);
+        CopyText(r.serialNumber, devices[i].serialNumber);
+        CopyText(r.instanceId, devices[i].instanceId);
+    }
+    return TRUE;
+}
+
+KvPlatformForms MakeSystemForms()
+{
+    KvPlatformForms f{};
+    f.size = sizeof(f);
+    f.version = 1;
+    f.GetTickCount64 = ::GetTickCount64;
+    f.Sleep = ::Sleep;
+    f.WaitForMultipleObjects = ::WaitForMultipleObjects;
+    f.SleepConditionVariableSRW = ::SleepConditionVariableSRW;
+    f.GetSystemTimeAsFileTime = ::GetSystemTimeAsFileTime;
+    f.GetTimeZoneInformation = ::GetTimeZoneInformation;
+    f.GetUserGeoID = ::GetUserGeoID;
+    f.SetThreadExecutionState = ::SetThreadExecutionState;
+    f.EnumUsbInterfaces = SystemEnumUsbInterfaces;
+    f.OpenPrinterW = ::OpenPrinterW;
+    f.ClosePrinter = ::ClosePrinter;
+    f.StartDocPrinterW = ::StartDocPrinterW;
+    f.WritePrinter = ::WritePrinter;
+    f.EndDocPrinter = ::EndDocPrinter;
+    f.StartPagePrinter = ::StartPagePrinter;
+    f.EndPagePrinter = ::EndPagePrinter;
+    f.GetPrinterW = ::GetPrinterW;
+    f.SetPrinterW = ::SetPrinterW;
+    f.SetJobW = ::SetJobW;
+    f.EnumJobsW = ::EnumJobsW;
+    f.GetJobW = ::GetJobW;
+    f.GetPrinterDataExW = ::GetPrinterDataExW;
+    f.SetPrinterDataExW = ::SetPrinterDataExW;
+    f.FindFirstPrinterChangeNotification = ::FindFirstPrinterChangeNotification;
+    f.FindNextPrinterChangeNotification = ::FindNextPrinterChangeNotification;
+    f.FindClosePrinterChangeNotification = ::FindClosePrinterChangeNotification;
+    f.FreePrinterNotifyInfo = ::FreePrinterNotifyInfo;
+    return f;
+}
+
+// The emulated record merged over the system's, made once when the module is first found.
+std::atomic<const KvPlatformForms*> g_emulated{nullptr};
+std::atomic<const KvPlatformForms*> g_merged{nullptr};
+std::mutex g_findLock;
+
+void Merge(KvPlatformForms& into, const KvPlatformForms* from)
+{
+#define KV_MERGE(field) \
+    if (KV_FORMS_HAS(from, field)) into.field = from->field
+    KV_MERGE(GetTickCount64);
+    KV_MERGE(Sleep);
+    KV_MERGE(WaitForMultipleObjects);
+    KV_MERGE(SleepConditionVariableSRW);
+    KV_MERGE(GetSystemTimeAsFileTime);
+    KV_MERGE(GetTimeZoneInformation);
+    KV_MERGE(GetUserGeoID);
+    KV_MERGE(SetThreadExecutionState);
+    KV_MERGE(EnumUsbInterfaces);
+    KV_MERGE(OpenPrinterW);
+    KV_MERGE(ClosePrinter);
+    KV_MERGE(StartDocPrinterW);
+    KV_MERGE(WritePrinter);
+    KV_MERGE(EndDocPrinter);
+    KV_MERGE(StartPagePrinter);
+    KV_MERGE(EndPagePrinter);
+    KV_MERGE(GetPrinterW);
+    KV_MERGE(SetPrinterW);
+    KV_MERGE(SetJobW);
+    KV_MERGE(EnumJobsW);
+    KV_MERGE(GetJobW);
+    KV_MERGE(GetPrinterDataExW);
+    KV_MERGE(SetPrinterDataExW);
+    KV_MERGE(FindFirstPrinterChangeNotification);
+    KV_MERGE(FindNextPrinterChangeNotification);
+    KV_MERGE(FindClosePrinterChangeNotification);
+    KV_MERGE(FreePrinterNotifyInfo);
+#undef KV_MERGE
+}
+
+}  // namespace
+
+const KvPlatformForms& SystemForms()
+{
+    static const KvPlatformForms forms = MakeSystemForms();
+    return forms;
+}
+
+const KvPlatformForms* EmulatedForms()
+{
+    const KvPlatformForms* found = g_emulated.load(std::memory_order_acquire);
+    if (found != nullptr) return found;
+    HMODULE module = GetModuleHandleW(KV_PLATFORM_EMU_MODULE);
+    if (module == nullptr) return nullptr;
+    auto get = reinterpret_cast<KvPlatformEmuFormsFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module, KV_PLATFORM_EMU_EXPORT)));
+    if (get == nullptr) return nullptr;
+    found = get();
+    if (found == nullptr || found->size < offsetof(KvPlatformForms, GetTickCount64)) return nullptr;
+    std::lock_guard<std::mutex> lock(g_findLock);
+    if (g_merged.load() == nullptr) {
+        static KvPlatformForms merged = SystemForms();
+        Merge(merged, found);
+        g_merged.store(&merged, std::memory_order_release);
+    }
+    g_emulated.store(found, std::memory_order_release);
+    return found;
+}
+
+const KvPlatformForms& CurrentForms()
+{
+    if (EmulatedForms() != nullptr) return *g_merged.load(std::memory_order_acquire);
+    return SystemForms();
+}
+
+bool LoadEmulatedPlatformForProgram()
+{
+    if (GetModuleHandleW(KV_PLATFORM_EMU_MODULE) != nullptr) return true;
+    if (GetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr, 0) == 0) return false;
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return false;
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    std::wstring file(path.begin(), path.end());
+    const size_t slash = file.find_last_of(L"\\/");
+    file = (slash == std::wstring::npos ? std::wstring() : file.substr(0, slash + 1)) + KV_PLATFORM_EMU_MODULE;
+    // A full path only: the module is never searched for along the DLL path.
+    return LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) != nullptr;
+}
+
+}  // namespace kv::platform

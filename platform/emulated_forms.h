@@ -1,0 +1,112 @@
+// The emulated platform's forms: one record of Win32-shaped functions that the module
+// "KvPlatformEmu.dll" (layers/platformemu) hands out through its one export. A seam serves
+// these forms in place of the platform's own only while a module of that fixed name is loaded
+// in the process; the product never loads it, so the installed system always takes the
+// platform's own path. Only Win32 and plain types cross the module boundary.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstddef>
+
+// The module's fixed file name, its export, and the variable that names its control folder.
+#define KV_PLATFORM_EMU_MODULE L"KvPlatformEmu.dll"
+#define KV_PLATFORM_EMU_EXPORT "KvPlatformEmuForms"
+#define KV_PLATFORM_EMU_DIR_VARIABLE L"KVPLATFORMEMU_DIR"
+
+extern "C" {
+
+// One present device interface (the USB device-list form).
+struct KvUsbDeviceRecord {
+    GUID interfaceClass;        // class the interface belongs to (GUID_NULL: every class)
+    WCHAR devicePath[260];      // "\\?\usb#vid_xxxx&pid_xxxx#SERIAL#{guid}"
+    WCHAR hardwareId[128];      // "USB\VID_xxxx&PID_xxxx"
+    WCHAR serialNumber[64];     // the instance part of the path
+    WCHAR instanceId[192];      // "USB\VID_xxxx&PID_xxxx\SERIAL"
+    WCHAR printerName[128];     // the printer queue of the device (emulated printer's name)
+};
+
+// The record the module returns. `size` counts the bytes the module fills: a field that lies
+// past it is absent (older module), and the seam uses the platform's own function for it.
+struct KvPlatformForms {
+    DWORD size;
+    DWORD version;
+
+    // Clock: monotonic milliseconds, sleeps and timed waits, wall time and the time zone.
+    ULONGLONG(WINAPI* GetTickCount64)(void);
+    void(WINAPI* Sleep)(DWORD milliseconds);
+    DWORD(WINAPI* WaitForMultipleObjects)(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+    BOOL(WINAPI* SleepConditionVariableSRW)(PCONDITION_VARIABLE condition, PSRWLOCK lock, DWORD milliseconds,
+                                            ULONG flags);
+    void(WINAPI* GetSystemTimeAsFileTime)(LPFILETIME utc);
+    DWORD(WINAPI* GetTimeZoneInformation)(LPTIME_ZONE_INFORMATION zone);
+
+    // System state.
+    GEOID(WINAPI* GetUserGeoID)(GEOCLASS geoClass);
+    EXECUTION_STATE(WINAPI* SetThreadExecutionState)(EXECUTION_STATE flags);
+
+    // USB device list: the present interfaces of a class; count is set to the number present
+    // even when capacity is smaller (then FALSE with ERROR_INSUFFICIENT_BUFFER).
+    BOOL(WINAPI* EnumUsbInterfaces)(const GUID* interfaceClass, KvUsbDeviceRecord* out, DWORD capacity,
+                                    DWORD* count);
+
+    // Spooler.
+    BOOL(WINAPI* OpenPrinterW)(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults);
+    BOOL(WINAPI* ClosePrinter)(HANDLE printer);
+    DWORD(WINAPI* StartDocPrinterW)(HANDLE printer, DWORD level, LPBYTE docInfo);
+    BOOL(WINAPI* WritePrinter)(HANDLE printer, LPVOID data, DWORD count, LPDWORD written);
+    BOOL(WINAPI* EndDocPrinter)(HANDLE printer);
+    BOOL(WINAPI* StartPagePrinter)(HANDLE printer);
+    BOOL(WINAPI* EndPagePrinter)(HANDLE printer);
+    BOOL(WINAPI* GetPrinterW)(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+    BOOL(WINAPI* SetPrinterW)(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command);
+    BOOL(WINAPI* SetJobW)(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command);
+    BOOL(WINAPI* EnumJobsW)(HANDLE printer, DWORD firstJob, DWORD jobCount, DWORD level, LPBYTE buffer, DWORD size,
+                            LPDWORD needed, LPDWORD returned);
+    BOOL(WINAPI* GetJobW)(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+    DWORD(WINAPI* GetPrinterDataExW)(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type, LPBYTE data,
+                                     DWORD size, LPDWORD needed);
+    DWORD(WINAPI* SetPrinterDataExW)(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data,
+                                     DWORD size);
+
+    // Printer change notifications (with job items through PRINTER_NOTIFY_INFO).
+    HANDLE(WINAPI* FindFirstPrinterChangeNotification)(HANDLE printer, DWORD filter, DWORD options,
+                                                       LPVOID notifyOptions);
+    BOOL(WINAPI* FindNextPrinterChangeNotification)(HANDLE change, PDWORD changes, LPVOID notifyOptions,
+                                                    LPVOID* notifyInfo);
+    BOOL(WINAPI* FindClosePrinterChangeNotification)(HANDLE change);
+    BOOL(WINAPI* FreePrinterNotifyInfo)(PPRINTER_NOTIFY_INFO info);
+};
+
+typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);
+
+}  // extern "C"
+
+// True when a record of `size` bytes holds the field.
+#define KV_FORMS_HAS(forms, field) \
+    ((forms) != nullptr && (forms)->size >= offsetof(KvPlatformForms, field) + sizeof((forms)->field) && \
+     (forms)->field != nullptr)
+
+namespace kv::platform {
+
+// The platform's own functions in the same record (every field set).
+const KvPlatformForms& SystemForms();
+
+// The emulated forms when "KvPlatformEmu.dll" is loaded in the process, else null. The module
+// is looked for until it is found; once found it is used for the life of the process (a test
+// never unloads it).
+const KvPlatformForms* EmulatedForms();
+
+// The forms in force: the emulated ones where the module gives a function, else the system's.
+// A record whose every field is set.
+const KvPlatformForms& CurrentForms();
+
+// For programs that tests start as processes: when the control-folder variable is set, loads
+// "KvPlatformEmu.dll" from the program's own folder (and from nowhere else). Does nothing
+// when the variable is absent or the module is not there. True when the module is loaded.
+bool LoadEmulatedPlatformForProgram();
+
+}  // namespace kv::platform
+#endif

@@ -1,0 +1,11 @@
+#include "platform/system_state.h"
+
+#include "platform/emulated_forms.h"
+
+namespace kv::platform {
+
+GEOID UserGeoId(GEOCLASS geoClass) { return CurrentForms().GetUserGeoID(geoClass); }
+
+EXECUTION_STATE SetExecutionState(EXECUTION_STATE flags) { return CurrentForms().SetThreadExecutionState(flags); }
+
+}  // namespace kv::platform
