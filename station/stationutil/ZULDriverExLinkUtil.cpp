@@ -99,7 +99,13 @@ bool ZULGetPrinterList(const wchar_t* driverName, std::vector<ZULQueueLinkInfo>&
         ZUL_LOG_W(1, L"Error [%s]", driverName);
         return false;
     }
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned)) {
+    // A queue added between the size query and the listing makes the buffer short: ask again.
+    BOOL listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned);
+    for (int again = 0; !listed && GetLastError() == ERROR_INSUFFICIENT_BUFFER && again < 8; ++again) {
+        buffer.resize(needed);
+        listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned);
+    }
+    if (!listed) {
         ZUL_LOG_W(1, L"Error [%s]", driverName);
         return false;
     }
