@@ -92,18 +92,18 @@ bool ZULGetPrinterList(const wchar_t* driverName, std::vector<ZULQueueLinkInfo>&
         ZUL_LOG_W(1, L"Error [%s]", driverName);
         return false;
     }
+    // A queue added between the sizing call and the listing makes the buffer too small: size
+    // again and retry, a few times.
     std::vector<BYTE> buffer;
-    try {
-        buffer.resize(needed);
-    } catch (...) {
-        ZUL_LOG_W(1, L"Error [%s]", driverName);
-        return false;
-    }
-    // A queue added between the size query and the listing makes the buffer short: ask again.
-    BOOL listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned);
-    for (int again = 0; !listed && GetLastError() == ERROR_INSUFFICIENT_BUFFER && again < 8; ++again) {
-        buffer.resize(needed);
-        listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned);
+    bool listed = false;
+    for (int attempt = 0; attempt < 5 && !listed; ++attempt) {
+        try {
+            buffer.assign(needed, 0);
+        } catch (...) {
+            break;
+        }
+        listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned) != FALSE;
+        if (!listed && GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
     }
     if (!listed) {
         ZUL_LOG_W(1, L"Error [%s]", driverName);
