@@ -92,18 +92,17 @@ bool ZULGetPrinterList(const wchar_t* driverName, std::vector<ZULQueueLinkInfo>&
         ZUL_LOG_W(1, L"Error [%s]", driverName);
         return false;
     }
+    // A queue added between the sizing call and the listing makes the buffer too small: size
+    // again and retry, a few times.
     std::vector<BYTE> buffer;
-    // A queue added between the size query and the listing makes the buffer short: ask again
-    // with the new size (a few times) rather than report a listing failure.
-    BOOL listed = FALSE;
-    for (int attempt = 0; attempt < 4 && !listed; ++attempt) {
+    bool listed = false;
+    for (int attempt = 0; attempt < 5 && !listed; ++attempt) {
         try {
-            buffer.resize(needed);
+            buffer.assign(needed, 0);
         } catch (...) {
-            ZUL_LOG_W(1, L"Error [%s]", driverName);
-            return false;
+            break;
         }
-        listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned);
+        listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned) != FALSE;
         if (!listed && GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
     }
     if (!listed) {
