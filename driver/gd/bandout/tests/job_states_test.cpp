@@ -284,3 +284,53 @@ TEST_F(Gray, BandsKeepTheirFourthByte)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToneCurves, RegistryAndFiles)
+{
+    const char* key = "SOFTWARE\\KV470\\Curves";
+    const std::string errors = "SoftWare\\NORDA\\Printer\\CCM\\ErrorCode\\";
+    TestPlatform p;
+    p.strings[errors + "E0101"] = "tone curve missing";
+    std::vector<std::uint8_t> curve;
+    EXPECT_FALSE(GetToneCurve(p, key, 1, &curve)) << "no Flag value";
+    p.dwords[std::string(key) + "\\Flag"] = 1;
+    EXPECT_FALSE(GetToneCurve(p, key, 2, &curve)) << "Flag 1 has no calibration curve";
+    EXPECT_TRUE(p.events.empty()) << "and no error report for it";
+    EXPECT_FALSE(GetToneCurve(p, key, 1, &curve)) << "TonFN missing";
+    ASSERT_EQ(p.events.size(), 1u);
+    EXPECT_EQ(p.events[0].strings.back(), "tone curve missing");
+    ASSERT_EQ(p.log.size(), 1u);
+    EXPECT_NE(p.log[0].find("E0101"), std::string::npos) << p.log[0];
+    p.strings[std::string(key) + "\\TonFN"] = "C:\\curves\\tone.bin";
+    p.files["C:\\curves\\tone.bin"] = {};
+    EXPECT_FALSE(GetToneCurve(p, key, 1, &curve)) << "an empty file";
+    EXPECT_EQ(p.events.size(), 2u);
+    p.files["C:\\curves\\tone.bin"] = {1, 2, 3};
+    ASSERT_TRUE(GetToneCurve(p, key, 1, &curve));
+    EXPECT_EQ(curve, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(GetToneCurve(p, key, 3, &curve)) << "no kind 3";
+    EXPECT_FALSE(GetToneCurve(p, nullptr, 1, &curve));
+}
+
+TEST(HalftoneEvents, Texts)
+{
+    TestPlatform p;
+    ASSERT_TRUE(ReportHalftoneEvent(p, "Thornbury.dll", 13, 0, nullptr, nullptr));
+    ASSERT_EQ(p.events.size(), 1u);
+    EXPECT_EQ(p.events[0].strings, (std::vector<std::string>{"Halftone", "Thornbury.dll",
+                                                             "\nID:13\nHalftone Initialization Failure"}));
+    EXPECT_EQ(p.events[0].eventId, 0xC000003Au);
+    ASSERT_TRUE(ReportHalftoneEvent(p, "Thornbury.dll", 12, 0, nullptr, nullptr));
+    EXPECT_EQ(p.events[1].strings.back(), "");
+    const HalftoneSettings d{{7, 6, -1, 18, 720, 360}}, r{{7, 5, -1, 18, 720, 360}};
+    ASSERT_TRUE(ReportHalftoneEvent(p, "T", 12, 2, &d, &r));
+    EXPECT_EQ(p.events[2].strings.back(),
+              "\nID:12\n[Driver Setting] Color:7, Intent1:6, Intent2:-1, Media:18, Resolution:720,360\n"
+              "[Retry Setting] Color:7, Intent1:5, Intent2:-1, Media:18, Resolution:720,360");
+    p.eventsWork = false;
+    EXPECT_FALSE(ReportHalftoneEvent(p, "T", 13, 0, nullptr, nullptr));
+}
+
+}  // namespace
