@@ -9,6 +9,7 @@
 
 #include "driver/ui/modeldata/CCfgDat.h"
 #include "driver/ui/modeldata/CQYFile.h"
+#include "driver/ui/modeldata/CWat.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "layers/driverinstall/driver_install.h"
 
@@ -115,6 +116,31 @@ TEST_F(InstalledQueue, ItemsLandInBothViewsWithTheirTypes) {
         RegCloseKey(k);
     }
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norda\\PRINTER\\KV470 Model Test");
+}
+
+TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {
+    const std::wstring res = install_->DriverFolder() + L"Taviskres32.dll";
+    ASSERT_TRUE(CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), res.c_str(), FALSE) ||
+                GetFileAttributesW(res.c_str()) != INVALID_FILE_ATTRIBUTES);
+    CWat wat(SystemModelHost());
+    ASSERT_EQ(wat.Init(T(queue_), u"KV470 Model Test"), 1);
+    ASSERT_EQ(wat.LoadWatermarks(), 1);
+    std::uint32_t n = 0;
+    EXPECT_EQ(wat.GetBuiltInCount(&n), 1);
+    EXPECT_EQ(n, 4u) << "string 16090 of the resource module";
+    char16_t name[32] = {};
+    ASSERT_EQ(wat.GetWatermarkName(1, name, 32), 1);
+    EXPECT_EQ(W(name), L"Draft");
+    std::uint8_t colour[4] = {};
+    ASSERT_EQ(wat.GetWatermarkColour(0, colour, 4), 1);
+    EXPECT_EQ(colour[2], 255) << "R: red";
+    std::uint32_t aspect = 9;
+    wat.GetWatermarkAspect(0, &aspect);
+    EXPECT_EQ(aspect, 0u) << "no watermark module here: no image";
+    EXPECT_EQ(W(wat.UserPath()).substr(W(wat.UserPath()).size() - 8), L"USER.DAT");
+    EXPECT_NE(GetFileAttributesW(W(wat.MainPath()).c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileW(W(wat.MainPath()).c_str());
+    DeleteFileW(W(wat.UserPath()).c_str());
 }
 
 TEST(CQYFileTest, OpenModesAndLongPaths) {
