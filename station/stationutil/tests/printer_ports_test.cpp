@@ -77,7 +77,8 @@ TEST_F(PrinterPorts, TheFirstFreeNumberWithoutRegardToCase) {
 }
 
 TEST_F(PrinterPorts, TheLocalPortMonitorAddsAPortOnce) {
-    std::wstring port = folder + L"ports_test_" + kPid;
+    // Ports stay in the prefix and process ids come again: a name of this run.
+    std::wstring port = folder + L"ports_test_" + kPid + L"_" + std::to_wstring(::GetTickCount64());
     bool failed = true;
     EXPECT_FALSE(IsExistProtName(port.c_str(), failed));
     EXPECT_FALSE(failed);
