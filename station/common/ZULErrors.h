@@ -6,6 +6,8 @@ enum : int {
     ZULERROR_NO_ERROR = 0,
     // A null node or node list inside the XML layer.
     ZULERROR_XML_NODE = -1,
+    // A file could not be created, written or moved (the driver-side callers of this library).
+    ZULERROR_FILE_OPERATION = -1001,
     // A required value is empty, or a file cannot be loaded as a document.
     ZULERROR_EMPTY_VALUE = -1002,
     // Out of memory, or an unexpected exception.
@@ -15,6 +17,8 @@ enum : int {
     ZULERROR_PARAMETER = -1004,
     // A file that should exist does not (used by the driver-side callers of this library).
     ZULERROR_FILE_NOT_EXISTS = -1012,
+    // A module could not be loaded or lacks an entry point (machine control for the driver side).
+    ZULERROR_LOAD_MODULE = -1018,
     // A property-list value of the wrong type, or a malformed entry.
     ZULERROR_INVALID_TYPE = -1019,
     // A system call, or an installed file, failed.

@@ -6,6 +6,8 @@
 
 #include <sddl.h>
 
+#include <cstring>
+
 namespace {
 
 bool Definition(int keyId, std::wstring& out) {
@@ -28,7 +30,39 @@ struct Guard {
     }
 };
 
+// The owner list of the read-write side.
+constexpr uint32_t kOwnerListMagic = 0x4F4D5453;  // "STMO"
+constexpr uint32_t kMaxOwners = 63;
+
+struct OwnerList {
+    uint32_t magic;
+    uint32_t count;
+    uint8_t owners[kMaxOwners][16];
+};
+static_assert(sizeof(OwnerList) == 1016, "owner list layout");
+
+uint64_t ProcessStartTime(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// Whether the process that took a hold still runs: the same id and start time, not ended. A
+// process this account may not open is taken as running.
+bool OwnerRuns(uint32_t pid, uint64_t startTime) {
+    kv::platform::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    return GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE && ProcessStartTime(process.get()) == startTime;
+}
+
 }  // namespace
+
+struct CZULInterProcessSynch::Owner {
+    uint32_t pid;
+    uint32_t holds;
+    uint64_t startTime;
+};
 
 bool CZULInterProcessSynch::MakeGuardMutex() {
     std::wstring stmOff, driver;
@@ -80,6 +114,7 @@ bool CZULInterProcessSynch::CreateObject(int keyId, bool readOnly) {
     m_counter.reset(MapViewOfFile(m_hMapping.get(), readOnly ? FILE_MAP_READ : FILE_MAP_ALL_ACCESS, 0, 0, sizeof(int32_t)));
     if (!m_counter) return false;
     m_nKeyId = keyId;
+    if (!readOnly) OpenOwnerList();
     if (existed) return true;
     if (!readOnly) {
         Guard guard(m_hMutex.get());
@@ -113,11 +148,76 @@ bool CZULInterProcessSynch::IsLockedObject() {
     return value > 0;
 }
 
+void CZULInterProcessSynch::OpenOwnerList() {
+    if (m_ownerView) return;
+    const std::wstring name = m_wstrCounterName + L"_OWNERS";
+    m_ownerMapping.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(OwnerList), name.c_str()));
+    if (!m_ownerMapping) {
+        ZUL_LOG(2, "No owner list (%d)", static_cast<int>(GetLastError()));
+        return;
+    }
+    m_ownerView.reset(MapViewOfFile(m_ownerMapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(OwnerList)));
+    if (!m_ownerView) {
+        m_ownerMapping.reset();
+        return;
+    }
+    Guard guard(m_hMutex.get());
+    auto* list = m_ownerView.as<OwnerList>();
+    if (list->magic != kOwnerListMagic || list->count > kMaxOwners) {
+        std::memset(list, 0, sizeof(*list));
+        list->magic = kOwnerListMagic;
+    }
+}
+
+void CZULInterProcessSynch::DropDeadOwners() {
+    auto* list = m_ownerView.as<OwnerList>();
+    if (list == nullptr || !m_counter) return;
+    for (uint32_t i = 0; i < list->count;) {
+        Owner owner;
+        std::memcpy(&owner, list->owners[i], sizeof(owner));
+        if (OwnerRuns(owner.pid, owner.startTime)) {
+            ++i;
+            continue;
+        }
+        ZUL_LOG(2, "Dropped %d hold(s) of ended process %u", static_cast<int>(owner.holds), owner.pid);
+        const int32_t count = *Counter() - static_cast<int32_t>(owner.holds);
+        *Counter() = count > 0 ? count : 0;
+        std::memcpy(list->owners[i], list->owners[list->count - 1], sizeof(Owner));
+        --list->count;
+    }
+}
+
+CZULInterProcessSynch::Owner* CZULInterProcessSynch::OwnEntry(bool add) {
+    auto* list = m_ownerView.as<OwnerList>();
+    if (list == nullptr) return nullptr;
+    const uint32_t pid = GetCurrentProcessId();
+    const uint64_t start = ProcessStartTime(GetCurrentProcess());
+    for (uint32_t i = 0; i < list->count; ++i) {
+        auto* owner = reinterpret_cast<Owner*>(list->owners[i]);
+        if (owner->pid == pid && owner->startTime == start) return owner;
+    }
+    if (!add || list->count >= kMaxOwners) return nullptr;
+    auto* owner = reinterpret_cast<Owner*>(list->owners[list->count++]);
+    owner->pid = pid;
+    owner->holds = 0;
+    owner->startTime = start;
+    return owner;
+}
+
+int CZULInterProcessSynch::OwnHolds() {
+    if (!m_ownerView || !m_hMutex) return -1;
+    Guard guard(m_hMutex.get());
+    Owner* owner = OwnEntry(false);
+    return owner ? static_cast<int>(owner->holds) : 0;
+}
+
 bool CZULInterProcessSynch::LockObject() {
     ZUL_LOG(5, "");
     if (m_nKeyId == -1 || !m_hMapping || !m_counter || !m_hMutex || m_bReadOnly) return false;
     Guard guard(m_hMutex.get());
+    DropDeadOwners();
     *Counter() = *Counter() + 1;
+    if (Owner* owner = OwnEntry(true)) ++owner->holds;
     return true;
 }
 
@@ -125,6 +225,10 @@ bool CZULInterProcessSynch::UnLockObject() {
     ZUL_LOG(5, "");
     if (m_nKeyId == -1 || !m_hMapping || !m_counter || !m_hMutex || m_bReadOnly) return false;
     Guard guard(m_hMutex.get());
+    DropDeadOwners();
     if (*Counter() > 0) *Counter() = *Counter() - 1;
+    if (Owner* owner = OwnEntry(false)) {
+        if (owner->holds > 0) --owner->holds;
+    }
     return true;
 }

@@ -5,6 +5,12 @@
 //   counter <value of the counter's key> + "_" + <driver_name>
 // The default constructor opens the counter read-only (the print-job SDK only reads it); the
 // driver-side utility library uses CreateObject(key, false) to raise and lower it.
+//
+// Beside the counter, the read-write side keeps an owner list: a second mapping named
+// <counter name> + "_OWNERS" with the holds of each process (process id and start time). Every
+// LockObject and UnLockObject first takes the holds of processes that have ended (crashed
+// without unlocking) off the counter, so a dead holder cannot hold the station off for ever.
+// The counter itself keeps its 4-byte layout for the readers.
 #pragma once
 
 #include <windows.h>
@@ -31,8 +37,17 @@ public:
     virtual bool IsLockedObject();
     virtual bool UnLockObject();
 
+    // Tests: the holds the owner list gives this process (-1 without an owner list).
+    int OwnHolds();
+
 private:
     bool MakeGuardMutex();
+    void OpenOwnerList();
+    // Under the guard mutex: drops the entries (and counts) of ended processes.
+    void DropDeadOwners();
+    // Under the guard mutex: this process's entry, made when `add` (null when full or absent).
+    struct Owner;
+    Owner* OwnEntry(bool add);
     volatile int32_t* Counter() const { return m_counter.as<volatile int32_t>(); }
 
     std::wstring m_wstrCounterName;
@@ -44,4 +59,6 @@ private:
     bool m_bReadOnly = true;
     int m_nKeyId = -1;
     bool m_bCreatedNew = false;
+    kv::platform::UniqueHandle m_ownerMapping;
+    kv::platform::UniqueView m_ownerView;
 };

@@ -301,6 +301,16 @@ public:
         out = Self()->value;
         return true;
     }
+    bool Attribute(const wchar_t* name, std::wstring& out) const override {
+        if (!IsElement() || name == nullptr) return false;
+        for (const auto& attribute : Self()->attributes) {
+            if (attribute.first == name) {
+                out = attribute.second;
+                return true;
+            }
+        }
+        return false;
+    }
 
 private:
     const ZULMiniXmlNode* Self() const { return m_parent->children[m_index].get(); }

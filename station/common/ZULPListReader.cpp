@@ -74,6 +74,19 @@ public:
         out = v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : std::wstring();
         return true;
     }
+    bool Attribute(const wchar_t* name, std::wstring& out) const override {
+        if (name == nullptr || !IsElement()) return false;
+        ZULComPtr<IXMLDOMElement> element;
+        if (FAILED(m_node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.put()))) || !element)
+            return false;
+        ZULBstr attributeName(name);
+        ZULVariant value;
+        if (element->getAttribute(attributeName.Get(), value.Out()) != S_OK) return false;
+        VARIANT& v = value.Get();
+        if (v.vt != VT_BSTR) return false;
+        out = v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : std::wstring();
+        return true;
+    }
 
 private:
     ZULComPtr<IXMLDOMNode> m_node;

@@ -29,6 +29,9 @@ public:
     bool Load(const wchar_t* path);
     // Loads UTF-8 text in place of a file (tests and fuzzing).
     bool LoadText(const char* data, size_t size);
+    // The loaded document (null before a load succeeded), for readers of other XML files that
+    // walk its nodes themselves; it lives as long as this object.
+    const ZULXmlDocument* Document() const { return m_pDocument.get(); }
 
     // Reads the whole document into the array: 0; -1002 no document or document element, or an
     // unexpected exception; -1003 memory exhausted. A root other than "plist" gives 0 and an empty

@@ -19,6 +19,9 @@ public:
     virtual std::wstring TagName() const = 0;
     // The node's value (text of a text, CDATA or comment node); false when it has none (elements).
     virtual bool NodeValue(std::wstring& out) const = 0;
+    // The value of an element's attribute; false when the node is no element or has no such
+    // attribute.
+    virtual bool Attribute(const wchar_t* name, std::wstring& out) const { return false; }
 };
 
 class ZULXmlDocument {

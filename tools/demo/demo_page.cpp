@@ -251,7 +251,7 @@ bool PagePrinter::ReadMode(const PageSettings& s, ModeFacts& facts, std::string*
     const IracCallbacks cb = Callbacks(&unused, m_thornbury);
     kv::raster::CbMemory memory;
     memory.callbacks = &cb;
-    kv::raster::ModeRecord* record = nullptr;
+    kv::raster::IracModeRecord* record = nullptr;
     const IracJobParam jp{s.modeKey, 3};
     const int rc = kv::raster::IracLoadModeRecord(&memory, jp, &record);
     if (rc != 0 || !record) {

@@ -10,7 +10,7 @@ namespace kv::raster {
 
 int32_t IracBlankRunLength(const IracJob* job, int32_t from, int32_t count, int32_t limit, const int16_t* planes,
                            int32_t planeCount) {
-    const PassRing& ring = job->ring;
+    const IracPassRing& ring = job->ring;
     uint16_t mask = 0;
     for (int32_t i = 0; i < planeCount; ++i)
         if (planes[i] >= 0 && planes[i] < kMaxPlanes) mask = static_cast<uint16_t>(mask | (1u << planes[i]));
@@ -27,13 +27,13 @@ int32_t IracBlankRunLength(const IracJob* job, int32_t from, int32_t count, int3
 }
 
 int IracStartBlankSkip(IracJob* job) {
-    const ModeRecord& rec = *job->record;
-    PassState& ps = job->ps();
+    const IracModeRecord& rec = *job->record;
+    IracPassState& ps = job->ps();
     BlankSkipState& b = job->blank;
     b = BlankSkipState();
     if (!rec.blankSkip) return kIracOk;
     b.active = 1;
-    const PassPlan& plan = ps.plan;
+    const IracPassPlan& plan = ps.plan;
     if (plan.bottomPassCount > 0 || plan.transitionPassCount > 0) {
         // The first pass after the top and body passes, with the largest plane offset.
         if (!IracAssignPassNozzles(&ps, ps.planeOffsets[ps.referencePlane], plan.topPassCount + plan.bodyPassCount))
@@ -47,9 +47,9 @@ int IracStartBlankSkip(IracJob* job) {
 }
 
 void IracStartEndTemplate(IracJob* job) {
-    const ModeRecord& rec = *job->record;
-    const ModeSummary& s = rec.summary;
-    PassState& ps = job->ps();
+    const IracModeRecord& rec = *job->record;
+    const IracModeSummary& s = rec.summary;
+    IracPassState& ps = job->ps();
     BlankSkipState& b = job->blank;
     b.endPending = 0;
     if (!rec.endTemplate) return;
@@ -62,7 +62,7 @@ void IracStartEndTemplate(IracJob* job) {
     if (s.endOffset != 0) {
         c += s.endOffset;
     } else {
-        const PassTemplate& t = s.templates[idx];
+        const IracPassTemplate& t = s.templates[idx];
         int64_t first = INT64_MIN, last = 0;
         for (const auto& g : t.groups)
             if (g.kind == 2) {
@@ -94,11 +94,11 @@ int IracEndTemplateSwitch(IracJob* job) {
     // print lines twice or leave them out).
     if (job->mono.inMono) return kIracOk;
     b.endPending = 0;
-    PassState& ps = job->ps();
+    IracPassState& ps = job->ps();
     int32_t a = 0, n = 0;
     // Without a body start the page ends with the body plan.
     if (IracFindBodyStart(&ps, &a, &n) != kIracOk) return kIracOk;
-    const PassRing& ring = job->ring;
+    const IracPassRing& ring = job->ring;
     const int32_t last = job->linesStored - 1;
     // Lines the ring no longer holds are unknown: the switch needs the tail seen blank.
     bool tailInk = false, bodyInk = false;
@@ -121,8 +121,8 @@ int IracEndTemplateSwitch(IracJob* job) {
 }
 
 int IracBlankSkipStep(IracJob* job, bool* skip) {
-    const ModeRecord& rec = *job->record;
-    PassState& ps = job->ps();
+    const IracModeRecord& rec = *job->record;
+    IracPassState& ps = job->ps();
     BlankSkipState& b = job->blank;
     const int32_t passTop = ps.currentLine;
     if (passTop < job->leadStart) return kIracOk;
@@ -156,7 +156,7 @@ int IracBlankSkipStep(IracJob* job, bool* skip) {
     // first line below the restart line, and the lines within the head's reach of that first
     // pass are printed only in part. From there on every line is covered by the same passes
     // as in the middle of a page, so the restart is made that far above the first inked line.
-    const ModeSummary& sm = rec.summary;
+    const IracModeSummary& sm = rec.summary;
     // Monochrome sections: the restarted plan is the monochrome one when the lines below the
     // stretch are seen without colour ink for long enough.
     const int32_t inkFrom = static_cast<int32_t>(std::min<int64_t>(from + run, INT_MAX));
@@ -166,7 +166,7 @@ int IracBlankSkipStep(IracJob* job, bool* skip) {
     // monochrome plan may use more nozzles than a row has).
     int64_t lead = 0;
     if (idx2 >= 0 && idx2 < sm.templates.size()) {
-        const PassTemplate& t = sm.templates[idx2];
+        const IracPassTemplate& t = sm.templates[idx2];
         int64_t nozzles = static_cast<int64_t>(sm.rowGroupSize) * sm.nozzleLimit, bodyFirst = 0;
         for (const auto& g : t.groups) {
             if (g.kind == 1) bodyFirst = std::max<int64_t>(bodyFirst, g.firstLine);
@@ -178,7 +178,7 @@ int IracBlankSkipStep(IracJob* job, bool* skip) {
     if (idx2 < 0 || idx2 >= sm.templates.size()) return kIracOk;
     if (from + run >= job->pageLength && run >= need) {
         // Everything that is left of the page is blank: no pass needs to be written.
-        const PassPlan& plan = ps.plan;
+        const IracPassPlan& plan = ps.plan;
         const int64_t total = static_cast<int64_t>(plan.topPassCount) + plan.bodyPassCount + plan.transitionPassCount +
                               plan.bottomPassCount;
         b.droppedPasses += static_cast<int32_t>(std::max<int64_t>(total - ps.passCounter, 0));

@@ -28,7 +28,9 @@ void IracStartEndTemplate(IracJob* job);
 // Step 2a of the line advance: the switch to the end plan. *skip is never set; a failure
 // code of the replan is returned.
 int IracEndTemplateSwitch(IracJob* job);
-// Once per pass cycle: *skip tells the line advance not to write the current pass.
+// Once per pass cycle: *skip tells the line advance not to write the current pass. The blank
+// lead and the resume at the window end (IracBlankLead, IracBlankResume) are its verified-restart
+// test: one blank run over every plane, then the replan.
 int IracBlankSkipStep(IracJob* job, bool* skip);
 // Lines from `from` without ink in the listed stored planes, at most count; lines before
 // `limit`, above the page and below its end count as blank, lines the ring does not hold

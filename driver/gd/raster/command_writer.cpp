@@ -16,7 +16,7 @@ void PutU32(uint8_t* p, int32_t v) {
 
 }  // namespace
 
-int CommandWriter::Create(CbMemory* mem, const RasterOptions* options, int32_t lineBufferBytes) {
+int IracCommandWriter::Create(CbMemory* mem, const IracRasterOptions* options, int32_t lineBufferBytes) {
     mem_ = mem;
     options_ = options;
     capacity_ = 2 * lineBufferBytes + 2;
@@ -25,23 +25,23 @@ int CommandWriter::Create(CbMemory* mem, const RasterOptions* options, int32_t l
     return kIracOk;
 }
 
-int CommandWriter::Out(const uint8_t* bytes, int len, int flush, int code) {
+int IracCommandWriter::Out(const uint8_t* bytes, int len, int flush, int code) {
     const IracCallbacks* cb = mem_->callbacks;
     return cb->output(cb->outputUser, bytes, len, flush) ? kIracOk : code;
 }
 
-int CommandWriter::Code(const uint8_t* in, int len, uint8_t* out) const {
+int IracCommandWriter::Code(const uint8_t* in, int len, uint8_t* out) const {
     const int8_t r = options_->runParameter;
     const CopyBytesFn copy = mem_->callbacks->copy;
     return r > 0 ? IracPackBits(in, len, r, out, copy) : IracPackBitsNeg(in, len, -r, out, copy);
 }
 
-int CommandWriter::PackedSize(const uint8_t* bytes, int len) const {
+int IracCommandWriter::IracPackedSize(const uint8_t* bytes, int len) const {
     return IracPackedSizeFor(options_->runParameter, bytes, len);
 }
 
-int CommandWriter::WritePageSetup(int32_t firstLine, bool markNow) {
-    const RasterOptions& o = *options_;
+int IracCommandWriter::IracWritePageSetup(int32_t firstLine, bool markNow) {
+    const IracRasterOptions& o = *options_;
     const uint16_t base = static_cast<uint16_t>(o.baseUnit);
     const uint8_t res[] = {0x1B, 0x28, 0x44, 0x04, 0x00, static_cast<uint8_t>(base), static_cast<uint8_t>(base >> 8),
                            static_cast<uint8_t>(o.baseUnit / o.rowResolution),
@@ -50,15 +50,15 @@ int CommandWriter::WritePageSetup(int32_t firstLine, bool markNow) {
     if (code) return code;
     const uint8_t mode[] = {0x1B, 0x28, 0x6D, 0x01, 0x00, o.modeCode};
     if ((code = Out(mode, sizeof mode, 0, kIracOutPrintMode))) return code;
-    if (o.payloadLength > 0 && (code = WriteFCommand())) return code;
+    if (o.payloadLength > 0 && (code = IracWriteFCommand())) return code;
     const uint8_t dot[] = {0x1B, 0x28, 0x65, 0x02, 0x00, 0x00, o.dotSizeCode};
     if ((code = Out(dot, sizeof dot, 0, kIracOutDotSize))) return code;
-    if (markNow) return WriteFeedAndMark(firstLine);
+    if (markNow) return IracWriteFeedAndMark(firstLine);
     return kIracOk;
 }
 
-int CommandWriter::WriteFCommand() {
-    const RasterOptions& o = *options_;
+int IracCommandWriter::IracWriteFCommand() {
+    const IracRasterOptions& o = *options_;
     if (o.payloadLength <= 0) return kIracOk;
     const int n = o.payloadLength + 1;
     const uint8_t head[] = {0x1B, 0x28, 0x66, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), 0x01};
@@ -67,14 +67,14 @@ int CommandWriter::WriteFCommand() {
     return Out(o.payload, o.payloadLength, 0, kIracOutSetupPayload);
 }
 
-int CommandWriter::WriteFeedAndMark(int32_t line) {
-    int code = WriteFeed(line);
+int IracCommandWriter::IracWriteFeedAndMark(int32_t line) {
+    int code = IracWriteFeed(line);
     if (code) return code;
     static const uint8_t mark[] = {0x1B, 0x28, 0x64, 0x01, 0x00, 0x00};
     return Out(mark, sizeof mark, 1, kIracOutFirstInk);
 }
 
-int CommandWriter::WriteFeed(int32_t line) {
+int IracCommandWriter::IracWriteFeed(int32_t line) {
     int32_t f;
     if (explicitFeed != 0) {
         f = explicitFeed;
@@ -91,12 +91,12 @@ int CommandWriter::WriteFeed(int32_t line) {
     return kIracOk;
 }
 
-int CommandWriter::WriteZeroFeed() {
+int IracCommandWriter::WriteZeroFeed() {
     static const uint8_t cmd[] = {0x1B, 0x28, 0x76, 0x04, 0x00, 0, 0, 0, 0};
     return Out(cmd, sizeof cmd, 0, kIracOutZeroFeed);
 }
 
-int CommandWriter::WriteHPosition(int32_t x) {
+int IracCommandWriter::IracWriteHPosition(int32_t x) {
     if (x < 0) return kIracNegativePosition;
     if (x == 0) return kIracOk;
     uint8_t cmd[9] = {0x1B, 0x28, 0x24, 0x04, 0x00};
@@ -104,10 +104,10 @@ int CommandWriter::WriteHPosition(int32_t x) {
     return Out(cmd, sizeof cmd, 0, kIracOutPosition);
 }
 
-int CommandWriter::WriteRasterHeader(const RasterHeader& h, const uint8_t* blankLine) {
+int IracCommandWriter::IracWriteRasterHeader(const IracRasterHeader& h, const uint8_t* blankLine) {
     if (h.bytesPerLine > 32767 || h.lineCount > 32767 || h.bytesPerLine < 0 || h.lineCount < 0)
         return kIracHeaderTooLarge;
-    const RasterOptions& o = *options_;
+    const IracRasterOptions& o = *options_;
     uint8_t c = h.colour, b = o.bitsPerDot;
     for (int16_t i = 0; i < o.remapCount; ++i)
         if (o.remapKeys[i] == c) {
@@ -125,19 +125,19 @@ int CommandWriter::WriteRasterHeader(const RasterHeader& h, const uint8_t* blank
     return Out(cmd, sizeof cmd, 0, kIracOutRasterHeader);
 }
 
-int CommandWriter::WriteRasterData(const uint8_t* line, bool isBlank) {
+int IracCommandWriter::IracWriteRasterData(const uint8_t* line, bool isBlank) {
     if (!compressing) return Out(line, bytesPerLine, 0, kIracOutRasterLine);
     if (isBlank) return Out(codedBlank_.data(), codedBlankBytes_, 0, kIracOutRasterLine);
     const int n = Code(line, bytesPerLine, codedLine_.data());
     return Out(codedLine_.data(), n, 0, kIracOutRasterLine);
 }
 
-int CommandWriter::WriteEndOfPass() {
+int IracCommandWriter::WriteEndOfPass() {
     static const uint8_t cr[] = {0x0D};
     return Out(cr, 1, 1, kIracOutEndOfPass);
 }
 
-int CommandWriter::WriteKCommand(uint8_t m) {
+int IracCommandWriter::IracWriteKCommand(uint8_t m) {
     const uint8_t cmd[] = {0x1B, 0x28, 0x4B, 0x02, 0x00, 0x00, m};
     return Out(cmd, sizeof cmd, 0, kIracOutInkSet);
 }

@@ -9,29 +9,29 @@
 
 namespace kv::raster {
 
-struct RasterHeader {
+struct IracRasterHeader {
     uint8_t colour = 0;
     int32_t bytesPerLine = 0;
     int32_t lineCount = 0;
     uint8_t compress = 0;
 };
 
-class CommandWriter {
+class IracCommandWriter {
 public:
     // lineBufferBytes: the job's line-buffer size; both coding buffers hold twice that.
-    int Create(CbMemory* mem, const RasterOptions* options, int32_t lineBufferBytes);
+    int Create(CbMemory* mem, const IracRasterOptions* options, int32_t lineBufferBytes);
 
-    int WritePageSetup(int32_t firstLine, bool markNow);
-    int WriteFeedAndMark(int32_t line);
-    int WriteFeed(int32_t line);
-    int WriteHPosition(int32_t x);
-    int WriteRasterHeader(const RasterHeader& h, const uint8_t* blankLine);
-    int WriteRasterData(const uint8_t* line, bool isBlank);
+    int IracWritePageSetup(int32_t firstLine, bool markNow);
+    int IracWriteFeedAndMark(int32_t line);
+    int IracWriteFeed(int32_t line);
+    int IracWriteHPosition(int32_t x);
+    int IracWriteRasterHeader(const IracRasterHeader& h, const uint8_t* blankLine);
+    int IracWriteRasterData(const uint8_t* line, bool isBlank);
     int WriteEndOfPass();
-    int WriteKCommand(uint8_t m);
-    int WriteFCommand();
+    int IracWriteKCommand(uint8_t m);
+    int IracWriteFCommand();
     int WriteZeroFeed();
-    int PackedSize(const uint8_t* bytes, int len) const;
+    int IracPackedSize(const uint8_t* bytes, int len) const;
 
     int32_t currentLine = 0;
     int32_t explicitFeed = 0;
@@ -43,7 +43,7 @@ private:
     int Code(const uint8_t* in, int len, uint8_t* out) const;
 
     CbMemory* mem_ = nullptr;
-    const RasterOptions* options_ = nullptr;
+    const IracRasterOptions* options_ = nullptr;
     CbArray<uint8_t> codedLine_;
     CbArray<uint8_t> codedBlank_;
     int32_t codedBlankBytes_ = 0;

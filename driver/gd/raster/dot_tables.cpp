@@ -12,12 +12,15 @@ namespace {
 
 enum class MaskKind { kPlain, kConst, kCyclic, kTwo };
 
+// The line kernels, four families of five: IracKernelPlain1..16 (K = kPlain), IracKernelConst1..16
+// (kConst), IracKernelMask1..16 (kCyclic) and IracKernelTwoMasks1..16 (kTwo); C is the member's
+// number, the factor 1, 2, 4, 8 or 16 (SelectLineKernels fills a job's slots with one factor's).
 // Output byte i takes the high byte of step i's table value and the low byte (the bits that
 // spill over) of step i - 1, under the mask byte of output byte i; the last byte is the final
 // spill. (Byte for byte the same as or-ing the high part into dst[i] and storing the low part
 // into dst[i + 1] step by step, without the read-modify-write.)
 template <int C, MaskKind K>
-void Kernel(const uint8_t* src, int n, const MaskContext& p, uint8_t* dst) {
+void Kernel(const uint8_t* src, int n, const IracMaskContext& p, uint8_t* dst) {
     dst[0] = 0;
     if (n <= 0) return;
     const int steps = (n - 1) / C + 1;
@@ -78,13 +81,13 @@ int32_t Gcd(int32_t a, int32_t b) {
     return a;
 }
 
-int32_t ItemLevel(const DotMaskItem& item, int32_t i) {
+int32_t ItemLevel(const IracDotMaskItem& item, int32_t i) {
     if (item.flags & 0x4000) return IracMaskLevel(item, i);
     return i < item.levels.size() ? item.levels[i] : 0;
 }
 
 template <bool Masked>
-void OffsetKernel(const uint8_t* src, int n, const MaskContext& p, int shift, int margin, int bitsPerDot, uint8_t* dst,
+void OffsetKernel(const uint8_t* src, int n, const IracMaskContext& p, int shift, int margin, int bitsPerDot, uint8_t* dst,
                   const IracCallbacks* cb) {
     const int o = shift * bitsPerDot;
     const int z = o / 8, t = o % 8;
@@ -112,12 +115,12 @@ void OffsetKernel(const uint8_t* src, int n, const MaskContext& p, int shift, in
 
 }  // namespace
 
-void IracKernelOffset(const uint8_t* src, int n, const MaskContext& params, int shift, int margin, int bitsPerDot,
+void IracKernelOffset(const uint8_t* src, int n, const IracMaskContext& params, int shift, int margin, int bitsPerDot,
                       uint8_t* dst, const IracCallbacks* callbacks) {
     OffsetKernel<false>(src, n, params, shift, margin, bitsPerDot, dst, callbacks);
 }
 
-void IracKernelOffsetMask(const uint8_t* src, int n, const MaskContext& params, int shift, int margin,
+void IracKernelOffsetMask(const uint8_t* src, int n, const IracMaskContext& params, int shift, int margin,
                           int bitsPerDot, uint8_t* dst, const IracCallbacks* callbacks) {
     OffsetKernel<true>(src, n, params, shift, margin, bitsPerDot, dst, callbacks);
 }
@@ -133,7 +136,7 @@ bool SelectLineKernels(int c, LineKernel slots[6]) {
     }
 }
 
-int IracSelectMaskKernels(DotTables* t, const ModeRecord& rec) {
+int IracSelectMaskKernels(DotTables* t, const IracModeRecord& rec) {
     t->factor = rec.horizontalResolution / rec.headColumnResolution;
     t->phases = rec.columnPhaseCount;
     SelectLineKernels(t->factor, t->kernels);
@@ -146,7 +149,7 @@ int IracSelectMaskKernels(DotTables* t, const ModeRecord& rec) {
     return kIracOk;
 }
 
-int IracSetupJobSizes(CbMemory* mem, DotTables* t, const ModeRecord& rec) {
+int IracSetupJobSizes(CbMemory* mem, DotTables* t, const IracModeRecord& rec) {
     t->tableBytes = t->factor * t->phases * 512;
     if (!t->block.Allocate(mem, static_cast<int64_t>(2 * t->maskCount + 1) * t->tableBytes / 2)) return kIracAllocShiftTables;
     if (t->maskCount > 0) {
@@ -226,7 +229,7 @@ void IracBuildPageMasks(DotTables* t, int d, int e) {
     }
 }
 
-int32_t IracMaskLevel(const DotMaskItem& item, int32_t i) {
+int32_t IracMaskLevel(const IracDotMaskItem& item, int32_t i) {
     const int32_t lo = item.range[0], hi = item.range[1];
     const int32_t c = hi - lo + 1;
     if (item.count <= 0) return 1;
@@ -246,7 +249,7 @@ int32_t IracRotationRows(int A, int32_t count, const CbArray<int8_t>& steps) {
     return std::min<int32_t>(steps.size() * p, count);
 }
 
-int IracPrepareDotTables(CbMemory* mem, DotTables* t, const ModeRecord& rec, const uint8_t* planeColours,
+int IracPrepareDotTables(CbMemory* mem, DotTables* t, const IracModeRecord& rec, const uint8_t* planeColours,
                          int planeCount) {
     if (rec.maskItems.empty()) return kIracOk;
     if (rec.densityCount > 0) {
@@ -284,8 +287,8 @@ int IracPrepareDotTables(CbMemory* mem, DotTables* t, const ModeRecord& rec, con
     const int d = rec.dotBits;
     const int groupCount = std::max(rec.byteTables[2].size(), 1);
     for (int idx = 0; idx < n; ++idx) {
-        const DotMaskItem& item = rec.maskItems[idx];
-        MaskTables& mt = t->items[idx];
+        const IracDotMaskItem& item = rec.maskItems[idx];
+        IracMaskTables& mt = t->items[idx];
         const int count = item.count;
         if (item.flags & 0x03) {
             const int A = (item.flags & 1) ? 1 : 2;

@@ -11,7 +11,7 @@ namespace kv::raster {
 // Bytes the kernels may read past the n-th input byte (up to one group of 16 bytes).
 constexpr int kKernelReadMargin = 16;
 
-struct MaskTables {
+struct IracMaskTables {
     uint32_t rowLength = 0;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -20,7 +20,7 @@ struct MaskTables {
 };
 
 // IracMaskContext: the emission state the kernels read.
-struct MaskContext {
+struct IracMaskContext {
     int16_t interleave = 1;
     const uint16_t* shiftTables = nullptr;
     const uint16_t* maskTablesA = nullptr;
@@ -40,13 +40,13 @@ struct MaskContext {
     int32_t windowBytes = 0;
 };
 
-using LineKernel = void (*)(const uint8_t* src, int n, const MaskContext& params, uint8_t* dst);
+using LineKernel = void (*)(const uint8_t* src, int n, const IracMaskContext& params, uint8_t* dst);
 
 // Offset kernels (factor 1): the line moved right by `shift` dots inside `margin` extra bytes;
 // `masked` applies the cyclic mask of the pattern row.
-void IracKernelOffset(const uint8_t* src, int n, const MaskContext& params, int shift, int margin, int bitsPerDot,
+void IracKernelOffset(const uint8_t* src, int n, const IracMaskContext& params, int shift, int margin, int bitsPerDot,
                       uint8_t* dst, const IracCallbacks* callbacks);
-void IracKernelOffsetMask(const uint8_t* src, int n, const MaskContext& params, int shift, int margin,
+void IracKernelOffsetMask(const uint8_t* src, int n, const IracMaskContext& params, int shift, int margin,
                           int bitsPerDot, uint8_t* dst, const IracCallbacks* callbacks);
 
 // The six kernel slots for factor c (1, 2, 4, 8, 16): false for another factor.
@@ -63,7 +63,7 @@ struct DotTables {
     CbArray<uint16_t> maskComplements;
     CbArray<uint8_t> constBytes;  // the mask bytes and their complements as constant masks
     CbArray<uint8_t> constComplements;
-    CbArray<MaskTables> items;
+    CbArray<IracMaskTables> items;
     CbArray<int16_t> density;
     int32_t densityPlanes = 1;
     LineKernel kernels[6] = {};
@@ -75,14 +75,14 @@ struct DotTables {
     int32_t T16() const { return tableBytes / 2; }
 };
 
-int IracSelectMaskKernels(DotTables* t, const ModeRecord& rec);
-int IracSetupJobSizes(CbMemory* mem, DotTables* t, const ModeRecord& rec);
+int IracSelectMaskKernels(DotTables* t, const IracModeRecord& rec);
+int IracSetupJobSizes(CbMemory* mem, DotTables* t, const IracModeRecord& rec);
 void IracBuildPageMasks(DotTables* t, int d, int e);
 // planeColours: the page's printer colour codes (null at job start: row order is taken).
-int IracPrepareDotTables(CbMemory* mem, DotTables* t, const ModeRecord& rec, const uint8_t* planeColours,
+int IracPrepareDotTables(CbMemory* mem, DotTables* t, const IracModeRecord& rec, const uint8_t* planeColours,
                          int planeCount);
 
-int32_t IracMaskLevel(const DotMaskItem& item, int32_t i);
+int32_t IracMaskLevel(const IracDotMaskItem& item, int32_t i);
 int32_t IracRotationRows(int A, int32_t count, const CbArray<int8_t>& steps);
 
 }  // namespace kv::raster

@@ -21,7 +21,7 @@ namespace kv::raster {
 constexpr int kMaxPlanes = 16;
 
 // IracPassRing: the most recent passSpan lines of the page, per stored plane.
-struct PassRing {
+struct IracPassRing {
     int32_t depth = 0;
     int32_t stride = 0;
     int32_t leftOffset = 0;
@@ -38,8 +38,8 @@ struct PassRing {
 
     int32_t Slot(int32_t line) const { return line % depth; }
     bool Holds(int32_t line) const { return line >= 0 && line < linesStored && line >= linesStored - depth; }
-    const uint8_t* Line(int32_t line, int plane) const;
-    bool InkBounds(int32_t line, int plane, int32_t* first, int32_t* last) const;
+    const uint8_t* IracRingLine(int32_t line, int plane) const;
+    bool IracRingInkBounds(int32_t line, int plane, int32_t* first, int32_t* last) const;
 };
 
 // Dot-count block of a plane (the dense-pass rule).
@@ -61,7 +61,7 @@ struct IracJob {
     IracSizeParam size{};
     int state = 1;
     kv::raster::CbMemory mem;
-    kv::raster::ModeRecord* record = nullptr;
+    kv::raster::IracModeRecord* record = nullptr;
     // Page geometry.
     int32_t interleave = 1;
     int32_t alignUnit = 1;
@@ -78,11 +78,11 @@ struct IracJob {
     int32_t subPassLength = 1;
     int32_t subPassCount = 1;
     int16_t planeRows[kv::raster::kMaxPlanes] = {};
-    kv::raster::CbArray<kv::raster::PassState> passState;
-    kv::raster::PassRing ring;
-    kv::raster::CommandWriter writer;
+    kv::raster::CbArray<kv::raster::IracPassState> passState;
+    kv::raster::IracPassRing ring;
+    kv::raster::IracCommandWriter writer;
     kv::raster::DotTables dots;
-    kv::raster::MaskContext mask;
+    kv::raster::IracMaskContext mask;
     kv::raster::PairedRows paired;
     // Page counters.
     int32_t linesStored = 0;
@@ -123,7 +123,7 @@ struct IracJob {
     int32_t overcoatWindowStart = 0;
     int32_t overcoatPreviousEnd = 0;
     kv::raster::CbArray<int32_t> overcoatThresholds;
-    kv::raster::OvercoatMap overcoatMap;
+    kv::raster::IracOvercoatState overcoatMap;
     // Per-pass plane table.
     kv::raster::CbArray<int32_t> perPassValues;  // planeCount x passCycleLength, plane-major
     int32_t perPassCount = 0;
@@ -132,11 +132,11 @@ struct IracJob {
     kv::raster::CbArray<int32_t> dotCountWork;
     // Blank-stretch skipping and the end template.
     kv::raster::BlankSkipState blank;
-    kv::raster::MonoState mono;
+    kv::raster::IracMonoState mono;
     int32_t monoEndLine = INT_MAX;
     int32_t writtenTo = -1;  // the lowest page line that has received dots on this page  // line beyond which the page counts as ending (monochrome sections)
 
-    kv::raster::PassState& ps() { return passState[0]; }
+    kv::raster::IracPassState& ps() { return passState[0]; }
 };
 
 namespace kv::raster {
@@ -148,7 +148,7 @@ void IracUpdateEmitLimit(IracJob* job);
 int IracEmitPass(IracJob* job);
 int IracEmitSweepPass(IracJob* job);
 void IracStartDotCount(IracJob* job);
-void StartSplitPlane(IracJob* job);
+void IracStartSplitPlane(IracJob* job);
 int IracStoreLine(IracJob* job, const IracBand& band, int index);
 int IracStoreBlankLine(IracJob* job, bool countRun);
 void IracNextFeedStep(IracJob* job, int32_t line);

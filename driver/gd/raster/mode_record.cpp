@@ -43,7 +43,7 @@ int ArrayResult(ByteReader& r, bool ok, int allocCode, int damagedCode) {
     return r.ok() ? allocCode : damagedCode;
 }
 
-int ParseGroup(ByteReader& r, CbMemory* mem, PassGroup& g, GroupStorage& s) {
+int ParseGroup(ByteReader& r, CbMemory* mem, IracPassGroup& g, GroupStorage& s) {
     constexpr int D = kIracModeRecordDamaged;
     g.kind = r.I16();
     g.firstLine = r.I32();
@@ -80,7 +80,7 @@ int ParseGroup(ByteReader& r, CbMemory* mem, PassGroup& g, GroupStorage& s) {
     return kIracOk;
 }
 
-int ParseTemplate(ByteReader& r, CbMemory* mem, PassTemplate& t) {
+int ParseTemplate(ByteReader& r, CbMemory* mem, IracPassTemplate& t) {
     constexpr int D = kIracModeRecordDamaged;
     t.pitch = r.I16();
     t.lineOffset = r.I16();
@@ -109,13 +109,13 @@ int ParseTemplate(ByteReader& r, CbMemory* mem, PassTemplate& t) {
     return kIracOk;
 }
 
-int ParseMaskItems(ByteReader& r, CbMemory* mem, int16_t count, ModeRecord* rec) {
+int ParseMaskItems(ByteReader& r, CbMemory* mem, int16_t count, IracModeRecord* rec) {
     constexpr int D = kIracModeRecordDamaged;
     if (count < 0) return D;
     if (static_cast<int64_t>(count) * 4 > r.remaining()) return D;
     if (!rec->maskItems.Allocate(mem, count)) return kIracAllocMaskItems;
     for (int16_t i = 0; i < count; ++i) {
-        DotMaskItem& item = rec->maskItems[i];
+        IracDotMaskItem& item = rec->maskItems[i];
         item.flags = r.U16();
         item.count = r.I16();
         if (!r.ok() || item.count < 0) return D;
@@ -148,13 +148,13 @@ int ParseMaskItems(ByteReader& r, CbMemory* mem, int16_t count, ModeRecord* rec)
 
 }  // namespace
 
-int ParseDirectory(CbMemory* mem, const uint8_t* bytes, int64_t size, int modeKeyLowByte, ModeRecord* rec,
-                   DirectoryInfo* info, int64_t* consumed) {
+int ParseDirectory(CbMemory* mem, const uint8_t* bytes, int64_t size, int modeKeyLowByte, IracModeRecord* rec,
+                   IracModeDirectory* info, int64_t* consumed) {
     constexpr int D = kIracDirectoryDamaged;
     ByteReader r(bytes, size);
     uint16_t version = 0;
     if (!ReadHead(r, &version)) return r.ok() ? kIracDirectoryFormat : D;
-    ModeSummary& s = rec->summary;
+    IracModeSummary& s = rec->summary;
     s.headResolution = r.U16();
     rec->headResolution = s.headResolution;
     s.headOffset = r.I32();
@@ -230,7 +230,7 @@ int ParseDirectory(CbMemory* mem, const uint8_t* bytes, int64_t size, int modeKe
     return found ? kIracOk : kIracNoModeEntry;
 }
 
-int ParseColourList(CbMemory* mem, const uint8_t* bytes, int64_t size, ModeRecord* rec, int64_t* consumed) {
+int ParseColourList(CbMemory* mem, const uint8_t* bytes, int64_t size, IracModeRecord* rec, int64_t* consumed) {
     constexpr int D = kIracColourListDamaged;
     ByteReader r(bytes, size);
     uint16_t version = 0;
@@ -243,14 +243,14 @@ int ParseColourList(CbMemory* mem, const uint8_t* bytes, int64_t size, ModeRecor
     return kIracOk;
 }
 
-int ParsePrintModeRecord(CbMemory* mem, const uint8_t* bytes, int64_t size, int jobMode, ModeRecord* rec,
+int ParsePrintModeRecord(CbMemory* mem, const uint8_t* bytes, int64_t size, int jobMode, IracModeRecord* rec,
                          int64_t* consumed) {
     constexpr int D = kIracModeRecordDamaged;
     ByteReader r(bytes, size);
     uint16_t version = 0;
     if (!ReadHead(r, &version)) return r.ok() ? kIracModeRecordFormat : D;
-    ModeSummary& s = rec->summary;
-    RasterOptions& o = rec->raster;
+    IracModeSummary& s = rec->summary;
+    IracRasterOptions& o = rec->raster;
     const int v = jobMode;
     rec->horizontalResolution = r.I16();
     rec->verticalResolution = r.I16();
@@ -493,17 +493,17 @@ struct LoadedResource {
 
 }  // namespace
 
-int IracLoadModeRecord(CbMemory* mem, const IracJobParam& job, ModeRecord** out) {
+int IracLoadModeRecord(CbMemory* mem, const IracJobParam& job, IracModeRecord** out) {
     *out = nullptr;
     const int64_t before = mem->liveBytes;
-    void* p = mem->Allocate(sizeof(ModeRecord));
+    void* p = mem->Allocate(sizeof(IracModeRecord));
     if (!p) return kIracAllocLoader;
-    ModeRecord* rec = new (p) ModeRecord();
+    IracModeRecord* rec = new (p) IracModeRecord();
     auto fail = [&](int code) {
         IracFreeModeRecord(mem, rec);
         return code;
     };
-    DirectoryInfo info;
+    IracModeDirectory info;
     {
         LoadedResource res(mem->callbacks, kDirectoryResourceId);
         if (!res.bytes) return fail(kIracNoDirectory);
@@ -530,10 +530,10 @@ int IracLoadModeRecord(CbMemory* mem, const IracJobParam& job, ModeRecord** out)
     return kIracOk;
 }
 
-void IracFreeModeRecord(CbMemory* mem, ModeRecord* record) {
+void IracFreeModeRecord(CbMemory* mem, IracModeRecord* record) {
     if (!record) return;
-    record->~ModeRecord();
-    mem->Free(record, sizeof(ModeRecord));
+    record->~IracModeRecord();
+    mem->Free(record, sizeof(IracModeRecord));
 }
 
 }  // namespace kv::raster

@@ -19,7 +19,7 @@ struct NozzleRange {
 
 // One pattern of passes. Arrays point into storage owned by the record (feeds, phases, tags,
 // mask items) or by the pass plan (ranges, which the plan copies).
-struct PassGroup {
+struct IracPassGroup {
     int16_t kind = 0;
     int32_t firstLine = 0;
     int32_t lastLine = 0;
@@ -46,14 +46,14 @@ struct GroupStorage {
     CbArray<int16_t> maskItems;
 };
 
-struct PassTemplate {
+struct IracPassTemplate {
     int16_t pitch = 0;
     int16_t lineOffset = 0;
     int32_t groupCount = 0;
     uint8_t smallField1 = 0;
     uint8_t reportable = 0;
     int16_t smallField2 = 0;
-    CbArray<PassGroup> groups;
+    CbArray<IracPassGroup> groups;
     CbArray<GroupStorage> storage;
     CbArray<int16_t> extra;  // E values
     int16_t bCount = 0;
@@ -62,7 +62,7 @@ struct PassTemplate {
     CbArray<int16_t> c[3];
 };
 
-struct DotMaskItem {
+struct IracDotMaskItem {
     uint16_t flags = 0;
     int16_t count = 0;
     CbArray<int16_t> levels;
@@ -109,13 +109,13 @@ struct DotCountRule {
 };
 
 // IracModeSummary: what the pass state and the planner read.
-struct ModeSummary {
+struct IracModeSummary {
     int16_t rowCount = 0;
     CbArray<uint8_t> rowColourCodes;
     CbArray<int16_t> rowLineOffsets;
     int16_t templateIndex[4] = {-1, -1, -1, -1};
     int32_t variantOffset = 0;
-    CbArray<PassTemplate> templates;
+    CbArray<IracPassTemplate> templates;
     uint16_t headResolution = 0;
     int32_t headOffset = 0;
     int16_t headRowCount = 0;
@@ -140,7 +140,7 @@ struct ModeSummary {
 };
 
 // IracRasterOptions: what the command writer reads.
-struct RasterOptions {
+struct IracRasterOptions {
     uint8_t dotSizeCode = 0;
     uint8_t modeCode = 0;
     int8_t runParameter = 0;
@@ -156,7 +156,7 @@ struct RasterOptions {
 };
 
 // IracModeRecord with its summary and raster options.
-struct ModeRecord {
+struct IracModeRecord {
     int16_t horizontalResolution = 0;
     int16_t verticalResolution = 0;
     int16_t dotBits = 0;
@@ -201,7 +201,7 @@ struct ModeRecord {
     uint8_t headSkewFlag = 0;
     int16_t skewUnit = 0;
     int16_t rowCount = 0;
-    CbArray<DotMaskItem> maskItems;
+    CbArray<IracDotMaskItem> maskItems;
     // From the directory.
     uint16_t headResolution = 0;
     CbArray<int32_t> wordTables[3];  // dot tables 0, 1, 2
@@ -216,25 +216,25 @@ struct ModeRecord {
     CbArray<uint8_t> colourKeys;
     CbArray<uint8_t> colourCodes;
 
-    ModeSummary summary;
-    RasterOptions raster;
+    IracModeSummary summary;
+    IracRasterOptions raster;
     int64_t allocatedBytes = 0;  // IracModeRecordSize
 };
 
 // Parses the three records through the callbacks (entries 10, 11, 12, 14). On failure nothing
 // stays allocated and the code is returned.
-int IracLoadModeRecord(CbMemory* mem, const IracJobParam& job, ModeRecord** out);
-void IracFreeModeRecord(CbMemory* mem, ModeRecord* record);
+int IracLoadModeRecord(CbMemory* mem, const IracJobParam& job, IracModeRecord** out);
+void IracFreeModeRecord(CbMemory* mem, IracModeRecord* record);
 
 // The parsers over bytes of known size (used by the loader, the tests and the fuzz target).
-struct DirectoryInfo {
+struct IracModeDirectory {
     uint32_t colourListId = 0;
     uint32_t recordId = 0;
 };
-int ParseDirectory(CbMemory* mem, const uint8_t* bytes, int64_t size, int modeKeyLowByte, ModeRecord* rec,
-                   DirectoryInfo* info, int64_t* consumed = nullptr);
-int ParseColourList(CbMemory* mem, const uint8_t* bytes, int64_t size, ModeRecord* rec, int64_t* consumed = nullptr);
-int ParsePrintModeRecord(CbMemory* mem, const uint8_t* bytes, int64_t size, int jobMode, ModeRecord* rec,
+int ParseDirectory(CbMemory* mem, const uint8_t* bytes, int64_t size, int modeKeyLowByte, IracModeRecord* rec,
+                   IracModeDirectory* info, int64_t* consumed = nullptr);
+int ParseColourList(CbMemory* mem, const uint8_t* bytes, int64_t size, IracModeRecord* rec, int64_t* consumed = nullptr);
+int ParsePrintModeRecord(CbMemory* mem, const uint8_t* bytes, int64_t size, int jobMode, IracModeRecord* rec,
                          int64_t* consumed = nullptr);
 
 }  // namespace kv::raster

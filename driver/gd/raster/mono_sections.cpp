@@ -9,10 +9,10 @@
 namespace kv::raster {
 
 void IracStartMonoSections(IracJob* job) {
-    const ModeRecord& rec = *job->record;
-    const ModeSummary& s = rec.summary;
-    MonoState& m = job->mono;
-    m = MonoState();
+    const IracModeRecord& rec = *job->record;
+    const IracModeSummary& s = rec.summary;
+    IracMonoState& m = job->mono;
+    m = IracMonoState();
     job->ring.inkPlaneMask = 0;
     if (!rec.monoSectionFlag) return;
     // Both plans are needed; a variant without them prints the page with the colour plan.
@@ -20,7 +20,7 @@ void IracStartMonoSections(IracJob* job) {
         if (s.templateIndex[type] < 0 || s.templateIndex[type] >= s.templates.size()) return;
     // The switches are made at the restarts of blank skipping only.
     if (!job->blank.active) return;
-    const PassState& ps = job->ps();
+    const IracPassState& ps = job->ps();
     for (int p = 0; p < job->ring.planes; ++p) {
         // The overcoat plane follows the image: its ink is neither colour nor monochrome ink.
         if (rec.overcoatFlag && ps.specialPlaneIndex == p) continue;
@@ -40,9 +40,9 @@ void IracStartMonoSections(IracJob* job) {
 }
 
 int IracMonoRestartType(const IracJob* job, int32_t inkFrom) {
-    const MonoState& m = job->mono;
+    const IracMonoState& m = job->mono;
     if (!m.active) return 2;
-    const PassRing& ring = job->ring;
+    const IracPassRing& ring = job->ring;
     // The lines that have arrived decide: colour ink within runNeeded lines keeps the colour
     // plan. The first line must have arrived; later ones not yet arrived are taken for
     // monochrome (the choice only decides the plan, every plane prints in either).
@@ -57,7 +57,7 @@ int IracMonoRestartType(const IracJob* job, int32_t inkFrom) {
 }
 
 int IracMonoSwitch(IracJob* job, int type, int32_t inkFrom) {
-    MonoState& m = job->mono;
+    IracMonoState& m = job->mono;
     if (!m.active) return kIracOk;
     const bool toMono = type == 1;
     if (toMono == (m.inMono != 0)) return kIracOk;
@@ -66,7 +66,7 @@ int IracMonoSwitch(IracJob* job, int type, int32_t inkFrom) {
     // printer keeps its set, so the writer's line is not moved either (moving it would place
     // every later dot monoShift lines off).
     if (job->record->mono.inkSet & 1) {
-        const int rc = job->writer.WriteKCommand(toMono ? 1 : 2);
+        const int rc = job->writer.IracWriteKCommand(toMono ? 1 : 2);
         if (rc) return rc;
         job->writer.currentLine += toMono ? -m.monoShift : m.monoShift;
     }
@@ -91,13 +91,13 @@ int IracMonoSwitch(IracJob* job, int type, int32_t inkFrom) {
 }
 
 int IracMonoLayers(const IracJob* job, int plane) {
-    const MonoState& m = job->mono;
-    const ModeRecord& rec = *job->record;
+    const IracMonoState& m = job->mono;
+    const IracModeRecord& rec = *job->record;
     if (!m.active || !m.inMono || plane != m.monoPlane || !(rec.mono.inkSet & 2)) return 0;
     return rec.mono.second.size();
 }
 
-bool IracMonoLayersSupported(const ModeRecord& rec) {
+bool IracMonoLayersSupported(const IracModeRecord& rec) {
     if (!rec.monoSectionFlag || !(rec.mono.inkSet & 2) || rec.mono.second.size() == 0) return true;
     return !rec.rowGroupFlag && !rec.layeredPlaneFlag && !rec.splitPlaneFlag;
 }

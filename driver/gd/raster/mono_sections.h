@@ -10,10 +10,10 @@ struct IracJob;
 
 namespace kv::raster {
 
-struct ModeRecord;
+struct IracModeRecord;
 
 // IracMonoState, as far as the switch at a verified restart needs it.
-struct MonoState {
+struct IracMonoState {
     uint8_t active = 0;      // the feature acts on this page
     uint8_t inMono = 0;      // the running plan is the monochrome one
     uint16_t colourMask = 0; // stored planes whose colour is not a monochrome colour
@@ -36,6 +36,9 @@ int IracMonoRestartType(const IracJob* job, int32_t inkFrom);
 // line when the plan switches between the colour and the monochrome set, and hands the
 // overcoat over. `inkFrom` is the first line the new plan prints ink on (the first inked line
 // below the blank stretch; the page length when nothing follows).
+// It stands for both the enter and the leave of a section (IracMonoEnter, IracMonoLeave);
+// the search for a section (IracMonoStep, IracMonoFindStart, IracMonoResume) is the
+// restart test of IracBlankSkipStep with IracMonoRestartType.
 int IracMonoSwitch(IracJob* job, int type, int32_t inkFrom);
 // Monochrome layers: inside a section, with ink-set bit 1, the monochrome plane is written as
 // one sub-pass per code of the second monochrome list (the l-th a block of nozzlesPerRow
@@ -43,7 +46,7 @@ int IracMonoSwitch(IracJob* job, int type, int32_t inkFrom);
 int IracMonoLayers(const IracJob* job, int plane);
 // Records whose monochrome layers would meet row groups, a layered plane or a split plane
 // (each of those chooses its own sub-pass codes) are not carried.
-bool IracMonoLayersSupported(const ModeRecord& rec);
+bool IracMonoLayersSupported(const IracModeRecord& rec);
 // Page end: back to the colour ink set when the page ended in a monochrome section.
 int IracMonoPageEnd(IracJob* job);
 

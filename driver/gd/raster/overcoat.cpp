@@ -14,21 +14,21 @@ namespace {
 // other than the overcoat plane has ink in it, counting from the first line of the band on
 // which an ink-mask plane has ink at or after the first line with overcoat ink.
 void MarkInkBlocks(IracJob* job, int32_t r, int32_t c, int32_t n) {
-    OvercoatMap& m = job->overcoatMap;
-    const PassRing& ring = job->ring;
+    IracOvercoatState& m = job->overcoatMap;
+    const IracPassRing& ring = job->ring;
     const int oc = job->ps().specialPlaneIndex;
     const int32_t W = job->record->patternSets[job->record->overcoatSet].width;
     uint8_t* row = m.blocks.data() + static_cast<int64_t>(r) * m.blocksPerLine;
     std::fill(row, row + m.blocksPerLine, 0);
     int32_t from = c;
-    while (from < c + n && !ring.Line(from, oc)) ++from;
+    while (from < c + n && !ring.IracRingLine(from, oc)) ++from;
     while (from < c + n && !(ring.Holds(from) && (ring.lineMask[ring.Slot(from)] & m.inkMask))) ++from;
     for (int32_t L = from; L < c + n; ++L)
         for (int p = 0; p < ring.planes; ++p) {
             if (p == oc) continue;
             int32_t first = 0, blankRight = 0;
-            if (!ring.InkBounds(L, p, &first, &blankRight)) continue;
-            const uint8_t* line = ring.Line(L, p);
+            if (!ring.IracRingInkBounds(L, p, &first, &blankRight)) continue;
+            const uint8_t* line = ring.IracRingLine(L, p);
             const int32_t end = ring.stride - blankRight;
             for (int32_t x = std::max(first, 0); x < end; ++x) {
                 if (!line[x]) continue;
@@ -43,8 +43,8 @@ void MarkInkBlocks(IracJob* job, int32_t r, int32_t c, int32_t n) {
 }  // namespace
 
 int IracAllocOvercoat(IracJob* job) {
-    const ModeRecord& rec = *job->record;
-    const ModeSummary& s = rec.summary;
+    const IracModeRecord& rec = *job->record;
+    const IracModeSummary& s = rec.summary;
     CbMemory* mem = &job->mem;
     if (rec.overcoatSet < 0 || rec.overcoatSet >= rec.patternSets.size() || rec.patternSetSize < 1 ||
         rec.patternSets[rec.overcoatSet].width < 1 || rec.patternSets[rec.overcoatSet].height < 1)
@@ -55,7 +55,7 @@ int IracAllocOvercoat(IracJob* job) {
     for (int32_t i = 0; i + 1 < rec.patternSetSize; ++i)
         job->overcoatThresholds[i] = static_cast<int32_t>(std::min<int64_t>(band * (i + 1), INT_MAX));
     if (!rec.overcoatMode) return kIracOk;
-    OvercoatMap& m = job->overcoatMap;
+    IracOvercoatState& m = job->overcoatMap;
     const PatternSet& set = rec.patternSets[rec.overcoatSet];
     const int64_t W = set.width, H = set.height;
     // The blocks cover the whole stored line, which the pass window can reach (the padded
@@ -80,17 +80,17 @@ int IracAllocOvercoat(IracJob* job) {
 }
 
 void IracStartOvercoat(IracJob* job) {
-    const ModeRecord& rec = *job->record;
+    const IracModeRecord& rec = *job->record;
     job->overcoatActive = true;
     job->overcoatWindowEnd = 0;
     job->overcoatWindowStart = INT_MAX;
     job->overcoatPreviousEnd = 0;
     if (!rec.overcoatMode) return;
-    OvercoatMap& m = job->overcoatMap;
+    IracOvercoatState& m = job->overcoatMap;
     std::fill(m.blocks.begin(), m.blocks.end(), 0);
     std::fill(m.rowFirst.begin(), m.rowFirst.end(), 0);
     std::fill(m.rowLast.begin(), m.rowLast.end(), -1);
-    const PassState& ps = job->ps();
+    const IracPassState& ps = job->ps();
     const int oc = ps.specialPlaneIndex;
     // Without monochrome sections every plane but the overcoat plane starts the counting;
     // with them, the colour planes do.
@@ -105,7 +105,7 @@ namespace {
 // there are enough of them for every band the ring still holds, so a band keeps its marks
 // while any nozzle can still print it.
 const uint8_t* BandRow(IracJob* job, int32_t L) {
-    OvercoatMap& m = job->overcoatMap;
+    IracOvercoatState& m = job->overcoatMap;
     const int32_t H = job->record->patternSets[job->record->overcoatSet].height;
     const int32_t e = L < job->overcoatWindowEnd ? job->overcoatPreviousEnd : job->overcoatWindowEnd;
     const int64_t band = (static_cast<int64_t>(L) - e - PosMod(static_cast<int64_t>(L) - e, H)) / H;
@@ -124,10 +124,10 @@ const uint8_t* BandRow(IracJob* job, int32_t L) {
 
 }  // namespace
 
-void IracOvercoatBlocks(IracJob* job, const PassNozzles& nz, int32_t count, int32_t step) {
-    const ModeRecord& rec = *job->record;
-    const PassState& ps = job->ps();
-    const OvercoatMap& m = job->overcoatMap;
+void IracOvercoatBlocks(IracJob* job, const IracPassNozzles& nz, int32_t count, int32_t step) {
+    const IracModeRecord& rec = *job->record;
+    const IracPassState& ps = job->ps();
+    const IracOvercoatState& m = job->overcoatMap;
     if (!rec.overcoatMode || !job->overcoatActive || !ps.plan.specialPlane || m.mapRows <= 0) return;
     // The bands the last nozzle band reaches are marked when it first prints them.
     const int32_t last = job->overcoatThresholds.empty() ? 0 : job->overcoatThresholds[job->overcoatThresholds.size() - 1];

@@ -12,10 +12,10 @@ struct IracJob;
 
 namespace kv::raster {
 
-struct PassNozzles;
+struct IracPassNozzles;
 
 // IracOvercoatState (the window fields live in the job).
-struct OvercoatMap {
+struct IracOvercoatState {
     int32_t blocksPerLine = 0;
     int32_t mapRows = 0;
     uint16_t inkMask = 0;     // planes whose ink starts the counting of a band
@@ -31,7 +31,7 @@ int IracAllocOvercoat(IracJob* job);
 void IracStartOvercoat(IracJob* job);
 // Per pass of the overcoat plane, before it is written: marks the bands its last nozzle
 // band reaches for the first time.
-void IracOvercoatBlocks(IracJob* job, const PassNozzles& nz, int32_t count, int32_t step);
+void IracOvercoatBlocks(IracJob* job, const IracPassNozzles& nz, int32_t count, int32_t step);
 // The map row of line L's band (marked now when the last band never reached it: the lines
 // above the first full pass); nullptr without the block map.
 const uint8_t* IracOvercoatMapRow(IracJob* job, int32_t L);

@@ -10,7 +10,7 @@ namespace kv::raster {
 namespace {
 
 template <int U>
-void MergeLines(const uint8_t* const* src, int32_t start, int32_t n, const MaskContext& params, uint8_t* dst) {
+void MergeLines(const uint8_t* const* src, int32_t start, int32_t n, const IracMaskContext& params, uint8_t* dst) {
     const uint16_t* table = params.shiftTables;
     // The sources in locals: the stores to dst could otherwise alias the pointer array.
     const uint8_t* s0 = src[0] + start;
@@ -50,13 +50,13 @@ int RowSources(const PairedRows& pr, int i, int j, bool equal, int32_t k, int32_
 }
 
 // The inputs of a row that print: nozzle on and ink in the ring.
-int LiveSources(IracJob* job, const PassNozzles& nz, int32_t s, const Source* all, int count, Source* live,
+int LiveSources(IracJob* job, const IracPassNozzles& nz, int32_t s, const Source* all, int count, Source* live,
                 const uint8_t** lines) {
     int u = 0;
     for (int q = 0; q < count; ++q) {
         const Source& src = all[q];
         if (!nz.states[src.nozzle]) continue;
-        const uint8_t* line = job->ring.Line(nz.topLine + src.nozzle * s, src.plane);
+        const uint8_t* line = job->ring.IracRingLine(nz.topLine + src.nozzle * s, src.plane);
         if (!line) continue;
         live[u] = src;
         lines[u] = line;
@@ -66,7 +66,7 @@ int LiveSources(IracJob* job, const PassNozzles& nz, int32_t s, const Source* al
 }
 
 // IracPairedInkBounds: the ink bounds over every ring line the row reads; false without ink.
-bool IracPairedInkBounds(IracJob* job, const PassNozzles& nz, int32_t N, int32_t s, int i, int j, bool equal,
+bool IracPairedInkBounds(IracJob* job, const IracPassNozzles& nz, int32_t N, int32_t s, int i, int j, bool equal,
                          int32_t* left, int32_t* right) {
     const PairedRows& pr = job->paired;
     *left = *right = job->paddedWidth;
@@ -77,7 +77,7 @@ bool IracPairedInkBounds(IracJob* job, const PassNozzles& nz, int32_t N, int32_t
         const int u = LiveSources(job, nz, s, all, RowSources(pr, i, j, equal, k, N, all), live, lines);
         for (int q = 0; q < u; ++q) {
             int32_t f, l;
-            job->ring.InkBounds(nz.topLine + live[q].nozzle * s, live[q].plane, &f, &l);
+            job->ring.IracRingInkBounds(nz.topLine + live[q].nozzle * s, live[q].plane, &f, &l);
             *left = std::min(*left, f);
             *right = std::min(*right, l);
             ink = true;
@@ -89,9 +89,9 @@ bool IracPairedInkBounds(IracJob* job, const PassNozzles& nz, int32_t N, int32_t
 // One merged raster line into the line buffer. Sources whose nozzle prints through a mask
 // (overlap lines shared with another pass) go through their own kernel and are ORed in, so
 // the pass keeps only its share of such a line.
-void MergeRow(IracJob* job, const PassNozzles& nz, const Source* live, const uint8_t* const* lines, int u) {
+void MergeRow(IracJob* job, const IracPassNozzles& nz, const Source* live, const uint8_t* const* lines, int u) {
     const PairedRows& pr = job->paired;
-    MaskContext& mc = job->mask;
+    IracMaskContext& mc = job->mask;
     const int32_t ws = mc.windowStart, wb = mc.windowBytes;
     bool plain = true;
     for (int q = 0; q < u && plain; ++q) {
@@ -115,13 +115,13 @@ void MergeRow(IracJob* job, const PassNozzles& nz, const Source* live, const uin
 
 }  // namespace
 
-void IracMergeLines1(const uint8_t* const* sources, int32_t start, int32_t n, const MaskContext& params, uint8_t* dst) {
+void IracMergeLines1(const uint8_t* const* sources, int32_t start, int32_t n, const IracMaskContext& params, uint8_t* dst) {
     MergeLines<1>(sources, start, n, params, dst);
 }
-void IracMergeLines2(const uint8_t* const* sources, int32_t start, int32_t n, const MaskContext& params, uint8_t* dst) {
+void IracMergeLines2(const uint8_t* const* sources, int32_t start, int32_t n, const IracMaskContext& params, uint8_t* dst) {
     MergeLines<2>(sources, start, n, params, dst);
 }
-void IracMergeLines3(const uint8_t* const* sources, int32_t start, int32_t n, const MaskContext& params, uint8_t* dst) {
+void IracMergeLines3(const uint8_t* const* sources, int32_t start, int32_t n, const IracMaskContext& params, uint8_t* dst) {
     MergeLines<3>(sources, start, n, params, dst);
 }
 
@@ -129,7 +129,7 @@ int64_t PairedLineBufferBytes(int32_t lineBufferBytes) {
     return 2 * (static_cast<int64_t>(lineBufferBytes) + kKernelReadMargin);
 }
 
-bool PairedRowsSupported(const ModeRecord& rec) {
+bool PairedRowsSupported(const IracModeRecord& rec) {
     if (!rec.pairedRows) return true;
     // The merge reads whole bytes through one shift table: one column phase at 720-dpi data.
     // The sub-pass features and the head skew are written only by the other emissions.
@@ -139,8 +139,8 @@ bool PairedRowsSupported(const ModeRecord& rec) {
            !rec.headSkewFlag;
 }
 
-int IracBuildPlaneBits(const ModeRecord& rec, const uint8_t* planeCodes, int planeCount, PairedRows* out) {
-    const ModeSummary& s = rec.summary;
+int IracBuildPlaneBits(const IracModeRecord& rec, const uint8_t* planeCodes, int planeCount, PairedRows* out) {
+    const IracModeSummary& s = rec.summary;
     if (s.rowCount < kPairedPositions || s.rowColourCodes.size() < kPairedPositions) return kIracPairedRowsMismatch;
     PairedRows pr;
     pr.merge[0] = out->merge[0];
@@ -188,10 +188,10 @@ int IracStartPairedPage(IracJob* job) {
 }
 
 int IracEmitPairedPass(IracJob* job) {
-    PassState& ps = job->ps();
+    IracPassState& ps = job->ps();
     const PairedRows& pr = job->paired;
-    CommandWriter& w = job->writer;
-    PassNozzles* nz = nullptr;
+    IracCommandWriter& w = job->writer;
+    IracPassNozzles* nz = nullptr;
     int32_t N = 0, s = 1;
     int rc = IracGetPlanePass(&ps, 0, &nz, &N, &s);
     if (rc) return rc;
@@ -205,7 +205,7 @@ int IracEmitPairedPass(IracJob* job) {
             int32_t left, right;
             if (!IracPairedInkBounds(job, *nz, N, s, i, j, equal, &left, &right)) continue;
             if (!fed) {
-                if ((rc = w.WriteFeed(ps.currentLine))) return rc;
+                if ((rc = w.IracWriteFeed(ps.currentLine))) return rc;
                 fed = true;
             }
             if (!phaseSet) {
@@ -217,7 +217,7 @@ int IracEmitPairedPass(IracJob* job) {
             IracSharedPassWindow(job, 0, left, right, &ws, &wb, &position);
             job->mask.windowStart = ws;
             job->mask.windowBytes = wb;
-            RasterHeader h;
+            IracRasterHeader h;
             h.colour = pr.pair[i][j];
             h.bytesPerLine = wb + (job->extraByte ? 1 : 0);
             if (h.bytesPerLine & 1) {
@@ -226,17 +226,17 @@ int IracEmitPairedPass(IracJob* job) {
             }
             h.lineCount = (N - j + 1) / 2;  // the rows written below
             h.compress = 1;
-            if ((rc = w.WriteHPosition(position))) return rc;
-            if ((rc = w.WriteRasterHeader(h, job->passBuffer.data()))) return rc;
+            if ((rc = w.IracWriteHPosition(position))) return rc;
+            if ((rc = w.IracWriteRasterHeader(h, job->passBuffer.data()))) return rc;
             for (int32_t k = j; k < N; k += 2) {
                 Source all[3], live[3];
                 const uint8_t* lines[3];
                 const int u = LiveSources(job, *nz, s, all, RowSources(pr, i, j, equal, k, N, all), live, lines);
                 if (u == 0) {
-                    rc = w.WriteRasterData(job->passBuffer.data(), true);
+                    rc = w.IracWriteRasterData(job->passBuffer.data(), true);
                 } else {
                     MergeRow(job, *nz, live, lines, u);
-                    rc = w.WriteRasterData(job->lineBuffer.data(), false);
+                    rc = w.IracWriteRasterData(job->lineBuffer.data(), false);
                     for (int q = 0; q < u; ++q)
                         job->writtenTo = std::max(job->writtenTo, nz->topLine + live[q].nozzle * s);
                 }

@@ -19,11 +19,11 @@ constexpr int kPairedPositions = 4;
 // Line-merge kernels (factor 1): byte i is the OR of byte start + i of every source line; it
 // goes through the page's shift table (params.shiftTables) as in the plain kernel, so the
 // output is n + 1 bytes.
-using MergeKernel = void (*)(const uint8_t* const* sources, int32_t start, int32_t n, const MaskContext& params,
+using MergeKernel = void (*)(const uint8_t* const* sources, int32_t start, int32_t n, const IracMaskContext& params,
                              uint8_t* dst);
-void IracMergeLines1(const uint8_t* const* sources, int32_t start, int32_t n, const MaskContext& params, uint8_t* dst);
-void IracMergeLines2(const uint8_t* const* sources, int32_t start, int32_t n, const MaskContext& params, uint8_t* dst);
-void IracMergeLines3(const uint8_t* const* sources, int32_t start, int32_t n, const MaskContext& params, uint8_t* dst);
+void IracMergeLines1(const uint8_t* const* sources, int32_t start, int32_t n, const IracMaskContext& params, uint8_t* dst);
+void IracMergeLines2(const uint8_t* const* sources, int32_t start, int32_t n, const IracMaskContext& params, uint8_t* dst);
+void IracMergeLines3(const uint8_t* const* sources, int32_t start, int32_t n, const IracMaskContext& params, uint8_t* dst);
 
 // The page's match of planes to row pairs.
 struct PairedRows {
@@ -40,11 +40,11 @@ struct PairedRows {
 };
 
 // False for records whose paired rows this build cannot print exactly once (see README).
-bool PairedRowsSupported(const ModeRecord& rec);
+bool PairedRowsSupported(const IracModeRecord& rec);
 
 // Matches the page's planes (their printer colour codes) to the first four rows and their
 // pairs. 15 unless exactly four planes match four distinct rows.
-int IracBuildPlaneBits(const ModeRecord& rec, const uint8_t* planeCodes, int planeCount, PairedRows* out);
+int IracBuildPlaneBits(const IracModeRecord& rec, const uint8_t* planeCodes, int planeCount, PairedRows* out);
 
 // Page start with paired rows: the merge kernels and the plane match (15).
 int IracStartPairedPage(IracJob* job);
@@ -56,10 +56,10 @@ int IracEmitPairedPass(IracJob* job);
 // sources that need a masked kernel.
 int64_t PairedLineBufferBytes(int32_t lineBufferBytes);
 
-// What the paired emission shares with the plain emission (defined with it in job.cpp).
+// What the paired emission shares with the plain emission (defined with it in job_emission.cpp).
 void IracSharedPassWindow(IracJob* job, int phaseIndex, int32_t left, int32_t right, int32_t* windowStart,
                           int32_t* windowBytes, int32_t* position);
-void IracSharedMaskPhase(IracJob* job, int rank, const PassNozzles& nz);
-int IracSharedSelectKernel(IracJob* job, int plane, int32_t n, const PassNozzles& nz);
+void IracSharedMaskPhase(IracJob* job, int rank, const IracPassNozzles& nz);
+int IracSharedSelectKernel(IracJob* job, int plane, int32_t n, const IracPassNozzles& nz);
 
 }  // namespace kv::raster

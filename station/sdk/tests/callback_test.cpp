@@ -1,5 +1,6 @@
 // Callback delivery: order, one thread, the arguments of each type, pre- and post-process,
 // removal by client, failures of the application's function, and calls back into the manager.
+#include "station/sdk/Ashgrove.h"
 #include "station/sdk/QRMCallbackMgr.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,30 @@ TEST_F(CallbackMgrTest, DestroyingTheManagerWaitsForItsThread) {
     std::lock_guard<std::mutex> lock(g_seenLock);
     ASSERT_EQ(g_seen.size(), 1u) << "the queued second callback is dropped, the running one finishes";
     EXPECT_EQ(g_seen[0].tag, 1);
+}
+
+// A record reaches the application's function through the public record type.
+uint32_t g_maintenanceId = 0;
+void* g_target = nullptr;
+void CALLBACK OnMaintenance(QRMFinishMaintenanceCallbackData* data)
+{
+    g_maintenanceId = data->MaintenanceID;
+    g_target = data->ResultTarget;
+}
+
+TEST_F(CallbackMgrTest, PublicRecordsArriveWithTheirFields) {
+    int target = 0;
+    QRMCallbackRecord record = MakeCallbackRecord(sizeof(QRMFinishMaintenanceCallbackData));
+    auto* data = reinterpret_cast<QRMFinishMaintenanceCallbackData*>(record.get());
+    data->Handle = reinterpret_cast<void*>(static_cast<uintptr_t>(3));
+    data->MaintenanceID = 101;
+    data->Result = 1;
+    data->ResultTarget = &target;
+    const CQRMCallbackInfo info(3, reinterpret_cast<void*>(OnMaintenance), nullptr, nullptr);
+    ASSERT_TRUE(m_mgr.AddCallback(info, TYPE_FINISH_MAINTENANCE, std::move(record)));
+    for (int i = 0; i < 3000 && (m_mgr.Running() || g_maintenanceId == 0); ++i) Sleep(1);
+    EXPECT_EQ(g_maintenanceId, 101u);
+    EXPECT_EQ(g_target, &target);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ const uint8_t kCodes[6] = {0x00, 0x02, 0x01, 0x04, 0x12, 0x11};
 struct Writer {
     Harness h;
     CbMemory mem;
-    RasterOptions options;
-    CommandWriter w;
+    IracRasterOptions options;
+    IracCommandWriter w;
     Writer() {
         mem.callbacks = &h.callbacks;
         options.baseUnit = 14400;
@@ -44,38 +44,38 @@ struct Writer {
 TEST(Commands, FeedAndPositionThatMoveNothingWriteNothing) {
     Writer t;
     t.w.currentLine = 100;
-    EXPECT_EQ(t.w.WriteFeed(100), 0);
-    EXPECT_EQ(t.w.WriteHPosition(0), 0);
+    EXPECT_EQ(t.w.IracWriteFeed(100), 0);
+    EXPECT_EQ(t.w.IracWriteHPosition(0), 0);
     EXPECT_TRUE(t.h.output.empty());
-    EXPECT_EQ(t.w.WriteHPosition(-1), kIracNegativePosition);
-    EXPECT_EQ(t.w.WriteFeed(90), 0);
+    EXPECT_EQ(t.w.IracWriteHPosition(-1), kIracNegativePosition);
+    EXPECT_EQ(t.w.IracWriteFeed(90), 0);
     EXPECT_EQ(t.h.output, (Bytes{0x1B, 0x28, 0x76, 0x04, 0x00, 0xF6, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(t.w.currentLine, 90);
     t.h.failOutputAt = t.h.outputCalls;
-    EXPECT_EQ(t.w.WriteFeed(95), kIracOutFeed);
+    EXPECT_EQ(t.w.IracWriteFeed(95), kIracOutFeed);
     EXPECT_EQ(t.w.currentLine, 90);  // a failed feed keeps the old line
 }
 
 TEST(Commands, RasterHeaderLimits) {
     Writer t;
     std::vector<uint8_t> blank(40000, 0);
-    RasterHeader h;
+    IracRasterHeader h;
     h.colour = 0x02;
     h.lineCount = 1;
     h.bytesPerLine = 32767;
-    EXPECT_EQ(t.w.WriteRasterHeader(h, blank.data()), 0);
+    EXPECT_EQ(t.w.IracWriteRasterHeader(h, blank.data()), 0);
     EXPECT_EQ(t.h.output, (Bytes{0x1B, 0x69, 0x02, 0x00, 0x02, 0xFF, 0x7F, 0x01, 0x00}));
     h.bytesPerLine = 32768;
-    EXPECT_EQ(t.w.WriteRasterHeader(h, blank.data()), kIracHeaderTooLarge);
+    EXPECT_EQ(t.w.IracWriteRasterHeader(h, blank.data()), kIracHeaderTooLarge);
     h.bytesPerLine = 10;
     h.lineCount = 32768;
-    EXPECT_EQ(t.w.WriteRasterHeader(h, blank.data()), kIracHeaderTooLarge);
+    EXPECT_EQ(t.w.IracWriteRasterHeader(h, blank.data()), kIracHeaderTooLarge);
     // Coding asked for: the blank line is coded once and reused.
     t.h.output.clear();
     h.lineCount = 2;
     h.compress = 1;
-    ASSERT_EQ(t.w.WriteRasterHeader(h, blank.data()), 0);
-    ASSERT_EQ(t.w.WriteRasterData(blank.data(), true), 0);
+    ASSERT_EQ(t.w.IracWriteRasterHeader(h, blank.data()), 0);
+    ASSERT_EQ(t.w.IracWriteRasterData(blank.data(), true), 0);
     EXPECT_EQ(t.h.output, (Bytes{0x1B, 0x69, 0x02, 0x01, 0x02, 0x0A, 0x00, 0x02, 0x00, 0xF7, 0x00}));
 }
 

@@ -123,7 +123,7 @@ TEST(HeadSkew, OffsetKernelEdgeCases) {
     Harness h;
     uint16_t table[256];
     for (int k = 0; k < 256; ++k) table[k] = static_cast<uint16_t>(k << 8);
-    MaskContext mc;
+    IracMaskContext mc;
     mc.table = table;
     uint8_t dst[16];
     std::memset(dst, 0xAA, sizeof dst);

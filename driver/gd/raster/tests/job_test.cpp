@@ -442,7 +442,7 @@ Bytes BlankSkipRecord(int key, int from, int to, int span) {
 struct Printed {
     Bytes output;
     BlankSkipState blank;
-    MonoState mono;
+    IracMonoState mono;
 };
 
 Printed PrintWith(const ModeInfo& mode, const Bytes* record, Page& page, int32_t lines, uint64_t flags = 0) {

@@ -36,7 +36,7 @@ TEST(ShiftTables, IdentityAndShift) {
 TEST(ShiftTables, TwoPhasesPackAlternateDots) {
     Tables t(2, 2);
     IracBuildPageMasks(&t.t, 2, 0);
-    MaskContext mc;
+    IracMaskContext mc;
     mc.table = t.t.ShiftTable();
     uint8_t dst[4] = {9, 9, 9, 9};
     const uint8_t src[2] = {0xFF, 0x00};
@@ -55,7 +55,7 @@ TEST(ShiftTables, TwoPhasesPackAlternateDots) {
 TEST(LineKernels, MasksAndEmptyInput) {
     Tables t(1, 1);
     IracBuildPageMasks(&t.t, 2, 0);
-    MaskContext mc;
+    IracMaskContext mc;
     mc.table = t.t.ShiftTable();
     uint8_t dst[8];
     std::memset(dst, 7, sizeof dst);
@@ -88,7 +88,7 @@ TEST(LineKernels, GroupReadsStayInsideTheMargin) {
     for (int c : {1, 2, 4, 8, 16}) {
         Tables t(c, 1);
         IracBuildPageMasks(&t.t, 2, 0);
-        MaskContext mc;
+        IracMaskContext mc;
         mc.table = t.t.ShiftTable();
         for (int n = 1; n <= 3 * c; ++n) {
             CbArray<uint8_t> line, out;
@@ -106,11 +106,11 @@ TEST(LineKernels, GroupReadsStayInsideTheMargin) {
     }
 }
 
-TEST(MaskTables, ThresholdRowsAreComplementary) {
+TEST(IracMaskTables, ThresholdRowsAreComplementary) {
     Harness h;
     CbMemory mem;
     mem.callbacks = &h.callbacks;
-    auto* rec = new (mem.Allocate(sizeof(ModeRecord))) ModeRecord();
+    auto* rec = new (mem.Allocate(sizeof(IracModeRecord))) IracModeRecord();
     rec->dotBits = 2;
     ASSERT_TRUE(rec->matrices.Allocate(&mem, 1));
     rec->matrices[0].width = 4;
@@ -118,7 +118,7 @@ TEST(MaskTables, ThresholdRowsAreComplementary) {
     ASSERT_TRUE(rec->matrices[0].bytes.Allocate(&mem, 8));
     for (int i = 0; i < 8; ++i) rec->matrices[0].bytes[i] = static_cast<uint8_t>(i * 32);
     ASSERT_TRUE(rec->maskItems.Allocate(&mem, 1));
-    DotMaskItem& item = rec->maskItems[0];
+    IracDotMaskItem& item = rec->maskItems[0];
     item.flags = 0x40;
     item.count = 3;
     ASSERT_TRUE(item.levels.Allocate(&mem, 3));
@@ -131,7 +131,7 @@ TEST(MaskTables, ThresholdRowsAreComplementary) {
     DotTables t;
     ASSERT_EQ(IracPrepareDotTables(&mem, &t, *rec, nullptr, 1), 0);
     ASSERT_EQ(t.items.size(), 1);
-    const MaskTables& mt = t.items[0];
+    const IracMaskTables& mt = t.items[0];
     EXPECT_EQ(mt.width, 2u);
     EXPECT_EQ(mt.height, 3u);
     EXPECT_EQ(mt.patternA[0], 0x00);  // level 0: all off in the first mask

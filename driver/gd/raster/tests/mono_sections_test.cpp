@@ -142,7 +142,7 @@ constexpr unsigned kAll = 0x3F, kMono = 0x01;
 
 struct Printed {
     Bytes output;
-    MonoState mono;
+    IracMonoState mono;
     BlankSkipState blank;
     int startCode = 0;
     int64_t peakBytes = 0;

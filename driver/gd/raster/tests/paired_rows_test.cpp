@@ -409,7 +409,7 @@ TEST(PairedRows, MergeKernelsOrTheSourcesThroughTheShiftTable) {
     const uint8_t* one[1] = {a};
     const uint8_t* two[2] = {a, b};
     const uint8_t* three[3] = {a, b, d};
-    MaskContext mc;
+    IracMaskContext mc;
     mc.shiftTables = identity;
     uint8_t out[8];
     std::fill(std::begin(out), std::end(out), 0xAA);

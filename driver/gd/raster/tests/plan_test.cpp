@@ -17,9 +17,9 @@ using test::Harness;
 struct LoadedMode {
     Harness h;
     CbMemory mem;
-    ModeRecord* rec = nullptr;
+    IracModeRecord* rec = nullptr;
     IracOptionParam options{};
-    CbArray<PassState> state;
+    CbArray<IracPassState> state;
 
     explicit LoadedMode(int key, int adjust = 0) {
         mem.callbacks = &h.callbacks;
@@ -27,7 +27,7 @@ struct LoadedMode {
         EXPECT_EQ(IracLoadModeRecord(&mem, jp, &rec), 0);
         options.adjust = static_cast<int16_t>(adjust);
         EXPECT_TRUE(state.Allocate(&mem, 1));
-        PassState& ps = state[0];
+        IracPassState& ps = state[0];
         ps.options = &options;
         ps.mem = &mem;
         ps.summary = &rec->summary;
@@ -38,7 +38,7 @@ struct LoadedMode {
         state.Reset();
         IracFreeModeRecord(&mem, rec);
     }
-    PassState& ps() { return state[0]; }
+    IracPassState& ps() { return state[0]; }
 
     // Starts the pass state for the planes of the given printer colour codes and plans.
     int Plan(int32_t lines, std::vector<uint8_t> colours) {
@@ -53,14 +53,14 @@ struct LoadedMode {
     int32_t startPosition = 0;
 };
 
-int TotalPasses(const PassPlan& p) {
+int TotalPasses(const IracPassPlan& p) {
     return p.topPassCount + p.bodyPassCount + p.transitionPassCount + p.bottomPassCount;
 }
 
-TEST(PassPlan, ShippedHighResolutionPositions) {
+TEST(IracPassPlan, ShippedHighResolutionPositions) {
     LoadedMode m(112);
     ASSERT_EQ(m.Plan(1000, {0x02}), 0);  // one plane of row offset 0: topShift 0
-    const PassPlan& plan = m.ps().plan;
+    const IracPassPlan& plan = m.ps().plan;
     EXPECT_EQ(plan.pitch, 4);
     EXPECT_EQ(plan.topPassCount, 8);
     EXPECT_EQ(plan.bodyPassCount, 14);
@@ -76,12 +76,12 @@ TEST(PassPlan, ShippedHighResolutionPositions) {
     EXPECT_FALSE(IracAssignPassNozzles(&m.ps(), 0, TotalPasses(plan)));
 }
 
-TEST(PassPlan, BodyPassNozzleStates) {
+TEST(IracPassPlan, BodyPassNozzleStates) {
     LoadedMode m(112);
     ASSERT_EQ(m.Plan(5000, {0x02}), 0);
-    const PassPlan& plan = m.ps().plan;
+    const IracPassPlan& plan = m.ps().plan;
     ASSERT_TRUE(IracAssignPassNozzles(&m.ps(), 0, plan.topPassCount + 3));
-    const PassNozzles& nz = m.ps().nozzles;
+    const IracPassNozzles& nz = m.ps().nozzles;
     for (int k = 0; k < plan.nozzleCount; ++k) {
         SCOPED_TRACE(k);
         if (k >= 37 && k < 143) EXPECT_EQ(nz.states[k], 1);
@@ -99,11 +99,11 @@ TEST(PassPlan, BodyPassNozzleStates) {
     EXPECT_EQ(nz.maskParity, 1);
 }
 
-TEST(PassPlan, StateLayoutAndRanks) {
+TEST(IracPassPlan, StateLayoutAndRanks) {
     LoadedMode m(80);
     // Printer codes in row order: offsets 2 0 2 0 2 0.
     ASSERT_EQ(m.Plan(2000, {0x11, 0x02, 0x04, 0x01, 0x12, 0x00}), 0);
-    const PassState& ps = m.ps();
+    const IracPassState& ps = m.ps();
     const int16_t offsets[] = {-2, 0, -2, 0, -2, 0};
     const int16_t ranks[] = {1, 0, 1, 0, 1, 0};
     for (int i = 0; i < 6; ++i) {
@@ -115,7 +115,7 @@ TEST(PassPlan, StateLayoutAndRanks) {
     EXPECT_EQ(m.startPosition, -1416);
 }
 
-TEST(PassPlan, VerticalAdjustmentRoundsToWholeLines) {
+TEST(IracPassPlan, VerticalAdjustmentRoundsToWholeLines) {
     // q = ((c - h) x adj x 10 / c) x res / 25400, rounded half away from zero by tenths:
     // adj 100 on a 720-line mode moves the row at head offset 0 by 3 lines, the row at the
     // largest head offset (776) by none; the largest plane offset is then moved back to 0.
@@ -138,7 +138,7 @@ TEST(PassPlan, VerticalAdjustmentRoundsToWholeLines) {
     }
 }
 
-TEST(PassPlan, UnknownPlaneColourFails) {
+TEST(IracPassPlan, UnknownPlaneColourFails) {
     LoadedMode m(64);
     EXPECT_EQ(m.Plan(500, {0x33}), kIracPlaneColourNotInRows);
 }
@@ -173,7 +173,7 @@ void CheckCoverage(int key, int32_t G, int32_t topShift) {
     LoadedMode m(key);
     const std::vector<uint8_t> colours = topShift ? std::vector<uint8_t>{0x02, 0x11} : std::vector<uint8_t>{0x02};
     ASSERT_EQ(m.Plan(G, colours), 0);
-    PassState& ps = m.ps();
+    IracPassState& ps = m.ps();
     const int phases = m.rec->columnPhaseCount;
     const int planes = static_cast<int>(colours.size());
     struct Hit {
@@ -184,7 +184,7 @@ void CheckCoverage(int key, int32_t G, int32_t topShift) {
         ps.passCounter = 0;
         for (int p = 0; p < TotalPasses(ps.plan); ++p) {
             ps.passCounter = p;
-            PassNozzles* nz = nullptr;
+            IracPassNozzles* nz = nullptr;
             int32_t count = 0, pitch = 0;
             ASSERT_EQ(IracGetPlanePass(&ps, plane, &nz, &count, &pitch), 0);
             for (int k = 0; k < count; ++k) {
@@ -226,7 +226,7 @@ TEST(PassPlanCoverage, EveryLinePrintedExactlyOnce) {
             }
 }
 
-TEST(PassPlan, AdvancePassReportsDoneAtTheEnd) {
+TEST(IracPassPlan, AdvancePassReportsDoneAtTheEnd) {
     LoadedMode m(64);
     ASSERT_EQ(m.Plan(300, {0x02}), 0);
     const int total = TotalPasses(m.ps().plan);
@@ -243,7 +243,7 @@ TEST(PassPlan, AdvancePassReportsDoneAtTheEnd) {
     }
 }
 
-TEST(PassPlan, RestartWithNegativeOffsetMovesStoredLinesUp) {
+TEST(IracPassPlan, RestartWithNegativeOffsetMovesStoredLinesUp) {
     LoadedMode m(112);
     ASSERT_EQ(m.Plan(3000, {0x02}), 0);
     int32_t first = 0;

@@ -100,9 +100,9 @@ Bytes RecordWithTemplate(const Bytes& templ, bool shareMasks = false) {
 struct LoadedRecord {
     test::Harness h;
     CbMemory mem;
-    ModeRecord* rec = nullptr;
+    IracModeRecord* rec = nullptr;
     IracOptionParam options{};
-    CbArray<PassState> state;
+    CbArray<IracPassState> state;
 
     explicit LoadedRecord(const Bytes& record) {
         h.resources[80] = record;
@@ -110,7 +110,7 @@ struct LoadedRecord {
         IracJobParam jp{80, 3};
         EXPECT_EQ(IracLoadModeRecord(&mem, jp, &rec), 0);
         if (!rec || !state.Allocate(&mem, 1)) return;
-        PassState& st = state[0];
+        IracPassState& st = state[0];
         st.options = &options;
         st.mem = &mem;
         st.summary = &rec->summary;
@@ -120,7 +120,7 @@ struct LoadedRecord {
     LoadedRecord(const LoadedRecord&) = delete;
     LoadedRecord& operator=(const LoadedRecord&) = delete;
     bool ok() const { return rec && !state.empty(); }
-    PassState& ps() { return state[0]; }
+    IracPassState& ps() { return state[0]; }
     void Release() {
         state.Reset();
         if (rec) IracFreeModeRecord(&mem, rec);
@@ -131,7 +131,7 @@ struct LoadedRecord {
 void PlanEverything(const Bytes& record) {
     LoadedRecord loaded(record);
     ASSERT_TRUE(loaded.ok());
-    PassState& ps = loaded.ps();
+    IracPassState& ps = loaded.ps();
     const uint8_t colours[2] = {0x02, 0x11};
     int planned = 0, bottomPasses = 0, transitionPasses = 0;
     std::vector<int32_t> heights;
@@ -147,7 +147,7 @@ void PlanEverything(const Bytes& record) {
             IracEndPassState(&ps);
             continue;
         }
-        const PassPlan& plan = ps.plan;
+        const IracPassPlan& plan = ps.plan;
         ++planned;
         bottomPasses += plan.bottomPassCount;
         transitionPasses += plan.transitionPassCount;
@@ -156,7 +156,7 @@ void PlanEverything(const Bytes& record) {
         for (int p = 0; p < total; ++p) {
             ps.passCounter = p;
             for (int plane = 0; plane < 2; ++plane) {
-                PassNozzles* nz = nullptr;
+                IracPassNozzles* nz = nullptr;
                 int32_t count = 0, pitch = 0;
                 ASSERT_EQ(IracGetPlanePass(&ps, plane, &nz, &count, &pitch), 0) << p;
                 for (int k = 0; k < count; ++k) {
@@ -215,7 +215,7 @@ TEST(PlannerPhases, LinesBeyondAnyPageAreRefused) {
         LoadedRecord loaded(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
         EXPECT_TRUE(loaded.ok());
         if (!loaded.ok()) return -1;
-        PassState& ps = loaded.ps();
+        IracPassState& ps = loaded.ps();
         int32_t start = 0, first = 0;
         int16_t special = -1;
         EXPECT_EQ(IracStartPassState(&ps, G, 2, colours, 0xFFFF, &start, &special), 0);
@@ -244,7 +244,7 @@ TEST(PlannerPhases, CycleFeedsBeyondSixteenBitsAreRefused) {
         };
         LoadedRecord loaded(RecordWithTemplate(TemplateBytes(4, 12, groups, {{141, 0, 0, 0}, {141, 1, 2, 1}}, {})));
         ASSERT_TRUE(loaded.ok());
-        PassState& ps = loaded.ps();
+        IracPassState& ps = loaded.ps();
         int32_t start = 0, first = 0;
         int16_t special = -1;
         ASSERT_EQ(IracStartPassState(&ps, 2000, 2, colours, 0xFFFF, &start, &special), 0);
@@ -291,8 +291,8 @@ TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
 
     LoadedRecord loaded(record);
     ASSERT_TRUE(loaded.ok());
-    PassState& ps = loaded.ps();
-    const ModeRecord* rec = loaded.rec;
+    IracPassState& ps = loaded.ps();
+    const IracModeRecord* rec = loaded.rec;
     const uint8_t colours[2] = {0x02, 0x11};
     const int32_t F = rec->passCycleLength;
     ASSERT_GT(F, 1);
@@ -303,13 +303,13 @@ TEST(PlannerPhases, BottomPassesInTheAlternateGeometry) {
         int16_t special = -1;
         ASSERT_EQ(IracStartPassState(&ps, G, 2, colours, 0xFFFF, &start, &special), 0);
         ASSERT_EQ(IracPlanPasses(&ps, &first), 0);
-        const PassPlan& plan = ps.plan;
+        const IracPassPlan& plan = ps.plan;
         ASSERT_GT(plan.bottomPassCount, 0);
         ASSERT_TRUE(plan.altSet.present);
         const int32_t firstBottom = plan.topPassCount + plan.bodyPassCount;
         for (int32_t p = firstBottom; p < firstBottom + plan.bottomPassCount; ++p) {
             ps.passCounter = p;
-            PassNozzles* nz = nullptr;
+            IracPassNozzles* nz = nullptr;
             int32_t count = 0, pitch = 0;
             ASSERT_EQ(IracGetPlanePass(&ps, 0, &nz, &count, &pitch), 0);
             EXPECT_EQ(pitch, 1);
@@ -381,7 +381,7 @@ const std::vector<std::vector<int16_t>> kFinishingAlignment = {{141, 0, 0, 0}, {
 int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::string* out) {
     LoadedRecord loaded(record);
     if (!loaded.ok()) return -1;
-    PassState& ps = loaded.ps();
+    IracPassState& ps = loaded.ps();
     const uint8_t colours[1] = {0x02};
     int bad = 0;
     struct Hit {
@@ -396,13 +396,13 @@ int BadPages(const Bytes& record, const std::vector<int32_t>& heights, std::stri
             IracEndPassState(&ps);
             continue;
         }
-        const PassPlan& plan = ps.plan;
+        const IracPassPlan& plan = ps.plan;
         EXPECT_GT(plan.bottomPassCount, 0) << G;
         std::vector<std::vector<Hit>> hits(G);
         const int total = plan.topPassCount + plan.bodyPassCount + plan.transitionPassCount + plan.bottomPassCount;
         for (int p = 0; p < total; ++p) {
             ps.passCounter = p;
-            PassNozzles* nz = nullptr;
+            IracPassNozzles* nz = nullptr;
             int32_t count = 0, pitch = 0;
             EXPECT_EQ(IracGetPlanePass(&ps, 0, &nz, &count, &pitch), 0);
             for (int k = 0; k < count; ++k) {

@@ -63,7 +63,7 @@ void BM_LineKernel(benchmark::State& state) {
     Bytes out(2880 / c + 2);
     Bytes pattern(64);
     for (int i = 0; i < 64; ++i) pattern[i] = static_cast<uint8_t>(i * 73);
-    MaskContext mc;
+    IracMaskContext mc;
     mc.table = table;
     mc.patternRow = pattern.data();
     mc.patternWidth = 64;
@@ -90,7 +90,7 @@ void BM_MergeLines(benchmark::State& state) {
         sources[i] = lines.back().data();
     }
     Bytes out(2880 + 2);
-    MaskContext mc;
+    IracMaskContext mc;
     mc.shiftTables = table;
     const MergeKernel kernels[3] = {IracMergeLines1, IracMergeLines2, IracMergeLines3};
     for (auto _ : state) {

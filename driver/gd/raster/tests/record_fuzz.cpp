@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     h.resources[id] = test::Bytes(data + 1, data + size);
     CbMemory mem;
     mem.callbacks = &h.callbacks;
-    ModeRecord* rec = nullptr;
+    IracModeRecord* rec = nullptr;
     IracJobParam jp{112, 3};
     if (IracLoadModeRecord(&mem, jp, &rec) == 0) {
         // A record that loads must also give sane queries.
@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)IracScanPassTable(rec->summary, &width);
         // Plan every template of the record for a short page (counts only, as the memory
         // query does): the planner's arithmetic must refuse what it cannot plan.
-        CbArray<PassState> state;
+        CbArray<IracPassState> state;
         if (state.Allocate(&mem, 1)) {
-            PassState& ps = state[0];
+            IracPassState& ps = state[0];
             ps.options = &options;
             ps.mem = &mem;
             ps.summary = &rec->summary;

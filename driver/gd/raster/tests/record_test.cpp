@@ -20,7 +20,7 @@ using test::Harness;
 struct Parsed {
     Harness h;
     CbMemory mem;
-    ModeRecord* rec = nullptr;
+    IracModeRecord* rec = nullptr;
     Parsed() { mem.callbacks = &h.callbacks; }
     ~Parsed() {
         if (rec) IracFreeModeRecord(&mem, rec);
@@ -31,17 +31,17 @@ struct Parsed {
     }
 };
 
-// A blank ModeRecord in callback memory for the single-resource parsers.
+// A blank IracModeRecord in callback memory for the single-resource parsers.
 struct Scratch {
     Harness h;
     CbMemory mem;
-    ModeRecord* rec;
+    IracModeRecord* rec;
     Scratch() {
         mem.callbacks = &h.callbacks;
-        rec = new (mem.Allocate(sizeof(ModeRecord))) ModeRecord();
+        rec = new (mem.Allocate(sizeof(IracModeRecord))) IracModeRecord();
         // The record's rows refer to the head rows of the directory.
         const Bytes& d = test::ShippedResources().at(256);
-        DirectoryInfo info;
+        IracModeDirectory info;
         EXPECT_EQ(ParseDirectory(&mem, d.data(), static_cast<int64_t>(d.size()), 112, rec, &info), 0);
     }
     ~Scratch() { IracFreeModeRecord(&mem, rec); }
@@ -71,7 +71,7 @@ TEST(ModeRecords, ShippedParseToTheirExactLength) {
     }
     {
         Scratch s;
-        DirectoryInfo info;
+        IracModeDirectory info;
         int64_t consumed = 0;
         const Bytes& d = res.at(256);
         ASSERT_EQ(ParseDirectory(&s.mem, d.data(), static_cast<int64_t>(d.size()), 80, s.rec, &info, &consumed), 0);
@@ -103,8 +103,8 @@ TEST(ModeRecords, ShippedFacts) {
         SCOPED_TRACE(r.key);
         Parsed p;
         ASSERT_EQ(p.Load(r.key), 0);
-        const ModeRecord& m = *p.rec;
-        const ModeSummary& s = m.summary;
+        const IracModeRecord& m = *p.rec;
+        const IracModeSummary& s = m.summary;
         EXPECT_EQ(m.horizontalResolution, r.h);
         EXPECT_EQ(m.verticalResolution, r.v);
         EXPECT_EQ(m.dotBits, 2);
@@ -151,7 +151,7 @@ TEST(ModeRecords, ShippedFacts) {
             EXPECT_EQ(s.rowLineOffsets[i], i % 2 == 0 ? r.rowOffset : 0);
         }
         ASSERT_EQ(m.maskItems.size(), 1);
-        const DotMaskItem& item = m.maskItems[0];
+        const IracDotMaskItem& item = m.maskItems[0];
         EXPECT_EQ(item.flags, 0x8040);
         ASSERT_EQ(item.count, r.levels);
         for (int i = 1; i < item.count; ++i) EXPECT_GT(item.levels[i], item.levels[i - 1]);
@@ -164,7 +164,7 @@ TEST(ModeRecords, ShippedFacts) {
         ASSERT_EQ(s.templates.size(), 1);
         EXPECT_EQ(s.templateIndex[0], 0);
         EXPECT_EQ(s.templateIndex[1], -1);
-        const PassTemplate& t = s.templates[0];
+        const IracPassTemplate& t = s.templates[0];
         ASSERT_EQ(t.groupCount, 4);
         const int kinds[] = {0, 1, 3, 4};
         for (int i = 0; i < 4; ++i) EXPECT_EQ(t.groups[i].kind, kinds[i]);
@@ -261,7 +261,7 @@ TEST(ModeRecords, KeepsOnlyTheSelectedTemplates) {
     int64_t consumed = 0;
     ASSERT_EQ(ParsePrintModeRecord(&s.mem, b.data(), static_cast<int64_t>(b.size()), 3, s.rec, &consumed), 0);
     EXPECT_EQ(consumed, static_cast<int64_t>(b.size()));
-    const ModeSummary& sum = s.rec->summary;
+    const IracModeSummary& sum = s.rec->summary;
     ASSERT_EQ(sum.templates.size(), 2);
     EXPECT_EQ(sum.templates[0].pitch, 4);
     EXPECT_EQ(sum.templates[1].pitch, 6);
@@ -337,14 +337,14 @@ TEST(ModeRecords, VariantOffsetsThatCannotBePlacedAreRefused) {
     constexpr size_t kVariant3Offset = 475 + 3 * 4;
     auto startPosition = [](Parsed& p, int32_t* start) {
         IracOptionParam options{};
-        CbArray<PassState> state;
+        CbArray<IracPassState> state;
         if (!state.Allocate(&p.mem, 1)) return -1;
-        PassState& ps = state[0];
+        IracPassState& ps = state[0];
         ps.options = &options;
         ps.mem = &p.mem;
         ps.summary = &p.rec->summary;
         ps.record = p.rec;
-        const ModeSummary& s = p.rec->summary;
+        const IracModeSummary& s = p.rec->summary;
         uint8_t colours[16] = {};
         for (int i = 0; i < 16 && i < s.rowCount; ++i) colours[i] = s.rowColourCodes[i];
         int16_t special = -1;

@@ -1,4 +1,5 @@
-# Checks that a DLL exports exactly the named functions (by name): cmake -DOBJDUMP= -DDLL= -P
+# Checks that a DLL exports exactly the named functions (by name):
+#   cmake -DOBJDUMP=<objdump> -DDLL=<file> -DEXPECTED=<name;name;...> -P kv-check-exports.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${DLL}")
@@ -17,7 +18,8 @@ foreach(e IN LISTS entries)
   list(APPEND names ${n})
 endforeach()
 list(SORT names)
-set(expected MC_CreateHandle MC_CreateInstance MC_DeleteBuffer MC_DeleteHandle MC_DeleteInstance MC_Request)
+set(expected ${EXPECTED})
+list(SORT expected)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exports of ${DLL}: ${names}; expected ${expected}")
 endif()
