@@ -17,11 +17,20 @@ on two halftone media rows and three print modes.
   2 Normal 720 x 720    80
   3 Fine   1440 x 720   112
 
+The print-mode definition file PrintMode.xml (the driver-side utility library's ConvertID units:
+1 system, 2 driver, 3 band output / halftone module, 4 firmware) maps the driver media to the band
+output media 1-3 and the firmware ids below, and the qualities to their resolutions' records.
+A media type's value at 0x12 is its ink set (0 photo black, 12 matte black), at 0x13 its halftone
+media row.
+
 In a media-quality record the colour-mode sub-blocks carry the print-mode record at 0x00 and the
 resolution (horizontal, vertical) at 0x08 and 0x0A; the record's value at 0x00 is the quality.
 Media 259 (matte) is printed with matte black, the others with photo black (the ink sets of the
 halftone rows: 0PK, 12MK).
 """
+
+# Firmware media ids (unit 4) of the three media: the printer reports paper kind 1 for glossy.
+FIRMWARE_MEDIA = {257: 1, 258: 2, 259: 3}
 
 MEDIA = [
     # number, name text number (string 1100 + n), thornbury media, band output media, ink set,
