@@ -157,6 +157,18 @@ def write_printmode(path, tables):
         f.write('\n'.join(lines))
 
 
+def write_strings_rc(path, strings):
+    """The string table of the UI resource module, as a resource script."""
+    def quote(text):
+        return '"' + text.replace('"', '""') + '"'
+    lines = ['// Written by make_driverdata.py from kv470_tables.py.', 'LANGUAGE 9, 1', 'STRINGTABLE', 'BEGIN']
+    for sid in sorted(strings):
+        lines.append('  %d, %s' % (sid, quote(strings[sid])))
+    lines += ['END', '']
+    with open(path, 'w') as f:
+        f.write('\n'.join(lines))
+
+
 def write_ini(path, sections):
     with open(path, 'w', newline='\r\n') as f:
         for name, keys in sections.items():
@@ -179,6 +191,7 @@ def main():
     put('TAV470.DAT', build_model(T))
     write_ini(os.path.join(out, 'TAV470.INI'), T.DRIVER_INFO)
     write_printmode(os.path.join(out, 'PrintMode.xml'), T)
+    write_strings_rc(os.path.join(out, 'taviskres_strings.rc'), T.STRINGS)
 
     # Synthetic models.
     put('SYNNOLFP.DAT', build_model(T, lfp=False, ext=False))
