@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/gd/halftone/method7/m7_math.h"
+#include "platform/m7_math.h"
 #include "driver/gd/halftone/method7/zamh_mode7.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/gd/halftone/method7/m7_math.h"
+#include "platform/m7_math.h"
 #include "driver/gd/halftone/method7/zamh_mode7.h"
 
 namespace {
