@@ -1,0 +1,133 @@
+"""Source tables of the KV470 driver data set: the model data file, the synthetic test models and
+the driver-information file. Our own data, written for this driver (make_driverdata.py
+serialises them); not the printer maker's.
+
+Units: paper sizes in 1/360 inch, paper-source limits in 0.1 mm, margins in 1/360 inch.
+
+The KV470 is a roll photo printer: one roll source and one manual sheet source, three photo media
+on two halftone media rows and three print modes.
+
+  driver media number   name                   halftone media (Thornbury)   band output media
+  257                   Premium Glossy         18 (PGLOSSY)                 1
+  258                   Premium Semigloss      18 (PGLOSSY)                 2
+  259                   Fine Art Matte         23 (PMATTE)                  3
+
+  quality  resolution   print-mode record
+  1 Speed  720 x 360    64
+  2 Normal 720 x 720    80
+  3 Fine   1440 x 720   112
+
+In a media-quality record the colour-mode sub-blocks carry the print-mode record at 0x00 and the
+resolution (horizontal, vertical) at 0x08 and 0x0A; the record's value at 0x00 is the quality.
+Media 259 (matte) is printed with matte black, the others with photo black (the ink sets of the
+halftone rows: 0PK, 12MK).
+"""
+
+MEDIA = [
+    # number, name text number (string 1100 + n), thornbury media, band output media, ink set,
+    # availability bits (two per source: roll 0-1, sheet 2-3), flags at 0x08
+    {'number': 257, 'name': 0, 'thornbury': 18, 'band': 1, 'ink_set': 0, 'avail': 0xF, 'flags8': 0x400000},
+    {'number': 258, 'name': 1, 'thornbury': 18, 'band': 2, 'ink_set': 0, 'avail': 0xF, 'flags8': 0x400000},
+    {'number': 259, 'name': 2, 'thornbury': 23, 'band': 3, 'ink_set': 12, 'avail': 0xF, 'flags8': 0},
+]
+
+QUALITIES = [
+    # quality, resolution, print-mode record
+    {'quality': 1, 'res': (720, 360), 'printmode': 64},
+    {'quality': 2, 'res': (720, 720), 'printmode': 80},
+    {'quality': 3, 'res': (1440, 720), 'printmode': 112},
+]
+
+MM = 360 / 25.4
+
+def size360(w_mm, h_mm):
+    return (round(w_mm * MM), round(h_mm * MM))
+
+PAPERS = [
+    # DMPAPER code, alternative string, region flags, class, size, availability, caps, trims
+    {'code': 9, 'size': size360(210, 297), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},     # A4
+    {'code': 8, 'size': size360(297, 420), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},     # A3
+    {'code': 1, 'size': (3060, 3960), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},         # Letter
+    {'code': 17, 'size': (3960, 6120), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},        # 11 x 17
+    {'code': 256, 'size': (0, 0), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0), 'class': 2},  # user-defined
+]
+
+TRIMS = [
+    (0, 0, 0, 0),          # borderless
+    (43, 43, 43, 43),      # 3 mm all round
+]
+
+SOURCES = [
+    # id, name index (string 1530 + n), caps, largest and smallest paper (0.1 mm)
+    {'id': 257, 'name': 0, 'caps': 0x400000, 'max': (6096, 180000), 'min': (1016, 1270)},   # roll
+    {'id': 4, 'name': 1, 'caps': 0x000000, 'max': (6096, 9144), 'min': (1016, 1270)},       # manual sheet
+]
+
+MODEL = {
+    'model_value': 0x470,
+    'caps': (0x00000001, 0x00000000, 0x00000108, 0x10000000),
+    'device_key': 0x00000004,         # key width 4 (byte 0)
+    'flags28': 0,
+    'value3e': 8,                     # user watermark capacity
+    'favorites': 20,
+    'user_papers': 10,
+    'ink_key': bytes([0x00, 0x12, 0x01, 0x04]) + bytes(12),   # KV470 inks: K C M Y codes
+    'key_mask': 0x0000000F,
+    'lfp': [(1, 0x0016, 610), (2, 0x0018, 914)],   # roll widths 24" and 36" (value, flags, width mm)
+    'ext_a': [(1, 2, 1, 1)],
+    'ext_b': [(0, 0, 10, 10, 20, 20)],
+}
+
+# Driver-information file (our file names). x64 keys end in 64; the x86 build reads the partner.
+DRIVER_INFO = {
+    'User Mode Printer Driver Information': [
+        ('CfgFileI', 'TAV470.DAT'),
+        ('UcfFileI', 'TAV470.UCF'),
+        ('OutPutResource', 'Thornbury.dll'),
+        ('LangIDI', '1033'),
+        ('UIModuleI', 'Tavisk64.dll'),
+        ('UIModuleI64', 'Tavisk64.dll'),
+        ('UIRESModuleI', 'Taviskres32.dll'),
+        ('UIRES2ModuleI', 'Taviskres32.dll'),
+        ('UIRESModuleI64', 'Taviskres32.dll'),
+        ('UIRES2ModuleI64', 'Taviskres32.dll'),
+        ('UIRESModuleCommon', 'Taviskres32.dll'),
+        ('UIRESModuleCommon64', 'Taviskres32.dll'),
+        ('UIRESPTModuleI', 'Taviskres32.dll'),
+        ('UIRES2PTModuleI', 'Taviskres32.dll'),
+        ('UIRESPTModuleI64', 'Taviskres32.dll'),
+        ('UIRES2PTModuleI64', 'Taviskres32.dll'),
+        ('HelpFile', 'TAV470E.CHM'),
+        ('HelpFileS', 'TAV470E.CHM'),
+        ('WatFileI', 'TAVWM.USER.DAT'),
+        ('UlvexModuleI', 'Ulvex32.dll'),
+        ('UlvexModuleI64', 'Ulvex64.dll'),
+        ('OutputModuleI', 'Selby.dll'),
+        ('HalftoneEngineModule', 'Pembury.dll'),
+        ('PreviewUII', 'Tavwm64.dll'),
+        ('PreviewUI2I', 'Tavwm64.dll'),
+        ('RyxAPII', 'kv470emu.dll'),
+        ('RyxAPIX', '4'),
+        ('ModelNameI', 'KV470'),
+        ('UtilModuleI', 'Tavutil.exe'),
+        ('UtilModuleIEXE', 'Tavutil.exe'),
+        ('QYIBSRI', 'Tavbsr.exe'),
+        ('StatusNCT', '30'),
+        ('RyxRcvCTO', '60'),
+        ('DevIDNCT', '10'),
+        ('ZULCommonUtility', 'Oakridge.dll'),
+        ('LMWModuleI', 'Tavlmw64.dll'),
+        ('JobConModule', 'Northcott.dll'),
+        ('SplResourceModule64', 'Thornbury.dll'),
+        ('DatFileI', 'TAV470.DAT'),
+        ('Vantry01', 'Vantry32.dll'),
+        ('Vantry0164', 'Vantry64.dll'),
+        ('StandardICCProfile', 'KV470STD.ICC'),
+    ],
+    'ExportAPI': [('YOTPreset', 'TAV470P.TXT')],
+    'Region Setting': [('Region', 'W')],
+    'InkInfo': [('BK', 'K1'), ('CY', 'C1'), ('MA', 'M1'), ('YE', 'Y1'), ('PK', 'PK1'), ('MK', 'MK1')],
+    'VersionInformation': [('DriverName', 'KV470')],
+    'KV470': [('DeviceName', 'KV470')],
+    'CommonDrvInfo': [('SADat', 'TAVSA.DAT')],
+}

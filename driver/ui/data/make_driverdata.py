@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""Writes the driver data set from the source tables in kv470_tables.py:
+
+  TAV470.DAT      the KV470 model data file
+  TAV470.INI      the driver-information file
+  SYN*.DAT        synthetic models for the tests (device variants, no LFP or extension block,
+                  twenty media types)
+  SYNV.INI        driver-information file of the device-variant model
+
+Usage: make_driverdata.py --out DIR
+"""
+import argparse
+import os
+import struct
+
+import kv470_tables as T
+
+CFG_VERSION = 0x0900
+DAT_VERSION = 0x0900
+
+
+def u16(v):
+    return struct.pack('<H', v & 0xFFFF)
+
+
+def s16(v):
+    return struct.pack('<h', v)
+
+
+def u32(v):
+    return struct.pack('<I', v & 0xFFFFFFFF)
+
+
+def record(size, fields):
+    """A zeroed record of size bytes with (offset, bytes) fields written in."""
+    b = bytearray(size)
+    for off, data in fields:
+        assert off + len(data) <= size, (off, len(data), size)
+        b[off:off + len(data)] = data
+    return bytes(b)
+
+
+def paper_record(p):
+    w, h = p['size']
+    t1, t2, t3 = p['trim']
+    return record(56, [(0x00, s16(p['code'])), (0x02, s16(p.get('alt', -1))), (0x04, u16(p.get('region', 0))),
+                       (0x06, u16(p.get('class', 0))), (0x08, u32(w) + u32(h)), (0x10, u32(p['avail'])),
+                       (0x14, u32(p['caps'])), (0x18, u32(p.get('flags', 0))), (0x1C, s16(t1)), (0x1E, s16(t2)),
+                       (0x20, s16(-1)), (0x2E, bytes([p.get('hint', 1)])), (0x30, u16(t3))])
+
+
+def source_record(s):
+    return record(80, [(0x00, s16(s['id'])), (0x02, s16(s['name'])), (0x08, u32(s['caps'])),
+                       (0x0C, u32(s.get('caps2', 0))), (0x20, u32(s['max'][0]) + u32(s['max'][1])),
+                       (0x28, u32(s['min'][0]) + u32(s['min'][1]))])
+
+
+def media_record(m, index):
+    return record(56, [(0x00, u32(m['number'])), (0x04, u32(m['avail'])), (0x08, u32(m['flags8'])),
+                       (0x0C, u32(m.get('flagsC', 0))), (0x10, s16(m['name'])), (0x28, s16(0)),
+                       (0x2C, bytes([index & 0xFF, 0]))])
+
+
+def sub_block(q, gamma):
+    h, v = q['res']
+    b = bytearray(96)
+    b[0x00:0x04] = u32(q['printmode'])
+    b[0x08:0x0A] = s16(h)
+    b[0x0A:0x0C] = s16(v)
+    b[0x3C:0x3E] = u16(q['quality'])
+    # Default gamma 1.8 (value 18) for mode codes 1, 4 and 2, 2.2 for the others.
+    for i, g in enumerate((18, 18, 18, 22, 22, 22, 22)):
+        b[0x40 + 2 * i:0x42 + 2 * i] = u16(g if gamma else 0)
+    b[0x4E:0x50] = u16(0x3F if gamma else 0)
+    return bytes(b)
+
+
+def quality_record(m, q, colour_modes=0x0B):
+    subs = sub_block(q, True)
+    return record(344, [(0x00, s16(q['quality'])), (0x06, s16(q['quality'])), (0x0C, u32(m['number'])),
+                        (0x10, u32(m['avail'])), (0x30, u16(colour_modes)), (0x38, subs), (0x98, subs), (0xF8, subs)])
+
+
+def mode_entry(m, colour_mode, quality):
+    return record(128, [(0x00, s16(quality)), (0x02, s16(quality)), (0x08, u32(m['number'])),
+                        (0x0C, s16(colour_mode)), (0x10, u16(0)), (0x7C, s16(0))])
+
+
+def build_model(tables, variants=None, lfp=True, ext=True, media=None):
+    model = tables.MODEL
+    media = media if media is not None else tables.MEDIA
+    papers = b''.join(paper_record(p) for p in tables.PAPERS)
+    trims = b''.join(b''.join(u32(v) for v in t) for t in tables.TRIMS)
+    sources = b''.join(source_record(s) for s in tables.SOURCES)
+    fourth = record(16, [(0x04, u32(1))])
+    level = record(8, [(0x00, s16(0)), (0x04, bytes([1]))])
+    medias = b''.join(media_record(m, i) for i, m in enumerate(media))
+    qualities = b''.join(quality_record(m, q) for m in media for q in tables.QUALITIES)
+    group_a = [mode_entry(m, cm, 2) for m in media for cm in (0, 1, 2)]
+    group_b = [mode_entry(media[0], 1, q['quality']) for q in tables.QUALITIES]
+    group_c = [mode_entry(media[0], 2, 1)]
+    entries = group_a + group_b + group_c
+
+    variants = variants or [model['ink_key']]
+    var_records = b''.join(record(40, [(0x08, k[:16].ljust(16, b'\0')), (0x1C, u32(0x0F if i == 0 else 0))])
+                           for i, k in enumerate(variants))
+
+    dat_header = record(156, [
+        (0x02, u16(DAT_VERSION)), (0x0C, u32(model['model_value'])),
+        (0x14, u32(model['caps'][0])), (0x18, u32(model['caps'][1])), (0x1C, u32(model['caps'][2])),
+        (0x20, u32(model['caps'][3])), (0x24, u32(model['device_key'])), (0x28, u32(model['flags28'])),
+        (0x2C, u16(len(variants))), (0x2E, u16(len(tables.PAPERS))), (0x30, u16(len(tables.TRIMS))),
+        (0x32, u16(len(tables.SOURCES))), (0x34, u16(1)), (0x36, u16(1)), (0x38, u16(len(media))),
+        (0x3A, u16(0)), (0x3C, u16(len(media) * len(tables.QUALITIES))), (0x3E, u16(model['value3e'])),
+        (0x40, s16(-2)), (0x42, s16(3)), (0x48, u32(0x11)), (0x4C, bytes([4, 6, 3])), (0x50, bytes([1])),
+        (0x58, bytes(range(1, 17))), (0x68, bytes(range(0x21, 0x31))), (0x78, u16(7)),
+        (0x7A, u16(model.get('default_variant', 0))), (0x7C, u32(model['key_mask'])), (0x82, bytes([1])),
+        (0x88, u32(0x100)), (0x8C, u32(0x200)),
+    ])
+    cfg = u16(CFG_VERSION) + u16(len(group_a)) + u16(len(group_b)) + u16(len(group_c)) + \
+        u16(model['favorites']) + u16(model['user_papers']) + bytes(4) + b''.join(entries)
+    dat = dat_header + var_records + papers + trims + sources + fourth + level + medias + qualities
+    lfp_block = b''
+    if lfp:
+        rows = b''.join(record(16, [(0x00, u16(v)), (0x02, u16(f)), (0x04, u32(round(w * T.MM)))])
+                        for v, f, w in model['lfp'])
+        lfp_block = u16(16) + u16(5) + u32(0x3) + u16(len(model['lfp'])) + bytes(6) + rows
+    ext_block = b''
+    if ext:
+        rows_a = b''.join(record(16, [(2 + 2 * i, u16(v)) for i, v in enumerate(r)]) for r in model['ext_a'])
+        rows_b = b''.join(record(16, [(2 + 2 * i, u16(v)) for i, v in enumerate(r)]) for r in model['ext_b'])
+        ext_block = u16(8) + u16(len(model['ext_a'])) + u16(len(model['ext_b'])) + u16(0) + rows_a + rows_b
+
+    cfg_off = 32
+    dat_off = cfg_off + len(cfg)
+    lfp_off = dat_off + len(dat) if lfp else 0
+    ext_off = dat_off + len(dat) + len(lfp_block) if ext else 0
+    header = u16(32) + bytes(6) + u32(dat_off) + u32(cfg_off) + u32(lfp_off) + u32(0) + u32(ext_off) + u32(0)
+    return header + cfg + dat + lfp_block + ext_block
+
+
+def write_ini(path, sections):
+    with open(path, 'w', newline='\r\n') as f:
+        for name, keys in sections.items():
+            f.write('[%s]\n' % name)
+            for k, v in keys:
+                f.write('%s=%s\n' % (k, v))
+            f.write('\n')
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--out', required=True)
+    out = ap.parse_args().out
+    os.makedirs(out, exist_ok=True)
+
+    def put(name, data):
+        with open(os.path.join(out, name), 'wb') as f:
+            f.write(data)
+
+    put('TAV470.DAT', build_model(T))
+    write_ini(os.path.join(out, 'TAV470.INI'), T.DRIVER_INFO)
+
+    # Synthetic models.
+    put('SYNNOLFP.DAT', build_model(T, lfp=False, ext=False))
+    twenty = [dict(T.MEDIA[i % 3], number=300 + i, name=i) for i in range(20)]
+    put('SYNMED20.DAT', build_model(T, media=twenty))
+
+    class V:
+        pass
+    for attr in dir(T):
+        if attr.isupper():
+            setattr(V, attr, getattr(T, attr))
+    V.MODEL = dict(T.MODEL, device_key=0x03, key_mask=0b101, default_variant=1)
+    keys = [bytes([0x0A, 0xFF, 0x03]), bytes([0x0B, 0x00, 0x04]), bytes([0x0C, 0x00, 0x05])]
+    put('SYNV.DAT', build_model(V, variants=keys))
+    for k in keys:
+        code = '%02X%02X' % (k[0], k[2])
+        vm = dict(V.MODEL, model_value=int(code, 16))
+        V2 = type('V2', (), {a: getattr(V, a) for a in dir(V) if a.isupper()})
+        V2.MODEL = vm
+        put('SYNV%s.DAT' % code, build_model(V2, variants=keys))
+    syn_info = {s: list(k) for s, k in T.DRIVER_INFO.items()}
+    main_keys = [(k, v) for k, v in syn_info['User Mode Printer Driver Information'] if k not in ('CfgFileI', 'UcfFileI')]
+    main_keys += [('CfgFileI', 'SYNV.DAT'), ('CfgFileI0A03', 'SYNV0A03.DAT'), ('CfgFileI0B04', 'SYNV0B04.DAT'),
+                  ('CfgFileI0C05', 'SYNV0C05.DAT'), ('UcfFileI', 'SYNV.UCF'), ('UcfFileI0A03', 'SYNV0A03.UCF')]
+    syn_info['User Mode Printer Driver Information'] = main_keys
+    write_ini(os.path.join(out, 'SYNV.INI'), syn_info)
+
+
+if __name__ == '__main__':
+    main()

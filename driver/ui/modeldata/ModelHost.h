@@ -1,0 +1,91 @@
+// The host seam of the model-data readers: files, private-profile (INI) values, the registry,
+// the spooler, the user's language and the driver-side utility library's custom-media summary.
+//
+// The readers (CCfgDat, CFlnx, CReg, CUcf, CWat) are plain C++ over this interface, so they build
+// and are tested natively as well as under Windows. The Windows form (Win32ModelHost) works
+// through CQYFile / CQYIniFile, the registry functions and the spooler; MemoryModelHost
+// (modeldata/tests) keeps everything in memory for the native tests, the fuzzers and the
+// benchmarks. Text is UTF-16 (char16_t), never the native wchar_t.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/ui/modeldata/ModelDataLayout.h"
+
+namespace kv::modeldata {
+
+using Text = std::u16string;
+
+// Registry roots the readers use.
+enum class RegRoot : std::uint8_t { LocalMachine, CurrentUser, Users };
+
+// Registry views: the 64-bit view, the 32-bit view, or both (a write to both reports failure when
+// either fails).
+enum class RegView : std::uint8_t { Native = 0, View64 = 1, View32 = 2, Both = 4 };
+
+// Registry value types as the items name them.
+enum class RegType : std::uint32_t { String = 1, Binary = 3, Dword = 4 };
+
+// What the spooler reports of a printer's driver (level-2 driver information).
+struct DriverFiles {
+    Text driverName;
+    Text driverPath;   // the configuration module (Tavisk64.dll) with its folder
+    Text dataFile;     // the driver-information file with its folder
+};
+
+class IModelHost {
+public:
+    virtual ~IModelHost() = default;
+
+    // Files. Paths are at most 259 characters; longer ones are refused, never cut.
+    virtual bool FileExists(const Text& path) = 0;
+    virtual bool ReadWholeFile(const Text& path, std::vector<std::uint8_t>& bytes) = 0;
+    // Writes a temporary file beside the target and replaces the target with it, so that a
+    // reader in another process sees either the old or the new file, never a part.
+    virtual bool WriteFileReplacing(const Text& path, const std::uint8_t* data, std::size_t size) = 0;
+
+    // Private-profile value; false when the file or the key is missing.
+    virtual bool ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) = 0;
+
+    // Registry values. Results are system registry codes: 0 success, 2 not found, 5 denied.
+    virtual long RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
+                         std::vector<std::uint8_t>& data) = 0;
+    virtual long RegWrite(RegRoot root, RegView view, const Text& key, const Text& value, RegType type,
+                          const std::uint8_t* data, std::size_t size, bool create) = 0;
+    virtual bool RegKeyExists(RegRoot root, RegView view, const Text& key) = 0;
+
+    // Spooler: the driver files of a printer, a 32-bit printer-data value.
+    virtual bool GetDriverFiles(const Text& printer, DriverFiles& files) = 0;
+    virtual bool GetPrinterDataDword(const Text& printer, const Text& value, std::uint32_t& out) = 0;
+
+    // The local time as a SYSTEMTIME: year, month, day of week, day, hour, minute, second, ms.
+    virtual void LocalTime(std::uint16_t fields[8]) = 0;
+
+    // The user's default UI language (GetUserDefaultLangID).
+    virtual std::uint16_t UserDefaultLangId() = 0;
+
+    // The common application-data folder (CSIDL_COMMON_APPDATA), without a final backslash.
+    virtual Text CommonAppDataFolder() = 0;
+    // Creates a folder when missing; with everyoneReadWrite a new folder is given an access entry
+    // that lets everyone read and write files in it. False when it neither exists nor was made.
+    virtual bool CreateFolder(const Text& path, bool everyoneReadWrite) = 0;
+
+    // Windows and system directories, each ending in a backslash.
+    virtual Text WindowsDirectory() = 0;
+    virtual Text SystemDirectory() = 0;
+
+    // The custom-media summary of the driver-side utility library at modulePath; false when the
+    // module or its definition file is missing.
+    virtual bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) = 0;
+};
+
+// Helpers for UTF-16 text.
+inline Text ToText(const char* ascii) {
+    Text t;
+    while (*ascii) t.push_back(static_cast<char16_t>(static_cast<unsigned char>(*ascii++)));
+    return t;
+}
+
+}  // namespace kv::modeldata

@@ -1,0 +1,266 @@
+#include "driver/ui/modeldata/Win32ModelHost.h"
+
+#include <windows.h>
+#include <aclapi.h>
+#include <shlobj.h>
+#include <winspool.h>
+
+#include <memory>
+
+#include "driver/ui/modeldata/CQYFile.h"
+
+namespace kv::modeldata {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 text is passed to the wide functions as it is");
+
+namespace {
+
+const wchar_t* W(const Text& t) { return reinterpret_cast<const wchar_t*>(t.c_str()); }
+Text T(const wchar_t* w) { return w ? Text(reinterpret_cast<const char16_t*>(w)) : Text(); }
+
+HKEY RootKey(RegRoot root) {
+    switch (root) {
+    case RegRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+    case RegRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case RegRoot::Users: return HKEY_USERS;
+    }
+    return HKEY_LOCAL_MACHINE;
+}
+
+REGSAM ViewFlag(RegView view) {
+    switch (view) {
+    case RegView::View64: return KEY_WOW64_64KEY;
+    case RegView::View32: return KEY_WOW64_32KEY;
+    default: return 0;
+    }
+}
+
+struct KeyCloser {
+    void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+struct PrinterCloser {
+    void operator()(HANDLE h) const { ClosePrinter(h); }
+};
+using UniquePrinter = std::unique_ptr<void, PrinterCloser>;
+
+struct ModuleFreer {
+    void operator()(HMODULE m) const { FreeLibrary(m); }
+};
+using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
+
+UniquePrinter OpenForRead(const Text& printer) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(const_cast<LPWSTR>(W(printer)), &h, &defaults)) return UniquePrinter();
+    return UniquePrinter(h);
+}
+
+}  // namespace
+
+bool Win32ModelHost::FileExists(const Text& path) {
+    return path.size() < MAX_PATH && GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32ModelHost::ReadWholeFile(const Text& path, std::vector<std::uint8_t>& bytes) {
+    CQYFile file;
+    if (!file.SetFileName(W(path)) || !file.Open(0)) return false;
+    const long long size = file.Size();
+    if (size < 0 || size > 64 * 1024 * 1024) return false;
+    bytes.assign(static_cast<std::size_t>(size), 0);
+    if (size == 0) return true;
+    return file.Read(bytes.data(), static_cast<DWORD>(size)) == size;
+}
+
+bool Win32ModelHost::WriteFileReplacing(const Text& path, const std::uint8_t* data, std::size_t size) {
+    if (path.size() + 16 >= MAX_PATH) return false;
+    const Text temp = path + u"." + T(std::to_wstring(GetCurrentProcessId()).c_str()) + u".tmp";
+    {
+        CQYFile file(W(temp));
+        DeleteFileW(W(temp));
+        if (!file.CreateNew()) return false;
+        if (size && file.Write(data, static_cast<DWORD>(size)) != static_cast<long>(size)) {
+            file.Close();
+            DeleteFileW(W(temp));
+            return false;
+        }
+    }
+    if (!MoveFileExW(W(temp), W(path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(W(temp));
+        return false;
+    }
+    return true;
+}
+
+bool Win32ModelHost::ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) {
+    CQYIniFile ini;
+    if (!ini.SetFileName(W(file))) return false;
+    wchar_t buffer[MAX_PATH] = {};
+    if (ini.GetString(W(section), W(key), buffer, MAX_PATH) == 0 && buffer[0] == 0) {
+        // Missing key, missing file, or an empty value: an empty value is found.
+        wchar_t probe[4] = {};
+        if (GetFileAttributesW(W(file)) == INVALID_FILE_ATTRIBUTES) return false;
+        GetPrivateProfileStringW(W(section), W(key), L"\x1", probe, 4, W(file));
+        if (probe[0] == 1) return false;
+    }
+    value = T(buffer);
+    return true;
+}
+
+long Win32ModelHost::RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
+                             std::vector<std::uint8_t>& data) {
+    HKEY raw = nullptr;
+    LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), &raw);
+    if (rc != ERROR_SUCCESS) return rc;
+    UniqueKey k(raw);
+    DWORD t = 0, size = 0;
+    rc = RegQueryValueExW(raw, W(value), nullptr, &t, nullptr, &size);
+    if (rc != ERROR_SUCCESS) return rc;
+    data.assign(size, 0);
+    rc = RegQueryValueExW(raw, W(value), nullptr, &t, data.data(), &size);
+    if (rc != ERROR_SUCCESS) return rc;
+    data.resize(size);
+    type = static_cast<RegType>(t);
+    return 0;
+}
+
+long Win32ModelHost::RegWrite(RegRoot root, RegView view, const Text& key, const Text& value, RegType type,
+                              const std::uint8_t* data, std::size_t size, bool create) {
+    HKEY raw = nullptr;
+    LONG rc;
+    if (create)
+        rc = RegCreateKeyExW(RootKey(root), W(key), 0, nullptr, 0, KEY_SET_VALUE | ViewFlag(view), nullptr, &raw, nullptr);
+    else
+        rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_SET_VALUE | ViewFlag(view), &raw);
+    if (rc != ERROR_SUCCESS) return rc;
+    UniqueKey k(raw);
+    return RegSetValueExW(raw, W(value), 0, static_cast<DWORD>(type), data, static_cast<DWORD>(size));
+}
+
+bool Win32ModelHost::RegKeyExists(RegRoot root, RegView view, const Text& key) {
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), &raw) != ERROR_SUCCESS) return false;
+    RegCloseKey(raw);
+    return true;
+}
+
+bool Win32ModelHost::GetDriverFiles(const Text& printer, DriverFiles& files) {
+    UniquePrinter h = OpenForRead(printer);
+    if (!h) return false;
+    DWORD needed = 0;
+    GetPrinterDriverW(h.get(), nullptr, 2, nullptr, 0, &needed);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return false;
+    std::vector<BYTE> buffer(needed);
+    if (!GetPrinterDriverW(h.get(), nullptr, 2, buffer.data(), needed, &needed)) return false;
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    files.driverName = T(info->pName);
+    files.driverPath = T(info->pConfigFile);
+    files.dataFile = T(info->pDataFile);
+    return true;
+}
+
+bool Win32ModelHost::GetPrinterDataDword(const Text& printer, const Text& value, std::uint32_t& out) {
+    UniquePrinter h = OpenForRead(printer);
+    if (!h) return false;
+    DWORD type = 0, needed = 0, v = 0;
+    if (GetPrinterDataW(h.get(), const_cast<LPWSTR>(W(value)), &type, reinterpret_cast<LPBYTE>(&v), sizeof v, &needed) != ERROR_SUCCESS)
+        return false;
+    out = v;
+    return true;
+}
+
+std::uint16_t Win32ModelHost::UserDefaultLangId() { return GetUserDefaultLangID(); }
+
+void Win32ModelHost::LocalTime(std::uint16_t fields[8]) {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    const WORD v[8] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+    for (int i = 0; i < 8; ++i) fields[i] = v[i];
+}
+
+Text Win32ModelHost::CommonAppDataFolder() {
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_APPDATA, TRUE)) return Text();
+    return T(path);
+}
+
+bool Win32ModelHost::CreateFolder(const Text& path, bool everyoneReadWrite) {
+    if (path.size() >= MAX_PATH) return false;
+    if (GetFileAttributesW(W(path)) != INVALID_FILE_ATTRIBUTES) return true;
+    if (!CreateDirectoryW(W(path), nullptr)) return GetLastError() == ERROR_ALREADY_EXISTS;
+    if (!everyoneReadWrite) return true;
+    // Everyone may read and write files in the data-files folder (favourites, papers,
+    // watermarks of every user), nothing more.
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) return false;
+    PACL old = nullptr, updated = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    bool ok = false;
+    if (GetNamedSecurityInfoW(W(path), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &old, nullptr, &sd) == ERROR_SUCCESS) {
+        EXPLICIT_ACCESSW ea = {};
+        ea.grfAccessPermissions = FILE_GENERIC_READ | FILE_GENERIC_WRITE;
+        ea.grfAccessMode = GRANT_ACCESS;
+        ea.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+        ea.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        ea.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+        ea.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
+        if (SetEntriesInAclW(1, &ea, old, &updated) == ERROR_SUCCESS) {
+            ok = SetNamedSecurityInfoW(const_cast<LPWSTR>(W(path)), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                       updated, nullptr) == ERROR_SUCCESS;
+            LocalFree(updated);
+        }
+        LocalFree(sd);
+    }
+    FreeSid(everyone);
+    // The folder exists; a failed access entry leaves it to its inherited rights.
+    (void)ok;
+    return true;
+}
+
+Text Win32ModelHost::WindowsDirectory() {
+    wchar_t path[MAX_PATH] = {};
+    GetWindowsDirectoryW(path, MAX_PATH);
+    Text t = T(path);
+    if (t.empty() || t.back() != u'\\') t.push_back(u'\\');
+    return t;
+}
+
+Text Win32ModelHost::SystemDirectory() {
+    wchar_t path[MAX_PATH] = {};
+    GetSystemDirectoryW(path, MAX_PATH);
+    Text t = T(path);
+    if (t.empty() || t.back() != u'\\') t.push_back(u'\\');
+    return t;
+}
+
+bool Win32ModelHost::GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) {
+    UniqueModule module(LoadLibraryW(W(modulePath)));
+    if (!module) return false;
+    using OpenFn = void* (*)();
+    using CloseFn = void (*)(void*);
+    using SummaryFn = int (*)(void*, CustomMediaSummary*, int*, int*);
+    auto open = reinterpret_cast<OpenFn>(GetProcAddress(module.get(), "GetCustomMediaHandle"));
+    auto close = reinterpret_cast<CloseFn>(GetProcAddress(module.get(), "CloseCustomMediaHandle"));
+    auto summary = reinterpret_cast<SummaryFn>(GetProcAddress(module.get(), "GetCustomMediaSummaryInfo"));
+    if (!open || !close || !summary) return false;
+    void* handle = open();
+    if (!handle) return false;
+    int count = 0, exists = 0;
+    bool ok = summary(handle, nullptr, &count, &exists) == 0 && exists && count > 0 && count < 10000;
+    if (ok) {
+        records.assign(static_cast<std::size_t>(count), CustomMediaSummary{});
+        ok = summary(handle, records.data(), &count, &exists) == 0;
+        records.resize(static_cast<std::size_t>(std::max(0, std::min<int>(count, static_cast<int>(records.size())))));
+    }
+    close(handle);
+    return ok;
+}
+
+IModelHost& SystemModelHost() {
+    static Win32ModelHost host;
+    return host;
+}
+
+}  // namespace kv::modeldata

@@ -1,0 +1,35 @@
+// The Windows form of the model-data host seam: files through CQYFile, profile values through
+// CQYIniFile, the registry in the view asked for, the spooler's driver information, the user's
+// language and the driver-side utility library's custom-media summary.
+#pragma once
+
+#include "driver/ui/modeldata/ModelHost.h"
+
+namespace kv::modeldata {
+
+class Win32ModelHost : public IModelHost {
+public:
+    bool FileExists(const Text& path) override;
+    bool ReadWholeFile(const Text& path, std::vector<std::uint8_t>& bytes) override;
+    bool WriteFileReplacing(const Text& path, const std::uint8_t* data, std::size_t size) override;
+    bool ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) override;
+    long RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
+                 std::vector<std::uint8_t>& data) override;
+    long RegWrite(RegRoot root, RegView view, const Text& key, const Text& value, RegType type,
+                  const std::uint8_t* data, std::size_t size, bool create) override;
+    bool RegKeyExists(RegRoot root, RegView view, const Text& key) override;
+    bool GetDriverFiles(const Text& printer, DriverFiles& files) override;
+    bool GetPrinterDataDword(const Text& printer, const Text& value, std::uint32_t& out) override;
+    std::uint16_t UserDefaultLangId() override;
+    void LocalTime(std::uint16_t fields[8]) override;
+    Text CommonAppDataFolder() override;
+    bool CreateFolder(const Text& path, bool everyoneReadWrite) override;
+    Text WindowsDirectory() override;
+    Text SystemDirectory() override;
+    bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override;
+};
+
+// The process's host (one per process; the readers keep a reference).
+IModelHost& SystemModelHost();
+
+}  // namespace kv::modeldata

@@ -1,0 +1,115 @@
+// MemoryModelHost: the host seam kept in memory, for the native tests, the fuzzers and the
+// benchmarks. Files, INI files (parsed on each read, as the profile functions do), registry
+// values of both views, printer data and the custom-media summary are plain maps the test fills.
+// It differs from the Windows host in that nothing touches a disk or the registry, and that a
+// registry view can be made to fail (failView) to test the both-view writes.
+#pragma once
+
+#include <map>
+#include <tuple>
+
+#include "driver/ui/modeldata/ModelHost.h"
+
+namespace kv::modeldata::test {
+
+class MemoryModelHost : public IModelHost {
+public:
+    // Files by path (case-sensitive here).
+    std::map<Text, std::vector<std::uint8_t>> files;
+    std::map<Text, DriverFiles> drivers;                      // by printer name
+    std::map<std::pair<Text, Text>, std::uint32_t> printerData;
+    using RegKey = std::tuple<int, int, Text, Text>;          // root, view, key, value
+    std::map<RegKey, std::pair<RegType, std::vector<std::uint8_t>>> registry;
+    std::map<Text, std::vector<CustomMediaSummary>> customMedia;  // by utility-module path
+    std::uint16_t userLangId = 1033;
+    std::uint16_t localTime[8] = {2026, 12, 6, 19, 10, 58, 0, 0};  // SYSTEMTIME fields
+    RegView failView = RegView::Native;                       // View64 or View32: writes there fail
+    int fileReads = 0;
+    std::vector<Text> createdFolders;
+
+    void PutText(const Text& path, const std::string& utf8) {
+        files[path] = std::vector<std::uint8_t>(utf8.begin(), utf8.end());
+    }
+
+    bool FileExists(const Text& path) override { return files.count(path) != 0; }
+    bool ReadWholeFile(const Text& path, std::vector<std::uint8_t>& bytes) override {
+        ++fileReads;
+        auto it = files.find(path);
+        if (it == files.end() || path.size() > 259) return false;
+        bytes = it->second;
+        return true;
+    }
+    bool WriteFileReplacing(const Text& path, const std::uint8_t* data, std::size_t size) override {
+        if (path.size() > 259) return false;
+        files[path].assign(data, data + size);
+        return true;
+    }
+    bool ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) override;
+    long RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
+                 std::vector<std::uint8_t>& data) override {
+        auto it = registry.find(RegKey(int(root), ViewOf(view), key, value));
+        if (it == registry.end()) return 2;
+        type = it->second.first;
+        data = it->second.second;
+        return 0;
+    }
+    long RegWrite(RegRoot root, RegView view, const Text& key, const Text& value, RegType type,
+                  const std::uint8_t* data, std::size_t size, bool create) override {
+        const int v = ViewOf(view);
+        if (failView != RegView::Native && v == ViewOf(failView)) return 5;
+        if (!create && !KeyExists(int(root), v, key)) return 2;
+        registry[RegKey(int(root), v, key, value)] = {type, std::vector<std::uint8_t>(data, data + size)};
+        return 0;
+    }
+    bool RegKeyExists(RegRoot root, RegView view, const Text& key) override { return KeyExists(int(root), ViewOf(view), key); }
+    bool GetDriverFiles(const Text& printer, DriverFiles& out) override {
+        auto it = drivers.find(printer);
+        if (it == drivers.end()) return false;
+        out = it->second;
+        return true;
+    }
+    bool GetPrinterDataDword(const Text& printer, const Text& value, std::uint32_t& out) override {
+        auto it = printerData.find({printer, value});
+        if (it == printerData.end()) return false;
+        out = it->second;
+        return true;
+    }
+    std::uint16_t UserDefaultLangId() override { return userLangId; }
+    void LocalTime(std::uint16_t fields[8]) override { std::copy(localTime, localTime + 8, fields); }
+    Text CommonAppDataFolder() override { return u"C:\\ProgramData"; }
+    bool CreateFolder(const Text& path, bool) override {
+        createdFolders.push_back(path);
+        return true;
+    }
+    Text WindowsDirectory() override { return u"C:\\windows"; }
+    Text SystemDirectory() override { return u"C:\\windows\\system32\\"; }
+    bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override {
+        auto it = customMedia.find(modulePath);
+        if (it == customMedia.end()) return false;
+        records = it->second;
+        return true;
+    }
+
+    // Writes a registry string (both views, for the tests' set-up).
+    void PutRegString(RegRoot root, const Text& key, const Text& value, const Text& text) {
+        std::vector<std::uint8_t> bytes;
+        for (char16_t c : text) { bytes.push_back(std::uint8_t(c)); bytes.push_back(std::uint8_t(c >> 8)); }
+        bytes.push_back(0); bytes.push_back(0);
+        for (int v : {1, 2}) registry[RegKey(int(root), v, key, value)] = {RegType::String, bytes};
+    }
+
+private:
+    // The native view of these builds is the 64-bit one.
+    static int ViewOf(RegView v) { return v == RegView::View32 ? 2 : 1; }
+    bool KeyExists(int root, int view, const Text& key) const {
+        for (const auto& [k, v] : registry) {
+            const Text& path = std::get<2>(k);
+            if (std::get<0>(k) == root && std::get<1>(k) == view &&
+                (path == key || (path.size() > key.size() && path.compare(0, key.size(), key) == 0 && path[key.size()] == u'\\')))
+                return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace kv::modeldata::test

@@ -1,0 +1,174 @@
+// The model data readers over an installed KV470 queue, under Wine: the spooler names our
+// driver-information file, the readers find every key in the build's own form, the model data
+// file loads from the driver directory, and registry items land in both views.
+#include <windows.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "driver/ui/modeldata/CCfgDat.h"
+#include "driver/ui/modeldata/CQYFile.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
+#include "layers/driverinstall/driver_install.h"
+
+namespace kv::modeldata {
+namespace {
+
+std::wstring DosPath(const char* unixPath) {
+    std::wstring p = L"Z:";
+    for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+    return p;
+}
+
+std::wstring ModuleFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p = path;
+    return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+Text T(const std::wstring& w) { return Text(w.begin(), w.end()); }
+std::wstring W(const Text& t) { return std::wstring(t.begin(), t.end()); }
+
+#ifdef _WIN64
+constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+constexpr const char16_t* kStatusModule = u"Ulvex64.dll";
+#else
+constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+constexpr const char16_t* kStatusModule = u"Ulvex32.dll";
+#endif
+
+class InstalledQueue : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        queue_ = L"KV470 Model " + std::to_wstring(GetCurrentProcessId());
+        install_ = new layers::DriverInstall(queue_, L"KV470 Model Test", DosPath(KV_DRIVERDATA_DIR),
+                                             ModuleFolder() + kConfigModule, L"TAV470.INI", {L"TAV470.DAT"});
+    }
+    static void TearDownTestSuite() {
+        delete install_;
+        install_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(install_->Ok()) << std::string(install_->Error().begin(), install_->Error().end()); }
+
+    static std::wstring queue_;
+    static layers::DriverInstall* install_;
+};
+std::wstring InstalledQueue::queue_;
+layers::DriverInstall* InstalledQueue::install_ = nullptr;
+
+TEST_F(InstalledQueue, KeysResolveInTheDriverDirectory) {
+    CFlnx flnx(SystemModelHost());
+    ASSERT_EQ(flnx.Init(T(queue_), u"KV470 Model Test"), 1);
+    Text v;
+    ASSERT_EQ(flnx.GetDataFilePath(v), 1);
+    const Text folder = T(install_->DriverFolder());
+    EXPECT_EQ(W(v), W(folder + u"TAV470.INI"));
+    ASSERT_EQ(flnx.GetModelDataFilePath(v), 1);
+    EXPECT_EQ(W(v), W(folder + u"TAV470.DAT"));
+    ASSERT_EQ(flnx.GetStatusInfoModulePath(v), 1);
+    EXPECT_EQ(W(v), W(folder + kStatusModule)) << "the build's own key";
+    ASSERT_EQ(flnx.GetUIResModule(v), 1);
+    EXPECT_EQ(W(v), W(folder + u"Taviskres32.dll"));
+    ASSERT_EQ(flnx.GetUIModulePath(v, false), 1);
+    EXPECT_EQ(W(v), L"Tavisk64.dll");
+    EXPECT_EQ(flnx.GetRegion(), 2);
+    ASSERT_EQ(flnx.GetDriverDirectory(v), 1);
+    EXPECT_EQ(W(v), W(folder));
+    ASSERT_EQ(flnx.GetSystemDirectory(v), 1);
+    EXPECT_EQ(v.back(), u'\\');
+    EXPECT_EQ(flnx.IsUILanguageMatch(), GetUserDefaultLangID() == 1033 ? 1 : 0);
+}
+
+TEST_F(InstalledQueue, ModelLoadsFromTheInstalledFile) {
+    CCfgDat cfg(SystemModelHost());
+    ASSERT_EQ(cfg.Init(T(queue_), u"KV470 Model Test"), 1);
+    ASSERT_EQ(cfg.EnsureLoaded(), 1);
+    std::uint32_t n = 0;
+    EXPECT_EQ(cfg.GetMediaCount(&n), 1);
+    EXPECT_EQ(n, 9u);
+    std::uint32_t media = 0;
+    EXPECT_EQ(cfg.GetMediaNumber(0, &media), 1);
+    EXPECT_EQ(media, 257u);
+}
+
+TEST_F(InstalledQueue, ItemsLandInBothViewsWithTheirTypes) {
+    CReg reg(SystemModelHost());
+    ASSERT_EQ(reg.Init(T(queue_), u"KV470 Model Test"), 1);
+    ASSERT_EQ(reg.SetItemDword(109, 0x1234, RegView::Both), 0);
+    const std::uint8_t key[32] = {1, 0, 0, 0, 4};
+    ASSERT_EQ(reg.SetItem(108, key, sizeof key, RegView::Both), 0);
+    const std::wstring path = W(reg.KeyPath(0));
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | view, &k), ERROR_SUCCESS);
+        DWORD type = 0, value = 0, size = sizeof value;
+        EXPECT_EQ(RegQueryValueExW(k, L"INKCHECK", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size), ERROR_SUCCESS);
+        EXPECT_EQ(type, DWORD(REG_DWORD));
+        EXPECT_EQ(value, 0x1234u);
+        BYTE block[64] = {};
+        size = sizeof block;
+        EXPECT_EQ(RegQueryValueExW(k, L"INKINF", nullptr, &type, block, &size), ERROR_SUCCESS);
+        EXPECT_EQ(type, DWORD(REG_BINARY));
+        EXPECT_EQ(size, 32u);
+        RegCloseKey(k);
+    }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norda\\PRINTER\\KV470 Model Test");
+}
+
+TEST(CQYFileTest, OpenModesAndLongPaths) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring path = std::wstring(temp) + L"kvqy_" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+    DeleteFileW(path.c_str());
+    CQYFile file(path.c_str());
+    EXPECT_EQ(file.OpenRead(), 0) << "missing file";
+    ASSERT_EQ(file.CreateNew(), 1);
+    EXPECT_EQ(file.Write("abc", 3), 3);
+    file.Close();
+    EXPECT_EQ(file.CreateNew(), 0) << "the file exists";
+    EXPECT_FALSE(file.IsOpen());
+    ASSERT_EQ(file.Open(0), 1);
+    EXPECT_EQ(file.Open(1), 1) << "already open: the earlier handle stays";
+    char buffer[8] = {};
+    EXPECT_EQ(file.Read(buffer, 8), 3);
+    EXPECT_EQ(file.Write("x", 1), -1) << "opened for reading only";
+    file.Close();
+    DeleteFileW(path.c_str());
+
+    const std::wstring tooLong = std::wstring(temp) + std::wstring(300, L'a');
+    CQYFile longFile;
+    EXPECT_FALSE(longFile.SetFileName(tooLong.c_str())) << "a long path is refused, not cut";
+    EXPECT_EQ(longFile.CreateNew(), 0);
+}
+
+TEST(CQYFileTest, IniMissingKeyAndEmptyValue) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring path = std::wstring(temp) + L"kvqy_" + std::to_wstring(GetCurrentProcessId()) + L".ini";
+    WritePrivateProfileStringW(L"S", L"Key", L"Value", path.c_str());
+    WritePrivateProfileStringW(L"S", L"Empty", L"", path.c_str());
+    CQYIniFile ini(path.c_str());
+    EXPECT_EQ(ini.GetString(L"S", L"Key", nullptr, 0), 5u) << "length query";
+    wchar_t buffer[16];
+    wmemset(buffer, L'#', 16);
+    EXPECT_EQ(ini.GetString(L"S", L"Missing", buffer, 16), 0u);
+    for (wchar_t c : buffer) EXPECT_EQ(c, 0) << "a missing key zero-fills the whole buffer";
+    wmemset(buffer, L'#', 16);
+    EXPECT_EQ(ini.GetString(L"S", L"Empty", buffer, 16), 0u);
+    EXPECT_EQ(buffer[0], 0);
+    CQYIniFile missing(L"C:\\no\\such\\file.ini");
+    wmemset(buffer, L'#', 16);
+    EXPECT_EQ(missing.GetString(L"S", L"Key", buffer, 16), 0u);
+    EXPECT_EQ(buffer[0], L'#') << "a missing file leaves the buffer alone";
+    DeleteFileW(path.c_str());
+    wchar_t* empty = ZULAnsiToWideAlloc("");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty[0], 0);
+    GlobalFree(empty);
+    EXPECT_EQ(ZULAnsiToWideAlloc(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace kv::modeldata

@@ -1,0 +1,24 @@
+// Fuzz target: both forms of the status reply, with and without an ink layout, and the ink
+// flags read from what was parsed.
+#include <cstddef>
+#include <cstdint>
+
+#include "driver/ui/modeldata/StatusReply.h"
+
+using namespace kv::modeldata;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const InkLayoutBlock layouts[] = {{0, 6, 1, 0, 0}, {0, 4, 2, 1, 0}};
+    StatusFields fields;
+    bool binary = false;
+    ParseStatusReply(data, size, nullptr, fields, binary);
+    for (const InkLayoutBlock& layout : layouts) {
+        if (ParseStatusReply(data, size, &layout, fields, binary) == 0) {
+            InkErrorFlags(fields, binary, &layout, 0);
+            InkErrorFlags(fields, binary, &layout, 0x2F);
+            InkRecord record{};
+            FillInkLevels(fields, &layout, record);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "layers/driverinstall/driver_install.h"
+
+#include <winspool.h>
+
+namespace kv::layers {
+
+DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& driverName, const std::wstring& sourceFolder,
+                             const std::wstring& configPath, const std::wstring& dataFile,
+                             const std::vector<std::wstring>& dependentFiles)
+    : m_queue(queueName), m_driver(driverName) {
+    wchar_t directory[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory, &needed)) {
+        m_error = L"no driver directory";
+        return;
+    }
+    m_folder = std::wstring(directory) + L"\\3\\";
+    CreateDirectoryW((std::wstring(directory) + L"\\3").c_str(), nullptr);
+    std::wstring source = sourceFolder;
+    if (!source.empty() && source.back() != L'\\' && source.back() != L'/') source += L'\\';
+    const std::wstring configFile = configPath.substr(configPath.find_last_of(L"\\/") + 1);
+    std::vector<std::wstring> all = dependentFiles;
+    all.push_back(dataFile);
+    if (!CopyFileW(configPath.c_str(), (m_folder + configFile).c_str(), FALSE) &&
+        GetFileAttributesW((m_folder + configFile).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        m_error = L"cannot copy " + configPath;
+        return;
+    }
+    for (const std::wstring& f : all) {
+        // A copy may fail while another process has the module loaded: the file there is then
+        // the same build.
+        if (!CopyFileW((source + f).c_str(), (m_folder + f).c_str(), FALSE) &&
+            GetFileAttributesW((m_folder + f).c_str()) == INVALID_FILE_ATTRIBUTES) {
+            m_error = L"cannot copy " + source + f;
+            return;
+        }
+    }
+    std::wstring dependent;
+    for (const std::wstring& f : dependentFiles) dependent += f + L'\0';
+    dependent += L'\0';
+    std::wstring config = m_folder + configFile, data = m_folder + dataFile;
+    DRIVER_INFO_3W info = {};
+    info.cVersion = 3;
+    info.pName = const_cast<LPWSTR>(m_driver.c_str());
+    info.pDriverPath = const_cast<LPWSTR>(config.c_str());
+    info.pDataFile = const_cast<LPWSTR>(data.c_str());
+    info.pConfigFile = const_cast<LPWSTR>(config.c_str());
+    info.pDependentFiles = const_cast<LPWSTR>(dependent.c_str());
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES) &&
+        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
+        m_error = L"AddPrinterDriverEx failed " + std::to_wstring(GetLastError());
+        return;
+    }
+    PRINTER_INFO_2W printer = {};
+    printer.pPrinterName = const_cast<LPWSTR>(m_queue.c_str());
+    printer.pPortName = const_cast<LPWSTR>(L"FILE:");
+    printer.pDriverName = const_cast<LPWSTR>(m_driver.c_str());
+    printer.pPrintProcessor = const_cast<LPWSTR>(L"WinPrint");
+    printer.pDatatype = const_cast<LPWSTR>(L"RAW");
+    // A public DEVMODE of our own, so that the spooler does not ask the configuration module for
+    // its default (the module's document-property entry point is not part of this install).
+    DEVMODEW devmode = {};
+    lstrcpynW(devmode.dmDeviceName, m_queue.c_str(), CCHDEVICENAME);
+    devmode.dmSpecVersion = DM_SPECVERSION;
+    devmode.dmSize = sizeof devmode;
+    printer.pDevMode = &devmode;
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+    if (!h) {
+        m_error = L"AddPrinter failed " + std::to_wstring(GetLastError());
+        return;
+    }
+    ClosePrinter(h);
+    m_ok = true;
+}
+
+DriverInstall::~DriverInstall() {
+    if (!m_ok) return;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (OpenPrinterW(const_cast<LPWSTR>(m_queue.c_str()), &h, &defaults)) {
+        DeletePrinter(h);
+        ClosePrinter(h);
+    }
+}
+
+}  // namespace kv::layers

@@ -1,0 +1,40 @@
+// A test install of the KV470 driver in the Wine prefix: the driver configuration module as the
+// driver's configuration file, our driver-information file as its data file, the model data files
+// as dependent files, and a queue on FILE:. The queue is deleted when the object goes; the
+// driver stays (other queues of the prefix may use it).
+//
+// Stand-in for the driver's real install (the INF and the installer), never part of a
+// deliverable.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace kv::layers {
+
+class DriverInstall {
+public:
+    // Installs driver `driverName` with the configuration module `configPath` (a full path) and
+    // the data file and dependent files found by name in `sourceFolder`, and adds queue
+    // `queueName`.
+    DriverInstall(const std::wstring& queueName, const std::wstring& driverName, const std::wstring& sourceFolder,
+                  const std::wstring& configPath, const std::wstring& dataFile, const std::vector<std::wstring>& dependentFiles);
+    ~DriverInstall();
+    DriverInstall(const DriverInstall&) = delete;
+    DriverInstall& operator=(const DriverInstall&) = delete;
+
+    bool Ok() const { return m_ok; }
+    const std::wstring& Error() const { return m_error; }
+    const std::wstring& QueueName() const { return m_queue; }
+    const std::wstring& DriverName() const { return m_driver; }
+    // The "3" folder of this architecture's driver directory, ending in a backslash.
+    const std::wstring& DriverFolder() const { return m_folder; }
+
+private:
+    std::wstring m_queue, m_driver, m_folder, m_error;
+    bool m_ok = false;
+};
+
+}  // namespace kv::layers
