@@ -3,6 +3,7 @@
 #include "station/maintenance/gray/ColorAdjust.h"
 #include "station/maintenance/gray/GrayDll.h"
 #include "station/maintenance/gray/GraySerializer.h"
+#include "station/maintenance/gray/MemoryStreamRange.h"
 #include "station/maintenance/gray/RgbImage.h"
 #include "station/maintenance/gray/tests/binding_fixture.h"
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <cstdint>
 #include <vector>
 
 using namespace ZULGray;
@@ -452,4 +454,30 @@ TEST_F(Charts, GradationChartGeometry) {
     // The N patch is the sample with the model's balance and the identity gradation.
     EXPECT_EQ(Balanced(1, 1, 1, 64), canvas.GetData(10, 325));
     EXPECT_EQ(Balanced(1 - 2, 1 + 2, 1, 64), canvas.GetData(610, 475));  // GC-2 over the model's balance
+}
+
+TEST(GrayMemoryStreamRange, ReadAndSeekRules) {
+    const std::uint8_t block[6] = {1, 2, 3, 4, 5, 6};
+    IO::Private::MemoryStreamRange r(block, 6);
+    std::uint8_t buf[8] = {};
+    std::uint32_t read = 99;
+    EXPECT_EQ(IO::Private::kStreamOk, r.Read(buf, 4, &read));
+    EXPECT_EQ(4u, read);
+    EXPECT_EQ(IO::Private::kStreamOk, r.Read(buf, 4, &read));
+    EXPECT_EQ(2u, read);
+    EXPECT_EQ(5, buf[0]);
+    EXPECT_EQ(IO::Private::kStreamNothingRead, r.Read(buf, 4, &read));
+    EXPECT_EQ(0u, read);
+    std::uint64_t pos = 77;
+    EXPECT_EQ(IO::Private::kStreamBadOrigin, r.Seek(0, 3, &pos));
+    EXPECT_EQ(77u, pos);
+    EXPECT_EQ(IO::Private::kStreamBadSeek, r.Seek(INT64_MIN, 1, &pos));
+    EXPECT_EQ(IO::Private::kStreamBadSeek, r.Seek(INT64_MAX, 1, &pos));
+    EXPECT_EQ(IO::Private::kStreamBadSeek, r.Seek(INT64_MIN, 2, &pos));
+    EXPECT_EQ(6u, r.Position());
+    EXPECT_EQ(IO::Private::kStreamOk, r.Seek(-6, 2, &pos));
+    EXPECT_EQ(0u, pos);
+    IO::Private::MemoryStreamRange empty(nullptr, 100);
+    EXPECT_EQ(0u, empty.Size());
+    EXPECT_EQ(IO::Private::kStreamNothingRead, empty.Read(buf, 1, &read));
 }
