@@ -71,9 +71,15 @@ void CColorDensity::FillTable(Table& table, int value) {
         return;
     }
     const double e = 1.0 / d;
+    // ln(i / 255) once per process: the tables are built on every correction.
+    static const std::array<double, 256> logs = [] {
+        std::array<double, 256> l{};
+        for (int i = 1; i < 256; ++i) l[static_cast<std::size_t>(i)] = zamh_m7::Log(i / 255.0);
+        return l;
+    }();
     table[0] = 0;
     for (int i = 1; i < 256; ++i) {
-        table[i] = Entry(zamh_m7::Exp(e * zamh_m7::Log(i / 255.0)) * 65535.0);
+        table[i] = Entry(zamh_m7::Exp(e * logs[static_cast<std::size_t>(i)]) * 65535.0);
     }
 }
 
@@ -157,15 +163,22 @@ void CSpline::Free() {
     m_work.clear();
 }
 
-CColorGradation::CColorGradation() { Reset(); }
+CColorGradation::CColorGradation() {
+    // The default curves are the identity, which the tables already hold.
+    SetDefaultPoints();
+}
 
-void CColorGradation::Reset() {
+void CColorGradation::SetDefaultPoints() {
     for (int c = 0; c < 3; ++c) {
         m_x[c] = {0.0, 64.0, 128.0, 191.0, 255.0};
         m_y[c] = m_x[c];
         m_splines[c] = std::make_unique<CSpline>();
         m_splines[c]->SetPoints(5, m_x[c].data(), m_y[c].data(), true);
     }
+}
+
+void CColorGradation::Reset() {
+    SetDefaultPoints();
     ComputeTables();
 }
 

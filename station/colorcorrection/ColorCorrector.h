@@ -86,6 +86,7 @@ public:
     virtual void SetChannelPoints(int channel, const int* inputs, const int* outputs);
 
 private:
+    void SetDefaultPoints();
     std::array<std::unique_ptr<CSpline>, 3> m_splines;
     std::array<std::array<double, 5>, 3> m_x{};
     std::array<std::array<double, 5>, 3> m_y{};

@@ -343,3 +343,14 @@ TEST(GrayLibrary, InitAndEnhance) {
     EXPECT_EQ(0, GavrilExit(nullptr));
     EXPECT_EQ(0, GavrilDoEnhance(nullptr, 2, px.data(), px.data()));
 }
+
+TEST(ColorTables, DefaultGradationIsTheIdentityAsBuiltAndAfterReset) {
+    CColorGradation g;
+    for (const auto& t : g.Tables()->table) EXPECT_TRUE(IsIdentity(t));
+    const int in[3] = {64, 128, 191}, out[3] = {10, 20, 30};
+    g.SetChannelPoints(0, in, out);
+    g.ComputeTables();
+    EXPECT_FALSE(IsIdentity(g.Tables()->table[0]));
+    g.Reset();
+    for (const auto& t : g.Tables()->table) EXPECT_TRUE(IsIdentity(t));
+}

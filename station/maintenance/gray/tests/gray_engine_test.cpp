@@ -1,6 +1,7 @@
 // The gray engine over the real colour-correction library: the binding, the facade, the model
 // and its step tables, the gray-adjustment file, the RGB image and the pattern charts.
 #include "station/maintenance/gray/ColorAdjust.h"
+#include "station/maintenance/gray/ColorGraphGeometry.h"
 #include "station/maintenance/gray/GrayDll.h"
 #include "station/maintenance/gray/GraySerializer.h"
 #include "station/maintenance/gray/MemoryStreamRange.h"
@@ -480,4 +481,63 @@ TEST(GrayMemoryStreamRange, ReadAndSeekRules) {
     IO::Private::MemoryStreamRange empty(nullptr, 100);
     EXPECT_EQ(0u, empty.Size());
     EXPECT_EQ(IO::Private::kStreamNothingRead, empty.Read(buf, 1, &read));
+}
+
+TEST(ColorGraphGeometry, CurvePointsGridAndCrosshair) {
+    GraphLayout layout;  // orientation 1, x range 256, 16 x 16
+    std::vector<float> values(256, 0.5f);
+    values[0] = 0.0f;
+    values[255] = 1.0f;
+    values[10] = 1.7f;
+    values[11] = -0.2f;
+    const int w = 512, h = 300;
+    auto points = CurvePoints(layout, values.data(), 256, w, h);
+    ASSERT_EQ(256u, points.size());
+    EXPECT_EQ(w * 255 / 256, points[255].x);
+    EXPECT_EQ(0, points[255].y);
+    EXPECT_EQ(h, points[0].y);
+    EXPECT_EQ(0, points[10].y);   // 1.7 drawn as 1.0
+    EXPECT_EQ(h, points[11].y);   // -0.2 drawn as 0
+    EXPECT_EQ(150, points[100].y);
+    EXPECT_TRUE(CurvePoints(layout, values.data(), 0, w, h).empty());
+
+    GraphLayout mirrored;
+    mirrored.orientation = 2;  // right to left, top-left vertical origin
+    points = CurvePoints(mirrored, values.data(), 256, w, h);
+    EXPECT_EQ(w, points[0].x);
+    EXPECT_EQ(0, points[0].y);
+    EXPECT_EQ(h, points[255].y);
+    mirrored.orientation = 3;
+    points = CurvePoints(mirrored, values.data(), 256, w, h);
+    EXPECT_EQ(w * 1 / 256, points[255].x);
+    EXPECT_EQ(0, points[255].y);
+
+    const auto xs = VerticalGridX(layout, w);
+    ASSERT_EQ(16u, xs.size());
+    EXPECT_EQ(0, xs[0]);
+    EXPECT_EQ(32, xs[1]);
+    const auto ys = HorizontalGridY(layout, h);
+    ASSERT_EQ(16u, ys.size());
+    EXPECT_EQ(h, ys[0]);
+    layout.gridOffset = 8;  // half a step of 16 units
+    EXPECT_EQ(16, VerticalGridX(layout, w)[0]);
+
+    const GraphPoint cross = CrosshairPoint(GraphLayout{}, 0.25f, 0.1f, 400, 200);
+    EXPECT_EQ(300, cross.x);
+    EXPECT_EQ(180, cross.y);
+    GraphLayout topLeft;
+    topLeft.orientation = 0;
+    EXPECT_EQ(100, CrosshairPoint(topLeft, 0.25f, 0.1f, 400, 200).x);
+}
+
+TEST(ColorGraphGeometry, RampCurvesThroughTheModel) {
+    CColorAdjust m;
+    const int density = 10;
+    m.SetDensity(&density);
+    CDllGray binding(graytest::LibraryPath());
+    const auto curves = RampCurves(m, &binding);
+    ASSERT_EQ(256u, curves[0].size());
+    EXPECT_FLOAT_EQ(108.0f / 256.0f, curves[0][128]);
+    EXPECT_FLOAT_EQ(255.0f / 256.0f, curves[2][255]);
+    EXPECT_FLOAT_EQ(0.0f, curves[1][0]);
 }

@@ -3,6 +3,7 @@
 // GrayAdjustRes.dll, the text drawing, and every chart composed from those images, written as
 // BMP and PNG into the build tree.
 #include "station/maintenance/gray/ColorAdjust.h"
+#include "station/maintenance/gray/ColorGraph.h"
 #include "station/maintenance/gray/GrayDll.h"
 #include "station/maintenance/gray/GrayResources.h"
 #include "station/maintenance/gray/tests/binding_fixture.h"
@@ -277,4 +278,167 @@ TEST(GrayCharts, ComposedFromTheAuthoredImages) {
         EXPECT_TRUE(WritePng(*c.image, out / (std::string(c.name) + ".png")));
         EXPECT_GT(fs::file_size(out / (std::string(c.name) + ".png")), 100u);
     }
+}
+
+// The gradation graph painted into a memory DC, and as a subclassed static control on screen.
+namespace {
+
+class Canvas {
+public:
+    Canvas(int w, int h) : m_w(w), m_h(h), m_dc(CreateCompatibleDC(nullptr)) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        m_bitmap.reset(CreateDIBSection(m_dc.get(), &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0));
+        m_old = SelectObject(m_dc.get(), m_bitmap.get());
+    }
+    ~Canvas() { SelectObject(m_dc.get(), m_old); }
+    HDC Dc() const { return m_dc.get(); }
+    COLORREF At(int x, int y) const {
+        GdiFlush();
+        const std::uint32_t v = m_bits[y * m_w + x];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    }
+    int Count(COLORREF c) const {
+        int n = 0;
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x) n += At(x, y) == c;
+        return n;
+    }
+    CRgbImage Image() const {
+        CRgbImage image;
+        image.whiteBoad(m_w, m_h);
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x) {
+                const COLORREF c = At(x, y);
+                image.SetData(x, y, GetRValue(c) | GetGValue(c) << 8 | GetBValue(c) << 16);
+            }
+        return image;
+    }
+
+private:
+    int m_w, m_h;
+    kv::platform::UniqueDC m_dc;
+    kv::platform::UniqueBitmap m_bitmap;
+    HGDIOBJ m_old = nullptr;
+    std::uint32_t* m_bits = nullptr;
+};
+
+std::vector<float> Ramp(float gain) {
+    std::vector<float> v(256);
+    for (int i = 0; i < 256; ++i) v[static_cast<std::size_t>(i)] = gain * static_cast<float>(i) / 256.0f;
+    return v;
+}
+
+}  // namespace
+
+TEST(GrayColorGraph, PaintsGridCurvesMarkerAndCrosshair) {
+    const int w = 256, h = 128;
+    const COLORREF background = RGB(255, 255, 250), grid = RGB(192, 192, 192), red = RGB(255, 0, 0),
+                   blue = RGB(0, 0, 255), marker = RGB(128, 128, 255);
+    {
+        CGrayAdjustColorGraph graph;
+        graph.SetCurve(0, Ramp(1.0f));
+        graph.m_pointCount = 256;
+        graph.m_markerShown = 1;
+        graph.m_markerLevel = 0.5f;
+        Canvas c(w, h);
+        graph.Paint(c.Dc(), w, h);  // no curve shown: background and grid only; the marker
+        EXPECT_EQ(background, c.At(5, 5));
+        EXPECT_EQ(grid, c.At(16, 5));   // vertical line 1 of 16
+        EXPECT_EQ(grid, c.At(5, 120));  // horizontal line at 128 * 15 / 16
+        EXPECT_EQ(0, c.Count(red));
+        EXPECT_EQ(marker, c.At(5, 64));
+
+        graph.m_pointCount = 0;  // nothing drawn from the curves, no marker
+        graph.m_curveShown = {1, 1, 1};
+        Canvas empty(w, h);
+        graph.Paint(empty.Dc(), w, h);
+        EXPECT_EQ(0, empty.Count(red));
+        EXPECT_EQ(0, empty.Count(marker));
+    }
+    {
+        CGrayAdjustColorGraph graph;
+        graph.SetCurve(0, Ramp(1.0f));
+        graph.SetCurve(2, Ramp(0.5f));
+        graph.m_pointCount = 256;
+        graph.m_curveShown = {1, 0, 1};
+        Canvas c(w, h);
+        graph.Paint(c.Dc(), w, h);
+        EXPECT_GT(c.Count(red), 100);
+        EXPECT_GT(c.Count(blue), 100);
+        bool onRamp = false;  // the red ramp passes x 200 near y = (1 - 200/256) * h
+        for (int y = h - 200 * h / 256 - 2; y <= h - 200 * h / 256 + 2; ++y) onRamp = onRamp || c.At(200, y) == red;
+        EXPECT_TRUE(onRamp);
+        // Upwards: the red ramp is high on the right; the half-gain blue curve stays in the lower half.
+        for (int y = 0; y < h / 2 - 2; ++y) EXPECT_NE(blue, c.At(200, y));
+        fs::create_directories(KV_GRAY_OUTPUT_DIR);
+        EXPECT_TRUE(WritePng(c.Image(), fs::path(KV_GRAY_OUTPUT_DIR) / "color_graph.png"));
+
+        // Orientation 2 (right to left, origin top): the red ramp climbs towards the bottom left.
+        graph.m_layout.orientation = 2;
+        graph.m_curveShown = {1, 0, 0};
+        Canvas flipped(w, h);
+        graph.Paint(flipped.Dc(), w, h);
+        int leftBottom = 0, rightTop = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (flipped.At(x, y) == red) (x < w / 2 ? leftBottom : rightTop) += (x < w / 2) == (y >= h / 2);
+        EXPECT_GT(leftBottom, 20);
+        EXPECT_GT(rightTop, 20);
+
+        // Bars from the baseline.
+        graph.m_layout.orientation = 1;
+        graph.m_drawMode = 1;
+        Canvas bars(w, h);
+        graph.Paint(bars.Dc(), w, h);
+        EXPECT_EQ(red, bars.At(250, h - 2));
+        EXPECT_EQ(red, bars.At(250, h - 100));
+        EXPECT_NE(red, bars.At(10, h - 100));
+    }
+    {
+        CGrayAdjustColorGraph graph;
+        graph.m_crosshairEnabled = 1;
+        graph.m_crosshairX = 0.25f;
+        graph.m_crosshairY = 0.25f;
+        Canvas c(w, h);
+        graph.Paint(c.Dc(), w, h);
+        EXPECT_EQ(RGB(255, 0, 0), c.At(192, 10));  // mirrored: x = (1 - 0.25) * 256
+        EXPECT_EQ(RGB(255, 0, 0), c.At(10, 96));
+    }
+}
+
+TEST(GrayColorGraph, SubclassedStaticControlOnScreen) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 160, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, window);
+    HWND control = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 256, 128, window,
+                                   reinterpret_cast<HMENU>(1130), GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, control);
+    {
+        CGrayAdjustColorGraph graph;
+        ASSERT_TRUE(graph.SubclassDlgItem(window, 1130));
+        graph.SetCurve(1, Ramp(1.0f));
+        graph.m_pointCount = 256;
+        graph.m_curveShown = {0, 1, 0};
+        graph.m_crosshairEnabled = 1;
+        SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(64, 32));
+        EXPECT_FLOAT_EQ(0.75f, graph.m_crosshairX);
+        EXPECT_FLOAT_EQ(0.75f, graph.m_crosshairY);
+        InvalidateRect(control, nullptr, TRUE);
+        UpdateWindow(control);
+        HDC screen = GetDC(control);
+        Canvas capture(256, 128);
+        BitBlt(capture.Dc(), 0, 0, 256, 128, screen, 0, 0, SRCCOPY);
+        ReleaseDC(control, screen);
+        EXPECT_EQ(RGB(255, 255, 250), capture.At(3, 3));
+        EXPECT_GT(capture.Count(RGB(0, 255, 100)), 100);
+        EXPECT_EQ(RGB(255, 0, 0), capture.At(64, 100));  // the crosshair's vertical line
+        fs::create_directories(KV_GRAY_OUTPUT_DIR);
+        EXPECT_TRUE(WritePng(capture.Image(), fs::path(KV_GRAY_OUTPUT_DIR) / "color_graph_screen.png"));
+    }
+    DestroyWindow(window);
 }
