@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <gdiplus.h>
 
@@ -140,8 +141,21 @@ bool LoadResourceImage(CRgbImage& image, const std::wstring& pattern, const std:
     LARGE_INTEGER skip;
     skip.QuadPart = 18;  // the named data holds 18 bytes before the image file
     if (FAILED(stream->Seek(skip, STREAM_SEEK_CUR, nullptr))) return false;
+    // The decoder may seek to the start of the stream it is given: it gets the image file alone,
+    // on a stream of its own over the bytes behind the header.
+    std::vector<std::uint8_t> file;
+    {
+        std::uint8_t chunk[65536];
+        ULONG read = 0;
+        while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &read)) && read > 0) {
+            if (file.size() + read > 0x7FFFFFFFu) return false;
+            file.insert(file.end(), chunk, chunk + read);
+        }
+    }
+    if (file.empty()) return false;
+    std::unique_ptr<IStream, StreamReleaser> imageStream(new IO::Private::MemoryStream(file.data(), file.size()));
     Gdiplus::GpBitmap* bitmap = nullptr;
-    if (Gdiplus::DllExports::GdipCreateBitmapFromStream(stream.get(), &bitmap) != Gdiplus::Ok || bitmap == nullptr)
+    if (Gdiplus::DllExports::GdipCreateBitmapFromStream(imageStream.get(), &bitmap) != Gdiplus::Ok || bitmap == nullptr)
         return false;
     UINT width = 0, height = 0;
     Gdiplus::DllExports::GdipGetImageWidth(bitmap, &width);

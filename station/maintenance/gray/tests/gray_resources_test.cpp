@@ -13,6 +13,7 @@
 
 #include <gdiplus.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -94,7 +95,9 @@ TEST(GrayMemoryStream, StreamInterface) {
         ULARGE_INTEGER pos;
         pos.QuadPart = 12345;
         EXPECT_EQ(c.result, s->Seek(Li(c.offset), c.origin, &pos));
-        if (c.result == S_OK) EXPECT_EQ(c.position, pos.QuadPart);
+        if (c.result == S_OK) {
+            EXPECT_EQ(c.position, pos.QuadPart);
+        }
         ULARGE_INTEGER now;
         s->Seek(Li(0), STREAM_SEEK_CUR, &now);
         EXPECT_EQ(c.position, now.QuadPart);
@@ -198,10 +201,11 @@ TEST_F(GrayModules, AuthoredImagesDecode) {
     EXPECT_EQ(0x808080u, sample.GetData(100, 75));
     ASSERT_TRUE(LoadResourceImage(chart, pattern, GetCheckChartImagePath()));
     EXPECT_EQ(660, chart.Width());
-    EXPECT_EQ(440, chart.Height());
+    EXPECT_EQ(460, chart.Height());
     EXPECT_EQ(0x000000u, chart.GetData(10, 50));   // the first gray step
     EXPECT_EQ(0xFFFFFFu, chart.GetData(650, 50));  // the last
-    EXPECT_EQ(0x0000FFu, chart.GetData(20, 180));  // red
+    EXPECT_EQ(0x0000FFu, chart.GetData(20, 220));  // red
+    EXPECT_EQ(0x7FFFFFu, chart.GetData(130, 300)); // the tint of yellow: (255, 255, 127)
 
     CRgbImage none;
     EXPECT_FALSE(LoadResourceImage(none, pattern, L"NoSuchImage.bmp"));
