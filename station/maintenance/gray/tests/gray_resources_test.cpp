@@ -15,7 +15,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "station/common/ZULFolders.h"
 
 using namespace ZULGray;
 namespace fs = std::filesystem;
@@ -445,4 +448,39 @@ TEST(GrayColorGraph, SubclassedStaticControlOnScreen) {
         EXPECT_TRUE(WritePng(capture.Image(), fs::path(KV_GRAY_OUTPUT_DIR) / "color_graph_screen.png"));
     }
     DestroyWindow(window);
+}
+
+// The engine's paths from the module list: the library (id 6) and the resource-module pattern
+// (id 7), which the loader expands.
+TEST(GrayPaths, FromTheModuleList) {
+    const fs::path root = fs::path(graytest::TempDir()) / "root";
+    const fs::path suite = root / "ProgramFiles" / "Quintara" / "KV470";
+    fs::create_directories(suite / "x86");
+    const auto writeList = [&](bool withResources) {
+        std::ofstream list(suite / "ZULModules.xml", std::ios::trunc);
+        list << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ZULModules>\n  <module>\n"
+                "    <GrayAdjust name=\"Fairholt.dll\" path=\"SuiteX86\"/>\n";
+        if (withResources) list << "    <GrayAdjustRes name=\"GrayAdjustRes*.dll\" path=\"SuiteX86\"/>\n";
+        list << "  </module>\n  <path>\n"
+                "    <SuiteX86 directory01=\"*ProgramFiles(x86)*\" directory02=\"Quintara\" directory03=\"KV470\" directory04=\"x86\"/>\n"
+                "  </path>\n</ZULModules>\n";
+    };
+    ZULSetFolderRootForTests(root.wstring());
+    writeList(true);
+    const std::wstring dll = GetGrayDllPath(), res = GetResDllPath();
+    EXPECT_EQ((suite / "x86" / "Fairholt.dll").wstring(), fs::path(dll).wstring());
+    EXPECT_EQ((suite / "x86" / "GrayAdjustRes*.dll").wstring(), fs::path(res).wstring());
+    fs::copy_file(fs::path(BinDir()) / "GrayAdjustRes.dll", suite / "x86" / "GrayAdjustRes.dll", fs::copy_options::overwrite_existing);
+    CGrayResourceLoader loader;
+    EXPECT_EQ(1, loader.LoadModules(res));
+    loader.UnloadModules();
+
+    writeList(false);
+    EXPECT_EQ(L"", GetResDllPath());
+    EXPECT_NE(L"", GetGrayDllPath());
+    ZULSetFolderRootForTests(L"");
+    EXPECT_EQ(L"GrayCheckChart.bmp", GetCheckChartImagePath());
+    EXPECT_EQ(L"GraySampleBase.bmp", GetSampleBaseImagePath());
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
