@@ -2,6 +2,8 @@
 
 #include <winspool.h>
 
+#include "platform/handles.h"
+
 namespace kv::layers {
 
 DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& driverName, const std::wstring& sourceFolder,
@@ -64,23 +66,19 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
     devmode.dmSpecVersion = DM_SPECVERSION;
     devmode.dmSize = sizeof devmode;
     printer.pDevMode = &devmode;
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-    if (!h) {
+    platform::UniquePrinter added(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer)));
+    if (!added) {
         m_error = L"AddPrinter failed " + std::to_wstring(GetLastError());
         return;
     }
-    ClosePrinter(h);
     m_ok = true;
 }
 
 DriverInstall::~DriverInstall() {
     if (!m_ok) return;
-    HANDLE h = nullptr;
+    platform::UniquePrinter h;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (OpenPrinterW(const_cast<LPWSTR>(m_queue.c_str()), &h, &defaults)) {
-        DeletePrinter(h);
-        ClosePrinter(h);
-    }
+    if (OpenPrinterW(const_cast<LPWSTR>(m_queue.c_str()), h.put(), &defaults)) DeletePrinter(h.get());
 }
 
 }  // namespace kv::layers

@@ -1,5 +1,6 @@
 // The control interface of the emulated printers (see kv470emu_control.h).
 #include "layers/printer/emu_printer.h"
+#include "layers/printer/emu_jobs.h"
 #include "layers/printer/emu_state.h"
 #include "layers/printer/kv470emu_control.h"
 
@@ -122,6 +123,7 @@ int KvEmuFeedJob(const char* printer, const uint8_t* data, uint32_t size)
         }
     }
     p->jobBytes += size;
+    kv470emu::DecodeJobBytes(printer, data, size);
     return 0;
 }
 

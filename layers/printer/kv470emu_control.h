@@ -98,6 +98,31 @@ int KvEmuGetCommand(const char* printer, uint32_t index, KvEmuCommand* out);
 int KvEmuClearCommands(const char* printer);
 // Hands bytes of a raw spooler job to the printer.
 int KvEmuFeedJob(const char* printer, const uint8_t* data, uint32_t size);
+// What the printer made of the job bytes it received (decoded as they arrive): the header, the
+// remote-mode blocks, the pages and their dots. size must be set by the caller.
+typedef struct KvEmuDecodedJob {
+    uint32_t size;              // sizeof(KvEmuDecodedJob)
+    int32_t ok;                 // 1 while the stream decodes
+    uint64_t offset;            // bytes decoded (where the stream failed when ok is 0)
+    char error[160];
+    int32_t exitedPacketMode;
+    int32_t resets;
+    int32_t pages;              // pages ended by a form feed
+    int32_t remoteBlocks;
+    int32_t remoteCommands;
+    char remoteNames[512];      // the commands of each block, blocks ended by ';'
+    int32_t lineFeeds;
+    int32_t formFeeds;
+    int64_t rasterBytes;
+    int64_t dotsFired;
+    int32_t previews;           // preview PNGs written
+} KvEmuDecodedJob;
+int KvEmuGetDecodedJob(const char* printer, KvEmuDecodedJob* out);
+// Each page ends in a preview "<prefix>_page<N>.png" (and one per ink), scaled down by `scale`;
+// an empty prefix writes none.
+int KvEmuSetPreview(const char* printer, const char* pathPrefix, int32_t scale);
+// Starts the decoding afresh (the next job byte begins a new job).
+int KvEmuResetDecoding(const char* printer);
 // Total job bytes received and the first `capacity` of them.
 uint64_t KvEmuJobBytes(const char* printer, uint8_t* out, uint32_t capacity);
 // The status reply the printer gives now (for tests of the decoder); its size, or -4 with the

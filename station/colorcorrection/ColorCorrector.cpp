@@ -1,6 +1,6 @@
 #include "station/colorcorrection/ColorCorrector.h"
 
-#include "platform/m7_math.h"
+#include "driver/gd/exactmath/exact_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,12 +74,12 @@ void CColorDensity::FillTable(Table& table, int value) {
     // ln(i / 255) once per process: the tables are built on every correction.
     static const std::array<double, 256> logs = [] {
         std::array<double, 256> l{};
-        for (int i = 1; i < 256; ++i) l[static_cast<std::size_t>(i)] = zamh_m7::Log(i / 255.0);
+        for (int i = 1; i < 256; ++i) l[static_cast<std::size_t>(i)] = kv_exact::Log(i / 255.0);
         return l;
     }();
     table[0] = 0;
     for (int i = 1; i < 256; ++i) {
-        table[i] = Entry(zamh_m7::Exp(e * logs[static_cast<std::size_t>(i)]) * 65535.0);
+        table[i] = Entry(kv_exact::Exp(e * logs[static_cast<std::size_t>(i)]) * 65535.0);
     }
 }
 

@@ -92,14 +92,20 @@ bool ZULGetPrinterList(const wchar_t* driverName, std::vector<ZULQueueLinkInfo>&
         ZUL_LOG_W(1, L"Error [%s]", driverName);
         return false;
     }
+    // A queue added between the sizing call and the listing makes the buffer too small: size
+    // again and retry, a few times.
     std::vector<BYTE> buffer;
-    try {
-        buffer.resize(needed);
-    } catch (...) {
-        ZUL_LOG_W(1, L"Error [%s]", driverName);
-        return false;
+    bool listed = false;
+    for (int attempt = 0; attempt < 5 && !listed; ++attempt) {
+        try {
+            buffer.assign(needed, 0);
+        } catch (...) {
+            break;
+        }
+        listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned) != FALSE;
+        if (!listed && GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
     }
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned)) {
+    if (!listed) {
         ZUL_LOG_W(1, L"Error [%s]", driverName);
         return false;
     }

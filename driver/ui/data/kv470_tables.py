@@ -17,11 +17,20 @@ on two halftone media rows and three print modes.
   2 Normal 720 x 720    80
   3 Fine   1440 x 720   112
 
+The print-mode definition file PrintMode.xml (the driver-side utility library's ConvertID units:
+1 system, 2 driver, 3 band output / halftone module, 4 firmware) maps the driver media to the band
+output media 1-3 and the firmware ids below, and the qualities to their resolutions' records.
+A media type's value at 0x12 is its ink set (0 photo black, 12 matte black), at 0x13 its halftone
+media row.
+
 In a media-quality record the colour-mode sub-blocks carry the print-mode record at 0x00 and the
 resolution (horizontal, vertical) at 0x08 and 0x0A; the record's value at 0x00 is the quality.
 Media 259 (matte) is printed with matte black, the others with photo black (the ink sets of the
 halftone rows: 0PK, 12MK).
 """
+
+# Firmware media ids (unit 4) of the three media: the printer reports paper kind 1 for glossy.
+FIRMWARE_MEDIA = {257: 1, 258: 2, 259: 3}
 
 MEDIA = [
     # number, name text number (string 1100 + n), thornbury media, band output media, ink set,
@@ -131,3 +140,38 @@ DRIVER_INFO = {
     'KV470': [('DeviceName', 'KV470')],
     'CommonDrvInfo': [('SADat', 'TAVSA.DAT')],
 }
+
+# Texts of the UI resource module Taviskres32.dll (English), by string id. Media names are
+# 1100 + the media type's name number, quality names 1400 + quality, source names 1530 + the
+# source's name number, a paper's name is the string whose id is its paper code; the watermark
+# texts are 16090 (count), 16091 (colour letters), 16020 + i (text), 16100 + i (display name) and
+# 16120 + i (image file).
+WATERMARKS = [
+    # text, display name, image file, colour letter
+    ('CONFIDENTIAL', 'Confidential', 'TAVWM00.BMP', 'R'),
+    ('DRAFT', 'Draft', 'TAVWM01.BMP', 'B'),
+    ('PROOF', 'Proof', 'TAVWM02.BMP', 'L'),
+    ('SAMPLE', 'Sample', 'TAVWM03.BMP', 'Y'),
+]
+
+STRINGS = {
+    1100: 'Premium Glossy Photo Paper',
+    1101: 'Premium Semigloss Photo Paper',
+    1102: 'Fine Art Matte Paper',
+    1401: 'Speed',
+    1402: 'Normal',
+    1403: 'Fine',
+    1530: 'Roll Paper',
+    1531: 'Manual Feed (Sheet)',
+    1: 'Letter 8 1/2 x 11 in',
+    8: 'A3 297 x 420 mm',
+    9: 'A4 210 x 297 mm',
+    17: '11 x 17 in',
+    256: 'User Defined',
+    16090: str(len(WATERMARKS)),
+    16091: ''.join(w[3] for w in WATERMARKS),
+}
+for _i, _w in enumerate(WATERMARKS):
+    STRINGS[16020 + _i] = _w[0]
+    STRINGS[16100 + _i] = _w[1]
+    STRINGS[16120 + _i] = _w[2]

@@ -57,7 +57,7 @@ def source_record(s):
 
 def media_record(m, index):
     return record(56, [(0x00, u32(m['number'])), (0x04, u32(m['avail'])), (0x08, u32(m['flags8'])),
-                       (0x0C, u32(m.get('flagsC', 0))), (0x10, s16(m['name'])), (0x28, s16(0)),
+                       (0x0C, u32(m.get('flagsC', 0))), (0x10, s16(m['name'])), (0x12, bytes([m['ink_set'], m['thornbury']])), (0x28, s16(0)),
                        (0x2C, bytes([index & 0xFF, 0]))])
 
 
@@ -139,6 +139,36 @@ def build_model(tables, variants=None, lfp=True, ext=True, media=None):
     return header + cfg + dat + lfp_block + ext_block
 
 
+def write_printmode(path, tables):
+    """The print-mode definition file of the KV470 (media and quality ids in every unit)."""
+    lines = ['<?xml version="1.0" encoding="utf-8"?>', '<printmode>', '  <definition>', '    <media>']
+    for i, m in enumerate(tables.MEDIA):
+        lines.append('      <media_def sys_id="%d" drv_id="%d" htm_id="%d" fw_id="%d"/>'
+                     % (i + 1, m['number'], m['band'], tables.FIRMWARE_MEDIA[m['number']]))
+    lines += ['    </media>', '    <quality>']
+    for q in tables.QUALITIES:
+        lines.append('      <quality_def sys_id="%d" drv_id="%d" htm_id="%d" fw_id="%d"/>'
+                     % (q['quality'], q['quality'], q['printmode'], q['quality']))
+    lines += ['    </quality>', '    <custom_media>',
+              '      <range_min sys_id="1000" drv_id="1000" fw_id="100"/>',
+              '      <range_max sys_id="1099" drv_id="1099" fw_id="199"/>',
+              '    </custom_media>', '  </definition>', '</printmode>', '']
+    with open(path, 'w', newline='\r\n') as f:
+        f.write('\n'.join(lines))
+
+
+def write_strings_rc(path, strings):
+    """The string table of the UI resource module, as a resource script."""
+    def quote(text):
+        return '"' + text.replace('"', '""') + '"'
+    lines = ['// Written by make_driverdata.py from kv470_tables.py.', 'LANGUAGE 9, 1', 'STRINGTABLE', 'BEGIN']
+    for sid in sorted(strings):
+        lines.append('  %d, %s' % (sid, quote(strings[sid])))
+    lines += ['END', '']
+    with open(path, 'w') as f:
+        f.write('\n'.join(lines))
+
+
 def write_ini(path, sections):
     with open(path, 'w', newline='\r\n') as f:
         for name, keys in sections.items():
@@ -160,6 +190,8 @@ def main():
 
     put('TAV470.DAT', build_model(T))
     write_ini(os.path.join(out, 'TAV470.INI'), T.DRIVER_INFO)
+    write_printmode(os.path.join(out, 'PrintMode.xml'), T)
+    write_strings_rc(os.path.join(out, 'taviskres_strings.rc'), T.STRINGS)
 
     # Synthetic models.
     put('SYNNOLFP.DAT', build_model(T, lfp=False, ext=False))

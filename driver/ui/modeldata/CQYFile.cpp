@@ -27,14 +27,14 @@ bool CQYFile::SetFileName(const wchar_t* path) {
 int CQYFile::CreateNew() {
     Close();
     if (!m_path[0]) return 0;
-    m_handle = CreateFileW(m_path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_handle.reset(CreateFileW(m_path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     return IsOpen() ? 1 : 0;
 }
 
 int CQYFile::OpenRead() {
     if (IsOpen()) return 1;
     if (!m_path[0]) return 0;
-    m_handle = CreateFileW(m_path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_handle.reset(CreateFileW(m_path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return IsOpen() ? 1 : 0;
 }
 
@@ -50,30 +50,29 @@ int CQYFile::Open(std::uint8_t mode) {
     case 0x30: share = FILE_SHARE_WRITE; break;
     default: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
     }
-    m_handle = CreateFileW(m_path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_handle.reset(CreateFileW(m_path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return IsOpen() ? 1 : 0;
 }
 
 void CQYFile::Close() {
-    if (IsOpen()) CloseHandle(m_handle);
-    m_handle = INVALID_HANDLE_VALUE;
+    m_handle.reset();
 }
 
 long CQYFile::Read(void* buffer, DWORD count) {
     DWORD done = 0;
-    if (!ReadFile(m_handle, buffer, count, &done, nullptr)) return -1;
+    if (!ReadFile(m_handle.get(), buffer, count, &done, nullptr)) return -1;
     return static_cast<long>(done);
 }
 
 long CQYFile::Write(const void* buffer, DWORD count) {
     DWORD done = 0;
-    if (!WriteFile(m_handle, buffer, count, &done, nullptr)) return -1;
+    if (!WriteFile(m_handle.get(), buffer, count, &done, nullptr)) return -1;
     return static_cast<long>(done);
 }
 
 long long CQYFile::Size() const {
     LARGE_INTEGER size;
-    if (!IsOpen() || !GetFileSizeEx(m_handle, &size)) return -1;
+    if (!IsOpen() || !GetFileSizeEx(m_handle.get(), &size)) return -1;
     return size.QuadPart;
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "platform/handles.h"
+
 namespace kv::modeldata {
 
 class CQYFile {
@@ -33,7 +35,7 @@ public:
     // write, any other others read and write. 1 at once when already open.
     int Open(std::uint8_t mode);
     void Close();
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    bool IsOpen() const { return static_cast<bool>(m_handle); }
     // Bytes transferred at the current position, or -1.
     long Read(void* buffer, DWORD count);
     long Write(const void* buffer, DWORD count);
@@ -42,7 +44,7 @@ public:
 
 protected:
     wchar_t m_path[MAX_PATH] = {};
-    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    platform::UniqueHandle m_handle;  // closed: no handle
 };
 
 class CQYIniFile : public CQYFile {

@@ -48,6 +48,10 @@ public:
 
     // Private-profile value; false when the file or the key is missing.
     virtual bool ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) = 0;
+    // Writes a private-profile value (a UTF-16 file that begins with its byte-order mark stays
+    // UTF-16); false when it cannot be written.
+    virtual bool WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) = 0;
+    virtual bool RemoveFile(const Text& path) = 0;
 
     // Registry values. Results are system registry codes: 0 success, 2 not found, 5 denied.
     virtual long RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
@@ -75,6 +79,15 @@ public:
     // Windows and system directories, each ending in a backslash.
     virtual Text WindowsDirectory() = 0;
     virtual Text SystemDirectory() = 0;
+
+    // A string of a resource module loaded as data; false when the module or the string is missing.
+    virtual bool LoadResourceString(const Text& module, std::uint32_t id, Text& text) = 0;
+    // The first translation of the module's version information; 1033 when it has none.
+    virtual std::uint16_t ResourceLanguage(const Text& module) = 0;
+    // Asks the watermark module to draw the image file of a text watermark at imagePath, with the
+    // texts of the resource module; false when the module or its functions fail.
+    virtual bool CreateTextWatermarkImage(const Text& watermarkModule, const Text& resourceModule, const Text& text,
+                                          const Text& imagePath) = 0;
 
     // The custom-media summary of the driver-side utility library at modulePath; false when the
     // module or its definition file is missing.

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "driver/ui/modeldata/CQYFile.h"
+#include "driver/ui/modeldata/CustomMediaCache.h"
+#include "platform/handles.h"
 
 namespace kv::modeldata {
 
@@ -35,26 +37,15 @@ REGSAM ViewFlag(RegView view) {
     }
 }
 
-struct KeyCloser {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
-
-struct PrinterCloser {
-    void operator()(HANDLE h) const { ClosePrinter(h); }
-};
-using UniquePrinter = std::unique_ptr<void, PrinterCloser>;
-
-struct ModuleFreer {
-    void operator()(HMODULE m) const { FreeLibrary(m); }
-};
-using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
+using platform::UniqueHKey;
+using platform::UniqueModule;
+using platform::UniquePrinter;
 
 UniquePrinter OpenForRead(const Text& printer) {
-    HANDLE h = nullptr;
+    UniquePrinter h;
     PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(const_cast<LPWSTR>(W(printer)), &h, &defaults)) return UniquePrinter();
-    return UniquePrinter(h);
+    if (!OpenPrinterW(const_cast<LPWSTR>(W(printer)), h.put(), &defaults)) return UniquePrinter();
+    return h;
 }
 
 }  // namespace
@@ -110,10 +101,10 @@ bool Win32ModelHost::ReadProfileString(const Text& file, const Text& section, co
 
 long Win32ModelHost::RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
                              std::vector<std::uint8_t>& data) {
-    HKEY raw = nullptr;
-    LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), &raw);
+    UniqueHKey k;
+    LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), k.put());
     if (rc != ERROR_SUCCESS) return rc;
-    UniqueKey k(raw);
+    HKEY raw = k.get();
     DWORD t = 0, size = 0;
     rc = RegQueryValueExW(raw, W(value), nullptr, &t, nullptr, &size);
     if (rc != ERROR_SUCCESS) return rc;
@@ -127,22 +118,19 @@ long Win32ModelHost::RegRead(RegRoot root, RegView view, const Text& key, const 
 
 long Win32ModelHost::RegWrite(RegRoot root, RegView view, const Text& key, const Text& value, RegType type,
                               const std::uint8_t* data, std::size_t size, bool create) {
-    HKEY raw = nullptr;
+    UniqueHKey k;
     LONG rc;
     if (create)
-        rc = RegCreateKeyExW(RootKey(root), W(key), 0, nullptr, 0, KEY_SET_VALUE | ViewFlag(view), nullptr, &raw, nullptr);
+        rc = RegCreateKeyExW(RootKey(root), W(key), 0, nullptr, 0, KEY_SET_VALUE | ViewFlag(view), nullptr, k.put(), nullptr);
     else
-        rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_SET_VALUE | ViewFlag(view), &raw);
+        rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_SET_VALUE | ViewFlag(view), k.put());
     if (rc != ERROR_SUCCESS) return rc;
-    UniqueKey k(raw);
-    return RegSetValueExW(raw, W(value), 0, static_cast<DWORD>(type), data, static_cast<DWORD>(size));
+    return RegSetValueExW(k.get(), W(value), 0, static_cast<DWORD>(type), data, static_cast<DWORD>(size));
 }
 
 bool Win32ModelHost::RegKeyExists(RegRoot root, RegView view, const Text& key) {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), &raw) != ERROR_SUCCESS) return false;
-    RegCloseKey(raw);
-    return true;
+    UniqueHKey k;
+    return RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), k.put()) == ERROR_SUCCESS;
 }
 
 bool Win32ModelHost::GetDriverFiles(const Text& printer, DriverFiles& files) {
@@ -235,27 +223,135 @@ Text Win32ModelHost::SystemDirectory() {
     return t;
 }
 
-bool Win32ModelHost::GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) {
-    UniqueModule module(LoadLibraryW(W(modulePath)));
-    if (!module) return false;
-    using OpenFn = void* (*)();
-    using CloseFn = void (*)(void*);
-    using SummaryFn = int (*)(void*, CustomMediaSummary*, int*, int*);
-    auto open = reinterpret_cast<OpenFn>(GetProcAddress(module.get(), "GetCustomMediaHandle"));
-    auto close = reinterpret_cast<CloseFn>(GetProcAddress(module.get(), "CloseCustomMediaHandle"));
-    auto summary = reinterpret_cast<SummaryFn>(GetProcAddress(module.get(), "GetCustomMediaSummaryInfo"));
-    if (!open || !close || !summary) return false;
-    void* handle = open();
-    if (!handle) return false;
-    int count = 0, exists = 0;
-    bool ok = summary(handle, nullptr, &count, &exists) == 0 && exists && count > 0 && count < 10000;
-    if (ok) {
-        records.assign(static_cast<std::size_t>(count), CustomMediaSummary{});
-        ok = summary(handle, records.data(), &count, &exists) == 0;
-        records.resize(static_cast<std::size_t>(std::max(0, std::min<int>(count, static_cast<int>(records.size())))));
+namespace {
+
+// The driver-side utility library's custom-media exports, bound by name.
+class Win32CustomMediaLibrary : public ICustomMediaLibrary {
+public:
+    bool Load(const Text& path) override {
+        module_.reset(LoadLibraryW(W(path)));
+        return static_cast<bool>(module_);
     }
-    close(handle);
-    return ok;
+    void Unload() override { module_.reset(); }
+    bool Has(Export e) override { return Proc(e) != nullptr; }
+    int GetFileCachePath(Text& recordCache, Text& stringCache) override {
+        using Fn = int (*)(wchar_t*, wchar_t*);
+        auto fn = reinterpret_cast<Fn>(Proc(FileCachePath));
+        if (!fn) return -1003;
+        std::vector<wchar_t> bin(1024, 0), str(1024, 0);
+        const int rc = fn(bin.data(), str.data());
+        bin.back() = str.back() = 0;
+        recordCache = T(bin.data());
+        stringCache = T(str.data());
+        return rc;
+    }
+    void* OpenParser() override {
+        using Fn = void* (*)();
+        auto fn = reinterpret_cast<Fn>(Proc(Handle));
+        return fn ? fn() : nullptr;
+    }
+    void CloseParser(void* parser) override {
+        using Fn = void (*)(void*);
+        auto fn = reinterpret_cast<Fn>(GetProcAddress(module_.get(), "CloseCustomMediaHandle"));
+        if (fn && parser) fn(parser);
+    }
+    int GetSummary(void* parser, CustomMediaSummary* records, std::uint32_t& count, bool& exists) override {
+        using Fn = int (*)(void*, void*, std::uint32_t*, std::uint8_t*);
+        auto fn = reinterpret_cast<Fn>(Proc(Summary));
+        if (!fn) return -1003;
+        std::uint8_t flag = 0;
+        const int rc = fn(parser, records, &count, &flag);
+        exists = flag != 0;
+        return rc;
+    }
+    int GetName(void* parser, int mediaId, const Text& languageKey, Text& name, bool& found) override {
+        using Fn = int (*)(void*, int, const wchar_t*, wchar_t*, std::uint8_t*);
+        auto fn = reinterpret_cast<Fn>(Proc(Name));
+        if (!fn) return -1003;
+        wchar_t buffer[256] = {};
+        std::uint8_t flag = 0;
+        const int rc = fn(parser, mediaId, W(languageKey), buffer, &flag);
+        buffer[255] = 0;
+        name = T(buffer);
+        found = flag != 0;
+        return rc;
+    }
+    int GetProfile(int mediaId, int quality, Text& name) override {
+        using Fn = int (*)(int, int, wchar_t*);
+        auto fn = reinterpret_cast<Fn>(Proc(Profile));
+        if (!fn) return -1003;
+        wchar_t buffer[MAX_PATH] = {};
+        const int rc = fn(mediaId, quality, buffer);
+        buffer[MAX_PATH - 1] = 0;
+        name = T(buffer);
+        return rc;
+    }
+    int ConvertID(int kind, int sourceUnit, int id, int targetUnit, int& out) override {
+        using Fn = int (*)(int, int, int, int, int*);
+        auto fn = reinterpret_cast<Fn>(Proc(Convert));
+        return fn ? fn(kind, sourceUnit, id, targetUnit, &out) : -1003;
+    }
+
+private:
+    FARPROC Proc(Export e) {
+        static const char* const kNames[] = {"GetCustomMediaFileCachePath", "GetCustomMediaHandle", "GetCustomMediaSummaryInfo",
+                                             "GetCustomMediaMediaNameInfo", "GetCustomMediaICCProfileInfo", "ConvertID"};
+        return module_ ? GetProcAddress(module_.get(), kNames[e]) : nullptr;
+    }
+    UniqueModule module_;
+};
+
+}  // namespace
+
+bool Win32ModelHost::GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) {
+    Win32CustomMediaLibrary library;
+    CustomMediaCache cache(*this, library);
+    return cache.ZULGetSummaryInfo(modulePath, records) == kZulNoError && !records.empty();
+}
+
+bool Win32ModelHost::WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) {
+    return WritePrivateProfileStringW(W(section), W(key), W(value), W(file)) != FALSE;
+}
+
+bool Win32ModelHost::RemoveFile(const Text& path) { return DeleteFileW(W(path)) != FALSE; }
+
+bool Win32ModelHost::LoadResourceString(const Text& module, std::uint32_t id, Text& text) {
+    UniqueModule m(LoadLibraryExW(W(module), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!m) return false;
+    const wchar_t* resource = nullptr;
+    const int n = LoadStringW(m.get(), id, reinterpret_cast<LPWSTR>(&resource), 0);
+    if (n <= 0 || !resource) return false;
+    text = Text(reinterpret_cast<const char16_t*>(resource), static_cast<std::size_t>(n));
+    return true;
+}
+
+std::uint16_t Win32ModelHost::ResourceLanguage(const Text& module) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(W(module), &ignored);
+    if (size == 0) return 1033;
+    std::vector<BYTE> info(size);
+    if (!GetFileVersionInfoW(W(module), 0, size, info.data())) return 1033;
+    WORD* translation = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+        length < 4 || !translation)
+        return 1033;
+    return translation[0];
+}
+
+bool Win32ModelHost::CreateTextWatermarkImage(const Text& watermarkModule, const Text& resourceModule, const Text& text,
+                                              const Text& imagePath) {
+    UniqueModule module(LoadLibraryW(W(watermarkModule)));
+    UniqueModule resources(LoadLibraryExW(W(resourceModule), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    if (!module || !resources) return false;
+    using ParseFn = int (*)(const wchar_t*, void*);
+    using CreateFn = int (*)(HMODULE, void*, const wchar_t*);
+    auto parse = reinterpret_cast<ParseFn>(GetProcAddress(module.get(), "PreParseWBFCreateInfo"));
+    auto create = reinterpret_cast<CreateFn>(GetProcAddress(module.get(), "PreCreateTextWBF"));
+    if (!parse || !create) return false;
+    std::vector<BYTE> info(1564, 0);
+    parse(W(text), info.data());
+    return create(resources.get(), info.data(), W(imagePath)) != 0 && FileExists(imagePath);
 }
 
 IModelHost& SystemModelHost() {

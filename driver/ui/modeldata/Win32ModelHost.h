@@ -13,6 +13,8 @@ public:
     bool ReadWholeFile(const Text& path, std::vector<std::uint8_t>& bytes) override;
     bool WriteFileReplacing(const Text& path, const std::uint8_t* data, std::size_t size) override;
     bool ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) override;
+    bool WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) override;
+    bool RemoveFile(const Text& path) override;
     long RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
                  std::vector<std::uint8_t>& data) override;
     long RegWrite(RegRoot root, RegView view, const Text& key, const Text& value, RegType type,
@@ -26,6 +28,10 @@ public:
     bool CreateFolder(const Text& path, bool everyoneReadWrite) override;
     Text WindowsDirectory() override;
     Text SystemDirectory() override;
+    bool LoadResourceString(const Text& module, std::uint32_t id, Text& text) override;
+    std::uint16_t ResourceLanguage(const Text& module) override;
+    bool CreateTextWatermarkImage(const Text& watermarkModule, const Text& resourceModule, const Text& text,
+                                  const Text& imagePath) override;
     bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override;
 };
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/m7_math.h"
+#include "driver/gd/exactmath/exact_math.h"
 #include "driver/gd/halftone/method7/zamh_mode7.h"
 
 namespace {
@@ -66,10 +66,10 @@ int ZamhContrastCurve(double* q, std::int32_t a) {
       const double t = v < 0.000001 ? 0.0 : v > 0.999999 ? 1.0 : 0.5 * v + 0.251;
       double r = v + (t - v) * a / -25;
       if (v > 0.000001 && v < 0.2) {
-        const double b = zamh_m7::Asin(1 - 5 * v) * 2 / zamh_m7::kPi;
+        const double b = kv_exact::Asin(1 - 5 * v) * 2 / kv_exact::kPi;
         r = r * (1 - b * b);
       } else if (v > 0.8 && v < 0.999999) {
-        const double b = zamh_m7::Asin(5 * v - 4) * 2 / zamh_m7::kPi;
+        const double b = kv_exact::Asin(5 * v - 4) * 2 / kv_exact::kPi;
         r = (1 - b * b) * r + b * b;
       }
       q[i] = Clamp01(r);
@@ -141,7 +141,7 @@ int ZamhGammaCurve(double* q, std::int32_t g, std::int32_t table_gamma) {
   if (g == table_gamma || table_gamma == 0) return 0;
   for (int i = 0; i < 256; ++i) {
     if (q[i] > 0.000001) {
-      const double v = zamh_m7::Exp(zamh_m7::Log(q[i]) * g / table_gamma);
+      const double v = kv_exact::Exp(kv_exact::Log(q[i]) * g / table_gamma);
       q[i] = Clamp01(v);
     }
   }

@@ -22,7 +22,74 @@ bool EqualNoCase(const Text& a, const Text& b) {
     return true;
 }
 
+// The text of a profile file: UTF-16LE after a byte-order mark FF FE, else one byte a character.
+Text Decode(const std::vector<std::uint8_t>& bytes, bool& wide) {
+    Text text;
+    wide = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    if (wide) {
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+    } else {
+        for (std::uint8_t b : bytes) text.push_back(char16_t(b));
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> Encode(const Text& text, bool wide) {
+    std::vector<std::uint8_t> bytes;
+    if (wide) {
+        bytes = {0xFF, 0xFE};
+        for (char16_t c : text) { bytes.push_back(std::uint8_t(c)); bytes.push_back(std::uint8_t(c >> 8)); }
+    } else {
+        for (char16_t c : text) bytes.push_back(std::uint8_t(c));
+    }
+    return bytes;
+}
+
 }  // namespace
+
+bool MemoryModelHost::WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) {
+    bool wide = false;
+    auto it = files.find(file);
+    Text text = it == files.end() ? Text() : Decode(it->second, wide);
+    std::vector<Text> lines;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find(u'\n', pos);
+        if (end == Text::npos) end = text.size();
+        Text line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        lines.push_back(line);
+        pos = end + 1;
+    }
+    Text current;
+    std::size_t sectionEnd = Text::npos;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Text line = Trim(lines[i]);
+        if (!line.empty() && line[0] == u'[') {
+            const auto close = line.find(u']');
+            current = close == Text::npos ? Text() : line.substr(1, close - 1);
+            if (EqualNoCase(current, section)) sectionEnd = i + 1;
+            continue;
+        }
+        if (!EqualNoCase(current, section)) continue;
+        sectionEnd = i + 1;
+        const auto eq = line.find(u'=');
+        if (eq != Text::npos && EqualNoCase(Trim(line.substr(0, eq)), key)) {
+            lines[i] = key + u"=" + value;
+            sectionEnd = Text::npos - 1;
+            break;
+        }
+    }
+    if (sectionEnd == Text::npos) {
+        lines.push_back(u"[" + section + u"]");
+        lines.push_back(key + u"=" + value);
+    } else if (sectionEnd != Text::npos - 1) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd), key + u"=" + value);
+    }
+    Text out;
+    for (const Text& l : lines) out += l + u"\r\n";
+    files[file] = Encode(out, wide);
+    return true;
+}
 
 // The profile file as the system reads it: ASCII or UTF-8 text, "[section]" lines and
 // "key=value" lines, names compared without regard to case, surrounding blanks and one pair of
@@ -30,8 +97,8 @@ bool EqualNoCase(const Text& a, const Text& b) {
 bool MemoryModelHost::ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) {
     auto it = files.find(file);
     if (it == files.end() || key.empty()) return false;
-    Text text;
-    for (std::uint8_t b : it->second) text.push_back(char16_t(b));
+    bool wide = false;
+    const Text text = Decode(it->second, wide);
     Text current;
     std::size_t pos = 0;
     while (pos <= text.size()) {

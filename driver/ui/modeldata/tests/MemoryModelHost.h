@@ -26,6 +26,11 @@ public:
     RegView failView = RegView::Native;                       // View64 or View32: writes there fail
     int fileReads = 0;
     std::vector<Text> createdFolders;
+    std::map<std::pair<Text, std::uint32_t>, Text> strings;  // (resource module, id) -> text
+    std::uint16_t resourceLanguage = 1033;
+    bool watermarkModule = true;
+    std::int32_t imageWidth = 400, imageHeight = 300;
+    std::vector<Text> imagesMade;
 
     void PutText(const Text& path, const std::string& utf8) {
         files[path] = std::vector<std::uint8_t>(utf8.begin(), utf8.end());
@@ -45,6 +50,8 @@ public:
         return true;
     }
     bool ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) override;
+    bool WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) override;
+    bool RemoveFile(const Text& path) override { return files.erase(path) != 0; }
     long RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
                  std::vector<std::uint8_t>& data) override {
         auto it = registry.find(RegKey(int(root), ViewOf(view), key, value));
@@ -83,6 +90,26 @@ public:
     }
     Text WindowsDirectory() override { return u"C:\\windows"; }
     Text SystemDirectory() override { return u"C:\\windows\\system32\\"; }
+    bool LoadResourceString(const Text& module, std::uint32_t id, Text& text) override {
+        auto it = strings.find({module, id});
+        if (it == strings.end()) return false;
+        text = it->second;
+        return true;
+    }
+    std::uint16_t ResourceLanguage(const Text&) override { return resourceLanguage; }
+    // Draws a 54-byte BMP header of imageWidth x imageHeight at the path (no module: fails).
+    bool CreateTextWatermarkImage(const Text& module, const Text&, const Text& text, const Text& imagePath) override {
+        if (!watermarkModule || module.empty()) return false;
+        imagesMade.push_back(text);
+        std::vector<std::uint8_t> bmp(54, 0);
+        bmp[0] = 'B';
+        bmp[1] = 'M';
+        StoreU32(&bmp[14], 40);
+        StoreU32(&bmp[18], static_cast<std::uint32_t>(imageWidth));
+        StoreU32(&bmp[22], static_cast<std::uint32_t>(imageHeight));
+        files[imagePath] = bmp;
+        return true;
+    }
     bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override {
         auto it = customMedia.find(modulePath);
         if (it == customMedia.end()) return false;

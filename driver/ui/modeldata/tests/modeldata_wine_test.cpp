@@ -9,6 +9,7 @@
 
 #include "driver/ui/modeldata/CCfgDat.h"
 #include "driver/ui/modeldata/CQYFile.h"
+#include "driver/ui/modeldata/CWat.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "layers/driverinstall/driver_install.h"
 
@@ -43,24 +44,30 @@ class InstalledQueue : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         queue_ = L"KV470 Model " + std::to_wstring(GetCurrentProcessId());
-        install_ = new layers::DriverInstall(queue_, L"KV470 Model Test", DosPath(KV_DRIVERDATA_DIR),
+        driver_ = queue_ + L" Driver";
+        install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR),
                                              ModuleFolder() + kConfigModule, L"TAV470.INI", {L"TAV470.DAT"});
     }
     static void TearDownTestSuite() {
         delete install_;
         install_ = nullptr;
+        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
     }
     void SetUp() override { ASSERT_TRUE(install_->Ok()) << std::string(install_->Error().begin(), install_->Error().end()); }
 
+    // Queue and driver are named after the process: the x64 and x86 tests run side by side in one
+    // prefix, and each keeps to its own keys and data files.
     static std::wstring queue_;
+    static std::wstring driver_;
     static layers::DriverInstall* install_;
 };
 std::wstring InstalledQueue::queue_;
+std::wstring InstalledQueue::driver_;
 layers::DriverInstall* InstalledQueue::install_ = nullptr;
 
 TEST_F(InstalledQueue, KeysResolveInTheDriverDirectory) {
     CFlnx flnx(SystemModelHost());
-    ASSERT_EQ(flnx.Init(T(queue_), u"KV470 Model Test"), 1);
+    ASSERT_EQ(flnx.Init(T(queue_), T(driver_)), 1);
     Text v;
     ASSERT_EQ(flnx.GetDataFilePath(v), 1);
     const Text folder = T(install_->DriverFolder());
@@ -83,7 +90,7 @@ TEST_F(InstalledQueue, KeysResolveInTheDriverDirectory) {
 
 TEST_F(InstalledQueue, ModelLoadsFromTheInstalledFile) {
     CCfgDat cfg(SystemModelHost());
-    ASSERT_EQ(cfg.Init(T(queue_), u"KV470 Model Test"), 1);
+    ASSERT_EQ(cfg.Init(T(queue_), T(driver_)), 1);
     ASSERT_EQ(cfg.EnsureLoaded(), 1);
     std::uint32_t n = 0;
     EXPECT_EQ(cfg.GetMediaCount(&n), 1);
@@ -95,7 +102,7 @@ TEST_F(InstalledQueue, ModelLoadsFromTheInstalledFile) {
 
 TEST_F(InstalledQueue, ItemsLandInBothViewsWithTheirTypes) {
     CReg reg(SystemModelHost());
-    ASSERT_EQ(reg.Init(T(queue_), u"KV470 Model Test"), 1);
+    ASSERT_EQ(reg.Init(T(queue_), T(driver_)), 1);
     ASSERT_EQ(reg.SetItemDword(109, 0x1234, RegView::Both), 0);
     const std::uint8_t key[32] = {1, 0, 0, 0, 4};
     ASSERT_EQ(reg.SetItem(108, key, sizeof key, RegView::Both), 0);
@@ -114,7 +121,32 @@ TEST_F(InstalledQueue, ItemsLandInBothViewsWithTheirTypes) {
         EXPECT_EQ(size, 32u);
         RegCloseKey(k);
     }
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norda\\PRINTER\\KV470 Model Test");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
+}
+
+TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {
+    const std::wstring res = install_->DriverFolder() + L"Taviskres32.dll";
+    ASSERT_TRUE(CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), res.c_str(), FALSE) ||
+                GetFileAttributesW(res.c_str()) != INVALID_FILE_ATTRIBUTES);
+    CWat wat(SystemModelHost());
+    ASSERT_EQ(wat.Init(T(queue_), T(driver_)), 1);
+    ASSERT_EQ(wat.LoadWatermarks(), 1);
+    std::uint32_t n = 0;
+    EXPECT_EQ(wat.GetBuiltInCount(&n), 1);
+    EXPECT_EQ(n, 4u) << "string 16090 of the resource module";
+    char16_t name[32] = {};
+    ASSERT_EQ(wat.GetWatermarkName(1, name, 32), 1);
+    EXPECT_EQ(W(name), L"Draft");
+    std::uint8_t colour[4] = {};
+    ASSERT_EQ(wat.GetWatermarkColour(0, colour, 4), 1);
+    EXPECT_EQ(colour[2], 255) << "R: red";
+    std::uint32_t aspect = 9;
+    wat.GetWatermarkAspect(0, &aspect);
+    EXPECT_EQ(aspect, 0u) << "no watermark module here: no image";
+    EXPECT_EQ(W(wat.UserPath()).substr(W(wat.UserPath()).size() - 8), L"USER.DAT");
+    EXPECT_NE(GetFileAttributesW(W(wat.MainPath()).c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileW(W(wat.MainPath()).c_str());
+    DeleteFileW(W(wat.UserPath()).c_str());
 }
 
 TEST(CQYFileTest, OpenModesAndLongPaths) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/m7_math.h"
+#include "driver/gd/exactmath/exact_math.h"
 #include "driver/gd/halftone/method7/zamh_mode7.h"
 
 namespace {
@@ -82,10 +82,10 @@ TEST(Mode7Adjust, ShadowAndHighlightTouchOnlyTheirRanges) {
 
 TEST(Mode7Adjust, OwnMathFunctionsAgreeWithTheLibrary) {
   for (double x : {1e-6, 0.003, 0.25, 0.5, 0.7, 0.99999, 1.0, 2.0, 1234.5}) {
-    EXPECT_NEAR(std::log(x), zamh_m7::Log(x), 1e-15 * std::fabs(std::log(x)) + 1e-16) << x;
+    EXPECT_NEAR(std::log(x), kv_exact::Log(x), 1e-15 * std::fabs(std::log(x)) + 1e-16) << x;
   }
-  for (double x : {-13.8, -5.0, -0.3, 0.0, 0.2, 3.0}) EXPECT_NEAR(std::exp(x), zamh_m7::Exp(x), 2e-16 * std::exp(x) * 4);
-  for (double x : {-1.0, -0.999, -0.5, 0.0, 0.1, 0.6, 0.95, 1.0}) EXPECT_NEAR(std::asin(x), zamh_m7::Asin(x), 1e-15);
+  for (double x : {-13.8, -5.0, -0.3, 0.0, 0.2, 3.0}) EXPECT_NEAR(std::exp(x), kv_exact::Exp(x), 2e-16 * std::exp(x) * 4);
+  for (double x : {-1.0, -0.999, -0.5, 0.0, 0.1, 0.6, 0.95, 1.0}) EXPECT_NEAR(std::asin(x), kv_exact::Asin(x), 1e-15);
 }
 
 TEST(Mode7Adjust, ToningOffsets) {

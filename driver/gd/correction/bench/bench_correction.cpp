@@ -1,0 +1,115 @@
+// Hot paths of the correction engine's analysis: the row sampler every photograph passes
+// through, the per-pixel HSV and YCbCr conversions, the statistics program, and the analysis
+// after sampling. Rates are pixels per second of the source (sampler) or of the sample.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "driver/gd/correction/ac_converter.h"
+#include "driver/gd/correction/ac_reference.h"
+#include "driver/gd/correction/ac_scene_sample.h"
+#include "driver/gd/correction/ac_scene_stats.h"
+#include "driver/gd/correction/tools/analysis.h"
+
+namespace {
+
+std::vector<std::uint8_t> Texture(int w, int h) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+  std::uint32_t seed = 12345;
+  for (auto& b : rgb) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  return rgb;
+}
+
+// A 4000-pixel row folded into a 320-wide sample, every row of a 4000 x 3000 photograph.
+void BM_SampleRow(benchmark::State& state) {
+  const int W = 4000, H = 3000;
+  AcSamplingLayout layout{};
+  const AcSamplePart src{W, H, 0, 8}, smp{320, 240, 0, 8};
+  AcBuildSamplingLayout(&layout, &src, &smp);
+  const std::vector<std::uint8_t> row = Texture(W, 1);
+  std::vector<std::uint8_t> sample(320 * 240 * 3);
+  int y = 0;
+  for (auto _ : state) {
+    AcSampleRow(&layout, row.data(), sample.data(), 0, y, W);
+    y = (y + 1) % H;
+    benchmark::DoNotOptimize(sample.data());
+  }
+  state.SetItemsProcessed(state.iterations() * W);
+}
+BENCHMARK(BM_SampleRow);
+
+void BM_HsvSample(benchmark::State& state) {
+  AcSceneSample s{};
+  s.width = 320;
+  s.height = 240;
+  s.rowBytes = 960;
+  std::vector<std::uint8_t> pixels = Texture(320, 240), out(pixels.size());
+  s.pixels = pixels.data();
+  for (auto _ : state) {
+    AcRgbToHsvSample(&s, out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 320 * 240);
+}
+BENCHMARK(BM_HsvSample);
+
+void BM_YccPixel(benchmark::State& state) {
+  AcColorConverter* c = nullptr;
+  AcCreateConverter(nullptr, {AC_KIND_YCC, AC_ENC_BYTES, AC_KIND_RGB, AC_ENC_BYTES}, &c);
+  const std::vector<std::uint8_t> in = Texture(1024, 1);
+  std::uint8_t out[3];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    AcConvertPixel(c, 1, &in[3 * i], out);
+    i = (i + 1) & 1023;
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+  AcFree(c);
+}
+BENCHMARK(BM_YccPixel);
+
+void BM_StatsProgram(benchmark::State& state) {
+  AcParams p{};
+  p.mode = 6;
+  AcModeInfo m;
+  AcGetModeInfo(p, &m);
+  AcWorkConfig cfg{};
+  AcEngineSettings settings;
+  AcDefaultEngineSettings(&cfg, &m, &settings);
+  const AcAnalysisContext ctx{640, 480, 0, 8, 1920, nullptr, nullptr};
+  AcSceneSample* s = nullptr;
+  AcPrepareSceneSample(&ctx, &settings, &s);
+  const std::vector<std::uint8_t> pixels = Texture(320, 240);
+  std::memcpy(s->pixels, pixels.data(), pixels.size());
+  AcSceneStats stats;
+  for (auto _ : state) {
+    AcRunStatsProgram(s, &stats);
+    benchmark::DoNotOptimize(&stats);
+  }
+  state.SetItemsProcessed(state.iterations() * 320 * 240);
+  AcFreeSceneSample(s);
+}
+BENCHMARK(BM_StatsProgram)->Unit(benchmark::kMillisecond);
+
+// Sampling, statistics, classification and amounts of a 1280 x 960 picture.
+void BM_Analysis(benchmark::State& state) {
+  const std::vector<std::uint8_t> rgb = Texture(1280, 960);
+  AcParams p{};
+  p.mode = 6;
+  for (auto _ : state) {
+    kvcorrect::Analysis a;
+    kvcorrect::AnalysePicture(rgb.data(), 1280, 960, p, &a);
+    benchmark::DoNotOptimize(&a);
+  }
+  state.SetItemsProcessed(state.iterations() * 1280 * 960);
+}
+BENCHMARK(BM_Analysis)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

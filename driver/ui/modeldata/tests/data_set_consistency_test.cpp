@@ -1,0 +1,130 @@
+// The KV470 driver data set against what the rest of the suite holds: every media-quality
+// record's media reaches a halftone row of Thornbury at its resolution with its ink set, through
+// the print-mode definition file's ids, and prints with one of the print-mode records.
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "driver/ui/modeldata/tests/ModelFixture.h"
+
+namespace kv::modeldata::test {
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct HalftoneRow {
+    int media;
+    int h, v;
+    int inkSet;
+};
+
+// "row <methods> <media> <HxV,...> <documents> <bits> ... ink_set=<n><letters>" lines.
+std::vector<HalftoneRow> ThornburyRows() {
+    std::vector<HalftoneRow> rows;
+    std::istringstream in(ReadText(std::string(KV_ROOT) + "/driver/gd/resources/thornbury/params.src"));
+    std::string line;
+    const std::regex row(R"(^row\s+\S+\s+(\d+)\s+(\S+)\s+.*ink_set=(\d+))");
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (!std::regex_search(line, m, row)) continue;
+        std::istringstream res(m[2].str());
+        std::string r;
+        while (std::getline(res, r, ',')) {
+            const auto x = r.find('x');
+            rows.push_back({std::stoi(m[1].str()), std::stoi(r.substr(0, x)), std::stoi(r.substr(x + 1)), std::stoi(m[3].str())});
+        }
+    }
+    return rows;
+}
+
+std::set<int> PrintModeRecords() {
+    const std::string text = ReadText(std::string(KV_ROOT) + "/driver/gd/resources/printmode/printmode_tables.py");
+    std::set<int> ids;
+    const auto at = text.find("'entries': [");
+    const auto end = text.find(']', at);
+    const std::regex pair(R"(\((\d+),\s*(\d+)\))");
+    const std::string list = text.substr(at, end - at);
+    for (std::sregex_iterator it(list.begin(), list.end(), pair), e; it != e; ++it) ids.insert(std::stoi((*it)[1].str()));
+    return ids;
+}
+
+// drv_id -> (htm_id, fw_id) of the media or quality definitions.
+std::map<int, std::pair<int, int>> Definitions(const std::string& element) {
+    std::map<int, std::pair<int, int>> out;
+    const std::string text = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
+    const std::regex def("<" + element + R"re( sys_id="\d+" drv_id="(\d+)" htm_id="(\d+)" fw_id="(\d+)"/>)re");
+    for (std::sregex_iterator it(text.begin(), text.end(), def), e; it != e; ++it)
+        out[std::stoi((*it)[1].str())] = {std::stoi((*it)[2].str()), std::stoi((*it)[3].str())};
+    return out;
+}
+
+TEST_F(KV470Model, EveryMediaQualityRecordHasItsHalftoneRowAndPrintMode) {
+    ASSERT_EQ(cfg.EnsureLoaded(), 1);
+    const auto rows = ThornburyRows();
+    const auto printModes = PrintModeRecords();
+    const auto media = Definitions("media_def");
+    const auto qualities = Definitions("quality_def");
+    ASSERT_FALSE(rows.empty());
+    ASSERT_EQ(printModes, (std::set<int>{64, 80, 112}));
+    ASSERT_EQ(media.size(), 3u);
+
+    std::uint32_t records = 0, mediaTypes = 0;
+    cfg.GetMediaCount(&records);
+    cfg.GetMediaCountEx(&mediaTypes, 1);
+    ASSERT_EQ(records, 9u);
+    std::set<int> bandMedia;
+    for (std::uint16_t q = 0; q < records; ++q) {
+        std::uint32_t number = 0;
+        ASSERT_EQ(cfg.GetMediaIdAt(q, &number), 1);
+        int type = -1;
+        for (std::uint16_t t = 0; t < mediaTypes; ++t) {
+            std::uint32_t n = 0;
+            if (cfg.GetMediaNumber(t, &n) && n == number) type = t;
+        }
+        ASSERT_GE(type, 0) << "record " << q << ": media " << number << " is no media type";
+        std::uint32_t inkSet = 0, row = 0;
+        cfg.GetMediaValue12(static_cast<std::uint16_t>(type), &inkSet);
+        cfg.GetMediaValue13(static_cast<std::uint16_t>(type), &row);
+        ASSERT_EQ(media.count(static_cast<int>(number)), 1u) << "media " << number << " not in the print-mode definition";
+        const auto [band, firmware] = media.at(static_cast<int>(number));
+        EXPECT_GE(band, 1);
+        EXPECT_LE(band, 3) << "band output takes media 1-3";
+        EXPECT_GE(firmware, 1);
+        bandMedia.insert(band);
+        for (int mode = 0; mode < 3; ++mode) {
+            std::int32_t h = 0, v = 0;
+            std::uint32_t printMode = 0, quality = 0;
+            const std::uint16_t index = q;
+            switch (mode) {
+            case 0: cfg.GetQualitySub08_M0(index, &h); cfg.GetQualitySub0A_M0(index, &v); cfg.GetQualitySub00_M0(index, &printMode); break;
+            case 1: cfg.GetQualitySub08_M1(index, &h); cfg.GetQualitySub0A_M1(index, &v); cfg.GetQualitySub00_M1(index, &printMode); break;
+            default: cfg.GetQualitySub08_M2(index, &h); cfg.GetQualitySub0A_M2(index, &v); cfg.GetQualitySub00_M2(index, &printMode); break;
+            }
+            std::int32_t qualityValue = 0;
+            cfg.GetQualityModeId(index, &qualityValue);
+            quality = static_cast<std::uint32_t>(qualityValue);
+            EXPECT_EQ(printModes.count(static_cast<int>(printMode)), 1u) << "record " << q << ": print mode " << printMode;
+            ASSERT_EQ(qualities.count(static_cast<int>(quality)), 1u);
+            EXPECT_EQ(qualities.at(static_cast<int>(quality)).first, static_cast<int>(printMode))
+                << "the quality's halftone id is its print-mode record";
+            bool found = false;
+            for (const HalftoneRow& r : rows)
+                found = found || (r.media == static_cast<int>(row) && r.h == h && r.v == v && r.inkSet == static_cast<int>(inkSet));
+            EXPECT_TRUE(found) << "record " << q << ": no halftone row for media " << row << " at " << h << "x" << v << " with ink set "
+                               << inkSet;
+        }
+    }
+    EXPECT_EQ(bandMedia, (std::set<int>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace kv::modeldata::test

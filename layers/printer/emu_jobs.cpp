@@ -1,0 +1,128 @@
+#include "layers/printer/emu_jobs.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "layers/printer/kv470emu_control.h"
+#include "layers/printer/preview_png.h"
+
+namespace kv470emu {
+
+namespace {
+
+struct PrinterJob {
+    std::unique_ptr<JobDecoder> decoder;
+    std::string previewPrefix;
+    int previewScale = 4;
+    std::vector<std::string> previews;
+};
+
+std::mutex g_mutex;
+std::map<std::string, PrinterJob>& Jobs()
+{
+    static std::map<std::string, PrinterJob> jobs;
+    return jobs;
+}
+
+void Start(PrinterJob& job)
+{
+    PrinterJob* self = &job;
+    job.decoder = std::make_unique<JobDecoder>(Kv470HeadFacts, [self](DecodedPage& page) {
+        if (self->previewPrefix.empty() || !page.raster) return;
+        const std::string base = self->previewPrefix + "_page" + std::to_string(page.index + 1);
+        if (WritePng(base + ".png", RenderPreview(page.raster->planes, self->previewScale)))
+            self->previews.push_back(base + ".png");
+        for (const auto& [code, plane] : page.raster->planes) {
+            char name[16];
+            std::snprintf(name, sizeof name, "_ink%02X.png", code);
+            WritePng(base + name, RenderPreview(page.raster->planes, self->previewScale, code));
+        }
+    });
+}
+
+}  // namespace
+
+bool Kv470HeadFacts(uint8_t modeCode, HeadFacts* facts)
+{
+    // The head: six nozzle rows (colour codes 11 02 04 01 12 00); the first, third and fifth sit
+    // one raster line (two at 720 lines per inch) above the others.
+    int offset;
+    switch (modeCode) {
+    case 64: *facts = HeadFacts{360, 720, -708, {}}; offset = 1; break;
+    case 80: *facts = HeadFacts{720, 720, -1416, {}}; offset = 2; break;
+    case 112: *facts = HeadFacts{720, 1440, -1416, {}}; offset = 2; break;
+    default: return false;
+    }
+    facts->rowOffsets = {{0x11, -offset}, {0x04, -offset}, {0x12, -offset}, {0x02, 0}, {0x01, 0}, {0x00, 0}};
+    return true;
+}
+
+void DecodeJobBytes(const char* printer, const uint8_t* data, uint32_t size)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    PrinterJob& job = Jobs()[printer];
+    if (!job.decoder) Start(job);
+    job.decoder->Feed(data, size);
+}
+
+}  // namespace kv470emu
+
+using namespace kv470emu;
+
+extern "C" {
+
+int KvEmuSetPreview(const char* printer, const char* pathPrefix, int32_t scale)
+{
+    if (!printer) return -1;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    PrinterJob& job = Jobs()[printer];
+    job.previewPrefix = pathPrefix ? pathPrefix : "";
+    job.previewScale = scale > 0 ? scale : 4;
+    return 0;
+}
+
+int KvEmuGetDecodedJob(const char* printer, KvEmuDecodedJob* out)
+{
+    if (!printer || !out || out->size != sizeof(KvEmuDecodedJob)) return -1;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    PrinterJob& job = Jobs()[printer];
+    std::memset(reinterpret_cast<uint8_t*>(out) + sizeof(out->size), 0, sizeof *out - sizeof(out->size));
+    if (!job.decoder) return 0;
+    // The job so far, with a page left open counted as it stands.
+    const DecodedJob& d = job.decoder->Job();
+    out->ok = job.decoder->Error().empty() ? 1 : 0;
+    out->offset = job.decoder->Offset();
+    std::snprintf(out->error, sizeof out->error, "%s", job.decoder->Error().c_str());
+    out->exitedPacketMode = d.exitedPacketMode ? 1 : 0;
+    out->resets = d.resets;
+    out->pages = d.pages;
+    out->remoteBlocks = static_cast<int32_t>(d.remoteBlocks.size());
+    std::string names;
+    for (const auto& block : d.remoteBlocks) {
+        out->remoteCommands += static_cast<int32_t>(block.size());
+        for (const auto& c : block) names += (names.empty() ? "" : " ") + c.name;
+        names += ";";
+    }
+    std::snprintf(out->remoteNames, sizeof out->remoteNames, "%s", names.c_str());
+    out->lineFeeds = d.lineFeeds;
+    out->formFeeds = d.formFeeds;
+    out->rasterBytes = d.rasterBytes;
+    out->dotsFired = d.dotsFired;
+    out->previews = static_cast<int32_t>(job.previews.size());
+    return 0;
+}
+
+int KvEmuResetDecoding(const char* printer)
+{
+    if (!printer) return -1;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    PrinterJob& job = Jobs()[printer];
+    job.decoder.reset();
+    job.previews.clear();
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,17 @@
+// The emulated printer's reading of the jobs it receives: every job byte goes through the
+// whole-job decoder as it arrives; each page can leave a preview PNG.
+#pragma once
+
+#include <cstdint>
+
+#include "layers/printer/job_decoder.h"
+
+namespace kv470emu {
+
+// The head facts of the KV470's print modes (mode codes 64, 80 and 112).
+bool Kv470HeadFacts(uint8_t modeCode, HeadFacts* facts);
+
+// Feeds job bytes of a printer to its decoder (one decoder per printer in this process).
+void DecodeJobBytes(const char* printer, const uint8_t* data, uint32_t size);
+
+}  // namespace kv470emu

@@ -1,0 +1,268 @@
+#include "layers/printer/job_decoder.h"
+
+#include <cstring>
+
+#include "driver/gd/raster/packbits.h"
+
+namespace kv470emu {
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+const char kExitText[] = "@QTL 1284.4\n@QTL     \n";   // after 1B 01
+constexpr size_t kExitLength = 2 + 22;
+const uint8_t kRemoteEnter[8] = {0x00, 'R', 'E', 'M', 'O', 'T', 'E', '1'};
+
+int32_t I32(const uint8_t* p)
+{
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+bool IsRasterCommand(uint8_t c) { return std::strchr("DmfdvK$e", c) != nullptr && c != 0; }
+
+}  // namespace
+
+JobDecoder::JobDecoder(FactsFn facts, PageFn page) : facts_(std::move(facts)), page_(std::move(page)) {}
+JobDecoder::~JobDecoder() = default;
+
+bool JobDecoder::Fail(const std::string& what)
+{
+    if (error_.empty()) error_ = what + " at byte " + std::to_string(offset_);
+    return false;
+}
+
+long JobDecoder::CommandLength(const uint8_t* d, size_t n)
+{
+    if (n == 0) return 0;
+    if (inRemote_) {
+        if (d[0] == kEsc) {
+            if (n < 4) return 0;
+            return d[1] == 0 && d[2] == 0 && d[3] == 0 ? 4 : -1;
+        }
+        RemoteCommand c;
+        size_t used = 0;
+        switch (ParseRemoteCommand(d, n, &c, &used)) {
+        case RemoteParse::kCommand: return static_cast<long>(used);
+        case RemoteParse::kShort: return 0;
+        default: return -1;
+        }
+    }
+    switch (d[0]) {
+    case 0x00: case 0x0A: case 0x0C: case 0x0D: return 1;
+    case kEsc: break;
+    default: return -1;
+    }
+    if (n < 2) return 0;
+    switch (d[1]) {
+    case '@': return 2;
+    case 'U': case 'r': case '+': case 0x19: return n < 3 ? 0 : 3;
+    case 0x01: return n < kExitLength ? 0 : static_cast<long>(kExitLength);
+    case '(': {
+        if (n < 5) return 0;
+        const size_t length = static_cast<size_t>(d[3] | (d[4] << 8));
+        return n < 5 + length ? 0 : static_cast<long>(5 + length);
+    }
+    case 'i': {
+        if (n < 9) return 0;
+        const int z = d[3], w = d[5] | (d[6] << 8), lines = d[7] | (d[8] << 8);
+        size_t at = 9;
+        if (!z) {
+            const size_t total = 9 + static_cast<size_t>(w) * lines;
+            return n < total ? 0 : static_cast<long>(total);
+        }
+        std::vector<uint8_t> line;
+        for (int k = 0; k < lines; ++k) {
+            line.clear();
+            const int used = kv::raster::PackBitsDecode(d + at, static_cast<int>(n - at), w, &line);
+            if (used < 0) return 0;   // the line's data has not all arrived (or is damaged: Finish tells)
+            at += static_cast<size_t>(used);
+        }
+        return static_cast<long>(at);
+    }
+    default: return -1;
+    }
+}
+
+bool JobDecoder::Raster(const uint8_t* d, size_t n)
+{
+    if (!current_) {
+        current_ = std::make_unique<DecodedPage>();
+        current_->index = job_.pages;
+    }
+    if (!current_->raster) {
+        uint8_t mode = 0;
+        if (n >= 6 && d[1] == '(' && d[2] == 'm') mode = d[5];
+        else if (d[1] == '(' && (d[2] == 'e' || d[2] == 'D' || d[2] == 'd' || d[2] == 'f' || d[2] == 'K')) {
+            // Commands before the mode is known: kept until ESC ( m names it.
+            pending_.insert(pending_.end(), d, d + n);
+            return true;
+        } else {
+            return Fail("raster data before the print mode (ESC ( m)");
+        }
+        HeadFacts facts;
+        if (!facts_ || !facts_(mode, &facts)) return Fail("unknown print mode " + std::to_string(mode));
+        current_->modeCode = mode;
+        current_->raster = std::make_unique<kv::raster::RasterStreamDecoder>(facts.verticalResolution,
+                                                                             facts.horizontalResolution, facts.startLine);
+        current_->raster->rowOffsets = facts.rowOffsets;
+        std::string why;
+        if (!pending_.empty() && !current_->raster->Decode(pending_.data(), pending_.size(), &why))
+            return Fail("raster command: " + why);
+        pending_.clear();
+    }
+    std::string why;
+    if (!current_->raster->Decode(d, n, &why)) return Fail("raster command: " + why);
+    job_.rasterBytes += static_cast<int64_t>(n);
+    return true;
+}
+
+void JobDecoder::EndPage()
+{
+    if (current_ && current_->raster) {
+        for (const auto& [colour, plane] : current_->raster->planes)
+            for (const auto& [line, hits] : plane.hits)
+                for (uint8_t h : hits) job_.dotsFired += h;
+    }
+    if (current_ && page_) page_(*current_);
+    current_.reset();
+    pending_.clear();
+}
+
+bool JobDecoder::Take(const uint8_t* d, size_t n)
+{
+    if (inRemote_) {
+        if (d[0] == kEsc) {
+            inRemote_ = false;
+            return true;
+        }
+        RemoteCommand c;
+        size_t used = 0;
+        ParseRemoteCommand(d, n, &c, &used);
+        c.offset = static_cast<size_t>(offset_);
+        job_.remoteBlocks.back().push_back(std::move(c));
+        return true;
+    }
+    const auto header = [&](const std::string& name) {
+        if (!headerDone_) job_.header.push_back(name);
+    };
+    switch (d[0]) {
+    case 0x00: return true;
+    case 0x0A:
+        ++job_.lineFeeds;
+        if (current_) ++current_->lineFeeds;
+        return true;
+    case 0x0C:
+        ++job_.formFeeds;
+        ++job_.pages;
+        EndPage();
+        return true;
+    case 0x0D: return Raster(d, n);
+    default: break;
+    }
+    switch (d[1]) {
+    case '@': ++job_.resets; header("ESC @"); return true;
+    case 'U': job_.unidirectional = d[2]; header("ESC U"); return true;
+    case 'r': job_.colourSelect = d[2]; header("ESC r"); return true;
+    case '+': ++job_.feedUnits; job_.feedUnitLog.push_back(d[2]); return true;
+    case 0x19: ++job_.ejects; return true;
+    case 0x01:
+        if (std::memcmp(d + 2, kExitText, 22) != 0) return Fail("damaged exit from packet mode");
+        job_.exitedPacketMode = true;
+        return true;
+    case 'i': headerDone_ = true; return Raster(d, n);
+    default: break;
+    }
+    // ESC ( X
+    const uint8_t c = d[2];
+    const size_t length = n - 5;
+    const uint8_t* p = d + 5;
+    if (c == 'R') {
+        if (length != 8 || std::memcmp(p, kRemoteEnter, 8) != 0) return Fail("unknown remote mode");
+        inRemote_ = true;
+        job_.remoteBlocks.emplace_back();
+        header("REMOTE1");
+        return true;
+    }
+    if (c == 'e' && !headerDone_ && !current_) {
+        if (length != 2) return Fail("bad ESC ( e");
+        job_.dotSize = p[1];
+        header("ESC ( e");
+        return true;
+    }
+    if (IsRasterCommand(c)) {
+        headerDone_ = true;
+        return Raster(d, n);
+    }
+    switch (c) {
+    case 'G':
+        if (length != 1) return Fail("bad ESC ( G");
+        job_.graphicsMode = p[0];
+        header("ESC ( G");
+        return true;
+    case 'i':
+        if (length != 1 && length != 3) return Fail("bad ESC ( i");
+        job_.inkFlag = p[0];
+        header("ESC ( i");
+        return true;
+    case 'U':
+        if (length != 1 && length != 5) return Fail("bad ESC ( U");
+        job_.unit.assign(p, p + length);
+        header("ESC ( U");
+        return true;
+    case 'S':
+        if (length != 8) return Fail("bad ESC ( S");
+        job_.paperWidth = I32(p);
+        job_.paperLength = I32(p + 4);
+        header("ESC ( S");
+        return true;
+    case 's':
+        job_.microWeave = true;
+        header("ESC ( s");
+        return true;
+    case 'g':
+        if (length != 4) return Fail("bad ESC ( g");
+        if (!current_) {
+            current_ = std::make_unique<DecodedPage>();
+            current_->index = job_.pages;
+        }
+        current_->cutLength = I32(p);
+        return true;
+    default: return Fail("unknown command ESC ( " + std::string(1, static_cast<char>(c)));
+    }
+}
+
+bool JobDecoder::Feed(const uint8_t* data, size_t size)
+{
+    if (!error_.empty()) return false;
+    // Whole commands straight from the caller's bytes; only a command cut by the piece's end is
+    // kept until the rest arrives.
+    std::vector<uint8_t> carry;
+    size_t i = 0;
+    if (!pendingCommand_.empty()) {
+        carry.swap(pendingCommand_);
+        carry.insert(carry.end(), data, data + size);
+        data = carry.data();
+        size = carry.size();
+    }
+    while (i < size) {
+        const long n = CommandLength(data + i, size - i);
+        if (n < 0) return Fail("malformed command");
+        if (n == 0) break;
+        if (!Take(data + i, static_cast<size_t>(n))) return false;
+        i += static_cast<size_t>(n);
+        offset_ += static_cast<uint64_t>(n);
+    }
+    pendingCommand_.assign(data + i, data + size);
+    return true;
+}
+
+bool JobDecoder::Finish()
+{
+    if (!error_.empty()) return false;
+    if (!pendingCommand_.empty()) return Fail("the job ends inside a command");
+    if (inRemote_) return Fail("the job ends inside a remote-mode block");
+    if (current_) EndPage();
+    return true;
+}
+
+}  // namespace kv470emu

@@ -1,0 +1,154 @@
+#include "layers/printer/preview_png.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace kv470emu {
+
+namespace {
+
+uint32_t Crc(const uint8_t* p, size_t n, uint32_t crc = 0xFFFFFFFFu)
+{
+    static const auto table = [] {
+        std::vector<uint32_t> t(256);
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+void Be32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+}
+
+void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    Be32(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    Be32(out, Crc(out.data() + start, out.size() - start) ^ 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+Rgb InkColour(uint8_t code)
+{
+    switch (code) {
+    case 0x00: return {0, 0, 0};          // black
+    case 0x02: return {0, 160, 225};      // cyan
+    case 0x01: return {220, 0, 130};      // magenta
+    case 0x04: return {255, 230, 0};      // yellow
+    case 0x12: return {120, 205, 240};    // light cyan
+    case 0x11: return {240, 130, 200};    // light magenta
+    case 0x05: return {100, 100, 100};    // light black
+    case 0x06: return {180, 180, 180};    // light light black
+    default: return {255, 255, 255};
+    }
+}
+
+PreviewImage RenderPreview(const std::map<uint8_t, kv::raster::DecodedPlane>& planes, int scale, int only)
+{
+    PreviewImage image;
+    if (scale < 1) scale = 1;
+    int32_t lines = 0, columns = 0;
+    // The extent of the inked dots (the decoder also keeps lines that were sent blank).
+    for (const auto& [code, plane] : planes)
+        for (const auto& [line, dots] : plane.dots) {
+            if (line < 0) continue;
+            for (size_t x = dots.size(); x > 0; --x)
+                if (dots[x - 1]) {
+                    lines = std::max(lines, line + 1);
+                    columns = std::max(columns, static_cast<int32_t>(x));
+                    break;
+                }
+        }
+    image.width = (columns + scale - 1) / scale;
+    image.height = (lines + scale - 1) / scale;
+    const size_t cells = static_cast<size_t>(image.width) * image.height;
+    // Coverage per ink and cell in thirds of a dot, then the inks multiplied onto white.
+    std::vector<double> r(cells, 1.0), g(cells, 1.0), b(cells, 1.0);
+    std::vector<uint32_t> cover(cells);
+    const double full = 3.0 * scale * scale;
+    for (const auto& [code, plane] : planes) {
+        if (only >= 0 && code != only) continue;
+        std::fill(cover.begin(), cover.end(), 0);
+        for (const auto& [line, dots] : plane.dots) {
+            if (line < 0 || line >= lines) continue;
+            const size_t row = static_cast<size_t>(line / scale) * image.width;
+            const size_t n = std::min(dots.size(), static_cast<size_t>(columns));
+            for (size_t x = 0; x < n; ++x) cover[row + x / scale] += dots[x];
+        }
+        const Rgb ink = InkColour(code);
+        for (size_t i = 0; i < cells; ++i) {
+            if (!cover[i]) continue;
+            const double c = std::min(1.0, cover[i] / full);
+            r[i] *= 1.0 - c * (1.0 - ink.r / 255.0);
+            g[i] *= 1.0 - c * (1.0 - ink.g / 255.0);
+            b[i] *= 1.0 - c * (1.0 - ink.b / 255.0);
+        }
+    }
+    image.rgb.resize(cells * 3);
+    for (size_t i = 0; i < cells; ++i) {
+        image.rgb[3 * i] = static_cast<uint8_t>(r[i] * 255.0 + 0.5);
+        image.rgb[3 * i + 1] = static_cast<uint8_t>(g[i] * 255.0 + 0.5);
+        image.rgb[3 * i + 2] = static_cast<uint8_t>(b[i] * 255.0 + 0.5);
+    }
+    return image;
+}
+
+std::vector<uint8_t> EncodePng(const PreviewImage& image)
+{
+    std::vector<uint8_t> raw;
+    const size_t rowBytes = static_cast<size_t>(image.width) * 3;
+    for (int y = 0; y < image.height; ++y) {
+        raw.push_back(0);   // filter: none
+        raw.insert(raw.end(), image.rgb.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
+                   image.rgb.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
+    }
+    // zlib stream of stored blocks.
+    std::vector<uint8_t> z = {0x78, 0x01};
+    size_t at = 0;
+    do {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        const bool last = at + n == raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(static_cast<uint8_t>(n));
+        z.push_back(static_cast<uint8_t>(n >> 8));
+        z.push_back(static_cast<uint8_t>(~n));
+        z.push_back(static_cast<uint8_t>(~n >> 8));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    } while (at < raw.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    Be32(z, (b << 16) | a);
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> ihdr;
+    Be32(ihdr, static_cast<uint32_t>(image.width));
+    Be32(ihdr, static_cast<uint32_t>(image.height));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    Chunk(png, "IHDR", ihdr);
+    Chunk(png, "IDAT", z);
+    Chunk(png, "IEND", {});
+    return png;
+}
+
+bool WritePng(const std::string& path, const PreviewImage& image)
+{
+    const std::vector<uint8_t> png = EncodePng(image);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(f);
+}
+
+}  // namespace kv470emu

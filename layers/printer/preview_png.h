@@ -1,0 +1,37 @@
+// Page previews of the emulated printer: the decoded dots of a page, scaled down and composed in
+// ink colours (and one image per plane), written as PNG files by our own writer (stored deflate
+// blocks, no compression library).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/gd/raster/stream/raster_stream_decoder.h"
+
+namespace kv470emu {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+struct PreviewImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;   // width * height * 3
+};
+
+// The ink colour the printer prints a colour code with (light inks lighter); white for a code it
+// does not know.
+Rgb InkColour(uint8_t colourCode);
+
+// The page's dots reduced by `scale` in both directions: every output pixel is white less each
+// ink's coverage of its scale x scale cell (dot values 1..3 cover a third to all of a dot).
+// plane >= 0 renders that colour code alone in its ink.
+PreviewImage RenderPreview(const std::map<uint8_t, kv::raster::DecodedPlane>& planes, int scale, int plane = -1);
+
+// PNG bytes of an RGB image (8-bit, colour type 2).
+std::vector<uint8_t> EncodePng(const PreviewImage& image);
+bool WritePng(const std::string& path, const PreviewImage& image);
+
+}  // namespace kv470emu

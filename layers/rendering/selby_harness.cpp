@@ -1,0 +1,124 @@
+#include "layers/rendering/selby_harness.h"
+
+#include <algorithm>
+
+namespace kvrender {
+
+namespace {
+
+struct Collector {
+    RenderedJob* job;
+    kv::bandout::PacketDeframer deframer;
+    bool framingOk = true;
+};
+
+int KV_BANDOUT_CALL Collect(void* user, const std::uint8_t* bytes, std::uint32_t length)
+{
+    auto* c = static_cast<Collector*>(user);
+    c->job->stream.insert(c->job->stream.end(), bytes, bytes + length);
+    ++c->job->writerCalls;
+    if (!c->deframer.Feed(bytes, length)) c->framingOk = false;
+    return 1;
+}
+
+std::string ProgramFolder()
+{
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p(path, n);
+    return p.substr(0, p.find_last_of('\\') + 1);
+}
+
+template <typename F>
+F Ordinal(HMODULE m, int ordinal)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, MAKEINTRESOURCEA(ordinal))));
+}
+
+}  // namespace
+
+SelbyHarness::SelbyHarness(const std::string& folder) : folder_(folder.empty() ? ProgramFolder() : folder)
+{
+    if (!folder_.empty() && folder_.back() != '\\') folder_ += '\\';
+    const char* name = sizeof(void*) == 8 ? "Selby.dll" : "Selby32.dll";
+    module_ = LoadLibraryA((folder_ + name).c_str());
+    if (!module_) return;
+    initJob_ = Ordinal<SelbyInitJobFn>(module_, 10);
+    initPage_ = Ordinal<SelbyInitPageFn>(module_, 11);
+    bandOut_ = Ordinal<SelbyBandOutFn>(module_, 12);
+    terminatePage_ = Ordinal<SelbyTerminatePageFn>(module_, 13);
+    destroyJob_ = Ordinal<SelbyDestroyJobFn>(module_, 14);
+    if (!initPage_ || !bandOut_ || !terminatePage_ || !destroyJob_) initJob_ = nullptr;
+}
+
+SelbyHarness::~SelbyHarness()
+{
+    if (module_) FreeLibrary(module_);
+}
+
+void SelbyHarness::NameModules(kv::bandout::JobDescription* job) const
+{
+    const bool x64 = sizeof(void*) == 8;
+    job->halftone = folder_ + (x64 ? "Pembury.dll" : "Pembury32.dll");
+    job->raster = folder_ + (x64 ? "Radwell.dll" : "Radwell32.dll");
+    job->resources = {folder_ + (x64 ? "Thornbury.dll" : "Thornbury32.dll")};
+}
+
+bool SelbyHarness::Render(const kv::bandout::JobDescription& description, const PpmImage& image, int bandLines,
+                          RenderedJob* out, std::string* error)
+{
+    if (!Loaded()) {
+        *error = "Selby is not loaded from " + folder_;
+        return false;
+    }
+    Collector collector{out, {}, true};
+    kv::bandout::JobDescription d = description;
+    d.width = image.width;
+    d.lines = image.height;
+    kv::bandout::JobBlockSet blocks(d, Collect, &collector);
+    void* job = nullptr;
+    out->initJob = initJob_(&job, &blocks.Prt(), &blocks.Modules());
+    if (out->initJob != 0) {
+        *error = "InitJob = " + std::to_string(out->initJob);
+        return false;
+    }
+    out->initPage = initPage_(job, &blocks.Page());
+    // The band's pixels in the layout of the print type: 4 bytes per pixel (RGB and a spare
+    // byte) for print type 7, 3 bytes otherwise.
+    const int bpp = d.printType == 7 || d.printType == 3 || d.printType == 4 ? 4 : 3;
+    std::vector<uint8_t> band(static_cast<size_t>(image.width) * bpp * std::max(1, bandLines));
+    for (int y = 0; y < image.height && out->initPage == 0 && out->bandOut == 0; y += bandLines) {
+        const int h = std::min(bandLines, image.height - y);
+        for (int r = 0; r < h; ++r)
+            for (int x = 0; x < image.width; ++x) {
+                const uint8_t* s = image.rgb.data() + (static_cast<size_t>(y + r) * image.width + x) * 3;
+                uint8_t* t = band.data() + (static_cast<size_t>(r) * image.width + x) * bpp;
+                t[0] = s[0];
+                t[1] = s[1];
+                t[2] = s[2];
+                if (bpp == 4) t[3] = 0;
+            }
+        SelbyRect data{0, 0, image.width, h}, rect{0, y, image.width, y + h};
+        SelbyBand d1{image.width * bpp, band.data()};
+        SelbyBandExtra extra{};
+        out->bandOut = bandOut_(job, &data, &d1, nullptr, &rect, &extra);
+        ++out->bands;
+    }
+    out->terminatePage = terminatePage_(job);
+    out->destroyJob = destroyJob_(job);
+    if (out->initPage || out->bandOut || out->terminatePage || out->destroyJob) {
+        *error = "InitPage = " + std::to_string(out->initPage) + ", BandOut = " + std::to_string(out->bandOut) +
+                 ", TerminatePage = " + std::to_string(out->terminatePage) +
+                 ", DestroyJob = " + std::to_string(out->destroyJob);
+        return false;
+    }
+    if (!collector.framingOk || !collector.deframer.AtBoundary()) {
+        *error = "the stream does not de-frame: " + collector.deframer.Error();
+        return false;
+    }
+    out->records = collector.deframer.Records();
+    out->payload = collector.deframer.TakePayload();
+    return true;
+}
+
+}  // namespace kvrender

@@ -1,0 +1,54 @@
+// The rendering module's part as far as band output needs it: a page image fed band by band
+// through Selby's entry points, the bytes its writer receives going into the packet de-framer.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/gd/bandout/block_builder.h"
+#include "driver/gd/bandout/packet_deframer.h"
+#include "driver/gd/bandout/selby.h"
+#include "layers/rendering/ppm_image.h"
+
+namespace kvrender {
+
+struct RenderedJob {
+    std::vector<uint8_t> stream;                      // as the writer received it (framed)
+    std::vector<uint8_t> payload;                     // the printer's bytes
+    std::vector<kv::bandout::ControlRecord> records;
+    int writerCalls = 0;
+    int initJob = 0, initPage = 0, bandOut = 0, terminatePage = 0, destroyJob = 0;
+    int bands = 0;
+};
+
+class SelbyHarness {
+public:
+    // Loads Selby from the folder of the modules (empty: beside this program).
+    explicit SelbyHarness(const std::string& folder = std::string());
+    ~SelbyHarness();
+    SelbyHarness(const SelbyHarness&) = delete;
+    SelbyHarness& operator=(const SelbyHarness&) = delete;
+
+    bool Loaded() const { return initJob_ != nullptr; }
+    const std::string& Folder() const { return folder_; }
+    // The full paths of Pembury, Radwell and Thornbury of this architecture beside Selby.
+    void NameModules(kv::bandout::JobDescription* job) const;
+    // Prints the image as one page in bands of bandLines rows; false with a message when an
+    // entry point fails or the stream does not de-frame.
+    bool Render(const kv::bandout::JobDescription& job, const PpmImage& image, int bandLines, RenderedJob* out,
+                std::string* error);
+
+private:
+    std::string folder_;
+    HMODULE module_ = nullptr;
+    SelbyInitJobFn initJob_ = nullptr;
+    SelbyInitPageFn initPage_ = nullptr;
+    SelbyBandOutFn bandOut_ = nullptr;
+    SelbyTerminatePageFn terminatePage_ = nullptr;
+    SelbyDestroyJobFn destroyJob_ = nullptr;
+};
+
+}  // namespace kvrender
