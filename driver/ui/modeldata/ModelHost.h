@@ -67,6 +67,9 @@ public:
     // The local time as a SYSTEMTIME: year, month, day of week, day, hour, minute, second, ms.
     virtual void LocalTime(std::uint16_t fields[8]) = 0;
 
+    // The name of the user the process runs as (GetUserNameW).
+    virtual Text UserName() = 0;
+
     // The user's default UI language (GetUserDefaultLangID).
     virtual std::uint16_t UserDefaultLangId() = 0;
 

@@ -160,6 +160,12 @@ bool Win32ModelHost::GetPrinterDataDword(const Text& printer, const Text& value,
 
 std::uint16_t Win32ModelHost::UserDefaultLangId() { return GetUserDefaultLangID(); }
 
+Text Win32ModelHost::UserName() {
+    wchar_t name[257] = {};
+    DWORD size = 257;
+    return GetUserNameW(name, &size) ? T(name) : Text();
+}
+
 void Win32ModelHost::LocalTime(std::uint16_t fields[8]) {
     SYSTEMTIME t;
     GetLocalTime(&t);

@@ -23,6 +23,7 @@ public:
     bool GetDriverFiles(const Text& printer, DriverFiles& files) override;
     bool GetPrinterDataDword(const Text& printer, const Text& value, std::uint32_t& out) override;
     std::uint16_t UserDefaultLangId() override;
+    Text UserName() override;
     void LocalTime(std::uint16_t fields[8]) override;
     Text CommonAppDataFolder() override;
     bool CreateFolder(const Text& path, bool everyoneReadWrite) override;

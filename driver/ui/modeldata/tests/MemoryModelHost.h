@@ -22,6 +22,7 @@ public:
     std::map<RegKey, std::pair<RegType, std::vector<std::uint8_t>>> registry;
     std::map<Text, std::vector<CustomMediaSummary>> customMedia;  // by utility-module path
     std::uint16_t userLangId = 1033;
+    Text userName = u"user";
     std::uint16_t localTime[8] = {2026, 12, 6, 19, 10, 58, 0, 0};  // SYSTEMTIME fields
     RegView failView = RegView::Native;                       // View64 or View32: writes there fail
     int fileReads = 0;
@@ -82,6 +83,7 @@ public:
         return true;
     }
     std::uint16_t UserDefaultLangId() override { return userLangId; }
+    Text UserName() override { return userName; }
     void LocalTime(std::uint16_t fields[8]) override { std::copy(localTime, localTime + 8, fields); }
     Text CommonAppDataFolder() override { return u"C:\\ProgramData"; }
     bool CreateFolder(const Text& path, bool) override {
