@@ -92,6 +92,16 @@ public:
     virtual bool CreateTextWatermarkImage(const Text& watermarkModule, const Text& resourceModule, const Text& text,
                                           const Text& imagePath) = 0;
 
+    // A new, empty temporary file in the temporary folder (GetTempFileNameW with the prefix).
+    virtual bool CreateTempFile(const Text& prefix, Text& path) = 0;
+    // Starts a program hidden, without waiting for it; false when it does not start.
+    virtual bool StartHiddenProgram(const Text& application, const Text& commandLine) = 0;
+    // Asks the status-monitor information module (ZUV_GetInfoW, information kind 3) for the file
+    // names of the status-reader program and of the status module and for its value at 48. The
+    // module's answer: -1 failure, 0 no information, otherwise the record was filled.
+    virtual int QueryStatusMonitorInfo(const Text& module, const Text& printer, const Text& driver, Text& readerFile,
+                                       Text& statusModule, std::uint32_t& value48) = 0;
+
     // The custom-media summary of the driver-side utility library at modulePath; false when the
     // module or its definition file is missing.
     virtual bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) = 0;
