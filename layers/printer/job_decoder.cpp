@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "driver/gd/raster/packbits.h"
 
 namespace kv470emu {
 
@@ -65,17 +64,30 @@ long JobDecoder::CommandLength(const uint8_t* d, size_t n)
     case 'i': {
         if (n < 9) return 0;
         const int z = d[3], w = d[5] | (d[6] << 8), lines = d[7] | (d[8] << 8);
+        if (w > 16384 || lines > 1024) return -1;   // beyond the printer's limits (WithinLimits)
         size_t at = 9;
         if (!z) {
             const size_t total = 9 + static_cast<size_t>(w) * lines;
             return n < total ? 0 : static_cast<long>(total);
         }
-        std::vector<uint8_t> line;
+        // The coded lines' length, without decoding them: a control byte c below 128 is followed
+        // by c + 1 literal bytes, one above 128 by one byte repeated 257 - c times (128: none).
         for (int k = 0; k < lines; ++k) {
-            line.clear();
-            const int used = kv::raster::PackBitsDecode(d + at, static_cast<int>(n - at), w, &line);
-            if (used < 0) return 0;   // the line's data has not all arrived (or is damaged: Finish tells)
-            at += static_cast<size_t>(used);
+            int produced = 0;
+            while (produced < w) {
+                if (at >= n) return 0;   // the line has not all arrived (or is damaged: Finish tells)
+                const uint8_t c = d[at++];
+                if (c < 128) {
+                    if (at + c + 1 > n) return 0;
+                    at += c + 1u;
+                    produced += c + 1;
+                } else if (c > 128) {
+                    if (at + 1 > n) return 0;
+                    ++at;
+                    produced += 257 - c;
+                }
+            }
+            if (produced != w) return -1;   // a run past the line's end
         }
         return static_cast<long>(at);
     }
@@ -83,8 +95,27 @@ long JobDecoder::CommandLength(const uint8_t* d, size_t n)
     }
 }
 
+// What the KV470 can print at all: a line of at most 200000 dots (139 inches at 1440 dots per
+// inch), raster headers of at most 16384 bytes and 1024 lines, feeds of at most a million lines.
+// Commands beyond these are refused, so a damaged stream cannot make the printer's page memory
+// grow without bound.
+bool WithinLimits(const uint8_t* d, size_t n)
+{
+    if (d[0] != 0x1B) return true;
+    if (d[1] == 'i') {
+        const int w = d[5] | (d[6] << 8), lines = d[7] | (d[8] << 8);
+        return w <= 16384 && lines <= 1024;
+    }
+    if (d[1] == '(' && n == 9 && (d[2] == '$' || d[2] == 'v')) {
+        const int32_t v = I32(d + 5);
+        return d[2] == '$' ? v >= 0 && v <= 200000 : v >= -1000000 && v <= 1000000;
+    }
+    return true;
+}
+
 bool JobDecoder::Raster(const uint8_t* d, size_t n)
 {
+    if (!WithinLimits(d, n)) return Fail("a raster command beyond the printer's limits");
     if (!current_) {
         current_ = std::make_unique<DecodedPage>();
         current_->index = job_.pages;
@@ -234,25 +265,30 @@ bool JobDecoder::Take(const uint8_t* d, size_t n)
 bool JobDecoder::Feed(const uint8_t* data, size_t size)
 {
     if (!error_.empty()) return false;
-    // Whole commands straight from the caller's bytes; only a command cut by the piece's end is
-    // kept until the rest arrives.
-    std::vector<uint8_t> carry;
-    size_t i = 0;
-    if (!pendingCommand_.empty()) {
-        carry.swap(pendingCommand_);
-        carry.insert(carry.end(), data, data + size);
-        data = carry.data();
-        size = carry.size();
+    // Whole commands straight from the caller's bytes; a command cut by the end of a piece is
+    // kept, and the next pieces are appended to it until it is whole.
+    const auto parse = [this](const uint8_t* d, size_t n, size_t* used) {
+        size_t i = 0;
+        while (i < n) {
+            const long length = CommandLength(d + i, n - i);
+            if (length < 0) return Fail("malformed command");
+            if (length == 0) break;
+            if (!Take(d + i, static_cast<size_t>(length))) return false;
+            i += static_cast<size_t>(length);
+            offset_ += static_cast<uint64_t>(length);
+        }
+        *used = i;
+        return true;
+    };
+    size_t used = 0;
+    if (pendingCommand_.empty()) {
+        if (!parse(data, size, &used)) return false;
+        pendingCommand_.assign(data + used, data + size);
+        return true;
     }
-    while (i < size) {
-        const long n = CommandLength(data + i, size - i);
-        if (n < 0) return Fail("malformed command");
-        if (n == 0) break;
-        if (!Take(data + i, static_cast<size_t>(n))) return false;
-        i += static_cast<size_t>(n);
-        offset_ += static_cast<uint64_t>(n);
-    }
-    pendingCommand_.assign(data + i, data + size);
+    pendingCommand_.insert(pendingCommand_.end(), data, data + size);
+    if (!parse(pendingCommand_.data(), pendingCommand_.size(), &used)) return false;
+    pendingCommand_.erase(pendingCommand_.begin(), pendingCommand_.begin() + static_cast<std::ptrdiff_t>(used));
     return true;
 }
 

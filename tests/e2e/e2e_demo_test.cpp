@@ -120,6 +120,29 @@ TEST_F(EndToEnd, ThePrinterReceivedEveryLineOfThePageExactlyOnce)
     EXPECT_EQ(job.halftonedDots, r.inkedDots) << "every dot the engine made reached the printer";
 }
 
+TEST_F(EndToEnd, ThePageThroughBandOutputIsDecodedWholeByThePrinter)
+{
+    const kvrender::RenderedJob& r = s_run->bandOutput;
+    EXPECT_EQ(0, r.initJob);
+    EXPECT_EQ(0, r.destroyJob);
+    std::vector<int> records;
+    for (const auto& c : r.records) records.push_back(c.type);
+    EXPECT_EQ((std::vector<int>{9, 10, 3, 4, 1, 2}), records) << "header, page trailer and job trailer marked";
+    const KvEmuDecodedJob& d = s_run->bandOutputDecoded;
+    EXPECT_EQ(1, d.ok) << d.error;
+    EXPECT_EQ(r.payload.size(), d.offset) << "the printer read every byte";
+    EXPECT_EQ(1, d.exitedPacketMode);
+    EXPECT_EQ(1, d.pages);
+    EXPECT_EQ(2, d.remoteBlocks);
+    EXPECT_GT(d.dotsFired, 0);
+    EXPECT_EQ(1, d.previews);
+    const std::string preview = ReadAll(s_run->previewPrefix + L"_page1.png");
+    ASSERT_GT(preview.size(), 8u);
+    EXPECT_EQ(0, preview.compare(1, 3, "PNG"));
+    const std::string file = ReadAll(s_run->bandOutputJobPath);
+    EXPECT_EQ(r.payload.size(), file.size());
+}
+
 TEST_F(EndToEnd, TheJobFileHoldsTheStreamThatWasSpooled)
 {
     const std::string file = ReadAll(s_run->jobPath);

@@ -1,5 +1,7 @@
 #include "tools/demo/demo_steps.h"
 
+#include "layers/rendering/selby_harness.h"
+
 namespace kvdemo {
 
 namespace {
@@ -10,6 +12,73 @@ std::string Percent(int64_t part, int64_t whole)
     char text[32];
     std::snprintf(text, sizeof(text), "%.1f", 100.0 * static_cast<double>(part) / static_cast<double>(whole));
     return text;
+}
+
+
+bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error)
+{
+    say("[5] the page through band output (Selby.dll, driven by the rendering harness)");
+    kvrender::SelbyHarness harness(Narrow(ProgramFolder()));
+    if (!harness.Loaded()) {
+        *error = "Selby cannot be loaded from " + harness.Folder();
+        return false;
+    }
+    kv::bandout::JobDescription job;
+    job.printX = static_cast<int>(o.page.horizontal);
+    job.printY = static_cast<int>(o.page.vertical);
+    job.media = 1;
+    job.colourMode = 0;
+    harness.NameModules(&job);
+    const Bytes rgbx = PagePrinter::MakeGradient(o.page.width, o.page.lines);
+    kvrender::PpmImage image;
+    image.width = o.page.width;
+    image.height = o.page.lines;
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i)
+        for (int c = 0; c < 3; ++c) image.rgb[3 * i + c] = rgbx[4 * i + c];
+    kvrender::RenderedJob& r = run.bandOutput;
+    if (!harness.Render(job, image, 32, &r, error)) return false;
+    std::string records;
+    for (const auto& c : r.records) records += (records.empty() ? "" : " ") + std::to_string(c.type);
+    say("InitJob, InitPage = 0; BandOut = 0 for " + std::to_string(r.bands) + " bands of 32 lines; TerminatePage, "
+        "DestroyJob = 0 (" + std::to_string(job.printX) + " x " + std::to_string(job.printY) +
+        " dpi, colour mode 0: the black plane; the colour modes wait for print modes with the shipped tables' eight inks)");
+    say("the writer took " + std::to_string(r.stream.size()) + " bytes in " + std::to_string(r.writerCalls) +
+        " calls: packets and control records " + records + "; de-framed, " + std::to_string(r.payload.size()) +
+        " bytes for the printer (job header, remote-mode blocks, raster commands, page and job trailers)");
+    if (!WriteFile(run.bandOutputJobPath, r.payload, error)) return false;
+    {
+        wchar_t previous[MAX_PATH] = {};
+        const DWORD kept = GetCurrentDirectoryW(MAX_PATH, previous);
+        SetCurrentDirectoryW(ProgramFolder().c_str());
+        const bool spooled = mc.SpoolFile(run.queueName, run.bandOutputJobPath, L"kvdemo page through band output", say, error);
+        if (kept > 0 && kept < MAX_PATH) SetCurrentDirectoryW(previous);
+        if (!spooled) return false;
+    }
+    KvEmuResetDecoding(run.printerName.c_str());
+    const std::string preview = Narrow(run.previewPrefix);
+    KvEmuSetPreview(run.printerName.c_str(), preview.c_str(), 1);
+    if (KvEmuFeedJob(run.printerName.c_str(), r.payload.data(), static_cast<uint32_t>(r.payload.size())) != 0) {
+        *error = "the emulated printer refused the job bytes";
+        return false;
+    }
+    KvEmuDecodedJob& d = run.bandOutputDecoded;
+    d = KvEmuDecodedJob{};
+    d.size = sizeof d;
+    if (KvEmuGetDecodedJob(run.printerName.c_str(), &d) != 0 || !d.ok) {
+        *error = std::string("the emulated printer cannot decode the job: ") + d.error;
+        return false;
+    }
+    say("the emulated printer decoded the whole job (" + std::to_string(d.offset) + " bytes): exit from packet mode " +
+        (d.exitedPacketMode ? "yes" : "no") + ", " + std::to_string(d.resets) + " resets, " +
+        std::to_string(d.remoteBlocks) + " remote-mode blocks (" + d.remoteNames + "), " + std::to_string(d.pages) +
+        " page, " + std::to_string(d.rasterBytes) + " raster bytes, " + std::to_string(d.dotsFired) + " dots fired");
+    say("page preview: " + preview + "_page1.png (" + std::to_string(d.previews) + " written)");
+    if (d.pages != 1 || d.dotsFired <= 0) {
+        *error = "the printer did not print the page";
+        return false;
+    }
+    return true;
 }
 
 bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* error)
@@ -82,8 +151,12 @@ bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* e
         return false;
     }
 
-    // 5. The queue goes (the remover, also on every failure above).
-    say("[5] deleting the queue");
+    // 5. The page through band output: Selby driven by the rendering harness, as a raw job of the
+    // queue and to the emulated printer, which decodes the whole job and previews the page.
+    if (!PrintThroughBandOutput(o, run, mc, say, error)) return false;
+
+    // 6. The queue goes (the remover, also on every failure above).
+    say("[6] deleting the queue");
     return true;
 }
 
@@ -94,6 +167,8 @@ bool RunDemo(const DemoOptions& o, DemoRun& run, const Say& say, std::string* er
     run.queueName = o.queueName.empty() ? kv470emu::EmuQueue::UniqueName(L"KV470 demo") : o.queueName;
     run.logPath = o.logPath.empty() ? ProgramFolder() + L"kvdemo.log" : o.logPath;
     run.jobPath = o.jobPath.empty() ? ProgramFolder() + L"kvdemo_page.prn" : o.jobPath;
+    run.bandOutputJobPath = ProgramFolder() + L"kvdemo_selby.prn";
+    run.previewPrefix = ProgramFolder() + L"kvdemo_preview";
 
     // 1. The debug-log reader, before any module writes.
     say("[1] debug-log reader");

@@ -10,6 +10,7 @@
 #include "layers/logger/log_reader.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
+#include "layers/rendering/selby_harness.h"
 #include "station/machinecontrol/PrinterStatusRecord.h"
 
 #include <windows.h>
@@ -227,6 +228,10 @@ struct DemoRun {
     MaintenanceResult maintenance;
     PageJob job;
     ReceivedJob received;
+    std::wstring bandOutputJobPath;          // the job through band output (kvdemo_selby.prn)
+    std::wstring previewPrefix;              // the emulated printer's page preview (kvdemo_preview)
+    kvrender::RenderedJob bandOutput;
+    KvEmuDecodedJob bandOutputDecoded{};
     std::map<std::string, int> logCounts;
     int logTotal = 0;
     bool queueDeleted = false;

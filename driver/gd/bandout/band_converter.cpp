@@ -532,6 +532,9 @@ int CBandConverter::ConvertBand(const BandRect* dataRect, BandData* d1, BandData
     bandMargin_ = a;
     if (!d1 || !d1->pixels) return kBandNoBandData;
     BandData local1 = *d1;
+    // A margin that takes the whole band leaves nothing to print (and would run the window's
+    // unsigned arithmetic below zero).
+    if (a > 0 && (2 * a >= r2.x1 - r2.x0 || (r2.y0 == 0 && a >= lineCount_))) return kBandNoBandData;
     if (mirror_) Mirror(&local1, r2, &r1);
     Window(r1, r2, a, &local1);
     if (secondSource_) {

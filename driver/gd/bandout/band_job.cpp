@@ -159,7 +159,7 @@ int CBandJob::StartJobSteps(const PRTSTRUCT& prt, const OUTMODSTRUCT& modules)
     try {
         commandWriter_->WriteJobHeader();
     } catch (const char* text) {
-        if (text == kSpoolerException) return Fail(kBandWriterFailed);
+        if (std::strcmp(text, kSpoolerException) == 0) return Fail(kBandWriterFailed);
         throw;
     }
     jobOpen_ = 1;

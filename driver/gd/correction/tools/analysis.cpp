@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/gd/correction/ac_classifier.h"
+#include "driver/gd/correction/ac_face_step.h"
 #include "driver/gd/correction/ac_reference.h"
 #include "driver/gd/correction/ac_scene_sample.h"
 
@@ -39,6 +40,8 @@ bool AnalysePicture(const std::uint8_t* rgb, int width, int height, const AcPara
     if (rc != 0) break;
   }
   if (rc == 0) rc = AcRunStatsProgram(sample, &out->stats);
+  // A failing face step leaves the picture without faces; the analysis goes on.
+  if (rc == 0 && AcRunFaceStep(sample, &ctx, &out->settings, &out->stats) != 0) out->stats.faceCount = 0;
   out->sample.width = sample->width;
   out->sample.height = sample->height;
   out->sample.rgb.assign(sample->pixels, sample->pixels + static_cast<std::size_t>(sample->width) * sample->height * 3);

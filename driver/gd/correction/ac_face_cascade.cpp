@@ -1,0 +1,311 @@
+// Boosted cascades: scaling to a window size, the evaluation of one window in up to four
+// views, and the integral images the scans build.
+#include <algorithm>
+#include <cstring>
+
+#include "driver/gd/correction/ac_face_internal.h"
+#include "driver/gd/correction/ac_tables.h"
+
+namespace {
+
+const std::int32_t* R = ac_tables::kReciprocal;
+
+// The rectangle sum of view v of a scaled rectangle at the window's top-left cell.
+inline std::int32_t RectSum(const std::int32_t* s, std::int32_t stride, const AcScaledRect& r, int v) {
+  int r0, r1, q0, q1;
+  switch (v) {
+    case 0: r0 = r.c[0]; r1 = r.c[3]; q0 = r.c[2]; q1 = r.c[1]; break;
+    case 1: r0 = r.c[2]; r1 = r.c[1]; q0 = r.c[4]; q1 = r.c[5]; break;
+    case 2: r0 = r.c[6]; r1 = r.c[7]; q0 = r.c[0]; q1 = r.c[3]; break;
+    default: r0 = r.c[4]; r1 = r.c[5]; q0 = r.c[6]; q1 = r.c[7]; break;
+  }
+  return s[r1 * stride + q1] - s[r0 * stride + q1] - s[r1 * stride + q0] + s[r0 * stride + q0];
+}
+
+void ScaleStage(AcCascadeScratch* s, int stage) {
+  const AcCascadeData* cd = s->cascade;
+  const int W = cd->baseWidth;
+  const int first = s->stageFirst[stage], count = cd->stageSizes[stage];
+  for (int k = first; k < first + count; ++k) {
+    const int e0 = s->entryOfWeak[k];
+    const int n = cd->entries[e0] >> 13;
+    AcScaledWeak& w = s->weak[k];
+    w.rectCount = n;
+    std::int64_t sumO = 0;
+    std::int32_t m0 = 0;
+    for (int j = 0; j < n && j < 3; ++j) {
+      const std::uint16_t e = cd->entries[e0 + j];
+      const std::uint8_t* rect = cd->rects + 4 * (e & 0x1FFF);
+      int x = rect[0];
+      const int y = rect[1], rw = rect[2], rh = rect[3];
+      if (s->mirror) x = W - rw - x;
+      AcScaledRect& sr = w.rect[j];
+      const auto* t = s->t;
+      auto at = [&](int i) { return t[std::clamp(i, 0, W)]; };
+      sr.c[0] = at(y);
+      sr.c[1] = static_cast<std::uint8_t>(at(x) + at(rw));
+      sr.c[2] = at(x);
+      sr.c[3] = static_cast<std::uint8_t>(at(y) + at(rh));
+      sr.c[4] = at(W - rh - y);
+      sr.c[5] = static_cast<std::uint8_t>(sr.c[4] + at(rh));
+      sr.c[6] = at(W - rw - x);
+      sr.c[7] = static_cast<std::uint8_t>(sr.c[6] + at(rw));
+      const std::int32_t m = static_cast<std::int32_t>((static_cast<std::int64_t>(R[at(rh)]) * R[at(rw)] + 16384) >> 15);
+      if (j == 0) {
+        m0 = m;
+      } else {
+        const int wi = std::min<int>(e >> 13, cd->weightCount - 1);
+        const std::int64_t o = static_cast<std::int64_t>(rh) * cd->weights[wi] * rw;
+        sumO += o;
+        sr.weight = static_cast<std::int32_t>((o * m + 16384) >> 15);
+      }
+    }
+    w.rect[0].weight = static_cast<std::int32_t>(-((m0 * sumO + 16384) >> 15));
+  }
+  s->stageScaled[stage] = 1;
+}
+
+// One stage over the living views: the mask of the views whose vote sum reaches the stage's
+// final threshold. With one view the evaluation stops as soon as the sum reaches the accept
+// threshold of the record just added, which by the thresholds' construction gives the same
+// answer.
+std::int32_t EvalStage(const AcCascadeScratch* s, int stage, const std::int32_t* sum, std::int32_t stride,
+                       std::int32_t views, std::int64_t sigma) {
+  const AcCascadeData* cd = s->cascade;
+  const int first = s->stageFirst[stage], count = cd->stageSizes[stage];
+  std::int64_t votes[4] = {0, 0, 0, 0};
+  const bool single = views == 1 || views == 2 || views == 4 || views == 8;
+  for (int k = first; k < first + count; ++k) {
+    const AcScaledWeak& w = s->weak[k];
+    const std::int64_t limit = sigma * cd->weak[3 * k];
+    for (int v = 0; v < 4; ++v) {
+      if ((views & (1 << v)) == 0) continue;
+      std::int64_t f = 0;
+      for (int j = 0; j < w.rectCount && j < 3; ++j) f += static_cast<std::int64_t>(w.rect[j].weight) * RectSum(sum, stride, w.rect[j], v);
+      const std::int32_t fv = static_cast<std::int32_t>(f);  // the feature value in 32 bits
+      if (fv < limit) votes[v] += cd->weak[3 * k + 1];
+      if (single && k - first >= count / 2 && votes[v] >= cd->weak[3 * k + 2]) return views;
+    }
+  }
+  const std::int64_t finalThreshold = cd->weak[3 * (first + count - 1) + 2];
+  std::int32_t pass = 0;
+  for (int v = 0; v < 4; ++v) {
+    if ((views & (1 << v)) != 0 && votes[v] >= finalThreshold) pass |= 1 << v;
+  }
+  return pass;
+}
+
+std::int64_t IntSqrt64(std::int64_t v) {
+  // floor(sqrt(v)) by the search the window evaluation describes, for 0 <= v < 2^32.
+  std::int64_t r = v < 16384 ? 64 : 192;
+  for (int step = 32; step >= 1; step >>= 1) r += v < r * r ? -step : step;
+  while (r * r > v) --r;
+  while ((r + 1) * (r + 1) <= v) ++r;
+  return r;
+}
+
+inline std::uint8_t Bright(std::uint8_t v, bool dark) { return dark ? ac_tables::kBrighten[v] : v; }
+
+void Prepare(AcIntegral* out, int w, int h) {
+  out->width = w + 1;
+  out->height = h + 1;
+  out->sum.assign(static_cast<std::size_t>(out->width) * out->height, 0);
+  out->squares.assign(out->sum.size(), 0);
+}
+
+// Adds one row of values to the integral images.
+void AddRow(AcIntegral* out, int row, const std::uint8_t* values, int w) {
+  std::int32_t* s = &out->sum[static_cast<std::size_t>(row + 1) * out->width];
+  std::uint32_t* q = &out->squares[static_cast<std::size_t>(row + 1) * out->width];
+  const std::int32_t* sa = s - out->width;
+  const std::uint32_t* qa = q - out->width;
+  std::int32_t rs = 0;
+  std::uint32_t rq = 0;
+  s[0] = 0;
+  q[0] = 0;
+  for (int x = 0; x < w; ++x) {
+    rs += values[x];
+    rq += static_cast<std::uint32_t>(values[x]) * values[x];
+    s[x + 1] = sa[x + 1] + rs;
+    q[x + 1] = qa[x + 1] + rq;
+  }
+}
+
+}  // namespace
+
+std::int32_t AcOptionalStages(std::uint16_t threshold) {
+  if (threshold <= 100) return 4;
+  if (threshold <= 200) return 3;
+  if (threshold <= 300) return 2;
+  if (threshold <= 400) return 1;
+  return 0;
+}
+
+std::int32_t AcBuildCascade(AcDetectorConfig* c, const AcCascadeData* cd) {
+  AcCascadeScratch& s = c->scratch;
+  s.cascade = cd;
+  if (cd == nullptr) return -4;
+  s.stageFirst.assign(static_cast<std::size_t>(cd->stageCount), 0);
+  s.stageScaled.assign(static_cast<std::size_t>(cd->stageCount), 0);
+  s.entryOfWeak.assign(static_cast<std::size_t>(cd->weakCount), 0);
+  s.weak.assign(static_cast<std::size_t>(cd->weakCount), AcScaledWeak{});
+  int k = 0, e = 0;
+  for (int st = 0; st < cd->stageCount; ++st) {
+    s.stageFirst[st] = k;
+    for (int i = 0; i < cd->stageSizes[st]; ++i, ++k) {
+      if (k >= cd->weakCount || e >= cd->entryCount) return -4;
+      s.entryOfWeak[k] = e;
+      e += cd->entries[e] >> 13;
+    }
+  }
+  AcRunAll(&s);
+  return 0;
+}
+
+void AcRunFirstBlock(AcCascadeScratch* s) {
+  s->firstStage = 0;
+  s->mandatoryEnd = s->stageEnd = std::min(s->cascade->firstBlock, s->cascade->stageCount);
+}
+
+void AcRunRemaining(AcCascadeScratch* s, std::int32_t optional) {
+  s->firstStage = std::min(s->cascade->firstBlock, s->cascade->stageCount);
+  s->stageEnd = s->cascade->stageCount;
+  s->optionalCount = std::clamp(optional, 0, s->stageEnd - s->firstStage);
+  s->mandatoryEnd = s->stageEnd - s->optionalCount;
+}
+
+void AcRunAll(AcCascadeScratch* s) {
+  s->firstStage = 0;
+  s->mandatoryEnd = s->stageEnd = s->cascade->stageCount;
+  s->optionalCount = 0;
+}
+
+void AcScaleCascade(AcDetectorConfig* c, std::int32_t scale, bool verification, std::int32_t pass) {
+  AcCascadeScratch& s = c->scratch;
+  const int W = s.cascade->baseWidth;
+  for (int i = 0; i <= W; ++i) s.t[i] = static_cast<std::uint8_t>(std::min<std::int64_t>(255, (512 + static_cast<std::int64_t>(i) * scale) >> 10));
+  s.windowSize = s.t[W];
+  s.mirror = verification ? pass != 2 : pass == 2;
+  s.norm = s.windowSize > 0 ? (1 << 28) / (s.windowSize * s.windowSize) : 0;
+  std::fill(s.stageScaled.begin(), s.stageScaled.end(), 0);
+}
+
+std::int32_t AcEvalWindow(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t x, std::int32_t y, std::int32_t views) {
+  AcCascadeScratch& s = c->scratch;
+  const AcIntegral& in = *ctx->integral;
+  const int wv = s.windowSize, stride = in.width;
+  if (wv <= 0 || x < 0 || y < 0 || x + wv >= in.width || y + wv >= in.height) return -1;
+  const std::int32_t* sum = &in.sum[static_cast<std::size_t>(y) * stride + x];
+  const std::uint32_t* sq = &in.squares[static_cast<std::size_t>(y) * stride + x];
+  const std::int64_t S = static_cast<std::int64_t>(sum[wv * stride + wv]) - sum[wv] - sum[wv * stride] + sum[0];
+  const std::int64_t Q = static_cast<std::int64_t>(sq[wv * stride + wv]) - sq[wv] - sq[wv * stride] + sq[0];
+  const std::int64_t N = s.norm;
+  const std::int64_t m = (S * N) >> 14;
+  std::int64_t limit;
+  if (S > ctx->darkThreshold) {
+    limit = s.cascade->scan[5];
+  } else {
+    ++ctx->darkWindows;
+    limit = s.cascade->scan[4];
+  }
+  const std::int64_t var = (Q * N - m * m) >> 28;
+  if (var <= limit) return -1;
+  const std::int64_t sigma = IntSqrt64(var);
+  std::int32_t mask = views;
+  for (int st = s.firstStage; st < s.mandatoryEnd; ++st) {
+    if (!s.stageScaled[st]) ScaleStage(&s, st);
+    mask = EvalStage(&s, st, sum, stride, mask, sigma);
+    if (mask == 0) return -1;
+  }
+  std::uint8_t* map = c->maskMap.empty() ? nullptr : &c->maskMap[static_cast<std::size_t>(std::min<int>(x, static_cast<int>(c->maskMap.size()) - 1))];
+  if (map) *map = static_cast<std::uint8_t>(mask);
+  int j = 0;
+  std::int32_t last = mask;
+  for (int st = s.mandatoryEnd; st < s.stageEnd; ++st) {
+    if (!s.stageScaled[st]) ScaleStage(&s, st);
+    const std::int32_t m2 = EvalStage(&s, st, sum, stride, last, sigma);
+    if (m2 == 0) break;
+    last = m2;
+    ++j;
+  }
+  if (s.firstStage != 0) ctx->confidence = 500 - 100 * (s.optionalCount - j);
+  if (j > 0 && map) *map = static_cast<std::uint8_t>(last);
+  return 0;
+}
+
+std::uint32_t AcIsqrt(std::uint32_t n) {
+  if (n > 4294836224u) return 65535;
+  std::uint32_t r = n < (1u << 28) ? 16384 : 49152;
+  for (std::uint32_t step = 8192; step >= 1; step >>= 1) {
+    if (static_cast<std::uint64_t>(r) * r > n) r -= step; else r += step;
+  }
+  while (static_cast<std::uint64_t>(r) * r > n) --r;
+  while (static_cast<std::uint64_t>(r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
+void AcIntegralTile(const std::uint8_t* grey, int gw, int gh, int x0, int y0, int w, int h, bool dark, AcIntegral* out) {
+  w = std::max(0, std::min(w, gw - x0));
+  h = std::max(0, std::min(h, gh - y0));
+  Prepare(out, w, h);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* src = grey + static_cast<std::size_t>(y0 + y) * gw + x0;
+    for (int x = 0; x < w; ++x) row[x] = Bright(src[x], dark);
+    AddRow(out, y, row.data(), w);
+  }
+}
+
+void AcIntegralDownscaled(const std::uint8_t* grey, int W, int H, int w, int h, bool dark, AcIntegral* out) {
+  Prepare(out, w, h);
+  if (w <= 0 || h <= 0 || W < 2 || H < 2) return;
+  const std::int64_t rowStep = static_cast<std::int64_t>(H) * 4096 / h, colStep = static_cast<std::int64_t>(W) * 4096 / w;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+  for (int i = 0; i < h; ++i) {
+    const std::int64_t py = std::clamp<std::int64_t>(-1024 + i * rowStep, 0, static_cast<std::int64_t>(H) * 4096 - 8192);
+    const int yy = static_cast<int>(py >> 12), fy = static_cast<int>((py >> 5) & 127);
+    for (int k = 0; k < w; ++k) {
+      const std::int64_t px = std::clamp<std::int64_t>(-1024 + k * colStep, 0, static_cast<std::int64_t>(W) * 4096 - 8192);
+      const int xx = static_cast<int>(px >> 12), fx = static_cast<int>((px >> 5) & 127);
+      const std::uint8_t* p = grey + static_cast<std::size_t>(yy) * W + xx;
+      const int a = p[0], b = p[1], c = p[W], d = p[W + 1];
+      const int u = a + ((fx * (b - a)) >> 7), l = c + ((fx * (d - c)) >> 7);
+      row[k] = Bright(static_cast<std::uint8_t>(u + (((l - u) * fy) >> 7)), dark);
+    }
+    AddRow(out, i, row.data(), w);
+  }
+}
+
+std::int64_t AcIntegralRotated(const std::uint8_t* grey, int gw, int gh, int sx0, int sy0, int sx1, int sy1, int dx0,
+                               int dy0, int dx1, int dy1, std::int32_t sin20, std::int32_t cos20, bool dark,
+                               AcIntegral* out) {
+  const int w = dx1 - dx0 + 1, h = dy1 - dy0 + 1;
+  Prepare(out, std::max(0, w), std::max(0, h));
+  if (w <= 0 || h <= 0) return 0;
+  const std::int64_t W = sx1 - sx0 + 1, H = sy1 - sy0 + 1;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+  for (int j = 0; j < h; ++j) {
+    const std::int64_t y = dy0 + j;
+    for (int i = 0; i < w; ++i) {
+      const std::int64_t x = dx0 + i;
+      const std::int64_t U = (W << 19) + cos20 * x - sin20 * y;
+      const std::int64_t V = (H << 19) + sin20 * x + cos20 * y;
+      const std::int64_t ux = U >> 20, vy = V >> 20;
+      std::uint8_t value = 0;
+      if (U >= 0 && V >= 0 && ux < W && vy < H) {
+        const int px = static_cast<int>(sx0 + ux), py = static_cast<int>(sy0 + vy);
+        // Neighbours to the right and below stay inside the grey image.
+        const int px1 = std::min(px + 1, gw - 1), py1 = std::min(py + 1, gh - 1);
+        const int fx = static_cast<int>((U >> 14) & 63), fy = static_cast<int>((V >> 14) & 63);
+        const std::uint8_t* r0 = grey + static_cast<std::size_t>(py) * gw;
+        const std::uint8_t* r1 = grey + static_cast<std::size_t>(py1) * gw;
+        const int r = r0[px] * (64 - fx) + r0[px1] * fx;
+        const int b = r1[px] * (64 - fx) + r1[px1] * fx;
+        value = Bright(static_cast<std::uint8_t>((r * 64 + (b - r) * fy) >> 12), dark);
+      }
+      row[i] = value;
+    }
+    AddRow(out, j, row.data(), w);
+  }
+  return out->sum.back();
+}

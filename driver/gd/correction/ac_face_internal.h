@@ -1,0 +1,105 @@
+// Inside the face detector: its configuration, the cascade scratch and the scan context.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "driver/gd/correction/ac_face_detector.h"
+
+struct AcScaledRect {
+  std::uint8_t c[8];
+  std::int32_t weight;
+};
+
+struct AcScaledWeak {
+  std::int32_t rectCount;
+  AcScaledRect rect[3];
+};
+
+// The cascade prepared for one window size.
+struct AcCascadeScratch {
+  const AcCascadeData* cascade = nullptr;
+  std::vector<std::int32_t> stageFirst;   // first weak classifier of each stage
+  std::vector<std::uint8_t> stageScaled;  // scaled at the current size
+  std::vector<std::int32_t> entryOfWeak;  // first feature entry of each weak classifier
+  std::vector<AcScaledWeak> weak;
+  // Run state.
+  std::int32_t firstStage = 0, mandatoryEnd = 0, stageEnd = 0, optional = 0, optionalCount = 0;
+  std::uint8_t t[256] = {};
+  std::int32_t windowSize = 0;
+  std::int32_t norm = 0;  // 2^28 / (w' w')
+  bool mirror = false;
+};
+
+struct AcKnownRegion {
+  std::int16_t x, y, w, h;
+};
+
+struct AcDetectorConfig {
+  // The grey image of a run.
+  std::uint16_t greyWidth = 0, greyHeight = 0;
+  const std::uint8_t* grey = nullptr;
+  bool dark = false;
+  std::uint8_t maxFaces = 35, maxSize = 240, minSize = 20, viewFlags = 1, rotated = 0, cascades = 1;
+  std::int16_t area[4] = {-1, -1, -1, -1};
+  std::int16_t search[4] = {-1, -1, -1, -1};
+  std::uint16_t threshold = 500;
+  std::uint32_t workLimit = 0, workCount = 0;
+  std::int32_t stop = 0;
+  const AcCascadeData* frontal = nullptr;
+  const AcCascadeData* profile = nullptr;
+  const AcCascadeData* eyes = nullptr;
+  AcCascadeScratch scratch;
+  AcIntegral integral;
+  std::vector<std::uint8_t> maskMap;
+  AcDetection store[35] = {};
+  std::int32_t storeCount = 0;
+  std::vector<AcKnownRegion> known;
+};
+
+struct AcFaceDetector {
+  std::unique_ptr<AcDetectorConfig> config;
+  std::unique_ptr<AcDetectionList> list;
+  const AcCascadeData* frontal = nullptr;  // the cascades; tests put their own here
+  const AcCascadeData* profile = nullptr;
+  const AcCascadeData* eyes = nullptr;
+};
+
+struct AcScanContext {
+  std::int32_t column = 0, row = 0;
+  std::int32_t viewMask = 0;
+  std::int32_t darkWindows = 0;
+  std::int32_t maxWindow = 0, minWindow = 0, window = 0;
+  std::int32_t topOverlap = 0, leftOverlap = 0;
+  std::int32_t columnStep = 0;
+  std::int32_t originX = 0, originY = 0;
+  std::int32_t rotation = 0, pass = 0;
+  std::int32_t firstColumn = 0;
+  std::int64_t darkThreshold = 0;
+  std::int32_t confidence = 0;
+  const AcIntegral* integral = nullptr;  // stride = its width
+};
+
+// Cascade (ac_face_cascade.cpp).
+std::int32_t AcBuildCascade(AcDetectorConfig* c, const AcCascadeData* cascade);
+void AcScaleCascade(AcDetectorConfig* c, std::int32_t scale, bool verification, std::int32_t pass);
+// Run the first block only, the stages after it (the last k optional), or all stages.
+void AcRunFirstBlock(AcCascadeScratch* s);
+void AcRunRemaining(AcCascadeScratch* s, std::int32_t optional);
+void AcRunAll(AcCascadeScratch* s);
+std::int32_t AcEvalWindow(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t x, std::int32_t y, std::int32_t views);
+std::int32_t AcOptionalStages(std::uint16_t threshold);
+
+// Scanning (ac_face_scan.cpp).
+std::int32_t AcRunCascadePasses(AcDetectorConfig* c, AcScanContext* ctx);
+std::int32_t AcScanScales(AcDetectorConfig* c, AcScanContext* ctx);
+std::int32_t AcMergeDetections(AcDetectorConfig* c);
+std::int32_t AcSuppressNested(AcDetectorConfig* c, std::int32_t n);
+std::int32_t AcFindKnownOverlap(const AcDetectorConfig* c, std::int32_t column, std::int32_t row, const AcScanContext* ctx);
+std::int32_t AcAddKnownRegion(AcDetectorConfig* c, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+std::int32_t AcScanRegion(AcDetectorConfig* c, std::int32_t ox, std::int32_t oy, std::int32_t maxWindow,
+                          std::int32_t minWindow, std::int32_t top, std::int32_t left, std::int32_t rotation);
+std::int32_t AcScanFrame(AcDetectorConfig* c, AcDetectionList* list);
+std::int32_t AcMergeRotatedDetections(AcDetection* store, std::int32_t count);
+std::int32_t AcFindEyes(AcDetectorConfig* c, AcDetectionList* list);

@@ -1,0 +1,236 @@
+// The face detector on a small synthetic cascade with planted patterns, and its geometry.
+#include "driver/gd/correction/ac_face_detector.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/gd/correction/ac_face_internal.h"
+
+namespace {
+
+// One stage of six weak classifiers, each voting when the lower half of the window is darker
+// than the whole: a window with a bright upper half and a dark lower half.
+const std::uint8_t kRects[] = {0, 0, 20, 20, 0, 10, 20, 10};
+const std::int32_t kWeights[] = {0, -1023, 2048, 3072, 1024, 9216, 1792};
+const std::int32_t kWeak[] = {-300000, 100, 600, -300000, 100, 600, -300000, 100, 600,
+                              -300000, 100, 600, -300000, 100, 600, -300000, 100, 600};
+const std::uint16_t kEntries[] = {(2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1,
+                                  (2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1, (2 << 13) | 0, (2 << 13) | 1};
+const std::int16_t kStages[] = {6};
+const std::int32_t kScales[] = {2048, 1536, 1229, 1024};
+const AcCascadeData kBands = {0, kRects, 2, kWeights, 7, 20, 20, kWeak, 6, kEntries, 12, kStages, 1, 1, kScales, 4,
+                              {225, 40, 4, 2, 80, 360, 1331, 256, 6}};
+
+struct Image {
+  int w, h;
+  std::vector<std::uint8_t> grey;
+  Image(int w_, int h_) : w(w_), h(h_), grey(static_cast<std::size_t>(w) * h, 125) {}
+  // A size x size square, bright on the side the face's top points to.
+  void Plant(int x0, int y0, int size, int top) {
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        bool bright;
+        switch (top) {
+          case 0: bright = y < size / 2; break;       // upright
+          case 1: bright = x >= size / 2; break;      // top to the right
+          case 2: bright = x < size / 2; break;       // top to the left
+          default: bright = y >= size / 2; break;     // upside down
+        }
+        grey[static_cast<std::size_t>(y0 + y) * w + x0 + x] = bright ? 200 : 50;
+      }
+    }
+  }
+};
+
+struct Detector {
+  AcFaceDetector d;
+  Detector(int views) {
+    EXPECT_EQ(0, AcDetectorOpen(&d));
+    EXPECT_EQ(0, AcDetectorCreateConfig(&d));
+    d.frontal = &kBands;
+    d.profile = nullptr;
+    d.eyes = nullptr;
+    EXPECT_EQ(0, AcDetectorApply(&d, {35, 20, 240, views, 0, 1, 500, 0}));
+  }
+  ~Detector() { AcDetectorClose(&d); }
+  std::int32_t Run(const Image& im) {
+    const AcDetectorImage image{im.grey.data(), im.w, im.h, im.w, 1};
+    return AcDetectorRun(&d, &image);
+  }
+};
+
+TEST(FaceDetector, FindsAPlantedPatternInItsView) {
+  Image im(160, 120);
+  im.Plant(60, 40, 40, 0);
+  Detector det(1);
+  ASSERT_EQ(0, det.Run(im));
+  ASSERT_GE(det.d.list->count, 1);
+  const AcDetection& f = det.d.list->detections[0];
+  EXPECT_NEAR(60, f.x, 6);
+  EXPECT_NEAR(40, f.y, 6);
+  EXPECT_NEAR(40, f.w, 8);
+  EXPECT_EQ(1, f.viewMask);
+  EXPECT_EQ(0, f.pass);
+  EXPECT_GE(f.hits, 3);
+  // No eye cascade: the eye record is all -1.
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(-1, det.d.list->eyes[0][i]);
+  // A flat image holds nothing.
+  Image flat(160, 120);
+  ASSERT_EQ(0, det.Run(flat));
+  EXPECT_EQ(0, det.d.list->count);
+}
+
+// Stripes 20 pixels wide: across the image they are "bright above dark" only for the upright
+// and upside-down views, along it only for the two quarter turns.
+Image Stripes(bool horizontal) {
+  Image im(160, 120);
+  for (int y = 0; y < im.h; ++y) {
+    for (int x = 0; x < im.w; ++x) {
+      const int band = (horizontal ? y : x) / 20;
+      im.grey[static_cast<std::size_t>(y) * im.w + x] = band % 2 == 0 ? 200 : 50;
+    }
+  }
+  return im;
+}
+
+TEST(FaceDetector, ViewsOfTheStripes) {
+  for (bool horizontal : {true, false}) {
+    const Image im = Stripes(horizontal);
+    Detector all(15);
+    ASSERT_EQ(0, all.Run(im));
+    ASSERT_GE(all.d.list->count, 1) << horizontal;
+    for (int i = 0; i < all.d.list->count; ++i) {
+      const int m = all.d.list->detections[i].viewMask;
+      if (horizontal) {
+        EXPECT_TRUE(m == 1 || m == 8) << m;
+      } else {
+        EXPECT_TRUE(m == 2 || m == 4) << m;
+      }
+    }
+    Detector upright(1);
+    ASSERT_EQ(0, upright.Run(im));
+    if (horizontal) {
+      EXPECT_GE(upright.d.list->count, 1);
+    } else {
+      EXPECT_EQ(0, upright.d.list->count);
+    }
+  }
+}
+
+TEST(FaceDetector, TwoPatternsAreBothFound) {
+  Image im(200, 120);
+  im.Plant(20, 30, 40, 0);
+  im.Plant(130, 40, 40, 0);
+  Detector det(1);
+  ASSERT_EQ(0, det.Run(im));
+  bool left = false, right = false;
+  for (int i = 0; i < det.d.list->count; ++i) {
+    const AcDetection& d = det.d.list->detections[i];
+    const int cx = d.x + d.w / 2, cy = d.y + d.h / 2;
+    // Every detection is centred inside one of the squares.
+    const bool inLeft = cx >= 20 && cx < 60 && cy >= 30 && cy < 70;
+    const bool inRight = cx >= 130 && cx < 170 && cy >= 40 && cy < 80;
+    EXPECT_TRUE(inLeft || inRight) << d.x << "," << d.y << " " << d.w;
+    left |= inLeft;
+    right |= inRight;
+  }
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(right);
+}
+
+TEST(FaceDetector, ImageAreaAndSettingsChecks) {
+  Detector det(1);
+  // The area: 320 x 240 runs, larger or smaller does not.
+  EXPECT_EQ(0, AcDetectorSetImageArea(&det.d, 320, 240, 0, 0, 0, 0));
+  EXPECT_EQ(-3, AcDetectorSetImageArea(&det.d, 321, 200, 0, 0, 0, 0));
+  EXPECT_EQ(-3, AcDetectorSetImageArea(&det.d, 19, 100, 0, 0, 0, 0));
+  EXPECT_EQ(0, AcDetectorSetImageArea(&det.d, 300, 200, -1, -1, 300, 200));
+  EXPECT_EQ(-3, AcDetectorSetImageArea(&det.d, 300, 200, -1, 0, 300, 200));
+  EXPECT_EQ(0, AcDetectorSetSearchRect(&det.d, -1, -1, -1, -1));
+  EXPECT_EQ(0, AcDetectorSetSearchRect(&det.d, 0, 0, 319, 319));
+  EXPECT_EQ(-3, AcDetectorSetSearchRect(&det.d, 10, 0, 5, 5));
+  EXPECT_EQ(-3, AcDetectorSetSearchRect(&det.d, 0, 0, 320, 10));
+  struct Case { AcDetectorSettings s; int want; } cases[] = {
+      {{35, 20, 240, 1, 0, 1, 500, 0}, 0},   {{36, 20, 240, 1, 0, 1, 500, 0}, -1}, {{10, 19, 240, 1, 0, 1, 500, 0}, -1},
+      {{10, 20, 241, 1, 0, 1, 500, 0}, -1},  {{10, 30, 25, 1, 0, 1, 500, 0}, -1},  {{10, 20, 240, 16, 0, 1, 500, 0}, -1},
+      {{10, 20, 240, 1, 3, 1, 500, 0}, -1},  {{10, 20, 240, 1, 0, 0, 500, 0}, -1}, {{10, 20, 240, 1, 0, 4, 500, 0}, -1},
+      {{10, 20, 240, 1, 0, 1, 1001, 0}, -1}, {{10, 20, 240, 1, 0, 1, 500, 1000001}, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.want, AcDetectorApply(&det.d, c.s));
+  // The run: more than 320 x 240 (either way round) or past the image is refused.
+  Image wide(321, 200);
+  EXPECT_EQ(-3, det.Run(wide));
+  Image portrait(240, 320);
+  EXPECT_EQ(0, det.Run(portrait));
+  Image im(100, 100);
+  EXPECT_EQ(0, AcDetectorSetImageArea(&det.d, 200, 200, 0, 0, 0, 0));
+  EXPECT_EQ(-3, det.Run(im));
+}
+
+TEST(FaceDetector, CornersGrowWithTheEyesAndShrinkWithout) {
+  AcDetectionList list;
+  list.count = 1;
+  list.detections[0] = {4, 100, 100, 40, 40, 1, 500, 0, 0};
+  for (int i = 0; i < 16; ++i) list.eyes[0][i] = -1;
+  std::int32_t a[2], b[2], c[2], d[2], score;
+  ASSERT_EQ(0, AcDetectorGetFaceCorners(&list, 0, a, b, c, d, &score));
+  // Without eyes: shrunk by 40 / 16 = 2 on each side, axis-aligned.
+  EXPECT_EQ(102, a[0]);
+  EXPECT_EQ(102, a[1]);
+  EXPECT_EQ(138, b[0]);  // corner 1 is the top-right
+  EXPECT_EQ(102, b[1]);
+  EXPECT_EQ(102, c[0]);  // corner 2 the bottom-left
+  EXPECT_EQ(138, c[1]);
+  EXPECT_EQ(800, score);  // confidence 500 and four hits
+  list.detections[0].confidence = 400;
+  ASSERT_EQ(0, AcDetectorGetFaceCorners(&list, 0, a, b, c, d, &score));
+  EXPECT_EQ(400, score);
+  // Eyes 30 pixels apart, level, at row 110: the box grows by 11 on each side and the point a
+  // quarter down from the top edge's middle lands on the eye midpoint.
+  const std::int32_t eyes[16] = {105, 108, 105, 112, 111, 108, 111, 112, 135, 108, 135, 112, 141, 108, 141, 112};
+  std::memcpy(list.eyes[0], eyes, sizeof eyes);
+  ASSERT_EQ(0, AcDetectorGetFaceCorners(&list, 0, a, b, c, d, &score));
+  EXPECT_EQ(62, b[0] - a[0]);
+  EXPECT_EQ(a[1], b[1]);
+  const int midX = (a[0] + b[0]) / 2, quarterY = a[1] + (c[1] - a[1]) / 4;
+  EXPECT_NEAR(123, midX, 1);
+  EXPECT_NEAR(110, quarterY, 1);
+  EXPECT_EQ(-3, AcDetectorGetFaceCorners(&list, 1, a, b, c, d, &score));
+}
+
+TEST(FaceDetector, TurnedCornersAndRelabelledViews) {
+  AcDetection d{1, 0, 100, 100, 100, 1, 500, 1, 0};
+  std::int32_t p[4][2];
+  AcDetectionCorners(d, p);
+  EXPECT_EQ(0, p[0][0]);
+  EXPECT_EQ(50, p[1][0]);    // B = (x + 512 h / 1024, y + 887 h / 1024)
+  EXPECT_EQ(186, p[1][1]);
+  EXPECT_EQ(86, p[2][0]);    // C = (x + 887 w / 1024, y - 512 w / 1024)
+  EXPECT_EQ(50, p[2][1]);
+  d.rotation = 0;
+  d.viewMask = 2;            // top to the right: A is the old C
+  AcDetectionCorners(d, p);
+  EXPECT_EQ(100, p[0][0]);
+  EXPECT_EQ(100, p[0][1]);
+  EXPECT_EQ(0, p[1][0]);     // B is the old A
+  EXPECT_EQ(100, p[1][1]);
+}
+
+TEST(FaceDetector, IntegerSquareRoot) {
+  const std::uint32_t cases[][2] = {{0, 0}, {1, 1}, {15, 3}, {16, 4}, {3686400u, 1920},
+                                    {4294836224u, 65534}, {4294836225u, 65535}, {4294967295u, 65535}, {268435455u, 16383}};
+  for (const auto& c : cases) EXPECT_EQ(c[1], AcIsqrt(c[0])) << c[0];
+}
+
+TEST(FaceDetector, RotatedIntegralStaysInsideTheImage) {
+  // Sample positions on the last column and row read their neighbours clamped to the edge.
+  std::vector<std::uint8_t> grey(20 * 20, 255);
+  AcIntegral in;
+  const std::int64_t total = AcIntegralRotated(grey.data(), 20, 20, 0, 0, 19, 19, -10, -10, 9, 9, 0, 1 << 20, false, &in);
+  EXPECT_EQ(255 * 400, total);
+  EXPECT_EQ(21, in.width);
+}
+
+}  // namespace
