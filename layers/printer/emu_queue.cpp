@@ -34,6 +34,45 @@ std::wstring ExeFolder()
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// The whole content of a file, or nothing when it cannot be read.
+bool ReadAll(const std::wstring& path, std::vector<char>& out)
+{
+    out.clear();
+    kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20)) return false;
+    out.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    return out.empty() || (ReadFile(file.get(), out.data(), static_cast<DWORD>(out.size()), &read, nullptr) && read == out.size());
+}
+
+// Puts the library in place for the queue. Test programs running side by side share the
+// driver directory, and one may be loading the library while another installs it: an
+// identical file is left alone, and a new one is written under a name of its own and then
+// renamed over the old, so a reader never sees a half-written file.
+bool InstallFile(const std::wstring& source, const std::wstring& target, DWORD& error)
+{
+    std::vector<char> wanted, present;
+    if (!ReadAll(source, wanted)) {
+        error = GetLastError();
+        return false;
+    }
+    if (ReadAll(target, present) && present == wanted) return true;
+    const std::wstring temporary = target + L"." + std::to_wstring(GetCurrentProcessId()) + L".new";
+    if (!CopyFileW(source.c_str(), temporary.c_str(), FALSE)) {
+        error = GetLastError();
+        return false;
+    }
+    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error = GetLastError();
+        DeleteFileW(temporary.c_str());
+        return Exists(target);
+    }
+    return true;
+}
+
 std::wstring Code(DWORD error) { return std::to_wstring(error); }
 
 }  // namespace
@@ -105,13 +144,13 @@ bool EmuQueue::CopyLibrary(const std::wstring& folder)
     std::wstring source = folder;
     if (!source.empty() && source.back() != L'\\' && source.back() != L'/') source += L'\\';
     source += kDefaultLibrary;
-    // Version-3 drivers keep their files in the "3" folder of that directory. A copy may fail
-    // while another process has the library loaded; the file there is then the same build.
+    // Version-3 drivers keep their files in the "3" folder of that directory.
     CreateDirectoryW((m_driverDirectory + L"\\3").c_str(), nullptr);
     for (const std::wstring& target : {m_driverDirectory + L"\\" + kDefaultLibrary,
                                       m_driverDirectory + L"\\3\\" + kDefaultLibrary}) {
-        if (!CopyFileW(source.c_str(), target.c_str(), FALSE) && !Exists(target)) {
-            m_error = L"cannot copy " + source + L" to " + target + L" (error " + Code(GetLastError()) + L")";
+        DWORD error = 0;
+        if (!InstallFile(source, target, error)) {
+            m_error = L"cannot copy " + source + L" to " + target + L" (error " + Code(error) + L")";
             return false;
         }
     }

@@ -59,6 +59,16 @@ struct QRMChangeStateCallbackData {
     uint8_t Reserved[32];  // zero
 };
 
+// One registered printer of QRM_EnumRegisteredPrinters: 368 wide characters (736 bytes), each
+// string zero-terminated in its field.
+struct QRMRegisteredPrinter {
+    wchar_t PrinterName[256];  // the queue name
+    wchar_t ModelName[32];     // "Quintara KV470"
+    wchar_t SerialNo[32];
+    wchar_t USBID[32];
+    wchar_t Reserved[16];      // not written
+};
+
 // ---- Functions the application registers --------------------------------------------------
 
 typedef void(CALLBACK* QRMEventCallback)(QRMEventCallbackData* data);
@@ -72,6 +82,10 @@ typedef void(CALLBACK* QRMChangeStateCallback2)(void* reserved, QRMChangeStateCa
 
 // ---- Layouts -------------------------------------------------------------------------------
 
+static_assert(sizeof(QRMRegisteredPrinter) == 736, "registered printer");
+static_assert(offsetof(QRMRegisteredPrinter, ModelName) == 512, "registered printer");
+static_assert(offsetof(QRMRegisteredPrinter, SerialNo) == 576, "registered printer");
+static_assert(offsetof(QRMRegisteredPrinter, USBID) == 640, "registered printer");
 static_assert(sizeof(QRMEventCallbackData) == 96, "event record");
 static_assert(offsetof(QRMEventCallbackData, NotifyTime) == 16, "event record");
 static_assert(offsetof(QRMEventCallbackData, IsEventOccurred) == 24, "event record");

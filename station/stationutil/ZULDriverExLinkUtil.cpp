@@ -82,32 +82,31 @@ bool ZULGetLinkID(const wchar_t* queueName, wchar_t* out) {
 bool ZULGetPrinterList(const wchar_t* driverName, std::vector<ZULQueueLinkInfo>& list) {
     list.clear();
     if (driverName == nullptr) return false;
+    // The queue list can change between the size query and the listing (another program adds
+    // or removes a queue): the listing then asks for more room, or fails while a queue is half
+    // gone, and is made again from a new size query.
     DWORD needed = 0, returned = 0;
-    const BOOL sized = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
-    if (sized && needed == 0) {
-        ZUL_LOG_W(1, L"EnumPrinters() No Printer [%s]", driverName);
-        return false;
-    }
-    if (needed == 0) {
-        ZUL_LOG_W(1, L"Error [%s]", driverName);
-        return false;
-    }
-    // A queue added between the sizing call and the listing makes the buffer too small: size
-    // again and retry, a few times.
     std::vector<BYTE> buffer;
-    bool listed = false;
-    for (int attempt = 0; attempt < 5 && !listed; ++attempt) {
-        try {
-            buffer.assign(needed, 0);
-        } catch (...) {
-            break;
+    for (int attempt = 0;; ++attempt) {
+        const DWORD room = static_cast<DWORD>(buffer.size());
+        if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, room ? buffer.data() : nullptr, room, &needed, &returned)) {
+            if (room != 0) break;
+            if (needed == 0) {
+                ZUL_LOG_W(1, L"EnumPrinters() No Printer [%s]", driverName);
+                return false;
+            }
+        } else if (attempt >= 8) {
+            ZUL_LOG_W(1, L"Error [%s]", driverName);
+            return false;
+        } else if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            needed = 0;
         }
-        listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned) != FALSE;
-        if (!listed && GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
-    }
-    if (!listed) {
-        ZUL_LOG_W(1, L"Error [%s]", driverName);
-        return false;
+        try {
+            buffer.resize(needed);
+        } catch (...) {
+            ZUL_LOG_W(1, L"Error [%s]", driverName);
+            return false;
+        }
     }
     const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < returned; ++i) {

@@ -22,7 +22,8 @@ struct Seen {
 
 std::mutex g_seenLock;
 std::vector<Seen> g_seen;
-HANDLE g_gate = nullptr;  // the application's function waits on it when set
+HANDLE g_gate = nullptr;     // the application's function waits on it when set
+HANDLE g_entered = nullptr;  // set when the application's function is first entered
 
 int Tag(void* record)
 {
@@ -39,6 +40,7 @@ void Record(void* record, bool nullFirst)
 
 void CALLBACK OnRecord(void* record)
 {
+    if (g_entered) SetEvent(g_entered);
     if (g_gate) WaitForSingleObject(g_gate, 30000);
     Record(record, false);
 }
@@ -61,9 +63,11 @@ protected:
         g_seen.clear();
     }
     void TearDown() override {
-        if (g_gate) {
-            CloseHandle(g_gate);
-            g_gate = nullptr;
+        for (HANDLE* event : {&g_gate, &g_entered}) {
+            if (*event) {
+                CloseHandle(*event);
+                *event = nullptr;
+            }
         }
     }
     // Waits (real time, bounded) until n callbacks were seen and the thread ended.
@@ -83,9 +87,12 @@ protected:
 
 TEST_F(CallbackMgrTest, CallbacksFromThreeThreadsArriveInQueueOrderOnOneThread) {
     g_gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const CQRMCallbackInfo info(1, reinterpret_cast<void*>(OnRecord), nullptr, nullptr);
     ASSERT_TRUE(m_mgr.AddCallback(info, TYPE_EVENT, Tagged(0)));
-    // The first callback blocks the application's function; three threads queue one each, in turn.
+    // The first callback blocks the application's function (once it has been taken from the
+    // queue); three threads queue one each, in turn.
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_entered, 30000));
     for (int tag = 1; tag <= 3; ++tag) {
         std::thread([&, tag] { m_mgr.AddCallback(info, TYPE_FINISH_PRINT, Tagged(tag)); }).join();
     }
@@ -198,10 +205,15 @@ TEST_F(CallbackMgrTest, DestroyingTheManagerWaitsForItsThread) {
     mgr->AddCallback(info, TYPE_EVENT, Tagged(2));
     for (int i = 0; i < 3000 && mgr->QueuedCount() != 1; ++i) Sleep(1);  // the first is running
     ASSERT_EQ(mgr->QueuedCount(), 1u);
+    CQRMCallbackMgr* const running = mgr.get();
     std::thread killer([&] {
         mgr.reset();
         destroyed = true;
     });
+    // The destructor has begun once it has dropped the queued callback; it then waits for the
+    // running one.
+    for (int i = 0; i < 3000 && running->QueuedCount() != 0; ++i) Sleep(1);
+    EXPECT_EQ(running->QueuedCount(), 0u);
     Sleep(20);
     EXPECT_FALSE(destroyed.load()) << "the destructor waits while a callback runs";
     SetEvent(g_gate);

@@ -15,6 +15,14 @@ using namespace kvtest;
 
 namespace {
 
+// Previews go into the build tree: beside the program under Wine (ctest runs it there), into the
+// build's bin folder natively.
+#ifdef _WIN32
+#define KV_TEST_OUTPUT ""
+#else
+#define KV_TEST_OUTPUT KV_TEST_OUTPUT_DIR "/"
+#endif
+
 // FNV-1a of the stream: the same bytes in the native, x64 and x86 builds.
 std::uint64_t Hash(const std::vector<std::uint8_t>& bytes)
 {
@@ -128,7 +136,8 @@ TEST(Chain, OnePagePerShippedMode)
         EXPECT_EQ(outside, 0);
         EXPECT_EQ(unknownKeys, 0) << "plane codes that are no key of the colour list";
         EXPECT_EQ(Hash(printed.stream), m.hash) << std::hex << Hash(printed.stream);
-        kv470emu::WritePng("chain_" + std::to_string(m.key) + ".png", kv470emu::RenderPreview(printed.pages[0], 1));
+        kv470emu::WritePng(KV_TEST_OUTPUT + std::string("chain_") + std::to_string(m.key) + ".png",
+                           kv470emu::RenderPreview(printed.pages[0], 1));
         EXPECT_GT(inked, 0);
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(notOnce, 0);
