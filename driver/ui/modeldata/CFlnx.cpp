@@ -102,7 +102,7 @@ int CFlnx::Init(const Text& printer, const Text& driver, bool languageManager) {
     if (printer.empty() || driver.empty()) return 0;
     printer_ = printer;
     driver_ = driver;
-    reg_.Init(printer, driver);
+    reg_.Init(printer, driver, host_.UserName());
     languageManager_ = languageManager;
     return 1;
 }

@@ -8,12 +8,34 @@ namespace kv::modeldata {
 namespace {
 
 constexpr RegItem kItems[] = {
+    // Items 0 to 19 and 21: the unnamed value of the key of the same selector.
+    {0, RegRoot::LocalMachine, 0, RegType::String, 520, ""},
+    {1, RegRoot::LocalMachine, 1, RegType::String, 520, ""},
+    {2, RegRoot::LocalMachine, 2, RegType::String, 520, ""},
+    {3, RegRoot::LocalMachine, 3, RegType::String, 520, ""},
+    {4, RegRoot::LocalMachine, 4, RegType::String, 520, ""},
+    {5, RegRoot::LocalMachine, 5, RegType::String, 520, ""},
+    {6, RegRoot::LocalMachine, 6, RegType::String, 520, ""},
+    {7, RegRoot::LocalMachine, 7, RegType::String, 520, ""},
+    {8, RegRoot::LocalMachine, 8, RegType::String, 520, ""},
+    {9, RegRoot::LocalMachine, 9, RegType::String, 520, ""},
+    {10, RegRoot::LocalMachine, 10, RegType::String, 520, ""},
+    {11, RegRoot::LocalMachine, 11, RegType::String, 520, ""},
+    {12, RegRoot::LocalMachine, 12, RegType::String, 520, ""},
+    {13, RegRoot::LocalMachine, 13, RegType::String, 520, ""},
+    {14, RegRoot::LocalMachine, 14, RegType::String, 520, ""},
+    {15, RegRoot::LocalMachine, 15, RegType::String, 520, ""},
+    {16, RegRoot::LocalMachine, 16, RegType::String, 520, ""},
+    {17, RegRoot::LocalMachine, 17, RegType::String, 520, ""},
+    {18, RegRoot::LocalMachine, 18, RegType::String, 520, ""},
+    {19, RegRoot::LocalMachine, 19, RegType::String, 520, ""},
+    {21, RegRoot::LocalMachine, 21, RegType::String, 520, ""},
     {101, RegRoot::LocalMachine, 0, RegType::Binary, 16, "RYX_TIME"},
     {102, RegRoot::LocalMachine, 0, RegType::Binary, 256, "RYX_STATUS"},
     {103, RegRoot::LocalMachine, 21, RegType::String, 520, "TempFilePath"},
     {104, RegRoot::LocalMachine, 0, RegType::Binary, 2, "RYX_HJFKOPTION"},
     {105, RegRoot::LocalMachine, 1, RegType::String, 520, "QYFilesPath"},
-    {107, RegRoot::LocalMachine, 1, RegType::Dword, 4, "PMFlag"},
+    {107, RegRoot::LocalMachine, 1, RegType::Binary, 2, "PMFlag"},
     {108, RegRoot::LocalMachine, 0, RegType::Binary, 32, "INKINF"},
     {109, RegRoot::LocalMachine, 0, RegType::Dword, 4, "INKCHECK"},
     {110, RegRoot::LocalMachine, 0, RegType::Dword, 4, "RyxPaperFlag"},
@@ -33,12 +55,40 @@ constexpr RegItem kItems[] = {
     {130, RegRoot::LocalMachine, 0, RegType::Dword, 4, "RYX_OVTEMP"},
     {131, RegRoot::LocalMachine, 0, RegType::Dword, 4, "QY_BININFO"},
     {134, RegRoot::LocalMachine, 0, RegType::Dword, 4, "QY_INKLEVEL"},
+    {135, RegRoot::LocalMachine, 6, RegType::String, 520, "Path"},
+    {136, RegRoot::LocalMachine, 8, RegType::String, 520, "Path"},
+    {137, RegRoot::LocalMachine, 9, RegType::String, 520, "Path"},
+    {138, RegRoot::LocalMachine, 10, RegType::String, 520, "Path"},
+    {139, RegRoot::LocalMachine, 10, RegType::Dword, 4, "AllowMonitoring"},
+    {141, RegRoot::LocalMachine, 12, RegType::Dword, 4, "DevIDNoChkTime"},
+    {142, RegRoot::LocalMachine, 13, RegType::Dword, 4, "StatusNoChkTime"},
+    {143, RegRoot::LocalMachine, 14, RegType::Dword, 4, "SS_RyxRcvCmdTimeOut"},
+    {144, RegRoot::LocalMachine, 15, RegType::String, 520, "LPTSA"},
+    {146, RegRoot::LocalMachine, 0, RegType::Binary, 8, "QYIWF_INFO"},
+    {147, RegRoot::LocalMachine, 0, RegType::Binary, 8, "QYHT_INFO"},
+    {150, RegRoot::LocalMachine, 0, RegType::Dword, 4, "QYRT_INFO"},
+    {151, RegRoot::LocalMachine, 1, RegType::Dword, 4, "STMSetting"},
+    {156, RegRoot::LocalMachine, 0, RegType::Dword, 4, "HPIInfo"},
+    {158, RegRoot::LocalMachine, 0, RegType::Dword, 4, "CRIInfo"},
+    {159, RegRoot::LocalMachine, 0, RegType::String, 520, "SerialNo"},
+    {162, RegRoot::LocalMachine, 0, RegType::Dword, 4, "PaperRemain"},
+    {185, RegRoot::LocalMachine, 1, RegType::Dword, 4, "PMSetting"},
+    {259, RegRoot::LocalMachine, 0, RegType::Dword, 4, "BRSInfo"},
+    {263, RegRoot::LocalMachine, 0, RegType::Dword, 4, "PPCK"},
+    {265, RegRoot::LocalMachine, 0, RegType::Dword, 4, "DUPLEXINFO"},
+    {266, RegRoot::LocalMachine, 0, RegType::Dword, 4, "PRINTPREVIEWOFF"},
+    {267, RegRoot::LocalMachine, 0, RegType::Dword, 4, "AUTO_OFF_TIME"},
+    {268, RegRoot::LocalMachine, 0, RegType::Dword, 4, "SLEEP_TIME"},
+    {276, RegRoot::LocalMachine, 0, RegType::Dword, 4, "AUTO_BIN_DEF_MEDIA"},
+    {277, RegRoot::LocalMachine, 0, RegType::Dword, 4, "AUTO_BIN_DEF_SIZE"},
+    {284, RegRoot::LocalMachine, 0, RegType::Dword, 4, "ColorInkSave"},
 };
 
 }  // namespace
 
-int CReg::Init(const Text& printer, const Text& driver) {
+int CReg::Init(const Text& printer, const Text& driver, const Text& user) {
     if (driver.empty()) return 0;
+    user_ = user;
     printerKey_ = printer;
     std::replace(printerKey_.begin(), printerKey_.end(), u'\\', u',');
     driver_ = driver;
@@ -47,12 +97,31 @@ int CReg::Init(const Text& printer, const Text& driver) {
 
 Text CReg::KeyPath(std::uint8_t selector) const {
     const Text printers = u"SOFTWARE\\Norda\\PRINTER\\";
+    const Text ryx = u"SOFTWARE\\Norda\\RyxPrinter4";
     switch (selector) {
     case 0: return printers + driver_ + u"\\" + printerKey_;
     case 1:
     case 2: return printers + driver_;
     case 3: return printers;
+    case 4: return u"System\\CurrentControlSet\\control\\Print\\Printers\\" + printerKey_ + u"\\PrinterDriverData";
+    // The bidirectional library's keys are read and written directly, on every system version.
+    case 5: return ryx;
+    case 6: return ryx + u"\\RyxAPI4";
+    case 7: return ryx + u"\\OldRyxAPIPorts";
+    case 8: return ryx + u"\\LPT4";
+    case 9: return ryx + u"\\SHARE4";
+    case 10: return ryx + u"\\SAgent4";
+    case 11: return ryx + u"\\Profile";
+    case 12: return ryx + u"\\LPT4\\Env";
+    case 13: return ryx + u"\\SHARE4\\Env";
+    case 14: return ryx + u"\\SAgent4\\Env";
+    case 15: return u"SOFTWARE\\Norda\\RyxProvider3\\LPT";
+    case 16: return u"SOFTWARE\\Norda\\SA\\Profile";
     case 17: return u"SOFTWARE\\Norda";
+    case 18: return u"SOFTWARE\\Norda\\RyxProvider3";
+    case 19: return u"SOFTWARE\\Norda\\SA";
+    case 21: return user_.empty() ? Text() : printers + driver_ + u"\\" + user_;
+    case 30: return u"System\\CurrentControlSet\\control\\Print\\Printers\\" + printerKey_;
     default: return Text();
     }
 }

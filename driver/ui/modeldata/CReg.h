@@ -38,12 +38,15 @@ class CReg {
 public:
     explicit CReg(IModelHost& host) : host_(host) {}
 
-    // Binds the registry access to the printer; 0 when the driver name is empty.
-    int Init(const Text& printer, const Text& driver);
+    // Binds the registry access to the printer; 0 when the driver name is empty. user names the
+    // per-user key of selector 21 (GetUserNameW in the Windows builds).
+    int Init(const Text& printer, const Text& driver, const Text& user = Text());
     bool IsInitialised() const { return !driver_.empty(); }
 
     // The key path of a selector (0 printer key, 1 driver key, 2 driver key under the user,
-    // 3 "SOFTWARE\Norda\PRINTER\", 17 "SOFTWARE\Norda"); empty for a selector it does not know.
+    // 3 "SOFTWARE\Norda\PRINTER\", 4 and 30 the spooler's printer keys, 5-19 the bidirectional
+    // library's and the sharing agent's keys, 21 the user's key under the driver key); empty for a
+    // selector that needs the caller's text or that it does not know.
     Text KeyPath(std::uint8_t selector) const;
 
     // The item description; null for an unknown number.
@@ -67,6 +70,7 @@ private:
     IModelHost& host_;
     Text printerKey_;  // printer name with backslashes replaced by commas
     Text driver_;
+    Text user_;
 };
 
 }  // namespace kv::modeldata

@@ -67,6 +67,9 @@ public:
     // The local time as a SYSTEMTIME: year, month, day of week, day, hour, minute, second, ms.
     virtual void LocalTime(std::uint16_t fields[8]) = 0;
 
+    // The name of the user the process runs as (GetUserNameW).
+    virtual Text UserName() = 0;
+
     // The user's default UI language (GetUserDefaultLangID).
     virtual std::uint16_t UserDefaultLangId() = 0;
 
@@ -88,6 +91,16 @@ public:
     // texts of the resource module; false when the module or its functions fail.
     virtual bool CreateTextWatermarkImage(const Text& watermarkModule, const Text& resourceModule, const Text& text,
                                           const Text& imagePath) = 0;
+
+    // A new, empty temporary file in the temporary folder (GetTempFileNameW with the prefix).
+    virtual bool CreateTempFile(const Text& prefix, Text& path) = 0;
+    // Starts a program hidden, without waiting for it; false when it does not start.
+    virtual bool StartHiddenProgram(const Text& application, const Text& commandLine) = 0;
+    // Asks the status-monitor information module (ZUV_GetInfoW, information kind 3) for the file
+    // names of the status-reader program and of the status module and for its value at 48. The
+    // module's answer: -1 failure, 0 no information, otherwise the record was filled.
+    virtual int QueryStatusMonitorInfo(const Text& module, const Text& printer, const Text& driver, Text& readerFile,
+                                       Text& statusModule, std::uint32_t& value48) = 0;
 
     // The custom-media summary of the driver-side utility library at modulePath; false when the
     // module or its definition file is missing.

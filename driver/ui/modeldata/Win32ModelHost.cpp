@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <winspool.h>
 
+#include <cstring>
 #include <memory>
 
 #include "driver/ui/modeldata/CQYFile.h"
@@ -159,6 +160,12 @@ bool Win32ModelHost::GetPrinterDataDword(const Text& printer, const Text& value,
 }
 
 std::uint16_t Win32ModelHost::UserDefaultLangId() { return GetUserDefaultLangID(); }
+
+Text Win32ModelHost::UserName() {
+    wchar_t name[257] = {};
+    DWORD size = 257;
+    return GetUserNameW(name, &size) ? T(name) : Text();
+}
 
 void Win32ModelHost::LocalTime(std::uint16_t fields[8]) {
     SYSTEMTIME t;
@@ -352,6 +359,49 @@ bool Win32ModelHost::CreateTextWatermarkImage(const Text& watermarkModule, const
     std::vector<BYTE> info(1564, 0);
     parse(W(text), info.data());
     return create(resources.get(), info.data(), W(imagePath)) != 0 && FileExists(imagePath);
+}
+
+bool Win32ModelHost::CreateTempFile(const Text& prefix, Text& path) {
+    wchar_t folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, W(prefix), 0, file)) return false;
+    path = T(file);
+    return true;
+}
+
+bool Win32ModelHost::StartHiddenProgram(const Text& application, const Text& commandLine) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    if (!CreateProcessW(W(application), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return false;
+    platform::UniqueHandle thread(process.hThread), child(process.hProcess);
+    return true;
+}
+
+int Win32ModelHost::QueryStatusMonitorInfo(const Text& module, const Text& printer, const Text& driver, Text& readerFile,
+                                           Text& statusModule, std::uint32_t& value48) {
+    UniqueModule m(LoadLibraryW(W(module)));
+    if (!m) return -1;
+    using Fn = int (*)(const wchar_t*, const wchar_t*, unsigned short, void*, DWORD, DWORD*);
+    auto fn = reinterpret_cast<Fn>(GetProcAddress(m.get(), "ZUV_GetInfoW"));
+    if (!fn) return -1;
+    DWORD needed = 0;
+    if (fn(W(printer), W(driver), 3, nullptr, 0, &needed) == -1 || needed < 68 || needed > 65536) return -1;
+    std::vector<BYTE> record(needed, 0);
+    const int answer = fn(W(printer), W(driver), 3, record.data(), needed, &needed);
+    if (answer == -1 || answer == 0) return answer;
+    // The record keeps its pointers in 8-byte slots at 8 and 60 in both builds.
+    const wchar_t* reader = nullptr;
+    const wchar_t* status = nullptr;
+    std::memcpy(&reader, &record[8], sizeof reader);
+    std::memcpy(&status, &record[60], sizeof status);
+    std::memcpy(&value48, &record[48], 4);
+    readerFile = T(reader);
+    statusModule = T(status);
+    return answer;
 }
 
 IModelHost& SystemModelHost() {

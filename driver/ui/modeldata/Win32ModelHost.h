@@ -23,6 +23,7 @@ public:
     bool GetDriverFiles(const Text& printer, DriverFiles& files) override;
     bool GetPrinterDataDword(const Text& printer, const Text& value, std::uint32_t& out) override;
     std::uint16_t UserDefaultLangId() override;
+    Text UserName() override;
     void LocalTime(std::uint16_t fields[8]) override;
     Text CommonAppDataFolder() override;
     bool CreateFolder(const Text& path, bool everyoneReadWrite) override;
@@ -32,6 +33,10 @@ public:
     std::uint16_t ResourceLanguage(const Text& module) override;
     bool CreateTextWatermarkImage(const Text& watermarkModule, const Text& resourceModule, const Text& text,
                                   const Text& imagePath) override;
+    bool CreateTempFile(const Text& prefix, Text& path) override;
+    bool StartHiddenProgram(const Text& application, const Text& commandLine) override;
+    int QueryStatusMonitorInfo(const Text& module, const Text& printer, const Text& driver, Text& readerFile,
+                               Text& statusModule, std::uint32_t& value48) override;
     bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override;
 };
 

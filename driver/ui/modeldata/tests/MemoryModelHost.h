@@ -22,6 +22,7 @@ public:
     std::map<RegKey, std::pair<RegType, std::vector<std::uint8_t>>> registry;
     std::map<Text, std::vector<CustomMediaSummary>> customMedia;  // by utility-module path
     std::uint16_t userLangId = 1033;
+    Text userName = u"user";
     std::uint16_t localTime[8] = {2026, 12, 6, 19, 10, 58, 0, 0};  // SYSTEMTIME fields
     RegView failView = RegView::Native;                       // View64 or View32: writes there fail
     int fileReads = 0;
@@ -31,6 +32,15 @@ public:
     bool watermarkModule = true;
     std::int32_t imageWidth = 400, imageHeight = 300;
     std::vector<Text> imagesMade;
+    int tempFiles = 0;
+    bool programsStart = true;
+    std::vector<Text> started;
+    struct StatusInfo {
+        int answer = 3;
+        Text readerFile = u"Tavbsr.exe";
+        Text statusModule = u"Tellvane.dll";
+        std::uint32_t value48 = 1;
+    } statusInfo;
 
     void PutText(const Text& path, const std::string& utf8) {
         files[path] = std::vector<std::uint8_t>(utf8.begin(), utf8.end());
@@ -82,6 +92,7 @@ public:
         return true;
     }
     std::uint16_t UserDefaultLangId() override { return userLangId; }
+    Text UserName() override { return userName; }
     void LocalTime(std::uint16_t fields[8]) override { std::copy(localTime, localTime + 8, fields); }
     Text CommonAppDataFolder() override { return u"C:\\ProgramData"; }
     bool CreateFolder(const Text& path, bool) override {
@@ -109,6 +120,24 @@ public:
         StoreU32(&bmp[22], static_cast<std::uint32_t>(imageHeight));
         files[imagePath] = bmp;
         return true;
+    }
+    bool CreateTempFile(const Text& prefix, Text& path) override {
+        path = u"C:\\temp\\" + prefix + Text(1, char16_t(u'0' + tempFiles++)) + u".tmp";
+        files[path] = {};
+        return true;
+    }
+    bool StartHiddenProgram(const Text& application, const Text& commandLine) override {
+        if (!programsStart) return false;
+        started.push_back(application + commandLine);
+        return true;
+    }
+    int QueryStatusMonitorInfo(const Text& module, const Text&, const Text&, Text& readerFile, Text& statusModule,
+                               std::uint32_t& value48) override {
+        if (module.empty()) return -1;
+        readerFile = statusInfo.readerFile;
+        statusModule = statusInfo.statusModule;
+        value48 = statusInfo.value48;
+        return statusInfo.answer;
     }
     bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override {
         auto it = customMedia.find(modulePath);

@@ -180,5 +180,31 @@ TEST(Registry, ItemsLandInBothViews) {
     EXPECT_EQ(unbound.GetItemDword(109, v), 2) << "not initialised";
 }
 
+TEST(Registry, BidirectionalLibraryKeysAreWrittenDirectly) {
+    MemoryModelHost host;
+    CReg reg(host);
+    ASSERT_EQ(reg.Init(u"KV470", u"KV470", u"alice"), 1);
+    struct Case { std::uint16_t item; const char16_t* key; const char16_t* value; RegType type; };
+    const Case cases[] = {
+        {135, u"SOFTWARE\\Norda\\RyxPrinter4\\RyxAPI4", u"Path", RegType::String},
+        {138, u"SOFTWARE\\Norda\\RyxPrinter4\\SAgent4", u"Path", RegType::String},
+        {142, u"SOFTWARE\\Norda\\RyxPrinter4\\SHARE4\\Env", u"StatusNoChkTime", RegType::Dword},
+        {125, u"SOFTWARE\\Norda\\PRINTER\\KV470\\alice", u"TempFilePathUser", RegType::String},
+        {5, u"SOFTWARE\\Norda\\RyxPrinter4", u"", RegType::String},
+    };
+    for (const Case& c : cases) {
+        const RegItem* item = CReg::FindItem(c.item);
+        ASSERT_NE(item, nullptr) << c.item;
+        EXPECT_EQ(item->type, c.type) << c.item;
+        const std::uint8_t data[4] = {1, 0, 0, 0};
+        EXPECT_EQ(reg.SetItem(c.item, data, 4, RegView::Both), 0) << c.item;
+        for (int view : {1, 2})
+            EXPECT_EQ(host.registry.count({int(RegRoot::LocalMachine), view, c.key, c.value}), 1u) << c.item << " view " << view;
+    }
+    CReg noUser(host);
+    noUser.Init(u"KV470", u"KV470");
+    EXPECT_EQ(noUser.SetItemDword(125, 1), 2) << "no user: no per-user key";
+}
+
 }  // namespace
 }  // namespace kv::modeldata::test
