@@ -1,0 +1,143 @@
+// CData: the settings engine of the driver configuration module. One object joins, for one
+// printer and one call, the model data (CCfgDat with the user-settings file CUcf and the
+// watermark file CWat, through CModelData), the driver's private DEVMODE (CDevMode) and the
+// printer's registry and printer-data items; it fills the DEVMODE from the printer or the
+// defaults, brings DEVMODEs from outside into the driver's form, and keeps the settings
+// consistent with the model.
+//
+// Lifetime: an entry point builds one per call (CreateCData), the settings API one per instance.
+// The model data is loaded on the first table access (EnsureLoaded -> LoadCfgData); nothing of it
+// outlives the object. A DEVMODE given by the creator is the creator's: it is read and changed in
+// place, and must be a whole 1016-byte block (a caller's shorter block is imported, never used in
+// place). CData is used by the thread that made it; it takes no lock and starts no thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "driver/ui/engine/CDevMode.h"
+#include "driver/ui/engine/EngineHost.h"
+#include "driver/ui/engine/GlobalMemory.h"
+#include "driver/ui/engine/DevModeImport.h"
+#include "driver/ui/modeldata/CUcf.h"
+#include "driver/ui/modeldata/CWat.h"
+
+namespace kv::driverui {
+
+using modeldata::CCfgDat;
+using modeldata::IModelHost;
+
+// The model-data aggregate: the user-settings file and the watermark file over one CCfgDat.
+class CModelData : public modeldata::CUcf, public modeldata::CWat {
+public:
+    explicit CModelData(IModelHost& host) : CCfgDat(host), CUcf(host), CWat(host) {}
+};
+
+class CData : public CDevMode, public CModelData {
+public:
+    // pDevMode null: the object allocates its block and fills it from the printer. Names null:
+    // read from the printer. Construction failures leave IsInitialized() 0.
+    CData(IModelHost& model, IEngineHost& engine, DriverDevMode* pDevMode, PrinterHandle hPrinter,
+          const char16_t* pszPrinterName, const char16_t* pszDriverName, int bServiceContext,
+          int bCreateLanguageManager);
+    ~CData() override;
+
+    int IsInitialized() const { return m_bInitialized; }
+    std::uint16_t GetSheetState() const { return m_wSheetState; }
+    void SetSheetState(std::uint16_t v) { m_wSheetState = v; }
+    const char16_t* GetPrinterName() const { return m_szPrinterName; }
+    PrinterHandle GetPrinterHandle() const { return m_hPrinter; }
+    int OwnsDevMode() const { return m_bOwnDevMode; }
+
+    // Model-data loading: IgnoreTrim, then the model, then the roll / sheet equivalence.
+    int Load(int flag) override { return LoadCfgData(flag); }
+    int LoadCfgData(int flag);
+    int ReadIgnoreTrimSetting();
+    // The DEVMODE field mask of the model (dmFields of the driver's DEVMODE).
+    std::uint32_t GetModelFieldMask();
+
+    // Sources and defaults -----------------------------------------------------------------------
+    int ReadPrinterDevMode();
+    int InstallDefaultDevModeForPrinter();
+    int InstallDefaultDevMode(const char16_t* pszDriverName);
+    int ReadDefaultDevMode(InstallDefaultRecord* pRecord);
+    int GetInstallDefaultDevmode(InstallDefaultRecord* pRecord);
+    int ReadDefaultDevModeFile(InstallDefaultRecord* pRecord, int bDataFolder);
+    int ApplyInstallDefaultRecord(InstallDefaultRecord* pRecord);
+    int ResetDevModeToDefaults(const char16_t* pszDriverName);
+    int SetDefaultDevMode(const char16_t* pszDriverName);
+    void FixPrinterDevModeIcm();
+
+    // Import and merge ---------------------------------------------------------------------------
+    // Imports a DEVMODE of any origin that the caller guarantees `available` bytes of (the block
+    // is read for no more than min(available, dmSize + dmDriverExtra)); 0 when the staging block
+    // cannot be allocated (nothing changes), else 1.
+    int ImportDevMode(const void* pCaller, std::size_t available);
+    int MergeImportedDevMode(const DriverDevMode* pStage, int own);
+    int IsOwnDevMode(const void* other, std::size_t size) const { return IsOwnDevModeBytes(other, size, Priv()); }
+
+    // Queries the sources and defaults use --------------------------------------------------------
+    int IsRollSource(std::uint16_t index);
+    int AreSourcesCompatible(std::uint16_t a, std::uint16_t b);
+    std::uint16_t FindAlternativeSource(std::uint16_t start);
+    int FindSourceById(int id);              // index, -1 none
+    int FindModelPaperByCode(int code);      // index, -1 none
+    int FindMediaById(std::uint32_t id);     // index in the media list, -1 none
+    int GetDefaultMediaIndex();
+    int GetMeasurementSystem();              // 2 U.S. units, 1 metric
+    int IsOutsideNorthAmerica();             // 1 unless the country code is 1 or 2
+    int IsMetricLocale() { return GetMeasurementSystem() != 2; }
+    int IsDuplexOn() const { return GetDuplex() == 2 || GetDuplex() == 3; }
+    std::uint16_t SourceCount();
+    std::uint16_t PaperCount();
+    std::uint16_t MediaListCount();
+
+    // Setters used here --------------------------------------------------------------------------
+    void SetDefaultSource(int index);         // by source index
+    void SetPaperIndex(int index);            // model paper index: wPaperIndex and dmPaperSize
+    void SetColorMode(int mode);              // wColorMode with dmColor
+    void SetMediaByIndex(int index);          // media-list entry and its default mode entry
+    void SetBindingMargin(std::uint16_t v) { SetBindingMarginField(v); }
+    // The ICM intent: dwProfileParam1 and dmICMIntent, with driver ICM basic also parameters 2
+    // and 3.
+    void SetIcmIntent(std::uint32_t n) {
+        SetProfileParam(1, n);
+        Pub().dmICMIntent = n;
+        if (GetIcmMode() == 2) {
+            SetProfileParam(2, n);
+            SetProfileParam(3, n);
+        }
+    }
+    // Brings the settings into the model: source, paper, media, colour and the public words.
+    void EnsureSettingsInvariants();
+
+    // abDeviceVariantId := the identifier of the model's current device variant.
+    void StoreCurrentDeviceVariant();
+    // The invariants EnsureSettingsInvariants keeps; 1 when all hold (tests and fuzzers).
+    int CheckSettingsInvariants();
+
+private:
+    int ReadLocale(std::uint32_t item, Text& value);
+    long RegGetDword(std::uint16_t item, std::uint32_t& value);
+    void MakeSourcesEquivalent(std::uint16_t i, std::uint16_t d);
+
+    IEngineHost& engine_;
+    int m_bServiceContext = 0;
+    std::uint16_t m_wSheetState = 0;
+    char16_t m_szPrinterName[260] = {};
+    int m_bOwnDevMode = 0;
+    PrinterHandle m_hPrinter = nullptr;
+    int m_bInitialized = 0;
+    int m_bMediaModeSynced = 0;
+    int m_nInputProfiles = 0;
+    GlobalBlock m_pInputProfiles;
+    int m_nOutputProfiles = 0;
+    GlobalBlock m_pOutputProfiles;
+};
+
+// Builds a settings object for a normal (non-service) context; null when it is not initialised.
+std::unique_ptr<CData> CreateCData(IModelHost& model, IEngineHost& engine, DriverDevMode* pDevMode,
+                                   PrinterHandle hPrinter, const char16_t* pszPrinterName,
+                                   const char16_t* pszDriverName, int bCreateLanguageManager);
+
+}  // namespace kv::driverui
