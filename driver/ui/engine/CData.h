@@ -116,6 +116,100 @@ public:
     // The invariants EnsureSettingsInvariants keeps; 1 when all hold (tests and fuzzers).
     int CheckSettingsInvariants();
 
+    // Small operations (CDataSmallOps.cpp) ----------------------------------------------------
+    int IsFavoriteChanged() const { return GetFavoriteStateField() == 5; }
+    int IsFavoriteApplied() const { return GetFavoriteStateField() == 2; }
+    int IsCollateOn() const { return GetCollate() == 1; }
+    int IsWatermarkOn() const { return TestBits(Bits::WatermarkFlags, 0x1); }
+    int IsStateFlag456Bit16() const { return TestBits(Bits::State456, 16); }
+    int IsStateFlag456Bit32() const { return TestBits(Bits::State456, 32); }
+    int IsStateFlag456Bit128() const { return TestBits(Bits::State456, 128); }
+    int IsStateFlag456Bit256() const { return TestBits(Bits::State456, 256); }
+    int IsStateFlag460Bit256() const { return TestBits(Bits::State460, 256); }
+    int IsStateFlag2048XorFlag256() const { return TestBits(Bits::State456, 2048) ^ TestBits(Bits::State456, 256); }
+    int IsModelCapsB8Or16() { return TestModelCapsB(8 | 16); }
+    int IsModelCapsB32Or64() { return TestModelCapsB(32 | 64); }
+    int IsModelCapsB4000() { return TestModelCapsB(0x4000); }
+    int IsModelCapsD32() { return TestModelCapsD(32); }
+    int IsModelCapsE1() { return TestModelCapsE(1); }
+    int IsModelCapsA2000000() { return TestModelCapsA(0x2000000); }
+    int TestModelFeature(int n);
+    int IsModeValue6Or8Or9() const;
+    static int IsValue2(int n) { return n == 2; }
+    static int MapValue12To2(int n) { return (n == 1 || n == 2) ? 2 : 1; }
+    int GetPosterSheetCount() const;
+    int GetPosterGridSize() const;
+    int GetColorPathKind() const;
+    int IsOwnDevMode(const CData& other) const { return IsOwnDevModeBytes(other.GetDevModeBlock(), kDevModeSize, Priv()); }
+    int IsOrientationForArea() const;
+    // Duplex option words of dwBindingFlags.
+    int GetDuplexKind() const;
+    int GetDuplexOption() const;
+    int SetDuplexOption(int n);
+    // Registry-backed switches.
+    int GetItem115Setting(std::uint32_t* pValue);
+    int GetItem127Setting();
+    int GetItem127OrCapsE1024();
+    void SetItem127(std::uint32_t n);
+    void ResetItem127() { SetItem127(IsModelCapsA2000000()); }
+    void ResetItem127FromCapsE() { SetItem127(TestModelCapsE(1024)); }
+    int GetRegistryItem185();
+    // Index lookups (0 when nothing matches).
+    std::uint16_t FindMediaModeRecord(std::uint32_t mediaId, int modeCode);
+    std::uint16_t GetCurrentMediaIndex() { return FindMediaModeRecord(GetCurrentMediaId(), GetMediaModeId()); }
+    std::uint16_t GetCurrentMediaIndexAlias() { return GetCurrentMediaIndex(); }
+    int ValidateMediaModeCode(int code);
+    std::uint16_t FindSourceIndexById(int id);
+    std::uint16_t GetCurrentMediaTypeIndex();
+    int GetCurrentMediaTypeWord28();
+    std::uint16_t GetOption326Value() const { return static_cast<std::uint16_t>(GetOption326() & ~0x8000u); }
+    int GetColorAdjustValue(int i) const;
+    int GetPaperMarginEntry(std::uint16_t paper, void* entry);
+    int GetSourceFeedFlags(std::uint16_t source);
+    // Settings changes.
+    void CopyModeEntry(std::uint16_t index);
+    int ComputeFitScale();
+    void ResetWatermarkDefaults();
+
+    // Duplex, binding, state-flag and favourite operations --------------------------------------
+    int IsDuplexOnWithoutBooklet() const { return IsDuplexOn() && !TestBits(Bits::BindingFlags, 0x1); }
+    int IsBookletOn() const { return IsDuplexOn() && TestBits(Bits::BindingFlags, 0x1); }
+    int IsAutoDuplexOn() const { return IsDuplexOn() && TestBits(Bits::BindingFlags, 0x4 | 0x20); }
+    int IsBindingEdge0() const { return IsDuplexOn() && GetBindingEdge() == 0; }
+    int IsBindingEdge1() const { return IsDuplexOn() && GetBindingEdge() == 1; }
+    int IsBindingEdge2() const { return IsDuplexOn() && GetBindingEdge() == 2; }
+    int IsBindingMarginInch() const { return !TestBits(Bits::BindingFlags, 0x10); }
+    int IsBindingMarginMetric() const { return TestBits(Bits::BindingFlags, 0x10); }
+    void SetAutoDuplexFlag(int on) { SetBits(Bits::BindingFlags, 0x4, on); }
+    std::int16_t ConvertBindingMarginToInch(std::int16_t m);
+    std::int16_t ConvertBindingMarginToMetric(std::int16_t m);
+    void SetStateFlag472Bit1(int on) { SetBits(Bits::State472, 0x1, on); }
+    void SetStateFlag472Bit2(int on) { SetBits(Bits::State472, 0x2, on); }
+    void SetStateFlag472Bit8(int on) { SetBits(Bits::State472, 0x8, on); }
+    void SetStateFlag468Bit2(int on) { SetBits(Bits::State468, 0x2, on); }
+    void SetStateFlag468Bit4(int on) { SetBits(Bits::State468, 0x4, on); }
+    void SetStateFlag468Bit64(int on) { SetBits(Bits::State468, 0x40, on); }
+    void SetStateFlag468Bit32(int on) { SetBits(Bits::State468, 0x20, on); }
+    void SetStateFlag468Bit256Inverse(int on);
+    void SetStateFlag456Bit64(int on) { SetBits(Bits::State456, 0x40, on); }
+    int IsStateFlag456Bit64() const { return TestBits(Bits::State456, 0x40); }
+    void SetFavoriteChanged() { SetFavoriteStateField(5); }
+    void SetFavoriteApplied() { SetFavoriteStateField(2); }
+    void SetFavoriteState0() { SetFavoriteStateField(0); }
+    void SetFavoriteState1() { SetFavoriteStateField(1); }
+    void SetFavoriteState3() { SetFavoriteStateField(3); }
+    void SetFavoriteState4() { SetFavoriteStateField(4); }
+    int IsFavoriteState0() const { return GetFavoriteStateField() == 0; }
+    int IsFavoriteState1Or4() const { return GetFavoriteStateField() == 1 || GetFavoriteStateField() == 4; }
+    void SetColorAdjustValue(int i, std::int16_t v);
+    std::uint16_t GetColorProcessWord() const;
+    void GetPageArea(std::int32_t size[2], std::int32_t rect[4], int which) const;
+    void GetAreaPair16(std::uint16_t pair[2], int which) const;
+    int IsPosterLayout() const { return GetLayout() < 0; }
+    int IsModeDword364Set() const { return GetModeDword364() != 0; }
+    int IsShowAllSources();
+    std::uint16_t CountPapersForMask(std::uint32_t mask, int includeUser);
+
 private:
     int ReadLocale(std::uint32_t item, Text& value);
     long RegGetDword(std::uint16_t item, std::uint32_t& value);

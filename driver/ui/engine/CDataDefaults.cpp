@@ -217,9 +217,8 @@ int CData::SetDefaultDevMode(const char16_t* pszDriverName) {
     Pub().dmTTOption = 0;
     ClearDisplayFields();
     SetFormName(u"");
-    // 8. Watermark off, one page per sheet.
-    Priv().dwWatermarkFlags = 0;
-    Priv().wWatermarkIndex = 0;
+    // 8. Watermark defaults, one page per sheet.
+    ResetWatermarkDefaults();
     Priv().wLayout = 1;
     Priv().wScale = 100;
     // 9. Versions and state.
