@@ -210,6 +210,39 @@ public:
     int IsShowAllSources();
     std::uint16_t CountPapersForMask(std::uint32_t mask, int includeUser);
 
+    // Paper and paper-source selection (CDataPaper.cpp) ----------------------------------------
+    std::uint16_t UserPaperCount();
+    int FindPaperForMode(int kind, int code, std::uint16_t* index, int source);
+    int FindUserPaperForMode(int kind, int code, std::uint16_t* index, int source);
+    int FindPaperForCurrentSource(int kind, int code, std::uint16_t* index) { return FindPaperForMode(kind, code, index, GetSourceIndex()); }
+    int FindUserPaperForCurrentSource(int kind, int code, std::uint16_t* index) { return FindUserPaperForMode(kind, code, index, GetSourceIndex()); }
+    int IsUserPaperSelected() { return GetPaperIndex() >= PaperCount(); }
+    std::uint16_t GetUserPaperIndex() { return IsUserPaperSelected() ? static_cast<std::uint16_t>(GetPaperIndex() - PaperCount()) : 0; }
+    std::int16_t GetPaperCodeByIndex(int i);
+    std::uint16_t FindPaperIndexByCode(int code);
+    std::uint16_t FindCurrentPaper(int* kind);
+    std::uint32_t GetSourceSelectionBit(int source);
+    std::uint32_t GetSourceSelectionBitById(int id) { const int i = FindSourceById(id); return GetSourceSelectionBit(i < 0 ? 0 : i); }
+    std::uint32_t GetCurrentSourceMask() const { return GetSourceIndex() >= 0 && GetSourceIndex() < 16 ? 1u << (2 * GetSourceIndex()) : 0; }
+    int IsPaperAvailable(std::uint16_t i, std::uint32_t mask) { return IsPaperUsable(i, mask); }
+    int IsPaperCode(int code, std::uint16_t i);
+    int IsPaperForRegion(std::uint16_t i, int regions);
+    int GetPaperGroupFlags(int code);
+    int CheckSourceFlag800();
+    int IsRollTrimAvailable();
+    int IsSourceFlag400000Mode1();
+    int HasSourceWithoutFlag800000();
+    int CheckSourceFlag800000();
+    void ApplyForeignPaperSize(const DriverDevMode& other);
+    void SetUserPaperUnit(int unit);
+    void ConvertUserPaperUnit(int unit);
+    // The model's user-defined width list ("UserDefineWidth" of "ZULPaperInfo"), kept widths in
+    // 0.1 mm within the limits; 1 when the list was read to its end.
+    int ChooseUserDefinedWidth(int nDefault, std::int32_t* width);
+    int GetPaperExtent(int code, std::int32_t extent[2]);
+    // Width and length limits of user-defined papers on the current source, 0.1 mm.
+    int GetUserPaperLimits(std::int32_t minimum[2], std::int32_t maximum[2]);
+
 private:
     int ReadLocale(std::uint32_t item, Text& value);
     long RegGetDword(std::uint16_t item, std::uint32_t& value);
