@@ -282,7 +282,24 @@ void CData::SetDefaultSource(int index) {
 
 void CData::SetPaperIndex(int index) {
     std::int32_t code = 0;
-    if (index < 0 || index >= PaperCount() || !GetPaperId(static_cast<std::uint16_t>(index), &code)) return;
+    if (index >= PaperCount()) {
+        // A user paper of the favourites file: its code and its size in 0.1 mm.
+        const int user = index - PaperCount();
+        std::int32_t raw[2] = {}, unit = 1;
+        if (user >= UserPaperCount() || !GetUserPaperCode(static_cast<std::uint16_t>(user), &code) || code < 768) return;
+        SetPaperIndexField(static_cast<std::int16_t>(index));
+        SetPaperSizeField(static_cast<std::int16_t>(code));
+        if (GetUserPaperExtentRaw(static_cast<std::uint16_t>(user), raw, sizeof raw) && raw[0] > 0 && raw[1] > 0) {
+            GetUserPaperUnit(static_cast<std::uint16_t>(user), &unit);
+            auto tenth = [&](std::int64_t v) {
+                return static_cast<std::int16_t>(std::min<std::int64_t>(unit == 1 ? v : (v * 254 + 50) / 100, 32767));
+            };
+            SetPaperWidth(tenth(raw[0]));
+            SetPaperLength(tenth(raw[1]));
+        }
+        return;
+    }
+    if (index < 0 || !GetPaperId(static_cast<std::uint16_t>(index), &code)) return;
     SetPaperIndexField(static_cast<std::int16_t>(index));
     SetPaperSizeField(static_cast<std::int16_t>(code));
     // The public paper extent follows a model paper of fixed size (1/360 inch to 0.1 mm).
@@ -328,9 +345,7 @@ int CData::CheckSettingsInvariants() {
     const int s = GetSourceIndex();
     std::int32_t id = 0;
     if (s < 0 || s >= SourceCount() || !GetSourceId(static_cast<std::uint16_t>(s), &id) || id != GetDefaultSource()) return 0;
-    const int p = GetPaperIndex();
-    std::int32_t code = 0;
-    if (p < 0 || p >= PaperCount() || !GetPaperId(static_cast<std::uint16_t>(p), &code) || code != GetPaperSize()) return 0;
+    if (!IsCurrentPaperIndexValid()) return 0;
     if (FindMediaById(GetCurrentMediaId()) < 0 || GetMediaType() != GetCurrentMediaId()) return 0;
     if (GetColorMode() < 0 || GetColorMode() > 2 || GetColor() != DmColorOf(GetColorMode())) return 0;
     if (GetCopies() < 1 || GetCopies() > 9999) return 0;
@@ -353,11 +368,10 @@ void CData::EnsureSettingsInvariants() {
     if (s < 0 || s >= SourceCount()) s = FindSourceById(GetDefaultSource());
     if (s < 0) s = 0;
     SetDefaultSource(s);
-    // Paper: the index must name a model paper whose code is dmPaperSize.
-    int p = GetPaperIndex();
-    std::int32_t code = 0;
-    if (p < 0 || p >= PaperCount() || !GetPaperId(static_cast<std::uint16_t>(p), &code) || code != GetPaperSize()) {
-        p = FindModelPaperByCode(GetPaperSize());
+    // Paper: the index must name a model paper, or a user paper of the favourites file, whose
+    // code is dmPaperSize.
+    if (!IsCurrentPaperIndexValid()) {
+        int p = FindModelPaperByCode(GetPaperSize());
         if (p < 0) p = 0;
         SetPaperIndex(p);
     }
@@ -379,6 +393,16 @@ void CData::EnsureSettingsInvariants() {
     // The public ICM intent is the first profile parameter.
     Pub().dmICMIntent = GetProfileParam(1);
     StoreCurrentDeviceVariant();
+}
+
+int CData::IsCurrentPaperIndexValid() {
+    const int p = GetPaperIndex();
+    if (p < 0) return 0;
+    std::int32_t code = 0;
+    if (p < PaperCount()) return GetPaperId(static_cast<std::uint16_t>(p), &code) && code == GetPaperSize();
+    const int user = p - PaperCount();
+    return user < UserPaperCount() && GetUserPaperCode(static_cast<std::uint16_t>(user), &code) && code == GetPaperSize() &&
+           code >= 768;
 }
 
 void CData::StoreCurrentDeviceVariant() {

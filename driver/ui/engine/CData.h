@@ -111,6 +111,8 @@ public:
     // Brings the settings into the model: source, paper, media, colour and the public words.
     void EnsureSettingsInvariants();
 
+    // 1 when wPaperIndex names a model paper or a user paper whose code is dmPaperSize.
+    int IsCurrentPaperIndexValid();
     // abDeviceVariantId := the identifier of the model's current device variant.
     void StoreCurrentDeviceVariant();
     // The invariants EnsureSettingsInvariants keeps; 1 when all hold (tests and fuzzers).

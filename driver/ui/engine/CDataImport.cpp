@@ -59,8 +59,10 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own) {
     // 10. Paper: a model paper by code; the user-defined size takes the caller's extent.
     const int paperCode = (fields & kDmPaperSize) ? p.dmPaperSize : GetPaperSize();
     if (paperCode != 0) {
+        // A model paper first, then a user paper of the favourites file (codes above 767).
         const int index = FindModelPaperByCode(paperCode);
         if (index >= 0) SetPaperIndex(index);
+        else if (paperCode >= 768) SetPaperIndex(FindPaperIndexByCode(paperCode));
         if (paperCode == 256 && (fields & kDmPaperSize) && p.dmPaperWidth > 0 && p.dmPaperLength > 0) {
             Pub().dmPaperWidth = p.dmPaperWidth;
             Pub().dmPaperLength = p.dmPaperLength;

@@ -170,3 +170,35 @@ TEST(DevModeImport, RandomDevModesKeepTheInvariantsAndRepeatChangesNothing) {
 
 }  // namespace
 }  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+TEST(DevModeImport, UserPaperOfTheFavouritesFileIsKept) {
+    EngineWorld w;
+    auto data = w.Make();
+    ASSERT_TRUE(data);
+    modeldata::UserPaperRequest paper{u"Panorama", 1, 3000, 9000};
+    ASSERT_EQ(data->AddUserPaper(paper, 0, false, 0), 1);
+    std::int32_t code = 0;
+    ASSERT_EQ(data->GetUserPaperCode(0, &code), 1);
+    ASSERT_GE(code, 768);
+    DriverDevMode own = *data->GetDevModeBlock();
+    own.dmFields = kDmPaperSize;
+    own.dmPaperSize = static_cast<std::int16_t>(code);
+    own.wPaperIndex = 0;  // stale: the import finds the paper by its code
+    ASSERT_EQ(data->ImportDevMode(&own, sizeof own), 1);
+    EXPECT_EQ(data->GetPaperSize(), code);
+    EXPECT_EQ(data->GetPaperIndex(), data->PaperCount()) << "model papers first, then the user papers";
+    EXPECT_EQ(data->GetPaperWidth(), 3000);
+    EXPECT_EQ(data->GetPaperLength(), 9000);
+    EXPECT_EQ(data->CheckSettingsInvariants(), 1);
+    // A user paper code that the file does not have falls back to a model paper.
+    own.dmPaperSize = static_cast<std::int16_t>(code + 5);
+    ASSERT_EQ(data->ImportDevMode(&own, sizeof own), 1);
+    EXPECT_LT(data->GetPaperIndex(), data->PaperCount());
+    EXPECT_EQ(data->CheckSettingsInvariants(), 1);
+}
+
+}  // namespace
+}  // namespace kv::driverui::test
