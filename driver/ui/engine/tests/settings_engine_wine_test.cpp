@@ -65,7 +65,13 @@ protected:
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue_.c_str()), &h, &defaults));
         printer_.reset(h);
-        DeletePrinterDataW(h, const_cast<LPWSTR>(L"InstallDefaultDevmode"));
+        ClearInstallDefault();
+    }
+    // Wine has no DeletePrinterDataW: a value of the wrong size is no install-default record.
+    void ClearInstallDefault() {
+        DWORD none = 0;
+        SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"InstallDefaultDevmode"), REG_BINARY,
+                        reinterpret_cast<BYTE*>(&none), sizeof none);
     }
     std::unique_ptr<CData> Make() {
         return CreateCData(SystemModelHost(), SystemEngineHost(), nullptr, printer_.get(), nullptr, nullptr, 0);
@@ -133,7 +139,7 @@ TEST_F(InstalledSettings, InstallDefaultFromPrinterDataThenFromTheFile) {
                               reinterpret_cast<BYTE*>(&record), sizeof record), 0u);
     EXPECT_EQ(Make()->GetCopies(), 6) << "from printer data";
     // Without printer data, the default DEVMODE file of the driver directory; written back.
-    DeletePrinterDataW(printer_.get(), const_cast<LPWSTR>(L"InstallDefaultDevmode"));
+    ClearInstallDefault();
     record.devmode.dmCopies = 8;
     const std::wstring file = install_->DriverFolder() + L"TAV470.DEV";
     {
