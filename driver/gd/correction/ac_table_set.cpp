@@ -384,3 +384,31 @@ void AcReleaseBuildBuffers(AcTableSet* set) {
 void AcReleaseTableSet(AcTableSet* set) {
   *set = AcTableSet{};
 }
+
+void AcSetNoiseClasses(AcTableSet* set, std::int32_t lumaClass, std::int32_t chromaClass) {
+  set->gradientLevel = lumaClass >= 1 && lumaClass <= 4 ? lumaClass : 0;
+  if (set->gradientLevel == 1 || set->gradientLevel == 2) {
+    set->gradientWindow = 5, set->gradientLumaRows = 4, set->gradientChromaRows = 3, set->gradientPrimeSkip = 1;
+    set->gradientMargin = 4;
+  } else if (set->gradientLevel >= 3) {
+    set->gradientWindow = 17, set->gradientLumaRows = 13, set->gradientChromaRows = 9, set->gradientPrimeSkip = 4;
+    set->gradientMargin = 4;
+  } else {
+    set->gradientWindow = set->gradientLumaRows = set->gradientChromaRows = set->gradientPrimeSkip = 0;
+    set->gradientMargin = 0;
+  }
+  set->filterFlags = set->gradientLevel != 0 ? 1 : 0;
+  // window, chroma rows, chroma centre, chroma margin, luma centre, luma margin, upper, lower
+  static constexpr std::int32_t kRegion[6][8] = {
+      {0, 0, 0, 0, 0, 0, 0, 0},          {5, 3, 1, 1, 2, 2, 16, 8},        {9, 5, 2, 2, 4, 4, 16, 8},
+      {13, 7, 3, 3, 6, 6, 16, 8},        {21, 11, 5, 5, 10, 10, 18, 9},    {21, 11, 5, 5, 10, 20, 22, 16},
+  };
+  const std::int32_t c = chromaClass >= 1 && chromaClass <= 5 ? chromaClass : 0;
+  set->regionLevel = c;
+  const std::int32_t* r = kRegion[c];
+  set->regionWindow = r[0], set->regionChromaRows = r[1], set->regionChromaCentre = r[2];
+  set->regionChromaMargin = r[3], set->regionLumaCentre = r[4], set->regionLumaMargin = r[5];
+  set->regionUpper = r[6], set->regionLower = r[7];
+  if (c != 0) set->filterFlags |= 2;
+  set->combinedWindow = set->gradientLevel != 0 && c != 0 ? (set->regionWindow / 2 + set->gradientWindow / 2) * 2 + 1 : 0;
+}

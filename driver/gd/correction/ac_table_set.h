@@ -139,3 +139,7 @@ std::int32_t AcBuildAdjustLut(const AcCorrectionSettings* settings, const AcScen
 
 // Pixel-kind layout of kinds 0..6 (others: no channels).
 AcKindLayout AcDecodePixelKind(std::int32_t kind);
+
+// The noise-filter settings of the table set from the noise class (gradient pass, 0..4) and
+// the size class (region pass, 0..5): levels, windows, rows, margins and filterFlags.
+void AcSetNoiseClasses(AcTableSet* set, std::int32_t lumaClass, std::int32_t chromaClass);
