@@ -345,17 +345,17 @@ std::int32_t AcBuildColourRanges(const AcSceneParams* scene, AcTableSet* set) {
       for (std::int32_t m = 0; m < 360; ++m) {
         std::int32_t h = 0;
         if (ha <= hb) {
-          if (ha <= m && m < hb) h = ((m - ha) << 8) / (hb - ha);
+          if (ha <= m && m < hb) h = ((m - ha) * 256) / (hb - ha);
         } else {
-          if (m < hb) h = ((m - ha + 360) << 8) / (hb - ha + 360);
-          else if (m >= ha) h = ((m - ha) << 8) / (hb - ha + 360);
+          if (m < hb) h = ((m - ha + 360) * 256) / (hb - ha + 360);
+          else if (m >= ha) h = ((m - ha) * 256) / (hb - ha + 360);
         }
         std::int32_t t = 0;
         if (hc <= hd) {
-          if (hc < m && m <= hd) t = ((hd - m) << 8) / (hd - hc);
+          if (hc < m && m <= hd) t = ((hd - m) * 256) / (hd - hc);
         } else {
-          if (m <= hd) t = ((hd - m) << 8) / (hd - hc + 360);
-          else if (m > hc) t = ((hd - m + 360) << 8) / (hd - hc + 360);
+          if (m <= hd) t = ((hd - m) * 256) / (hd - hc + 360);
+          else if (m > hc) t = ((hd - m + 360) * 256) / (hd - hc + 360);
         }
         if (t > h) h = t;
         if (hb <= hc ? (hb <= m && m <= hc) : (m <= hc || m >= hb)) h = 256;
@@ -363,9 +363,9 @@ std::int32_t AcBuildColourRanges(const AcSceneParams* scene, AcTableSet* set) {
       }
       auto member = [](std::int32_t m, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
         if (m < a || m > d) return 0;
-        if (m < b) return b == a ? 0 : (((m - a) << 8) / (b - a)) >> 1;
+        if (m < b) return b == a ? 0 : (((m - a) * 256) / (b - a)) >> 1;
         if (m <= c) return 128;
-        return d == c ? 0 : ((((c - m) << 8) / (d - c)) + 256) >> 1;
+        return d == c ? 0 : ((((c - m) * 256) / (d - c)) + 256) >> 1;
       };
       for (std::int32_t m = 0; m <= 256; ++m) out.sat[m] = static_cast<std::int16_t>(member(m, sa, sb, sc, sd));
       for (std::int32_t m = 0; m <= 255; ++m) out.val[m] = static_cast<std::int16_t>(member(m, va, vb, vc, vd));
