@@ -115,7 +115,7 @@ DRIVER_INFO = {
         ('HalftoneEngineModule', 'Pembury.dll'),
         ('PreviewUII', 'Tavwm64.dll'),
         ('PreviewUI2I', 'Tavwm64.dll'),
-        ('RyxAPII', 'kv470emu.dll'),
+        ('RyxAPII', 'KV470RYX.dll'),
         ('RyxAPIX', '4'),
         ('ModelNameI', 'KV470'),
         ('UtilModuleI', 'Tavutil.exe'),
@@ -125,7 +125,7 @@ DRIVER_INFO = {
         ('RyxRcvCTO', '60'),
         ('DevIDNCT', '10'),
         ('ZULCommonUtility', 'Oakridge.dll'),
-        ('LMWModuleI', 'Tavlmw64.dll'),
+        ('LMWModuleI', 'Tavlmw.dll'),
         ('JobConModule', 'Northcott.dll'),
         ('SplResourceModule64', 'Thornbury.dll'),
         ('DatFileI', 'TAV470.DAT'),
@@ -139,6 +139,13 @@ DRIVER_INFO = {
     'VersionInformation': [('DriverName', 'KV470')],
     'KV470': [('DeviceName', 'KV470')],
     'CommonDrvInfo': [('SADat', 'TAVSA.DAT')],
+    # The language module's tables (our stand-in's format): two languages, each with its name,
+    # region letter, help file and watermark file; other keys come from the main section.
+    'LanguageModule': [('Languages', '1033,1031'), ('Default', '1033')],
+    'LanguageModule.1033': [('Name', 'English'), ('Region', 'W'), ('HelpFile', 'TAV470E.CHM'),
+                            ('WatFileI', 'TAVWM.USER.DAT')],
+    'LanguageModule.1031': [('Name', 'Deutsch'), ('Region', 'B'), ('HelpFile', 'TAV470D.CHM'),
+                            ('WatFileI', 'TAVWMD.USER.DAT')],
 }
 
 # Texts of the UI resource module Taviskres32.dll (English), by string id. Media names are
