@@ -263,7 +263,11 @@ TEST(Registry, TheReaderBindsTheBuildsRegistryServiceModule) {
     CFlnx flnx(host);
     ASSERT_EQ(flnx.Init(kPrinter, kDriver), 1);
     EXPECT_TRUE(flnx.Registry().HasRegistryService());
+#if defined(_WIN32) && !defined(_WIN64)
+    EXPECT_TRUE(host.service.path == u"C:\\drv\\Vantry32.dll") << "key 57 in the x86 build";
+#else
     EXPECT_TRUE(host.service.path == u"C:\\drv\\Vantry64.dll") << "key 58 in this build";
+#endif
     host.service.present = false;
     CFlnx without(host);
     EXPECT_EQ(without.Init(kPrinter, kDriver), 1) << "usable without the module";
@@ -276,7 +280,9 @@ protected:
     void SetUp() override {
         InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"});
         host.language.available = true;
+        // The build's own key: the x86 build asks for the partner without "64".
         host.language.paths = {{u"UIRESModuleI64", u"C:\\drv\\TaviskresDE.dll"},
+                               {u"UIRESModuleI", u"C:\\drv\\TaviskresDE.dll"},
                                {u"HelpFile", u"C:\\drv\\TAV470D.CHM"},
                                {u"CfgFileI", u"C:\\drv\\TAV470D.DAT"}};
         host.language.watermarkFile = u"C:\\drv\\TAVWMD.USER.DAT";
