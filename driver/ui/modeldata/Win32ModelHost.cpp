@@ -457,8 +457,8 @@ bool Win32ModelHost::CreateTextWatermarkImage(const Text& watermarkModule, const
     UniqueModule module(LoadLibraryW(W(watermarkModule)));
     UniqueModule resources(LoadLibraryExW(W(resourceModule), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     if (!module || !resources) return false;
-    using ParseFn = int (*)(const wchar_t*, void*);
-    using CreateFn = int (*)(HMODULE, void*, const wchar_t*);
+    using ParseFn = int(WINAPI*)(const wchar_t*, void*);
+    using CreateFn = int(WINAPI*)(HMODULE, const void*, const wchar_t*);
     auto parse = reinterpret_cast<ParseFn>(GetProcAddress(module.get(), "PreParseWBFCreateInfo"));
     auto create = reinterpret_cast<CreateFn>(GetProcAddress(module.get(), "PreCreateTextWBF"));
     if (!parse || !create) return false;

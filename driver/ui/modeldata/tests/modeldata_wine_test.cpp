@@ -147,6 +147,20 @@ TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {
     std::uint32_t aspect = 9;
     wat.GetWatermarkAspect(0, &aspect);
     EXPECT_EQ(aspect, 0u) << "no watermark module here: no image";
+
+    // With the watermark module beside the driver the text watermark's image is drawn: a BMP of
+    // 50 per character in aspect ("CONFIDENTIAL": 600).
+    const std::wstring module = install_->DriverFolder() + L"Tavwm.dll";
+    ASSERT_TRUE(CopyFileW((ModuleFolder() + L"Tavwm.dll").c_str(), module.c_str(), FALSE));
+    DeleteFileW(W(wat.MainPath()).c_str());
+    DeleteFileW(W(wat.UserPath()).c_str());
+    CWat drawn(SystemModelHost());
+    ASSERT_EQ(drawn.Init(T(queue_), T(driver_)), 1);
+    ASSERT_EQ(drawn.LoadWatermarks(), 1);
+    aspect = 0;
+    EXPECT_EQ(drawn.GetWatermarkAspect(0, &aspect), 1);
+    EXPECT_EQ(aspect, 600u);
+    DeleteFileW(module.c_str());
     EXPECT_EQ(W(wat.UserPath()).substr(W(wat.UserPath()).size() - 8), L"USER.DAT");
     EXPECT_NE(GetFileAttributesW(W(wat.MainPath()).c_str()), INVALID_FILE_ATTRIBUTES);
     DeleteFileW(W(wat.MainPath()).c_str());
