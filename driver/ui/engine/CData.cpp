@@ -49,7 +49,7 @@ CData::CData(IModelHost& model, IEngineHost& engine, DriverDevMode* pDevMode, Pr
         printerName = info.printerName.substr(0, 260);
         driverName = info.driverName.substr(0, 260);
     }
-    CopyText16(m_szPrinterName, 260, printerName.c_str());
+    SafeStrCopyU16(m_szPrinterName, 260, printerName.c_str());
     SetDriverName(driverName.c_str());
     // Registry access, then the driver-information reader (the language manager is not part of
     // this module; the flag is passed on).

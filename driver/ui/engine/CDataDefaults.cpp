@@ -39,7 +39,7 @@ int CData::ReadPrinterDevMode() {
         identity.dmSize = kDmPublicSize;
         identity.dmDriverExtra = kDmDriverExtra;
         identity.wPrivVersion = identity.wPrivVersionEnd = kPrivVersion;
-        CopyText16(identity.szDriverName, kDriverNameChars, info.driverName.c_str());
+        SafeStrCopyU16(identity.szDriverName, kDriverNameChars, info.driverName.c_str());
         if (info.driverName.size() < kDriverNameChars &&
             IsOwnDevModeBytes(info.devMode.data(), info.devMode.size(), identity)) {
             SetDevModeBlock(info.devMode.data());

@@ -4,25 +4,6 @@
 
 namespace kv::driverui {
 
-int CopyText16(char16_t* dst, std::size_t capacity, const char16_t* src) {
-    if (!dst || capacity == 0) return 0;
-    std::size_t n = 0;
-    if (src) {
-        while (n + 1 < capacity && src[n]) {
-            dst[n] = src[n];
-            ++n;
-        }
-    }
-    dst[n] = 0;
-    return !src || src[n] == 0;
-}
-
-std::size_t Text16Length(const char16_t* text, std::size_t max) {
-    std::size_t n = 0;
-    while (n < max && text[n]) ++n;
-    return n;
-}
-
 CDevMode::~CDevMode() {
     // A saved copy left by an unpaired push is released with the object.
     GlobalFreeLocked(m_pSavedDevMode);

@@ -12,15 +12,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "driver/ui/common/SafeString.h"
 #include "driver/ui/engine/PrivateDevMode.h"
 
 namespace kv::driverui {
 
-// Copies at most capacity - 1 characters of src and a zero (capacity 0: nothing); 1 when the whole
-// text fit, 0 when it was cut.
-int CopyText16(char16_t* dst, std::size_t capacity, const char16_t* src);
-// Length of a UTF-16 text whose zero lies within max characters, else max.
-std::size_t Text16Length(const char16_t* text, std::size_t max);
 
 class CDevMode {
 public:
@@ -89,14 +85,14 @@ public:
     // dmLogPixels .. dmDisplayFrequency, all zero in the driver's settings.
     void ClearDisplayFields();
     const char16_t* GetFormName() const { return Pub().dmFormName; }
-    void SetFormName(const char16_t* text) { CopyText16(Pub().dmFormName, kFormNameChars, text); }
-    void CopyFormName(char16_t* out, std::size_t capacity) const { CopyText16(out, capacity, Pub().dmFormName); }
-    void SetDeviceName(const char16_t* text) { CopyText16(Pub().dmDeviceName, kDriverNameChars, text); }
-    void CopyDeviceName(char16_t* out, std::size_t capacity) const { CopyText16(out, capacity, Pub().dmDeviceName); }
+    void SetFormName(const char16_t* text) { SafeStrCopyU16(Pub().dmFormName, kFormNameChars, text); }
+    void CopyFormName(char16_t* out, std::size_t capacity) const { SafeStrCopyU16(out, capacity, Pub().dmFormName); }
+    void SetDeviceName(const char16_t* text) { SafeStrCopyU16(Pub().dmDeviceName, kDriverNameChars, text); }
+    void CopyDeviceName(char16_t* out, std::size_t capacity) const { SafeStrCopyU16(out, capacity, Pub().dmDeviceName); }
 
     // Private fields -----------------------------------------------------------------------------
     const char16_t* GetDriverName() const { return Priv().szDriverName; }
-    void SetDriverName(const char16_t* text) { CopyText16(Priv().szDriverName, kDriverNameChars, text); }
+    void SetDriverName(const char16_t* text) { SafeStrCopyU16(Priv().szDriverName, kDriverNameChars, text); }
     std::uint16_t GetPrivVersion() const { return Priv().wPrivVersion; }
     void SetPrivVersion(std::uint16_t v) { Priv().wPrivVersion = v; }
     std::uint16_t GetPrivVersionEnd() const { return Priv().wPrivVersionEnd; }
@@ -245,7 +241,7 @@ public:
 
     // Strings and blocks -------------------------------------------------------------------------
     const char16_t* GetProfileName(int n) const { return (n >= 1 && n <= 6) ? Priv().szProfile[n - 1] : nullptr; }
-    void SetProfileName(int n, const char16_t* text) { if (n >= 1 && n <= 6) CopyText16(Priv().szProfile[n - 1], kProfileNameChars, text); }
+    void SetProfileName(int n, const char16_t* text) { if (n >= 1 && n <= 6) SafeStrCopyU16(Priv().szProfile[n - 1], kProfileNameChars, text); }
     std::uint32_t GetProfileParam(int n) const { return (n >= 1 && n <= 3) ? Priv().dwProfileParam[n - 1] : 0; }
     void SetProfileParam(int n, std::uint32_t v) { if (n >= 1 && n <= 3) Priv().dwProfileParam[n - 1] = v; }
     std::uint32_t GetIcmMode() const { return Priv().dwIcmMode; }

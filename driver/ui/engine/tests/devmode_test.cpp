@@ -135,7 +135,7 @@ TEST_F(DevModeAccessors, PushAndPopKeepTheDriversIdentity) {
     DriverDevMode other;
     std::memset(&other, 0, sizeof other);
     other.dmCopies = 9;
-    CopyText16(other.szDriverName, 32, u"Other");
+    SafeStrCopyU16(other.szDriverName, 32, u"Other");
     ASSERT_EQ(own.PushDevMode(&other), 1);
     EXPECT_EQ(own.GetCopies(), 9);
     EXPECT_EQ(std::u16string(own.GetDriverName()), u"KV470");

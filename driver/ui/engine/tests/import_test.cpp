@@ -12,7 +12,7 @@ namespace {
 std::vector<std::uint8_t> PublicDevMode(std::uint16_t dmSize, std::uint32_t fields) {
     std::vector<std::uint8_t> b(dmSize, 0);
     DriverDevMode d = ZeroDevMode();
-    CopyText16(d.dmDeviceName, 32, u"Some printer");
+    SafeStrCopyU16(d.dmDeviceName, 32, u"Some printer");
     d.dmSpecVersion = 0x0401;
     d.dmDriverVersion = 0x0100;
     d.dmSize = dmSize;
@@ -67,7 +67,7 @@ TEST(DevModeImport, ForeignPrivateBytesAreNeverTaken) {
     auto data = w.Make();
     // A 1016-byte block with our sizes and versions but another driver's name.
     DriverDevMode other = *data->GetDevModeBlock();
-    CopyText16(other.szDriverName, 32, u"Other driver");
+    SafeStrCopyU16(other.szDriverName, 32, u"Other driver");
     other.dwResolutionX = other.dwResolutionY = 1440;
     other.wPrivVersion = other.wPrivVersionEnd = kPrivVersion;
     other.dmFields = 0;

@@ -121,14 +121,14 @@ TEST_F(InstalledSettings, OwnStoredDevModeIsTakenForeignIsNot) {
     ASSERT_TRUE(StoreDevMode(&own));
     EXPECT_EQ(Make()->GetCopies(), 4) << "this driver's stored DEVMODE";
     DriverDevMode foreign = own;
-    CopyText16(foreign.szDriverName, 32, u"Another driver");
+    SafeStrCopyU16(foreign.szDriverName, 32, u"Another driver");
     ASSERT_TRUE(StoreDevMode(&foreign));
     EXPECT_EQ(Make()->GetCopies(), 1) << "another driver's stored DEVMODE gives the defaults";
 }
 
 TEST_F(InstalledSettings, InstallDefaultFromPrinterDataThenFromTheFile) {
     DriverDevMode foreign = Defaults();
-    CopyText16(foreign.szDriverName, 32, u"Another driver");
+    SafeStrCopyU16(foreign.szDriverName, 32, u"Another driver");
     ASSERT_TRUE(StoreDevMode(&foreign));
     InstallDefaultRecord record;
     std::memset(&record, 0, sizeof record);
