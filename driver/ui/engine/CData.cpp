@@ -51,9 +51,8 @@ CData::CData(IModelHost& model, IEngineHost& engine, DriverDevMode* pDevMode, Pr
     }
     SafeStrCopyU16(m_szPrinterName, 260, printerName.c_str());
     SetDriverName(driverName.c_str());
-    // Registry access, then the driver-information reader (the language manager is not part of
-    // this module; the flag is passed on).
-    CCfgDat::Init(m_szPrinterName, GetDriverName());
+    // The driver-information reader with its registry access (and the language manager when
+    // asked).
     Flnx().Init(m_szPrinterName, GetDriverName(), bCreateLanguageManager != 0);
     if (m_bOwnDevMode && !ReadPrinterDevMode()) {
         FreeDevModeBlock();
@@ -88,13 +87,10 @@ int CData::ReadLocale(std::uint32_t item, Text& value) {
 
 int CData::ReadIgnoreTrimSetting() {
     std::vector<std::uint8_t> data;
-    modeldata::RegType type{};
     // The driver name the object was bound to (szDriverName may be cleared while the defaults
     // are written, and the first table access can fall into that moment).
     const Text key = u"SOFTWARE\\Norda\\" + Flnx().GetDriverName() + u" Custom";
-    if (Host().RegRead(modeldata::RegRoot::LocalMachine, modeldata::RegView::Native, key, u"IgnoreTrim", type, data) != 0)
-        return 0;
-    if (type != modeldata::RegType::String) return 0;
+    if (Registry().GetKeyValue(modeldata::RegRoot::LocalMachine, key, u"IgnoreTrim", data) != 0) return 0;
     // Exactly "ON" (case-sensitive), with its terminator or without, within 260 characters.
     Text value;
     for (std::size_t i = 0; i + 1 < data.size() && value.size() < 260; i += 2) {

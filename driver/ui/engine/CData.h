@@ -245,7 +245,58 @@ public:
     // Width and length limits of user-defined papers on the current source, 0.1 mm.
     int GetUserPaperLimits(std::int32_t minimum[2], std::int32_t maximum[2]);
 
+    // Driver-information file, module paths, printer data and registry items (CDataItems.cpp) --
+    // A value of the driver-information file (or of file); "ERROR_DEFAULT" when missing and no
+    // fallback is given.
+    Text GetDriverInfoString(const Text& section, const Text& key, const Text* fallback, const Text* file);
+    int GetDriverInfoInt(const Text& section, const Text& key, int fallback, const Text* file);
+    int GetDriverVersion(Text& version);
+    // 1 when the whole locale id is one of the ids of the "AvoidClip" list.
+    int IsAvoidClipLocale(const Text& locale);
+    int ReadDriverInfoKeyPath(std::uint16_t key, Text& path);
+    int GetOutputModuleDorvPath(Text& path) { return ReadDriverInfoKeyPath(12, path); }
+    int GetMWModulePath(Text& path) { return ReadDriverInfoKeyPath(13, path); }
+    int GetHalftoneEnginePath(Text& path) { return ReadDriverInfoKeyPath(14, path); }
+    int GetOutputResourcePath(Text& path) { return ReadDriverInfoKeyPath(0, path); }
+    int GetOutputResourceNumber(std::int32_t* number);
+    int GetWatermarkDialogPath(Text& path) { return GetModulePathByKey(16, path); }
+    int GetInkDisplayControlPath(Text& path) { return GetModulePathByKey(17, path); }
+    int GetPrePrintUtilityPath(Text& path) { return GetModulePathByKey(18, path); }
+    int GetUtilityProgramPath(Text& path) { return GetModulePathByKey(50, path); }
+    int GetStatusMonitorModulePath(Text& path) { return GetModulePathByKey(53, path); }
+    int GetModulePathByKey(std::uint16_t key, Text& path);
+    void ReadResourceLanguage();
+    int ReadStatusMonitorSetting(std::uint32_t* value);
+    int GetPrinterAndDriverName(Text& printer, Text& driver);
+    int GetPrinterDevMode(DriverDevMode* out);
+    int SetPrinterDevMode(const DriverDevMode& devMode);
+    int IsHjfkOptionSet();
+    long SetHjfkOption(std::uint32_t value);
+    long GetMessageDialogFlag(std::uint32_t* value);
+    long SetMessageDialogFlag(std::uint32_t value);
+    long GetPlatenInfo(std::uint32_t* value);
+    long SetPlatenInfo(std::uint32_t value);
+    int GetIwfInfo(std::uint8_t out[8]) { return GetInfoBlock(146, out); }
+    int SetIwfInfo(const std::uint8_t block[8]) { return SetInfoBlock(146, block); }
+    int GetHtInfo(std::uint8_t out[8]) { return GetInfoBlock(147, out); }
+    int SetHtInfo(const std::uint8_t block[8]) { return SetInfoBlock(147, block); }
+    std::uint32_t GetRtInfo();
+    int SetRtInfo(std::uint32_t value);
+    int GetDuplexUnitInfo();
+    int GetDuplexUnitInfoAlias() { return GetDuplexUnitInfo(); }
+    long SetDuplexUnitInfo(std::uint32_t value);
+    std::uint32_t GetRegistryItem276();
+    int GetDefaultAutoBinMedia();
+    int IsDeviceVariantChanged();
+    long WriteDeviceVariantBlock(const modeldata::CurrentDevice& block);
+    int SelectDeviceVariant(std::uint16_t index);
+    // Converts the printer's stored DEVMODE to the device variant of a 40-byte variant record; the
+    // current-variant item INKINF is put back as it was on every path.
+    int SwitchDeviceVariant(const std::uint8_t* variantRecord);
+
 private:
+    int GetInfoBlock(std::uint16_t item, std::uint8_t* out);
+    int SetInfoBlock(std::uint16_t item, const std::uint8_t* block);
     int ReadLocale(std::uint32_t item, Text& value);
     long RegGetDword(std::uint16_t item, std::uint32_t& value);
     void MakeSourcesEquivalent(std::uint16_t i, std::uint16_t d);

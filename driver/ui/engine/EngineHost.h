@@ -44,6 +44,9 @@ public:
                                 std::vector<std::uint8_t>& data) = 0;
     virtual long WritePrinterData(PrinterHandle printer, const Text& value, std::uint32_t type,
                                 const std::uint8_t* data, std::size_t size) = 0;
+    // Stores a DEVMODE as the printer's own: OpenPrinterW by name with full access, GetPrinterW
+    // and SetPrinterW level 2 with the security left as it is; false when any call fails.
+    virtual bool WritePrinterDevMode(const Text& printerName, const std::uint8_t* devMode, std::size_t size) = 0;
     // GetLocaleInfoW of the user default locale; with consoleUser, of the user logged on at the
     // console first (false when that cannot be read). False when the item cannot be read.
     virtual bool ReadLocaleInfo(bool consoleUser, std::uint32_t item, Text& value) = 0;

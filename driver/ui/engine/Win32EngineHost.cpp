@@ -58,6 +58,28 @@ long Win32EngineHost::WritePrinterData(PrinterHandle printer, const Text& value,
                                              const_cast<LPBYTE>(data), static_cast<DWORD>(size)));
 }
 
+bool Win32EngineHost::WritePrinterDevMode(const Text& printerName, const std::uint8_t* devMode, std::size_t size) {
+    std::wstring name = W(printerName);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    if (!devMode || !OpenPrinterW(name.data(), &h, &defaults)) return false;
+    bool ok = false;
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    if (needed) {
+        std::vector<BYTE> buffer(needed);
+        std::vector<std::uint8_t> copy(devMode, devMode + size);
+        if (GetPrinterW(h, 2, buffer.data(), needed, &needed)) {
+            auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+            p2->pDevMode = reinterpret_cast<DEVMODEW*>(copy.data());
+            p2->pSecurityDescriptor = nullptr;  // the security stays as it is
+            ok = SetPrinterW(h, 2, buffer.data(), 0) != 0;
+        }
+    }
+    ClosePrinter(h);
+    return ok;
+}
+
 bool Win32EngineHost::ReadLocaleInfo(bool, std::uint32_t item, Text& value) {
     wchar_t buffer[16] = {};
     if (GetLocaleInfoW(LOCALE_USER_DEFAULT, item, buffer, 16) == 0) return false;

@@ -14,6 +14,7 @@ public:
                         std::vector<std::uint8_t>& data) override;
     long WritePrinterData(PrinterHandle printer, const Text& value, std::uint32_t type, const std::uint8_t* data,
                         std::size_t size) override;
+    bool WritePrinterDevMode(const Text& printerName, const std::uint8_t* devMode, std::size_t size) override;
     bool ReadLocaleInfo(bool consoleUser, std::uint32_t item, Text& value) override;
 };
 

@@ -37,6 +37,16 @@ public:
         printerData[{printer, value}] = {type, std::vector<std::uint8_t>(data, data + size)};
         return 0;
     }
+    // Stores the DEVMODE for the printer of that name (every handle of it).
+    bool WritePrinterDevMode(const Text& printerName, const std::uint8_t* devMode, std::size_t size) override {
+        bool any = false;
+        for (auto& [handle, info] : printers)
+            if (info.printerName == printerName) {
+                info.devMode.assign(devMode, devMode + size);
+                any = true;
+            }
+        return any;
+    }
     bool ReadLocaleInfo(bool, std::uint32_t item, Text& value) override {
         auto it = locale.find(item);
         if (it == locale.end()) return false;
