@@ -2,6 +2,8 @@
 // writer receives, de-framed and decoded as the printer decodes it.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "driver/gd/bandout/band_errors.h"
 #include "driver/gd/bandout/band_job.h"
 #include "driver/gd/bandout/packet_deframer.h"
@@ -246,6 +248,48 @@ TEST(Chain, MagentaRampDarkensEvenlyThroughTheLightInkHandOver)
             previous = mean;
         }
         EXPECT_EQ(lighter, 0) << "lighter windows (column: green before -> after):" << trace;
+    }
+}
+
+// One page of a job start to end, without test assertions (it also runs on other threads):
+// the stream, or empty when an entry point failed.
+std::vector<std::uint8_t> SoloStream(const ShippedMode& m, int colourMode)
+{
+    TestPlatform platform;
+    platform.AddKv470Modules();
+    const int width = 96, lines = 40;
+    JobBlocks job(ModeChoice{m.h, m.v, 1, colourMode, 7}, width, lines);
+    std::vector<std::uint8_t> image = MakePage(width, lines, 4);
+    CBandJob* handle = nullptr;
+    int rc = BandInitJob(platform, &handle, &job.prt, &job.modules);
+    if (rc == 0) rc = BandInitPage(handle, &job.page);
+    for (int y = 0; rc == 0 && y < lines; y += 16) {
+        const int h = std::min(16, lines - y);
+        BandRect data{0, 0, width, h}, band{0, y, width, y + h};
+        BandData d1{width * 4, image.data() + static_cast<std::size_t>(y) * width * 4};
+        BandExtra extra{};
+        rc = BandBandOut(handle, &data, &d1, nullptr, &band, &extra);
+    }
+    if (rc == 0) rc = BandTerminatePage(handle);
+    const int end = handle ? BandDestroyJob(handle) : -1;
+    return rc == 0 && end == 0 ? job.sink.All() : std::vector<std::uint8_t>{};
+}
+
+// Band output keeps no state between jobs: two jobs printed at once on two threads give the
+// bytes each gives alone.
+TEST(Chain, TwoJobsOnTwoThreadsGiveTheirSoloBytes)
+{
+    const std::vector<std::uint8_t> colour = SoloStream(kShippedModes[1], 3), black = SoloStream(kShippedModes[2], 0);
+    ASSERT_FALSE(colour.empty());
+    ASSERT_FALSE(black.empty());
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::uint8_t> a, b;
+        std::thread first([&] { a = SoloStream(kShippedModes[1], 3); });
+        std::thread second([&] { b = SoloStream(kShippedModes[2], 0); });
+        first.join();
+        second.join();
+        EXPECT_TRUE(a == colour) << "round " << round << ": the colour job's bytes differ from its solo bytes";
+        EXPECT_TRUE(b == black) << "round " << round << ": the black job's bytes differ from its solo bytes";
     }
 }
 
