@@ -109,6 +109,7 @@ struct Printer {
     Printer(const std::wstring& name, const char* serial, const char* usb, bool plugged = true)
         : queue(std::make_unique<kv470emu::EmuQueue>(name, kv470emu::EmuQueue::kDefaultLibrary, kStd)), usbId(usb) {
         KvEmuReset(queue->AnsiName().c_str());
+        KvEmuResetMemory(queue->AnsiName().c_str());
         KvEmuClearFaults(queue->AnsiName().c_str());
         KvEmuSetIdentity(queue->AnsiName().c_str(), serial, usb);
         if (plugged) KvPePlugPrinter(name.c_str(), kVendor, kProduct, std::wstring(usbId.begin(), usbId.end()).c_str());
