@@ -26,5 +26,7 @@ Reply Answer(PrinterState& state, uint32_t channelKind, const uint8_t* data, siz
 
 // The binary status reply for the current state.
 Bytes StatusReply(const PrinterState& state);
+// The ASCII form: "@BDC ST\r\n", items ST, ER, WR, IQ, INK, then 0x0C.
+Bytes AsciiStatusReply(const PrinterState& state);
 
 }  // namespace kv470emu

@@ -23,6 +23,7 @@ enum : int32_t {
 enum : uint32_t {
     KVEMU_CHANNEL_D4 = 0x10000005,
     KVEMU_CHANNEL_REMOTE = 0x10010003,
+    KVEMU_CHANNEL_PRINTER_INFO = 0x2000001,  // RyxGetStatus gives the ASCII reply
 };
 
 enum KvEmuPrinterState : uint32_t {
@@ -53,6 +54,7 @@ enum KvEmuFunction : uint32_t {
     KVEMU_FN_RECEIVE = 4,
     KVEMU_FN_CLOSE = 5,
     KVEMU_FN_AVAILABLE = 6,
+    KVEMU_FN_GET_STATUS = 7,
 };
 
 // How a received command came in.
