@@ -14,6 +14,7 @@
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/handles.h"
+#include "station/machinecontrol/PrinterStatusRecord.h"
 
 namespace kv::modeldata {
 namespace {
@@ -149,6 +150,46 @@ TEST_F(Companions, StatusLiveFromTheStatusModuleAndStoredByTheStatusReaderAgree)
     EXPECT_EQ(ReaderState(KEY_WOW64_32KEY), 2) << "both views";
     ASSERT_EQ(stored.UpdateStatus(), 0) << "a fresh stored reply";
     ExpectSameFields(live.Fields(), stored.Fields());
+}
+
+// One reply of the emulated KV470, read by machine control and by the driver: the same inks, in
+// the same order, with the same states; the driver also reads the levels of normal cartridges.
+TEST_F(Companions, MachineControlAndTheDriverReadTheEmulatorsReplyAlike) {
+    const KvEmuInk low{0x06, 'w', 9}, empty{0x07, 'n', 0}, full{0x03, 'i', 95};
+    ASSERT_EQ(KvEmuSetInk(A(queue_).c_str(), 1, &low), 0);
+    ASSERT_EQ(KvEmuSetInk(A(queue_).c_str(), 3, &empty), 0);
+    ASSERT_EQ(KvEmuSetInk(A(queue_).c_str(), 2, &full), 0);
+    std::vector<uint8_t> reply(512);
+    const int32_t n = KvEmuStatusReply(A(queue_).c_str(), reply.data(), static_cast<uint32_t>(reply.size()));
+    ASSERT_GT(n, 0);
+    reply.resize(static_cast<size_t>(n));
+
+    QRMPrinterStatusRecord mc{};
+    ASSERT_TRUE(MCDecodePrinterStatus(reply.data(), reply.size(), mc));
+    StatusFields driver;
+    bool binary = false;
+    ASSERT_EQ(ParseStatusReply(reply.data(), reply.size(), &kLayout, driver, binary), 0);
+    ASSERT_TRUE(binary);
+    ASSERT_EQ(driver.inkCodes.value.size(), 6u);
+    struct Expect { std::uint32_t state; std::uint8_t level; };
+    // Letter codes of machine control: 1 'i', 2 'w', 4 'n'.
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(driver.inkCodes.value[k] >> 8, mc.ink[k].colorCode) << "ink " << k;
+        const std::uint32_t flags = driver.inkStates.value[k];
+        switch (mc.ink[k].state) {
+        case 1: EXPECT_EQ(flags, std::uint32_t(kInkLevel)) << "ink " << k; break;
+        case 2: EXPECT_EQ(flags, std::uint32_t(kInkWE)) << "ink " << k; break;
+        case 4: EXPECT_EQ(flags, std::uint32_t(kInkNA)) << "ink " << k; break;
+        default: ADD_FAILURE() << "ink " << k << " state " << mc.ink[k].state;
+        }
+    }
+    EXPECT_EQ(mc.ink[1].state, 2);
+    EXPECT_EQ(mc.ink[3].state, 4);
+    EXPECT_EQ(driver.inkLevels.value[2], 95) << "a normal cartridge's level";
+    EXPECT_EQ(driver.inkLevels.value[0], 80);
+    ASSERT_TRUE(driver.serial.present);
+    EXPECT_EQ(driver.serial.value, std::string(reinterpret_cast<const char*>(mc.serial), 10)) << "both walk to the end";
+    KvEmuReset(A(queue_).c_str());
 }
 
 // Freshness on the clock seam: the stored time is 10:58; now 11:00 is fresh, 11:01 stale.
