@@ -1,5 +1,7 @@
 #include "layers/printer/emu_printer.h"
 
+#include <cstdio>
+
 #include "station/machinecontrol/printercommand/KV470FixedBytes.h"
 
 #include <cstring>
@@ -65,7 +67,10 @@ Reply D4Command(PrinterState& s, const uint8_t* data, size_t size)
     const size_t n = size - 4 < length ? size - 4 : length;
     if (name == "st") {
         r.present = true;
-        r.bytes = StatusReply(s);
+        // Payload 02 asks for the text form, 03 for the binary form with the fields the driver
+        // keeps besides machine control's, anything else for machine control's binary form.
+        const uint8_t form = n >= 1 ? p[0] : 0x01;
+        r.bytes = form == 0x02 ? TextStatusReply(s) : StatusReply(s, form == 0x03);
         Refusals(r, Text("ST:"));
     } else if (name == "di") {
         r.present = true;
@@ -290,7 +295,7 @@ Reply RemoteStream(PrinterState& s, const uint8_t* data, size_t size)
 
 }  // namespace
 
-Bytes StatusReply(const PrinterState& s)
+Bytes StatusReply(const PrinterState& s, bool driverFields)
 {
     Bytes body;
     auto field = [&body](uint8_t header, const Bytes& value) {
@@ -317,6 +322,30 @@ Bytes StatusReply(const PrinterState& s)
         Append(job, s.jobName, std::strlen(s.jobName) < 40 ? std::strlen(s.jobName) : 40);
         field(0x19, job);
     }
+    if (driverFields) {
+        // The fields the driver's status functions keep besides machine control's (their values
+        // fixed for the KV470): paper path, device record (kind 3), cartridge values (head byte,
+        // one byte per ink, the trailing value), three-byte values, bin text, the byte lists and
+        // byte fields 0x15 to 0x39, a record 0x20 without a high-precision id.
+        field(0x06, {0x01, 0x00});
+        field(0x0A, {0x03, 0x01, 0x20, 0x02, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00});
+        Bytes cartridge = {0x01};
+        for (const KvEmuInk& i : s.ink) cartridge.push_back(i.level);
+        cartridge.push_back(0x05);
+        field(0x0B, cartridge);
+        field(0x10, {0x10, 0x27, 0x00, 0xA0, 0x86, 0x01});
+        field(0x12, Text("ROLL"));
+        field(0x15, {0x02, 0x00});
+        field(0x1B, {0x00, 0x00});
+        field(0x20, {0x00, 0x00});
+        field(0x24, {0x00, 0x00, 0x00, 0x00});
+        field(0x27, {0x00});
+        field(0x28, {0x00, 0x10, 0x00, 0x00});
+        field(0x29, {0x00});
+        field(0x2A, {0x00});
+        field(0x31, {0x01});
+        field(0x39, {0x00});
+    }
     field(0x1F, Bytes(s.serial, s.serial + 10));
     Bytes remain = {0x00};
     U16(remain, s.paperRemain);
@@ -334,6 +363,43 @@ Bytes StatusReply(const PrinterState& s)
     U16(reply, static_cast<uint32_t>(body.size()));
     Append(reply, body);
     Append(reply, ";\f");
+    return reply;
+}
+
+Bytes TextStatusReply(const PrinterState& s)
+{
+    std::string body;
+    char hh[8];
+    const auto hex = [&](uint8_t v) {
+        std::snprintf(hh, sizeof hh, "%02X", v);
+        return std::string(hh);
+    };
+    body += "ST:" + hex(StateByte(s.state)) + ";";
+    if (s.state == KVEMU_ERROR) body += "ER:" + hex(s.errorByte) + ";";
+    if (s.warningCount > 0) {
+        body += "WR:";
+        for (uint32_t i = 0; i < s.warningCount && i < 16; ++i) body += (i ? "," : "") + hex(s.warnings[i]);
+        body += ";";
+    }
+    body += "IQ:";
+    for (const KvEmuInk& i : s.ink) {
+        switch (i.letter) {
+        case 'w': body += "WE"; break;
+        case 'r': body += "RE"; break;
+        case 'n': body += "NA"; break;
+        case 'g': body += "CI"; break;
+        default: body += hex(i.level); break;
+        }
+    }
+    body += ";INK:";
+    for (const KvEmuInk& i : s.ink) {
+        std::snprintf(hh, sizeof hh, "%02X00,", i.color);
+        body += hh;
+    }
+    body += ";PP:0100;SB:ROLL;";
+    Bytes reply = Text("@BDC ST\r\n");
+    Append(reply, body.c_str());
+    Append(reply, "\f");
     return reply;
 }
 
