@@ -4,7 +4,9 @@
 
 #include "station/machinecontrol/printercommand/KV470FixedBytes.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace kv470emu {
 namespace {
@@ -43,6 +45,20 @@ Reply Ok(const char* prefix)
     return r;
 }
 
+// The KV470's colour code of a cartridge code.
+uint8_t InkColorCode(uint8_t cartridge)
+{
+    switch (cartridge) {
+    case 0x05: return 3;
+    case 0x06: return 4;
+    case 0x03: return 1;
+    case 0x07: return 5;
+    case 0x01: return 0;
+    case 0x04: return 2;
+    default: return 0xFF;
+    }
+}
+
 uint8_t StateByte(uint32_t state)
 {
     switch (state) {
@@ -70,7 +86,7 @@ Reply D4Command(PrinterState& s, const uint8_t* data, size_t size)
         // Payload 02 asks for the text form, 03 for the binary form with the fields the driver
         // keeps besides machine control's, anything else for machine control's binary form.
         const uint8_t form = n >= 1 ? p[0] : 0x01;
-        r.bytes = form == 0x02 ? TextStatusReply(s) : StatusReply(s, form == 0x03);
+        r.bytes = form == 0x02 ? AsciiStatusReply(s) : StatusReply(s, form == 0x03);
         Refusals(r, Text("ST:"));
     } else if (name == "di") {
         r.present = true;
@@ -295,6 +311,40 @@ Reply RemoteStream(PrinterState& s, const uint8_t* data, size_t size)
 
 }  // namespace
 
+Bytes AsciiStatusReply(const PrinterState& s)
+{
+    std::string text = "@BDC ST\r\n";
+    char item[16];
+    std::snprintf(item, sizeof(item), "ST:%02X;", StateByte(s.state));
+    text += item;
+    if (s.state == KVEMU_ERROR) {
+        std::snprintf(item, sizeof(item), "ER:%02X;", s.errorByte);
+        text += item;
+    }
+    if (s.warningCount > 0) {
+        text += "WR:";
+        for (uint8_t i = 0; i < s.warningCount && i < 16; ++i) {
+            std::snprintf(item, sizeof(item), i == 0 ? "%02X" : ",%02X", s.warnings[i]);
+            text += item;
+        }
+        text += ";";
+    }
+    text += "IQ:";
+    for (const KvEmuInk& i : s.ink) {
+        std::snprintf(item, sizeof(item), "%02X", i.level > 100 ? 100 : i.level);
+        text += item;
+    }
+    text += ";INK:";
+    for (size_t k = 0; k < 6; ++k) {
+        std::snprintf(item, sizeof(item), k == 0 ? "%02X%02X" : ",%02X%02X", s.ink[k].color, InkColorCode(s.ink[k].color));
+        text += item;
+    }
+    text += ";";
+    Bytes reply = Text(text.c_str());
+    reply.push_back(0x0C);
+    return reply;
+}
+
 Bytes StatusReply(const PrinterState& s, bool driverFields)
 {
     Bytes body;
@@ -312,9 +362,11 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
     }
     field(0x0D, {s.tankLetter});
     field(0x0E, {s.replaceFlags, 0x00});
+    // Entries: cartridge code (the colour byte machine control reads), colour code, per cent or
+    // state letter, and the level.
     Bytes ink = {0x04};
     for (const KvEmuInk& i : s.ink) {
-        ink.insert(ink.end(), {i.color, 0x00, i.letter, i.level});
+        ink.insert(ink.end(), {i.color, InkColorCode(i.color), i.letter, i.level});
     }
     field(0x0F, ink);
     if (s.state == KVEMU_PRINTING && s.jobName[0] != 0) {
@@ -363,43 +415,6 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
     U16(reply, static_cast<uint32_t>(body.size()));
     Append(reply, body);
     Append(reply, ";\f");
-    return reply;
-}
-
-Bytes TextStatusReply(const PrinterState& s)
-{
-    std::string body;
-    char hh[8];
-    const auto hex = [&](uint8_t v) {
-        std::snprintf(hh, sizeof hh, "%02X", v);
-        return std::string(hh);
-    };
-    body += "ST:" + hex(StateByte(s.state)) + ";";
-    if (s.state == KVEMU_ERROR) body += "ER:" + hex(s.errorByte) + ";";
-    if (s.warningCount > 0) {
-        body += "WR:";
-        for (uint32_t i = 0; i < s.warningCount && i < 16; ++i) body += (i ? "," : "") + hex(s.warnings[i]);
-        body += ";";
-    }
-    body += "IQ:";
-    for (const KvEmuInk& i : s.ink) {
-        switch (i.letter) {
-        case 'w': body += "WE"; break;
-        case 'r': body += "RE"; break;
-        case 'n': body += "NA"; break;
-        case 'g': body += "CI"; break;
-        default: body += hex(i.level); break;
-        }
-    }
-    body += ";INK:";
-    for (const KvEmuInk& i : s.ink) {
-        std::snprintf(hh, sizeof hh, "%02X00,", i.color);
-        body += hh;
-    }
-    body += ";PP:0100;SB:ROLL;";
-    Bytes reply = Text("@BDC ST\r\n");
-    Append(reply, body.c_str());
-    Append(reply, "\f");
     return reply;
 }
 

@@ -28,7 +28,7 @@ Reply Answer(PrinterState& state, uint32_t channelKind, const uint8_t* data, siz
 // form with the fields that the driver keeps besides machine control's (payload 03), which
 // machine control's decoder, knowing only its own fields, refuses.
 Bytes StatusReply(const PrinterState& state, bool driverFields = false);
-// The same status in the text form ("@BDC ST"), asked with payload 02 of the "st" command.
-Bytes TextStatusReply(const PrinterState& state);
+// The ASCII form: "@BDC ST\r\n", items ST, ER, WR, IQ, INK, then 0x0C (also "st" with payload 02).
+Bytes AsciiStatusReply(const PrinterState& state);
 
 }  // namespace kv470emu

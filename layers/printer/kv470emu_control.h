@@ -23,6 +23,7 @@ enum : int32_t {
 enum : uint32_t {
     KVEMU_CHANNEL_D4 = 0x10000005,
     KVEMU_CHANNEL_REMOTE = 0x10010003,
+    KVEMU_CHANNEL_PRINTER_INFO = 0x2000001,  // RyxGetStatus gives the ASCII reply
 };
 
 enum KvEmuPrinterState : uint32_t {
@@ -53,6 +54,7 @@ enum KvEmuFunction : uint32_t {
     KVEMU_FN_RECEIVE = 4,
     KVEMU_FN_CLOSE = 5,
     KVEMU_FN_AVAILABLE = 6,
+    KVEMU_FN_GET_STATUS = 7,
 };
 
 // How a received command came in.
@@ -78,6 +80,9 @@ struct KvEmuCommand {
 extern "C" {
 // Makes (or resets to its defaults) the emulated printer of that queue name.
 int KvEmuReset(const char* printer);
+// Sets the printer's machine memory (NVRAM, correction areas, identity, media table, ...) to its
+// defaults; KvEmuReset leaves it as it is.
+int KvEmuResetMemory(const char* printer);
 int KvEmuSetState(const char* printer, uint32_t state);
 // The error byte of the status reply's 02 field (used in the error state).
 int KvEmuSetError(const char* printer, uint8_t errorByte);
