@@ -391,4 +391,72 @@ TEST(SelbyDll, CalibrationStandInTakesPartInEveryBand)
     DeleteFileA(file.c_str());
 }
 
+// Tone curves named by the page block come from the prefix's HKEY_LOCAL_MACHINE: a curve file
+// that is missing is reported with the registry's error text (through the event seam), one that
+// is there is read without a report. The x64 run uses the tone curve (kind 1, E0101) and the x86
+// run the calibration curve (kind 2, E0001), so the two runs of one prefix own their values;
+// the test removes what it wrote.
+TEST(SelbyDll, ToneCurvesFromThePrefixRegistry)
+{
+    const bool x64 = sizeof(void*) == 8;
+    const std::string key = std::string("SOFTWARE\\KV470Tests\\ToneCurves") + (x64 ? "64" : "32");
+    const char* errors = "SoftWare\\NORDA\\Printer\\CCM\\ErrorCode";
+    const char* code = x64 ? "E0101" : "E0001";
+    const std::string text = std::string("curve file missing (") + (x64 ? "x64" : "x86") + ")";
+    const std::string curveFile = Beside(x64 ? "kv_curve_x64.bin" : "kv_curve_x86.bin");
+    DeleteFileA(curveFile.c_str());
+    HKEY curves = nullptr, texts = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &curves, nullptr),
+              ERROR_SUCCESS);
+    const DWORD flag = x64 ? 1 : 2;
+    RegSetValueExA(curves, "Flag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flag), sizeof flag);
+    RegSetValueExA(curves, x64 ? "TonFN" : "CalFN", 0, REG_SZ, reinterpret_cast<const BYTE*>(curveFile.c_str()),
+                   static_cast<DWORD>(curveFile.size() + 1));
+    RegCloseKey(curves);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, errors, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &texts, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(texts, code, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+
+    Selby selby;
+    ASSERT_NE(selby.module, nullptr);
+    ASSERT_EQ(KvPeClearEvents(), 0);
+    JobBlocks missing(ModeChoice{720, 360, 1, 3, 7}, 96, 40);
+    missing.page.toneCurveKey = key.c_str();
+    const PageRun a = RunPage(selby, missing);
+    EXPECT_EQ(a.initPage, 0);
+    EXPECT_EQ(a.destroyJob, 0) << "a missing curve is reported, not a failure";
+    ASSERT_EQ(KvPeEventCount(), 1);
+    KvPeEvent e{};
+    ASSERT_EQ(KvPeGetEvent(0, &e), 0);
+    ASSERT_EQ(e.stringCount, 3u);
+    EXPECT_STREQ(e.strings[0], "Halftone");
+    EXPECT_STREQ(e.strings[1], code);
+    EXPECT_EQ(std::string(e.strings[2]), text);
+
+    {
+        HANDLE h = CreateFileA(curveFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        std::int32_t curve[256];
+        for (int i = 0; i < 256; ++i) curve[i] = i * 256;
+        DWORD written = 0;
+        WriteFile(h, curve, sizeof curve, &written, nullptr);
+        CloseHandle(h);
+    }
+    ASSERT_EQ(KvPeClearEvents(), 0);
+    JobBlocks present(ModeChoice{720, 360, 1, 3, 7}, 96, 40);
+    present.page.toneCurveKey = key.c_str();
+    const PageRun b = RunPage(selby, present);
+    EXPECT_EQ(b.initPage, 0);
+    EXPECT_EQ(b.destroyJob, 0);
+    EXPECT_EQ(KvPeEventCount(), 0) << "the curve file was read";
+
+    RegDeleteValueA(texts, code);
+    RegCloseKey(texts);
+    EXPECT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str()), ERROR_SUCCESS);
+    HKEY gone = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &gone), ERROR_SUCCESS) << "removed";
+    DeleteFileA(curveFile.c_str());
+}
+
 }  // namespace
