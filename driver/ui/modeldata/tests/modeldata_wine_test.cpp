@@ -3,6 +3,7 @@
 // file loads from the driver directory, and registry items land in both views.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,26 +13,16 @@
 #include "driver/ui/modeldata/CWat.h"
 #include "driver/ui/modeldata/CustomMediaCache.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
 
 namespace kv::modeldata {
 namespace {
 
-std::wstring DosPath(const char* unixPath) {
-    std::wstring p = L"Z:";
-    for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
-    return p;
-}
-
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p = path;
-    return p.substr(0, p.find_last_of(L'\\') + 1);
-}
-
-Text T(const std::wstring& w) { return Text(w.begin(), w.end()); }
-std::wstring W(const Text& t) { return std::wstring(t.begin(), t.end()); }
+using test::DosPath;
+using test::ModuleFolder;
+using test::T;
+using test::W;
 
 #ifdef _WIN64
 constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
@@ -89,6 +80,35 @@ TEST_F(InstalledQueue, KeysResolveInTheDriverDirectory) {
     ASSERT_EQ(flnx.GetSystemDirectory(v), 1);
     EXPECT_EQ(v.back(), u'\\');
     EXPECT_EQ(flnx.IsUILanguageMatch(), GetUserDefaultLangID() == 1033 ? 1 : 0);
+
+    // Every numbered key: the installed file's value with the driver directory, or nothing.
+    const std::wstring info = W(folder + u"TAV470.INI");
+    int found = 0;
+    for (std::uint16_t number = 0; number <= 120; ++number) {
+        const char* name = CFlnx::KeyName(number);
+        Text path;
+        const int rc = flnx.GetKeyPath(number, path);
+        if (!name || !*name) {
+            EXPECT_EQ(rc, 0) << "key number " << number << " names no key";
+            continue;
+        }
+        const wchar_t* section = number == 44 ? L"ExportAPI" : number == 81 ? L"Download" : number == 84 ? L"TaskScheduler"
+                                                                                                    : L"User Mode Printer Driver Information";
+        wchar_t value[MAX_PATH] = {};
+        const std::wstring key(name, name + std::strlen(name));
+        GetPrivateProfileStringW(section, key.c_str(), L"Error", value, MAX_PATH, info.c_str());
+        if (std::wstring(value) == L"Error") {
+            EXPECT_EQ(rc, 0) << name;
+            continue;
+        }
+        ++found;
+        ASSERT_EQ(rc, 1) << name;
+        EXPECT_EQ(W(path), W(folder) + value) << name;
+    }
+    EXPECT_GE(found, 30) << "the data set's keys";
+    Text none;
+    EXPECT_EQ(flnx.GetKeyPath(46, none), 0);
+    EXPECT_EQ(flnx.GetKeyPath(100, none), 0);
 }
 
 TEST_F(InstalledQueue, ModelLoadsFromTheInstalledFile) {
