@@ -1,7 +1,7 @@
 // kvcorrect: the correction engine on a picture.
 //
 //   kvcorrect analyse IMAGE [--mode N] [--sample OUT.png]
-//   kvcorrect IMAGE -o OUT [--mode N] [--sharpness 0|5|10] [--interpolation sharp|plain]
+//   kvcorrect IMAGE -o OUT [--mode N] [--sharpness 0|5|10] [--interpolation sharp|plain|edge]
 //             [--filter 0|1|2] [--resolution DPI] [--dest WxH] [--wide-gamut] [--gamma G]
 //             [--params FILE] [--compare]
 //
@@ -11,13 +11,15 @@
 // (the picture placed over a destination area of WxH device pixels at the resolution, by
 // default its own size at 720 dpi) and writes the corrected picture, with --compare the
 // picture before and after side by side; it prints the enlargement factor, the work size, the
-// scene parameters, the time per megapixel and a checksum of the output.
+// scene parameters, the time per megapixel and a checksum of the output. --interpolation edge
+// corrects at the picture's own size and then enlarges by 2 with the edge-following enlarger.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "driver/gd/correction/ac_edge_enlarge.h"
 #include "driver/gd/correction/tools/analysis.h"
 #include "driver/gd/correction/tools/correct.h"
 #include "driver/gd/correction/tools/image_io.h"
@@ -49,7 +51,7 @@ void DrawFaces(const AcSceneStats& stats, kvcorrect::Picture* p) {
 int Usage() {
   std::fprintf(stderr,
                "usage: kvcorrect analyse IMAGE [--mode N] [--sample OUT.png|.bmp|.ppm]\n"
-               "       kvcorrect IMAGE -o OUT [--mode N] [--sharpness 0|5|10] [--interpolation sharp|plain]\n"
+               "       kvcorrect IMAGE -o OUT [--mode N] [--sharpness 0|5|10] [--interpolation sharp|plain|edge]\n"
                "                 [--filter 0|1|2] [--resolution DPI] [--dest WxH] [--wide-gamut] [--gamma G]\n"
                "                 [--params FILE] [--compare]\n");
   return 2;
@@ -96,7 +98,7 @@ kvcorrect::Picture SideBySide(const kvcorrect::Picture& before, const kvcorrect:
 int Correct(int argc, char** argv) {
   std::string image = argv[1], output;
   kvcorrect::CorrectOptions o = kvcorrect::DefaultOptions(6);
-  bool compare = false;
+  bool compare = false, edge = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -108,8 +110,9 @@ int Correct(int argc, char** argv) {
       o.params.sharpness = std::atoi(argv[++i]);
     } else if (a == "--interpolation" && more) {
       const std::string v = argv[++i];
-      if (v != "sharp" && v != "plain") return Usage();
+      if (v != "sharp" && v != "plain" && v != "edge") return Usage();
       o.params.interpolation = v == "plain" ? -1 : 0;
+      edge = v == "edge";
     } else if (a == "--filter" && more) {
       o.params.filterLevel = std::atoi(argv[++i]);
     } else if (a == "--resolution" && more) {
@@ -147,10 +150,22 @@ int Correct(int argc, char** argv) {
     std::fprintf(stderr, "kvcorrect: %s: %s\n", image.c_str(), error.c_str());
     return 1;
   }
+  // The edge-following enlarger: the engine corrects at the picture's own size, then the
+  // picture is enlarged by 2 along its edges.
+  if (edge) o.destWidth = o.destHeight = 0, o.dpi = 720;
   kvcorrect::CorrectResult r;
   if (!kvcorrect::CorrectPicture(picture, o, &r)) {
     std::fprintf(stderr, "kvcorrect: %s: %s returned %d\n", image.c_str(), r.failedStep.c_str(), r.code);
     return 1;
+  }
+  if (edge && r.out.width > 1 && r.out.height > 1) {
+    kvcorrect::Picture big;
+    big.width = 2 * r.out.width - 1;
+    big.height = 2 * r.out.height - 1;
+    big.rgb.resize(static_cast<std::size_t>(big.width) * big.height * 3);
+    AcEnlarge2Edge(r.out.rgb.data(), r.out.width, r.out.height, big.rgb.data());
+    r.out = std::move(big);
+    r.factor = 2;
   }
   const double mpx = static_cast<double>(r.out.width) * r.out.height / 1e6;
   std::printf("picture           %s, %d x %d, mode %d\n", image.c_str(), picture.width, picture.height, o.params.mode);
