@@ -67,20 +67,6 @@ std::int32_t Average(const Window& w, std::int32_t x, const Taps& taps) {
   return (sum + 8) >> 4;
 }
 
-void CopyCentre(const AcWorkConfig* config, const AcKindLayout& k, const std::uint8_t* centre, std::uint8_t* dest) {
-  const std::int32_t n = AcRowPixels(config, k);
-  const std::int32_t bytes = config->bitsPerChannel == 16 ? 2 : 1;
-  const std::int32_t bpp = k.channels * bytes;
-  for (std::int32_t x = 0; x < n; ++x)
-    for (std::int32_t off : {k.r, k.g, k.b})
-      std::memcpy(dest + static_cast<std::size_t>(x) * bpp + off * bytes,
-                  centre + static_cast<std::size_t>(x) * bpp + off * bytes, static_cast<std::size_t>(bytes));
-}
-
-void Rotate(std::vector<std::uint8_t*>& ring) {
-  if (!ring.empty()) std::rotate(ring.begin(), ring.begin() + 1, ring.end());
-}
-
 }  // namespace
 
 std::int32_t AcGradientSmoothPrepare(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows) {
@@ -118,7 +104,7 @@ std::int32_t AcGradientSmoothRow(const AcWorkConfig* config, AcTableSet* set, co
     const std::uint8_t* centre = rows[set->gradientWindow >> 1];
     if (k.channels == 0 || centre == nullptr || (config->bitsPerChannel != 8 && config->bitsPerChannel != 16))
       return -1;
-    CopyCentre(config, k, centre, dest);
+    AcCopyCentreRow(config, k, centre, dest);
     return 0;
   }
   const std::int32_t bpp = src.channels * config->bitsPerChannel / 8;
@@ -161,10 +147,10 @@ std::int32_t AcGradientSmoothRow(const AcWorkConfig* config, AcTableSet* set, co
   }
   set->gradientFromYC(config, set->gradientDest, set->gradientLumaOut.data(), set->gradientChroma1Out.data(),
                       set->gradientChroma2Out.data(), dest);
-  Rotate(luma);
+  AcRotateRing(&luma);
   if (parity == 1) {
-    Rotate(ch1);
-    Rotate(ch2);
+    AcRotateRing(&ch1);
+    AcRotateRing(&ch2);
   }
   ++set->gradientRowCount;
   return 0;
