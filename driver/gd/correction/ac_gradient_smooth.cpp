@@ -48,7 +48,8 @@ constexpr Limits kLimits[5] = {
 struct Window {
   const std::uint8_t* row[9];
   Window(const std::uint8_t* const* rows, std::int32_t centre, std::int32_t reach) {
-    for (int d = -4; d <= 4; ++d) row[d + 4] = d >= -reach && d <= reach ? rows[centre + d] : nullptr;
+    for (const std::uint8_t*& r : row) r = nullptr;
+    for (int d = -reach; d <= reach; ++d) row[d + 4] = rows[centre + d];
   }
   std::int32_t P(std::int32_t x, std::int32_t dr, std::int32_t dc) const { return row[dr + 4][x + dc]; }
 };
