@@ -27,4 +27,10 @@ Reply Answer(PrinterState& state, uint32_t channelKind, const uint8_t* data, siz
 // The binary status reply for the current state.
 Bytes StatusReply(const PrinterState& state);
 
+// The working state of maintenance and jobs (see KvEmuSetWorkPolls): a cleaning or nozzle check
+// begins, the pending spooler job is printed, and a status request passes.
+void StartWork(PrinterState& state);
+void PrintPendingJob(PrinterState& state);
+void TickWork(PrinterState& state);
+
 }  // namespace kv470emu
