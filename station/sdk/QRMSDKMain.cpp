@@ -2,6 +2,7 @@
 
 #include "station/common/ZULLog.h"
 #include "station/sdk/QRMErrors.h"
+#include "station/sdk/QRMKeepAwake.h"
 
 #include <cstring>
 #include <cwchar>
@@ -37,7 +38,11 @@ CQRMSDKMain::CQRMSDKMain()
     }
 }
 
-CQRMSDKMain::~CQRMSDKMain() { CloseAll(); }
+CQRMSDKMain::~CQRMSDKMain()
+{
+    QRMKeepAwakeRelease(true);  // work still counted at unload ends with the library
+    CloseAll();
+}
 
 bool CQRMSDKMain::LoadRegisteredPrinterInfo(std::vector<ZULPrinterInfo>& out)
 {

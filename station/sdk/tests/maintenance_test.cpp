@@ -198,6 +198,44 @@ TEST_F(Maintenance, ACleaningEndsInOneCallbackToTheHandleThatAsked) {
     EXPECT_EQ(State(), QRM_PRINTER_STATUS_READY);
 }
 
+// A client that calls the SDK from its finish callback (status, then the next operation).
+CQRMPrinter* g_again = nullptr;
+int g_againResult = 99;
+void CALLBACK StartAgain(QRMFinishMaintenanceCallbackData* d)
+{
+    OnMaintenance(d);
+    if (g_again == nullptr) return;
+    CQRMPrinter* printer = g_again;
+    g_again = nullptr;
+    const uint32_t normal = 0;
+    int32_t state = -1;
+    printer->GetStatus(&state);
+    g_againResult = printer->PerformMaintenance(1, 0, &normal, nullptr, false, false);
+}
+
+TEST_F(Maintenance, AFinishCallbackMayStartTheNextOperation) {
+    try {
+        m_printer = std::make_unique<CQRMPrinter>(m_queue.Name().c_str(), 0, &m_mgr, nullptr, 3);
+    } catch (int code) {
+        FAIL() << code;
+    }
+    m_printer->SetCallbackAddress(1, OnEvent, OnPrint, StartAgain, OnInitialize, OnChangeState);
+    ASSERT_EQ(KvPeClockWaitIdle(5000), 0);
+    const uint32_t normal = 0;
+    g_again = m_printer.get();
+    ASSERT_EQ(m_printer->PerformMaintenance(1, 0, &normal, nullptr, false, false), 0);
+    ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
+    // Lock target 2 is given back after the callback returns, so the call inside it is refused,
+    // and returns: nothing waits on the delivery thread.
+    EXPECT_EQ(g_againResult, QRMERROR_LOCKED);
+    Poll();
+    EXPECT_EQ(QRMKeepAwakeCount(), 0);
+    EXPECT_EQ(m_printer->PerformMaintenance(1, 0, &normal, nullptr, false, false), 0) << "free once it returned";
+    m_seen.clear();
+    ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
+    EXPECT_EQ(OfType(m_seen, TYPE_FINISH_MAINTENANCE).size(), 1u);
+}
+
 TEST_F(Maintenance, AnAidErrorPassesTheStateCheckAndMachineControlRefusesInTheErrorState) {
     Open();
     KvEmuSetError(Emu().c_str(), 0x28);  // code 50, automatic nozzle check
@@ -299,11 +337,14 @@ TEST_F(Maintenance, OperationsThatNeverEndTimeOut) {
         Open();
         const QRMPrinterFileInfo file = PrinterFile(DataPath(L"maintenance\\GapAdjust.prn"), L"report");
         const uint32_t normal = 0;
+        const DWORD sleepers = KvPeClockSleepers();
         ASSERT_EQ(m_printer->PerformMaintenance(1, row.id, row.id == 0 ? static_cast<const void*>(&normal)
                                                 : row.id == 101 ? static_cast<const void*>(&file)
                                                                 : nullptr,
                                                 nullptr, false, false),
                   0);
+        // The waiter's 600000 ms count from its first sleep: let it get there first.
+        ASSERT_EQ(KvPeClockWaitSleepers(sleepers + 1, 10000), 0);
         Advance(row.notBeforeMs);
         EXPECT_TRUE(OfType(TakeDelivered(), TYPE_FINISH_MAINTENANCE).empty()) << "still waiting";
         Advance(row.byMs - row.notBeforeMs);
@@ -449,6 +490,25 @@ TEST_F(NonGenuine, APrinterErrorWithAutoRecoveryAnswersTheReminder) {
     }
     EXPECT_TRUE(answered) << "the waiting reminder was answered (button 2) by the printer's error";
     m_printer->SetErrorTable(nullptr);
+}
+
+TEST_F(NonGenuine, AHeldPrinterFileKeepsItsPathAndJobName) {
+    OpenReminding();
+    {
+        QRMPrinterFileInfo file = PrinterFile(DataPath(L"maintenance\\PfAdjust.prn"), L"held report");
+        ASSERT_EQ(m_printer->PerformMaintenance(1, 101, &file, nullptr, false, false), 0);
+        std::memset(&file, 0xEE, sizeof(file));  // the caller's record is gone by the answer
+    }
+    EXPECT_EQ(KvPeJobCount(m_queue.Name().c_str()), 0u) << "held";
+    ASSERT_EQ(m_printer->ResetEvent(22206, 1), 0);
+    KvPeJob job{};
+    ASSERT_EQ(KvPeGetJob(m_queue.Name().c_str(), 0, &job), KVPE_OK);
+    EXPECT_EQ(std::wstring(job.document), L"held report");
+    ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
+    const auto finished = OfType(m_seen, TYPE_FINISH_MAINTENANCE);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].MaintenanceID(), 101u);
+    EXPECT_EQ(finished[0].Result(), 1u);
 }
 
 TEST_F(NonGenuine, WithoutOpenFlag2NothingIsHeld) {

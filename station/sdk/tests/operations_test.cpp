@@ -2,7 +2,9 @@
 // of the printer object on the emulated printer and the stepped clock.
 #include "layers/printer/emu_memory.h"
 #include "station/common/ZULInterProcessSynch.h"
+#include "platform/handles.h"
 #include "station/common/tests/test_files.h"
+#include "station/sdk/QRMLock.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMKeepAwake.h"
 #include "station/sdk/QRMPrinterState.h"
@@ -74,9 +76,6 @@ TEST_F(Operations, InitialisationRunsItsStepsAndReportsOnce) {
         ASSERT_EQ(m_printer->InitializePrinter(1, row.flags), 0);
         uint32_t bits = 0;
         EXPECT_EQ(m_printer->CheckLock(8, &bits), QRM_LOCK_STATE_OWNS_LOCK);
-        EXPECT_EQ(m_printer->InitializePrinter(1, row.flags), QRMERROR_BUSY);
-        const uint32_t normal = 0;
-        EXPECT_EQ(m_printer->PerformMaintenance(1, 0, &normal, nullptr, false, false), QRMERROR_BUSY);
         ASSERT_TRUE(PollUntil(TYPE_FINISH_INITIALIZE, 30));
         Poll();
         for (Delivered& d : TakeDelivered()) m_seen.push_back(std::move(d));
@@ -134,6 +133,10 @@ TEST_F(Operations, ClosingDuringTheFirmwareUpdateEndsWithoutACallback) {
     for (int i = 0; i < 100 && m_printer->RunningMaintenanceID() != QRM_MAINTENANCE_ID_FIRMWAREUPDATE; ++i) Sleep(10);
     Poll();
     EXPECT_EQ(State(), QRM_PRINTER_STATUS_FIRMWAREUPDATE);
+    // While it runs, the object takes no other initialisation or maintenance.
+    EXPECT_EQ(m_printer->InitializePrinter(1, 0x80), QRMERROR_BUSY);
+    const uint32_t normal = 0;
+    EXPECT_EQ(m_printer->PerformMaintenance(1, 0, &normal, nullptr, false, false), QRMERROR_BUSY);
     m_printer->CloseClient(1);
     m_printer.reset();  // joins the initialisation and maintenance threads
     for (int i = 0; i < 200 && (m_mgr.Running() || m_mgr.QueuedCount() != 0); ++i) Sleep(5);
@@ -227,6 +230,22 @@ TEST_F(Operations, LockOperationsMapRefusals) {
     EXPECT_EQ(m_printer->Unlock(2), 0);
     EXPECT_EQ(m_printer->Unlock(1), 0);
     EXPECT_EQ(m_printer->SetPrinterInformation(1, QRM_INFO_ID_BUZZER, &buzzer), 0);
+}
+
+TEST_F(Operations, WithoutALockObjectNothingIsLockedAndNothingCanBeTaken) {
+    // Another kind of object under the lock mapping's name: the lock object cannot be made.
+    kv::platform::UniqueHandle squatter(CreateEventW(nullptr, TRUE, FALSE, QRMLockMappingName(m_queue.Name()).c_str()));
+    ASSERT_TRUE(squatter);
+    Open(3);
+    ASSERT_EQ(m_printer->LockObject(), nullptr);
+    uint32_t bits = 9;
+    EXPECT_EQ(m_printer->CheckLock(1, &bits), QRM_LOCK_STATE_UNLOCKED);
+    EXPECT_EQ(m_printer->Lock(4, &bits), QRMERROR_PARAMETER);
+    EXPECT_EQ(m_printer->Unlock(4), QRMERROR_PARAMETER);
+    const uint32_t normal = 0;
+    EXPECT_EQ(m_printer->PerformMaintenance(1, 0, &normal, nullptr, false, false), QRMERROR_PARAMETER)
+        << "a maintenance needs the lock";
+    EXPECT_EQ(State(), QRM_PRINTER_STATUS_READY);
 }
 
 TEST_F(Operations, PreparePrint) {
