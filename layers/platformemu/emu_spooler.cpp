@@ -4,6 +4,8 @@
 
 #include "layers/printer/kv470emu_control.h"
 
+#include <sddl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -328,8 +330,153 @@ BOOL WINAPI EmuEndPagePrinter(HANDLE printer)
     return TRUE;
 }
 
+// ---- what Wine's spooler lacks: level-3 descriptors, renaming a queue ----
+
+// Descriptors set through level 3, by queue name (lower case), self-relative; per process.
+std::map<std::wstring, std::vector<BYTE>>& Descriptors()
+{
+    static auto* map = new std::map<std::wstring, std::vector<BYTE>>();
+    return *map;
+}
+
+std::wstring Key(const std::wstring& name)
+{
+    std::wstring key = name;
+    CharLowerBuffW(&key[0], static_cast<DWORD>(key.size()));
+    return key;
+}
+
+// A queue's descriptor as a fresh queue has it: administrators and the system own and manage
+// it, everyone prints.
+std::vector<BYTE> DefaultDescriptor()
+{
+    PSECURITY_DESCRIPTOR made = nullptr;
+    ULONG length = 0;
+    std::vector<BYTE> out;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            L"O:BAG:SYD:(A;;0x000F000C;;;BA)(A;;0x000F000C;;;SY)(A;;0x00020008;;;WD)", SDDL_REVISION_1, &made, &length)) {
+        out.assign(static_cast<BYTE*>(made), static_cast<BYTE*>(made) + length);
+        LocalFree(made);
+    }
+    return out;
+}
+
+std::vector<BYTE> DescriptorOf(const std::wstring& printer)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    const auto found = Descriptors().find(Key(printer));
+    if (found != Descriptors().end()) return found->second;
+    return DefaultDescriptor();
+}
+
+BOOL GetLevel3(HANDLE printer, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    OpenHandle h;
+    if (!FindHandle(printer, h)) return Fail(ERROR_INVALID_HANDLE);
+    const std::vector<BYTE> descriptor = DescriptorOf(h.printer);
+    if (descriptor.empty()) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    const DWORD total = static_cast<DWORD>(sizeof(PRINTER_INFO_3) + descriptor.size());
+    if (needed) *needed = total;
+    if (buffer == nullptr || size < total) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(buffer + sizeof(PRINTER_INFO_3), descriptor.data(), descriptor.size());
+    reinterpret_cast<PRINTER_INFO_3*>(buffer)->pSecurityDescriptor = buffer + sizeof(PRINTER_INFO_3);
+    return TRUE;
+}
+
+BOOL SetLevel3(HANDLE printer, LPBYTE buffer)
+{
+    OpenHandle h;
+    if (!FindHandle(printer, h)) return Fail(ERROR_INVALID_HANDLE);
+    if (buffer == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    PSECURITY_DESCRIPTOR descriptor = reinterpret_cast<PRINTER_INFO_3*>(buffer)->pSecurityDescriptor;
+    if (descriptor == nullptr || !IsValidSecurityDescriptor(descriptor)) return Fail(ERROR_INVALID_SECURITY_DESCR);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!GetSecurityDescriptorControl(descriptor, &control, &revision)) return FALSE;
+    std::vector<BYTE> stored;
+    if (control & SE_SELF_RELATIVE) {
+        const DWORD length = GetSecurityDescriptorLength(descriptor);
+        stored.assign(static_cast<BYTE*>(descriptor), static_cast<BYTE*>(descriptor) + length);
+    } else {
+        DWORD length = 0;
+        MakeSelfRelativeSD(descriptor, nullptr, &length);
+        stored.assign(length, 0);
+        if (length == 0 || !MakeSelfRelativeSD(descriptor, stored.data(), &length)) return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(g_lock);
+    Descriptors()[Key(h.printer)] = std::move(stored);
+    return TRUE;
+}
+
+bool QueueExists(const WCHAR* name)
+{
+    HANDLE probe = nullptr;
+    if (!::OpenPrinterW(const_cast<LPWSTR>(name), &probe, nullptr)) return false;
+    ::ClosePrinter(probe);
+    return true;
+}
+
+// Copies the values of one printer-data key from one queue to another.
+void CopyPrinterData(HANDLE from, HANDLE to, const WCHAR* key)
+{
+    DWORD needed = 0, count = 0;
+    ::EnumPrinterDataExW(from, key, nullptr, 0, &needed, &count);
+    if (needed == 0) return;
+    std::vector<BYTE> values(needed);
+    if (::EnumPrinterDataExW(from, key, values.data(), needed, &needed, &count) != ERROR_SUCCESS) return;
+    const auto* value = reinterpret_cast<const PRINTER_ENUM_VALUESW*>(values.data());
+    for (DWORD i = 0; i < count; ++i)
+        ::SetPrinterDataExW(to, key, value[i].pValueName, value[i].dwType, value[i].pData, value[i].cbData);
+}
+
+// The spooler keeps the queue under its old name: the renamed queue is made anew, with the old
+// one's settings, printer data and descriptor, and the old one deleted.
+BOOL RenameQueue(HANDLE printer, const std::wstring& oldName, const WCHAR* newName)
+{
+    DWORD needed = 0;
+    ::GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (needed == 0) return FALSE;
+    std::vector<BYTE> buffer(needed);
+    if (!::GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return FALSE;
+    PRINTER_INFO_2W info = *reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    info.pPrinterName = const_cast<LPWSTR>(newName);
+    info.pServerName = nullptr;
+    info.pShareName = nullptr;
+    info.pSecurityDescriptor = nullptr;
+    info.pDevMode = nullptr;
+    info.Status = 0;
+    info.cJobs = 0;
+    HANDLE renamed = ::AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (renamed == nullptr) return FALSE;
+    for (const WCHAR* key : {L"PrinterDriverData", L"PnPData"}) CopyPrinterData(printer, renamed, key);
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto found = Descriptors().find(Key(oldName));
+        if (found != Descriptors().end()) {
+            Descriptors()[Key(newName)] = found->second;
+            Descriptors().erase(Key(oldName));
+        }
+    }
+    ::ClosePrinter(renamed);
+    HANDLE old = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (::OpenPrinterW(const_cast<LPWSTR>(oldName.c_str()), &old, &all)) {
+        ::DeletePrinter(old);
+        ::ClosePrinter(old);
+    }
+    std::lock_guard<std::mutex> lock(g_lock);
+    for (auto& entry : Handles())
+        if (SameName(entry.second.printer, oldName.c_str())) entry.second.printer = newName;
+    return TRUE;
+}
+
 BOOL WINAPI EmuGetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
+    if (level == 3) {
+        if (::GetPrinterW(printer, level, buffer, size, needed)) return TRUE;
+        if (GetLastError() != ERROR_INVALID_LEVEL) return FALSE;
+        return GetLevel3(printer, buffer, size, needed);
+    }
     if (!::GetPrinterW(printer, level, buffer, size, needed)) return FALSE;
     OpenHandle h;
     if (level == 2 && buffer != nullptr && FindHandle(printer, h)) {
@@ -341,7 +488,26 @@ BOOL WINAPI EmuGetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD siz
 
 BOOL WINAPI EmuSetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
 {
-    return ::SetPrinterW(printer, level, buffer, command);
+    if (level == 3 && command == 0) {
+        if (::SetPrinterW(printer, level, buffer, command)) return TRUE;
+        if (GetLastError() != ERROR_INVALID_LEVEL) return FALSE;
+        return SetLevel3(printer, buffer);
+    }
+    OpenHandle h;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer);
+    if (level != 2 || command != 0 || info == nullptr || info->pPrinterName == nullptr || !FindHandle(printer, h) ||
+        SameName(h.printer, info->pPrinterName))
+        return ::SetPrinterW(printer, level, buffer, command);
+    // A new name: taken by another queue, renamed by the spooler, or renamed here.
+    const std::wstring newName = info->pPrinterName;
+    if (QueueExists(newName.c_str())) return Fail(ERROR_PRINTER_ALREADY_EXISTS);
+    if (!::SetPrinterW(printer, level, buffer, command)) return FALSE;
+    if (QueueExists(newName.c_str()) && !QueueExists(h.printer.c_str())) {
+        std::lock_guard<std::mutex> lock(g_lock);
+        Handles()[printer].printer = newName;
+        return TRUE;
+    }
+    return RenameQueue(printer, h.printer, newName.c_str());
 }
 
 BOOL WINAPI EmuSetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command)

@@ -1,6 +1,7 @@
 // The control interface of the emulated printers (see kv470emu_control.h).
 #include "layers/printer/emu_printer.h"
 #include "layers/printer/emu_jobs.h"
+#include "layers/printer/emu_memory.h"
 #include "layers/printer/emu_state.h"
 #include "layers/printer/kv470emu_control.h"
 
@@ -127,6 +128,21 @@ int KvEmuSetPrinted(const char* printer, const char* jobName, uint16_t counter)
     if (jobName) std::strncpy(p->jobName, jobName, sizeof(p->jobName) - 1);
     p->jobCounter = counter;
     return 0;
+}
+
+int KvEmuSetIdentity(const char* printer, const char* serial10, const char* usbId18)
+{
+    if (serial10 == nullptr || usbId18 == nullptr) return -1;
+    {
+        PrinterAccess p(printer);
+        if (!p.Ok()) return -1;
+        std::memset(p->serial, 0, sizeof(p->serial));
+        std::memcpy(p->serial, serial10, std::strlen(serial10) < 10 ? std::strlen(serial10) : 10);
+    }
+    uint8_t serial[10] = {}, usb[18] = {};
+    std::memcpy(serial, serial10, std::strlen(serial10) < 10 ? std::strlen(serial10) : 10);
+    std::memcpy(usb, usbId18, std::strlen(usbId18) < 18 ? std::strlen(usbId18) : 18);
+    return kv470emu::SetMemoryIdentity(printer, serial, usb) ? 0 : -1;
 }
 
 int KvEmuQueueFault(const char* printer, uint32_t kind, uint32_t count, int32_t value, uint32_t function,

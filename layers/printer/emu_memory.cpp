@@ -192,6 +192,14 @@ bool WithMemory(const char* printer, const std::function<void(MachineMemory&)>& 
     return true;
 }
 
+bool SetMemoryIdentity(const char* printer, const uint8_t* serial10, const uint8_t* usb18)
+{
+    return WithMemory(printer, [&](MachineMemory& m) {
+        Hex(m.serialText, sizeof(m.serialText), serial10, 10);
+        Hex(m.usbIdText, sizeof(m.usbIdText), usb18, 18);
+    });
+}
+
 bool ResetMemory(const char* printer)
 {
     return WithMemory(printer, [](MachineMemory& m) { SetMemoryDefaults(m); });

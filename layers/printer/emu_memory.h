@@ -92,6 +92,8 @@ void SetMemoryDefaults(MachineMemory& memory);
 bool WithMemory(const char* printer, const std::function<void(MachineMemory&)>& fn);
 // Resets the printer's memory to its defaults.
 bool ResetMemory(const char* printer);
+// Sets the serial number (10 bytes) and USB serial (18 bytes) of the current settings.
+bool SetMemoryIdentity(const char* printer, const uint8_t* serial10, const uint8_t* usb18);
 // The memory of a printer whose state the caller holds (its mutex taken); null on failure.
 MachineMemory* OpenMemory(const char* printer);
 

@@ -2,7 +2,9 @@
 
 #include "station/machinecontrol/printercommand/KV470FixedBytes.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace kv470emu {
 namespace {
@@ -39,6 +41,20 @@ Reply Ok(const char* prefix)
     Append(r.bytes, "OK;\f");
     Refusals(r, Text(prefix));
     return r;
+}
+
+// The KV470's colour code of a cartridge code.
+uint8_t InkColorCode(uint8_t cartridge)
+{
+    switch (cartridge) {
+    case 0x05: return 3;
+    case 0x06: return 4;
+    case 0x03: return 1;
+    case 0x07: return 5;
+    case 0x01: return 0;
+    case 0x04: return 2;
+    default: return 0xFF;
+    }
 }
 
 uint8_t StateByte(uint32_t state)
@@ -294,6 +310,40 @@ Reply RemoteStream(PrinterState& s, const uint8_t* data, size_t size)
 
 }  // namespace
 
+Bytes AsciiStatusReply(const PrinterState& s)
+{
+    std::string text = "@BDC ST\r\n";
+    char item[16];
+    std::snprintf(item, sizeof(item), "ST:%02X;", StateByte(s.state));
+    text += item;
+    if (s.state == KVEMU_ERROR) {
+        std::snprintf(item, sizeof(item), "ER:%02X;", s.errorByte);
+        text += item;
+    }
+    if (s.warningCount > 0) {
+        text += "WR:";
+        for (uint8_t i = 0; i < s.warningCount && i < 16; ++i) {
+            std::snprintf(item, sizeof(item), i == 0 ? "%02X" : ",%02X", s.warnings[i]);
+            text += item;
+        }
+        text += ";";
+    }
+    text += "IQ:";
+    for (const KvEmuInk& i : s.ink) {
+        std::snprintf(item, sizeof(item), "%02X", i.level > 100 ? 100 : i.level);
+        text += item;
+    }
+    text += ";INK:";
+    for (size_t k = 0; k < 6; ++k) {
+        std::snprintf(item, sizeof(item), k == 0 ? "%02X%02X" : ",%02X%02X", s.ink[k].color, InkColorCode(s.ink[k].color));
+        text += item;
+    }
+    text += ";";
+    Bytes reply = Text(text.c_str());
+    reply.push_back(0x0C);
+    return reply;
+}
+
 Bytes StatusReply(const PrinterState& s)
 {
     Bytes body;
@@ -311,9 +361,11 @@ Bytes StatusReply(const PrinterState& s)
     }
     field(0x0D, {s.tankLetter});
     field(0x0E, {s.replaceFlags, 0x00});
+    // Entries: cartridge code (the colour byte machine control reads), colour code, per cent or
+    // state letter, and the level.
     Bytes ink = {0x04};
     for (const KvEmuInk& i : s.ink) {
-        ink.insert(ink.end(), {i.color, 0x00, i.letter, i.level});
+        ink.insert(ink.end(), {i.color, InkColorCode(i.color), i.letter, i.level});
     }
     field(0x0F, ink);
     if (s.jobName[0] != 0) {  // the job printing now, or the last one printed

@@ -26,6 +26,8 @@ Reply Answer(PrinterState& state, uint32_t channelKind, const uint8_t* data, siz
 
 // The binary status reply for the current state.
 Bytes StatusReply(const PrinterState& state);
+// The ASCII form: "@BDC ST\r\n", items ST, ER, WR, IQ, INK, then 0x0C.
+Bytes AsciiStatusReply(const PrinterState& state);
 
 // The working state of maintenance and jobs (see KvEmuSetWorkPolls): a cleaning or nozzle check
 // begins, the pending spooler job is printed, and a status request passes.

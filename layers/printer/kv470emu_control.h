@@ -23,6 +23,7 @@ enum : int32_t {
 enum : uint32_t {
     KVEMU_CHANNEL_D4 = 0x10000005,
     KVEMU_CHANNEL_REMOTE = 0x10010003,
+    KVEMU_CHANNEL_PRINTER_INFO = 0x2000001,  // RyxGetStatus gives the ASCII reply
 };
 
 enum KvEmuPrinterState : uint32_t {
@@ -54,6 +55,7 @@ enum KvEmuFunction : uint32_t {
     KVEMU_FN_RECEIVE = 4,
     KVEMU_FN_CLOSE = 5,
     KVEMU_FN_AVAILABLE = 6,
+    KVEMU_FN_GET_STATUS = 7,
 };
 
 // How a received command came in.
@@ -103,6 +105,9 @@ int KvEmuBeginJob(const char* printer, const char* documentName);
 int KvEmuEndJob(const char* printer);
 // The printed job's name and counter as the status reports them.
 int KvEmuSetPrinted(const char* printer, const char* jobName, uint16_t counter);
+// The identity the printer reports in its current settings: serial number (10 characters) and
+// USB serial string (18 characters); shorter texts are padded with zero bytes.
+int KvEmuSetIdentity(const char* printer, const char* serial10, const char* usbId18);
 // Queues a fault for the next `count` exchanges (0: until cleared) on channels of a kind
 // (0: any kind).
 int KvEmuQueueFault(const char* printer, uint32_t kind, uint32_t count, int32_t value, uint32_t function,

@@ -140,7 +140,7 @@ int32_t WINAPI RyxGetAvailableChannel(uint32_t selector, void* printer, void* bu
 int32_t WINAPI RyxOpenChannel(uint32_t selector, const char* printer, uint32_t kind)
 {
     if (printer == nullptr || printer[0] == '\0') return KVEMU_RYX_NOT_CONNECTED;
-    if (kind != KVEMU_CHANNEL_D4 && kind != KVEMU_CHANNEL_REMOTE) return -5;
+    if (kind != KVEMU_CHANNEL_D4 && kind != KVEMU_CHANNEL_REMOTE && kind != KVEMU_CHANNEL_PRINTER_INFO) return -5;
     kv470emu::PrinterAccess p(printer);
     if (!p.Ok()) return KVEMU_RYX_NOT_CONNECTED;
     int32_t result = 0;
@@ -186,10 +186,36 @@ int32_t WINAPI RyxReceiveCancel(uint32_t handle)
     Store(handle, channel);
     return 0;
 }
-int32_t WINAPI RyxGetStatus(uint32_t handle, void*, void*)
+// The printer's status reply in two calls (size, then bytes): the binary "@BDC ST2" reply on the
+// status channels, the ASCII "@BDC ST" one on the printer-information channel. 0: no status;
+// KVEMU_RYX_BUSY while busy.
+int32_t WINAPI RyxGetStatus(uint32_t handle, void* buffer, uint32_t* size)
 {
     Channel channel;
-    return Lookup(handle, channel) ? 0 : KVEMU_RYX_BAD_HANDLE;
+    if (!Lookup(handle, channel)) return KVEMU_RYX_BAD_HANDLE;
+    if (size == nullptr) return KVEMU_RYX_BUFFERSIZE;
+    kv470emu::PrinterAccess p(channel.printer.c_str());
+    if (!p.Ok()) return KVEMU_RYX_NOT_CONNECTED;
+    int32_t result = 0;
+    if (ResultFault(p, KVEMU_FN_GET_STATUS, channel.kind, result)) return result;
+    kv470emu::Fault fault{};
+    if (p.TakeFault(KVEMU_FAULT_NO_REPLY, channel.kind, fault)) {
+        *size = 0;
+        return 0;
+    }
+    if (p.TakeFault(KVEMU_FAULT_BUSY, channel.kind, fault)) return KVEMU_RYX_BUSY;
+    kv470emu::Bytes reply = channel.kind == KVEMU_CHANNEL_PRINTER_INFO ? kv470emu::AsciiStatusReply(*p)
+                                                                       : kv470emu::StatusReply(*p);
+    if (p.TakeFault(KVEMU_FAULT_TRUNCATED, channel.kind, fault) && fault.value >= 0 &&
+        static_cast<size_t>(fault.value) < reply.size())
+        reply.resize(static_cast<size_t>(fault.value));
+    if (buffer == nullptr || *size < reply.size()) {
+        *size = static_cast<uint32_t>(reply.size());
+        return KVEMU_RYX_BUFFERSIZE;
+    }
+    std::memcpy(buffer, reply.data(), reply.size());
+    *size = static_cast<uint32_t>(reply.size());
+    return static_cast<int32_t>(reply.size());
 }
 
 int32_t WINAPI RyxSend(uint32_t handle, const void* data, uint32_t length)

@@ -200,9 +200,10 @@ CPrinterDBAccessor::~CPrinterDBAccessor() {
     ZUL_LOG(5, "out");
 }
 
-std::vector<bool>& CPrinterDBAccessor::Levels() {
-    // One database per process, so the levels can be the thread's own.
-    thread_local std::vector<bool> levels;
+CPrinterDBAccessor::TransactionLevels& CPrinterDBAccessor::Levels() {
+    // One database per process, so the levels can be the thread's own. Trivially destructible:
+    // the static runtime runs thread_local destructors after the thread's storage is freed.
+    thread_local TransactionLevels levels;
     return levels;
 }
 
@@ -402,12 +403,17 @@ ZUL_EXIT:
 
 bool CPrinterDBAccessor::StartTransaction() {
     ZUL_LOG(5, "in depth=%d", m_nTransactionDepth.load());
-    std::vector<bool>& levels = Levels();
+    TransactionLevels& levels = Levels();
     ++m_nTransactionDepth;
     if (!Usable() || (!levels.empty() && !levels.front())) {
         // The caller still ends the transaction; this level holds nothing.
         levels.push_back(false);
         ZUL_LOG(1, "Failed to Lock");
+        return false;
+    }
+    if (levels.full()) {
+        levels.push_back(false);
+        ZUL_LOG(1, "Failed to Lock: transactions nested too deep");
         return false;
     }
     if (!levels.empty()) {
@@ -465,7 +471,7 @@ ZUL_EXIT:
 }
 
 bool CPrinterDBAccessor::EndTransaction(bool commit) {
-    std::vector<bool>& levels = Levels();
+    TransactionLevels& levels = Levels();
     if (levels.empty()) return false;  // no transaction of this thread
     bool held = levels.back();
     levels.pop_back();
@@ -485,6 +491,7 @@ bool CPrinterDBAccessor::EndTransaction(bool commit) {
     m_nDataCountWork = 0;
     m_vecDirty.clear();
     m_bModified = false;
+    m_bUpdateWholeOfDB = false;
     ZUL_LOG(5, "unlock cache.");
     BOOL bRelease = ReleaseMutex(m_hMutex.get());
     if (bRelease == FALSE) ZULLogCheckBail(__FILE__, __LINE__, "bRelease != FALSE");
@@ -597,6 +604,104 @@ bool CPrinterDBAccessor::UpdateLastNotificationTimeAt(int index, int64_t value) 
     return SetItem(index, &ZULPrinterSetting::tmLastNotification, value, FLG_UPDATE_TIME);
 }
 
+bool CPrinterDBAccessor::AddPrinterInfo(const ZULPrinterInfo& in_stPrinterInfo) {
+    bool bResult = false;
+    int nIndex = -1;
+    bool bStarted = StartTransaction();
+    ZUL_CHECK_BAIL(bStarted != false);
+    for (int i = 0; i < m_nDataCountWork; ++i)
+        if (wcscmp(m_pDataWork[i].wstrQueueName, in_stPrinterInfo.wstrQueueName) == 0) {
+            nIndex = i;
+            break;
+        }
+    ZUL_CHECK_BAIL_VALUE(nIndex == -1, nIndex);
+    ZUL_CHECK_BAIL_VALUE(m_nDataCountWork < 255, static_cast<int>(m_nDataCountWork));
+    try {
+        ZULPrinterInfo stCopy{};
+        ZULCopyPrinterInfo(stCopy, in_stPrinterInfo);
+        m_vecWork.push_back(stCopy);
+        m_vecDirty.resize(m_vecWork.size(), FLG_UPDATE_NOTHING);
+    } catch (...) {
+        ZUL_LOG(1, "Failed to create work memory.");
+        m_vecWork.resize(m_nDataCountWork);
+        goto ZUL_EXIT;
+    }
+    m_pDataWork = m_vecWork.data();
+    nIndex = m_nDataCountWork++;
+    m_vecDirty[nIndex] = 0xFFFFFFFF;
+    m_unUpdatedItem |= FLG_UPDATE_COUNT;
+    m_nUpdatedIndex = nIndex;
+    m_bModified = true;
+    m_bUpdateWholeOfDB = true;
+    bResult = true;
+ZUL_EXIT:
+    {
+        bool bEnded = EndTransaction(bResult && m_bModified);
+        if (bResult && !bEnded) ZULLogCheckBail(__FILE__, __LINE__, "bWrite != false");
+        return bResult && bEnded;
+    }
+}
+
+bool CPrinterDBAccessor::RemovePrinterInfoAt(int in_nIndex) {
+    bool bResult = false;
+    bool bStarted = StartTransaction();
+    ZUL_CHECK_BAIL(bStarted != false);
+    ZUL_CHECK_BAIL_VALUE((in_nIndex >= 0) && (in_nIndex < m_nDataCountWork), in_nIndex);
+    m_vecWork.erase(m_vecWork.begin() + in_nIndex);
+    if (static_cast<size_t>(in_nIndex) < m_vecDirty.size()) m_vecDirty.erase(m_vecDirty.begin() + in_nIndex);
+    --m_nDataCountWork;
+    m_pDataWork = m_vecWork.empty() ? nullptr : m_vecWork.data();
+    m_unUpdatedItem |= FLG_UPDATE_COUNT;
+    m_bModified = true;
+    // The records behind the index move up: only a whole rewrite keeps the files in line.
+    m_bUpdateWholeOfDB = true;
+    bResult = true;
+ZUL_EXIT:
+    {
+        bool bEnded = EndTransaction(bResult && m_bModified);
+        return bResult && bEnded;
+    }
+}
+
+bool CPrinterDBAccessor::DeletePrinterInfo(const wchar_t* queueName) {
+    bool bResult = false;
+    bool bRemoved = false;
+    int nIndex = -1;
+    ZULPrinterInfo stPrinterInfo{};
+    std::wstring wstrFilePath;
+    bool bStarted = StartTransaction();
+    ZUL_CHECK_BAIL(bStarted != false);
+    ZUL_CHECK_BAIL(queueName != NULL);
+    for (int i = 0; i < m_nDataCountWork; ++i)
+        if (wcscmp(m_pDataWork[i].wstrQueueName, queueName) == 0) {
+            nIndex = i;
+            break;
+        }
+    ZUL_CHECK_BAIL_VALUE(nIndex != -1, nIndex);
+    ZULCopyPrinterInfo(stPrinterInfo, m_pDataWork[nIndex]);
+    bRemoved = RemovePrinterInfoAt(nIndex);
+    if (!bRemoved) {
+        ZULLogCheckBail(__FILE__, __LINE__, "bWrite != false");
+        goto ZUL_EXIT;
+    }
+    m_bModified = true;
+    m_bUpdateWholeOfDB = true;
+    bResult = true;
+    if (!CreateDBFileName(stPrinterInfo.wstrSerialNo, wstrFilePath)) {
+        ZULLogCheckBail(__FILE__, __LINE__, "bCreate != false");
+        bResult = false;
+    } else if (!DeleteFileW(wstrFilePath.c_str())) {
+        ZULLogCheckBailValue(__FILE__, __LINE__, "bDelete != FALSE", static_cast<int>(GetLastError()));
+        bResult = false;
+    }
+ZUL_EXIT:
+    {
+        // The removal is committed also when the settings file could not be deleted.
+        bool bEnded = EndTransaction(bRemoved && m_bModified);
+        return bResult && bEnded;
+    }
+}
+
 bool CPrinterDBAccessor::Commit() {
     if (!m_bModified) return true;
     bool bResult = false;
@@ -625,7 +730,8 @@ bool CPrinterDBAccessor::CacheToDB() {
     if (whole) {
         // The new database goes into a file beside the old one and replaces it in one step, so a
         // failure half-way leaves the old database as it was. The settings files come first.
-        int count = m_nCacheCount;
+        // The count just committed (the cache may have room for more after a removal).
+        int count = stHeader;
         DeleteFileW(temp.c_str());
         wchar_t text[32];
         swprintf(text, 32, L"%d", count);

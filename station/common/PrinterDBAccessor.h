@@ -96,6 +96,17 @@ public:
     bool SetPowerSave(int index, int32_t value);
     bool UpdateLastNotificationTimeAt(int index, int64_t value);
 
+    // Adding and removing printers (the printer replacement's operations). Each is a
+    // transaction of its own, nested in the caller's when it has one, and marks the whole
+    // database for rewriting. A failure on any path ends the transaction it started.
+    // Appends the record; false when its queue name is registered already or 255 printers are.
+    bool AddPrinterInfo(const ZULPrinterInfo& info);
+    // Removes the printer of that queue name and deletes its settings file; false when it is not
+    // registered, or when the settings file could not be deleted (the record is removed still).
+    bool DeletePrinterInfo(const wchar_t* queueName);
+    // Removes the record at the index (the others keep their order).
+    bool RemovePrinterInfoAt(int index);
+
     virtual bool StartTransaction();
     virtual bool EndTransaction(bool commit);
 
@@ -116,8 +127,32 @@ private:
     CPrinterDBAccessor();
     ~CPrinterDBAccessor();
 
-    // Thread's own transaction levels: true where that level holds the database mutex.
-    std::vector<bool>& Levels();
+    // Thread's own transaction levels: true where that level holds the database mutex (64
+    // levels at most; a deeper start holds nothing and fails).
+    class TransactionLevels {
+    public:
+        bool empty() const { return m_depth == 0; }
+        bool front() const { return (m_bits & 1u) != 0; }
+        bool back() const { return m_overflow == 0 && ((m_bits >> (m_depth - 1)) & 1u) != 0; }
+        bool full() const { return m_depth + m_overflow >= 64; }
+        void push_back(bool held) {
+            if (full()) {
+                ++m_overflow;  // counted, never held
+                return;
+            }
+            m_bits = held ? (m_bits | (uint64_t{1} << m_depth)) : (m_bits & ~(uint64_t{1} << m_depth));
+            ++m_depth;
+        }
+        void pop_back() {
+            if (m_overflow > 0) --m_overflow; else --m_depth;
+        }
+
+    private:
+        uint64_t m_bits;
+        unsigned m_depth;
+        unsigned m_overflow;
+    };
+    TransactionLevels& Levels();
     bool Usable() const { return m_hMutex && !m_wstrDBFileAbsolutePath.empty(); }
 
     bool DBToCache();

@@ -2,6 +2,7 @@
 // and its presence test belong to machine control (station/machinecontrol/requests/HIDInfo.h);
 // this list is the station utility units' part of it, used by the new-printer search.
 #include "station/machinecontrol/requests/HIDInfo.h"
+#include "station/machinecontrol/requests/UsbInstanceId.h"
 
 #include "platform/usb_devices.h"
 #include "station/common/ZULLog.h"
@@ -24,12 +25,10 @@ void CHIDInfo::GetUSBIDList(std::vector<std::wstring>& list) const {
         std::wstring instanceId = InstanceIdOf(device);
         uint32_t vendor = 0, product = 0;
         std::wstring serial;
-        if (!ParseInstanceId(instanceId, vendor, product, serial) || serial.empty()) {
+        if (!MCUsbSerialOfInstanceId(instanceId, vendor, product, serial)) {
             ZUL_LOG_W(2, L"Not support device. pstrInstanceID[%s]", instanceId.c_str());
             continue;
         }
-        // The serial is the third component: anything after a further backslash is not part of it.
-        serial = serial.substr(0, serial.find(L'\\'));
         if (vendor != m_dwVendorId || product != m_dwProductId) continue;
         if (std::find(list.begin(), list.end(), serial) == list.end()) list.push_back(serial);
     }

@@ -221,7 +221,7 @@ TEST_F(Printers, GrayAdjustPathsPresentAndAbsent) {
     EXPECT_STREQ(file, L"");
     oaktest::WriteFile(L"ProgramData\\Quintara\\KV470\\gray\\GrayAdjust_KV47055555_2_2.dat", "gray");
     ASSERT_EQ(GetGrayAdjustFilePath(s_registered->Name().c_str(), kGlossy, kNormal, module, file), 0);
-    EXPECT_EQ(std::wstring(module), oaktest::ProgramFiles() + L"\\x64\\GrayAdjust.dll");
+    EXPECT_EQ(std::wstring(module), oaktest::ProgramFiles() + L"\\x64\\Fairholt.dll");
     EXPECT_EQ(std::wstring(file), oaktest::ProgramData() + L"\\gray\\GrayAdjust_KV47055555_2_2.dat");
     // Another media and quality of the same printer has none.
     ASSERT_EQ(GetGrayAdjustFilePath(s_registered->Name().c_str(), kLustre, kFine, module, file), 0);

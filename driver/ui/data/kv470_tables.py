@@ -113,9 +113,9 @@ DRIVER_INFO = {
         ('UlvexModuleI64', 'Ulvex64.dll'),
         ('OutputModuleI', 'Selby.dll'),
         ('HalftoneEngineModule', 'Pembury.dll'),
-        ('PreviewUII', 'Tavwm64.dll'),
-        ('PreviewUI2I', 'Tavwm64.dll'),
-        ('RyxAPII', 'kv470emu.dll'),
+        ('PreviewUII', 'Tavwm.dll'),
+        ('PreviewUI2I', 'Tavwm.dll'),
+        ('RyxAPII', 'KV470RYX.dll'),
         ('RyxAPIX', '4'),
         ('ModelNameI', 'KV470'),
         ('UtilModuleI', 'Tavutil.exe'),
@@ -125,7 +125,7 @@ DRIVER_INFO = {
         ('RyxRcvCTO', '60'),
         ('DevIDNCT', '10'),
         ('ZULCommonUtility', 'Oakridge.dll'),
-        ('LMWModuleI', 'Tavlmw64.dll'),
+        ('LMWModuleI', 'Tavlmw.dll'),
         ('JobConModule', 'Northcott.dll'),
         ('SplResourceModule64', 'Thornbury.dll'),
         ('DatFileI', 'TAV470.DAT'),
@@ -139,6 +139,13 @@ DRIVER_INFO = {
     'VersionInformation': [('DriverName', 'KV470')],
     'KV470': [('DeviceName', 'KV470')],
     'CommonDrvInfo': [('SADat', 'TAVSA.DAT')],
+    # The language module's tables (our stand-in's format): two languages, each with its name,
+    # region letter, help file and watermark file; other keys come from the main section.
+    'LanguageModule': [('Languages', '1033,1031'), ('Default', '1033')],
+    'LanguageModule.1033': [('Name', 'English'), ('Region', 'W'), ('HelpFile', 'TAV470E.CHM'),
+                            ('WatFileI', 'TAVWM.USER.DAT')],
+    'LanguageModule.1031': [('Name', 'Deutsch'), ('Region', 'B'), ('HelpFile', 'TAV470D.CHM'),
+                            ('WatFileI', 'TAVWMD.USER.DAT')],
 }
 
 # Texts of the UI resource module Taviskres32.dll (English), by string id. Media names are
@@ -168,9 +175,27 @@ STRINGS = {
     9: 'A4 210 x 297 mm',
     17: '11 x 17 in',
     256: 'User Defined',
+    # Extended quality numbers (1900 + the quality's name number, 2199-2202): the quality names of
+    # the settings interface.
+    1901: 'Speed',
+    1902: 'Normal',
+    1903: 'Fine',
+    2199: 'High Speed',
+    2200: 'Standard',
+    2201: 'High Image Quality',
+    2202: 'Quality Options',
+    # Colour-mode names of the settings interface.
+    17018: 'Color',
+    17019: 'Grayscale',
+    17020: 'TBD',
     16090: str(len(WATERMARKS)),
     16091: ''.join(w[3] for w in WATERMARKS),
 }
+# Preset names of the settings interface (17210 + preset value), English.
+PRESETS = ['Standard', 'Photo Glossy', 'Photo Semigloss', 'Fine Art Matte', 'Draft', 'Proof', 'Borderless Photo',
+           'Poster', 'Gallery Print', 'Contact Sheet', 'Black and White', 'Sepia', 'Vivid', 'Custom']
+for _i, _p in enumerate(PRESETS):
+    STRINGS[17210 + _i] = _p
 for _i, _w in enumerate(WATERMARKS):
     STRINGS[16020 + _i] = _w[0]
     STRINGS[16100 + _i] = _w[1]

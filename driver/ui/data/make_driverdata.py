@@ -4,7 +4,7 @@
   TAV470.DAT      the KV470 model data file
   TAV470.INI      the driver-information file
   SYN*.DAT        synthetic models for the tests (device variants, no LFP or extension block,
-                  twenty media types)
+                  twenty media types, duplex, older and newer block versions, no user watermarks)
   SYNV.INI        driver-information file of the device-variant model
 
 Usage: make_driverdata.py --out DIR
@@ -86,7 +86,7 @@ def mode_entry(m, colour_mode, quality):
                         (0x0C, s16(colour_mode)), (0x10, u16(0)), (0x7C, s16(0))])
 
 
-def build_model(tables, variants=None, lfp=True, ext=True, media=None):
+def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_version=None, dat_version=None):
     model = tables.MODEL
     media = media if media is not None else tables.MEDIA
     papers = b''.join(paper_record(p) for p in tables.PAPERS)
@@ -106,7 +106,7 @@ def build_model(tables, variants=None, lfp=True, ext=True, media=None):
                            for i, k in enumerate(variants))
 
     dat_header = record(156, [
-        (0x02, u16(DAT_VERSION)), (0x0C, u32(model['model_value'])),
+        (0x02, u16(dat_version or DAT_VERSION)), (0x0C, u32(model['model_value'])),
         (0x14, u32(model['caps'][0])), (0x18, u32(model['caps'][1])), (0x1C, u32(model['caps'][2])),
         (0x20, u32(model['caps'][3])), (0x24, u32(model['device_key'])), (0x28, u32(model['flags28'])),
         (0x2C, u16(len(variants))), (0x2E, u16(len(tables.PAPERS))), (0x30, u16(len(tables.TRIMS))),
@@ -115,9 +115,9 @@ def build_model(tables, variants=None, lfp=True, ext=True, media=None):
         (0x40, s16(-2)), (0x42, s16(3)), (0x48, u32(0x11)), (0x4C, bytes([4, 6, 3])), (0x50, bytes([1])),
         (0x58, bytes(range(1, 17))), (0x68, bytes(range(0x21, 0x31))), (0x78, u16(7)),
         (0x7A, u16(model.get('default_variant', 0))), (0x7C, u32(model['key_mask'])), (0x82, bytes([1])),
-        (0x88, u32(0x100)), (0x8C, u32(0x200)),
+        (0x88, u32(0x100)), (0x8C, u32(model.get('caps_d', 0x200))),
     ])
-    cfg = u16(CFG_VERSION) + u16(len(group_a)) + u16(len(group_b)) + u16(len(group_c)) + \
+    cfg = u16(cfg_version or CFG_VERSION) + u16(len(group_a)) + u16(len(group_b)) + u16(len(group_c)) + \
         u16(model['favorites']) + u16(model['user_papers']) + bytes(4) + b''.join(entries)
     dat = dat_header + var_records + papers + trims + sources + fourth + level + medias + qualities
     lfp_block = b''
@@ -212,6 +212,20 @@ def main():
         V2 = type('V2', (), {a: getattr(V, a) for a in dir(V) if a.isupper()})
         V2.MODEL = vm
         put('SYNV%s.DAT' % code, build_model(V2, variants=keys))
+    # Duplex: capability word A bit 0x400 (kind 1), word E bits 0x4 and 0x8 (kinds 2 and 3), word D
+    # bit 0x80; the sheet source takes duplex (bits 0x30 of its capability word 2).
+    D = type('D', (), {a: getattr(T, a) for a in dir(T) if a.isupper()})
+    caps = T.MODEL['caps']
+    D.MODEL = dict(T.MODEL, caps=(caps[0] | 0x400, caps[1], caps[2] | 0x0C, caps[3]), caps_d=0x200 | 0x80)
+    D.SOURCES = [T.SOURCES[0], dict(T.SOURCES[1], caps2=0x30)]
+    put('SYNDUPLEX.DAT', build_model(D))
+    # Block versions on either side of the current one, and a model without user watermarks.
+    put('SYNV0800.DAT', build_model(T, cfg_version=0x0800, dat_version=0x0800))
+    put('SYNV0A00.DAT', build_model(T, cfg_version=0x0A00, dat_version=0x0A00))
+    W0 = type('W0', (), {a: getattr(T, a) for a in dir(T) if a.isupper()})
+    W0.MODEL = dict(T.MODEL, value3e=0)
+    put('SYNNOWM.DAT', build_model(W0))
+
     syn_info = {s: list(k) for s, k in T.DRIVER_INFO.items()}
     main_keys = [(k, v) for k, v in syn_info['User Mode Printer Driver Information'] if k not in ('CfgFileI', 'UcfFileI')]
     main_keys += [('CfgFileI', 'SYNV.DAT'), ('CfgFileI0A03', 'SYNV0A03.DAT'), ('CfgFileI0B04', 'SYNV0B04.DAT'),

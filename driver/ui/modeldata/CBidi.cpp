@@ -19,6 +19,21 @@ int CBidi::ParseReply(const std::uint8_t* reply, std::size_t length) {
     return ParseStatusReply(reply, length, LayoutOrNull(), fields_, binary_);
 }
 
+int CBidi::GetPrinterStatus() {
+    newerCalls_ = false;
+    genuine_ = 0;
+    Text module;
+    const int found = GetStatusMonitorFile(6, module);
+    if (found != 3 && found != 4) return 0;
+    std::vector<std::uint8_t> reply;
+    const int length = host_.GetLiveStatusReply(module, printer_, reply, newerCalls_, genuine_);
+    if (length <= 0 || reply.size() < static_cast<std::size_t>(length)) return 0;
+    reply.resize(static_cast<std::size_t>(length));
+    reply_ = std::move(reply);
+    ParseReply(reply_.data(), reply_.size());
+    return length;
+}
+
 int CBidi::ReadStoredReply() {
     if (flnx_.Registry().GetItem(kItemStatusReply, reply_) != 0) {
         reply_.clear();

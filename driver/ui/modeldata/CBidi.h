@@ -1,7 +1,8 @@
-// CBidi: the printer's status for the driver, from the stored reply that the status-reader
-// program leaves under the printer's registry key (RYX_STATUS, RYX_TIME, RYX_FLAG), parsed into
-// the fields of StatusReply.h. It starts the status reader when the stored reply is missing,
-// stale or failed. Plain C++ over the host seam.
+// CBidi: the printer's status for the driver, parsed into the fields of StatusReply.h, either
+// live from the status module (GetPrinterStatus) or from the stored reply that the status-reader
+// program leaves under the printer's registry key (RYX_STATUS, RYX_TIME, RYX_FLAG; UpdateStatus),
+// which starts the status reader when the stored reply is missing, stale or failed. Plain C++
+// over the host seam.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,13 @@ public:
     // 0 a fresh stored reply was parsed; 1 the status reader runs or was started, or nothing needs
     // doing; 2 the status reader cannot be started.
     int UpdateStatus();
+    // The reply of the status module (status-monitor file kind 6), parsed: its length, or 0 when
+    // the module cannot be found or gives no reply.
+    int GetPrinterStatus();
+    // Whether the status module's newer calls answered the last GetPrinterStatus, and the byte they
+    // returned (the genuine-cartridge check: 1 a cartridge is flagged, 2 none).
+    bool UsedNewerStatusCalls() const { return newerCalls_; }
+    std::uint8_t GenuineCheck() const { return genuine_; }
     // Reads RYX_STATUS and parses it: 0 or -1.
     int ReadStoredReply();
     int ParseReply(const std::uint8_t* reply, std::size_t length);
@@ -53,6 +61,8 @@ private:
     std::vector<std::uint8_t> reply_;
     StatusFields fields_;
     bool binary_ = false;
+    bool newerCalls_ = false;
+    std::uint8_t genuine_ = 0;
 };
 
 }  // namespace kv::modeldata

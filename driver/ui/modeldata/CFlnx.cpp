@@ -1,6 +1,8 @@
 #include "driver/ui/modeldata/CFlnx.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace kv::modeldata {
 
@@ -103,8 +105,57 @@ int CFlnx::Init(const Text& printer, const Text& driver, bool languageManager) {
     printer_ = printer;
     driver_ = driver;
     reg_.Init(printer, driver, host_.UserName());
-    languageManager_ = languageManager;
+    Text service;
+    if (ReadKeyWithDirectory(kBuild64 ? 58 : 57, service)) reg_.BindRegistryService(service);
+    language_.reset();
+    if (languageManager) {
+        Text file;
+        GetDataFilePath(file);
+        language_ = host_.CreateLanguageManager();
+        if (language_ && language_->Initialize(driver, file, printer) < 0) language_.reset();
+    }
     return 1;
+}
+
+bool CFlnx::LanguagePath(const Text& key, Text& out, bool second) {
+    if (!language_) return false;
+    Text path;
+    const long hr = second ? language_->GetLibraryPath2(key, path) : language_->GetLibraryPath(key, path);
+    if (hr < 0 || path.empty() || path.size() > kMaxPathChars) return false;
+    out = path;
+    return true;
+}
+
+bool CFlnx::LanguageText(int kind, std::size_t maxChars, Text& out) {
+    if (!language_) return false;
+    std::vector<char16_t> buffer(maxChars + 1, 0);
+    std::size_t size = buffer.size() * 2;
+    if (language_->GetInformation(kind, nullptr, 0, buffer.data(), size) < 0) return false;
+    buffer.back() = 0;
+    Text text(buffer.data());
+    if (text.empty() || text.size() > maxChars) return false;
+    out = text;
+    return true;
+}
+
+long CFlnx::GetLanguageInformation(const void* request1, const void* request2, std::uint16_t* out1, char16_t* out2,
+                                   std::size_t nameChars) {
+    if (!request1 || !request2 || !out1 || !out2 || nameChars == 0) return kHrInvalidArg;
+    if (!language_) return kHrFail;
+    // The two pointers, each in an 8-byte slot in both builds.
+    std::uint8_t request[16] = {};
+    const std::uint64_t a = reinterpret_cast<std::uintptr_t>(request1), b = reinterpret_cast<std::uintptr_t>(request2);
+    std::memcpy(request, &a, 8);
+    std::memcpy(request + 8, &b, 8);
+    std::vector<std::uint8_t> answer(2 + 2 * nameChars, 0);
+    std::size_t size = answer.size();
+    const long hr = language_->GetInformation(3, request, sizeof request, answer.data(), size);
+    if (hr < 0) return hr;
+    std::memcpy(out1, answer.data(), 2);
+    const std::size_t n = std::min(nameChars - 1, size > 2 ? (size - 2) / 2 : 0);
+    std::memcpy(out2, answer.data() + 2, n * 2);
+    out2[n] = 0;
+    return hr;
 }
 
 const char* CFlnx::KeyName(std::uint16_t number) {
@@ -195,10 +246,8 @@ int CFlnx::GetModelDataFilePath(Text& out, const Text& suffix) {
     const Text key = u"SOFTWARE\\Norda\\PRINTER\\" + driver_;
     // A redirection of the model data file is taken only when it stays inside the driver
     // directory: the key is writable by more accounts than the driver directory.
-    RegType type{};
     std::vector<std::uint8_t> data;
-    if (host_.RegRead(RegRoot::LocalMachine, RegView::Native, key, u"QYCfgFileName", type, data) == 0 &&
-        type == RegType::String && data.size() <= 520) {
+    if (reg_.GetKeyValue(RegRoot::LocalMachine, key, u"QYCfgFileName", data) == 0 && data.size() <= 520) {
         Text redirected;
         for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
             const char16_t c = static_cast<char16_t>(LoadU16(&data[i]));
@@ -216,7 +265,12 @@ int CFlnx::GetModelDataFilePath(Text& out, const Text& suffix) {
     host_.GetPrinterDataDword(printer_, u"ActiveRegionInfo", activeRegion);
 
     Text path;
-    if (!suffix.empty()) {
+    // The language module's model data file first; taken, as the redirection is, only inside
+    // the driver directory.
+    Text language;
+    if (LanguagePath(u"CfgFileI", language, true) && IsInsideFolder(language, driverFolder)) {
+        path = language;
+    } else if (!suffix.empty()) {
         if (!ReadModelFileKey(1, path, file, true, suffix)) return 0;
     } else if (!ReadKeyWithDirectory(1, path)) {
         return 0;
@@ -227,8 +281,8 @@ int CFlnx::GetModelDataFilePath(Text& out, const Text& suffix) {
     if (activeRegion == 1) {
         std::vector<std::uint8_t> bytes((path.size() + 1) * 2, 0);
         for (std::size_t i = 0; i < path.size(); ++i) StoreU16(&bytes[2 * i], path[i]);
-        host_.RegWrite(RegRoot::LocalMachine, RegView::Native, key, u"QYCfgFileName", RegType::String, bytes.data(),
-                       bytes.size(), false);
+        reg_.SetKeyValue(RegRoot::LocalMachine, key, u"QYCfgFileName", RegType::String, bytes.data(), bytes.size(),
+                         false);
     }
     return 1;
 }
@@ -236,7 +290,7 @@ int CFlnx::GetModelDataFilePath(Text& out, const Text& suffix) {
 int CFlnx::GetDataFilesFolder(Text& out) {
     const Text driverKey = u"SOFTWARE\\Norda\\PRINTER\\" + driver_;
     if (driver_.empty()) return 0;
-    if (host_.RegKeyExists(RegRoot::LocalMachine, RegView::Native, u"SOFTWARE\\Norda")) {
+    if (reg_.KeyExists(RegRoot::LocalMachine, u"SOFTWARE\\Norda")) {
         Text folder;
         if (reg_.GetItemString(kItemFilesPath, folder) == 0 && !folder.empty() && folder.size() <= kMaxPathChars) {
             out = folder;
@@ -266,7 +320,8 @@ int CFlnx::GetUserSettingsFilePath(Text& out, const Text& suffix) {
 
 int CFlnx::GetWatermarkFilePath(Text& out) {
     Text path, folder;
-    if (!ReadKeyWithDirectory(9, path) || !GetDataFilesFolder(folder)) return 0;
+    if (!LanguageText(4, kMaxPathChars, path) && !ReadKeyWithDirectory(9, path)) return 0;
+    if (!GetDataFilesFolder(folder)) return 0;
     const Text result = folder + FileNamePart(path);
     if (result.size() > kMaxPathChars) return 0;
     out = result;
@@ -293,9 +348,19 @@ int CFlnx::GetUIResModule(Text& out) { return ReadLanguagePair(kBuild64 ? 51 : 5
 int CFlnx::GetPreviewModule(Text& out) { return ReadLanguagePair(19, out); }
 int CFlnx::GetHelpFileByLanguage(Text& out) { return ReadLanguagePair(7, out); }
 int CFlnx::GetHelpFilePath(Text& out) { return ReadLanguagePair(7, out); }
-int CFlnx::GetUIResPTModule(Text& out) { return ReadLanguagePair(kBuild64 ? 61 : 59, out); }
-int CFlnx::GetUIResourceModulePath(Text& out) { return GetUIResModule(out); }
-int CFlnx::GetLocalizedHelpFilePath(Text& out) { return GetHelpFileByLanguage(out); }
+// The language manager first (the build's own key), then the language pair.
+int CFlnx::GetUIResPTModule(Text& out) {
+    if (LanguagePath(kBuild64 ? u"UIRESPTModuleI64" : u"UIRESPTModuleI", out)) return 1;
+    return ReadLanguagePair(kBuild64 ? 61 : 59, out);
+}
+int CFlnx::GetUIResourceModulePath(Text& out) {
+    if (LanguagePath(kBuild64 ? u"UIRESModuleI64" : u"UIRESModuleI", out)) return 1;
+    return GetUIResModule(out);
+}
+int CFlnx::GetLocalizedHelpFilePath(Text& out) {
+    if (LanguagePath(u"HelpFile", out)) return 1;
+    return GetHelpFileByLanguage(out);
+}
 
 int CFlnx::GetModelName(Text& out) { return ReadKey(32, out); }
 
@@ -337,8 +402,10 @@ int CFlnx::GetStatusReaderProgramName(Text& out) {
 
 int CFlnx::GetRegion() {
     Text file, value;
-    if (!GetDataFilePath(file)) return 0;
-    if (!ReadProfile(host_, file, u"Region Setting", u"Region", value) || value.empty()) return 0;
+    if (!LanguageText(7, 32, value)) {
+        if (!GetDataFilePath(file)) return 0;
+        if (!ReadProfile(host_, file, u"Region Setting", u"Region", value) || value.empty()) return 0;
+    }
     if (value.size() > 32) return 0;
     if (value == u"A") return 1;
     if (value == u"W") return 2;

@@ -28,9 +28,12 @@ public:
     explicit CFlnx(IModelHost& host);
     virtual ~CFlnx() = default;
 
-    // Binds the reader to a printer; 0 when a name is empty. The language manager is not part of
-    // this module: the flag is kept, and every language-manager question takes its fallback.
+    // Binds the reader to a printer; 0 when a name is empty. Binds the registry object to the
+    // printer and to the registry-service module (key 58, or 57 in the x86 build) and, with the
+    // flag, creates the language manager; 1 also when either is missing.
     int Init(const Text& printer, const Text& driver, bool languageManager = false);
+    bool HasLanguageManager() const { return language_ != nullptr; }
+    ILanguageManager* LanguageManager() { return language_.get(); }
 
     // Virtual operations in their declared order.
     virtual Text GetPrinterName() const { return printer_; }                     // 0
@@ -71,8 +74,14 @@ public:
     int GetHelpFileByLanguage(Text& out);
     int GetUIResPTModule(Text& out);
     int IsUILanguageMatch();
-    // Region code: A 1, W 2, J 3, P 4, L and B 5; 0 for anything else.
+    // Region code: A 1, W 2, J 3, P 4, L and B 5; 0 for anything else. The language manager's
+    // region letter (information kind 7) first, then "Region" of section "Region Setting".
     int GetRegion();
+    // Information request 3 of the language manager: the two request pointers as a 16-byte
+    // request; out1 receives the language id (2 bytes), out2 its name (nameChars characters).
+    // E_INVALIDARG for a null argument, E_FAIL without a language manager.
+    long GetLanguageInformation(const void* request1, const void* request2, std::uint16_t* out1, char16_t* out2,
+                                std::size_t nameChars);
 
     CReg& Registry() { return reg_; }
     IModelHost& Host() { return host_; }
@@ -81,6 +90,9 @@ private:
     int ReadKey(std::uint16_t number, Text& out);             // value as it stands
     int ReadKeyWithDirectory(std::uint16_t number, Text& out);
     int ReadLanguagePair(std::uint16_t primary, Text& out);
+    // A language-manager answer (kind 4 or 7) as text; false without a manager or on failure.
+    bool LanguageText(int kind, std::size_t maxChars, Text& out);
+    bool LanguagePath(const Text& key, Text& out, bool second = false);
 
     IModelHost& host_;
     CReg reg_;
@@ -89,7 +101,7 @@ private:
     Text modelDataPath_;   // resolved once per device-variant suffix
     Text modelDataSuffix_;
     Text dataFilePath_;    // the driver-information file, resolved once
-    bool languageManager_ = false;
+    std::unique_ptr<ILanguageManager> language_;
 };
 
 // The file-name part of a path (after the last backslash, slash or colon).

@@ -86,6 +86,52 @@ constexpr RegItem kItems[] = {
 
 }  // namespace
 
+namespace {
+bool StartsWithNoCase(const Text& text, const char* prefix) {
+    std::size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size()) return false;
+        char16_t a = text[i], b = static_cast<char16_t>(static_cast<unsigned char>(prefix[i]));
+        if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - 32);
+        if (b >= u'a' && b <= u'z') b = static_cast<char16_t>(b - 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool CReg::IsRoutedToService(RegRoot root, const Text& key) {
+    return root == RegRoot::LocalMachine && StartsWithNoCase(key, "SOFTWARE\\Norda") &&
+           !StartsWithNoCase(key, "SOFTWARE\\Norda\\RyxPrinter4");
+}
+
+int CReg::BindRegistryService(const Text& modulePath) {
+    service_ = modulePath.empty() || modulePath.size() > 259 ? nullptr : std::shared_ptr<IRegistryService>(host_.LoadRegistryService(modulePath));
+    return service_ ? 1 : 0;
+}
+
+long CReg::Read(RegRoot root, RegView view, const Text& key, const Text& value, std::vector<std::uint8_t>& data) const {
+    RegType type{};
+    if (!IsRoutedToService(root, key)) return host_.RegRead(root, view, key, value, type, data);
+    return service_ ? service_->Read(view, key, value, type, data) : 13;
+}
+
+long CReg::Write(RegRoot root, RegView view, const Text& key, const Text& value, RegType type, const std::uint8_t* data,
+                 std::size_t size, bool create) {
+    if (!IsRoutedToService(root, key)) return host_.RegWrite(root, view, key, value, type, data, size, create);
+    return service_ ? service_->Write(view, key, value, type, data, size, create) : 13;
+}
+
+long CReg::Delete(RegRoot root, RegView view, const Text& key, const Text& value) {
+    if (!IsRoutedToService(root, key)) return host_.RegRemoveValue(root, view, key, value);
+    return service_ ? service_->DeleteValue(view, key, value) : 13;
+}
+
+bool CReg::KeyExists(RegRoot root, const Text& key) const {
+    if (!IsRoutedToService(root, key)) return host_.RegKeyExists(root, RegView::Native, key);
+    return service_ && service_->KeyExists(RegView::Native, key);
+}
+
 int CReg::Init(const Text& printer, const Text& driver, const Text& user) {
     if (driver.empty()) return 0;
     user_ = user;
@@ -104,7 +150,7 @@ Text CReg::KeyPath(std::uint8_t selector) const {
     case 2: return printers + driver_;
     case 3: return printers;
     case 4: return u"System\\CurrentControlSet\\control\\Print\\Printers\\" + printerKey_ + u"\\PrinterDriverData";
-    // The bidirectional library's keys are read and written directly, on every system version.
+    // The bidirectional library's version-4 keys are reached directly, on every system version.
     case 5: return ryx;
     case 6: return ryx + u"\\RyxAPI4";
     case 7: return ryx + u"\\OldRyxAPIPorts";
@@ -136,8 +182,7 @@ long CReg::GetItem(std::uint16_t number, std::vector<std::uint8_t>& data) const 
     if (!item || !IsInitialised()) return 2;
     const Text key = KeyPath(item->selector);
     if (key.empty()) return 2;
-    RegType type{};
-    return host_.RegRead(item->root, RegView::Native, key, ToText(item->name), type, data);
+    return Read(item->root, RegView::Native, key, ToText(item->name), data);
 }
 
 long CReg::GetItemDword(std::uint16_t number, std::uint32_t& value) const {
@@ -164,17 +209,34 @@ long CReg::GetItemString(std::uint16_t number, Text& value) const {
 
 long CReg::SetItem(std::uint16_t number, const void* data, std::size_t size, RegView view, bool create) {
     const RegItem* item = FindItem(number);
-    if (!item || !IsInitialised()) return 2;
+    // RYX_TIME (101) is written by the status reader alone.
+    if (!item || !IsInitialised() || number == kItemStatusTime) return 2;
     const Text key = KeyPath(item->selector);
     if (key.empty()) return 2;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const Text name = ToText(item->name);
     if (view == RegView::Both) {
-        const long a = host_.RegWrite(item->root, RegView::View64, key, name, item->type, bytes, size, create);
-        const long b = host_.RegWrite(item->root, RegView::View32, key, name, item->type, bytes, size, create);
-        return a != 0 ? a : b;
+        const long a = Write(item->root, RegView::View64, key, name, item->type, bytes, size, create);
+        const long b = Write(item->root, RegView::View32, key, name, item->type, bytes, size, create);
+        return a == 0 && b == 0 ? 0 : 1;
     }
-    return host_.RegWrite(item->root, view, key, name, item->type, bytes, size, create);
+    return Write(item->root, view, key, name, item->type, bytes, size, create);
+}
+
+long CReg::DeleteItem(std::uint16_t number, RegView view) {
+    static constexpr std::uint16_t kDeletable[] = {103, 105, 111, 114, 135, 136, 137, 138, 139, 144, 151};
+    const RegItem* item = FindItem(number);
+    if (!item || !IsInitialised() || std::find(std::begin(kDeletable), std::end(kDeletable), number) == std::end(kDeletable))
+        return 2;
+    const Text key = KeyPath(item->selector);
+    if (key.empty()) return 2;
+    const Text name = ToText(item->name);
+    if (view == RegView::Both) {
+        const long a = Delete(item->root, RegView::View64, key, name);
+        const long b = Delete(item->root, RegView::View32, key, name);
+        return a == 0 && b == 0 ? 0 : 1;
+    }
+    return Delete(item->root, view, key, name);
 }
 
 long CReg::SetItemDword(std::uint16_t number, std::uint32_t value, RegView view) {

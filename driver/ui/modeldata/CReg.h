@@ -3,7 +3,14 @@
 //
 // Keys are built from the printer name (every backslash replaced by a comma) and the driver
 // name under "SOFTWARE\Norda\PRINTER\". Machine-hive items are read from the build's own view;
-// writes that name both views report failure when either view fails.
+// a write to both views reports 1 when either view fails.
+//
+// Routing: every access to a key under HKEY_LOCAL_MACHINE "SOFTWARE\Norda" goes through the
+// registry-service module (BindRegistryService) with the caller's own rights; without the module
+// such an access fails with 13. Keys of the bidirectional library's version-4 tree
+// ("SOFTWARE\Norda\RyxPrinter4...") are always reached directly, on every system version.
+// No key is given an access entry for everyone: the keys under the driver key name files the
+// driver and the spooler load (QYCfgFileName, QYFilesPath).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +49,12 @@ public:
     // per-user key of selector 21 (GetUserNameW in the Windows builds).
     int Init(const Text& printer, const Text& driver, const Text& user = Text());
     bool IsInitialised() const { return !driver_.empty(); }
+    // Loads the registry-service module (the driver directory and key 58, or 57 in the x86
+    // build); 1 when it loaded. The object stays usable without it.
+    int BindRegistryService(const Text& modulePath);
+    bool HasRegistryService() const { return service_ != nullptr; }
+    // Whether an access to the key goes through the registry-service module.
+    static bool IsRoutedToService(RegRoot root, const Text& key);
 
     // The key path of a selector (0 printer key, 1 driver key, 2 driver key under the user,
     // 3 "SOFTWARE\Norda\PRINTER\", 4 and 30 the spooler's printer keys, 5-19 the bidirectional
@@ -62,12 +75,31 @@ public:
                  bool create = true);
     long SetItemDword(std::uint16_t number, std::uint32_t value, RegView view = RegView::Native);
     long SetItemString(std::uint16_t number, const Text& value, RegView view = RegView::Native);
+    // Deletes an item's value (items 103, 105, 111, 114, 135 to 139, 144 and 151); view Both
+    // deletes in both views and reports 1 when either fails. 2 for another item.
+    long DeleteItem(std::uint16_t number, RegView view = RegView::Native);
+
+    // A value of a key that the caller names (the form of item 100), routed as the items are.
+    long GetKeyValue(RegRoot root, const Text& key, const Text& value, std::vector<std::uint8_t>& data) const {
+        return Read(root, RegView::Native, key, value, data);
+    }
+    long SetKeyValue(RegRoot root, const Text& key, const Text& value, RegType type, const std::uint8_t* data,
+                     std::size_t size, bool create) {
+        return Write(root, RegView::Native, key, value, type, data, size, create);
+    }
+    bool KeyExists(RegRoot root, const Text& key) const;
 
     const Text& PrinterKeyName() const { return printerKey_; }
     const Text& DriverName() const { return driver_; }
 
 private:
+    long Read(RegRoot root, RegView view, const Text& key, const Text& value, std::vector<std::uint8_t>& data) const;
+    long Write(RegRoot root, RegView view, const Text& key, const Text& value, RegType type, const std::uint8_t* data,
+               std::size_t size, bool create);
+    long Delete(RegRoot root, RegView view, const Text& key, const Text& value);
+
     IModelHost& host_;
+    std::shared_ptr<IRegistryService> service_;
     Text printerKey_;  // printer name with backslashes replaced by commas
     Text driver_;
     Text user_;

@@ -1,5 +1,9 @@
 #include "driver/ui/modeldata/CustomMediaCache.h"
 
+#include "driver/ui/common/DrvLog.h"
+
+#include <string>
+
 #include <cstring>
 
 namespace kv::modeldata {
@@ -58,26 +62,37 @@ void CustomMediaCache::ForgetCachePathsForTests() {
 }
 
 int CustomMediaCache::SummaryFromFile(const Text& path, std::vector<CustomMediaSummary>& list) {
+    KV_DRV_LOG_W(5, "ZULGetSummaryInfoFromFileCache", L"In.");
     list.clear();
     std::vector<std::uint8_t> file;
-    if (!host_.ReadWholeFile(path, file) || file.size() < 8) return kZulCannotRead;
+    if (!host_.ReadWholeFile(path, file) || file.size() < 8) {
+        KV_DRV_LOG_CHECK("ReadFile(record cache)", kZulCannotRead);
+        return kZulCannotRead;
+    }
     const std::uint32_t count = LoadU32(&file[4]);  // the version at 0 is not compared
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t at = 8 + std::size_t(i) * sizeof(CustomMediaSummary);
-        if (at + sizeof(CustomMediaSummary) > file.size()) return kZulCannotRead;
+        if (at + sizeof(CustomMediaSummary) > file.size()) {
+            KV_DRV_LOG_CHECK("ReadFile(record) == 12", i);
+            return kZulCannotRead;
+        }
         list.push_back({LoadU32(&file[at]), LoadU32(&file[at + 4]), LoadU32(&file[at + 8])});
     }
     return kZulNoError;
 }
 
 int CustomMediaCache::SummaryFromSystem(const Text& libraryPath, const Text& path, std::vector<CustomMediaSummary>& list) {
+    KV_DRV_LOG_W(5, "ZULGetSummaryInfoFromSystem", L"In.");
     list.clear();
     LoadedLibrary loaded(library_, libraryPath);
     // A missing library or export: success with no data, and no cache.
     if (!loaded.loaded || !library_.Has(ICustomMediaLibrary::Summary) || !library_.Has(ICustomMediaLibrary::Handle))
         return kZulNoError;
     void* parser = library_.OpenParser();
-    if (!parser) return kZulCannotRead;
+    if (!parser) {
+        KV_DRV_LOG_CHECK("GetCustomMediaHandle() != NULL", kZulCannotRead);
+        return kZulCannotRead;
+    }
     std::uint32_t count = 0;
     bool exists = false;
     int rc = library_.GetSummary(parser, nullptr, count, exists);
@@ -103,9 +118,14 @@ int CustomMediaCache::SummaryFromSystem(const Text& libraryPath, const Text& pat
             file.insert(file.end(), bytes, bytes + 12);
             list.push_back(converted);
         }
+        if (list.size() < count) {
+            KV_DRV_LOG_W(3, "ZULGetSummaryInfoFromSystem", std::wstring(L"Change media num(Org = " + std::to_wstring(count) + L" )").c_str());
+        }
         StoreU32(&file[4], static_cast<std::uint32_t>(list.size()));
+        KV_DRV_LOG_W(3, "ZULGetSummaryInfoFromSystem", std::wstring(L"Media num = " + std::to_wstring(list.size())).c_str());
         if (rc == 0 && !host_.WriteFileReplacing(path, file.data(), file.size())) rc = kZulCannotWrite;
         if (rc != 0) {
+            KV_DRV_LOG_CHECK("record cache written", rc);
             host_.RemoveFile(path);
             list.clear();
         }
@@ -115,8 +135,10 @@ int CustomMediaCache::SummaryFromSystem(const Text& libraryPath, const Text& pat
 }
 
 int CustomMediaCache::ZULGetSummaryInfo(const Text& libraryPath, std::vector<CustomMediaSummary>& list) {
+    KV_DRV_LOG_W(5, "ZULGetSummaryInfo", L"In.");
     Text records, strings;
     if (!ResolveCachePaths(library_, libraryPath, records, strings)) {
+        KV_DRV_LOG_CHECK("ZULResolveCustomMediaCachePaths()", kZulCannotWrite);
         list.clear();
         return kZulCannotWrite;
     }
@@ -132,6 +154,7 @@ bool CustomMediaCache::CreateFileWithBomIfNotExist(const Text& path) {
 }
 
 int CustomMediaCache::ZULGetMediaNameInfo(const Text& libraryPath, std::uint32_t mediaNumber, std::uint16_t languageId, Text& name) {
+    KV_DRV_LOG_W(5, "ZULGetMediaNameInfo", L"In.");
     name.clear();
     Text records, strings;
     if (!ResolveCachePaths(library_, libraryPath, records, strings)) return kZulCannotWrite;
@@ -152,6 +175,7 @@ int CustomMediaCache::ZULGetMediaNameInfo(const Text& libraryPath, std::uint32_t
     int rc = library_.GetName(parser, static_cast<int>(mediaNumber), key, name, found);
     library_.CloseParser(parser);
     if (rc != 0) {
+        KV_DRV_LOG_CHECK("GetCustomMediaMediaNameInfo() == 0", rc);
         host_.RemoveFile(strings);
         name.clear();
         return rc;
@@ -169,6 +193,7 @@ int CustomMediaCache::ZULGetMediaNameInfo(const Text& libraryPath, std::uint32_t
 }
 
 int CustomMediaCache::ZULGetICCProfileInfo(const Text& libraryPath, std::uint32_t mediaNumber, int quality, Text& name) {
+    KV_DRV_LOG_W(5, "ZULGetICCProfileInfo", L"In.");
     name.clear();
     Text records, strings;
     if (!ResolveCachePaths(library_, libraryPath, records, strings)) return kZulCannotWrite;
@@ -183,6 +208,7 @@ int CustomMediaCache::ZULGetICCProfileInfo(const Text& libraryPath, std::uint32_
     if (!loaded.loaded || !library_.Has(ICustomMediaLibrary::Profile)) return kZulNoError;
     const int rc = library_.GetProfile(static_cast<int>(mediaNumber), quality, name);
     if (rc != 0) {
+        KV_DRV_LOG_CHECK("GetCustomMediaICCProfileInfo() == 0", rc);
         host_.RemoveFile(strings);
         name.clear();
         return rc;

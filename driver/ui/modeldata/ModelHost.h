@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,50 @@ struct DriverFiles {
     Text dataFile;     // the driver-information file with its folder
 };
 
+// The registry-service module of the driver family (driver-information keys 58 / 57): the
+// registry functions bound by ordinal, through which the driver reaches HKEY_LOCAL_MACHINE
+// "SOFTWARE\Norda" with the caller's own rights. Results are system registry codes; a function
+// the module does not export answers 13 (ERROR_INVALID_DATA).
+class IRegistryService {
+public:
+    virtual ~IRegistryService() = default;
+    // Open (4), query (11), close (7).
+    virtual long Read(RegView view, const Text& key, const Text& value, RegType& type, std::vector<std::uint8_t>& data) = 0;
+    // Open for writing (4), else create (2) when create is set; set (15); close (7).
+    virtual long Write(RegView view, const Text& key, const Text& value, RegType type, const std::uint8_t* data,
+                       std::size_t size, bool create) = 0;
+    // Open (4), delete value (13), close (7).
+    virtual long DeleteValue(RegView view, const Text& key, const Text& value) = 0;
+    virtual bool KeyExists(RegView view, const Text& key) = 0;
+};
+
+// HRESULT values of the language manager's results.
+enum : long {
+    kHrOk = 0,                                          // S_OK
+    kHrFalse = 1,                                       // S_FALSE: a size-only answer
+    kHrFail = static_cast<long>(0x80004005u),           // E_FAIL
+    kHrInvalidArg = static_cast<long>(0x80070057u),     // E_INVALIDARG
+    kHrOutOfMemory = static_cast<long>(0x8007000Eu),    // E_OUTOFMEMORY
+};
+
+// The driver's language manager (CQYMLManager over the language module that key "LMWModuleI" of
+// the driver-information file names). It loads the module on first use; every result is an
+// HRESULT (0 or more: success).
+class ILanguageManager {
+public:
+    virtual ~ILanguageManager() = default;
+    virtual long Initialize(const Text& driver, const Text& infoFile, const Text& printer) = 0;
+    // The language-specific file of a key of section "User Mode Printer Driver Information"
+    // (LMWGetLibraryPath), a full path.
+    virtual long GetLibraryPath(const Text& key, Text& path) = 0;
+    // The same through the module's LMWGetLibraryPath2, which the reader asks for "CfgFileI".
+    virtual long GetLibraryPath2(const Text& key, Text& path) = 0;
+    // Information request kind (3 language information, 4 watermark file path, 7 region letter):
+    // the request's bytes in, the answer's bytes out (at most capacity bytes).
+    virtual long GetInformation(int kind, const void* request, std::size_t requestSize, void* out,
+                                std::size_t& size) = 0;
+};
+
 class IModelHost {
 public:
     virtual ~IModelHost() = default;
@@ -59,6 +104,9 @@ public:
     virtual long RegWrite(RegRoot root, RegView view, const Text& key, const Text& value, RegType type,
                           const std::uint8_t* data, std::size_t size, bool create) = 0;
     virtual bool RegKeyExists(RegRoot root, RegView view, const Text& key) = 0;
+    virtual long RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) = 0;
+    // Loads the registry-service module at modulePath; null when it cannot be loaded.
+    virtual std::unique_ptr<IRegistryService> LoadRegistryService(const Text& modulePath) = 0;
 
     // Spooler: the driver files of a printer, a 32-bit printer-data value.
     virtual bool GetDriverFiles(const Text& printer, DriverFiles& files) = 0;
@@ -101,6 +149,15 @@ public:
     // module's answer: -1 failure, 0 no information, otherwise the record was filled.
     virtual int QueryStatusMonitorInfo(const Text& module, const Text& printer, const Text& driver, Text& readerFile,
                                        Text& statusModule, std::uint32_t& value48) = 0;
+    // Asks the status module (loaded by its full path) for the printer's status reply:
+    // PrGetPrinterStatus3 when exported, else PrGetPrinterStatus2 with PrReleasePrinterStatus, else
+    // the older PrGetPrinterStatus. The reply's length, 0 or less when there is none; newer tells
+    // whether one of the newer calls was used and genuine holds the byte they return.
+    virtual int GetLiveStatusReply(const Text& statusModule, const Text& printer, std::vector<std::uint8_t>& reply,
+                                   bool& newer, std::uint8_t& genuine) = 0;
+
+    // A new language manager, not yet initialised; null when none can be made.
+    virtual std::unique_ptr<ILanguageManager> CreateLanguageManager() = 0;
 
     // The custom-media summary of the driver-side utility library at modulePath; false when the
     // module or its definition file is missing.

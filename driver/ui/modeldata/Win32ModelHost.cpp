@@ -6,10 +6,14 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <string>
 #include <memory>
 
 #include "driver/ui/modeldata/CQYFile.h"
 #include "driver/ui/modeldata/CustomMediaCache.h"
+#include "driver/ui/modeldata/StatusMonitorInfo.h"
+#include "driver/ui/system/CQYLMW.h"
+#include "platform/clock.h"
 #include "platform/handles.h"
 
 namespace kv::modeldata {
@@ -134,6 +138,109 @@ bool Win32ModelHost::RegKeyExists(RegRoot root, RegView view, const Text& key) {
     return RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), k.put()) == ERROR_SUCCESS;
 }
 
+long Win32ModelHost::RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) {
+    UniqueHKey k;
+    const LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_SET_VALUE | ViewFlag(view), k.put());
+    if (rc != ERROR_SUCCESS) return rc;
+    return ::RegDeleteValueW(k.get(), W(value));
+}
+
+namespace {
+
+// The registry-service module, bound by ordinal. A key opened through it is used, closed and
+// read through it alone; an ordinal the module lacks answers 13.
+class Win32RegistryService : public IRegistryService {
+public:
+    explicit Win32RegistryService(UniqueModule module) : module_(std::move(module)) {
+        create_ = Bind<CreateFn>(2);
+        open_ = Bind<OpenFn>(4);
+        close_ = Bind<CloseFn>(7);
+        query_ = Bind<QueryFn>(11);
+        deleteValue_ = Bind<DeleteValueFn>(13);
+        set_ = Bind<SetFn>(15);
+    }
+
+    long Read(RegView view, const Text& key, const Text& value, RegType& type, std::vector<std::uint8_t>& data) override {
+        if (!open_ || !close_ || !query_) return ERROR_INVALID_DATA;
+        HKEY k = nullptr;
+        LONG rc = open_(HKEY_LOCAL_MACHINE, W(key), 0, KEY_READ | ViewFlag(view), &k);
+        if (rc != ERROR_SUCCESS) return rc;
+        DWORD t = 0, size = 0;
+        rc = query_(k, W(value), nullptr, &t, nullptr, &size);
+        if (rc == ERROR_SUCCESS) {
+            data.assign(size, 0);
+            rc = query_(k, W(value), nullptr, &t, data.data(), &size);
+            data.resize(size);
+            type = static_cast<RegType>(t);
+        }
+        close_(k);
+        return rc;
+    }
+
+    long Write(RegView view, const Text& key, const Text& value, RegType type, const std::uint8_t* data, std::size_t size,
+               bool create) override {
+        if (!open_ || !close_ || !set_) return ERROR_INVALID_DATA;
+        HKEY k = nullptr;
+        LONG rc = open_(HKEY_LOCAL_MACHINE, W(key), 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | ViewFlag(view), &k);
+        if (rc == ERROR_FILE_NOT_FOUND && create) {
+            if (!create_) return ERROR_INVALID_DATA;
+            rc = create_(HKEY_LOCAL_MACHINE, W(key), 0, nullptr, 0, KEY_ALL_ACCESS | ViewFlag(view), nullptr, &k, nullptr);
+        }
+        if (rc != ERROR_SUCCESS) return rc;
+        rc = set_(k, W(value), 0, static_cast<DWORD>(type), data, static_cast<DWORD>(size));
+        close_(k);
+        return rc;
+    }
+
+    long DeleteValue(RegView view, const Text& key, const Text& value) override {
+        if (!open_ || !close_ || !deleteValue_) return ERROR_INVALID_DATA;
+        HKEY k = nullptr;
+        LONG rc = open_(HKEY_LOCAL_MACHINE, W(key), 0, KEY_READ | KEY_SET_VALUE | ViewFlag(view), &k);
+        if (rc != ERROR_SUCCESS) return rc;
+        rc = deleteValue_(k, W(value));
+        close_(k);
+        return rc;
+    }
+
+    bool KeyExists(RegView view, const Text& key) override {
+        if (!open_ || !close_) return false;
+        HKEY k = nullptr;
+        if (open_(HKEY_LOCAL_MACHINE, W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), &k) != ERROR_SUCCESS) return false;
+        close_(k);
+        return true;
+    }
+
+private:
+    using CreateFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD);
+    using OpenFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+    using CloseFn = LONG(WINAPI*)(HKEY);
+    using QueryFn = LONG(WINAPI*)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+    using DeleteValueFn = LONG(WINAPI*)(HKEY, LPCWSTR);
+    using SetFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
+
+    template <typename Fn>
+    Fn Bind(int ordinal) {
+        return reinterpret_cast<Fn>(GetProcAddress(module_.get(), MAKEINTRESOURCEA(ordinal)));
+    }
+
+    UniqueModule module_;
+    CreateFn create_ = nullptr;
+    OpenFn open_ = nullptr;
+    CloseFn close_ = nullptr;
+    QueryFn query_ = nullptr;
+    DeleteValueFn deleteValue_ = nullptr;
+    SetFn set_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<IRegistryService> Win32ModelHost::LoadRegistryService(const Text& modulePath) {
+    if (modulePath.empty() || modulePath.size() >= MAX_PATH) return nullptr;
+    UniqueModule module(LoadLibraryExW(W(modulePath), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!module) return nullptr;
+    return std::make_unique<Win32RegistryService>(std::move(module));
+}
+
 bool Win32ModelHost::GetDriverFiles(const Text& printer, DriverFiles& files) {
     UniquePrinter h = OpenForRead(printer);
     if (!h) return false;
@@ -168,8 +275,7 @@ Text Win32ModelHost::UserName() {
 }
 
 void Win32ModelHost::LocalTime(std::uint16_t fields[8]) {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
+    const SYSTEMTIME t = platform::LocalTimeNow();
     const WORD v[8] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
     for (int i = 0; i < 8; ++i) fields[i] = v[i];
 }
@@ -351,8 +457,8 @@ bool Win32ModelHost::CreateTextWatermarkImage(const Text& watermarkModule, const
     UniqueModule module(LoadLibraryW(W(watermarkModule)));
     UniqueModule resources(LoadLibraryExW(W(resourceModule), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     if (!module || !resources) return false;
-    using ParseFn = int (*)(const wchar_t*, void*);
-    using CreateFn = int (*)(HMODULE, void*, const wchar_t*);
+    using ParseFn = int(WINAPI*)(const wchar_t*, void*);
+    using CreateFn = int(WINAPI*)(HMODULE, const void*, const wchar_t*);
     auto parse = reinterpret_cast<ParseFn>(GetProcAddress(module.get(), "PreParseWBFCreateInfo"));
     auto create = reinterpret_cast<CreateFn>(GetProcAddress(module.get(), "PreCreateTextWBF"));
     if (!parse || !create) return false;
@@ -385,23 +491,116 @@ int Win32ModelHost::QueryStatusMonitorInfo(const Text& module, const Text& print
                                            Text& statusModule, std::uint32_t& value48) {
     UniqueModule m(LoadLibraryW(W(module)));
     if (!m) return -1;
-    using Fn = int (*)(const wchar_t*, const wchar_t*, unsigned short, void*, DWORD, DWORD*);
+    using Fn = int(WINAPI*)(const wchar_t*, const wchar_t*, unsigned short, void*, DWORD, DWORD*);
     auto fn = reinterpret_cast<Fn>(GetProcAddress(m.get(), "ZUV_GetInfoW"));
     if (!fn) return -1;
+    using Layout = StatusMonitorInfoLayout;
     DWORD needed = 0;
-    if (fn(W(printer), W(driver), 3, nullptr, 0, &needed) == -1 || needed < 68 || needed > 65536) return -1;
-    std::vector<BYTE> record(needed, 0);
-    const int answer = fn(W(printer), W(driver), 3, record.data(), needed, &needed);
-    if (answer == -1 || answer == 0) return answer;
-    // The record keeps its pointers in 8-byte slots at 8 and 60 in both builds.
-    const wchar_t* reader = nullptr;
-    const wchar_t* status = nullptr;
-    std::memcpy(&reader, &record[8], sizeof reader);
-    std::memcpy(&status, &record[60], sizeof status);
-    std::memcpy(&value48, &record[48], 4);
-    readerFile = T(reader);
-    statusModule = T(status);
+    if (fn(W(printer), W(driver), 3, nullptr, 0, &needed) == -1 || needed < Layout::kSize || needed > 65536) return -1;
+    // A zero-filled global-memory block of the size asked for, as the module expects.
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, needed);
+    if (!block) return -1;
+    auto* record = static_cast<std::uint8_t*>(block);
+    const int answer = fn(W(printer), W(driver), 3, record, needed, &needed);
+    if (answer != -1 && answer != 0) {
+        // The strings must end inside the block: a pointer outside it, or a string without its
+        // terminator, reads as no name.
+        const auto inside = [&](std::size_t offset) {
+            const wchar_t* p = LoadInfoPointer<wchar_t>(record, offset);
+            const auto* begin = reinterpret_cast<const std::uint8_t*>(p);
+            if (!p || begin < record || begin >= record + needed) return Text();
+            Text t;
+            for (const std::uint8_t* c = begin; c + 1 < record + needed; c += 2) {
+                const char16_t ch = static_cast<char16_t>(c[0] | (c[1] << 8));
+                if (ch == 0) return t;
+                t.push_back(ch);
+            }
+            return Text();
+        };
+        readerFile = inside(Layout::kReaderProgram);
+        statusModule = inside(Layout::kStatusModule);
+        std::memcpy(&value48, record + Layout::kMonitorKind, 4);
+    }
+    GlobalFree(block);
     return answer;
+}
+
+int Win32ModelHost::GetLiveStatusReply(const Text& statusModule, const Text& printer, std::vector<std::uint8_t>& reply,
+                                       bool& newer, std::uint8_t& genuine) {
+    reply.clear();
+    if (statusModule.size() >= MAX_PATH) return 0;
+    UniqueModule m(LoadLibraryExW(W(statusModule), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!m) return 0;
+    using Status3 = int(WINAPI*)(const wchar_t*, BYTE**, BYTE*, HANDLE);
+    using Status2 = int(WINAPI*)(const wchar_t*, BYTE**, BYTE*);
+    using Release = void(WINAPI*)(BYTE*);
+    using Status = int(WINAPI*)(const char*, HGLOBAL*);
+    auto status3 = reinterpret_cast<Status3>(GetProcAddress(m.get(), "PrGetPrinterStatus3"));
+    auto status2 = reinterpret_cast<Status2>(GetProcAddress(m.get(), "PrGetPrinterStatus2"));
+    auto release = reinterpret_cast<Release>(GetProcAddress(m.get(), "PrReleasePrinterStatus"));
+    auto status = reinterpret_cast<Status>(GetProcAddress(m.get(), "PrGetPrinterStatus"));
+    newer = false;
+    genuine = 0;
+    if (status3 || (status2 && release)) {
+        // A module with PrGetPrinterStatus3 but without the release call would leave its reply
+        // behind: the reply is still copied, and the module's block is left to the module.
+        newer = true;
+        BYTE* data = nullptr;
+        const int length = status3 ? status3(W(printer), &data, &genuine, nullptr) : status2(W(printer), &data, &genuine);
+        if (length > 0 && data) reply.assign(data, data + length);
+        if (data && release) release(data);
+        return length > 0 && data ? length : 0;
+    }
+    if (!status) return 0;
+    const int n = WideCharToMultiByte(CP_ACP, 0, W(printer), -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return 0;
+    std::string ansi(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, W(printer), -1, ansi.data(), n, nullptr, nullptr);
+    HGLOBAL data = nullptr;
+    const int length = status(ansi.c_str(), &data);
+    if (length > 0 && data) {
+        const auto* bytes = static_cast<const BYTE*>(GlobalLock(data));
+        if (bytes) reply.assign(bytes, bytes + length);
+        GlobalUnlock(data);
+    }
+    if (data) GlobalFree(data);
+    return length > 0 && !reply.empty() ? length : 0;
+}
+
+namespace {
+
+// The language manager of the driver over the language module.
+class Win32LanguageManager : public ILanguageManager {
+public:
+    long Initialize(const Text& driver, const Text& infoFile, const Text& printer) override {
+        return manager_.Initialize(W(driver), W(infoFile), printer.empty() ? nullptr : W(printer), nullptr);
+    }
+    long GetLibraryPath(const Text& key, Text& path) override { return Path(key, path, false); }
+    long GetLibraryPath2(const Text& key, Text& path) override { return Path(key, path, true); }
+    long GetInformation(int kind, const void* request, std::size_t requestSize, void* out, std::size_t& size) override {
+        DWORD n = static_cast<DWORD>(size);
+        const HRESULT hr = manager_.GetInformation(kind, request, static_cast<int>(requestSize), out, &n);
+        size = n;
+        return hr;
+    }
+
+private:
+    long Path(const Text& key, Text& path, bool second) {
+        wchar_t buffer[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        const HRESULT hr = second ? manager_.GetLibraryPath2(W(key), buffer, &size) : manager_.GetLibraryPath(W(key), buffer, &size);
+        if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;  // a size-only answer does not fit 260 characters
+        buffer[MAX_PATH - 1] = 0;
+        path = T(buffer);
+        return S_OK;
+    }
+    driversystem::CQYMLManager manager_;
+};
+
+}  // namespace
+
+std::unique_ptr<ILanguageManager> Win32ModelHost::CreateLanguageManager() {
+    return std::make_unique<Win32LanguageManager>();
 }
 
 IModelHost& SystemModelHost() {

@@ -20,6 +20,8 @@ public:
     long RegWrite(RegRoot root, RegView view, const Text& key, const Text& value, RegType type,
                   const std::uint8_t* data, std::size_t size, bool create) override;
     bool RegKeyExists(RegRoot root, RegView view, const Text& key) override;
+    long RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) override;
+    std::unique_ptr<IRegistryService> LoadRegistryService(const Text& modulePath) override;
     bool GetDriverFiles(const Text& printer, DriverFiles& files) override;
     bool GetPrinterDataDword(const Text& printer, const Text& value, std::uint32_t& out) override;
     std::uint16_t UserDefaultLangId() override;
@@ -37,6 +39,9 @@ public:
     bool StartHiddenProgram(const Text& application, const Text& commandLine) override;
     int QueryStatusMonitorInfo(const Text& module, const Text& printer, const Text& driver, Text& readerFile,
                                Text& statusModule, std::uint32_t& value48) override;
+    int GetLiveStatusReply(const Text& statusModule, const Text& printer, std::vector<std::uint8_t>& reply, bool& newer,
+                           std::uint8_t& genuine) override;
+    std::unique_ptr<ILanguageManager> CreateLanguageManager() override;
     bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/usb_devices.h"
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -307,6 +308,81 @@ TEST_F(PlatformEmuSpooler, PrinterDataPassesThroughToTheQueue) {
               static_cast<DWORD>(ERROR_SUCCESS));
     ClosePrinter(system);
     EXPECT_EQ(back, 7u);
+}
+
+// What Wine's spooler lacks: a queue's descriptor through level 3, and renaming a queue.
+TEST(PlatformEmuQueues, DescriptorsAndRenamingAQueue) {
+    auto& spooler = kv::platform::CurrentSpooler();
+    const std::wstring from = kv470emu::EmuQueue::UniqueName(L"KV470 Rename From");
+    const std::wstring to = kv470emu::EmuQueue::UniqueName(L"KV470 Rename To");
+    kv470emu::EmuQueue queue(from);
+    kv470emu::EmuQueue other(kv470emu::EmuQueue::UniqueName(L"KV470 Rename Taken"));
+    ASSERT_TRUE(queue.Ok() && other.Ok());
+    ASSERT_TRUE(queue.SetData(L"ZULDriverExLinkId", L"{link}"));
+    std::wstring name = from;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(spooler.OpenPrinter(&name[0], &printer, &all));
+
+    // Level 3: a fresh queue's descriptor, then the one set.
+    DWORD needed = 0;
+    EXPECT_FALSE(spooler.GetPrinter(printer, 3, nullptr, 0, &needed));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), spooler.GetLastError());
+    ASSERT_GT(needed, static_cast<DWORD>(sizeof(PRINTER_INFO_3)));
+    PSECURITY_DESCRIPTOR made = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00020008;;;WD)", SDDL_REVISION_1, &made, nullptr));
+    PRINTER_INFO_3 set{made};
+    ASSERT_TRUE(spooler.SetPrinter(printer, 3, reinterpret_cast<LPBYTE>(&set), 0));
+    LocalFree(made);
+    auto readSddl = [&](HANDLE h) {
+        DWORD size = 0;
+        spooler.GetPrinter(h, 3, nullptr, 0, &size);
+        std::vector<BYTE> buffer(size);
+        if (!spooler.GetPrinter(h, 3, buffer.data(), size, &size)) return std::wstring(L"<failed>");
+        LPWSTR text = nullptr;
+        ConvertSecurityDescriptorToStringSecurityDescriptorW(reinterpret_cast<PRINTER_INFO_3*>(buffer.data())->pSecurityDescriptor,
+                                                             SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr);
+        std::wstring out = text ? text : L"";
+        LocalFree(text);
+        return out;
+    };
+    EXPECT_EQ(L"D:(A;;SWRC;;;WD)", readSddl(printer));
+
+    // Renaming onto a taken name fails; onto a free one moves data and descriptor.
+    auto level2 = [&](std::vector<BYTE>& buffer) {
+        DWORD size = 0;
+        spooler.GetPrinter(printer, 2, nullptr, 0, &size);
+        buffer.assign(size, 0);
+        EXPECT_TRUE(spooler.GetPrinter(printer, 2, buffer.data(), size, &size));
+        auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+        info->pSecurityDescriptor = nullptr;
+        return info;
+    };
+    std::vector<BYTE> buffer;
+    auto* info = level2(buffer);
+    std::wstring taken = other.Name();
+    info->pPrinterName = &taken[0];
+    EXPECT_FALSE(spooler.SetPrinter(printer, 2, buffer.data(), 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_PRINTER_ALREADY_EXISTS), spooler.GetLastError());
+    info = level2(buffer);
+    std::wstring target = to;
+    info->pPrinterName = &target[0];
+    ASSERT_TRUE(spooler.SetPrinter(printer, 2, buffer.data(), 0));
+    spooler.ClosePrinter(printer);
+
+    HANDLE renamed = nullptr;
+    ASSERT_TRUE(spooler.OpenPrinter(&target[0], &renamed, &all)) << "the new name opens";
+    HANDLE old = nullptr;
+    EXPECT_FALSE(OpenPrinterW(&name[0], &old, nullptr)) << "the old name is gone";
+    wchar_t link[64] = {};
+    DWORD type = 0;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+              spooler.GetPrinterDataEx(renamed, L"PrinterDriverData", L"ZULDriverExLinkId", &type,
+                                       reinterpret_cast<LPBYTE>(link), sizeof(link), &needed));
+    EXPECT_STREQ(L"{link}", link);
+    EXPECT_EQ(L"D:(A;;SWRC;;;WD)", readSddl(renamed));
+    DeletePrinter(renamed);
+    spooler.ClosePrinter(renamed);
 }
 
 // A second process that names the same control folder sees the same devices and jobs.

@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -266,6 +268,44 @@ TEST(PrinterDBFiles, EmptyAndDamagedDatabases) {
     EXPECT_EQ(RunChild(L"SparseDatabase", sparse, FreshTag(L"s")), 0u);
 }
 
+// Adding and removing printers, in a child of its own (fresh files, fresh cache), which runs a
+// second child on its cache and a third on the files alone.
+TEST(PrinterDBChanges, AddDeleteAndRemoveReachFilesCacheAndOtherProcesses) {
+    std::wstring root = FreshRoot(L"changes");
+    std::string db = "[base]\r\nversion=2\r\ncount=3\r\n";
+    const char* serials[] = {"SA", "SB", "SC"};
+    for (int i = 0; i < 3; ++i) {
+        std::string n = std::to_string(i);
+        db += "[printer" + n + "]\r\nSerialNo=" + serials[i] + "\r\nUSBID=U" + n + "\r\nQueueName=Q" + n + "\r\n";
+        WriteFile(SettingsFile(root, std::wstring(serials[i], serials[i] + 2)),
+                  "[setting]\r\nPaperType=" + std::to_string(20 + i) + "\r\nPaperRemain=" + std::to_string(5 * i) + "\r\n");
+    }
+    WriteFile(DBFile(root), db);
+    EXPECT_EQ(RunChild(L"AddsDeletesAndRemoves", root, FreshTag(L"c")), 0u);
+    // Files: Q0 and the new Q3 remain, in that order; SB's and SC's settings files are gone.
+    EXPECT_EQ(IniInt(DBFile(root), L"base", L"count"), 2);
+    EXPECT_EQ(IniString(DBFile(root), L"printer0", L"QueueName"), L"Q0");
+    EXPECT_EQ(IniString(DBFile(root), L"printer1", L"QueueName"), L"Q3");
+    EXPECT_EQ(IniString(DBFile(root), L"printer1", L"SerialNo"), L"SD");
+    EXPECT_EQ(IniString(DBFile(root), L"printer2", L"QueueName"), L"<absent>");
+    EXPECT_EQ(IniInt(SettingsFile(root, L"SD"), L"setting", L"PaperType"), 33);
+    EXPECT_EQ(IniInt(SettingsFile(root, L"SA"), L"setting", L"PaperType"), 20);
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile(root, L"SB")));
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile(root, L"SC")));
+    // A fresh process reads the same from the files.
+    EXPECT_EQ(RunChild(L"SeesTheChangedPrinters", root, FreshTag(L"f")), 0u);
+}
+
+TEST(PrinterDBChanges, DeletingWithoutSettingsFileStillRemovesAndTheLastLeavesNone) {
+    std::wstring root = FreshRoot(L"gone");
+    WriteFile(DBFile(root), "[base]\r\nversion=2\r\ncount=2\r\n[printer0]\r\nSerialNo=G0\r\nQueueName=Q0\r\n"
+                            "[printer1]\r\nSerialNo=G1\r\nQueueName=Q1\r\n");
+    WriteFile(SettingsFile(root, L"G1"), "[setting]\r\nPaperType=1\r\n");
+    EXPECT_EQ(RunChild(L"DeletingAPrinterWhoseFileIsGone", root, FreshTag(L"g")), 0u);
+    EXPECT_EQ(IniInt(DBFile(root), L"base", L"count"), 0);
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile(root, L"G1")));
+}
+
 // ---- scenarios run in child processes ----
 
 TEST(DBChild, DISABLED_SeesTwoPrinterChangesAfterReload) {
@@ -333,6 +373,83 @@ TEST(DBChild, DISABLED_SparseDatabase) {
     EXPECT_STREQ(list[0].wstrQueueName, L"Q0");
     EXPECT_STREQ(list[2].wstrSerialNo, L"-");
     EXPECT_STREQ(list[2].wstrQueueName, L"");
+}
+
+TEST(DBChild, DISABLED_AddsDeletesAndRemoves) {
+    CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
+    ASSERT_NE(db, nullptr);
+    ZULPrinterInfo added{};
+    wcscpy(added.wstrSerialNo, L"SD");
+    wcscpy(added.wstrUSBID, L"U3");
+    wcscpy(added.wstrQueueName, L"Q3");
+    added.stPrinterSetting.nPaperType = 33;
+    ZULPrinterInfo taken = added;
+    wcscpy(taken.wstrQueueName, L"Q1");
+    wcscpy(taken.wstrSerialNo, L"SX");
+    EXPECT_FALSE(db->AddPrinterInfo(taken)) << "a registered queue name";
+    EXPECT_TRUE(db->AddPrinterInfo(added));
+    std::vector<ZULPrinterInfo> list;
+    ASSERT_TRUE(db->GetPrinterList(list));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_STREQ(list[3].wstrQueueName, L"Q3");
+
+    // Removing index 1 of four keeps the others in order.
+    EXPECT_TRUE(db->RemovePrinterInfoAt(1));
+    EXPECT_FALSE(db->RemovePrinterInfoAt(3));
+    EXPECT_FALSE(db->RemovePrinterInfoAt(-1));
+    ASSERT_TRUE(db->GetPrinterList(list));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_STREQ(list[0].wstrQueueName, L"Q0");
+    EXPECT_STREQ(list[1].wstrQueueName, L"Q2");
+    EXPECT_STREQ(list[2].wstrQueueName, L"Q3");
+    // SB's record went without its file; remove the file as a deletion would.
+    DeleteFileW(SettingsFile(g_root, L"SB").c_str());
+
+    // Inside a caller's transaction nothing is written until the caller's end.
+    ASSERT_TRUE(db->StartTransaction());
+    EXPECT_TRUE(db->DeletePrinterInfo(L"Q2"));
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile(g_root, L"SC"))) << "deleted at once";
+    EXPECT_EQ(IniInt(DBFile(g_root), L"base", L"count"), 3);
+    EXPECT_TRUE(db->EndTransaction(true));
+    EXPECT_EQ(IniInt(DBFile(g_root), L"base", L"count"), 2);
+
+    EXPECT_FALSE(db->DeletePrinterInfo(L"Q9")) << "not registered";
+    EXPECT_FALSE(db->DeletePrinterInfo(nullptr));
+
+    // Every failure above ended its transaction: another thread can still start one at once.
+    bool started = false;
+    std::thread other([&] {
+        started = db->StartTransaction();
+        db->EndTransaction(false);
+    });
+    other.join();
+    EXPECT_TRUE(started);
+
+    // A second process on the same cache sees the two printers.
+    EXPECT_EQ(RunChild(L"SeesTheChangedPrinters", g_root, g_tag), 0u);
+}
+
+TEST(DBChild, DISABLED_SeesTheChangedPrinters) {
+    CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
+    std::vector<ZULPrinterInfo> list;
+    ASSERT_TRUE(db->GetPrinterList(list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_STREQ(list[0].wstrSerialNo, L"SA");
+    EXPECT_EQ(list[0].stPrinterSetting.nPaperType, 20);
+    EXPECT_STREQ(list[1].wstrSerialNo, L"SD");
+    EXPECT_STREQ(list[1].wstrUSBID, L"U3");
+    EXPECT_EQ(list[1].stPrinterSetting.nPaperType, 33);
+    EXPECT_EQ(db->FindPrinterIndex(L"Q2"), -1);
+}
+
+TEST(DBChild, DISABLED_DeletingAPrinterWhoseFileIsGone) {
+    CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
+    EXPECT_FALSE(db->DeletePrinterInfo(L"Q0")) << "the settings file was gone";
+    EXPECT_EQ(db->FindPrinterIndex(L"Q0"), -1) << "removed all the same";
+    EXPECT_TRUE(db->DeletePrinterInfo(L"Q1"));
+    std::vector<ZULPrinterInfo> list(2);
+    ASSERT_TRUE(db->GetPrinterList(list));
+    EXPECT_TRUE(list.empty());
 }
 
 std::wstring Argument(int argc, char** argv, const char* name) {

@@ -1,4 +1,5 @@
 #include "station/machinecontrol/requests/HIDInfo.h"
+#include "station/machinecontrol/requests/UsbInstanceId.h"
 
 #include "platform/usb_devices.h"
 #include "station/common/ZULErrors.h"
@@ -29,14 +30,6 @@ ZUL_EXIT:
     return value;
 }
 
-bool ScanHex4(const std::wstring& text, size_t at, uint32_t& out)
-{
-    unsigned int v = 0;
-    if (at >= text.size() || swscanf(text.c_str() + at, L"%4X", &v) != 1) return false;
-    out = v;
-    return true;
-}
-
 }  // namespace
 
 std::wstring CHIDInfo::InstanceIdOf(const kv::platform::UsbDeviceInterface& device)
@@ -55,15 +48,7 @@ CHIDInfo::CHIDInfo()
 
 bool CHIDInfo::ParseInstanceId(const std::wstring& id, uint32_t& vendorId, uint32_t& productId, std::wstring& suffix)
 {
-    const size_t first = id.find(L'_');
-    if (first == std::wstring::npos) return false;
-    const size_t second = id.find(L'_', first + 1);
-    if (second == std::wstring::npos) return false;
-    const size_t slash = id.find(L'\\', second + 1);
-    if (slash == std::wstring::npos) return false;
-    if (!ScanHex4(id, first + 1, vendorId) || !ScanHex4(id, second + 1, productId)) return false;
-    suffix = id.substr(slash + 1);
-    return true;
+    return MCParseUsbInstanceId(id, vendorId, productId, suffix);
 }
 
 bool CHIDInfo::IsActiveUSB(const std::wstring& usbId) const

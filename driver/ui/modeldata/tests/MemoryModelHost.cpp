@@ -1,5 +1,8 @@
 #include "driver/ui/modeldata/tests/MemoryModelHost.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kv::modeldata::test {
 
 namespace {
@@ -121,6 +124,90 @@ bool MemoryModelHost::ReadProfileString(const Text& file, const Text& section, c
         return true;
     }
     return false;
+}
+
+namespace {
+class MemoryRegistryService : public IRegistryService {
+public:
+    explicit MemoryRegistryService(MemoryModelHost& host) : host_(host) {}
+    long Read(RegView view, const Text& key, const Text& value, RegType& type, std::vector<std::uint8_t>& data) override {
+        host_.service.calls.push_back(u"read " + key + u"|" + value);
+        return host_.RegRead(RegRoot::LocalMachine, view, key, value, type, data);
+    }
+    long Write(RegView view, const Text& key, const Text& value, RegType type, const std::uint8_t* data, std::size_t size,
+               bool create) override {
+        host_.service.calls.push_back(u"write " + key + u"|" + value);
+        return host_.RegWrite(RegRoot::LocalMachine, view, key, value, type, data, size, create);
+    }
+    long DeleteValue(RegView view, const Text& key, const Text& value) override {
+        host_.service.calls.push_back(u"delete " + key + u"|" + value);
+        if (host_.service.lacksDeleteValue) return 13;
+        return host_.RegRemoveValue(RegRoot::LocalMachine, view, key, value);
+    }
+    bool KeyExists(RegView view, const Text& key) override { return host_.RegKeyExists(RegRoot::LocalMachine, view, key); }
+
+private:
+    MemoryModelHost& host_;
+};
+}  // namespace
+
+std::unique_ptr<IRegistryService> MemoryModelHost::LoadRegistryService(const Text& modulePath) {
+    if (!service.present || modulePath.empty()) return nullptr;
+    service.path = modulePath;
+    return std::make_unique<MemoryRegistryService>(*this);
+}
+
+namespace {
+class MemoryLanguageManager : public ILanguageManager {
+public:
+    explicit MemoryLanguageManager(MemoryModelHost& host) : host_(host) {}
+    long Initialize(const Text& driver, const Text& infoFile, const Text& printer) override {
+        host_.language.calls.push_back(u"init " + driver + u"|" + infoFile + u"|" + printer);
+        return driver.empty() || infoFile.empty() ? kHrInvalidArg : kHrOk;
+    }
+    long GetLibraryPath(const Text& key, Text& path) override { return Path(u"path ", key, path); }
+    long GetLibraryPath2(const Text& key, Text& path) override { return Path(u"path2 ", key, path); }
+    long GetInformation(int kind, const void* request, std::size_t requestSize, void* out, std::size_t& size) override {
+        host_.language.calls.push_back(u"info " + Text(1, char16_t(u'0' + kind)));
+        Text text;
+        if (kind == 4) text = host_.language.watermarkFile;
+        if (kind == 7) text = host_.language.region;
+        if (kind == 3) {
+            // Request: two pointers in 8-byte slots; answer: the language id and its name.
+            if (!request || requestSize != 16 || !out || size < 2) return kHrInvalidArg;
+            std::uint16_t id = host_.language.languageId;
+            std::memcpy(out, &id, 2);
+            const Text& name = host_.language.languageName;
+            const std::size_t n = std::min((size - 2) / 2, name.size());
+            std::memcpy(static_cast<std::uint8_t*>(out) + 2, name.data(), n * 2);
+            size = 2 + n * 2;
+            return kHrOk;
+        }
+        if (text.empty()) return kHrFail;
+        if (!out || size < (text.size() + 1) * 2) {
+            size = (text.size() + 1) * 2;
+            return kHrFalse;
+        }
+        std::memcpy(out, text.c_str(), (text.size() + 1) * 2);
+        size = (text.size() + 1) * 2;
+        return kHrOk;
+    }
+
+private:
+    long Path(const char16_t* call, const Text& key, Text& path) {
+        host_.language.calls.push_back(call + key);
+        auto it = host_.language.paths.find(key);
+        if (it == host_.language.paths.end()) return kHrFail;
+        path = it->second;
+        return kHrOk;
+    }
+    MemoryModelHost& host_;
+};
+}  // namespace
+
+std::unique_ptr<ILanguageManager> MemoryModelHost::CreateLanguageManager() {
+    if (!language.available) return nullptr;
+    return std::make_unique<MemoryLanguageManager>(*this);
 }
 
 }  // namespace kv::modeldata::test

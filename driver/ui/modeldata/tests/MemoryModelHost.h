@@ -41,6 +41,15 @@ public:
         Text statusModule = u"Tellvane.dll";
         std::uint32_t value48 = 1;
     } statusInfo;
+    // The status module's answer to the live status call (by module path): length <= 0 fails.
+    struct LiveStatus {
+        std::vector<std::uint8_t> reply;
+        int length = 0;
+        bool newer = true;
+        std::uint8_t genuine = 2;
+    };
+    std::map<Text, LiveStatus> liveStatus;
+    std::vector<Text> liveCalls;
 
     void PutText(const Text& path, const std::string& utf8) {
         files[path] = std::vector<std::uint8_t>(utf8.begin(), utf8.end());
@@ -79,6 +88,34 @@ public:
         return 0;
     }
     bool RegKeyExists(RegRoot root, RegView view, const Text& key) override { return KeyExists(int(root), ViewOf(view), key); }
+    long RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) override {
+        const int v = ViewOf(view);
+        if (failView != RegView::Native && v == ViewOf(failView)) return 5;
+        return registry.erase(RegKey(int(root), v, key, value)) ? 0 : 2;
+    }
+
+    // The registry-service module: the same registry maps under HKEY_LOCAL_MACHINE, with a log
+    // of the calls that went through it and ordinals that can be left out.
+    struct Service {
+        bool present = true;
+        Text path;                   // the module path it was loaded from
+        bool lacksDeleteValue = false;  // no ordinal 13
+        std::vector<Text> calls;     // "read KEY|VALUE", "write ...", "delete ..."
+    } service;
+    std::unique_ptr<IRegistryService> LoadRegistryService(const Text& modulePath) override;
+
+    // The language manager: an answer per key, the watermark file, the region letter and the
+    // language; a missing entry fails with E_FAIL as a missing module does.
+    struct Language {
+        bool available = false;           // CreateLanguageManager gives a manager
+        std::map<Text, Text> paths;       // LMWGetLibraryPath / LMWGetLibraryPath2 answers by key
+        Text watermarkFile;               // information kind 4
+        Text region;                      // information kind 7
+        std::uint16_t languageId = 1033;  // information kind 3
+        Text languageName = u"English";
+        std::vector<Text> calls;          // "init DRIVER|FILE|PRINTER", "path KEY", "path2 KEY", "info N"
+    } language;
+    std::unique_ptr<ILanguageManager> CreateLanguageManager() override;
     bool GetDriverFiles(const Text& printer, DriverFiles& out) override {
         auto it = drivers.find(printer);
         if (it == drivers.end()) return false;
@@ -139,6 +176,16 @@ public:
         value48 = statusInfo.value48;
         return statusInfo.answer;
     }
+    int GetLiveStatusReply(const Text& statusModule, const Text& printer, std::vector<std::uint8_t>& reply, bool& newer,
+                           std::uint8_t& genuine) override {
+        liveCalls.push_back(statusModule + u"|" + printer);
+        auto it = liveStatus.find(statusModule);
+        if (it == liveStatus.end()) return 0;
+        newer = it->second.newer;
+        genuine = it->second.genuine;
+        if (it->second.length > 0) reply = it->second.reply;
+        return it->second.length;
+    }
     bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override {
         auto it = customMedia.find(modulePath);
         if (it == customMedia.end()) return false;
@@ -154,9 +201,9 @@ public:
         for (int v : {1, 2}) registry[RegKey(int(root), v, key, value)] = {RegType::String, bytes};
     }
 
-private:
     // The native view of these builds is the 64-bit one.
     static int ViewOf(RegView v) { return v == RegView::View32 ? 2 : 1; }
+  private:
     bool KeyExists(int root, int view, const Text& key) const {
         for (const auto& [k, v] : registry) {
             const Text& path = std::get<2>(k);

@@ -115,5 +115,61 @@ TEST_F(StoredStatus, RawInkFieldAndByteLists) {
     EXPECT_EQ(bidi.GetBinStatBytes(list, 8), 0);
 }
 
+// The live reply of the status module, and the same reply stored by the status reader: both roads
+// give the same fields.
+TEST_F(StoredStatus, LiveAndStoredRepliesGiveTheSameFields) {
+    const std::string reply = std::string("@BDC ST2\r\n") +
+                              std::string("\x11\x00\x01\x01\x04\x04\x01\x10\x0f\x05\x04\x00\x05\x00\x50\x06\x02\x01\x00", 19);
+    const InkLayoutBlock layout{0, 4, 1, 0, 0};
+    auto& live = host.liveStatus[u"C:\\drv\\Tellvane.dll"];
+    live.reply.assign(reply.begin(), reply.end());
+    live.length = static_cast<int>(reply.size());
+    CBidi fromModule(host, kDriver, kPrinter, &layout);
+    ASSERT_EQ(fromModule.GetPrinterStatus(), live.length);
+    ASSERT_EQ(host.liveCalls.size(), 1u);
+    EXPECT_TRUE(host.liveCalls[0] == u"C:\\drv\\Tellvane.dll|KV470") << "the module that kind 6 names";
+    EXPECT_TRUE(fromModule.UsedNewerStatusCalls());
+    EXPECT_EQ(fromModule.GenuineCheck(), 2);
+
+    SetState(2);
+    SetTime(10, 58);
+    SetReply(reply);
+    CBidi fromStore(host, kDriver, kPrinter, &layout);
+    ASSERT_EQ(fromStore.UpdateStatus(), 0);
+    const StatusFields& a = fromModule.Fields();
+    const StatusFields& b = fromStore.Fields();
+    ASSERT_TRUE(a.status.present && b.status.present);
+    EXPECT_EQ(a.status.value, b.status.value);
+    EXPECT_EQ(a.warnings.value, b.warnings.value);
+    EXPECT_EQ(a.inkLevels.value, b.inkLevels.value);
+    EXPECT_EQ(a.inkStates.value, b.inkStates.value);
+    EXPECT_EQ(a.inkCodes.value, b.inkCodes.value);
+    EXPECT_EQ(a.paperPath.value, b.paperPath.value);
+    ASSERT_EQ(a.inkLevels.value.size(), 4u);
+    EXPECT_EQ(a.inkLevels.value[0], 80);
+    EXPECT_EQ(fromModule.GetInkErrorFlags(0), fromStore.GetInkErrorFlags(0));
+}
+
+TEST_F(StoredStatus, LiveStatusFailures) {
+    struct Case { int infoAnswer; int length; int result; std::size_t calls; };
+    const Case cases[] = {
+        {-1, 20, 0, 0},  // the information module fails
+        {2, 20, 0, 0},   // it answers 2: no status module to load
+        {3, 0, 0, 1},    // the module has no reply
+        {3, -5, 0, 1},   // it fails
+    };
+    for (const Case& c : cases) {
+        MemoryModelHost h = host;
+        h.statusInfo.answer = c.infoAnswer;
+        auto& live = h.liveStatus[u"C:\\drv\\Tellvane.dll"];
+        live.reply.assign(20, 'x');
+        live.length = c.length;
+        CBidi bidi(h, kDriver, kPrinter, nullptr);
+        EXPECT_EQ(bidi.GetPrinterStatus(), c.result) << c.infoAnswer << "/" << c.length;
+        EXPECT_EQ(h.liveCalls.size(), c.calls) << c.infoAnswer << "/" << c.length;
+        EXPECT_FALSE(bidi.Fields().status.present);
+    }
+}
+
 }  // namespace
 }  // namespace kv::modeldata::test

@@ -218,6 +218,39 @@ TEST_F(KV470Model, AFailedLoadRetriesOnTheNextAccess) {
     EXPECT_EQ(cfg.EnsureLoaded(), 1);
 }
 
+// The synthetic models of the data set, each loaded as the printer's model file.
+TEST(SyntheticModels, EachShowsItsFeature) {
+    struct Case {
+        const char* file;
+        bool loads;
+        std::uint32_t duplexA, duplexE, capsD, sheetCaps2, watermarks;
+    };
+    const Case cases[] = {
+        {"TAV470.DAT", true, 0, 0, 0, 0, 8},
+        {"SYNDUPLEX.DAT", true, 0x400, 0x04, 0x80, 0x30, 8},  // duplex kinds 1-3, a duplex sheet source
+        {"SYNNOWM.DAT", true, 0, 0, 0, 0, 0},                 // no user watermarks
+        {"SYNV0800.DAT", false, 0, 0, 0, 0, 0},               // an older block version
+        {"SYNV0A00.DAT", false, 0, 0, 0, 0, 0},               // a newer one
+    };
+    for (const Case& c : cases) {
+        MemoryModelHost host;
+        InstallDataSet(host, "TAV470.INI", {c.file});
+        host.files[ModelPath("TAV470.DAT")] = ReadDataSetFile(c.file);
+        CCfgDat cfg(host);
+        ASSERT_EQ(cfg.Init(kPrinter, kDriver), 1);
+        EXPECT_EQ(cfg.EnsureLoaded(), c.loads ? 1 : 0) << c.file;
+        if (!c.loads) continue;
+        EXPECT_EQ(cfg.HasCapability(0x400), c.duplexA ? 1 : 0) << c.file;
+        EXPECT_EQ(cfg.TestModelCapsD(0x04), c.duplexE ? 1 : 0) << c.file << ": capability word E";
+        EXPECT_EQ(cfg.TestModelFlags8C(0x80), c.capsD ? 1 : 0) << c.file << ": capability word D";
+        std::uint32_t v = 99;
+        EXPECT_EQ(cfg.GetSourceCaps2(1, &v), 1) << c.file;
+        EXPECT_EQ(v, c.sheetCaps2) << c.file;
+        EXPECT_EQ(cfg.GetWatermarkCapacity(&v), 1) << c.file;
+        EXPECT_EQ(v, c.watermarks) << c.file;
+    }
+}
+
 // Custom media continue the media index space after the model's twenty media types.
 class TwentyMedia : public ::testing::Test {
 protected:

@@ -163,6 +163,7 @@ TEST(Registry, ItemsLandInBothViews) {
     MemoryModelHost host;
     CReg reg(host);
     ASSERT_EQ(reg.Init(u"\\\\server\\KV470", u"KV470"), 1);
+    ASSERT_EQ(reg.BindRegistryService(u"C:\\drv\\Vantry64.dll"), 1);
     EXPECT_TRUE(reg.KeyPath(0) == u"SOFTWARE\\Norda\\PRINTER\\KV470\\,,server,KV470");
     EXPECT_EQ(reg.SetItemDword(109, 7, RegView::Both), 0);
     for (int view : {1, 2}) {
@@ -171,7 +172,7 @@ TEST(Registry, ItemsLandInBothViews) {
         EXPECT_EQ(it->second.first, RegType::Dword);
     }
     host.failView = RegView::View32;
-    EXPECT_NE(reg.SetItemDword(109, 8, RegView::Both), 0) << "one view failing fails the write";
+    EXPECT_EQ(reg.SetItemDword(109, 8, RegView::Both), 1) << "one view failing reports 1";
     std::uint32_t v = 0;
     EXPECT_EQ(reg.GetItemDword(109, v), 0);
     EXPECT_EQ(v, 8u) << "the 64-bit view was written";
@@ -184,6 +185,7 @@ TEST(Registry, BidirectionalLibraryKeysAreWrittenDirectly) {
     MemoryModelHost host;
     CReg reg(host);
     ASSERT_EQ(reg.Init(u"KV470", u"KV470", u"alice"), 1);
+    ASSERT_EQ(reg.BindRegistryService(u"C:\\drv\\Vantry64.dll"), 1);
     struct Case { std::uint16_t item; const char16_t* key; const char16_t* value; RegType type; };
     const Case cases[] = {
         {135, u"SOFTWARE\\Norda\\RyxPrinter4\\RyxAPI4", u"Path", RegType::String},
@@ -204,6 +206,157 @@ TEST(Registry, BidirectionalLibraryKeysAreWrittenDirectly) {
     CReg noUser(host);
     noUser.Init(u"KV470", u"KV470");
     EXPECT_EQ(noUser.SetItemDword(125, 1), 2) << "no user: no per-user key";
+}
+
+TEST(Registry, KeysUnderTheMakersTreeGoThroughTheRegistryService) {
+    MemoryModelHost host;
+    CReg reg(host);
+    ASSERT_EQ(reg.Init(u"KV470", u"KV470", u"alice"), 1);
+    const std::uint8_t data[4] = {1, 0, 0, 0};
+    EXPECT_EQ(reg.SetItem(109, data, 4), 13) << "no module: the routed write fails with 13";
+    EXPECT_EQ(reg.SetItem(135, data, 4), 0) << "the bidirectional library's keys stay direct";
+    EXPECT_EQ(reg.SetItem(120, data, 4), 0) << "HKEY_CURRENT_USER is direct";
+    EXPECT_TRUE(host.service.calls.empty());
+
+    ASSERT_EQ(reg.BindRegistryService(u"C:\\drv\\Vantry64.dll"), 1);
+    struct Case { std::uint16_t item; bool routed; };
+    const Case cases[] = {{109, true}, {105, true}, {125, true}, {113, true}, {135, false}, {142, false}, {120, false}};
+    for (const Case& c : cases) {
+        host.service.calls.clear();
+        EXPECT_EQ(reg.SetItem(c.item, data, 4), 0) << c.item;
+        std::vector<std::uint8_t> back;
+        EXPECT_EQ(reg.GetItem(c.item, back), 0) << c.item;
+        EXPECT_EQ(host.service.calls.size(), c.routed ? 2u : 0u) << c.item;
+    }
+    EXPECT_TRUE(CReg::IsRoutedToService(RegRoot::LocalMachine, u"software\\norda\\PRINTER\\x")) << "case does not matter";
+    EXPECT_FALSE(CReg::IsRoutedToService(RegRoot::LocalMachine, u"SOFTWARE\\Nord")) << "shorter than the prefix";
+    EXPECT_FALSE(CReg::IsRoutedToService(RegRoot::CurrentUser, u"SOFTWARE\\Norda\\PRINTER"));
+    host.service.present = false;
+    EXPECT_EQ(reg.BindRegistryService(u"C:\\drv\\Vantry64.dll"), 0) << "a module that does not load";
+    EXPECT_FALSE(reg.HasRegistryService());
+}
+
+TEST(Registry, DeletingItemsAndAModuleWithoutOrdinal13) {
+    MemoryModelHost host;
+    CReg reg(host);
+    ASSERT_EQ(reg.Init(u"KV470", u"KV470"), 1);
+    ASSERT_EQ(reg.BindRegistryService(u"C:\\drv\\Vantry64.dll"), 1);
+    ASSERT_EQ(reg.SetItemString(105, u"C:\\data\\", RegView::Both), 0);
+    EXPECT_EQ(reg.DeleteItem(105, RegView::Both), 0);
+    Text v;
+    EXPECT_EQ(reg.GetItemString(105, v), 2) << "deleted";
+    EXPECT_EQ(reg.DeleteItem(105), 2) << "nothing left to delete";
+    EXPECT_EQ(reg.DeleteItem(109), 2) << "item 109 cannot be deleted";
+    EXPECT_EQ(reg.SetItemDword(111, 1, RegView::Both), 0);
+    host.service.lacksDeleteValue = true;
+    EXPECT_EQ(reg.DeleteItem(111, RegView::View64), 13) << "the module lacks ordinal 13";
+    EXPECT_EQ(reg.DeleteItem(111, RegView::Both), 1);
+    std::uint32_t d = 0;
+    EXPECT_EQ(reg.GetItemDword(111, d), 0) << "still there";
+    ASSERT_EQ(reg.SetItemString(136, u"x"), 0);
+    EXPECT_EQ(reg.DeleteItem(136), 0) << "a direct key needs no ordinal 13";
+}
+
+TEST(Registry, TheReaderBindsTheBuildsRegistryServiceModule) {
+    MemoryModelHost host;
+    InstallDataSet(host, "TAV470.INI", {});
+    CFlnx flnx(host);
+    ASSERT_EQ(flnx.Init(kPrinter, kDriver), 1);
+    EXPECT_TRUE(flnx.Registry().HasRegistryService());
+#if defined(_WIN32) && !defined(_WIN64)
+    EXPECT_TRUE(host.service.path == u"C:\\drv\\Vantry32.dll") << "key 57 in the x86 build";
+#else
+    EXPECT_TRUE(host.service.path == u"C:\\drv\\Vantry64.dll") << "key 58 in this build";
+#endif
+    host.service.present = false;
+    CFlnx without(host);
+    EXPECT_EQ(without.Init(kPrinter, kDriver), 1) << "usable without the module";
+    EXPECT_FALSE(without.Registry().HasRegistryService());
+}
+
+// The language manager answers first; the driver-information file is the fallback.
+class LanguageManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"});
+        host.language.available = true;
+        // The build's own key: the x86 build asks for the partner without "64".
+        host.language.paths = {{u"UIRESModuleI64", u"C:\\drv\\TaviskresDE.dll"},
+                               {u"UIRESModuleI", u"C:\\drv\\TaviskresDE.dll"},
+                               {u"HelpFile", u"C:\\drv\\TAV470D.CHM"},
+                               {u"CfgFileI", u"C:\\drv\\TAV470D.DAT"}};
+        host.language.watermarkFile = u"C:\\drv\\TAVWMD.USER.DAT";
+        host.language.region = u"B";
+        host.language.languageId = 1031;
+        host.language.languageName = u"Deutsch";
+    }
+    MemoryModelHost host;
+};
+
+TEST_F(LanguageManager, AnswersFirstAndTheFileIsTheFallback) {
+    CFlnx flnx(host);
+    ASSERT_EQ(flnx.Init(kPrinter, kDriver, true), 1);
+    ASSERT_TRUE(flnx.HasLanguageManager());
+    EXPECT_TRUE(host.language.calls[0] == u"init KV470|C:\\drv\\TAV470.INI|KV470");
+    Text v;
+    ASSERT_EQ(flnx.GetUIResourceModulePath(v), 1);
+    EXPECT_TRUE(v == u"C:\\drv\\TaviskresDE.dll");
+    ASSERT_EQ(flnx.GetLocalizedHelpFilePath(v), 1);
+    EXPECT_TRUE(v == u"C:\\drv\\TAV470D.CHM");
+    ASSERT_EQ(flnx.GetUIResPTModule(v), 1);
+    EXPECT_TRUE(v == u"C:\\drv\\Taviskres32.dll") << "the manager has no answer: keys 61/62";
+    ASSERT_EQ(flnx.GetHelpFilePath(v), 1);
+    EXPECT_TRUE(v == u"C:\\drv\\TAV470E.CHM") << "operation 4 asks the file only";
+    ASSERT_EQ(flnx.GetModelDataFilePath(v), 1);
+    EXPECT_TRUE(v == u"C:\\drv\\TAV470D.DAT") << "LMWGetLibraryPath2 for CfgFileI";
+    ASSERT_EQ(flnx.GetWatermarkFilePath(v), 1);
+    EXPECT_TRUE(v == u"C:\\ProgramData\\Norda\\KV470\\TAVWMD.USER.DAT") << "information kind 4, in the data-files folder";
+    EXPECT_EQ(flnx.GetRegion(), 5) << "region letter B of the manager";
+
+    std::uint16_t id = 0;
+    char16_t name[16] = {};
+    int a = 0, b = 0;
+    EXPECT_EQ(flnx.GetLanguageInformation(&a, &b, &id, name, 16), kHrOk);
+    EXPECT_EQ(id, 1031);
+    EXPECT_TRUE(Text(name) == u"Deutsch");
+    EXPECT_EQ(flnx.GetLanguageInformation(nullptr, &b, &id, name, 16), kHrInvalidArg);
+}
+
+TEST_F(LanguageManager, RegionLettersAndAModelFileOutsideTheDriverDirectory) {
+    struct Case { const char16_t* letter; int region; };
+    const Case cases[] = {{u"A", 1}, {u"W", 2}, {u"J", 3}, {u"P", 4}, {u"L", 5}, {u"B", 5}, {u"a", 0}, {u"WW", 0}};
+    for (const Case& c : cases) {
+        host.language.region = c.letter;
+        CFlnx flnx(host);
+        flnx.Init(kPrinter, kDriver, true);
+        EXPECT_EQ(flnx.GetRegion(), c.region) << std::string(Text(c.letter).begin(), Text(c.letter).end());
+    }
+    host.language.paths[u"CfgFileI"] = u"C:\\elsewhere\\TAV470.DAT";
+    CFlnx flnx(host);
+    flnx.Init(kPrinter, kDriver, true);
+    Text v;
+    ASSERT_EQ(flnx.GetModelDataFilePath(v), 1);
+    EXPECT_TRUE(v == u"C:\\drv\\TAV470.DAT") << "only a file inside the driver directory is taken";
+}
+
+TEST_F(LanguageManager, WithoutAManagerTheFileAnswers) {
+    CFlnx flnx(host);
+    ASSERT_EQ(flnx.Init(kPrinter, kDriver, false), 1);
+    EXPECT_FALSE(flnx.HasLanguageManager());
+    Text v;
+    ASSERT_EQ(flnx.GetUIResourceModulePath(v), 1);
+    EXPECT_TRUE(v == u"C:\\drv\\Taviskres32.dll");
+    EXPECT_EQ(flnx.GetRegion(), 2) << "Region Setting of the file: W";
+    std::uint16_t id = 0;
+    char16_t name[4];
+    int a = 0;
+    EXPECT_EQ(flnx.GetLanguageInformation(&a, &a, &id, name, 4), kHrFail) << "no fallback for request 3";
+    EXPECT_TRUE(host.language.calls.empty());
+
+    host.language.available = false;
+    CFlnx unavailable(host);
+    EXPECT_EQ(unavailable.Init(kPrinter, kDriver, true), 1) << "1 also when no manager can be made";
+    EXPECT_FALSE(unavailable.HasLanguageManager());
 }
 
 }  // namespace

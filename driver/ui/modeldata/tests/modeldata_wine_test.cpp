@@ -35,9 +35,11 @@ std::wstring W(const Text& t) { return std::wstring(t.begin(), t.end()); }
 #ifdef _WIN64
 constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
 constexpr const char16_t* kStatusModule = u"Ulvex64.dll";
+constexpr const char16_t* kRegistryService = u"Vantry64.dll";
 #else
 constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
 constexpr const char16_t* kStatusModule = u"Ulvex32.dll";
+constexpr const char16_t* kRegistryService = u"Vantry32.dll";
 #endif
 
 class InstalledQueue : public ::testing::Test {
@@ -103,6 +105,8 @@ TEST_F(InstalledQueue, ModelLoadsFromTheInstalledFile) {
 TEST_F(InstalledQueue, ItemsLandInBothViewsWithTheirTypes) {
     CReg reg(SystemModelHost());
     ASSERT_EQ(reg.Init(T(queue_), T(driver_)), 1);
+    EXPECT_EQ(reg.SetItemDword(109, 0x1234, RegView::Both), 1) << "no registry-service module: the key is out of reach";
+    ASSERT_EQ(reg.BindRegistryService(T(ModuleFolder()) + kRegistryService), 1);
     ASSERT_EQ(reg.SetItemDword(109, 0x1234, RegView::Both), 0);
     const std::uint8_t key[32] = {1, 0, 0, 0, 4};
     ASSERT_EQ(reg.SetItem(108, key, sizeof key, RegView::Both), 0);
@@ -143,6 +147,20 @@ TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {
     std::uint32_t aspect = 9;
     wat.GetWatermarkAspect(0, &aspect);
     EXPECT_EQ(aspect, 0u) << "no watermark module here: no image";
+
+    // With the watermark module beside the driver the text watermark's image is drawn: a BMP of
+    // 50 per character in aspect ("CONFIDENTIAL": 600).
+    const std::wstring module = install_->DriverFolder() + L"Tavwm.dll";
+    ASSERT_TRUE(CopyFileW((ModuleFolder() + L"Tavwm.dll").c_str(), module.c_str(), FALSE));
+    DeleteFileW(W(wat.MainPath()).c_str());
+    DeleteFileW(W(wat.UserPath()).c_str());
+    CWat drawn(SystemModelHost());
+    ASSERT_EQ(drawn.Init(T(queue_), T(driver_)), 1);
+    ASSERT_EQ(drawn.LoadWatermarks(), 1);
+    aspect = 0;
+    EXPECT_EQ(drawn.GetWatermarkAspect(0, &aspect), 1);
+    EXPECT_EQ(aspect, 600u);
+    DeleteFileW(module.c_str());
     EXPECT_EQ(W(wat.UserPath()).substr(W(wat.UserPath()).size() - 8), L"USER.DAT");
     EXPECT_NE(GetFileAttributesW(W(wat.MainPath()).c_str()), INVALID_FILE_ATTRIBUTES);
     DeleteFileW(W(wat.MainPath()).c_str());

@@ -1,10 +1,12 @@
 // Decoders of printer replies and the NVRAM and correction-area rules.
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/requests/MCReplyDecoders.h"
+#include "station/machinecontrol/requests/UsbInstanceId.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <ctime>
 #include <string>
 
@@ -364,3 +366,45 @@ TEST(ChainRules, BlocksOfACorrectionArea)
 }
 
 }  // namespace
+
+TEST(UsbInstanceIdParser, Table)
+{
+    const struct {
+        const wchar_t* id;
+        bool parsed;
+        uint32_t vendor, product;
+        const wchar_t* suffix;
+        const wchar_t* serial;  // null: no serial
+    } cases[] = {
+        {L"USB\\VID_04B8&PID_0ABC\\KV47000001SERIAL01", true, 0x04B8, 0x0ABC, L"KV47000001SERIAL01", L"KV47000001SERIAL01"},
+        {L"USB\\VID_04b8&PID_0AbC\\X\\Y", true, 0x04B8, 0x0ABC, L"X\\Y", L"X"},
+        {L"USB\\VID_12&PID_3\\S", true, 0x12, 0x3, L"S", L"S"},                // fewer digits
+        {L"USB\\VID_04B81&PID_0ABC9\\S", true, 0x04B8, 0x0ABC, L"S", L"S"},     // a fifth digit is not read
+        {L"USB\\VID_04B8&PID_0ABC\\", true, 0x04B8, 0x0ABC, L"", nullptr},       // empty serial
+        {L"USB\\VID_04B8&PID_0ABC", false, 0, 0, nullptr, nullptr},             // no serial component
+        {L"USB\\VID_04B8", false, 0, 0, nullptr, nullptr},
+        {L"USB\\VID_&PID_0ABC\\S", false, 0, 0, nullptr, nullptr},              // no vendor digits
+        {L"USB\\VID_XYZ&PID_0ABC\\S", false, 0, 0, nullptr, nullptr},
+        {L"", false, 0, 0, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        uint32_t v = 7, p = 7;
+        std::wstring suffix = L"untouched";
+        const bool parsed = MCParseUsbInstanceId(c.id, v, p, suffix);
+        EXPECT_EQ(c.parsed, parsed) << std::string(c.id, c.id + wcslen(c.id));
+        if (parsed) {
+            EXPECT_EQ(c.vendor, v);
+            EXPECT_EQ(c.product, p);
+            EXPECT_EQ(std::wstring(c.suffix), suffix);
+        } else {
+            EXPECT_EQ(7u, v);
+            EXPECT_EQ(L"untouched", suffix);
+        }
+        std::wstring serial;
+        const bool hasSerial = MCUsbSerialOfInstanceId(c.id, v, p, serial);
+        EXPECT_EQ(c.serial != nullptr, hasSerial);
+        if (c.serial && hasSerial) {
+            EXPECT_EQ(std::wstring(c.serial), serial);
+        }
+    }
+}

@@ -1,0 +1,153 @@
+// The emulated KV470's status replies through the library's RyxGetStatus (size, then bytes) into
+// the conversion: the status numbers of the printer's states, the ASCII reply of the
+// printer-information channel, and the faults of the call.
+#include "driver/statusmonitor/acquisition/StatusInfo.h"
+#include "driver/statusmonitor/acquisition/tests/kv470_tables.h"
+#include "layers/printer/kv470emu_control.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using OpenFn = int32_t(WINAPI*)(uint32_t, const char*, uint32_t);
+using CloseFn = int32_t(WINAPI*)(uint32_t);
+using GetStatusFn = int32_t(WINAPI*)(uint32_t, void*, uint32_t*);
+
+class EmulatorReplies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_module = LoadLibraryW(L"KV470RYX.dll");
+        ASSERT_NE(nullptr, m_module);
+        m_open = reinterpret_cast<OpenFn>(GetProcAddress(m_module, "RyxOpenChannel"));
+        m_close = reinterpret_cast<CloseFn>(GetProcAddress(m_module, "RyxCloseChannel"));
+        m_status = reinterpret_cast<GetStatusFn>(GetProcAddress(m_module, "RyxGetStatus"));
+        ASSERT_TRUE(m_open && m_close && m_status);
+        m_printer = "KV470 status " + std::to_string(GetCurrentProcessId()) + " " +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_EQ(0, KvEmuReset(m_printer.c_str()));
+    }
+    void TearDown() override {
+        if (m_module) FreeLibrary(m_module);
+    }
+
+    // The two calls of the status read; the result of the second (or of the first when it fails).
+    int32_t Read(uint32_t kind, std::vector<uint8_t>& reply) {
+        reply.clear();
+        const int32_t handle = m_open(1, m_printer.c_str(), kind);
+        if (handle <= 0) return handle;
+        uint32_t size = 0;
+        int32_t r = m_status(static_cast<uint32_t>(handle), nullptr, &size);
+        if (r == KVEMU_RYX_BUFFERSIZE) {
+            reply.assign(size + 1, 0);
+            r = m_status(static_cast<uint32_t>(handle), reply.data(), &size);
+            reply.resize(r > 0 ? size : 0);
+        }
+        m_close(static_cast<uint32_t>(handle));
+        return r;
+    }
+
+    int StatusNumber(uint32_t kind = KVEMU_CHANNEL_D4) {
+        std::vector<uint8_t> reply;
+        EXPECT_GT(Read(kind, reply), 0);
+        StatusSelection s;
+        EXPECT_TRUE(info.SelectStatus(kind, reply.data(), static_cast<int32_t>(reply.size()), 0, 0, 0, nullptr, s));
+        return s.statusNumber;
+    }
+
+    CPrinterDependTables tables = kv470::Tables();
+    CStatusInfo info{tables, 6};
+    HMODULE m_module = nullptr;
+    OpenFn m_open = nullptr;
+    CloseFn m_close = nullptr;
+    GetStatusFn m_status = nullptr;
+    std::string m_printer;
+};
+
+TEST_F(EmulatorReplies, TheStatesOfThePrinterGiveTheirStatusNumbers) {
+    for (uint32_t slot = 0; slot < 6; ++slot) {
+        const uint8_t colours[] = {0x05, 0x06, 0x03, 0x07, 0x01, 0x04};
+        const KvEmuInk ink = {colours[slot], 60, 60};
+        ASSERT_EQ(0, KvEmuSetInk(m_printer.c_str(), slot, &ink));
+    }
+    const struct {
+        uint32_t state;
+        uint8_t error;
+        std::vector<uint8_t> warnings;
+        int number;
+    } cases[] = {
+        {KVEMU_IDLE, 0, {}, 1},
+        {KVEMU_PRINTING, 0, {}, 11},
+        {KVEMU_BUSY, 0, {}, 166},
+        {KVEMU_POWERSAVE, 0, {}, 128},
+        {KVEMU_ERROR, 0x06, {}, 5},
+        {KVEMU_ERROR, 0x0A, {}, 67},
+        {KVEMU_ERROR, 0x40, {}, 79},
+        {KVEMU_PRINTING, 0, {0x31, 0x12, 0x45}, 148},
+        {KVEMU_PRINTING, 0, {0x21, 0x20}, 99},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, KvEmuSetState(m_printer.c_str(), c.state));
+        ASSERT_EQ(0, KvEmuSetError(m_printer.c_str(), c.error));
+        ASSERT_EQ(0, KvEmuSetWarnings(m_printer.c_str(), c.warnings.data(), static_cast<uint32_t>(c.warnings.size())));
+        EXPECT_EQ(StatusNumber(), c.number) << "state " << c.state << " error " << int(c.error);
+    }
+}
+
+TEST_F(EmulatorReplies, InkEntriesCarryCartridgeAndColourCodes) {
+    const KvEmuInk empty = {0x03, 0, 0};
+    ASSERT_EQ(0, KvEmuSetInk(m_printer.c_str(), 2, &empty));
+    ASSERT_EQ(0, KvEmuSetState(m_printer.c_str(), KVEMU_ERROR));
+    ASSERT_EQ(0, KvEmuSetError(m_printer.c_str(), 0x05));
+    std::vector<uint8_t> reply;
+    ASSERT_GT(Read(KVEMU_CHANNEL_D4, reply), 0);
+    CStatusReply r;
+    ASSERT_EQ(info.ConvertBinaryStatus(r, reply.data(), static_cast<int32_t>(reply.size())), 1);
+    EXPECT_EQ(r.InkCount, 6);
+    EXPECT_EQ(r.InkCode[2], 3);
+    EXPECT_EQ(r.InkColor[2], 1);
+    EXPECT_EQ(r.Ink[2], 0);
+    EXPECT_EQ(r.Ink[0], 253);  // the other cartridges keep the emulator's letter 'i'
+    EXPECT_EQ(r.InkExtra[2], 0);
+}
+
+TEST_F(EmulatorReplies, ThePrinterInformationChannelAnswersInAscii) {
+    std::vector<uint8_t> reply;
+    ASSERT_GT(Read(KVEMU_CHANNEL_PRINTER_INFO, reply), 0);
+    ASSERT_GT(reply.size(), 9u);
+    EXPECT_EQ(std::string(reply.begin(), reply.begin() + 9), "@BDC ST\r\n");
+    CStatusReply r;
+    ASSERT_EQ(info.ConvertAsciiStatus(r, reply.data(), static_cast<int32_t>(reply.size())), 1);
+    EXPECT_EQ(r.Status.First(), 0x04);
+    EXPECT_EQ(r.InkCount, 6);
+    EXPECT_EQ(r.Ink[0], 80);
+    EXPECT_EQ(r.InkEntries, 6);
+    EXPECT_EQ(r.InkCode[0], 0x0503);
+    // Source kind 2: no conversion, the kind's default row.
+    StatusSelection s;
+    ASSERT_TRUE(info.SelectStatus(KVEMU_CHANNEL_PRINTER_INFO, reply.data(), static_cast<int32_t>(reply.size()), 0, 0, 0,
+                                  nullptr, s));
+    EXPECT_FALSE(s.reply);
+    EXPECT_EQ(s.info.nColumn[0], 2);
+}
+
+TEST_F(EmulatorReplies, NoStatusBusyAndShortReplies) {
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(0, KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_NO_REPLY, 1, 0, 0, 0));
+    EXPECT_EQ(Read(KVEMU_CHANNEL_D4, reply), 0);
+    ASSERT_EQ(0, KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_BUSY, 1, 0, 0, 0));
+    EXPECT_EQ(Read(KVEMU_CHANNEL_D4, reply), KVEMU_RYX_BUSY);
+    ASSERT_EQ(0, KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_RESULT, 1, -99, KVEMU_FN_GET_STATUS, 0));
+    EXPECT_EQ(Read(KVEMU_CHANNEL_D4, reply), -99);
+    // A reply cut short fails the conversion.
+    ASSERT_EQ(0, KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_TRUNCATED, 2, 20, 0, 0));
+    ASSERT_EQ(Read(KVEMU_CHANNEL_D4, reply), 20);
+    CStatusReply r;
+    EXPECT_EQ(info.ConvertBinaryStatus(r, reply.data(), static_cast<int32_t>(reply.size())), 0);
+    EXPECT_GT(Read(KVEMU_CHANNEL_D4, reply), 20);  // the fault was for one read (two calls)
+}
+
+}  // namespace

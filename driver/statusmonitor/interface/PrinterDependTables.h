@@ -1,0 +1,34 @@
+// The tables of the model's table module as the status module keeps them: copied out of the
+// module once (CPrinterDependInfoManager on Windows) or filled directly (tests, native tools).
+// A table the module does not offer is empty; a bit function it lacks gives 0.
+#pragma once
+
+#include "driver/statusmonitor/tables/FennickTables.h"
+
+#include <cstdint>
+#include <vector>
+
+struct CPrinterDependTables {
+    std::vector<STM_STATUS_CODE> statusCode;
+    uint32_t statusCodeBytes = 0;   // as the getter gave it: with the count, the row size
+    int32_t statusCodeCount = 0;
+    std::vector<STM_STATUS_INFO> statusInfo;
+    std::vector<STM_PRINTER_BMP> printerBmp;
+    bool hasPrinterBmp = false;
+    std::vector<STM_COLOR_NOTIFY> colorNotify;
+    std::vector<STM_CART_COLOR_CODE> cartColorCode;
+    std::vector<STM_CSIC_CHECK> csicCheck;
+    int32_t checkBeforePrinting[15] = {};  // value 0 holds the number of switches behind it
+    int32_t compileSw[10] = {};
+    int32_t inkCount = 0;
+    int32_t inkCountMax = 0;      // 0: take inkCount
+    int32_t inkGrayOut = 25;
+    int32_t rcAllColor = 0;
+    PFN_STM_BITS getW3rdParty = nullptr;
+    PFN_STM_BITS getWRefilled = nullptr;
+    PFN_STM_BITS getWRcMask = nullptr;
+
+    // The genuine-cartridge check of the alerts: one bit per ink i of the model when bit i of
+    // (GETW3RDPARTY(flags) | GETWREFILLED(flags)) & GETWRCMASK(mask) is set.
+    uint32_t NonGenuineInks(uint32_t flags, uint32_t mask) const;
+};

@@ -1,0 +1,71 @@
+// CStmParam: the options the status module hands to its companion programs (status-window
+// launcher, tray icon) in a parameter file instead of a long command line: UTF-16 little-endian
+// without byte-order mark, one option a line, each line ended by a single line feed, the
+// options in a fixed order ("/P \"name\"\n" ... "/MON\n"). The lines are built in every build;
+// the file is written on Windows, through the file seam.
+//
+// A text holding a double quote, a carriage return or a line feed would end its option early
+// and let the rest of the text read as further options; such a block is refused (no line is
+// built, nothing written).
+#pragma once
+
+#include "driver/statusmonitor/utilities/StmString.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr size_t kStmParamLineMax = 275;  // characters of one line, its line feed included
+
+class CStmParam {
+public:
+    CStmParam() { Clear(); }
+
+    // Every text empty; every flag, number and the window-text pointer 0.
+    void Clear();
+
+    // The lines in file order, each with its line feed; false (no line) when a line passes 275
+    // characters or a text holds '"', '\r' or '\n'.
+    bool FormatLines(std::vector<std::wstring>& lines) const;
+    // The file's bytes: UTF-16 little-endian, no byte-order mark.
+    bool FormatFile(std::vector<uint8_t>& bytes) const;
+
+#ifdef _WIN32
+    // A unique empty file in the temporary folder (".\" without one); its name kept without the
+    // folder. False (name empty) when no file could be made.
+    bool CreateParamFileName();
+    // Writes folder + name in the format above; false when the path passes 260 characters, a
+    // line does not fit or a text is refused, or a write fails (the part written stays).
+    bool WriteParamFile();
+    // Deletes the name as passed when it opens, else folder + name; false when neither does.
+    bool DeleteParamFile(const wchar_t* name);
+#endif
+
+    CStmString m_strTempFolder;  // with trailing backslash
+    uint32_t m_bR, m_bS, m_bE, m_bC, m_bU;
+    CStmString m_strPrinter;  // "/P"
+    CStmString m_strDriver;   // "/D"
+    CStmString m_strPort;     // "/O"
+    CStmString m_strModelId;  // "/M"
+    CStmString m_strFurther1;
+    CStmString m_strParamFile;  // relative to the folder
+    CStmString m_strJobId;      // "/J"
+    CStmString m_strCsicJobId;  // "/JI"
+    CStmString m_strQYM;        // "/QYM"
+    uint32_t m_bI;
+    uint32_t m_nFurther1;
+    uint32_t m_bSPL;
+    const wchar_t* m_pszHwnd;  // "/HWND"; not owned, may be null
+    uint32_t m_bDP, m_bA;
+    CStmString m_strT, m_strL, m_strN, m_strIC, m_strCN, m_strWPB;
+    uint32_t m_bASMRT, m_bMA, m_bWA;
+    CStmString m_strTC;
+    uint32_t m_bPPOP;
+    CStmString m_strX, m_strPS;
+    uint32_t m_bBSR;
+    CStmString m_strRP;
+    uint32_t m_bTD, m_bPR, m_bMON;
+    uint32_t m_nFurther2;
+    uint32_t m_bPN;
+    CStmString m_strFurther2;
+};

@@ -1,0 +1,116 @@
+#include "driver/ui/common/SafeString.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <mutex>
+
+#include "station/common/ZULLog.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace kv::driverui {
+
+namespace {
+
+std::atomic<unsigned long> g_failures{0};
+
+template <typename Char>
+int BoundedCopy(Char* destination, std::size_t size, const Char* source, std::size_t maxSource) {
+    if (!destination || size == 0 || size > kMaxBoundedSize) {
+        DebugBreakIfEnabled();
+        return 0;
+    }
+    if (maxSource > kMaxBoundedSource) {
+        destination[0] = 0;
+        DebugBreakIfEnabled();
+        return 0;
+    }
+    std::size_t i = 0;
+    if (source) {
+        for (; i < size && i < maxSource && source[i] != 0; ++i) destination[i] = source[i];
+    }
+    if (i == size) {
+        destination[size - 1] = 0;
+        DebugBreakIfEnabled();
+        return 0;
+    }
+    destination[i] = 0;
+    return 1;
+}
+
+#ifdef _WIN32
+bool DebugSwitchSet() {
+    static std::once_flag once;
+    static bool enabled = false;
+    std::call_once(once, [] {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\NORDA\\PRINTER", 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+        DWORD value = 0, size = sizeof value;
+        if (RegQueryValueExW(key, L"QYDRV_DEBUG", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+            size == sizeof value)
+            enabled = (value & 1) != 0;
+        RegCloseKey(key);
+    });
+    return enabled;
+}
+#endif
+
+}  // namespace
+
+void DebugBreakIfEnabled() {
+    ++g_failures;
+#ifdef _WIN32
+    if (DebugSwitchSet() && IsDebuggerPresent()) DebugBreak();
+#endif
+}
+
+unsigned long BoundedFailureCount() { return g_failures.load(); }
+
+int SafeStrCopyA(char* destination, std::size_t size, const char* source) {
+    return BoundedCopy(destination, size, source, kMaxBoundedSource);
+}
+
+int SafeStrCopyW(wchar_t* destination, std::size_t size, const wchar_t* source) {
+    return BoundedCopy(destination, size, source, kMaxBoundedSource);
+}
+
+int SafeStrCopyU16(char16_t* destination, std::size_t size, const char16_t* source) {
+    return BoundedCopy(destination, size, source, kMaxBoundedSource);
+}
+
+int SafeStrNCopyW(wchar_t* destination, std::size_t size, const wchar_t* source, std::size_t maxSource) {
+    return BoundedCopy(destination, size, source, maxSource);
+}
+
+int SafeFormatW(wchar_t* destination, std::size_t size, const wchar_t* format, ...) {
+    if (!destination || size == 0 || size > kMaxBoundedSize || !format) {
+        if (destination && size > 0 && size <= kMaxBoundedSize) destination[0] = 0;
+        DebugBreakIfEnabled();
+        return 0;
+    }
+    va_list args;
+    va_start(args, format);
+    const int n = ZULVFormatW(destination, static_cast<int>(size), format, args);
+    va_end(args);
+    if (n < 0) {
+        destination[size - 1] = 0;
+        DebugBreakIfEnabled();
+        return 0;
+    }
+    return 1;
+}
+
+std::size_t SafeStrLenW(const wchar_t* text, std::size_t maximum) {
+    if (!text || maximum == 0 || maximum > kMaxBoundedSize) {
+        DebugBreakIfEnabled();
+        return 0;
+    }
+    for (std::size_t i = 0; i < maximum; ++i)
+        if (text[i] == 0) return i;
+    DebugBreakIfEnabled();
+    return 0;
+}
+
+}  // namespace kv::driverui

@@ -1,0 +1,252 @@
+// The model-data readers with the driver's outside companions installed beside an installed
+// KV470 queue, under Wine: the printer's status live from the status module and stored by the
+// status reader (both from the emulated printer), the registry-service module routing the
+// driver's keys, and the language module answering in the right build and language.
+#include <windows.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "driver/ui/modeldata/CBidi.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
+#include "layers/driverinstall/driver_install.h"
+#include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/kv470emu_control.h"
+#include "platform/handles.h"
+
+namespace kv::modeldata {
+namespace {
+
+std::wstring DosPath(const char* unixPath) {
+    std::wstring p = L"Z:";
+    for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+    return p;
+}
+
+std::wstring ModuleFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p = path;
+    return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+Text T(const std::wstring& w) { return Text(w.begin(), w.end()); }
+std::wstring W(const Text& t) { return std::wstring(t.begin(), t.end()); }
+std::string A(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+#ifdef _WIN64
+constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+const wchar_t* const kCompanions[] = {L"Ulvex64.dll", L"Tellvane.dll", L"Tavbsr.exe", L"KV470RYX.dll",
+                                      L"Tavlmw.dll", L"Vantry64.dll", L"Vantry64n.dll", L"Taviskres32.dll"};
+constexpr const wchar_t* kServiceWithoutDelete = L"Vantry64n.dll";
+#else
+constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+const wchar_t* const kCompanions[] = {L"Ulvex32.dll", L"Tellvane32.dll", L"Tavbsr32.exe", L"KV470RYX.dll",
+                                      L"Tavlmw.dll", L"Vantry32.dll", L"Vantry32n.dll", L"Taviskres32.dll"};
+constexpr const wchar_t* kServiceWithoutDelete = L"Vantry32n.dll";
+#endif
+
+// The KV470 reports six ink slots in the emulator; the layout of the test reads them all.
+constexpr InkLayoutBlock kLayout{0, 6, 1, 0, 0};
+
+class Companions : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        queue_ = L"KV470 Companions " + std::to_wstring(GetCurrentProcessId());
+        driver_ = queue_ + L" Driver";
+        install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
+                                             L"TAV470.INI", {L"TAV470.DAT"});
+        if (install_->Ok())
+            for (const wchar_t* f : kCompanions)
+                CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);
+        KvEmuReset(A(queue_).c_str());
+    }
+    static void TearDownTestSuite() {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
+        delete install_;
+        install_ = nullptr;
+        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+    }
+    void SetUp() override { ASSERT_TRUE(install_->Ok()) << A(install_->Error()); }
+
+    std::wstring PrinterKey() const { return L"SOFTWARE\\Norda\\PRINTER\\" + driver_ + L"\\" + queue_; }
+
+    // RYX_FLAG of the printer key in a view, or -1.
+    long ReaderState(REGSAM view) const {
+        HKEY raw = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PrinterKey().c_str(), 0, KEY_QUERY_VALUE | view, &raw) != ERROR_SUCCESS)
+            return -1;
+        platform::UniqueHKey k(raw);
+        DWORD value = 0, size = sizeof value, type = 0;
+        if (RegQueryValueExW(k.get(), L"RYX_FLAG", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+            return -1;
+        return static_cast<long>(value);
+    }
+
+    // Waits until the status reader has left its state (RYX_FLAG no longer 0): the reader is
+    // another process that the driver does not wait for. The registry change wakes the wait;
+    // the bound only ends a broken run.
+    bool WaitForReader() const {
+        HKEY raw = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PrinterKey().c_str(), 0, KEY_NOTIFY | KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS)
+            return false;
+        platform::UniqueHKey k(raw);
+        platform::UniqueHandle changed(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        for (int round = 0; round < 50; ++round) {
+            RegNotifyChangeKeyValue(k.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed.get(), TRUE);
+            const long state = ReaderState(0);
+            if (state == 1 || state == 2) return true;
+            WaitForSingleObject(changed.get(), 1000);
+        }
+        return false;
+    }
+
+    static std::wstring queue_, driver_;
+    static layers::DriverInstall* install_;
+};
+std::wstring Companions::queue_;
+std::wstring Companions::driver_;
+layers::DriverInstall* Companions::install_ = nullptr;
+
+void ExpectSameFields(const StatusFields& a, const StatusFields& b) {
+    ASSERT_TRUE(a.status.present);
+    ASSERT_TRUE(b.status.present);
+    EXPECT_EQ(a.status.value, b.status.value);
+    EXPECT_EQ(a.warnings.present, b.warnings.present);
+    EXPECT_EQ(a.warnings.value, b.warnings.value);
+    EXPECT_EQ(a.inkCodes.value, b.inkCodes.value);
+    EXPECT_EQ(a.inkLevels.value, b.inkLevels.value);
+    EXPECT_EQ(a.inkStates.value, b.inkStates.value);
+    EXPECT_EQ(a.serial.value, b.serial.value);
+}
+
+TEST_F(Companions, StatusLiveFromTheStatusModuleAndStoredByTheStatusReaderAgree) {
+    const KvEmuInk low{0x05, 'w', 7};
+    ASSERT_EQ(KvEmuSetInk(A(queue_).c_str(), 2, &low), 0);
+    const uint8_t warnings[] = {0x12};
+    KvEmuSetWarnings(A(queue_).c_str(), warnings, 1);
+
+    CBidi live(SystemModelHost(), T(driver_), T(queue_), &kLayout);
+    const int length = live.GetPrinterStatus();
+    ASSERT_GT(length, 0) << "the status module's reply";
+    EXPECT_TRUE(live.IsBinary());
+    EXPECT_TRUE(live.UsedNewerStatusCalls());
+    EXPECT_EQ(live.GenuineCheck(), 2);
+    ASSERT_TRUE(live.Fields().inkLevels.present);
+    ASSERT_EQ(live.Fields().inkLevels.value.size(), 6u);
+    EXPECT_EQ(live.Fields().inkLevels.value[2], 255) << "'w' is a state";
+    EXPECT_EQ(live.Fields().inkStates.value[2], std::uint32_t(kInkWE));
+    // Warning 0x12 names ink 3; with no mask the inks whose code has a zero low byte (all of the
+    // emulator's) are the selected ones.
+    EXPECT_EQ(live.GetInkErrorFlags(0), 1u) << "an ink-low warning, no empty ink";
+
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKey().c_str());
+    CBidi stored(SystemModelHost(), T(driver_), T(queue_), &kLayout);
+    ASSERT_EQ(stored.UpdateStatus(), 1) << "no stored reply: the status reader is started";
+    ASSERT_TRUE(WaitForReader());
+    EXPECT_EQ(ReaderState(KEY_WOW64_64KEY), 2);
+    EXPECT_EQ(ReaderState(KEY_WOW64_32KEY), 2) << "both views";
+    ASSERT_EQ(stored.UpdateStatus(), 0) << "a fresh stored reply";
+    ExpectSameFields(live.Fields(), stored.Fields());
+}
+
+// Freshness on the clock seam: the stored time is 10:58; now 11:00 is fresh, 11:01 stale.
+TEST_F(Companions, StoredReplyFreshnessFollowsTheClockSeam) {
+    std::vector<uint8_t> reply(512);
+    const int32_t n = KvEmuStatusReply(A(queue_).c_str(), reply.data(), static_cast<uint32_t>(reply.size()));
+    ASSERT_GT(n, 0);
+    reply.resize(static_cast<size_t>(n));
+    CReg reg(SystemModelHost());
+    ASSERT_EQ(reg.Init(T(queue_), T(driver_)), 1);
+    ASSERT_EQ(reg.BindRegistryService(T(install_->DriverFolder()) + (sizeof(void*) == 8 ? u"Vantry64.dll" : u"Vantry32.dll")), 1);
+    ASSERT_EQ(reg.SetItem(kItemStatusReply, reply.data(), reply.size(), RegView::Both), 0);
+    ASSERT_EQ(reg.SetItemDword(kItemStatusFlag, 2, RegView::Both), 0);
+    // RYX_TIME is the status reader's own: the registry items do not write it.
+    const SYSTEMTIME stored{2026, 12, 6, 19, 10, 58, 0, 0};
+    EXPECT_EQ(reg.SetItem(kItemStatusTime, &stored, sizeof stored), 2);
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY raw = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, PrinterKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
+                                  &raw, nullptr), ERROR_SUCCESS);
+        platform::UniqueHKey k(raw);
+        ASSERT_EQ(RegSetValueExW(k.get(), L"RYX_TIME", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stored), sizeof stored),
+                  ERROR_SUCCESS);
+    }
+
+    ASSERT_EQ(KvPeClockSetTimeZone(0), KVPE_OK);
+    const auto setNow = [](WORD hour, WORD minute) {
+        const SYSTEMTIME now{2026, 12, 6, 19, hour, minute, 0, 0};
+        FILETIME utc{};
+        SystemTimeToFileTime(&now, &utc);
+        return KvPeClockSetWallTime(&utc);
+    };
+    ASSERT_EQ(setNow(11, 0), KVPE_OK);
+    CBidi bidi(SystemModelHost(), T(driver_), T(queue_), &kLayout);
+    EXPECT_EQ(bidi.UpdateStatus(), 0) << "11:00: two minutes old, fresh";
+    EXPECT_TRUE(bidi.Fields().status.present);
+    ASSERT_EQ(setNow(11, 1), KVPE_OK);
+    EXPECT_EQ(bidi.UpdateStatus(), 1) << "11:01: stale, the status reader is started";
+    EXPECT_TRUE(WaitForReader());
+}
+
+TEST_F(Companions, TheDriversKeysGoThroughTheRegistryService) {
+    CFlnx flnx(SystemModelHost());
+    ASSERT_EQ(flnx.Init(T(queue_), T(driver_)), 1);
+    ASSERT_TRUE(flnx.Registry().HasRegistryService()) << "the build's registry-service module";
+    CReg& reg = flnx.Registry();
+    ASSERT_EQ(reg.SetItemDword(111, 1, RegView::Both), 0);
+    EXPECT_EQ(reg.DeleteItem(111, RegView::Both), 0);
+    std::uint32_t v = 0;
+    EXPECT_EQ(reg.GetItemDword(111, v), 2) << "deleted through the module";
+
+    // The module without ordinal 13 cannot delete; the value stays.
+    CReg old(SystemModelHost());
+    ASSERT_EQ(old.Init(T(queue_), T(driver_)), 1);
+    ASSERT_EQ(old.BindRegistryService(T(install_->DriverFolder() + kServiceWithoutDelete)), 1);
+    ASSERT_EQ(old.SetItemDword(111, 5, RegView::Both), 0);
+    EXPECT_EQ(old.DeleteItem(111, RegView::View64), 13);
+    EXPECT_EQ(old.DeleteItem(111, RegView::Both), 1);
+    EXPECT_EQ(old.GetItemDword(111, v), 0);
+    EXPECT_EQ(v, 5u);
+
+    // Without any module the driver's keys cannot be reached; the bidirectional library's can.
+    CReg none(SystemModelHost());
+    ASSERT_EQ(none.Init(T(queue_), T(driver_)), 1);
+    EXPECT_EQ(none.GetItemDword(111, v), 13);
+}
+
+TEST_F(Companions, TheLanguageModuleAnswersInTheChosenLanguage) {
+    struct Case { const wchar_t* language; const char16_t* help; const char16_t* watermark; int region; std::uint16_t id; };
+    const Case cases[] = {
+        {L"1033", u"TAV470E.CHM", u"TAVWM.USER.DAT", 2, 1033},
+        {L"1031", u"TAV470D.CHM", u"TAVWMD.USER.DAT", 5, 1031},
+        {L"1041", u"TAV470E.CHM", u"TAVWM.USER.DAT", 2, 1033},  // not listed: the module's default
+    };
+    const Text folder = T(install_->DriverFolder());
+    for (const Case& c : cases) {
+        SetEnvironmentVariableW(L"KV_LMW_LANGUAGE", c.language);
+        CFlnx flnx(SystemModelHost());
+        ASSERT_EQ(flnx.Init(T(queue_), T(driver_), true), 1);
+        ASSERT_TRUE(flnx.HasLanguageManager());
+        Text v;
+        ASSERT_EQ(flnx.GetLocalizedHelpFilePath(v), 1) << A(c.language);
+        EXPECT_EQ(W(v), W(folder + c.help)) << A(c.language);
+        ASSERT_EQ(flnx.GetUIResourceModulePath(v), 1);
+        EXPECT_EQ(W(v), W(folder + u"Taviskres32.dll")) << "the main section's file for every language";
+        ASSERT_EQ(flnx.GetModelDataFilePath(v), 1);
+        EXPECT_EQ(W(v), W(folder + u"TAV470.DAT"));
+        ASSERT_EQ(flnx.GetWatermarkFilePath(v), 1);
+        EXPECT_EQ(W(FileNamePart(v)), W(c.watermark)) << A(c.language);
+        EXPECT_EQ(flnx.GetRegion(), c.region) << A(c.language);
+        std::uint16_t id = 0;
+        char16_t name[32] = {};
+        int a = 0, b = 0;
+        EXPECT_EQ(flnx.GetLanguageInformation(&a, &b, &id, name, 32), kHrOk);
+        EXPECT_EQ(id, c.id);
+    }
+    SetEnvironmentVariableW(L"KV_LMW_LANGUAGE", nullptr);
+}
+
+}  // namespace
+}  // namespace kv::modeldata

@@ -1,0 +1,24 @@
+// The printer's status reply ("@BDC ST2"), asked of the emulated printer through the
+// bidirectional library (KV470RYX.dll) that lies beside the calling module: the status companions
+// (status module, status reader) share this one query.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv::companions {
+
+// The folder of the module that holds this code, ending in a backslash.
+std::wstring OwnFolder();
+
+// Asks the printer of that queue for its status reply; false when the library is missing or the
+// printer does not answer.
+bool QueryPrinterStatus(const std::wstring& printer, std::vector<std::uint8_t>& reply);
+
+// The queue name in the ANSI code page, as the bidirectional library takes it.
+std::string AnsiName(const std::wstring& text);
+
+}  // namespace kv::companions

@@ -1,0 +1,179 @@
+// Stand-in of the language module (Tavlmw.dll, one file name in both builds: the driver-information
+// key "LMWModuleI" has no x64 partner). It knows the languages that section "LanguageModule" of
+// the driver-information file lists ("Languages" = ids, "Default" = the id taken when the asked
+// or the user's language is not listed), and for each language section "LanguageModule.<id>":
+// the language-specific file of any driver key, "Name", the region letter "Region" and the
+// watermark file "WatFileI". Library paths are the driver directory followed by that file; a key
+// the language section lacks is taken from the main section.
+//
+// Test control: the environment variable KV_LMW_LANGUAGE (a decimal id) stands for the user's UI
+// language.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "driver/ui/system/LanguageModuleRecord.h"
+
+namespace {
+
+using namespace kv::driversystem;
+
+struct Context {
+    std::wstring driver;
+    std::wstring infoFile;
+    std::wstring folder;  // the driver directory, ending in a backslash
+    std::uint16_t language = 0;
+};
+
+std::wstring Profile(const std::wstring& file, const std::wstring& section, const wchar_t* key) {
+    wchar_t buffer[MAX_PATH] = {};
+    GetPrivateProfileStringW(section.c_str(), key, L"", buffer, MAX_PATH, file.c_str());
+    return buffer;
+}
+
+bool IsListed(const std::wstring& list, std::uint16_t id) {
+    const std::wstring text = L"," + list + L",";
+    return id != 0 && text.find(L"," + std::to_wstring(id) + L",") != std::wstring::npos;
+}
+
+std::uint16_t ChooseLanguage(const std::wstring& file, std::uint16_t asked) {
+    const std::wstring list = Profile(file, L"LanguageModule", L"Languages");
+    std::uint16_t wanted = asked;
+    if (wanted == 0xFFFF) {
+        wchar_t value[16] = {};
+        wanted = GetEnvironmentVariableW(L"KV_LMW_LANGUAGE", value, 16) > 0
+                     ? static_cast<std::uint16_t>(std::wcstoul(value, nullptr, 10))
+                     : static_cast<std::uint16_t>(GetUserDefaultUILanguage());
+    }
+    if (IsListed(list, wanted)) return wanted;
+    return static_cast<std::uint16_t>(std::wcstoul(Profile(file, L"LanguageModule", L"Default").c_str(), nullptr, 10));
+}
+
+std::wstring LanguageSection(const Context& c) { return L"LanguageModule." + std::to_wstring(c.language); }
+
+// The value of a key for the context's language, else of the main section.
+std::wstring LanguageValue(const Context& c, const wchar_t* key) {
+    std::wstring v = Profile(c.infoFile, LanguageSection(c), key);
+    if (v.empty()) v = Profile(c.infoFile, L"User Mode Printer Driver Information", key);
+    return v;
+}
+
+// Copies text into out (size in characters): 1, or -6 with the size needed.
+int Answer(const std::wstring& text, wchar_t* out, DWORD* size) {
+    if (!size) return kLmwInvalidArgument;
+    const DWORD needed = static_cast<DWORD>(text.size() + 1);
+    if (!out || *size < needed) {
+        *size = needed;
+        return kLmwSizeOnly;
+    }
+    std::memcpy(out, text.c_str(), needed * sizeof(wchar_t));
+    *size = needed;
+    return kLmwOk;
+}
+
+int LibraryPath(void* context, const wchar_t* key, wchar_t* out, DWORD* size) {
+    auto* c = static_cast<Context*>(context);
+    if (!c || !key) return kLmwInvalidArgument;
+    const std::wstring value = LanguageValue(*c, key);
+    if (value.empty()) return kLmwFailed;
+    return Answer(c->folder + value, out, size);
+}
+
+}  // namespace
+
+extern "C" {
+
+int WINAPI LMWInitialize(int mode, const void* record, void** context) {
+    if (!record || !context || (mode != kLmwForDriver && mode != kLmwForPrinter)) return kLmwInvalidArgument;
+    const auto* r = static_cast<const LmwInitRecord*>(record);
+    if (!r->driverName || !r->infoFilePath) return kLmwInvalidArgument;
+    if (GetFileAttributesW(r->infoFilePath) == INVALID_FILE_ATTRIBUTES) return kLmwFailed;
+    auto* c = new (std::nothrow) Context;
+    if (!c) return kLmwOutOfMemory;
+    c->driver = r->driverName;
+    c->infoFile = r->infoFilePath;
+    c->folder = c->infoFile.substr(0, c->infoFile.find_last_of(L'\\') + 1);
+    c->language = ChooseLanguage(c->infoFile, r->languageId);
+    if (c->language == 0) {
+        delete c;
+        return kLmwFailed;
+    }
+    *context = c;
+    return kLmwOk;
+}
+
+int WINAPI LMWUnInitialize(void* context) {
+    delete static_cast<Context*>(context);
+    return kLmwOk;
+}
+
+int WINAPI LMWGetLibraryPath(void* context, const wchar_t* /*section*/, const wchar_t* key, wchar_t* out, DWORD* size) {
+    return LibraryPath(context, key, out, size);
+}
+
+int WINAPI LMWGetLibraryPath2(void* context, const wchar_t* /*section*/, const wchar_t* key, wchar_t* out, DWORD* size) {
+    return LibraryPath(context, key, out, size);
+}
+
+int WINAPI LMWGetInformation(void* context, int type, const void* request, int requestSize, void* out, DWORD* size) {
+    auto* c = static_cast<Context*>(context);
+    if (!c || !size) return kLmwInvalidArgument;
+    switch (type) {
+    case kLmwInfoLanguageId:
+        if (!out || *size < 2) {
+            *size = 2;
+            return kLmwSizeOnly;
+        }
+        std::memcpy(out, &c->language, 2);
+        *size = 2;
+        return kLmwOk;
+    case kLmwInfoLanguage: {
+        // The request: two pointers in 8-byte slots, both set. The answer: the id, then the name.
+        if (!request || requestSize != 16 || !out || *size < 2) return kLmwInvalidArgument;
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, request, 8);
+        std::memcpy(&b, static_cast<const std::uint8_t*>(request) + 8, 8);
+        if (!a || !b) return kLmwInvalidArgument;
+        const std::wstring name = Profile(c->infoFile, LanguageSection(*c), L"Name");
+        std::memcpy(out, &c->language, 2);
+        const DWORD chars = (*size - 2) / 2;
+        const DWORD n = static_cast<DWORD>(name.size()) < chars ? static_cast<DWORD>(name.size()) : chars;
+        std::memcpy(static_cast<std::uint8_t*>(out) + 2, name.c_str(), n * sizeof(wchar_t));
+        *size = 2 + n * 2;
+        return kLmwOk;
+    }
+    case kLmwInfoWatermarkFile: {
+        const std::wstring file = LanguageValue(*c, L"WatFileI");
+        if (file.empty()) return kLmwFailed;
+        DWORD chars = *size / 2;
+        const int rc = Answer(c->folder + file, static_cast<wchar_t*>(out), &chars);
+        *size = chars * 2;
+        return rc;
+    }
+    case kLmwInfoRegion: {
+        const std::wstring region = Profile(c->infoFile, LanguageSection(*c), L"Region");
+        if (region.empty() || region.size() > 32) return kLmwFailed;
+        DWORD chars = *size / 2;
+        const int rc = Answer(region, static_cast<wchar_t*>(out), &chars);
+        *size = chars * 2;
+        return rc;
+    }
+    default:
+        return kLmwFailed;
+    }
+}
+
+int WINAPI LMWCreateLangInformation(void* context, unsigned /*language*/) { return context ? kLmwOk : kLmwFailed; }
+int WINAPI LMWCreateRegionInformation(void* context, const wchar_t* /*region*/) { return context ? kLmwOk : kLmwFailed; }
+int WINAPI LMWDestroyLangInfomation(void* context) { return context ? kLmwOk : kLmwFailed; }
+int WINAPI LMWChangeLanguage(void* context, unsigned /*language*/) { return context ? kLmwOk : kLmwFailed; }
+int WINAPI LMWCleanUp(void* context) { return context ? kLmwOk : kLmwFailed; }
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+    return TRUE;
+}
+
+}  // extern "C"
