@@ -214,6 +214,33 @@ enum : uint16_t {
     QRM_INIT_NO_FIRMWARE_UPDATE = 0x80,
 };
 
+// ---- Print jobs ---------------------------------------------------------------------------
+
+// What the completion function given to QRM_BeginJob receives for each page and once for the
+// job. x64 64 bytes, x86 60.
+struct QRMPrintCompletionData {
+    void* Handle;             // the printer handle of QRM_BeginJob
+    uint32_t nNJobID;         // x64 8, x86 4: the notification job
+    uint32_t nPageID;         // the page's print id (0 for the job)
+    int32_t eCompleteObject;  // 0 the job, 1 a page
+    int32_t eCompleteResult;  // QRM_PRINT_COMPLETE_RESULT_SUCCESS 0, _CANCEL 1, _FAILED 2
+    uint32_t stPrintProgress[2];  // a page: its copy number and the copies of its request
+    uint8_t Reserved[32];
+};
+
+// The extended print settings of QRM_BeginJob: taken only when the first header value is 0;
+// each pointer null when its setting is not given. x64 96 bytes, x86 72.
+struct QRMPrintSettingEX {
+    uint32_t Header[2];
+    int32_t* pnMedia;
+    int32_t* pnColorManagementEx;
+    int32_t* pnQualityType;
+    int32_t* pnMargins;
+    void* pstPaperSize;       // an 8-byte value
+    uint8_t* pIsGrayAdjust;
+    uint8_t Reserved[40];
+};
+
 // ---- Functions the application registers --------------------------------------------------
 
 typedef void(CALLBACK* QRMEventCallback)(QRMEventCallbackData* data);
@@ -256,6 +283,10 @@ static_assert(sizeof(QRMFinishPrintCallbackData) == 304, "finish-print record");
 static_assert(offsetof(QRMFinishPrintCallbackData, DocumentName) == 8, "finish-print record");
 static_assert(offsetof(QRMFinishPrintCallbackData, Number) == 264, "finish-print record");
 static_assert(sizeof(QRMFinishMaintenanceCallbackData) == 56, "finish-maintenance record");
+static_assert(sizeof(QRMPrintCompletionData) == 64, "completion record");
+static_assert(offsetof(QRMPrintCompletionData, nNJobID) == 8 && offsetof(QRMPrintCompletionData, stPrintProgress) == 24,
+              "completion record");
+static_assert(sizeof(QRMPrintSettingEX) == 96 && offsetof(QRMPrintSettingEX, pIsGrayAdjust) == 48, "print settings");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, MaintenanceID) == 8, "finish-maintenance record");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, Result) == 12, "finish-maintenance record");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, ResultTarget) == 16, "finish-maintenance record");
@@ -270,6 +301,10 @@ static_assert(sizeof(QRMFinishPrintCallbackData) == 300, "finish-print record");
 static_assert(offsetof(QRMFinishPrintCallbackData, DocumentName) == 4, "finish-print record");
 static_assert(offsetof(QRMFinishPrintCallbackData, Number) == 260, "finish-print record");
 static_assert(sizeof(QRMFinishMaintenanceCallbackData) == 48, "finish-maintenance record");
+static_assert(sizeof(QRMPrintCompletionData) == 60, "completion record");
+static_assert(offsetof(QRMPrintCompletionData, nNJobID) == 4 && offsetof(QRMPrintCompletionData, stPrintProgress) == 20,
+              "completion record");
+static_assert(sizeof(QRMPrintSettingEX) == 72 && offsetof(QRMPrintSettingEX, pIsGrayAdjust) == 28, "print settings");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, MaintenanceID) == 4, "finish-maintenance record");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, Result) == 8, "finish-maintenance record");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, ResultTarget) == 12, "finish-maintenance record");
