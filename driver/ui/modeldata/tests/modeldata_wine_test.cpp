@@ -132,6 +132,17 @@ TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {
     const std::wstring res = install_->DriverFolder() + L"Taviskres32.dll";
     ASSERT_TRUE(CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), res.c_str(), FALSE) ||
                 GetFileAttributesW(res.c_str()) != INVALID_FILE_ATTRIBUTES);
+    // Images are kept beside the watermark files between runs: start without them.
+    {
+        CWat probe(SystemModelHost());
+        ASSERT_EQ(probe.Init(T(queue_), T(driver_)), 1);
+        ASSERT_EQ(probe.LoadWatermarks(), 1);
+        char16_t image[260] = {};
+        ASSERT_EQ(probe.GetWatermarkImagePath(0, image, 260), 1);
+        DeleteFileW(W(image).c_str());
+        DeleteFileW(W(probe.MainPath()).c_str());
+        DeleteFileW(W(probe.UserPath()).c_str());
+    }
     CWat wat(SystemModelHost());
     ASSERT_EQ(wat.Init(T(queue_), T(driver_)), 1);
     ASSERT_EQ(wat.LoadWatermarks(), 1);
@@ -160,6 +171,10 @@ TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {
     aspect = 0;
     EXPECT_EQ(drawn.GetWatermarkAspect(0, &aspect), 1);
     EXPECT_EQ(aspect, 600u);
+    char16_t image[260] = {};
+    ASSERT_EQ(drawn.GetWatermarkImagePath(0, image, 260), 1);
+    EXPECT_NE(GetFileAttributesW(W(image).c_str()), INVALID_FILE_ATTRIBUTES) << "the module wrote the BMP";
+    DeleteFileW(W(image).c_str());
     DeleteFileW(module.c_str());
     EXPECT_EQ(W(wat.UserPath()).substr(W(wat.UserPath()).size() - 8), L"USER.DAT");
     EXPECT_NE(GetFileAttributesW(W(wat.MainPath()).c_str()), INVALID_FILE_ATTRIBUTES);
