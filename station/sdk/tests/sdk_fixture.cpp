@@ -157,7 +157,11 @@ void SdkPrinter::Advance(uint64_t ms)
 
 bool SdkPrinter::PollUntil(int type, int polls)
 {
-    for (int i = 0; i < polls; ++i) {
+    // Threads the clock does not know yet (an initialisation sending its firmware job) run in
+    // real time: a loaded machine gets more polls, up to 10 s.
+    const ULONGLONG start = GetTickCount64();
+    for (int i = 0; i < polls * 10 && (i < polls || GetTickCount64() - start < 10000); ++i) {
+        if (i >= polls) Sleep(5);
         for (Delivered& d : TakeDelivered()) m_seen.push_back(std::move(d));
         for (const Delivered& d : m_seen) {
             if (d.type == type) return true;

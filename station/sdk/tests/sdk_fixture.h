@@ -65,8 +65,8 @@ public:  // the rows of table tests set the printer up through these
     // queued callbacks have been delivered.
     void Advance(uint64_t ms);
     void Poll() { Advance(1500); }
-    // Polls until a finish callback of the type arrived (at most `polls` polls); the callbacks
-    // seen meanwhile are kept in m_seen.
+    // Polls until a callback of the type arrived (`polls` polls, more on a slow machine); the
+    // callbacks seen meanwhile are kept in m_seen.
     bool PollUntil(int type, int polls = 20);
     int32_t State();
     std::string Emu() const { return m_queue.AnsiName(); }
