@@ -125,6 +125,7 @@ DRIVER_INFO = {
         ('RyxRcvCTO', '60'),
         ('DevIDNCT', '10'),
         ('ZULCommonUtility', 'Oakridge.dll'),
+        ('DevFileI', 'TAV470.DEV'),
         ('LMWModuleI', 'Tavlmw.dll'),
         ('JobConModule', 'Northcott.dll'),
         ('SplResourceModule64', 'Thornbury.dll'),
