@@ -130,6 +130,7 @@ DRIVER_INFO = {
         ('JobConModule', 'Northcott.dll'),
         ('SplResourceModule64', 'Thornbury.dll'),
         ('DatFileI', 'TAV470.DAT'),
+        ('TolvRES', 'TAV470E.DAT'),
         ('Vantry01', 'Vantry32.dll'),
         ('Vantry0164', 'Vantry64.dll'),
         ('StandardICCProfile', 'KV470STD.ICC'),
