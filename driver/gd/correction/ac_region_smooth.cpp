@@ -25,20 +25,6 @@ constexpr Tap kSigmaTaps[5][16] = {
 };
 constexpr std::int32_t kEdgeShift[8] = {0, 3, 7, 7, 7, 7, 4, 2};
 
-void CopyCentre(const AcWorkConfig* config, const AcKindLayout& k, const std::uint8_t* centre, std::uint8_t* dest) {
-  const std::int32_t n = AcRowPixels(config, k);
-  const std::int32_t bytes = config->bitsPerChannel == 16 ? 2 : 1;
-  const std::int32_t bpp = k.channels * bytes;
-  for (std::int32_t x = 0; x < n; ++x)
-    for (std::int32_t off : {k.r, k.g, k.b})
-      std::memcpy(dest + static_cast<std::size_t>(x) * bpp + off * bytes,
-                  centre + static_cast<std::size_t>(x) * bpp + off * bytes, static_cast<std::size_t>(bytes));
-}
-
-void Rotate(std::vector<std::uint8_t*>& ring) {
-  if (!ring.empty()) std::rotate(ring.begin(), ring.begin() + 1, ring.end());
-}
-
 }  // namespace
 
 std::int32_t AcRegionSmoothPrepare(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows) {
@@ -71,7 +57,7 @@ std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, cons
     if (lr == 0 || rows[lr] == nullptr || k.channels == 0 ||
         (config->bitsPerChannel != 8 && config->bitsPerChannel != 16))
       return -1;
-    CopyCentre(config, k, rows[lr], dest);
+    AcCopyCentreRow(config, k, rows[lr], dest);
     return 0;
   }
   const AcKindLayout& src = set->regionSource;
@@ -86,7 +72,10 @@ std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, cons
   const std::int32_t parity = set->regionRowCount & 1;
   set->regionToYC(config, src, rows[2 * lr], luma[static_cast<std::size_t>(2 * lr)],
                   ch1[static_cast<std::size_t>(2 * cr)], ch2[static_cast<std::size_t>(2 * cr)], parity, lc, cc);
-  auto P = [&](std::int32_t x, std::int32_t dr, std::int32_t dc) -> std::int32_t { return luma[lr + dr][lc + x + dc]; };
+  // Row pointers of the luma window (dr = -lr .. lr) with the margin applied, taken once per row.
+  const std::uint8_t* window[21] = {};
+  for (std::int32_t d = -lr; d <= lr && d <= 10; ++d) window[d + 10] = luma[static_cast<std::size_t>(lr + d)] + lc;
+  auto P = [&](std::int32_t x, std::int32_t dr, std::int32_t dc) -> std::int32_t { return window[dr + 10][x + dc]; };
   const Tap* taps = kSigmaTaps[set->regionLevel - 1];
   const std::int32_t h = cr >> 1, k = cc >> 1;
   const std::int32_t upperStep = set->regionUpper, lowerStep = set->regionLower;
@@ -135,10 +124,10 @@ std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, cons
   }
   set->regionFromYC(config, set->regionDest, set->regionLumaOut.data(), set->regionChroma1Out.data(),
                     set->regionChroma2Out.data(), dest);
-  Rotate(luma);
+  AcRotateRing(&luma);
   if (parity == 1) {
-    Rotate(ch1);
-    Rotate(ch2);
+    AcRotateRing(&ch1);
+    AcRotateRing(&ch2);
   }
   ++set->regionRowCount;
   return 0;
