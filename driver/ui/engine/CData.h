@@ -294,6 +294,14 @@ public:
     // current-variant item INKINF is put back as it was on every path.
     int SwitchDeviceVariant(const std::uint8_t* variantRecord);
 
+    // Watermark selection and placement (CDataWatermark.cpp) ------------------------------------
+    void SetWatermarkState(std::uint16_t state);
+    void SelectWatermark(std::int16_t index);
+    void ValidateWatermark();
+    void UpdateWatermarkPlacement();
+    void UpdateWatermarkAspect();
+    void SetWatermarkRect(std::int32_t w, std::int32_t h);
+
 private:
     int GetInfoBlock(std::uint16_t item, std::uint8_t* out);
     int SetInfoBlock(std::uint16_t item, const std::uint8_t* block);

@@ -87,6 +87,11 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own) {
             Priv().dwBindingFlags &= ~0x265u;
         }
     }
+    // 14. A watermark that is on is checked against the list and placed again.
+    if (IsWatermarkOn()) {
+        ValidateWatermark();
+        UpdateWatermarkPlacement();
+    }
     EnsureSettingsInvariants();
     return 1;
 }
