@@ -391,6 +391,11 @@ void CData::EnsureSettingsInvariants() {
     // The public ICM intent is the first profile parameter.
     Pub().dmICMIntent = GetProfileParam(1);
     StoreCurrentDeviceVariant();
+    // A watermark that is on names an entry of the list and is placed on the page.
+    if (IsWatermarkOn()) {
+        ValidateWatermark();
+        UpdateWatermarkPlacement();
+    }
     // The resolved gamma of the settings.
     SetEffectiveGamma(GetGamma(0, 0, -1));
 }
