@@ -92,6 +92,7 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own) {
         ValidateWatermark();
         UpdateWatermarkPlacement();
     }
+    // (The invariants write the resolved gamma wEffectiveGamma as well.)
     EnsureSettingsInvariants();
     return 1;
 }
