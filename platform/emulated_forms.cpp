@@ -47,6 +47,16 @@ BOOL WINAPI SystemEnumUsbInterfaces(const GUID* interfaceClass, KvUsbDeviceRecor
     return TRUE;
 }
 
+BOOL WINAPI SystemReportSourceEventA(LPCSTR source, WORD type, WORD category, DWORD eventId, PSID user, WORD count,
+                                     LPCSTR* strings)
+{
+    HANDLE log = RegisterEventSourceA(nullptr, source);
+    if (log == nullptr) return FALSE;
+    const BOOL ok = ReportEventA(log, type, category, eventId, user, count, 0, strings, nullptr);
+    DeregisterEventSource(log);
+    return ok;
+}
+
 KvPlatformForms MakeSystemForms()
 {
     KvPlatformForms f{};
@@ -79,6 +89,7 @@ KvPlatformForms MakeSystemForms()
     f.FindNextPrinterChangeNotification = ::FindNextPrinterChangeNotification;
     f.FindClosePrinterChangeNotification = ::FindClosePrinterChangeNotification;
     f.FreePrinterNotifyInfo = ::FreePrinterNotifyInfo;
+    f.ReportSourceEventA = SystemReportSourceEventA;
     return f;
 }
 
@@ -118,6 +129,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(FindNextPrinterChangeNotification);
     KV_MERGE(FindClosePrinterChangeNotification);
     KV_MERGE(FreePrinterNotifyInfo);
+    KV_MERGE(ReportSourceEventA);
 #undef KV_MERGE
 }
 

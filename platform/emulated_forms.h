@@ -78,6 +78,11 @@ struct KvPlatformForms {
                                                     LPVOID* notifyInfo);
     BOOL(WINAPI* FindClosePrinterChangeNotification)(HANDLE change);
     BOOL(WINAPI* FreePrinterNotifyInfo)(PPRINTER_NOTIFY_INFO info);
+
+    // Event log: one event of a source, as RegisterEventSourceA, ReportEventA and
+    // DeregisterEventSource write it (Wine's event log keeps nothing).
+    BOOL(WINAPI* ReportSourceEventA)(LPCSTR source, WORD type, WORD category, DWORD eventId, PSID user, WORD count,
+                                     LPCSTR* strings);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

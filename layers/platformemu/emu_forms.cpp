@@ -86,6 +86,35 @@ BOOL WINAPI EmuEnumUsbInterfaces(const GUID* interfaceClass, KvUsbDeviceRecord* 
     return TRUE;
 }
 
+// The event log: every entry of the process, in order (this process only).
+std::mutex g_eventLock;
+std::vector<KvPeEvent>& Events()
+{
+    static auto* events = new std::vector<KvPeEvent>();  // kept for the life of the process
+    return *events;
+}
+
+BOOL WINAPI EmuReportSourceEventA(LPCSTR source, WORD type, WORD category, DWORD eventId, PSID user, WORD count,
+                                  LPCSTR* strings)
+{
+    if (source == nullptr || (count > 0 && strings == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    KvPeEvent e{};
+    lstrcpynA(e.source, source, sizeof e.source);
+    e.type = type;
+    e.category = category;
+    e.eventId = eventId;
+    e.hasUser = user != nullptr;
+    e.stringCount = count;
+    for (WORD i = 0; i < count && i < KVPE_EVENT_STRINGS; ++i)
+        lstrcpynA(e.strings[i], strings[i] ? strings[i] : "", sizeof e.strings[i]);
+    std::lock_guard<std::mutex> lock(g_eventLock);
+    Events().push_back(e);
+    return TRUE;
+}
+
 KvPlatformForms MakeForms()
 {
     KvPlatformForms f{};
@@ -118,6 +147,7 @@ KvPlatformForms MakeForms()
     f.FindNextPrinterChangeNotification = EmuFindNextPrinterChangeNotification;
     f.FindClosePrinterChangeNotification = EmuFindClosePrinterChangeNotification;
     f.FreePrinterNotifyInfo = EmuFreePrinterNotifyInfo;
+    f.ReportSourceEventA = EmuReportSourceEventA;
     return f;
 }
 
@@ -451,4 +481,26 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
     // state, so it is left to the system.
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) CloseShared();
     return TRUE;
+}
+
+extern "C" int KvPeEventCount(void)
+{
+    std::lock_guard<std::mutex> lock(g_eventLock);
+    return static_cast<int>(Events().size());
+}
+
+extern "C" int KvPeGetEvent(DWORD index, KvPeEvent* out)
+{
+    if (out == nullptr) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(g_eventLock);
+    if (index >= Events().size()) return KVPE_NOT_FOUND;
+    *out = Events()[index];
+    return KVPE_OK;
+}
+
+extern "C" int KvPeClearEvents(void)
+{
+    std::lock_guard<std::mutex> lock(g_eventLock);
+    Events().clear();
+    return KVPE_OK;
 }

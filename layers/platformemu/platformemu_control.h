@@ -42,6 +42,18 @@ struct KvPeExecutionState {
     DWORD calls;
 };
 
+// One entry of the event-log form (this process's entries, in order).
+enum : int { KVPE_EVENT_STRINGS = 8 };
+struct KvPeEvent {
+    CHAR source[64];
+    WORD type;               // EVENTLOG_*_TYPE
+    WORD category;
+    DWORD eventId;
+    BOOL hasUser;            // a user SID was given
+    DWORD stringCount;       // as reported (only the first KVPE_EVENT_STRINGS are kept)
+    CHAR strings[KVPE_EVENT_STRINGS][256];
+};
+
 extern "C" {
 
 // Empties the shared state (devices, jobs, region) of the control folder.
@@ -112,6 +124,12 @@ int KvPeRemoveJob(DWORD jobId);
 int KvPeSetFeedPrinter(BOOL feed);
 // Signals the change watches of a printer in this process.
 int KvPeNotifyChange(const WCHAR* printer, DWORD changes);
+
+// --- event log (this process) ---
+// The number of entries reported so far, one of them (0 first), and forgetting them.
+int KvPeEventCount(void);
+int KvPeGetEvent(DWORD index, KvPeEvent* out);
+int KvPeClearEvents(void);
 
 }  // extern "C"
 #endif

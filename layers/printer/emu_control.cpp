@@ -19,6 +19,11 @@ int KvEmuReset(const char* printer)
     return 0;
 }
 
+int KvEmuResetMemory(const char* printer)
+{
+    return kv470emu::ResetMemory(printer) ? 0 : -1;
+}
+
 int KvEmuSetState(const char* printer, uint32_t state)
 {
     PrinterAccess p(printer);

@@ -82,6 +82,9 @@ struct KvEmuCommand {
 extern "C" {
 // Makes (or resets to its defaults) the emulated printer of that queue name.
 int KvEmuReset(const char* printer);
+// Sets the printer's machine memory (NVRAM, correction areas, identity, media table, ...) to its
+// defaults; KvEmuReset leaves it as it is.
+int KvEmuResetMemory(const char* printer);
 int KvEmuSetState(const char* printer, uint32_t state);
 // The error byte of the status reply's 02 field (used in the error state).
 int KvEmuSetError(const char* printer, uint8_t errorByte);

@@ -83,38 +83,41 @@ std::vector<uint8_t> EncodePpm(const PpmImage& image)
     return out;
 }
 
+void MakePhotoRow(int width, int height, int y, uint8_t* rgb)
+{
+    const double fy = static_cast<double>(y) / height;
+    for (int x = 0; x < width; ++x) {
+        const double fx = static_cast<double>(x) / width;
+        // A sky over a warm ground, a sun, two soft hills and fine grain.
+        double r = fy < 0.55 ? 90 + 120 * fy : 150 + 60 * std::sin(fx * 9.0);
+        double g = fy < 0.55 ? 140 + 90 * fy : 110 + 40 * std::cos(fx * 7.0 + fy * 3.0);
+        double b = fy < 0.55 ? 230 - 60 * fy : 60 + 30 * fx;
+        const double sun = std::exp(-(std::pow(fx - 0.7, 2) + std::pow(fy - 0.2, 2)) * 120.0);
+        r += 120 * sun;
+        g += 100 * sun;
+        b -= 60 * sun;
+        const double hill = 0.6 + 0.08 * std::sin(fx * 6.0);
+        if (fy > hill) {
+            r *= 0.6;
+            g *= 0.8;
+            b *= 0.5;
+        }
+        const int grain = static_cast<int>((static_cast<unsigned>(x * 73856093u) ^ static_cast<unsigned>(y * 19349663u)) % 13) - 6;
+        uint8_t* px = rgb + static_cast<size_t>(x) * 3;
+        const auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+        px[0] = clamp(r + grain);
+        px[1] = clamp(g + grain);
+        px[2] = clamp(b + grain);
+    }
+}
+
 PpmImage MakePhotoPage(int width, int height)
 {
     PpmImage p;
     p.width = width;
     p.height = height;
     p.rgb.resize(static_cast<size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        const double fy = static_cast<double>(y) / height;
-        for (int x = 0; x < width; ++x) {
-            const double fx = static_cast<double>(x) / width;
-            // A sky over a warm ground, a sun, two soft hills and fine grain.
-            double r = fy < 0.55 ? 90 + 120 * fy : 150 + 60 * std::sin(fx * 9.0);
-            double g = fy < 0.55 ? 140 + 90 * fy : 110 + 40 * std::cos(fx * 7.0 + fy * 3.0);
-            double b = fy < 0.55 ? 230 - 60 * fy : 60 + 30 * fx;
-            const double sun = std::exp(-(std::pow(fx - 0.7, 2) + std::pow(fy - 0.2, 2)) * 120.0);
-            r += 120 * sun;
-            g += 100 * sun;
-            b -= 60 * sun;
-            const double hill = 0.6 + 0.08 * std::sin(fx * 6.0);
-            if (fy > hill) {
-                r *= 0.6;
-                g *= 0.8;
-                b *= 0.5;
-            }
-            const int grain = static_cast<int>((static_cast<unsigned>(x * 73856093u) ^ static_cast<unsigned>(y * 19349663u)) % 13) - 6;
-            uint8_t* px = p.rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
-            const auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-            px[0] = clamp(r + grain);
-            px[1] = clamp(g + grain);
-            px[2] = clamp(b + grain);
-        }
-    }
+    for (int y = 0; y < height; ++y) MakePhotoRow(width, height, y, p.rgb.data() + static_cast<size_t>(y) * width * 3);
     return p;
 }
 

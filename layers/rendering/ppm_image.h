@@ -21,5 +21,7 @@ std::vector<uint8_t> EncodePpm(const PpmImage& image);
 // A photo-like page: smooth gradients, a sky, a few soft objects and fine texture, for the
 // chain's benchmarks and the demo.
 PpmImage MakePhotoPage(int width, int height);
+// Row y of that page (width * 3 bytes), for pages too large to hold whole.
+void MakePhotoRow(int width, int height, int y, uint8_t* rgb);
 
 }  // namespace kvrender

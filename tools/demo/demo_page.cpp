@@ -80,23 +80,6 @@ F Ordinal(HMODULE module, int ordinal)
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
 }
 
-// The pass layout's colour key of an engine output plane: the engine's plane codes 1, 2, 3 are
-// cyan, magenta and yellow, 0 or 12 its black plane, 4 and 5 light cyan and light magenta; the
-// print mode's colour list keys them 1, 2, 3, 0, 4, 5. Other planes have no nozzle row here.
-int KeyOfPlaneCode(uint8_t code)
-{
-    switch (code) {
-    case 0:
-    case 12: return 0;
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 3;
-    case 4: return 4;
-    case 5: return 5;
-    default: return -1;
-    }
-}
-
 }  // namespace
 
 PagePrinter::~PagePrinter()
@@ -221,14 +204,13 @@ bool PagePrinter::Halftone(const PageSettings& s, DotPage& page, const Say& say,
         *error = "Halftone failed with " + std::to_string(status != 0 ? status : ended);
         return false;
     }
-    // The planes that have nozzle rows in the print mode, in the engine's order.
+    // Every plane of the engine has its nozzle row: the plane codes are the keys of the print
+    // mode's colour list.
     std::vector<int> used;
     for (int i = 0; i < planes; ++i) {
-        const int key = KeyOfPlaneCode(codes[i]);
-        if (key < 0) continue;
         used.push_back(i);
         page.planeCodes.push_back(codes[i]);
-        page.colourKeys.push_back(static_cast<uint8_t>(key));
+        page.colourKeys.push_back(codes[i]);
     }
     page.lines = s.lines;
     page.width = s.width;

@@ -27,7 +27,7 @@ bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
     job.printX = static_cast<int>(o.page.horizontal);
     job.printY = static_cast<int>(o.page.vertical);
     job.media = 1;
-    job.colourMode = 0;
+    job.colourMode = 3;   // colour: the six inks of the head
     harness.NameModules(&job);
     const Bytes rgbx = PagePrinter::MakeGradient(o.page.width, o.page.lines);
     kvrender::PpmImage image;
@@ -42,7 +42,7 @@ bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
     for (const auto& c : r.records) records += (records.empty() ? "" : " ") + std::to_string(c.type);
     say("InitJob, InitPage = 0; BandOut = 0 for " + std::to_string(r.bands) + " bands of 32 lines; TerminatePage, "
         "DestroyJob = 0 (" + std::to_string(job.printX) + " x " + std::to_string(job.printY) +
-        " dpi, colour mode 0: the black plane; the colour modes wait for print modes with the shipped tables' eight inks)");
+        " dpi, colour mode 3: cyan, magenta, yellow, black, light cyan and light magenta)");
     say("the writer took " + std::to_string(r.stream.size()) + " bytes in " + std::to_string(r.writerCalls) +
         " calls: packets and control records " + records + "; de-framed, " + std::to_string(r.payload.size()) +
         " bytes for the printer (job header, remote-mode blocks, raster commands, page and job trailers)");

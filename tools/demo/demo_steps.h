@@ -127,7 +127,7 @@ struct PageSettings {
     uint32_t media = 18;
     uint32_t method = 1;   // halftone method of the ink record (error diffusion)
     uint32_t document = 0;
-    uint32_t inkSet = 9;
+    uint32_t inkSet = 3;   // colour: the six inks of the head
 };
 
 // One halftoned page as the pass layout received it: `planes` planes of 2-bit dots per line,

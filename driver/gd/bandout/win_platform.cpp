@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "driver/gd/bandout/band_platform.h"
+#include "platform/clock.h"
+#include "platform/event_log.h"
 
 namespace kv::bandout {
 
@@ -64,10 +66,10 @@ public:
         out->size = SizeofResource(m, r);
         return true;
     }
+    // Local time through the clock seam (the emulated platform's wall time and zone in tests).
     LocalTime Now() override
     {
-        SYSTEMTIME t;
-        GetLocalTime(&t);
+        const SYSTEMTIME t = kv::platform::LocalTimeNow();
         return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
     }
     bool ReadRegistryDword(const char* subkey, const char* name, std::uint32_t* value) override
@@ -111,17 +113,12 @@ public:
         }
         return true;
     }
+    // Through the event-log seam (recorded by the emulated platform in tests).
     bool ReportEvent(const EventRecord& event) override
     {
-        HANDLE source = RegisterEventSourceA(nullptr, event.source.c_str());
-        if (!source) return false;
-        std::vector<const char*> strings;
-        for (const std::string& s : event.strings) strings.push_back(s.c_str());
-        const BOOL ok = ReportEventA(source, static_cast<WORD>(event.type == 2 ? EVENTLOG_WARNING_TYPE : EVENTLOG_INFORMATION_TYPE),
-                                     0, event.eventId, nullptr, static_cast<WORD>(strings.size()), 0, strings.data(),
-                                     nullptr);
-        DeregisterEventSource(source);
-        return ok != FALSE;
+        return kv::platform::ReportSystemEvent(
+            event.source.c_str(), static_cast<WORD>(event.type == 2 ? EVENTLOG_WARNING_TYPE : EVENTLOG_INFORMATION_TYPE),
+            event.eventId, nullptr, event.strings);
     }
     void Log(const std::string& text) override { OutputDebugStringA((text + "\n").c_str()); }
 };

@@ -76,6 +76,7 @@ protected:
         ASSERT_TRUE(s_a->Ok() && s_b->Ok());
         for (auto* q : {s_a, s_b}) {
             ASSERT_EQ(0, KvEmuReset(q->AnsiName().c_str()));
+            ASSERT_EQ(0, KvEmuResetMemory(q->AnsiName().c_str())) << "a queue name of an earlier run's process id";
             KvEmuClearFaults(q->AnsiName().c_str());
         }
     }

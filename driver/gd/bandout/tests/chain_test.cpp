@@ -2,6 +2,8 @@
 // writer receives, de-framed and decoded as the printer decodes it.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "driver/gd/bandout/band_errors.h"
 #include "driver/gd/bandout/band_job.h"
 #include "driver/gd/bandout/packet_deframer.h"
@@ -43,7 +45,8 @@ struct PrintedJob {
 };
 
 // Prints an RGBx page in bands of 16 lines.
-void PrintPage(TestPlatform& platform, JobBlocks& job, int width, int lines, PrintedJob* out, int bandLines = 16)
+void PrintPage(TestPlatform& platform, JobBlocks& job, int width, int lines, PrintedJob* out, int bandLines = 16,
+               const std::vector<std::uint8_t>* pageImage = nullptr)
 {
     RecordRasterCalls(platform, &out->recorder);
     CBandJob* handle = nullptr;
@@ -52,7 +55,7 @@ void PrintPage(TestPlatform& platform, JobBlocks& job, int width, int lines, Pri
     out->results[1] = BandInitPage(handle, &job.page);
     for (const auto& line : platform.log) ADD_FAILURE() << line;
     ASSERT_EQ(out->results[1], 0);
-    std::vector<std::uint8_t> image = MakePage(width, lines, 4);
+    std::vector<std::uint8_t> image = pageImage ? *pageImage : MakePage(width, lines, 4);
     for (int y = 0; y < lines; y += bandLines) {
         const int h = std::min(bandLines, lines - y);
         BandRect data{0, 0, width, h};
@@ -75,18 +78,73 @@ void PrintPage(TestPlatform& platform, JobBlocks& job, int width, int lines, Pri
     out->decoded = decoder.Job();
 }
 
+// What the printer decoded of one page, compared with what band output handed the pass layout:
+// every plane's key in the colour list, every dot the same and fired once, nothing outside
+// the page's lines.
+struct DotCheck {
+    int inked = 0, wrong = 0, notOnce = 0, unknownKeys = 0, outside = 0;
+};
+DotCheck CheckDots(TestPlatform& platform, const PrintedJob& printed, int key, int dots, int lines)
+{
+    DotCheck c;
+    ModeFacts facts;
+    std::string error;
+    EXPECT_TRUE(ReadModeFacts(platform, key, &facts, &error)) << error;
+    if (printed.recorder.pages.size() != 1 || printed.pages.size() != 1) {
+        ADD_FAILURE() << "pages: " << printed.recorder.pages.size() << " sent, " << printed.pages.size() << " decoded";
+        return c;
+    }
+    const RecordedPage& sent = printed.recorder.pages[0];
+    for (int k = 0; k < sent.planes; ++k) {
+        const auto colour = facts.colourOfKey.find(sent.colourKeys[static_cast<std::size_t>(k)]);
+        if (colour == facts.colourOfKey.end()) {
+            ++c.unknownKeys;
+            continue;
+        }
+        const auto plane = printed.pages[0].find(colour->second);
+        for (const auto& [line, planes] : sent.lines)
+            for (int x = 0; x < dots; ++x) {
+                const std::uint8_t want = sent.Dot(line, k, x);
+                std::uint8_t fired = 0;
+                const std::uint8_t got = plane == printed.pages[0].end() ? 0 : plane->second.Dot(line, x, &fired);
+                c.inked += want != 0;
+                c.wrong += want != got;
+                c.notOnce += want != 0 && fired != 1;
+            }
+    }
+    for (const auto& [colour, plane] : printed.pages[0])
+        for (const auto& [line, row] : plane.dots)
+            if (line < 0 || line >= lines)
+                for (std::uint8_t dot : row) c.outside += dot != 0;
+    return c;
+}
+
+const struct ShippedMode {
+    int h, v, key;
+} kShippedModes[] = {{720, 360, 64}, {720, 720, 80}, {1440, 720, 112}};
+
 TEST(Chain, OnePagePerShippedMode)
 {
+    // Golden streams: black (colour mode 0) and colour (colour mode 3) on glossy paper.
     const struct {
-        int h, v, key;
+        int colourMode;
+        ShippedMode mode;
         std::uint64_t hash;
-    } modes[] = {{720, 360, 64, 4155181553955201822ull}, {720, 720, 80, 4497993448549515754ull}, {1440, 720, 112, 16164335692248130954ull}};
-    for (const auto& m : modes) {
-        SCOPED_TRACE("mode " + std::to_string(m.key));
+    } pages[] = {
+        {0, kShippedModes[0], 4155181553955201822ull},
+        {0, kShippedModes[1], 4497993448549515754ull},
+        {0, kShippedModes[2], 16164335692248130954ull},
+        {3, kShippedModes[0], 8191757805753440288ull},
+        {3, kShippedModes[1], 8357944694546550103ull},
+        {3, kShippedModes[2], 12711717176832600089ull},
+    };
+    for (const auto& p : pages) {
+        const ShippedMode& m = p.mode;
+        SCOPED_TRACE("mode " + std::to_string(m.key) + ", colour mode " + std::to_string(p.colourMode));
         TestPlatform platform;
         platform.AddKv470Modules();
         const int width = 96, lines = 40;
-        JobBlocks job(ModeChoice{m.h, m.v, 1, 0, 7}, width, lines);
+        JobBlocks job(ModeChoice{m.h, m.v, 1, p.colourMode, 7}, width, lines);
         PrintedJob printed;
         PrintPage(platform, job, width, lines, &printed);
         if (HasFatalFailure()) return;
@@ -100,47 +158,138 @@ TEST(Chain, OnePagePerShippedMode)
         EXPECT_TRUE(d.exitedPacketMode);
         EXPECT_EQ(d.pages, 1);
         EXPECT_EQ(d.graphicsMode, 1);
-        ASSERT_FALSE(d.remoteBlocks.empty());
-        // The page's dots as band output handed them to the pass layout, fired once each.
-        ModeFacts facts;
-        std::string error;
-        ASSERT_TRUE(ReadModeFacts(platform, m.key, &facts, &error)) << error;
-        ASSERT_EQ(printed.recorder.pages.size(), 1u);
-        ASSERT_EQ(printed.pages.size(), 1u);
-        const RecordedPage& sent = printed.recorder.pages[0];
-        int inked = 0, wrong = 0, notOnce = 0, unknownKeys = 0;
-        const int dots = width * m.h / m.h;   // image and print resolution are equal here
-        for (int k = 0; k < sent.planes; ++k) {
-            const auto colour = facts.colourOfKey.find(sent.colourKeys[static_cast<std::size_t>(k)]);
-            if (colour == facts.colourOfKey.end()) {
-                ++unknownKeys;
-                continue;
-            }
-            const auto plane = printed.pages[0].find(colour->second);
-            for (const auto& [line, planes] : sent.lines)
-                for (int x = 0; x < dots; ++x) {
-                    const std::uint8_t want = sent.Dot(line, k, x);
-                    std::uint8_t fired = 0;
-                    const std::uint8_t got = plane == printed.pages[0].end() ? 0 : plane->second.Dot(line, x, &fired);
-                    inked += want != 0;
-                    wrong += want != got;
-                    notOnce += want != 0 && fired != 1;
-                }
-        }
-        // No dot outside the page's lines.
-        int outside = 0;
-        for (const auto& [colour, plane] : printed.pages[0])
-            for (const auto& [line, row] : plane.dots)
-                if (line < 0 || line >= lines)
-                    for (std::uint8_t dot : row) outside += dot != 0;
-        EXPECT_EQ(outside, 0);
-        EXPECT_EQ(unknownKeys, 0) << "plane codes that are no key of the colour list";
-        EXPECT_EQ(Hash(printed.stream), m.hash) << std::hex << Hash(printed.stream);
-        kv470emu::WritePng(KV_TEST_OUTPUT + std::string("chain_") + std::to_string(m.key) + ".png",
+        EXPECT_FALSE(d.remoteBlocks.empty());
+        const DotCheck c = CheckDots(platform, printed, m.key, width, lines);
+        EXPECT_EQ(c.outside, 0);
+        EXPECT_EQ(c.unknownKeys, 0) << "plane codes that are no key of the colour list";
+        EXPECT_GT(c.inked, 0);
+        EXPECT_EQ(c.wrong, 0);
+        EXPECT_EQ(c.notOnce, 0);
+        EXPECT_EQ(printed.pages[0].size(), p.colourMode == 0 ? 1u : 6u) << "inks on the page";
+        EXPECT_EQ(Hash(printed.stream), p.hash) << std::hex << Hash(printed.stream);
+        kv470emu::WritePng(KV_TEST_OUTPUT + std::string("chain_") + std::to_string(m.key) +
+                               (p.colourMode == 0 ? "_black" : "_colour") + ".png",
                            kv470emu::RenderPreview(printed.pages[0], 1));
-        EXPECT_GT(inked, 0);
-        EXPECT_EQ(wrong, 0);
-        EXPECT_EQ(notOnce, 0);
+    }
+}
+
+// Every mode the tables give, in black and in colour, on each of the three media: the
+// engine starts at once (no retry reported), every plane is a key of the colour list, and the
+// printer decodes every dot once.
+TEST(Chain, EveryModeColourAndMediaPrints)
+{
+    for (int colourMode : {0, 3})
+        for (int media = 1; media <= 3; ++media)
+            for (const ShippedMode& m : kShippedModes) {
+                SCOPED_TRACE("mode " + std::to_string(m.key) + ", colour mode " + std::to_string(colourMode) +
+                             ", media " + std::to_string(media));
+                TestPlatform platform;
+                platform.AddKv470Modules();
+                const int width = 48, lines = 24;
+                JobBlocks job(ModeChoice{m.h, m.v, media, colourMode, 7}, width, lines);
+                PrintedJob printed;
+                PrintPage(platform, job, width, lines, &printed, 8);
+                if (HasFatalFailure()) return;
+                for (const EventRecord& e : platform.events) ADD_FAILURE() << "event " << e.eventId;
+                EXPECT_EQ(printed.results[3], 0);
+                EXPECT_EQ(printed.results[4], 0);
+                ASSERT_EQ(printed.recorder.pages.size(), 1u);
+                EXPECT_EQ(printed.recorder.pages[0].planes, colourMode == 0 ? 1 : 6);
+                const DotCheck c = CheckDots(platform, printed, m.key, width, lines);
+                EXPECT_EQ(c.unknownKeys, 0);
+                EXPECT_GT(c.inked, 0);
+                EXPECT_EQ(c.wrong, 0);
+                EXPECT_EQ(c.notOnce, 0);
+                EXPECT_EQ(c.outside, 0);
+            }
+}
+
+// A magenta ramp from white to full magenta across the page: the printed page darkens evenly
+// from left to right, also where the light magenta hands over to magenta (no lighter band).
+TEST(Chain, MagentaRampDarkensEvenlyThroughTheLightInkHandOver)
+{
+    for (const ShippedMode& m : kShippedModes) {
+        SCOPED_TRACE("mode " + std::to_string(m.key));
+        TestPlatform platform;
+        platform.AddKv470Modules();
+        const int width = 720, lines = 32;
+        std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * lines * 4, 255);
+        for (int y = 0; y < lines; ++y)
+            for (int x = 0; x < width; ++x) image[(static_cast<std::size_t>(y) * width + x) * 4 + 1] =
+                static_cast<std::uint8_t>(255 - 255 * x / (width - 1));
+        JobBlocks job(ModeChoice{m.h, m.v, 1, 3, 7}, width, lines);
+        PrintedJob printed;
+        PrintPage(platform, job, width, lines, &printed, 16, &image);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(printed.pages.size(), 1u);
+        const auto& planes = printed.pages[0];
+        const kv470emu::PreviewImage preview = kv470emu::RenderPreview(planes, 1);
+        kv470emu::WritePng(KV_TEST_OUTPUT + std::string("magenta_ramp_") + std::to_string(m.key) + ".png", preview);
+        ASSERT_TRUE(planes.count(0x01) && planes.count(0x11)) << "magenta and light magenta both print";
+        // The green reflectance of windows of 24 columns (one dot per pixel: image and print
+        // resolution are equal); each window at least as dark as the one before, within the
+        // screen's noise.
+        const int columns = preview.width, window = 24;
+        ASSERT_GE(columns, width - window);
+        double previous = 256;
+        int lighter = 0;
+        std::string trace;
+        for (int x0 = 0; x0 + window <= columns; x0 += window) {
+            double sum = 0;
+            for (int y = 0; y < preview.height; ++y)
+                for (int x = x0; x < x0 + window; ++x)
+                    sum += preview.rgb[(static_cast<std::size_t>(y) * preview.width + x) * 3 + 1];
+            const double mean = sum / (window * preview.height);
+            if (mean > previous + 2.0) {
+                ++lighter;
+                trace += " " + std::to_string(x0) + ":" + std::to_string(static_cast<int>(previous)) + "->" +
+                         std::to_string(static_cast<int>(mean));
+            }
+            previous = mean;
+        }
+        EXPECT_EQ(lighter, 0) << "lighter windows (column: green before -> after):" << trace;
+    }
+}
+
+// One page of a job start to end, without test assertions (it also runs on other threads):
+// the stream, or empty when an entry point failed.
+std::vector<std::uint8_t> SoloStream(const ShippedMode& m, int colourMode)
+{
+    TestPlatform platform;
+    platform.AddKv470Modules();
+    const int width = 96, lines = 40;
+    JobBlocks job(ModeChoice{m.h, m.v, 1, colourMode, 7}, width, lines);
+    std::vector<std::uint8_t> image = MakePage(width, lines, 4);
+    CBandJob* handle = nullptr;
+    int rc = BandInitJob(platform, &handle, &job.prt, &job.modules);
+    if (rc == 0) rc = BandInitPage(handle, &job.page);
+    for (int y = 0; rc == 0 && y < lines; y += 16) {
+        const int h = std::min(16, lines - y);
+        BandRect data{0, 0, width, h}, band{0, y, width, y + h};
+        BandData d1{width * 4, image.data() + static_cast<std::size_t>(y) * width * 4};
+        BandExtra extra{};
+        rc = BandBandOut(handle, &data, &d1, nullptr, &band, &extra);
+    }
+    if (rc == 0) rc = BandTerminatePage(handle);
+    const int end = handle ? BandDestroyJob(handle) : -1;
+    return rc == 0 && end == 0 ? job.sink.All() : std::vector<std::uint8_t>{};
+}
+
+// Band output keeps no state between jobs: two jobs printed at once on two threads give the
+// bytes each gives alone.
+TEST(Chain, TwoJobsOnTwoThreadsGiveTheirSoloBytes)
+{
+    const std::vector<std::uint8_t> colour = SoloStream(kShippedModes[1], 3), black = SoloStream(kShippedModes[2], 0);
+    ASSERT_FALSE(colour.empty());
+    ASSERT_FALSE(black.empty());
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::uint8_t> a, b;
+        std::thread first([&] { a = SoloStream(kShippedModes[1], 3); });
+        std::thread second([&] { b = SoloStream(kShippedModes[2], 0); });
+        first.join();
+        second.join();
+        EXPECT_TRUE(a == colour) << "round " << round << ": the colour job's bytes differ from its solo bytes";
+        EXPECT_TRUE(b == black) << "round " << round << ": the black job's bytes differ from its solo bytes";
     }
 }
 

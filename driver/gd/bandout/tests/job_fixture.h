@@ -14,7 +14,7 @@ namespace kvtest {
 struct ModeChoice {
     int horizontal = 720, vertical = 360;   // print resolution (the image resolution too)
     int media = 1;                          // media_type 1..3
-    int colourMode = 9;
+    int colourMode = 3;                     // the KV470's colour: six planes (ink set 3)
     int printType = 7;
 };
 

@@ -155,7 +155,7 @@ TEST_F(Shipped, PrintModeKeysOfEveryMediaAndResolution)
     const struct {
         int h, v, key;
     } modes[] = {{720, 360, 64}, {720, 720, 80}, {1440, 720, 112}};
-    for (int colourMode : {0, 9})
+    for (int colourMode : {0, 3})
         for (int media = 1; media <= 3; ++media)
             for (const auto& m : modes) {
                 JobBlocks job(ModeChoice{m.h, m.v, media, colourMode, 7});

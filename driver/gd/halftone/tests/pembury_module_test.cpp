@@ -109,7 +109,7 @@ TEST(PemburyModule, DotSetCorrectionReadsTheAuthoredTables) {
     for (std::uint32_t media : {18u, 23u}) {
         for (std::uint32_t document : {6u, 7u}) {
             for (std::uint32_t bits : {1u, 2u}) {
-                InitBlock b({1, media, 1440, 720, document, bits, 9});
+                InitBlock b({1, media, 1440, 720, document, bits, document == 7 ? 9u : 3u});
                 b.plane.options = &options;
                 ZamhEngine* engine = nullptr;
                 const std::int32_t r = init(&engine, 1, &b.param);

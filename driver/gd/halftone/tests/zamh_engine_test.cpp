@@ -86,7 +86,7 @@ TEST(OutColorOrder, CodesFromTheParameterRow) {
 }
 
 TEST(Init, ArgumentChecksInTheirOrder) {
-    InitBlock b({3, 18, 720, 360, 6, 2, 9});
+    InitBlock b({3, 18, 720, 360, 6, 2, 3});
     ZamhProbeLog log;
     const ZamhRoads* roads = ZamhProbeRoads(&log);
     ZamhEngine* engine = reinterpret_cast<ZamhEngine*>(1);
@@ -128,7 +128,7 @@ TEST(Init, FailuresLeaveNothingAndNullOut) {
         EXPECT_EQ(ZamhInitEngine(&engine, 1, &b.param, &ThornburyTables(), roads), c.expected) << c.name;
         EXPECT_EQ(engine, nullptr) << c.name;
     }
-    InitBlock b({3, 18, 720, 360, 6, 2, 9});
+    InitBlock b({3, 18, 720, 360, 6, 2, 3});
     ZamhEngine* engine = nullptr;
     EXPECT_EQ(ZamhInitEngine(&engine, 1, &b.param, nullptr, roads), 3) << "no resource module";
     b.plane.reserved1 = 1;
@@ -144,7 +144,7 @@ TEST(Init, FailuresLeaveNothingAndNullOut) {
 TEST(Engine, LifecycleWithWorkSizeAndNoise) {
     ZamhProbeLog log;
     const ZamhRoads* roads = ZamhProbeRoads(&log);
-    InitBlock b({3, 18, 720, 360, 6, 2, 9});
+    InitBlock b({3, 18, 720, 360, 6, 2, 3});
     ZamhEngine* engine = nullptr;
     ASSERT_EQ(ZamhInitEngine(&engine, 1, &b.param, &ThornburyTables(), roads), 0);
     ASSERT_NE(engine, nullptr);
@@ -193,7 +193,7 @@ TEST(Init, AllocationFailuresGive1AndLeaveNothing) {
     static const ZamhHeap heap{&CountingHeap::Alloc, &CountingHeap::Release};
     ZamhProbeLog log;
     const ZamhRoads* roads = ZamhProbeRoads(&log);
-    InitBlock b({3, 18, 720, 360, 6, 2, 9});
+    InitBlock b({3, 18, 720, 360, 6, 2, 3});
     ZamhSetHeapForTesting(&heap);
     int failures = 0;
     for (int n = 0;; ++n) {

@@ -66,7 +66,7 @@ void BM_BuildProbeEngine(benchmark::State& state) {
     plane.document_type = 6;
     ZamhInkRecord ink{};
     ink.input_kind = 3;
-    ink.ink_set = 9;
+    ink.ink_set = 3;
     ink.horizontal = 1440;
     ink.vertical = 720;
     ink.bit_form = 2;

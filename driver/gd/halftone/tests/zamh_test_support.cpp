@@ -83,7 +83,7 @@ std::vector<PrintMode> KV470Modes() {
             for (const auto& r : resolutions)
                 for (std::uint32_t document : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u})
                     for (std::uint32_t bits : {1u, 2u}) {
-                        modes.push_back({method, media, r[0], r[1], document, bits, 9});
+                        modes.push_back({method, media, r[0], r[1], document, bits, document == 7 ? 9u : 3u});
                         if (document != 7) modes.push_back({method, media, r[0], r[1], document, bits, 0});
                     }
     return modes;

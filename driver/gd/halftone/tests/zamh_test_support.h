@@ -21,7 +21,7 @@ struct PrintMode {
     std::uint32_t h, v;
     std::uint32_t document;    // document type
     std::uint32_t bits;        // 1 or 2
-    std::uint32_t ink_set;     // 9 or 0
+    std::uint32_t ink_set;     // 3 (colour: the six inks of the head), 9 (gray engine) or 0
     std::uint32_t conversion = 0;
 };
 

@@ -84,8 +84,9 @@ TEST(Thornbury, EveryRowOfTheParameterTableIsReached) {
         ASSERT_TRUE(method >= 0 && media >= 0 && document >= 0) << f[13] << " " << f[14] << " " << f[17];
         PrintMode mode{static_cast<std::uint32_t>(method), static_cast<std::uint32_t>(media),
                        static_cast<std::uint32_t>(std::stoi(f[15])), static_cast<std::uint32_t>(std::stoi(f[16])),
-                       static_cast<std::uint32_t>(document), static_cast<std::uint32_t>(std::stoi(f[19])), 9};
-        for (std::uint32_t ink_set : {9u, 0u}) {
+                       static_cast<std::uint32_t>(document), static_cast<std::uint32_t>(std::stoi(f[19])), 3};
+        // Colour rows print the head's six inks (ink set 3); the gray engine's rows ink set 9.
+        for (std::uint32_t ink_set : {document == 7 ? 9u : 3u, 0u}) {
             if (ink_set == 0 && f[17] != std::string(names.default_document.start, names.default_document.length)) continue;
             mode.ink_set = ink_set;
             InitBlock b(mode);
@@ -143,9 +144,9 @@ TEST(Thornbury, BrokenTablesGiveTheirCodes) {
         PrintMode mode;
         std::int32_t expected;
     };
-    const PrintMode glossy{3, 18, 720, 360, 6, 2, 9};
+    const PrintMode glossy{3, 18, 720, 360, 6, 2, 3};
     const PrintMode gray{1, 18, 720, 360, 7, 2, 9};
-    const PrintMode matte{3, 23, 720, 360, 6, 2, 9};
+    const PrintMode matte{3, 23, 720, 360, 6, 2, 3};
     const Case cases[] = {
         {"parameter table container cut", 100, 40, 0, 0, glossy, -200},
         {"parameter table missing", 100, 0, 0, 0, glossy, 3},
@@ -192,7 +193,7 @@ TEST(Thornbury, ParameterTextFaultsGive13) {
     ZamhCloseTables(access);
     ZamhPoolDestroy(pool);
     ZamhProbeLog log;
-    InitBlock b({3, 18, 720, 360, 6, 2, 9});
+    InitBlock b({3, 18, 720, 360, 6, 2, 3});
     const std::size_t format = text.find("//521");
     ASSERT_NE(format, std::string::npos);
     for (const char* bad : {"//499", "//221"}) {

@@ -194,7 +194,7 @@ TEST(RadwellDll, ReadsThePrintModeRecordsFromTheResourceModule) {
         int id;
         int size;
     };
-    for (const Row r : {Row{64, 893}, Row{80, 799}, Row{112, 867}, Row{256, 4224}, Row{257, 30}})
+    for (const Row r : {Row{64, 893}, Row{80, 799}, Row{112, 867}, Row{256, 4224}, Row{257, 32}})
         EXPECT_EQ(Size(&thornbury, r.id), r.size) << r.id;
     Radwell rw;
     ASSERT_NE(rw.startJob, nullptr);

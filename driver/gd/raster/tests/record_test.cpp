@@ -137,10 +137,11 @@ TEST(ModeRecords, ShippedFacts) {
         for (int8_t x : m.permutation) seen |= 1u << x;
         EXPECT_EQ(seen, 0xFFFFFFFFu);
         EXPECT_EQ(m.permutationOffsets.size(), 2);
-        // Colour list: keys 0 4 2 3 1 5 to codes 00 12 01 04 02 11.
-        const uint8_t keys[] = {0, 4, 2, 3, 1, 5}, codes[] = {0x00, 0x12, 0x01, 0x04, 0x02, 0x11};
-        ASSERT_EQ(m.colourCount, 6);
-        for (int i = 0; i < 6; ++i) {
+        // Colour list: keys 0 4 2 3 1 5 to codes 00 12 01 04 02 11, and matte black (key 12) to
+        // the black row's code 00.
+        const uint8_t keys[] = {0, 4, 2, 3, 1, 5, 12}, codes[] = {0x00, 0x12, 0x01, 0x04, 0x02, 0x11, 0x00};
+        ASSERT_EQ(m.colourCount, 7);
+        for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(m.colourKeys[i], keys[i]);
             EXPECT_EQ(m.colourCodes[i], codes[i]);
         }

@@ -49,11 +49,15 @@ DIRECTORY = {
     'entries': [(64, 64), (80, 80), (112, 112)],
 }
 
+# Plane keys (the halftone engine's plane codes: 0 photo black, 1 cyan, 2 magenta, 3 yellow,
+# 4 light cyan, 5 light magenta, 12 matte black) to the printer's colour codes. The head has
+# one black row: it prints photo black or matte black, whichever the paper's ink set names, so
+# key 12 goes to the black row's code as key 0 does.
 COLOUR_LIST = {
     'version': 2,
     'ident': b'KVPMCOL1',
-    'keys': [0, 4, 2, 3, 1, 5],
-    'codes': [0x00, 0x12, 0x01, 0x04, 0x02, 0x11],
+    'keys': [0, 4, 2, 3, 1, 5, 12],
+    'codes': [0x00, 0x12, 0x01, 0x04, 0x02, 0x11, 0x00],
 }
 
 ROW_COLOUR_CODES = [0x11, 0x02, 0x04, 0x01, 0x12, 0x00]

@@ -248,31 +248,89 @@ std::vector<int> Pattern(const Line& l, const std::string& kind, int w, int h) {
     return out;
 }
 
+// How one colour's dark and light inks print: the reflectance (0..255) of the printed page at
+// the channel values 0, 10 %, ..., 100 %, one list for the dark ink alone and one for the light
+// ink alone (measured on the printer's decoded page, tables.src). Without lists a full dot of
+// light ink counts as half a dot of dark ink.
+struct InkResponse {
+    std::vector<double> dark, light;   // 11 falling values each, or empty
+    bool Measured() const { return dark.size() == 11 && light.size() == 11; }
+};
+
+double Interpolate(const std::vector<double>& points, double v) {
+    const double at = std::clamp(v, 0.0, 1.0) * 10.0;
+    const int i = std::min(9, static_cast<int>(at));
+    return points[static_cast<std::size_t>(i)] + (points[static_cast<std::size_t>(i) + 1] - points[static_cast<std::size_t>(i)]) * (at - i);
+}
+
+// The channel value at which a falling response reaches the reflectance r.
+double Invert(const std::vector<double>& points, double r) {
+    if (r >= points.front()) return 0.0;
+    if (r <= points.back()) return 1.0;
+    for (int i = 0; i < 10; ++i) {
+        const double a = points[static_cast<std::size_t>(i)], b = points[static_cast<std::size_t>(i) + 1];
+        if (r <= a && r >= b) return (i + (a == b ? 0.0 : (a - r) / (a - b))) / 10.0;
+    }
+    return 1.0;
+}
+
+// The dark and light channel values of one colour amount v (0..1). The light ink prints the
+// light end alone, up to `peak` of its channel; from there it fades out towards the full
+// colour while the dark ink takes over, the two together printing what the dark ink alone
+// would print at v: the page darkens evenly, with no step where the inks meet.
+void SplitLightDark(double v, double peak, const InkResponse& ink, double* dark, double* light) {
+    if (!ink.Measured()) {
+        constexpr double kLightDensity = 0.5;
+        const double handOver = kLightDensity * peak;
+        *light = v <= handOver ? v / kLightDensity : peak * (1.0 - v) / (1.0 - handOver);
+        *dark = std::clamp(v - kLightDensity * *light, 0.0, 1.0);
+        return;
+    }
+    const double target = Interpolate(ink.dark, v);
+    const double lightPeak = Interpolate(ink.light, peak);
+    if (target >= lightPeak) {
+        *light = Invert(ink.light, target);
+        *dark = 0.0;
+        return;
+    }
+    const double handOver = Invert(ink.dark, lightPeak);
+    *light = peak * (1.0 - v) / std::max(1e-6, 1.0 - handOver);
+    const double lightPart = Interpolate(ink.light, *light) / 255.0;
+    *dark = Invert(ink.dark, target / std::max(1e-6, lightPart));
+}
+
 // The ink separation of one RGB node into the channels of codes (C 1, LC 4, M 2, LM 5, Y 3,
-// K 0, LK 7, LLK 11; other codes 0 ink): subtractive primaries, black generated above
-// black_start, light inks carrying light_share percent of the light end of their colour.
-std::vector<int> Separate(int r, int g, int b, const std::vector<std::uint8_t>& codes, int black_start, int light_share) {
+// K 0 or 12, LK 7, LLK 11; other codes no ink): subtractive primaries and black generated above
+// black_start; cyan and magenta with their light inks split as SplitLightDark says, the light
+// ink's peak light_share percent of its channel. Without light blacks the black ink takes the
+// whole black.
+std::vector<int> Separate(int r, int g, int b, const std::vector<std::uint8_t>& codes, int black_start, int light_share,
+                          const InkResponse& ink) {
     const double c = (255 - r) / 255.0, m = (255 - g) / 255.0, y = (255 - b) / 255.0;
     const double gray = std::min({c, m, y});
     const double k = gray <= black_start / 255.0 ? 0.0 : (gray - black_start / 255.0) / (1.0 - black_start / 255.0);
     auto remove = [&](double v) { return std::max(0.0, v - 0.6 * k * gray); };
-    auto dark = [&](double v) { return std::clamp((v - 0.25) / 0.75, 0.0, 1.0); };
-    auto light = [&](double v) { return std::clamp(v < 0.4 ? v / 0.4 : (0.8 - v) / 0.4, 0.0, 1.0) * light_share / 100.0; };
+    const auto has = [&](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+    const double peak = std::clamp(light_share / 100.0, 0.01, 1.0);
+    double cyanDark = remove(c), cyanLight = 0, magentaDark = remove(m), magentaLight = 0;
+    if (has(4)) SplitLightDark(remove(c), peak, ink, &cyanDark, &cyanLight);
+    if (has(5)) SplitLightDark(remove(m), peak, ink, &magentaDark, &magentaLight);
+    const bool lightBlacks = has(7) || has(11);
     std::vector<int> out;
     for (auto code : codes) {
         double v = 0;
         switch (code) {
-            case 1: v = dark(remove(c)); break;
-            case 4: v = light(remove(c)); break;
-            case 2: v = dark(remove(m)); break;
-            case 5: v = light(remove(m)); break;
+            case 1: v = cyanDark; break;
+            case 4: v = cyanLight; break;
+            case 2: v = magentaDark; break;
+            case 5: v = magentaLight; break;
             case 3: v = remove(y); break;
-            case 0: case 12: v = std::clamp((k - 0.5) / 0.5, 0.0, 1.0); break;
+            case 0: case 12: v = lightBlacks ? std::clamp((k - 0.5) / 0.5, 0.0, 1.0) : k; break;
             case 7: v = std::clamp(k < 0.5 ? k / 0.5 : (1.0 - k) / 0.5 + 0.3, 0.0, 1.0) * 0.8; break;
             case 11: v = std::clamp(k < 0.25 ? k / 0.25 : (0.6 - k) / 0.35, 0.0, 1.0) * 0.7; break;
             default: v = 0; break;
         }
-        out.push_back(static_cast<int>(std::lround(v * 255)));
+        out.push_back(static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)));
     }
     return out;
 }
@@ -312,6 +370,22 @@ Bytes BuildColour(const Table& t, bool plane_grid) {
     for (int c : t.Need("codes").Ints(1)) codes.push_back(static_cast<std::uint8_t>(c));
     const Line& sep = t.Need("separation");
     const int black_start = sep.Int(1), light_share = sep.Int(2);
+    InkResponse ink;
+    if (const Line* l = t.Find("response")) {
+        // response <11 dark values> / <11 light values>
+        std::vector<double>* into = &ink.dark;
+        for (std::size_t w = 1; w < l->words.size(); ++w) {
+            if (l->words[w] == "/") {
+                into = &ink.light;
+                continue;
+            }
+            into->push_back(ToInt(l->where, l->words[w]));
+        }
+        if (!ink.Measured()) Fail(l->where, "response needs 11 dark values, '/' and 11 light values");
+        for (const auto* list : {&ink.dark, &ink.light})
+            for (std::size_t i = 1; i < list->size(); ++i)
+                if ((*list)[i] >= (*list)[i - 1]) Fail(l->where, "a response must fall");
+    }
     Clut clut;
     clut.sizes = {n, n, n, 1};
     clut.codes = codes;
@@ -321,7 +395,7 @@ Bytes BuildColour(const Table& t, bool plane_grid) {
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < n; ++k)
                 for (int v : Separate(axis[static_cast<std::size_t>(i)], axis[static_cast<std::size_t>(j)],
-                                      axis[static_cast<std::size_t>(k)], codes, black_start, light_share))
+                                      axis[static_cast<std::size_t>(k)], codes, black_start, light_share, ink))
                     clut.grid.push_back(static_cast<std::uint8_t>(v));
     std::vector<Section> sections;
     sections.push_back(RawSection("note", Bytes(t.where.begin(), t.where.end())));
@@ -345,7 +419,7 @@ Bytes BuildColour(const Table& t, bool plane_grid) {
         g.codes = codes;
         g.breakpoints = AxisValues(gp->Int(1));
         for (auto v : g.breakpoints)
-            for (int s : Separate(v, v, v, codes, black_start, light_share)) g.values.push_back(static_cast<std::uint16_t>(s));
+            for (int s : Separate(v, v, v, codes, black_start, light_share, ink)) g.values.push_back(static_cast<std::uint16_t>(s));
         sections.push_back(GrayPointsSection(g));
     }
     if (const Line* graph = t.Find("graph")) {

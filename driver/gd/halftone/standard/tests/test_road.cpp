@@ -41,7 +41,7 @@ TEST(StandardRoad, EveryPrintModeHalftonesAndRepeatsOnTheNextPage) {
       for (const auto& r : resolutions)
         for (std::uint32_t document : {0u, 1u, 2u, 3u, 5u})
           for (std::uint32_t bits : {1u, 2u}) {
-            PrintMode m{method, media, r[0], r[1], document, bits, 9};
+            PrintMode m{method, media, r[0], r[1], document, bits, 3};
             SCOPED_TRACE(testing::Message() << "method " << method << " media " << media << " " << r[0] << "x" << r[1]
                                             << " document " << document << " bits " << bits);
             InitBlock b(m);
@@ -54,19 +54,19 @@ TEST(StandardRoad, EveryPrintModeHalftonesAndRepeatsOnTheNextPage) {
             ASSERT_EQ(engine->kind, 0u);
             std::int32_t status = -1;
             const int bitsPer = bits == 1 ? 1 : 2;
-            const std::vector<std::uint8_t> first = RunBands(engine, 8, bitsPer, &status);
+            const std::vector<std::uint8_t> first = RunBands(engine, 6, bitsPer, &status);
             ASSERT_EQ(status, 0);
             EXPECT_EQ(ZamhPageEnd(engine), 0);
-            const std::vector<std::uint8_t> second = RunBands(engine, 8, bitsPer, &status);
+            const std::vector<std::uint8_t> second = RunBands(engine, 6, bitsPer, &status);
             ASSERT_EQ(status, 0);
             EXPECT_EQ(first, second) << "the same page gives the same dots after the page end";
             // Every plane of the test page prints somewhere (in the 1-bit forms the light inks
             // keep only their large dot, which this light page does not reach).
             const std::size_t lineBytes = 1024 * static_cast<std::size_t>(bitsPer) / 8;
-            for (int p = 0; p < (bits == 1 ? 4 : 8); ++p) {
+            for (int p = 0; p < (bits == 1 ? 4 : 6); ++p) {
               std::size_t dots = 0;
               for (int y = 0; y < 8; ++y)
-                for (std::size_t i = 0; i < lineBytes; ++i) dots += first[(y * 8 + p) * lineBytes + i] != 0;
+                for (std::size_t i = 0; i < lineBytes; ++i) dots += first[(y * 6 + p) * lineBytes + i] != 0;
               EXPECT_GT(dots, 0u) << "plane " << p;
             }
             EXPECT_EQ(ZamhEndEngine(engine), 0);
@@ -82,7 +82,7 @@ TEST(StandardRoad, OnePlaneAndTwoDescriptorEngines) {
   ASSERT_EQ(ZamhInitEngine(&engine, 1, &one.param, &ThornburyTables(), ZamhLinkedRoads()), 0);
   EXPECT_EQ(ZamhEndEngine(engine), 0);
 
-  PrintMode c{1, 18, 720, 720, 1, 2, 9};
+  PrintMode c{1, 18, 720, 720, 1, 2, 3};
   InitBlock two(c);
   two.param.mode = 1;
   two.param.plane2 = &two.plane2;
@@ -90,7 +90,7 @@ TEST(StandardRoad, OnePlaneAndTwoDescriptorEngines) {
   two.param.plane2_value = 0;
   ASSERT_EQ(ZamhInitEngine(&engine, 1, &two.param, &ThornburyTables(), ZamhLinkedRoads()), 0);
   std::int32_t status = -1;
-  RunBands(engine, 8, 2, &status);
+  RunBands(engine, 6, 2, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ZamhEndEngine(engine), 0);
 }
@@ -114,18 +114,18 @@ TEST(StandardRoad, BadDescriptorsAndAdjustmentsAreRefused) {
 // LUT, class tables) gives the same planes in the x64, x86 and native builds.
 TEST(StandardRoad, FixedPageChecksumIsTheSameInEveryBuild) {
   struct Case { std::uint32_t method, media, h, v, document, bits; std::uint64_t sum; };
-  const Case cases[] = {{1, 23, 1440, 720, 0, 2, 0xe765970657021f8dull},
-                        {3, 18, 720, 360, 1, 2, 0x2d20d78360f0a3c4ull},
-                        {1, 23, 720, 720, 3, 1, 0x3d57be2cc173deecull}};
+  const Case cases[] = {{1, 23, 1440, 720, 0, 2, 0x5b7238c2edd89916ull},
+                        {3, 18, 720, 360, 1, 2, 0x7d27f31148a9713aull},
+                        {1, 23, 720, 720, 3, 1, 0x4b808dc41c44bc8cull}};
   for (const Case& c : cases) {
-    PrintMode m{c.method, c.media, c.h, c.v, c.document, c.bits, 9};
+    PrintMode m{c.method, c.media, c.h, c.v, c.document, c.bits, 3};
     InitBlock b(m);
     const std::int32_t adjust[6] = {10, -5, 15, 3, 0, -4};
     std::memcpy(b.plane.adjust, adjust, sizeof adjust);
     ZamhEngine* engine = nullptr;
     ASSERT_EQ(ZamhInitEngine(&engine, 1, &b.param, &ThornburyTables(), ZamhLinkedRoads()), 0);
     std::int32_t status = -1;
-    const std::vector<std::uint8_t> out = RunBands(engine, 8, c.bits == 1 ? 1 : 2, &status);
+    const std::vector<std::uint8_t> out = RunBands(engine, 6, c.bits == 1 ? 1 : 2, &status);
     ASSERT_EQ(status, 0);
     const std::uint64_t sum = zamh_std::fixture::Checksum(out);
     EXPECT_EQ(sum, c.sum) << std::hex << "document " << c.document << " bits " << c.bits << ": 0x" << sum;

@@ -1,0 +1,255 @@
+// The pixel transform: rows through a final table with 8-bit samples by trilinear
+// interpolation, with the per-input index tables and corner offsets computed at creation and a
+// dithered 8-bit output.
+#include <cstring>
+#include <new>
+
+#include "driver/gd/correction/ac_pipeline.h"
+
+namespace {
+
+// Samples per pixel and sample positions of channels 0, 1, 2 and of the extra channel (-1 none).
+struct Layout {
+  std::int32_t samples;
+  std::int32_t pos[3];
+  std::int32_t extra;
+};
+Layout LayoutOf(std::int32_t layout) {
+  switch (layout) {
+    case 0: case 6: case 8: case 9: return {3, {0, 1, 2}, -1};
+    case 1: return {3, {2, 1, 0}, -1};
+    case 2: return {4, {1, 2, 3}, 0};
+    case 3: return {4, {3, 2, 1}, 0};
+    case 4: return {4, {0, 1, 2}, 3};
+    case 5: return {4, {2, 1, 0}, 3};
+    case 7: return {4, {0, 1, 2}, -1};
+    case 10: return {1, {0, 0, 0}, -1};
+    default: return {layout - 6, {0, 1, 2}, -1};   // 11..15: 5..9 samples in order
+  }
+}
+
+// Index table of one input for input depth bits (8 or 16) over c nodes of a byte node list.
+void BuildIndex(std::int32_t bits, std::int32_t c, const std::uint8_t* list, std::vector<std::uint8_t>* index,
+                std::vector<std::uint32_t>* weight) {
+  const std::int64_t size = std::int64_t{1} << bits;
+  std::vector<std::int64_t> p(static_cast<std::size_t>(c));
+  for (std::int32_t k = 0; k < c; ++k) {
+    if (list != nullptr) p[k] = static_cast<std::int64_t>(list[k] * static_cast<double>(size) / 256.0 + 0.5);
+    else p[k] = static_cast<std::int64_t>((bits == 8 ? 256.0 : 65536.0) / (c - 1) * k);
+  }
+  p[0] = 0;
+  p[c - 1] = size - 1;
+  const std::uint32_t full = bits == 8 ? 255 : 65535;
+  const double f = bits == 8 ? 255.0 : 65536.0;
+  index->assign(static_cast<std::size_t>(size), 0);
+  weight->assign(static_cast<std::size_t>(size), 0);
+  std::int32_t l = 0;
+  for (std::int64_t m = 0; m < size; ++m) {
+    std::uint32_t idx, frac;
+    if (l < c && m == p[l]) {
+      if (l == 0) idx = 0, frac = 0;
+      else if (m == size - 1) idx = static_cast<std::uint32_t>(l - 1), frac = full;
+      else idx = static_cast<std::uint32_t>(l), frac = 0;
+      ++l;
+    } else {
+      const std::int64_t a = p[l - 1], b = p[l];
+      idx = static_cast<std::uint32_t>(l - 1);
+      frac = static_cast<std::uint32_t>(static_cast<double>(m - a) / static_cast<double>(b - a) * f + 0.5);
+    }
+    (*index)[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(idx);
+    (*weight)[static_cast<std::size_t>(m)] = frac + (m == size - 1 ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+std::int32_t AcCreateTransformFor(std::unique_ptr<AcTransform>* out, const AcRowGeometry& g, const AcLut& table,
+                                  std::int32_t flags) {
+  if (out == nullptr) return AcMapTransformError(-1400);
+  // Table part and image format checks.
+  if (table.sampleFormat != 0 || table.inputs < 1 || table.inputs > 9 || table.outputs < 1 || table.outputs > 9 ||
+      table.counts.size() < static_cast<std::size_t>(table.inputs))
+    return AcMapTransformError(-1600);
+  for (std::int32_t i = 0; i < table.inputs; ++i) {
+    if (table.counts[i] < 2 || table.counts[i] > 255) return AcMapTransformError(-1601);
+    if (table.nodeLists != nullptr) {
+      const auto* list = static_cast<const std::uint8_t*>(table.nodeLists[i]);
+      if (list[0] != 0 || list[table.counts[i] - 1] != 255) return AcMapTransformError(-1601);
+      for (std::int32_t k = 1; k < table.counts[i]; ++k)
+        if (list[k] <= list[k - 1]) return AcMapTransformError(-1601);
+    }
+  }
+  const std::int32_t inLayout = AcPixelLayoutOf(g.inFormat), outLayout = AcPixelLayoutOf(g.outFormat);
+  if (g.width < 1 || g.height < 1 || g.inRowBytes < 1 || g.outRowBytes < 1 || g.inBits < 1 || g.inBits > 32 ||
+      g.outBits < 1 || g.outBits > 32)
+    return AcMapTransformError(-2200);
+  try {
+    auto t = std::make_unique<AcTransform>();
+    t->inputs = table.inputs;
+    t->outputs = table.outputs;
+    t->counts = table.counts;
+    t->samples = table.samples.data();
+    t->noDither = (flags & 1) ? 0 : 1;
+    t->width = g.width;
+    t->height = g.height;
+    t->inBits = g.inBits;
+    t->inRowBytes = g.inRowBytes;
+    t->inLayout = inLayout;
+    t->outBits = g.outBits;
+    t->outRowBytes = g.outRowBytes;
+    t->outLayout = outLayout;
+    if (t->inputs == 3 && t->outputs == 3) {
+      for (int i = 0; i < 3; ++i) {
+        const auto* list = table.nodeLists ? static_cast<const std::uint8_t*>(table.nodeLists[i]) : nullptr;
+        std::vector<std::uint32_t> w;
+        BuildIndex(8, table.counts[i], list, &t->index8[i], &w);
+        t->weight8[i].assign(w.begin(), w.end());
+        BuildIndex(16, table.counts[i], list, &t->index16[i], &t->weight16[i]);
+      }
+      t->stride[2] = t->outputs;
+      t->stride[1] = t->stride[2] * t->counts[2];
+      t->stride[0] = t->stride[1] * t->counts[1];
+      for (int j = 0; j < 8; ++j)
+        t->corner[j] = (j & 1 ? t->stride[0] : 0) + (j & 2 ? t->stride[1] : 0) + (j & 4 ? t->stride[2] : 0);
+    }
+    *out = std::move(t);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return AcMapTransformError(-1000);
+  }
+}
+
+void AcLutRow8(AcTransform* t, const std::uint8_t* in, std::uint8_t* out) {
+  const Layout li = LayoutOf(t->inLayout), lo = LayoutOf(t->outLayout);
+  const std::int32_t row = t->rowCounter;
+  std::uint32_t seed = t->seed;
+  std::uint32_t key = 0xFFFFFFFFu;
+  std::uint32_t res[3] = {};
+  std::uint8_t prev[3] = {};
+  const std::uint8_t* s = t->samples;
+  const std::uint8_t* idx0 = t->index8[0].data();
+  const std::uint8_t* idx1 = t->index8[1].data();
+  const std::uint8_t* idx2 = t->index8[2].data();
+  const std::uint16_t* w0t = t->weight8[0].data();
+  const std::uint16_t* w1t = t->weight8[1].data();
+  const std::uint16_t* w2t = t->weight8[2].data();
+  for (std::int32_t x = 0; x < t->width; ++x) {
+    const std::uint8_t a = in[li.pos[0]], b = in[li.pos[1]], c = in[li.pos[2]];
+    const std::uint32_t k = static_cast<std::uint32_t>(a) << 16 | static_cast<std::uint32_t>(b) << 8 | c;
+    const bool fresh = k != key;
+    if (fresh) {
+      key = k;
+      const std::uint32_t wa = w0t[a], wb = w1t[b], wc = w2t[c];
+      const std::uint8_t* base = s + idx0[a] * t->stride[0] + idx1[b] * t->stride[1] + idx2[c] * t->stride[2];
+      // Corner weights: bit 0 input 0, bit 1 input 1, bit 2 input 2.
+      const std::uint32_t ua = 256 - wa, ub = 256 - wb, uc = 256 - wc;
+      const std::uint32_t wab[4] = {ua * ub, wa * ub, ua * wb, wa * wb};
+      std::uint32_t wj[8];
+      for (int j = 0; j < 4; ++j) {
+        wj[j] = wab[j] * uc;
+        wj[j + 4] = wab[j] * wc;
+      }
+      for (int o = 0; o < 3; ++o) {
+        std::uint32_t sum = 0;
+        for (int j = 0; j < 8; ++j) sum += wj[j] * base[t->corner[j] + o];
+        res[o] = (sum + 0x8000) >> 16;
+      }
+    }
+    std::uint8_t v[3];
+    if (t->noDither == 0) {
+      seed = seed * 13 + 1;
+      const std::uint32_t d = 128 * static_cast<std::uint32_t>((row + x) & 1) + (seed >> 25);
+      for (int o = 0; o < 3; ++o) {
+        const std::uint32_t q = (res[o] + d) >> 8;
+        v[o] = static_cast<std::uint8_t>(q >= 256 ? 255 : q);
+      }
+    } else if (fresh) {
+      for (int o = 0; o < 3; ++o) {
+        const std::uint32_t q = (res[o] + 128) >> 8;
+        prev[o] = static_cast<std::uint8_t>(q >= 256 ? 255 : q);
+      }
+      v[0] = prev[0], v[1] = prev[1], v[2] = prev[2];
+    } else {
+      v[0] = prev[0], v[1] = prev[1], v[2] = prev[2];
+    }
+    out[lo.pos[0]] = v[0];
+    out[lo.pos[1]] = v[1];
+    out[lo.pos[2]] = v[2];
+    in += li.samples;
+    out += lo.samples;
+  }
+  t->seed = seed;
+}
+
+void AcLutRow16(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) {
+  const Layout li = LayoutOf(t->inLayout), lo = LayoutOf(t->outLayout);
+  for (std::int32_t x = 0; x < t->width; ++x) {
+    std::uint32_t w[3];
+    std::int32_t base = 0;
+    for (int i = 0; i < 3; ++i) {
+      const std::uint16_t v = in[li.pos[i]];
+      w[i] = t->weight16[i][v];
+      base += t->index16[i][v] * t->stride[i];
+    }
+    for (int o = 0; o < 3; ++o) {
+      std::uint64_t c[8];
+      for (int j = 0; j < 8; ++j) c[j] = static_cast<std::uint64_t>(t->samples[base + t->corner[j] + o]) * 257;
+      auto lerp = [](std::uint64_t a, std::uint64_t b, std::uint64_t wt) {
+        return (a * (65536 - wt) + b * wt + 0x8000) >> 16;
+      };
+      for (int j = 0; j < 8; j += 2) c[j] = lerp(c[j], c[j + 1], w[0]);
+      c[0] = lerp(c[0], c[2], w[1]);
+      c[4] = lerp(c[4], c[6], w[1]);
+      const std::uint64_t r = lerp(c[0], c[4], w[2]);
+      out[lo.pos[o]] = static_cast<std::uint16_t>(r > 65535 ? 65535 : r);
+    }
+    in += li.samples;
+    out += lo.samples;
+  }
+}
+
+namespace {
+
+void CopyExtraChannel(const AcTransform& t, const std::uint8_t* in, std::uint8_t* out) {
+  if (t.outLayout < 2 || t.outLayout > 5) return;
+  const Layout li = LayoutOf(t.inLayout), lo = LayoutOf(t.outLayout);
+  const bool fromExtra = t.inLayout >= 2 && t.inLayout <= 5;
+  if (!fromExtra && t.inLayout > 1) return;
+  for (std::int32_t x = 0; x < t.width; ++x) {
+    std::uint32_t v = 0;
+    if (fromExtra) {
+      const std::size_t at = static_cast<std::size_t>(x) * li.samples + li.extra;
+      if (t.inBits == 16) {
+        std::uint16_t w;
+        std::memcpy(&w, in + 2 * at, 2);
+        v = w;
+      } else {
+        v = in[at];
+      }
+      if (t.inBits == 8 && t.outBits == 16) v *= 257;
+      if (t.inBits == 16 && t.outBits == 8) v = (v + 128) >> 8 > 255 ? 255 : (v + 128) >> 8;
+    }
+    const std::size_t to = static_cast<std::size_t>(x) * lo.samples + lo.extra;
+    if (t.outBits == 16) {
+      const std::uint16_t w = static_cast<std::uint16_t>(v);
+      std::memcpy(out + 2 * to, &w, 2);
+    } else {
+      out[to] = static_cast<std::uint8_t>(v);
+    }
+  }
+}
+
+}  // namespace
+
+std::int32_t AcTransformRow(AcTransform* t, std::int32_t rows, const std::uint8_t* in, std::uint8_t* out) {
+  if (t == nullptr || in == nullptr || out == nullptr) return -1400;
+  if (rows < 1) return -2400;
+  if (t->inputs != 3 || t->outputs != 3) return -1600;
+  if (t->inBits == 8 && t->outBits == 8) AcLutRow8(t, in, out);
+  else if (t->inBits == 16 && t->outBits == 16)
+    AcLutRow16(t, reinterpret_cast<const std::uint16_t*>(in), reinterpret_cast<std::uint16_t*>(out));
+  else return -1600;
+  ++t->rowCounter;
+  CopyExtraChannel(*t, in, out);
+  return 0;
+}

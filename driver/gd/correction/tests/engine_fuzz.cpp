@@ -1,0 +1,87 @@
+// The entry points on arbitrary parameters, geometry, layouts, blocks and output areas.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "driver/gd/correction/ac_engine.h"
+
+namespace {
+
+struct Input {
+  const std::uint8_t* data;
+  std::size_t size, pos = 0;
+  std::uint32_t Next(std::uint32_t range) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4 && pos < size; ++i) v = v << 8 | data[pos++];
+    return range == 0 ? v : v % range;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Input in{data, size};
+  static const std::int32_t kModes[] = {-1, 3, 6, 7, 8, 9, 10, 11, 12, 4};
+  static const std::int32_t kSharp[] = {0, 5, 10, 7};
+  static const std::int32_t kLayouts[] = {1, 2, 4, 8, 3};
+  static const std::uint32_t kDpi[] = {120, 180, 240, 300, 360, 600, 720, 150};
+  AcParams p{};
+  p.header = 56;
+  p.mode = kModes[in.Next(10)];
+  p.interpolation = in.Next(2) ? 0 : -1;
+  p.sharpness = kSharp[in.Next(4)];
+  p.filterLevel = static_cast<std::int32_t>(in.Next(4));
+  AcParamData pd{};
+  pd.version = 1;
+  pd.colourSpace = static_cast<std::int32_t>(in.Next(3));
+  pd.gammaTenths = static_cast<std::uint16_t>(in.Next(2) ? 0 : 18);
+  AcEngine* engine = nullptr;
+  if (AcCreateEngine(0, static_cast<std::int32_t>(in.Next(2)), &p, in.Next(2) ? &pd : nullptr, &engine) != 0) return 0;
+  AcContext* ctx = nullptr;
+  if (AcOpenContext(engine, nullptr, &ctx) == 0) {
+    const std::int32_t layout = kLayouts[in.Next(5)];
+    const std::int32_t bpp = layout == 4 || layout == 8 ? 4 : 3;
+    const std::int32_t w = 1 + static_cast<std::int32_t>(in.Next(300)), h = 1 + static_cast<std::int32_t>(in.Next(300));
+    const bool bottomUp = in.Next(2);
+    AcImage src{w, h, bpp * 8, layout | (bottomUp ? kAcBottomUp : 0), w * bpp, {}};
+    AcImage dst = src;
+    dst.height = 1 + static_cast<std::int32_t>(in.Next(1200));
+    std::int32_t res = static_cast<std::int32_t>(kDpi[in.Next(8)] << 16), a, b, c, d, factor = 0;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * bpp);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(in.Next(256));
+    const std::int32_t r = AcSampleImage(ctx, static_cast<std::int32_t>(in.Next(4)), &src, &dst, &res, 0, &a, &b, &c,
+                                         &d, &factor, 0, static_cast<std::int32_t>(in.Next(2)));
+    if (r == 0 || r == AC_PASS_THROUGH) {
+      AcComputeCorrection(ctx, 0, 0, &src, px.data(), 0);
+      AcComputeCorrection(ctx, 0, 0, nullptr, nullptr, 1);
+      // A few blocks anywhere, some outside the image.
+      for (int k = static_cast<int>(in.Next(4)); k >= 0; --k) {
+        AcImage block = src;
+        block.width = 1 + static_cast<std::int32_t>(in.Next(static_cast<std::uint32_t>(w)));
+        block.height = 1 + static_cast<std::int32_t>(in.Next(static_cast<std::uint32_t>(h)));
+        AcAddSourceBlock(ctx, static_cast<std::int32_t>(in.Next(static_cast<std::uint32_t>(w) + 20)) - 10,
+                         static_cast<std::int32_t>(in.Next(static_cast<std::uint32_t>(h) + 20)) - 10, &block, px.data());
+      }
+      if (dst.width > 0 && dst.height > 0 && static_cast<std::int64_t>(dst.width) * dst.height <= 4000000) {
+        AcImage out = dst;
+        out.stride = dst.width * bpp;
+        out.height = 1 + static_cast<std::int32_t>(in.Next(static_cast<std::uint32_t>(dst.height)));
+        const std::int32_t y = static_cast<std::int32_t>(in.Next(static_cast<std::uint32_t>(dst.height)));
+        out.height = out.height > dst.height - y ? dst.height - y : out.height;
+        std::vector<std::uint8_t> o(static_cast<std::size_t>(out.stride) * out.height + 1);
+        if (r == AC_PASS_THROUGH) {
+          AcImage o2 = src;
+          std::vector<std::uint8_t> t(px.size());
+          AcApplyRows(ctx, &src, px.data(), &o2, t.data());
+        } else if (out.height > 0) {
+          AcGetCorrectedBlock(ctx, &out, o.data(), 0, y);
+        }
+      }
+      AcReleaseRows(ctx, 0, 0, w, h);
+    }
+    AcCloseContext(ctx);
+  }
+  AcDestroyEngine(engine);
+  return 0;
+}

@@ -1,0 +1,298 @@
+// Registering printers against emulated printers behind queues of the Wine prefix, with the
+// emulated platform loaded (plugged USB devices, queue descriptors, renaming): the registration
+// pass (database record, EX queue on its own port, link ids, "PnPData"; a second pass changes
+// nothing), unlinked EX queues removed, a taken EX name, replacement keeping the queue name,
+// unreachable printers deleted. Drivers and names carry this process's id.
+#include "station/stationutil/ZULPrinterRegistration.h"
+
+#include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/emu_queue.h"
+#include "layers/printer/kv470emu_control.h"
+#include "platform/clock.h"
+#include "platform/handles.h"
+#include "station/common/ZULFolders.h"
+#include "station/common/tests/test_files.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
+const std::wstring kStd = L"KV470 Reg Std " + kPid;
+const std::wstring kEx = L"KV470 Reg EX " + kPid;
+constexpr WORD kVendor = 0x04B8, kProduct = 0x0ABC;
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::string ModuleList() {
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<ZULModules>
+  <module><PrintModeFile name="PrintMode.xml" path="Data"/></module>
+  <data><DriverJobOutputDir name="" path="Job"/></data>
+  <path><Job directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="DriverJob"/>
+        <Data directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470"/></path>
+  <definition><driver_name>)" + Narrow(kStd) + "</driver_name><driver_name_ex>" + Narrow(kEx) +
+           "</driver_name_ex><vendor_id>04B8</vendor_id><product_id>0ABC</product_id></definition>\n</ZULModules>\n";
+}
+
+// Media 1 of the printer is the driver's 102; a paper of it is 200 m long at most.
+const char kPrintMode[] = R"(<?xml version="1.0"?>
+<printmode>
+  <definition>
+    <media><media_def sys_id="2" drv_id="102" htm_id="12" fw_id="1"/></media>
+    <quality><quality_def sys_id="1" drv_id="201" htm_id="21" fw_id="5"/></quality>
+    <buzzer><buzzer_def fw_id="0" sys_id="1"/><buzzer_def fw_id="1" sys_id="0"/></buzzer>
+  </definition>
+  <setting><paper_length default="50000" width_error_range="10"><paper media_sys_id="2" length="20000"/></paper_length></setting>
+</printmode>
+)";
+
+struct QueueFacts {
+    bool exists = false;
+    std::wstring driver, port, linkId, hardwareId, manufacturer;
+};
+
+QueueFacts Facts(const std::wstring& name) {
+    QueueFacts f;
+    kv::platform::UniquePrinter printer;
+    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer.put(), nullptr)) return f;
+    f.exists = true;
+    DWORD needed = 0;
+    GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed && GetPrinterW(printer.get(), 2, buffer.data(), needed, &needed)) {
+        const auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+        f.driver = info->pDriverName ? info->pDriverName : L"";
+        f.port = info->pPortName ? info->pPortName : L"";
+    }
+    auto text = [&](const wchar_t* key, const wchar_t* value) {
+        wchar_t out[600] = {};
+        DWORD type = 0;
+        GetPrinterDataExW(printer.get(), key, value, &type, reinterpret_cast<LPBYTE>(out), sizeof(out) - 2, &needed);
+        return std::wstring(out);
+    };
+    f.linkId = text(L"PrinterDriverData", L"ZULDriverExLinkId");
+    f.hardwareId = text(L"PnPData", L"HardwareID");
+    f.manufacturer = text(L"PnPData", L"Manufacturer");
+    return f;
+}
+
+// The local queues of one driver.
+std::vector<std::wstring> QueuesOf(const std::wstring& driver) {
+    std::vector<std::wstring> names;
+    DWORD needed = 0, returned = 0;
+    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed + 1);
+    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned)) return names;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < returned; ++i)
+        if (info[i].pDriverName && driver == info[i].pDriverName) names.push_back(info[i].pPrinterName);
+    return names;
+}
+
+void DeleteQueue(const std::wstring& name) {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, &all)) return;
+    DeletePrinter(printer);
+    ClosePrinter(printer);
+}
+
+// One emulated printer of the model: its standard queue, identity and USB device.
+struct Printer {
+    Printer(const std::wstring& name, const char* serial, const char* usb, bool plugged = true)
+        : queue(std::make_unique<kv470emu::EmuQueue>(name, kv470emu::EmuQueue::kDefaultLibrary, kStd)), usbId(usb) {
+        KvEmuReset(queue->AnsiName().c_str());
+        KvEmuResetMemory(queue->AnsiName().c_str());
+        KvEmuClearFaults(queue->AnsiName().c_str());
+        KvEmuSetIdentity(queue->AnsiName().c_str(), serial, usb);
+        if (plugged) KvPePlugPrinter(name.c_str(), kVendor, kProduct, std::wstring(usbId.begin(), usbId.end()).c_str());
+    }
+    std::wstring Name() const { return queue->Name(); }
+    std::string Ansi() const { return queue->AnsiName(); }
+    std::unique_ptr<kv470emu::EmuQueue> queue;
+    std::string usbId;
+};
+
+class Registration : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ZULSetFolderRootForTests(kvtest::TestFolder());
+        ZULSetPrinterDBObjectTagForTests(L"_reg" + kPid);
+        kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\ZULModules.xml", ModuleList());
+        kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\maintenance\\ZUL_PrinterIdInfo.dat", "[base]\r\nversion=2\r\ncount=0\r\n");
+        kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\PrintMode.xml", kPrintMode);
+        // The EX driver: Wine's PostScript driver under our EX name (the queue goes, the driver stays).
+        kv470emu::EmuQueue exDriver(L"KV470 Reg EX driver " + kPid, kv470emu::EmuQueue::kDefaultLibrary, kEx);
+        ASSERT_TRUE(exDriver.Ok());
+    }
+    static void TearDownTestSuite() {
+        for (const auto& name : QueuesOf(kEx)) DeleteQueue(name);
+        ZULSetFolderRootForTests(L"");
+    }
+    void SetUp() override { ASSERT_EQ(KVPE_OK, KvPeReset()); }
+
+    // The pass without waiting out its real five seconds.
+    static int AddNewPrinters(int& count) {
+        kv::platform::ManualClock clock;
+        kv::platform::ScopedClock scoped(clock);
+        return ZUL_PR_AddNewPrinter(count);
+    }
+    static CPrinterDBAccessor* Db() { return CPrinterDBAccessor::GetInstance(); }
+};
+
+TEST(RegistrationNames, ExQueueNames) {
+    EXPECT_EQ(L"Quintara KV470 EX (Copy 1)", ZULMakeExQueueName(L"Quintara KV470 (Copy 1)", 1));
+    EXPECT_EQ(L"Office printer EX", ZULMakeExQueueName(L"Office printer", 1));
+    EXPECT_EQ(L"Quintara KV470 EX (2)", ZULMakeExQueueName(L"Quintara KV470", 2));
+    EXPECT_EQ(L"quintara kv470 EX (99)", ZULMakeExQueueName(L"quintara kv470", 99)) << "the search is case-sensitive";
+    const std::wstring longName(300, L'x');
+    EXPECT_EQ(kZULMaxPrinterNameChars, ZULMakeExQueueName(longName, 1).size());
+    const std::wstring cut = ZULMakeExQueueName(longName, 42);
+    EXPECT_EQ(kZULMaxPrinterNameChars, cut.size());
+    EXPECT_EQ(L" (42)", cut.substr(cut.size() - 5));
+}
+
+TEST_F(Registration, PassReplacementAndDeletion) {
+    Printer a(L"Quintara KV470 " + kPid + L" A", "SNA0000001", "USBA00000000000001");
+    Printer b(L"Office " + kPid + L" B", "SNB0000002", "USBB00000000000002");
+    Printer c(L"Quintara KV470 " + kPid + L" C", "SNC0000003", "USBC00000000000003", false);  // not on USB
+    ASSERT_TRUE(a.queue->Ok() && b.queue->Ok() && c.queue->Ok());
+
+    // ---- the registration pass ----
+    int count = -1;
+    ASSERT_EQ(0, AddNewPrinters(count));
+    EXPECT_EQ(2, count) << "A and B are new; C is not present";
+    std::vector<ZULPrinterInfo> registered;
+    ASSERT_TRUE(Db()->GetPrinterList(registered));
+    ASSERT_EQ(2u, registered.size());
+    // In the spooler's enumeration order: find A's record by its serial number.
+    const int indexA = Db()->FindPrinterIndexBySerial(L"SNA0000001");
+    ASSERT_NE(-1, indexA);
+    ASSERT_NE(-1, Db()->FindPrinterIndexBySerial(L"SNB0000002"));
+    const ZULPrinterInfo recordA = registered[indexA];
+    EXPECT_STREQ(L"USBA00000000000001", recordA.wstrUSBID);
+    EXPECT_EQ(a.Name(), recordA.wstrQueueName);
+    EXPECT_EQ(b.Name(), registered[1 - indexA].wstrQueueName);
+    EXPECT_EQ(102, recordA.stPrinterSetting.nPaperType) << "the driver's id of the printer's media 1";
+    EXPECT_EQ(2000000, recordA.stPrinterSetting.nPaperMaxLen) << "length x 100";
+    EXPECT_EQ(0, recordA.stPrinterSetting.nBuzzer) << "the printer's buzzer 1 is the SDK's 0";
+
+    const std::wstring exA = L"Quintara KV470 EX " + kPid + L" A";
+    const std::wstring exB = L"Office " + kPid + L" B EX";
+    const std::wstring exC = L"Quintara KV470 EX " + kPid + L" C";
+    std::vector<std::wstring> ports;
+    for (const auto& [standard, ex] : {std::pair{a.Name(), exA}, {b.Name(), exB}, {c.Name(), exC}}) {
+        const QueueFacts s = Facts(standard), e = Facts(ex);
+        ASSERT_TRUE(e.exists) << Narrow(ex);
+        EXPECT_EQ(kEx, e.driver);
+        EXPECT_EQ(38u, s.linkId.size()) << "a UUID string";
+        EXPECT_EQ(s.linkId, e.linkId) << Narrow(ex);
+        EXPECT_EQ(L"USBPRINT\\QuintaraKV470_EXBFF3", e.hardwareId);
+        EXPECT_EQ(L"Quintara", e.manufacturer);
+        EXPECT_NE(std::wstring::npos, e.port.find(L"\\DriverJob\\PORT")) << Narrow(e.port);
+        ports.push_back(e.port);
+    }
+    EXPECT_NE(ports[0], ports[1]);
+    EXPECT_NE(ports[1], ports[2]);
+    EXPECT_NE(ports[0], ports[2]);
+
+    // Again: nothing new, nothing made.
+    ASSERT_EQ(0, AddNewPrinters(count));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(3u, QueuesOf(kEx).size());
+    ASSERT_TRUE(Db()->GetPrinterList(registered));
+    EXPECT_EQ(2u, registered.size());
+
+    // ---- an EX queue without a standard partner goes; C's goes once C has gone ----
+    {
+        kv470emu::EmuQueue stray(L"Stray " + kPid + L" EX", L"", kEx);
+        ASSERT_TRUE(stray.Ok());
+        c.queue->Remove();
+        int removed = 0;
+        EXPECT_EQ(0, DeleteUnlinkedExDriverPrinters(removed));
+        EXPECT_EQ(2, removed);
+        EXPECT_FALSE(Facts(stray.Name()).exists);
+        EXPECT_FALSE(Facts(exC).exists);
+        EXPECT_TRUE(Facts(exA).exists);
+    }
+
+    // ---- replacement: A cannot be reached; D is plugged in and takes A's queue name ----
+    const QueueFacts before = Facts(a.Name());
+    ASSERT_EQ(0, KvEmuQueueFault(a.Ansi().c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0));
+    std::vector<ZULPrinterInfo> candidates;
+    ASSERT_EQ(0, ZUL_PR_GetReplaceCandidatePrinterInfoList(candidates));
+    ASSERT_EQ(1u, candidates.size()) << "a printer that answers is no candidate";
+    EXPECT_STREQ(L"SNA0000001", candidates[0].wstrSerialNo);
+    Printer d(L"Quintara KV470 " + kPid + L" D", "SND0000004", "USBD00000000000004");
+    ASSERT_TRUE(d.queue->Ok());
+    // A busy new printer is refused, and nothing changes.
+    ASSERT_EQ(0, KvEmuSetState(d.Ansi().c_str(), KVEMU_PRINTING));
+    ZULPrinterInfo old{};
+    {
+        kv::platform::ManualClock clock;
+        kv::platform::ScopedClock scoped(clock);
+        EXPECT_EQ(-16, ZUL_PR_SetReplacePrinterSerial(candidates[0], old));
+    }
+    EXPECT_TRUE(Facts(d.Name()).exists);
+    EXPECT_NE(-1, Db()->FindPrinterIndexBySerial(L"SNA0000001")) << "still registered";
+    ASSERT_EQ(0, KvEmuSetState(d.Ansi().c_str(), KVEMU_IDLE));
+    {
+        kv::platform::ManualClock clock;
+        kv::platform::ScopedClock scoped(clock);
+        EXPECT_EQ(0, ZUL_PR_SetReplacePrinterSerial(candidates[0], old));
+    }
+    EXPECT_STREQ(L"SNA0000001", old.wstrSerialNo);
+    const QueueFacts after = Facts(a.Name());
+    ASSERT_TRUE(after.exists) << "the queue name stays for applications";
+    EXPECT_EQ(before.linkId, after.linkId);
+    EXPECT_EQ(before.linkId, Facts(exA).linkId) << "still joined to A's EX queue";
+    EXPECT_FALSE(Facts(d.Name()).exists) << "D's queue bears A's name now";
+    EXPECT_EQ(-1, Db()->FindPrinterIndexBySerial(L"SNA0000001"));
+    const int replaced = Db()->FindPrinterIndexBySerial(L"SND0000004");
+    ASSERT_NE(-1, replaced);
+    ZULPrinterInfo record{};
+    ASSERT_TRUE(Db()->GetPrinterInfoAt(replaced, record));
+    EXPECT_EQ(a.Name(), record.wstrQueueName);
+    EXPECT_STREQ(L"USBD00000000000004", record.wstrUSBID);
+    EXPECT_EQ(2u, QueuesOf(kEx).size()) << "no EX queue made for the renamed queue";
+    KvEmuClearFaults(a.Ansi().c_str());
+
+    // ---- deletion: B cannot be reached ----
+    ASSERT_EQ(0, KvEmuQueueFault(b.Ansi().c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0));
+    std::vector<ZULPrinterInfo> gone;
+    EXPECT_EQ(0, ZUL_PR_DeletePrinter(count, gone));
+    EXPECT_EQ(1, count);
+    ASSERT_EQ(1u, gone.size());
+    EXPECT_STREQ(L"SNB0000002", gone[0].wstrSerialNo);
+    EXPECT_FALSE(Facts(b.Name()).exists);
+    EXPECT_FALSE(Facts(exB).exists) << "its EX queue went with it";
+    EXPECT_EQ(-1, Db()->FindPrinterIndex(b.Name().c_str()));
+    KvEmuClearFaults(b.Ansi().c_str());
+}
+
+TEST_F(Registration, ATakenExNameGetsANumber) {
+    Printer e(L"Quintara KV470 " + kPid + L" E", "SNE0000005", "USBE00000000000005");
+    ASSERT_TRUE(e.queue->Ok());
+    // An EX queue of E's name already serves another printer.
+    kv470emu::EmuQueue other(L"Quintara KV470 EX " + kPid + L" E", L"", kEx);
+    ASSERT_TRUE(other.Ok());
+    ASSERT_TRUE(ZULSetLinkID(other.Name().c_str(), L"{another printer}"));
+    int count = 0;
+    EXPECT_EQ(0, AddPrinterEx(count));
+    EXPECT_GE(count, 1);
+    const QueueFacts numbered = Facts(L"Quintara KV470 EX " + kPid + L" E (2)");
+    ASSERT_TRUE(numbered.exists);
+    EXPECT_EQ(Facts(e.Name()).linkId, numbered.linkId);
+    EXPECT_EQ(L"{another printer}", Facts(other.Name()).linkId) << "the other printer's queue is left alone";
+    DeleteQueue(L"Quintara KV470 EX " + kPid + L" E (2)");
+    ASSERT_TRUE(ZULSetLinkID(other.Name().c_str(), L""));
+}
+
+}  // namespace

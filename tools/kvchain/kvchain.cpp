@@ -1,0 +1,367 @@
+// kvchain: the whole band-output chain on one page, timed. Reads an RGB page (PPM, P6) band by
+// band, or makes a photo-like page as it goes, prints it through band output in one of the
+// shipped modes and writes the printer's command stream (framed as the writer receives it).
+// It prints the time, the device pixels per second and the peak memory of the process.
+//
+//   kvchain [--mode 64|80|112] [--colour 0|3] [--media 1..3] [--bands N] [--out FILE]
+//           (PAGE.ppm | --photo WxH | --letter)
+//   kvchain --make-page FILE (WxH | --letter)      write a photo-like page as PPM
+//
+// --letter is a Letter page at the mode's resolution (8.5 x 11 inch: 12240 x 7920 at 1440 x 720).
+// Natively the chain is band output's core over the linked halftone engine and pass layout;
+// the Windows builds load Selby.dll (Selby32.dll) and the modules beside the program.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/gd/bandout/block_builder.h"
+#include "layers/rendering/ppm_image.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+
+#include "driver/gd/bandout/selby.h"
+#else
+#include <sys/resource.h>
+
+#include "driver/gd/bandout/band_job.h"
+#include "driver/gd/bandout/tests/test_platform.h"
+#endif
+
+namespace {
+
+struct Options {
+    int mode = 112, colour = 3, media = 1, bands = 64;
+    std::string input, out, makePage;
+    int photoW = 0, photoH = 0;
+    bool letter = false;
+};
+
+[[noreturn]] void Usage(const std::string& why)
+{
+    std::fprintf(stderr, "kvchain: %s\n"
+                         "usage: kvchain [--mode 64|80|112] [--colour 0|3] [--media 1..3] [--bands N] [--out FILE]\n"
+                         "               (PAGE.ppm | --photo WxH | --letter)\n"
+                         "       kvchain --make-page FILE (WxH | --letter) [--mode M]\n",
+                 why.c_str());
+    std::exit(2);
+}
+
+bool ParseSize(const std::string& text, int* w, int* h)
+{
+    return std::sscanf(text.c_str(), "%dx%d", w, h) == 2 && *w > 0 && *h > 0 && *w <= 65535 && *h <= 65535;
+}
+
+void Resolution(int mode, int* x, int* y)
+{
+    *x = mode == 112 ? 1440 : 720;
+    *y = mode == 64 ? 360 : 720;
+}
+
+// Rows of the page: from a PPM file read row by row, or made as they are asked for.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual bool Row(std::uint8_t* rgb) = 0;
+    int width = 0, height = 0;
+};
+
+class PhotoSource : public PageSource {
+public:
+    PhotoSource(int w, int h) { width = w, height = h; }
+    bool Row(std::uint8_t* rgb) override
+    {
+        if (y_ >= height) return false;
+        kvrender::MakePhotoRow(width, height, y_++, rgb);
+        return true;
+    }
+
+private:
+    int y_ = 0;
+};
+
+class PpmSource : public PageSource {
+public:
+    explicit PpmSource(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+    ~PpmSource() override
+    {
+        if (file_) std::fclose(file_);
+    }
+    bool Open(std::string* error)
+    {
+        if (!file_) return *error = "cannot open the page", false;
+        int fields[3] = {}, n = 0;
+        char magic[3] = {};
+        if (std::fread(magic, 1, 2, file_) != 2 || std::strcmp(magic, "P6") != 0) return *error = "not a P6 image", false;
+        while (n < 3) {
+            int c = std::fgetc(file_);
+            if (c == '#') {
+                while (c != '\n' && c != EOF) c = std::fgetc(file_);
+                continue;
+            }
+            if (c == EOF) return *error = "the header runs short", false;
+            if (c >= '0' && c <= '9') {
+                long v = c - '0';
+                while ((c = std::fgetc(file_)) >= '0' && c <= '9' && v < 1000000) v = v * 10 + (c - '0');
+                fields[n++] = static_cast<int>(v);
+                if (n == 3 && c == EOF) return *error = "the header runs short", false;
+            } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+                return *error = "a bad header", false;
+            }
+        }
+        if (fields[0] <= 0 || fields[1] <= 0 || fields[0] > 65535 || fields[1] > 65535 || fields[2] != 255)
+            return *error = "only 8-bit images up to 65535 x 65535", false;
+        width = fields[0];
+        height = fields[1];
+        return true;
+    }
+    bool Row(std::uint8_t* rgb) override
+    {
+        return std::fread(rgb, 3, static_cast<std::size_t>(width), file_) == static_cast<std::size_t>(width);
+    }
+
+private:
+    std::FILE* file_;
+};
+
+struct Sink {
+    std::FILE* file = nullptr;
+    std::uint64_t bytes = 0, hash = 14695981039346656037ull;
+    bool failed = false;
+};
+
+int KV_BANDOUT_CALL Write(void* user, const std::uint8_t* data, std::uint32_t length)
+{
+    Sink* s = static_cast<Sink*>(user);
+    s->bytes += length;
+    for (std::uint32_t i = 0; i < length; ++i) s->hash = (s->hash ^ data[i]) * 1099511628211ull;
+    if (s->file && std::fwrite(data, 1, length, s->file) != length) s->failed = true;
+    return s->failed ? 0 : 1;   // 1: taken
+}
+
+double PeakMiB()
+{
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS c{};
+    c.cb = sizeof c;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof c)) return -1;
+    return static_cast<double>(c.PeakWorkingSetSize) / (1024.0 * 1024.0);
+#else
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+#endif
+}
+
+// The five entry points, over Selby.dll or over the core.
+struct Chain {
+#ifdef _WIN32
+    HMODULE module = nullptr;
+    SelbyInitJobFn initJob = nullptr;
+    SelbyInitPageFn initPage = nullptr;
+    SelbyBandOutFn bandOut = nullptr;
+    SelbyTerminatePageFn terminatePage = nullptr;
+    SelbyDestroyJobFn destroyJob = nullptr;
+    std::string folder;
+    bool Load(std::string* error)
+    {
+        char path[MAX_PATH];
+        const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+        folder.assign(path, n);
+        folder.erase(folder.find_last_of("\\/") + 1);
+        const bool x64 = sizeof(void*) == 8;
+        module = LoadLibraryA((folder + (x64 ? "Selby.dll" : "Selby32.dll")).c_str());
+        if (!module) return *error = "Selby cannot be loaded from " + folder, false;
+        initJob = reinterpret_cast<SelbyInitJobFn>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(10))));
+        initPage = reinterpret_cast<SelbyInitPageFn>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(11))));
+        bandOut = reinterpret_cast<SelbyBandOutFn>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(12))));
+        terminatePage =
+            reinterpret_cast<SelbyTerminatePageFn>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(13))));
+        destroyJob = reinterpret_cast<SelbyDestroyJobFn>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(14))));
+        if (!initJob || !initPage || !bandOut || !terminatePage || !destroyJob) return *error = "Selby lacks an entry", false;
+        return true;
+    }
+    void Name(kv::bandout::JobDescription* d) const
+    {
+        const bool x64 = sizeof(void*) == 8;
+        d->halftone = folder + (x64 ? "Pembury.dll" : "Pembury32.dll");
+        d->raster = folder + (x64 ? "Radwell.dll" : "Radwell32.dll");
+        d->resources = {folder + (x64 ? "Thornbury.dll" : "Thornbury32.dll")};
+    }
+    void* job = nullptr;
+    int InitJob(const PRTSTRUCT* p, const OUTMODSTRUCT* m) { return initJob(&job, p, m); }
+    int InitPage(const HTSTRUCT* h) { return initPage(job, h); }
+    int BandOut(int y, int w, int h, std::uint8_t* pixels)
+    {
+        SelbyRect data{0, 0, w, h}, rect{0, y, w, y + h};
+        SelbyBand band{w * 4, pixels};
+        SelbyBandExtra extra{};
+        return bandOut(job, &data, &band, nullptr, &rect, &extra);
+    }
+    int TerminatePage() { return terminatePage(job); }
+    int DestroyJob() { return destroyJob(job); }
+#else
+    kvtest::TestPlatform platform;
+    kv::bandout::CBandJob* job = nullptr;
+    bool Load(std::string*)
+    {
+        platform.AddKv470Modules();
+        return true;
+    }
+    void Name(kv::bandout::JobDescription* d) const
+    {
+        d->halftone = "Pembury.dll";
+        d->raster = "Radwell.dll";
+        d->resources = {"Thornbury.dll"};
+    }
+    int InitJob(const PRTSTRUCT* p, const OUTMODSTRUCT* m) { return kv::bandout::BandInitJob(platform, &job, p, m); }
+    int InitPage(const HTSTRUCT* h) { return kv::bandout::BandInitPage(job, h); }
+    int BandOut(int y, int w, int h, std::uint8_t* pixels)
+    {
+        kv::bandout::BandRect data{0, 0, w, h}, rect{0, y, w, y + h};
+        kv::bandout::BandData band{w * 4, pixels};
+        kv::bandout::BandExtra extra{};
+        return kv::bandout::BandBandOut(job, &data, &band, nullptr, &rect, &extra);
+    }
+    int TerminatePage() { return kv::bandout::BandTerminatePage(job); }
+    int DestroyJob() { return kv::bandout::BandDestroyJob(job); }
+#endif
+};
+
+int MakePage(const Options& o)
+{
+    int w = o.photoW, h = o.photoH;
+    if (o.letter) {
+        Resolution(o.mode, &w, &h);
+        w = w * 17 / 2;
+        h *= 11;
+    }
+    if (w <= 0) Usage("--make-page needs WxH or --letter");
+    std::FILE* f = std::fopen(o.makePage.c_str(), "wb");
+    if (!f) return std::fprintf(stderr, "kvchain: cannot write %s\n", o.makePage.c_str()), 1;
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+    bool ok = true;
+    for (int y = 0; y < h && ok; ++y) {
+        kvrender::MakePhotoRow(w, h, y, row.data());
+        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+    }
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) return std::fprintf(stderr, "kvchain: cannot write %s\n", o.makePage.c_str()), 1;
+    std::printf("%s: %d x %d photo page\n", o.makePage.c_str(), w, h);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) Usage(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--mode") o.mode = std::atoi(value().c_str());
+        else if (a == "--colour") o.colour = std::atoi(value().c_str());
+        else if (a == "--media") o.media = std::atoi(value().c_str());
+        else if (a == "--bands") o.bands = std::atoi(value().c_str());
+        else if (a == "--out") o.out = value();
+        else if (a == "--make-page") o.makePage = value();
+        else if (a == "--letter") o.letter = true;
+        else if (a == "--photo") {
+            if (!ParseSize(value(), &o.photoW, &o.photoH)) Usage("--photo needs WxH");
+        } else if (!o.makePage.empty() && ParseSize(a, &o.photoW, &o.photoH)) {
+        } else if (a.size() > 1 && a[0] == '-') Usage("unknown option " + a);
+        else o.input = a;
+    }
+    if (o.mode != 64 && o.mode != 80 && o.mode != 112) Usage("--mode is 64, 80 or 112");
+    if (o.colour != 0 && o.colour != 3) Usage("--colour is 0 (black) or 3 (colour)");
+    if (o.media < 1 || o.media > 3) Usage("--media is 1, 2 or 3");
+    if (o.bands < 1 || o.bands > 4096) Usage("--bands is 1 to 4096 lines");
+    if (!o.makePage.empty()) return MakePage(o);
+
+    std::unique_ptr<PageSource> source;
+    std::string error;
+    if (!o.input.empty()) {
+        auto ppm = std::make_unique<PpmSource>(o.input);
+        if (!ppm->Open(&error)) return std::fprintf(stderr, "kvchain: %s: %s\n", o.input.c_str(), error.c_str()), 1;
+        source = std::move(ppm);
+    } else if (o.letter || o.photoW > 0) {
+        int w = o.photoW, h = o.photoH;
+        if (o.letter) {
+            Resolution(o.mode, &w, &h);
+            w = w * 17 / 2;
+            h *= 11;
+        }
+        source = std::make_unique<PhotoSource>(w, h);
+    } else {
+        Usage("no page");
+    }
+
+    Chain chain;
+    if (!chain.Load(&error)) return std::fprintf(stderr, "kvchain: %s\n", error.c_str()), 1;
+    kv::bandout::JobDescription d;
+    Resolution(o.mode, &d.printX, &d.printY);
+    d.width = source->width;
+    d.lines = source->height;
+    d.media = o.media;
+    d.colourMode = o.colour;
+    chain.Name(&d);
+    Sink sink;
+    if (!o.out.empty() && !(sink.file = std::fopen(o.out.c_str(), "wb")))
+        return std::fprintf(stderr, "kvchain: cannot write %s\n", o.out.c_str()), 1;
+    kv::bandout::JobBlockSet blocks(d, Write, &sink);
+
+    const int w = source->width;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(w) * 4 * o.bands);
+    const auto start = std::chrono::steady_clock::now();
+    int rc = chain.InitJob(&blocks.Prt(), &blocks.Modules());
+    if (rc == 0) rc = chain.InitPage(&blocks.Page());
+    double readSeconds = 0;
+    for (int y = 0; rc == 0 && y < source->height; y += o.bands) {
+        const int h = std::min(o.bands, source->height - y);
+        const auto readStart = std::chrono::steady_clock::now();
+        for (int r = 0; r < h; ++r) {
+            if (!source->Row(row.data())) {
+                std::fprintf(stderr, "kvchain: the page runs short at line %d\n", y + r);
+                rc = 1;
+                break;
+            }
+            std::uint8_t* t = band.data() + static_cast<std::size_t>(r) * w * 4;
+            for (int x = 0; x < w; ++x) {
+                t[4 * x] = row[3 * x];
+                t[4 * x + 1] = row[3 * x + 1];
+                t[4 * x + 2] = row[3 * x + 2];
+                t[4 * x + 3] = 0;
+            }
+        }
+        readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
+        if (rc == 0) rc = chain.BandOut(y, w, h, band.data());
+    }
+    const int end = chain.TerminatePage();
+    const int destroy = chain.DestroyJob();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - readSeconds;
+    if (sink.file && std::fclose(sink.file) != 0) sink.failed = true;
+    if (rc != 0 || end != 0 || destroy != 0 || sink.failed) {
+        std::fprintf(stderr, "kvchain: the chain failed (band %d, page end %d, job end %d%s)\n", rc, end, destroy,
+                     sink.failed ? ", the output could not be written" : "");
+        return 1;
+    }
+    const double px = static_cast<double>(source->width) * source->height;
+    std::printf("mode %d, colour mode %d, media %d: %d x %d = %.1f M device px\n", o.mode, o.colour, o.media,
+                source->width, source->height, px / 1e6);
+    std::printf("time %.3f s (page reading %.3f s not counted), %.1f M device px/s, peak memory %.1f MiB\n", seconds,
+                readSeconds, px / seconds / 1e6, PeakMiB());
+    std::printf("command stream %llu bytes, FNV-1a %016llx\n", static_cast<unsigned long long>(sink.bytes),
+                static_cast<unsigned long long>(sink.hash));
+    return 0;
+}
