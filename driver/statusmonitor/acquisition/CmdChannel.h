@@ -80,7 +80,7 @@ public:
     size_t PendingCommands();
     uint32_t PollPeriodMs() const { return m_dwPeriod; }
 
-    // Builders (Part of the printer commands): each queues on the road's form.
+    // Builders of the printer commands: each queues on the road's form.
     void ReturnCleaningError(uint32_t type);
     void GetCsicCartridgeInfoIA00();
     void GetAppletData();
