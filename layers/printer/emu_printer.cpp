@@ -1,5 +1,7 @@
 #include "layers/printer/emu_printer.h"
 
+#include <cstdio>
+
 #include "station/machinecontrol/printercommand/KV470FixedBytes.h"
 
 #include <cstdio>
@@ -81,7 +83,10 @@ Reply D4Command(PrinterState& s, const uint8_t* data, size_t size)
     const size_t n = size - 4 < length ? size - 4 : length;
     if (name == "st") {
         r.present = true;
-        r.bytes = StatusReply(s);
+        // Payload 02 asks for the text form, 03 for the binary form with the fields the driver
+        // keeps besides machine control's, anything else for machine control's binary form.
+        const uint8_t form = n >= 1 ? p[0] : 0x01;
+        r.bytes = form == 0x02 ? AsciiStatusReply(s) : StatusReply(s, form == 0x03);
         Refusals(r, Text("ST:"));
     } else if (name == "di") {
         r.present = true;
@@ -340,7 +345,7 @@ Bytes AsciiStatusReply(const PrinterState& s)
     return reply;
 }
 
-Bytes StatusReply(const PrinterState& s)
+Bytes StatusReply(const PrinterState& s, bool driverFields)
 {
     Bytes body;
     auto field = [&body](uint8_t header, const Bytes& value) {
@@ -368,6 +373,30 @@ Bytes StatusReply(const PrinterState& s)
         Bytes job = {0x01, 0x00, 0x00, 0x00, 0x00};
         Append(job, s.jobName, std::strlen(s.jobName) < 40 ? std::strlen(s.jobName) : 40);
         field(0x19, job);
+    }
+    if (driverFields) {
+        // The fields the driver's status functions keep besides machine control's (their values
+        // fixed for the KV470): paper path, device record (kind 3), cartridge values (head byte,
+        // one byte per ink, the trailing value), three-byte values, bin text, the byte lists and
+        // byte fields 0x15 to 0x39, a record 0x20 without a high-precision id.
+        field(0x06, {0x01, 0x00});
+        field(0x0A, {0x03, 0x01, 0x20, 0x02, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00});
+        Bytes cartridge = {0x01};
+        for (const KvEmuInk& i : s.ink) cartridge.push_back(i.level);
+        cartridge.push_back(0x05);
+        field(0x0B, cartridge);
+        field(0x10, {0x10, 0x27, 0x00, 0xA0, 0x86, 0x01});
+        field(0x12, Text("ROLL"));
+        field(0x15, {0x02, 0x00});
+        field(0x1B, {0x00, 0x00});
+        field(0x20, {0x00, 0x00});
+        field(0x24, {0x00, 0x00, 0x00, 0x00});
+        field(0x27, {0x00});
+        field(0x28, {0x00, 0x10, 0x00, 0x00});
+        field(0x29, {0x00});
+        field(0x2A, {0x00});
+        field(0x31, {0x01});
+        field(0x39, {0x00});
     }
     field(0x1F, Bytes(s.serial, s.serial + 10));
     Bytes remain = {0x00};

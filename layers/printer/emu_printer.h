@@ -24,9 +24,11 @@ struct Reply {
 // The printer's answer to the bytes of one send on a channel of that kind.
 Reply Answer(PrinterState& state, uint32_t channelKind, const uint8_t* data, size_t size);
 
-// The binary status reply for the current state.
-Bytes StatusReply(const PrinterState& state);
-// The ASCII form: "@BDC ST\r\n", items ST, ER, WR, IQ, INK, then 0x0C.
+// The binary status reply for the current state ("st" with payload 01); with driverFields the
+// form with the fields that the driver keeps besides machine control's (payload 03), which
+// machine control's decoder, knowing only its own fields, refuses.
+Bytes StatusReply(const PrinterState& state, bool driverFields = false);
+// The ASCII form: "@BDC ST\r\n", items ST, ER, WR, IQ, INK, then 0x0C (also "st" with payload 02).
 Bytes AsciiStatusReply(const PrinterState& state);
 
 }  // namespace kv470emu

@@ -490,7 +490,11 @@ bool AddPrinterExQueue(const wchar_t* name, const wchar_t* port, const ZULQueueL
     bool enumFailed = false;
     const bool exists = IsExistProtName(port, enumFailed);
     if (enumFailed) return false;
-    if (!exists && !LocalPortMonitorAddPort(port)) return false;
+    if (!exists && !LocalPortMonitorAddPort(port)) {
+        // Made meanwhile (another pass): the port is there all the same.
+        bool again = false;
+        if (!IsExistProtName(port, again) || again) return false;
+    }
     // A spooler may hand back the queue that already bears the name instead of failing: that
     // queue belongs to another printer.
     if (QueueExists(name)) {

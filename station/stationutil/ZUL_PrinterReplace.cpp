@@ -45,9 +45,18 @@ bool MakePortName(const std::vector<ZULQueueLinkInfo>& list, wchar_t* out) {
 bool IsExistProtName(const wchar_t* portName, bool& enumFailed) {
     enumFailed = false;
     DWORD needed = 0, returned = 0;
-    ::EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    if (needed == 0 || !::EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned)) {
+    std::vector<BYTE> buffer;
+    bool listed = false;
+    // A port added between the size query and the listing makes the buffer short: ask again.
+    for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
+        needed = 0;
+        ::EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
+        if (needed == 0) break;
+        buffer.assign(needed, 0);
+        listed = ::EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned) != FALSE;
+        if (!listed && ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    }
+    if (!listed) {
         ZUL_LOG_W(1, L"EnumPorts [%s]", portName);
         enumFailed = true;
         return false;
@@ -73,6 +82,7 @@ bool LocalPortMonitorAddPort(const wchar_t* portName) {
         ZUL_LOG_W(1, L"XcvData [%s](%d)", portName, static_cast<int>(::GetLastError()));
         return false;
     }
+    if (status != 0) ZUL_LOG_W(1, L"AddPort [%s] status (%d)", portName, static_cast<int>(status));
     return status == 0;
 }
 

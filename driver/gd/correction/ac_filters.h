@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "driver/gd/correction/ac_table_set.h"
 
@@ -48,6 +49,13 @@ std::int32_t AcGradientSmoothRow(const AcWorkConfig* config, AcTableSet* set, co
 std::int32_t AcRegionSmoothPrepare(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows);
 std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows,
                                std::uint8_t* dest);
+
+// The three channels of every pixel of a centre row into the destination (8 or 16 bits), the
+// unprepared passes' output.
+void AcCopyCentreRow(const AcWorkConfig* config, const AcKindLayout& kind, const std::uint8_t* centre,
+                     std::uint8_t* dest);
+// Turns a ring of rows by one: the oldest becomes the newest.
+void AcRotateRing(std::vector<std::uint8_t*>* ring);
 
 // Pixels of a row: fullWidth, lowered to rowBytes / pixel size when the row is shorter.
 std::int32_t AcRowPixels(const AcWorkConfig* config, const AcKindLayout& kind);

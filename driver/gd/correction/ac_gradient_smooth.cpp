@@ -43,42 +43,77 @@ constexpr Limits kLimits[5] = {
     {{30000, 3000, 1000, 500}, 1}, {{50000, 10000, 2000, 1500}, 1},
 };
 
-// A window of rows around a centre row: P(dr, dc) = rows[centre + dr][column + dc].
+// A window of rows around a centre row: P(dr, dc) = row dr (-4..4) at column x + dc. The row
+// pointers are taken once per output row.
 struct Window {
-  const std::uint8_t* const* rows;
-  std::int32_t centre;
-  std::int32_t P(std::int32_t x, std::int32_t dr, std::int32_t dc) const { return rows[centre + dr][x + dc]; }
+  const std::uint8_t* row[9];
+  Window(const std::uint8_t* const* rows, std::int32_t centre, std::int32_t reach) {
+    for (const std::uint8_t*& r : row) r = nullptr;
+    for (int d = -reach; d <= reach; ++d) row[d + 4] = rows[centre + d];
+  }
+  std::int32_t P(std::int32_t x, std::int32_t dr, std::int32_t dc) const { return row[dr + 4][x + dc]; }
 };
 
-void Energies(const Window& w, std::int32_t x, std::int32_t n, std::int32_t m, std::int32_t* e1, std::int32_t* e2) {
-  const std::int32_t lc = w.P(x, -n, -m) + w.P(x, 0, -m) + w.P(x, n, -m);
-  const std::int32_t rc = w.P(x, -n, m) + w.P(x, 0, m) + w.P(x, n, m);
-  const std::int32_t cc = w.P(x, -m, 0) + w.P(x, 0, 0) + w.P(x, m, 0);
-  const std::int32_t tr = w.P(x, -m, -n) + w.P(x, -m, 0) + w.P(x, -m, n);
-  const std::int32_t br = w.P(x, m, -n) + w.P(x, m, 0) + w.P(x, m, n);
-  const std::int32_t cr = w.P(x, 0, -m) + w.P(x, 0, 0) + w.P(x, 0, m);
+template <int kN, int kM>
+inline void Energies(const Window& w, std::int32_t x, std::int32_t* e1, std::int32_t* e2) {
+  const std::int32_t lc = w.P(x, -kN, -kM) + w.P(x, 0, -kM) + w.P(x, kN, -kM);
+  const std::int32_t rc = w.P(x, -kN, kM) + w.P(x, 0, kM) + w.P(x, kN, kM);
+  const std::int32_t cc = w.P(x, -kM, 0) + w.P(x, 0, 0) + w.P(x, kM, 0);
+  const std::int32_t tr = w.P(x, -kM, -kN) + w.P(x, -kM, 0) + w.P(x, -kM, kN);
+  const std::int32_t br = w.P(x, kM, -kN) + w.P(x, kM, 0) + w.P(x, kM, kN);
+  const std::int32_t cr = w.P(x, 0, -kM) + w.P(x, 0, 0) + w.P(x, 0, kM);
   *e1 = (lc - rc) * (lc - rc) + (tr - br) * (tr - br);
   *e2 = (lc - cc) * (lc - cc) + (rc - cc) * (rc - cc) + (tr - cr) * (tr - cr) + (br - cr) * (br - cr);
 }
 
-std::int32_t Average(const Window& w, std::int32_t x, const Taps& taps) {
+// The 16-tap average of one entry, unrolled over its fixed taps.
+template <const Taps* kTable, int kEntry>
+inline std::int32_t AverageOf(const Window& w, std::int32_t x) {
   std::int32_t sum = 0;
-  for (const Tap& t : taps) sum += w.P(x, t.dr, t.dc);
+  for (const Tap& t : kTable[kEntry]) sum += w.P(x, t.dr, t.dc);
   return (sum + 8) >> 4;
 }
 
-void CopyCentre(const AcWorkConfig* config, const AcKindLayout& k, const std::uint8_t* centre, std::uint8_t* dest) {
-  const std::int32_t n = AcRowPixels(config, k);
-  const std::int32_t bytes = config->bitsPerChannel == 16 ? 2 : 1;
-  const std::int32_t bpp = k.channels * bytes;
-  for (std::int32_t x = 0; x < n; ++x)
-    for (std::int32_t off : {k.r, k.g, k.b})
-      std::memcpy(dest + static_cast<std::size_t>(x) * bpp + off * bytes,
-                  centre + static_cast<std::size_t>(x) * bpp + off * bytes, static_cast<std::size_t>(bytes));
+template <const Taps* kTable>
+inline std::int32_t Average(const Window& w, std::int32_t x, std::int32_t entry) {
+  switch (entry) {
+    case 0: return AverageOf<kTable, 0>(w, x);
+    case 1: return AverageOf<kTable, 1>(w, x);
+    case 2: return AverageOf<kTable, 2>(w, x);
+    default: return AverageOf<kTable, 3>(w, x);
+  }
 }
 
-void Rotate(std::vector<std::uint8_t*>& ring) {
-  if (!ring.empty()) std::rotate(ring.begin(), ring.begin() + 1, ring.end());
+// The luma results of a row and, on even rows, the chroma results.
+template <bool kWide>
+void FilterRow(AcTableSet* set, std::int32_t w, std::int32_t parity) {
+  constexpr std::int32_t n = kWide ? 2 : 1, far = kWide ? 4 : 1, reach = kWide ? 4 : 1;
+  const std::int32_t* t = set->gradientLimits;
+  const std::int32_t m = set->gradientMargin;
+  auto& luma = set->gradientLuma.rows;
+  const Window lw(luma.data(), static_cast<std::int32_t>(luma.size()) - 1 - (set->gradientWindow - 1) / 2, reach);
+  std::int32_t* out = set->gradientLumaOut.data();
+  for (std::int32_t x = 0; x < w; ++x) {
+    std::int32_t e1, e2;
+    Energies<n, far>(lw, m + x, &e1, &e2);
+    std::int32_t entry;
+    if (!kWide) entry = e1 < t[0] ? 1 : 0;
+    else entry = (e2 < t[2] ? 1 : 0) + (e1 < t[1] ? 2 : e1 < t[0] ? 1 : 0);
+    out[x] = Average<kLuma>(lw, m + x, entry);
+  }
+  if (parity != 0) return;
+  auto& ch1 = set->gradientChroma1.rows;
+  auto& ch2 = set->gradientChroma2.rows;
+  const std::int32_t centre = static_cast<std::int32_t>(ch1.size()) - 1 - (set->gradientChromaRows - 1) / 2;
+  const Window planes[2] = {Window(ch1.data(), centre, reach), Window(ch2.data(), centre, reach)};
+  std::int32_t* outs[2] = {set->gradientChroma1Out.data(), set->gradientChroma2Out.data()};
+  for (int p = 0; p < 2; ++p)
+    for (std::int32_t j = 0; j < (w + 1) / 2; ++j) {
+      std::int32_t e1, e2;
+      Energies<n, far>(planes[p], m + j, &e1, &e2);
+      const std::int32_t entry = (e2 < t[3] ? 2 : 0) + (kWide ? 1 : 0);
+      outs[p][j] = Average<kChroma>(planes[p], m + j, entry);
+    }
 }
 
 }  // namespace
@@ -118,7 +153,7 @@ std::int32_t AcGradientSmoothRow(const AcWorkConfig* config, AcTableSet* set, co
     const std::uint8_t* centre = rows[set->gradientWindow >> 1];
     if (k.channels == 0 || centre == nullptr || (config->bitsPerChannel != 8 && config->bitsPerChannel != 16))
       return -1;
-    CopyCentre(config, k, centre, dest);
+    AcCopyCentreRow(config, k, centre, dest);
     return 0;
   }
   const std::int32_t bpp = src.channels * config->bitsPerChannel / 8;
@@ -133,38 +168,14 @@ std::int32_t AcGradientSmoothRow(const AcWorkConfig* config, AcTableSet* set, co
   auto& ch2 = set->gradientChroma2.rows;
   const std::int32_t parity = set->gradientRowCount & 1;
   set->gradientToYC(config, src, rows[set->gradientWindow - 1], luma.back(), ch1.back(), ch2.back(), parity, m, m);
-  const std::int32_t wide = set->gradientWide;
-  const std::int32_t n = wide ? 2 : 1, far = wide ? 4 : 1;
-  const std::int32_t* t = set->gradientLimits;
-  const Window lw{reinterpret_cast<const std::uint8_t* const*>(luma.data()),
-                  static_cast<std::int32_t>(luma.size()) - 1 - (set->gradientWindow - 1) / 2};
-  for (std::int32_t x = 0; x < w; ++x) {
-    std::int32_t e1, e2;
-    Energies(lw, m + x, n, far, &e1, &e2);
-    std::int32_t entry;
-    if (!wide) entry = e1 < t[0] ? 1 : 0;
-    else entry = (e2 < t[2] ? 1 : 0) + (e1 < t[1] ? 2 : e1 < t[0] ? 1 : 0);
-    set->gradientLumaOut[x] = Average(lw, m + x, kLuma[entry]);
-  }
-  if (parity == 0) {
-    const std::int32_t centre = static_cast<std::int32_t>(ch1.size()) - 1 - (set->gradientChromaRows - 1) / 2;
-    const Window planes[2] = {{reinterpret_cast<const std::uint8_t* const*>(ch1.data()), centre},
-                              {reinterpret_cast<const std::uint8_t* const*>(ch2.data()), centre}};
-    std::vector<std::int32_t>* outs[2] = {&set->gradientChroma1Out, &set->gradientChroma2Out};
-    for (int p = 0; p < 2; ++p)
-      for (std::int32_t j = 0; j < (w + 1) / 2; ++j) {
-        std::int32_t e1, e2;
-        Energies(planes[p], m + j, n, far, &e1, &e2);
-        const std::int32_t entry = (e2 < t[3] ? 2 : 0) + wide;
-        (*outs[p])[j] = Average(planes[p], m + j, kChroma[entry]);
-      }
-  }
+  if (set->gradientWide) FilterRow<true>(set, w, parity);
+  else FilterRow<false>(set, w, parity);
   set->gradientFromYC(config, set->gradientDest, set->gradientLumaOut.data(), set->gradientChroma1Out.data(),
                       set->gradientChroma2Out.data(), dest);
-  Rotate(luma);
+  AcRotateRing(&luma);
   if (parity == 1) {
-    Rotate(ch1);
-    Rotate(ch2);
+    AcRotateRing(&ch1);
+    AcRotateRing(&ch2);
   }
   ++set->gradientRowCount;
   return 0;

@@ -1,4 +1,5 @@
 // The noise filter's dispatcher, its combined mode and the luma/chroma converters.
+#include <algorithm>
 #include <cstring>
 
 #include "driver/gd/correction/ac_filters.h"
@@ -9,6 +10,20 @@ std::int32_t AcRowPixels(const AcWorkConfig* config, const AcKindLayout& kind) {
   std::int32_t n = config->fullWidth;
   if (bpp > 0 && config->rowBytes / bpp < n) n = config->rowBytes / bpp;
   return n < 0 ? 0 : n;
+}
+
+void AcCopyCentreRow(const AcWorkConfig* config, const AcKindLayout& k, const std::uint8_t* centre, std::uint8_t* dest) {
+  const std::int32_t n = AcRowPixels(config, k);
+  const std::int32_t bytes = config->bitsPerChannel == 16 ? 2 : 1;
+  const std::int32_t bpp = k.channels * bytes;
+  for (std::int32_t x = 0; x < n; ++x)
+    for (std::int32_t off : {k.r, k.g, k.b})
+      std::memcpy(dest + static_cast<std::size_t>(x) * bpp + off * bytes,
+                  centre + static_cast<std::size_t>(x) * bpp + off * bytes, static_cast<std::size_t>(bytes));
+}
+
+void AcRotateRing(std::vector<std::uint8_t*>* ring) {
+  if (!ring->empty()) std::rotate(ring->begin(), ring->begin() + 1, ring->end());
 }
 
 namespace {

@@ -25,20 +25,6 @@ constexpr Tap kSigmaTaps[5][16] = {
 };
 constexpr std::int32_t kEdgeShift[8] = {0, 3, 7, 7, 7, 7, 4, 2};
 
-void CopyCentre(const AcWorkConfig* config, const AcKindLayout& k, const std::uint8_t* centre, std::uint8_t* dest) {
-  const std::int32_t n = AcRowPixels(config, k);
-  const std::int32_t bytes = config->bitsPerChannel == 16 ? 2 : 1;
-  const std::int32_t bpp = k.channels * bytes;
-  for (std::int32_t x = 0; x < n; ++x)
-    for (std::int32_t off : {k.r, k.g, k.b})
-      std::memcpy(dest + static_cast<std::size_t>(x) * bpp + off * bytes,
-                  centre + static_cast<std::size_t>(x) * bpp + off * bytes, static_cast<std::size_t>(bytes));
-}
-
-void Rotate(std::vector<std::uint8_t*>& ring) {
-  if (!ring.empty()) std::rotate(ring.begin(), ring.begin() + 1, ring.end());
-}
-
 }  // namespace
 
 std::int32_t AcRegionSmoothPrepare(const AcWorkConfig* config, AcTableSet* set, const std::uint8_t* const* rows) {
@@ -71,7 +57,7 @@ std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, cons
     if (lr == 0 || rows[lr] == nullptr || k.channels == 0 ||
         (config->bitsPerChannel != 8 && config->bitsPerChannel != 16))
       return -1;
-    CopyCentre(config, k, rows[lr], dest);
+    AcCopyCentreRow(config, k, rows[lr], dest);
     return 0;
   }
   const AcKindLayout& src = set->regionSource;
@@ -135,10 +121,10 @@ std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, cons
   }
   set->regionFromYC(config, set->regionDest, set->regionLumaOut.data(), set->regionChroma1Out.data(),
                     set->regionChroma2Out.data(), dest);
-  Rotate(luma);
+  AcRotateRing(&luma);
   if (parity == 1) {
-    Rotate(ch1);
-    Rotate(ch2);
+    AcRotateRing(&ch1);
+    AcRotateRing(&ch2);
   }
   ++set->regionRowCount;
   return 0;

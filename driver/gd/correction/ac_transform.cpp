@@ -1,6 +1,7 @@
 // The pixel transform: rows through a final table with 8-bit samples by trilinear
 // interpolation, with the per-input index tables and corner offsets computed at creation and a
 // dithered 8-bit output.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -120,12 +121,17 @@ std::int32_t AcCreateTransformFor(std::unique_ptr<AcTransform>* out, const AcRow
 }
 
 void AcLutRow8(AcTransform* t, const std::uint8_t* in, std::uint8_t* out) {
+  // Everything the loop reads is held in locals: the output bytes may alias any memory, so
+  // fields read through t would be reloaded after every store.
   const Layout li = LayoutOf(t->inLayout), lo = LayoutOf(t->outLayout);
-  const std::int32_t row = t->rowCounter;
+  const std::int32_t ia = li.pos[0], ib = li.pos[1], ic = li.pos[2], is = li.samples;
+  const std::int32_t oa = lo.pos[0], ob = lo.pos[1], oc = lo.pos[2], os = lo.samples;
+  const std::int32_t row = t->rowCounter, width = t->width;
+  const bool dither = t->noDither == 0;
   std::uint32_t seed = t->seed;
   std::uint32_t key = 0xFFFFFFFFu;
-  std::uint32_t res[3] = {};
-  std::uint8_t prev[3] = {};
+  std::uint32_t r0 = 0, r1 = 0, r2 = 0;
+  std::uint8_t v0 = 0, v1 = 0, v2 = 0;
   const std::uint8_t* s = t->samples;
   const std::uint8_t* idx0 = t->index8[0].data();
   const std::uint8_t* idx1 = t->index8[1].data();
@@ -133,50 +139,45 @@ void AcLutRow8(AcTransform* t, const std::uint8_t* in, std::uint8_t* out) {
   const std::uint16_t* w0t = t->weight8[0].data();
   const std::uint16_t* w1t = t->weight8[1].data();
   const std::uint16_t* w2t = t->weight8[2].data();
-  for (std::int32_t x = 0; x < t->width; ++x) {
-    const std::uint8_t a = in[li.pos[0]], b = in[li.pos[1]], c = in[li.pos[2]];
-    const std::uint32_t k = static_cast<std::uint32_t>(a) << 16 | static_cast<std::uint32_t>(b) << 8 | c;
+  const std::int32_t s0 = t->stride[0], s1 = t->stride[1], s2 = t->stride[2];
+  const std::int32_t c1 = t->corner[1], c2 = t->corner[2], c3 = t->corner[3], c4 = t->corner[4], c5 = t->corner[5],
+                     c6 = t->corner[6], c7 = t->corner[7];
+  for (std::int32_t x = 0; x < width; ++x) {
+    const std::uint32_t a = in[ia], b = in[ib], c = in[ic];
+    const std::uint32_t k = a << 16 | b << 8 | c;
     const bool fresh = k != key;
     if (fresh) {
       key = k;
       const std::uint32_t wa = w0t[a], wb = w1t[b], wc = w2t[c];
-      const std::uint8_t* base = s + idx0[a] * t->stride[0] + idx1[b] * t->stride[1] + idx2[c] * t->stride[2];
-      // Corner weights: bit 0 input 0, bit 1 input 1, bit 2 input 2.
+      const std::uint8_t* p = s + idx0[a] * s0 + idx1[b] * s1 + idx2[c] * s2;
+      // Corner weights: bit 0 input 0, bit 1 input 1, bit 2 input 2 (sum 2^24).
       const std::uint32_t ua = 256 - wa, ub = 256 - wb, uc = 256 - wc;
-      const std::uint32_t wab[4] = {ua * ub, wa * ub, ua * wb, wa * wb};
-      std::uint32_t wj[8];
-      for (int j = 0; j < 4; ++j) {
-        wj[j] = wab[j] * uc;
-        wj[j + 4] = wab[j] * wc;
-      }
-      for (int o = 0; o < 3; ++o) {
-        std::uint32_t sum = 0;
-        for (int j = 0; j < 8; ++j) sum += wj[j] * base[t->corner[j] + o];
-        res[o] = (sum + 0x8000) >> 16;
+      const std::uint32_t q0 = ua * ub, q1 = wa * ub, q2 = ua * wb, q3 = wa * wb;
+      const std::uint32_t w0 = q0 * uc, w1 = q1 * uc, w2 = q2 * uc, w3 = q3 * uc;
+      const std::uint32_t w4 = q0 * wc, w5 = q1 * wc, w6 = q2 * wc, w7 = q3 * wc;
+      auto sum = [&](int o) {
+        return (w0 * p[o] + w1 * p[c1 + o] + w2 * p[c2 + o] + w3 * p[c3 + o] + w4 * p[c4 + o] + w5 * p[c5 + o] +
+                w6 * p[c6 + o] + w7 * p[c7 + o] + 0x8000) >> 16;
+      };
+      r0 = sum(0), r1 = sum(1), r2 = sum(2);
+      if (!dither) {
+        v0 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r0 + 128) >> 8, 255));
+        v1 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r1 + 128) >> 8, 255));
+        v2 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r2 + 128) >> 8, 255));
       }
     }
-    std::uint8_t v[3];
-    if (t->noDither == 0) {
+    if (dither) {
       seed = seed * 13 + 1;
       const std::uint32_t d = 128 * static_cast<std::uint32_t>((row + x) & 1) + (seed >> 25);
-      for (int o = 0; o < 3; ++o) {
-        const std::uint32_t q = (res[o] + d) >> 8;
-        v[o] = static_cast<std::uint8_t>(q >= 256 ? 255 : q);
-      }
-    } else if (fresh) {
-      for (int o = 0; o < 3; ++o) {
-        const std::uint32_t q = (res[o] + 128) >> 8;
-        prev[o] = static_cast<std::uint8_t>(q >= 256 ? 255 : q);
-      }
-      v[0] = prev[0], v[1] = prev[1], v[2] = prev[2];
-    } else {
-      v[0] = prev[0], v[1] = prev[1], v[2] = prev[2];
+      v0 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r0 + d) >> 8, 255));
+      v1 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r1 + d) >> 8, 255));
+      v2 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r2 + d) >> 8, 255));
     }
-    out[lo.pos[0]] = v[0];
-    out[lo.pos[1]] = v[1];
-    out[lo.pos[2]] = v[2];
-    in += li.samples;
-    out += lo.samples;
+    out[oa] = v0;
+    out[ob] = v1;
+    out[oc] = v2;
+    in += is;
+    out += os;
   }
   t->seed = seed;
 }

@@ -189,6 +189,9 @@ protected:
     std::uint8_t* Record(CfgTable t, std::uint16_t index) {
         return tables_[static_cast<std::size_t>(t)].base + static_cast<std::size_t>(index) * RecordSize(t);
     }
+    // The loaded copy of the dat header (writable: the settings engine sets capability bits in
+    // it); null when the model is not loaded.
+    std::uint8_t* LoadedHeader() { return IsLoaded() && !datHeader_.empty() ? datHeader_.data() : nullptr; }
 
 private:
     struct TableView {

@@ -104,7 +104,9 @@ void ParseBinaryField(std::uint8_t code, const std::uint8_t* p, std::size_t n, c
             const std::size_t index = reverse ? slots - k : k - 1;
             codes[index] = static_cast<std::uint32_t>((e[0] << 8) | e[1]);
             std::uint8_t level = 255;
-            const std::uint8_t b = (size >= 4 && !IsStateLetter(e[2])) ? e[3] : e[2];
+            // Four-byte entries: a normal cartridge ('i') or a byte that is no letter leaves its
+            // level to the fourth byte; the other letters are the ink's state.
+            const std::uint8_t b = (size >= 4 && (e[2] == 'i' || !IsStateLetter(e[2]))) ? e[3] : e[2];
             states[index] = StateOfLetter(b, &level);
             levels[index] = level;
         }

@@ -5,10 +5,12 @@
 // - In the binary form the 16-bit length T after the header line counts the field bytes after
 //   itself (as the printer and its emulator send it). Fields are read from offset 2 up to
 //   min(2 + T, body length); a field whose 2 + L bytes do not fit there ends the walk.
-// - A binary ink entry (field 0x0F) carries the ink code in its first two bytes, a state letter
-//   in its third byte and, when the entry has four or more bytes and the third byte is no state
-//   letter, the level in its fourth byte; a three-byte entry carries the state or level in its
-//   third byte. Entry sizes below 3 are refused; entries beyond the model's ink count are dropped.
+// - A binary ink entry (field 0x0F) carries the ink code in its first two bytes and a state letter
+//   in its third byte (as machine control reads it); an entry of four or more bytes carries the
+//   level in its fourth byte, which counts when the third byte is 'i' (the cartridge is normal) or
+//   no letter at all, while 'w', 'r', 'n' and 'g' stay the ink's state. A three-byte entry
+//   carries the state or level in its third byte. Entry sizes below 3 are refused; entries beyond
+//   the model's ink count are dropped.
 #pragma once
 
 #include <array>

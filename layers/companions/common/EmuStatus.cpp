@@ -50,7 +50,8 @@ bool QueryPrinterStatus(const std::wstring& printer, std::vector<std::uint8_t>& 
     const std::string name = AnsiName(printer);
     const int32_t channel = open(1, name.c_str(), kChannelD4);
     if (channel < 0) return false;
-    const uint8_t command[] = {'s', 't', 0x01, 0x00, 0x01};
+    // The binary form with the fields the driver keeps besides machine control's.
+    const uint8_t command[] = {'s', 't', 0x01, 0x00, 0x03};
     bool ok = send(static_cast<uint32_t>(channel), command, sizeof command) == static_cast<int32_t>(sizeof command);
     uint32_t size = 0;
     if (ok) {

@@ -14,8 +14,8 @@ namespace kv::companions {
 // The folder of the module that holds this code, ending in a backslash.
 std::wstring OwnFolder();
 
-// Asks the printer of that queue for its status reply; false when the library is missing or the
-// printer does not answer.
+// Asks the printer of that queue for its status reply (the binary form with the driver's
+// fields); false when the library is missing or the printer does not answer.
 bool QueryPrinterStatus(const std::wstring& printer, std::vector<std::uint8_t>& reply);
 
 // The queue name in the ANSI code page, as the bidirectional library takes it.

@@ -283,3 +283,40 @@ TEST(CorrectionRowSource, BottomUpCutsPoolGrowthAndRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene parameters a context ends with: presets, the sharpening of enlargeKind 4, the
+// saturation factors of the table set.
+TEST(CorrectionEngine, ScenePresetsAndTableFactors) {
+  const auto rgb = Picture(320, 240);
+  struct Case { int mode, sharpness; } cases[] = {{3, 0}, {6, 10}, {9, 0}};
+  for (const auto& c : cases) {
+    const AcParams p = Params(c.mode, 0, c.sharpness);
+    Engine e;
+    ASSERT_EQ(0, AcCreateEngine(0, 1, &p, nullptr, &e.engine));
+    ASSERT_EQ(0, AcOpenContext(e.engine, nullptr, &e.context));
+    AcImage src = Image(320, 240), dst = Image(320, 240);
+    std::int32_t res = static_cast<std::int32_t>(AcDpi(720)), a, b, cc, d, factor;
+    ASSERT_EQ(0, AcSampleImage(e.context, 1, &src, &dst, &res, 0, &a, &b, &cc, &d, &factor, 0, 0));
+    ASSERT_EQ(0, AcComputeCorrection(e.context, 0, 0, &src, rgb.data(), 1));
+    const AcSceneParams& s = e.context->sceneParams;
+    if (c.mode == 3) {
+      EXPECT_EQ(25, s.balance2[1]) << "liftR";
+      EXPECT_EQ(0, s.balance2[2]);
+      EXPECT_EQ(-25, s.balance2[3]) << "liftB";
+    }
+    if (c.mode == 9) {
+      EXPECT_EQ(4, s.balance[1]) << "midR";
+      EXPECT_EQ(-1, s.balance[2]);
+      EXPECT_EQ(-3, s.balance[3]);
+    }
+    if (c.sharpness == 10) EXPECT_GE(s.sharpness, 15) << "enlargeKind 4 adds 15";
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ((s.saturation[k] * 128 + 50) / 100, e.context->tables.saturation[k]) << "mode " << c.mode;
+    EXPECT_NE(nullptr, e.context->tables.preparedLut) << "the working colour conversion is built";
+    EXPECT_TRUE(e.context->tables.lut.empty()) << "the build-only buffers are released";
+  }
+}
+
+}  // namespace

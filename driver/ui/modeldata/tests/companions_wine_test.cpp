@@ -10,29 +10,20 @@
 
 #include "driver/ui/modeldata/CBidi.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/handles.h"
+#include "station/machinecontrol/PrinterStatusRecord.h"
 
 namespace kv::modeldata {
 namespace {
 
-std::wstring DosPath(const char* unixPath) {
-    std::wstring p = L"Z:";
-    for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
-    return p;
-}
-
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p = path;
-    return p.substr(0, p.find_last_of(L'\\') + 1);
-}
-
-Text T(const std::wstring& w) { return Text(w.begin(), w.end()); }
-std::wstring W(const Text& t) { return std::wstring(t.begin(), t.end()); }
+using test::DosPath;
+using test::ModuleFolder;
+using test::T;
+using test::W;
 std::string A(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 #ifdef _WIN64
@@ -84,9 +75,9 @@ protected:
         return static_cast<long>(value);
     }
 
-    // Waits until the status reader has left its state (RYX_FLAG no longer 0): the reader is
-    // another process that the driver does not wait for. The registry change wakes the wait;
-    // the bound only ends a broken run.
+    // Waits until the status reader has left its state in both views (RYX_FLAG 1 or 2; it writes
+    // the 64-bit view first): the reader is another process that the driver does not wait for.
+    // The registry change wakes the wait; the bound only ends a broken run.
     bool WaitForReader() const {
         HKEY raw = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, PrinterKey().c_str(), 0, KEY_NOTIFY | KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS)
@@ -95,8 +86,8 @@ protected:
         platform::UniqueHandle changed(CreateEventW(nullptr, FALSE, FALSE, nullptr));
         for (int round = 0; round < 50; ++round) {
             RegNotifyChangeKeyValue(k.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed.get(), TRUE);
-            const long state = ReaderState(0);
-            if (state == 1 || state == 2) return true;
+            const long a = ReaderState(KEY_WOW64_64KEY), b = ReaderState(KEY_WOW64_32KEY);
+            if ((a == 1 || a == 2) && (b == 1 || b == 2)) return true;
             WaitForSingleObject(changed.get(), 1000);
         }
         return false;
@@ -137,9 +128,9 @@ TEST_F(Companions, StatusLiveFromTheStatusModuleAndStoredByTheStatusReaderAgree)
     ASSERT_EQ(live.Fields().inkLevels.value.size(), 6u);
     EXPECT_EQ(live.Fields().inkLevels.value[2], 255) << "'w' is a state";
     EXPECT_EQ(live.Fields().inkStates.value[2], std::uint32_t(kInkWE));
-    // Warning 0x12 names ink 3; with no mask the inks whose code has a zero low byte (all of the
-    // emulator's) are the selected ones.
-    EXPECT_EQ(live.GetInkErrorFlags(0), 1u) << "an ink-low warning, no empty ink";
+    // Warning 0x12 names ink 3 (cartridge 03, colour code 1); with no mask only inks whose code
+    // has a zero low byte are selected, so its warning goes to the other half.
+    EXPECT_EQ(live.GetInkErrorFlags(0), 1u << 16) << "an ink-low warning, no empty ink";
 
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKey().c_str());
     CBidi stored(SystemModelHost(), T(driver_), T(queue_), &kLayout);
@@ -149,6 +140,94 @@ TEST_F(Companions, StatusLiveFromTheStatusModuleAndStoredByTheStatusReaderAgree)
     EXPECT_EQ(ReaderState(KEY_WOW64_32KEY), 2) << "both views";
     ASSERT_EQ(stored.UpdateStatus(), 0) << "a fresh stored reply";
     ExpectSameFields(live.Fields(), stored.Fields());
+}
+
+// One reply of the emulated KV470, read by machine control and by the driver: the same inks, in
+// the same order, with the same states; the driver also reads the levels of normal cartridges.
+TEST_F(Companions, MachineControlAndTheDriverReadTheEmulatorsReplyAlike) {
+    const KvEmuInk low{0x06, 'w', 9}, empty{0x07, 'n', 0}, full{0x03, 'i', 95};
+    ASSERT_EQ(KvEmuSetInk(A(queue_).c_str(), 1, &low), 0);
+    ASSERT_EQ(KvEmuSetInk(A(queue_).c_str(), 3, &empty), 0);
+    ASSERT_EQ(KvEmuSetInk(A(queue_).c_str(), 2, &full), 0);
+    std::vector<uint8_t> reply(512);
+    const int32_t n = KvEmuStatusReply(A(queue_).c_str(), reply.data(), static_cast<uint32_t>(reply.size()));
+    ASSERT_GT(n, 0);
+    reply.resize(static_cast<size_t>(n));
+
+    QRMPrinterStatusRecord mc{};
+    ASSERT_TRUE(MCDecodePrinterStatus(reply.data(), reply.size(), mc));
+    StatusFields driver;
+    bool binary = false;
+    ASSERT_EQ(ParseStatusReply(reply.data(), reply.size(), &kLayout, driver, binary), 0);
+    ASSERT_TRUE(binary);
+    ASSERT_EQ(driver.inkCodes.value.size(), 6u);
+    struct Expect { std::uint32_t state; std::uint8_t level; };
+    // Letter codes of machine control: 1 'i', 2 'w', 4 'n'.
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(driver.inkCodes.value[k] >> 8, mc.ink[k].colorCode) << "ink " << k;
+        const std::uint32_t flags = driver.inkStates.value[k];
+        switch (mc.ink[k].state) {
+        case 1: EXPECT_EQ(flags, std::uint32_t(kInkLevel)) << "ink " << k; break;
+        case 2: EXPECT_EQ(flags, std::uint32_t(kInkWE)) << "ink " << k; break;
+        case 4: EXPECT_EQ(flags, std::uint32_t(kInkNA)) << "ink " << k; break;
+        default: ADD_FAILURE() << "ink " << k << " state " << mc.ink[k].state;
+        }
+    }
+    EXPECT_EQ(mc.ink[1].state, 2);
+    EXPECT_EQ(mc.ink[3].state, 4);
+    EXPECT_EQ(driver.inkLevels.value[2], 95) << "a normal cartridge's level";
+    EXPECT_EQ(driver.inkLevels.value[0], 80);
+    ASSERT_TRUE(driver.serial.present);
+    EXPECT_EQ(driver.serial.value, std::string(reinterpret_cast<const char*>(mc.serial), 10)) << "both walk to the end";
+    // The fields the driver's status functions keep besides machine control's: the form the
+    // status companions ask for ("st" with payload 03), as the emulator fills them.
+    CBidi live(SystemModelHost(), T(driver_), T(queue_), &kLayout);
+    ASSERT_GT(live.GetPrinterStatus(), 0);
+    driver = live.Fields();
+    ASSERT_TRUE(driver.paperPath.present);
+    EXPECT_EQ(driver.paperPath.value[0], 1);
+    ASSERT_TRUE(driver.device.present);
+    EXPECT_EQ(driver.device.value.a, 0x0120);
+    ASSERT_TRUE(driver.cartridge.present);
+    EXPECT_EQ(driver.cartridge.value[2], 95);
+    EXPECT_EQ(driver.cartridgeTrailing.value, 5);
+    EXPECT_EQ(driver.threeByteValues.value, (std::vector<std::uint32_t>{10000, 100000}));
+    EXPECT_EQ(driver.binText.value, "SB:ROLL");
+    EXPECT_TRUE(driver.list15.present && driver.binStatus1B.present && driver.record20.present);
+    EXPECT_TRUE(driver.list24.present && driver.list29.present && driver.list2A.present && driver.list39.present);
+    EXPECT_EQ(driver.value28.value, 0x1000u);
+    EXPECT_EQ(driver.byte31.value, 1);
+
+    // The text form of the same status ("st" with payload 02), through the bidirectional library.
+    platform::UniqueModule library(LoadLibraryW((ModuleFolder() + L"KV470RYX.dll").c_str()));
+    ASSERT_TRUE(library);
+    using OpenFn = int32_t(WINAPI*)(uint32_t, const char*, uint32_t);
+    using CloseFn = int32_t(WINAPI*)(uint32_t);
+    using SendFn = int32_t(WINAPI*)(uint32_t, const void*, uint32_t);
+    using ReceiveFn = int32_t(WINAPI*)(uint32_t, void*, uint32_t*, uint32_t);
+    auto open = reinterpret_cast<OpenFn>(GetProcAddress(library.get(), "RyxOpenChannel"));
+    auto close = reinterpret_cast<CloseFn>(GetProcAddress(library.get(), "RyxCloseChannel"));
+    auto send = reinterpret_cast<SendFn>(GetProcAddress(library.get(), "RyxSend"));
+    auto receive = reinterpret_cast<ReceiveFn>(GetProcAddress(library.get(), "RyxReceive"));
+    ASSERT_TRUE(open && close && send && receive);
+    const int32_t channel = open(1, A(queue_).c_str(), KVEMU_CHANNEL_D4);
+    ASSERT_GE(channel, 0);
+    const uint8_t command[] = {'s', 't', 0x01, 0x00, 0x02};
+    ASSERT_EQ(send(channel, command, sizeof command), 5);
+    uint8_t text[512] = {};
+    uint32_t size = sizeof text;
+    const int32_t got = receive(channel, text, &size, 1000);
+    close(channel);
+    ASSERT_GT(got, 0);
+    StatusFields fromText;
+    ASSERT_EQ(ParseStatusReply(text, static_cast<size_t>(got), &kLayout, fromText, binary), 0)
+        << std::string(reinterpret_cast<char*>(text), static_cast<size_t>(got));
+    EXPECT_FALSE(binary);
+    EXPECT_EQ(fromText.status.value, driver.status.value);
+    EXPECT_EQ(fromText.inkCodes.value, driver.inkCodes.value) << "the same ink codes in both forms";
+    // The text form gives every ink's level, also where the binary form gives a state.
+    EXPECT_EQ(fromText.inkLevels.value, (std::vector<std::uint8_t>{80, 9, 95, 0, 80, 80}));
+    KvEmuReset(A(queue_).c_str());
 }
 
 // Freshness on the clock seam: the stored time is 10:58; now 11:00 is fresh, 11:01 stale.

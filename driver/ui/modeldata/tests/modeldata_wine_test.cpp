@@ -3,6 +3,7 @@
 // file loads from the driver directory, and registry items land in both views.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,27 +11,18 @@
 #include "driver/ui/modeldata/CCfgDat.h"
 #include "driver/ui/modeldata/CQYFile.h"
 #include "driver/ui/modeldata/CWat.h"
+#include "driver/ui/modeldata/CustomMediaCache.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
 
 namespace kv::modeldata {
 namespace {
 
-std::wstring DosPath(const char* unixPath) {
-    std::wstring p = L"Z:";
-    for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
-    return p;
-}
-
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p = path;
-    return p.substr(0, p.find_last_of(L'\\') + 1);
-}
-
-Text T(const std::wstring& w) { return Text(w.begin(), w.end()); }
-std::wstring W(const Text& t) { return std::wstring(t.begin(), t.end()); }
+using test::DosPath;
+using test::ModuleFolder;
+using test::T;
+using test::W;
 
 #ifdef _WIN64
 constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
@@ -88,6 +80,35 @@ TEST_F(InstalledQueue, KeysResolveInTheDriverDirectory) {
     ASSERT_EQ(flnx.GetSystemDirectory(v), 1);
     EXPECT_EQ(v.back(), u'\\');
     EXPECT_EQ(flnx.IsUILanguageMatch(), GetUserDefaultLangID() == 1033 ? 1 : 0);
+
+    // Every numbered key: the installed file's value with the driver directory, or nothing.
+    const std::wstring info = W(folder + u"TAV470.INI");
+    int found = 0;
+    for (std::uint16_t number = 0; number <= 120; ++number) {
+        const char* name = CFlnx::KeyName(number);
+        Text path;
+        const int rc = flnx.GetKeyPath(number, path);
+        if (!name || !*name) {
+            EXPECT_EQ(rc, 0) << "key number " << number << " names no key";
+            continue;
+        }
+        const wchar_t* section = number == 44 ? L"ExportAPI" : number == 81 ? L"Download" : number == 84 ? L"TaskScheduler"
+                                                                                                    : L"User Mode Printer Driver Information";
+        wchar_t value[MAX_PATH] = {};
+        const std::wstring key(name, name + std::strlen(name));
+        GetPrivateProfileStringW(section, key.c_str(), L"Error", value, MAX_PATH, info.c_str());
+        if (std::wstring(value) == L"Error") {
+            EXPECT_EQ(rc, 0) << name;
+            continue;
+        }
+        ++found;
+        ASSERT_EQ(rc, 1) << name;
+        EXPECT_EQ(W(path), W(folder) + value) << name;
+    }
+    EXPECT_GE(found, 30) << "the data set's keys";
+    Text none;
+    EXPECT_EQ(flnx.GetKeyPath(46, none), 0);
+    EXPECT_EQ(flnx.GetKeyPath(100, none), 0);
 }
 
 TEST_F(InstalledQueue, ModelLoadsFromTheInstalledFile) {
@@ -132,6 +153,17 @@ TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {
     const std::wstring res = install_->DriverFolder() + L"Taviskres32.dll";
     ASSERT_TRUE(CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), res.c_str(), FALSE) ||
                 GetFileAttributesW(res.c_str()) != INVALID_FILE_ATTRIBUTES);
+    // Images are kept beside the watermark files between runs: start without them.
+    {
+        CWat probe(SystemModelHost());
+        ASSERT_EQ(probe.Init(T(queue_), T(driver_)), 1);
+        ASSERT_EQ(probe.LoadWatermarks(), 1);
+        char16_t image[260] = {};
+        ASSERT_EQ(probe.GetWatermarkImagePath(0, image, 260), 1);
+        DeleteFileW(W(image).c_str());
+        DeleteFileW(W(probe.MainPath()).c_str());
+        DeleteFileW(W(probe.UserPath()).c_str());
+    }
     CWat wat(SystemModelHost());
     ASSERT_EQ(wat.Init(T(queue_), T(driver_)), 1);
     ASSERT_EQ(wat.LoadWatermarks(), 1);
@@ -160,6 +192,10 @@ TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {
     aspect = 0;
     EXPECT_EQ(drawn.GetWatermarkAspect(0, &aspect), 1);
     EXPECT_EQ(aspect, 600u);
+    char16_t image[260] = {};
+    ASSERT_EQ(drawn.GetWatermarkImagePath(0, image, 260), 1);
+    EXPECT_NE(GetFileAttributesW(W(image).c_str()), INVALID_FILE_ATTRIBUTES) << "the module wrote the BMP";
+    DeleteFileW(W(image).c_str());
     DeleteFileW(module.c_str());
     EXPECT_EQ(W(wat.UserPath()).substr(W(wat.UserPath()).size() - 8), L"USER.DAT");
     EXPECT_NE(GetFileAttributesW(W(wat.MainPath()).c_str()), INVALID_FILE_ATTRIBUTES);
@@ -218,6 +254,85 @@ TEST(CQYFileTest, IniMissingKeyAndEmptyValue) {
     EXPECT_EQ(empty[0], 0);
     GlobalFree(empty);
     EXPECT_EQ(ZULAnsiToWideAlloc(nullptr), nullptr);
+}
+
+// The custom-media caches on disk through the Windows host: the record cache's bytes and the
+// UTF-16 string cache with its byte-order mark, as the profile functions leave it.
+struct TwoMediaLibrary : ICustomMediaLibrary {
+    std::wstring folder;
+    bool Load(const Text&) override { return true; }
+    void Unload() override {}
+    bool Has(Export) override { return true; }
+    int GetFileCachePath(Text& bin, Text& str) override {
+        bin = T(folder + L"cm.bin");
+        str = T(folder + L"cm.ini");
+        return 0;
+    }
+    void* OpenParser() override { return this; }
+    void CloseParser(void*) override {}
+    int GetSummary(void*, CustomMediaSummary* out, std::uint32_t& count, bool& exists) override {
+        exists = true;
+        const CustomMediaSummary records[] = {{100, 100, 2}, {101, 100, 0}, {102, 100, 1}};
+        if (!out) {
+            count = 3;
+            return 0;
+        }
+        for (std::uint32_t i = 0; i < count && i < 3; ++i) out[i] = records[i];
+        return 0;
+    }
+    int GetName(void*, int id, const Text&, Text& name, bool& found) override {
+        found = true;
+        name = id == 1101 ? u"Lustre \u00e9" : u"Other";
+        return 0;
+    }
+    int GetProfile(int, int, Text& name) override {
+        name = u"KV470LU.ICC";
+        return 0;
+    }
+    int ConvertID(int, int, int id, int, int& out) override {
+        out = id + 1000;
+        return 0;
+    }
+};
+
+TEST(CustomMediaCacheFiles, ByteExactOnDisk) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    TwoMediaLibrary library;
+    library.folder = std::wstring(temp) + L"kvcm_" + std::to_wstring(GetCurrentProcessId()) + L"_";
+    DeleteFileW((library.folder + L"cm.bin").c_str());
+    DeleteFileW((library.folder + L"cm.ini").c_str());
+    CustomMediaCache::ForgetCachePathsForTests();
+    CustomMediaCache cache(SystemModelHost(), library);
+    std::vector<CustomMediaSummary> list;
+    ASSERT_EQ(cache.ZULGetSummaryInfo(u"Oakridge.dll", list), 0);
+    ASSERT_EQ(list.size(), 2u) << "the media without a UI number is left out";
+    std::vector<std::uint8_t> bin;
+    ASSERT_TRUE(SystemModelHost().ReadWholeFile(T(library.folder + L"cm.bin"), bin));
+    const std::vector<std::uint8_t> expected = {100, 0, 0, 0, 2, 0, 0, 0,                         // version, count
+                                                0x4C, 4, 0, 0, 0x4C, 4, 0, 0, 2, 0, 0, 0,          // 1100 on 1100
+                                                0x4D, 4, 0, 0, 0x4C, 4, 0, 0, 0, 0, 0, 0};         // 1101 on 1100
+    EXPECT_EQ(bin, expected);
+
+    Text name;
+    ASSERT_EQ(cache.ZULGetMediaNameInfo(u"Oakridge.dll", 1101, 1033, name), 0);
+    EXPECT_TRUE(name == u"Lustre \u00e9");
+    ASSERT_EQ(cache.ZULGetICCProfileInfo(u"Oakridge.dll", 1101, 2, name), 0);
+    std::vector<std::uint8_t> str;
+    ASSERT_TRUE(SystemModelHost().ReadWholeFile(T(library.folder + L"cm.ini"), str));
+    ASSERT_GE(str.size(), 2u);
+    EXPECT_EQ(str[0], 0xFF);
+    EXPECT_EQ(str[1], 0xFE) << "UTF-16 with its byte-order mark";
+    std::wstring text(reinterpret_cast<const wchar_t*>(str.data() + 2), (str.size() - 2) / 2);
+    EXPECT_NE(text.find(L"[FileVersion]"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Version=100"), std::wstring::npos);
+    EXPECT_NE(text.find(L"[MediaID_1101]"), std::wstring::npos);
+    EXPECT_NE(text.find(L"1033=Lustre \u00e9"), std::wstring::npos) << "the name stays UTF-16";
+    EXPECT_NE(text.find(L"1033_NameRead=1"), std::wstring::npos);
+    EXPECT_NE(text.find(L"ICCProfile_2=KV470LU.ICC"), std::wstring::npos);
+    DeleteFileW((library.folder + L"cm.bin").c_str());
+    DeleteFileW((library.folder + L"cm.ini").c_str());
+    CustomMediaCache::ForgetCachePathsForTests();
 }
 
 }  // namespace

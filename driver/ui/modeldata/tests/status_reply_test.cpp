@@ -108,9 +108,10 @@ TEST(StatusReplyBinary, InkEntries) {
 TEST(StatusReplyBinary, FourByteEntriesOfTheKV470) {
     // The KV470's entries: colour, 0, state letter, level.
     StatusFields f;
-    ASSERT_EQ(Parse(BinaryReply({0x01, 0x01, 0x04, 0x0F, 0x09, 0x04, 0x05, 0x00, 0x00, 61, 0x06, 0x00, 'n', 0}), f), 0);
-    EXPECT_EQ(f.inkStates.value, (std::vector<std::uint32_t>{kInkLevel, kInkNA}));
-    EXPECT_EQ(f.inkLevels.value, (Bytes{61, 255}));
+    ASSERT_EQ(Parse(BinaryReply({0x01, 0x01, 0x04, 0x0F, 0x11, 0x04, 0x05, 0x00, 0x00, 61, 0x06, 0x00, 'n', 0,
+                                 0x03, 0x00, 'i', 80, 0x07, 0x00, 'i', 200}), f), 0);
+    EXPECT_EQ(f.inkStates.value, (std::vector<std::uint32_t>{kInkLevel, kInkNA, kInkLevel, kInkCI}));
+    EXPECT_EQ(f.inkLevels.value, (Bytes{61, 255, 80, 255})) << "'i' leaves the level to the fourth byte";
     EXPECT_EQ(f.inkCodes.value[0], 0x0500u) << "code from the first two bytes, big-endian";
 }
 

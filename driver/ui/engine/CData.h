@@ -1,0 +1,323 @@
+// CData: the settings engine of the driver configuration module. One object joins, for one
+// printer and one call, the model data (CCfgDat with the user-settings file CUcf and the
+// watermark file CWat, through CModelData), the driver's private DEVMODE (CDevMode) and the
+// printer's registry and printer-data items; it fills the DEVMODE from the printer or the
+// defaults, brings DEVMODEs from outside into the driver's form, and keeps the settings
+// consistent with the model.
+//
+// Lifetime: an entry point builds one per call (CreateCData), the settings API one per instance.
+// The model data is loaded on the first table access (EnsureLoaded -> LoadCfgData); nothing of it
+// outlives the object. A DEVMODE given by the creator is the creator's: it is read and changed in
+// place, and must be a whole 1016-byte block (a caller's shorter block is imported, never used in
+// place). CData is used by the thread that made it; it takes no lock and starts no thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "driver/ui/engine/CDevMode.h"
+#include "driver/ui/engine/EngineHost.h"
+#include "driver/ui/engine/GlobalMemory.h"
+#include "driver/ui/engine/DevModeImport.h"
+#include "driver/ui/modeldata/CUcf.h"
+#include "driver/ui/modeldata/CWat.h"
+
+namespace kv::driverui {
+
+using modeldata::CCfgDat;
+using modeldata::IModelHost;
+
+// The model-data aggregate: the user-settings file and the watermark file over one CCfgDat.
+class CModelData : public modeldata::CUcf, public modeldata::CWat {
+public:
+    explicit CModelData(IModelHost& host) : CCfgDat(host), CUcf(host), CWat(host) {}
+};
+
+class CData : public CDevMode, public CModelData {
+public:
+    // pDevMode null: the object allocates its block and fills it from the printer. Names null:
+    // read from the printer. Construction failures leave IsInitialized() 0.
+    CData(IModelHost& model, IEngineHost& engine, DriverDevMode* pDevMode, PrinterHandle hPrinter,
+          const char16_t* pszPrinterName, const char16_t* pszDriverName, int bServiceContext,
+          int bCreateLanguageManager);
+    ~CData() override;
+
+    int IsInitialized() const { return m_bInitialized; }
+    std::uint16_t GetSheetState() const { return m_wSheetState; }
+    void SetSheetState(std::uint16_t v) { m_wSheetState = v; }
+    const char16_t* GetPrinterName() const { return m_szPrinterName; }
+    PrinterHandle GetPrinterHandle() const { return m_hPrinter; }
+    int OwnsDevMode() const { return m_bOwnDevMode; }
+
+    // Model-data loading: IgnoreTrim, then the model, then the roll / sheet equivalence.
+    int Load(int flag) override { return LoadCfgData(flag); }
+    int LoadCfgData(int flag);
+    int ReadIgnoreTrimSetting();
+    // The DEVMODE field mask of the model (dmFields of the driver's DEVMODE).
+    std::uint32_t GetModelFieldMask();
+
+    // Sources and defaults -----------------------------------------------------------------------
+    int ReadPrinterDevMode();
+    int InstallDefaultDevModeForPrinter();
+    int InstallDefaultDevMode(const char16_t* pszDriverName);
+    int ReadDefaultDevMode(InstallDefaultRecord* pRecord);
+    int GetInstallDefaultDevmode(InstallDefaultRecord* pRecord);
+    int ReadDefaultDevModeFile(InstallDefaultRecord* pRecord, int bDataFolder);
+    int ApplyInstallDefaultRecord(InstallDefaultRecord* pRecord);
+    int ResetDevModeToDefaults(const char16_t* pszDriverName);
+    int SetDefaultDevMode(const char16_t* pszDriverName);
+    void FixPrinterDevModeIcm();
+
+    // Import and merge ---------------------------------------------------------------------------
+    // Imports a DEVMODE of any origin that the caller guarantees `available` bytes of (the block
+    // is read for no more than min(available, dmSize + dmDriverExtra)); 0 when the staging block
+    // cannot be allocated (nothing changes), else 1.
+    int ImportDevMode(const void* pCaller, std::size_t available);
+    int MergeImportedDevMode(const DriverDevMode* pStage, int own);
+    int IsOwnDevMode(const void* other, std::size_t size) const { return IsOwnDevModeBytes(other, size, Priv()); }
+
+    // Queries the sources and defaults use --------------------------------------------------------
+    int IsRollSource(std::uint16_t index);
+    int AreSourcesCompatible(std::uint16_t a, std::uint16_t b);
+    std::uint16_t FindAlternativeSource(std::uint16_t start);
+    int FindSourceById(int id);              // index, -1 none
+    int FindModelPaperByCode(int code);      // index, -1 none
+    int FindMediaById(std::uint32_t id);     // index in the media list, -1 none
+    int GetDefaultMediaIndex();
+    int GetMeasurementSystem();              // 2 U.S. units, 1 metric
+    int IsOutsideNorthAmerica();             // 1 unless the country code is 1 or 2
+    int IsMetricLocale() { return GetMeasurementSystem() != 2; }
+    int IsDuplexOn() const { return GetDuplex() == 2 || GetDuplex() == 3; }
+    std::uint16_t SourceCount();
+    std::uint16_t PaperCount();
+    std::uint16_t MediaListCount();
+
+    // Setters used here --------------------------------------------------------------------------
+    void SetDefaultSource(int index);         // by source index
+    void SetPaperIndex(int index);            // model paper index: wPaperIndex and dmPaperSize
+    void SetColorMode(int mode);              // wColorMode with dmColor
+    void SetMediaByIndex(int index);          // media-list entry and its default mode entry
+    void SetBindingMargin(std::uint16_t v) { SetBindingMarginField(v); }
+    // The ICM intent: dwProfileParam1 and dmICMIntent, with driver ICM basic also parameters 2
+    // and 3.
+    void SetIcmIntent(std::uint32_t n) {
+        SetProfileParam(1, n);
+        Pub().dmICMIntent = n;
+        if (GetIcmMode() == 2) {
+            SetProfileParam(2, n);
+            SetProfileParam(3, n);
+        }
+    }
+    // Brings the settings into the model: source, paper, media, colour and the public words.
+    void EnsureSettingsInvariants();
+
+    // 1 when wPaperIndex names a model paper or a user paper whose code is dmPaperSize.
+    int IsCurrentPaperIndexValid();
+    // abDeviceVariantId := the identifier of the model's current device variant.
+    void StoreCurrentDeviceVariant();
+    // The invariants EnsureSettingsInvariants keeps; 1 when all hold (tests and fuzzers).
+    int CheckSettingsInvariants();
+
+    // Small operations (CDataSmallOps.cpp) ----------------------------------------------------
+    int IsFavoriteChanged() const { return GetFavoriteStateField() == 5; }
+    int IsFavoriteApplied() const { return GetFavoriteStateField() == 2; }
+    int IsCollateOn() const { return GetCollate() == 1; }
+    int IsWatermarkOn() const { return TestBits(Bits::WatermarkFlags, 0x1); }
+    int IsStateFlag456Bit16() const { return TestBits(Bits::State456, 16); }
+    int IsStateFlag456Bit32() const { return TestBits(Bits::State456, 32); }
+    int IsStateFlag456Bit128() const { return TestBits(Bits::State456, 128); }
+    int IsStateFlag456Bit256() const { return TestBits(Bits::State456, 256); }
+    int IsStateFlag460Bit256() const { return TestBits(Bits::State460, 256); }
+    int IsStateFlag2048XorFlag256() const { return TestBits(Bits::State456, 2048) ^ TestBits(Bits::State456, 256); }
+    int IsModelCapsB8Or16() { return TestModelCapsB(8 | 16); }
+    int IsModelCapsB32Or64() { return TestModelCapsB(32 | 64); }
+    int IsModelCapsB4000() { return TestModelCapsB(0x4000); }
+    int IsModelCapsD32() { return TestModelCapsD(32); }
+    int IsModelCapsE1() { return TestModelCapsE(1); }
+    int IsModelCapsA2000000() { return TestModelCapsA(0x2000000); }
+    int TestModelFeature(int n);
+    int IsModeValue6Or8Or9() const;
+    static int IsValue2(int n) { return n == 2; }
+    static int MapValue12To2(int n) { return (n == 1 || n == 2) ? 2 : 1; }
+    int GetPosterSheetCount() const;
+    int GetPosterGridSize() const;
+    int GetColorPathKind() const;
+    int IsOwnDevMode(const CData& other) const { return IsOwnDevModeBytes(other.GetDevModeBlock(), kDevModeSize, Priv()); }
+    int IsOrientationForArea() const;
+    // Duplex option words of dwBindingFlags.
+    int GetDuplexKind() const;
+    int GetDuplexOption() const;
+    int SetDuplexOption(int n);
+    // Registry-backed switches.
+    int GetItem115Setting(std::uint32_t* pValue);
+    int GetItem127Setting();
+    int GetItem127OrCapsE1024();
+    void SetItem127(std::uint32_t n);
+    void ResetItem127() { SetItem127(IsModelCapsA2000000()); }
+    void ResetItem127FromCapsE() { SetItem127(TestModelCapsE(1024)); }
+    int GetRegistryItem185();
+    // Index lookups (0 when nothing matches).
+    std::uint16_t FindMediaModeRecord(std::uint32_t mediaId, int modeCode);
+    std::uint16_t GetCurrentMediaIndex() { return FindMediaModeRecord(GetCurrentMediaId(), GetMediaModeId()); }
+    std::uint16_t GetCurrentMediaIndexAlias() { return GetCurrentMediaIndex(); }
+    int ValidateMediaModeCode(int code);
+    std::uint16_t FindSourceIndexById(int id);
+    std::uint16_t GetCurrentMediaTypeIndex();
+    int GetCurrentMediaTypeWord28();
+    std::uint16_t GetOption326Value() const { return static_cast<std::uint16_t>(GetOption326() & ~0x8000u); }
+    int GetColorAdjustValue(int i) const;
+    int GetPaperMarginEntry(std::uint16_t paper, void* entry);
+    int GetSourceFeedFlags(std::uint16_t source);
+    // Settings changes.
+    void CopyModeEntry(std::uint16_t index);
+    int ComputeFitScale();
+    void ResetWatermarkDefaults();
+
+    // Duplex, binding, state-flag and favourite operations --------------------------------------
+    int IsDuplexOnWithoutBooklet() const { return IsDuplexOn() && !TestBits(Bits::BindingFlags, 0x1); }
+    int IsBookletOn() const { return IsDuplexOn() && TestBits(Bits::BindingFlags, 0x1); }
+    int IsAutoDuplexOn() const { return IsDuplexOn() && TestBits(Bits::BindingFlags, 0x4 | 0x20); }
+    int IsBindingEdge0() const { return IsDuplexOn() && GetBindingEdge() == 0; }
+    int IsBindingEdge1() const { return IsDuplexOn() && GetBindingEdge() == 1; }
+    int IsBindingEdge2() const { return IsDuplexOn() && GetBindingEdge() == 2; }
+    int IsBindingMarginInch() const { return !TestBits(Bits::BindingFlags, 0x10); }
+    int IsBindingMarginMetric() const { return TestBits(Bits::BindingFlags, 0x10); }
+    void SetAutoDuplexFlag(int on) { SetBits(Bits::BindingFlags, 0x4, on); }
+    std::int16_t ConvertBindingMarginToInch(std::int16_t m);
+    std::int16_t ConvertBindingMarginToMetric(std::int16_t m);
+    void SetStateFlag472Bit1(int on) { SetBits(Bits::State472, 0x1, on); }
+    void SetStateFlag472Bit2(int on) { SetBits(Bits::State472, 0x2, on); }
+    void SetStateFlag472Bit8(int on) { SetBits(Bits::State472, 0x8, on); }
+    void SetStateFlag468Bit2(int on) { SetBits(Bits::State468, 0x2, on); }
+    void SetStateFlag468Bit4(int on) { SetBits(Bits::State468, 0x4, on); }
+    void SetStateFlag468Bit64(int on) { SetBits(Bits::State468, 0x40, on); }
+    void SetStateFlag468Bit32(int on) { SetBits(Bits::State468, 0x20, on); }
+    void SetStateFlag468Bit256Inverse(int on);
+    void SetStateFlag456Bit64(int on) { SetBits(Bits::State456, 0x40, on); }
+    int IsStateFlag456Bit64() const { return TestBits(Bits::State456, 0x40); }
+    void SetFavoriteChanged() { SetFavoriteStateField(5); }
+    void SetFavoriteApplied() { SetFavoriteStateField(2); }
+    void SetFavoriteState0() { SetFavoriteStateField(0); }
+    void SetFavoriteState1() { SetFavoriteStateField(1); }
+    void SetFavoriteState3() { SetFavoriteStateField(3); }
+    void SetFavoriteState4() { SetFavoriteStateField(4); }
+    int IsFavoriteState0() const { return GetFavoriteStateField() == 0; }
+    int IsFavoriteState1Or4() const { return GetFavoriteStateField() == 1 || GetFavoriteStateField() == 4; }
+    void SetColorAdjustValue(int i, std::int16_t v);
+    std::uint16_t GetColorProcessWord() const;
+    void GetPageArea(std::int32_t size[2], std::int32_t rect[4], int which) const;
+    void GetAreaPair16(std::uint16_t pair[2], int which) const;
+    int IsPosterLayout() const { return GetLayout() < 0; }
+    int IsModeDword364Set() const { return GetModeDword364() != 0; }
+    int IsShowAllSources();
+    std::uint16_t CountPapersForMask(std::uint32_t mask, int includeUser);
+
+    // Paper and paper-source selection (CDataPaper.cpp) ----------------------------------------
+    std::uint16_t UserPaperCount();
+    int FindPaperForMode(int kind, int code, std::uint16_t* index, int source);
+    int FindUserPaperForMode(int kind, int code, std::uint16_t* index, int source);
+    int FindPaperForCurrentSource(int kind, int code, std::uint16_t* index) { return FindPaperForMode(kind, code, index, GetSourceIndex()); }
+    int FindUserPaperForCurrentSource(int kind, int code, std::uint16_t* index) { return FindUserPaperForMode(kind, code, index, GetSourceIndex()); }
+    int IsUserPaperSelected() { return GetPaperIndex() >= PaperCount(); }
+    std::uint16_t GetUserPaperIndex() { return IsUserPaperSelected() ? static_cast<std::uint16_t>(GetPaperIndex() - PaperCount()) : 0; }
+    std::int16_t GetPaperCodeByIndex(int i);
+    std::uint16_t FindPaperIndexByCode(int code);
+    std::uint16_t FindCurrentPaper(int* kind);
+    std::uint32_t GetSourceSelectionBit(int source);
+    std::uint32_t GetSourceSelectionBitById(int id) { const int i = FindSourceById(id); return GetSourceSelectionBit(i < 0 ? 0 : i); }
+    std::uint32_t GetCurrentSourceMask() const { return GetSourceIndex() >= 0 && GetSourceIndex() < 16 ? 1u << (2 * GetSourceIndex()) : 0; }
+    int IsPaperAvailable(std::uint16_t i, std::uint32_t mask) { return IsPaperUsable(i, mask); }
+    int IsPaperCode(int code, std::uint16_t i);
+    int IsPaperForRegion(std::uint16_t i, int regions);
+    int GetPaperGroupFlags(int code);
+    int CheckSourceFlag800();
+    int IsRollTrimAvailable();
+    int IsSourceFlag400000Mode1();
+    int HasSourceWithoutFlag800000();
+    int CheckSourceFlag800000();
+    void ApplyForeignPaperSize(const DriverDevMode& other);
+    void SetUserPaperUnit(int unit);
+    void ConvertUserPaperUnit(int unit);
+    // The model's user-defined width list ("UserDefineWidth" of "ZULPaperInfo"), kept widths in
+    // 0.1 mm within the limits; 1 when the list was read to its end.
+    int ChooseUserDefinedWidth(int nDefault, std::int32_t* width);
+    int GetPaperExtent(int code, std::int32_t extent[2]);
+    // Width and length limits of user-defined papers on the current source, 0.1 mm.
+    int GetUserPaperLimits(std::int32_t minimum[2], std::int32_t maximum[2]);
+
+    // Driver-information file, module paths, printer data and registry items (CDataItems.cpp) --
+    // A value of the driver-information file (or of file); "ERROR_DEFAULT" when missing and no
+    // fallback is given.
+    Text GetDriverInfoString(const Text& section, const Text& key, const Text* fallback, const Text* file);
+    int GetDriverInfoInt(const Text& section, const Text& key, int fallback, const Text* file);
+    int GetDriverVersion(Text& version);
+    // 1 when the whole locale id is one of the ids of the "AvoidClip" list.
+    int IsAvoidClipLocale(const Text& locale);
+    int ReadDriverInfoKeyPath(std::uint16_t key, Text& path);
+    int GetOutputModuleDorvPath(Text& path) { return ReadDriverInfoKeyPath(12, path); }
+    int GetMWModulePath(Text& path) { return ReadDriverInfoKeyPath(13, path); }
+    int GetHalftoneEnginePath(Text& path) { return ReadDriverInfoKeyPath(14, path); }
+    int GetOutputResourcePath(Text& path) { return ReadDriverInfoKeyPath(0, path); }
+    int GetOutputResourceNumber(std::int32_t* number);
+    int GetWatermarkDialogPath(Text& path) { return GetModulePathByKey(16, path); }
+    int GetInkDisplayControlPath(Text& path) { return GetModulePathByKey(17, path); }
+    int GetPrePrintUtilityPath(Text& path) { return GetModulePathByKey(18, path); }
+    int GetUtilityProgramPath(Text& path) { return GetModulePathByKey(50, path); }
+    int GetStatusMonitorModulePath(Text& path) { return GetModulePathByKey(53, path); }
+    int GetModulePathByKey(std::uint16_t key, Text& path);
+    void ReadResourceLanguage();
+    int ReadStatusMonitorSetting(std::uint32_t* value);
+    int GetPrinterAndDriverName(Text& printer, Text& driver);
+    int GetPrinterDevMode(DriverDevMode* out);
+    int SetPrinterDevMode(const DriverDevMode& devMode);
+    int IsHjfkOptionSet();
+    long SetHjfkOption(std::uint32_t value);
+    long GetMessageDialogFlag(std::uint32_t* value);
+    long SetMessageDialogFlag(std::uint32_t value);
+    long GetPlatenInfo(std::uint32_t* value);
+    long SetPlatenInfo(std::uint32_t value);
+    int GetIwfInfo(std::uint8_t out[8]) { return GetInfoBlock(146, out); }
+    int SetIwfInfo(const std::uint8_t block[8]) { return SetInfoBlock(146, block); }
+    int GetHtInfo(std::uint8_t out[8]) { return GetInfoBlock(147, out); }
+    int SetHtInfo(const std::uint8_t block[8]) { return SetInfoBlock(147, block); }
+    std::uint32_t GetRtInfo();
+    int SetRtInfo(std::uint32_t value);
+    int GetDuplexUnitInfo();
+    int GetDuplexUnitInfoAlias() { return GetDuplexUnitInfo(); }
+    long SetDuplexUnitInfo(std::uint32_t value);
+    std::uint32_t GetRegistryItem276();
+    int GetDefaultAutoBinMedia();
+    int IsDeviceVariantChanged();
+    long WriteDeviceVariantBlock(const modeldata::CurrentDevice& block);
+    int SelectDeviceVariant(std::uint16_t index);
+    // Converts the printer's stored DEVMODE to the device variant of a 40-byte variant record; the
+    // current-variant item INKINF is put back as it was on every path.
+    int SwitchDeviceVariant(const std::uint8_t* variantRecord);
+
+private:
+    int GetInfoBlock(std::uint16_t item, std::uint8_t* out);
+    int SetInfoBlock(std::uint16_t item, const std::uint8_t* block);
+    int ReadLocale(std::uint32_t item, Text& value);
+    long RegGetDword(std::uint16_t item, std::uint32_t& value);
+    void MakeSourcesEquivalent(std::uint16_t i, std::uint16_t d);
+
+    IEngineHost& engine_;
+    int m_bServiceContext = 0;
+    std::uint16_t m_wSheetState = 0;
+    char16_t m_szPrinterName[260] = {};
+    int m_bOwnDevMode = 0;
+    PrinterHandle m_hPrinter = nullptr;
+    int m_bInitialized = 0;
+    int m_bMediaModeSynced = 0;
+    int m_nInputProfiles = 0;
+    GlobalBlock m_pInputProfiles;
+    int m_nOutputProfiles = 0;
+    GlobalBlock m_pOutputProfiles;
+};
+
+// Builds a settings object for a normal (non-service) context; null when it is not initialised.
+std::unique_ptr<CData> CreateCData(IModelHost& model, IEngineHost& engine, DriverDevMode* pDevMode,
+                                   PrinterHandle hPrinter, const char16_t* pszPrinterName,
+                                   const char16_t* pszDriverName, int bCreateLanguageManager);
+
+}  // namespace kv::driverui

@@ -1,0 +1,272 @@
+// The sources of the settings object's DEVMODE: the printer's own DEVMODE, the install-default
+// record (printer data "InstallDefaultDevmode", else the default DEVMODE file), the built-in
+// defaults.
+#include <algorithm>
+#include <cstring>
+
+#include "driver/ui/engine/CData.h"
+
+namespace kv::driverui {
+
+using modeldata::CfgTable;
+
+namespace {
+// A decimal value of an INI file; 0 when it is none.
+std::int32_t ParseInt(const Text& text) {
+    std::int64_t v = 0;
+    bool any = false, negative = false;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == u' ') ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        v = v * 10 + (text[i] - u'0');
+        any = true;
+        if (v > 0x7FFFFFFF) return 0;
+    }
+    return any ? static_cast<std::int32_t>(negative ? -v : v) : 0;
+}
+constexpr char16_t kInstallDefaultValue[] = u"InstallDefaultDevmode";
+constexpr std::uint16_t kItemJobFlag = 266;
+constexpr std::uint16_t kKeyDefaultDevModeFile = 67;
+}  // namespace
+
+int CData::ReadPrinterDevMode() {
+    PrinterInfo info;
+    if (engine_.GetPrinterInfo(m_hPrinter, info) && !info.devMode.empty()) {
+        // Only this driver's DEVMODE, whole, with the printer's driver name.
+        DriverDevMode identity;
+        std::memset(&identity, 0, sizeof identity);
+        identity.dmSize = kDmPublicSize;
+        identity.dmDriverExtra = kDmDriverExtra;
+        identity.wPrivVersion = identity.wPrivVersionEnd = kPrivVersion;
+        SafeStrCopyU16(identity.szDriverName, kDriverNameChars, info.driverName.c_str());
+        if (info.driverName.size() < kDriverNameChars &&
+            IsOwnDevModeBytes(info.devMode.data(), info.devMode.size(), identity)) {
+            SetDevModeBlock(info.devMode.data());
+            FixPrinterDevModeIcm();
+            // The spooler keeps what any program stored: the settings are brought into the model
+            // as an import's are.
+            EnsureSettingsInvariants();
+            return 1;
+        }
+    }
+    return InstallDefaultDevModeForPrinter();
+}
+
+void CData::FixPrinterDevModeIcm() {
+    if (GetColorManagement() != 1 && GetIcmMethod() == 2)
+        Pub().dmICMMethod = TestBits(Bits::State456, 0x4000) ? 1u : 3u;
+}
+
+int CData::InstallDefaultDevModeForPrinter() {
+    Text driver(GetDriverName());
+    const int result = InstallDefaultDevMode(driver.c_str());
+    SetDeviceName(m_szPrinterName);
+    return result;
+}
+
+int CData::InstallDefaultDevMode(const char16_t* pszDriverName) {
+    auto record = std::make_unique<InstallDefaultRecord>();
+    std::memset(record.get(), 0, sizeof *record);
+    if (ReadDefaultDevMode(record.get()) && record->dwValid == 1 && ApplyInstallDefaultRecord(record.get()) == 1)
+        return 1;
+    return ResetDevModeToDefaults(pszDriverName);
+}
+
+int CData::ReadDefaultDevMode(InstallDefaultRecord* pRecord) {
+    return GetInstallDefaultDevmode(pRecord) || ReadDefaultDevModeFile(pRecord, 1) || ReadDefaultDevModeFile(pRecord, 0);
+}
+
+int CData::GetInstallDefaultDevmode(InstallDefaultRecord* pRecord) {
+    if (!pRecord) return 0;
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> data;
+    if (engine_.ReadPrinterData(m_hPrinter, kInstallDefaultValue, type, data) != 0) return 0;
+    // A whole record only: a shorter value would leave the DEVMODE part as whatever was there.
+    if (type != kRegBinary || data.size() != kInstallDefaultSize) return 0;
+    std::memcpy(pRecord, data.data(), kInstallDefaultSize);
+    return 1;
+}
+
+int CData::ReadDefaultDevModeFile(InstallDefaultRecord* pRecord, int bDataFolder) {
+    if (!pRecord) return 0;
+    Text path;
+    if (!Flnx().GetKeyPathFromDataFile(kKeyDefaultDevModeFile, path)) return 0;
+    if (bDataFolder == 1) {
+        Text folder;
+        if (!Flnx().GetDataFilesFolder(folder)) return 0;
+        path = folder + modeldata::FileNamePart(path);
+        if (path.size() > modeldata::kMaxPathChars) return 0;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!Host().FileExists(path) || !Host().ReadWholeFile(path, bytes) || bytes.size() < kInstallDefaultSize) return 0;
+    std::memcpy(pRecord, bytes.data(), kInstallDefaultSize);
+    return 1;
+}
+
+int CData::ApplyInstallDefaultRecord(InstallDefaultRecord* pRecord) {
+    // The record comes from printer data or a file in a folder everyone may write: its DEVMODE is
+    // brought in as an import over the built-in defaults, never copied in unchecked.
+    Text driver(GetDriverName());
+    ResetDevModeToDefaults(driver.c_str());
+    ImportDevMode(&pRecord->devmode, kDevModeSize);
+    // A user-defined paper of one user's favourites file (code 768 and above) is not installed
+    // for every user: the import has put a model paper in its place; the printed paper follows.
+    if (TestBits(Bits::PaperFlags888, 0x2 | 0x8) && GetPaperCodeField() >= 768)
+        SetPaperCodeField(static_cast<std::uint16_t>(GetPaperSize()));
+    if (GetFavoriteStateField() == 2 && GetFavoriteId() != 0) SetFavoriteStateField(5);
+    if (TestBits(Bits::WatermarkFlags, 0x1)) {
+        SetBits(Bits::WatermarkFlags, 0x1, 0);
+        SetWatermarkIndexField(0);
+    }
+    // Written back as checked, so that a record read from the file is found in printer data from
+    // then on.
+    std::memcpy(&pRecord->devmode, GetDevModeBlock(), kDevModeSize);
+    engine_.WritePrinterData(m_hPrinter, kInstallDefaultValue, kRegBinary, reinterpret_cast<const std::uint8_t*>(pRecord),
+                           kInstallDefaultSize);
+    if (TestBits(Bits::State460, kJobFlagBit)) Registry().SetItemDword(kItemJobFlag, 0);
+    return 1;
+}
+
+int CData::ResetDevModeToDefaults(const char16_t* pszDriverName) {
+    char16_t deviceName[kDriverNameChars];
+    std::memcpy(deviceName, Pub().dmDeviceName, sizeof deviceName);
+    std::memset(GetDevModeBlock(), 0, kDevModeSize);
+    Priv().dwResolutionX = Priv().dwResolutionY = 360;
+    std::memcpy(Pub().dmDeviceName, deviceName, sizeof deviceName);
+    SetBits(Bits::OptionFlags288, 0x8, TestModelCapsA(0x80));
+    const int result = SetDefaultDevMode(pszDriverName);
+    SetBits(Bits::State460, kJobFlagBit, 0);
+    std::uint32_t caps2 = 0;
+    const int s = GetSourceIndex();
+    if (s >= 0) GetSourceCaps2(static_cast<std::uint16_t>(s), &caps2);
+    const std::uint32_t k = caps2 & 0xF0;
+    int on = 0;
+    if (IsDuplexOn()) on = 0;
+    else if (k == 0x30) on = 1;
+    else if (k == 0x40) on = 0;
+    else on = TestModelCapsE(0x40000000);
+    SetBits(Bits::State456, 0x80, on);
+    return result;
+}
+
+int CData::SetDefaultDevMode(const char16_t* pszDriverName) {
+    // 1. Identity.
+    SetDriverName(pszDriverName);
+    Pub().dmSize = kDmPublicSize;
+    Pub().dmDriverExtra = kDmDriverExtra;
+    Pub().dmSpecVersion = kDmSpecVersion;
+    Pub().dmDriverVersion = kDmDriverVersion;
+    Pub().dmFields = GetModelFieldMask();
+    // 2. Orientation and strategy.
+    Pub().dmOrientation = 1;
+    Priv().wQualityMode = 1;
+    // 3. Default media and its default mode entry.
+    SetMediaByIndex(GetDefaultMediaIndex());
+    SetColorField(GetColorMode() == 0 ? 1 : 2);
+    // 4. Default source of the media, the first paper it can take.
+    std::int32_t s = 0;
+    GetMediaTypeWord28(static_cast<std::uint16_t>(std::max(FindMediaById(GetCurrentMediaId()), 0)), &s);
+    if (s < 0 || s >= SourceCount()) s = 0;
+    int paper = -1;
+    for (std::uint16_t i = 0; i < PaperCount() && paper < 0 && s < 16; ++i)
+        if (IsPaperUsable(i, 0x1u << (2 * s))) paper = i;
+    SetPaperIndex(paper < 0 ? 0 : paper);
+    SetDefaultSource(s);
+    // 5. The region's paper: the first paper whose region flags name the user's region.
+    const int region = IsOutsideNorthAmerica() ? 1 : 2;
+    for (std::uint16_t i = 0; i < PaperCount(); ++i) {
+        std::int32_t flags = 0;
+        if (GetPaperRegionFlags(i, &flags) && (flags & region)) {
+            SetPaperIndex(i);
+            break;
+        }
+    }
+    // 6. User-defined paper size by the measurement system.
+    std::int32_t w = GetPaperWidth(), h = GetPaperLength();
+    Text info, value;
+    std::int32_t ow = 0, oh = 0;
+    if (Flnx().GetDataFilePath(info)) {
+        if (Host().ReadProfileString(info, u"ZULPaperInfo", u"UserDefineDefaultWidth", value)) ow = ParseInt(value);
+        if (Host().ReadProfileString(info, u"ZULPaperInfo", u"UserDefineDefaultHeight", value)) oh = ParseInt(value);
+    }
+    if (IsMetricLocale()) {
+        if (ow > 0) w = (ow * 254 + 180) / 360;
+        if (oh > 0) h = (oh * 254 + 180) / 360;
+        SetUserPaperWidth(w);
+        SetUserPaperHeight(h);
+        Priv().wUserPaperUnit = 1;
+        SetBits(Bits::BindingFlags, 0x10, 1);
+        SetBindingMargin(30);
+    } else {
+        w = (w * 100 + 127) / 254;
+        h = (h * 100 + 127) / 254;
+        if (ow > 0) w = (ow * 100 + 180) / 360;
+        if (oh > 0) h = (oh * 100 + 180) / 360;
+        SetUserPaperWidth(w);
+        SetUserPaperHeight(h);
+        Priv().wUserPaperUnit = 2;
+        SetBits(Bits::BindingFlags, 0x10, 0);
+        SetBindingMargin(12);
+    }
+    // 7. Public words.
+    Priv().wRollOption = 0;
+    Pub().dmCopies = 1;
+    Pub().dmCollate = TestModelCapsE(0x20000000) ? 1 : 0;
+    Pub().dmScale = 100;
+    Pub().dmTTOption = 0;
+    ClearDisplayFields();
+    SetFormName(u"");
+    // 8. Watermark defaults, one page per sheet.
+    ResetWatermarkDefaults();
+    Priv().wLayout = 1;
+    Priv().wScale = 100;
+    // 9. Versions and state.
+    Priv().wPrivVersion = kPrivVersion;
+    Priv().wPrivVersionEnd = kPrivVersion;
+    Priv().dwStateFlags468 = 0;
+    Priv().dwStateFlags472 = 0;
+    Priv().dwPaperFlags888 = 0;
+    // 11-12. Output paper, layout words, simplex, message flags.
+    SetPaperCodeField(static_cast<std::uint16_t>(GetPaperSize()));
+    Priv().dwOption796 = 0;
+    Priv().dwOption792 = 0;
+    Priv().wWatermark936 = 0;
+    Priv().dwLayout876 = 0;
+    Priv().dwLayoutFlags880 = 0;
+    SetDuplex(1);
+    Priv().dwMessageDialogFlags = 0x20;
+    // 13. The model's current device variant.
+    StoreCurrentDeviceVariant();
+    // 14. Colour profiles.
+    Priv().dwIcmFlags = 0;
+    for (int n = 1; n <= 6; ++n) SetProfileName(n, u"");
+    for (int n = 1; n <= 3; ++n) SetProfileParam(n, 2);
+    Pub().dmICMIntent = 2;  // the public intent is the first profile parameter
+    // 15. Dither.
+    Pub().dmDitherType = 5;
+    // 16. Communication defaults.
+    Priv().dwStateFlags460 = TestModelCapsB(0x800000) ? 0x4000u : 0u;
+    Priv().dwStateFlags464 = 0;
+    Text noBid;
+    if (Flnx().GetDataFilePath(info) && Host().ReadProfileString(info, u"ModelInfo", u"NoBidComm", noBid) && ParseInt(noBid) == 1)
+        Priv().dwBidiFlags = 0xF;
+    else
+        Priv().dwBidiFlags = TestModelCapsD(0x1) ? 1u : 0u;
+    // 17. State and language of the UI resource module.
+    SetBits(Bits::State456, 0x10, TestModelCapsA(0x200000));
+    Text resModule;
+    Priv().wUiLanguage = Flnx().GetUIResModule(resModule) ? Host().ResourceLanguage(resModule) : 1033;
+    // 18. Extension list A row 0.
+    Priv().wExtAIndex = 0;
+    std::uint32_t a2 = 0, a4 = 0;
+    if (GetExtListAWord2(0, &a2)) SetMediaOption(0, -static_cast<int>(a2));
+    if (GetExtListAWord4(0, &a4)) SetMediaOption(10, static_cast<int>(a4));
+    // 20. Colour controls, sRGB.
+    Priv().wColorManagement = 0;
+    Priv().wColorControlMode = 1;
+    EnsureSettingsInvariants();
+    return 1;
+}
+
+}  // namespace kv::driverui

@@ -1,0 +1,94 @@
+// Import of a DEVMODE of any origin into the settings object: staged within the caller's sizes
+// (DevModeImport.h), then merged field by field through the setters, so that the result is a
+// valid DEVMODE of this driver whatever came in.
+#include <cstring>
+
+#include "driver/ui/engine/CData.h"
+
+namespace kv::driverui {
+
+int CData::ImportDevMode(const void* pCaller, std::size_t available) {
+    GlobalBlock stage(GlobalAllocLocked(kDevModeSize));
+    if (!stage) return 0;
+    auto* staged = static_cast<DriverDevMode*>(stage.get());
+    const StagedDevMode s = CopyCallerDevMode(pCaller, available, Priv(), *staged);
+    return MergeImportedDevMode(staged, s.own);
+}
+
+int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own) {
+    if (!pStage || !EnsureLoaded()) return pStage && !EnsureLoaded() ? 1 : 0;
+    const DriverDevMode& p = *pStage;
+    // 1. Roll-paper bits of a model without roll handling.
+    std::uint32_t paperFlags = p.dwPaperFlags888;
+    if (!TestModelCapsD(0x200) && (paperFlags & 0x40)) paperFlags &= ~0x4Fu;
+    const std::uint32_t fields = p.dmFields & GetModelFieldMask();
+    // 2. This driver's DEVMODE gives its private part and its resolution.
+    if (own) {
+        std::memcpy(Bytes() + kDmPublicSize, reinterpret_cast<const std::uint8_t*>(pStage) + kDmPublicSize, kDmDriverExtra);
+        Priv().dwPaperFlags888 = paperFlags;
+        EnsureSettingsInvariants();
+        SetPrintQuality(static_cast<std::int16_t>(GetResolutionX() > 32767 ? 32767 : GetResolutionX()));
+        SetYResolution(static_cast<std::int16_t>(GetResolutionY() > 32767 ? 32767 : GetResolutionY()));
+    }
+    // 5. The model's current device variant.
+    StoreCurrentDeviceVariant();
+    // 6. ICM intent and dither type.
+    if (fields & kDmIcmIntent) SetIcmIntent(p.dmICMIntent);
+    if (fields & kDmDitherType) SetDitherType(p.dmDitherType);
+    // 7. Media and colour.
+    if (fields & kDmMediaType) {
+        const int media = FindMediaById(p.dmMediaType);
+        if (media >= 0 && static_cast<std::uint32_t>(GetCurrentMediaId()) != p.dmMediaType) SetMediaByIndex(media);
+    }
+    if (fields & kDmColor) {
+        const int c = p.wColorMode, d = p.dmColor;
+        int colour = -1;
+        if (c == 0) colour = d == 1 ? 0 : 1;
+        else if (c == 1 || c == 2) colour = d == 2 ? c : 0;
+        if (colour >= 0) SetColorMode(colour);
+    }
+    // 8. Orientation and copies.
+    if (fields & kDmOrientation) SetOrientation(p.dmOrientation);
+    if (fields & kDmCopies) SetCopies(p.dmCopies);
+    // 9. Source: by id; an id the model does not have keeps the current source.
+    const int sourceId = ((fields & kDmDefaultSource) && p.dmDefaultSource != 0) ? p.dmDefaultSource : GetDefaultSource();
+    if (sourceId != 0) {
+        const int index = FindSourceById(sourceId);
+        if (index >= 0) SetDefaultSource(index);
+    }
+    // 10. Paper: a model paper by code; the user-defined size takes the caller's extent.
+    const int paperCode = (fields & kDmPaperSize) ? p.dmPaperSize : GetPaperSize();
+    if (paperCode != 0) {
+        // A model paper first, then a user paper of the favourites file (codes above 767).
+        const int index = FindModelPaperByCode(paperCode);
+        if (index >= 0) SetPaperIndex(index);
+        else if (paperCode >= 768) SetPaperIndex(FindPaperIndexByCode(paperCode));
+        if (paperCode == 256 && (fields & kDmPaperSize) && p.dmPaperWidth > 0 && p.dmPaperLength > 0) {
+            Pub().dmPaperWidth = p.dmPaperWidth;
+            Pub().dmPaperLength = p.dmPaperLength;
+            if (GetUserPaperUnitField() == 2)
+                SetUserPaperSize((p.dmPaperWidth * 100 + 127) / 254, (p.dmPaperLength * 100 + 127) / 254);
+            else
+                SetUserPaperSize(p.dmPaperWidth, p.dmPaperLength);
+        }
+    }
+    // 12. Collate.
+    if (fields & kDmCollate) SetCollateField(p.dmCollate);
+    // 13. Duplex: only where the model and the source print both sides.
+    if (fields & kDmDuplex) {
+        const bool modelDuplex = TestModelCapsA(0x400) || TestModelCapsE(0x4) || TestModelCapsE(0x8);
+        const int s = GetSourceIndex();
+        const bool sourceDuplex = s >= 0 && TestSourceCaps(static_cast<std::uint16_t>(s), 0x100000);
+        if (modelDuplex && sourceDuplex && (p.dmDuplex == 2 || p.dmDuplex == 3)) {
+            SetDuplex(p.dmDuplex);
+            Priv().wBindingEdge = p.wBindingEdge <= 2 ? p.wBindingEdge : 0;
+        } else {
+            SetDuplex(1);
+            Priv().dwBindingFlags &= ~0x265u;
+        }
+    }
+    EnsureSettingsInvariants();
+    return 1;
+}
+
+}  // namespace kv::driverui

@@ -1,0 +1,24 @@
+// The Windows form of the engine host: the spooler (GetPrinterW level 2, printer data) and the
+// locale functions. The console user's locale is asked of the process user's default locale:
+// the impersonation of the console user belongs to the entry points' system services.
+#pragma once
+
+#include "driver/ui/engine/EngineHost.h"
+
+namespace kv::driverui {
+
+class Win32EngineHost : public IEngineHost {
+public:
+    bool GetPrinterInfo(PrinterHandle printer, PrinterInfo& info) override;
+    long ReadPrinterData(PrinterHandle printer, const Text& value, std::uint32_t& type,
+                        std::vector<std::uint8_t>& data) override;
+    long WritePrinterData(PrinterHandle printer, const Text& value, std::uint32_t type, const std::uint8_t* data,
+                        std::size_t size) override;
+    bool WritePrinterDevMode(const Text& printerName, const std::uint8_t* devMode, std::size_t size) override;
+    bool ReadLocaleInfo(bool consoleUser, std::uint32_t item, Text& value) override;
+};
+
+// The process's engine host.
+IEngineHost& SystemEngineHost();
+
+}  // namespace kv::driverui

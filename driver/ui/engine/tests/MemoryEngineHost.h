@@ -1,0 +1,58 @@
+// MemoryEngineHost: the engine host kept in memory, for the native tests, the fuzzers and the
+// benchmarks. Printers by handle (names and stored DEVMODE), printer data per printer and the
+// locale items are plain maps the test fills. Differs from the Windows host in that no spooler
+// is asked and the console user's locale is the same map as the process user's.
+#pragma once
+
+#include <map>
+
+#include "driver/ui/engine/EngineHost.h"
+
+namespace kv::driverui::test {
+
+class MemoryEngineHost : public IEngineHost {
+public:
+    std::map<PrinterHandle, PrinterInfo> printers;
+    std::map<std::pair<PrinterHandle, Text>, std::pair<std::uint32_t, std::vector<std::uint8_t>>> printerData;
+    std::map<std::uint32_t, Text> locale{{kLocaleIMeasure, u"0"}, {kLocaleICountry, u"49"}};
+    int printerDataWrites = 0;
+
+    bool GetPrinterInfo(PrinterHandle printer, PrinterInfo& info) override {
+        auto it = printers.find(printer);
+        if (it == printers.end()) return false;
+        info = it->second;
+        return true;
+    }
+    long ReadPrinterData(PrinterHandle printer, const Text& value, std::uint32_t& type,
+                        std::vector<std::uint8_t>& data) override {
+        auto it = printerData.find({printer, value});
+        if (it == printerData.end()) return 2;
+        type = it->second.first;
+        data = it->second.second;
+        return 0;
+    }
+    long WritePrinterData(PrinterHandle printer, const Text& value, std::uint32_t type, const std::uint8_t* data,
+                        std::size_t size) override {
+        ++printerDataWrites;
+        printerData[{printer, value}] = {type, std::vector<std::uint8_t>(data, data + size)};
+        return 0;
+    }
+    // Stores the DEVMODE for the printer of that name (every handle of it).
+    bool WritePrinterDevMode(const Text& printerName, const std::uint8_t* devMode, std::size_t size) override {
+        bool any = false;
+        for (auto& [handle, info] : printers)
+            if (info.printerName == printerName) {
+                info.devMode.assign(devMode, devMode + size);
+                any = true;
+            }
+        return any;
+    }
+    bool ReadLocaleInfo(bool, std::uint32_t item, Text& value) override {
+        auto it = locale.find(item);
+        if (it == locale.end()) return false;
+        value = it->second;
+        return true;
+    }
+};
+
+}  // namespace kv::driverui::test

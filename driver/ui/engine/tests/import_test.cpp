@@ -1,0 +1,204 @@
+// Import of DEVMODEs from outside: how much of a caller's block counts (sizes, origin, dmFields),
+// the colour and duplex rules, and the invariants after any import.
+#include <cstring>
+#include <random>
+
+#include "driver/ui/engine/tests/EngineFixture.h"
+
+namespace kv::driverui::test {
+namespace {
+
+// A DEVMODEW of another driver (or an older one of ours): public fields only.
+std::vector<std::uint8_t> PublicDevMode(std::uint16_t dmSize, std::uint32_t fields) {
+    std::vector<std::uint8_t> b(dmSize, 0);
+    DriverDevMode d = ZeroDevMode();
+    SafeStrCopyU16(d.dmDeviceName, 32, u"Some printer");
+    d.dmSpecVersion = 0x0401;
+    d.dmDriverVersion = 0x0100;
+    d.dmSize = dmSize;
+    d.dmFields = fields;
+    d.dmOrientation = 2;
+    d.dmPaperSize = 8;       // A3
+    d.dmCopies = 12;
+    d.dmDefaultSource = 4;   // the sheet source
+    d.dmColor = 1;
+    d.dmCollate = 1;
+    d.dmICMIntent = 3;
+    d.dmMediaType = 259;     // matte
+    d.dmDitherType = 2;
+    std::memcpy(b.data(), &d, dmSize);
+    return b;
+}
+
+constexpr std::uint32_t kAllFields = kDmOrientation | kDmPaperSize | kDmCopies | kDmDefaultSource | kDmColor |
+                                     kDmCollate | kDmIcmIntent | kDmMediaType | kDmDitherType;
+
+TEST(DevModeImport, PublicFieldsCountWithinDmSizeAndDmFields) {
+    struct Case { const char* what; std::uint16_t dmSize; std::uint32_t fields; int orientation, paper, copies, source; std::uint32_t media, dither; };
+    const Case cases[] = {
+        {"220-byte foreign", 220, kAllFields, 2, 8, 12, 4, 259, 2},
+        {"188-byte", 188, kAllFields, 2, 8, 12, 4, 257, 5},   // ends after dmDisplayFrequency: no media, no dither
+        {"dmFields 0", 220, 0, 1, 9, 1, 257, 257, 5},
+        {"copies only", 220, kDmCopies, 1, 9, 12, 257, 257, 5},
+        {"dmSize 0", 0, kAllFields, 1, 9, 1, 257, 257, 5},
+        {"dmSize 80: up to dmPaperSize", 80, kAllFields, 2, 8, 1, 257, 257, 5},
+    };
+    for (const Case& c : cases) {
+        EngineWorld w;
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        auto caller = PublicDevMode(c.dmSize == 0 ? 220 : c.dmSize, c.fields);
+        if (c.dmSize == 0) caller[68] = caller[69] = 0;
+        ASSERT_EQ(data->ImportDevMode(caller.data(), caller.size()), 1) << c.what;
+        EXPECT_EQ(data->GetOrientation(), c.orientation) << c.what;
+        EXPECT_EQ(data->GetPaperSize(), c.paper) << c.what;
+        EXPECT_EQ(data->GetCopies(), c.copies) << c.what;
+        EXPECT_EQ(data->GetDefaultSource(), c.source) << c.what;
+        EXPECT_EQ(data->GetMediaType(), c.media) << c.what;
+        EXPECT_EQ(data->GetDitherType(), c.dither) << c.what;
+        EXPECT_EQ(data->GetSize(), kDmPublicSize) << c.what << ": the driver's identity stays";
+        EXPECT_EQ(data->GetDriverExtra(), kDmDriverExtra) << c.what;
+        EXPECT_EQ(data->CheckSettingsInvariants(), 1) << c.what;
+    }
+}
+
+TEST(DevModeImport, ForeignPrivateBytesAreNeverTaken) {
+    EngineWorld w;
+    auto data = w.Make();
+    // A 1016-byte block with our sizes and versions but another driver's name.
+    DriverDevMode other = *data->GetDevModeBlock();
+    SafeStrCopyU16(other.szDriverName, 32, u"Other driver");
+    other.dwResolutionX = other.dwResolutionY = 1440;
+    other.wPrivVersion = other.wPrivVersionEnd = kPrivVersion;
+    other.dmFields = 0;
+    ASSERT_EQ(data->ImportDevMode(&other, sizeof other), 1);
+    EXPECT_EQ(data->GetResolutionX(), 360u);
+    EXPECT_EQ(std::u16string(data->GetDriverName()), modeldata::test::kDriver);
+}
+
+TEST(DevModeImport, OwnDevModeGivesItsPrivatePartEvenWithoutFields) {
+    EngineWorld w;
+    auto data = w.Make();
+    DriverDevMode own = *data->GetDevModeBlock();
+    own.dmFields = 0;
+    own.dmCopies = 30;
+    own.dwResolutionX = 1440;
+    own.dwResolutionY = 720;
+    own.wFavoriteState = 3;
+    ASSERT_EQ(data->ImportDevMode(&own, sizeof own), 1);
+    EXPECT_EQ(data->GetResolutionX(), 1440u);
+    EXPECT_EQ(data->GetPrintQuality(), 1440);
+    EXPECT_EQ(data->GetYResolution(), 720);
+    EXPECT_EQ(data->GetFavoriteStateField(), 3);
+    EXPECT_EQ(data->GetCopies(), 1) << "no public field without dmFields";
+    // The same block announced with fewer bytes than it needs is not this driver's.
+    own.dwResolutionX = 720;
+    ASSERT_EQ(data->ImportDevMode(&own, 1015), 1);
+    EXPECT_EQ(data->GetResolutionX(), 1440u);
+}
+
+TEST(DevModeImport, ColourModeFollowsDmColorAndThePrivateMode) {
+    struct Case { std::int16_t privateMode, dmColor; int expected; };
+    for (Case c : {Case{1, 1, 0}, Case{0, 2, 1}, Case{0, 1, 0}, Case{2, 2, 2}, Case{1, 2, 1}, Case{7, 2, 1}}) {
+        EngineWorld w;
+        auto data = w.Make();
+        DriverDevMode own = *data->GetDevModeBlock();
+        own.dmFields = kDmColor;
+        own.wColorMode = c.privateMode;
+        own.dmColor = c.dmColor;
+        ASSERT_EQ(data->ImportDevMode(&own, sizeof own), 1);
+        EXPECT_EQ(data->GetColorMode(), c.expected) << "private " << c.privateMode << " dmColor " << c.dmColor;
+        EXPECT_EQ(data->GetColor(), c.expected == 0 ? 1 : 2);
+    }
+}
+
+TEST(DevModeImport, DuplexForASourceWithoutDuplexImportsSimplex) {
+    EngineWorld w;
+    auto data = w.Make();
+    DriverDevMode own = *data->GetDevModeBlock();
+    own.dmFields = kDmDuplex;
+    own.dmDuplex = 2;
+    own.dwBindingFlags = 0x265;
+    ASSERT_EQ(data->ImportDevMode(&own, sizeof own), 1);
+    EXPECT_EQ(data->GetDuplex(), 1);
+    EXPECT_EQ(data->GetBindingFlags() & 0x265, 0u);
+}
+
+TEST(DevModeImport, ShortBlocksAreReadOnlyAsFarAsGuaranteed) {
+    EngineWorld w;
+    auto data = w.Make();
+    ASSERT_EQ(data->ImportDevMode(data->GetDevModeBlock(), kDevModeSize), 1);
+    const DriverDevMode before = *data->GetDevModeBlock();
+    // Fewer bytes than dmSize and dmDriverExtra need: nothing to read.
+    std::vector<std::uint8_t> tiny(60, 0xEE);
+    ASSERT_EQ(data->ImportDevMode(tiny.data(), tiny.size()), 1);
+    EXPECT_EQ(std::memcmp(&before, data->GetDevModeBlock(), kDevModeSize), 0);
+    // A block that claims 220 + 796 bytes but is guaranteed for 88: fields up to dmCopies only.
+    auto caller = PublicDevMode(220, kAllFields);
+    caller[70] = 0x1C;
+    caller[71] = 0x03;
+    std::vector<std::uint8_t> exact(caller.begin(), caller.begin() + 88);
+    ASSERT_EQ(data->ImportDevMode(exact.data(), exact.size()), 1);
+    EXPECT_EQ(data->GetCopies(), 12);
+    EXPECT_EQ(data->GetDefaultSource(), 257) << "dmDefaultSource lies past the 88 bytes";
+    EXPECT_EQ(data->ImportDevMode(nullptr, 1016), 1);
+}
+
+TEST(DevModeImport, RandomDevModesKeepTheInvariantsAndRepeatChangesNothing) {
+    EngineWorld w;
+    auto data = w.Make();
+    std::mt19937 rng(470);
+    for (int round = 0; round < 300; ++round) {
+        DriverDevMode in = *data->GetDevModeBlock();
+        auto* bytes = reinterpret_cast<std::uint8_t*>(&in);
+        const int changes = 1 + int(rng() % 40);
+        for (int k = 0; k < changes; ++k) bytes[rng() % kDevModeSize] = std::uint8_t(rng());
+        if (round % 3 == 0) in.dmFields = 0xFFFFFFFF;
+        const std::size_t available = (round % 5 == 0) ? rng() % kDevModeSize : kDevModeSize;
+        ASSERT_EQ(data->ImportDevMode(&in, available), 1);
+        ASSERT_EQ(data->CheckSettingsInvariants(), 1) << "round " << round;
+        // Importing the result again changes nothing.
+        const DriverDevMode once = *data->GetDevModeBlock();
+        ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1);
+        const auto* a = reinterpret_cast<const std::uint8_t*>(&once);
+        const auto* b = reinterpret_cast<const std::uint8_t*>(data->GetDevModeBlock());
+        std::size_t at = 0;
+        while (at < kDevModeSize && a[at] == b[at]) ++at;
+        ASSERT_EQ(at, kDevModeSize) << "round " << round << ": byte " << at << " was " << int(a[at]) << ", now " << int(b[at]);
+    }
+}
+
+}  // namespace
+}  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+TEST(DevModeImport, UserPaperOfTheFavouritesFileIsKept) {
+    EngineWorld w;
+    auto data = w.Make();
+    ASSERT_TRUE(data);
+    modeldata::UserPaperRequest paper{u"Panorama", 1, 3000, 9000};
+    ASSERT_EQ(data->AddUserPaper(paper, 0, false, 0), 1);
+    std::int32_t code = 0;
+    ASSERT_EQ(data->GetUserPaperCode(0, &code), 1);
+    ASSERT_GE(code, 768);
+    DriverDevMode own = *data->GetDevModeBlock();
+    own.dmFields = kDmPaperSize;
+    own.dmPaperSize = static_cast<std::int16_t>(code);
+    own.wPaperIndex = 0;  // stale: the import finds the paper by its code
+    ASSERT_EQ(data->ImportDevMode(&own, sizeof own), 1);
+    EXPECT_EQ(data->GetPaperSize(), code);
+    EXPECT_EQ(data->GetPaperIndex(), data->PaperCount()) << "model papers first, then the user papers";
+    EXPECT_EQ(data->GetPaperWidth(), 3000);
+    EXPECT_EQ(data->GetPaperLength(), 9000);
+    EXPECT_EQ(data->CheckSettingsInvariants(), 1);
+    // A user paper code that the file does not have falls back to a model paper.
+    own.dmPaperSize = static_cast<std::int16_t>(code + 5);
+    ASSERT_EQ(data->ImportDevMode(&own, sizeof own), 1);
+    EXPECT_LT(data->GetPaperIndex(), data->PaperCount());
+    EXPECT_EQ(data->CheckSettingsInvariants(), 1);
+}
+
+}  // namespace
+}  // namespace kv::driverui::test

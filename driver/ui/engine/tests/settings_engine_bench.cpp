@@ -1,0 +1,68 @@
+// Benchmarks of the settings engine on the KV470 model: what every entry point pays (a settings
+// object built for a caller's DEVMODE, the import, the first table access) and the defaults of a
+// settings object built without one.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/engine/tests/MemoryEngineHost.h"
+#include "driver/ui/modeldata/tests/ModelFixture.h"
+
+namespace kv::driverui::test {
+namespace {
+
+using modeldata::test::MemoryModelHost;
+
+PrinterHandle const kHandle = reinterpret_cast<PrinterHandle>(0x470);
+
+struct World {
+    World() {
+        modeldata::test::InstallDataSet(model, "TAV470.INI", {"TAV470.DAT"});
+        engine.printers[kHandle] = PrinterInfo{modeldata::test::kPrinter, modeldata::test::kDriver, {}};
+        auto data = CreateCData(model, engine, nullptr, kHandle, nullptr, nullptr, 0);
+        callerDevMode = *data->GetDevModeBlock();
+        callerDevMode.dmCopies = 3;
+    }
+    MemoryModelHost model;
+    MemoryEngineHost engine;
+    DriverDevMode callerDevMode;
+};
+
+// An entry point's road: construct for the caller's DEVMODE, import it, read the source list.
+void BM_ConstructImportFirstAccess(benchmark::State& state) {
+    World w;
+    for (auto _ : state) {
+        DriverDevMode block = w.callerDevMode;
+        auto data = CreateCData(w.model, w.engine, &block, kHandle, modeldata::test::kPrinter.c_str(),
+                                modeldata::test::kDriver.c_str(), 0);
+        data->ImportDevMode(&w.callerDevMode, sizeof w.callerDevMode);
+        std::int32_t id = 0;
+        for (std::uint16_t i = 0; i < data->SourceCount(); ++i) data->GetSourceId(i, &id);
+        benchmark::DoNotOptimize(id);
+    }
+}
+BENCHMARK(BM_ConstructImportFirstAccess)->Unit(benchmark::kMicrosecond);
+
+// A settings object without a caller's DEVMODE: the built-in defaults.
+void BM_ConstructWithDefaults(benchmark::State& state) {
+    World w;
+    for (auto _ : state) {
+        auto data = CreateCData(w.model, w.engine, nullptr, kHandle, nullptr, nullptr, 0);
+        benchmark::DoNotOptimize(data->GetDevModeBlock()->dmPaperSize);
+    }
+}
+BENCHMARK(BM_ConstructWithDefaults)->Unit(benchmark::kMicrosecond);
+
+// An import on a live object (the settings API's road).
+void BM_ImportOnly(benchmark::State& state) {
+    World w;
+    auto data = CreateCData(w.model, w.engine, nullptr, kHandle, nullptr, nullptr, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(data->ImportDevMode(&w.callerDevMode, sizeof w.callerDevMode));
+}
+BENCHMARK(BM_ImportOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kv::driverui::test
+
+BENCHMARK_MAIN();

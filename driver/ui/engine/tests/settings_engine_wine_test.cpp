@@ -1,0 +1,166 @@
+// The settings object over an installed KV470 queue, under Wine: the printer's stored DEVMODE
+// (this driver's, another's, none), the install default from printer data and from the default
+// DEVMODE file (then written back to printer data), the DEVMODE identity in both builds.
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/engine/Win32EngineHost.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
+#include "layers/driverinstall/driver_install.h"
+
+namespace kv::driverui {
+namespace {
+
+using modeldata::SystemModelHost;
+
+std::wstring DosPath(const char* unixPath) {
+    std::wstring p = L"Z:";
+    for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+    return p;
+}
+
+std::wstring ModuleFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p = path;
+    return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+std::u16string U(const std::wstring& w) { return std::u16string(w.begin(), w.end()); }
+
+#ifdef _WIN64
+constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+#else
+constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+#endif
+
+struct PrinterCloser {
+    void operator()(HANDLE h) const { if (h) ClosePrinter(h); }
+};
+using UniquePrinter = std::unique_ptr<void, PrinterCloser>;
+
+class InstalledSettings : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        queue_ = L"KV470 Settings " + std::to_wstring(GetCurrentProcessId());
+        driver_ = queue_ + L" Driver";
+        install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
+                                             L"TAV470.INI", {L"TAV470.DAT"});
+    }
+    static void TearDownTestSuite() {
+        delete install_;
+        install_ = nullptr;
+        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+    }
+    void SetUp() override {
+        ASSERT_TRUE(install_->Ok()) << std::string(install_->Error().begin(), install_->Error().end());
+        HANDLE h = nullptr;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue_.c_str()), &h, &defaults));
+        printer_.reset(h);
+        ClearInstallDefault();
+    }
+    // Wine has no DeletePrinterDataW: a value of the wrong size is no install-default record.
+    void ClearInstallDefault() {
+        DWORD none = 0;
+        SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"InstallDefaultDevmode"), REG_BINARY,
+                        reinterpret_cast<BYTE*>(&none), sizeof none);
+    }
+    std::unique_ptr<CData> Make() {
+        return CreateCData(SystemModelHost(), SystemEngineHost(), nullptr, printer_.get(), nullptr, nullptr, 0);
+    }
+    // Stores a DEVMODE as the printer's own (SetPrinterW level 2).
+    bool StoreDevMode(const void* devMode) {
+        DWORD needed = 0;
+        GetPrinterW(printer_.get(), 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        if (!GetPrinterW(printer_.get(), 2, buffer.data(), needed, &needed)) return false;
+        auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+        p2->pDevMode = static_cast<DEVMODEW*>(const_cast<void*>(devMode));
+        p2->pSecurityDescriptor = nullptr;
+        return SetPrinterW(printer_.get(), 2, buffer.data(), 0) != 0;
+    }
+    DriverDevMode Defaults() {
+        auto data = Make();
+        EXPECT_TRUE(data);
+        return data ? *data->GetDevModeBlock() : DriverDevMode{};
+    }
+
+    static std::wstring queue_;
+    static std::wstring driver_;
+    static layers::DriverInstall* install_;
+    UniquePrinter printer_;
+};
+std::wstring InstalledSettings::queue_;
+std::wstring InstalledSettings::driver_;
+layers::DriverInstall* InstalledSettings::install_ = nullptr;
+
+TEST_F(InstalledSettings, NamesAndIdentityComeFromTheSpooler) {
+    auto data = Make();
+    ASSERT_TRUE(data);
+    const DriverDevMode& d = *data->GetDevModeBlock();
+    EXPECT_EQ(std::u16string(data->GetPrinterName()), U(queue_));
+    EXPECT_EQ(std::u16string(d.szDriverName), U(driver_).substr(0, 31));
+    EXPECT_EQ(std::u16string(d.dmDeviceName), U(queue_).substr(0, 31));
+    EXPECT_EQ(d.dmSize, 220);
+    EXPECT_EQ(d.dmDriverExtra, 796);
+    EXPECT_EQ(data->CheckSettingsInvariants(), 1);
+}
+
+TEST_F(InstalledSettings, OwnStoredDevModeIsTakenForeignIsNot) {
+    DriverDevMode own = Defaults();
+    own.dmCopies = 4;
+    own.dmOrientation = 2;
+    ASSERT_TRUE(StoreDevMode(&own));
+    EXPECT_EQ(Make()->GetCopies(), 4) << "this driver's stored DEVMODE";
+    DriverDevMode foreign = own;
+    SafeStrCopyU16(foreign.szDriverName, 32, u"Another driver");
+    ASSERT_TRUE(StoreDevMode(&foreign));
+    EXPECT_EQ(Make()->GetCopies(), 1) << "another driver's stored DEVMODE gives the defaults";
+}
+
+TEST_F(InstalledSettings, InstallDefaultFromPrinterDataThenFromTheFile) {
+    DriverDevMode foreign = Defaults();
+    SafeStrCopyU16(foreign.szDriverName, 32, u"Another driver");
+    ASSERT_TRUE(StoreDevMode(&foreign));
+    InstallDefaultRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.dwValid = 1;
+    record.devmode = Defaults();
+    record.devmode.dmCopies = 6;
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"InstallDefaultDevmode"), REG_BINARY,
+                              reinterpret_cast<BYTE*>(&record), sizeof record), 0u);
+    EXPECT_EQ(Make()->GetCopies(), 6) << "from printer data";
+    // Without printer data, the default DEVMODE file of the driver directory; written back.
+    ClearInstallDefault();
+    record.devmode.dmCopies = 8;
+    const std::wstring file = install_->DriverFolder() + L"TAV470.DEV";
+    {
+        HANDLE f = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(f, &record, sizeof record, &written, nullptr);
+        CloseHandle(f);
+        ASSERT_EQ(written, sizeof record);
+    }
+    auto data = Make();
+    DeleteFileW(file.c_str());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->GetCopies(), 8) << "from the default DEVMODE file";
+    DWORD type = 0, needed = 0;
+    InstallDefaultRecord back;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"InstallDefaultDevmode"), &type,
+                              reinterpret_cast<BYTE*>(&back), sizeof back, &needed), 0u);
+    EXPECT_EQ(needed, kInstallDefaultSize);
+    EXPECT_EQ(back.devmode.dmCopies, 8) << "the file's record is now in printer data";
+}
+
+}  // namespace
+}  // namespace kv::driverui
