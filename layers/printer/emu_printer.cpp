@@ -360,11 +360,11 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
     }
     field(0x0D, {s.tankLetter});
     field(0x0E, {s.replaceFlags, 0x00});
-    // Entries: cartridge code (the colour byte machine control reads), 0 (the high byte of the
-    // 16-bit ink code the driver's status reader takes), per cent or state letter, and the level.
+    // Entries: cartridge code (the colour byte machine control reads), colour code, per cent or
+    // state letter, and the level.
     Bytes ink = {0x04};
     for (const KvEmuInk& i : s.ink) {
-        ink.insert(ink.end(), {i.color, 0x00, i.letter, i.level});
+        ink.insert(ink.end(), {i.color, InkColorCode(i.color), i.letter, i.level});
     }
     field(0x0F, ink);
     if (s.state == KVEMU_PRINTING && s.jobName[0] != 0) {

@@ -97,7 +97,7 @@ TEST_F(EmulatorReplies, TheStatesOfThePrinterGiveTheirStatusNumbers) {
     }
 }
 
-TEST_F(EmulatorReplies, InkEntriesAreKnownByTheirCartridgeCodes) {
+TEST_F(EmulatorReplies, InkEntriesCarryCartridgeAndColourCodes) {
     const KvEmuInk empty = {0x03, 0, 0};
     ASSERT_EQ(0, KvEmuSetInk(m_printer.c_str(), 2, &empty));
     ASSERT_EQ(0, KvEmuSetState(m_printer.c_str(), KVEMU_ERROR));
@@ -107,7 +107,8 @@ TEST_F(EmulatorReplies, InkEntriesAreKnownByTheirCartridgeCodes) {
     CStatusReply r;
     ASSERT_EQ(info.ConvertBinaryStatus(r, reply.data(), static_cast<int32_t>(reply.size())), 1);
     EXPECT_EQ(r.InkCount, 6);
-    EXPECT_EQ(r.InkCode[2], 3);  // a cartridge code of the table
+    EXPECT_EQ(r.InkCode[2], 3);
+    EXPECT_EQ(r.InkColor[2], 1);
     EXPECT_EQ(r.Ink[2], 0);
     EXPECT_EQ(r.Ink[0], 253);  // the other cartridges keep the emulator's letter 'i'
     EXPECT_EQ(r.InkExtra[2], 0);
