@@ -255,6 +255,7 @@ DWORD WINAPI EmuStartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
         std::lock_guard<std::mutex> lock(g_lock);
         Handles()[printer].job = added.job.id;
     }
+    if (g_feed) KvEmuBeginJob(Narrow(h.printer).c_str(), Narrow(added.job.document).c_str());
     NotifyJob(added, PRINTER_CHANGE_ADD_JOB, false);
     return added.job.id;
 }
@@ -303,6 +304,7 @@ BOOL WINAPI EmuEndDocPrinter(HANDLE printer)
         j->pagesPrinted = j->job.pages;
         changed = *j;
     }
+    if (g_feed) KvEmuEndJob(Narrow(h.printer).c_str());  // the printer prints it under its name
     NotifyJob(changed, PRINTER_CHANGE_SET_JOB, false);
     return TRUE;
 }

@@ -27,7 +27,7 @@ int KvEmuResetMemory(const char* printer)
 int KvEmuSetState(const char* printer, uint32_t state)
 {
     PrinterAccess p(printer);
-    if (!p.Ok() || state > KVEMU_POWERSAVE) return -1;
+    if (!p.Ok() || state > KVEMU_CLEANING) return -1;
     p->state = state;
     return 0;
 }
@@ -73,6 +73,65 @@ int KvEmuSetSerial(const char* printer, const char* serial10)
     if (!p.Ok() || serial10 == nullptr) return -1;
     std::memset(p->serial, 0, sizeof(p->serial));
     std::memcpy(p->serial, serial10, std::strlen(serial10) < 10 ? std::strlen(serial10) : 10);
+    return 0;
+}
+
+int KvEmuSetTank(const char* printer, uint8_t value)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->tankLetter = value;
+    return 0;
+}
+
+int KvEmuSetServiceCode(const char* printer, uint16_t serviceCode)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->serviceCode = serviceCode;
+    return 0;
+}
+
+int KvEmuSetNonGenuine(const char* printer, uint16_t slotBits)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->nonGenuineBits = slotBits;
+    return 0;
+}
+
+int KvEmuSetWorkPolls(const char* printer, uint32_t statusRequests)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->workPolls = statusRequests;
+    return 0;
+}
+
+int KvEmuBeginJob(const char* printer, const char* documentName)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    std::memset(p->pendingJob, 0, sizeof(p->pendingJob));
+    if (documentName) std::strncpy(p->pendingJob, documentName, sizeof(p->pendingJob) - 1);
+    return 0;
+}
+
+int KvEmuEndJob(const char* printer)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    kv470emu::PrintPendingJob(*p);
+    return 0;
+}
+
+int KvEmuSetPrinted(const char* printer, const char* jobName, uint16_t counter)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    std::memset(p->jobName, 0, sizeof(p->jobName));
+    if (jobName) std::strncpy(p->jobName, jobName, sizeof(p->jobName) - 1);
+    p->jobCounter = counter;
     return 0;
 }
 

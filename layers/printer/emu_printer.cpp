@@ -64,6 +64,7 @@ uint8_t StateByte(uint32_t state)
     case KVEMU_ERROR: return 0x00;
     case KVEMU_BUSY: return 0x0C;
     case KVEMU_POWERSAVE: return 0x09;
+    case KVEMU_CLEANING: return 0x07;
     default: return 0x04;
     }
 }
@@ -80,6 +81,7 @@ Reply D4Command(PrinterState& s, const uint8_t* data, size_t size)
     const uint8_t* p = data + 4;
     const size_t n = size - 4 < length ? size - 4 : length;
     if (name == "st") {
+        TickWork(s);
         r.present = true;
         // Payload 02 asks for the text form, 03 for the binary form with the fields the driver
         // keeps besides machine control's, anything else for machine control's binary form.
@@ -290,6 +292,8 @@ Reply RemoteStream(PrinterState& s, const uint8_t* data, size_t size)
                 Append(r.bytes, doc);
                 Append(r.bytes, Bytes(16 + 1 + 12 + 4 + 12 + 4, 0));
                 Append(r.bytes, ";\f");
+            } else if (name == "CH" || name == "NC") {
+                StartWork(s);
             } else if (name == "JS") {
                 s.state = KVEMU_PRINTING;
             } else if (name == "JE") {
@@ -367,10 +371,22 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         ink.insert(ink.end(), {i.color, InkColorCode(i.color), i.letter, i.level});
     }
     field(0x0F, ink);
-    if (s.state == KVEMU_PRINTING && s.jobName[0] != 0) {
+    if (s.jobName[0] != 0) {  // the job printing now, or the last one printed
         Bytes job = {0x01, 0x00, 0x00, 0x00, 0x00};
         Append(job, s.jobName, std::strlen(s.jobName) < 40 ? std::strlen(s.jobName) : 40);
         field(0x19, job);
+    }
+    if (s.nonGenuineBits != 0) {
+        Bytes marks;
+        U16(marks, s.nonGenuineBits);
+        U16(marks, 0);
+        field(0x24, marks);
+    }
+    if (s.serviceCode != 0) {
+        Bytes service;
+        U16(service, s.serviceCode);
+        Append(service, Bytes(4, 0));
+        field(0x25, service);
     }
     if (driverFields) {
         // The fields the driver's status functions keep besides machine control's (their values
@@ -388,7 +404,7 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         field(0x15, {0x02, 0x00});
         field(0x1B, {0x00, 0x00});
         field(0x20, {0x00, 0x00});
-        field(0x24, {0x00, 0x00, 0x00, 0x00});
+        if (s.nonGenuineBits == 0) field(0x24, {0x00, 0x00, 0x00, 0x00});  // else the marks above
         field(0x27, {0x00});
         field(0x28, {0x00, 0x10, 0x00, 0x00});
         field(0x29, {0x00});
@@ -406,7 +422,7 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
     field(0x2D, {0x01, s.paperKind});
     Bytes counter;
     U16(counter, s.jobCounter);
-    U16(counter, 0);
+    U16(counter, s.jobCounter);  // the printed-job number the station follows
     field(0x34, counter);
 
     Bytes reply = Text("@BDC ST2\r\n");
@@ -414,6 +430,38 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
     Append(reply, body);
     Append(reply, ";\f");
     return reply;
+}
+
+void StartWork(PrinterState& s)
+{
+    ++s.nozzleCommands;
+    if (s.workPolls == 0) return;
+    s.state = KVEMU_CLEANING;
+    s.workLeft = s.workPolls;
+    s.workKind = 1;
+}
+
+void PrintPendingJob(PrinterState& s)
+{
+    std::memcpy(s.jobName, s.pendingJob, sizeof(s.jobName));
+    std::memset(s.pendingJob, 0, sizeof(s.pendingJob));
+    if (s.workPolls == 0) {
+        ++s.jobCounter;
+        return;
+    }
+    s.state = KVEMU_PRINTING;
+    s.workLeft = s.workPolls;
+    s.workKind = 2;
+}
+
+void TickWork(PrinterState& s)
+{
+    if (s.workKind != 0 && s.workLeft == 0) {
+        if (s.workKind == 2) ++s.jobCounter;
+        s.state = KVEMU_IDLE;
+        s.workKind = 0;
+    }
+    if (s.workLeft > 0) --s.workLeft;
 }
 
 Reply Answer(PrinterState& state, uint32_t channelKind, const uint8_t* data, size_t size)

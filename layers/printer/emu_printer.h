@@ -31,4 +31,10 @@ Bytes StatusReply(const PrinterState& state, bool driverFields = false);
 // The ASCII form: "@BDC ST\r\n", items ST, ER, WR, IQ, INK, then 0x0C (also "st" with payload 02).
 Bytes AsciiStatusReply(const PrinterState& state);
 
+// The working state of maintenance and jobs (see KvEmuSetWorkPolls): a cleaning or nozzle check
+// begins, the pending spooler job is printed, and a status request passes.
+void StartWork(PrinterState& state);
+void PrintPendingJob(PrinterState& state);
+void TickWork(PrinterState& state);
+
 }  // namespace kv470emu

@@ -53,7 +53,15 @@ struct PrinterState {
     uint32_t pad1;
     uint64_t jobBytes;
     uint8_t jobData[kJobCapacity];
-    uint8_t reserved[4096];
+    // Maintenance and jobs pass through a working state for `workPolls` status requests.
+    uint32_t workPolls;       // 0: they end at once
+    uint32_t workLeft;        // status requests left in the working state
+    uint32_t workKind;        // 0 none, 1 cleaning or nozzle check, 2 a printed job
+    uint16_t serviceCode;     // the 25 field's service code (0: the field is left out)
+    uint16_t nonGenuineBits;  // the 24 field's first value: bit i = ink slot i
+    char pendingJob[40];      // the document being received (spooler job)
+    uint32_t nozzleCommands;  // cleanings and nozzle checks received
+    uint8_t reserved[4096 - 60];
 };
 
 void SetDefaults(PrinterState& state);

@@ -32,6 +32,7 @@ enum KvEmuPrinterState : uint32_t {
     KVEMU_ERROR = 2,
     KVEMU_BUSY = 3,
     KVEMU_POWERSAVE = 4,
+    KVEMU_CLEANING = 5,  // a head cleaning or nozzle check runs
 };
 
 enum KvEmuFaultKind : uint32_t {
@@ -93,6 +94,22 @@ int KvEmuSetInk(const char* printer, uint32_t slot, const KvEmuInk* ink);
 // Paper width in 1/360 inch (0: no paper), kind, remaining length.
 int KvEmuSetPaper(const char* printer, uint16_t width, uint8_t kind, uint16_t remain);
 int KvEmuSetSerial(const char* printer, const char* serial10);
+// The maintenance tank byte of the 0D field: a state letter, or the value as received.
+int KvEmuSetTank(const char* printer, uint8_t value);
+// A fatal error's service code (the 25 field; 0 leaves the field out).
+int KvEmuSetServiceCode(const char* printer, uint16_t serviceCode);
+// Non-genuine marks of the ink slots (24 field, bit i = slot i).
+int KvEmuSetNonGenuine(const char* printer, uint16_t slotBits);
+// Cleanings, nozzle checks and printed jobs keep the printer in a working state (cleaning, or
+// printing under the job's name) for `statusRequests` status requests, then it is idle again
+// (a printed job raises the job counter). 0: they end at once.
+int KvEmuSetWorkPolls(const char* printer, uint32_t statusRequests);
+// A spooler job for the printer begins (its document name) and ends; the spooler form calls
+// them around the job's bytes.
+int KvEmuBeginJob(const char* printer, const char* documentName);
+int KvEmuEndJob(const char* printer);
+// The printed job's name and counter as the status reports them.
+int KvEmuSetPrinted(const char* printer, const char* jobName, uint16_t counter);
 // The identity the printer reports in its current settings: serial number (10 characters) and
 // USB serial string (18 characters); shorter texts are padded with zero bytes.
 int KvEmuSetIdentity(const char* printer, const char* serial10, const char* usbId18);

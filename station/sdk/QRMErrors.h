@@ -31,5 +31,7 @@ enum : int {
 // Details of refusals, logged (never returned by the exports).
 enum : int {
     QRMERROR_DETAIL_OUT_OF_MEMORY = -1003,
+    QRMERROR_DETAIL_ID_RANGE = -2002,       // an id out of range
     QRMERROR_DETAIL_THREAD = -2006,         // a worker thread could not be started
+    QRMERROR_DETAIL_STM_WRITE = -1013,      // STMSetting could not be written (initialisation)
 };

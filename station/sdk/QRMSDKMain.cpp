@@ -2,6 +2,7 @@
 
 #include "station/common/ZULLog.h"
 #include "station/sdk/QRMErrors.h"
+#include "station/sdk/QRMKeepAwake.h"
 
 #include <cstring>
 #include <cwchar>
@@ -37,7 +38,11 @@ CQRMSDKMain::CQRMSDKMain()
     }
 }
 
-CQRMSDKMain::~CQRMSDKMain() { CloseAll(); }
+CQRMSDKMain::~CQRMSDKMain()
+{
+    QRMKeepAwakeRelease(true);  // work still counted at unload ends with the library
+    CloseAll();
+}
 
 bool CQRMSDKMain::LoadRegisteredPrinterInfo(std::vector<ZULPrinterInfo>& out)
 {
@@ -123,6 +128,8 @@ int CQRMSDKMain::OpenPrinter(const wchar_t* printerName, void** handle, QRMEvent
             return QRMERROR_CLIENT_CREATE;
         }
     }
+    printer->SetOpenFlags(flags);  // the latest open's flags hold for the object
+    if (created) printer->SetErrorTable(&m_errorTable);
     const uint32_t newHandle = ++m_nLastHandle;
     if (printer->SetCallbackAddress(newHandle, onEvent, onPrint, onMaintenance, onInitialize, onChangeState) !=
         QRMERROR_NO_ERROR) {
@@ -230,6 +237,24 @@ void CQRMSDKMain::CloseAll()
     }
     m_callbackMgr.DelCallback(0);
     gone.clear();
+}
+
+int CQRMSDKMain::ResetEvent(uint32_t handle, int32_t eventCode, int32_t button)
+{
+    std::shared_ptr<CQRMPrinter> printer;
+    if (GetPrinterObject(handle, printer) != QRMERROR_NO_ERROR) return QRMERROR_PARAMETER;
+    if (!m_errorTable.IsValidButtonIndex(static_cast<uint32_t>(eventCode), button) || button < 1) {
+        ZUL_LOG(1, "Error : %d : ButtonNumber=%d", QRMERROR_PARAMETER, button);
+        return QRMERROR_PARAMETER;
+    }
+    return printer->ResetEvent(eventCode, button);
+}
+
+int CQRMSDKMain::Unlock(uint32_t handle, uint32_t target)
+{
+    std::shared_ptr<CQRMPrinter> printer;
+    if (GetPrinterObject(handle, printer) != QRMERROR_NO_ERROR) return QRMERROR_PARAMETER;
+    return printer->Unlock(target);
 }
 
 size_t CQRMSDKMain::PrinterObjectCount()

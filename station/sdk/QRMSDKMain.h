@@ -9,6 +9,7 @@
 #pragma once
 
 #include "station/common/PrinterDBAccessor.h"
+#include "station/common/ZULErrorTblUtil.h"
 #include "station/sdk/Ashgrove.h"
 #include "station/sdk/QRMCallbackMgr.h"
 #include "station/sdk/QRMPrinter.h"
@@ -45,6 +46,11 @@ public:
     int EnumRegisteredPrinters(QRMRegisteredPrinter* buffer, uint32_t size, uint32_t* needed);
     // Closes every printer (library exit).
     void CloseAll();
+    // QRM_ResetEvent(Ex): the button must be one the error table allows for the code.
+    int ResetEvent(uint32_t handle, int32_t eventCode, int32_t button);
+    // Gives back a lock target of a handle's printer (the callbacks' post-process).
+    int Unlock(uint32_t handle, uint32_t target);
+    const CZULErrorTblUtil& ErrorTable() const { return m_errorTable; }
 
     uint32_t Flags() const { return m_nFlag; }
     size_t PrinterObjectCount();
@@ -54,6 +60,7 @@ private:
     int FindRegistered(const wchar_t* name);  // under m_lock
 
     CQRMCallbackMgr m_callbackMgr;  // outlives the printers (declared first, destroyed last)
+    CZULErrorTblUtil m_errorTable;  // the process's error-text table
     std::mutex m_lock;              // the API lock: everything below
     uint32_t m_nLastHandle = 0;
     std::map<uint32_t, std::shared_ptr<CQRMPrinter>> m_handles;  // a closed handle maps to null

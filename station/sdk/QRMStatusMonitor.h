@@ -41,5 +41,6 @@ private:
     kv::platform::UniqueHandle m_hResume;
     std::atomic<bool> m_bStop{false};
     std::atomic<uint32_t> m_nPolls{0};
+    int32_t m_nJobTimeout = -1;  // [Job] Timeout of the settings file, seconds (-1: not set)
     std::thread m_thread;
 };

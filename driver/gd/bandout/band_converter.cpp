@@ -393,7 +393,15 @@ int CBandConverter::FillBlank(std::uint8_t* buffer, std::uint8_t* side, int pixe
     int bytes = 0;
     std::uint8_t sideValue = 0;
     if (!BlankPixel(layout_, pixel, &bytes, &sideValue)) return kBandNoLayoutRule;
-    for (int i = 0; i < pixels; ++i) std::memcpy(buffer + static_cast<std::size_t>(i) * bytes, pixel, static_cast<std::size_t>(bytes));
+    if (pixels <= 0) return 0;
+    // One blank pixel, then the filled part copied onto the rest, doubling each time.
+    const std::size_t total = static_cast<std::size_t>(pixels) * static_cast<std::size_t>(bytes);
+    std::memcpy(buffer, pixel, static_cast<std::size_t>(bytes));
+    for (std::size_t filled = static_cast<std::size_t>(bytes); filled < total;) {
+        const std::size_t n = std::min(filled, total - filled);
+        std::memcpy(buffer + filled, buffer, n);
+        filled += n;
+    }
     if (side) std::memset(side, 0, static_cast<std::size_t>(pixels));
     return 0;
 }

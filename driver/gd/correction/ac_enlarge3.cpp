@@ -96,13 +96,25 @@ std::int32_t Mean(const std::uint8_t w[25], const std::int32_t* pixels, std::int
 
 }  // namespace
 
+namespace {
+
+// The type of a grey window whose threshold is known.
+std::int32_t PatternType(const std::uint8_t grey[25], std::int32_t t);
+
+}  // namespace
+
 std::int32_t AcEdgePatternType(const std::uint8_t grey[25]) {
   std::int32_t lo = 255, hi = 0;
   for (int i = 0; i < 25; ++i) {
     lo = grey[i] < lo ? grey[i] : lo;
     hi = grey[i] > hi ? grey[i] : hi;
   }
-  const std::int32_t t = (lo + hi) >> 1;
+  return PatternType(grey, (lo + hi) >> 1);
+}
+
+namespace {
+
+std::int32_t PatternType(const std::uint8_t grey[25], std::int32_t t) {
   auto light = [&](int i) { return grey[i] >= t; };
   std::int32_t index = 0;
   for (int row = 0; row < 3; ++row) {
@@ -123,6 +135,8 @@ std::int32_t AcEdgePatternType(const std::uint8_t grey[25]) {
   }
   return type;
 }
+
+}  // namespace
 
 void AcFillPatternBlock(std::int32_t type, const std::uint8_t window[25], std::int32_t block[9]) {
   if (type < 0 || type > 31) {
@@ -164,6 +178,28 @@ std::int32_t Enlarge3(std::int32_t, std::int32_t x0s, std::int32_t x1sPlus1, con
     }
     read[r] = rows[r] + offsets[4];
   }
+  // The vertical sums of each window column (upper: a third above the source row, lower: a
+  // third below), kept per column and slid with the window.
+  std::int32_t us[3][5] = {}, ls[3][5] = {};
+  auto columnSums = [&](int c, int j) {
+    const std::uint8_t* p = w[c];
+    us[c][j] = t3[p[j]] + t2[p[5 + j]] + t1[p[10 + j]] + t0[p[15 + j]];
+    ls[c][j] = t0[p[5 + j]] + t1[p[10 + j]] + t2[p[15 + j]] + t3[p[20 + j]];
+  };
+  for (int c = 0; c < 3; ++c)
+    for (int j = 1; j < 5; ++j) columnSums(c, j);
+  // The grey range of each window column, slid likewise.
+  std::int32_t colLo[5] = {}, colHi[5] = {};
+  auto columnRange = [&](int j) {
+    std::int32_t a = 255, b = 0;
+    for (int r = 0; r < 5; ++r) {
+      const std::int32_t g = grey[5 * r + j];
+      a = g < a ? g : a;
+      b = g > b ? g : b;
+    }
+    colLo[j] = a, colHi[j] = b;
+  };
+  for (int j = 1; j < 5; ++j) columnRange(j);
   std::uint8_t* out[3] = {outRows[0], outRows[1], outRows[2]};
   const std::int32_t channelAt[3] = {offsetR, offsetG, offsetB};
   const std::uint8_t* const channels[3] = {w[0], w[1], w[2]};
@@ -180,17 +216,21 @@ std::int32_t Enlarge3(std::int32_t, std::int32_t x0s, std::int32_t x1sPlus1, con
       grey[base + 4] = static_cast<std::uint8_t>((px[0] + px[1] + px[2]) / 3);
       read[r] += 3;
     }
+    for (int c = 0; c < 3; ++c) {
+      for (int j = 0; j < 4; ++j) us[c][j] = us[c][j + 1], ls[c][j] = ls[c][j + 1];
+      columnSums(c, 4);
+    }
+    for (int j = 0; j < 4; ++j) colLo[j] = colLo[j + 1], colHi[j] = colHi[j + 1];
+    columnRange(4);
+    std::int32_t lo = colLo[0], hi = colHi[0];
+    for (int j = 1; j < 5; ++j) lo = colLo[j] < lo ? colLo[j] : lo, hi = colHi[j] > hi ? colHi[j] : hi;
+    const std::int32_t type = PatternType(grey, (lo + hi) >> 1);
     std::int32_t pattern[3][9];
-    AcClassifyEdgePattern(grey, channels, pattern);
+    for (int c = 0; c < 3; ++c) AcFillPatternBlock(type, channels[c], pattern[c]);
     std::int32_t cubic[3][9];
     for (int c = 0; c < 3; ++c) {
       const std::uint8_t* p = w[c];
-      std::int32_t u[5], l[5];
-      for (int j = 0; j < 5; ++j) {
-        u[j] = t3[p[j]] + t2[p[5 + j]] + t1[p[10 + j]] + t0[p[15 + j]];
-        l[j] = t0[p[5 + j]] + t1[p[10 + j]] + t2[p[15 + j]] + t3[p[20 + j]];
-      }
-      const std::int32_t* sums[2] = {u, l};
+      const std::int32_t* sums[2] = {us[c], ls[c]};
       for (int k = 0; k < 2; ++k) {
         const std::int32_t* s = sums[k];
         std::int32_t* b = cubic[c] + (k == 0 ? 0 : 6);

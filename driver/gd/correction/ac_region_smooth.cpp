@@ -72,7 +72,10 @@ std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, cons
   const std::int32_t parity = set->regionRowCount & 1;
   set->regionToYC(config, src, rows[2 * lr], luma[static_cast<std::size_t>(2 * lr)],
                   ch1[static_cast<std::size_t>(2 * cr)], ch2[static_cast<std::size_t>(2 * cr)], parity, lc, cc);
-  auto P = [&](std::int32_t x, std::int32_t dr, std::int32_t dc) -> std::int32_t { return luma[lr + dr][lc + x + dc]; };
+  // Row pointers of the luma window (dr = -lr .. lr) with the margin applied, taken once per row.
+  const std::uint8_t* window[21] = {};
+  for (std::int32_t d = -lr; d <= lr && d <= 10; ++d) window[d + 10] = luma[static_cast<std::size_t>(lr + d)] + lc;
+  auto P = [&](std::int32_t x, std::int32_t dr, std::int32_t dc) -> std::int32_t { return window[dr + 10][x + dc]; };
   const Tap* taps = kSigmaTaps[set->regionLevel - 1];
   const std::int32_t h = cr >> 1, k = cc >> 1;
   const std::int32_t upperStep = set->regionUpper, lowerStep = set->regionLower;

@@ -193,15 +193,16 @@ void AcLutRow16(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) {
       base += t->index16[i][v] * t->stride[i];
     }
     for (int o = 0; o < 3; ++o) {
-      std::uint64_t c[8];
-      for (int j = 0; j < 8; ++j) c[j] = static_cast<std::uint64_t>(t->samples[base + t->corner[j] + o]) * 257;
-      auto lerp = [](std::uint64_t a, std::uint64_t b, std::uint64_t wt) {
+      // a * (65536 - w) + b * w + 0x8000 stays below 2^32 for a, b <= 65535 and w <= 65536.
+      std::uint32_t c[8];
+      for (int j = 0; j < 8; ++j) c[j] = static_cast<std::uint32_t>(t->samples[base + t->corner[j] + o]) * 257;
+      auto lerp = [](std::uint32_t a, std::uint32_t b, std::uint32_t wt) {
         return (a * (65536 - wt) + b * wt + 0x8000) >> 16;
       };
       for (int j = 0; j < 8; j += 2) c[j] = lerp(c[j], c[j + 1], w[0]);
       c[0] = lerp(c[0], c[2], w[1]);
       c[4] = lerp(c[4], c[6], w[1]);
-      const std::uint64_t r = lerp(c[0], c[4], w[2]);
+      const std::uint32_t r = lerp(c[0], c[4], w[2]);
       out[lo.pos[o]] = static_cast<std::uint16_t>(r > 65535 ? 65535 : r);
     }
     in += li.samples;

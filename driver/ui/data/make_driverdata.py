@@ -77,8 +77,11 @@ def sub_block(q, gamma):
 
 def quality_record(m, q, colour_modes=0x0B):
     subs = sub_block(q, True)
+    # 0x32, 0x34, 0x36: the mode ids of the records serving colour settings 1, 0 and 2 (the record
+    # itself: one record per media and quality serves every colour setting).
     return record(344, [(0x00, s16(q['quality'])), (0x06, s16(q['quality'])), (0x0C, u32(m['number'])),
-                        (0x10, u32(m['avail'])), (0x30, u16(colour_modes)), (0x38, subs), (0x98, subs), (0xF8, subs)])
+                        (0x10, u32(m['avail'])), (0x30, u16(colour_modes)),
+                        (0x32, s16(q['quality']) * 3), (0x38, subs), (0x98, subs), (0xF8, subs)])
 
 
 def mode_entry(m, colour_mode, quality):

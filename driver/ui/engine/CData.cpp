@@ -389,6 +389,8 @@ void CData::EnsureSettingsInvariants() {
     // The public ICM intent is the first profile parameter.
     Pub().dmICMIntent = GetProfileParam(1);
     StoreCurrentDeviceVariant();
+    // The resolved gamma of the settings.
+    SetEffectiveGamma(GetGamma(0, 0, -1));
 }
 
 int CData::IsCurrentPaperIndexValid() {

@@ -294,7 +294,29 @@ public:
     // current-variant item INKINF is put back as it was on every path.
     int SwitchDeviceVariant(const std::uint8_t* variantRecord);
 
+    // Watermark selection and placement (CDataWatermark.cpp) ------------------------------------
+    void SetWatermarkState(std::uint16_t state);
+    void SelectWatermark(std::int16_t index);
+    void ValidateWatermark();
+    void UpdateWatermarkPlacement();
+    void UpdateWatermarkAspect();
+    void SetWatermarkRect(std::int32_t w, std::int32_t h);
+
+    // Gamma and colour context (CDataGamma.cpp); source 0 the current settings, 1 a favourite.
+    struct GammaChoiceState {
+        std::uint32_t value;
+        std::uint32_t enabled;
+    };
+    int GetColorContext(std::uint16_t* mediaIndex, int* colorSetting, int* colorManagement, int* colorMode, int* fixed,
+                        int source, int favorite);
+    std::uint16_t GetDefaultGamma(int* fixed, int source, int favorite);
+    int GetGammaChoices(std::uint32_t* count, const std::uint16_t** values, int* isFiveList, int source, int favorite);
+    int GetGammaChoiceStates(std::uint32_t* count, GammaChoiceState* states);
+    std::uint16_t GetGamma(int keepStored, int source, int favorite);
+    int IsGammaModeAvailable(int source, int favorite);
+
 private:
+    bool ReadColorSource(int source, int favorite, DriverDevMode& out);
     int GetInfoBlock(std::uint16_t item, std::uint8_t* out);
     int SetInfoBlock(std::uint16_t item, const std::uint8_t* block);
     int ReadLocale(std::uint32_t item, Text& value);

@@ -115,8 +115,8 @@ int CData::ApplyInstallDefaultRecord(InstallDefaultRecord* pRecord) {
     if (TestBits(Bits::PaperFlags888, 0x2 | 0x8) && GetPaperCodeField() >= 768)
         SetPaperCodeField(static_cast<std::uint16_t>(GetPaperSize()));
     if (GetFavoriteStateField() == 2 && GetFavoriteId() != 0) SetFavoriteStateField(5);
-    if (TestBits(Bits::WatermarkFlags, 0x1)) {
-        SetBits(Bits::WatermarkFlags, 0x1, 0);
+    if (IsWatermarkOn()) {
+        SetWatermarkState(0);
         SetWatermarkIndexField(0);
     }
     // Written back as checked, so that a record read from the file is found in printer data from

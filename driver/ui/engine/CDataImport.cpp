@@ -87,6 +87,12 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own) {
             Priv().dwBindingFlags &= ~0x265u;
         }
     }
+    // 14. A watermark that is on is checked against the list and placed again.
+    if (IsWatermarkOn()) {
+        ValidateWatermark();
+        UpdateWatermarkPlacement();
+    }
+    // (The invariants write the resolved gamma wEffectiveGamma as well.)
     EnsureSettingsInvariants();
     return 1;
 }

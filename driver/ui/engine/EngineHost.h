@@ -47,6 +47,9 @@ public:
     // Stores a DEVMODE as the printer's own: OpenPrinterW by name with full access, GetPrinterW
     // and SetPrinterW level 2 with the security left as it is; false when any call fails.
     virtual bool WritePrinterDevMode(const Text& printerName, const std::uint8_t* devMode, std::size_t size) = 0;
+    // A binary resource of a module loaded as a data file (LoadLibraryExW with
+    // LOAD_LIBRARY_AS_DATAFILE, FindResourceW, LoadResource, LockResource); false when any step fails.
+    virtual bool LoadResourceData(const Text& module, std::uint32_t type, std::uint32_t id, std::vector<std::uint8_t>& data) = 0;
     // GetLocaleInfoW of the user default locale; with consoleUser, of the user logged on at the
     // console first (false when that cannot be read). False when the item cannot be read.
     virtual bool ReadLocaleInfo(bool consoleUser, std::uint32_t item, Text& value) = 0;

@@ -80,6 +80,25 @@ bool Win32EngineHost::WritePrinterDevMode(const Text& printerName, const std::ui
     return ok;
 }
 
+bool Win32EngineHost::LoadResourceData(const Text& module, std::uint32_t type, std::uint32_t id,
+                                       std::vector<std::uint8_t>& data) {
+    const std::wstring path = W(module);
+    HMODULE m = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!m) return false;
+    bool ok = false;
+    if (HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type))) {
+        const DWORD size = SizeofResource(m, r);
+        HGLOBAL g = LoadResource(m, r);
+        const void* p = g ? LockResource(g) : nullptr;
+        if (p && size) {
+            data.assign(static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + size);
+            ok = true;
+        }
+    }
+    FreeLibrary(m);
+    return ok;
+}
+
 bool Win32EngineHost::ReadLocaleInfo(bool, std::uint32_t item, Text& value) {
     wchar_t buffer[16] = {};
     if (GetLocaleInfoW(LOCALE_USER_DEFAULT, item, buffer, 16) == 0) return false;

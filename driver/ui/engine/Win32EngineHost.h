@@ -15,6 +15,7 @@ public:
     long WritePrinterData(PrinterHandle printer, const Text& value, std::uint32_t type, const std::uint8_t* data,
                         std::size_t size) override;
     bool WritePrinterDevMode(const Text& printerName, const std::uint8_t* devMode, std::size_t size) override;
+    bool LoadResourceData(const Text& module, std::uint32_t type, std::uint32_t id, std::vector<std::uint8_t>& data) override;
     bool ReadLocaleInfo(bool consoleUser, std::uint32_t item, Text& value) override;
 };
 

@@ -84,9 +84,6 @@ constexpr RegItem kItems[] = {
     {284, RegRoot::LocalMachine, 0, RegType::Dword, 4, "ColorInkSave"},
 };
 
-}  // namespace
-
-namespace {
 bool StartsWithNoCase(const Text& text, const char* prefix) {
     std::size_t i = 0;
     for (; prefix[i]; ++i) {
@@ -98,6 +95,17 @@ bool StartsWithNoCase(const Text& text, const char* prefix) {
     }
     return true;
 }
+
+// Runs an access in the view asked for; Both runs it in the 64-bit and then the 32-bit view and
+// reports 1 unless both succeeded.
+template <typename Access>
+long InViews(RegView view, Access access) {
+    if (view != RegView::Both) return access(view);
+    const long a = access(RegView::View64);
+    const long b = access(RegView::View32);
+    return a == 0 && b == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 bool CReg::IsRoutedToService(RegRoot root, const Text& key) {
@@ -215,12 +223,7 @@ long CReg::SetItem(std::uint16_t number, const void* data, std::size_t size, Reg
     if (key.empty()) return 2;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const Text name = ToText(item->name);
-    if (view == RegView::Both) {
-        const long a = Write(item->root, RegView::View64, key, name, item->type, bytes, size, create);
-        const long b = Write(item->root, RegView::View32, key, name, item->type, bytes, size, create);
-        return a == 0 && b == 0 ? 0 : 1;
-    }
-    return Write(item->root, view, key, name, item->type, bytes, size, create);
+    return InViews(view, [&](RegView v) { return Write(item->root, v, key, name, item->type, bytes, size, create); });
 }
 
 long CReg::DeleteItem(std::uint16_t number, RegView view) {
@@ -231,12 +234,7 @@ long CReg::DeleteItem(std::uint16_t number, RegView view) {
     const Text key = KeyPath(item->selector);
     if (key.empty()) return 2;
     const Text name = ToText(item->name);
-    if (view == RegView::Both) {
-        const long a = Delete(item->root, RegView::View64, key, name);
-        const long b = Delete(item->root, RegView::View32, key, name);
-        return a == 0 && b == 0 ? 0 : 1;
-    }
-    return Delete(item->root, view, key, name);
+    return InViews(view, [&](RegView v) { return Delete(item->root, v, key, name); });
 }
 
 long CReg::SetItemDword(std::uint16_t number, std::uint32_t value, RegView view) {

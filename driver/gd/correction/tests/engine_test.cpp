@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -317,6 +318,60 @@ TEST(CorrectionEngine, ScenePresetsAndTableFactors) {
     EXPECT_NE(nullptr, e.context->tables.preparedLut) << "the working colour conversion is built";
     EXPECT_TRUE(e.context->tables.lut.empty()) << "the build-only buffers are released";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CorrectionEngine, ColourSpacesOfTheParameterData) {
+  const AcParams p = Params(6);
+  struct Case { std::int32_t colourSpace; std::uint16_t gamma; std::int32_t wide, gammaTenths, m0; } cases[] = {
+      {1, 0, 0, 22, 4361}, {0, 18, 1, 18, 6098}, {2, 22, 1, 22, 6098},
+  };
+  for (const auto& c : cases) {
+    AcParamData d{};
+    d.version = 1;
+    d.colourSpace = c.colourSpace;
+    d.gammaTenths = c.gamma;
+    Engine e;
+    ASSERT_EQ(0, AcCreateEngine(0, 1, &p, &d, &e.engine));
+    EXPECT_EQ(c.wide, e.engine->wideGamut);
+    EXPECT_EQ(c.gammaTenths, e.engine->imageSpace.gammaTenths) << "colour space " << c.colourSpace;
+    EXPECT_EQ(c.m0, e.engine->imageSpace.matrix[0]);
+    EXPECT_EQ(22, e.engine->referenceSpace.gammaTenths);
+    EXPECT_EQ(4361, e.engine->referenceSpace.matrix[0]);
+  }
+}
+
+int ac_clamp(int v) { return v < -128 ? -128 : v > 127 ? 127 : v; }
+
+TEST(CorrectionEngine, ParameterFileOffsetsReachTheSceneParameters) {
+  const auto rgb = Picture(320, 240);
+  auto scene = [&](const char16_t* path) {
+    const AcParams p = Params(6);
+    AcParamData d{};
+    d.version = 1;
+    d.colourSpace = 1;
+    d.path = path;
+    Engine e;
+    EXPECT_EQ(0, AcCreateEngine(0, 1, &p, &d, &e.engine));
+    EXPECT_EQ(0, AcOpenContext(e.engine, nullptr, &e.context));
+    AcImage src = Image(320, 240), dst = Image(320, 240);
+    std::int32_t res = static_cast<std::int32_t>(AcDpi(720)), a, b, cc, dd, factor;
+    EXPECT_EQ(0, AcSampleImage(e.context, 1, &src, &dst, &res, 0, &a, &b, &cc, &dd, &factor, 0, 0));
+    EXPECT_EQ(0, AcComputeCorrection(e.context, 0, 0, &src, rgb.data(), 1));
+    return e.context->sceneParams;
+  };
+  const AcSceneParams without = scene(nullptr), with = scene(u"TAV470E.DAT");
+  // The picture is a saturated scene without people: slot 2, record 3 of the shipped file.
+  ASSERT_EQ(100, with.decision.class2Weight);
+  ASSERT_EQ(0, with.decision.faceWeight);
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(ac_clamp(without.saturation[c] - 4), with.saturation[c]) << "channel " << c;
+  EXPECT_EQ(without.region2[2] - 2, with.region2[2]) << "greenAdjust G";
+  EXPECT_EQ(without.region3[3] - 2, with.region3[3]) << "blueAdjust B";
+  EXPECT_EQ(without.contrast, with.contrast);
+  EXPECT_EQ(without.brightness, with.brightness);
 }
 
 }  // namespace

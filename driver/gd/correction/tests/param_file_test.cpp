@@ -197,10 +197,11 @@ TEST(CorrectionParamFile, ReadsTheShippedFileAndRefusesLongPaths) {
   ASSERT_TRUE(AcReadParamFile(path.c_str(), 1, slots.s));
   for (const auto& s : slots.s) EXPECT_EQ(2, s.state);
   EXPECT_EQ(2, slots.s[0].contrastDelta) << "record 1";
-  EXPECT_EQ(-4, slots.s[3].saturationDelta[0]) << "record 5";
-  Slots dark;
-  ASSERT_TRUE(AcReadParamFile(path.c_str(), 3, dark.s));
-  EXPECT_EQ(4, dark.s[0].brightnessDelta) << "class 3 reads record 3";
+  EXPECT_EQ(-4, slots.s[2].saturationDelta[0]) << "record 3, saturated scenes";
+  EXPECT_EQ(4, slots.s[3].brightnessDelta) << "record 5, dark scenes";
+  Slots five;
+  ASSERT_TRUE(AcReadParamFile(path.c_str(), 5, five.s));
+  EXPECT_EQ(4, five.s[0].brightnessDelta) << "class 5 reads record 5";
 
   Slots untouched;
   EXPECT_FALSE(AcReadParamFile(u"no-such-file.dat", 1, untouched.s));

@@ -155,7 +155,8 @@ int Correct(int argc, char** argv) {
   if (edge) o.destWidth = o.destHeight = 0, o.dpi = 720;
   kvcorrect::CorrectResult r;
   if (!kvcorrect::CorrectPicture(picture, o, &r)) {
-    std::fprintf(stderr, "kvcorrect: %s: %s returned %d\n", image.c_str(), r.failedStep.c_str(), r.code);
+    std::fprintf(stderr, "kvcorrect: %s: %s returned %d%s\n", image.c_str(), r.failedStep.c_str(), r.code,
+                 r.code == AC_MEASURE_START_FAILED ? " (the measurement needs at least 240 x 240 pixels)" : "");
     return 1;
   }
   if (edge && r.out.width > 1 && r.out.height > 1) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <tuple>
 
 #include "driver/ui/engine/EngineHost.h"
 
@@ -16,6 +17,7 @@ public:
     std::map<std::pair<PrinterHandle, Text>, std::pair<std::uint32_t, std::vector<std::uint8_t>>> printerData;
     std::map<std::uint32_t, Text> locale{{kLocaleIMeasure, u"0"}, {kLocaleICountry, u"49"}};
     int printerDataWrites = 0;
+    std::map<std::tuple<Text, std::uint32_t, std::uint32_t>, std::vector<std::uint8_t>> resources;  // module, type, id
 
     bool GetPrinterInfo(PrinterHandle printer, PrinterInfo& info) override {
         auto it = printers.find(printer);
@@ -46,6 +48,12 @@ public:
                 any = true;
             }
         return any;
+    }
+    bool LoadResourceData(const Text& module, std::uint32_t type, std::uint32_t id, std::vector<std::uint8_t>& data) override {
+        auto it = resources.find({module, type, id});
+        if (it == resources.end()) return false;
+        data = it->second;
+        return true;
     }
     bool ReadLocaleInfo(bool, std::uint32_t item, Text& value) override {
         auto it = locale.find(item);

@@ -13,6 +13,7 @@
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/engine/Win32EngineHost.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "layers/driverinstall/driver_install.h"
 
 namespace kv::driverui {
@@ -20,18 +21,8 @@ namespace {
 
 using modeldata::SystemModelHost;
 
-std::wstring DosPath(const char* unixPath) {
-    std::wstring p = L"Z:";
-    for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
-    return p;
-}
-
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p = path;
-    return p.substr(0, p.find_last_of(L'\\') + 1);
-}
+using modeldata::test::DosPath;
+using modeldata::test::ModuleFolder;
 
 std::u16string U(const std::wstring& w) { return std::u16string(w.begin(), w.end()); }
 
@@ -160,6 +151,24 @@ TEST_F(InstalledSettings, InstallDefaultFromPrinterDataThenFromTheFile) {
                               reinterpret_cast<BYTE*>(&back), sizeof back, &needed), 0u);
     EXPECT_EQ(needed, kInstallDefaultSize);
     EXPECT_EQ(back.devmode.dmCopies, 8) << "the file's record is now in printer data";
+}
+
+TEST_F(InstalledSettings, PrinterDevModeWrittenAndReadThroughTheSpooler) {
+    auto data = Make();
+    ASSERT_TRUE(data);
+    DriverDevMode own = *data->GetDevModeBlock();
+    own.dmCopies = 5;
+    own.wColorManagement = 0;
+    own.dmICMMethod = 2;
+    ASSERT_EQ(data->SetPrinterDevMode(own), 1);
+    DriverDevMode back;
+    ASSERT_EQ(data->GetPrinterDevMode(&back), 1);
+    EXPECT_EQ(back.dmCopies, 5);
+    EXPECT_EQ(back.dmICMMethod, 3u) << "system ICM without ICM colour management reads as driver ICM";
+    EXPECT_EQ(Make()->GetCopies(), 5) << "the next settings object starts from it";
+    std::u16string printer, driver;
+    ASSERT_EQ(data->GetPrinterAndDriverName(printer, driver), 1);
+    EXPECT_EQ(driver, U(driver_));
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// Gamma and colour context on the KV470 model (base gamma 150, no five-value list, no media
+// gamma words): the context by colour setting, the defaults, the offered values and their
+// states, the effective gamma, and a favourite as the source.
+#include <cstring>
+
+#include "driver/ui/engine/tests/EngineFixture.h"
+
+namespace kv::driverui::test {
+namespace {
+
+class Gamma : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = w.Make();
+        ASSERT_TRUE(data);
+        D().dwMediaId = 257;
+        D().wMediaModeId = 2;
+    }
+    DriverDevMode& D() { return *data->GetDevModeBlock(); }
+    EngineWorld w;
+    std::unique_ptr<CData> data;
+};
+
+TEST_F(Gamma, DefaultsByColourSettingAndModes) {
+    struct Case { std::int16_t setting; std::uint16_t management, mode; std::uint16_t gamma; int fixed; };
+    for (Case c : {Case{1, 0, 1, 150, 0}, Case{1, 3, 1, 220, 1}, Case{1, 0, 6, 180, 1}, Case{1, 2, 1, 150, 1},
+                   Case{0, 0, 1, 150, 0}, Case{2, 0, 1, 220, 0}}) {
+        D().wColorMode = c.setting;
+        D().wColorManagement = c.management;
+        D().wColorControlMode = c.mode;
+        int fixed = -1;
+        EXPECT_EQ(data->GetDefaultGamma(&fixed, 0, -1), c.gamma) << c.setting << "/" << c.management << "/" << c.mode;
+        EXPECT_EQ(fixed, c.fixed) << c.setting << "/" << c.management << "/" << c.mode;
+    }
+    D().wColorMode = 7;
+    int fixed = 0;
+    EXPECT_EQ(data->GetDefaultGamma(&fixed, 0, -1), 150) << "no context: the base value";
+    EXPECT_EQ(fixed, 1);
+    EXPECT_EQ(data->IsGammaModeAvailable(0, -1), 0);
+}
+
+TEST_F(Gamma, OfferedValuesAndTheirStates) {
+    D().wColorMode = 1;
+    D().wColorManagement = 0;
+    D().wColorControlMode = 1;  // selectable in the data set's sub-blocks
+    std::uint32_t n = 0;
+    const std::uint16_t* values = nullptr;
+    int five = -1;
+    ASSERT_EQ(data->GetGammaChoices(&n, &values, &five, 0, -1), 1);
+    ASSERT_EQ(n, 3u);
+    EXPECT_EQ(values[0], 150);
+    EXPECT_EQ(values[2], 220);
+    EXPECT_EQ(five, 0);
+    CData::GammaChoiceState states[3] = {};
+    ASSERT_EQ(data->GetGammaChoiceStates(&n, states), 1);
+    EXPECT_EQ(states[0].enabled, 0u) << "150 of the three-value list is never enabled";
+    EXPECT_EQ(states[1].enabled, 1u);
+    EXPECT_EQ(states[2].enabled, 1u);
+    // Under ICM only the default is enabled.
+    D().wColorManagement = 1;
+    data->GetGammaChoiceStates(&n, states);
+    EXPECT_EQ(states[1].enabled, 0u);
+    EXPECT_EQ(states[2].enabled, 0u);
+    // Colour setting 2 without the five-value capability: no values.
+    D().wColorMode = 2;
+    ASSERT_EQ(data->GetGammaChoices(&n, &values, &five, 0, -1), 1);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(data->GetGamma(0, 0, -1), 220) << "the default of colour setting 2";
+}
+
+TEST_F(Gamma, EffectiveGamma) {
+    D().wColorMode = 1;
+    D().wColorManagement = 0;
+    D().wColorControlMode = 1;
+    struct Case { std::uint16_t stored; int keep; std::uint16_t effective; };
+    for (Case c : {Case{180, 0, 180}, Case{220, 0, 220}, Case{150, 1, 150}, Case{150, 0, 150}, Case{170, 1, 150}}) {
+        D().wGamma = c.stored;
+        EXPECT_EQ(data->GetGamma(c.keep, 0, -1), c.effective) << c.stored << " keep " << c.keep;
+    }
+    // Fixed context (ICM): a stored value other than the default counts only when kept.
+    D().wColorManagement = 1;
+    D().wGamma = 180;
+    EXPECT_EQ(data->GetGamma(0, 0, -1), 150);
+    EXPECT_EQ(data->GetGamma(1, 0, -1), 180);
+}
+
+TEST_F(Gamma, AFavouriteIsASourceOfItsOwn) {
+    DriverDevMode fav = D();
+    fav.wColorMode = 2;
+    std::uint32_t code = 0;
+    std::vector<std::uint8_t> record(2064, 0);  // a favourite record begins with its DEVMODE
+    std::memcpy(record.data(), &fav, sizeof fav);
+    ASSERT_EQ(data->AddFavorite(u"Grey", u"", record.data(), &code, 0), 1);
+    const int index = data->FindFavoriteByName(u"Grey");
+    ASSERT_GE(index, 0);
+    D().wColorMode = 1;
+    int fixed = -1;
+    EXPECT_EQ(data->GetDefaultGamma(&fixed, 1, index), 220) << "the favourite's colour setting 2";
+    EXPECT_EQ(data->GetDefaultGamma(&fixed, 0, -1), 150) << "the current settings' colour setting 1";
+    EXPECT_EQ(data->GetDefaultGamma(&fixed, 1, index + 5), 150) << "a missing favourite: the base value";
+    EXPECT_EQ(data->GetDefaultGamma(&fixed, 2, 0), 150) << "an unknown source";
+}
+
+}  // namespace
+}  // namespace kv::driverui::test

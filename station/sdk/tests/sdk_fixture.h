@@ -1,0 +1,87 @@
+// A printer object on an emulated KV470 under the stepped clock, with the installer's files in a
+// test folder (module list, firmware and pattern files, the SDK's settings file) and every
+// callback recorded with its record's bytes.
+#pragma once
+
+#include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/emu_queue.h"
+#include "layers/printer/kv470emu_control.h"
+#include "station/sdk/Ashgrove.h"
+#include "station/sdk/QRMCallbackMgr.h"
+#include "station/sdk/QRMPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sdktest {
+
+// One delivered callback.
+struct Delivered {
+    int type = 0;
+    uint32_t handle = 0;
+    std::vector<uint8_t> record;  // the record's bytes as the application got them
+    bool nullFirst = true;        // TYPE_CHANGE_STATE: the first argument was null
+    DWORD thread = 0;
+
+    uint32_t U32(size_t offset) const;
+    // Fields by name, at the offsets of this build.
+    uint32_t EventCode() const;
+    uint32_t Occurred() const;
+    uint32_t MaintenanceID() const;
+    uint32_t Result() const;
+    uint32_t InitializeFlag() const;
+    void* ResultTarget() const;
+};
+
+// What the callbacks delivered, in order (all fixtures share it: callbacks are plain functions).
+std::vector<Delivered> TakeDelivered();
+void ClearDelivered();
+
+// The application's functions that record.
+void CALLBACK OnEvent(QRMEventCallbackData* d);
+void CALLBACK OnPrint(QRMFinishPrintCallbackData* d);
+void CALLBACK OnMaintenance(QRMFinishMaintenanceCallbackData* d);
+void CALLBACK OnInitialize(QRMFinishInitializeCallbackData* d);
+void CALLBACK OnChangeState(void* first, QRMChangeStateCallbackData* d);
+
+// Text of a fixture file kept with the tests (fixtures/NAME).
+std::string Fixture(const char* name);
+
+class SdkPrinter : public ::testing::Test {
+public:  // the rows of table tests set the printer up through these
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the printer object (open flags as the main object passes them) and registers
+    // handle 1 with every callback; waits for the polling thread's first sleep.
+    void Open(uint32_t flags = 3);
+    void Register(uint32_t handle, bool withEventFunction = true);
+    // Moves the clock by ms (polls every 1500), lets every thread settle, and waits until the
+    // queued callbacks have been delivered.
+    void Advance(uint64_t ms);
+    void Poll() { Advance(1500); }
+    // Polls until a callback of the type arrived (`polls` polls, more on a slow machine); the
+    // callbacks seen meanwhile are kept in m_seen.
+    bool PollUntil(int type, int polls = 20);
+    int32_t State();
+    std::string Emu() const { return m_queue.AnsiName(); }
+    // Commands the emulated printer received since the mark.
+    uint32_t Mark() const { return KvEmuCommandCount(Emu().c_str()); }
+    bool ReceivedSince(uint32_t mark, const std::string& bytes) const;
+    // Empties the spooler form's job table of the queue (ended file jobs stay listed).
+    void ClearSpoolerJobs();
+    // Full path of a file under the test folder's program data (fixtures of maintenance).
+    std::wstring DataPath(const std::wstring& relative) const;
+
+    kv470emu::EmuQueue m_queue{kv470emu::EmuQueue::UniqueName(L"KV470 Printer")};
+    CQRMCallbackMgr m_mgr;
+    std::unique_ptr<CQRMPrinter> m_printer;
+    std::vector<Delivered> m_seen;
+};
+
+}  // namespace sdktest
