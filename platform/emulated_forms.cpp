@@ -90,6 +90,7 @@ KvPlatformForms MakeSystemForms()
     f.FindClosePrinterChangeNotification = ::FindClosePrinterChangeNotification;
     f.FreePrinterNotifyInfo = ::FreePrinterNotifyInfo;
     f.ReportSourceEventA = SystemReportSourceEventA;
+    f.ShellExecuteExW = ::ShellExecuteExW;
     return f;
 }
 
@@ -130,6 +131,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(FindClosePrinterChangeNotification);
     KV_MERGE(FreePrinterNotifyInfo);
     KV_MERGE(ReportSourceEventA);
+    KV_MERGE(ShellExecuteExW);
 #undef KV_MERGE
 }
 

@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <winspool.h>
+#include <shellapi.h>
 
 #include <cstddef>
 
@@ -83,6 +84,9 @@ struct KvPlatformForms {
     // DeregisterEventSource write it (Wine's event log keeps nothing).
     BOOL(WINAPI* ReportSourceEventA)(LPCSTR source, WORD type, WORD category, DWORD eventId, PSID user, WORD count,
                                      LPCSTR* strings);
+
+    // Program starts with a verb (the launcher seam, launcher.h).
+    BOOL(WINAPI* ShellExecuteExW)(SHELLEXECUTEINFOW* info);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

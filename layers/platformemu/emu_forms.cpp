@@ -115,6 +115,90 @@ BOOL WINAPI EmuReportSourceEventA(LPCSTR source, WORD type, WORD category, DWORD
     return TRUE;
 }
 
+// ---- launcher ----
+std::mutex g_launchLock;
+std::vector<KvPeLaunch>& Launches()
+{
+    static auto* launches = new std::vector<KvPeLaunch>();  // kept for the life of the process
+    return *launches;
+}
+std::vector<std::pair<std::wstring, DWORD>>& LaunchAnswers()
+{
+    static auto* answers = new std::vector<std::pair<std::wstring, DWORD>>();
+    return *answers;
+}
+
+std::wstring FileNameOf(const WCHAR* path)
+{
+    std::wstring name = path ? path : L"";
+    const size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) name = name.substr(slash + 1);
+    return name;
+}
+
+// Starts a command line as an ordinary child (never elevated); the process handle or null.
+HANDLE StartChild(std::wstring commandLine, const WCHAR* directory, bool hidden)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(hidden ? SW_HIDE : SW_SHOWNORMAL);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, hidden ? CREATE_NO_WINDOW : 0, nullptr,
+                        directory, &startup, &process))
+        return nullptr;
+    CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
+{
+    if (info == nullptr || info->cbSize != sizeof(SHELLEXECUTEINFOW) || info->lpFile == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    KvPeLaunch record{};
+    lstrcpynW(record.verb, info->lpVerb ? info->lpVerb : L"", 16);
+    lstrcpynW(record.file, info->lpFile, 260);
+    lstrcpynW(record.parameters, info->lpParameters ? info->lpParameters : L"", 1024);
+    lstrcpynW(record.directory, info->lpDirectory ? info->lpDirectory : L"", 260);
+    record.show = info->nShow;
+    bool answered = false;
+    DWORD exitCode = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_launchLock);
+        const std::wstring name = FileNameOf(info->lpFile);
+        for (const auto& answer : LaunchAnswers())
+            if (lstrcmpiW(answer.first.c_str(), name.c_str()) == 0) {
+                answered = true;
+                exitCode = answer.second;
+            }
+        record.answered = answered;
+        Launches().push_back(record);
+    }
+    const bool hidden = info->nShow == SW_HIDE;
+    HANDLE process = nullptr;
+    if (answered) {
+        wchar_t system[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        process = StartChild(L"\"" + std::wstring(system) + L"\\cmd.exe\" /c exit " + std::to_wstring(exitCode), nullptr, true);
+    } else {
+        std::wstring line = L"\"" + std::wstring(info->lpFile) + L"\"";
+        if (info->lpParameters && info->lpParameters[0]) line += L" " + std::wstring(info->lpParameters);
+        process = StartChild(line, info->lpDirectory, hidden);
+    }
+    if (process == nullptr) {
+        info->hInstApp = reinterpret_cast<HINSTANCE>(SE_ERR_FNF);
+        return FALSE;
+    }
+    info->hInstApp = reinterpret_cast<HINSTANCE>(33);
+    if (info->fMask & SEE_MASK_NOCLOSEPROCESS)
+        info->hProcess = process;
+    else
+        CloseHandle(process);
+    return TRUE;
+}
+
 KvPlatformForms MakeForms()
 {
     KvPlatformForms f{};
@@ -148,6 +232,7 @@ KvPlatformForms MakeForms()
     f.FindClosePrinterChangeNotification = EmuFindClosePrinterChangeNotification;
     f.FreePrinterNotifyInfo = EmuFreePrinterNotifyInfo;
     f.ReportSourceEventA = EmuReportSourceEventA;
+    f.ShellExecuteExW = EmuShellExecuteExW;
     return f;
 }
 
@@ -502,5 +587,36 @@ extern "C" int KvPeClearEvents(void)
 {
     std::lock_guard<std::mutex> lock(g_eventLock);
     Events().clear();
+    return KVPE_OK;
+}
+
+extern "C" int KvPeLaunchCount(void)
+{
+    std::lock_guard<std::mutex> lock(g_launchLock);
+    return static_cast<int>(Launches().size());
+}
+
+extern "C" int KvPeGetLaunch(DWORD index, KvPeLaunch* out)
+{
+    if (out == nullptr) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(g_launchLock);
+    if (index >= Launches().size()) return KVPE_NOT_FOUND;
+    *out = Launches()[index];
+    return KVPE_OK;
+}
+
+extern "C" int KvPeClearLaunches(void)
+{
+    std::lock_guard<std::mutex> lock(g_launchLock);
+    Launches().clear();
+    LaunchAnswers().clear();
+    return KVPE_OK;
+}
+
+extern "C" int KvPeAnswerLaunch(const WCHAR* fileName, DWORD exitCode)
+{
+    if (fileName == nullptr || fileName[0] == L'\0') return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(g_launchLock);
+    LaunchAnswers().push_back({FileNameOf(fileName), exitCode});
     return KVPE_OK;
 }

@@ -54,6 +54,16 @@ struct KvPeEvent {
     CHAR strings[KVPE_EVENT_STRINGS][256];
 };
 
+// One program start of the launcher form (this process's starts, in order).
+struct KvPeLaunch {
+    WCHAR verb[16];          // "" for the default verb
+    WCHAR file[260];
+    WCHAR parameters[1024];
+    WCHAR directory[260];
+    INT show;                // SW_*
+    BOOL answered;           // a stand-in ended with the answered exit code; else the program ran
+};
+
 extern "C" {
 
 // Empties the shared state (devices, jobs, region) of the control folder.
@@ -127,6 +137,15 @@ int KvPeNotifyChange(const WCHAR* printer, DWORD changes);
 
 // --- event log (this process) ---
 // The number of entries reported so far, one of them (0 first), and forgetting them.
+// --- launcher (this process) ---
+// Program starts so far; one of them; forget them.
+int KvPeLaunchCount(void);
+int KvPeGetLaunch(DWORD index, KvPeLaunch* out);
+int KvPeClearLaunches(void);
+// From now on a start of a program of this file name (without folder, any case) runs nothing:
+// it gives a process that ends at once with exitCode. KvPeClearLaunches forgets the answers too.
+int KvPeAnswerLaunch(const WCHAR* fileName, DWORD exitCode);
+
 int KvPeEventCount(void);
 int KvPeGetEvent(DWORD index, KvPeEvent* out);
 int KvPeClearEvents(void);

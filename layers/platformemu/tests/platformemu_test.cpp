@@ -4,6 +4,7 @@
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/clock.h"
+#include "platform/launcher.h"
 #include "platform/printer_notify.h"
 #include "platform/spooler.h"
 #include "platform/system_state.h"
@@ -383,6 +384,45 @@ TEST(PlatformEmuQueues, DescriptorsAndRenamingAQueue) {
     EXPECT_EQ(L"D:(A;;SWRC;;;WD)", readSddl(renamed));
     DeletePrinter(renamed);
     spooler.ClosePrinter(renamed);
+}
+
+// The launcher form: every start recorded with its verb; nothing elevated; answered programs
+// end at once with their answer, others run as ordinary children.
+TEST(PlatformEmuLauncher, StartsAreRecordedAnsweredOrRunUnelevated) {
+    ASSERT_EQ(KVPE_OK, KvPeClearLaunches());
+    ASSERT_EQ(KVPE_OK, KvPeAnswerLaunch(L"Maddox.exe", 7));
+    DWORD exitCode = 0;
+    kv::platform::LaunchRequest elevated{L"runas", L"C:\\Program Files (x86)\\Quintara\\KV470\\maddox.EXE", L"/auto \"a b\"", L"",
+                                         SW_HIDE};
+    ASSERT_TRUE(kv::platform::LaunchAndWait(elevated, exitCode, 20000));
+    EXPECT_EQ(7u, exitCode) << "the answer, without running the program";
+
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    kv::platform::LaunchRequest child{L"", std::wstring(system) + L"\\cmd.exe", L"/c exit 3", L"", SW_HIDE};
+    ASSERT_TRUE(kv::platform::LaunchAndWait(child, exitCode, 20000));
+    EXPECT_EQ(3u, exitCode) << "an unanswered program runs";
+
+    DWORD error = 0;
+    kv::platform::LaunchRequest missing{L"open", L"C:\\no\\such\\program.exe", L"", L"", SW_SHOWNORMAL};
+    EXPECT_FALSE(kv::platform::Launch(missing, &error));
+    EXPECT_NE(0u, error);
+
+    ASSERT_EQ(3, KvPeLaunchCount());
+    KvPeLaunch first{};
+    ASSERT_EQ(KVPE_OK, KvPeGetLaunch(0, &first));
+    EXPECT_STREQ(L"runas", first.verb);
+    EXPECT_STREQ(L"/auto \"a b\"", first.parameters);
+    EXPECT_EQ(SW_HIDE, first.show);
+    EXPECT_TRUE(first.answered);
+    KvPeLaunch second{};
+    ASSERT_EQ(KVPE_OK, KvPeGetLaunch(1, &second));
+    EXPECT_STREQ(L"", second.verb);
+    EXPECT_FALSE(second.answered);
+    EXPECT_EQ(KVPE_NOT_FOUND, KvPeGetLaunch(3, &second));
+    EXPECT_EQ(KVPE_BAD_ARGUMENT, KvPeAnswerLaunch(L"", 1));
+    KvPeClearLaunches();
+    EXPECT_EQ(0, KvPeLaunchCount());
 }
 
 // A second process that names the same control folder sees the same devices and jobs.

@@ -3,6 +3,10 @@
 //                                                waits until it is killed
 //   sdk_lock_holder PRINTER stm READY_EVENT      turns the status monitor off, sets the event,
 //                                                turns it on again when READY_EVENT_release is set
+//   sdk_lock_holder --db ROOT TAG QUEUE SERIAL   registers a printer in the test's database (the
+//                                                folder root and object tag of the test) and ends
+#include "station/common/PrinterDBAccessor.h"
+#include "station/common/ZULFolders.h"
 #include "station/sdk/QRMLock.h"
 #include "station/sdk/QRMSTMCounter.h"
 
@@ -23,6 +27,17 @@ bool Signal(const wchar_t* name)
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 6 && std::wstring(argv[1]) == L"--db") {
+        ZULSetFolderRootForTests(argv[2]);
+        ZULSetPrinterDBObjectTagForTests(argv[3]);
+        CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
+        if (db == nullptr) return 7;
+        ZULPrinterInfo info{};
+        wcsncpy(info.wstrQueueName, argv[4], 511);
+        wcsncpy(info.wstrSerialNo, argv[5], 511);
+        wcsncpy(info.wstrUSBID, L"KV47000001SERIAL01", 511);
+        return db->AddPrinterInfo(info) ? 0 : 8;
+    }
     if (argc < 4) {
         std::fwprintf(stderr, L"usage: sdk_lock_holder PRINTER TARGET|stm READY_EVENT\n");
         return 2;

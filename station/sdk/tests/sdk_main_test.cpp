@@ -170,6 +170,46 @@ TEST_F(SdkMain, ACloseFromInsideACallbackDoesNotDeadlock) {
 
 }  // namespace
 
+TEST_F(SdkMain, AnotherProcesssDatabaseChangeInvalidatesOlderHandles) {
+    CQRMSDKMain sdk;
+    void* h1 = nullptr;
+    ASSERT_EQ(sdk.OpenPrinter(g_nameA.c_str(), &h1, nullptr, nullptr, nullptr, nullptr, nullptr, 3), QRMERROR_NO_ERROR);
+    // Another process registers a printer through the shared database.
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder(self);
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+    const std::wstring added = L"KV470 Main C " + pid;
+    std::wstring command = L"\"" + folder + L"sdk_lock_holder.exe\" --db \"" + g_root + L"\" _sdkmain" + pid + L" \"" +
+                           added + L"\" SN9";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    ASSERT_EQ(code, 0u) << "the other process registered its printer";
+
+    // The next open reads the changed list: the handles opened before it are gone.
+    void* h2 = nullptr;
+    ASSERT_EQ(sdk.OpenPrinter(g_nameB.c_str(), &h2, nullptr, nullptr, nullptr, nullptr, nullptr, 3), QRMERROR_NO_ERROR);
+    std::shared_ptr<CQRMPrinter> old, fresh;
+    EXPECT_EQ(sdk.GetPrinterObject(Handle(h1), old), QRMERROR_PARAMETER);
+    EXPECT_EQ(sdk.ClosePrinter(Handle(h1)), QRMERROR_PARAMETER);
+    EXPECT_EQ(sdk.GetPrinterObject(Handle(h2), fresh), QRMERROR_NO_ERROR);
+    EXPECT_GT(Handle(h2), Handle(h1)) << "numbering goes on";
+    uint32_t needed = 0;
+    ASSERT_EQ(sdk.EnumRegisteredPrinters(nullptr, 0, &needed), QRMERROR_NO_ERROR);
+    EXPECT_EQ(needed, 3u * sizeof(QRMRegisteredPrinter));
+    fresh.reset();
+    EXPECT_EQ(sdk.ClosePrinter(Handle(h2)), QRMERROR_NO_ERROR);
+    CPrinterDBAccessor::GetInstance()->DeletePrinterInfo(added.c_str());
+}
+
 int main(int argc, char** argv)
 {
     wchar_t temp[MAX_PATH];

@@ -1,0 +1,33 @@
+// The launcher seam: every program the system starts with a verb ("runas" to ask for elevation,
+// "open") goes through here. The system form is ShellExecuteExW; with the emulated platform
+// loaded (emulated_forms.h) the module records each start for its control interface and never
+// elevates: it runs the program as an ordinary child (the verb dropped), or, for a program a
+// test answered, a stand-in process that ends at once with the answered exit code.
+#pragma once
+
+#ifdef _WIN32
+#include "platform/handles.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace kv::platform {
+
+struct LaunchRequest {
+    std::wstring verb;        // empty: the default verb; "runas": elevated
+    std::wstring file;        // the program
+    std::wstring parameters;  // its command line after the program
+    std::wstring directory;   // empty: the caller's
+    int show = SW_SHOWNORMAL; // SW_HIDE for a hidden start
+};
+
+// Starts the program; the process handle, or an empty owner with *error set (ERROR_CANCELLED
+// when the user refused elevation).
+UniqueHandle Launch(const LaunchRequest& request, DWORD* error = nullptr);
+// Starts it and waits (on the clock seam) up to timeoutMs for its end; false when it could not
+// be started or did not end in time. exitCode: the program's.
+bool LaunchAndWait(const LaunchRequest& request, DWORD& exitCode, DWORD timeoutMs = INFINITE, DWORD* error = nullptr);
+
+}  // namespace kv::platform
+#endif
