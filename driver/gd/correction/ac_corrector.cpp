@@ -196,7 +196,6 @@ std::int32_t AcBuildCorrector(AcContext* context, std::unique_ptr<AcCorrector>* 
     const std::int32_t r = AcBuildSceneParams(context);
     if (r != 0) return r == 1 ? AC_NO_MEMORY : AC_SCENE_FAILED;
   }
-  std::unique_ptr<AcStage>* slot = &c->head;
   AcStage* last = nullptr;
   auto hook = [&](std::unique_ptr<AcStage> s) {
     AcStage* raw = s.get();
@@ -204,7 +203,6 @@ std::int32_t AcBuildCorrector(AcContext* context, std::unique_ptr<AcCorrector>* 
     else last->SetUpstream(std::move(s));
     last = raw;
   };
-  (void)slot;
   std::int32_t rows = 1, ints = 1, margin = 2;
   try {
     std::int32_t result = 0;

@@ -366,11 +366,13 @@ void CData::EnsureSettingsInvariants() {
     SetDefaultSource(s);
     // Paper: the index must name a model paper, or a user paper of the favourites file, whose
     // code is dmPaperSize.
+    int p = GetPaperIndex();
     if (!IsCurrentPaperIndexValid()) {
-        int p = FindModelPaperByCode(GetPaperSize());
+        p = FindModelPaperByCode(GetPaperSize());
         if (p < 0) p = 0;
-        SetPaperIndex(p);
     }
+    // The public paper extent follows the paper (a paper of fixed size, a user paper).
+    SetPaperIndex(p);
     // Media: a media of the list; the public media type follows it.
     if (FindMediaById(GetCurrentMediaId()) < 0) SetMediaByIndex(GetDefaultMediaIndex());
     SetMediaType(GetCurrentMediaId());
@@ -389,6 +391,11 @@ void CData::EnsureSettingsInvariants() {
     // The public ICM intent is the first profile parameter.
     Pub().dmICMIntent = GetProfileParam(1);
     StoreCurrentDeviceVariant();
+    // A watermark that is on names an entry of the list and is placed on the page.
+    if (IsWatermarkOn()) {
+        ValidateWatermark();
+        UpdateWatermarkPlacement();
+    }
     // The resolved gamma of the settings.
     SetEffectiveGamma(GetGamma(0, 0, -1));
 }

@@ -87,12 +87,8 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own) {
             Priv().dwBindingFlags &= ~0x265u;
         }
     }
-    // 14. A watermark that is on is checked against the list and placed again.
-    if (IsWatermarkOn()) {
-        ValidateWatermark();
-        UpdateWatermarkPlacement();
-    }
-    // (The invariants write the resolved gamma wEffectiveGamma as well.)
+    // 14. (The invariants check a watermark that is on against the list and place it again, and
+    // write the resolved gamma wEffectiveGamma.)
     EnsureSettingsInvariants();
     return 1;
 }

@@ -312,7 +312,9 @@ TEST(CorrectionEngine, ScenePresetsAndTableFactors) {
       EXPECT_EQ(-1, s.balance[2]);
       EXPECT_EQ(-3, s.balance[3]);
     }
-    if (c.sharpness == 10) EXPECT_GE(s.sharpness, 15) << "enlargeKind 4 adds 15";
+    if (c.sharpness == 10) {
+      EXPECT_GE(s.sharpness, 15) << "enlargeKind 4 adds 15";
+    }
     for (int k = 0; k < 4; ++k)
       EXPECT_EQ((s.saturation[k] * 128 + 50) / 100, e.context->tables.saturation[k]) << "mode " << c.mode;
     EXPECT_NE(nullptr, e.context->tables.preparedLut) << "the working colour conversion is built";

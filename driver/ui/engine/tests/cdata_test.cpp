@@ -78,6 +78,24 @@ TEST(SettingsObject, PrintersOwnDevModeIsTakenOver) {
     EXPECT_EQ(Bytes(got), Bytes(stored)) << "otherwise byte for byte the printer's DEVMODE";
 }
 
+TEST(SettingsObject, PrintersOwnDevModeIsBroughtIntoTheModel) {
+    EngineWorld w;
+    DriverDevMode stored = StoredOwnDevMode(w);
+    stored.dmPaperWidth = 1234;     // A4 (paper 0) is 2100 wide
+    stored.dwResolutionY = 0;
+    stored.wColorMode = 9;
+    w.engine.printers[kPrinterHandle].devMode = Bytes(stored);
+    auto data = w.Make();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->GetCopies(), 4);
+    EXPECT_EQ(data->GetPaperWidth(), 2100) << "the public extent follows the paper";
+    EXPECT_EQ(data->CheckSettingsInvariants(), 1);
+    // Imported again, the settings stay as they are.
+    const DriverDevMode once = *data->GetDevModeBlock();
+    ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1);
+    EXPECT_EQ(Bytes(once), Bytes(*data->GetDevModeBlock()));
+}
+
 TEST(SettingsObject, ForeignOrShortStoredDevModeGivesTheDefaults) {
     struct Case { const char* what; void (*spoil)(std::vector<std::uint8_t>&); };
     const Case cases[] = {
