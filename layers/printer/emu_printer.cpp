@@ -1,7 +1,5 @@
 #include "layers/printer/emu_printer.h"
 
-#include <cstdio>
-
 #include "station/machinecontrol/printercommand/KV470FixedBytes.h"
 
 #include <cstdio>

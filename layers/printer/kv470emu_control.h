@@ -45,6 +45,8 @@ enum KvEmuFaultKind : uint32_t {
     KVEMU_FAULT_DISCONNECTED = 7,  // open, send and receive answer KVEMU_RYX_NOT_CONNECTED
     KVEMU_FAULT_RESULT = 8,        // the call named by `function` answers `value`
     KVEMU_FAULT_SHORT_SEND = 9,    // the send takes only `value` bytes
+    KVEMU_FAULT_CRASH = 10,        // the call named by `function` writes through address `value`
+                                   // (0: a null pointer), as a faulty library would
 };
 
 // Library functions a KVEMU_FAULT_RESULT fault can hit.

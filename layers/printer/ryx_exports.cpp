@@ -55,11 +55,32 @@ bool ResultFault(kv470emu::PrinterAccess& p, uint32_t function, uint32_t kind, i
     return false;
 }
 
+// A chosen entry point raises a processor fault (a write through a null pointer), after the
+// printer's state was let go.
+void CrashIfChosen(const std::string& printer, uint32_t function, uint32_t kind)
+{
+    bool crash = false;
+    int32_t address = 0;
+    {
+        kv470emu::PrinterAccess p(printer.c_str());
+        kv470emu::Fault fault{};
+        if (p.Ok() && p.TakeFault(KVEMU_FAULT_CRASH, kind, fault, function)) {
+            crash = true;
+            address = fault.value;
+        }
+    }
+    if (crash) {
+        volatile int* target = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(static_cast<uint32_t>(address)));
+        *target = 1;
+    }
+}
+
 int32_t DoSend(uint32_t handle, const void* data, uint32_t length, uint32_t via)
 {
     Channel channel;
     if (!Lookup(handle, channel)) return KVEMU_RYX_BAD_HANDLE;
     if (data == nullptr && length > 0) return KVEMU_RYX_BAD_HANDLE;
+    CrashIfChosen(channel.printer, via == KVEMU_VIA_SEND ? KVEMU_FN_SEND : KVEMU_FN_SEND_THROUGH, channel.kind);
     kv470emu::PrinterAccess p(channel.printer.c_str());
     if (!p.Ok()) return KVEMU_RYX_NOT_CONNECTED;
     int32_t result = 0;
@@ -120,7 +141,9 @@ int32_t WINAPI RyxGetDeviceID(uint32_t, void* printer, void* buffer, void* size)
 
 int32_t WINAPI RyxGetAvailableChannel(uint32_t selector, void* printer, void* buffer, uint32_t* size)
 {
-    static const uint32_t kEntries[4] = {KVEMU_CHANNEL_D4, 0, KVEMU_CHANNEL_REMOTE, 0};
+    // Kind, then mode (low 16 bits: 0x0003 command, 0x0004 status) and card information.
+    static const uint32_t kEntries[6] = {KVEMU_CHANNEL_D4, 0x0007, KVEMU_CHANNEL_REMOTE, 0x0003,
+                                         KVEMU_CHANNEL_PRINTER_INFO, 0x0004};
     if (size == nullptr) return KVEMU_RYX_BUFFERSIZE;
     if (printer != nullptr) {
         kv470emu::PrinterAccess p(static_cast<const char*>(printer));
@@ -134,7 +157,7 @@ int32_t WINAPI RyxGetAvailableChannel(uint32_t selector, void* printer, void* bu
     std::memcpy(buffer, kEntries, sizeof(kEntries));
     *size = sizeof(kEntries);
     (void)selector;
-    return 2;
+    return 3;
 }
 
 int32_t WINAPI RyxOpenChannel(uint32_t selector, const char* printer, uint32_t kind)
@@ -194,6 +217,7 @@ int32_t WINAPI RyxGetStatus(uint32_t handle, void* buffer, uint32_t* size)
     Channel channel;
     if (!Lookup(handle, channel)) return KVEMU_RYX_BAD_HANDLE;
     if (size == nullptr) return KVEMU_RYX_BUFFERSIZE;
+    CrashIfChosen(channel.printer, KVEMU_FN_GET_STATUS, channel.kind);
     kv470emu::PrinterAccess p(channel.printer.c_str());
     if (!p.Ok()) return KVEMU_RYX_NOT_CONNECTED;
     int32_t result = 0;

@@ -5,7 +5,7 @@
 //
 // Every printer of the model has a standard-driver queue, which prints, and an EX-driver queue
 // ("Quintara KV470 EX" in the shipped module list: the definition value driver_name_ex) on a port
-// of its own, joined by a link id (ZULDriverExLinkUtil.h). Result codes are the Parts' own: 0, or
+// of its own, joined by a link id (ZULDriverExLinkUtil.h). Results: 0, or
 // -2, -3, -8, -12, -15, -16, -100, -202 as listed at each function.
 #pragma once
 

@@ -163,7 +163,7 @@ TEST_F(Registration, PassReplacementAndDeletion) {
     Printer a(L"Quintara KV470 " + kPid + L" A", "SNA0000001", "USBA00000000000001");
     Printer b(L"Office " + kPid + L" B", "SNB0000002", "USBB00000000000002");
     Printer c(L"Quintara KV470 " + kPid + L" C", "SNC0000003", "USBC00000000000003", false);  // not on USB
-    ASSERT_TRUE(a.queue->Ok() && b.queue->Ok() && c.queue->Ok());
+    for (const Printer* p : {&a, &b, &c}) ASSERT_TRUE(p->queue->Ok()) << Narrow(p->Name()) << ": " << Narrow(p->queue->Error());
 
     // ---- the registration pass ----
     int count = -1;
@@ -231,7 +231,7 @@ TEST_F(Registration, PassReplacementAndDeletion) {
     ASSERT_EQ(1u, candidates.size()) << "a printer that answers is no candidate";
     EXPECT_STREQ(L"SNA0000001", candidates[0].wstrSerialNo);
     Printer d(L"Quintara KV470 " + kPid + L" D", "SND0000004", "USBD00000000000004");
-    ASSERT_TRUE(d.queue->Ok());
+    ASSERT_TRUE(d.queue->Ok()) << Narrow(d.queue->Error());
     // A busy new printer is refused, and nothing changes.
     ASSERT_EQ(0, KvEmuSetState(d.Ansi().c_str(), KVEMU_PRINTING));
     ZULPrinterInfo old{};
@@ -279,7 +279,7 @@ TEST_F(Registration, PassReplacementAndDeletion) {
 
 TEST_F(Registration, ATakenExNameGetsANumber) {
     Printer e(L"Quintara KV470 " + kPid + L" E", "SNE0000005", "USBE00000000000005");
-    ASSERT_TRUE(e.queue->Ok());
+    ASSERT_TRUE(e.queue->Ok()) << Narrow(e.queue->Error());
     // An EX queue of E's name already serves another printer.
     kv470emu::EmuQueue other(L"Quintara KV470 EX " + kPid + L" E", L"", kEx);
     ASSERT_TRUE(other.Ok());

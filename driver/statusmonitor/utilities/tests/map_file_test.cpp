@@ -101,4 +101,70 @@ TEST(MapFile, MultiExecuteCheckWithoutADriverKeyTakesTheV5Table) {
     DestroyWindow(w);
 }
 
+// The other process of the test below: registers a status window for the printer named in the
+// environment, says so, and keeps the window until told to end.
+TEST(MapFileChild, RegistersAWindow) {
+    wchar_t printer[260] = {}, ready[64] = {}, done[64] = {};
+    if (GetEnvironmentVariableW(L"KV_MAPTEST_PRINTER", printer, 260) == 0) GTEST_SKIP() << "run by MapFile.AnotherProcess";
+    GetEnvironmentVariableW(L"KV_MAPTEST_READY", ready, 64);
+    GetEnvironmentVariableW(L"KV_MAPTEST_DONE", done, 64);
+    HANDLE map = CreateMapFileV7(kStmMapV7);
+    ASSERT_NE(map, nullptr);
+    HWND w = NewWindow();
+    HWND found = nullptr;
+    ASSERT_EQ(CheckMapPrinter(map, printer, 1, w, &found), kStmMapRegistered);
+    HANDLE readyEvent = OpenEventW(EVENT_MODIFY_STATE, FALSE, ready);
+    HANDLE doneEvent = OpenEventW(SYNCHRONIZE, FALSE, done);
+    ASSERT_TRUE(readyEvent && doneEvent);
+    SetEvent(readyEvent);
+    WaitForSingleObject(doneEvent, 30000);
+    DeleteMapPrinterV7(map, printer, 1);
+    DestroyWindow(w);
+    CloseHandle(readyEvent);
+    CloseHandle(doneEvent);
+    CloseHandle(map);
+}
+
+TEST(MapFile, AnotherProcessesWindowIsFoundUntilItEnds) {
+    const std::wstring printer = Unique(L"KV470 Shared");
+    const std::wstring ready = L"KvMapReady" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring done = L"KvMapDone" + std::to_wstring(GetCurrentProcessId());
+    HANDLE readyEvent = CreateEventW(nullptr, TRUE, FALSE, ready.c_str());
+    HANDLE doneEvent = CreateEventW(nullptr, TRUE, FALSE, done.c_str());
+    HANDLE map = CreateMapFileV7(kStmMapV7);  // held, so the table outlives the child's handle
+    ASSERT_NE(map, nullptr);
+    SetEnvironmentVariableW(L"KV_MAPTEST_PRINTER", printer.c_str());
+    SetEnvironmentVariableW(L"KV_MAPTEST_READY", ready.c_str());
+    SetEnvironmentVariableW(L"KV_MAPTEST_DONE", done.c_str());
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=MapFileChild.RegistersAWindow";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    SetEnvironmentVariableW(L"KV_MAPTEST_PRINTER", nullptr);
+    ASSERT_EQ(WaitForSingleObject(readyEvent, 30000), WAIT_OBJECT_0);
+    HWND own = NewWindow();
+    HWND found = nullptr;
+    EXPECT_EQ(CheckMapPrinter(map, printer.c_str(), 1, own, &found), kStmMapShown);
+    EXPECT_NE(found, nullptr);
+    EXPECT_NE(found, own);
+    EXPECT_TRUE(IsWindow(found));
+    SetEvent(doneEvent);
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    // The other window has gone with its record: this one registers.
+    EXPECT_EQ(CheckMapPrinter(map, printer.c_str(), 1, own, &found), kStmMapRegistered);
+    DeleteMapPrinterV7(map, printer.c_str(), 1);
+    DestroyWindow(own);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    CloseHandle(readyEvent);
+    CloseHandle(doneEvent);
+    CloseHandle(map);
+}
+
 }  // namespace

@@ -145,4 +145,49 @@ TEST_F(TraceLog, LinesOfManyThreadsAreAllKept) {
         }
 }
 
+// The other process of the test below: writes its lines into the log named in the environment.
+TEST(TraceLogChild, WritesItsLines) {
+    wchar_t path[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"KV_TRACETEST_LOG", path, MAX_PATH) == 0) GTEST_SKIP() << "run by TraceLog.LinesOfTwoProcesses";
+    StmSetTraceLogPathForTests(path);
+    StmSetTraceEnabled(true);
+    {
+        CStmTrace scope(L"Child::Run");
+        for (int i = 0; i < 50; ++i) {
+            scope.Trace(L"child line %d\n", i);
+            TraceToFile(scope, L"child file %d\n", i);
+        }
+    }
+    StmSetTraceEnabled(false);
+    StmSetTraceLogPathForTests(nullptr);
+}
+
+TEST_F(TraceLog, LinesOfTwoProcessesAreAllKept) {
+    SetEnvironmentVariableW(L"KV_TRACETEST_LOG", m_path.c_str());
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=TraceLogChild.WritesItsLines";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    SetEnvironmentVariableW(L"KV_TRACETEST_LOG", nullptr);
+    {
+        CStmTrace scope(L"Parent::Run");
+        for (int i = 0; i < 50; ++i) {
+            scope.Trace(L"parent line %d\n", i);
+            TraceToFile(scope, L"parent file %d\n", i);
+        }
+    }
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    const std::wstring text = Text();
+    for (const wchar_t* who : {L"parent", L"child"})
+        for (int i = 0; i < 50; ++i) {
+            EXPECT_NE(text.find(std::wstring(who) + L" line " + std::to_wstring(i) + L"\n"), std::wstring::npos) << i;
+            EXPECT_NE(text.find(std::wstring(who) + L" file " + std::to_wstring(i) + L"\n"), std::wstring::npos) << i;
+        }
+}
+
 }  // namespace

@@ -1,0 +1,128 @@
+// The command channel over an emulated printer: commands queued together are sent in order,
+// each answered by its own reply record and WM_USER+20; the list form opens the channel itself;
+// an empty kind list sends nothing; the builders' bytes on the local road.
+#include "driver/statusmonitor/acquisition/CmdChannel.h"
+#include "driver/statusmonitor/interface/StmContext.h"
+#include "driver/statusmonitor/acquisition/tests/test_printer.h"
+#include "layers/printer/kv470emu_control.h"
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Replies {
+    std::mutex lock;
+    std::vector<std::pair<WPARAM, LPARAM>> seen;
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    size_t want = 0;
+    ~Replies() { CloseHandle(event); }
+    static void Callback(void* user, UINT message, WPARAM w, LPARAM l) {
+        auto* self = static_cast<Replies*>(user);
+        if (message != WM_STM_CMD_REPLY) return;
+        std::lock_guard<std::mutex> hold(self->lock);
+        self->seen.emplace_back(w, l);
+        if (self->seen.size() >= self->want) SetEvent(self->event);
+    }
+};
+
+std::vector<uint8_t> Command(const std::string& printer, uint32_t index) {
+    KvEmuCommand c{};
+    if (KvEmuGetCommand(printer.c_str(), index, &c) != 0) return {};
+    return std::vector<uint8_t>(c.bytes, c.bytes + std::min<uint32_t>(c.size, sizeof(c.bytes)));
+}
+
+class CommandChannel : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(printer.queue->Ok()); }
+    const std::string& Name() const { return ansi; }
+
+    stmtest::TestPrinter printer{L"Cmd", "KV470RYX.dll", L"KV470RYX.dll"};
+    std::string ansi = printer.queue->AnsiName();
+    kv::platform::ManualClock clock;
+    kv::platform::ScopedClock scoped{clock};
+};
+
+TEST_F(CommandChannel, BuildersOnTheLocalRoad) {
+    CRyxCmdChnl channel(1, printer.queue->Name().c_str(), 0);
+    EXPECT_EQ(channel.Road(), CommandRoad::Local);
+    channel.ReturnCleaningError(4);  // nothing
+    EXPECT_EQ(channel.PendingCommands(), 0u);
+    channel.ReturnCleaningError(2);
+    channel.GetAppletData();
+    channel.QueueCsicReplacementReset();
+    EXPECT_EQ(channel.QueueTableCommand(4, 6), 1);
+    channel.QueueTableCommand(3, 6);  // an empty command
+    EXPECT_EQ(channel.PendingCommands(), 3u + 4u + 1u);
+    CMD_DATA none;
+    none.result = 77;
+    EXPECT_FALSE(channel.GetReply(none));
+    EXPECT_EQ(none.result, 77);  // unchanged
+}
+
+TEST_F(CommandChannel, CommandsGoInOrderEachWithItsReply) {
+    CRyxCmdChnl channel(1, printer.queue->Name().c_str(), 0x10000005);
+    ASSERT_TRUE(channel.Selected());
+    ASSERT_GT(channel.OpenChannel(), 0);
+    ASSERT_EQ(0, KvEmuClearCommands(Name().c_str()));
+    Replies replies;
+    replies.want = 2;
+    channel.QueueCommand(StatusProbeCommand());  // a start discards what was queued before it
+    ASSERT_TRUE(channel.StartBlockingThread(nullptr, &Replies::Callback, &replies));
+    EXPECT_FALSE(channel.StartBlockingThread(nullptr, &Replies::Callback, &replies));  // already running
+    EXPECT_EQ(channel.PendingCommands(), 0u);
+    channel.ReturnCleaningError(2);
+    channel.GetCsicCartridgeInfoIA00();
+    EXPECT_EQ(channel.PollPeriodMs(), 500u);
+    ASSERT_EQ(WaitForSingleObject(replies.event, 20000), WAIT_OBJECT_0);
+    channel.EndBlockingThread(true);
+    EXPECT_FALSE(channel.Running());
+    EXPECT_EQ(Command(Name(), 0), (std::vector<uint8_t>{'c', 'c', 1, 0, 2}));
+    EXPECT_EQ(Command(Name(), 1), (std::vector<uint8_t>{'i', 'a', 1, 0, 0}));
+    std::lock_guard<std::mutex> hold(replies.lock);
+    ASSERT_EQ(replies.seen.size(), 2u);
+    EXPECT_EQ(replies.seen[0].first, static_cast<WPARAM>(channel.Handle()));
+    channel.CloseChannel();
+}
+
+TEST_F(CommandChannel, TheListFormOpensTheChannelAndAnEmptyListSendsNothing) {
+    ASSERT_EQ(0, KvEmuClearCommands(Name().c_str()));
+    {
+        CRyxCmdChnl idle(1, printer.queue->Name().c_str(), 0);
+        ASSERT_TRUE(idle.StartBlockingThread(nullptr, nullptr, 0, false));
+        idle.QueueCommand(StatusProbeCommand());
+        clock.SleepMs(5000);
+        idle.EndBlockingThread(true);
+        EXPECT_EQ(idle.PendingCommands(), 0u);  // discarded
+    }
+    EXPECT_EQ(KvEmuCommandCount(Name().c_str()), 0u);
+    CRyxCmdChnl channel(1, printer.queue->Name().c_str(), 0);
+    const uint32_t kinds[] = {0x4, 0x2000001, 0x10000005, 0};
+    ASSERT_TRUE(channel.StartBlockingThread(nullptr, kinds, sizeof(kinds), false));
+    channel.QueueCommand(StatusProbeCommand());
+    CMD_DATA reply;
+    for (int i = 0; i < 2000 && !channel.GetReply(reply); ++i) Sleep(5);
+    channel.EndBlockingThread(true);
+    EXPECT_EQ(channel.SelectedEntry().dwChannel, 0x10000005u);  // 4 absent, 0x2000001 without command mode
+    EXPECT_EQ(reply.command, (std::vector<uint8_t>{'s', 't', 1, 0, 1}));
+    EXPECT_EQ(reply.result, static_cast<int32_t>(reply.reply.size()));
+    EXPECT_GT(reply.result, 0);
+    EXPECT_EQ(Command(Name(), 0), (std::vector<uint8_t>{'s', 't', 1, 0, 1}));
+}
+
+TEST_F(CommandChannel, WithoutAChannelTheSendFails) {
+    CRyxApiEx ex(1, printer.queue->Name().c_str(), 0);
+    std::vector<uint8_t> reply;
+    EXPECT_EQ(ex.CommonRyxSend(nullptr, 0, reply), RYXER_NOCHANNEL);
+    EXPECT_EQ(ex.GetCsicReplacementReset(reply), RYXER_NOCHANNEL);
+    CRyxApiEx2 ex2(1, printer.queue->Name().c_str(), 0x10000005);
+    EXPECT_EQ(ex2.CheckPrintServer(), -1);  // not a network channel
+}
+
+}  // namespace
