@@ -391,6 +391,15 @@ void CData::EnsureSettingsInvariants() {
     // The public ICM intent is the first profile parameter.
     Pub().dmICMIntent = GetProfileParam(1);
     StoreCurrentDeviceVariant();
+    // The user-defined size (code 256) is the public extent, in the user-paper unit.
+    if (GetPaperSize() == 256 && GetPaperWidth() > 0 && GetPaperLength() > 0) {
+        if (GetUserPaperUnitField() == 2)
+            SetUserPaperSize((GetPaperWidth() * 100 + 127) / 254, (GetPaperLength() * 100 + 127) / 254);
+        else
+            SetUserPaperSize(GetPaperWidth(), GetPaperLength());
+    }
+    // Roll-paper bits only on a model with roll handling (capability word D 0x200).
+    if (!TestModelCapsD(0x200) && TestBits(Bits::PaperFlags888, 0x40)) Priv().dwPaperFlags888 &= ~0x4Fu;
     // A watermark that is on names an entry of the list and is placed on the page.
     if (IsWatermarkOn()) {
         ValidateWatermark();

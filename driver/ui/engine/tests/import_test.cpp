@@ -202,3 +202,44 @@ TEST(DevModeImport, UserPaperOfTheFavouritesFileIsKept) {
 
 }  // namespace
 }  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+// The setters of the object validate their arguments: any sequence of them, with arguments in
+// and out of range, keeps the settings valid without a repair pass.
+TEST(SettingsSetters, RandomSequencesKeepTheInvariants) {
+    for (const char* model : {"TAV470.DAT", "SYNMED20.DAT"}) {
+        EngineWorld w;
+        if (std::string(model) != "TAV470.DAT")
+            w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"] = modeldata::test::ReadDataSetFile(model);
+        auto data = w.Make();
+        ASSERT_TRUE(data) << model;
+        ASSERT_EQ(data->CheckSettingsInvariants(), 1) << model;
+        std::mt19937 rng(21);
+        for (int step = 0; step < 2000; ++step) {
+            const int arg = int(rng() % 40) - 5;
+            switch (rng() % 7) {
+            case 0: data->SetDefaultSource(arg); break;
+            case 1: data->SetPaperIndex(arg); break;
+            case 2: data->SetColorMode(arg); break;
+            case 3: data->SetMediaByIndex(arg); break;
+            case 4: data->SetCopies(arg * 500); break;
+            case 5: data->SetOrientation(static_cast<std::int16_t>(arg)); break;
+            default: data->SetResolution(static_cast<std::uint32_t>(arg < 0 ? 0 : arg * 90), static_cast<std::uint32_t>(arg * 45 > 0 ? arg * 45 : 0)); break;
+            }
+            // dmPrintQuality follows the resolution through the invariants only.
+            data->SetPrintQuality(static_cast<std::int16_t>(data->GetResolutionX()));
+            data->SetYResolution(static_cast<std::int16_t>(data->GetResolutionY()));
+            ASSERT_EQ(data->CheckSettingsInvariants(), 1) << model << " step " << step;
+        }
+        // A repeated repair changes nothing.
+        data->EnsureSettingsInvariants();
+        const DriverDevMode once = *data->GetDevModeBlock();
+        data->EnsureSettingsInvariants();
+        EXPECT_EQ(std::memcmp(&once, data->GetDevModeBlock(), kDevModeSize), 0) << model;
+    }
+}
+
+}  // namespace
+}  // namespace kv::driverui::test
