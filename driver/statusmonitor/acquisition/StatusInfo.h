@@ -1,13 +1,11 @@
 // CStatusInfo: turns the printer's status reply into meaning. The conversions of the binary and
 // the ASCII reply into a CStatusReply, the status number from the model's status-code table, the
-// status-information row with its picture and buttons (plain C++, every build), and the spooler
-// operations of the status window (Windows builds).
+// status-information row with its picture and buttons (plain C++, every build).
 #pragma once
 
 #include "driver/statusmonitor/acquisition/StatusReply.h"
 #include "driver/statusmonitor/interface/PrinterDependTables.h"
 #include "driver/statusmonitor/utilities/StmObject.h"
-#include "driver/statusmonitor/utilities/StmString.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,18 +67,6 @@ public:
                       int32_t networkFlag, int32_t value, const QueueJobBytes& queueJobBytes,
                       StatusSelection& out) const;
 
-#ifdef _WIN32
-    // Path of the model data file; opens HKEY_CLASSES_ROOT\.HTM. Returns 1.
-    int SetProfilePath(const wchar_t* path);
-    const CStmString& ProfilePath() const { return m_strProfile; }
-    uint32_t HtmlAssociated() const { return m_bHtmlAssociated; }
-    int CheckPrinterOffline(const wchar_t* printerName) const;
-    int CheckPrinterPause(const wchar_t* printerName) const;
-    int32_t SetPrinterOnline(const wchar_t* printerName) const;
-    int32_t ResumeSpoolerPause(const wchar_t* printerName) const;
-    // The queue's first two jobs' byte size through the guarded open, -1 when it does not open.
-    static int64_t QueueJobBytesOf(const wchar_t* printerName);
-#endif
 
 private:
     bool InkEntryCode(uint8_t cartridge, uint8_t colour, size_t m, uint16_t& code) const;
@@ -88,6 +74,4 @@ private:
 
     const CPrinterDependTables& m_tables;
     int32_t m_nInkColorNum;
-    CStmString m_strProfile;
-    uint32_t m_bHtmlAssociated = 0;
 };

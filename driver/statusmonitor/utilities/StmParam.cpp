@@ -175,4 +175,62 @@ bool CStmParam::DeleteParamFile(const wchar_t* name) {
     if (Opens(path)) return files.DeleteFile(path) != FALSE;
     return false;
 }
+void CTempFile::CloseHandle() {
+    if (m_hFile != INVALID_HANDLE_VALUE && m_hFile != nullptr) ::CloseHandle(m_hFile);
+    m_hFile = INVALID_HANDLE_VALUE;
+}
+
+void CTempFile::FreeName() {
+    m_name.clear();
+    if (m_hBlock != nullptr) GlobalFree(m_hBlock);
+    m_hBlock = nullptr;
+    m_nBlock = 0;
+}
+
+void CTempFile::Release() {
+    CloseHandle();
+    FreeName();
+}
+
+void CTempFile::Attach(HGLOBAL block, SIZE_T size) {
+    if (m_hBlock != nullptr && m_hBlock != block) GlobalFree(m_hBlock);
+    m_hBlock = block;
+    m_nBlock = size;
+}
+
+bool CTempFile::CreateName() {
+    CloseHandle();
+    m_name.clear();
+    const DWORD size = GetTempPathW(0, nullptr);
+    if (size == 0) return false;
+    std::vector<wchar_t> folder(size + 1, 0);
+    if (GetTempPathW(size, folder.data()) == 0) return false;
+    std::vector<wchar_t> name(size + MAX_PATH, 0);
+    if (GetTempFileNameW(folder.data(), kTempPrefix, 0, name.data()) == 0) return false;
+    m_name = name.data();
+    return !m_name.empty();
+}
+
+bool CTempFile::Write(const void* data, DWORD size, DWORD* written) {
+    if (size == 0 || written == nullptr) return false;
+    *written = 0;
+    if (!CreateName()) return false;
+    auto& files = kv::platform::CurrentFiles();
+    m_hFile = files.CreateFile(m_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (m_hFile == INVALID_HANDLE_VALUE || m_hFile == nullptr) {
+        m_hFile = INVALID_HANDLE_VALUE;
+        return false;
+    }
+    const BOOL ok = files.WriteFile(m_hFile, data, size, written, nullptr);
+    CloseHandle();
+    if (!ok) files.DeleteFile(m_name.c_str());
+    return ok != FALSE;
+}
+
+bool CTempFile::Delete() {
+    if (m_name.empty() || GetFileAttributesW(m_name.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    CloseHandle();
+    return kv::platform::CurrentFiles().DeleteFile(m_name.c_str()) != FALSE;
+}
 #endif

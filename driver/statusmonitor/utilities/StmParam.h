@@ -69,3 +69,35 @@ public:
     uint32_t m_bPN;
     CStmString m_strFurther2;
 };
+
+#ifdef _WIN32
+// A one-shot temporary file: a unique name in the temporary folder, written once (through the
+// file seam), deleted by its owner. An attached global memory block goes with the name.
+class CTempFile {
+public:
+    CTempFile() = default;
+    ~CTempFile() { Release(); }
+    CTempFile(const CTempFile&) = delete;
+    CTempFile& operator=(const CTempFile&) = delete;
+
+    // Closes a held handle, frees the old name and takes a new unique one; false when none.
+    bool CreateName();
+    // False for no bytes or no out count; a new name, the bytes written; a failed write closes
+    // and deletes the file. WriteFile's result.
+    bool Write(const void* data, DWORD size, DWORD* written);
+    // True when there is no file or it was deleted.
+    bool Delete();
+    void CloseHandle();
+    void FreeName();
+    void Release();
+    // The block is freed (GlobalFree) with the name.
+    void Attach(HGLOBAL block, SIZE_T size);
+    const wchar_t* Name() const { return m_name.empty() ? nullptr : m_name.c_str(); }
+
+private:
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    std::wstring m_name;
+    HGLOBAL m_hBlock = nullptr;
+    SIZE_T m_nBlock = 0;
+};
+#endif

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "platform/files.h"
+#endif
+
 #include <string>
 #include <vector>
 
@@ -91,6 +95,39 @@ TEST(StmParam, TheFileIsWrittenAndDeletedInTheTemporaryFolder) {
     EXPECT_FALSE(p.DeleteParamFile(p.m_strParamFile));
     p.m_strPrinter = L"a\"b";
     EXPECT_FALSE(p.WriteParamFile());
+}
+
+TEST(TempFile, WrittenOnceAndDeletedAndAFailedWriteLeavesNoFile) {
+    CTempFile file;
+    DWORD written = 9;
+    EXPECT_FALSE(file.Write("x", 0, &written));
+    EXPECT_FALSE(file.Write("x", 1, nullptr));
+    ASSERT_TRUE(file.Write("KV470", 5, &written));
+    EXPECT_EQ(written, 5u);
+    ASSERT_NE(file.Name(), nullptr);
+    const std::wstring first = file.Name();
+    HANDLE f = CreateFileW(first.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    char text[8] = {};
+    DWORD read = 0;
+    ReadFile(f, text, 7, &read, nullptr);
+    CloseHandle(f);
+    EXPECT_EQ(std::string(text, read), "KV470");
+    EXPECT_TRUE(file.Delete());
+    EXPECT_EQ(GetFileAttributesW(first.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(file.Delete());  // nothing there
+    file.Attach(GlobalAlloc(GMEM_FIXED, 16), 16);
+    {
+        kv::platform::FailingFiles failing;
+        kv::platform::ScopedFiles scoped(failing);
+        failing.FailCall(kv::platform::FailingFiles::Op::WriteFile, 1, ERROR_DISK_FULL);
+        EXPECT_FALSE(file.Write("KV470", 5, &written));
+        EXPECT_EQ(written, 0u);
+    }
+    ASSERT_NE(file.Name(), nullptr);
+    EXPECT_EQ(GetFileAttributesW(file.Name()), INVALID_FILE_ATTRIBUTES);  // deleted after the failed write
+    file.Release();
+    EXPECT_EQ(file.Name(), nullptr);
 }
 #endif
 
