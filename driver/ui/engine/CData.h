@@ -270,6 +270,9 @@ public:
     int GetPrinterAndDriverName(Text& printer, Text& driver);
     int GetPrinterDevMode(DriverDevMode* out);
     int SetPrinterDevMode(const DriverDevMode& devMode);
+    // The temporary folder: registry item 114 when stored, else the user's temporary folder
+    // (nothing is stored then); always 1.
+    int GetTempFolder(Text& folder);
     int IsHjfkOptionSet();
     long SetHjfkOption(std::uint32_t value);
     long GetMessageDialogFlag(std::uint32_t* value);

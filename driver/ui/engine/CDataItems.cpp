@@ -163,6 +163,17 @@ int CData::SetPrinterDevMode(const DriverDevMode& devMode) {
 
 // Registry items ---------------------------------------------------------------------------------
 
+int CData::GetTempFolder(Text& folder) {
+    Text stored;
+    if (Registry().GetItemString(114, stored) == 0 && !stored.empty() && stored.size() <= modeldata::kMaxPathChars) {
+        folder = stored;
+        return 1;
+    }
+    // Not the Windows directory stored for the user: the user's own temporary folder, as asked.
+    folder = engine_.TempDirectory();
+    return 1;
+}
+
 int CData::IsHjfkOptionSet() {
     std::vector<std::uint8_t> data;
     // Written with four bytes and read with four: a shorter value is no setting.

@@ -50,6 +50,8 @@ public:
     // A binary resource of a module loaded as a data file (LoadLibraryExW with
     // LOAD_LIBRARY_AS_DATAFILE, FindResourceW, LoadResource, LockResource); false when any step fails.
     virtual bool LoadResourceData(const Text& module, std::uint32_t type, std::uint32_t id, std::vector<std::uint8_t>& data) = 0;
+    // The user's temporary folder (GetTempPathW), ending in a backslash; empty when unknown.
+    virtual Text TempDirectory() = 0;
     // GetLocaleInfoW of the user default locale; with consoleUser, of the user logged on at the
     // console first (false when that cannot be read). False when the item cannot be read.
     virtual bool ReadLocaleInfo(bool consoleUser, std::uint32_t item, Text& value) = 0;

@@ -99,6 +99,13 @@ bool Win32EngineHost::LoadResourceData(const Text& module, std::uint32_t type, s
     return ok;
 }
 
+Text Win32EngineHost::TempDirectory() {
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
+    if (n == 0 || n > MAX_PATH) return Text();
+    return T(buffer);
+}
+
 bool Win32EngineHost::ReadLocaleInfo(bool, std::uint32_t item, Text& value) {
     wchar_t buffer[16] = {};
     if (GetLocaleInfoW(LOCALE_USER_DEFAULT, item, buffer, 16) == 0) return false;

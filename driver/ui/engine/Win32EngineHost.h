@@ -16,6 +16,7 @@ public:
                         std::size_t size) override;
     bool WritePrinterDevMode(const Text& printerName, const std::uint8_t* devMode, std::size_t size) override;
     bool LoadResourceData(const Text& module, std::uint32_t type, std::uint32_t id, std::vector<std::uint8_t>& data) override;
+    Text TempDirectory() override;
     bool ReadLocaleInfo(bool consoleUser, std::uint32_t item, Text& value) override;
 };
 

@@ -55,6 +55,8 @@ public:
         data = it->second;
         return true;
     }
+    Text tempDirectory = u"C:\\users\\user\\Temp\\";
+    Text TempDirectory() override { return tempDirectory; }
     bool ReadLocaleInfo(bool, std::uint32_t item, Text& value) override {
         auto it = locale.find(item);
         if (it == locale.end()) return false;

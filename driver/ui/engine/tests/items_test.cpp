@@ -105,6 +105,20 @@ TEST(SettingsItems, RegistryItemsAndTheirDefaults) {
     EXPECT_EQ(data->GetRegistryItem276(), 0u) << "no media type with the auto-bin mark";
 }
 
+TEST(SettingsItems, TempFolderFromTheItemElseTheUsersTemporaryFolder) {
+    EngineWorld w;
+    auto data = w.Make();
+    ASSERT_TRUE(data);
+    Text folder;
+    EXPECT_EQ(data->GetTempFolder(folder), 1);
+    EXPECT_EQ(folder, w.engine.tempDirectory);
+    Text stored;
+    EXPECT_NE(data->Registry().GetItemString(114, stored), 0) << "nothing is stored for the user";
+    ASSERT_EQ(data->Registry().SetItemString(114, u"D:\\spool\\"), 0);
+    EXPECT_EQ(data->GetTempFolder(folder), 1);
+    EXPECT_EQ(folder, u"D:\\spool\\");
+}
+
 TEST(SettingsItems, ResourceLanguageAndPrinterDevMode) {
     EngineWorld w;
     w.model.resourceLanguage = 1041;
