@@ -106,7 +106,62 @@ long InViews(RegView view, Access access) {
     return a == 0 && b == 0 ? 0 : 1;
 }
 
+// The words of a text, split at blanks and tabs.
+std::vector<Text> Words(const Text& text) {
+    std::vector<Text> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of(u" \t", start);
+        const std::size_t stop = end == Text::npos ? text.size() : end;
+        if (stop > start) words.push_back(text.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return words;
+}
+
+// Every word of a stands in b (words compare exactly).
+bool WordsWithin(const std::vector<Text>& a, const std::vector<Text>& b) {
+    return std::all_of(a.begin(), a.end(), [&](const Text& w) { return std::find(b.begin(), b.end(), w) != b.end(); });
+}
+
 }  // namespace
+
+std::unique_ptr<IRegKeyReader> CReg::OpenKey(Text& key, std::uint16_t selector, RegView view) const {
+    // An empty key would open the root itself.
+    if (!IsInitialised() || ((selector == 100 || selector == 189) && key.empty())) return nullptr;
+    const RegView v = view == RegView::Both ? RegView::Native : view;
+    const Text makers = u"SOFTWARE\\Norda";
+    switch (selector) {
+    case 100: return host_.RegOpenKeyForRead(RegRoot::LocalMachine, v, key);
+    case 132: return host_.RegOpenKeyForRead(RegRoot::LocalMachine, v, makers + u"\\" + driver_ + u" RIDOZER" + key);
+    case 133: return host_.RegOpenKeyForRead(RegRoot::LocalMachine, v, makers + u"\\" + driver_ + u" TS_URL" + key);
+    case 189: break;
+    default: return nullptr;
+    }
+    if (auto direct = host_.RegOpenKeyForRead(RegRoot::LocalMachine, v, key)) return direct;
+    const auto root = host_.RegOpenKeyForRead(RegRoot::LocalMachine, v, makers);
+    if (!root) return nullptr;
+    const std::vector<Text> wanted = Words(key);
+    Text name;
+    for (std::uint32_t i = 0; root->EnumSubKey(i, name) == 0; ++i) {
+        const Text candidate = makers + u"\\" + name;
+        const std::vector<Text> words = Words(candidate);
+        if (!WordsWithin(words, wanted) && !WordsWithin(wanted, words)) continue;
+        key = candidate;
+        return host_.RegOpenKeyForRead(RegRoot::LocalMachine, v, key);
+    }
+    return nullptr;
+}
+
+int CReg::EnumKey(IRegKeyReader* key, std::uint32_t index, Text& name) {
+    return key && key->EnumSubKey(index, name) == 0 ? 1 : 0;
+}
+
+int CReg::CloseKey(std::unique_ptr<IRegKeyReader>& key) {
+    if (!key) return 0;
+    key.reset();
+    return 1;
+}
 
 bool CReg::IsRoutedToService(RegRoot root, const Text& key) {
     return root == RegRoot::LocalMachine && StartsWithNoCase(key, "SOFTWARE\\Norda") &&

@@ -92,6 +92,19 @@ public:
     }
     bool KeyExists(RegRoot root, const Text& key) const;
 
+    // Opens a key of HKEY_LOCAL_MACHINE with read access, always directly (never through the
+    // registry-service module): selector 100 the caller's key; 132 and 133 the driver's
+    // "SOFTWARE\Norda\<driver> RIDOZER" and "... TS_URL" keys, each followed directly by the
+    // caller's text; 189 the caller's key when it exists, else the first key "SOFTWARE\Norda\N"
+    // whose words (split at blanks and tabs) all stand in the caller's text or the other way
+    // round, and key then names that key. View Both reads the default view. Null for another
+    // selector, before Init, or when the key cannot be opened.
+    std::unique_ptr<IRegKeyReader> OpenKey(Text& key, std::uint16_t selector, RegView view = RegView::Native) const;
+    // 1 with the name of the key's sub-key at index, 0 on failure (a null key, no such index).
+    static int EnumKey(IRegKeyReader* key, std::uint32_t index, Text& name);
+    // Closes a key that OpenKey gave: 1, or 0 for a null key.
+    static int CloseKey(std::unique_ptr<IRegKeyReader>& key);
+
     const Text& PrinterKeyName() const { return printerKey_; }
     const Text& DriverName() const { return driver_; }
 

@@ -53,6 +53,15 @@ public:
     virtual bool KeyExists(RegView view, const Text& key) = 0;
 };
 
+// A registry key open for reading, closed when destroyed.
+class IRegKeyReader {
+public:
+    virtual ~IRegKeyReader() = default;
+    // The name of the sub-key at index (RegEnumKeyExW): 0, or a system registry code (259 when
+    // there are no more).
+    virtual long EnumSubKey(std::uint32_t index, Text& name) = 0;
+};
+
 // HRESULT values of the language manager's results.
 enum : long {
     kHrOk = 0,                                          // S_OK
@@ -105,6 +114,8 @@ public:
                           const std::uint8_t* data, std::size_t size, bool create) = 0;
     virtual bool RegKeyExists(RegRoot root, RegView view, const Text& key) = 0;
     virtual long RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) = 0;
+    // Opens a key with read access (KEY_READ), directly; null when it cannot be opened.
+    virtual std::unique_ptr<IRegKeyReader> RegOpenKeyForRead(RegRoot root, RegView view, const Text& key) = 0;
     // Loads the registry-service module at modulePath; null when it cannot be loaded.
     virtual std::unique_ptr<IRegistryService> LoadRegistryService(const Text& modulePath) = 0;
 

@@ -138,6 +138,29 @@ bool Win32ModelHost::RegKeyExists(RegRoot root, RegView view, const Text& key) {
     return RegOpenKeyExW(RootKey(root), W(key), 0, KEY_QUERY_VALUE | ViewFlag(view), k.put()) == ERROR_SUCCESS;
 }
 
+namespace {
+class Win32RegKeyReader : public IRegKeyReader {
+public:
+    explicit Win32RegKeyReader(UniqueHKey key) : key_(std::move(key)) {}
+    long EnumSubKey(std::uint32_t index, Text& name) override {
+        wchar_t buffer[256];  // the longest key name the registry allows, with its terminator
+        DWORD length = 256;
+        const LONG rc = RegEnumKeyExW(key_.get(), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_SUCCESS) name.assign(reinterpret_cast<const char16_t*>(buffer), length);
+        return rc;
+    }
+
+private:
+    UniqueHKey key_;
+};
+}  // namespace
+
+std::unique_ptr<IRegKeyReader> Win32ModelHost::RegOpenKeyForRead(RegRoot root, RegView view, const Text& key) {
+    UniqueHKey k;
+    if (RegOpenKeyExW(RootKey(root), W(key), 0, KEY_READ | ViewFlag(view), k.put()) != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<Win32RegKeyReader>(std::move(k));
+}
+
 long Win32ModelHost::RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) {
     UniqueHKey k;
     const LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_SET_VALUE | ViewFlag(view), k.put());

@@ -151,6 +151,40 @@ private:
 };
 }  // namespace
 
+namespace {
+class MemoryRegKeyReader : public IRegKeyReader {
+public:
+    MemoryRegKeyReader(std::vector<Text> subKeys, int& open) : subKeys_(std::move(subKeys)), open_(open) { ++open_; }
+    ~MemoryRegKeyReader() override { --open_; }
+    long EnumSubKey(std::uint32_t index, Text& name) override {
+        if (index >= subKeys_.size()) return 259;  // ERROR_NO_MORE_ITEMS
+        name = subKeys_[index];
+        return 0;
+    }
+
+private:
+    std::vector<Text> subKeys_;
+    int& open_;
+};
+}  // namespace
+
+std::unique_ptr<IRegKeyReader> MemoryModelHost::RegOpenKeyForRead(RegRoot root, RegView view, const Text& key) {
+    const int v = ViewOf(view);
+    if (key.empty() || !KeyExists(int(root), v, key)) return nullptr;
+    std::vector<Text> subKeys;
+    for (const auto& entry : registry) {
+        const Text& path = std::get<2>(entry.first);
+        if (std::get<0>(entry.first) != int(root) || std::get<1>(entry.first) != v || path.size() <= key.size() + 1 ||
+            path.compare(0, key.size(), key) != 0 || path[key.size()] != u'\\')
+            continue;
+        const Text rest = path.substr(key.size() + 1);
+        subKeys.push_back(rest.substr(0, rest.find(u'\\')));
+    }
+    std::sort(subKeys.begin(), subKeys.end());
+    subKeys.erase(std::unique(subKeys.begin(), subKeys.end()), subKeys.end());
+    return std::make_unique<MemoryRegKeyReader>(std::move(subKeys), openKeys);
+}
+
 std::unique_ptr<IRegistryService> MemoryModelHost::LoadRegistryService(const Text& modulePath) {
     if (!service.present || modulePath.empty()) return nullptr;
     service.path = modulePath;

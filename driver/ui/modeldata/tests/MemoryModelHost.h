@@ -88,6 +88,10 @@ public:
         return 0;
     }
     bool RegKeyExists(RegRoot root, RegView view, const Text& key) override { return KeyExists(int(root), ViewOf(view), key); }
+    // A key exists while it holds a value or a sub-key that does; its sub-keys are listed in
+    // name order.
+    std::unique_ptr<IRegKeyReader> RegOpenKeyForRead(RegRoot root, RegView view, const Text& key) override;
+    int openKeys = 0;  // keys opened for reading and not yet closed
     long RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) override {
         const int v = ViewOf(view);
         if (failView != RegView::Native && v == ViewOf(failView)) return 5;

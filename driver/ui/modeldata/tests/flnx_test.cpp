@@ -200,13 +200,68 @@ TEST(Registry, InitReportsWhetherTheRegistryServiceLoaded) {
         EXPECT_EQ(reg.IsInitialised(), c.usable);
         EXPECT_EQ(reg.HasRegistryService(), c.result == 1);
         EXPECT_EQ(reg.SetItemDword(109, 3), c.routed) << "a key under the driver key";
-        if (c.usable) EXPECT_EQ(reg.SetItemDword(142, 3), 0) << "the bidirectional library's keys stay direct";
+        if (c.usable) {
+            EXPECT_EQ(reg.SetItemDword(142, 3), 0) << "the bidirectional library's keys stay direct";
+        }
     }
     MemoryModelHost host;
     CReg reg(host);
     ASSERT_EQ(reg.Init(u"KV470", u"KV470", u"", u"C:\\drv\\Vantry64.dll"), 1);
     EXPECT_EQ(reg.Init(u"KV470", u"KV470"), 0) << "a second Init without a module";
     EXPECT_FALSE(reg.HasRegistryService()) << "drops the module it had";
+}
+
+// OpenKey opens directly with read access; selector 189 falls back to the key under the maker's
+// tree whose name matches the caller's word for word.
+TEST(Registry, OpenKeyEnumKeyAndCloseKey) {
+    MemoryModelHost host;
+    host.PutRegString(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\KV470 Series\\Fonts", u"", u"x");
+    host.PutRegString(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\KV470 Series\\Album", u"", u"x");
+    host.PutRegString(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\Alpha", u"", u"x");
+    host.PutRegString(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\KV470 RIDOZER\\en", u"Url", u"x");
+    host.PutRegString(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\KV470 TS_URL", u"Url", u"x");
+    CReg reg(host);
+    Text key = u"SOFTWARE\\Norda\\KV470 Series";
+    EXPECT_EQ(reg.OpenKey(key, 100), nullptr) << "before Init";
+    reg.Init(u"KV470", u"KV470");  // no registry-service module: OpenKey never needs it
+
+    struct Case { const char16_t* key; std::uint16_t selector; bool opens; const char16_t* opened; };
+    const Case cases[] = {
+        {u"SOFTWARE\\Norda\\KV470 Series", 100, true, u"SOFTWARE\\Norda\\KV470 Series"},
+        {u"SOFTWARE\\Norda\\Missing", 100, false, u"SOFTWARE\\Norda\\Missing"},
+        {u"", 100, false, u""},
+        {u"\\en", 132, true, u"\\en"},
+        {u"", 133, true, u""},
+        {u"\\en", 133, false, u"\\en"},
+        {u"SOFTWARE\\Norda\\KV470 Series", 189, true, u"SOFTWARE\\Norda\\KV470 Series"},
+        {u"SOFTWARE\\Norda\\KV470", 189, true, u"SOFTWARE\\Norda\\KV470 RIDOZER"},
+        {u"Series SOFTWARE\\Norda\\KV470 Printer", 189, true, u"SOFTWARE\\Norda\\KV470 Series"},
+        {u"software\\norda\\kv470", 189, false, u"software\\norda\\kv470"},
+        {u"SOFTWARE\\Norda\\KV471", 189, false, u"SOFTWARE\\Norda\\KV471"},
+        {u"SOFTWARE\\Norda\\KV470 Series", 5, false, u"SOFTWARE\\Norda\\KV470 Series"},
+    };
+    for (const Case& c : cases) {
+        Text k = c.key;
+        auto handle = reg.OpenKey(k, c.selector, RegView::Both);
+        EXPECT_EQ(handle != nullptr, c.opens) << c.selector << " " << testing::PrintToString(std::u16string(c.key));
+        EXPECT_TRUE(k == c.opened) << c.selector << ": the key text after the call";
+    }
+    EXPECT_EQ(host.openKeys, 0) << "every key was closed";
+
+    auto handle = reg.OpenKey(key, 100);
+    ASSERT_NE(handle, nullptr);
+    Text name;
+    ASSERT_EQ(CReg::EnumKey(handle.get(), 0, name), 1);
+    EXPECT_TRUE(name == u"Album");
+    ASSERT_EQ(CReg::EnumKey(handle.get(), 1, name), 1);
+    EXPECT_TRUE(name == u"Fonts");
+    EXPECT_EQ(CReg::EnumKey(handle.get(), 2, name), 0) << "no more sub-keys";
+    EXPECT_EQ(CReg::EnumKey(nullptr, 0, name), 0);
+    EXPECT_EQ(CReg::CloseKey(handle), 1);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(host.openKeys, 0);
+    EXPECT_EQ(CReg::CloseKey(handle), 0) << "nothing left to close";
+    EXPECT_TRUE(host.service.calls.empty()) << "never through the module";
 }
 
 TEST(Registry, BidirectionalLibraryKeysAreWrittenDirectly) {

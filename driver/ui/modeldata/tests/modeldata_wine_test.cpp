@@ -149,6 +149,38 @@ TEST_F(InstalledQueue, ItemsLandInBothViewsWithTheirTypes) {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
 }
 
+TEST_F(InstalledQueue, OpenKeyReadsTheRegistryDirectly) {
+    const std::wstring name = L"KvOpen" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring tree = L"SOFTWARE\\Norda\\" + name + L" Series";
+    for (const wchar_t* sub : {L"\\Fonts", L"\\Album"}) {
+        HKEY raw = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (tree + sub).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &raw, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(raw);
+    }
+    CReg reg(SystemModelHost());
+    reg.Init(T(queue_), T(driver_));  // no registry-service module: OpenKey does not need it
+    Text key = T(tree);
+    auto handle = reg.OpenKey(key, 100);
+    ASSERT_NE(handle, nullptr);
+    Text first, second, none;
+    EXPECT_EQ(CReg::EnumKey(handle.get(), 0, first), 1);
+    EXPECT_EQ(CReg::EnumKey(handle.get(), 1, second), 1);
+    EXPECT_EQ(CReg::EnumKey(handle.get(), 2, none), 0);
+    EXPECT_TRUE((first == u"Album" && second == u"Fonts") || (first == u"Fonts" && second == u"Album"));
+    EXPECT_EQ(CReg::CloseKey(handle), 1);
+
+    // The caller's words, in another order and with one more, find the key by its name.
+    Text loose = u"Series SOFTWARE\\Norda\\" + T(name) + u" Extra";
+    auto found = reg.OpenKey(loose, 189);
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(loose == T(tree));
+    Text missing = T(tree) + u"\\Nothing";
+    EXPECT_EQ(reg.OpenKey(missing, 100), nullptr);
+    found.reset();
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, tree.c_str());
+}
+
 TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {
     const std::wstring res = install_->DriverFolder() + L"Taviskres32.dll";
     ASSERT_TRUE(CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), res.c_str(), FALSE) ||
