@@ -62,9 +62,10 @@ void BuildIndex(std::int32_t bits, std::int32_t c, const std::uint8_t* list, std
   }
 }
 
-// a * (65536 - w) + b * w + 0x8000 stays below 2^32 for a, b <= 65535 and w <= 65536.
+// a * (65536 - w) + b * w + 0x8000 stays below 2^32 for a, b <= 65535 and w <= 65536, and equals
+// a * 65536 + (b - a) * w + 0x8000 modulo 2^32, so the one-multiply form gives the same bits.
 inline std::uint32_t Lerp16(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-  return (a * (65536 - w) + b * w + 0x8000) >> 16;
+  return ((a << 16) + (b - a) * w + 0x8000) >> 16;
 }
 
 }  // namespace
