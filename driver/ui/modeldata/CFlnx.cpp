@@ -104,9 +104,11 @@ int CFlnx::Init(const Text& printer, const Text& driver, bool languageManager) {
     if (printer.empty() || driver.empty()) return 0;
     printer_ = printer;
     driver_ = driver;
-    reg_.Init(printer, driver, host_.UserName());
+    // The registry-service module lies in the driver directory; without it the registry object
+    // is still usable (its routed accesses fail).
     Text service;
-    if (ReadKeyWithDirectory(kBuild64 ? 58 : 57, service)) reg_.BindRegistryService(service);
+    ReadKeyWithDirectory(kBuild64 ? 58 : 57, service);
+    reg_.Init(printer, driver, host_.UserName(), service);
     language_.reset();
     if (languageManager) {
         Text file;

@@ -140,13 +140,13 @@ bool CReg::KeyExists(RegRoot root, const Text& key) const {
     return service_ && service_->KeyExists(RegView::Native, key);
 }
 
-int CReg::Init(const Text& printer, const Text& driver, const Text& user) {
+int CReg::Init(const Text& printer, const Text& driver, const Text& user, const Text& servicePath) {
     if (driver.empty()) return 0;
     user_ = user;
     printerKey_ = printer;
     std::replace(printerKey_.begin(), printerKey_.end(), u'\\', u',');
     driver_ = driver;
-    return 1;
+    return BindRegistryService(servicePath);
 }
 
 Text CReg::KeyPath(std::uint8_t selector) const {

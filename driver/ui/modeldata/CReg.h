@@ -45,12 +45,15 @@ class CReg {
 public:
     explicit CReg(IModelHost& host) : host_(host) {}
 
-    // Binds the registry access to the printer; 0 when the driver name is empty. user names the
-    // per-user key of selector 21 (GetUserNameW in the Windows builds).
-    int Init(const Text& printer, const Text& driver, const Text& user = Text());
+    // Binds the registry access to the printer and loads the registry-service module at
+    // servicePath (the driver directory and key 58, or 57 in the x86 build). 0 when the driver
+    // name is empty; otherwise the object is usable and the result is 1 only when the module was
+    // loaded (without it every routed access fails with 13). user names the per-user key of
+    // selector 21 (GetUserNameW in the Windows builds).
+    int Init(const Text& printer, const Text& driver, const Text& user = Text(), const Text& servicePath = Text());
     bool IsInitialised() const { return !driver_.empty(); }
-    // Loads the registry-service module (the driver directory and key 58, or 57 in the x86
-    // build); 1 when it loaded. The object stays usable without it.
+    // Loads (or replaces) the registry-service module once the object is initialised, for a caller
+    // that finds the module's path through the object itself; 1 when it loaded.
     int BindRegistryService(const Text& modulePath);
     bool HasRegistryService() const { return service_ != nullptr; }
     // Whether an access to the key goes through the registry-service module.

@@ -237,8 +237,9 @@ TEST_F(Companions, StoredReplyFreshnessFollowsTheClockSeam) {
     ASSERT_GT(n, 0);
     reply.resize(static_cast<size_t>(n));
     CReg reg(SystemModelHost());
-    ASSERT_EQ(reg.Init(T(queue_), T(driver_)), 1);
-    ASSERT_EQ(reg.BindRegistryService(T(install_->DriverFolder()) + (sizeof(void*) == 8 ? u"Vantry64.dll" : u"Vantry32.dll")), 1);
+    ASSERT_EQ(reg.Init(T(queue_), T(driver_), Text(),
+                       T(install_->DriverFolder()) + (sizeof(void*) == 8 ? u"Vantry64.dll" : u"Vantry32.dll")),
+              1);
     ASSERT_EQ(reg.SetItem(kItemStatusReply, reply.data(), reply.size(), RegView::Both), 0);
     ASSERT_EQ(reg.SetItemDword(kItemStatusFlag, 2, RegView::Both), 0);
     // RYX_TIME is the status reader's own: the registry items do not write it.
@@ -281,8 +282,7 @@ TEST_F(Companions, TheDriversKeysGoThroughTheRegistryService) {
 
     // The module without ordinal 13 cannot delete; the value stays.
     CReg old(SystemModelHost());
-    ASSERT_EQ(old.Init(T(queue_), T(driver_)), 1);
-    ASSERT_EQ(old.BindRegistryService(T(install_->DriverFolder() + kServiceWithoutDelete)), 1);
+    ASSERT_EQ(old.Init(T(queue_), T(driver_), Text(), T(install_->DriverFolder() + kServiceWithoutDelete)), 1);
     ASSERT_EQ(old.SetItemDword(111, 5, RegView::Both), 0);
     EXPECT_EQ(old.DeleteItem(111, RegView::View64), 13);
     EXPECT_EQ(old.DeleteItem(111, RegView::Both), 1);
@@ -291,7 +291,8 @@ TEST_F(Companions, TheDriversKeysGoThroughTheRegistryService) {
 
     // Without any module the driver's keys cannot be reached; the bidirectional library's can.
     CReg none(SystemModelHost());
-    ASSERT_EQ(none.Init(T(queue_), T(driver_)), 1);
+    EXPECT_EQ(none.Init(T(queue_), T(driver_)), 0) << "no module loaded";
+    ASSERT_TRUE(none.IsInitialised());
     EXPECT_EQ(none.GetItemDword(111, v), 13);
 }
 

@@ -162,8 +162,7 @@ TEST_F(DriverInfo, DataFilesFolderIsMadeOnceThenRead) {
 TEST(Registry, ItemsLandInBothViews) {
     MemoryModelHost host;
     CReg reg(host);
-    ASSERT_EQ(reg.Init(u"\\\\server\\KV470", u"KV470"), 1);
-    ASSERT_EQ(reg.BindRegistryService(u"C:\\drv\\Vantry64.dll"), 1);
+    ASSERT_EQ(reg.Init(u"\\\\server\\KV470", u"KV470", u"", u"C:\\drv\\Vantry64.dll"), 1);
     EXPECT_TRUE(reg.KeyPath(0) == u"SOFTWARE\\Norda\\PRINTER\\KV470\\,,server,KV470");
     EXPECT_EQ(reg.SetItemDword(109, 7, RegView::Both), 0);
     for (int view : {1, 2}) {
@@ -181,11 +180,39 @@ TEST(Registry, ItemsLandInBothViews) {
     EXPECT_EQ(unbound.GetItemDword(109, v), 2) << "not initialised";
 }
 
+// Init answers 1 only when the registry-service module loaded; the object is usable whenever a
+// driver name was given, and the driver's keys then fail with 13 until a module is bound.
+TEST(Registry, InitReportsWhetherTheRegistryServiceLoaded) {
+    struct Case { const char16_t* driver; const char16_t* module; bool modulePresent; int result; bool usable; long routed; };
+    const Case cases[] = {
+        {u"KV470", u"C:\\drv\\Vantry64.dll", true, 1, true, 0},
+        {u"KV470", u"", true, 0, true, 13},
+        {u"KV470", u"C:\\drv\\Vantry64.dll", false, 0, true, 13},
+        {u"", u"C:\\drv\\Vantry64.dll", true, 0, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "driver " << (*c.driver ? "given" : "empty") << ", module "
+                                        << (*c.module ? (c.modulePresent ? "loads" : "fails") : "none"));
+        MemoryModelHost host;
+        host.service.present = c.modulePresent;
+        CReg reg(host);
+        EXPECT_EQ(reg.Init(u"KV470", c.driver, u"", c.module), c.result);
+        EXPECT_EQ(reg.IsInitialised(), c.usable);
+        EXPECT_EQ(reg.HasRegistryService(), c.result == 1);
+        EXPECT_EQ(reg.SetItemDword(109, 3), c.routed) << "a key under the driver key";
+        if (c.usable) EXPECT_EQ(reg.SetItemDword(142, 3), 0) << "the bidirectional library's keys stay direct";
+    }
+    MemoryModelHost host;
+    CReg reg(host);
+    ASSERT_EQ(reg.Init(u"KV470", u"KV470", u"", u"C:\\drv\\Vantry64.dll"), 1);
+    EXPECT_EQ(reg.Init(u"KV470", u"KV470"), 0) << "a second Init without a module";
+    EXPECT_FALSE(reg.HasRegistryService()) << "drops the module it had";
+}
+
 TEST(Registry, BidirectionalLibraryKeysAreWrittenDirectly) {
     MemoryModelHost host;
     CReg reg(host);
-    ASSERT_EQ(reg.Init(u"KV470", u"KV470", u"alice"), 1);
-    ASSERT_EQ(reg.BindRegistryService(u"C:\\drv\\Vantry64.dll"), 1);
+    ASSERT_EQ(reg.Init(u"KV470", u"KV470", u"alice", u"C:\\drv\\Vantry64.dll"), 1);
     struct Case { std::uint16_t item; const char16_t* key; const char16_t* value; RegType type; };
     const Case cases[] = {
         {135, u"SOFTWARE\\Norda\\RyxPrinter4\\RyxAPI4", u"Path", RegType::String},
@@ -211,7 +238,8 @@ TEST(Registry, BidirectionalLibraryKeysAreWrittenDirectly) {
 TEST(Registry, KeysUnderTheMakersTreeGoThroughTheRegistryService) {
     MemoryModelHost host;
     CReg reg(host);
-    ASSERT_EQ(reg.Init(u"KV470", u"KV470", u"alice"), 1);
+    EXPECT_EQ(reg.Init(u"KV470", u"KV470", u"alice"), 0) << "no module loaded";
+    ASSERT_TRUE(reg.IsInitialised()) << "usable without it";
     const std::uint8_t data[4] = {1, 0, 0, 0};
     EXPECT_EQ(reg.SetItem(109, data, 4), 13) << "no module: the routed write fails with 13";
     EXPECT_EQ(reg.SetItem(135, data, 4), 0) << "the bidirectional library's keys stay direct";
@@ -239,8 +267,7 @@ TEST(Registry, KeysUnderTheMakersTreeGoThroughTheRegistryService) {
 TEST(Registry, DeletingItemsAndAModuleWithoutOrdinal13) {
     MemoryModelHost host;
     CReg reg(host);
-    ASSERT_EQ(reg.Init(u"KV470", u"KV470"), 1);
-    ASSERT_EQ(reg.BindRegistryService(u"C:\\drv\\Vantry64.dll"), 1);
+    ASSERT_EQ(reg.Init(u"KV470", u"KV470", u"", u"C:\\drv\\Vantry64.dll"), 1);
     ASSERT_EQ(reg.SetItemString(105, u"C:\\data\\", RegView::Both), 0);
     EXPECT_EQ(reg.DeleteItem(105, RegView::Both), 0);
     Text v;

@@ -125,9 +125,9 @@ TEST_F(InstalledQueue, ModelLoadsFromTheInstalledFile) {
 
 TEST_F(InstalledQueue, ItemsLandInBothViewsWithTheirTypes) {
     CReg reg(SystemModelHost());
-    ASSERT_EQ(reg.Init(T(queue_), T(driver_)), 1);
+    ASSERT_EQ(reg.Init(T(queue_), T(driver_)), 0) << "no registry-service module loaded";
     EXPECT_EQ(reg.SetItemDword(109, 0x1234, RegView::Both), 1) << "no registry-service module: the key is out of reach";
-    ASSERT_EQ(reg.BindRegistryService(T(ModuleFolder()) + kRegistryService), 1);
+    ASSERT_EQ(reg.Init(T(queue_), T(driver_), Text(), T(ModuleFolder()) + kRegistryService), 1);
     ASSERT_EQ(reg.SetItemDword(109, 0x1234, RegView::Both), 0);
     const std::uint8_t key[32] = {1, 0, 0, 0, 4};
     ASSERT_EQ(reg.SetItem(108, key, sizeof key, RegView::Both), 0);
