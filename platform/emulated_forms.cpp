@@ -91,6 +91,11 @@ KvPlatformForms MakeSystemForms()
     f.FreePrinterNotifyInfo = ::FreePrinterNotifyInfo;
     f.ReportSourceEventA = SystemReportSourceEventA;
     f.ShellExecuteExW = ::ShellExecuteExW;
+    f.EnumPrintersW = ::EnumPrintersW;
+    f.AddPrinterW = ::AddPrinterW;
+    f.DeletePrinter = ::DeletePrinter;
+    f.EnumPortsW = ::EnumPortsW;
+    f.XcvDataW = ::XcvDataW;
     return f;
 }
 
@@ -132,6 +137,11 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(FreePrinterNotifyInfo);
     KV_MERGE(ReportSourceEventA);
     KV_MERGE(ShellExecuteExW);
+    KV_MERGE(EnumPrintersW);
+    KV_MERGE(AddPrinterW);
+    KV_MERGE(DeletePrinter);
+    KV_MERGE(EnumPortsW);
+    KV_MERGE(XcvDataW);
 #undef KV_MERGE
 }
 

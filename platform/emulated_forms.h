@@ -87,6 +87,16 @@ struct KvPlatformForms {
 
     // Program starts with a verb (the launcher seam, launcher.h).
     BOOL(WINAPI* ShellExecuteExW)(SHELLEXECUTEINFOW* info);
+
+    // Spooler: queues and ports of the machine, and the port monitor's commands.
+    BOOL(WINAPI* EnumPrintersW)(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                                LPDWORD returned);
+    HANDLE(WINAPI* AddPrinterW)(LPWSTR server, DWORD level, LPBYTE buffer);
+    BOOL(WINAPI* DeletePrinter)(HANDLE printer);
+    BOOL(WINAPI* EnumPortsW)(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                             LPDWORD returned);
+    BOOL(WINAPI* XcvDataW)(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
+                           PDWORD needed, PDWORD status);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -2,6 +2,7 @@
 
 #include "platform/emulated_forms.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -57,6 +58,25 @@ public:
     DWORD SetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data, DWORD size) override
     {
         return m_f.SetPrinterDataExW(printer, key, value, type, data, size);
+    }
+    BOOL EnumPrinters(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                      LPDWORD returned) override
+    {
+        return m_f.EnumPrintersW(flags, name, level, buffer, size, needed, returned);
+    }
+    HANDLE AddPrinter(LPWSTR server, DWORD level, LPBYTE buffer) override
+    {
+        return m_f.AddPrinterW(server, level, buffer);
+    }
+    BOOL DeletePrinter(HANDLE printer) override { return m_f.DeletePrinter(printer); }
+    BOOL EnumPorts(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) override
+    {
+        return m_f.EnumPortsW(server, level, buffer, size, needed, returned);
+    }
+    BOOL XcvData(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
+                 PDWORD needed, PDWORD status) override
+    {
+        return m_f.XcvDataW(xcv, dataName, input, inputSize, output, outputSize, needed, status);
     }
     DWORD GetLastError() override { return ::GetLastError(); }
 
@@ -424,6 +444,63 @@ DWORD FakeSpooler::SetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, 
     stored.type = type;
     stored.bytes.assign(data, data + size);
     return ERROR_SUCCESS;
+}
+
+BOOL FakeSpooler::EnumPrinters(DWORD, LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD needed, LPDWORD returned)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!Enter(Op::EnumPrinters, lock)) return FALSE;
+    if (needed) *needed = 0;
+    if (returned) *returned = 0;
+    return Fail(ERROR_NOT_SUPPORTED);
+}
+
+HANDLE FakeSpooler::AddPrinter(LPWSTR, DWORD level, LPBYTE buffer)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!Enter(Op::AddPrinter, lock)) return nullptr;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer);
+    if (level != 2 || info == nullptr || info->pPrinterName == nullptr) {
+        Fail(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    for (const auto& p : m_printers) {
+        if (p == info->pPrinterName) {
+            Fail(ERROR_PRINTER_ALREADY_EXISTS);
+            return nullptr;
+        }
+    }
+    m_printers.push_back(info->pPrinterName);
+    const uintptr_t id = m_nextHandle++;
+    m_handles[id] = Handle{info->pPrinterName, 0};
+    return reinterpret_cast<HANDLE>(id);
+}
+
+BOOL FakeSpooler::DeletePrinter(HANDLE printer)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!Enter(Op::DeletePrinter, lock)) return FALSE;
+    Handle* h = Find(printer);
+    if (h == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    const std::wstring name = h->printer;
+    m_printers.erase(std::remove(m_printers.begin(), m_printers.end(), name), m_printers.end());
+    return TRUE;
+}
+
+BOOL FakeSpooler::EnumPorts(LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD needed, LPDWORD returned)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!Enter(Op::EnumPorts, lock)) return FALSE;
+    if (needed) *needed = 0;
+    if (returned) *returned = 0;
+    return Fail(ERROR_NOT_SUPPORTED);
+}
+
+BOOL FakeSpooler::XcvData(HANDLE, PCWSTR, PBYTE, DWORD, PBYTE, DWORD, PDWORD, PDWORD)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!Enter(Op::XcvData, lock)) return FALSE;
+    return Fail(ERROR_NOT_SUPPORTED);
 }
 
 DWORD FakeSpooler::GetLastError() { return t_fakeLastError; }

@@ -39,6 +39,17 @@ public:
                                    LPDWORD needed) = 0;
     virtual DWORD SetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data,
                                    DWORD size) = 0;
+    // Queues and ports of the machine, and the port monitor's commands ("AddPort" on
+    // ",XcvMonitor Local Port").
+    virtual BOOL EnumPrinters(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                              LPDWORD returned) = 0;
+    // A new queue (closed with ClosePrinter of this spooler).
+    virtual HANDLE AddPrinter(LPWSTR server, DWORD level, LPBYTE buffer) = 0;
+    virtual BOOL DeletePrinter(HANDLE printer) = 0;
+    virtual BOOL EnumPorts(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                           LPDWORD returned) = 0;
+    virtual BOOL XcvData(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
+                         PDWORD needed, PDWORD status) = 0;
     // The calling thread's last error of this spooler's calls.
     virtual DWORD GetLastError() = 0;
 };
@@ -63,7 +74,7 @@ private:
 class FakeSpooler : public Spooler {
 public:
     enum class Op { Open, StartDoc, Write, EndDoc, StartPage, EndPage, Close, GetPrinter, SetPrinter, SetJob, EnumJobs,
-                    GetJob, PrinterData };
+                    GetJob, PrinterData, EnumPrinters, AddPrinter, DeletePrinter, EnumPorts, XcvData };
 
     struct Job {
         DWORD id = 0;
@@ -109,6 +120,16 @@ public:
     DWORD GetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type, LPBYTE data, DWORD size,
                            LPDWORD needed) override;
     DWORD SetPrinterDataEx(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data, DWORD size) override;
+    // AddPrinter (level 2) and DeletePrinter change the known printers; the fake keeps no
+    // ports and lists nothing: EnumPrinters, EnumPorts and XcvData fail with
+    // ERROR_NOT_SUPPORTED (queue registration is tested over the emulated platform).
+    BOOL EnumPrinters(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                      LPDWORD returned) override;
+    HANDLE AddPrinter(LPWSTR server, DWORD level, LPBYTE buffer) override;
+    BOOL DeletePrinter(HANDLE printer) override;
+    BOOL EnumPorts(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) override;
+    BOOL XcvData(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
+                 PDWORD needed, PDWORD status) override;
     DWORD GetLastError() override;
 
 private:

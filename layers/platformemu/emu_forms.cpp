@@ -233,6 +233,11 @@ KvPlatformForms MakeForms()
     f.FreePrinterNotifyInfo = EmuFreePrinterNotifyInfo;
     f.ReportSourceEventA = EmuReportSourceEventA;
     f.ShellExecuteExW = EmuShellExecuteExW;
+    f.EnumPrintersW = EmuEnumPrintersW;
+    f.AddPrinterW = EmuAddPrinterW;
+    f.DeletePrinter = EmuDeletePrinter;
+    f.EnumPortsW = EmuEnumPortsW;
+    f.XcvDataW = EmuXcvDataW;
     return f;
 }
 

@@ -94,6 +94,44 @@ BOOL Fail(DWORD error)
     return FALSE;
 }
 
+// Failures a test chose, by call name (lower case), and the calls so far; per process.
+struct Injection {
+    DWORD error = 0;
+    DWORD count = 0;  // 0: every call until cleared
+};
+std::mutex g_injectLock;
+std::map<std::wstring, Injection>& Injections()
+{
+    static auto* map = new std::map<std::wstring, Injection>();
+    return *map;
+}
+std::map<std::wstring, DWORD>& CallCounts()
+{
+    static auto* map = new std::map<std::wstring, DWORD>();
+    return *map;
+}
+
+std::wstring CallKey(const WCHAR* call)
+{
+    std::wstring key = call ? call : L"";
+    if (!key.empty()) CharLowerBuffW(&key[0], static_cast<DWORD>(key.size()));
+    return key;
+}
+
+// Counts the call; true (with the last error set) when the test made it fail.
+bool Injected(const WCHAR* call)
+{
+    const std::wstring key = CallKey(call);
+    std::lock_guard<std::mutex> lock(g_injectLock);
+    ++CallCounts()[key];
+    const auto found = Injections().find(key);
+    if (found == Injections().end()) return false;
+    const DWORD error = found->second.error;
+    if (found->second.count > 0 && --found->second.count == 0) Injections().erase(found);
+    SetLastError(error);
+    return true;
+}
+
 // Packs job records of a level with their strings after them.
 class JobPacker {
 public:
@@ -488,6 +526,7 @@ BOOL WINAPI EmuGetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD siz
 
 BOOL WINAPI EmuSetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
 {
+    if (level == 3 && Injected(L"SetPrinterSecurity")) return FALSE;
     if (level == 3 && command == 0) {
         if (::SetPrinterW(printer, level, buffer, command)) return TRUE;
         if (GetLastError() != ERROR_INVALID_LEVEL) return FALSE;
@@ -622,6 +661,52 @@ DWORD WINAPI EmuSetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR value, DW
     return ::SetPrinterDataExW(printer, key, value, type, data, size);
 }
 
+BOOL WINAPI EmuEnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                             LPDWORD returned)
+{
+    if (Injected(L"EnumPrinters")) {
+        if (needed) *needed = 0;
+        if (returned) *returned = 0;
+        return FALSE;
+    }
+    return ::EnumPrintersW(flags, name, level, buffer, size, needed, returned);
+}
+
+HANDLE WINAPI EmuAddPrinterW(LPWSTR server, DWORD level, LPBYTE buffer)
+{
+    if (Injected(L"AddPrinter")) return nullptr;
+    const HANDLE added = ::AddPrinterW(server, level, buffer);
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer);
+    if (added != nullptr && level == 2 && info != nullptr && info->pPrinterName != nullptr) {
+        std::lock_guard<std::mutex> lock(g_lock);
+        Handles()[added] = OpenHandle{info->pPrinterName, 0};
+    }
+    return added;
+}
+
+BOOL WINAPI EmuDeletePrinter(HANDLE printer)
+{
+    if (Injected(L"DeletePrinter")) return FALSE;
+    return ::DeletePrinter(printer);
+}
+
+BOOL WINAPI EmuEnumPortsW(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned)
+{
+    if (Injected(L"EnumPorts")) {
+        if (needed) *needed = 0;
+        if (returned) *returned = 0;
+        return FALSE;
+    }
+    return ::EnumPortsW(server, level, buffer, size, needed, returned);
+}
+
+BOOL WINAPI EmuXcvDataW(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
+                        PDWORD needed, PDWORD status)
+{
+    if (Injected(L"XcvData")) return FALSE;
+    return ::XcvDataW(xcv, dataName, input, inputSize, output, outputSize, needed, status);
+}
+
 HANDLE WINAPI EmuFindFirstPrinterChangeNotification(HANDLE printer, DWORD filter, DWORD, LPVOID notifyOptions)
 {
     OpenHandle h;
@@ -706,3 +791,26 @@ BOOL WINAPI EmuFreePrinterNotifyInfo(PPRINTER_NOTIFY_INFO info)
 }
 
 }  // namespace kvpe
+
+extern "C" int KvPeFailSpoolerCall(const WCHAR* call, DWORD error, DWORD count)
+{
+    if (call == nullptr || call[0] == L'\0' || error == 0) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(kvpe::g_injectLock);
+    kvpe::Injections()[kvpe::CallKey(call)] = kvpe::Injection{error, count};
+    return KVPE_OK;
+}
+
+extern "C" int KvPeClearSpoolerFailures(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_injectLock);
+    kvpe::Injections().clear();
+    kvpe::CallCounts().clear();
+    return KVPE_OK;
+}
+
+extern "C" DWORD KvPeSpoolerCallCount(const WCHAR* call)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_injectLock);
+    const auto found = kvpe::CallCounts().find(kvpe::CallKey(call));
+    return found == kvpe::CallCounts().end() ? 0 : found->second;
+}

@@ -26,6 +26,13 @@ BOOL WINAPI EmuGetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, 
 DWORD WINAPI EmuGetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type, LPBYTE data, DWORD size,
                                   LPDWORD needed);
 DWORD WINAPI EmuSetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data, DWORD size);
+BOOL WINAPI EmuEnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                             LPDWORD returned);
+HANDLE WINAPI EmuAddPrinterW(LPWSTR server, DWORD level, LPBYTE buffer);
+BOOL WINAPI EmuDeletePrinter(HANDLE printer);
+BOOL WINAPI EmuEnumPortsW(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);
+BOOL WINAPI EmuXcvDataW(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
+                        PDWORD needed, PDWORD status);
 HANDLE WINAPI EmuFindFirstPrinterChangeNotification(HANDLE printer, DWORD filter, DWORD options, LPVOID notifyOptions);
 BOOL WINAPI EmuFindNextPrinterChangeNotification(HANDLE change, PDWORD changes, LPVOID notifyOptions,
                                                  LPVOID* notifyInfo);

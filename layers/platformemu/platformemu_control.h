@@ -135,6 +135,17 @@ int KvPeSetFeedPrinter(BOOL feed);
 // Signals the change watches of a printer in this process.
 int KvPeNotifyChange(const WCHAR* printer, DWORD changes);
 
+// --- spooler failures (this process) ---
+// From now on the spooler form's call of that name fails with the error (count calls; 0: every
+// call until cleared): "EnumPrinters", "AddPrinter", "DeletePrinter", "EnumPorts", "XcvData",
+// or "SetPrinterSecurity" (SetPrinter at level 3). The other calls pass through to the system's
+// spooler.
+int KvPeFailSpoolerCall(const WCHAR* call, DWORD error, DWORD count);
+// Forgets the chosen failures and the call counts.
+int KvPeClearSpoolerFailures(void);
+// Calls of that name so far (failed ones too).
+DWORD KvPeSpoolerCallCount(const WCHAR* call);
+
 // --- event log (this process) ---
 // The number of entries reported so far, one of them (0 first), and forgetting them.
 // --- launcher (this process) ---

@@ -2,6 +2,7 @@
 
 #include "station/common/ZULLog.h"
 #include "platform/handles.h"
+#include "platform/spooler.h"
 #include "station/common/ZULModulePath.h"
 
 #include <windows.h>
@@ -87,9 +88,11 @@ bool ZULGetPrinterList(const wchar_t* driverName, std::vector<ZULQueueLinkInfo>&
     // gone, and is made again from a new size query.
     DWORD needed = 0, returned = 0;
     std::vector<BYTE> buffer;
+    auto& spooler = kv::platform::CurrentSpooler();
     for (int attempt = 0;; ++attempt) {
         const DWORD room = static_cast<DWORD>(buffer.size());
-        if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, room ? buffer.data() : nullptr, room, &needed, &returned)) {
+        if (spooler.EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, room ? buffer.data() : nullptr, room, &needed,
+                                 &returned)) {
             if (room != 0) break;
             if (needed == 0) {
                 ZUL_LOG_W(1, L"EnumPrinters() No Printer [%s]", driverName);
@@ -98,7 +101,7 @@ bool ZULGetPrinterList(const wchar_t* driverName, std::vector<ZULQueueLinkInfo>&
         } else if (attempt >= 8) {
             ZUL_LOG_W(1, L"Error [%s]", driverName);
             return false;
-        } else if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        } else if (spooler.GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
             needed = 0;
         }
         try {

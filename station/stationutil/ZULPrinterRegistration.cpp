@@ -128,19 +128,21 @@ std::vector<std::wstring> LocalQueues() {
     std::vector<std::wstring> names;
     for (int attempt = 0; attempt < 3; ++attempt) {
         DWORD needed = 0, returned = 0;
-        EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &returned);
-        if (needed == 0) return names;
+        auto& spooler = kv::platform::CurrentSpooler();
+        if (spooler.EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 5, nullptr, 0, &needed, &returned) && needed == 0)
+            return names;  // no queue at all
+        if (needed == 0) break;
         std::vector<BYTE> buffer(needed);
-        if (EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 5, buffer.data(), needed, &needed, &returned)) {
+        if (spooler.EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 5, buffer.data(), needed, &needed, &returned)) {
             const auto* info = reinterpret_cast<const PRINTER_INFO_5W*>(buffer.data());
             for (DWORD i = 0; i < returned; ++i)
                 if (info[i].pPrinterName) names.push_back(std::wstring(info[i].pPrinterName).substr(0, 511));
             return names;
         }
         // A queue added between the size query and the listing: ask again.
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+        if (spooler.GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
     }
-    ZUL_LOG(1, "EnumPrinters (%d)", static_cast<int>(GetLastError()));
+    ZUL_LOG(1, "EnumPrinters (%d)", static_cast<int>(kv::platform::CurrentSpooler().GetLastError()));
     return names;
 }
 
@@ -293,7 +295,7 @@ int DeletePrinterQueue(const wchar_t* queueName) {
         ZULLogCheckBail(__FILE__, __LINE__, "bOpen != false");
         return -3;
     }
-    if (!DeletePrinter(printer.get())) {
+    if (!kv::platform::CurrentSpooler().DeletePrinter(printer.get())) {
         ZULLogCheckBail(__FILE__, __LINE__, "bDeleteQueue != FALSE");
         return -12;
     }
@@ -510,20 +512,21 @@ bool AddPrinterExQueue(const wchar_t* name, const wchar_t* port, const ZULQueueL
     info.pPrintProcessor = const_cast<LPWSTR>(kPrintProcessor);
     // The print processor's default datatype, named: a spooler may refuse a queue without one.
     info.pDatatype = const_cast<LPWSTR>(L"RAW");
-    kv::platform::UniquePrinter added(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
-    if (!added) {
-        const DWORD error = GetLastError();
+    auto& spooler = kv::platform::CurrentSpooler();
+    const HANDLE added = spooler.AddPrinter(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (added == nullptr) {
+        const DWORD error = spooler.GetLastError();
         ZUL_LOG_W(1, L"AddPrinter [%s](%d)", name, static_cast<int>(error));
         SetLastError(error);
         return false;
     }
+    spooler.ClosePrinter(added);
     if (!AddAccessRights(name)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
     SeamPrinter queue(name, PRINTER_ALL_ACCESS);
     if (!queue) return false;
-    auto& spooler = kv::platform::CurrentSpooler();
     DWORD code = spooler.SetPrinterDataEx(queue.get(), kPnPKey, L"HardwareID", REG_SZ,
                                           reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(kHardwareId)), sizeof(kHardwareId));
     if (code != ERROR_SUCCESS) {

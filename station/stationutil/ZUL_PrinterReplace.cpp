@@ -1,6 +1,7 @@
 #include "station/stationutil/ZUL_PrinterReplace.h"
 
 #include "platform/handles.h"
+#include "platform/spooler.h"
 #include "station/common/ZULErrors.h"
 #include "station/common/ZULLog.h"
 #include "station/common/ZULModulePath.h"
@@ -47,14 +48,15 @@ bool IsExistProtName(const wchar_t* portName, bool& enumFailed) {
     DWORD needed = 0, returned = 0;
     std::vector<BYTE> buffer;
     bool listed = false;
+    auto& spooler = kv::platform::CurrentSpooler();
     // A port added between the size query and the listing makes the buffer short: ask again.
     for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
         needed = 0;
-        ::EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
+        spooler.EnumPorts(nullptr, 1, nullptr, 0, &needed, &returned);
         if (needed == 0) break;
         buffer.assign(needed, 0);
-        listed = ::EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned) != FALSE;
-        if (!listed && ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+        listed = spooler.EnumPorts(nullptr, 1, buffer.data(), needed, &needed, &returned) != FALSE;
+        if (!listed && spooler.GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
     }
     if (!listed) {
         ZUL_LOG_W(1, L"EnumPorts [%s]", portName);
@@ -77,9 +79,10 @@ bool LocalPortMonitorAddPort(const wchar_t* portName) {
     }
     DWORD needed = 0, status = 0;
     DWORD bytes = static_cast<DWORD>((wcslen(portName) + 1) * sizeof(wchar_t));
-    if (!::XcvDataW(monitor.get(), L"AddPort", reinterpret_cast<PBYTE>(const_cast<wchar_t*>(portName)), bytes, nullptr, 0,
-                    &needed, &status)) {
-        ZUL_LOG_W(1, L"XcvData [%s](%d)", portName, static_cast<int>(::GetLastError()));
+    auto& spooler = kv::platform::CurrentSpooler();
+    if (!spooler.XcvData(monitor.get(), L"AddPort", reinterpret_cast<PBYTE>(const_cast<wchar_t*>(portName)), bytes,
+                         nullptr, 0, &needed, &status)) {
+        ZUL_LOG_W(1, L"XcvData [%s](%d)", portName, static_cast<int>(spooler.GetLastError()));
         return false;
     }
     if (status != 0) ZUL_LOG_W(1, L"AddPort [%s] status (%d)", portName, static_cast<int>(status));

@@ -127,8 +127,8 @@ struct AcTransform {
   // Per input and value: node index and fraction (255 or 65535 ~ 1).
   std::vector<std::uint8_t> index8[3];
   std::vector<std::uint16_t> weight8[3];     // fraction + 1 at the largest value
-  std::vector<std::uint8_t> index16[3];
-  std::vector<std::uint32_t> weight16[3];
+  // 16-bit inputs: node index << 17 | fraction (+1 at the largest value), one read a value.
+  std::vector<std::uint32_t> node16[3];
   std::int32_t corner[8] = {};
   std::int32_t stride[3] = {};
   std::uint32_t seed = 0;

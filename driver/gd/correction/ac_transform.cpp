@@ -62,6 +62,12 @@ void BuildIndex(std::int32_t bits, std::int32_t c, const std::uint8_t* list, std
   }
 }
 
+// a * (65536 - w) + b * w + 0x8000 stays below 2^32 for a, b <= 65535 and w <= 65536, and equals
+// a * 65536 + (b - a) * w + 0x8000 modulo 2^32, so the one-multiply form gives the same bits.
+inline std::uint32_t Lerp16(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  return ((a << 16) + (b - a) * w + 0x8000) >> 16;
+}
+
 }  // namespace
 
 std::int32_t AcCreateTransformFor(std::unique_ptr<AcTransform>* out, const AcRowGeometry& g, const AcLut& table,
@@ -105,7 +111,10 @@ std::int32_t AcCreateTransformFor(std::unique_ptr<AcTransform>* out, const AcRow
         std::vector<std::uint32_t> w;
         BuildIndex(8, table.counts[i], list, &t->index8[i], &w);
         t->weight8[i].assign(w.begin(), w.end());
-        BuildIndex(16, table.counts[i], list, &t->index16[i], &t->weight16[i]);
+        std::vector<std::uint8_t> index16;
+        BuildIndex(16, table.counts[i], list, &index16, &w);
+        t->node16[i].resize(w.size());
+        for (std::size_t v = 0; v < w.size(); ++v) t->node16[i][v] = std::uint32_t{index16[v]} << 17 | w[v];
       }
       t->stride[2] = t->outputs;
       t->stride[1] = t->stride[2] * t->counts[2];
@@ -183,30 +192,46 @@ void AcLutRow8(AcTransform* t, const std::uint8_t* in, std::uint8_t* out) {
 }
 
 void AcLutRow16(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) {
+  // As in AcLutRow8, the loop's state is held in locals (the stores may alias), and a pixel equal
+  // to the one before it repeats its result.
   const Layout li = LayoutOf(t->inLayout), lo = LayoutOf(t->outLayout);
-  for (std::int32_t x = 0; x < t->width; ++x) {
-    std::uint32_t w[3];
-    std::int32_t base = 0;
-    for (int i = 0; i < 3; ++i) {
-      const std::uint16_t v = in[li.pos[i]];
-      w[i] = t->weight16[i][v];
-      base += t->index16[i][v] * t->stride[i];
+  const std::int32_t ia = li.pos[0], ib = li.pos[1], ic = li.pos[2], is = li.samples;
+  const std::int32_t oa = lo.pos[0], ob = lo.pos[1], oc = lo.pos[2], os = lo.samples;
+  const std::int32_t width = t->width;
+  const std::uint8_t* s = t->samples;
+  const std::uint32_t* n0 = t->node16[0].data();
+  const std::uint32_t* n1 = t->node16[1].data();
+  const std::uint32_t* n2 = t->node16[2].data();
+  const std::int32_t s0 = t->stride[0], s1 = t->stride[1], s2 = t->stride[2];
+  const std::int32_t c1 = t->corner[1], c2 = t->corner[2], c3 = t->corner[3], c4 = t->corner[4], c5 = t->corner[5],
+                     c6 = t->corner[6], c7 = t->corner[7];
+  std::uint64_t key = ~std::uint64_t{0};
+  std::uint16_t v0 = 0, v1 = 0, v2 = 0;
+  for (std::int32_t x = 0; x < width; ++x) {
+    const std::uint32_t a = in[ia], b = in[ib], c = in[ic];
+    const std::uint64_t k = std::uint64_t{a} << 32 | b << 16 | c;
+    if (k != key) {
+      key = k;
+      const std::uint32_t na = n0[a], nb = n1[b], nc = n2[c];
+      const std::uint32_t wa = na & 0x1FFFF, wb = nb & 0x1FFFF, wc = nc & 0x1FFFF;
+      const std::uint8_t* p = s + static_cast<std::int32_t>(na >> 17) * s0 + static_cast<std::int32_t>(nb >> 17) * s1 +
+                              static_cast<std::int32_t>(nc >> 17) * s2;
+      std::uint16_t v[3];
+      for (int o = 0; o < 3; ++o) {
+        const std::uint32_t e0 = Lerp16(p[o] * 257u, p[c1 + o] * 257u, wa);
+        const std::uint32_t e2 = Lerp16(p[c2 + o] * 257u, p[c3 + o] * 257u, wa);
+        const std::uint32_t e4 = Lerp16(p[c4 + o] * 257u, p[c5 + o] * 257u, wa);
+        const std::uint32_t e6 = Lerp16(p[c6 + o] * 257u, p[c7 + o] * 257u, wa);
+        const std::uint32_t r = Lerp16(Lerp16(e0, e2, wb), Lerp16(e4, e6, wb), wc);
+        v[o] = static_cast<std::uint16_t>(r > 65535 ? 65535 : r);
+      }
+      v0 = v[0], v1 = v[1], v2 = v[2];
     }
-    for (int o = 0; o < 3; ++o) {
-      // a * (65536 - w) + b * w + 0x8000 stays below 2^32 for a, b <= 65535 and w <= 65536.
-      std::uint32_t c[8];
-      for (int j = 0; j < 8; ++j) c[j] = static_cast<std::uint32_t>(t->samples[base + t->corner[j] + o]) * 257;
-      auto lerp = [](std::uint32_t a, std::uint32_t b, std::uint32_t wt) {
-        return (a * (65536 - wt) + b * wt + 0x8000) >> 16;
-      };
-      for (int j = 0; j < 8; j += 2) c[j] = lerp(c[j], c[j + 1], w[0]);
-      c[0] = lerp(c[0], c[2], w[1]);
-      c[4] = lerp(c[4], c[6], w[1]);
-      const std::uint32_t r = lerp(c[0], c[4], w[2]);
-      out[lo.pos[o]] = static_cast<std::uint16_t>(r > 65535 ? 65535 : r);
-    }
-    in += li.samples;
-    out += lo.samples;
+    out[oa] = v0;
+    out[ob] = v1;
+    out[oc] = v2;
+    in += is;
+    out += os;
   }
 }
 

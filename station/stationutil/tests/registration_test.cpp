@@ -2,7 +2,8 @@
 // emulated platform loaded (plugged USB devices, queue descriptors, renaming): the registration
 // pass (database record, EX queue on its own port, link ids, "PnPData"; a second pass changes
 // nothing), unlinked EX queues removed, a taken EX name, replacement keeping the queue name,
-// unreachable printers deleted. Drivers and names carry this process's id.
+// unreachable printers deleted; the EX pass and queue deletion when a spooler call fails.
+// Drivers and names carry this process's id.
 #include "station/stationutil/ZULPrinterRegistration.h"
 
 #include "layers/platformemu/platformemu_control.h"
@@ -293,6 +294,113 @@ TEST_F(Registration, ATakenExNameGetsANumber) {
     EXPECT_EQ(L"{another printer}", Facts(other.Name()).linkId) << "the other printer's queue is left alone";
     DeleteQueue(L"Quintara KV470 EX " + kPid + L" E (2)");
     ASSERT_TRUE(ZULSetLinkID(other.Name().c_str(), L""));
+}
+
+// Ports this process's EX queues were given (under the test folder's job folder).
+std::vector<std::wstring> OurPorts() {
+    std::vector<std::wstring> ports;
+    DWORD needed = 0, returned = 0;
+    EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed + 1);
+    if (!EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned)) return ports;
+    const auto* info = reinterpret_cast<const PORT_INFO_1W*>(buffer.data());
+    const std::wstring root = kvtest::TestFolder();
+    for (DWORD i = 0; i < returned; ++i) {
+        const std::wstring name = info[i].pName ? info[i].pName : L"";
+        if (_wcsnicmp(name.c_str(), root.c_str(), root.size()) == 0) ports.push_back(name);
+    }
+    return ports;
+}
+
+// Every EX queue and every port of ours gone, so the next pass adds its ports anew.
+void RemoveExQueuesAndPorts() {
+    for (const auto& name : QueuesOf(kEx)) DeleteQueue(name);
+    HANDLE monitor = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    if (!OpenPrinterW(const_cast<LPWSTR>(L",XcvMonitor Local Port"), &monitor, &defaults)) return;
+    for (const auto& port : OurPorts()) {
+        DWORD needed = 0, status = 0;
+        XcvDataW(monitor, L"DeletePort", reinterpret_cast<PBYTE>(const_cast<wchar_t*>(port.c_str())),
+                 static_cast<DWORD>((port.size() + 1) * sizeof(wchar_t)), nullptr, 0, &needed, &status);
+    }
+    ClosePrinter(monitor);
+}
+
+// The EX pass over two standard queues while one spooler call fails (once, or every time).
+struct ExPassFailure {
+    const wchar_t* call;
+    DWORD error;
+    DWORD times;          // 0: every call
+    bool strayExQueue;    // an EX queue is there before the pass
+    int result;
+    int created;          // the pass's count
+    size_t exQueues;      // EX queues after the pass (the stray one included)
+    bool numbered;        // one of them is named with " (2)"
+};
+
+TEST_F(Registration, ExPassWhenASpoolerCallFails) {
+    const ExPassFailure cases[] = {
+        // A queue not made for a reason other than its name: -202, and the next standard queue is served.
+        {L"AddPrinter", ERROR_ACCESS_DENIED, 1, false, -202, 1, 1, false},
+        {L"AddPrinter", ERROR_ACCESS_DENIED, 0, false, -202, 0, 0, false},
+        // A taken name: the next name is tried.
+        {L"AddPrinter", ERROR_PRINTER_ALREADY_EXISTS, 1, false, 0, 2, 2, true},
+        // Rights of a standard queue not given: recorded, the queue still gets its partner.
+        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, false, -202, 2, 2, false},
+        // Rights of an existing EX queue not given: the pass stops before any standard queue.
+        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, true, -202, 0, 1, false},
+        // Ports not listed, or a port not added: no queue, -202.
+        {L"EnumPorts", ERROR_ACCESS_DENIED, 0, false, -202, 0, 0, false},
+        {L"XcvData", ERROR_ACCESS_DENIED, 0, false, -202, 0, 0, false},
+        // The queues cannot be listed: nothing to work on.
+        {L"EnumPrinters", ERROR_ACCESS_DENIED, 0, false, 0, 0, 0, false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << row << " " << Narrow(c.call) << " error " << c.error);
+        const std::wstring tag = L" " + kPid + L" F" + std::to_wstring(row++);
+        RemoveExQueuesAndPorts();
+        Printer a(L"Quintara KV470" + tag + L"a", "SNF0000001", "USBF00000000000001", false);
+        Printer b(L"Quintara KV470" + tag + L"b", "SNF0000002", "USBF00000000000002", false);
+        ASSERT_TRUE(a.queue->Ok() && b.queue->Ok()) << Narrow(a.queue->Error()) << Narrow(b.queue->Error());
+        std::unique_ptr<kv470emu::EmuQueue> stray;
+        if (c.strayExQueue) {
+            stray = std::make_unique<kv470emu::EmuQueue>(L"Stray" + tag + L" EX", L"", kEx);
+            ASSERT_TRUE(stray->Ok());
+        }
+        ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
+        ASSERT_EQ(KVPE_OK, KvPeFailSpoolerCall(c.call, c.error, c.times));
+        int count = -1;
+        const int result = AddPrinterEx(count);
+        const DWORD reached = KvPeSpoolerCallCount(c.call);
+        ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
+        EXPECT_GE(reached, 1u) << "the failing call was made";
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(c.created, count);
+        const std::vector<std::wstring> ex = QueuesOf(kEx);
+        EXPECT_EQ(c.exQueues, ex.size());
+        size_t numbered = 0;
+        for (const auto& name : ex) numbered += name.size() > 4 && name.substr(name.size() - 4) == L" (2)";
+        EXPECT_EQ(c.numbered ? 1u : 0u, numbered);
+        stray.reset();
+        RemoveExQueuesAndPorts();
+    }
+}
+
+// Queue deletion when the spooler refuses it: -12, the queue stays; once it may, it goes.
+TEST_F(Registration, DeletingAnUnlinkedExQueueThatTheSpoolerKeeps) {
+    RemoveExQueuesAndPorts();
+    kv470emu::EmuQueue stray(L"Kept " + kPid + L" EX", L"", kEx);
+    ASSERT_TRUE(stray.Ok());
+    ASSERT_EQ(KVPE_OK, KvPeFailSpoolerCall(L"DeletePrinter", ERROR_ACCESS_DENIED, 0));
+    int removed = 0;
+    EXPECT_EQ(-12, DeleteUnlinkedExDriverPrinters(removed));
+    EXPECT_EQ(1, removed);
+    EXPECT_TRUE(Facts(stray.Name()).exists);
+    ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
+    EXPECT_EQ(0, DeleteUnlinkedExDriverPrinters(removed));
+    EXPECT_EQ(1, removed);
+    EXPECT_FALSE(Facts(stray.Name()).exists);
 }
 
 }  // namespace

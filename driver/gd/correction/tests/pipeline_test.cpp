@@ -243,6 +243,49 @@ TEST(CorrectionPipeline, TransformDitherExtraChannelAndDepths) {
   EXPECT_EQ(65535, out16[5]);
 }
 
+// The 16-bit transform over a table with uneven node lists and node counts per input, on
+// 65 536 pixels that reach every value of every input (runs of equal pixels included): the
+// output's checksum is pinned, so a faster kernel must give the same bits in every build.
+TEST(CorrectionPipeline, Transform16OutputIsPinned) {
+  const std::int32_t counts[3] = {9, 17, 5};
+  const std::vector<std::uint8_t> lists[3] = {{0, 10, 40, 70, 100, 150, 200, 230, 255},
+                                              {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240, 255},
+                                              {0, 3, 128, 250, 255}};
+  const void* pointers[3] = {lists[0].data(), lists[1].data(), lists[2].data()};
+  std::vector<std::uint8_t> samples;
+  for (int r = 0; r < counts[0]; ++r)
+    for (int g = 0; g < counts[1]; ++g)
+      for (int b = 0; b < counts[2]; ++b) {
+        samples.push_back(static_cast<std::uint8_t>(lists[0][r] * 0.8 + lists[2][b] * 0.2));
+        samples.push_back(static_cast<std::uint8_t>(255 - lists[1][g]));
+        samples.push_back(static_cast<std::uint8_t>((lists[0][r] * 7 + lists[1][g] * 3 + b * 50) & 255));
+      }
+  AcLut lut;
+  lut.inputs = lut.outputs = 3;
+  lut.counts = {counts[0], counts[1], counts[2]};
+  lut.samples = samples;
+  lut.nodeLists = pointers;
+  const int w = 65536;
+  AcRowGeometry g = Geometry(w);
+  g.inBits = g.outBits = 16;
+  g.inRowBytes = g.outRowBytes = 6 * w;
+  std::unique_ptr<AcTransform> tr;
+  ASSERT_EQ(0, AcCreateTransformFor(&tr, g, lut, 0));
+  std::vector<std::uint16_t> in(3 * w), out(3 * w);
+  for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(w); ++x) {
+    const std::uint32_t y = (x & 7) == 7 ? x - 1 : x;   // every eighth pixel repeats the one before
+    in[3 * x] = static_cast<std::uint16_t>(y);
+    in[3 * x + 1] = static_cast<std::uint16_t>(y * 7919u);
+    in[3 * x + 2] = static_cast<std::uint16_t>(65535u - y * 104729u);
+  }
+  in[0] = in[1] = in[2] = 65535;
+  ASSERT_EQ(0, AcTransformRow(tr.get(), 1, reinterpret_cast<const std::uint8_t*>(in.data()),
+                              reinterpret_cast<std::uint8_t*>(out.data())));
+  std::uint64_t h = 14695981039346656037ull;
+  for (const std::uint16_t v : out) h = (h ^ v) * 1099511628211ull;
+  EXPECT_EQ(18343551565938720850ull, h);
+}
+
 TEST(CorrectionPipeline, GeometryRefreshAndBadGeometry) {
   IdentityTable t;
   AcSpaceDescriptor chain[3];
