@@ -163,6 +163,30 @@ int CReg::CloseKey(std::unique_ptr<IRegKeyReader>& key) {
     return 1;
 }
 
+int CReg::DeleteElevationPolicy(const Text& driver, int which) {
+    if (driver.empty()) return 0;
+    driver_ = driver;
+    if (which != 1 && which != 2) return 0;
+    const Text policies = u"SOFTWARE\\Microsoft\\Internet Explorer\\Low Rights\\ElevationPolicy";
+    if (!host_.RegKeyExists(RegRoot::LocalMachine, RegView::Native, policies)) return 1;
+    const Text name = which == 1 ? u"APP1" : u"APP2";
+    std::vector<std::uint8_t> data;
+    if (Read(RegRoot::LocalMachine, RegView::Native, KeyPath(1), name, data) != 0) return 1;
+    // The identifier in braces (38 characters), read into at most 74 characters: a limit of 74
+    // bytes would cut every identifier.
+    Text id;
+    for (std::size_t i = 0; i + 1 < data.size() && i < 148; i += 2) {
+        const char16_t c = static_cast<char16_t>(LoadU16(&data[i]));
+        if (!c) break;
+        id.push_back(c);
+    }
+    // Only an identifier names an entry: an empty text or a path would delete another key.
+    if (id.empty() || id.find(u'\\') != Text::npos) return 0;
+    if (host_.RegDeleteKeyDirect(RegRoot::LocalMachine, policies + u"\\" + id) != 0) return 0;
+    Delete(RegRoot::LocalMachine, RegView::Native, KeyPath(1), name);
+    return 1;
+}
+
 bool CReg::IsRoutedToService(RegRoot root, const Text& key) {
     return root == RegRoot::LocalMachine && StartsWithNoCase(key, "SOFTWARE\\Norda") &&
            !StartsWithNoCase(key, "SOFTWARE\\Norda\\RyxPrinter4");

@@ -105,6 +105,12 @@ public:
     // Closes a key that OpenKey gave: 1, or 0 for a null key.
     static int CloseKey(std::unique_ptr<IRegKeyReader>& key);
 
+    // Driver removal: removes the browser's elevation-policy entry that the driver registered for
+    // its utility program 1 ("APP1") or 2 ("APP2") and the driver's record of it. Stores the driver
+    // name and marks the object initialised. 1 when done or when there is nothing to remove (no
+    // elevation-policy key, no record), 0 when the entry cannot be deleted.
+    int DeleteElevationPolicy(const Text& driver, int which);
+
     const Text& PrinterKeyName() const { return printerKey_; }
     const Text& DriverName() const { return driver_; }
 

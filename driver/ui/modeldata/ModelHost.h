@@ -116,6 +116,9 @@ public:
     virtual long RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) = 0;
     // Opens a key with read access (KEY_READ), directly; null when it cannot be opened.
     virtual std::unique_ptr<IRegKeyReader> RegOpenKeyForRead(RegRoot root, RegView view, const Text& key) = 0;
+    // Opens a key of the default view with KEY_ALL_ACCESS and deletes it (RegDeleteKeyW), directly:
+    // a key that has sub-keys is not deleted (5).
+    virtual long RegDeleteKeyDirect(RegRoot root, const Text& key) = 0;
     // Loads the registry-service module at modulePath; null when it cannot be loaded.
     virtual std::unique_ptr<IRegistryService> LoadRegistryService(const Text& modulePath) = 0;
 

@@ -161,6 +161,16 @@ std::unique_ptr<IRegKeyReader> Win32ModelHost::RegOpenKeyForRead(RegRoot root, R
     return std::make_unique<Win32RegKeyReader>(std::move(k));
 }
 
+long Win32ModelHost::RegDeleteKeyDirect(RegRoot root, const Text& key) {
+    if (key.empty()) return ERROR_INVALID_PARAMETER;
+    {
+        UniqueHKey k;
+        const LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_ALL_ACCESS, k.put());
+        if (rc != ERROR_SUCCESS) return rc;
+    }
+    return ::RegDeleteKeyW(RootKey(root), W(key));
+}
+
 long Win32ModelHost::RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) {
     UniqueHKey k;
     const LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_SET_VALUE | ViewFlag(view), k.put());

@@ -22,6 +22,7 @@ public:
     bool RegKeyExists(RegRoot root, RegView view, const Text& key) override;
     long RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) override;
     std::unique_ptr<IRegKeyReader> RegOpenKeyForRead(RegRoot root, RegView view, const Text& key) override;
+    long RegDeleteKeyDirect(RegRoot root, const Text& key) override;
     std::unique_ptr<IRegistryService> LoadRegistryService(const Text& modulePath) override;
     bool GetDriverFiles(const Text& printer, DriverFiles& files) override;
     bool GetPrinterDataDword(const Text& printer, const Text& value, std::uint32_t& out) override;

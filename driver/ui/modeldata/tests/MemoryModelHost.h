@@ -92,6 +92,19 @@ public:
     // name order.
     std::unique_ptr<IRegKeyReader> RegOpenKeyForRead(RegRoot root, RegView view, const Text& key) override;
     int openKeys = 0;  // keys opened for reading and not yet closed
+    long RegDeleteKeyDirect(RegRoot root, const Text& key) override {
+        const int v = ViewOf(RegView::Native);
+        if (key.empty() || !KeyExists(int(root), v, key)) return 2;
+        const Text below = key + u"\\";
+        for (const auto& entry : registry)
+            if (std::get<0>(entry.first) == int(root) && std::get<1>(entry.first) == v &&
+                std::get<2>(entry.first).compare(0, below.size(), below) == 0)
+                return 5;  // has sub-keys
+        for (auto it = registry.begin(); it != registry.end();)
+            it = std::get<0>(it->first) == int(root) && std::get<1>(it->first) == v && std::get<2>(it->first) == key
+                     ? registry.erase(it) : std::next(it);
+        return 0;
+    }
     long RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) override {
         const int v = ViewOf(view);
         if (failView != RegView::Native && v == ViewOf(failView)) return 5;

@@ -264,6 +264,51 @@ TEST(Registry, OpenKeyEnumKeyAndCloseKey) {
     EXPECT_TRUE(host.service.calls.empty()) << "never through the module";
 }
 
+// Driver removal deletes the elevation-policy entry named by the driver's APP1 / APP2 record, then
+// the record; nothing to remove is success.
+TEST(Registry, DeleteElevationPolicy) {
+    const Text policies = u"SOFTWARE\\Microsoft\\Internet Explorer\\Low Rights\\ElevationPolicy";
+    const Text driverKey = u"SOFTWARE\\Norda\\PRINTER\\KV470";
+    const Text id = u"{6B1A7C2E-0F3D-4E55-9A10-3C2B1D0E4F77}";
+    struct Case {
+        const char* what; bool policies; const char16_t* record; bool entry; bool entryHasSubKey; bool module;
+        int which; int result; bool entryGone; bool recordGone;
+    };
+    const Case cases[] = {
+        {"entry and record removed", true, id.c_str(), true, false, true, 1, 1, true, true},
+        {"APP2 is the other record", true, id.c_str(), true, false, true, 2, 1, false, false},
+        {"no elevation-policy key", false, id.c_str(), false, false, true, 1, 1, true, false},
+        {"no record", true, nullptr, true, false, true, 1, 1, false, false},
+        {"record unreachable without the module", true, id.c_str(), true, false, false, 1, 1, false, false},
+        {"entry already gone", true, id.c_str(), false, false, true, 1, 0, true, false},
+        {"entry with a sub-key", true, id.c_str(), true, true, true, 1, 0, false, false},
+        {"a record that is a path", true, u"{x}\\..", true, false, true, 1, 0, false, false},
+        {"an empty record", true, u"", true, false, true, 1, 0, false, false},
+        {"neither 1 nor 2", true, id.c_str(), true, false, true, 3, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryModelHost host;
+        host.service.present = c.module;
+        if (c.policies) host.PutRegString(RegRoot::LocalMachine, policies + u"\\{other}", u"AppName", u"x.exe");
+        if (c.entry) host.PutRegString(RegRoot::LocalMachine, policies + u"\\" + id, u"AppName", u"util.exe");
+        if (c.entryHasSubKey) host.PutRegString(RegRoot::LocalMachine, policies + u"\\" + id + u"\\Sub", u"", u"x");
+        if (c.record) host.PutRegString(RegRoot::LocalMachine, driverKey, u"APP1", c.record);
+        CReg reg(host);
+        if (c.module) reg.BindRegistryService(u"C:\\drv\\Vantry64.dll");
+        EXPECT_EQ(reg.DeleteElevationPolicy(u"KV470", c.which), c.result);
+        EXPECT_TRUE(reg.IsInitialised());
+        EXPECT_EQ(!host.RegKeyExists(RegRoot::LocalMachine, RegView::Native, policies + u"\\" + id), c.entryGone);
+        if (c.record) {
+            EXPECT_EQ(host.registry.count({int(RegRoot::LocalMachine), 1, driverKey, u"APP1"}) == 0, c.recordGone);
+        }
+        if (c.policies) {
+            EXPECT_TRUE(host.RegKeyExists(RegRoot::LocalMachine, RegView::Native, policies + u"\\{other}"))
+                << "other entries stay";
+        }
+    }
+}
+
 TEST(Registry, BidirectionalLibraryKeysAreWrittenDirectly) {
     MemoryModelHost host;
     CReg reg(host);

@@ -181,6 +181,34 @@ TEST_F(InstalledQueue, OpenKeyReadsTheRegistryDirectly) {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, tree.c_str());
 }
 
+TEST_F(InstalledQueue, DeleteElevationPolicyRemovesTheEntryAndTheRecord) {
+    const std::wstring entry = L"SOFTWARE\\Microsoft\\Internet Explorer\\Low Rights\\ElevationPolicy\\"
+                               L"{6B1A7C2E-0F3D-4E55-9A10-3C2B1D0E4F77}";
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, entry.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(raw);
+    CReg reg(SystemModelHost());
+    ASSERT_EQ(reg.Init(T(queue_), T(driver_), Text(), T(ModuleFolder()) + kRegistryService), 1);
+    const std::wstring id = entry.substr(entry.rfind(L'\\') + 1);
+    const std::u16string record = T(id);
+    std::vector<std::uint8_t> bytes((record.size() + 1) * 2, 0);
+    std::memcpy(bytes.data(), record.data(), record.size() * 2);
+    ASSERT_EQ(reg.SetKeyValue(RegRoot::LocalMachine, reg.KeyPath(1), u"APP1", RegType::String, bytes.data(), bytes.size(),
+                              true),
+              0);
+
+    CReg removal(SystemModelHost());
+    removal.BindRegistryService(T(ModuleFolder()) + kRegistryService);
+    EXPECT_EQ(removal.DeleteElevationPolicy(T(driver_), 1), 1);
+    HKEY gone = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, entry.c_str(), 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+    std::vector<std::uint8_t> left;
+    EXPECT_EQ(reg.GetKeyValue(RegRoot::LocalMachine, reg.KeyPath(1), u"APP1", left), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(removal.DeleteElevationPolicy(T(driver_), 1), 1) << "nothing left to remove";
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
+}
+
 TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {
     const std::wstring res = install_->DriverFolder() + L"Taviskres32.dll";
     ASSERT_TRUE(CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), res.c_str(), FALSE) ||
