@@ -182,6 +182,44 @@ BENCHMARK(BM_NoisePass)
     ->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})
     ->Args({0, 1})->Args({0, 2})->Args({0, 3})->Args({0, 4})->Args({0, 5})->Args({3, 4});
 
+// One noise pass in its steady state: a prepared pass filters row after row of a 2000-pixel
+// strip (the window moving down a 64-row picture and starting again at its top), per output
+// pixel and without the per-picture preparation that BM_NoisePass includes.
+void BM_NoiseRow(benchmark::State& state) {
+  const int lumaClass = static_cast<int>(state.range(0)), chromaClass = static_cast<int>(state.range(1));
+  const int w = 2000, h = 64;
+  std::vector<std::vector<std::uint8_t>> rows;
+  for (int y = 0; y < h; ++y) rows.push_back(PhotoRow(w, y));
+  AcWorkConfig wide{};
+  wide.bitsPerChannel = 8;
+  wide.fullWidth = w + 20;
+  AcWorkConfig c{};
+  c.bitsPerChannel = 8;
+  c.rowBytes = 3 * w;
+  c.fullWidth = w;
+  AcCorrectionSettings settings{};
+  AcSceneParams scene{};
+  AcTableSet set;
+  AcSetNoiseClasses(&set, lumaClass, chromaClass);
+  AcAllocFilterBuffers(&wide, &settings, &scene, &set);
+  const int r = set.filterFlags == 3 ? set.combinedWindow : set.filterFlags == 1 ? set.gradientWindow : set.regionWindow;
+  std::vector<const std::uint8_t*> window(r);
+  for (int k = 0; k < r; ++k) window[k] = rows[k].data();
+  AcNoisePrepareEntry(&c, &set, window.data());
+  std::vector<std::uint8_t> out(3 * w);
+  int y = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < r; ++k) window[k] = rows[y + k].data();
+    AcNoiseApplyEntry(&c, &set, window.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+    y = y + r < h ? y + 1 : 0;
+  }
+  Rate(state, w);
+}
+BENCHMARK(BM_NoiseRow)
+    ->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})
+    ->Args({0, 1})->Args({0, 2})->Args({0, 3})->Args({0, 4})->Args({0, 5})->Args({3, 4});
+
 // The whole chain through the entry points on a 1600 x 1200 photograph-like image.
 void BM_Chain(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0));
