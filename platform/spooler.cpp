@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace kv::platform {
 
@@ -103,6 +104,38 @@ Spooler& CurrentSpooler()
         return emulated;
     }
     return SystemSpooler();
+}
+
+SpoolerPrinter::SpoolerPrinter(const wchar_t* name, ACCESS_MASK access) : SpoolerPrinter(CurrentSpooler(), name, access) {}
+
+SpoolerPrinter::SpoolerPrinter(Spooler& spooler, const wchar_t* name, ACCESS_MASK access) : m_spooler(&spooler)
+{
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    HANDLE handle = nullptr;
+    if (name != nullptr && spooler.OpenPrinter(const_cast<LPWSTR>(name), &handle, &defaults)) m_handle = handle;
+}
+
+SpoolerPrinter::~SpoolerPrinter() { reset(); }
+
+SpoolerPrinter::SpoolerPrinter(SpoolerPrinter&& other) noexcept
+    : m_spooler(other.m_spooler), m_handle(std::exchange(other.m_handle, nullptr))
+{
+}
+
+SpoolerPrinter& SpoolerPrinter::operator=(SpoolerPrinter&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_spooler = other.m_spooler;
+        m_handle = std::exchange(other.m_handle, nullptr);
+    }
+    return *this;
+}
+
+void SpoolerPrinter::reset()
+{
+    if (m_handle != nullptr) m_spooler->ClosePrinter(m_handle);
+    m_handle = nullptr;
 }
 
 ScopedSpooler::ScopedSpooler(Spooler& spooler) : m_previous(g_current.exchange(&spooler)) {}

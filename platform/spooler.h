@@ -59,6 +59,31 @@ Spooler& SystemSpooler();
 // loaded (platform/emulated_forms.h), else the system's.
 Spooler& CurrentSpooler();
 
+// A queue, the port monitor or the server, opened through a spooler and closed through the same
+// one (the seam's test forms keep track of their open handles).
+class SpoolerPrinter {
+public:
+    SpoolerPrinter() = default;
+    // Opens name with the access through the spooler in force, or through the one given.
+    SpoolerPrinter(const wchar_t* name, ACCESS_MASK access);
+    SpoolerPrinter(Spooler& spooler, const wchar_t* name, ACCESS_MASK access);
+    ~SpoolerPrinter();
+    SpoolerPrinter(SpoolerPrinter&& other) noexcept;
+    SpoolerPrinter& operator=(SpoolerPrinter&& other) noexcept;
+    SpoolerPrinter(const SpoolerPrinter&) = delete;
+    SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;
+
+    HANDLE get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != nullptr; }
+    // The spooler the handle belongs to (its calls report errors through its GetLastError).
+    Spooler& spooler() const { return *m_spooler; }
+    void reset();
+
+private:
+    Spooler* m_spooler = nullptr;
+    HANDLE m_handle = nullptr;
+};
+
 class ScopedSpooler {
 public:
     explicit ScopedSpooler(Spooler& spooler);

@@ -331,6 +331,7 @@ struct ExPassFailure {
     const wchar_t* call;
     DWORD error;
     DWORD times;          // 0: every call
+    DWORD skip;           // calls of that name that pass first
     bool strayExQueue;    // an EX queue is there before the pass
     int result;
     int created;          // the pass's count
@@ -341,19 +342,25 @@ struct ExPassFailure {
 TEST_F(Registration, ExPassWhenASpoolerCallFails) {
     const ExPassFailure cases[] = {
         // A queue not made for a reason other than its name: -202, and the next standard queue is served.
-        {L"AddPrinter", ERROR_ACCESS_DENIED, 1, false, -202, 1, 1, false},
-        {L"AddPrinter", ERROR_ACCESS_DENIED, 0, false, -202, 0, 0, false},
+        {L"AddPrinter", ERROR_ACCESS_DENIED, 1, 0, false, -202, 1, 1, false},
+        {L"AddPrinter", ERROR_ACCESS_DENIED, 0, 0, false, -202, 0, 0, false},
         // A taken name: the next name is tried.
-        {L"AddPrinter", ERROR_PRINTER_ALREADY_EXISTS, 1, false, 0, 2, 2, true},
+        {L"AddPrinter", ERROR_PRINTER_ALREADY_EXISTS, 1, 0, false, 0, 2, 2, true},
         // Rights of a standard queue not given: recorded, the queue still gets its partner.
-        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, false, -202, 2, 2, false},
+        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, 0, false, -202, 2, 2, false},
         // Rights of an existing EX queue not given: the pass stops before any standard queue.
-        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, true, -202, 0, 1, false},
-        // Ports not listed, or a port not added: no queue, -202.
-        {L"EnumPorts", ERROR_ACCESS_DENIED, 0, false, -202, 0, 0, false},
-        {L"XcvData", ERROR_ACCESS_DENIED, 0, false, -202, 0, 0, false},
+        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, 0, true, -202, 0, 1, false},
+        // A step after the new EX queue was made fails (its rights, either "PnPData" value):
+        // the unfinished queue is removed, -202, and the next standard queue is served.
+        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, 1, false, -202, 1, 1, false},
+        {L"SetPrinterDataEx", ERROR_ACCESS_DENIED, 1, 0, false, -202, 1, 1, false},
+        {L"SetPrinterDataEx", ERROR_ACCESS_DENIED, 1, 1, false, -202, 1, 1, false},
+        // Ports not listed, the port monitor not opened, or a port not added: no queue, -202.
+        {L"EnumPorts", ERROR_ACCESS_DENIED, 0, 0, false, -202, 0, 0, false},
+        {L"OpenPortMonitor", ERROR_ACCESS_DENIED, 0, 0, false, -202, 0, 0, false},
+        {L"XcvData", ERROR_ACCESS_DENIED, 0, 0, false, -202, 0, 0, false},
         // The queues cannot be listed: nothing to work on.
-        {L"EnumPrinters", ERROR_ACCESS_DENIED, 0, false, 0, 0, 0, false},
+        {L"EnumPrinters", ERROR_ACCESS_DENIED, 0, 0, false, 0, 0, 0, false},
     };
     int row = 0;
     for (const auto& c : cases) {
@@ -369,22 +376,160 @@ TEST_F(Registration, ExPassWhenASpoolerCallFails) {
             ASSERT_TRUE(stray->Ok());
         }
         ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
-        ASSERT_EQ(KVPE_OK, KvPeFailSpoolerCall(c.call, c.error, c.times));
+        ASSERT_EQ(KVPE_OK, KvPeFailSpoolerCallAfter(c.call, c.skip, c.error, c.times));
         int count = -1;
         const int result = AddPrinterEx(count);
         const DWORD reached = KvPeSpoolerCallCount(c.call);
         ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
-        EXPECT_GE(reached, 1u) << "the failing call was made";
+        EXPECT_GT(reached, c.skip) << "the failing call was made";
         EXPECT_EQ(c.result, result);
         EXPECT_EQ(c.created, count);
         const std::vector<std::wstring> ex = QueuesOf(kEx);
         EXPECT_EQ(c.exQueues, ex.size());
         size_t numbered = 0;
-        for (const auto& name : ex) numbered += name.size() > 4 && name.substr(name.size() - 4) == L" (2)";
+        for (const auto& name : ex) {
+            numbered += name.size() > 4 && name.substr(name.size() - 4) == L" (2)";
+            if (stray && name == stray->Name()) continue;
+            // Every EX queue the pass left is a finished one.
+            const QueueFacts e = Facts(name);
+            EXPECT_EQ(38u, e.linkId.size()) << Narrow(name);
+            EXPECT_EQ(L"USBPRINT\\QuintaraKV470_EXBFF3", e.hardwareId) << Narrow(name);
+            EXPECT_EQ(L"Quintara", e.manufacturer) << Narrow(name);
+        }
         EXPECT_EQ(c.numbered ? 1u : 0u, numbered);
         stray.reset();
         RemoveExQueuesAndPorts();
     }
+}
+
+// Every record of the database removed (records of earlier tests would be candidates too).
+void ClearDatabase() {
+    std::vector<ZULPrinterInfo> records;
+    ASSERT_TRUE(CPrinterDBAccessor::GetInstance()->GetPrinterList(records));
+    for (size_t i = records.size(); i-- > 0;) ASSERT_TRUE(CPrinterDBAccessor::GetInstance()->RemovePrinterInfoAt(static_cast<int>(i)));
+}
+
+// Standard queues of this process whose names begin with the text.
+std::vector<std::wstring> StandardQueuesStartingWith(const std::wstring& start) {
+    std::vector<std::wstring> found;
+    for (const auto& name : QueuesOf(kStd))
+        if (name.compare(0, start.size(), start) == 0) found.push_back(name);
+    return found;
+}
+
+// Replacement of a registered printer that cannot be reached (R) by a new one (N) while a spooler
+// call fails: a failed rename changes nothing (the old queue back under its name); a replaced
+// queue that cannot be deleted stays behind under its aside name and the replacement stands.
+struct ReplaceFailure {
+    const wchar_t* call;
+    DWORD skip;
+    int result;
+    bool replaced;  // N bears R's name, the database holds N's serial under it
+};
+
+TEST_F(Registration, ReplacementWhenASpoolerCallFails) {
+    const ReplaceFailure cases[] = {
+        {L"RenamePrinter", 0, -12, false},  // the old queue cannot be moved aside
+        {L"RenamePrinter", 1, -12, false},  // the new queue cannot take the old name
+        {L"DeletePrinter", 0, 0, true},     // the old queue, moved aside, cannot be deleted
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << row << " " << Narrow(c.call) << " after " << c.skip);
+        ClearDatabase();
+        RemoveExQueuesAndPorts();
+        const std::wstring tag = L" " + kPid + L" R" + std::to_wstring(row);
+        const std::string oldSerial = "SNR00000" + std::to_string(row) + "1", newSerial = "SNR00000" + std::to_string(row) + "2";
+        const std::wstring oldSerialW(oldSerial.begin(), oldSerial.end()), newSerialW(newSerial.begin(), newSerial.end());
+        ++row;
+        Printer r(L"Quintara KV470" + tag + L"r", oldSerial.c_str(), "USBR00000000000001");
+        ASSERT_TRUE(r.queue->Ok()) << Narrow(r.queue->Error());
+        int count = 0;
+        ASSERT_EQ(0, AddNewPrinters(count));
+        ASSERT_NE(-1, Db()->FindPrinterIndexBySerial(oldSerialW.c_str()));
+        const QueueFacts before = Facts(r.Name());
+        ASSERT_EQ(0, KvEmuQueueFault(r.Ansi().c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0));
+        KvPeUnplug(r.Name().c_str());
+        Printer n(L"Quintara KV470" + tag + L"n", newSerial.c_str(), "USBR00000000000002");
+        ASSERT_TRUE(n.queue->Ok()) << Narrow(n.queue->Error());
+        std::vector<ZULPrinterInfo> candidates;
+        ASSERT_EQ(0, ZUL_PR_GetReplaceCandidatePrinterInfoList(candidates));
+        ASSERT_EQ(1u, candidates.size());
+
+        ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
+        ASSERT_EQ(KVPE_OK, KvPeFailSpoolerCallAfter(c.call, c.skip, ERROR_ACCESS_DENIED, 1));
+        ZULPrinterInfo old{};
+        int result = 0;
+        {
+            kv::platform::ManualClock clock;
+            kv::platform::ScopedClock scoped(clock);
+            result = ZUL_PR_SetReplacePrinterSerial(candidates[0], old);
+        }
+        const DWORD reached = KvPeSpoolerCallCount(c.call);
+        ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
+        EXPECT_GT(reached, c.skip) << "the failing call was made";
+        EXPECT_EQ(c.result, result);
+
+        const QueueFacts after = Facts(r.Name());
+        ASSERT_TRUE(after.exists) << "a queue bears the old name in every case";
+        EXPECT_EQ(before.linkId, after.linkId);
+        EXPECT_EQ(!c.replaced, Facts(n.Name()).exists);
+        EXPECT_EQ(c.replaced, Db()->FindPrinterIndexBySerial(oldSerialW.c_str()) == -1);
+        const int index = Db()->FindPrinterIndexBySerial(newSerialW.c_str());
+        EXPECT_EQ(c.replaced, index != -1);
+        if (index != -1) {
+            ZULPrinterInfo record{};
+            ASSERT_TRUE(Db()->GetPrinterInfoAt(index, record));
+            EXPECT_EQ(r.Name(), record.wstrQueueName);
+        }
+        // Queues named after the old one: itself, and the replaced queue when it could not go.
+        const std::vector<std::wstring> named = StandardQueuesStartingWith(r.Name());
+        EXPECT_EQ(c.call == std::wstring(L"DeletePrinter") ? 2u : 1u, named.size());
+        for (const auto& name : named)
+            if (name != r.Name()) DeleteQueue(name);
+        KvEmuClearFaults(r.Ansi().c_str());
+    }
+    ClearDatabase();
+    RemoveExQueuesAndPorts();
+}
+
+// Deleting unreachable printers while the spooler refuses one queue: that queue and its record
+// stay (a later pass tries again), the other printer goes, and the pass reports -12 whichever
+// printer came last.
+TEST_F(Registration, DeletingUnreachablePrintersWhenTheSpoolerKeepsAQueue) {
+    ClearDatabase();
+    RemoveExQueuesAndPorts();
+    Printer g(L"Quintara KV470 " + kPid + L" G", "SNG0000001", "USBG00000000000001");
+    Printer h(L"Quintara KV470 " + kPid + L" H", "SNG0000002", "USBG00000000000002");
+    ASSERT_TRUE(g.queue->Ok() && h.queue->Ok());
+    int count = 0;
+    ASSERT_EQ(0, AddNewPrinters(count));
+    ASSERT_EQ(2, count);
+    std::vector<ZULPrinterInfo> registered;
+    ASSERT_TRUE(Db()->GetPrinterList(registered));
+    ASSERT_EQ(2u, registered.size());
+    for (const Printer* p : {&g, &h}) ASSERT_EQ(0, KvEmuQueueFault(p->Ansi().c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0));
+    // The first printer in the database's order is refused, so the last one succeeds.
+    const std::wstring kept = registered[0].wstrQueueName, gone = registered[1].wstrQueueName;
+    ASSERT_EQ(KVPE_OK, KvPeFailSpoolerCall(L"DeletePrinter", ERROR_ACCESS_DENIED, 1));
+    std::vector<ZULPrinterInfo> deleted;
+    EXPECT_EQ(-12, ZUL_PR_DeletePrinter(count, deleted));
+    ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
+    EXPECT_EQ(1, count);
+    ASSERT_EQ(1u, deleted.size());
+    EXPECT_EQ(gone, deleted[0].wstrQueueName);
+    EXPECT_TRUE(Facts(kept).exists);
+    EXPECT_NE(-1, Db()->FindPrinterIndex(kept.c_str()));
+    EXPECT_FALSE(Facts(gone).exists);
+    EXPECT_EQ(-1, Db()->FindPrinterIndex(gone.c_str()));
+    EXPECT_EQ(1u, QueuesOf(kEx).size()) << "the removed printer's EX queue went with it";
+    // Once the spooler lets it, the next pass deletes the kept one.
+    EXPECT_EQ(0, ZUL_PR_DeletePrinter(count, deleted));
+    EXPECT_EQ(1, count);
+    EXPECT_FALSE(Facts(kept).exists);
+    EXPECT_EQ(-1, Db()->FindPrinterIndex(kept.c_str()));
+    EXPECT_EQ(0u, QueuesOf(kEx).size());
+    for (const Printer* p : {&g, &h}) KvEmuClearFaults(p->Ansi().c_str());
 }
 
 // Queue deletion when the spooler refuses it: -12, the queue stays; once it may, it goes.
