@@ -114,6 +114,10 @@ public:
 
     // Printers that OpenPrinter knows.
     void AddPrinter(const std::wstring& name);
+    // The queue's PRINTER_INFO_2 Attributes and Status (SetPrinter level 2 stores the
+    // attributes; PRINTER_CONTROL_PAUSE and _RESUME set and clear PRINTER_STATUS_PAUSED).
+    void SetPrinterState(const std::wstring& name, DWORD attributes, DWORD status);
+    std::pair<DWORD, DWORD> PrinterState(const std::wstring& name) const;
     // The next call of op fails with the error (count calls; 0: every call until cleared).
     void FailNext(Op op, DWORD error, int count = 1);
     void ClearFailures();
@@ -188,6 +192,7 @@ private:
     std::map<Op, bool> m_held;
     std::function<void(const std::wstring&, const uint8_t*, DWORD)> m_sink;
     std::map<std::wstring, DataValue> m_data;  // "printer\key\value"
+    std::map<std::wstring, std::pair<DWORD, DWORD>> m_states;  // attributes, status
 };
 
 }  // namespace kv::platform
