@@ -4,7 +4,14 @@
 
 #include <windows.h>
 
+struct _PROPSHEETUI_INFO;
+
 extern "C" {
+
+// A driver's sheet function as the host calls it: stdcall (CALLBACK), as the platform declares
+// it. mingw-w64's compstui.h gives PFNPROPSHEETUI no calling convention, which is wrong in the
+// x86 build, so the host and its callers use this type.
+typedef LONG(CALLBACK* KvSheetFunction)(struct _PROPSHEETUI_INFO* info, LPARAM lParam);
 
 enum KvCpsuiCallKind : int {
     KVCPSUI_REASON = 1,    // the host called the sheet function: value = the reason
@@ -19,8 +26,8 @@ struct KvCpsuiCall {
     LONG_PTR answer; // what the host answered the function, or the sheet function's result
 };
 
-int __stdcall KvCpsuiCallCount(void);
-int __stdcall KvCpsuiGetCall(int index, KvCpsuiCall* out);  // 1, or 0 for an index out of range
-void __stdcall KvCpsuiReset(void);
+int KvCpsuiCallCount(void);
+int KvCpsuiGetCall(int index, KvCpsuiCall* out);  // 1, or 0 for an index out of range
+void KvCpsuiReset(void);
 
 }

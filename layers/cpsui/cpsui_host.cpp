@@ -2,7 +2,11 @@
 // common property-sheet library does and shows its pages in a modal property sheet.
 #include <windows.h>
 #include <commctrl.h>
+// The header's declaration of the host function takes a sheet function without a calling
+// convention (wrong in the x86 build); ours takes KvSheetFunction.
+#define CommonPropertySheetUIW KvCpsuiHeaderDeclaration
 #include <compstui.h>
+#undef CommonPropertySheetUIW
 #include <prsht.h>
 
 #include <mutex>
@@ -57,7 +61,7 @@ LONG_PTR CALLBACK HostFunction(HANDLE handle, UINT function, LPARAM lParam1, LPA
     return answer;
 }
 
-LONG CallSheet(PFNPROPSHEETUI function, PROPSHEETUI_INFO& info, WORD reason, LPARAM lParam) {
+LONG CallSheet(KvSheetFunction function, PROPSHEETUI_INFO& info, WORD reason, LPARAM lParam) {
     info.Reason = reason;
     const LONG result = function(&info, lParam);
     Record(KVCPSUI_REASON, reason, reason == PROPSHEETUI_REASON_SET_RESULT ? reinterpret_cast<const SETRESULT_INFO*>(lParam)->Result : 0,
@@ -67,7 +71,7 @@ LONG CallSheet(PFNPROPSHEETUI function, PROPSHEETUI_INFO& info, WORD reason, LPA
 
 }  // namespace
 
-extern "C" LONG WINAPI CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI function, LPARAM lParam, LPDWORD result) {
+extern "C" LONG WINAPI CommonPropertySheetUIW(HWND owner, KvSheetFunction function, LPARAM lParam, LPDWORD result) {
     if (!function) return ERR_CPSUI_GETLASTERROR;
     Sheet sheet;
     PROPSHEETUI_INFO info{};
@@ -108,19 +112,19 @@ extern "C" LONG WINAPI CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI functio
     return answer;
 }
 
-extern "C" int __stdcall KvCpsuiCallCount(void) {
+extern "C" int KvCpsuiCallCount(void) {
     std::lock_guard<std::mutex> hold(g_lock);
     return static_cast<int>(g_calls.size());
 }
 
-extern "C" int __stdcall KvCpsuiGetCall(int index, KvCpsuiCall* out) {
+extern "C" int KvCpsuiGetCall(int index, KvCpsuiCall* out) {
     std::lock_guard<std::mutex> hold(g_lock);
     if (!out || index < 0 || index >= static_cast<int>(g_calls.size())) return 0;
     *out = g_calls[static_cast<std::size_t>(index)];
     return 1;
 }
 
-extern "C" void __stdcall KvCpsuiReset(void) {
+extern "C" void KvCpsuiReset(void) {
     std::lock_guard<std::mutex> hold(g_lock);
     g_calls.clear();
 }

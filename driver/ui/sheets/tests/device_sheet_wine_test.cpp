@@ -26,7 +26,7 @@ std::wstring ModuleFolder() {
     return p.substr(0, p.find_last_of(L"\\/") + 1);
 }
 
-using HostEntry = LONG(WINAPI*)(HWND, PFNPROPSHEETUI, LPARAM, LPDWORD);
+using HostEntry = LONG(WINAPI*)(HWND, KvSheetFunction, LPARAM, LPDWORD);
 
 // The sheet function's state (what the device-sheet entry point keeps for one sheet).
 struct DeviceSheet {
@@ -98,7 +98,9 @@ protected:
             GetWindowTextW(window, title, 100);
             EXPECT_STREQ(title, L"KV470 Device Settings");
             line = uidriver::ControlText(uidriver::CurrentPage(window), 31105);
-            if (capture) EXPECT_TRUE(uidriver::CaptureScreen(window, capture));
+            if (capture) {
+                EXPECT_TRUE(uidriver::CaptureScreen(window, capture));
+            }
             uidriver::PressSheetButton(window, button);
         }
         EXPECT_TRUE(ui.Join()) << "the sheet closed";

@@ -133,7 +133,9 @@ protected:
         wchar_t family[100] = {};
         GetDlgItemTextW(page, 31104, family, 100);
         EXPECT_STREQ(family, L"KV470 Printer Driver") << "the template's fixed text";
-        if (!capture_.empty()) EXPECT_TRUE(uidriver::CaptureScreen(sheet, capture_));
+        if (!capture_.empty()) {
+            EXPECT_TRUE(uidriver::CaptureScreen(sheet, capture_));
+        }
         DestroyWindow(sheet);
         return text;
     }
