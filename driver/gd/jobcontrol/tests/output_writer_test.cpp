@@ -134,6 +134,17 @@ TEST(OutputWriter, PacketStreamSplitAtEveryOffsetAgreesWithTheDeframer)
     }
 }
 
+struct Sunk {
+    Bytes bytes;
+};
+std::int32_t JC_CALL TakeIntoSunk(std::uintptr_t user, const std::uint8_t* d, std::uint32_t len, std::uint32_t* w)
+{
+    auto* s = reinterpret_cast<Sunk*>(user);
+    s->bytes.insert(s->bytes.end(), d, d + len);
+    *w = len;
+    return 1;
+}
+
 TEST(OutputWriter, RawDataAndSinks)
 {
     Writer t(kWriterToPrinter);
@@ -149,14 +160,9 @@ TEST(OutputWriter, RawDataAndSinks)
     EXPECT_EQ(1, OutputWriterSend(&off.session, data.data(), 1000, &n));
     EXPECT_TRUE(off.platform.printed.empty());
     // A sink takes everything when both its function and its user value are set.
-    struct Sunk { Bytes bytes; } sunk;
+    Sunk sunk;
     Writer sink(kWriterToPrinter);
-    sink.w.pfnSink.value = [](std::uintptr_t user, const std::uint8_t* d, std::uint32_t len, std::uint32_t* w) -> std::int32_t {
-        auto* s = reinterpret_cast<Sunk*>(user);
-        s->bytes.insert(s->bytes.end(), d, d + len);
-        *w = len;
-        return 1;
-    };
+    sink.w.pfnSink.value = &TakeIntoSunk;
     sink.w.pSinkUser.value = reinterpret_cast<std::uintptr_t>(&sunk);
     EXPECT_EQ(1, OutputWriterSend(&sink.session, data.data(), 1000, &n));
     EXPECT_EQ(data, sunk.bytes);
