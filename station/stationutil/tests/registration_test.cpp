@@ -13,6 +13,7 @@
 #include "platform/handles.h"
 #include "station/common/ZULFolders.h"
 #include "station/common/tests/test_files.h"
+#include "station/stationutil/tests/registration_fixture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -27,98 +28,16 @@ namespace {
 const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
 const std::wstring kStd = L"KV470 Reg Std " + kPid;
 const std::wstring kEx = L"KV470 Reg EX " + kPid;
-constexpr WORD kVendor = 0x04B8, kProduct = 0x0ABC;
+using kvtest::DeleteQueue;
+using kvtest::Facts;
+using kvtest::Narrow;
+using kvtest::QueueFacts;
+using kvtest::QueuesOf;
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-std::string ModuleList() {
-    return R"(<?xml version="1.0" encoding="utf-8"?>
-<ZULModules>
-  <module><PrintModeFile name="PrintMode.xml" path="Data"/></module>
-  <data><DriverJobOutputDir name="" path="Job"/></data>
-  <path><Job directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="DriverJob"/>
-        <Data directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470"/></path>
-  <definition><driver_name>)" + Narrow(kStd) + "</driver_name><driver_name_ex>" + Narrow(kEx) +
-           "</driver_name_ex><vendor_id>04B8</vendor_id><product_id>0ABC</product_id></definition>\n</ZULModules>\n";
-}
-
-// Media 1 of the printer is the driver's 102; a paper of it is 200 m long at most.
-const char kPrintMode[] = R"(<?xml version="1.0"?>
-<printmode>
-  <definition>
-    <media><media_def sys_id="2" drv_id="102" htm_id="12" fw_id="1"/></media>
-    <quality><quality_def sys_id="1" drv_id="201" htm_id="21" fw_id="5"/></quality>
-    <buzzer><buzzer_def fw_id="0" sys_id="1"/><buzzer_def fw_id="1" sys_id="0"/></buzzer>
-  </definition>
-  <setting><paper_length default="50000" width_error_range="10"><paper media_sys_id="2" length="20000"/></paper_length></setting>
-</printmode>
-)";
-
-struct QueueFacts {
-    bool exists = false;
-    std::wstring driver, port, linkId, hardwareId, manufacturer;
-};
-
-QueueFacts Facts(const std::wstring& name) {
-    QueueFacts f;
-    kv::platform::UniquePrinter printer;
-    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer.put(), nullptr)) return f;
-    f.exists = true;
-    DWORD needed = 0;
-    GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (needed && GetPrinterW(printer.get(), 2, buffer.data(), needed, &needed)) {
-        const auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-        f.driver = info->pDriverName ? info->pDriverName : L"";
-        f.port = info->pPortName ? info->pPortName : L"";
-    }
-    auto text = [&](const wchar_t* key, const wchar_t* value) {
-        wchar_t out[600] = {};
-        DWORD type = 0;
-        GetPrinterDataExW(printer.get(), key, value, &type, reinterpret_cast<LPBYTE>(out), sizeof(out) - 2, &needed);
-        return std::wstring(out);
-    };
-    f.linkId = text(L"PrinterDriverData", L"ZULDriverExLinkId");
-    f.hardwareId = text(L"PnPData", L"HardwareID");
-    f.manufacturer = text(L"PnPData", L"Manufacturer");
-    return f;
-}
-
-// The local queues of one driver.
-std::vector<std::wstring> QueuesOf(const std::wstring& driver) {
-    std::vector<std::wstring> names;
-    DWORD needed = 0, returned = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed + 1);
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned)) return names;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    for (DWORD i = 0; i < returned; ++i)
-        if (info[i].pDriverName && driver == info[i].pDriverName) names.push_back(info[i].pPrinterName);
-    return names;
-}
-
-void DeleteQueue(const std::wstring& name) {
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, &all)) return;
-    DeletePrinter(printer);
-    ClosePrinter(printer);
-}
-
-// One emulated printer of the model: its standard queue, identity and USB device.
-struct Printer {
+// One emulated printer of the model behind a standard queue of this process's driver.
+struct Printer : kvtest::RegPrinter {
     Printer(const std::wstring& name, const char* serial, const char* usb, bool plugged = true)
-        : queue(std::make_unique<kv470emu::EmuQueue>(name, kv470emu::EmuQueue::kDefaultLibrary, kStd)), usbId(usb) {
-        KvEmuReset(queue->AnsiName().c_str());
-        KvEmuResetMemory(queue->AnsiName().c_str());
-        KvEmuClearFaults(queue->AnsiName().c_str());
-        KvEmuSetIdentity(queue->AnsiName().c_str(), serial, usb);
-        if (plugged) KvPePlugPrinter(name.c_str(), kVendor, kProduct, std::wstring(usbId.begin(), usbId.end()).c_str());
-    }
-    std::wstring Name() const { return queue->Name(); }
-    std::string Ansi() const { return queue->AnsiName(); }
-    std::unique_ptr<kv470emu::EmuQueue> queue;
-    std::string usbId;
+        : RegPrinter(name, kStd, serial, usb, plugged) {}
 };
 
 class Registration : public testing::Test {
@@ -126,12 +45,7 @@ protected:
     static void SetUpTestSuite() {
         ZULSetFolderRootForTests(kvtest::TestFolder());
         ZULSetPrinterDBObjectTagForTests(L"_reg" + kPid);
-        kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\ZULModules.xml", ModuleList());
-        kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\maintenance\\ZUL_PrinterIdInfo.dat", "[base]\r\nversion=2\r\ncount=0\r\n");
-        kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\PrintMode.xml", kPrintMode);
-        // The EX driver: Wine's PostScript driver under our EX name (the queue goes, the driver stays).
-        kv470emu::EmuQueue exDriver(L"KV470 Reg EX driver " + kPid, kv470emu::EmuQueue::kDefaultLibrary, kEx);
-        ASSERT_TRUE(exDriver.Ok());
+        ASSERT_TRUE(kvtest::InstallRegistrationFiles(kStd, kEx));
     }
     static void TearDownTestSuite() {
         for (const auto& name : QueuesOf(kEx)) DeleteQueue(name);
