@@ -26,14 +26,14 @@ constexpr std::uint32_t kErrorOpenSegment = 0x8;          // a segment file coul
 constexpr std::uint32_t kErrorScan = 0x100;               // the blank-page scan is measuring
 
 struct JcJobWords {
-    std::uint32_t runFlags = 0;
-    std::uint32_t secondFlags = 0;
-    std::uint32_t errorWord = 0;
+    std::uint32_t m_dwRunFlags = 0;
+    std::uint32_t m_dwSecondFlags = 0;
+    std::uint32_t m_dwErrorFlags = 0;
 
-    bool Preview() const { return (runFlags & kRunPreview) != 0; }
+    bool Preview() const { return (m_dwRunFlags & kRunPreview) != 0; }
     bool KeepsSegmentsMapped() const
     {
-        return (runFlags & (kRunKeepMapped1 | kRunKeepMapped2)) != 0 || (secondFlags & kSecondKeepMapped) != 0;
+        return (m_dwRunFlags & (kRunKeepMapped1 | kRunKeepMapped2)) != 0 || (m_dwSecondFlags & kSecondKeepMapped) != 0;
     }
 };
 

@@ -63,11 +63,11 @@ int CRecordStore::Open(const std::u16string& path)
         RecordSegment s;
         std::uint64_t fileSize = 0;
         if (!m_files->Open(full, &s, &fileSize)) {
-            m_job->errorWord |= kErrorOpenSegment;
+            m_job->m_dwErrorFlags |= kErrorOpenSegment;
             return 0;
         }
         if (!m_files->CreateMapping(&s, preview) || m_files->MapView(&s, preview) == nullptr) {
-            m_job->errorWord |= kErrorMapping;
+            m_job->m_dwErrorFlags |= kErrorMapping;
             m_files->Close(&s);
             return 0;
         }
@@ -99,7 +99,7 @@ bool CRecordStore::MapSegment(RecordSegment* s)
 {
     if (s->view != nullptr) return true;
     if (m_files->MapView(s, m_job->Preview()) != nullptr) return true;
-    m_job->errorWord |= kErrorMapping;
+    m_job->m_dwErrorFlags |= kErrorMapping;
     return false;
 }
 

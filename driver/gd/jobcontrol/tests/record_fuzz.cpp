@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     block.insert(block.end(), data + 1, data + size);
     kv::jobcontrol::testing::MemorySegmentFiles files;
     JcJobWords job;
-    job.runFlags = (data[0] & 1) ? kRunPreview : 0;
-    job.secondFlags = (data[0] & 2) ? kSecondKeepMapped : 0;
+    job.m_dwRunFlags = (data[0] & 1) ? kRunPreview : 0;
+    job.m_dwSecondFlags = (data[0] & 2) ? kSecondKeepMapped : 0;
     {
         CRecordStore store(&job, &files);
         store.SetMemory(block.data(), static_cast<std::uint32_t>(size - 1));

@@ -54,7 +54,7 @@ TEST(RecordStore, ThreeSegmentsMapOneViewAtATime)
         MemorySegmentFiles files;
         ThreeSegments(&files);
         JcJobWords job;
-        if (keep) job.secondFlags = kSecondKeepMapped;
+        if (keep) job.m_dwSecondFlags = kSecondKeepMapped;
         CRecordStore store(&job, &files);
         ASSERT_EQ(1, store.Open(u"C:\\spool\\p1.seg"));
         ASSERT_EQ(3u, store.SegmentCount());
@@ -101,7 +101,7 @@ TEST(RecordStore, PreviewViewsAreCopies)
     MemorySegmentFiles files;
     ThreeSegments(&files);
     JcJobWords preview;
-    preview.runFlags = kRunPreview;
+    preview.m_dwRunFlags = kRunPreview;
     {
         CRecordStore store(&preview, &files);
         ASSERT_EQ(1, store.Open(u"C:\\spool\\p1.seg"));
@@ -137,7 +137,7 @@ TEST(RecordStore, BrokenAndHostileChains)
         {
             CRecordStore store(&job, &files);
             EXPECT_EQ(0, store.Open(u"C:\\spool\\p1.seg")) << c.what;
-            EXPECT_EQ(c.error, job.errorWord) << c.what;
+            EXPECT_EQ(c.error, job.m_dwErrorFlags) << c.what;
             EXPECT_EQ(c.listed, store.SegmentCount()) << c.what;
         }
         EXPECT_EQ(files.opened, files.closed) << c.what << ": every handle closed";
@@ -163,7 +163,7 @@ TEST(RecordStore, BrokenAndHostileChains)
     JcJobWords j;
     CRecordStore s(&j, &shortFiles);
     EXPECT_EQ(0, s.Open(u"C:\\s\\empty"));
-    EXPECT_EQ(kErrorMapping, j.errorWord) << "a file of size 0 cannot be mapped";
+    EXPECT_EQ(kErrorMapping, j.m_dwErrorFlags) << "a file of size 0 cannot be mapped";
     EXPECT_EQ(0, s.Open(std::u16string(300, u'a'))) << "a path past 260 characters";
 }
 

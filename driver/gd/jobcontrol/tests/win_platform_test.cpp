@@ -75,7 +75,7 @@ TEST(JobControlWin, SegmentChainOfRealFiles)
     Win32SegmentFiles files;
     for (bool preview : {true, false}) {
         JcJobWords job;
-        if (preview) job.runFlags = kRunPreview;
+        if (preview) job.m_dwRunFlags = kRunPreview;
         CRecordStore store(&job, &files);
         ASSERT_EQ(1, store.Open(dir.File(L"page.001"))) << preview;
         EXPECT_EQ(4100u, store.RecordSize());
@@ -89,7 +89,7 @@ TEST(JobControlWin, SegmentChainOfRealFiles)
         const std::uint8_t* end = store.EndRecord();
         ASSERT_NE(nullptr, end);
         EXPECT_EQ(kRecPageEnd, end[0]);
-        EXPECT_EQ(0u, job.errorWord);
+        EXPECT_EQ(0u, job.m_dwErrorFlags);
     }
     EXPECT_EQ(60, dir.Read(dir.File(L"page.002"))[748 + 10]);
     // A missing segment, and a segment opened through a file seam that refuses it.
@@ -98,7 +98,7 @@ TEST(JobControlWin, SegmentChainOfRealFiles)
     {
         CRecordStore store(&job, &files);
         EXPECT_EQ(0, store.Open(dir.File(L"lone.001")));
-        EXPECT_EQ(kErrorOpenSegment, job.errorWord);
+        EXPECT_EQ(kErrorOpenSegment, job.m_dwErrorFlags);
     }
     kv::platform::FailingFiles failing;
     failing.FailCall(kv::platform::FailingFiles::Op::CreateFile, 1, ERROR_SHARING_VIOLATION);
@@ -106,7 +106,7 @@ TEST(JobControlWin, SegmentChainOfRealFiles)
     JcJobWords locked;
     CRecordStore store(&locked, &files);
     EXPECT_EQ(0, store.Open(dir.File(L"page.001")));
-    EXPECT_EQ(kErrorOpenSegment, locked.errorWord);
+    EXPECT_EQ(kErrorOpenSegment, locked.m_dwErrorFlags);
 }
 
 struct SpoolerJob {
