@@ -1,5 +1,6 @@
 // Fuzz target: a size typed by the user (UTF-16 little-endian, first byte: the decimals). The
-// cleaned text must be a valid decimal text, parse, and format back into the buffer size.
+// cleaned text (of at most 260 characters) must be a valid decimal text, parse, and format back
+// into the buffer size.
 #include <cstdlib>
 #include <cwchar>
 
@@ -16,9 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t value = 0;
     ParseScaledNumber(text.data(), &value, decimals);
     const int valid = IsValidDecimalText(text.data());
+    const std::size_t length = std::wcslen(text.data());
     const int removed = RemoveInvalidDecimalChars(text.data());
     if (removed && valid) std::abort();  // a valid text has nothing to remove within its checked part
-    if (text[0] && std::wcslen(text.data()) <= kValueTextSize && !IsValidDecimalText(text.data())) std::abort();
+    // Only the first 260 characters are cleaned: a longer text keeps its tail as it was.
+    if (text[0] && length <= kValueTextSize && !IsValidDecimalText(text.data())) std::abort();
     if (text[0] && IsValidDecimalText(text.data()) && !ParseScaledNumber(text.data(), &value, decimals) &&
         std::wcscmp(text.data(), L".") != 0)
         std::abort();

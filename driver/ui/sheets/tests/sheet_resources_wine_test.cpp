@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
-#include "layers/afx/testing/PngWriter.h"
+#include "tests/uidriver/SheetDriver.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/VersionPage.h"
 
@@ -46,40 +46,6 @@ LONG_PTR CALLBACK RecordingCallback(HANDLE, UINT function, LPARAM lParam1, LPARA
     return 1;
 }
 const HANDLE kSheet = reinterpret_cast<HANDLE>(0x4344);
-
-// Writes the window as the screen shows it to <build>/<arch>/screens/<name>.png.
-void CaptureScreen(HWND window, const std::wstring& name) {
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-    RECT r{};
-    GetWindowRect(window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    ASSERT_GT(w, 0);
-    HDC source = GetWindowDC(window);
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, w, h, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    const int stride = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) rgb[(y * w + x) * 3 + c] = static_cast<const uint8_t*>(bits)[y * stride + x * 3 + 2 - c];
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(window, source);
-    const std::wstring folder = ModuleFolder() + L"..\\screens";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    EXPECT_TRUE(afx::testing::WritePng(folder + L"\\" + name + L".png", w, h, rgb));
-}
 
 INT_PTR CALLBACK QuietPage(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
@@ -167,7 +133,9 @@ protected:
         wchar_t family[100] = {};
         GetDlgItemTextW(page, 31104, family, 100);
         EXPECT_STREQ(family, L"KV470 Printer Driver") << "the template's fixed text";
-        if (!capture_.empty()) CaptureScreen(sheet, capture_);
+        if (!capture_.empty()) {
+            EXPECT_TRUE(uidriver::CaptureScreen(sheet, capture_));
+        }
         DestroyWindow(sheet);
         return text;
     }
