@@ -209,7 +209,7 @@ int WINAPI EmuStartDocW(HDC dc, const DOCINFOW* info)
     doc.pDocName = &name[0];
     wchar_t datatype[] = L"NT EMF 1.008";
     doc.pDatatype = datatype;
-    const DWORD job = EmuStartDocPrinterW(spooler, 1, reinterpret_cast<LPBYTE>(&doc));
+    const DWORD job = StartDeviceDocument(spooler, &doc);
     if (job == 0) {
         EmuClosePrinter(spooler);
         return SP_ERROR;

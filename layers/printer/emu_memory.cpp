@@ -189,7 +189,7 @@ void ReceiveDocument(MachineMemory& m, const char* documentName, uint32_t pages)
     m.docPollsLeft[0] = 0;
 }
 
-void TickDocuments(MachineMemory& m)
+void TickDocuments(MachineMemory& m, PrinterState& state)
 {
     for (int i = 0; i < 10; ++i) {
         if (m.docFollowed[i] == 1) {
@@ -205,6 +205,11 @@ void TickDocuments(MachineMemory& m)
                 const uint8_t end[6] = {m.jobInfo[i][87], m.jobInfo[i][88], m.jobInfo[i][89], m.jobInfo[i][90],
                                         m.jobInfo[i][91], m.jobInfo[i][92]};
                 std::memcpy(m.jobInfo[i] + 93, end, 6);
+                if (m.docEndState == 2 && m.docPictureCount < 0) {
+                    std::memset(state.jobName, 0, sizeof(state.jobName));
+                    std::memcpy(state.jobName, m.jobInfo[i] + 22, 32);
+                    ++state.jobCounter;
+                }
             }
         }
     }

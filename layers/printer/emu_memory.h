@@ -105,8 +105,9 @@ bool ResetMemory(const char* printer);
 bool SetMemoryIdentity(const char* printer, const uint8_t* serial10, const uint8_t* usb18);
 // A received document: job information in slot 0, pending (the older slots move down).
 void ReceiveDocument(MachineMemory& memory, const char* documentName, uint32_t pages);
-// One status request: followed documents move on (pending -> printing -> their end).
-void TickDocuments(MachineMemory& memory);
+// One status request: followed documents move on (pending -> printing -> their end); a
+// completed one becomes the printer's last printed job (its name and the job counter).
+void TickDocuments(MachineMemory& memory, PrinterState& state);
 // The memory of a printer whose state the caller holds (its mutex taken); null on failure.
 MachineMemory* OpenMemory(const char* printer);
 

@@ -114,7 +114,9 @@ int KvEmuEndJob(const char* printer);
 int KvEmuReceiveDocument(const char* printer, const char* documentName, uint32_t pages);
 // How documents received from now on end: endState 2 completed (default), 3 canceled on the
 // printer, 4 aborted, -1 they never start; pictureCount -1 reports their pages, else this
-// count; printingPolls status requests in the printing state (default 1).
+// count (the printer lost pictures: it does not report the job printed); printingPolls status
+// requests in the printing state (default 1). Only a completed document with its own picture
+// count becomes the last printed job (its name and the job counter in the status).
 int KvEmuSetDocumentOutcome(const char* printer, int32_t endState, int32_t pictureCount, uint32_t printingPolls);
 // Sets the state of the job information in a slot (0 newest) and stops following it.
 int KvEmuSetJobInfoState(const char* printer, uint32_t index, int32_t state);

@@ -92,7 +92,7 @@ int32_t DoSend(uint32_t handle, const void* data, uint32_t length, uint32_t via)
     p.LogCommand(channel.kind, via, bytes, length);
     if (channel.kind == KVEMU_CHANNEL_D4 && length >= 2 && bytes[0] == 's' && bytes[1] == 't') {
         if (kv470emu::MachineMemory* memory = kv470emu::OpenMemory(channel.printer.c_str()))
-            kv470emu::TickDocuments(*memory);
+            kv470emu::TickDocuments(*memory, *p);
     }
     kv470emu::Reply reply;
     if (!kv470emu::AnswerRequests(channel.printer.c_str(), *p, channel.kind, bytes, length, reply)) {

@@ -432,8 +432,10 @@ void CQRMDocument::UpdateStatusJI(const MC_JobInfo& ji)
 
 void CQRMDocument::EndAllPages(void (CQRMPrintRequestBase::*operation)())
 {
+    // Pages that already ended keep their end: one that failed, or whose end the application
+    // was already told, is not made complete (or canceled) by its document's end.
     for (CQRMPage* p : Pages()) {
-        if (!p->IsWaitingNotify()) (p->*operation)();
+        if (!p->IsEnded() && !p->IsNotified()) (p->*operation)();
     }
 }
 

@@ -227,7 +227,11 @@ int CQRMPrintProcessor::PrintRequest(void* handle, uint32_t jobId, uint32_t kind
             return QRMERROR_PARAMETER;
         }
         njob->SetApplicationDevMode(devmode);
-        if (njob->GetInnerYotAdjustDevMode() == nullptr) return QRMERROR_CREATE_OBJECT;
+        if (njob->GetInnerYotAdjustDevMode() == nullptr) {
+            // A DEVMODE the driver refuses is not kept: a later page may bring a good one.
+            njob->ReleaseDevModes();
+            return QRMERROR_CREATE_OBJECT;
+        }
         const int selected = m_pRequestNQueue->SelectJob(njob);
         if (selected != 0) {
             ZUL_LOG_W(1, L"SelectJob : %d [%ls]", selected, m_pPrinter->PrinterName().c_str());

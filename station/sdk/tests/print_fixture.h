@@ -45,7 +45,7 @@ struct RecordedPage {
 std::vector<RecordedPage> RecordedPages();
 
 // The driver's 1016-byte DEVMODE of the queue (as the printer-information module makes it).
-std::vector<uint8_t> DriverDevmode(const std::wstring& queue, short widthTenthMm = 2100, short lengthTenthMm = 2970,
+std::vector<uint8_t> DriverDevmode(const std::wstring& queue, short widthTenthMm = 2100, short lengthTenthMm = 1000,
                                    uint32_t media = 700);
 
 class SdkPrint : public SdkPrinter {
