@@ -12,7 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/engine/Win32EngineHost.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/system/CsrPrinterName.h"
 #include "driver/ui/system/DriverUiInterface.h"
+#include "driver/ui/system/UiHelpers.h"
 #include "layers/driverinstall/driver_install.h"
 #include "platform/handles.h"
 
@@ -339,6 +344,48 @@ TEST_F(EntryPoints, JobAttributesAndUpgrade) {
     DriverUpgradeInfo1 missing{const_cast<LPWSTR>(L"No Such KV470 Queue"), nullptr};
     EXPECT_FALSE(upgrade(1, reinterpret_cast<LPBYTE>(&missing)));
     EXPECT_TRUE(upgrade(1, reinterpret_cast<LPBYTE>(&up)));
+}
+
+// Client-side rendered shared printers show as "\\server\name", the name from the directory
+// service's printer data.
+TEST_F(EntryPoints, CsrPrinterNamesAndTheShortName) {
+    struct Case { const wchar_t* name; DWORD result; };
+    const Case malformed[] = {
+        {L"Studio", ERROR_INVALID_DATA},
+        {L"\\\\CSR|\\queue", ERROR_INVALID_PARAMETER},   // an empty server
+        {L"\\\\CSR|server", ERROR_INVALID_PARAMETER},    // no backslash after the server
+    };
+    for (const Case& c : malformed) {
+        DWORD size = 99;
+        EXPECT_EQ(GetCsrPrinterName(printer_.get(), c.name, nullptr, &size), c.result);
+        EXPECT_EQ(size, 0u) << "no output: the size is cleared";
+    }
+    DWORD size = 0;
+    EXPECT_EQ(GetCsrPrinterName(printer_.get(), L"\\\\CSR|srv\\x", nullptr, &size), DWORD(ERROR_INVALID_DATA))
+        << "no directory-service name yet";
+
+    const std::wstring own = L"Studio KV470";
+    ASSERT_EQ(SetPrinterDataExW(printer_.get(), L"DsSpooler", L"printerName", REG_SZ,
+                                reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(own.c_str())), DWORD((own.size() + 1) * 2)), DWORD(ERROR_SUCCESS));
+    size = 0;
+    EXPECT_EQ(GetCsrPrinterName(printer_.get(), L"\\\\CSR|srv\\x", nullptr, &size), DWORD(ERROR_MORE_DATA));
+    EXPECT_EQ(size, DWORD((own.size() + 1) * 2 + 2 * (3 + 1) + 6));
+    std::vector<wchar_t> out(size / 2, L'#');
+    DWORD short_ = 4;
+    EXPECT_EQ(GetCsrPrinterName(printer_.get(), L"\\\\CSR|srv\\x", out.data(), &short_), DWORD(ERROR_MORE_DATA));
+    EXPECT_EQ(GetCsrPrinterName(printer_.get(), L"\\\\CSR|srv\\x", out.data(), &size), DWORD(ERROR_SUCCESS));
+    EXPECT_STREQ(out.data(), L"\\\\srv\\Studio KV470");
+
+    // The short name of an ordinary queue is its name, at most 31 characters.
+    auto data = driverui::CreateCData(modeldata::SystemModelHost(), driverui::SystemEngineHost(), nullptr, printer_.get(),
+                                      nullptr, nullptr, 0);
+    ASSERT_NE(data, nullptr);
+    wchar_t name[32] = {L'#'};
+    GetPrinterShortName(name, 32, data.get());
+    EXPECT_EQ(std::wstring(name), queue_.substr(0, 31));
+    wchar_t untouched[32] = {L'#', 0};
+    GetPrinterShortName(untouched, 32, nullptr);
+    EXPECT_EQ(untouched[0], L'#') << "no settings object: nothing written";
 }
 
 }  // namespace
