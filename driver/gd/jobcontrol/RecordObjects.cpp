@@ -156,7 +156,9 @@ public:
         const std::uint8_t* r = Record();
         if (r == nullptr) return 0;
         const std::int32_t miter = ReadU16(r + 4), width = ReadU16(r + 6);
-        m_context->penInflation = miter < 2 ? width / 2 : width * miter / 2;
+        // W x M / 2 of two 16-bit fields stays below 2^31, but not its product in 32 bits.
+        m_context->penInflation =
+            miter < 2 ? width / 2 : static_cast<std::int32_t>(std::int64_t{width} * miter / 2);
         // Colour translation through the job's graphics transform comes with the colour system.
         return 1;
     }

@@ -99,6 +99,10 @@ TEST_F(Records, ClipBoundsAndPenInflation)
     Put16(miter, 3), Put16(miter, 10);
     miter.resize(16);
     Add(miter);
+    Bytes widest = {0x61, 0, 0, 0};
+    Put16(widest, 0xFFFF), Put16(widest, 0xFFFF);
+    widest.resize(16);
+    Add(widest);
     Open();
     context.pageWidth = 1000, context.pageHeight = 800;
     context.target = {100, -50, 2000, 600};
@@ -109,6 +113,8 @@ TEST_F(Records, ClipBoundsAndPenInflation)
     EXPECT_EQ(5, context.penInflation) << "miter below 2: W / 2";
     ASSERT_EQ(1, At(2)->Prepare());
     EXPECT_EQ(15, context.penInflation) << "W * M / 2";
+    ASSERT_EQ(1, At(3)->Prepare());
+    EXPECT_EQ(2147418112, context.penInflation) << "65535 * 65535 / 2 without overflow";
 }
 
 TEST_F(Records, LargePathsAndPathRuns)
