@@ -188,6 +188,9 @@ TEST_F(PrintScenario, ACancelWithASpooledPageRetriesTheJobAndEndsCanceled)
 {
     Open();
     const std::wstring path = WriteImage(MakeImage(6, 6), L"spooled.bmp");
+    // The printer does not start the document: the cancel finds its page still spooled (a
+    // page the printer reports printed before the cancel is carried out ends printed).
+    KvEmuSetDocumentOutcome(Emu().c_str(), -1, -1, 1);
     uint32_t job = 0, printId = 0;
     ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
     ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
