@@ -38,6 +38,22 @@ std::vector<Completion> TakeCompletions()
     return out;
 }
 
+std::vector<Completion> Pages(const std::vector<Completion>& all)
+{
+    std::vector<Completion> out;
+    for (const Completion& c : all)
+        if (c.object == 1) out.push_back(c);
+    return out;
+}
+
+std::vector<Completion> Jobs(const std::vector<Completion>& all)
+{
+    std::vector<Completion> out;
+    for (const Completion& c : all)
+        if (c.object == 0) out.push_back(c);
+    return out;
+}
+
 uint32_t TestImage::Pixel(int x, int y) const
 {
     return (static_cast<uint32_t>((x ^ y) & 0xFF) << 16) | (static_cast<uint32_t>(y & 0xFF) << 8) | (x & 0xFF);

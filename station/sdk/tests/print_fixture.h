@@ -25,6 +25,9 @@ struct Completion {
 };
 
 std::vector<Completion> TakeCompletions();
+// The completions of pages (object 1) and of jobs (object 0), in order.
+std::vector<Completion> Pages(const std::vector<Completion>& all);
+std::vector<Completion> Jobs(const std::vector<Completion>& all);
 void __cdecl OnCompletion(QRMPrintCompletionData* data);
 
 // A 24-bit image: pixel (x, y) has blue x, green y, red x ^ y (low bytes).

@@ -21,21 +21,6 @@
 namespace sdktest {
 namespace {
 
-std::vector<Completion> Pages(const std::vector<Completion>& all)
-{
-    std::vector<Completion> out;
-    for (const Completion& c : all)
-        if (c.object == 1) out.push_back(c);
-    return out;
-}
-std::vector<Completion> Jobs(const std::vector<Completion>& all)
-{
-    std::vector<Completion> out;
-    for (const Completion& c : all)
-        if (c.object == 0) out.push_back(c);
-    return out;
-}
-
 // Every pixel of the image at (left, top) on the page, white elsewhere; the first mismatch.
 std::string ComparePage(const RecordedPage& page, const TestImage& image, int left, int top)
 {
