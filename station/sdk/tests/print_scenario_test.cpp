@@ -154,3 +154,64 @@ TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
 }
 
 }  // namespace sdktest
+
+namespace sdktest {
+
+// Runs until the recording DC has `count` pages (the page is drawn and spooling).
+static bool RunUntilDrawn(SdkPrint& t, size_t count)
+{
+    for (int i = 0; i < 120 && RecordedPages().size() < count; ++i) t.Advance(500);
+    return RecordedPages().size() >= count;
+}
+
+TEST_F(PrintScenario, ASpoolerJobDeletedByTheUserEndsItsPagesCanceled)
+{
+    Open();
+    const std::wstring path = WriteImage(MakeImage(6, 6), L"direct.bmp");
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilDrawn(*this, 1));
+    // The document is in the spooler form's table (not yet ended): a user deletes it.
+    KvPeJob spooled{};
+    ASSERT_EQ(KvPeGetJob(m_queue.Name().c_str(), 0, &spooled), KVPE_OK);
+    EXPECT_EQ(std::wstring(spooled.document), std::wstring(RecordedPages()[0].info.document));
+    ASSERT_EQ(KvPeRemoveJob(spooled.id), KVPE_OK);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    ASSERT_EQ(Pages(m_completions).size(), 1u);
+    EXPECT_EQ(Pages(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_CANCEL);
+    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_CANCEL);
+}
+
+TEST_F(PrintScenario, ACancelWithASpooledPageRetriesTheJobAndEndsCanceled)
+{
+    Open();
+    const std::wstring path = WriteImage(MakeImage(6, 6), L"spooled.bmp");
+    // The printer does not start the document: the cancel finds its page still spooled (a
+    // page the printer reports printed before the cancel is carried out ends printed).
+    KvEmuSetDocumentOutcome(Emu().c_str(), -1, -1, 1);
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_TRUE(RunUntilDrawn(*this, 1));
+    const std::wstring first = RecordedPages()[0].info.document;
+    ASSERT_EQ(m_printer->CancelJob(1, job), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilJobCompletions(1, 320));
+    ASSERT_EQ(Pages(m_completions).size(), 1u);
+    EXPECT_EQ(Pages(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_CANCEL);
+    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_CANCEL);
+    // The job's retry was announced to the clients (event 11321), and its spooler job is gone.
+    bool retry = false;
+    for (Delivered& d : TakeDelivered()) m_seen.push_back(std::move(d));
+    for (const Delivered& d : m_seen) retry = retry || d.EventCode() == 11321;
+    EXPECT_TRUE(retry);
+    Run(30);  // the delete thread waits 5 s after the document's forced end
+    KvPeJob left{};
+    for (DWORD i = 0; KvPeGetJob(m_queue.Name().c_str(), i, &left) == KVPE_OK; ++i)
+        EXPECT_NE(std::wstring(left.document), first) << "the canceled document was deleted from the spooler";
+    EXPECT_EQ(RecordedPages().size(), 1u) << "the canceled page is not printed again";
+}
+
+}  // namespace sdktest
