@@ -215,3 +215,46 @@ TEST_F(PrintScenario, ACancelWithASpooledPageRetriesTheJobAndEndsCanceled)
 }
 
 }  // namespace sdktest
+
+namespace sdktest {
+
+// The request time-out arms when the paper queued behind the page in print (the newest page
+// left out) is at most [Document] TimeoutLength (250 mm): pages of 100, 125, 125|126, 100 mm.
+TEST_F(PrintScenario, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotAt251)
+{
+    Open();
+    const std::wstring path = WriteImage(MakeImage(4, 4), L"timeout.bmp");
+    for (short middle : {1250, 1260}) {
+        KvPeClearDcPages();
+        KvPeSetDcPageSize(50, 50);
+        m_completions.clear();
+        uint32_t job = 0, printId = 0;
+        ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+        for (short length : {short(1000), short(1250), middle, short(1000)}) {
+            const std::vector<uint8_t> d = DriverDevmode(m_queue.Name(), 2100, length);
+            ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId,
+                                              reinterpret_cast<const DEVMODEW*>(d.data()), false, nullptr, nullptr),
+                      0);
+        }
+        ASSERT_EQ(m_printer->EndJob(1, job), 0);
+        const bool ended = RunUntilJobCompletions(1, 160);
+        if (middle == 1250) {
+            EXPECT_TRUE(ended) << "250 mm queued: the document closes at its time-out and prints";
+            EXPECT_EQ(Pages(m_completions).size(), 4u);
+        } else {
+            EXPECT_FALSE(ended) << "251 mm queued: no time-out, the document stays open";
+            EXPECT_EQ(RecordedPages().size(), 4u) << "the pages were drawn";
+            // Let the test's own job end: a later job of another width ends this one.
+            uint32_t other = 0;
+            const std::vector<uint8_t> d = DriverDevmode(m_queue.Name(), 2070, 1000);
+            ASSERT_EQ(m_printer->BeginJob(1, reinterpret_cast<const DEVMODEW*>(d.data()), &other, OnCompletion, nullptr,
+                                          nullptr),
+                      0);
+            ASSERT_EQ(m_printer->EndJob(1, other), 0);
+            EXPECT_TRUE(RunUntilJobCompletions(2, 200)) << "the job's end closes its document";
+        }
+        ClearSpoolerJobs();
+    }
+}
+
+}  // namespace sdktest
