@@ -10,6 +10,7 @@
 #include "station/sdk/QRMRequestStatus.h"
 #include "station/sdk/QRMSoftEvent.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -255,6 +256,37 @@ TEST_F(PrintScenario, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotAt251)
         }
         ClearSpoolerJobs();
     }
+}
+
+}  // namespace sdktest
+
+namespace sdktest {
+
+TEST_F(PrintScenario, TenSpooledPagesStopNewStepsAndTheRestPrintAfterThem)
+{
+    KvPeSetDcPageSize(20, 20);
+    Open();
+    const std::wstring path = WriteImage(MakeImage(4, 4), L"ten.bmp");
+    const std::vector<uint8_t> shortPage = DriverDevmode(m_queue.Name(), 2100, 100);  // 10 mm
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, reinterpret_cast<const DEVMODEW*>(shortPage.data()), &job, OnCompletion, nullptr,
+                                  nullptr),
+              0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 12, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    size_t mostDrawnBeforeAnEnd = 0;
+    for (int i = 0; i < 200 && Pages(m_completions).empty(); ++i) {
+        Advance(500);
+        for (Completion& c : TakeCompletions()) m_completions.push_back(c);
+        if (Pages(m_completions).empty()) mostDrawnBeforeAnEnd = std::max(mostDrawnBeforeAnEnd, RecordedPages().size());
+    }
+    EXPECT_EQ(mostDrawnBeforeAnEnd, 10u) << "ten pages in the spooler stop new steps";
+    ASSERT_TRUE(RunUntilJobCompletions(1, 300));
+    EXPECT_EQ(Pages(m_completions).size(), 12u);
+    for (const Completion& c : Pages(m_completions)) EXPECT_EQ(c.result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    const std::vector<RecordedPage> pages = RecordedPages();
+    ASSERT_EQ(pages.size(), 12u);
+    EXPECT_NE(std::wstring(pages[0].info.document), std::wstring(pages[11].info.document)) << "two documents";
 }
 
 }  // namespace sdktest
