@@ -96,6 +96,7 @@ KvPlatformForms MakeSystemForms()
     f.DeletePrinter = ::DeletePrinter;
     f.EnumPortsW = ::EnumPortsW;
     f.XcvDataW = ::XcvDataW;
+    f.ExitWindowsEx = ::ExitWindowsEx;
     return f;
 }
 
@@ -142,6 +143,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(DeletePrinter);
     KV_MERGE(EnumPortsW);
     KV_MERGE(XcvDataW);
+    KV_MERGE(ExitWindowsEx);
 #undef KV_MERGE
 }
 

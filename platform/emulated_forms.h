@@ -97,6 +97,9 @@ struct KvPlatformForms {
                              LPDWORD returned);
     BOOL(WINAPI* XcvDataW)(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
                            PDWORD needed, PDWORD status);
+
+    // Restarting or shutting down Windows (system_state.h).
+    BOOL(WINAPI* ExitWindowsEx)(UINT flags, DWORD reason);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

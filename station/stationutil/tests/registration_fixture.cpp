@@ -14,9 +14,11 @@ namespace {
 std::string ModuleList(const std::wstring& standardDriver, const std::wstring& exDriver) {
     return R"(<?xml version="1.0" encoding="utf-8"?>
 <ZULModules>
-  <module><PrintModeFile name="PrintMode.xml" path="Data"/></module>
-  <data><DriverJobOutputDir name="" path="Job"/></data>
-  <path><Job directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="DriverJob"/>
+  <module><PrintModeFile name="PrintMode.xml" path="Data"/><AutoPrinterRegister name="Calloway.exe" path="Suite"/></module>
+  <data><DriverJobOutputDir name="" path="Job"/><AutoPrinterRegisterCfg name="AutoPrinterRegister.cfg" path="Data"/>
+        <AutoPrinterRegisterDat name="AutoPrinterRegister.dat" path="Data"/></data>
+  <path><Suite directory01="*ProgramFiles(x86)*" directory02="Quintara" directory03="KV470"/>
+        <Job directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="DriverJob"/>
         <Data directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470"/></path>
   <definition><driver_name>)" + Narrow(standardDriver) + "</driver_name><driver_name_ex>" + Narrow(exDriver) +
            "</driver_name_ex><vendor_id>04B8</vendor_id><product_id>0ABC</product_id></definition>\n</ZULModules>\n";
