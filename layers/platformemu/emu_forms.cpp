@@ -1,14 +1,15 @@
 // The module's one export (the forms record), the system-state forms and the control functions.
 #include "layers/platformemu/emu_clock.h"
+#include "layers/platformemu/emu_dc.h"
 #include "layers/platformemu/emu_shared.h"
 #include "layers/platformemu/emu_spooler.h"
 #include "layers/platformemu/platformemu_control.h"
 
 #include <dbt.h>
 
+#include <atomic>
 #include <cstring>
 #include <cwchar>
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -261,6 +262,14 @@ KvPlatformForms MakeForms()
     f.DeletePrinter = EmuDeletePrinter;
     f.EnumPortsW = EmuEnumPortsW;
     f.XcvDataW = EmuXcvDataW;
+    f.CreateDCW = EmuCreateDCW;
+    f.ResetDCW = EmuResetDCW;
+    f.StartDocW = EmuStartDocW;
+    f.StartPage = EmuStartPage;
+    f.EndPage = EmuEndPage;
+    f.EndDoc = EmuEndDoc;
+    f.DeleteDC = EmuDeleteDC;
+    f.GetDeviceCaps = EmuGetDeviceCaps;
     f.ExitWindowsEx = EmuExitWindowsEx;
     return f;
 }
