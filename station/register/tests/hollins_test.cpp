@@ -144,6 +144,7 @@ TEST_F(Hollins, WithRebootOffOnlyTheRebootBoxIsShown) {
     ASSERT_TRUE(box);
     EXPECT_EQ(L"reboot", std::wstring(box.text.GetString()));
     EXPECT_EQ(L"", std::wstring(box.caption.GetString()));
+    EXPECT_TRUE(driver.Capture(box.hwnd, afx::testing::DialogDriver::CapturePath(L"hollins_reboot")));
     ASSERT_TRUE(driver.AnswerMessageBox(box, IDOK));
     ASSERT_TRUE(driver.WaitForExit());
     EXPECT_EQ(0, ended);
