@@ -14,6 +14,7 @@
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/MainPage.h"
 #include "layers/cpsui/cpsui_control.h"
+#include "layers/platformemu/platformemu_control.h"
 #include "tests/uidriver/SheetDriver.h"
 
 namespace kv::driverui {
@@ -183,6 +184,23 @@ TEST_F(MainPageSheet, OrientationCopiesAndCollateChangeTheSettings) {
         SendMessageW(GetDlgItem(page, 2503), BM_CLICK, 0, 0);
         EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_landscape"));
     });
+}
+
+TEST_F(MainPageSheet, TheMaintenanceToolButtonStartsTheToolForThePrinter) {
+    sheet_.world.engine.locale[kLocaleIMeasure] = u"1";  // U.S. units
+    SetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", (ModuleFolder() + L"kvargs_recorder.exe").c_str());
+    KvPeClearLaunches();
+    ASSERT_EQ(KvPeAnswerLaunch(L"kvargs_recorder.exe", 0), KVPE_OK);  // a stand-in that ends at once
+    RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2172), BM_CLICK, 0, 0); });
+    SetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", nullptr);
+    ASSERT_EQ(KvPeLaunchCount(), 1);
+    KvPeLaunch launch{};
+    ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
+    wchar_t language[8];
+    swprintf(language, 8, L"%04x", static_cast<unsigned>(GetUserDefaultUILanguage()));
+    EXPECT_EQ(std::wstring(launch.parameters), std::wstring(L" /P \"KV470\" /L ") + language + L" /U INCH");
+    EXPECT_EQ(launch.show, SW_SHOW);
+    KvPeClearLaunches();
 }
 
 }  // namespace
