@@ -74,9 +74,17 @@ QueueFacts Facts(const std::wstring& name) {
 std::vector<std::wstring> QueuesOf(const std::wstring& driver) {
     std::vector<std::wstring> names;
     DWORD needed = 0, returned = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed + 1);
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned)) return names;
+    std::vector<BYTE> buffer;
+    // Other test programs add and remove queues meanwhile: a listing that finds the buffer short
+    // (or a queue half gone) is asked again.
+    bool listed = false;
+    for (int attempt = 0; attempt < 20 && !listed; ++attempt) {
+        needed = 0;
+        EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
+        buffer.assign(needed + 1, 0);
+        listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned) != FALSE;
+    }
+    if (!listed) return names;
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < returned; ++i)
         if (info[i].pDriverName && driver == info[i].pDriverName) names.push_back(info[i].pPrinterName);
