@@ -7,6 +7,12 @@
 #include "station/machinecontrol/requests/HIDInfo.h"
 #include "station/sdk/AshgroveApi.h"
 #include "station/sdk/dll/AshgroveApp.h"
+#include "station/sdk/QRMYotAccessor.h"
+#include "station/sdk/QRMYotApi.h"
+#include "station/sdk/QRMRequestStatus.h"
+
+#include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <shlobj.h>
@@ -161,4 +167,114 @@ TEST_F(AshgrovePrinter, AnOpenWithFlag4ClosesTheInstanceMutexAndTheLibraryOutliv
     // After the last close the library unloads.
     for (int i = 0; i < 2000 && GetModuleHandleW(L"Ashgrove.dll") != nullptr; ++i) Sleep(1);
     EXPECT_EQ(GetModuleHandleW(L"Ashgrove.dll"), nullptr);
+}
+
+namespace {
+std::mutex g_lock;
+std::vector<QRMPrintCompletionData> g_completions;
+std::vector<std::wstring> g_printed;
+void __cdecl OnCompletion(QRMPrintCompletionData* d)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_completions.push_back(*d);
+}
+void CALLBACK OnPrint(QRMFinishPrintCallbackData* d)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_printed.emplace_back(d->DocumentName);
+}
+}  // namespace
+
+TEST_F(AshgrovePrinter, APageThroughTheExportsEndsInItsCompletionsAndTheFinishPrintCallback)
+{
+    // The printer-information stand-in where the library looks for it.
+    const std::wstring target = CQRMYotAccessor::GetDLLPath();
+    CreateDirectoryW(target.substr(0, target.find_last_of(L'\\')).c_str(), nullptr);
+#ifdef _WIN64
+    CopyFileW(L"QYSET64.DLL", target.c_str(), FALSE);
+#else
+    CopyFileW(L"QYSET32.DLL", target.c_str(), FALSE);
+#endif
+    ASSERT_NE(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+    const std::string emu = Narrow(s_queue->Name());
+    KvEmuSetPaper(emu.c_str(), 2976, 0, 500);
+    KvEmuSetWorkPolls(emu.c_str(), 1);
+    KvPeClearDcPages();
+    KvPeSetDcPageSize(64, 48);
+    ASSERT_EQ(KvPeClockStep(5000000), KVPE_OK);
+    auto open = m_sdk.Bind<OpenEx>("QRM_OpenPrinterEx");
+    auto close = m_sdk.Bind<Close>("QRM_ClosePrinter");
+    auto begin = m_sdk.Bind<int(__cdecl*)(void*, DEVMODEW*, uint32_t*, QRMPrintCompletionCallback, HDC,
+                                          QRMPrintSettingEX*)>("QRM_BeginJob");
+    auto request = m_sdk.Bind<int(__cdecl*)(void*, uint32_t, uint32_t, const void*, const RECT*, uint32_t, uint32_t*,
+                                            DEVMODEW*, uint8_t, QRMOptionalDrawCallback, void*)>("QRM_PrintRequest");
+    auto end = m_sdk.Bind<int(__cdecl*)(void*, uint32_t)>("QRM_EndJob");
+    auto printing = m_sdk.Bind<int(__cdecl*)(void*, QRMPrintingInformation*)>("QRM_GetPrintingInformation");
+    void* h = nullptr;
+    ASSERT_EQ(open(s_queue->Name().c_str(), &h, nullptr, OnPrint, nullptr, nullptr, nullptr, 3), 0);
+
+    // The driver's DEVMODE naming the loaded paper (A4 roll, media 700), 100 mm pages.
+    std::vector<uint8_t> d(kYotDevmodeSize, 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(d.data());
+    lstrcpynW(dm->dmDeviceName, s_queue->Name().c_str(), CCHDEVICENAME);
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = static_cast<WORD>(kYotDevmodeSize - sizeof(DEVMODEW));
+    dm->dmFields = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_MEDIATYPE;
+    dm->dmPaperLength = 1000;
+    dm->dmPaperWidth = 2100;
+    dm->dmMediaType = 700;
+    d[kYotDevmodeVersionOffset + 1] = 0x10;
+    // A 16 x 8 BMP of one colour.
+    std::vector<uint8_t> bmp(54 + 16 * 8 * 3, 0);
+    BITMAPFILEHEADER* file = reinterpret_cast<BITMAPFILEHEADER*>(bmp.data());
+    file->bfType = 0x4D42;
+    file->bfSize = static_cast<DWORD>(bmp.size());
+    file->bfOffBits = 54;
+    BITMAPINFOHEADER* bi = reinterpret_cast<BITMAPINFOHEADER*>(bmp.data() + 14);
+    bi->biSize = 40;
+    bi->biWidth = 16;
+    bi->biHeight = 8;
+    bi->biPlanes = 1;
+    bi->biBitCount = 24;
+    for (size_t i = 54; i < bmp.size(); i += 3) {
+        bmp[i] = 0x30;
+        bmp[i + 1] = 0x60;
+        bmp[i + 2] = 0x90;
+    }
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring path = std::wstring(temp) + L"ashgrove_page_" + std::to_wstring(GetCurrentProcessId()) + L".bmp";
+    Write(path, std::string(bmp.begin(), bmp.end()));
+
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(begin(h, dm, &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(request(h, job, QRM_PRINT_IMAGE_SOURCE_FILE, path.c_str(), nullptr, 1, &printId, nullptr, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(end(h, job), 0);
+    QRMPrintingInformation counts{};
+    ASSERT_EQ(printing(h, &counts), 0);
+    EXPECT_EQ(counts.nSDKTotal, 1u);
+    bool done = false;
+    for (int i = 0; i < 300 && !done; ++i) {
+        KvPeClockAdvance(500);
+        KvPeClockWaitIdle(5000);
+        std::lock_guard<std::mutex> lock(g_lock);
+        done = g_completions.size() >= 2 && !g_printed.empty();
+    }
+    ASSERT_TRUE(done) << "completions " << g_completions.size() << ", finish-print callbacks " << g_printed.size();
+    EXPECT_EQ(g_completions[0].eCompleteObject, 1);
+    EXPECT_EQ(g_completions[0].eCompleteResult, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    EXPECT_EQ(g_completions[1].eCompleteObject, 0);
+    EXPECT_EQ(g_completions[1].nNJobID, job);
+    KvPeDcPage page{};
+    ASSERT_EQ(KvPeGetDcPage(0, &page, nullptr, 0), KVPE_OK);
+    EXPECT_EQ(g_printed[0], std::wstring(page.document)) << "the printer reported the document printed under its name";
+    std::vector<uint8_t> pixels(page.stride * page.height);
+    ASSERT_EQ(KvPeGetDcPage(0, nullptr, pixels.data(), static_cast<DWORD>(pixels.size())), KVPE_OK);
+    const uint8_t* centre = pixels.data() + 24 * page.stride + 32 * 3;  // inside the centred image
+    EXPECT_EQ(centre[0], 0x30);
+    EXPECT_EQ(centre[1], 0x60);
+    EXPECT_EQ(centre[2], 0x90);
+    EXPECT_EQ(close(h), 0);
+    KvPeClockReal();
+    DeleteFileW(path.c_str());
 }
