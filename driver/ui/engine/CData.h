@@ -33,6 +33,10 @@ public:
     explicit CModelData(IModelHost& host) : CCfgDat(host), CUcf(host), CWat(host) {}
 };
 
+// The DEVMODE colour of a private colour mode: 1 for grayscale (0), 2 for colour and grayscale
+// as a colour job.
+inline std::int16_t DmColorOf(int colourMode) { return colourMode == 0 ? 1 : 2; }
+
 class CData : public CDevMode, public CModelData {
 public:
     // pDevMode null: the object allocates its block and fills it from the printer. Names null:
@@ -111,6 +115,8 @@ public:
     // Brings the settings into the model: source, paper, media, colour and the public words.
     void EnsureSettingsInvariants();
 
+    // The dmPrintQuality / dmYResolution of a device resolution.
+    std::uint32_t PublicResolutionOf(std::uint32_t device) const;
     // 1 when wPaperIndex names a model paper or a user paper whose code is dmPaperSize.
     int IsCurrentPaperIndexValid();
     // abDeviceVariantId := the identifier of the model's current device variant.
@@ -318,7 +324,131 @@ public:
     std::uint16_t GetGamma(int keepStored, int source, int favorite);
     int IsGammaModeAvailable(int source, int favorite);
 
+    // Media, colour mode and quality resolution (CDataMedia.cpp) -------------------------------
+    // Arguments of -1 keep the current value. With pRecordOut null the result is written into the
+    // settings; else nothing is written and the chosen media-table record is returned through it.
+    int ResolveMediaQuality(std::int32_t mediaId, int level, int qualityId, int colorMode, int qualityMode,
+                            int modeValue, std::uint16_t* pRecordOut);
+    int SelectMedia(std::int32_t mediaId, int colorMode);
+    int SelectMediaQuality(int qualityId);
+    int GetMediaQualityList(int qualityId);
+    int IsQualityAvailable(int qualityId);
+    int GetQualityLevelFlags(std::uint32_t mediaId, int colorMode);
+    // The distinct quality ids of the media's visible records allowing the colour mode, in table
+    // order; pOut (when not null) must hold as many entries as the media table has records.
+    int GetQualityListForMedia(std::uint32_t mediaId, int colorMode, std::uint32_t* pOut);
+    int ValidateMediaQuality();
+    std::uint16_t FindMediaListIndex(std::uint32_t mediaId);
+    std::uint16_t GetMediaListIndexOfRecord(std::uint16_t i);
+    void SelectMediaRecord(std::uint16_t i);
+    // Media-table records and media-list entries.
+    std::uint16_t MediaRecordCount();
+    std::uint16_t AllMediaCount();                              // model and custom media
+    int IsMediaRecordVisible(std::uint16_t i);
+    int MediaRecordAllowsColor(std::uint16_t i, int colorMode);
+    int GetMediaRecordQualityId(std::uint16_t i, int colorMode);
+    int GetMediaRecordLevel(std::uint16_t i);
+    int GetMediaRecordKind(std::uint16_t i, int colorMode);
+    int GetMediaRecordModeId(std::uint16_t i);
+    int GetMediaRecordModeValue(std::uint16_t i);
+    std::uint32_t GetMediaRecordMediaId(std::uint16_t i);
+    std::uint32_t BaseMediaIdOf(std::uint32_t mediaId);
+    int GetMediaDefaultQuality(std::uint32_t mediaId, int colorMode);
+    // 1 when the media cannot print the colour mode (way 1: no mode entry of that media and colour).
+    int IsColorUnavailableForMedia(std::uint32_t mediaId, int colorMode, int way);
+    int MediaAllowsSource(std::uint16_t record, int sourceId);
+    int MediaAllowsSourceIndex(std::uint16_t record, int sourceIndex);
+    int ModeEntryCount();
+    // dmICMMethod: a request for 3 stores 1 while bit 0x4000 of dwStateFlags456 is set.
+    void SetIcmMethod(std::uint32_t v) override {
+        CDevMode::SetIcmMethod(v == 3 && TestBits(Bits::State456, 0x4000) ? 1u : v);
+    }
+    void SetIcmOverride(int on);
+
+    // Setting items and their repair chains (CDataSettingItems.cpp) ----------------------------
+    void SetSettingItem(std::uint16_t id, std::int16_t value);
+    void SetQualityMode(std::uint16_t v);
+    void SetColor(int v);
+    // Replaces the print-mode block keeping the media option bytes the model marks, then the
+    // media-index check.
+    void SetPrintModeBlock(const void* block);
+    void ClearModeFlags368() { Priv().wModeFlags368 = 0; }
+    // Copies a 128-byte block over the print-mode block, keeping the media option bytes whose
+    // keep bit is set in model capability word C.
+    void CopyPrintModeKeepingOptions(const void* block);
+    void CheckMediaIndex();
+    // Media, colour and quality items.
+    void ChangeColorOrMedia(int kind, std::int16_t v);
+    void SelectModeEntryByLevel(int v, int kind);
+    void SelectModeEntryGroup2(int v, int kind);
+    void SelectModeEntryGroup3(int v, int kind);
+    void SelectModeEntryForColorMedia(int c, int m);
+    void RestorePreviousColor();
+    void ChangeColorForMediaRecord(int kind, int v);
+    int SelectMediaForColor(int v);
+    void ChangeMediaKeepingOptions(int kind, int v);
+    void SetColorFromMediaEntry(int m);
+    int FindMediaRecordForOptions(std::uint32_t mask, std::uint32_t wanted, int media, int definition, int modeValue,
+                                  std::uint16_t defaultRecord);
+    // The thirteen option words of the colour sub-block of the record serving the current colour.
+    struct MediaColorOptions {
+        std::uint16_t word[13];
+    };
+    int GetMediaColorOptions(MediaColorOptions* out);
+    void RecalcDependentSettings() { RevalidateMediaSettings(1); }
+    void RevalidateMediaSettings(int kind);
+    void ApplyRecordOptionFlags();
+    void ApplyQualityFlagRules(int kind);
+    void ApplyQualityFlag4Rule(int setUp);
+    void ApplyMediaQualityFlags();
+    void ApplyQualityFlag8();
+    void ApplyQualityFlag8FromOptions(const MediaColorOptions& o);
+    void ApplyColorSubMode(const MediaColorOptions& o);
+    void CheckColorManagementForMedia(const MediaColorOptions& o);
+    void RefreshColorSubMode();
+    void SetMediaOption14(int v);
+    void SetMediaOption15(int v);
+    void SetMediaOption16(int v);
+    void SetMediaOption17(int v);
+    void SyncIcmMethodAndMediaType();
+    // The group of a mode entry (1, 2, 3; 0 outside the first three groups) and the media-list
+    // index of the record it prints with.
+    int GetModeEntryGroup(std::uint16_t e);
+    std::uint16_t GetModeEntryMediaTypeIndex(std::uint16_t e);
+    std::uint16_t GetMediaIndexForColor(int colorMode);      // record serving the colour, current media
+    int GetModeEntryRecordQuality(std::uint16_t e);
+
+    // Colour defaults and resolution (CDataColor.cpp) ------------------------------------------
+    std::uint16_t GetDefaultColorMode();
+    void ApplyDefaultColorMode();
+    void ApplyModeEntryColorDefaults();
+    void ReapplyDefaultColorManagementMode();
+    void SetColorManagementMode(int mode);
+    void SelectIcmMode();
+    void vValidate_ColCtrlICM();
+    void SetDefaultColCtrlICMForStep2();
+    void ClearIcmMode() { SetIcmMode(0); SetIcmMethod(3); }
+    int IsColorModeAutomaticGroup() const { const int m = GetColorControlMode(); return m == 4 || m == 5 || m == 7; }
+    void UpdateResolution();
+    void UpdatePageLayout();
+    int FixScaleForFit() { return 0; }
+    int GetMediaResolution(std::uint32_t* x, std::uint32_t* y);
+
 private:
+    struct MediaRequest;
+    struct RecordMatch {
+        int index;
+        int score;
+    };
+    void CompleteMediaRequest(MediaRequest& r);
+    int ResolveByModeEntries(MediaRequest r, std::uint16_t* pRecordOut);
+    int ResolveByMediaRecords(MediaRequest r, std::uint16_t* pRecordOut);
+    int FindModeEntryForQuality(std::uint32_t media, int quality, int level, int colour, bool byQualityId);
+    RecordMatch FindMediaRecordForQuality(std::uint32_t media, int colour, int quality, int level, int modeValue);
+    int RecordAllowsControlMode(std::uint16_t i, int colour, int controlMode);
+    int ReadSubBlockWord(std::uint16_t record, int colour, std::size_t offset, std::uint32_t* out);
+    void SetQualityFlag(std::uint32_t bit, int on, bool mirror);
+
     bool ReadColorSource(int source, int favorite, DriverDevMode& out);
     int GetInfoBlock(std::uint16_t item, std::uint8_t* out);
     int SetInfoBlock(std::uint16_t item, const std::uint8_t* block);
@@ -334,6 +464,8 @@ private:
     PrinterHandle m_hPrinter = nullptr;
     int m_bInitialized = 0;
     int m_bMediaModeSynced = 0;
+    std::int32_t m_nPrevColorMode = 0;
+    int m_nMediaCheckDepth = 0;
     int m_nInputProfiles = 0;
     GlobalBlock m_pInputProfiles;
     int m_nOutputProfiles = 0;
