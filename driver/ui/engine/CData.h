@@ -434,7 +434,34 @@ public:
     int FixScaleForFit() { return 0; }
     int GetMediaResolution(std::uint32_t* x, std::uint32_t* y);
 
+    // Device-capability lists (CDataCaps.cpp); the first argument null: the count only. A null
+    // resource module: the UI resource module of the driver-information file.
+    static constexpr std::size_t kBinNameChars = 24;
+    static constexpr std::size_t kPaperNameChars = 64;
+    std::uint32_t dwGet_Bins(std::uint16_t* pIds, int bCurrentOnly);
+    std::uint32_t dwGet_BinNames(char16_t* pNames, const char16_t* resourceModule);
+    std::uint32_t dwGet_Papers(std::uint16_t* pCodes);
+    std::uint32_t dwGet_PaperNames(char16_t* pNames, const char16_t* resourceModule);
+    std::uint32_t dwGet_PaperSize(std::int32_t* pSizes);
+    std::uint32_t dwGet_MediaTypes(std::uint32_t* pIds);
+    std::uint32_t dwGet_MediaTypeNames(char16_t* pNames, const char16_t* resourceModule);
+    std::uint32_t dwGet_MediaReady(char16_t* pName, const char16_t* resourceModule);
+    int CanSourceTakeUserPaper(int id);
+    // Cuts a terminated name so that it and its terminator take at most byteLimit bytes in the
+    // system ANSI code page.
+    void TruncateForAnsi(char16_t* text, std::size_t capacity, std::size_t byteLimit);
+
 private:
+    struct ListedPaper {
+        bool user;
+        std::uint16_t index;
+    };
+    std::vector<std::uint16_t> ListedSources(int currentOnly);
+    std::vector<ListedPaper> ListedPapers();
+    Text UserPaperName(std::uint16_t user);
+    void WriteNameEntry(char16_t* entry, std::size_t width, const Text& name);
+    bool ResolveResourceModule(const char16_t* resourceModule, Text& module);
+    Text ResourceString(const Text& module, std::uint32_t id);
     struct MediaRequest;
     struct RecordMatch {
         int index;

@@ -55,6 +55,8 @@ public:
     // GetLocaleInfoW of the user default locale; with consoleUser, of the user logged on at the
     // console first (false when that cannot be read). False when the item cannot be read.
     virtual bool ReadLocaleInfo(bool consoleUser, std::uint32_t item, Text& value) = 0;
+    // The bytes the characters take in the system ANSI code page (WideCharToMultiByte CP_ACP).
+    virtual std::size_t AnsiByteCount(const char16_t* text, std::size_t count) = 0;
 };
 
 }  // namespace kv::driverui

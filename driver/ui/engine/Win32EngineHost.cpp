@@ -113,6 +113,13 @@ bool Win32EngineHost::ReadLocaleInfo(bool, std::uint32_t item, Text& value) {
     return true;
 }
 
+std::size_t Win32EngineHost::AnsiByteCount(const char16_t* text, std::size_t count) {
+    if (!text || count == 0 || count > 0x7FFFFFFF) return 0;
+    const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(text), static_cast<int>(count), nullptr, 0,
+                                      nullptr, nullptr);
+    return n > 0 ? static_cast<std::size_t>(n) : count;
+}
+
 IEngineHost& SystemEngineHost() {
     static Win32EngineHost host;
     return host;

@@ -18,6 +18,7 @@ public:
     bool LoadResourceData(const Text& module, std::uint32_t type, std::uint32_t id, std::vector<std::uint8_t>& data) override;
     Text TempDirectory() override;
     bool ReadLocaleInfo(bool consoleUser, std::uint32_t item, Text& value) override;
+    std::size_t AnsiByteCount(const char16_t* text, std::size_t count) override;
 };
 
 // The process's engine host.

@@ -57,6 +57,14 @@ public:
     }
     Text tempDirectory = u"C:\\users\\user\\Temp\\";
     Text TempDirectory() override { return tempDirectory; }
+    // The code page of the tests: one byte per character, or with doubleByte two for every
+    // character above U+007F (a double-byte code page such as 932).
+    bool doubleByte = false;
+    std::size_t AnsiByteCount(const char16_t* text, std::size_t count) override {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < count; ++i) n += (doubleByte && text[i] > 0x7F) ? 2 : 1;
+        return n;
+    }
     bool ReadLocaleInfo(bool, std::uint32_t item, Text& value) override {
         auto it = locale.find(item);
         if (it == locale.end()) return false;
