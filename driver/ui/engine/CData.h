@@ -71,6 +71,23 @@ public:
     int ResetDevModeToDefaults(const char16_t* pszDriverName);
     int SetDefaultDevMode(const char16_t* pszDriverName);
     void FixPrinterDevModeIcm();
+    // Replaces the settings by the printer's install defaults, keeping the state and message bits
+    // the defaults must not change; 0 when nothing was replaced.
+    int RestoreDefaultSettings();
+    // The status-monitor settings block of the property sheets.
+    struct StatusMonitorSettings {
+        std::uint64_t reserved;
+        std::uint32_t dwStmSetting;
+        std::uint32_t dwPlatenSetting;
+        std::uint32_t dwItem127;
+        std::uint32_t dwAutoBinDefMedia;
+        std::uint32_t dwAutoBinDefSize;
+    };
+    // Writes the block to printer data "STMSetting" and the registry items the model has; 1 when
+    // every write was stored, 0 when one failed (the others are still made).
+    int WriteStatusMonitorSetting(const StatusMonitorSettings* pBlock);
+    // The region's user-defined entry available for the mask, else the first available paper, else 0.
+    std::uint16_t FindDefaultPaperForMask(std::uint32_t mask);
 
     // Import and merge ---------------------------------------------------------------------------
     // Imports a DEVMODE of any origin that the caller guarantees `available` bytes of (the block

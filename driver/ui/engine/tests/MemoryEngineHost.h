@@ -17,6 +17,7 @@ public:
     std::map<std::pair<PrinterHandle, Text>, std::pair<std::uint32_t, std::vector<std::uint8_t>>> printerData;
     std::map<std::uint32_t, Text> locale{{kLocaleIMeasure, u"0"}, {kLocaleICountry, u"49"}};
     int printerDataWrites = 0;
+    bool failPrinterDataWrites = false;  // every SetPrinterData fails with access denied
     std::map<std::tuple<Text, std::uint32_t, std::uint32_t>, std::vector<std::uint8_t>> resources;  // module, type, id
 
     bool GetPrinterInfo(PrinterHandle printer, PrinterInfo& info) override {
@@ -36,6 +37,7 @@ public:
     long WritePrinterData(PrinterHandle printer, const Text& value, std::uint32_t type, const std::uint8_t* data,
                         std::size_t size) override {
         ++printerDataWrites;
+        if (failPrinterDataWrites) return 5;
         printerData[{printer, value}] = {type, std::vector<std::uint8_t>(data, data + size)};
         return 0;
     }
