@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace kv::platform {
 
@@ -105,6 +106,38 @@ Spooler& CurrentSpooler()
     return SystemSpooler();
 }
 
+SpoolerPrinter::SpoolerPrinter(const wchar_t* name, ACCESS_MASK access) : SpoolerPrinter(CurrentSpooler(), name, access) {}
+
+SpoolerPrinter::SpoolerPrinter(Spooler& spooler, const wchar_t* name, ACCESS_MASK access) : m_spooler(&spooler)
+{
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    HANDLE handle = nullptr;
+    if (name != nullptr && spooler.OpenPrinter(const_cast<LPWSTR>(name), &handle, &defaults)) m_handle = handle;
+}
+
+SpoolerPrinter::~SpoolerPrinter() { reset(); }
+
+SpoolerPrinter::SpoolerPrinter(SpoolerPrinter&& other) noexcept
+    : m_spooler(other.m_spooler), m_handle(std::exchange(other.m_handle, nullptr))
+{
+}
+
+SpoolerPrinter& SpoolerPrinter::operator=(SpoolerPrinter&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_spooler = other.m_spooler;
+        m_handle = std::exchange(other.m_handle, nullptr);
+    }
+    return *this;
+}
+
+void SpoolerPrinter::reset()
+{
+    if (m_handle != nullptr) m_spooler->ClosePrinter(m_handle);
+    m_handle = nullptr;
+}
+
 ScopedSpooler::ScopedSpooler(Spooler& spooler) : m_previous(g_current.exchange(&spooler)) {}
 ScopedSpooler::~ScopedSpooler() { g_current.store(m_previous); }
 
@@ -112,6 +145,19 @@ void FakeSpooler::AddPrinter(const std::wstring& name)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_printers.push_back(name);
+}
+
+void FakeSpooler::SetPrinterState(const std::wstring& name, DWORD attributes, DWORD status)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_states[name] = {attributes, status};
+}
+
+std::pair<DWORD, DWORD> FakeSpooler::PrinterState(const std::wstring& name) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_states.find(name);
+    return found == m_states.end() ? std::pair<DWORD, DWORD>{0, 0} : found->second;
 }
 
 void FakeSpooler::FailNext(Op op, DWORD error, int count)
@@ -327,14 +373,25 @@ BOOL FakeSpooler::GetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD s
         if (job.printer == h->printer && (job.status & (JOB_STATUS_DELETED | JOB_STATUS_PRINTED)) == 0) ++jobs;
     }
     info->cJobs = jobs;
+    const auto state = m_states.find(h->printer);
+    if (state != m_states.end()) {
+        info->Attributes = state->second.first;
+        info->Status = state->second.second;
+    }
     return TRUE;
 }
 
-BOOL FakeSpooler::SetPrinter(HANDLE printer, DWORD, LPBYTE, DWORD)
+BOOL FakeSpooler::SetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
 {
     std::unique_lock<std::mutex> lock(m_lock);
     if (!Enter(Op::SetPrinter, lock)) return FALSE;
-    return Find(printer) ? TRUE : Fail(ERROR_INVALID_HANDLE);
+    Handle* h = Find(printer);
+    if (h == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    auto& state = m_states[h->printer];
+    if (level == 2 && buffer != nullptr) state.first = reinterpret_cast<const PRINTER_INFO_2W*>(buffer)->Attributes;
+    if (level == 0 && command == PRINTER_CONTROL_PAUSE) state.second |= PRINTER_STATUS_PAUSED;
+    if (level == 0 && command == PRINTER_CONTROL_RESUME) state.second &= ~static_cast<DWORD>(PRINTER_STATUS_PAUSED);
+    return TRUE;
 }
 
 BOOL FakeSpooler::SetJob(HANDLE printer, DWORD jobId, DWORD, LPBYTE, DWORD command)
@@ -399,7 +456,8 @@ BOOL FakeSpooler::GetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer
     if (level != 1) return Fail(ERROR_INVALID_LEVEL);
     for (const auto& job : m_jobs) {
         if (job.id != jobId || job.printer != h->printer || (job.status & JOB_STATUS_DELETED) != 0) continue;
-        const DWORD total = static_cast<DWORD>(sizeof(JOB_INFO_1W) + (job.document.size() + 1) * sizeof(wchar_t));
+        const DWORD total = static_cast<DWORD>(sizeof(JOB_INFO_1W) +
+                                               (job.document.size() + 1 + job.datatype.size() + 1) * sizeof(wchar_t));
         if (needed) *needed = total;
         if (buffer == nullptr || size < total) return Fail(ERROR_INSUFFICIENT_BUFFER);
         std::memset(buffer, 0, total);
@@ -410,6 +468,9 @@ BOOL FakeSpooler::GetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer
         info->TotalPages = static_cast<DWORD>(job.pages);
         std::memcpy(text, job.document.c_str(), (job.document.size() + 1) * sizeof(wchar_t));
         info->pDocument = text;
+        text += job.document.size() + 1;
+        std::memcpy(text, job.datatype.c_str(), (job.datatype.size() + 1) * sizeof(wchar_t));
+        info->pDatatype = text;
         return TRUE;
     }
     return Fail(ERROR_INVALID_PARAMETER);

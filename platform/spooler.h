@@ -59,6 +59,31 @@ Spooler& SystemSpooler();
 // loaded (platform/emulated_forms.h), else the system's.
 Spooler& CurrentSpooler();
 
+// A queue, the port monitor or the server, opened through a spooler and closed through the same
+// one (the seam's test forms keep track of their open handles).
+class SpoolerPrinter {
+public:
+    SpoolerPrinter() = default;
+    // Opens name with the access through the spooler in force, or through the one given.
+    SpoolerPrinter(const wchar_t* name, ACCESS_MASK access);
+    SpoolerPrinter(Spooler& spooler, const wchar_t* name, ACCESS_MASK access);
+    ~SpoolerPrinter();
+    SpoolerPrinter(SpoolerPrinter&& other) noexcept;
+    SpoolerPrinter& operator=(SpoolerPrinter&& other) noexcept;
+    SpoolerPrinter(const SpoolerPrinter&) = delete;
+    SpoolerPrinter& operator=(const SpoolerPrinter&) = delete;
+
+    HANDLE get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != nullptr; }
+    // The spooler the handle belongs to (its calls report errors through its GetLastError).
+    Spooler& spooler() const { return *m_spooler; }
+    void reset();
+
+private:
+    Spooler* m_spooler = nullptr;
+    HANDLE m_handle = nullptr;
+};
+
 class ScopedSpooler {
 public:
     explicit ScopedSpooler(Spooler& spooler);
@@ -89,6 +114,10 @@ public:
 
     // Printers that OpenPrinter knows.
     void AddPrinter(const std::wstring& name);
+    // The queue's PRINTER_INFO_2 Attributes and Status (SetPrinter level 2 stores the
+    // attributes; PRINTER_CONTROL_PAUSE and _RESUME set and clear PRINTER_STATUS_PAUSED).
+    void SetPrinterState(const std::wstring& name, DWORD attributes, DWORD status);
+    std::pair<DWORD, DWORD> PrinterState(const std::wstring& name) const;
     // The next call of op fails with the error (count calls; 0: every call until cleared).
     void FailNext(Op op, DWORD error, int count = 1);
     void ClearFailures();
@@ -163,6 +192,7 @@ private:
     std::map<Op, bool> m_held;
     std::function<void(const std::wstring&, const uint8_t*, DWORD)> m_sink;
     std::map<std::wstring, DataValue> m_data;  // "printer\key\value"
+    std::map<std::wstring, std::pair<DWORD, DWORD>> m_states;  // attributes, status
 };
 
 }  // namespace kv::platform

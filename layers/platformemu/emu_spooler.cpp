@@ -98,6 +98,7 @@ BOOL Fail(DWORD error)
 struct Injection {
     DWORD error = 0;
     DWORD count = 0;  // 0: every call until cleared
+    DWORD skip = 0;   // calls that pass before the first failure
 };
 std::mutex g_injectLock;
 std::map<std::wstring, Injection>& Injections()
@@ -126,6 +127,10 @@ bool Injected(const WCHAR* call)
     ++CallCounts()[key];
     const auto found = Injections().find(key);
     if (found == Injections().end()) return false;
+    if (found->second.skip > 0) {
+        --found->second.skip;
+        return false;
+    }
     const DWORD error = found->second.error;
     if (found->second.count > 0 && --found->second.count == 0) Injections().erase(found);
     SetLastError(error);
@@ -251,6 +256,8 @@ void NotifyPrinter(const WCHAR* printer, DWORD changes)
 
 BOOL WINAPI EmuOpenPrinterW(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW defaults)
 {
+    // The port monitor (",XcvMonitor Local Port") and the server (",") open apart from queues.
+    if (name != nullptr && name[0] == L',' && Injected(L"OpenPortMonitor")) return FALSE;
     if (!::OpenPrinterW(name, printer, defaults)) return FALSE;
     std::lock_guard<std::mutex> lock(g_lock);
     Handles()[*printer] = OpenHandle{name ? name : L"", 0};
@@ -539,6 +546,7 @@ BOOL WINAPI EmuSetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD com
         return ::SetPrinterW(printer, level, buffer, command);
     // A new name: taken by another queue, renamed by the spooler, or renamed here.
     const std::wstring newName = info->pPrinterName;
+    if (Injected(L"RenamePrinter")) return FALSE;
     if (QueueExists(newName.c_str())) return Fail(ERROR_PRINTER_ALREADY_EXISTS);
     if (!::SetPrinterW(printer, level, buffer, command)) return FALSE;
     if (QueueExists(newName.c_str()) && !QueueExists(h.printer.c_str())) {
@@ -658,6 +666,7 @@ DWORD WINAPI EmuGetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR value, LP
 
 DWORD WINAPI EmuSetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data, DWORD size)
 {
+    if (Injected(L"SetPrinterDataEx")) return GetLastError();
     return ::SetPrinterDataExW(printer, key, value, type, data, size);
 }
 
@@ -794,9 +803,14 @@ BOOL WINAPI EmuFreePrinterNotifyInfo(PPRINTER_NOTIFY_INFO info)
 
 extern "C" int KvPeFailSpoolerCall(const WCHAR* call, DWORD error, DWORD count)
 {
+    return KvPeFailSpoolerCallAfter(call, 0, error, count);
+}
+
+extern "C" int KvPeFailSpoolerCallAfter(const WCHAR* call, DWORD skip, DWORD error, DWORD count)
+{
     if (call == nullptr || call[0] == L'\0' || error == 0) return KVPE_BAD_ARGUMENT;
     std::lock_guard<std::mutex> lock(kvpe::g_injectLock);
-    kvpe::Injections()[kvpe::CallKey(call)] = kvpe::Injection{error, count};
+    kvpe::Injections()[kvpe::CallKey(call)] = kvpe::Injection{error, count, skip};
     return KVPE_OK;
 }
 

@@ -1,7 +1,6 @@
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
 #include "station/common/ZULLog.h"
-#include "platform/handles.h"
 #include "platform/spooler.h"
 #include "station/common/ZULModulePath.h"
 
@@ -15,10 +14,12 @@
 
 namespace {
 
-bool OpenQueue(const wchar_t* name, ACCESS_MASK access, kv::platform::UniquePrinter& printer) {
-    PRINTER_DEFAULTSW defaults{};
-    defaults.DesiredAccess = access;
-    return OpenPrinterW(const_cast<LPWSTR>(name), printer.put(), &defaults) != FALSE && printer;
+// The value lives under the queue's driver data key (where SetPrinterData keeps its values).
+constexpr wchar_t kDriverDataKey[] = L"PrinterDriverData";
+
+bool OpenQueue(const wchar_t* name, ACCESS_MASK access, kv::platform::SpoolerPrinter& printer) {
+    printer = kv::platform::SpoolerPrinter(name, access);
+    return static_cast<bool>(printer);
 }
 
 void CopyText(wchar_t* to, const wchar_t* from) {
@@ -45,14 +46,15 @@ bool ByDefinition(int key, const wchar_t* linkId, wchar_t* out) {
 
 bool ZULSetLinkID(const wchar_t* queueName, const wchar_t* linkId) {
     if (queueName == nullptr || linkId == nullptr) return false;
-    kv::platform::UniquePrinter printer;
+    kv::platform::SpoolerPrinter printer;
     if (!OpenQueue(queueName, PRINTER_ALL_ACCESS, printer)) {
-        ZUL_LOG_W(1, L"OpenPrinter (%d) [%s][%s]", static_cast<int>(GetLastError()), queueName, linkId);
+        ZUL_LOG_W(1, L"OpenPrinter (%d) [%s][%s]", static_cast<int>(printer.spooler().GetLastError()), queueName, linkId);
         return false;
     }
     const DWORD bytes = static_cast<DWORD>(wcslen(linkId) * sizeof(wchar_t));
-    const DWORD result = SetPrinterDataW(printer.get(), const_cast<LPWSTR>(kZULDriverExLinkIdValue), REG_SZ,
-                                         reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(linkId)), bytes);
+    const DWORD result = printer.spooler().SetPrinterDataEx(printer.get(), kDriverDataKey, kZULDriverExLinkIdValue,
+                                                            REG_SZ, reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(linkId)),
+                                                            bytes);
     if (result != ERROR_SUCCESS) {
         ZUL_LOG_W(1, L"SetPrinterData (%d) [%s][%s]", static_cast<int>(result), queueName, linkId);
         return false;
@@ -62,16 +64,17 @@ bool ZULSetLinkID(const wchar_t* queueName, const wchar_t* linkId) {
 
 bool ZULGetLinkID(const wchar_t* queueName, wchar_t* out) {
     if (queueName == nullptr || out == nullptr) return false;
-    kv::platform::UniquePrinter printer;
+    kv::platform::SpoolerPrinter printer;
     if (!OpenQueue(queueName, PRINTER_READ, printer)) {
-        ZUL_LOG_W(2, L"OpenPrinter (%d) [%s]", static_cast<int>(GetLastError()), queueName);
+        ZUL_LOG_W(2, L"OpenPrinter (%d) [%s]", static_cast<int>(printer.spooler().GetLastError()), queueName);
         return false;
     }
     // One character more than the caller's buffer may hold, so the text is always terminated.
     wchar_t value[kZULLinkIdMaxBytes / sizeof(wchar_t) + 1] = {};
     DWORD type = 0, needed = 0;
-    const DWORD result = GetPrinterDataW(printer.get(), const_cast<LPWSTR>(kZULDriverExLinkIdValue), &type,
-                                         reinterpret_cast<LPBYTE>(value), kZULLinkIdMaxBytes, &needed);
+    const DWORD result = printer.spooler().GetPrinterDataEx(printer.get(), kDriverDataKey, kZULDriverExLinkIdValue,
+                                                            &type, reinterpret_cast<LPBYTE>(value), kZULLinkIdMaxBytes,
+                                                            &needed);
     if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
         ZUL_LOG_W(2, L"GetPrinterData (%d)[%s]", static_cast<int>(result), queueName);
         return false;

@@ -30,25 +30,7 @@ constexpr wchar_t kHardwareId[] = L"USBPRINT\\QuintaraKV470_EXBFF3";
 constexpr wchar_t kManufacturer[] = L"Quintara";
 constexpr int32_t kFallbackPaperType = 700;
 
-// A queue opened through the spooler seam, closed through it.
-class SeamPrinter {
-public:
-    SeamPrinter(const wchar_t* name, DWORD access) {
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-        HANDLE handle = nullptr;
-        if (name && kv::platform::CurrentSpooler().OpenPrinter(const_cast<LPWSTR>(name), &handle, &defaults)) m_handle = handle;
-    }
-    ~SeamPrinter() {
-        if (m_handle) kv::platform::CurrentSpooler().ClosePrinter(m_handle);
-    }
-    SeamPrinter(const SeamPrinter&) = delete;
-    SeamPrinter& operator=(const SeamPrinter&) = delete;
-    HANDLE get() const { return m_handle; }
-    explicit operator bool() const { return m_handle != nullptr; }
-
-private:
-    HANDLE m_handle = nullptr;
-};
+using SeamPrinter = kv::platform::SpoolerPrinter;
 
 // Level-2 information of an open queue in a movable, zero-filled global block, locked while the
 // object lives. Step() tells which step failed (1 size, 2 block, 3 lock, 4 read), 0 on success;
@@ -422,13 +404,19 @@ ZUL_EXIT:
 int ZUL_PR_DeletePrinter(int& count, std::vector<ZULPrinterInfo>& list) {
     count = 0;
     int result = 0;
-    std::vector<ZULPrinterInfo> unreachable;
+    std::vector<ZULPrinterInfo> unreachable, removed;
     ZUL_PR_GetReplaceCandidatePrinterInfoList(unreachable);
-    count = static_cast<int>(unreachable.size());
     CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
     for (const auto& info : unreachable) {
-        result = DeletePrinterQueue(info.wstrQueueName);
-        if (result != 0) ZUL_LOG(1, "Failed to delete queue.");
+        // A failure stands for the whole pass, whatever the printers after it give.
+        const int code = DeletePrinterQueue(info.wstrQueueName);
+        if (code != 0) {
+            ZUL_LOG(1, "Failed to delete queue.");
+            if (result == 0) result = code;
+        }
+        // The spooler keeps the queue: so does the database, and a later pass tries again. A
+        // queue that cannot be opened (gone already) loses its record.
+        if (code == -12) continue;
         ZUL_LOG_W(3, L"DeletePrinter [%s][%s]", info.wstrQueueName, info.wstrSerialNo);
         ZUL_LOG_W(99, L"DeletePrinter [%s][%s]", info.wstrQueueName, info.wstrSerialNo);
         if (!db || !db->DeletePrinterInfo(info.wstrQueueName)) {
@@ -436,9 +424,11 @@ int ZUL_PR_DeletePrinter(int& count, std::vector<ZULPrinterInfo>& list) {
             result = -12;
             break;
         }
+        removed.push_back(info);
     }
+    count = static_cast<int>(removed.size());
     try {
-        list = unreachable;
+        list = removed;
     } catch (...) {
         result = -12;
     }
@@ -521,27 +511,35 @@ bool AddPrinterExQueue(const wchar_t* name, const wchar_t* port, const ZULQueueL
         return false;
     }
     spooler.ClosePrinter(added);
-    if (!AddAccessRights(name)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    // A later step failing leaves no half-made queue behind (without rights, "PnPData" or the
+    // standard queue's attributes it would be taken for a finished one by the next pass).
+    auto abandon = [&](DWORD error) {
+        const int removed = DeletePrinterQueue(name);
+        ZUL_LOG_W(1, L"Removed the unfinished queue [%s] (%d)", name, removed);
+        SetLastError(error);
         return false;
-    }
+    };
+    if (!AddAccessRights(name)) return abandon(ERROR_ACCESS_DENIED);
     SeamPrinter queue(name, PRINTER_ALL_ACCESS);
-    if (!queue) return false;
+    if (!queue) return abandon(spooler.GetLastError() != 0 ? spooler.GetLastError() : ERROR_INVALID_PRINTER_NAME);
     DWORD code = spooler.SetPrinterDataEx(queue.get(), kPnPKey, L"HardwareID", REG_SZ,
                                           reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(kHardwareId)), sizeof(kHardwareId));
     if (code != ERROR_SUCCESS) {
         ZUL_LOG_W(1, L"SetPrinterDataEx HardwareID (%d)[%s]", static_cast<int>(code), name);
-        return false;
+        queue.reset();
+        return abandon(code);
     }
     code = spooler.SetPrinterDataEx(queue.get(), kPnPKey, L"Manufacturer", REG_SZ,
                                     reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(kManufacturer)), sizeof(kManufacturer));
     if (code != ERROR_SUCCESS) {
         ZUL_LOG_W(1, L"SetPrinterDataEx Manufacturer (%d)[%s]", static_cast<int>(code), name);
-        return false;
+        queue.reset();
+        return abandon(code);
     }
     if (!CopyAttribute(queue.get(), standard)) {
         ZUL_LOG_W(1, L"CopyAttribute [%s]", name);
-        return false;
+        queue.reset();
+        return abandon(ERROR_GEN_FAILURE);
     }
     return true;
 }

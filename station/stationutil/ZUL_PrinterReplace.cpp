@@ -71,15 +71,14 @@ bool IsExistProtName(const wchar_t* portName, bool& enumFailed) {
 }
 
 bool LocalPortMonitorAddPort(const wchar_t* portName) {
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-    kv::platform::UniquePrinter monitor;
-    if (!::OpenPrinterW(const_cast<LPWSTR>(L",XcvMonitor Local Port"), monitor.put(), &defaults) || !monitor) {
-        ZUL_LOG_W(1, L"OpenPrinter ,XcvMonitor Local Port [%s](%d)", portName, static_cast<int>(::GetLastError()));
+    kv::platform::SpoolerPrinter monitor(L",XcvMonitor Local Port", SERVER_ACCESS_ADMINISTER);
+    auto& spooler = monitor.spooler();
+    if (!monitor) {
+        ZUL_LOG_W(1, L"OpenPrinter ,XcvMonitor Local Port [%s](%d)", portName, static_cast<int>(spooler.GetLastError()));
         return false;
     }
     DWORD needed = 0, status = 0;
     DWORD bytes = static_cast<DWORD>((wcslen(portName) + 1) * sizeof(wchar_t));
-    auto& spooler = kv::platform::CurrentSpooler();
     if (!spooler.XcvData(monitor.get(), L"AddPort", reinterpret_cast<PBYTE>(const_cast<wchar_t*>(portName)), bytes,
                          nullptr, 0, &needed, &status)) {
         ZUL_LOG_W(1, L"XcvData [%s](%d)", portName, static_cast<int>(spooler.GetLastError()));
@@ -90,15 +89,14 @@ bool LocalPortMonitorAddPort(const wchar_t* portName) {
 }
 
 bool SetQueuePort(const wchar_t* queueName, const wchar_t* portName) {
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    kv::platform::UniquePrinter printer;
-    bool opened = ::OpenPrinterW(const_cast<LPWSTR>(queueName), printer.put(), &defaults) && printer;
-    if (!opened) {
+    kv::platform::SpoolerPrinter printer(queueName, PRINTER_ALL_ACCESS);
+    auto& spooler = printer.spooler();
+    if (!printer) {
         ZULLogCheckBail(__FILE__, __LINE__, "bOpen != false");
         return false;
     }
     DWORD needed = 0;
-    ::GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
+    spooler.GetPrinter(printer.get(), 2, nullptr, 0, &needed);
     if (needed == 0) {
         ZULLogCheckBail(__FILE__, __LINE__, "dwNeeded != 0");
         return false;
@@ -114,13 +112,13 @@ bool SetQueuePort(const wchar_t* queueName, const wchar_t* portName) {
         return false;
     }
     bool result = false;
-    if (!::GetPrinterW(printer.get(), 2, reinterpret_cast<LPBYTE>(info), needed, &needed)) {
+    if (!spooler.GetPrinter(printer.get(), 2, reinterpret_cast<LPBYTE>(info), needed, &needed)) {
         ZULLogCheckBail(__FILE__, __LINE__, "bGet != FALSE");
     } else {
         info->pPortName = const_cast<LPWSTR>(portName);
         // The descriptor is left as it is (level 2 would otherwise rewrite it).
         info->pSecurityDescriptor = nullptr;
-        result = ::SetPrinterW(printer.get(), 2, reinterpret_cast<LPBYTE>(info), 0) != FALSE;
+        result = spooler.SetPrinter(printer.get(), 2, reinterpret_cast<LPBYTE>(info), 0) != FALSE;
         if (!result) ZULLogCheckBail(__FILE__, __LINE__, "bSet != false");
     }
     ::GlobalUnlock(block.get());

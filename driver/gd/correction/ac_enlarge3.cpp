@@ -88,10 +88,17 @@ constexpr PatternFill kFills[32] = {
     {"AABBBBBBB", {6, 7, 8}, 3, {11, 12, 13}, 3},     {"AAAAAABBA", {11, 12, 13}, 3, {16, 17, 18}, 3},
 };
 
+// The truncated mean of 2 to 5 window pixels (the divisions by constants become multiplies).
 std::int32_t Mean(const std::uint8_t w[25], const std::int32_t* pixels, std::int32_t count) {
   std::int32_t sum = 0;
   for (std::int32_t i = 0; i < count; ++i) sum += w[pixels[i]];
-  return sum / count;
+  switch (count) {
+    case 2: return sum / 2;
+    case 3: return sum / 3;
+    case 4: return sum / 4;
+    case 5: return sum / 5;
+    default: return sum / count;
+  }
 }
 
 }  // namespace

@@ -74,21 +74,28 @@ inline std::int32_t AverageOf(const Window& w, std::int32_t x) {
   return (sum + 8) >> 4;
 }
 
+// The average of the entry chosen among two (kFirst, kFirst + kStep) or, with kFour, among
+// entries 0..3: every candidate is computed and one selected, without branches, so the loops
+// over a row vectorise.
+template <const Taps* kTable, int kFirst, int kStep>
+inline std::int32_t SelectTwo(const Window& w, std::int32_t x, bool second) {
+  const std::int32_t a = AverageOf<kTable, kFirst>(w, x), b = AverageOf<kTable, kFirst + kStep>(w, x);
+  return second ? b : a;
+}
 template <const Taps* kTable>
-inline std::int32_t Average(const Window& w, std::int32_t x, std::int32_t entry) {
-  switch (entry) {
-    case 0: return AverageOf<kTable, 0>(w, x);
-    case 1: return AverageOf<kTable, 1>(w, x);
-    case 2: return AverageOf<kTable, 2>(w, x);
-    default: return AverageOf<kTable, 3>(w, x);
-  }
+inline std::int32_t SelectFour(const Window& w, std::int32_t x, std::int32_t entry) {
+  const std::int32_t a0 = AverageOf<kTable, 0>(w, x), a1 = AverageOf<kTable, 1>(w, x);
+  const std::int32_t a2 = AverageOf<kTable, 2>(w, x), a3 = AverageOf<kTable, 3>(w, x);
+  const std::int32_t low = entry == 1 ? a1 : a0, high = entry == 3 ? a3 : a2;
+  return entry >= 2 ? high : low;
 }
 
 // The luma results of a row and, on even rows, the chroma results.
 template <bool kWide>
 void FilterRow(AcTableSet* set, std::int32_t w, std::int32_t parity) {
   constexpr std::int32_t n = kWide ? 2 : 1, far = kWide ? 4 : 1, reach = kWide ? 4 : 1;
-  const std::int32_t* t = set->gradientLimits;
+  const std::int32_t t0 = set->gradientLimits[0], t1 = set->gradientLimits[1], t2 = set->gradientLimits[2],
+                     t3 = set->gradientLimits[3];
   const std::int32_t m = set->gradientMargin;
   auto& luma = set->gradientLuma.rows;
   const Window lw(luma.data(), static_cast<std::int32_t>(luma.size()) - 1 - (set->gradientWindow - 1) / 2, reach);
@@ -96,10 +103,12 @@ void FilterRow(AcTableSet* set, std::int32_t w, std::int32_t parity) {
   for (std::int32_t x = 0; x < w; ++x) {
     std::int32_t e1, e2;
     Energies<n, far>(lw, m + x, &e1, &e2);
-    std::int32_t entry;
-    if (!kWide) entry = e1 < t[0] ? 1 : 0;
-    else entry = (e2 < t[2] ? 1 : 0) + (e1 < t[1] ? 2 : e1 < t[0] ? 1 : 0);
-    out[x] = Average<kLuma>(lw, m + x, entry);
+    if (!kWide) {
+      out[x] = SelectTwo<kLuma, 0, 1>(lw, m + x, e1 < t0);
+    } else {
+      const std::int32_t entry = (e2 < t2 ? 1 : 0) + (e1 < t1 ? 2 : e1 < t0 ? 1 : 0);
+      out[x] = SelectFour<kLuma>(lw, m + x, entry);
+    }
   }
   if (parity != 0) return;
   auto& ch1 = set->gradientChroma1.rows;
@@ -107,13 +116,16 @@ void FilterRow(AcTableSet* set, std::int32_t w, std::int32_t parity) {
   const std::int32_t centre = static_cast<std::int32_t>(ch1.size()) - 1 - (set->gradientChromaRows - 1) / 2;
   const Window planes[2] = {Window(ch1.data(), centre, reach), Window(ch2.data(), centre, reach)};
   std::int32_t* outs[2] = {set->gradientChroma1Out.data(), set->gradientChroma2Out.data()};
-  for (int p = 0; p < 2; ++p)
+  for (int p = 0; p < 2; ++p) {
+    const Window& cw = planes[p];
+    std::int32_t* o = outs[p];
     for (std::int32_t j = 0; j < (w + 1) / 2; ++j) {
       std::int32_t e1, e2;
-      Energies<n, far>(planes[p], m + j, &e1, &e2);
-      const std::int32_t entry = (e2 < t[3] ? 2 : 0) + (kWide ? 1 : 0);
-      outs[p][j] = Average<kChroma>(planes[p], m + j, entry);
+      Energies<n, far>(cw, m + j, &e1, &e2);
+      // Entry (e2 < t3 ? 2 : 0) + (wide ? 1 : 0).
+      o[j] = SelectTwo<kChroma, kWide ? 1 : 0, 2>(cw, m + j, e2 < t3);
     }
+  }
 }
 
 }  // namespace

@@ -36,6 +36,53 @@ void RepeatEdges(std::uint8_t* row, std::int32_t margin, std::int32_t n) {
   }
 }
 
+// Luma and chroma of a row of 8-bit pixels of a fixed layout (kBpp bytes, channel offsets kR,
+// kG, kB), a pair of pixels at a time: the same values as the general loop below, in a form the
+// compiler vectorises.
+template <int kBpp, int kR, int kG, int kB>
+void ToLumaChromaPairs(const std::uint8_t* source, std::uint8_t* luma, std::uint8_t* c1, std::uint8_t* c2,
+                       std::int32_t parity, std::int32_t n) {
+  auto convert = [](const std::uint8_t* p, std::int32_t* y, std::int32_t* v1, std::int32_t* v2) {
+    const std::int32_t r = p[kR], g = p[kG], b = p[kB];
+    *y = (76 * g + 38 * r + 14 * b + 64) >> 7;
+    *v1 = (r - *y + 255) >> 1;
+    *v2 = (b - *y + 255) >> 1;
+  };
+  const std::int32_t pairs = n / 2;
+  for (std::int32_t k = 0; k < pairs; ++k) {
+    std::int32_t ya, a1, a2, yb, b1, b2;
+    convert(source + 2 * k * kBpp, &ya, &a1, &a2);
+    convert(source + (2 * k + 1) * kBpp, &yb, &b1, &b2);
+    luma[2 * k] = static_cast<std::uint8_t>(ya);
+    luma[2 * k + 1] = static_cast<std::uint8_t>(yb);
+    const std::int32_t h1 = (a1 + b1) >> 1, h2 = (a2 + b2) >> 1;
+    c1[k] = static_cast<std::uint8_t>(parity == 0 ? h1 : (c1[k] + h1) >> 1);
+    c2[k] = static_cast<std::uint8_t>(parity == 0 ? h2 : (c2[k] + h2) >> 1);
+  }
+  if (n & 1) {   // the last pixel has no partner: its own chroma
+    std::int32_t y, v1, v2;
+    convert(source + (n - 1) * kBpp, &y, &v1, &v2);
+    luma[n - 1] = static_cast<std::uint8_t>(y);
+    c1[pairs] = static_cast<std::uint8_t>(parity == 0 ? v1 : (c1[pairs] + v1) >> 1);
+    c2[pairs] = static_cast<std::uint8_t>(parity == 0 ? v2 : (c2[pairs] + v2) >> 1);
+  }
+}
+
+// The fixed-layout loop of an 8-bit pixel kind 0..5, or false for another row.
+bool ToLumaChromaFixed(const AcKindLayout& kind, std::int32_t bpp, const std::uint8_t* source, std::uint8_t* luma,
+                       std::uint8_t* c1, std::uint8_t* c2, std::int32_t parity, std::int32_t n) {
+  if (bpp != kind.channels) return false;
+  switch (kind.kind) {
+    case 0: ToLumaChromaPairs<3, 0, 1, 2>(source, luma, c1, c2, parity, n); return true;
+    case 1: ToLumaChromaPairs<3, 2, 1, 0>(source, luma, c1, c2, parity, n); return true;
+    case 2: ToLumaChromaPairs<4, 1, 2, 3>(source, luma, c1, c2, parity, n); return true;
+    case 3: ToLumaChromaPairs<4, 2, 1, 0>(source, luma, c1, c2, parity, n); return true;
+    case 4: ToLumaChromaPairs<4, 3, 2, 1>(source, luma, c1, c2, parity, n); return true;
+    case 5: ToLumaChromaPairs<4, 0, 1, 2>(source, luma, c1, c2, parity, n); return true;
+    default: return false;
+  }
+}
+
 // Luma and chroma of one row; kind 6 rows hold Y, C2, C1.
 template <bool kKind6Only>
 void ToLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, const std::uint8_t* source,
@@ -43,7 +90,9 @@ void ToLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, const st
                   std::int32_t mc, bool kind6) {
   const std::int32_t n = AcRowPixels(config, kind);
   const std::int32_t bpp = kind.channels * config->bitsPerChannel / 8;
-  if (!kKind6Only || kind6) {
+  if (!kKind6Only && !kind6 && ToLumaChromaFixed(kind, bpp, source, luma + my, c1 + mc, c2 + mc, parity, n)) {
+    // done by the layout's own loop
+  } else if (!kKind6Only || kind6) {
     std::int32_t held1 = 0, held2 = 0;
     for (std::int32_t x = 0; x < n; ++x) {
       const std::uint8_t* p = source + static_cast<std::size_t>(x) * bpp;
@@ -77,6 +126,37 @@ void ToLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, const st
 
 inline std::uint8_t Clamp8(std::int32_t v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// Pixels of a fixed 8-bit layout from luma and chroma, a pair at a time (as ToLumaChromaPairs).
+template <int kBpp, int kR, int kG, int kB>
+void FromLumaChromaPairs(const std::int32_t* luma, const std::int32_t* c1, const std::int32_t* c2, std::uint8_t* dest,
+                         std::int32_t n) {
+  auto put = [](std::uint8_t* d, std::int32_t y, std::int32_t v1, std::int32_t v2) {
+    d[kR] = Clamp8(y + 2 * v1 - 254);
+    d[kG] = Clamp8(y - v1 + ((22309 - 47 * v2) >> 7));
+    d[kB] = Clamp8(y + 2 * v2 - 254);
+  };
+  const std::int32_t pairs = n / 2;
+  for (std::int32_t k = 0; k < pairs; ++k) {
+    put(dest + 2 * k * kBpp, luma[2 * k], c1[k], c2[k]);
+    put(dest + (2 * k + 1) * kBpp, luma[2 * k + 1], c1[k], c2[k]);
+  }
+  if (n & 1) put(dest + (n - 1) * kBpp, luma[n - 1], c1[pairs], c2[pairs]);
+}
+
+bool FromLumaChromaFixed(const AcKindLayout& kind, std::int32_t bpp, const std::int32_t* luma, const std::int32_t* c1,
+                         const std::int32_t* c2, std::uint8_t* dest, std::int32_t n) {
+  if (bpp != kind.channels) return false;
+  switch (kind.kind) {
+    case 0: FromLumaChromaPairs<3, 0, 1, 2>(luma, c1, c2, dest, n); return true;
+    case 1: FromLumaChromaPairs<3, 2, 1, 0>(luma, c1, c2, dest, n); return true;
+    case 2: FromLumaChromaPairs<4, 1, 2, 3>(luma, c1, c2, dest, n); return true;
+    case 3: FromLumaChromaPairs<4, 2, 1, 0>(luma, c1, c2, dest, n); return true;
+    case 4: FromLumaChromaPairs<4, 3, 2, 1>(luma, c1, c2, dest, n); return true;
+    case 5: FromLumaChromaPairs<4, 0, 1, 2>(luma, c1, c2, dest, n); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void AcToLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, const std::uint8_t* source,
@@ -99,6 +179,7 @@ void AcFromLumaChroma(const AcWorkConfig* config, const AcKindLayout& kind, cons
     AcFromLumaChromaK6(config, kind, luma, c1, c2, dest);
     return;
   }
+  if (FromLumaChromaFixed(kind, bpp, luma, c1, c2, dest, n)) return;
   for (std::int32_t x = 0; x < n; ++x) {
     const std::int32_t y = luma[x], v1 = c1[x / 2], v2 = c2[x / 2];
     std::uint8_t* d = dest + static_cast<std::size_t>(x) * bpp;

@@ -79,47 +79,65 @@ std::int32_t AcRegionSmoothRow(const AcWorkConfig* config, AcTableSet* set, cons
   const Tap* taps = kSigmaTaps[set->regionLevel - 1];
   const std::int32_t h = cr >> 1, k = cc >> 1;
   const std::int32_t upperStep = set->regionUpper, lowerStep = set->regionLower;
+  std::int32_t* lumaOut = set->regionLumaOut.data();
+  std::int32_t* chroma1Out = set->regionChroma1Out.data();
+  std::int32_t* chroma2Out = set->regionChroma2Out.data();
+  const std::uint8_t* centre = window[10];
+  const std::uint8_t* centre1 = ch1[cr] + cc;
+  const std::uint8_t* centre2 = ch2[cr] + cc;
+  // First every column as outside the region (unchanged), and the list of the columns inside
+  // it; the filters then run on the listed columns only.
+  const std::uint8_t* tapAt[16];
+  for (int t = 0; t < 16; ++t) tapAt[t] = window[taps[t].dr + 10] + taps[t].dc;
+  std::int32_t* inside = set->regionInside.data();
+  std::int32_t count = 0;
   for (std::int32_t x = 0; x < w; ++x) {
+    const std::int32_t y = centre[x];
+    const std::int32_t c1 = centre1[x >> 1], c2 = centre2[x >> 1];
+    const std::int32_t q = 16 * (100 * (c2 - 224) * c2 + (y - 420) * y) + (1276 * c1 - 375000) * c1 + 47338500;
+    lumaOut[x] = y;
+    inside[count] = x;
+    count += q < 0 ? 1 : 0;
+  }
+  if (parity == 0)
+    for (std::int32_t k = 0; k < (w + 1) / 2; ++k) {
+      chroma1Out[k] = centre1[k];
+      chroma2Out[k] = centre2[k];
+    }
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int32_t x = inside[i];
     const std::int32_t y = P(x, 0, 0);
     const std::int32_t j = cc + (x >> 1);
-    const std::int32_t c1 = ch1[cr][j], c2 = ch2[cr][j];
-    const std::int32_t q = 16 * (100 * (c2 - 224) * c2 + (y - 420) * y) + (1276 * c1 - 375000) * c1 + 47338500;
-    std::int32_t out = y, o1 = c1, o2 = c2;
-    if (q < 0) {
-      const std::int32_t gx = P(x, -1, -1) + 2 * P(x, 0, -1) + P(x, 1, -1) - P(x, -1, 1) - 2 * P(x, 0, 1) - P(x, 1, 1);
-      const std::int32_t gy = P(x, -1, -1) + 2 * P(x, -1, 0) + P(x, -1, 1) - P(x, 1, -1) - 2 * P(x, 1, 0) - P(x, 1, 1);
-      const std::int32_t g = gx * gx + gy * gy;
-      const std::int32_t s = kEdgeShift[y >> 5];
-      const std::int32_t b = 256 << s;
-      if (g > b) {
-        const std::int32_t wgt = (std::min(g - b, b) * 16) >> (s + 8);
-        const std::int32_t s8 = P(x, -1, -1) + P(x, -1, 0) + P(x, -1, 1) + P(x, 0, -1) + P(x, 0, 1) + P(x, 1, -1) +
-                                P(x, 1, 0) + P(x, 1, 1);
-        out = (wgt * y + ((s8 * (16 - wgt)) >> 3)) >> 4;
-      } else {
-        const std::int32_t upper = y + upperStep < 255 ? y + upperStep : 256;
-        const std::int32_t lower = y - lowerStep < 0 ? 0 : y - lowerStep;
-        std::int32_t sum = 0;
-        for (int i = 0; i < 16; ++i) {
-          const std::int32_t p = P(x, taps[i].dr, taps[i].dc);
-          sum += lower < p && p < upper ? p : y;
-        }
-        out = sum >> 4;
+    std::int32_t out;
+    const std::int32_t gx = P(x, -1, -1) + 2 * P(x, 0, -1) + P(x, 1, -1) - P(x, -1, 1) - 2 * P(x, 0, 1) - P(x, 1, 1);
+    const std::int32_t gy = P(x, -1, -1) + 2 * P(x, -1, 0) + P(x, -1, 1) - P(x, 1, -1) - 2 * P(x, 1, 0) - P(x, 1, 1);
+    const std::int32_t g = gx * gx + gy * gy;
+    const std::int32_t s = kEdgeShift[y >> 5];
+    const std::int32_t b = 256 << s;
+    if (g > b) {
+      const std::int32_t wgt = (std::min(g - b, b) * 16) >> (s + 8);
+      const std::int32_t s8 = P(x, -1, -1) + P(x, -1, 0) + P(x, -1, 1) + P(x, 0, -1) + P(x, 0, 1) + P(x, 1, -1) +
+                              P(x, 1, 0) + P(x, 1, 1);
+      out = (wgt * y + ((s8 * (16 - wgt)) >> 3)) >> 4;
+    } else {
+      const std::int32_t upper = y + upperStep < 255 ? y + upperStep : 256;
+      const std::int32_t lower = y - lowerStep < 0 ? 0 : y - lowerStep;
+      std::int32_t sum = 16 * y;   // each tap inside (lower, upper) replaces one y by itself
+      for (int t = 0; t < 16; ++t) {
+        const std::int32_t p = tapAt[t][x];
+        sum += (p - y) * ((lower < p) & (p < upper));
       }
-      if (parity == 0) {
-        auto smooth = [&](const std::vector<std::uint8_t*>& c) {
-          auto C = [&](std::int32_t dr, std::int32_t dc) -> std::int32_t { return c[cr + dr][j + dc]; };
-          return (8 * C(0, 0) + C(-cr, 0) + C(cr, 0) + C(0, -cc) + C(0, cc) + C(-h, -k) + C(-h, k) + C(h, -k) +
-                  C(h, k) + 8) >> 4;
-        };
-        o1 = smooth(ch1);
-        o2 = smooth(ch2);
-      }
+      out = sum >> 4;
     }
-    set->regionLumaOut[x] = out;
+    lumaOut[x] = out;
     if (parity == 0 && (x & 1) == 0) {
-      set->regionChroma1Out[x >> 1] = o1;
-      set->regionChroma2Out[x >> 1] = o2;
+      auto smooth = [&](const std::vector<std::uint8_t*>& c) {
+        auto C = [&](std::int32_t dr, std::int32_t dc) -> std::int32_t { return c[cr + dr][j + dc]; };
+        return (8 * C(0, 0) + C(-cr, 0) + C(cr, 0) + C(0, -cc) + C(0, cc) + C(-h, -k) + C(-h, k) + C(h, -k) +
+                C(h, k) + 8) >> 4;
+      };
+      chroma1Out[x >> 1] = smooth(ch1);
+      chroma2Out[x >> 1] = smooth(ch2);
     }
   }
   set->regionFromYC(config, set->regionDest, set->regionLumaOut.data(), set->regionChroma1Out.data(),

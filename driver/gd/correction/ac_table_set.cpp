@@ -131,6 +131,7 @@ std::int32_t AcAllocFilterBuffers(const AcWorkConfig* config, const AcCorrection
       // The luma rows hold lc margin samples on each side (level 5's margin is 20).
       set->regionLuma.Alloc(rw, lumaBytes + 1);
       set->regionLumaOut.assign(w + 1, 0);
+      set->regionInside.assign(w + 1, 0);
       const std::size_t cr = static_cast<std::size_t>(set->regionChromaRows);
       const std::size_t chromaBytes = (w + 1) / 2 + cr - 1 + 1;
       set->regionChroma1.Alloc(cr, chromaBytes);

@@ -83,6 +83,7 @@ struct AcTableSet {
   AcKindLayout regionSource{}, regionDest{};
   AcRowBlock regionLuma, regionChroma1, regionChroma2;
   std::vector<std::int32_t> regionLumaOut, regionChroma1Out, regionChroma2Out;
+  std::vector<std::int32_t> regionInside;          // a row's columns inside the colour region
   std::vector<const std::uint8_t*> regionRowList;   // combined mode: the region pass's window
   AcRowBlock sharedRows;
   std::int32_t filterFlags = 0;          // bit 0 gradient pass, bit 1 region pass

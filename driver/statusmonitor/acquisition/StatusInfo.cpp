@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/statusmonitor/interface/StmContext.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr uint8_t kBinaryHeader[] = {'@', 'B', 'D', 'C', ' ', 'S', 'T', '2', '\r', '\n'};
@@ -484,4 +490,122 @@ bool CStatusInfo::SelectStatus(uint32_t channelId, const uint8_t* reply, int32_t
             break;
         }
     return true;
+}
+
+int CStatusInfo::SetProfilePath(const wchar_t* path) {
+    if (path == nullptr) {
+        m_strProfile.Empty();
+        return 1;
+    }
+    m_strProfile = path;
+#ifdef _WIN32
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".HTM", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        m_bHtmlAssociated = 1;
+        RegCloseKey(key);
+    }
+#endif
+    return 1;
+}
+
+#ifdef _WIN32
+namespace {
+
+using PFN_UT_IS_SUPPORT_TYPE = BOOL(WINAPI*)(LPCWSTR printer, LPCWSTR driver, int type);
+
+// The printer-utility module's choice for a status number; false when no entry was chosen.
+bool ChoosePrinterUtility(int32_t status, bool localChannel, int32_t column8, int32_t compileSw5, StatusClassInfo& info) {
+    const CStmContext& context = StmContext();
+    if (context.utilityPath.IsEmpty()) return false;
+    // By its full path only, never through the search path.
+    HMODULE module = LoadLibraryExW(context.utilityPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr) return false;
+    auto has = [module](const char* name) { return GetProcAddress(module, name) != nullptr; };
+    auto support = reinterpret_cast<PFN_UT_IS_SUPPORT_TYPE>(
+        reinterpret_cast<void*>(GetProcAddress(module, "UtIsSupportTypeW")));
+    auto supports = [&](int type) { return support != nullptr && support(context.printerName, context.driverName, type) != 0; };
+    const uint16_t param = static_cast<uint16_t>(column8 & 0xFFFF);
+    const bool supportNumber =
+        status == 64 || (status >= 88 && status <= 93) || status == 95 || (status >= 99 && status <= 101);
+    bool chosen = false;
+    if (status == 6) {
+        chosen = supports(4) && has("WndMethodPaperJamW");
+        if (chosen) info.dwType = kTsPaperJam;
+    } else if (status == 14) {
+        chosen = has("WndMethodRescueFatalW");
+        if (chosen) info.dwType = kTsRescueFatal;
+    } else if (status == 19 && localChannel && context.profile.setupUtility != 0) {
+        chosen = has("UtSetupfromStmW");
+        if (chosen) info.dwType = kTsSetup;
+    } else if (supportNumber) {
+        chosen = supports(3);
+        if (chosen)
+            info.dwType = ((status == 90 || status == 91 || status == 100) && compileSw5 == 2) ? kTsSupport2 : kTsSupport;
+    } else {
+        // Every other number: the ink replacement, by the utility's own form on a local channel.
+        const bool typeZero = localChannel && support != nullptr && support(context.printerName, context.driverName, 0) == 0;
+        if (localChannel && !typeZero && has("UtInkReplacementW")) {
+            info.dwType = kTsUtInkReplacement;
+            chosen = true;
+        } else if ((!localChannel || typeZero) && has("WndInkReplacementW")) {
+            info.dwType = kTsWndInkReplacement;
+            info.wTsParam = param;
+            chosen = true;
+        }
+    }
+    FreeLibrary(module);
+    return chosen;
+}
+
+}  // namespace
+#endif
+
+void CStatusInfo::SetTroubleDialogInfo(StatusClassInfo& info, bool localChannel) const {
+    info.dwType = kTsNone;
+    info.strTsName.Empty();
+    info.hTsResource = nullptr;
+    if (info.pStatusInfo == nullptr) return;
+    const STM_STATUS_INFO& row = *info.pStatusInfo;
+    const int32_t status = row.nColumn[1];
+    if (status == 72 && info.pStatusBuff != nullptr) {
+        info.dwType = kTs72;
+        return;
+    }
+    if (status == 110) {
+        info.dwType = kTs110;
+        return;
+    }
+    // The profile's language sections ("TSS%03d" of column 9) are not consulted: without a
+    // language section the choice goes on.
+#ifdef _WIN32
+    if (static_cast<int16_t>(row.nColumn[8] & 0xFFFF) >= 0 &&
+        ChoosePrinterUtility(status, localChannel, row.nColumn[8], m_tables.compileSw[5], info))
+        return;
+    HMODULE resources = static_cast<HMODULE>(StmContext().uiResourceModule);
+    if (resources != nullptr) {
+        const WORD id = static_cast<WORD>(11010 + (row.nColumn[9] & 0xFFFF));
+        HRSRC found = FindResourceW(resources, MAKEINTRESOURCEW(id), reinterpret_cast<LPCWSTR>(RT_RCDATA));
+        if (found != nullptr) {
+            info.dwType = kTsDialogResource;
+            info.hTsResource = found;
+        }
+    }
+#else
+    (void)localChannel;
+#endif
+}
+
+std::unique_ptr<CPrinterStatus> CStatusInfo::CreateStatusObject(uint32_t channelId, const uint8_t* reply, int32_t length,
+                                                                uint32_t forcedStatusNo, int32_t networkFlag, int32_t value,
+                                                                const QueueJobBytes& queueJobBytes) const {
+    StatusSelection selection;
+    if (!SelectStatus(channelId, reply, length, forcedStatusNo, networkFlag, value, queueJobBytes, selection))
+        return nullptr;
+    StatusClassInfo info;
+    info.pStatusBuff = selection.reply.get();
+    info.pStatusInfo = &selection.info;
+    info.pPrinterBmp = selection.hasPrinterBmp ? &selection.printerBmp : nullptr;
+    info.nValue = value;
+    if (!m_strProfile.IsEmpty()) SetTroubleDialogInfo(info, channelId == kChannelLocalStatus && networkFlag == 0);
+    return std::make_unique<CPrinterStatus>(info, m_tables);
 }

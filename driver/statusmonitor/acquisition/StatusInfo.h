@@ -3,6 +3,7 @@
 // status-information row with its picture and buttons (plain C++, every build).
 #pragma once
 
+#include "driver/statusmonitor/acquisition/PrinterStatus.h"
 #include "driver/statusmonitor/acquisition/StatusReply.h"
 #include "driver/statusmonitor/interface/PrinterDependTables.h"
 #include "driver/statusmonitor/utilities/StmObject.h"
@@ -67,6 +68,31 @@ public:
                       int32_t networkFlag, int32_t value, const QueueJobBytes& queueJobBytes,
                       StatusSelection& out) const;
 
+    // The status object of a reply, a channel state or a forced status number; null where
+    // SelectStatus gives nothing. The caller owns it. On Windows the offline button rule asks
+    // queueJobBytes (CurrentQueueJobBytes for the current printer); without it the buttons stay.
+    std::unique_ptr<CPrinterStatus> CreateStatusObject(uint32_t channelId, const uint8_t* reply, int32_t length,
+                                                       uint32_t forcedStatusNo, int32_t networkFlag, int32_t value,
+                                                       const QueueJobBytes& queueJobBytes = nullptr) const;
+    // The model data file that names the trouble dialogs (null: none); 1.
+    int SetProfilePath(const wchar_t* path);
+    const CStmString& ProfilePath() const { return m_strProfile; }
+    bool HtmlAssociated() const { return m_bHtmlAssociated != 0; }
+    // The trouble-shooting dialog of the selected row: dwType, hTsResource, wTsParam. A local
+    // channel is the printer's own status channel (0x10000005) without the network bit.
+    void SetTroubleDialogInfo(StatusClassInfo& info, bool localChannel) const;
+
+#ifdef _WIN32
+    // The spooler questions of the status window (queue opened through the printer-open guard).
+    static int CheckPrinterOffline(const wchar_t* printerName);
+    static int CheckPrinterPause(const wchar_t* printerName);
+    // The spooler's last error after the change; -1 when nothing was changed.
+    static int SetPrinterOnline(const wchar_t* printerName);
+    static int ResumeSpoolerPause(const wchar_t* printerName);
+    // The byte size of the current printer's first two jobs; -1 when its queue cannot be opened.
+    static int64_t CurrentQueueJobBytes();
+#endif
+
 
 private:
     bool InkEntryCode(uint8_t cartridge, uint8_t colour, size_t m, uint16_t& code) const;
@@ -74,4 +100,6 @@ private:
 
     const CPrinterDependTables& m_tables;
     int32_t m_nInkColorNum;
+    CStmString m_strProfile;
+    uint32_t m_bHtmlAssociated = 0;
 };

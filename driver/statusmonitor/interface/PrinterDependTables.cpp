@@ -10,3 +10,14 @@ uint32_t CPrinterDependTables::NonGenuineInks(uint32_t flags, uint32_t mask) con
         if (bits & (1u << i)) out |= 1u << i;
     return out;
 }
+
+CStmString CPrinterDependTables::InkName(uint16_t code) const {
+    for (const STM_INK_STATUS_INFO& row : inkStatusInfo) {
+        if (row.nColorCode == 0) break;  // the end row
+        if (row.nColorCode != code) continue;
+        wchar_t name[5] = {};
+        for (size_t i = 0; i < 4 && row.wszName[i] != 0; ++i) name[i] = static_cast<wchar_t>(row.wszName[i]);
+        return CStmString(name);
+    }
+    return CStmString();
+}

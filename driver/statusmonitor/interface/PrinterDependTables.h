@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/statusmonitor/tables/FennickTables.h"
+#include "driver/statusmonitor/utilities/StmString.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,10 +19,12 @@ struct CPrinterDependTables {
     std::vector<STM_COLOR_NOTIFY> colorNotify;
     std::vector<STM_CART_COLOR_CODE> cartColorCode;
     std::vector<STM_CSIC_CHECK> csicCheck;
+    std::vector<STM_INK_STATUS_INFO> inkStatusInfo;
     int32_t checkBeforePrinting[15] = {};  // value 0 holds the number of switches behind it
     int32_t compileSw[10] = {};
     int32_t inkCount = 0;
     int32_t inkCountMax = 0;      // 0: take inkCount
+    int32_t inkCountRemain = 0;   // 0: take inkCount
     int32_t inkGrayOut = 25;
     int32_t rcAllColor = 0;
     PFN_STM_BITS getW3rdParty = nullptr;
@@ -31,4 +34,10 @@ struct CPrinterDependTables {
     // The genuine-cartridge check of the alerts: one bit per ink i of the model when bit i of
     // (GETW3RDPARTY(flags) | GETWREFILLED(flags)) & GETWRCMASK(mask) is set.
     uint32_t NonGenuineInks(uint32_t flags, uint32_t mask) const;
+    // The inks of the model: the counts the table module gives, else GetInkCount.
+    int32_t InkCountMax() const { return inkCountMax != 0 ? inkCountMax : inkCount; }
+    int32_t InkCountRemain() const { return inkCountRemain != 0 ? inkCountRemain : inkCount; }
+    // The short name of a cartridge (colour) code, as the status window shows it: the
+    // STM_INK_STATUS_INFO row of the code; empty when there is none.
+    CStmString InkName(uint16_t code) const;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "driver/ui/system/CQYAppIFFile.h"
+
 namespace kv::modeldata {
 
 namespace {
@@ -253,6 +255,7 @@ Text CReg::KeyPath(std::uint8_t selector) const {
     case 17: return u"SOFTWARE\\Norda";
     case 18: return u"SOFTWARE\\Norda\\RyxProvider3";
     case 19: return u"SOFTWARE\\Norda\\SA";
+    case 27: return u"SOFTWARE\\Norda\\RemotePanel";
     case 21: return user_.empty() ? Text() : printers + driver_ + u"\\" + user_;
     case 30: return u"System\\CurrentControlSet\\control\\Print\\Printers\\" + printerKey_;
     default: return Text();
@@ -326,6 +329,198 @@ long CReg::SetItemString(std::uint16_t number, const Text& value, RegView view) 
     std::vector<std::uint8_t> bytes((value.size() + 1) * 2, 0);
     for (std::size_t i = 0; i < value.size(); ++i) StoreU16(&bytes[2 * i], value[i]);
     return SetItem(number, bytes.data(), bytes.size(), view);
+}
+
+}  // namespace kv::modeldata
+
+namespace kv::modeldata {
+
+namespace {
+
+// The remote-panel utility: its key (selector 27) and its section of the remote-panel data file
+// ("%s %s" of the maker's and the utility's names) name the same product.
+constexpr char16_t kRemotePanelSection[] = u"Norda RemotePanel";
+// The colour-calibration manager's product folder below a CCM name.
+constexpr char16_t kCcmProduct[] = u"\\XXXXXXXXXXXXXXXXXX";
+// Deeper than any key the driver keeps; a loop in a faulty registry stops here.
+constexpr int kMaxTreeDepth = 32;
+
+}  // namespace
+
+long CReg::KeyCreate(RegRoot root, RegView view, const Text& key, std::uint32_t& disposition) {
+    if (!IsRoutedToService(root, key)) return host_.RegKeyCreate(root, view, key, disposition);
+    return service_ ? service_->CreateKey(view, key, disposition) : 13;
+}
+
+long CReg::KeyDelete(RegRoot root, RegView view, const Text& key) {
+    if (!IsRoutedToService(root, key)) return host_.RegKeyDelete(root, view, key);
+    return service_ ? service_->DeleteKey(view, key) : 13;
+}
+
+long CReg::KeyCounts(RegRoot root, RegView view, const Text& key, RegKeyCounts& counts) const {
+    if (!IsRoutedToService(root, key)) return host_.RegQueryKeyCounts(root, view, key, counts);
+    return service_ ? service_->QueryKeyCounts(view, key, counts) : 13;
+}
+
+long CReg::KeyEnum(RegRoot root, RegView view, const Text& key, std::vector<Text>& names) const {
+    if (!IsRoutedToService(root, key)) return host_.RegEnumSubKeys(root, view, key, names);
+    return service_ ? service_->EnumSubKeys(view, key, names) : 13;
+}
+
+Text CReg::PortKeyPath(const Text& key, int selector, std::initializer_list<int> allowed) const {
+    if (!IsInitialised()) return Text();
+    if (selector == 100) return key;  // empty: refused by the caller (it would name the root)
+    if (std::find(allowed.begin(), allowed.end(), selector) == allowed.end()) return Text();
+    return KeyPath(static_cast<std::uint8_t>(selector));
+}
+
+long CReg::CreatePortKey(const Text& key, int selector, RegView view, std::uint32_t* disposition) {
+    const Text path = PortKeyPath(key, selector, {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19});
+    if (path.empty()) return 2;
+    return InViews(view, [&](RegView v) {
+        std::uint32_t d = 0;
+        const long rc = KeyCreate(RegRoot::LocalMachine, v, path, d);
+        if (rc == 0 && disposition) *disposition = d;
+        return rc;
+    });
+}
+
+long CReg::DeleteIfEmptyInView(RegRoot root, RegView view, const Text& key) {
+    RegKeyCounts counts;
+    const long rc = KeyCounts(root, view, key, counts);
+    if (rc != 0) return rc;
+    if (counts.subKeys != 0 || counts.values != 0) return 5;  // ERROR_ACCESS_DENIED: not empty
+    return KeyDelete(root, view, key);
+}
+
+long CReg::DeleteTreeInView(RegRoot root, RegView view, const Text& key, int depth) {
+    if (depth > kMaxTreeDepth) return 1;
+    std::vector<Text> names;
+    const long rc = KeyEnum(root, view, key, names);
+    if (rc != 0) return rc;
+    // From the last sub-key down to the first, each with everything below it.
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (it->empty()) continue;
+        const long sub = DeleteTreeInView(root, view, key + u"\\" + *it, depth + 1);
+        if (sub != 0) return sub;
+    }
+    return KeyDelete(root, view, key);
+}
+
+long CReg::DeletePortKeyIfEmpty(const Text& key, int selector, RegView view) {
+    const Text path = PortKeyPath(key, selector, {5, 6, 7, 8, 9, 10, 11, 15, 16, 18, 19});
+    if (path.empty()) return 2;
+    return InViews(view, [&](RegView v) { return DeleteIfEmptyInView(RegRoot::LocalMachine, v, path); });
+}
+
+long CReg::DeletePortKeyTree(const Text& key, int selector, RegView view) {
+    const Text path = PortKeyPath(key, selector, {8, 9, 10});
+    if (path.empty()) return 2;
+    return InViews(view, [&](RegView v) { return DeleteTreeInView(RegRoot::LocalMachine, v, path, 0); });
+}
+
+long CReg::DeleteKeyIfEmpty(RegRoot root, const Text& key, RegView view) {
+    if (key.empty()) return 2;
+    return InViews(view, [&](RegView v) { return DeleteIfEmptyInView(root, v, key); });
+}
+
+long CReg::DeleteKeyTree(RegRoot root, const Text& key, RegView view) {
+    if (key.empty()) return 2;
+    return InViews(view, [&](RegView v) { return DeleteTreeInView(root, v, key, 0); });
+}
+
+long CReg::DeleteDeviceStringValues() {
+    if (!IsInitialised()) return 2;
+    const Text driverKey = KeyPath(1);
+    std::vector<Text> printers;
+    const long rc = KeyEnum(RegRoot::LocalMachine, RegView::Native, driverKey, printers);
+    if (rc != 0) return rc;
+    for (const Text& printer : printers)
+        if (!printer.empty()) Delete(RegRoot::LocalMachine, RegView::Native, driverKey + u"\\" + printer, u"QY_DEVSTR");
+    return 0;
+}
+
+namespace {
+
+// One application-interface reader for a request: the result of the call, or 1 when the reader
+// cannot be made.
+template <typename Call>
+long WithAppIFFile(IModelHost& host, const Text& driver, Call call) {
+    try {
+        driversystem::CQYAppIFFile file(host, driver.empty() ? nullptr : driver.c_str());
+        return call(file);
+    } catch (int) {
+        return 1;
+    }
+}
+
+}  // namespace
+
+long CReg::GetCCMFlag(const char16_t* ccmName, int* out) const {
+    if (!ccmName || !out) return 87;
+    const Text folder = Text(ccmName) + kCcmProduct;
+    return WithAppIFFile(host_, driver_, [&](driversystem::CQYAppIFFile& f) { return f.GetCCMFlag(folder.c_str(), out); });
+}
+
+long CReg::GetCCMFilePath(const char16_t* ccmName, char16_t* out, std::uint32_t* size) const {
+    if (!ccmName || !size) return 87;
+    const Text folder = Text(ccmName) + kCcmProduct;
+    return WithAppIFFile(host_, driver_,
+                         [&](driversystem::CQYAppIFFile& f) { return f.GetCCMFilePath(folder.c_str(), out, size); });
+}
+
+long CReg::GetSolverKeyFile(int mode, char16_t* out, std::uint32_t* size) const {
+    if (!size) return 87;
+    return WithAppIFFile(host_, driver_,
+                         [&](driversystem::CQYAppIFFile& f) { return f.GetSolverKeyFile(mode, u"KeyFile", out, size); });
+}
+
+long CReg::GetPreInstallDefaultPrinter(int* out) const {
+    if (!out) return 87;
+    return WithAppIFFile(host_, driver_, [&](driversystem::CQYAppIFFile& f) {
+        return f.GetPreInstallDefaultPrinter(u"PreInstall", u"DefaultPrinter", out);
+    });
+}
+
+long CReg::SetPreInstallDefaultPrinter(int value) const {
+    return WithAppIFFile(host_, driver_, [&](driversystem::CQYAppIFFile& f) {
+        return f.SetPreInstallDefaultPrinter(u"PreInstall", u"DefaultPrinter", value);
+    });
+}
+
+long CReg::GetCalibrationFlag(const char16_t* first, const char16_t* second, int* out) const {
+    if (!first || !second || !out) return 87;
+    return WithAppIFFile(host_, driver_,
+                         [&](driversystem::CQYAppIFFile& f) { return f.GetCalibrationFlag(first, second, u"Flag", out); });
+}
+
+long CReg::GetCalibrationFileName(const char16_t* first, const char16_t* second, char16_t* out,
+                                  std::uint32_t* size) const {
+    if (!first || !second || !size) return 87;
+    return WithAppIFFile(host_, driver_, [&](driversystem::CQYAppIFFile& f) {
+        return f.GetCalibrationFileName(first, second, u"CalFN", out, size);
+    });
+}
+
+long CReg::GetRemotePanelValue(int item, char16_t* out, std::uint32_t* size) const {
+    if (item != 256 && item != 257) return 87;
+    if (!size) return 87;
+    const char16_t* key = item == 256 ? u"InstallPath" : u"EXE";
+    return WithAppIFFile(host_, driver_, [&](driversystem::CQYAppIFFile& f) {
+        return f.GetRemotePanelValue(kRemotePanelSection, key, out, size);
+    });
+}
+
+int CReg::MakeCcmKeyPath(char16_t* buffer, std::size_t size, const char16_t* ccmName) {
+    if (!buffer || !ccmName || size == 0) return 0;
+    const Text path = u"SOFTWARE\\Norda\\PRINTER\\CCM\\" + Text(ccmName) + kCcmProduct;
+    if (path.size() + 1 > size) {
+        buffer[0] = 0;
+        return 0;
+    }
+    path.copy(buffer, path.size());
+    buffer[path.size()] = 0;
+    return 1;
 }
 
 }  // namespace kv::modeldata

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "driver/ui/modeldata/ModelHost.h"
@@ -111,6 +112,45 @@ public:
     // elevation-policy key, no record), 0 when the entry cannot be deleted.
     int DeleteElevationPolicy(const Text& driver, int which);
 
+    // Port keys of the bidirectional library and the sharing agent. Selectors: 5 to 16, 18, 19
+    // for create; 5 to 11, 15, 16, 18, 19 for the empty-key delete; 8, 9, 10 for the tree
+    // delete; 100 the caller's key for all three. Routed as the items are (the version-4 tree
+    // directly); view Both does the 64-bit and then the 32-bit view and reports 1 unless both
+    // succeeded. 2 before Init, for another selector or an empty key of selector 100.
+    // disposition (when given) becomes 1 created or 2 the key existed.
+    long CreatePortKey(const Text& key, int selector, RegView view, std::uint32_t* disposition = nullptr);
+    // Deletes the key only when it has neither sub-keys nor values (5 when it has some).
+    long DeletePortKeyIfEmpty(const Text& key, int selector, RegView view);
+    // Deletes the key and every key below it.
+    long DeletePortKeyTree(const Text& key, int selector, RegView view);
+    // The same for any key the caller names.
+    long DeleteKeyIfEmpty(RegRoot root, const Text& key, RegView view);
+    long DeleteKeyTree(RegRoot root, const Text& key, RegView view);
+    // Printer attributes changed: deletes the value "QY_DEVSTR" in every key under the driver key
+    // (selector 1). 0 when the driver key could be listed (a key without the value is skipped),
+    // else the listing's error; 2 before Init.
+    long DeleteDeviceStringValues();
+
+    // Items kept in the maker's application-interface files (the reader of the common
+    // application-data folder, made per request with the driver name as its sub-folder). 87 for
+    // a missing output or argument, 1 when the reader cannot be made, else the reader's result
+    // (234 with the needed size, in characters, when the buffer is missing or short).
+    // The colour-calibration manager's flag and file for CCM name + "\XXXXXXXXXXXXXXXXXX".
+    long GetCCMFlag(const char16_t* ccmName, int* out) const;
+    long GetCCMFilePath(const char16_t* ccmName, char16_t* out, std::uint32_t* size) const;
+    // "KeyFile" of the paper solver's file, section "J" for mode 3, else "E".
+    long GetSolverKeyFile(int mode, char16_t* out, std::uint32_t* size) const;
+    // [PreInstall] DefaultPrinter of the pre-installation file (written only when it exists).
+    long GetPreInstallDefaultPrinter(int* out) const;
+    long SetPreInstallDefaultPrinter(int value) const;
+    // "Flag" / "CalFN" of section first.second of the calibration base file.
+    long GetCalibrationFlag(const char16_t* first, const char16_t* second, int* out) const;
+    long GetCalibrationFileName(const char16_t* first, const char16_t* second, char16_t* out, std::uint32_t* size) const;
+    // 256 "InstallPath" or 257 "EXE" of the remote-panel utility's section of its data file.
+    long GetRemotePanelValue(int item, char16_t* out, std::uint32_t* size) const;
+    // "SOFTWARE\Norda\PRINTER\CCM\" + name + "\XXXXXXXXXXXXXXXXXX"; 1, or 0 when it does not fit.
+    static int MakeCcmKeyPath(char16_t* buffer, std::size_t size, const char16_t* ccmName);
+
     const Text& PrinterKeyName() const { return printerKey_; }
     const Text& DriverName() const { return driver_; }
 
@@ -119,6 +159,15 @@ private:
     long Write(RegRoot root, RegView view, const Text& key, const Text& value, RegType type, const std::uint8_t* data,
                std::size_t size, bool create);
     long Delete(RegRoot root, RegView view, const Text& key, const Text& value);
+    // Key operations on the routed path (registry-service module or directly).
+    long KeyCreate(RegRoot root, RegView view, const Text& key, std::uint32_t& disposition);
+    long KeyDelete(RegRoot root, RegView view, const Text& key);
+    long KeyCounts(RegRoot root, RegView view, const Text& key, RegKeyCounts& counts) const;
+    long KeyEnum(RegRoot root, RegView view, const Text& key, std::vector<Text>& names) const;
+    long DeleteTreeInView(RegRoot root, RegView view, const Text& key, int depth);
+    long DeleteIfEmptyInView(RegRoot root, RegView view, const Text& key);
+    // The key of a port selector (100: the caller's key); empty for a selector not in allowed.
+    Text PortKeyPath(const Text& key, int selector, std::initializer_list<int> allowed) const;
 
     IModelHost& host_;
     std::shared_ptr<IRegistryService> service_;

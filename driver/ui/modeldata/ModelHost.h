@@ -36,6 +36,12 @@ struct DriverFiles {
     Text dataFile;     // the driver-information file with its folder
 };
 
+// What RegQueryInfoKeyW reports of a key that the key operations use.
+struct RegKeyCounts {
+    std::uint32_t subKeys = 0;
+    std::uint32_t values = 0;
+};
+
 // The registry-service module of the driver family (driver-information keys 58 / 57): the
 // registry functions bound by ordinal, through which the driver reaches HKEY_LOCAL_MACHINE
 // "SOFTWARE\Norda" with the caller's own rights. Results are system registry codes; a function
@@ -51,6 +57,15 @@ public:
     // Open (4), delete value (13), close (7).
     virtual long DeleteValue(RegView view, const Text& key, const Text& value) = 0;
     virtual bool KeyExists(RegView view, const Text& key) = 0;
+    // Create (2), close (7); disposition: 1 created, 2 it existed.
+    virtual long CreateKey(RegView view, const Text& key, std::uint32_t& disposition) = 0;
+    // Open the parent (4), delete the last part of the path under it (6), close (7). A key that
+    // still has sub-keys is not deleted.
+    virtual long DeleteKey(RegView view, const Text& key) = 0;
+    // Open (4), query the counts (19), close (7).
+    virtual long QueryKeyCounts(RegView view, const Text& key, RegKeyCounts& counts) = 0;
+    // Open (4), enumerate from index 0 until the enumeration fails (9), close (7).
+    virtual long EnumSubKeys(RegView view, const Text& key, std::vector<Text>& names) = 0;
 };
 
 // A registry key open for reading, closed when destroyed.
@@ -119,6 +134,13 @@ public:
     // Opens a key of the default view with KEY_ALL_ACCESS and deletes it (RegDeleteKeyW), directly:
     // a key that has sub-keys is not deleted (5).
     virtual long RegDeleteKeyDirect(RegRoot root, const Text& key) = 0;
+    // Key operations, directly, in the view asked for (the default view for Native and Both):
+    // create (disposition 1 created, 2 it existed), delete a key without sub-keys (5 when it has
+    // some), the sub-key and value counts, the sub-key names in enumeration order.
+    virtual long RegKeyCreate(RegRoot root, RegView view, const Text& key, std::uint32_t& disposition) = 0;
+    virtual long RegKeyDelete(RegRoot root, RegView view, const Text& key) = 0;
+    virtual long RegQueryKeyCounts(RegRoot root, RegView view, const Text& key, RegKeyCounts& counts) = 0;
+    virtual long RegEnumSubKeys(RegRoot root, RegView view, const Text& key, std::vector<Text>& names) = 0;
     // Loads the registry-service module at modulePath; null when it cannot be loaded.
     virtual std::unique_ptr<IRegistryService> LoadRegistryService(const Text& modulePath) = 0;
 

@@ -171,6 +171,45 @@ long Win32ModelHost::RegDeleteKeyDirect(RegRoot root, const Text& key) {
     return ::RegDeleteKeyW(RootKey(root), W(key));
 }
 
+long Win32ModelHost::RegKeyCreate(RegRoot root, RegView view, const Text& key, std::uint32_t& disposition) {
+    if (key.empty()) return ERROR_INVALID_PARAMETER;
+    UniqueHKey k;
+    DWORD d = 0;
+    const LONG rc = RegCreateKeyExW(RootKey(root), W(key), 0, nullptr, 0, KEY_ALL_ACCESS | ViewFlag(view), nullptr, k.put(), &d);
+    if (rc == ERROR_SUCCESS) disposition = d;
+    return rc;
+}
+
+long Win32ModelHost::RegKeyDelete(RegRoot root, RegView view, const Text& key) {
+    if (key.empty()) return ERROR_INVALID_PARAMETER;
+    return RegDeleteKeyExW(RootKey(root), W(key), ViewFlag(view), 0);
+}
+
+long Win32ModelHost::RegQueryKeyCounts(RegRoot root, RegView view, const Text& key, RegKeyCounts& counts) {
+    UniqueHKey k;
+    LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_READ | ViewFlag(view), k.put());
+    if (rc != ERROR_SUCCESS) return rc;
+    DWORD subKeys = 0, values = 0;
+    rc = RegQueryInfoKeyW(k.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                          nullptr, nullptr);
+    if (rc == ERROR_SUCCESS) counts = {subKeys, values};
+    return rc;
+}
+
+long Win32ModelHost::RegEnumSubKeys(RegRoot root, RegView view, const Text& key, std::vector<Text>& names) {
+    UniqueHKey k;
+    const LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_READ | ViewFlag(view), k.put());
+    if (rc != ERROR_SUCCESS) return rc;
+    names.clear();
+    for (DWORD i = 0;; ++i) {
+        wchar_t buffer[256];  // the longest key name the registry allows, with its terminator
+        DWORD length = 256;
+        if (RegEnumKeyExW(k.get(), i, buffer, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(reinterpret_cast<const char16_t*>(buffer), length);
+    }
+    return ERROR_SUCCESS;
+}
+
 long Win32ModelHost::RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) {
     UniqueHKey k;
     const LONG rc = RegOpenKeyExW(RootKey(root), W(key), 0, KEY_SET_VALUE | ViewFlag(view), k.put());
@@ -191,6 +230,64 @@ public:
         query_ = Bind<QueryFn>(11);
         deleteValue_ = Bind<DeleteValueFn>(13);
         set_ = Bind<SetFn>(15);
+        deleteKey_ = Bind<DeleteKeyFn>(6);
+        enum_ = Bind<EnumFn>(9);
+        info_ = Bind<InfoFn>(19);
+    }
+
+    long CreateKey(RegView view, const Text& key, std::uint32_t& disposition) override {
+        if (!create_ || !close_) return ERROR_INVALID_DATA;
+        if (key.empty()) return ERROR_INVALID_PARAMETER;
+        HKEY k = nullptr;
+        DWORD d = 0;
+        const LONG rc = create_(HKEY_LOCAL_MACHINE, W(key), 0, nullptr, 0, KEY_ALL_ACCESS | ViewFlag(view), nullptr, &k, &d);
+        if (rc != ERROR_SUCCESS) return rc;
+        disposition = d;
+        close_(k);
+        return rc;
+    }
+
+    // The module's delete takes a root and a sub-key: the parent is opened through the module in
+    // the view asked for, so the key of that view is the one deleted.
+    long DeleteKey(RegView view, const Text& key) override {
+        if (!open_ || !close_ || !deleteKey_) return ERROR_INVALID_DATA;
+        const std::size_t slash = key.rfind(u'\\');
+        if (key.empty() || slash == 0 || slash + 1 == key.size()) return ERROR_INVALID_PARAMETER;
+        if (slash == Text::npos) return deleteKey_(HKEY_LOCAL_MACHINE, W(key));
+        HKEY parent = nullptr;
+        LONG rc = open_(HKEY_LOCAL_MACHINE, W(key.substr(0, slash)), 0, KEY_ALL_ACCESS | ViewFlag(view), &parent);
+        if (rc != ERROR_SUCCESS) return rc;
+        rc = deleteKey_(parent, W(key.substr(slash + 1)));
+        close_(parent);
+        return rc;
+    }
+
+    long QueryKeyCounts(RegView view, const Text& key, RegKeyCounts& counts) override {
+        if (!open_ || !close_ || !info_) return ERROR_INVALID_DATA;
+        HKEY k = nullptr;
+        LONG rc = open_(HKEY_LOCAL_MACHINE, W(key), 0, KEY_READ | ViewFlag(view), &k);
+        if (rc != ERROR_SUCCESS) return rc;
+        DWORD subKeys = 0, values = 0;
+        rc = info_(k, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_SUCCESS) counts = {subKeys, values};
+        close_(k);
+        return rc;
+    }
+
+    long EnumSubKeys(RegView view, const Text& key, std::vector<Text>& names) override {
+        if (!open_ || !close_ || !enum_) return ERROR_INVALID_DATA;
+        HKEY k = nullptr;
+        const LONG rc = open_(HKEY_LOCAL_MACHINE, W(key), 0, KEY_READ | ViewFlag(view), &k);
+        if (rc != ERROR_SUCCESS) return rc;
+        names.clear();
+        for (DWORD i = 0;; ++i) {
+            wchar_t buffer[256];
+            DWORD length = 256;
+            if (enum_(k, i, buffer, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            names.emplace_back(reinterpret_cast<const char16_t*>(buffer), length);
+        }
+        close_(k);
+        return ERROR_SUCCESS;
     }
 
     long Read(RegView view, const Text& key, const Text& value, RegType& type, std::vector<std::uint8_t>& data) override {
@@ -250,6 +347,10 @@ private:
     using QueryFn = LONG(WINAPI*)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
     using DeleteValueFn = LONG(WINAPI*)(HKEY, LPCWSTR);
     using SetFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
+    using DeleteKeyFn = LONG(WINAPI*)(HKEY, LPCWSTR);
+    using EnumFn = LONG(WINAPI*)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPWSTR, LPDWORD, PFILETIME);
+    using InfoFn = LONG(WINAPI*)(HKEY, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD, LPDWORD,
+                                 LPDWORD, PFILETIME);
 
     template <typename Fn>
     Fn Bind(int ordinal) {
@@ -263,6 +364,9 @@ private:
     QueryFn query_ = nullptr;
     DeleteValueFn deleteValue_ = nullptr;
     SetFn set_ = nullptr;
+    DeleteKeyFn deleteKey_ = nullptr;
+    EnumFn enum_ = nullptr;
+    InfoFn info_ = nullptr;
 };
 
 }  // namespace

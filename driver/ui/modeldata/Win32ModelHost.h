@@ -23,6 +23,10 @@ public:
     long RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) override;
     std::unique_ptr<IRegKeyReader> RegOpenKeyForRead(RegRoot root, RegView view, const Text& key) override;
     long RegDeleteKeyDirect(RegRoot root, const Text& key) override;
+    long RegKeyCreate(RegRoot root, RegView view, const Text& key, std::uint32_t& disposition) override;
+    long RegKeyDelete(RegRoot root, RegView view, const Text& key) override;
+    long RegQueryKeyCounts(RegRoot root, RegView view, const Text& key, RegKeyCounts& counts) override;
+    long RegEnumSubKeys(RegRoot root, RegView view, const Text& key, std::vector<Text>& names) override;
     std::unique_ptr<IRegistryService> LoadRegistryService(const Text& modulePath) override;
     bool GetDriverFiles(const Text& printer, DriverFiles& files) override;
     bool GetPrinterDataDword(const Text& printer, const Text& value, std::uint32_t& out) override;

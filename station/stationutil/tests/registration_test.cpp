@@ -13,6 +13,7 @@
 #include "platform/handles.h"
 #include "station/common/ZULFolders.h"
 #include "station/common/tests/test_files.h"
+#include "station/stationutil/tests/registration_fixture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -27,98 +28,16 @@ namespace {
 const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
 const std::wstring kStd = L"KV470 Reg Std " + kPid;
 const std::wstring kEx = L"KV470 Reg EX " + kPid;
-constexpr WORD kVendor = 0x04B8, kProduct = 0x0ABC;
+using kvtest::DeleteQueue;
+using kvtest::Facts;
+using kvtest::Narrow;
+using kvtest::QueueFacts;
+using kvtest::QueuesOf;
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-std::string ModuleList() {
-    return R"(<?xml version="1.0" encoding="utf-8"?>
-<ZULModules>
-  <module><PrintModeFile name="PrintMode.xml" path="Data"/></module>
-  <data><DriverJobOutputDir name="" path="Job"/></data>
-  <path><Job directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="DriverJob"/>
-        <Data directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470"/></path>
-  <definition><driver_name>)" + Narrow(kStd) + "</driver_name><driver_name_ex>" + Narrow(kEx) +
-           "</driver_name_ex><vendor_id>04B8</vendor_id><product_id>0ABC</product_id></definition>\n</ZULModules>\n";
-}
-
-// Media 1 of the printer is the driver's 102; a paper of it is 200 m long at most.
-const char kPrintMode[] = R"(<?xml version="1.0"?>
-<printmode>
-  <definition>
-    <media><media_def sys_id="2" drv_id="102" htm_id="12" fw_id="1"/></media>
-    <quality><quality_def sys_id="1" drv_id="201" htm_id="21" fw_id="5"/></quality>
-    <buzzer><buzzer_def fw_id="0" sys_id="1"/><buzzer_def fw_id="1" sys_id="0"/></buzzer>
-  </definition>
-  <setting><paper_length default="50000" width_error_range="10"><paper media_sys_id="2" length="20000"/></paper_length></setting>
-</printmode>
-)";
-
-struct QueueFacts {
-    bool exists = false;
-    std::wstring driver, port, linkId, hardwareId, manufacturer;
-};
-
-QueueFacts Facts(const std::wstring& name) {
-    QueueFacts f;
-    kv::platform::UniquePrinter printer;
-    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer.put(), nullptr)) return f;
-    f.exists = true;
-    DWORD needed = 0;
-    GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (needed && GetPrinterW(printer.get(), 2, buffer.data(), needed, &needed)) {
-        const auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-        f.driver = info->pDriverName ? info->pDriverName : L"";
-        f.port = info->pPortName ? info->pPortName : L"";
-    }
-    auto text = [&](const wchar_t* key, const wchar_t* value) {
-        wchar_t out[600] = {};
-        DWORD type = 0;
-        GetPrinterDataExW(printer.get(), key, value, &type, reinterpret_cast<LPBYTE>(out), sizeof(out) - 2, &needed);
-        return std::wstring(out);
-    };
-    f.linkId = text(L"PrinterDriverData", L"ZULDriverExLinkId");
-    f.hardwareId = text(L"PnPData", L"HardwareID");
-    f.manufacturer = text(L"PnPData", L"Manufacturer");
-    return f;
-}
-
-// The local queues of one driver.
-std::vector<std::wstring> QueuesOf(const std::wstring& driver) {
-    std::vector<std::wstring> names;
-    DWORD needed = 0, returned = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed + 1);
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned)) return names;
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    for (DWORD i = 0; i < returned; ++i)
-        if (info[i].pDriverName && driver == info[i].pDriverName) names.push_back(info[i].pPrinterName);
-    return names;
-}
-
-void DeleteQueue(const std::wstring& name) {
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, &all)) return;
-    DeletePrinter(printer);
-    ClosePrinter(printer);
-}
-
-// One emulated printer of the model: its standard queue, identity and USB device.
-struct Printer {
+// One emulated printer of the model behind a standard queue of this process's driver.
+struct Printer : kvtest::RegPrinter {
     Printer(const std::wstring& name, const char* serial, const char* usb, bool plugged = true)
-        : queue(std::make_unique<kv470emu::EmuQueue>(name, kv470emu::EmuQueue::kDefaultLibrary, kStd)), usbId(usb) {
-        KvEmuReset(queue->AnsiName().c_str());
-        KvEmuResetMemory(queue->AnsiName().c_str());
-        KvEmuClearFaults(queue->AnsiName().c_str());
-        KvEmuSetIdentity(queue->AnsiName().c_str(), serial, usb);
-        if (plugged) KvPePlugPrinter(name.c_str(), kVendor, kProduct, std::wstring(usbId.begin(), usbId.end()).c_str());
-    }
-    std::wstring Name() const { return queue->Name(); }
-    std::string Ansi() const { return queue->AnsiName(); }
-    std::unique_ptr<kv470emu::EmuQueue> queue;
-    std::string usbId;
+        : RegPrinter(name, kStd, serial, usb, plugged) {}
 };
 
 class Registration : public testing::Test {
@@ -126,12 +45,7 @@ protected:
     static void SetUpTestSuite() {
         ZULSetFolderRootForTests(kvtest::TestFolder());
         ZULSetPrinterDBObjectTagForTests(L"_reg" + kPid);
-        kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\ZULModules.xml", ModuleList());
-        kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\maintenance\\ZUL_PrinterIdInfo.dat", "[base]\r\nversion=2\r\ncount=0\r\n");
-        kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\PrintMode.xml", kPrintMode);
-        // The EX driver: Wine's PostScript driver under our EX name (the queue goes, the driver stays).
-        kv470emu::EmuQueue exDriver(L"KV470 Reg EX driver " + kPid, kv470emu::EmuQueue::kDefaultLibrary, kEx);
-        ASSERT_TRUE(exDriver.Ok());
+        ASSERT_TRUE(kvtest::InstallRegistrationFiles(kStd, kEx));
     }
     static void TearDownTestSuite() {
         for (const auto& name : QueuesOf(kEx)) DeleteQueue(name);
@@ -331,6 +245,7 @@ struct ExPassFailure {
     const wchar_t* call;
     DWORD error;
     DWORD times;          // 0: every call
+    DWORD skip;           // calls of that name that pass first
     bool strayExQueue;    // an EX queue is there before the pass
     int result;
     int created;          // the pass's count
@@ -341,19 +256,25 @@ struct ExPassFailure {
 TEST_F(Registration, ExPassWhenASpoolerCallFails) {
     const ExPassFailure cases[] = {
         // A queue not made for a reason other than its name: -202, and the next standard queue is served.
-        {L"AddPrinter", ERROR_ACCESS_DENIED, 1, false, -202, 1, 1, false},
-        {L"AddPrinter", ERROR_ACCESS_DENIED, 0, false, -202, 0, 0, false},
+        {L"AddPrinter", ERROR_ACCESS_DENIED, 1, 0, false, -202, 1, 1, false},
+        {L"AddPrinter", ERROR_ACCESS_DENIED, 0, 0, false, -202, 0, 0, false},
         // A taken name: the next name is tried.
-        {L"AddPrinter", ERROR_PRINTER_ALREADY_EXISTS, 1, false, 0, 2, 2, true},
+        {L"AddPrinter", ERROR_PRINTER_ALREADY_EXISTS, 1, 0, false, 0, 2, 2, true},
         // Rights of a standard queue not given: recorded, the queue still gets its partner.
-        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, false, -202, 2, 2, false},
+        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, 0, false, -202, 2, 2, false},
         // Rights of an existing EX queue not given: the pass stops before any standard queue.
-        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, true, -202, 0, 1, false},
-        // Ports not listed, or a port not added: no queue, -202.
-        {L"EnumPorts", ERROR_ACCESS_DENIED, 0, false, -202, 0, 0, false},
-        {L"XcvData", ERROR_ACCESS_DENIED, 0, false, -202, 0, 0, false},
+        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, 0, true, -202, 0, 1, false},
+        // A step after the new EX queue was made fails (its rights, either "PnPData" value):
+        // the unfinished queue is removed, -202, and the next standard queue is served.
+        {L"SetPrinterSecurity", ERROR_ACCESS_DENIED, 1, 1, false, -202, 1, 1, false},
+        {L"SetPrinterDataEx", ERROR_ACCESS_DENIED, 1, 0, false, -202, 1, 1, false},
+        {L"SetPrinterDataEx", ERROR_ACCESS_DENIED, 1, 1, false, -202, 1, 1, false},
+        // Ports not listed, the port monitor not opened, or a port not added: no queue, -202.
+        {L"EnumPorts", ERROR_ACCESS_DENIED, 0, 0, false, -202, 0, 0, false},
+        {L"OpenPortMonitor", ERROR_ACCESS_DENIED, 0, 0, false, -202, 0, 0, false},
+        {L"XcvData", ERROR_ACCESS_DENIED, 0, 0, false, -202, 0, 0, false},
         // The queues cannot be listed: nothing to work on.
-        {L"EnumPrinters", ERROR_ACCESS_DENIED, 0, false, 0, 0, 0, false},
+        {L"EnumPrinters", ERROR_ACCESS_DENIED, 0, 0, false, 0, 0, 0, false},
     };
     int row = 0;
     for (const auto& c : cases) {
@@ -369,22 +290,160 @@ TEST_F(Registration, ExPassWhenASpoolerCallFails) {
             ASSERT_TRUE(stray->Ok());
         }
         ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
-        ASSERT_EQ(KVPE_OK, KvPeFailSpoolerCall(c.call, c.error, c.times));
+        ASSERT_EQ(KVPE_OK, KvPeFailSpoolerCallAfter(c.call, c.skip, c.error, c.times));
         int count = -1;
         const int result = AddPrinterEx(count);
         const DWORD reached = KvPeSpoolerCallCount(c.call);
         ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
-        EXPECT_GE(reached, 1u) << "the failing call was made";
+        EXPECT_GT(reached, c.skip) << "the failing call was made";
         EXPECT_EQ(c.result, result);
         EXPECT_EQ(c.created, count);
         const std::vector<std::wstring> ex = QueuesOf(kEx);
         EXPECT_EQ(c.exQueues, ex.size());
         size_t numbered = 0;
-        for (const auto& name : ex) numbered += name.size() > 4 && name.substr(name.size() - 4) == L" (2)";
+        for (const auto& name : ex) {
+            numbered += name.size() > 4 && name.substr(name.size() - 4) == L" (2)";
+            if (stray && name == stray->Name()) continue;
+            // Every EX queue the pass left is a finished one.
+            const QueueFacts e = Facts(name);
+            EXPECT_EQ(38u, e.linkId.size()) << Narrow(name);
+            EXPECT_EQ(L"USBPRINT\\QuintaraKV470_EXBFF3", e.hardwareId) << Narrow(name);
+            EXPECT_EQ(L"Quintara", e.manufacturer) << Narrow(name);
+        }
         EXPECT_EQ(c.numbered ? 1u : 0u, numbered);
         stray.reset();
         RemoveExQueuesAndPorts();
     }
+}
+
+// Every record of the database removed (records of earlier tests would be candidates too).
+void ClearDatabase() {
+    std::vector<ZULPrinterInfo> records;
+    ASSERT_TRUE(CPrinterDBAccessor::GetInstance()->GetPrinterList(records));
+    for (size_t i = records.size(); i-- > 0;) ASSERT_TRUE(CPrinterDBAccessor::GetInstance()->RemovePrinterInfoAt(static_cast<int>(i)));
+}
+
+// Standard queues of this process whose names begin with the text.
+std::vector<std::wstring> StandardQueuesStartingWith(const std::wstring& start) {
+    std::vector<std::wstring> found;
+    for (const auto& name : QueuesOf(kStd))
+        if (name.compare(0, start.size(), start) == 0) found.push_back(name);
+    return found;
+}
+
+// Replacement of a registered printer that cannot be reached (R) by a new one (N) while a spooler
+// call fails: a failed rename changes nothing (the old queue back under its name); a replaced
+// queue that cannot be deleted stays behind under its aside name and the replacement stands.
+struct ReplaceFailure {
+    const wchar_t* call;
+    DWORD skip;
+    int result;
+    bool replaced;  // N bears R's name, the database holds N's serial under it
+};
+
+TEST_F(Registration, ReplacementWhenASpoolerCallFails) {
+    const ReplaceFailure cases[] = {
+        {L"RenamePrinter", 0, -12, false},  // the old queue cannot be moved aside
+        {L"RenamePrinter", 1, -12, false},  // the new queue cannot take the old name
+        {L"DeletePrinter", 0, 0, true},     // the old queue, moved aside, cannot be deleted
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << row << " " << Narrow(c.call) << " after " << c.skip);
+        ClearDatabase();
+        RemoveExQueuesAndPorts();
+        const std::wstring tag = L" " + kPid + L" R" + std::to_wstring(row);
+        const std::string oldSerial = "SNR00000" + std::to_string(row) + "1", newSerial = "SNR00000" + std::to_string(row) + "2";
+        const std::wstring oldSerialW(oldSerial.begin(), oldSerial.end()), newSerialW(newSerial.begin(), newSerial.end());
+        ++row;
+        Printer r(L"Quintara KV470" + tag + L"r", oldSerial.c_str(), "USBR00000000000001");
+        ASSERT_TRUE(r.queue->Ok()) << Narrow(r.queue->Error());
+        int count = 0;
+        ASSERT_EQ(0, AddNewPrinters(count));
+        ASSERT_NE(-1, Db()->FindPrinterIndexBySerial(oldSerialW.c_str()));
+        const QueueFacts before = Facts(r.Name());
+        ASSERT_EQ(0, KvEmuQueueFault(r.Ansi().c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0));
+        KvPeUnplug(r.Name().c_str());
+        Printer n(L"Quintara KV470" + tag + L"n", newSerial.c_str(), "USBR00000000000002");
+        ASSERT_TRUE(n.queue->Ok()) << Narrow(n.queue->Error());
+        std::vector<ZULPrinterInfo> candidates;
+        ASSERT_EQ(0, ZUL_PR_GetReplaceCandidatePrinterInfoList(candidates));
+        ASSERT_EQ(1u, candidates.size());
+
+        ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
+        ASSERT_EQ(KVPE_OK, KvPeFailSpoolerCallAfter(c.call, c.skip, ERROR_ACCESS_DENIED, 1));
+        ZULPrinterInfo old{};
+        int result = 0;
+        {
+            kv::platform::ManualClock clock;
+            kv::platform::ScopedClock scoped(clock);
+            result = ZUL_PR_SetReplacePrinterSerial(candidates[0], old);
+        }
+        const DWORD reached = KvPeSpoolerCallCount(c.call);
+        ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
+        EXPECT_GT(reached, c.skip) << "the failing call was made";
+        EXPECT_EQ(c.result, result);
+
+        const QueueFacts after = Facts(r.Name());
+        ASSERT_TRUE(after.exists) << "a queue bears the old name in every case";
+        EXPECT_EQ(before.linkId, after.linkId);
+        EXPECT_EQ(!c.replaced, Facts(n.Name()).exists);
+        EXPECT_EQ(c.replaced, Db()->FindPrinterIndexBySerial(oldSerialW.c_str()) == -1);
+        const int index = Db()->FindPrinterIndexBySerial(newSerialW.c_str());
+        EXPECT_EQ(c.replaced, index != -1);
+        if (index != -1) {
+            ZULPrinterInfo record{};
+            ASSERT_TRUE(Db()->GetPrinterInfoAt(index, record));
+            EXPECT_EQ(r.Name(), record.wstrQueueName);
+        }
+        // Queues named after the old one: itself, and the replaced queue when it could not go.
+        const std::vector<std::wstring> named = StandardQueuesStartingWith(r.Name());
+        EXPECT_EQ(c.call == std::wstring(L"DeletePrinter") ? 2u : 1u, named.size());
+        for (const auto& name : named)
+            if (name != r.Name()) DeleteQueue(name);
+        KvEmuClearFaults(r.Ansi().c_str());
+    }
+    ClearDatabase();
+    RemoveExQueuesAndPorts();
+}
+
+// Deleting unreachable printers while the spooler refuses one queue: that queue and its record
+// stay (a later pass tries again), the other printer goes, and the pass reports -12 whichever
+// printer came last.
+TEST_F(Registration, DeletingUnreachablePrintersWhenTheSpoolerKeepsAQueue) {
+    ClearDatabase();
+    RemoveExQueuesAndPorts();
+    Printer g(L"Quintara KV470 " + kPid + L" G", "SNG0000001", "USBG00000000000001");
+    Printer h(L"Quintara KV470 " + kPid + L" H", "SNG0000002", "USBG00000000000002");
+    ASSERT_TRUE(g.queue->Ok() && h.queue->Ok());
+    int count = 0;
+    ASSERT_EQ(0, AddNewPrinters(count));
+    ASSERT_EQ(2, count);
+    std::vector<ZULPrinterInfo> registered;
+    ASSERT_TRUE(Db()->GetPrinterList(registered));
+    ASSERT_EQ(2u, registered.size());
+    for (const Printer* p : {&g, &h}) ASSERT_EQ(0, KvEmuQueueFault(p->Ansi().c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0));
+    // The first printer in the database's order is refused, so the last one succeeds.
+    const std::wstring kept = registered[0].wstrQueueName, gone = registered[1].wstrQueueName;
+    ASSERT_EQ(KVPE_OK, KvPeFailSpoolerCall(L"DeletePrinter", ERROR_ACCESS_DENIED, 1));
+    std::vector<ZULPrinterInfo> deleted;
+    EXPECT_EQ(-12, ZUL_PR_DeletePrinter(count, deleted));
+    ASSERT_EQ(KVPE_OK, KvPeClearSpoolerFailures());
+    EXPECT_EQ(1, count);
+    ASSERT_EQ(1u, deleted.size());
+    EXPECT_EQ(gone, deleted[0].wstrQueueName);
+    EXPECT_TRUE(Facts(kept).exists);
+    EXPECT_NE(-1, Db()->FindPrinterIndex(kept.c_str()));
+    EXPECT_FALSE(Facts(gone).exists);
+    EXPECT_EQ(-1, Db()->FindPrinterIndex(gone.c_str()));
+    EXPECT_EQ(1u, QueuesOf(kEx).size()) << "the removed printer's EX queue went with it";
+    // Once the spooler lets it, the next pass deletes the kept one.
+    EXPECT_EQ(0, ZUL_PR_DeletePrinter(count, deleted));
+    EXPECT_EQ(1, count);
+    EXPECT_FALSE(Facts(kept).exists);
+    EXPECT_EQ(-1, Db()->FindPrinterIndex(kept.c_str()));
+    EXPECT_EQ(0u, QueuesOf(kEx).size());
+    for (const Printer* p : {&g, &h}) KvEmuClearFaults(p->Ansi().c_str());
 }
 
 // Queue deletion when the spooler refuses it: -12, the queue stays; once it may, it goes.

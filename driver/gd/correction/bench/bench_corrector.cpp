@@ -147,26 +147,39 @@ void BM_Enlarge(benchmark::State& state) {
 BENCHMARK(BM_Enlarge)->Args({2, 0})->Args({2, 2})->Args({2, 4})->Args({3, 0})->Args({3, 3});
 
 // One noise pass over a 2000 x 64 strip, per output pixel.
-void BM_NoisePass(benchmark::State& state) {
-  const int lumaClass = static_cast<int>(state.range(0)), chromaClass = static_cast<int>(state.range(1));
-  const int w = 2000, h = 64;
+// A 2000 x 64 photograph-like strip and the configurations a noise pass is prepared and run with.
+struct NoiseStrip {
+  static constexpr int w = 2000, h = 64;
   std::vector<std::vector<std::uint8_t>> rows;
-  for (int y = 0; y < h; ++y) rows.push_back(PhotoRow(w, y));
-  AcWorkConfig wide{};
-  wide.bitsPerChannel = 8;
-  wide.fullWidth = w + 20;
-  AcWorkConfig c{};
-  c.bitsPerChannel = 8;
-  c.rowBytes = 3 * w;
-  c.fullWidth = w;
+  AcWorkConfig wide{}, c{};
   AcCorrectionSettings settings{};
   AcSceneParams scene{};
+  NoiseStrip() {
+    for (int y = 0; y < h; ++y) rows.push_back(PhotoRow(w, y));
+    wide.bitsPerChannel = 8;
+    wide.fullWidth = w + 20;
+    c.bitsPerChannel = 8;
+    c.rowBytes = 3 * w;
+    c.fullWidth = w;
+  }
+  // Sets the classes, allocates the buffers and gives the pass's window height.
+  int Setup(AcTableSet* set, int lumaClass, int chromaClass) {
+    AcSetNoiseClasses(set, lumaClass, chromaClass);
+    AcAllocFilterBuffers(&wide, &settings, &scene, set);
+    return set->filterFlags == 3 ? set->combinedWindow : set->filterFlags == 1 ? set->gradientWindow : set->regionWindow;
+  }
+};
+
+void BM_NoisePass(benchmark::State& state) {
+  const int lumaClass = static_cast<int>(state.range(0)), chromaClass = static_cast<int>(state.range(1));
+  NoiseStrip strip;
+  const int w = strip.w, h = strip.h;
+  const auto& rows = strip.rows;
+  const AcWorkConfig& c = strip.c;
   std::vector<std::uint8_t> out(3 * w);
   for (auto _ : state) {
     AcTableSet set;
-    AcSetNoiseClasses(&set, lumaClass, chromaClass);
-    AcAllocFilterBuffers(&wide, &settings, &scene, &set);
-    const int r = set.filterFlags == 3 ? set.combinedWindow : set.filterFlags == 1 ? set.gradientWindow : set.regionWindow;
+    const int r = strip.Setup(&set, lumaClass, chromaClass);
     std::vector<const std::uint8_t*> window(r);
     for (int y = 0; y + r <= h; ++y) {
       for (int k = 0; k < r; ++k) window[k] = rows[y + k].data();
@@ -179,6 +192,34 @@ void BM_NoisePass(benchmark::State& state) {
   Rate(state, static_cast<double>(w) * (h - 1));   // approximately the rows produced
 }
 BENCHMARK(BM_NoisePass)
+    ->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})
+    ->Args({0, 1})->Args({0, 2})->Args({0, 3})->Args({0, 4})->Args({0, 5})->Args({3, 4});
+
+// One noise pass in its steady state: a prepared pass filters row after row of a 2000-pixel
+// strip (the window moving down a 64-row picture and starting again at its top), per output
+// pixel and without the per-picture preparation that BM_NoisePass includes.
+void BM_NoiseRow(benchmark::State& state) {
+  const int lumaClass = static_cast<int>(state.range(0)), chromaClass = static_cast<int>(state.range(1));
+  NoiseStrip strip;
+  const int w = strip.w, h = strip.h;
+  const auto& rows = strip.rows;
+  const AcWorkConfig& c = strip.c;
+  AcTableSet set;
+  const int r = strip.Setup(&set, lumaClass, chromaClass);
+  std::vector<const std::uint8_t*> window(r);
+  for (int k = 0; k < r; ++k) window[k] = rows[k].data();
+  AcNoisePrepareEntry(&c, &set, window.data());
+  std::vector<std::uint8_t> out(3 * w);
+  int y = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < r; ++k) window[k] = rows[y + k].data();
+    AcNoiseApplyEntry(&c, &set, window.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+    y = y + r < h ? y + 1 : 0;
+  }
+  Rate(state, w);
+}
+BENCHMARK(BM_NoiseRow)
     ->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})
     ->Args({0, 1})->Args({0, 2})->Args({0, 3})->Args({0, 4})->Args({0, 5})->Args({3, 4});
 

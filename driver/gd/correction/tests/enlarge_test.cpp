@@ -216,3 +216,36 @@ TEST(CorrectionEnlarge3, PatternBlocksFillTwoRegionsWithTruncatedMeans) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both x3 kernels and the three x2 kinds on a textured picture with edges of every direction:
+// the output checksums are pinned, so a faster kernel must give the same bits in every build.
+TEST(CorrectionEnlarge3, OutputIsPinned) {
+  Image im = Flat(67, 23, 0, 0, 0);
+  std::uint32_t seed = 99u;
+  for (int y = 0; y < im.h; ++y)
+    for (int x = 0; x < im.w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int n = static_cast<int>(seed >> 28);
+      const bool light = (x + 2 * y) % 19 < 8 || (x * x + y * y) % 37 < 5;
+      std::uint8_t* p = im.At(x, y);
+      p[0] = static_cast<std::uint8_t>((light ? 200 : 40) + n + x);
+      p[1] = static_cast<std::uint8_t>((light ? 180 : 70) + n * 2);
+      p[2] = static_cast<std::uint8_t>((light ? 90 : 160) + n + y);
+    }
+  struct Case { int factor, interpolation, sharpness; std::uint64_t sum; } cases[] = {
+      {3, 0, 0, 1119463116872309664ull}, {3, 0, 5, 4598376482340524292ull}, {3, 0, 10, 15192391403107220191ull}, {2, 0, 0, 1911315230184550252ull}, {2, -1, 0, 3383375226854019387ull},
+  };
+  for (const auto& c : cases) {
+    const AcInterpTables t = Tables(c.factor, c.interpolation, c.sharpness);
+    AcEnlargeKernel k = c.factor == 3 ? AcEnlarge3Pattern(c.sharpness == 0 ? 0 : c.sharpness == 5 ? 3 : 4)
+                                      : AcEnlarge2Kernel(c.interpolation == -1 ? 0 : 2);
+    const Image out = EnlargeAll(im, c.factor, k, t);
+    std::uint64_t h = 14695981039346656037ull;
+    for (const std::uint8_t v : out.px) h = (h ^ v) * 1099511628211ull;
+    EXPECT_EQ(c.sum, h) << "factor " << c.factor << " sharpness " << c.sharpness << ": " << h << "ull";
+  }
+}
+
+}  // namespace

@@ -249,3 +249,47 @@ TEST(CorrectionNoiseFilter, CombinedModeRunsBothPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint64_t Fnv(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const std::uint8_t v : bytes) h = (h ^ v) * 1099511628211ull;
+  return h;
+}
+
+// A textured picture of odd width: noisy ramps, light warm areas that the region pass treats
+// (smooth and noisy), hard edges and single bright pixels.
+Image Textured(int w, int h) {
+  Image im = Flat(w, h, 0, 0, 0);
+  std::uint32_t seed = 12345u;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int n = static_cast<int>(seed >> 27) - 16;
+      int r = 40 + x * 180 / w + n, g = 60 + y * 120 / h + n / 2, b = 90 + (x ^ y) % 40 + n;
+      if ((x / 23 + y / 17) % 3 == 0) r = 225 + n / 4, g = 175 + n / 3, b = 145 + n / 2;   // warm, light
+      if (x % 61 == 30) r = g = b = 250;                                                  // a hard edge
+      if ((seed >> 8) % 97 == 0) r = g = b = 255;                                         // a spike
+      im.Set(x, y, r < 0 ? 0 : r > 255 ? 255 : r, g < 0 ? 0 : g > 255 ? 255 : g, b < 0 ? 0 : b > 255 ? 255 : b);
+    }
+  return im;
+}
+
+// Every level of both noise passes and the combined mode on one textured picture: the output
+// checksums are pinned, so a faster pass must give the same bits in every build.
+TEST(CorrectionNoiseFilter, OutputIsPinnedAtEveryLevel) {
+  struct Case { int luma, chroma; std::uint64_t sum; } cases[] = {
+      {1, 0, 12722599622884214175ull}, {2, 0, 6783477774622936315ull}, {3, 0, 3360474814377621149ull}, {4, 0, 14116335523192606676ull}, {0, 1, 6617720246468332177ull}, {0, 2, 16090783607013138965ull},
+      {0, 3, 7199800008310845750ull}, {0, 4, 7278725421811386902ull}, {0, 5, 4462709004050175530ull}, {3, 4, 2280991997511665507ull}, {1, 1, 8928436664443948743ull}, {4, 5, 4835821226832541175ull},
+  };
+  const Image in = Textured(257, 61);
+  for (const auto& c : cases) {
+    const Image out = Filter(in, c.luma, c.chroma);
+    EXPECT_NE(in.px, out.px) << "noise class " << c.luma << ", size class " << c.chroma << " changed nothing";
+    const std::uint64_t sum = Fnv(out.px);
+    EXPECT_EQ(c.sum, sum) << "noise class " << c.luma << ", size class " << c.chroma << ": " << sum << "ull";
+  }
+}
+
+}  // namespace

@@ -246,25 +246,34 @@ TEST(CorrectionPipeline, TransformDitherExtraChannelAndDepths) {
 // The 16-bit transform over a table with uneven node lists and node counts per input, on
 // 65 536 pixels that reach every value of every input (runs of equal pixels included): the
 // output's checksum is pinned, so a faster kernel must give the same bits in every build.
-TEST(CorrectionPipeline, Transform16OutputIsPinned) {
-  const std::int32_t counts[3] = {9, 17, 5};
-  const std::vector<std::uint8_t> lists[3] = {{0, 10, 40, 70, 100, 150, 200, 230, 255},
-                                              {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240, 255},
-                                              {0, 3, 128, 250, 255}};
+// A table with uneven node lists and node counts per input (9, 17, 5).
+struct UnevenTable {
+  std::vector<std::uint8_t> lists[3] = {{0, 10, 40, 70, 100, 150, 200, 230, 255},
+                                        {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240, 255},
+                                        {0, 3, 128, 250, 255}};
   const void* pointers[3] = {lists[0].data(), lists[1].data(), lists[2].data()};
-  std::vector<std::uint8_t> samples;
-  for (int r = 0; r < counts[0]; ++r)
-    for (int g = 0; g < counts[1]; ++g)
-      for (int b = 0; b < counts[2]; ++b) {
-        samples.push_back(static_cast<std::uint8_t>(lists[0][r] * 0.8 + lists[2][b] * 0.2));
-        samples.push_back(static_cast<std::uint8_t>(255 - lists[1][g]));
-        samples.push_back(static_cast<std::uint8_t>((lists[0][r] * 7 + lists[1][g] * 3 + b * 50) & 255));
-      }
   AcLut lut;
-  lut.inputs = lut.outputs = 3;
-  lut.counts = {counts[0], counts[1], counts[2]};
-  lut.samples = samples;
-  lut.nodeLists = pointers;
+  UnevenTable() {
+    const std::int32_t counts[3] = {9, 17, 5};
+    std::vector<std::uint8_t> samples;
+    for (int r = 0; r < counts[0]; ++r)
+      for (int g = 0; g < counts[1]; ++g)
+        for (int b = 0; b < counts[2]; ++b) {
+          samples.push_back(static_cast<std::uint8_t>(lists[0][r] * 0.8 + lists[2][b] * 0.2));
+          samples.push_back(static_cast<std::uint8_t>(255 - lists[1][g]));
+          samples.push_back(static_cast<std::uint8_t>((lists[0][r] * 7 + lists[1][g] * 3 + b * 50) & 255));
+        }
+    lut.inputs = lut.outputs = 3;
+    lut.counts = {counts[0], counts[1], counts[2]};
+    lut.samples = samples;
+    lut.nodeLists = pointers;
+  }
+  UnevenTable(const UnevenTable&) = delete;
+};
+
+TEST(CorrectionPipeline, Transform16OutputIsPinned) {
+  const UnevenTable table;
+  const AcLut& lut = table.lut;
   const int w = 65536;
   AcRowGeometry g = Geometry(w);
   g.inBits = g.outBits = 16;
@@ -284,6 +293,34 @@ TEST(CorrectionPipeline, Transform16OutputIsPinned) {
   std::uint64_t h = 14695981039346656037ull;
   for (const std::uint16_t v : out) h = (h ^ v) * 1099511628211ull;
   EXPECT_EQ(18343551565938720850ull, h);
+}
+
+// The 8-bit transform over the same table, dithered and not, in two pixel layouts, over rows
+// that reach every value of every input (runs of equal pixels included): pinned likewise.
+TEST(CorrectionPipeline, Transform8OutputIsPinned) {
+  const UnevenTable table;
+  const int w = 4099;
+  struct Case { std::int32_t flags, inFormat, outFormat; std::uint64_t sum; } cases[] = {
+      {1, 0, 0, 15862640326709716969ull}, {0, 0, 0, 4708997868510200449ull}, {1, 1, 0, 12844508880900535790ull}, {1, 0, 1, 10435199494520704541ull},
+  };
+  for (const auto& c : cases) {
+    const AcRowGeometry g = Geometry(w, c.inFormat, c.outFormat);
+    std::unique_ptr<AcTransform> tr;
+    ASSERT_EQ(0, AcCreateTransformFor(&tr, g, table.lut, c.flags));
+    std::uint64_t h = 14695981039346656037ull;
+    std::vector<std::uint8_t> in(3 * w), out(3 * w);
+    for (std::uint32_t row = 0; row < 5; ++row) {
+      for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(w); ++x) {
+        const std::uint32_t y = (x % 5 == 4 ? x - 1 : x) + row * 977u;   // every fifth pixel repeats
+        in[3 * x] = static_cast<std::uint8_t>(y);
+        in[3 * x + 1] = static_cast<std::uint8_t>(y * 7u / 3u + row);
+        in[3 * x + 2] = static_cast<std::uint8_t>(255u - (y >> 4) * 13u);
+      }
+      ASSERT_EQ(0, AcTransformRow(tr.get(), 1, in.data(), out.data()));
+      for (const std::uint8_t v : out) h = (h ^ v) * 1099511628211ull;
+    }
+    EXPECT_EQ(c.sum, h) << "flags " << c.flags << " layouts " << c.inFormat << "/" << c.outFormat << ": " << h << "ull";
+  }
 }
 
 TEST(CorrectionPipeline, GeometryRefreshAndBadGeometry) {

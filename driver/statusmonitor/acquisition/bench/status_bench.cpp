@@ -44,6 +44,19 @@ void ReplyToStatus(benchmark::State& state) {
 }
 BENCHMARK(ReplyToStatus)->Unit(benchmark::kMicrosecond);
 
+// The whole road to the status object the windows are given.
+void ReplyToStatusObject(benchmark::State& state) {
+    const CPrinterDependTables tables = kv470::Tables();
+    const CStatusInfo info(tables, 6);
+    const std::vector<uint8_t> reply = Reply200();
+    for (auto _ : state) {
+        auto status = info.CreateStatusObject(kChannelLocalStatus, reply.data(), static_cast<int32_t>(reply.size()), 0, 0, 0);
+        benchmark::DoNotOptimize(status.get());
+    }
+    state.SetLabel(std::to_string(reply.size()) + " bytes");
+}
+BENCHMARK(ReplyToStatusObject)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

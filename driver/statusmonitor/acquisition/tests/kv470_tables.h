@@ -27,6 +27,7 @@ inline CPrinterDependTables Tables() {
     t.colorNotify.assign(std::begin(data::kColorNotify), std::end(data::kColorNotify));
     t.cartColorCode.assign(std::begin(data::kCartColorCode), std::end(data::kCartColorCode));
     t.csicCheck.assign(std::begin(data::kCsicCheck), std::end(data::kCsicCheck));
+    t.inkStatusInfo.assign(std::begin(data::kInkStatusInfo), std::end(data::kInkStatusInfo));
     std::memcpy(t.checkBeforePrinting, data::kCheckBeforePrinting, sizeof(t.checkBeforePrinting));
     std::memcpy(t.compileSw, data::kCompileSw, sizeof(t.compileSw));
     t.inkCount = data::kInkCount;

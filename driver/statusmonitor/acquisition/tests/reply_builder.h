@@ -34,3 +34,16 @@ inline Bytes AsciiReply(const std::string& items, bool end = true) {
     if (end) out.push_back(0x0C);
     return out;
 }
+
+// Six ink entries of size 3: the KV470's cartridge codes in slot order, with these remains.
+inline Field Inks(std::vector<uint8_t> remain, uint8_t size = 3) {
+    static const uint8_t codes[][2] = {{5, 3}, {6, 4}, {3, 1}, {7, 5}, {1, 0}, {4, 2}};
+    Field f{0x0F, {size}};
+    for (size_t i = 0; i < remain.size(); ++i) {
+        f.data.push_back(codes[i % 6][0]);
+        f.data.push_back(codes[i % 6][1]);
+        f.data.push_back(remain[i]);
+        if (size == 4) f.data.push_back(static_cast<uint8_t>(0xA0 + i));
+    }
+    return f;
+}

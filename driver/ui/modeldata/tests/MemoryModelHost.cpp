@@ -145,6 +145,22 @@ public:
         return host_.RegRemoveValue(RegRoot::LocalMachine, view, key, value);
     }
     bool KeyExists(RegView view, const Text& key) override { return host_.RegKeyExists(RegRoot::LocalMachine, view, key); }
+    long CreateKey(RegView view, const Text& key, std::uint32_t& disposition) override {
+        host_.service.calls.push_back(u"create " + key);
+        return host_.RegKeyCreate(RegRoot::LocalMachine, view, key, disposition);
+    }
+    long DeleteKey(RegView view, const Text& key) override {
+        host_.service.calls.push_back(u"deletekey " + key);
+        return host_.RegKeyDelete(RegRoot::LocalMachine, view, key);
+    }
+    long QueryKeyCounts(RegView view, const Text& key, RegKeyCounts& counts) override {
+        host_.service.calls.push_back(u"counts " + key);
+        return host_.RegQueryKeyCounts(RegRoot::LocalMachine, view, key, counts);
+    }
+    long EnumSubKeys(RegView view, const Text& key, std::vector<Text>& names) override {
+        host_.service.calls.push_back(u"enum " + key);
+        return host_.RegEnumSubKeys(RegRoot::LocalMachine, view, key, names);
+    }
 
 private:
     MemoryModelHost& host_;
@@ -168,20 +184,69 @@ private:
 };
 }  // namespace
 
+std::vector<Text> MemoryModelHost::SubKeys(int root, int view, const Text& key) const {
+    std::vector<Text> subKeys;
+    auto take = [&](int r, int v, const Text& path) {
+        if (r != root || v != view || path.size() <= key.size() + 1 || path.compare(0, key.size(), key) != 0 ||
+            path[key.size()] != u'\\')
+            return;
+        const Text rest = path.substr(key.size() + 1);
+        subKeys.push_back(rest.substr(0, rest.find(u'\\')));
+    };
+    for (const auto& entry : registry) take(std::get<0>(entry.first), std::get<1>(entry.first), std::get<2>(entry.first));
+    for (const auto& k : keys) take(std::get<0>(k), std::get<1>(k), std::get<2>(k));
+    std::sort(subKeys.begin(), subKeys.end());
+    subKeys.erase(std::unique(subKeys.begin(), subKeys.end()), subKeys.end());
+    return subKeys;
+}
+
+long MemoryModelHost::RegKeyCreate(RegRoot root, RegView view, const Text& key, std::uint32_t& disposition) {
+    const int v = ViewOf(view);
+    if (key.empty()) return 87;
+    if (failView != RegView::Native && v == ViewOf(failView)) return 5;
+    disposition = KeyExists(int(root), v, key) ? 2 : 1;
+    // As the registry does, every key on the way is made too.
+    for (std::size_t slash = key.find(u'\\'); slash != Text::npos; slash = key.find(u'\\', slash + 1))
+        keys.insert(RegKeyPath(int(root), v, key.substr(0, slash)));
+    keys.insert(RegKeyPath(int(root), v, key));
+    return 0;
+}
+
+long MemoryModelHost::RegKeyDelete(RegRoot root, RegView view, const Text& key) {
+    const int v = ViewOf(view);
+    if (key.empty()) return 87;
+    if (failView != RegView::Native && v == ViewOf(failView)) return 5;
+    if (!KeyExists(int(root), v, key)) return 2;
+    if (!SubKeys(int(root), v, key).empty()) return 5;
+    keys.erase(RegKeyPath(int(root), v, key));
+    for (auto it = registry.begin(); it != registry.end();)
+        it = std::get<0>(it->first) == int(root) && std::get<1>(it->first) == v && std::get<2>(it->first) == key
+                 ? registry.erase(it) : std::next(it);
+    return 0;
+}
+
+long MemoryModelHost::RegQueryKeyCounts(RegRoot root, RegView view, const Text& key, RegKeyCounts& counts) {
+    const int v = ViewOf(view);
+    if (key.empty() || !KeyExists(int(root), v, key)) return 2;
+    counts.subKeys = static_cast<std::uint32_t>(SubKeys(int(root), v, key).size());
+    counts.values = 0;
+    for (const auto& entry : registry)
+        if (std::get<0>(entry.first) == int(root) && std::get<1>(entry.first) == v && std::get<2>(entry.first) == key)
+            ++counts.values;
+    return 0;
+}
+
+long MemoryModelHost::RegEnumSubKeys(RegRoot root, RegView view, const Text& key, std::vector<Text>& names) {
+    const int v = ViewOf(view);
+    if (key.empty() || !KeyExists(int(root), v, key)) return 2;
+    names = SubKeys(int(root), v, key);
+    return 0;
+}
+
 std::unique_ptr<IRegKeyReader> MemoryModelHost::RegOpenKeyForRead(RegRoot root, RegView view, const Text& key) {
     const int v = ViewOf(view);
     if (key.empty() || !KeyExists(int(root), v, key)) return nullptr;
-    std::vector<Text> subKeys;
-    for (const auto& entry : registry) {
-        const Text& path = std::get<2>(entry.first);
-        if (std::get<0>(entry.first) != int(root) || std::get<1>(entry.first) != v || path.size() <= key.size() + 1 ||
-            path.compare(0, key.size(), key) != 0 || path[key.size()] != u'\\')
-            continue;
-        const Text rest = path.substr(key.size() + 1);
-        subKeys.push_back(rest.substr(0, rest.find(u'\\')));
-    }
-    std::sort(subKeys.begin(), subKeys.end());
-    subKeys.erase(std::unique(subKeys.begin(), subKeys.end()), subKeys.end());
+    std::vector<Text> subKeys = SubKeys(int(root), v, key);
     return std::make_unique<MemoryRegKeyReader>(std::move(subKeys), openKeys);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "driver/ui/modeldata/ModelHost.h"
@@ -20,6 +21,8 @@ public:
     std::map<std::pair<Text, Text>, std::uint32_t> printerData;
     using RegKey = std::tuple<int, int, Text, Text>;          // root, view, key, value
     std::map<RegKey, std::pair<RegType, std::vector<std::uint8_t>>> registry;
+    using RegKeyPath = std::tuple<int, int, Text>;           // root, view, key
+    std::set<RegKeyPath> keys;                                // keys made by RegCreateKey (they may hold no value)
     std::map<Text, std::vector<CustomMediaSummary>> customMedia;  // by utility-module path
     std::map<std::pair<std::uint32_t, std::uint16_t>, Text> mediaNames;  // by media number, language
     bool mediaNameStoreFails = false;
@@ -94,19 +97,14 @@ public:
     // name order.
     std::unique_ptr<IRegKeyReader> RegOpenKeyForRead(RegRoot root, RegView view, const Text& key) override;
     int openKeys = 0;  // keys opened for reading and not yet closed
-    long RegDeleteKeyDirect(RegRoot root, const Text& key) override {
-        const int v = ViewOf(RegView::Native);
-        if (key.empty() || !KeyExists(int(root), v, key)) return 2;
-        const Text below = key + u"\\";
-        for (const auto& entry : registry)
-            if (std::get<0>(entry.first) == int(root) && std::get<1>(entry.first) == v &&
-                std::get<2>(entry.first).compare(0, below.size(), below) == 0)
-                return 5;  // has sub-keys
-        for (auto it = registry.begin(); it != registry.end();)
-            it = std::get<0>(it->first) == int(root) && std::get<1>(it->first) == v && std::get<2>(it->first) == key
-                     ? registry.erase(it) : std::next(it);
-        return 0;
-    }
+    long RegDeleteKeyDirect(RegRoot root, const Text& key) override { return RegKeyDelete(root, RegView::Native, key); }
+    // Key operations: a created key exists without values; failView makes them fail with 5 there.
+    long RegKeyCreate(RegRoot root, RegView view, const Text& key, std::uint32_t& disposition) override;
+    long RegKeyDelete(RegRoot root, RegView view, const Text& key) override;
+    long RegQueryKeyCounts(RegRoot root, RegView view, const Text& key, RegKeyCounts& counts) override;
+    long RegEnumSubKeys(RegRoot root, RegView view, const Text& key, std::vector<Text>& names) override;
+    // The names of a key's direct sub-keys in name order.
+    std::vector<Text> SubKeys(int root, int view, const Text& key) const;
     long RegRemoveValue(RegRoot root, RegView view, const Text& key, const Text& value) override {
         const int v = ViewOf(view);
         if (failView != RegView::Native && v == ViewOf(failView)) return 5;
@@ -119,7 +117,8 @@ public:
         bool present = true;
         Text path;                   // the module path it was loaded from
         bool lacksDeleteValue = false;  // no ordinal 13
-        std::vector<Text> calls;     // "read KEY|VALUE", "write ...", "delete ..."
+        std::vector<Text> calls;     // "read KEY|VALUE", "write ...", "delete ...", "create KEY", "deletekey KEY",
+                                     // "counts KEY", "enum KEY"
     } service;
     std::unique_ptr<IRegistryService> LoadRegistryService(const Text& modulePath) override;
 
@@ -150,7 +149,8 @@ public:
     std::uint16_t UserDefaultLangId() override { return userLangId; }
     Text UserName() override { return userName; }
     void LocalTime(std::uint16_t fields[8]) override { std::copy(localTime, localTime + 8, fields); }
-    Text CommonAppDataFolder() override { return u"C:\\ProgramData"; }
+    Text commonAppData = u"C:\\ProgramData";  // empty: the folder lookup fails
+    Text CommonAppDataFolder() override { return commonAppData; }
     bool CreateFolder(const Text& path, bool) override {
         createdFolders.push_back(path);
         return true;
@@ -231,13 +231,14 @@ public:
     // The native view of these builds is the 64-bit one.
     static int ViewOf(RegView v) { return v == RegView::View32 ? 2 : 1; }
   private:
+    static bool AtOrBelow(const Text& path, const Text& key) {
+        return path == key || (path.size() > key.size() && path.compare(0, key.size(), key) == 0 && path[key.size()] == u'\\');
+    }
     bool KeyExists(int root, int view, const Text& key) const {
-        for (const auto& [k, v] : registry) {
-            const Text& path = std::get<2>(k);
-            if (std::get<0>(k) == root && std::get<1>(k) == view &&
-                (path == key || (path.size() > key.size() && path.compare(0, key.size(), key) == 0 && path[key.size()] == u'\\')))
-                return true;
-        }
+        for (const auto& [k, v] : registry)
+            if (std::get<0>(k) == root && std::get<1>(k) == view && AtOrBelow(std::get<2>(k), key)) return true;
+        for (const auto& k : keys)
+            if (std::get<0>(k) == root && std::get<1>(k) == view && AtOrBelow(std::get<2>(k), key)) return true;
         return false;
     }
 };

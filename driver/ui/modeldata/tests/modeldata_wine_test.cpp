@@ -2,6 +2,7 @@
 // driver-information file, the readers find every key in the build's own form, the model data
 // file loads from the driver directory, and registry items land in both views.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <string>
@@ -207,6 +208,91 @@ TEST_F(InstalledQueue, DeleteElevationPolicyRemovesTheEntryAndTheRecord) {
     EXPECT_EQ(reg.GetKeyValue(RegRoot::LocalMachine, reg.KeyPath(1), u"APP1", left), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(removal.DeleteElevationPolicy(T(driver_), 1), 1) << "nothing left to remove";
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
+}
+
+// Whether a key exists in one view of the machine hive.
+bool KeyInView(const std::wstring& path, REGSAM view) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, &k) != ERROR_SUCCESS) return false;
+    RegCloseKey(k);
+    return true;
+}
+
+// Port keys made, refused while not empty and deleted with their trees in both views: under the
+// maker's key through the registry-service module, in the version-4 tree directly.
+TEST_F(InstalledQueue, PortKeysAndTreesInBothViews) {
+    CReg reg(SystemModelHost());
+    ASSERT_EQ(reg.Init(T(queue_), T(driver_), Text(), T(ModuleFolder()) + kRegistryService), 1);
+    const std::wstring tag = L"KvPort" + std::to_wstring(GetCurrentProcessId());
+    for (const std::wstring& root : {L"SOFTWARE\\Norda\\" + tag, L"SOFTWARE\\Norda\\RyxPrinter4\\LPT4\\" + tag}) {
+        SCOPED_TRACE(std::string(root.begin(), root.end()));
+        std::uint32_t disposition = 0;
+        ASSERT_EQ(reg.CreatePortKey(T(root + L"\\Env"), 100, RegView::Both, &disposition), 0);
+        EXPECT_EQ(disposition, 1u);
+        ASSERT_EQ(reg.CreatePortKey(T(root + L"\\Port 2"), 100, RegView::Both), 0);
+        ASSERT_EQ(reg.SetKeyValue(RegRoot::LocalMachine, T(root + L"\\Port 2"), u"Device", RegType::Dword,
+                                  reinterpret_cast<const std::uint8_t*>("\1\0\0\0"), 4, false), 0);
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) EXPECT_TRUE(KeyInView(root + L"\\Env", view)) << view;
+
+        EXPECT_EQ(reg.DeletePortKeyIfEmpty(T(root + L"\\Port 2"), 100, RegView::Native), 5) << "it holds a value (in the build's view)";
+        EXPECT_EQ(reg.DeletePortKeyIfEmpty(T(root), 100, RegView::View64), 5) << "it has sub-keys";
+        EXPECT_EQ(reg.DeletePortKeyIfEmpty(T(root + L"\\Env"), 100, RegView::Both), 0);
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) EXPECT_FALSE(KeyInView(root + L"\\Env", view)) << view;
+
+        ASSERT_EQ(reg.CreatePortKey(T(root + L"\\Port 2\\Deep"), 100, RegView::Both), 0);
+        EXPECT_EQ(reg.DeletePortKeyTree(T(root), 100, RegView::Both), 0);
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) EXPECT_FALSE(KeyInView(root, view)) << view;
+        EXPECT_TRUE(KeyInView(L"SOFTWARE\\Norda", KEY_WOW64_64KEY)) << "the parent stays";
+    }
+}
+
+TEST_F(InstalledQueue, DeviceStringsGoFromEveryPrinterKey) {
+    CReg reg(SystemModelHost());
+    ASSERT_EQ(reg.Init(T(queue_), T(driver_), Text(), T(ModuleFolder()) + kRegistryService), 1);
+    const std::wstring driverKey = L"SOFTWARE\\Norda\\PRINTER\\" + driver_;
+    const std::uint8_t text[] = {'M', 0, 'D', 0, 'L', 0, 0, 0};
+    for (const wchar_t* printer : {L"\\First", L"\\,,srv,q"}) {
+        ASSERT_EQ(reg.SetKeyValue(RegRoot::LocalMachine, T(driverKey + printer), u"QY_DEVSTR", RegType::String, text,
+                                  sizeof text, true), 0);
+        ASSERT_EQ(reg.SetKeyValue(RegRoot::LocalMachine, T(driverKey + printer), u"SerialNo", RegType::String, text,
+                                  sizeof text, true), 0);
+    }
+    EXPECT_EQ(reg.DeleteDeviceStringValues(), 0);
+    for (const wchar_t* printer : {L"\\First", L"\\,,srv,q"}) {
+        std::vector<std::uint8_t> data;
+        EXPECT_EQ(reg.GetKeyValue(RegRoot::LocalMachine, T(driverKey + printer), u"QY_DEVSTR", data), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(reg.GetKeyValue(RegRoot::LocalMachine, T(driverKey + printer), u"SerialNo", data), 0);
+    }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey.c_str());
+}
+
+// The application-interface files lie in the prefix's common application-data folder.
+TEST_F(InstalledQueue, ApplicationInterfaceFilesUnderProgramData) {
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, common, CSIDL_COMMON_APPDATA, TRUE));
+    const std::wstring folder = std::wstring(common) + L"\\Norda\\" + driver_;
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    const std::wstring solver = folder + L"\\RIDOZER.DAT", preinstall = folder + L"\\PreInstall.DAT";
+    ASSERT_TRUE(WritePrivateProfileStringW(L"J", L"KeyFile", L"C:\\Solver\\kv.key", solver.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"PreInstall", L"DefaultPrinter", L"1", preinstall.c_str()));
+    CReg reg(SystemModelHost());
+    reg.Init(T(queue_), T(driver_));
+    char16_t out[32] = {};
+    std::uint32_t size = 32;
+    EXPECT_EQ(reg.GetSolverKeyFile(3, out, &size), 0);
+    EXPECT_TRUE(Text(out) == u"C:\\Solver\\kv.key");
+    size = 32;
+    EXPECT_EQ(reg.GetSolverKeyFile(1, out, &size), 2) << "no section E";
+    EXPECT_EQ(reg.SetPreInstallDefaultPrinter(0), 0);
+    int value = -1;
+    EXPECT_EQ(reg.GetPreInstallDefaultPrinter(&value), 0);
+    EXPECT_EQ(value, 0);
+    wchar_t written[8] = {};
+    GetPrivateProfileStringW(L"PreInstall", L"DefaultPrinter", L"", written, 8, preinstall.c_str());
+    EXPECT_STREQ(written, L"0");
+    DeleteFileW(solver.c_str());
+    DeleteFileW(preinstall.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {

@@ -1,0 +1,27 @@
+# Checks a program's image: its format (pei-i386 or pei-x86-64), its subsystem (2 Windows GUI,
+# 3 console), that it exports nothing, and that it imports none of the named modules:
+#   cmake -DOBJDUMP=<objdump> -DEXE=<file> -DFORMAT=<format> -DSUBSYSTEM=<n>
+#         [-DFORBIDDEN=<module;module;...>] -P kv-check-program.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${EXE}")
+endif()
+string(REGEX MATCH "file format ([a-z0-9-]+)" format_line "${dump}")
+if(NOT CMAKE_MATCH_1 STREQUAL FORMAT)
+  message(FATAL_ERROR "${EXE}: format '${CMAKE_MATCH_1}', expected '${FORMAT}'")
+endif()
+string(REGEX MATCH "Subsystem[ \t]+0*([0-9a-f]+)" subsystem_line "${dump}")
+if(NOT CMAKE_MATCH_1 STREQUAL SUBSYSTEM)
+  message(FATAL_ERROR "${EXE}: subsystem '${CMAKE_MATCH_1}', expected '${SUBSYSTEM}'")
+endif()
+if(dump MATCHES "The Export Tables")
+  message(FATAL_ERROR "${EXE}: exports something, expected nothing")
+endif()
+string(TOLOWER "${dump}" lower)
+foreach(module IN LISTS FORBIDDEN)
+  string(TOLOWER "${module}" m)
+  if(lower MATCHES "dll name: ${m}")
+    message(FATAL_ERROR "${EXE}: imports ${module}")
+  endif()
+endforeach()
+message(STATUS "${EXE}: ${FORMAT}, subsystem ${SUBSYSTEM}, no exports, none of '${FORBIDDEN}' imported")

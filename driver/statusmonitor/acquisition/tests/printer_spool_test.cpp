@@ -1,0 +1,134 @@
+// The status object and the status conversion on Windows: the queue states and their reset,
+// spooled data types and cluster names through the spooler seam, the texts and the
+// trouble-shooting resource of a UI resource module (this test's own resources).
+#include "driver/statusmonitor/acquisition/PrinterStatus.h"
+#include "driver/statusmonitor/acquisition/StatusInfo.h"
+#include "driver/statusmonitor/acquisition/tests/kv470_tables.h"
+#include "driver/statusmonitor/interface/StmContext.h"
+#include "platform/spooler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using kv::platform::FakeSpooler;
+
+class PrinterSpool : public ::testing::Test {
+protected:
+    FakeSpooler spooler;
+    kv::platform::ScopedSpooler scoped{spooler};
+    const std::wstring queue = L"KV470 Studio";
+
+    void SetUp() override { spooler.AddPrinter(queue); }
+
+    DWORD Job(const wchar_t* datatype) {
+        HANDLE h = nullptr;
+        EXPECT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(queue.c_str()), &h, nullptr));
+        DOC_INFO_1W doc{const_cast<LPWSTR>(L"photo"), nullptr, const_cast<LPWSTR>(datatype)};
+        const DWORD id = spooler.StartDocPrinter(h, 1, reinterpret_cast<LPBYTE>(&doc));
+        spooler.ClosePrinter(h);
+        return id;
+    }
+};
+
+TEST_F(PrinterSpool, OfflineAndPausedQueuesAreSetBack) {
+    const wchar_t* name = queue.c_str();
+    EXPECT_EQ(CStatusInfo::CheckPrinterOffline(name), 0);
+    EXPECT_EQ(CStatusInfo::SetPrinterOnline(name), -1);  // nothing to change
+    spooler.SetPrinterState(queue, PRINTER_ATTRIBUTE_WORK_OFFLINE | PRINTER_ATTRIBUTE_SHARED, PRINTER_STATUS_PAUSED);
+    EXPECT_EQ(CStatusInfo::CheckPrinterOffline(name), 1);
+    EXPECT_EQ(CStatusInfo::CheckPrinterPause(name), 1);
+    EXPECT_EQ(CStatusInfo::SetPrinterOnline(name), 0);
+    EXPECT_EQ(spooler.PrinterState(queue).first, static_cast<DWORD>(PRINTER_ATTRIBUTE_SHARED));
+    EXPECT_EQ(CStatusInfo::CheckPrinterOffline(name), 0);
+    EXPECT_EQ(CStatusInfo::ResumeSpoolerPause(name), 0);
+    EXPECT_EQ(CStatusInfo::CheckPrinterPause(name), 0);
+    EXPECT_EQ(CStatusInfo::ResumeSpoolerPause(name), -1);
+    // Paused together with another state is not "paused".
+    spooler.SetPrinterState(queue, 0, PRINTER_STATUS_PAUSED | PRINTER_STATUS_ERROR);
+    EXPECT_EQ(CStatusInfo::CheckPrinterPause(name), 0);
+    // A failed store reports the spooler's error; an unknown queue changes nothing.
+    spooler.SetPrinterState(queue, PRINTER_ATTRIBUTE_WORK_OFFLINE, 0);
+    spooler.FailNext(FakeSpooler::Op::SetPrinter, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(CStatusInfo::SetPrinterOnline(name), static_cast<int>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(CStatusInfo::CheckPrinterOffline(L"no such queue"), 0);
+    EXPECT_EQ(CStatusInfo::SetPrinterOnline(L"no such queue"), -1);
+}
+
+TEST_F(PrinterSpool, EmfJobsAndTheQueuesJobBytes) {
+    CStmContext saved = StmContext();
+    StmContext().printerName = queue.c_str();
+    EXPECT_EQ(CStatusInfo::CurrentQueueJobBytes(), 0);
+    const DWORD emf = Job(L"NT EMF 1.008");
+    const DWORD raw = Job(L"RAW");
+    EXPECT_GT(CStatusInfo::CurrentQueueJobBytes(), 0);
+    CPrinterStatus status;
+    EXPECT_EQ(status.IsEMFSpool(emf, queue.c_str(), nullptr), 1);
+    EXPECT_EQ(status.IsEMFSpool(raw, queue.c_str(), nullptr), 0);
+    EXPECT_EQ(status.IsEMFSpool(emf, L"", queue.c_str()), 1);  // by the port name
+    EXPECT_EQ(status.IsEMFSpool(999, queue.c_str(), nullptr), 0);
+    EXPECT_EQ(status.IsEMFSpool(emf, L"no such queue", nullptr), 0);
+    StmContext().printerName = L"no such queue";
+    EXPECT_EQ(CStatusInfo::CurrentQueueJobBytes(), -1);
+    StmContext() = saved;
+}
+
+TEST_F(PrinterSpool, ClusterPrinterNames) {
+    HANDLE h = nullptr;
+    ASSERT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(queue.c_str()), &h, nullptr));
+    wchar_t buffer[64];
+    std::wmemset(buffer, L'#', 64);
+    DWORD size = sizeof(buffer);
+    EXPECT_EQ(ConvertClusterPrinterName(h, L"KV470 Studio", buffer, &size), static_cast<DWORD>(ERROR_INVALID_DATA));
+    EXPECT_EQ(buffer[0], L'#');
+    EXPECT_EQ(ConvertClusterPrinterName(nullptr, L"x", nullptr, &size), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(ConvertClusterPrinterName(h, L"\\\\CSR|\\q", buffer, &size), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(ConvertClusterPrinterName(h, L"\\\\CSR|srv", buffer, &size), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    // Without the queue's DsSpooler name: no data.
+    EXPECT_EQ(ConvertClusterPrinterName(h, L"\\\\CSR|srv\\q", buffer, &size), static_cast<DWORD>(ERROR_INVALID_DATA));
+    const wchar_t value[] = L"KV470 Cluster";
+    ASSERT_EQ(spooler.SetPrinterDataEx(h, L"DsSpooler", L"printerName", REG_SZ,
+                                       reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(value)), sizeof(value)),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    size = 0;
+    EXPECT_EQ(ConvertClusterPrinterName(h, L"\\\\CSR|srv\\q", nullptr, &size), static_cast<DWORD>(ERROR_MORE_DATA));
+    const DWORD needed = size;
+    EXPECT_GE(needed, sizeof(L"\\\\srv\\KV470 Cluster"));
+    size = needed - 2;
+    EXPECT_EQ(ConvertClusterPrinterName(h, L"\\\\CSR|srv\\q", buffer, &size), static_cast<DWORD>(ERROR_MORE_DATA));
+    EXPECT_EQ(size, needed);
+    EXPECT_EQ(ConvertClusterPrinterName(h, L"\\\\CSR|srv\\q", buffer, &size), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_STREQ(buffer, L"\\\\srv\\KV470 Cluster");
+    spooler.ClosePrinter(h);
+}
+
+TEST(StatusModuleResources, TextsRightToLeftAndTheTroubleDialogResource) {
+    CStmContext saved = StmContext();
+    StmContext().uiResourceModule = GetModuleHandleW(nullptr);
+    EXPECT_STREQ(StmTexts().LoadText(3524), L"Ink end");
+    EXPECT_TRUE(StmTexts().LoadText(4242).IsEmpty());
+    EXPECT_TRUE(StmTexts().IsRtlReading());
+    const CStmString measure = StmTexts().MeasurementSystem();
+    EXPECT_TRUE(std::wcscmp(measure, L"0") == 0 || std::wcscmp(measure, L"1") == 0);
+
+    CPrinterDependTables tables = kv470::Tables();
+    CStatusInfo info(tables, 4);
+    info.SetProfilePath(L"KV470.DAT");
+    // Column 9 is 0 in every row of the KV470: resource 11010.
+    auto status = info.CreateStatusObject(kChannelLocalStatus, nullptr, 0, 14, 0, 0);
+    ASSERT_NE(status, nullptr);
+    TroubleShootInfo ts;
+    EXPECT_EQ(status->GetTroubleShootInfo(ts), kTsDialogResource);
+    EXPECT_EQ(ts.hResource, FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(11010), reinterpret_cast<LPCWSTR>(RT_RCDATA)));
+    // A module without it: no dialog.
+    StmContext().uiResourceModule = GetModuleHandleW(L"kernel32.dll");
+    EXPECT_EQ(info.CreateStatusObject(kChannelLocalStatus, nullptr, 0, 14, 0, 0)->GetTroubleShootInfo(ts), kTsNone);
+    EXPECT_FALSE(StmTexts().IsRtlReading());
+    StmContext() = saved;
+}
+
+}  // namespace

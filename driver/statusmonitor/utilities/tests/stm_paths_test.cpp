@@ -1,0 +1,172 @@
+// The driver key's values, the profile file, the module and server paths and the language
+// section, over a Wine queue whose driver's model data file enters the driver key.
+#include "driver/statusmonitor/utilities/StmPaths.h"
+
+#include "driver/statusmonitor/utilities/DatReader.h"
+#include "layers/printer/emu_queue.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
+const std::wstring kDriver = L"KV470 Paths " + kPid;
+const std::string kDriverA(kDriver.begin(), kDriver.end());
+const std::string kPidA(kPid.begin(), kPid.end());
+constexpr wchar_t kModel[] = L"KV470";
+
+std::wstring DriverFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof(folder), &needed);
+    return std::wstring(folder) + L"\\3";
+}
+
+void Write(const std::wstring& path, const std::string& text) {
+    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class StmPaths : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        CreateDirectoryW(DriverFolder().c_str(), nullptr);
+        const std::wstring vif = DriverFolder() + L"\\KV470P_" + kPid + L".INF";
+        Write(vif, "[User Mode Printer Driver Information]\r\nSADatI=KV470P_" + kPidA + ".DAT\r\n");
+        wchar_t system[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        const std::wstring engine = std::wstring(system) + L"\\wineps.drv";
+        DRIVER_INFO_3W info{};
+        info.cVersion = 3;
+        info.pName = const_cast<LPWSTR>(kDriver.c_str());
+        info.pDriverPath = const_cast<LPWSTR>(engine.c_str());
+        info.pDataFile = const_cast<LPWSTR>(vif.c_str());
+        info.pConfigFile = const_cast<LPWSTR>(engine.c_str());
+        ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&info), APD_COPY_NEW_FILES) ||
+                    GetLastError() == ERROR_PRINTER_DRIVER_ALREADY_INSTALLED);
+        s_queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 paths " + kPid, L"", kDriver);
+        ASSERT_TRUE(s_queue->Ok());
+        s_folder = CDatReader::GetDriverDirectory(s_queue->Name().c_str()).c_str();
+        ASSERT_FALSE(s_folder.empty());
+        WriteModelData(true);
+        Write(s_folder + L"\\KV470P_" + kPid + L".INI",
+              "[KV470]\r\nPrnDll=Tellvane.dll\r\nBmpDll=Fennick.dll\r\n"
+              "[Language]\r\nJPN=11,1\r\nENG=9,1\r\n"
+              "[JPN]\r\nResDll=KV470P_" + kPidA + "_JPN.dll\r\nTSS000=1\r\n[ENG]\r\nResDll=KV470P_" + kPidA + "_ENG.dll\r\nTSS000=0\r\n");
+        Write(s_folder + L"\\KV470P_" + kPid + L"_ENG.dll", "x");
+    }
+    static void TearDownTestSuite() {
+        s_queue.reset();
+        for (const wchar_t* tail : {L".DAT", L".INI", L"_ENG.dll", L"_JPN.dll"})
+            DeleteFileW((s_folder + L"\\KV470P_" + kPid + tail).c_str());
+    }
+    // The driver key with or without "Profile" (then the profile key names the file).
+    static void WriteModelData(bool withProfile) {
+        std::string dat = "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" + kDriverA +
+                          "\"\r\nREGPATH = PRF, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Profile\"\r\n"
+                          "REGENTER = DRV, \"InstallPath\", DRIVERDIR+\"\\\"\r\n"
+                          "REGENTER = DRV, \"STMSRV_NAME\", \"KV470Srv.exe\"\r\n"
+                          "REGENTER = DRV, \"RYXAPI_VERSION\", 3\r\n"
+                          "REGENTER = PRF, \"KV470\", DRIVERDIR+\"\\KV470P_" + kPidA + ".INI\"\r\n";
+        if (withProfile) dat += "REGENTER = DRV, \"Profile\", DRIVERDIR+\"\\KV470P_" + kPidA + ".INI\"\r\n";
+        Write(s_folder + L"\\KV470P_" + kPid + L".DAT", dat);
+    }
+    static std::wstring Printer() { return s_queue->Name(); }
+
+    static inline std::unique_ptr<kv470emu::EmuQueue> s_queue;
+    static inline std::wstring s_folder;
+};
+
+TEST_F(StmPaths, InstallFolderAndDriverKeyValues) {
+    wchar_t out[kStmPathChars];
+    // Entered with a trailing backslash; given with exactly one, by printer and by driver.
+    ASSERT_TRUE(GetInstallPath(out, kDriver.c_str(), kModel, Printer().c_str()));
+    EXPECT_EQ(std::wstring(out), s_folder + L"\\");
+    ASSERT_TRUE(GetInstallPath(out, kDriver.c_str(), kModel, nullptr));
+    EXPECT_EQ(std::wstring(out), s_folder + L"\\");
+    EXPECT_FALSE(GetInstallPath(out, kDriver.c_str(), L"", Printer().c_str()));
+    EXPECT_EQ(out[0], 0);
+    EXPECT_FALSE(GetInstallPath(out, L"", kModel, Printer().c_str()));
+    ASSERT_TRUE(GetDriverKeyString(out, L"STMSRV_NAME", kDriver.c_str(), kModel, nullptr));
+    EXPECT_STREQ(out, L"KV470Srv.exe");
+    EXPECT_FALSE(GetDriverKeyString(out, L"Missing", kDriver.c_str(), kModel, nullptr));
+    EXPECT_EQ(GetRyxApiVersion(kDriver.c_str(), nullptr), 3u);
+    EXPECT_EQ(GetRyxApiVersion(nullptr, Printer().c_str()), 3u);  // the printer's driver
+    EXPECT_EQ(GetRyxApiVersion(L"No Such Driver", nullptr), 0u);
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(Printer().c_str()), &h, nullptr));
+    EXPECT_TRUE(GetInstallPathByHandle(h, out, kDriver.c_str(), kModel, Printer().c_str()));
+    EXPECT_EQ(GetRyxApiVersionByHandle(h, kDriver.c_str(), Printer().c_str()), 3u);
+    ClosePrinter(h);
+}
+
+TEST_F(StmPaths, ProfileModulesAndServers) {
+    const std::wstring profile = s_folder + L"\\KV470P_" + kPid + L".INI";
+    wchar_t out[kStmPathChars];
+    ASSERT_TRUE(GetProfilePath(out, kDriver.c_str(), kModel, Printer().c_str()));
+    EXPECT_EQ(std::wstring(out), profile);
+    // Without "Profile" in the driver key: through the profile key.
+    WriteModelData(false);
+    ASSERT_TRUE(GetProfilePath(out, kDriver.c_str(), kModel, Printer().c_str()));
+    EXPECT_EQ(std::wstring(out), profile);
+    WriteModelData(true);
+    ASSERT_TRUE(GetBmpDllPath(out, kStmPathChars, kDriver.c_str(), kModel, nullptr));
+    EXPECT_EQ(std::wstring(out), s_folder + L"\\Fennick.dll");
+    ASSERT_TRUE(GetPrnDllPath(out, kStmPathChars, kDriver.c_str(), kModel, nullptr));
+    EXPECT_EQ(std::wstring(out), s_folder + L"\\Tellvane.dll");
+    EXPECT_FALSE(GetPrnDllPath(out, 5, kDriver.c_str(), kModel, nullptr));  // does not fit
+    EXPECT_FALSE(GetBmpDllPath(out, kStmPathChars, kDriver.c_str(), L"KV999", nullptr));  // no such model section
+    ASSERT_TRUE(GetStmServerPath(out, kDriver.c_str(), kModel, nullptr));
+    EXPECT_EQ(std::wstring(out), s_folder + L"\\KV470Srv.exe");
+    EXPECT_FALSE(GetRyxServerPath(out, kDriver.c_str(), kModel, nullptr));
+    // An existing file named by a value wins; else the default name in the install folder.
+    ASSERT_TRUE(GetDriverFilePath(out, L"Profile", L"", kDriver.c_str(), kModel, nullptr));
+    EXPECT_EQ(std::wstring(out), profile);
+    const std::wstring defaultName = L"KV470P_" + kPid + L"_ENG.dll";
+    ASSERT_TRUE(GetDriverFilePath(out, L"STMSRV_NAME", defaultName.c_str(), kDriver.c_str(), kModel, nullptr));
+    EXPECT_EQ(std::wstring(out), s_folder + L"\\" + defaultName);
+    EXPECT_FALSE(GetDriverFilePath(out, L"STMSRV_NAME", L"absent.dll", kDriver.c_str(), kModel, nullptr));
+}
+
+TEST_F(StmPaths, LanguageSectionsAndTheUiResourceModule) {
+    const std::wstring profile = s_folder + L"\\KV470P_" + kPid + L".INI";
+    wchar_t section[16];
+    DWORD size = 16;
+    // Japanese is asked, its module is missing: the English entry.
+    ASSERT_EQ(GetLanguageResDllFor(0x0411, section, &size, profile.c_str()), 0);
+    EXPECT_STREQ(section, L"ENG");
+    Write(s_folder + L"\\KV470P_" + kPid + L"_JPN.dll", "x");
+    ASSERT_EQ(GetLanguageResDllFor(0x0411, section, &size, profile.c_str()), 0);
+    EXPECT_STREQ(section, L"JPN");
+    DeleteFileW((s_folder + L"\\KV470P_" + kPid + L"_JPN.dll").c_str());
+    size = 2;
+    EXPECT_EQ(GetLanguageResDllFor(0x0409, section, &size, profile.c_str()), -4);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(GetLanguageResDllFor(0x0409, section, nullptr, profile.c_str()), -1);
+    EXPECT_EQ(GetLanguageResDllFor(0x0409, section, &size, L""), -1);
+    // The user's language is not Japanese here, or its module is missing: English.
+    wchar_t value[64];
+    DWORD bytes = sizeof(value);
+    ASSERT_EQ(ReadLanguageResDll(value, &bytes, profile.c_str()), 0);
+    EXPECT_EQ(std::wstring(value), L"KV470P_" + kPid + L"_ENG.dll");
+    bytes = sizeof(value);
+    ASSERT_EQ(ReadLanguageValue(L"TSS000", value, &bytes, profile.c_str()), 0);
+    EXPECT_STREQ(value, L"0");
+    bytes = sizeof(value);
+    EXPECT_EQ(ReadLanguageValue(L"Absent", value, &bytes, profile.c_str()), -1);
+    bytes = 4;
+    EXPECT_EQ(ReadLanguageResDll(value, &bytes, profile.c_str()), -1);  // does not fit
+    wchar_t out[kStmPathChars];
+    CMultiLangCtrl multi;
+    ASSERT_TRUE(multi.GetUiResourcePath(out, kStmPathChars, kDriver.c_str(), kModel, Printer().c_str()));
+    EXPECT_EQ(std::wstring(out), s_folder + L"\\KV470P_" + kPid + L"_ENG.dll");
+    EXPECT_FALSE(multi.GetUiResourcePath(out, kStmPathChars, kDriver.c_str(), L"", Printer().c_str()));
+}
+
+}  // namespace
