@@ -94,7 +94,12 @@ public:
     // is read for no more than min(available, dmSize + dmDriverExtra)); 0 when the staging block
     // cannot be allocated (nothing changes), else 1.
     int ImportDevMode(const void* pCaller, std::size_t available);
-    int MergeImportedDevMode(const DriverDevMode* pStage, int own);
+    int MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMerge = false);
+    // The settings API's merge of a caller's DEVMODE of `available` guaranteed bytes: staged as an
+    // import (never read past min(available, dmSize + dmDriverExtra), never written), merged with
+    // the API's differences; 0 for a null DEVMODE or when the stage cannot be allocated. The
+    // object's own printer is the one the API bound.
+    int MergeDevMode(const void* pDevMode, std::size_t available, PrinterHandle hPrinter);
     int IsOwnDevMode(const void* other, std::size_t size) const { return IsOwnDevModeBytes(other, size, Priv()); }
 
     // Queries the sources and defaults use --------------------------------------------------------
