@@ -473,7 +473,17 @@ public:
     // system ANSI code page.
     void TruncateForAnsi(char16_t* text, std::size_t capacity, std::size_t byteLimit);
 
+    // Utility command lines (CDataUtility.cpp). The result: -1 failure, 1 no program applies, 2 the
+    // module answered 2, else 3 (status-monitor kind 1) or 4 (kind 2); a line built with 2..4.
+    std::int16_t BuildUtilityCommandLine(char16_t* buffer, std::size_t capacity, std::uint16_t code,
+                                         const std::uint32_t* jobId);
+    int GetStatusMonitorProgram(char16_t* buffer, std::size_t capacity);
+    // Registers utility 1 (the pre-print utility) or 2 (the print-time monitor) with the browser's
+    // elevation policy; 1 registered or nothing to do, 0 failure.
+    int RegisterElevationPolicy(int entry);
+
 private:
+    int QueryStatusMonitor(StatusMonitorRecord& record);
     struct ListedPaper {
         bool user;
         std::uint16_t index;

@@ -1,9 +1,14 @@
 #include "driver/ui/engine/Win32EngineHost.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <winspool.h>
 
+#include <cstring>
 #include <string>
+
+#include "driver/ui/modeldata/StatusMonitorInfo.h"
+#include "platform/handles.h"
 
 namespace kv::driverui {
 
@@ -118,6 +123,88 @@ std::size_t Win32EngineHost::AnsiByteCount(const char16_t* text, std::size_t cou
     const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(text), static_cast<int>(count), nullptr, 0,
                                       nullptr, nullptr);
     return n > 0 ? static_cast<std::size_t>(n) : count;
+}
+
+int Win32EngineHost::QueryStatusMonitorRecord(const Text& module, const Text& printer, const Text& driver,
+                                              StatusMonitorRecord& record) {
+    platform::UniqueModule m(LoadLibraryExW(W(module).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!m) return -1;
+    using Fn = int(WINAPI*)(const wchar_t*, const wchar_t*, unsigned short, void*, DWORD, DWORD*);
+    auto fn = reinterpret_cast<Fn>(GetProcAddress(m.get(), "TQM_GetInfoW"));
+    if (!fn) return -1;
+    using Layout = modeldata::StatusMonitorInfoLayout;
+    DWORD needed = 0;
+    if (fn(W(printer).c_str(), W(driver).c_str(), 3, nullptr, 0, &needed) == -1 || needed < Layout::kSize || needed > 65536)
+        return -1;
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, needed);
+    if (!handle) return -1;
+    auto* block = static_cast<std::uint8_t*>(GlobalLock(handle));
+    if (!block) {
+        GlobalFree(handle);
+        return -1;
+    }
+    const int answer = fn(W(printer).c_str(), W(driver).c_str(), 3, block, needed, &needed);
+    if (answer != -1 && answer != 0 && answer != 3) {
+        // A string counts only when it starts and ends inside the block.
+        const auto text = [&](std::size_t offset) {
+            const auto* begin = modeldata::LoadInfoPointer<std::uint8_t>(block, offset);
+            Text t;
+            if (!begin || begin < block || begin >= block + needed) return Text();
+            for (const std::uint8_t* c = begin; c + 1 < block + needed; c += 2) {
+                const char16_t ch = static_cast<char16_t>(c[0] | (c[1] << 8));
+                if (ch == 0) return t;
+                t.push_back(ch);
+            }
+            return Text();
+        };
+        record.installArgument = text(Layout::kInstallArgument);
+        record.readerProgram = text(Layout::kReaderProgram);
+        record.program3 = text(Layout::kProgram3);
+        record.monitorProgram = text(Layout::kMonitorProgram);
+        record.installerProgram = text(Layout::kInstallerProgram);
+        record.statusModule = text(Layout::kStatusModule);
+        std::memcpy(&record.kind, block + Layout::kMonitorKind, sizeof record.kind);
+    }
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+    return answer;
+}
+
+bool Win32EngineHost::QueryPrintManagerUse(const Text& library, const Text& printer, bool& inUse) {
+    platform::UniqueModule m(LoadLibraryExW(W(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!m) return false;
+    using Fn = BOOL(WINAPI*)(char*);
+    auto fn = reinterpret_cast<Fn>(GetProcAddress(m.get(), "IsUsePrintManager"));
+    if (!fn) return false;
+    char narrow[512] = {};
+    WideCharToMultiByte(CP_ACP, 0, W(printer).c_str(), -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+    inUse = fn(narrow) != FALSE;
+    return true;
+}
+
+bool Win32EngineHost::GetPrintManagerToolPath(const Text& library, Text& path) {
+    platform::UniqueModule m(LoadLibraryExW(W(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!m) return false;
+    using Fn = int(WINAPI*)(char*);
+    auto fn = reinterpret_cast<Fn>(GetProcAddress(m.get(), "GetExDriverToolPath"));
+    if (!fn) return false;
+    char narrow[512] = {};
+    if (fn(narrow) != 0) return false;
+    narrow[sizeof narrow - 1] = 0;
+    wchar_t wide[512] = {};
+    if (!MultiByteToWideChar(CP_ACP, 0, narrow, -1, wide, 512)) return false;
+    path = T(wide);
+    return !path.empty();
+}
+
+bool Win32EngineHost::CreateGuidText(Text& guid) {
+    GUID g = {};
+    if (FAILED(CoCreateGuid(&g))) return false;
+    wchar_t text[40] = {};
+    swprintf(text, 40, L"%08lX-%04hX-%04hX-%02X%02X-%02X%02X%02X%02X%02X%02X", static_cast<unsigned long>(g.Data1), g.Data2,
+             g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    guid = T(text);
+    return guid.size() == 36;
 }
 
 IEngineHost& SystemEngineHost() {

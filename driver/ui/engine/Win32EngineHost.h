@@ -19,6 +19,11 @@ public:
     Text TempDirectory() override;
     bool ReadLocaleInfo(bool consoleUser, std::uint32_t item, Text& value) override;
     std::size_t AnsiByteCount(const char16_t* text, std::size_t count) override;
+    int QueryStatusMonitorRecord(const Text& module, const Text& printer, const Text& driver,
+                                 StatusMonitorRecord& record) override;
+    bool QueryPrintManagerUse(const Text& library, const Text& printer, bool& inUse) override;
+    bool GetPrintManagerToolPath(const Text& library, Text& path) override;
+    bool CreateGuidText(Text& guid) override;
 };
 
 // The process's engine host.

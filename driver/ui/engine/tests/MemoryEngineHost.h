@@ -59,6 +59,36 @@ public:
     }
     Text tempDirectory = u"C:\\users\\user\\Temp\\";
     Text TempDirectory() override { return tempDirectory; }
+    // The status-monitor module: its answer and record; -1 also when no module path is given.
+    int statusAnswer = 1;
+    StatusMonitorRecord statusRecord{u"QYINST", u"Reader.exe", u"Utility.exe", u"Monitor.exe", u"Setup.exe", 2, u"StatusPr.dll"};
+    int statusQueries = 0;
+    int QueryStatusMonitorRecord(const Text& module, const Text&, const Text&, StatusMonitorRecord& record) override {
+        ++statusQueries;
+        if (module.empty()) return -1;
+        if (statusAnswer != -1 && statusAnswer != 0 && statusAnswer != 3) record = statusRecord;
+        return statusAnswer;
+    }
+    // The utility library: missing (no answer), print manager in use or not, its tool path.
+    bool utilityLibrary = true;
+    bool printManagerInUse = false;
+    Text printManagerTool = u"C:\\Program Files\\Norda\\PrintManager.exe";
+    bool QueryPrintManagerUse(const Text&, const Text&, bool& inUse) override {
+        if (!utilityLibrary) return false;
+        inUse = printManagerInUse;
+        return true;
+    }
+    bool GetPrintManagerToolPath(const Text&, Text& path) override {
+        if (!utilityLibrary || printManagerTool.empty()) return false;
+        path = printManagerTool;
+        return true;
+    }
+    int guids = 0;
+    bool CreateGuidText(Text& guid) override {
+        const Text tail = u"0000000000" + Text(1, char16_t(u'0' + (guids++ % 10)));
+        guid = u"12345678-9ABC-DEF0-1234-5" + tail;
+        return true;
+    }
     // The code page of the tests: one byte per character, or with doubleByte two for every
     // character above U+007F (a double-byte code page such as 932).
     bool doubleByte = false;
