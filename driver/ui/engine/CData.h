@@ -18,6 +18,7 @@
 #include "driver/ui/engine/CDevMode.h"
 #include "driver/ui/engine/EngineHost.h"
 #include "driver/ui/engine/GlobalMemory.h"
+#include "driver/ui/engine/IccTags.h"
 #include "driver/ui/engine/DevModeImport.h"
 #include "driver/ui/modeldata/CUcf.h"
 #include "driver/ui/modeldata/CWat.h"
@@ -482,7 +483,49 @@ public:
     // elevation policy; 1 registered or nothing to do, 0 failure.
     int RegisterElevationPolicy(int entry);
 
+    // Colour-profile catalogue (CDataProfiles.cpp) ---------------------------------------------
+    struct ProfileEntry {
+        char16_t fileName[kProfileTextChars];
+        char16_t description[kProfileTextChars];
+        char16_t shortName[kProfileNameChars];
+        std::uint32_t flags;
+        std::uint32_t mediaIds[kProfileMediaIds];
+        std::uint32_t dateTime[3];
+    };
+    // 0 failed (no profile, no memory), 3 built before, else built now: 1 with descriptions, 2 without.
+    int EnsureProfileCatalogue(int withDescriptions);
+    int GetInputProfileCount(int ensure);
+    int GetOutputProfileCount(int ensure);
+    int GetInputProfileName(int index, char16_t* buffer, std::size_t capacity, int ensure);
+    int GetOutputProfileName(int index, char16_t* buffer, std::size_t capacity, int ensure);
+    int GetInputProfileDescription(int index, char16_t* buffer, std::size_t capacity);
+    int GetOutputProfileDescription(int index, char16_t* buffer, std::size_t capacity);
+    int TestInputProfileFlags(int index, std::uint32_t mask);
+    int TestOutputProfileFlags(int index, std::uint32_t mask);
+    int SetInputProfileFlags(int index, std::uint32_t mask, int on, int ensure);
+    int SetOutputProfileFlags(int index, std::uint32_t mask, int on, int ensure);
+    int IsOutputProfileNameAt(int index, const Text& name);
+    int FindInputProfile(const Text& name);   // index, 0 when not found
+    int FindOutputProfile(const Text& name);
+    int OutputProfileHasCurrentMedia(int index);
+    int IsNewestOutputProfile(const Text& name, int requireSelectable);
+    int IsSelectableOutputProfile(const Text& name);
+    int CheckOutputProfileMediaMark(const Text& name);
+    int GetSrgbProfileIndex(int* index);
+    int GetAdobeRgbProfileIndex(int* index);
+    int GetColorMatchProfileIndex(int* index);
+    // A profile file name into the short name the DEVMODE stores, and back, in place.
+    int ToStoredProfileName(Text& name);
+    int ResolveProfileFileName(Text& name);
+
 private:
+    ProfileEntry* InputProfiles();
+    ProfileEntry* OutputProfiles();
+    const ProfileEntry* ProfileAt(bool output, int index, int ensure);
+    int FindProfile(bool output, const Text& name);  // -1 none
+    int GetKnownInputProfileIndex(const char16_t* name, int* index);
+    bool ScanColorDirectory(ProfileEntry* entries, int capacity, int& count, int withDescriptions);
+    void MarkNewestOutputProfile();
     int QueryStatusMonitor(StatusMonitorRecord& record);
     struct ListedPaper {
         bool user;

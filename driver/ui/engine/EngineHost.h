@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "driver/ui/modeldata/ModelHost.h"
@@ -46,6 +48,21 @@ struct StatusMonitorRecord {
     Text statusModule;      // 60: the status-monitor printer module (code 6)
 };
 
+// An entry of the colour directory: its long name and the file system's 8.3 name (empty when it
+// has none).
+struct ColorDirectoryEntry {
+    Text longName;
+    Text shortName;
+    bool directory = false;
+};
+
+// What the colour system reads of one profile: the 128-byte header and the elements of the tags
+// asked for that the profile has.
+struct ColorProfileData {
+    std::vector<std::uint8_t> header;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> tags;
+};
+
 class IEngineHost {
 public:
     virtual ~IEngineHost() = default;
@@ -80,6 +97,17 @@ public:
     virtual bool GetPrintManagerToolPath(const Text& library, Text& path) = 0;
     // A new GUID in its 36-character string form (CoCreateGuid); false on failure.
     virtual bool CreateGuidText(Text& guid) = 0;
+    // The system's colour directory (GetColorDirectoryW, no machine), without a closing backslash.
+    virtual Text ColorDirectory() = 0;
+    // The entries of the colour directory in file-system order (FindFirstFileW "*.*"); false when
+    // it cannot be listed.
+    virtual bool ListColorDirectory(std::vector<ColorDirectoryEntry>& entries) = 0;
+    // Opens a file as a colour profile (read, shared, existing only), checks it is valid and reads
+    // its header and the elements of the tags asked for; false when it cannot be opened or is not
+    // a valid profile.
+    virtual bool ReadColorProfile(const Text& path, const std::vector<std::uint32_t>& tags, ColorProfileData& data) = 0;
+    // ANSI text of the system code page as UTF-16 (MultiByteToWideChar CP_ACP).
+    virtual Text AnsiToText(const std::string& ansi) = 0;
     // The bytes the characters take in the system ANSI code page (WideCharToMultiByte CP_ACP).
     virtual std::size_t AnsiByteCount(const char16_t* text, std::size_t count) = 0;
 };

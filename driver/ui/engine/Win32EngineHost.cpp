@@ -1,6 +1,7 @@
 #include "driver/ui/engine/Win32EngineHost.h"
 
 #include <windows.h>
+#include <icm.h>
 #include <objbase.h>
 #include <winspool.h>
 
@@ -205,6 +206,81 @@ bool Win32EngineHost::CreateGuidText(Text& guid) {
              g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
     guid = T(text);
     return guid.size() == 36;
+}
+
+Text Win32EngineHost::ColorDirectory() {
+    wchar_t folder[MAX_PATH] = {};
+    DWORD size = sizeof folder;
+    if (!GetColorDirectoryW(nullptr, folder, &size)) return Text();
+    Text t = T(folder);
+    while (!t.empty() && t.back() == u'\\') t.pop_back();
+    return t;
+}
+
+bool Win32EngineHost::ListColorDirectory(std::vector<ColorDirectoryEntry>& entries) {
+    entries.clear();
+    const Text folder = ColorDirectory();
+    if (folder.empty()) return false;
+    WIN32_FIND_DATAW found = {};
+    HANDLE find = FindFirstFileW(W(folder + u"\\*.*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    do {
+        ColorDirectoryEntry e;
+        e.longName = T(found.cFileName);
+        e.shortName = T(found.cAlternateFileName);
+        e.directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entries.push_back(std::move(e));
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return true;
+}
+
+bool Win32EngineHost::ReadColorProfile(const Text& path, const std::vector<std::uint32_t>& tags, ColorProfileData& data) {
+    std::wstring file = W(path);
+    PROFILE profile = {};
+    profile.dwType = PROFILE_FILENAME;
+    profile.pProfileData = file.data();
+    profile.cbDataSize = static_cast<DWORD>((file.size() + 1) * sizeof(wchar_t));
+    HPROFILE h = OpenColorProfileW(&profile, PROFILE_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    if (!h) return false;
+    BOOL valid = FALSE;
+    PROFILEHEADER header = {};
+    bool ok = IsColorProfileValid(h, &valid) && valid && GetColorProfileHeader(h, &header);
+    if (ok) {
+        // The header as stored (big-endian), rebuilt from the colour system's host-order fields.
+        data.header.assign(128, 0);
+        auto be32 = [&](std::size_t at, DWORD v) {
+            for (int i = 0; i < 4; ++i) data.header[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        };
+        be32(12, header.phClass);
+        be32(36, header.phSignature);
+        for (int i = 0; i < 3; ++i) be32(24 + 4 * i, header.phDateTime[i]);
+        data.tags.clear();
+        for (std::uint32_t tag : tags) {
+            BOOL present = FALSE;
+            if (!IsColorProfileTagPresent(h, tag, &present) || !present) continue;
+            DWORD size = 0;
+            BOOL reference = FALSE;
+            GetColorProfileElement(h, tag, 0, &size, nullptr, &reference);
+            if (size == 0 || size > (1u << 20)) continue;
+            std::vector<std::uint8_t> element(size);
+            if (GetColorProfileElement(h, tag, 0, &size, element.data(), &reference)) {
+                element.resize(size);
+                data.tags[tag] = std::move(element);
+            }
+        }
+    }
+    CloseColorProfile(h);
+    return ok;
+}
+
+Text Win32EngineHost::AnsiToText(const std::string& ansi) {
+    if (ansi.empty()) return Text();
+    const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    if (n <= 0) return Text();
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+    return Text(wide.begin(), wide.end());
 }
 
 IEngineHost& SystemEngineHost() {

@@ -24,6 +24,10 @@ public:
     bool QueryPrintManagerUse(const Text& library, const Text& printer, bool& inUse) override;
     bool GetPrintManagerToolPath(const Text& library, Text& path) override;
     bool CreateGuidText(Text& guid) override;
+    Text ColorDirectory() override;
+    bool ListColorDirectory(std::vector<ColorDirectoryEntry>& entries) override;
+    bool ReadColorProfile(const Text& path, const std::vector<std::uint32_t>& tags, ColorProfileData& data) override;
+    Text AnsiToText(const std::string& ansi) override;
 };
 
 // The process's engine host.

@@ -89,6 +89,34 @@ public:
         guid = u"12345678-9ABC-DEF0-1234-5" + tail;
         return true;
     }
+    // The colour directory: its entries in order and the profiles by long name.
+    Text colorDirectory = u"C:\\windows\\system32\\spool\\drivers\\color";
+    std::vector<ColorDirectoryEntry> colorEntries;
+    std::map<Text, ColorProfileData> profiles;
+    int profileReads = 0;
+    Text ColorDirectory() override { return colorDirectory; }
+    bool ListColorDirectory(std::vector<ColorDirectoryEntry>& entries) override {
+        entries = colorEntries;
+        return true;
+    }
+    bool ReadColorProfile(const Text& path, const std::vector<std::uint32_t>& tags, ColorProfileData& data) override {
+        ++profileReads;
+        const std::size_t slash = path.find_last_of(u'\\');
+        auto it = profiles.find(slash == Text::npos ? path : path.substr(slash + 1));
+        if (it == profiles.end() || it->second.header.size() < 128) return false;
+        data.header = it->second.header;
+        data.tags.clear();
+        for (std::uint32_t t : tags) {
+            auto tag = it->second.tags.find(t);
+            if (tag != it->second.tags.end()) data.tags[t] = tag->second;
+        }
+        return true;
+    }
+    Text AnsiToText(const std::string& ansi) override {
+        Text t;
+        for (unsigned char c : ansi) t.push_back(c);
+        return t;
+    }
     // The code page of the tests: one byte per character, or with doubleByte two for every
     // character above U+007F (a double-byte code page such as 932).
     bool doubleByte = false;
