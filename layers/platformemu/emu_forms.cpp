@@ -181,7 +181,7 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
     if (answered) {
         wchar_t system[MAX_PATH] = {};
         GetSystemDirectoryW(system, MAX_PATH);
-        process = StartChild(L"\"" + std::wstring(system) + L"\\cmd.exe\" /c exit " + std::to_wstring(exitCode), nullptr, true);
+        process = StartChild(L"\"" + std::wstring(system) + L"\\cmd.exe\" /c exit " + std::to_wstring(static_cast<int>(exitCode)), nullptr, true);
     } else {
         std::wstring line = L"\"" + std::wstring(info->lpFile) + L"\"";
         if (info->lpParameters && info->lpParameters[0]) line += L" " + std::wstring(info->lpParameters);

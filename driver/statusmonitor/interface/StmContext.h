@@ -45,6 +45,7 @@ struct CStmContext {
     int32_t inkColorNum = 4;  // INKCOLORNUM of the model's profile section
     CStmProfileValues profile;
     StmModule uiResourceModule = nullptr;
+    StmModule bitmapModule = nullptr;  // the bitmap resource module (the table module)
     // Null: the UI resource module's own texts (Windows), nothing natively.
     const CStmTexts* texts = nullptr;
 };

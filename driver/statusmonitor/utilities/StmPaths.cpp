@@ -253,18 +253,3 @@ int ReadLanguageResDll(wchar_t* out, DWORD* sizeBytes, const wchar_t* profile) {
 int ReadLanguageValue(const wchar_t* key, wchar_t* out, DWORD* sizeBytes, const wchar_t* profile) {
     return ReadChosen(key, out, sizeBytes, profile);
 }
-
-BOOL CMultiLangCtrl::GetUiResourcePath(wchar_t* out, size_t size, const wchar_t* driver, const wchar_t* model,
-                                       const wchar_t* printer) {
-    Clear(out);
-    if (out == nullptr || size == 0) return FALSE;
-    const Identity id{nullptr, driver, model, printer};
-    wchar_t profile[kStmPathChars];
-    if (!ProfilePath(id, profile)) return FALSE;
-    wchar_t dll[kStmPathChars];
-    DWORD bytes = sizeof(dll);
-    if (ReadLanguageResDll(dll, &bytes, profile) != 0) return FALSE;
-    wchar_t folder[kStmPathChars];
-    if (!InstallPath(id, folder)) return FALSE;
-    return Put(out, size, std::wstring(folder) + dll);
-}

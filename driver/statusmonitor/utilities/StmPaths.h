@@ -56,12 +56,3 @@ int GetLanguageResDllFor(uint16_t languageId, wchar_t* section, DWORD* size, con
 // found, -1 when empty or on failure (size in bytes).
 int ReadLanguageResDll(wchar_t* out, DWORD* sizeBytes, const wchar_t* profile);
 int ReadLanguageValue(const wchar_t* key, wchar_t* out, DWORD* sizeBytes, const wchar_t* profile);
-
-// The module-information queries of one printer. Of them the UI resource path is built (its
-// profile road: the module-information module is not bound yet).
-class CMultiLangCtrl {
-public:
-    // The status monitor's UI resource module: install folder and the chosen language's ResDll.
-    BOOL GetUiResourcePath(wchar_t* out, size_t size, const wchar_t* driver, const wchar_t* model,
-                           const wchar_t* printer);
-};

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "station/common/ZULLog.h"
@@ -80,29 +82,55 @@ int SafeStrCopyU16(char16_t* destination, std::size_t size, const char16_t* sour
     return BoundedCopy(destination, size, source, kMaxBoundedSource);
 }
 
+int SafeStrNCopyA(char* destination, std::size_t size, const char* source, std::size_t maxSource) {
+    return BoundedCopy(destination, size, source, maxSource);
+}
+
 int SafeStrNCopyW(wchar_t* destination, std::size_t size, const wchar_t* source, std::size_t maxSource) {
     return BoundedCopy(destination, size, source, maxSource);
 }
 
-int SafeFormatW(wchar_t* destination, std::size_t size, const wchar_t* format, ...) {
+int SafeStrCatA(char* destination, const char* source) {
+    if (!destination) {
+        DebugBreakIfEnabled();
+        return 0;
+    }
+    std::size_t used = 0;
+    while (used < kSafeCatSize && destination[used] != 0) ++used;
+    if (used == kSafeCatSize) {  // no terminator: the text cannot be extended
+        DebugBreakIfEnabled();
+        return 0;
+    }
+    return BoundedCopy(destination + used, kSafeCatSize - used, source, kMaxBoundedSource);
+}
+
+namespace {
+int BoundedVFormat(wchar_t* destination, std::size_t size, const wchar_t* format, va_list args) {
     if (!destination || size == 0 || size > kMaxBoundedSize || !format) {
         if (destination && size > 0 && size <= kMaxBoundedSize) destination[0] = 0;
         DebugBreakIfEnabled();
         return 0;
     }
-    va_list args;
-    va_start(args, format);
-    const int n = ZULVFormatW(destination, static_cast<int>(size), format, args);
-    va_end(args);
-    if (n < 0) {
+    if (ZULVFormatW(destination, static_cast<int>(size), format, args) < 0) {
         destination[size - 1] = 0;
         DebugBreakIfEnabled();
         return 0;
     }
     return 1;
 }
+}  // namespace
 
-std::size_t SafeStrLenW(const wchar_t* text, std::size_t maximum) {
+int SafeFormatW(wchar_t* destination, std::size_t size, const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int result = BoundedVFormat(destination, size, format, args);
+    va_end(args);
+    return result;
+}
+
+namespace {
+template <typename Char>
+std::size_t BoundedLength(const Char* text, std::size_t maximum) {
     if (!text || maximum == 0 || maximum > kMaxBoundedSize) {
         DebugBreakIfEnabled();
         return 0;
@@ -111,6 +139,52 @@ std::size_t SafeStrLenW(const wchar_t* text, std::size_t maximum) {
         if (text[i] == 0) return i;
     DebugBreakIfEnabled();
     return 0;
+}
+}  // namespace
+
+std::size_t SafeStrLenA(const char* text, std::size_t maximum) { return BoundedLength(text, maximum); }
+std::size_t SafeStrLenW(const wchar_t* text, std::size_t maximum) { return BoundedLength(text, maximum); }
+
+CWideBuffer::CWideBuffer(int characters) {
+    if (characters <= 0) return;
+    m_pText = static_cast<wchar_t*>(std::malloc(static_cast<std::size_t>(characters) * sizeof(wchar_t)));
+    if (!m_pText) return;
+    m_nChars = characters;
+    m_nBytes = characters * static_cast<int>(sizeof(wchar_t));
+}
+
+CWideBuffer::~CWideBuffer() {
+    std::free(m_pText);
+    m_pText = nullptr;
+    m_nBytes = m_nChars = 0;
+}
+
+int CWideBuffer::Set(const wchar_t* source) {
+    if (!source || !m_pText) return 0;
+    std::memset(m_pText, 0, static_cast<std::size_t>(m_nBytes));
+    return SafeStrCopyW(m_pText, static_cast<std::size_t>(m_nChars), source);
+}
+
+int CWideBuffer::Format(const wchar_t* format, ...) {
+    if (!format || !m_pText) return 0;
+    std::memset(m_pText, 0, static_cast<std::size_t>(m_nBytes));
+    va_list args;
+    va_start(args, format);
+    const int result = BoundedVFormat(m_pText, static_cast<std::size_t>(m_nChars), format, args);
+    va_end(args);
+    return result;
+}
+
+char* FormatAnsiAlloc(const char* format, ...) {
+    if (!format) return nullptr;
+    char* buffer = static_cast<char*>(std::calloc(kAnsiAllocSize, 1));
+    if (!buffer) return nullptr;
+    va_list args;
+    va_start(args, format);
+    ZULVFormatA(buffer, kAnsiAllocSize, format, args);
+    va_end(args);
+    buffer[kAnsiAllocSize - 1] = 0;
+    return buffer;
 }
 
 }  // namespace kv::driverui

@@ -103,8 +103,8 @@ DRIVER_INFO = {
         ('UIRES2ModuleI', 'Taviskres32.dll'),
         ('UIRESModuleI64', 'Taviskres32.dll'),
         ('UIRES2ModuleI64', 'Taviskres32.dll'),
-        ('UIRESModuleCommon', 'Taviskres32.dll'),
-        ('UIRESModuleCommon64', 'Taviskres32.dll'),
+        ('UIRESModuleCommon', 'Taviskimg32.dll'),
+        ('UIRESModuleCommon64', 'Taviskimg64.dll'),
         ('UIRESPTModuleI', 'Taviskres32.dll'),
         ('UIRES2PTModuleI', 'Taviskres32.dll'),
         ('UIRESPTModuleI64', 'Taviskres32.dll'),
@@ -205,3 +205,18 @@ for _i, _w in enumerate(WATERMARKS):
     STRINGS[16020 + _i] = _w[0]
     STRINGS[16100 + _i] = _w[1]
     STRINGS[16120 + _i] = _w[2]
+
+
+def _merge_strings(*tables):
+    """One string table from several sources; an id given twice fails the build."""
+    merged = {}
+    for table in tables:
+        for sid, text in table.items():
+            if sid in merged:
+                raise SystemExit('string %d is defined twice (%r and %r)' % (sid, merged[sid], text))
+            merged[sid] = text
+    return merged
+
+
+import sheet_strings as _sheets  # noqa: E402  (the property sheets' texts)
+STRINGS = _merge_strings(STRINGS, _sheets.STRINGS, _sheets.PRINT_TICKET_STRINGS)

@@ -211,7 +211,7 @@ def write_printmode(path, tables):
 def write_strings_rc(path, strings):
     """The string table of the UI resource module, as a resource script."""
     def quote(text):
-        return '"' + text.replace('"', '""') + '"'
+        return '"' + text.replace('\\', '\\\\').replace('"', '""').replace('\n', '\\n') + '"'
     lines = ['// Written by make_driverdata.py from kv470_tables.py.', 'LANGUAGE 9, 1', 'STRINGTABLE', 'BEGIN']
     for sid in sorted(strings):
         lines.append('  %d, %s' % (sid, quote(strings[sid])))

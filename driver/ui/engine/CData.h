@@ -52,6 +52,8 @@ public:
     void SetSheetState(std::uint16_t v) { m_wSheetState = v; }
     const char16_t* GetPrinterName() const { return m_szPrinterName; }
     PrinterHandle GetPrinterHandle() const { return m_hPrinter; }
+    // The engine's host (printer data of the queue, locale) for the sheets.
+    IEngineHost& Engine() { return engine_; }
     int OwnsDevMode() const { return m_bOwnDevMode; }
 
     // Model-data loading: IgnoreTrim, then the model, then the roll / sheet equivalence.

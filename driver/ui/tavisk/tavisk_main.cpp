@@ -1,19 +1,23 @@
-// Tavisk64.dll / Tavisk32.dll: the driver configuration module.
+// Tavisk64.dll / Tavisk32.dll: the driver configuration module. The printer-driver interface
+// lives with the driver's entry points (driver/ui/system); this file holds the module's start and
+// the events the module does not handle yet.
 #include <windows.h>
+#include <winddiui.h>
+
+#include "driver/ui/system/DriverModule.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+    if (reason == DLL_PROCESS_ATTACH) {
+        DisableThreadLibraryCalls(instance);
+        kv::driversystem::SetDriverModule(instance);
+    }
     return TRUE;
 }
 
-// Driver install and removal events of the spooler. The module keeps no install-time state of
-// its own yet: every event succeeds, so that the spooler completes the install.
+// Driver and printer events of the spooler. The module keeps no install-time state of its own
+// yet: every event succeeds, so that the spooler completes the install.
 extern "C" BOOL WINAPI DrvDriverEvent(DWORD /*event*/, DWORD /*level*/, LPBYTE /*info*/, LPARAM /*param*/) { return TRUE; }
+extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR /*printer*/, INT /*event*/, DWORD /*flags*/, LPARAM /*param*/) { return TRUE; }
 
-// Document properties (the DEVMODE of a document and its property sheets) are the settings
-// engine's; this build of the module has none to give and says so, so that callers such as the
-// spooler's queue set-up go on without a driver DEVMODE.
-extern "C" LONG WINAPI DrvDocumentPropertySheets(void* /*propSheetUIInfo*/, LPARAM /*param*/) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return -1;
-}
+// Document events of GDI: none is handled yet, so GDI goes on as for a driver without them.
+extern "C" int WINAPI DrvDocumentEvent(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID) { return DOCUMENTEVENT_UNSUPPORTED; }

@@ -3,6 +3,7 @@
 #include "driver/statusmonitor/utilities/StmPaths.h"
 
 #include "driver/statusmonitor/utilities/DatReader.h"
+#include "driver/statusmonitor/utilities/Lmw.h"
 #include "layers/printer/emu_queue.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,9 @@ class StmPaths : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         CreateDirectoryW(DriverFolder().c_str(), nullptr);
-        const std::wstring vif = DriverFolder() + L"\\KV470P_" + kPid + L".INF";
-        Write(vif, "[User Mode Printer Driver Information]\r\nSADatI=KV470P_" + kPidA + ".DAT\r\n");
+        s_vif = DriverFolder() + L"\\KV470P_" + kPid + L".INF";
+        const std::wstring& vif = s_vif;
+        WriteVif("");
         wchar_t system[MAX_PATH] = {};
         GetSystemDirectoryW(system, MAX_PATH);
         const std::wstring engine = std::wstring(system) + L"\\wineps.drv";
@@ -78,9 +80,13 @@ protected:
         Write(s_folder + L"\\KV470P_" + kPid + L".DAT", dat);
     }
     static std::wstring Printer() { return s_queue->Name(); }
+    // The driver-information file, with these further lines.
+    static void WriteVif(const std::string& more) {
+        Write(s_vif, "[User Mode Printer Driver Information]\r\nSADatI=KV470P_" + kPidA + ".DAT\r\n" + more);
+    }
 
     static inline std::unique_ptr<kv470emu::EmuQueue> s_queue;
-    static inline std::wstring s_folder;
+    static inline std::wstring s_folder, s_vif;
 };
 
 TEST_F(StmPaths, InstallFolderAndDriverKeyValues) {
@@ -163,10 +169,50 @@ TEST_F(StmPaths, LanguageSectionsAndTheUiResourceModule) {
     bytes = 4;
     EXPECT_EQ(ReadLanguageResDll(value, &bytes, profile.c_str()), -1);  // does not fit
     wchar_t out[kStmPathChars];
-    CMultiLangCtrl multi;
+    CMultiLangCtrl multi(Printer().c_str(), kDriver.c_str(), kModel);
+    EXPECT_FALSE(multi.IsLoaded());  // no LMWModuleI
     ASSERT_TRUE(multi.GetUiResourcePath(out, kStmPathChars, kDriver.c_str(), kModel, Printer().c_str()));
     EXPECT_EQ(std::wstring(out), s_folder + L"\\KV470P_" + kPid + L"_ENG.dll");
     EXPECT_FALSE(multi.GetUiResourcePath(out, kStmPathChars, kDriver.c_str(), L"", Printer().c_str()));
+}
+
+TEST_F(StmPaths, TheModuleInformationModuleAnswersForThePrinter) {
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring from(program);
+    from = from.substr(0, from.rfind(L'\\') + 1) + L"Tavlmw.dll";
+    ASSERT_TRUE(CopyFileW(from.c_str(), (s_folder + L"\\Tavlmw.dll").c_str(), FALSE));
+    WriteVif("LMWModuleI=Tavlmw.dll\r\nUlvexUIRESModuleI=KV470P_" + kPidA + ".INI\r\nHelpFile=KV470.chm\r\n"
+             "[LanguageModule]\r\nLanguages=1033\r\nDefault=1033\r\n[LanguageModule.1033]\r\nRegion=EU\r\n");
+    {
+        CMultiLangCtrl multi(Printer().c_str(), kDriver.c_str(), kModel);
+        ASSERT_TRUE(multi.IsLoaded());
+        wchar_t out[kStmPathChars];
+        ASSERT_TRUE(multi.GetUiResourcePath(out, kStmPathChars, kDriver.c_str(), kModel, Printer().c_str()));
+        EXPECT_EQ(std::wstring(out), s_folder + L"\\KV470P_" + kPid + L".INI");
+        DWORD size = kStmPathChars;
+        ASSERT_TRUE(multi.GetHelpPath(L"HelpFile", out, &size));
+        EXPECT_EQ(std::wstring(out), s_folder + L"\\KV470.chm");
+        size = kStmPathChars;
+        EXPECT_FALSE(multi.GetHelpPath(L"NoSuchKey", out, &size));
+        wchar_t region[16] = {};
+        size = 2;  // too small: the needed size comes back
+        EXPECT_EQ(multi.GetREGION(region, &size), -6);
+        size = sizeof(region);
+        ASSERT_EQ(multi.GetREGION(region, &size), 1);
+        EXPECT_STREQ(region, L"EU");
+    }
+    // A module naming a missing resource module: the profile's language section.
+    WriteVif("LMWModuleI=Tavlmw.dll\r\nUlvexUIRESModuleI=Missing.dll\r\n[LanguageModule]\r\nLanguages=1033\r\nDefault=1033\r\n");
+    {
+        CMultiLangCtrl multi(Printer().c_str(), kDriver.c_str(), kModel);
+        EXPECT_TRUE(multi.IsLoaded());
+        wchar_t out[kStmPathChars];
+        ASSERT_TRUE(multi.GetUiResourcePath(out, kStmPathChars, kDriver.c_str(), kModel, Printer().c_str()));
+        EXPECT_EQ(std::wstring(out), s_folder + L"\\KV470P_" + kPid + L"_ENG.dll");
+    }
+    WriteVif("");
+    DeleteFileW((s_folder + L"\\Tavlmw.dll").c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The bounded string helpers and the log formatters of the driver configuration module.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +50,90 @@ TEST(SafeString, FormatAndLength) {
     EXPECT_EQ(SafeStrLenW(L"abc", 4), 3u);
     EXPECT_EQ(SafeStrLenW(L"abc", 3), 0u) << "no terminator within the maximum";
     EXPECT_EQ(SafeStrLenW(nullptr, 4), 0u);
+}
+
+
+TEST(SafeString, NarrowCopiesLengthsAndLimits) {
+    struct Case { const char* source; std::size_t size; std::size_t m; int result; const char* kept; };
+    const Case cases[] = {
+        {"abcdef", 10, 0, 1, ""},     // m = 0: empty and fitted
+        {"abcdef", 10, 3, 1, "abc"},  // the first three letters fit
+        {"abcdef", 4, 6, 0, "abc"},   // six letters into four slots: cut
+        {"ab", 10, 6, 1, "ab"},       // the terminator comes first
+    };
+    for (const Case& c : cases) {
+        char buffer[10];
+        std::memset(buffer, '#', sizeof buffer);
+        EXPECT_EQ(SafeStrNCopyA(buffer, c.size, c.source, c.m), c.result) << c.m << " into " << c.size;
+        EXPECT_STREQ(buffer, c.kept) << c.m << " into " << c.size;
+    }
+    char buffer[4] = {'x', 'y', 'z', 'w'};
+    const unsigned long before = BoundedFailureCount();
+    EXPECT_EQ(SafeStrLenA(buffer, 4), 0u) << "no terminator within the maximum";
+    EXPECT_EQ(SafeStrLenA("", 4), 0u);
+    EXPECT_EQ(BoundedFailureCount(), before + 1) << "only the unterminated buffer runs the hook";
+    EXPECT_EQ(SafeStrLenA("abc", kMaxBoundedSize + 1), 0u);
+    EXPECT_EQ(SafeStrLenA("abc", 10), 3u);
+}
+
+TEST(SafeString, AppendKeepsTheTextAndTheLastByte) {
+    std::vector<char> full(kSafeCatSize, 'a');
+    full[519] = 0;  // 519 characters
+    EXPECT_EQ(SafeStrCatA(full.data(), ""), 1) << "an empty source fits";
+    const std::vector<char> before = full;
+    EXPECT_EQ(SafeStrCatA(full.data(), "b"), 0);
+    EXPECT_EQ(full, before) << "a full buffer stays as it was";
+
+    std::vector<char> buffer(kSafeCatSize, 0);
+    std::memcpy(buffer.data(), "KV", 3);
+    EXPECT_EQ(SafeStrCatA(buffer.data(), "470"), 1);
+    EXPECT_STREQ(buffer.data(), "KV470");
+    const std::string tail(600, 'z');
+    EXPECT_EQ(SafeStrCatA(buffer.data(), tail.c_str()), 0);
+    EXPECT_EQ(std::strlen(buffer.data()), 519u) << "as much of the source as fits";
+    EXPECT_EQ(std::string(buffer.data(), 5), "KV470");
+
+    std::vector<char> unterminated(kSafeCatSize, 'q');
+    const unsigned long failures = BoundedFailureCount();
+    EXPECT_EQ(SafeStrCatA(unterminated.data(), "x"), 0);
+    EXPECT_EQ(unterminated, std::vector<char>(kSafeCatSize, 'q')) << "nothing written without a terminator";
+    EXPECT_EQ(BoundedFailureCount(), failures + 1);
+}
+
+TEST(SafeString, WideBufferSetsAndFormatsWithinItsSize) {
+    CWideBuffer empty(0);
+    const unsigned long before = BoundedFailureCount();
+    EXPECT_EQ(empty.Set(L"x"), 0);
+    EXPECT_EQ(empty.Format(L"%d", 1), 0);
+    EXPECT_EQ(BoundedFailureCount(), before) << "an empty buffer fails without the hook";
+    EXPECT_EQ(empty.m_pText, nullptr);
+    EXPECT_EQ(CWideBuffer(-3).m_nChars, 0);
+
+    CWideBuffer name(6);
+    EXPECT_EQ(name.m_nChars, 6);
+    EXPECT_EQ(name.m_nBytes, static_cast<int>(6 * sizeof(wchar_t)));
+    EXPECT_EQ(name.Set(L"KV470"), 1);
+    EXPECT_STREQ(name.m_pText, L"KV470");
+    EXPECT_EQ(name.Set(nullptr), 0);
+    EXPECT_EQ(name.Set(L"KV470 Printer"), 0);
+    EXPECT_STREQ(name.m_pText, L"KV470");
+    EXPECT_EQ(name.Format(L"%d/%d", 1, 2), 1);
+    EXPECT_EQ(std::wstring(name.m_pText, 6), std::wstring(L"1/2\0\0\0", 6)) << "the whole array is cleared first";
+    EXPECT_EQ(name.Format(L"%d", 1234567), 0);
+    EXPECT_STREQ(name.m_pText, L"12345");
+}
+
+TEST(SafeString, FormatAnsiAllocCutsAt511) {
+    char* text = FormatAnsiAlloc("%s(%d)", "psh_main", 42);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "psh_main(42)");
+    std::free(text);
+    const std::string longText(700, 'k');
+    text = FormatAnsiAlloc("%s", longText.c_str());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::strlen(text), 511u);
+    std::free(text);
+    EXPECT_EQ(FormatAnsiAlloc(nullptr), nullptr);
 }
 
 #ifndef _WIN32

@@ -1,0 +1,73 @@
+// CJobCon, the job context: the copy of the caller's job block followed by the module's own
+// fields, and the plain steps of the job start that derive its flag words, turns, tile count and
+// UI lengths from the block, the start flags and the monitor block. The Windows steps of the
+// start (module bindings, heaps, colour transforms, red eye, registry) build on these.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "driver/gd/jobcontrol/JobBlock.h"
+#include "driver/gd/jobcontrol/JobWords.h"
+
+namespace kv::jobcontrol {
+
+// Stamp flags (m_dwStampFlags).
+constexpr std::uint32_t kStampCorrection = 0x10, kStampCorrectionSetting = 0x20, kStampPosterMarks = 0x40,
+                        kStampStart10 = 0x1000, kStampDateSetting = 0x2000, kStampStart20 = 0x10000,
+                        kStampStart40 = 0x80000, kStampMonitor0 = 0x100000, kStampMonitor1 = 0x400000,
+                        kStampDate = 0x800000;
+// Run flags set at start (besides those of JobWords.h).
+constexpr std::uint32_t kRunFrames = 0x100, kRunWatermarkUnder = 0x400, kRunAutoMono = 0x2000, kRunRoll = 0x10000,
+                        kRunPosterGuides = 0x200000, kRunCutLines = 0x800000, kRunRedEye = 0x40000000;
+constexpr std::uint32_t kRunCorrection = 0x1000;   // also kRunKeepMapped1: a corrected job keeps its views
+
+struct CJobCon {
+    JCJobBlock m_block{};                   // the copy of the caller's job block (zero past its variable part)
+    JCOutputWriter* m_pWriter = nullptr;
+    std::uint32_t m_nPagesReceived = 0;
+    std::uint32_t m_dwStampFlags = 0;
+    void* m_pDevMode = nullptr;
+    void* m_pPageParam = nullptr;
+    std::int32_t m_nOutputKind = -1;        // kind index of the previous sheet, -1 before the first
+    std::uint32_t m_nCurrentCell = 0;
+    JcJobWords m_words;                     // m_dwRunFlags, the second flag word, m_dwErrorFlags
+    JCMonitorBlock* m_pMonitor = nullptr;
+    std::int32_t m_nUiMarginX = 0, m_nUiMarginY = 0, m_nUiMarginRight = 0, m_nUiMarginBottom = 0;
+    std::int32_t m_nUiWidth = 0, m_nUiLength = 0;
+    std::uint32_t m_nPosterTiles = 1;
+    std::uint8_t m_targetMark[32] = {};
+    void* m_pIccLock = nullptr;
+    std::uint32_t m_bLastSheetMono = 1;
+};
+
+// The block's copy: 1240 + m_wExtraSize bytes; null for a null block or a variable part above
+// 1176 bytes (it would reach the module's own fields).
+std::unique_ptr<CJobCon> JcCopyJobBlock(const JCJobBlock* block);
+
+// The start's flag steps in their order: layout turns, start flags into the stamp flags, the
+// roll-feed toggle, poster, cut lines, watermark, roll media, banded replay (when a DEVMODE was
+// given and `pmFlag` is 1), correction, monochrome, date stamp, the monitor block's flags and
+// target marks; m_nOutputKind -1 and the UI lengths 0.
+void JcDeriveStartFlags(CJobCon* job, std::uint32_t startFlags, bool devmodeGiven, std::int32_t pmFlag);
+
+// True when the record heap is made at start (1 MiB) rather than per sheet (banded replay).
+inline bool JcRecordHeapAtStart(const CJobCon& job) { return (job.m_words.m_dwRunFlags & kRunBanded) == 0; }
+
+// ReadPMFlag's decision: 1 for a poster job; 0 when the "PMFlag" value was read and its first
+// byte has bit 0x4; otherwise 1 unless output flag 0x200 is set.
+std::int32_t JcPMFlagDecision(const CJobCon& job, std::optional<std::uint8_t> pmFlagByte);
+
+// The UI module's lengths (1/360 inch) that the margin step reads.
+struct JcUiData {
+    std::int32_t a = 0, b = 0, c = 0, d = 0;   // margins left, top, right, bottom
+    std::uint16_t f = 0;                       // nonzero: e and g are given
+    std::int32_t e = 0, g = 0;                 // width and length
+};
+// Whether the margin step applies to the job.
+bool JcWantsUiMargins(const CJobCon& job);
+// The margins and lengths in device pixels and the sheet length along the feed.
+void JcApplyUiMargins(CJobCon* job, const JcUiData& ui);
+
+}  // namespace kv::jobcontrol

@@ -1,0 +1,153 @@
+#include "driver/gd/jobcontrol/WinPlatform.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/spooler.h"
+
+namespace kv::jobcontrol {
+
+namespace {
+
+const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+// The caller's critical section (may be null) held for one use of the printer handle.
+class Locked {
+public:
+    explicit Locked(void* lock) : m_lock(static_cast<CRITICAL_SECTION*>(lock))
+    {
+        if (m_lock) EnterCriticalSection(m_lock);
+    }
+    ~Locked()
+    {
+        if (m_lock) LeaveCriticalSection(m_lock);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    CRITICAL_SECTION* m_lock;
+};
+
+bool WriteAll(HANDLE file, const std::uint8_t* bytes, std::uint32_t length)
+{
+    DWORD written = 0;
+    return kv::platform::CurrentFiles().WriteFile(file, bytes, length, &written, nullptr) && written == length;
+}
+
+}  // namespace
+
+bool Win32SegmentFiles::Open(const std::u16string& path, RecordSegment* s, std::uint64_t* fileSize)
+{
+    HANDLE f = kv::platform::CurrentFiles().CreateFile(Wide(path), GENERIC_READ | GENERIC_WRITE,
+                                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                                       FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(f, &size)) {
+        CloseHandle(f);
+        return false;
+    }
+    s->file = f;
+    *fileSize = static_cast<std::uint64_t>(size.QuadPart);
+    return true;
+}
+
+bool Win32SegmentFiles::CreateMapping(RecordSegment* s, bool copyOnWrite)
+{
+    s->mapping = CreateFileMappingW(static_cast<HANDLE>(s->file), nullptr, copyOnWrite ? PAGE_WRITECOPY : PAGE_READWRITE,
+                                    0, 0, nullptr);
+    return s->mapping != nullptr;
+}
+
+std::uint8_t* Win32SegmentFiles::MapView(RecordSegment* s, bool copyOnWrite)
+{
+    if (s->mapping == nullptr) return nullptr;
+    s->view = static_cast<std::uint8_t*>(
+        MapViewOfFile(static_cast<HANDLE>(s->mapping), copyOnWrite ? FILE_MAP_COPY : FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    return s->view;
+}
+
+void Win32SegmentFiles::UnmapView(RecordSegment* s)
+{
+    if (s->view != nullptr) UnmapViewOfFile(s->view);
+    s->view = nullptr;
+}
+
+void Win32SegmentFiles::Close(RecordSegment* s)
+{
+    UnmapView(s);
+    if (s->mapping != nullptr) CloseHandle(static_cast<HANDLE>(s->mapping));
+    if (s->file != nullptr) CloseHandle(static_cast<HANDLE>(s->file));
+    s->mapping = s->file = nullptr;
+}
+
+bool Win32WriterPlatform::WritePrinter(void* lock, void* printer, const std::uint8_t* data, std::uint32_t length,
+                                       std::uint32_t* written)
+{
+    Locked held(lock);
+    DWORD n = 0;
+    const BOOL ok = kv::platform::CurrentSpooler().WritePrinter(static_cast<HANDLE>(printer),
+                                                                const_cast<std::uint8_t*>(data), length, &n);
+    *written = n;
+    return ok != FALSE;
+}
+
+bool Win32WriterPlatform::JobPages(void* lock, void* printer, std::uint32_t jobId, std::uint32_t* printed,
+                                   std::uint32_t* total)
+{
+    auto& spooler = kv::platform::CurrentSpooler();
+    DWORD needed = 0;
+    {
+        Locked held(lock);
+        if (!spooler.GetJob(static_cast<HANDLE>(printer), jobId, 1, nullptr, 0, &needed) &&
+            spooler.GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            return false;
+    }
+    if (needed < sizeof(JOB_INFO_1W)) return false;
+    std::vector<std::uint8_t> buffer(needed);
+    {
+        Locked held(lock);
+        if (!spooler.GetJob(static_cast<HANDLE>(printer), jobId, 1, buffer.data(), needed, &needed)) return false;
+    }
+    const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+    *printed = info->PagesPrinted;
+    *total = info->TotalPages;
+    return true;
+}
+
+bool Win32WriterPlatform::ReadStart(void* file, std::uint8_t* bytes, std::uint32_t length)
+{
+    HANDLE f = static_cast<HANDLE>(file);
+    LARGE_INTEGER zero{};
+    DWORD read = 0;
+    return SetFilePointerEx(f, zero, nullptr, FILE_BEGIN) && ReadFile(f, bytes, length, &read, nullptr) && read == length;
+}
+
+bool Win32WriterPlatform::WriteStart(void* file, const std::uint8_t* bytes, std::uint32_t length)
+{
+    HANDLE f = static_cast<HANDLE>(file);
+    LARGE_INTEGER zero{};
+    return SetFilePointerEx(f, zero, nullptr, FILE_BEGIN) && WriteAll(f, bytes, length);
+}
+
+bool Win32WriterPlatform::Write(void* file, const std::uint8_t* bytes, std::uint32_t length)
+{
+    return WriteAll(static_cast<HANDLE>(file), bytes, length);
+}
+
+void* Win32WriterPlatform::CreateSpillFile(const std::u16string& path)
+{
+    HANDLE f = kv::platform::CurrentFiles().CreateFile(Wide(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                                       CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    return f == INVALID_HANDLE_VALUE ? nullptr : f;
+}
+
+void Win32WriterPlatform::CloseFile(void* file)
+{
+    if (file != nullptr) CloseHandle(static_cast<HANDLE>(file));
+}
+
+}  // namespace kv::jobcontrol

@@ -1,0 +1,35 @@
+// The Windows forms of the cores' interfaces: segment files mapped with the file-mapping API
+// (opened through the file seam), and the writer's printer, job and spill-file calls (the
+// spooler through the spooler seam, the printer handle's uses inside the caller's lock).
+#pragma once
+
+#ifdef _WIN32
+#include "driver/gd/jobcontrol/OutputWriter.h"
+#include "driver/gd/jobcontrol/RecordStore.h"
+
+namespace kv::jobcontrol {
+
+class Win32SegmentFiles : public SegmentFiles {
+public:
+    bool Open(const std::u16string& path, RecordSegment* segment, std::uint64_t* fileSize) override;
+    bool CreateMapping(RecordSegment* segment, bool copyOnWrite) override;
+    std::uint8_t* MapView(RecordSegment* segment, bool copyOnWrite) override;
+    void UnmapView(RecordSegment* segment) override;
+    void Close(RecordSegment* segment) override;
+};
+
+class Win32WriterPlatform : public WriterPlatform {
+public:
+    bool WritePrinter(void* lock, void* printer, const std::uint8_t* data, std::uint32_t length,
+                      std::uint32_t* written) override;
+    bool JobPages(void* lock, void* printer, std::uint32_t jobId, std::uint32_t* printed,
+                  std::uint32_t* total) override;
+    bool ReadStart(void* file, std::uint8_t* bytes, std::uint32_t length) override;
+    bool WriteStart(void* file, const std::uint8_t* bytes, std::uint32_t length) override;
+    bool Write(void* file, const std::uint8_t* bytes, std::uint32_t length) override;
+    void* CreateSpillFile(const std::u16string& path) override;
+    void CloseFile(void* file) override;
+};
+
+}  // namespace kv::jobcontrol
+#endif

@@ -1,0 +1,63 @@
+"""Texts of the property sheets in the UI resource module Taviskres32.dll (English), by string id.
+Quoted texts of the sheets are kept exactly as the sheets show them (typos included); the others
+(balloon fonts, messages without a given wording, the print-ticket display texts) are ours."""
+
+STRINGS = {
+    # Main page: labels, buttons and the texts its groups set at run time.
+    2205: 'Borderless',
+    2206: 'Borderless',
+    2208: 'Advanced...',
+    2209: 'Close',
+    2210: 'Paper Size',
+    2211: 'Page Size',
+    2257: 'Set paper direction to portrait (tall) orientation.',
+    2270: '[%s] was selected as the Media Type setting.\nCurrent paper source does not support this media type.[%s] will be selected instead.',
+    2272: "Initializes the driver's settings.",
+    2273: '[%s] was selected as the Media Type setting.\n[%s] setting does not support this media type.%s setting will be off.',
+    2274: 'Reduce/Enlarge is selected.\nTo enabe the [%s] setting, Reduce/Enlarge will be canceled, and Output Paper setting will be changed to "Same as Paper  Size".',
+    2275: 'Notes when Loading Paper (Japanese Envelopes)',
+    2277: 'Auto Double-Sided Printing is not available with the selected setting.\nDouble-Sided Printing setting is canceled.',
+    2278: 'Double-Sided Printing is not available with the selected setting.\nDouble-Sided Printing setting is canceled.',
+    2281: 'Auto Double-Sided Printing',
+    2293: 'Notes when Loading Paper (User Defined)',
+    2295: 'Notes when Loading Paper',
+    2298: 'Notes when Loading Paper (Western Envelopes)',
+    2337: 'The special paper mode is not available with the selected paper and has been turned off.',
+    2600: 'Same as Paper Size',
+    2605: 'Same as Page Size',
+    2882: 'Auto Select',
+    2977: 'Borderless',
+    2978: 'Borderless',
+    3016: 'Upper Tray',
+    3017: 'Lower Tray',
+    6971: 'Register the printer information again because it is not correct.\nStart the [Maintenance Tool], and then click [Printer Management] - [Register/Delete Printer] - [Execute].',
+    8025: 'Error',
+    14997: '8',
+    14998: 'MS Shell Dlg 2',
+    14999: 'Version',
+    16152: '8',
+    16153: 'MS Shell Dlg 2',
+    16406: 'The watermark picture cannot be loaded. Its file is larger than 15 MB.',
+    17302: 'Auto Expand',
+    17303: 'Retain Size',
+    17304: 'If you set anything except for [Max], the amount of data that extends beyond the edge of the paper decreases, however there may be margins at the edge of the paper.',
+}
+
+# Display texts of the print-ticket features (ids from 18000), ours.
+PRINT_TICKET_STRINGS = {
+    18000: 'Collate', 18001: 'Collated', 18002: 'Uncollated',
+    18003: 'Double-Sided Printing', 18004: 'One-Sided', 18005: 'Two-Sided (Short Edge)', 18006: 'Two-Sided (Long Edge)',
+    18007: 'Color Management', 18008: 'Color Controls', 18009: 'ICM', 18010: 'No Color Adjustment',
+    18014: 'Orientation', 18015: 'Portrait', 18016: 'Landscape', 18017: 'Rotated Portrait', 18018: 'Rotated Landscape',
+    18019: 'Color', 18020: 'Grayscale', 18031: 'Color', 18040: 'Black',
+    18022: 'Rendering Intent', 18023: 'Absolute Colorimetric', 18024: 'Relative Colorimetric', 18025: 'Saturation',
+    18026: 'Perceptual',
+    18027: 'Borderless', 18028: 'Borderless', 18029: 'With Borders',
+    18032: 'Print Quality', 18033: 'Quality Level', 18034: 'Quality Options',
+    18067: 'Binding', 18069: 'None', 18070: 'Long Edge', 18071: 'Short Edge',
+    18077: 'Pages per Sheet', 18079: '1 Page', 18080: '2 Pages', 18081: '4 Pages', 18084: 'Poster',
+    18085: 'Left to Right, Top to Bottom', 18086: 'Top to Bottom, Left to Right', 18087: 'Right to Left, Top to Bottom',
+    18088: 'Top to Bottom, Right to Left',
+    18132: 'Destination Color Profile', 18133: 'Use Printer Profile', 18134: 'None',
+    18199: 'Fix Red Eye', 18200: 'Off', 18201: 'On',
+}

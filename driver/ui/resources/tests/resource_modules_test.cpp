@@ -1,0 +1,332 @@
+// The resource modules of the driver, loaded as data files as the property sheets load them:
+// every bitmap, icon, cursor, picture, template and text the sheets ask for is there, with the
+// sizes, colour depths, control classes and styles the sheets rely on.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring ModuleFolder() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p(path);
+    return p.substr(0, p.find_last_of(L"\\/") + 1);
+}
+
+class ResourceModule {
+public:
+    explicit ResourceModule(const wchar_t* name)
+        : module_(LoadLibraryExW((ModuleFolder() + name).c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+    ~ResourceModule() {
+        if (module_) FreeLibrary(module_);
+    }
+    HMODULE get() const { return module_; }
+    // The bytes of a resource, empty when it is missing.
+    std::vector<BYTE> Bytes(int id, LPCWSTR type) const {
+        HRSRC info = FindResourceW(module_, MAKEINTRESOURCEW(id), type);
+        if (!info) return {};
+        HGLOBAL data = LoadResource(module_, info);
+        const BYTE* p = static_cast<const BYTE*>(LockResource(data));
+        return p ? std::vector<BYTE>(p, p + SizeofResource(module_, info)) : std::vector<BYTE>{};
+    }
+    std::wstring String(int id) const {
+        const wchar_t* text = nullptr;
+        const int n = LoadStringW(module_, id, reinterpret_cast<wchar_t*>(&text), 0);
+        return n > 0 ? std::wstring(text, n) : std::wstring();
+    }
+
+private:
+    HMODULE module_;
+};
+
+const wchar_t* CommonModuleName() { return sizeof(void*) == 8 ? L"Taviskimg64.dll" : L"Taviskimg32.dll"; }
+
+// The 68 bitmaps drawn with the transparent colour 0xC6C3C6.
+const int kMaskIds[] = {5297, 3100, 3101, 3106, 3111, 3116, 3150, 3151, 3156, 3161, 3166, 3200, 3201, 3206, 3211,
+                        3216, 3250, 3251, 3256, 3261, 3266, 3300, 3301, 3306, 3311, 3316, 3350, 3351, 3356, 3361,
+                        3366, 3400, 3401, 3411, 4050, 4051, 4061, 3500, 3501, 3506, 3511, 3516, 3550, 3551, 3556,
+                        3561, 3566, 3600, 3601, 3606, 3611, 3616, 3650, 3651, 3656, 3661, 3666, 4000, 3450, 3451,
+                        3456, 3461, 3466, 4070, 4071, 4076, 4081, 4086};
+
+std::vector<int> PageAndDialogBitmaps() {
+    std::vector<int> ids = {2355, 5040, 5290, 5291, 5292, 5298, 5299, 5800, 5801, 5287, 5288, 5289};
+    for (int id = 2362; id <= 2372; ++id) ids.push_back(id);
+    for (int id = 2630; id <= 2663; ++id) ids.push_back(id);
+    for (int id = 5281; id <= 5286; ++id) ids.push_back(id);
+    return ids;
+}
+
+TEST(ResourceModules, CommonModuleHoldsThePagesBitmapsAndTheCircleCursor) {
+    ResourceModule common(CommonModuleName());
+    ASSERT_NE(common.get(), nullptr) << "the common resource module loads as a data file";
+    std::set<int> mask(std::begin(kMaskIds), std::end(kMaskIds));
+    ASSERT_EQ(mask.size(), 68u);
+    std::vector<int> ids = PageAndDialogBitmaps();
+    ids.insert(ids.end(), std::begin(kMaskIds), std::end(kMaskIds));
+    for (int id : ids) {
+        const std::vector<BYTE> bmp = common.Bytes(id, RT_BITMAP);
+        ASSERT_GE(bmp.size(), sizeof(BITMAPINFOHEADER)) << "bitmap " << id << " is missing";
+        const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(bmp.data());
+        if (mask.count(id)) EXPECT_GT(h->biBitCount, 8) << "bitmap " << id << " is drawn over 8 bits on 0xC6C3C6";
+        EXPECT_GT(h->biWidth, 0) << id;
+    }
+    for (int id = 5293; id <= 5296; ++id) {
+        const std::vector<BYTE> bmp = common.Bytes(id, RT_BITMAP);
+        ASSERT_FALSE(bmp.empty()) << id;
+        const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(bmp.data());
+        EXPECT_EQ(h->biBitCount, 24) << "colour preview " << id;
+        EXPECT_GT(h->biHeight, 0) << "colour preview " << id << " is bottom-up";
+    }
+    const std::vector<BYTE> circle = common.Bytes(5297, RT_BITMAP);
+    ASSERT_FALSE(circle.empty());
+    EXPECT_EQ(reinterpret_cast<const BITMAPINFOHEADER*>(circle.data())->biWidth, 151);
+    EXPECT_FALSE(common.Bytes(5279, RT_GROUP_CURSOR).empty()) << "cursor 5279 of the colour circle";
+    HCURSOR cursor = static_cast<HCURSOR>(LoadImageW(common.get(), MAKEINTRESOURCEW(5279), IMAGE_CURSOR, 0, 0, 0));
+    EXPECT_NE(cursor, nullptr);
+    if (cursor) DestroyCursor(cursor);
+    // A listed bitmap is drawn with the mask colour at its corner; others with 0x808000.
+    HBITMAP listed = static_cast<HBITMAP>(LoadImageW(common.get(), MAKEINTRESOURCEW(3100), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HBITMAP plain = static_cast<HBITMAP>(LoadImageW(common.get(), MAKEINTRESOURCEW(2362), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(plain, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, listed);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(198, 195, 198));
+    SelectObject(dc, plain);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 128, 128));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(listed);
+    DeleteObject(plain);
+}
+
+TEST(ResourceModules, UiModuleHoldsIconBalloonMarkAndWatermarkPictures) {
+    ResourceModule ui(L"Taviskres32.dll");
+    ASSERT_NE(ui.get(), nullptr);
+    EXPECT_FALSE(ui.Bytes(920, RT_GROUP_ICON).empty()) << "icon 920 of the main page";
+    const std::vector<BYTE> mark = ui.Bytes(16151, RT_BITMAP);
+    ASSERT_FALSE(mark.empty());
+    const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(mark.data());
+    EXPECT_EQ(h->biWidth, 24);
+    EXPECT_EQ(h->biHeight, 26);
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<BYTE> picture = ui.Bytes(16001 + i, MAKEINTRESOURCEW(16000));
+        ASSERT_GT(picture.size(), 54u) << "built-in watermark picture " << 16001 + i;
+        EXPECT_EQ(picture[0], 'B');
+        EXPECT_EQ(picture[1], 'M');
+        EXPECT_EQ(*reinterpret_cast<const DWORD*>(picture.data() + 14), 40u) << "its DIB header from byte 14";
+    }
+    EXPECT_TRUE(ui.Bytes(16005, MAKEINTRESOURCEW(16000)).empty()) << "one picture per built-in watermark";
+}
+
+TEST(ResourceModules, SheetTextsStandAsTheSheetsShowThem) {
+    ResourceModule ui(L"Taviskres32.dll");
+    ASSERT_NE(ui.get(), nullptr);
+    const std::map<int, std::wstring> texts = {
+        {14999, L"Version"},
+        {2882, L"Auto Select"},
+        {8025, L"Error"},
+        {14998, L"MS Shell Dlg 2"},
+        {2600, L"Same as Paper Size"},
+        {2274, L"Reduce/Enlarge is selected.\nTo enabe the [%s] setting, Reduce/Enlarge will be canceled, and Output "
+               L"Paper setting will be changed to \"Same as Paper  Size\"."},
+        {2278, L"Double-Sided Printing is not available with the selected setting.\nDouble-Sided Printing setting is canceled."},
+        {2201, L"High Image Quality"},  // shared with the settings interface
+        {17302, L"Auto Expand"},
+    };
+    for (const auto& [id, text] : texts) EXPECT_EQ(ui.String(id), text) << "string " << id;
+    for (int id : {14990, 1503}) EXPECT_EQ(ui.String(id), L"") << "string " << id << " is not in the English module";
+    for (int id : {18000, 18014, 18033, 18201}) EXPECT_NE(ui.String(id), L"") << "print-ticket text " << id;
+}
+
+// --- Dialog templates -----------------------------------------------------------------------
+
+struct TemplateItem {
+    DWORD style;
+    std::wstring cls;
+    std::wstring text;
+};
+struct Template {
+    DWORD style = 0;
+    short cx = 0, cy = 0;
+    std::wstring caption;
+    std::map<int, TemplateItem> items;
+};
+
+// Reads a DLGTEMPLATEEX (windres writes the extended form for DIALOGEX).
+class TemplateReader {
+public:
+    explicit TemplateReader(const std::vector<BYTE>& b) : b_(b) {}
+    bool Read(Template& t) {
+        if (b_.size() < 26 || Word() != 1 || Word() != 0xFFFF) return false;
+        Dword();  // help id
+        Dword();  // extended style
+        t.style = Dword();
+        const int count = Word();
+        Word();
+        Word();
+        t.cx = static_cast<short>(Word());
+        t.cy = static_cast<short>(Word());
+        SzOrOrd();  // menu
+        SzOrOrd();  // class
+        t.caption = SzOrOrd();
+        if (t.style & (DS_SETFONT | DS_SHELLFONT)) {
+            Word();
+            Word();
+            pos_ += 2;
+            SzOrOrd();
+        }
+        for (int i = 0; i < count; ++i) {
+            pos_ = (pos_ + 3) & ~std::size_t{3};
+            if (pos_ + 24 > b_.size()) return false;
+            Dword();
+            Dword();
+            TemplateItem item;
+            item.style = Dword();
+            pos_ += 8;
+            const int id = static_cast<int>(Dword());
+            item.cls = SzOrOrd();
+            item.text = SzOrOrd();
+            pos_ += Word();
+            t.items[id] = item;
+        }
+        return pos_ <= b_.size();
+    }
+
+private:
+    WORD Word() {
+        WORD v = pos_ + 2 <= b_.size() ? static_cast<WORD>(b_[pos_] | b_[pos_ + 1] << 8) : 0;
+        pos_ += 2;
+        return v;
+    }
+    DWORD Dword() {
+        const DWORD lo = Word();
+        return lo | DWORD{Word()} << 16;
+    }
+    std::wstring SzOrOrd() {
+        const WORD first = Word();
+        if (first == 0) return L"";
+        if (first == 0xFFFF) {
+            switch (Word()) {
+                case 0x80: return L"Button";
+                case 0x81: return L"Edit";
+                case 0x82: return L"Static";
+                case 0x85: return L"ComboBox";
+                default: return L"#atom";
+            }
+        }
+        std::wstring s(1, static_cast<wchar_t>(first));
+        while (pos_ + 2 <= b_.size()) {
+            const WORD c = Word();
+            if (!c) break;
+            s += static_cast<wchar_t>(c);
+        }
+        return s;
+    }
+    const std::vector<BYTE>& b_;
+    std::size_t pos_ = 0;
+};
+
+struct ControlRow {
+    int id;
+    const wchar_t* cls;
+    DWORD mask;   // the style bits that are checked
+    DWORD value;  // their value
+};
+
+// The controls of the main page as the page uses them.
+const ControlRow kMainPage[] = {
+    {2100, L"Button", 0xF, BS_GROUPBOX},
+    {2102, L"Static", 0xF, SS_LEFT},
+    {2103, L"ComboBox", 0x3 | CBS_OWNERDRAWFIXED, CBS_DROPDOWNLIST},
+    {2105, L"Static", 0xF, SS_LEFT},
+    {2106, L"ComboBox", 0x3 | CBS_OWNERDRAWFIXED, CBS_DROPDOWNLIST},
+    {2111, L"Static", 0xF, SS_LEFT},
+    {5063, L"Button", 0xF, BS_AUTORADIOBUTTON},
+    {5064, L"Button", 0xF, BS_AUTORADIOBUTTON},
+    {5065, L"Button", 0xF, BS_AUTORADIOBUTTON},
+    {2114, L"Button", 0xF, BS_PUSHBUTTON},
+    {2123, L"Static", 0xF, SS_LEFT},
+    {2124, L"ComboBox", 0x3 | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS},
+    {2125, L"Button", 0xF, BS_AUTOCHECKBOX},
+    {2127, L"Button", 0xF, BS_PUSHBUTTON},
+    {2176, L"ComboBox", 0x3, CBS_DROPDOWNLIST},
+    {2177, L"msctls_trackbar32", TBS_VERT, TBS_HORZ},
+    {2178, L"Static", 0xF, SS_LEFT},
+    {2179, L"Static", 0xF, SS_LEFT},
+    {2180, L"Static", 0xF, SS_CENTER},
+    {2181, L"Static", 0xF, SS_RIGHT},
+    {2500, L"Button", 0xF, BS_GROUPBOX},
+    {2501, L"Button", 0xF, BS_OWNERDRAW},
+    {2502, L"Button", 0xF, BS_AUTORADIOBUTTON},
+    {2503, L"Button", 0xF, BS_AUTORADIOBUTTON},
+    {2506, L"Button", 0xF, BS_GROUPBOX},
+    {2508, L"Static", 0xF, SS_LEFT},
+    {2509, L"Edit", ES_NUMBER, ES_NUMBER},
+    {2510, L"msctls_updown32", UDS_SETBUDDYINT | UDS_AUTOBUDDY, UDS_SETBUDDYINT | UDS_AUTOBUDDY},
+    {2507, L"Button", 0xF, BS_OWNERDRAW},
+    {2511, L"Button", 0xF, BS_AUTOCHECKBOX},
+    {2512, L"Button", 0xF, BS_AUTOCHECKBOX},
+    {2170, L"Button", 0xF, BS_PUSHBUTTON},
+    {2171, L"Button", 0xF, BS_PUSHBUTTON},
+    {2172, L"Button", 0xF, BS_PUSHBUTTON},
+    {2147, L"Static", 0x1F, SS_ETCHEDHORZ},
+    {2845, L"Static", 0xF, SS_LEFT},
+    {2846, L"ComboBox", 0x3, CBS_DROPDOWNLIST},
+    {2148, L"Button", 0xF, BS_PUSHBUTTON},
+    {2175, L"Static", 0xF, SS_RIGHT},
+};
+
+const ControlRow kVersionPage[] = {
+    {31100, L"Button", 0xF, BS_GROUPBOX},
+    {31104, L"Static", 0xF, SS_CENTER},
+    {31105, L"Static", 0xF, SS_CENTER},
+};
+
+void ExpectControls(const Template& t, int templateId, const ControlRow* rows, std::size_t count) {
+    std::set<int> expected;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ControlRow& r = rows[i];
+        expected.insert(r.id);
+        auto it = t.items.find(r.id);
+        ASSERT_NE(it, t.items.end()) << "template " << templateId << " lacks control " << r.id;
+        EXPECT_EQ(_wcsicmp(it->second.cls.c_str(), r.cls), 0) << "class " << std::string(it->second.cls.begin(), it->second.cls.end()) << " of control " << r.id << " of template " << templateId;
+        EXPECT_EQ(it->second.style & r.mask, r.value) << "style of control " << r.id << " of template " << templateId;
+        EXPECT_TRUE(it->second.style & WS_CHILD) << r.id;
+    }
+    for (const auto& [id, item] : t.items) EXPECT_TRUE(expected.count(id)) << "template " << templateId << " has control " << id << " the page does not use";
+}
+
+TEST(ResourceModules, TemplatesCarryTheControlsOfTheirPages) {
+    ResourceModule ui(L"Taviskres32.dll");
+    ASSERT_NE(ui.get(), nullptr);
+    Template main, version, balloon;
+    ASSERT_TRUE(TemplateReader(ui.Bytes(900, RT_DIALOG)).Read(main)) << "template 900";
+    ASSERT_TRUE(TemplateReader(ui.Bytes(31108, RT_DIALOG)).Read(version)) << "template 31108";
+    ASSERT_TRUE(TemplateReader(ui.Bytes(16150, RT_DIALOG)).Read(balloon)) << "template 16150";
+
+    EXPECT_EQ(main.caption, L"Main");
+    EXPECT_TRUE(main.style & WS_CHILD) << "a property page";
+    ExpectControls(main, 900, kMainPage, std::size(kMainPage));
+    EXPECT_EQ(main.items[2172].text, L"Start KV470 Printer Maintenance Tool");
+    EXPECT_EQ(main.items[5065].text, L"No Color Adjustment");
+
+    EXPECT_EQ(version.caption, L"Version Information");
+    EXPECT_EQ(version.cx, 240);
+    EXPECT_EQ(version.cy, 219);
+    ExpectControls(version, 31108, kVersionPage, std::size(kVersionPage));
+
+    EXPECT_EQ(balloon.cx, 126);
+    EXPECT_EQ(balloon.cy, 48);
+    EXPECT_TRUE(balloon.style & WS_POPUP);
+    EXPECT_FALSE(balloon.style & (WS_CAPTION | WS_BORDER)) << "a borderless pop-up";
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "driver/ui/sheets/MainPage.h"
+
+#include <prsht.h>
+
+#include <memory>
+#include <string>
+
+#include "driver/ui/common/DrvLog.h"
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/MaintenanceToolLaunch.h"
+#include "driver/ui/sheets/VersionPage.h"
+
+namespace kv::driverui {
+
+namespace {
+
+constexpr std::uint16_t kUtilityLibraryKey = 120;  // ZULCommonUtility
+constexpr int kVersionWord = 14999;
+constexpr int kVersionText = 2175, kPaperTypeList = 2103, kPrinterStatus = 2170, kMaintenanceTool = 2172;
+
+// The controls that accept input, disabled while the sheet may not change settings; the tool
+// buttons and the expansion controls also when the sheet gives no permission.
+constexpr int kInputControls[] = {2103, 2106, 5063, 5064, 5065, 2114, 2124, 2125, 2148, 2502, 2503,
+                                  2511, 2512, 2508, 2509, 2510, 2501, 2507, 2846};
+constexpr int kToolControls[] = {2170, 2171, 2172, 2176, 2177, 2178, 2179, 2180, 2181};
+
+std::wstring Wide(const modeldata::Text& t) { return std::wstring(t.begin(), t.end()); }
+
+// The queue's status-monitor switch (printer data "STMSetting"): 0 on, 2 off; -1 when absent.
+long ReadStmSetting(CData& data) {
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> bytes;
+    if (data.Engine().ReadPrinterData(data.GetPrinterHandle(), u"STMSetting", type, bytes) != 0 || bytes.size() < 4) return -1;
+    return static_cast<long>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+}  // namespace
+
+CPropMain::~CPropMain() {
+    m_hZulModule.reset();
+    m_fnLockStmOff = nullptr;
+    m_fnUnLockStmOff = nullptr;
+    m_hLock = nullptr;
+}
+
+void CPropMain::SetUpSuppressionLock() {
+    bool ok = false;
+    do {
+        if (!m_pState->settings) {
+            KV_DRV_LOG_CHECK("pCData != NULL", 0);
+            break;
+        }
+        modeldata::Text path;
+        if (!m_pState->settings->ReadDriverInfoKeyPath(kUtilityLibraryKey, path)) {
+            KV_DRV_LOG_CHECK("bRetGetModule != FALSE", 0);
+            break;
+        }
+        m_hZulModule.reset(LoadLibraryW(Wide(path).c_str()));
+        if (!m_hZulModule) {
+            KV_DRV_LOG_CHECK("m_hZulModule != NULL", 0);
+            break;
+        }
+        m_fnLockStmOff = reinterpret_cast<LockFn>(GetProcAddress(m_hZulModule.get(), "LockStmOff"));
+        m_fnUnLockStmOff = reinterpret_cast<UnlockFn>(GetProcAddress(m_hZulModule.get(), "UnLockStmOff"));
+        if (!m_fnLockStmOff) {
+            KV_DRV_LOG_CHECK("m_fnLockStmOff != NULL", 0);
+            break;
+        }
+        ok = true;
+    } while (false);
+    if (!ok) {
+        m_hZulModule.reset();
+        m_fnLockStmOff = nullptr;
+        m_fnUnLockStmOff = nullptr;
+        KV_DRV_LOG_W(3, "CPropMain::OnInitDialog", L"Error @ initialze");
+        return;
+    }
+    KV_DRV_LOG_W(3, "CPropMain::OnInitDialog", L"Initialize STM OFF.");
+}
+
+void CPropMain::ShowVersionText() {
+    if (!m_pState->settings) return;
+    const modeldata::Text fallback(kMainPageDefaultVersion, kMainPageDefaultVersion + 4);
+    const std::wstring version =
+        Wide(m_pState->settings->GetDriverInfoString(u"VersionInformation", u"DriverVersion", &fallback, nullptr));
+    const std::wstring word = m_pState->resources ? m_pState->resources->LoadUiString(kVersionWord) : std::wstring();
+    SetDlgItemTextW(m_hWnd, kVersionText, ComposeVersionLine(word, version).c_str());
+}
+
+void CPropMain::OnInitDialog(HWND window, CSheetState* state) {
+    m_hWnd = window;
+    m_pState = state;
+    if (!state) return;
+    SetUpSuppressionLock();
+    if (m_fnLockStmOff) {
+        m_hLock = m_fnLockStmOff();
+        KV_DRV_LOG_W(3, "CPropMain::OnInitDialog", L"Lock STM OFF.");
+    }
+    if (state->paperTypeItemHeight == -1)
+        state->paperTypeItemHeight = static_cast<int>(SendDlgItemMessageW(window, kPaperTypeList, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    ShowVersionText();
+    if (state->settings) {
+        const long stm = ReadStmSetting(*state->settings);
+        if (stm != -1 && stm != 0) EnableWindow(GetDlgItem(window, kPrinterStatus), FALSE);  // monitoring switched off
+    }
+    state->mainPage = window;
+}
+
+void CPropMain::OnPaint() {
+    PAINTSTRUCT ps;
+    BeginPaint(m_hWnd, &ps);
+    if (m_pState && !m_pState->permission) {
+        for (int id : kInputControls) EnableWindow(GetDlgItem(m_hWnd, id), FALSE);
+        for (int id : kToolControls) EnableWindow(GetDlgItem(m_hWnd, id), FALSE);
+    }
+    EndPaint(m_hWnd, &ps);
+}
+
+void CPropMain::OnDestroy() {
+    if (m_fnUnLockStmOff && m_hLock) {
+        m_fnUnLockStmOff(m_hLock);
+        m_hLock = nullptr;
+        KV_DRV_LOG_W(3, "CPropMain::OnDestroy", L"Release STM OFF.");
+    }
+}
+
+int CPropMain::RunMaintenanceTool() {
+    if (!m_pState || !m_pState->settings) {
+        KV_DRV_LOG_CHECK("pCData != NULL", 0);
+        return 0;
+    }
+    CData& data = *m_pState->settings;
+    MaintenanceToolRequest request;
+    modeldata::Text library;
+    if (data.ReadDriverInfoKeyPath(kUtilityLibraryKey, library)) request.utilityLibrary = Wide(library);
+    request.printerName = Wide(data.GetPrinterName() ? modeldata::Text(data.GetPrinterName()) : modeldata::Text());
+    request.languageId = static_cast<std::uint16_t>(GetUserDefaultUILanguage());
+    wchar_t measure[4] = {};
+    request.localeMeasure = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) && measure[0] == L'1' ? 2 : 1;
+    return kv::driverui::RunMaintenanceTool(request);
+}
+
+void CPropMain::OnCommand(WORD id, WORD /*code*/) {
+    if (!m_pState || !m_pState->settings) return;
+    if (id == kMaintenanceTool) RunMaintenanceTool();
+}
+
+INT_PTR CALLBACK MainPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* page = reinterpret_cast<CPropMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_INITDIALOG) {
+        auto created = std::make_unique<CPropMain>();
+        const auto* description = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created.get()));
+        created.release()->OnInitDialog(window, description ? reinterpret_cast<CSheetState*>(description->lParam) : nullptr);
+        return TRUE;
+    }
+    if (!page) return FALSE;
+    switch (message) {
+        case WM_DESTROY:
+            page->OnDestroy();
+            delete page;
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            return FALSE;
+        case WM_PAINT:
+            page->OnPaint();
+            return TRUE;
+        case WM_COMMAND:
+            page->OnCommand(LOWORD(wParam), HIWORD(wParam));
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace kv::driverui

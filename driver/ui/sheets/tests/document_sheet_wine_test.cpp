@@ -1,0 +1,158 @@
+// The printing-preferences sheet's main page as the host shows it: the page from template 900
+// of the UI module, the suppression lock of the utility library held while it exists, the
+// version text, the status button and a sheet without permission to change settings.
+#include <windows.h>
+#include <compstui.h>
+#include <prsht.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/MainPage.h"
+#include "layers/cpsui/cpsui_control.h"
+#include "tests/uidriver/SheetDriver.h"
+
+namespace kv::driverui {
+namespace {
+
+std::wstring ModuleFolder() {
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p(path);
+    return p.substr(0, p.find_last_of(L"\\/") + 1);
+}
+modeldata::Text U16(const std::wstring& w) { return modeldata::Text(w.begin(), w.end()); }
+
+using HostEntry = LONG(WINAPI*)(HWND, KvSheetFunction, LPARAM, LPDWORD);
+using CountFn = int (*)();
+
+// The settings of the data set's printer with its driver folder where the test's modules lie,
+// so that the driver-information key 120 names the stand-in utility library.
+struct DocumentSheet {
+    DocumentSheet() {
+        const modeldata::Text folder = U16(ModuleFolder());
+        std::map<modeldata::Text, std::vector<std::uint8_t>> moved;
+        for (const auto& [path, bytes] : world.model.files)
+            if (path.rfind(modeldata::test::kDriverFolder, 0) == 0)
+                moved[folder + path.substr(modeldata::test::kDriverFolder.size())] = bytes;
+        world.model.files.insert(moved.begin(), moved.end());
+        world.model.drivers[modeldata::test::kPrinter].dataFile = folder + u"TAV470.INI";
+        world.model.WriteProfileValue(folder + u"TAV470.INI", u"User Mode Printer Driver Information", u"ZULCommonUtility",
+                                      u"KvSheetsTestUtility.dll");
+    }
+    test::EngineWorld world;
+    std::unique_ptr<CData> data;
+    std::unique_ptr<CQYRes> resources;
+    CSheetState state;
+    bool permission = true;
+    LONG_PTR startPageResult = -1;
+};
+
+LONG CALLBACK DocumentSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
+    auto* sheet = reinterpret_cast<DocumentSheet*>(info->lParamInit);
+    switch (info->Reason) {
+        case PROPSHEETUI_REASON_INIT: {
+            const std::wstring folder = ModuleFolder();
+            ResourceModulePaths paths{folder + L"Taviskres32.dll",
+                                      folder + (sizeof(void*) == 8 ? L"Taviskimg64.dll" : L"Taviskimg32.dll"),
+                                      folder + L"Taviskres32.dll"};
+            sheet->data = sheet->world.Make();
+            sheet->resources = std::make_unique<CQYRes>(paths, L"KV470", L"KV470");
+            sheet->state.settings = sheet->data.get();
+            sheet->state.resources = sheet->resources.get();
+            sheet->state.permission = sheet->permission;
+            if (!sheet->resources->AddDocumentPropertyPage(info->hComPropSheet, info->pfnComPropSheet, &sheet->state,
+                                                           PSP_USEICONID, MainPageDialogProc))
+                return -1;
+            sheet->startPageResult = sheet->resources->SetStartPage(1);
+            return 1;
+        }
+        case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+            auto* header = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
+            header->pTitle = const_cast<LPTSTR>(L"KV470 Printing Preferences");
+            return 1;
+        }
+        case PROPSHEETUI_REASON_DESTROY:
+            sheet->resources.reset();
+            sheet->data.reset();
+            return 1;
+        default:
+            return 1;
+    }
+}
+
+class MainPageSheet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host_ = LoadLibraryW((ModuleFolder() + L"KvCpsui.dll").c_str());
+        ASSERT_NE(host_, nullptr);
+        entry_ = reinterpret_cast<HostEntry>(GetProcAddress(host_, "CommonPropertySheetUIW"));
+        utility_ = LoadLibraryW((ModuleFolder() + L"KvSheetsTestUtility.dll").c_str());  // the page's load shares it
+        ASSERT_NE(utility_, nullptr);
+        locks_ = reinterpret_cast<CountFn>(GetProcAddress(utility_, "KvTestLockCalls"));
+        unlocks_ = reinterpret_cast<CountFn>(GetProcAddress(utility_, "KvTestUnlockCalls"));
+        ASSERT_TRUE(entry_ && locks_ && unlocks_);
+    }
+    void TearDown() override {
+        FreeLibrary(utility_);
+        FreeLibrary(host_);
+    }
+    // Opens the sheet, lets `look` read the main page, then presses OK.
+    template <typename Look>
+    void RunSheet(Look look) {
+        DWORD result = 0;
+        uidriver::UiThread ui([&] { entry_(nullptr, DocumentSheetFunction, reinterpret_cast<LPARAM>(&sheet_), &result); });
+        HWND window = ui.WaitForWindow();
+        ASSERT_NE(window, nullptr);
+        HWND page = uidriver::CurrentPage(window);
+        RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        look(window, page);
+        uidriver::PressSheetButton(window, PSBTN_OK);
+        EXPECT_TRUE(ui.Join());
+        EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
+    }
+    HMODULE host_ = nullptr, utility_ = nullptr;
+    HostEntry entry_ = nullptr;
+    CountFn locks_ = nullptr, unlocks_ = nullptr;
+    DocumentSheet sheet_;
+};
+
+TEST_F(MainPageSheet, HoldsTheSuppressionLockWhileOpenAndShowsTheVersion) {
+    const int locksBefore = locks_(), unlocksBefore = unlocks_();
+    RunSheet([&](HWND window, HWND page) {
+        EXPECT_EQ(locks_(), locksBefore + 1) << "LockStmOff once at initialisation";
+        EXPECT_EQ(unlocks_(), unlocksBefore) << "still held while the page exists";
+        EXPECT_EQ(uidriver::ControlText(page, 2175), L"Version 4.00") << "the main page's default version";
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 2170))) << "no STMSetting: status button enabled";
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 2103)));
+        EXPECT_EQ(sheet_.state.mainPage, page);
+        EXPECT_GT(sheet_.state.paperTypeItemHeight, 0) << "the selection field's height is remembered";
+        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page"));
+    });
+    EXPECT_EQ(locks_(), locksBefore + 1);
+    EXPECT_EQ(unlocks_(), unlocksBefore + 1) << "UnLockStmOff once at destruction";
+    EXPECT_EQ(sheet_.startPageResult, 1) << "the main page became the start page";
+}
+
+TEST_F(MainPageSheet, StatusMonitoringOffDisablesDisplayPrinterStatus) {
+    const std::uint32_t off = 2;
+    sheet_.world.engine.printerData[{test::kPrinterHandle, u"STMSetting"}] = {
+        REG_DWORD, std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&off), reinterpret_cast<const std::uint8_t*>(&off) + 4)};
+    RunSheet([&](HWND, HWND page) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 2170))); });
+}
+
+TEST_F(MainPageSheet, ASheetWithoutPermissionDisablesEveryInputControl) {
+    sheet_.permission = false;
+    RunSheet([&](HWND window, HWND page) {
+        for (int id : {2103, 2106, 5063, 5064, 5065, 2114, 2124, 2125, 2148, 2502, 2503, 2511, 2512, 2508, 2509, 2510,
+                       2501, 2507, 2846, 2170, 2171, 2172, 2176, 2177, 2178, 2179, 2180, 2181})
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << "control " << id;
+        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_read_only"));
+    });
+}
+
+}  // namespace
+}  // namespace kv::driverui

@@ -1,0 +1,363 @@
+// The printer-driver interface of the driver configuration module: capabilities, document and
+// device properties with their sheets, DEVMODE conversion, the colour profile, job attributes and
+// printer upgrade. Every call builds one settings object for the printer it was given, merges the
+// caller's DEVMODE where one was given, answers from it and destroys it before it returns.
+#include <windows.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/engine/Win32EngineHost.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/system/DevModeCopy.h"
+#include "driver/ui/system/DriverModule.h"
+#include "driver/ui/system/DriverUiInterface.h"
+#include "driver/ui/system/EntrySettings.h"
+#include "platform/handles.h"
+
+using kv::driversystem::AttributeInfo1;
+using kv::driversystem::AttributeInfo2;
+using kv::driversystem::DocumentPropertyHeader;
+using kv::driversystem::DevicePropertyHeader;
+using kv::driversystem::DriverUpgradeInfo1;
+using kv::driverui::CData;
+using kv::driverui::DriverDevMode;
+using kv::driverui::kDevModeSize;
+
+namespace kv::driversystem {
+
+namespace {
+
+HINSTANCE g_module = nullptr;
+
+using Settings = std::unique_ptr<CData>;
+
+DevModeHeader DriverHeader() {
+    return {driverui::kDmSpecVersion, driverui::kDmDriverVersion, driverui::kDmPublicSize, driverui::kDmDriverExtra};
+}
+
+// The sheet work block: one per open property sheet, on a heap of its own that is destroyed as a
+// whole. The sheet state of the pages comes with the property sheets; until then a sheet cannot
+// be initialised and every path without one works on the block alone.
+struct SheetWorkBlock {
+    HANDLE heap;
+    std::uint8_t printerProperty[88];   // "QYProperty", or 1312 and the paper-source count
+    DriverDevMode devMode;              // the working DEVMODE
+    HANDLE printer;
+    void* sheetState;                   // the sheet state (pages, settings object); null here
+};
+
+void DestroySheetWorkBlock(SheetWorkBlock* block) {
+    if (!block) return;
+    HANDLE heap = block->heap;
+    HeapDestroy(heap);
+}
+
+// kind 1: device sheet (the caller's DEVMODE is ignored); 2: document sheets.
+SheetWorkBlock* CreateSheetWorkBlock(HANDLE printer, const DEVMODEW* caller, int kind) {
+    HANDLE heap = HeapCreate(HEAP_NO_SERIALIZE, 8192, 0);
+    if (!heap) return nullptr;
+    auto* block = static_cast<SheetWorkBlock*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(SheetWorkBlock)));
+    if (!block) {
+        HeapDestroy(heap);
+        return nullptr;
+    }
+    block->heap = heap;
+    block->printer = printer;
+    Settings data = MakeSettings(printer, nullptr, true);
+    if (!data) {
+        DestroySheetWorkBlock(block);
+        return nullptr;
+    }
+    std::memcpy(&block->devMode, data->GetDevModeBlock(), kDevModeSize);
+    DWORD type = 0, needed = 0;
+    const DWORD rc = GetPrinterDataW(printer, const_cast<LPWSTR>(L"QYProperty"), &type, block->printerProperty,
+                                     sizeof block->printerProperty, &needed);
+    std::uint16_t version = 0;
+    std::memcpy(&version, block->printerProperty, 2);
+    if (rc != ERROR_SUCCESS || type != REG_BINARY || needed != sizeof block->printerProperty || version != 1312) {
+        std::memset(block->printerProperty, 0, sizeof block->printerProperty);
+        const std::uint32_t words[2] = {1312, data->SourceCount()};
+        std::memcpy(block->printerProperty, words, sizeof words);
+    }
+    if (kind == 2 && caller) {
+        if (!data->ImportDevMode(caller, static_cast<std::size_t>(caller->dmSize) + caller->dmDriverExtra)) {
+            DestroySheetWorkBlock(block);
+            return nullptr;
+        }
+        std::memcpy(&block->devMode, data->GetDevModeBlock(), kDevModeSize);
+    }
+    return block;
+}
+
+LONG DocumentPropertiesNoUI(DocumentPropertyHeader& header) {
+    if (!header.pdmOut) return static_cast<LONG>(header.cbOut);
+    SheetWorkBlock* block = CreateSheetWorkBlock(header.hPrinter, header.pdmIn, 2);
+    if (!block) return -1;
+    if (header.fMode & (DM_UPDATE | DM_COPY)) {
+        if (header.pdmIn) {
+            WriteDevModeHeader(header.pdmOut, CallerOutputHeader(ReadDevModeHeader(header.pdmIn), DriverHeader()));
+            CopyDevModeForCaller(header.pdmOut, &block->devMode);
+        } else {
+            std::memcpy(header.pdmOut, &block->devMode, kDevModeSize);
+        }
+    }
+    DestroySheetWorkBlock(block);
+    return 1;
+}
+
+// Runs the common property-sheet library's sheet with the given sheet function; -1 when the
+// library or its entry point is missing. The library is loaded from the system directory.
+LONG RunCommonPropertySheet(HWND window, PFNPROPSHEETUI function, LPARAM parameter, DWORD* result) {
+    wchar_t path[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+    if (n == 0 || n + 16 >= MAX_PATH) return -1;
+    wcscat(path, L"\\compstui.dll");
+    platform::UniqueModule library(LoadLibraryW(path));
+    if (!library) return -1;
+    using SheetFn = LONG(APIENTRY*)(HWND, PFNPROPSHEETUI, LPARAM, LPDWORD);
+    auto run = reinterpret_cast<SheetFn>(GetProcAddress(library.get(), "CommonPropertySheetUIW"));
+    if (!run) return -1;
+    return run(window, function, parameter, result);
+}
+
+LONG DocumentPropertiesCommon(HWND window, HANDLE printer, LPWSTR device, PDEVMODEW out, PDEVMODEW in, DWORD mode);
+
+}  // namespace
+
+std::unique_ptr<CData> MakeSettings(HANDLE printer, const DEVMODEW* devMode, bool language) {
+    std::unique_ptr<CData> data = driverui::CreateCData(modeldata::SystemModelHost(), driverui::SystemEngineHost(), nullptr,
+                                                        printer, nullptr, nullptr, language ? 1 : 0);
+    if (!data) return nullptr;
+    if (devMode && !data->ImportDevMode(devMode, static_cast<std::size_t>(devMode->dmSize) + devMode->dmDriverExtra))
+        return nullptr;
+    return data;
+}
+
+void SetDriverModule(HINSTANCE module) { g_module = module; }
+HINSTANCE DriverModule() { return g_module; }
+
+}  // namespace kv::driversystem
+
+using namespace kv::driversystem;
+
+extern "C" BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) SetDriverModule(module);
+    return TRUE;
+}
+
+extern "C" LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM parameter);
+
+namespace kv::driversystem {
+namespace {
+
+LONG DocumentPropertiesCommon(HWND window, HANDLE printer, LPWSTR device, PDEVMODEW out, PDEVMODEW in, DWORD mode) {
+    DocumentPropertyHeader header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer;
+    header.pszPrinterName = device;
+    header.pdmIn = in;
+    header.pdmOut = out;
+    header.fMode = mode;
+    LONG result = static_cast<LONG>(mode);
+    if (mode & DM_PROMPT) {
+        DWORD sheetResult = 0;
+        const LONG rc = RunCommonPropertySheet(window, reinterpret_cast<PFNPROPSHEETUI>(&DrvDocumentPropertySheets),
+                                               reinterpret_cast<LPARAM>(&header), &sheetResult);
+        // No library: no sheet, the mode value stands. A sheet that ran gives 1 for OK, else 0.
+        if (rc >= 0) result = sheetResult == CPSUI_OK ? 1 : 0;
+        else if (rc != -1) result = rc;
+    } else {
+        header.cbOut = kDevModeSize;
+        result = DocumentPropertiesNoUI(header);
+    }
+    return result;
+}
+
+}  // namespace
+}  // namespace kv::driversystem
+
+extern "C" LONG WINAPI DrvDocumentProperties(HWND window, HANDLE printer, LPWSTR device, PDEVMODEW out, PDEVMODEW in,
+                                             DWORD mode) {
+    if (mode == 0 || !out) return static_cast<LONG>(kDevModeSize);
+    const LONG rc = DocumentPropertiesCommon(window, printer, device, out, in, mode);
+    if (rc > 0) return IDOK;
+    if (rc == 0) return IDCANCEL;
+    return rc;
+}
+
+extern "C" LONG WINAPI DrvAdvancedDocumentProperties(HWND window, HANDLE printer, LPWSTR device, PDEVMODEW out,
+                                                     PDEVMODEW in) {
+    if (!out) return static_cast<LONG>(kDevModeSize);
+    return DocumentPropertiesCommon(window, printer, device, out, in, kDmAdvanced | DM_PROMPT | DM_COPY) > 0 ? 1 : 0;
+}
+
+extern "C" LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM parameter) {
+    auto* header = reinterpret_cast<DocumentPropertyHeader*>(info ? info->lParamInit : parameter);
+    if (!header) return -1;
+    if (!info) {
+        header->cbOut = kDevModeSize;
+        return header->fMode == 0 ? static_cast<LONG>(kDevModeSize) : DocumentPropertiesNoUI(*header);
+    }
+    auto* block = reinterpret_cast<SheetWorkBlock*>(info->UserData);
+    switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+        // The pages and their sheet state come with the property sheets: without them the sheet
+        // cannot be initialised, and nothing is left behind.
+        SheetWorkBlock* made = CreateSheetWorkBlock(header->hPrinter, header->pdmIn, 2);
+        DestroySheetWorkBlock(made);
+        info->UserData = 0;
+        return -1;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+        auto* infoHeader = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(parameter);
+        if (!infoHeader) return -1;
+        infoHeader->Flags = 0;
+        infoHeader->pTitle = nullptr;
+        infoHeader->hIcon = nullptr;
+        infoHeader->hInst = DriverModule();
+        return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY:
+        DestroySheetWorkBlock(block);
+        info->UserData = 0;
+        return 1;
+    case PROPSHEETUI_REASON_SET_RESULT: {
+        auto* set = reinterpret_cast<PSETRESULT_INFO>(parameter);
+        if (block && set && set->Result == CPSUI_OK && (header->fMode & (DM_UPDATE | DM_COPY)) && header->pdmOut) {
+            PDEVMODEW out = header->pdmOut;
+            if (header->cbOut != 0) {
+                std::memcpy(out, &block->devMode, std::min<std::size_t>(header->cbOut, kDevModeSize));
+            } else {
+                const DevModeHeader own = ReadDevModeHeader(out);
+                std::memcpy(out, &block->devMode,
+                            std::min<std::size_t>(static_cast<std::size_t>(own.size) + own.driverExtra, kDevModeSize));
+                DevModeHeader back = ReadDevModeHeader(out);
+                back.size = own.size;
+                back.driverExtra = own.driverExtra;
+                WriteDevModeHeader(out, back);
+            }
+        }
+        return 1;
+    }
+    default: return -1;
+    }
+}
+
+extern "C" LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM parameter) {
+    if (!info) return -1;
+    auto* header = reinterpret_cast<DevicePropertyHeader*>(info->lParamInit);
+    if (!header) return -1;
+    auto* block = reinterpret_cast<SheetWorkBlock*>(info->UserData);
+    if (info->Reason == PROPSHEETUI_REASON_INIT) {
+        // The device page and its sheet state come with the property sheets.
+        SheetWorkBlock* made = CreateSheetWorkBlock(header->hPrinter, nullptr, 1);
+        if (!made) {
+            SetLastError(ERROR_INVALID_DATA);
+            return -1;
+        }
+        DestroySheetWorkBlock(made);
+        info->UserData = 0;
+        return -1;
+    }
+    switch (info->Reason) {
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+        auto* infoHeader = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(parameter);
+        if (!infoHeader) return -1;
+        infoHeader->Flags = 0;
+        infoHeader->pTitle = header->pszPrinterName;
+        infoHeader->hIcon = nullptr;
+        infoHeader->hInst = DriverModule();
+        return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY:
+        if (!block) {
+            SetLastError(ERROR_INVALID_DATA);
+            return -1;
+        }
+        DestroySheetWorkBlock(block);
+        info->UserData = 0;
+        return 1;
+    case PROPSHEETUI_REASON_SET_RESULT: {
+        auto* set = reinterpret_cast<PSETRESULT_INFO>(parameter);
+        if (!block) {
+            SetLastError(ERROR_INVALID_DATA);
+            return -1;
+        }
+        if (set) info->Result = static_cast<ULONG_PTR>(set->Result);
+        return 1;
+    }
+    default: return -1;
+    }
+}
+
+extern "C" BOOL WINAPI PrinterProperties(HWND window, HANDLE printer) {
+    DevicePropertyHeader header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer;
+    DWORD permission = 1;
+    if (SetPrinterDataW(printer, const_cast<LPWSTR>(L"QYPermission"), REG_DWORD, reinterpret_cast<BYTE*>(&permission),
+                        sizeof permission) != ERROR_SUCCESS)
+        header.Flags = kDpsNoPermission;  // the sheet opens read-only
+    DWORD result = 1;
+    RunCommonPropertySheet(window, reinterpret_cast<PFNPROPSHEETUI>(&DrvDevicePropertySheets),
+                           reinterpret_cast<LPARAM>(&header), &result);
+    return result != 0;
+}
+
+extern "C" DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, PWSTR /*device*/, WORD index, PVOID output,
+                                              PDEVMODEW devMode) {
+    constexpr DWORD kFail = 0xFFFFFFFFu;
+    // The indices that answer with names or lists from the user's language.
+    static constexpr WORD kLanguageIndices[] = {DC_PAPERS, DC_PAPERSIZE, DC_BINS, DC_BINNAMES, DC_PAPERNAMES,
+                                                DC_MEDIAREADY, DC_MEDIATYPENAMES, DC_MEDIATYPES};
+    const bool language = std::find(std::begin(kLanguageIndices), std::end(kLanguageIndices), index) != std::end(kLanguageIndices);
+    Settings data = MakeSettings(printer, devMode, language);
+    if (!data) return kFail;
+    const DriverDevMode& dm = *data->GetDevModeBlock();
+    switch (index) {
+    case DC_FIELDS: return dm.dmFields;
+    case DC_MINEXTENT:
+    case DC_MAXEXTENT: {
+        std::int32_t extent[2] = {};
+        const auto source = static_cast<std::uint16_t>(std::max<int>(0, data->GetSourceIndex()));
+        const int ok = index == DC_MINEXTENT ? data->GetSourceMinExtent(source, extent, sizeof extent)
+                                             : data->GetSourceMaxExtent(source, extent, sizeof extent);
+        if (!ok) return kFail;
+        if (index == DC_MAXEXTENT)
+            for (auto& v : extent) v = std::min<std::int32_t>(v, 32767);
+        return MAKELONG(static_cast<WORD>(extent[0]), static_cast<WORD>(extent[1]));
+    }
+    case DC_DUPLEX:
+        // Without DM_DUPLEX there is no duplex. With it the optional unit's check (the settings
+        // engine's option test of item 265) decides; until the engine offers it, no duplex.
+        return 0;
+    case DC_SIZE: return dm.dmSize;
+    case DC_EXTRA: return dm.dmDriverExtra;
+    case DC_VERSION: return dm.dmSpecVersion;
+    case DC_DRIVER: return dm.dmDriverVersion;
+    case DC_FILEDEPENDENCIES:
+        if (output) *static_cast<wchar_t*>(output) = 0;
+        return 0;
+    case DC_TRUETYPE: return 0;
+    case DC_ORIENTATION: return 270;
+    case DC_COPIES: return 9999;
+    case DC_BINADJUST: return 2;
+    case DC_EMF_COMPLIANT: return 1;
+    case DC_COLLATE: return (dm.dmFields & DM_COLLATE) ? 1 : 0;
+    case DC_PERSONALITY:
+        if (output) lstrcpynW(static_cast<wchar_t*>(output), L"DORVL2", 32);
+        return 1;
+    case DC_STAPLE: return 0;
+    case DC_COLORDEVICE: return 1;
+    default:
+        // DC_PAPERS, DC_PAPERSIZE, DC_BINS, DC_BINNAMES, DC_PAPERNAMES, DC_MEDIAREADY and the media
+        // types answer from the settings engine's capability lists; every other index is unsupported.
+        return kFail;
+    }
+}

@@ -1,0 +1,392 @@
+// The printer-driver interface of the driver configuration module, called as the spooler and GDI
+// call it: the module loaded by its path, printer handles of an installed KV470 queue, the
+// Windows headers and records of each export.
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/engine/Win32EngineHost.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/system/CsrPrinterName.h"
+#include "driver/ui/system/DriverUiInterface.h"
+#include "driver/ui/system/UiHelpers.h"
+#include "layers/driverinstall/driver_install.h"
+#include "platform/handles.h"
+
+namespace kv::driversystem {
+namespace {
+
+using modeldata::test::DosPath;
+using modeldata::test::ModuleFolder;
+
+#ifdef _WIN64
+constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+#else
+constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+#endif
+
+using CapabilitiesFn = DWORD(WINAPI*)(HANDLE, PWSTR, WORD, PVOID, PDEVMODEW);
+using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+using AdvancedFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW);
+using SheetsFn = LONG(WINAPI*)(PPROPSHEETUI_INFO, LPARAM);
+using ConvertFn = BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD);
+using ColorProfileFn = BOOL(WINAPI*)(HANDLE, PDEVMODEW, ULONG, VOID*, ULONG*, FLONG*);
+using JobAttributesFn = BOOL(WINAPI*)(HANDLE, PDEVMODEW, DWORD, LPBYTE);
+using UpgradeFn = BOOL(WINAPI*)(DWORD, LPBYTE);
+using InitializeFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+
+class EntryPoints : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        queue_ = L"KV470 Entry " + std::to_wstring(GetCurrentProcessId());
+        driver_ = queue_ + L" Driver";
+        install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
+                                             L"TAV470.INI", {L"TAV470.DAT"});
+        module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
+    }
+    static void TearDownTestSuite() {
+        if (module_) FreeLibrary(module_);
+        delete install_;
+        install_ = nullptr;
+        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+    }
+    void SetUp() override {
+        ASSERT_TRUE(install_->Ok()) << std::string(install_->Error().begin(), install_->Error().end());
+        ASSERT_NE(module_, nullptr);
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue_.c_str()), printer_.put(), &defaults));
+    }
+    template <typename Fn>
+    static Fn Export(const char* name) {
+        return reinterpret_cast<Fn>(GetProcAddress(module_, name));
+    }
+    // The driver's DEVMODE of the queue, through the document-properties export.
+    std::vector<std::uint8_t> DriverDevMode() {
+        std::vector<std::uint8_t> block(1016);
+        auto props = Export<DocumentPropertiesFn>("DrvDocumentProperties");
+        EXPECT_EQ(props(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(block.data()), nullptr, DM_OUT_BUFFER),
+                  IDOK);
+        return block;
+    }
+
+    static std::wstring queue_;
+    static std::wstring driver_;
+    static layers::DriverInstall* install_;
+    static HMODULE module_;
+    platform::UniquePrinter printer_;
+};
+std::wstring EntryPoints::queue_;
+std::wstring EntryPoints::driver_;
+layers::DriverInstall* EntryPoints::install_ = nullptr;
+HMODULE EntryPoints::module_ = nullptr;
+
+TEST_F(EntryPoints, DllInitializeAlwaysSucceeds) {
+    auto init = Export<InitializeFn>("DllInitialize");
+    ASSERT_NE(init, nullptr);
+    EXPECT_TRUE(init(module_, DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_TRUE(init(module_, DLL_THREAD_ATTACH, nullptr));
+}
+
+TEST_F(EntryPoints, DeviceCapabilitiesTable) {
+    auto caps = Export<CapabilitiesFn>("DrvDeviceCapabilities");
+    ASSERT_NE(caps, nullptr);
+    const std::vector<std::uint8_t> dm = DriverDevMode();
+    DWORD fields = 0;
+    std::memcpy(&fields, dm.data() + 72, 4);
+    struct Case { WORD index; DWORD expected; };
+    const Case cases[] = {
+        {DC_FIELDS, fields}, {DC_SIZE, 220}, {DC_EXTRA, 796}, {DC_VERSION, 0x401}, {DC_DRIVER, 0x520},
+        {DC_TRUETYPE, 0}, {DC_ORIENTATION, 270}, {DC_COPIES, 9999}, {DC_BINADJUST, 2}, {DC_EMF_COMPLIANT, 1},
+        {DC_COLLATE, (fields & DM_COLLATE) ? 1u : 0u}, {DC_STAPLE, 0}, {DC_COLORDEVICE, 1}, {DC_FILEDEPENDENCIES, 0},
+        {DC_ENUMRESOLUTIONS, 0xFFFFFFFFu}, {DC_NUP, 0xFFFFFFFFu}, {DC_PRINTERMEM, 0xFFFFFFFFu}, {21, 0xFFFFFFFFu},
+        {23, 0xFFFFFFFFu}, {33, 0xFFFFFFFFu}, {200, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) EXPECT_EQ(caps(printer_.get(), nullptr, c.index, nullptr, nullptr), c.expected) << c.index;
+
+    wchar_t personality[32] = {L'x'};
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_PERSONALITY, personality, nullptr), 1u);
+    EXPECT_STREQ(personality, L"DORVL2");
+    wchar_t none[4] = {L'x'};
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_FILEDEPENDENCIES, none, nullptr), 0u);
+    EXPECT_EQ(none[0], 0) << "an empty string";
+
+    // The extents of the current source: the maximum is limited to 32767 in each half.
+    const DWORD minimum = caps(printer_.get(), nullptr, DC_MINEXTENT, nullptr, nullptr);
+    const DWORD maximum = caps(printer_.get(), nullptr, DC_MAXEXTENT, nullptr, nullptr);
+    ASSERT_NE(minimum, 0xFFFFFFFFu);
+    ASSERT_NE(maximum, 0xFFFFFFFFu);
+    EXPECT_LE(LOWORD(minimum), LOWORD(maximum));
+    EXPECT_LE(HIWORD(minimum), HIWORD(maximum));
+    EXPECT_LE(LOWORD(maximum), 32767);
+    EXPECT_LE(HIWORD(maximum), 32767);
+    EXPECT_EQ(caps(nullptr, nullptr, DC_SIZE, nullptr, nullptr), 0xFFFFFFFFu) << "no printer: no settings object";
+}
+
+// Capabilities and document properties on many threads of one queue: no shared state.
+TEST_F(EntryPoints, CallsOnManyThreads) {
+    auto caps = Export<CapabilitiesFn>("DrvDeviceCapabilities");
+    auto props = Export<DocumentPropertiesFn>("DrvDocumentProperties");
+    std::vector<std::thread> threads;
+    std::vector<int> failures(8, 0);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 4; ++i) {
+                if (caps(printer_.get(), nullptr, DC_COPIES, nullptr, nullptr) != 9999) ++failures[t];
+                std::vector<std::uint8_t> block(1016);
+                if (props(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(block.data()), nullptr,
+                          DM_OUT_BUFFER) != IDOK)
+                    ++failures[t];
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+}
+
+TEST_F(EntryPoints, DocumentPropertiesWithoutASheet) {
+    auto props = Export<DocumentPropertiesFn>("DrvDocumentProperties");
+    std::vector<std::uint8_t> out(1016, 0xCC);
+    EXPECT_EQ(props(nullptr, printer_.get(), nullptr, nullptr, nullptr, DM_OUT_BUFFER), 1016) << "no output";
+    EXPECT_EQ(props(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), nullptr, 0), 1016)
+        << "mode 0, even with an output";
+    EXPECT_EQ(out[0], 0xCC) << "mode 0 writes nothing";
+
+    const std::vector<std::uint8_t> own = DriverDevMode();
+    std::uint16_t words[4];
+    std::memcpy(words, own.data() + 64, 8);
+    EXPECT_EQ(words[0], 0x401);
+    EXPECT_EQ(words[1], 0x520);
+    EXPECT_EQ(words[2], 220);
+    EXPECT_EQ(words[3], 796);
+
+    // A caller's older DEVMODE of 188 public bytes keeps its sizes and gets spec version 0x320.
+    std::vector<std::uint8_t> in(188 + 796, 0);
+    std::memcpy(in.data(), own.data(), 188);
+    std::memcpy(in.data() + 188, own.data() + 220, 796);
+    const std::uint16_t old[4] = {0x320, 0x520, 188, 796};
+    std::memcpy(in.data() + 64, old, 8);
+    std::vector<std::uint8_t> small(188 + 796, 0xCC);
+    EXPECT_EQ(props(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(small.data()),
+                    reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
+    std::memcpy(words, small.data() + 64, 8);
+    EXPECT_EQ(words[0], 0x320);
+    EXPECT_EQ(words[2], 188);
+    EXPECT_EQ(words[3], 796);
+    EXPECT_EQ(std::memcmp(small.data() + 188, own.data() + 220, 16), 0) << "the private part behind the 188 bytes";
+
+    // Another driver version: the output's header words are set, its body is not copied.
+    const std::uint16_t foreign[4] = {0x401, 0x100, 220, 64};
+    std::vector<std::uint8_t> other(220 + 64, 0);
+    std::memcpy(other.data() + 64, foreign, 8);
+    std::vector<std::uint8_t> result(1016, 0xCC);
+    EXPECT_EQ(props(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(result.data()),
+                    reinterpret_cast<PDEVMODEW>(other.data()), DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
+    std::memcpy(words, result.data() + 64, 8);
+    EXPECT_EQ(words[1], 0x100);
+    EXPECT_EQ(words[3], 64);
+    EXPECT_EQ(result[0], 0xCC) << "no body for another driver version";
+
+    auto advanced = Export<AdvancedFn>("DrvAdvancedDocumentProperties");
+    EXPECT_EQ(advanced(nullptr, printer_.get(), nullptr, nullptr, nullptr), 1016);
+}
+
+TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
+    auto sheets = Export<SheetsFn>("DrvDocumentPropertySheets");
+    EXPECT_EQ(sheets(nullptr, 0), -1) << "no header";
+    DocumentPropertyHeader header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer_.get();
+    EXPECT_EQ(sheets(nullptr, reinterpret_cast<LPARAM>(&header)), 1016) << "size query";
+    EXPECT_EQ(header.cbOut, 1016u);
+    std::vector<std::uint8_t> out(1016, 0);
+    header.pdmOut = reinterpret_cast<PDEVMODEW>(out.data());
+    header.fMode = DM_OUT_BUFFER;
+    EXPECT_EQ(sheets(nullptr, reinterpret_cast<LPARAM>(&header)), 1);
+    EXPECT_EQ(out[66] | out[67] << 8, 0x520);
+
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.lParamInit = reinterpret_cast<LPARAM>(&header);
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    EXPECT_EQ(sheets(&info, 0), -1) << "no pages to show yet";
+    EXPECT_EQ(info.UserData, 0u);
+    PROPSHEETUI_INFO_HEADER infoHeader{};
+    info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
+    EXPECT_EQ(sheets(&info, reinterpret_cast<LPARAM>(&infoHeader)), 1);
+    EXPECT_EQ(infoHeader.hInst, module_);
+    EXPECT_EQ(infoHeader.pTitle, nullptr);
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(sheets(&info, 0), 1);
+    info.Reason = 9;
+    EXPECT_EQ(sheets(&info, 0), -1) << "unknown reason";
+
+    auto device = Export<SheetsFn>("DrvDevicePropertySheets");
+    DevicePropertyHeader deviceHeader{sizeof(DevicePropertyHeader), 0, printer_.get(), const_cast<LPWSTR>(queue_.c_str())};
+    PROPSHEETUI_INFO deviceInfo{};
+    deviceInfo.cbSize = sizeof deviceInfo;
+    deviceInfo.lParamInit = reinterpret_cast<LPARAM>(&deviceHeader);
+    EXPECT_EQ(device(nullptr, 0), -1);
+    deviceInfo.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
+    EXPECT_EQ(device(&deviceInfo, reinterpret_cast<LPARAM>(&infoHeader)), 1);
+    EXPECT_EQ(infoHeader.pTitle, deviceHeader.pszPrinterName) << "the printer name as title";
+    deviceInfo.Reason = PROPSHEETUI_REASON_DESTROY;
+    SetLastError(0);
+    EXPECT_EQ(device(&deviceInfo, 0), -1) << "no work block";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+}
+
+TEST_F(EntryPoints, ConvertDevModeModes) {
+    auto convert = Export<ConvertFn>("DrvConvertDevMode");
+    std::wstring name = queue_ + L",extra";
+    std::vector<std::uint8_t> out(1016, 0);
+    LONG size = 1015;
+    SetLastError(0);
+    EXPECT_FALSE(convert(name.data(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), &size, 4));
+    EXPECT_EQ(size, 1016) << "the needed size";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    size = 1016;
+    EXPECT_TRUE(convert(name.data(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), &size, 4)) << "driver default";
+    EXPECT_EQ(out[66] | out[67] << 8, 0x520);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(out.data())), queue_.substr(0, 31)) << "device name";
+
+    SetLastError(0);
+    EXPECT_FALSE(convert(name.data(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), &size, 2)) << "CDM_CONVERT351";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    SetLastError(0);
+    EXPECT_FALSE(convert(name.data(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), nullptr, 4)) << "no size";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(convert(name.data(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), &size, 8)) << "unknown mode";
+
+    // CDM_CONVERT into a caller's smaller block: only its declared sizes go back.
+    const std::vector<std::uint8_t> own = DriverDevMode();
+    std::vector<std::uint8_t> small(220 + 100 + 8, 0xCC);
+    const std::uint16_t declared[4] = {0x401, 0x520, 220, 100};
+    std::memcpy(small.data() + 64, declared, 8);
+    size = 320;
+    EXPECT_TRUE(convert(name.data(), reinterpret_cast<PDEVMODEW>(const_cast<std::uint8_t*>(own.data())),
+                        reinterpret_cast<PDEVMODEW>(small.data()), &size, 1));
+    EXPECT_EQ(size, 320);
+    EXPECT_EQ(small[320], 0xCC) << "nothing past the declared block";
+    std::uint16_t words[4];
+    std::memcpy(words, small.data() + 64, 8);
+    EXPECT_EQ(words[2], 220);
+    EXPECT_EQ(words[3], 100);
+    size = 100;
+    SetLastError(0);
+    EXPECT_FALSE(convert(name.data(), reinterpret_cast<PDEVMODEW>(const_cast<std::uint8_t*>(own.data())),
+                         reinterpret_cast<PDEVMODEW>(small.data()), &size, 1)) << "size below the declared block";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+
+    // A printer that cannot be opened: FALSE with the spooler's error.
+    std::wstring missing = L"No Such KV470 Queue";
+    SetLastError(0);
+    EXPECT_FALSE(convert(missing.data(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), &size, 4));
+    EXPECT_NE(GetLastError(), 0u);
+}
+
+TEST_F(EntryPoints, ColorProfileNeedsRoomForTheName) {
+    auto profile = Export<ColorProfileFn>("DrvQueryColorProfile");
+    wchar_t buffer[300] = {};
+    ULONG size = 259;
+    FLONG flags = 0;
+    SetLastError(0);
+    EXPECT_FALSE(profile(printer_.get(), nullptr, 0, buffer, &size, &flags));
+    EXPECT_EQ(size, 260u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_FALSE(profile(printer_.get(), nullptr, 1, buffer, &size, &flags)) << "only the device profile query";
+    EXPECT_FALSE(profile(printer_.get(), nullptr, 0, nullptr, &size, &flags));
+    size = sizeof buffer;
+    const BOOL ok = profile(printer_.get(), nullptr, 0, buffer, &size, &flags);
+    const std::vector<std::uint8_t> dm = DriverDevMode();
+    const std::uint16_t management = static_cast<std::uint16_t>(dm[344] | dm[345] << 8);
+    if (management == 4 || management == 1) {
+        EXPECT_FALSE(ok) << "no profile for colour management " << management;
+    } else if (ok) {
+        EXPECT_STREQ(buffer, L"sRGB Color Space Profile.icm");
+        EXPECT_EQ(flags, FLONG(2));
+    }
+}
+
+TEST_F(EntryPoints, JobAttributesAndUpgrade) {
+    auto attributes = Export<JobAttributesFn>("DrvQueryJobAttributes");
+    std::vector<std::uint8_t> dm = DriverDevMode();
+    const std::int16_t copies = 3;
+    std::memcpy(dm.data() + 86, &copies, 2);  // dmCopies
+    DWORD fields = 0;
+    std::memcpy(&fields, dm.data() + 72, 4);
+    fields |= DM_COPIES;
+    std::memcpy(dm.data() + 72, &fields, 4);
+    AttributeInfo2 info{};
+    std::memset(&info, 0xCC, sizeof info);
+    EXPECT_TRUE(attributes(printer_.get(), reinterpret_cast<PDEVMODEW>(dm.data()), 2, reinterpret_cast<LPBYTE>(&info)));
+    EXPECT_EQ(info.dwJobNumberOfPagesPerSide, 1u);
+    EXPECT_EQ(info.dwDrvNumberOfPagesPerSide, 1u);
+    EXPECT_EQ(info.dwNupBorderFlags, 1u);
+    EXPECT_EQ(info.dwJobNumberOfCopies, 3u);
+    EXPECT_EQ(info.dwDrvNumberOfCopies, 3u);
+    EXPECT_EQ(info.dwColorOptimization, 0u);
+    EXPECT_FALSE(attributes(printer_.get(), reinterpret_cast<PDEVMODEW>(dm.data()), 3, reinterpret_cast<LPBYTE>(&info)));
+    EXPECT_FALSE(attributes(printer_.get(), nullptr, 1, reinterpret_cast<LPBYTE>(&info)));
+
+    auto upgrade = Export<UpgradeFn>("DrvUpgradePrinter");
+    DriverUpgradeInfo1 up{const_cast<LPWSTR>(queue_.c_str()), nullptr};
+    SetLastError(0);
+    EXPECT_FALSE(upgrade(2, reinterpret_cast<LPBYTE>(&up)));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(upgrade(1, nullptr));
+    DriverUpgradeInfo1 missing{const_cast<LPWSTR>(L"No Such KV470 Queue"), nullptr};
+    EXPECT_FALSE(upgrade(1, reinterpret_cast<LPBYTE>(&missing)));
+    EXPECT_TRUE(upgrade(1, reinterpret_cast<LPBYTE>(&up)));
+}
+
+// Client-side rendered shared printers show as "\\server\name", the name from the directory
+// service's printer data.
+TEST_F(EntryPoints, CsrPrinterNamesAndTheShortName) {
+    struct Case { const wchar_t* name; DWORD result; };
+    const Case malformed[] = {
+        {L"Studio", ERROR_INVALID_DATA},
+        {L"\\\\CSR|\\queue", ERROR_INVALID_PARAMETER},   // an empty server
+        {L"\\\\CSR|server", ERROR_INVALID_PARAMETER},    // no backslash after the server
+    };
+    for (const Case& c : malformed) {
+        DWORD size = 99;
+        EXPECT_EQ(GetCsrPrinterName(printer_.get(), c.name, nullptr, &size), c.result);
+        EXPECT_EQ(size, 0u) << "no output: the size is cleared";
+    }
+    DWORD size = 0;
+    EXPECT_EQ(GetCsrPrinterName(printer_.get(), L"\\\\CSR|srv\\x", nullptr, &size), DWORD(ERROR_INVALID_DATA))
+        << "no directory-service name yet";
+
+    const std::wstring own = L"Studio KV470";
+    ASSERT_EQ(SetPrinterDataExW(printer_.get(), L"DsSpooler", L"printerName", REG_SZ,
+                                reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(own.c_str())), DWORD((own.size() + 1) * 2)), DWORD(ERROR_SUCCESS));
+    size = 0;
+    EXPECT_EQ(GetCsrPrinterName(printer_.get(), L"\\\\CSR|srv\\x", nullptr, &size), DWORD(ERROR_MORE_DATA));
+    EXPECT_EQ(size, DWORD((own.size() + 1) * 2 + 2 * (3 + 1) + 6));
+    std::vector<wchar_t> out(size / 2, L'#');
+    DWORD short_ = 4;
+    EXPECT_EQ(GetCsrPrinterName(printer_.get(), L"\\\\CSR|srv\\x", out.data(), &short_), DWORD(ERROR_MORE_DATA));
+    EXPECT_EQ(GetCsrPrinterName(printer_.get(), L"\\\\CSR|srv\\x", out.data(), &size), DWORD(ERROR_SUCCESS));
+    EXPECT_STREQ(out.data(), L"\\\\srv\\Studio KV470");
+
+    // The short name of an ordinary queue is its name, at most 31 characters.
+    auto data = driverui::CreateCData(modeldata::SystemModelHost(), driverui::SystemEngineHost(), nullptr, printer_.get(),
+                                      nullptr, nullptr, 0);
+    ASSERT_NE(data, nullptr);
+    wchar_t name[32] = {L'#'};
+    GetPrinterShortName(name, 32, data.get());
+    EXPECT_EQ(std::wstring(name), queue_.substr(0, 31));
+    wchar_t untouched[32] = {L'#', 0};
+    GetPrinterShortName(untouched, 32, nullptr);
+    EXPECT_EQ(untouched[0], L'#') << "no settings object: nothing written";
+}
+
+}  // namespace
+}  // namespace kv::driversystem

@@ -1,0 +1,47 @@
+// Driving the driver's property sheets in tests as a person would: the sheet runs on a UI thread
+// of its own (the host's modal loop), the test thread waits for its window, reads and sets
+// controls, presses buttons, and writes what the screen shows as a PNG into
+// <build>/<arch>/screens/.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace kv::uidriver {
+
+// Runs `body` on a new thread with a hook that reports the first top-level dialog activated on
+// that thread. Not copyable; the destructor joins the thread.
+class UiThread {
+public:
+    explicit UiThread(std::function<void()> body);
+    ~UiThread();
+    UiThread(const UiThread&) = delete;
+    UiThread& operator=(const UiThread&) = delete;
+
+    // The first dialog window activated on the thread; null when none came within timeoutMs
+    // (or the body ended first).
+    HWND WaitForWindow(DWORD timeoutMs = 20000);
+    // Waits for the body to end; false when it did not within timeoutMs.
+    bool Join(DWORD timeoutMs = 20000);
+
+private:
+    static DWORD WINAPI Run(LPVOID self);
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    std::function<void()> m_body;
+    HANDLE m_thread = nullptr;
+    HANDLE m_activated = nullptr;
+    HWND m_window = nullptr;
+};
+
+// A control's text (WM_GETTEXT through the window's thread).
+std::wstring ControlText(HWND dialog, int id);
+// Presses a sheet button (PSBTN_OK, PSBTN_CANCEL) the way the sheet's thread sees a click.
+void PressSheetButton(HWND sheet, int button);
+// The current page of a property sheet.
+HWND CurrentPage(HWND sheet);
+// Writes the window as the screen shows it to <folder of the program>\..\screens\<name>.png.
+bool CaptureScreen(HWND window, const std::wstring& name);
+
+}  // namespace kv::uidriver
