@@ -96,6 +96,14 @@ KvPlatformForms MakeSystemForms()
     f.DeletePrinter = ::DeletePrinter;
     f.EnumPortsW = ::EnumPortsW;
     f.XcvDataW = ::XcvDataW;
+    f.CreateDCW = ::CreateDCW;
+    f.ResetDCW = ::ResetDCW;
+    f.StartDocW = ::StartDocW;
+    f.StartPage = ::StartPage;
+    f.EndPage = ::EndPage;
+    f.EndDoc = ::EndDoc;
+    f.DeleteDC = ::DeleteDC;
+    f.GetDeviceCaps = ::GetDeviceCaps;
     return f;
 }
 
@@ -137,6 +145,14 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(FreePrinterNotifyInfo);
     KV_MERGE(ReportSourceEventA);
     KV_MERGE(ShellExecuteExW);
+    KV_MERGE(CreateDCW);
+    KV_MERGE(ResetDCW);
+    KV_MERGE(StartDocW);
+    KV_MERGE(StartPage);
+    KV_MERGE(EndPage);
+    KV_MERGE(EndDoc);
+    KV_MERGE(DeleteDC);
+    KV_MERGE(GetDeviceCaps);
     KV_MERGE(EnumPrintersW);
     KV_MERGE(AddPrinterW);
     KV_MERGE(DeletePrinter);

@@ -97,6 +97,16 @@ struct KvPlatformForms {
                              LPDWORD returned);
     BOOL(WINAPI* XcvDataW)(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
                            PDWORD needed, PDWORD status);
+
+    // Printer device contexts (the device-context seam, device_context.h).
+    HDC(WINAPI* CreateDCW)(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const DEVMODEW* devmode);
+    HDC(WINAPI* ResetDCW)(HDC dc, const DEVMODEW* devmode);
+    int(WINAPI* StartDocW)(HDC dc, const DOCINFOW* info);
+    int(WINAPI* StartPage)(HDC dc);
+    int(WINAPI* EndPage)(HDC dc);
+    int(WINAPI* EndDoc)(HDC dc);
+    BOOL(WINAPI* DeleteDC)(HDC dc);
+    int(WINAPI* GetDeviceCaps)(HDC dc, int index);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

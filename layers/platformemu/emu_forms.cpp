@@ -1,5 +1,6 @@
 // The module's one export (the forms record), the system-state forms and the control functions.
 #include "layers/platformemu/emu_clock.h"
+#include "layers/platformemu/emu_dc.h"
 #include "layers/platformemu/emu_shared.h"
 #include "layers/platformemu/emu_spooler.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -238,6 +239,14 @@ KvPlatformForms MakeForms()
     f.DeletePrinter = EmuDeletePrinter;
     f.EnumPortsW = EmuEnumPortsW;
     f.XcvDataW = EmuXcvDataW;
+    f.CreateDCW = EmuCreateDCW;
+    f.ResetDCW = EmuResetDCW;
+    f.StartDocW = EmuStartDocW;
+    f.StartPage = EmuStartPage;
+    f.EndPage = EmuEndPage;
+    f.EndDoc = EmuEndDoc;
+    f.DeleteDC = EmuDeleteDC;
+    f.GetDeviceCaps = EmuGetDeviceCaps;
     return f;
 }
 

@@ -20,7 +20,8 @@ namespace {
 
 struct OpenHandle {
     std::wstring printer;
-    DWORD job = 0;  // the document in progress
+    DWORD job = 0;      // the document in progress
+    bool feed = true;   // its bytes and its end go to the emulated printer as a raw job
 };
 
 struct JobSnapshot {
@@ -51,6 +52,7 @@ std::map<HANDLE, Watch>& Watches()
     return *map;
 }
 std::atomic<bool> g_feed{true};
+thread_local bool g_deviceDocument = false;  // (a plain flag: no destructor)
 
 bool SameName(const std::wstring& a, const WCHAR* b) { return b != nullptr && lstrcmpiW(a.c_str(), b) == 0; }
 
@@ -220,6 +222,14 @@ private:
 
 }  // namespace
 
+DWORD StartDeviceDocument(HANDLE printer, DOC_INFO_1W* info)
+{
+    g_deviceDocument = true;
+    const DWORD job = EmuStartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(info));
+    g_deviceDocument = false;
+    return job;
+}
+
 void SetFeedPrinter(bool feed) { g_feed = feed; }
 
 void NotifyJob(const SharedJob& job, DWORD changes, bool removed)
@@ -296,11 +306,13 @@ DWORD WINAPI EmuStartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
         SteppedClock::Instance().WallTime(&j.job.submitted);
         added = j;
     }
+    const bool feed = g_feed && !g_deviceDocument;
     {
         std::lock_guard<std::mutex> lock(g_lock);
         Handles()[printer].job = added.job.id;
+        Handles()[printer].feed = feed;
     }
-    if (g_feed) KvEmuBeginJob(Narrow(h.printer).c_str(), Narrow(added.job.document).c_str());
+    if (feed) KvEmuBeginJob(Narrow(h.printer).c_str(), Narrow(added.job.document).c_str());
     NotifyJob(added, PRINTER_CHANGE_ADD_JOB, false);
     return added.job.id;
 }
@@ -349,7 +361,7 @@ BOOL WINAPI EmuEndDocPrinter(HANDLE printer)
         j->pagesPrinted = j->job.pages;
         changed = *j;
     }
-    if (g_feed) KvEmuEndJob(Narrow(h.printer).c_str());  // the printer prints it under its name
+    if (h.feed) KvEmuEndJob(Narrow(h.printer).c_str());  // the printer prints it under its name
     NotifyJob(changed, PRINTER_CHANGE_SET_JOB, false);
     return TRUE;
 }

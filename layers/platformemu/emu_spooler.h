@@ -43,5 +43,8 @@ BOOL WINAPI EmuFreePrinterNotifyInfo(PPRINTER_NOTIFY_INFO info);
 void NotifyJob(const SharedJob& job, DWORD changes, bool removed);
 void NotifyPrinter(const WCHAR* printer, DWORD changes);
 void SetFeedPrinter(bool feed);
+// A document of the recording device context: in the job table, but not fed to the printer as
+// a raw job (the DC hands its pages to the printer's job information itself).
+DWORD StartDeviceDocument(HANDLE printer, DOC_INFO_1W* info);
 
 }  // namespace kvpe

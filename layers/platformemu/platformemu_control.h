@@ -54,6 +54,21 @@ struct KvPeEvent {
     CHAR strings[KVPE_EVENT_STRINGS][256];
 };
 
+// One page ended on a recording device context.
+struct KvPeDcPage {
+    WCHAR printer[128];
+    WCHAR document[64];      // the document name of StartDoc
+    DWORD jobId;             // the spooler job StartDoc made
+    DWORD pageInDocument;    // 1 for the document's first page
+    DWORD width;             // pixels
+    DWORD height;
+    DWORD stride;            // bytes per row
+    SHORT paperSize;         // of the DEVMODE in force (CreateDC's or the last ResetDC's)
+    SHORT paperLength;       // tenths of a millimetre
+    SHORT paperWidth;
+    DWORD mediaType;
+};
+
 // One program start of the launcher form (this process's starts, in order).
 struct KvPeLaunch {
     WCHAR verb[16];          // "" for the default verb
@@ -163,6 +178,21 @@ int KvPeAnswerLaunch(const WCHAR* fileName, DWORD exitCode);
 int KvPeEventCount(void);
 int KvPeGetEvent(DWORD index, KvPeEvent* out);
 int KvPeClearEvents(void);
+
+// --- recording device context (this process) ---
+// The page area of DCs made from now on: width x height pixels, or (0, 0) the DEVMODE's paper
+// (dmPaperWidth x dmPaperLength when set, else A4) at the resolution (default 60 dpi).
+int KvPeSetDcPageSize(DWORD width, DWORD height);
+int KvPeSetDcResolution(DWORD dpi);
+// The next `count` calls (0: every call until cleared) of "CreateDC", "ResetDC", "StartDoc",
+// "StartPage", "EndPage" or "EndDoc" on a recording DC fail.
+int KvPeFailDcCall(const WCHAR* call, DWORD count);
+// Pages ended so far (the last 64), oldest first; pixels are 24-bit BGR rows, top row first,
+// `stride` bytes each (size at least stride x height).
+DWORD KvPeDcPageCount(void);
+int KvPeGetDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size);
+// Forgets the pages, the chosen failures and the page size and resolution.
+int KvPeClearDcPages(void);
 
 }  // extern "C"
 #endif

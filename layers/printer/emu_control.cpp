@@ -125,6 +125,32 @@ int KvEmuEndJob(const char* printer)
     return 0;
 }
 
+int KvEmuReceiveDocument(const char* printer, const char* documentName, uint32_t pages)
+{
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        kv470emu::ReceiveDocument(m, documentName, pages);
+    }) ? 0 : -1;
+}
+
+int KvEmuSetDocumentOutcome(const char* printer, int32_t endState, int32_t pictureCount, uint32_t printingPolls)
+{
+    if (endState != -1 && (endState < 2 || endState > 4)) return -1;
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        m.docEndState = endState;
+        m.docPictureCount = pictureCount;
+        m.docPrintingPolls = printingPolls;
+    }) ? 0 : -1;
+}
+
+int KvEmuSetJobInfoState(const char* printer, uint32_t index, int32_t state)
+{
+    if (index >= 10 || state < 0 || state > 4) return -1;
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        m.jobInfo[index][5] = static_cast<uint8_t>(state + 1);
+        m.docFollowed[index] = 0;
+    }) ? 0 : -1;
+}
+
 int KvEmuSetPrinted(const char* printer, const char* jobName, uint16_t counter)
 {
     PrinterAccess p(printer);

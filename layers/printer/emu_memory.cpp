@@ -150,8 +150,69 @@ void SetMemoryDefaults(MachineMemory& m)
         std::memcpy(b + 93, start, 6);
         b[102] = 1;
     }
+    m.nextDocJobId = 100;
+    m.docEndState = 2;
+    m.docPictureCount = -1;
+    m.docPrintingPolls = 1;
     m.sleepTime = m.periodicNozzleCheck = m.nozzleCheckNotPermitted = m.startupCleaning = m.buzzer = m.aid = -1;
     m.heaterOff = -1;
+}
+
+void ReceiveDocument(MachineMemory& m, const char* documentName, uint32_t pages)
+{
+    std::memmove(m.jobInfo[1], m.jobInfo[0], sizeof(m.jobInfo[0]) * 9);
+    std::memmove(m.jobPresent + 1, m.jobPresent, 9);
+    std::memmove(m.docFollowed + 1, m.docFollowed, 9);
+    std::memmove(m.docPollsLeft + 1, m.docPollsLeft, sizeof(m.docPollsLeft[0]) * 9);
+    uint8_t* b = m.jobInfo[0];
+    std::memset(b, 0, sizeof(m.jobInfo[0]));
+    const uint16_t id = m.nextDocJobId++;
+    b[0] = 0x01;
+    b[2] = static_cast<uint8_t>(id >> 8);
+    b[3] = static_cast<uint8_t>(id);
+    b[4] = 2;
+    b[5] = 1;  // pending
+    std::memset(b + 6, ' ', 16);
+    if (documentName) std::strncpy(reinterpret_cast<char*>(b + 22), documentName, 32);
+    std::memcpy(b + 54, "STATION", 7);
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    const uint8_t start[6] = {static_cast<uint8_t>(now.wYear % 100), static_cast<uint8_t>(now.wMonth),
+                              static_cast<uint8_t>(now.wDay), static_cast<uint8_t>(now.wHour),
+                              static_cast<uint8_t>(now.wMinute), static_cast<uint8_t>(now.wSecond)};
+    std::memcpy(b + 87, start, 6);
+    const uint32_t count = m.docPictureCount >= 0 ? static_cast<uint32_t>(m.docPictureCount) : pages;
+    b[101] = static_cast<uint8_t>(count >> 8);
+    b[102] = static_cast<uint8_t>(count);
+    m.jobPresent[0] = 1;
+    m.docFollowed[0] = 1;
+    m.docPollsLeft[0] = 0;
+}
+
+void TickDocuments(MachineMemory& m, PrinterState& state)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (m.docFollowed[i] == 1) {
+            if (m.docEndState < 0) continue;  // never starts
+            m.docFollowed[i] = 2;
+            m.jobInfo[i][5] = 2;  // printing
+            m.docPollsLeft[i] = m.docPrintingPolls;
+        } else if (m.docFollowed[i] == 2) {
+            if (m.docPollsLeft[i] > 0) --m.docPollsLeft[i];
+            if (m.docPollsLeft[i] == 0) {
+                m.docFollowed[i] = 0;
+                m.jobInfo[i][5] = static_cast<uint8_t>(m.docEndState + 1);
+                const uint8_t end[6] = {m.jobInfo[i][87], m.jobInfo[i][88], m.jobInfo[i][89], m.jobInfo[i][90],
+                                        m.jobInfo[i][91], m.jobInfo[i][92]};
+                std::memcpy(m.jobInfo[i] + 93, end, 6);
+                if (m.docEndState == 2 && m.docPictureCount < 0) {
+                    std::memset(state.jobName, 0, sizeof(state.jobName));
+                    std::memcpy(state.jobName, m.jobInfo[i] + 22, 32);
+                    ++state.jobCounter;
+                }
+            }
+        }
+    }
 }
 
 MachineMemory* OpenMemory(const char* printer)

@@ -84,6 +84,15 @@ struct MachineMemory {
     uint32_t nvramReads;
     uint32_t brsExchanges;
     uint32_t cbExchanges;
+
+    // Documents received through the spooler: each new one takes job-information slot 0 (the
+    // older ones move down) and runs pending -> printing -> its end over status requests.
+    uint16_t nextDocJobId;
+    int32_t docEndState;        // MCJobState a document ends in: 2 completed, 3 canceled, 4 aborted; -1 never starts
+    int32_t docPictureCount;    // picture count reported for new documents (-1: their pages)
+    uint32_t docPrintingPolls;  // status requests a document stays printing
+    uint8_t docFollowed[10];    // per slot: 0 not followed, 1 pending, 2 printing
+    uint32_t docPollsLeft[10];
 };
 
 void SetMemoryDefaults(MachineMemory& memory);
@@ -94,6 +103,11 @@ bool WithMemory(const char* printer, const std::function<void(MachineMemory&)>& 
 bool ResetMemory(const char* printer);
 // Sets the serial number (10 bytes) and USB serial (18 bytes) of the current settings.
 bool SetMemoryIdentity(const char* printer, const uint8_t* serial10, const uint8_t* usb18);
+// A received document: job information in slot 0, pending (the older slots move down).
+void ReceiveDocument(MachineMemory& memory, const char* documentName, uint32_t pages);
+// One status request: followed documents move on (pending -> printing -> their end); a
+// completed one becomes the printer's last printed job (its name and the job counter).
+void TickDocuments(MachineMemory& memory, PrinterState& state);
 // The memory of a printer whose state the caller holds (its mutex taken); null on failure.
 MachineMemory* OpenMemory(const char* printer);
 

@@ -108,6 +108,18 @@ int KvEmuSetWorkPolls(const char* printer, uint32_t statusRequests);
 // them around the job's bytes.
 int KvEmuBeginJob(const char* printer, const char* documentName);
 int KvEmuEndJob(const char* printer);
+// A document of the recording device context reached the printer: it takes job-information
+// slot 0 under its name with its page count as picture count, pending; each later status
+// request moves it on: printing, then (after KvEmuSetDocumentOutcome's printing polls) its end.
+int KvEmuReceiveDocument(const char* printer, const char* documentName, uint32_t pages);
+// How documents received from now on end: endState 2 completed (default), 3 canceled on the
+// printer, 4 aborted, -1 they never start; pictureCount -1 reports their pages, else this
+// count (the printer lost pictures: it does not report the job printed); printingPolls status
+// requests in the printing state (default 1). Only a completed document with its own picture
+// count becomes the last printed job (its name and the job counter in the status).
+int KvEmuSetDocumentOutcome(const char* printer, int32_t endState, int32_t pictureCount, uint32_t printingPolls);
+// Sets the state of the job information in a slot (0 newest) and stops following it.
+int KvEmuSetJobInfoState(const char* printer, uint32_t index, int32_t state);
 // The printed job's name and counter as the status reports them.
 int KvEmuSetPrinted(const char* printer, const char* jobName, uint16_t counter);
 // The identity the printer reports in its current settings: serial number (10 characters) and

@@ -1,5 +1,6 @@
 // The thirteen functions of the bidirectional library, served by the emulated printers.
 // Channels belong to the process that opened them; the printer behind them is shared.
+#include "layers/printer/emu_memory.h"
 #include "layers/printer/emu_printer.h"
 #include "layers/printer/emu_requests.h"
 #include "layers/printer/emu_state.h"
@@ -89,6 +90,10 @@ int32_t DoSend(uint32_t handle, const void* data, uint32_t length, uint32_t via)
     }
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     p.LogCommand(channel.kind, via, bytes, length);
+    if (channel.kind == KVEMU_CHANNEL_D4 && length >= 2 && bytes[0] == 's' && bytes[1] == 't') {
+        if (kv470emu::MachineMemory* memory = kv470emu::OpenMemory(channel.printer.c_str()))
+            kv470emu::TickDocuments(*memory, *p);
+    }
     kv470emu::Reply reply;
     if (!kv470emu::AnswerRequests(channel.printer.c_str(), *p, channel.kind, bytes, length, reply)) {
         reply = kv470emu::Answer(*p, channel.kind, bytes, length);

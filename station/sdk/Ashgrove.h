@@ -9,6 +9,8 @@
 #include <windows.h>
 #else
 #define CALLBACK  // plain C++ users of the records (rules, fuzz targets)
+#define __cdecl
+typedef void* HDC;
 #endif
 
 #include <cstddef>
@@ -229,16 +231,40 @@ struct QRMPrintCompletionData {
 };
 
 // The extended print settings of QRM_BeginJob: taken only when the first header value is 0;
-// each pointer null when its setting is not given. x64 96 bytes, x86 72.
+// each pointer null when its setting is not given. x64 56 bytes, x86 32.
 struct QRMPrintSettingEX {
-    uint32_t Header[2];
-    int32_t* pnMedia;
-    int32_t* pnColorManagementEx;
-    int32_t* pnQualityType;
-    int32_t* pnMargins;
-    void* pstPaperSize;       // an 8-byte value
-    uint8_t* pIsGrayAdjust;
-    uint8_t Reserved[40];
+    uint32_t Header[2];           // 0: the first value must be 0
+    int32_t* pnMedia;             // x64 8, x86 8: the driver's media id
+    int32_t* pnColorManagementEx; // x64 16, x86 12
+    int32_t* pnQualityType;       // x64 24, x86 16: the quality to ask for (inside the recommended range)
+    int32_t* pnMargins;           // x64 32, x86 20
+    void* pstPaperSize;           // x64 40, x86 24: two 32-bit values (length, width; tenths of a millimetre)
+    uint8_t* pIsGrayAdjust;       // x64 48, x86 28: 1 gray adjustment on
+};
+
+// What the drawing function given to QRM_PrintRequest receives, on the printing thread, with
+// the page started on the DC. x64 64 bytes, x86 52.
+struct QRMOptionalDrawData {
+    void* Handle;        // the printer handle of QRM_BeginJob
+    HDC hPrintDC;        // x64 8, x86 4: the printer DC, StartPage done
+    uint32_t nNJobID;    // x64 16, x86 8
+    uint32_t nPrintID;   // x64 20, x86 12
+    void* pContext;      // x64 24, x86 16: the context given to QRM_PrintRequest
+    uint8_t Reserved[32];
+};
+
+// QRM_GetPrintingInformation. x64 48 bytes, x86 44.
+struct QRMPrintingInformation {
+    void* Handle;
+    uint32_t nSDKTotal;    // x64 8, x86 4: pages of the SDK not yet finished
+    uint32_t nInSpooler;   // x64 12, x86 8: of them, pages spooling or printing
+    uint8_t Reserved[32];
+};
+
+// Image sources of QRM_PrintRequest.
+enum : uint32_t {
+    QRM_PRINT_IMAGE_SOURCE_FILE = 0,    // the image is a wide file path
+    QRM_PRINT_IMAGE_SOURCE_STREAM = 1,  // the image is an IStream*
 };
 
 // ---- Functions the application registers --------------------------------------------------
@@ -249,6 +275,10 @@ typedef void(CALLBACK* QRMFinishMaintenanceCallback)(QRMFinishMaintenanceCallbac
 typedef void(CALLBACK* QRMFinishInitializeCallback)(QRMFinishInitializeCallbackData* data);
 // The first argument is always null.
 typedef void(CALLBACK* QRMChangeStateCallback2)(void* reserved, QRMChangeStateCallbackData* data);
+// The completion function of QRM_BeginJob (each page, then the job) and the drawing function
+// of QRM_PrintRequest: in the exports' convention (cdecl).
+typedef void(__cdecl* QRMPrintCompletionCallback)(QRMPrintCompletionData* data);
+typedef void(__cdecl* QRMOptionalDrawCallback)(QRMOptionalDrawData* data);
 
 }  // extern "C"
 
@@ -286,7 +316,11 @@ static_assert(sizeof(QRMFinishMaintenanceCallbackData) == 56, "finish-maintenanc
 static_assert(sizeof(QRMPrintCompletionData) == 64, "completion record");
 static_assert(offsetof(QRMPrintCompletionData, nNJobID) == 8 && offsetof(QRMPrintCompletionData, stPrintProgress) == 24,
               "completion record");
-static_assert(sizeof(QRMPrintSettingEX) == 96 && offsetof(QRMPrintSettingEX, pIsGrayAdjust) == 48, "print settings");
+static_assert(sizeof(QRMPrintSettingEX) == 56 && offsetof(QRMPrintSettingEX, pIsGrayAdjust) == 48, "print settings");
+static_assert(sizeof(QRMOptionalDrawData) == 64 && offsetof(QRMOptionalDrawData, nNJobID) == 16 &&
+                  offsetof(QRMOptionalDrawData, pContext) == 24, "drawing record");
+static_assert(sizeof(QRMPrintingInformation) == 48 && offsetof(QRMPrintingInformation, nInSpooler) == 12,
+              "printing information");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, MaintenanceID) == 8, "finish-maintenance record");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, Result) == 12, "finish-maintenance record");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, ResultTarget) == 16, "finish-maintenance record");
@@ -304,7 +338,11 @@ static_assert(sizeof(QRMFinishMaintenanceCallbackData) == 48, "finish-maintenanc
 static_assert(sizeof(QRMPrintCompletionData) == 60, "completion record");
 static_assert(offsetof(QRMPrintCompletionData, nNJobID) == 4 && offsetof(QRMPrintCompletionData, stPrintProgress) == 20,
               "completion record");
-static_assert(sizeof(QRMPrintSettingEX) == 72 && offsetof(QRMPrintSettingEX, pIsGrayAdjust) == 28, "print settings");
+static_assert(sizeof(QRMPrintSettingEX) == 32 && offsetof(QRMPrintSettingEX, pIsGrayAdjust) == 28, "print settings");
+static_assert(sizeof(QRMOptionalDrawData) == 52 && offsetof(QRMOptionalDrawData, nNJobID) == 8 &&
+                  offsetof(QRMOptionalDrawData, pContext) == 16, "drawing record");
+static_assert(sizeof(QRMPrintingInformation) == 44 && offsetof(QRMPrintingInformation, nInSpooler) == 8,
+              "printing information");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, MaintenanceID) == 4, "finish-maintenance record");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, Result) == 8, "finish-maintenance record");
 static_assert(offsetof(QRMFinishMaintenanceCallbackData, ResultTarget) == 12, "finish-maintenance record");

@@ -12,6 +12,8 @@
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMKeepAwake.h"
 #include "station/sdk/QRMPrinterState.h"
+#include "station/sdk/QRMPrintProcessor.h"
+#include "station/sdk/QRMPrintRequestBase.h"
 
 #include <winspool.h>
 
@@ -114,7 +116,12 @@ CQRMPrinter::CQRMPrinter(const wchar_t* printerName, uint32_t dbIndex, CQRMCallb
     } catch (int) {
         ZUL_LOG_W(1, L"%ls:Lock object create error", name);
     }
-    if (IsNeedSpoolFileSizeCheck()) m_jobMonitor.StartMonitor(m_hPrinter.get());
+    if (IsNeedSpoolFileSizeCheck()) {
+        m_jobMonitor.StartMonitor(m_hPrinter.get());
+        const std::wstring settings = QRMSdkSettingsFile();
+        if (!settings.empty())
+            m_nSpoolSizeWarning = GetPrivateProfileIntW(L"spoolfile", L"SizeWarning", 0, settings.c_str());
+    }
     {
         // No counter mapping: nobody keeps the status monitor off.
         kv::platform::UniqueHandle mapping(
@@ -132,6 +139,18 @@ CQRMPrinter::~CQRMPrinter()
         std::lock_guard<std::mutex> lock(m_maintenanceLock);
         if (m_hMaintenanceEvent) SetEvent(m_hMaintenanceEvent.get());
         if (m_hInitializeEvent) SetEvent(m_hInitializeEvent.get());
+    }
+    {
+        // The print processor's threads end first: they use the object to the last.
+        std::shared_ptr<CQRMPrintProcessor> processor;
+        std::vector<std::shared_ptr<CQRMPrintProcessor>> retired;
+        {
+            std::lock_guard<std::mutex> lock(m_processorLock);
+            processor.swap(m_pPrintProcessor);
+            retired.swap(m_retiredProcessors);
+        }
+        retired.clear();
+        processor.reset();
     }
     m_jobMonitor.Stop();
     m_statusMonitor.Stop();
@@ -300,6 +319,7 @@ int CQRMPrinter::CloseClient(uint32_t handle)
         }
     }
     m_stm.ReleaseHandle(handle);
+    DropPrintProcessor(handle);
     return QRMERROR_NO_ERROR;
 }
 
@@ -392,6 +412,7 @@ void CQRMPrinter::NotifyEvent(const std::vector<QRMEventEntry>& occurred, const 
         ZUL_LOG_W(3, L"Reset Event %d [%ls]", e.EventCode, name);
         QueueToAll(TYPE_EVENT, record);
         if (e.IsSoftEvent != 1 && m_pSoftEventController) m_pSoftEventController->NotifyEvent(false, e);
+        if (auto processor = PrintProcessor()) processor->NotifyEvent(false, record);
     }
     for (const QRMEventEntry& e : occurred) {
         if (e.EventCode == 35101 && m_bOfflineAtOpen) continue;  // offline since the open: not news
@@ -416,6 +437,7 @@ void CQRMPrinter::NotifyEvent(const std::vector<QRMEventEntry>& occurred, const 
         }
         QueueToAll(TYPE_EVENT, record);
         if (e.IsSoftEvent != 1 && m_pSoftEventController) m_pSoftEventController->NotifyEvent(true, e);
+        if (auto processor = PrintProcessor()) processor->NotifyEvent(true, record);
         if (!anyEventFunction) {
             switch (e.EventCode) {
             case 21109:
@@ -451,6 +473,7 @@ void CQRMPrinter::NotifyFnishPrint(const wchar_t* documentName, uint32_t number)
     ZUL_LOG_W(3, L"CallbackData DocumentName[%ls] Number[%u] [%ls]", record.DocumentName, number,
               m_strPrinterName.c_str());
     QueueToAll(TYPE_FINISH_PRINT, record);
+    if (auto processor = PrintProcessor()) processor->NotifyCompletePrint(record);
 }
 
 void CQRMPrinter::MaintenanceComplete(uint32_t handle, int32_t id, bool error, void* resultTarget)

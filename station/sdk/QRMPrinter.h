@@ -30,6 +30,7 @@
 
 class IMachineCtrlIF;
 class CMCVariant;
+class CQRMPrintProcessor;
 class CPrinterDBAccessor;
 class CZULErrorTblUtil;
 
@@ -136,6 +137,31 @@ public:
     // Polls made so far (tests wait on it).
     uint32_t PollCount() const { return m_statusMonitor.PollCount(); }
 
+    // Print jobs: the lock checks, then the print processor (made on the first job call).
+    int BeginJob(uint32_t handle, const DEVMODEW* devmode, uint32_t* jobId, QRMPrintCompletionCallback callback,
+                 HDC printDC, const QRMPrintSettingEX* settings);
+    int PrintRequest(uint32_t handle, uint32_t jobId, uint32_t kind, const void* image, const RECT* position,
+                     uint32_t copies, uint32_t* printId, const DEVMODEW* devmode, bool callbackOnly,
+                     QRMOptionalDrawCallback draw, void* context);
+    int EndJob(uint32_t handle, uint32_t jobId);
+    int CancelJob(uint32_t handle, uint32_t jobId);
+    int GetPrintingInformation(uint32_t handle, QRMPrintingInformation* out);
+    // The print processor (made when there is none; null when it cannot be made).
+    std::shared_ptr<CQRMPrintProcessor> CreatePrintProcessor();
+    std::shared_ptr<CQRMPrintProcessor> PrintProcessor();
+    // Whether the calling thread is one of the print processor's (a callback runs on it).
+    bool IsPrintThread();
+    // The software events' answers for the print pipeline.
+    int ReplyEventPaperMismatch(CQRMSoftEventItem* item);
+    int ReplyEventInkNonGenuine(CQRMSoftEventItem* item);
+
+    HANDLE SpoolerHandle() const { return m_hPrinter.get(); }
+    const std::wstring& DriverName() const { return m_strDriverName; }
+    IMachineCtrlIF* MachineCtrl() const { return m_pMachineCtrl; }
+    uint64_t SpoolSizeWarning() const { return m_nSpoolSizeWarning; }
+    CQRMJobMonitor& JobMonitor() { return m_jobMonitor; }
+    const CZULErrorTblUtil* ErrorTable() const { return m_pErrorTable; }
+
 private:
     friend class CQRMStatusMonitor;
     void CallbackPostProcess(uint32_t handle, int32_t type);
@@ -144,6 +170,8 @@ private:
     template <class Record>
     void QueueToHandle(int32_t type, uint32_t handle, const Record& record);
     int RefusalOf(uint32_t bits) const;
+    int CheckJobLocks(bool printingOwned, uint32_t* lastBits);
+    void DropPrintProcessor(uint32_t handle);
     int Request(uint32_t id, const CMCVariant& in, CMCVariant& out);
     int SetPrinterInformationChecked(int32_t id, const void* record);
     int ReadFirmwareVersion(QRMFirmwareVersionInfo* out);
@@ -211,6 +239,11 @@ private:
 
     std::unique_ptr<CQRMSoftEventController> m_pSoftEventController;
     std::unique_ptr<CQRMWendrinController> m_pWendrinController;
+
+    std::mutex m_processorLock;  // the two below
+    std::shared_ptr<CQRMPrintProcessor> m_pPrintProcessor;
+    std::vector<std::shared_ptr<CQRMPrintProcessor>> m_retiredProcessors;  // stopping; destroyed by another thread
+    uint64_t m_nSpoolSizeWarning = 0;
 
     std::unique_ptr<CQRMLock> m_pLock;
     CQRMSTMCounter m_stm;

@@ -94,6 +94,7 @@ int CQRMSDKMain::OpenPrinter(const wchar_t* printerName, void** handle, QRMEvent
                              QRMFinishInitializeCallback onInitialize, QRMChangeStateCallback2 onChangeState,
                              uint32_t flags)
 {
+    ClearGraveyard();
     ZUL_LOG_W(3, L"IN Name[%ls] Flag[%04x]", printerName ? printerName : L"(null)", flags);
     if (printerName == nullptr) {
         ZUL_LOG(2, "Error : %d : PrinterName=NULL", QRMERROR_DETAIL_NULL_ARGUMENT);
@@ -150,6 +151,7 @@ int CQRMSDKMain::OpenPrinter(const wchar_t* printerName, void** handle, QRMEvent
 
 int CQRMSDKMain::ClosePrinter(uint32_t handle)
 {
+    ClearGraveyard();
     std::shared_ptr<CQRMPrinter> printer;
     std::shared_ptr<CQRMPrinter> last;  // the object to destroy, outside the lock
     {
@@ -185,7 +187,29 @@ int CQRMSDKMain::ClosePrinter(uint32_t handle)
         ZUL_LOG(2, "Error at close. PrinterHandle=%u", handle);
     }
     if (last) ZUL_LOG_W(5, L"Delete Printer [%ls]", last->PrinterName().c_str());
+    if (last && last->IsPrintThread()) {
+        // Closed from inside a completion callback: the object outlives this call and is
+        // destroyed by the next call on another thread.
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_graveyard.push_back(std::move(last));
+    }
     return result;
+}
+
+void CQRMSDKMain::ClearGraveyard()
+{
+    std::vector<std::shared_ptr<CQRMPrinter>> gone;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (auto it = m_graveyard.begin(); it != m_graveyard.end();) {
+            if ((*it)->IsPrintThread()) {
+                ++it;
+            } else {
+                gone.push_back(std::move(*it));
+                it = m_graveyard.erase(it);
+            }
+        }
+    }
 }
 
 int CQRMSDKMain::GetPrinterObject(uint32_t handle, std::shared_ptr<CQRMPrinter>& out)
@@ -231,6 +255,8 @@ void CQRMSDKMain::CloseAll()
     std::vector<std::shared_ptr<CQRMPrinter>> gone;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        for (auto& p : m_graveyard) gone.push_back(std::move(p));
+        m_graveyard.clear();
         gone.swap(m_printers);
         m_handles.clear();
         m_references.clear();

@@ -58,6 +58,7 @@ public:
 
 private:
     int FindRegistered(const wchar_t* name);  // under m_lock
+    void ClearGraveyard();
 
     CQRMCallbackMgr m_callbackMgr;  // outlives the printers (declared first, destroyed last)
     CZULErrorTblUtil m_errorTable;  // the process's error-text table
@@ -65,6 +66,9 @@ private:
     uint32_t m_nLastHandle = 0;
     std::map<uint32_t, std::shared_ptr<CQRMPrinter>> m_handles;  // a closed handle maps to null
     std::vector<std::shared_ptr<CQRMPrinter>> m_printers;
+    // Printer objects whose last handle was closed on one of their own print threads (from a
+    // completion callback): destroyed by the next call on another thread.
+    std::vector<std::shared_ptr<CQRMPrinter>> m_graveyard;
     std::map<CQRMPrinter*, int> m_references;  // open handles per object
     std::vector<ZULPrinterInfo> m_registered;
     CPrinterDBAccessor* m_pPrinterDBAccessor = nullptr;

@@ -222,7 +222,8 @@ int CQRMSoftEventController::ReplyEvent(int32_t eventId, int32_t button, int32_t
                 } else if (stop) {
                     reportAgain = true;
                 } else {
-                    end = true;  // the print pipeline hears of the answer with it (none holds one here)
+                    end = true;
+                    nResult = m_pPrinter->ReplyEventInkNonGenuine(m_pCurrentEvent.get());
                 }
             }
         } else if (eventId == CQRMSoftEventItemPaperMismatch::kEventID) {
@@ -231,6 +232,7 @@ int CQRMSoftEventController::ReplyEvent(int32_t eventId, int32_t button, int32_t
             } else {
                 ZUL_LOG_W(3, L"ReplyEvent(Paper Mismatch). Select OK. [%ls]", name);
             }
+            nResult = m_pPrinter->ReplyEventPaperMismatch(m_pCurrentEvent.get());
             end = true;
         }
     }

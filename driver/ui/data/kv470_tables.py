@@ -219,4 +219,4 @@ def _merge_strings(*tables):
 
 
 import sheet_strings as _sheets  # noqa: E402  (the property sheets' texts)
-STRINGS = _merge_strings(STRINGS, _sheets.STRINGS, _sheets.PRINT_TICKET_STRINGS)
+STRINGS = _merge_strings(STRINGS, _sheets.STRINGS, _sheets.BALLOON_STRINGS, _sheets.PRINT_TICKET_STRINGS)

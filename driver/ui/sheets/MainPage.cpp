@@ -1,5 +1,6 @@
 #include "driver/ui/sheets/MainPage.h"
 
+#include <commctrl.h>
 #include <prsht.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "driver/ui/common/DrvLog.h"
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/MainPageValues.h"
 #include "driver/ui/sheets/MaintenanceToolLaunch.h"
 #include "driver/ui/sheets/VersionPage.h"
 
@@ -18,6 +20,8 @@ namespace {
 constexpr std::uint16_t kUtilityLibraryKey = 120;  // ZULCommonUtility
 constexpr int kVersionWord = 14999;
 constexpr int kVersionText = 2175, kPaperTypeList = 2103, kPrinterStatus = 2170, kMaintenanceTool = 2172;
+constexpr int kPortrait = 2502, kLandscape = 2503, kCopiesEdit = 2509, kCopiesSpin = 2510, kCollate = 2511;
+constexpr int kOrientationPicture = 2501, kCollatePicture = 2507;
 
 // The controls that accept input, disabled while the sheet may not change settings; the tool
 // buttons and the expansion controls also when the sheet gives no permission.
@@ -100,11 +104,94 @@ void CPropMain::OnInitDialog(HWND window, CSheetState* state) {
     if (state->paperTypeItemHeight == -1)
         state->paperTypeItemHeight = static_cast<int>(SendDlgItemMessageW(window, kPaperTypeList, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
     ShowVersionText();
+    SetUpCopies();
+    UpdateControls();
     if (state->settings) {
         const long stm = ReadStmSetting(*state->settings);
         if (stm != -1 && stm != 0) EnableWindow(GetDlgItem(window, kPrinterStatus), FALSE);  // monitoring switched off
     }
     state->mainPage = window;
+}
+
+void CPropMain::SetUpCopies() {
+    HWND spin = GetDlgItem(m_hWnd, kCopiesSpin);
+    SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(m_hWnd, kCopiesEdit)), 0);
+    SendMessageW(spin, UDM_SETRANGE32, kMinCopies, kMaxCopies);
+    if (m_pState->settings) SendMessageW(spin, UDM_SETPOS32, 0, m_pState->settings->GetCopies());
+    SendDlgItemMessageW(m_hWnd, kCopiesEdit, EM_LIMITTEXT, 4, 0);
+}
+
+void CPropMain::RefreshCopies() {
+    const std::wstring wanted = std::to_wstring(m_pState->settings->GetCopies());
+    wchar_t text[16] = {};
+    GetDlgItemTextW(m_hWnd, kCopiesEdit, text, 16);
+    if (wanted == text) return;
+    m_bWritingCopies = true;
+    SetDlgItemTextW(m_hWnd, kCopiesEdit, wanted.c_str());
+    m_bWritingCopies = false;
+}
+
+void CPropMain::UpdateControls() {
+    if (!m_pState || !m_pState->settings) return;
+    CData& data = *m_pState->settings;
+    CheckRadioButton(m_hWnd, kPortrait, kLandscape, data.GetOrientation() == 1 ? kPortrait : kLandscape);
+    CheckDlgButton(m_hWnd, kCollate, data.IsCollateOn() ? BST_CHECKED : BST_UNCHECKED);
+    RefreshCopies();
+    InvalidateRect(GetDlgItem(m_hWnd, kOrientationPicture), nullptr, TRUE);
+    InvalidateRect(GetDlgItem(m_hWnd, kCollatePicture), nullptr, TRUE);
+}
+
+int CPropMain::OnOrientationCommand() {
+    CData& data = *m_pState->settings;
+    const std::int16_t wanted = IsDlgButtonChecked(m_hWnd, kPortrait) == BST_CHECKED ? 1 : 2;
+    if (wanted == data.GetOrientation()) return 0;
+    data.SetOrientation(wanted);
+    return 1;
+}
+
+int CPropMain::OnCopiesCommand(WORD code) {
+    if (code != EN_KILLFOCUS && code != EN_UPDATE) return 0;  // EN_CHANGE marks the edit (with the settings' edit mark)
+    if (m_bWritingCopies) return 0;
+    CData& data = *m_pState->settings;
+    wchar_t text[16] = {};
+    GetDlgItemTextW(m_hWnd, kCopiesEdit, text, 16);
+    const CopiesEntry entry = ReadCopiesText(text, data.GetCopies());
+    if (entry.value != data.GetCopies()) {
+        data.SetCopies(entry.value);
+        return 1;
+    }
+    return entry.rewrite ? 1 : 0;
+}
+
+int CPropMain::OnCollateCommand() {
+    CData& data = *m_pState->settings;
+    const bool box = IsDlgButtonChecked(m_hWnd, kCollate) == BST_CHECKED;
+    if (box == (data.IsCollateOn() != 0)) return 0;
+    data.SetCollateField(box ? 1 : 0);
+    return 1;
+}
+
+void CPropMain::OnDrawItem(const DRAWITEMSTRUCT* item) {
+    if (!item || !m_pState || !m_pState->settings || !m_pState->resources) return;
+    if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
+    CData& data = *m_pState->settings;
+    const bool monochrome = data.GetColor() != 2;
+    int id = 0;
+    if (item->CtlID == kOrientationPicture) id = OrientationPictureId(monochrome, data.GetOrientation() != 1, false, false);
+    else if (item->CtlID == kCollatePicture) id = CollatePictureId(monochrome, data.IsCollateOn() != 0, false);
+    if (!id) return;
+    platform::UniqueGdi<HBITMAP> bitmap(m_pState->resources->LoadBitmap(id));
+    if (!bitmap) return;
+    BITMAP info{};
+    GetObjectW(bitmap.get(), sizeof info, &info);
+    platform::UniqueDC memory(CreateCompatibleDC(item->hDC));
+    HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
+    const RECT& r = item->rcItem;
+    FillRect(item->hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
+    const int x = r.left + (r.right - r.left - info.bmWidth) / 2, y = r.top + (r.bottom - r.top - info.bmHeight) / 2;
+    TransparentBlt(item->hDC, x, y, info.bmWidth, info.bmHeight, memory.get(), 0, 0, info.bmWidth, info.bmHeight,
+                   m_pState->resources->GetBitmapMaskColor(id));
+    SelectObject(memory.get(), old);
 }
 
 void CPropMain::OnPaint() {
@@ -141,9 +228,27 @@ int CPropMain::RunMaintenanceTool() {
     return kv::driverui::RunMaintenanceTool(request);
 }
 
-void CPropMain::OnCommand(WORD id, WORD /*code*/) {
+void CPropMain::OnCommand(WORD id, WORD code) {
     if (!m_pState || !m_pState->settings) return;
-    if (id == kMaintenanceTool) RunMaintenanceTool();
+    int changed = 0;
+    switch (id) {
+        case kMaintenanceTool:
+            RunMaintenanceTool();
+            return;
+        case kPortrait:
+        case kLandscape:
+            changed = OnOrientationCommand();
+            break;
+        case kCopiesEdit:
+            changed = OnCopiesCommand(code);
+            break;
+        case kCollate:
+            changed = OnCollateCommand();
+            break;
+        default:
+            return;
+    }
+    if (changed) UpdateControls();
 }
 
 INT_PTR CALLBACK MainPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -167,6 +272,9 @@ INT_PTR CALLBACK MainPageDialogProc(HWND window, UINT message, WPARAM wParam, LP
             return TRUE;
         case WM_COMMAND:
             page->OnCommand(LOWORD(wParam), HIWORD(wParam));
+            return TRUE;
+        case WM_DRAWITEM:
+            page->OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         default:
             return FALSE;

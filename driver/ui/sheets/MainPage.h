@@ -1,9 +1,9 @@
 // The first page of the printing preferences, "Main" (template 900): what this build of the page
 // does. It holds the status-monitor suppression lock of the driver-side utility library from its
 // initialisation to its destruction, shows the driver version, disables "Display Printer Status"
-// when status monitoring is switched off, starts the maintenance tool, and keeps every input
-// control disabled on a sheet opened without permission to change settings. The setting groups
-// join it as they are built. Windows builds only.
+// when status monitoring is switched off, starts the maintenance tool, shows and changes
+// orientation, copies and collate with their pictures, and keeps every input control disabled on
+// a sheet opened without permission to change settings. The other groups join it as they are built. Windows builds only.
 #pragma once
 
 #ifdef _WIN32
@@ -36,6 +36,9 @@ public:
     void OnDestroy();
     void OnPaint();
     void OnCommand(WORD id, WORD code);
+    void OnDrawItem(const DRAWITEMSTRUCT* item);
+    // Every group shows the live settings again.
+    void UpdateControls();
     // 1 when the tool was started.
     int RunMaintenanceTool();
 
@@ -44,6 +47,12 @@ private:
     using UnlockFn = bool (*)(void*);
     void SetUpSuppressionLock();
     void ShowVersionText();
+    void SetUpCopies();
+    // The groups' commands: 1 when the settings changed.
+    int OnOrientationCommand();
+    int OnCopiesCommand(WORD code);
+    int OnCollateCommand();
+    void RefreshCopies();
 
     HWND m_hWnd = nullptr;
     CSheetState* m_pState = nullptr;
@@ -51,6 +60,7 @@ private:
     LockFn m_fnLockStmOff = nullptr;
     UnlockFn m_fnUnLockStmOff = nullptr;
     void* m_hLock = nullptr;
+    bool m_bWritingCopies = false;  // the copies group is writing its edit itself
 };
 
 // The dialog procedure of template 900 (the page parameter: a CSheetState).

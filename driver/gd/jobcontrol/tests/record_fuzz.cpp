@@ -1,12 +1,14 @@
 // Recorded pages from outside: any bytes as a page's record stream, walked record by record with
-// the bounded measurer (with the path-segment bounds), and as a chain of up to four segment files
-// whose headers name each other, opened and read through the record store.
+// the bounded measurer (with the path-segment bounds) and through the record dispatcher (every
+// object prepared and group-tested, with and without the scan flag), and as a chain of up to
+// four segment files whose headers name each other, opened and read through the record store.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "driver/gd/jobcontrol/RecordFormat.h"
+#include "driver/gd/jobcontrol/RecordObjects.h"
 #include "driver/gd/jobcontrol/RecordStore.h"
 #include "driver/gd/jobcontrol/tests/memory_segment_files.h"
 
@@ -15,7 +17,7 @@ using namespace kv::jobcontrol;
 namespace {
 
 // Walks the records of a store from offset 0, as the page build does.
-void Walk(CRecordStore* store)
+void Walk(CRecordStore* store, JcJobWords* words)
 {
     std::uint64_t offset = 0;
     const std::uint64_t size = store->RecordSize();
@@ -33,6 +35,21 @@ void Walk(CRecordStore* store)
         volatile std::uint8_t last = r[m.length - 1];   // the whole record is readable
         (void)last;
         offset += m.length;
+    }
+    // The same page through the dispatcher.
+    JcRecordContext context;
+    context.words = words;
+    context.pageWidth = 2000, context.pageHeight = 3000, context.drawableWidth = 1900, context.drawableHeight = 2900;
+    context.target = {0, 0, 1900, 2900};
+    CRecordStore* slot = store;
+    offset = 0;
+    for (int n = 0; n < 100000 && offset < size; ++n) {
+        std::unique_ptr<CRecord> o = CreateRecord(&context, &slot, offset);
+        if (o == nullptr || o->Length() == 0) break;
+        o->Prepare();
+        o->GroupTest();
+        if (context.pendingPathBegin == o.get()) context.pendingPathBegin = nullptr;   // the object goes now
+        offset += o->Length();
     }
     if (const std::uint8_t* end = store->EndRecord()) {
         volatile std::uint8_t flags = end[1];
@@ -52,10 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     JcJobWords job;
     job.m_dwRunFlags = (data[0] & 1) ? kRunPreview : 0;
     job.m_dwSecondFlags = (data[0] & 2) ? kSecondKeepMapped : 0;
+    job.m_dwErrorFlags = (data[0] & 0x40) ? kErrorScan : 0;
     {
         CRecordStore store(&job, &files);
         store.SetMemory(block.data(), static_cast<std::uint32_t>(size - 1));
-        Walk(&store);
+        Walk(&store, &job);
     }
     // File mode: the bytes split into up to four files; each file is named by one byte of the
     // selector and the headers' next names are whatever the bytes hold.
@@ -71,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CRecordStore store(&job, &files);
     store.Open(u"C:\\spool\\a");
-    Walk(&store);
+    Walk(&store, &job);
     store.Header();
     store.UnmapAll();
     return 0;

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "driver/gd/jobcontrol/ColorTranslation.h"
 #include "driver/gd/jobcontrol/RecordFormat.h"
 #include "driver/gd/jobcontrol/tests/memory_segment_files.h"
 #include "platform/files.h"
@@ -199,6 +201,28 @@ TEST(JobControlWin, SpillChainOfRealFiles)
         DeleteFileW(reinterpret_cast<const wchar_t*>(next.c_str()));
         dir.Write(L"00012.SPL", header);
     }
+}
+
+TEST(JobControlWin, HeapBlocksCarryTheirHeap)
+{
+    HANDLE pages = HeapCreate(0, 704, 0), records = HeapCreate(0, 0x100000, 0);
+    ASSERT_NE(nullptr, pages);
+    ASSERT_NE(nullptr, records);
+    void* a = JobHeapAlloc(72, records, pages);
+    void* b = JobHeapAlloc(168, records, pages);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    std::uint64_t front = 0;
+    std::memcpy(&front, static_cast<std::uint8_t*>(a) - 8, 8);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(records), front) << "the heap's handle in front of the block";
+    std::memset(b, 0xCD, 168);
+    JobHeapFree(a);
+    JobHeapFree(b);
+    JobHeapFree(nullptr);
+    EXPECT_EQ(nullptr, JobHeapAlloc(16, nullptr, nullptr));
+    EXPECT_TRUE(HeapValidate(records, 0, nullptr));
+    HeapDestroy(records);
+    HeapDestroy(pages);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "driver/statusmonitor/acquisition/CheckBid.h"
 
 #include "driver/statusmonitor/utilities/DatReader.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,11 @@
 
 namespace {
 
+using stmtest::DriverFolder;
+using stmtest::Write;
+
 const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
 const std::string kPidA(kPid.begin(), kPid.end());
-
-std::wstring DriverFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof(folder), &needed);
-    return std::wstring(folder) + L"\\3";
-}
-
-void Write(const std::wstring& path, const std::string& text) {
-    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 void SetMachineDword(const wchar_t* path, const wchar_t* name, DWORD value) {
     HKEY key = nullptr;
@@ -56,23 +48,10 @@ protected:
         s_vif = DriverFolder() + L"\\KV470B_" + kPid + L".INF";
         CreateDirectoryW(DriverFolder().c_str(), nullptr);
         WriteVif(true);
-        wchar_t system[MAX_PATH] = {};
-        GetSystemDirectoryW(system, MAX_PATH);
-        const std::wstring engine = std::wstring(system) + L"\\wineps.drv";
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = const_cast<LPWSTR>(s_driver.c_str());
-        info.pDriverPath = const_cast<LPWSTR>(engine.c_str());
-        info.pDataFile = const_cast<LPWSTR>(s_vif.c_str());
-        info.pConfigFile = const_cast<LPWSTR>(engine.c_str());
-        AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&info), APD_COPY_NEW_FILES);
+        stmtest::InstallDriver(s_driver, s_vif);
         s_queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 bid " + kPid, L"", s_driver);
         s_folder = CDatReader::GetDriverDirectory(s_queue->Name().c_str()).c_str();
-        wchar_t program[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, program, MAX_PATH);
-        std::wstring from(program);
-        from = from.substr(0, from.rfind(L'\\') + 1) + L"KvSAgent.dll";
-        CopyFileW(from.c_str(), (s_folder + L"\\KvSAgent.dll").c_str(), FALSE);
+        stmtest::CopyBesideProgram(L"KvSAgent.dll", s_folder);
         Driver(0, "");
     }
     static void TearDownTestSuite() {

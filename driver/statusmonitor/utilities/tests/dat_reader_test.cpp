@@ -3,6 +3,7 @@
 #include "driver/statusmonitor/utilities/DatReader.h"
 
 #include "driver/statusmonitor/utilities/tests/model_data.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
 #include "platform/handles.h"
 
@@ -20,17 +21,8 @@ const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
 const std::wstring kDriver = L"KV470 Dat " + kPid;
 const std::wstring kKey = L"Software\\Norda\\Ulvex\\Driver\\KV470 Photo";
 
-std::wstring DriverFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof(folder), &needed);
-    return std::wstring(folder) + L"\\3";
-}
-
-void Write(const std::wstring& path, const std::string& text) {
-    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using stmtest::DriverFolder;
+using stmtest::Write;
 
 class DatReader : public testing::Test {
 protected:
@@ -39,17 +31,7 @@ protected:
         s_vif = DriverFolder() + L"\\KV470_" + kPid + L".INF";
         Write(s_vif, "[User Mode Printer Driver Information]\r\nSADatI=KV470_" + std::string(kPid.begin(), kPid.end()) +
                          ".DAT\r\nZULCommonUtility=Oakridge.dll\r\n");
-        wchar_t system[MAX_PATH] = {};
-        GetSystemDirectoryW(system, MAX_PATH);
-        const std::wstring engine = std::wstring(system) + L"\\wineps.drv";
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = const_cast<LPWSTR>(kDriver.c_str());
-        info.pDriverPath = const_cast<LPWSTR>(engine.c_str());
-        info.pDataFile = const_cast<LPWSTR>(s_vif.c_str());
-        info.pConfigFile = const_cast<LPWSTR>(engine.c_str());
-        ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&info), APD_COPY_NEW_FILES) ||
-                    GetLastError() == ERROR_PRINTER_DRIVER_ALREADY_INSTALLED);
+        ASSERT_TRUE(stmtest::InstallDriver(kDriver, s_vif));
         s_queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 dat " + kPid, L"", kDriver);
         ASSERT_TRUE(s_queue->Ok());
         // The model data file lies in the driver's directory.

@@ -4,6 +4,7 @@
 
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/Lmw.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
 
 #include <gtest/gtest.h>
@@ -16,42 +17,22 @@
 
 namespace {
 
+using stmtest::DriverFolder;
+using stmtest::Write;
+
 const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
 const std::wstring kDriver = L"KV470 Paths " + kPid;
 const std::string kDriverA(kDriver.begin(), kDriver.end());
 const std::string kPidA(kPid.begin(), kPid.end());
 constexpr wchar_t kModel[] = L"KV470";
 
-std::wstring DriverFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof(folder), &needed);
-    return std::wstring(folder) + L"\\3";
-}
-
-void Write(const std::wstring& path, const std::string& text) {
-    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 class StmPaths : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         CreateDirectoryW(DriverFolder().c_str(), nullptr);
         s_vif = DriverFolder() + L"\\KV470P_" + kPid + L".INF";
-        const std::wstring& vif = s_vif;
         WriteVif("");
-        wchar_t system[MAX_PATH] = {};
-        GetSystemDirectoryW(system, MAX_PATH);
-        const std::wstring engine = std::wstring(system) + L"\\wineps.drv";
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = const_cast<LPWSTR>(kDriver.c_str());
-        info.pDriverPath = const_cast<LPWSTR>(engine.c_str());
-        info.pDataFile = const_cast<LPWSTR>(vif.c_str());
-        info.pConfigFile = const_cast<LPWSTR>(engine.c_str());
-        ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&info), APD_COPY_NEW_FILES) ||
-                    GetLastError() == ERROR_PRINTER_DRIVER_ALREADY_INSTALLED);
+        ASSERT_TRUE(stmtest::InstallDriver(kDriver, s_vif));
         s_queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 paths " + kPid, L"", kDriver);
         ASSERT_TRUE(s_queue->Ok());
         s_folder = CDatReader::GetDriverDirectory(s_queue->Name().c_str()).c_str();
@@ -177,11 +158,7 @@ TEST_F(StmPaths, LanguageSectionsAndTheUiResourceModule) {
 }
 
 TEST_F(StmPaths, TheModuleInformationModuleAnswersForThePrinter) {
-    wchar_t program[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring from(program);
-    from = from.substr(0, from.rfind(L'\\') + 1) + L"Tavlmw.dll";
-    ASSERT_TRUE(CopyFileW(from.c_str(), (s_folder + L"\\Tavlmw.dll").c_str(), FALSE));
+    ASSERT_TRUE(stmtest::CopyBesideProgram(L"Tavlmw.dll", s_folder));
     WriteVif("LMWModuleI=Tavlmw.dll\r\nUlvexUIRESModuleI=KV470P_" + kPidA + ".INI\r\nHelpFile=KV470.chm\r\n"
              "[LanguageModule]\r\nLanguages=1033\r\nDefault=1033\r\n[LanguageModule.1033]\r\nRegion=EU\r\n");
     {

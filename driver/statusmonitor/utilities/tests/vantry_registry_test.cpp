@@ -4,6 +4,7 @@
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
 
 #include "driver/statusmonitor/utilities/DatReader.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 
 namespace {
 
+using stmtest::DriverFolder;
+using stmtest::Write;
+
 const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
 const std::wstring kKey = L"Software\\Norda\\KV470VantryTest" + kPid;
 #ifdef _WIN64
@@ -24,19 +28,7 @@ const std::wstring kFull = L"Vantry64.dll", kLacking = L"Vantry64n.dll";
 const std::wstring kFull = L"Vantry32.dll", kLacking = L"Vantry32n.dll";
 #endif
 
-std::wstring DriverFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof(folder), &needed);
-    return std::wstring(folder) + L"\\3";
-}
-
-void Write(const std::wstring& path, const std::string& text) {
-    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+using stmtest::Narrow;
 
 // A driver whose driver-information file names the module (empty: no key) and a queue of it.
 struct VantryPrinter {
@@ -45,16 +37,7 @@ struct VantryPrinter {
         vif = DriverFolder() + L"\\KV470V_" + tag + L"_" + kPid + L".INF";
         CreateDirectoryW(DriverFolder().c_str(), nullptr);
         Write(vif, "[User Mode Printer Driver Information]\r\n" + (module.empty() ? "" : "Vantry0164=" + Narrow(module) + "\r\n"));
-        wchar_t system[MAX_PATH] = {};
-        GetSystemDirectoryW(system, MAX_PATH);
-        const std::wstring engine = std::wstring(system) + L"\\wineps.drv";
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = const_cast<LPWSTR>(driver.c_str());
-        info.pDriverPath = const_cast<LPWSTR>(engine.c_str());
-        info.pDataFile = const_cast<LPWSTR>(vif.c_str());
-        info.pConfigFile = const_cast<LPWSTR>(engine.c_str());
-        AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&info), APD_COPY_NEW_FILES);
+        stmtest::InstallDriver(driver, vif);
         queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 vantry " + tag + L" " + kPid, L"", driver);
     }
     std::wstring driver, vif;
@@ -69,11 +52,7 @@ protected:
         s_default = std::make_unique<VantryPrinter>(L"default", L"");
         s_absent = std::make_unique<VantryPrinter>(L"absent", L"Absent.dll");
         s_folder = CDatReader::GetDriverDirectory(s_full->queue->Name().c_str()).c_str();
-        wchar_t program[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, program, MAX_PATH);
-        std::wstring from(program);
-        from = from.substr(0, from.rfind(L'\\') + 1);
-        for (const std::wstring& m : {kFull, kLacking}) CopyFileW((from + m).c_str(), (s_folder + L"\\" + m).c_str(), FALSE);
+        for (const std::wstring& m : {kFull, kLacking}) stmtest::CopyBesideProgram(m, s_folder);
     }
     static void TearDownTestSuite() {
         s_full.reset();

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "driver/ui/sheets/BalloonTexts.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -74,7 +76,9 @@ TEST(ResourceModules, CommonModuleHoldsThePagesBitmapsAndTheCircleCursor) {
         const std::vector<BYTE> bmp = common.Bytes(id, RT_BITMAP);
         ASSERT_GE(bmp.size(), sizeof(BITMAPINFOHEADER)) << "bitmap " << id << " is missing";
         const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(bmp.data());
-        if (mask.count(id)) EXPECT_GT(h->biBitCount, 8) << "bitmap " << id << " is drawn over 8 bits on 0xC6C3C6";
+        if (mask.count(id)) {
+            EXPECT_GT(h->biBitCount, 8) << "bitmap " << id << " is drawn over 8 bits on 0xC6C3C6";
+        }
         EXPECT_GT(h->biWidth, 0) << id;
     }
     for (int id = 5293; id <= 5296; ++id) {
@@ -327,6 +331,29 @@ TEST(ResourceModules, TemplatesCarryTheControlsOfTheirPages) {
     EXPECT_EQ(balloon.cy, 48);
     EXPECT_TRUE(balloon.style & WS_POPUP);
     EXPECT_FALSE(balloon.style & (WS_CAPTION | WS_BORDER)) << "a borderless pop-up";
+}
+
+TEST(ResourceModules, EveryBalloonOfTheMainPageHasItsText) {
+    ResourceModule ui(L"Taviskres32.dll");
+    ASSERT_NE(ui.get(), nullptr);
+    Template main;
+    ASSERT_TRUE(TemplateReader(ui.Bytes(900, RT_DIALOG)).Read(main));
+    kv::driverui::BalloonContext plain, other;
+    other.colourWindowShown = true;
+    other.rollSource = true;
+    int texts = 0;
+    for (const auto& [id, item] : main.items)
+        for (const auto* context : {&plain, &other}) {
+            const int text = kv::driverui::GetBalloonTextId(900, id, *context);
+            if (!text) continue;
+            ++texts;
+            EXPECT_NE(ui.String(text), L"") << "balloon text " << text << " of control " << id;
+        }
+    EXPECT_GE(texts, 10) << "the main page's controls have balloons";
+    for (int kind = 2; kind <= 16; ++kind)
+        if (const int description = kv::driverui::InkDescriptionId(kind)) {
+            EXPECT_NE(ui.String(description), L"") << "ink description " << description;
+        }
 }
 
 }  // namespace

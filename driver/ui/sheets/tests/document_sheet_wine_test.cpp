@@ -2,6 +2,7 @@
 // of the UI module, the suppression lock of the utility library held while it exists, the
 // version text, the status button and a sheet without permission to change settings.
 #include <windows.h>
+#include <commctrl.h>
 #include <compstui.h>
 #include <prsht.h>
 #include <gtest/gtest.h>
@@ -151,6 +152,36 @@ TEST_F(MainPageSheet, ASheetWithoutPermissionDisablesEveryInputControl) {
                        2501, 2507, 2846, 2170, 2171, 2172, 2176, 2177, 2178, 2179, 2180, 2181})
             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << "control " << id;
         EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_read_only"));
+    });
+}
+
+TEST_F(MainPageSheet, OrientationCopiesAndCollateChangeTheSettings) {
+    RunSheet([&](HWND window, HWND page) {
+        CData& data = *sheet_.data;
+        EXPECT_EQ(IsDlgButtonChecked(page, 2502), static_cast<UINT>(data.GetOrientation() == 1 ? BST_CHECKED : BST_UNCHECKED));
+        SendMessageW(GetDlgItem(page, 2503), BM_CLICK, 0, 0);
+        EXPECT_EQ(data.GetOrientation(), 2) << "Landscape";
+        SendMessageW(GetDlgItem(page, 2502), BM_CLICK, 0, 0);
+        EXPECT_EQ(data.GetOrientation(), 1) << "Portrait";
+
+        EXPECT_EQ(uidriver::ControlText(page, 2509), std::to_wstring(data.GetCopies()));
+        SetDlgItemTextW(page, 2509, L"12");
+        EXPECT_EQ(data.GetCopies(), 12);
+        SetDlgItemTextW(page, 2509, L"0");
+        EXPECT_EQ(data.GetCopies(), 1) << "0 turns into 1";
+        EXPECT_EQ(uidriver::ControlText(page, 2509), L"1") << "and the field shows it at once";
+        SetDlgItemTextW(page, 2509, L"7");
+        SetDlgItemTextW(page, 2509, L"xy");
+        EXPECT_EQ(data.GetCopies(), 7) << "letters restore the stored count";
+        EXPECT_EQ(uidriver::ControlText(page, 2509), L"7");
+        SendMessageW(GetDlgItem(page, 2510), UDM_SETPOS32, 0, 30);
+        EXPECT_EQ(data.GetCopies(), 30) << "the up-down control writes the edit";
+
+        const bool collate = data.IsCollateOn() != 0;
+        SendMessageW(GetDlgItem(page, 2511), BM_CLICK, 0, 0);
+        EXPECT_EQ(data.IsCollateOn() != 0, !collate);
+        SendMessageW(GetDlgItem(page, 2503), BM_CLICK, 0, 0);
+        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_landscape"));
     });
 }
 

@@ -3,6 +3,7 @@
 // Windows headers and records of each export.
 #include <windows.h>
 #include <winspool.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <string>
@@ -18,6 +19,8 @@
 #include "driver/ui/system/CsrPrinterName.h"
 #include "driver/ui/system/DriverUiInterface.h"
 #include "driver/ui/system/UiHelpers.h"
+#include "driver/ui/system/UsageCounter.h"
+#include "driver/ui/system/VirtualizedAppData.h"
 #include "layers/driverinstall/driver_install.h"
 #include "platform/handles.h"
 
@@ -386,6 +389,59 @@ TEST_F(EntryPoints, CsrPrinterNamesAndTheShortName) {
     wchar_t untouched[32] = {L'#', 0};
     GetPrinterShortName(untouched, 32, nullptr);
     EXPECT_EQ(untouched[0], L'#') << "no settings object: nothing written";
+}
+
+// The virtualised copy of the maker's folder goes for the queue's own driver; names that are
+// not plain folder names name no folder.
+TEST_F(EntryPoints, VirtualizedAppDataOfTheQueuesDriver) {
+    const std::wstring folder = VirtualizedAppDataFolder(driver_);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.find(L"\\virtualized\\"), std::wstring::npos);
+    EXPECT_EQ(folder.substr(folder.size() - driver_.size() - 7), L"\\Norda\\" + driver_);
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, (folder + L"\\sub").c_str(), nullptr), ERROR_SUCCESS);
+    const std::wstring file = folder + L"\\sub\\state.dat";
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    const std::wstring sibling = folder + L" Other";
+    ASSERT_TRUE(CreateDirectoryW(sibling.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+
+    auto data = driverui::CreateCData(modeldata::SystemModelHost(), driverui::SystemEngineHost(), nullptr, printer_.get(),
+                                      nullptr, nullptr, 0);
+    ASSERT_NE(data, nullptr);
+    DeleteVirtualizedAppData(data.get());
+    EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the driver's folder is gone";
+    EXPECT_NE(GetFileAttributesW(sibling.c_str()), INVALID_FILE_ATTRIBUTES) << "another folder stays";
+    RemoveDirectoryW(sibling.c_str());
+
+    for (const wchar_t* name : {L"", L"..", L"..\\Other", L"a/b", L"C:", L"x..y"})
+        EXPECT_TRUE(VirtualizedAppDataFolder(name).empty()) << std::string(name, name + wcslen(name));
+    DeleteVirtualizedAppData(nullptr);
+}
+
+// The usage counters of the installed queue land through the registry-service module.
+TEST_F(EntryPoints, UsageCountersThroughTheRegistryService) {
+    auto data = driverui::CreateCData(modeldata::SystemModelHost(), driverui::SystemEngineHost(), nullptr, printer_.get(),
+                                      nullptr, nullptr, 0);
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->Registry().HasRegistryService());
+    EXPECT_EQ(CountUsageEvent(data.get(), u"OpenDriverUI"), 0) << "no USB id for the printer yet";
+    const std::wstring printerKey = L"Software\\Norda\\Printer\\" + driver_ + L"\\" + queue_;
+    const std::wstring usb = L"USB0" + std::to_wstring(GetCurrentProcessId() % 1000);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"USBID", 0, REG_SZ, reinterpret_cast<const BYTE*>(usb.c_str()), DWORD((usb.size() + 1) * 2));
+    RegCloseKey(key);
+    EXPECT_EQ(CountUsageEvent(data.get(), u"OpenDriverUI"), 1);
+    EXPECT_EQ(CountUsageEvent(data.get(), u"OpenDriverUI"), 1);
+    const std::wstring counters = L"Software\\Norda\\Printer\\Log\\KV470\\" + usb;
+    DWORD value = 0, size = sizeof value, type = 0;
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, counters.c_str(), L"OpenDriverUI", RRF_RT_REG_DWORD, &type, &value, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 2u);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, counters.c_str());
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"Software\\Norda\\Printer\\" + driver_).c_str());
 }
 
 }  // namespace

@@ -1,0 +1,262 @@
+#include "driver/gd/jobcontrol/RecordObjects.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kv::jobcontrol {
+
+namespace {
+
+RecordRect ReadRect(const std::uint8_t* p, bool wide)
+{
+    if (wide) return {ReadI32(p), ReadI32(p + 4), ReadI32(p + 8), ReadI32(p + 12)};
+    return {ReadI16(p), ReadI16(p + 2), ReadI16(p + 4), ReadI16(p + 6)};
+}
+
+RecordRect Union(const RecordRect& a, const RecordRect& b)
+{
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+RecordRect Intersect(const RecordRect& a, const RecordRect& b)
+{
+    RecordRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (r.Empty()) r = RecordRect{};
+    return r;
+}
+
+RecordRect Widened(const RecordRect& r, std::int32_t by)
+{
+    auto add = [](std::int32_t v, std::int64_t d) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v + d, INT32_MIN, INT32_MAX));
+    };
+    return {add(r.left, -std::int64_t{by}), add(r.top, -std::int64_t{by}), add(r.right, by), add(r.bottom, by)};
+}
+
+class CMarkerRecord : public CRecord {
+    using CRecord::CRecord;
+};
+
+class CCompoundRecord : public CRecord {
+public:
+    using CRecord::CRecord;
+    std::int32_t Prepare() override
+    {
+        std::size_t available = 0;
+        const std::uint8_t* r = Record(&available);
+        if (r == nullptr) return 0;
+        m_bounds = ReadRect(r + 4, r[0] == kRecCompound32);
+        if (!(m_context->words->m_dwRunFlags & kRunColorPage)) m_flags |= kObjColorPageBits;
+        return 1;
+    }
+};
+
+class CCachedObjectRecord : public CRecord {
+public:
+    using CRecord::CRecord;
+    std::int32_t Prepare() override
+    {
+        // The object's size comes with the cached-object table; without an object the bounds
+        // stay zero.
+        if (!(m_context->words->m_dwRunFlags & kRunColorPage)) m_flags |= kObjColorPageBits;
+        return 1;
+    }
+};
+
+class CPathBeginRecord : public CRecord {
+public:
+    using CRecord::CRecord;
+    std::int32_t Prepare() override
+    {
+        const std::uint8_t* r = Record();
+        if (r == nullptr) return 0;
+        if (!(r[1] & 1)) return 1;
+        m_bounds = ReadRect(r + 4, (r[1] & kRecFlag32) != 0);
+        m_context->pendingPathBegin = this;
+        if (m_context->pathSizeDivisor == 0) m_context->pathSizeDivisor = 1;
+        const bool tall = m_context->drawableWidth < m_context->drawableHeight;
+        const std::int64_t side = tall ? m_context->drawableHeight : m_context->drawableWidth;
+        const std::int64_t extent = tall ? std::int64_t{m_bounds.bottom} - m_bounds.top
+                                         : std::int64_t{m_bounds.right} - m_bounds.left;
+        if (5 * std::llabs(side / m_context->pathSizeDivisor) < std::llabs(extent)) m_context->drawingState |= kDrawLargePath;
+        return 1;
+    }
+    std::int32_t GroupTest() override
+    {
+        const std::uint8_t* r = Record();
+        return r != nullptr && (r[1] & 0x40) ? 1 : 0;
+    }
+};
+
+class CPathSegmentRecord : public CRecord {
+public:
+    using CRecord::CRecord;
+    std::int32_t Prepare() override
+    {
+        std::size_t available = 0;
+        const std::uint8_t* r = Record(&available);
+        if (r == nullptr) return 0;
+        std::uint64_t bytes = 0;
+        if (!PathSegmentData(r, available, &bytes, &m_bounds)) return 0;
+        const std::uint16_t kind = ReadU16(r + 2);
+        JcRecordContext& c = *m_context;
+        if (c.openPathDepth > 0 && (kind == 1 || kind == 18) && (c.drawingState & kDrawLargePath)) {
+            m_flags |= kObjPathMember;
+            if (r[1] & 0x2) {
+                m_flags |= kObjPathEndMark;
+                ++c.pathEndCounter;
+            }
+            c.pathRunBounds = (r[1] & 0x1) ? m_bounds : Union(c.pathRunBounds, m_bounds);
+            m_bounds = c.pathRunBounds;
+        }
+        if ((r[1] & 0x4) && c.pendingPathBegin == nullptr) m_bounds = Widened(m_bounds, c.penInflation);
+        return 1;
+    }
+};
+
+class CPathEndRecord : public CRecord {
+public:
+    using CRecord::CRecord;
+    std::int32_t Prepare() override
+    {
+        const std::uint8_t* r = Record();
+        if (r == nullptr) return 0;
+        JcRecordContext& c = *m_context;
+        c.drawingState &= ~kDrawLargePath;
+        if ((r[1] & 0x4) && c.pendingPathBegin != nullptr)
+            c.pendingPathBegin->m_bounds = Widened(c.pendingPathBegin->m_bounds, c.penInflation);
+        c.pendingPathBegin = nullptr;
+        return 1;
+    }
+};
+
+class CImageRecord : public CRecord {
+    using CRecord::CRecord;
+};
+
+class CClipAreaRecord : public CRecord {
+public:
+    using CRecord::CRecord;
+    std::int32_t Prepare() override
+    {
+        m_bounds = Intersect(RecordRect{0, 0, m_context->pageWidth, m_context->pageHeight}, m_context->target);
+        return 1;
+    }
+};
+
+class CClipAreaResetRecord : public CRecord {
+    using CRecord::CRecord;
+};
+
+class CPenRecord : public CRecord {
+public:
+    using CRecord::CRecord;
+    std::int32_t Prepare() override
+    {
+        const std::uint8_t* r = Record();
+        if (r == nullptr) return 0;
+        const std::int32_t miter = ReadU16(r + 4), width = ReadU16(r + 6);
+        // W x M / 2 of two 16-bit fields stays below 2^31, but not its product in 32 bits.
+        m_context->penInflation =
+            miter < 2 ? width / 2 : static_cast<std::int32_t>(std::int64_t{width} * miter / 2);
+        // Colour translation through the job's graphics transform comes with the colour system.
+        return 1;
+    }
+};
+
+class CBrushRecord : public CRecord {
+    using CRecord::CRecord;
+};
+class CColorRecord : public CRecord {
+    using CRecord::CRecord;
+};
+class CMixRecord : public CRecord {
+    using CRecord::CRecord;
+};
+
+template <typename T>
+std::unique_ptr<CRecord> Make(JcRecordContext* c, CRecordStore** slot, std::uint64_t offset, std::uint32_t length,
+                              std::uint32_t flags)
+{
+    auto o = std::make_unique<T>(c, slot, offset);
+    o->m_length = length;
+    o->m_flags = flags;
+    return o;
+}
+
+}  // namespace
+
+std::uint8_t* CRecord::Record(std::size_t* available) const
+{
+    if (m_storeSlot == nullptr || *m_storeSlot == nullptr) return nullptr;
+    std::size_t room = 0;
+    std::uint8_t* r = (*m_storeSlot)->RecordAt(m_record, &room);
+    if (r == nullptr || room < m_length) return nullptr;   // the record must lie inside its segment
+    if (available != nullptr) *available = room;
+    return r;
+}
+
+std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, std::uint64_t offset)
+{
+    if (c == nullptr || c->words == nullptr || slot == nullptr || *slot == nullptr) return nullptr;
+    std::size_t available = 0;
+    const std::uint8_t* r = (*slot)->RecordAt(offset, &available);
+    if (r == nullptr) return nullptr;
+    const bool scan = (c->words->m_dwErrorFlags & kErrorScan) != 0;
+    const std::uint8_t code = r[0];
+    // The fixed length the scan uses for kinds whose parts it does not locate.
+    std::uint32_t fixed = 0;
+    switch (code) {
+    case kRecCompound16: fixed = 16; break;
+    case kRecCompound32: fixed = 28; break;
+    case kRecCachedObject16: fixed = 8; break;
+    case kRecCachedObject32: fixed = 16; break;
+    case kRecPathSegment: fixed = 8; break;
+    default: break;
+    }
+    std::uint32_t length = 0;
+    if (scan && fixed != 0) {
+        if (available < fixed) return nullptr;
+        length = fixed;
+    } else {
+        const RecordMeasure m = MeasureRecord(r, available);
+        if (m.status != MeasureStatus::Ok) return nullptr;
+        length = m.length;
+    }
+    switch (code) {
+    case kRecLongMarker1: case kRecLongMarker2: case kRecPageBegin: case kRecPageEnd: case kRecMarker1: case kRecMarker2:
+        return Make<CMarkerRecord>(c, slot, offset, length, kObjMarker);
+    case kRecCompound16: case kRecCompound32:
+        return Make<CCompoundRecord>(c, slot, offset, length, kObjCompound);
+    case kRecCachedObject16: case kRecCachedObject32:
+        return Make<CCachedObjectRecord>(c, slot, offset, length, kObjCached);
+    case kRecPathBegin:
+        ++c->openPathDepth;
+        return Make<CPathBeginRecord>(c, slot, offset, length, kObjPath);
+    case kRecPathSegment:
+        return Make<CPathSegmentRecord>(c, slot, offset, length, c->openPathDepth != 0 ? kObjPath : 0);
+    case kRecPathEnd:
+        if (c->openPathDepth > 0) --c->openPathDepth;
+        return Make<CPathEndRecord>(c, slot, offset, length, kObjPath | kObjPathEnd);
+    case kRecImage16: case kRecImage32:
+        return Make<CImageRecord>(c, slot, offset, length, kObjImage);
+    case kRecClipArea:
+        return Make<CClipAreaRecord>(c, slot, offset, length, (r[1] & 1) ? kObjClipStart : 0);
+    case kRecClipAreaReset:
+        return Make<CClipAreaResetRecord>(c, slot, offset, length, kObjClipStart | kObjAttribute);
+    case kRecPen: {
+        auto o = Make<CPenRecord>(c, slot, offset, length, kObjAttribute);
+        return o;
+    }
+    case kRecBrush:
+        return Make<CBrushRecord>(c, slot, offset, length, kObjAttribute);
+    case kRecColor:
+        return Make<CColorRecord>(c, slot, offset, length, kObjAttribute);
+    case kRecMix:
+        return Make<CMixRecord>(c, slot, offset, length, kObjAttribute);
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace kv::jobcontrol

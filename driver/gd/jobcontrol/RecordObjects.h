@@ -1,0 +1,82 @@
+// Record objects: one small object per drawing record, made by the record dispatcher
+// (CJobPage::CreateRecord), knowing its record's length, bounding rectangle and object flags,
+// with the prepare step and the queries of the page passes. Every read of the record goes through
+// the page cell's store slot (the record's offset, never a pointer into a view), within the bytes
+// the store says are readable. Drawing through the output context comes with the output stage.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "driver/gd/jobcontrol/JobWords.h"
+#include "driver/gd/jobcontrol/RecordFormat.h"
+#include "driver/gd/jobcontrol/RecordStore.h"
+
+namespace kv::jobcontrol {
+
+// Object flags.
+constexpr std::uint32_t kObjCompound = 0x1, kObjCached = 0x2, kObjImage = 0x8, kObjPath = 0x10, kObjPathMember = 0x20,
+                        kObjPathEnd = 0x40, kObjMarker = 0x80, kObjClipStart = 0x100, kObjClipEmpty = 0x200,
+                        kObjAttribute = 0x400, kObjPathEndMark = 0x800, kObjColorPageBits = 0x48000,
+                        kObjReplaces = 0x4000000, kObjOwnsCopy = 0x20000000;
+// Drawing-state word bits.
+constexpr std::uint32_t kDrawPathEndSeen = 0x1, kDrawLargePath = 0x2;
+
+class CRecord;
+
+// What record objects read and change of the job and of the page being built.
+struct JcRecordContext {
+    JcJobWords* words = nullptr;
+    std::int32_t pageWidth = 0, pageHeight = 0;          // the job's page size in device pixels
+    std::int32_t drawableWidth = 0, drawableHeight = 0;  // the page's drawable extent
+    RecordRect target;                                   // the page's target rectangle (m_rcTarget)
+    // Record-drawing state.
+    std::int32_t openPathDepth = 0;
+    CRecord* pendingPathBegin = nullptr;
+    std::uint32_t drawingState = 0;
+    std::uint32_t pathEndCounter = 0;
+    RecordRect pathRunBounds;
+    std::int32_t penInflation = 0;
+    std::int32_t pathSizeDivisor = 0;
+};
+
+class CRecord {
+public:
+    CRecord(JcRecordContext* context, CRecordStore** storeSlot, std::uint64_t offset)
+        : m_context(context), m_storeSlot(storeSlot), m_record(offset) {}
+    virtual ~CRecord() = default;
+    CRecord(const CRecord&) = delete;
+    CRecord& operator=(const CRecord&) = delete;
+
+    // Slot 2: measure, and the kind's own preparation. 1 or 0.
+    virtual std::int32_t Prepare() { return 1; }
+    // Slot 3: the group test (a path-begin record's flag bit 6), 0 for other kinds.
+    virtual std::int32_t GroupTest() { return 0; }
+
+    std::uint32_t Length() const { return m_length; }
+    std::uint32_t Flags() const { return m_flags; }
+    const RecordRect& Bounds() const { return m_bounds; }
+    std::uint64_t Offset() const { return m_record; }
+    std::int32_t Translate() const { return m_translate; }
+    // The record's bytes through the store, with the bytes readable from there; null when gone.
+    std::uint8_t* Record(std::size_t* available = nullptr) const;
+
+    // Fields set by the dispatcher.
+    std::int32_t m_translate = 0;
+    std::uint32_t m_length = 0;
+    std::uint32_t m_flags = 0;
+    RecordRect m_bounds;
+
+protected:
+    JcRecordContext* m_context;
+    CRecordStore** m_storeSlot;
+    std::uint64_t m_record;
+};
+
+// The record dispatcher: the object of the record at `offset` of the page in `*storeSlot`, with
+// its length and flags; null for a type code of no kind, a record that cannot be read or reaches
+// past its segment, or no store. With the job's scan flag (error bit 0x100) parts are not located
+// and point data not read, as the blank-page scan wants.
+std::unique_ptr<CRecord> CreateRecord(JcRecordContext* context, CRecordStore** storeSlot, std::uint64_t offset);
+
+}  // namespace kv::jobcontrol

@@ -1,0 +1,425 @@
+#include "layers/platformemu/emu_dc.h"
+
+#include "layers/platformemu/emu_shared.h"
+#include "layers/platformemu/emu_spooler.h"
+#include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/kv470emu_control.h"
+
+#include <winspool.h>
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kvpe {
+namespace {
+
+struct RecordingDC {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    uint8_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    std::wstring printer;
+    std::vector<uint8_t> devmode;
+    HANDLE spooler = nullptr;
+    DWORD job = 0;
+    std::wstring document;
+    DWORD pagesInDoc = 0;
+    bool inPage = false;
+};
+
+struct RecordedPage {
+    KvPeDcPage info;
+    std::vector<uint8_t> pixels;
+};
+
+std::mutex g_lock;
+std::map<HDC, RecordingDC>& Dcs()
+{
+    static auto* map = new std::map<HDC, RecordingDC>();  // kept for the life of the process
+    return *map;
+}
+std::deque<RecordedPage>& Pages()
+{
+    static auto* pages = new std::deque<RecordedPage>();
+    return *pages;
+}
+int g_pageWidth = 0, g_pageHeight = 0;  // set by the test (0: from the DEVMODE)
+int g_dpi = 60;
+std::map<std::wstring, DWORD>& Failures()
+{
+    static auto* map = new std::map<std::wstring, DWORD>();
+    return *map;
+}
+constexpr size_t kMaxPages = 64;
+
+bool ShouldFail(const wchar_t* call)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto found = Failures().find(call);
+    if (found == Failures().end() || found->second == 0) return false;
+    if (found->second != INFINITE) --found->second;
+    return true;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+// The page area of a DEVMODE at the test resolution (or the size the test set).
+void PageSize(const DEVMODEW* devmode, int& width, int& height)
+{
+    if (g_pageWidth > 0 && g_pageHeight > 0) {
+        width = g_pageWidth;
+        height = g_pageHeight;
+        return;
+    }
+    int w = 2100, l = 2970;  // tenths of a millimetre: A4 unless the DEVMODE says
+    if (devmode != nullptr && devmode->dmSize >= offsetof(DEVMODEW, dmPaperWidth) + sizeof(short)) {
+        if ((devmode->dmFields & DM_PAPERWIDTH) && devmode->dmPaperWidth > 0) w = devmode->dmPaperWidth;
+        if ((devmode->dmFields & DM_PAPERLENGTH) && devmode->dmPaperLength > 0) l = devmode->dmPaperLength;
+    }
+    width = static_cast<int>(static_cast<int64_t>(w) * g_dpi / 254);
+    height = static_cast<int>(static_cast<int64_t>(l) * g_dpi / 254);
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+}
+
+bool MakeSurface(RecordingDC& r, int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(r.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) return false;
+    HGDIOBJ old = SelectObject(r.dc, bitmap);
+    if (r.bitmap != nullptr) {
+        DeleteObject(r.bitmap);
+    } else {
+        r.previous = old;
+    }
+    r.bitmap = bitmap;
+    r.bits = static_cast<uint8_t*>(bits);
+    r.width = width;
+    r.height = height;
+    return true;
+}
+
+int Stride(int width) { return (width * 3 + 3) & ~3; }
+
+void KeepDevmode(RecordingDC& r, const DEVMODEW* devmode)
+{
+    r.devmode.clear();
+    if (devmode == nullptr) return;
+    const size_t size = static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(devmode);
+    r.devmode.assign(bytes, bytes + size);
+}
+
+const DEVMODEW* Devmode(const RecordingDC& r)
+{
+    return r.devmode.size() >= offsetof(DEVMODEW, dmPaperWidth) + sizeof(short)
+               ? reinterpret_cast<const DEVMODEW*>(r.devmode.data())
+               : nullptr;
+}
+
+}  // namespace
+
+HDC WINAPI EmuCreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const DEVMODEW* devmode)
+{
+    (void)driver;
+    (void)output;
+    if (device == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (ShouldFail(L"CreateDC")) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return nullptr;
+    }
+    RecordingDC r;
+    r.dc = CreateCompatibleDC(nullptr);
+    if (r.dc == nullptr) return nullptr;
+    r.printer = device;
+    KeepDevmode(r, devmode);
+    int width = 0, height = 0;
+    PageSize(devmode, width, height);
+    if (!MakeSurface(r, width, height)) {
+        ::DeleteDC(r.dc);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(g_lock);
+    Dcs()[r.dc] = r;
+    return r.dc;
+}
+
+HDC WINAPI EmuResetDCW(HDC dc, const DEVMODEW* devmode)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        if (Dcs().find(dc) == Dcs().end()) return ::ResetDCW(dc, devmode);
+    }
+    if (devmode == nullptr || ShouldFail(L"ResetDC")) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(g_lock);
+    RecordingDC& r = Dcs()[dc];
+    KeepDevmode(r, devmode);
+    int width = 0, height = 0;
+    PageSize(devmode, width, height);
+    if (!r.inPage && (width != r.width || height != r.height)) MakeSurface(r, width, height);
+    return dc;
+}
+
+int WINAPI EmuStartDocW(HDC dc, const DOCINFOW* info)
+{
+    std::wstring printer;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto found = Dcs().find(dc);
+        if (found == Dcs().end()) return ::StartDocW(dc, info);
+        if (found->second.job != 0) {
+            SetLastError(ERROR_INVALID_PRINTER_STATE);
+            return SP_ERROR;
+        }
+        printer = found->second.printer;
+    }
+    if (info == nullptr || ShouldFail(L"StartDoc")) {
+        SetLastError(ERROR_PRINT_CANCELLED);
+        return SP_ERROR;
+    }
+    HANDLE spooler = nullptr;
+    if (!EmuOpenPrinterW(&printer[0], &spooler, nullptr)) return SP_ERROR;
+    DOC_INFO_1W doc{};
+    std::wstring name = info->lpszDocName ? info->lpszDocName : L"";
+    doc.pDocName = &name[0];
+    wchar_t datatype[] = L"NT EMF 1.008";
+    doc.pDatatype = datatype;
+    const DWORD job = StartDeviceDocument(spooler, &doc);
+    if (job == 0) {
+        EmuClosePrinter(spooler);
+        return SP_ERROR;
+    }
+    std::lock_guard<std::mutex> lock(g_lock);
+    RecordingDC& r = Dcs()[dc];
+    r.spooler = spooler;
+    r.job = job;
+    r.document = name;
+    r.pagesInDoc = 0;
+    return static_cast<int>(job);
+}
+
+int WINAPI EmuStartPage(HDC dc)
+{
+    HANDLE spooler = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto found = Dcs().find(dc);
+        if (found == Dcs().end()) return ::StartPage(dc);
+        RecordingDC& r = found->second;
+        if (r.job == 0 || r.inPage) {
+            SetLastError(ERROR_INVALID_PRINTER_STATE);
+            return SP_ERROR;
+        }
+        spooler = r.spooler;
+    }
+    if (ShouldFail(L"StartPage")) {
+        SetLastError(ERROR_PRINT_CANCELLED);
+        return SP_ERROR;
+    }
+    if (!EmuStartPagePrinter(spooler)) return SP_ERROR;  // the job is gone
+    std::lock_guard<std::mutex> lock(g_lock);
+    RecordingDC& r = Dcs()[dc];
+    std::memset(r.bits, 0xFF, static_cast<size_t>(Stride(r.width)) * r.height);  // white paper
+    r.inPage = true;
+    return 1;
+}
+
+int WINAPI EmuEndPage(HDC dc)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto found = Dcs().find(dc);
+        if (found == Dcs().end()) return ::EndPage(dc);
+        if (!found->second.inPage) {
+            SetLastError(ERROR_INVALID_PRINTER_STATE);
+            return SP_ERROR;
+        }
+    }
+    if (ShouldFail(L"EndPage")) {
+        SetLastError(ERROR_PRINT_CANCELLED);
+        return SP_ERROR;
+    }
+    GdiFlush();
+    std::lock_guard<std::mutex> lock(g_lock);
+    RecordingDC& r = Dcs()[dc];
+    r.inPage = false;
+    ++r.pagesInDoc;
+    RecordedPage page{};
+    lstrcpynW(page.info.printer, r.printer.c_str(), 128);
+    lstrcpynW(page.info.document, r.document.c_str(), 64);
+    page.info.jobId = r.job;
+    page.info.pageInDocument = r.pagesInDoc;
+    page.info.width = static_cast<DWORD>(r.width);
+    page.info.height = static_cast<DWORD>(r.height);
+    page.info.stride = static_cast<DWORD>(Stride(r.width));
+    if (const DEVMODEW* d = Devmode(r)) {
+        page.info.paperSize = d->dmPaperSize;
+        page.info.paperLength = d->dmPaperLength;
+        page.info.paperWidth = d->dmPaperWidth;
+        page.info.mediaType = d->dmSize >= offsetof(DEVMODEW, dmMediaType) + sizeof(DWORD) ? d->dmMediaType : 0;
+    }
+    page.pixels.assign(r.bits, r.bits + static_cast<size_t>(page.info.stride) * r.height);
+    Pages().push_back(std::move(page));
+    while (Pages().size() > kMaxPages) Pages().pop_front();
+    return 1;
+}
+
+int WINAPI EmuEndDoc(HDC dc)
+{
+    HANDLE spooler = nullptr;
+    DWORD job = 0, pages = 0;
+    std::wstring printer, document;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto found = Dcs().find(dc);
+        if (found == Dcs().end()) return ::EndDoc(dc);
+        RecordingDC& r = found->second;
+        if (r.job == 0) {
+            SetLastError(ERROR_INVALID_PRINTER_STATE);
+            return SP_ERROR;
+        }
+        spooler = r.spooler;
+        job = r.job;
+        pages = r.pagesInDoc;
+        printer = r.printer;
+        document = r.document;
+        r.spooler = nullptr;
+        r.job = 0;
+        r.inPage = false;
+    }
+    const bool fail = ShouldFail(L"EndDoc");
+    KvPeJob listed{};
+    const bool stillListed = KvPeFindJob(job, &listed) == KVPE_OK;
+    EmuEndDocPrinter(spooler);
+    EmuClosePrinter(spooler);
+    // A document a user deleted before its end never reaches the printer.
+    if (stillListed && !(listed.status & JOB_STATUS_DELETED)) {
+        KvEmuReceiveDocument(Narrow(printer).c_str(), Narrow(document).c_str(), pages);
+    }
+    if (fail) {
+        SetLastError(ERROR_PRINT_CANCELLED);
+        return SP_ERROR;
+    }
+    return 1;
+}
+
+BOOL WINAPI EmuDeleteDC(HDC dc)
+{
+    RecordingDC r;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto found = Dcs().find(dc);
+        if (found == Dcs().end()) return ::DeleteDC(dc);
+        r = found->second;
+        Dcs().erase(found);
+    }
+    if (r.spooler != nullptr) EmuClosePrinter(r.spooler);
+    if (r.previous != nullptr) SelectObject(r.dc, r.previous);
+    if (r.bitmap != nullptr) DeleteObject(r.bitmap);
+    return ::DeleteDC(r.dc);
+}
+
+int WINAPI EmuGetDeviceCaps(HDC dc, int index)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto found = Dcs().find(dc);
+        if (found != Dcs().end()) {
+            switch (index) {
+            case HORZRES: return found->second.width;
+            case VERTRES: return found->second.height;
+            case LOGPIXELSX:
+            case LOGPIXELSY: return g_dpi;
+            case TECHNOLOGY: return DT_RASPRINTER;
+            default: break;
+            }
+        }
+    }
+    return ::GetDeviceCaps(dc, index);
+}
+
+}  // namespace kvpe
+
+using namespace kvpe;
+
+extern "C" {
+
+int KvPeSetDcPageSize(DWORD width, DWORD height)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_pageWidth = static_cast<int>(width);
+    g_pageHeight = static_cast<int>(height);
+    return KVPE_OK;
+}
+
+int KvPeSetDcResolution(DWORD dpi)
+{
+    if (dpi == 0 || dpi > 2880) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_dpi = static_cast<int>(dpi);
+    return KVPE_OK;
+}
+
+int KvPeFailDcCall(const WCHAR* call, DWORD count)
+{
+    if (call == nullptr) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(g_lock);
+    Failures()[call] = count == 0 ? INFINITE : count;
+    return KVPE_OK;
+}
+
+DWORD KvPeDcPageCount(void)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return static_cast<DWORD>(Pages().size());
+}
+
+int KvPeGetDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (index >= Pages().size()) return KVPE_NOT_FOUND;
+    const RecordedPage& page = Pages()[index];
+    if (info != nullptr) *info = page.info;
+    if (pixels != nullptr) {
+        if (size < page.pixels.size()) return KVPE_BAD_ARGUMENT;
+        std::memcpy(pixels, page.pixels.data(), page.pixels.size());
+    }
+    return KVPE_OK;
+}
+
+int KvPeClearDcPages(void)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Pages().clear();
+    Failures().clear();
+    g_pageWidth = g_pageHeight = 0;
+    g_dpi = 60;
+    return KVPE_OK;
+}
+
+}  // extern "C"

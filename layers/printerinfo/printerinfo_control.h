@@ -1,0 +1,16 @@
+// Control of the printer-information stand-in (QYSET64.DLL / QYSET32.DLL): exports of the same
+// module, for tests that load it (or find it loaded by the SDK) in their own process. State is
+// per process.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+typedef void(__cdecl* PFN_YotStandInReset)(void);
+typedef void(__cdecl* PFN_YotStandInSetLevel)(int32_t level);
+typedef void(__cdecl* PFN_YotStandInSetQualityRange)(int32_t count, int32_t first, int32_t second);
+typedef void(__cdecl* PFN_YotStandInRefuse)(int32_t item, const wchar_t* alert);
+typedef void(__cdecl* PFN_YotStandInFail)(const char* function, int32_t code, int32_t count);
+typedef int32_t(__cdecl* PFN_YotStandInCallCount)(void);
+typedef int32_t(__cdecl* PFN_YotStandInGetCall)(int32_t index, char* text, int32_t size);
+}

@@ -1,0 +1,331 @@
+// The stand-in of the driver's printer-information module: the seven functions of the driver
+// settings API that the print-job SDK binds, over a 1016-byte driver DEVMODE, with controls for
+// tests (level, quality range, refusals, failures, a call log). See README.md.
+#include "layers/printerinfo/printerinfo_control.h"
+#include "station/sdk/QRMYotApi.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Private fields of our own in the 796-byte private part (README.md).
+constexpr size_t kColorManagementOffset = 600;  // 32-bit
+constexpr size_t kMarginsOffset = 604;          // 32-bit
+constexpr size_t kReverseOrderOffset = 608;     // 32-bit, the custom function's value
+constexpr size_t kGrayAdjustOffset = 612;       // 32-bit
+
+struct Instance {
+    uint32_t version = 0;
+    bool bound = false;
+    std::wstring printer;
+    std::vector<uint8_t> devmode;
+};
+
+struct Control {
+    int32_t level = YOT_NORDA_EXTENSION_FULL;
+    int32_t rangeCount = 3;
+    int32_t rangeFirst = 1;
+    int32_t rangeSecond = 3;
+    std::map<int32_t, std::wstring> refusals;  // item value offset -> alert text
+    struct Failure {
+        int32_t code;
+        int32_t count;  // 0: every call
+    };
+    std::map<std::string, Failure> failures;
+    std::vector<std::string> calls;
+};
+
+std::mutex g_lock;
+Control& State()
+{
+    static auto* control = new Control();  // for the life of the process
+    return *control;
+}
+
+YOT_EXFUNCPTR_PRINTERSPECIFIES g_table{};
+
+void Log(const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    State().calls.emplace_back(text);
+}
+
+// Under the lock: a chosen failure of that function, or 0.
+int32_t Failure(const char* function)
+{
+    auto found = State().failures.find(function);
+    if (found == State().failures.end()) return 0;
+    const int32_t code = found->second.code;
+    if (found->second.count > 0 && --found->second.count == 0) State().failures.erase(found);
+    return code;
+}
+
+template <class T>
+void Put(std::vector<uint8_t>& d, size_t offset, T value)
+{
+    if (offset + sizeof(T) <= d.size()) std::memcpy(&d[offset], &value, sizeof(T));
+}
+template <class T>
+T Get(const void* base, size_t offset)
+{
+    T v{};
+    std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof(T));
+    return v;
+}
+
+// The default DEVMODE of a queue: the driver's 1016 bytes, A4 on media 700, quality class 1.
+std::vector<uint8_t> DefaultDevmode(const std::wstring& printer)
+{
+    std::vector<uint8_t> d(kYotDevmodeSize, 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(d.data());
+    lstrcpynW(dm->dmDeviceName, printer.c_str(), CCHDEVICENAME);
+    dm->dmSpecVersion = DM_SPECVERSION;
+    dm->dmDriverVersion = 0x0100;
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = static_cast<WORD>(kYotDevmodeSize - sizeof(DEVMODEW));
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_MEDIATYPE;
+    dm->dmOrientation = DMORIENT_PORTRAIT;
+    dm->dmPaperSize = DMPAPER_A4;
+    dm->dmPaperLength = 2970;
+    dm->dmPaperWidth = 2100;
+    dm->dmCopies = 1;
+    dm->dmMediaType = 700;  // the driver id of printer paper 0
+    Put<uint16_t>(d, kYotDevmodeVersionOffset, kYotDevmodeVersion);
+    Put<int16_t>(d, kYotQualityClassOffset, 1);
+    return d;
+}
+
+Instance* Of(YotHandle* handle)
+{
+    return handle != nullptr && handle->valid == 1 ? static_cast<Instance*>(handle->instance) : nullptr;
+}
+
+// 0, or the check every call after creation makes.
+int32_t Check(Instance* instance, bool needPrinter)
+{
+    if (instance == nullptr) return YOTERROR_NOINSTANCE;
+    if (instance->version == 0 || instance->version % 100 != 0) return YOTERROR_VERSION;
+    if (needPrinter && !instance->bound) return YOTERROR_NOPRINTER;
+    return YOTERROR_NOERROR;
+}
+
+int32_t YOT_API CustomFunction(int32_t functionId, int32_t subId, int32_t valueSize, void* value, void*, void*,
+                               void* context)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    const int32_t v = (value != nullptr && valueSize >= 4) ? Get<int32_t>(value, 0) : 0;
+    Log("Custom %d %d %d", functionId, subId, v);
+    if (const int32_t failed = Failure("Custom")) return failed;
+    (void)context;
+    if (functionId == YOTEX_CUSTOM_FUNCID_REVERSEORDERPRINT && subId == 2) return YOTERROR_NOERROR;
+    if (functionId == YOTEX_CUSTOM_FUNCID_CUSTOMPRINT && subId == YOTEX_CUSTOM_FUNCSUBID_GRAYADJUST)
+        return YOTERROR_NOERROR;
+    return YOTERROR_NOTSUPPORTED;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t YOT_API YOT_CreateInstance(YotHandle* handle, uint32_t version)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Log("YOT_CreateInstance %u", version);
+    if (handle == nullptr) return YOTERROR_OTHER;
+    handle->valid = 0;
+    handle->instance = nullptr;
+    if (const int32_t failed = Failure("YOT_CreateInstance")) return failed;
+    auto* instance = new (std::nothrow) Instance();  // crosses the module boundary in the handle
+    if (instance == nullptr) return YOTERROR_NOMEMORY;
+    instance->version = version;
+    handle->valid = 1;
+    handle->instance = instance;
+    return YOTERROR_NOERROR;
+}
+
+void YOT_API YOT_DisposeInstance(YotHandle* handle)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Log("YOT_DisposeInstance");
+    if (handle == nullptr) return;
+    delete static_cast<Instance*>(handle->instance);
+    handle->valid = 0;
+    handle->instance = nullptr;
+}
+
+int32_t YOT_API YOT_PrinterSpecifiesW(YotHandle* handle, YOT_PRINTERTYPEW* info,
+                                                           const wchar_t* printer)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Log("YOT_PrinterSpecifiesW %ls", printer ? printer : L"");
+    Instance* instance = Of(handle);
+    if (const int32_t checked = Check(instance, false)) return checked;
+    if (info == nullptr || printer == nullptr) return YOTERROR_OTHER;
+    if (const int32_t failed = Failure("YOT_PrinterSpecifiesW")) return failed;
+    std::memset(info, 0, sizeof(*info));
+    info->lNordaParam = State().level;
+    g_table.context = &g_table;
+    g_table.customFunction = CustomFunction;
+    info->pExFunctions = &g_table;
+    instance->printer = printer;
+    instance->devmode = DefaultDevmode(printer);
+    instance->bound = true;
+    return YOTERROR_NOERROR;
+}
+
+int32_t YOT_API YOT_SetDevModeW(YotHandle* handle, const void* devmode)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Instance* instance = Of(handle);
+    if (const int32_t checked = Check(instance, true)) return checked;
+    if (devmode == nullptr) return YOTERROR_DEVMODE;
+    const auto* dm = static_cast<const DEVMODEW*>(devmode);
+    Log("YOT_SetDevModeW size %u+%u", dm->dmSize, dm->dmDriverExtra);
+    if (const int32_t failed = Failure("YOT_SetDevModeW")) return failed;
+    if (static_cast<uint32_t>(dm->dmSize) + dm->dmDriverExtra != kYotDevmodeSize ||
+        Get<uint16_t>(devmode, kYotDevmodeVersionOffset) != kYotDevmodeVersion)
+        return YOTERROR_DEVMODE;
+    const auto* bytes = static_cast<const uint8_t*>(devmode);
+    instance->devmode.assign(bytes, bytes + kYotDevmodeSize);
+    return YOTERROR_NOERROR;
+}
+
+int32_t YOT_API YOT_GetDevModeW(YotHandle* handle, void* buffer, uint32_t* size)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Instance* instance = Of(handle);
+    if (const int32_t checked = Check(instance, true)) return checked;
+    Log("YOT_GetDevModeW %s", buffer ? "copy" : "size");
+    if (size == nullptr) return YOTERROR_OTHER;
+    if (const int32_t failed = Failure("YOT_GetDevModeW")) return failed;
+    if (buffer == nullptr) {
+        *size = static_cast<uint32_t>(instance->devmode.size());
+        return YOTERROR_NOERROR;
+    }
+    if (*size < instance->devmode.size()) return YOTERROR_OTHER;
+    std::memcpy(buffer, instance->devmode.data(), instance->devmode.size());
+    return YOTERROR_NOERROR;
+}
+
+int32_t YOT_API YOT_SetDataW(YotHandle* handle, wchar_t* alert, const void* settings)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Instance* instance = Of(handle);
+    if (const int32_t checked = Check(instance, true)) return checked;
+    if (settings == nullptr) return YOTERROR_OTHER;
+    if (const int32_t failed = Failure("YOT_SetDataW")) return failed;
+    std::vector<uint8_t>& d = instance->devmode;
+    auto* dm = reinterpret_cast<DEVMODEW*>(d.data());
+    struct Item {
+        uint32_t value, flag;
+        const char* name;
+    };
+    static const Item items[] = {{YOT_SETTINGS_MARGINS_VALUE, YOT_SETTINGS_MARGINS_FLAG, "Margins"},
+                                 {YOT_SETTINGS_PAGE_VALUE, YOT_SETTINGS_PAGE_FLAG, "Page"},
+                                 {YOT_SETTINGS_MEDIA_VALUE, YOT_SETTINGS_MEDIA_FLAG, "Media"},
+                                 {YOT_SETTINGS_QUALITY_VALUE, YOT_SETTINGS_QUALITY_FLAG, "Quality"},
+                                 {YOT_SETTINGS_COLORMGMT_VALUE, YOT_SETTINGS_COLORMGMT_FLAG, "ColorManagementEx"}};
+    for (const Item& item : items) {
+        if (Get<int32_t>(settings, item.flag) != 1) continue;
+        const int32_t value = Get<int32_t>(settings, item.value);
+        Log("YOT_SetDataW %s %d", item.name, value);
+        auto refused = State().refusals.find(static_cast<int32_t>(item.value));
+        if (refused != State().refusals.end()) {
+            if (alert != nullptr) lstrcpynW(alert, refused->second.c_str(), kYotAlertChars);
+            return YOTERROR_REFUSED;
+        }
+        switch (item.value) {
+        case YOT_SETTINGS_MARGINS_VALUE: Put<int32_t>(d, kMarginsOffset, value); break;
+        case YOT_SETTINGS_PAGE_VALUE:
+            dm->dmPaperSize = static_cast<short>(value);
+            dm->dmPaperWidth = static_cast<short>(Get<int32_t>(settings, YOT_SETTINGS_PAGE_SECOND));
+            dm->dmPaperLength = static_cast<short>(Get<int32_t>(settings, YOT_SETTINGS_PAGE_FIRST));
+            dm->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+            break;
+        case YOT_SETTINGS_MEDIA_VALUE: dm->dmMediaType = static_cast<DWORD>(value); break;
+        case YOT_SETTINGS_QUALITY_VALUE: Put<int16_t>(d, kYotQualityClassOffset, static_cast<int16_t>(value)); break;
+        case YOT_SETTINGS_COLORMGMT_VALUE: Put<int32_t>(d, kColorManagementOffset, value); break;
+        default: break;
+        }
+    }
+    return YOTERROR_NOERROR;
+}
+
+int32_t YOT_API YOT_GetRangeW(YotHandle* handle, void* range)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Instance* instance = Of(handle);
+    if (const int32_t checked = Check(instance, true)) return checked;
+    Log("YOT_GetRangeW");
+    if (range == nullptr) return YOTERROR_OTHER;
+    if (const int32_t failed = Failure("YOT_GetRangeW")) return failed;
+    auto* bytes = static_cast<uint8_t*>(range);
+    std::memcpy(bytes + YOT_RANGE_QUALITY_COUNT, &State().rangeCount, 4);
+    std::memcpy(bytes + YOT_RANGE_QUALITY_FIRST, &State().rangeFirst, 4);
+    std::memcpy(bytes + YOT_RANGE_QUALITY_SECOND, &State().rangeSecond, 4);
+    return YOTERROR_NOERROR;
+}
+
+// ---- control ----
+
+void __cdecl YotStandInReset(void)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    State() = Control();
+}
+void __cdecl YotStandInSetLevel(int32_t level)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    State().level = level;
+}
+void __cdecl YotStandInSetQualityRange(int32_t count, int32_t first, int32_t second)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    State().rangeCount = count;
+    State().rangeFirst = first;
+    State().rangeSecond = second;
+}
+// item: the value offset of a YotSettings item (60, 180, 420, 480, 960); a null alert clears.
+void __cdecl YotStandInRefuse(int32_t item, const wchar_t* alert)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (alert == nullptr)
+        State().refusals.erase(item);
+    else
+        State().refusals[item] = alert;
+}
+// The next `count` calls (0: every call) of the function ("YOT_SetDataW", "Custom", ...) fail.
+void __cdecl YotStandInFail(const char* function, int32_t code, int32_t count)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (function == nullptr) return;
+    if (code == 0)
+        State().failures.erase(function);
+    else
+        State().failures[function] = Control::Failure{code, count};
+}
+int32_t __cdecl YotStandInCallCount(void)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return static_cast<int32_t>(State().calls.size());
+}
+int32_t __cdecl YotStandInGetCall(int32_t index, char* text, int32_t size)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (index < 0 || static_cast<size_t>(index) >= State().calls.size() || text == nullptr || size <= 0) return -1;
+    lstrcpynA(text, State().calls[static_cast<size_t>(index)].c_str(), size);
+    return 0;
+}
+
+}  // extern "C"

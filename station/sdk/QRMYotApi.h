@@ -1,0 +1,133 @@
+// The driver's printer-information module as the SDK binds it: the seven functions of the
+// driver settings API that the SDK calls by name, and the parts of their records it reads and
+// writes. The module is "QYSET64.DLL" (x64) / "QYSET32.DLL" (x86) in the "3" folder of the
+// driver directory. The x64 layouts are the module's; the x86 ones are fixed here once (the
+// same byte offsets where every field is 32-bit; pointer tables with 4-byte slots), both
+// pinned at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#ifdef _WIN32
+#include <windows.h>
+#define YOT_API __cdecl
+#else
+#define YOT_API
+#endif
+
+extern "C" {
+
+// ---- Constants ---------------------------------------------------------------------------
+
+enum : int32_t {
+    YOTERROR_NOERROR = 0,
+    YOTERROR_NOMEMORY = 4,
+    YOTERROR_NOINSTANCE = 5,
+    YOTERROR_NOPRINTER = 8,
+    YOTERROR_NOTSUPPORTED = 11,
+    YOTERROR_VERSION = 14,
+    YOTERROR_DEVMODE = 20,      // a DEVMODE that is not the driver's
+    YOTERROR_REFUSED = 30,      // a setting the driver does not allow (alert text written)
+    YOTERROR_OTHER = 100,
+};
+
+enum : int32_t {
+    YOT_NORDA_EXTENSION_NOT = 1,
+    YOT_NORDA_EXTENSION_ERGB = 2,
+    YOT_NORDA_EXTENSION_FULL = 3,
+};
+
+enum : int32_t {
+    YOTEX_CUSTOM_FUNCID_CUSTOMPRINT = 2001,
+    YOTEX_CUSTOM_FUNCID_REVERSEORDERPRINT = 2002,
+    YOTEX_CUSTOM_FUNCSUBID_GRAYADJUST = 1,
+};
+
+constexpr uint32_t kYotInterfaceVersion = 2600;  // what the SDK asks for
+constexpr uint32_t kYotDevmodeSize = 1016;       // the driver's DEVMODE: 220 public + 796 private bytes
+constexpr uint32_t kYotDevmodeVersionOffset = 220;
+constexpr uint16_t kYotDevmodeVersion = 0x1000;
+constexpr uint32_t kYotQualityClassOffset = 330;  // signed 16-bit
+constexpr uint32_t kYotAlertChars = 1024;
+
+// ---- Records -----------------------------------------------------------------------------
+
+struct YotHandle {
+    int32_t valid;   // 1 while an instance exists
+    void* instance;  // the module's instance; null when none
+};
+
+// The custom function of the extension table: (function id, sub id, value size, value, 0, 0,
+// the table's context) -> YOTERROR_*.
+typedef int32_t(YOT_API* YotCustomFunction)(int32_t functionId, int32_t subId, int32_t valueSize, void* value,
+                                            void* reserved1, void* reserved2, void* context);
+
+// YOT_EXFUNCPTR_PRINTERSPECIFIES: the module's context and its extension functions; the SDK
+// uses only the custom-function entry (x64 byte 184, x86 byte 92).
+struct YOT_EXFUNCPTR_PRINTERSPECIFIES {
+    void* context;
+    void* functions[22];        // other extensions (not used by the SDK)
+    YotCustomFunction customFunction;
+};
+
+// YOT_PRINTERTYPEW: 272 bytes in both builds.
+struct YOT_PRINTERTYPEW {
+    int32_t lNordaParam;        // 0: YOT_NORDA_EXTENSION_*
+    uint8_t reserved1[28];
+    YOT_EXFUNCPTR_PRINTERSPECIFIES* pExFunctions;  // 32: the extension table, or null
+#if UINTPTR_MAX == 0xFFFFFFFFu
+    uint32_t pad;
+#endif
+    uint8_t reserved2[232];
+};
+
+// YotSettings (1864 bytes): one item's value and its set flag (1) per call.
+constexpr uint32_t kYotSettingsSize = 1864;
+enum : uint32_t {
+    YOT_SETTINGS_MARGINS_VALUE = 60,
+    YOT_SETTINGS_MARGINS_FLAG = 64,
+    YOT_SETTINGS_PAGE_VALUE = 180,  // 256: a user-defined page
+    YOT_SETTINGS_PAGE_FLAG = 184,
+    YOT_SETTINGS_PAGE_SECOND = 204, // the paper size: second value, then first value
+    YOT_SETTINGS_PAGE_FIRST = 208,
+    YOT_SETTINGS_MEDIA_VALUE = 420,
+    YOT_SETTINGS_MEDIA_FLAG = 424,
+    YOT_SETTINGS_QUALITY_VALUE = 480,
+    YOT_SETTINGS_QUALITY_FLAG = 484,
+    YOT_SETTINGS_COLORMGMT_VALUE = 960,
+    YOT_SETTINGS_COLORMGMT_FLAG = 964,
+};
+constexpr int32_t kYotUserDefinedPage = 256;
+
+// YOT_RANGEINFW (18000 bytes): the allowed values; the quality entry.
+constexpr uint32_t kYotRangeSize = 18000;
+enum : uint32_t {
+    YOT_RANGE_QUALITY_COUNT = 14548,
+    YOT_RANGE_QUALITY_FIRST = 15936,
+    YOT_RANGE_QUALITY_SECOND = 15940,
+};
+
+// ---- Functions ---------------------------------------------------------------------------
+
+typedef int32_t(YOT_API* PFN_YOT_CreateInstance)(YotHandle* handle, uint32_t version);
+typedef void(YOT_API* PFN_YOT_DisposeInstance)(YotHandle* handle);
+typedef int32_t(YOT_API* PFN_YOT_PrinterSpecifiesW)(YotHandle* handle, YOT_PRINTERTYPEW* info, const wchar_t* printer);
+typedef int32_t(YOT_API* PFN_YOT_SetDevModeW)(YotHandle* handle, const void* devmode);
+typedef int32_t(YOT_API* PFN_YOT_GetDevModeW)(YotHandle* handle, void* buffer, uint32_t* size);
+typedef int32_t(YOT_API* PFN_YOT_SetDataW)(YotHandle* handle, wchar_t* alert, const void* settings);
+typedef int32_t(YOT_API* PFN_YOT_GetRangeW)(YotHandle* handle, void* range);
+
+}  // extern "C"
+
+// ---- Layouts -----------------------------------------------------------------------------
+
+static_assert(sizeof(YOT_PRINTERTYPEW) == 272, "printer type");
+static_assert(offsetof(YOT_PRINTERTYPEW, pExFunctions) == 32, "printer type");
+#if UINTPTR_MAX > 0xFFFFFFFFu
+static_assert(offsetof(YOT_EXFUNCPTR_PRINTERSPECIFIES, customFunction) == 184, "extension table");
+static_assert(sizeof(YotHandle) == 16, "handle");
+#else
+static_assert(offsetof(YOT_EXFUNCPTR_PRINTERSPECIFIES, customFunction) == 92, "extension table");
+static_assert(sizeof(YotHandle) == 8, "handle");
+#endif

@@ -1,0 +1,77 @@
+#include "station/sdk/dll/AshgroveApp.h"
+
+#include "station/common/ZULLog.h"
+#include "station/sdk/QRMSDKMain.h"
+
+CAshgroveApp::CAshgroveApp() {}
+
+void CAshgroveApp::InitInstance(HMODULE module)
+{
+    m_module = module;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_hInstanceMutex == nullptr) m_hInstanceMutex = CreateMutexW(nullptr, FALSE, ASHGROVE_INSTANCE_MUTEX);
+}
+
+void CAshgroveApp::CloseInstanceMutex()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_hInstanceMutex) CloseHandle(m_hInstanceMutex);
+    m_hInstanceMutex = nullptr;
+}
+
+bool CAshgroveApp::HasInstanceMutex()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_hInstanceMutex != nullptr;
+}
+
+void CAshgroveApp::PrinterOpened()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_nOpen++ == 0 && m_module) {
+        HMODULE self = nullptr;
+        if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&AshgroveApp), &self))
+            m_held = self;
+    }
+}
+
+void CAshgroveApp::PrinterClosed()
+{
+    HMODULE release = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_nOpen > 0 && --m_nOpen == 0) {
+            release = m_held;
+            m_held = nullptr;
+        }
+    }
+    // The reference goes on a thread of its own whose start is FreeLibrary itself: when it is
+    // the last, the library unloads without returning into its own code.
+    if (release) {
+        HANDLE t = CreateThread(nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(&FreeLibrary)),
+                                release, 0, nullptr);
+        if (t) CloseHandle(t);
+    }
+}
+
+CAshgroveApp& AshgroveApp()
+{
+    static CAshgroveApp* app = new CAshgroveApp();  // never destroyed at unload
+    return *app;
+}
+
+CQRMSDKMain& AshgroveSDK()
+{
+    static CQRMSDKMain* sdk = new CQRMSDKMain();  // made on first use; never destroyed in DllMain
+    return *sdk;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        DisableThreadLibraryCalls(module);
+        AshgroveApp().InitInstance(module);
+        ZUL_LOG(3, "IN %s", "4.3.0.4350");
+    }
+    return TRUE;  // nothing is joined or destroyed under the loader lock
+}

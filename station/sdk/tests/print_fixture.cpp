@@ -1,0 +1,218 @@
+#include "station/sdk/tests/print_fixture.h"
+
+#include "layers/printerinfo/printerinfo_control.h"
+#include "station/common/tests/test_files.h"
+#include "station/sdk/QRMYotAccessor.h"
+#include "station/sdk/QRMYotApi.h"
+
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+namespace sdktest {
+namespace {
+std::mutex g_completionLock;
+std::vector<Completion> g_completions;
+}  // namespace
+
+void __cdecl OnCompletion(QRMPrintCompletionData* d)
+{
+    Completion c;
+    c.handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(d->Handle));
+    c.njob = d->nNJobID;
+    c.page = d->nPageID;
+    c.object = d->eCompleteObject;
+    c.result = d->eCompleteResult;
+    c.copy = d->stPrintProgress[0];
+    c.copies = d->stPrintProgress[1];
+    c.thread = GetCurrentThreadId();
+    std::lock_guard<std::mutex> lock(g_completionLock);
+    g_completions.push_back(c);
+}
+
+std::vector<Completion> TakeCompletions()
+{
+    std::lock_guard<std::mutex> lock(g_completionLock);
+    std::vector<Completion> out;
+    out.swap(g_completions);
+    return out;
+}
+
+std::vector<Completion> Pages(const std::vector<Completion>& all)
+{
+    std::vector<Completion> out;
+    for (const Completion& c : all)
+        if (c.object == 1) out.push_back(c);
+    return out;
+}
+
+std::vector<Completion> Jobs(const std::vector<Completion>& all)
+{
+    std::vector<Completion> out;
+    for (const Completion& c : all)
+        if (c.object == 0) out.push_back(c);
+    return out;
+}
+
+uint32_t TestImage::Pixel(int x, int y) const
+{
+    return (static_cast<uint32_t>((x ^ y) & 0xFF) << 16) | (static_cast<uint32_t>(y & 0xFF) << 8) | (x & 0xFF);
+}
+
+TestImage MakeImage(int width, int height)
+{
+    TestImage image;
+    image.width = width;
+    image.height = height;
+    const int stride = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = height;  // bottom-up, as most files are
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biSizeImage = static_cast<DWORD>(stride * height);
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    image.bmp.resize(file.bfSize, 0);
+    std::memcpy(image.bmp.data(), &file, sizeof(file));
+    std::memcpy(image.bmp.data() + sizeof(file), &info, sizeof(info));
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = image.bmp.data() + file.bfOffBits + static_cast<size_t>(height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = image.Pixel(x, y);
+            row[x * 3] = static_cast<uint8_t>(p);
+            row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
+            row[x * 3 + 2] = static_cast<uint8_t>(p >> 16);
+        }
+    }
+    return image;
+}
+
+uint32_t RecordedPage::Pixel(int x, int y) const
+{
+    const uint8_t* p = pixels.data() + static_cast<size_t>(y) * info.stride + static_cast<size_t>(x) * 3;
+    return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+}
+
+std::vector<RecordedPage> RecordedPages()
+{
+    std::vector<RecordedPage> out;
+    const DWORD count = KvPeDcPageCount();
+    for (DWORD i = 0; i < count; ++i) {
+        RecordedPage page;
+        if (KvPeGetDcPage(i, &page.info, nullptr, 0) != KVPE_OK) continue;
+        page.pixels.resize(static_cast<size_t>(page.info.stride) * page.info.height);
+        KvPeGetDcPage(i, nullptr, page.pixels.data(), static_cast<DWORD>(page.pixels.size()));
+        out.push_back(std::move(page));
+    }
+    return out;
+}
+
+std::vector<uint8_t> DriverDevmode(const std::wstring& queue, short width, short length, uint32_t media)
+{
+    std::vector<uint8_t> d(kYotDevmodeSize, 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(d.data());
+    lstrcpynW(dm->dmDeviceName, queue.c_str(), CCHDEVICENAME);
+    dm->dmSpecVersion = DM_SPECVERSION;
+    dm->dmDriverVersion = 0x0100;
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = static_cast<WORD>(kYotDevmodeSize - sizeof(DEVMODEW));
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_MEDIATYPE;
+    dm->dmOrientation = DMORIENT_PORTRAIT;
+    dm->dmPaperSize = DMPAPER_A4;
+    dm->dmPaperLength = length;
+    dm->dmPaperWidth = width;
+    dm->dmCopies = 1;
+    dm->dmMediaType = media;
+    const uint16_t version = kYotDevmodeVersion;
+    std::memcpy(&d[kYotDevmodeVersionOffset], &version, 2);
+    const int16_t quality = 1;
+    std::memcpy(&d[kYotQualityClassOffset], &quality, 2);
+    return d;
+}
+
+void SdkPrint::SetUp()
+{
+    SdkPrinter::SetUp();
+    if (HasFatalFailure()) return;
+    // The printer-information stand-in goes where the SDK looks for it.
+    m_yotPath = CQRMYotAccessor::GetDLLPath();
+    ASSERT_FALSE(m_yotPath.empty());
+    CreateDirectoryW(m_yotPath.substr(0, m_yotPath.find_last_of(L'\\')).c_str(), nullptr);
+#ifdef _WIN64
+    const wchar_t* built = L"QYSET64.DLL";
+#else
+    const wchar_t* built = L"QYSET32.DLL";
+#endif
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring source = self;
+    source = source.substr(0, source.find_last_of(L'\\') + 1) + built;
+    if (!CopyFileW(source.c_str(), m_yotPath.c_str(), FALSE)) {
+        // In use by a test running beside this one: the same file is already there.
+        ASSERT_NE(GetFileAttributesW(m_yotPath.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the stand-in";
+    }
+    m_yot = LoadLibraryW(m_yotPath.c_str());
+    ASSERT_NE(m_yot, nullptr);
+    StandIn<PFN_YotStandInReset>("YotStandInReset")();
+    KvPeClearDcPages();
+    KvPeSetDcPageSize(200, 300);
+    const std::string emu = Emu();
+    KvEmuSetPaper(emu.c_str(), 2976, 0, 500);  // A4 roll, printer paper 0 (driver media 700)
+    KvEmuSetDocumentOutcome(emu.c_str(), 2, -1, 1);
+    m_devmode = DriverDevmode(m_queue.Name());
+    TakeCompletions();
+    // [Document] and [Page] of the settings file keep their defaults unless a test writes them.
+    kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\x64\\Ashgrove.dll.ini", Fixture("Ashgrove.dll.ini"));
+}
+
+void SdkPrint::TearDown()
+{
+    SdkPrinter::TearDown();
+    if (m_yot) FreeLibrary(m_yot);
+    KvPeClearDcPages();
+}
+
+std::wstring SdkPrint::WriteImage(const TestImage& image, const wchar_t* name)
+{
+    const std::wstring relative = std::wstring(L"ProgramData\\images\\") + name;
+    return kvtest::WriteTestFile(relative, std::string(image.bmp.begin(), image.bmp.end()));
+}
+
+void SdkPrint::Run(int steps)
+{
+    for (int i = 0; i < steps; ++i) Advance(500);
+    for (Completion& c : TakeCompletions()) m_completions.push_back(c);
+}
+
+bool SdkPrint::RunUntilJobCompletions(size_t count, int steps)
+{
+    auto jobs = [this] {
+        size_t n = 0;
+        for (const Completion& c : m_completions) n += c.object == 0 ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < steps && jobs() < count; ++i) {
+        Advance(500);
+        for (Completion& c : TakeCompletions()) m_completions.push_back(c);
+    }
+    return jobs() >= count;
+}
+
+std::vector<std::string> SdkPrint::YotCalls() const
+{
+    std::vector<std::string> out;
+    auto count = StandIn<PFN_YotStandInCallCount>("YotStandInCallCount");
+    auto get = StandIn<PFN_YotStandInGetCall>("YotStandInGetCall");
+    const int32_t n = count();
+    for (int32_t i = 0; i < n; ++i) {
+        char text[256] = {};
+        if (get(i, text, sizeof(text)) == 0) out.emplace_back(text);
+    }
+    return out;
+}
+
+}  // namespace sdktest

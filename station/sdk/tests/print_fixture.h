@@ -1,0 +1,81 @@
+// A printer object on the emulated KV470 with the print pipeline's platform: the recording
+// device context, the printer-information stand-in installed in the driver directory, the
+// emulator's job information, and the completion and drawing functions recorded.
+#pragma once
+
+#include "station/sdk/tests/sdk_fixture.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sdktest {
+
+struct Completion {
+    uint32_t handle = 0;
+    uint32_t njob = 0;
+    uint32_t page = 0;
+    int32_t object = 0;  // 0 job, 1 page
+    int32_t result = 0;
+    uint32_t copy = 0;
+    uint32_t copies = 0;
+    DWORD thread = 0;
+};
+
+std::vector<Completion> TakeCompletions();
+// The completions of pages (object 1) and of jobs (object 0), in order.
+std::vector<Completion> Pages(const std::vector<Completion>& all);
+std::vector<Completion> Jobs(const std::vector<Completion>& all);
+void __cdecl OnCompletion(QRMPrintCompletionData* data);
+
+// A 24-bit image: pixel (x, y) has blue x, green y, red x ^ y (low bytes).
+struct TestImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bmp;  // the whole BMP file
+    uint32_t Pixel(int x, int y) const;  // 0xRRGGBB
+};
+TestImage MakeImage(int width, int height);
+
+// A recorded page of the recording DC.
+struct RecordedPage {
+    KvPeDcPage info{};
+    std::vector<uint8_t> pixels;
+    uint32_t Pixel(int x, int y) const;  // 0xRRGGBB
+};
+std::vector<RecordedPage> RecordedPages();
+
+// The driver's 1016-byte DEVMODE of the queue (as the printer-information module makes it).
+std::vector<uint8_t> DriverDevmode(const std::wstring& queue, short widthTenthMm = 2100, short lengthTenthMm = 1000,
+                                   uint32_t media = 700);
+
+class SdkPrint : public SdkPrinter {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes an image file into the test folder; its full path.
+    std::wstring WriteImage(const TestImage& image, const wchar_t* name);
+    // Advances the clock in steps of 500 ms until `count` completions of the job object arrived
+    // (or the step cap); the completions seen so far are kept in m_completions.
+    bool RunUntilJobCompletions(size_t count, int steps = 240);
+    // Advances `steps` x 500 ms.
+    void Run(int steps);
+    const DEVMODEW* Devmode() const { return reinterpret_cast<const DEVMODEW*>(m_devmode.data()); }
+    // The printer-information stand-in's control functions.
+    template <class F>
+    F StandIn(const char* name) const
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_yot, name)));
+    }
+    std::vector<std::string> YotCalls() const;
+
+    std::vector<uint8_t> m_devmode;
+    std::vector<Completion> m_completions;
+    HMODULE m_yot = nullptr;
+    std::wstring m_yotPath;
+};
+
+}  // namespace sdktest

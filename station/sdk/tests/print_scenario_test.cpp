@@ -1,0 +1,156 @@
+// Print pipeline scenarios: the paper-mismatch event answered with force print, a page
+// callback that prints again, a close from inside a completion callback, and the spooler job
+// deletion's hand-shake with the job-delete mutexes.
+#include "station/sdk/tests/print_fixture.h"
+
+#include "station/common/tests/test_files.h"
+#include "station/sdk/QRMErrors.h"
+#include "station/sdk/QRMPrintHelper.h"
+#include "station/sdk/QRMPrintProcessor.h"
+#include "station/sdk/QRMRequestStatus.h"
+#include "station/sdk/QRMSoftEvent.h"
+
+#include <atomic>
+#include <thread>
+
+namespace sdktest {
+
+using PrintScenario = SdkPrint;
+
+TEST_F(PrintScenario, PaperMismatchStopsPrintingUntilForcePrint)
+{
+    KvEmuSetPaper(Emu().c_str(), 2976, 1, 500);  // printer paper 1: driver media 701, the job asks 700
+    Open();
+    Poll();
+    const std::wstring path = WriteImage(MakeImage(6, 6), L"mismatch.bmp");
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(PollUntil(TYPE_EVENT, 40));
+    bool mismatch = false;
+    for (const Delivered& d : m_seen) mismatch = mismatch || (d.EventCode() == 25201 && d.Occurred() == 1);
+    EXPECT_TRUE(mismatch) << "event 25201 raised";
+    Run(6);
+    EXPECT_TRUE(RecordedPages().empty()) << "nothing printed while the event waits";
+    uint32_t bits = 0;
+    EXPECT_NE(m_printer->CheckLock(QRM_LOCK_TARGET_PRINTING, &bits), QRM_LOCK_STATE_OWNS_LOCK)
+        << "the printing lock was given back for the paper change";
+    ASSERT_EQ(m_printer->ResetEvent(25201, 2), 0);  // force print
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    ASSERT_EQ(RecordedPages().size(), 1u);
+    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+}
+
+namespace {
+CQRMPrinter* g_printer = nullptr;
+uint32_t g_job = 0;
+std::wstring g_path;
+std::atomic<int> g_reprinted{0};
+void __cdecl PrintAgain(QRMPrintCompletionData* d)
+{
+    OnCompletion(d);
+    if (d->eCompleteObject == 1 && g_reprinted.fetch_add(1) == 0) {
+        uint32_t id = 0;
+        g_printer->PrintRequest(1, g_job, 0, g_path.c_str(), nullptr, 1, &id, nullptr, false, nullptr, nullptr);
+        g_printer->EndJob(1, g_job);
+    }
+}
+std::atomic<int> g_closeResult{99};
+void __cdecl CloseInside(QRMPrintCompletionData* d)
+{
+    OnCompletion(d);
+    if (d->eCompleteObject == 0) g_closeResult = g_printer->CloseClient(1);
+}
+}  // namespace
+
+TEST_F(PrintScenario, APageCallbackThatPrintsAgainDoesNotDeadlock)
+{
+    Open();
+    g_printer = m_printer.get();
+    g_reprinted = 0;
+    g_path = WriteImage(MakeImage(6, 6), L"again.bmp");
+    uint32_t printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &g_job, PrintAgain, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, g_job, 0, g_path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    EXPECT_EQ(Pages(m_completions).size(), 2u) << "the page printed from inside the callback was printed too";
+    EXPECT_EQ(RecordedPages().size(), 2u);
+}
+
+TEST_F(PrintScenario, ACloseFromInsideACompletionCallbackDoesNotDeadlock)
+{
+    Open();
+    g_printer = m_printer.get();
+    g_closeResult = 99;
+    const std::wstring path = WriteImage(MakeImage(6, 6), L"close.bmp");
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, CloseInside, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    EXPECT_EQ(g_closeResult.load(), 0);
+    // The retired processor goes with the next job call from this thread, and printing goes on.
+    Register(2);
+    uint32_t next = 0;
+    ASSERT_EQ(m_printer->BeginJob(2, Devmode(), &next, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(2, next, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(2, next), 0);
+    ASSERT_TRUE(RunUntilJobCompletions(2));
+}
+
+// The spooler job deletion: at once without mutexes; with the standard mutex held past 5 s the
+// printer is reset, 5 s more pass, then the job goes; with the get-data mutex it waits for it.
+TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
+{
+    Open();
+    HANDLE spooler = m_printer->SpoolerHandle();
+    struct Row {
+        const char* what;
+        int mutex;  // 0 none, 1 standard, 2 get-data
+        bool reset;
+    };
+    const Row rows[] = {{"no mutex", 0, false}, {"standard mutex held", 1, true}, {"get-data mutex held", 2, false}};
+    for (const Row& row : rows) {
+        DWORD jobId = 0;
+        const std::wstring name = L"DELETEME" + std::to_wstring(row.mutex);
+        ASSERT_EQ(KvPeAddJob(m_queue.Name().c_str(), name.c_str(), 100, &jobId), KVPE_OK);
+        std::atomic<bool> release{false};
+        std::thread holder;
+        HANDLE held = nullptr;
+        if (row.mutex != 0) {
+            const std::wstring mutexName = row.mutex == 1 ? QRMJobDeleteMutexName(name) : QRMJobDeleteGetDataMutexName(name);
+            std::atomic<bool> ready{false};
+            holder = std::thread([&] {
+                held = CreateMutexW(nullptr, TRUE, mutexName.c_str());
+                ready = true;
+                while (!release) Sleep(1);
+                ReleaseMutex(held);
+                CloseHandle(held);
+            });
+            while (!ready) Sleep(1);
+        }
+        const uint32_t mark = Mark();
+        std::atomic<bool> done{false};
+        bool deleted = false;
+        std::thread deleter([&] {
+            deleted = CQRMSpoolerUtil::DeleteJob(spooler, m_printer->MachineCtrl(), name, jobId);
+            done = true;
+        });
+        // Time passes in steps; the get-data holder lets go after 2 s.
+        for (int i = 0; i < 40 && !done; ++i) {
+            if (row.mutex == 2 && i == 4) release = true;
+            KvPeClockAdvance(500);
+            Sleep(2);
+        }
+        release = true;
+        deleter.join();
+        if (holder.joinable()) holder.join();
+        EXPECT_TRUE(deleted) << row.what;
+        KvPeJob left{};
+        EXPECT_NE(KvPeFindJob(jobId, &left), KVPE_OK) << row.what << ": the job is gone";
+        EXPECT_EQ(ReceivedSince(mark, "rs"), row.reset) << row.what << ": printer reset";
+    }
+}
+
+}  // namespace sdktest

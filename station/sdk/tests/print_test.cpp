@@ -1,0 +1,376 @@
+// The print pipeline on the emulated KV470 under the stepped clock: pages drawn on the
+// recording device context, documents through the spooler form to the emulated printer and its
+// job information, completion callbacks per page and per job.
+#include "station/sdk/tests/print_fixture.h"
+
+#include "layers/printerinfo/printerinfo_control.h"
+#include "station/common/tests/test_files.h"
+#include "station/sdk/QRMLockRules.h"
+#include "station/sdk/QRMPrinterState.h"
+#include "station/sdk/QRMYotApi.h"
+#include "station/sdk/QRMErrors.h"
+#include "station/sdk/QRMRequestStatus.h"
+#include "station/sdk/QRMKeepAwake.h"
+#include "station/sdk/QRMPrintProcessor.h"
+#include "station/sdk/QRMRequestQueue.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+
+namespace sdktest {
+namespace {
+
+// Every pixel of the image at (left, top) on the page, white elsewhere; the first mismatch.
+std::string ComparePage(const RecordedPage& page, const TestImage& image, int left, int top)
+{
+    for (int y = 0; y < static_cast<int>(page.info.height); ++y) {
+        for (int x = 0; x < static_cast<int>(page.info.width); ++x) {
+            const int ix = x - left, iy = y - top;
+            const bool inside = ix >= 0 && iy >= 0 && ix < image.width && iy < image.height;
+            const uint32_t expected = inside ? image.Pixel(ix, iy) : 0xFFFFFFu;
+            if (page.Pixel(x, y) != expected) {
+                char text[160];
+                std::snprintf(text, sizeof(text), "page pixel (%d,%d) is %06X, expected %06X", x, y, page.Pixel(x, y),
+                              expected);
+                return text;
+            }
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+using Print = SdkPrint;
+
+TEST_F(Print, OneFilePageReachesThePrinterAndEndsWithAPageAndAJobCallback)
+{
+    Open();
+    const TestImage image = MakeImage(40, 30);
+    const std::wstring path = WriteImage(image, L"page.bmp");
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    EXPECT_GE(job, 1u);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, QRM_PRINT_IMAGE_SOURCE_FILE, path.c_str(), nullptr, 1, &printId, nullptr,
+                                      false, nullptr, nullptr),
+              0);
+    EXPECT_GE(printId, 1u);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilJobCompletions(1)) << "no job completion";
+
+    const std::vector<Completion> pages = Pages(m_completions);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    EXPECT_EQ(pages[0].njob, job);
+    EXPECT_EQ(pages[0].page, printId);
+    EXPECT_EQ(pages[0].handle, 1u);
+    EXPECT_EQ(pages[0].copy, 1u);
+    EXPECT_EQ(pages[0].copies, 1u);
+    const std::vector<Completion> jobs = Jobs(m_completions);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    EXPECT_EQ(jobs[0].njob, job);
+    EXPECT_EQ(jobs[0].page, 0u);
+    EXPECT_NE(jobs[0].thread, GetCurrentThreadId()) << "completions run on the monitoring thread";
+
+    const std::vector<RecordedPage> recorded = RecordedPages();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].info.width, 200u);
+    EXPECT_EQ(recorded[0].info.height, 300u);
+    EXPECT_EQ(ComparePage(recorded[0], image, (200 - 40) / 2, (300 - 30) / 2), "");
+    // The document reached the emulated printer under its 32-character name.
+    EXPECT_EQ(std::wstring(recorded[0].info.document).size(), 32u);
+}
+
+}  // namespace sdktest
+
+namespace sdktest {
+namespace {
+
+IStream* StreamOf(const TestImage& image)
+{
+    return SHCreateMemStream(image.bmp.data(), static_cast<UINT>(image.bmp.size()));
+}
+
+// Draws a filled 10 x 10 square at (5, 5) in pure red (the drawing function of a page).
+std::vector<QRMOptionalDrawData> g_drawn;
+void __cdecl DrawSquare(QRMOptionalDrawData* d)
+{
+    g_drawn.push_back(*d);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT r{5, 5, 15, 15};
+    FillRect(d->hPrintDC, &r, red);
+    DeleteObject(red);
+}
+
+}  // namespace
+
+TEST_F(Print, StreamCopiesShareOnePrintIdAndLandAtTheirPosition)
+{
+    Open();
+    const TestImage image = MakeImage(30, 20);
+    IStream* stream = StreamOf(image);
+    ASSERT_NE(stream, nullptr);
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    const RECT at{10, 20, 0, 0};
+    ASSERT_EQ(m_printer->PrintRequest(1, job, QRM_PRINT_IMAGE_SOURCE_STREAM, stream, &at, 3, &printId, nullptr, false,
+                                      nullptr, nullptr),
+              0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    stream->Release();
+    const std::vector<Completion> pages = Pages(m_completions);
+    ASSERT_EQ(pages.size(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pages[i].page, printId) << i;
+        EXPECT_EQ(pages[i].copy, i + 1) << i;
+        EXPECT_EQ(pages[i].copies, 3u) << i;
+        EXPECT_EQ(pages[i].result, QRM_PRINT_COMPLETE_RESULT_SUCCESS) << i;
+    }
+    const std::vector<RecordedPage> recorded = RecordedPages();
+    ASSERT_EQ(recorded.size(), 3u);
+    for (const RecordedPage& page : recorded) EXPECT_EQ(ComparePage(page, image, 10, 20), "");
+    // One document for the three copies.
+    EXPECT_EQ(std::wstring(recorded[0].info.document), std::wstring(recorded[2].info.document));
+    EXPECT_EQ(recorded[2].info.pageInDocument, 3u);
+    // The next request of the process gets the next print id.
+    uint32_t job2 = 0, next = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job2, OnCompletion, nullptr, nullptr), 0);
+    EXPECT_EQ(job2, job + 1);
+    const std::wstring path = WriteImage(image, L"next.bmp");
+    ASSERT_EQ(m_printer->PrintRequest(1, job2, QRM_PRINT_IMAGE_SOURCE_FILE, path.c_str(), nullptr, 1, &next, nullptr,
+                                      false, nullptr, nullptr),
+              0);
+    EXPECT_EQ(next, printId + 1);
+}
+
+TEST_F(Print, CallbackOnlyPagesDrawOnlyTheCallbackAndPrintIdLinesAppear)
+{
+    kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\x64\\Ashgrove.dll.ini", "[Page]\r\nDrawPrintID=1\r\n");
+    KvPeSetDcPageSize(600, 600);
+    Open();
+    g_drawn.clear();
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    int context = 7;
+    ASSERT_EQ(m_printer->PrintRequest(1, job, QRM_PRINT_IMAGE_SOURCE_FILE, nullptr, nullptr, 1, &printId, nullptr, true,
+                                      DrawSquare, &context),
+              0);
+    const TestImage image = MakeImage(20, 20);
+    const std::wstring path = WriteImage(image, L"id.bmp");
+    uint32_t second = 0;
+    ASSERT_EQ(m_printer->PrintRequest(1, job, QRM_PRINT_IMAGE_SOURCE_FILE, path.c_str(), nullptr, 1, &second, nullptr,
+                                      false, nullptr, nullptr),
+              0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    ASSERT_EQ(g_drawn.size(), 1u);
+    EXPECT_EQ(g_drawn[0].nPrintID, printId);
+    EXPECT_EQ(g_drawn[0].nNJobID, job);
+    EXPECT_EQ(g_drawn[0].pContext, &context);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(g_drawn[0].Handle), 1u);
+    const std::vector<RecordedPage> recorded = RecordedPages();
+    ASSERT_EQ(recorded.size(), 2u);
+    // The callback-only page: the square and nothing else.
+    size_t coloured = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const bool square = x >= 5 && x < 15 && y >= 5 && y < 15;
+            const uint32_t p = recorded[0].Pixel(x, y);
+            if (square) {
+                EXPECT_EQ(p, 0xFF0000u) << x << "," << y;
+            } else if (p != 0xFFFFFFu) {
+                ++coloured;
+            }
+        }
+    EXPECT_EQ(coloured, 0u) << "a callback-only page draws no image and no identity lines";
+    // The image page carries the identity lines at (50, 400) and (200, 450).
+    size_t text = 0;
+    for (int y = 395; y < 480; ++y)
+        for (int x = 40; x < 600; ++x) text += recorded[1].Pixel(x, y) != 0xFFFFFFu ? 1 : 0;
+    EXPECT_GT(text, 50u) << "DrawPrintID lines";
+    EXPECT_EQ(ComparePage(recorded[1], image, 290, 290).substr(0, 10), std::string("page pixel").substr(0, 10))
+        << "the text is on the page besides the image";
+}
+
+TEST_F(Print, JobsJoinOnlyWhenTheDevmodesDifferInPaperLength)
+{
+    Open();
+    const TestImage image = MakeImage(8, 8);
+    const std::wstring path = WriteImage(image, L"join.bmp");
+    auto job = [&](const std::vector<uint8_t>& devmode, const QRMPrintSettingEX* settings) {
+        uint32_t id = 0, printId = 0;
+        EXPECT_EQ(m_printer->BeginJob(1, reinterpret_cast<const DEVMODEW*>(devmode.data()), &id, OnCompletion, nullptr,
+                                      settings),
+                  0);
+        EXPECT_EQ(m_printer->PrintRequest(1, id, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+        EXPECT_EQ(m_printer->EndJob(1, id), 0);
+        return id;
+    };
+    job(m_devmode, nullptr);
+    auto processor = m_printer->PrintProcessor();
+    ASSERT_TRUE(processor);
+    EXPECT_EQ(processor->RequestQueue()->Count(), 1u);
+    job(DriverDevmode(m_queue.Name(), 2100, 1500), nullptr);  // only the length differs: joins
+    EXPECT_EQ(processor->RequestQueue()->Count(), 1u);
+    job(DriverDevmode(m_queue.Name(), 2070, 1000), nullptr);  // another width: a job of its own
+    EXPECT_EQ(processor->RequestQueue()->Count(), 2u);
+    int32_t media = 700;
+    QRMPrintSettingEX settings{};
+    settings.pnMedia = &media;
+    job(DriverDevmode(m_queue.Name(), 2070, 1000), &settings);  // extended settings never join
+    EXPECT_EQ(processor->RequestQueue()->Count(), 3u);
+    ASSERT_TRUE(RunUntilJobCompletions(4));
+    for (const Completion& c : Jobs(m_completions)) EXPECT_EQ(c.result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    EXPECT_EQ(Pages(m_completions).size(), 4u);
+    // The settings went to the driver's module: the media item of the fourth job.
+    const std::vector<std::string> calls = YotCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "YOT_SetDataW Media 700"), calls.end());
+}
+
+TEST_F(Print, EndStatesFromThePrinter)
+{
+    struct Row {
+        const char* what;
+        int32_t endState;
+        int32_t pictureCount;
+        int32_t pageResult;
+    };
+    const Row rows[] = {
+        {"completed", 2, -1, QRM_PRINT_COMPLETE_RESULT_SUCCESS},
+        {"picture count unlike the pages", 2, 5, QRM_PRINT_COMPLETE_RESULT_CANCEL},
+        {"canceled on the printer", 3, -1, QRM_PRINT_COMPLETE_RESULT_CANCEL},
+    };
+    Open();
+    const TestImage image = MakeImage(8, 8);
+    const std::wstring path = WriteImage(image, L"end.bmp");
+    for (const Row& row : rows) {
+        KvEmuSetDocumentOutcome(Emu().c_str(), row.endState, row.pictureCount, 1);
+        m_completions.clear();
+        uint32_t job = 0, printId = 0;
+        ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0) << row.what;
+        ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+        ASSERT_EQ(m_printer->EndJob(1, job), 0);
+        ASSERT_TRUE(RunUntilJobCompletions(1)) << row.what;
+        const std::vector<Completion> pages = Pages(m_completions);
+        ASSERT_EQ(pages.size(), 1u) << row.what;
+        EXPECT_EQ(pages[0].result, row.pageResult) << row.what;
+        EXPECT_EQ(Jobs(m_completions)[0].result, row.pageResult) << row.what;
+    }
+}
+
+TEST_F(Print, CancelBeforeAnythingIsSpooledEndsThePagesCanceledAtOnce)
+{
+    Open();
+    const TestImage image = MakeImage(8, 8);
+    const std::wstring path = WriteImage(image, L"cancel.bmp");
+    // The printer in the error state: no printing step is taken (state 2 stops them).
+    KvEmuSetState(Emu().c_str(), KVEMU_ERROR);
+    Poll();
+    ASSERT_EQ(State(), QRM_PRINTER_STATUS_ERROR);
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 2, &printId, nullptr, false, nullptr, nullptr), 0);
+    Run(8);
+    EXPECT_TRUE(RecordedPages().empty()) << "no step in the error state";
+    ASSERT_EQ(m_printer->CancelJob(1, job), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    Run(4);
+    KvEmuSetState(Emu().c_str(), KVEMU_IDLE);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    const std::vector<Completion> pages = Pages(m_completions);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const Completion& c : pages) EXPECT_EQ(c.result, QRM_PRINT_COMPLETE_RESULT_CANCEL);
+    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_CANCEL);
+    EXPECT_TRUE(RecordedPages().empty()) << "nothing was drawn";
+}
+
+TEST_F(Print, RefusalsOfTheJobCalls)
+{
+    Open();
+    uint32_t job = 0, printId = 0;
+    // A second BeginJob while the first is open.
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    uint32_t other = 0;
+    EXPECT_EQ(m_printer->BeginJob(1, Devmode(), &other, OnCompletion, nullptr, nullptr), -201);
+    // A page DEVMODE that differs in width, an unknown job, a foreign DEVMODE.
+    const std::vector<uint8_t> wide = DriverDevmode(m_queue.Name(), 3000, 2970);
+    const std::wstring path = WriteImage(MakeImage(4, 4), L"refuse.bmp");
+    EXPECT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId,
+                                      reinterpret_cast<const DEVMODEW*>(wide.data()), false, nullptr, nullptr),
+              QRMERROR_PARAMETER);
+    EXPECT_EQ(m_printer->PrintRequest(1, job + 100, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr),
+              QRMERROR_PARAMETER);
+    EXPECT_EQ(m_printer->EndJob(1, job), 0);
+    EXPECT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), -201);
+    // A job without a DEVMODE waits for the first page's; a page without one is refused.
+    uint32_t bare = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, nullptr, &bare, OnCompletion, nullptr, nullptr), 0);
+    EXPECT_EQ(m_printer->PrintRequest(1, bare, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr),
+              QRMERROR_PARAMETER);
+    std::vector<uint8_t> foreign = m_devmode;
+    foreign[221] = 0;  // not the driver's private part
+    EXPECT_EQ(m_printer->PrintRequest(1, bare, 0, path.c_str(), nullptr, 1, &printId,
+                                      reinterpret_cast<const DEVMODEW*>(foreign.data()), false, nullptr, nullptr),
+              QRMERROR_CREATE_OBJECT);
+    EXPECT_EQ(m_printer->PrintRequest(1, bare, 0, path.c_str(), nullptr, 1, &printId, Devmode(), false, nullptr, nullptr), 0);
+    EXPECT_EQ(m_printer->EndJob(1, bare), 0);
+}
+
+TEST_F(Print, AnExtensionLevelBelowFullRefusesTheJobCallsWith200)
+{
+    StandIn<PFN_YotStandInSetLevel>("YotStandInSetLevel")(YOT_NORDA_EXTENSION_ERGB);
+    Open();
+    uint32_t job = 0;
+    EXPECT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), QRMERROR_CREATE_OBJECT);
+    EXPECT_EQ(m_printer->EndJob(1, 1), QRMERROR_CREATE_OBJECT);
+    EXPECT_EQ(m_printer->CancelJob(1, 1), QRMERROR_CREATE_OBJECT);
+}
+
+TEST_F(Print, AnUndecodableImageEndsItsPageFailed)
+{
+    Open();
+    const std::wstring path = kvtest::WriteTestFile(L"ProgramData\\images\\broken.bmp", "BM not an image at all");
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    const std::wstring good = WriteImage(MakeImage(6, 6), L"good.bmp");
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, good.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    const std::vector<Completion> pages = Pages(m_completions);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].result, QRM_PRINT_COMPLETE_RESULT_FAILED);
+    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_FAILED);
+}
+
+TEST_F(Print, ThePrintingLockIsGivenBackOnTheFourthIdleCycleWithTheKeepAwakeCount)
+{
+    Open();
+    const int awakeBefore = QRMKeepAwakeCount();
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    EXPECT_EQ(QRMKeepAwakeCount(), awakeBefore + 1);
+    const std::wstring path = WriteImage(MakeImage(4, 4), L"lock.bmp");
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    uint32_t bits = 0;
+    EXPECT_EQ(m_printer->CheckLock(QRM_LOCK_TARGET_PRINTING, &bits), QRM_LOCK_STATE_OWNS_LOCK);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    auto processor = m_printer->PrintProcessor();
+    // The notification job is notified; from now on every monitoring cycle is idle.
+    const uint32_t start = processor->MonitorCycles();
+    uint32_t givenBackAt = 0;
+    for (int i = 0; i < 40 && givenBackAt == 0; ++i) {
+        Advance(500);
+        if (m_printer->CheckLock(QRM_LOCK_TARGET_PRINTING, &bits) == QRM_LOCK_STATE_UNLOCKED)
+            givenBackAt = processor->MonitorCycles() - start;
+    }
+    EXPECT_GE(givenBackAt, 3u);
+    EXPECT_LE(givenBackAt, 5u);
+    EXPECT_EQ(QRMKeepAwakeCount(), awakeBefore) << "raised once for the hold, lowered once at its give-back";
+}
+
+}  // namespace sdktest
