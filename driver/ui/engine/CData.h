@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "driver/ui/engine/CDevMode.h"
+#include "driver/ui/engine/DeviceId.h"
 #include "driver/ui/engine/EngineHost.h"
 #include "driver/ui/engine/GlobalMemory.h"
 #include "driver/ui/engine/IccTags.h"
@@ -485,6 +486,42 @@ public:
     // elevation policy; 1 registered or nothing to do, 0 failure.
     int RegisterElevationPolicy(int entry);
 
+    // Capability queries of the settings API (CDataCapsApi.cpp); lists: null buffer, the count.
+    std::uint32_t GetAllSourceIds(std::uint16_t* pIds);
+    std::uint32_t GetUsableSourceIds(std::uint16_t* pIds);
+    std::uint32_t GetAllPaperCodes(std::uint32_t* pCodes);
+    std::uint32_t GetUsablePaperCodes(std::uint32_t* pCodes);
+    std::uint32_t GetAllPaperCodesWithUser(std::uint32_t* pCodes);
+    std::uint32_t GetUsablePaperCodesWithUser(std::uint32_t* pCodes);
+    std::uint32_t GetAllMediaTypeIds(std::uint32_t* pIds);
+    std::uint32_t GetUsableMediaTypeIds(std::uint32_t* pIds);
+    std::uint32_t GetUsableMediaTypeIdsForColor(std::uint32_t* pIds, int nColor);
+    std::uint32_t GetAvailableColorModes();
+    std::uint32_t GetColorModesForSource();
+    std::uint32_t GetRollKindMaskAll();
+    std::uint32_t GetRollKindMaskNow();
+    std::uint32_t GetAllowedLayoutBits() const;
+    std::uint32_t GetPaperKindBits(int nCode);
+    int HasPaperOfOtherKind();
+    int GetSourceFeedKind(std::uint16_t iSource);
+    int IsRollOptionSource();
+    // Duplex kinds 1-3 (other kinds are always allowed) and square papers.
+    int PaperAllowsDuplexKind(std::uint16_t paper, int kind);
+    int UserPaperAllowsDuplexKind(std::uint16_t user, int kind);
+    int MediaAllowsDuplexKind(std::uint16_t media, int kind);
+    int SourceAllowsDuplexKind(std::uint16_t source, int kind);
+    int IsSquarePaper(int code);
+    int HasDuplexFeature();
+
+    // Device identification string (CDataDeviceString.cpp).
+    CQYMSBIDI* GetBidiAccess();
+    // buffer null: *pCapacity := 260, 1. Else 1 when found in a cache or (live 1) from the printer.
+    int GetDeviceString(char16_t* buffer, std::size_t* pCapacity, int live);
+    void RefreshDeviceString();
+    // Question 1: the duplex unit is absent ("FID:" DP N); question 2: the "RID:" value.
+    int QueryCachedDeviceId(int question, char16_t* buffer, std::size_t capacity);
+    int IsDuplexUnitAbsentByDeviceId();
+
     // Colour-profile catalogue (CDataProfiles.cpp) ---------------------------------------------
     struct ProfileEntry {
         char16_t fileName[kProfileTextChars];
@@ -521,6 +558,9 @@ public:
     int ResolveProfileFileName(Text& name);
 
 private:
+    void StoreDeviceStringCaches(const char16_t* text, std::size_t capacity, bool registry, bool printerData);
+    std::uint32_t AnySourceMask(bool bothBits);
+    std::uint32_t CollectPaperCodes(std::uint32_t* pCodes, bool usable, bool withUser);
     ProfileEntry* InputProfiles();
     ProfileEntry* OutputProfiles();
     const ProfileEntry* ProfileAt(bool output, int index, int ensure);
@@ -569,6 +609,7 @@ private:
     int m_bInitialized = 0;
     int m_bMediaModeSynced = 0;
     std::int32_t m_nPrevColorMode = 0;
+    std::unique_ptr<CQYMSBIDI> m_pBidi;
     int m_nMediaCheckDepth = 0;
     int m_nInputProfiles = 0;
     GlobalBlock m_pInputProfiles;

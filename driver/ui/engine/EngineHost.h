@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "driver/ui/engine/DeviceId.h"
 #include "driver/ui/modeldata/ModelHost.h"
 
 namespace kv::driverui {
@@ -97,6 +99,8 @@ public:
     virtual bool GetPrintManagerToolPath(const Text& library, Text& path) = 0;
     // A new GUID in its 36-character string form (CoCreateGuid); false on failure.
     virtual bool CreateGuidText(Text& guid) = 0;
+    // The live device-string sources of a printer's bidirectional-access object.
+    virtual std::unique_ptr<IDeviceIdSource> CreateDeviceIdSource() = 0;
     // The system's colour directory (GetColorDirectoryW, no machine), without a closing backslash.
     virtual Text ColorDirectory() = 0;
     // The entries of the colour directory in file-system order (FindFirstFileW "*.*"); false when

@@ -208,6 +208,20 @@ bool Win32EngineHost::CreateGuidText(Text& guid) {
     return guid.size() == 36;
 }
 
+namespace {
+// The live sources of the printer's bidirectional access come with the device-identification
+// object of the entry points; until then the object stays uninitialised and only the caches answer.
+class NoLiveDeviceIdSource : public IDeviceIdSource {
+public:
+    bool Initialize(const Text&) override { return false; }
+    bool GetDeviceIdByBidi(char16_t*, std::size_t) override { return false; }
+    bool GetDeviceIdBySnmp(char16_t*, std::size_t) override { return false; }
+    bool GetDeviceIdByStm(char16_t*, std::size_t) override { return false; }
+};
+}  // namespace
+
+std::unique_ptr<IDeviceIdSource> Win32EngineHost::CreateDeviceIdSource() { return std::make_unique<NoLiveDeviceIdSource>(); }
+
 Text Win32EngineHost::ColorDirectory() {
     wchar_t folder[MAX_PATH] = {};
     DWORD size = sizeof folder;

@@ -24,6 +24,7 @@ public:
     bool QueryPrintManagerUse(const Text& library, const Text& printer, bool& inUse) override;
     bool GetPrintManagerToolPath(const Text& library, Text& path) override;
     bool CreateGuidText(Text& guid) override;
+    std::unique_ptr<IDeviceIdSource> CreateDeviceIdSource() override;
     Text ColorDirectory() override;
     bool ListColorDirectory(std::vector<ColorDirectoryEntry>& entries) override;
     bool ReadColorProfile(const Text& path, const std::vector<std::uint32_t>& tags, ColorProfileData& data) override;

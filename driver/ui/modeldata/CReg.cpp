@@ -84,6 +84,7 @@ constexpr RegItem kItems[] = {
     {276, RegRoot::LocalMachine, 0, RegType::Dword, 4, "AUTO_BIN_DEF_MEDIA"},
     {277, RegRoot::LocalMachine, 0, RegType::Dword, 4, "AUTO_BIN_DEF_SIZE"},
     {284, RegRoot::LocalMachine, 0, RegType::Dword, 4, "ColorInkSave"},
+    {286, RegRoot::LocalMachine, 0, RegType::String, 520, "QY_DEVSTR"},
 };
 
 bool StartsWithNoCase(const Text& text, const char* prefix) {

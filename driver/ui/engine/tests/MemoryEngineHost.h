@@ -4,7 +4,9 @@
 // is asked and the console user's locale is the same map as the process user's.
 #pragma once
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "driver/ui/engine/EngineHost.h"
@@ -89,6 +91,33 @@ public:
         guid = u"12345678-9ABC-DEF0-1234-5" + tail;
         return true;
     }
+    // The fake device-string sources: which one answers (none: empty), whether they initialise,
+    // and how often they were asked.
+    struct DeviceIdSources {
+        bool initialises = true;
+        Text bidi, snmp, stm;
+        int asked = 0;
+    };
+    std::shared_ptr<DeviceIdSources> deviceIds = std::make_shared<DeviceIdSources>();
+    class FakeDeviceIdSource : public IDeviceIdSource {
+    public:
+        explicit FakeDeviceIdSource(std::shared_ptr<DeviceIdSources> s) : s_(std::move(s)) {}
+        bool Initialize(const Text&) override { return s_->initialises; }
+        bool GetDeviceIdByBidi(char16_t* b, std::size_t c) override { return Answer(s_->bidi, b, c); }
+        bool GetDeviceIdBySnmp(char16_t* b, std::size_t c) override { return Answer(s_->snmp, b, c); }
+        bool GetDeviceIdByStm(char16_t* b, std::size_t c) override { return Answer(s_->stm, b, c); }
+    private:
+        bool Answer(const Text& t, char16_t* b, std::size_t c) {
+            ++s_->asked;
+            if (t.empty() || c == 0) return false;
+            const std::size_t n = std::min(t.size(), c - 1);
+            std::copy_n(t.data(), n, b);
+            b[n] = 0;
+            return true;
+        }
+        std::shared_ptr<DeviceIdSources> s_;
+    };
+    std::unique_ptr<IDeviceIdSource> CreateDeviceIdSource() override { return std::make_unique<FakeDeviceIdSource>(deviceIds); }
     // The colour directory: its entries in order and the profiles by long name.
     Text colorDirectory = u"C:\\windows\\system32\\spool\\drivers\\color";
     std::vector<ColorDirectoryEntry> colorEntries;
