@@ -560,6 +560,7 @@ public:
 private:
     void StoreDeviceStringCaches(const char16_t* text, std::size_t capacity, bool registry, bool printerData);
     std::uint32_t AnySourceMask(bool bothBits);
+    std::uint32_t ColorModesOfRecords(std::uint32_t sourceMask, bool anySource);
     std::uint32_t CollectPaperCodes(std::uint32_t* pCodes, bool usable, bool withUser);
     ProfileEntry* InputProfiles();
     ProfileEntry* OutputProfiles();

@@ -189,9 +189,10 @@ std::uint32_t CData::GetUsableMediaTypeIdsForColor(std::uint32_t* pIds, int nCol
 
 // Masks ------------------------------------------------------------------------------------------
 
-std::uint32_t CData::GetAvailableColorModes() {
+std::uint32_t CData::ColorModesOfRecords(std::uint32_t sourceMask, bool anySource) {
     std::uint32_t bits = 0;
     for (std::uint16_t r = 0; r < MediaRecordCount(); ++r) {
+        if (!anySource && !TestQualityAvailability(r, sourceMask)) continue;
         std::uint32_t b = 0;
         GetEntryColorModes(r, &b);
         bits |= b & 0xB;
@@ -200,18 +201,8 @@ std::uint32_t CData::GetAvailableColorModes() {
     return bits;
 }
 
-std::uint32_t CData::GetColorModesForSource() {
-    std::uint32_t bits = 0;
-    const std::uint32_t mask = GetCurrentSourceMask();
-    for (std::uint16_t r = 0; r < MediaRecordCount(); ++r) {
-        if (!TestQualityAvailability(r, mask)) continue;
-        std::uint32_t b = 0;
-        GetEntryColorModes(r, &b);
-        bits |= b & 0xB;
-    }
-    if (TestModelCapsB(2048)) bits &= ~0x1u;
-    return bits;
-}
+std::uint32_t CData::GetAvailableColorModes() { return ColorModesOfRecords(0, true); }
+std::uint32_t CData::GetColorModesForSource() { return ColorModesOfRecords(GetCurrentSourceMask(), false); }
 
 std::uint32_t CData::GetRollKindMaskAll() {
     std::uint32_t mask = 0;
