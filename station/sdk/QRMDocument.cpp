@@ -565,6 +565,22 @@ bool CQRMDocument::DeleteJob()
                                       static_cast<DWORD>(m_nDocJobID));
 }
 
+bool CQRMDocument::EndClosedWithoutWaitingPages()
+{
+    const uint32_t s = GetStatus();
+    if (!IsClosed() || IsTransferred() || !(s & REQ_STATUS_SPOOLING) || qrmstatus::IsEnded(s)) return false;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_pageListLock);
+        auto waiting = std::stable_partition(m_pages.begin(), m_pages.end(), [](CQRMPage* p) { return p->GetStatus() != 0; });
+        for (auto it = waiting; it != m_pages.end(); ++it) (*it)->SetDocument(nullptr);
+        m_pages.erase(waiting, m_pages.end());
+    }
+    ZUL_LOG_W(3, L"Spooler full. End closed document. JobID[%d] DocName[%ls] [%ls]", JobID(), GetDocumentName().c_str(),
+              PrinterName());
+    EndDocument();
+    return true;
+}
+
 void CQRMDocument::CloseAtTransferSizeLimit()
 {
     if (!IsNeedSpoolFileSizeCheck()) return;

@@ -39,6 +39,10 @@ public:
     virtual void UpdateStatusPrintCompleteWithPages(bool withPages);
     virtual void CloseAtTransferSizeLimit();
     virtual bool DeleteJob();
+    // With the spooler full: a closed, spooling document takes no new page; its waiting pages
+    // go back to the job (placed into its next document) and it is ended (EndDoc). True when
+    // it was ended.
+    bool EndClosedWithoutWaitingPages();
     bool IsClosed() const;
     void CloseDocument();
     bool IsTransferred() const;

@@ -595,6 +595,12 @@ void CQRMPrintProcessor::PrintingCycle()
             }
             job->DoPrintProcess(state);
         }
+    } else if (IsOwnPrintingLock() && !IsSpoolerRoomAvailable()) {
+        // Ten pages in the spooler: no new page is drawn, but a document the time-out closed is
+        // still ended (its waiting pages move to the job's next document), so the printer gets
+        // what is spooled and the room frees; otherwise the pipeline would wait for ever.
+        if (CQRMJob* job = m_pRequestQueue->GetNextPrintProcessJob())
+            if (CQRMDocument* d = job->GetNextPrintDocument()) d->EndClosedWithoutWaitingPages();
     }
     bool retryDone = false;
     while (CQRMNJob* njob = m_pRequestNQueue->GetCancelRequestedNJob()) {

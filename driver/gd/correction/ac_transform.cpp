@@ -193,7 +193,9 @@ void AcLutRow8(AcTransform* t, const std::uint8_t* in, std::uint8_t* out) {
 
 void AcLutRow16(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) {
   // As in AcLutRow8, the loop's state is held in locals (the stores may alias), and a pixel equal
-  // to the one before it repeats its result.
+  // to the one before it repeats its result. The table has three outputs, so the corners along
+  // input 2 lie 3 bytes on: four corner pointers a pixel and constant offsets, few enough values
+  // for the registers.
   const Layout li = LayoutOf(t->inLayout), lo = LayoutOf(t->outLayout);
   const std::int32_t ia = li.pos[0], ib = li.pos[1], ic = li.pos[2], is = li.samples;
   const std::int32_t oa = lo.pos[0], ob = lo.pos[1], oc = lo.pos[2], os = lo.samples;
@@ -202,9 +204,7 @@ void AcLutRow16(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) {
   const std::uint32_t* n0 = t->node16[0].data();
   const std::uint32_t* n1 = t->node16[1].data();
   const std::uint32_t* n2 = t->node16[2].data();
-  const std::int32_t s0 = t->stride[0], s1 = t->stride[1], s2 = t->stride[2];
-  const std::int32_t c1 = t->corner[1], c2 = t->corner[2], c3 = t->corner[3], c4 = t->corner[4], c5 = t->corner[5],
-                     c6 = t->corner[6], c7 = t->corner[7];
+  const std::ptrdiff_t s0 = t->stride[0], s1 = t->stride[1];
   std::uint64_t key = ~std::uint64_t{0};
   std::uint16_t v0 = 0, v1 = 0, v2 = 0;
   for (std::int32_t x = 0; x < width; ++x) {
@@ -214,18 +214,21 @@ void AcLutRow16(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) {
       key = k;
       const std::uint32_t na = n0[a], nb = n1[b], nc = n2[c];
       const std::uint32_t wa = na & 0x1FFFF, wb = nb & 0x1FFFF, wc = nc & 0x1FFFF;
-      const std::uint8_t* p = s + static_cast<std::int32_t>(na >> 17) * s0 + static_cast<std::int32_t>(nb >> 17) * s1 +
-                              static_cast<std::int32_t>(nc >> 17) * s2;
-      std::uint16_t v[3];
-      for (int o = 0; o < 3; ++o) {
-        const std::uint32_t e0 = Lerp16(p[o] * 257u, p[c1 + o] * 257u, wa);
-        const std::uint32_t e2 = Lerp16(p[c2 + o] * 257u, p[c3 + o] * 257u, wa);
-        const std::uint32_t e4 = Lerp16(p[c4 + o] * 257u, p[c5 + o] * 257u, wa);
-        const std::uint32_t e6 = Lerp16(p[c6 + o] * 257u, p[c7 + o] * 257u, wa);
+      // Corners 0, 1 (input 0), 2 (input 1), 3 (both); each + 3 for input 2.
+      const std::uint8_t* p0 = s + static_cast<std::ptrdiff_t>(na >> 17) * s0 + static_cast<std::ptrdiff_t>(nb >> 17) * s1 +
+                               static_cast<std::ptrdiff_t>(nc >> 17) * 3;
+      const std::uint8_t* p1 = p0 + s0;
+      const std::uint8_t* p2 = p0 + s1;
+      const std::uint8_t* p3 = p1 + s1;
+      auto channel = [&](int o) {
+        const std::uint32_t e0 = Lerp16(p0[o] * 257u, p1[o] * 257u, wa);
+        const std::uint32_t e2 = Lerp16(p2[o] * 257u, p3[o] * 257u, wa);
+        const std::uint32_t e4 = Lerp16(p0[3 + o] * 257u, p1[3 + o] * 257u, wa);
+        const std::uint32_t e6 = Lerp16(p2[3 + o] * 257u, p3[3 + o] * 257u, wa);
         const std::uint32_t r = Lerp16(Lerp16(e0, e2, wb), Lerp16(e4, e6, wb), wc);
-        v[o] = static_cast<std::uint16_t>(r > 65535 ? 65535 : r);
-      }
-      v0 = v[0], v1 = v[1], v2 = v[2];
+        return static_cast<std::uint16_t>(r > 65535 ? 65535 : r);
+      };
+      v0 = channel(0), v1 = channel(1), v2 = channel(2);
     }
     out[oa] = v0;
     out[ob] = v1;

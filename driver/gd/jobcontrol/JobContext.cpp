@@ -89,6 +89,14 @@ void JcDeriveStartFlags(CJobCon* job, std::uint32_t startFlags, bool devmodeGive
     if (b.m_byStampOptions & 0x4) stamp |= kStampDate;
 }
 
+std::uint64_t RecordHeapInitialSize(std::uint8_t hintSum, std::uint64_t availablePhysical)
+{
+    constexpr std::uint64_t kMiB = 1u << 20;
+    std::uint64_t size = (std::uint64_t{hintSum} + 1) * kMiB;
+    while (size >= 4 * kMiB && availablePhysical < size) size -= 4 * kMiB;
+    return size < 4 * kMiB ? kMiB : size;
+}
+
 std::int32_t JcPMFlagDecision(const CJobCon& job, std::optional<std::uint8_t> pmFlagByte)
 {
     if (job.m_words.m_dwRunFlags & kRunPoster) return 1;

@@ -55,6 +55,10 @@ void JcDeriveStartFlags(CJobCon* job, std::uint32_t startFlags, bool devmodeGive
 // True when the record heap is made at start (1 MiB) rather than per sheet (banded replay).
 inline bool JcRecordHeapAtStart(const CJobCon& job) { return (job.m_words.m_dwRunFlags & kRunBanded) == 0; }
 
+// The initial size of a sheet's record heap: (sum of the pages' size hints + 1) MiB, the sum kept
+// to 8 bits; 4 MiB off while the available physical memory is below it; 1 MiB once below 4 MiB.
+std::uint64_t RecordHeapInitialSize(std::uint8_t hintSum, std::uint64_t availablePhysical);
+
 // ReadPMFlag's decision: 1 for a poster job; 0 when the "PMFlag" value was read and its first
 // byte has bit 0x4; otherwise 1 unless output flag 0x200 is set.
 std::int32_t JcPMFlagDecision(const CJobCon& job, std::optional<std::uint8_t> pmFlagByte);

@@ -71,6 +71,7 @@ constexpr RegItem kItems[] = {
     {150, RegRoot::LocalMachine, 0, RegType::Dword, 4, "QYRT_INFO"},
     {151, RegRoot::LocalMachine, 1, RegType::Dword, 4, "STMSetting"},
     {156, RegRoot::LocalMachine, 0, RegType::Dword, 4, "HPIInfo"},
+    {157, RegRoot::LocalMachine, 0, RegType::Binary, 0, "HighPrecisionID"},  // the caller's size
     {158, RegRoot::LocalMachine, 0, RegType::Dword, 4, "CRIInfo"},
     {159, RegRoot::LocalMachine, 0, RegType::String, 520, "SerialNo"},
     {162, RegRoot::LocalMachine, 0, RegType::Dword, 4, "PaperRemain"},
@@ -83,6 +84,7 @@ constexpr RegItem kItems[] = {
     {268, RegRoot::LocalMachine, 0, RegType::Dword, 4, "SLEEP_TIME"},
     {276, RegRoot::LocalMachine, 0, RegType::Dword, 4, "AUTO_BIN_DEF_MEDIA"},
     {277, RegRoot::LocalMachine, 0, RegType::Dword, 4, "AUTO_BIN_DEF_SIZE"},
+    {281, RegRoot::LocalMachine, 0, RegType::Binary, 0, "IKInfo"},  // the caller's size
     {284, RegRoot::LocalMachine, 0, RegType::Dword, 4, "ColorInkSave"},
     {286, RegRoot::LocalMachine, 0, RegType::String, 520, "QY_DEVSTR"},
 };
@@ -268,12 +270,13 @@ const RegItem* CReg::FindItem(std::uint16_t number) {
     return it == std::end(kItems) ? nullptr : it;
 }
 
-long CReg::GetItem(std::uint16_t number, std::vector<std::uint8_t>& data) const {
+long CReg::GetItem(std::uint16_t number, std::vector<std::uint8_t>& data, RegView view) const {
     const RegItem* item = FindItem(number);
     if (!item || !IsInitialised()) return 2;
     const Text key = KeyPath(item->selector);
     if (key.empty()) return 2;
-    return Read(item->root, RegView::Native, key, ToText(item->name), data);
+    const RegView v = view == RegView::View64 || view == RegView::View32 ? view : RegView::Native;
+    return Read(item->root, v, key, ToText(item->name), data);
 }
 
 long CReg::GetItemDword(std::uint16_t number, std::uint32_t& value) const {

@@ -70,7 +70,9 @@ public:
     static const RegItem* FindItem(std::uint16_t number);
 
     // Reads an item: 0 with the value's bytes, 2 when missing, unknown or not initialised.
-    long GetItem(std::uint16_t number, std::vector<std::uint8_t>& data) const;
+    long GetItem(std::uint16_t number, std::vector<std::uint8_t>& data) const { return GetItem(number, data, RegView::Native); }
+    // The same in one view (View64, View32; anything else reads the default view).
+    long GetItem(std::uint16_t number, std::vector<std::uint8_t>& data, RegView view) const;
     long GetItemDword(std::uint16_t number, std::uint32_t& value) const;
     long GetItemString(std::uint16_t number, Text& value) const;
     // Writes an item; view Both writes the 64-bit and the 32-bit view and reports the first

@@ -223,8 +223,7 @@ int CPropMain::RunMaintenanceTool() {
     if (data.ReadDriverInfoKeyPath(kUtilityLibraryKey, library)) request.utilityLibrary = Wide(library);
     request.printerName = Wide(data.GetPrinterName() ? modeldata::Text(data.GetPrinterName()) : modeldata::Text());
     request.languageId = static_cast<std::uint16_t>(GetUserDefaultUILanguage());
-    wchar_t measure[4] = {};
-    request.localeMeasure = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) && measure[0] == L'1' ? 2 : 1;
+    request.localeMeasure = data.GetMeasurementSystem() == 2 ? 2 : 1;  // U.S. units, else metric (or unknown)
     return kv::driverui::RunMaintenanceTool(request);
 }
 

@@ -67,7 +67,9 @@ std::size_t CQYAppIFFile::ReadValue(const char16_t* section, const char16_t* key
     if (!host_.FileExists(path)) return 0;
     value.clear();
     if (!host_.ReadProfileString(path, section, key, value)) return 0;
-    // The profile reader's buffer holds 259 characters.
+    // The value is a C string of at most 259 characters, as the profile reader's buffer holds it.
+    const std::size_t end = value.find(u'\0');
+    if (end != Text::npos) value.resize(end);
     if (value.size() >= kPathChars) value.resize(kPathChars - 1);
     return value.size();
 }

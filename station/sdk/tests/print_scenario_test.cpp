@@ -10,6 +10,7 @@
 #include "station/sdk/QRMRequestStatus.h"
 #include "station/sdk/QRMSoftEvent.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -151,6 +152,141 @@ TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
         EXPECT_NE(KvPeFindJob(jobId, &left), KVPE_OK) << row.what << ": the job is gone";
         EXPECT_EQ(ReceivedSince(mark, "rs"), row.reset) << row.what << ": printer reset";
     }
+}
+
+}  // namespace sdktest
+
+namespace sdktest {
+
+// Runs until the recording DC has `count` pages (the page is drawn and spooling).
+static bool RunUntilDrawn(SdkPrint& t, size_t count)
+{
+    for (int i = 0; i < 120 && RecordedPages().size() < count; ++i) t.Advance(500);
+    return RecordedPages().size() >= count;
+}
+
+TEST_F(PrintScenario, ASpoolerJobDeletedByTheUserEndsItsPagesCanceled)
+{
+    Open();
+    const std::wstring path = WriteImage(MakeImage(6, 6), L"direct.bmp");
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilDrawn(*this, 1));
+    // The document is in the spooler form's table (not yet ended): a user deletes it.
+    KvPeJob spooled{};
+    ASSERT_EQ(KvPeGetJob(m_queue.Name().c_str(), 0, &spooled), KVPE_OK);
+    EXPECT_EQ(std::wstring(spooled.document), std::wstring(RecordedPages()[0].info.document));
+    ASSERT_EQ(KvPeRemoveJob(spooled.id), KVPE_OK);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    ASSERT_EQ(Pages(m_completions).size(), 1u);
+    EXPECT_EQ(Pages(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_CANCEL);
+    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_CANCEL);
+}
+
+TEST_F(PrintScenario, ACancelWithASpooledPageRetriesTheJobAndEndsCanceled)
+{
+    Open();
+    const std::wstring path = WriteImage(MakeImage(6, 6), L"spooled.bmp");
+    // The printer does not start the document: the cancel finds its page still spooled (a
+    // page the printer reports printed before the cancel is carried out ends printed).
+    KvEmuSetDocumentOutcome(Emu().c_str(), -1, -1, 1);
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_TRUE(RunUntilDrawn(*this, 1));
+    const std::wstring first = RecordedPages()[0].info.document;
+    ASSERT_EQ(m_printer->CancelJob(1, job), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(RunUntilJobCompletions(1, 320));
+    ASSERT_EQ(Pages(m_completions).size(), 1u);
+    EXPECT_EQ(Pages(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_CANCEL);
+    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_CANCEL);
+    // The job's retry was announced to the clients (event 11321), and its spooler job is gone.
+    bool retry = false;
+    for (Delivered& d : TakeDelivered()) m_seen.push_back(std::move(d));
+    for (const Delivered& d : m_seen) retry = retry || d.EventCode() == 11321;
+    EXPECT_TRUE(retry);
+    Run(30);  // the delete thread waits 5 s after the document's forced end
+    KvPeJob left{};
+    for (DWORD i = 0; KvPeGetJob(m_queue.Name().c_str(), i, &left) == KVPE_OK; ++i)
+        EXPECT_NE(std::wstring(left.document), first) << "the canceled document was deleted from the spooler";
+    EXPECT_EQ(RecordedPages().size(), 1u) << "the canceled page is not printed again";
+}
+
+}  // namespace sdktest
+
+namespace sdktest {
+
+// The request time-out arms when the paper queued behind the page in print (the newest page
+// left out) is at most [Document] TimeoutLength (250 mm): pages of 100, 125, 125|126, 100 mm.
+TEST_F(PrintScenario, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotAt251)
+{
+    Open();
+    const std::wstring path = WriteImage(MakeImage(4, 4), L"timeout.bmp");
+    for (short middle : {1250, 1260}) {
+        KvPeClearDcPages();
+        KvPeSetDcPageSize(50, 50);
+        m_completions.clear();
+        uint32_t job = 0, printId = 0;
+        ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+        for (short length : {short(1000), short(1250), middle, short(1000)}) {
+            const std::vector<uint8_t> d = DriverDevmode(m_queue.Name(), 2100, length);
+            ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId,
+                                              reinterpret_cast<const DEVMODEW*>(d.data()), false, nullptr, nullptr),
+                      0);
+        }
+        ASSERT_EQ(m_printer->EndJob(1, job), 0);
+        const bool ended = RunUntilJobCompletions(1, 160);
+        if (middle == 1250) {
+            EXPECT_TRUE(ended) << "250 mm queued: the document closes at its time-out and prints";
+            EXPECT_EQ(Pages(m_completions).size(), 4u);
+        } else {
+            EXPECT_FALSE(ended) << "251 mm queued: no time-out, the document stays open";
+            EXPECT_EQ(RecordedPages().size(), 4u) << "the pages were drawn";
+            // Let the test's own job end: a later job of another width ends this one.
+            uint32_t other = 0;
+            const std::vector<uint8_t> d = DriverDevmode(m_queue.Name(), 2070, 1000);
+            ASSERT_EQ(m_printer->BeginJob(1, reinterpret_cast<const DEVMODEW*>(d.data()), &other, OnCompletion, nullptr,
+                                          nullptr),
+                      0);
+            ASSERT_EQ(m_printer->EndJob(1, other), 0);
+            EXPECT_TRUE(RunUntilJobCompletions(2, 200)) << "the job's end closes its document";
+        }
+        ClearSpoolerJobs();
+    }
+}
+
+}  // namespace sdktest
+
+namespace sdktest {
+
+TEST_F(PrintScenario, TenSpooledPagesStopNewStepsAndTheRestPrintAfterThem)
+{
+    KvPeSetDcPageSize(20, 20);
+    Open();
+    const std::wstring path = WriteImage(MakeImage(4, 4), L"ten.bmp");
+    const std::vector<uint8_t> shortPage = DriverDevmode(m_queue.Name(), 2100, 100);  // 10 mm
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, reinterpret_cast<const DEVMODEW*>(shortPage.data()), &job, OnCompletion, nullptr,
+                                  nullptr),
+              0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 12, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    size_t mostDrawnBeforeAnEnd = 0;
+    for (int i = 0; i < 200 && Pages(m_completions).empty(); ++i) {
+        Advance(500);
+        for (Completion& c : TakeCompletions()) m_completions.push_back(c);
+        if (Pages(m_completions).empty()) mostDrawnBeforeAnEnd = std::max(mostDrawnBeforeAnEnd, RecordedPages().size());
+    }
+    EXPECT_EQ(mostDrawnBeforeAnEnd, 10u) << "ten pages in the spooler stop new steps";
+    ASSERT_TRUE(RunUntilJobCompletions(1, 300));
+    EXPECT_EQ(Pages(m_completions).size(), 12u);
+    for (const Completion& c : Pages(m_completions)) EXPECT_EQ(c.result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    const std::vector<RecordedPage> pages = RecordedPages();
+    ASSERT_EQ(pages.size(), 12u);
+    EXPECT_NE(std::wstring(pages[0].info.document), std::wstring(pages[11].info.document)) << "two documents";
 }
 
 }  // namespace sdktest

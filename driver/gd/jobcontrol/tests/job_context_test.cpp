@@ -128,6 +128,17 @@ TEST(JobContext, PMFlagDecision)
     EXPECT_EQ(1, JcPMFlagDecision(job, std::uint8_t{4})) << "a poster job is always banded";
 }
 
+TEST(JobContext, RecordHeapSize)
+{
+    constexpr std::uint64_t MiB = 1u << 20;
+    EXPECT_EQ(145 * MiB, RecordHeapInitialSize(static_cast<std::uint8_t>(400), 8192 * MiB)) << "four hints of 100: 144 + 1";
+    EXPECT_EQ(1 * MiB, RecordHeapInitialSize(0, 8192 * MiB));
+    EXPECT_EQ(1 * MiB, RecordHeapInitialSize(2, 8192 * MiB)) << "3 MiB is below 4: 1 MiB";
+    EXPECT_EQ(9 * MiB, RecordHeapInitialSize(20, 10 * MiB)) << "21 -> 17 -> 13 -> 9";
+    EXPECT_EQ(1 * MiB, RecordHeapInitialSize(20, 0)) << "no memory to speak of: 1 MiB";
+    EXPECT_EQ(256 * MiB, RecordHeapInitialSize(255, 256 * MiB));
+}
+
 TEST(JobContext, UiMargins)
 {
     CJobCon job;

@@ -132,3 +132,61 @@ TEST(StatusModuleResources, TextsRightToLeftAndTheTroubleDialogResource) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/interface/PrinterDependInfoManager.h"
+
+namespace {
+
+std::wstring FennickPath() {
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring path(program);
+#ifdef _WIN64
+    return path.substr(0, path.rfind(L'\\') + 1) + L"Fennick.dll";
+#else
+    return path.substr(0, path.rfind(L'\\') + 1) + L"Fennick32.dll";
+#endif
+}
+
+template <typename Row>
+bool SameRows(const std::vector<Row>& a, const std::vector<Row>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Row)) == 0);
+}
+
+TEST(PrinterDependInfoManager, CopiesTheTableModulesTables) {
+    CPrinterDependInfoManager manager;
+    EXPECT_FALSE(manager.Load(L"C:\\no\\such\\Fennick.dll"));
+    ASSERT_TRUE(manager.Load(FennickPath().c_str()));
+    const CPrinterDependTables& t = manager.Tables();
+    const CPrinterDependTables want = kv470::Tables();
+    EXPECT_TRUE(SameRows(t.statusCode, want.statusCode));
+    EXPECT_EQ(t.statusCodeBytes, want.statusCodeBytes);
+    EXPECT_EQ(t.statusCodeCount, want.statusCodeCount);
+    EXPECT_TRUE(SameRows(t.statusInfo, want.statusInfo));
+    EXPECT_TRUE(SameRows(t.printerBmp, want.printerBmp));
+    EXPECT_TRUE(t.hasPrinterBmp);
+    EXPECT_TRUE(SameRows(t.colorNotify, want.colorNotify));
+    EXPECT_TRUE(SameRows(t.cartColorCode, want.cartColorCode));
+    EXPECT_TRUE(SameRows(t.csicCheck, want.csicCheck));
+    EXPECT_TRUE(SameRows(t.inkStatusInfo, want.inkStatusInfo));
+    EXPECT_EQ(std::memcmp(t.checkBeforePrinting, want.checkBeforePrinting, sizeof(t.checkBeforePrinting)), 0);
+    EXPECT_EQ(std::memcmp(t.compileSw, want.compileSw, sizeof(t.compileSw)), 0);
+    EXPECT_EQ(t.inkCount, 6);
+    EXPECT_EQ(t.InkCountMax(), 6);
+    EXPECT_EQ(t.inkGrayOut, want.inkGrayOut);
+    EXPECT_EQ(t.rcAllColor, 0x3F);
+    ASSERT_NE(t.getW3rdParty, nullptr);
+    EXPECT_EQ(t.getW3rdParty(0x00250000u), want.getW3rdParty(0x00250000u));
+    EXPECT_EQ(t.NonGenuineInks(1u << 18, 0x3F), 1u << 2);
+    // The status object over the loaded tables.
+    CStatusInfo info(t, 4);
+    auto status = info.CreateStatusObject(kChannelLocalStatus, nullptr, 0, 110, 0, 0);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->StatusInfoRow().nColumn[1], 110);
+    // The process's manager: made once.
+    CPrinterDependInfoManager* one = GetPrinterDependInfoManager(FennickPath().c_str());
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(GetPrinterDependInfoManager(L"other.dll"), one);
+}
+
+}  // namespace

@@ -85,6 +85,16 @@ TEST_F(AppIFFile, MissingAndEmptyValues) {
     EXPECT_EQ(noSubFolder.GetRemotePanelValue(u"Panel", u"EXE", exe, &size), 0) << "the remote panel needs none";
 }
 
+TEST_F(AppIFFile, AValueEndsAtItsFirstZeroCharacter) {
+    host.files[kBase + u"\\KV470\\RIDOZER.DAT"] = {'[', 'E', ']', '\n', 'K', 'e', 'y', 'F', 'i', 'l', 'e', '=', 'a', 'b', 0, 'c', 'd', '\n'};
+    CQYAppIFFile file(host, u"KV470");
+    char16_t out[16];
+    std::uint32_t size = 16;
+    EXPECT_EQ(file.GetSolverKeyFile(1, u"KeyFile", out, &size), 0);
+    EXPECT_TRUE(Text(out) == u"ab");
+    EXPECT_EQ(size, 3u) << "the size of the text the caller gets";
+}
+
 TEST_F(AppIFFile, RemotePanelLiesInTheBaseFolder) {
     CQYAppIFFile file(host, u"KV470");
     char16_t out[16];

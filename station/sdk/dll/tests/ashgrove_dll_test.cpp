@@ -3,6 +3,7 @@
 // the instance mutex, the calling convention, and unloading.
 #include "station/sdk/AshgroveApi.h"
 #include "station/sdk/dll/AshgroveApp.h"
+#include "station/stationutil/ZULFirmUpdate.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,12 @@ TEST_F(AshgroveDll, EveryExportBindsTheTypeEncodedOneUnderItsConstantOnly)
 #else
     EXPECT_EQ(GetProcAddress(m_module, "?QRM_CancelPreparePrint@@YAHQEAX@Z"), nullptr);
 #endif
+}
+
+TEST_F(AshgroveDll, TheFirmwareUpdateUnitBindsTheLibrary)
+{
+    ZULFirmUpdateSdk bound{};
+    EXPECT_TRUE(ZULBindFirmUpdateSdk(m_module, bound));
 }
 
 TEST_F(AshgroveDll, VersionAndInstanceCallsNeedNoPrinter)
