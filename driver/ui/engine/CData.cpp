@@ -346,6 +346,7 @@ int CData::CheckSettingsInvariants() {
     if (GetCollate() != 0 && GetCollate() != 1) return 0;
     if (GetResolutionX() == 0 || GetResolutionY() == 0) return 0;
     if (GetIcmIntent() != GetProfileParam(1)) return 0;
+    if (GetIcmMode() == 2 && (GetProfileParam(2) != GetProfileParam(1) || GetProfileParam(3) != GetProfileParam(1))) return 0;
     if (std::uint32_t(GetPrintQuality()) != PublicResolutionOf(GetResolutionX()) ||
         std::uint32_t(GetYResolution()) != PublicResolutionOf(GetResolutionY()))
         return 0;
@@ -383,8 +384,13 @@ void CData::EnsureSettingsInvariants() {
     if (GetResolutionX() == 0 || GetResolutionY() == 0) Priv().dwResolutionX = Priv().dwResolutionY = 360;
     SetPrintQuality(static_cast<std::int16_t>(PublicResolutionOf(GetResolutionX())));
     SetYResolution(static_cast<std::int16_t>(PublicResolutionOf(GetResolutionY())));
-    // The public ICM intent is the first profile parameter.
+    // The public ICM intent is the first profile parameter; under driver ICM basic the three
+    // profile sets share it.
     Pub().dmICMIntent = GetProfileParam(1);
+    if (GetIcmMode() == 2) {
+        SetProfileParam(2, GetProfileParam(1));
+        SetProfileParam(3, GetProfileParam(1));
+    }
     StoreCurrentDeviceVariant();
     // The user-defined size (code 256) is the public extent, in the user-paper unit.
     if (GetPaperSize() == 256 && GetPaperWidth() > 0 && GetPaperLength() > 0) {

@@ -142,6 +142,7 @@ void CData::vValidate_ColCtrlICM() {
     // The input and output profile names of the colour mode and media are filled in by the
     // profile selection once the colour-profile catalogue exists; the ICM words are set here.
     SetIcmMode(2);
+    SetIcmIntent(GetProfileParam(1));  // driver ICM basic: the three profile sets share the intent
     SetIcmMethod(3);
     SetBits(Bits::IcmFlags, 0x38, 1);
 }
@@ -184,7 +185,10 @@ void CData::UpdateResolution() {
     }
     SetPrintQuality(static_cast<std::int16_t>(publicX));
     SetYResolution(static_cast<std::int16_t>(publicY));
-    if (deviceX && deviceY) Priv().dwResolutionX = deviceX, Priv().dwResolutionY = deviceY;
+    if (deviceX && deviceY) {
+        Priv().dwResolutionX = deviceX;
+        Priv().dwResolutionY = deviceY;
+    }
     Priv().ptArea800[0] = static_cast<std::int32_t>(deviceX);
     Priv().ptArea800[1] = static_cast<std::int32_t>(deviceY);
 }
