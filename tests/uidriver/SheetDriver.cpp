@@ -14,14 +14,14 @@ namespace {
 UiThread* g_current = nullptr;
 HHOOK g_hook = nullptr;
 
+}  // namespace
+
 std::wstring ProgramFolder() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring p(path);
     return p.substr(0, p.find_last_of(L"\\/") + 1);
 }
-
-}  // namespace
 
 UiThread::UiThread(std::function<void()> body) : m_body(std::move(body)) {
     m_activated = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -35,6 +35,8 @@ private:
     HWND m_window = nullptr;
 };
 
+// The folder of the running program, with its trailing backslash (the build's bin folder).
+std::wstring ProgramFolder();
 // A control's text (WM_GETTEXT through the window's thread).
 std::wstring ControlText(HWND dialog, int id);
 // Presses a sheet button (PSBTN_OK, PSBTN_CANCEL) the way the sheet's thread sees a click.

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "tests/uidriver/SheetDriver.h"
+
 #include "driver/ui/sheets/BalloonTexts.h"
 
 #include <map>
@@ -14,17 +16,10 @@
 
 namespace {
 
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.find_last_of(L"\\/") + 1);
-}
-
 class ResourceModule {
 public:
     explicit ResourceModule(const wchar_t* name)
-        : module_(LoadLibraryExW((ModuleFolder() + name).c_str(), nullptr,
+        : module_(LoadLibraryExW((kv::uidriver::ProgramFolder() + name).c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
     ~ResourceModule() {
         if (module_) FreeLibrary(module_);

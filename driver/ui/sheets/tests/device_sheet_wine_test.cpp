@@ -14,19 +14,14 @@
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/VersionPage.h"
 #include "layers/cpsui/cpsui_control.h"
+#include "driver/ui/sheets/tests/SheetTestSupport.h"
 #include "tests/uidriver/SheetDriver.h"
 
 namespace kv::driverui {
 namespace {
 
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.find_last_of(L"\\/") + 1);
-}
-
-using HostEntry = LONG(WINAPI*)(HWND, KvSheetFunction, LPARAM, LPDWORD);
+using test::DriverModules;
+using test::HostEntry;
 
 // The sheet function's state (what the device-sheet entry point keeps for one sheet).
 struct DeviceSheet {
@@ -44,10 +39,7 @@ LONG CALLBACK DeviceSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
     sheet->reasons.push_back(info->Reason);
     switch (info->Reason) {
         case PROPSHEETUI_REASON_INIT: {
-            const std::wstring folder = ModuleFolder();
-            ResourceModulePaths paths{folder + L"Taviskres32.dll",
-                                      folder + (sizeof(void*) == 8 ? L"Taviskimg64.dll" : L"Taviskimg32.dll"),
-                                      folder + L"Taviskres32.dll"};
+            const ResourceModulePaths paths = DriverModules();
             sheet->data = sheet->world.Make();
             sheet->resources = std::make_unique<CQYRes>(paths, L"KV470", L"KV470");
             sheet->context = {sheet->data.get(), sheet->resources.get()};
@@ -78,14 +70,9 @@ LONG CALLBACK DeviceSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
 class DeviceSheetThroughTheHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = LoadLibraryW((ModuleFolder() + L"KvCpsui.dll").c_str());
-        ASSERT_NE(host_, nullptr);
-        entry_ = reinterpret_cast<HostEntry>(GetProcAddress(host_, "CommonPropertySheetUIW"));
+        entry_ = host_.Entry();
         ASSERT_NE(entry_, nullptr);
         KvCpsuiReset();
-    }
-    void TearDown() override {
-        if (host_) FreeLibrary(host_);
     }
     // Opens the sheet, reads the version line, captures it, closes it with the button.
     std::wstring RunSheet(int button, const wchar_t* capture, DWORD& hostResult, LONG& returned) {
@@ -111,7 +98,7 @@ protected:
         for (std::size_t i = 0; i < calls.size(); ++i) KvCpsuiGetCall(static_cast<int>(i), &calls[i]);
         return calls;
     }
-    HMODULE host_ = nullptr;
+    test::SheetHost host_{test::SheetHost::Ours()};
     HostEntry entry_ = nullptr;
     DeviceSheet sheet_;
 };
@@ -154,9 +141,8 @@ TEST_F(DeviceSheetThroughTheHost, CancelIsReportedAsCancel) {
 // The production road through Wine's own compstui.dll: pages from the data-file module load and
 // show; what it answers for the start page (function 7) is recorded with the test's properties.
 TEST(DeviceSheetThroughWinesHost, PagesFromTheDataFileModuleShow) {
-    HMODULE compstui = LoadLibraryW(L"compstui.dll");
-    ASSERT_NE(compstui, nullptr);
-    auto entry = reinterpret_cast<HostEntry>(GetProcAddress(compstui, "CommonPropertySheetUIW"));
+    test::SheetHost compstui(L"compstui.dll");
+    const HostEntry entry = compstui.Entry();
     ASSERT_NE(entry, nullptr);
     DeviceSheet sheet;
     DWORD hostResult = 77;
@@ -173,7 +159,6 @@ TEST(DeviceSheetThroughWinesHost, PagesFromTheDataFileModuleShow) {
     EXPECT_EQ(line, L"Version 5.00") << "function 0 added the page from the data-file module";
     EXPECT_EQ(returned, CPSUI_OK);
     ::testing::Test::RecordProperty("wine_set_start_page_answer", static_cast<int>(sheet.startPageAnswer));
-    FreeLibrary(compstui);
 }
 
 }  // namespace

@@ -15,27 +15,23 @@
 #include "driver/ui/sheets/MainPage.h"
 #include "layers/cpsui/cpsui_control.h"
 #include "layers/platformemu/platformemu_control.h"
+#include "driver/ui/sheets/tests/SheetTestSupport.h"
 #include "tests/uidriver/SheetDriver.h"
 
 namespace kv::driverui {
 namespace {
 
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.find_last_of(L"\\/") + 1);
-}
 modeldata::Text U16(const std::wstring& w) { return modeldata::Text(w.begin(), w.end()); }
 
-using HostEntry = LONG(WINAPI*)(HWND, KvSheetFunction, LPARAM, LPDWORD);
+using test::DriverModules;
+using test::HostEntry;
 using CountFn = int (*)();
 
 // The settings of the data set's printer with its driver folder where the test's modules lie,
 // so that the driver-information key 120 names the stand-in utility library.
 struct DocumentSheet {
     DocumentSheet() {
-        const modeldata::Text folder = U16(ModuleFolder());
+        const modeldata::Text folder = U16(uidriver::ProgramFolder());
         std::map<modeldata::Text, std::vector<std::uint8_t>> moved;
         for (const auto& [path, bytes] : world.model.files)
             if (path.rfind(modeldata::test::kDriverFolder, 0) == 0)
@@ -57,10 +53,7 @@ LONG CALLBACK DocumentSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
     auto* sheet = reinterpret_cast<DocumentSheet*>(info->lParamInit);
     switch (info->Reason) {
         case PROPSHEETUI_REASON_INIT: {
-            const std::wstring folder = ModuleFolder();
-            ResourceModulePaths paths{folder + L"Taviskres32.dll",
-                                      folder + (sizeof(void*) == 8 ? L"Taviskimg64.dll" : L"Taviskimg32.dll"),
-                                      folder + L"Taviskres32.dll"};
+            const ResourceModulePaths paths = DriverModules();
             sheet->data = sheet->world.Make();
             sheet->resources = std::make_unique<CQYRes>(paths, L"KV470", L"KV470");
             sheet->state.settings = sheet->data.get();
@@ -89,10 +82,8 @@ LONG CALLBACK DocumentSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
 class MainPageSheet : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = LoadLibraryW((ModuleFolder() + L"KvCpsui.dll").c_str());
-        ASSERT_NE(host_, nullptr);
-        entry_ = reinterpret_cast<HostEntry>(GetProcAddress(host_, "CommonPropertySheetUIW"));
-        utility_ = LoadLibraryW((ModuleFolder() + L"KvSheetsTestUtility.dll").c_str());  // the page's load shares it
+        entry_ = host_.Entry();
+        utility_ = LoadLibraryW((uidriver::ProgramFolder() + L"KvSheetsTestUtility.dll").c_str());  // the page's load shares it
         ASSERT_NE(utility_, nullptr);
         locks_ = reinterpret_cast<CountFn>(GetProcAddress(utility_, "KvTestLockCalls"));
         unlocks_ = reinterpret_cast<CountFn>(GetProcAddress(utility_, "KvTestUnlockCalls"));
@@ -100,7 +91,6 @@ protected:
     }
     void TearDown() override {
         FreeLibrary(utility_);
-        FreeLibrary(host_);
     }
     // Opens the sheet, lets `look` read the main page, then presses OK.
     template <typename Look>
@@ -116,7 +106,8 @@ protected:
         EXPECT_TRUE(ui.Join());
         EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
     }
-    HMODULE host_ = nullptr, utility_ = nullptr;
+    test::SheetHost host_{test::SheetHost::Ours()};
+    HMODULE utility_ = nullptr;
     HostEntry entry_ = nullptr;
     CountFn locks_ = nullptr, unlocks_ = nullptr;
     DocumentSheet sheet_;
@@ -188,7 +179,7 @@ TEST_F(MainPageSheet, OrientationCopiesAndCollateChangeTheSettings) {
 
 TEST_F(MainPageSheet, TheMaintenanceToolButtonStartsTheToolForThePrinter) {
     sheet_.world.engine.locale[kLocaleIMeasure] = u"1";  // U.S. units
-    SetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", (ModuleFolder() + L"kvargs_recorder.exe").c_str());
+    SetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", (uidriver::ProgramFolder() + L"kvargs_recorder.exe").c_str());
     KvPeClearLaunches();
     ASSERT_EQ(KvPeAnswerLaunch(L"kvargs_recorder.exe", 0), KVPE_OK);  // a stand-in that ends at once
     RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2172), BM_CLICK, 0, 0); });

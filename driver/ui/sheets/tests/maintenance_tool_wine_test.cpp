@@ -5,6 +5,8 @@
 #include <shellapi.h>
 #include <gtest/gtest.h>
 
+#include "tests/uidriver/SheetDriver.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,24 +19,17 @@
 namespace kv::driverui {
 namespace {
 
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.find_last_of(L"\\/") + 1);
-}
-
 class MaintenanceToolStart : public ::testing::Test {
 protected:
     void SetUp() override {
         KvPeClearLaunches();
-        out_ = ModuleFolder() + L"sheets_recorder_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+        out_ = uidriver::ProgramFolder() + L"sheets_recorder_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
         event_ = L"KvSheetsRecorder" + std::to_wstring(GetCurrentProcessId());
         done_.reset(CreateEventW(nullptr, TRUE, FALSE, event_.c_str()));
         SetEnvironmentVariableW(L"KV_RECORDER_OUT", out_.c_str());
         SetEnvironmentVariableW(L"KV_RECORDER_EVENT", event_.c_str());
-        SetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", (ModuleFolder() + L"kvargs_recorder.exe").c_str());
-        request_.utilityLibrary = ModuleFolder() + L"KvSheetsTestUtility.dll";
+        SetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", (uidriver::ProgramFolder() + L"kvargs_recorder.exe").c_str());
+        request_.utilityLibrary = uidriver::ProgramFolder() + L"KvSheetsTestUtility.dll";
         request_.languageId = 0x0411;
         request_.localeMeasure = 2;
     }
@@ -68,7 +63,7 @@ TEST_F(MaintenanceToolStart, StartsTheToolWithPrinterLanguageAndUnit) {
     KvPeLaunch launch{};
     ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
     EXPECT_STREQ(launch.verb, L"") << "the default verb";
-    EXPECT_EQ(std::wstring(launch.file), ModuleFolder() + L"kvargs_recorder.exe");
+    EXPECT_EQ(std::wstring(launch.file), uidriver::ProgramFolder() + L"kvargs_recorder.exe");
     EXPECT_STREQ(launch.parameters, L" /P \"KV470 Studio\" /L 0411 /U INCH");
     EXPECT_EQ(launch.show, SW_SHOW);
     const std::vector<std::wstring> args = RecordedArguments();
@@ -93,7 +88,7 @@ TEST_F(MaintenanceToolStart, QuotesAndBackslashesOfTheNameArriveUnchanged) {
 TEST_F(MaintenanceToolStart, StartsNothingWhenAStepFails) {
     request_.printerName = L"KV470";
     MaintenanceToolRequest noLibrary = request_;
-    noLibrary.utilityLibrary = ModuleFolder() + L"NoSuchUtility.dll";
+    noLibrary.utilityLibrary = uidriver::ProgramFolder() + L"NoSuchUtility.dll";
     EXPECT_EQ(RunMaintenanceTool(noLibrary), 0);
     MaintenanceToolRequest noPath = request_;
     noPath.utilityLibrary.clear();

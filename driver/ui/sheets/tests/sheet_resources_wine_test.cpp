@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/sheets/tests/SheetTestSupport.h"
 #include "tests/uidriver/SheetDriver.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/VersionPage.h"
@@ -14,18 +15,7 @@
 namespace kv::driverui {
 namespace {
 
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.find_last_of(L"\\/") + 1);
-}
-
-ResourceModulePaths DriverModules() {
-    const std::wstring folder = ModuleFolder();
-    return {folder + L"Taviskres32.dll", folder + (sizeof(void*) == 8 ? L"Taviskimg64.dll" : L"Taviskimg32.dll"),
-            folder + L"Taviskres32.dll"};
-}
+using test::DriverModules;
 
 // The common property-sheet callback as the host gives it: records every call; function 0
 // answers a page handle (the real one, or none when refused).
@@ -75,7 +65,7 @@ TEST(SheetResources, BitmapsMaskColoursAndPrintTicketTexts) {
 
     // Without a common module file the set still has its object: strings, no bitmaps.
     ResourceModulePaths noCommon = DriverModules();
-    noCommon.common = ModuleFolder() + L"NoSuchModule.dll";
+    noCommon.common = uidriver::ProgramFolder() + L"NoSuchModule.dll";
     CQYRes partial(noCommon, L"KV470", L"KV470");
     EXPECT_EQ(partial.LoadUiString(14999), L"Version");
     EXPECT_EQ(partial.LoadBitmap(5297), nullptr);

@@ -1,0 +1,44 @@
+// What the sheets' Wine tests share: the driver's resource modules beside the test program and
+// the common property-sheet host stand-in.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "driver/ui/sheets/CQYRes.h"
+#include "layers/cpsui/cpsui_control.h"
+#include "tests/uidriver/SheetDriver.h"
+
+namespace kv::driverui::test {
+
+// The resource modules as the driver-information file names them, from the build's bin folder.
+inline ResourceModulePaths DriverModules() {
+    const std::wstring folder = uidriver::ProgramFolder();
+    return {folder + L"Taviskres32.dll", folder + (sizeof(void*) == 8 ? L"Taviskimg64.dll" : L"Taviskimg32.dll"),
+            folder + L"Taviskres32.dll"};
+}
+
+using HostEntry = LONG(WINAPI*)(HWND, KvSheetFunction, LPARAM, LPDWORD);
+
+// A common property-sheet host module loaded by name ("KvCpsui.dll" from the bin folder, or the
+// system's "compstui.dll") and its CommonPropertySheetUIW.
+class SheetHost {
+public:
+    explicit SheetHost(const std::wstring& module) : m_module(LoadLibraryW(module.c_str())) {
+        if (m_module) m_entry = reinterpret_cast<HostEntry>(GetProcAddress(m_module, "CommonPropertySheetUIW"));
+    }
+    ~SheetHost() {
+        if (m_module) FreeLibrary(m_module);
+    }
+    SheetHost(const SheetHost&) = delete;
+    SheetHost& operator=(const SheetHost&) = delete;
+    static std::wstring Ours() { return uidriver::ProgramFolder() + L"KvCpsui.dll"; }
+    HostEntry Entry() const { return m_entry; }
+
+private:
+    HMODULE m_module;
+    HostEntry m_entry = nullptr;
+};
+
+}  // namespace kv::driverui::test
