@@ -72,6 +72,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
         DisableThreadLibraryCalls(module);
         AshgroveApp().InitInstance(module);
         ZUL_LOG(3, "IN %s", "4.3.0.4350");
+    } else if (reason == DLL_PROCESS_DETACH) {
+        // Only a handle is closed: nothing is joined or destroyed under the loader lock.
+        AshgroveApp().CloseInstanceMutex();
     }
-    return TRUE;  // nothing is joined or destroyed under the loader lock
+    return TRUE;
 }

@@ -91,3 +91,93 @@ TEST_F(OpenGuard, TheWaitingMutexHasARestrictedAccessList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The other process of the tests below, the installer's side: holds the installer's mutex
+// (when KV_GUARDTEST_HOLD is 1) or reports whether a status-monitor process holds a printer
+// (exit code 0 when the waiting mutex exists), then waits until told to end.
+TEST(OpenGuardChild, InstallerSide) {
+    wchar_t hold[4] = {}, ready[64] = {}, done[64] = {};
+    if (GetEnvironmentVariableW(L"KV_GUARDTEST_HOLD", hold, 4) == 0) GTEST_SKIP() << "run by OpenGuardProcesses";
+    GetEnvironmentVariableW(L"KV_GUARDTEST_READY", ready, 64);
+    GetEnvironmentVariableW(L"KV_GUARDTEST_DONE", done, 64);
+    kv::platform::UniqueHandle installer;
+    if (hold[0] == L'1') installer.reset(CreateMutexW(nullptr, FALSE, kInstallerMutexName));
+    const bool omatase = OmataseExists();
+    kv::platform::UniqueHandle readyEvent(OpenEventW(EVENT_MODIFY_STATE, FALSE, ready));
+    kv::platform::UniqueHandle doneEvent(OpenEventW(SYNCHRONIZE, FALSE, done));
+    ASSERT_TRUE(readyEvent && doneEvent);
+    SetEvent(readyEvent.get());
+    WaitForSingleObject(doneEvent.get(), 30000);
+    if (hold[0] != L'1') ExitProcess(omatase ? 0 : 3);
+}
+
+// Starts the installer's side; ready when it has taken its place.
+class InstallerProcess {
+public:
+    explicit InstallerProcess(bool holdMutex) {
+        const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+        const std::wstring ready = L"KvGuardReady" + pid, done = L"KvGuardDone" + pid;
+        m_ready.reset(CreateEventW(nullptr, TRUE, FALSE, ready.c_str()));
+        m_done.reset(CreateEventW(nullptr, TRUE, FALSE, done.c_str()));
+        SetEnvironmentVariableW(L"KV_GUARDTEST_HOLD", holdMutex ? L"1" : L"0");
+        SetEnvironmentVariableW(L"KV_GUARDTEST_READY", ready.c_str());
+        SetEnvironmentVariableW(L"KV_GUARDTEST_DONE", done.c_str());
+        wchar_t exe[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=OpenGuardChild.InstallerSide";
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        m_started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+        SetEnvironmentVariableW(L"KV_GUARDTEST_HOLD", nullptr);
+        if (!m_started) return;
+        m_process.reset(pi.hProcess);
+        CloseHandle(pi.hThread);
+        // Ready, or ended early: no wait runs out in a passing test.
+        HANDLE both[2] = {m_ready.get(), m_process.get()};
+        m_started = WaitForMultipleObjects(2, both, FALSE, 30000) == WAIT_OBJECT_0;
+    }
+    bool Started() const { return m_started; }
+    // Tells it to end; its exit code.
+    DWORD End() {
+        SetEvent(m_done.get());
+        DWORD code = 99;
+        if (m_process && WaitForSingleObject(m_process.get(), 30000) == WAIT_OBJECT_0) GetExitCodeProcess(m_process.get(), &code);
+        return code;
+    }
+
+private:
+    kv::platform::UniqueHandle m_ready, m_done, m_process;
+    bool m_started = false;
+};
+
+TEST(OpenGuardProcesses, AnotherProcessesInstallerRefusesOpensUntilItEnds) {
+    kv::platform::FakeSpooler spooler;
+    kv::platform::ScopedSpooler scoped{spooler};
+    spooler.AddPrinter(L"KV470 Photo");
+    InstallerProcess installer(true);
+    ASSERT_TRUE(installer.Started());
+    CQyOpenPrinter guard;
+    HANDLE printer = nullptr;
+    EXPECT_EQ(guard.QyOpenPrinter(L"KV470 Photo", &printer, nullptr), -1);
+    EXPECT_EQ(installer.End(), 0u);
+    ASSERT_EQ(guard.QyOpenPrinter(L"KV470 Photo", &printer, nullptr), 1);
+    EXPECT_TRUE(guard.QyClosePrinter(printer));
+}
+
+TEST(OpenGuardProcesses, TheInstallerSeesAPrinterHeldByThisProcess) {
+    kv::platform::FakeSpooler spooler;
+    kv::platform::ScopedSpooler scoped{spooler};
+    spooler.AddPrinter(L"KV470 Photo");
+    CQyOpenPrinter guard;
+    HANDLE printer = nullptr;
+    ASSERT_EQ(guard.QyOpenPrinter(L"KV470 Photo", &printer, nullptr), 1);
+    InstallerProcess installer(false);
+    ASSERT_TRUE(installer.Started());
+    EXPECT_EQ(installer.End(), 0u);  // the waiting mutex was there
+    EXPECT_TRUE(guard.QyClosePrinter(printer));
+}
+
+}  // namespace
