@@ -142,6 +142,10 @@ std::int32_t AcCreateTransformFor(std::unique_ptr<AcTransform>* out, const AcRow
 std::int32_t AcTransformRow(AcTransform* t, std::int32_t rows, const std::uint8_t* in, std::uint8_t* out);
 void AcLutRow8(AcTransform* t, const std::uint8_t* in, std::uint8_t* out);
 void AcLutRow16(AcTransform* t, const std::uint16_t* in, std::uint16_t* out);
+// The loops AcLutRow8/AcLutRow16 run where the processor has no 256-bit integer vectors (same
+// bits).
+void AcLutRow8Portable(AcTransform* t, const std::uint8_t* in, std::uint8_t* out);
+void AcLutRow16Portable(AcTransform* t, const std::uint16_t* in, std::uint16_t* out);
 
 // The pipeline of one image.
 struct AcColorPipeline {

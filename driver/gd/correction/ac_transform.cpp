@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 #include "driver/gd/correction/ac_pipeline.h"
 
 namespace {
@@ -129,7 +133,7 @@ std::int32_t AcCreateTransformFor(std::unique_ptr<AcTransform>* out, const AcRow
   }
 }
 
-void AcLutRow8(AcTransform* t, const std::uint8_t* in, std::uint8_t* out) {
+void AcLutRow8Portable(AcTransform* t, const std::uint8_t* in, std::uint8_t* out) {
   // Everything the loop reads is held in locals: the output bytes may alias any memory, so
   // fields read through t would be reloaded after every store.
   const Layout li = LayoutOf(t->inLayout), lo = LayoutOf(t->outLayout);
@@ -191,7 +195,7 @@ void AcLutRow8(AcTransform* t, const std::uint8_t* in, std::uint8_t* out) {
   t->seed = seed;
 }
 
-void AcLutRow16(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) {
+void AcLutRow16Portable(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) {
   // As in AcLutRow8, the loop's state is held in locals (the stores may alias), and a pixel equal
   // to the one before it repeats its result. The table has three outputs, so the corners along
   // input 2 lie 3 bytes on: four corner pointers a pixel and constant offsets, few enough values
@@ -237,6 +241,174 @@ void AcLutRow16(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) {
     out += os;
   }
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+namespace {
+
+// The same interpolation eight 32-bit lanes at a time: one vector holds a corner pair's six
+// bytes (the three outputs at input 2's lower and upper node), so a pixel takes four lerps of
+// vectors in place of 21 scalar ones. Lerp16 is exact modulo 2^32, as the lanes compute it, so
+// the bits are those of the portable loop.
+__attribute__((target("avx2"))) inline __m256i Lerp16x8(__m256i a, __m256i b, __m256i w) {
+  const __m256i t = _mm256_add_epi32(_mm256_slli_epi32(a, 16), _mm256_mullo_epi32(_mm256_sub_epi32(b, a), w));
+  return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_set1_epi32(0x8000)), 16);
+}
+
+// Six table bytes of a corner pair widened to lanes 2..7 and scaled by 257. The corner at the
+// table's start is read from its first byte and moved up; the others from two bytes before, so
+// no read leaves the table (the strides keep them two bytes or more inside it).
+__attribute__((target("avx2"))) inline __m256i Widen(__m128i bytes) {
+  const __m256i v = _mm256_cvtepu8_epi32(bytes);
+  return _mm256_add_epi32(_mm256_slli_epi32(v, 8), v);
+}
+__attribute__((target("avx2"))) inline __m128i Load8(const std::uint8_t* p) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+__attribute__((target("avx2"))) void AcLutRow16Avx2(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) {
+  const Layout li = LayoutOf(t->inLayout), lo = LayoutOf(t->outLayout);
+  const std::int32_t ia = li.pos[0], ib = li.pos[1], ic = li.pos[2], is = li.samples;
+  const std::int32_t oa = lo.pos[0], ob = lo.pos[1], oc = lo.pos[2], os = lo.samples;
+  const std::int32_t width = t->width;
+  const std::uint8_t* s = t->samples;
+  const std::uint32_t* n0 = t->node16[0].data();
+  const std::uint32_t* n1 = t->node16[1].data();
+  const std::uint32_t* n2 = t->node16[2].data();
+  const std::ptrdiff_t s0 = t->stride[0], s1 = t->stride[1];
+  // Lanes 5..7 (the upper node along input 2) moved down to 2..4.
+  const __m256i upper = _mm256_setr_epi32(0, 1, 5, 6, 7, 5, 6, 7);
+  const __m256i full = _mm256_set1_epi32(65535);
+  std::uint64_t key = ~std::uint64_t{0};
+  std::uint16_t v0 = 0, v1 = 0, v2 = 0;
+  for (std::int32_t x = 0; x < width; ++x) {
+    const std::uint32_t a = in[ia], b = in[ib], c = in[ic];
+    const std::uint64_t k = std::uint64_t{a} << 32 | b << 16 | c;
+    if (k != key) {
+      key = k;
+      const std::uint32_t na = n0[a], nb = n1[b], nc = n2[c];
+      const __m256i wa = _mm256_set1_epi32(static_cast<int>(na & 0x1FFFF));
+      const __m256i wb = _mm256_set1_epi32(static_cast<int>(nb & 0x1FFFF));
+      const __m256i wc = _mm256_set1_epi32(static_cast<int>(nc & 0x1FFFF));
+      const std::uint8_t* p0 = s + static_cast<std::ptrdiff_t>(na >> 17) * s0 + static_cast<std::ptrdiff_t>(nb >> 17) * s1 +
+                               static_cast<std::ptrdiff_t>(nc >> 17) * 3;
+      const std::uint8_t* p1 = p0 + s0;
+      const std::uint8_t* p2 = p0 + s1;
+      const std::uint8_t* p3 = p1 + s1;
+      const __m256i c0 = Widen(_mm_slli_si128(Load8(p0), 2));
+      const __m256i c1 = Widen(Load8(p1 - 2));
+      const __m256i c2 = Widen(Load8(p2 - 2));
+      const __m256i c3 = Widen(Load8(p3 - 2));
+      const __m256i e01 = Lerp16x8(c0, c1, wa);   // e0 | e4 of each output
+      const __m256i e23 = Lerp16x8(c2, c3, wa);   // e2 | e6
+      const __m256i f = Lerp16x8(e01, e23, wb);
+      const __m256i r = _mm256_min_epu32(Lerp16x8(f, _mm256_permutevar8x32_epi32(f, upper), wc), full);
+      const __m128i lo4 = _mm256_castsi256_si128(r);
+      v0 = static_cast<std::uint16_t>(_mm_extract_epi32(lo4, 2));
+      v1 = static_cast<std::uint16_t>(_mm_extract_epi32(lo4, 3));
+      v2 = static_cast<std::uint16_t>(_mm256_extract_epi32(r, 4));
+    }
+    out[oa] = v0;
+    out[ob] = v1;
+    out[oc] = v2;
+    in += is;
+    out += os;
+  }
+}
+
+// The 8-bit loop with the eight-corner sum in lanes: corner pair j (corners j and j + 4, whose
+// bytes lie three apart) holds its six bytes in lanes 2..7 with weight w_j in lanes 2..4 and
+// w_(j+4) in 5..7. The sum is exact (it stays below 2^32), so its order does not change the bits.
+__attribute__((target("avx2"))) void AcLutRow8Avx2(AcTransform* t, const std::uint8_t* in, std::uint8_t* out) {
+  const Layout li = LayoutOf(t->inLayout), lo = LayoutOf(t->outLayout);
+  const std::int32_t ia = li.pos[0], ib = li.pos[1], ic = li.pos[2], is = li.samples;
+  const std::int32_t oa = lo.pos[0], ob = lo.pos[1], oc = lo.pos[2], os = lo.samples;
+  const std::int32_t row = t->rowCounter, width = t->width;
+  const bool dither = t->noDither == 0;
+  std::uint32_t seed = t->seed;
+  std::uint32_t key = 0xFFFFFFFFu;
+  std::uint32_t r0 = 0, r1 = 0, r2 = 0;
+  std::uint8_t v0 = 0, v1 = 0, v2 = 0;
+  const std::uint8_t* s = t->samples;
+  const std::uint8_t* idx0 = t->index8[0].data();
+  const std::uint8_t* idx1 = t->index8[1].data();
+  const std::uint8_t* idx2 = t->index8[2].data();
+  const std::uint16_t* w0t = t->weight8[0].data();
+  const std::uint16_t* w1t = t->weight8[1].data();
+  const std::uint16_t* w2t = t->weight8[2].data();
+  const std::int32_t s0 = t->stride[0], s1 = t->stride[1], s2 = t->stride[2];
+  const std::int32_t c1 = t->corner[1], c2 = t->corner[2], c3 = t->corner[3];
+  const __m256i upper = _mm256_setr_epi32(0, 1, 5, 6, 7, 5, 6, 7);
+  const __m256i round = _mm256_set1_epi32(0x8000);
+  for (std::int32_t x = 0; x < width; ++x) {
+    const std::uint32_t a = in[ia], b = in[ib], c = in[ic];
+    const std::uint32_t k = a << 16 | b << 8 | c;
+    if (k != key) {
+      key = k;
+      const std::uint32_t wa = w0t[a], wb = w1t[b], wc = w2t[c];
+      const std::uint8_t* p = s + idx0[a] * s0 + idx1[b] * s1 + idx2[c] * s2;
+      const std::uint32_t ua = 256 - wa, ub = 256 - wb, uc = 256 - wc;
+      // uc for the lower node along input 2 (lanes 2..4), wc for the upper (5..7).
+      const __m256i w2 = _mm256_blend_epi32(_mm256_set1_epi32(static_cast<int>(uc)),
+                                            _mm256_set1_epi32(static_cast<int>(wc)), 0xE0);
+      const __m256i q0 = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(ua * ub)), w2);
+      const __m256i q1 = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(wa * ub)), w2);
+      const __m256i q2 = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(ua * wb)), w2);
+      const __m256i q3 = _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(wa * wb)), w2);
+      const __m256i b0 = _mm256_cvtepu8_epi32(_mm_slli_si128(Load8(p), 2));
+      const __m256i b1 = _mm256_cvtepu8_epi32(Load8(p + c1 - 2));
+      const __m256i b2 = _mm256_cvtepu8_epi32(Load8(p + c2 - 2));
+      const __m256i b3 = _mm256_cvtepu8_epi32(Load8(p + c3 - 2));
+      const __m256i sum = _mm256_add_epi32(
+          _mm256_add_epi32(_mm256_mullo_epi32(q0, b0), _mm256_mullo_epi32(q1, b1)),
+          _mm256_add_epi32(_mm256_mullo_epi32(q2, b2), _mm256_mullo_epi32(q3, b3)));
+      const __m256i r = _mm256_srli_epi32(
+          _mm256_add_epi32(_mm256_add_epi32(sum, _mm256_permutevar8x32_epi32(sum, upper)), round), 16);
+      const __m128i lo4 = _mm256_castsi256_si128(r);
+      r0 = static_cast<std::uint32_t>(_mm_extract_epi32(lo4, 2));
+      r1 = static_cast<std::uint32_t>(_mm_extract_epi32(lo4, 3));
+      r2 = static_cast<std::uint32_t>(_mm256_extract_epi32(r, 4));
+      if (!dither) {
+        v0 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r0 + 128) >> 8, 255));
+        v1 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r1 + 128) >> 8, 255));
+        v2 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r2 + 128) >> 8, 255));
+      }
+    }
+    if (dither) {
+      seed = seed * 13 + 1;
+      const std::uint32_t d = 128 * static_cast<std::uint32_t>((row + x) & 1) + (seed >> 25);
+      v0 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r0 + d) >> 8, 255));
+      v1 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r1 + d) >> 8, 255));
+      v2 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r2 + d) >> 8, 255));
+    }
+    out[oa] = v0;
+    out[ob] = v1;
+    out[oc] = v2;
+    in += is;
+    out += os;
+  }
+  t->seed = seed;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+}  // namespace
+
+void AcLutRow8(AcTransform* t, const std::uint8_t* in, std::uint8_t* out) {
+  if (HasAvx2()) AcLutRow8Avx2(t, in, out);
+  else AcLutRow8Portable(t, in, out);
+}
+
+void AcLutRow16(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) {
+  if (HasAvx2()) AcLutRow16Avx2(t, in, out);
+  else AcLutRow16Portable(t, in, out);
+}
+#else
+void AcLutRow8(AcTransform* t, const std::uint8_t* in, std::uint8_t* out) { AcLutRow8Portable(t, in, out); }
+void AcLutRow16(AcTransform* t, const std::uint16_t* in, std::uint16_t* out) { AcLutRow16Portable(t, in, out); }
+#endif
 
 namespace {
 

@@ -83,6 +83,20 @@ void BM_LutRow8(benchmark::State& state) {
 }
 BENCHMARK(BM_LutRow8)->Args({10000, 1})->Args({20000, 1})->Args({10000, 0})->Args({20000, 0});
 
+// The loop taken on processors without 256-bit integer vectors, for comparison.
+void BM_LutRow8Portable(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0));
+  auto p = Pipeline(w, 8);
+  const auto in = PhotoRow(w);
+  std::vector<std::uint8_t> out(in.size());
+  for (auto _ : state) {
+    AcLutRow8Portable(p->transform.get(), in.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  Rate(state, w);
+}
+BENCHMARK(BM_LutRow8Portable)->Arg(10000);
+
 void BM_LutRow16(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0));
   auto p = Pipeline(w, 16);
@@ -96,6 +110,21 @@ void BM_LutRow16(benchmark::State& state) {
   Rate(state, w);
 }
 BENCHMARK(BM_LutRow16)->Args({10000, 1})->Args({20000, 0});
+
+// The loop taken on processors without 256-bit integer vectors, for comparison.
+void BM_LutRow16Portable(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0));
+  auto p = Pipeline(w, 16);
+  const auto bytes = PhotoRow(w);
+  std::vector<std::uint16_t> in(bytes.size()), out(bytes.size());
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint16_t>(bytes[i] * 257);
+  for (auto _ : state) {
+    AcLutRow16Portable(p->transform.get(), in.data(), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  Rate(state, w);
+}
+BENCHMARK(BM_LutRow16Portable)->Arg(10000);
 
 void BM_SharpenRow(benchmark::State& state) {
   const int w = 10000;

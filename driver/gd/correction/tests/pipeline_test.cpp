@@ -290,9 +290,16 @@ TEST(CorrectionPipeline, Transform16OutputIsPinned) {
   in[0] = in[1] = in[2] = 65535;
   ASSERT_EQ(0, AcTransformRow(tr.get(), 1, reinterpret_cast<const std::uint8_t*>(in.data()),
                               reinterpret_cast<std::uint8_t*>(out.data())));
-  std::uint64_t h = 14695981039346656037ull;
-  for (const std::uint16_t v : out) h = (h ^ v) * 1099511628211ull;
-  EXPECT_EQ(18343551565938720850ull, h);
+  auto checksum = [](const std::vector<std::uint16_t>& v) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const std::uint16_t s : v) h = (h ^ s) * 1099511628211ull;
+    return h;
+  };
+  EXPECT_EQ(18343551565938720850ull, checksum(out));
+  // The portable loop (taken where the processor lacks wide vectors) gives the same bits.
+  std::vector<std::uint16_t> portable(3 * w);
+  AcLutRow16Portable(tr.get(), in.data(), portable.data());
+  EXPECT_EQ(18343551565938720850ull, checksum(portable));
 }
 
 // The 8-bit transform over the same table, dithered and not, in two pixel layouts, over rows
@@ -307,8 +314,11 @@ TEST(CorrectionPipeline, Transform8OutputIsPinned) {
     const AcRowGeometry g = Geometry(w, c.inFormat, c.outFormat);
     std::unique_ptr<AcTransform> tr;
     ASSERT_EQ(0, AcCreateTransformFor(&tr, g, table.lut, c.flags));
-    std::uint64_t h = 14695981039346656037ull;
-    std::vector<std::uint8_t> in(3 * w), out(3 * w);
+    // The portable loop (taken where the processor lacks wide vectors) over its own transform.
+    std::unique_ptr<AcTransform> portable;
+    ASSERT_EQ(0, AcCreateTransformFor(&portable, g, table.lut, c.flags));
+    std::uint64_t h = 14695981039346656037ull, hp = h;
+    std::vector<std::uint8_t> in(3 * w), out(3 * w), outp(3 * w);
     for (std::uint32_t row = 0; row < 5; ++row) {
       for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(w); ++x) {
         const std::uint32_t y = (x % 5 == 4 ? x - 1 : x) + row * 977u;   // every fifth pixel repeats
@@ -318,8 +328,12 @@ TEST(CorrectionPipeline, Transform8OutputIsPinned) {
       }
       ASSERT_EQ(0, AcTransformRow(tr.get(), 1, in.data(), out.data()));
       for (const std::uint8_t v : out) h = (h ^ v) * 1099511628211ull;
+      AcLutRow8Portable(portable.get(), in.data(), outp.data());
+      ++portable->rowCounter;
+      for (const std::uint8_t v : outp) hp = (hp ^ v) * 1099511628211ull;
     }
     EXPECT_EQ(c.sum, h) << "flags " << c.flags << " layouts " << c.inFormat << "/" << c.outFormat << ": " << h << "ull";
+    EXPECT_EQ(c.sum, hp) << "portable, flags " << c.flags << " layouts " << c.inFormat << "/" << c.outFormat;
   }
 }
 
