@@ -104,6 +104,7 @@ KvPlatformForms MakeSystemForms()
     f.EndDoc = ::EndDoc;
     f.DeleteDC = ::DeleteDC;
     f.GetDeviceCaps = ::GetDeviceCaps;
+    f.ExitWindowsEx = ::ExitWindowsEx;
     return f;
 }
 
@@ -158,6 +159,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(DeletePrinter);
     KV_MERGE(EnumPortsW);
     KV_MERGE(XcvDataW);
+    KV_MERGE(ExitWindowsEx);
 #undef KV_MERGE
 }
 

@@ -107,6 +107,9 @@ struct KvPlatformForms {
     int(WINAPI* EndDoc)(HDC dc);
     BOOL(WINAPI* DeleteDC)(HDC dc);
     int(WINAPI* GetDeviceCaps)(HDC dc, int index);
+
+    // Restarting or shutting down Windows (system_state.h).
+    BOOL(WINAPI* ExitWindowsEx)(UINT flags, DWORD reason);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

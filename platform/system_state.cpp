@@ -8,4 +8,6 @@ GEOID UserGeoId(GEOCLASS geoClass) { return CurrentForms().GetUserGeoID(geoClass
 
 EXECUTION_STATE SetExecutionState(EXECUTION_STATE flags) { return CurrentForms().SetThreadExecutionState(flags); }
 
+BOOL RequestSystemExit(UINT flags, DWORD reason) { return CurrentForms().ExitWindowsEx(flags, reason); }
+
 }  // namespace kv::platform

@@ -1,7 +1,8 @@
-// The system-state seam: the user's region and the thread's execution state. With the
-// emulated platform loaded (platform/emulated_forms.h) both come from its module: the region
-// is the one a test sets, and execution states are recorded per thread instead of reaching
-// the power manager (whose Wine form is a stub).
+// The system-state seam: the user's region, the thread's execution state and restarting
+// Windows. With the emulated platform loaded (platform/emulated_forms.h) they come from its
+// module: the region is the one a test sets, execution states are recorded per thread instead
+// of reaching the power manager (whose Wine form is a stub), and a restart is recorded and
+// never happens.
 #pragma once
 
 #ifdef _WIN32
@@ -11,6 +12,8 @@ namespace kv::platform {
 
 GEOID UserGeoId(GEOCLASS geoClass = GEOCLASS_NATION);
 EXECUTION_STATE SetExecutionState(EXECUTION_STATE flags);
+// ExitWindowsEx: the caller holds the shutdown privilege.
+BOOL RequestSystemExit(UINT flags, DWORD reason);
 
 }  // namespace kv::platform
 #endif

@@ -7,6 +7,7 @@
 
 #include <dbt.h>
 
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <map>
@@ -123,9 +124,16 @@ std::vector<KvPeLaunch>& Launches()
     static auto* launches = new std::vector<KvPeLaunch>();  // kept for the life of the process
     return *launches;
 }
-std::vector<std::pair<std::wstring, DWORD>>& LaunchAnswers()
+// An answered program: by file name, and for one command line only when parameters are named.
+struct LaunchAnswer {
+    std::wstring first;       // the file name
+    DWORD second = 0;         // the exit code
+    bool byParameters = false;
+    std::wstring parameters;
+};
+std::vector<LaunchAnswer>& LaunchAnswers()
 {
-    static auto* answers = new std::vector<std::pair<std::wstring, DWORD>>();
+    static auto* answers = new std::vector<LaunchAnswer>();
     return *answers;
 }
 
@@ -169,11 +177,16 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
     {
         std::lock_guard<std::mutex> lock(g_launchLock);
         const std::wstring name = FileNameOf(info->lpFile);
-        for (const auto& answer : LaunchAnswers())
-            if (lstrcmpiW(answer.first.c_str(), name.c_str()) == 0) {
-                answered = true;
-                exitCode = answer.second;
-            }
+        const std::wstring parameters = info->lpParameters ? info->lpParameters : L"";
+        bool exact = false;  // an answer for these parameters beats one for the file alone
+        for (const auto& answer : LaunchAnswers()) {
+            if (lstrcmpiW(answer.first.c_str(), name.c_str()) != 0) continue;
+            if (answer.byParameters && answer.parameters != parameters) continue;
+            if (exact && !answer.byParameters) continue;
+            answered = true;
+            exact = answer.byParameters;
+            exitCode = answer.second;
+        }
         record.answered = answered;
         Launches().push_back(record);
     }
@@ -197,6 +210,16 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
         info->hProcess = process;
     else
         CloseHandle(process);
+    return TRUE;
+}
+
+// Restart requests of this process: recorded, never carried out.
+std::atomic<LONG> g_restarts{0};
+std::atomic<UINT> g_restartFlags{0};
+BOOL WINAPI EmuExitWindowsEx(UINT flags, DWORD)
+{
+    g_restartFlags = flags;
+    ++g_restarts;
     return TRUE;
 }
 
@@ -247,6 +270,7 @@ KvPlatformForms MakeForms()
     f.EndDoc = EmuEndDoc;
     f.DeleteDC = EmuDeleteDC;
     f.GetDeviceCaps = EmuGetDeviceCaps;
+    f.ExitWindowsEx = EmuExitWindowsEx;
     return f;
 }
 
@@ -631,6 +655,27 @@ extern "C" int KvPeAnswerLaunch(const WCHAR* fileName, DWORD exitCode)
 {
     if (fileName == nullptr || fileName[0] == L'\0') return KVPE_BAD_ARGUMENT;
     std::lock_guard<std::mutex> lock(g_launchLock);
-    LaunchAnswers().push_back({FileNameOf(fileName), exitCode});
+    LaunchAnswers().push_back({FileNameOf(fileName), exitCode, false, L""});
+    return KVPE_OK;
+}
+
+extern "C" int KvPeAnswerLaunchWith(const WCHAR* fileName, const WCHAR* parameters, DWORD exitCode)
+{
+    if (fileName == nullptr || fileName[0] == L'\0' || parameters == nullptr) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(g_launchLock);
+    LaunchAnswers().push_back({FileNameOf(fileName), exitCode, true, parameters});
+    return KVPE_OK;
+}
+
+extern "C" int KvPeRestartCount(UINT* lastFlags)
+{
+    if (lastFlags) *lastFlags = kvpe::g_restartFlags.load();
+    return static_cast<int>(kvpe::g_restarts.load());
+}
+
+extern "C" int KvPeClearRestarts(void)
+{
+    kvpe::g_restarts = 0;
+    kvpe::g_restartFlags = 0;
     return KVPE_OK;
 }

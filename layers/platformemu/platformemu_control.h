@@ -174,6 +174,13 @@ int KvPeClearLaunches(void);
 // From now on a start of a program of this file name (without folder, any case) runs nothing:
 // it gives a process that ends at once with exitCode. KvPeClearLaunches forgets the answers too.
 int KvPeAnswerLaunch(const WCHAR* fileName, DWORD exitCode);
+// The same for starts with exactly these parameters (ahead of an answer for the file alone).
+int KvPeAnswerLaunchWith(const WCHAR* fileName, const WCHAR* parameters, DWORD exitCode);
+
+// --- restarts (this process) ---
+// ExitWindowsEx requests so far (recorded, never carried out), and the last one's flags.
+int KvPeRestartCount(UINT* lastFlags);
+int KvPeClearRestarts(void);
 
 int KvPeEventCount(void);
 int KvPeGetEvent(DWORD index, KvPeEvent* out);

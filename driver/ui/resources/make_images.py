@@ -64,11 +64,11 @@ def hue(i):
     return [(255, up, 0), (down, 255, 0), (0, 255, up), (0, down, 255), (up, 0, 255), (255, 0, down)][seg]
 
 
-def draw(pid, spec):
+def draw(pid, entry):
     """The drawing of one picture: its kind says what it shows, its id varies the details."""
-    w, h = spec['size']
-    c = Canvas(w, h, rgb(spec['bg']))
-    kind = spec['kind']
+    w, h = entry['size']
+    c = Canvas(w, h, rgb(entry['bg']))
+    kind = entry['kind']
     if kind == 'page':  # a sheet of paper, landscape when wider
         c.rect(2, 2, w - 4, h - 4, DARK, WHITE)
         c.rect(4, 4, w - 2, h - 2, GRAY)
@@ -91,7 +91,7 @@ def draw(pid, spec):
             for k in range(1, 4):
                 c.line(mid - k, tip + step * k, mid + k, tip + step * k, BLACK)
     elif kind == 'sample':  # a sample image: sky, sun and hills, in colour or gray
-        grey = spec.get('gray', False)
+        grey = entry.get('gray', False)
         for y in range(h):
             for x in range(w):
                 col = (90 + y * 100 // h, 150 + y * 80 // h, 230) if y < h * 3 // 5 else (40 + x * 60 // w, 140, 50)
@@ -131,10 +131,10 @@ def draw(pid, spec):
         c.rect(w // 2 - 1, h // 2 - 2, w // 2 + 1, h - 7, WHITE, WHITE)
         c.rect(w // 2 - 1, 5, w // 2 + 1, 7, WHITE, WHITE)
     elif kind == 'watermark':  # a built-in watermark picture: a stamp frame with bars
-        c.rect(2, 2, w - 3, h - 3, rgb(spec['ink']))
-        c.rect(5, 5, w - 6, h - 6, rgb(spec['ink']))
+        c.rect(2, 2, w - 3, h - 3, rgb(entry['ink']))
+        c.rect(5, 5, w - 6, h - 6, rgb(entry['ink']))
         for k in range(4):
-            c.rect(12 + k * (w - 24) // 4, h // 3, 12 + (k + 1) * (w - 24) // 4 - 4, h * 2 // 3, rgb(spec['ink']), rgb(spec['ink']))
+            c.rect(12 + k * (w - 24) // 4, h // 3, 12 + (k + 1) * (w - 24) // 4 - 4, h * 2 // 3, rgb(entry['ink']), rgb(entry['ink']))
     else:
         raise SystemExit('unknown picture kind %r of %d' % (kind, pid))
     return c
@@ -230,17 +230,17 @@ def main():
     os.makedirs(os.path.join(out, 'pictures'), exist_ok=True)
     sheet = []
 
-    def bitmap_file(pid, spec, prefix='bmp'):
-        c = draw(pid, spec)
+    def bitmap_file(pid, entry, prefix='bmp'):
+        c = draw(pid, entry)
         name = os.path.join(out, 'pictures', '%s%d.bmp' % (prefix, pid))
         with open(name, 'wb') as f:
-            f.write(bmp_bytes(c, spec['bits']))
+            f.write(bmp_bytes(c, entry['bits']))
         sheet.append((pid, c))
         return name
 
     lines = ['// Written by make_images.py from picture_tables.py.', 'LANGUAGE 0, 0']
-    for pid, spec in sorted(P.common_bitmaps().items()):
-        lines.append('%d BITMAP "%s"' % (pid, bitmap_file(pid, spec)))
+    for pid, entry in sorted(P.common_bitmaps().items()):
+        lines.append('%d BITMAP "%s"' % (pid, bitmap_file(pid, entry)))
     with open(os.path.join(out, 'pictures', 'cur5279.cur'), 'wb') as f:
         f.write(cursor_bytes())
     lines += ['5279 CURSOR "%s"' % os.path.join(out, 'pictures', 'cur5279.cur'), '']
@@ -252,10 +252,10 @@ def main():
     with open(os.path.join(out, 'pictures', 'ico920.ico'), 'wb') as f:
         f.write(icon_bytes(icon))
     lines.append('920 ICON "%s"' % os.path.join(out, 'pictures', 'ico920.ico'))
-    for pid, spec in sorted(P.ui_bitmaps().items()):
-        lines.append('%d BITMAP "%s"' % (pid, bitmap_file(pid, spec)))
-    for pid, spec in sorted(P.watermark_pictures().items()):
-        lines.append('%d 16000 "%s"' % (pid, bitmap_file(pid, spec, 'wm')))
+    for pid, entry in sorted(P.ui_bitmaps().items()):
+        lines.append('%d BITMAP "%s"' % (pid, bitmap_file(pid, entry)))
+    for pid, entry in sorted(P.watermark_pictures().items()):
+        lines.append('%d 16000 "%s"' % (pid, bitmap_file(pid, entry, 'wm')))
     lines.append('')
     with open(os.path.join(out, 'taviskres_images.rc'), 'w') as f:
         f.write('\n'.join(lines))

@@ -112,6 +112,7 @@ TEST_F(Kelham, AnAbnormalEndAsksAndOkStartsThePrintManagerAgain) {
     EXPECT_EQ(L"Kelham", std::wstring(box.caption.GetString()));
     EXPECT_EQ(QuestionText(), box.text.GetString());
     EXPECT_EQ((std::vector<int>{IDOK, IDCANCEL}), box.buttons);
+    EXPECT_TRUE(driver.Capture(box.hwnd, afx::testing::DialogDriver::CapturePath(L"kelham_restart_question")));
     EXPECT_EQ(1, KvPeLaunchCount());
     // OK: started again; this time it ends as it should, and the watch ends.
     ASSERT_EQ(KVPE_OK, KvPeAnswerLaunch(L"Garroway.exe", 0));

@@ -1,6 +1,8 @@
 #include "station/register/common/PrinterRegisterUtility.h"
 
 #include "platform/launcher.h"
+#include "platform/system_state.h"
+#include "station/register/common/ConfigFile.h"
 #include "platform/handles.h"
 #include "station/common/ZULErrors.h"
 #include "station/common/ZULLog.h"
@@ -110,6 +112,29 @@ bool TopMost(HWND window) {
     const int left = work.left + (work.right - work.left - width) / 2;
     const int top = work.top + (work.bottom - work.top - height) / 2;
     return ::SetWindowPos(window, HWND_TOPMOST, left, top, 0, 0, SWP_NOSIZE | SWP_NOOWNERZORDER) != FALSE;
+}
+
+bool Reboot() {
+    ConfigFile config;
+    if (!config.IsRebootEnabled()) {
+        ::MessageBoxW(nullptr, L"reboot", L"", MB_OK);
+        return true;
+    }
+    kv::platform::UniqueHandle token;
+    {
+        HANDLE raw = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) return false;
+        token.reset(raw);
+    }
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (!::LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid)) return false;
+    if (!::AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr) || ::GetLastError() != ERROR_SUCCESS)
+        return false;
+    ZUL_LOG(3, "ExitWindowsEx");
+    kv::platform::RequestSystemExit(EWX_REBOOT, 0);
+    return true;
 }
 
 std::wstring TickCountToString(int milliseconds) {

@@ -30,6 +30,11 @@ bool RunApplication(const std::wstring& program, const std::wstring& parameters,
 // Moves the window, unsized, into the top-most band, centred on the desktop work area.
 bool TopMost(HWND window);
 
+// After an executed replacement (the watcher): restarts Windows when the settings' Reboot is
+// "Enable" (the default; the shutdown privilege taken first, false when it cannot be), else shows
+// the message box "reboot" and returns true once it is dismissed.
+bool Reboot();
+
 // "%02d:%02d.%03d": minutes (not wrapped), seconds, milliseconds of a signed 32-bit count.
 std::wstring TickCountToString(int milliseconds);
 

@@ -1,5 +1,5 @@
 // Maddox, the console printer register: registers every newly connected printer of the model in
-// one step (Part 0.5's registration pass) and reports through its exit code how many it
+// one step (the registration units' pass) and reports through its exit code how many it
 // registered, -1 when the registration failed. Reads no arguments, writes nothing to the console.
 #pragma once
 

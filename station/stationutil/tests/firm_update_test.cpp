@@ -226,3 +226,26 @@ TEST_F(FirmUpdate, WithoutTheSdkOrWithNothingToDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The four functions bind by name in the print-job SDK this build makes (Ashgrove.dll beside the
+// test), and calls reach it: an unknown handle or maintenance id is refused by the SDK itself.
+TEST(FirmUpdateSdk, BindsTheSdksOwnExports) {
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path(exe);
+    path = path.substr(0, path.rfind(L'\\') + 1) + L"Ashgrove.dll";
+    HMODULE ashgrove = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(nullptr, ashgrove) << GetLastError();
+    ZULFirmUpdateSdk bound;
+    ASSERT_TRUE(ZULBindFirmUpdateSdk(ashgrove, bound));
+    EXPECT_TRUE(bound.Complete());
+    EXPECT_NE(0, bound.ClosePrinter(nullptr)) << "no such handle";
+    EXPECT_NE(0, bound.PerformMaintenance(nullptr, 9999, nullptr, nullptr)) << "no such maintenance";
+    uint8_t record[kZULFirmwareInformationSize] = {};
+    EXPECT_NE(0, bound.GetPrinterInformation(nullptr, kZULInformationFirmware, record));
+    FreeLibrary(ashgrove);
+}
+
+}  // namespace

@@ -14,9 +14,11 @@ namespace {
 std::string ModuleList(const std::wstring& standardDriver, const std::wstring& exDriver) {
     return R"(<?xml version="1.0" encoding="utf-8"?>
 <ZULModules>
-  <module><PrintModeFile name="PrintMode.xml" path="Data"/></module>
-  <data><DriverJobOutputDir name="" path="Job"/></data>
-  <path><Job directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="DriverJob"/>
+  <module><PrintModeFile name="PrintMode.xml" path="Data"/><AutoPrinterRegister name="Calloway.exe" path="Suite"/></module>
+  <data><DriverJobOutputDir name="" path="Job"/><AutoPrinterRegisterCfg name="AutoPrinterRegister.cfg" path="Data"/>
+        <AutoPrinterRegisterDat name="AutoPrinterRegister.dat" path="Data"/></data>
+  <path><Suite directory01="*ProgramFiles(x86)*" directory02="Quintara" directory03="KV470"/>
+        <Job directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="DriverJob"/>
         <Data directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470"/></path>
   <definition><driver_name>)" + Narrow(standardDriver) + "</driver_name><driver_name_ex>" + Narrow(exDriver) +
            "</driver_name_ex><vendor_id>04B8</vendor_id><product_id>0ABC</product_id></definition>\n</ZULModules>\n";
@@ -72,9 +74,17 @@ QueueFacts Facts(const std::wstring& name) {
 std::vector<std::wstring> QueuesOf(const std::wstring& driver) {
     std::vector<std::wstring> names;
     DWORD needed = 0, returned = 0;
-    EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed + 1);
-    if (!EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned)) return names;
+    std::vector<BYTE> buffer;
+    // Other test programs add and remove queues meanwhile: a listing that finds the buffer short
+    // (or a queue half gone) is asked again.
+    bool listed = false;
+    for (int attempt = 0; attempt < 20 && !listed; ++attempt) {
+        needed = 0;
+        EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned);
+        buffer.assign(needed + 1, 0);
+        listed = EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned) != FALSE;
+    }
+    if (!listed) return names;
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
     for (DWORD i = 0; i < returned; ++i)
         if (info[i].pDriverName && driver == info[i].pDriverName) names.push_back(info[i].pPrinterName);

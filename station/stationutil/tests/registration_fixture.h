@@ -18,7 +18,8 @@ constexpr WORD kRegVendor = 0x04B8, kRegProduct = 0x0ABC;
 
 inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-// Writes the module list (naming the two drivers), an empty printer-id file and the print-mode
+// Writes the module list (naming the two drivers and the automatic printer register Calloway.exe
+// with its settings and message files in the program-data folder), an empty printer-id file and the print-mode
 // file (media 1 of the printer is the driver's 102, at most 200 m long) under the test folder,
 // and adds the EX driver (Wine's PostScript driver under that name); false when it could not.
 bool InstallRegistrationFiles(const std::wstring& standardDriver, const std::wstring& exDriver);

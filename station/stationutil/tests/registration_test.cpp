@@ -214,9 +214,15 @@ TEST_F(Registration, ATakenExNameGetsANumber) {
 std::vector<std::wstring> OurPorts() {
     std::vector<std::wstring> ports;
     DWORD needed = 0, returned = 0;
-    EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed + 1);
-    if (!EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned)) return ports;
+    std::vector<BYTE> buffer;
+    bool listed = false;
+    for (int attempt = 0; attempt < 20 && !listed; ++attempt) {  // ports added meanwhile: ask again
+        needed = 0;
+        EnumPortsW(nullptr, 1, nullptr, 0, &needed, &returned);
+        buffer.assign(needed + 1, 0);
+        listed = EnumPortsW(nullptr, 1, buffer.data(), needed, &needed, &returned) != FALSE;
+    }
+    if (!listed) return ports;
     const auto* info = reinterpret_cast<const PORT_INFO_1W*>(buffer.data());
     const std::wstring root = kvtest::TestFolder();
     for (DWORD i = 0; i < returned; ++i) {
