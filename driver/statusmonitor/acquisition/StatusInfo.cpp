@@ -6,6 +6,10 @@
 #include "driver/statusmonitor/interface/StmContext.h"
 
 #ifdef _WIN32
+#include "driver/statusmonitor/utilities/StmPaths.h"
+#endif
+
+#ifdef _WIN32
 #include <windows.h>
 #endif
 
@@ -575,9 +579,14 @@ void CStatusInfo::SetTroubleDialogInfo(StatusClassInfo& info, bool localChannel)
         info.dwType = kTs110;
         return;
     }
-    // The profile's language sections ("TSS%03d" of column 9) are not consulted: without a
-    // language section the choice goes on.
 #ifdef _WIN32
+    // The profile's language section for the user may switch the dialog of column 9 off.
+    wchar_t key[24];
+    swprintf(key, 24, L"TSS%03d", row.nColumn[9]);
+    wchar_t section[128];
+    DWORD size = 128;
+    if (GetLanguageResDll(section, &size, m_strProfile) >= 0 && GetPrivateProfileIntW(section, key, 0, m_strProfile) == 0)
+        return;
     if (static_cast<int16_t>(row.nColumn[8] & 0xFFFF) >= 0 &&
         ChoosePrinterUtility(status, localChannel, row.nColumn[8], m_tables.compileSw[5], info))
         return;

@@ -23,8 +23,11 @@ output media 1-3 and the firmware ids below, and the qualities to their resoluti
 A media type's value at 0x12 is its ink set (0 photo black, 12 matte black), at 0x13 its halftone
 media row.
 
-In a media-quality record the colour-mode sub-blocks carry the print-mode record at 0x00 and the
-resolution (horizontal, vertical) at 0x08 and 0x0A; the record's value at 0x00 is the quality.
+In a media-quality record the colour-mode sub-blocks carry the print-mode record at 0x00, the kind
+value at 0x08 (0 here), the resolution (horizontal, vertical) at 0x0C and 0x0E and the quality id
+at 0x3C; the record's value at 0x00 is its mode id (the quality). Mode entries name at 0x06 the
+mode id of the record they print with; a media type's bytes 0x2C and 0x2D are its default
+quality for colour setting 1 and for the others.
 Media 259 (matte) is printed with matte black, the others with photo black (the ink sets of the
 halftone rows: 0PK, 12MK).
 """

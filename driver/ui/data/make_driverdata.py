@@ -58,15 +58,15 @@ def source_record(s):
 def media_record(m, index):
     return record(56, [(0x00, u32(m['number'])), (0x04, u32(m['avail'])), (0x08, u32(m['flags8'])),
                        (0x0C, u32(m.get('flagsC', 0))), (0x10, s16(m['name'])), (0x12, bytes([m['ink_set'], m['thornbury']])), (0x28, s16(0)),
-                       (0x2C, bytes([index & 0xFF, 0]))])
+                       (0x2C, bytes(m.get('default_quality', (2, 2))))])
 
 
 def sub_block(q, gamma):
     h, v = q['res']
     b = bytearray(96)
     b[0x00:0x04] = u32(q['printmode'])
-    b[0x08:0x0A] = s16(h)
-    b[0x0A:0x0C] = s16(v)
+    b[0x0C:0x0E] = s16(h)
+    b[0x0E:0x10] = s16(v)
     b[0x3C:0x3E] = u16(q['quality'])
     # Default gamma 1.8 (value 18) for mode codes 1, 4 and 2, 2.2 for the others.
     for i, g in enumerate((18, 18, 18, 22, 22, 22, 22)):
@@ -84,24 +84,49 @@ def quality_record(m, q, colour_modes=0x0B):
                         (0x32, s16(q['quality']) * 3), (0x38, subs), (0x98, subs), (0xF8, subs)])
 
 
-def mode_entry(m, colour_mode, quality):
-    return record(128, [(0x00, s16(quality)), (0x02, s16(quality)), (0x08, u32(m['number'])),
+def mode_entry(m, colour_mode, quality, mode_id=None, level=None):
+    # 0x06: the mode id of the media-quality record the entry prints with (the quality's record).
+    return record(128, [(0x00, s16(quality)), (0x02, s16(quality if level is None else level)),
+                        (0x06, s16(quality if mode_id is None else mode_id)), (0x08, u32(m['number'])),
                         (0x0C, s16(colour_mode)), (0x10, u16(0)), (0x7C, s16(0))])
 
 
-def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_version=None, dat_version=None):
+def quality_record_of(m, mode_id, quality, definition, colour_modes, kind=0, hidden=False, control_modes=0x3F):
+    """A media-quality record of the synthetic quality model: its mode id, the quality id its
+    sub-blocks print with, its paper definition (the quality level), colour-mode bits, kind value and
+    hidden flag (0x80 at 0x18)."""
+    b = bytearray(quality_record(m, {'quality': quality, 'res': (720, 720), 'printmode': 80}, colour_modes))
+    b[0x00:0x02] = s16(mode_id)
+    b[0x04:0x06] = s16(definition)
+    b[0x06:0x08] = s16(1)
+    b[0x18:0x1C] = u32(0x80 if hidden else 0)
+    b[0x32:0x38] = s16(mode_id) * 3
+    for sub in (0x38, 0x98, 0xF8):
+        b[sub + 0x08:sub + 0x0A] = s16(kind)
+        b[sub + 0x1C:sub + 0x1E] = u16(control_modes)
+        # Option word 4: every colour-management mode allowed (ICM for each sub-mode, 2, 6, 7).
+        b[sub + 0x28:sub + 0x2A] = u16(0x063E)
+    return bytes(b)
+
+
+def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_version=None, dat_version=None,
+                qualities=None, levels=(1,), groups=None):
     model = tables.MODEL
     media = media if media is not None else tables.MEDIA
     papers = b''.join(paper_record(p) for p in tables.PAPERS)
     trims = b''.join(b''.join(u32(v) for v in t) for t in tables.TRIMS)
     sources = b''.join(source_record(s) for s in tables.SOURCES)
     fourth = record(16, [(0x04, u32(1))])
-    level = record(8, [(0x00, s16(0)), (0x04, bytes([1]))])
+    level = b''.join(record(8, [(0x00, s16(0)), (0x04, bytes([v]))]) for v in levels)
     medias = b''.join(media_record(m, i) for i, m in enumerate(media))
-    qualities = b''.join(quality_record(m, q) for m in media for q in tables.QUALITIES)
-    group_a = [mode_entry(m, cm, 2) for m in media for cm in (0, 1, 2)]
-    group_b = [mode_entry(media[0], 1, q['quality']) for q in tables.QUALITIES]
-    group_c = [mode_entry(media[0], 2, 1)]
+    quality_records = qualities if qualities is not None else \
+        [quality_record(m, q) for m in media for q in tables.QUALITIES]
+    qualities = b''.join(quality_records)
+    if groups is None:
+        groups = ([mode_entry(m, cm, 2) for m in media for cm in (0, 1, 2)],
+                  [mode_entry(media[0], 1, q['quality']) for q in tables.QUALITIES],
+                  [mode_entry(media[0], 2, 1)])
+    group_a, group_b, group_c = groups
     entries = group_a + group_b + group_c
 
     variants = variants or [model['ink_key']]
@@ -113,8 +138,8 @@ def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_versi
         (0x14, u32(model['caps'][0])), (0x18, u32(model['caps'][1])), (0x1C, u32(model['caps'][2])),
         (0x20, u32(model['caps'][3])), (0x24, u32(model['device_key'])), (0x28, u32(model['flags28'])),
         (0x2C, u16(len(variants))), (0x2E, u16(len(tables.PAPERS))), (0x30, u16(len(tables.TRIMS))),
-        (0x32, u16(len(tables.SOURCES))), (0x34, u16(1)), (0x36, u16(1)), (0x38, u16(len(media))),
-        (0x3A, u16(0)), (0x3C, u16(len(media) * len(tables.QUALITIES))), (0x3E, u16(model['value3e'])),
+        (0x32, u16(len(tables.SOURCES))), (0x34, u16(1)), (0x36, u16(len(levels))), (0x38, u16(len(media))),
+        (0x3A, u16(0)), (0x3C, u16(len(quality_records))), (0x3E, u16(model['value3e'])),
         (0x40, s16(-2)), (0x42, s16(3)), (0x48, u32(0x11)), (0x4C, bytes([4, 6, 3])), (0x50, bytes([1])),
         (0x58, bytes(range(1, 17))), (0x68, bytes(range(0x21, 0x31))), (0x78, u16(7)),
         (0x7A, u16(model.get('default_variant', 0))), (0x7C, u32(model['key_mask'])), (0x82, bytes([1])),
@@ -140,6 +165,29 @@ def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_versi
     ext_off = dat_off + len(dat) + len(lfp_block) if ext else 0
     header = u16(32) + bytes(6) + u32(dat_off) + u32(cfg_off) + u32(lfp_off) + u32(0) + u32(ext_off) + u32(0)
     return header + cfg + dat + lfp_block + ext_block
+
+
+def build_quality_model(T):
+    """The synthetic quality model: media 257 with records of quality levels 1 and 3 (one hidden,
+    quality ids used twice), media 258 printed in grayscale only, media 259 in colour only; mode
+    entries of one media and quality in grayscale before colour."""
+    m257, m258, m259 = (dict(T.MEDIA[0], default_quality=(1, 1)), dict(T.MEDIA[1], default_quality=(5, 5)),
+                        dict(T.MEDIA[2], default_quality=(6, 6)))
+    records = [
+        quality_record_of(m257, 1, 1, 0, 0x0B, kind=1),            # 0: level 1, quality 1
+        quality_record_of(m257, 2, 2, 2, 0x0B, kind=1),            # 1: level 3, quality 2
+        quality_record_of(m257, 3, 2, 2, 0x0B, kind=1, hidden=True),  # 2: hidden
+        quality_record_of(m257, 4, 1, 0, 0x0B, kind=3),            # 3: level 1, quality 1 again, kind 3
+        quality_record_of(m258, 1, 5, 1, 0x01),                    # 4: grayscale only, level 2
+        quality_record_of(m259, 1, 6, 1, 0x02),                    # 5: colour only
+    ]
+    group_a = [mode_entry(m257, 0, 1, mode_id=1, level=1), mode_entry(m257, 1, 1, mode_id=1, level=1),
+               mode_entry(m257, 1, 2, mode_id=2, level=3), mode_entry(m258, 0, 5, mode_id=1, level=2),
+               mode_entry(m259, 1, 6, mode_id=1, level=2)]
+    group_b = [mode_entry(m257, 1, 1, mode_id=4, level=1)]
+    group_c = [mode_entry(m257, 2, 1, mode_id=1, level=1)]
+    return build_model(T, media=[m257, m258, m259], qualities=records, levels=(1, 2, 3),
+                       groups=(group_a, group_b, group_c))
 
 
 def write_printmode(path, tables):
@@ -228,6 +276,7 @@ def main():
     W0 = type('W0', (), {a: getattr(T, a) for a in dir(T) if a.isupper()})
     W0.MODEL = dict(T.MODEL, value3e=0)
     put('SYNNOWM.DAT', build_model(W0))
+    put('SYNQUAL.DAT', build_quality_model(T))
 
     syn_info = {s: list(k) for s, k in T.DRIVER_INFO.items()}
     main_keys = [(k, v) for k, v in syn_info['User Mode Printer Driver Information'] if k not in ('CfgFileI', 'UcfFileI')]

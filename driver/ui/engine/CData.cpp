@@ -18,10 +18,6 @@ constexpr std::uint16_t kKeyDefaultDevModeFile = 67;
 // Roll-type source capabilities (capability word 1).
 constexpr std::uint32_t kRollCaps = 0x400000 | 0x40000;
 
-// The DEVMODE colour of a private colour mode: 1 for grayscale (0), 2 for colour and grayscale
-// as a colour job.
-std::int16_t DmColorOf(int colourMode) { return colourMode == 0 ? 1 : 2; }
-
 }  // namespace
 
 // Construction and destruction ------------------------------------------------------------------
@@ -325,8 +321,7 @@ void CData::SetMediaByIndex(int index) {
         std::uint32_t media = 0;
         if (!GetModeEntryMediaId(static_cast<std::uint16_t>(e), &media) || media != id) continue;
         if (first < 0) first = static_cast<int>(e);
-        const std::uint8_t* entry = GetModeEntryAddress(static_cast<std::uint16_t>(e));
-        if (entry && (modeldata::LoadU16(entry + 0x6C) & 0x80)) chosen = static_cast<int>(e);
+        if (TestModeEntryFlags6C(static_cast<std::uint16_t>(e), 0x80)) chosen = static_cast<int>(e);
     }
     if (chosen < 0) chosen = first;
     if (chosen < 0) return;
@@ -351,8 +346,9 @@ int CData::CheckSettingsInvariants() {
     if (GetCollate() != 0 && GetCollate() != 1) return 0;
     if (GetResolutionX() == 0 || GetResolutionY() == 0) return 0;
     if (GetIcmIntent() != GetProfileParam(1)) return 0;
-    if (std::uint32_t(GetPrintQuality()) != std::min<std::uint32_t>(GetResolutionX(), 32767) ||
-        std::uint32_t(GetYResolution()) != std::min<std::uint32_t>(GetResolutionY(), 32767))
+    if (GetIcmMode() == 2 && (GetProfileParam(2) != GetProfileParam(1) || GetProfileParam(3) != GetProfileParam(1))) return 0;
+    if (std::uint32_t(GetPrintQuality()) != PublicResolutionOf(GetResolutionX()) ||
+        std::uint32_t(GetYResolution()) != PublicResolutionOf(GetResolutionY()))
         return 0;
     return 1;
 }
@@ -386,10 +382,15 @@ void CData::EnsureSettingsInvariants() {
     if (!IsDuplexOn()) Priv().dwBindingFlags &= ~0x265u;
     if (GetCollate() != 0 && GetCollate() != 1) Pub().dmCollate = 1;
     if (GetResolutionX() == 0 || GetResolutionY() == 0) Priv().dwResolutionX = Priv().dwResolutionY = 360;
-    SetPrintQuality(static_cast<std::int16_t>(std::min<std::uint32_t>(GetResolutionX(), 32767)));
-    SetYResolution(static_cast<std::int16_t>(std::min<std::uint32_t>(GetResolutionY(), 32767)));
-    // The public ICM intent is the first profile parameter.
+    SetPrintQuality(static_cast<std::int16_t>(PublicResolutionOf(GetResolutionX())));
+    SetYResolution(static_cast<std::int16_t>(PublicResolutionOf(GetResolutionY())));
+    // The public ICM intent is the first profile parameter; under driver ICM basic the three
+    // profile sets share it.
     Pub().dmICMIntent = GetProfileParam(1);
+    if (GetIcmMode() == 2) {
+        SetProfileParam(2, GetProfileParam(1));
+        SetProfileParam(3, GetProfileParam(1));
+    }
     StoreCurrentDeviceVariant();
     // The user-defined size (code 256) is the public extent, in the user-paper unit.
     if (GetPaperSize() == 256 && GetPaperWidth() > 0 && GetPaperLength() > 0) {
@@ -407,6 +408,12 @@ void CData::EnsureSettingsInvariants() {
     }
     // The resolved gamma of the settings.
     SetEffectiveGamma(GetGamma(0, 0, -1));
+}
+
+std::uint32_t CData::PublicResolutionOf(std::uint32_t device) const {
+    // With bit 0x20000 of dwStateFlags460 the public resolution is mapped to 300 / 600 dpi.
+    if (TestBits(Bits::State460, 0x20000) && device > 299) return device < 600 ? 300 : 600;
+    return std::min<std::uint32_t>(device, 32767);
 }
 
 int CData::IsCurrentPaperIndexValid() {

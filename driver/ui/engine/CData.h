@@ -16,8 +16,10 @@
 #include <memory>
 
 #include "driver/ui/engine/CDevMode.h"
+#include "driver/ui/engine/DeviceId.h"
 #include "driver/ui/engine/EngineHost.h"
 #include "driver/ui/engine/GlobalMemory.h"
+#include "driver/ui/engine/IccTags.h"
 #include "driver/ui/engine/DevModeImport.h"
 #include "driver/ui/modeldata/CUcf.h"
 #include "driver/ui/modeldata/CWat.h"
@@ -32,6 +34,10 @@ class CModelData : public modeldata::CUcf, public modeldata::CWat {
 public:
     explicit CModelData(IModelHost& host) : CCfgDat(host), CUcf(host), CWat(host) {}
 };
+
+// The DEVMODE colour of a private colour mode: 1 for grayscale (0), 2 for colour and grayscale
+// as a colour job.
+inline std::int16_t DmColorOf(int colourMode) { return colourMode == 0 ? 1 : 2; }
 
 class CData : public CDevMode, public CModelData {
 public:
@@ -69,13 +75,35 @@ public:
     int ResetDevModeToDefaults(const char16_t* pszDriverName);
     int SetDefaultDevMode(const char16_t* pszDriverName);
     void FixPrinterDevModeIcm();
+    // Replaces the settings by the printer's install defaults, keeping the state and message bits
+    // the defaults must not change; 0 when nothing was replaced.
+    int RestoreDefaultSettings();
+    // The status-monitor settings block of the property sheets.
+    struct StatusMonitorSettings {
+        std::uint64_t reserved;
+        std::uint32_t dwStmSetting;
+        std::uint32_t dwPlatenSetting;
+        std::uint32_t dwItem127;
+        std::uint32_t dwAutoBinDefMedia;
+        std::uint32_t dwAutoBinDefSize;
+    };
+    // Writes the block to printer data "STMSetting" and the registry items the model has; 1 when
+    // every write was stored, 0 when one failed (the others are still made).
+    int WriteStatusMonitorSetting(const StatusMonitorSettings* pBlock);
+    // The region's user-defined entry available for the mask, else the first available paper, else 0.
+    std::uint16_t FindDefaultPaperForMask(std::uint32_t mask);
 
     // Import and merge ---------------------------------------------------------------------------
     // Imports a DEVMODE of any origin that the caller guarantees `available` bytes of (the block
     // is read for no more than min(available, dmSize + dmDriverExtra)); 0 when the staging block
     // cannot be allocated (nothing changes), else 1.
     int ImportDevMode(const void* pCaller, std::size_t available);
-    int MergeImportedDevMode(const DriverDevMode* pStage, int own);
+    int MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMerge = false);
+    // The settings API's merge of a caller's DEVMODE of `available` guaranteed bytes: staged as an
+    // import (never read past min(available, dmSize + dmDriverExtra), never written), merged with
+    // the API's differences; 0 for a null DEVMODE or when the stage cannot be allocated. The
+    // object's own printer is the one the API bound.
+    int MergeDevMode(const void* pDevMode, std::size_t available, PrinterHandle hPrinter);
     int IsOwnDevMode(const void* other, std::size_t size) const { return IsOwnDevModeBytes(other, size, Priv()); }
 
     // Queries the sources and defaults use --------------------------------------------------------
@@ -113,6 +141,8 @@ public:
     // Brings the settings into the model: source, paper, media, colour and the public words.
     void EnsureSettingsInvariants();
 
+    // The dmPrintQuality / dmYResolution of a device resolution.
+    std::uint32_t PublicResolutionOf(std::uint32_t device) const;
     // 1 when wPaperIndex names a model paper or a user paper whose code is dmPaperSize.
     int IsCurrentPaperIndexValid();
     // abDeviceVariantId := the identifier of the model's current device variant.
@@ -320,7 +350,250 @@ public:
     std::uint16_t GetGamma(int keepStored, int source, int favorite);
     int IsGammaModeAvailable(int source, int favorite);
 
+    // Media, colour mode and quality resolution (CDataMedia.cpp) -------------------------------
+    // Arguments of -1 keep the current value. With pRecordOut null the result is written into the
+    // settings; else nothing is written and the chosen media-table record is returned through it.
+    int ResolveMediaQuality(std::int32_t mediaId, int level, int qualityId, int colorMode, int qualityMode,
+                            int modeValue, std::uint16_t* pRecordOut);
+    int SelectMedia(std::int32_t mediaId, int colorMode);
+    int SelectMediaQuality(int qualityId);
+    int GetMediaQualityList(int qualityId);
+    int IsQualityAvailable(int qualityId);
+    int GetQualityLevelFlags(std::uint32_t mediaId, int colorMode);
+    // The distinct quality ids of the media's visible records allowing the colour mode, in table
+    // order; pOut (when not null) must hold as many entries as the media table has records.
+    int GetQualityListForMedia(std::uint32_t mediaId, int colorMode, std::uint32_t* pOut);
+    int ValidateMediaQuality();
+    std::uint16_t FindMediaListIndex(std::uint32_t mediaId);
+    std::uint16_t GetMediaListIndexOfRecord(std::uint16_t i);
+    void SelectMediaRecord(std::uint16_t i);
+    // Media-table records and media-list entries.
+    std::uint16_t MediaRecordCount();
+    std::uint16_t AllMediaCount();                              // model and custom media
+    int IsMediaRecordVisible(std::uint16_t i);
+    int MediaRecordAllowsColor(std::uint16_t i, int colorMode);
+    int GetMediaRecordQualityId(std::uint16_t i, int colorMode);
+    int GetMediaRecordLevel(std::uint16_t i);
+    int GetMediaRecordKind(std::uint16_t i, int colorMode);
+    int GetMediaRecordModeId(std::uint16_t i);
+    int GetMediaRecordModeValue(std::uint16_t i);
+    std::uint32_t GetMediaRecordMediaId(std::uint16_t i);
+    std::uint32_t BaseMediaIdOf(std::uint32_t mediaId);
+    int GetMediaDefaultQuality(std::uint32_t mediaId, int colorMode);
+    // 1 when the media cannot print the colour mode (way 1: no mode entry of that media and colour).
+    int IsColorUnavailableForMedia(std::uint32_t mediaId, int colorMode, int way);
+    int MediaAllowsSource(std::uint16_t record, int sourceId);
+    int MediaAllowsSourceIndex(std::uint16_t record, int sourceIndex);
+    int ModeEntryCount();
+    // dmICMMethod: a request for 3 stores 1 while bit 0x4000 of dwStateFlags456 is set.
+    void SetIcmMethod(std::uint32_t v) override {
+        CDevMode::SetIcmMethod(v == 3 && TestBits(Bits::State456, 0x4000) ? 1u : v);
+    }
+    void SetIcmOverride(int on);
+
+    // Setting items and their repair chains (CDataSettingItems.cpp) ----------------------------
+    void SetSettingItem(std::uint16_t id, std::int16_t value);
+    void SetQualityMode(std::uint16_t v);
+    void SetColor(int v);
+    // Replaces the print-mode block keeping the media option bytes the model marks, then the
+    // media-index check.
+    void SetPrintModeBlock(const void* block);
+    void ClearModeFlags368() { Priv().wModeFlags368 = 0; }
+    // Copies a 128-byte block over the print-mode block, keeping the media option bytes whose
+    // keep bit is set in model capability word C.
+    void CopyPrintModeKeepingOptions(const void* block);
+    void CheckMediaIndex();
+    // Media, colour and quality items.
+    void ChangeColorOrMedia(int kind, std::int16_t v);
+    void SelectModeEntryByLevel(int v, int kind);
+    void SelectModeEntryGroup2(int v, int kind);
+    void SelectModeEntryGroup3(int v, int kind);
+    void SelectModeEntryForColorMedia(int c, int m);
+    void RestorePreviousColor();
+    void ChangeColorForMediaRecord(int kind, int v);
+    int SelectMediaForColor(int v);
+    void ChangeMediaKeepingOptions(int kind, int v);
+    void SetColorFromMediaEntry(int m);
+    int FindMediaRecordForOptions(std::uint32_t mask, std::uint32_t wanted, int media, int definition, int modeValue,
+                                  std::uint16_t defaultRecord);
+    // The thirteen option words of the colour sub-block of the record serving the current colour.
+    struct MediaColorOptions {
+        std::uint16_t word[13];
+    };
+    int GetMediaColorOptions(MediaColorOptions* out);
+    void RecalcDependentSettings() { RevalidateMediaSettings(1); }
+    void RevalidateMediaSettings(int kind);
+    void ApplyRecordOptionFlags();
+    void ApplyQualityFlagRules(int kind);
+    void ApplyQualityFlag4Rule(int setUp);
+    void ApplyMediaQualityFlags();
+    void ApplyQualityFlag8();
+    void ApplyQualityFlag8FromOptions(const MediaColorOptions& o);
+    void ApplyColorSubMode(const MediaColorOptions& o);
+    void CheckColorManagementForMedia(const MediaColorOptions& o);
+    void RefreshColorSubMode();
+    void SetMediaOption14(int v);
+    void SetMediaOption15(int v);
+    void SetMediaOption16(int v);
+    void SetMediaOption17(int v);
+    void SyncIcmMethodAndMediaType();
+    // The group of a mode entry (1, 2, 3; 0 outside the first three groups) and the media-list
+    // index of the record it prints with.
+    int GetModeEntryGroup(std::uint16_t e);
+    std::uint16_t GetModeEntryMediaTypeIndex(std::uint16_t e);
+    std::uint16_t GetMediaIndexForColor(int colorMode);      // record serving the colour, current media
+    int GetModeEntryRecordQuality(std::uint16_t e);
+
+    // Colour defaults and resolution (CDataColor.cpp) ------------------------------------------
+    std::uint16_t GetDefaultColorMode();
+    void ApplyDefaultColorMode();
+    void ApplyModeEntryColorDefaults();
+    void ReapplyDefaultColorManagementMode();
+    void SetColorManagementMode(int mode);
+    void SelectIcmMode();
+    void vValidate_ColCtrlICM();
+    void SetDefaultColCtrlICMForStep2();
+    void ClearIcmMode() { SetIcmMode(0); SetIcmMethod(3); }
+    int IsColorModeAutomaticGroup() const { const int m = GetColorControlMode(); return m == 4 || m == 5 || m == 7; }
+    void UpdateResolution();
+    void UpdatePageLayout();
+    int FixScaleForFit() { return 0; }
+    int GetMediaResolution(std::uint32_t* x, std::uint32_t* y);
+
+    // Device-capability lists (CDataCaps.cpp); the first argument null: the count only. A null
+    // resource module: the UI resource module of the driver-information file.
+    static constexpr std::size_t kBinNameChars = 24;
+    static constexpr std::size_t kPaperNameChars = 64;
+    std::uint32_t dwGet_Bins(std::uint16_t* pIds, int bCurrentOnly);
+    std::uint32_t dwGet_BinNames(char16_t* pNames, const char16_t* resourceModule);
+    std::uint32_t dwGet_Papers(std::uint16_t* pCodes);
+    std::uint32_t dwGet_PaperNames(char16_t* pNames, const char16_t* resourceModule);
+    std::uint32_t dwGet_PaperSize(std::int32_t* pSizes);
+    std::uint32_t dwGet_MediaTypes(std::uint32_t* pIds);
+    std::uint32_t dwGet_MediaTypeNames(char16_t* pNames, const char16_t* resourceModule);
+    std::uint32_t dwGet_MediaReady(char16_t* pName, const char16_t* resourceModule);
+    int CanSourceTakeUserPaper(int id);
+    // Cuts a terminated name so that it and its terminator take at most byteLimit bytes in the
+    // system ANSI code page.
+    void TruncateForAnsi(char16_t* text, std::size_t capacity, std::size_t byteLimit);
+
+    // Utility command lines (CDataUtility.cpp). The result: -1 failure, 1 no program applies, 2 the
+    // module answered 2, else 3 (status-monitor kind 1) or 4 (kind 2); a line built with 2..4.
+    std::int16_t BuildUtilityCommandLine(char16_t* buffer, std::size_t capacity, std::uint16_t code,
+                                         const std::uint32_t* jobId);
+    int GetStatusMonitorProgram(char16_t* buffer, std::size_t capacity);
+    // Registers utility 1 (the pre-print utility) or 2 (the print-time monitor) with the browser's
+    // elevation policy; 1 registered or nothing to do, 0 failure.
+    int RegisterElevationPolicy(int entry);
+
+    // Capability queries of the settings API (CDataCapsApi.cpp); lists: null buffer, the count.
+    std::uint32_t GetAllSourceIds(std::uint16_t* pIds);
+    std::uint32_t GetUsableSourceIds(std::uint16_t* pIds);
+    std::uint32_t GetAllPaperCodes(std::uint32_t* pCodes);
+    std::uint32_t GetUsablePaperCodes(std::uint32_t* pCodes);
+    std::uint32_t GetAllPaperCodesWithUser(std::uint32_t* pCodes);
+    std::uint32_t GetUsablePaperCodesWithUser(std::uint32_t* pCodes);
+    std::uint32_t GetAllMediaTypeIds(std::uint32_t* pIds);
+    std::uint32_t GetUsableMediaTypeIds(std::uint32_t* pIds);
+    std::uint32_t GetUsableMediaTypeIdsForColor(std::uint32_t* pIds, int nColor);
+    std::uint32_t GetAvailableColorModes();
+    std::uint32_t GetColorModesForSource();
+    std::uint32_t GetRollKindMaskAll();
+    std::uint32_t GetRollKindMaskNow();
+    std::uint32_t GetAllowedLayoutBits() const;
+    std::uint32_t GetPaperKindBits(int nCode);
+    int HasPaperOfOtherKind();
+    int GetSourceFeedKind(std::uint16_t iSource);
+    int IsRollOptionSource();
+    // Duplex kinds 1-3 (other kinds are always allowed) and square papers.
+    int PaperAllowsDuplexKind(std::uint16_t paper, int kind);
+    int UserPaperAllowsDuplexKind(std::uint16_t user, int kind);
+    int MediaAllowsDuplexKind(std::uint16_t media, int kind);
+    int SourceAllowsDuplexKind(std::uint16_t source, int kind);
+    int IsSquarePaper(int code);
+    int HasDuplexFeature();
+
+    // Device identification string (CDataDeviceString.cpp).
+    CQYMSBIDI* GetBidiAccess();
+    // buffer null: *pCapacity := 260, 1. Else 1 when found in a cache or (live 1) from the printer.
+    int GetDeviceString(char16_t* buffer, std::size_t* pCapacity, int live);
+    void RefreshDeviceString();
+    // Question 1: the duplex unit is absent ("FID:" DP N); question 2: the "RID:" value.
+    int QueryCachedDeviceId(int question, char16_t* buffer, std::size_t capacity);
+    int IsDuplexUnitAbsentByDeviceId();
+
+    // Colour-profile catalogue (CDataProfiles.cpp) ---------------------------------------------
+    struct ProfileEntry {
+        char16_t fileName[kProfileTextChars];
+        char16_t description[kProfileTextChars];
+        char16_t shortName[kProfileNameChars];
+        std::uint32_t flags;
+        std::uint32_t mediaIds[kProfileMediaIds];
+        std::uint32_t dateTime[3];
+    };
+    // 0 failed (no profile, no memory), 3 built before, else built now: 1 with descriptions, 2 without.
+    int EnsureProfileCatalogue(int withDescriptions);
+    int GetInputProfileCount(int ensure);
+    int GetOutputProfileCount(int ensure);
+    int GetInputProfileName(int index, char16_t* buffer, std::size_t capacity, int ensure);
+    int GetOutputProfileName(int index, char16_t* buffer, std::size_t capacity, int ensure);
+    int GetInputProfileDescription(int index, char16_t* buffer, std::size_t capacity);
+    int GetOutputProfileDescription(int index, char16_t* buffer, std::size_t capacity);
+    int TestInputProfileFlags(int index, std::uint32_t mask);
+    int TestOutputProfileFlags(int index, std::uint32_t mask);
+    int SetInputProfileFlags(int index, std::uint32_t mask, int on, int ensure);
+    int SetOutputProfileFlags(int index, std::uint32_t mask, int on, int ensure);
+    int IsOutputProfileNameAt(int index, const Text& name);
+    int FindInputProfile(const Text& name);   // index, 0 when not found
+    int FindOutputProfile(const Text& name);
+    int OutputProfileHasCurrentMedia(int index);
+    int IsNewestOutputProfile(const Text& name, int requireSelectable);
+    int IsSelectableOutputProfile(const Text& name);
+    int CheckOutputProfileMediaMark(const Text& name);
+    int GetSrgbProfileIndex(int* index);
+    int GetAdobeRgbProfileIndex(int* index);
+    int GetColorMatchProfileIndex(int* index);
+    // A profile file name into the short name the DEVMODE stores, and back, in place.
+    int ToStoredProfileName(Text& name);
+    int ResolveProfileFileName(Text& name);
+
 private:
+    void StoreDeviceStringCaches(const char16_t* text, std::size_t capacity, bool registry, bool printerData);
+    std::uint32_t AnySourceMask(bool bothBits);
+    std::uint32_t ColorModesOfRecords(std::uint32_t sourceMask, bool anySource);
+    std::uint32_t CollectPaperCodes(std::uint32_t* pCodes, bool usable, bool withUser);
+    ProfileEntry* InputProfiles();
+    ProfileEntry* OutputProfiles();
+    const ProfileEntry* ProfileAt(bool output, int index, int ensure);
+    int FindProfile(bool output, const Text& name);  // -1 none
+    int GetKnownInputProfileIndex(const char16_t* name, int* index);
+    bool ScanColorDirectory(ProfileEntry* entries, int capacity, int& count, int withDescriptions);
+    void MarkNewestOutputProfile();
+    int QueryStatusMonitor(StatusMonitorRecord& record);
+    struct ListedPaper {
+        bool user;
+        std::uint16_t index;
+    };
+    std::vector<std::uint16_t> ListedSources(int currentOnly);
+    std::vector<ListedPaper> ListedPapers();
+    Text UserPaperName(std::uint16_t user);
+    void WriteNameEntry(char16_t* entry, std::size_t width, const Text& name);
+    bool ResolveResourceModule(const char16_t* resourceModule, Text& module);
+    Text ResourceString(const Text& module, std::uint32_t id);
+    struct MediaRequest;
+    struct RecordMatch {
+        int index;
+        int score;
+    };
+    void CompleteMediaRequest(MediaRequest& r);
+    int ResolveByModeEntries(MediaRequest r, std::uint16_t* pRecordOut);
+    int ResolveByMediaRecords(MediaRequest r, std::uint16_t* pRecordOut);
+    int FindModeEntryForQuality(std::uint32_t media, int quality, int level, int colour, bool byQualityId);
+    RecordMatch FindMediaRecordForQuality(std::uint32_t media, int colour, int quality, int level, int modeValue);
+    int RecordAllowsControlMode(std::uint16_t i, int colour, int controlMode);
+    int ReadSubBlockWord(std::uint16_t record, int colour, std::size_t offset, std::uint32_t* out);
+    void SetQualityFlag(std::uint32_t bit, int on, bool mirror);
+
     bool ReadColorSource(int source, int favorite, DriverDevMode& out);
     int GetInfoBlock(std::uint16_t item, std::uint8_t* out);
     int SetInfoBlock(std::uint16_t item, const std::uint8_t* block);
@@ -336,6 +609,9 @@ private:
     PrinterHandle m_hPrinter = nullptr;
     int m_bInitialized = 0;
     int m_bMediaModeSynced = 0;
+    std::int32_t m_nPrevColorMode = 0;
+    std::unique_ptr<CQYMSBIDI> m_pBidi;
+    int m_nMediaCheckDepth = 0;
     int m_nInputProfiles = 0;
     GlobalBlock m_pInputProfiles;
     int m_nOutputProfiles = 0;

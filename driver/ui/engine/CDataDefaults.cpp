@@ -270,3 +270,79 @@ int CData::SetDefaultDevMode(const char16_t* pszDriverName) {
 }
 
 }  // namespace kv::driverui
+
+namespace kv::driverui {
+
+namespace {
+constexpr std::uint16_t kItemPlatenSetting = 121;
+constexpr std::uint16_t kItemSilentSetting = 127;
+constexpr std::uint16_t kItemAutoBinMedia = 276;
+constexpr std::uint16_t kItemAutoBinSize = 277;
+constexpr std::uint16_t kItemPrintJobFlag = 266;
+constexpr std::uint32_t kKept460 = 0x10 | 0x40 | 0x20 | 0x800 | 0x10000;
+}  // namespace
+
+int CData::RestoreDefaultSettings() {
+    const std::uint32_t kept460 = GetBitsWord(Bits::State460) & kKept460;
+    const int bit20000 = TestBits(Bits::State460, 0x20000);
+    const int icmOverride = TestBits(Bits::State456, 0x4000);
+    const int bit10 = TestBits(Bits::State456, 0x10);
+    std::uint32_t m = 0;
+    GetMessageDialogFlag(&m);
+    m = (m & 0xE42FF9FFu) | 0x20u;
+    const std::uint32_t d = (Priv().dwMessageDialogFlags & 0xE42FF9FFu) | 0x20u;
+    // The working block is owned here: freed on every path, also when a saved copy already
+    // exists and nothing is done.
+    GlobalBlock block(GlobalAllocLocked(kDevModeSize));
+    if (!block || HasSavedDevMode()) return 0;
+    auto* defaults = static_cast<DriverDevMode*>(block.get());
+    if (!PushDevMode(defaults)) return 0;
+    const int filled = InstallDefaultDevModeForPrinter();
+    PopDevMode(defaults);
+    if (filled != 1) return 0;
+    SetDevModeBlock(defaults);
+    Priv().dwMessageDialogFlags = d & 0xE40FF9FFu;
+    SetMessageDialogFlag(m & ~0x200000u);
+    SetBitsWord(Bits::State460, (GetBitsWord(Bits::State460) & ~kKept460) | kept460);
+    SetIcmOverride(icmOverride);
+    SetBits(Bits::State460, 0x20000, bit20000);
+    SetBits(Bits::State456, 0x10, bit10);
+    Registry().SetItemDword(kItemAutoBinMedia, static_cast<std::uint32_t>(GetDefaultAutoBinMedia()));
+    Registry().SetItemDword(kItemAutoBinSize, FindDefaultPaperForMask(GetCurrentSourceMask()));
+    SetExtAIndex(0);
+    std::uint32_t w2 = 0, w4 = 0;
+    if (GetExtListAWord2(0, &w2)) SetMediaOption(0, -static_cast<int>(w2));
+    if (GetExtListAWord4(0, &w4)) SetMediaOption(10, static_cast<int>(w4));
+    // The kept bits can change what the public words must say (the 300/600 dpi mapping).
+    EnsureSettingsInvariants();
+    return 1;
+}
+
+int CData::WriteStatusMonitorSetting(const StatusMonitorSettings* pBlock) {
+    if (!pBlock) return 0;
+    // Every write is made; the result tells whether all of them were stored.
+    bool ok = true;
+    std::uint8_t bytes[4];
+    modeldata::StoreU32(bytes, pBlock->dwStmSetting);
+    ok &= engine_.WritePrinterData(m_hPrinter, u"STMSetting", kRegDword, bytes, sizeof bytes) == 0;
+    if (IsModelCapsB8Or16()) ok &= Registry().SetItemDword(kItemPlatenSetting, pBlock->dwPlatenSetting, modeldata::RegView::Both) == 0;
+    if (TestModelCapsA(0x3000000) || TestModelCapsE(0xC00))
+        ok &= Registry().SetItemDword(kItemSilentSetting, pBlock->dwItem127, modeldata::RegView::Both) == 0;
+    if (TestModelCapsE(0x40)) {
+        ok &= Registry().SetItemDword(kItemAutoBinMedia, pBlock->dwAutoBinDefMedia) == 0;
+        ok &= Registry().SetItemDword(kItemAutoBinSize, pBlock->dwAutoBinDefSize) == 0;
+    }
+    if (TestBits(Bits::State460, kJobFlagBit)) ok &= Registry().SetItemDword(kItemPrintJobFlag, 0) == 0;
+    return ok ? 1 : 0;
+}
+
+std::uint16_t CData::FindDefaultPaperForMask(std::uint32_t mask) {
+    const int region = IsOutsideNorthAmerica() ? 1 : 2;
+    for (std::uint16_t i = 0; i < PaperCount(); ++i)
+        if (IsPaperForRegion(i, region) && IsPaperUsable(i, mask)) return i;
+    for (std::uint16_t i = 0; i < PaperCount(); ++i)
+        if (IsPaperUsable(i, mask)) return i;
+    return 0;
+}
+
+}  // namespace kv::driverui

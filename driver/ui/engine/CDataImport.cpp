@@ -15,7 +15,17 @@ int CData::ImportDevMode(const void* pCaller, std::size_t available) {
     return MergeImportedDevMode(staged, s.own);
 }
 
-int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own) {
+int CData::MergeDevMode(const void* pDevMode, std::size_t available, PrinterHandle) {
+    // The caller's block is staged like an import: read within its sizes and never written.
+    if (!pDevMode) return 0;
+    GlobalBlock stage(GlobalAllocLocked(kDevModeSize));
+    if (!stage) return 0;
+    auto* staged = static_cast<DriverDevMode*>(stage.get());
+    const StagedDevMode s = CopyCallerDevMode(pDevMode, available, Priv(), *staged);
+    return MergeImportedDevMode(staged, s.own, true);
+}
+
+int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMerge) {
     if (!pStage || !EnsureLoaded()) return pStage && !EnsureLoaded() ? 1 : 0;
     const DriverDevMode& p = *pStage;
     // 1. Roll-paper bits of a model without roll handling.
@@ -32,15 +42,19 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own) {
     }
     // 5. The model's current device variant.
     StoreCurrentDeviceVariant();
-    // 6. ICM intent and dither type.
-    if (fields & kDmIcmIntent) SetIcmIntent(p.dmICMIntent);
-    if (fields & kDmDitherType) SetDitherType(p.dmDitherType);
-    // 7. Media and colour.
-    if (fields & kDmMediaType) {
+    // 6. ICM intent and dither type (the settings API's merge: only from this driver's DEVMODE).
+    if (!apiMerge || own) {
+        if (fields & kDmIcmIntent) SetIcmIntent(p.dmICMIntent);
+        if (fields & kDmDitherType) SetDitherType(p.dmDitherType);
+    }
+    // 7. Media and colour (the settings API's merge keeps the media of the settings).
+    if (apiMerge) {
+        SetMediaType(GetCurrentMediaId());
+    } else if (fields & kDmMediaType) {
         const int media = FindMediaById(p.dmMediaType);
         if (media >= 0 && static_cast<std::uint32_t>(GetCurrentMediaId()) != p.dmMediaType) SetMediaByIndex(media);
     }
-    if (fields & kDmColor) {
+    if (!apiMerge && (fields & kDmColor)) {
         const int c = p.wColorMode, d = p.dmColor;
         int colour = -1;
         if (c == 0) colour = d == 1 ? 0 : 1;
@@ -90,6 +104,20 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own) {
     // 14. (The invariants check a watermark that is on against the list and place it again, and
     // write the resolved gamma wEffectiveGamma.)
     EnsureSettingsInvariants();
+    // The settings API's merge of this driver's DEVMODE takes its colour through the colour item.
+    if (apiMerge && own && (fields & kDmColor)) {
+        int c = p.dmColor;
+        if (TestModelCapsB(0x800) && c == 1) c = 2;
+        const int listed = FindMediaById(GetCurrentMediaId());
+        const bool rollSource = GetSourceIndex() >= 0 && IsRollSource(static_cast<std::uint16_t>(GetSourceIndex()));
+        if (listed >= 0 && (TestMediaFlags08(static_cast<std::uint16_t>(listed), 0x80) ||
+                            (rollSource && TestMediaFlags08(static_cast<std::uint16_t>(listed), 0x10000))))
+            c = 2;
+        if (HasMediaFlag(GetCurrentMediaIndex(), 0x20)) c = 2;
+        const int colour = (c == 2 && (p.wColorMode == 1 || p.wColorMode == 2)) ? p.wColorMode : c == 2 ? 1 : c == 1 ? 0 : p.wColorMode;
+        SetColor(colour);
+        EnsureSettingsInvariants();
+    }
     return 1;
 }
 

@@ -228,8 +228,13 @@ int CData::GetSourceFeedFlags(std::uint16_t source) {
 // Settings changes -------------------------------------------------------------------------------
 
 void CData::CopyModeEntry(std::uint16_t index) {
-    const std::uint8_t* entry = GetModeEntryAddress(index);
-    if (!entry) return;
+    // The whole entry (it has the layout of the print-mode block); the operation-0 address points
+    // 16 bytes into it, so a block copy from there would read past the entry.
+    std::uint8_t entry[modeldata::kModeEntrySize];
+    if (GetModeEntry(index, entry, sizeof entry)) CopyPrintModeKeepingOptions(entry);
+}
+
+void CData::CopyPrintModeKeepingOptions(const void* block) {
     // Media-option bytes whose keep bit is set in capability word C stay.
     static constexpr int kKept[10] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10};
     int kept[11] = {};
@@ -237,7 +242,7 @@ void CData::CopyModeEntry(std::uint16_t index) {
     GetModelFlags48(&keepMask);
     if (!EnsureLoaded()) keepMask = 0;
     for (int k = 0; k < 11; ++k) kept[k] = GetMediaOption(k);
-    SetPrintModeBlock(entry);
+    CDevMode::SetPrintModeBlock(block);
     for (int bit = 0; bit < 10; ++bit)
         if (keepMask & (1u << bit)) SetMediaOption(kKept[bit], kept[kKept[bit]]);
 }

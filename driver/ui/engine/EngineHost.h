@@ -7,8 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "driver/ui/engine/DeviceId.h"
 #include "driver/ui/modeldata/ModelHost.h"
 
 namespace kv::driverui {
@@ -33,6 +37,34 @@ inline constexpr std::uint32_t kRegDword = 4;
 inline constexpr std::uint32_t kLocaleICountry = 0x5;   // LOCALE_ICOUNTRY
 inline constexpr std::uint32_t kLocaleIMeasure = 0xD;   // LOCALE_IMEASURE
 
+// The status-monitor information record (information kind 3 of the status-monitor module's
+// TQM_GetInfoW, layout in modeldata/StatusMonitorInfo.h), decoded: strings that do not end inside
+// the module's block read as empty.
+struct StatusMonitorRecord {
+    Text installArgument;   // 0: the value after " /I:" (codes 0 and 1)
+    Text readerProgram;     // 8: program of codes 2 and 9
+    Text program3;          // 16: program of code 3
+    Text monitorProgram;    // 24: the print-time monitor (codes 7 and 8, elevation entry 2)
+    Text installerProgram;  // 32: program of codes 0 and 1
+    std::uint32_t kind = 0; // 48: 1 or 2
+    Text statusModule;      // 60: the status-monitor printer module (code 6)
+};
+
+// An entry of the colour directory: its long name and the file system's 8.3 name (empty when it
+// has none).
+struct ColorDirectoryEntry {
+    Text longName;
+    Text shortName;
+    bool directory = false;
+};
+
+// What the colour system reads of one profile: the 128-byte header and the elements of the tags
+// asked for that the profile has.
+struct ColorProfileData {
+    std::vector<std::uint8_t> header;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> tags;
+};
+
 class IEngineHost {
 public:
     virtual ~IEngineHost() = default;
@@ -55,6 +87,33 @@ public:
     // GetLocaleInfoW of the user default locale; with consoleUser, of the user logged on at the
     // console first (false when that cannot be read). False when the item cannot be read.
     virtual bool ReadLocaleInfo(bool consoleUser, std::uint32_t item, Text& value) = 0;
+    // Loads the status-monitor module, asks TQM_GetInfoW twice (the size, then the record in a
+    // zero-filled global block), unloads it. The module's answer of the second call (0 and 3: no
+    // program applies, 2 and others: filled); -1 when the module, its export or the block fail.
+    virtual int QueryStatusMonitorRecord(const Text& module, const Text& printer, const Text& driver,
+                                         StatusMonitorRecord& record) = 0;
+    // IsUsePrintManager of the driver-side utility library (the printer name narrow, 512 bytes);
+    // false when the library or the export is missing.
+    virtual bool QueryPrintManagerUse(const Text& library, const Text& printer, bool& inUse) = 0;
+    // GetExDriverToolPath of the utility library (512 bytes); false unless it answers 0.
+    virtual bool GetPrintManagerToolPath(const Text& library, Text& path) = 0;
+    // A new GUID in its 36-character string form (CoCreateGuid); false on failure.
+    virtual bool CreateGuidText(Text& guid) = 0;
+    // The live device-string sources of a printer's bidirectional-access object.
+    virtual std::unique_ptr<IDeviceIdSource> CreateDeviceIdSource() = 0;
+    // The system's colour directory (GetColorDirectoryW, no machine), without a closing backslash.
+    virtual Text ColorDirectory() = 0;
+    // The entries of the colour directory in file-system order (FindFirstFileW "*.*"); false when
+    // it cannot be listed.
+    virtual bool ListColorDirectory(std::vector<ColorDirectoryEntry>& entries) = 0;
+    // Opens a file as a colour profile (read, shared, existing only), checks it is valid and reads
+    // its header and the elements of the tags asked for; false when it cannot be opened or is not
+    // a valid profile.
+    virtual bool ReadColorProfile(const Text& path, const std::vector<std::uint32_t>& tags, ColorProfileData& data) = 0;
+    // ANSI text of the system code page as UTF-16 (MultiByteToWideChar CP_ACP).
+    virtual Text AnsiToText(const std::string& ansi) = 0;
+    // The bytes the characters take in the system ANSI code page (WideCharToMultiByte CP_ACP).
+    virtual std::size_t AnsiByteCount(const char16_t* text, std::size_t count) = 0;
 };
 
 }  // namespace kv::driverui

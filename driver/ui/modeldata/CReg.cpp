@@ -86,6 +86,7 @@ constexpr RegItem kItems[] = {
     {277, RegRoot::LocalMachine, 0, RegType::Dword, 4, "AUTO_BIN_DEF_SIZE"},
     {281, RegRoot::LocalMachine, 0, RegType::Binary, 0, "IKInfo"},  // the caller's size
     {284, RegRoot::LocalMachine, 0, RegType::Dword, 4, "ColorInkSave"},
+    {286, RegRoot::LocalMachine, 0, RegType::String, 520, "QY_DEVSTR"},
 };
 
 bool StartsWithNoCase(const Text& text, const char* prefix) {

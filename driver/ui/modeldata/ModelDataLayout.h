@@ -122,8 +122,18 @@ namespace quality {
 inline constexpr std::size_t kSubMode1 = 0x38;       // sub-block of colour mode 1
 inline constexpr std::size_t kSubMode0 = 0x98;       // sub-block of colour mode 0
 inline constexpr std::size_t kSubMode2 = 0xF8;       // sub-block of colour mode 2
+// Fields of a colour sub-block (offsets inside it).
+inline constexpr std::size_t kSubKind = 0x08;             // s16 kind value (0 and 3: no quality level)
+inline constexpr std::size_t kSubResolution = 0x0C;       // s16 x 2 resolution, horizontal and vertical
+inline constexpr std::size_t kSubDefaultControl = 0x10;   // u16 x 6 default colour-control mode for
+                                                          //   colour management 0, 1, 2, 3, 6, 7
+inline constexpr std::size_t kSubControlModes = 0x1C;     // u16 allowed colour-control modes (bit m)
+inline constexpr std::size_t kSubDefaultManagement = 0x1E;// u16 default colour-management mode
+inline constexpr std::size_t kSubOptions = 0x20;          // u16 x 13 option record
+inline constexpr std::size_t kSubQualityId = 0x3C;        // u16 quality id the record prints with
 inline constexpr std::size_t kModeValues = 0x40;     // u16 x 7 values by mode code (sub-block)
 inline constexpr std::size_t kModeValueBits = 0x4E;  // u16 availability bits of those codes
+inline constexpr std::size_t kSubBlockSize = 0x60;
 }  // namespace quality
 
 // Current-device block (32 bytes), also the layout of the registry item "INKINF".

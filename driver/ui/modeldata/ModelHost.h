@@ -198,6 +198,10 @@ public:
     // The custom-media summary of the driver-side utility library at modulePath; false when the
     // module or its definition file is missing.
     virtual bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) = 0;
+    // The name of a media (model or custom) in a UI language from the custom-media store of the
+    // utility library at modulePath; false when the store reports failure (name then empty).
+    virtual bool GetCustomMediaName(const Text& modulePath, std::uint32_t mediaNumber, std::uint16_t languageId,
+                                    Text& name) = 0;
 };
 
 // Helpers for UTF-16 text.

@@ -559,6 +559,14 @@ bool Win32ModelHost::GetCustomMediaSummary(const Text& modulePath, std::vector<C
     return cache.ZULGetSummaryInfo(modulePath, records) == kZulNoError && !records.empty();
 }
 
+bool Win32ModelHost::GetCustomMediaName(const Text& modulePath, std::uint32_t mediaNumber, std::uint16_t languageId,
+                                        Text& name) {
+    Win32CustomMediaLibrary library;
+    CustomMediaCache cache(*this, library);
+    name.clear();
+    return cache.ZULGetMediaNameInfo(modulePath, mediaNumber, languageId, name) == kZulNoError;
+}
+
 bool Win32ModelHost::WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) {
     return WritePrivateProfileStringW(W(section), W(key), W(value), W(file)) != FALSE;
 }

@@ -1,6 +1,6 @@
 // Tavisk64.dll / Tavisk32.dll: the driver configuration module. The printer-driver interface
 // lives with the driver's entry points (driver/ui/system); this file holds the module's start and
-// the events the module does not handle yet.
+// the driver and printer events, which it does not handle yet.
 #include <windows.h>
 #include <winddiui.h>
 
@@ -18,6 +18,3 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 // yet: every event succeeds, so that the spooler completes the install.
 extern "C" BOOL WINAPI DrvDriverEvent(DWORD /*event*/, DWORD /*level*/, LPBYTE /*info*/, LPARAM /*param*/) { return TRUE; }
 extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR /*printer*/, INT /*event*/, DWORD /*flags*/, LPARAM /*param*/) { return TRUE; }
-
-// Document events of GDI: none is handled yet, so GDI goes on as for a driver without them.
-extern "C" int WINAPI DrvDocumentEvent(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID) { return DOCUMENTEVENT_UNSUPPORTED; }

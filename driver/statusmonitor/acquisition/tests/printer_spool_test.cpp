@@ -124,6 +124,27 @@ TEST(StatusModuleResources, TextsRightToLeftAndTheTroubleDialogResource) {
     TroubleShootInfo ts;
     EXPECT_EQ(status->GetTroubleShootInfo(ts), kTsDialogResource);
     EXPECT_EQ(ts.hResource, FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(11010), reinterpret_cast<LPCWSTR>(RT_RCDATA)));
+    // The profile's language section for the user switches the dialog of column 9 (TSS000).
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"kvtss" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring profile = folder + L"\\KV470.INI", resources = folder + L"\\KV470ENG.dll";
+    WritePrivateProfileStringW(L"Language", L"ENG", L"9,1", profile.c_str());
+    WritePrivateProfileStringW(L"ENG", L"ResDll", L"KV470ENG.dll", profile.c_str());
+    WritePrivateProfileStringW(L"ENG", L"TSS000", L"0", profile.c_str());
+    HANDLE file = CreateFileW(resources.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(file);
+    info.SetProfilePath(profile.c_str());
+    EXPECT_EQ(info.CreateStatusObject(kChannelLocalStatus, nullptr, 0, 14, 0, 0)->GetTroubleShootInfo(ts), kTsNone);
+    WritePrivateProfileStringW(L"ENG", L"TSS000", L"1", profile.c_str());
+    EXPECT_EQ(info.CreateStatusObject(kChannelLocalStatus, nullptr, 0, 14, 0, 0)->GetTroubleShootInfo(ts), kTsDialogResource);
+    // Without the language's resource module no section fits: the choice goes on.
+    WritePrivateProfileStringW(L"ENG", L"TSS000", L"0", profile.c_str());
+    DeleteFileW(resources.c_str());
+    EXPECT_EQ(info.CreateStatusObject(kChannelLocalStatus, nullptr, 0, 14, 0, 0)->GetTroubleShootInfo(ts), kTsDialogResource);
+    DeleteFileW(profile.c_str());
+    RemoveDirectoryW(folder.c_str());
     // A module without it: no dialog.
     StmContext().uiResourceModule = GetModuleHandleW(L"kernel32.dll");
     EXPECT_EQ(info.CreateStatusObject(kChannelLocalStatus, nullptr, 0, 14, 0, 0)->GetTroubleShootInfo(ts), kTsNone);

@@ -2,6 +2,8 @@
 // replaced, records freed and reused, the V5 layout's missing slot, the unknown layout name.
 #include "driver/statusmonitor/utilities/StmMapFile.h"
 
+#include "driver/statusmonitor/utilities/tests/child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,13 +138,8 @@ TEST(MapFile, AnotherProcessesWindowIsFoundUntilItEnds) {
     SetEnvironmentVariableW(L"KV_MAPTEST_PRINTER", printer.c_str());
     SetEnvironmentVariableW(L"KV_MAPTEST_READY", ready.c_str());
     SetEnvironmentVariableW(L"KV_MAPTEST_DONE", done.c_str());
-    wchar_t exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=MapFileChild.RegistersAWindow";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    const kv::platform::UniqueHandle child = stmtest::StartThisProgram(L"MapFileChild.RegistersAWindow");
+    ASSERT_TRUE(child);
     SetEnvironmentVariableW(L"KV_MAPTEST_PRINTER", nullptr);
     ASSERT_EQ(WaitForSingleObject(readyEvent, 30000), WAIT_OBJECT_0);
     HWND own = NewWindow();
@@ -152,16 +149,14 @@ TEST(MapFile, AnotherProcessesWindowIsFoundUntilItEnds) {
     EXPECT_NE(found, own);
     EXPECT_TRUE(IsWindow(found));
     SetEvent(doneEvent);
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(child.get(), 30000), WAIT_OBJECT_0);
     DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
+    GetExitCodeProcess(child.get(), &code);
     EXPECT_EQ(code, 0u);
     // The other window has gone with its record: this one registers.
     EXPECT_EQ(CheckMapPrinter(map, printer.c_str(), 1, own, &found), kStmMapRegistered);
     DeleteMapPrinterV7(map, printer.c_str(), 1);
     DestroyWindow(own);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
     CloseHandle(readyEvent);
     CloseHandle(doneEvent);
     CloseHandle(map);

@@ -6,6 +6,8 @@
 #include "platform/spooler.h"
 
 #include <aclapi.h>
+#include "driver/statusmonitor/utilities/tests/child_process.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,17 +126,9 @@ public:
         SetEnvironmentVariableW(L"KV_GUARDTEST_HOLD", holdMutex ? L"1" : L"0");
         SetEnvironmentVariableW(L"KV_GUARDTEST_READY", ready.c_str());
         SetEnvironmentVariableW(L"KV_GUARDTEST_DONE", done.c_str());
-        wchar_t exe[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, exe, MAX_PATH);
-        std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=OpenGuardChild.InstallerSide";
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi{};
-        m_started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+        m_process = stmtest::StartThisProgram(L"OpenGuardChild.InstallerSide");
         SetEnvironmentVariableW(L"KV_GUARDTEST_HOLD", nullptr);
-        if (!m_started) return;
-        m_process.reset(pi.hProcess);
-        CloseHandle(pi.hThread);
+        if (!m_process) return;
         // Ready, or ended early: no wait runs out in a passing test.
         HANDLE both[2] = {m_ready.get(), m_process.get()};
         m_started = WaitForMultipleObjects(2, both, FALSE, 30000) == WAIT_OBJECT_0;

@@ -4,6 +4,8 @@
 #include "platform/handles.h"
 #include "station/common/tests/test_files.h"
 
+#include "driver/statusmonitor/utilities/tests/child_process.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -164,13 +166,8 @@ TEST(TraceLogChild, WritesItsLines) {
 
 TEST_F(TraceLog, LinesOfTwoProcessesAreAllKept) {
     SetEnvironmentVariableW(L"KV_TRACETEST_LOG", m_path.c_str());
-    wchar_t exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=TraceLogChild.WritesItsLines";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    const kv::platform::UniqueHandle child = stmtest::StartThisProgram(L"TraceLogChild.WritesItsLines");
+    ASSERT_TRUE(child);
     SetEnvironmentVariableW(L"KV_TRACETEST_LOG", nullptr);
     {
         CStmTrace scope(L"Parent::Run");
@@ -179,9 +176,7 @@ TEST_F(TraceLog, LinesOfTwoProcessesAreAllKept) {
             TraceToFile(scope, L"parent file %d\n", i);
         }
     }
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    ASSERT_EQ(WaitForSingleObject(child.get(), 60000), WAIT_OBJECT_0);
     const std::wstring text = Text();
     for (const wchar_t* who : {L"parent", L"child"})
         for (int i = 0; i < 50; ++i) {

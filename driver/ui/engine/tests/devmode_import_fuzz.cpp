@@ -1,7 +1,8 @@
 // Fuzz target: DEVMODEs and install-default records from outside. The first input byte picks the
 // road: 0 a caller's DEVMODE imported from a buffer of exactly the input's size, 1 the
 // install-default record in printer data, 2 the printer's stored DEVMODE, 3 a caller's DEVMODE
-// that claims more bytes than it has. After every road the settings must be valid and a second
+// merged by the settings API's merge (also from a buffer of exactly its size, never written).
+// After every road the settings must be valid and a second
 // import of them must change nothing.
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(settings != nullptr);
     if (road == 0) CHECK(settings->ImportDevMode(body.get(), n) == 1);
     if (road == 3) {
-        // The caller's interface guarantees the bytes, the header claims more.
-        CHECK(settings->ImportDevMode(body.get(), n) == 1);
+        const std::vector<std::uint8_t> before(body.get(), body.get() + n);
+        CHECK(settings->MergeDevMode(body.get(), n, kHandle) == 1);
+        CHECK(n == 0 || std::memcmp(before.data(), body.get(), n) == 0);
     }
     CHECK(settings->CheckSettingsInvariants() == 1);
     const DriverDevMode once = *settings->GetDevModeBlock();

@@ -8,6 +8,8 @@
 namespace kv::driverui::test {
 namespace {
 
+using modeldata::StoreU16;
+
 // A DEVMODEW of another driver (or an older one of ours): public fields only.
 std::vector<std::uint8_t> PublicDevMode(std::uint16_t dmSize, std::uint32_t fields) {
     std::vector<std::uint8_t> b(dmSize, 0);
@@ -166,6 +168,58 @@ TEST(DevModeImport, RandomDevModesKeepTheInvariantsAndRepeatChangesNothing) {
         while (at < kDevModeSize && a[at] == b[at]) ++at;
         ASSERT_EQ(at, kDevModeSize) << "round " << round << ": byte " << at << " was " << int(a[at]) << ", now " << int(b[at]);
     }
+}
+
+// The settings API's merge stages the caller's block as the import does: a short or lying block
+// is read only as far as guaranteed (ASan sees any byte past it), never written, and a foreign
+// DEVMODE gives no private bytes and no media.
+TEST(DevModeMerge, CallerBlockStagedReadWithinItsSizesAndNeverWritten) {
+    EngineWorld w;
+    auto data = w.Make();
+    ASSERT_TRUE(data);
+    DriverDevMode& d = *data->GetDevModeBlock();
+    const std::uint32_t mediaBefore = d.dwMediaId;
+    // A 188-byte block that claims the driver's own sizes.
+    std::vector<std::uint8_t> shortBlock = PublicDevMode(188, kAllFields);
+    StoreU16(&shortBlock[68], 220);
+    StoreU16(&shortBlock[70], 796);
+    const std::vector<std::uint8_t> callerCopy = shortBlock;
+    ASSERT_EQ(data->MergeDevMode(shortBlock.data(), shortBlock.size(), kPrinterHandle), 1);
+    EXPECT_EQ(shortBlock, callerCopy) << "the caller's block is not written";
+    EXPECT_EQ(d.dmCopies, 12);
+    EXPECT_EQ(d.dmOrientation, 2);
+    EXPECT_EQ(d.dwMediaId, mediaBefore) << "the API's merge keeps the media";
+    EXPECT_EQ(d.dmMediaType, mediaBefore);
+    EXPECT_EQ(data->CheckSettingsInvariants(), 1);
+    // A foreign 220-byte DEVMODE followed by bytes of another driver's private part.
+    std::vector<std::uint8_t> foreign = PublicDevMode(220, kAllFields);
+    foreign.resize(220 + 796, 0xAB);
+    StoreU16(&foreign[70], 796);
+    const std::uint16_t trimBefore = d.wTrimMode;
+    ASSERT_EQ(data->MergeDevMode(foreign.data(), foreign.size(), kPrinterHandle), 1);
+    EXPECT_EQ(d.wTrimMode, trimBefore) << "no private byte of a foreign DEVMODE";
+    EXPECT_NE(d.dwMediaId, 0xABABABABu);
+    EXPECT_EQ(d.dmDitherType, 5u) << "dither only from this driver's DEVMODE";
+    EXPECT_EQ(data->MergeDevMode(nullptr, 0, kPrinterHandle), 0);
+}
+
+TEST(DevModeMerge, OwnDevModeGivesItsPrivatePartAndColour) {
+    EngineWorld w;
+    auto data = w.Make();
+    ASSERT_TRUE(data);
+    DriverDevMode own = *data->GetDevModeBlock();
+    own.dmFields |= kDmColor;
+    own.dmColor = 1;
+    own.wColorMode = 0;
+    own.dmCopies = 4;
+    own.dmFields |= kDmCopies;
+    std::vector<std::uint8_t> block(kDevModeSize);
+    std::memcpy(block.data(), &own, kDevModeSize);
+    ASSERT_EQ(data->MergeDevMode(block.data(), block.size(), kPrinterHandle), 1);
+    EXPECT_EQ(data->GetDevModeBlock()->wColorMode, 0);
+    EXPECT_EQ(data->GetDevModeBlock()->dmColor, 1);
+    EXPECT_EQ(data->GetDevModeBlock()->dmCopies, 4);
+    EXPECT_EQ(data->CheckSettingsInvariants(), 1);
 }
 
 }  // namespace

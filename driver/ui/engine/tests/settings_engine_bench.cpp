@@ -54,6 +54,39 @@ void BM_ConstructWithDefaults(benchmark::State& state) {
 }
 BENCHMARK(BM_ConstructWithDefaults)->Unit(benchmark::kMicrosecond);
 
+// The device-capabilities road of a print dialog: construct for the caller's DEVMODE, import it,
+// DC_PAPERS (the counting pass, then the codes).
+void BM_ConstructImportDcPapers(benchmark::State& state) {
+    World w;
+    std::uint16_t codes[64] = {};
+    for (auto _ : state) {
+        DriverDevMode block = w.callerDevMode;
+        auto data = CreateCData(w.model, w.engine, &block, kHandle, modeldata::test::kPrinter.c_str(),
+                                modeldata::test::kDriver.c_str(), 0);
+        data->ImportDevMode(&w.callerDevMode, sizeof w.callerDevMode);
+        const std::uint32_t n = data->dwGet_Papers(nullptr);
+        if (n <= 64) data->dwGet_Papers(codes);
+        benchmark::DoNotOptimize(codes[0]);
+    }
+}
+BENCHMARK(BM_ConstructImportDcPapers)->Unit(benchmark::kMicrosecond);
+
+// One media change through the item dispatcher under mode entries and under media records (the
+// chain the media setters share), alternating between two media so every call changes.
+void BM_MediaChangeChain(benchmark::State& state) {
+    World w;
+    auto data = CreateCData(w.model, w.engine, nullptr, kHandle, nullptr, nullptr, 0);
+    data->GetDevModeBlock()->wQualityMode = static_cast<std::uint16_t>(state.range(0));
+    data->GetDevModeBlock()->wFavoriteState = 5;
+    std::int16_t media = 1;
+    for (auto _ : state) {
+        data->SetSettingItem(5, media);
+        media = static_cast<std::int16_t>(media ^ 1);
+        benchmark::DoNotOptimize(data->GetDevModeBlock()->dwMediaId);
+    }
+}
+BENCHMARK(BM_MediaChangeChain)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 // An import on a live object (the settings API's road).
 void BM_ImportOnly(benchmark::State& state) {
     World w;

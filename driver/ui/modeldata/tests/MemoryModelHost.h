@@ -24,6 +24,8 @@ public:
     using RegKeyPath = std::tuple<int, int, Text>;           // root, view, key
     std::set<RegKeyPath> keys;                                // keys made by RegCreateKey (they may hold no value)
     std::map<Text, std::vector<CustomMediaSummary>> customMedia;  // by utility-module path
+    std::map<std::pair<std::uint32_t, std::uint16_t>, Text> mediaNames;  // by media number, language
+    bool mediaNameStoreFails = false;
     std::uint16_t userLangId = 1033;
     Text userName = u"user";
     std::uint16_t localTime[8] = {2026, 12, 6, 19, 10, 58, 0, 0};  // SYSTEMTIME fields
@@ -207,6 +209,14 @@ public:
         auto it = customMedia.find(modulePath);
         if (it == customMedia.end()) return false;
         records = it->second;
+        return true;
+    }
+
+    bool GetCustomMediaName(const Text&, std::uint32_t mediaNumber, std::uint16_t languageId, Text& name) override {
+        name.clear();
+        if (mediaNameStoreFails) return false;
+        auto it = mediaNames.find({mediaNumber, languageId});
+        if (it != mediaNames.end()) name = it->second;
         return true;
     }
 

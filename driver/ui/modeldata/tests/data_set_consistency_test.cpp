@@ -105,9 +105,9 @@ TEST_F(KV470Model, EveryMediaQualityRecordHasItsHalftoneRowAndPrintMode) {
             std::uint32_t printMode = 0, quality = 0;
             const std::uint16_t index = q;
             switch (mode) {
-            case 0: cfg.GetQualitySub08_M0(index, &h); cfg.GetQualitySub0A_M0(index, &v); cfg.GetQualitySub00_M0(index, &printMode); break;
-            case 1: cfg.GetQualitySub08_M1(index, &h); cfg.GetQualitySub0A_M1(index, &v); cfg.GetQualitySub00_M1(index, &printMode); break;
-            default: cfg.GetQualitySub08_M2(index, &h); cfg.GetQualitySub0A_M2(index, &v); cfg.GetQualitySub00_M2(index, &printMode); break;
+            case 0: cfg.GetQualitySub0C_M0(index, &h); cfg.GetQualitySub0E_M0(index, &v); cfg.GetQualitySub00_M0(index, &printMode); break;
+            case 1: cfg.GetQualitySub0C_M1(index, &h); cfg.GetQualitySub0E_M1(index, &v); cfg.GetQualitySub00_M1(index, &printMode); break;
+            default: cfg.GetQualitySub0C_M2(index, &h); cfg.GetQualitySub0E_M2(index, &v); cfg.GetQualitySub00_M2(index, &printMode); break;
             }
             std::int32_t qualityValue = 0;
             cfg.GetQualityModeId(index, &qualityValue);

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winspool.h>
 #include <shlobj.h>
+#include <winddiui.h>
 
 #include <cstring>
 #include <string>
@@ -169,7 +170,7 @@ TEST_F(EntryPoints, DocumentPropertiesWithoutASheet) {
     EXPECT_EQ(words[2], 220);
     EXPECT_EQ(words[3], 796);
 
-    // A caller's older DEVMODE of 188 public bytes keeps its sizes and gets spec version 0x320.
+    // A caller's older DEVMODE of 188 public bytes keeps its sizes and gets dmSpecVersion 0x320.
     std::vector<std::uint8_t> in(188 + 796, 0);
     std::memcpy(in.data(), own.data(), 188);
     std::memcpy(in.data() + 188, own.data() + 220, 796);
@@ -442,6 +443,70 @@ TEST_F(EntryPoints, UsageCountersThroughTheRegistryService) {
     EXPECT_EQ(value, 2u);
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, counters.c_str());
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"Software\\Norda\\Printer\\" + driver_).c_str());
+}
+
+using DocumentEventFn = int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID);
+
+// Each device context gets its own copy of the merged DEVMODE, freed by the matching post event;
+// a document's start records the temporary paths and its end resets the per-job items.
+TEST_F(EntryPoints, DocumentEvents) {
+    auto event = Export<DocumentEventFn>("DrvDocumentEvent");
+    ASSERT_NE(event, nullptr);
+    std::vector<std::uint8_t> caller = DriverDevMode();
+    const std::int16_t copies = 4;
+    std::memcpy(caller.data() + 86, &copies, 2);
+    DWORD fields = 0;
+    std::memcpy(&fields, caller.data() + 72, 4);
+    fields |= DM_COPIES;
+    std::memcpy(caller.data() + 72, &fields, 4);
+    const std::vector<std::uint8_t> callerBefore = caller;
+
+    DOCEVENT_CREATEDCPRE pre{nullptr, const_cast<PWSTR>(queue_.c_str()), reinterpret_cast<PDEVMODEW>(caller.data()), FALSE};
+    DEVMODEW* handed = nullptr;
+    ASSERT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof handed, &handed), 1);
+    ASSERT_NE(handed, nullptr);
+    EXPECT_EQ(handed->dmDriverVersion, 0x520);
+    EXPECT_EQ(handed->dmCopies, 4) << "the caller's DEVMODE merged";
+    EXPECT_EQ(caller, callerBefore) << "the input record is left unchanged";
+    DEVMODEW* reset = nullptr;
+    PDEVMODEW resetIn = reinterpret_cast<PDEVMODEW>(caller.data());
+    ASSERT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_RESETDCPRE, sizeof resetIn, &resetIn, sizeof reset, &reset), 1);
+    ASSERT_NE(reset, nullptr);
+    EXPECT_NE(reset, handed) << "a block of its own";
+    EXPECT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_RESETDCPOST, sizeof reset, &reset, 0, nullptr), 1);
+    EXPECT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof handed, &handed, 0, nullptr), 1);
+    DEVMODEW* none = nullptr;
+    EXPECT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof none, &none, 0, nullptr), 1);
+    DEVMODEW* own = nullptr;
+    DOCEVENT_CREATEDCPRE plain{nullptr, const_cast<PWSTR>(queue_.c_str()), nullptr, FALSE};
+    ASSERT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof plain, &plain, sizeof own, &own), 1)
+        << "without a DEVMODE: the printer's settings";
+    EXPECT_EQ(own->dmSize, 220);
+    event(printer_.get(), nullptr, DOCUMENTEVENT_CREATEDCPOST, sizeof own, &own, 0, nullptr);
+    EXPECT_EQ(event(nullptr, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof plain, &plain, sizeof own, &own), -1)
+        << "no settings object";
+
+    // STARTDOC: the user's temporary folder as TempFilePathUser, the spool folder as TempFilePath.
+    EXPECT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_STARTDOCPRE, 0, nullptr, 0, nullptr), 1);
+    auto data = driverui::CreateCData(modeldata::SystemModelHost(), driverui::SystemEngineHost(), nullptr, printer_.get(),
+                                      nullptr, nullptr, 0);
+    ASSERT_NE(data, nullptr);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    modeldata::Text user, spool;
+    EXPECT_EQ(data->Registry().GetItemString(125, user), 0);
+    EXPECT_TRUE(user == modeldata::Text(reinterpret_cast<const char16_t*>(temp)));
+    EXPECT_EQ(data->Registry().GetItemString(103, spool), 0);
+    EXPECT_FALSE(spool.empty());
+
+    // ENDDOC: the stored check word goes back to 0.
+    ASSERT_EQ(data->Registry().SetItemDword(263, 5), 0);
+    EXPECT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_ENDDOCPRE, 0, nullptr, 0, nullptr), 1);
+    std::uint32_t check = 9;
+    EXPECT_EQ(data->Registry().GetItemDword(263, check), 0);
+    EXPECT_EQ(check, 0u);
+    EXPECT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), 0) << "not handled";
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
 }
 
 }  // namespace
