@@ -75,8 +75,9 @@ public:
 
     HANDLE get() const { return m_handle; }
     explicit operator bool() const { return m_handle != nullptr; }
-    // The spooler the handle belongs to (its calls report errors through its GetLastError).
-    Spooler& spooler() const { return *m_spooler; }
+    // The spooler the handle belongs to (its calls report errors through its GetLastError); the
+    // spooler in force for an owner that never opened anything.
+    Spooler& spooler() const { return m_spooler ? *m_spooler : CurrentSpooler(); }
     void reset();
 
 private:

@@ -64,8 +64,9 @@ std::vector<std::uint8_t> Utf16Bytes(const Text& text, bool terminator) {
 }  // namespace
 
 int CData::QueryStatusMonitor(StatusMonitorRecord& record) {
+    // The module of this build (the x86 build reads the 32-bit module's key, not the 64-bit one).
     Text module;
-    if (!GetStatusMonitorModulePath(module) || module.empty()) return -1;
+    if (!Flnx().GetStatusInfoModulePath(module) || module.empty()) return -1;
     return engine_.QueryStatusMonitorRecord(module, Text(m_szPrinterName), Text(GetDriverName()), record);
 }
 

@@ -23,13 +23,13 @@ DevModeHeader ReadDevModeHeader(const void* devMode);
 void WriteDevModeHeader(void* devMode, const DevModeHeader& header);
 
 // The header words of a caller's output for an input of the given header, next to the driver's:
-// the input's spec version and size when its size is smaller than the driver's, else the
+// the input's dmSpecVersion and dmSize when its size is smaller than the driver's, else the
 // driver's; the input's driver version and extra when its extra is smaller, else the driver's.
 DevModeHeader CallerOutputHeader(const DevModeHeader& input, const DevModeHeader& driver);
 
 // Copies the driver's DEVMODE (source) into a caller's block whose header words are already set:
-// the smaller public part from the start, the header words of the destination put back (spec
-// version 0x320 for a 188-byte public part, 0x401 for 220, else its own), then the smaller
+// the smaller public part from the start, the header words of the destination put back (dmSpecVersion
+// 0x320 for a 188-byte public part, 0x401 for 220, else its own), then the smaller
 // private part behind each public part. -1 for a null block or another driver version (nothing
 // copied); else the bytes copied. The destination must hold its dmSize + dmDriverExtra bytes and
 // at least the header words.

@@ -13,6 +13,7 @@
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/RegistryHelpers.h"
+#include "driver/ui/system/VirtualizedAppData.h"
 
 using kv::driverui::CData;
 using kv::driverui::kDevModeSize;
@@ -69,14 +70,8 @@ void PrepareSpoolPaths(HANDLE printer, CData& data) {
 
 // The usage-log files of a virtualised copy of the maker's folder.
 void DeleteVirtualizedUsageFiles() {
-    wchar_t cache[MAX_PATH] = {}, common[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, cache)) ||
-        FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common)))
-        return;
-    const std::wstring data = common;
-    const std::size_t colon = data.find(L':');
-    if (colon == std::wstring::npos) return;
-    const std::wstring base = std::wstring(cache) + L"\\virtualized\\" + data.substr(0, colon) + data.substr(colon + 1);
+    const std::wstring base = VirtualizedCommonAppDataFolder();
+    if (base.empty()) return;
     for (const wchar_t* file : {L"\\Norda\\PRINTER\\Vantry01.AUB", L"\\Norda\\PRINTER\\Vantry01.AUD"}) {
         const std::wstring path = base + file;
         if (path.size() < MAX_PATH) DeleteFileW(path.c_str());

@@ -14,6 +14,7 @@
 #include "driver/ui/system/DevModeCopy.h"
 #include "driver/ui/system/DriverUiInterface.h"
 #include "driver/ui/system/EntrySettings.h"
+#include "driver/ui/system/VirtualizedAppData.h"
 #include "platform/handles.h"
 
 using kv::driverui::CData;
@@ -25,18 +26,6 @@ namespace {
 
 using kv::platform::UniquePrinter;
 
-// The driver name of a printer (level-2 driver information), at most 31 characters; empty when
-// it cannot be read.
-std::wstring PrinterDriverName(HANDLE printer) {
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-    if (needed == 0) return std::wstring();
-    std::vector<BYTE> buffer(needed);
-    if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return std::wstring();
-    const wchar_t* name = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pName;
-    return name ? std::wstring(name).substr(0, 31) : std::wstring();
-}
-
 // The printer name as a path with its drive and extension dropped: directory and file name.
 std::wstring PrinterNameWithoutDriveAndExtension(const std::wstring& name) {
     wchar_t dir[MAX_PATH] = {}, file[MAX_PATH] = {};
@@ -46,7 +35,8 @@ std::wstring PrinterNameWithoutDriveAndExtension(const std::wstring& name) {
 
 BOOL BuildDefaultDevMode(DEVMODEW* out, HANDLE printer, const std::wstring& cutName) {
     std::memset(out, 0, kDevModeSize);
-    const std::wstring driver = PrinterDriverName(printer);
+    // The driver name, at most 31 characters.
+    const std::wstring driver = QueueDriverName(printer).substr(0, 31);
     if (driver.empty()) return FALSE;
     const std::wstring name = PrinterNameWithoutDriveAndExtension(cutName);
     const std::u16string printerName(name.begin(), name.end()), driverName(driver.begin(), driver.end());

@@ -17,6 +17,8 @@ bool IsPlainFolderName(const std::wstring& name) {
            name.find(L"..") == std::wstring::npos;
 }
 
+}  // namespace
+
 std::wstring QueueDriverName(HANDLE printer) {
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
@@ -27,10 +29,7 @@ std::wstring QueueDriverName(HANDLE printer) {
     return name ? name : L"";
 }
 
-}  // namespace
-
-std::wstring VirtualizedAppDataFolder(const std::wstring& driverName) {
-    if (!IsPlainFolderName(driverName)) return std::wstring();
+std::wstring VirtualizedCommonAppDataFolder() {
     wchar_t cache[MAX_PATH] = {}, common[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, cache)) ||
         FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common)))
@@ -38,8 +37,14 @@ std::wstring VirtualizedAppDataFolder(const std::wstring& driverName) {
     const std::wstring data = common;
     const std::size_t colon = data.find(L':');
     if (colon == std::wstring::npos) return std::wstring();
-    const std::wstring path = std::wstring(cache) + L"\\virtualized\\" + data.substr(0, colon) + data.substr(colon + 1) +
-                              L"\\Norda\\" + driverName;
+    return std::wstring(cache) + L"\\virtualized\\" + data.substr(0, colon) + data.substr(colon + 1);
+}
+
+std::wstring VirtualizedAppDataFolder(const std::wstring& driverName) {
+    if (!IsPlainFolderName(driverName)) return std::wstring();
+    const std::wstring base = VirtualizedCommonAppDataFolder();
+    if (base.empty()) return std::wstring();
+    const std::wstring path = base + L"\\Norda\\" + driverName;
     return path.size() < MAX_PATH ? path : std::wstring();
 }
 

@@ -13,6 +13,11 @@ class CData;
 
 namespace kv::driversystem {
 
+// "<Internet cache>\virtualized\" + the common application-data folder without its colon
+// ("C\ProgramData"); empty when a folder lookup fails or it has no colon.
+std::wstring VirtualizedCommonAppDataFolder();
+// The driver name of a queue (level-2 driver information); empty when it cannot be read.
+std::wstring QueueDriverName(HANDLE printer);
 // The virtualised folder of a driver name; empty when a folder lookup fails, the path does not
 // fit in 259 characters, or the name is not a plain folder name (empty, a separator, a colon,
 // "." or "..").

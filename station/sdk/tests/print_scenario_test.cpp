@@ -290,3 +290,32 @@ TEST_F(PrintScenario, TenSpooledPagesStopNewStepsAndTheRestPrintAfterThem)
 }
 
 }  // namespace sdktest
+
+namespace sdktest {
+
+// The request time-out counts on the 32-bit tick: a document armed just before the tick wraps
+// closes after its time-out (at most 12.3 s for a 100 mm A4-wide page at quality class 1, plus
+// the steps), not at once and not never.
+TEST_F(PrintScenario, TheRequestTimeOutCountsAcrossTheTickWrap)
+{
+    ASSERT_EQ(KvPeClockStep(0x100000000ull - 6000), KVPE_OK);  // the tick wraps 6 s from now
+    Open();
+    const std::wstring path = WriteImage(MakeImage(4, 4), L"wrap.bmp");
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    const ULONGLONG start = KvPeClockNow();
+    KvPeJob spooled{};
+    ULONGLONG endedAt = 0;
+    for (int i = 0; i < 120 && endedAt == 0; ++i) {
+        Advance(500);
+        if (KvPeGetJob(m_queue.Name().c_str(), 0, &spooled) == KVPE_OK && spooled.ended) endedAt = KvPeClockNow() - start;
+    }
+    ASSERT_NE(endedAt, 0u) << "the document was never closed";
+    EXPECT_GE(endedAt, 4000u) << "closed at once: the wrap was taken for an elapsed time-out";
+    EXPECT_LE(endedAt, 12310u + 8000u);
+    EXPECT_TRUE(RunUntilJobCompletions(1));
+}
+
+}  // namespace sdktest

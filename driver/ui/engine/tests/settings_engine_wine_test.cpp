@@ -28,8 +28,14 @@ std::u16string U(const std::wstring& w) { return std::u16string(w.begin(), w.end
 
 #ifdef _WIN64
 constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+constexpr const wchar_t* kStatusInfoModule = L"Ulvex64.dll";
+constexpr const wchar_t* kInstaller = L"Ostrel.exe";
+constexpr const wchar_t* kMonitor = L"Marlisk.exe";
 #else
 constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+constexpr const wchar_t* kStatusInfoModule = L"Ulvex32.dll";
+constexpr const wchar_t* kInstaller = L"Ostrel32.exe";
+constexpr const wchar_t* kMonitor = L"Marlisk32.exe";
 #endif
 
 struct PrinterCloser {
@@ -169,6 +175,40 @@ TEST_F(InstalledSettings, PrinterDevModeWrittenAndReadThroughTheSpooler) {
     std::u16string printer, driver;
     ASSERT_EQ(data->GetPrinterAndDriverName(printer, driver), 1);
     EXPECT_EQ(driver, U(driver_));
+}
+
+// The status-monitor information module answers through TQM_GetInfoW; its record's pointer slots
+// are read in both builds' layout, and the parameter file is a real temporary file.
+TEST_F(InstalledSettings, UtilityCommandLinesFromTheStatusMonitorModule) {
+    ASSERT_TRUE(CopyFileW((ModuleFolder() + kStatusInfoModule).c_str(), (install_->DriverFolder() + kStatusInfoModule).c_str(), FALSE) ||
+                GetFileAttributesW((install_->DriverFolder() + kStatusInfoModule).c_str()) != INVALID_FILE_ATTRIBUTES);
+    auto data = Make();
+    ASSERT_TRUE(data);
+    std::wstring folder = install_->DriverFolder();
+    if (!folder.empty() && folder.back() != L'\\') folder.push_back(L'\\');
+    char16_t line[260] = {};
+    ASSERT_EQ(data->BuildUtilityCommandLine(line, 260, 0, nullptr), 3) << "kind 1, the module of this build";
+    EXPECT_EQ(std::u16string(line), U(folder) + U(kInstaller) + u" /I:\"KV470\"");
+    char16_t program[260] = {};
+    ASSERT_EQ(data->GetStatusMonitorProgram(program, 260), 1);
+    EXPECT_EQ(std::u16string(program), U(kMonitor));
+    const std::uint32_t job = 7;
+    ASSERT_EQ(data->BuildUtilityCommandLine(line, 260, 7, &job), 3);
+    const std::u16string text(line);
+    const std::size_t open = text.find(u"/FU \""), close = text.rfind(u'"');
+    ASSERT_NE(open, std::u16string::npos);
+    const std::wstring file(text.begin() + static_cast<std::ptrdiff_t>(open + 5), text.begin() + static_cast<std::ptrdiff_t>(close));
+    std::string bytes(4096, '\0');
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD read = 0;
+    ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(h);
+    bytes.resize(read);
+    DeleteFileW(file.c_str());
+    const std::u16string expected = u"/P \"" + U(queue_) + u"\"\r\n/J \"7\"";
+    ASSERT_EQ(bytes.size(), expected.size() * 2);
+    EXPECT_EQ(std::memcmp(bytes.data(), expected.data(), bytes.size()), 0) << "UTF-16 without a byte-order mark or terminator";
 }
 
 }  // namespace

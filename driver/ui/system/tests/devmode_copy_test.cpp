@@ -25,7 +25,7 @@ TEST(DevModeCopy, CallerBlocksOfOtherSizes) {
     };
     const Case cases[] = {
         {"the driver's own sizes", {0x401, 0x520, 220, 796}, 1016, 0x401},
-        {"a 188-byte public part gets spec 0x320", {0x401, 0x520, 188, 796}, 188 + 796, 0x320},
+        {"a 188-byte public part gets dmSpecVersion 0x320", {0x401, 0x520, 188, 796}, 188 + 796, 0x320},
         {"a shorter private part", {0x401, 0x520, 220, 100}, 320, 0x401},
         {"a larger caller block takes what the driver has", {0x500, 0x520, 240, 900}, 1016, 0x500},
         {"another driver version: nothing copied", {0x401, 0x510, 220, 796}, -1, 0x401},

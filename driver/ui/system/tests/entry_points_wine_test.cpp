@@ -170,7 +170,7 @@ TEST_F(EntryPoints, DocumentPropertiesWithoutASheet) {
     EXPECT_EQ(words[2], 220);
     EXPECT_EQ(words[3], 796);
 
-    // A caller's older DEVMODE of 188 public bytes keeps its sizes and gets spec version 0x320.
+    // A caller's older DEVMODE of 188 public bytes keeps its sizes and gets dmSpecVersion 0x320.
     std::vector<std::uint8_t> in(188 + 796, 0);
     std::memcpy(in.data(), own.data(), 188);
     std::memcpy(in.data() + 188, own.data() + 220, 796);
