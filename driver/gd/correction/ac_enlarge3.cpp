@@ -1,6 +1,7 @@
 #include "driver/gd/correction/ac_enlarge.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -214,10 +215,9 @@ std::int32_t Enlarge3(std::int32_t, std::int32_t x0s, std::int32_t x1sPlus1, con
   for (std::int32_t n = 0; n < columns; ++n) {
     for (int r = 0; r < 5; ++r) {
       const int base = 5 * r;
-      for (int j = 0; j < 4; ++j) {
-        for (int c = 0; c < 3; ++c) w[c][base + j] = w[c][base + j + 1];
-        grey[base + j] = grey[base + j + 1];
-      }
+      // Each window row moves one pixel left: four bytes at once.
+      for (int c = 0; c < 3; ++c) std::memmove(&w[c][base], &w[c][base + 1], 4);
+      std::memmove(&grey[base], &grey[base + 1], 4);
       const std::uint8_t* px = read[r];
       for (int c = 0; c < 3; ++c) w[c][base + 4] = px[c];
       grey[base + 4] = static_cast<std::uint8_t>((px[0] + px[1] + px[2]) / 3);
