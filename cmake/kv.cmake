@@ -38,6 +38,8 @@ endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(KV_WINDOWS TRUE)
   set(KV_NATIVE FALSE)
+  # The image checks of every folder (exports, imports, subsystem) read modules with it.
+  find_program(KV_OBJDUMP NAMES ${CMAKE_OBJDUMP} x86_64-w64-mingw32-objdump objdump)
   if(NOT KV_ARCH)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
       set(KV_ARCH x64)
