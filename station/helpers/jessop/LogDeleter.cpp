@@ -50,7 +50,7 @@ std::wstring ModulePath(int id) {
 void LogResult(int result) {
     switch (result) {
     case kJessopDone: break;
-    case kJessopBadSetting: ZUL_LOG(1, "Error:The mistake is found in the specification of the parameter."); break;
+    case kJessopBadSetting: ZUL_LOG(1, "Error:The mistake is found in the setting of the parameter."); break;
     case kJessopDeleteFailed: ZUL_LOG(1, "Error:It failed in the deletion of the file."); break;
     case kJessopNoLogFile: ZUL_LOG(1, "Warning:The log file doesn't exist."); break;
     case kJessopNoFramework: ZUL_LOG(0, "FatalError:MFC was not able to be initialized."); break;
