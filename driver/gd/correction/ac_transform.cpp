@@ -72,6 +72,11 @@ inline std::uint32_t Lerp16(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
   return ((a << 16) + (b - a) * w + 0x8000) >> 16;
 }
 
+// An interpolated 16-bit sum to 8 bits with the rounding or dither offset d, at most 255.
+inline std::uint8_t Quantise8(std::uint32_t r, std::uint32_t d) {
+  return static_cast<std::uint8_t>(std::min<std::uint32_t>((r + d) >> 8, 255));
+}
+
 }  // namespace
 
 std::int32_t AcCreateTransformFor(std::unique_ptr<AcTransform>* out, const AcRowGeometry& g, const AcLut& table,
@@ -174,17 +179,17 @@ void AcLutRow8Portable(AcTransform* t, const std::uint8_t* in, std::uint8_t* out
       };
       r0 = sum(0), r1 = sum(1), r2 = sum(2);
       if (!dither) {
-        v0 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r0 + 128) >> 8, 255));
-        v1 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r1 + 128) >> 8, 255));
-        v2 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r2 + 128) >> 8, 255));
+        v0 = Quantise8(r0, 128);
+        v1 = Quantise8(r1, 128);
+        v2 = Quantise8(r2, 128);
       }
     }
     if (dither) {
       seed = seed * 13 + 1;
       const std::uint32_t d = 128 * static_cast<std::uint32_t>((row + x) & 1) + (seed >> 25);
-      v0 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r0 + d) >> 8, 255));
-      v1 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r1 + d) >> 8, 255));
-      v2 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r2 + d) >> 8, 255));
+      v0 = Quantise8(r0, d);
+      v1 = Quantise8(r1, d);
+      v2 = Quantise8(r2, d);
     }
     out[oa] = v0;
     out[ob] = v1;
@@ -368,17 +373,17 @@ __attribute__((target("avx2"))) void AcLutRow8Avx2(AcTransform* t, const std::ui
       r1 = static_cast<std::uint32_t>(_mm_extract_epi32(lo4, 3));
       r2 = static_cast<std::uint32_t>(_mm256_extract_epi32(r, 4));
       if (!dither) {
-        v0 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r0 + 128) >> 8, 255));
-        v1 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r1 + 128) >> 8, 255));
-        v2 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r2 + 128) >> 8, 255));
+        v0 = Quantise8(r0, 128);
+        v1 = Quantise8(r1, 128);
+        v2 = Quantise8(r2, 128);
       }
     }
     if (dither) {
       seed = seed * 13 + 1;
       const std::uint32_t d = 128 * static_cast<std::uint32_t>((row + x) & 1) + (seed >> 25);
-      v0 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r0 + d) >> 8, 255));
-      v1 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r1 + d) >> 8, 255));
-      v2 = static_cast<std::uint8_t>(std::min<std::uint32_t>((r2 + d) >> 8, 255));
+      v0 = Quantise8(r0, d);
+      v1 = Quantise8(r1, d);
+      v2 = Quantise8(r2, d);
     }
     out[oa] = v0;
     out[ob] = v1;

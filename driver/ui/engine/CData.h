@@ -586,6 +586,8 @@ private:
         int score;
     };
     void CompleteMediaRequest(MediaRequest& r);
+    // Completes the request; one that changes nothing only stores its media and colour (false).
+    bool CompleteChangedMediaRequest(MediaRequest& r);
     int ResolveByModeEntries(MediaRequest r, std::uint16_t* pRecordOut);
     int ResolveByMediaRecords(MediaRequest r, std::uint16_t* pRecordOut);
     int FindModeEntryForQuality(std::uint32_t media, int quality, int level, int colour, bool byQualityId);

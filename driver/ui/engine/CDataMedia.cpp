@@ -236,13 +236,16 @@ int CData::GetModeEntryRecordQuality(std::uint16_t e) {
     return -1;
 }
 
-int CData::ResolveByModeEntries(MediaRequest r, std::uint16_t* pRecordOut) {
+bool CData::CompleteChangedMediaRequest(MediaRequest& r) {
     CompleteMediaRequest(r);
-    if (r.changed == 0) {
-        SetMediaType(r.media);
-        SetColorField(DmColorOf(r.colour));
-        return -1;
-    }
+    if (r.changed != 0) return true;
+    SetMediaType(r.media);
+    SetColorField(DmColorOf(r.colour));
+    return false;
+}
+
+int CData::ResolveByModeEntries(MediaRequest r, std::uint16_t* pRecordOut) {
+    if (!CompleteChangedMediaRequest(r)) return -1;
     const bool mediaChanged = (r.changed & 0x1) != 0;
     if (IsColorUnavailableForMedia(r.media, r.colour, r.qualityMode)) {
         if (r.colour == 1) {
@@ -300,12 +303,7 @@ int CData::RecordAllowsControlMode(std::uint16_t i, int colour, int controlMode)
 }
 
 int CData::ResolveByMediaRecords(MediaRequest r, std::uint16_t* pRecordOut) {
-    CompleteMediaRequest(r);
-    if (r.changed == 0) {
-        SetMediaType(r.media);
-        SetColorField(DmColorOf(r.colour));
-        return -1;
-    }
+    if (!CompleteChangedMediaRequest(r)) return -1;
     const bool mediaChanged = (r.changed & 0x1) != 0;
     int searchLevel = kKeep, fallbackLevel = kKeep;
     switch (r.level) {
