@@ -236,9 +236,10 @@ void DialogDriver::MessageBoxShown(HWND hwnd) {
     }
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        for (const auto& b : m_boxes) {
-            if (b.hwnd == hwnd && std::find(m_answered.begin(), m_answered.end(), hwnd) == m_answered.end()) return;
-        }
+        // A box is recorded once while its window lives, also when it is seen again after its
+        // answer (a window handle may come back later for another box).
+        if (std::find(m_liveBoxes.begin(), m_liveBoxes.end(), hwnd) != m_liveBoxes.end()) return;
+        m_liveBoxes.push_back(hwnd);
         m_boxes.push_back(box);
     }
     m_changed.notify_all();
@@ -250,6 +251,7 @@ void DialogDriver::WindowDestroyed(HWND hwnd) {
         for (auto& d : m_dialogs) {
             if (d.hwnd == hwnd) d.alive = false;
         }
+        m_liveBoxes.erase(std::remove(m_liveBoxes.begin(), m_liveBoxes.end(), hwnd), m_liveBoxes.end());
         for (const auto& b : m_boxes) {
             if (b.hwnd == hwnd && std::find(m_answered.begin(), m_answered.end(), hwnd) == m_answered.end()) {
                 m_answered.push_back(hwnd);

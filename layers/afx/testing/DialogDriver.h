@@ -184,6 +184,7 @@ private:
     std::vector<DialogInfo> m_dialogs;
     std::vector<MessageBoxInfo> m_boxes;
     std::vector<HWND> m_answered;
+    std::vector<HWND> m_liveBoxes;   // recorded boxes whose windows still exist
     std::unique_ptr<UiThread> m_ui;
 };
 
