@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "driver/gd/jobcontrol/JobBlock.h"
+#include "driver/gd/jobcontrol/JobObjects.h"
 #include "driver/gd/jobcontrol/JobWords.h"
 
 namespace kv::jobcontrol {
@@ -40,6 +41,16 @@ struct CJobCon {
     std::uint8_t m_targetMark[32] = {};
     void* m_pIccLock = nullptr;
     std::uint32_t m_bLastSheetMono = 1;
+
+    // The page queue and the replay (sheet cells, output kinds, caches, the sheet's bands).
+    JcSheetPage* m_pCellPage[4] = {};       // pages live in the page heap: released through the page Part
+    std::unique_ptr<JcOutputKind> m_pOutputKind[4];
+    std::unique_ptr<CCachedObjectTable> m_pObjectTable;
+    void* m_hRecordHeap = nullptr;
+    std::uint8_t m_byImageClass = 0;
+    std::uint32_t m_nBandCount = 0;
+    std::uint32_t m_nCacheMaxWidth = 0, m_nCacheMaxHeight = 0;
+    JcBandPlan m_bandPlan;
 };
 
 // The block's copy: 1240 + m_wExtraSize bytes; null for a null block or a variable part above
