@@ -7,20 +7,20 @@
 #include <memory>
 #include <vector>
 
+#include "driver/gd/jobcontrol/RecordFormat.h"
+
 namespace kv::jobcontrol {
 
 struct CJobCon;
 
 struct JcPoint {
     std::int32_t x = 0, y = 0;
-};
-struct JcRect {
-    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const JcPoint& o) const { return x == o.x && y == o.y; }
 };
 // The band plan that the output kind's DsplStartPage fills.
 struct JcBandPlan {
     std::int32_t bandHeight = 0;
-    JcRect band;
+    RecordRect band;
 };
 
 // The page-end record as the replay reads it.
@@ -48,7 +48,7 @@ public:
     // Page flag 0x1: already placed.
     virtual bool Placed() const = 0;
     virtual void SetRenderKind(std::int32_t kind) = 0;
-    virtual void SetBand(const JcRect& band) = 0;
+    virtual void SetBand(const RecordRect& band) = 0;
     // The poster tile's origin and index (Part of placement).
     virtual void SetPosterTile(std::uint32_t tile) = 0;
     virtual JcPoint SheetOffset() const = 0;
@@ -91,7 +91,7 @@ public:
     virtual std::int32_t AbortDoc(CJobCon* job) = 0;                                         // entry 2
     virtual std::uint32_t StartPage(CJobCon* job, JcBandPlan* plan) = 0;                    // entry 3: band count, 0 failure
     virtual std::int32_t EndPage(CJobCon* job, std::int32_t cancelled) = 0;                 // entry 4
-    virtual std::int32_t FeedLines(CJobCon* job, JcRect* band, std::int32_t height) = 0;    // entry 5: 0 failure, 2 last
+    virtual std::int32_t FeedLines(CJobCon* job, RecordRect* band, std::int32_t height) = 0;    // entry 5: 0 failure, 2 last
     virtual std::int32_t SetOrigin(CJobCon* job, JcPoint offset) = 0;                       // entry 16
     virtual std::uint32_t SlotCount() const = 0;
     virtual std::uint32_t ByteBudget() const = 0;

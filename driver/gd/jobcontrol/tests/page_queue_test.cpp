@@ -46,7 +46,7 @@ public:
     int QueryBlank() override { return spec.blank; }
     bool Placed() const override { return placed; }
     void SetRenderKind(std::int32_t k) override { kind = k; }
-    void SetBand(const JcRect& b) override { band = b; }
+    void SetBand(const RecordRect& b) override { band = b; }
     void SetPosterTile(std::uint32_t t) override { m_events->Add("tile " + std::to_string(id) + ":" + std::to_string(t)); }
     JcPoint SheetOffset() const override { return {}; }
     void DeleteTemporaryImages() override { m_events->Add("delete images " + std::to_string(id)); }
@@ -62,7 +62,7 @@ public:
     PageSpec spec;
     bool placed = false;
     std::int32_t kind = 0;
-    JcRect band;
+    RecordRect band;
 };
 
 struct KindScript {
@@ -98,7 +98,7 @@ public:
         m_events->Add("end page " + std::to_string(cancelled));
         return m_script.endPageFails ? 0 : 1;
     }
-    std::int32_t FeedLines(CJobCon* job, JcRect* band, std::int32_t height) override
+    std::int32_t FeedLines(CJobCon* job, RecordRect* band, std::int32_t height) override
     {
         m_events->Add("feed " + std::to_string(height) + " at " + std::to_string(job->m_block.m_nPrintHeight));
         if (static_cast<std::int32_t>(m_fed) == m_script.feedFailsAt) return 0;
