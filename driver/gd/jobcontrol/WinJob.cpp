@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "driver/gd/jobcontrol/ColorProfiles.h"
 #include "driver/gd/jobcontrol/ColorTranslation.h"
 #include "driver/gd/jobcontrol/JobLog.h"
 #include "driver/gd/jobcontrol/ModuleKeys.h"
@@ -170,6 +171,7 @@ CJobConWin::~CJobConWin()
 {
     JcReleaseCells(this, m_services, 4);
     if (m_hRecordHeap) m_services.DestroyRecordHeap(std::exchange(m_hRecordHeap, nullptr));
+    JcDeleteColorTransforms(m_hTransform);
 }
 
 CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWriter* writer, JCMonitorBlock* monitor,
@@ -198,6 +200,7 @@ CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWrit
         if (job->m_hRecordHeap == nullptr) return nullptr;
     }
     UiMargins(job.get());
+    JcCreateColorTransforms(job.get(), job->m_hTransform);
     const JCJobBlock& b = job->m_block;
     JcLogLine(3, "jcentry", 639, "JCLocalStartDoc",
               L"ICC profile process in GD : wszInputImage=%s, wszInputGraphic=%s, wszInputText=%s, wszOutputImage=%s, "

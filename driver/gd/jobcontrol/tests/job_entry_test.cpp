@@ -4,6 +4,7 @@
 // context's flag words and heaps through the start itself, and the replay's Windows services:
 // page objects in the page heap and the caller's monitor view through a real mapping and mutex.
 #include "driver/gd/jobcontrol/WinJob.h"
+#include "driver/gd/jobcontrol/ColorProfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,75 @@ TEST(WinJob, MonitorViewThroughItsMappingAndMutex)
     EXPECT_EQ(services.ReadMonitorControl(&block), kViewPause);
     CloseHandle(taken);
     CloseHandle(done);
+}
+
+}  // namespace
+}  // namespace kv::jobcontrol
+
+namespace kv::jobcontrol {
+namespace {
+
+// A profile of the colour directory under a short name (the job block holds 15 characters).
+struct ShortProfile {
+    fs::path path;
+    ShortProfile()
+    {
+        wchar_t dir[MAX_PATH];
+        DWORD size = sizeof dir;
+        if (!GetColorDirectoryW(nullptr, dir, &size)) return;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::wstring ext = e.path().extension().wstring();
+            if (ext == L".icm" || ext == L".icc") {
+                path = fs::path(dir) / (L"kv" + std::to_wstring(GetCurrentProcessId() % 100000) + L".icm");
+                fs::copy_file(e.path(), path, fs::copy_options::overwrite_existing);
+                return;
+            }
+        }
+    }
+    ~ShortProfile()
+    {
+        std::error_code ec;
+        if (!path.empty()) fs::remove(path, ec);
+    }
+    std::wstring Name() const { return path.filename().wstring(); }
+};
+
+TEST(ColorProfiles, TransformsOfTheJobsClasses)
+{
+    EXPECT_EQ(JcIcmIntent(1), 2);
+    EXPECT_EQ(JcIcmIntent(4), 3);
+    EXPECT_EQ(JcIcmIntent(5), -1);
+    EXPECT_TRUE(JcIsCustomProfileId(u"ECFN0001"));
+    EXPECT_FALSE(JcIsCustomProfileId(u"ECFN01.icm")) << "a dot makes it a file name";
+    EXPECT_FALSE(JcIsCustomProfileId(u"sRGB.icm"));
+
+    ShortProfile profile;
+    if (profile.path.empty()) GTEST_SKIP() << "no colour profile in this prefix's colour directory";
+    const std::wstring name = profile.Name();
+    HPROFILE open = OpenColorProfileByName(name.c_str());
+    ASSERT_NE(open, nullptr);
+    CloseColorProfile(open);
+    EXPECT_EQ(OpenColorProfileByName(L"no such profile.icm"), nullptr);
+
+    InfoFile info(RegEntry());
+    auto block = Block(info.path);
+    for (int c = 0; c < 3; ++c) {
+        std::copy(name.begin(), name.end(), block->m_szInputProfile[c]);
+        std::copy(name.begin(), name.end(), block->m_szOutputProfile[c]);
+    }
+    block->m_dwIntent[0] = 2;   // images: perceptual
+    block->m_dwIntent[1] = 5;   // graphics: no such intent, no transform
+    block->m_dwIntent[2] = 3;   // text
+    block->m_dwICMFlags = kIcmImages | kIcmGraphics | kIcmText;
+    CJobConWin* job = JcLocalStartDoc(block.get(), nullptr, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(job, nullptr);
+    EXPECT_NE(job->m_hTransform[0], nullptr) << "images";
+    EXPECT_NE(job->m_hTransform[1], nullptr) << "text";
+    EXPECT_EQ(job->m_hTransform[2], nullptr) << "graphics: intent 5";
+    // A custom identifier without a UI module: no transform, the job goes on.
+    const char16_t* custom = u"ECFN0001";
+    EXPECT_EQ(JcCreateColorTransform(job, custom, custom, 2), nullptr);
+    EXPECT_EQ(JcEndDoc(job), 1u);
 }
 
 }  // namespace
