@@ -6,6 +6,7 @@
 #include "layers/printer/emu_state.h"
 #include "layers/printer/kv470emu_control.h"
 
+#include <cstdio>
 #include <cstring>
 
 using kv470emu::PrinterAccess;
@@ -149,6 +150,14 @@ int KvEmuSetJobInfoState(const char* printer, uint32_t index, int32_t state)
     return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
         m.jobInfo[index][5] = static_cast<uint8_t>(state + 1);
         m.docFollowed[index] = 0;
+    }) ? 0 : -1;
+}
+
+int KvEmuSetDeviceIdFields(const char* printer, const char* fid, const char* rid)
+{
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        if (fid) std::snprintf(m.deviceFid, sizeof m.deviceFid, "%s", fid);
+        if (rid) std::snprintf(m.deviceId[5], sizeof m.deviceId[5], "%s", rid);
     }) ? 0 : -1;
 }
 

@@ -137,6 +137,9 @@ int KvEmuReceiveDocument(const char* printer, const char* documentName, uint32_t
 int KvEmuSetDocumentOutcome(const char* printer, int32_t endState, int32_t pictureCount, uint32_t printingPolls);
 // Sets the state of the job information in a slot (0 newest) and stops following it.
 int KvEmuSetJobInfoState(const char* printer, uint32_t index, int32_t state);
+// The device id's "FID:" entry (feature codes, e.g. "FXN,DPN"; "" none, the default) and its
+// "RID:" value ("01" by default); a null text leaves that entry as it is.
+int KvEmuSetDeviceIdFields(const char* printer, const char* fid, const char* rid);
 // The printer's power-off timer (minutes) and sleep timer (seconds), as remote-mode "OT" and "EX"
 // commands of a job set them and "ot" and "ex" D4 requests read them (0xFFFF: no value; a
 // negative argument leaves that timer as it is).
