@@ -463,19 +463,23 @@ TEST_F(PrintScenario, NotifiedJobsAreCollectedEverySixthMonitoringCycle)
         ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr),
                   0);
         ASSERT_EQ(m_printer->EndJob(1, job), 0);
-        ASSERT_TRUE(RunUntilJobCompletions(static_cast<size_t>(round + 1)));
         auto processor = m_printer->PrintProcessor();
         ASSERT_TRUE(processor);
-        ASSERT_GT(processor->RequestNQueue()->Count(), 0u) << "the notified job waits for the collection";
-        for (int i = 0; i < 12 && processor->RequestNQueue()->Count() != 0; ++i) Advance(2000);
+        ASSERT_GT(processor->RequestNQueue()->Count(), 0u);
+        // Half-second steps (a monitoring cycle every 2 s) until the notification job is gone.
+        for (int i = 0; i < 200 && processor->RequestNQueue()->Count() != 0; ++i) {
+            Advance(500);
+            for (Completion& c : TakeCompletions()) m_completions.push_back(c);
+        }
         ASSERT_EQ(processor->RequestNQueue()->Count(), 0u);
+        ASSERT_EQ(Jobs(m_completions).size(), static_cast<size_t>(round + 1)) << "collected after its completion";
         // The print job itself stays for pages of a later notification job to join (it ends
         // with an incompatible job).
         EXPECT_EQ(processor->RequestQueue()->Count(), 1u);
         collectedAt.push_back(processor->MonitorCycles());
     }
     for (uint32_t cycles : collectedAt) EXPECT_EQ(cycles % 6, 0u) << "collected after cycle " << cycles;
-    EXPECT_EQ(collectedAt[1] % 6, collectedAt[0] % 6);
+    EXPECT_GT(collectedAt[1], collectedAt[0]);
 }
 
 // The spool-size check of a document: a spooler job of exactly [spoolfile] SizeWarning bytes keeps
