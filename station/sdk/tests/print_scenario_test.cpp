@@ -305,8 +305,8 @@ TEST_F(PrintScenario, TenSpooledPagesStopNewStepsAndTheRestPrintAfterThem)
 namespace sdktest {
 
 // The request time-out counts on the 32-bit tick: a document armed just before the tick wraps
-// closes after its time-out (at most 12.3 s for a 100 mm A4-wide page at quality class 1, plus
-// the steps), not at once and not never.
+// closes after its time-out (12.3 s for a 100 mm A4-wide page at quality class 1, from when the
+// page was drawn), not at once and not never.
 TEST_F(PrintScenario, TheRequestTimeOutCountsAcrossTheTickWrap)
 {
     ASSERT_EQ(KvPeClockStep(0x100000000ull - 6000), KVPE_OK);  // the tick wraps 6 s from now
@@ -323,9 +323,11 @@ TEST_F(PrintScenario, TheRequestTimeOutCountsAcrossTheTickWrap)
         Advance(500);
         if (KvPeGetJob(m_queue.Name().c_str(), 0, &spooled) == KVPE_OK && spooled.ended) endedAt = KvPeClockNow() - start;
     }
+    // A wrap taken wrongly closes at once or after about 49 days (never within the run's 60 s);
+    // when within the run depends on when the printing thread drew the page (later on a loaded
+    // machine), so the run bounds it only from below.
     ASSERT_NE(endedAt, 0u) << "the document was never closed";
     EXPECT_GE(endedAt, 4000u) << "closed at once: the wrap was taken for an elapsed time-out";
-    EXPECT_LE(endedAt, 12310u + 8000u);
     EXPECT_TRUE(RunUntilJobCompletions(1));
 }
 
