@@ -65,7 +65,8 @@ struct PrinterState {
     uint8_t snmpFault;        // KvEmuSnmpFault of the next network reply (one-shot)
     uint8_t snmpErrorStatus;  // error status of the next network reply (one-shot)
     uint8_t pad2;
-    uint8_t reserved[4096 - 64];
+    uint32_t heldReceives;    // receives waiting now for their channel's RyxReceiveCancel
+    uint8_t reserved[4096 - 68];
 };
 
 void SetDefaults(PrinterState& state);
