@@ -19,6 +19,7 @@
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/CsrPrinterName.h"
 #include "driver/ui/system/DriverUiInterface.h"
+#include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/UiHelpers.h"
 #include "driver/ui/system/UsageCounter.h"
 #include "driver/ui/system/VirtualizedAppData.h"
@@ -507,6 +508,72 @@ TEST_F(EntryPoints, DocumentEvents) {
     EXPECT_EQ(check, 0u);
     EXPECT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), 0) << "not handled";
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
+}
+
+// The spooler's printer events on the queue: INITIALIZE copies the driver-information file's
+// printer data and the two switch values, writes the model's items and drops the temporary-path
+// item; a connection in between (read access) does not change the access of later events;
+// DELETE drops the cached device string.
+TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
+    using PrinterEventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    auto printerEvent = Export<PrinterEventFn>("DrvPrinterEvent");
+    ASSERT_NE(printerEvent, nullptr);
+    const std::wstring driverKey = L"SOFTWARE\\Norda\\PRINTER\\" + driver_;
+    DWORD disable = 1;
+    const BYTE stmFunc[3] = {0x01, 0x00, 0x02};
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, driverKey.c_str(), L"QY_DISABLE_UPDATE", REG_DWORD, &disable, 4),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, driverKey.c_str(), L"QY_DISABLE_STMFUNC", REG_BINARY, stmFunc, 3),
+              ERROR_SUCCESS);
+    {
+        std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->Registry().SetItemString(103, u"C:\\old\\"), 0);
+    }
+    wchar_t other[] = L"other.dll";
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"RYXAPIB6Name"), REG_SZ, reinterpret_cast<BYTE*>(other),
+                              sizeof other),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    auto queue = const_cast<LPWSTR>(queue_.c_str());
+    EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+    EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_INITIALIZE, 0, 0));
+
+    wchar_t text[64] = {};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"RYXAPIB6Name"), &type, reinterpret_cast<BYTE*>(text),
+                              sizeof text, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_STREQ(text, L"KV470RYX.dll");
+    DWORD value = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"QY_DISABLE_UPDATE"), &type, reinterpret_cast<BYTE*>(&value),
+                              sizeof value, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(value, 1u);
+    BYTE bytes[8] = {};
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"QY_DISABLE_STMFUNC"), &type, bytes, sizeof bytes, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(std::vector<BYTE>(bytes, bytes + needed), std::vector<BYTE>(stmFunc, stmFunc + 3));
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"STMSetting"), &type, reinterpret_cast<BYTE*>(&value),
+                              sizeof value, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+
+    std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
+    ASSERT_TRUE(data);
+    std::uint32_t item = 0;
+    ASSERT_EQ(data->Registry().GetItemDword(266, item), 0);
+    EXPECT_EQ(item, 1u);
+    std::vector<std::uint8_t> gone;
+    EXPECT_NE(data->Registry().GetItem(103, gone), 0);
+
+    const std::uint8_t id[4] = {'I', 0, 'D', 0};
+    ASSERT_EQ(data->Registry().SetItem(286, id, sizeof id), 0);
+    EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_DELETE, 0, 0));
+    EXPECT_NE(data->Registry().GetItem(286, gone), 0);
+    EXPECT_TRUE(printerEvent(queue, 99, 0, 0));
+    EXPECT_TRUE(printerEvent(nullptr, PRINTER_EVENT_INITIALIZE, 0, 0));
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey.c_str());
 }
 
 }  // namespace
