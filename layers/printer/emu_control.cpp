@@ -288,4 +288,28 @@ uint32_t KvEmuOpenChannels(const char* printer)
     return p.Ok() ? p->openChannels : 0;
 }
 
+int KvEmuSetNetwork(const char* printer, uint32_t network)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || network > KVEMU_NETWORK_D4_LISTED) return -1;
+    p->network = static_cast<uint8_t>(network);
+    return 0;
+}
+
+int KvEmuSetSnmpError(const char* printer, uint8_t errorStatus)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->snmpErrorStatus = errorStatus;
+    return 0;
+}
+
+int KvEmuSetSnmpFault(const char* printer, uint32_t fault)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || fault > KVEMU_SNMP_DEEP) return -1;
+    p->snmpFault = static_cast<uint8_t>(fault);
+    return 0;
+}
+
 }  // extern "C"
