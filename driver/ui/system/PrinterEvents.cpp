@@ -15,6 +15,7 @@
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/MonitorLaunch.h"
 #include "driver/ui/system/PrinterEvents.h"
+#include "driver/ui/system/SpoolerInfo.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
 
@@ -28,20 +29,8 @@ namespace {
 constexpr wchar_t kDriverDataKey[] = L"PrinterDriverData";
 constexpr DWORD kSectionChars = 32768;
 
-template <typename Call>
-std::vector<BYTE> ReadLevel(Call call) {
-    DWORD needed = 0;
-    call(nullptr, 0, &needed);
-    if (needed == 0) return {};
-    std::vector<BYTE> buffer(needed);
-    if (!call(buffer.data(), needed, &needed)) return {};
-    return buffer;
-}
-
 std::wstring DriverDataFile(HANDLE printer) {
-    platform::Spooler& spooler = platform::CurrentSpooler();
-    const std::vector<BYTE> info = ReadLevel(
-        [&](BYTE* b, DWORD size, DWORD* needed) { return spooler.GetPrinterDriver(printer, nullptr, 2, b, size, needed); });
+    const std::vector<BYTE> info = ReadDriverInfo2(printer);
     const auto* d2 = info.empty() ? nullptr : reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
     return d2 && d2->pDataFile ? std::wstring(d2->pDataFile) : std::wstring();
 }
@@ -63,9 +52,7 @@ void WriteDwordData(HANDLE printer, const wchar_t* value, DWORD data) {
 const CInitRegCopy::Row CInitRegCopy::kRows[2] = {{L"QY_DISABLE_UPDATE", REG_DWORD}, {L"QY_DISABLE_STMFUNC", REG_BINARY}};
 
 int CInitRegCopy::Init(HANDLE printer) {
-    platform::Spooler& spooler = platform::CurrentSpooler();
-    const std::vector<BYTE> info =
-        ReadLevel([&](BYTE* b, DWORD size, DWORD* needed) { return spooler.GetPrinter(printer, 2, b, size, needed); });
+    const std::vector<BYTE> info = ReadPrinterInfo2(printer);
     if (info.empty()) return 0;
     const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
     if (!p2->pPrinterName || !p2->pDriverName) return 0;
@@ -164,7 +151,7 @@ int DeleteTempPathItems(CData& data) {
     return 1;
 }
 
-int InitializePrinterSettings(HANDLE printer, bool /*full*/) {
+int InitializePrinterSettings(HANDLE printer, bool full) {
     std::unique_ptr<CData> data = MakeSettings(printer, nullptr, true);
     if (!data || DriverDataFile(printer).empty()) return 0;
     modeldata::CReg& reg = data->Registry();
@@ -177,7 +164,31 @@ int InitializePrinterSettings(HANDLE printer, bool /*full*/) {
         reg.SetItemDword(115, data->HasCapability5(0x20) ? 1u : 0u, RegView::Both);
     if (ItemMissing(reg, 266)) reg.SetItemDword(266, 1, RegView::Both);
     if (data->HasCapability2(0x20000)) WriteDwordData(printer, L"DeviceSupport", 1);
+    if (full) CopyDriverDataToPrinter(printer);
     return 1;
+}
+
+int IsRemotePrinterName(const wchar_t* name) {
+    if (!name || name[0] != L'\\' || name[1] != L'\\') return 0;
+    const wchar_t* server = name + 2;
+    const wchar_t* end = wcschr(server, L'\\');
+    std::wstring serverName(server, end ? end : server + wcslen(server));
+    wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(computer, &size)) return 1;
+    std::wstring own(computer, size);
+    CharUpperBuffW(serverName.data(), static_cast<DWORD>(serverName.size()));
+    CharUpperBuffW(own.data(), static_cast<DWORD>(own.size()));
+    return serverName != own ? 1 : 0;
+}
+
+unsigned GetRollWidthClass(unsigned width) {
+    if (width == 0) return 0;
+    if (width < 1623) return 1446;
+    if (width < 1977) return 1800;
+    if (width <= 2515) return 2154;
+    if (width < 2927) return 2877;
+    return 2976;
 }
 
 namespace {

@@ -47,8 +47,13 @@ private:
 int CopyDriverDataToPrinter(HANDLE printer);
 // Deletes items 103 TempFilePath and 105 QYFilesPath (both views) when present; 1.
 int DeleteTempPathItems(driverui::CData& data);
-// The queue's printer data and items of its model ("CBT Enable", 121, 115, 266, "DeviceSupport");
-// 1, or 0 without a settings object or driver information.
+// The queue's printer data and items of its model ("CBT Enable", 121, 115, 266, "DeviceSupport"),
+// with the full flag (an upgrade) also the driver-information file's printer data; 1, or 0
+// without a settings object or driver information.
 int InitializePrinterSettings(HANDLE printer, bool full);
+// 1 for a name "\\server\..." whose server is not this computer (letter case aside).
+int IsRemotePrinterName(const wchar_t* name);
+// The roll-width class of a width in 1/360 inch (0, 1446, 1800, 2154, 2877 or 2976).
+unsigned GetRollWidthClass(unsigned width);
 
 }  // namespace kv::driversystem
