@@ -30,6 +30,7 @@ STRINGS = {
     2978: 'Borderless',
     3016: 'Upper Tray',
     3017: 'Lower Tray',
+    6970: 'Use %s instead of this printer driver.',
     6971: 'Register the printer information again because it is not correct.\nStart the [Maintenance Tool], and then click [Printer Management] - [Register/Delete Printer] - [Execute].',
     8025: 'Error',
     14997: '8',

@@ -92,9 +92,9 @@ void CPropMain::ShowVersionText() {
     SetDlgItemTextW(m_hWnd, kVersionText, ComposeVersionLine(word, version).c_str());
 }
 
-void CPropMain::OnInitDialog(HWND window, CSheetState* state) {
-    m_hWnd = window;
-    m_pState = state;
+void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
+    CComPropSheet::OnInitDialog(window, page);
+    CSheetState* state = m_pState;
     if (!state) return;
     SetUpSuppressionLock();
     if (m_fnLockStmOff) {
@@ -205,6 +205,7 @@ void CPropMain::OnPaint() {
 }
 
 void CPropMain::OnDestroy() {
+    CComPropSheet::OnDestroy();
     if (m_fnUnLockStmOff && m_hLock) {
         m_fnUnLockStmOff(m_hLock);
         m_hLock = nullptr;
@@ -250,34 +251,23 @@ void CPropMain::OnCommand(WORD id, WORD code) {
     if (changed) UpdateControls();
 }
 
-INT_PTR CALLBACK MainPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* page = reinterpret_cast<CPropMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_INITDIALOG) {
-        auto created = std::make_unique<CPropMain>();
-        const auto* description = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created.get()));
-        created.release()->OnInitDialog(window, description ? reinterpret_cast<CSheetState*>(description->lParam) : nullptr);
-        return TRUE;
-    }
-    if (!page) return FALSE;
+bool CPropMain::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result) {
     switch (message) {
-        case WM_DESTROY:
-            page->OnDestroy();
-            delete page;
-            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            return FALSE;
         case WM_PAINT:
-            page->OnPaint();
-            return TRUE;
-        case WM_COMMAND:
-            page->OnCommand(LOWORD(wParam), HIWORD(wParam));
-            return TRUE;
+            OnPaint();
+            result = TRUE;
+            return true;
         case WM_DRAWITEM:
-            page->OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-            return TRUE;
+            OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            result = TRUE;
+            return true;
         default:
-            return FALSE;
+            return false;
     }
+}
+
+INT_PTR CALLBACK MainPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ComPageProc<CPropMain>(window, message, wParam, lParam);
 }
 
 }  // namespace kv::driverui
