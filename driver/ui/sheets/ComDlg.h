@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "driver/ui/sheets/GroupLayout.h"
 #include "driver/ui/sheets/SheetState.h"
 
 #undef DialogBox  // the platform's macro of the same name takes four arguments
@@ -173,22 +174,10 @@ private:
     void DisableColorWindow(bool& disabled);
 };
 
-// Rows of controls that move up when one of them is absent and down when one grows.
-struct LayoutRow {
-    std::uint16_t id = 0;
-    std::int32_t top = 0;
-    std::int32_t present = 0;
-    std::int32_t shiftX = 0;
-    std::int32_t shiftY = 0;
-    std::int32_t growth = 0;
-};
 // The top of a control in the dialog's client coordinates; -1 when it does not exist.
 int GetDlgItemTop(HWND dialog, int id);
 // The rows of the ids in top order (ties: the smaller id first).
 void RecordLayoutRows(HWND dialog, LayoutRow* rows, const std::uint16_t* ids, std::size_t count);
-void MarkLayoutRowAbsent(std::uint16_t id, LayoutRow* rows, std::size_t count);
-// Shifts: absent rows' space removed, growths added (rows in top order).
-void ComputeLayout(LayoutRow* rows, std::size_t count);
 void ApplyLayoutRow(HWND dialog, int id, const LayoutRow& row);
 void SetWindowWidth(HWND window, bool screen, int width);
 void GrowWindowHeight(HWND window, bool screen, int growth);
