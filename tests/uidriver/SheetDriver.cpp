@@ -125,6 +125,17 @@ void ClickDialogButton(HWND dialog, int id) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+void AnswerDialog(HWND dialog, int id, HWND owner, DWORD timeoutMs) {
+    ClickDialogButton(dialog, id);
+    const DWORD start = GetTickCount();
+    while (IsWindow(dialog) && GetTickCount() - start < timeoutMs) {
+        SendMessageTimeoutW(owner, WM_NULL, 0, 0, SMTO_BLOCK, 200, nullptr);
+        SwitchToThread();
+    }
+    // Sent after the dialog's own loop ended: handled once the answer's work is done.
+    SendMessageTimeoutW(owner, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, nullptr);
+}
+
 bool UiThread::Join(DWORD timeoutMs) { return m_thread && WaitForSingleObject(m_thread, timeoutMs) == WAIT_OBJECT_0; }
 
 std::wstring ControlText(HWND dialog, int id) {

@@ -47,6 +47,9 @@ private:
 std::wstring WindowText(HWND window);
 // Clicks a dialog's button the way its own thread sees a click (posted).
 void ClickDialogButton(HWND dialog, int id);
+// Clicks a button of a modal dialog and returns once the dialog is gone and `owner` (a window of
+// the same thread) has finished what the dialog's answer started.
+void AnswerDialog(HWND dialog, int id, HWND owner, DWORD timeoutMs = 20000);
 
 // The folder of the running program, with its trailing backslash (the build's bin folder).
 std::wstring ProgramFolder();

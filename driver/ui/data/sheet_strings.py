@@ -25,6 +25,8 @@ STRINGS = {
     2337: 'The special paper mode is not available with the selected paper and has been turned off.',
     2600: 'Same as Paper Size',
     2605: 'Same as Page Size',
+    2880: 'Printer Status',
+    2881: 'The printer status cannot be displayed. Check that the status monitor is installed.',
     2882: 'Auto Select',
     2977: 'Borderless',
     2978: 'Borderless',

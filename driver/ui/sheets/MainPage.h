@@ -12,6 +12,8 @@
 #include <cstdint>
 
 #include "driver/ui/sheets/ComDlg.h"
+#include "driver/ui/sheets/StatusToolCommand.h"
+#include "driver/ui/sheets/UtilServices.h"
 #include "platform/handles.h"
 
 namespace kv::driverui {
@@ -42,6 +44,8 @@ private:
     int OnOrientationCommand();
     int OnCopiesCommand(WORD code);
     int OnCollateCommand();
+    // Reset to defaults after the user's OK: 1 when the settings were reset.
+    int OnResetCommand();
     void RefreshCopies();
 
     platform::UniqueModule m_hZulModule;
@@ -49,6 +53,8 @@ private:
     UnlockFn m_fnUnLockStmOff = nullptr;
     void* m_hLock = nullptr;
     bool m_bWritingCopies = false;  // the copies group is writing its edit itself
+    std::unique_ptr<UtilCommon::CUtilComIns> m_pServices;       // kept for the page's lifetime
+    std::unique_ptr<UtilImp::CQuorelImp> m_pStatusCommand;     // "Display Printer Status"
 };
 
 // The dialog procedure of template 900 (the page parameter: a CSheetState).

@@ -118,6 +118,7 @@ protected:
     void RunSheet(Look look, After after, int button = PSBTN_OK) {
         DWORD result = 0;
         uidriver::UiThread ui([&] { entry_(nullptr, DocumentSheetFunction, reinterpret_cast<LPARAM>(&sheet_), &result); });
+        sheetThread_ = &ui;
         HWND window = ui.WaitForWindow();
         ASSERT_NE(window, nullptr);
         HWND page = uidriver::CurrentPage(window);
@@ -126,6 +127,7 @@ protected:
         uidriver::PressSheetButton(window, button);
         after(ui);
         EXPECT_TRUE(ui.Join());
+        sheetThread_ = nullptr;
         EXPECT_EQ(result, static_cast<DWORD>(button == PSBTN_OK ? CPSUI_OK : CPSUI_CANCEL));
     }
     template <typename Look>
@@ -133,6 +135,7 @@ protected:
         RunSheet(look, [](uidriver::UiThread&) {});
     }
     DriverDevMode result_ = test::ZeroDevMode();
+    uidriver::UiThread* sheetThread_ = nullptr;  // the running sheet's thread, for dialogs it opens
     test::SheetHost host_{test::SheetHost::Ours()};
     HMODULE utility_ = nullptr;
     HostEntry entry_ = nullptr;
@@ -338,6 +341,88 @@ TEST_F(MainPageSheet, StartPageMarkersAreTakenOverOnceAndCleared) {
         EXPECT_EQ(sheet_.startPageResult, c.startPage);
         EXPECT_EQ(sheet_.devMode.dwStartPageMarker, 0u) << "cleared in the DEVMODE handed back";
     }
+}
+
+
+TEST_F(MainPageSheet, ResetToDefaultsAsksFirstAndCancelChangesNothing) {
+    std::wstring text, caption;
+    std::int16_t orientationAfterCancel = 0, copiesAfterCancel = 0, orientationAfterOk = 0, copiesAfterOk = 0;
+    std::wstring copiesShown;
+    RunSheet([&](HWND window, HWND page) {
+        CData& data = *sheet_.state.settings;
+        SendMessageW(GetDlgItem(page, 2503), BM_CLICK, 0, 0);
+        SetDlgItemTextW(page, 2509, L"42");
+        auto ask = [&](int answer) {
+            uidriver::ClickDialogButton(page, 2148);  // posted: the question runs its own loop
+            HWND box = sheetThread_->WaitForOtherDialog();
+            ASSERT_NE(box, nullptr);
+            text = uidriver::WindowText(box);
+            wchar_t title[64] = {};
+            GetWindowTextW(box, title, 64);
+            caption = title;
+            if (answer == IDOK) EXPECT_TRUE(uidriver::CaptureScreen(window, L"reset_defaults_question"));
+            uidriver::AnswerDialog(box, answer, page);
+        };
+        ask(IDCANCEL);
+        orientationAfterCancel = data.GetOrientation();
+        copiesAfterCancel = data.GetCopies();
+        ask(IDOK);
+        orientationAfterOk = data.GetOrientation();
+        copiesAfterOk = data.GetCopies();
+        copiesShown = uidriver::ControlText(page, 2509);
+    },
+             [](uidriver::UiThread& ui) {
+                 // The defaults do not keep "Do not display this message again.": the warning comes.
+                 HWND warning = ui.WaitForOtherDialog();
+                 ASSERT_NE(warning, nullptr);
+                 EXPECT_EQ(uidriver::ControlText(warning, 6951), L"Use KV470 Linked instead of this printer driver.");
+                 uidriver::ClickDialogButton(warning, 6953);
+             });
+    EXPECT_EQ(text, L"Initializes the driver's settings.");
+    EXPECT_EQ(caption, L"KV470") << "the driver's name";
+    EXPECT_EQ(orientationAfterCancel, 2);
+    EXPECT_EQ(copiesAfterCancel, 42);
+    std::unique_ptr<CData> defaults = sheet_.world.Make();
+    EXPECT_EQ(orientationAfterOk, defaults->GetOrientation());
+    EXPECT_EQ(copiesAfterOk, defaults->GetCopies());
+    EXPECT_EQ(copiesShown, std::to_wstring(defaults->GetCopies())) << "the page shows the defaults at once";
+}
+
+TEST_F(MainPageSheet, DisplayPrinterStatusStartsTheStatusWindow) {
+    KvPeClearLaunches();
+    ASSERT_EQ(KvPeAnswerLaunch(L"Reader.exe", 0), KVPE_OK);  // a stand-in that ends at once
+    RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); });
+    ASSERT_EQ(KvPeLaunchCount(), 1);
+    KvPeLaunch launch{};
+    ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
+    const std::wstring file(launch.file), parameters(launch.parameters);
+    EXPECT_EQ(file.substr(file.size() - 11), L"\\Reader.exe");
+    EXPECT_EQ(parameters.rfind(L" /FU \"", 0), 0u) << "the status window with its parameter file";
+    EXPECT_EQ(launch.show, SW_SHOW);
+    KvPeClearLaunches();
+}
+
+TEST_F(MainPageSheet, DisplayPrinterStatusWithoutAToolShowsNothing) {
+    sheet_.world.engine.statusAnswer = 0;  // the information module knows no monitor
+    KvPeClearLaunches();
+    HWND shown = reinterpret_cast<HWND>(1);
+    RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); },
+             [&](uidriver::UiThread& ui) { shown = ui.WaitForOtherDialog(); });
+    EXPECT_EQ(KvPeLaunchCount(), 0);
+    EXPECT_EQ(shown, nullptr);
+}
+
+TEST_F(MainPageSheet, AStatusWindowThatCannotBeBuiltIsReported) {
+    sheet_.world.engine.statusAnswer = -1;  // the information module cannot be asked
+    std::wstring text;
+    RunSheet([&](HWND, HWND page) {
+        uidriver::ClickDialogButton(page, 2170);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = uidriver::WindowText(box);
+        uidriver::AnswerDialog(box, IDOK, page);
+    });
+    EXPECT_EQ(text, L"The printer status cannot be displayed. Check that the status monitor is installed.");
 }
 
 }  // namespace
