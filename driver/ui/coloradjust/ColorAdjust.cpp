@@ -136,22 +136,33 @@ void ForEachPixel(const ColorAdjustImage& image, const Layout& layout, const std
 
 void ApplyOffsetsAndSaturation(const Table& v, const int offsets[3], int saturation, const ColorAdjustImage& image,
                                const Layout& layout, const std::uint8_t* source, std::uint8_t* destination) {
+    // The offsets and the clamp depend on the level alone: one table per channel.
+    double level[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i) level[c][i] = Clamp255(offsets[c] + v[i]);
+    if (saturation == 0) {
+        std::uint8_t bytes[3][256];
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i) bytes[c][i] = static_cast<std::uint8_t>(level[c][i]);
+        ForEachPixel(image, layout, source, destination, [&](int (&px)[3]) {
+            if (px[0] == 255 && px[1] == 255 && px[2] == 255) return;  // white stays white
+            for (int c = 0; c < 3; ++c) px[c] = bytes[c][px[c]];
+        });
+        return;
+    }
     const double k = saturation + 100, k3 = 0.8 * saturation + 100;
     ForEachPixel(image, layout, source, destination, [&](int (&px)[3]) {
         if (px[0] == 255 && px[1] == 255 && px[2] == 255) return;  // white stays white
-        double c[3];
-        for (int i = 0; i < 3; ++i) c[i] = Clamp255(offsets[i] + v[px[i]]);
-        if (saturation != 0) {
-            if (c[2] >= c[0] && c[1] >= c[0]) {
-                c[1] = RoundHalfAway((c[1] - c[0]) * k / 100 + c[0]);
-                c[2] = RoundHalfAway((c[2] - c[0]) * k / 100 + c[0]);
-            } else if (c[0] >= c[1] && c[2] >= c[1]) {
-                c[0] = RoundHalfAway((c[0] - c[1]) * k / 100 + c[1]);
-                c[2] = RoundHalfAway((c[2] - c[1]) * k / 100 + c[1]);
-            } else if (c[0] >= c[2] && c[1] >= c[2]) {
-                c[0] = RoundHalfAway((c[0] - c[2]) * k3 / 100 + c[2]);
-                c[1] = RoundHalfAway((c[1] - c[2]) * k3 / 100 + c[2]);
-            }
+        double c[3] = {level[0][px[0]], level[1][px[1]], level[2][px[2]]};
+        if (c[2] >= c[0] && c[1] >= c[0]) {
+            c[1] = RoundHalfAway((c[1] - c[0]) * k / 100 + c[0]);
+            c[2] = RoundHalfAway((c[2] - c[0]) * k / 100 + c[0]);
+        } else if (c[0] >= c[1] && c[2] >= c[1]) {
+            c[0] = RoundHalfAway((c[0] - c[1]) * k / 100 + c[1]);
+            c[2] = RoundHalfAway((c[2] - c[1]) * k / 100 + c[1]);
+        } else if (c[0] >= c[2] && c[1] >= c[2]) {
+            c[0] = RoundHalfAway((c[0] - c[2]) * k3 / 100 + c[2]);
+            c[1] = RoundHalfAway((c[1] - c[2]) * k3 / 100 + c[2]);
         }
         for (int i = 0; i < 3; ++i) px[i] = static_cast<int>(Clamp255(c[i]));
     });
@@ -277,12 +288,17 @@ int ApplyColorAdjust(const ColorAdjustParams* params, const ColorAdjustImage* im
         ComputeTintCoefficients(55, p.CircleX, p.CircleY, q);
         for (int c = 0; c < 3; ++c)
             for (int i = 0; i < 256; ++i) work->tint[c][i] = v[i] * v[i] * q[c] + v[i] * (1 - q[c]);
+        std::uint8_t bytes[3][256];
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i) bytes[c][i] = static_cast<std::uint8_t>(work->tint[c][i] * 255 + 0.5);
         ForEachPixel(*image, layout, work->source, destination, [&](int (&px)[3]) {
-            for (int c = 0; c < 3; ++c) px[c] = static_cast<int>(work->tint[c][px[c]] * 255 + 0.5);
+            for (int c = 0; c < 3; ++c) px[c] = bytes[c][px[c]];
         });
     } else if (p.Mode == 2) {
+        std::uint8_t bytes[256];
+        for (int i = 0; i < 256; ++i) bytes[i] = static_cast<std::uint8_t>(v[i] + 0.5);
         ForEachPixel(*image, layout, work->source, destination, [&](int (&px)[3]) {
-            for (int c = 0; c < 3; ++c) px[c] = static_cast<int>(v[px[c]] + 0.5);
+            for (int c = 0; c < 3; ++c) px[c] = bytes[px[c]];
         });
     } else {
         int offsets[3] = {p.Channel1, p.Channel2, p.Channel3};
