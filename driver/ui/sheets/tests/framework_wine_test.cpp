@@ -91,10 +91,10 @@ protected:
         PageWindow::SetUp();
         stub_ = LoadLibraryW((uidriver::ProgramFolder() + L"KvUxThemeStub.dll").c_str());
         ASSERT_NE(stub_, nullptr);
-        setActive_ = reinterpret_cast<void(WINAPI*)(BOOL)>(GetProcAddress(stub_, "KvThemeSetActive"));
-        setDrawFails_ = reinterpret_cast<void(WINAPI*)(BOOL)>(GetProcAddress(stub_, "KvThemeSetDrawFails"));
-        lastText_ = reinterpret_cast<const wchar_t*(WINAPI*)()>(GetProcAddress(stub_, "KvThemeLastText"));
-        closed_ = reinterpret_cast<int(WINAPI*)()>(GetProcAddress(stub_, "KvThemeClosed"));
+        setActive_ = reinterpret_cast<void (*)(BOOL)>(GetProcAddress(stub_, "KvThemeSetActive"));
+        setDrawFails_ = reinterpret_cast<void (*)(BOOL)>(GetProcAddress(stub_, "KvThemeSetDrawFails"));
+        lastText_ = reinterpret_cast<const wchar_t* (*)()>(GetProcAddress(stub_, "KvThemeLastText"));
+        closed_ = reinterpret_cast<int (*)()>(GetProcAddress(stub_, "KvThemeClosed"));
         ASSERT_TRUE(setActive_ && setDrawFails_ && lastText_ && closed_);
         holder_ = std::make_unique<CUxThemeDll>(stub_);
     }
@@ -106,10 +106,10 @@ protected:
         FreeLibrary(stub_);
     }
     HMODULE stub_ = nullptr;
-    void(WINAPI* setActive_)(BOOL) = nullptr;
-    void(WINAPI* setDrawFails_)(BOOL) = nullptr;
-    const wchar_t*(WINAPI* lastText_)() = nullptr;
-    int(WINAPI* closed_)() = nullptr;
+    void (*setActive_)(BOOL) = nullptr;
+    void (*setDrawFails_)(BOOL) = nullptr;
+    const wchar_t* (*lastText_)() = nullptr;
+    int (*closed_)() = nullptr;
     std::unique_ptr<CUxThemeDll> holder_;
 };
 
