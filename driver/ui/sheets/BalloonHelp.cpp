@@ -7,6 +7,7 @@
 
 #include "driver/ui/common/SafeString.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/ComDlg.h"
 #include "driver/ui/sheets/SheetState.h"
 #include "platform/handles.h"
 
@@ -133,10 +134,7 @@ void CBalloonHelp::HideTooltip() {
 }
 
 std::wstring CBalloonHelp::UiString(int id) const {
-    if (!m_hUiModule) return {};
-    const wchar_t* text = nullptr;
-    const int n = LoadStringW(m_hUiModule, static_cast<UINT>(id), reinterpret_cast<wchar_t*>(&text), 0);
-    return n > 0 && text ? std::wstring(text, static_cast<std::size_t>(n)) : std::wstring();
+    return m_pState && m_pState->resources ? m_pState->resources->LoadUiString(id) : std::wstring();
 }
 
 void CBalloonHelp::OnNotify(const wchar_t* text, int stringId, NMHDR* header, bool isStringId) {
@@ -196,17 +194,7 @@ void CBalloonHelp::ShowForControl(const wchar_t* text, int stringId, bool isStri
 }
 
 HFONT CBalloonHelp::CreateTextFont(HDC dc) const {
-    const int points = _wtoi(UiString(kFontSize).c_str());
-    std::wstring face = UiString(kFontFace);
-    if (face.size() > 31) face.resize(31);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    LOGFONTW font{};
-    font.lfHeight = -(points * GetDeviceCaps(dc, LOGPIXELSY) / 72);
-    font.lfCharSet = metrics.tmCharSet;
-    font.lfWeight = FW_NORMAL;
-    SafeStrCopyW(font.lfFaceName, LF_FACESIZE, face.c_str());
-    return CreateFontIndirectW(&font);
+    return CreateSheetFont(dc, UiString(kFontSize), UiString(kFontFace));
 }
 
 bool CBalloonHelp::Measure(SIZE& size) {

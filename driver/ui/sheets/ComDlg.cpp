@@ -318,8 +318,12 @@ void CDlgItemBase::DrawCenteredBitmap(const DRAWITEMSTRUCT* item, int controlId,
 }
 
 HFONT CDlgItemBase::CreateUIFont(HDC dc) {
-    const int points = resources ? _wtoi(resources->LoadUiString(kUiFontSize).c_str()) : 8;
-    std::wstring face = resources ? resources->LoadUiString(kUiFontFace) : std::wstring(L"MS Shell Dlg 2");
+    return resources ? CreateSheetFont(dc, resources->LoadUiString(kUiFontSize), resources->LoadUiString(kUiFontFace))
+                     : CreateSheetFont(dc, L"8", L"MS Shell Dlg 2");
+}
+
+HFONT CreateSheetFont(HDC dc, const std::wstring& pointsText, std::wstring face) {
+    const int points = _wtoi(pointsText.c_str());
     if (face.size() > 31) face.resize(31);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);

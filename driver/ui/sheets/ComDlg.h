@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "driver/ui/sheets/GroupLayout.h"
@@ -173,6 +174,10 @@ public:
 private:
     void DisableColorWindow(bool& disabled);
 };
+
+// A font of the sheets: the size in points and the face (at most 31 characters) as the UI module
+// gives them, -(points x pixels per inch / 72) high, the DC's character set, normal weight.
+HFONT CreateSheetFont(HDC dc, const std::wstring& points, std::wstring face);
 
 // The top of a control in the dialog's client coordinates; -1 when it does not exist.
 int GetDlgItemTop(HWND dialog, int id);

@@ -360,7 +360,9 @@ TEST_F(MainPageSheet, ResetToDefaultsAsksFirstAndCancelChangesNothing) {
             wchar_t title[64] = {};
             GetWindowTextW(box, title, 64);
             caption = title;
-            if (answer == IDOK) EXPECT_TRUE(uidriver::CaptureScreen(window, L"reset_defaults_question"));
+            if (answer == IDOK) {
+                EXPECT_TRUE(uidriver::CaptureScreen(window, L"reset_defaults_question"));
+            }
             uidriver::AnswerDialog(box, answer, page);
         };
         ask(IDCANCEL);
