@@ -220,7 +220,10 @@ std::uint32_t CHotFolderOutput::StartPage(CJobCon* job, JcBandPlan* plan)
         m_nBandStep = 64 * units;
     }
     plan->bandHeight = static_cast<std::int32_t>(m_nBandStep);
-    plan->band = {0, 0, W, 0};
+    plan->band = {};
+    m_wBandState = 1;
+    m_rcBand = {};
+    m_nOriginX = m_nOriginY = 0;
     m_page.nFirstBandTop = 0;
     m_page.nRowsWritten = 0;
     std::u16string name;
@@ -288,17 +291,55 @@ std::int32_t CHotFolderOutput::EndPage(CJobCon* job, std::int32_t)
     return result;
 }
 
-std::int32_t CHotFolderOutput::FeedLines(CJobCon*, RecordRect* band, std::int32_t height)
+std::int32_t CHotFolderOutput::FeedLines(CJobCon* job, RecordRect* band, std::int32_t height)
 {
-    // The next band below the one drawn; 2 for the band that reaches the end of the page.
-    band->top = band->bottom;
-    band->bottom = band->top + height;
-    return band->bottom >= m_page.nPageHeight ? 2 : 1;
+    if (job == nullptr) return 0;
+    const std::int32_t step = height > 0 ? height : static_cast<std::int32_t>(m_nBandStep);
+    const std::int32_t P = static_cast<std::int32_t>(job->m_block.m_nPrintWidth), Q = static_cast<std::int32_t>(job->m_block.m_nPrintHeight);
+    const std::int32_t m = m_nMargin;
+    RecordRect& r = m_rcBand;
+    bool last = false;
+    if (m_wBandState == 1 || m_wBandState == 2) {
+        const bool first = m_wBandState == 1;
+        switch (m_wPlacement) {
+        case 1:
+            r = first ? RecordRect{0, 0, P, step - m} : RecordRect{0, r.bottom, P, r.bottom + step};
+            if (r.bottom >= Q) r.bottom = Q, last = true;
+            break;
+        case 2:
+            r = first ? RecordRect{0, m - step + Q, P, Q} : RecordRect{0, r.top - step, P, r.top};
+            if (r.top <= 0) r.top = 0, last = true;
+            break;
+        case 3:
+            r = first ? RecordRect{0, 0, step - m, Q} : RecordRect{r.right, 0, r.right + step, Q};
+            if (r.right >= P) r.right = P, last = true;
+            break;
+        default:
+            r = first ? RecordRect{m - step + P, 0, P, Q} : RecordRect{r.left - step, 0, r.left, Q};
+            if (r.left <= 0) r.left = 0, last = true;
+            break;
+        }
+        const std::int32_t extent = first ? step : (m_wPlacement <= 2 ? r.bottom - r.top : r.right - r.left);
+        const std::uint32_t units = extent > 0 ? static_cast<std::uint32_t>((extent + 63) / 64) : 0;
+        m_wBandState = last ? 3 : 2;
+        *band = r;
+        if (m_render.StartBand(m_hRenderJob, units) != 0) return 0;
+        return last ? 2 : 1;
+    }
+    if (m_wBandState == 3) {
+        *band = r = RecordRect{};
+        return 1;
+    }
+    return 0;
 }
 
 std::int32_t CHotFolderOutput::SetOrigin(CJobCon*, JcPoint offset)
 {
-    m_origin = offset;
+    const std::int32_t dx = m_xfPage[0] * offset.x + m_xfPage[2] * offset.y - m_nOriginX;
+    const std::int32_t dy = m_xfPage[1] * offset.x + m_xfPage[3] * offset.y - m_nOriginY;
+    if (m_render.ShiftOrigin(m_hRenderJob, dx, dy) != 0) return 0;
+    m_nOriginX += dx;
+    m_nOriginY += dy;
     return 1;
 }
 

@@ -71,6 +71,8 @@ public:
     virtual std::int32_t AbortPage(void* job) = 0;                              // 1102
     virtual std::int32_t PageOption(void* job, std::int32_t value) = 0;         // 1104
     virtual std::int32_t SetTransform(void* job, const std::int32_t xf[6]) = 0; // 1400
+    virtual std::int32_t StartBand(void* job, std::uint32_t units) = 0;         // 1103
+    virtual std::int32_t ShiftOrigin(void* job, std::int32_t dx, std::int32_t dy) = 0;   // 1401
 };
 
 class CHotFolderOutput : public JcOutputKind {
@@ -92,6 +94,8 @@ public:
     std::uint32_t CacheMaxWidth() const override { return 248; }
     std::uint32_t CacheMaxHeight() const override { return 248; }
 
+    // The band walk: the next band's rectangle along the feed by the page placement (`height`
+    // lines, 0 for the planned step); 1 more bands follow, 2 the last band, 0 on failure.
     // QYDataOut's file road: one rendered band of 32-bit cells into the page bitmap.
     std::int32_t DeliverBand(std::uint16_t band, std::uint8_t* cells);
 
@@ -110,7 +114,9 @@ public:
     std::uint16_t m_wBandCount = 0;
     std::uint32_t m_nBandStep = 0;
     std::int32_t m_nMargin = 0;
-    JcPoint m_origin;
+    std::uint16_t m_wBandState = 0;        // 1 first band, 2 later bands, 3 page done
+    RecordRect m_rcBand;
+    std::int32_t m_nOriginX = 0, m_nOriginY = 0;
     bool m_bFolderMade = false;
 
 private:

@@ -1,6 +1,6 @@
 // The hot-folder output over a file system in memory and a scripted rendering module: the job
 // folder's entries in their order, page bitmaps (headers, delivered rows, white rows, pads), page
-// names, the band plan and page transform, and every failure the Part and the sound form name.
+// names, the band plan and page transform, and every failure of a document and a page.
 #include "driver/gd/jobcontrol/HotFolderOutput.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
 #include "driver/gd/jobcontrol/Placement.h"
@@ -156,6 +156,16 @@ public:
     std::int32_t SetTransform(void*, const std::int32_t xf[6]) override
     {
         std::memcpy(transform, xf, sizeof transform);
+        return 0;
+    }
+    std::int32_t StartBand(void*, std::uint32_t units) override
+    {
+        calls.push_back("band " + std::to_string(units));
+        return 0;
+    }
+    std::int32_t ShiftOrigin(void*, std::int32_t dx, std::int32_t dy) override
+    {
+        calls.push_back("shift " + std::to_string(dx) + "," + std::to_string(dy));
         return 0;
     }
     std::uint32_t width = 0;
@@ -445,6 +455,49 @@ TEST(HotFolderOutput, JobsOfOneTwoAndFourPagesPerSheetThroughTheReplay)
         EXPECT_EQ(moved, expected) << c.kind;
         EXPECT_EQ(j.job.m_words.m_dwErrorFlags, 0u);
     }
+}
+
+TEST(HotFolderOutput, BandWalkByPlacementAndOrigins)
+{
+    struct Case {
+        std::int16_t orientation;
+        bool flip;
+        std::vector<RecordRect> bands;
+    } cases[] = {
+        {1, false, {{0, 0, 100, 128}, {0, 128, 100, 256}, {0, 256, 100, 300}}},   // placement 1: down the page
+        {1, true, {{0, 172, 100, 300}, {0, 44, 100, 172}, {0, 0, 100, 44}}},      // placement 2: up from the bottom
+    };
+    for (const auto& c : cases) {
+        MemoryHost host;
+        ScriptedRender render;
+        Job j(100, 300);
+        j.job.m_block.m_wOrientation = c.orientation;
+        if (c.flip) j.job.m_block.m_dwOutputFlags = 0x4000000;
+        ASSERT_EQ(CHotFolderOutput::StartDoc(&j.job, host, &render), 1);
+        JcBandPlan plan;
+        ASSERT_GT(j.Out()->StartPage(&j.job, &plan), 0u);
+        std::vector<RecordRect> seen;
+        std::int32_t r = 1;
+        for (int i = 0; i < 10 && r == 1; ++i) {
+            r = j.Out()->FeedLines(&j.job, &plan.band, 128);
+            seen.push_back(plan.band);
+        }
+        EXPECT_EQ(r, 2);
+        EXPECT_EQ(seen, c.bands) << c.flip;
+        EXPECT_EQ(j.Out()->FeedLines(&j.job, &plan.band, 128), 1) << "after the last band the page is done";
+        EXPECT_TRUE(plan.band.Empty());
+    }
+    // Origins: each page object's offset through the page transform, relative to the last.
+    MemoryHost host;
+    ScriptedRender render;
+    Job j(100, 300);
+    ASSERT_EQ(CHotFolderOutput::StartDoc(&j.job, host, &render), 1);
+    JcBandPlan plan;
+    ASSERT_GT(j.Out()->StartPage(&j.job, &plan), 0u);
+    EXPECT_EQ(j.Out()->SetOrigin(&j.job, {10, 20}), 1);
+    EXPECT_EQ(j.Out()->SetOrigin(&j.job, {10, 50}), 1);
+    EXPECT_EQ(render.calls[render.calls.size() - 2], "shift 10,20");
+    EXPECT_EQ(render.calls.back(), "shift 0,30");
 }
 
 }  // namespace
