@@ -169,4 +169,19 @@ uint64_t KvEmuJobBytes(const char* printer, uint8_t* out, uint32_t capacity);
 int32_t KvEmuStatusReply(const char* printer, uint8_t* out, uint32_t capacity);
 // Number of channels open to the printer now (all processes).
 uint32_t KvEmuOpenChannels(const char* printer);
+// Firmware images: a spooler job in the layout of layers/printer/firmware/firmware_image.h is
+// checked as it arrives. A good image: busy for the work polls (at least one status request),
+// a restart (the next three library calls answer KVEMU_RYX_NOT_CONNECTED), then idle with
+// the image's version. A refused one (damaged, or refusal set): version and settings unchanged,
+// the error state (connected) for three status requests, then idle.
+int KvEmuSetFirmwareVersion(const char* printer, const char* version7);
+int KvEmuSetFirmwareRefusal(const char* printer, uint32_t refuse);  // 1: good images are refused too
+typedef struct KvEmuFirmwareInfo {
+    char version[8];    // the version the printer reports now
+    uint32_t taken;     // images written
+    uint32_t refused;   // images refused
+    int32_t lastCheck;  // the last image job's check (firmware::ImageCheck; 0 good), -1 none yet
+    uint32_t updating;  // 1 while an image is written or the printer restarts
+} KvEmuFirmwareInfo;
+int KvEmuGetFirmware(const char* printer, KvEmuFirmwareInfo* out);
 }
