@@ -187,9 +187,11 @@ int CQRMSDKMain::ClosePrinter(uint32_t handle)
         ZUL_LOG(2, "Error at close. PrinterHandle=%u", handle);
     }
     if (last) ZUL_LOG_W(5, L"Delete Printer [%ls]", last->PrinterName().c_str());
-    if (last && last->IsPrintThread()) {
-        // Closed from inside a completion callback: the object outlives this call and is
-        // destroyed by the next call on another thread.
+    if (last && (last->IsPrintThread() || m_callbackMgr.DeliveryThreadId() == GetCurrentThreadId())) {
+        // Closed from inside a completion callback (of a print, or delivered by the callback
+        // thread, whose post-process still gives back the finished operation's hold on this
+        // object): the object outlives this call and is destroyed by the next call on another
+        // thread.
         std::lock_guard<std::mutex> lock(m_lock);
         m_graveyard.push_back(std::move(last));
     }
@@ -198,6 +200,8 @@ int CQRMSDKMain::ClosePrinter(uint32_t handle)
 
 void CQRMSDKMain::ClearGraveyard()
 {
+    // The callback thread may be inside a delivery whose post-process needs one of them.
+    if (m_callbackMgr.DeliveryThreadId() == GetCurrentThreadId()) return;
     std::vector<std::shared_ptr<CQRMPrinter>> gone;
     {
         std::lock_guard<std::mutex> lock(m_lock);

@@ -66,8 +66,8 @@ private:
     uint32_t m_nLastHandle = 0;
     std::map<uint32_t, std::shared_ptr<CQRMPrinter>> m_handles;  // a closed handle maps to null
     std::vector<std::shared_ptr<CQRMPrinter>> m_printers;
-    // Printer objects whose last handle was closed on one of their own print threads (from a
-    // completion callback): destroyed by the next call on another thread.
+    // Printer objects whose last handle was closed on one of their own print threads or on the
+    // callback thread (from a completion callback): destroyed by the next call on another thread.
     std::vector<std::shared_ptr<CQRMPrinter>> m_graveyard;
     std::map<CQRMPrinter*, int> m_references;  // open handles per object
     std::vector<ZULPrinterInfo> m_registered;
