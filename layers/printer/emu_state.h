@@ -62,6 +62,10 @@ struct PrinterState {
     uint16_t nonGenuineBits;  // the 24 field's first value: bit i = ink slot i
     char pendingJob[40];      // the document being received (spooler job)
     uint32_t nozzleCommands;  // cleanings and nozzle checks received
+    uint8_t network;          // KvEmuNetwork: how the printer is connected
+    uint8_t snmpFault;        // KvEmuSnmpFault of the next network reply (one-shot)
+    uint8_t snmpErrorStatus;  // error status of the next network reply (one-shot)
+    uint8_t pad2;
     // Firmware: a spooler job that is an image is checked as it arrives (firmware_image.h).
     firmware::ImageReaderState firmwareReader;
     char firmwarePending[8];     // the version taken, reported after the restart
@@ -69,7 +73,7 @@ struct PrinterState {
     uint32_t firmwareLastCheck;  // the last image job's ImageCheck + 1 (0: none yet)
     uint32_t firmwareTaken;      // images taken
     uint32_t firmwareRefused;    // images refused
-    uint8_t reserved[4096 - 60 - 40 - 8 - 16];
+    uint8_t reserved[4096 - 64 - 40 - 8 - 16];
 };
 
 void SetDefaults(PrinterState& state);

@@ -4,6 +4,7 @@
 // start (module bindings, heaps, colour transforms, red eye, registry) build on these.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -84,11 +85,17 @@ std::uint64_t RecordHeapInitialSize(std::uint8_t hintSum, std::uint64_t availabl
 std::int32_t JcPMFlagDecision(const CJobCon& job, std::optional<std::uint8_t> pmFlagByte);
 
 // The UI module's lengths (1/360 inch) that the margin step reads.
+// The UI-data record the UI module fills (DRVUIGetUIData2 / DRVUIGetUIData): four margins, a
+// flag, five values and a closing 16-bit value, each at its natural alignment.
 struct JcUiData {
     std::int32_t a = 0, b = 0, c = 0, d = 0;   // margins left, top, right, bottom
     std::uint16_t f = 0;                       // nonzero: e and g are given
     std::int32_t e = 0, g = 0;                 // width and length
+    std::int32_t more[3] = {};                 // further values the margin step does not read
+    std::uint16_t last = 0;
 };
+static_assert(offsetof(JcUiData, f) == 16 && offsetof(JcUiData, e) == 20 && offsetof(JcUiData, g) == 24 &&
+              offsetof(JcUiData, last) == 40 && sizeof(JcUiData) == 44);
 // Whether the margin step applies to the job.
 bool JcWantsUiMargins(const CJobCon& job);
 // The margins and lengths in device pixels and the sheet length along the feed.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "driver/gd/jobcontrol/CachedObjects.h"
 #include "driver/gd/jobcontrol/RecordFormat.h"
 
 namespace kv::jobcontrol {
@@ -57,29 +58,6 @@ public:
     virtual void DeleteTemporaryImages() = 0;
     // Draws the page into the current band or sheet; 0 on failure.
     virtual std::int32_t RenderPage() = 0;
-};
-
-// The cache of drawn objects of one output kind (CObjectSlotCache): its slot count and byte
-// budget come from the kind; the cached-object Part fills and reads the slots.
-struct CObjectSlotCache {
-    CObjectSlotCache(std::uint32_t slots, std::uint32_t budget) : m_nSlots(slots), m_nBudget(budget) {}
-    std::uint32_t m_nSlots;
-    std::uint32_t m_nBudget;
-};
-
-// A cached object of the job's table: destroyed (and returned to its heap) when the table goes.
-class JcCachedObject {
-public:
-    virtual ~JcCachedObject() = default;
-};
-
-// The job's cached-object table (CCachedObjectTable): current index, capacity and the entries.
-struct CCachedObjectTable {
-    std::uint32_t m_nIndex = 0;
-    std::uint32_t m_nCapacity = 0;
-    std::vector<std::unique_ptr<JcCachedObject>> m_entries;   // capacity entries, null until filled
-    // Destroys entries 1, 2, ... up to the capacity, stopping at the first empty one.
-    void Destroy();
 };
 
 // An output kind in a slot of the job (its entries by number: 1 DsplEndDoc, 2 DsplAbortDoc,

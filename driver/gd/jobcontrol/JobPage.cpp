@@ -149,6 +149,9 @@ std::int32_t CJobPage::BuildRecordList()
     state.drawableWidth = state.pageWidth;
     state.drawableHeight = state.pageHeight;
     state.target = m_rcTarget;
+    state.objectTable = m_pJob->m_pObjectTable.get();
+    state.cacheMaxWidth = m_pJob->m_nCacheMaxWidth;
+    state.cacheMaxHeight = m_pJob->m_nCacheMaxHeight;
     m_pJob->m_words.m_dwRunFlags = (m_pJob->m_words.m_dwRunFlags & ~0xFFu) | kRunColorPage;
     state.pathEndCounter = 0;
     state.drawingState &= ~(kDrawPathEndSeen | kDrawLargePath);

@@ -201,12 +201,6 @@ std::uint32_t CellTable(const CJobCon& job)
 
 }  // namespace
 
-void CCachedObjectTable::Destroy()
-{
-    for (std::size_t i = 1; i < m_entries.size() && m_entries[i]; ++i) m_entries[i].reset();
-    m_entries.clear();
-}
-
 std::uint32_t JcPagesPerSheet(const CJobCon& job)
 {
     if (!(job.m_block.m_wLayoutFlags & kLayoutSeveral)) return 1;

@@ -328,3 +328,91 @@ TEST(ColorProfiles, TransformsOfTheJobsClasses)
 
 }  // namespace
 }  // namespace kv::jobcontrol
+
+namespace kv::jobcontrol {
+namespace {
+
+// The UI module stand-in's control file, named for this process only.
+struct UiControl {
+    fs::path path = Beside(L"kvdrvui_" + std::to_wstring(GetCurrentProcessId()) + L".ini");
+    explicit UiControl(const std::string& text)
+    {
+        std::ofstream(path) << text;
+        SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", path.wstring().c_str());
+    }
+    ~UiControl()
+    {
+        SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", nullptr);
+        std::error_code ec;
+        fs::remove(path, ec);
+    }
+    int Calls(const wchar_t* entry) const
+    {
+        return static_cast<int>(GetPrivateProfileIntW(L"Calls", entry, 0, path.wstring().c_str()));
+    }
+};
+
+std::string UiEntry(bool old)
+{
+    const std::string bits = sizeof(void*) == 8 ? "64" : "32";
+    return "UIModuleI64=KvDriverUi" + std::string(old ? "Old" : "") + bits + ".dll";
+}
+
+TEST(WinJob, UiMarginsAtStartThroughEitherEntry)
+{
+    UiControl control("[UIData]\nResult=1\nLeft=0\nTop=0\nRight=0\nBottom=360\n");
+    std::uint8_t devmode[1016] = {};
+    for (bool old : {false, true}) {
+        InfoFile info(RegEntry() + "\n" + UiEntry(old));
+        auto block = Block(info.path);
+        block->m_wResX = block->m_wResY = 720;
+        block->m_dwOutputFlags = kOutputUiMargins;
+        const std::wstring printer = L"KV470 test queue";
+        std::copy(printer.begin(), printer.end(), block->m_szPrinterName);
+        CJobConWin* job = JcLocalStartDoc(block.get(), devmode, nullptr, nullptr, 0, nullptr);
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(job->m_nUiMarginBottom, 720) << old;
+        EXPECT_EQ(job->m_block.m_nPrintHeight, 2000u - 720u) << old << ": the printable height loses the margin";
+        EXPECT_EQ(JcEndDoc(job), 1u);
+    }
+    EXPECT_EQ(control.Calls(L"DRVUIGetUIData2"), 1);
+    EXPECT_EQ(control.Calls(L"DRVUIGetUIData"), 1) << "only the older module is asked the older way";
+    wchar_t printer[64] = {};
+    GetPrivateProfileStringW(L"Calls", L"Printer", L"", printer, 64, control.path.wstring().c_str());
+    EXPECT_STREQ(printer, L"KV470 test queue");
+
+    // Without a DEVMODE, or when the step does not apply, the module is not asked.
+    InfoFile info(RegEntry() + "\n" + UiEntry(false));
+    auto block = Block(info.path);
+    block->m_dwOutputFlags = kOutputUiMargins;
+    CJobConWin* job = JcLocalStartDoc(block.get(), nullptr, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->m_block.m_nPrintHeight, 2000u);
+    EXPECT_EQ(JcEndDoc(job), 1u);
+    EXPECT_EQ(control.Calls(L"DRVUIGetUIData2"), 1);
+}
+
+TEST(ColorProfiles, CustomIdentifiersThroughTheUiModule)
+{
+    ShortProfile profile;
+    if (profile.path.empty()) GTEST_SKIP() << "no colour profile in this prefix's colour directory";
+    const std::wstring name = profile.Name();
+    UiControl control("[ICC]\nECFN0001=" + std::string(name.begin(), name.end()) + "\n");
+    InfoFile info(RegEntry() + "\n" + UiEntry(false));
+    auto block = Block(info.path);
+    block->m_dwOutputFlags = 0x2000000;   // serialise the look-ups under the caller's lock
+    CRITICAL_SECTION lock;
+    InitializeCriticalSection(&lock);
+    CJobConWin* job = JcLocalStartDoc(block.get(), nullptr, nullptr, nullptr, 0, &lock);
+    ASSERT_NE(job, nullptr);
+    HTRANSFORM t = JcCreateColorTransform(job, u"ECFN0001", u"ECFN0001", 3);
+    EXPECT_NE(t, nullptr);
+    if (t) DeleteColorTransform(t);
+    EXPECT_EQ(control.Calls(L"DRVUIGetICCName"), 2);
+    EXPECT_EQ(JcCreateColorTransform(job, u"ECFN0002", u"ECFN0001", 3), nullptr) << "an identifier it cannot resolve";
+    EXPECT_EQ(JcEndDoc(job), 1u);
+    DeleteCriticalSection(&lock);
+}
+
+}  // namespace
+}  // namespace kv::jobcontrol
