@@ -39,6 +39,13 @@ void FirmwarePrinters::SetUp()
     ASSERT_FALSE(text.empty());
     Write(suite + L"ZULModules.xml", text);
     m_firmware = data + L"firmware\\KV470FW.bin";
+    m_database = data + L"maintenance\\ZUL_PrinterIdInfo.dat";
+    // Other tests of the prefix read these files: they get them back as they were.
+    m_saved.clear();
+    for (const std::wstring& path : {m_firmware, m_database}) {
+        std::ifstream in(std::filesystem::path(path), std::ios::binary);
+        if (in) m_saved[path] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     WriteFirmwareFile(kv470emu::firmware::MakeImage("KV10.05"));
 
     std::string db = "[base]\r\nversion=2\r\ncount=" + std::to_string(kFirmwarePrinters) + "\r\n";
@@ -62,7 +69,6 @@ void FirmwarePrinters::SetUp()
               "[setting]\r\nPaperType=1\r\nPaperWidth=1800\r\nPaperRemain=100\r\nPaperMaxLen=0\r\nBuzzer=1\r\n"
               "PowerSave=0\r\nLastNotification=0\r\n");
     }
-    m_database = data + L"maintenance\\ZUL_PrinterIdInfo.dat";
     Write(m_database, db);
     KvEmuSetFirmwareVersion(Emu(kCurrent).c_str(), "KV10.05");
     KvEmuQueueFault(Emu(kOffline).c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0);
@@ -85,8 +91,11 @@ void FirmwarePrinters::TearDown()
     m_module = nullptr;
     for (size_t i = 0; i < m_queues.size(); ++i) KvEmuClearFaults(Emu(static_cast<int>(i)).c_str());
     m_queues.clear();
-    DeleteFileW(m_database.c_str());
-    DeleteFileW(m_firmware.c_str());
+    for (const std::wstring& path : {m_database, m_firmware}) {
+        const auto saved = m_saved.find(path);
+        if (saved != m_saved.end()) Write(path, saved->second);
+        else DeleteFileW(path.c_str());
+    }
 }
 
 std::string FirmwarePrinters::Emu(int i) const { return Narrow(m_queues[i]->Name()); }

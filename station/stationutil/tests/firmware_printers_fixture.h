@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ protected:
 
     std::vector<std::unique_ptr<kv470emu::EmuQueue>> m_queues;
     std::wstring m_database, m_firmware;
+    std::map<std::wstring, std::string> m_saved;  // the files as they were before SetUp
     HMODULE m_module = nullptr;
     ZULFirmUpdateSdk m_sdk;
     HWND m_window = nullptr;
