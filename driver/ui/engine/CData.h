@@ -460,6 +460,50 @@ public:
     int FixScaleForFit() { return 0; }
     int GetMediaResolution(std::uint32_t* x, std::uint32_t* y);
 
+    // Page layout scaling and normalisation (CDataLayoutScale.cpp) -----------------------------
+    // The page geometry of one layout pass, device dots (the order of the record).
+    struct PageGeometry {
+        std::int32_t outputSize[2];
+        std::int32_t outputMargins[4];
+        std::int32_t marginDifference;
+        std::int32_t secondMargins[4];
+        std::int32_t documentSize[2];
+        std::int32_t documentMargins[4];
+        std::int32_t logicalSize[2];
+        std::int32_t logicalOffsets[4];
+        std::int32_t logical[2];   // the scale pair: the resolution means 100 %
+        std::int32_t scaled[2];    // the scaled document size
+    };
+    // The 16-bit word that classifies the page layout (fit, N-up, poster, duplex, roll group).
+    std::uint16_t GetLayoutFlags();
+    std::int32_t GetBindingMarginIn360() const;
+    // The scale pair S and the scaled size O of printable document size P on printable paper size
+    // Q for the layout word; written into the geometry too when it is given. Sizes or resolutions
+    // of 0 or less give 100 % (S the resolution, O 0 x 0).
+    void ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2], PageGeometry* geometry,
+                            std::int32_t S[2], std::int32_t O[2]);
+    // Brings every value of a merged DEVMODE into the ranges the model allows; 1.
+    int NormalizeDevModeValues();
+
+    // Duplex, binding edge, collate and special paper mode (CDataDuplex.cpp) ----------------------
+    int IsOutputPaperTall();
+    int GetDuplexForBindingEdge();
+    void ChooseDuplexForBindingEdge();
+    void FixBindingEdgeForLayout();
+    int CheckBindingCombination(int duplex, int edge, int orientation, int kind);
+    void SetCollate(int onChange);
+    void ApplySourceOptionClass(int onChange);
+    void UpdateDuplexDependencies(std::int32_t = -1, std::int32_t = -1, std::int32_t = -1);
+    void RefreshDuplexDependencies() { UpdateDuplexDependencies(-1, -1, -1); }
+    int IsSourceAllowedForMedia(int binId);
+    int IsDuplexValueAllowed(int d);
+    int IsSpecialPaperModeAvailable();
+    void SetSpecialPaperMode(int v);
+    void SelectSpecialPaperExtension(int d);
+    // The 1-based row of the second extension list the current media record names for its colour.
+    int GetModeEntryIndex(std::uint16_t* index);
+    void ApplyExtListBDefaults();
+
     // Device-capability lists (CDataCaps.cpp); the first argument null: the count only. A null
     // resource module: the UI resource module of the driver-information file.
     static constexpr std::size_t kBinNameChars = 24;
@@ -602,6 +646,7 @@ private:
     int ReadLocale(std::uint32_t item, Text& value);
     long RegGetDword(std::uint16_t item, std::uint32_t& value);
     void MakeSourcesEquivalent(std::uint16_t i, std::uint16_t d);
+    int MediaOptionFromExtLists(bool first, int* value);
 
     IEngineHost& engine_;
     int m_bServiceContext = 0;
