@@ -601,6 +601,58 @@ public:
     int ToStoredProfileName(Text& name);
     int ResolveProfileFileName(Text& name);
 
+    // ICM modes and profile selection (CDataIcm.cpp); sets 1..3, names are file names -----------
+    // A select that finds its mode already chosen returns the mode and changes nothing.
+    int SelectHostIcm(int withDescriptions);
+    int SelectDriverIcmBasic(int withDescriptions);
+    int SelectDriverIcmAdvanced(int withDescriptions);
+    int GetInputProfile(int set, char16_t* buffer, std::size_t capacity);
+    int GetOutputProfile(int set, char16_t* buffer, std::size_t capacity);
+    void SetInputProfile(int set, const Text& name);   // set 1 under driver ICM basic: all three
+    void SetOutputProfile(int set, const Text& name);
+    // Stores an output profile; the media's own profile sets the set's intent to 2 (contrast).
+    void ApplyOutputProfile(int set, const Text& name);
+    int GetInputProfile1(char16_t* b, std::size_t n) { return GetInputProfile(1, b, n); }
+    int GetInputProfile2(char16_t* b, std::size_t n) { return GetInputProfile(2, b, n); }
+    int GetInputProfile3(char16_t* b, std::size_t n) { return GetInputProfile(3, b, n); }
+    int GetOutputProfile1(char16_t* b, std::size_t n) { return GetOutputProfile(1, b, n); }
+    int GetOutputProfile2(char16_t* b, std::size_t n) { return GetOutputProfile(2, b, n); }
+    int GetOutputProfile3(char16_t* b, std::size_t n) { return GetOutputProfile(3, b, n); }
+    void SetInputProfile1(const Text& name) { SetInputProfile(1, name); }
+    void SetInputProfile2(const Text& name) { SetInputProfile(2, name); }
+    void SetInputProfile3(const Text& name) { SetInputProfile(3, name); }
+    void SetOutputProfile1(const Text& name) { SetOutputProfile(1, name); }
+    void SetOutputProfile2(const Text& name) { SetOutputProfile(2, name); }
+    void SetOutputProfile3(const Text& name) { SetOutputProfile(3, name); }
+    void ApplyOutputProfile1(const Text& name) { ApplyOutputProfile(1, name); }
+    void ApplyOutputProfile2(const Text& name) { ApplyOutputProfile(2, name); }
+    void ApplyOutputProfile3(const Text& name) { ApplyOutputProfile(3, name); }
+    int GetDefaultInputProfile(char16_t* buffer, std::size_t capacity);
+    int GetReasonableOutputProfileName(char16_t* buffer, std::size_t capacity);
+    int IsReasonableOutputProfile(const Text& name);
+    void GetEffectiveInputProfile(char16_t* buffer, std::size_t capacity);
+    int GetEffectiveOutputProfile(char16_t* buffer, std::size_t capacity);
+    std::uint32_t GetIntent1OrDefault() const;
+    void RepairInputProfiles();
+    void ApplyReasonableOutputProfiles(int withDescriptions);
+    int NeedsOutputProfile(std::uint32_t setBit, int withDescriptions);
+    int IsInputProfileSelectable(const Text& name, int any);
+    int IsOutputProfileSelectable(const Text& name, int any, int follow);
+    int AreProfilesInvalid();
+    int HasPlainOutputProfile();
+    // The output profile file (colour directory path) for a media. buffer null: *pSize := the
+    // path's ANSI length + 1. Else the path when that length is below *pSize.
+    int GetOutputProfileForMedia(std::uint32_t mediaId, char16_t* buffer, std::uint32_t* pSize);
+    // The 'LUTI' value of the first enabled set's output profile that has one; 99 none.
+    int CheckProfileLutiTags();
+    // The output profile file name for the current media (ZULProfiles "<id>_<a>_<b>_Output",
+    // else "StandardICCProfile"; a custom media asks the custom-media store); empty when none.
+    void GetReasonableOutputProfile(char16_t* buffer, std::size_t capacity);
+    // The same for an explicit media and media-table record, as a colour-directory path; *pOwn 1
+    // when the media has an entry of its own, 0 for the standard profile.
+    void GetReasonableOutputProfileforYOT(int* pOwn, char16_t* buffer, std::size_t capacity, std::uint32_t mediaId,
+                                          std::uint16_t record);
+
 private:
     void StoreDeviceStringCaches(const char16_t* text, std::size_t capacity, bool registry, bool printerData);
     std::uint32_t AnySourceMask(bool bothBits);
@@ -647,6 +699,11 @@ private:
     long RegGetDword(std::uint16_t item, std::uint32_t& value);
     void MakeSourcesEquivalent(std::uint16_t i, std::uint16_t d);
     int MediaOptionFromExtLists(bool first, int* value);
+    Text OutputProfileKeyOf(std::uint32_t mediaId, std::uint16_t record);
+    Text ReasonableOutputProfile();
+    Text GetProfileSetName(int field);
+    void StoreProfileSetName(int field, const Text& name);
+    void IcmModeTail(int withDescriptions);
 
     IEngineHost& engine_;
     int m_bServiceContext = 0;

@@ -290,9 +290,13 @@ int CData::NormalizeDevModeValues() {
     const std::uint32_t pf = d.dwPaperFlags888;
     d.dwPaperFlags888 = ((pf & 0x1) && (pf & 0x2)) ? 3u : ((pf & 0x1) && (pf & 0x8)) ? 9u : 0u;
     // 5. Watermark.
-    std::uint32_t watermarks = 0;
-    GetTotalCount(&watermarks);
-    if (!IsWatermarkOn() || d.wWatermarkIndex >= watermarks) {
+    bool watermarkOff = !IsWatermarkOn();
+    if (!watermarkOff) {
+        std::uint32_t watermarks = 0;
+        GetTotalCount(&watermarks);
+        watermarkOff = d.wWatermarkIndex >= watermarks;
+    }
+    if (watermarkOff && (d.wWatermarkIndex != 0 || d.dwWatermarkFlags != 0)) {
         d.wWatermarkIndex = 0;
         SetWatermarkState(0);
     }
