@@ -485,6 +485,19 @@ public:
     // Brings every value of a merged DEVMODE into the ranges the model allows; 1.
     int NormalizeDevModeValues();
 
+    // Page geometry (CDataPageLayout.cpp); sizes in 1/360 inch, the geometry in device dots -------
+    // The size of a paper code (the user-defined size, a user paper, a model paper, else A4) with
+    // the borderless additions of the layout word; outputPaper 1 for the output paper. 1.
+    int GetPaperSize(int code, std::int32_t size[2], int outputPaper);
+    using CDevMode::GetPaperSize;  // dmPaperSize
+    // which 0 the document paper, 1 the output paper, 255 nothing: size, margins, the binding
+    // margin's increase and the margin difference of symmetric margins. 1.
+    int GetPaperSizeAndMargins(std::int32_t size[2], std::int32_t margins[4], std::int32_t second[4],
+                               std::int32_t* extra, int which);
+    void ComputePageMetrics(PageGeometry& geometry);
+    int GetMaxPosterLayout();
+    int GetPosterLimit();
+
     // Duplex, binding edge, collate and special paper mode (CDataDuplex.cpp) ----------------------
     int IsOutputPaperTall();
     int GetDuplexForBindingEdge();
@@ -699,6 +712,18 @@ private:
     long RegGetDword(std::uint16_t item, std::uint32_t& value);
     void MakeSourcesEquivalent(std::uint16_t i, std::uint16_t d);
     int MediaOptionFromExtLists(bool first, int* value);
+    struct PaperMarginRecord {
+        enum Kind { None, Model, User } kind = None;
+        std::uint16_t index = 0;
+        bool found = false;
+        std::int32_t margins[4] = {0, 0, 0, 0};
+    };
+    PaperMarginRecord GetPaperMarginRecord(int code);
+    std::int32_t PaperWidthIn360(const PaperMarginRecord& r, int code);
+    void GetPaperMargins(int code, int kind, std::int32_t margins[4], std::int32_t second[4], std::int32_t* extra);
+    int FindUserPaperByCode(int code, std::uint16_t* index);
+    void StorePageMetrics(const PageGeometry& geometry);
+    void UpdatePageScale();
     Text OutputProfileKeyOf(std::uint32_t mediaId, std::uint16_t record);
     Text ReasonableOutputProfile();
     Text GetProfileSetName(int field);

@@ -226,8 +226,11 @@ void CData::UpdatePageLayout() {
     }
     Priv().dwResolutionX = deviceX;
     Priv().dwResolutionY = deviceY;
-    // The page geometry and the scale of the layout pass follow the resolution once the page
-    // metrics exist; until then the stored geometry stays as it is.
+    // The page geometry of the papers, then the scale in percent.
+    PageGeometry geometry;
+    ComputePageMetrics(geometry);
+    StorePageMetrics(geometry);
+    UpdatePageScale();
 }
 
 }  // namespace kv::driverui

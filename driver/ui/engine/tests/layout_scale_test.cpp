@@ -325,12 +325,100 @@ TEST_F(LayoutScale, DuplexDependencyBit) {
     D().dwLayoutFlags884 = 0x2;
     data->RefreshDuplexDependencies();
     EXPECT_EQ(D().dwLayoutFlags884 & 0x2, 0u);
-    // Otherwise the KV470's A4 (capability 0x400, duplex hint 0) leaves the bit as it is.
+    // Otherwise the output paper decides: the KV470's A4 has capability 0x400 and duplex hint 1.
     SetSourceCaps(0, 0x400000, 0);
     D().dmDefaultSource = 257;
-    D().dwLayoutFlags884 = 0x2;
+    D().wPaperCode = 9;
+    D().dwLayoutFlags884 = 0;
     data->UpdateDuplexDependencies();
     EXPECT_EQ(D().dwLayoutFlags884 & 0x2, 0x2u);
+}
+
+TEST_F(LayoutScale, PaperSizesIn360thInch) {
+    std::int32_t size[2] = {};
+    struct Case { const char* what; int code; std::uint32_t w, h; std::uint16_t unit; std::int32_t sw, sh; };
+    const Case cases[] = {
+        {"A4 of the model", 9, 0, 0, 1, 2976, 4209},
+        {"user-defined, 0.1 mm", 256, 2100, 2970, 1, 2976, 4209},
+        {"user-defined, 0.01 inch: the height", 256, 850, 1100, 2, -1, 3960},
+        {"unknown code, a user size: taken as metric", 77, 1000, 1000, 2, 1417, 1417},
+        {"unknown code, no user size: A4", 77, 0, 0, 1, 2976, 4209},
+    };
+    for (const Case& c : cases) {
+        Plain(360);
+        D().dwUserPaperWidth = c.w;
+        D().dwUserPaperHeight = c.h;
+        D().wUserPaperUnit = c.unit;
+        ASSERT_EQ(data->GetPaperSize(c.code, size, 0), 1);
+        if (c.sw >= 0) EXPECT_EQ(size[0], c.sw) << c.what;
+        EXPECT_EQ(size[1], c.sh) << c.what;
+    }
+}
+
+TEST_F(LayoutScale, PageGeometryOfAnA4Page) {
+    // A4 on A4 at 360 dpi, one page per sheet: the trim margins of 43 / 360 inch all round.
+    D().dmPaperSize = 9;
+    D().wPaperCode = 9;
+    D().wLayout = 1;
+    D().dwPaperFlags888 = 0;
+    D().dmDuplex = 1;
+    D().dwBindingFlags = 0;
+    D().dwStateFlags456 = D().dwStateFlags468 = D().dwStateFlags472 = 0;
+    D().dwResolutionX = D().dwResolutionY = 360;
+    CData::PageGeometry g;
+    data->ComputePageMetrics(g);
+    EXPECT_EQ(g.outputSize[0], 2976);
+    EXPECT_EQ(g.outputSize[1], 4209);
+    EXPECT_EQ(g.outputMargins[0], 43);
+    EXPECT_EQ(g.outputMargins[3], 43);
+    EXPECT_EQ(g.logical[0], 360) << "fit of a page onto the same paper: 100 %";
+    EXPECT_EQ(g.logicalSize[0], g.documentSize[0]);
+    // Duplex without booklet raises the binding side (edge 0, portrait: the left) to the binding margin.
+    D().dmDuplex = 2;
+    D().dwBindingFlags = 0x80 | 0x10;
+    D().wBindingMargin = 100;  // 10 mm = 141 / 360 inch
+    data->ComputePageMetrics(g);
+    EXPECT_EQ(g.outputMargins[0], 141);
+    EXPECT_EQ(g.secondMargins[0], 141 - 43) << "the increase is returned";
+    EXPECT_EQ(g.outputMargins[2], 43);
+    // Borderless sheet state: no side margins.
+    D().dmDuplex = 1;
+    D().dwBindingFlags = 0;
+    D().dwStateFlags456 = 0x4;
+    data->ComputePageMetrics(g);
+    EXPECT_EQ(g.outputMargins[0], 0);
+    EXPECT_EQ(g.outputMargins[1], 0);
+}
+
+TEST_F(LayoutScale, ResolutionAndScaleOfTheLayoutPass) {
+    // The KV470's media 257 prints at 720 x 720 with quality level 2.
+    data->SetSettingItem(2, 2);
+    data->UpdatePageLayout();
+    ASSERT_EQ(D().dmPrintQuality, 720);
+    ASSERT_EQ(D().dmYResolution, 720);
+    D().dwStateFlags460 |= 0x20000;
+    data->UpdatePageLayout();
+    EXPECT_EQ(D().dmPrintQuality, 600);
+    EXPECT_EQ(D().dwResolutionX, 720u);
+    D().wLayout = -1;
+    data->UpdatePageLayout();
+    EXPECT_EQ(D().dmPrintQuality, 300);
+    EXPECT_EQ(D().dwResolutionX, 360u);
+    // Scale to a percentage keeps the stored scale within 10 .. 400.
+    D().wLayout = 1;
+    D().dwPaperFlags888 = 0x9;
+    for (auto [stored, kept] : {std::pair<int, int>{5, 10}, {500, 400}, {75, 75}}) {
+        D().wScale = static_cast<std::uint16_t>(stored);
+        data->UpdatePageLayout();
+        EXPECT_EQ(D().wScale, kept) << stored;
+    }
+    // Fitting the page onto the same paper: the logical resolution is the device resolution.
+    D().dwPaperFlags888 = 0;
+    D().wPaperCode = static_cast<std::uint16_t>(D().dmPaperSize);
+    data->UpdatePageLayout();
+    EXPECT_EQ(D().wScale, 100);
+    EXPECT_EQ(D().ptArea800[0], static_cast<std::int32_t>(D().dwResolutionX));
+    EXPECT_EQ(D().szArea848[0], D().szArea808[0]);
 }
 
 }  // namespace
