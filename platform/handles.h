@@ -21,6 +21,7 @@
 //   UniqueService               service-control-manager and service handles (CloseServiceHandle)
 //   UniqueGlobal, UniqueLocal   GlobalAlloc and LocalAlloc blocks, and the blocks Windows
 //                               returns for the caller to free with GlobalFree/LocalFree
+//   UniqueHeap                  private heaps (HeapDestroy)
 //   ComPtr<T>                   COM interface pointers (Release)
 //
 // Every owner has:
@@ -108,6 +109,7 @@ struct CloseEventLogFn { static void Close(HANDLE h) noexcept { ::CloseEventLog(
 struct CloseServiceHandleFn { static void Close(SC_HANDLE h) noexcept { ::CloseServiceHandle(h); } };
 struct GlobalFreeFn { static void Close(HGLOBAL h) noexcept { ::GlobalFree(h); } };
 struct LocalFreeFn { static void Close(HLOCAL h) noexcept { ::LocalFree(h); } };
+struct HeapDestroyFn { static void Close(HANDLE h) noexcept { ::HeapDestroy(h); } };
 }  // namespace closers
 
 // Kernel handles: CreateFile, CreateToolhelp32Snapshot and a few others fail with
@@ -143,6 +145,7 @@ using EventLogTraits = NullInvalidTraits<HANDLE, closers::CloseEventLogFn>;
 using ServiceTraits = NullInvalidTraits<SC_HANDLE, closers::CloseServiceHandleFn>;
 using GlobalTraits = NullInvalidTraits<HGLOBAL, closers::GlobalFreeFn>;
 using LocalTraits = NullInvalidTraits<HLOCAL, closers::LocalFreeFn>;
+using HeapTraits = NullInvalidTraits<HANDLE, closers::HeapDestroyFn>;
 
 using UniqueHandle = UniqueAny<KernelHandleTraits>;
 using UniqueHKey = UniqueAny<RegKeyTraits>;
@@ -165,6 +168,7 @@ using UniqueEventLog = UniqueAny<EventLogTraits>;
 using UniqueService = UniqueAny<ServiceTraits>;
 using UniqueGlobal = UniqueAny<GlobalTraits>;
 using UniqueLocal = UniqueAny<LocalTraits>;
+using UniqueHeap = UniqueAny<HeapTraits>;
 
 // A view of a file mapping, with the view's address typed for the caller.
 class UniqueView : public UniqueAny<ViewTraits> {

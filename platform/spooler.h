@@ -52,6 +52,13 @@ public:
                          PDWORD needed, PDWORD status) = 0;
     // The calling thread's last error of this spooler's calls.
     virtual DWORD GetLastError() = 0;
+    // The queue's driver information (GetPrinterDriverW): the system's in every form, since the
+    // emulated platform keeps Wine's queues and drivers.
+    virtual BOOL GetPrinterDriver(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                  LPDWORD needed)
+    {
+        return ::GetPrinterDriverW(printer, environment, level, buffer, size, needed);
+    }
 };
 
 Spooler& SystemSpooler();

@@ -2,6 +2,7 @@
 #include "layers/printer/emu_printer.h"
 #include "layers/printer/emu_jobs.h"
 #include "layers/printer/emu_memory.h"
+#include "layers/printer/emu_requests.h"
 #include "layers/printer/emu_state.h"
 #include "layers/printer/kv470emu_control.h"
 
@@ -151,6 +152,22 @@ int KvEmuSetJobInfoState(const char* printer, uint32_t index, int32_t state)
     }) ? 0 : -1;
 }
 
+int KvEmuSetTimers(const char* printer, int32_t powerOffMinutes, int32_t sleepSeconds)
+{
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        if (powerOffMinutes >= 0) m.powerOffTimer = static_cast<uint16_t>(powerOffMinutes);
+        if (sleepSeconds >= 0) m.sleepTimer = static_cast<uint16_t>(sleepSeconds);
+    }) ? 0 : -1;
+}
+
+int KvEmuGetTimers(const char* printer, int32_t* powerOffMinutes, int32_t* sleepSeconds)
+{
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        if (powerOffMinutes) *powerOffMinutes = m.powerOffTimer;
+        if (sleepSeconds) *sleepSeconds = m.sleepTimer;
+    }) ? 0 : -1;
+}
+
 int KvEmuSetPrinted(const char* printer, const char* jobName, uint16_t counter)
 {
     PrinterAccess p(printer);
@@ -229,7 +246,9 @@ int KvEmuFeedJob(const char* printer, const uint8_t* data, uint32_t size)
         }
     }
     p->jobBytes += size;
-    kv470emu::DecodeJobBytes(printer, data, size);
+    std::vector<kv470emu::RemoteCommand> commands;
+    kv470emu::DecodeJobBytes(printer, data, size, &commands);
+    kv470emu::ApplyJobCommands(printer, commands);
     return 0;
 }
 

@@ -18,6 +18,8 @@ struct PrinterJob {
     std::string previewPrefix;
     int previewScale = 4;
     std::vector<std::string> previews;
+    size_t seenBlocks = 0;    // remote-mode blocks already handed out, the last one perhaps in part
+    size_t seenCommands = 0;  // commands of the last block handed out
 };
 
 std::mutex g_mutex;
@@ -60,12 +62,24 @@ bool Kv470HeadFacts(uint8_t modeCode, HeadFacts* facts)
     return true;
 }
 
-void DecodeJobBytes(const char* printer, const uint8_t* data, uint32_t size)
+void DecodeJobBytes(const char* printer, const uint8_t* data, uint32_t size, std::vector<RemoteCommand>* commands)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     PrinterJob& job = Jobs()[printer];
-    if (!job.decoder) Start(job);
+    if (!job.decoder) {
+        Start(job);
+        job.seenBlocks = job.seenCommands = 0;
+    }
     job.decoder->Feed(data, size);
+    const auto& blocks = job.decoder->Job().remoteBlocks;
+    if (blocks.empty()) return;
+    size_t block = job.seenBlocks == 0 ? 0 : job.seenBlocks - 1;
+    size_t command = job.seenBlocks == 0 ? 0 : job.seenCommands;
+    for (; block < blocks.size(); ++block, command = 0) {
+        for (size_t i = command; commands && i < blocks[block].size(); ++i) commands->push_back(blocks[block][i]);
+    }
+    job.seenBlocks = blocks.size();
+    job.seenCommands = blocks.back().size();
 }
 
 }  // namespace kv470emu

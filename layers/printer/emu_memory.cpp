@@ -156,6 +156,8 @@ void SetMemoryDefaults(MachineMemory& m)
     m.docPrintingPolls = 1;
     m.sleepTime = m.periodicNozzleCheck = m.nozzleCheckNotPermitted = m.startupCleaning = m.buzzer = m.aid = -1;
     m.heaterOff = -1;
+    m.powerOffTimer = 480;
+    m.sleepTimer = 900;
 }
 
 void ReceiveDocument(MachineMemory& m, const char* documentName, uint32_t pages)

@@ -93,6 +93,11 @@ struct MachineMemory {
     uint32_t docPrintingPolls;  // status requests a document stays printing
     uint8_t docFollowed[10];    // per slot: 0 not followed, 1 pending, 2 printing
     uint32_t docPollsLeft[10];
+
+    // The printer's own timers as it keeps them: power off in minutes, sleep in seconds;
+    // 0xFFFF is "no value". Remote-mode "OT" and "EX" commands of a job set them.
+    uint16_t powerOffTimer;
+    uint16_t sleepTimer;
 };
 
 void SetMemoryDefaults(MachineMemory& memory);

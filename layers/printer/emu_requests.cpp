@@ -34,6 +34,9 @@ std::string Hex2(unsigned v)
     return t;
 }
 
+// A timer value as the printer reports it: its low byte, then its high byte, in hexadecimal.
+std::string TimerDigits(uint16_t value) { return Hex2(value & 0xFF) + Hex2(value >> 8); }
+
 // The data reply and its "<prefix>BUSY;" 0C and "<prefix>NA;" 0C forms.
 Reply Make(const Bytes& data, const std::string& refusalPrefix)
 {
@@ -223,6 +226,10 @@ Reply D4(MachineMemory& m, PrinterState& s, const uint8_t* data, size_t size, bo
             groups += g;
         }
         r = Make(Text(std::string(kPs) + "nc:" + groups + ";\f"), "nc:00:");
+    } else if (name == "ot" && n >= 2 && p[0] == 0x01 && p[1] == 0x01) {
+        r = Make(Text(std::string(kPs) + "ot:01" + TimerDigits(m.powerOffTimer) + ";\f"), "ot:");
+    } else if (name == "ex" && n >= 5 && p[0] == 0x01 && p[4] == 0x34) {
+        r = Make(Text(std::string(kPs) + "ex:00000034:" + TimerDigits(m.sleepTimer) + ";\f"), "ex:");
     } else if (name == "bz") {
         r = BrsPiece(m, p, n);
     } else if (name == "lb" && n >= 2) {
@@ -319,6 +326,22 @@ void Remote(MachineMemory& m, const uint8_t* data, size_t size)
 }
 
 }  // namespace
+
+void ApplyJobCommands(const char* printer, const std::vector<RemoteCommand>& commands)
+{
+    MachineMemory* m = commands.empty() ? nullptr : OpenMemory(printer);
+    if (m == nullptr) return;
+    for (const RemoteCommand& c : commands) {
+        const std::vector<uint8_t>& d = c.parameter;
+        // "OT" 00 01 vv vv: power off after vv vv minutes; "EX" 00 00 00 00 34 vv vv: sleep after
+        // vv vv seconds (low byte first).
+        if (c.name == "OT" && d.size() >= 4 && d[0] == 0x00 && d[1] == 0x01) {
+            m->powerOffTimer = static_cast<uint16_t>(d[2] | (d[3] << 8));
+        } else if (c.name == "EX" && d.size() >= 7 && d[0] == 0x00 && d[4] == 0x34) {
+            m->sleepTimer = static_cast<uint16_t>(d[5] | (d[6] << 8));
+        }
+    }
+}
 
 bool AnswerRequests(const char* printer, PrinterState& state, uint32_t channelKind, const uint8_t* data, size_t size,
                     Reply& out)

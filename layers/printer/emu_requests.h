@@ -5,9 +5,11 @@
 #pragma once
 
 #include "layers/printer/emu_printer.h"
+#include "layers/printer/remote_commands.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kv470emu {
 
@@ -16,5 +18,9 @@ namespace kv470emu {
 // remote family still gives its replies.
 bool AnswerRequests(const char* printer, PrinterState& state, uint32_t channelKind, const uint8_t* data, size_t size,
                     Reply& out);
+
+// The effects of remote-mode commands that a print job carried (the power-off and sleep timers);
+// the caller holds the printer's state.
+void ApplyJobCommands(const char* printer, const std::vector<RemoteCommand>& commands);
 
 }  // namespace kv470emu

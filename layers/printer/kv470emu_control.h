@@ -120,6 +120,11 @@ int KvEmuReceiveDocument(const char* printer, const char* documentName, uint32_t
 int KvEmuSetDocumentOutcome(const char* printer, int32_t endState, int32_t pictureCount, uint32_t printingPolls);
 // Sets the state of the job information in a slot (0 newest) and stops following it.
 int KvEmuSetJobInfoState(const char* printer, uint32_t index, int32_t state);
+// The printer's power-off timer (minutes) and sleep timer (seconds), as remote-mode "OT" and "EX"
+// commands of a job set them and "ot" and "ex" D4 requests read them (0xFFFF: no value; a
+// negative argument leaves that timer as it is).
+int KvEmuSetTimers(const char* printer, int32_t powerOffMinutes, int32_t sleepSeconds);
+int KvEmuGetTimers(const char* printer, int32_t* powerOffMinutes, int32_t* sleepSeconds);
 // The printed job's name and counter as the status reports them.
 int KvEmuSetPrinted(const char* printer, const char* jobName, uint16_t counter);
 // The identity the printer reports in its current settings: serial number (10 characters) and

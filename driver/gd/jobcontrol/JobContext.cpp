@@ -22,11 +22,17 @@ std::int32_t Scale(std::int32_t dpi, std::int32_t v360)
 
 }  // namespace
 
+bool JcCopyJobBlockInto(CJobCon* job, const JCJobBlock* block)
+{
+    if (block == nullptr || block->m_wExtraSize > kJobBlockMaxExtra) return false;
+    std::memcpy(&job->m_block, block, kJobBlockFixed + block->m_wExtraSize);
+    return true;
+}
+
 std::unique_ptr<CJobCon> JcCopyJobBlock(const JCJobBlock* block)
 {
-    if (block == nullptr || block->m_wExtraSize > kJobBlockMaxExtra) return nullptr;
     auto job = std::make_unique<CJobCon>();
-    std::memcpy(&job->m_block, block, kJobBlockFixed + block->m_wExtraSize);
+    if (!JcCopyJobBlockInto(job.get(), block)) return nullptr;
     return job;
 }
 

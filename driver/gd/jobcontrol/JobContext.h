@@ -4,11 +4,14 @@
 // start (module bindings, heaps, colour transforms, red eye, registry) build on these.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "driver/gd/jobcontrol/JobBlock.h"
+#include "driver/gd/jobcontrol/JobObjects.h"
+#include "driver/gd/jobcontrol/RecordObjects.h"
 #include "driver/gd/jobcontrol/JobWords.h"
 
 namespace kv::jobcontrol {
@@ -24,6 +27,7 @@ constexpr std::uint32_t kRunFrames = 0x100, kRunWatermarkUnder = 0x400, kRunAuto
 constexpr std::uint32_t kRunCorrection = 0x1000;   // also kRunKeepMapped1: a corrected job keeps its views
 
 struct CJobCon {
+    virtual ~CJobCon() = default;
     JCJobBlock m_block{};                   // the copy of the caller's job block (zero past its variable part)
     JCOutputWriter* m_pWriter = nullptr;
     std::uint32_t m_nPagesReceived = 0;
@@ -40,11 +44,28 @@ struct CJobCon {
     std::uint8_t m_targetMark[32] = {};
     void* m_pIccLock = nullptr;
     std::uint32_t m_bLastSheetMono = 1;
+
+    // The page queue and the replay (sheet cells, output kinds, caches, the sheet's bands).
+    JcSheetPage* m_pCellPage[4] = {};       // pages live in the page heap: released through the page Part
+    std::unique_ptr<JcOutputKind> m_pOutputKind[4];
+    std::unique_ptr<CCachedObjectTable> m_pObjectTable;
+    void* m_hRecordHeap = nullptr;
+    std::uint8_t m_byImageClass = 0;
+    std::uint32_t m_nBandCount = 0;
+    std::uint32_t m_nCacheMaxWidth = 0, m_nCacheMaxHeight = 0;
+    JcBandPlan m_bandPlan;
+    // The record-store slots of the cells (each store owned by the cell's page), the segment
+    // files the stores open, and the record-drawing state of the page being built.
+    CRecordStore* m_pStoreSlot[4] = {};
+    SegmentFiles* m_pSegmentFiles = nullptr;
+    JcRecordContext m_recordState;
 };
 
 // The block's copy: 1240 + m_wExtraSize bytes; null for a null block or a variable part above
 // 1176 bytes (it would reach the module's own fields).
 std::unique_ptr<CJobCon> JcCopyJobBlock(const JCJobBlock* block);
+// The same copy into a context made by the caller; false where JcCopyJobBlock gives null.
+bool JcCopyJobBlockInto(CJobCon* job, const JCJobBlock* block);
 
 // The start's flag steps in their order: layout turns, start flags into the stamp flags, the
 // roll-feed toggle, poster, cut lines, watermark, roll media, banded replay (when a DEVMODE was
@@ -64,11 +85,17 @@ std::uint64_t RecordHeapInitialSize(std::uint8_t hintSum, std::uint64_t availabl
 std::int32_t JcPMFlagDecision(const CJobCon& job, std::optional<std::uint8_t> pmFlagByte);
 
 // The UI module's lengths (1/360 inch) that the margin step reads.
+// The UI-data record the UI module fills (DRVUIGetUIData2 / DRVUIGetUIData): four margins, a
+// flag, five values and a closing 16-bit value, each at its natural alignment.
 struct JcUiData {
     std::int32_t a = 0, b = 0, c = 0, d = 0;   // margins left, top, right, bottom
     std::uint16_t f = 0;                       // nonzero: e and g are given
     std::int32_t e = 0, g = 0;                 // width and length
+    std::int32_t more[3] = {};                 // further values the margin step does not read
+    std::uint16_t last = 0;
 };
+static_assert(offsetof(JcUiData, f) == 16 && offsetof(JcUiData, e) == 20 && offsetof(JcUiData, g) == 24 &&
+              offsetof(JcUiData, last) == 40 && sizeof(JcUiData) == 44);
 // Whether the margin step applies to the job.
 bool JcWantsUiMargins(const CJobCon& job);
 // The margins and lengths in device pixels and the sheet length along the feed.

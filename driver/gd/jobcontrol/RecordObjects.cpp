@@ -1,5 +1,7 @@
 #include "driver/gd/jobcontrol/RecordObjects.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -54,13 +56,46 @@ public:
 class CCachedObjectRecord : public CRecord {
 public:
     using CRecord::CRecord;
+    // The resolve step: the inline object (kept by the job's table when it has an identifier)
+    // or the object an earlier record registered.
+    void Resolve()
+    {
+        std::size_t available = 0;
+        const std::uint8_t* r = Record(&available);
+        if (r == nullptr) return;
+        const bool wide = r[0] == kRecCachedObject32;
+        std::int32_t reference;
+        if (wide) std::memcpy(&reference, r + 4, 4);
+        else reference = static_cast<std::int16_t>(r[2] | (r[3] << 8));
+        bool replaces = false;
+        JcResolveCachedObject(m_context->objectTable, m_storeSlot, m_record + (wide ? 16 : 8), reference,
+                              m_context->cacheMaxWidth, m_context->cacheMaxHeight, &m_object, &m_owned, &m_resolved,
+                              &replaces);
+        if (replaces) m_flags |= kObjReplaces;
+    }
     std::int32_t Prepare() override
     {
-        // The object's size comes with the cached-object table; without an object the bounds
-        // stay zero.
+        std::size_t available = 0;
+        const std::uint8_t* r = Record(&available);
+        std::int32_t w = 0, h = 0;
+        if (r != nullptr && m_object != nullptr && m_object->Size(&w, &h)) {
+            std::int32_t x, y;
+            if (r[0] == kRecCachedObject32) {
+                std::memcpy(&x, r + 8, 4);
+                std::memcpy(&y, r + 12, 4);
+            } else {
+                x = static_cast<std::int16_t>(r[4] | (r[5] << 8));
+                y = static_cast<std::int16_t>(r[6] | (r[7] << 8));
+            }
+            m_bounds = {x, y, static_cast<std::int32_t>(std::int64_t{x} + w), static_cast<std::int32_t>(std::int64_t{y} + h)};
+        }
         if (!(m_context->words->m_dwRunFlags & kRunColorPage)) m_flags |= kObjColorPageBits;
         return 1;
     }
+
+    std::int32_t m_resolved = 0;
+    CCachedObject* m_object = nullptr;
+    std::unique_ptr<CCachedObject> m_owned;   // an object without identifier belongs to its record
 };
 
 class CPathBeginRecord : public CRecord {
@@ -228,8 +263,11 @@ std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, s
         return Make<CMarkerRecord>(c, slot, offset, length, kObjMarker);
     case kRecCompound16: case kRecCompound32:
         return Make<CCompoundRecord>(c, slot, offset, length, kObjCompound);
-    case kRecCachedObject16: case kRecCachedObject32:
-        return Make<CCachedObjectRecord>(c, slot, offset, length, kObjCached);
+    case kRecCachedObject16: case kRecCachedObject32: {
+        auto o = Make<CCachedObjectRecord>(c, slot, offset, length, kObjCached);
+        if (o && !scan) static_cast<CCachedObjectRecord*>(o.get())->Resolve();
+        return o;
+    }
     case kRecPathBegin:
         ++c->openPathDepth;
         return Make<CPathBeginRecord>(c, slot, offset, length, kObjPath);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "driver/gd/jobcontrol/CachedObjects.h"
 #include "driver/gd/jobcontrol/JobWords.h"
 #include "driver/gd/jobcontrol/RecordFormat.h"
 #include "driver/gd/jobcontrol/RecordStore.h"
@@ -38,6 +39,9 @@ struct JcRecordContext {
     RecordRect pathRunBounds;
     std::int32_t penInflation = 0;
     std::int32_t pathSizeDivisor = 0;
+    // Cached-object records: the job's table and the size limits of objects kept resident.
+    CCachedObjectTable* objectTable = nullptr;
+    std::uint32_t cacheMaxWidth = 0, cacheMaxHeight = 0;
 };
 
 class CRecord {

@@ -1,6 +1,7 @@
 // GDI's document events of the driver configuration module: the job's DEVMODE as the settings
 // object merged it for each device context, the temporary and spool paths when a document
-// starts, the per-job status items when it ends.
+// starts, the per-job status items when it ends, and the print-time monitor once the spooler
+// gave the document its job id.
 #include <windows.h>
 #include <shlobj.h>
 #include <winddiui.h>
@@ -12,6 +13,7 @@
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/system/EntrySettings.h"
+#include "driver/ui/system/MonitorLaunch.h"
 #include "driver/ui/system/RegistryHelpers.h"
 #include "driver/ui/system/VirtualizedAppData.h"
 
@@ -135,8 +137,14 @@ extern "C" int WINAPI DrvDocumentEvent(HANDLE printer, HDC, int event, ULONG inS
     case DOCUMENTEVENT_ENDDOCPRE:
         ResetJobStatusItems(printer);
         return DOCUMENTEVENT_SUCCESS;
+    case DOCUMENTEVENT_STARTDOCPOST: {
+        std::unique_ptr<kv::driverui::CData> data = MakeSettings(printer, nullptr, true);
+        if (!data) return DOCUMENTEVENT_UNSUPPORTED;
+        const DWORD* jobId = in && inSize >= sizeof(DWORD) ? static_cast<const DWORD*>(in) : nullptr;
+        LaunchPrintTimeMonitor(printer, jobId, *data);
+        return DOCUMENTEVENT_SUCCESS;
+    }
     default:
-        // The print-time monitor launch of STARTDOCPOST comes with the status monitor's set-up.
         return DOCUMENTEVENT_UNSUPPORTED;
     }
 }

@@ -38,7 +38,8 @@ std::string AnsiName(const std::wstring& text) {
     return out;
 }
 
-bool QueryPrinterStatus(const std::wstring& printer, std::vector<std::uint8_t>& reply) {
+bool ExchangeD4(const std::wstring& printer, const std::uint8_t* command, std::size_t commandSize,
+                std::vector<std::uint8_t>& reply) {
     reply.clear();
     platform::UniqueModule library(LoadLibraryW((OwnFolder() + L"KV470RYX.dll").c_str()));
     if (!library) return false;
@@ -50,22 +51,27 @@ bool QueryPrinterStatus(const std::wstring& printer, std::vector<std::uint8_t>& 
     const std::string name = AnsiName(printer);
     const int32_t channel = open(1, name.c_str(), kChannelD4);
     if (channel < 0) return false;
-    // The binary form with the fields the driver keeps besides machine control's.
-    const uint8_t command[] = {'s', 't', 0x01, 0x00, 0x03};
-    bool ok = send(static_cast<uint32_t>(channel), command, sizeof command) == static_cast<int32_t>(sizeof command);
-    uint32_t size = 0;
+    const auto size = static_cast<uint32_t>(commandSize);
+    bool ok = send(static_cast<uint32_t>(channel), command, size) == static_cast<int32_t>(size);
+    uint32_t needed = 0;
     if (ok) {
-        const int32_t query = receive(static_cast<uint32_t>(channel), nullptr, &size, 2000);
-        ok = (query == kBufferSize || query >= 0) && size > 0;
+        const int32_t query = receive(static_cast<uint32_t>(channel), nullptr, &needed, 2000);
+        ok = (query == kBufferSize || query >= 0) && needed > 0;
     }
     if (ok) {
-        reply.resize(size);
-        const int32_t got = receive(static_cast<uint32_t>(channel), reply.data(), &size, 2000);
+        reply.resize(needed);
+        const int32_t got = receive(static_cast<uint32_t>(channel), reply.data(), &needed, 2000);
         ok = got > 0;
         reply.resize(ok ? static_cast<size_t>(got) : 0);
     }
     close(static_cast<uint32_t>(channel));
     return ok;
+}
+
+bool QueryPrinterStatus(const std::wstring& printer, std::vector<std::uint8_t>& reply) {
+    // The binary form with the fields the driver keeps besides machine control's.
+    const uint8_t command[] = {'s', 't', 0x01, 0x00, 0x03};
+    return ExchangeD4(printer, command, sizeof command, reply);
 }
 
 }  // namespace kv::companions

@@ -3,6 +3,7 @@
 // status companions, all in the driver directory beside it.
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -31,7 +32,17 @@ constexpr Entry kEntries[] = {
 };
 #endif
 
-constexpr std::uint32_t kMonitorKind = 1;
+// The monitor kind (1 unless the environment variable KV_ULVEX_MONITOR_KIND gives 2) and the
+// answer of a filled record (1 unless KV_ULVEX_ANSWER gives another number), for tests.
+std::uint32_t MonitorKind() {
+    wchar_t text[8] = {};
+    return GetEnvironmentVariableW(L"KV_ULVEX_MONITOR_KIND", text, 8) > 0 && text[0] == L'2' ? 2u : 1u;
+}
+
+int Answer() {
+    wchar_t text[8] = {};
+    return GetEnvironmentVariableW(L"KV_ULVEX_ANSWER", text, 8) > 0 ? _wtoi(text) : 1;
+}
 
 DWORD RecordSize() {
     std::size_t size = Layout::kSize;
@@ -41,7 +52,8 @@ DWORD RecordSize() {
 
 }  // namespace
 
-// -1 failure, 0 no information (a kind other than 3), 1 the record was filled or its size given.
+// -1 failure, 0 no information (a kind other than 3), 1 the record was filled (or the answer a
+// test chose) or its size given.
 extern "C" int WINAPI ZUV_GetInfoW(const wchar_t* printer, const wchar_t* driver, unsigned short kind, void* buffer,
                                    DWORD size, DWORD* needed) {
     if (!printer || !driver || !needed) return -1;
@@ -58,8 +70,9 @@ extern "C" int WINAPI ZUV_GetInfoW(const wchar_t* printer, const wchar_t* driver
         kv::modeldata::StoreInfoPointer(record, e.offset, text);
         text += n;
     }
-    std::memcpy(record + Layout::kMonitorKind, &kMonitorKind, sizeof kMonitorKind);
-    return 1;
+    const std::uint32_t monitorKind = MonitorKind();
+    std::memcpy(record + Layout::kMonitorKind, &monitorKind, sizeof monitorKind);
+    return Answer();
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

@@ -1,9 +1,11 @@
-// Stand-in of the status module (Tellvane.dll / Tellvane32.dll) with only the status queries the
-// driver calls: the reply comes from the emulated printer through the bidirectional library beside
-// the module. The module's other exports come with the status monitor itself.
+// Stand-in of the status module (Tellvane.dll / Tellvane32.dll) with the calls the driver makes:
+// the status queries, the device id and the D4 pass-through commands. Replies come from the
+// emulated printer through the bidirectional library beside the module. The module's other
+// exports come with the status monitor itself.
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "layers/companions/common/EmuStatus.h"
@@ -57,6 +59,52 @@ extern "C" int WINAPI PrGetPrinterStatus(const char* printer, HGLOBAL* reply) {
     std::memcpy(block, bytes.data(), bytes.size());
     *reply = block;
     return static_cast<int>(bytes.size());
+}
+
+// A D4 command's reply ("@BDC PS" 0D 0A and the reply text), freed by PrD4ReplyFree; 0 on success.
+extern "C" int WINAPI PrSendReceiveD4Command(const wchar_t* printer, const BYTE* command, DWORD length, BYTE** reply,
+                                             DWORD* replySize) {
+    if (!printer || !*printer || !command || length == 0 || !reply || !replySize) return -1;
+    *reply = nullptr;
+    *replySize = 0;
+    std::vector<std::uint8_t> bytes;
+    if (!kv::companions::ExchangeD4(printer, command, length, bytes) || bytes.empty()) return -1;
+    auto* block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, bytes.size()));
+    if (!block) return -1;
+    std::memcpy(block, bytes.data(), bytes.size());
+    *reply = block;
+    *replySize = static_cast<DWORD>(bytes.size());
+    return 0;
+}
+
+extern "C" void WINAPI PrD4ReplyFree(BYTE* reply) {
+    if (reply) HeapFree(GetProcessHeap(), 0, reply);
+}
+
+// The printer's IEEE 1284 device id (ANSI, with its terminator): a null buffer asks its size in
+// bytes; non-zero on success.
+extern "C" BOOL WINAPI PrGetDeviceID(const wchar_t* printer, char* buffer, DWORD* size) {
+    if (!printer || !*printer || !size) return FALSE;
+    const std::uint8_t command[] = {'d', 'i', 0x01, 0x00, 0x01};
+    std::vector<std::uint8_t> bytes;
+    if (!kv::companions::ExchangeD4(printer, command, sizeof command, bytes)) return FALSE;
+    static const char kHeader[] = "@BDC ID\r\n";
+    std::string id(bytes.begin(), bytes.end());
+    if (id.rfind(kHeader, 0) != 0) return FALSE;
+    id = id.substr(sizeof kHeader - 1);
+    while (!id.empty() && (id.back() == '\f' || id.back() == '\0')) id.pop_back();
+    const DWORD needed = static_cast<DWORD>(id.size() + 1);
+    if (!buffer) {
+        *size = needed;
+        return TRUE;
+    }
+    if (*size < needed) {
+        *size = needed;
+        return FALSE;
+    }
+    std::memcpy(buffer, id.c_str(), needed);
+    *size = needed;
+    return TRUE;
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

@@ -220,3 +220,44 @@ TEST_F(Emulator, JobBytesAndStateSurviveTheProcessView)
     ASSERT_TRUE(MCDecodePrinterStatus(reply, static_cast<size_t>(n), record));
     EXPECT_EQ(MCPrtStt_PowerSave, record.eState);
 }
+
+TEST_F(Emulator, TimersFollowRemoteJobsAndAnswerOnD4)
+{
+    const char* printer = m_printer.c_str();
+    ASSERT_EQ(0, KvEmuResetMemory(printer));
+    ASSERT_EQ(0, KvEmuResetDecoding(printer));
+    // A setting job as a driver sends it, fed in pieces that cut the commands apart.
+    Bytes job = {0x00, 0x00, 0x00, 0x1B, 0x01};
+    const std::string exit = "@QTL 1284.4\n@QTL     \n";
+    job.insert(job.end(), exit.begin(), exit.end());
+    const Bytes remote = {0x1B, 0x28, 0x52, 0x08, 0x00, 0x00, 'R', 'E', 'M', 'O', 'T', 'E', '1', 'L', 'D', 0, 0,
+                          'O', 'T', 0x04, 0x00, 0x00, 0x01, 0x2C, 0x01,
+                          'E', 'X', 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x34, 0x10, 0x0E,
+                          'S', 'V', 0, 0, 0x1B, 0x00, 0x00, 0x00};
+    job.insert(job.end(), remote.begin(), remote.end());
+    for (size_t at = 0; at < job.size(); at += 7) {
+        const size_t n = job.size() - at < 7 ? job.size() - at : 7;
+        ASSERT_EQ(0, KvEmuFeedJob(printer, job.data() + at, static_cast<uint32_t>(n)));
+    }
+    int32_t powerOff = 0, sleep = 0;
+    ASSERT_EQ(0, KvEmuGetTimers(printer, &powerOff, &sleep));
+    EXPECT_EQ(300, powerOff);
+    EXPECT_EQ(3600, sleep);
+    KvEmuDecodedJob decoded{};
+    decoded.size = sizeof decoded;
+    ASSERT_EQ(0, KvEmuGetDecodedJob(printer, &decoded));
+    EXPECT_STREQ("LD OT EX SV;", decoded.remoteNames);
+
+    Bytes reply;
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, Bytes{'o', 't', 0x02, 0x00, 0x01, 0x01}, reply), 0);
+    EXPECT_EQ("@BDC PS\r\not:012C01;\f", Str(reply));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, Bytes{'e', 'x', 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x34}, reply), 0);
+    EXPECT_EQ("@BDC PS\r\nex:00000034:100E;\f", Str(reply));
+    // A printer without a value answers FFFF; a second job's commands are applied too.
+    ASSERT_EQ(0, KvEmuSetTimers(printer, 0xFFFF, -1));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, Bytes{'o', 't', 0x02, 0x00, 0x01, 0x01}, reply), 0);
+    EXPECT_EQ("@BDC PS\r\not:01FFFF;\f", Str(reply));
+    ASSERT_EQ(0, KvEmuFeedJob(printer, job.data(), static_cast<uint32_t>(job.size())));
+    ASSERT_EQ(0, KvEmuGetTimers(printer, &powerOff, nullptr));
+    EXPECT_EQ(300, powerOff);
+}

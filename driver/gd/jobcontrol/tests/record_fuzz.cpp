@@ -41,6 +41,11 @@ void Walk(CRecordStore* store, JcJobWords* words)
     context.words = words;
     context.pageWidth = 2000, context.pageHeight = 3000, context.drawableWidth = 1900, context.drawableHeight = 2900;
     context.target = {0, 0, 1900, 2900};
+    CCachedObjectTable table;
+    table.m_nCapacity = 16;
+    table.m_entries.resize(16);
+    context.objectTable = &table;
+    context.cacheMaxWidth = context.cacheMaxHeight = 248;
     CRecordStore* slot = store;
     offset = 0;
     for (int n = 0; n < 100000 && offset < size; ++n) {

@@ -1,0 +1,79 @@
+// The module's job exports (ordinals 1 to 5) and its load entry. No exception leaves an export:
+// a failure inside is a null context or a result of 0.
+#include <windows.h>
+
+#include "driver/gd/jobcontrol/WinJob.h"
+
+using namespace kv::jobcontrol;
+
+namespace {
+
+HINSTANCE g_instance = nullptr;
+
+CJobConWin* Job(void* handle) { return static_cast<CJobConWin*>(handle); }
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_instance = instance;
+        DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
+}
+
+void* JC_CALL JCStartDoc(JCJobBlock* block, void* devmode, JCOutputWriter* writer,
+                                               JCMonitorBlock* monitor, DWORD startFlags)
+{
+    try {
+        return JcLocalStartDoc(block, devmode, writer, monitor, startFlags, nullptr);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* JC_CALL JCStartDoc2(JCJobBlock* block, void* devmode, JCOutputWriter* writer,
+                                                JCMonitorBlock* monitor, DWORD startFlags, void* iccLock)
+{
+    try {
+        return JcLocalStartDoc(block, devmode, writer, monitor, startFlags, iccLock);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+DWORD JC_CALL JCSendPage(void* job, void* data, DWORD dataSize, const wchar_t* path,
+                                               DWORD pageFlag, DWORD tileMask, void* pageParam)
+{
+    if (job == nullptr) return 1;
+    try {
+        const JcPageSource source{data, dataSize, reinterpret_cast<const char16_t*>(path)};
+        return JcSendPage(Job(job), Job(job)->m_services, source, pageFlag, tileMask, pageParam);
+    } catch (...) {
+        Job(job)->m_words.m_dwErrorFlags |= kErrorDraw;
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCEndDoc(void* job)
+{
+    try {
+        return JcEndDoc(Job(job));
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCAbortDoc(void* job)
+{
+    try {
+        return JcAbortDoc(Job(job));
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // extern "C"

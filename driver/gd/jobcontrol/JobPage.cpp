@@ -1,0 +1,206 @@
+#include "driver/gd/jobcontrol/JobPage.h"
+
+#include <cstring>
+
+#include "driver/gd/jobcontrol/Placement.h"
+
+namespace kv::jobcontrol {
+
+constexpr std::uint32_t kRunCancel = 0x1000000;
+constexpr std::uint16_t kLayoutFeedShift = 0x4;
+constexpr std::uint32_t kSettingFeedShift = 0x40;
+
+std::uint32_t CRecordList::ChunkEntries(std::uint8_t imageClass)
+{
+    std::uint32_t entries = (imageClass & 1) ? 16384 : 4096;
+    return (imageClass & 2) ? entries * 8 : entries;
+}
+
+std::uint32_t JcPageRotation(const CJobCon& job)
+{
+    if (job.m_words.Preview()) return 1;
+    const JCJobBlock& b = job.m_block;
+    const bool landscape = b.m_wOrientation == 2, turned = (b.m_wLayoutFlags & kLayoutFeedToggle) != 0;
+    if (b.m_wRotateSel == 0) return landscape ? (turned ? 3 : 4) : (turned ? 2 : 1);
+    return landscape ? (turned ? 2 : 1) : (turned ? 4 : 3);
+}
+
+CJobPage::CJobPage(CJobCon* job, const void* data, std::uint32_t dataSize, const char16_t* path, std::uint32_t pageFlag,
+                   CRecordStore** storeSlot, CRecordList* records)
+    : m_pJob(job), m_ppStore(storeSlot), m_pRecords(records), m_dwFlags(pageFlag ? kPageCallerFlag : 0),
+      m_bInMemory(data != nullptr), m_pData(static_cast<const std::uint8_t*>(data)),
+      m_nDataSize(data ? static_cast<std::int32_t>(dataSize) : 0)
+{
+    if (path) {
+        std::u16string p(path);
+        if (p.size() < CRecordStore::kMaxPath) m_szPagePath = std::move(p);
+    }
+    m_nRotation = JcPageRotation(*job);
+}
+
+CJobPage::~CJobPage()
+{
+    if (m_store) {
+        if (m_ppStore && *m_ppStore == m_store.get()) *m_ppStore = nullptr;
+        m_store.reset();
+    }
+    if (!(m_dwFlags & kPageBorrowedList) && m_ownList) {
+        // The pending path-begin may be one of this list's objects.
+        m_pJob->m_recordState.pendingPathBegin = nullptr;
+        m_pRecords = nullptr;
+        m_ownList.reset();
+    }
+}
+
+void CJobPage::SetPosterTile(std::uint32_t tile)
+{
+    m_ptCellOrigin = JcTileOrigin(*m_pJob, tile);
+    m_nCellIndex = tile;
+}
+
+std::int32_t CJobPage::OpenStore()
+{
+    if (m_ppStore == nullptr) return 0;
+    if (*m_ppStore != nullptr) return 1;
+    if (m_pJob->m_pSegmentFiles == nullptr && !m_bInMemory) return 0;
+    auto store = std::make_unique<CRecordStore>(&m_pJob->m_words, m_pJob->m_pSegmentFiles);
+    if (m_bInMemory) {
+        // A block shorter than the page header holds no page.
+        if (m_nDataSize < static_cast<std::int32_t>(kPageHeaderSize)) return 0;
+        store->SetMemory(const_cast<std::uint8_t*>(m_pData), static_cast<std::uint32_t>(m_nDataSize) - kPageHeaderSize);
+    } else if (m_szPagePath.empty() || store->Open(m_szPagePath) == 0) {
+        return 0;
+    }
+    const std::uint64_t size = store->RecordSize();
+    m_nDataBytes = size > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(size);
+    m_store = std::move(store);
+    *m_ppStore = m_store.get();
+    return 1;
+}
+
+const std::uint8_t* CJobPage::PageEnd()
+{
+    if (!HasSource() || OpenStore() == 0 || m_nDataBytes <= 4 || *m_ppStore == nullptr) return nullptr;
+    const std::uint8_t* end = (*m_ppStore)->EndRecord();
+    return end != nullptr && end[0] == kRecPageEnd ? end : nullptr;
+}
+
+std::uint8_t CJobPage::SizeHint()
+{
+    const std::uint8_t* end = PageEnd();
+    return end ? end[2] : 0;
+}
+
+std::int32_t CJobPage::EndWeight(std::uint32_t* weight)
+{
+    const std::uint8_t* end = PageEnd();
+    if (end == nullptr) return 0;
+    if (weight) *weight = end[3] * 500u;
+    return (end[1] >> 4) & 1;
+}
+
+bool CJobPage::EndRecord(JcPageEnd* out)
+{
+    const std::uint8_t* end = PageEnd();
+    if (end == nullptr) return false;
+    out->kind = end[0];
+    out->flags = end[1];
+    out->imageCount = end[2];
+    out->weightFlag = (end[1] & 0x10) != 0;
+    out->weight = end[3] * 500u;
+    return true;
+}
+
+std::uint32_t CJobPage::RecordSize()
+{
+    if (!HasSource() || OpenStore() == 0 || m_nDataBytes <= 4 || *m_ppStore == nullptr) return 0;
+    return m_nDataBytes;
+}
+
+int CJobPage::QueryBlank()
+{
+    if (m_pJob->m_words.m_dwSecondFlags & kSecondNoBlankTest) return 0;
+    if (!HasSource()) return 2;
+    if (OpenStore() == 0 || m_nDataBytes <= 4) return 0;
+    CRecordStore* store = *m_ppStore;
+    if (store == nullptr) return 0;
+    int begin = 0;
+    if (m_nDataBytes == 8) {
+        const std::uint8_t* first = store->RecordAt(0);
+        if (first == nullptr) return 0;
+        begin = first[0] == kRecPageBegin ? 1 : 0;
+    }
+    const std::uint8_t* end = store->EndRecord();
+    if (end != nullptr && end[0] == kRecPageEnd && (end[1] & kPageEndBlankAsk) && !(end[1] & kPageEndNotBlank))
+        return 1 + begin;
+    return 0;
+}
+
+std::int32_t CJobPage::BuildRecordList()
+{
+    if (OpenStore() == 0) return 0;
+    if (m_pRecords != nullptr) return 1;
+    m_ownList = std::make_unique<CRecordList>();
+    m_pRecords = m_ownList.get();
+    JcRecordContext& state = m_pJob->m_recordState;
+    state.words = &m_pJob->m_words;
+    state.pageWidth = static_cast<std::int32_t>(m_pJob->m_block.m_nPageWidth);
+    state.pageHeight = static_cast<std::int32_t>(m_pJob->m_block.m_nPageHeight);
+    state.drawableWidth = state.pageWidth;
+    state.drawableHeight = state.pageHeight;
+    state.target = m_rcTarget;
+    state.objectTable = m_pJob->m_pObjectTable.get();
+    state.cacheMaxWidth = m_pJob->m_nCacheMaxWidth;
+    state.cacheMaxHeight = m_pJob->m_nCacheMaxHeight;
+    m_pJob->m_words.m_dwRunFlags = (m_pJob->m_words.m_dwRunFlags & ~0xFFu) | kRunColorPage;
+    state.pathEndCounter = 0;
+    state.drawingState &= ~(kDrawPathEndSeen | kDrawLargePath);
+    state.pendingPathBegin = nullptr;
+    state.penInflation = 5;
+    std::uint64_t offset = 0;
+    while (offset < m_nDataBytes) {
+        if (m_pJob->m_words.m_dwRunFlags & kRunCancel) return 0;
+        std::unique_ptr<CRecord> record = CreateRecord(&state, m_ppStore, offset);
+        if (!record || record->Length() == 0) return 0;
+        if (record->Prepare() == 0) {
+            m_pJob->m_words.m_dwErrorFlags |= kErrorOpenSegment;
+            return 0;
+        }
+        offset += record->Length();
+        m_pRecords->Append(std::move(record));
+    }
+    m_dwFlags |= kPagePrepared;
+    if (state.pathEndCounter > 0) {
+        // Every member of a path run takes the bounds of the run's end record.
+        std::vector<RecordRect> runs;
+        for (std::uint32_t i = 0; i < m_pRecords->Count(); ++i)
+            if (m_pRecords->At(i)->Flags() & kObjPathEndMark) runs.push_back(m_pRecords->At(i)->Bounds());
+        std::size_t at = 0;
+        for (std::uint32_t i = 0; i < m_pRecords->Count(); ++i) {
+            CRecord* r = m_pRecords->At(i);
+            if ((r->Flags() & kObjPathMember) && at < runs.size()) r->m_bounds = runs[at];
+            if (r->Flags() & kObjPathEndMark) ++at;
+        }
+    }
+    return 1;
+}
+
+std::int32_t CJobPage::GetFeedShift(JcPoint* out)
+{
+    *out = JcPoint{};
+    // A page with neither path nor data has no shift to read (1); one whose data cannot be
+    // opened is not placed (0).
+    if (OpenStore() == 0) return HasSource() ? 0 : 1;
+    if (m_ppStore == nullptr || *m_ppStore == nullptr) return 0;
+    const JCJobBlock& b = m_pJob->m_block;
+    if (!((b.m_wLayoutFlags & kLayoutFeedShift) && (b.m_dwSettingFlags & kSettingFeedShift))) return 1;
+    const std::uint8_t* header = (*m_ppStore)->Header();
+    if (header == nullptr) return HasSource() ? 0 : 1;
+    std::int32_t shift;
+    std::memcpy(&shift, header + kHeaderFeedShift, sizeof shift);
+    const bool down = b.m_wLayoutKind == 2 ? b.m_wFeedDir2 == 3 : b.m_wFeedDir == 1;
+    (down ? out->y : out->x) = shift;
+    return 1;
+}
+
+}  // namespace kv::jobcontrol

@@ -1,0 +1,245 @@
+#include "driver/gd/jobcontrol/WinJob.h"
+
+#include <new>
+
+#include "driver/gd/jobcontrol/ColorProfiles.h"
+#include "driver/gd/jobcontrol/ColorTranslation.h"
+#include "driver/gd/jobcontrol/JobLog.h"
+#include "driver/gd/jobcontrol/ModuleKeys.h"
+#include "driver/gd/jobcontrol/Placement.h"
+#include "platform/clock.h"
+
+namespace kv::jobcontrol {
+
+namespace {
+
+CJobConWin* Win(CJobCon* job) { return static_cast<CJobConWin*>(job); }
+
+// The monitor view mapped for one access (null without a mapping or when it cannot be mapped).
+kv::platform::UniqueView MapMonitor(JCMonitorBlock* block)
+{
+    if (block == nullptr || block->hViewMapping.value == nullptr) return {};
+    return kv::platform::UniqueView(MapViewOfFile(block->hViewMapping.value, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0,
+                                                  kViewControl + sizeof(std::int32_t)));
+}
+
+std::uint32_t* ViewWord(const kv::platform::UniqueView& view, std::size_t offset)
+{
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(view.get()) + offset);
+}
+
+using DrvUiGetUiData2 = BOOL(WINAPI*)(void* devmode, JcUiData* data, const wchar_t* driverInfo, const wchar_t* printer);
+using DrvUiGetUiData = BOOL(WINAPI*)(void* devmode, JcUiData* data, const wchar_t* driverInfo);
+
+// The UI module's data of the job (false without module, function or a nonzero answer).
+bool QueryUiData(CJobCon* job, JcUiData* data)
+{
+    if (job->m_pDevMode == nullptr) return false;
+    const std::u16string info(job->m_block.m_szDriverInfoPath);
+    std::u16string path;
+    if (GetModuleFilePath(kModuleUi, info, &path, SystemProfileReader()) == 0) return false;
+    kv::platform::UniqueModule module(LoadLibraryW(reinterpret_cast<const wchar_t*>(path.c_str())));
+    if (!module) return false;
+    const auto* infoW = reinterpret_cast<const wchar_t*>(job->m_block.m_szDriverInfoPath);
+    if (auto* f2 = reinterpret_cast<DrvUiGetUiData2>(reinterpret_cast<void*>(GetProcAddress(module.get(), "DRVUIGetUIData2"))))
+        return f2(job->m_pDevMode, data, infoW, reinterpret_cast<const wchar_t*>(job->m_block.m_szPrinterName)) != FALSE;
+    if (auto* f = reinterpret_cast<DrvUiGetUiData>(reinterpret_cast<void*>(GetProcAddress(module.get(), "DRVUIGetUIData"))))
+        return f(job->m_pDevMode, data, infoW) != FALSE;
+    return false;
+}
+
+// Step 11 of the start: the UI module's margins and lengths.
+void UiMargins(CJobConWin* job)
+{
+    JcUiData data;
+    if (JcWantsUiMargins(*job) && QueryUiData(job, &data)) JcApplyUiMargins(job, data);
+}
+
+// Placement's late look-up of the left and top margins.
+void PlacementUiMargins(CJobCon* job)
+{
+    JcUiData data;
+    if (!QueryUiData(job, &data)) return;
+    job->m_nUiMarginX = To360(data.a, job->m_block.m_wResX);
+    job->m_nUiMarginY = To360(data.b, job->m_block.m_wResX);
+}
+
+const wchar_t* Wide(const char16_t* s) { return reinterpret_cast<const wchar_t*>(s); }
+
+}  // namespace
+
+// ---- Replay services ------------------------------------------------------------------------
+
+JcSheetPage* Win32ReplayServices::AllocPage(CJobCon* job, const JcPageSource& source, std::uint32_t pageFlag,
+                                            std::uint32_t cell)
+{
+    HANDLE heap = Win(job)->m_hPageHeap.get();
+    void* block = JobHeapAlloc(sizeof(CJobPage), heap, heap);
+    if (block == nullptr) return nullptr;
+    // The page lives in the job's page heap, its heap's handle in the 8 bytes in front of it.
+    return new (block) CJobPage(job, source.data, source.dataSize, source.path, pageFlag, &job->m_pStoreSlot[cell & 3]);
+}
+
+void Win32ReplayServices::ReleasePage(CJobCon*, JcSheetPage* page)
+{
+    auto* p = static_cast<CJobPage*>(page);
+    p->~CJobPage();
+    JobHeapFree(p);
+}
+
+void Win32ReplayServices::PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPage* page, std::uint32_t cellTable)
+{
+    JcPlacePage(job, cell, static_cast<CJobPage*>(page), cellTable, PlacementUiMargins);
+}
+
+std::int32_t Win32ReplayServices::StartDoc(CJobCon* job)
+{
+    // Only hot-folder jobs get an output context; the hot-folder output is not part of the
+    // module yet, so no job gets one and every sheet fails (error bit 0x4).
+    if (!(job->m_block.m_wJobFlags & kJobHotFolder)) return 0;
+    return 0;
+}
+
+void* Win32ReplayServices::CreateRecordHeap(std::uint64_t initialSize)
+{
+    if (initialSize > SIZE_MAX) return nullptr;
+    return HeapCreate(0, static_cast<SIZE_T>(initialSize), 0);
+}
+
+void Win32ReplayServices::DestroyRecordHeap(void* heap) { kv::platform::UniqueHeap owned(heap); }
+
+std::uint64_t Win32ReplayServices::AvailablePhysicalMemory()
+{
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : 0;
+}
+
+void Win32ReplayServices::ReadMonitorSheets(JCMonitorBlock* block, std::uint32_t sheets[2])
+{
+    auto view = MapMonitor(block);
+    if (!view) return;
+    sheets[0] = *ViewWord(view, kViewSheetsDone);
+    sheets[1] = *ViewWord(view, kViewSecondCounter);
+}
+
+void Win32ReplayServices::WriteMonitorSheets(JCMonitorBlock* block, const std::uint32_t sheets[2])
+{
+    auto view = MapMonitor(block);
+    if (!view) return;
+    *ViewWord(view, kViewSheetsDone) = sheets[0];
+    *ViewWord(view, kViewSecondCounter) = sheets[1];
+}
+
+void Win32ReplayServices::WriteMonitorProgress(JCMonitorBlock* block, std::uint32_t done, std::uint32_t total)
+{
+    auto view = MapMonitor(block);
+    if (!view) return;
+    *ViewWord(view, kViewProgressDone) = done;
+    *ViewWord(view, kViewProgressTotal) = total;
+}
+
+std::int32_t Win32ReplayServices::ReadMonitorControl(JCMonitorBlock* block)
+{
+    if (block == nullptr || block->hViewMapping.value == nullptr) return -1;
+    HANDLE mutex = block->hViewMutex.value;
+    if (mutex == nullptr) return -1;
+    const DWORD wait = kv::platform::WaitForObject(mutex, 0);
+    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return -1;
+    std::int32_t control = -1;
+    if (auto view = MapMonitor(block)) control = static_cast<std::int32_t>(*ViewWord(view, kViewControl));
+    ReleaseMutex(mutex);
+    return control;
+}
+
+void Win32ReplayServices::SetWriterFlags(CJobCon* job, std::uint32_t bits, bool set)
+{
+    if (Win(job)->m_session) OutputWriterSetFlags(Win(job)->m_session.get(), bits, set ? 1 : 0);
+}
+
+void Win32ReplayServices::Sleep(std::uint32_t ms) { kv::platform::SleepMs(ms); }
+
+void Win32ReplayServices::TraceMark(const char* source, const char* marker) { kv::jobcontrol::TraceMark(source, marker); }
+
+bool Win32ReplayServices::HasRedEye(CJobCon* job) { return Win(job)->m_bRedEye; }
+
+void Win32ReplayServices::SetRedEyeReduced(CJobCon*, bool) {}
+
+// ---- Job start and end -------------------------------------------------------------------
+
+CJobConWin::~CJobConWin()
+{
+    JcReleaseCells(this, m_services, 4);
+    if (m_hRecordHeap) m_services.DestroyRecordHeap(std::exchange(m_hRecordHeap, nullptr));
+    JcDeleteColorTransforms(m_hTransform);
+}
+
+CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWriter* writer, JCMonitorBlock* monitor,
+                            std::uint32_t startFlags, void* iccLock)
+{
+    if (block == nullptr) return nullptr;
+    auto job = std::make_unique<CJobConWin>();
+    job->m_pMonitor = monitor;
+    job->m_pIccLock = iccLock;
+    job->m_bLastSheetMono = 1;
+    if (!JcCopyJobBlockInto(job.get(), block)) return nullptr;
+    job->m_hPageHeap.reset(HeapCreate(0, 704, 0));
+    job->m_hObjectHeap.reset(HeapCreate(0, 4088, 0));
+    if (!job->m_hPageHeap || !job->m_hObjectHeap) return nullptr;
+    job->m_pDevMode = devmode;
+    if (!job->m_regModule.Bind(std::u16string(job->m_block.m_szDriverInfoPath))) return nullptr;
+    job->m_pWriter = writer;
+    if (writer) job->m_session = std::make_unique<JcWriterSession>(writer, &job->m_writerPlatform);
+    job->m_pSegmentFiles = &job->m_segmentFiles;
+    // ReadPMFlag reads the poster flag that the start's steps set.
+    if (job->m_block.m_dwSettingFlags & kSettingPoster) job->m_words.m_dwRunFlags |= kRunPoster;
+    const std::int32_t pmFlag = devmode ? ReadPMFlag(job.get()) : 1;
+    JcDeriveStartFlags(job.get(), startFlags, devmode != nullptr, pmFlag);
+    if (JcRecordHeapAtStart(*job)) {
+        job->m_hRecordHeap = job->m_services.CreateRecordHeap(0x100000);
+        if (job->m_hRecordHeap == nullptr) return nullptr;
+    }
+    UiMargins(job.get());
+    JcCreateColorTransforms(job.get(), job->m_hTransform);
+    const JCJobBlock& b = job->m_block;
+    JcLogLine(3, "jcentry", 639, "JCLocalStartDoc",
+              L"ICC profile process in GD : wszInputImage=%s, wszInputGraphic=%s, wszInputText=%s, wszOutputImage=%s, "
+              L"wszOutputGraphic=%s, wszOutputText=%s,dwIntentImage=%d, dwIntentGraphic=%d, dwIntentText=%d, dwICMFlag=%d",
+              Wide(b.m_szInputProfile[0]), Wide(b.m_szInputProfile[1]), Wide(b.m_szInputProfile[2]),
+              Wide(b.m_szOutputProfile[0]), Wide(b.m_szOutputProfile[1]), Wide(b.m_szOutputProfile[2]),
+              static_cast<int>(b.m_dwIntent[0]), static_cast<int>(b.m_dwIntent[1]), static_cast<int>(b.m_dwIntent[2]),
+              static_cast<int>(b.m_dwICMFlags));
+    // The red-eye module is bound by its own Part: until then no job has the binding.
+    job->m_words.m_dwRunFlags &= ~kRunRedEye;
+    return job.release();
+}
+
+namespace {
+
+std::uint32_t FinishJob(CJobConWin* job, std::int32_t mode)
+{
+    std::uint32_t result = JcFlushPages(job, job->m_services);
+    if (JcReleaseOutputKinds(job, mode) == 0) result = 0;
+    if (job->m_session && job->m_session->Failed()) result = 0;
+    job->m_words.m_dwRunFlags &= ~kRunRedEye;
+    job->m_regModule.Unbind();
+    delete job;
+    return result;
+}
+
+}  // namespace
+
+std::uint32_t JcEndDoc(CJobConWin* job)
+{
+    if (job == nullptr) return 1;
+    if (job->m_words.m_dwErrorFlags & kErrorDraw) return JcAbortDoc(job);
+    return FinishJob(job, 1);
+}
+
+std::uint32_t JcAbortDoc(CJobConWin* job)
+{
+    if (job == nullptr) return 1;
+    return FinishJob(job, 2);
+}
+
+}  // namespace kv::jobcontrol

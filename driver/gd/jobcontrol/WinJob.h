@@ -1,0 +1,65 @@
+// The job context of the module on Windows: CJobCon with the job's private heaps, the
+// registry-service binding, the writer session, the mapped segment files and the replay's
+// services (page objects in the page heap, record heaps, the caller's monitor view through its
+// mapping and mutex, the clock seam for the pause poll, timing marks). JcLocalStartDoc,
+// JcEndDoc and JcAbortDoc are the bodies of the module's job exports.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <memory>
+
+#include "driver/gd/jobcontrol/JobPage.h"
+#include "driver/gd/jobcontrol/JobRegistry.h"
+#include "driver/gd/jobcontrol/PageQueue.h"
+#include "driver/gd/jobcontrol/WinPlatform.h"
+#include "platform/handles.h"
+
+namespace kv::jobcontrol {
+
+class Win32ReplayServices : public JcReplayServices {
+public:
+    JcSheetPage* AllocPage(CJobCon* job, const JcPageSource& source, std::uint32_t pageFlag, std::uint32_t cell) override;
+    void ReleasePage(CJobCon* job, JcSheetPage* page) override;
+    void PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPage* page, std::uint32_t cellTable) override;
+    std::int32_t StartDoc(CJobCon* job) override;
+    void* CreateRecordHeap(std::uint64_t initialSize) override;
+    void DestroyRecordHeap(void* heap) override;
+    std::uint64_t AvailablePhysicalMemory() override;
+    void ReadMonitorSheets(JCMonitorBlock* block, std::uint32_t sheets[2]) override;
+    void WriteMonitorProgress(JCMonitorBlock* block, std::uint32_t done, std::uint32_t total) override;
+    std::int32_t ReadMonitorControl(JCMonitorBlock* block) override;
+    void WriteMonitorSheets(JCMonitorBlock* block, const std::uint32_t sheets[2]) override;
+    void SetWriterFlags(CJobCon* job, std::uint32_t bits, bool set) override;
+    void Sleep(std::uint32_t ms) override;
+    void TraceMark(const char* source, const char* marker) override;
+    bool HasRedEye(CJobCon* job) override;
+    void SetRedEyeReduced(CJobCon* job, bool reduced) override;
+};
+
+struct CJobConWin : CJobCon {
+    kv::platform::UniqueHeap m_hPageHeap;      // page objects (initial 704 bytes)
+    kv::platform::UniqueHeap m_hObjectHeap;    // cached objects (initial 4088 bytes)
+    JcRegModule m_regModule;
+    Win32SegmentFiles m_segmentFiles;
+    Win32WriterPlatform m_writerPlatform;
+    std::unique_ptr<JcWriterSession> m_session;
+    Win32ReplayServices m_services;
+    void* m_hTransform[3] = {};                // colour transforms for images, text, graphics
+    bool m_bRedEye = false;
+
+    ~CJobConWin() override;
+};
+
+// JCLocalStartDoc: the job context, or null when the block is null or refused, a heap cannot be
+// made or the registry-service module cannot be bound.
+CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWriter* writer, JCMonitorBlock* monitor,
+                            std::uint32_t startFlags, void* iccLock);
+// JCEndDoc and JCAbortDoc: the final flush's result (0 too when an output kind failed to end or
+// the writer failed); the job is freed.
+std::uint32_t JcEndDoc(CJobConWin* job);
+std::uint32_t JcAbortDoc(CJobConWin* job);
+
+}  // namespace kv::jobcontrol
+#endif

@@ -1,0 +1,201 @@
+// The page object over pages in memory and page files in memory: paths, rotation codes, the
+// page-end queries of the replay, the blank mark, the record list built once, the feed shift and
+// the release of what the page owns.
+#include "driver/gd/jobcontrol/JobPage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/gd/jobcontrol/tests/memory_segment_files.h"
+
+namespace kv::jobcontrol {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Page(std::vector<Bytes> records)
+{
+    Bytes b(kPageHeaderSize);
+    for (const auto& r : records) b.insert(b.end(), r.begin(), r.end());
+    return b;
+}
+Bytes End(std::uint8_t flags, std::uint8_t hint, std::uint8_t weight) { return {kRecPageEnd, flags, hint, weight}; }
+const Bytes kBegin = {kRecPageBegin, 0, 0, 0};
+const Bytes kColor = {kRecColor, 0, 0, 0};
+
+class JobPageTest : public ::testing::Test {
+protected:
+    CJobCon job;
+    testing::MemorySegmentFiles files;
+    void SetUp() override { job.m_pSegmentFiles = &files; }
+    std::unique_ptr<CJobPage> Memory(const Bytes& block, std::uint32_t flag = 0)
+    {
+        return std::make_unique<CJobPage>(&job, block.data(), static_cast<std::uint32_t>(block.size()), nullptr, flag,
+                                          &job.m_pStoreSlot[0]);
+    }
+};
+
+TEST_F(JobPageTest, PathLimitFlagsAndRotation)
+{
+    const std::u16string p259(259, u'a'), p260(260, u'a');
+    CJobPage kept(&job, nullptr, 0, p259.c_str(), 5, &job.m_pStoreSlot[0]);
+    EXPECT_EQ(kept.m_szPagePath, p259);
+    EXPECT_EQ(kept.m_dwFlags, kPageCallerFlag);
+    EXPECT_EQ(kept.m_nRenderKind, 3u);
+    CJobPage dropped(&job, nullptr, 0, p260.c_str(), 0, &job.m_pStoreSlot[1]);
+    EXPECT_TRUE(dropped.m_szPagePath.empty());
+    EXPECT_EQ(dropped.QueryBlank(), 2) << "no path and no data";
+    EXPECT_EQ(dropped.RecordSize(), 0u);
+    EXPECT_EQ(dropped.SizeHint(), 0);
+
+    struct Case {
+        std::uint16_t sel;
+        std::int16_t orientation;
+        bool turned;
+        std::uint32_t rotation;
+    } cases[] = {{0, 1, false, 1}, {0, 1, true, 2}, {0, 2, false, 4}, {0, 2, true, 3},
+                 {1, 1, false, 3}, {1, 1, true, 4}, {1, 2, false, 1}, {1, 2, true, 2}};
+    for (const auto& c : cases) {
+        CJobCon j;
+        j.m_block.m_wRotateSel = c.sel;
+        j.m_block.m_wOrientation = c.orientation;
+        j.m_block.m_wLayoutFlags = c.turned ? kLayoutFeedToggle : 0;
+        EXPECT_EQ(JcPageRotation(j), c.rotation) << c.sel << c.orientation << c.turned;
+        j.m_words.m_dwRunFlags = kRunPreview;
+        EXPECT_EQ(JcPageRotation(j), 1u);
+    }
+}
+
+TEST_F(JobPageTest, PageEndQueries)
+{
+    const Bytes block = Page({kBegin, kColor, End(0x10, 3, 4)});
+    auto page = Memory(block);
+    EXPECT_EQ(page->SizeHint(), 3);
+    std::uint32_t weight = 7;
+    EXPECT_EQ(page->EndWeight(&weight), 1);
+    EXPECT_EQ(weight, 2000u);
+    JcPageEnd end;
+    ASSERT_TRUE(page->EndRecord(&end));
+    EXPECT_TRUE(end.weightFlag);
+    EXPECT_EQ(end.imageCount, 3);
+    EXPECT_EQ(page->RecordSize(), 12u);
+    EXPECT_EQ(page->QueryBlank(), 0);
+    EXPECT_NE(job.m_pStoreSlot[0], nullptr);
+    page.reset();
+    EXPECT_EQ(job.m_pStoreSlot[0], nullptr) << "the page's store leaves the slot with the page";
+
+    // A header alone holds no records: nothing to read; a block shorter than a header opens nothing.
+    const Bytes header(kPageHeaderSize), tooShort(100), noEndBlock = Page({kBegin, kColor});
+    auto headerOnly = Memory(header);
+    EXPECT_EQ(headerOnly->OpenStore(), 1);
+    EXPECT_EQ(headerOnly->m_nDataBytes, 0u);
+    EXPECT_EQ(headerOnly->SizeHint(), 0);
+    EXPECT_EQ(headerOnly->EndWeight(&weight), 0);
+    EXPECT_EQ(weight, 2000u) << "untouched";
+    headerOnly.reset();
+    auto shortBlock = Memory(tooShort);
+    EXPECT_EQ(shortBlock->OpenStore(), 0);
+    EXPECT_EQ(shortBlock->QueryBlank(), 0);
+    // The last 4 bytes are no page-end record.
+    shortBlock.reset();
+    auto noEnd = Memory(noEndBlock);
+    EXPECT_EQ(noEnd->SizeHint(), 0);
+    EXPECT_FALSE(noEnd->EndRecord(&end));
+}
+
+TEST_F(JobPageTest, BlankMarks)
+{
+    struct Case {
+        const char* what;
+        Bytes block;
+        std::uint32_t second;
+        int mark;
+    } cases[] = {
+        {"begin and end asking for the test", Page({kBegin, End(0x02, 0, 0)}), 0, 2},
+        {"a colour and an end asking", Page({kColor, End(0x02, 0, 0)}), 0, 1},
+        {"a longer page asking", Page({kBegin, kColor, End(0x02, 0, 0)}), 0, 1},
+        {"not blank", Page({kBegin, End(0x06, 0, 0)}), 0, 0},
+        {"not asked", Page({kBegin, End(0x00, 0, 0)}), 0, 0},
+        {"the job skips the test", Page({kBegin, End(0x02, 0, 0)}), kSecondNoBlankTest, 0},
+    };
+    for (const auto& c : cases) {
+        job.m_words.m_dwSecondFlags = c.second;
+        auto page = Memory(c.block);
+        EXPECT_EQ(page->QueryBlank(), c.mark) << c.what;
+    }
+}
+
+TEST_F(JobPageTest, RecordListIsBuiltOnceAndFreedWithThePage)
+{
+    const Bytes block = Page({kBegin, kColor, kColor, End(0, 0, 0)});
+    auto page = Memory(block);
+    ASSERT_EQ(page->BuildRecordList(), 1);
+    ASSERT_NE(page->m_pRecords, nullptr);
+    EXPECT_EQ(page->m_pRecords->Count(), 4u);
+    EXPECT_TRUE(page->m_dwFlags & kPagePrepared);
+    EXPECT_EQ(job.m_recordState.penInflation, 5);
+    CRecordList* list = page->m_pRecords;
+    EXPECT_EQ(page->RenderPage(), 1);
+    EXPECT_EQ(page->m_pRecords, list) << "not parsed again";
+    // A record of no kind ends the build with failure; cancel stops it.
+    auto bad = std::make_unique<CJobPage>(&job, nullptr, 0, nullptr, 0, &job.m_pStoreSlot[1]);
+    EXPECT_EQ(bad->BuildRecordList(), 0);
+    const Bytes unknown = Page({kBegin, Bytes{0x7F, 0, 0, 0}, End(0, 0, 0)});
+    auto u = std::make_unique<CJobPage>(&job, unknown.data(), static_cast<std::uint32_t>(unknown.size()), nullptr, 0,
+                                        &job.m_pStoreSlot[2]);
+    EXPECT_EQ(u->BuildRecordList(), 0);
+    job.m_words.m_dwRunFlags |= 0x1000000;
+    auto cancelled = std::make_unique<CJobPage>(&job, block.data(), static_cast<std::uint32_t>(block.size()), nullptr, 0,
+                                                &job.m_pStoreSlot[3]);
+    EXPECT_EQ(cancelled->BuildRecordList(), 0);
+    // A borrowed list survives the page.
+    job.m_words.m_dwRunFlags = 0;
+    CRecordList borrowed;
+    {
+        CJobPage preview(&job, block.data(), static_cast<std::uint32_t>(block.size()), nullptr, 0, &job.m_pStoreSlot[3],
+                         &borrowed);
+        preview.m_dwFlags |= kPageBorrowedList;
+        EXPECT_EQ(preview.BuildRecordList(), 1);
+        EXPECT_EQ(preview.m_pRecords, &borrowed);
+    }
+    EXPECT_EQ(borrowed.Count(), 0u);
+    EXPECT_EQ(CRecordList::ChunkEntries(0), 4096u);
+    EXPECT_EQ(CRecordList::ChunkEntries(1), 16384u);
+    EXPECT_EQ(CRecordList::ChunkEntries(2), 32768u);
+    EXPECT_EQ(CRecordList::ChunkEntries(3), 131072u);
+}
+
+TEST_F(JobPageTest, FilePagesAndTheFeedShift)
+{
+    Bytes file = Page({kBegin, kColor, End(0x10, 2, 1)});
+    const std::int32_t shift = -42;
+    std::memcpy(file.data() + kHeaderFeedShift, &shift, sizeof shift);
+    files.files[u"page.spl"] = file;
+    CJobPage page(&job, nullptr, 0, u"page.spl", 0, &job.m_pStoreSlot[0]);
+    EXPECT_EQ(page.RecordSize(), 12u);
+    EXPECT_EQ(page.SizeHint(), 2);
+    JcPoint out{1, 1};
+    EXPECT_EQ(page.GetFeedShift(&out), 1);
+    EXPECT_EQ(out.x, 0);
+    EXPECT_EQ(out.y, 0) << "the job does not take the shift from the header";
+    job.m_block.m_wLayoutFlags = 0x4;
+    job.m_block.m_dwSettingFlags = 0x40;
+    job.m_block.m_wFeedDir = 1;
+    EXPECT_EQ(page.GetFeedShift(&out), 1);
+    EXPECT_EQ(out.y, -42);
+    job.m_block.m_wFeedDir = 2;
+    EXPECT_EQ(page.GetFeedShift(&out), 1);
+    EXPECT_EQ(out.x, -42);
+    EXPECT_EQ(out.y, 0);
+    // A missing file opens nothing.
+    CJobPage missing(&job, nullptr, 0, u"gone.spl", 0, &job.m_pStoreSlot[1]);
+    EXPECT_EQ(missing.OpenStore(), 0);
+    EXPECT_EQ(missing.RecordSize(), 0u);
+    EXPECT_EQ(job.m_pStoreSlot[1], nullptr);
+}
+
+}  // namespace
+}  // namespace kv::jobcontrol
