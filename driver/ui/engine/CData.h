@@ -127,7 +127,8 @@ public:
     void SetPaperIndex(int index);            // model paper index: wPaperIndex and dmPaperSize
     void SetColorMode(int mode);              // wColorMode with dmColor
     void SetMediaByIndex(int index);          // media-list entry and its default mode entry
-    void SetBindingMargin(std::uint16_t v) { SetBindingMarginField(v); }
+    // wBindingMargin := v clamped to the binding-margin range of the current unit.
+    void SetBindingMargin(std::uint16_t v);
     // The ICM intent: dwProfileParam1 and dmICMIntent, with driver ICM basic also parameters 2
     // and 3.
     void SetIcmIntent(std::uint32_t n) {
@@ -498,6 +499,43 @@ public:
     int GetMaxPosterLayout();
     int GetPosterLimit();
 
+    // Duplex chains and layout setters (CDataDuplexChain.cpp) ------------------------------------
+    // The binding-margin range (minimum, maximum) in unit 1 (0.1 mm) or another (0.01 inch).
+    void GetDuplexMarginRange(std::uint16_t range[2], int unit);
+    void GetDuplexMarginRangeForUnit(std::uint16_t range[2]);
+    void ChangeDuplex(int v);
+    void UpdateDuplexSettings();
+    void SetDuplexMode(int keepManual);
+    void FixBookletBindingEdge();
+    // 0 simplex, 1 manual, 2 automatic, 3 the second automatic kind; 1 done, 0 other n.
+    int SetDuplexType(int n);
+    void UpdatePageLayoutAndScale();
+    void SetPageStateFlag(int on);
+    void SetLayoutFlags(std::uint32_t value);
+    void ToggleLayoutFlags(std::uint32_t mask);
+    void ModifyLayoutFlags(std::uint32_t mask, int on);
+    void SetStateFlags472(std::uint32_t value);
+    void SetDuplexOptionFlags(int n);
+    // wLayout := layout when it differs, then the layout chain.
+    void SetLayout(std::int16_t layout);
+
+    // Paper chains (CDataPaperChain.cpp) ----------------------------------------------------------
+    // kind 12 document paper code set, 13 paper index set, 14 output paper code set.
+    void ValidatePaperChange(int kind);
+    void SetPaperSize(std::int16_t code);
+    void SetPaperCode(std::uint16_t code);
+    void FindPaperIndexForSize();
+    void UpdatePaperDimensions();
+    void UpdateOutputPaper();
+    void SelectPaperForSource(std::uint32_t mask);
+    void CheckPaperAvailable();
+    // which 2: the output paper, else the document paper; 0.1 mm. 1.
+    int GetPaperSizeInTenthMm(std::int32_t size[2], int which);
+    std::uint32_t GetCurrentPaperCode();        // class of the document paper
+    std::uint32_t GetCurrentPaperAttribute();   // class of the output paper, 0 none
+    void CheckPaperFeatures();
+    void ApplyOutputPaperCapabilities();
+
     // Duplex, binding edge, collate and special paper mode (CDataDuplex.cpp) ----------------------
     int IsOutputPaperTall();
     int GetDuplexForBindingEdge();
@@ -724,6 +762,12 @@ private:
     int FindUserPaperByCode(int code, std::uint16_t* index);
     void StorePageMetrics(const PageGeometry& geometry);
     void UpdatePageScale();
+    int IsDuplexKindAvailable(int kind);
+    int IsOutputPaperDuplexBlocked();
+    std::uint32_t StrictSourceMask() const;
+    std::uint32_t PairSourceMask() const;
+    void StorePublicPaperSize(std::int64_t width, std::int64_t length);
+    std::uint32_t UserDefinedPaperClass();
     Text OutputProfileKeyOf(std::uint32_t mediaId, std::uint16_t record);
     Text ReasonableOutputProfile();
     Text GetProfileSetName(int field);

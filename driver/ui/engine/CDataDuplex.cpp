@@ -21,7 +21,11 @@ constexpr std::size_t kSubExtListBRow = 0x3E;
 
 int CData::IsOutputPaperTall() {
     // The stored output-paper size once the page layout ran, else the paper's size in 0.1 mm.
-    if (Priv().szArea808[0] > 0 && Priv().szArea808[1] > 0) return Priv().szArea808[1] >= Priv().szArea808[0];
+    // The stored size is in dots of each axis' resolution: compared as lengths.
+    if (Priv().szArea808[0] > 0 && Priv().szArea808[1] > 0) {
+        const std::int64_t rx = GetResolutionX() > 0 ? GetResolutionX() : 1, ry = GetResolutionY() > 0 ? GetResolutionY() : 1;
+        return std::int64_t(Priv().szArea808[1]) * rx >= std::int64_t(Priv().szArea808[0]) * ry;
+    }
     std::int32_t extent[2] = {0, 0};
     if (GetPaperExtent(GetPaperCodeField(), extent) && extent[0] > 0 && extent[1] > 0) return extent[1] >= extent[0];
     return 1;
