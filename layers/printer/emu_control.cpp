@@ -6,6 +6,7 @@
 #include "layers/printer/emu_state.h"
 #include "layers/printer/kv470emu_control.h"
 
+#include <cstdio>
 #include <cstring>
 
 using kv470emu::PrinterAccess;
@@ -152,6 +153,14 @@ int KvEmuSetJobInfoState(const char* printer, uint32_t index, int32_t state)
     }) ? 0 : -1;
 }
 
+int KvEmuSetDeviceIdFields(const char* printer, const char* fid, const char* rid)
+{
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        if (fid) std::snprintf(m.deviceFid, sizeof m.deviceFid, "%s", fid);
+        if (rid) std::snprintf(m.deviceId[5], sizeof m.deviceId[5], "%s", rid);
+    }) ? 0 : -1;
+}
+
 int KvEmuSetTimers(const char* printer, int32_t powerOffMinutes, int32_t sleepSeconds)
 {
     return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
@@ -277,6 +286,30 @@ uint32_t KvEmuOpenChannels(const char* printer)
 {
     PrinterAccess p(printer);
     return p.Ok() ? p->openChannels : 0;
+}
+
+int KvEmuSetNetwork(const char* printer, uint32_t network)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || network > KVEMU_NETWORK_D4_LISTED) return -1;
+    p->network = static_cast<uint8_t>(network);
+    return 0;
+}
+
+int KvEmuSetSnmpError(const char* printer, uint8_t errorStatus)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->snmpErrorStatus = errorStatus;
+    return 0;
+}
+
+int KvEmuSetSnmpFault(const char* printer, uint32_t fault)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || fault > KVEMU_SNMP_DEEP) return -1;
+    p->snmpFault = static_cast<uint8_t>(fault);
+    return 0;
 }
 
 }  // extern "C"

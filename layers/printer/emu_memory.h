@@ -98,6 +98,9 @@ struct MachineMemory {
     // 0xFFFF is "no value". Remote-mode "OT" and "EX" commands of a job set them.
     uint16_t powerOffTimer;
     uint16_t sleepTimer;
+
+    // The maker's feature codes of the device id ("FID:" entry after "RID:"); empty: no entry.
+    char deviceFid[64];
 };
 
 void SetMemoryDefaults(MachineMemory& memory);

@@ -193,6 +193,7 @@ Reply D4(MachineMemory& m, PrinterState& s, const uint8_t* data, size_t size, bo
         std::string text = "@BDC ID\r\n";
         static const char* keys[6] = {"MFG", "CMD", "MDL", "CLS", "DES", "RID"};
         for (int i = 0; i < 6; ++i) text += std::string(keys[i]) + ":" + m.deviceId[i] + ";";
+        if (m.deviceFid[0] != 0) text += std::string("FID:") + m.deviceFid + ";";
         r = Make(Text(text + "\f"), "di:");
     } else if (name == "ii" && n >= 2) {
         const uint8_t slot = p[1];

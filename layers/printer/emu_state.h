@@ -61,7 +61,11 @@ struct PrinterState {
     uint16_t nonGenuineBits;  // the 24 field's first value: bit i = ink slot i
     char pendingJob[40];      // the document being received (spooler job)
     uint32_t nozzleCommands;  // cleanings and nozzle checks received
-    uint8_t reserved[4096 - 60];
+    uint8_t network;          // KvEmuNetwork: how the printer is connected
+    uint8_t snmpFault;        // KvEmuSnmpFault of the next network reply (one-shot)
+    uint8_t snmpErrorStatus;  // error status of the next network reply (one-shot)
+    uint8_t pad2;
+    uint8_t reserved[4096 - 64];
 };
 
 void SetDefaults(PrinterState& state);

@@ -24,6 +24,7 @@ enum : uint32_t {
     KVEMU_CHANNEL_D4 = 0x10000005,
     KVEMU_CHANNEL_REMOTE = 0x10010003,
     KVEMU_CHANNEL_PRINTER_INFO = 0x2000001,  // RyxGetStatus gives the ASCII reply
+    KVEMU_CHANNEL_NETWORK = 0x4,             // a network printer's one channel
 };
 
 enum KvEmuPrinterState : uint32_t {
@@ -47,6 +48,22 @@ enum KvEmuFaultKind : uint32_t {
     KVEMU_FAULT_SHORT_SEND = 9,    // the send takes only `value` bytes
     KVEMU_FAULT_CRASH = 10,        // the call named by `function` writes through address `value`
                                    // (0: a null pointer), as a faulty library would
+};
+
+enum KvEmuNetwork : uint32_t {
+    KVEMU_USB = 0,
+    KVEMU_NETWORK_D4 = 1,
+    KVEMU_NETWORK_LEGACY = 2,
+    KVEMU_NETWORK_NO_D4 = 3,
+    KVEMU_NETWORK_D4_LISTED = 4,  // D4 form; the channel's mode says so (0x8000)
+};
+
+enum KvEmuSnmpFault : uint32_t {
+    KVEMU_SNMP_NONE = 0,
+    KVEMU_SNMP_TWO_BINDINGS = 1,
+    KVEMU_SNMP_SHORT_VALUE = 2,  // a value of one byte
+    KVEMU_SNMP_BROKEN = 3,       // lengths beyond the packet
+    KVEMU_SNMP_DEEP = 4,         // a value nested 200 levels deep
 };
 
 // Library functions a KVEMU_FAULT_RESULT fault can hit.
@@ -120,6 +137,9 @@ int KvEmuReceiveDocument(const char* printer, const char* documentName, uint32_t
 int KvEmuSetDocumentOutcome(const char* printer, int32_t endState, int32_t pictureCount, uint32_t printingPolls);
 // Sets the state of the job information in a slot (0 newest) and stops following it.
 int KvEmuSetJobInfoState(const char* printer, uint32_t index, int32_t state);
+// The device id's "FID:" entry (feature codes, e.g. "FXN,DPN"; "" none, the default) and its
+// "RID:" value ("01" by default); a null text leaves that entry as it is.
+int KvEmuSetDeviceIdFields(const char* printer, const char* fid, const char* rid);
 // The printer's power-off timer (minutes) and sleep timer (seconds), as remote-mode "OT" and "EX"
 // commands of a job set them and "ot" and "ex" D4 requests read them (0xFFFF: no value; a
 // negative argument leaves that timer as it is).
@@ -174,4 +194,12 @@ uint64_t KvEmuJobBytes(const char* printer, uint8_t* out, uint32_t capacity);
 int32_t KvEmuStatusReply(const char* printer, uint8_t* out, uint32_t capacity);
 // Number of channels open to the printer now (all processes).
 uint32_t KvEmuOpenChannels(const char* printer);
+// How the printer is connected. On a network the library lists one channel of kind 4 (mode
+// 0x0007, with 0x8000 in KVEMU_NETWORK_D4_LISTED) and the interface speaks SNMP on it: D4 GetRequests
+// answered (the older form refused with error status 2), or the older form answered (D4 refused);
+// KVEMU_NETWORK_NO_D4 lists no D4 in the device id's CMD and takes local-form commands.
+int KvEmuSetNetwork(const char* printer, uint32_t network);
+// The next network reply carries this error status (then error index 1), or has this shape.
+int KvEmuSetSnmpError(const char* printer, uint8_t errorStatus);
+int KvEmuSetSnmpFault(const char* printer, uint32_t fault);
 }

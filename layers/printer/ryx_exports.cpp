@@ -3,6 +3,7 @@
 #include "layers/printer/emu_memory.h"
 #include "layers/printer/emu_printer.h"
 #include "layers/printer/emu_requests.h"
+#include "layers/printer/emu_snmp.h"
 #include "layers/printer/emu_state.h"
 #include "layers/printer/kv470emu_control.h"
 
@@ -90,13 +91,35 @@ int32_t DoSend(uint32_t handle, const void* data, uint32_t length, uint32_t via)
     }
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     p.LogCommand(channel.kind, via, bytes, length);
-    if (channel.kind == KVEMU_CHANNEL_D4 && length >= 2 && bytes[0] == 's' && bytes[1] == 't') {
-        if (kv470emu::MachineMemory* memory = kv470emu::OpenMemory(channel.printer.c_str()))
-            kv470emu::TickDocuments(*memory, *p);
-    }
+    // A network interface that speaks SNMP unwraps the command and answers in a GetResponse;
+    // one that does not take the command bytes as a local channel does.
+    const bool snmp = channel.kind == KVEMU_CHANNEL_NETWORK && p->network != KVEMU_NETWORK_NO_D4;
+    const uint32_t kind = channel.kind == KVEMU_CHANNEL_NETWORK ? KVEMU_CHANNEL_D4 : channel.kind;
+    kv470emu::SnmpRequest request;
     kv470emu::Reply reply;
-    if (!kv470emu::AnswerRequests(channel.printer.c_str(), *p, channel.kind, bytes, length, reply)) {
-        reply = kv470emu::Answer(*p, channel.kind, bytes, length);
+    if (snmp) {
+        const bool legacy = p->network == KVEMU_NETWORK_LEGACY;
+        if (!kv470emu::UnwrapSnmp(bytes, length, request)) {
+            // Not a request the interface knows: nothing comes back.
+        } else if ((request.form == kv470emu::SnmpForm::Legacy) != legacy) {
+            reply.present = true;  // the other form's object: noSuchName
+            if (p->snmpErrorStatus == 0) p->snmpErrorStatus = 2;
+        } else {
+            if (request.command.size() >= 2 && request.command[0] == 's' && request.command[1] == 't') {
+                if (kv470emu::MachineMemory* memory = kv470emu::OpenMemory(channel.printer.c_str()))
+                    kv470emu::TickDocuments(*memory, *p);
+            }
+            if (!kv470emu::AnswerRequests(channel.printer.c_str(), *p, kind, request.command.data(), request.command.size(),
+                                          reply))
+                reply = kv470emu::Answer(*p, kind, request.command.data(), request.command.size());
+        }
+    } else {
+        if (kind == KVEMU_CHANNEL_D4 && length >= 2 && bytes[0] == 's' && bytes[1] == 't') {
+            if (kv470emu::MachineMemory* memory = kv470emu::OpenMemory(channel.printer.c_str()))
+                kv470emu::TickDocuments(*memory, *p);
+        }
+        if (!kv470emu::AnswerRequests(channel.printer.c_str(), *p, kind, bytes, length, reply))
+            reply = kv470emu::Answer(*p, kind, bytes, length);
     }
     kv470emu::Fault fault{};
     channel.hasReply = reply.present;
@@ -116,6 +139,15 @@ int32_t DoSend(uint32_t handle, const void* data, uint32_t length, uint32_t via)
             if (keep < channel.reply.size()) channel.reply.resize(keep);
         }
     }
+    if (snmp && channel.hasReply) {
+        static const kv470emu::SnmpShape kShapes[] = {kv470emu::SnmpShape::Normal, kv470emu::SnmpShape::TwoBindings,
+                                                      kv470emu::SnmpShape::ShortValue, kv470emu::SnmpShape::BrokenLength,
+                                                      kv470emu::SnmpShape::Deep};
+        const kv470emu::SnmpShape shape = kShapes[p->snmpFault <= KVEMU_SNMP_DEEP ? p->snmpFault : 0];
+        channel.reply = kv470emu::WrapSnmp(request, p->snmpErrorStatus, channel.reply, shape);
+        p->snmpErrorStatus = 0;
+        p->snmpFault = KVEMU_SNMP_NONE;
+    }
     Store(handle, channel);
     if (p.TakeFault(KVEMU_FAULT_SHORT_SEND, channel.kind, fault)) {
         return fault.value < static_cast<int32_t>(length) ? fault.value : static_cast<int32_t>(length);
@@ -131,17 +163,26 @@ int32_t WINAPI RyxRelease() { return 0; }
 
 int32_t WINAPI RyxGetDeviceID(uint32_t, void* printer, void* buffer, void* size)
 {
-    static const char kId[] = "MFG:QNTRA;CMD:QTL,REMOTE1;MDL:KV470;CLS:PRINTER;DES:KV470;";
+    // A network interface that speaks the D4 form says so in its command sets.
+    static const char kUsb[] = "MFG:QNTRA;CMD:QTL,REMOTE1;MDL:KV470;CLS:PRINTER;DES:KV470;";
+    static const char kNetwork[] = "MFG:QNTRA;CMD:QTL,REMOTE1,D4;MDL:KV470;CLS:PRINTER;DES:KV470;";
     uint32_t* capacity = static_cast<uint32_t*>(size);
     if (capacity == nullptr) return KVEMU_RYX_BUFFERSIZE;
-    if (buffer == nullptr || *capacity < sizeof(kId)) {
-        *capacity = sizeof(kId);
+    uint8_t network = KVEMU_USB;
+    if (printer != nullptr) {
+        kv470emu::PrinterAccess p(static_cast<const char*>(printer));
+        if (p.Ok()) network = p->network;
+    }
+    const bool d4 = network != KVEMU_USB && network != KVEMU_NETWORK_NO_D4;
+    const char* id = d4 ? kNetwork : kUsb;
+    const uint32_t bytes = static_cast<uint32_t>(std::strlen(id) + 1);
+    if (buffer == nullptr || *capacity < bytes) {
+        *capacity = bytes;
         return KVEMU_RYX_BUFFERSIZE;
     }
-    std::memcpy(buffer, kId, sizeof(kId));
-    *capacity = sizeof(kId);
-    (void)printer;
-    return static_cast<int32_t>(sizeof(kId));
+    std::memcpy(buffer, id, bytes);
+    *capacity = bytes;
+    return static_cast<int32_t>(bytes);
 }
 
 int32_t WINAPI RyxGetAvailableChannel(uint32_t selector, void* printer, void* buffer, uint32_t* size)
@@ -150,27 +191,37 @@ int32_t WINAPI RyxGetAvailableChannel(uint32_t selector, void* printer, void* bu
     static const uint32_t kEntries[6] = {KVEMU_CHANNEL_D4, 0x0007, KVEMU_CHANNEL_REMOTE, 0x0003,
                                          KVEMU_CHANNEL_PRINTER_INFO, 0x0004};
     if (size == nullptr) return KVEMU_RYX_BUFFERSIZE;
+    uint8_t network = KVEMU_USB;
     if (printer != nullptr) {
         kv470emu::PrinterAccess p(static_cast<const char*>(printer));
         int32_t result = 0;
         if (p.Ok() && ResultFault(p, KVEMU_FN_AVAILABLE, 0, result)) return result;
+        if (p.Ok()) network = p->network;
     }
-    if (buffer == nullptr || *size < sizeof(kEntries)) {
-        *size = sizeof(kEntries);
+    // A network printer: its interface's one channel.
+    const uint32_t networkEntry[2] = {KVEMU_CHANNEL_NETWORK,
+                                      network == KVEMU_NETWORK_D4_LISTED ? 0x8007u : 0x0007u};
+    const void* entries = network == KVEMU_USB ? static_cast<const void*>(kEntries) : networkEntry;
+    const uint32_t bytes = network == KVEMU_USB ? sizeof(kEntries) : sizeof(networkEntry);
+    if (buffer == nullptr || *size < bytes) {
+        *size = bytes;
         return KVEMU_RYX_BUFFERSIZE;
     }
-    std::memcpy(buffer, kEntries, sizeof(kEntries));
-    *size = sizeof(kEntries);
+    std::memcpy(buffer, entries, bytes);
+    *size = bytes;
     (void)selector;
-    return 3;
+    return network == KVEMU_USB ? 3 : 1;
 }
 
 int32_t WINAPI RyxOpenChannel(uint32_t selector, const char* printer, uint32_t kind)
 {
     if (printer == nullptr || printer[0] == '\0') return KVEMU_RYX_NOT_CONNECTED;
-    if (kind != KVEMU_CHANNEL_D4 && kind != KVEMU_CHANNEL_REMOTE && kind != KVEMU_CHANNEL_PRINTER_INFO) return -5;
     kv470emu::PrinterAccess p(printer);
     if (!p.Ok()) return KVEMU_RYX_NOT_CONNECTED;
+    const bool network = p->network != KVEMU_USB;
+    if (network ? kind != KVEMU_CHANNEL_NETWORK
+                : (kind != KVEMU_CHANNEL_D4 && kind != KVEMU_CHANNEL_REMOTE && kind != KVEMU_CHANNEL_PRINTER_INFO))
+        return -5;
     int32_t result = 0;
     if (ResultFault(p, KVEMU_FN_OPEN, kind, result)) return result;
     ++p->openChannels;

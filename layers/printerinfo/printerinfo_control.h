@@ -11,6 +11,7 @@ typedef void(__cdecl* PFN_YotStandInSetLevel)(int32_t level);
 typedef void(__cdecl* PFN_YotStandInSetQualityRange)(int32_t count, int32_t first, int32_t second);
 typedef void(__cdecl* PFN_YotStandInRefuse)(int32_t item, const wchar_t* alert);
 typedef void(__cdecl* PFN_YotStandInFail)(const char* function, int32_t code, int32_t count);
+typedef void(__cdecl* PFN_YotStandInSetString)(int32_t kind, int32_t value, const wchar_t* text);
 typedef int32_t(__cdecl* PFN_YotStandInCallCount)(void);
 typedef int32_t(__cdecl* PFN_YotStandInGetCall)(int32_t index, char* text, int32_t size);
 }

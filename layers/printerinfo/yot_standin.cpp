@@ -1,6 +1,8 @@
 // The stand-in of the driver's printer-information module: the seven functions of the driver
-// settings API that the print-job SDK binds, over a 1016-byte driver DEVMODE, with controls for
-// tests (level, quality range, refusals, failures, a call log). See README.md.
+// settings API that the print-job SDK binds, over a 1016-byte driver DEVMODE, the preset
+// instance and display texts that the status module binds, and the twelve driver-settings
+// functions, with controls for tests (level, quality range, refusals, failures, texts, a call
+// log). See README.md.
 #include "layers/printerinfo/printerinfo_control.h"
 #include "station/sdk/QRMYotApi.h"
 
@@ -21,6 +23,9 @@ constexpr size_t kMarginsOffset = 604;          // 32-bit
 constexpr size_t kReverseOrderOffset = 608;     // 32-bit, the custom function's value
 constexpr size_t kGrayAdjustOffset = 612;       // 32-bit
 
+constexpr int32_t kKindSettings = 1;
+constexpr int32_t kKindPreset = 2;
+
 struct Instance {
     uint32_t version = 0;
     bool bound = false;
@@ -39,7 +44,12 @@ struct Control {
         int32_t count;  // 0: every call
     };
     std::map<std::string, Failure> failures;
+    std::map<std::pair<int32_t, int32_t>, std::wstring> strings;  // (kind, value) -> display text
     std::vector<std::string> calls;
+};
+
+struct DriverSettings {
+    std::wstring printer;
 };
 
 std::mutex g_lock;
@@ -108,7 +118,7 @@ std::vector<uint8_t> DefaultDevmode(const std::wstring& printer)
 
 Instance* Of(YotHandle* handle)
 {
-    return handle != nullptr && handle->valid == 1 ? static_cast<Instance*>(handle->instance) : nullptr;
+    return handle != nullptr && handle->valid != 0 ? static_cast<Instance*>(handle->instance) : nullptr;
 }
 
 // 0, or the check every call after creation makes.
@@ -134,6 +144,32 @@ int32_t YOT_API CustomFunction(int32_t functionId, int32_t subId, int32_t valueS
     return YOTERROR_NOTSUPPORTED;
 }
 
+// Under the lock: both create exports, apart from the kind they write.
+int32_t Create(const char* function, YotHandle* handle, uint32_t version, int32_t kind)
+{
+    Log("%s %u", function, version);
+    if (handle == nullptr) return YOTERROR_OTHER;
+    handle->valid = 0;
+    handle->instance = nullptr;
+    if (const int32_t failed = Failure(function)) return failed;
+    auto* instance = new (std::nothrow) Instance();  // crosses the module boundary in the handle
+    if (instance == nullptr) return YOTERROR_NOMEMORY;
+    instance->version = version;
+    handle->valid = kind;
+    handle->instance = instance;
+    return YOTERROR_NOERROR;
+}
+
+DriverSettings* SettingsOf(QydmHandle handle) { return static_cast<DriverSettings*>(handle); }
+
+// Under the lock: the common frame of the driver-settings functions that take a handle.
+int32_t QydmCall(const char* function, QydmHandle handle)
+{
+    Log("%s", function);
+    if (SettingsOf(handle) == nullptr) return YOTERROR_NOINSTANCE;
+    return Failure(function);
+}
+
 }  // namespace
 
 extern "C" {
@@ -141,17 +177,134 @@ extern "C" {
 int32_t YOT_API YOT_CreateInstance(YotHandle* handle, uint32_t version)
 {
     std::lock_guard<std::mutex> lock(g_lock);
-    Log("YOT_CreateInstance %u", version);
-    if (handle == nullptr) return YOTERROR_OTHER;
-    handle->valid = 0;
-    handle->instance = nullptr;
-    if (const int32_t failed = Failure("YOT_CreateInstance")) return failed;
-    auto* instance = new (std::nothrow) Instance();  // crosses the module boundary in the handle
-    if (instance == nullptr) return YOTERROR_NOMEMORY;
-    instance->version = version;
-    handle->valid = 1;
-    handle->instance = instance;
+    return Create("YOT_CreateInstance", handle, version, kKindSettings);
+}
+
+int32_t YOT_API YOTPreset_CreateInstance(YotHandle* handle, uint32_t version)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return Create("YOTPreset_CreateInstance", handle, version, kKindPreset);
+}
+
+int32_t YOT_API YOTPreset_PrinterSpecifiesW(YotHandle* handle, void* spec, const wchar_t* printer)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Log("YOTPreset_PrinterSpecifiesW %ls", printer ? printer : L"");
+    Instance* instance = Of(handle);
+    if (instance == nullptr) return YOTERROR_NOINSTANCE;
+    if (handle->valid != kKindPreset) return YOTERROR_NOTSUPPORTED;
+    if (const int32_t checked = Check(instance, false)) return checked;
+    if (spec == nullptr || printer == nullptr || *printer == 0) return YOTERROR_NOINSTANCE;
+    if (const int32_t failed = Failure("YOTPreset_PrinterSpecifiesW")) return failed;
+    std::memset(spec, 0, kYotPrinterSpecSize);
+    std::memcpy(spec, &State().level, sizeof(int32_t));
+    instance->printer = printer;
+    instance->devmode = DefaultDevmode(printer);
+    instance->bound = true;
     return YOTERROR_NOERROR;
+}
+
+int32_t YOT_API YOT_GetStringW(YotHandle* handle, wchar_t* text, int32_t kind, int32_t value)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Log("YOT_GetStringW %d %d", kind, value);
+    if (Check(Of(handle), true) != YOTERROR_NOERROR || text == nullptr) return YOTERROR_NOINSTANCE;
+    if (const int32_t failed = Failure("YOT_GetStringW")) return failed;
+    auto found = State().strings.find({kind, value});
+    if (found == State().strings.end()) return YOTERROR_NOINSTANCE;
+    lstrcpynW(text, found->second.c_str(), kYotStringChars);
+    return YOTERROR_NOERROR;
+}
+
+// ---- driver-settings functions ----
+
+int32_t YOT_API QYDM_OpenW(const wchar_t* printer, QydmHandle* handle)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Log("QYDM_OpenW %ls", printer ? printer : L"");
+    if (handle == nullptr) return YOTERROR_OTHER;
+    *handle = nullptr;
+    if (printer == nullptr || *printer == 0) return YOTERROR_NOPRINTER;
+    if (const int32_t failed = Failure("QYDM_OpenW")) return failed;
+    auto* settings = new (std::nothrow) DriverSettings{printer};  // handed out, freed by QYDM_Close
+    if (settings == nullptr) return YOTERROR_NOMEMORY;
+    *handle = settings;
+    return YOTERROR_NOERROR;
+}
+int32_t YOT_API QYDM_GetDriverInfo(QydmHandle handle, void*, uint32_t* size)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (const int32_t failed = QydmCall("QYDM_GetDriverInfo", handle)) return failed;
+    if (size != nullptr) *size = 0;
+    return YOTERROR_NOERROR;
+}
+int32_t YOT_API QYDM_GetCommandLevel(QydmHandle handle, uint32_t* level)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (const int32_t failed = QydmCall("QYDM_GetCommandLevel", handle)) return failed;
+    if (level != nullptr) *level = 1;
+    return YOTERROR_NOERROR;
+}
+int32_t YOT_API QYDM_GetRange(QydmHandle handle, uint32_t, void*, uint32_t*)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (const int32_t failed = QydmCall("QYDM_GetRange", handle)) return failed;
+    return YOTERROR_NOTSUPPORTED;
+}
+int32_t YOT_API QYDM_GetData(QydmHandle handle, uint32_t, void*, uint32_t*)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (const int32_t failed = QydmCall("QYDM_GetData", handle)) return failed;
+    return YOTERROR_NOTSUPPORTED;
+}
+int32_t YOT_API QYDM_SetData(QydmHandle handle, uint32_t, const void*, uint32_t)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (const int32_t failed = QydmCall("QYDM_SetData", handle)) return failed;
+    return YOTERROR_NOTSUPPORTED;
+}
+void* YOT_API QYDM_CreateDC(QydmHandle handle)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    QydmCall("QYDM_CreateDC", handle);
+    return nullptr;  // no device contexts of its own
+}
+void* YOT_API QYDM_ResetDC(QydmHandle handle, void* dc)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    QydmCall("QYDM_ResetDC", handle);
+    return dc;
+}
+int32_t YOT_API QYDM_DeleteDC(QydmHandle handle, void*)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return QydmCall("QYDM_DeleteDC", handle);
+}
+int32_t YOT_API QYDM_GetDevMode(QydmHandle handle, void* buffer, uint32_t* size)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (const int32_t failed = QydmCall("QYDM_GetDevMode", handle)) return failed;
+    if (size == nullptr) return YOTERROR_OTHER;
+    const std::vector<uint8_t> devmode = DefaultDevmode(SettingsOf(handle)->printer);
+    if (buffer == nullptr) {
+        *size = static_cast<uint32_t>(devmode.size());
+        return YOTERROR_NOERROR;
+    }
+    if (*size < devmode.size()) return YOTERROR_OTHER;
+    std::memcpy(buffer, devmode.data(), devmode.size());
+    return YOTERROR_NOERROR;
+}
+int32_t YOT_API QYDM_UpdateDevMode(QydmHandle handle, const void*)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return QydmCall("QYDM_UpdateDevMode", handle);
+}
+int32_t YOT_API QYDM_Close(QydmHandle handle)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Log("QYDM_Close");
+    delete SettingsOf(handle);
+    return handle == nullptr ? YOTERROR_NOINSTANCE : YOTERROR_NOERROR;
 }
 
 void YOT_API YOT_DisposeInstance(YotHandle* handle)
@@ -314,6 +467,15 @@ void __cdecl YotStandInFail(const char* function, int32_t code, int32_t count)
         State().failures.erase(function);
     else
         State().failures[function] = Control::Failure{code, count};
+}
+// The display text of (kind, value) that YOT_GetStringW gives; a null text removes it.
+void __cdecl YotStandInSetString(int32_t kind, int32_t value, const wchar_t* text)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (text == nullptr)
+        State().strings.erase({kind, value});
+    else
+        State().strings[{kind, value}] = text;
 }
 int32_t __cdecl YotStandInCallCount(void)
 {

@@ -118,6 +118,33 @@ typedef int32_t(YOT_API* PFN_YOT_GetDevModeW)(YotHandle* handle, void* buffer, u
 typedef int32_t(YOT_API* PFN_YOT_SetDataW)(YotHandle* handle, wchar_t* alert, const void* settings);
 typedef int32_t(YOT_API* PFN_YOT_GetRangeW)(YotHandle* handle, void* range);
 
+// What the status module binds of the same module: the preset instance (version 100), whose
+// printer binding fills a 272-byte printer-specification record, and the display text of a
+// value (kind 3: the driver media id's name, 260 characters).
+constexpr uint32_t kYotPresetVersion = 100;
+constexpr uint32_t kYotPrinterSpecSize = 272;
+constexpr uint32_t kYotStringChars = 260;
+constexpr int32_t kYotStringMedia = 3;
+typedef int32_t(YOT_API* PFN_YOTPreset_CreateInstance)(YotHandle* handle, uint32_t version);
+typedef int32_t(YOT_API* PFN_YOTPreset_PrinterSpecifiesW)(YotHandle* handle, void* spec, const wchar_t* printer);
+typedef int32_t(YOT_API* PFN_YOT_GetStringW)(YotHandle* handle, wchar_t* text, int32_t kind, int32_t value);
+
+// The driver-settings functions of the module (the status module binds all twelve and calls
+// only QYDM_Close and QYDM_DeleteDC; the rest are the module's own business). Results: 0 success.
+typedef void* QydmHandle;
+typedef int32_t(YOT_API* PFN_QYDM_OpenW)(const wchar_t* printer, QydmHandle* handle);
+typedef int32_t(YOT_API* PFN_QYDM_GetDriverInfo)(QydmHandle handle, void* buffer, uint32_t* size);
+typedef int32_t(YOT_API* PFN_QYDM_GetCommandLevel)(QydmHandle handle, uint32_t* level);
+typedef int32_t(YOT_API* PFN_QYDM_GetRange)(QydmHandle handle, uint32_t item, void* buffer, uint32_t* size);
+typedef int32_t(YOT_API* PFN_QYDM_GetData)(QydmHandle handle, uint32_t item, void* buffer, uint32_t* size);
+typedef int32_t(YOT_API* PFN_QYDM_SetData)(QydmHandle handle, uint32_t item, const void* data, uint32_t size);
+typedef void*(YOT_API* PFN_QYDM_CreateDC)(QydmHandle handle);
+typedef void*(YOT_API* PFN_QYDM_ResetDC)(QydmHandle handle, void* dc);
+typedef int32_t(YOT_API* PFN_QYDM_DeleteDC)(QydmHandle handle, void* dc);
+typedef int32_t(YOT_API* PFN_QYDM_GetDevMode)(QydmHandle handle, void* buffer, uint32_t* size);
+typedef int32_t(YOT_API* PFN_QYDM_UpdateDevMode)(QydmHandle handle, const void* devmode);
+typedef int32_t(YOT_API* PFN_QYDM_Close)(QydmHandle handle);
+
 }  // extern "C"
 
 // ---- Layouts -----------------------------------------------------------------------------

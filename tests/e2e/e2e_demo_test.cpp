@@ -2,9 +2,11 @@
 // KV470 behind a printer queue of its own, a nozzle check and the status through Dunmere, and a
 // page halftoned by Pembury, laid into passes by Radwell, spooled through machine control's
 // file job and received by the emulated printer.
+#include "tools/demo/demo_sdk.h"
 #include "tools/demo/demo_steps.h"
 
 #include "station/machinecontrol/PrinterStatusRecord.h"
+#include "station/sdk/QRMRequestStatus.h"
 
 #include <gtest/gtest.h>
 #include <winspool.h>
@@ -165,6 +167,72 @@ TEST_F(EndToEnd, TheDebugLogHoldsTheMachineControlRecords)
     for (const auto& [module, count] : s_run->logCounts)
         machineControl = machineControl || module.find("Machine") != std::string::npos;
     EXPECT_TRUE(machineControl) << "records of the machine-control requests";
+}
+
+TEST_F(EndToEnd, TheSdkClientListedAndOpenedTheEmulatedPrinterAndReadItsInk)
+{
+    ASSERT_TRUE(s_run->sdk);
+    const kvdemo::SdkRun& sdk = *s_run->sdk;
+    EXPECT_EQ(L"4.3.0.4350", sdk.version);
+    EXPECT_EQ(1u, sdk.registeredCount);
+    EXPECT_EQ(s_run->queueName, sdk.listedQueue);
+    EXPECT_EQ(std::wstring(kvdemo::kDemoSerial), sdk.listedSerial);
+    EXPECT_EQ(1u, sdk.handle) << "the first handle of the library";
+    EXPECT_EQ(0, sdk.stateAfterOpen) << "idle";
+    const int32_t levels[8] = {80, 75, 70, 65, 60, 55, -1, -1};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(levels[i], sdk.ink.InkRemainingAmount[i]) << "slot " << i;
+}
+
+TEST_F(EndToEnd, TheSdkNozzleCheckEndsInItsFinishMaintenanceCallback)
+{
+    const kvdemo::SdkRun& sdk = *s_run->sdk;
+    EXPECT_TRUE(sdk.maintenanceFinished);
+    EXPECT_EQ(3u, sdk.maintenanceId);
+    EXPECT_EQ(1u, sdk.maintenanceResult);
+    EXPECT_EQ(0u, sdk.nozzleResult) << "no clogged nozzle, written to the Return target";
+    EXPECT_TRUE(sdk.resultTargetBack);
+}
+
+TEST_F(EndToEnd, TheSdkPageEndsInItsCompletionsAndTheFinishPrintCallback)
+{
+    const kvdemo::SdkRun& sdk = *s_run->sdk;
+    ASSERT_EQ(2u, sdk.completions.size());
+    const QRMPrintCompletionData& page = sdk.completions[0];
+    EXPECT_EQ(1, page.eCompleteObject);
+    EXPECT_EQ(QRM_PRINT_COMPLETE_RESULT_SUCCESS, page.eCompleteResult);
+    EXPECT_EQ(sdk.jobId, page.nNJobID);
+    EXPECT_EQ(sdk.printId, page.nPageID);
+    EXPECT_EQ(1u, page.stPrintProgress[0]);
+    EXPECT_EQ(1u, page.stPrintProgress[1]);
+    const QRMPrintCompletionData& job = sdk.completions[1];
+    EXPECT_EQ(0, job.eCompleteObject);
+    EXPECT_EQ(QRM_PRINT_COMPLETE_RESULT_SUCCESS, job.eCompleteResult);
+    EXPECT_EQ(sdk.jobId, job.nNJobID);
+    EXPECT_FALSE(sdk.printedDocument.empty());
+    EXPECT_EQ(sdk.recordedDocument, sdk.printedDocument) << "the printer reported the document the DC recorded";
+    EXPECT_EQ(0, sdk.closeResult);
+    EXPECT_EQ(0, sdk.exitResult);
+    EXPECT_TRUE(sdk.unloaded) << "the library left the process after the last close and FreeLibrary";
+}
+
+TEST_F(EndToEnd, TheRecordedSdkPageIsTheBitmapAndReachedThePrinterDotByDot)
+{
+    const kvdemo::SdkRun& sdk = *s_run->sdk;
+    EXPECT_EQ(s_options->page.width, sdk.recordedWidth);
+    EXPECT_EQ(s_options->page.lines, sdk.recordedHeight);
+    EXPECT_EQ(0, sdk.differingPixels);
+    const kvdemo::Bytes gradient = kvdemo::PagePrinter::MakeGradient(s_options->page.width, s_options->page.lines);
+    const std::string bmp = ReadAll(sdk.recordedPath);
+    const kvdemo::Bytes expected = kvdemo::MakeBmp(gradient, s_options->page.width, s_options->page.lines);
+    ASSERT_EQ(expected.size(), bmp.size());
+    EXPECT_EQ(0, std::memcmp(expected.data(), bmp.data(), bmp.size())) << "the BMP written from the recorded page";
+    const kvdemo::ReceivedJob& r = s_run->sdkReceived;
+    EXPECT_EQ(s_run->sdkJob.stream.size(), r.bytes);
+    EXPECT_EQ(0, r.wrongDots);
+    EXPECT_EQ(0, r.dotsNotFiredOnce);
+    EXPECT_EQ(s_run->sdkJob.page.lines, r.linesCovered);
+    EXPECT_EQ(s_run->sdkJob.halftonedDots, r.inkedDots);
+    EXPECT_EQ(s_run->job.halftonedDots, s_run->sdkJob.halftonedDots) << "the recorded page halftones as the bitmap";
 }
 
 }  // namespace

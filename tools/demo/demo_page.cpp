@@ -130,6 +130,10 @@ bool PagePrinter::Print(const PageSettings& s, PageJob& job, const Say& say, std
         *error = "the page must be a multiple of 8 dots wide and an even number of lines long";
         return false;
     }
+    if (s.source && s.source->size() != static_cast<size_t>(s.width) * s.lines * 4) {
+        *error = "the page image does not have the page's size";
+        return false;
+    }
     if (!Halftone(s, job.page, say, error)) return false;
     for (uint8_t b : job.page.dots)
         for (int k = 0; k < 4; ++k) job.halftonedDots += ((b >> (2 * k)) & 3) != 0;
@@ -187,7 +191,7 @@ bool PagePrinter::Halftone(const PageSettings& s, DotPage& page, const Say& say,
         std::to_string(s.vertical) + " dpi, media " + std::to_string(s.media) + ", ink set " +
         std::to_string(s.inkSet) + ", two bits per dot); output planes " + order_text);
 
-    const Bytes rgb = MakeGradient(s.width, s.lines);
+    const Bytes rgb = s.source ? *s.source : MakeGradient(s.width, s.lines);
     const size_t lineBytes = static_cast<size_t>(s.width) / 4;
     const size_t lineSize = lineBytes * static_cast<size_t>(planes);
     Bytes all(lineSize * s.lines, 0);
@@ -222,7 +226,7 @@ bool PagePrinter::Halftone(const PageSettings& s, DotPage& page, const Say& say,
             std::memcpy(page.dots.data() + (static_cast<size_t>(y) * used.size() + k) * lineBytes,
                         all.data() + lineSize * y + lineBytes * used[k], lineBytes);
     say("Pembury: Halftone " + std::to_string(s.lines / 2) + " line pairs of a " + std::to_string(s.width) + " x " +
-        std::to_string(s.lines) + " colour gradient = 0; HalftonePageEnd = 0; " + std::to_string(used.size()) +
+        std::to_string(s.lines) + (s.source ? " page" : " colour gradient") + " = 0; HalftonePageEnd = 0; " + std::to_string(used.size()) +
         " of " + std::to_string(planes) + " planes go to the print head");
     return true;
 }

@@ -1,6 +1,9 @@
 #include "tools/demo/demo_steps.h"
 
 #include "layers/rendering/selby_harness.h"
+#include "tools/demo/demo_sdk.h"
+#include "layers/platformemu/platformemu_control.h"
+#include "station/machinecontrol/requests/HIDInfo.h"
 
 namespace kvdemo {
 
@@ -81,6 +84,45 @@ bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
     return true;
 }
 
+bool PrintThroughSdk(const DemoOptions& o, DemoRun& run, const Say& say, std::string* error)
+{
+    say("[6] the print-job SDK: a sample client of Ashgrove.dll on the emulated platform");
+    if (!PreparePrinter(run.printerName, say, error)) return false;
+    Installation installed;
+    if (!InstallForSdk(run.queueName, installed, say, error)) return false;
+    struct Unregister {
+        const Installation& installed;
+        ~Unregister() { RemoveSdkRegistration(installed); }
+    } unregister{installed};
+    const CHIDInfo model;
+    if (KvPeReset() != KVPE_OK ||
+        KvPePlugPrinter(run.queueName.c_str(), static_cast<WORD>(model.GetVendorId()),
+                        static_cast<WORD>(model.GetProductId()), kDemoUsbId) != KVPE_OK) {
+        *error = "the emulated platform cannot plug the printer";
+        return false;
+    }
+    say("emulated platform (KvPlatformEmu.dll): the printer plugged on USB as " + Narrow(kDemoUsbId));
+    run.sdk = std::make_shared<SdkRun>();
+    const Bytes page = PagePrinter::MakeGradient(o.page.width, o.page.lines);
+    if (!RunSdkClient(run.queueName, run.printerName, o.page, page, *run.sdk, say, error)) return false;
+
+    say("the recorded page through the halftone engine and the pass layout, to the printer");
+    PageSettings settings = o.page;
+    settings.source = &run.sdk->recordedRgbx;
+    PagePrinter printer;
+    if (!printer.Load(error) || !printer.Print(settings, run.sdkJob, say, error)) return false;
+    if (!FeedPrinter(run.printerName, run.sdkJob, run.sdkReceived, say, error)) return false;
+    const ReceivedJob& r = run.sdkReceived;
+    say("against the halftoned recorded page: " + std::to_string(r.linesCovered) + " of " +
+        std::to_string(run.sdkJob.page.lines) + " lines printed exactly, " + std::to_string(r.wrongDots) +
+        " wrong dots, " + std::to_string(r.dotsNotFiredOnce) + " not fired exactly once");
+    if (r.wrongDots != 0 || r.dotsNotFiredOnce != 0 || r.linesCovered != run.sdkJob.page.lines) {
+        *error = "the printer did not receive the recorded page as it was halftoned";
+        return false;
+    }
+    return true;
+}
+
 bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* error)
 {
     // 2. The emulated printer behind a queue of the prefix.
@@ -155,8 +197,11 @@ bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* e
     // queue and to the emulated printer, which decodes the whole job and previews the page.
     if (!PrintThroughBandOutput(o, run, mc, say, error)) return false;
 
-    // 6. The queue goes (the remover, also on every failure above).
-    say("[6] deleting the queue");
+    // 6. The print-job SDK as an application uses it, and its page on to the printer.
+    if (!PrintThroughSdk(o, run, say, error)) return false;
+
+    // 7. The queue goes (the remover, also on every failure above).
+    say("[7] deleting the queue");
     return true;
 }
 

@@ -128,6 +128,7 @@ struct PageSettings {
     uint32_t method = 1;   // halftone method of the ink record (error diffusion)
     uint32_t document = 0;
     uint32_t inkSet = 3;   // colour: the six inks of the head
+    const std::vector<uint8_t>* source = nullptr;  // the page (4 bytes a pixel); null: the gradient
 };
 
 // One halftoned page as the pass layout received it: `planes` planes of 2-bit dots per line,
@@ -235,6 +236,11 @@ struct DemoRun {
     std::map<std::string, int> logCounts;
     int logTotal = 0;
     bool queueDeleted = false;
+    // The page through the print-job SDK (Ashgrove.dll), its recorded page halftoned and laid
+    // into passes, and what the printer received of it.
+    std::shared_ptr<struct SdkRun> sdk;
+    PageJob sdkJob;
+    ReceivedJob sdkReceived;
 };
 
 struct DemoOptions {

@@ -1,7 +1,10 @@
 // kvdemo: the suite's demonstration in the build's Wine prefix. Starts the debug-log reader,
 // registers an emulated KV470 printer queue, runs a maintenance request through the
-// machine-control library, prints a page (halftoning, pass layout, a raw job of the queue) and
-// says what it did at each step. Exit code 0 on success, 1 with a message on any failure.
+// machine-control library, prints a page (halftoning, pass layout, a raw job of the queue),
+// then installs the print-job SDK and runs a sample client of Ashgrove.dll (nozzle check, a page
+// through a job, its recorded page on through halftoning to the printer), and says what it did
+// at each step. Exit code 0 on success, 1 with a message on any failure.
+#include "tools/demo/demo_sdk.h"
 #include "tools/demo/demo_steps.h"
 
 #include <cstdio>
@@ -29,5 +32,10 @@ int wmain(int argc, wchar_t** argv)
     }
     say("done: the printer ran the nozzle check, reported " + kvdemo::StateName(run.maintenance.status.eState) +
         " and received the page");
+    const kvdemo::SdkRun& sdk = *run.sdk;
+    say("done through the print-job SDK: nozzle check Result " + std::to_string(sdk.maintenanceResult) +
+        ", nozzle result " + std::to_string(sdk.nozzleResult) + "; page completion and job completion " +
+        (sdk.completions.size() >= 2 && sdk.completions[0].eCompleteResult == 0 ? "success" : "not success") +
+        "; finish-print callback for \"" + kvdemo::Narrow(sdk.printedDocument) + "\"");
     return 0;
 }

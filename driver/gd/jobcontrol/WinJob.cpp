@@ -94,8 +94,8 @@ void Win32ReplayServices::PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPag
 
 std::int32_t Win32ReplayServices::StartDoc(CJobCon* job)
 {
-    // Only hot-folder jobs get an output context; the hot-folder output is not part of the
-    // module yet, so no job gets one and every sheet fails (error bit 0x4).
+    // Only hot-folder jobs get an output context (CHotFolderOutput), and it needs the rendering
+    // module: until its binding exists no job gets one and every sheet fails (error bit 0x4).
     if (!(job->m_block.m_wJobFlags & kJobHotFolder)) return 0;
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include "driver/statusmonitor/interface/InkStatusUrl.h"
 #include "driver/statusmonitor/interface/StmContext.h"
+#ifdef _WIN32
+#include "driver/statusmonitor/utilities/YotLoader.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -454,7 +457,12 @@ CStmString CPrinterStatus::GetMediaNameSub(uint8_t mediaByte) const {
     if (StmContext().profile.getStrFromYot == 1) {
         std::lock_guard<std::mutex> lock(g_mediaNameLock);
         const DriverMediaNameFn& fn = DriverMediaName();
-        return fn ? fn(mediaByte) : CStmString();
+        if (fn) return fn(mediaByte);
+#ifdef _WIN32
+        return GetDriverMediaNameByYot(StmContext().printerName, mediaByte);
+#else
+        return CStmString();
+#endif
     }
     const int32_t id = BuiltInMediaTextId(mediaByte);
     return id < 0 ? CStmString() : Text(static_cast<uint32_t>(id));

@@ -118,8 +118,9 @@ public:
     int32_t Value() const { return m_nValue; }
 
     // The driver media name road (profile GetStrFromYot 1): media byte to its name through the
-    // driver's utility library and settings API; empty on any failure. Natively and until set,
-    // none: the name is empty.
+    // driver's utility library and settings API of the current printer (GetDriverMediaNameByYot);
+    // empty on any failure. A function set here takes its place (tests); natively the name is
+    // empty unless one is set.
     using DriverMediaNameFn = std::function<CStmString(uint8_t mediaByte)>;
     static void SetDriverMediaName(DriverMediaNameFn fn);
 

@@ -13,6 +13,7 @@ constexpr const wchar_t kDriverInfoSection[] = L"User Mode Printer Driver Inform
 
 // The two paths of a driver that locate its files.
 struct DriverFiles {
+    std::wstring name;
     std::wstring driverPath;
     std::wstring dataFile;
     bool ok = false;
@@ -22,6 +23,7 @@ DriverFiles FromInfo(const DRIVER_INFO_3W* info) {
     DriverFiles files;
     if (info == nullptr || info->pDriverPath == nullptr) return files;
     files.driverPath = info->pDriverPath;
+    files.name = info->pName ? info->pName : L"";
     files.dataFile = info->pDataFile ? info->pDataFile : L"";
     files.ok = true;
     return files;
@@ -162,6 +164,10 @@ bool CDatReader::GetDatFilePathByHandle(HANDLE h, CStmString& out) { return Give
 CStmString CDatReader::GetDriverDirectory(const wchar_t* p) {
     const DriverFiles files = ByPrinter(p);
     return files.ok ? CStmString(DirectoryOf(files).c_str()) : CStmString();
+}
+CStmString CDatReader::GetDriverName(const wchar_t* p) {
+    const DriverFiles files = ByPrinter(p);
+    return files.ok ? CStmString(files.name.c_str()) : CStmString();
 }
 CStmString CDatReader::GetDriverDirectoryByHandle(HANDLE h) {
     const DriverFiles files = ByHandle(h);

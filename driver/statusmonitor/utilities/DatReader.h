@@ -37,6 +37,8 @@ public:
 
     static CStmString GetDriverDirectory(const wchar_t* printerName);
     static CStmString GetDriverDirectoryByHandle(HANDLE printer);
+    // The name of the printer's driver; empty when unknown.
+    static CStmString GetDriverName(const wchar_t* printerName);
 };
 
 // The environment of this process for the template: driver and system directories, the

@@ -13,6 +13,7 @@
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/engine/Win32EngineHost.h"
+#include "driver/ui/system/DeviceIdSources.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/DevModeCopy.h"
 #include "driver/ui/system/DriverModule.h"
@@ -131,7 +132,7 @@ LONG DocumentPropertiesCommon(HWND window, HANDLE printer, LPWSTR device, PDEVMO
 }  // namespace
 
 std::unique_ptr<CData> MakeSettings(HANDLE printer, const DEVMODEW* devMode, bool language) {
-    std::unique_ptr<CData> data = driverui::CreateCData(modeldata::SystemModelHost(), driverui::SystemEngineHost(), nullptr,
+    std::unique_ptr<CData> data = driverui::CreateCData(modeldata::SystemModelHost(), TheDriverEngineHost(), nullptr,
                                                         printer, nullptr, nullptr, language ? 1 : 0);
     if (!data) return nullptr;
     if (devMode && !data->ImportDevMode(devMode, static_cast<std::size_t>(devMode->dmSize) + devMode->dmDriverExtra))

@@ -1,4 +1,5 @@
 // The emulated KV470 behind the bidirectional library: replies, states, faults, shared state.
+#include "layers/printer/emu_snmp.h"
 #include "layers/printer/kv470emu_control.h"
 #include "station/machinecontrol/PrinterStatusRecord.h"
 
@@ -219,6 +220,175 @@ TEST_F(Emulator, JobBytesAndStateSurviveTheProcessView)
     QRMPrinterStatusRecord record;
     ASSERT_TRUE(MCDecodePrinterStatus(reply, static_cast<size_t>(n), record));
     EXPECT_EQ(MCPrtStt_PowerSave, record.eState);
+}
+
+namespace {
+
+// The interface's object identifiers with the enterprise number 32473 (81 FD 59).
+const Bytes kD4Oid = {0x2B, 0x06, 0x01, 0x04, 0x01, 0x81, 0xFD, 0x59, 0x01, 0x02, 0x02, 0x2C, 0x01, 0x01, 0x02, 0x01};
+const Bytes kLegacyOid = {0x2B, 0x06, 0x01, 0x04, 0x01, 0x81, 0xFD, 0x59, 0x01, 0x02, 0x02, 0x28, 0x01, 0x01, 0x02};
+
+Bytes Tlv(uint8_t tag, const Bytes& value)
+{
+    Bytes out{tag, static_cast<uint8_t>(value.size())};
+    out.insert(out.end(), value.begin(), value.end());
+    return out;
+}
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A GetRequest for the command in the D4 form or the older one (four length sub-identifiers).
+Bytes Request(const Bytes& command, bool legacy)
+{
+    Bytes oid = legacy ? kLegacyOid : kD4Oid;
+    const uint8_t n = static_cast<uint8_t>(command.size());
+    if (legacy) oid.insert(oid.end(), {static_cast<uint8_t>(n + 3), 8, 0, n});
+    for (uint8_t b : command) {
+        if (b >= 128) oid.insert(oid.end(), {0x81, static_cast<uint8_t>(b - 128)});
+        else oid.push_back(b);
+    }
+    const Bytes binding = Tlv(0x30, Cat({Tlv(0x06, oid), Bytes{0x05, 0x00}}));
+    const Bytes pdu = Tlv(0xA0, Cat({Bytes{0x02, 0x01, 0x01, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00}, Tlv(0x30, binding)}));
+    return Tlv(0x30, Cat({Bytes{0x02, 0x01, 0x00}, Tlv(0x04, Bytes{'p', 'u', 'b', 'l', 'i', 'c'}), pdu}));
+}
+
+// A BER element at `at` of the bytes: tag, value bounds; false when it does not fit.
+struct Ber {
+    uint8_t tag = 0;
+    size_t value = 0, end = 0;
+};
+bool ReadBer(const Bytes& d, size_t at, Ber& e)
+{
+    if (at + 2 > d.size()) return false;
+    e.tag = d[at];
+    size_t length = d[at + 1], header = 2;
+    if (length & 0x80) {
+        const size_t k = length & 0x7F;
+        if (k == 0 || k > 4 || at + 2 + k > d.size()) return false;
+        length = 0;
+        for (size_t i = 0; i < k; ++i) length = (length << 8) | d[at + 2 + i];
+        header += k;
+    }
+    e.value = at + header;
+    e.end = e.value + length;
+    return e.end <= d.size();
+}
+
+// The GetResponse's error status, binding count and the first binding's value.
+struct Response {
+    bool ok = false;
+    int errorStatus = -1;
+    int bindings = 0;
+    Bytes value;
+};
+Response Decode(const Bytes& d)
+{
+    Response r;
+    Ber message, version, community, pdu, id, status, index, list;
+    if (!ReadBer(d, 0, message) || message.tag != 0x30 || !ReadBer(d, message.value, version) ||
+        !ReadBer(d, version.end, community) || !ReadBer(d, community.end, pdu) || pdu.tag != 0xA2 ||
+        !ReadBer(d, pdu.value, id) || !ReadBer(d, id.end, status) || !ReadBer(d, status.end, index) ||
+        !ReadBer(d, index.end, list) || list.tag != 0x30)
+        return r;
+    r.errorStatus = d[status.value];
+    for (size_t at = list.value; at < list.end;) {
+        Ber binding, oid, value;
+        if (!ReadBer(d, at, binding) || !ReadBer(d, binding.value, oid) || !ReadBer(d, oid.end, value)) return r;
+        if (r.bindings++ == 0) r.value.assign(d.begin() + static_cast<long>(value.value), d.begin() + static_cast<long>(value.end));
+        at = binding.end;
+    }
+    r.ok = true;
+    return r;
+}
+
+}  // namespace
+
+TEST_F(Emulator, ANetworkInterfaceSpeaksSnmpInItsForm)
+{
+    using ChannelsFn = int32_t(WINAPI*)(uint32_t, void*, void*, uint32_t*);
+    using DeviceIdFn = int32_t(WINAPI*)(uint32_t, void*, void*, void*);
+    auto channels = reinterpret_cast<ChannelsFn>(GetProcAddress(m_module, "RyxGetAvailableChannel"));
+    auto deviceId = reinterpret_cast<DeviceIdFn>(GetProcAddress(m_module, "RyxGetDeviceID"));
+    ASSERT_TRUE(channels && deviceId);
+    ASSERT_EQ(0, KvEmuSetNetwork(m_printer.c_str(), KVEMU_NETWORK_D4));
+    uint32_t entries[6] = {};
+    uint32_t size = sizeof(entries);
+    ASSERT_EQ(1, channels(1, const_cast<char*>(m_printer.c_str()), entries, &size));
+    EXPECT_EQ(entries[0], KVEMU_CHANNEL_NETWORK);
+    EXPECT_EQ(entries[1], 0x0007u);
+    char id[128] = {};
+    size = sizeof(id);
+    ASSERT_GT(deviceId(1, const_cast<char*>(m_printer.c_str()), id, &size), 0);
+    EXPECT_NE(std::string(id).find("CMD:QTL,REMOTE1,D4;"), std::string::npos) << id;
+    EXPECT_EQ(-5, m_open(1, m_printer.c_str(), KVEMU_CHANNEL_D4));  // a network printer has its one channel
+
+    // The D4 status object answers with the status reply behind one leading byte.
+    Bytes reply;
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_NETWORK, Request(St(), false), reply), 0);
+    Response r = Decode(reply);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.errorStatus, 0);
+    EXPECT_EQ(r.bindings, 1);
+    ASSERT_GT(r.value.size(), 9u);
+    EXPECT_EQ(r.value[0], 0x00);
+    EXPECT_EQ(Str(Bytes(r.value.begin() + 1, r.value.begin() + 9)), "@BDC ST2");
+    // A long reply takes long-form lengths.
+    kv470emu::SnmpRequest request;
+    const Bytes packet = Request(St(), false);
+    ASSERT_TRUE(kv470emu::UnwrapSnmp(packet.data(), packet.size(), request));
+    EXPECT_EQ(request.command, St());
+    EXPECT_EQ(request.community, "public");
+    const Bytes longReply(300, 0x41);
+    r = Decode(kv470emu::WrapSnmp(request, 0, longReply));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.value.size(), 301u);
+    // A command byte of 128 or more travels as 81 and the byte less 128.
+    const Bytes high = {'r', 'j', 0xC8};
+    const Bytes highPacket = Request(high, false);
+    ASSERT_TRUE(kv470emu::UnwrapSnmp(highPacket.data(), highPacket.size(), request));
+    EXPECT_EQ(request.command, high);
+    // The older object is not this interface's: noSuchName.
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_NETWORK, Request(St(), true), reply), 0);
+    EXPECT_EQ(Decode(reply).errorStatus, 2);
+
+    // An older interface answers the older object only.
+    ASSERT_EQ(0, KvEmuSetNetwork(m_printer.c_str(), KVEMU_NETWORK_LEGACY));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_NETWORK, Request(St(), true), reply), 0);
+    r = Decode(reply);
+    EXPECT_EQ(r.errorStatus, 0);
+    EXPECT_EQ(Str(Bytes(r.value.begin() + 1, r.value.begin() + 9)), "@BDC ST2");
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_NETWORK, Request(St(), false), reply), 0);
+    EXPECT_EQ(Decode(reply).errorStatus, 2);
+
+    // Chosen faults of the next reply.
+    ASSERT_EQ(0, KvEmuSetNetwork(m_printer.c_str(), KVEMU_NETWORK_D4));
+    ASSERT_EQ(0, KvEmuSetSnmpError(m_printer.c_str(), 5));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_NETWORK, Request(St(), false), reply), 0);
+    EXPECT_EQ(Decode(reply).errorStatus, 5);
+    ASSERT_EQ(0, KvEmuSetSnmpFault(m_printer.c_str(), KVEMU_SNMP_TWO_BINDINGS));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_NETWORK, Request(St(), false), reply), 0);
+    EXPECT_EQ(Decode(reply).bindings, 2);
+    ASSERT_EQ(0, KvEmuSetSnmpFault(m_printer.c_str(), KVEMU_SNMP_SHORT_VALUE));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_NETWORK, Request(St(), false), reply), 0);
+    EXPECT_EQ(Decode(reply).value, Bytes{0x00});
+    ASSERT_EQ(0, KvEmuSetSnmpFault(m_printer.c_str(), KVEMU_SNMP_BROKEN));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_NETWORK, Request(St(), false), reply), 0);
+    EXPECT_FALSE(Decode(reply).ok);
+    // Bytes that are no request get no reply.
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_NETWORK, St(), reply), 0);
+    EXPECT_TRUE(reply.empty());
+
+    // An interface without D4 takes the command bytes as a local channel does.
+    ASSERT_EQ(0, KvEmuSetNetwork(m_printer.c_str(), KVEMU_NETWORK_NO_D4));
+    size = sizeof(id);
+    ASSERT_GT(deviceId(1, const_cast<char*>(m_printer.c_str()), id, &size), 0);
+    EXPECT_EQ(std::string(id).find("D4"), std::string::npos);
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_NETWORK, St(), reply), 0);
+    EXPECT_EQ(Str(Bytes(reply.begin(), reply.begin() + 8)), "@BDC ST2");
 }
 
 TEST_F(Emulator, TimersFollowRemoteJobsAndAnswerOnD4)

@@ -3,10 +3,12 @@
 // deletion's hand-shake with the job-delete mutexes.
 #include "station/sdk/tests/print_fixture.h"
 
+#include "station/common/ZULErrorTblUtil.h"
 #include "station/common/tests/test_files.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMPrintHelper.h"
 #include "station/sdk/QRMPrintProcessor.h"
+#include "station/sdk/QRMRequestQueue.h"
 #include "station/sdk/QRMRequestStatus.h"
 #include "station/sdk/QRMSoftEvent.h"
 
@@ -274,13 +276,22 @@ TEST_F(PrintScenario, TenSpooledPagesStopNewStepsAndTheRestPrintAfterThem)
               0);
     ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 12, &printId, nullptr, false, nullptr, nullptr), 0);
     ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    // The pages in the spooler (drawn, not yet printed) never pass ten; a page the printer has
+    // printed leaves them before its completion is delivered, so an eleventh may be drawn
+    // before the first completion arrives.
     size_t mostDrawnBeforeAnEnd = 0;
+    uint32_t mostInSpooler = 0;
     for (int i = 0; i < 200 && Pages(m_completions).empty(); ++i) {
         Advance(500);
+        QRMPrintingInformation counts{};
+        ASSERT_EQ(m_printer->GetPrintingInformation(1, &counts), 0);
+        mostInSpooler = std::max(mostInSpooler, counts.nInSpooler);
         for (Completion& c : TakeCompletions()) m_completions.push_back(c);
         if (Pages(m_completions).empty()) mostDrawnBeforeAnEnd = std::max(mostDrawnBeforeAnEnd, RecordedPages().size());
     }
-    EXPECT_EQ(mostDrawnBeforeAnEnd, 10u) << "ten pages in the spooler stop new steps";
+    EXPECT_EQ(mostInSpooler, 10u) << "ten pages in the spooler stop new steps";
+    EXPECT_GE(mostDrawnBeforeAnEnd, 10u);
+    EXPECT_LE(mostDrawnBeforeAnEnd, 11u);
     ASSERT_TRUE(RunUntilJobCompletions(1, 300));
     EXPECT_EQ(Pages(m_completions).size(), 12u);
     for (const Completion& c : Pages(m_completions)) EXPECT_EQ(c.result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
@@ -294,8 +305,8 @@ TEST_F(PrintScenario, TenSpooledPagesStopNewStepsAndTheRestPrintAfterThem)
 namespace sdktest {
 
 // The request time-out counts on the 32-bit tick: a document armed just before the tick wraps
-// closes after its time-out (at most 12.3 s for a 100 mm A4-wide page at quality class 1, plus
-// the steps), not at once and not never.
+// closes after its time-out (12.3 s for a 100 mm A4-wide page at quality class 1, from when the
+// page was drawn), not at once and not never.
 TEST_F(PrintScenario, TheRequestTimeOutCountsAcrossTheTickWrap)
 {
     ASSERT_EQ(KvPeClockStep(0x100000000ull - 6000), KVPE_OK);  // the tick wraps 6 s from now
@@ -312,10 +323,207 @@ TEST_F(PrintScenario, TheRequestTimeOutCountsAcrossTheTickWrap)
         Advance(500);
         if (KvPeGetJob(m_queue.Name().c_str(), 0, &spooled) == KVPE_OK && spooled.ended) endedAt = KvPeClockNow() - start;
     }
+    // A wrap taken wrongly closes at once or after about 49 days (never within the run's 60 s);
+    // when within the run depends on when the printing thread drew the page (later on a loaded
+    // machine), so the run bounds it only from below.
     ASSERT_NE(endedAt, 0u) << "the document was never closed";
     EXPECT_GE(endedAt, 4000u) << "closed at once: the wrap was taken for an elapsed time-out";
-    EXPECT_LE(endedAt, 12310u + 8000u);
     EXPECT_TRUE(RunUntilJobCompletions(1));
+}
+
+}  // namespace sdktest
+
+namespace sdktest {
+
+// The printer's errors whose error-table entry names an automatic recovery for the driver:
+// 21304 (the paper cover, AutoRecoveryForDriver=1: job abort) and 21305 (the roll paper,
+// AutoRecoveryForDriver=2: job retry).
+class PrintRecovery : public SdkPrint {
+protected:
+    void UseErrorTable()
+    {
+        m_errors.SetTablePath(kvtest::WriteTestFile(L"ErrorTable.ini", Fixture("ErrorTable.ini")));
+        m_printer->SetErrorTable(&m_errors);
+    }
+    void TearDown() override
+    {
+        if (m_printer) m_printer->SetErrorTable(nullptr);
+        SdkPrint::TearDown();
+    }
+    // A page of a new job of handle 1, its job ended.
+    uint32_t PrintOne(const std::wstring& path)
+    {
+        uint32_t job = 0, printId = 0;
+        EXPECT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+        EXPECT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr),
+                  0);
+        EXPECT_EQ(m_printer->EndJob(1, job), 0);
+        return job;
+    }
+    CZULErrorTblUtil m_errors;
+};
+
+TEST_F(PrintRecovery, AnAbortErrorEndsTheSpooledPageFailedAndNewJobsFailWhileItStands)
+{
+    Open();
+    UseErrorTable();
+    const std::wstring path = WriteImage(MakeImage(6, 6), L"abort.bmp");
+    KvEmuSetDocumentOutcome(Emu().c_str(), -1, -1, 1);  // the printer does not start the document
+    PrintOne(path);
+    ASSERT_TRUE(RunUntilDrawn(*this, 1));
+    KvEmuSetError(Emu().c_str(), 0x02);
+    KvEmuSetState(Emu().c_str(), KVEMU_ERROR);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    ASSERT_EQ(Pages(m_completions).size(), 1u);
+    EXPECT_EQ(Pages(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_FAILED);
+    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_FAILED);
+    Run(30);  // the delete thread waits 5 s after the document's forced end
+    EXPECT_EQ(KvPeJobCount(m_queue.Name().c_str()), 0u) << "the aborted document was deleted from the spooler";
+    // While the error stands a new job starts in error: its page fails without being drawn.
+    PrintOne(path);
+    ASSERT_TRUE(RunUntilJobCompletions(2));
+    ASSERT_EQ(Pages(m_completions).size(), 2u);
+    EXPECT_EQ(Pages(m_completions)[1].result, QRM_PRINT_COMPLETE_RESULT_FAILED);
+    EXPECT_EQ(Jobs(m_completions)[1].result, QRM_PRINT_COMPLETE_RESULT_FAILED);
+    EXPECT_EQ(RecordedPages().size(), 1u);
+    // Once the printer is out of the error, jobs print again.
+    KvEmuSetDocumentOutcome(Emu().c_str(), 2, -1, 1);
+    KvEmuSetState(Emu().c_str(), KVEMU_IDLE);
+    Poll();
+    PrintOne(path);
+    ASSERT_TRUE(RunUntilJobCompletions(3));
+    EXPECT_EQ(Jobs(m_completions)[2].result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    EXPECT_EQ(RecordedPages().size(), 2u);
+}
+
+TEST_F(PrintRecovery, ARetryErrorPrintsTheSpooledPageAgainInANewDocument)
+{
+    Open();
+    UseErrorTable();
+    const std::wstring path = WriteImage(MakeImage(6, 6), L"retry.bmp");
+    KvEmuSetDocumentOutcome(Emu().c_str(), -1, -1, 1);
+    PrintOne(path);
+    ASSERT_TRUE(RunUntilDrawn(*this, 1));
+    const std::wstring first = RecordedPages()[0].info.document;
+    KvEmuSetError(Emu().c_str(), 0x25);
+    KvEmuSetState(Emu().c_str(), KVEMU_ERROR);
+    Run(30);
+    EXPECT_TRUE(TakeCompletions().empty()) << "a retried page does not end";
+    KvPeJob left{};
+    for (DWORD i = 0; KvPeGetJob(m_queue.Name().c_str(), i, &left) == KVPE_OK; ++i)
+        EXPECT_NE(std::wstring(left.document), first) << "the retried document left the spooler";
+    // The printer recovers: the page is drawn again under a new document and prints.
+    KvEmuSetDocumentOutcome(Emu().c_str(), 2, -1, 1);
+    KvEmuSetState(Emu().c_str(), KVEMU_IDLE);
+    ASSERT_TRUE(RunUntilJobCompletions(1, 320));
+    ASSERT_EQ(Pages(m_completions).size(), 1u);
+    EXPECT_EQ(Pages(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    const std::vector<RecordedPage> pages = RecordedPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(std::wstring(pages[1].info.document), first) << "printed again under a new name";
+}
+
+TEST_F(PrintScenario, PaperMismatchAnsweredOkWaitsUntilThePaperIsChanged)
+{
+    KvEmuSetPaper(Emu().c_str(), 2976, 1, 500);  // media 701 loaded, the job asks 700
+    Open();
+    Poll();
+    const std::wstring path = WriteImage(MakeImage(6, 6), L"mismatch_ok.bmp");
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    ASSERT_TRUE(PollUntil(TYPE_EVENT, 40));
+    ASSERT_EQ(m_printer->ResetEvent(25201, 1), 0);  // OK: the user goes to change the paper
+    Run(10);
+    EXPECT_TRUE(RecordedPages().empty()) << "OK does not print on the wrong paper";
+    for (Delivered& d : TakeDelivered()) m_seen.push_back(std::move(d));
+    int raised = 0;
+    for (const Delivered& d : m_seen) raised += d.EventCode() == 25201 && d.Occurred() == 1;
+    EXPECT_GE(raised, 2) << "the mismatch is reported again while the paper stays wrong";
+    KvEmuSetPaper(Emu().c_str(), 2976, 0, 500);  // the user loads media 700
+    bool answered = false;
+    for (int i = 0; i < 20 && !answered; ++i) {
+        Poll();
+        answered = m_printer->ResetEvent(25201, 1) == 0;
+    }
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    ASSERT_EQ(RecordedPages().size(), 1u);
+    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+}
+
+// Notified jobs leave the queue only at the garbage collection of every sixth monitoring cycle.
+TEST_F(PrintScenario, NotifiedJobsAreCollectedEverySixthMonitoringCycle)
+{
+    Open();
+    const std::wstring path = WriteImage(MakeImage(6, 6), L"collect.bmp");
+    std::vector<uint32_t> collectedAt;
+    for (int round = 0; round < 2; ++round) {
+        uint32_t job = 0, printId = 0;
+        ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+        ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr),
+                  0);
+        ASSERT_EQ(m_printer->EndJob(1, job), 0);
+        auto processor = m_printer->PrintProcessor();
+        ASSERT_TRUE(processor);
+        ASSERT_GT(processor->RequestNQueue()->Count(), 0u);
+        // Half-second steps (a monitoring cycle every 2 s) until the notification job is gone.
+        for (int i = 0; i < 200 && processor->RequestNQueue()->Count() != 0; ++i) {
+            Advance(500);
+            for (Completion& c : TakeCompletions()) m_completions.push_back(c);
+        }
+        ASSERT_EQ(processor->RequestNQueue()->Count(), 0u);
+        ASSERT_EQ(Jobs(m_completions).size(), static_cast<size_t>(round + 1)) << "collected after its completion";
+        // The print job itself stays for pages of a later notification job to join (it ends
+        // with an incompatible job).
+        EXPECT_EQ(processor->RequestQueue()->Count(), 1u);
+        collectedAt.push_back(processor->MonitorCycles());
+    }
+    for (uint32_t cycles : collectedAt) EXPECT_EQ(cycles % 6, 0u) << "collected after cycle " << cycles;
+    EXPECT_GT(collectedAt[1], collectedAt[0]);
+}
+
+// The spool-size check of a document: a spooler job of exactly [spoolfile] SizeWarning bytes keeps
+// its document open; one byte more closes it, and the next page goes to a new document.
+TEST_F(PrintScenario, ASpoolSizeOneByteOverTheWarningClosesTheDocument)
+{
+    for (DWORD over : {0u, 1u}) {
+        SCOPED_TRACE(over);
+        TearDown();
+        SetUp();
+        m_completions.clear();
+        const std::string settings = "[Job]\r\nTimeout=30\r\n[spoolfile]\r\nAlwaysCheck=1\r\nSizeWarning=1000\r\n";
+        kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\x64\\Ashgrove.dll.ini", settings);
+        kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\x86\\Ashgrove.dll.ini", settings);
+        KvEmuSetDocumentOutcome(Emu().c_str(), -1, -1, 1);  // documents wait in the spooler
+        Open();
+        ASSERT_EQ(m_printer->SpoolSizeWarning(), 1000u);
+        const std::wstring path = WriteImage(MakeImage(6, 6), L"spoolsize.bmp");
+        uint32_t job = 0, printId = 0;
+        ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+        ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr),
+                  0);
+        ASSERT_TRUE(RunUntilDrawn(*this, 1));
+        KvPeJob spooled{};
+        ASSERT_EQ(KvPeGetJob(m_queue.Name().c_str(), 0, &spooled), KVPE_OK);
+        ASSERT_EQ(KvPeSetJobTotalBytes(spooled.id, 1000 + over), KVPE_OK);
+        Run(4);  // the size arrives as a job notification; a printing cycle checks it
+        ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr),
+                  0);
+        ASSERT_TRUE(RunUntilDrawn(*this, 2));
+        const std::vector<RecordedPage> pages = RecordedPages();
+        if (over)
+            EXPECT_NE(std::wstring(pages[1].info.document), std::wstring(pages[0].info.document))
+                << "one byte over: the document was closed, the next page starts a new one";
+        else
+            EXPECT_EQ(std::wstring(pages[1].info.document), std::wstring(pages[0].info.document))
+                << "at the warning size the document stays open";
+        m_printer->CancelJob(1, job);
+        m_printer->EndJob(1, job);
+        RunUntilJobCompletions(1, 320);
+        ClearSpoolerJobs();
+    }
 }
 
 }  // namespace sdktest

@@ -1,6 +1,7 @@
 // The bidirectional-module generation of a driver, the sharing agent's say on monitoring and the
 // agent module the driver names (the sharing-agent stand-in beside the driver).
 #include "driver/statusmonitor/acquisition/CheckBid.h"
+#include "driver/statusmonitor/acquisition/ProgressMeter.h"
 
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
@@ -193,6 +194,41 @@ TEST_F(CheckBid, TheAgentRunsRequestsAtOnceOrOnAWorker) {
     EXPECT_EQ(none.Load(s_driver.c_str(), Printer()), 0);
     EXPECT_EQ(none.Execute(kAgentUninstall, nullptr, 0), -1);
     WriteVif(true);
+}
+
+TEST_F(CheckBid, TheJobProgressModuleIsTheOneTheDriverNames) {
+    const std::string driver(s_driver.begin(), s_driver.end());
+    const std::string key = "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" + driver +
+                            "\"\r\nREGENTER = DRV, \"InstallPath\", DRIVERDIR\r\n";
+    const std::wstring dat = s_folder + L"\\KV470B_" + kPid + L".DAT";
+    // The driver key's value first, with the server's pipe name beside it.
+    Write(dat, key + "REGENTER = DRV, \"ProgressDllName\", \"KV470Prog.dll\"\r\n"
+                     "REGENTER = DRV, \"STMSRV_INTERNALNAME\", \"KV470_PM\"\r\n");
+    {
+        CProgressMeter meter;
+        ASSERT_EQ(meter.Initialize(Printer(), L"USB001"), 1);
+        EXPECT_EQ(std::wstring(meter.ModuleFileName().c_str()), L"KV470Prog.dll");
+        EXPECT_EQ(meter.ModuleLevel(), 3);
+        EXPECT_EQ(std::wstring(meter.ServiceName().c_str()), L"KV470_PM");
+    }
+    // Then the driver-information file's key, then the default module.
+    Write(dat, key);
+    Write(s_vif, "[User Mode Printer Driver Information]\r\nSADatI=KV470B_" + kPidA + ".DAT\r\nProgressMeterI=KV470PM.dll\r\n");
+    {
+        CProgressMeter meter;
+        ASSERT_EQ(meter.Initialize(Printer(), L"USB001"), 1);
+        EXPECT_EQ(std::wstring(meter.ModuleFileName().c_str()), L"KV470PM.dll");
+        EXPECT_EQ(meter.ModuleLevel(), 3);
+        EXPECT_TRUE(meter.ServiceName().IsEmpty());
+    }
+    WriteVif(true);
+    {
+        CProgressMeter meter;
+        ASSERT_EQ(meter.Initialize(Printer(), L"USB001"), 1);
+        EXPECT_EQ(std::wstring(meter.ModuleFileName().c_str()), kProgressModuleDefault);
+        EXPECT_EQ(meter.ModuleLevel(), 1);
+    }
+    Driver(0, "");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/Lmw.h"
+#include "driver/statusmonitor/utilities/YotLoader.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
+#include "layers/printerinfo/printerinfo_control.h"
 #include "layers/printer/emu_queue.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,7 +44,8 @@ protected:
         Write(s_folder + L"\\KV470P_" + kPid + L".INI",
               "[KV470]\r\nPrnDll=Tellvane.dll\r\nBmpDll=Fennick.dll\r\n"
               "[Language]\r\nJPN=11,1\r\nENG=9,1\r\n"
-              "[JPN]\r\nResDll=KV470P_" + kPidA + "_JPN.dll\r\nTSS000=1\r\n[ENG]\r\nResDll=KV470P_" + kPidA + "_ENG.dll\r\nTSS000=0\r\n");
+              "[JPN]\r\nResDll=KV470P_" + kPidA + "_JPN.dll\r\nTSS000=1\r\nVifHelpFile=HelpFile\r\n[ENG]\r\nResDll=KV470P_" + kPidA +
+                  "_ENG.dll\r\nTSS000=0\r\nVifHelpFile=HelpFile\r\n");
         Write(s_folder + L"\\KV470P_" + kPid + L"_ENG.dll", "x");
     }
     static void TearDownTestSuite() {
@@ -190,6 +194,128 @@ TEST_F(StmPaths, TheModuleInformationModuleAnswersForThePrinter) {
     }
     WriteVif("");
     DeleteFileW((s_folder + L"\\Tavlmw.dll").c_str());
+}
+
+// The printer-information module in the "3" folder of the driver directory (and, for the
+// driver-settings functions, in the install folder: here the same folder), with its controls
+// bound from the copy the loaders load.
+class YotModule {
+public:
+    YotModule() {
+        m_path = std::wstring(CYotLoader::ModulePath().c_str());
+        if (!CopyBeside(kYotModuleName, m_path)) return;
+        m_module = LoadLibraryW(m_path.c_str());
+        if (m_module == nullptr) return;
+        Control<PFN_YotStandInReset>("YotStandInReset")();
+    }
+    ~YotModule() {
+        if (m_module != nullptr) FreeLibrary(m_module);
+    }
+    bool Ok() const { return m_module != nullptr; }
+    template <class Fn>
+    Fn Control(const char* name) const {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m_module, name)));
+    }
+    std::vector<std::string> Calls() const {
+        std::vector<std::string> calls;
+        const int count = Control<PFN_YotStandInCallCount>("YotStandInCallCount")();
+        for (int i = 0; i < count; ++i) {
+            char line[256] = {};
+            Control<PFN_YotStandInGetCall>("YotStandInGetCall")(i, line, sizeof(line));
+            calls.emplace_back(line);
+        }
+        return calls;
+    }
+    void ClearCalls() const { Control<PFN_YotStandInReset>("YotStandInReset")(); }
+
+private:
+    // The built module copied to `to`; a copy already there is in use by a test beside this one.
+    static bool CopyBeside(const wchar_t* name, const std::wstring& to) {
+        wchar_t program[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        std::wstring from(program);
+        from = from.substr(0, from.rfind(L'\\') + 1) + name;
+        return CopyFileW(from.c_str(), to.c_str(), FALSE) || GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    std::wstring m_path;
+    HMODULE m_module = nullptr;
+};
+
+TEST_F(StmPaths, TheSettingsInterfaceNamesADriverMediaId) {
+    YotModule yot;
+    ASSERT_TRUE(yot.Ok());
+    yot.ClearCalls();
+    yot.Control<PFN_YotStandInSetString>("YotStandInSetString")(kYotStringMedia, 103, L"Premium Glossy 250");
+    {
+        CYotLoader loader;
+        ASSERT_TRUE(loader.IsUsable());
+        EXPECT_EQ(std::wstring(loader.GetMediaName(Printer().c_str(), 103).c_str()), L"Premium Glossy 250");
+        EXPECT_TRUE(loader.GetMediaName(Printer().c_str(), 104).IsEmpty());  // no text of that id
+        EXPECT_TRUE(loader.GetMediaName(L"", 103).IsEmpty());
+        yot.Control<PFN_YotStandInFail>("YotStandInFail")("YOTPreset_PrinterSpecifiesW", 5, 1);
+        EXPECT_TRUE(loader.GetMediaName(Printer().c_str(), 103).IsEmpty());
+    }
+    const std::string printerA = stmtest::Narrow(Printer());
+    const std::vector<std::string> expected = {
+        "YOTPreset_CreateInstance 100", "YOTPreset_PrinterSpecifiesW " + printerA, "YOT_GetStringW 3 103",
+        "YOTPreset_PrinterSpecifiesW " + printerA, "YOT_GetStringW 3 104",
+        "YOTPreset_PrinterSpecifiesW " + printerA, "YOT_DisposeInstance"};
+    EXPECT_EQ(yot.Calls(), expected);
+
+    // An instance that cannot be made leaves the loader unusable; its empty record is still
+    // handed to the dispose before the module goes.
+    yot.ClearCalls();
+    yot.Control<PFN_YotStandInFail>("YotStandInFail")("YOTPreset_CreateInstance", 100, 1);
+    {
+        CYotLoader loader;
+        EXPECT_FALSE(loader.IsUsable());
+        EXPECT_TRUE(loader.GetMediaName(Printer().c_str(), 103).IsEmpty());
+    }
+    EXPECT_EQ(yot.Calls(), (std::vector<std::string>{"YOTPreset_CreateInstance 100", "YOT_DisposeInstance"}));
+
+    // The media byte of a reply becomes the driver's id through the utility library's
+    // conversion, then its name.
+    yot.Control<PFN_YotStandInSetString>("YotStandInSetString")(kYotStringMedia, 103, L"Premium Glossy 250");
+    auto toDriverId = [](int media, int* out) {
+        *out = media == 50 ? 103 : 0;
+        return media == 50 ? 0 : -1;
+    };
+    EXPECT_EQ(std::wstring(GetDriverMediaNameByYot(Printer().c_str(), 50, toDriverId).c_str()), L"Premium Glossy 250");
+    EXPECT_TRUE(GetDriverMediaNameByYot(Printer().c_str(), 51, toDriverId).IsEmpty());
+    // Without a utility library in the driver-information file, or one that is missing: no name.
+    WriteVif("");
+    EXPECT_TRUE(GetDriverMediaNameByYot(Printer().c_str(), 50).IsEmpty());
+    WriteVif("ZULCommonUtility=KV470P_missing.dll\r\n");
+    EXPECT_TRUE(GetDriverMediaNameByYot(Printer().c_str(), 50).IsEmpty());
+    WriteVif("");
+}
+
+TEST_F(StmPaths, TheDriverSettingsModuleFindsTheHelpFile) {
+    YotModule yot;
+    ASSERT_TRUE(yot.Ok());
+    // The profile's "VifHelpFile" names a key of the driver-information file.
+    WriteVif("HelpFile=KV470Vif.chm\r\n");
+    {
+        CQyDmApi api(kDriver.c_str(), kModel, Printer().c_str(), L"");
+        ASSERT_TRUE(api.IsReady());
+        const std::wstring profile = s_folder + L"\\KV470P_" + kPid + L".INI";
+        EXPECT_EQ(std::wstring(api.GetHelpFilePath(profile.c_str()).c_str()), s_folder + L"\\KV470Vif.chm");
+        // Without a profile the spooler's help file of the driver (none here).
+        EXPECT_TRUE(api.GetHelpFilePath(nullptr).IsEmpty());
+    }
+    // The module-information module answers first.
+    ASSERT_TRUE(stmtest::CopyBesideProgram(L"Tavlmw.dll", s_folder));
+    WriteVif("LMWModuleI=Tavlmw.dll\r\nHelpFile=KV470.chm\r\n[LanguageModule]\r\nLanguages=1033\r\nDefault=1033\r\n");
+    {
+        CQyDmApi api(kDriver.c_str(), kModel, Printer().c_str(), L"");
+        const std::wstring profile = s_folder + L"\\KV470P_" + kPid + L".INI";
+        EXPECT_EQ(std::wstring(api.GetHelpFilePath(profile.c_str()).c_str()), s_folder + L"\\KV470.chm");
+    }
+    WriteVif("");
+    DeleteFileW((s_folder + L"\\Tavlmw.dll").c_str());
+    // A driver unknown to the driver key has no install folder: nothing is loaded by bare name.
+    CQyDmApi none(L"KV470 no such driver", kModel, Printer().c_str(), L"");
+    EXPECT_FALSE(none.IsReady());
 }
 
 }  // namespace

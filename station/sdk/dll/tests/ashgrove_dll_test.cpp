@@ -158,18 +158,88 @@ TEST_F(AshgroveDll, RefusalsBeforeAnyPrinterIsReached)
     EXPECT_EQ(state, 77) << "no state written on a refusal";
 }
 
-TEST_F(AshgroveDll, CdeclExportsLeaveTheStackWhereItWas)
+TEST_F(AshgroveDll, EveryExportLeavesTheStackWhereItWas)
 {
-    auto status = Bind<int(__cdecl*)(void*, int32_t*)>("QRM_GetPrinterStatus");
-    auto version = Bind<int(__cdecl*)(wchar_t*)>("QRM_GetSDKVersion");
-    auto endJob = Bind<int(__cdecl*)(void*, uint32_t)>("QRM_EndJob");
-    auto lock = Bind<int(__cdecl*)(void*, uint32_t)>("QRM_Lock");
+    // Bound with the public header's own declarations, each called 1000 times with arguments
+    // it refuses (or, for the instance calls, in pairs).
+#define KV_BIND(name) const auto name = Bind<decltype(&::name)>(#name)
+    KV_BIND(QRM_InitInstance);
+    KV_BIND(QRM_ExitInstance);
+    KV_BIND(QRM_OpenPrinter);
+    KV_BIND(QRM_OpenPrinterEx);
+    KV_BIND(QRM_ClosePrinter);
+    KV_BIND(QRM_EnumRegisteredPrinters);
+    KV_BIND(QRM_GetSDKVersion);
+    KV_BIND(QRM_GetPrinterStatus);
+    KV_BIND(QRM_GetPrinterInformation);
+    KV_BIND(QRM_SetPrinterInformation);
+    KV_BIND(QRM_PreparePrint);
+    KV_BIND(QRM_ResetEvent);
+    KV_BIND(QRM_ResetEventEx);
+    KV_BIND(QRM_PerformMaintenance);
+    KV_BIND(QRM_InitializePrinter);
+    KV_BIND(QRM_BeginJob);
+    KV_BIND(QRM_PrintRequest);
+    KV_BIND(QRM_EndJob);
+    KV_BIND(QRM_CancelJob);
+    KV_BIND(QRM_GetPrintingInformation);
+    KV_BIND(QRM_Lock);
+    KV_BIND(QRM_Unlock);
+    KV_BIND(QRM_CheckLock);
+#undef KV_BIND
+    const auto cancelPrepare = Bind<PFN_QRM_CancelPreparePrint>(QRM_CANCEL_PREPARE_PRINT_EXPORT);
+    void* const none = reinterpret_cast<void*>(static_cast<uintptr_t>(7));  // never issued
+    void* handle = nullptr;
     wchar_t text[16];
     int32_t state = 0;
-    EXPECT_TRUE(StackUnchanged(status, static_cast<void*>(nullptr), &state));
-    EXPECT_TRUE(StackUnchanged(version, text));
-    EXPECT_TRUE(StackUnchanged(endJob, static_cast<void*>(nullptr), 0u));
-    EXPECT_TRUE(StackUnchanged(lock, static_cast<void*>(nullptr), 1u));
+    uint32_t id = 0;
+    uint8_t record[128] = {};
+    QRMPrintingInformation info{};
+    EXPECT_TRUE(StackUnchanged(QRM_InitInstance)) << "QRM_InitInstance";
+    EXPECT_TRUE(StackUnchanged(QRM_ExitInstance)) << "QRM_ExitInstance";
+    EXPECT_TRUE(StackUnchanged(QRM_OpenPrinter, static_cast<const wchar_t*>(nullptr), &handle,
+                               static_cast<QRMEventCallback>(nullptr), static_cast<QRMFinishPrintCallback>(nullptr),
+                               static_cast<QRMFinishMaintenanceCallback>(nullptr),
+                               static_cast<QRMFinishInitializeCallback>(nullptr)))
+        << "QRM_OpenPrinter";
+    EXPECT_TRUE(StackUnchanged(QRM_OpenPrinterEx, static_cast<const wchar_t*>(nullptr), &handle,
+                               static_cast<QRMEventCallback>(nullptr), static_cast<QRMFinishPrintCallback>(nullptr),
+                               static_cast<QRMFinishMaintenanceCallback>(nullptr),
+                               static_cast<QRMFinishInitializeCallback>(nullptr),
+                               static_cast<QRMChangeStateCallback2>(nullptr), 3u))
+        << "QRM_OpenPrinterEx";
+    EXPECT_TRUE(StackUnchanged(QRM_ClosePrinter, none)) << "QRM_ClosePrinter";
+    EXPECT_TRUE(StackUnchanged(QRM_EnumRegisteredPrinters, static_cast<QRMRegisteredPrinter*>(nullptr), 0u,
+                               static_cast<uint32_t*>(nullptr)))
+        << "QRM_EnumRegisteredPrinters";
+    EXPECT_TRUE(StackUnchanged(QRM_GetSDKVersion, text)) << "QRM_GetSDKVersion";
+    EXPECT_TRUE(StackUnchanged(QRM_GetPrinterStatus, none, &state)) << "QRM_GetPrinterStatus";
+    EXPECT_TRUE(StackUnchanged(QRM_GetPrinterInformation, none, int32_t{8}, static_cast<void*>(record)))
+        << "QRM_GetPrinterInformation";
+    EXPECT_TRUE(StackUnchanged(QRM_SetPrinterInformation, none, int32_t{0}, static_cast<void*>(record)))
+        << "QRM_SetPrinterInformation";
+    EXPECT_TRUE(StackUnchanged(QRM_PreparePrint, none)) << "QRM_PreparePrint";
+    EXPECT_TRUE(StackUnchanged(cancelPrepare, none)) << "QRM_CancelPreparePrint";
+    EXPECT_TRUE(StackUnchanged(QRM_ResetEvent, none, int32_t{0})) << "QRM_ResetEvent";
+    EXPECT_TRUE(StackUnchanged(QRM_ResetEventEx, none, int32_t{0}, int32_t{0})) << "QRM_ResetEventEx";
+    EXPECT_TRUE(StackUnchanged(QRM_PerformMaintenance, none, int32_t{7}, static_cast<void*>(record),
+                               static_cast<void*>(record)))
+        << "QRM_PerformMaintenance";
+    EXPECT_TRUE(StackUnchanged(QRM_InitializePrinter, none, uint16_t{0})) << "QRM_InitializePrinter";
+    EXPECT_TRUE(StackUnchanged(QRM_BeginJob, none, static_cast<DEVMODEW*>(nullptr), &id,
+                               static_cast<QRMPrintCompletionCallback>(nullptr), static_cast<HDC>(nullptr),
+                               static_cast<QRMPrintSettingEX*>(nullptr)))
+        << "QRM_BeginJob";
+    EXPECT_TRUE(StackUnchanged(QRM_PrintRequest, none, 0u, 0u, static_cast<const void*>(nullptr),
+                               static_cast<const RECT*>(nullptr), 1u, &id, static_cast<DEVMODEW*>(nullptr), uint8_t{0},
+                               static_cast<QRMOptionalDrawCallback>(nullptr), static_cast<void*>(nullptr)))
+        << "QRM_PrintRequest";
+    EXPECT_TRUE(StackUnchanged(QRM_EndJob, none, 0u)) << "QRM_EndJob";
+    EXPECT_TRUE(StackUnchanged(QRM_CancelJob, none, 0u)) << "QRM_CancelJob";
+    EXPECT_TRUE(StackUnchanged(QRM_GetPrintingInformation, none, &info)) << "QRM_GetPrintingInformation";
+    EXPECT_TRUE(StackUnchanged(QRM_Lock, none, 1u)) << "QRM_Lock";
+    EXPECT_TRUE(StackUnchanged(QRM_Unlock, none, 1u)) << "QRM_Unlock";
+    EXPECT_TRUE(StackUnchanged(QRM_CheckLock, none, 4u, &state)) << "QRM_CheckLock";
 }
 
 TEST(AshgroveUnload, TheLibraryUnloadsWhenNoPrinterIsOpen)

@@ -2,6 +2,7 @@
 // prefix's folders (module list, registered-printer database): enumeration, handles, lock
 // calls, the instance mutex after an open with flag 4, and unloading with a printer open.
 #include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/emu_memory.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
@@ -18,6 +19,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,6 +82,7 @@ protected:
                                   static_cast<WORD>(model.GetProductId()), L"KV47000001SERIAL01"),
                   KVPE_OK);
         KvEmuReset(Narrow(s_queue->Name()).c_str());
+        KvEmuResetMemory(Narrow(s_queue->Name()).c_str());
         m_sdk.module = LoadLibraryW(L"Ashgrove.dll");
         ASSERT_NE(m_sdk.module, nullptr);
     }
@@ -173,16 +176,33 @@ namespace {
 std::mutex g_lock;
 std::vector<QRMPrintCompletionData> g_completions;
 std::vector<std::wstring> g_printed;
+// The stack pointer inside each page-completion callback (x86): calls made one after another by
+// the same caller find it at the same place unless caller and callback disagree on who pops the
+// arguments.
+std::vector<uintptr_t> g_pageStacks;
+uintptr_t StackHere()
+{
+#if defined(__i386__)
+    uintptr_t sp = 0;
+    asm volatile("movl %%esp, %0" : "=r"(sp));
+    return sp;
+#else
+    return 0;
+#endif
+}
 void __cdecl OnCompletion(QRMPrintCompletionData* d)
 {
+    const uintptr_t sp = StackHere();
     std::lock_guard<std::mutex> lock(g_lock);
     g_completions.push_back(*d);
+    if (d->eCompleteObject == 1) g_pageStacks.push_back(sp);
 }
 void CALLBACK OnPrint(QRMFinishPrintCallbackData* d)
 {
     std::lock_guard<std::mutex> lock(g_lock);
     g_printed.emplace_back(d->DocumentName);
 }
+
 }  // namespace
 
 TEST_F(AshgrovePrinter, APageThroughTheExportsEndsInItsCompletionsAndTheFinishPrintCallback)
@@ -248,23 +268,35 @@ TEST_F(AshgrovePrinter, APageThroughTheExportsEndsInItsCompletionsAndTheFinishPr
 
     uint32_t job = 0, printId = 0;
     ASSERT_EQ(begin(h, dm, &job, OnCompletion, nullptr, nullptr), 0);
-    ASSERT_EQ(request(h, job, QRM_PRINT_IMAGE_SOURCE_FILE, path.c_str(), nullptr, 1, &printId, nullptr, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(request(h, job, QRM_PRINT_IMAGE_SOURCE_FILE, path.c_str(), nullptr, 3, &printId, nullptr, 0, nullptr, nullptr), 0);
     ASSERT_EQ(end(h, job), 0);
     QRMPrintingInformation counts{};
     ASSERT_EQ(printing(h, &counts), 0);
-    EXPECT_EQ(counts.nSDKTotal, 1u);
+    EXPECT_EQ(counts.nSDKTotal, 3u) << "three copies";
     bool done = false;
     for (int i = 0; i < 300 && !done; ++i) {
         KvPeClockAdvance(500);
         KvPeClockWaitIdle(5000);
         std::lock_guard<std::mutex> lock(g_lock);
-        done = g_completions.size() >= 2 && !g_printed.empty();
+        done = g_completions.size() >= 4 && !g_printed.empty();
     }
     ASSERT_TRUE(done) << "completions " << g_completions.size() << ", finish-print callbacks " << g_printed.size();
-    EXPECT_EQ(g_completions[0].eCompleteObject, 1);
-    EXPECT_EQ(g_completions[0].eCompleteResult, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
-    EXPECT_EQ(g_completions[1].eCompleteObject, 0);
-    EXPECT_EQ(g_completions[1].nNJobID, job);
+    ASSERT_EQ(g_completions.size(), 4u);
+    for (int copy = 0; copy < 3; ++copy) {
+        EXPECT_EQ(g_completions[copy].eCompleteObject, 1);
+        EXPECT_EQ(g_completions[copy].eCompleteResult, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+        EXPECT_EQ(g_completions[copy].nPageID, printId);
+        EXPECT_EQ(g_completions[copy].stPrintProgress[0], static_cast<uint32_t>(copy + 1));
+        EXPECT_EQ(g_completions[copy].stPrintProgress[1], 3u);
+    }
+    EXPECT_EQ(g_completions[3].eCompleteObject, 0);
+    EXPECT_EQ(g_completions[3].nNJobID, job);
+    // The cdecl completion function leaves its caller's stack as it found it (x86; always equal
+    // in x64).
+    ASSERT_EQ(g_pageStacks.size(), 3u);
+    EXPECT_EQ(g_pageStacks[1], g_pageStacks[0]);
+    EXPECT_EQ(g_pageStacks[2], g_pageStacks[0]);
+
     KvPeDcPage page{};
     ASSERT_EQ(KvPeGetDcPage(0, &page, nullptr, 0), KVPE_OK);
     EXPECT_EQ(g_printed[0], std::wstring(page.document)) << "the printer reported the document printed under its name";
@@ -277,4 +309,240 @@ TEST_F(AshgrovePrinter, APageThroughTheExportsEndsInItsCompletionsAndTheFinishPr
     EXPECT_EQ(close(h), 0);
     KvPeClockReal();
     DeleteFileW(path.c_str());
+}
+
+namespace {
+// The bytes of a record the library wrote: the record is read into a larger buffer of a pattern,
+// so writing past its declared size shows.
+template <class Record>
+struct Guarded {
+    static constexpr size_t kSlack = 64;
+    uint8_t bytes[sizeof(Record) + kSlack];
+    Guarded() { std::memset(bytes, 0xA5, sizeof bytes); }
+    Record Get() const
+    {
+        Record r;
+        std::memcpy(&r, bytes, sizeof r);
+        return r;
+    }
+    bool SlackUntouched() const
+    {
+        for (size_t i = sizeof(Record); i < sizeof bytes; ++i)
+            if (bytes[i] != 0xA5) return false;
+        return true;
+    }
+};
+
+kv470emu::MachineMemory Memory(const std::string& emu)
+{
+    kv470emu::MachineMemory copy{};
+    kv470emu::WithMemory(emu.c_str(), [&](kv470emu::MachineMemory& m) { copy = m; });
+    return copy;
+}
+
+std::vector<QRMFinishMaintenanceCallbackData> g_maintenance;
+void CALLBACK OnMaintenance(QRMFinishMaintenanceCallbackData* d)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_maintenance.push_back(*d);
+}
+
+// The holder program in a process of its own, holding one lock target of a printer until it is
+// killed.
+class LockHolder {
+public:
+    LockHolder(const std::wstring& printer, uint32_t target)
+    {
+        const std::wstring name = L"Local\\KvAshgroveLockReady_" + std::to_wstring(GetCurrentProcessId());
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring folder(self);
+        folder.resize(folder.find_last_of(L'\\') + 1);
+        std::wstring command = L"\"" + folder + L"sdk_lock_holder.exe\" \"" + printer + L"\" " +
+                               std::to_wstring(target) + L" " + name;
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        if (ready && CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+            m_process = pi.hProcess;
+            CloseHandle(pi.hThread);
+            const HANDLE both[2] = {ready, m_process};
+            m_ready = WaitForMultipleObjects(2, both, FALSE, 30000) == WAIT_OBJECT_0;
+        }
+        if (ready) CloseHandle(ready);
+    }
+    ~LockHolder()
+    {
+        if (!m_process) return;
+        TerminateProcess(m_process, 9);
+        WaitForSingleObject(m_process, 30000);
+        CloseHandle(m_process);
+    }
+    bool Ready() const { return m_ready; }
+
+private:
+    HANDLE m_process = nullptr;
+    bool m_ready = false;
+};
+}  // namespace
+
+TEST_F(AshgrovePrinter, InformationReadsAndWritesByIdAgainstTheEmulatedPrinter)
+{
+    const std::string emu = Narrow(s_queue->Name());
+    KvEmuSetPaper(emu.c_str(), 2926, 1, 1200);
+    for (uint32_t slot = 0; slot < 6; ++slot) {
+        static const uint8_t colours[6] = {0x05, 0x06, 0x03, 0x07, 0x01, 0x04};
+        const KvEmuInk ink{colours[slot], static_cast<uint8_t>(50 + slot), static_cast<uint8_t>(50 + slot)};
+        KvEmuSetInk(emu.c_str(), slot, &ink);
+    }
+    KvEmuSetTank(emu.c_str(), 40);
+    KvEmuSetSerial(emu.c_str(), "KV47SN0042");
+    ASSERT_EQ(KvPeClockStep(5000000), KVPE_OK);
+    auto open = m_sdk.Bind<OpenEx>("QRM_OpenPrinterEx");
+    auto close = m_sdk.Bind<Close>("QRM_ClosePrinter");
+    auto get = m_sdk.Bind<int(__cdecl*)(void*, int32_t, void*)>("QRM_GetPrinterInformation");
+    auto set = m_sdk.Bind<int(__cdecl*)(void*, int32_t, void*)>("QRM_SetPrinterInformation");
+    void* h = nullptr;
+    ASSERT_EQ(open(s_queue->Name().c_str(), &h, nullptr, nullptr, nullptr, nullptr, nullptr, 3), 0);
+    for (int i = 0; i < 2; ++i) {  // status polls take the printer's values
+        KvPeClockAdvance(1500);
+        KvPeClockWaitIdle(5000);
+    }
+
+    Guarded<QRMPrinterInfo> printer;
+    ASSERT_EQ(get(h, QRM_INFO_ID_PRINTERINFO, printer.bytes), 0);
+    EXPECT_EQ(std::wstring(printer.Get().SerialNumber), L"KV47SN0042");
+    EXPECT_EQ(std::wstring(printer.Get().ModelName), s_queue->DriverName());
+    EXPECT_TRUE(printer.SlackUntouched()) << "id 0 writes its 128 bytes";
+    Guarded<QRMFirmwareVersionInfo> version;
+    ASSERT_EQ(get(h, QRM_INFO_ID_FIRMWAREVERSION, version.bytes), 0);
+    EXPECT_EQ(std::wstring(version.Get().FirmwareVersion), L"KV10.00");
+    EXPECT_TRUE(version.SlackUntouched()) << "id 1 writes its 68 bytes";
+    Guarded<QRMPaperInfo> paper;
+    ASSERT_EQ(get(h, QRM_INFO_ID_PAPER, paper.bytes), 0);
+    EXPECT_EQ(paper.Get().PaperType, 701);
+    EXPECT_EQ(paper.Get().PaperRemaining, 1200u);
+    EXPECT_EQ(paper.Get().PaperWidth, 203);
+    EXPECT_TRUE(paper.SlackUntouched()) << "id 2 writes its 12 bytes";
+    Guarded<QRMInkInfo> ink;
+    ASSERT_EQ(get(h, QRM_INFO_ID_INK, ink.bytes), 0);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(ink.Get().InkRemainingAmount[i], 50 + i) << "slot " << i;
+    EXPECT_EQ(ink.Get().InkRemainingAmount[6], -1);
+    EXPECT_EQ(ink.Get().InkRemainingAmount[7], -1);
+    EXPECT_TRUE(ink.SlackUntouched()) << "id 3 writes its 32 bytes";
+    Guarded<QRMAllInfo> all;
+    ASSERT_EQ(get(h, QRM_INFO_ID_ALL, all.bytes), 0);
+    EXPECT_EQ(all.Get().Paper.PaperRemaining, 1200u);
+    EXPECT_EQ(all.Get().Ink.InkRemainingAmount[5], 55);
+    EXPECT_EQ(all.Get().MaintenanceTank.MaintenanceTank, 40);
+    EXPECT_TRUE(all.SlackUntouched()) << "id 9 writes its 48 bytes";
+
+    // Writes reach the printer; a value out of range is refused with -1 and sends nothing.
+    const uint32_t mark = KvEmuCommandCount(emu.c_str());
+    QRMBuzzerInfo badBuzzer{2};
+    EXPECT_EQ(set(h, QRM_INFO_ID_BUZZER, &badBuzzer), -1);
+    EXPECT_EQ(KvEmuCommandCount(emu.c_str()), mark) << "nothing sent";
+    QRMEnergySavingInfo energy{2};
+    ASSERT_EQ(set(h, QRM_INFO_ID_ENERGYSAVING, &energy), 0);
+    EXPECT_EQ(Memory(emu).sleepTime, 2);
+    QRMHeaterInfo heater{1};
+    ASSERT_EQ(set(h, QRM_INFO_ID_HEATER, &heater), 0);
+    EXPECT_EQ(Memory(emu).heaterOff, 1);
+    QRMPeriodicNozzleCheckInfo periodicOff{1};
+    ASSERT_EQ(set(h, QRM_INFO_ID_PERIODICNOZZLECHECK, &periodicOff), 0);
+    EXPECT_EQ(Memory(emu).periodicNozzleCheck, 0) << "the printer was told: off";
+    EXPECT_EQ(set(h, 7, &energy), -1) << "id 7 is read only";
+    EXPECT_EQ(close(h), 0);
+    KvPeClockReal();
+}
+
+TEST_F(AshgrovePrinter, AnAutomaticNozzleCheckThroughTheExportsEndsInItsFinishMaintenanceCallback)
+{
+    const std::string emu = Narrow(s_queue->Name());
+    KvEmuSetWorkPolls(emu.c_str(), 1);
+    for (uint32_t slot = 0; slot < 6; ++slot) {
+        static const uint8_t colours[6] = {0x05, 0x06, 0x03, 0x07, 0x01, 0x04};
+        const KvEmuInk ink{colours[slot], 60, 60};
+        KvEmuSetInk(emu.c_str(), slot, &ink);
+    }
+    KvEmuSetTank(emu.c_str(), 40);
+    kv470emu::WithMemory(emu.c_str(), [](kv470emu::MachineMemory& m) {
+        for (auto& group : m.nozzleGroups) std::memcpy(group, "000", 4);
+        std::memcpy(m.nozzleGroups[3], "010", 4);  // one group of the fourth row misfires
+    });
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_maintenance.clear();
+    }
+    ASSERT_EQ(KvPeClockStep(5000000), KVPE_OK);
+    auto open = m_sdk.Bind<OpenEx>("QRM_OpenPrinterEx");
+    auto close = m_sdk.Bind<Close>("QRM_ClosePrinter");
+    auto maintenance = m_sdk.Bind<int(__cdecl*)(void*, int32_t, void*, void*)>("QRM_PerformMaintenance");
+    auto status = m_sdk.Bind<int(__cdecl*)(void*, int32_t*)>("QRM_GetPrinterStatus");
+    void* h = nullptr;
+    ASSERT_EQ(open(s_queue->Name().c_str(), &h, nullptr, nullptr, OnMaintenance, nullptr, nullptr, 3), 0);
+    const uint32_t mark = KvEmuCommandCount(emu.c_str());
+    uint32_t nozzles = 77;
+    ASSERT_EQ(maintenance(h, QRM_MAINTENANCE_ID_AUTONOZZLECHECK, nullptr, &nozzles), 0);
+    int32_t state = -1;
+    EXPECT_EQ(status(h, &state), 0);
+    EXPECT_EQ(state, 6) << "in maintenance";
+    EXPECT_EQ(maintenance(h, QRM_MAINTENANCE_ID_AUTONOZZLECHECK, nullptr, &nozzles), -14)
+        << "one at a time: the printer's answer (busy) passes through the API layer";
+    bool done = false;
+    for (int i = 0; i < 200 && !done; ++i) {
+        KvPeClockAdvance(500);
+        KvPeClockWaitIdle(5000);
+        std::lock_guard<std::mutex> lock(g_lock);
+        done = !g_maintenance.empty();
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(g_maintenance.size(), 1u);
+    EXPECT_EQ(g_maintenance[0].MaintenanceID, 3u);
+    EXPECT_EQ(g_maintenance[0].Result, 1u);
+    EXPECT_EQ(g_maintenance[0].ResultTarget, &nozzles);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(g_maintenance[0].Handle), reinterpret_cast<uintptr_t>(h));
+    EXPECT_EQ(nozzles, 1u) << "a clogged group";
+    bool sent = false;
+    for (uint32_t i = mark; i < KvEmuCommandCount(emu.c_str()); ++i) {
+        KvEmuCommand c{};
+        if (KvEmuGetCommand(emu.c_str(), i, &c) != 0) continue;
+        sent = sent || std::string(reinterpret_cast<const char*>(c.bytes), c.size < 1000 ? c.size : 1000)
+                               .find(std::string("NC\x02\x00\x00\x11", 6)) != std::string::npos;
+    }
+    EXPECT_TRUE(sent) << "the automatic nozzle check reached the printer";
+    // Ids out of the table are refused.
+    EXPECT_EQ(maintenance(h, 7, nullptr, nullptr), -1);
+    EXPECT_EQ(close(h), 0);
+    KvPeClockReal();
+}
+
+TEST_F(AshgrovePrinter, AnotherProcessHoldingThePrintingTargetShowsAsLockedByOther)
+{
+    auto open = m_sdk.Bind<OpenEx>("QRM_OpenPrinterEx");
+    auto close = m_sdk.Bind<Close>("QRM_ClosePrinter");
+    auto status = m_sdk.Bind<int(__cdecl*)(void*, int32_t*)>("QRM_GetPrinterStatus");
+    auto lock = m_sdk.Bind<int(__cdecl*)(void*, uint32_t)>("QRM_Lock");
+    auto check = m_sdk.Bind<int(__cdecl*)(void*, uint32_t, int32_t*)>("QRM_CheckLock");
+    void* h = nullptr;
+    ASSERT_EQ(open(s_queue->Name().c_str(), &h, nullptr, nullptr, nullptr, nullptr, nullptr, 3), 0);
+    {
+        LockHolder holder(s_queue->Name(), 4);
+        ASSERT_TRUE(holder.Ready());
+        int32_t state = -1;
+        EXPECT_EQ(check(h, 4, &state), 0);
+        EXPECT_EQ(state, 2) << "locked by another process";
+        int32_t printer = -1;
+        EXPECT_EQ(status(h, &printer), 0);
+        EXPECT_EQ(printer, 201);
+        EXPECT_NE(lock(h, 4), 0) << "the target is the other process's";
+    }
+    int32_t state = -1;
+    EXPECT_EQ(check(h, 4, &state), 0);
+    EXPECT_EQ(state, 0) << "free again once the holder is gone";
+    int32_t printer = -1;
+    EXPECT_EQ(status(h, &printer), 0);
+    EXPECT_EQ(printer, 0);
+    EXPECT_EQ(close(h), 0);
 }

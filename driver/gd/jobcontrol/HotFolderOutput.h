@@ -1,0 +1,134 @@
+// The hot-folder output context of a job: the document and page life around the rendering
+// module's render job and the band writer. DsplStartDoc makes the job folder (a fresh UUID in
+// the hot folder) with "job.dat" and "job.dm", each sheet's page bitmap is written in the work
+// folder and moved in complete by DsplEndPage, and DsplEndDoc writes "jobend.dat". The file
+// system, the driver-side utility library, the UI module's DEVMODE writer and the rendering
+// module are reached through the interfaces below (their Windows forms bind the real modules).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "driver/gd/jobcontrol/DataOut.h"
+#include "driver/gd/jobcontrol/JobContext.h"
+
+namespace kv::jobcontrol {
+
+class CHotFolderOutput;
+
+// What GetHotFolderInfo gives.
+struct JcHotFolderInfo {
+    std::u16string hotFolder, tempRoot, jobInfoName = u"job.dat", devmodeName = u"job.dm",
+                                         pagePattern = u"page%04d.bmp", jobEndName = u"jobend.dat";
+    std::int32_t driverWait = 0;
+};
+// The job-information record WriteHotFolderJobInfo writes.
+struct JcHotFolderJobInfo {
+    std::u16string jobInfoPath, workFolder, documentName, queueName;
+    JcSystemTime submitted{};
+    std::uint32_t jobId = 0;
+};
+
+class JcHotFolderHost {
+public:
+    virtual ~JcHotFolderHost() = default;
+    virtual bool CreateUuid(std::u16string* text) = 0;
+    virtual bool GetHotFolderInfo(JcHotFolderInfo* info) = 0;
+    virtual bool WriteJobInfo(const JcHotFolderJobInfo& info) = 0;
+    // The UI module's DEVMODE writer (ordinal 105); false when missing or failed.
+    virtual bool WriteDevmode(const void* devmode, const std::u16string& path) = 0;
+    // The spooler's submission time of the job (level-1 job information).
+    virtual bool JobSubmitted(CJobCon* job, JcSystemTime* time) = 0;
+    // "DTMRECOVER" under the printer software key, through the registry-service module.
+    virtual bool RecoverOption() = 0;
+    virtual bool Exists(const std::u16string& path) = 0;
+    virtual bool CreateDirectory(const std::u16string& path) = 0;
+    virtual bool RemoveDirectory(const std::u16string& path) = 0;
+    virtual bool Move(const std::u16string& from, const std::u16string& to) = 0;
+    virtual bool Delete(const std::u16string& path) = 0;
+    virtual bool CreateEmptyFile(const std::u16string& path) = 0;
+    // A new file for writing (always new, no sharing), null on failure.
+    virtual std::unique_ptr<JcPageFile> CreatePageFile(const std::u16string& path) = 0;
+    // Flushes and closes a page file: the flush's result.
+    virtual bool ClosePageFile(std::unique_ptr<JcPageFile> file) = 0;
+    virtual void Wait(std::uint32_t ms) = 0;
+    virtual std::uint32_t LastError() = 0;
+    // One log line of the output stage: level, operation and message.
+    virtual void Log(int level, const char* function, const std::string& message) = 0;
+};
+
+// The rendering module's entries the hot-folder output calls (ordinals 1000-1400). Results are
+// 0 for success as the module gives them; CreateJob gives null on failure.
+class JcRenderModule {
+public:
+    virtual ~JcRenderModule() = default;
+    virtual void* CreateJob(CHotFolderOutput* sink, std::uint32_t flags, std::uint16_t res, std::int32_t width,
+                            std::int32_t height, std::int32_t bandLines) = 0;   // 1000
+    virtual std::int32_t EndJob(void* job) = 0;                                 // 1001
+    virtual std::int32_t StartPage(void* job, std::uint16_t colourMode) = 0;    // 1100
+    virtual std::int32_t EndPage(void* job) = 0;                                // 1101: remaining bands arrive here
+    virtual std::int32_t AbortPage(void* job) = 0;                              // 1102
+    virtual std::int32_t PageOption(void* job, std::int32_t value) = 0;         // 1104
+    virtual std::int32_t SetTransform(void* job, const std::int32_t xf[6]) = 0; // 1400
+};
+
+class CHotFolderOutput : public JcOutputKind {
+public:
+    CHotFolderOutput(JcHotFolderHost& host, JcRenderModule& render) : m_host(host), m_render(render) {}
+
+    // DsplStartDoc: 1 ready, 0 failed (the context stays in slot 1 unless the job was refused or
+    // the geometry cannot be written as a bitmap).
+    static std::int32_t StartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render);
+
+    std::int32_t EndDoc(CJobCon* job) override;
+    std::int32_t AbortDoc(CJobCon* job) override;
+    std::uint32_t StartPage(CJobCon* job, JcBandPlan* plan) override;
+    std::int32_t EndPage(CJobCon* job, std::int32_t cancelled) override;
+    std::int32_t FeedLines(CJobCon* job, RecordRect* band, std::int32_t height) override;
+    std::int32_t SetOrigin(CJobCon* job, JcPoint offset) override;
+    std::uint32_t SlotCount() const override { return 500; }
+    std::uint32_t ByteBudget() const override { return 0x500000; }
+    std::uint32_t CacheMaxWidth() const override { return 248; }
+    std::uint32_t CacheMaxHeight() const override { return 248; }
+
+    // QYDataOut's file road: one rendered band of 32-bit cells into the page bitmap.
+    std::int32_t DeliverBand(std::uint16_t band, std::uint8_t* cells);
+
+    JcDataOutPage m_page;
+    std::int32_t m_bSwapAxes = 0;
+    std::u16string m_wstrHotFolderPath, m_wstrJobDirPath, m_wstrTempDirPath, m_wstrUuid, m_wstrJobEndFileName,
+        m_wstrPageImageFileNameMacro, m_wstrPageFilePath, m_wstrPageTempPath, m_wstrJobInfoName, m_wstrDevmodeName;
+    std::int32_t m_nDriverWait = 0;
+    std::uint32_t m_nPagesDone = 0;
+    void* m_hRenderJob = nullptr;
+    std::uint32_t m_dwState = 0;
+    std::uint16_t m_wColourMode = 0;
+    std::uint32_t m_dwRenderFlags = 0;
+    std::uint16_t m_wOrientation = 0, m_wFlip = 0, m_wPlacement = 1, m_wFeedDir = 0, m_wOptions = 0;
+    std::int32_t m_xfPage[6] = {};
+    std::uint16_t m_wBandCount = 0;
+    std::uint32_t m_nBandStep = 0;
+    std::int32_t m_nMargin = 0;
+    JcPoint m_origin;
+    bool m_bFolderMade = false;
+
+private:
+    void ComputeBandPlan();
+    void Log(int level, const char* function, const std::string& message) { m_host.Log(level, function, message); }
+    // A failed job: the work folder and a job folder the print manager cannot have taken (no
+    // "jobend.dat") go, with what this context put into them.
+    void RemoveUnfinished();
+
+    JcHotFolderHost& m_host;
+    JcRenderModule& m_render;
+    std::unique_ptr<JcPageFile> m_file;
+};
+
+// The page file name for page `number` from a pattern holding one integer conversion (%d, with
+// an optional 0 flag and width); false for any other pattern (it comes from outside).
+bool JcFormatPageName(const std::u16string& pattern, std::uint32_t number, std::u16string* name);
+// The two bitmap headers of a W x H page (24-bit, top-down); false when the file would pass 4 GiB.
+bool JcBuildBitmapHeaders(JcDataOutPage* page);
+
+}  // namespace kv::jobcontrol

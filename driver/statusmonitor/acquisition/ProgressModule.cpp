@@ -1,0 +1,145 @@
+#include "driver/statusmonitor/acquisition/ProgressModule.h"
+
+#include "driver/statusmonitor/utilities/QyOpenPrinter.h"
+#include "driver/statusmonitor/utilities/StmTrace.h"
+#include "platform/spooler.h"
+
+#include <winspool.h>
+
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+CProgressModule::~CProgressModule() {
+    if (m_hModule != nullptr) FreeLibrary(m_hModule);
+}
+
+CStmString CProgressModule::LocalModulePath(const wchar_t* moduleFile) {
+    if (moduleFile == nullptr) return CStmString();
+    wchar_t program[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return CStmString(moduleFile);
+    wchar_t* slash = std::wcsrchr(program, L'\\');
+    if (slash == nullptr) return CStmString(moduleFile);
+    slash[1] = 0;
+    return CStmString(program) + moduleFile;
+}
+
+CStmString CProgressModule::ServerOf(const wchar_t* printerName) {
+    if (printerName == nullptr || printerName[0] != L'\\' || printerName[1] != L'\\') return CStmString();
+    const wchar_t* start = printerName + 2;
+    const wchar_t* end = std::wcschr(start, L'\\');
+    if (end == nullptr || end - start > 259) return CStmString();
+    return CStmString(std::wstring(start, end).c_str());
+}
+
+bool CProgressModule::IsEmfJob(const wchar_t* printerName, DWORD jobId) {
+    if (printerName == nullptr || *printerName == 0) return false;
+    CQyOpenPrinter guard;
+    HANDLE queue = nullptr;
+    if (guard.QyOpenPrinter(printerName, &queue, nullptr) != 1) return false;
+    auto& spooler = kv::platform::CurrentSpooler();
+    bool emf = false;
+    DWORD needed = 0;
+    // Level 1 carries the data type as level 2 does.
+    spooler.GetJob(queue, jobId, 1, nullptr, 0, &needed);
+    if (needed >= sizeof(JOB_INFO_1W)) {
+        std::vector<uint8_t> buffer(needed);
+        if (spooler.GetJob(queue, jobId, 1, buffer.data(), needed, &needed)) {
+            const auto* job = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+            emf = job->pDatatype != nullptr && std::wcsstr(job->pDatatype, L"EMF") != nullptr;
+        }
+    }
+    guard.QyClosePrinter(queue);
+    return emf;
+}
+
+bool CProgressModule::IsEmfDespooling(const wchar_t* printerName) {
+    if (printerName == nullptr || *printerName == 0) return false;
+    CQyOpenPrinter guard;
+    HANDLE queue = nullptr;
+    if (guard.QyOpenPrinter(printerName, &queue, nullptr) != 1) return false;
+    auto& spooler = kv::platform::CurrentSpooler();
+    bool despooling = false;
+    DWORD type = 0, needed = 0;
+    const DWORD rc = spooler.GetPrinterDataEx(queue, L"PrinterDriverData", L"EMFDespoolingSetting", &type, nullptr, 0, &needed);
+    if (rc == ERROR_MORE_DATA && needed > 0) {
+        std::vector<uint8_t> data(needed);
+        if (spooler.GetPrinterDataEx(queue, L"PrinterDriverData", L"EMFDespoolingSetting", &type, data.data(), needed,
+                                     &needed) == ERROR_SUCCESS &&
+            needed >= 4) {
+            DWORD first = 0;
+            std::memcpy(&first, data.data(), 4);
+            despooling = first != 0;
+        }
+    }
+    guard.QyClosePrinter(queue);
+    return despooling;
+}
+
+void* CProgressModule::QYMA_Load(const wchar_t* moduleFile, const wchar_t* printerName, DWORD jobId,
+                                 const wchar_t* pipeName) {
+    CStmTrace trace(L"CProgressModule::QYMA_Load");
+    const CStmString server = ServerOf(printerName);
+    if (!server.IsEmpty() && IsEmfJob(printerName, jobId) && IsEmfDespooling(printerName)) {
+        // The job is despooled on the sharing computer: its job-progress server answers. This
+        // build has no client of that server, so the connection fails (no local fall-back).
+        m_nRoad = kRpc;
+        const CStmString endpoint =
+            CStmString(L"\\pipe\\") + ((pipeName != nullptr && *pipeName != 0) ? pipeName : kProgressPipeDefault);
+        trace.Trace(L"Error Connect %s %s\n", server.c_str(), endpoint.c_str());
+        return nullptr;
+    }
+    m_nRoad = kLocal;
+    if (m_hModule != nullptr) return m_hModule;
+    const CStmString path = LocalModulePath(moduleFile);
+    if (path.IsEmpty()) return nullptr;
+    m_hModule = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (m_hModule == nullptr) trace.Trace(L"LoadLibrary %s : %d\n", path.c_str(), static_cast<int>(GetLastError()));
+    return m_hModule;
+}
+
+int CProgressModule::QYMA_Free(void* instance) {
+    if (m_nRoad != kLocal || instance == nullptr || instance != m_hModule) return 0;
+    FreeLibrary(m_hModule);
+    m_hModule = nullptr;
+    return 1;
+}
+
+HANDLE CProgressModule::QYMA_Open(const wchar_t* printerName, const wchar_t* portName, DWORD level, DWORD openJobId) {
+    if (printerName == nullptr || portName == nullptr) return nullptr;
+    auto fn = Entry<PFN_QYMA_Open>(53);
+    return fn ? fn(printerName, portName, level, sizeof(openJobId), &openJobId) : nullptr;
+}
+BOOL CProgressModule::QYMA_Close(HANDLE handle) {
+    auto fn = Entry<PFN_QYMA_Close>(4);
+    return fn ? fn(handle) : FALSE;
+}
+BOOL CProgressModule::QYMA_Test(HANDLE handle) {
+    auto fn = Entry<PFN_QYMA_Test>(5);
+    return fn ? fn(handle) : FALSE;
+}
+DWORD CProgressModule::QYMA_GetCurrentJob(HANDLE handle) {
+    auto fn = Entry<PFN_QYMA_GetCurrentJob>(102);
+    return fn ? fn(handle) : 0;
+}
+BOOL CProgressModule::QYMA_TestJob(HANDLE handle, DWORD job) {
+    auto fn = Entry<PFN_QYMA_TestJob>(103);
+    return fn ? fn(handle, job) : FALSE;
+}
+BOOL CProgressModule::QYMA_SetJobInfo(HANDLE handle, DWORD job, DWORD type, const void* data) {
+    auto fn = Entry<PFN_QYMA_SetJobInfo>(200);
+    return fn ? fn(handle, job, type, data) : FALSE;
+}
+BOOL CProgressModule::QYMA_GetJobInfo(HANDLE handle, DWORD job, DWORD type, void* buffer, DWORD size, DWORD* got) {
+    auto fn = Entry<PFN_QYMA_GetJobInfo>(202);
+    return fn ? fn(handle, job, type, buffer, size, got) : FALSE;
+}
+BOOL CProgressModule::QYMA_StartProgress(HANDLE handle, DWORD job) {
+    auto fn = Entry<PFN_QYMA_StartProgress>(300);
+    return fn ? fn(handle, job) : FALSE;
+}
+BOOL CProgressModule::QYMA_EndProgress(HANDLE handle, DWORD job) {
+    auto fn = Entry<PFN_QYMA_EndProgress>(301);
+    return fn ? fn(handle, job) : FALSE;
+}
