@@ -535,6 +535,10 @@ public:
     std::uint32_t GetCurrentPaperAttribute();   // class of the output paper, 0 none
     void CheckPaperFeatures();
     void ApplyOutputPaperCapabilities();
+    // 2 fit to the output paper, 8 scale to a percentage, anything else neither.
+    void SetPaperFlags(int mode);
+    // The paper bit of a source for re-selecting the paper: 2s with capability 0x2000, else 2s + 1.
+    std::uint32_t GetSourcePaperMask(int source);
 
     // Duplex, binding edge, collate and special paper mode (CDataDuplex.cpp) ----------------------
     int IsOutputPaperTall();

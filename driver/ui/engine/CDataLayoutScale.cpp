@@ -115,7 +115,23 @@ void CData::ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2],
     const int64_t pw = P[0], ph = P[1], qw = Q[0], qh = Q[1], rx = Rx, ry = Ry;
     const int64_t scale = GetScalePercent();
     int64_t sx = rx, sy = ry, ow = 0, oh = 0;
-    auto square = [&](int64_t s) { sx = sy = s; };
+    // The smaller (or larger) of an x-axis scale a (against Rx) and a y-axis scale b (against Ry)
+    // for both axes: the same value at equal resolutions, the same proportion at unequal ones.
+    auto pick = [&](int64_t a, int64_t b, bool larger) {
+        if (rx == ry) {
+            sx = sy = larger ? std::max(a, b) : std::min(a, b);
+            return;
+        }
+        const bool xWins = larger ? a * ry >= b * rx : a * ry <= b * rx;
+        if (xWins) {
+            sx = a;
+            sy = a * ry / rx;
+        } else {
+            sy = b;
+            sx = b * rx / ry;
+        }
+    };
+    auto pickMin = [&](int64_t a, int64_t b) { pick(a, b, false); };
     // The N-up cell: two pages halve the longer side, four pages both.
     auto cell = [&](int64_t& cw, int64_t& ch) {
         if (GetLayout() == 2) {
@@ -126,7 +142,7 @@ void CData::ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2],
             ch = qh / 2;
         }
     };
-    auto posterScale = [&]() -> int64_t {
+    auto posterScale = [&]() {
         const std::uint32_t f = GetBitsWord(Bits::LayoutFlags880);
         const int64_t n = std::abs(static_cast<int>(GetLayout()));
         const int64_t m = ((f & 0x1) && (f & 0x8)) ? rx * 20 / 360 : 0;
@@ -137,7 +153,7 @@ void CData::ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2],
         }
         if (n >= 1 && n <= 3) {
             const int64_t h = (n * m + w * (n + 1)) * 2 + n * v;
-            return std::min((qw * (n + 1) - h) * rx / pw, ry * (qh * (n + 1) - h) / ph);
+            return pickMin((qw * (n + 1) - h) * rx / pw, ry * (qh * (n + 1) - h) / ph);
         }
         // Poster on two sheets: taken against 360 dots, as the model's posters of this kind are.
         const double a = 2.0 * static_cast<double>(m) + 2.0 * static_cast<double>(w);
@@ -150,26 +166,26 @@ void CData::ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2],
             s2 = (static_cast<double>(qh) - a) / static_cast<double>(pw) * 360;
         }
         const double s = std::min(s1, s2);
-        return s < -2e9 ? -2000000000 : s > 2e9 ? 2000000000 : static_cast<int64_t>(s);
+        sx = sy = s < -2e9 ? -2000000000 : s > 2e9 ? 2000000000 : static_cast<int64_t>(s);
     };
     switch (kind) {
     case Scaling::Fit:
-        square(std::min(qw * rx / pw, ry * qh / ph));
+        pickMin(qw * rx / pw, ry * qh / ph);
         ow = RoundDiv(pw * sx, rx);
-        oh = RoundDiv(ph * sx, ry);
+        oh = RoundDiv(ph * sy, ry);
         break;
     case Scaling::Cover:
-        square(std::max(CeilDiv(ry * qh, ph), CeilDiv(rx * qw, pw)));
+        pick(CeilDiv(rx * qw, pw), CeilDiv(ry * qh, ph), true);
         ow = pw * sx / rx;
-        oh = ph * sx / ry;
+        oh = ph * sy / ry;
         break;
     case Scaling::NUp: {
         int64_t cw = 0, ch = 0;
         cell(cw, ch);
         const int64_t g = rx * 20 / 360;
-        square(std::min(rx * (cw - g) / pw, ry * (ch - g) / ph));
+        pickMin(rx * (cw - g) / pw, ry * (ch - g) / ph);
         ow = RoundDiv(pw * sx, rx);
-        oh = RoundDiv(ph * sx, ry);
+        oh = RoundDiv(ph * sy, ry);
         break;
     }
     case Scaling::NUpPercent: {
@@ -177,20 +193,22 @@ void CData::ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2],
         cell(cw, ch);
         const int64_t g = rx * 20 / 360;
         const int64_t a = Percent(rx * (cw - g) / qw, scale), b = Percent(ry * (ch - g) / qh, scale);
-        square(std::min(a, b));
+        pickMin(a, b);
         ow = cw - g;
         oh = ch - g;
         break;
     }
     case Scaling::Poster:
-        square(posterScale());
+        posterScale();
         ow = pw * sx / rx;
-        oh = ph * sx / ry;
+        oh = ph * sy / ry;
         break;
     case Scaling::PosterPercent:
-        square(Percent(posterScale(), scale));
+        posterScale();
+        sx = Percent(sx, scale);
+        sy = Percent(sy, scale);
         ow = pw * sx / rx;
-        oh = sx * ph / ry;
+        oh = sy * ph / ry;
         break;
     case Scaling::FixedPercent:
         sx = Percent(rx, scale);
@@ -208,12 +226,12 @@ void CData::ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2],
             e = 0;
         }
         if (kind == Scaling::BindingHalf) {
-            square(std::min((c / 2 - e) * rx / pw, ry * (b - f) / ph));
+            pickMin((c / 2 - e) * rx / pw, ry * (b - f) / ph);
             ow = RoundDiv(pw * sx, rx);
-            oh = RoundDiv(sx * ph, ry);
+            oh = RoundDiv(sy * ph, ry);
         } else {
             const int64_t x = Percent((c / 2 - e) * rx / pw, scale), y = Percent((b - f) * ry / ph, scale);
-            square(std::min(x, y));
+            pickMin(x, y);
             ow = c / 2 - e;
             oh = b - f;
         }
@@ -344,8 +362,14 @@ int CData::NormalizeDevModeValues() {
     option(10, 0x200, [&](int v) { int x = 0; return MediaOptionFromExtLists(false, &x) ? x : ClampInt(v, 0, 60); });
     // 13. Mode bit 32 only where capability word A has 2048.
     if ((d.dwModeFlags436 & 32) && !TestModelCapsA(2048)) d.dwModeFlags436 &= ~32u;
-    // 14. The special paper mode again.
+    // 14. The special paper mode again; a row of the first extension list that the list does not
+    // have is chosen anew (the mode's own check keeps the row while the mode is unavailable).
     SetSpecialPaperMode(-1);
+    const std::uint16_t rows = CCfgDat::Count(CfgTable::ExtA);
+    if (d.wExtBIndex >= rows) {
+        if (rows == 0) d.wExtBIndex = d.wExtBValue1 = d.wExtBValue2 = 0;
+        else SelectSpecialPaperExtension(1);
+    }
     return 1;
 }
 

@@ -288,4 +288,48 @@ void CData::SetPaperCode(std::uint16_t code) {
     ValidatePaperChange(14);
 }
 
+std::uint32_t CData::GetSourcePaperMask(int source) {
+    if (source < 0 || source >= 16) return 0;
+    return TestSourceCaps(static_cast<std::uint16_t>(source), 0x2000) ? 1u << (2 * source) : 1u << (2 * source + 1);
+}
+
+void CData::SetPaperFlags(int mode) {
+    const std::uint32_t before = GetBitsWord(Bits::PaperFlags888);
+    if (mode == 2 || mode == 8) {
+        std::uint32_t f = before;
+        f = mode == 2 ? ((f & ~0x8u) | 0x6u) : ((f & ~0x6u) | 0x8u);
+        // Fitting starts from the document paper, or from the region's first paper the source feeds.
+        if (!(before & 0x1)) {
+            SetPaperCodeField(static_cast<std::uint16_t>(GetPaperSize()));
+        } else if (!(before & (0x2 | 0x8))) {
+            const int region = IsOutsideNorthAmerica() ? 1 : 2;
+            const std::uint32_t mask = GetSourcePaperMask(GetSourceIndex());
+            for (std::uint16_t i = 0; i < PaperCount(); ++i) {
+                std::int32_t c = 0;
+                if (IsPaperForRegion(i, region) && IsPaperUsable(i, mask) && GetPaperId(i, &c)) {
+                    SetPaperCodeField(static_cast<std::uint16_t>(c));
+                    break;
+                }
+            }
+        }
+        Priv().dwPaperFlags888 = f | 0x1;
+        const int s = GetSourceIndex();
+        if (s >= 0 && TestSourceCaps(static_cast<std::uint16_t>(s), 0x400000) && IsPosterLayout()) SetLayout(1);
+    } else {
+        Priv().dwPaperFlags888 = 0;
+        SetScalePercent(100);
+        CheckPaperAvailable();
+        std::uint16_t i = 0;
+        const int code = GetPaperCodeField();
+        const bool outputAvailable = code < 768 ? FindPaperForCurrentSource(0, code, &i) : FindUserPaperForCurrentSource(0, code, &i);
+        if (!outputAvailable) SetPaperSize(static_cast<std::int16_t>(code));
+        SetPaperCodeField(static_cast<std::uint16_t>(GetPaperSize()));
+        UpdatePageLayout();
+        ApplyOutputPaperCapabilities();
+        if (IsBookletOn()) FixBookletBindingEdge();
+    }
+    UpdatePageLayout();
+    CheckPaperFeatures();
+}
+
 }  // namespace kv::driverui

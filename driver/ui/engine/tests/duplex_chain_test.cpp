@@ -190,5 +190,26 @@ TEST_F(DuplexChain, PaperFeaturesOfTheUserDefinedClass) {
     EXPECT_EQ(data->GetCurrentPaperCode(), 2u);
 }
 
+TEST_F(DuplexChain, FitAndScaleFlags) {
+    D().dwPaperFlags888 = 0;
+    D().dmPaperSize = 8;
+    D().wPaperIndex = 1;
+    D().wPaperCode = 17;
+    data->SetPaperFlags(2);
+    EXPECT_EQ(D().wPaperCode, 8) << "fitting that was off starts from the document paper";
+    EXPECT_EQ(D().dwPaperFlags888, 0x7u);
+    data->SetPaperFlags(8);
+    EXPECT_EQ(D().dwPaperFlags888, 0x9u);
+    D().wScale = 50;
+    data->SetPaperFlags(0);
+    EXPECT_EQ(D().dwPaperFlags888, 0u);
+    EXPECT_EQ(D().wScale, 100);
+    EXPECT_EQ(D().wPaperCode, 8) << "the output paper is the document paper again";
+    // A poster on a roll source (capability 0x400000) ends when fitting starts.
+    D().wLayout = -1;
+    data->SetPaperFlags(2);
+    EXPECT_EQ(D().wLayout, 1);
+}
+
 }  // namespace
 }  // namespace kv::driverui::test

@@ -107,6 +107,17 @@ TEST_F(LayoutScale, ScalesByLayout) {
         EXPECT_EQ(g.logical[0], s[0]) << c.what;
         EXPECT_EQ(g.scaled[1], o[1]) << c.what;
     }
+    // Unequal resolutions: the same page on the same paper at 720 x 360 dpi is 100 % on both axes.
+    Plain(720);
+    D().dwResolutionY = 360;
+    {
+        std::int32_t p[2] = {2800, 2000}, q[2] = {2800, 2000}, s[2], o[2];
+        data->ComputeLayoutScale(p, q, nullptr, s, o);
+        EXPECT_EQ(s[0], 720);
+        EXPECT_EQ(s[1], 360);
+        EXPECT_EQ(o[0], 2800);
+        EXPECT_EQ(o[1], 2000);
+    }
     // A zero resolution selects no computation either (the pair is the resolution).
     Plain(720);
     D().dwResolutionX = 0;
