@@ -100,6 +100,9 @@ public:
     void Close();
 
     ZULLogHandle m_hMutex;
+    // Longest wait for the channel mutex in milliseconds (through the clock seam); 0: no limit.
+    // A write that cannot take the mutex in time is dropped.
+    uint32_t m_nMutexWaitMs;
     ZULLogHandle m_hBufferReady;
     ZULLogHandle m_hDataReady;
     ZULLogHandle m_hMap;

@@ -73,7 +73,8 @@ bool CZULLogClient::LockBuffer() {
         if (InterlockedCompareExchangePointer(&m_hMutex, mutex.get(), nullptr) == nullptr)
             static_cast<void>(mutex.release());
     }
-    DWORD wait = WaitForSingleObject(m_hMutex, INFINITE);
+    DWORD wait = m_nMutexWaitMs != 0 ? kv::platform::WaitForObject(m_hMutex, m_nMutexWaitMs)
+                                     : WaitForSingleObject(m_hMutex, INFINITE);
     return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
 }
 

@@ -25,6 +25,8 @@ std::wstring ProgramFolder() {
 
 UiThread::UiThread(std::function<void()> body) : m_body(std::move(body)) {
     m_activated = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_another = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    InitializeCriticalSection(&m_lock);
     m_thread = CreateThread(nullptr, 0, &UiThread::Run, this, 0, nullptr);
 }
 
@@ -32,6 +34,8 @@ UiThread::~UiThread() {
     Join(INFINITE);
     if (m_thread) CloseHandle(m_thread);
     if (m_activated) CloseHandle(m_activated);
+    if (m_another) CloseHandle(m_another);
+    DeleteCriticalSection(&m_lock);
 }
 
 DWORD WINAPI UiThread::Run(LPVOID self) {
@@ -55,6 +59,18 @@ LRESULT CALLBACK UiThread::Hook(int code, WPARAM wParam, LPARAM lParam) {
             g_current->m_window = window;
             SetEvent(g_current->m_activated);
         }
+    } else if (code == HCBT_ACTIVATE && g_current) {
+        HWND window = reinterpret_cast<HWND>(wParam);
+        wchar_t cls[16] = {};
+        GetClassNameW(window, cls, 16);
+        if (lstrcmpW(cls, L"#32770") == 0 && window != g_current->m_window) {
+            EnterCriticalSection(&g_current->m_lock);
+            bool known = false;
+            for (HWND w : g_current->m_dialogs) known = known || w == window;
+            if (!known) g_current->m_dialogs.push_back(window);
+            LeaveCriticalSection(&g_current->m_lock);
+            if (!known) SetEvent(g_current->m_another);
+        }
     }
     return CallNextHookEx(g_hook, code, wParam, lParam);
 }
@@ -62,6 +78,62 @@ LRESULT CALLBACK UiThread::Hook(int code, WPARAM wParam, LPARAM lParam) {
 HWND UiThread::WaitForWindow(DWORD timeoutMs) {
     if (WaitForSingleObject(m_activated, timeoutMs) != WAIT_OBJECT_0) return nullptr;
     return m_window;
+}
+
+namespace {
+// A dialog is activated before its modal loop shows it: wait (through its own thread) until it is.
+HWND WhenShown(HWND window, DWORD start, DWORD timeoutMs) {
+    while (window && IsWindow(window) && !IsWindowVisible(window) && GetTickCount() - start < timeoutMs) {
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 200, nullptr);
+        SwitchToThread();
+    }
+    if (window && IsWindow(window)) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return window;
+}
+}  // namespace
+
+HWND UiThread::WaitForOtherDialog(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        EnterCriticalSection(&m_lock);
+        HWND next = m_returned < m_dialogs.size() ? m_dialogs[m_returned++] : nullptr;
+        LeaveCriticalSection(&m_lock);
+        if (next) return WhenShown(next, start, timeoutMs);
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= timeoutMs) return nullptr;
+        HANDLE waits[2] = {m_another, m_thread};
+        if (WaitForMultipleObjects(2, waits, FALSE, timeoutMs - spent) != WAIT_OBJECT_0) {
+            EnterCriticalSection(&m_lock);
+            next = m_returned < m_dialogs.size() ? m_dialogs[m_returned++] : nullptr;
+            LeaveCriticalSection(&m_lock);
+            return WhenShown(next, start, timeoutMs);
+        }
+    }
+}
+
+std::wstring WindowText(HWND window) {
+    // A message box's text is its static control 0xFFFF.
+    HWND text = GetDlgItem(window, 0xFFFF);
+    if (!text) text = GetDlgItem(window, 100);  // Wine's message box
+    wchar_t buffer[2048] = {};
+    if (text) GetWindowTextW(text, buffer, 2048);
+    else GetWindowTextW(window, buffer, 2048);
+    return buffer;
+}
+
+void ClickDialogButton(HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void AnswerDialog(HWND dialog, int id, HWND owner, DWORD timeoutMs) {
+    ClickDialogButton(dialog, id);
+    const DWORD start = GetTickCount();
+    while (IsWindow(dialog) && GetTickCount() - start < timeoutMs) {
+        SendMessageTimeoutW(owner, WM_NULL, 0, 0, SMTO_BLOCK, 200, nullptr);
+        SwitchToThread();
+    }
+    // Sent after the dialog's own loop ended: handled once the answer's work is done.
+    SendMessageTimeoutW(owner, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, nullptr);
 }
 
 bool UiThread::Join(DWORD timeoutMs) { return m_thread && WaitForSingleObject(m_thread, timeoutMs) == WAIT_OBJECT_0; }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kv::uidriver {
 
@@ -23,6 +24,9 @@ public:
     // The first dialog window activated on the thread; null when none came within timeoutMs
     // (or the body ended first).
     HWND WaitForWindow(DWORD timeoutMs = 20000);
+    // The next dialog activated on the thread after the first one (a message box, a modal dialog
+    // a page opened) that this call has not returned before; null when none came in time.
+    HWND WaitForOtherDialog(DWORD timeoutMs = 20000);
     // Waits for the body to end; false when it did not within timeoutMs.
     bool Join(DWORD timeoutMs = 20000);
 
@@ -33,7 +37,19 @@ private:
     HANDLE m_thread = nullptr;
     HANDLE m_activated = nullptr;
     HWND m_window = nullptr;
+    CRITICAL_SECTION m_lock;
+    std::vector<HWND> m_dialogs;   // every dialog activated after the first, in order
+    std::size_t m_returned = 0;    // how many WaitForOtherDialog has handed out
+    HANDLE m_another = nullptr;    // set when one is added
 };
+
+// The text of a message box (its static text) or any window's caption.
+std::wstring WindowText(HWND window);
+// Clicks a dialog's button the way its own thread sees a click (posted).
+void ClickDialogButton(HWND dialog, int id);
+// Clicks a button of a modal dialog and returns once the dialog is gone and `owner` (a window of
+// the same thread) has finished what the dialog's answer started.
+void AnswerDialog(HWND dialog, int id, HWND owner, DWORD timeoutMs = 20000);
 
 // The folder of the running program, with its trailing backslash (the build's bin folder).
 std::wstring ProgramFolder();

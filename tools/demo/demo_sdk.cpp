@@ -51,8 +51,6 @@ bool ReadSource(const wchar_t* name, std::string& bytes, std::string* error)
     return true;
 }
 
-std::string Utf8(const std::wstring& w) { return Narrow(w); }
-
 }  // namespace
 
 bool InstallForSdk(const std::wstring& queue, Installation& in, const Say& say, std::string* error)
@@ -103,8 +101,8 @@ bool InstallForSdk(const std::wstring& queue, Installation& in, const Say& say, 
                  error))
             return false;
     }
-    const std::string record = "[base]\r\nversion=2\r\ncount=1\r\n[printer0]\r\nSerialNo=" + Utf8(kDemoSerial) +
-                               "\r\nUSBID=" + Utf8(kDemoUsbId) + "\r\nQueueName=" + Utf8(queue) + "\r\n";
+    const std::string record = "[base]\r\nversion=2\r\ncount=1\r\n[printer0]\r\nSerialNo=" + Narrow(kDemoSerial) +
+                               "\r\nUSBID=" + Narrow(kDemoUsbId) + "\r\nQueueName=" + Narrow(queue) + "\r\n";
     if (!Put(in.database, record, error)) return false;
     if (!Put(in.dataFolder + L"maintenance\\ZUL_PrinterIdInfo_" + kDemoSerial + L".dat",
              "[setting]\r\nPaperType=1\r\nPaperWidth=2100\r\nPaperRemain=100\r\nPaperMaxLen=0\r\nBuzzer=1\r\n"
@@ -130,13 +128,13 @@ bool InstallForSdk(const std::wstring& queue, Installation& in, const Say& say, 
     in.printerInfoModule = std::wstring(directory) + L"\\3\\" + module;
     CreateDirectoryW((std::wstring(directory) + L"\\3").c_str(), nullptr);
     if (!CopyFileW((ProgramFolder() + module).c_str(), in.printerInfoModule.c_str(), FALSE)) {
-        *error = "cannot copy " + Utf8(module) + " into the driver directory";
+        *error = "cannot copy " + Narrow(module) + " into the driver directory";
         return false;
     }
-    say("installed: module list and error table in " + Utf8(in.suiteFolder) + ", the SDK's settings file " +
-        Utf8(in.settingsFile) + ", firmware and pattern files and the printer database (serial " + Utf8(kDemoSerial) +
-        ", USB id " + Utf8(kDemoUsbId) + ") in " + Utf8(in.dataFolder) + ", the printer-information module " +
-        Utf8(in.printerInfoModule));
+    say("installed: module list and error table in " + Narrow(in.suiteFolder) + ", the SDK's settings file " +
+        Narrow(in.settingsFile) + ", firmware and pattern files and the printer database (serial " + Narrow(kDemoSerial) +
+        ", USB id " + Narrow(kDemoUsbId) + ") in " + Narrow(in.dataFolder) + ", the printer-information module " +
+        Narrow(in.printerInfoModule));
     return true;
 }
 
@@ -317,8 +315,8 @@ struct Library {
     }
 };
 
-bool ClientSteps(Library& library, const Api& api, const std::wstring& queue, const std::string& printer,
-                 const PageSettings& page, const Bytes& rgbx, SdkRun& run, const Say& say, std::string* error)
+bool ClientSteps(Library& library, const Api& api, const std::wstring& queue, const PageSettings& page,
+                 const Bytes& rgbx, SdkRun& run, const Say& say, std::string* error)
 {
     // 1. The library and the registered printers.
     wchar_t version[32] = {};
@@ -454,7 +452,6 @@ bool ClientSteps(Library& library, const Api& api, const std::wstring& queue, co
     for (int i = 0; i < 2000 && GetModuleHandleW(L"Ashgrove.dll") != nullptr; ++i) Sleep(1);
     run.unloaded = GetModuleHandleW(L"Ashgrove.dll") == nullptr;
     say(std::string("Ashgrove.dll ") + (run.unloaded ? "unloaded" : "still loaded") + " after FreeLibrary");
-    (void)printer;
     return run.closeResult == 0 && run.exitResult == 0;
 }
 
@@ -556,7 +553,7 @@ bool RunSdkClient(const std::wstring& queue, const std::string& printer, const P
         return false;
     }
     say("Ashgrove.dll loaded by name; the exports bound (QRM_CancelPreparePrint as " QRM_CANCEL_PREPARE_PRINT_EXPORT ")");
-    if (!ClientSteps(library, api, queue, printer, page, rgbx, run, say, error)) return false;
+    if (!ClientSteps(library, api, queue, page, rgbx, run, say, error)) return false;
     return CheckRecordedPage(page, rgbx, run, say, error);
 }
 

@@ -14,10 +14,16 @@ namespace kv::jobcontrol {
 namespace {
 
 // The module's own channel client (a zero-filled client is a valid, closed one), kept for the
-// life of the process as the system's client is.
+// life of the process as the system's client is. It keeps the channel mutex's access list and
+// waits for the mutex at most as long as for the logger's buffer: a writer that holds the
+// channel forever cannot stop a print job.
 CZULLogClient& Client()
 {
-    static CZULLogClient client{};
+    static CZULLogClient client = [] {
+        CZULLogClient c{};
+        c.m_nMutexWaitMs = kZULLogBufferWaitMs;
+        return c;
+    }();
     return client;
 }
 

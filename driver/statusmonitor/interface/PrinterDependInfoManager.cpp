@@ -65,6 +65,20 @@ bool CPrinterDependInfoManager::Load(const wchar_t* modulePath) {
     FetchTable(module, "GetCartColorCode", t.cartColorCode);
     FetchTable(module, "GetCsicCheck", t.csicCheck);
     FetchTable(module, "GetInkStatusInfo", t.inkStatusInfo);
+    FetchTable(module, "GetMonitorSettingInfo", t.monitorSetting);
+    FetchTable(module, "GetInkConditionIDTable", t.inkConditionId);
+    FetchTable(module, "GetInkErrReportIDTable", t.inkErrReportId);
+    FetchTable(module, "GetInkWrnReportIDTable", t.inkWrnReportId);
+    FetchTable(module, "GetInkCartTable", t.inkCart);
+    FetchTable(module, "GetInkCsicCartTable", t.inkCsicCart);
+    FetchTable(module, "GetInkIOCartSxTable", t.inkIOCartSx);
+    FetchTable(module, "GetInkIOCartTable", t.inkIOCart);
+    t.printerTypeId = Constant(module, "GetPrinterTypeID", 0);
+    t.countryId = Constant(module, "GetCountryID", 0);
+    t.paperPathInfoTypeId = Constant(module, "GetPaperPathInfoTypeID", -1);
+    t.printerModel = Constant(module, "GetPrinterModel", 0);
+    using PFN_SELECT = int32_t (*)(int32_t*, int32_t*);
+    if (auto select = Bind<PFN_SELECT>(module, "GetInkSelectNumber")) select(&t.inkSelectNumber[0], &t.inkSelectNumber[1]);
     if (auto fixed = Bind<PFN_STM_FIXED>(module, "GetCheckBeforePrintingTable")) {
         int32_t values[kCheckBeforePrintingBytes / 4] = {};
         if (fixed(values) == 1) std::memcpy(t.checkBeforePrinting, values, sizeof(t.checkBeforePrinting));

@@ -20,6 +20,19 @@ struct CPrinterDependTables {
     std::vector<STM_CART_COLOR_CODE> cartColorCode;
     std::vector<STM_CSIC_CHECK> csicCheck;
     std::vector<STM_INK_STATUS_INFO> inkStatusInfo;
+    std::vector<STM_MONITOR_SETTING> monitorSetting;
+    std::vector<STM_INK_CONDITION_ID> inkConditionId;
+    std::vector<STM_INK_REPORT_ID> inkErrReportId;
+    std::vector<STM_INK_REPORT_ID> inkWrnReportId;
+    std::vector<STM_INK_CART> inkCart;       // GetInkCartTable
+    std::vector<STM_INK_CART> inkCsicCart;   // GetInkCsicCartTable
+    std::vector<STM_INK_CART> inkIOCartSx;   // GetInkIOCartSxTable
+    std::vector<STM_INK_CART> inkIOCart;     // GetInkIOCartTable
+    int32_t printerTypeId = 0;
+    int32_t countryId = 0;
+    int32_t paperPathInfoTypeId = -1;
+    int32_t inkSelectNumber[2] = {0, 0};
+    int32_t printerModel = 0;
     int32_t checkBeforePrinting[15] = {};  // value 0 holds the number of switches behind it
     int32_t compileSw[10] = {};
     int32_t inkCount = 0;

@@ -144,6 +144,9 @@ DRIVER_INFO = {
     'VersionInformation': [('DriverName', 'KV470')],
     'KV470': [('DeviceName', 'KV470')],
     'CommonDrvInfo': [('SADat', 'TAVSA.DAT')],
+    # Printer data that a queue gets when it is initialised: the bidirectional library that the
+    # queue's programs load.
+    'PrinterDriverData': [('RYXAPIB6Name', 'KV470RYX.dll')],
     # The language module's tables (our stand-in's format): two languages, each with its name,
     # region letter, help file and watermark file; other keys come from the main section.
     'LanguageModule': [('Languages', '1033,1031'), ('Default', '1033')],

@@ -172,6 +172,20 @@ int CQYRes::SetStartPage(int which) {
     return m_pfnComPropSheet(m_hComPropSheet, CPSFUNC_SET_HSTARTPAGE, reinterpret_cast<LPARAM>(page), 0) ? 1 : 0;
 }
 
+HPROPSHEETPAGE CQYRes::PageForTemplate(int templateId) const {
+    switch (templateId) {
+        case kMainPageTemplate: return m_hMainPage;
+        case kMainPageTemplate + 1: return m_hSecondPage;
+        case kMainPageTemplate + 2: return m_hThirdPage;
+        default: return nullptr;
+    }
+}
+
+LONG_PTR CQYRes::CallSheet(UINT function, LPARAM lParam1, LPARAM lParam2) const {
+    if (!m_pfnComPropSheet || !m_hComPropSheet) return 0;
+    return m_pfnComPropSheet(m_hComPropSheet, function, lParam1, lParam2);
+}
+
 HBITMAP CQYRes::LoadBitmap(int id) const {
     if (!IsUsable() || !m_pCommon->Module()) return nullptr;
     return static_cast<HBITMAP>(LoadImageW(m_pCommon->Module(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));

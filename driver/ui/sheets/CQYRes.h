@@ -103,6 +103,11 @@ public:
     // which: 1 main, 2 second, 3 third page.
     int SetStartPage(int which);
     HPROPSHEETPAGE MainPage() const { return m_hMainPage; }
+    // The page handle the host gave for a template: 900 the main page, 901 the second, 902 the
+    // third; null for others.
+    HPROPSHEETPAGE PageForTemplate(int templateId) const;
+    // A host function through the sheet's callback; 0 when the set has none.
+    LONG_PTR CallSheet(UINT function, LPARAM lParam1, LPARAM lParam2) const;
 
     // Bitmaps of the common module.
     HBITMAP LoadBitmap(int id) const;

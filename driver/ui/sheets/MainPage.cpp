@@ -4,6 +4,7 @@
 #include <prsht.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "driver/ui/common/DrvLog.h"
@@ -22,6 +23,7 @@ constexpr int kVersionWord = 14999;
 constexpr int kVersionText = 2175, kPaperTypeList = 2103, kPrinterStatus = 2170, kMaintenanceTool = 2172;
 constexpr int kPortrait = 2502, kLandscape = 2503, kCopiesEdit = 2509, kCopiesSpin = 2510, kCollate = 2511;
 constexpr int kOrientationPicture = 2501, kCollatePicture = 2507;
+constexpr int kResetDefaults = 2148, kResetQuestion = 2272;
 
 // The controls that accept input, disabled while the sheet may not change settings; the tool
 // buttons and the expansion controls also when the sheet gives no permission.
@@ -92,9 +94,9 @@ void CPropMain::ShowVersionText() {
     SetDlgItemTextW(m_hWnd, kVersionText, ComposeVersionLine(word, version).c_str());
 }
 
-void CPropMain::OnInitDialog(HWND window, CSheetState* state) {
-    m_hWnd = window;
-    m_pState = state;
+void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
+    CComPropSheet::OnInitDialog(window, page);
+    CSheetState* state = m_pState;
     if (!state) return;
     SetUpSuppressionLock();
     if (m_fnLockStmOff) {
@@ -110,7 +112,26 @@ void CPropMain::OnInitDialog(HWND window, CSheetState* state) {
         const long stm = ReadStmSetting(*state->settings);
         if (stm != -1 && stm != 0) EnableWindow(GetDlgItem(window, kPrinterStatus), FALSE);  // monitoring switched off
     }
+    m_pServices.reset(new (std::nothrow) UtilCommon::CUtilComIns(state));
+    if (m_pServices)
+        m_pStatusCommand.reset(new (std::nothrow) UtilImp::CQuorelImp(window, m_pServices.get(), UtilImp::CQuorelImp::kStatusWindow));
     state->mainPage = window;
+}
+
+int CPropMain::OnResetCommand() {
+    CDlgItemBase base(m_hWnd, m_pState);
+    CData& data = *m_pState->settings;
+    const std::wstring text = m_pState->resources ? m_pState->resources->LoadUiString(kResetQuestion) : std::wstring();
+    const std::wstring caption(reinterpret_cast<const wchar_t*>(data.GetDriverName()));
+    if (base.MessageBox(text.c_str(), caption.c_str(), MB_ICONINFORMATION | MB_OKCANCEL) != IDOK) return 0;
+    // The driver's defaults (the name is copied: the reset clears the DEVMODE that holds it).
+    const std::u16string driver(data.GetDriverName());
+    data.ResetDevModeToDefaults(driver.c_str());
+    if (m_pState->colorWindow) {
+        m_pState->colorWindow->shown = false;
+        if (m_pState->colorWindow->window) SendMessageW(m_pState->colorWindow->window, WM_USER, 3, 0);
+    }
+    return 1;
 }
 
 void CPropMain::SetUpCopies() {
@@ -205,6 +226,7 @@ void CPropMain::OnPaint() {
 }
 
 void CPropMain::OnDestroy() {
+    CComPropSheet::OnDestroy();
     if (m_fnUnLockStmOff && m_hLock) {
         m_fnUnLockStmOff(m_hLock);
         m_hLock = nullptr;
@@ -234,6 +256,12 @@ void CPropMain::OnCommand(WORD id, WORD code) {
         case kMaintenanceTool:
             RunMaintenanceTool();
             return;
+        case kPrinterStatus:
+            if (m_pStatusCommand) m_pStatusCommand->Execute();
+            return;
+        case kResetDefaults:
+            changed = OnResetCommand();
+            break;
         case kPortrait:
         case kLandscape:
             changed = OnOrientationCommand();
@@ -250,34 +278,23 @@ void CPropMain::OnCommand(WORD id, WORD code) {
     if (changed) UpdateControls();
 }
 
-INT_PTR CALLBACK MainPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* page = reinterpret_cast<CPropMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_INITDIALOG) {
-        auto created = std::make_unique<CPropMain>();
-        const auto* description = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created.get()));
-        created.release()->OnInitDialog(window, description ? reinterpret_cast<CSheetState*>(description->lParam) : nullptr);
-        return TRUE;
-    }
-    if (!page) return FALSE;
+bool CPropMain::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result) {
     switch (message) {
-        case WM_DESTROY:
-            page->OnDestroy();
-            delete page;
-            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            return FALSE;
         case WM_PAINT:
-            page->OnPaint();
-            return TRUE;
-        case WM_COMMAND:
-            page->OnCommand(LOWORD(wParam), HIWORD(wParam));
-            return TRUE;
+            OnPaint();
+            result = TRUE;
+            return true;
         case WM_DRAWITEM:
-            page->OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-            return TRUE;
+            OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            result = TRUE;
+            return true;
         default:
-            return FALSE;
+            return false;
     }
+}
+
+INT_PTR CALLBACK MainPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ComPageProc<CPropMain>(window, message, wParam, lParam);
 }
 
 }  // namespace kv::driverui

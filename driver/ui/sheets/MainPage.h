@@ -11,31 +11,23 @@
 
 #include <cstdint>
 
+#include "driver/ui/sheets/ComDlg.h"
+#include "driver/ui/sheets/StatusToolCommand.h"
+#include "driver/ui/sheets/UtilServices.h"
 #include "platform/handles.h"
 
 namespace kv::driverui {
 
-class CData;
-class CQYRes;
-
-// What a sheet keeps while it is open (the parts the main page uses so far).
-struct CSheetState {
-    CData* settings = nullptr;          // the live settings object
-    CQYRes* resources = nullptr;        // the sheet's resource set
-    bool permission = true;             // settings may be changed
-    std::uint32_t startPageMarker = 0;  // the DEVMODE's start-page marker ('QYAD', ...)
-    int paperTypeItemHeight = -1;       // remembered height of list 2103's selection field
-    HWND mainPage = nullptr;            // stored at the end of the main page's initialisation
-};
-
-class CPropMain {
+class CPropMain : public CComPropSheet {
 public:
     static constexpr int kDialogId = 900;
-    ~CPropMain();
-    void OnInitDialog(HWND window, CSheetState* state);
-    void OnDestroy();
+    CPropMain() : CComPropSheet(kDialogId) {}
+    ~CPropMain() override;
+    void OnInitDialog(HWND window, const PROPSHEETPAGEW* page) override;
+    void OnDestroy() override;
     void OnPaint();
     void OnCommand(WORD id, WORD code);
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
     void OnDrawItem(const DRAWITEMSTRUCT* item);
     // Every group shows the live settings again.
     void UpdateControls();
@@ -52,15 +44,17 @@ private:
     int OnOrientationCommand();
     int OnCopiesCommand(WORD code);
     int OnCollateCommand();
+    // Reset to defaults after the user's OK: 1 when the settings were reset.
+    int OnResetCommand();
     void RefreshCopies();
 
-    HWND m_hWnd = nullptr;
-    CSheetState* m_pState = nullptr;
     platform::UniqueModule m_hZulModule;
     LockFn m_fnLockStmOff = nullptr;
     UnlockFn m_fnUnLockStmOff = nullptr;
     void* m_hLock = nullptr;
     bool m_bWritingCopies = false;  // the copies group is writing its edit itself
+    std::unique_ptr<UtilCommon::CUtilComIns> m_pServices;       // kept for the page's lifetime
+    std::unique_ptr<UtilImp::CQuorelImp> m_pStatusCommand;     // "Display Printer Status"
 };
 
 // The dialog procedure of template 900 (the page parameter: a CSheetState).

@@ -14,6 +14,7 @@
 #include "driver/ui/system/DevModeCopy.h"
 #include "driver/ui/system/DriverUiInterface.h"
 #include "driver/ui/system/EntrySettings.h"
+#include "driver/ui/system/PrinterEvents.h"
 #include "driver/ui/system/VirtualizedAppData.h"
 #include "platform/handles.h"
 
@@ -150,8 +151,9 @@ extern "C" BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // The printer's stored DEVMODE is refreshed: merged into a new settings object and written
-    // back validated.
+    // The printer's initialisation, then its stored DEVMODE refreshed: merged into a new settings
+    // object and written back validated.
+    if (!InitializePrinterSettings(printer.get(), true)) return FALSE;
     DWORD needed = 0;
     GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
     if (needed == 0) return FALSE;

@@ -7,6 +7,7 @@
 
 #include "driver/ui/engine/Win32EngineHost.h"
 #include "driver/ui/system/JobDataText.h"
+#include "driver/ui/system/SpoolerInfo.h"
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/launcher.h"
@@ -23,24 +24,8 @@ constexpr std::size_t kCommandChars = 260;
 constexpr wchar_t kDriverDataKey[] = L"PrinterDriverData";
 constexpr wchar_t kStmValue[] = L"STMSetting";
 
-// A level of GetPrinter / GetJob / GetPrinterDriver in a buffer of its own; empty on failure.
-template <typename Call>
-std::vector<BYTE> ReadLevel(Call call) {
-    DWORD needed = 0;
-    call(nullptr, 0, &needed);
-    if (needed == 0) return {};
-    std::vector<BYTE> buffer(needed);
-    if (!call(buffer.data(), needed, &needed)) return {};
-    return buffer;
-}
-
-std::vector<BYTE> PrinterInfo2(HANDLE printer) {
-    platform::Spooler& spooler = platform::CurrentSpooler();
-    return ReadLevel([&](BYTE* b, DWORD size, DWORD* needed) { return spooler.GetPrinter(printer, 2, b, size, needed); });
-}
-
 std::wstring PrinterName(HANDLE printer) {
-    const std::vector<BYTE> info = PrinterInfo2(printer);
+    const std::vector<BYTE> info = ReadPrinterInfo2(printer);
     const auto* p2 = info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
     return p2 && p2->pPrinterName ? std::wstring(p2->pPrinterName) : std::wstring();
 }
@@ -118,9 +103,7 @@ void SyncSTMSetting(HANDLE printer, CData& data, DWORD* flags, DWORD* value) {
 }
 
 DWORD ReadJobOptions(HANDLE printer, DWORD jobId, CData& data) {
-    platform::Spooler& spooler = platform::CurrentSpooler();
-    const std::vector<BYTE> job =
-        ReadLevel([&](BYTE* b, DWORD size, DWORD* needed) { return spooler.GetJob(printer, jobId, 2, b, size, needed); });
+    const std::vector<BYTE> job = ReadJobInfo2(printer, jobId);
     if (job.empty()) return 1;
     const auto* j2 = reinterpret_cast<const JOB_INFO_2W*>(job.data());
     if (const DEVMODEW* dm = j2->pDevMode) {
@@ -134,9 +117,7 @@ DWORD ReadJobOptions(HANDLE printer, DWORD jobId, CData& data) {
 }
 
 bool GetJobSubmitStamp(HANDLE printer, DWORD jobId, std::uint32_t* stamp) {
-    platform::Spooler& spooler = platform::CurrentSpooler();
-    const std::vector<BYTE> job =
-        ReadLevel([&](BYTE* b, DWORD size, DWORD* needed) { return spooler.GetJob(printer, jobId, 2, b, size, needed); });
+    const std::vector<BYTE> job = ReadJobInfo2(printer, jobId);
     if (job.empty()) return false;
     const SYSTEMTIME& t = reinterpret_cast<const JOB_INFO_2W*>(job.data())->Submitted;
     *stamp = PackSubmitStamp(t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
@@ -145,9 +126,7 @@ bool GetJobSubmitStamp(HANDLE printer, DWORD jobId, std::uint32_t* stamp) {
 
 int BuildStmLaunchCommand(StmLaunch& launch, HANDLE printer, int mode, const DWORD* jobId, CData& data) {
     launch = StmLaunch{};
-    platform::Spooler& spooler = platform::CurrentSpooler();
-    const std::vector<BYTE> driver = ReadLevel(
-        [&](BYTE* b, DWORD size, DWORD* needed) { return spooler.GetPrinterDriver(printer, nullptr, 2, b, size, needed); });
+    const std::vector<BYTE> driver = ReadDriverInfo2(printer);
     const auto* d2 = driver.empty() ? nullptr : reinterpret_cast<const DRIVER_INFO_2W*>(driver.data());
     const std::wstring printerName = PrinterName(printer);
     if (!d2 || !d2->pName || !*d2->pName || printerName.empty()) return -1;

@@ -1,6 +1,6 @@
 // Tavisk64.dll / Tavisk32.dll: the driver configuration module. The printer-driver interface
 // lives with the driver's entry points (driver/ui/system); this file holds the module's start and
-// the driver and printer events, which it does not handle yet.
+// the driver event, which it does not handle yet (the printer events live with the entry points).
 #include <windows.h>
 #include <winddiui.h>
 
@@ -14,7 +14,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-// Driver and printer events of the spooler. The module keeps no install-time state of its own
-// yet: every event succeeds, so that the spooler completes the install.
+// The driver event of the spooler. The module keeps no driver install-time state of its own yet:
+// every event succeeds, so that the spooler completes the install.
 extern "C" BOOL WINAPI DrvDriverEvent(DWORD /*event*/, DWORD /*level*/, LPBYTE /*info*/, LPARAM /*param*/) { return TRUE; }
-extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR /*printer*/, INT /*event*/, DWORD /*flags*/, LPARAM /*param*/) { return TRUE; }

@@ -527,3 +527,30 @@ TEST_F(PrintScenario, ASpoolSizeOneByteOverTheWarningClosesTheDocument)
 }
 
 }  // namespace sdktest
+
+namespace sdktest {
+
+// A printer in error (state 2) takes no new printing step: nothing is drawn until it is back,
+// then the page prints.
+TEST_F(PrintScenario, APrinterInErrorTakesNoNewStep)
+{
+    Open();
+    KvEmuSetError(Emu().c_str(), 0x04);
+    KvEmuSetState(Emu().c_str(), KVEMU_ERROR);
+    Poll();
+    ASSERT_EQ(State(), QRM_PRINTER_STATUS_ERROR);
+    const std::wstring path = WriteImage(MakeImage(6, 6), L"stopped.bmp");
+    uint32_t job = 0, printId = 0;
+    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->EndJob(1, job), 0);
+    Run(12);
+    EXPECT_TRUE(RecordedPages().empty()) << "no page drawn";
+    EXPECT_TRUE(m_completions.empty());
+    KvEmuSetState(Emu().c_str(), KVEMU_IDLE);
+    ASSERT_TRUE(RunUntilJobCompletions(1));
+    EXPECT_EQ(RecordedPages().size(), 1u);
+    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+}
+
+}  // namespace sdktest

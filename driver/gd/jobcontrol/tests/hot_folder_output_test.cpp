@@ -1,6 +1,6 @@
 // The hot-folder output over a file system in memory and a scripted rendering module: the job
 // folder's entries in their order, page bitmaps (headers, delivered rows, white rows, pads), page
-// names, the band plan and page transform, and every failure the Part and the sound form name.
+// names, the band plan and page transform, and every failure of a document and a page.
 #include "driver/gd/jobcontrol/HotFolderOutput.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
 #include "driver/gd/jobcontrol/Placement.h"

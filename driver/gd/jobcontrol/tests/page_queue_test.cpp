@@ -24,7 +24,7 @@ struct Events {
     }
 };
 
-struct PageSpec {
+struct PageSetup {
     std::uint8_t images = 0;
     int blank = 0;
     std::uint32_t records = 100;
@@ -35,15 +35,15 @@ struct PageSpec {
 
 class FakePage : public JcSheetPage {
 public:
-    FakePage(Events* events, int id, std::uint32_t flag, PageSpec spec) : m_events(events), id(id), flag(flag), spec(spec) {}
-    std::uint8_t SizeHint() override { return spec.images; }
+    FakePage(Events* events, int id, std::uint32_t flag, PageSetup setup) : m_events(events), id(id), flag(flag), setup(setup) {}
+    std::uint8_t SizeHint() override { return setup.images; }
     bool EndRecord(JcPageEnd* end) override
     {
-        if (spec.hasEnd) *end = spec.end;
-        return spec.hasEnd;
+        if (setup.hasEnd) *end = setup.end;
+        return setup.hasEnd;
     }
-    std::uint32_t RecordSize() override { return spec.records; }
-    int QueryBlank() override { return spec.blank; }
+    std::uint32_t RecordSize() override { return setup.records; }
+    int QueryBlank() override { return setup.blank; }
     bool Placed() const override { return placed; }
     void SetRenderKind(std::int32_t k) override { kind = k; }
     void SetBand(const RecordRect& b) override { band = b; }
@@ -53,13 +53,13 @@ public:
     std::int32_t RenderPage() override
     {
         m_events->Add("render " + std::to_string(id) + " kind " + std::to_string(kind) + " band " + std::to_string(band.top));
-        return spec.renderFails ? 0 : 1;
+        return setup.renderFails ? 0 : 1;
     }
 
     Events* m_events;
     int id;
     std::uint32_t flag;
-    PageSpec spec;
+    PageSetup setup;
     bool placed = false;
     std::int32_t kind = 0;
     RecordRect band;
@@ -121,7 +121,7 @@ private:
 class FakeServices : public JcReplayServices {
 public:
     Events events;
-    std::vector<PageSpec> specs;        // page i of the job (by allocation), default spec past the end
+    std::vector<PageSetup> setups;        // page i of the job (by allocation), default setup past the end
     std::vector<std::unique_ptr<FakePage>> pages;
     KindScript script;
     bool startDocFails = false, heapFails = false, hotFolderOnly = true;
@@ -136,7 +136,7 @@ public:
     JcSheetPage* AllocPage(CJobCon*, const JcPageSource&, std::uint32_t flag, std::uint32_t cell) override
     {
         const std::size_t i = pages.size();
-        pages.push_back(std::make_unique<FakePage>(&events, static_cast<int>(i), flag, i < specs.size() ? specs[i] : PageSpec{}));
+        pages.push_back(std::make_unique<FakePage>(&events, static_cast<int>(i), flag, i < setups.size() ? setups[i] : PageSetup{}));
         events.Add("alloc " + std::to_string(i) + " cell " + std::to_string(cell) + " flag " + std::to_string(flag));
         ++livePages;
         return pages.back().get();
@@ -200,6 +200,20 @@ public:
     {
         redEyeReduced = reduced;
         redEyeReducedSeen = redEyeReducedSeen || reduced;
+    }
+};
+
+// A monitor block whose holder leads to two usage counters.
+struct CountingMonitor {
+    JCMonitorBlock block{};
+    std::uint32_t counters[2] = {0, 0};
+    std::uint8_t holder[16] = {};
+    CountingMonitor()
+    {
+        JcSlot<std::uint32_t*> slot;
+        slot.value = counters;
+        std::memcpy(holder + 8, &slot, sizeof slot);
+        block.pCounters.value = holder;
     }
 };
 
@@ -358,8 +372,8 @@ TEST(PageQueue, ColourKinds)
     };
     for (const auto& c : cases) {
         FakeServices s;
-        s.specs.push_back(PageSpec{});
-        s.specs[0].blank = c.blanks[0];
+        s.setups.push_back(PageSetup{});
+        s.setups[0].blank = c.blanks[0];
         auto job = HotFolderJob();
         job->m_block.m_wMediaMode = c.mediaMode;
         job->m_block.m_wColor = c.color;
@@ -379,17 +393,13 @@ TEST(PageQueue, RollMonochromeVerdictCarriesOverAndChangesTheOutputKind)
     FakeServices s;
     // Sheets of marks: 2 (first sheet takes the start verdict 1), 0, 2 (takes 0), 1.
     for (int mark : {2, 0, 2, 1}) {
-        PageSpec p;
+        PageSetup p;
         p.blank = mark;
-        s.specs.push_back(p);
+        s.setups.push_back(p);
     }
-    JCMonitorBlock monitor{};
-    std::uint32_t counters[2] = {0, 0};
-    std::uint8_t holder[16] = {};
-    JcSlot<std::uint32_t*> slot;
-    slot.value = counters;
-    std::memcpy(holder + 8, &slot, sizeof slot);
-    monitor.pCounters.value = holder;
+    CountingMonitor counting;
+    JCMonitorBlock& monitor = counting.block;
+    std::uint32_t* counters = counting.counters;
     auto job = HotFolderJob();
     job->m_pMonitor = &monitor;
     job->m_block.m_wMediaMode = 3;
@@ -428,20 +438,15 @@ TEST(PageQueue, HeavySheetsSuspendCorrectionAndRedEyeForOneSheet)
     for (const auto& c : cases) {
         FakeServices s;
         s.redEye = true;
-        PageSpec p;
+        PageSetup p;
         p.end.weight = c.weight;
         p.end.weightFlag = c.weightFlag;
         p.records = c.records;
-        s.specs.push_back(p);
-        JCMonitorBlock monitor{};
-        std::uint32_t counters[2] = {0, 0};
-        std::uint8_t holder[16] = {};
-        JcSlot<std::uint32_t*> slot;
-        slot.value = counters;
-        std::memcpy(holder + 8, &slot, sizeof slot);
-        monitor.pCounters.value = holder;
+        s.setups.push_back(p);
+        CountingMonitor counting;
+        const std::uint32_t* counters = counting.counters;
         auto job = HotFolderJob();
-        job->m_pMonitor = &monitor;
+        job->m_pMonitor = &counting.block;
         job->m_words.m_dwRunFlags = kRunCorrection | kRunRedEye;
         job->m_dwStampFlags = kStampCorrectionSetting;
         EXPECT_EQ(Send(job.get(), s), 1u) << c.what;
@@ -473,9 +478,9 @@ TEST(PageQueue, FlagsSeenWhileDrawing)
     };
     // A weight of 1200 drops red eye for the sheet; borderless roll drops correction.
     Probe p;
-    PageSpec heavy;
+    PageSetup heavy;
     heavy.end.weight = 1200;
-    p.specs.push_back(heavy);
+    p.setups.push_back(heavy);
     auto job = HotFolderJob();
     job->m_words.m_dwRunFlags = kRunCorrection | kRunRedEye;
     job->m_block.m_wLayoutFlags = kLayoutMargins;
@@ -497,9 +502,9 @@ TEST(PageQueue, BandedReplayWithDoubledBandsProgressAndSheetCounter)
 {
     FakeServices s;
     s.script.bands = 3;
-    PageSpec p;
+    PageSetup p;
     p.images = 4;   // image class bit 1: bands after the first are twice as high
-    s.specs.push_back(p);
+    s.setups.push_back(p);
     JCMonitorBlock monitor{};
     int mapping = 0;
     monitor.hViewMapping.value = &mapping;
@@ -585,7 +590,7 @@ TEST(PageQueue, SheetFailures)
                                                          j.m_words.m_dwRunFlags = kRunBanded; }, kErrorDraw, false},
         {"end page fails", [](FakeServices& s, CJobCon&) { s.script.endPageFails = true; }, kErrorDraw | kErrorSheetEnded, true},
         {"origin fails", [](FakeServices& s, CJobCon&) { s.script.originFails = true; }, 0, true},
-        {"render fails", [](FakeServices& s, CJobCon&) { s.specs.assign(1, PageSpec{}); s.specs[0].renderFails = true; }, 0, true},
+        {"render fails", [](FakeServices& s, CJobCon&) { s.setups.assign(1, PageSetup{}); s.setups[0].renderFails = true; }, 0, true},
     };
     for (const auto& c : cases) {
         FakeServices s;

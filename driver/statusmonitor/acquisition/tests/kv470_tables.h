@@ -28,6 +28,16 @@ inline CPrinterDependTables Tables() {
     t.cartColorCode.assign(std::begin(data::kCartColorCode), std::end(data::kCartColorCode));
     t.csicCheck.assign(std::begin(data::kCsicCheck), std::end(data::kCsicCheck));
     t.inkStatusInfo.assign(std::begin(data::kInkStatusInfo), std::end(data::kInkStatusInfo));
+    t.monitorSetting.assign(std::begin(data::kMonitorSetting), std::end(data::kMonitorSetting));
+    t.inkConditionId.assign(std::begin(data::kInkConditionId), std::end(data::kInkConditionId));
+    t.inkErrReportId.assign(std::begin(data::kInkErrReportId), std::end(data::kInkErrReportId));
+    t.inkWrnReportId.assign(std::begin(data::kInkWrnReportId), std::end(data::kInkWrnReportId));
+    t.inkCart.assign(std::begin(data::kInkCart), std::end(data::kInkCart));
+    t.inkCsicCart.assign(std::begin(data::kInkCsicCart), std::end(data::kInkCsicCart));
+    t.inkIOCartSx.assign(std::begin(data::kInkIOCartSx), std::end(data::kInkIOCartSx));
+    t.inkIOCart.assign(std::begin(data::kInkIOCart), std::end(data::kInkIOCart));
+    t.printerTypeId = data::kPrinterTypeId;
+    t.countryId = data::kCountryId;
     std::memcpy(t.checkBeforePrinting, data::kCheckBeforePrinting, sizeof(t.checkBeforePrinting));
     std::memcpy(t.compileSw, data::kCompileSw, sizeof(t.compileSw));
     t.inkCount = data::kInkCount;

@@ -190,6 +190,22 @@ TEST(PrinterDependInfoManager, CopiesTheTableModulesTables) {
     EXPECT_TRUE(SameRows(t.cartColorCode, want.cartColorCode));
     EXPECT_TRUE(SameRows(t.csicCheck, want.csicCheck));
     EXPECT_TRUE(SameRows(t.inkStatusInfo, want.inkStatusInfo));
+    EXPECT_TRUE(SameRows(t.monitorSetting, want.monitorSetting));
+    EXPECT_TRUE(SameRows(t.inkConditionId, want.inkConditionId));
+    EXPECT_TRUE(SameRows(t.inkErrReportId, want.inkErrReportId));
+    EXPECT_TRUE(SameRows(t.inkWrnReportId, want.inkWrnReportId));
+    EXPECT_TRUE(SameRows(t.inkCart, want.inkCart));
+    EXPECT_TRUE(SameRows(t.inkCsicCart, want.inkCsicCart));
+    EXPECT_TRUE(SameRows(t.inkIOCartSx, want.inkIOCartSx));
+    EXPECT_TRUE(SameRows(t.inkIOCart, want.inkIOCart));
+    EXPECT_FALSE(t.inkCart.empty());
+    EXPECT_EQ(t.printerTypeId, want.printerTypeId);
+    EXPECT_EQ(t.countryId, want.countryId);
+    // The exports this table module lacks keep their defaults.
+    EXPECT_EQ(t.paperPathInfoTypeId, -1);
+    EXPECT_EQ(t.inkSelectNumber[0], 0);
+    EXPECT_EQ(t.inkSelectNumber[1], 0);
+    EXPECT_EQ(t.printerModel, 0);
     EXPECT_EQ(std::memcmp(t.checkBeforePrinting, want.checkBeforePrinting, sizeof(t.checkBeforePrinting)), 0);
     EXPECT_EQ(std::memcmp(t.compileSw, want.compileSw, sizeof(t.compileSw)), 0);
     EXPECT_EQ(t.inkCount, 6);

@@ -137,3 +137,35 @@ TEST_F(TellvaneApp, ProfileValuesTakeTheRegionalSectionFromModelYear12) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/interface/PrnInkInfo.h"
+
+namespace {
+
+TEST_F(TellvaneApp, InkCodesComeFromTheDriverInformationFile) {
+    // No module-information module here: the driver-information file's InkInfo section answers.
+    Write(s_vif, "[User Mode Printer Driver Information]\r\nSADatI=KV470A_" + kPidA +
+                     ".DAT\r\nModelNameI=KV470\r\n[InkInfo]\r\nBK=KV47BK\r\nCY=KV47C/KV47LC\r\nGR=KV47GR\r\n");
+    CPrnInkInfo ink(GetModuleHandleW(nullptr));
+    wchar_t code[kInkCodeChars] = {};
+    ASSERT_EQ(ink.GetInkCode(Printer(), 0, code), 1);
+    EXPECT_STREQ(code, L"KV47BK");
+    ASSERT_EQ(ink.GetInkCode(Printer(), 16, code), 1);
+    EXPECT_STREQ(code, L"KV47GR");
+    EXPECT_EQ(ink.GetInkCode(Printer(), 17, code), 0);  // no such colour index
+    EXPECT_EQ(ink.GetInkCode(Printer(), 4, code), 0);   // no YE entry
+    EXPECT_EQ(ink.GetInkCode(nullptr, 0, code), 0);
+    ASSERT_EQ(ink.GetInkCodeMultiLine(Printer(), 2, code), 1);
+    EXPECT_STREQ(code, L"KV47C\r\nKV47LC");
+    const wchar_t* name = ink.GetInkName(Printer(), 2001, 0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, L"Ink cartridge KV47BK");
+    EXPECT_EQ(ink.GetInkName(Printer(), 2999, 0), nullptr);  // no such string
+    EXPECT_EQ(std::wstring(InkCodeKey(13)), L"LLK");
+    EXPECT_EQ(InkCodeKey(-1), nullptr);
+    Write(s_vif, "[User Mode Printer Driver Information]\r\nSADatI=KV470A_" + kPidA +
+                     ".DAT\r\nLMWModuleI=Tavlmw.dll\r\n[InkChg]\r\nINKCHGEXE=KV470Ink.exe\r\n"
+                     "[LanguageModule]\r\nLanguages=1033\r\nDefault=1033\r\n[LanguageModule.1033]\r\nRegion=EU\r\n");
+}
+
+}  // namespace

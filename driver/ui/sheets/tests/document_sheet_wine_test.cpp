@@ -7,6 +7,7 @@
 #include <prsht.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -40,10 +41,13 @@ struct DocumentSheet {
         world.model.drivers[modeldata::test::kPrinter].dataFile = folder + u"TAV470.INI";
         world.model.WriteProfileValue(folder + u"TAV470.INI", u"User Mode Printer Driver Information", u"ZULCommonUtility",
                                       u"KvSheetsTestUtility.dll");
+        std::unique_ptr<CData> defaults = world.Make();
+        std::memcpy(&devMode, defaults->GetDevModeBlock(), sizeof devMode);
+        devMode.dwStateFlags460 |= 0x400000;  // "Do not display this message again." ticked before
     }
     test::EngineWorld world;
-    std::unique_ptr<CData> data;
-    std::unique_ptr<CQYRes> resources;
+    ResourceModulePaths modules = DriverModules();
+    DriverDevMode devMode = test::ZeroDevMode();  // the entry point's buffer, handed back on OK
     CSheetState state;
     bool permission = true;
     LONG_PTR startPageResult = -1;
@@ -53,16 +57,14 @@ LONG CALLBACK DocumentSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
     auto* sheet = reinterpret_cast<DocumentSheet*>(info->lParamInit);
     switch (info->Reason) {
         case PROPSHEETUI_REASON_INIT: {
-            const ResourceModulePaths paths = DriverModules();
-            sheet->data = sheet->world.Make();
-            sheet->resources = std::make_unique<CQYRes>(paths, L"KV470", L"KV470");
-            sheet->state.settings = sheet->data.get();
-            sheet->state.resources = sheet->resources.get();
-            sheet->state.permission = sheet->permission;
-            if (!sheet->resources->AddDocumentPropertyPage(info->hComPropSheet, info->pfnComPropSheet, &sheet->state,
-                                                           PSP_USEICONID, MainPageDialogProc))
+            sheet->state.context = {&sheet->devMode, reinterpret_cast<HANDLE>(test::kPrinterHandle), &sheet->world.model,
+                                    &sheet->world.engine, &sheet->modules};
+            if (!sheet->state.Init(sheet->permission ? 1 : 0)) return -1;
+            if (!sheet->state.resources->AddDocumentPropertyPage(info->hComPropSheet, info->pfnComPropSheet, &sheet->state,
+                                                                 PSP_USEICONID, MainPageDialogProc))
                 return -1;
-            sheet->startPageResult = sheet->resources->SetStartPage(1);
+            const int wanted = StartPageForMarker(sheet->state.startPageMarker);
+            sheet->startPageResult = sheet->state.resources->SetStartPage(wanted ? wanted : 1);
             return 1;
         }
         case PROPSHEETUI_REASON_GET_INFO_HEADER: {
@@ -71,8 +73,7 @@ LONG CALLBACK DocumentSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
             return 1;
         }
         case PROPSHEETUI_REASON_DESTROY:
-            sheet->resources.reset();
-            sheet->data.reset();
+            sheet->state.Destroy();
             return 1;
         default:
             return 1;
@@ -88,24 +89,53 @@ protected:
         locks_ = reinterpret_cast<CountFn>(GetProcAddress(utility_, "KvTestLockCalls"));
         unlocks_ = reinterpret_cast<CountFn>(GetProcAddress(utility_, "KvTestUnlockCalls"));
         ASSERT_TRUE(entry_ && locks_ && unlocks_);
+        SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER", L"KV470 Linked");
+        KvCpsuiReset();
     }
     void TearDown() override {
+        SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER", nullptr);
+        SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER_FAIL", nullptr);
         FreeLibrary(utility_);
     }
-    // Opens the sheet, lets `look` read the main page, then presses OK.
-    template <typename Look>
-    void RunSheet(Look look) {
+    // The DEVMODE handed back, read through a fresh settings object.
+    std::unique_ptr<CData> Result() {
+        result_ = sheet_.devMode;
+        return sheet_.world.Make(&result_);
+    }
+    // The values the sheet reported through the host's set-result function.
+    std::vector<LPARAM> ReportedResults() {
+        std::vector<LPARAM> results;
+        for (int i = 0; i < KvCpsuiCallCount(); ++i) {
+            KvCpsuiCall call{};
+            if (KvCpsuiGetCall(i, &call) && call.kind == KVCPSUI_FUNCTION && call.value == CPSFUNC_SET_RESULT)
+                results.push_back(call.lParam2);
+        }
+        return results;
+    }
+    // Opens the sheet, lets `look` read the main page, then presses the button (OK by default)
+    // and lets `after` answer what the sheet shows then.
+    template <typename Look, typename After>
+    void RunSheet(Look look, After after, int button = PSBTN_OK) {
         DWORD result = 0;
         uidriver::UiThread ui([&] { entry_(nullptr, DocumentSheetFunction, reinterpret_cast<LPARAM>(&sheet_), &result); });
+        sheetThread_ = &ui;
         HWND window = ui.WaitForWindow();
         ASSERT_NE(window, nullptr);
         HWND page = uidriver::CurrentPage(window);
         RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         look(window, page);
-        uidriver::PressSheetButton(window, PSBTN_OK);
+        uidriver::PressSheetButton(window, button);
+        after(ui);
         EXPECT_TRUE(ui.Join());
-        EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
+        sheetThread_ = nullptr;
+        EXPECT_EQ(result, static_cast<DWORD>(button == PSBTN_OK ? CPSUI_OK : CPSUI_CANCEL));
     }
+    template <typename Look>
+    void RunSheet(Look look) {
+        RunSheet(look, [](uidriver::UiThread&) {});
+    }
+    DriverDevMode result_ = test::ZeroDevMode();
+    uidriver::UiThread* sheetThread_ = nullptr;  // the running sheet's thread, for dialogs it opens
     test::SheetHost host_{test::SheetHost::Ours()};
     HMODULE utility_ = nullptr;
     HostEntry entry_ = nullptr;
@@ -122,6 +152,7 @@ TEST_F(MainPageSheet, HoldsTheSuppressionLockWhileOpenAndShowsTheVersion) {
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 2170))) << "no STMSetting: status button enabled";
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 2103)));
         EXPECT_EQ(sheet_.state.mainPage, page);
+        EXPECT_EQ(sheet_.state.permission, true);
         EXPECT_GT(sheet_.state.paperTypeItemHeight, 0) << "the selection field's height is remembered";
         EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page"));
     });
@@ -149,7 +180,7 @@ TEST_F(MainPageSheet, ASheetWithoutPermissionDisablesEveryInputControl) {
 
 TEST_F(MainPageSheet, OrientationCopiesAndCollateChangeTheSettings) {
     RunSheet([&](HWND window, HWND page) {
-        CData& data = *sheet_.data;
+        CData& data = *sheet_.state.settings;
         EXPECT_EQ(IsDlgButtonChecked(page, 2502), static_cast<UINT>(data.GetOrientation() == 1 ? BST_CHECKED : BST_UNCHECKED));
         SendMessageW(GetDlgItem(page, 2503), BM_CLICK, 0, 0);
         EXPECT_EQ(data.GetOrientation(), 2) << "Landscape";
@@ -192,6 +223,208 @@ TEST_F(MainPageSheet, TheMaintenanceToolButtonStartsTheToolForThePrinter) {
     EXPECT_EQ(std::wstring(launch.parameters), std::wstring(L" /P \"KV470\" /L ") + language + L" /U INCH");
     EXPECT_EQ(launch.show, SW_SHOW);
     KvPeClearLaunches();
+}
+
+
+TEST_F(MainPageSheet, OkHandsTheEditedDevModeBackAndReportsOk) {
+    HWND shownAfter = reinterpret_cast<HWND>(1);
+    RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2503), BM_CLICK, 0, 0); },
+             [&](uidriver::UiThread& ui) {
+                 shownAfter = ui.WaitForOtherDialog();  // returns when the sheet's thread ends without one
+             });
+    EXPECT_EQ(shownAfter, nullptr) << "a linked driver with the warning switched off shows nothing";
+    EXPECT_EQ(Result()->GetOrientation(), 2) << "Landscape reached the caller's DEVMODE";
+    EXPECT_NE(sheet_.devMode.dwStateFlags460 & 0x400000u, 0u);
+    EXPECT_EQ(ReportedResults(), std::vector<LPARAM>{CPSUI_OK});
+}
+
+TEST_F(MainPageSheet, CancelLeavesTheDevModeAsItWas) {
+    const DriverDevMode before = sheet_.devMode;
+    RunSheet(
+        [&](HWND, HWND page) {
+            SendMessageW(GetDlgItem(page, 2503), BM_CLICK, 0, 0);
+            SetDlgItemTextW(page, 2509, L"25");
+            EXPECT_EQ(sheet_.state.settings->GetCopies(), 25);
+        },
+        [](uidriver::UiThread&) {}, PSBTN_CANCEL);
+    EXPECT_EQ(std::memcmp(&before, &sheet_.devMode, sizeof before), 0);
+    EXPECT_TRUE(ReportedResults().empty());
+}
+
+TEST_F(MainPageSheet, ApplyWithoutTheUtilityLibraryAsksToRegisterAgainAndStillStores) {
+    sheet_.world.model.WriteProfileValue(U16(uidriver::ProgramFolder()) + u"TAV470.INI", u"User Mode Printer Driver Information",
+                                         u"ZULCommonUtility", u"KvNoSuchUtility.dll");
+    std::wstring text, caption;
+    RunSheet([&](HWND, HWND page) { SetDlgItemTextW(page, 2509, L"3"); },
+             [&](uidriver::UiThread& ui) {
+                 HWND box = ui.WaitForOtherDialog();
+                 ASSERT_NE(box, nullptr);
+                 text = uidriver::WindowText(box);
+                 wchar_t title[64] = {};
+                 GetWindowTextW(box, title, 64);
+                 caption = title;
+                 EXPECT_TRUE(uidriver::CaptureScreen(box, L"apply_register_again"));
+                 uidriver::ClickDialogButton(box, IDOK);
+             });
+    EXPECT_EQ(text.rfind(L"Register the printer information again because it is not correct.", 0), 0u) << "string 6971";
+    EXPECT_EQ(caption, L"KV470") << "the printer's name";
+    EXPECT_EQ(Result()->GetCopies(), 3) << "stored all the same";
+    EXPECT_EQ(ReportedResults(), std::vector<LPARAM>{CPSUI_OK});
+}
+
+TEST_F(MainPageSheet, AFailedLinkedDriverQueryAlsoAsksToRegisterAgain) {
+    SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER_FAIL", L"-1001");
+    std::wstring text;
+    RunSheet([](HWND, HWND) {},
+             [&](uidriver::UiThread& ui) {
+                 HWND box = ui.WaitForOtherDialog();
+                 ASSERT_NE(box, nullptr);
+                 text = uidriver::WindowText(box);
+                 uidriver::ClickDialogButton(box, IDOK);
+             });
+    EXPECT_NE(text.find(L"[Maintenance Tool]"), std::wstring::npos);
+    EXPECT_EQ(ReportedResults(), std::vector<LPARAM>{CPSUI_OK});
+}
+
+TEST_F(MainPageSheet, ALinkedDriverShowsTheWarningWithItsNameAndItsBoxIsKept) {
+    sheet_.devMode.dwStateFlags460 &= ~0x400000u;
+    std::wstring text, caption;
+    bool boxUnchecked = false;
+    RunSheet([](HWND, HWND) {},
+             [&](uidriver::UiThread& ui) {
+                 HWND warning = ui.WaitForOtherDialog();
+                 ASSERT_NE(warning, nullptr);
+                 text = uidriver::ControlText(warning, 6951);
+                 wchar_t title[64] = {};
+                 GetWindowTextW(warning, title, 64);
+                 caption = title;
+                 boxUnchecked = IsDlgButtonChecked(warning, 6952) == BST_UNCHECKED;
+                 SendMessageW(GetDlgItem(warning, 6952), BM_CLICK, 0, 0);
+                 EXPECT_TRUE(uidriver::CaptureScreen(warning, L"driver_use_warning"));
+                 uidriver::ClickDialogButton(warning, 6953);
+             });
+    EXPECT_EQ(text, L"Use KV470 Linked instead of this printer driver.");
+    EXPECT_EQ(caption, L"KV470");
+    EXPECT_TRUE(boxUnchecked);
+    EXPECT_NE(sheet_.devMode.dwStateFlags460 & 0x400000u, 0u) << "the ticked box reached the stored settings";
+    EXPECT_EQ(ReportedResults(), std::vector<LPARAM>{CPSUI_OK});
+}
+
+TEST_F(MainPageSheet, StartPageMarkersAreTakenOverOnceAndCleared) {
+    struct Case {
+        std::uint32_t marker;
+        std::uint32_t remembered;
+        int toolStart;
+        LONG_PTR startPage;  // what asking for the page gave: 1 main page set, 0 the third (not made)
+    };
+    const Case cases[] = {
+        {kMarkerQYAD, kMarkerQYAD, 1, 1},
+        {kMarkerQYAW, kMarkerQYAW, 1, 1},
+        {kMarkerQYBS, 0, 1, 1},
+        {kMarkerQYUT, kMarkerQYUT, 1, 0},
+        {0x12345678, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        sheet_.state.startPageMarker = 0;
+        sheet_.state.toolStart = 0;
+        sheet_.devMode.dwStartPageMarker = c.marker;
+        std::uint32_t remembered = 1;
+        int toolStart = -1;
+        RunSheet([&](HWND, HWND) {
+            remembered = sheet_.state.startPageMarker;
+            toolStart = sheet_.state.toolStart;
+            EXPECT_EQ(SheetSettings::GetWorkingDevMode(*sheet_.state.settings)->dwStartPageMarker, 0u);
+        });
+        EXPECT_EQ(remembered, c.remembered);
+        EXPECT_EQ(toolStart, c.toolStart);
+        EXPECT_EQ(sheet_.startPageResult, c.startPage);
+        EXPECT_EQ(sheet_.devMode.dwStartPageMarker, 0u) << "cleared in the DEVMODE handed back";
+    }
+}
+
+
+TEST_F(MainPageSheet, ResetToDefaultsAsksFirstAndCancelChangesNothing) {
+    std::wstring text, caption;
+    std::int16_t orientationAfterCancel = 0, copiesAfterCancel = 0, orientationAfterOk = 0, copiesAfterOk = 0;
+    std::wstring copiesShown;
+    RunSheet([&](HWND window, HWND page) {
+        CData& data = *sheet_.state.settings;
+        SendMessageW(GetDlgItem(page, 2503), BM_CLICK, 0, 0);
+        SetDlgItemTextW(page, 2509, L"42");
+        auto ask = [&](int answer) {
+            uidriver::ClickDialogButton(page, 2148);  // posted: the question runs its own loop
+            HWND box = sheetThread_->WaitForOtherDialog();
+            ASSERT_NE(box, nullptr);
+            text = uidriver::WindowText(box);
+            wchar_t title[64] = {};
+            GetWindowTextW(box, title, 64);
+            caption = title;
+            if (answer == IDOK) {
+                EXPECT_TRUE(uidriver::CaptureScreen(window, L"reset_defaults_question"));
+            }
+            uidriver::AnswerDialog(box, answer, page);
+        };
+        ask(IDCANCEL);
+        orientationAfterCancel = data.GetOrientation();
+        copiesAfterCancel = data.GetCopies();
+        ask(IDOK);
+        orientationAfterOk = data.GetOrientation();
+        copiesAfterOk = data.GetCopies();
+        copiesShown = uidriver::ControlText(page, 2509);
+    },
+             [](uidriver::UiThread& ui) {
+                 // The defaults do not keep "Do not display this message again.": the warning comes.
+                 HWND warning = ui.WaitForOtherDialog();
+                 ASSERT_NE(warning, nullptr);
+                 EXPECT_EQ(uidriver::ControlText(warning, 6951), L"Use KV470 Linked instead of this printer driver.");
+                 uidriver::ClickDialogButton(warning, 6953);
+             });
+    EXPECT_EQ(text, L"Initializes the driver's settings.");
+    EXPECT_EQ(caption, L"KV470") << "the driver's name";
+    EXPECT_EQ(orientationAfterCancel, 2);
+    EXPECT_EQ(copiesAfterCancel, 42);
+    std::unique_ptr<CData> defaults = sheet_.world.Make();
+    EXPECT_EQ(orientationAfterOk, defaults->GetOrientation());
+    EXPECT_EQ(copiesAfterOk, defaults->GetCopies());
+    EXPECT_EQ(copiesShown, std::to_wstring(defaults->GetCopies())) << "the page shows the defaults at once";
+}
+
+TEST_F(MainPageSheet, DisplayPrinterStatusStartsTheStatusWindow) {
+    KvPeClearLaunches();
+    ASSERT_EQ(KvPeAnswerLaunch(L"Reader.exe", 0), KVPE_OK);  // a stand-in that ends at once
+    RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); });
+    ASSERT_EQ(KvPeLaunchCount(), 1);
+    KvPeLaunch launch{};
+    ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
+    const std::wstring file(launch.file), parameters(launch.parameters);
+    EXPECT_EQ(file.substr(file.size() - 11), L"\\Reader.exe");
+    EXPECT_EQ(parameters.rfind(L" /FU \"", 0), 0u) << "the status window with its parameter file";
+    EXPECT_EQ(launch.show, SW_SHOW);
+    KvPeClearLaunches();
+}
+
+TEST_F(MainPageSheet, DisplayPrinterStatusWithoutAToolShowsNothing) {
+    sheet_.world.engine.statusAnswer = 0;  // the information module knows no monitor
+    KvPeClearLaunches();
+    HWND shown = reinterpret_cast<HWND>(1);
+    RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); },
+             [&](uidriver::UiThread& ui) { shown = ui.WaitForOtherDialog(); });
+    EXPECT_EQ(KvPeLaunchCount(), 0);
+    EXPECT_EQ(shown, nullptr);
+}
+
+TEST_F(MainPageSheet, AStatusWindowThatCannotBeBuiltIsReported) {
+    sheet_.world.engine.statusAnswer = -1;  // the information module cannot be asked
+    std::wstring text;
+    RunSheet([&](HWND, HWND page) {
+        uidriver::ClickDialogButton(page, 2170);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = uidriver::WindowText(box);
+        uidriver::AnswerDialog(box, IDOK, page);
+    });
+    EXPECT_EQ(text, L"The printer status cannot be displayed. Check that the status monitor is installed.");
 }
 
 }  // namespace

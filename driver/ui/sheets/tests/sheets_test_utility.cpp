@@ -4,6 +4,8 @@
 // unlock counts only with the handle the lock gave).
 #include <windows.h>
 
+#include <cwchar>
+
 namespace {
 LONG g_locks = 0, g_unlocks = 0;
 void* const kLockHandle = reinterpret_cast<void*>(0x5107);
@@ -24,6 +26,18 @@ extern "C" bool UnLockStmOff(void* handle) {
     if (handle != kLockHandle) return false;
     InterlockedIncrement(&g_unlocks);
     return true;
+}
+
+// The linked driver: the name in KV_TEST_LINKED_DRIVER ("" when unset); KV_TEST_LINKED_DRIVER_FAIL
+// set makes the query fail with that number.
+extern "C" int ZULGetLinkExDriver(const wchar_t* printer, wchar_t* name) {
+    if (!printer || !name) return -1;
+    wchar_t failure[16] = {};
+    if (GetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER_FAIL", failure, 16) > 0) return _wtoi(failure);
+    name[0] = L'\0';
+    const DWORD n = GetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER", name, 512);
+    if (n >= 512) name[0] = L'\0';
+    return 0;
 }
 
 extern "C" int KvTestLockCalls() { return static_cast<int>(g_locks); }

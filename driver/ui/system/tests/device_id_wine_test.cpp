@@ -10,25 +10,21 @@
 #include <vector>
 
 #include "driver/ui/engine/CData.h"
-#include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "driver/ui/system/DeviceIdSources.h"
 #include "driver/ui/system/EntrySettings.h"
-#include "layers/driverinstall/driver_install.h"
+#include "driver/ui/system/tests/InstalledQueue.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/handles.h"
 
 namespace kv::driversystem {
 namespace {
 
-using modeldata::test::DosPath;
-using modeldata::test::ModuleFolder;
-
 #ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-const wchar_t* const kCompanions[] = {L"Ulvex64.dll", L"Tellvane.dll", L"KV470RYX.dll"};
+constexpr const wchar_t* kInfoModule = L"Ulvex64.dll";
+constexpr const wchar_t* kStatusModule = L"Tellvane.dll";
 #else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-const wchar_t* const kCompanions[] = {L"Ulvex32.dll", L"Tellvane32.dll", L"KV470RYX.dll"};
+constexpr const wchar_t* kInfoModule = L"Ulvex32.dll";
+constexpr const wchar_t* kStatusModule = L"Tellvane32.dll";
 #endif
 
 std::string A(const std::wstring& w) { return std::string(w.begin(), w.end()); }
@@ -36,34 +32,20 @@ std::string A(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 class DeviceId : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        queue_ = L"KV470 DeviceId " + std::to_wstring(GetCurrentProcessId());
-        driver_ = queue_ + L" Driver";
-        install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
-                                             L"TAV470.INI", {L"TAV470.DAT"});
-        if (install_->Ok())
-            for (const wchar_t* f : kCompanions)
-                CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);
+        queue_ = std::make_unique<test::InstalledQueue>(
+            L"KV470 DeviceId", std::vector<const wchar_t*>{kInfoModule, kStatusModule, L"KV470RYX.dll"});
     }
-    static void TearDownTestSuite() {
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
-        delete install_;
-        install_ = nullptr;
-        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
-    }
+    static void TearDownTestSuite() { queue_.reset(); }
     void SetUp() override {
-        ASSERT_TRUE(install_->Ok());
-        ASSERT_EQ(0, KvEmuReset(A(queue_).c_str()));
-        ASSERT_EQ(0, KvEmuResetMemory(A(queue_).c_str()));
+        ASSERT_TRUE(queue_->Ok()) << queue_->Error();
+        ASSERT_EQ(0, KvEmuReset(A(queue_->Queue()).c_str()));
+        ASSERT_EQ(0, KvEmuResetMemory(A(queue_->Queue()).c_str()));
     }
 
-    modeldata::Text Queue() const { return modeldata::Text(queue_.begin(), queue_.end()); }
+    modeldata::Text Queue() const { return modeldata::Text(queue_->Queue().begin(), queue_->Queue().end()); }
 
-    static std::wstring queue_, driver_;
-    static layers::DriverInstall* install_;
+    static inline std::unique_ptr<test::InstalledQueue> queue_;
 };
-std::wstring DeviceId::queue_;
-std::wstring DeviceId::driver_;
-layers::DriverInstall* DeviceId::install_ = nullptr;
 
 const char16_t kEmulatorId[] =
     u"MFG:QNTRA;CMD:QTL,REMOTE1;MDL:KV470;CLS:PRINTER;DES:KV470 large-format photo printer;RID:01;";
@@ -79,18 +61,18 @@ TEST_F(DeviceId, EachSourceAsTheEmulatorAnswers) {
     // A buffer the id does not fit gets nothing; a printer that does not answer neither.
     char16_t small[16] = {u'x'};
     EXPECT_FALSE(source.GetDeviceIdByStm(small, 16));
-    KvEmuQueueFault(A(queue_).c_str(), KVEMU_FAULT_NO_REPLY, 0, 0, 0, 0);
+    KvEmuQueueFault(A(queue_->Queue()).c_str(), KVEMU_FAULT_NO_REPLY, 0, 0, 0, 0);
     EXPECT_FALSE(source.GetDeviceIdByStm(id, 260));
-    KvEmuClearFaults(A(queue_).c_str());
+    KvEmuClearFaults(A(queue_->Queue()).c_str());
     DriverDeviceIdSource unnamed;
     EXPECT_FALSE(unnamed.Initialize(modeldata::Text()));
 }
 
 TEST_F(DeviceId, TheSettingsObjectKeepsTheAnswerInBothCaches) {
-    ASSERT_EQ(0, KvEmuSetDeviceIdFields(A(queue_).c_str(), "FXN,DPN", "20"));
+    ASSERT_EQ(0, KvEmuSetDeviceIdFields(A(queue_->Queue()).c_str(), "FXN,DPN", "20"));
     platform::UniquePrinter printer;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue_.c_str()), printer.put(), &defaults));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue_->Queue().c_str()), printer.put(), &defaults));
     std::unique_ptr<driverui::CData> data = MakeSettings(printer.get(), nullptr, false);
     ASSERT_TRUE(data);
     char16_t id[260] = {};
@@ -111,7 +93,7 @@ TEST_F(DeviceId, TheSettingsObjectKeepsTheAnswerInBothCaches) {
     ASSERT_EQ(ERROR_SUCCESS, GetPrinterDataW(printer.get(), const_cast<LPWSTR>(L"QY_DEVSTR"), &type, bytes.data(),
                                              static_cast<DWORD>(bytes.size()), &needed));
     EXPECT_EQ(expected, std::u16string(reinterpret_cast<const char16_t*>(bytes.data())));
-    KvEmuSetDeviceIdFields(A(queue_).c_str(), "", "01");
+    KvEmuSetDeviceIdFields(A(queue_->Queue()).c_str(), "", "01");
     std::unique_ptr<driverui::CData> later = MakeSettings(printer.get(), nullptr, false);
     ASSERT_TRUE(later);
     char16_t again[260] = {};

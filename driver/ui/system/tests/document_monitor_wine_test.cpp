@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "driver/ui/system/JobDataText.h"
-#include "layers/driverinstall/driver_install.h"
+#include "driver/ui/system/tests/InstalledQueue.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
@@ -21,16 +20,13 @@
 namespace kv::driversystem {
 namespace {
 
-using modeldata::test::DosPath;
 using modeldata::test::ModuleFolder;
 using DocumentEventFn = int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID);
 
 #ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
 constexpr const wchar_t* kInfoModule = L"Ulvex64.dll";
 constexpr const wchar_t* kMonitor = L"Marlisk.exe";
 #else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
 constexpr const wchar_t* kInfoModule = L"Ulvex32.dll";
 constexpr const wchar_t* kMonitor = L"Marlisk32.exe";
 #endif
@@ -59,22 +55,17 @@ std::vector<std::wstring> JobDataFiles() {
 class DocumentMonitor : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        queue_ = L"KV470 Monitor " + std::to_wstring(GetCurrentProcessId());
-        driver_ = queue_ + L" Driver";
-        install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
-                                             L"TAV470.INI", {L"TAV470.DAT"});
-        if (install_->Ok())
-            CopyFileW((ModuleFolder() + kInfoModule).c_str(), (install_->DriverFolder() + kInfoModule).c_str(), FALSE);
-        module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Monitor", std::vector<const wchar_t*>{kInfoModule});
+        queue_ = install_->Queue();
+        driver_ = install_->Driver();
+        module_ = LoadLibraryW((ModuleFolder() + test::kConfigModule).c_str());
     }
     static void TearDownTestSuite() {
         if (module_) FreeLibrary(module_);
-        delete install_;
-        install_ = nullptr;
-        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+        install_.reset();
     }
     void SetUp() override {
-        ASSERT_TRUE(install_->Ok());
+        ASSERT_TRUE(install_->Ok()) << install_->Error();
         ASSERT_NE(module_, nullptr);
         event_ = reinterpret_cast<DocumentEventFn>(GetProcAddress(module_, "DrvDocumentEvent"));
         ASSERT_NE(event_, nullptr);
@@ -127,17 +118,13 @@ protected:
 
     std::u16string Queue16() const { return std::u16string(queue_.begin(), queue_.end()); }
 
-    static std::wstring queue_, driver_;
-    static layers::DriverInstall* install_;
-    static HMODULE module_;
+    static inline std::wstring queue_, driver_;
+    static inline std::unique_ptr<test::InstalledQueue> install_;
+    static inline HMODULE module_ = nullptr;
     DocumentEventFn event_ = nullptr;
     platform::SpoolerPrinter printer_;
     std::vector<std::wstring> before_;
 };
-std::wstring DocumentMonitor::queue_;
-std::wstring DocumentMonitor::driver_;
-layers::DriverInstall* DocumentMonitor::install_ = nullptr;
-HMODULE DocumentMonitor::module_ = nullptr;
 
 TEST_F(DocumentMonitor, KindTwoStartsTheMonitorWithTheJobsDataFile) {
     SetEnvironmentVariableW(L"KV_ULVEX_MONITOR_KIND", L"2");

@@ -7,6 +7,7 @@
 #include <winddiui.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,23 +20,20 @@
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/CsrPrinterName.h"
 #include "driver/ui/system/DriverUiInterface.h"
+#include "driver/ui/system/EntrySettings.h"
+#include "driver/ui/system/PrinterEvents.h"
 #include "driver/ui/system/UiHelpers.h"
 #include "driver/ui/system/UsageCounter.h"
 #include "driver/ui/system/VirtualizedAppData.h"
-#include "layers/driverinstall/driver_install.h"
+#include "driver/ui/system/tests/InstalledQueue.h"
 #include "platform/handles.h"
 
 namespace kv::driversystem {
 namespace {
 
-using modeldata::test::DosPath;
 using modeldata::test::ModuleFolder;
 
-#ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-#else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-#endif
+using test::kConfigModule;
 
 using CapabilitiesFn = DWORD(WINAPI*)(HANDLE, PWSTR, WORD, PVOID, PDEVMODEW);
 using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
@@ -50,20 +48,17 @@ using InitializeFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
 class EntryPoints : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        queue_ = L"KV470 Entry " + std::to_wstring(GetCurrentProcessId());
-        driver_ = queue_ + L" Driver";
-        install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
-                                             L"TAV470.INI", {L"TAV470.DAT"});
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Entry");
+        queue_ = install_->Queue();
+        driver_ = install_->Driver();
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
     }
     static void TearDownTestSuite() {
         if (module_) FreeLibrary(module_);
-        delete install_;
-        install_ = nullptr;
-        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+        install_.reset();
     }
     void SetUp() override {
-        ASSERT_TRUE(install_->Ok()) << std::string(install_->Error().begin(), install_->Error().end());
+        ASSERT_TRUE(install_->Ok()) << install_->Error();
         ASSERT_NE(module_, nullptr);
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue_.c_str()), printer_.put(), &defaults));
@@ -83,13 +78,13 @@ protected:
 
     static std::wstring queue_;
     static std::wstring driver_;
-    static layers::DriverInstall* install_;
+    static std::unique_ptr<test::InstalledQueue> install_;
     static HMODULE module_;
     platform::UniquePrinter printer_;
 };
 std::wstring EntryPoints::queue_;
 std::wstring EntryPoints::driver_;
-layers::DriverInstall* EntryPoints::install_ = nullptr;
+std::unique_ptr<test::InstalledQueue> EntryPoints::install_;
 HMODULE EntryPoints::module_ = nullptr;
 
 TEST_F(EntryPoints, DllInitializeAlwaysSucceeds) {
@@ -348,6 +343,32 @@ TEST_F(EntryPoints, JobAttributesAndUpgrade) {
     DriverUpgradeInfo1 missing{const_cast<LPWSTR>(L"No Such KV470 Queue"), nullptr};
     EXPECT_FALSE(upgrade(1, reinterpret_cast<LPBYTE>(&missing)));
     EXPECT_TRUE(upgrade(1, reinterpret_cast<LPBYTE>(&up)));
+    // The upgrade ran the printer initialisation with its full flag: the driver-information
+    // file's printer data is on the queue.
+    wchar_t library[64] = {};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"RYXAPIB6Name"), &type, reinterpret_cast<BYTE*>(library),
+                              sizeof library, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_STREQ(library, L"KV470RYX.dll");
+}
+
+TEST(PrinterEventHelpers, RollWidthClassesAndRemoteNames) {
+    const unsigned widths[][2] = {{0, 0},       {1, 1446},     {1622, 1446}, {1623, 1800}, {1976, 1800},
+                                  {1977, 2154}, {2515, 2154},  {2516, 2877}, {2926, 2877}, {2927, 2976},
+                                  {9999, 2976}};
+    for (const auto& w : widths) EXPECT_EQ(GetRollWidthClass(w[0]), w[1]) << w[0];
+    wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(computer, &size));
+    std::wstring own(computer, size);
+    CharLowerBuffW(own.data(), size);
+    EXPECT_EQ(IsRemotePrinterName((L"\\\\" + own + L"\\KV470").c_str()), 0);
+    EXPECT_EQ(IsRemotePrinterName((L"\\\\" + own).c_str()), 0);
+    EXPECT_EQ(IsRemotePrinterName(L"\\\\other-host\\KV470"), 1);
+    EXPECT_EQ(IsRemotePrinterName(L"KV470"), 0);
+    EXPECT_EQ(IsRemotePrinterName(L"\\KV470"), 0);
+    EXPECT_EQ(IsRemotePrinterName(nullptr), 0);
 }
 
 // Client-side rendered shared printers show as "\\server\name", the name from the directory
@@ -507,6 +528,72 @@ TEST_F(EntryPoints, DocumentEvents) {
     EXPECT_EQ(check, 0u);
     EXPECT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr), 0) << "not handled";
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
+}
+
+// The spooler's printer events on the queue: INITIALIZE copies the driver-information file's
+// printer data and the two switch values, writes the model's items and drops the temporary-path
+// item; a connection in between (read access) does not change the access of later events;
+// DELETE drops the cached device string.
+TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
+    using PrinterEventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    auto printerEvent = Export<PrinterEventFn>("DrvPrinterEvent");
+    ASSERT_NE(printerEvent, nullptr);
+    const std::wstring driverKey = L"SOFTWARE\\Norda\\PRINTER\\" + driver_;
+    DWORD disable = 1;
+    const BYTE stmFunc[3] = {0x01, 0x00, 0x02};
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, driverKey.c_str(), L"QY_DISABLE_UPDATE", REG_DWORD, &disable, 4),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, driverKey.c_str(), L"QY_DISABLE_STMFUNC", REG_BINARY, stmFunc, 3),
+              ERROR_SUCCESS);
+    {
+        std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->Registry().SetItemString(103, u"C:\\old\\"), 0);
+    }
+    wchar_t other[] = L"other.dll";
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"RYXAPIB6Name"), REG_SZ, reinterpret_cast<BYTE*>(other),
+                              sizeof other),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    auto queue = const_cast<LPWSTR>(queue_.c_str());
+    EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+    EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_INITIALIZE, 0, 0));
+
+    wchar_t text[64] = {};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"RYXAPIB6Name"), &type, reinterpret_cast<BYTE*>(text),
+                              sizeof text, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_STREQ(text, L"KV470RYX.dll");
+    DWORD value = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"QY_DISABLE_UPDATE"), &type, reinterpret_cast<BYTE*>(&value),
+                              sizeof value, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(value, 1u);
+    BYTE bytes[8] = {};
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"QY_DISABLE_STMFUNC"), &type, bytes, sizeof bytes, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(std::vector<BYTE>(bytes, bytes + needed), std::vector<BYTE>(stmFunc, stmFunc + 3));
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"STMSetting"), &type, reinterpret_cast<BYTE*>(&value),
+                              sizeof value, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+
+    std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
+    ASSERT_TRUE(data);
+    std::uint32_t item = 0;
+    ASSERT_EQ(data->Registry().GetItemDword(266, item), 0);
+    EXPECT_EQ(item, 1u);
+    std::vector<std::uint8_t> gone;
+    EXPECT_NE(data->Registry().GetItem(103, gone), 0);
+
+    const std::uint8_t id[4] = {'I', 0, 'D', 0};
+    ASSERT_EQ(data->Registry().SetItem(286, id, sizeof id), 0);
+    EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_DELETE, 0, 0));
+    EXPECT_NE(data->Registry().GetItem(286, gone), 0);
+    EXPECT_TRUE(printerEvent(queue, 99, 0, 0));
+    EXPECT_TRUE(printerEvent(nullptr, PRINTER_EVENT_INITIALIZE, 0, 0));
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey.c_str());
 }
 
 }  // namespace

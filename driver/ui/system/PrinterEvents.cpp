@@ -1,0 +1,243 @@
+// The spooler's printer events of the driver configuration module: a queue initialised or
+// connected gets its printer data and driver registry items, the two switch values copied to it
+// and the status-monitor switch synchronised; a deleted one loses its cached device strings.
+#include <windows.h>
+#include <winddiui.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/ui/common/DrvLog.h"
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/system/EntrySettings.h"
+#include "driver/ui/system/MonitorLaunch.h"
+#include "driver/ui/system/PrinterEvents.h"
+#include "driver/ui/system/SpoolerInfo.h"
+#include "platform/handles.h"
+#include "platform/spooler.h"
+
+using kv::driverui::CData;
+using kv::modeldata::RegView;
+
+namespace kv::driversystem {
+
+namespace {
+
+constexpr wchar_t kDriverDataKey[] = L"PrinterDriverData";
+constexpr DWORD kSectionChars = 32768;
+
+std::wstring DriverDataFile(HANDLE printer) {
+    const std::vector<BYTE> info = ReadDriverInfo2(printer);
+    const auto* d2 = info.empty() ? nullptr : reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+    return d2 && d2->pDataFile ? std::wstring(d2->pDataFile) : std::wstring();
+}
+
+bool ItemMissing(modeldata::CReg& reg, std::uint16_t item) {
+    std::vector<std::uint8_t> bytes;
+    return reg.GetItem(item, bytes) != 0 || bytes.size() < 2;
+}
+
+void WriteDwordData(HANDLE printer, const wchar_t* value, DWORD data) {
+    platform::CurrentSpooler().SetPrinterDataEx(printer, kDriverDataKey, value, REG_DWORD, reinterpret_cast<LPBYTE>(&data),
+                                                sizeof data);
+}
+
+}  // namespace
+
+// ---- CInitRegCopy ---------------------------------------------------------------------------
+
+const CInitRegCopy::Row CInitRegCopy::kRows[2] = {{L"QY_DISABLE_UPDATE", REG_DWORD}, {L"QY_DISABLE_STMFUNC", REG_BINARY}};
+
+int CInitRegCopy::Init(HANDLE printer) {
+    const std::vector<BYTE> info = ReadPrinterInfo2(printer);
+    if (info.empty()) return 0;
+    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    if (!p2->pPrinterName || !p2->pDriverName) return 0;
+    m_source = printer;
+    m_printer.assign(p2->pPrinterName, std::min<std::size_t>(wcslen(p2->pPrinterName), MAX_PATH - 1));
+    m_driver.assign(p2->pDriverName, std::min<std::size_t>(wcslen(p2->pDriverName), MAX_PATH - 1));
+    m_target = platform::SpoolerPrinter(m_printer.c_str(), PRINTER_ALL_ACCESS);
+    return m_target ? 1 : 0;
+}
+
+bool CInitRegCopy::ReadPrinterValue(const Row& row, std::vector<BYTE>& value) const {
+    value.assign(520, 0);
+    DWORD type = 0, needed = 0;
+    if (platform::CurrentSpooler().GetPrinterDataEx(m_source, kDriverDataKey, row.name, &type, value.data(),
+                                                    static_cast<DWORD>(value.size()), &needed) != ERROR_SUCCESS ||
+        type != row.type) {
+        return false;
+    }
+    value.resize(needed);
+    return true;
+}
+
+bool CInitRegCopy::ReadDriverKeyValue(const Row& row, std::vector<BYTE>& value) const {
+    const std::wstring key = L"SOFTWARE\\Norda\\PRINTER\\" + m_driver;
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
+    platform::UniqueHKey k(raw);
+    DWORD type = 0, size = row.type == REG_DWORD ? 4 : 0;
+    if (row.type != REG_DWORD &&
+        (RegQueryValueExW(k.get(), row.name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || size >= 520))
+        return false;
+    value.assign(size, 0);
+    if (RegQueryValueExW(k.get(), row.name, nullptr, &type, value.data(), &size) != ERROR_SUCCESS) return false;
+    value.resize(size);
+    return true;
+}
+
+BOOL CInitRegCopy::CopyValues() {
+    if (!m_target) return FALSE;
+    bool copied = false;
+    for (const Row& row : kRows) {
+        std::vector<BYTE> value;
+        if (!ReadPrinterValue(row, value) && !ReadDriverKeyValue(row, value)) continue;
+        if (m_target.spooler().SetPrinterDataEx(m_target.get(), kDriverDataKey, row.name, row.type, value.data(),
+                                                static_cast<DWORD>(value.size())) != ERROR_SUCCESS)
+            return FALSE;
+        copied = true;
+    }
+    return copied ? TRUE : FALSE;
+}
+
+DWORD CInitRegCopy::GetDisableUpdate() const {
+    std::vector<BYTE> value;
+    if ((ReadPrinterValue(kRows[0], value) || ReadDriverKeyValue(kRows[0], value)) && value.size() == 4)
+        return *reinterpret_cast<const DWORD*>(value.data());
+    return 0;
+}
+
+// ---- the steps of the events ------------------------------------------------------------------
+
+int CopyDriverDataToPrinter(HANDLE printer) {
+    const std::wstring file = DriverDataFile(printer);
+    if (file.empty()) return 0;
+    std::vector<wchar_t> section(kSectionChars, L'\0');
+    const DWORD n = GetPrivateProfileSectionW(kDriverDataKey, section.data(), kSectionChars, file.c_str());
+    if (n == kSectionChars - 2) {
+        // A section that does not fit is logged and skipped: the spooler has no one to show a
+        // message box to.
+        KV_DRV_LOG_W(1, "CopyDriverDataToPrinter", L"The size of a section exceeded 32KByte(s).");
+        return 0;
+    }
+    if (n == 0 || std::wstring(section.data()) == L"Error") return 0;
+    int result = 1;
+    for (const wchar_t* entry = section.data(); *entry; entry += wcslen(entry) + 1) {
+        const wchar_t* equals = wcschr(entry, L'=');
+        if (!equals || equals == entry) continue;
+        const std::wstring key(entry, equals);
+        const std::wstring value(equals + 1);
+        result = platform::CurrentSpooler().SetPrinterDataEx(
+                     printer, kDriverDataKey, key.c_str(), REG_SZ, reinterpret_cast<LPBYTE>(const_cast<wchar_t*>(value.c_str())),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS
+                     ? 1
+                     : 0;
+    }
+    return result;
+}
+
+int DeleteTempPathItems(CData& data) {
+    modeldata::CReg& reg = data.Registry();
+    std::vector<std::uint8_t> bytes;
+    for (std::uint16_t item : {std::uint16_t{103}, std::uint16_t{105}}) {
+        if (reg.GetItem(item, bytes) == 0) {
+            reg.DeleteItem(item, RegView::Both);
+        }
+    }
+    return 1;
+}
+
+int InitializePrinterSettings(HANDLE printer, bool full) {
+    std::unique_ptr<CData> data = MakeSettings(printer, nullptr, true);
+    if (!data || DriverDataFile(printer).empty()) return 0;
+    modeldata::CReg& reg = data->Registry();
+    if (data->HasCapability(0x20)) WriteDwordData(printer, L"CBT Enable", 1);
+    if (data->HasCapability3(0x18) || data->HasCapability3(0x60)) {
+        const std::uint32_t platen = (data->HasCapability3(0x10) ? 1u : 0u) | (data->HasCapability3(0x40) ? 2u : 0u);
+        reg.SetItemDword(121, platen, RegView::Both);
+    }
+    if (data->HasCapability5(0x30) && ItemMissing(reg, 115))
+        reg.SetItemDword(115, data->HasCapability5(0x20) ? 1u : 0u, RegView::Both);
+    if (ItemMissing(reg, 266)) reg.SetItemDword(266, 1, RegView::Both);
+    if (data->HasCapability2(0x20000)) WriteDwordData(printer, L"DeviceSupport", 1);
+    if (full) CopyDriverDataToPrinter(printer);
+    return 1;
+}
+
+int IsRemotePrinterName(const wchar_t* name) {
+    if (!name || name[0] != L'\\' || name[1] != L'\\') return 0;
+    const wchar_t* server = name + 2;
+    const wchar_t* end = wcschr(server, L'\\');
+    std::wstring serverName(server, end ? end : server + wcslen(server));
+    wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(computer, &size)) return 1;
+    std::wstring own(computer, size);
+    CharUpperBuffW(serverName.data(), static_cast<DWORD>(serverName.size()));
+    CharUpperBuffW(own.data(), static_cast<DWORD>(own.size()));
+    return serverName != own ? 1 : 0;
+}
+
+unsigned GetRollWidthClass(unsigned width) {
+    if (width == 0) return 0;
+    if (width < 1623) return 1446;
+    if (width < 1977) return 1800;
+    if (width <= 2515) return 2154;
+    if (width < 2927) return 2877;
+    return 2976;
+}
+
+namespace {
+
+// The queue of an event, opened with the access of that event alone (a connection reads only).
+platform::SpoolerPrinter OpenForEvent(LPWSTR name, int event) {
+    return platform::SpoolerPrinter(name, event == PRINTER_EVENT_ADD_CONNECTION ? 0x20002 : PRINTER_ALL_ACCESS);
+}
+
+void InitializeQueue(LPWSTR name, int event) {
+    platform::SpoolerPrinter printer = OpenForEvent(name, event);
+    if (!printer) return;
+    std::unique_ptr<CData> data = MakeSettings(printer.get(), nullptr, true);
+    if (!data) return;
+    CInitRegCopy copy;
+    if (copy.Init(printer.get())) copy.CopyValues();
+    DWORD flags = 0, setting = 0;
+    SyncSTMSetting(printer.get(), *data, &flags, &setting);
+    DeleteTempPathItems(*data);
+    InitializePrinterSettings(printer.get(), false);
+    if (event == PRINTER_EVENT_INITIALIZE) CopyDriverDataToPrinter(printer.get());
+    data->Registry().DeleteDeviceStringValues();
+}
+
+}  // namespace
+
+}  // namespace kv::driversystem
+
+using namespace kv::driversystem;
+
+extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM /*param*/) {
+    if (!printerName) return TRUE;
+    switch (event) {
+    case PRINTER_EVENT_INITIALIZE:
+    case PRINTER_EVENT_ADD_CONNECTION:
+        InitializeQueue(printerName, event);
+        break;
+    case PRINTER_EVENT_DELETE: {
+        kv::platform::SpoolerPrinter printer = OpenForEvent(printerName, event);
+        if (!printer) break;
+        if (std::unique_ptr<CData> data = MakeSettings(printer.get(), nullptr, true))
+            data->Registry().DeleteDeviceStringValues();
+        break;
+    }
+    case PRINTER_EVENT_ATTRIBUTES_CHANGED:
+        OutputDebugStringW(L"[PRINTER_EVENT_ATTRIBUTES_CHANGED]:LEAVE");
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}

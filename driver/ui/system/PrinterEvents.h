@@ -1,0 +1,59 @@
+// The steps of the printer events (DrvPrinterEvent) that other entry points share, and the copy
+// of the two switch values to a queue opened with all access. Windows builds.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/ui/engine/CData.h"
+#include "platform/spooler.h"
+
+namespace kv::driversystem {
+
+// "QY_DISABLE_UPDATE" (REG_DWORD) and "QY_DISABLE_STMFUNC" (REG_BINARY): from the event's
+// handle's printer data, else from the driver's key, written to the queue opened by name with all
+// access.
+class CInitRegCopy {
+public:
+    struct Row {
+        const wchar_t* name;
+        DWORD type;
+    };
+    static const Row kRows[2];
+
+    CInitRegCopy() = default;
+    virtual ~CInitRegCopy() = default;
+    // 1 when the queue of the handle could be opened with all access.
+    int Init(HANDLE printer);
+    // TRUE when at least one row was copied and no write failed.
+    BOOL CopyValues();
+    // "QY_DISABLE_UPDATE" when exactly 4 bytes were read, else 0.
+    DWORD GetDisableUpdate() const;
+
+private:
+    bool ReadPrinterValue(const Row& row, std::vector<BYTE>& value) const;
+    bool ReadDriverKeyValue(const Row& row, std::vector<BYTE>& value) const;
+
+    HANDLE m_source = nullptr;
+    std::wstring m_printer;
+    std::wstring m_driver;
+    platform::SpoolerPrinter m_target;
+};
+
+// Section "PrinterDriverData" of the driver-information file as printer data (REG_SZ each); 0
+// when nothing was written or the last write failed. A section over 32 KB is logged and skipped.
+int CopyDriverDataToPrinter(HANDLE printer);
+// Deletes items 103 TempFilePath and 105 QYFilesPath (both views) when present; 1.
+int DeleteTempPathItems(driverui::CData& data);
+// The queue's printer data and items of its model ("CBT Enable", 121, 115, 266, "DeviceSupport"),
+// with the full flag (an upgrade) also the driver-information file's printer data; 1, or 0
+// without a settings object or driver information.
+int InitializePrinterSettings(HANDLE printer, bool full);
+// 1 for a name "\\server\..." whose server is not this computer (letter case aside).
+int IsRemotePrinterName(const wchar_t* name);
+// The roll-width class of a width in 1/360 inch (0, 1446, 1800, 2154, 2877 or 2976).
+unsigned GetRollWidthClass(unsigned width);
+
+}  // namespace kv::driversystem

@@ -1,0 +1,57 @@
+// An installed KV470 queue for a test suite under Wine: the driver's data set and this build's
+// configuration module installed as a driver of the queue's own name, the companions the suite
+// needs copied beside them; the queue, the driver and the driver's registry key go at the end.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "layers/driverinstall/driver_install.h"
+
+namespace kv::driversystem::test {
+
+#ifdef _WIN64
+inline constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+#else
+inline constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+#endif
+
+class InstalledQueue {
+public:
+    // "<base> <process id>" with the driver "<queue> Driver".
+    explicit InstalledQueue(const std::wstring& base, const std::vector<const wchar_t*>& companions = {})
+        : queue_(base + L" " + std::to_wstring(GetCurrentProcessId())), driver_(queue_ + L" Driver") {
+        using modeldata::test::DosPath;
+        using modeldata::test::ModuleFolder;
+        install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, DosPath(KV_DRIVERDATA_DIR),
+                                                           ModuleFolder() + kConfigModule, L"TAV470.INI",
+                                                           std::vector<std::wstring>{L"TAV470.DAT"});
+        if (install_->Ok())
+            for (const wchar_t* f : companions)
+                CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);
+    }
+    ~InstalledQueue() {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
+        install_.reset();
+        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+    }
+    InstalledQueue(const InstalledQueue&) = delete;
+    InstalledQueue& operator=(const InstalledQueue&) = delete;
+
+    bool Ok() const { return install_->Ok(); }
+    std::string Error() const { return std::string(install_->Error().begin(), install_->Error().end()); }
+    const std::wstring& Queue() const { return queue_; }
+    const std::wstring& Driver() const { return driver_; }
+    const std::wstring& DriverFolder() const { return install_->DriverFolder(); }
+
+private:
+    std::wstring queue_;
+    std::wstring driver_;
+    std::unique_ptr<layers::DriverInstall> install_;
+};
+
+}  // namespace kv::driversystem::test
