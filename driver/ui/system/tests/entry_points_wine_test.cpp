@@ -596,5 +596,63 @@ TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey.c_str());
 }
 
+// The driver events: installing lays out the version-4 port keys in both views with the
+// information file's numbers; removing takes them and the driver's key away (both views); other
+// events or levels are refused.
+TEST_F(EntryPoints, DriverEventsInstallAndRemoveTheRegistryKeys) {
+    using DriverEventFn = BOOL(WINAPI*)(DWORD, DWORD, LPBYTE, LPARAM);
+    auto driverEvent = Export<DriverEventFn>("DrvDriverEvent");
+    ASSERT_NE(driverEvent, nullptr);
+    const std::wstring dataFile = install_->DriverFolder() + L"TAV470.INI";
+    DRIVER_INFO_3W info{};
+    info.pName = const_cast<LPWSTR>(driver_.c_str());
+    info.pDataFile = const_cast<LPWSTR>(dataFile.c_str());
+    auto dword = [](const wchar_t* key, const wchar_t* name, REGSAM view) -> long {
+        HKEY raw = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | view, &raw) != ERROR_SUCCESS) return -1;
+        platform::UniqueHKey k(raw);
+        DWORD value = 0, size = sizeof value, type = 0;
+        if (RegQueryValueExW(k.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+            type != REG_DWORD)
+            return -1;
+        return static_cast<long>(value);
+    };
+    auto exists = [](const wchar_t* key, REGSAM view) {
+        HKEY raw = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | view, &raw) != ERROR_SUCCESS) return false;
+        RegCloseKey(raw);
+        return true;
+    };
+    EXPECT_FALSE(driverEvent(DRIVER_EVENT_INITIALIZE, 2, reinterpret_cast<LPBYTE>(&info), 0));
+    EXPECT_FALSE(driverEvent(7, 3, reinterpret_cast<LPBYTE>(&info), 0));
+    DRIVER_INFO_3W empty{};
+    EXPECT_TRUE(driverEvent(DRIVER_EVENT_INITIALIZE, 3, reinterpret_cast<LPBYTE>(&empty), 0));
+
+    ASSERT_TRUE(driverEvent(DRIVER_EVENT_INITIALIZE, 3, reinterpret_cast<LPBYTE>(&info), 0));
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        EXPECT_TRUE(exists(L"SOFTWARE\\Norda\\RyxPrinter4\\RyxAPI4", view));
+        EXPECT_TRUE(exists(L"SOFTWARE\\Norda\\RyxPrinter4\\OldRyxAPIPorts", view));
+        EXPECT_EQ(dword(L"SOFTWARE\\Norda\\RyxPrinter4\\SHARE4\\Env", L"StatusNoChkTime", view), 30);
+        EXPECT_EQ(dword(L"SOFTWARE\\Norda\\RyxPrinter4\\SAgent4\\Env", L"SS_RyxRcvCmdTimeOut", view), 60);
+        EXPECT_EQ(dword(L"SOFTWARE\\Norda\\RyxPrinter4\\SAgent4", L"AllowMonitoring", view), 0);
+    }
+    const std::wstring driverKey = L"SOFTWARE\\Norda\\PRINTER\\" + driver_;
+    DWORD one = 1;
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY raw = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (driverKey + L"\\Queue").c_str(), 0, nullptr, 0, KEY_WRITE | view,
+                                  nullptr, &raw, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(raw, L"Item", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), sizeof one);
+        RegCloseKey(raw);
+    }
+    ASSERT_TRUE(driverEvent(DRIVER_EVENT_DELETE, 3, reinterpret_cast<LPBYTE>(&info), 0));
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        EXPECT_FALSE(exists(driverKey.c_str(), view));
+        EXPECT_FALSE(exists(L"SOFTWARE\\Norda\\RyxPrinter4\\RyxAPI4", view));
+        EXPECT_FALSE(exists(L"SOFTWARE\\Norda\\RyxPrinter4\\SAgent4", view));
+    }
+}
+
 }  // namespace
 }  // namespace kv::driversystem

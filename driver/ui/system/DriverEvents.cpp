@@ -1,0 +1,146 @@
+// The spooler's driver events of the driver configuration module: installing the driver lays out
+// the bidirectional library's version-4 port keys in both registry views and lets the language
+// module clean up; removing it takes those keys and the driver's own registry key away again.
+#include <windows.h>
+#include <winddiui.h>
+#include <winspool.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/ui/modeldata/CReg.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/system/CQYLMW.h"
+#include "platform/handles.h"
+
+using kv::modeldata::CReg;
+using kv::modeldata::RegRoot;
+using kv::modeldata::RegView;
+using kv::modeldata::Text;
+
+namespace kv::driversystem {
+
+namespace {
+
+constexpr wchar_t kInfoSection[] = L"User Mode Printer Driver Information";
+constexpr wchar_t kVersion4Root[] = L"SOFTWARE\\Norda\\RyxPrinter4";
+// Port-key selectors of the registry object: the version-4 tree and its keys.
+enum PortKey { kRoot4 = 5, kApi4 = 6, kOldPorts = 7, kLpt4 = 8, kShare4 = 9, kSAgent4 = 10, kProfile = 11,
+               kShareEnv = 13, kSAgentEnv = 14 };
+
+std::wstring InfoValue(const std::wstring& dataFile, const wchar_t* key) {
+    wchar_t text[MAX_PATH] = {};
+    GetPrivateProfileStringW(kInfoSection, key, L"Error", text, MAX_PATH, dataFile.c_str());
+    return std::wstring(text) == L"Error" ? std::wstring() : std::wstring(text);
+}
+
+// A DWORD value under HKLM in both registry views (the key is made when missing).
+void WriteDwordBothViews(const std::wstring& key, const wchar_t* name, DWORD value) {
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY raw = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &raw, nullptr) !=
+            ERROR_SUCCESS)
+            continue;
+        platform::UniqueHKey k(raw);
+        RegSetValueExW(k.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    }
+}
+
+// A value (null: the key's default value) under HKLM in both registry views.
+void DeleteValueBothViews(const std::wstring& key, const wchar_t* name) {
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY raw = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE | view, &raw) != ERROR_SUCCESS) continue;
+        platform::UniqueHKey k(raw);
+        RegDeleteValueW(k.get(), name);
+    }
+}
+
+bool KeyExistsInEitherView(const std::wstring& key) {
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY raw = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &raw) == ERROR_SUCCESS) {
+            RegCloseKey(raw);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsVersion4(const std::wstring& dataFile) { return InfoValue(dataFile, L"RyxAPIX") == L"4"; }
+
+void InstallVersion4Keys(CReg& reg, const std::wstring& dataFile) {
+    const std::wstring root = kVersion4Root;
+    if (!InfoValue(dataFile, L"RyxAPII").empty()) reg.CreatePortKey(Text(), kApi4, RegView::Both);
+    for (int key : {kOldPorts, kShare4, kSAgent4, kShareEnv, kSAgentEnv}) reg.CreatePortKey(Text(), key, RegView::Both);
+    std::vector<std::uint8_t> allow;
+    if (reg.GetKeyValue(RegRoot::LocalMachine, reg.KeyPath(kSAgent4), u"AllowMonitoring", allow) != 0 || allow.size() < 2)
+        WriteDwordBothViews(root + L"\\SAgent4", L"AllowMonitoring", 0);
+    const std::wstring nct = InfoValue(dataFile, L"StatusNCT");
+    if (!nct.empty()) WriteDwordBothViews(root + L"\\SHARE4\\Env", L"StatusNoChkTime", static_cast<DWORD>(_wtoi(nct.c_str())));
+    const std::wstring cto = InfoValue(dataFile, L"RyxRcvCTO");
+    if (!cto.empty())
+        WriteDwordBothViews(root + L"\\SAgent4\\Env", L"SS_RyxRcvCmdTimeOut", static_cast<DWORD>(_wtoi(cto.c_str())));
+}
+
+void RemoveVersion4Keys(CReg& reg, const std::wstring& dataFile) {
+    const std::wstring root = kVersion4Root;
+    const std::wstring model = InfoValue(dataFile, L"ModelNameI");
+    if (!model.empty()) DeleteValueBothViews(root + L"\\Profile", model.c_str());
+    // The keys go only with the last driver of the tree: its profile key is then empty (or gone).
+    const bool profileGone = !KeyExistsInEitherView(root + L"\\Profile") ||
+                             (reg.DeletePortKeyIfEmpty(Text(), kProfile, RegView::Both), !KeyExistsInEitherView(root + L"\\Profile"));
+    if (profileGone) {
+        for (const wchar_t* key : {L"\\RyxAPI4", L"\\LPT4", L"\\SHARE4", L"\\SAgent4"})
+            DeleteValueBothViews(root + key, nullptr);
+        DeleteValueBothViews(root + L"\\SAgent4", L"AllowMonitoring");
+        reg.DeletePortKeyIfEmpty(Text(), kApi4, RegView::Both);
+        reg.DeletePortKeyIfEmpty(Text(), kOldPorts, RegView::Both);
+        for (int key : {kLpt4, kShare4, kSAgent4}) reg.DeletePortKeyTree(Text(), key, RegView::Both);
+    }
+    reg.DeletePortKeyIfEmpty(Text(), kRoot4, RegView::Both);
+}
+
+// The registry-service module of this build, from the information file's folder.
+Text RegistryServicePath(const std::wstring& dataFile) {
+#ifdef _WIN64
+    const std::wstring module = InfoValue(dataFile, L"Vantry0164");
+#else
+    const std::wstring module = InfoValue(dataFile, L"Vantry01");
+#endif
+    const std::size_t slash = dataFile.find_last_of(L'\\');
+    if (module.empty() || slash == std::wstring::npos) return Text();
+    const std::wstring path = dataFile.substr(0, slash + 1) + module;
+    return Text(path.begin(), path.end());
+}
+
+BOOL HandleDriverEvent(DWORD event, const std::wstring& driver, const std::wstring& dataFile) {
+    CReg reg(modeldata::SystemModelHost());
+    reg.Init(Text(), Text(driver.begin(), driver.end()), Text(), RegistryServicePath(dataFile));
+    CQYMLManager language;
+    if (event == DRIVER_EVENT_INITIALIZE) {
+        if (IsVersion4(dataFile)) InstallVersion4Keys(reg, dataFile);
+        if (SUCCEEDED(language.SetNames(driver.c_str(), dataFile.c_str()))) language.CleanUp();
+        return TRUE;
+    }
+    const Text driverText(driver.begin(), driver.end());
+    reg.DeleteElevationPolicy(driverText, 1);
+    reg.DeleteElevationPolicy(driverText, 2);
+    if (IsVersion4(dataFile)) RemoveVersion4Keys(reg, dataFile);
+    if (SUCCEEDED(language.SetNames(driver.c_str(), dataFile.c_str()))) language.CleanUp();
+    reg.DeleteKeyTree(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\PRINTER\\" + driverText, RegView::Both);
+    reg.DeleteKeyIfEmpty(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\PRINTER", RegView::Both);
+    reg.DeleteKeyIfEmpty(RegRoot::LocalMachine, u"SOFTWARE\\Norda", RegView::Both);
+    return TRUE;
+}
+
+}  // namespace
+
+}  // namespace kv::driversystem
+
+extern "C" BOOL WINAPI DrvDriverEvent(DWORD event, DWORD level, LPBYTE info, LPARAM /*param*/) {
+    if ((event != DRIVER_EVENT_INITIALIZE && event != DRIVER_EVENT_DELETE) || level != 3) return FALSE;
+    const auto* d3 = reinterpret_cast<const DRIVER_INFO_3W*>(info);
+    if (!d3 || !d3->pName || !*d3->pName || !d3->pDataFile || !*d3->pDataFile) return TRUE;
+    return kv::driversystem::HandleDriverEvent(event, d3->pName, d3->pDataFile);
+}
