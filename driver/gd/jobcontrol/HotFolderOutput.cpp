@@ -93,7 +93,7 @@ void CHotFolderOutput::ComputeBandPlan()
     m_wBandCount = static_cast<std::uint16_t>((static_cast<std::uint32_t>(m_page.nPageHeight) + bh) / bh);
 }
 
-std::int32_t CHotFolderOutput::StartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render)
+std::int32_t DsplStartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render)
 {
     if (job == nullptr || !(job->m_block.m_wJobFlags & kJobHotFolder)) return 0;
     const JCJobBlock& b = job->m_block;
@@ -141,10 +141,10 @@ std::int32_t CHotFolderOutput::StartDoc(CJobCon* job, JcHotFolderHost& host, JcR
     o->m_wstrHotFolderPath = info.hotFolder;
     const std::uint32_t jobId = job->m_pWriter ? job->m_pWriter->dwJobId : 0;
     o->m_wstrTempDirPath = info.tempRoot + Wide(std::to_string(jobId));
-    if (!host.Exists(o->m_wstrTempDirPath) && !host.CreateDirectory(o->m_wstrTempDirPath))
+    if (!host.Exists(o->m_wstrTempDirPath) && !host.MakeFolder(o->m_wstrTempDirPath))
         return fail(Format("#ExDriver# Can't create hotfolder temp directory.[LastError=%d]", static_cast<long>(host.LastError())));
     o->m_wstrJobDirPath = Join(o->m_wstrHotFolderPath, o->m_wstrUuid);
-    if (o->m_wstrJobDirPath.size() > kMaxPath || !host.CreateDirectory(o->m_wstrJobDirPath))
+    if (o->m_wstrJobDirPath.size() > kMaxPath || !host.MakeFolder(o->m_wstrJobDirPath))
         return fail(Format("#ExDriver# Can't create job directory.[LastError=%d]", static_cast<long>(host.LastError())));
     o->m_bFolderMade = true;
     JcHotFolderJobInfo record;
@@ -287,7 +287,7 @@ std::int32_t CHotFolderOutput::EndPage(CJobCon* job, std::int32_t)
     Log(3, "DsplEndPage", Format("#ExDriver# DsplEndPage process end.Sleep=%d[msec]", m_nDriverWait));
     if (m_nDriverWait >= 0) m_host.Wait(static_cast<std::uint32_t>(m_nDriverWait));
     Log(3, "DsplEndPage", Format("#ExDriver# DsplEndPage : Retcode=%d", result));
-    if (result == 0) m_host.RemoveDirectory(m_wstrTempDirPath);
+    if (result == 0) m_host.RemoveFolder(m_wstrTempDirPath);
     return result;
 }
 
@@ -356,7 +356,7 @@ std::int32_t CHotFolderOutput::EndDoc(CJobCon* job)
         Log(1, "DsplEndDoc", Format("#ExDriver# Error @ Create job end file.[LastError=%d]", static_cast<long>(m_host.LastError())));
         result = 0;
     }
-    if (!m_host.RemoveDirectory(m_wstrTempDirPath))
+    if (!m_host.RemoveFolder(m_wstrTempDirPath))
         Log(1, "DsplEndDoc", Format("#ExDriver# Couldn't remove exdriver temp directory.[LastError=%d]", static_cast<long>(m_host.LastError())));
     Log(3, "DsplEndDoc", "EndDoc conclude #ExDriver#");
     return result;
@@ -391,11 +391,11 @@ void CHotFolderOutput::RemoveUnfinished()
             std::u16string name;
             if (JcFormatPageName(m_wstrPageImageFileNameMacro, n, &name)) m_host.Delete(Join(m_wstrJobDirPath, name));
         }
-        if (!m_host.RemoveDirectory(m_wstrJobDirPath))
+        if (!m_host.RemoveFolder(m_wstrJobDirPath))
             Log(1, "DsplAbortDoc", Format("#ExDriver# Job directory left behind: %s", m_wstrJobDirPath));
         m_bFolderMade = false;
     }
-    if (!m_wstrTempDirPath.empty()) m_host.RemoveDirectory(m_wstrTempDirPath);
+    if (!m_wstrTempDirPath.empty()) m_host.RemoveFolder(m_wstrTempDirPath);
 }
 
 }  // namespace kv::jobcontrol

@@ -43,8 +43,8 @@ public:
     // "DTMRECOVER" under the printer software key, through the registry-service module.
     virtual bool RecoverOption() = 0;
     virtual bool Exists(const std::u16string& path) = 0;
-    virtual bool CreateDirectory(const std::u16string& path) = 0;
-    virtual bool RemoveDirectory(const std::u16string& path) = 0;
+    virtual bool MakeFolder(const std::u16string& path) = 0;
+    virtual bool RemoveFolder(const std::u16string& path) = 0;
     virtual bool Move(const std::u16string& from, const std::u16string& to) = 0;
     virtual bool Delete(const std::u16string& path) = 0;
     virtual bool CreateEmptyFile(const std::u16string& path) = 0;
@@ -79,9 +79,7 @@ class CHotFolderOutput : public JcOutputKind {
 public:
     CHotFolderOutput(JcHotFolderHost& host, JcRenderModule& render) : m_host(host), m_render(render) {}
 
-    // DsplStartDoc: 1 ready, 0 failed (the context stays in slot 1 unless the job was refused or
-    // the geometry cannot be written as a bitmap).
-    static std::int32_t StartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render);
+    friend std::int32_t DsplStartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render);
 
     std::int32_t EndDoc(CJobCon* job) override;
     std::int32_t AbortDoc(CJobCon* job) override;
@@ -130,6 +128,10 @@ private:
     JcRenderModule& m_render;
     std::unique_ptr<JcPageFile> m_file;
 };
+
+// DsplStartDoc: the hot-folder output context of a job into its slot 1: 1 ready, 0 failed (the
+// context stays in the slot unless the job was refused or no rendering module was given).
+std::int32_t DsplStartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render);
 
 // The page file name for page `number` from a pattern holding one integer conversion (%d, with
 // an optional 0 flag and width); false for any other pattern (it comes from outside).
