@@ -13,6 +13,7 @@
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/ComDlg.h"
 #include "driver/ui/sheets/DlgMessage.h"
+#include "driver/ui/sheets/PaperOptionDialogs.h"
 #include "driver/ui/sheets/SheetState.h"
 #include "driver/ui/sheets/ThemedControls.h"
 #include "driver/ui/sheets/UtilServices.h"
@@ -420,6 +421,74 @@ TEST(MessageKinds, ImagesBoxesAndButtons) {
     EXPECT_EQ(GetMessageKindInfo(15).firstText, 0);
     CDlgItemBase none(nullptr, nullptr);
     EXPECT_EQ(none.ShowMessage(L"x", 1, L"y", 1, 1), 2) << "without a sheet state";
+}
+
+
+// A modal dialog of the sheets over the message dialog's sheet state, on its own UI thread.
+template <typename Drive>
+INT_PTR RunDialog(CSheetState& state, int templateId, DLGPROC procedure, Drive drive) {
+    INT_PTR result = -2;
+    uidriver::UiThread ui([&] {
+        CDlgItemBase base(nullptr, &state);
+        result = base.DialogBox(templateId, nullptr, procedure, reinterpret_cast<LPARAM>(&state));
+    });
+    HWND dialog = uidriver::WaitUntilShown(ui.WaitForWindow());
+    EXPECT_NE(dialog, nullptr);
+    if (dialog) drive(dialog);
+    EXPECT_TRUE(ui.Join());
+    return result;
+}
+
+TEST_F(MessageDialog, TrimTrackBarRunsOppositeToTheIndexAndCancelRestores) {
+    CData& data = *state_.settings;
+    data.SetTrimModeField(0);
+    INT_PTR result = RunDialog(state_, 5700, TrimDialogProc, [&](HWND dialog) {
+        HWND slider = GetDlgItem(dialog, 5706);
+        EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 2) << "index 0 at position 2";
+        EXPECT_EQ(uidriver::ControlText(dialog, 5701), L"Wide") << "the label under position 0 (index 2)";
+        SendMessageW(slider, TBM_SETPOS, TRUE, 0);
+        SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(slider));
+        EXPECT_EQ(data.GetTrimMode(), 2) << "position 0 is index 2, stored at once";
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"trim_dialog"));
+        uidriver::ClickDialogButton(dialog, 5710);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(data.GetTrimMode(), 0) << "Cancel puts the snapshot back";
+    result = RunDialog(state_, 5700, TrimDialogProc, [&](HWND dialog) {
+        HWND slider = GetDlgItem(dialog, 5706);
+        SendMessageW(slider, TBM_SETPOS, TRUE, 1);
+        SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 1), reinterpret_cast<LPARAM>(slider));
+        uidriver::ClickDialogButton(dialog, 5709);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(data.GetTrimMode(), 1);
+}
+
+TEST_F(MessageDialog, RollModesClearTheirOptionsWhenSwitched) {
+    CData& data = *state_.settings;
+    auto flags = [&] { return data.GetDevModeBlock()->dwStateFlags468 & (kRollMode0 | kRollOption0 | kRollOption1); };
+    data.SetStateFlag468Bit256Inverse(0);  // mode 0
+    const INT_PTR result = RunDialog(state_, 5810, RollOptionDialogProc, [&](HWND dialog) {
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 5812), static_cast<UINT>(BST_CHECKED));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 5814)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 5815))) << "the other mode's option is hidden";
+        SendMessageW(GetDlgItem(dialog, 5814), BM_CLICK, 0, 0);
+        EXPECT_EQ(flags(), kRollMode0 | kRollOption0);
+        SendMessageW(GetDlgItem(dialog, 5812), BM_CLICK, 0, 0);
+        EXPECT_EQ(flags(), kRollMode0 | kRollOption0) << "the selected mode again changes nothing";
+        SendMessageW(GetDlgItem(dialog, 5813), BM_CLICK, 0, 0);
+        EXPECT_EQ(flags(), 0u) << "mode 1, both options off";
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 5815)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 5814)));
+        SendMessageW(GetDlgItem(dialog, 5815), BM_CLICK, 0, 0);
+        EXPECT_EQ(flags(), kRollOption1);
+        SendMessageW(GetDlgItem(dialog, 5812), BM_CLICK, 0, 0);
+        EXPECT_EQ(flags(), kRollMode0) << "back to mode 0: the option of mode 1 went";
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"roll_option_dialog"));
+        uidriver::ClickDialogButton(dialog, 5816);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(flags(), kRollMode0);
 }
 
 }  // namespace
