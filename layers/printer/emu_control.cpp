@@ -116,6 +116,7 @@ int KvEmuBeginJob(const char* printer, const char* documentName)
     if (!p.Ok()) return -1;
     std::memset(p->pendingJob, 0, sizeof(p->pendingJob));
     if (documentName) std::strncpy(p->pendingJob, documentName, sizeof(p->pendingJob) - 1);
+    kv470emu::firmware::ResetReader(p->firmwareReader);
     return 0;
 }
 
@@ -255,6 +256,7 @@ int KvEmuFeedJob(const char* printer, const uint8_t* data, uint32_t size)
         }
     }
     p->jobBytes += size;
+    kv470emu::firmware::FeedReader(p->firmwareReader, data, size);
     std::vector<kv470emu::RemoteCommand> commands;
     kv470emu::DecodeJobBytes(printer, data, size, &commands);
     kv470emu::ApplyJobCommands(printer, commands);
@@ -286,6 +288,35 @@ uint32_t KvEmuOpenChannels(const char* printer)
 {
     PrinterAccess p(printer);
     return p.Ok() ? p->openChannels : 0;
+}
+
+int KvEmuSetFirmwareVersion(const char* printer, const char* version7)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || version7 == nullptr || std::strlen(version7) != 7) return -1;
+    std::memcpy(p->firmware, version7, 7);
+    return 0;
+}
+
+int KvEmuSetFirmwareRefusal(const char* printer, uint32_t refuse)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->firmwareRefuse = refuse != 0 ? 1 : 0;
+    return 0;
+}
+
+int KvEmuGetFirmware(const char* printer, KvEmuFirmwareInfo* out)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok() || out == nullptr) return -1;
+    std::memset(out, 0, sizeof *out);
+    std::memcpy(out->version, p->firmware, 7);
+    out->taken = p->firmwareTaken;
+    out->refused = p->firmwareRefused;
+    out->lastCheck = static_cast<int32_t>(p->firmwareLastCheck) - 1;
+    out->updating = p->workKind == 3 || p->workKind == 4 ? 1 : 0;
+    return 0;
 }
 
 int KvEmuSetNetwork(const char* printer, uint32_t network)

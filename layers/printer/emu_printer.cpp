@@ -441,8 +441,43 @@ void StartWork(PrinterState& s)
     s.workKind = 1;
 }
 
+// A job that is a firmware image: a good one makes the printer busy writing it for the work
+// polls (at least one status request), then it restarts (its channels are gone for a few
+// exchanges) and comes back idle with the image's version. A refused one (damaged, or the
+// printer set to refuse) leaves version and settings as they were: the printer reports an error
+// for a few status requests, connected, then is idle again.
+constexpr uint32_t kRefusedErrorPolls = 3;
+constexpr uint32_t kRestartExchanges = 3;
+constexpr uint8_t kFirmwareErrorByte = 0x00;  // fatal: the image could not be written
+
+void TakeFirmwareImage(PrinterState& s)
+{
+    const firmware::ImageCheck check = firmware::FinishReader(s.firmwareReader);
+    s.firmwareLastCheck = static_cast<uint32_t>(check) + 1;
+    std::memset(s.pendingJob, 0, sizeof(s.pendingJob));
+    if (check == firmware::ImageCheck::Good && s.firmwareRefuse == 0) {
+        ++s.firmwareTaken;
+        std::memcpy(s.firmwarePending, s.firmwareReader.version, sizeof(s.firmwarePending));
+        s.state = KVEMU_BUSY;
+        s.workLeft = s.workPolls > 0 ? s.workPolls : 1;
+        s.workKind = 3;
+    } else {
+        ++s.firmwareRefused;
+        s.state = KVEMU_ERROR;
+        s.errorByte = kFirmwareErrorByte;
+        s.workLeft = kRefusedErrorPolls;
+        s.workKind = 5;
+    }
+    firmware::ResetReader(s.firmwareReader);
+}
+
 void PrintPendingJob(PrinterState& s)
 {
+    if (firmware::LooksLikeImage(s.firmwareReader)) {
+        TakeFirmwareImage(s);
+        return;
+    }
+    firmware::ResetReader(s.firmwareReader);
     std::memcpy(s.jobName, s.pendingJob, sizeof(s.jobName));
     std::memset(s.pendingJob, 0, sizeof(s.pendingJob));
     if (s.workPolls == 0) {
@@ -456,6 +491,26 @@ void PrintPendingJob(PrinterState& s)
 
 void TickWork(PrinterState& s)
 {
+    if (s.workKind == 3 && s.workLeft == 0) {
+        // Written: the printer restarts. The next library calls find it gone (this exchange's
+        // reply among them); the first status request after that finds the new version.
+        Fault restart{KVEMU_FAULT_DISCONNECTED, kRestartExchanges, 0, 0, 0};
+        if (s.faultCount < kMaxFaults) s.faults[s.faultCount++] = restart;
+        s.workKind = 4;
+        return;
+    }
+    if (s.workKind == 4) {
+        std::memcpy(s.firmware, s.firmwarePending, 7);
+        s.state = KVEMU_IDLE;
+        s.workKind = 0;
+        return;
+    }
+    if (s.workKind == 5 && s.workLeft == 0) {
+        s.errorByte = 0x00;
+        s.state = KVEMU_IDLE;
+        s.workKind = 0;
+        return;
+    }
     if (s.workKind != 0 && s.workLeft == 0) {
         if (s.workKind == 2) ++s.jobCounter;
         s.state = KVEMU_IDLE;

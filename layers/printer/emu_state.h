@@ -2,6 +2,7 @@
 // mutex per printer, so every process and every channel sees one printer.
 #pragma once
 
+#include "layers/printer/firmware/firmware_image.h"
 #include "layers/printer/kv470emu_control.h"
 
 #include <windows.h>
@@ -12,7 +13,7 @@
 namespace kv470emu {
 
 constexpr uint32_t kStateMagic = 0x4B563437;  // "KV47"
-constexpr uint32_t kStateVersion = 1;
+constexpr uint32_t kStateVersion = 2;
 constexpr uint32_t kMaxFaults = 16;
 constexpr uint32_t kLogEntries = 256;
 constexpr uint32_t kJobCapacity = 512 * 1024;
@@ -65,7 +66,14 @@ struct PrinterState {
     uint8_t snmpFault;        // KvEmuSnmpFault of the next network reply (one-shot)
     uint8_t snmpErrorStatus;  // error status of the next network reply (one-shot)
     uint8_t pad2;
-    uint8_t reserved[4096 - 64];
+    // Firmware: a spooler job that is an image is checked as it arrives (firmware_image.h).
+    firmware::ImageReaderState firmwareReader;
+    char firmwarePending[8];     // the version taken, reported after the restart
+    uint32_t firmwareRefuse;     // 1: the printer refuses every image, good ones too
+    uint32_t firmwareLastCheck;  // the last image job's ImageCheck + 1 (0: none yet)
+    uint32_t firmwareTaken;      // images taken
+    uint32_t firmwareRefused;    // images refused
+    uint8_t reserved[4096 - 64 - 40 - 8 - 16];
 };
 
 void SetDefaults(PrinterState& state);

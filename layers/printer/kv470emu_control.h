@@ -202,4 +202,19 @@ int KvEmuSetNetwork(const char* printer, uint32_t network);
 // The next network reply carries this error status (then error index 1), or has this shape.
 int KvEmuSetSnmpError(const char* printer, uint8_t errorStatus);
 int KvEmuSetSnmpFault(const char* printer, uint32_t fault);
+// Firmware images: a spooler job in the layout of layers/printer/firmware/firmware_image.h is
+// checked as it arrives. A good image: busy for the work polls (at least one status request),
+// a restart (the next three library calls answer KVEMU_RYX_NOT_CONNECTED), then idle with
+// the image's version. A refused one (damaged, or refusal set): version and settings unchanged,
+// the error state (connected) for three status requests, then idle.
+int KvEmuSetFirmwareVersion(const char* printer, const char* version7);
+int KvEmuSetFirmwareRefusal(const char* printer, uint32_t refuse);  // 1: good images are refused too
+typedef struct KvEmuFirmwareInfo {
+    char version[8];    // the version the printer reports now
+    uint32_t taken;     // images written
+    uint32_t refused;   // images refused
+    int32_t lastCheck;  // the last image job's check (firmware::ImageCheck; 0 good), -1 none yet
+    uint32_t updating;  // 1 while an image is written or the printer restarts
+} KvEmuFirmwareInfo;
+int KvEmuGetFirmware(const char* printer, KvEmuFirmwareInfo* out);
 }

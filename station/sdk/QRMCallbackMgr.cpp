@@ -165,7 +165,8 @@ void CQRMCallbackMgr::DoCallback()
             m_queue.pop_front();
         }
         Deliver(*entry);
-        // The record is freed with the entry.
+        entry.reset();  // the record is freed with the entry
+        if (m_afterDelivery) m_afterDelivery();
     }
     ZUL_LOG(5, "OUT");
 }

@@ -81,8 +81,11 @@ public:
     bool Running();
     // The delivery thread's id while one runs (0 otherwise).
     DWORD DeliveryThreadId();
+    // Run on the delivery thread after each delivery has ended (set once, before any delivery).
+    void SetAfterDelivery(std::function<void()> after) { m_afterDelivery = std::move(after); }
 
 private:
+    std::function<void()> m_afterDelivery;
     struct Entry {
         CQRMCallbackInfo info;
         int32_t type;

@@ -175,6 +175,11 @@ private:
     int Request(uint32_t id, const CMCVariant& in, CMCVariant& out);
     int SetPrinterInformationChecked(int32_t id, const void* record);
     int ReadFirmwareVersion(QRMFirmwareVersionInfo* out);
+    // The 7-character version of the firmware file (data id 1009); false when the file is missing
+    // or too short to hold it.
+    bool ReadFirmwareFileVersion(std::string& version);
+    // After an update: whether the printer now reports the image's version.
+    bool PrinterReportsFirmware(const std::string& version);
     void DoCheckFinishMaintenance();
     bool DecideMaintenance(bool connectedBefore, const QRMPrinterStatusRecord& before, bool connected,
                            const QRMPrinterStatusRecord& now, bool* error);
@@ -230,6 +235,7 @@ private:
     std::atomic<bool> m_bInitializing{false};
     kv::platform::UniqueHandle m_hInitializeEvent;
     std::atomic<bool> m_bFirmwareUpdateFailed{false};
+    std::string m_strFirmwareTarget;  // the version the running update sends (under m_fileJobLock)
     uint16_t m_nInitializeFlags = 0;
     uint32_t m_nInitializeHandle = 0;
     std::mutex m_workersLock;   // the object's worker threads (maintenance, initialisation, resets)

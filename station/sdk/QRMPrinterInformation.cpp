@@ -83,6 +83,38 @@ bool CQRMPrinter::IsRegistMedia(int32_t id)
     return m_customMediaLengths.count(id) != 0;
 }
 
+bool CQRMPrinter::ReadFirmwareFileVersion(std::string& version)
+{
+    version.clear();
+    wchar_t path[kZULPathBufferSize] = {};
+    if (ZULUtilGetModulePath(ZULDataID_FirmwareFile, 3, ZULModuleKind_Data, ZULPath_Full, path) != 0) return false;
+    char text[8] = {};
+    bool read = false;
+    if (FILE* f = _wfopen(path, L"rb")) {
+        read = std::fseek(f, kFirmwareVersionOffset, SEEK_SET) == 0 && std::fread(text, 1, 7, f) == 7;
+        std::fclose(f);
+    }
+    if (read) version.assign(text, 7);
+    return read;
+}
+
+bool CQRMPrinter::PrinterReportsFirmware(const std::string& version)
+{
+    CMCVariant in, out;
+    const int sent = Request(MC_REQ_ST_VERSION, in, out);
+    if (sent != MCERROR_NO_ERROR || (out.GetTag() != MCTag_BYTE && out.GetTag() != MCTag_TEXT) || !out.GetData() ||
+        out.GetDataSize() < 7) {
+        ZUL_LOG_W(1, L"MC_REQ_ST_VERSION : %d [%ls]", sent, m_strPrinterName.c_str());
+        return false;
+    }
+    const std::string reported(reinterpret_cast<const char*>(out.GetData()), 7);
+    if (reported != version) {
+        ZUL_LOG(1, "Firmware Error : reported=%s expected=%s", reported.c_str(), version.c_str());
+        return false;
+    }
+    return true;
+}
+
 int CQRMPrinter::ReadFirmwareVersion(QRMFirmwareVersionInfo* info)
 {
     const wchar_t* name = m_strPrinterName.c_str();
@@ -95,21 +127,13 @@ int CQRMPrinter::ReadFirmwareVersion(QRMFirmwareVersionInfo* info)
     }
     const size_t length = out.GetDataSize() < 7 ? out.GetDataSize() : 7;
     WidenInto(info->FirmwareVersion, out.GetData(), length);
-    wchar_t path[kZULPathBufferSize] = {};
-    char fileVersion[8] = {};
-    bool read = false;
-    if (ZULUtilGetModulePath(ZULDataID_FirmwareFile, 3, ZULModuleKind_Data, ZULPath_Full, path) == 0) {
-        if (FILE* f = _wfopen(path, L"rb")) {
-            read = std::fseek(f, kFirmwareVersionOffset, SEEK_SET) == 0 && std::fread(fileVersion, 1, 7, f) == 7;
-            std::fclose(f);
-        }
-    }
-    if (!read) {
+    std::string fileVersion;
+    if (!ReadFirmwareFileVersion(fileVersion)) {
         ZUL_LOG_W(1, L"ZULGetFirmVersionFromFile Error : %d [%ls]", QRMERROR_REQUEST, name);
         return QRMERROR_REQUEST;
     }
     wchar_t fileWide[8] = {};
-    WidenInto(fileWide, reinterpret_cast<const uint8_t*>(fileVersion), 7);
+    WidenInto(fileWide, reinterpret_cast<const uint8_t*>(fileVersion.data()), 7);
     const int compared = ZULUtilCompareFirmwareVersion(fileWide, info->FirmwareVersion);
     info->VersionStatus = compared == 1 || compared == 2 ? static_cast<uint32_t>(compared) : 0;
     return QRMERROR_NO_ERROR;

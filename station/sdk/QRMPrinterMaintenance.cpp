@@ -160,6 +160,10 @@ int CQRMPrinter::PerformMaintenance(uint32_t handle, int32_t id, const void* par
             if (version.VersionStatus != 1) { nResult = QRMERROR_NOTNEED_FIRMUPDATE; break; }
             nResult = resolveFile(id, path);
             if (nResult != QRMERROR_NO_ERROR) break;
+            std::string target;
+            if (!ReadFirmwareFileVersion(target)) { nResult = QRMERROR_MAINTENANCE; break; }
+            std::lock_guard<std::mutex> fileJob(m_fileJobLock);
+            m_strFirmwareTarget = target;
             if (!force) {
                 if (!readyState) { nResult = QRMERROR_DIFFERENT_STATUS; break; }
                 if (!spoolerEmpty()) { nResult = QRMERROR_EXIST_JOBS; break; }
@@ -397,7 +401,14 @@ bool CQRMPrinter::DecideMaintenance(bool connectedBefore, const QRMPrinterStatus
     }
     case QRM_MAINTENANCE_ID_FIRMWAREUPDATE:
         if (settled) {
-            *error = false;
+            // Done only when the printer, asked after its restart, reports the image's version:
+            // an idle printer that kept its old firmware did not take the image.
+            std::string target;
+            {
+                std::lock_guard<std::mutex> fileJob(m_fileJobLock);
+                target = m_strFirmwareTarget;
+            }
+            *error = !PrinterReportsFirmware(target);
             return true;
         }
         return false;

@@ -30,6 +30,8 @@ bool SameList(const std::vector<ZULPrinterInfo>& a, const std::vector<ZULPrinter
 
 CQRMSDKMain::CQRMSDKMain()
 {
+    // A printer closed from inside a delivered callback goes once that delivery has ended.
+    m_callbackMgr.SetAfterDelivery([this] { ClearGraveyard(true); });
     std::lock_guard<std::mutex> lock(m_lock);
     LoadRegisteredPrinterInfo(m_registered);
     for (size_t i = 0; i < m_registered.size(); ++i) {
@@ -187,17 +189,24 @@ int CQRMSDKMain::ClosePrinter(uint32_t handle)
         ZUL_LOG(2, "Error at close. PrinterHandle=%u", handle);
     }
     if (last) ZUL_LOG_W(5, L"Delete Printer [%ls]", last->PrinterName().c_str());
-    if (last && last->IsPrintThread()) {
-        // Closed from inside a completion callback: the object outlives this call and is
-        // destroyed by the next call on another thread.
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_graveyard.push_back(std::move(last));
+    if (last && (last->IsPrintThread() || m_callbackMgr.DeliveryThreadId() == GetCurrentThreadId())) {
+        // Closed from inside a completion callback (of a print, or delivered by the callback
+        // thread, whose post-process still gives back the finished operation's hold on this
+        // object): the object outlives this call and is destroyed by the next call on another
+        // thread.
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_graveyard.push_back(std::move(last));
+        }
+        if (m_graveyardHold) m_graveyardHold(+1);
     }
     return result;
 }
 
-void CQRMSDKMain::ClearGraveyard()
+void CQRMSDKMain::ClearGraveyard(bool fromDelivery)
 {
+    // While the callback thread delivers, a delivery's post-process may still need one of them.
+    if (!fromDelivery && m_callbackMgr.DeliveryThreadId() != 0) return;
     std::vector<std::shared_ptr<CQRMPrinter>> gone;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -209,6 +218,11 @@ void CQRMSDKMain::ClearGraveyard()
                 it = m_graveyard.erase(it);
             }
         }
+    }
+    const size_t destroyed = gone.size();
+    gone.clear();
+    if (m_graveyardHold) {
+        for (size_t k = 0; k < destroyed; ++k) m_graveyardHold(-1);
     }
 }
 

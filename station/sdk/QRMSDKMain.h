@@ -15,6 +15,7 @@
 #include "station/sdk/QRMPrinter.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,10 +56,14 @@ public:
     uint32_t Flags() const { return m_nFlag; }
     size_t PrinterObjectCount();
     CQRMCallbackMgr& CallbackMgr() { return m_callbackMgr; }
+    // Told +1 when a printer object outlives its last close (kept until a later call on another
+    // thread) and -1 when it is destroyed: the library stays loaded for its threads meanwhile.
+    void SetGraveyardHold(std::function<void(int)> hold) { m_graveyardHold = std::move(hold); }
 
 private:
     int FindRegistered(const wchar_t* name);  // under m_lock
-    void ClearGraveyard();
+    // fromDelivery: called by the delivery thread between deliveries.
+    void ClearGraveyard(bool fromDelivery = false);
 
     CQRMCallbackMgr m_callbackMgr;  // outlives the printers (declared first, destroyed last)
     CZULErrorTblUtil m_errorTable;  // the process's error-text table
@@ -66,9 +71,10 @@ private:
     uint32_t m_nLastHandle = 0;
     std::map<uint32_t, std::shared_ptr<CQRMPrinter>> m_handles;  // a closed handle maps to null
     std::vector<std::shared_ptr<CQRMPrinter>> m_printers;
-    // Printer objects whose last handle was closed on one of their own print threads (from a
-    // completion callback): destroyed by the next call on another thread.
+    // Printer objects whose last handle was closed on one of their own print threads or on the
+    // callback thread (from a completion callback): destroyed by the next call on another thread.
     std::vector<std::shared_ptr<CQRMPrinter>> m_graveyard;
+    std::function<void(int)> m_graveyardHold;
     std::map<CQRMPrinter*, int> m_references;  // open handles per object
     std::vector<ZULPrinterInfo> m_registered;
     CPrinterDBAccessor* m_pPrinterDBAccessor = nullptr;

@@ -69,6 +69,15 @@ std::vector<int> CZULFirmUpdate::FailedPositions() const {
     return m_failed;
 }
 
+std::vector<std::wstring> CZULFirmUpdate::FailedPrinters() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<std::wstring> names;
+    for (int index : m_failed) {
+        if (index >= 0 && index < static_cast<int>(m_printers.size())) names.push_back(m_printers[index]);
+    }
+    return names;
+}
+
 void CZULFirmUpdate::CloseAll() {
     std::map<int, void*> handles;
     {

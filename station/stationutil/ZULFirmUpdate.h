@@ -58,6 +58,10 @@ public:
     // Whether a printer failed in the last run (read after the call, or after 0x4C7).
     bool GetError() const;
     std::vector<int> FailedPositions() const;
+    // The queue names of the printers that failed in the last run, in the order they failed.
+    std::vector<std::wstring> FailedPrinters() const;
+    // The maintenance id of the next runs (5, or 100 for the firmware updater).
+    void SetMaintenanceId(uint32_t id) { m_maintenanceId = id; }
     // The completion of one printer's update (the SDK's callback thread).
     void CallbackNotifyMaintenance(const QRMFinishMaintenanceCallbackData& data);
 

@@ -92,6 +92,8 @@ HWND WhenShown(HWND window, DWORD start, DWORD timeoutMs) {
 }
 }  // namespace
 
+HWND WaitUntilShown(HWND window, DWORD timeoutMs) { return WhenShown(window, GetTickCount(), timeoutMs); }
+
 HWND UiThread::WaitForOtherDialog(DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {

@@ -43,6 +43,8 @@ private:
     HANDLE m_another = nullptr;    // set when one is added
 };
 
+// Returns once a dialog that was activated is also shown and painted (or gone, or timed out).
+HWND WaitUntilShown(HWND window, DWORD timeoutMs = 20000);
 // The text of a message box (its static text) or any window's caption.
 std::wstring WindowText(HWND window);
 // Clicks a dialog's button the way its own thread sees a click (posted).

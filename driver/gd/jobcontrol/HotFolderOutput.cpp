@@ -93,7 +93,7 @@ void CHotFolderOutput::ComputeBandPlan()
     m_wBandCount = static_cast<std::uint16_t>((static_cast<std::uint32_t>(m_page.nPageHeight) + bh) / bh);
 }
 
-std::int32_t CHotFolderOutput::StartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render)
+std::int32_t DsplStartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render)
 {
     if (job == nullptr || !(job->m_block.m_wJobFlags & kJobHotFolder)) return 0;
     const JCJobBlock& b = job->m_block;
@@ -141,10 +141,10 @@ std::int32_t CHotFolderOutput::StartDoc(CJobCon* job, JcHotFolderHost& host, JcR
     o->m_wstrHotFolderPath = info.hotFolder;
     const std::uint32_t jobId = job->m_pWriter ? job->m_pWriter->dwJobId : 0;
     o->m_wstrTempDirPath = info.tempRoot + Wide(std::to_string(jobId));
-    if (!host.Exists(o->m_wstrTempDirPath) && !host.CreateDirectory(o->m_wstrTempDirPath))
+    if (!host.Exists(o->m_wstrTempDirPath) && !host.MakeFolder(o->m_wstrTempDirPath))
         return fail(Format("#ExDriver# Can't create hotfolder temp directory.[LastError=%d]", static_cast<long>(host.LastError())));
     o->m_wstrJobDirPath = Join(o->m_wstrHotFolderPath, o->m_wstrUuid);
-    if (o->m_wstrJobDirPath.size() > kMaxPath || !host.CreateDirectory(o->m_wstrJobDirPath))
+    if (o->m_wstrJobDirPath.size() > kMaxPath || !host.MakeFolder(o->m_wstrJobDirPath))
         return fail(Format("#ExDriver# Can't create job directory.[LastError=%d]", static_cast<long>(host.LastError())));
     o->m_bFolderMade = true;
     JcHotFolderJobInfo record;
@@ -220,7 +220,10 @@ std::uint32_t CHotFolderOutput::StartPage(CJobCon* job, JcBandPlan* plan)
         m_nBandStep = 64 * units;
     }
     plan->bandHeight = static_cast<std::int32_t>(m_nBandStep);
-    plan->band = {0, 0, W, 0};
+    plan->band = {};
+    m_wBandState = 1;
+    m_rcBand = {};
+    m_nOriginX = m_nOriginY = 0;
     m_page.nFirstBandTop = 0;
     m_page.nRowsWritten = 0;
     std::u16string name;
@@ -284,21 +287,59 @@ std::int32_t CHotFolderOutput::EndPage(CJobCon* job, std::int32_t)
     Log(3, "DsplEndPage", Format("#ExDriver# DsplEndPage process end.Sleep=%d[msec]", m_nDriverWait));
     if (m_nDriverWait >= 0) m_host.Wait(static_cast<std::uint32_t>(m_nDriverWait));
     Log(3, "DsplEndPage", Format("#ExDriver# DsplEndPage : Retcode=%d", result));
-    if (result == 0) m_host.RemoveDirectory(m_wstrTempDirPath);
+    if (result == 0) m_host.RemoveFolder(m_wstrTempDirPath);
     return result;
 }
 
-std::int32_t CHotFolderOutput::FeedLines(CJobCon*, RecordRect* band, std::int32_t height)
+std::int32_t CHotFolderOutput::FeedLines(CJobCon* job, RecordRect* band, std::int32_t height)
 {
-    // The next band below the one drawn; 2 for the band that reaches the end of the page.
-    band->top = band->bottom;
-    band->bottom = band->top + height;
-    return band->bottom >= m_page.nPageHeight ? 2 : 1;
+    if (job == nullptr) return 0;
+    const std::int32_t step = height > 0 ? height : static_cast<std::int32_t>(m_nBandStep);
+    const std::int32_t P = static_cast<std::int32_t>(job->m_block.m_nPrintWidth), Q = static_cast<std::int32_t>(job->m_block.m_nPrintHeight);
+    const std::int32_t m = m_nMargin;
+    RecordRect& r = m_rcBand;
+    bool last = false;
+    if (m_wBandState == 1 || m_wBandState == 2) {
+        const bool first = m_wBandState == 1;
+        switch (m_wPlacement) {
+        case 1:
+            r = first ? RecordRect{0, 0, P, step - m} : RecordRect{0, r.bottom, P, r.bottom + step};
+            if (r.bottom >= Q) r.bottom = Q, last = true;
+            break;
+        case 2:
+            r = first ? RecordRect{0, m - step + Q, P, Q} : RecordRect{0, r.top - step, P, r.top};
+            if (r.top <= 0) r.top = 0, last = true;
+            break;
+        case 3:
+            r = first ? RecordRect{0, 0, step - m, Q} : RecordRect{r.right, 0, r.right + step, Q};
+            if (r.right >= P) r.right = P, last = true;
+            break;
+        default:
+            r = first ? RecordRect{m - step + P, 0, P, Q} : RecordRect{r.left - step, 0, r.left, Q};
+            if (r.left <= 0) r.left = 0, last = true;
+            break;
+        }
+        const std::int32_t extent = first ? step : (m_wPlacement <= 2 ? r.bottom - r.top : r.right - r.left);
+        const std::uint32_t units = extent > 0 ? static_cast<std::uint32_t>((extent + 63) / 64) : 0;
+        m_wBandState = last ? 3 : 2;
+        *band = r;
+        if (m_render.StartBand(m_hRenderJob, units) != 0) return 0;
+        return last ? 2 : 1;
+    }
+    if (m_wBandState == 3) {
+        *band = r = RecordRect{};
+        return 1;
+    }
+    return 0;
 }
 
 std::int32_t CHotFolderOutput::SetOrigin(CJobCon*, JcPoint offset)
 {
-    m_origin = offset;
+    const std::int32_t dx = m_xfPage[0] * offset.x + m_xfPage[2] * offset.y - m_nOriginX;
+    const std::int32_t dy = m_xfPage[1] * offset.x + m_xfPage[3] * offset.y - m_nOriginY;
+    if (m_render.ShiftOrigin(m_hRenderJob, dx, dy) != 0) return 0;
+    m_nOriginX += dx;
+    m_nOriginY += dy;
     return 1;
 }
 
@@ -315,7 +356,7 @@ std::int32_t CHotFolderOutput::EndDoc(CJobCon* job)
         Log(1, "DsplEndDoc", Format("#ExDriver# Error @ Create job end file.[LastError=%d]", static_cast<long>(m_host.LastError())));
         result = 0;
     }
-    if (!m_host.RemoveDirectory(m_wstrTempDirPath))
+    if (!m_host.RemoveFolder(m_wstrTempDirPath))
         Log(1, "DsplEndDoc", Format("#ExDriver# Couldn't remove exdriver temp directory.[LastError=%d]", static_cast<long>(m_host.LastError())));
     Log(3, "DsplEndDoc", "EndDoc conclude #ExDriver#");
     return result;
@@ -350,11 +391,11 @@ void CHotFolderOutput::RemoveUnfinished()
             std::u16string name;
             if (JcFormatPageName(m_wstrPageImageFileNameMacro, n, &name)) m_host.Delete(Join(m_wstrJobDirPath, name));
         }
-        if (!m_host.RemoveDirectory(m_wstrJobDirPath))
+        if (!m_host.RemoveFolder(m_wstrJobDirPath))
             Log(1, "DsplAbortDoc", Format("#ExDriver# Job directory left behind: %s", m_wstrJobDirPath));
         m_bFolderMade = false;
     }
-    if (!m_wstrTempDirPath.empty()) m_host.RemoveDirectory(m_wstrTempDirPath);
+    if (!m_wstrTempDirPath.empty()) m_host.RemoveFolder(m_wstrTempDirPath);
 }
 
 }  // namespace kv::jobcontrol

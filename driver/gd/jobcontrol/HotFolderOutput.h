@@ -43,8 +43,8 @@ public:
     // "DTMRECOVER" under the printer software key, through the registry-service module.
     virtual bool RecoverOption() = 0;
     virtual bool Exists(const std::u16string& path) = 0;
-    virtual bool CreateDirectory(const std::u16string& path) = 0;
-    virtual bool RemoveDirectory(const std::u16string& path) = 0;
+    virtual bool MakeFolder(const std::u16string& path) = 0;
+    virtual bool RemoveFolder(const std::u16string& path) = 0;
     virtual bool Move(const std::u16string& from, const std::u16string& to) = 0;
     virtual bool Delete(const std::u16string& path) = 0;
     virtual bool CreateEmptyFile(const std::u16string& path) = 0;
@@ -71,15 +71,15 @@ public:
     virtual std::int32_t AbortPage(void* job) = 0;                              // 1102
     virtual std::int32_t PageOption(void* job, std::int32_t value) = 0;         // 1104
     virtual std::int32_t SetTransform(void* job, const std::int32_t xf[6]) = 0; // 1400
+    virtual std::int32_t StartBand(void* job, std::uint32_t units) = 0;         // 1103
+    virtual std::int32_t ShiftOrigin(void* job, std::int32_t dx, std::int32_t dy) = 0;   // 1401
 };
 
 class CHotFolderOutput : public JcOutputKind {
 public:
     CHotFolderOutput(JcHotFolderHost& host, JcRenderModule& render) : m_host(host), m_render(render) {}
 
-    // DsplStartDoc: 1 ready, 0 failed (the context stays in slot 1 unless the job was refused or
-    // the geometry cannot be written as a bitmap).
-    static std::int32_t StartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render);
+    friend std::int32_t DsplStartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render);
 
     std::int32_t EndDoc(CJobCon* job) override;
     std::int32_t AbortDoc(CJobCon* job) override;
@@ -92,6 +92,8 @@ public:
     std::uint32_t CacheMaxWidth() const override { return 248; }
     std::uint32_t CacheMaxHeight() const override { return 248; }
 
+    // The band walk: the next band's rectangle along the feed by the page placement (`height`
+    // lines, 0 for the planned step); 1 more bands follow, 2 the last band, 0 on failure.
     // QYDataOut's file road: one rendered band of 32-bit cells into the page bitmap.
     std::int32_t DeliverBand(std::uint16_t band, std::uint8_t* cells);
 
@@ -110,7 +112,9 @@ public:
     std::uint16_t m_wBandCount = 0;
     std::uint32_t m_nBandStep = 0;
     std::int32_t m_nMargin = 0;
-    JcPoint m_origin;
+    std::uint16_t m_wBandState = 0;        // 1 first band, 2 later bands, 3 page done
+    RecordRect m_rcBand;
+    std::int32_t m_nOriginX = 0, m_nOriginY = 0;
     bool m_bFolderMade = false;
 
 private:
@@ -124,6 +128,10 @@ private:
     JcRenderModule& m_render;
     std::unique_ptr<JcPageFile> m_file;
 };
+
+// DsplStartDoc: the hot-folder output context of a job into its slot 1: 1 ready, 0 failed (the
+// context stays in the slot unless the job was refused or no rendering module was given).
+std::int32_t DsplStartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render);
 
 // The page file name for page `number` from a pattern holding one integer conversion (%d, with
 // an optional 0 flag and width); false for any other pattern (it comes from outside).

@@ -349,7 +349,7 @@ std::uint32_t ReplayJob(CJobCon* job, JcReplayServices& services, std::uint32_t 
             JcReleaseOutputKinds(job, 0);
         }
         job->m_nOutputKind = g;
-        if (!job->m_pOutputKind[g] && (services.StartDoc(job) == 0 || !job->m_pOutputKind[g])) {
+        if (!job->m_pOutputKind[g] && (services.DsplStartDoc(job) == 0 || !job->m_pOutputKind[g])) {
             error |= kErrorDraw;
             result = 0;
             return;

@@ -47,7 +47,7 @@ public:
     // CJobCon::PlacePage.
     virtual void PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPage* page, std::uint32_t cellTable) = 0;
     // DsplStartDoc: fills the output-kind slot of a hot-folder job; 0 on failure.
-    virtual std::int32_t StartDoc(CJobCon* job) = 0;
+    virtual std::int32_t DsplStartDoc(CJobCon* job) = 0;
     // A growable private heap of the given initial size (null on failure) and its end.
     virtual void* CreateRecordHeap(std::uint64_t initialSize) = 0;
     virtual void DestroyRecordHeap(void* heap) = 0;

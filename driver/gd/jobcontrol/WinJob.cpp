@@ -92,7 +92,7 @@ void Win32ReplayServices::PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPag
     JcPlacePage(job, cell, static_cast<CJobPage*>(page), cellTable, PlacementUiMargins);
 }
 
-std::int32_t Win32ReplayServices::StartDoc(CJobCon* job)
+std::int32_t Win32ReplayServices::DsplStartDoc(CJobCon* job)
 {
     // Only hot-folder jobs get an output context (CHotFolderOutput), and it needs the rendering
     // module: until its binding exists no job gets one and every sheet fails (error bit 0x4).

@@ -23,7 +23,7 @@ public:
     JcSheetPage* AllocPage(CJobCon* job, const JcPageSource& source, std::uint32_t pageFlag, std::uint32_t cell) override;
     void ReleasePage(CJobCon* job, JcSheetPage* page) override;
     void PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPage* page, std::uint32_t cellTable) override;
-    std::int32_t StartDoc(CJobCon* job) override;
+    std::int32_t DsplStartDoc(CJobCon* job) override;
     void* CreateRecordHeap(std::uint64_t initialSize) override;
     void DestroyRecordHeap(void* heap) override;
     std::uint64_t AvailablePhysicalMemory() override;

@@ -14,6 +14,7 @@
 #include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/BalloonTexts.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/DlgMessage.h"
 #include "driver/ui/sheets/ThemedControls.h"
 #include "driver/ui/sheets/UtilServices.h"
 #include "platform/handles.h"
@@ -298,6 +299,23 @@ int CDlgItemBase::MessageBox(const wchar_t* text, const wchar_t* caption, UINT t
     bool disabled = false;
     DisableColorWindow(disabled);
     const int result = ::MessageBoxW(window, text, caption, type);
+    EnableColorWindow();
+    return result;
+}
+
+INT_PTR CDlgItemBase::ShowMessage(const wchar_t* text, std::size_t textLength, const wchar_t* caption,
+                                  std::size_t captionLength, int kind) {
+    if (!state) return 2;
+    if (!resources || !resources->IsUsable()) return -1;
+    bool disabled = false;
+    DisableColorWindow(disabled);
+    MessageBeep(MB_OK);
+    std::wstring ownText(text ? text : L""), ownCaption(caption ? caption : L"");
+    if (ownText.size() > textLength) ownText.resize(textLength);
+    if (ownCaption.size() > captionLength) ownCaption.resize(captionLength);
+    MessageRecord record{state, ownText.c_str(), ownCaption.c_str(), kind};
+    const INT_PTR result = DialogBoxParamW(resources->UiModule(), MAKEINTRESOURCEW(CDlgMessage::kTemplate), window,
+                                           MessageDialogProc, reinterpret_cast<LPARAM>(&record));
     EnableColorWindow();
     return result;
 }

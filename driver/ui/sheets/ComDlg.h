@@ -160,6 +160,9 @@ public:
     void EnableColorWindow();
     INT_PTR DialogBox(int templateId, HWND parent, DLGPROC procedure, LPARAM parameter);
     int MessageBox(const wchar_t* text, const wchar_t* caption, UINT type);
+    // The message dialog (6380) of a kind: IDOK, IDCANCEL; 2 without a sheet state, -1 when the
+    // resources are not usable. Text and caption are copied within the given lengths.
+    INT_PTR ShowMessage(const wchar_t* text, std::size_t textLength, const wchar_t* caption, std::size_t captionLength, int kind);
     // Draws a bitmap of the common module centred in an owner-drawn button whose id matches.
     void DrawCenteredBitmap(const DRAWITEMSTRUCT* item, int controlId, int bitmapId);
     void FitDropDownWidth(CQYComboBox& combo);

@@ -1,4 +1,5 @@
 // The emulated KV470 behind the bidirectional library: replies, states, faults, shared state.
+#include "layers/printer/firmware/firmware_image.h"
 #include "layers/printer/emu_snmp.h"
 #include "layers/printer/kv470emu_control.h"
 #include "station/machinecontrol/PrinterStatusRecord.h"
@@ -220,6 +221,90 @@ TEST_F(Emulator, JobBytesAndStateSurviveTheProcessView)
     QRMPrinterStatusRecord record;
     ASSERT_TRUE(MCDecodePrinterStatus(reply, static_cast<size_t>(n), record));
     EXPECT_EQ(MCPrtStt_PowerSave, record.eState);
+}
+
+// A spooler job that is a firmware image: taken (busy, restart, new version) or refused (an
+// error for a few status replies, version unchanged); an ordinary job still prints.
+TEST_F(Emulator, FirmwareImagesAreTakenOrRefused)
+{
+    using kv470emu::firmware::MakeImage;
+    const char* p = m_printer.c_str();
+    auto send = [&](const std::vector<uint8_t>& job) {
+        ASSERT_EQ(0, KvEmuBeginJob(p, "firmware"));
+        for (size_t at = 0; at < job.size(); at += 65536)
+            ASSERT_EQ(0, KvEmuFeedJob(p, job.data() + at, static_cast<uint32_t>(std::min<size_t>(65536, job.size() - at))));
+        ASSERT_EQ(0, KvEmuEndJob(p));
+    };
+    // The states the next status exchanges report: the decoded state, or -3 while disconnected.
+    auto states = [&](int count) {
+        std::vector<int32_t> seen;
+        for (int i = 0; i < count; ++i) {
+            Bytes reply;
+            const int32_t r = Exchange(KVEMU_CHANNEL_D4, St(), reply);
+            QRMPrinterStatusRecord record;
+            if (r < 0) seen.push_back(r);
+            else seen.push_back(MCDecodePrinterStatus(reply.data(), reply.size(), record) ? record.eState : -99);
+        }
+        return seen;
+    };
+    auto info = [&] {
+        KvEmuFirmwareInfo i{};
+        EXPECT_EQ(0, KvEmuGetFirmware(p, &i));
+        return i;
+    };
+    const int32_t busy = MCPrtStt_Cleaning, idle = MCPrtStt_Idle, error = MCPrtStt_Error, gone = KVEMU_RYX_NOT_CONNECTED;
+
+    ASSERT_EQ(0, KvEmuSetWorkPolls(p, 2));
+    send(MakeImage("KV10.02"));
+    EXPECT_EQ(1u, info().updating);
+    EXPECT_EQ(std::string("KV10.00"), info().version) << "written only after the restart";
+    // Busy for the two work polls; the restart takes the next three library calls (the rest of
+    // that exchange, and the open of the next one); then idle with the new version.
+    EXPECT_EQ(states(6), (std::vector<int32_t>{busy, busy, gone, gone, idle, idle}));
+    EXPECT_EQ(std::string("KV10.02"), info().version);
+    EXPECT_EQ(0, info().lastCheck);
+    EXPECT_EQ(1u, info().taken);
+    EXPECT_EQ(0u, info().updating);
+
+    struct Refused {
+        const char* name;
+        std::vector<uint8_t> image;
+        bool refuseKnob;
+        int32_t check;
+    };
+    auto corrupt = MakeImage("KV10.03");
+    corrupt[5000] ^= 0x40;
+    auto shortImage = MakeImage("KV10.03");
+    shortImage.resize(shortImage.size() - 100);
+    const Refused rows[] = {{"corrupt", corrupt, false, 5}, {"shorter than its length", shortImage, false, 3},
+                            {"a good image, the printer refusing", MakeImage("KV10.03"), true, 0}};
+    for (const Refused& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(0, KvEmuSetFirmwareRefusal(p, row.refuseKnob ? 1 : 0));
+        const uint16_t remainBefore = 1500;
+        ASSERT_EQ(0, KvEmuSetPaper(p, 3000, 1, remainBefore));
+        send(row.image);
+        EXPECT_EQ(row.check, info().lastCheck);
+        EXPECT_EQ(states(4), (std::vector<int32_t>{error, error, error, idle})) << "connected throughout";
+        EXPECT_EQ(std::string("KV10.02"), info().version);
+        uint8_t reply[512];
+        const int32_t n = KvEmuStatusReply(p, reply, sizeof(reply));
+        QRMPrinterStatusRecord record;
+        ASSERT_TRUE(MCDecodePrinterStatus(reply, static_cast<size_t>(n), record));
+        EXPECT_EQ(remainBefore, record.paperRemain) << "settings unchanged";
+    }
+    EXPECT_EQ(3u, info().refused);
+    ASSERT_EQ(0, KvEmuSetFirmwareRefusal(p, 0));
+
+    // An ordinary job is printed as before, and the reader starts afresh with the next job.
+    ASSERT_EQ(0, KvEmuSetWorkPolls(p, 0));
+    const uint8_t job[] = {0x1B, 0x40, 'K', 'V', '4', '7'};
+    ASSERT_EQ(0, KvEmuBeginJob(p, "page"));
+    ASSERT_EQ(0, KvEmuFeedJob(p, job, sizeof(job)));
+    ASSERT_EQ(0, KvEmuEndJob(p));
+    EXPECT_EQ(states(1), (std::vector<int32_t>{idle}));
+    EXPECT_EQ(3u, info().refused);
+    EXPECT_EQ(1u, info().taken);
 }
 
 namespace {

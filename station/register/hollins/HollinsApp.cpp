@@ -28,6 +28,7 @@ BEGIN_MESSAGE_MAP(CHollinsDlg, CDialogEx)
     ON_WM_WINDOWPOSCHANGING()
     ON_WM_DEVICECHANGE()
     ON_WM_CLOSE()
+    ON_WM_SYSCOMMAND()
     ON_COMMAND(ID_HOLLINS_ENABLE_REPLACE, &CHollinsDlg::OnMenuEnableReplace)
     ON_BN_CLICKED(IDC_HOLLINS_START, &CHollinsDlg::OnBnClickedStart)
     ON_BN_CLICKED(IDOK, &CHollinsDlg::OnBnClickedClose)
@@ -67,6 +68,15 @@ BOOL CHollinsDlg::OnInitDialog() {
     SetIcon(icon, TRUE);
     SetIcon(icon, FALSE);
     SetWindowText(L"KV470 Hollins");
+    // The dialog application's about entry, below a separator in the system menu.
+    if (CMenu* system = GetSystemMenu(FALSE)) {
+        CString about;
+        about.LoadString(IDS_HOLLINS_ABOUTBOX);
+        if (!about.IsEmpty()) {
+            ::AppendMenuW(system->GetSafeHmenu(), MF_SEPARATOR, 0, nullptr);
+            ::AppendMenuW(system->GetSafeHmenu(), MF_STRING, IDM_HOLLINS_ABOUTBOX, about);
+        }
+    }
     m_tray.cbSize = sizeof(m_tray);
     m_tray.hWnd = GetSafeHwnd();
     m_tray.uID = 0;
@@ -82,6 +92,15 @@ BOOL CHollinsDlg::OnInitDialog() {
     m_hExecEvent.reset(::CreateEventW(nullptr, FALSE, FALSE, kHollinsExecEventName));
     m_worker.reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &AutoExecuteThreadProc, this, 0, nullptr)));
     return TRUE;
+}
+
+void CHollinsDlg::OnSysCommand(UINT id, LPARAM lParam) {
+    if ((id & 0xFFF0) == IDM_HOLLINS_ABOUTBOX) {
+        CHollinsAboutDlg about;
+        about.DoModal();
+        return;
+    }
+    CDialogEx::OnSysCommand(id, lParam);
 }
 
 void CHollinsDlg::OnWindowPosChanging(WINDOWPOS* position) {

@@ -23,6 +23,12 @@ constexpr UINT WM_HOLLINS_TRAY = 0x466;
 extern const wchar_t kHollinsMutexName[];
 extern const wchar_t kHollinsExecEventName[];
 
+// The about box the system menu's about entry opens.
+class CHollinsAboutDlg : public CDialogEx {
+public:
+    CHollinsAboutDlg() : CDialogEx(IDD_HOLLINS_ABOUTBOX) {}
+};
+
 class CHollinsDlg : public CDialogEx {
     DECLARE_DYNAMIC(CHollinsDlg)
 public:
@@ -59,6 +65,7 @@ protected:
     void OnBnClickedStart();
     void OnBnClickedClose();
     void OnClose();
+    void OnSysCommand(UINT id, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

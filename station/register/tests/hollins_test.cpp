@@ -201,6 +201,37 @@ TEST_F(Hollins, FiveNotificationsFiveComparisonsOneRun) {
     EXPECT_TRUE(driver.Tray().Icons().empty()) << "the tray icon is removed";
 }
 
+// The system menu's about entry opens the about box; OK closes it and the watcher goes on.
+TEST_F(Hollins, TheSystemMenuOpensTheAboutBox) {
+    afx::testing::DialogDriver driver;
+    driver.Start([&] {
+        CHollinsApp app(L"Hollins test");
+        app.SetStartup(GetModuleHandleW(nullptr), const_cast<LPWSTR>(L""), SW_HIDE);
+        app.InitInstance();
+        app.ExitInstance();
+    });
+    const HWND dialog = driver.WaitForDialog(IDD_HOLLINS_DIALOG);
+    ASSERT_NE(nullptr, dialog);
+    wchar_t entry[64] = {};
+    const int length = driver.Ui().Call([&] {
+        return GetMenuStringW(GetSystemMenu(dialog, FALSE), IDM_HOLLINS_ABOUTBOX, entry, 64, MF_BYCOMMAND);
+    });
+    EXPECT_GT(length, 0);
+    EXPECT_STREQ(L"&About Hollins...", entry);
+    driver.Post(dialog, WM_SYSCOMMAND, IDM_HOLLINS_ABOUTBOX, 0);
+    const HWND about = driver.WaitForDialog(IDD_HOLLINS_ABOUTBOX);
+    ASSERT_NE(nullptr, about);
+    EXPECT_EQ(L"About Hollins", std::wstring(driver.GetWindowText(about).GetString()));
+    EXPECT_EQ(L"Hollins, Version 1.0", std::wstring(driver.GetText(about, IDC_HOLLINS_ABOUT_VERSION).GetString()));
+    EXPECT_TRUE(driver.IsVisible(about));
+    EXPECT_TRUE(driver.Capture(about, afx::testing::DialogDriver::CapturePath(L"hollins_about")));
+    driver.Click(about, IDOK);
+    ASSERT_TRUE(driver.WaitForClosed(about));
+    EXPECT_TRUE(IsWindow(dialog)) << "the watcher goes on";
+    driver.Click(dialog, IDOK);  // "close"
+    ASSERT_TRUE(driver.WaitForExit());
+}
+
 TEST_F(Hollins, ASecondInstanceEndsAtOnce) {
     HANDLE first = CreateMutexW(nullptr, FALSE, kHollinsMutexName);
     ASSERT_NE(nullptr, first);

@@ -62,7 +62,15 @@ CAshgroveApp& AshgroveApp()
 
 CQRMSDKMain& AshgroveSDK()
 {
-    static CQRMSDKMain* sdk = new CQRMSDKMain();  // made on first use; never destroyed in DllMain
+    static CQRMSDKMain* sdk = [] {  // made on first use; never destroyed in DllMain
+        auto* made = new CQRMSDKMain();
+        // A printer object that outlives its last close keeps the library loaded like an open one.
+        made->SetGraveyardHold([](int change) {
+            if (change > 0) AshgroveApp().PrinterOpened();
+            else AshgroveApp().PrinterClosed();
+        });
+        return made;
+    }();
     return *sdk;
 }
 

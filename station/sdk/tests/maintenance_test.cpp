@@ -3,6 +3,7 @@
 // their names, the time-outs, the nozzle results, the firmware update and the non-genuine-ink
 // hold with its answers.
 #include "layers/printer/emu_memory.h"
+#include "layers/printer/firmware/firmware_image.h"
 #include "station/common/ZULErrorTblUtil.h"
 #include "station/common/tests/test_files.h"
 #include "station/sdk/QRMErrors.h"
@@ -118,12 +119,9 @@ TEST_F(Maintenance, RefusalsSendNothingAndHoldNothing) {
         {"automatic nozzle check with the periodic check off", [](Maintenance& t) { SetNozzleCheck(t.Emu(), false); },
          3, 0, QRMERROR_NOZZLECHECK_OFF},
         {"firmware already current",
-         [](Maintenance& t) {
-             std::string firmware(1769511 + 64, '\0');
-             std::memcpy(&firmware[1769511], "KV10.00", 7);
-             kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\firmware\\KV470FW.bin", firmware);
-         },
-         5, 0, QRMERROR_NOTNEED_FIRMUPDATE},
+         [](Maintenance& t) { sdktest::WriteFirmware("KV10.00"); }, 5, 0, QRMERROR_NOTNEED_FIRMUPDATE},
+        {"firmware file too short for its version (nothing sent)",
+         [](Maintenance& t) { sdktest::WriteFirmware("KV10.01", 1769511 + 6); }, 5, 0, QRMERROR_MAINTENANCE},
         {"firmware file missing",
          [](Maintenance& t) { kvtest::RemoveTestFile(L"ProgramData\\Quintara\\KV470\\firmware\\KV470FW.bin"); }, 5, 0,
          QRMERROR_MAINTENANCE},
@@ -402,6 +400,56 @@ TEST_F(Maintenance, AFirmwareUpdateShowsItsStateAndTheForcedOneIgnoresTheSpooler
         ASSERT_EQ(finished.size(), 1u);
         EXPECT_EQ(finished[0].MaintenanceID(), 5u) << "id 100 runs as id 5";
         EXPECT_EQ(finished[0].Result(), 1u);
+        m_seen.clear();
+        TearDown();
+    }
+}
+
+// An update counts as done only when the printer, asked after its restart, reports the image's
+// version: a damaged image, one shorter than its length says, or a printer that refuses the
+// image ends in error (the printer said error for a while, then idle with its old version).
+TEST_F(Maintenance, AFirmwareUpdateIsDoneOnlyWhenThePrinterReportsTheImagesVersion) {
+    struct Row {
+        const char* name;
+        std::function<void(Maintenance&)> arrange;
+        uint32_t result;  // of the finish callback: 1 done, 0 failed
+        const char* version;
+    };
+    auto damaged = [](Maintenance&) {
+        auto image = kv470emu::firmware::MakeImage("KV10.01");
+        image[4096] ^= 0x01;
+        kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\firmware\\KV470FW.bin",
+                              std::string(image.begin(), image.end()));
+    };
+    const Row rows[] = {
+        {"a good image", nullptr, 1, "KV10.01"},
+        {"a damaged image", damaged, 0, "KV10.00"},
+        {"shorter than its length says", [](Maintenance&) { sdktest::WriteFirmware("KV10.01", 1769518 + 10); }, 0, "KV10.00"},
+        {"the printer refuses it", [](Maintenance& t) { KvEmuSetFirmwareRefusal(t.Emu().c_str(), 1); }, 0, "KV10.00"},
+        {"not an image: the printer prints it and stays idle with its version",
+         [](Maintenance&) {
+             std::string bytes(1769511 + 64, '\0');
+             std::memcpy(&bytes[1769511], "KV10.01", 7);
+             kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\firmware\\KV470FW.bin", bytes);
+         },
+         0, "KV10.00"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        KvEmuSetWorkPolls(Emu().c_str(), 2);
+        if (row.arrange) row.arrange(*this);
+        Open();
+        ASSERT_EQ(m_printer->PerformMaintenance(1, 5, nullptr, nullptr, false, false), 0);
+        ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
+        const auto finished = OfType(m_seen, TYPE_FINISH_MAINTENANCE);
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].Result(), row.result);
+        KvEmuFirmwareInfo info{};
+        ASSERT_EQ(KvEmuGetFirmware(Emu().c_str(), &info), 0);
+        EXPECT_EQ(std::string(info.version), row.version);
+        const bool anImage = std::strstr(row.name, "not an image") == nullptr;
+        EXPECT_EQ(info.taken + info.refused, anImage ? 1u : 0u) << "what reached the printer as an image";
         m_seen.clear();
         TearDown();
     }

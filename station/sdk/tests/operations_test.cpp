@@ -41,11 +41,7 @@ protected:
         kv470emu::WithMemory(Emu().c_str(), [&](kv470emu::MachineMemory& m) { copy = m; });
         return copy;
     }
-    void WriteFirmware(const char* version) {
-        std::string firmware(1769511 + 64, '\0');
-        std::memcpy(&firmware[1769511], version, 7);
-        kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\firmware\\KV470FW.bin", firmware);
-    }
+    void WriteFirmware(const char* version) { sdktest::WriteFirmware(version); }
 };
 
 // ---- Initialisation ------------------------------------------------------------------------

@@ -530,27 +530,56 @@ TEST_F(PrintScenario, ASpoolSizeOneByteOverTheWarningClosesTheDocument)
 
 namespace sdktest {
 
-// A printer in error (state 2) takes no new printing step: nothing is drawn until it is back,
-// then the page prints.
-TEST_F(PrintScenario, APrinterInErrorTakesNoNewStep)
+// A printer in error (state 2) or offline (state 5) takes no new printing step: nothing is drawn
+// until it is back, then the page prints. Offline with open flags 3 lasts until the
+// communication event 35101 is answered.
+TEST_F(PrintScenario, APrinterInErrorOrOfflineTakesNoNewStep)
 {
-    Open();
-    KvEmuSetError(Emu().c_str(), 0x04);
-    KvEmuSetState(Emu().c_str(), KVEMU_ERROR);
-    Poll();
-    ASSERT_EQ(State(), QRM_PRINTER_STATUS_ERROR);
-    const std::wstring path = WriteImage(MakeImage(6, 6), L"stopped.bmp");
-    uint32_t job = 0, printId = 0;
-    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
-    ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
-    ASSERT_EQ(m_printer->EndJob(1, job), 0);
-    Run(12);
-    EXPECT_TRUE(RecordedPages().empty()) << "no page drawn";
-    EXPECT_TRUE(m_completions.empty());
-    KvEmuSetState(Emu().c_str(), KVEMU_IDLE);
-    ASSERT_TRUE(RunUntilJobCompletions(1));
-    EXPECT_EQ(RecordedPages().size(), 1u);
-    EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    struct Row {
+        const char* what;
+        void (*stop)(const std::string& emu);
+        void (*resume)(PrintScenario& t);
+        int32_t state;
+    };
+    const Row rows[] = {
+        {"error",
+         [](const std::string& emu) {
+             KvEmuSetError(emu.c_str(), 0x04);
+             KvEmuSetState(emu.c_str(), KVEMU_ERROR);
+         },
+         [](PrintScenario& t) { KvEmuSetState(t.Emu().c_str(), KVEMU_IDLE); }, QRM_PRINTER_STATUS_ERROR},
+        {"offline",
+         [](const std::string& emu) { KvEmuQueueFault(emu.c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0); },
+         [](PrintScenario& t) {
+             KvEmuClearFaults(t.Emu().c_str());
+             t.Poll();
+             EXPECT_EQ(t.m_printer->ResetEvent(35101, 1), 0);
+         },
+         QRM_PRINTER_STATUS_OFFLINE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        m_completions.clear();
+        Open();
+        row.stop(Emu());
+        Poll();
+        ASSERT_EQ(State(), row.state);
+        const std::wstring path = WriteImage(MakeImage(6, 6), L"stopped.bmp");
+        uint32_t job = 0, printId = 0;
+        ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
+        ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr),
+                  0);
+        ASSERT_EQ(m_printer->EndJob(1, job), 0);
+        Run(12);
+        EXPECT_TRUE(RecordedPages().empty()) << "no page drawn";
+        EXPECT_TRUE(m_completions.empty());
+        row.resume(*this);
+        ASSERT_TRUE(RunUntilJobCompletions(1));
+        EXPECT_EQ(RecordedPages().size(), 1u);
+        EXPECT_EQ(Jobs(m_completions)[0].result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    }
 }
 
 }  // namespace sdktest

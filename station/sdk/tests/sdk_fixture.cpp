@@ -1,6 +1,7 @@
 #include "station/sdk/tests/sdk_fixture.h"
 
 #include "layers/printer/emu_memory.h"
+#include "layers/printer/firmware/firmware_image.h"
 #include "station/common/ZULFolders.h"
 #include "station/common/tests/test_files.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
@@ -11,6 +12,14 @@
 #include <sstream>
 
 namespace sdktest {
+
+void WriteFirmware(const char* version, size_t length)
+{
+    auto image = kv470emu::firmware::MakeImage(version, kv470emu::firmware::kMinimumLength + 64);
+    if (length != 0 && length < image.size()) image.resize(length);
+    kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\firmware\\KV470FW.bin",
+                          std::string(image.begin(), image.end()));
+}
 namespace {
 std::mutex g_lock;
 std::vector<Delivered> g_delivered;
@@ -92,10 +101,8 @@ void SdkPrinter::SetUp()
     modules.replace(modules.find(guard), guard.size(), guard + "-" + std::to_string(GetCurrentProcessId()));
     kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\ZULModules.xml", modules);
     kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\x64\\Ashgrove.dll.ini", Fixture("Ashgrove.dll.ini"));
-    // The firmware image: its version at byte 1769511, newer than the emulator's "KV10.00".
-    std::string firmware(1769511 + 64, '\0');
-    std::memcpy(&firmware[1769511], "KV10.01", 7);
-    kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\firmware\\KV470FW.bin", firmware);
+    // The firmware image: newer than the emulator's "KV10.00".
+    WriteFirmware("KV10.01");
     for (const wchar_t* pattern : {L"NozzleCheck.prn", L"GapAdjust.prn", L"PfAdjust.prn"}) {
         kvtest::WriteTestFile(std::wstring(L"ProgramData\\Quintara\\KV470\\maintenance\\") + pattern,
                               std::string("\x1b@pattern print of the station\x0c", 32));

@@ -20,6 +20,11 @@
 
 namespace sdktest {
 
+// Writes the installation's firmware file (data id 1009) as an image of our layout with that
+// version (firmware_image.h), 64 bytes longer than the minimum; a non-zero `length` cuts it
+// short there.
+void WriteFirmware(const char* version, size_t length = 0);
+
 // One delivered callback.
 struct Delivered {
     int type = 0;

@@ -57,14 +57,14 @@ public:
     bool JobSubmitted(CJobCon*, JcSystemTime*) override { return false; }
     bool RecoverOption() override { return false; }
     bool Exists(const std::u16string& p) override { return dirs.count(p) || files.count(p); }
-    bool CreateDirectory(const std::u16string& p) override
+    bool MakeFolder(const std::u16string& p) override
     {
         if (dirs.count(p)) return false;
         dirs.insert(p);
         events.push_back("mkdir " + N(p));
         return true;
     }
-    bool RemoveDirectory(const std::u16string& p) override
+    bool RemoveFolder(const std::u16string& p) override
     {
         for (const auto& f : files)
             if (f.first.rfind(p + u"\\", 0) == 0) return false;   // only empty folders go
@@ -158,6 +158,16 @@ public:
         std::memcpy(transform, xf, sizeof transform);
         return 0;
     }
+    std::int32_t StartBand(void*, std::uint32_t units) override
+    {
+        calls.push_back("band " + std::to_string(units));
+        return 0;
+    }
+    std::int32_t ShiftOrigin(void*, std::int32_t dx, std::int32_t dy) override
+    {
+        calls.push_back("shift " + std::to_string(dx) + "," + std::to_string(dy));
+        return 0;
+    }
     std::uint32_t width = 0;
     std::int32_t transform[6] = {};
 };
@@ -220,7 +230,7 @@ TEST(HotFolderOutput, OneSheetJobLeavesItsFilesInOrder)
     ScriptedRender render;
     render.bands = {{0, 0x000000FF}};   // one band of red cells (R, G, B, x in memory)
     Job j(10, 100);
-    ASSERT_EQ(CHotFolderOutput::StartDoc(&j.job, host, &render), 1);
+    ASSERT_EQ(DsplStartDoc(&j.job, host, &render), 1);
     CHotFolderOutput* out = j.Out();
     ASSERT_NE(out, nullptr);
     JcBandPlan plan;
@@ -255,7 +265,7 @@ TEST(HotFolderOutput, SheetsWithoutBandsAreWhiteAndPagesCount)
     MemoryHost host;
     ScriptedRender render;
     Job j(3, 5);
-    ASSERT_EQ(CHotFolderOutput::StartDoc(&j.job, host, &render), 1);
+    ASSERT_EQ(DsplStartDoc(&j.job, host, &render), 1);
     JcBandPlan plan;
     for (int sheet = 0; sheet < 2; ++sheet) {
         ASSERT_GT(j.Out()->StartPage(&j.job, &plan), 0u);
@@ -279,18 +289,18 @@ TEST(HotFolderOutput, Failures)
         ScriptedRender render;
         Job j;
         j.job.m_block.m_wJobFlags = 0;
-        EXPECT_EQ(CHotFolderOutput::StartDoc(&j.job, host, &render), 0);
+        EXPECT_EQ(DsplStartDoc(&j.job, host, &render), 0);
         EXPECT_FALSE(j.job.m_pOutputKind[1]);
         EXPECT_TRUE(host.events.empty()) << "no job folder for a job that is not a hot-folder job";
         Job k;
-        EXPECT_EQ(CHotFolderOutput::StartDoc(&k.job, host, nullptr), 0) << "no rendering module";
+        EXPECT_EQ(DsplStartDoc(&k.job, host, nullptr), 0) << "no rendering module";
     }
     for (const char* what : {"uuid", "info", "jobinfo", "devmode"}) {
         MemoryHost host;
         ScriptedRender render;
         host.fail.insert(what);
         Job j;
-        EXPECT_EQ(CHotFolderOutput::StartDoc(&j.job, host, &render), 0) << what;
+        EXPECT_EQ(DsplStartDoc(&j.job, host, &render), 0) << what;
         EXPECT_TRUE(host.files.empty()) << what << ": an unclaimed job folder goes with its files";
         EXPECT_EQ(host.dirs, (std::set<std::u16string>{u"H:", u"T:"})) << what;
     }
@@ -299,7 +309,7 @@ TEST(HotFolderOutput, Failures)
         ScriptedRender render;
         host.dirs.insert(u"H:\\00000000-0000-0000-0000-000000000000");
         Job j;
-        EXPECT_EQ(CHotFolderOutput::StartDoc(&j.job, host, &render), 0) << "an existing job folder fails";
+        EXPECT_EQ(DsplStartDoc(&j.job, host, &render), 0) << "an existing job folder fails";
         EXPECT_FALSE(host.Exists(u"T:\\work42"));
     }
     {
@@ -308,7 +318,7 @@ TEST(HotFolderOutput, Failures)
             MemoryHost host;
             ScriptedRender render;
             Job j;
-            ASSERT_EQ(CHotFolderOutput::StartDoc(&j.job, host, &render), 1);
+            ASSERT_EQ(DsplStartDoc(&j.job, host, &render), 1);
             host.fail.insert(what);
             JcBandPlan plan;
             const std::uint32_t bands = j.Out()->StartPage(&j.job, &plan);
@@ -324,7 +334,7 @@ TEST(HotFolderOutput, Failures)
         MemoryHost host;
         ScriptedRender render;
         Job j;
-        ASSERT_EQ(CHotFolderOutput::StartDoc(&j.job, host, &render), 1);
+        ASSERT_EQ(DsplStartDoc(&j.job, host, &render), 1);
         JcBandPlan plan;
         ASSERT_GT(j.Out()->StartPage(&j.job, &plan), 0u);
         ASSERT_EQ(j.Out()->EndPage(&j.job, 0), 1);
@@ -339,7 +349,7 @@ TEST(HotFolderOutput, Failures)
         MemoryHost host;
         ScriptedRender render;
         Job j;
-        ASSERT_EQ(CHotFolderOutput::StartDoc(&j.job, host, &render), 1);
+        ASSERT_EQ(DsplStartDoc(&j.job, host, &render), 1);
         j.Out()->m_nDriverWait = -1;
         JcBandPlan plan;
         ASSERT_GT(j.Out()->StartPage(&j.job, &plan), 0u);
@@ -368,7 +378,7 @@ TEST(HotFolderOutput, PageTransformByOrientationFlipAndSwap)
         j.job.m_block.m_wRotateSel = c.sel;
         j.job.m_block.m_wOrientation = c.orientation;
         if (c.flip) j.job.m_block.m_dwOutputFlags = 0x4000000;
-        ASSERT_EQ(CHotFolderOutput::StartDoc(&j.job, host, &render), 1);
+        ASSERT_EQ(DsplStartDoc(&j.job, host, &render), 1);
         JcBandPlan plan;
         ASSERT_GT(j.Out()->StartPage(&j.job, &plan), 0u);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(render.transform[i], c.xf[i]) << c.sel << c.orientation << c.flip << i;
@@ -399,7 +409,7 @@ public:
     {
         JcPlacePage(job, cell, static_cast<CJobPage*>(page), table);
     }
-    std::int32_t StartDoc(CJobCon* job) override { return CHotFolderOutput::StartDoc(job, host, &render); }
+    std::int32_t DsplStartDoc(CJobCon* job) override { return kv::jobcontrol::DsplStartDoc(job, host, &render); }
     void* CreateRecordHeap(std::uint64_t) override { return this; }
     void DestroyRecordHeap(void*) override {}
     std::uint64_t AvailablePhysicalMemory() override { return 1ull << 32; }
@@ -445,6 +455,49 @@ TEST(HotFolderOutput, JobsOfOneTwoAndFourPagesPerSheetThroughTheReplay)
         EXPECT_EQ(moved, expected) << c.kind;
         EXPECT_EQ(j.job.m_words.m_dwErrorFlags, 0u);
     }
+}
+
+TEST(HotFolderOutput, BandWalkByPlacementAndOrigins)
+{
+    struct Case {
+        std::int16_t orientation;
+        bool flip;
+        std::vector<RecordRect> bands;
+    } cases[] = {
+        {1, false, {{0, 0, 100, 128}, {0, 128, 100, 256}, {0, 256, 100, 300}}},   // placement 1: down the page
+        {1, true, {{0, 172, 100, 300}, {0, 44, 100, 172}, {0, 0, 100, 44}}},      // placement 2: up from the bottom
+    };
+    for (const auto& c : cases) {
+        MemoryHost host;
+        ScriptedRender render;
+        Job j(100, 300);
+        j.job.m_block.m_wOrientation = c.orientation;
+        if (c.flip) j.job.m_block.m_dwOutputFlags = 0x4000000;
+        ASSERT_EQ(DsplStartDoc(&j.job, host, &render), 1);
+        JcBandPlan plan;
+        ASSERT_GT(j.Out()->StartPage(&j.job, &plan), 0u);
+        std::vector<RecordRect> seen;
+        std::int32_t r = 1;
+        for (int i = 0; i < 10 && r == 1; ++i) {
+            r = j.Out()->FeedLines(&j.job, &plan.band, 128);
+            seen.push_back(plan.band);
+        }
+        EXPECT_EQ(r, 2);
+        EXPECT_EQ(seen, c.bands) << c.flip;
+        EXPECT_EQ(j.Out()->FeedLines(&j.job, &plan.band, 128), 1) << "after the last band the page is done";
+        EXPECT_TRUE(plan.band.Empty());
+    }
+    // Origins: each page object's offset through the page transform, relative to the last.
+    MemoryHost host;
+    ScriptedRender render;
+    Job j(100, 300);
+    ASSERT_EQ(DsplStartDoc(&j.job, host, &render), 1);
+    JcBandPlan plan;
+    ASSERT_GT(j.Out()->StartPage(&j.job, &plan), 0u);
+    EXPECT_EQ(j.Out()->SetOrigin(&j.job, {10, 20}), 1);
+    EXPECT_EQ(j.Out()->SetOrigin(&j.job, {10, 50}), 1);
+    EXPECT_EQ(render.calls[render.calls.size() - 2], "shift 10,20");
+    EXPECT_EQ(render.calls.back(), "shift 0,30");
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ public:
         static_cast<FakePage*>(page)->placed = true;
         events.Add("place " + std::to_string(cell) + " table " + std::to_string(table));
     }
-    std::int32_t StartDoc(CJobCon* job) override
+    std::int32_t DsplStartDoc(CJobCon* job) override
     {
         events.Add("start doc");
         if (startDocFails || (hotFolderOnly && !(job->m_block.m_wJobFlags & kJobHotFolder))) return 0;

@@ -11,6 +11,9 @@
 #include "driver/ui/engine/tests/EngineFixture.h"
 #include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/ComDlg.h"
+#include "driver/ui/sheets/DlgMessage.h"
+#include "driver/ui/sheets/PaperOptionDialogs.h"
 #include "driver/ui/sheets/SheetState.h"
 #include "driver/ui/sheets/ThemedControls.h"
 #include "driver/ui/sheets/UtilServices.h"
@@ -326,6 +329,166 @@ TEST_F(Balloon, MessageFlag100SwitchesBalloonsOff) {
     info.hdr = {balloon.TooltipWindow(), show.idFrom, static_cast<UINT>(TTN_GETDISPINFOW)};
     balloon.OnNotify(nullptr, 2400, &info.hdr, true);
     EXPECT_STREQ(info.lpszText, L"") << "the tooltip gets an empty text";
+}
+
+
+// The message dialog as the sheets show it, run on a UI thread of its own.
+class MessageDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state_.settings = world_.Make().release();
+        state_.resources = new CQYRes(test::DriverModules(), L"KV470", L"KV470");
+    }
+    void TearDown() override { state_.Destroy(); }
+    // Shows the message, lets `drive` use the dialog, and returns the dialog's result.
+    template <typename Drive>
+    INT_PTR Show(const std::wstring& text, int kind, Drive drive) {
+        INT_PTR result = -2;
+        uidriver::UiThread ui([&] {
+            CDlgItemBase base(nullptr, &state_);
+            result = base.ShowMessage(text.c_str(), text.size(), L"KV470", 5, kind);
+        });
+        HWND dialog = uidriver::WaitUntilShown(ui.WaitForWindow());
+        EXPECT_NE(dialog, nullptr);
+        if (dialog) drive(dialog);
+        EXPECT_TRUE(ui.Join());
+        return result;
+    }
+    test::EngineWorld world_;
+    CSheetState state_;
+};
+
+TEST_F(MessageDialog, TwoButtonsAndCancel) {
+    const INT_PTR result = Show(L"Continue with these settings?", 4, [](HWND dialog) {
+        EXPECT_EQ(uidriver::ControlText(dialog, 6382), L"Continue with these settings?");
+        EXPECT_EQ(uidriver::ControlText(dialog, 6384), L"OK");
+        EXPECT_EQ(uidriver::ControlText(dialog, 6385), L"Cancel");
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 6385)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 6383))) << "kind 4 has no box";
+        wchar_t caption[16] = {};
+        GetWindowTextW(dialog, caption, 16);
+        EXPECT_STREQ(caption, L"KV470");
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"message_dialog_kind4"));
+        uidriver::ClickDialogButton(dialog, 6385);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(MessageDialog, TheBoxOfKinds8And23SetsTheSameFlag) {
+    for (int kind : {8, 23}) {
+        SheetSettings::GetWorkingDevMode(*state_.settings)->dwMessageDialogFlags = 0x20;
+        state_.settings->SetMessageDialogFlag(0x20);
+        const INT_PTR result = Show(L"Load the paper.", kind, [&](HWND dialog) {
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 6383)));
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 6385))) << "one button";
+            SendMessageW(GetDlgItem(dialog, 6383), BM_CLICK, 0, 0);
+            if (kind == 8) {
+                EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"message_dialog_kind8"));
+            }
+            uidriver::ClickDialogButton(dialog, 6384);
+        });
+        EXPECT_EQ(result, IDOK);
+        std::uint32_t stored = 0;
+        EXPECT_EQ(state_.settings->GetMessageDialogFlag(&stored), 0);
+        EXPECT_EQ(stored, 0x20u | 0x100000u) << "kind " << kind;
+        EXPECT_EQ(SheetSettings::GetWorkingDevMode(*state_.settings)->dwMessageDialogFlags, 0x20u | 0x100000u);
+    }
+}
+
+TEST_F(MessageDialog, ALongMessageEnlargesTheDialog) {
+    RECT shortSize{}, longSize{};
+    Show(L"Short.", 3, [&](HWND dialog) {
+        GetWindowRect(dialog, &shortSize);
+        uidriver::ClickDialogButton(dialog, 6384);
+    });
+    std::wstring text;
+    for (int i = 0; i < 12; ++i) text += L"This line of the message is long enough to need a wider and a taller dialog. ";
+    Show(text, 3, [&](HWND dialog) {
+        GetWindowRect(dialog, &longSize);
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"message_dialog_long"));
+        uidriver::ClickDialogButton(dialog, 6384);
+    });
+    EXPECT_GT(longSize.bottom - longSize.top, shortSize.bottom - shortSize.top);
+}
+
+TEST(MessageKinds, ImagesBoxesAndButtons) {
+    EXPECT_EQ(GetMessageKindInfo(4).secondText, 6392);
+    EXPECT_EQ(GetMessageKindInfo(8).flag, GetMessageKindInfo(23).flag);
+    EXPECT_EQ(GetMessageKindInfo(8).flag, 0x100000u);
+    EXPECT_EQ(GetMessageKindInfo(5).bitmap, 2362);
+    EXPECT_FALSE(GetMessageKindInfo(10).box);
+    EXPECT_EQ(GetMessageKindInfo(15).bitmap, -1) << "no image, the template's buttons";
+    EXPECT_EQ(GetMessageKindInfo(15).firstText, 0);
+    CDlgItemBase none(nullptr, nullptr);
+    EXPECT_EQ(none.ShowMessage(L"x", 1, L"y", 1, 1), 2) << "without a sheet state";
+}
+
+
+// A modal dialog of the sheets over the message dialog's sheet state, on its own UI thread.
+template <typename Drive>
+INT_PTR RunDialog(CSheetState& state, int templateId, DLGPROC procedure, Drive drive) {
+    INT_PTR result = -2;
+    uidriver::UiThread ui([&] {
+        CDlgItemBase base(nullptr, &state);
+        result = base.DialogBox(templateId, nullptr, procedure, reinterpret_cast<LPARAM>(&state));
+    });
+    HWND dialog = uidriver::WaitUntilShown(ui.WaitForWindow());
+    EXPECT_NE(dialog, nullptr);
+    if (dialog) drive(dialog);
+    EXPECT_TRUE(ui.Join());
+    return result;
+}
+
+TEST_F(MessageDialog, TrimTrackBarRunsOppositeToTheIndexAndCancelRestores) {
+    CData& data = *state_.settings;
+    data.SetTrimModeField(0);
+    INT_PTR result = RunDialog(state_, 5700, TrimDialogProc, [&](HWND dialog) {
+        HWND slider = GetDlgItem(dialog, 5706);
+        EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 2) << "index 0 at position 2";
+        EXPECT_EQ(uidriver::ControlText(dialog, 5701), L"Wide") << "the label under position 0 (index 2)";
+        SendMessageW(slider, TBM_SETPOS, TRUE, 0);
+        SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(slider));
+        EXPECT_EQ(data.GetTrimMode(), 2) << "position 0 is index 2, stored at once";
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"trim_dialog"));
+        uidriver::ClickDialogButton(dialog, 5710);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(data.GetTrimMode(), 0) << "Cancel puts the snapshot back";
+    result = RunDialog(state_, 5700, TrimDialogProc, [&](HWND dialog) {
+        HWND slider = GetDlgItem(dialog, 5706);
+        SendMessageW(slider, TBM_SETPOS, TRUE, 1);
+        SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 1), reinterpret_cast<LPARAM>(slider));
+        uidriver::ClickDialogButton(dialog, 5709);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(data.GetTrimMode(), 1);
+}
+
+TEST_F(MessageDialog, RollModesClearTheirOptionsWhenSwitched) {
+    CData& data = *state_.settings;
+    auto flags = [&] { return data.GetDevModeBlock()->dwStateFlags468 & (kRollMode0 | kRollOption0 | kRollOption1); };
+    data.SetStateFlag468Bit256Inverse(0);  // mode 0
+    const INT_PTR result = RunDialog(state_, 5810, RollOptionDialogProc, [&](HWND dialog) {
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 5812), static_cast<UINT>(BST_CHECKED));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 5814)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 5815))) << "the other mode's option is hidden";
+        SendMessageW(GetDlgItem(dialog, 5814), BM_CLICK, 0, 0);
+        EXPECT_EQ(flags(), kRollMode0 | kRollOption0);
+        SendMessageW(GetDlgItem(dialog, 5812), BM_CLICK, 0, 0);
+        EXPECT_EQ(flags(), kRollMode0 | kRollOption0) << "the selected mode again changes nothing";
+        SendMessageW(GetDlgItem(dialog, 5813), BM_CLICK, 0, 0);
+        EXPECT_EQ(flags(), 0u) << "mode 1, both options off";
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 5815)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 5814)));
+        SendMessageW(GetDlgItem(dialog, 5815), BM_CLICK, 0, 0);
+        EXPECT_EQ(flags(), kRollOption1);
+        SendMessageW(GetDlgItem(dialog, 5812), BM_CLICK, 0, 0);
+        EXPECT_EQ(flags(), kRollMode0) << "back to mode 0: the option of mode 1 went";
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"roll_option_dialog"));
+        uidriver::ClickDialogButton(dialog, 5816);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(flags(), kRollMode0);
 }
 
 }  // namespace

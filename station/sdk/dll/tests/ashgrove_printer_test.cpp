@@ -4,6 +4,7 @@
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_memory.h"
 #include "layers/printer/emu_queue.h"
+#include "layers/printer/firmware/firmware_image.h"
 #include "layers/printer/kv470emu_control.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
 #include "station/sdk/AshgroveApi.h"
@@ -63,6 +64,10 @@ protected:
         std::string text((std::istreambuf_iterator<char>(modules)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(text.empty());
         Write(suite + L"ZULModules.xml", text);
+        // The firmware file of the module list (data id 1009), an image of our layout.
+        const auto image = kv470emu::firmware::MakeImage("KV10.01");
+        Write(Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\firmware\\KV470FW.bin",
+              std::string(image.begin(), image.end()));
         s_database = data + L"ZUL_PrinterIdInfo.dat";
         Write(s_database, "[base]\r\nversion=2\r\ncount=1\r\n[printer0]\r\nSerialNo=SNA1\r\nUSBID=KV47000001SERIAL01\r\n"
                           "QueueName=" + Narrow(s_queue->Name()) + "\r\n");

@@ -1,0 +1,4 @@
+// Ibbotson.exe: the firmware updater's one application object.
+#include "station/helpers/ibbotson/IbbotsonApp.h"
+
+CIbbotsonApp theApp;

@@ -1,0 +1,48 @@
+// Emulated printers for firmware updates through the built Ashgrove.dll, with what an installer
+// leaves in the prefix (module list, registered-printer database, a firmware image of our layout
+// with version "KV10.05"). Four printers in database order: one that needs the image, one that
+// has it already, one offline and one that refuses images. Time runs on the stepped clock.
+#pragma once
+
+#include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/emu_queue.h"
+#include "layers/printer/kv470emu_control.h"
+#include "station/stationutil/ZULFirmUpdate.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+enum { kNeedsUpdate, kCurrent, kOffline, kRefusing, kFirmwarePrinters };
+
+class FirmwarePrinters : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string Emu(int i) const;
+    std::wstring Queue(int i) const { return m_queues[i]->Name(); }
+    std::string Version(int i) const;
+    // Replaces the firmware file (bytes as they stand).
+    void WriteFirmwareFile(const std::vector<uint8_t>& bytes);
+    // Time passes on the stepped clock until message 0x4C7 reached the window.
+    bool WaitForTheEnd();
+    // The refusing printer is watched for a few polls (after a refusal it reports its error for
+    // three status requests, then it is idle again), and the spooler lets the sent jobs go.
+    void Settle();
+    void Advance(int turns);
+
+    std::vector<std::unique_ptr<kv470emu::EmuQueue>> m_queues;
+    std::wstring m_database, m_firmware;
+    std::map<std::wstring, std::string> m_saved;  // the files as they were before SetUp
+    HMODULE m_module = nullptr;
+    ZULFirmUpdateSdk m_sdk;
+    HWND m_window = nullptr;
+};
+
+}  // namespace kvtest
