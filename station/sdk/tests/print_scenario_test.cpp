@@ -3,6 +3,7 @@
 // deletion's hand-shake with the job-delete mutexes.
 #include "station/sdk/tests/print_fixture.h"
 
+#include "platform/handles.h"
 #include "station/common/ZULErrorTblUtil.h"
 #include "station/common/tests/test_files.h"
 #include "station/sdk/QRMErrors.h"
@@ -102,8 +103,9 @@ TEST_F(PrintScenario, ACloseFromInsideACompletionCallbackDoesNotDeadlock)
     ASSERT_TRUE(RunUntilJobCompletions(2));
 }
 
-// The spooler job deletion: at once without mutexes; with the standard mutex held past 5 s the
-// printer is reset, 5 s more pass, then the job goes; with the get-data mutex it waits for it.
+// The spooler job deletion: at once without mutexes; with the standard mutex held (by a program
+// of its own) past 5 s the printer is reset, 5 s more pass, then the job goes; with the get-data
+// mutex it waits for it.
 TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
 {
     Open();
@@ -118,20 +120,31 @@ TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
         DWORD jobId = 0;
         const std::wstring name = L"DELETEME" + std::to_wstring(row.mutex);
         ASSERT_EQ(KvPeAddJob(m_queue.Name().c_str(), name.c_str(), 100, &jobId), KVPE_OK);
-        std::atomic<bool> release{false};
-        std::thread holder;
-        HANDLE held = nullptr;
+        // The mutex is held by a program of its own, as the station's job-deleting helpers hold it.
+        const std::wstring ready = L"Local\\KvSdkMutexReady_" + std::to_wstring(GetCurrentProcessId());
+        kv::platform::UniqueHandle readyEvent(CreateEventW(nullptr, TRUE, FALSE, ready.c_str()));
+        kv::platform::UniqueHandle releaseEvent(CreateEventW(nullptr, TRUE, FALSE, (ready + L"_release").c_str()));
+        kv::platform::UniqueHandle holder;
+        bool released = false;
+        const auto release = [&] {
+            if (!released) SetEvent(releaseEvent.get());
+            released = true;
+        };
         if (row.mutex != 0) {
             const std::wstring mutexName = row.mutex == 1 ? QRMJobDeleteMutexName(name) : QRMJobDeleteGetDataMutexName(name);
-            std::atomic<bool> ready{false};
-            holder = std::thread([&] {
-                held = CreateMutexW(nullptr, TRUE, mutexName.c_str());
-                ready = true;
-                while (!release) Sleep(1);
-                ReleaseMutex(held);
-                CloseHandle(held);
-            });
-            while (!ready) Sleep(1);
+            wchar_t self[MAX_PATH];
+            GetModuleFileNameW(nullptr, self, MAX_PATH);
+            std::wstring folder(self);
+            folder.resize(folder.find_last_of(L'\\') + 1);
+            std::wstring command = L"\"" + folder + L"sdk_lock_holder.exe\" --mutex \"" + mutexName + L"\" " + ready;
+            STARTUPINFOW si{};
+            si.cb = sizeof(si);
+            PROCESS_INFORMATION pi{};
+            ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+            holder.reset(pi.hProcess);
+            CloseHandle(pi.hThread);
+            const HANDLE both[2] = {readyEvent.get(), holder.get()};
+            ASSERT_EQ(WaitForMultipleObjects(2, both, FALSE, 30000), static_cast<DWORD>(WAIT_OBJECT_0)) << row.what;
         }
         const uint32_t mark = Mark();
         std::atomic<bool> done{false};
@@ -142,13 +155,18 @@ TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
         });
         // Time passes in steps; the get-data holder lets go after 2 s.
         for (int i = 0; i < 40 && !done; ++i) {
-            if (row.mutex == 2 && i == 4) release = true;
+            if (row.mutex == 2 && i == 4) release();
             KvPeClockAdvance(500);
             Sleep(2);
         }
-        release = true;
+        release();
         deleter.join();
-        if (holder.joinable()) holder.join();
+        if (holder) {
+            DWORD code = 1;
+            EXPECT_EQ(WaitForSingleObject(holder.get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+            GetExitCodeProcess(holder.get(), &code);
+            EXPECT_EQ(code, 0u) << row.what << ": the holder program held the mutex and let it go";
+        }
         EXPECT_TRUE(deleted) << row.what;
         KvPeJob left{};
         EXPECT_NE(KvPeFindJob(jobId, &left), KVPE_OK) << row.what << ": the job is gone";
