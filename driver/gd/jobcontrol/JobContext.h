@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,9 @@
 #include "driver/gd/jobcontrol/JobWords.h"
 
 namespace kv::jobcontrol {
+
+class CJobPage;
+class JcReplayServices;
 
 // Stamp flags (m_dwStampFlags).
 constexpr std::uint32_t kStampCorrection = 0x10, kStampCorrectionSetting = 0x20, kStampPosterMarks = 0x40,
@@ -59,6 +63,16 @@ struct CJobCon {
     CRecordStore* m_pStoreSlot[4] = {};
     SegmentFiles* m_pSegmentFiles = nullptr;
     JcRecordContext m_recordState;
+
+    // Replays a partly filled last sheet; 1 when there is none (page queue).
+    std::uint32_t FlushPages(JcReplayServices& services);
+    // Mode 0 drops the output kinds' caches, 1 also ends each kind, 2 aborts each; then the
+    // cached-object table goes. 0 when an end or abort failed (the job then fails), else 1.
+    std::int32_t ReleaseOutputKinds(std::int32_t mode);
+    // Places a page of the sheet (placement). `uiMargins` (may be empty) obtains the UI module's
+    // margins when the borderless roll centring needs them and they are still 0.
+    void PlacePage(std::uint32_t cell, CJobPage* page, std::uint32_t cellTable,
+                   const std::function<void(CJobCon*)>& uiMargins = {});
 };
 
 // The block's copy: 1240 + m_wExtraSize bytes; null for a null block or a variable part above

@@ -50,6 +50,9 @@ public:
     // `weight` untouched when there is no page-end record to read.
     std::int32_t EndWeight(std::uint32_t* weight);
 
+    // Whether a record's rectangle touches the band (with the placement).
+    bool HitsBand(const RecordRect& band, const RecordRect& record) const;
+
     // JcSheetPage.
     std::uint8_t SizeHint() override;
     bool EndRecord(JcPageEnd* end) override;

@@ -344,9 +344,9 @@ std::uint32_t ReplayJob(CJobCon* job, JcReplayServices& services, std::uint32_t 
         const std::int32_t g = (b.m_wJobFlags & kJobHotFolder) ? 1 : JcKindIndex(kind);
         if (job->m_nOutputKind != -1 && (g != job->m_nOutputKind || kindChange)) {
             if (monitor) monitor->dwFlags |= kMonitorKindChanged;
-            if (JcReleaseOutputKinds(job, 1) == 0) error |= kErrorDraw;
+            if (job->ReleaseOutputKinds(1) == 0) error |= kErrorDraw;
         } else if (b.m_byReplayOptions & 1) {
-            JcReleaseOutputKinds(job, 0);
+            job->ReleaseOutputKinds(0);
         }
         job->m_nOutputKind = g;
         if (!job->m_pOutputKind[g] && (services.DsplStartDoc(job) == 0 || !job->m_pOutputKind[g])) {
@@ -462,8 +462,9 @@ std::uint32_t ReplayJob(CJobCon* job, JcReplayServices& services, std::uint32_t 
     return result;
 }
 
-std::uint32_t JcFlushPages(CJobCon* job, JcReplayServices& services)
+std::uint32_t CJobCon::FlushPages(JcReplayServices& services)
 {
+    CJobCon* job = this;
     if (!(job->m_block.m_wLayoutFlags & kLayoutSeveral)) return 1;
     const std::uint32_t pages = JcPagesPerSheet(*job);
     const std::uint32_t k = (job->m_nPagesReceived - 1) % pages;
@@ -472,8 +473,9 @@ std::uint32_t JcFlushPages(CJobCon* job, JcReplayServices& services)
     return ReplayJob(job, services, pages, 0);
 }
 
-std::int32_t JcReleaseOutputKinds(CJobCon* job, std::int32_t mode)
+std::int32_t CJobCon::ReleaseOutputKinds(std::int32_t mode)
 {
+    CJobCon* job = this;
     std::int32_t result = 1;
     for (auto& slot : job->m_pOutputKind) {
         if (!slot) continue;

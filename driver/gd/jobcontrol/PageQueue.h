@@ -83,11 +83,6 @@ std::uint32_t JcSendPage(CJobCon* job, JcReplayServices& services, const JcPageS
                          std::uint32_t tileMask, void* pageParam);
 // Replays the cells 0..pageCount-1 of the current sheet; tile is the poster tile. 1 or 0.
 std::uint32_t ReplayJob(CJobCon* job, JcReplayServices& services, std::uint32_t pageCount, std::uint32_t tile);
-// Replays a partly filled last sheet; 1 when there is none.
-std::uint32_t JcFlushPages(CJobCon* job, JcReplayServices& services);
-// Mode 0 drops the output kinds' caches, 1 also ends each kind, 2 aborts each; then the cached-object
-// table goes. 0 when an end or abort failed (the job then fails), else 1.
-std::int32_t JcReleaseOutputKinds(CJobCon* job, std::int32_t mode);
 // Releases every occupied cell's page and empties the cell.
 void JcReleaseCells(CJobCon* job, JcReplayServices& services, std::uint32_t count);
 

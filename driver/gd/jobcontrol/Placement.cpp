@@ -225,9 +225,10 @@ JcPoint ScaleCellMargins(JcPoint m, std::int32_t kind, std::uint32_t percent)
     return {};
 }
 
-void JcPlacePage(CJobCon* job, std::uint32_t cell, CJobPage* page, std::uint32_t table,
-                 const std::function<void(CJobCon*)>& uiMargins)
+void CJobCon::PlacePage(std::uint32_t cell, CJobPage* page, std::uint32_t table,
+                        const std::function<void(CJobCon*)>& uiMargins)
 {
+    CJobCon* job = this;
     const JCJobBlock& b = job->m_block;
     const bool preview = job->m_words.Preview();
     const bool poster = (job->m_words.m_dwRunFlags & kRunPoster) != 0;
@@ -504,8 +505,9 @@ void JcPlacePage(CJobCon* job, std::uint32_t cell, CJobPage* page, std::uint32_t
     store();
 }
 
-bool JcHitsBand(const CJobPage& page, const RecordRect& band, const RecordRect& record)
+bool CJobPage::HitsBand(const RecordRect& band, const RecordRect& record) const
 {
+    const CJobPage& page = *this;
     const CJobCon& job = *page.m_pJob;
     const JcPoint o = page.m_ptSheetOffset, t = page.m_ptCellOrigin;
     const RecordRect rr{record.left + o.x, record.top + o.y, record.right + o.x, record.bottom + o.y};

@@ -29,12 +29,6 @@ JcPoint JcCellOrigin(const CJobCon& job, std::uint32_t cell, std::uint32_t table
 // The cell margins scaled by percent: kind 4 (x, y), kind 2 (y, x), kind 1 (0, 0).
 JcPoint ScaleCellMargins(JcPoint margins, std::int32_t kind, std::uint32_t percent);
 
-// CJobCon::PlacePage. `uiMargins` (may be empty) obtains the UI module's margins when the
-// borderless roll centring needs them and they are still 0.
-void JcPlacePage(CJobCon* job, std::uint32_t cell, CJobPage* page, std::uint32_t cellTable,
-                 const std::function<void(CJobCon*)>& uiMargins = {});
-
-// CJobPage::HitsBand: whether a record's rectangle touches the band.
-bool JcHitsBand(const CJobPage& page, const RecordRect& band, const RecordRect& record);
+// CJobCon::PlacePage and CJobPage::HitsBand are defined with the placement.
 
 }  // namespace kv::jobcontrol

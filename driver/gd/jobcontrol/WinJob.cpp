@@ -89,7 +89,7 @@ void Win32ReplayServices::ReleasePage(CJobCon*, JcSheetPage* page)
 
 void Win32ReplayServices::PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPage* page, std::uint32_t cellTable)
 {
-    JcPlacePage(job, cell, static_cast<CJobPage*>(page), cellTable, PlacementUiMargins);
+    job->PlacePage(cell, static_cast<CJobPage*>(page), cellTable, PlacementUiMargins);
 }
 
 std::int32_t Win32ReplayServices::DsplStartDoc(CJobCon* job)
@@ -218,8 +218,8 @@ namespace {
 
 std::uint32_t FinishJob(CJobConWin* job, std::int32_t mode)
 {
-    std::uint32_t result = JcFlushPages(job, job->m_services);
-    if (JcReleaseOutputKinds(job, mode) == 0) result = 0;
+    std::uint32_t result = job->FlushPages(job->m_services);
+    if (job->ReleaseOutputKinds(mode) == 0) result = 0;
     if (job->m_session && job->m_session->Failed()) result = 0;
     job->m_words.m_dwRunFlags &= ~kRunRedEye;
     job->m_regModule.Unbind();

@@ -127,7 +127,8 @@ public:
     void SetPaperIndex(int index);            // model paper index: wPaperIndex and dmPaperSize
     void SetColorMode(int mode);              // wColorMode with dmColor
     void SetMediaByIndex(int index);          // media-list entry and its default mode entry
-    void SetBindingMargin(std::uint16_t v) { SetBindingMarginField(v); }
+    // wBindingMargin := v clamped to the binding-margin range of the current unit.
+    void SetBindingMargin(std::uint16_t v);
     // The ICM intent: dwProfileParam1 and dmICMIntent, with driver ICM basic also parameters 2
     // and 3.
     void SetIcmIntent(std::uint32_t n) {
@@ -460,6 +461,104 @@ public:
     int FixScaleForFit() { return 0; }
     int GetMediaResolution(std::uint32_t* x, std::uint32_t* y);
 
+    // Page layout scaling and normalisation (CDataLayoutScale.cpp) -----------------------------
+    // The page geometry of one layout pass, device dots (the order of the record).
+    struct PageGeometry {
+        std::int32_t outputSize[2];
+        std::int32_t outputMargins[4];
+        std::int32_t marginDifference;
+        std::int32_t secondMargins[4];
+        std::int32_t documentSize[2];
+        std::int32_t documentMargins[4];
+        std::int32_t logicalSize[2];
+        std::int32_t logicalOffsets[4];
+        std::int32_t logical[2];   // the scale pair: the resolution means 100 %
+        std::int32_t scaled[2];    // the scaled document size
+    };
+    // The 16-bit word that classifies the page layout (fit, N-up, poster, duplex, roll group).
+    std::uint16_t GetLayoutFlags();
+    std::int32_t GetBindingMarginIn360() const;
+    // The scale pair S and the scaled size O of printable document size P on printable paper size
+    // Q for the layout word; written into the geometry too when it is given. Sizes or resolutions
+    // of 0 or less give 100 % (S the resolution, O 0 x 0).
+    void ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2], PageGeometry* geometry,
+                            std::int32_t S[2], std::int32_t O[2]);
+    // Brings every value of a merged DEVMODE into the ranges the model allows; 1.
+    int NormalizeDevModeValues();
+
+    // Page geometry (CDataPageLayout.cpp); sizes in 1/360 inch, the geometry in device dots -------
+    // The size of a paper code (the user-defined size, a user paper, a model paper, else A4) with
+    // the borderless additions of the layout word; outputPaper 1 for the output paper. 1.
+    int GetPaperSize(int code, std::int32_t size[2], int outputPaper);
+    using CDevMode::GetPaperSize;  // dmPaperSize
+    // which 0 the document paper, 1 the output paper, 255 nothing: size, margins, the binding
+    // margin's increase and the margin difference of symmetric margins. 1.
+    int GetPaperSizeAndMargins(std::int32_t size[2], std::int32_t margins[4], std::int32_t second[4],
+                               std::int32_t* extra, int which);
+    void ComputePageMetrics(PageGeometry& geometry);
+    int GetMaxPosterLayout();
+    int GetPosterLimit();
+
+    // Duplex chains and layout setters (CDataDuplexChain.cpp) ------------------------------------
+    // The binding-margin range (minimum, maximum) in unit 1 (0.1 mm) or another (0.01 inch).
+    void GetDuplexMarginRange(std::uint16_t range[2], int unit);
+    void GetDuplexMarginRangeForUnit(std::uint16_t range[2]);
+    void ChangeDuplex(int v);
+    void UpdateDuplexSettings();
+    void SetDuplexMode(int keepManual);
+    void FixBookletBindingEdge();
+    // 0 simplex, 1 manual, 2 automatic, 3 the second automatic kind; 1 done, 0 other n.
+    int SetDuplexType(int n);
+    void UpdatePageLayoutAndScale();
+    void SetPageStateFlag(int on);
+    void SetLayoutFlags(std::uint32_t value);
+    void ToggleLayoutFlags(std::uint32_t mask);
+    void ModifyLayoutFlags(std::uint32_t mask, int on);
+    void SetStateFlags472(std::uint32_t value);
+    void SetDuplexOptionFlags(int n);
+    // wLayout := layout when it differs, then the layout chain.
+    void SetLayout(std::int16_t layout);
+
+    // Paper chains (CDataPaperChain.cpp) ----------------------------------------------------------
+    // kind 12 document paper code set, 13 paper index set, 14 output paper code set.
+    void ValidatePaperChange(int kind);
+    void SetPaperSize(std::int16_t code);
+    void SetPaperCode(std::uint16_t code);
+    void FindPaperIndexForSize();
+    void UpdatePaperDimensions();
+    void UpdateOutputPaper();
+    void SelectPaperForSource(std::uint32_t mask);
+    void CheckPaperAvailable();
+    // which 2: the output paper, else the document paper; 0.1 mm. 1.
+    int GetPaperSizeInTenthMm(std::int32_t size[2], int which);
+    std::uint32_t GetCurrentPaperCode();        // class of the document paper
+    std::uint32_t GetCurrentPaperAttribute();   // class of the output paper, 0 none
+    void CheckPaperFeatures();
+    void ApplyOutputPaperCapabilities();
+    // 2 fit to the output paper, 8 scale to a percentage, anything else neither.
+    void SetPaperFlags(int mode);
+    // The paper bit of a source for re-selecting the paper: 2s with capability 0x2000, else 2s + 1.
+    std::uint32_t GetSourcePaperMask(int source);
+
+    // Duplex, binding edge, collate and special paper mode (CDataDuplex.cpp) ----------------------
+    int IsOutputPaperTall();
+    int GetDuplexForBindingEdge();
+    void ChooseDuplexForBindingEdge();
+    void FixBindingEdgeForLayout();
+    int CheckBindingCombination(int duplex, int edge, int orientation, int kind);
+    void SetCollate(int onChange);
+    void ApplySourceOptionClass(int onChange);
+    void UpdateDuplexDependencies(std::int32_t = -1, std::int32_t = -1, std::int32_t = -1);
+    void RefreshDuplexDependencies() { UpdateDuplexDependencies(-1, -1, -1); }
+    int IsSourceAllowedForMedia(int binId);
+    int IsDuplexValueAllowed(int d);
+    int IsSpecialPaperModeAvailable();
+    void SetSpecialPaperMode(int v);
+    void SelectSpecialPaperExtension(int d);
+    // The 1-based row of the second extension list the current media record names for its colour.
+    int GetModeEntryIndex(std::uint16_t* index);
+    void ApplyExtListBDefaults();
+
     // Device-capability lists (CDataCaps.cpp); the first argument null: the count only. A null
     // resource module: the UI resource module of the driver-information file.
     static constexpr std::size_t kBinNameChars = 24;
@@ -557,6 +656,58 @@ public:
     int ToStoredProfileName(Text& name);
     int ResolveProfileFileName(Text& name);
 
+    // ICM modes and profile selection (CDataIcm.cpp); sets 1..3, names are file names -----------
+    // A select that finds its mode already chosen returns the mode and changes nothing.
+    int SelectHostIcm(int withDescriptions);
+    int SelectDriverIcmBasic(int withDescriptions);
+    int SelectDriverIcmAdvanced(int withDescriptions);
+    int GetInputProfile(int set, char16_t* buffer, std::size_t capacity);
+    int GetOutputProfile(int set, char16_t* buffer, std::size_t capacity);
+    void SetInputProfile(int set, const Text& name);   // set 1 under driver ICM basic: all three
+    void SetOutputProfile(int set, const Text& name);
+    // Stores an output profile; the media's own profile sets the set's intent to 2 (contrast).
+    void ApplyOutputProfile(int set, const Text& name);
+    int GetInputProfile1(char16_t* b, std::size_t n) { return GetInputProfile(1, b, n); }
+    int GetInputProfile2(char16_t* b, std::size_t n) { return GetInputProfile(2, b, n); }
+    int GetInputProfile3(char16_t* b, std::size_t n) { return GetInputProfile(3, b, n); }
+    int GetOutputProfile1(char16_t* b, std::size_t n) { return GetOutputProfile(1, b, n); }
+    int GetOutputProfile2(char16_t* b, std::size_t n) { return GetOutputProfile(2, b, n); }
+    int GetOutputProfile3(char16_t* b, std::size_t n) { return GetOutputProfile(3, b, n); }
+    void SetInputProfile1(const Text& name) { SetInputProfile(1, name); }
+    void SetInputProfile2(const Text& name) { SetInputProfile(2, name); }
+    void SetInputProfile3(const Text& name) { SetInputProfile(3, name); }
+    void SetOutputProfile1(const Text& name) { SetOutputProfile(1, name); }
+    void SetOutputProfile2(const Text& name) { SetOutputProfile(2, name); }
+    void SetOutputProfile3(const Text& name) { SetOutputProfile(3, name); }
+    void ApplyOutputProfile1(const Text& name) { ApplyOutputProfile(1, name); }
+    void ApplyOutputProfile2(const Text& name) { ApplyOutputProfile(2, name); }
+    void ApplyOutputProfile3(const Text& name) { ApplyOutputProfile(3, name); }
+    int GetDefaultInputProfile(char16_t* buffer, std::size_t capacity);
+    int GetReasonableOutputProfileName(char16_t* buffer, std::size_t capacity);
+    int IsReasonableOutputProfile(const Text& name);
+    void GetEffectiveInputProfile(char16_t* buffer, std::size_t capacity);
+    int GetEffectiveOutputProfile(char16_t* buffer, std::size_t capacity);
+    std::uint32_t GetIntent1OrDefault() const;
+    void RepairInputProfiles();
+    void ApplyReasonableOutputProfiles(int withDescriptions);
+    int NeedsOutputProfile(std::uint32_t setBit, int withDescriptions);
+    int IsInputProfileSelectable(const Text& name, int any);
+    int IsOutputProfileSelectable(const Text& name, int any, int follow);
+    int AreProfilesInvalid();
+    int HasPlainOutputProfile();
+    // The output profile file (colour directory path) for a media. buffer null: *pSize := the
+    // path's ANSI length + 1. Else the path when that length is below *pSize.
+    int GetOutputProfileForMedia(std::uint32_t mediaId, char16_t* buffer, std::uint32_t* pSize);
+    // The 'LUTI' value of the first enabled set's output profile that has one; 99 none.
+    int CheckProfileLutiTags();
+    // The output profile file name for the current media (ZULProfiles "<id>_<a>_<b>_Output",
+    // else "StandardICCProfile"; a custom media asks the custom-media store); empty when none.
+    void GetReasonableOutputProfile(char16_t* buffer, std::size_t capacity);
+    // The same for an explicit media and media-table record, as a colour-directory path; *pOwn 1
+    // when the media has an entry of its own, 0 for the standard profile.
+    void GetReasonableOutputProfileforYOT(int* pOwn, char16_t* buffer, std::size_t capacity, std::uint32_t mediaId,
+                                          std::uint16_t record);
+
 private:
     void StoreDeviceStringCaches(const char16_t* text, std::size_t capacity, bool registry, bool printerData);
     std::uint32_t AnySourceMask(bool bothBits);
@@ -602,6 +753,30 @@ private:
     int ReadLocale(std::uint32_t item, Text& value);
     long RegGetDword(std::uint16_t item, std::uint32_t& value);
     void MakeSourcesEquivalent(std::uint16_t i, std::uint16_t d);
+    int MediaOptionFromExtLists(bool first, int* value);
+    struct PaperMarginRecord {
+        enum Kind { None, Model, User } kind = None;
+        std::uint16_t index = 0;
+        bool found = false;
+        std::int32_t margins[4] = {0, 0, 0, 0};
+    };
+    PaperMarginRecord GetPaperMarginRecord(int code);
+    std::int32_t PaperWidthIn360(const PaperMarginRecord& r, int code);
+    void GetPaperMargins(int code, int kind, std::int32_t margins[4], std::int32_t second[4], std::int32_t* extra);
+    int FindUserPaperByCode(int code, std::uint16_t* index);
+    void StorePageMetrics(const PageGeometry& geometry);
+    void UpdatePageScale();
+    int IsDuplexKindAvailable(int kind);
+    int IsOutputPaperDuplexBlocked();
+    std::uint32_t StrictSourceMask() const;
+    std::uint32_t PairSourceMask() const;
+    void StorePublicPaperSize(std::int64_t width, std::int64_t length);
+    std::uint32_t UserDefinedPaperClass();
+    Text OutputProfileKeyOf(std::uint32_t mediaId, std::uint16_t record);
+    Text ReasonableOutputProfile();
+    Text GetProfileSetName(int field);
+    void StoreProfileSetName(int field, const Text& name);
+    void IcmModeTail(int withDescriptions);
 
     IEngineHost& engine_;
     int m_bServiceContext = 0;

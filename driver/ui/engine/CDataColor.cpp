@@ -139,8 +139,16 @@ void CData::SelectIcmMode() {
 
 void CData::vValidate_ColCtrlICM() {
     ValidationRecord(__LINE__, "CData::vValidate_ColCtrlICM");
-    // The input and output profile names of the colour mode and media are filled in by the
-    // profile selection once the colour-profile catalogue exists; the ICM words are set here.
+    // The input profile of the colour mode (sRGB or Adobe RGB), the output profile of the media.
+    const int mode = GetColorControlMode();
+    const Text key = mode == 1 ? u"sRGBInput" : mode == 10 ? u"AdobeRGBInput" : u"";
+    const Text none;
+    Text input = key.empty() ? Text() : GetDriverInfoString(u"ZULProfiles", key, &none, nullptr);
+    if (input.size() > 259) input.resize(259);
+    StoreProfileSetName(1, input);
+    char16_t output[260];
+    GetReasonableOutputProfile(output, 260);
+    StoreProfileSetName(4, Text(output));
     SetIcmMode(2);
     SetIcmIntent(GetProfileParam(1));  // driver ICM basic: the three profile sets share the intent
     SetIcmMethod(3);
@@ -218,8 +226,11 @@ void CData::UpdatePageLayout() {
     }
     Priv().dwResolutionX = deviceX;
     Priv().dwResolutionY = deviceY;
-    // The page geometry and the scale of the layout pass follow the resolution once the page
-    // metrics exist; until then the stored geometry stays as it is.
+    // The page geometry of the papers, then the scale in percent.
+    PageGeometry geometry;
+    ComputePageMetrics(geometry);
+    StorePageMetrics(geometry);
+    UpdatePageScale();
 }
 
 }  // namespace kv::driverui

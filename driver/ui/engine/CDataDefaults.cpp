@@ -47,6 +47,7 @@ int CData::ReadPrinterDevMode() {
             // The spooler keeps what any program stored: the settings are brought into the model
             // as an import's are.
             EnsureSettingsInvariants();
+            NormalizeDevModeValues();
             return 1;
         }
     }
@@ -266,6 +267,8 @@ int CData::SetDefaultDevMode(const char16_t* pszDriverName) {
     Priv().wColorManagement = 0;
     Priv().wColorControlMode = 1;
     EnsureSettingsInvariants();
+    // The defaults lie in the ranges an import brings a DEVMODE into.
+    NormalizeDevModeValues();
     return 1;
 }
 

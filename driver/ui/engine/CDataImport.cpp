@@ -118,6 +118,10 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
         SetColor(colour);
         EnsureSettingsInvariants();
     }
+    // Every value is brought into the model's ranges once the media, source and paper are settled
+    // (the gamma, media options and special paper mode follow them); the private part of a foreign
+    // DEVMODE is the settings' own and goes through the same check.
+    NormalizeDevModeValues();
     return 1;
 }
 

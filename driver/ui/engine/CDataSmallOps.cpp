@@ -68,8 +68,13 @@ int CData::GetColorPathKind() const {
 int CData::IsOrientationForArea() const {
     const std::int32_t* extent = GetArea(808);
     const std::int32_t* area = GetArea(816);
-    const std::int64_t w = std::int64_t(extent[0]) - area[2] - area[0];
-    const std::int64_t h = std::int64_t(extent[1]) - area[3] - area[1];
+    std::int64_t w = std::int64_t(extent[0]) - area[2] - area[0];
+    std::int64_t h = std::int64_t(extent[1]) - area[3] - area[1];
+    // The area is in dots of each axis' resolution: compared as lengths.
+    if (GetResolutionX() > 0 && GetResolutionY() > 0) {
+        w *= GetResolutionY();
+        h *= GetResolutionX();
+    }
     const int o = GetOrientation();
     return (w < h && o == 1) || (h < w && o == 2) || (w == h && o == 1);
 }

@@ -202,6 +202,9 @@ public:
     // utility library at modulePath; false when the store reports failure (name then empty).
     virtual bool GetCustomMediaName(const Text& modulePath, std::uint32_t mediaNumber, std::uint16_t languageId,
                                     Text& name) = 0;
+    // The output-profile file name of a custom media for a quality word from the custom-media
+    // store of the utility library at modulePath; false when the store reports failure.
+    virtual bool GetCustomMediaProfile(const Text& modulePath, std::uint32_t mediaNumber, int quality, Text& name) = 0;
 };
 
 // Helpers for UTF-16 text.

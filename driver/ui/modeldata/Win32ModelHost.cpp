@@ -567,6 +567,12 @@ bool Win32ModelHost::GetCustomMediaName(const Text& modulePath, std::uint32_t me
     return cache.ZULGetMediaNameInfo(modulePath, mediaNumber, languageId, name) == kZulNoError;
 }
 
+bool Win32ModelHost::GetCustomMediaProfile(const Text& modulePath, std::uint32_t mediaNumber, int quality, Text& name) {
+    Win32CustomMediaLibrary library;
+    CustomMediaCache cache(*this, library);
+    return cache.ZULGetICCProfileInfo(modulePath, mediaNumber, quality, name) == kZulNoError;
+}
+
 bool Win32ModelHost::WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) {
     return WritePrivateProfileStringW(W(section), W(key), W(value), W(file)) != FALSE;
 }

@@ -50,6 +50,7 @@ public:
     std::unique_ptr<ILanguageManager> CreateLanguageManager() override;
     bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override;
     bool GetCustomMediaName(const Text& modulePath, std::uint32_t mediaNumber, std::uint16_t languageId, Text& name) override;
+    bool GetCustomMediaProfile(const Text& modulePath, std::uint32_t mediaNumber, int quality, Text& name) override;
 };
 
 // The process's host (one per process; the readers keep a reference).

@@ -5,6 +5,8 @@
 //                                                turns it on again when READY_EVENT_release is set
 //   sdk_lock_holder --db ROOT TAG QUEUE SERIAL   registers a printer in the test's database (the
 //                                                folder root and object tag of the test) and ends
+//   sdk_lock_holder --mutex NAME READY_EVENT     holds the named mutex, sets the event, lets it go
+//                                                and ends when READY_EVENT_release is set
 #include "station/common/PrinterDBAccessor.h"
 #include "station/common/ZULFolders.h"
 #include "station/sdk/QRMLock.h"
@@ -37,6 +39,18 @@ int wmain(int argc, wchar_t** argv)
         wcsncpy(info.wstrSerialNo, argv[5], 511);
         wcsncpy(info.wstrUSBID, L"KV47000001SERIAL01", 511);
         return db->AddPrinterInfo(info) ? 0 : 8;
+    }
+    if (argc == 4 && std::wstring(argv[1]) == L"--mutex") {
+        const std::wstring release = std::wstring(argv[3]) + L"_release";
+        HANDLE released = OpenEventW(SYNCHRONIZE, FALSE, release.c_str());
+        HANDLE held = CreateMutexW(nullptr, TRUE, argv[2]);
+        if (released == nullptr || held == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) return 9;
+        if (!Signal(argv[3])) return 4;
+        WaitForSingleObject(released, 60000);
+        ReleaseMutex(held);
+        CloseHandle(held);
+        CloseHandle(released);
+        return 0;
     }
     if (argc < 4) {
         std::fwprintf(stderr, L"usage: sdk_lock_holder PRINTER TARGET|stm READY_EVENT\n");

@@ -2,6 +2,7 @@
 // callback that prints again, a close from inside a completion callback, and the spooler job
 // deletion's hand-shake with the job-delete mutexes.
 #include "station/sdk/tests/print_fixture.h"
+#include "station/sdk/tests/holder_program.h"
 
 #include "station/common/ZULErrorTblUtil.h"
 #include "station/common/tests/test_files.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace sdktest {
@@ -102,8 +104,9 @@ TEST_F(PrintScenario, ACloseFromInsideACompletionCallbackDoesNotDeadlock)
     ASSERT_TRUE(RunUntilJobCompletions(2));
 }
 
-// The spooler job deletion: at once without mutexes; with the standard mutex held past 5 s the
-// printer is reset, 5 s more pass, then the job goes; with the get-data mutex it waits for it.
+// The spooler job deletion: at once without mutexes; with the standard mutex held (by a program
+// of its own) past 5 s the printer is reset, 5 s more pass, then the job goes; with the get-data
+// mutex it waits for it.
 TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
 {
     Open();
@@ -118,20 +121,12 @@ TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
         DWORD jobId = 0;
         const std::wstring name = L"DELETEME" + std::to_wstring(row.mutex);
         ASSERT_EQ(KvPeAddJob(m_queue.Name().c_str(), name.c_str(), 100, &jobId), KVPE_OK);
-        std::atomic<bool> release{false};
-        std::thread holder;
-        HANDLE held = nullptr;
+        // The mutex is held by a program of its own, as the station's job-deleting helpers hold it.
+        std::unique_ptr<HolderProgram> holder;
         if (row.mutex != 0) {
             const std::wstring mutexName = row.mutex == 1 ? QRMJobDeleteMutexName(name) : QRMJobDeleteGetDataMutexName(name);
-            std::atomic<bool> ready{false};
-            holder = std::thread([&] {
-                held = CreateMutexW(nullptr, TRUE, mutexName.c_str());
-                ready = true;
-                while (!release) Sleep(1);
-                ReleaseMutex(held);
-                CloseHandle(held);
-            });
-            while (!ready) Sleep(1);
+            holder = std::make_unique<HolderProgram>(L"--mutex \"" + mutexName + L"\"");
+            ASSERT_TRUE(holder->Ready()) << row.what;
         }
         const uint32_t mark = Mark();
         std::atomic<bool> done{false};
@@ -142,13 +137,13 @@ TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
         });
         // Time passes in steps; the get-data holder lets go after 2 s.
         for (int i = 0; i < 40 && !done; ++i) {
-            if (row.mutex == 2 && i == 4) release = true;
+            if (holder && row.mutex == 2 && i == 4) holder->Release();
             KvPeClockAdvance(500);
             Sleep(2);
         }
-        release = true;
+        if (holder) holder->Release();
         deleter.join();
-        if (holder.joinable()) holder.join();
+        if (holder) EXPECT_EQ(holder->WaitExit(), 0u) << row.what << ": the holder program held the mutex and let it go";
         EXPECT_TRUE(deleted) << row.what;
         KvPeJob left{};
         EXPECT_NE(KvPeFindJob(jobId, &left), KVPE_OK) << row.what << ": the job is gone";

@@ -407,7 +407,7 @@ public:
     }
     void PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPage* page, std::uint32_t table) override
     {
-        JcPlacePage(job, cell, static_cast<CJobPage*>(page), table);
+        job->PlacePage(cell, static_cast<CJobPage*>(page), table);
     }
     std::int32_t DsplStartDoc(CJobCon* job) override { return kv::jobcontrol::DsplStartDoc(job, host, &render); }
     void* CreateRecordHeap(std::uint64_t) override { return this; }
@@ -443,8 +443,8 @@ TEST(HotFolderOutput, JobsOfOneTwoAndFourPagesPerSheetThroughTheReplay)
         j.job.m_block.m_nCacheCapacity = 4;
         for (int i = 0; i < c.pages; ++i)
             EXPECT_EQ(JcSendPage(&j.job, s, {page.data(), static_cast<std::uint32_t>(page.size()), nullptr}, 0, 0, nullptr), 1u);
-        EXPECT_EQ(JcFlushPages(&j.job, s), 1u);
-        EXPECT_EQ(JcReleaseOutputKinds(&j.job, 1), 1);
+        EXPECT_EQ(j.job.FlushPages(s), 1u);
+        EXPECT_EQ(j.job.ReleaseOutputKinds(1), 1);
         EXPECT_EQ(s.live, 0);
         std::vector<std::string> moved;
         for (const auto& e : s.host.events)

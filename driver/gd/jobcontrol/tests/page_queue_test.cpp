@@ -286,7 +286,7 @@ TEST(PageQueue, FourUpSheetReplaysOnTheFourthPageAndFlushesAPartialFifth)
     EXPECT_EQ(s.livePages, 0);
     // A fifth page waits; the flush replays it with cells 1..3 empty.
     EXPECT_EQ(Send(job.get(), s), 1u);
-    EXPECT_EQ(JcFlushPages(job.get(), s), 1u);
+    EXPECT_EQ(job->FlushPages(s), 1u);
     EXPECT_EQ(s.events.Count("release 4"), 1u);
     EXPECT_EQ(s.events.Count("start page 2000"), 2u);
     EXPECT_EQ(s.livePages, 0);
@@ -295,12 +295,12 @@ TEST(PageQueue, FourUpSheetReplaysOnTheFourthPageAndFlushesAPartialFifth)
     EXPECT_EQ(Send(job.get(), s), 1u);
     EXPECT_EQ(Send(job.get(), s), 1u);
     EXPECT_EQ(s.events.Count("start page 2000"), 3u);
-    EXPECT_EQ(JcFlushPages(job.get(), s), 1u);
+    EXPECT_EQ(job->FlushPages(s), 1u);
     EXPECT_EQ(s.events.Count("start page 2000"), 3u);
     auto empty = HotFolderJob();
     empty->m_block.m_wLayoutFlags = kLayoutSeveral;
     empty->m_block.m_wLayoutKind = 3;
-    EXPECT_EQ(JcFlushPages(empty.get(), s), 1u);
+    EXPECT_EQ(empty->FlushPages(s), 1u);
     EXPECT_EQ(s.events.Count("start page 2000"), 3u);
     EXPECT_EQ(s.heaps, 0) << "each sheet's record heap goes with the sheet";
 }
@@ -623,7 +623,7 @@ TEST(PageQueue, ReleaseOutputKindsEndsAbortsAndReportsAFailedEnd)
         EXPECT_EQ(job->m_nCacheMaxWidth, 300u);
         ASSERT_TRUE(job->m_pObjectTable);
         EXPECT_EQ(job->m_pObjectTable->m_entries.size(), 8u);
-        EXPECT_EQ(JcReleaseOutputKinds(job.get(), mode), mode == 1 ? 0 : 1);
+        EXPECT_EQ(job->ReleaseOutputKinds(mode), mode == 1 ? 0 : 1);
         EXPECT_FALSE(job->m_pObjectTable);
         EXPECT_EQ(static_cast<bool>(job->m_pOutputKind[1]), mode == 0);
         if (mode == 0) {

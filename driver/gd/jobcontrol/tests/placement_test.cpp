@@ -35,7 +35,7 @@ struct Sheet {
     JcPoint Place(std::uint32_t cell = 0, std::uint32_t table = 4)
     {
         CJobPage page(&job, data.data(), static_cast<std::uint32_t>(data.size()), nullptr, 0, &job.m_pStoreSlot[cell & 3]);
-        JcPlacePage(&job, cell, &page, table);
+        job.PlacePage(cell, &page, table);
         EXPECT_TRUE(page.Placed());
         target = page.m_rcTarget;
         return page.m_ptSheetOffset;
@@ -149,7 +149,7 @@ TEST(Placement, CutterReserveUnopenablePagesAndThePreviewShift)
 
     CJobCon job;
     CJobPage missing(&job, nullptr, 0, u"no such page", 0, &job.m_pStoreSlot[0]);
-    JcPlacePage(&job, 0, &missing, 4);
+    job.PlacePage(0, &missing, 4);
     EXPECT_FALSE(missing.Placed());
 
     // Roll feed with a gap: the header's feed shift is added, except a positive one in a preview.
@@ -175,11 +175,11 @@ TEST(Placement, ScaledMarginsAndBandHits)
     page.m_rcTarget = {0, 0, 100, 1000};
     page.m_ptSheetOffset = {10, 20};
     const RecordRect band{0, 64, 200, 128};
-    EXPECT_TRUE(JcHitsBand(page, band, {0, 50, 50, 60})) << "moved into the band by the offset";
-    EXPECT_FALSE(JcHitsBand(page, band, {0, 200, 50, 300}));
-    EXPECT_TRUE(JcHitsBand(page, band, {5, 100, 5, 100})) << "a point in the band's rows";
-    EXPECT_FALSE(JcHitsBand(page, band, {5, 120, 5, 120}));
-    EXPECT_FALSE(JcHitsBand(page, band, {150, 50, 190, 60})) << "outside the page's target";
+    EXPECT_TRUE(page.HitsBand(band, {0, 50, 50, 60})) << "moved into the band by the offset";
+    EXPECT_FALSE(page.HitsBand(band, {0, 200, 50, 300}));
+    EXPECT_TRUE(page.HitsBand(band, {5, 100, 5, 100})) << "a point in the band's rows";
+    EXPECT_FALSE(page.HitsBand(band, {5, 120, 5, 120}));
+    EXPECT_FALSE(page.HitsBand(band, {150, 50, 190, 60})) << "outside the page's target";
 }
 
 }  // namespace

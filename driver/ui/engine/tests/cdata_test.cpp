@@ -141,7 +141,8 @@ TEST(SettingsObject, BuiltInDefaultsOfTheKV470) {
     EXPECT_EQ(d.dwMessageDialogFlags, 0x20u);
     EXPECT_EQ(d.dwProfileParam[0], 2u);
     EXPECT_EQ(d.bMediaOption0, -1) << "minus word +2 of extension list A row 0";
-    EXPECT_EQ(d.bMediaOption10, 2) << "word +4 of that row";
+    EXPECT_EQ(d.bMediaOption10, 0) << "word +4 of that row, but the KV470 has no option 10 (capability word C lacks 0x200)";
+    EXPECT_EQ(d.bMediaOption2to9[2], 100) << "option 4 takes one of its values (capability word C has 0x10)";
     EXPECT_EQ(d.dwJobFlagGuard, 1u) << "the print-job flag is clear";
     EXPECT_EQ(data->CheckSettingsInvariants(), 1);
 }

@@ -25,6 +25,7 @@ public:
     std::set<RegKeyPath> keys;                                // keys made by RegCreateKey (they may hold no value)
     std::map<Text, std::vector<CustomMediaSummary>> customMedia;  // by utility-module path
     std::map<std::pair<std::uint32_t, std::uint16_t>, Text> mediaNames;  // by media number, language
+    std::map<std::pair<std::uint32_t, int>, Text> mediaProfiles;  // custom-media output profiles by media number, quality
     bool mediaNameStoreFails = false;
     std::uint16_t userLangId = 1033;
     Text userName = u"user";
@@ -217,6 +218,14 @@ public:
         if (mediaNameStoreFails) return false;
         auto it = mediaNames.find({mediaNumber, languageId});
         if (it != mediaNames.end()) name = it->second;
+        return true;
+    }
+
+    bool GetCustomMediaProfile(const Text&, std::uint32_t mediaNumber, int quality, Text& name) override {
+        name.clear();
+        if (mediaNameStoreFails) return false;
+        auto it = mediaProfiles.find({mediaNumber, quality});
+        if (it != mediaProfiles.end()) name = it->second;
         return true;
     }
 
