@@ -3,6 +3,7 @@
 // trouble-shooting resource of a UI resource module (this test's own resources).
 #include "driver/statusmonitor/acquisition/PrinterStatus.h"
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
+#include "driver/statusmonitor/acquisition/tests/fake_jobs.h"
 #include "driver/statusmonitor/acquisition/tests/kv470_tables.h"
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "platform/spooler.h"
@@ -24,14 +25,7 @@ protected:
 
     void SetUp() override { spooler.AddPrinter(queue); }
 
-    DWORD Job(const wchar_t* datatype) {
-        HANDLE h = nullptr;
-        EXPECT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(queue.c_str()), &h, nullptr));
-        DOC_INFO_1W doc{const_cast<LPWSTR>(L"photo"), nullptr, const_cast<LPWSTR>(datatype)};
-        const DWORD id = spooler.StartDocPrinter(h, 1, reinterpret_cast<LPBYTE>(&doc));
-        spooler.ClosePrinter(h);
-        return id;
-    }
+    DWORD Job(const wchar_t* datatype) { return stmtest::AddFakeJob(spooler, queue, L"photo", datatype); }
 };
 
 TEST_F(PrinterSpool, OfflineAndPausedQueuesAreSetBack) {

@@ -4,6 +4,7 @@
 #include "driver/statusmonitor/acquisition/ProgressMeter.h"
 #include "driver/statusmonitor/acquisition/ProgressModule.h"
 
+#include "driver/statusmonitor/acquisition/tests/fake_jobs.h"
 #include "layers/companions/jobprogress/jobprogress_control.h"
 #include "platform/clock.h"
 #include "platform/spooler.h"
@@ -74,11 +75,7 @@ protected:
     }
     // A spooler job of the queue, and the module's job of the same id.
     KvJobProgressJob Job(DWORD identId, DWORD passes, const wchar_t* datatype = L"RAW") {
-        HANDLE h = nullptr;
-        EXPECT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(queue.c_str()), &h, nullptr));
-        DOC_INFO_1W doc{const_cast<LPWSTR>(L"Poster.tif"), nullptr, const_cast<LPWSTR>(datatype)};
-        const DWORD id = spooler.StartDocPrinter(h, 1, reinterpret_cast<LPBYTE>(&doc));
-        spooler.ClosePrinter(h);
+        const DWORD id = stmtest::AddFakeJob(spooler, queue, L"Poster.tif", datatype);
         KvJobProgressJob job{};
         job.moduleJobId = id;
         job.identId = identId;
@@ -331,14 +328,7 @@ protected:
     kv::platform::ScopedSpooler scoped{spooler};
     const std::wstring shared = L"\\\\studio-pc\\KV470";
 
-    DWORD Job(const wchar_t* datatype) {
-        HANDLE h = nullptr;
-        EXPECT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(shared.c_str()), &h, nullptr));
-        DOC_INFO_1W doc{const_cast<LPWSTR>(L"photo"), nullptr, const_cast<LPWSTR>(datatype)};
-        const DWORD id = spooler.StartDocPrinter(h, 1, reinterpret_cast<LPBYTE>(&doc));
-        spooler.ClosePrinter(h);
-        return id;
-    }
+    DWORD Job(const wchar_t* datatype) { return stmtest::AddFakeJob(spooler, shared, L"photo", datatype); }
 };
 
 TEST_F(ProgressModuleRoads, AnEmfJobDespooledOnTheSharingComputerTakesItsServer) {
