@@ -23,7 +23,7 @@ constexpr int kVersionWord = 14999;
 constexpr int kVersionText = 2175, kPaperTypeList = 2103, kPrinterStatus = 2170, kMaintenanceTool = 2172;
 constexpr int kPortrait = 2502, kLandscape = 2503, kCopiesEdit = 2509, kCopiesSpin = 2510, kCollate = 2511;
 constexpr int kOrientationPicture = 2501, kCollatePicture = 2507;
-constexpr int kResetDefaults = 2148, kResetQuestion = 2272;
+constexpr int kResetDefaults = 2148, kResetQuestion = 2272, kAdvancedSettings = 2171;
 
 // The controls that accept input, disabled while the sheet may not change settings; the tool
 // buttons and the expansion controls also when the sheet gives no permission.
@@ -115,6 +115,7 @@ void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
     m_pServices.reset(new (std::nothrow) UtilCommon::CUtilComIns(state));
     if (m_pServices)
         m_pStatusCommand.reset(new (std::nothrow) UtilImp::CQuorelImp(window, m_pServices.get(), UtilImp::CQuorelImp::kStatusWindow));
+    m_pSettingsCommand.reset(new (std::nothrow) UtilImp::CUtilDlgImp(window, state, UtilImp::CUtilDlgImp::kDriverSettings));
     state->mainPage = window;
 }
 
@@ -258,6 +259,9 @@ void CPropMain::OnCommand(WORD id, WORD code) {
             return;
         case kPrinterStatus:
             if (m_pStatusCommand) m_pStatusCommand->Execute();
+            return;
+        case kAdvancedSettings:
+            if (m_pSettingsCommand) m_pSettingsCommand->Execute();
             return;
         case kResetDefaults:
             changed = OnResetCommand();
