@@ -45,6 +45,7 @@ private:
     int OnOrientationCommand();
     int OnCopiesCommand(WORD code);
     int OnCollateCommand();
+    int OnReverseCommand();
     // Reset to defaults after the user's OK: 1 when the settings were reset.
     int OnResetCommand();
     void RefreshCopies();

@@ -453,5 +453,18 @@ TEST_F(MainPageSheet, AdvancedSettingsOpensTheDriverSettingsDialog) {
     EXPECT_NE(Result()->GetDevModeBlock()->dwStateFlags456 & 0x4000u, 0u) << "and reaches the DEVMODE handed back";
 }
 
+
+TEST_F(MainPageSheet, ReverseOrderIsFlagWordABit80) {
+    sheet_.devMode.dwStateFlags456 &= ~0x80u;
+    RunSheet([&](HWND window, HWND page) {
+        CData& data = *sheet_.state.settings;
+        EXPECT_EQ(IsDlgButtonChecked(page, 2512), static_cast<UINT>(BST_UNCHECKED));
+        SendMessageW(GetDlgItem(page, 2512), BM_CLICK, 0, 0);
+        EXPECT_NE(SheetSettings::GetWorkingDevMode(data)->dwStateFlags456 & 0x80u, 0u);
+        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_reverse_order"));
+    });
+    EXPECT_NE(Result()->GetDevModeBlock()->dwStateFlags456 & 0x80u, 0u) << "in the DEVMODE handed back";
+}
+
 }  // namespace
 }  // namespace kv::driverui
