@@ -335,6 +335,12 @@ int KvEmuSetSnmpError(const char* printer, uint8_t errorStatus)
     return 0;
 }
 
+uint32_t KvEmuHeldReceives(const char* printer)
+{
+    PrinterAccess p(printer);
+    return p.Ok() ? p->heldReceives : 0;
+}
+
 int KvEmuSetSnmpFault(const char* printer, uint32_t fault)
 {
     PrinterAccess p(printer);

@@ -66,6 +66,7 @@ struct PrinterState {
     uint8_t snmpFault;        // KvEmuSnmpFault of the next network reply (one-shot)
     uint8_t snmpErrorStatus;  // error status of the next network reply (one-shot)
     uint8_t pad2;
+    uint32_t heldReceives;    // receives waiting now for their channel's RyxReceiveCancel
     // Firmware: a spooler job that is an image is checked as it arrives (firmware_image.h).
     firmware::ImageReaderState firmwareReader;
     char firmwarePending[8];     // the version taken, reported after the restart
@@ -73,7 +74,7 @@ struct PrinterState {
     uint32_t firmwareLastCheck;  // the last image job's ImageCheck + 1 (0: none yet)
     uint32_t firmwareTaken;      // images taken
     uint32_t firmwareRefused;    // images refused
-    uint8_t reserved[4096 - 64 - 40 - 8 - 16];
+    uint8_t reserved[4096 - 68 - 40 - 8 - 16];
 };
 
 void SetDefaults(PrinterState& state);

@@ -17,6 +17,7 @@ enum : int32_t {
     KVEMU_RYX_BAD_HANDLE = -15,    // unknown channel handle
     KVEMU_RYX_TIMEOUT = -16,       // no reply within the time-out
     KVEMU_RYX_BUSY = -17,          // the printer is busy
+    KVEMU_RYX_NO_DATA = -10,       // a receive that was cancelled: nothing came
 };
 
 // Channel kinds the emulator serves.
@@ -48,6 +49,8 @@ enum KvEmuFaultKind : uint32_t {
     KVEMU_FAULT_SHORT_SEND = 9,    // the send takes only `value` bytes
     KVEMU_FAULT_CRASH = 10,        // the call named by `function` writes through address `value`
                                    // (0: a null pointer), as a faulty library would
+    KVEMU_FAULT_HELD = 11,         // the receive waits until RyxReceiveCancel or RyxCloseChannel of
+                                   // its channel, then answers KVEMU_RYX_NO_DATA
 };
 
 enum KvEmuNetwork : uint32_t {
@@ -202,6 +205,8 @@ int KvEmuSetNetwork(const char* printer, uint32_t network);
 // The next network reply carries this error status (then error index 1), or has this shape.
 int KvEmuSetSnmpError(const char* printer, uint8_t errorStatus);
 int KvEmuSetSnmpFault(const char* printer, uint32_t fault);
+// Receives held now (KVEMU_FAULT_HELD) on the printer's channels, all processes.
+uint32_t KvEmuHeldReceives(const char* printer);
 // Firmware images: a spooler job in the layout of layers/printer/firmware/firmware_image.h is
 // checked as it arrives. A good image: busy for the work polls (at least one status request),
 // a restart (the next three library calls answer KVEMU_RYX_NOT_CONNECTED), then idle with

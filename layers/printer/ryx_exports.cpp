@@ -77,6 +77,34 @@ void CrashIfChosen(const std::string& printer, uint32_t function, uint32_t kind)
     }
 }
 
+// The event that ends a held receive of the channel (made on first use, kept for the process).
+HANDLE CancelEvent(uint32_t handle)
+{
+    static std::map<uint32_t, HANDLE> events;
+    std::lock_guard<std::mutex> lock(g_lock);
+    HANDLE& event = events[handle];
+    if (event == nullptr) event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return event;
+}
+
+// A receive that a KVEMU_FAULT_HELD fault holds: it waits (without the printer's lock) until the
+// channel's receive is cancelled or the channel closed; true when it was held.
+bool HoldReceive(uint32_t handle, const Channel& channel)
+{
+    {
+        kv470emu::PrinterAccess p(channel.printer.c_str());
+        kv470emu::Fault fault{};
+        if (!p.Ok() || !p.TakeFault(KVEMU_FAULT_HELD, channel.kind, fault)) return false;
+        ResetEvent(CancelEvent(handle));
+        ++p->heldReceives;
+    }
+    // Bounded for safety only: a test cancels long before.
+    WaitForSingleObject(CancelEvent(handle), 60000);
+    kv470emu::PrinterAccess p(channel.printer.c_str());
+    if (p.Ok() && p->heldReceives > 0) --p->heldReceives;
+    return true;
+}
+
 int32_t DoSend(uint32_t handle, const void* data, uint32_t length, uint32_t via)
 {
     Channel channel;
@@ -245,6 +273,7 @@ int32_t WINAPI RyxCloseChannel(uint32_t handle)
         channel = found->second;
         g_channels.erase(found);
     }
+    SetEvent(CancelEvent(handle));
     kv470emu::PrinterAccess p(channel.printer.c_str());
     if (p.Ok()) {
         if (p->openChannels > 0) --p->openChannels;
@@ -260,6 +289,7 @@ int32_t WINAPI RyxReceiveCancel(uint32_t handle)
 {
     Channel channel;
     if (!Lookup(handle, channel)) return KVEMU_RYX_BAD_HANDLE;
+    SetEvent(CancelEvent(handle));
     channel.hasReply = false;
     channel.reply.clear();
     Store(handle, channel);
@@ -313,6 +343,7 @@ int32_t WINAPI RyxReceive(uint32_t handle, void* buffer, uint32_t* size, uint32_
     Channel channel;
     if (!Lookup(handle, channel)) return KVEMU_RYX_BAD_HANDLE;
     if (size == nullptr) return KVEMU_RYX_BUFFERSIZE;
+    if (HoldReceive(handle, channel)) return KVEMU_RYX_NO_DATA;
     kv470emu::PrinterAccess p(channel.printer.c_str());
     if (!p.Ok()) return KVEMU_RYX_NOT_CONNECTED;
     int32_t result = 0;

@@ -22,8 +22,11 @@ constexpr std::uint16_t kUtilityLibraryKey = 120;  // ZULCommonUtility
 constexpr int kVersionWord = 14999;
 constexpr int kVersionText = 2175, kPaperTypeList = 2103, kPrinterStatus = 2170, kMaintenanceTool = 2172;
 constexpr int kPortrait = 2502, kLandscape = 2503, kCopiesEdit = 2509, kCopiesSpin = 2510, kCollate = 2511;
-constexpr int kOrientationPicture = 2501, kCollatePicture = 2507;
-constexpr int kResetDefaults = 2148, kResetQuestion = 2272;
+constexpr int kOrientationPicture = 2501, kCollatePicture = 2507, kReverseOrder = 2512;
+// Flag word A of the settings (DEVMODE word 456): 0x80 reverse order, 0x100 the orientation
+// picture's second variant.
+constexpr std::uint32_t kFlagAReverse = 0x80, kFlagA100 = 0x100;
+constexpr int kResetDefaults = 2148, kResetQuestion = 2272, kAdvancedSettings = 2171;
 
 // The controls that accept input, disabled while the sheet may not change settings; the tool
 // buttons and the expansion controls also when the sheet gives no permission.
@@ -115,6 +118,7 @@ void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
     m_pServices.reset(new (std::nothrow) UtilCommon::CUtilComIns(state));
     if (m_pServices)
         m_pStatusCommand.reset(new (std::nothrow) UtilImp::CQuorelImp(window, m_pServices.get(), UtilImp::CQuorelImp::kStatusWindow));
+    m_pSettingsCommand.reset(new (std::nothrow) UtilImp::CUtilDlgImp(window, state, UtilImp::CUtilDlgImp::kDriverSettings));
     state->mainPage = window;
 }
 
@@ -157,6 +161,7 @@ void CPropMain::UpdateControls() {
     CData& data = *m_pState->settings;
     CheckRadioButton(m_hWnd, kPortrait, kLandscape, data.GetOrientation() == 1 ? kPortrait : kLandscape);
     CheckDlgButton(m_hWnd, kCollate, data.IsCollateOn() ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(m_hWnd, kReverseOrder, data.TestBits(CData::Bits::State456, kFlagAReverse) ? BST_CHECKED : BST_UNCHECKED);
     RefreshCopies();
     InvalidateRect(GetDlgItem(m_hWnd, kOrientationPicture), nullptr, TRUE);
     InvalidateRect(GetDlgItem(m_hWnd, kCollatePicture), nullptr, TRUE);
@@ -184,6 +189,14 @@ int CPropMain::OnCopiesCommand(WORD code) {
     return entry.rewrite ? 1 : 0;
 }
 
+int CPropMain::OnReverseCommand() {
+    CData& data = *m_pState->settings;
+    const bool box = IsDlgButtonChecked(m_hWnd, kReverseOrder) == BST_CHECKED;
+    if (box == (data.TestBits(CData::Bits::State456, kFlagAReverse) != 0)) return 0;
+    data.SetBits(CData::Bits::State456, kFlagAReverse, box ? 1 : 0);
+    return 1;
+}
+
 int CPropMain::OnCollateCommand() {
     CData& data = *m_pState->settings;
     const bool box = IsDlgButtonChecked(m_hWnd, kCollate) == BST_CHECKED;
@@ -198,8 +211,10 @@ void CPropMain::OnDrawItem(const DRAWITEMSTRUCT* item) {
     CData& data = *m_pState->settings;
     const bool monochrome = data.GetColor() != 2;
     int id = 0;
-    if (item->CtlID == kOrientationPicture) id = OrientationPictureId(monochrome, data.GetOrientation() != 1, false, false);
-    else if (item->CtlID == kCollatePicture) id = CollatePictureId(monochrome, data.IsCollateOn() != 0, false);
+    if (item->CtlID == kOrientationPicture)
+        id = OrientationPictureId(monochrome, data.GetOrientation() != 1, false, data.TestBits(CData::Bits::State456, kFlagA100) != 0);
+    else if (item->CtlID == kCollatePicture)
+        id = CollatePictureId(monochrome, data.IsCollateOn() != 0, data.TestBits(CData::Bits::State456, kFlagAReverse) != 0);
     if (!id) return;
     platform::UniqueGdi<HBITMAP> bitmap(m_pState->resources->LoadBitmap(id));
     if (!bitmap) return;
@@ -259,6 +274,9 @@ void CPropMain::OnCommand(WORD id, WORD code) {
         case kPrinterStatus:
             if (m_pStatusCommand) m_pStatusCommand->Execute();
             return;
+        case kAdvancedSettings:
+            if (m_pSettingsCommand) m_pSettingsCommand->Execute();
+            return;
         case kResetDefaults:
             changed = OnResetCommand();
             break;
@@ -271,6 +289,9 @@ void CPropMain::OnCommand(WORD id, WORD code) {
             break;
         case kCollate:
             changed = OnCollateCommand();
+            break;
+        case kReverseOrder:
+            changed = OnReverseCommand();
             break;
         default:
             return;

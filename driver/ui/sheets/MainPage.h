@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "driver/ui/sheets/ComDlg.h"
+#include "driver/ui/sheets/DriverSettingsDialog.h"
 #include "driver/ui/sheets/StatusToolCommand.h"
 #include "driver/ui/sheets/UtilServices.h"
 #include "platform/handles.h"
@@ -44,6 +45,7 @@ private:
     int OnOrientationCommand();
     int OnCopiesCommand(WORD code);
     int OnCollateCommand();
+    int OnReverseCommand();
     // Reset to defaults after the user's OK: 1 when the settings were reset.
     int OnResetCommand();
     void RefreshCopies();
@@ -55,6 +57,7 @@ private:
     bool m_bWritingCopies = false;  // the copies group is writing its edit itself
     std::unique_ptr<UtilCommon::CUtilComIns> m_pServices;       // kept for the page's lifetime
     std::unique_ptr<UtilImp::CQuorelImp> m_pStatusCommand;     // "Display Printer Status"
+    std::unique_ptr<UtilImp::CUtilDlgImp> m_pSettingsCommand;  // "Advanced Settings"
 };
 
 // The dialog procedure of template 900 (the page parameter: a CSheetState).

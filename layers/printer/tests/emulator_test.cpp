@@ -516,3 +516,32 @@ TEST_F(Emulator, TimersFollowRemoteJobsAndAnswerOnD4)
     ASSERT_EQ(0, KvEmuGetTimers(printer, &powerOff, nullptr));
     EXPECT_EQ(300, powerOff);
 }
+
+TEST_F(Emulator, AHeldReceiveEndsWithItsCancel)
+{
+    using CancelFn = int32_t(WINAPI*)(uint32_t);
+    auto cancel = reinterpret_cast<CancelFn>(GetProcAddress(m_module, "RyxReceiveCancel"));
+    ASSERT_NE(cancel, nullptr);
+    const int32_t handle = m_open(1, m_printer.c_str(), KVEMU_CHANNEL_D4);
+    ASSERT_GE(handle, 0);
+    const Bytes st = St();
+    ASSERT_EQ(static_cast<int32_t>(st.size()), m_send(static_cast<uint32_t>(handle), st.data(), static_cast<uint32_t>(st.size())));
+    ASSERT_EQ(0, KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_HELD, 1, 0, 0, 0));
+    int32_t held = 0;
+    std::thread receiver([&] {
+        uint32_t size = 0;
+        held = m_receive(static_cast<uint32_t>(handle), nullptr, &size, 5000);
+    });
+    // Cancelled from another thread once the receive waits.
+    const ULONGLONG end = GetTickCount64() + 20000;
+    while (KvEmuHeldReceives(m_printer.c_str()) == 0 && GetTickCount64() < end) SwitchToThread();
+    EXPECT_EQ(1u, KvEmuHeldReceives(m_printer.c_str()));
+    EXPECT_EQ(0, cancel(static_cast<uint32_t>(handle)));
+    receiver.join();
+    EXPECT_EQ(KVEMU_RYX_NO_DATA, held);
+    EXPECT_EQ(0u, KvEmuHeldReceives(m_printer.c_str()));
+    // The next receive is not held.
+    uint32_t size = 0;
+    EXPECT_EQ(0, m_receive(static_cast<uint32_t>(handle), nullptr, &size, 5000));
+    m_close(static_cast<uint32_t>(handle));
+}

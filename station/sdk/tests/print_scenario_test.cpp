@@ -2,8 +2,8 @@
 // callback that prints again, a close from inside a completion callback, and the spooler job
 // deletion's hand-shake with the job-delete mutexes.
 #include "station/sdk/tests/print_fixture.h"
+#include "station/sdk/tests/holder_program.h"
 
-#include "platform/handles.h"
 #include "station/common/ZULErrorTblUtil.h"
 #include "station/common/tests/test_files.h"
 #include "station/sdk/QRMErrors.h"
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace sdktest {
@@ -121,30 +122,11 @@ TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
         const std::wstring name = L"DELETEME" + std::to_wstring(row.mutex);
         ASSERT_EQ(KvPeAddJob(m_queue.Name().c_str(), name.c_str(), 100, &jobId), KVPE_OK);
         // The mutex is held by a program of its own, as the station's job-deleting helpers hold it.
-        const std::wstring ready = L"Local\\KvSdkMutexReady_" + std::to_wstring(GetCurrentProcessId());
-        kv::platform::UniqueHandle readyEvent(CreateEventW(nullptr, TRUE, FALSE, ready.c_str()));
-        kv::platform::UniqueHandle releaseEvent(CreateEventW(nullptr, TRUE, FALSE, (ready + L"_release").c_str()));
-        kv::platform::UniqueHandle holder;
-        bool released = false;
-        const auto release = [&] {
-            if (!released) SetEvent(releaseEvent.get());
-            released = true;
-        };
+        std::unique_ptr<HolderProgram> holder;
         if (row.mutex != 0) {
             const std::wstring mutexName = row.mutex == 1 ? QRMJobDeleteMutexName(name) : QRMJobDeleteGetDataMutexName(name);
-            wchar_t self[MAX_PATH];
-            GetModuleFileNameW(nullptr, self, MAX_PATH);
-            std::wstring folder(self);
-            folder.resize(folder.find_last_of(L'\\') + 1);
-            std::wstring command = L"\"" + folder + L"sdk_lock_holder.exe\" --mutex \"" + mutexName + L"\" " + ready;
-            STARTUPINFOW si{};
-            si.cb = sizeof(si);
-            PROCESS_INFORMATION pi{};
-            ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-            holder.reset(pi.hProcess);
-            CloseHandle(pi.hThread);
-            const HANDLE both[2] = {readyEvent.get(), holder.get()};
-            ASSERT_EQ(WaitForMultipleObjects(2, both, FALSE, 30000), static_cast<DWORD>(WAIT_OBJECT_0)) << row.what;
+            holder = std::make_unique<HolderProgram>(L"--mutex \"" + mutexName + L"\"");
+            ASSERT_TRUE(holder->Ready()) << row.what;
         }
         const uint32_t mark = Mark();
         std::atomic<bool> done{false};
@@ -155,18 +137,13 @@ TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
         });
         // Time passes in steps; the get-data holder lets go after 2 s.
         for (int i = 0; i < 40 && !done; ++i) {
-            if (row.mutex == 2 && i == 4) release();
+            if (holder && row.mutex == 2 && i == 4) holder->Release();
             KvPeClockAdvance(500);
             Sleep(2);
         }
-        release();
+        if (holder) holder->Release();
         deleter.join();
-        if (holder) {
-            DWORD code = 1;
-            EXPECT_EQ(WaitForSingleObject(holder.get(), 30000), static_cast<DWORD>(WAIT_OBJECT_0));
-            GetExitCodeProcess(holder.get(), &code);
-            EXPECT_EQ(code, 0u) << row.what << ": the holder program held the mutex and let it go";
-        }
+        if (holder) EXPECT_EQ(holder->WaitExit(), 0u) << row.what << ": the holder program held the mutex and let it go";
         EXPECT_TRUE(deleted) << row.what;
         KvPeJob left{};
         EXPECT_NE(KvPeFindJob(jobId, &left), KVPE_OK) << row.what << ": the job is gone";

@@ -427,5 +427,44 @@ TEST_F(MainPageSheet, AStatusWindowThatCannotBeBuiltIsReported) {
     EXPECT_EQ(text, L"The printer status cannot be displayed. Check that the status monitor is installed.");
 }
 
+
+TEST_F(MainPageSheet, AdvancedSettingsOpensTheDriverSettingsDialog) {
+    bool before = true, afterOk = false, afterCancel = true;
+    RunSheet([&](HWND, HWND page) {
+        CData& data = *sheet_.state.settings;
+        auto allowed = [&] { return (SheetSettings::GetWorkingDevMode(data)->dwStateFlags456 & 0x4000u) != 0; };
+        before = allowed();
+        for (int answer : {6166, 6167}) {
+            uidriver::ClickDialogButton(page, 2171);
+            HWND dialog = sheetThread_->WaitForOtherDialog();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(IsDlgButtonChecked(dialog, 6177), static_cast<UINT>(allowed() ? BST_CHECKED : BST_UNCHECKED));
+            SendMessageW(GetDlgItem(dialog, 6177), BM_CLICK, 0, 0);
+            if (answer == 6166) {
+                EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"driver_settings_dialog"));
+            }
+            uidriver::AnswerDialog(dialog, answer, page);
+            (answer == 6166 ? afterOk : afterCancel) = allowed();
+        }
+    });
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(afterOk) << "OK lets applications set ICM";
+    EXPECT_TRUE(afterCancel) << "the box clicked again, then Cancel: the setting stays as it was";
+    EXPECT_NE(Result()->GetDevModeBlock()->dwStateFlags456 & 0x4000u, 0u) << "and reaches the DEVMODE handed back";
+}
+
+
+TEST_F(MainPageSheet, ReverseOrderIsFlagWordABit80) {
+    sheet_.devMode.dwStateFlags456 &= ~0x80u;
+    RunSheet([&](HWND window, HWND page) {
+        CData& data = *sheet_.state.settings;
+        EXPECT_EQ(IsDlgButtonChecked(page, 2512), static_cast<UINT>(BST_UNCHECKED));
+        SendMessageW(GetDlgItem(page, 2512), BM_CLICK, 0, 0);
+        EXPECT_NE(SheetSettings::GetWorkingDevMode(data)->dwStateFlags456 & 0x80u, 0u);
+        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_reverse_order"));
+    });
+    EXPECT_NE(Result()->GetDevModeBlock()->dwStateFlags456 & 0x80u, 0u) << "in the DEVMODE handed back";
+}
+
 }  // namespace
 }  // namespace kv::driverui

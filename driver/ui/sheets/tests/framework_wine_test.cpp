@@ -13,6 +13,8 @@
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/ComDlg.h"
 #include "driver/ui/sheets/DlgMessage.h"
+#include "driver/ui/sheets/DriverSettingsDialog.h"
+#include "driver/ui/sheets/StatusToolCommand.h"
 #include "driver/ui/sheets/PaperOptionDialogs.h"
 #include "driver/ui/sheets/SheetState.h"
 #include "driver/ui/sheets/ThemedControls.h"
@@ -489,6 +491,33 @@ TEST_F(MessageDialog, RollModesClearTheirOptionsWhenSwitched) {
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(flags(), kRollMode0);
+}
+
+
+TEST_F(MessageDialog, CommandObjectsWithOtherIdsOrMissingPartsDoNothing) {
+    UtilCommon::CUtilComIns services(&state_);
+    UtilImp::CQuorelImp other(GetDesktopWindow(), &services, 99);
+    EXPECT_EQ(other.Execute(), 1) << "any other command id";
+    EXPECT_EQ(other.GetUpdateFlag(), 0);
+    EXPECT_EQ(other.GetTargetId(), 2170);
+    UtilImp::CQuorelImp noServices(GetDesktopWindow(), nullptr, UtilImp::CQuorelImp::kStatusWindow);
+    EXPECT_EQ(noServices.Execute(), 1) << "a base without its services reports failure";
+    EXPECT_EQ(noServices.GetUpdateFlag(), 0) << "and keeps the success flag 0";
+
+    UtilImp::CUtilDlgImp noParent(nullptr, &state_, UtilImp::CUtilDlgImp::kDriverSettings);
+    EXPECT_EQ(noParent.Execute(), 1);
+    EXPECT_EQ(noParent.GetUpdateFlag(), 0);
+    UtilImp::CUtilDlgImp unknown(GetDesktopWindow(), &state_, 7);
+    EXPECT_EQ(unknown.Execute(), 1);
+    EXPECT_EQ(unknown.GetTargetId(), 6150);
+
+    std::wstring program, parameters;
+    SplitToolCommandLine(L"\"C:\\Program Files\\KV\\Reader.exe\" /FU \"C:\\t /x.qyi\"", program, parameters);
+    EXPECT_EQ(program, L"C:\\Program Files\\KV\\Reader.exe");
+    EXPECT_EQ(parameters, L" /FU \"C:\\t /x.qyi\"");
+    SplitToolCommandLine(L"C:\\KV\\Tool.exe", program, parameters);
+    EXPECT_EQ(program, L"C:\\KV\\Tool.exe");
+    EXPECT_EQ(parameters, L"");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "layers/printer/kv470emu_control.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
 #include "station/sdk/AshgroveApi.h"
+#include "station/sdk/tests/holder_program.h"
 #include "station/sdk/dll/AshgroveApp.h"
 #include "station/sdk/QRMYotAccessor.h"
 #include "station/sdk/QRMYotApi.h"
@@ -352,44 +353,6 @@ void CALLBACK OnMaintenance(QRMFinishMaintenanceCallbackData* d)
     g_maintenance.push_back(*d);
 }
 
-// The holder program in a process of its own, holding one lock target of a printer until it is
-// killed.
-class LockHolder {
-public:
-    LockHolder(const std::wstring& printer, uint32_t target)
-    {
-        const std::wstring name = L"Local\\KvAshgroveLockReady_" + std::to_wstring(GetCurrentProcessId());
-        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
-        wchar_t self[MAX_PATH];
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring folder(self);
-        folder.resize(folder.find_last_of(L'\\') + 1);
-        std::wstring command = L"\"" + folder + L"sdk_lock_holder.exe\" \"" + printer + L"\" " +
-                               std::to_wstring(target) + L" " + name;
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi{};
-        if (ready && CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            m_process = pi.hProcess;
-            CloseHandle(pi.hThread);
-            const HANDLE both[2] = {ready, m_process};
-            m_ready = WaitForMultipleObjects(2, both, FALSE, 30000) == WAIT_OBJECT_0;
-        }
-        if (ready) CloseHandle(ready);
-    }
-    ~LockHolder()
-    {
-        if (!m_process) return;
-        TerminateProcess(m_process, 9);
-        WaitForSingleObject(m_process, 30000);
-        CloseHandle(m_process);
-    }
-    bool Ready() const { return m_ready; }
-
-private:
-    HANDLE m_process = nullptr;
-    bool m_ready = false;
-};
 }  // namespace
 
 TEST_F(AshgrovePrinter, InformationReadsAndWritesByIdAgainstTheEmulatedPrinter)
@@ -533,7 +496,7 @@ TEST_F(AshgrovePrinter, AnotherProcessHoldingThePrintingTargetShowsAsLockedByOth
     void* h = nullptr;
     ASSERT_EQ(open(s_queue->Name().c_str(), &h, nullptr, nullptr, nullptr, nullptr, nullptr, 3), 0);
     {
-        LockHolder holder(s_queue->Name(), 4);
+        sdktest::HolderProgram holder(L"\"" + s_queue->Name() + L"\" 4");  // holds target 4 until killed
         ASSERT_TRUE(holder.Ready());
         int32_t state = -1;
         EXPECT_EQ(check(h, 4, &state), 0);
