@@ -362,14 +362,12 @@ int CData::NormalizeDevModeValues() {
     option(10, 0x200, [&](int v) { int x = 0; return MediaOptionFromExtLists(false, &x) ? x : ClampInt(v, 0, 60); });
     // 13. Mode bit 32 only where capability word A has 2048.
     if ((d.dwModeFlags436 & 32) && !TestModelCapsA(2048)) d.dwModeFlags436 &= ~32u;
-    // 14. The special paper mode again; a row of the first extension list that the list does not
-    // have is chosen anew (the mode's own check keeps the row while the mode is unavailable).
+    // 14. The special paper mode again. The row of the first extension list and its two values
+    // are chosen from the list whether or not the mode is available now (the mode's own check
+    // leaves them while it is not), so they always agree with the list.
     SetSpecialPaperMode(-1);
-    const std::uint16_t rows = CCfgDat::Count(CfgTable::ExtA);
-    if (d.wExtBIndex >= rows) {
-        if (rows == 0) d.wExtBIndex = d.wExtBValue1 = d.wExtBValue2 = 0;
-        else SelectSpecialPaperExtension(1);
-    }
+    if (CCfgDat::Count(CfgTable::ExtA) == 0) d.wExtBIndex = d.wExtBValue1 = d.wExtBValue2 = 0;
+    else SelectSpecialPaperExtension(1);
     return 1;
 }
 

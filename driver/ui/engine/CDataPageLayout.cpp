@@ -47,11 +47,11 @@ bool IsHalfOffsetWord(std::uint16_t L) {
     }
 }
 
-std::int32_t MetricTo360(std::int64_t v) { return static_cast<std::int32_t>((v * 360 + 127) / 254); }
-std::int32_t InchTo360(std::int64_t v) { return static_cast<std::int32_t>((v * 360 + 50) / 100); }
 std::int32_t Clamp32(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
+std::int32_t MetricTo360(std::int64_t v) { return Clamp32((v * 360 + 127) / 254); }
+std::int32_t InchTo360(std::int64_t v) { return Clamp32((v * 360 + 50) / 100); }
 std::int64_t RoundDiv(std::int64_t a, std::int64_t b) { return b > 0 ? (a + b / 2) / b : 0; }
 
 }  // namespace
@@ -230,7 +230,7 @@ void CData::GetPaperMargins(int code, int kind, std::int32_t margins[4], std::in
     if (IsDuplexOnWithoutBooklet() && !TestBits(Bits::BindingFlags, 0x20)) {
         std::int32_t size[2] = {};
         GetPaperSize(code, size, kind);
-        const bool narrow = GetLayout() == 2 && (size[0] - m[0] - m[2]) < (size[1] - m[1] - m[3]);
+        const bool narrow = GetLayout() == 2 && (std::int64_t(size[0]) - m[0] - m[2]) < (std::int64_t(size[1]) - m[1] - m[3]);
         const int edge = GetBindingEdge();
         int side = 0;
         if ((GetOrientation() == 1) != narrow) side = edge == 1 ? 2 : edge == 2 ? 1 : 0;
@@ -281,10 +281,12 @@ void CData::ComputePageMetrics(PageGeometry& g) {
     };
     paper(0, g.documentSize, g.documentMargins, nullptr, nullptr);
     paper(1, g.outputSize, g.outputMargins, g.secondMargins, &g.marginDifference);
-    const std::int32_t P[2] = {g.documentSize[0] - g.documentMargins[0] - g.documentMargins[2],
-                               g.documentSize[1] - g.documentMargins[1] - g.documentMargins[3]};
-    const std::int32_t Q[2] = {g.outputSize[0] - g.outputMargins[0] - g.outputMargins[2],
-                               g.outputSize[1] - g.outputMargins[1] - g.outputMargins[3]};
+    // Printable sizes (a user size from outside can be near the 32-bit limits).
+    auto printable = [](const std::int32_t* size, const std::int32_t* m, int axis) {
+        return Clamp32(std::int64_t(size[axis]) - m[axis] - m[axis + 2]);
+    };
+    const std::int32_t P[2] = {printable(g.documentSize, g.documentMargins, 0), printable(g.documentSize, g.documentMargins, 1)};
+    const std::int32_t Q[2] = {printable(g.outputSize, g.outputMargins, 0), printable(g.outputSize, g.outputMargins, 1)};
     std::int32_t S[2], O[2];
     ComputeLayoutScale(P, Q, &g, S, O);
     if (std::int64_t(S[0]) == rx && std::int64_t(S[1]) == ry) {
