@@ -186,7 +186,7 @@ int32_t YOT_API YOTPreset_CreateInstance(YotHandle* handle, uint32_t version)
     return Create("YOTPreset_CreateInstance", handle, version, kKindPreset);
 }
 
-int32_t YOT_API YOTPreset_PrinterSpecifiesW(YotHandle* handle, void* spec, const wchar_t* printer)
+int32_t YOT_API YOTPreset_PrinterSpecifiesW(YotHandle* handle, void* record, const wchar_t* printer)
 {
     std::lock_guard<std::mutex> lock(g_lock);
     Log("YOTPreset_PrinterSpecifiesW %ls", printer ? printer : L"");
@@ -194,10 +194,10 @@ int32_t YOT_API YOTPreset_PrinterSpecifiesW(YotHandle* handle, void* spec, const
     if (instance == nullptr) return YOTERROR_NOINSTANCE;
     if (handle->valid != kKindPreset) return YOTERROR_NOTSUPPORTED;
     if (const int32_t checked = Check(instance, false)) return checked;
-    if (spec == nullptr || printer == nullptr || *printer == 0) return YOTERROR_NOINSTANCE;
+    if (record == nullptr || printer == nullptr || *printer == 0) return YOTERROR_NOINSTANCE;
     if (const int32_t failed = Failure("YOTPreset_PrinterSpecifiesW")) return failed;
-    std::memset(spec, 0, kYotPrinterSpecSize);
-    std::memcpy(spec, &State().level, sizeof(int32_t));
+    std::memset(record, 0, kYotPrinterSpecSize);
+    std::memcpy(record, &State().level, sizeof(int32_t));
     instance->printer = printer;
     instance->devmode = DefaultDevmode(printer);
     instance->bound = true;

@@ -91,8 +91,8 @@ bool CYotLoader::Load(const wchar_t* path) {
 
 CStmString CYotLoader::GetMediaName(const wchar_t* printerName, int32_t driverMediaId) {
     if (!m_bUsable || printerName == nullptr || *printerName == 0) return CStmString();
-    uint8_t spec[kYotPrinterSpecSize] = {};
-    if (m_pPrinterSpecifies(&m_Instance, spec, printerName) != YOTERROR_NOERROR) return CStmString();
+    uint8_t record[kYotPrinterSpecSize] = {};
+    if (m_pPrinterSpecifies(&m_Instance, record, printerName) != YOTERROR_NOERROR) return CStmString();
     wchar_t name[kYotStringChars] = {};
     if (m_pGetString(&m_Instance, name, kYotStringMedia, driverMediaId) != YOTERROR_NOERROR) return CStmString();
     name[kYotStringChars - 1] = 0;
