@@ -1,5 +1,7 @@
 #include "driver/ui/system/CsrPrinterName.h"
 
+#include "driver/ui/system/CsrNameParse.h"
+
 #include <winspool.h>
 
 #include <cwchar>
@@ -13,13 +15,10 @@ DWORD GetCsrPrinterName(HANDLE printer, const wchar_t* printerName, wchar_t* out
         return code;
     };
     if (!printer || !printerName || !size) return fail(ERROR_INVALID_PARAMETER);
-    static constexpr wchar_t kPrefix[] = L"\\\\CSR|";
-    constexpr std::size_t kPrefixLength = 6;
-    if (std::wcsncmp(printerName, kPrefix, kPrefixLength) != 0) return fail(ERROR_INVALID_DATA);
-    const wchar_t* server = printerName + kPrefixLength;
-    const wchar_t* slash = std::wcschr(server, L'\\');
-    if (!slash || slash == server) return fail(ERROR_INVALID_PARAMETER);
-    const std::wstring serverName(server, slash);
+    std::u16string server;
+    if (const std::uint32_t parsed = ParseCsrServer(reinterpret_cast<const char16_t*>(printerName), server))
+        return fail(parsed);
+    const std::wstring serverName(server.begin(), server.end());
     DWORD type = 0, dataSize = 0;
     const DWORD probe = GetPrinterDataExW(printer, L"DsSpooler", L"printerName", &type, nullptr, 0, &dataSize);
     if ((probe != ERROR_SUCCESS && probe != ERROR_MORE_DATA) || dataSize == 0) return fail(ERROR_INVALID_DATA);
