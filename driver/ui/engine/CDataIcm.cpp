@@ -31,17 +31,6 @@ void CopyOut(char16_t* out, std::size_t capacity, const Text& text) {
     out[n] = 0;
 }
 
-bool SameName(const Text& a, const Text& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 Text Decimal(long v) {
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%ld", v);
@@ -153,7 +142,7 @@ void CData::SetOutputProfile(int set, const Text& name) {
 
 void CData::ApplyOutputProfile(int set, const Text& name) {
     if (set < 1 || set > 3) return;
-    const bool own = !name.empty() && SameName(name, ReasonableOutputProfile());
+    const bool own = !name.empty() && EqualNoCase(name, ReasonableOutputProfile());
     if (set == 1) {
         if (own) SetIcmIntent(2);  // with driver ICM basic also the intents of sets 2 and 3
         StoreProfileSetName(4, name);
@@ -244,7 +233,7 @@ int CData::GetReasonableOutputProfileName(char16_t* buffer, std::size_t capacity
 
 int CData::IsReasonableOutputProfile(const Text& name) {
     const Text own = ReasonableOutputProfile();
-    return !own.empty() && SameName(own, name) ? 1 : 0;
+    return !own.empty() && EqualNoCase(own, name) ? 1 : 0;
 }
 
 void CData::GetEffectiveInputProfile(char16_t* buffer, std::size_t capacity) {

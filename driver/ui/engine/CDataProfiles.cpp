@@ -11,17 +11,6 @@
 namespace kv::driverui {
 
 namespace {
-bool EqualNoCase(const Text& a, const Text& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool EndsWithNoCase(const Text& name, const Text& tail) {
     return name.size() >= tail.size() && EqualNoCase(name.substr(name.size() - tail.size()), tail);
 }
