@@ -20,18 +20,35 @@ unsigned long ProcessId() {
     return static_cast<unsigned long>(getpid());
 #endif
 }
+
+// The program's folder, made empty on first use and removed again when the program ends, so
+// runs do not pile up folders named after old process ids.
+class OwnFolder {
+public:
+    OwnFolder()
+        : m_path(std::filesystem::temp_directory_path() / (L"kvcommon_" + std::to_wstring(ProcessId())))
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+        std::filesystem::create_directories(m_path, ec);
+    }
+    ~OwnFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
 }  // namespace
 
 std::wstring TestFolder() {
-    static const std::wstring folder = [] {
-        std::filesystem::path base = std::filesystem::temp_directory_path() /
-                                     (L"kvcommon_" + std::to_wstring(ProcessId()));
-        std::error_code ec;
-        std::filesystem::remove_all(base, ec);
-        std::filesystem::create_directories(base, ec);
-        return base.wstring();
-    }();
-    return folder;
+    static const OwnFolder folder;
+    return folder.Path().wstring();
 }
 
 std::wstring WriteTestFile(const std::wstring& relativePath, const std::string& content) {

@@ -1,5 +1,5 @@
 // Fixture files for the tests: a folder of this test program's own (named with the process id)
-// under the temporary folder, emptied when the program starts.
+// under the temporary folder, emptied when the program starts and removed when it ends.
 #pragma once
 
 #include <string>
