@@ -196,7 +196,7 @@ int32_t YOT_API YOTPreset_PrinterSpecifiesW(YotHandle* handle, void* record, con
     if (const int32_t checked = Check(instance, false)) return checked;
     if (record == nullptr || printer == nullptr || *printer == 0) return YOTERROR_NOINSTANCE;
     if (const int32_t failed = Failure("YOTPreset_PrinterSpecifiesW")) return failed;
-    std::memset(record, 0, kYotPrinterSpecSize);
+    std::memset(record, 0, kYotPrinterInfoSize);
     std::memcpy(record, &State().level, sizeof(int32_t));
     instance->printer = printer;
     instance->devmode = DefaultDevmode(printer);

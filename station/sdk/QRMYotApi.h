@@ -119,14 +119,14 @@ typedef int32_t(YOT_API* PFN_YOT_SetDataW)(YotHandle* handle, wchar_t* alert, co
 typedef int32_t(YOT_API* PFN_YOT_GetRangeW)(YotHandle* handle, void* range);
 
 // What the status module binds of the same module: the preset instance (version 100), whose
-// printer binding fills a 272-byte printer-specification record, and the display text of a
+// printer binding fills a 272-byte printer-information record, and the display text of a
 // value (kind 3: the driver media id's name, 260 characters).
 constexpr uint32_t kYotPresetVersion = 100;
-constexpr uint32_t kYotPrinterSpecSize = 272;
+constexpr uint32_t kYotPrinterInfoSize = 272;
 constexpr uint32_t kYotStringChars = 260;
 constexpr int32_t kYotStringMedia = 3;
 typedef int32_t(YOT_API* PFN_YOTPreset_CreateInstance)(YotHandle* handle, uint32_t version);
-typedef int32_t(YOT_API* PFN_YOTPreset_PrinterSpecifiesW)(YotHandle* handle, void* spec, const wchar_t* printer);
+typedef int32_t(YOT_API* PFN_YOTPreset_PrinterSpecifiesW)(YotHandle* handle, void* record, const wchar_t* printer);
 typedef int32_t(YOT_API* PFN_YOT_GetStringW)(YotHandle* handle, wchar_t* text, int32_t kind, int32_t value);
 
 // The driver-settings functions of the module (the status module binds all twelve and calls

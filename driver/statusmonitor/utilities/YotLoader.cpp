@@ -91,7 +91,7 @@ bool CYotLoader::Load(const wchar_t* path) {
 
 CStmString CYotLoader::GetMediaName(const wchar_t* printerName, int32_t driverMediaId) {
     if (!m_bUsable || printerName == nullptr || *printerName == 0) return CStmString();
-    uint8_t record[kYotPrinterSpecSize] = {};
+    uint8_t record[kYotPrinterInfoSize] = {};
     if (m_pPrinterSpecifies(&m_Instance, record, printerName) != YOTERROR_NOERROR) return CStmString();
     wchar_t name[kYotStringChars] = {};
     if (m_pGetString(&m_Instance, name, kYotStringMedia, driverMediaId) != YOTERROR_NOERROR) return CStmString();
