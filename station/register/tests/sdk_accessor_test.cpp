@@ -1,0 +1,90 @@
+// The register's SDK accessor over the built Ashgrove.dll with emulated printers (one needing
+// the firmware image, one current, one offline, one refusing images): locks on every printer,
+// the firmware of all of them with the wait for their completions (-12 when one failed: the
+// register must not restart after a failed update), and the settings transfer.
+#include "station/register/calloway/SDKAccessor.h"
+
+#include "station/sdk/QRMErrors.h"
+#include "station/stationutil/tests/firmware_printers_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace kvtest;
+
+class SdkAccessor : public FirmwarePrinters {
+protected:
+    // UpdateFirmwareAll on a thread of its own while time passes on the stepped clock.
+    int UpdateAll(SDKAccessor& accessor)
+    {
+        std::atomic<bool> done{false};
+        int result = 999;
+        std::thread worker([&] {
+            result = accessor.UpdateFirmwareAll();
+            done = true;
+        });
+        for (int i = 0; i < 400 && !done; ++i) Advance(1);
+        worker.join();
+        return result;
+    }
+};
+
+TEST_F(SdkAccessor, LoadsAndBindsTheSdksNineFunctions)
+{
+    SDKAccessor accessor(L"Ashgrove.dll");
+    ASSERT_TRUE(accessor.IsLoad());
+    EXPECT_TRUE(accessor.fn_OpenPrinter && accessor.fn_ClosePrinter && accessor.fn_SetPrinterInformation &&
+                accessor.fn_GetPrinterInformation && accessor.fn_PerformMaintenance && accessor.fn_Init &&
+                accessor.fn_Exit && accessor.fn_Lock && accessor.fn_Unlock);
+    SDKAccessor missing(L"no-such-sdk.dll");
+    EXPECT_FALSE(missing.IsLoad());
+    EXPECT_EQ(missing.LockAll(), -15);
+    EXPECT_EQ(missing.UnlockAll(), -15);
+}
+
+TEST_F(SdkAccessor, AFailedUpdateMakesTheWholeUpdateFail)
+{
+    SDKAccessor accessor(L"Ashgrove.dll");
+    ASSERT_TRUE(accessor.IsLoad());
+    EXPECT_EQ(UpdateAll(accessor), -12) << "the refusing printer's completion reported failure";
+    EXPECT_EQ(Version(kNeedsUpdate), "KV10.05");
+    EXPECT_EQ(Version(kRefusing), "KV10.00");
+    // Once it takes images, the update of all succeeds; then there is nothing to wait for.
+    KvEmuSetFirmwareRefusal(Emu(kRefusing).c_str(), 0);
+    Settle();
+    EXPECT_EQ(UpdateAll(accessor), 0);
+    EXPECT_EQ(Version(kRefusing), "KV10.05");
+    Settle();
+    EXPECT_EQ(UpdateAll(accessor), 0) << "every printer current or offline";
+}
+
+TEST_F(SdkAccessor, LocksEveryPrinterAndSendsTheStoredSettings)
+{
+    SDKAccessor accessor(L"Ashgrove.dll");
+    ASSERT_TRUE(accessor.IsLoad());
+    EXPECT_EQ(accessor.LockAll(), 0);
+    // Another client of the printer now finds the exclusive target taken.
+    void* other = nullptr;
+    ASSERT_EQ(m_sdk.OpenPrinterEx(Queue(kNeedsUpdate).c_str(), &other, nullptr, nullptr, nullptr, nullptr, nullptr, 3), 0);
+    EXPECT_NE(accessor.fn_Lock(other, 1), 0);
+    EXPECT_EQ(accessor.UnlockAll(), 0);
+    EXPECT_EQ(accessor.UnlockAll(), 0) << "nothing left to give back";
+    EXPECT_EQ(accessor.fn_Lock(other, 1), 0) << "given back";
+    EXPECT_EQ(accessor.fn_Unlock(other, 1), 0);
+    EXPECT_EQ(m_sdk.ClosePrinter(other), 0);
+
+    ZULPrinterInfo record{};
+    record.stPrinterSetting.nPaperType = 0;
+    record.stPrinterSetting.nPaperRemain = 20;
+    record.stPrinterSetting.nBuzzer = 1;
+    record.stPrinterSetting.nPowerSave = 2;
+    EXPECT_EQ(accessor.SetPrinterInfo(Queue(kNeedsUpdate), record), 0);
+    EXPECT_NE(accessor.SetPrinterInfo(Queue(kOffline), record), 0) << "the offline printer refuses the first setting";
+    Advance(2);
+}
+
+}  // namespace
