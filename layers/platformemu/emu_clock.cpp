@@ -323,6 +323,15 @@ int SteppedClock::WaitSleepers(DWORD count, DWORD realTimeoutMs)
     }
 }
 
+void SteppedClock::Attach()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Slot& s = SlotOf(GetCurrentThreadId());
+    s.asleep = false;
+    s.ignored = false;
+    m_changed.notify_all();
+}
+
 DWORD SteppedClock::Sleepers()
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -32,6 +32,7 @@ public:
     int WaitIdle(DWORD realTimeoutMs);
     DWORD Sleepers();
     int WaitSleepers(DWORD count, DWORD realTimeoutMs);
+    void Attach();
     void SetWallTime(const FILETIME& utc);
     void SetTimeZone(LONG biasMinutes);
 

@@ -379,6 +379,12 @@ int KvPeClockWaitSleepers(DWORD count, DWORD realTimeoutMs)
     return SteppedClock::Instance().WaitSleepers(count, realTimeoutMs);
 }
 
+int KvPeClockAttachThread(void)
+{
+    SteppedClock::Instance().Attach();
+    return KVPE_OK;
+}
+
 int KvPeClockSetWallTime(const FILETIME* utc)
 {
     if (utc == nullptr) return KVPE_BAD_ARGUMENT;

@@ -109,6 +109,11 @@ DWORD KvPeClockSleepers(void);
 // a thread the clock has not seen yet (just started) is not waited for by KvPeClockWaitIdle.
 // 0 when so, 1 on the cap.
 int KvPeClockWaitSleepers(DWORD count, DWORD realTimeoutMs);
+// Makes the calling thread known to the clock, awake: from now on KvPeClockAdvance and
+// KvPeClockWaitIdle wait for it to sleep in the clock (or end) like any thread the clock has
+// seen. For a test's own thread that drives the system while another thread moves time: with
+// KvPeClockWaitIdle before the first advance, time moves only while that thread waits.
+int KvPeClockAttachThread(void);
 // Sets the wall time (UTC) from now on; it then runs with the clock. May go back.
 int KvPeClockSetWallTime(const FILETIME* utc);
 // Fixes the local zone: local = UTC - biasMinutes (Windows' sign).

@@ -235,17 +235,9 @@ int CQRMPrinter::PerformMaintenance(uint32_t handle, int32_t id, const void* par
             m_bMaintenanceConnectedBefore = m_bConnected;
             m_maintenanceBefore = m_status;
         }
-        const int sent = Request(requestId, in, out);
-        if (sent != MCERROR_NO_ERROR) {
-            ZUL_LOG_W(1, L"Error : %d : MainteID=%d [%ls]", sent, id, name);
-            std::lock_guard<std::mutex> fileJob(m_fileJobLock);
-            m_bFileJobWatch = false;
-            m_strFileJobName.clear();
-            nResult = QRMERROR_MAINTENANCE;
-            break;
-        }
-
-        // The waiter.
+        // The waiter's wake is armed before the request goes out: a printer that changes while
+        // the request is still being sent (a firmware image is checked as it arrives) wakes the
+        // waiter at its start instead of being missed until the time-out.
         m_nRequestHandle = handle;
         m_pResultTarget = resultTarget;
         {
@@ -259,6 +251,21 @@ int CQRMPrinter::PerformMaintenance(uint32_t handle, int32_t id, const void* par
                 break;
             }
         }
+        const int sent = Request(requestId, in, out);
+        if (sent != MCERROR_NO_ERROR) {
+            ZUL_LOG_W(1, L"Error : %d : MainteID=%d [%ls]", sent, id, name);
+            {
+                std::lock_guard<std::mutex> lock(m_maintenanceLock);
+                m_hMaintenanceEvent.reset();
+            }
+            std::lock_guard<std::mutex> fileJob(m_fileJobLock);
+            m_bFileJobWatch = false;
+            m_strFileJobName.clear();
+            nResult = QRMERROR_MAINTENANCE;
+            break;
+        }
+
+        // The waiter.
         m_nMaintenanceId = id;
         try {
             StartWorker([this] { DoCheckFinishMaintenance(); });

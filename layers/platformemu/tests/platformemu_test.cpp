@@ -66,6 +66,30 @@ TEST_F(SteppedClockTest, OneAdvanceOfThePeriodIsOneTurnOfASleepingThread) {
     EXPECT_EQ(kv::platform::NowMs(), 5000000u + 6000u);
 }
 
+TEST_F(SteppedClockTest, AnAttachedThreadHoldsTimeUntilItWaitsInTheClock) {
+    // A thread that works for a while (in real time) before its first sleep: unattached, the
+    // clock does not wait for it; attached, the wait for idle threads returns only once it sleeps.
+    for (const bool attach : {false, true}) {
+        SCOPED_TRACE(attach);
+        std::atomic<bool> attached{false}, asleep{false};
+        std::thread driver([&] {
+            if (attach) KvPeClockAttachThread();
+            attached = true;
+            ::Sleep(300);  // work that is not a wait of the clock
+            asleep = true;
+            kv::platform::SleepMs(1000);
+        });
+        while (!attached) ::Sleep(1);
+        const ULONGLONG before = kv::platform::NowMs();
+        EXPECT_EQ(KvPeClockWaitIdle(5000), 0);
+        EXPECT_EQ(asleep.load(), attach);
+        ASSERT_EQ(KvPeClockWaitSleepers(1, 5000), 0);
+        EXPECT_EQ(KvPeClockAdvance(1000), 0);
+        driver.join();
+        EXPECT_EQ(kv::platform::NowMs(), before + 1000);
+    }
+}
+
 TEST_F(SteppedClockTest, TimedWaitEndsByItsObjectOrOnlyWhenTimePassesItsDeadline) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<DWORD> result{0xFFFFFFFF};

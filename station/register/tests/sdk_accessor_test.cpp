@@ -18,19 +18,28 @@ using namespace kvtest;
 
 class SdkAccessor : public FirmwarePrinters {
 protected:
-    // UpdateFirmwareAll on a thread of its own while time passes on the stepped clock.
+    // UpdateFirmwareAll on a thread of its own while time passes on the stepped clock. Its thread
+    // is known to the clock before it starts: time moves only while the walk over the printers
+    // waits in the clock, as it would for a real user.
     int UpdateAll(SDKAccessor& accessor)
     {
-        std::atomic<bool> done{false};
+        std::atomic<bool> attached{false}, done{false};
         int result = 999;
         std::thread worker([&] {
+            KvPeClockAttachThread();
+            attached = true;
             result = accessor.UpdateFirmwareAll();
             done = true;
         });
+        while (!attached) Sleep(1);
+        KvPeClockWaitIdle(30000);
+        const uint64_t start = KvPeClockNow();
         for (int i = 0; i < 400 && !done; ++i) Advance(1);
+        m_waitedMs = KvPeClockNow() - start;
         worker.join();
         return result;
     }
+    uint64_t m_waitedMs = 0;  // stepped time the last UpdateAll took
 };
 
 TEST_F(SdkAccessor, LoadsAndBindsTheSdksNineFunctions)
@@ -51,12 +60,14 @@ TEST_F(SdkAccessor, AFailedUpdateMakesTheWholeUpdateFail)
     SDKAccessor accessor(L"Ashgrove.dll");
     ASSERT_TRUE(accessor.IsLoad());
     EXPECT_EQ(UpdateAll(accessor), -12) << "the refusing printer's completion reported failure";
+    EXPECT_LT(m_waitedMs, 600000u) << "decided by the completions, not by the time-out";
     EXPECT_EQ(Version(kNeedsUpdate), "KV10.05");
     EXPECT_EQ(Version(kRefusing), "KV10.00");
     // Once it takes images, the update of all succeeds; then there is nothing to wait for.
     KvEmuSetFirmwareRefusal(Emu(kRefusing).c_str(), 0);
     Settle();
     EXPECT_EQ(UpdateAll(accessor), 0);
+    EXPECT_LT(m_waitedMs, 600000u);
     EXPECT_EQ(Version(kRefusing), "KV10.05");
     Settle();
     EXPECT_EQ(UpdateAll(accessor), 0) << "every printer current or offline";
@@ -77,13 +88,15 @@ TEST_F(SdkAccessor, LocksEveryPrinterAndSendsTheStoredSettings)
     EXPECT_EQ(accessor.fn_Unlock(other, 1), 0);
     EXPECT_EQ(m_sdk.ClosePrinter(other), 0);
 
+    // The settings transfer reports the first step the SDK refuses: a paper type that the
+    // print-mode file does not know (no file here), an offline printer.
     ZULPrinterInfo record{};
-    record.stPrinterSetting.nPaperType = 0;
+    record.stPrinterSetting.nPaperType = 1;
     record.stPrinterSetting.nPaperRemain = 20;
     record.stPrinterSetting.nBuzzer = 1;
     record.stPrinterSetting.nPowerSave = 2;
-    EXPECT_EQ(accessor.SetPrinterInfo(Queue(kNeedsUpdate), record), 0);
-    EXPECT_NE(accessor.SetPrinterInfo(Queue(kOffline), record), 0) << "the offline printer refuses the first setting";
+    EXPECT_EQ(accessor.SetPrinterInfo(Queue(kNeedsUpdate), record), QRMERROR_PARAMETER);
+    EXPECT_EQ(accessor.SetPrinterInfo(Queue(kOffline), record), QRMERROR_OFFLINE);
     Advance(2);
 }
 
