@@ -37,7 +37,7 @@ void FirmwarePrinters::SetUp()
     std::ifstream modules(std::string(KV_SDK_FIXTURES_NATIVE) + "/ZULModules.xml", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(modules)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
-    Write(suite + L"ZULModules.xml", text);
+    Write(suite + L"ZULModules.xml", ModuleList(text));
     m_firmware = data + L"firmware\\KV470FW.bin";
     m_database = data + L"maintenance\\ZUL_PrinterIdInfo.dat";
     // Other tests of the prefix read these files: they get them back as they were.
@@ -52,7 +52,8 @@ void FirmwarePrinters::SetUp()
     const CHIDInfo model;
     for (int i = 0; i < kFirmwarePrinters; ++i) {
         m_queues.push_back(std::make_unique<kv470emu::EmuQueue>(
-            kv470emu::EmuQueue::UniqueName(L"KV470 Firm " + std::to_wstring(i))));
+            kv470emu::EmuQueue::UniqueName(L"KV470 Firm " + std::to_wstring(i)), kv470emu::EmuQueue::kDefaultLibrary,
+            DriverName()));
         ASSERT_TRUE(m_queues.back()->Ok());
         const std::string serial = "SNF" + std::to_string(i);
         const std::string usb = "KV4700000" + std::to_string(i) + "SERIAL0" + std::to_string(i);

@@ -36,6 +36,10 @@ protected:
     // three status requests, then it is idle again), and the spooler lets the sent jobs go.
     void Settle();
     void Advance(int turns);
+    // The module list to install (tests of programs that need more of it): the SDK's by default.
+    virtual std::string ModuleList(const std::string& sdkList) { return sdkList; }
+    // The driver of the printers' queues.
+    virtual std::wstring DriverName() const { return kv470emu::EmuQueue::kDefaultDriver; }
 
     std::vector<std::unique_ptr<kv470emu::EmuQueue>> m_queues;
     std::wstring m_database, m_firmware;

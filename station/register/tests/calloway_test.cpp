@@ -1,0 +1,420 @@
+// The automatic printer register: its three dialogs under the dialog test driver (answers, keys,
+// time-outs), its command line, and its ask and execute runs as a user meets them, over the
+// built Ashgrove.dll and emulated printers (four registered, one of them unplugged and offline,
+// and a new one plugged in): exit codes, the dialogs shown, the settings file's keys.
+#include "station/register/calloway/CallowayApp.h"
+
+#include "layers/afx/testing/DialogDriver.h"
+#include "layers/platformemu/platformemu_control.h"
+#include "platform/clock.h"
+#include "station/register/calloway/AutoReplace.h"
+#include "station/register/calloway/RegisterDialogs.h"
+#include "station/machinecontrol/requests/HIDInfo.h"
+#include "station/register/common/ConfigFile.h"
+#include "station/stationutil/tests/firmware_printers_fixture.h"
+#include "station/stationutil/tests/registration_fixture.h"
+
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using afx::testing::DialogDriver;
+using namespace kvtest;
+
+// An executor whose run ends when the test says so.
+class HeldExecuter : public IAutoExecute {
+public:
+    int Execute() override
+    {
+        ++runs;
+        WaitForSingleObject(release.get(), 30000);
+        return result;
+    }
+    int PreExecute() override { return 0; }
+    std::wstring AskMessage() override { return L"ask"; }
+    std::wstring ExecMessage() override { return L"Replacing the printer..."; }
+    std::wstring FailedMessage() override { return L"failed"; }
+    bool SaveAnsweredYes() override { return true; }
+    kv::platform::UniqueHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<int> runs{0};
+    int result = 0;
+};
+
+TEST(CallowayDialogs, TheQuestionAnswersYesOnlyWhenYesIsChosen)
+{
+    const struct {
+        const char* how;
+        int answer;
+    } rows[] = {{"YES", IDYES}, {"NO", IDNO}, {"Enter", IDYES}, {"Escape", IDNO}, {"time-out", IDNO}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        DialogDriver driver;
+        int answer = 0;
+        driver.Start([&] {
+            CAskDlg dialog;
+            dialog.SetMessage(L"Use the new printer in place of the missing one?");
+            dialog.SetTimeOut(30);
+            dialog.DoModal();
+            answer = dialog.Answer();
+        });
+        HWND dialog = driver.WaitForDialog(IDD_CALLOWAY_ASK);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(driver.GetText(dialog, IDC_CALLOWAY_ASK_TEXT), L"Use the new printer in place of the missing one?");
+        EXPECT_NE(GetWindowLongW(dialog, GWL_STYLE) & WS_CAPTION, WS_CAPTION) << "no caption";
+        EXPECT_TRUE(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        const auto timer = driver.Timers().Find(dialog, kCallowayTimeOutTimer);
+        ASSERT_TRUE(timer.has_value());
+        EXPECT_EQ(timer->elapseMs, 30000u);
+        if (std::string(row.how) == "YES") {
+            EXPECT_TRUE(driver.Capture(dialog, DialogDriver::CapturePath(L"calloway_ask")));
+            driver.Click(dialog, IDC_CALLOWAY_YES);
+        } else if (std::string(row.how) == "NO") {
+            driver.Click(dialog, IDC_CALLOWAY_NO);
+        } else if (std::string(row.how) == "Enter") {
+            driver.PressKey(VK_RETURN, dialog);
+        } else if (std::string(row.how) == "Escape") {
+            driver.PressKey(VK_ESCAPE, dialog);
+        } else {
+            EXPECT_TRUE(driver.FireTimer(dialog, kCallowayTimeOutTimer));
+        }
+        ASSERT_TRUE(driver.WaitForExit());
+        EXPECT_EQ(answer, row.answer);
+    }
+}
+
+TEST(CallowayDialogs, TheMessageClosesByOkOrAfterItsTimeOut)
+{
+    for (const bool byTimer : {false, true}) {
+        DialogDriver driver;
+        bool ended = false;
+        driver.Start([&] {
+            CMessageDlg dialog;
+            dialog.SetMessage(L"The printer could not be replaced.");
+            dialog.SetTimeOut(0);
+            dialog.DoModal();
+            ended = true;
+        });
+        HWND dialog = driver.WaitForDialog(IDD_CALLOWAY_MESSAGE);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(driver.GetText(dialog, IDC_CALLOWAY_TEXT), L"The printer could not be replaced.");
+        const auto timer = driver.Timers().Find(dialog, kCallowayTimeOutTimer);
+        ASSERT_TRUE(timer.has_value());
+        EXPECT_EQ(timer->elapseMs, 0u) << "MessageDisplayTime 0: at once";
+        if (byTimer) {
+            EXPECT_TRUE(driver.FireTimer(dialog, kCallowayTimeOutTimer));
+        } else {
+            EXPECT_TRUE(driver.Capture(dialog, DialogDriver::CapturePath(L"calloway_message")));
+            driver.Click(dialog, IDC_CALLOWAY_OK);
+        }
+        ASSERT_TRUE(driver.WaitForExit());
+        EXPECT_TRUE(ended);
+    }
+}
+
+TEST(CallowayDialogs, TheProgressCannotBeClosedAndEndsWithTheReplacement)
+{
+    CExecuteDlg none;
+    EXPECT_EQ(none.PreExecute(), kCallowayNoExecuter);
+    EXPECT_EQ(none.GetResult(), kCallowayNoExecuter);
+
+    HeldExecuter executer;
+    executer.result = -7;
+    DialogDriver driver;
+    int result = 0;
+    driver.Start([&] {
+        CExecuteDlg dialog;
+        dialog.SetExecuter(&executer);
+        EXPECT_EQ(dialog.PreExecute(), 0);
+        dialog.DoModal();
+        result = dialog.GetResult();
+    });
+    HWND dialog = driver.WaitForDialog(IDD_CALLOWAY_EXECUTE);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(driver.GetText(dialog, IDC_CALLOWAY_TEXT), L"Replacing the printer...");
+    EXPECT_TRUE(driver.Capture(dialog, DialogDriver::CapturePath(L"calloway_progress")));
+    driver.PressKey(VK_ESCAPE, dialog);
+    driver.PressKey(VK_RETURN, dialog);
+    driver.Send(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(IsWindow(dialog)) << "neither keys nor the system menu close it";
+    const auto timer = driver.Timers().Find(dialog, kCallowayTopMostTimer);
+    ASSERT_TRUE(timer.has_value());
+    EXPECT_EQ(timer->elapseMs, 5000u);
+    EXPECT_TRUE(driver.FireTimer(dialog, kCallowayTopMostTimer));
+    EXPECT_EQ(executer.runs.load(), 1);
+    SetEvent(executer.release.get());
+    ASSERT_TRUE(driver.WaitForExit());
+    EXPECT_EQ(result, -7) << "the replacement's result";
+}
+
+TEST(CallowayRules, TheArgumentChoosesTheRun)
+{
+    const struct {
+        const wchar_t* line;
+        int param;
+    } rows[] = {{L"", 100}, {L"0", 0}, {L"1", 1}, {L"abc", 0}, {L"2", 2}, {L"1x", 1}, {L" 1", 1}, {L"\"1\"", 1}, {L"-1", -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.line)));
+        CCallowayApp app(L"Calloway rules");
+        std::wstring line = row.line;
+        app.SetStartup(GetModuleHandleW(nullptr), line.data(), SW_SHOW);
+        EXPECT_EQ(app.AnalyzeParam(), row.param);
+    }
+}
+
+// ---- the runs over emulated printers ----
+
+// The EX driver of the module list (Wine's PostScript driver under that name).
+const std::wstring kExDriver = L"KV470 Calloway Test EX";
+
+std::wstring Folder(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
+    return path;
+}
+
+std::wstring BinFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+void WriteText(const std::wstring& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(std::filesystem::path(path), std::ios::binary) << text;
+}
+
+class Calloway : public FirmwarePrinters {
+protected:
+    std::string ModuleList(const std::string& sdkList) override
+    {
+        // The installed list, with the register's own entries; the SDK and machine control are
+        // the built ones.
+        std::string list = sdkList;
+        const std::wstring binW = BinFolder();
+        const std::string bin(binW.begin(), binW.end());
+        auto insertAfter = [&](const std::string& tag, const std::string& text) {
+            const size_t at = list.find(tag);
+            ASSERT_NE(at, std::string::npos) << tag;
+            list.insert(at + tag.size(), text);
+        };
+        const size_t sdk = list.find("<QRM_SDK");
+        list.replace(sdk, list.find("</QRM_SDK>") + 10 - sdk,
+                     "<QRM_SDK name=\"Ashgrove.dll\"><x86 path=\"TestBin\"/><x64 path=\"TestBin\"/></QRM_SDK>\n"
+                     "    <MachineControl name=\"Dunmere.dll\"><x86 path=\"TestBin\"/><x64 path=\"TestBin\"/></MachineControl>\n"
+                     "    <PrintModeFile name=\"PrintMode.xml\" path=\"Data\"/>");
+        insertAfter("<data>",
+                    "\n    <PrinterIdInfo name=\"ZUL_PrinterIdInfo.dat\" path=\"Patterns\"/>\n"
+                    "    <Log name=\"\" path=\"LogFolder\"/>\n"
+                    "    <AutoPrinterRegisterCfg name=\"AutoPrinterRegister.cfg\" path=\"Data\"/>\n"
+                    "    <AutoPrinterRegisterDat name=\"AutoPrinterRegister.dat\" path=\"Data\"/>");
+        insertAfter("<path>",
+                    "\n    <TestBin directory01=\"" + bin + "\"/>\n"
+                    "    <Data directory01=\"*AllUserProfile*\" directory02=\"Quintara\" directory03=\"KV470\"/>\n"
+                    "    <LogFolder directory01=\"*AllUserProfile*\" directory02=\"Quintara\" directory03=\"KV470\" directory04=\"RegisterLog\"/>");
+        const size_t driver = list.find("<driver_name>");
+        list.replace(driver, list.find("</driver_name>") - driver, "<driver_name>" + Narrow(DriverName()));
+        insertAfter("</driver_name>", "<driver_name_ex>" + Narrow(kExDriver) + "</driver_name_ex>");
+        return list;
+    }
+    // A driver of this program's own: the new-printer search looks at its queues only (other
+    // test programs make queues of the emulator's default driver meanwhile).
+    std::wstring DriverName() const override { return L"KV470 Calloway Test Driver"; }
+    void SetUp() override
+    {
+        for (const std::wstring& driver : {DriverName(), kExDriver}) {
+            for (const std::wstring& left : QueuesOf(driver)) DeleteQueue(left);  // of a run that crashed
+        }
+        FirmwarePrinters::SetUp();
+        const std::wstring data = Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\";
+        m_settings = data + L"AutoPrinterRegister.cfg";
+        m_messages = data + L"AutoPrinterRegister.dat";
+        m_printMode = data + L"PrintMode.xml";
+        m_logFolder = data + L"RegisterLog";
+        DeleteFileW(m_settings.c_str());
+        std::string texts;
+        for (const char* section : {"ENU", "en"}) {
+            texts += std::string("[") + section + "]\r\n101=Use the new printer in place of the missing one?\r\n"
+                     "102=Replacing the printer...\r\n103=The printer could not be replaced.\r\n"
+                     "104=More than one printer is concerned: nothing was replaced.\r\n";
+        }
+        WriteText(m_messages, texts);
+        // The printers' paper (kind 1) is the driver's media 102.
+        WriteText(m_printMode, R"(<?xml version="1.0"?>
+<printmode>
+  <definition>
+    <media><media_def sys_id="2" drv_id="102" htm_id="12" fw_id="1"/></media>
+    <buzzer><buzzer_def fw_id="0" sys_id="1"/><buzzer_def fw_id="1" sys_id="0"/></buzzer>
+  </definition>
+  <setting><paper_length default="50000" width_error_range="10"><paper media_sys_id="2" length="20000"/></paper_length></setting>
+</printmode>
+)");
+        std::filesystem::create_directories(std::filesystem::path(m_logFolder));
+        // The new printer: plugged in, answering, not registered.
+        m_new = std::make_unique<kv470emu::EmuQueue>(kv470emu::EmuQueue::UniqueName(L"KV470 Firm New"),
+                                                     kv470emu::EmuQueue::kDefaultLibrary, DriverName());
+        ASSERT_TRUE(m_new->Ok());
+        const std::string emu = m_new->AnsiName();
+        KvEmuReset(emu.c_str());
+        KvEmuSetIdentity(emu.c_str(), "KV47000009", "KV47000009SERIAL09");
+        KvEmuSetFirmwareVersion(emu.c_str(), "KV10.05");
+        const CHIDInfo model;
+        ASSERT_EQ(KvPePlugPrinter(m_new->Name().c_str(), static_cast<WORD>(model.GetVendorId()),
+                                  static_cast<WORD>(model.GetProductId()), L"KV47000009SERIAL09"),
+                  KVPE_OK);
+        // The program's own five seconds and polls pass at once; the SDK keeps the stepped clock.
+        m_clock = std::make_unique<kv::platform::ManualClock>();
+        m_scoped = std::make_unique<kv::platform::ScopedClock>(*m_clock);
+    }
+    void TearDown() override
+    {
+        m_scoped.reset();
+        m_clock.reset();
+        m_new.reset();
+        for (const std::wstring& ex : QueuesOf(kExDriver)) DeleteQueue(ex);
+        DeleteFileW(m_settings.c_str());
+        DeleteFileW(m_messages.c_str());
+        DeleteFileW(m_printMode.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(m_logFolder), ignored);
+        FirmwarePrinters::TearDown();
+    }
+    void Set(const wchar_t* key, const wchar_t* value) { WritePrivateProfileStringW(L"Config", key, value, m_settings.c_str()); }
+    std::wstring Get(const wchar_t* key)
+    {
+        wchar_t value[64] = {};
+        GetPrivateProfileStringW(L"Config", key, L"(none)", value, 64, m_settings.c_str());
+        return value;
+    }
+    // Runs the register with that argument on the driver's thread.
+    void Start(const wchar_t* argument)
+    {
+        m_line = argument;
+        m_exitCode = 12345;
+        driver.Start([this] {
+            CCallowayApp app(L"Calloway test");
+            app.SetStartup(GetModuleHandleW(nullptr), m_line.data(), SW_SHOW);
+            app.InitInstance();
+            m_exitCode = app.ExitInstance();
+        });
+    }
+    int RunToTheEnd()
+    {
+        EXPECT_TRUE(driver.WaitForExit());
+        return m_exitCode;
+    }
+
+    DialogDriver driver;
+    std::unique_ptr<kv470emu::EmuQueue> m_new;
+    std::unique_ptr<kv::platform::ManualClock> m_clock;
+    std::unique_ptr<kv::platform::ScopedClock> m_scoped;
+    std::wstring m_settings, m_messages, m_printMode, m_logFolder, m_line;
+    int m_exitCode = 0;
+};
+
+TEST_F(Calloway, WithoutADecidableReplacementNothingIsAskedAndTheRunStops)
+{
+    // No argument: no run, nothing written.
+    Start(L"");
+    EXPECT_EQ(RunToTheEnd(), kCallowayInvalidParameter);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_settings)));
+    // The switch missing (and "enable" in lower case): no executor, nothing shown.
+    for (const wchar_t* value : {static_cast<const wchar_t*>(nullptr), L"enable"}) {
+        if (value) Set(L"AutoPrinterReplace", value);
+        Start(L"0");
+        EXPECT_EQ(RunToTheEnd(), kCallowayStop);
+        EXPECT_TRUE(driver.Dialogs().empty());
+    }
+}
+
+TEST_F(Calloway, AnAskRunWithAskingOffRecordsTheConsent)
+{
+    Set(L"AutoPrinterReplace", L"Enable");
+    Set(L"Answered", L"7");
+    Start(L"0");
+    EXPECT_EQ(RunToTheEnd(), kCallowayGoOn);
+    EXPECT_TRUE(driver.Dialogs().empty()) << "asking is off: no question";
+    EXPECT_EQ(Get(L"Answered"), L"101");
+    EXPECT_EQ(Get(L"Error"), L"103");
+}
+
+TEST_F(Calloway, TheQuestionsAnswerDecidesTheAskRun)
+{
+    Set(L"AutoPrinterReplace", L"Enable");
+    Set(L"AskBeforeExecute", L"Enable");
+    Set(L"MessageDisplayTime", L"45");
+    const struct {
+        const char* how;
+        int exitCode;
+        const wchar_t* answered;
+    } rows[] = {{"YES", kCallowayGoOn, L"101"}, {"NO", kCallowayStop, L"(none)"}, {"time-out", kCallowayStop, L"(none)"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.how);
+        Set(L"Answered", L"101");  // an earlier consent goes at the start of every ask run
+        Start(L"0");
+        HWND dialog = driver.WaitForDialog(IDD_CALLOWAY_ASK, 60000);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(driver.GetText(dialog, IDC_CALLOWAY_ASK_TEXT), L"Use the new printer in place of the missing one?");
+        EXPECT_EQ(driver.Timers().Find(dialog, kCallowayTimeOutTimer)->elapseMs, 45000u);
+        if (std::string(row.how) == "YES") driver.Click(dialog, IDC_CALLOWAY_YES);
+        else if (std::string(row.how) == "NO") driver.Click(dialog, IDC_CALLOWAY_NO);
+        else driver.FireTimer(dialog, kCallowayTimeOutTimer);
+        EXPECT_EQ(RunToTheEnd(), row.exitCode);
+        EXPECT_EQ(Get(L"Answered"), row.answered);
+    }
+}
+
+TEST_F(Calloway, SeveralCandidatesShowMessage104AndNoCandidateShowsNothing)
+{
+    Set(L"AutoPrinterReplace", L"Enable");
+    // A second registered printer cannot be reached.
+    KvEmuQueueFault(Emu(kCurrent).c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0);
+    Start(L"0");
+    HWND message = driver.WaitForDialog(IDD_CALLOWAY_MESSAGE, 60000);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(driver.GetText(message, IDC_CALLOWAY_TEXT), L"More than one printer is concerned: nothing was replaced.");
+    driver.Click(message, IDC_CALLOWAY_OK);
+    EXPECT_EQ(RunToTheEnd(), kCallowayStop);
+    // Every registered printer answers: a new printer alone is no replacement.
+    KvEmuClearFaults(Emu(kCurrent).c_str());
+    KvEmuClearFaults(Emu(kOffline).c_str());
+    const size_t before = driver.Dialogs().size();
+    Start(L"0");
+    EXPECT_EQ(RunToTheEnd(), kCallowayStop);
+    EXPECT_EQ(driver.Dialogs().size(), before);
+}
+
+TEST_F(Calloway, AnExecuteRunWithoutConsentFailsAndShowsTheFailure)
+{
+    Set(L"AutoPrinterReplace", L"Enable");
+    // The ask run answered No: Answered is missing, the replacement refuses to act.
+    Start(L"1");
+    HWND message = driver.WaitForDialog(IDD_CALLOWAY_MESSAGE, 60000);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(driver.GetText(message, IDC_CALLOWAY_TEXT), L"The printer could not be replaced.");
+    driver.Click(message, IDC_CALLOWAY_OK);
+    EXPECT_EQ(RunToTheEnd(), kCallowayFailed);
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(m_logFolder))) << "no backup before the consent check";
+    // Consent given, but the new printer went away: message 103 (Error) and -7.
+    Set(L"Answered", L"101");
+    Set(L"Error", L"103");
+    KvPeUnplug(m_new->Name().c_str());
+    Start(L"1");
+    message = driver.WaitForDialog(IDD_CALLOWAY_MESSAGE, 60000);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(driver.GetText(message, IDC_CALLOWAY_TEXT), L"The printer could not be replaced.");
+    driver.Click(message, IDC_CALLOWAY_OK);
+    EXPECT_EQ(RunToTheEnd(), kCallowayFailed);
+}
+
+}  // namespace
+
