@@ -271,14 +271,9 @@ protected:
         ASSERT_EQ(KvPePlugPrinter(m_new->Name().c_str(), static_cast<WORD>(model.GetVendorId()),
                                   static_cast<WORD>(model.GetProductId()), L"KV47000009SERIAL09"),
                   KVPE_OK);
-        // The program's own five seconds and polls pass at once; the SDK keeps the stepped clock.
-        m_clock = std::make_unique<kv::platform::ManualClock>();
-        m_scoped = std::make_unique<kv::platform::ScopedClock>(*m_clock);
     }
     void TearDown() override
     {
-        m_scoped.reset();
-        m_clock.reset();
         m_new.reset();
         for (const std::wstring& ex : QueuesOf(kExDriver)) DeleteQueue(ex);
         DeleteFileW(m_settings.c_str());
@@ -307,16 +302,29 @@ protected:
             m_exitCode = app.ExitInstance();
         });
     }
+    // Time passes on the stepped clock (the search's five seconds, the polls of the wait for idle
+    // printers) until the run shows that dialog or ends.
+    HWND WaitForDialog(UINT id)
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (HWND dialog = driver.WaitForDialog(id, 0)) return dialog;
+            if (driver.Ui().Finished()) break;
+            Advance(1);
+        }
+        return driver.WaitForDialog(id, 0);
+    }
     int RunToTheEnd()
     {
-        EXPECT_TRUE(driver.WaitForExit());
+        for (int i = 0; i < 400 && !driver.Ui().Finished(); ++i) {
+            if (driver.WaitForDialog(IDD_CALLOWAY_MESSAGE, 0) || driver.WaitForDialog(IDD_CALLOWAY_ASK, 0)) break;
+            Advance(1);
+        }
+        EXPECT_TRUE(driver.WaitForExit(5000)) << "a dialog is still open";
         return m_exitCode;
     }
 
     DialogDriver driver;
     std::unique_ptr<kv470emu::EmuQueue> m_new;
-    std::unique_ptr<kv::platform::ManualClock> m_clock;
-    std::unique_ptr<kv::platform::ScopedClock> m_scoped;
     std::wstring m_settings, m_messages, m_printMode, m_logFolder, m_line;
     int m_exitCode = 0;
 };
@@ -349,9 +357,6 @@ TEST_F(Calloway, AnAskRunWithAskingOffRecordsTheConsent)
 
 TEST_F(Calloway, TheQuestionsAnswerDecidesTheAskRun)
 {
-    Set(L"AutoPrinterReplace", L"Enable");
-    Set(L"AskBeforeExecute", L"Enable");
-    Set(L"MessageDisplayTime", L"45");
     const struct {
         const char* how;
         int exitCode;
@@ -359,9 +364,21 @@ TEST_F(Calloway, TheQuestionsAnswerDecidesTheAskRun)
     } rows[] = {{"YES", kCallowayGoOn, L"101"}, {"NO", kCallowayStop, L"(none)"}, {"time-out", kCallowayStop, L"(none)"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
+        if (std::string(row.how) != "YES") {
+            // Each answer in a world of its own.
+            TearDown();
+            SetUp();
+        }
+        Set(L"AutoPrinterReplace", L"Enable");
+        Set(L"AskBeforeExecute", L"Enable");
+        Set(L"MessageDisplayTime", L"45");
         Set(L"Answered", L"101");  // an earlier consent goes at the start of every ask run
         Start(L"0");
-        HWND dialog = driver.WaitForDialog(IDD_CALLOWAY_ASK, 60000);
+        HWND dialog = WaitForDialog(IDD_CALLOWAY_ASK);
+        if (HWND message = dialog ? nullptr : driver.WaitForDialog(IDD_CALLOWAY_MESSAGE, 0)) {
+            ADD_FAILURE() << "message shown: " << Narrow(driver.GetText(message, IDC_CALLOWAY_TEXT).GetString());
+            driver.Click(message, IDC_CALLOWAY_OK);
+        }
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(driver.GetText(dialog, IDC_CALLOWAY_ASK_TEXT), L"Use the new printer in place of the missing one?");
         EXPECT_EQ(driver.Timers().Find(dialog, kCallowayTimeOutTimer)->elapseMs, 45000u);
@@ -379,7 +396,7 @@ TEST_F(Calloway, SeveralCandidatesShowMessage104AndNoCandidateShowsNothing)
     // A second registered printer cannot be reached.
     KvEmuQueueFault(Emu(kCurrent).c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0);
     Start(L"0");
-    HWND message = driver.WaitForDialog(IDD_CALLOWAY_MESSAGE, 60000);
+    HWND message = WaitForDialog(IDD_CALLOWAY_MESSAGE);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(driver.GetText(message, IDC_CALLOWAY_TEXT), L"More than one printer is concerned: nothing was replaced.");
     driver.Click(message, IDC_CALLOWAY_OK);
@@ -398,7 +415,7 @@ TEST_F(Calloway, AnExecuteRunWithoutConsentFailsAndShowsTheFailure)
     Set(L"AutoPrinterReplace", L"Enable");
     // The ask run answered No: Answered is missing, the replacement refuses to act.
     Start(L"1");
-    HWND message = driver.WaitForDialog(IDD_CALLOWAY_MESSAGE, 60000);
+    HWND message = WaitForDialog(IDD_CALLOWAY_MESSAGE);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(driver.GetText(message, IDC_CALLOWAY_TEXT), L"The printer could not be replaced.");
     driver.Click(message, IDC_CALLOWAY_OK);
@@ -409,7 +426,7 @@ TEST_F(Calloway, AnExecuteRunWithoutConsentFailsAndShowsTheFailure)
     Set(L"Error", L"103");
     KvPeUnplug(m_new->Name().c_str());
     Start(L"1");
-    message = driver.WaitForDialog(IDD_CALLOWAY_MESSAGE, 60000);
+    message = WaitForDialog(IDD_CALLOWAY_MESSAGE);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(driver.GetText(message, IDC_CALLOWAY_TEXT), L"The printer could not be replaced.");
     driver.Click(message, IDC_CALLOWAY_OK);
