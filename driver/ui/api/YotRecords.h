@@ -280,6 +280,33 @@ struct YotRangeA {
 
 #undef YOT_RANGE_BLOCK
 
+// ---- Preset records ----------------------------------------------------------------------
+
+// The caller's filter of YOTPreset_SelectPreset (152 bytes).
+struct YotPresetFilter {
+    std::int32_t lSource;        // -1 any, 1 sheet, 2 roll
+    std::int32_t lSourceOption;  // -1 any, 1 with margins, 2 without
+    std::int32_t lPaperID;       // -1 any
+    std::int32_t lPresetType;    // -1 any, 10000 the single best preset
+    std::int32_t lColorSetting;  // -1 any, 1, 2, 3
+    std::int32_t lUserPresets;
+    std::uint8_t reserved[128];  // must be zero
+};
+
+// A preset handed out: ANSI (1304 bytes) and wide (2604 bytes).
+struct YotPresetInfo {
+    std::int32_t lPresetID;
+    char szName[256];
+    char szAlert[1024];  // the alert text of the last application
+    std::uint8_t reserved[20];
+};
+struct YotPresetInfoW {
+    std::int32_t lPresetID;
+    char16_t szName[256];
+    char16_t szAlert[1024];
+    std::uint8_t reserved[40];
+};
+
 }  // extern "C"
 
 namespace kv::driverui {
@@ -332,6 +359,11 @@ static_assert(offsetof(YotRangeA, stItem1) == 28 && offsetof(YotRangeA, stItem4H
                   offsetof(YotRangeA, stItem19) == 10112 && offsetof(YotRangeA, reserved) == 10144 &&
                   sizeof(YotRangeA) == 10336,
               "ANSI range record");
+static_assert(sizeof(YotPresetFilter) == 152 && offsetof(YotPresetFilter, reserved) == 24, "preset filter");
+static_assert(sizeof(YotPresetInfo) == 1304 && offsetof(YotPresetInfo, szAlert) == 260 &&
+                  offsetof(YotPresetInfo, reserved) == 1284,
+              "ANSI preset record");
+static_assert(sizeof(YotPresetInfoW) == 2604 && offsetof(YotPresetInfoW, szAlert) == 516, "wide preset record");
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(YotHandle) == 8 && offsetof(YotHandle, instance) == 4, "x86 handle");
 static_assert(sizeof(YotFunctionTable) == 520 && offsetof(YotFunctionTable, customFunction) == 92, "x86 table");
