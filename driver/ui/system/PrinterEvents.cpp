@@ -16,6 +16,7 @@
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/MonitorLaunch.h"
 #include "driver/ui/system/PrinterEvents.h"
+#include "driver/ui/system/PrinterPrograms.h"
 #include "driver/ui/system/SpoolerInfo.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
@@ -238,7 +239,13 @@ void InitializeQueue(LPWSTR name, int event) {
     DeleteTempPathItems(*data);
     InitializePrinterSettings(printer.get(), false);
     if (event == PRINTER_EVENT_INITIALIZE) CopyDriverDataToPrinter(printer.get());
+    std::wstring programs;
+    if (GetExeNameList(printer.get(), programs)) {
+        RunStampProgram(printer.get(), programs);
+        if (event == PRINTER_EVENT_INITIALIZE) RunSetupProgram(printer.get(), programs, name);
+    }
     data->Registry().DeleteDeviceStringValues();
+    RegisterTaskProgram(printer.get(), name, 1);
 }
 
 }  // namespace
@@ -247,7 +254,7 @@ void InitializeQueue(LPWSTR name, int event) {
 
 using namespace kv::driversystem;
 
-extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM /*param*/) {
+extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM param) {
     if (!printerName) return TRUE;
     switch (event) {
     case PRINTER_EVENT_INITIALIZE:
@@ -259,11 +266,22 @@ extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*fl
         if (!printer) break;
         if (std::unique_ptr<CData> data = MakeSettings(printer.get(), nullptr, true))
             data->Registry().DeleteDeviceStringValues();
+        RegisterTaskProgram(printer.get(), printerName, 0);
         break;
     }
-    case PRINTER_EVENT_ATTRIBUTES_CHANGED:
+    case PRINTER_EVENT_ATTRIBUTES_CHANGED: {
+        const auto* change = reinterpret_cast<const PrinterEventAttributes*>(param);
+        if (!change) break;
+        kv::platform::SpoolerPrinter printer = OpenForEvent(printerName, event);
+        if (printer) {
+            const bool was = (change->dwOldAttributes & PRINTER_ATTRIBUTE_SHARED) != 0;
+            const bool now = (change->dwNewAttributes & PRINTER_ATTRIBUTE_SHARED) != 0;
+            if (!was && now) RunSharedPrinterService(printer.get(), printerName, 1);
+            if (was && !now) RunSharedPrinterService(printer.get(), printerName, 0);
+        }
         OutputDebugStringW(L"[PRINTER_EVENT_ATTRIBUTES_CHANGED]:LEAVE");
         break;
+    }
     default:
         break;
     }

@@ -636,6 +636,11 @@ TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
     ASSERT_EQ(SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"RYXAPIB6Name"), REG_SZ, reinterpret_cast<BYTE*>(other),
                               sizeof other),
               static_cast<DWORD>(ERROR_SUCCESS));
+    {
+        CQYMLManager language;  // no shortcut of another run or suite stands there
+        ASSERT_EQ(language.Initialize(driver_.c_str(), (install_->DriverFolder() + L"TAV470.INI").c_str(), nullptr, nullptr), S_OK);
+        language.RemoveShortcuts();
+    }
     auto queue = const_cast<LPWSTR>(queue_.c_str());
     EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_ADD_CONNECTION, 0, 0));
     EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_INITIALIZE, 0, 0));
