@@ -73,9 +73,15 @@ public:
     virtual std::int32_t SetTransform(void* job, const std::int32_t xf[6]) = 0; // 1400
     virtual std::int32_t StartBand(void* job, std::uint32_t units) = 0;         // 1103
     virtual std::int32_t ShiftOrigin(void* job, std::int32_t dx, std::int32_t dy) = 0;   // 1401
+    // Drawing entries; a module without them fails the record (nonzero).
+    virtual std::int32_t SetColour(void*, std::uint32_t /*0x00BBGGRR*/, std::uint32_t /*0 fore, 1 back*/) { return -1; } // 1305
+    virtual std::int32_t SetBrush(void*, const void* /*bitmap descriptor, null solid*/, std::uint32_t /*mode*/) { return -1; } // 1306
+    virtual std::int32_t SetRop(void*, std::uint32_t /*ternary byte*/) { return -1; }                  // 1308
+    virtual std::int32_t Rectangle(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return -1; } // 1211
+    virtual std::int32_t Fill(void*, std::uint32_t /*rule*/) { return -1; }                            // 1601
 };
 
-class CHotFolderOutput : public JcOutputKind {
+class CHotFolderOutput : public JcOutputKind, public JcDrawEntries {
 public:
     CHotFolderOutput(JcHotFolderHost& host, JcRenderModule& render) : m_host(host), m_render(render) {}
 
@@ -91,6 +97,8 @@ public:
     std::uint32_t ByteBudget() const override { return 0x500000; }
     std::uint32_t CacheMaxWidth() const override { return 248; }
     std::uint32_t CacheMaxHeight() const override { return 248; }
+    JcDrawEntries* Drawing() override { return this; }
+    std::int32_t DrawBoxCore(const std::int32_t box[4], std::uint32_t colour) override;
 
     // The band walk: the next band's rectangle along the feed by the page placement (`height`
     // lines, 0 for the planned step); 1 more bands follow, 2 the last band, 0 on failure.
@@ -116,9 +124,15 @@ public:
     RecordRect m_rcBand;
     std::int32_t m_nOriginX = 0, m_nOriginY = 0;
     bool m_bFolderMade = false;
+    // Caches of what the module was last given (all bits set: invalid; reset at page and band start).
+    std::uint32_t m_crLastFore = 0xFFFFFFFF;
+    std::uint16_t m_wLastBrushKind = 0xFFFF, m_wLastRop = 0xFFFF;
+    std::int32_t m_nLastBrushMode = -1, m_nPathDepth = 0;
+    std::uint16_t m_wLastSegType = 0;
 
 private:
     void ComputeBandPlan();
+    void ResetCaches();
     void Log(int level, const char* function, const std::string& message) { m_host.Log(level, function, message); }
     // A failed job: the work folder and a job folder the print manager cannot have taken (no
     // "jobend.dat") go, with what this context put into them.

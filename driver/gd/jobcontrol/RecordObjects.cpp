@@ -51,6 +51,29 @@ public:
         if (!(m_context->words->m_dwRunFlags & kRunColorPage)) m_flags |= kObjColorPageBits;
         return 1;
     }
+    // Part B, when present, is a filled box (DsplDrawBox widens the 16-bit form).
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        std::size_t available = 0;
+        const std::uint8_t* r = Record(&available);
+        if (r == nullptr) return 0;
+        const bool wide = r[0] == kRecCompound32;
+        std::size_t at = wide ? 28 : 16;
+        const std::uint8_t parts = r[1];
+        auto u32 = [&](std::size_t o) { return std::uint32_t(r[o]) | std::uint32_t(r[o + 1]) << 8 | std::uint32_t(r[o + 2]) << 16 | std::uint32_t(r[o + 3]) << 24; };
+        if (parts & 1) {
+            if (at + 4 > available) return 0;
+            at += 4 + std::size_t(u32(at));
+        }
+        if (!(parts & 2)) return 1;
+        const std::size_t size = wide ? 20 : 12;
+        if (at + size > available || at + size > m_length) return 0;
+        std::int32_t box[4];
+        for (int i = 0; i < 4; ++i)
+            box[i] = wide ? static_cast<std::int32_t>(u32(at + 4 * i))
+                          : static_cast<std::int16_t>(std::uint16_t(r[at + 2 * i] | r[at + 2 * i + 1] << 8));
+        return out.DrawBoxCore(box, u32(at + (wide ? 16 : 8)) & 0xFFFFFF);
+    }
 };
 
 class CCachedObjectRecord : public CRecord {

@@ -25,6 +25,14 @@ constexpr std::uint32_t kDrawPathEndSeen = 0x1, kDrawLargePath = 0x2;
 
 class CRecord;
 
+// The output context's drawing entries that record objects call (the context in slot 1).
+class JcDrawEntries {
+public:
+    virtual ~JcDrawEntries() = default;
+    // DsplDrawBoxCore: a filled box (left, top, right, bottom) in the colour 0x00BBGGRR; 1 or 0.
+    virtual std::int32_t DrawBoxCore(const std::int32_t box[4], std::uint32_t colour) = 0;
+};
+
 // What record objects read and change of the job and of the page being built.
 struct JcRecordContext {
     JcJobWords* words = nullptr;
@@ -54,6 +62,9 @@ public:
 
     // Slot 2: measure, and the kind's own preparation. 1 or 0.
     virtual std::int32_t Prepare() { return 1; }
+    // Slot 1: draws the record through the output context's entries; 1 or 0. Kinds whose
+    // drawing entries are not built yet draw nothing.
+    virtual std::int32_t Draw(JcDrawEntries&) { return 1; }
     // Slot 3: the group test (a path-begin record's flag bit 6), 0 for other kinds.
     virtual std::int32_t GroupTest() { return 0; }
 

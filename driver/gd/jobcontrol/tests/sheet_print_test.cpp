@@ -1,0 +1,278 @@
+// A hot-folder job through the module's exports as the print processor runs it, with the modules
+// the driver-information file names: the rendering module (the stand-in, bound by ordinal), the
+// UI module's DEVMODE writer, the driver-side utility library's hot-folder functions and the
+// registry-service module. The sheets arrive in the print manager's spool folder, read back as
+// the print manager reads them; a rendering module that fails or is missing fails the job and
+// leaves nothing behind.
+#include "driver/commonutility/Oakridge.h"
+#include "driver/commonutility/hotfolder/HotFolderJob.h"
+#include "driver/gd/jobcontrol/JobBlock.h"
+#include "layers/platformemu/platformemu_control.h"
+#include "platform/handles.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace kv::jobcontrol {
+namespace {
+
+namespace fs = std::filesystem;
+namespace hf = kv::hotfolder;
+
+const bool k64 = sizeof(void*) == 8;
+const wchar_t* const kModule = k64 ? L"Northcott.dll" : L"Northcott32.dll";
+const wchar_t* const kRender = k64 ? L"KvRender64.dll" : L"KvRender32.dll";
+
+fs::path Beside(const std::wstring& name)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return fs::path(self).parent_path() / name;
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// The driver-information file naming the job's modules, and the UI module's control file.
+struct Modules {
+    fs::path info = Beside(L"kvjc_sheet_" + std::to_wstring(GetCurrentProcessId()) + L".ini");
+    fs::path ui = Beside(L"kvjc_sheet_ui_" + std::to_wstring(GetCurrentProcessId()) + L".ini");
+    explicit Modules(const std::wstring& render = kRender)
+    {
+        std::ofstream(info) << "[User Mode Printer Driver Information]\n"
+                            << "Vantry0164=" << (k64 ? "Vantry64.dll" : "Vantry32.dll") << "\n"
+                            << "UIModuleI64=" << (k64 ? "KvDriverUi64.dll" : "KvDriverUi32.dll") << "\n"
+                            << "IMMDModule64=" << Narrow(render) << "\n"
+                            << "ZULCommonUtility=Oakridge.dll\n";
+        std::ofstream(ui) << "[Devmode]\nResult=1\n";
+        SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", ui.wstring().c_str());
+    }
+    ~Modules()
+    {
+        SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", nullptr);
+        std::error_code ec;
+        fs::remove(info, ec);
+        fs::remove(ui, ec);
+    }
+};
+
+// The print manager's folders as the utility library gives them (made when missing); the job
+// folders a test adds are removed again.
+struct SpoolFolder {
+    fs::path spool, temp;
+    std::set<fs::path> before;
+    SpoolFolder()
+    {
+        kv::platform::UniqueModule utility(LoadLibraryW(Beside(L"Oakridge.dll").c_str()));
+        auto info = reinterpret_cast<PFN_GetHotFolderInfo>(
+            reinterpret_cast<void*>(GetProcAddress(utility.get(), "GetHotFolderInfo")));
+        auto record = std::make_unique<SHotFolderInfo>();
+        if (info && info(record.get()) == 0) {
+            spool = hf::FieldText(record->strHotFolderPath);
+            temp = fs::path(hf::FieldText(record->strExDriverTempPath)).parent_path();
+            std::error_code ec;
+            fs::create_directories(spool, ec);
+            fs::create_directories(temp, ec);
+            for (const auto& e : fs::directory_iterator(spool, ec)) before.insert(e.path());
+        }
+    }
+    ~SpoolFolder()
+    {
+        std::error_code ec;
+        for (const fs::path& p : New()) fs::remove_all(p, ec);
+    }
+    std::vector<fs::path> New() const
+    {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(spool, ec))
+            if (!before.count(e.path())) out.push_back(e.path());
+        return out;
+    }
+};
+
+std::unique_ptr<JCJobBlock> HotBlock(const fs::path& info, std::uint32_t width, std::uint32_t height)
+{
+    auto b = std::make_unique<JCJobBlock>();
+    const std::wstring p = info.wstring();
+    std::copy(p.begin(), p.end(), b->m_szDriverInfoPath);
+    const std::wstring queue = L"KV470 hot folder";
+    std::copy(queue.begin(), queue.end(), b->m_szPrinterName);
+    b->m_wJobFlags = kJobHotFolder;
+    b->m_nPrintWidth = b->m_nPageWidth = width;
+    b->m_nPrintHeight = b->m_nPageHeight = height;
+    b->m_wOrientation = 1;
+    b->m_wResX = b->m_wResY = 360;
+    b->m_wExtraSize = 0;
+    return b;
+}
+
+std::vector<std::uint8_t> MemoryPage()
+{
+    std::vector<std::uint8_t> page(748);
+    for (std::uint8_t type : {0x13, 0x63, 0x14}) page.insert(page.end(), {type, 0, 0, 0});
+    return page;
+}
+
+std::vector<std::uint8_t> ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The driver wait after every page runs on the stepped clock: the job runs on a thread of its
+// own, and time moves on whenever it sleeps there.
+struct SteppedClock {
+    SteppedClock() { KvPeClockStep(1000); }
+    ~SteppedClock() { KvPeClockReal(); }
+    template <class F>
+    void Run(F job)
+    {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            job();
+            done = true;
+        });
+        while (!done)
+            if (KvPeClockSleepers() > 0)
+                KvPeClockAdvance(5000);
+            else
+                SwitchToThread();
+        worker.join();
+    }
+};
+
+using StartFn = void*(JC_CALL*)(JCJobBlock*, void*, JCOutputWriter*, JCMonitorBlock*, DWORD);
+using EndFn = DWORD(JC_CALL*)(void*);
+using SendFn = DWORD(JC_CALL*)(void*, void*, DWORD, const wchar_t*, DWORD, DWORD, void*);
+using CallsFn = std::uint32_t (*)(std::uint16_t);
+using FailFn = void (*)(std::uint16_t, std::uint16_t);
+using ResetFn = void (*)();
+
+class SheetPrint : public ::testing::Test {
+protected:
+    kv::platform::UniqueModule module{LoadLibraryW(Beside(kModule).c_str())};
+    StartFn start = At<StartFn>(1);
+    EndFn end = At<EndFn>(2);
+    EndFn abort = At<EndFn>(3);
+    SendFn send = At<SendFn>(4);
+    JCOutputWriter writer{};
+    std::uint8_t devmode[1016] = {};
+    SteppedClock clock;
+
+    template <class F>
+    F At(int ordinal)
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module.get(), MAKEINTRESOURCEA(ordinal))));
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(module && start && end && abort && send);
+        writer.dwJobId = 4000 + (GetCurrentProcessId() % 1000);
+        devmode[0] = 'K';
+    }
+    // Runs a job of `pages` recorded pages: the end's result (or the failed send's 0).
+    DWORD RunJob(const JCJobBlock& block, int pages)
+    {
+        DWORD result = 0xFFFFFFFF;
+        clock.Run([&] {
+            JCJobBlock copy = block;
+            void* job = start(&copy, devmode, &writer, nullptr, 0);
+            if (job == nullptr) return;
+            std::vector<std::uint8_t> page = MemoryPage();
+            for (int i = 0; i < pages; ++i)
+                if (send(job, page.data(), static_cast<DWORD>(page.size()), nullptr, 0, 0, nullptr) == 0) {
+                    end(job);
+                    result = 0;
+                    return;
+                }
+            result = end(job);
+        });
+        return result;
+    }
+};
+
+TEST_F(SheetPrint, EverySheetReachesTheSpoolFolderAsThePrintManagerReadsIt)
+{
+    Modules modules;
+    SpoolFolder folder;
+    ASSERT_FALSE(folder.spool.empty()) << "the utility library names the spool folder";
+    auto block = HotBlock(modules.info, 300, 200);
+
+    ASSERT_EQ(RunJob(*block, 2), 1u);
+    EXPECT_EQ(GetModuleHandleW(kRender), nullptr) << "the rendering module goes with the job";
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    hf::JobFolderView view;
+    ASSERT_TRUE(hf::ReadJobFolder(jobs[0], view));
+    EXPECT_TRUE(view.hasJobInfo && view.jobInfoRead && view.hasDevMode && view.complete);
+    EXPECT_EQ(view.pages, 2) << "one bitmap per sheet";
+    EXPECT_EQ(view.info.jobid, writer.dwJobId);
+    EXPECT_EQ(view.info.queuename, L"KV470 hot folder");
+    EXPECT_EQ(ReadAll(jobs[0] / "job.dm").size(), 1016u);
+    for (const char* name : {"page0001.bmp", "page0002.bmp"}) {
+        const auto bytes = ReadAll(jobs[0] / name);
+        hf::BitmapGeometry g;
+        ASSERT_TRUE(hf::ParseBitmapHeader(bytes.data(), bytes.size(), bytes.size(), g)) << name;
+        EXPECT_EQ(g.width, 300);
+        EXPECT_EQ(g.height, 200);
+        // A page with nothing drawn is white in every band the rendering module delivered.
+        EXPECT_TRUE(std::all_of(bytes.begin() + 54, bytes.end(), [](std::uint8_t b) { return b == 0xFF; })) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder.temp / ("exdriver" + std::to_string(writer.dwJobId)))) << "the work folder goes";
+}
+
+TEST_F(SheetPrint, TheRenderingModuleIsDrivenPageByPageAndBandByBand)
+{
+    Modules modules;
+    SpoolFolder folder;
+    kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+    ASSERT_TRUE(render);
+    auto calls = reinterpret_cast<CallsFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderCalls")));
+    auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
+    ASSERT_TRUE(calls && reset);
+    reset();
+    auto block = HotBlock(modules.info, 300, 200);
+    ASSERT_EQ(RunJob(*block, 3), 1u);
+    EXPECT_EQ(calls(1000), 1u) << "one render job per document";
+    EXPECT_EQ(calls(1100), 3u);
+    EXPECT_EQ(calls(1101), 3u);
+    EXPECT_EQ(calls(1400), 3u) << "the page transform of every sheet";
+    EXPECT_GE(calls(1103), 3u) << "every band is started";
+    EXPECT_EQ(calls(1001), 1u);
+    EXPECT_EQ(calls(1102), 0u);
+    reset();
+}
+
+TEST_F(SheetPrint, AFailingOrMissingRenderingModuleFailsTheJobAndLeavesNothing)
+{
+    SpoolFolder folder;
+    {
+        // The page end fails: the sheet fails, the end aborts, the job folder goes.
+        Modules modules;
+        kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+        auto fail = reinterpret_cast<FailFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderFail")));
+        auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
+        ASSERT_TRUE(fail && reset);
+        reset();
+        fail(1101, 7);
+        EXPECT_EQ(RunJob(*HotBlock(modules.info, 120, 90), 1), 0u);
+        reset();
+        EXPECT_TRUE(folder.New().empty()) << "no job folder is left for the print manager";
+    }
+    {
+        Modules modules(L"KvNoSuchRender.dll");
+        EXPECT_EQ(RunJob(*HotBlock(modules.info, 120, 90), 1), 0u);
+        EXPECT_TRUE(folder.New().empty());
+    }
+}
+
+}  // namespace
+}  // namespace kv::jobcontrol
