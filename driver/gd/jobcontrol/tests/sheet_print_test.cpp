@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,27 @@ std::vector<std::uint8_t> MemoryPage()
     return page;
 }
 
+void Put32(std::vector<std::uint8_t>& v, std::int32_t x)
+{
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(x) >> (8 * i)));
+}
+
+// A page of filled boxes (32-bit compound records with their box part): left, top, right,
+// bottom, colour 0x00BBGGRR.
+std::vector<std::uint8_t> BoxPage(const std::vector<std::array<std::int32_t, 5>>& boxes)
+{
+    std::vector<std::uint8_t> page(748);
+    page.insert(page.end(), {0x13, 0, 0, 0});
+    for (const auto& b : boxes) {
+        page.insert(page.end(), {0x22, 0x02, 0, 0});
+        for (int i = 0; i < 4; ++i) Put32(page, b[i]);
+        page.insert(page.end(), 8, 0);
+        for (int i = 0; i < 5; ++i) Put32(page, b[i]);
+    }
+    page.insert(page.end(), {0x14, 0, 0, 0});
+    return page;
+}
+
 std::vector<std::uint8_t> ReadAll(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -179,14 +201,14 @@ protected:
         devmode[0] = 'K';
     }
     // Runs a job of `pages` recorded pages: the end's result (or the failed send's 0).
-    DWORD RunJob(const JCJobBlock& block, int pages)
+    DWORD RunJob(const JCJobBlock& block, int pages, const std::vector<std::uint8_t>& recorded = MemoryPage())
     {
         DWORD result = 0xFFFFFFFF;
         clock.Run([&] {
             JCJobBlock copy = block;
             void* job = start(&copy, devmode, &writer, nullptr, 0);
             if (job == nullptr) return;
-            std::vector<std::uint8_t> page = MemoryPage();
+            std::vector<std::uint8_t> page = recorded;
             for (int i = 0; i < pages; ++i)
                 if (send(job, page.data(), static_cast<DWORD>(page.size()), nullptr, 0, 0, nullptr) == 0) {
                     end(job);
@@ -227,6 +249,38 @@ TEST_F(SheetPrint, EverySheetReachesTheSpoolFolderAsThePrintManagerReadsIt)
         EXPECT_TRUE(std::all_of(bytes.begin() + 54, bytes.end(), [](std::uint8_t b) { return b == 0xFF; })) << name;
     }
     EXPECT_FALSE(fs::exists(folder.temp / ("exdriver" + std::to_string(writer.dwJobId)))) << "the work folder goes";
+}
+
+TEST_F(SheetPrint, FilledBoxesArriveInTheirColoursAcrossBands)
+{
+    Modules modules;
+    SpoolFolder folder;
+    auto block = HotBlock(modules.info, 300, 200);
+    // Red inside one band; green across the boundary of the first two bands (line 64); blue
+    // down to the last line.
+    const auto page = BoxPage({{10, 20, 110, 60, 0x0000FF}, {150, 40, 200, 100, 0x00FF00}, {250, 150, 300, 200, 0xFF0000}});
+    ASSERT_EQ(RunJob(*block, 1, page), 1u);
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
+    ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
+        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;   // 0x00BBGGRR
+    };
+    const struct {
+        int x, y;
+        std::uint32_t colour;
+    } expected[] = {
+        {10, 20, 0x0000FF}, {109, 59, 0x0000FF}, {60, 40, 0x0000FF}, {110, 40, 0xFFFFFF}, {60, 60, 0xFFFFFF},
+        {9, 20, 0xFFFFFF},  {150, 40, 0x00FF00}, {170, 63, 0x00FF00}, {170, 64, 0x00FF00}, {199, 99, 0x00FF00},
+        {170, 100, 0xFFFFFF}, {299, 199, 0xFF0000}, {250, 150, 0xFF0000}, {249, 150, 0xFFFFFF}, {0, 0, 0xFFFFFF},
+    };
+    for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << e.x << "," << e.y;
+    std::size_t red = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) red += pixel(x, y) == 0x0000FF;
+    EXPECT_EQ(red, 100u * 40u) << "the box and nothing more";
 }
 
 TEST_F(SheetPrint, TheRenderingModuleIsDrivenPageByPageAndBandByBand)
