@@ -135,6 +135,7 @@ bool PrintThroughJobControl(const PageSettings& settings, JobControlRun& run, co
     block->m_nPrintHeight = block->m_nPageHeight = static_cast<uint32_t>(settings.lines);
     block->m_wOrientation = 1;
     block->m_wResX = block->m_wResY = 360;
+    block->m_wExtraSize = static_cast<uint16_t>(jc::kJobBlockMaxExtra);
     jc::JCOutputWriter writer{};
     writer.dwJobId = 900 + GetCurrentProcessId() % 100;
     std::vector<uint8_t> devmode(1016, 0);

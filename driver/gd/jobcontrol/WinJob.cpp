@@ -304,6 +304,10 @@ std::uint32_t FinishJob(CJobConWin* job, std::int32_t mode)
     std::uint32_t result = job->FlushPages(job->m_services);
     if (job->ReleaseOutputKinds(mode) == 0) result = 0;
     job->m_outputModules.reset();   // the rendering, UI and utility modules go with the context
+    // What the document's end put into the writer (band output's job trailer) goes out too; a
+    // failure is latched in the session.
+    if (job->m_session && job->m_pWriter && (job->m_pWriter->dwFlags & kWriterHasData))
+        OutputWriterFlush(job->m_session.get());
     if (job->m_session && job->m_session->Failed()) result = 0;
     job->m_words.m_dwRunFlags &= ~kRunRedEye;
     job->m_regModule.Unbind();

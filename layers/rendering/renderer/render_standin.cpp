@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/gd/bandout/block_builder.h"
+#include "driver/gd/bandout/selby.h"
 #include "driver/gd/jobcontrol/DsplContext.h"
 
 using namespace kv::jobcontrol;
@@ -32,6 +34,12 @@ struct Control {
     std::string log;   // ordinals in call order, space-separated
     DsplBandSinkFn sink = nullptr;
     void* sinkUser = nullptr;
+    // The printing setting: band output's folder (empty: off), its job description and the
+    // print processor's writer whose buffer receives the printer's stream.
+    std::string printFolder;
+    kv::bandout::JobDescription printJob;
+    JCOutputWriter* printWriter = nullptr;
+    std::uint32_t printCapacity = 0;
 };
 Control& Ctl()
 {
@@ -61,7 +69,31 @@ struct Op {
     bool hasDesc = false;
 };
 
+// The printing road of a render job: band output (Selby) driven band by band through the band
+// sink this module installs in the output context; Selby's writer appends to the print
+// processor's writer buffer, which job control flushes to the printer.
+struct Printing {
+    HMODULE selby = nullptr;
+    SelbyInitJobFn initJob = nullptr;
+    SelbyInitPageFn initPage = nullptr;
+    SelbyBandOutFn bandOut = nullptr;
+    SelbyTerminatePageFn terminatePage = nullptr;
+    SelbyDestroyJobFn destroyJob = nullptr;
+    std::unique_ptr<kv::bandout::JobBlockSet> blocks;
+    void* job = nullptr;
+    JCOutputWriter* writer = nullptr;
+    std::uint32_t capacity = 0;
+    std::int32_t lines = 0;
+    bool failed = false;
+    ~Printing()
+    {
+        if (job && destroyJob) destroyJob(job);
+        if (selby) FreeLibrary(selby);
+    }
+};
+
 struct Job {
+    std::unique_ptr<Printing> printing;
     DsplBandWriterFn writer = nullptr;
     void* user = nullptr;
     std::int32_t width = 0, height = 0;
@@ -531,6 +563,74 @@ std::uint16_t DeliverPage(Job* job)
 
 Job* J(void* job) { return static_cast<Job*>(job); }
 
+// Selby's writer: the bytes go into the print processor's writer buffer.
+int KV_BANDOUT_CALL AppendToWriter(void* user, const std::uint8_t* bytes, std::uint32_t length)
+{
+    auto* p = static_cast<Printing*>(user);
+    JCOutputWriter* w = p->writer;
+    if (w == nullptr || w->pBuffer.value == nullptr || length > p->capacity - std::min(p->capacity, w->nPending)) {
+        p->failed = true;
+        return 0;
+    }
+    std::memcpy(w->pBuffer.value + w->nPending, bytes, length);
+    w->nPending += length;
+    w->dwFlags |= 0x1;   // the buffer holds data
+    return 1;
+}
+
+// The band sink: one band of 32-bit cells into Selby (rows beyond the page cut off).
+std::int32_t JC_CALL PrintBand(void* user, const std::int32_t*, const DsplBandRows* rows, std::int32_t,
+                               const std::int32_t* position, const DsplBandInfo* info, const std::int32_t*, std::int32_t)
+{
+    auto* p = static_cast<Printing*>(user);
+    if (p == nullptr || rows == nullptr || position == nullptr || p->job == nullptr) return -1;
+    const std::int32_t top = position[1], bottom = std::min(position[3], p->lines), width = position[2];
+    if (bottom <= top) return 0;
+    SelbyRect data{0, 0, width, bottom - top}, rect{0, top, width, bottom};
+    SelbyBand band{rows->stride, rows->cells};
+    SelbyBandExtra extra{};
+    extra.margin = info ? info->margin : 0;
+    return p->bandOut(p->job, &data, &band, nullptr, &rect, &extra) == 0 && !p->failed ? 0 : -1;
+}
+
+template <typename F>
+F SelbyOrdinal(HMODULE m, int ordinal)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, MAKEINTRESOURCEA(ordinal))));
+}
+
+// Starts band output's job for a render job of the printing setting; null on failure.
+std::unique_ptr<Printing> StartPrinting(const Control& c, std::int32_t width, std::int32_t height)
+{
+    auto p = std::make_unique<Printing>();
+    const bool x64 = sizeof(void*) == 8;
+    const std::string& f = c.printFolder;
+    p->selby = LoadLibraryA((f + (x64 ? "Selby.dll" : "Selby32.dll")).c_str());
+    if (!p->selby) return nullptr;
+    p->initJob = SelbyOrdinal<SelbyInitJobFn>(p->selby, 10);
+    p->initPage = SelbyOrdinal<SelbyInitPageFn>(p->selby, 11);
+    p->bandOut = SelbyOrdinal<SelbyBandOutFn>(p->selby, 12);
+    p->terminatePage = SelbyOrdinal<SelbyTerminatePageFn>(p->selby, 13);
+    p->destroyJob = SelbyOrdinal<SelbyDestroyJobFn>(p->selby, 14);
+    if (!p->initJob || !p->initPage || !p->bandOut || !p->terminatePage || !p->destroyJob) return nullptr;
+    kv::bandout::JobDescription d = c.printJob;
+    d.width = width;
+    d.lines = height;
+    d.printType = 7;   // 4 bytes a pixel: the band's cells as they are
+    d.halftone = f + (x64 ? "Pembury.dll" : "Pembury32.dll");
+    d.raster = f + (x64 ? "Radwell.dll" : "Radwell32.dll");
+    d.resources = {f + (x64 ? "Thornbury.dll" : "Thornbury32.dll")};
+    p->writer = c.printWriter;
+    p->capacity = c.printCapacity;
+    p->lines = height;
+    p->blocks = std::make_unique<kv::bandout::JobBlockSet>(d, AppendToWriter, p.get());
+    if (p->initJob(&p->job, &p->blocks->Prt(), &p->blocks->Modules()) != 0) {
+        p->job = nullptr;
+        return nullptr;
+    }
+    return p;
+}
+
 // Records a drawing call on an open page: 0, 1 without a job or page.
 template <class F>
 std::uint16_t Keep(std::uint16_t ordinal, void* job, F fill)
@@ -559,8 +659,13 @@ __declspec(dllexport) void* JC_CALL RmCreateJob(const DsplBandWriterDesc* writer
     Control& c = Ctl();
     {
         std::lock_guard<std::mutex> hold(c.lock);
-        if (c.sink && job->user) {
-            auto* context = static_cast<DsplContext*>(job->user);
+        auto* context = static_cast<DsplContext*>(job->user);
+        if (!c.printFolder.empty()) {
+            job->printing = StartPrinting(c, size->width, size->height);
+            if (!job->printing || context == nullptr) return nullptr;
+            context->pfnBandSink.value = &PrintBand;
+            context->pBandSinkUser.value = job->printing.get();
+        } else if (c.sink && context) {
             context->pfnBandSink.value = c.sink;
             context->pBandSinkUser.value = c.sinkUser;
         }
@@ -570,15 +675,22 @@ __declspec(dllexport) void* JC_CALL RmCreateJob(const DsplBandWriterDesc* writer
 
 __declspec(dllexport) std::uint16_t JC_CALL RmEndJob(void* job)
 {
-    const std::uint16_t r = Enter(1001);
+    std::uint16_t r = Enter(1001);
+    if (job == nullptr) return 1;
+    if (Printing* p = J(job)->printing.get()) {
+        // Band output's job trailer goes into the writer buffer before the job ends.
+        if (p->destroyJob(std::exchange(p->job, nullptr)) != 0 || p->failed) r = r ? r : 1;
+    }
     delete J(job);
-    return job ? r : 1;
+    return r;
 }
 
 __declspec(dllexport) std::uint16_t JC_CALL RmStartPage(std::uint32_t colourMode, void* job)
 {
     if (const std::uint16_t r = Enter(1100)) return r;
     if (job == nullptr || J(job)->pageOpen || (colourMode != 2 && colourMode != 3)) return 1;
+    if (Printing* p = J(job)->printing.get())
+        if (p->initPage(p->job, &p->blocks->Page()) != 0) return 1;
     J(job)->pageOpen = true;
     J(job)->ops.clear();
     return 0;
@@ -588,7 +700,9 @@ __declspec(dllexport) std::uint16_t JC_CALL RmEndPage(void* job)
 {
     if (const std::uint16_t r = Enter(1101)) return r;
     if (job == nullptr || !J(job)->pageOpen) return 1;
-    const std::uint16_t r = DeliverPage(J(job));
+    std::uint16_t r = DeliverPage(J(job));
+    if (Printing* p = J(job)->printing.get())
+        if (p->terminatePage(p->job) != 0 || p->failed) r = 1;
     J(job)->pageOpen = false;
     J(job)->ops.clear();
     return r;
@@ -836,6 +950,8 @@ __declspec(dllexport) void KvRenderReset()
     c.log.clear();
     c.sink = nullptr;
     c.sinkUser = nullptr;
+    c.printFolder.clear();
+    c.printWriter = nullptr;
 }
 
 __declspec(dllexport) std::uint32_t KvRenderCalls(std::uint16_t ordinal)
@@ -864,6 +980,24 @@ __declspec(dllexport) void KvRenderSetBandSink(DsplBandSinkFn sink, void* user)
     std::lock_guard<std::mutex> hold(c.lock);
     c.sink = sink;
     c.sinkUser = user;
+}
+
+// The printing setting for render jobs created from now on: band output from `folder` (with a
+// trailing backslash; null or empty: off), the job's resolution and colour mode, and the print
+// processor's writer whose buffer (`capacity` bytes) receives the printer's stream.
+__declspec(dllexport) void KvRenderSetPrinting(const char* folder, std::int32_t dpiX, std::int32_t dpiY,
+                                               std::int32_t colourMode, JCOutputWriter* writer,
+                                               std::uint32_t capacity)
+{
+    Control& c = Ctl();
+    std::lock_guard<std::mutex> hold(c.lock);
+    c.printFolder = folder ? folder : "";
+    c.printJob = kv::bandout::JobDescription{};
+    c.printJob.printX = dpiX;
+    c.printJob.printY = dpiY;
+    c.printJob.colourMode = colourMode;
+    c.printWriter = writer;
+    c.printCapacity = capacity;
 }
 
 // The ordinals called so far, in order, into `out` (at most `size` bytes with the terminator):

@@ -7,7 +7,12 @@
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
 #include "driver/gd/jobcontrol/JobBlock.h"
+#include "driver/gd/jobcontrol/PageQueue.h"
 #include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/emu_queue.h"
+#include "layers/printer/kv470emu_control.h"
+#include "layers/rendering/selby_harness.h"
+#include "platform/spooler.h"
 #include "platform/handles.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +116,7 @@ std::unique_ptr<JCJobBlock> HotBlock(const fs::path& info, std::uint32_t width, 
     b->m_nPrintHeight = b->m_nPageHeight = height;
     b->m_wOrientation = 1;
     b->m_wResX = b->m_wResY = 360;
-    b->m_wExtraSize = 0;
+    b->m_wExtraSize = static_cast<std::uint16_t>(kJobBlockMaxExtra);   // the whole variable part
     return b;
 }
 
@@ -201,12 +206,13 @@ protected:
         devmode[0] = 'K';
     }
     // Runs a job of `pages` recorded pages: the end's result (or the failed send's 0).
-    DWORD RunJob(const JCJobBlock& block, int pages, const std::vector<std::uint8_t>& recorded = MemoryPage())
+    DWORD RunJob(const JCJobBlock& block, int pages, const std::vector<std::uint8_t>& recorded = MemoryPage(),
+                 JCMonitorBlock* monitor = nullptr)
     {
         DWORD result = 0xFFFFFFFF;
         clock.Run([&] {
             JCJobBlock copy = block;
-            void* job = start(&copy, devmode, &writer, nullptr, 0);
+            void* job = start(&copy, devmode, &writer, monitor, 0);
             if (job == nullptr) return;
             std::vector<std::uint8_t> page = recorded;
             for (int i = 0; i < pages; ++i)
@@ -326,6 +332,106 @@ TEST_F(SheetPrint, AFailingOrMissingRenderingModuleFailsTheJobAndLeavesNothing)
         EXPECT_EQ(RunJob(*HotBlock(modules.info, 120, 90), 1), 0u);
         EXPECT_TRUE(folder.New().empty());
     }
+}
+
+// The printer road: the rendering module's printing setting installs its band sink, which drives
+// band output (Selby) band by band; band output's stream goes into the print processor's writer
+// buffer, which job control flushes in packet mode through WritePrinter to the queue, whose
+// spooler hands it to the emulated printer. What the printer decoded equals band output fed the
+// same sheet directly.
+TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
+{
+    Modules modules;
+    SpoolFolder folder;
+    kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 job control"));
+    ASSERT_TRUE(queue.Ok()) << Narrow(queue.Error());
+    const std::string printer = queue.AnsiName();
+    ASSERT_EQ(KvEmuReset(printer.c_str()), 0);
+    KvEmuResetDecoding(printer.c_str());
+    auto& spooler = kv::platform::CurrentSpooler();
+    HANDLE h = nullptr;
+    std::wstring name = queue.Name();
+    ASSERT_TRUE(spooler.OpenPrinter(name.data(), &h, nullptr));
+    wchar_t document[] = L"job control printer road", datatype[] = L"RAW";
+    DOC_INFO_1W doc{document, nullptr, datatype};
+    const DWORD id = spooler.StartDocPrinter(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u);
+    std::vector<std::uint8_t> buffer(8 << 20);
+    writer.hPrinter.value = h;
+    writer.pBuffer.value = buffer.data();
+    writer.dwFlags = kWriterToPrinter;
+    writer.dwJobId = id;
+
+    kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+    using PrintingFn = void (*)(const char*, std::int32_t, std::int32_t, std::int32_t, JCOutputWriter*, std::uint32_t);
+    auto printing = reinterpret_cast<PrintingFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetPrinting")));
+    auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
+    ASSERT_TRUE(printing && reset);
+    const std::string bin = Narrow(Beside(L"").wstring());
+    printing(bin.c_str(), 720, 360, 3, &writer, static_cast<std::uint32_t>(buffer.size()));
+
+    const std::vector<std::array<std::int32_t, 5>> boxes = {{20, 10, 140, 70, 0x0000FF}, {160, 50, 280, 180, 0xFF8000}};
+    auto block = HotBlock(modules.info, 300, 200);
+    block->m_dwOutputFlags = kOutputPackets;
+    JCMonitorBlock monitor{};
+    const DWORD ended = RunJob(*block, 1, BoxPage(boxes), &monitor);
+    reset();
+    EXPECT_TRUE(spooler.EndDocPrinter(h));
+    spooler.ClosePrinter(h);
+    ASSERT_EQ(ended, 1u);
+    EXPECT_EQ(writer.nPending, 0u) << "everything was flushed";
+
+    // What the printer received, decoded by the emulator's job decoder.
+    const std::uint64_t received = KvEmuJobBytes(printer.c_str(), nullptr, 0);
+    ASSERT_GT(received, 0u);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(received));
+    ASSERT_EQ(KvEmuJobBytes(printer.c_str(), bytes.data(), static_cast<std::uint32_t>(bytes.size())), received);
+    auto decode = [](const std::string& name, const std::vector<std::uint8_t>& job) {
+        KvEmuDecodedJob d{};
+        d.size = sizeof d;
+        KvEmuResetDecoding(name.c_str());
+        KvEmuFeedJob(name.c_str(), job.data(), static_cast<std::uint32_t>(job.size()));
+        KvEmuGetDecodedJob(name.c_str(), &d);
+        return d;
+    };
+    const KvEmuDecodedJob road = decode(printer + " road", bytes);
+    EXPECT_EQ(road.ok, 1) << road.error;
+    EXPECT_EQ(road.offset, received) << "the whole job decodes";
+    EXPECT_EQ(road.exitedPacketMode, 1);
+    EXPECT_EQ(road.pages, 1);
+    EXPECT_GT(road.dotsFired, 0);
+
+    // Band output fed the same sheet directly, to a second emulated printer.
+    kvrender::SelbyHarness harness(bin);
+    ASSERT_TRUE(harness.Loaded());
+    kv::bandout::JobDescription d;
+    d.printX = 720;
+    d.printY = 360;
+    d.colourMode = 3;
+    harness.NameModules(&d);
+    kvrender::PpmImage image;
+    image.width = 300;
+    image.height = 200;
+    image.rgb.assign(300 * 200 * 3, 0xFF);
+    for (const auto& b : boxes)
+        for (int y = b[1]; y < b[3]; ++y)
+            for (int x = b[0]; x < b[2]; ++x)
+                for (int c = 0; c < 3; ++c) image.rgb[(y * 300 + x) * 3 + c] = static_cast<std::uint8_t>(b[4] >> (8 * c));
+    kvrender::RenderedJob direct;
+    std::string error;
+    ASSERT_TRUE(harness.Render(d, image, 64, &direct, &error)) << error;
+    const KvEmuDecodedJob same = decode(printer + " direct", direct.payload);
+    EXPECT_EQ(same.ok, 1) << same.error;
+    EXPECT_EQ(bytes, direct.payload) << "the printer received band output's job byte for byte";
+    EXPECT_EQ(road.rasterBytes, same.rasterBytes);
+    EXPECT_EQ(road.dotsFired, same.dotsFired);
+
+    // The hot-folder sheet of a printed job stays white.
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto sheet = ReadAll(jobs[0] / "page0001.bmp");
+    ASSERT_EQ(sheet.size(), 54u + 200u * 900u);
+    EXPECT_TRUE(std::all_of(sheet.begin() + 54, sheet.end(), [](std::uint8_t b) { return b == 0xFF; }));
 }
 
 }  // namespace
