@@ -223,7 +223,8 @@ std::uint32_t CHotFolderOutput::StartPage(CJobCon* job, JcBandPlan* plan)
     plan->band = {};
     m_wBandState = 1;
     m_rcBand = {};
-    ResetCaches();
+    m_drawing.SetResolution(m_page.wResX, m_page.wResY);
+    m_drawing.ResetPage();
     m_nOriginX = m_nOriginY = 0;
     m_page.nFirstBandTop = 0;
     m_page.nRowsWritten = 0;
@@ -252,7 +253,7 @@ std::int32_t CHotFolderOutput::DeliverBand(std::uint16_t band, std::uint8_t* cel
 std::int32_t CHotFolderOutput::EndPage(CJobCon* job, std::int32_t)
 {
     if (job == nullptr) return 0;
-    if (m_render.EndPage(m_hRenderJob) != 0) return 0;
+    if (!m_drawing.CloseClipLevels() || m_render.EndPage(m_hRenderJob) != 0) return 0;
     m_dwState &= ~1u;
     Log(3, "DsplEndPage", "#ExDriver# " + Narrow(BlockString(job->m_block.m_szPrinterName, 260)));
     bool failed = m_file == nullptr;
@@ -292,43 +293,11 @@ std::int32_t CHotFolderOutput::EndPage(CJobCon* job, std::int32_t)
     return result;
 }
 
-void CHotFolderOutput::ResetCaches()
-{
-    m_crLastFore = 0xFFFFFFFF;
-    m_wLastBrushKind = m_wLastRop = 0xFFFF;
-    m_nLastBrushMode = -1;
-    m_nPathDepth = 0;
-    m_wLastSegType = 0;
-}
-
-std::int32_t CHotFolderOutput::DrawBoxCore(const std::int32_t box[4], std::uint32_t colour)
-{
-    if (box == nullptr) return 1;
-    const std::int32_t w = box[2] - box[0], h = box[3] - box[1];
-    if (w == 0 || h == 0) return 1;
-    void* job = m_hRenderJob;
-    if (m_wLastBrushKind != 0) {
-        if (m_render.SetBrush(job, nullptr, 1) != 0) return 0;
-        m_wLastBrushKind = 0;
-        m_nLastBrushMode = 1;
-    }
-    // A failed colour is not remembered, and does not fail the box.
-    if (colour != m_crLastFore && m_render.SetColour(job, colour, 0) == 0) m_crLastFore = colour;
-    m_nPathDepth = 0;
-    if (m_render.Rectangle(job, box[0], box[1], w, h) != 0) return 0;
-    if (m_wLastRop != 240) {
-        if (m_render.SetRop(job, 240) != 0) return 0;
-        m_wLastRop = 240;
-    }
-    if (m_render.Fill(job, 0) != 0) return 0;
-    m_wLastSegType = 0;
-    return 1;
-}
-
 std::int32_t CHotFolderOutput::FeedLines(CJobCon* job, RecordRect* band, std::int32_t height)
 {
     if (job == nullptr) return 0;
     const std::int32_t step = height > 0 ? height : static_cast<std::int32_t>(m_nBandStep);
+    if (!m_drawing.CloseClipLevels()) return 0;
     const std::int32_t P = static_cast<std::int32_t>(job->m_block.m_nPrintWidth), Q = static_cast<std::int32_t>(job->m_block.m_nPrintHeight);
     const std::int32_t m = m_nMargin;
     RecordRect& r = m_rcBand;
@@ -358,7 +327,7 @@ std::int32_t CHotFolderOutput::FeedLines(CJobCon* job, RecordRect* band, std::in
         m_wBandState = last ? 3 : 2;
         *band = r;
         if (m_render.StartBand(m_hRenderJob, units) != 0) return 0;
-        ResetCaches();
+        m_drawing.ResetBand();
         return last ? 2 : 1;
     }
     if (m_wBandState == 3) {
@@ -370,11 +339,13 @@ std::int32_t CHotFolderOutput::FeedLines(CJobCon* job, RecordRect* band, std::in
 
 std::int32_t CHotFolderOutput::SetOrigin(CJobCon*, JcPoint offset)
 {
+    if (!m_drawing.CloseClipLevels()) return 0;
     const std::int32_t dx = m_xfPage[0] * offset.x + m_xfPage[2] * offset.y - m_nOriginX;
     const std::int32_t dy = m_xfPage[1] * offset.x + m_xfPage[3] * offset.y - m_nOriginY;
     if (m_render.ShiftOrigin(m_hRenderJob, dx, dy) != 0) return 0;
     m_nOriginX += dx;
     m_nOriginY += dy;
+    m_drawing.ResetObject();
     return 1;
 }
 

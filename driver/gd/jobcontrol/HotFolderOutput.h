@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver/gd/jobcontrol/DataOut.h"
+#include "driver/gd/jobcontrol/DrawingState.h"
 #include "driver/gd/jobcontrol/JobContext.h"
 
 namespace kv::jobcontrol {
@@ -79,11 +80,22 @@ public:
     virtual std::int32_t SetRop(void*, std::uint32_t /*ternary byte*/) { return -1; }                  // 1308
     virtual std::int32_t Rectangle(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return -1; } // 1211
     virtual std::int32_t Fill(void*, std::uint32_t /*rule*/) { return -1; }                            // 1601
+    virtual std::int32_t RoundRect(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                   std::int32_t) { return -1; }                                          // 1212
+    // Entries without arguments (1200 1210 1218 1502 1503 1600), with one value (1300 1302-1304
+    // 1308 1601), with two (1201 1500 1602), with 32-bit points (1203 1207: n points; 1209 1213
+    // 1214 1215: their fixed count), and the dash list (1301, null and 0 for none).
+    virtual std::int32_t Call(void*, std::uint16_t) { return -1; }
+    virtual std::int32_t CallValue(void*, std::uint16_t, std::uint32_t) { return -1; }
+    virtual std::int32_t CallXY(void*, std::uint16_t, std::int32_t, std::int32_t) { return -1; }
+    virtual std::int32_t Points(void*, std::uint16_t, const std::int32_t*, std::uint32_t) { return -1; }
+    virtual std::int32_t Dashes(void*, const std::uint32_t*, std::uint32_t) { return -1; }
 };
 
 class CHotFolderOutput : public JcOutputKind, public JcDrawEntries {
 public:
-    CHotFolderOutput(JcHotFolderHost& host, JcRenderModule& render) : m_host(host), m_render(render) {}
+    CHotFolderOutput(JcHotFolderHost& host, JcRenderModule& render)
+        : m_drawing(render, m_hRenderJob), m_host(host), m_render(render) {}
 
     friend std::int32_t DsplStartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render);
 
@@ -98,7 +110,21 @@ public:
     std::uint32_t CacheMaxWidth() const override { return 248; }
     std::uint32_t CacheMaxHeight() const override { return 248; }
     JcDrawEntries* Drawing() override { return this; }
-    std::int32_t DrawBoxCore(const std::int32_t box[4], std::uint32_t colour) override;
+    std::int32_t DrawBoxCore(const std::int32_t box[4], std::uint32_t colour) override
+    {
+        return m_drawing.DrawBoxCore(box, colour);
+    }
+    std::int32_t SetPen(const std::uint8_t* r, std::size_t size) override { return m_drawing.SetPen(r, size); }
+    std::int32_t SetPattern(const std::uint8_t* r, std::size_t size) override { return m_drawing.SetPattern(r, size); }
+    std::int32_t SetColor(const std::uint8_t* r) override { return m_drawing.SetColor(r); }
+    std::int32_t SetMapping(const std::uint8_t* r) override { return m_drawing.SetMapping(r); }
+    std::int32_t BeginPath(const std::uint8_t* r) override { return m_drawing.BeginPath(r); }
+    std::int32_t EndPath(const std::uint8_t* r) override { return m_drawing.EndPath(r); }
+    std::int32_t SetArea(const std::uint8_t* r, std::size_t size) override { return m_drawing.SetArea(r, size); }
+    std::int32_t DrawPrimitive(const std::uint8_t* r, std::size_t size) override
+    {
+        return m_drawing.DrawPrimitive(r, size);
+    }
 
     // The band walk: the next band's rectangle along the feed by the page placement (`height`
     // lines, 0 for the planned step); 1 more bands follow, 2 the last band, 0 on failure.
@@ -124,15 +150,10 @@ public:
     RecordRect m_rcBand;
     std::int32_t m_nOriginX = 0, m_nOriginY = 0;
     bool m_bFolderMade = false;
-    // Caches of what the module was last given (all bits set: invalid; reset at page and band start).
-    std::uint32_t m_crLastFore = 0xFFFFFFFF;
-    std::uint16_t m_wLastBrushKind = 0xFFFF, m_wLastRop = 0xFFFF;
-    std::int32_t m_nLastBrushMode = -1, m_nPathDepth = 0;
-    std::uint16_t m_wLastSegType = 0;
+    CDsplDrawing m_drawing;   // pen, brush, mix, clip and path state with the module's caches
 
 private:
     void ComputeBandPlan();
-    void ResetCaches();
     void Log(int level, const char* function, const std::string& message) { m_host.Log(level, function, message); }
     // A failed job: the work folder and a job folder the print manager cannot have taken (no
     // "jobend.dat") go, with what this context put into them.

@@ -35,6 +35,13 @@ RecordRect Widened(const RecordRect& r, std::int32_t by)
     return {add(r.left, -std::int64_t{by}), add(r.top, -std::int64_t{by}), add(r.right, by), add(r.bottom, by)};
 }
 
+// The record's bytes for a drawing entry: readable and within the record.
+#define KV_RECORD_BYTES(r, size)                                    \
+    std::size_t size = 0;                                           \
+    const std::uint8_t* r = Record(&size);                          \
+    if (r == nullptr || size < 4) return 0;                         \
+    size = std::min<std::size_t>(size, m_length)
+
 class CMarkerRecord : public CRecord {
     using CRecord::CRecord;
 };
@@ -144,6 +151,11 @@ public:
         const std::uint8_t* r = Record();
         return r != nullptr && (r[1] & 0x40) ? 1 : 0;
     }
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.BeginPath(r);
+    }
 };
 
 class CPathSegmentRecord : public CRecord {
@@ -170,6 +182,11 @@ public:
         if ((r[1] & 0x4) && c.pendingPathBegin == nullptr) m_bounds = Widened(m_bounds, c.penInflation);
         return 1;
     }
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.DrawPrimitive(r, size);
+    }
 };
 
 class CPathEndRecord : public CRecord {
@@ -186,6 +203,11 @@ public:
         c.pendingPathBegin = nullptr;
         return 1;
     }
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.EndPath(r);
+    }
 };
 
 class CImageRecord : public CRecord {
@@ -200,10 +222,21 @@ public:
         m_bounds = Intersect(RecordRect{0, 0, m_context->pageWidth, m_context->pageHeight}, m_context->target);
         return 1;
     }
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetArea(r, size);
+    }
 };
 
 class CClipAreaResetRecord : public CRecord {
+public:
     using CRecord::CRecord;
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetArea(r, size);
+    }
 };
 
 class CPenRecord : public CRecord {
@@ -220,16 +253,39 @@ public:
         // Colour translation through the job's graphics transform comes with the colour system.
         return 1;
     }
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetPen(r, size);
+    }
 };
 
 class CBrushRecord : public CRecord {
+public:
     using CRecord::CRecord;
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetPattern(r, size);
+    }
 };
 class CColorRecord : public CRecord {
+public:
     using CRecord::CRecord;
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetColor(r);
+    }
 };
 class CMixRecord : public CRecord {
+public:
     using CRecord::CRecord;
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetMapping(r);
+    }
 };
 
 template <typename T>

@@ -31,6 +31,15 @@ public:
     virtual ~JcDrawEntries() = default;
     // DsplDrawBoxCore: a filled box (left, top, right, bottom) in the colour 0x00BBGGRR; 1 or 0.
     virtual std::int32_t DrawBoxCore(const std::int32_t box[4], std::uint32_t colour) = 0;
+    // The state and path records (`size`: the record's readable bytes); 1 or 0.
+    virtual std::int32_t SetPen(const std::uint8_t* record, std::size_t size) = 0;        // 0x61
+    virtual std::int32_t SetPattern(const std::uint8_t* record, std::size_t size) = 0;    // 0x62
+    virtual std::int32_t SetColor(const std::uint8_t* record) = 0;                         // 0x63
+    virtual std::int32_t SetMapping(const std::uint8_t* record) = 0;                       // 0x64
+    virtual std::int32_t BeginPath(const std::uint8_t* record) = 0;                        // 0x31
+    virtual std::int32_t EndPath(const std::uint8_t* record) = 0;                          // 0x33
+    virtual std::int32_t SetArea(const std::uint8_t* record, std::size_t size) = 0;       // 0x51, 0x52
+    virtual std::int32_t DrawPrimitive(const std::uint8_t* record, std::size_t size) = 0; // 0x32
 };
 
 // What record objects read and change of the job and of the page being built.

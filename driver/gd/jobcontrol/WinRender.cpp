@@ -167,6 +167,47 @@ std::int32_t CRenderBinding::Rectangle(void* job, std::int32_t x, std::int32_t y
     return f ? f(x, y, w, h, job) : -1;
 }
 
+std::int32_t CRenderBinding::RoundRect(void* job, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                                      std::int32_t rx, std::int32_t ry)
+{
+    auto f = Entry<RenderRoundFn>(1212);
+    return f ? f(x, y, w, h, rx, ry, job) : -1;
+}
+
+std::int32_t CRenderBinding::CallXY(void* job, std::uint16_t ordinal, std::int32_t x, std::int32_t y)
+{
+    auto f = Entry<RenderXYFn>(ordinal);
+    return f ? f(x, y, job) : -1;
+}
+
+std::int32_t CRenderBinding::Points(void* job, std::uint16_t ordinal, const std::int32_t* points, std::uint32_t n)
+{
+    switch (ordinal) {
+    case 1203:
+    case 1207: {
+        auto f = Entry<RenderPoints32Fn>(ordinal);
+        return f ? f(points, n, job) : -1;
+    }
+    case 1215: {
+        // The 16-bit form of the five-point figure.
+        std::int16_t narrow[10];
+        for (int i = 0; i < 10; ++i) narrow[i] = static_cast<std::int16_t>(points[i]);
+        auto f = Entry<RenderFigure16Fn>(ordinal);
+        return f ? f(narrow, job) : -1;
+    }
+    default: {
+        auto f = Entry<RenderFigure32Fn>(ordinal);
+        return f ? f(points, job) : -1;
+    }
+    }
+}
+
+std::int32_t CRenderBinding::Dashes(void* job, const std::uint32_t* list, std::uint32_t n)
+{
+    auto f = Entry<RenderDashFn>(1301);
+    return f ? f(list, n, 0, job) : -1;
+}
+
 std::int32_t JC_CALL QYDataOut(std::uint16_t kind, std::uint16_t band, std::uint8_t* cells, std::uint32_t value,
                                void* user, const std::int32_t* rect)
 {

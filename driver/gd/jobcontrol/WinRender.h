@@ -64,6 +64,13 @@ public:
     std::int32_t SetRop(void* job, std::uint32_t rop) override { return Call(1308, rop, job); }
     std::int32_t Rectangle(void* job, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override;
     std::int32_t Fill(void* job, std::uint32_t rule) override { return Call(1601, rule, job); }
+    std::int32_t RoundRect(void* job, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t rx,
+                           std::int32_t ry) override;
+    std::int32_t Call(void* job, std::uint16_t ordinal) override { return Call(ordinal, job); }
+    std::int32_t CallValue(void* job, std::uint16_t ordinal, std::uint32_t v) override { return Call(ordinal, v, job); }
+    std::int32_t CallXY(void* job, std::uint16_t ordinal, std::int32_t x, std::int32_t y) override;
+    std::int32_t Points(void* job, std::uint16_t ordinal, const std::int32_t* points, std::uint32_t n) override;
+    std::int32_t Dashes(void* job, const std::uint32_t* list, std::uint32_t n) override;
 
 private:
     std::int32_t Call(std::uint16_t ordinal, void* job);

@@ -289,6 +289,62 @@ TEST_F(SheetPrint, FilledBoxesArriveInTheirColoursAcrossBands)
     EXPECT_EQ(red, 100u * 40u) << "the box and nothing more";
 }
 
+// A page of the state and path records: mix, brush, a filled triangle, a pen and a stroked
+// line, a clip rectangle and a box drawn through it.
+std::vector<std::uint8_t> PathPage()
+{
+    std::vector<std::uint8_t> page(748);
+    page.insert(page.end(), {0x13, 0, 0, 0});
+    page.insert(page.end(), {0x64, 0, 0x0D, 0x0D});
+    page.insert(page.end(), {0x62, 0, 0, 0});   // solid brush, green
+    Put32(page, 0x00FF00);
+    Put32(page, 0xFFFFFF);
+    auto segment = [&](std::uint8_t flags, std::uint16_t type, const std::vector<std::int32_t>& pts) {
+        page.insert(page.end(), {0x32, static_cast<std::uint8_t>(flags | 0x80), static_cast<std::uint8_t>(type),
+                                 static_cast<std::uint8_t>(type >> 8)});
+        Put32(page, static_cast<std::int32_t>(pts.size() / 2));
+        for (std::int32_t v : pts) Put32(page, v);
+    };
+    segment(0x08, 20, {20, 20, 120, 20, 20, 120});   // filled polygon
+    page.insert(page.end(), {0x61, 0, 0, 0, 10, 0, 5, 0});   // solid pen, width 5, red
+    Put32(page, 0x0000FF);
+    Put32(page, 0xFFFFFF);
+    segment(0x04, 18, {150, 50, 280, 50});   // stroked line
+    page.insert(page.end(), {0x51, 0x81, 0, 0});   // clip rectangle
+    for (std::int32_t v : {150, 120, 200, 170}) Put32(page, v);
+    const auto box = BoxPage({{140, 110, 250, 190, 0xFF0000}});   // a blue box larger than the clip
+    page.insert(page.end(), box.begin() + 752, box.end() - 4);
+    page.insert(page.end(), {0x14, 0, 0, 0});
+    return page;
+}
+
+TEST_F(SheetPrint, PathsPensBrushesAndClipsReachTheSheet)
+{
+    Modules modules;
+    SpoolFolder folder;
+    ASSERT_EQ(RunJob(*HotBlock(modules.info, 300, 200), 1, PathPage()), 1u);
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
+    ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
+        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
+    };
+    const struct {
+        int x, y;
+        std::uint32_t colour;
+        const char* what;
+    } expected[] = {
+        {40, 40, 0x00FF00, "inside the triangle"},     {110, 110, 0xFFFFFF, "beyond its long side"},
+        {25, 100, 0x00FF00, "near its corner"},         {200, 50, 0x0000FF, "on the line"},
+        {200, 52, 0x0000FF, "within the pen's width"},   {200, 56, 0xFFFFFF, "beyond the pen's width"},
+        {175, 145, 0xFF0000, "the box inside the clip"}, {145, 145, 0xFFFFFF, "the box outside the clip"},
+        {220, 150, 0xFFFFFF, "right of the clip"},       {175, 180, 0xFFFFFF, "below the clip"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << e.what << " (" << e.x << "," << e.y << ")";
+}
+
 TEST_F(SheetPrint, TheRenderingModuleIsDrivenPageByPageAndBandByBand)
 {
     Modules modules;
