@@ -594,4 +594,35 @@ std::int32_t CDsplDrawing::DrawBoxCore(const std::int32_t box[4], std::uint32_t 
     return 1;
 }
 
+std::int32_t CDsplDrawing::AreaOp(const std::uint8_t* b, std::size_t size, std::int32_t x, std::int32_t y)
+{
+    if (b == nullptr || size < 8) return 0;
+    std::uint32_t bytes = U16(b + 2);
+    std::int32_t w, h;
+    std::size_t at = 8;
+    if (bytes != 0) {
+        w = I16(b + 4);
+        h = I16(b + 6);
+    } else {
+        if (size < 16) return 0;
+        bytes = U32(b + 4);
+        w = I32(b + 8);
+        h = I32(b + 12);
+        at = 16;
+    }
+    if (w <= 0 || h <= 0 || bytes > size - at) return 0;
+    const std::uint32_t rowBytes = bytes / static_cast<std::uint32_t>(h);
+    if (rowBytes < (static_cast<std::uint32_t>(w) + 7) / 8) return 0;   // rows shorter than the width
+    if (!SolidBrush() || !Colour(m_crText, 0)) return 0;
+    // The output side holds an object it was given before (bit 15 of the first word): nothing to send.
+    if (U16(b) & 0x8000) return 1;
+    DsplBitmapDesc desc{};
+    desc.bits.value = b + at;
+    desc.width = w;
+    desc.height = h;
+    desc.rowBytes = static_cast<std::int32_t>(rowBytes);
+    desc.bitsPerPixel = 1;
+    return m_render.Mask(m_job, &desc, x, y) == 0 ? 1 : 0;
+}
+
 }  // namespace kv::jobcontrol

@@ -51,6 +51,10 @@ public:
     std::int32_t SetArea(const std::uint8_t* record, std::size_t size);      // 0x51, 0x52
     std::int32_t DrawPrimitive(const std::uint8_t* record, std::size_t size); // 0x32
     std::int32_t DrawBoxCore(const std::int32_t box[4], std::uint32_t colour);
+    // DsplAreaOp16/32 after the record: the inline cached object's block (short form: data size
+    // u16 at 2, width and height i16 at 4, rows from 8; long form: size u32 at 4, width and
+    // height i32 at 8, rows from 16) drawn as a mask in the text colour at (x, y).
+    std::int32_t AreaOp(const std::uint8_t* block, std::size_t size, std::int32_t x, std::int32_t y);
 
     // The procedures: dash style sent (5 null pen, -1 failure); brush kind sent (-1 failure);
     // 1 or 0.

@@ -90,6 +90,8 @@ public:
     virtual std::int32_t CallXY(void*, std::uint16_t, std::int32_t, std::int32_t) { return -1; }
     virtual std::int32_t Points(void*, std::uint16_t, const std::int32_t*, std::uint32_t) { return -1; }
     virtual std::int32_t Dashes(void*, const std::uint32_t*, std::uint32_t) { return -1; }
+    // 1701: a 1-bit mask in the foreground colour (bitmap descriptor) at (x, y).
+    virtual std::int32_t Mask(void*, const void*, std::int32_t, std::int32_t) { return -1; }
 };
 
 class CHotFolderOutput : public JcOutputKind, public JcDrawEntries {
@@ -124,6 +126,10 @@ public:
     std::int32_t DrawPrimitive(const std::uint8_t* r, std::size_t size) override
     {
         return m_drawing.DrawPrimitive(r, size);
+    }
+    std::int32_t AreaOp(const std::uint8_t* block, std::size_t size, std::int32_t x, std::int32_t y) override
+    {
+        return m_drawing.AreaOp(block, size, x, y);
     }
 
     // The band walk: the next band's rectangle along the feed by the page placement (`height`

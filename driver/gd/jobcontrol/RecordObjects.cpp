@@ -123,6 +123,24 @@ public:
         return 1;
     }
 
+    // The object's 1-bit rows in the text colour at the record's position; no object fails.
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        if (m_object == nullptr || m_object->Block() == nullptr) return 0;
+        const bool wide = r[0] == kRecCachedObject32;
+        if (size < (wide ? 16u : 8u)) return 0;
+        std::int32_t x, y;
+        if (wide) {
+            std::memcpy(&x, r + 8, 4);
+            std::memcpy(&y, r + 12, 4);
+        } else {
+            x = static_cast<std::int16_t>(r[4] | (r[5] << 8));
+            y = static_cast<std::int16_t>(r[6] | (r[7] << 8));
+        }
+        return out.AreaOp(m_object->Block(), m_object->Length(), x, y);
+    }
+
     std::int32_t m_resolved = 0;
     CCachedObject* m_object = nullptr;
     std::unique_ptr<CCachedObject> m_owned;   // an object without identifier belongs to its record

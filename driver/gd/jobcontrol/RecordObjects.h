@@ -40,6 +40,8 @@ public:
     virtual std::int32_t EndPath(const std::uint8_t* record) = 0;                          // 0x33
     virtual std::int32_t SetArea(const std::uint8_t* record, std::size_t size) = 0;       // 0x51, 0x52
     virtual std::int32_t DrawPrimitive(const std::uint8_t* record, std::size_t size) = 0; // 0x32
+    // DsplAreaOp16/32: the cached object's block (`size` bytes) at the record's position.
+    virtual std::int32_t AreaOp(const std::uint8_t* block, std::size_t size, std::int32_t x, std::int32_t y) = 0;
 };
 
 // What record objects read and change of the job and of the page being built.

@@ -208,6 +208,12 @@ std::int32_t CRenderBinding::Dashes(void* job, const std::uint32_t* list, std::u
     return f ? f(list, n, 0, job) : -1;
 }
 
+std::int32_t CRenderBinding::Mask(void* job, const void* desc, std::int32_t x, std::int32_t y)
+{
+    auto f = Entry<RenderMaskFn>(1701);
+    return f ? f(static_cast<const DsplBitmapDesc*>(desc), x, y, 0, job) : -1;
+}
+
 std::int32_t JC_CALL QYDataOut(std::uint16_t kind, std::uint16_t band, std::uint8_t* cells, std::uint32_t value,
                                void* user, const std::int32_t* rect)
 {

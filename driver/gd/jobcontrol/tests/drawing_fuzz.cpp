@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/gd/jobcontrol/DrawingState.h"
+#include "driver/gd/jobcontrol/DsplContext.h"
 #include "driver/gd/jobcontrol/HotFolderOutput.h"
 
 using namespace kv::jobcontrol;
@@ -48,6 +49,14 @@ public:
         for (std::uint32_t i = 0; i < 2 * count; ++i) sum = sum + p[i];
         return 0;
     }
+    std::int32_t Mask(void*, const void* desc, std::int32_t, std::int32_t) override
+    {
+        // The whole mask is read, as the module would.
+        const auto* b = static_cast<const DsplBitmapDesc*>(desc);
+        volatile std::uint8_t sum = 0;
+        for (std::int32_t i = 0; i < b->rowBytes * b->height; ++i) sum = sum + b->bits.value[i];
+        return 0;
+    }
     std::int32_t Dashes(void*, const std::uint32_t* list, std::uint32_t n) override
     {
         volatile std::uint32_t sum = 0;
@@ -81,6 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 4: d.EndPath(r.data()); break;
             case 5: d.SetArea(r.data(), r.size()); break;
             case 6: d.DrawPrimitive(r.data(), r.size()); break;
+            case 7:
+                if (r[0] & 1) {
+                    d.AreaOp(r.data(), r.size(), r[1], r[2]);
+                    break;
+                }
+                [[fallthrough]];
             default: {
                 const std::int32_t box[4] = {r[0], r[1], r[2] * 3, r[3] * 5};
                 d.DrawBoxCore(box, 0x123456);

@@ -73,6 +73,11 @@ public:
         for (std::uint32_t i = 0; i < n; ++i) v.push_back(static_cast<std::int32_t>(list[i]));
         return Add("1301[" + List(v) + "]");
     }
+    std::int32_t Mask(void*, const void* desc, std::int32_t x, std::int32_t y) override
+    {
+        const auto* b = static_cast<const DsplBitmapDesc*>(desc);
+        return Add("1701(" + List({b->width, b->height, b->rowBytes, b->bitsPerPixel, x, y}) + ")");
+    }
     std::string Take()
     {
         std::string s;
@@ -279,6 +284,37 @@ TEST(DrawingState, ClipRectanglesAndPathClipsWithTheirLevels)
     ASSERT_TRUE(t.d.CloseClipLevels());
     EXPECT_EQ(t.module.Take(), "1503");
     EXPECT_EQ(t.d.wClipDepth(), 0);
+}
+
+TEST(DrawingState, GlyphMasksInTheTextColour)
+{
+    Drawing t;
+    const std::uint8_t colour[4] = {0x63, 0x10, 0x20, 0x30};
+    ASSERT_EQ(t.d.SetColor(colour), 1);
+    // Short form: 16 data bytes, 12 x 8 pixels (rows of 2 bytes).
+    std::vector<std::uint8_t> glyph = {0, 0, 16, 0, 12, 0, 8, 0};
+    glyph.resize(8 + 16, 0xAA);
+    ASSERT_EQ(t.d.AreaOp(glyph.data(), glyph.size(), 40, 30), 1);
+    EXPECT_EQ(t.module.Take(), "1306(null,1) 1305(302010,0) 1701(12,8,2,1,40,30)");
+    ASSERT_EQ(t.d.AreaOp(glyph.data(), glyph.size(), 41, 30), 1);
+    EXPECT_EQ(t.module.Take(), "1701(12,8,2,1,41,30)") << "brush and colour already sent";
+    // Long form.
+    std::vector<std::uint8_t> wide = {0, 0, 0, 0, 8, 0, 0, 0, 20, 0, 0, 0, 2, 0, 0, 0};
+    wide.resize(16 + 8, 0xFF);
+    ASSERT_EQ(t.d.AreaOp(wide.data(), wide.size(), -5, 7), 1);
+    EXPECT_EQ(t.module.Take(), "1701(20,2,4,1,-5,7)");
+    // Refused: data beyond the block, rows narrower than the width, no size.
+    glyph[2] = 17;
+    EXPECT_EQ(t.d.AreaOp(glyph.data(), glyph.size(), 0, 0), 0);
+    glyph[2] = 8;   // 1 byte a row for 12 pixels
+    EXPECT_EQ(t.d.AreaOp(glyph.data(), glyph.size(), 0, 0), 0);
+    EXPECT_EQ(t.d.AreaOp(glyph.data(), 4, 0, 0), 0);
+    EXPECT_EQ(t.module.Take(), "");
+    // An object the output side already holds is not sent again.
+    glyph[2] = 16;
+    glyph[1] = 0x80;
+    EXPECT_EQ(t.d.AreaOp(glyph.data(), glyph.size(), 0, 0), 1);
+    EXPECT_EQ(t.module.Take(), "");
 }
 
 }  // namespace

@@ -290,7 +290,7 @@ TEST_F(SheetPrint, FilledBoxesArriveInTheirColoursAcrossBands)
 }
 
 // A page of the state and path records: mix, brush, a filled triangle, a pen and a stroked
-// line, a clip rectangle and a box drawn through it.
+// line, a clip rectangle and a box drawn through it, a glyph in the text colour.
 std::vector<std::uint8_t> PathPage()
 {
     std::vector<std::uint8_t> page(748);
@@ -310,6 +310,15 @@ std::vector<std::uint8_t> PathPage()
     Put32(page, 0x0000FF);
     Put32(page, 0xFFFFFF);
     segment(0x04, 18, {150, 50, 280, 50});   // stroked line
+    // A glyph in the text colour (magenta): an inline cached object of 16 x 8 pixels, an "L".
+    page.insert(page.end(), {0x63, 0xFF, 0x00, 0xFF});
+    page.insert(page.end(), {0x24, 0, 0, 0});
+    Put32(page, 24);   // the inline object's stored size
+    Put32(page, 30);
+    Put32(page, 150);
+    page.insert(page.end(), {0, 0, 16, 0, 16, 0, 8, 0});
+    for (int row = 0; row < 8; ++row)
+        page.insert(page.end(), {std::uint8_t(row < 7 ? 0xC0 : 0xFF), std::uint8_t(row < 7 ? 0x00 : 0xFF)});
     page.insert(page.end(), {0x51, 0x81, 0, 0});   // clip rectangle
     for (std::int32_t v : {150, 120, 200, 170}) Put32(page, v);
     const auto box = BoxPage({{140, 110, 250, 190, 0xFF0000}});   // a blue box larger than the clip
@@ -318,7 +327,7 @@ std::vector<std::uint8_t> PathPage()
     return page;
 }
 
-TEST_F(SheetPrint, PathsPensBrushesAndClipsReachTheSheet)
+TEST_F(SheetPrint, PathsPensBrushesClipsAndGlyphsReachTheSheet)
 {
     Modules modules;
     SpoolFolder folder;
@@ -341,6 +350,9 @@ TEST_F(SheetPrint, PathsPensBrushesAndClipsReachTheSheet)
         {200, 52, 0x0000FF, "within the pen's width"},   {200, 56, 0xFFFFFF, "beyond the pen's width"},
         {175, 145, 0xFF0000, "the box inside the clip"}, {145, 145, 0xFFFFFF, "the box outside the clip"},
         {220, 150, 0xFFFFFF, "right of the clip"},       {175, 180, 0xFFFFFF, "below the clip"},
+        {30, 150, 0xFF00FF, "the glyph's stem"},        {31, 156, 0xFF00FF, "the stem's second column"},
+        {32, 152, 0xFFFFFF, "beside the stem"},         {45, 157, 0xFF00FF, "the glyph's foot"},
+        {46, 157, 0xFFFFFF, "past the glyph"},          {30, 158, 0xFFFFFF, "below the glyph"},
     };
     for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << e.what << " (" << e.x << "," << e.y << ")";
 }
