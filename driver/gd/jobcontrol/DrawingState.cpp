@@ -1,6 +1,7 @@
 #include "driver/gd/jobcontrol/DrawingState.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "driver/gd/jobcontrol/DsplContext.h"
@@ -17,6 +18,15 @@ std::uint32_t U32(const std::uint8_t* p)
 }
 std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
 std::int32_t I16(const std::uint8_t* p) { return static_cast<std::int16_t>(U16(p)); }
+
+// b - a less `shrink`, false when it does not fit 32 bits (a rectangle no module can draw).
+bool Extent(std::int32_t a, std::int32_t b, std::int32_t shrink, std::int32_t* out)
+{
+    const std::int64_t d = std::int64_t{b} - a - shrink;
+    if (d < INT32_MIN || d > INT32_MAX) return false;
+    *out = static_cast<std::int32_t>(d);
+    return true;
+}
 
 // Hatch rows of the 16 x 16 patterns (most significant bit leftmost).
 const std::uint16_t kHatch16[6][16] = {
@@ -278,7 +288,8 @@ std::int32_t CDsplDrawing::SetArea(const std::uint8_t* r, std::size_t size)
     for (int i = 0; i < 4; ++i) rc[i] = wide ? I32(r + 4 + 4 * i) : I16(r + 4 + 2 * i);
     if (rc[0] == 0 && rc[1] == 0 && rc[2] == 0 && rc[3] == 0) return 1;
     if (m_wClipKind == 1 && std::equal(rc, rc + 4, m_rcLastClip)) return 1;
-    const std::int32_t w = rc[2] - rc[0], h = rc[3] - rc[1];
+    std::int32_t w, h;
+    if (!Extent(rc[0], rc[2], 0, &w) || !Extent(rc[1], rc[3], 0, &h)) return 0;
     if (w != 0 && h != 0) {
         if (m_render.Rectangle(m_job, rc[0], rc[1], w, h) != 0) return 0;
     } else {
@@ -512,8 +523,8 @@ std::int32_t CDsplDrawing::Primitive(std::uint32_t flags, std::uint16_t type, st
     case 6:
         for (std::size_t i = 0; i + 1 < n; i += 2) {
             const std::int32_t x0 = pts[2 * i], y0 = pts[2 * i + 1], x1 = pts[2 * i + 2], y1 = pts[2 * i + 3];
-            std::int32_t w = x1 - x0, h = y1 - y0;
-            if (shrink) --w, --h;
+            std::int32_t w, h;
+            if (!Extent(x0, x1, shrink ? 1 : 0, &w) || !Extent(y0, y1, shrink ? 1 : 0, &h)) return fail();
             if (w > 0 && h > 0) {
                 if (m_render.Rectangle(m_job, x0, y0, w, h) != 0) return fail();
             } else if (m_nPathDepth == 0 && ((w == 0 && h >= 0) || (w >= 0 && h == 0))) {
@@ -531,8 +542,8 @@ std::int32_t CDsplDrawing::Primitive(std::uint32_t flags, std::uint16_t type, st
         break;
     case 72: {
         if (n < 3) return fail();
-        std::int32_t w = pts[2] - pts[0], h = pts[3] - pts[1];
-        if (shrink) --w, --h;
+        std::int32_t w, h;
+        if (!Extent(pts[0], pts[2], shrink ? 1 : 0, &w) || !Extent(pts[1], pts[3], shrink ? 1 : 0, &h)) return fail();
         if (w <= 0 || h <= 0) break;
         const std::int32_t rx = std::min(w / 2, pts[4] / 2), ry = std::min(h / 2, pts[5] / 2);
         const std::int32_t rc = rx != 0 && ry != 0 ? m_render.RoundRect(m_job, pts[0], pts[1], w, h, rx, ry)
@@ -582,7 +593,8 @@ std::int32_t CDsplDrawing::Primitive(std::uint32_t flags, std::uint16_t type, st
 std::int32_t CDsplDrawing::DrawBoxCore(const std::int32_t box[4], std::uint32_t colour)
 {
     if (box == nullptr) return 1;
-    const std::int32_t w = box[2] - box[0], h = box[3] - box[1];
+    std::int32_t w, h;
+    if (!Extent(box[0], box[2], 0, &w) || !Extent(box[1], box[3], 0, &h)) return 0;
     if (w == 0 || h == 0) return 1;
     if (!SolidBrush()) return 0;
     // A failed colour is not remembered, and does not fail the box.

@@ -45,8 +45,8 @@ public:
     {
         // Every point handed over is read, as the module would.
         const std::uint32_t count = ordinal == 1203 || ordinal == 1207 ? n : ordinal == 1213 ? 2 : 5;
-        volatile std::int32_t sum = 0;
-        for (std::uint32_t i = 0; i < 2 * count; ++i) sum = sum + p[i];
+        volatile std::uint32_t sum = 0;
+        for (std::uint32_t i = 0; i < 2 * count; ++i) sum = sum + static_cast<std::uint32_t>(p[i]);
         return 0;
     }
     std::int32_t Mask(void*, const void* desc, std::int32_t, std::int32_t) override
