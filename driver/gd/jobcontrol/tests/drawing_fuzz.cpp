@@ -9,25 +9,14 @@
 #include "driver/gd/jobcontrol/DrawingState.h"
 #include "driver/gd/jobcontrol/DsplContext.h"
 #include "driver/gd/jobcontrol/HotFolderOutput.h"
+#include "driver/gd/jobcontrol/tests/quiet_render.h"
 
 using namespace kv::jobcontrol;
 
 namespace {
 
-class Sink : public JcRenderModule {
+class Sink : public JcQuietRender {
 public:
-    void* CreateJob(CHotFolderOutput*, std::uint32_t, std::uint16_t, std::int32_t, std::int32_t, std::int32_t) override
-    {
-        return this;
-    }
-    std::int32_t EndJob(void*) override { return 0; }
-    std::int32_t StartPage(void*, std::uint16_t) override { return 0; }
-    std::int32_t EndPage(void*) override { return 0; }
-    std::int32_t AbortPage(void*) override { return 0; }
-    std::int32_t PageOption(void*, std::int32_t) override { return 0; }
-    std::int32_t SetTransform(void*, const std::int32_t*) override { return 0; }
-    std::int32_t StartBand(void*, std::uint32_t) override { return 0; }
-    std::int32_t ShiftOrigin(void*, std::int32_t, std::int32_t) override { return 0; }
     std::int32_t SetColour(void*, std::uint32_t, std::uint32_t) override { return 0; }
     std::int32_t SetBrush(void*, const void*, std::uint32_t) override { return 0; }
     std::int32_t SetRop(void*, std::uint32_t) override { return 0; }

@@ -4,6 +4,7 @@
 #include "driver/gd/jobcontrol/DrawingState.h"
 #include "driver/gd/jobcontrol/DsplContext.h"
 #include "driver/gd/jobcontrol/HotFolderOutput.h"
+#include "driver/gd/jobcontrol/tests/quiet_render.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,9 @@
 namespace kv::jobcontrol {
 namespace {
 
-class Recorder : public JcRenderModule {
+class Recorder : public JcQuietRender {
 public:
     std::vector<std::string> calls;
-    void* CreateJob(CHotFolderOutput*, std::uint32_t, std::uint16_t, std::int32_t, std::int32_t, std::int32_t) override
-    {
-        return this;
-    }
-    std::int32_t EndJob(void*) override { return 0; }
-    std::int32_t StartPage(void*, std::uint16_t) override { return 0; }
-    std::int32_t EndPage(void*) override { return 0; }
-    std::int32_t AbortPage(void*) override { return 0; }
-    std::int32_t PageOption(void*, std::int32_t) override { return 0; }
-    std::int32_t SetTransform(void*, const std::int32_t*) override { return 0; }
-    std::int32_t StartBand(void*, std::uint32_t) override { return 0; }
-    std::int32_t ShiftOrigin(void*, std::int32_t, std::int32_t) override { return 0; }
     std::int32_t SetColour(void*, std::uint32_t rgb, std::uint32_t which) override
     {
         return Add("1305(" + Hex(rgb) + "," + std::to_string(which) + ")");
