@@ -154,6 +154,14 @@ DRIVER_INFO = {
                             ('WatFileI', 'TAVWM.USER.DAT')],
     'LanguageModule.1031': [('Name', 'Deutsch'), ('Region', 'B'), ('HelpFile', 'TAV470D.CHM'),
                             ('WatFileI', 'TAVWMD.USER.DAT')],
+    # The program shortcuts of the driver, under the common programs folder (folder code 0x4000 +
+    # 0x17); names between percent signs are the language module's strings or folder codes.
+    'ShortcutInfo': [('ProfileItems', 'SC_UPDATE_NT,SC_STM_NT,SC_UTILITY'), ('ProfilePath', '%16407%\\%ProductFolder%')],
+    'ShortcutInfo.Strings': [('ProductFolder', 'Norda KV470'), ('UtilityName', 'KV470 Utility')],
+    'ShortcutInfo.Strings.1031': [('UtilityName', 'KV470 Dienstprogramm')],
+    'SC_UPDATE_NT': [('SubDir', 'Tools'), ('Name', 'Driver Update'), ('AppName', '%40000%\\Tavutil.exe'), ('CmdLine', '/UPDATE')],
+    'SC_STM_NT': [('SubDir', 'Tools'), ('Name', 'Status Monitor'), ('AppName', '%40000%\\Tavutil.exe'), ('CmdLine', '/STM')],
+    'SC_UTILITY': [('SubDir', 'Tools'), ('Name', '%UtilityName%'), ('AppName', '%40000%\\Tavutil.exe'), ('CmdLine', '')],
 }
 
 # Texts of the UI resource module Taviskres32.dll (English), by string id. Media names are

@@ -12,6 +12,7 @@
 
 #include "driver/ui/common/DrvLog.h"
 #include "driver/ui/engine/CData.h"
+#include "driver/ui/system/CQYLMW.h"
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/MonitorLaunch.h"
 #include "driver/ui/system/PrinterEvents.h"
@@ -168,6 +169,27 @@ int InitializePrinterSettings(HANDLE printer, bool full) {
     return 1;
 }
 
+bool InitLanguageManager(CQYMLManager& language, HANDLE printer, const wchar_t* printerName) {
+    const std::vector<BYTE> info = ReadDriverInfo2(printer);
+    const auto* d2 = info.empty() ? nullptr : reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+    if (!d2 || !d2->pName || !d2->pDataFile) return false;
+    return SUCCEEDED(language.Initialize(d2->pName, d2->pDataFile, printerName, printer));
+}
+
+void UpdateProgramShortcuts(CQYMLManager& language, HANDLE printer, bool remote, bool regionApplied) {
+    if (remote) {
+        static constexpr int kRemoteSkips[] = {501, 502, 503};
+        if (!regionApplied) language.CreateLangInformation();
+        language.UpdateShortcuts(kRemoteSkips, 3);
+        if (!regionApplied) WriteDwordData(printer, L"ActiveRegionInfo", 0);
+        return;
+    }
+    static constexpr int kUpdateSkip[] = {501};
+    CInitRegCopy copy;
+    if (copy.Init(printer) && copy.GetDisableUpdate() != 0) language.UpdateShortcuts(kUpdateSkip, 1);
+    else language.UpdateShortcuts(nullptr, 0);
+}
+
 int IsRemotePrinterName(const wchar_t* name) {
     if (!name || name[0] != L'\\' || name[1] != L'\\') return 0;
     const wchar_t* server = name + 2;
@@ -207,6 +229,12 @@ void InitializeQueue(LPWSTR name, int event) {
     if (copy.Init(printer.get())) copy.CopyValues();
     DWORD flags = 0, setting = 0;
     SyncSTMSetting(printer.get(), *data, &flags, &setting);
+    CQYMLManager language;
+    if (InitLanguageManager(language, printer.get(), name)) {
+        const bool remote = IsRemotePrinterName(name) != 0;
+        const bool regionApplied = language.UpdateInstalledRegion(remote ? 1 : 0) == S_OK;
+        UpdateProgramShortcuts(language, printer.get(), remote, regionApplied);
+    }
     DeleteTempPathItems(*data);
     InitializePrinterSettings(printer.get(), false);
     if (event == PRINTER_EVENT_INITIALIZE) CopyDriverDataToPrinter(printer.get());
