@@ -27,6 +27,10 @@ constexpr int kOrientationPicture = 2501, kCollatePicture = 2507, kReverseOrder 
 // picture's second variant.
 constexpr std::uint32_t kFlagAReverse = 0x80, kFlagA100 = 0x100;
 constexpr int kResetDefaults = 2148, kResetQuestion = 2272, kAdvancedSettings = 2171;
+// Colour management: the three modes' buttons, the colour-correction window's button and its
+// two texts ("Advanced...", "Close").
+constexpr int kNoColorAdjustment = 5065, kIcm = 5064, kColorControls = 5063, kColorWindowButton = 2114;
+constexpr int kAdvancedText = 2208, kCloseText = 2209;
 
 // The controls that accept input, disabled while the sheet may not change settings; the tool
 // buttons and the expansion controls also when the sheet gives no permission.
@@ -110,6 +114,7 @@ void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
         state->paperTypeItemHeight = static_cast<int>(SendDlgItemMessageW(window, kPaperTypeList, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
     ShowVersionText();
     SetUpCopies();
+    if (state->settings) SetUpColorManagement();
     UpdateControls();
     if (state->settings) {
         const long stm = ReadStmSetting(*state->settings);
@@ -156,9 +161,68 @@ void CPropMain::RefreshCopies() {
     m_bWritingCopies = false;
 }
 
+void CPropMain::SetUpColorManagement() {
+    CData& data = *m_pState->settings;
+    // The current media-quality entry resolved again, every value left to the settings.
+    data.ResolveMediaQuality(-1, -1, -1, -1, -1, -1, nullptr);
+    if (m_pState->resources)
+        SetDlgItemTextW(m_hWnd, kColorWindowButton, m_pState->resources->LoadUiString(kAdvancedText).c_str());
+}
+
+void CPropMain::RefreshColorManagement() {
+    CData& data = *m_pState->settings;
+    const int mode = data.GetColorManagement();
+    const int checked = mode == 4 ? kNoColorAdjustment : mode == 1 ? kIcm : mode == 0 ? kColorControls : 0;
+    if (checked) {
+        for (int id : {kNoColorAdjustment, kIcm, kColorControls})
+            CheckDlgButton(m_hWnd, id, id == checked ? BST_CHECKED : BST_UNCHECKED);
+        if (m_pState->permission) EnableWindow(GetDlgItem(m_hWnd, kColorWindowButton), mode != 4);
+    }
+    const bool windowShown = m_pState->colorWindow && m_pState->colorWindow->shown;
+    if (m_pState->resources)
+        SetDlgItemTextW(m_hWnd, kColorWindowButton,
+                        m_pState->resources->LoadUiString(windowShown ? kCloseText : kAdvancedText).c_str());
+}
+
+int CPropMain::OnColorManagementCommand(WORD id) {
+    CData& data = *m_pState->settings;
+    CUserColManageDlgControl* window = m_pState->colorWindow.get();
+    switch (id) {
+        case kColorWindowButton:
+            if (!window) return 0;  // no colour-correction window in this sheet
+            if (window->shown) {
+                window->Hide();
+            } else if (window->window) {
+                SendMessageW(window->window, WM_USER, 0, 0);
+                SendMessageW(window->window, WM_USER, 1, 0);
+                window->shown = true;
+                ShowWindow(window->window, SW_SHOW);
+            }
+            return 1;
+        case kNoColorAdjustment:
+        case kIcm: {
+            const int mode = id == kNoColorAdjustment ? 4 : 1;
+            if (data.GetColorManagement() == mode) return 0;
+            data.SetColorManagementMode(mode);
+            if (window) window->Hide();
+            return 1;
+        }
+        case kColorControls: {
+            if (data.GetColorManagement() == 0) return 0;
+            data.SetColorManagementMode(0);
+            int fixed = 0;
+            data.SetGammaField(data.GetDefaultGamma(&fixed, 0, -1));
+            return 1;
+        }
+        default:
+            return 0;
+    }
+}
+
 void CPropMain::UpdateControls() {
     if (!m_pState || !m_pState->settings) return;
     CData& data = *m_pState->settings;
+    RefreshColorManagement();
     CheckRadioButton(m_hWnd, kPortrait, kLandscape, data.GetOrientation() == 1 ? kPortrait : kLandscape);
     CheckDlgButton(m_hWnd, kCollate, data.IsCollateOn() ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(m_hWnd, kReverseOrder, data.TestBits(CData::Bits::State456, kFlagAReverse) ? BST_CHECKED : BST_UNCHECKED);
@@ -292,6 +356,12 @@ void CPropMain::OnCommand(WORD id, WORD code) {
             break;
         case kReverseOrder:
             changed = OnReverseCommand();
+            break;
+        case kNoColorAdjustment:
+        case kIcm:
+        case kColorControls:
+        case kColorWindowButton:
+            changed = OnColorManagementCommand(id);
             break;
         default:
             return;

@@ -46,6 +46,10 @@ private:
     int OnCopiesCommand(WORD code);
     int OnCollateCommand();
     int OnReverseCommand();
+    // Colour management: the modes' buttons and the colour-correction window's button.
+    void SetUpColorManagement();
+    void RefreshColorManagement();
+    int OnColorManagementCommand(WORD id);
     // Reset to defaults after the user's OK: 1 when the settings were reset.
     int OnResetCommand();
     void RefreshCopies();

@@ -466,5 +466,33 @@ TEST_F(MainPageSheet, ReverseOrderIsFlagWordABit80) {
     EXPECT_NE(Result()->GetDevModeBlock()->dwStateFlags456 & 0x80u, 0u) << "in the DEVMODE handed back";
 }
 
+// The colour-management modes: each button sets its mode, "Advanced..." is disabled with no
+// colour adjustment, "Color Controls" takes the default gamma, and the mode reaches the caller.
+TEST_F(MainPageSheet, ColorManagementButtonsSetTheModeAndTheAdvancedButtonFollows) {
+    RunSheet([&](HWND window, HWND page) {
+        CData& data = *sheet_.state.settings;
+        EXPECT_EQ(uidriver::ControlText(page, 2114), L"Advanced...");
+        struct Step { int button; int mode; bool advancedEnabled; };
+        const Step steps[] = {{5065, 4, false}, {5063, 0, true}, {5064, 1, true}, {5065, 4, false}, {5064, 1, true}};
+        for (const Step& step : steps) {
+            SendMessageW(GetDlgItem(page, step.button), BM_CLICK, 0, 0);
+            EXPECT_EQ(data.GetColorManagement(), step.mode) << "button " << step.button;
+            for (int id : {5063, 5064, 5065})
+                EXPECT_EQ(IsDlgButtonChecked(page, id), static_cast<UINT>(id == step.button ? BST_CHECKED : BST_UNCHECKED))
+                    << "button " << step.button << ", box " << id;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, 2114)) != FALSE, step.advancedEnabled) << "button " << step.button;
+            if (step.mode == 0) {
+                int fixed = 0;
+                EXPECT_EQ(SheetSettings::GetWorkingDevMode(data)->wGamma, data.GetDefaultGamma(&fixed, 0, -1))
+                    << "Color Controls selects the default gamma";
+            }
+        }
+        SendMessageW(GetDlgItem(page, 2114), BM_CLICK, 0, 0);
+        EXPECT_EQ(uidriver::ControlText(page, 2114), L"Advanced...") << "no colour-correction window in this sheet";
+        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_icm"));
+    });
+    EXPECT_EQ(Result()->GetColorManagement(), 1) << "ICM in the DEVMODE handed back";
+}
+
 }  // namespace
 }  // namespace kv::driverui
