@@ -217,6 +217,7 @@ private:
                 case 0x80: return L"Button";
                 case 0x81: return L"Edit";
                 case 0x82: return L"Static";
+                case 0x83: return L"ListBox";
                 case 0x85: return L"ComboBox";
                 default: return L"#atom";
             }
@@ -289,6 +290,88 @@ const ControlRow kVersionPage[] = {
     {31105, L"Static", 0xF, SS_CENTER},
 };
 
+
+// The dialogs' controls as their dialogs use them (ids, classes and the styles that matter).
+constexpr DWORD kButtonKind = 0xF;
+const ControlRow kQualityDialog[] = {
+    {5011, L"Static", 0xF, SS_LEFT},           {5012, L"Button", kButtonKind, BS_OWNERDRAW},
+    {5013, L"Button", kButtonKind, BS_AUTOCHECKBOX}, {5014, L"msctls_trackbar32", TBS_VERT, TBS_HORZ},
+    {5015, L"Static", 0xF, SS_CENTER},         {5016, L"Static", 0xF, SS_CENTER},
+    {5017, L"Static", 0xF, SS_CENTER},         {5018, L"Static", 0xF, SS_CENTER},
+    {5019, L"Static", 0xF, SS_CENTER},         {5022, L"Button", kButtonKind, BS_DEFPUSHBUTTON},
+    {5023, L"Button", kButtonKind, BS_PUSHBUTTON}, {5024, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+const ControlRow kCurrentSettings[] = {
+    {2961, L"Static", 0x1F, SS_OWNERDRAW},
+    {2962, L"Button", kButtonKind, BS_AUTOCHECKBOX},
+    {2963, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+const ControlRow kFavorites[] = {
+    {5401, L"Static", 0xF, SS_LEFT},
+    {5402, L"ListBox", LBS_NOTIFY | LBS_EXTENDEDSEL, LBS_NOTIFY | LBS_EXTENDEDSEL},
+    {5403, L"Static", 0xF, SS_LEFT},
+    {5404, L"Edit", ES_AUTOHSCROLL | ES_MULTILINE, ES_AUTOHSCROLL},
+    {5405, L"Static", 0xF, SS_LEFT},
+    {5406, L"Edit", ES_MULTILINE | ES_WANTRETURN, ES_MULTILINE | ES_WANTRETURN},
+    {5407, L"Static", 0xF, SS_LEFT},
+    {5408, L"Button", kButtonKind, BS_OWNERDRAW},
+    {5409, L"SysListView32", LVS_TYPEMASK, LVS_REPORT},
+    {5410, L"Button", kButtonKind, BS_DEFPUSHBUTTON},
+    {5411, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {5412, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {5413, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+const ControlRow kPhysicalPaper[] = {
+    {5503, L"ComboBox", 0x3 | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS},
+    {5504, L"Button", kButtonKind, BS_DEFPUSHBUTTON},
+    {5505, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+// Hidden controls carry no WS_VISIBLE; the width is chosen from the roll widths (5563).
+const ControlRow kUserPaper[] = {
+    {5541, L"Static", 0xF | WS_VISIBLE, SS_LEFT | WS_VISIBLE},
+    {5542, L"ListBox", LBS_NOTIFY | LBS_OWNERDRAWFIXED, LBS_NOTIFY | LBS_OWNERDRAWFIXED},
+    {5543, L"Static", WS_VISIBLE, 0},
+    {5564, L"Static", WS_VISIBLE, WS_VISIBLE},
+    {5544, L"Static", 0xF, SS_LEFT},
+    {5545, L"Edit", ES_MULTILINE, 0},
+    {5562, L"Button", kButtonKind | WS_VISIBLE, BS_AUTOCHECKBOX},
+    {5546, L"Static", WS_VISIBLE, 0},
+    {5565, L"Static", WS_VISIBLE, WS_VISIBLE},
+    {5547, L"Edit", WS_VISIBLE, 0},
+    {5548, L"msctls_updown32", WS_VISIBLE, 0},
+    {5549, L"Static", WS_VISIBLE, 0},
+    {5563, L"ComboBox", 0x3 | WS_VISIBLE, CBS_DROPDOWNLIST | WS_VISIBLE},
+    {5550, L"Static", 0xF, SS_LEFT},
+    {5551, L"Edit", WS_VISIBLE, WS_VISIBLE},
+    {5552, L"msctls_updown32", WS_VISIBLE, WS_VISIBLE},
+    {5553, L"Static", WS_VISIBLE, WS_VISIBLE},
+    {5554, L"Button", kButtonKind, BS_GROUPBOX},
+    {5555, L"Button", kButtonKind, BS_AUTORADIOBUTTON},
+    {5556, L"Button", kButtonKind, BS_AUTORADIOBUTTON},
+    {5557, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {5558, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {5559, L"Button", kButtonKind, BS_DEFPUSHBUTTON},
+    {5560, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {5561, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+const ControlRow kPrinterInformation[] = {
+    {6751, L"Button", kButtonKind, BS_GROUPBOX},  {6752, L"Static", 0xF, SS_LEFT},
+    {6753, L"ComboBox", 0x3, CBS_DROPDOWNLIST},   {6754, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {6766, L"Button", kButtonKind, BS_GROUPBOX},  {6767, L"Static", 0xF, SS_LEFT},
+    {6768, L"ComboBox", 0x3, CBS_DROPDOWNLIST},   {6769, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {6755, L"Button", kButtonKind, BS_GROUPBOX},  {6756, L"Button", kButtonKind, BS_AUTOCHECKBOX},
+    {6757, L"Button", kButtonKind, BS_GROUPBOX},  {6758, L"Static", 0xF, SS_LEFT},
+    {6759, L"Edit", ES_NUMBER, ES_NUMBER},        {6760, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {6761, L"Static", 0xF, SS_LEFT},              {6762, L"Static", 0xF, SS_LEFT},
+    {6770, L"Button", kButtonKind | WS_VISIBLE, BS_GROUPBOX},
+    {6771, L"Static", WS_VISIBLE, 0},             {6772, L"Static", WS_VISIBLE, 0},
+    {6773, L"Static", WS_VISIBLE, 0},             {6774, L"Static", WS_VISIBLE, 0},
+    {6900, L"Static", WS_VISIBLE, 0},             {6901, L"Static", WS_VISIBLE, 0},
+    {6902, L"Static", WS_VISIBLE, 0},
+    {6763, L"Button", kButtonKind, BS_DEFPUSHBUTTON}, {6764, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {6765, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+
 void ExpectControls(const Template& t, int templateId, const ControlRow* rows, std::size_t count) {
     std::set<int> expected;
     for (std::size_t i = 0; i < count; ++i) {
@@ -326,6 +409,35 @@ TEST(ResourceModules, TemplatesCarryTheControlsOfTheirPages) {
     EXPECT_EQ(balloon.cy, 48);
     EXPECT_TRUE(balloon.style & WS_POPUP);
     EXPECT_FALSE(balloon.style & (WS_CAPTION | WS_BORDER)) << "a borderless pop-up";
+}
+
+// The dialogs: modal pop-ups with a caption (the current-settings window a tool window beside
+// the sheet), each holding exactly the controls its dialog uses.
+TEST(ResourceModules, DialogTemplatesCarryTheControlsOfTheirDialogs) {
+    ResourceModule ui(L"Taviskres32.dll");
+    ASSERT_NE(ui.get(), nullptr);
+    struct Case {
+        int id;
+        const wchar_t* caption;
+        const ControlRow* rows;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {5010, L"Quality Options", kQualityDialog, std::size(kQualityDialog)},
+        {2960, L"Current settings", kCurrentSettings, std::size(kCurrentSettings)},
+        {5400, L"Save/Delete Favorite Setting", kFavorites, std::size(kFavorites)},
+        {5500, L"Paper Loaded in the Printer", kPhysicalPaper, std::size(kPhysicalPaper)},
+        {5540, L"User Defined Paper Size", kUserPaper, std::size(kUserPaper)},
+        {6750, L"Printer Information", kPrinterInformation, std::size(kPrinterInformation)},
+    };
+    for (const Case& c : cases) {
+        Template t;
+        ASSERT_TRUE(TemplateReader(ui.Bytes(c.id, RT_DIALOG)).Read(t)) << "template " << c.id;
+        EXPECT_EQ(t.caption, c.caption) << "template " << c.id;
+        EXPECT_TRUE(t.style & WS_POPUP) << "template " << c.id;
+        EXPECT_EQ(t.style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION)) << "template " << c.id;
+        ExpectControls(t, c.id, c.rows, c.count);
+    }
 }
 
 TEST(ResourceModules, EveryBalloonOfTheMainPageHasItsText) {
