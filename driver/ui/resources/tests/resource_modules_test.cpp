@@ -372,6 +372,38 @@ const ControlRow kPrinterInformation[] = {
     {6765, L"Button", kButtonKind, BS_PUSHBUTTON},
 };
 
+// Colour correction 5060, by kind of control: the Parts' ids (5061-5187 without 5069).
+std::vector<ControlRow> ColorCorrectionRows() {
+    std::vector<ControlRow> rows;
+    auto add = [&](std::initializer_list<int> ids, const wchar_t* cls, DWORD mask, DWORD value) {
+        for (int id : ids) rows.push_back({id, cls, mask, value});
+    };
+    add({5061, 5158}, L"Button", kButtonKind | WS_VISIBLE, BS_GROUPBOX | WS_VISIBLE);
+    // The hidden size marker, and the graphics and text group of driver ICM (advanced).
+    add({5120, 5142}, L"Button", kButtonKind | WS_VISIBLE, BS_GROUPBOX);
+    add({5062, 5063, 5064, 5065, 5073, 5074, 5076, 5077, 5159, 5160}, L"Button", kButtonKind, BS_AUTORADIOBUTTON);
+    add({5072, 5075, 5122, 5124, 5132, 5141, 5143, 5151, 5185}, L"Button", kButtonKind, BS_AUTOCHECKBOX);
+    // Pictures, the marker, the swatches, the sign buttons and the preview pictures are drawn by the dialog.
+    add({5068, 5078, 5099, 5106, 5113, 5121, 5123, 5125, 5161, 5162, 5163, 5186, 5082, 5088, 5094, 5101, 5108, 5115, 5181},
+        L"Button", kButtonKind, BS_OWNERDRAW);
+    add({5187}, L"Button", kButtonKind, BS_PUSHBUTTON);
+    add({5128}, L"Button", kButtonKind, BS_DEFPUSHBUTTON);
+    add({5129}, L"Button", kButtonKind, BS_PUSHBUTTON);
+    add({5067, 5071, 5080, 5127, 5131, 5134, 5136, 5138, 5145, 5147, 5149, 5153, 5155, 5157}, L"ComboBox", 0x3, CBS_DROPDOWNLIST);
+    add({5084, 5090, 5096, 5103, 5110, 5117, 5182}, L"msctls_trackbar32", TBS_VERT, TBS_HORZ);
+    add({5083, 5089, 5095, 5102, 5109, 5116, 5174, 5177, 5180}, L"Edit", ES_MULTILINE | ES_NUMBER, 0);  // "-7" is typed
+    add({5140}, L"Edit", ES_MULTILINE | ES_READONLY, ES_MULTILINE | ES_READONLY);
+    add({5175}, L"msctls_updown32", UDS_HORZ, UDS_HORZ);
+    add({5178}, L"msctls_updown32", UDS_HORZ, 0);
+    add({5164}, L"Static", 0x1F, SS_OWNERDRAW);
+    add({5150}, L"Static", 0x1F, SS_ETCHEDHORZ);
+    add({5066, 5070, 5079, 5081, 5085, 5086, 5087, 5091, 5092, 5093, 5097, 5098, 5100, 5104, 5105, 5107, 5111, 5112, 5114,
+         5118, 5119, 5126, 5130, 5133, 5135, 5137, 5139, 5144, 5146, 5148, 5152, 5154, 5156, 5173, 5176, 5179, 5183, 5184},
+        L"Static", 0xF, SS_LEFT);
+    add({5165, 5166, 5167, 5168, 5169, 5170, 5171, 5172}, L"Static", 0xF, SS_CENTER);
+    return rows;
+}
+
 void ExpectControls(const Template& t, int templateId, const ControlRow* rows, std::size_t count) {
     std::set<int> expected;
     for (std::size_t i = 0; i < count; ++i) {
@@ -430,13 +462,48 @@ TEST(ResourceModules, DialogTemplatesCarryTheControlsOfTheirDialogs) {
         {5540, L"User Defined Paper Size", kUserPaper, std::size(kUserPaper)},
         {6750, L"Printer Information", kPrinterInformation, std::size(kPrinterInformation)},
     };
-    for (const Case& c : cases) {
+    const std::vector<ControlRow> colorCorrection = ColorCorrectionRows();
+    std::set<int> colorIds;
+    for (const ControlRow& r : colorCorrection) EXPECT_TRUE(colorIds.insert(r.id).second) << "row " << r.id << " twice";
+    for (int id = 5061; id <= 5187; ++id) EXPECT_EQ(colorIds.count(id), id == 5069 ? 0u : 1u) << "control " << id;
+    const Case all[] = {cases[0], cases[1], cases[2], cases[3], cases[4], cases[5],
+                        {5060, L"Color Correction", colorCorrection.data(), colorCorrection.size()}};
+    for (const Case& c : all) {
         Template t;
         ASSERT_TRUE(TemplateReader(ui.Bytes(c.id, RT_DIALOG)).Read(t)) << "template " << c.id;
         EXPECT_EQ(t.caption, c.caption) << "template " << c.id;
         EXPECT_TRUE(t.style & WS_POPUP) << "template " << c.id;
         EXPECT_EQ(t.style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION)) << "template " << c.id;
         ExpectControls(t, c.id, c.rows, c.count);
+    }
+}
+
+// Each dialog laid out as its template gives it: every visible control lies inside the client
+// area (5120 is the one control kept below it). Written as PNGs for people to judge the layouts;
+// the dialogs' own code fills them at run time.
+INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+TEST(ResourceModules, DialogLayoutsStayInsideTheirDialogs) {
+    ResourceModule ui(L"Taviskres32.dll");
+    ASSERT_NE(ui.get(), nullptr);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    for (int id : {5010, 2960, 5400, 5500, 5540, 6750, 5060}) {
+        HWND dialog = CreateDialogParamW(ui.get(), MAKEINTRESOURCEW(id), nullptr, PlainDialog, 0);
+        ASSERT_NE(dialog, nullptr) << "template " << id;
+        RECT client{};
+        GetClientRect(dialog, &client);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+            RECT r{};
+            GetWindowRect(child, &r);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                << "control " << GetDlgCtrlID(child) << " of template " << id << " leaves the dialog";
+        }
+        ShowWindow(dialog, SW_SHOW);
+        EXPECT_TRUE(kv::uidriver::CaptureScreen(dialog, L"template_" + std::to_wstring(id)));
+        DestroyWindow(dialog);
     }
 }
 
