@@ -48,7 +48,9 @@ using InitializeFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
 class EntryPoints : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Entry");
+        // The registry-service module beside the driver, as an installed driver has it.
+        install_ = std::make_unique<test::InstalledQueue>(
+            L"KV470 Entry", std::vector<const wchar_t*>{sizeof(void*) == 8 ? L"Vantry64.dll" : L"Vantry32.dll"});
         queue_ = install_->Queue();
         driver_ = install_->Driver();
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
