@@ -13,6 +13,7 @@
 #include "driver/ui/sheets/MainPageValues.h"
 #include "driver/ui/sheets/MaintenanceToolLaunch.h"
 #include "driver/ui/sheets/VersionPage.h"
+#include "driver/ui/system/UsageCounter.h"
 
 namespace kv::driverui {
 
@@ -140,15 +141,18 @@ int CPropMain::OnResetCommand() {
         m_pState->colorWindow->shown = false;
         if (m_pState->colorWindow->window) SendMessageW(m_pState->colorWindow->window, WM_USER, 3, 0);
     }
+    driversystem::CountUsageEvent(&data, u"ResetDefault");
     return 1;
 }
 
 void CPropMain::SetUpCopies() {
+    m_bWritingCopies = true;  // the spin writes its position into the edit
     HWND spin = GetDlgItem(m_hWnd, kCopiesSpin);
     SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(m_hWnd, kCopiesEdit)), 0);
     SendMessageW(spin, UDM_SETRANGE32, kMinCopies, kMaxCopies);
     if (m_pState->settings) SendMessageW(spin, UDM_SETPOS32, 0, m_pState->settings->GetCopies());
     SendDlgItemMessageW(m_hWnd, kCopiesEdit, EM_LIMITTEXT, 4, 0);
+    m_bWritingCopies = false;
 }
 
 void CPropMain::RefreshCopies() {
@@ -240,9 +244,13 @@ int CPropMain::OnOrientationCommand() {
 }
 
 int CPropMain::OnCopiesCommand(WORD code) {
-    if (code != EN_KILLFOCUS && code != EN_UPDATE) return 0;  // EN_CHANGE marks the edit (with the settings' edit mark)
     if (m_bWritingCopies) return 0;
     CData& data = *m_pState->settings;
+    if (code == EN_CHANGE) {
+        SheetSettings::MarkSettingsEdited(data);  // typed by the user
+        return 0;
+    }
+    if (code != EN_KILLFOCUS && code != EN_UPDATE) return 0;
     wchar_t text[16] = {};
     GetDlgItemTextW(m_hWnd, kCopiesEdit, text, 16);
     const CopiesEntry entry = ReadCopiesText(text, data.GetCopies());

@@ -24,6 +24,7 @@
 #include "driver/ui/system/DriverModule.h"
 #include "driver/ui/system/DriverUiInterface.h"
 #include "driver/ui/system/EntrySettings.h"
+#include "driver/ui/system/UsageCounter.h"
 #include "platform/handles.h"
 #include "platform/property_sheet_host.h"
 
@@ -250,6 +251,7 @@ extern "C" LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM 
             if (page == 3) state.startPageMarker = 0;
             state.resources->SetStartPage(page);
         }
+        CountUsageEvent(state.settings, u"OpenDriverUI");
         return 1;
     }
     case PROPSHEETUI_REASON_GET_INFO_HEADER: {

@@ -494,5 +494,16 @@ TEST_F(MainPageSheet, ColorManagementButtonsSetTheModeAndTheAdvancedButtonFollow
     EXPECT_EQ(Result()->GetColorManagement(), 1) << "ICM in the DEVMODE handed back";
 }
 
+// Typing a count marks the settings as edited by hand; the page's own writes do not.
+TEST_F(MainPageSheet, TypedCopiesMarkTheSettingsEditedTheSpinsSetUpDoesNot) {
+    RunSheet([&](HWND, HWND page) {
+        CData& data = *sheet_.state.settings;
+        EXPECT_FALSE(data.IsFavoriteChanged()) << "opening the page marks nothing";
+        SetDlgItemTextW(page, 2509, L"3");
+        EXPECT_TRUE(data.IsFavoriteChanged());
+    });
+    EXPECT_TRUE(Result()->IsFavoriteChanged()) << "the mark reaches the caller";
+}
+
 }  // namespace
 }  // namespace kv::driverui

@@ -41,8 +41,10 @@ constexpr int kPortrait = 2502, kLandscape = 2503, kCopies = 2509, kVersionLine 
 
 #ifdef _WIN64
 constexpr const wchar_t* kImageModule = L"Taviskimg64.dll";
+constexpr const wchar_t* kRegistryService = L"Vantry64.dll";
 #else
 constexpr const wchar_t* kImageModule = L"Taviskimg32.dll";
+constexpr const wchar_t* kRegistryService = L"Vantry32.dll";
 #endif
 
 class PropertySheets : public ::testing::Test {
@@ -52,7 +54,7 @@ protected:
         // recording host (nothing of it is called by name, so it is loaded here).
         emulated_ = LoadLibraryW((ModuleFolder() + L"KvPlatformEmu.dll").c_str());
         install_ = std::make_unique<test::InstalledQueue>(
-            L"KV470 Sheets", std::vector<const wchar_t*>{L"Taviskres32.dll", kImageModule, L"Oakridge.dll"});
+            L"KV470 Sheets", std::vector<const wchar_t*>{L"Taviskres32.dll", kImageModule, L"Oakridge.dll", kRegistryService});
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
     }
     static void TearDownTestSuite() {
@@ -239,6 +241,49 @@ TEST_F(PropertySheets, PrinterPropertiesShowsTheVersionPage) {
                   (std::vector<int>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER,
                                     PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}));
     }
+}
+
+// Opening the printing preferences and resetting them to the defaults are counted for the
+// printer (its USB id names the counters), through the registry-service module.
+TEST_F(PropertySheets, OpeningAndResettingAreCountedForThePrinter) {
+    const std::wstring printerKey = L"Software\\Norda\\Printer\\" + install_->Driver() + L"\\" + install_->Queue();
+    const std::wstring usb = L"USB1" + std::to_wstring(GetCurrentProcessId() % 1000);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"USBID", 0, REG_SZ, reinterpret_cast<const BYTE*>(usb.c_str()), DWORD((usb.size() + 1) * 2));
+    RegCloseKey(key);
+    const std::wstring counters = L"Software\\Norda\\Printer\\Log\\KV470\\" + usb;
+    const auto counter = [&](const wchar_t* name) {
+        DWORD value = 0, size = sizeof value, type = 0;
+        return RegGetValueW(HKEY_LOCAL_MACHINE, counters.c_str(), name, RRF_RT_REG_DWORD, &type, &value, &size) == ERROR_SUCCESS
+                   ? static_cast<int>(value)
+                   : 0;
+    };
+    std::vector<std::uint8_t> in = DriverDevMode();
+    std::vector<std::uint8_t> out = in;
+    LONG returned = 0;
+    {
+        uidriver::UiThread ui([&] {
+            returned = props_(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
+                              reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+        });
+        HWND window = ui.WaitForWindow();
+        ASSERT_NE(window, nullptr);
+        HWND page = uidriver::CurrentPage(window);
+        EXPECT_EQ(counter(L"OpenDriverUI"), 1) << "counted when the sheet opened";
+        EXPECT_EQ(counter(L"ResetDefault"), 0);
+        uidriver::ClickDialogButton(page, 2148);
+        HWND question = ui.WaitForOtherDialog();
+        ASSERT_NE(question, nullptr) << "Reset Defaults asks first";
+        uidriver::AnswerDialog(question, IDOK, page);
+        EXPECT_EQ(counter(L"ResetDefault"), 1) << "counted after the user's OK";
+        uidriver::PressSheetButton(window, PSBTN_CANCEL);
+        EXPECT_TRUE(ui.Join());
+    }
+    EXPECT_EQ(returned, IDCANCEL);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, counters.c_str());
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"Software\\Norda\\Printer\\" + install_->Driver()).c_str());
 }
 
 }  // namespace
