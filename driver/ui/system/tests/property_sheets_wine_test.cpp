@@ -39,22 +39,13 @@ using PrinterPropertiesFn = BOOL(WINAPI*)(HWND, HANDLE);
 
 constexpr int kPortrait = 2502, kLandscape = 2503, kCopies = 2509, kVersionLine = 31105, kMainPageVersion = 2175;
 
-#ifdef _WIN64
-constexpr const wchar_t* kImageModule = L"Taviskimg64.dll";
-constexpr const wchar_t* kRegistryService = L"Vantry64.dll";
-#else
-constexpr const wchar_t* kImageModule = L"Taviskimg32.dll";
-constexpr const wchar_t* kRegistryService = L"Vantry32.dll";
-#endif
-
 class PropertySheets : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The emulated platform, so that the module's property-sheet host seam serves the
         // recording host (nothing of it is called by name, so it is loaded here).
         emulated_ = LoadLibraryW((ModuleFolder() + L"KvPlatformEmu.dll").c_str());
-        install_ = std::make_unique<test::InstalledQueue>(
-            L"KV470 Sheets", std::vector<const wchar_t*>{L"Taviskres32.dll", kImageModule, L"Oakridge.dll", kRegistryService});
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Sheets", test::DriverModules({L"Oakridge.dll"}));
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
     }
     static void TearDownTestSuite() {
