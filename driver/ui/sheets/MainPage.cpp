@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "driver/ui/common/DrvLog.h"
 #include "driver/ui/engine/CData.h"
@@ -32,6 +33,19 @@ constexpr int kResetDefaults = 2148, kResetQuestion = 2272, kAdvancedSettings = 
 // two texts ("Advanced...", "Close").
 constexpr int kNoColorAdjustment = 5065, kIcm = 5064, kColorControls = 5063, kColorWindowButton = 2114;
 constexpr int kAdvancedText = 2208, kCloseText = 2209;
+// Image quality: the list's items (string ids) with the quality-level flag that offers each, in
+// list order, and the quality mode each stands for.
+constexpr int kQualityList = 2106;
+constexpr int kHighSpeed = 2199, kStandard = 2200, kHighQuality = 2201, kQualityOptions = 2202;
+struct QualityItem { int id; int levelFlag; int mode; };
+constexpr QualityItem kQualityItems[] = {{kHighSpeed, 8, 3}, {kStandard, 2, 1}, {kHighQuality, 4, 2}, {kQualityOptions, 1, 0}};
+
+// The item of a quality mode; any other mode shows "Standard".
+int QualityItemForMode(int mode) {
+    for (const QualityItem& item : kQualityItems)
+        if (item.mode == mode) return item.id;
+    return kStandard;
+}
 
 // The controls that accept input, disabled while the sheet may not change settings; the tool
 // buttons and the expansion controls also when the sheet gives no permission.
@@ -223,9 +237,54 @@ int CPropMain::OnColorManagementCommand(WORD id) {
     }
 }
 
+void CPropMain::RefreshQualityList() {
+    CData& data = *m_pState->settings;
+    HWND list = GetDlgItem(m_hWnd, kQualityList);
+    const std::uint32_t media = data.GetCurrentMediaId();
+    const int flags = data.GetQualityLevelFlags(media, 1) | data.GetQualityLevelFlags(media, 0);
+    std::vector<int> wanted;
+    for (const QualityItem& item : kQualityItems)
+        if (flags & item.levelFlag) wanted.push_back(item.id);
+    bool same = SendMessageW(list, CB_GETCOUNT, 0, 0) == static_cast<LRESULT>(wanted.size());
+    for (std::size_t i = 0; same && i < wanted.size(); ++i)
+        same = SendMessageW(list, CB_GETITEMDATA, i, 0) == wanted[i];
+    if (!same) {
+        SendMessageW(list, CB_RESETCONTENT, 0, 0);
+        for (int id : wanted) {
+            std::wstring text = m_pState->resources ? m_pState->resources->LoadUiString(id) : std::wstring();
+            if (text.size() > 259) text.resize(259);
+            const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            if (at >= 0) SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), id);
+        }
+    }
+    const int current = QualityItemForMode(data.GetQualityMode());
+    LRESULT selection = CB_ERR;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (wanted[i] == current) selection = static_cast<LRESULT>(i);
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+}
+
+int CPropMain::OnQualityCommand(WORD code) {
+    if (code != CBN_SELCHANGE) return 0;
+    CData& data = *m_pState->settings;
+    HWND list = GetDlgItem(m_hWnd, kQualityList);
+    const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    if (at == CB_ERR) return 0;
+    const int chosen = static_cast<int>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    // "Quality Options" opens the quality-level dialog, which this sheet does not have yet: the
+    // refresh shows the current entry again.
+    if (chosen == kQualityOptions) return 1;
+    if (chosen == QualityItemForMode(data.GetQualityMode())) return 0;
+    const int mode = chosen == kStandard ? 1 : chosen == kHighSpeed ? 3 : 2;
+    data.ResolveMediaQuality(static_cast<std::int32_t>(data.GetCurrentMediaId()), -1, -1, data.GetColorMode(), mode, -1,
+                             nullptr);
+    return 1;
+}
+
 void CPropMain::UpdateControls() {
     if (!m_pState || !m_pState->settings) return;
     CData& data = *m_pState->settings;
+    RefreshQualityList();
     RefreshColorManagement();
     CheckRadioButton(m_hWnd, kPortrait, kLandscape, data.GetOrientation() == 1 ? kPortrait : kLandscape);
     CheckDlgButton(m_hWnd, kCollate, data.IsCollateOn() ? BST_CHECKED : BST_UNCHECKED);
@@ -371,14 +430,22 @@ void CPropMain::OnCommand(WORD id, WORD code) {
         case kColorWindowButton:
             changed = OnColorManagementCommand(id);
             break;
+        case kQualityList:
+            changed = OnQualityCommand(code);
+            break;
         default:
             return;
     }
     if (changed) UpdateControls();
 }
 
-bool CPropMain::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result) {
+bool CPropMain::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
     switch (message) {
+        case WM_USER:
+            if (wParam != 0) return false;
+            UpdateControls();  // a dialog of the page changed the settings
+            result = TRUE;
+            return true;
         case WM_PAINT:
             OnPaint();
             result = TRUE;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -504,6 +505,42 @@ TEST_F(MainPageSheet, TypedCopiesMarkTheSettingsEditedTheSpinsSetUpDoesNot) {
         EXPECT_TRUE(data.IsFavoriteChanged());
     });
     EXPECT_TRUE(Result()->IsFavoriteChanged()) << "the mark reaches the caller";
+}
+
+// Image quality: the items the current media's quality levels offer, in list order, the current
+// mode selected; choosing another sets its mode; "Quality Options" (its dialog not built yet)
+// changes nothing and the list shows the current entry again.
+TEST_F(MainPageSheet, ImageQualityListOffersTheMediasLevels) {
+    RunSheet([&](HWND window, HWND page) {
+        CData& data = *sheet_.state.settings;
+        HWND list = GetDlgItem(page, 2106);
+        const std::uint32_t media = data.GetCurrentMediaId();
+        const int flags = data.GetQualityLevelFlags(media, 1) | data.GetQualityLevelFlags(media, 0);
+        std::vector<LRESULT> expected;
+        for (auto [id, flag] : {std::pair{2199, 8}, {2200, 2}, {2201, 4}, {2202, 1}})
+            if (flags & flag) expected.push_back(id);
+        std::vector<LRESULT> items;
+        for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) items.push_back(SendMessageW(list, CB_GETITEMDATA, i, 0));
+        EXPECT_EQ(items, expected);
+        ASSERT_FALSE(items.empty()) << "the data set's media offers quality levels";
+        const auto selected = [&] { return SendMessageW(list, CB_GETITEMDATA, SendMessageW(list, CB_GETCURSEL, 0, 0), 0); };
+        const std::map<int, LRESULT> itemOfMode = {{0, 2202}, {1, 2200}, {2, 2201}, {3, 2199}};
+        EXPECT_EQ(selected(), itemOfMode.at(data.GetQualityMode()));
+        EXPECT_EQ(uidriver::ControlText(page, 2106).empty(), false);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const int before = data.GetQualityMode();
+            SendMessageW(list, CB_SETCURSEL, i, 0);
+            SendMessageW(page, WM_COMMAND, MAKEWPARAM(2106, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            if (items[i] == 2202) {
+                EXPECT_EQ(data.GetQualityMode(), before) << "Quality Options changes nothing yet";
+                EXPECT_EQ(selected(), itemOfMode.at(before));
+            } else {
+                EXPECT_EQ(itemOfMode.at(data.GetQualityMode()), items[i]) << "item " << items[i];
+                EXPECT_EQ(selected(), items[i]);
+            }
+        }
+        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_quality"));
+    });
 }
 
 }  // namespace
