@@ -278,7 +278,7 @@ TEST_F(EntryPoints, DocumentPropertiesWithoutASheet) {
     EXPECT_EQ(advanced(nullptr, printer_.get(), nullptr, nullptr, nullptr), 1016);
 }
 
-TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
+TEST_F(EntryPoints, DocumentPropertySheetsWithoutAHost) {
     auto sheets = Export<SheetsFn>("DrvDocumentPropertySheets");
     EXPECT_EQ(sheets(nullptr, 0), -1) << "no header";
     DocumentPropertyHeader header{};
@@ -296,8 +296,8 @@ TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
     info.cbSize = sizeof info;
     info.lParamInit = reinterpret_cast<LPARAM>(&header);
     info.Reason = PROPSHEETUI_REASON_INIT;
-    EXPECT_EQ(sheets(&info, 0), -1) << "no pages to show yet";
-    EXPECT_EQ(info.UserData, 0u);
+    EXPECT_EQ(sheets(&info, 0), -1) << "no host to add the pages to";
+    EXPECT_NE(info.UserData, 0u) << "the work block stays for the host's destroy call";
     PROPSHEETUI_INFO_HEADER infoHeader{};
     info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
     EXPECT_EQ(sheets(&info, reinterpret_cast<LPARAM>(&infoHeader)), 1);
@@ -305,6 +305,7 @@ TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
     EXPECT_EQ(infoHeader.pTitle, nullptr);
     info.Reason = PROPSHEETUI_REASON_DESTROY;
     EXPECT_EQ(sheets(&info, 0), 1);
+    EXPECT_EQ(info.UserData, 0u);
     info.Reason = 9;
     EXPECT_EQ(sheets(&info, 0), -1) << "unknown reason";
 
