@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace kvpe {
@@ -195,7 +196,21 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
     if (answered) {
         wchar_t system[MAX_PATH] = {};
         GetSystemDirectoryW(system, MAX_PATH);
-        process = StartChild(L"\"" + std::wstring(system) + L"\\cmd.exe\" /c exit " + std::to_wstring(static_cast<int>(exitCode)), nullptr, true);
+        // A loaded machine can make the command interpreter end otherwise (it failed to start
+        // up); the answer is only given once a child has ended with the answered code.
+        const std::wstring line =
+            L"\"" + std::wstring(system) + L"\\cmd.exe\" /c exit " + std::to_wstring(static_cast<int>(exitCode));
+        for (int attempt = 0; attempt < 5 && process == nullptr; ++attempt) {
+            HANDLE child = StartChild(line, nullptr, true);
+            if (child == nullptr) break;
+            DWORD ended = STILL_ACTIVE;
+            if (WaitForSingleObject(child, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(child, &ended) &&
+                ended == exitCode) {
+                process = child;
+            } else {
+                CloseHandle(child);
+            }
+        }
     } else {
         std::wstring line = L"\"" + std::wstring(info->lpFile) + L"\"";
         if (info->lpParameters && info->lpParameters[0]) line += L" " + std::wstring(info->lpParameters);
@@ -221,6 +236,21 @@ BOOL WINAPI EmuExitWindowsEx(UINT flags, DWORD)
     g_restartFlags = flags;
     ++g_restarts;
     return TRUE;
+}
+
+// The property-sheet host: the stand-in "KvCpsui.dll" from this module's own folder.
+HMODULE WINAPI EmuLoadPropertySheetHost()
+{
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&EmuLoadPropertySheetHost), &self))
+        return nullptr;
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(self, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return nullptr;
+    std::wstring folder(path, n);
+    folder.resize(folder.find_last_of(L"\\/") + 1);
+    return LoadLibraryW((folder + L"KvCpsui.dll").c_str());
 }
 
 KvPlatformForms MakeForms()
@@ -271,6 +301,7 @@ KvPlatformForms MakeForms()
     f.DeleteDC = EmuDeleteDC;
     f.GetDeviceCaps = EmuGetDeviceCaps;
     f.ExitWindowsEx = EmuExitWindowsEx;
+    f.LoadPropertySheetHost = EmuLoadPropertySheetHost;
     return f;
 }
 
