@@ -165,7 +165,7 @@ void CALLBACK SDKAccessor::CallbackNotifyMaintenanceCompletion(QRMFinishMaintena
         ZUL_LOG(1, "Unknown printer handle(%d) detected.", Number(data->Handle));
         return;
     }
-    // Kept (the Part leaves the result unread): 1 is success, anything else a failed update.
+    // The result is kept: 1 is success, anything else a failed update.
     if (data->Result != 1) {
         ZUL_LOG(1, "update failed. handle=%d result=%d", Number(data->Handle), static_cast<int>(data->Result));
         s_bUpdateFailed = true;
