@@ -34,8 +34,11 @@ protected:
         while (!attached) Sleep(1);
         KvPeClockWaitIdle(30000);
         const uint64_t start = KvPeClockNow();
-        for (int i = 0; i < 400 && !done; ++i) Advance(1);
+        // Bounded in real time, not by a count of turns: a loaded machine only takes longer.
+        const ULONGLONG realEnd = GetTickCount64() + 120000;
+        while (!done && GetTickCount64() < realEnd) Advance(1);
         m_waitedMs = KvPeClockNow() - start;
+        if (!done) KvPeClockAdvance(700000);  // the wait's time-out ends it: a failure, not a hang
         worker.join();
         return result;
     }
