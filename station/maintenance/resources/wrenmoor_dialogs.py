@@ -1,0 +1,75 @@
+# The maintenance tool's dialog templates: ids, kinds, texts and styles as the screens use them;
+# the positions and sizes (dialog units) are our layout. make_wrenmoor_rc.py writes them into
+# Wrenmoor.rc and the language module's script.
+#
+# A control: (kind, id, text, x, y, width, height). Kinds: "label", "value" (a label the dialog
+# fills), "centre" (a centred label), "hidden" (a hidden static marking a place), "button",
+# "default", "combo" (drop-down list), "combo_sorted", "group", "line", "progress" (marquee bar).
+# A dialog's 'style' is "main" (caption, system menu, minimise box), "screen" (caption, system
+# menu) or "plain" (caption only: the operator cannot close it).
+
+MAIN = {
+    'id': 101,
+    'name': 'IDD_WRENMOOR',
+    'caption': 'KV470 Printer Maintenance Tool [M0000]',
+    'size': (250, 218),
+    'icon': True,
+    'style': 'main',
+    'controls': [
+        ('label', 1225, 'Printer Name', 10, 12, 70, 8),
+        ('combo_sorted', 1026, '', 85, 10, 155, 120),
+        ('label', 1226, 'Serial Number', 10, 30, 70, 8),
+        ('value', 1120, '', 85, 30, 155, 8),
+        ('label', 1291, 'FW', 10, 44, 70, 8),
+        ('value', 1292, '', 85, 44, 155, 8),
+        ('button', 1019, 'Head Maintenance', 45, 62, 160, 16),
+        ('button', 1021, 'Paper Settings', 45, 82, 160, 16),
+        ('button', 1023, 'Operation Condition Settings', 45, 102, 160, 16),
+        ('button', 1001, 'Printer Adjustment', 45, 122, 160, 16),
+        ('button', 1113, 'History', 45, 142, 160, 16),
+        ('line', -1, '', 10, 163, 230, 1),
+        ('button', 1114, 'Printer Management', 45, 170, 160, 16),
+        ('value', 1116, '', 10, 200, 120, 8),
+        ('default', 1205, 'Close', 180, 196, 60, 16),
+    ],
+}
+
+PROGRESS = {
+    'id': 150,
+    'name': 'IDD_PROGRESS',
+    'caption': 'Processing',
+    'size': (241, 90),
+    'style': 'plain',
+    'controls': [
+        ('centre', 1083, 'Processing', 10, 12, 221, 10),
+        ('progress', 1081, '', 20, 30, 201, 12),
+        ('value', 1126, '', 10, 52, 221, 30),
+    ],
+}
+
+INK_ALERT = {
+    'id': 181,
+    'name': 'IDD_INK_ALERT',
+    'caption': 'Dialog',
+    'size': (309, 210),
+    'style': 'plain',
+    'controls': [
+        ('hidden', 1284, '', 10, 10, 32, 32),
+        ('label', 1285, 'Message1', 50, 10, 250, 40),
+        ('label', 1286, 'Message2', 50, 54, 250, 50),
+        ('label', 1287, 'Message3', 50, 108, 250, 40),
+        ('label', 1288, 'Message4', 50, 152, 120, 30),
+        ('label', 1289, 'Message5', 180, 152, 120, 30),
+        ('button', 1001, 'Button1', 90, 188, 80, 16),
+        ('button', 1003, 'Button2', 180, 188, 80, 16),
+    ],
+}
+
+DIALOGS = [MAIN, PROGRESS, INK_ALERT]
+
+# Texts of the test language module (WrenmoorJPN.dll): our translations of a few texts, so that
+# a test sees the module's resources in place of the program's.
+JAPANESE = {
+    'dialogs': {101: 'KV470 プリンターメンテナンスツール [M0000]'},
+    'strings': {215: 'KV470 プリンターメンテナンスツール', 400: '選択したプリンターと通信できません。'},
+}

@@ -1,0 +1,323 @@
+// The maintenance tool as its operator uses it: the application hosted on the dialog driver's UI
+// thread, the real Ashgrove.dll, emulated KV470 printers on the emulated platform.
+#include "station/maintenance/tests/mainte_fixture.h"
+
+#include "platform/handles.h"
+#include "station/maintenance/MainteUtil.h"
+#include "station/maintenance/ZULBaseDlg.h"
+#include "station/sdk/tests/holder_program.h"
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace mainte {
+namespace {
+
+using afx::testing::MessageBoxInfo;
+
+const std::vector<PrinterSetup> kTwoPrinters = {
+    {L"KV470 Mainte A", "SNMA01", "KV10.05"},
+    {L"KV470 Mainte B", "SNMB02", "KV10.07"},
+};
+
+class MainDialog : public MainteTool {};
+
+TEST_F(MainDialog, ListsThePrintersAndShowsTheOneGivenWithP)
+{
+    Register(kTwoPrinters);
+    // A lower-case "/p" with the second printer's queue name; no EX queue is linked, so each
+    // printer is listed under its own queue name.
+    ASSERT_NE(StartTool(L"/p \"" + Queue(1) + L"\""), nullptr);
+    const std::vector<CString> items = m_driver.ComboItems(m_main, 1026);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], CString(Queue(0).c_str()));
+    EXPECT_EQ(items[1], CString(Queue(1).c_str()));
+    EXPECT_EQ(m_driver.ComboSelection(m_main, 1026), 1);
+    EXPECT_EQ(m_driver.GetText(m_main, 1120), L"SNMB02");
+    EXPECT_EQ(std::wstring(m_driver.GetText(m_main, 1292)), L"KV10.07");
+    EXPECT_EQ(m_driver.GetText(m_main, 1116), L"Ver.1.0.0.1");
+    EXPECT_EQ(m_driver.GetWindowText(m_main), L"KV470 Printer Maintenance Tool [M0000]");
+    Screen(m_main, L"main_dialog");
+
+    m_driver.SelectCombo(m_main, 1026, 0);
+    EXPECT_EQ(m_driver.GetText(m_main, 1120), L"SNMA01");
+    EXPECT_EQ(m_driver.GetText(m_main, 1292), L"KV10.05");
+    EXPECT_TRUE(m_driver.MessageBoxes().empty());
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(MainDialog, APrinterNotListedSelectsTheFirstAndNoPrinterShowsDashes)
+{
+    Register(kTwoPrinters);
+    ASSERT_NE(StartTool(L"/P \"No Such Printer\""), nullptr);
+    EXPECT_EQ(m_driver.ComboSelection(m_main, 1026), 0);
+    EXPECT_EQ(m_driver.GetText(m_main, 1120), L"SNMA01");
+    EXPECT_TRUE(CloseTool());
+
+    Register({});
+    ASSERT_NE(StartTool(), nullptr);
+    EXPECT_TRUE(m_driver.ComboItems(m_main, 1026).empty());
+    EXPECT_EQ(m_driver.GetText(m_main, 1120), L"-");
+    EXPECT_EQ(m_driver.GetText(m_main, 1292), L"-");
+    Screen(m_main, L"main_dialog_no_printer");
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(MainDialog, APrinterLockedByAnotherProgramIsNamedAndLeftUnselected)
+{
+    Register(kTwoPrinters);
+    sdktest::HolderProgram holder(L"\"" + Queue(0) + L"\" 1");
+    ASSERT_TRUE(holder.Ready());
+    StartTool(L"", false);  // the box comes while the dialog starts
+    const MessageBoxInfo box = m_driver.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box.caption, L"KV470 Printer Maintenance Tool");
+    EXPECT_EQ(box.text, CString(L"Processing. Maintenance cannot be performed.\n") + Queue(0).c_str());
+    Screen(box.hwnd, L"message_printer_locked");
+    m_driver.AnswerMessageBox(box, IDOK);
+    ASSERT_NE(WaitForMain(), nullptr);
+    EXPECT_EQ(m_driver.ComboSelection(m_main, 1026), -1);
+    EXPECT_EQ(m_driver.GetText(m_main, 1120), L"-");
+    EXPECT_EQ(m_driver.GetText(m_main, 1292), L"-");
+
+    // The other printer opens and is locked here: a second program cannot lock it now.
+    m_driver.SelectCombo(m_main, 1026, 1);
+    EXPECT_EQ(m_driver.GetText(m_main, 1120), L"SNMB02");
+    {
+        sdktest::HolderProgram second(L"\"" + Queue(1) + L"\" 1");
+        EXPECT_FALSE(second.Ready());
+    }
+    // Choosing the locked one again releases the other first (its box is answered).
+    m_driver.SelectCombo(m_main, 1026, 0);
+    const MessageBoxInfo again = m_driver.WaitForMessageBox();
+    ASSERT_TRUE(again);
+    m_driver.AnswerMessageBox(again, IDOK);
+    m_driver.Ui().Call([] { return 0; });
+    sdktest::HolderProgram released(L"\"" + Queue(1) + L"\" 1");
+    EXPECT_TRUE(released.Ready());
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(MainDialog, PrinterManagementRefusesWhileAnotherPrinterIsLockedElsewhere)
+{
+    Register(kTwoPrinters);
+    ASSERT_NE(StartTool(), nullptr);  // the first printer is selected and locked here
+    {
+        sdktest::HolderProgram holder(L"\"" + Queue(1) + L"\" 1");
+        ASSERT_TRUE(holder.Ready());
+        m_driver.Click(m_main, 1114);
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box.caption, L"Printer Management");
+        EXPECT_EQ(box.text, L"Processing. Maintenance cannot be performed.");
+        m_driver.AnswerMessageBox(box, IDOK);
+    }
+    // Nothing stays locked: the released printer can be locked by another program.
+    m_driver.Ui().Call([] { return 0; });
+    sdktest::HolderProgram after(L"\"" + Queue(1) + L"\" 1");
+    EXPECT_TRUE(after.Ready());
+    EXPECT_TRUE(CloseTool());
+}
+
+// An SDK event as the SDK's callback thread delivers it.
+void DeliverEvent(uint32_t code, uint32_t occurred)
+{
+    QRMEventCallbackData data{};
+    data.EventCode = code;
+    data.IsEventOccurred = occurred;
+    OnEventCallback(&data);
+}
+
+TEST_F(MainDialog, UnknownPaperIsShownAboveTheToolWhileTheCallbackThreadWaits)
+{
+    Register(kTwoPrinters);
+    ASSERT_NE(StartTool(), nullptr);
+    std::atomic<bool> delivered{false};
+    std::thread callback([&] {
+        DeliverEvent(21109, 1);
+        delivered = true;
+    });
+    const MessageBoxInfo box = m_driver.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box.caption, L"Paper Settings");
+    EXPECT_EQ(box.text, L"Cannot recognize the paper type. Update the paper information.");
+    EXPECT_EQ(GetWindow(box.hwnd, GW_OWNER), m_main);
+    Screen(box.hwnd, L"message_unknown_paper");
+    EXPECT_FALSE(delivered.load());  // the send waits for the operator
+    m_driver.AnswerMessageBox(box, IDOK);
+    callback.join();
+    EXPECT_TRUE(delivered.load());
+
+    // Events the operator does not see, and a reset: no box.
+    DeliverEvent(35101, 1);
+    DeliverEvent(21109, 0);
+    DeliverEvent(12345, 1);
+    m_driver.Ui().Call([] { return 0; });
+    EXPECT_EQ(m_driver.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(MainDialog, AForeignSdkMessageWithAnyParameterIsIgnored)
+{
+    Register(kTwoPrinters);
+    ASSERT_NE(StartTool(), nullptr);
+    // Any process on the desktop can send 0x401: its parameter is no record of ours.
+    for (LPARAM junk : {LPARAM(0x12345678), LPARAM(1), LPARAM(0)}) {
+        EXPECT_EQ(m_driver.Send(m_main, WM_SDK_CALLBACK, SDK_CALLBACK_EVENT, junk), 0);
+    }
+    m_driver.Ui().Call([] { return 0; });
+    EXPECT_TRUE(m_driver.MessageBoxes().empty());
+    EXPECT_TRUE(IsWindow(m_main));
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(MainDialog, TheWalkthroughShowsEveryBoxAndEscapeStopsIt)
+{
+    Register({});
+    WriteFlags(0, 1);
+    ASSERT_NE(StartTool(), nullptr);
+    m_driver.Post(m_main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    m_driver.Ui().Call([] { return 0; });
+    EXPECT_TRUE(m_driver.MessageBoxes().empty());  // "localizecheck" 0: nothing
+
+    WriteFlags(1, 1);
+    m_driver.Post(m_main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));  // outside the corner
+    m_driver.Ui().Call([] { return 0; });
+    EXPECT_TRUE(m_driver.MessageBoxes().empty());
+
+    // The whole walk: 86 boxes, the first naming a sample printer, the last the unknown paper.
+    m_driver.Post(m_main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 11));
+    std::vector<MessageBoxInfo> seen;
+    while (true) {
+        const MessageBoxInfo box = m_driver.WaitForMessageBox(3000);
+        if (!box) break;
+        seen.push_back(box);
+        if (seen.size() == 8) Screen(box.hwnd, L"message_power_cleaning_refused");
+        m_driver.AnswerMessageBox(box, IDOK);
+    }
+    ASSERT_EQ(seen.size(), 86u);
+    EXPECT_EQ(seen[0].caption, L"KV470 Printer Maintenance Tool");
+    EXPECT_EQ(seen[0].text, L"Processing. Maintenance cannot be performed.\nQuintara KV470");
+    EXPECT_EQ(seen[7].caption, L"Forced Cleaning");
+    EXPECT_EQ(seen[7].text,
+              L"Cannot perform power cleaning.\nReplace the ink cartridge or the maintenance cartridge shown below, "
+              L"and then perform cleaning again.\nThe cartridge being used can be reinstalled for printing.\n\n"
+              L"Yellow, Sky Blue, Cyan, Pink, Black, Magenta\nMaintenance Cartridge");
+    const auto reg = std::find_if(seen.begin(), seen.end(), [](const MessageBoxInfo& b) {
+        return b.text.Find(L"1 registered, 1 deleted.") >= 0;
+    });
+    ASSERT_NE(reg, seen.end());
+    EXPECT_EQ(reg->text, L"Registering/deleting the printer is complete. 1 registered, 1 deleted.\n\nYou need to restart your computer.");
+    EXPECT_EQ(seen.back().caption, L"Paper Settings");
+    EXPECT_EQ(seen.back().text, L"Cannot recognize the paper type. Update the paper information.");
+
+    // Escape held when the third box closes ends the walk there.
+    afx::testing::HeldKeys keys;
+    afx::ScopedKeyStates installKeys(keys);
+    m_driver.Post(m_main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
+    for (int i = 0; i < 3; ++i) {
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
+        ASSERT_TRUE(box) << i;
+        if (i == 2) keys.Hold(VK_ESCAPE);
+        m_driver.AnswerMessageBox(box, IDOK);
+    }
+    m_driver.Ui().Call([] { return 0; });
+    EXPECT_EQ(m_driver.MessageBoxes().size(), 86u + 3u);
+    keys.Release(VK_ESCAPE);
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(MainDialog, TheJapaneseModuleGivenWithLServesTheDialogs)
+{
+    // The language module beside the program, named by the program and the language's code.
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::filesystem::path program(self);
+    const std::filesystem::path module = program.parent_path() / (program.stem().wstring() + L"JPN.dll");
+    ASSERT_TRUE(CopyFileW((program.parent_path() / L"WrenmoorJPN.dll").c_str(), module.c_str(), FALSE));
+    Register({});
+    ASSERT_NE(StartTool(L"/L 411"), nullptr);
+    EXPECT_EQ(m_driver.GetWindowText(m_main), L"KV470 プリンターメンテナンスツール [M0000]");
+    EXPECT_EQ(m_app->m_nLCID, 0x411);
+    Screen(m_main, L"main_dialog_jpn");
+    EXPECT_TRUE(CloseTool());
+    AfxSetResourceHandle(GetModuleHandleW(nullptr));
+    if (HMODULE loaded = GetModuleHandleW(module.c_str())) FreeLibrary(loaded);
+    DeleteFileW(module.c_str());
+}
+
+class Start : public MainteTool {};
+
+TEST_F(Start, ASecondToolExitsAtOnceWithoutAWindow)
+{
+    // The first instance holds the logon's mutex.
+    kv::platform::UniqueHandle first(CreateMutexW(nullptr, FALSE, kWrenmoorMutexName));
+    ASSERT_TRUE(first);
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::filesystem::path(self).parent_path().wstring() + L"\\Wrenmoor.exe\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    kv::platform::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, afx::testing::kGuardMs), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(FindWindowW(L"#32770", L"KV470 Printer Maintenance Tool [M0000]"), nullptr);
+}
+
+TEST_F(Start, FlagsAndTheRestartOfWindows)
+{
+    EXPECT_EQ(GetIniFlag(L"localizecheck", 0), 0);  // no settings file: the defaults
+    EXPECT_EQ(GetIniFlag(L"reboot", 1), 1);
+    KvPeClearRestarts();
+    WriteFlags(0, 0);
+    EXPECT_EQ(GetIniFlag(L"reboot", 1), 0);
+    EXPECT_TRUE(Reboot());
+    EXPECT_EQ(KvPeRestartCount(nullptr), 0);  // "reboot" 0: nothing is called
+
+    WriteFlags(1, 1);
+    EXPECT_EQ(GetIniFlag(L"localizecheck", 0), 1);
+    EXPECT_TRUE(Reboot());
+    UINT flags = 0;
+    EXPECT_EQ(KvPeRestartCount(&flags), 1);
+    EXPECT_EQ(flags, static_cast<UINT>(EWX_REBOOT));
+
+    // A refused restart is reported as such.
+    KvPeSetRestartRefusal(ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(Reboot());
+    EXPECT_EQ(KvPeRestartCount(nullptr), 2);
+    KvPeClearRestarts();
+}
+
+TEST_F(Start, TheErrorHistoryFileAndMessageBoxTexts)
+{
+    const std::wstring path = ScreensFolder() + L"..\\history_test.txt";
+    const std::vector<ErrorHistoryRow> normal = {{L"1", L"E01", L"0000", L"2015/03/05 09:07", L"Paper out"}};
+    ASSERT_TRUE(WriteErrorHistory(path.c_str(), nullptr, &normal));
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::wstring expected = L"NORMAL ERROR\t\t\t\t\r\n1\tE01\t0000\t2015/03/05 09:07\tPaper out\r\n";
+    ASSERT_EQ(bytes.size(), 2 + expected.size() * 2);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0xFF);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[1]), 0xFE);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), expected.size()), expected);
+    DeleteFileW(path.c_str());
+    EXPECT_FALSE(WriteErrorHistory(L"Z:\\no\\such\\folder\\history.txt", nullptr, &normal));
+
+    // A text id without a string gives an empty text.
+    m_driver.Start([] { ShowMessageBox(nullptr, 9999, 215, MB_OK); });
+    const MessageBoxInfo box = m_driver.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box.caption, L"KV470 Printer Maintenance Tool");
+    EXPECT_EQ(box.text, L"");
+    m_driver.AnswerMessageBox(box, IDOK);
+    EXPECT_TRUE(m_driver.WaitForExit());
+}
+
+}  // namespace
+}  // namespace mainte
