@@ -3,7 +3,9 @@
 #include "station/maintenance/tests/mainte_fixture.h"
 
 #include "platform/handles.h"
+#include "station/common/ZULErrorTblUtil.h"
 #include "station/maintenance/MainteUtil.h"
+#include "station/maintenance/ProgressDlg.h"
 #include "station/maintenance/ZULBaseDlg.h"
 #include "station/sdk/tests/holder_program.h"
 
@@ -317,6 +319,143 @@ TEST_F(Start, TheErrorHistoryFileAndMessageBoxTexts)
     EXPECT_EQ(box.text, L"");
     m_driver.AnswerMessageBox(box, IDOK);
     EXPECT_TRUE(m_driver.WaitForExit());
+}
+
+}  // namespace
+}  // namespace mainte
+
+namespace mainte {
+namespace {
+
+// The error-text table of the ink alert, found through a registry key of this test program.
+class InkAlert : public MainteTool {
+protected:
+    void SetUp() override
+    {
+        MainteTool::SetUp();
+        m_key = L"SOFTWARE\\KvMainteTest" + std::to_wstring(GetCurrentProcessId());
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring table = L"Z:" KV_MAINTE_FIXTURES L"/ErrorTable.ini";
+        for (const wchar_t* name : {L"ErrorTable_EN", L"ErrorTable_en", L"ErrorTable_en-US"}) {
+            RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(table.c_str()),
+                           static_cast<DWORD>((table.size() + 1) * sizeof(wchar_t)));
+        }
+        RegCloseKey(key);
+        ZULSetErrorTableKeyForTests(m_key);
+    }
+    void TearDown() override
+    {
+        MainteTool::TearDown();
+        ZULSetErrorTableKeyForTests(L"");
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_key.c_str());
+        KvPeSetUserGeoId(GEOID_NOT_AVAILABLE);
+    }
+    // The ink event as the SDK's callback thread sends it.
+    static void DeliverInkEvent(uint32_t occurred, std::vector<uint32_t> inks)
+    {
+        std::thread([&] {
+            QRMEventCallbackData data{};
+            data.EventCode = 22206;
+            data.IsEventOccurred = occurred;
+            for (size_t i = 0; i < inks.size() && i < 8; ++i) data.Parameter[i] = inks[i];
+            OnEventCallback(&data);
+        }).join();
+    }
+    std::wstring m_key;
+};
+
+TEST_F(InkAlert, ShowsTheTableTextsAndInksInTheRegionsLayoutAndAnswersOnce)
+{
+    const struct {
+        GEOID geo;
+        int layout;
+        std::vector<uint32_t> inks;
+        const wchar_t *t1285, *t1286, *t1287, *t1288, *t1289;
+    } cases[] = {
+        {244, 0, {3, 1, 0, 5}, L"The ink cartridges below are not genuine.\r\nPrinting may be affected.", L"Cyan\r\nYellow",
+         L"Use them anyway?", L"", L""},
+        // Six values at most (the 6 is not read); 9 names no ink and is left out: five inks.
+        {238, 1, {1, 2, 3, 9, 4, 5, 6}, L"The ink cartridges below are not genuine.\r\nPrinting may be affected.",
+         L"Use them anyway?", L"Cartridges from other makers are not covered.", L"Yellow\r\nCyan\r\nBlack", L"Sky Blue\r\nPink"},
+        {94, 2, {6}, L"The ink cartridges below are not genuine.\r\nPrinting may be affected.", L"Magenta",
+         L"Use them anyway?", L"", L""},
+    };
+    Register({kTwoPrinters[0]});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        KvPeSetUserGeoId(c.geo);
+        ASSERT_NE(StartTool(L"/L 409"), nullptr);
+        DeliverInkEvent(1, c.inks);
+        const HWND alert = m_driver.WaitForDialog(181);
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(std::wstring(m_driver.GetWindowText(alert)), Queue(0) + L" (SNMA01)");
+        EXPECT_EQ(std::wstring(m_driver.GetText(alert, 1285)), c.t1285);
+        EXPECT_EQ(std::wstring(m_driver.GetText(alert, 1286)), c.t1286);
+        EXPECT_EQ(std::wstring(m_driver.GetText(alert, 1287)), c.t1287);
+        EXPECT_EQ(std::wstring(m_driver.GetText(alert, 1288)), c.t1288);
+        EXPECT_EQ(std::wstring(m_driver.GetText(alert, 1289)), c.t1289);
+        EXPECT_EQ(m_driver.GetText(alert, 1001), L"Use");
+        EXPECT_EQ(m_driver.GetText(alert, 1003), L"Stop");
+        EXPECT_FALSE(m_driver.Ui().Call([&] { return IsWindowEnabled(m_main) != FALSE; }));
+        Screen(alert, L"ink_alert_layout" + std::to_wstring(c.layout));
+
+        // A second event while the alert exists shows nothing more.
+        DeliverInkEvent(1, c.inks);
+        int alive = 0;
+        for (const auto& d : m_driver.Dialogs()) alive += d.alive && d.templateId == 181;
+        EXPECT_EQ(alive, 1);
+        // An answer hides it and gives the input back; the event's end removes it.
+        m_driver.Click(alert, 1003);
+        EXPECT_FALSE(m_driver.IsVisible(alert));
+        EXPECT_TRUE(m_driver.Ui().Call([&] { return IsWindowEnabled(m_main) != FALSE; }));
+        EXPECT_TRUE(m_driver.Ui().Call([&] { return IsWindow(alert) != FALSE; }));
+        DeliverInkEvent(0, {});
+        EXPECT_TRUE(m_driver.WaitForClosed(alert));
+        EXPECT_TRUE(CloseTool());
+    }
+}
+
+TEST_F(InkAlert, ProgressDialogDisablesItsOwnerAndComesToTheFrontByItsTimer)
+{
+    Register({});
+    ASSERT_NE(StartTool(), nullptr);
+    CProgressDlg progress;
+    progress.SetTitle(L"Diagnostic Cleaning in Progress");
+    progress.SetMessage(L"Do not turn off the printer.");
+    progress.m_bTopMost = TRUE;
+    m_driver.Ui().Run([&] { progress.Open(CWnd::FromHandle(m_main)); });
+    const HWND dialog = m_driver.WaitForDialog(150);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(m_driver.GetWindowText(dialog), L"Diagnostic Cleaning in Progress");
+    EXPECT_EQ(m_driver.GetText(dialog, 1126), L"Do not turn off the printer.");
+    EXPECT_EQ(m_driver.GetText(dialog, 1083), L"Processing");
+    EXPECT_FALSE(m_driver.Ui().Call([&] { return IsWindowEnabled(m_main) != FALSE; }));
+    Screen(dialog, L"progress");
+    // Another top-most window covers it; timer 2 brings it back on top.
+    const HWND cover = m_driver.Ui().Call([] {
+        return CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"cover", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                               nullptr, nullptr, nullptr);
+    });
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(m_driver.FireTimer(dialog, CProgressDlg::kOnTopTimer));
+    EXPECT_EQ(m_driver.Ui().Call([] { return GetTopWindow(nullptr); }), dialog);
+    m_driver.Ui().Call([&] { return DestroyWindow(cover); });
+    m_driver.Ui().Run([&] { progress.Close(); });
+    EXPECT_TRUE(m_driver.WaitForClosed(dialog));
+    EXPECT_EQ(progress.m_nFinished, 1);
+    EXPECT_TRUE(m_driver.Ui().Call([&] { return IsWindowEnabled(m_main) != FALSE; }));
+    EXPECT_FALSE(m_driver.FireTimer(dialog, CProgressDlg::kOnTopTimer));
+    // Opened again over the same owner.
+    progress.m_bTopMost = FALSE;
+    progress.SetTitle(L"");
+    m_driver.Ui().Run([&] { progress.Open(CWnd::FromHandle(m_main)); });
+    const HWND second = m_driver.WaitForDialog(150);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m_driver.GetWindowText(second), L"Processing");
+    m_driver.Ui().Run([&] { progress.Close(); });
+    EXPECT_TRUE(CloseTool());
 }
 
 }  // namespace
