@@ -25,6 +25,8 @@ KINDS = {
     'default': 'DEFPUSHBUTTON   "{text}", {id}, {x}, {y}, {w}, {h}',
     'combo': 'COMBOBOX        {id}, {x}, {y}, {w}, {h}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP',
     'combo_sorted': 'COMBOBOX        {id}, {x}, {y}, {w}, {h}, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP',
+    'radio_first': 'AUTORADIOBUTTON "{text}", {id}, {x}, {y}, {w}, {h}, WS_GROUP | WS_TABSTOP',
+    'radio': 'AUTORADIOBUTTON "{text}", {id}, {x}, {y}, {w}, {h}',
     'centre': 'CTEXT           "{text}", {id}, {x}, {y}, {w}, {h}',
     'hidden': 'CONTROL         "", {id}, "Static", SS_LEFT | NOT WS_VISIBLE, {x}, {y}, {w}, {h}',
     'progress': 'CONTROL         "", {id}, "msctls_progress32", PBS_MARQUEE | WS_BORDER, {x}, {y}, {w}, {h}',

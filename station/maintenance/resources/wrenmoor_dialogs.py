@@ -4,7 +4,7 @@
 #
 # A control: (kind, id, text, x, y, width, height). Kinds: "label", "value" (a label the dialog
 # fills), "centre" (a centred label), "hidden" (a hidden static marking a place), "button",
-# "default", "combo" (drop-down list), "combo_sorted", "group", "line", "progress" (marquee bar).
+# "default", "radio_first" (the first of a group of auto radio buttons), "radio", "combo" (drop-down list), "combo_sorted", "group", "line", "progress" (marquee bar).
 # A dialog's 'style' is "main" (caption, system menu, minimise box), "screen" (caption, system
 # menu) or "plain" (caption only: the operator cannot close it).
 
@@ -65,7 +65,66 @@ INK_ALERT = {
     ],
 }
 
-DIALOGS = [MAIN, PROGRESS, INK_ALERT]
+OPERATION_MENU = {
+    'id': 136,
+    'name': 'IDD_OPERATION_CONDITIONS',
+    'caption': 'Operation Condition Settings [M3000]',
+    'size': (200, 110),
+    'style': 'screen',
+    'controls': [
+        ('button', 1038, 'Warning Buzzer', 30, 12, 140, 16),
+        ('button', 1005, 'Power Saving', 30, 34, 140, 16),
+        ('button', 1006, 'Periodic Nozzle Check', 30, 56, 140, 16),
+        ('default', 1211, 'Back', 130, 88, 60, 16),
+    ],
+}
+
+BUZZER = {
+    'id': 143,
+    'name': 'IDD_BUZZER',
+    'caption': 'Warning Buzzer [M3100]',
+    'size': (200, 90),
+    'style': 'screen',
+    'controls': [
+        ('label', 1224, 'Warning Buzzer', 12, 14, 80, 8),
+        ('radio_first', 1009, 'ON', 100, 12, 40, 12),
+        ('radio', 1010, 'OFF', 145, 12, 40, 12),
+        ('button', 1086, 'Set', 130, 40, 60, 16),
+        ('default', 1210, 'Back', 130, 68, 60, 16),
+    ],
+}
+
+POWER_SAVING = {
+    'id': 139,
+    'name': 'IDD_POWER_SAVING',
+    'caption': 'Power Saving [M3200]',
+    'size': (220, 90),
+    'style': 'screen',
+    'controls': [
+        ('label', 1249, 'Time Before Switching to Sleep Mode', 12, 14, 130, 8),
+        ('combo', 1042, '', 145, 12, 65, 100),
+        ('button', 1088, 'Set', 150, 40, 60, 16),
+        ('default', 1212, 'Back', 150, 68, 60, 16),
+    ],
+}
+
+PERIODIC_CHECK = {
+    'id': 177,
+    'name': 'IDD_PERIODIC_NOZZLE_CHECK',
+    'caption': 'Periodic Nozzle Check [M3300]',
+    'size': (220, 104),
+    'style': 'screen',
+    'controls': [
+        ('label', 1290, 'This function must be enabled. See manual for more details.', 12, 10, 196, 16),
+        ('label', 1258, 'Periodic Nozzle Check', 12, 34, 90, 8),
+        ('radio_first', 1264, 'ON', 110, 32, 40, 12),
+        ('radio', 1266, 'OFF', 155, 32, 40, 12),
+        ('button', 1260, 'Set', 150, 56, 60, 16),
+        ('default', 1262, 'Back', 150, 80, 60, 16),
+    ],
+}
+
+DIALOGS = [MAIN, PROGRESS, INK_ALERT, OPERATION_MENU, BUZZER, POWER_SAVING, PERIODIC_CHECK]
 
 # Texts of the test language module (WrenmoorJPN.dll): our translations of a few texts, so that
 # a test sees the module's resources in place of the program's.

@@ -6,6 +6,8 @@
 #include "station/common/ZULErrorTblUtil.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/ProgressDlg.h"
+#include "station/maintenance/WrenmoorDlg.h"
+#include "station/sdk/AshgroveApi.h"
 #include "station/maintenance/ZULBaseDlg.h"
 #include "station/sdk/tests/holder_program.h"
 
@@ -455,6 +457,130 @@ TEST_F(InkAlert, ProgressDialogDisablesItsOwnerAndComesToTheFrontByItsTimer)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(m_driver.GetWindowText(second), L"Processing");
     m_driver.Ui().Run([&] { progress.Close(); });
+    EXPECT_TRUE(CloseTool());
+}
+
+}  // namespace
+}  // namespace mainte
+
+namespace mainte {
+namespace {
+
+class OperationConditions : public MainteTool {
+protected:
+    uint32_t Handle() { return static_cast<CWrenmoorDlg*>(m_app->m_pMainWnd)->PrinterHandle(); }
+    // The registered printer's remembered settings (the SDK writes them once the printer took a
+    // setting; the emulated printer's current settings do not follow its setting commands).
+    ZULPrinterSetting Remembered()
+    {
+        ZULPrinterInfo info{};
+        CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
+        EXPECT_TRUE(db && db->GetPrinterInfoAt(0, info));
+        return info.stPrinterSetting;
+    }
+    int32_t Read(int32_t id)
+    {
+        int32_t value = -1;
+        EXPECT_EQ(QRM_GetPrinterInformation(SdkHandle(Handle()), id, &value), 0) << id;
+        return value;
+    }
+    // Clicks the button and answers the box that follows; its caption and text.
+    std::pair<CString, CString> ClickAndAnswer(HWND dlg, int id)
+    {
+        m_driver.Click(dlg, id);
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
+        if (!box) return {};
+        m_driver.AnswerMessageBox(box, IDOK);
+        return {box.caption, box.text};
+    }
+};
+
+TEST_F(OperationConditions, EachScreenShowsThePrinterValueAndSetWritesTheChoice)
+{
+    Register({kTwoPrinters[0]});
+    ASSERT_NE(StartTool(), nullptr);
+
+    m_driver.Click(m_main, 1023);
+    const HWND menu = m_driver.WaitForDialog(136);
+    ASSERT_NE(menu, nullptr);
+    Screen(menu, L"operation_conditions");
+
+    m_driver.Click(menu, 1005);
+    const HWND saving = m_driver.WaitForDialog(139);
+    ASSERT_NE(saving, nullptr);
+    const std::vector<CString> choices = m_driver.ComboItems(saving, 1042);
+    ASSERT_EQ(choices.size(), 6u);
+    EXPECT_EQ(choices.front(), L"5 mins");
+    EXPECT_EQ(choices.back(), L"2 hours");
+    EXPECT_EQ(m_driver.ComboSelection(saving, 1042), Read(6) - 1);  // value 1 is the first entry
+    Screen(saving, L"power_saving");
+    m_driver.SelectCombo(saving, 1042, 5);  // "2 hours"
+    EXPECT_EQ(ClickAndAnswer(saving, 1088), std::make_pair(CString(L"Power Saving"), CString(L"Applying settings is complete.")));
+    EXPECT_EQ(Remembered().nPowerSave, 6);
+    m_driver.Click(saving, 1212);
+    EXPECT_TRUE(m_driver.WaitForClosed(saving));
+
+    m_driver.Click(menu, 1038);
+    const HWND buzzer = m_driver.WaitForDialog(143);
+    ASSERT_NE(buzzer, nullptr);
+    EXPECT_EQ(m_driver.GetCheck(buzzer, 1009), Read(5) == 0 ? 1 : 0);
+    Screen(buzzer, L"warning_buzzer");
+    m_driver.SetCheck(buzzer, 1009, false);
+    m_driver.SetCheck(buzzer, 1010, true);
+    EXPECT_EQ(ClickAndAnswer(buzzer, 1086).second, L"Applying settings is complete.");
+    EXPECT_EQ(Remembered().nBuzzer, 1);  // "OFF" wrote 1
+    m_driver.Click(buzzer, 1210);
+    EXPECT_TRUE(m_driver.WaitForClosed(buzzer));
+
+    m_driver.Click(menu, 1006);
+    const HWND aid = m_driver.WaitForDialog(177);
+    ASSERT_NE(aid, nullptr);
+    Screen(aid, L"periodic_nozzle_check");
+    m_driver.SetCheck(aid, 1266, false);
+    m_driver.SetCheck(aid, 1264, true);
+    EXPECT_EQ(ClickAndAnswer(aid, 1260), std::make_pair(CString(L"Periodic Nozzle Check"), CString(L"Applying settings is complete.")));
+    EXPECT_EQ(Read(100), 0);
+    m_driver.Click(aid, 1262);
+    EXPECT_TRUE(m_driver.WaitForClosed(aid));
+    m_driver.Click(menu, 1211);
+    EXPECT_TRUE(m_driver.WaitForClosed(menu));
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(OperationConditions, WithoutAPrinterTheScreensCloseOrInLocalisationCheckShowTheFirstChoice)
+{
+    Register({});
+    ASSERT_NE(StartTool(), nullptr);
+    m_driver.Click(m_main, 1023);
+    const HWND menu = m_driver.WaitForDialog(136);
+    ASSERT_NE(menu, nullptr);
+    const struct { int button; UINT screen; const wchar_t* caption; } screens[] = {
+        {1038, 143, L"Warning Buzzer"}, {1005, 139, L"Power Saving"}, {1006, 177, L"Periodic Nozzle Check"}};
+    for (const auto& s : screens) {
+        m_driver.Click(menu, s.button);
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
+        ASSERT_TRUE(box) << s.screen;
+        EXPECT_EQ(box.caption, s.caption);
+        EXPECT_EQ(box.text, L"Cannot communicate with the selected printer.");
+        m_driver.AnswerMessageBox(box, IDOK);
+        const HWND screen = m_driver.WaitForDialog(s.screen);
+        if (screen) EXPECT_TRUE(m_driver.WaitForClosed(screen)) << s.screen;
+    }
+
+    WriteFlags(1, 1);
+    m_driver.Click(menu, 1005);
+    const HWND saving = m_driver.WaitForDialog(139);
+    ASSERT_NE(saving, nullptr);
+    EXPECT_EQ(m_driver.ComboSelection(saving, 1042), 0);  // "5 mins"
+    EXPECT_EQ(ClickAndAnswer(saving, 1088).second, L"Setup failed.");
+    EXPECT_TRUE(IsWindow(saving));
+    m_driver.Click(saving, 1212);
+    m_driver.Click(menu, 1038);
+    const HWND buzzer = m_driver.WaitForDialog(143);
+    ASSERT_NE(buzzer, nullptr);
+    EXPECT_EQ(m_driver.GetCheck(buzzer, 1009), 1);
+    m_driver.Click(buzzer, 1210);
+    m_driver.Click(menu, 1211);
     EXPECT_TRUE(CloseTool());
 }
 
