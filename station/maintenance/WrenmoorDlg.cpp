@@ -2,6 +2,7 @@
 
 #include "WrenmoorResource.h"
 #include "station/common/ZULLog.h"
+#include "station/maintenance/HeadMaintenanceDlgs.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/OperationConditionDlgs.h"
 #include "station/maintenance/WrenmoorApp.h"
@@ -26,6 +27,7 @@ CString LoadText(UINT id)
 
 BEGIN_MESSAGE_MAP(CWrenmoorDlg, CZULBaseDlg)
     ON_CBN_SELCHANGE(1026, &CWrenmoorDlg::OnCbnSelchangeComboPrinter)
+    ON_BN_CLICKED(1019, &CWrenmoorDlg::OnBnClickedHeadMaintenance)
     ON_BN_CLICKED(1023, &CWrenmoorDlg::OnBnClickedOperationConditions)
     ON_BN_CLICKED(1114, &CWrenmoorDlg::OnBnClickedPrinterManagement)
     ON_BN_CLICKED(1205, &CWrenmoorDlg::OnBnClickedClose)
@@ -197,6 +199,13 @@ void CWrenmoorDlg::UnlockAllPrinter()
         if (const int r = QRM_ClosePrinter(SdkHandle(handle))) ZUL_LOG(3, "QRM_ClosePrinter Error : %d", r);
     }
     m_LockedPrinters.clear();
+}
+
+void CWrenmoorDlg::OnBnClickedHeadMaintenance()
+{
+    CHeadMaintenanceDlg dlg;
+    dlg.m_hPrinter = m_hPrinter;
+    dlg.DoModal();
 }
 
 void CWrenmoorDlg::OnBnClickedOperationConditions()

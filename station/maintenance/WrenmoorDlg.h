@@ -34,6 +34,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnCbnSelchangeComboPrinter();
+    void OnBnClickedHeadMaintenance();
     void OnBnClickedOperationConditions();
     void OnBnClickedPrinterManagement();
     LRESULT OnSDKEvent(WPARAM kind, LPARAM record);

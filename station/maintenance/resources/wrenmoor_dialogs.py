@@ -124,7 +124,65 @@ PERIODIC_CHECK = {
     ],
 }
 
-DIALOGS = [MAIN, PROGRESS, INK_ALERT, OPERATION_MENU, BUZZER, POWER_SAVING, PERIODIC_CHECK]
+HEAD_MENU = {
+    'id': 129,
+    'name': 'IDD_HEAD_MAINTENANCE',
+    'caption': 'Head Maintenance [M1000]',
+    'size': (200, 110),
+    'style': 'screen',
+    'controls': [
+        ('button', 1084, 'Diagnostic Cleaning', 30, 12, 140, 16),
+        ('button', 1027, 'Forced Cleaning', 30, 34, 140, 16),
+        ('button', 1028, 'Nozzle Check', 30, 56, 140, 16),
+        ('default', 1206, 'Back', 130, 88, 60, 16),
+    ],
+}
+
+DIAGNOSTIC_CLEANING = {
+    'id': 151,
+    'name': 'IDD_DIAGNOSTIC_CLEANING',
+    'caption': 'Diagnostic Cleaning [M1100]',
+    'size': (200, 80),
+    'style': 'screen',
+    'controls': [
+        ('label', 1223, 'Diagnostic Cleaning', 12, 14, 110, 8),
+        ('button', 1252, 'Execute', 130, 10, 60, 16),
+        ('default', 1207, 'Back', 130, 56, 60, 16),
+    ],
+}
+
+FORCED_CLEANING = {
+    'id': 130,
+    'name': 'IDD_FORCED_CLEANING',
+    'caption': 'Forced Cleaning [M1200]',
+    'size': (200, 96),
+    'style': 'screen',
+    'controls': [
+        ('label', 1232, 'Cleaning Level', 12, 14, 70, 8),
+        ('radio_first', 1029, 'Normal', 85, 12, 45, 12),
+        ('radio', 1030, 'Power', 135, 12, 45, 12),
+        ('button', 1031, 'Execute', 130, 40, 60, 16),
+        ('default', 1208, 'Back', 130, 72, 60, 16),
+    ],
+}
+
+NOZZLE_CHECK = {
+    'id': 131,
+    'name': 'IDD_NOZZLE_CHECK',
+    'caption': 'Nozzle Check [M1300]',
+    'size': (220, 104),
+    'style': 'screen',
+    'controls': [
+        ('label', 1239, 'Checking Method', 12, 14, 70, 8),
+        ('radio_first', 1032, 'Auto Nozzle Check', 85, 12, 120, 12),
+        ('radio', 1033, 'Print Check Pattern', 85, 28, 120, 12),
+        ('button', 1251, 'Execute', 150, 52, 60, 16),
+        ('default', 1209, 'Back', 150, 80, 60, 16),
+    ],
+}
+
+DIALOGS = [MAIN, PROGRESS, INK_ALERT, OPERATION_MENU, BUZZER, POWER_SAVING, PERIODIC_CHECK, HEAD_MENU,
+           DIAGNOSTIC_CLEANING, FORCED_CLEANING, NOZZLE_CHECK]
 
 # Texts of the test language module (WrenmoorJPN.dll): our translations of a few texts, so that
 # a test sees the module's resources in place of the program's.

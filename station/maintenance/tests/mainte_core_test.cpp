@@ -155,3 +155,51 @@ TEST(YotItemList, ItemTextsStopAtTheZeroAndAt260Characters)
 }
 
 }  // namespace
+
+#include "station/maintenance/HeadMaintenanceRules.h"
+
+namespace {
+
+TEST(HeadMaintenanceRules, RefusedStartsAndCompletionsByScreen)
+{
+    const struct { int code; int diagnostic, normal, power, pattern, automatic; } starts[] = {
+        {-21, 400, 400, 400, 400, 400}, {-24, 550, 507, 507, 550, 550}, {-19, 540, 539, 504, 519, 510},
+        {-18, 503, 539, 504, 519, 510}, {-1, 503, 507, 507, 519, 510},  {-13, 503, 507, 507, 519, 510}};
+    for (const auto& s : starts) {
+        EXPECT_EQ(DiagnosticCleaningStartMessage(s.code), s.diagnostic) << s.code;
+        EXPECT_EQ(ForcedCleaningStartMessage(s.code, kCleaningNormal), s.normal) << s.code;
+        EXPECT_EQ(ForcedCleaningStartMessage(s.code, kCleaningPower), s.power) << s.code;
+        EXPECT_EQ(NozzleCheckStartMessage(s.code, kNozzleCheckPattern), s.pattern) << s.code;
+        EXPECT_EQ(NozzleCheckStartMessage(s.code, kNozzleCheckAuto), s.automatic) << s.code;
+    }
+    EXPECT_EQ(DiagnosticCleaningResultMessage(1, 0), 501);
+    EXPECT_EQ(DiagnosticCleaningResultMessage(1, 1), 502);
+    EXPECT_EQ(DiagnosticCleaningResultMessage(0, 1), 503);  // a failure whatever the flag holds
+    EXPECT_EQ(DiagnosticCleaningResultMessage(2, 0), 503);
+    EXPECT_EQ(ForcedCleaningResultMessage(1, kCleaningNormal), 505);
+    EXPECT_EQ(ForcedCleaningResultMessage(1, kCleaningPower), 506);
+    EXPECT_EQ(ForcedCleaningResultMessage(0, kCleaningPower), 507);
+    EXPECT_EQ(NozzleCheckResultMessage(1, kNozzleCheckPattern, 1), 511);
+    EXPECT_EQ(NozzleCheckResultMessage(0, kNozzleCheckPattern, 0), 519);
+    EXPECT_EQ(NozzleCheckResultMessage(1, kNozzleCheckAuto, 1), 509);
+    EXPECT_EQ(NozzleCheckResultMessage(1, kNozzleCheckAuto, 0), 508);
+    EXPECT_EQ(NozzleCheckResultMessage(0, kNozzleCheckAuto, 1), 510);
+}
+
+TEST(HeadMaintenanceRules, ConsumablesBelowThePowerCleaningThresholds)
+{
+    const std::wstring names[6] = {L"Yellow", L"Sky Blue", L"Cyan", L"Pink", L"Black", L"Magenta"};
+    const std::wstring cartridge = L"Maintenance Cartridge";
+    const struct { int32_t inks[6]; int32_t tank; const wchar_t* expected; } cases[] = {
+        {{50, 4, 50, 50, 4, 50}, 20, L"Sky Blue, Black"},
+        {{50, 50, 50, 50, 50, 50}, 11, L"Maintenance Cartridge"},
+        {{0, 50, 50, 50, 50, 50}, 0, L"Yellow\nMaintenance Cartridge"},
+        {{5, 5, 5, 5, 5, 5}, 12, L""},  // at the thresholds: nothing
+        {{4, 4, 4, 4, 4, -1}, 100, L"Yellow, Sky Blue, Cyan, Pink, Black, Magenta"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PowerCleaningConsumables(c.inks, c.tank, names, cartridge), c.expected);
+    }
+}
+
+}  // namespace

@@ -586,3 +586,138 @@ TEST_F(OperationConditions, WithoutAPrinterTheScreensCloseOrInLocalisationCheckS
 
 }  // namespace
 }  // namespace mainte
+
+namespace mainte {
+namespace {
+
+class HeadMaintenance : public MainteTool {
+protected:
+    // Clicks Execute and lets the printer's time pass until the screen shows its result box;
+    // the box (answered) and whether the progress dialog was up meanwhile.
+    MessageBoxInfo Execute(HWND screen, int button, bool* progressShown = nullptr)
+    {
+        m_driver.Click(screen, button);
+        const HWND progress = m_driver.WaitForDialog(150, 2000);
+        if (progressShown) *progressShown = progress != nullptr;
+        if (progress) {
+            EXPECT_FALSE(m_driver.Ui().Call([&] { return IsWindowEnabled(screen) != FALSE; }));
+            EXPECT_EQ(g_hCurrentScreenWnd.load(), screen);
+            // Messages that are no completion of ours leave it waiting.
+            m_driver.Send(screen, WM_SDK_CALLBACK, SDK_CALLBACK_MAINTENANCE, 0x1234);
+            m_driver.Send(screen, WM_SDK_CALLBACK, SDK_CALLBACK_EVENT, 0);
+            EXPECT_TRUE(m_driver.Ui().Call([&] { return IsWindow(progress) != FALSE; }));
+            if (m_progressShots++ == 0) Screen(progress, L"progress_diagnostic_cleaning");
+        }
+        std::atomic<bool> stop{false};
+        std::thread pump([&] {
+            for (int i = 0; i < 60 && !stop.load(); ++i) {
+                KvPeClockAdvance(500);
+                KvPeClockWaitIdle(500);
+            }
+        });
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
+        stop = true;
+        pump.join();
+        if (box) m_driver.AnswerMessageBox(box, IDOK);
+        m_driver.Ui().Call([] { return 0; });
+        EXPECT_EQ(g_hCurrentScreenWnd.load(), nullptr);
+        EXPECT_TRUE(m_driver.Ui().Call([&] { return IsWindowEnabled(screen) != FALSE; }));
+        return box;
+    }
+    int m_progressShots = 0;
+};
+
+TEST_F(HeadMaintenance, EachScreenRunsItsMaintenanceOnThePrinterAndShowsTheResult)
+{
+    Register({kTwoPrinters[0]});
+    KvEmuSetWorkPolls(Emu(0).c_str(), 2);
+    KvEmuSetTank(Emu(0).c_str(), 40);
+    // Sky Blue and Black at 4 per cent, too little for a power cleaning; the others full.
+    const uint8_t colours[6] = {0x05, 0x06, 0x03, 0x07, 0x01, 0x04};
+    for (uint32_t slot = 0; slot < 6; ++slot) {
+        const uint8_t level = slot == 1 || slot == 4 ? 4 : 80;  // the letter byte as a value: a level
+        const KvEmuInk ink{colours[slot], level, level};
+        KvEmuSetInk(Emu(0).c_str(), slot, &ink);
+    }
+    ASSERT_NE(StartTool(), nullptr);
+    m_driver.Click(m_main, 1019);
+    const HWND menu = m_driver.WaitForDialog(129);
+    ASSERT_NE(menu, nullptr);
+    Screen(menu, L"head_maintenance");
+
+    m_driver.Click(menu, 1084);
+    const HWND diagnostic = m_driver.WaitForDialog(151);
+    ASSERT_NE(diagnostic, nullptr);
+    Screen(diagnostic, L"diagnostic_cleaning");
+    bool progress = false;
+    MessageBoxInfo box = Execute(diagnostic, 1252, &progress);
+    EXPECT_TRUE(progress);
+    EXPECT_EQ(box.caption, L"Diagnostic Cleaning");
+    // The emulated printer does not answer the nozzle-check result request: the SDK leaves the
+    // result unknown (2), which is no "no clogged nozzle" (0).
+    EXPECT_EQ(std::wstring(box.text),
+              L"Diagnostic cleaning is finished. Clogged nozzles detected. Perform diagnostic cleaning again. If the "
+              L"clogged nozzles are not cleared after performing diagnostic cleaning three times, perform [Forced "
+              L"Cleaning] set to [Power].");
+    m_driver.Click(diagnostic, 1207);
+    EXPECT_TRUE(m_driver.WaitForClosed(diagnostic));
+
+    m_driver.Click(menu, 1027);
+    const HWND forced = m_driver.WaitForDialog(130);
+    ASSERT_NE(forced, nullptr);
+    Screen(forced, L"forced_cleaning");
+    box = Execute(forced, 1031);
+    EXPECT_EQ(box.caption, L"Forced Cleaning");
+    EXPECT_EQ(box.text, L"Normal cleaning is complete. Perform a [Print Check Pattern] from [Nozzle Check], and check "
+                        L"if any nozzles are clogged.");
+    m_driver.SetCheck(forced, 1029, false);
+    m_driver.SetCheck(forced, 1030, true);
+    box = Execute(forced, 1031);
+    EXPECT_EQ(std::wstring(box.text),
+              L"Cannot perform power cleaning.\nReplace the ink cartridge or the maintenance cartridge shown below, "
+              L"and then perform cleaning again.\nThe cartridge being used can be reinstalled for printing.\n\n"
+              L"Sky Blue, Black");
+    m_driver.Click(forced, 1208);
+    EXPECT_TRUE(m_driver.WaitForClosed(forced));
+
+    m_driver.Click(menu, 1028);
+    const HWND nozzle = m_driver.WaitForDialog(131);
+    ASSERT_NE(nozzle, nullptr);
+    Screen(nozzle, L"nozzle_check");
+    box = Execute(nozzle, 1251);
+    EXPECT_EQ(box.caption, L"Nozzle Check");
+    EXPECT_EQ(std::wstring(box.text), L"Clogged nozzles detected. Perform [Forced Cleaning].");  // unknown, as above
+    m_driver.SetCheck(nozzle, 1032, false);
+    m_driver.SetCheck(nozzle, 1033, true);
+    box = Execute(nozzle, 1251);
+    EXPECT_EQ(box.text, L"Printing failed.");  // the installation has no check-pattern file
+    m_driver.Click(nozzle, 1209);
+    m_driver.Click(menu, 1206);
+    EXPECT_TRUE(m_driver.WaitForClosed(menu));
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(HeadMaintenance, WithoutAPrinterExecuteTellsSoAndNothingWaits)
+{
+    Register({});
+    ASSERT_NE(StartTool(), nullptr);
+    m_driver.Click(m_main, 1019);
+    const HWND menu = m_driver.WaitForDialog(129);
+    ASSERT_NE(menu, nullptr);
+    m_driver.Click(menu, 1084);
+    const HWND diagnostic = m_driver.WaitForDialog(151);
+    ASSERT_NE(diagnostic, nullptr);
+    m_driver.Click(diagnostic, 1252);
+    const MessageBoxInfo box = m_driver.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box.caption, L"Diagnostic Cleaning");
+    EXPECT_EQ(box.text, L"Cannot communicate with the selected printer.");
+    m_driver.AnswerMessageBox(box, IDOK);
+    EXPECT_EQ(g_hCurrentScreenWnd.load(), nullptr);
+    m_driver.Click(diagnostic, 1207);
+    m_driver.Click(menu, 1206);
+    EXPECT_TRUE(CloseTool());
+}
+
+}  // namespace
+}  // namespace mainte
