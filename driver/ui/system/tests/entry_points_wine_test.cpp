@@ -6,6 +6,8 @@
 #include <shlobj.h>
 #include <winddiui.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/engine/Win32EngineHost.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/system/CQYLMW.h"
 #include "driver/ui/system/CsrPrinterName.h"
 #include "driver/ui/system/DriverUiInterface.h"
 #include "driver/ui/system/EntrySettings.h"
@@ -48,7 +51,7 @@ using InitializeFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
 class EntryPoints : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Entry");
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Entry", test::DriverModules());
         queue_ = install_->Queue();
         driver_ = install_->Driver();
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
@@ -129,6 +132,85 @@ TEST_F(EntryPoints, DeviceCapabilitiesTable) {
     EXPECT_EQ(caps(nullptr, nullptr, DC_SIZE, nullptr, nullptr), 0xFFFFFFFFu) << "no printer: no settings object";
 }
 
+// The driver's program shortcuts under the common programs folder.
+std::wstring ShortcutFolder() {
+    wchar_t programs[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, 0, programs);
+    return std::wstring(programs) + L"\\Norda KV470\\Tools\\";
+}
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The capability lists in the two passes GDI makes: the count without a buffer, then the entries;
+// the lists agree with each other and the paper ready is the DEVMODE's paper by its listed name.
+TEST_F(EntryPoints, DeviceCapabilityLists) {
+    auto caps = Export<CapabilitiesFn>("DrvDeviceCapabilities");
+    ASSERT_NE(caps, nullptr);
+    const DWORD papers = caps(printer_.get(), nullptr, DC_PAPERS, nullptr, nullptr);
+    ASSERT_NE(papers, 0xFFFFFFFFu);
+    ASSERT_GT(papers, 0u);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_PAPERNAMES, nullptr, nullptr), papers);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_PAPERSIZE, nullptr, nullptr), papers);
+    std::vector<WORD> ids(papers);
+    std::vector<wchar_t> names(papers * 64, L'#');
+    std::vector<POINT> sizes(papers);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_PAPERS, ids.data(), nullptr), papers);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_PAPERNAMES, names.data(), nullptr), papers);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_PAPERSIZE, sizes.data(), nullptr), papers);
+    for (DWORD i = 0; i < papers; ++i) {
+        const wchar_t* name = names.data() + i * 64;
+        EXPECT_LT(wcsnlen(name, 64), 64u) << "entry " << i << " ends inside its 64 characters";
+        EXPECT_GT(wcsnlen(name, 64), 0u) << "paper " << ids[i] << " has a name";
+        EXPECT_GT(sizes[i].x, 0) << ids[i];
+        EXPECT_GT(sizes[i].y, 0) << ids[i];
+        if (ids[i] == DMPAPER_A4) {
+            EXPECT_EQ(sizes[i].x, 2100);
+            EXPECT_EQ(sizes[i].y, 2970);
+        }
+    }
+
+    // The paper ready is the current paper, named as in the paper-name list.
+    const std::vector<std::uint8_t> dm = DriverDevMode();
+    short paperSize = 0;
+    std::memcpy(&paperSize, dm.data() + offsetof(DEVMODEW, dmPaperSize), 2);
+    wchar_t ready[64] = {L'#'};
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_MEDIAREADY, ready, nullptr), 1u);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_MEDIAREADY, nullptr, nullptr), 1u);
+    const auto at = std::find(ids.begin(), ids.end(), static_cast<WORD>(paperSize));
+    ASSERT_NE(at, ids.end()) << "the current paper " << paperSize << " is listed";
+    EXPECT_STREQ(ready, names.data() + (at - ids.begin()) * 64);
+
+    const DWORD bins = caps(printer_.get(), nullptr, DC_BINS, nullptr, nullptr);
+    ASSERT_NE(bins, 0xFFFFFFFFu);
+    ASSERT_GT(bins, 0u);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_BINNAMES, nullptr, nullptr), bins);
+    std::vector<WORD> binIds(bins);
+    std::vector<wchar_t> binNames(bins * 24 * 4, L'#');
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_BINS, binIds.data(), nullptr), bins);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_BINNAMES, binNames.data(), nullptr), bins);
+    for (DWORD i = 0; i < bins; ++i) {
+        EXPECT_GT(wcsnlen(binNames.data() + i * 24, 24), 0u) << "source " << binIds[i] << " has a name";
+        EXPECT_LT(wcsnlen(binNames.data() + i * 24, 24), 24u) << "entries of 24 characters";
+    }
+    WORD defaultSource = 0;
+    std::memcpy(&defaultSource, dm.data() + offsetof(DEVMODEW, dmDefaultSource), 2);
+    EXPECT_NE(std::find(binIds.begin(), binIds.end(), defaultSource), binIds.end()) << "the current source is listed";
+
+    const DWORD media = caps(printer_.get(), nullptr, DC_MEDIATYPES, nullptr, nullptr);
+    ASSERT_NE(media, 0xFFFFFFFFu);
+    ASSERT_GT(media, 0u);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_MEDIATYPENAMES, nullptr, nullptr), media);
+    std::vector<DWORD> mediaIds(media);
+    std::vector<wchar_t> mediaNames(media * 64, L'#');
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_MEDIATYPES, mediaIds.data(), nullptr), media);
+    const DWORD named = caps(printer_.get(), nullptr, DC_MEDIATYPENAMES, mediaNames.data(), nullptr);
+    EXPECT_GT(named, 0u);
+    EXPECT_LE(named, media) << "custom media without a name are left out";
+    for (DWORD i = 0; i < named; ++i) EXPECT_GT(wcsnlen(mediaNames.data() + i * 64, 64), 0u) << i;
+    EXPECT_NE(std::find(mediaIds.begin(), mediaIds.end(), *reinterpret_cast<const DWORD*>(dm.data() + offsetof(DEVMODEW, dmMediaType))),
+              mediaIds.end())
+        << "the DEVMODE's media type is listed";
+}
+
 // Capabilities and document properties on many threads of one queue: no shared state.
 TEST_F(EntryPoints, CallsOnManyThreads) {
     auto caps = Export<CapabilitiesFn>("DrvDeviceCapabilities");
@@ -196,7 +278,7 @@ TEST_F(EntryPoints, DocumentPropertiesWithoutASheet) {
     EXPECT_EQ(advanced(nullptr, printer_.get(), nullptr, nullptr, nullptr), 1016);
 }
 
-TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
+TEST_F(EntryPoints, DocumentPropertySheetsWithoutAHost) {
     auto sheets = Export<SheetsFn>("DrvDocumentPropertySheets");
     EXPECT_EQ(sheets(nullptr, 0), -1) << "no header";
     DocumentPropertyHeader header{};
@@ -214,8 +296,8 @@ TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
     info.cbSize = sizeof info;
     info.lParamInit = reinterpret_cast<LPARAM>(&header);
     info.Reason = PROPSHEETUI_REASON_INIT;
-    EXPECT_EQ(sheets(&info, 0), -1) << "no pages to show yet";
-    EXPECT_EQ(info.UserData, 0u);
+    EXPECT_EQ(sheets(&info, 0), -1) << "no host to add the pages to";
+    EXPECT_NE(info.UserData, 0u) << "the work block stays for the host's destroy call";
     PROPSHEETUI_INFO_HEADER infoHeader{};
     info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
     EXPECT_EQ(sheets(&info, reinterpret_cast<LPARAM>(&infoHeader)), 1);
@@ -223,6 +305,7 @@ TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
     EXPECT_EQ(infoHeader.pTitle, nullptr);
     info.Reason = PROPSHEETUI_REASON_DESTROY;
     EXPECT_EQ(sheets(&info, 0), 1);
+    EXPECT_EQ(info.UserData, 0u);
     info.Reason = 9;
     EXPECT_EQ(sheets(&info, 0), -1) << "unknown reason";
 
@@ -351,6 +434,16 @@ TEST_F(EntryPoints, JobAttributesAndUpgrade) {
                               sizeof library, &needed),
               static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_STREQ(library, L"KV470RYX.dll");
+    // ... the region applied again and the shortcuts made anew.
+    DWORD active = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"ActiveRegionInfo"), &type, reinterpret_cast<BYTE*>(&active),
+                              sizeof active, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(active, 1u);
+    EXPECT_TRUE(FileExists(ShortcutFolder() + L"Driver Update.lnk"));
+    CQYMLManager language;
+    ASSERT_EQ(language.Initialize(driver_.c_str(), (install_->DriverFolder() + L"TAV470.INI").c_str(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(language.RemoveShortcuts(), S_OK);
 }
 
 TEST(PrinterEventHelpers, RollWidthClassesAndRemoteNames) {
@@ -554,6 +647,11 @@ TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
     ASSERT_EQ(SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"RYXAPIB6Name"), REG_SZ, reinterpret_cast<BYTE*>(other),
                               sizeof other),
               static_cast<DWORD>(ERROR_SUCCESS));
+    {
+        CQYMLManager language;  // no shortcut of another run or suite stands there
+        ASSERT_EQ(language.Initialize(driver_.c_str(), (install_->DriverFolder() + L"TAV470.INI").c_str(), nullptr, nullptr), S_OK);
+        language.RemoveShortcuts();
+    }
     auto queue = const_cast<LPWSTR>(queue_.c_str());
     EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_ADD_CONNECTION, 0, 0));
     EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_INITIALIZE, 0, 0));
@@ -578,6 +676,23 @@ TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
     ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"STMSetting"), &type, reinterpret_cast<BYTE*>(&value),
                               sizeof value, &needed),
               static_cast<DWORD>(ERROR_SUCCESS));
+
+    // A local queue with "QY_DISABLE_UPDATE": every shortcut but the update program's (501).
+    EXPECT_TRUE(FileExists(ShortcutFolder() + L"Status Monitor.lnk"));
+    EXPECT_TRUE(FileExists(ShortcutFolder() + L"KV470 Utility.lnk")) << "the name from the language module's strings";
+    EXPECT_FALSE(FileExists(ShortcutFolder() + L"Driver Update.lnk"));
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, driverKey.c_str(), L"ShortcutLangID", RRF_RT_REG_DWORD, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"ActiveRegionInfo"), &type, reinterpret_cast<BYTE*>(&value),
+                              sizeof value, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(value, 1u) << "the region applied once";
+    {
+        CQYMLManager language;
+        ASSERT_EQ(language.Initialize(driver_.c_str(), (install_->DriverFolder() + L"TAV470.INI").c_str(), nullptr, nullptr), S_OK);
+        EXPECT_EQ(language.RemoveShortcuts(), S_OK);
+        EXPECT_FALSE(FileExists(ShortcutFolder() + L"Status Monitor.lnk"));
+    }
 
     std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
     ASSERT_TRUE(data);
@@ -646,7 +761,16 @@ TEST_F(EntryPoints, DriverEventsInstallAndRemoveTheRegistryKeys) {
         RegSetValueExW(raw, L"Item", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), sizeof one);
         RegCloseKey(raw);
     }
+    {
+        CQYMLManager language;
+        ASSERT_EQ(language.Initialize(driver_.c_str(), dataFile.c_str(), nullptr, nullptr), S_OK);
+        ASSERT_EQ(language.UpdateShortcuts(nullptr, 0), S_OK);
+        ASSERT_TRUE(FileExists(ShortcutFolder() + L"Driver Update.lnk"));
+    }
     ASSERT_TRUE(driverEvent(DRIVER_EVENT_DELETE, 3, reinterpret_cast<LPBYTE>(&info), 0));
+    for (const wchar_t* link : {L"Driver Update.lnk", L"Status Monitor.lnk", L"KV470 Utility.lnk"})
+        EXPECT_FALSE(FileExists(ShortcutFolder() + link)) << "removed with the driver";
+    EXPECT_FALSE(FileExists(ShortcutFolder())) << "and their folder";
     for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
         EXPECT_FALSE(exists(driverKey.c_str(), view));
         EXPECT_FALSE(exists(L"SOFTWARE\\Norda\\RyxPrinter4\\RyxAPI4", view));
