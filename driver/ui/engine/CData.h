@@ -135,9 +135,15 @@ public:
     std::uint16_t MediaListCount();
 
     // Setters used here --------------------------------------------------------------------------
-    void SetDefaultSource(int index);         // by source index
+    // The source by index with its bin id, nothing else (the import, the defaults, the invariants).
+    void StoreSourceIndex(int index);
     void SetPaperIndex(int index);            // model paper index: wPaperIndex and dmPaperSize
     void SetColorMode(int mode);              // wColorMode with dmColor
+    // dmDuplex := v (1 to 3, else 1); bit 0x80 of dwBindingFlags := duplex on.
+    void SetDuplex(int v) override {
+        SetBits(Bits::BindingFlags, 0x80, v == 2 || v == 3);
+        CDevMode::SetDuplex(v);
+    }
     void SetMediaByIndex(int index);          // media-list entry and its default mode entry
     // wBindingMargin := v clamped to the binding-margin range of the current unit.
     void SetBindingMargin(std::uint16_t v);
@@ -530,6 +536,18 @@ public:
     void SetDuplexOptionFlags(int n);
     // wLayout := layout when it differs, then the layout chain.
     void SetLayout(std::int16_t layout);
+    // dmOrientation := 1 or 2 (other values change nothing), then the orientation chain: booklet
+    // edge, watermark placement, the N-up page order, binding margin and edge.
+    void SetOrientation(std::int16_t v);
+    // wBindingMargin clamped into the binding-margin range of the current unit.
+    void ClampBindingMargin();
+    void SetBookletDuplex();
+    void SetStandardDuplex();
+    // wBindingEdge := 0, 1 or 2, the duplex value for it, the page layout.
+    void SetBindingEdge(std::uint16_t edge);
+    void SetBindingEdge0() { SetBindingEdge(0); }
+    void SetBindingEdge1() { SetBindingEdge(1); }
+    void SetBindingEdge2() { SetBindingEdge(2); }
 
     // Paper chains (CDataPaperChain.cpp) ----------------------------------------------------------
     // kind 12 document paper code set, 13 paper index set, 14 output paper code set.
@@ -551,6 +569,70 @@ public:
     void SetPaperFlags(int mode);
     // The paper bit of a source for re-selecting the paper: 2s with capability 0x2000, else 2s + 1.
     std::uint32_t GetSourcePaperMask(int source);
+
+    // User-defined paper upkeep and the merge's paper checks (CDataUserPaper.cpp) -------------------
+    // The size range of the source whose bin id is dmDefaultSource, unit 1 (0.1 mm) or 2 (0.01
+    // inch); 0 when no source has the id.
+    int GetUserPaperLimitsForUnit(std::int32_t minimum[2], std::int32_t maximum[2], int unit);
+    // A user-defined paper outside the source's size range gets its defaults.
+    void CheckUserPaperLimit();
+    // The region's paper for the source and its size as the user-defined size, in the unit of the
+    // measurement system ("0" metric, "1" U.S.; any other value changes nothing).
+    void ResetUserPaperDefaults();
+    // Makes the paper a DEVMODE view names fit the current source (printed, else document paper).
+    void MatchPaperToSource(const DriverDevMode& view);
+    void ApplyPaperCapabilityResets(int code);
+
+    // Paper-source queries by bin id (CDataSources.cpp) -------------------------------------------
+    int IsRollSourceId(int id);
+    int IsSourceCap4000(int id);
+    int IsRollSourceIdEx(int id);
+    int IsSheetSource4000(int id);
+    int IsRollSource4000(int id);
+    int IsSource4000(int id);
+    int IsSourceClass1(int id);
+    std::uint16_t GetCurrentSourceIndex();
+    std::uint16_t GetCurrentSourceIndex2() { return GetCurrentSourceIndex(); }
+    int HasManualFeed();
+    int HasCompatibleRollSource(std::uint16_t index);
+    // The class family: the current source for dmDefaultSource, else the first with the id; 0 none.
+    int SourceHasClass16(int id);
+    int SourceHasClass4(int id);
+    int SourceHasClass2(int id);
+    int SourceHasClass1(int id);
+    int SourceHasClass64(int id);
+    int SourceHasClass8(int id);
+    int SourceHasCap4000(int id);
+    int SourceHasCap40000(int id);
+    int SourceHasCap400000(int id);
+    // The current media, source and papers of wPaperCode allow the duplex kind.
+    int CurrentAllowsDuplexKind(int kind);
+    int IsDuplexKind1Available();
+    int IsDuplexKind2Available();
+
+    // The paper-source chain (CDataSourceChain.cpp) ------------------------------------------------
+    // dmDefaultSource := binId, then the chain; a bin id no source has selects the default source.
+    void SetDefaultSource(int binId, int onChange = 1);
+    // wSourceIndex := index when it differs, then the chain; an index past the table: the default.
+    void SetSourceIndex(int index, int onChange = 1);
+    // The default source of the current media entry (its word 0x28), 0 when that names none.
+    std::uint16_t GetDefaultSourceIndex();
+    // kind 11 bin id set (previous: the old bin id), 15 index set (previous: the old index).
+    void ValidateSourceChange(int kind, int previous, int onChange);
+    void ApplySourceCapabilities();
+    void ApplySourceOptions(int same);
+    void ApplySourceFollowUp(int onChange);
+    void CheckSourceLayoutSupport(int onChange);
+    void ApplyRollSourceSettings(int onChange);
+    int HasSameSourceCapabilities(int source);
+    void UpdatePaperStateFlag();
+    // The printed paper's default trim mode (its trim word's low four bits minus 1; 0 none).
+    int GetPaperDefaultTrimMode();
+    void ApplyDefaultTrimMode();
+    void ResetModelDefaults();
+    // The one-page-per-sheet reset of papers and sources that allow no multi-page layout.
+    void ResetLayoutForPaper();
+    int IsLayoutResetNeeded();
 
     // Duplex, binding edge, collate and special paper mode (CDataDuplex.cpp) ----------------------
     int IsOutputPaperTall();
@@ -721,6 +803,9 @@ public:
                                           std::uint16_t record);
 
 private:
+    int SourceForId(int id);
+    int SourceForIdHasCaps(int id, std::uint32_t caps);
+    int SourceForIdHasClass(int id, std::uint32_t cls);
     void StoreDeviceStringCaches(const char16_t* text, std::size_t capacity, bool registry, bool printerData);
     std::uint32_t AnySourceMask(bool bothBits);
     std::uint32_t ColorModesOfRecords(std::uint32_t sourceMask, bool anySource);

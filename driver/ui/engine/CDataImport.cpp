@@ -68,7 +68,7 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     const int sourceId = ((fields & kDmDefaultSource) && p.dmDefaultSource != 0) ? p.dmDefaultSource : GetDefaultSource();
     if (sourceId != 0) {
         const int index = FindSourceById(sourceId);
-        if (index >= 0) SetDefaultSource(index);
+        if (index >= 0) StoreSourceIndex(index);
     }
     // 10. Paper: a model paper by code; the user-defined size takes the caller's extent.
     const int paperCode = (fields & kDmPaperSize) ? p.dmPaperSize : GetPaperSize();
