@@ -583,6 +583,46 @@ public:
     void MatchPaperToSource(const DriverDevMode& view);
     void ApplyPaperCapabilityResets(int code);
 
+    // Region (CDataRegion.cpp): A 1, W 2, J 3, P 4, L and B 5 ---------------------------------------
+    int GetRegion();
+    // Region 1 or 5, answered once for the life of the object.
+    int IsRegionAOrL();
+    int IsRegionAOrLNow();
+    int IsRegionWJP();
+    // 1 when the printer's region id ("RID:" of the device string) is a piece of the "AOWSF" list
+    // of section "Region Setting"; *found := whether the id was known (untouched for an empty
+    // list). The list goes into buffer when one is given.
+    int ReadRegionAowsf(int* found, char16_t* buffer, std::size_t capacity);
+    // 1 when the printer's id is not in the list; without an id, unless the list is "1".
+    int IsOutsideAowsfList();
+
+    // Favourites and selection checks (CDataFavorites.cpp) -----------------------------------------
+    // The favourite with that id, -1 none.
+    int FindFavoriteById(std::uint32_t id);
+    // The name of the favourite dwFavoriteId names; 0 when there is none.
+    int GetCurrentFavoriteName(char16_t* name, std::size_t chars);
+    // A favourite's settings that no longer match the current ones mark them changed (state 5).
+    void CheckCurrentFavorite();
+    // Takes the settings of a 2064-byte favourite record (its DEVMODE at 0, id at 0x808, quality
+    // mode at 0x80C), keeping the state bits no favourite changes; 0 when its DEVMODE is not this
+    // driver's (nothing changes).
+    int ApplyFavoriteRecord(const std::uint8_t* record);
+    // Applies favourite `index` of the favourites file; 0 for an index outside the list.
+    int ApplyFavorite(int index);
+    // The mode entry of the group of `kind` (0, 1, 4, 6) equal to the print-mode block.
+    int FindModeEntryOfKind(int kind, std::uint16_t* index);
+    // Result bits of failed checks: 1 mode entry, 2 favourite, 4 model paper, 8 user paper,
+    // 0x10 media type, 0x20 media, 0x40 printed paper, 0x80 document paper. Records of 8 and
+    // 11 16-bit fields.
+    std::uint32_t CheckSelectionByIndex(const std::uint16_t* selection);
+    std::uint32_t CheckSelection(const std::uint16_t* selection);
+    // Deletes user-defined paper `code`, turning the favourites that use it into custom-size (or,
+    // on a roll, model-paper) favourites and renumbering the others; 1 when the paper existed.
+    int DeleteUserPaper(int code);
+    void RepairFavoritesForDeletedPaper(int code);
+    // Brings the favourites that use user-defined paper `code` to its changed size and sources.
+    void SyncUserPaperSelection(int code);
+
     // Paper-source queries by bin id (CDataSources.cpp) -------------------------------------------
     int IsRollSourceId(int id);
     int IsSourceCap4000(int id);
@@ -803,6 +843,13 @@ public:
                                           std::uint16_t record);
 
 private:
+    std::uint32_t CheckSelectionCommon(std::uint16_t flags, std::uint16_t modeEntry, std::uint16_t favorite,
+                                       std::uint16_t mediaType, std::uint16_t media, std::uint16_t source,
+                                       std::uint32_t* selectionBit);
+    std::uint16_t DefaultUserPaperIndex();
+    int CurrentModelPaperCode();
+    bool ReadUserPaperSize(int code, std::int32_t size[2], std::uint16_t* unit);
+    template <typename Edit> void EditFavoritesUsing(int code, Edit edit);
     int SourceForId(int id);
     int SourceForIdHasCaps(int id, std::uint32_t caps);
     int SourceForIdHasClass(int id, std::uint32_t cls);
@@ -886,6 +933,8 @@ private:
     std::int32_t m_nPrevColorMode = 0;
     std::unique_ptr<CQYMSBIDI> m_pBidi;
     int m_nMediaCheckDepth = 0;
+    int m_nRegionAOrL = 0;
+    int m_bRegionAOrLKnown = 0;
     int m_nInputProfiles = 0;
     GlobalBlock m_pInputProfiles;
     int m_nOutputProfiles = 0;
