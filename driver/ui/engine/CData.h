@@ -596,6 +596,30 @@ public:
     // 1 when the printer's id is not in the list; without an id, unless the list is "1".
     int IsOutsideAowsfList();
 
+    // Small queries and masks of the settings API (CDataQueries.cpp) -----------------------------
+    // The printed paper's size, sorted w <= l: w < l < 2w.
+    int IsPaperRatioBelowTwo();
+    // The printed paper longer across than down for the orientation.
+    int IsPaperLongerThanWide();
+    int IsMediaListId(std::uint32_t id);          // model or custom media
+    int MediaListAllowsSource(std::uint16_t entry, int sourceId);
+    // 50 the media-list entry refuses the source, 51 the current media record does, else 0.
+    int CheckMediaSource(std::uint16_t entry, int sourceId);
+    // The kind of the first mode entry of the media as a bit (0 -> 1 .. 3 -> 8); 0 none.
+    int GetModeKindBit(std::uint32_t mediaId);
+    // The alternate of a code (pairs of codes; some only with capability word D 0x200).
+    int MapAlternateCode(int code);
+    static int MapCodeAlias(int code) { return code == 7 ? 259 : code == 256 ? 257 : code; }
+    // Colour adjustments equal to the mode entry's defaults (grayscale: the first two).
+    int IsColorAdjustDefault();
+    // Poster steps the paper allows (-3 7, -2 3, -1 1) plus 8 for a ratio below two; 0 while the
+    // layout must be reset or duplex is on.
+    std::uint32_t GetLayoutStepMaskNow();
+    // The current source's option word where the source and media have options, else 0.
+    std::uint32_t GetSourceOptionMaskNow();
+    // GetRollKindMaskAll without the roll bit where no compatible roll source can take the settings.
+    std::uint32_t GetModeBits();
+
     // Favourites and selection checks (CDataFavorites.cpp) -----------------------------------------
     // The favourite with that id, -1 none.
     int FindFavoriteById(std::uint32_t id);
@@ -850,6 +874,7 @@ private:
     int CurrentModelPaperCode();
     bool ReadUserPaperSize(int code, std::int32_t size[2], std::uint16_t* unit);
     template <typename Edit> void EditFavoritesUsing(int code, Edit edit);
+    bool PrintedPaperSize(std::int64_t& w, std::int64_t& l);
     int SourceForId(int id);
     int SourceForIdHasCaps(int id, std::uint32_t caps);
     int SourceForIdHasClass(int id, std::uint32_t cls);
