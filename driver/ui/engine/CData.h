@@ -610,8 +610,20 @@ public:
     // The alternate of a code (pairs of codes; some only with capability word D 0x200).
     int MapAlternateCode(int code);
     static int MapCodeAlias(int code) { return code == 7 ? 259 : code == 256 ? 257 : code; }
-    // Colour adjustments equal to the mode entry's defaults (grayscale: the first two).
+    // Colour adjustments equal to the mode entry's defaults (grayscale: the first two); a
+    // favourite's (0 when it cannot be read).
     int IsColorAdjustDefault();
+    int IsFavoriteColorAdjustDefault(int favorite);
+    // Colour balance (adjustments 4-6) of the current settings (source 0) or favourite i (1):
+    // *valid 1 when it was compared, *result 1 when its sum is the default's; 0 only when the
+    // favourite cannot be read.
+    int IsColorBalanceDefault(int* result, int* valid, int source, int favorite);
+    // The last compatible sheet, roll (0x400000) and other (0x40000) source of a source; -1 none.
+    int FindCompatibleSources(int* sheet, int* roll, int* other, std::uint16_t source);
+    // Bit 256 of dwStateFlags456, then the page layout and scale.
+    void SetPrintableAreaFlag(int on);
+    // Bit 512 of dwStateFlags456: set only for plain colour settings at their defaults.
+    void UpdateAutoFlag512();
     // Poster steps the paper allows (-3 7, -2 3, -1 1) plus 8 for a ratio below two; 0 while the
     // layout must be reset or duplex is on.
     std::uint32_t GetLayoutStepMaskNow();
@@ -878,6 +890,9 @@ private:
     bool ReadUserPaperSize(int code, std::int32_t size[2], std::uint16_t* unit);
     template <typename Edit> void EditFavoritesUsing(int code, Edit edit);
     bool PrintedPaperSize(std::int64_t& w, std::int64_t& l);
+    int FindModeEntryForMediaColor(std::uint32_t mediaId, int colour);
+    void GetModeEntryAdjustDefaults(int entry, std::int32_t defaults[6]);
+    int ColorAdjustMatchesDefaults(const DriverDevMode& d);
     int SourceForId(int id);
     int SourceForIdHasCaps(int id, std::uint32_t caps);
     int SourceForIdHasClass(int id, std::uint32_t cls);

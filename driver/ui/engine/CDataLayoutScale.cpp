@@ -371,6 +371,8 @@ int CData::NormalizeDevModeValues() {
     // The binding margin of a duplex setting in the model's range (the orientation chain of a
     // later merge would clamp it otherwise).
     if (IsDuplexOn()) ClampBindingMargin();
+    // A sheet source prints with the paper's default trim mode (as the merge sets it).
+    if (!IsRollSourceIdEx(GetDefaultSource())) ApplyDefaultTrimMode();
     return 1;
 }
 

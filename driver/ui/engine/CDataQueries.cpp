@@ -96,31 +96,97 @@ int CData::MapAlternateCode(int code) {
     }
 }
 
-int CData::IsColorAdjustDefault() {
-    if (GetColorManagement() != 0) return 0;
-    const int colour = GetColorMode();
-    const int entries = colour == 0 ? 2 : 6;
+// The first mode entry of a media and colour; -1 none.
+int CData::FindModeEntryForMediaColor(std::uint32_t mediaId, int colour) {
     const int n = ModeEntryCount();
     for (int e = 0; e < n; ++e) {
         const auto i = static_cast<std::uint16_t>(e);
         std::uint32_t media = 0;
         std::int32_t c = -1;
-        if (!GetModeEntryMediaId(i, &media) || media != GetCurrentMediaId() || !GetModeEntryColorMode(i, &c) || c != colour)
-            continue;
-        std::int32_t defaults[6] = {};
-        GetModeDefaultAdjust1(i, &defaults[0]);
-        GetModeDefaultAdjust2(i, &defaults[1]);
-        GetModeDefaultAdjust3(i, &defaults[2]);
-        GetModeDefaultAdjust4(i, &defaults[3]);
-        GetModeDefaultAdjust5(i, &defaults[4]);
-        GetModeDefaultAdjust6(i, &defaults[5]);
-        for (int k = 0; k < entries; ++k)
-            if (Priv().sColorAdjust[k] != defaults[k]) return 0;
-        return 1;
+        if (GetModeEntryMediaId(i, &media) && media == mediaId && GetModeEntryColorMode(i, &c) && c == colour) return e;
     }
+    return -1;
+}
+
+void CData::GetModeEntryAdjustDefaults(int entry, std::int32_t defaults[6]) {
+    for (int k = 0; k < 6; ++k) defaults[k] = 0;
+    if (entry < 0) return;
+    const auto i = static_cast<std::uint16_t>(entry);
+    GetModeDefaultAdjust1(i, &defaults[0]);
+    GetModeDefaultAdjust2(i, &defaults[1]);
+    GetModeDefaultAdjust3(i, &defaults[2]);
+    GetModeDefaultAdjust4(i, &defaults[3]);
+    GetModeDefaultAdjust5(i, &defaults[4]);
+    GetModeDefaultAdjust6(i, &defaults[5]);
+}
+
+int CData::ColorAdjustMatchesDefaults(const DriverDevMode& d) {
+    if (d.wColorManagement != 0) return 0;
+    const int entries = d.wColorMode == 0 ? 2 : 6;
+    std::int32_t defaults[6];
+    // No entry for the media and colour: the values must be 0.
+    GetModeEntryAdjustDefaults(FindModeEntryForMediaColor(d.dwMediaId, d.wColorMode), defaults);
     for (int k = 0; k < entries; ++k)
-        if (Priv().sColorAdjust[k] != 0) return 0;
+        if (d.sColorAdjust[k] != defaults[k]) return 0;
     return 1;
+}
+
+int CData::IsColorAdjustDefault() { return ColorAdjustMatchesDefaults(*GetDevModeBlock()); }
+
+int CData::IsFavoriteColorAdjustDefault(int favorite) {
+    DriverDevMode f;
+    if (favorite < 0 || !GetFavoriteDevMode(static_cast<std::uint16_t>(favorite), &f, sizeof f)) return 0;
+    return ColorAdjustMatchesDefaults(f);
+}
+
+int CData::IsColorBalanceDefault(int* result, int* valid, int source, int favorite) {
+    if (result) *result = 0;
+    if (valid) *valid = 0;
+    DriverDevMode f;
+    const DriverDevMode* d = GetDevModeBlock();
+    if (source == 1) {
+        if (favorite < 0 || !GetFavoriteDevMode(static_cast<std::uint16_t>(favorite), &f, sizeof f)) return 0;
+        d = &f;
+    }
+    if (d->wColorMode != 1 || d->wColorManagement != 0 || d->wColorBalanceExtra != 0) return 1;
+    std::int32_t defaults[6];
+    GetModeEntryAdjustDefaults(FindModeEntryForMediaColor(d->dwMediaId, d->wColorMode), defaults);
+    const int sum = d->sColorAdjust[3] + d->sColorAdjust[4] + d->sColorAdjust[5];
+    if (result) *result = sum == defaults[3] + defaults[4] + defaults[5] ? 1 : 0;
+    if (valid) *valid = 1;
+    return 1;
+}
+
+int CData::FindCompatibleSources(int* sheet, int* roll, int* other, std::uint16_t source) {
+    if (sheet) *sheet = -1;
+    if (roll) *roll = -1;
+    if (other) *other = -1;
+    if (!EnsureLoaded()) return 0;
+    for (std::uint16_t i = 0; i < SourceCount(); ++i) {
+        if (!AreSourcesCompatible(source, i)) continue;
+        int* slot = TestSourceCaps(i, 0x400000) ? roll : TestSourceCaps(i, 0x40000) ? other : sheet;
+        if (slot) *slot = i;
+    }
+    return 1;
+}
+
+void CData::SetPrintableAreaFlag(int on) {
+    SetBits(Bits::State456, 256, on);
+    UpdatePageLayoutAndScale();
+}
+
+void CData::UpdateAutoFlag512() {
+    SetBits(Bits::State456, 512, 0);
+    if (!TestModelCapsD(2) || GetColorManagement() != 0 || GetColorMode() != 1) return;
+    if (HasMediaFlag(GetCurrentMediaIndex(), 512)) return;
+    if (IsPosterLayout() && (Priv().dwLayoutFlags880 & (2 | 8))) return;
+    if (IsWatermarkOn() || TestBits(Bits::State468, 1) || TestBits(Bits::State460, 128)) return;
+    if (GetColorControlMode() == 3 || GetColorControlMode() != GetDefaultColorMode()) return;
+    int fixed = 0;
+    if (GetEffectiveGamma() != GetDefaultGamma(&fixed, 0, -1)) return;
+    for (std::int16_t a : Priv().sColorAdjust)
+        if (a != 0) return;
+    SetBits(Bits::State456, 512, 1);
 }
 
 // Masks of the settings API -----------------------------------------------------------------------

@@ -96,6 +96,54 @@ TEST_F(Queries, ColourAdjustmentDefaults) {
     EXPECT_EQ(data->IsColorAdjustDefault(), 0) << "only without colour management";
 }
 
+TEST_F(Queries, ColourBalanceByItsSum) {
+    struct Case { std::uint16_t colour, management, extra; std::int16_t a3, a4, a5; int result, valid; };
+    const Case cases[] = {
+        {1, 0, 0, 1, -1, 0, 1, 1},   // the sums are equal
+        {1, 0, 0, 2, 0, 0, 0, 1},
+        {0, 0, 0, 2, 0, 0, 0, 0},    // grayscale: not compared
+        {1, 2, 0, 2, 0, 0, 0, 0},
+        {1, 0, 1, 2, 0, 0, 0, 0},
+    };
+    for (Case c : cases) {
+        D().wColorMode = c.colour;
+        D().wColorManagement = c.management;
+        D().wColorBalanceExtra = c.extra;
+        D().sColorAdjust[3] = c.a3;
+        D().sColorAdjust[4] = c.a4;
+        D().sColorAdjust[5] = c.a5;
+        int result = -1, valid = -1;
+        EXPECT_EQ(data->IsColorBalanceDefault(&result, &valid, 0, 0), 1);
+        EXPECT_EQ(result, c.result) << c.a3 << " " << c.a4 << " " << c.a5;
+        EXPECT_EQ(valid, c.valid) << c.colour << " " << c.management << " " << c.extra;
+    }
+    int result = -1, valid = -1;
+    EXPECT_EQ(data->IsColorBalanceDefault(&result, &valid, 1, 3), 0) << "no such favourite";
+    EXPECT_EQ(data->IsFavoriteColorAdjustDefault(3), 0);
+}
+
+TEST_F(Queries, CompatibleSourcesAndFlags) {
+    int sheet = 0, roll = 0, other = 0;
+    ASSERT_EQ(data->FindCompatibleSources(&sheet, &roll, &other, 0), 1);
+    EXPECT_EQ(sheet, -1) << "class 0 is compatible with nothing";
+    EXPECT_EQ(roll, -1);
+    w = EngineWorld();
+    for (std::uint16_t s : {0, 1}) {
+        modeldata::StoreU32(&File()[SourceRecord(s) + 8], 0);
+        modeldata::StoreU32(&File()[SourceRecord(s) + 12], 1);
+    }
+    Build();
+    ASSERT_EQ(data->FindCompatibleSources(&sheet, &roll, &other, 0), 1);
+    EXPECT_EQ(sheet, 1) << "two compatible sheet sources: the higher index";
+    EXPECT_EQ(roll, -1);
+    EXPECT_EQ(other, -1);
+    data->SetPrintableAreaFlag(1);
+    EXPECT_EQ(D().dwStateFlags456 & 256, 256u);
+    D().dwStateFlags456 |= 512;
+    data->UpdateAutoFlag512();
+    EXPECT_EQ(D().dwStateFlags456 & 512, 0u) << "the KV470 lacks capability D 2";
+}
+
 TEST_F(Queries, LayoutStepsOfThePaper) {
     EXPECT_EQ(data->GetLayoutStepMaskNow(), 7u | 8u) << "A4: every poster, ratio below two";
     D().dmDuplex = 2;
