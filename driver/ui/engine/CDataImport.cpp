@@ -64,7 +64,8 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
         if (colour >= 0) SetColorMode(colour);
     }
     // 8. Orientation and copies.
-    if (fields & kDmOrientation) SetOrientation(p.dmOrientation);
+    // (The orientation chain follows a change; the same orientation again changes nothing.)
+    if ((fields & kDmOrientation) && p.dmOrientation != GetOrientation()) SetOrientation(p.dmOrientation);
     if (fields & kDmCopies) SetCopies(p.dmCopies);
     // 9. Source: by id; an id the model does not have keeps the current source.
     const int sourceId = ((fields & kDmDefaultSource) && p.dmDefaultSource != 0) ? p.dmDefaultSource : GetDefaultSource();

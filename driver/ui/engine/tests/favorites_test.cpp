@@ -10,8 +10,6 @@
 namespace kv::driverui::test {
 namespace {
 
-using modeldata::CfgTable;
-using modeldata::RecordSize;
 using modeldata::test::kDriverFolder;
 
 class Favorites : public ::testing::Test {
@@ -109,13 +107,10 @@ TEST_F(Favorites, LinkHoldsWhileTheFavoritesFieldsMatch) {
 TEST_F(Favorites, SelectionChecks) {
     // A3 only on the roll (source 0), both roles.
     auto& f = w.model.files[kDriverFolder + u"TAV470.DAT"];
-    const std::uint32_t dat = modeldata::LoadU32(&f[modeldata::file_header::kDatOffset]);
-    const std::size_t papers = dat + modeldata::kDatHeaderSize +
-                               modeldata::LoadU16(&f[dat + modeldata::dat_header::kVariantCount]) * modeldata::kDeviceVariantSize;
-    modeldata::StoreU32(&f[papers + RecordSize(CfgTable::Paper) + 0x10], 0x3);
+    const ModelFileLayout layout(f);
+    modeldata::StoreU32(&f[layout.Paper(1) + 0x10], 0x3);
     // Mode entry 0 on both sources (the KV470 entries name no source).
-    const std::uint32_t cfg = modeldata::LoadU32(&f[modeldata::file_header::kCfgOffset]);
-    modeldata::StoreU32(&f[cfg + modeldata::kCfgHeadSize + 0x60], 0xF);
+    modeldata::StoreU32(&f[layout.ModeEntry(0) + 0x60], 0xF);
     Build();
     std::uint8_t entry[modeldata::kModeEntrySize];
     ASSERT_TRUE(data->GetModeEntry(0, entry, sizeof entry));

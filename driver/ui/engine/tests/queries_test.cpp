@@ -9,8 +9,6 @@
 namespace kv::driverui::test {
 namespace {
 
-using modeldata::CfgTable;
-using modeldata::RecordSize;
 using modeldata::test::kDriverFolder;
 
 class Queries : public ::testing::Test {
@@ -27,14 +25,7 @@ protected:
         D().dmOrientation = 1;
     }
     std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
-    std::size_t SourceRecord(std::uint16_t s) {
-        auto& f = File();
-        const std::uint32_t dat = modeldata::LoadU32(&f[modeldata::file_header::kDatOffset]);
-        const auto count = [&](std::size_t at) { return std::size_t(modeldata::LoadU16(&f[dat + at])); };
-        return dat + modeldata::kDatHeaderSize + count(modeldata::dat_header::kVariantCount) * modeldata::kDeviceVariantSize +
-               count(modeldata::dat_header::kPaperCount) * RecordSize(CfgTable::Paper) +
-               count(modeldata::dat_header::kTrimCount) * RecordSize(CfgTable::Trim) + s * RecordSize(CfgTable::Source);
-    }
+    std::size_t SourceRecord(std::uint16_t s) { return ModelFileLayout(File()).Source(s); }
     DriverDevMode& D() { return *data->GetDevModeBlock(); }
     EngineWorld w;
     std::unique_ptr<CData> data;
@@ -62,7 +53,7 @@ TEST_F(Queries, AlternateCodesAndAliases) {
                           {41, 41, 1}, {35, 37, 37}, {38, 36, 36}, {43, 42, 42}, {46, 47, 47}, {49, 48, 48}, {50, 51, 51}, {77, 77, 77}};
     for (Case c : cases) EXPECT_EQ(data->MapAlternateCode(c.code), c.without) << c.code << " without capability D 0x200";
     w = EngineWorld();
-    modeldata::StoreU32(&File()[modeldata::LoadU32(&File()[modeldata::file_header::kDatOffset]) + modeldata::dat_header::kCaps3], 0x308);
+    modeldata::StoreU32(&File()[ModelFileLayout(File()).CapsD()], 0x308);
     Build();
     for (Case c : cases) EXPECT_EQ(data->MapAlternateCode(c.code), c.with) << c.code << " with capability D 0x200";
     EXPECT_EQ(CData::MapCodeAlias(7), 259);
@@ -173,8 +164,7 @@ TEST_F(Queries, RollModeBitNeedsACompatibleRollSource) {
     w = EngineWorld();
     modeldata::StoreU32(&File()[SourceRecord(0) + 12], 1);
     modeldata::StoreU32(&File()[SourceRecord(1) + 12], 1);
-    const std::uint32_t cfg = modeldata::LoadU32(&File()[modeldata::file_header::kCfgOffset]);
-    modeldata::StoreU32(&File()[cfg + modeldata::kCfgHeadSize + 0x60], 0xF);
+    modeldata::StoreU32(&File()[ModelFileLayout(File()).ModeEntry(0) + 0x60], 0xF);
     Build();
     std::uint8_t entry[modeldata::kModeEntrySize];
     ASSERT_TRUE(data->GetModeEntry(0, entry, sizeof entry));

@@ -10,8 +10,6 @@
 namespace kv::driverui::test {
 namespace {
 
-using modeldata::CfgTable;
-using modeldata::RecordSize;
 using modeldata::test::kDriverFolder;
 using Bits = CDevMode::Bits;
 
@@ -21,21 +19,14 @@ class SourceChain : public ::testing::Test {
 protected:
     // The model file, patched before the object is built.
     std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
-    std::size_t Dat() { return modeldata::LoadU32(&File()[modeldata::file_header::kDatOffset]); }
-    std::size_t Count(std::size_t at) { return modeldata::LoadU16(&File()[Dat() + at]); }
-    std::size_t PaperRecord(std::uint16_t p) {
-        return Dat() + modeldata::kDatHeaderSize + Count(modeldata::dat_header::kVariantCount) * modeldata::kDeviceVariantSize +
-               p * RecordSize(CfgTable::Paper);
-    }
-    std::size_t SourceRecord(std::uint16_t s) {
-        return PaperRecord(0) + Count(modeldata::dat_header::kPaperCount) * RecordSize(CfgTable::Paper) +
-               Count(modeldata::dat_header::kTrimCount) * RecordSize(CfgTable::Trim) + s * RecordSize(CfgTable::Source);
-    }
+    ModelFileLayout Layout() { return ModelFileLayout(File()); }
+    std::size_t PaperRecord(std::uint16_t p) { return Layout().Paper(p); }
+    std::size_t SourceRecord(std::uint16_t s) { return Layout().Source(s); }
     void Source(std::uint16_t s, std::uint32_t caps, std::uint32_t caps2 = 0) {
         modeldata::StoreU32(&File()[SourceRecord(s) + 8], caps);
         modeldata::StoreU32(&File()[SourceRecord(s) + 12], caps2);
     }
-    void ModelCapsD(std::uint32_t d) { modeldata::StoreU32(&File()[Dat() + modeldata::dat_header::kCaps3], d); }
+    void ModelCapsD(std::uint32_t d) { modeldata::StoreU32(&File()[Layout().CapsD()], d); }
     void PaperWord(std::uint16_t p, std::size_t at, std::uint16_t v) { modeldata::StoreU16(&File()[PaperRecord(p) + at], v); }
     void PaperDword(std::uint16_t p, std::size_t at, std::uint32_t v) { modeldata::StoreU32(&File()[PaperRecord(p) + at], v); }
     // The object on the patched model: source 0 (257), A4, simplex, one page per sheet.
