@@ -136,6 +136,20 @@ int CJobPage::QueryBlank()
     return 0;
 }
 
+std::int32_t CJobPage::RenderPage()
+{
+    if (BuildRecordList() == 0) return 0;
+    JcOutputKind* out = m_pJob->m_pOutputKind[1].get();
+    JcDrawEntries* entries = out ? out->Drawing() : nullptr;
+    if (entries == nullptr) return 1;
+    std::int32_t result = 1;
+    for (std::uint32_t i = 0; i < m_pRecords->Count(); ++i) {
+        if (m_pJob->m_words.m_dwRunFlags & kRunCancel) return 0;
+        if (m_pRecords->At(i)->Draw(*entries) == 0) result = 0;
+    }
+    return result;
+}
+
 std::int32_t CJobPage::BuildRecordList()
 {
     if (OpenStore() == 0) return 0;
