@@ -373,6 +373,8 @@ int CData::NormalizeDevModeValues() {
     if (IsDuplexOn()) ClampBindingMargin();
     // A sheet source prints with the paper's default trim mode (as the merge sets it).
     if (!IsRollSourceIdEx(GetDefaultSource())) ApplyDefaultTrimMode();
+    // The printed paper is one the source feeds (as the merge makes it).
+    MatchPaperToSource(*GetDevModeBlock());
     return 1;
 }
 
