@@ -6,6 +6,7 @@
 // leaves nothing behind.
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
+#include "driver/gd/jobcontrol/DsplContext.h"
 #include "driver/gd/jobcontrol/JobBlock.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -500,6 +501,57 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     const auto sheet = ReadAll(jobs[0] / "page0001.bmp");
     ASSERT_EQ(sheet.size(), 54u + 200u * 900u);
     EXPECT_TRUE(std::all_of(sheet.begin() + 54, sheet.end(), [](std::uint8_t b) { return b == 0xFF; }));
+}
+
+// The band sink a test installs through the rendering module: what the output context passes.
+struct SinkSeen {
+    int bands = 0, withPosition = 0;
+    std::int32_t lastTop = -1;
+};
+SinkSeen g_sinkSeen;
+std::int32_t JC_CALL CountingSink(void* user, const std::int32_t*, const DsplBandRows* rows, std::int32_t,
+                                  const std::int32_t* position, const DsplBandInfo*, const std::int32_t* position2,
+                                  std::int32_t)
+{
+    auto* seen = static_cast<SinkSeen*>(user);
+    ++seen->bands;
+    if (position2 != nullptr) ++seen->withPosition;
+    if (rows == nullptr || rows->cells == nullptr || position == nullptr) return -1;
+    seen->lastTop = position[1];
+    return 0;
+}
+
+// The recovery option ("DTMRECOVER" under the printer software key, read through the
+// registry-service module) makes the band sink go without the band-position record.
+TEST_F(SheetPrint, TheRecoveryOptionDropsTheBandPositionForTheBandSink)
+{
+    Modules modules;
+    SpoolFolder folder;
+    kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+    using SinkFn = void (*)(DsplBandSinkFn, void*);
+    auto install = reinterpret_cast<SinkFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetBandSink")));
+    auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
+    ASSERT_TRUE(install && reset);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norda\\PRINTER\\WLK", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    kv::platform::UniqueHKey owned(key);
+    for (DWORD option : {0u, 1u}) {
+        if (option) {
+            ASSERT_EQ(RegSetValueExW(key, L"DTMRECOVER", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&option), sizeof option),
+                      ERROR_SUCCESS);
+        }
+        g_sinkSeen = SinkSeen{};
+        reset();
+        install(&CountingSink, &g_sinkSeen);
+        ASSERT_EQ(RunJob(*HotBlock(modules.info, 100, 150), 1), 1u) << option;
+        reset();
+        EXPECT_EQ(g_sinkSeen.bands, 3) << "150 lines in bands of 64";
+        EXPECT_EQ(g_sinkSeen.lastTop, 128);
+        EXPECT_EQ(g_sinkSeen.withPosition, option ? 0 : 3) << option;
+    }
+    RegDeleteValueW(key, L"DTMRECOVER");
 }
 
 }  // namespace
