@@ -320,6 +320,11 @@ std::vector<std::uint8_t> PathPage()
     page.insert(page.end(), {0, 0, 16, 0, 16, 0, 8, 0});
     for (int row = 0; row < 8; ++row)
         page.insert(page.end(), {std::uint8_t(row < 7 ? 0xC0 : 0xFF), std::uint8_t(row < 7 ? 0x00 : 0xFF)});
+    // A span group filled in the brush colour: rows 175 to 179 from x 200 to 259.
+    segment(0x08, 80, {});
+    page.insert(page.end(), {0x32, 0x00, 5, 0, 1, 0, 0, 0});
+    for (std::int16_t v : {2, 175, 180, 200, 260, 2}) page.insert(page.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    segment(0, 81, {});
     page.insert(page.end(), {0x51, 0x81, 0, 0});   // clip rectangle
     for (std::int32_t v : {150, 120, 200, 170}) Put32(page, v);
     const auto box = BoxPage({{140, 110, 250, 190, 0xFF0000}});   // a blue box larger than the clip
@@ -354,6 +359,9 @@ TEST_F(SheetPrint, PathsPensBrushesClipsAndGlyphsReachTheSheet)
         {30, 150, 0xFF00FF, "the glyph's stem"},        {31, 156, 0xFF00FF, "the stem's second column"},
         {32, 152, 0xFFFFFF, "beside the stem"},         {45, 157, 0xFF00FF, "the glyph's foot"},
         {46, 157, 0xFFFFFF, "past the glyph"},          {30, 158, 0xFFFFFF, "below the glyph"},
+        {200, 175, 0x00FF00, "the spans' first pixel"}, {259, 179, 0x00FF00, "the spans' last pixel"},
+        {260, 177, 0xFFFFFF, "past the spans"},         {230, 180, 0xFFFFFF, "below the spans"},
+        {230, 174, 0xFFFFFF, "above the spans"},
     };
     for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << e.what << " (" << e.x << "," << e.y << ")";
 }
