@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace kvpe {
@@ -237,6 +238,21 @@ BOOL WINAPI EmuExitWindowsEx(UINT flags, DWORD)
     return TRUE;
 }
 
+// The property-sheet host: the stand-in "KvCpsui.dll" from this module's own folder.
+HMODULE WINAPI EmuLoadPropertySheetHost()
+{
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&EmuLoadPropertySheetHost), &self))
+        return nullptr;
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(self, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return nullptr;
+    std::wstring folder(path, n);
+    folder.resize(folder.find_last_of(L"\\/") + 1);
+    return LoadLibraryW((folder + L"KvCpsui.dll").c_str());
+}
+
 KvPlatformForms MakeForms()
 {
     KvPlatformForms f{};
@@ -285,6 +301,7 @@ KvPlatformForms MakeForms()
     f.DeleteDC = EmuDeleteDC;
     f.GetDeviceCaps = EmuGetDeviceCaps;
     f.ExitWindowsEx = EmuExitWindowsEx;
+    f.LoadPropertySheetHost = EmuLoadPropertySheetHost;
     return f;
 }
 

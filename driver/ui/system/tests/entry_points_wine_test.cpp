@@ -278,7 +278,7 @@ TEST_F(EntryPoints, DocumentPropertiesWithoutASheet) {
     EXPECT_EQ(advanced(nullptr, printer_.get(), nullptr, nullptr, nullptr), 1016);
 }
 
-TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
+TEST_F(EntryPoints, DocumentPropertySheetsWithoutAHost) {
     auto sheets = Export<SheetsFn>("DrvDocumentPropertySheets");
     EXPECT_EQ(sheets(nullptr, 0), -1) << "no header";
     DocumentPropertyHeader header{};
@@ -296,8 +296,8 @@ TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
     info.cbSize = sizeof info;
     info.lParamInit = reinterpret_cast<LPARAM>(&header);
     info.Reason = PROPSHEETUI_REASON_INIT;
-    EXPECT_EQ(sheets(&info, 0), -1) << "no pages to show yet";
-    EXPECT_EQ(info.UserData, 0u);
+    EXPECT_EQ(sheets(&info, 0), -1) << "no host to add the pages to";
+    EXPECT_NE(info.UserData, 0u) << "the work block stays for the host's destroy call";
     PROPSHEETUI_INFO_HEADER infoHeader{};
     info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
     EXPECT_EQ(sheets(&info, reinterpret_cast<LPARAM>(&infoHeader)), 1);
@@ -305,6 +305,7 @@ TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
     EXPECT_EQ(infoHeader.pTitle, nullptr);
     info.Reason = PROPSHEETUI_REASON_DESTROY;
     EXPECT_EQ(sheets(&info, 0), 1);
+    EXPECT_EQ(info.UserData, 0u);
     info.Reason = 9;
     EXPECT_EQ(sheets(&info, 0), -1) << "unknown reason";
 
@@ -433,6 +434,16 @@ TEST_F(EntryPoints, JobAttributesAndUpgrade) {
                               sizeof library, &needed),
               static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_STREQ(library, L"KV470RYX.dll");
+    // ... the region applied again and the shortcuts made anew.
+    DWORD active = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"ActiveRegionInfo"), &type, reinterpret_cast<BYTE*>(&active),
+                              sizeof active, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(active, 1u);
+    EXPECT_TRUE(FileExists(ShortcutFolder() + L"Driver Update.lnk"));
+    CQYMLManager language;
+    ASSERT_EQ(language.Initialize(driver_.c_str(), (install_->DriverFolder() + L"TAV470.INI").c_str(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(language.RemoveShortcuts(), S_OK);
 }
 
 TEST(PrinterEventHelpers, RollWidthClassesAndRemoteNames) {
@@ -636,6 +647,11 @@ TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
     ASSERT_EQ(SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"RYXAPIB6Name"), REG_SZ, reinterpret_cast<BYTE*>(other),
                               sizeof other),
               static_cast<DWORD>(ERROR_SUCCESS));
+    {
+        CQYMLManager language;  // no shortcut of another run or suite stands there
+        ASSERT_EQ(language.Initialize(driver_.c_str(), (install_->DriverFolder() + L"TAV470.INI").c_str(), nullptr, nullptr), S_OK);
+        language.RemoveShortcuts();
+    }
     auto queue = const_cast<LPWSTR>(queue_.c_str());
     EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_ADD_CONNECTION, 0, 0));
     EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_INITIALIZE, 0, 0));
