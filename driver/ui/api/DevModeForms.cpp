@@ -9,7 +9,7 @@
 #include <windows.h>
 
 static_assert(sizeof(DEVMODEA) == 156 && sizeof(DEVMODEW) == 220, "DEVMODE public parts");
-static_assert(offsetof(DEVMODEA, dmSpecVersion) == 32 && offsetof(DEVMODEW, dmSpecVersion) == 64, "spec version");
+static_assert(offsetof(DEVMODEA, dmSpecVersion) == 32 && offsetof(DEVMODEW, dmSpecVersion) == 64, "dmSpecVersion");
 static_assert(offsetof(DEVMODEA, dmFormName) == 70 && offsetof(DEVMODEW, dmFormName) == 102, "form name");
 static_assert(offsetof(DEVMODEA, dmLogPixels) == 102 && offsetof(DEVMODEW, dmLogPixels) == 166, "log pixels");
 static_assert(offsetof(DEVMODEA, dmDriverExtra) == 38 && offsetof(DEVMODEW, dmDriverExtra) == 70, "driver extra");
@@ -20,7 +20,7 @@ namespace kv::driverui {
 namespace {
 
 // Offsets of the two forms.
-constexpr std::size_t kAnsiSpec = 32, kWideSpec = 64, kSpecBytes = 38;
+constexpr std::size_t kAnsiNumbers = 32, kWideNumbers = 64, kNumberBytes = 38;
 constexpr std::size_t kAnsiForm = 70, kWideForm = 102;
 constexpr std::size_t kAnsiLog = 102, kWideLog = 166, kLogBytes = 54;
 constexpr std::size_t kNameChars = 32;
@@ -109,7 +109,7 @@ std::int32_t DevModeAnsiToWide(void* wide, const void* ansi)
     const std::uint16_t extra = Word(a, 38);
     std::memset(w, 0, kDevModeWidePublic);
     if (!PutWideName(w, a) || !PutWideName(w + kWideForm, a + kAnsiForm)) return YOTERROR_PRINTER;
-    std::memcpy(w + kWideSpec, a + kAnsiSpec, kSpecBytes);
+    std::memcpy(w + kWideNumbers, a + kAnsiNumbers, kNumberBytes);
     std::memcpy(w + kWideLog, a + kAnsiLog, kLogBytes);
     PutWord(w, 68, static_cast<std::uint16_t>(kDevModeWidePublic));  // dmSize
     std::memcpy(w + kDevModeWidePublic, a + kDevModeAnsiPublic, extra);
@@ -124,7 +124,7 @@ std::int32_t DevModeWideToAnsi(void* ansi, const void* wide)
     const std::uint16_t extra = Word(w, 70);
     std::memset(a, 0, kDevModeAnsiPublic);
     if (!PutAnsiName(a, w) || !PutAnsiName(a + kAnsiForm, w + kWideForm)) return YOTERROR_PRINTER;
-    std::memcpy(a + kAnsiSpec, w + kWideSpec, kSpecBytes);
+    std::memcpy(a + kAnsiNumbers, w + kWideNumbers, kNumberBytes);
     std::memcpy(a + kAnsiLog, w + kWideLog, kLogBytes);
     PutWord(a, 36, static_cast<std::uint16_t>(kDevModeAnsiPublic));  // dmSize
     std::memcpy(a + kDevModeAnsiPublic, w + kDevModeWidePublic, extra);
