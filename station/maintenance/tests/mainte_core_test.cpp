@@ -241,3 +241,21 @@ TEST(PaperDisplay, AnEntryWritesCentimetresOrIsRefused)
 }
 
 }  // namespace
+
+#include "station/maintenance/AdjustmentValues.h"
+
+namespace {
+
+TEST(AdjustmentValues, ByListIndexAndZeroOutsideTheList)
+{
+    const int32_t gap[7] = {6, 4, 2, 0, -2, -4, -6};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(GapAdjustmentValue(i), gap[i]) << i;
+    for (int i : {-1, 7, 100}) EXPECT_EQ(GapAdjustmentValue(i), 0) << i;
+    const int32_t feed[21] = {16, 14, 12, 10, 8, 6, 4, 3, 2, 1, 0, -1, -2, -3, -4, -6, -8, -10, -12, -14, -16};
+    for (int i = 0; i < 21; ++i) EXPECT_EQ(PaperFeedAdjustmentValue(i), feed[i]) << i;
+    EXPECT_EQ(PaperFeedAdjustmentValue(7), 3);
+    EXPECT_EQ(PaperFeedAdjustmentValue(15), -6);
+    for (int i : {-1, 21}) EXPECT_EQ(PaperFeedAdjustmentValue(i), 0) << i;
+}
+
+}  // namespace
