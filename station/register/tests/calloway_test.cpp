@@ -364,11 +364,6 @@ TEST_F(Calloway, TheQuestionsAnswerDecidesTheAskRun)
     } rows[] = {{"YES", kCallowayGoOn, L"101"}, {"NO", kCallowayStop, L"(none)"}, {"time-out", kCallowayStop, L"(none)"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
-        if (std::string(row.how) != "YES") {
-            // Each answer in a world of its own.
-            TearDown();
-            SetUp();
-        }
         Set(L"AutoPrinterReplace", L"Enable");
         Set(L"AskBeforeExecute", L"Enable");
         Set(L"MessageDisplayTime", L"45");
