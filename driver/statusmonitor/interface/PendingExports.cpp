@@ -1,0 +1,105 @@
+// Exports whose work is not part of this module yet. Each refuses with its family's failure
+// answer (monitoring 1, the timer -1, the model check 0 "cannot tell", queries after their
+// argument checks -99, applet and region lookups 0 / -1, pop-ups 1, dialogs IDOK, promotion
+// queries 0), so a caller takes the road it takes for a printer that cannot answer.
+#include "driver/statusmonitor/interface/TellvaneApi.h"
+
+#include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/TellvaneExports.h"
+
+// ---- Per-user defaults and printer information ------------------------------------------------
+
+int WINAPI PrSetRegDefaultValue(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
+
+int WINAPI PrReleaseRegistry(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR modelId) {
+    return TellvaneApp().m_BaseInfo.SetPrinterInformation(printer, driver, port, modelId, nullptr, nullptr, nullptr) < 0
+               ? 1
+               : 0;
+}
+
+// ---- Monitoring ------------------------------------------------------------------------------
+
+int WINAPI PrMonitoringStart(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const BYTE*) { return 1; }
+int WINAPI PrGetChannel(DWORD* channel) {
+    if (channel != nullptr) *channel = 0;
+    return 1;
+}
+int WINAPI PrCheckModelID() { return 0; }
+int WINAPI PrGetStatus(int, int* pbPopup, int* pbSoundPlay, int* bPrinting, int* pnRealStatusNo, int*) {
+    for (int* out : {pbPopup, pbSoundPlay, bPrinting, pnRealStatusNo})
+        if (out != nullptr) *out = 0;
+    return 1;
+}
+int WINAPI PrMonitoringEnd() { return 0; }
+int WINAPI PrGetTimerValue(DWORD, int* network) {
+    if (network != nullptr) *network = 0;
+    return -1;
+}
+
+// ---- Window start ------------------------------------------------------------------------------
+
+int WINAPI PrDisplaySpoolJob(LPCWSTR printer, HWND) { return printer == nullptr || *printer == 0 ? -1 : 0; }
+
+// ---- Level-based queries -------------------------------------------------------------------
+
+int WINAPI PrGetStmSpec(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData, DWORD* lpdwData) {
+    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
+    return checked != 0 ? checked : -99;
+}
+int WINAPI PrGetStaticInkInfo(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData,
+                              DWORD* lpdwData) {
+    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
+    return checked != 0 ? checked : -99;
+}
+int WINAPI PrGetPrinterUsage(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData,
+                             DWORD* lpdwData) {
+    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
+    return checked != 0 ? checked : -99;
+}
+int WINAPI PrGetStmMonitorTimer(LPCWSTR printer, int32_t* network, int32_t* seconds) {
+    if (printer == nullptr || network == nullptr || seconds == nullptr) return -50;
+    if (*printer == 0) return -51;
+    return -99;
+}
+int WINAPI PrGetInkName(LPCWSTR printer, DWORD, wchar_t*, DWORD* length) {
+    if (printer == nullptr || length == nullptr) return -50;
+    if (*printer == 0) return -51;
+    return -99;
+}
+
+// ---- Applet information, serial id, region -------------------------------------------------------
+
+int WINAPI PrGetAppletInfo(LPCWSTR, BYTE*, DWORD*, BYTE*, DWORD*, DWORD, DWORD*) { return 0; }
+int WINAPI PrGetAppletInfo2(LPCWSTR, BYTE*, DWORD*, BYTE*, DWORD*, DWORD, DWORD*, DWORD*) { return 0; }
+int WINAPI PrGetAppletInfoExBlock(LPCWSTR, DWORD, DWORD, DWORD*, BYTE*, DWORD*) { return 0; }
+
+int WINAPI PrGetSerialID(LPCWSTR printer, BYTE*, DWORD* size, BYTE* kind) {
+    if (kind != nullptr) *kind = 255;
+    return printer == nullptr || size == nullptr ? -50 : -60;
+}
+int WINAPI PrGetSerialID2(LPCWSTR printer, BYTE* serial, DWORD* size, BYTE* kind, int) {
+    return PrGetSerialID(printer, serial, size, kind);
+}
+
+int WINAPI PrSetSerialData(LPCWSTR serial) {
+    if (serial == nullptr || *serial == 0) return 0;
+    TellvaneApp().m_strSerialData = serial;
+    return 1;
+}
+
+int WINAPI PrGetREGION(LPCWSTR, wchar_t*, DWORD*) { return -1; }
+
+// ---- Pop-ups and messages ------------------------------------------------------------------------
+
+INT_PTR WINAPI PrMaintenancePopUpFY11(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
+INT_PTR WINAPI PrBuyInkMsgDlg(HMODULE, LPCWSTR) { return IDOK; }
+INT_PTR WINAPI PrBuyInkMsgDlg2(HWND, HMODULE, LPCWSTR) { return IDOK; }
+INT_PTR WINAPI PrBuyInkMsgDlgEx(HMODULE, LPCWSTR, int) { return IDOK; }
+INT_PTR WINAPI PrBuyInkMsgDlg2Ex(HWND, HMODULE, LPCWSTR, int) { return IDOK; }
+
+// ---- Promotion -----------------------------------------------------------------------------------
+
+int WINAPI PrIsRetryPromotion(LPCWSTR) { return 0; }
+int WINAPI PrIsAcceptPromotion(LPCWSTR) { return 0; }
+int WINAPI PrIsAcceptPromotion2(LPCWSTR, int) { return 0; }
+int WINAPI PrResetPromotionCondition(LPCWSTR) { return 0; }

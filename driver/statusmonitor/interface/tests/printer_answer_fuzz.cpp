@@ -1,0 +1,33 @@
+// Fuzz target: the printer's answers as the status module reads them: the device id's model
+// field, the channel list, an SNMP response's D4 answer and a firmware-version reply; each read
+// from a copy of exactly the bytes given.
+#include "driver/statusmonitor/interface/D4Answers.h"
+#include "driver/statusmonitor/interface/ReplyFields.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<uint8_t> bytes(data, data + size);
+    const uint8_t* p = bytes.empty() ? nullptr : bytes.data();
+
+    const std::string model = DeviceIdModel(reinterpret_cast<const char*>(p), size);
+    if (model.size() > size || model.find(';') != std::string::npos) std::abort();
+
+    ChannelChoice choice;
+    const int32_t rows = size > 0 ? static_cast<int32_t>(bytes[0]) - 8 : 0;
+    if (ChooseChannel(p, size, rows, kStatusGetterChannels, 5, 0x0004, choice) && (choice.mode & 0x0004) == 0)
+        std::abort();
+
+    std::vector<uint8_t> answer;
+    if (D4AnswerOfResponse(p, size, answer) && (answer.empty() || answer.size() >= size)) std::abort();
+
+    std::vector<uint8_t> version;
+    if (FirmwareVersionOfReply(p, size, version) && version.size() + 8 != size) std::abort();
+
+    // A command of the input's bytes: a packet is built only within the identifier's bound.
+    const std::vector<uint8_t> packet = BuildD4CommandPacket(p, size);
+    if (!packet.empty() && size > kD4MaxObjectIdBytes) std::abort();
+    return 0;
+}

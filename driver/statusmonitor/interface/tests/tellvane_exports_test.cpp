@@ -1,0 +1,271 @@
+// The status module as its callers see it: Tellvane loaded by path and bound by name, against
+// Wine queues of emulated KV470s: the status getter's replies byte for byte and its codes, the
+// device id, the model name, pass-through commands locally and over the network, the firmware
+// version, and the answers of the exports that wait for the status window and its neighbours.
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/utilities/tests/child_process.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+using stmtest::TellvanePrinter;
+
+std::string Bytes(const BYTE* block, int n) {
+    return block != nullptr && n > 0 ? std::string(reinterpret_cast<const char*>(block), static_cast<size_t>(n)) : "";
+}
+
+TEST(TellvaneModule, LoadsByPathAndBindsEveryExportByName) {
+    ASSERT_NE(stmtest::Tellvane(), nullptr);
+    for (const char* name : {"PrGetPrinterStatus3", "PrGoNordaUrlFreeForDriver", "PrTrelmoPopUp", "GetInkSelectNumber"})
+        EXPECT_NE(GetProcAddress(stmtest::Tellvane(), name), nullptr) << name;
+    // One function under two names.
+    EXPECT_EQ(GetProcAddress(stmtest::Tellvane(), "PrGoNordaUrlFree"),
+              GetProcAddress(stmtest::Tellvane(), "PrGoNordaUrlFreeForDriver"));
+}
+
+TEST(TellvaneStatusGetter, TheThreeExportsGiveTheEmulatorsExactReply) {
+    TellvanePrinter printer(L"St", "KV470");
+    ASSERT_TRUE(printer.queue->Ok());
+    const std::string expected = printer.Reply();
+    ASSERT_GT(expected.size(), 10u);
+
+    BYTE* reply = nullptr;
+    BYTE genuine = 7;
+    int n = TV_EXPORT(PrGetPrinterStatus3)(printer.Name(), &reply, &genuine, nullptr);
+    EXPECT_EQ(Bytes(reply, n), expected);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply[n], 0);             // one zero byte after the reply
+    EXPECT_EQ(genuine, 0);              // not determined until the cartridge check joins
+    EXPECT_NE(GlobalSize(reply), 0u);   // a GlobalAlloc block
+    TV_EXPORT(PrReleasePrinterStatus)(reply);
+
+    reply = nullptr;
+    genuine = 7;
+    n = TV_EXPORT(PrGetPrinterStatus2)(printer.Name(), &reply, &genuine);
+    EXPECT_EQ(Bytes(reply, n), expected);
+    EXPECT_EQ(genuine, 0);
+    TV_EXPORT(PrReleasePrinterStatus)(reply);
+
+    reply = nullptr;
+    n = TV_EXPORT(PrGetPrinterStatus)(printer.Ansi(), &reply);
+    EXPECT_EQ(Bytes(reply, n), expected);
+    EXPECT_EQ(GlobalFree(reply), nullptr);  // the oldest callers free it themselves
+    TV_EXPORT(PrReleasePrinterStatus)(nullptr);  // nothing happens
+}
+
+TEST(TellvaneStatusGetter, ResultCodes) {
+    TellvanePrinter printer(L"Codes", "KV470");
+    TellvanePrinter lower(L"Case", "kv470");  // the model check keeps letter case
+    ASSERT_TRUE(printer.queue->Ok() && lower.queue->Ok());
+    BYTE* reply = nullptr;
+    EXPECT_EQ(TV_EXPORT(PrGetPrinterStatus3)(L"", &reply, nullptr, nullptr), -50);
+    EXPECT_EQ(TV_EXPORT(PrGetPrinterStatus3)(printer.Name(), nullptr, nullptr, nullptr), -51);
+    EXPECT_EQ(TV_EXPORT(PrGetPrinterStatus)(nullptr, &reply), -50);
+    EXPECT_EQ(TV_EXPORT(PrGetPrinterStatus2)(L"KV470 no such printer", &reply, nullptr), -53);  // no driver, no library
+    EXPECT_EQ(TV_EXPORT(PrGetPrinterStatus2)(lower.Name(), &reply, nullptr), -57);
+    EXPECT_EQ(reply, nullptr);
+    // A fault inside the library's status read: -99, and the next call goes on.
+    ASSERT_EQ(0, KvEmuQueueFault(printer.Ansi(), KVEMU_FAULT_CRASH, 1, 0, KVEMU_FN_GET_STATUS, 0));
+    BYTE genuine = 5;
+    EXPECT_EQ(TV_EXPORT(PrGetPrinterStatus3)(printer.Name(), &reply, &genuine, nullptr), -99);
+    EXPECT_EQ(genuine, 0);
+    TV_EXPORT(PrReleasePrinterStatus)(reply);
+    reply = nullptr;
+    EXPECT_GT(TV_EXPORT(PrGetPrinterStatus3)(printer.Name(), &reply, nullptr, nullptr), 0);
+    TV_EXPORT(PrReleasePrinterStatus)(reply);
+}
+
+// The other process of the guard test: one PrGetPrinterStatus3 for the printer named in the
+// environment, its start time (ms of the system clock) written back through the environment's file.
+TEST(TellvaneStatusGetter, DISABLED_ChildReadsOnce) {
+    const char* name = std::getenv("KV_TV_PRINTER");
+    const char* out = std::getenv("KV_TV_OUT");
+    ASSERT_TRUE(name != nullptr && out != nullptr);
+    const std::wstring printer(name, name + std::strlen(name));
+    BYTE* reply = nullptr;
+    const int n = TV_EXPORT(PrGetPrinterStatus3)(printer.c_str(), &reply, nullptr, nullptr);
+    TV_EXPORT(PrReleasePrinterStatus)(reply);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch()).count();
+    stmtest::Write(std::wstring(out, out + std::strlen(out)), std::to_string(n) + " " + std::to_string(ms));
+    EXPECT_GT(n, 0);
+}
+
+TEST(TellvaneStatusGetter, TwoProcessesReadingOnePrinterStartASecondApart) {
+    TellvanePrinter printer(L"Guard", "KV470");
+    ASSERT_TRUE(printer.queue->Ok());
+    // This process holds the printer's guard while the other process asks.
+    HANDLE held = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4,
+                                     (L"PrGetPrintSt3_" + std::wstring(printer.Name())).c_str());
+    ASSERT_NE(held, nullptr);
+    const std::wstring out = stmtest::ProgramFolder() + L"tellvane_guard_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    DeleteFileW(out.c_str());
+    SetEnvironmentVariableA("KV_TV_PRINTER", printer.Ansi());
+    SetEnvironmentVariableW(L"KV_TV_OUT", out.c_str());
+    const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    auto child = stmtest::StartThisProgram(L"TellvaneStatusGetter.DISABLED_ChildReadsOnce --gtest_also_run_disabled_tests");
+    ASSERT_TRUE(child);
+    EXPECT_EQ(WaitForSingleObject(child.get(), 60000), WAIT_OBJECT_0);
+    CloseHandle(held);
+    FILE* f = _wfopen(out.c_str(), L"rb");
+    ASSERT_NE(f, nullptr);
+    long long result = 0, ms = 0;
+    EXPECT_EQ(fscanf(f, "%lld %lld", &result, &ms), 2);
+    fclose(f);
+    DeleteFileW(out.c_str());
+    EXPECT_GT(result, 0);
+    EXPECT_GE(ms - before, 1000);  // the second caller waited its second for the first
+}
+
+TEST(TellvanePassThrough, DeviceIdModelNameAndFirmwareVersion) {
+    TellvanePrinter printer(L"Id", "KV470");
+    ASSERT_TRUE(printer.queue->Ok());
+    DWORD size = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetDeviceID)(printer.Name(), nullptr, &size), 1);  // the size only
+    ASSERT_GT(size, 0u);
+    std::string id(size + 1, '\0');
+    DWORD room = size + 1;
+    EXPECT_EQ(TV_EXPORT(PrGetDeviceID)(printer.Name(), &id[0], &room), 1);
+    EXPECT_NE(id.find("MDL:KV470;"), std::string::npos);
+    room = 3;
+    EXPECT_EQ(TV_EXPORT(PrGetDeviceID)(printer.Name(), &id[0], &room), 0);  // too small
+
+    DWORD chars = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetModelIdByComminication)(printer.Name(), nullptr, &chars), 0);
+    EXPECT_EQ(chars, 6u);  // "KV470" and its zero
+    wchar_t model[16] = {};
+    chars = 16;
+    EXPECT_EQ(TV_EXPORT(PrGetModelIdByComminication)(printer.Name(), model, &chars), 1);
+    EXPECT_STREQ(model, L"KV470");
+
+    // The version request: the size first, a buffer too small is refused and its size kept.
+    BYTE version[64] = {};
+    DWORD versionSize = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetFirmwareVersion)(printer.Name(), nullptr, &versionSize), 1);
+    ASSERT_GT(versionSize, 0u);
+    DWORD small = versionSize - 1;
+    EXPECT_EQ(TV_EXPORT(PrGetFirmwareVersion)(printer.Name(), version, &small), 0);
+    EXPECT_EQ(small, versionSize - 1);
+    DWORD full = sizeof(version);
+    EXPECT_EQ(TV_EXPORT(PrGetFirmwareVersion)(printer.Name(), version, &full), 1);
+    EXPECT_EQ(full, sizeof(version));
+    // No answer at all: 0.
+    ASSERT_EQ(0, KvEmuQueueFault(printer.Ansi(), KVEMU_FAULT_NO_REPLY, 1, 0, 0, 0));
+    EXPECT_EQ(TV_EXPORT(PrGetFirmwareVersion)(printer.Name(), version, &full), 0);
+    KvEmuClearFaults(printer.Ansi());
+}
+
+TEST(TellvanePassThrough, CommandsLocallyAndOverTheNetwork) {
+    TellvanePrinter printer(L"D4", "KV470");
+    ASSERT_TRUE(printer.queue->Ok());
+    const BYTE vi[] = {'v', 'i', 0x01, 0x00, 0x00};
+    BYTE* reply = reinterpret_cast<BYTE*>(&printer);  // a stale pointer of the caller's
+    DWORD length = 0;
+    EXPECT_EQ(TV_EXPORT(PrSendReceiveD4Command)(printer.Name(), vi, sizeof(vi), &reply, &length), 0);
+    ASSERT_NE(reply, nullptr);
+    const std::string local = Bytes(reply, static_cast<int>(length));
+    EXPECT_NE(local.find("vi:"), std::string::npos);
+    EXPECT_EQ(reply[length], 0);
+    TV_EXPORT(PrD4ReplyFree)(reply);
+    // Argument codes; the reply pointer is nulled at entry.
+    reply = reinterpret_cast<BYTE*>(&printer);
+    EXPECT_EQ(TV_EXPORT(PrSendReceiveD4Command)(printer.Name(), nullptr, 5, &reply, &length), -62);
+    EXPECT_EQ(reply, nullptr);
+    EXPECT_EQ(TV_EXPORT(PrSendReceiveD4Command)(printer.Name(), vi, 1, &reply, &length), -63);
+    EXPECT_EQ(TV_EXPORT(PrSendReceiveD4Command)(printer.Name(), vi, sizeof(vi), &reply, nullptr), -64);
+    EXPECT_EQ(TV_EXPORT(PrSendReceiveD4Command)(printer.Name(), vi, sizeof(vi), nullptr, &length), -51);
+    EXPECT_EQ(TV_EXPORT(PrSendReceiveD4Command)(L"", vi, sizeof(vi), &reply, &length), -50);
+
+    // Over the network: the same answer through the SNMP road.
+    ASSERT_EQ(0, KvEmuSetNetwork(printer.Ansi(), KVEMU_NETWORK_D4_LISTED));
+    const uint32_t before = KvEmuCommandCount(printer.Ansi());
+    EXPECT_EQ(TV_EXPORT(PrSendReceiveD4Command)(printer.Name(), vi, sizeof(vi), &reply, &length), 0);
+    EXPECT_EQ(Bytes(reply, static_cast<int>(length)), local);
+    TV_EXPORT(PrD4ReplyFree)(reply);
+    EXPECT_GT(KvEmuCommandCount(printer.Ansi()), before);
+    EXPECT_EQ(TV_EXPORT(PrGetD4CommandResponse)(printer.Name(), vi, sizeof(vi), nullptr, nullptr), 1);
+    // A command whose identifier passes 128 bytes is refused.
+    std::string longCommand(120, '\x90');
+    longCommand[0] = 'v';
+    longCommand[1] = 'i';
+    reply = nullptr;
+    EXPECT_LE(TV_EXPORT(PrSendReceiveD4Command)(printer.Name(), reinterpret_cast<const BYTE*>(longCommand.data()),
+                                                static_cast<DWORD>(longCommand.size()), &reply, &length),
+              0);
+    EXPECT_EQ(reply, nullptr);
+    KvEmuSetNetwork(printer.Ansi(), 0);
+}
+
+TEST(TellvaneWaitingExports, AnswerWithoutAWindow) {
+    const wchar_t* p = L"KV470 none";
+    EXPECT_EQ(TV_EXPORT(PrStartView)(2, p, L"d", L"USB001", L"KV470", nullptr, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(TV_EXPORT(PrStartPreference)(p, L"d", L"USB001", L"KV470", nullptr, nullptr), 1);
+    EXPECT_EQ(TV_EXPORT(PrDocumentProperties)(L"\\\\server\\KV470"), 0);
+    EXPECT_EQ(TV_EXPORT(PrIconInstall)(p, L"d", L"KV470"), 1);
+
+    InkStatusInfo ink{};
+    DWORD size = sizeof(ink), level = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(p, 1, &level, &ink, &size), -99);
+    EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(p, 2, &level, &ink, &size), -58);
+    EXPECT_EQ(level, 1u);
+    EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(L"", 1, &level, &ink, &size), -51);
+    EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(p, 1, &level, &ink, nullptr), -50);
+    EXPECT_EQ(TV_EXPORT(PrGetInkStatusEx)(p, 1, nullptr, &ink, &size), -99);
+    EXPECT_EQ(TV_EXPORT(PrGetInkStatusEx)(nullptr, 1, nullptr, &ink, &size), -50);
+
+    CsicAnswerInfo answer{};
+    CsicDetailInfo detail{};
+    DWORD detailSize = sizeof(detail);
+    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridgeA)("KV470 none", &answer, &detail, &detailSize), -55);
+    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridgeW)(p, &answer, &detail, &detailSize), -55);
+    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridge2A)("KV470 none", &answer, &detail, &detailSize), -55);
+    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridge2W)(p, &answer, &detail, &detailSize), -55);
+
+    EXPECT_EQ(TV_EXPORT(PrSmrtTrelmoPopUp)(p, L"d", L"USB001", L"KV470", nullptr), 1);
+    EXPECT_EQ(TV_EXPORT(PrMaintenancePopUp)(p, L"d", L"USB001", L"KV470"), 1);
+    EXPECT_EQ(TV_EXPORT(PrPackagePopUp)(p, L"d", L"USB001", L"KV470", L"pkg", L"site"), 1);
+    EXPECT_EQ(TV_EXPORT(PrTrelmSameDrvs)(L"d", L"KV470", L"AUTO"), 1);
+    EXPECT_EQ(TV_EXPORT(PrTrelmoPopUp)(p, L"d", L"USB001", L"KV470", L"AUTO20", L"64", L"01", L"0B"), 1);
+    EXPECT_EQ(TV_EXPORT(PrQyPromoMsgDlg)(nullptr, p), 2);
+    EXPECT_EQ(TV_EXPORT(PrQyPromoMsgDlg2)(nullptr, nullptr, p), 2);
+    EXPECT_EQ(TV_EXPORT(PrFirstPromoDlg)(p, L"d", L"USB001", L"KV470"), -1);
+    EXPECT_EQ(TV_EXPORT(PrEntryIconDlg)(p, L"d", L"USB001", L"KV470"), -1);
+    EXPECT_EQ(TV_EXPORT(PrPrintNotifyDlg)(p, L"d", L"USB001", L"KV470"), -1);
+
+    DWORD urlSize = 99;
+    wchar_t buffer[8] = {L'x'};
+    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrl)(p, L"d", L"USB001", L"KV470", 2, L"CLK=1", &urlSize, buffer), 1);
+    wchar_t* block = nullptr;
+    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrl2)(p, L"d", L"USB001", L"KV470", 6, L"", &urlSize, &block), 1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 0);
+    TV_EXPORT(PrGoNordaUrlFree)(block);
+    block = nullptr;
+    DWORD length = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrlForDriver)(p, 6, 0, &length, &block), 1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 0);
+    TV_EXPORT(PrGoNordaUrlFreeForDriver)(block);
+}
+
+TEST(TellvaneWaitingExports, TheGenuineCartridgeQueryHandsOutTheReplyWithoutAMask) {
+    TellvanePrinter printer(L"Gc", "KV470");
+    ASSERT_TRUE(printer.queue->Ok());
+    BYTE* reply = nullptr;
+    DWORD mask = 0xFFFF;
+    EXPECT_EQ(TV_EXPORT(PrGetGenuineCartridge)(printer.Name(), &reply, &mask), 0);
+    EXPECT_EQ(mask, 0u);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(reply), 10), "@BDC ST2\r\n");
+    TV_EXPORT(PrReleasePrinterStatus)(reply);
+}
+
+}  // namespace

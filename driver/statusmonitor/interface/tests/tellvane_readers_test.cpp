@@ -1,0 +1,203 @@
+// The status module's readers of outside input: the job parameter block (file-port jobs, entries
+// and areas past the block's bytes), the device id's model field, the channel choice of the
+// status getter, the SNMP answer of a pass-through command and the firmware-version reply.
+#include "driver/statusmonitor/interface/D4Answers.h"
+#include "driver/statusmonitor/interface/JobParameterBlock.h"
+#include "driver/statusmonitor/interface/ReplyFields.h"
+#include "driver/statusmonitor/acquisition/SnmpMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Put(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    if (b.size() < at + 4) b.resize(at + 4);
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void PutText(std::vector<uint8_t>& b, size_t at, const std::u16string& text) {
+    if (b.size() < at + 2 * (text.size() + 1)) b.resize(at + 2 * (text.size() + 1));
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const char16_t ch = i < text.size() ? text[i] : 0;
+        b[at + 2 * i] = static_cast<uint8_t>(ch);
+        b[at + 2 * i + 1] = static_cast<uint8_t>(ch >> 8);
+    }
+}
+
+// A block: header, a directory of the entries given, the flag area, then the entries' texts.
+std::vector<uint8_t> Block(const std::vector<std::pair<uint32_t, std::u16string>>& entries,
+                           const std::vector<uint8_t>& flags) {
+    std::vector<uint8_t> b(24, 0);
+    const uint32_t dir = 24, dirBytes = static_cast<uint32_t>(entries.size() * 16);
+    const uint32_t flagAt = dir + dirBytes;
+    uint32_t textAt = flagAt + static_cast<uint32_t>(flags.size());
+    b.resize(textAt);
+    for (size_t i = 0; i < flags.size(); ++i) b[flagAt + i] = flags[i];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const uint32_t bytes = static_cast<uint32_t>((entries[i].second.size() + 1) * 2);
+        Put(b, dir + 16 * i, textAt);
+        Put(b, dir + 16 * i + 4, bytes);
+        Put(b, dir + 16 * i + 8, entries[i].first);
+        PutText(b, textAt, entries[i].second);
+        textAt += bytes;
+    }
+    Put(b, 4, dir);
+    Put(b, 8, dirBytes);
+    Put(b, 16, static_cast<uint32_t>(entries.size()));
+    Put(b, 20, static_cast<uint32_t>(flags.size()));
+    Put(b, 0, static_cast<uint32_t>(b.size()));
+    return b;
+}
+
+TEST(JobParameterBlock, AFilePortJobNeedsTheFlagAndBothIds) {
+    struct Case {
+        std::vector<std::pair<uint32_t, std::u16string>> entries;
+        std::vector<uint8_t> flags;
+        bool filePort;
+    } cases[] = {
+        {{{10, u"42"}, {12, u"7"}}, {0, 7, 0}, true},
+        {{{10, u"42"}}, {7}, false},              // no genuine job id
+        {{{10, u"42"}, {12, u"7"}}, {1, 2}, false},  // no 7 in the flags
+        {{{10, u"4x"}, {12, u"7"}}, {7}, false},  // not a decimal text
+        {{{12, u"7"}, {10, u"123456"}}, {7}, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> b = Block(c.entries, c.flags);
+        JobParameterInfo info;
+        ASSERT_TRUE(ParseJobParameterBlock(b.data(), b.size(), info));
+        EXPECT_EQ(info.IsFilePortJob(), c.filePort);
+    }
+    const std::vector<uint8_t> b = Block({{12, u"7"}, {10, u"123456"}}, {7});
+    JobParameterInfo info;
+    ParseJobParameterBlock(b.data(), b.size(), info);
+    EXPECT_EQ(info.jobId, 123456u);
+    EXPECT_EQ(info.genuineJobId, 7u);
+}
+
+TEST(JobParameterBlock, PartsPastTheBlocksBytesAreNotRead) {
+    std::vector<uint8_t> b = Block({{10, u"42"}, {12, u"7"}}, {7});
+    JobParameterInfo info;
+    // An entry whose data reaches past the block.
+    std::vector<uint8_t> far = b;
+    Put(far, 24 + 16 + 4, 4000);
+    ASSERT_TRUE(ParseJobParameterBlock(far.data(), far.size(), info));
+    EXPECT_FALSE(info.hasGenuineJobId);
+    // A directory larger than the block, entry counts beyond the directory, a flag area past it.
+    std::vector<uint8_t> big = b;
+    Put(big, 8, 0xFFFFFFF0u);
+    Put(big, 16, 1000);
+    ASSERT_TRUE(ParseJobParameterBlock(big.data(), big.size(), info));
+    EXPECT_FALSE(info.hasJobId);
+    EXPECT_FALSE(info.filePortFlag);
+    // A text without its terminating zero within the entry.
+    std::vector<uint8_t> open = b;
+    Put(open, 24 + 4, 4);  // "42" without the zero
+    ASSERT_TRUE(ParseJobParameterBlock(open.data(), open.size(), info));
+    EXPECT_FALSE(info.hasJobId);
+    // A block that says it is shorter than the bytes given is read as far as it says.
+    std::vector<uint8_t> said = b;
+    Put(said, 0, 30);
+    ASSERT_TRUE(ParseJobParameterBlock(said.data(), said.size(), info));
+    EXPECT_FALSE(info.IsFilePortJob());
+    // No block, a zero size, a header cut short.
+    EXPECT_FALSE(ParseJobParameterBlock(nullptr, 100, info));
+    std::vector<uint8_t> zero = b;
+    Put(zero, 0, 0);
+    EXPECT_FALSE(ParseJobParameterBlock(zero.data(), zero.size(), info));
+    EXPECT_FALSE(ParseJobParameterBlock(b.data(), 20, info));
+}
+
+TEST(PrinterAnswers, TheDeviceIdsModelField) {
+    const struct {
+        const char* id;
+        const char* model;
+    } cases[] = {
+        {"MFG:Norda;CMD:D4;MDL:KV470;CLS:PRINTER;", "KV470"},
+        {"MFG:Norda;MDL:kv470;", "kv470"},
+        {"MFG:Norda;MDL:KV470", ""},  // no closing ";"
+        {"MFG:Norda;CMD:D4;", ""},
+        {"MDL:;", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DeviceIdModel(c.id, std::strlen(c.id)), c.model) << c.id;
+    const char id[] = "MDL:KV470;";
+    EXPECT_EQ(DeviceIdModel(id, 8), "");  // the ";" lies past the bytes given
+}
+
+TEST(PrinterAnswers, TheStatusGetterPrefersChannelsInItsOrderWithTheStatusBit) {
+    auto row = [](std::vector<uint8_t>& list, uint32_t number, uint16_t mode) {
+        const size_t at = list.size();
+        list.resize(at + 8, 0);
+        std::memcpy(&list[at], &number, 4);
+        std::memcpy(&list[at + 4], &mode, 2);
+    };
+    std::vector<uint8_t> list;
+    row(list, 0x10000003, 0x0004);
+    row(list, 0x10000005, 0x0003);  // no status bit: never opened
+    row(list, 0x10000005, 0x0007);
+    ChannelChoice choice;
+    ASSERT_TRUE(ChooseChannel(list.data(), list.size(), 3, kStatusGetterChannels, 5, 0x0004, choice));
+    EXPECT_EQ(choice.channel, 0x10000005u);
+    EXPECT_EQ(choice.mode, 0x0007);
+    // Rows beyond the count or the bytes are not read.
+    ASSERT_TRUE(ChooseChannel(list.data(), list.size(), 2, kStatusGetterChannels, 5, 0x0004, choice));
+    EXPECT_EQ(choice.channel, 0x10000003u);
+    EXPECT_TRUE(ChooseChannel(list.data(), 8, 3, kStatusGetterChannels, 5, 0x0004, choice));
+    EXPECT_FALSE(ChooseChannel(list.data() + 8, 8, 1, kStatusGetterChannels, 5, 0x0004, choice));
+}
+
+TEST(PrinterAnswers, TheNetworkCommandAndItsAnswer) {
+    // 0x9C travels as the two identifier bytes 81 1C.
+    const uint8_t command[] = {'v', 'i', 0x01, 0x00, 0x9C};
+    const std::vector<uint8_t> packet = BuildD4CommandPacket(command, sizeof(command));
+    ASSERT_FALSE(packet.empty());
+    const std::vector<uint8_t> tail = {'v', 'i', 0x01, 0x00, 0x81, 0x1C};
+    EXPECT_NE(std::search(packet.begin(), packet.end(), tail.begin(), tail.end()), packet.end());
+    // An identifier longer than 128 bytes is refused.
+    const std::vector<uint8_t> tooLong(120, 0x90);
+    EXPECT_TRUE(BuildD4CommandPacket(tooLong.data(), tooLong.size()).empty());
+    EXPECT_TRUE(BuildD4CommandPacket(command, 0).empty());
+
+    // A response: the value without its first byte; an error status or a short value: none.
+    auto response = [](uint8_t errorStatus, const std::vector<uint8_t>& value) {
+        CSnmpMessage m;
+        m.SetCommunity("public");
+        m.pduTag = 0xA2;
+        m.errorStatus = errorStatus;
+        m.bindings = std::make_unique<CBerObject>(BER_SEQUENCE);
+        CBerObject& binding = m.bindings->AddChild(std::make_unique<CBerObject>(BER_SEQUENCE));
+        binding.AddChild(std::make_unique<CBerObject>(BER_OBJECT_ID, std::vector<uint8_t>{0x2B, 6, 1}));
+        binding.AddChild(std::make_unique<CBerObject>(0x04, value));
+        EXPECT_EQ(m.Encode(), 0);
+        return m.packet;
+    };
+    std::vector<uint8_t> answer;
+    const std::vector<uint8_t> good = response(0, {0x00, 'v', 'i', ':', 'O', 'K'});
+    ASSERT_TRUE(D4AnswerOfResponse(good.data(), good.size(), answer));
+    EXPECT_EQ(std::string(answer.begin(), answer.end()), "vi:OK");
+    const std::vector<uint8_t> failed = response(2, {0x00, 'v', 'i'});
+    EXPECT_FALSE(D4AnswerOfResponse(failed.data(), failed.size(), answer));
+    const std::vector<uint8_t> shortValue = response(0, {0x00});
+    EXPECT_FALSE(D4AnswerOfResponse(shortValue.data(), shortValue.size(), answer));
+    EXPECT_FALSE(D4AnswerOfResponse(good.data(), good.size() - 3, answer));
+}
+
+TEST(PrinterAnswers, TheFirmwareVersionReply) {
+    const std::string refused("vi:\0:NA;\f", 9), busy("vi:\0:BUSY;\f", 11);
+    std::string data("vi:\x0c\0:", 6);
+    data += "KV10.00.12AB";
+    data += ";\f";  // 20 bytes: 12 bytes of version data
+    std::vector<uint8_t> version;
+    EXPECT_FALSE(FirmwareVersionOfReply(reinterpret_cast<const uint8_t*>(refused.data()), refused.size(), version));
+    EXPECT_FALSE(FirmwareVersionOfReply(reinterpret_cast<const uint8_t*>(busy.data()), busy.size(), version));
+    ASSERT_TRUE(FirmwareVersionOfReply(reinterpret_cast<const uint8_t*>(data.data()), data.size(), version));
+    EXPECT_EQ(std::string(version.begin(), version.end()), "KV10.00.12AB");
+    EXPECT_FALSE(FirmwareVersionOfReply(reinterpret_cast<const uint8_t*>(data.data()), 7, version));
+}
+
+}  // namespace
