@@ -1,40 +1,10 @@
 // Exports whose work is not part of this module yet. Each refuses with its family's failure
-// answer (monitoring 1, the timer -1, the model check 0 "cannot tell", queries after their
-// argument checks -99, applet and region lookups 0 / -1, pop-ups 1, dialogs IDOK, promotion
-// queries 0), so a caller takes the road it takes for a printer that cannot answer.
+// answer (queries after their argument checks -99, applet and region lookups 0 / -1, pop-ups
+// 1, dialogs IDOK, promotion queries 0), so a caller takes the road it takes for a printer that cannot answer.
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/TellvaneExports.h"
-
-// ---- Per-user defaults and printer information ------------------------------------------------
-
-int WINAPI PrSetRegDefaultValue(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
-
-int WINAPI PrReleaseRegistry(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR modelId) {
-    return TellvaneApp().m_BaseInfo.SetPrinterInformation(printer, driver, port, modelId, nullptr, nullptr, nullptr) < 0
-               ? 1
-               : 0;
-}
-
-// ---- Monitoring ------------------------------------------------------------------------------
-
-int WINAPI PrMonitoringStart(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const BYTE*) { return 1; }
-int WINAPI PrGetChannel(DWORD* channel) {
-    if (channel != nullptr) *channel = 0;
-    return 1;
-}
-int WINAPI PrCheckModelID() { return 0; }
-int WINAPI PrGetStatus(int, int* pbPopup, int* pbSoundPlay, int* bPrinting, int* pnRealStatusNo, int*) {
-    for (int* out : {pbPopup, pbSoundPlay, bPrinting, pnRealStatusNo})
-        if (out != nullptr) *out = 0;
-    return 1;
-}
-int WINAPI PrMonitoringEnd() { return 0; }
-int WINAPI PrGetTimerValue(DWORD, int* network) {
-    if (network != nullptr) *network = 0;
-    return -1;
-}
 
 // ---- Window start ------------------------------------------------------------------------------
 

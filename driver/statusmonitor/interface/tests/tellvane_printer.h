@@ -41,8 +41,19 @@ F Export(const char* name) {
 }
 #define TV_EXPORT(name) ::stmtest::Export<decltype(&::name)>(#name)
 
+#ifdef _WIN64
+inline const wchar_t kFennickFile[] = L"Fennick.dll";
+inline const wchar_t kVantryFile[] = L"Vantry64.dll";
+#else
+inline const wchar_t kFennickFile[] = L"Fennick32.dll";
+inline const wchar_t kVantryFile[] = L"Vantry32.dll";
+#endif
+
+// `profileLines`: the model section's lines of a profile naming the model's table module (no
+// profile when empty); `driverLines`: more REGENTER lines of the driver key's template.
 struct TellvanePrinter {
-    TellvanePrinter(const std::wstring& tag, const std::string& modelId) {
+    TellvanePrinter(const std::wstring& tag, const std::string& modelId, const std::string& profileLines = "",
+                    const std::string& driverLines = "") {
         const std::wstring pid = std::to_wstring(GetCurrentProcessId());
         driver = L"KV470 Tv " + tag + L" " + pid;
         const std::string file = "KV470T_" + Narrow(tag) + "_" + Narrow(pid);
@@ -51,11 +62,19 @@ struct TellvanePrinter {
         Write(vif, "[User Mode Printer Driver Information]\r\nSADatI=" + file + ".DAT\r\n");
         InstallDriver(driver, vif);
         queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 tv " + tag + L" " + pid, L"KV470RYX.dll", driver);
-        const std::string dat = "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" +
+        std::string dat = "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" +
                                 Narrow(driver) + "\"\r\nREGENTER = DRV, \"InstallPath\", DRIVERDIR\r\n" +
                                 "REGENTER = DRV, \"RYXAPI32\", \"KV470RYX.dll\"\r\n" +
-                                "REGENTER = DRV, \"ModelID\", \"" + modelId + "\"\r\n";
+                                "REGENTER = DRV, \"ModelID\", \"" + modelId + "\"\r\n" + driverLines;
         const std::wstring folder = CDatReader::GetDriverDirectory(queue->Name().c_str()).c_str();
+        if (!profileLines.empty()) {
+            profile = folder + L"\\" + std::wstring(file.begin(), file.end()) + L".INI";
+            Write(profile, "[" + modelId + "]\r\nBmpDll=" + Narrow(kFennickFile) + "\r\n" + profileLines);
+            CopyBesideProgram(kFennickFile, folder);
+            CopyBesideProgram(kVantryFile, folder);  // the usage-data registry layer
+            dat += "REGPATH = PRF, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Profile\"\r\n"
+                   "REGENTER = PRF, \"" + modelId + "\", DRIVERDIR+\"\\" + file + ".INI\"\r\n";
+        }
         Write(folder + L"\\" + std::wstring(file.begin(), file.end()) + L".DAT", dat);
         CopyBesideProgram(L"KV470RYX.dll", folder);
         ansi = queue->AnsiName();
@@ -70,6 +89,7 @@ struct TellvanePrinter {
         return bytes;
     }
     std::wstring driver;
+    std::wstring profile;
     std::string ansi;
     std::unique_ptr<kv470emu::EmuQueue> queue;
 };
