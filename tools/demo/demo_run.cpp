@@ -2,6 +2,7 @@
 
 #include "layers/rendering/selby_harness.h"
 #include "tools/demo/demo_sdk.h"
+#include "tools/demo/demo_status.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
 
@@ -200,8 +201,13 @@ bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* e
     // 6. The print-job SDK as an application uses it, and its page on to the printer.
     if (!PrintThroughSdk(o, run, say, error)) return false;
 
-    // 7. The queue goes (the remover, also on every failure above).
-    say("[7] deleting the queue");
+    // 7. The printer's status through the status module, as the driver and the monitor read it.
+    say("[7] the printer's status through the status module (Tellvane)");
+    run.status = std::make_shared<StatusRun>();
+    if (!ReadStatusThroughTellvane(run.queueName + L" status", *run.status, say, error)) return false;
+
+    // 8. The queue goes (the remover, also on every failure above).
+    say("[8] deleting the queue");
     return true;
 }
 

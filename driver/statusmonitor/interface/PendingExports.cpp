@@ -12,29 +12,10 @@ int WINAPI PrDisplaySpoolJob(LPCWSTR printer, HWND) { return printer == nullptr 
 
 // ---- Level-based queries -------------------------------------------------------------------
 
-int WINAPI PrGetStmSpec(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData, DWORD* lpdwData) {
-    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
-    return checked != 0 ? checked : -99;
-}
-int WINAPI PrGetStaticInkInfo(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData,
-                              DWORD* lpdwData) {
-    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
-    return checked != 0 ? checked : -99;
-}
 int WINAPI PrGetPrinterUsage(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData,
                              DWORD* lpdwData) {
     const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
     return checked != 0 ? checked : -99;
-}
-int WINAPI PrGetStmMonitorTimer(LPCWSTR printer, int32_t* network, int32_t* seconds) {
-    if (printer == nullptr || network == nullptr || seconds == nullptr) return -50;
-    if (*printer == 0) return -51;
-    return -99;
-}
-int WINAPI PrGetInkName(LPCWSTR printer, DWORD, wchar_t*, DWORD* length) {
-    if (printer == nullptr || length == nullptr) return -50;
-    if (*printer == 0) return -51;
-    return -99;
 }
 
 // ---- Applet information, serial id, region -------------------------------------------------------

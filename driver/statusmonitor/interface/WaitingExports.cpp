@@ -39,7 +39,7 @@ int32_t CheckLevelArguments(const wchar_t* printerName, DWORD level, DWORD* supp
         if (supportLevel != nullptr) *supportLevel = 1;
         return -58;
     }
-    if (record == nullptr && *size != 0) return -50;
+    (void)record;  // each query checks its record after its size
     return 0;
 }
 

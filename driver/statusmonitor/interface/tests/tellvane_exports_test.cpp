@@ -268,4 +268,78 @@ TEST(TellvaneWaitingExports, TheGenuineCartridgeQueryHandsOutTheReplyWithoutAMas
     TV_EXPORT(PrReleasePrinterStatus)(reply);
 }
 
+// A printer whose profile gives the model's values, the table module and the UI resource module.
+const std::string kQueryProfile =
+    "QYWVER=1.02.0003 long version text\r\nDRVNAME=KV470 Series Driver\r\nMaintenanceTankNum=2\r\n"
+    "[CSIC]\r\nIInum=3\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KvStmUi.dll\r\n";
+
+TEST(TellvaneQueries, TheStmSpecification) {
+    TellvanePrinter printer(L"Spec", "KV470", kQueryProfile);
+    ASSERT_TRUE(printer.queue->Ok());
+    StmSpecInfo spec{};
+    DWORD size = sizeof(spec), level = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(printer.Name(), 2, &level, &spec, &size), -58);
+    EXPECT_EQ(level, 1u);
+    size = 100;
+    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(printer.Name(), 1, nullptr, &spec, &size), -57);
+    EXPECT_EQ(size, 560u);
+    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(printer.Name(), 1, nullptr, nullptr, &size), -50);
+    ASSERT_EQ(TV_EXPORT(PrGetStmSpec)(printer.Name(), 1, nullptr, &spec, &size), 0);
+    EXPECT_EQ(spec.dwTimeOut, 20u);
+    EXPECT_STREQ(spec.szVersion, L"1.02.0003 long ");  // cut to 15 characters
+    EXPECT_STREQ(spec.szDriverName, L"KV470 Series Driver");
+    EXPECT_EQ(spec.byCsicSupport, 1);
+    EXPECT_EQ(spec.byCsicItems, 3);
+    EXPECT_EQ(spec.byMaintenanceTanks, 2);
+    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(L"", 1, nullptr, &spec, &size), -51);
+    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(L"KV470 no such printer", 1, nullptr, &spec, &size), -69);  // no registry layer for it
+}
+
+TEST(TellvaneQueries, StaticInksAndInkNames) {
+    TellvanePrinter printer(L"Ink", "KV470", kQueryProfile);
+    ASSERT_TRUE(printer.queue->Ok());
+    StaticInkInfo inks[20] = {};
+    DWORD size = 10;
+    EXPECT_EQ(TV_EXPORT(PrGetStaticInkInfo)(printer.Name(), 1, nullptr, inks, &size), -57);
+    EXPECT_EQ(size, 6 * sizeof(StaticInkInfo));  // the KV470's six inks
+    ASSERT_EQ(TV_EXPORT(PrGetStaticInkInfo)(printer.Name(), 1, nullptr, inks, &size), 0);
+    // The colour bits of the colour-notification table's colour ids, slot by slot.
+    const DWORD expected[6] = {0x8, 0x10, 0x2, 0x20, 0x1, 0x4};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(inks[i].dwColorCode, expected[i]) << i;
+
+    wchar_t name[64] = {};
+    DWORD length = 64;
+    ASSERT_EQ(TV_EXPORT(PrGetInkName)(printer.Name(), 0x5, name, &length), 0);
+    EXPECT_STREQ(name, L"Black/Magenta");
+    length = 5;
+    EXPECT_EQ(TV_EXPORT(PrGetInkName)(printer.Name(), 0x5, name, &length), -57);
+    EXPECT_EQ(length, 14u);
+    length = 64;
+    EXPECT_EQ(TV_EXPORT(PrGetInkName)(printer.Name(), 0x8000, name, &length), -68);
+    EXPECT_EQ(TV_EXPORT(PrGetInkName)(printer.Name(), 0x80000000, name, &length), 0);
+    EXPECT_STREQ(name, L"Green");
+    EXPECT_EQ(TV_EXPORT(PrGetInkName)(printer.Name(), 0x1, name, nullptr), -50);
+}
+
+TEST(TellvaneQueries, TheMonitoringPeriodAndTheQueryLock) {
+    TellvanePrinter plain(L"Tm", "KV470", kQueryProfile);
+    TellvanePrinter timed(L"Tm7", "KV470", kQueryProfile, "REGENTER = DRV, \"LocalMonitoringTimer\", \"7\"\r\n");
+    ASSERT_TRUE(plain.queue->Ok() && timed.queue->Ok());
+    int32_t network = 9, seconds = 0;
+    ASSERT_EQ(TV_EXPORT(PrGetStmMonitorTimer)(plain.Name(), &network, &seconds), 0);
+    EXPECT_EQ(network, 0);
+    EXPECT_EQ(seconds, 10);  // no value in the template: 10
+    ASSERT_EQ(TV_EXPORT(PrGetStmMonitorTimer)(timed.Name(), &network, &seconds), 0);
+    EXPECT_EQ(seconds, 7);
+    // Another query holds the lock: -72 at once.
+    HANDLE held = CreateMutexW(nullptr, TRUE, L"STMYOT_MUTEX_RYXAPI");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(TV_EXPORT(PrGetStmMonitorTimer)(plain.Name(), &network, &seconds), -72);
+    ReleaseMutex(held);
+    CloseHandle(held);
+    EXPECT_EQ(TV_EXPORT(PrGetStmMonitorTimer)(plain.Name(), &network, &seconds), 0);
+    EXPECT_EQ(TV_EXPORT(PrGetStmMonitorTimer)(plain.Name(), nullptr, &seconds), -50);
+    EXPECT_EQ(TV_EXPORT(PrGetStmMonitorTimer)(L"", &network, &seconds), -51);
+}
+
 }  // namespace
