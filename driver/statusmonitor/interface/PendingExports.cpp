@@ -1,6 +1,6 @@
 // Exports whose work is not part of this module yet. Each refuses with its family's failure
-// answer (queries after their argument checks -99, applet and region lookups 0 / -1, pop-ups
-// 1, dialogs IDOK, promotion queries 0), so a caller takes the road it takes for a printer that cannot answer.
+// answer (serial -60, region -1, pop-ups 1, dialogs IDOK, promotion queries 0), so a caller
+// takes the road it takes for a printer that cannot answer.
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
 #include "driver/statusmonitor/interface/TellvaneApp.h"
@@ -10,19 +10,7 @@
 
 int WINAPI PrDisplaySpoolJob(LPCWSTR printer, HWND) { return printer == nullptr || *printer == 0 ? -1 : 0; }
 
-// ---- Level-based queries -------------------------------------------------------------------
-
-int WINAPI PrGetPrinterUsage(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData,
-                             DWORD* lpdwData) {
-    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
-    return checked != 0 ? checked : -99;
-}
-
-// ---- Applet information, serial id, region -------------------------------------------------------
-
-int WINAPI PrGetAppletInfo(LPCWSTR, BYTE*, DWORD*, BYTE*, DWORD*, DWORD, DWORD*) { return 0; }
-int WINAPI PrGetAppletInfo2(LPCWSTR, BYTE*, DWORD*, BYTE*, DWORD*, DWORD, DWORD*, DWORD*) { return 0; }
-int WINAPI PrGetAppletInfoExBlock(LPCWSTR, DWORD, DWORD, DWORD*, BYTE*, DWORD*) { return 0; }
+// ---- Serial id, region ------------------------------------------------------------------------
 
 int WINAPI PrGetSerialID(LPCWSTR printer, BYTE*, DWORD* size, BYTE* kind) {
     if (kind != nullptr) *kind = 255;

@@ -1,6 +1,7 @@
 // Fuzz target: the printer's answers as the status module reads them: the device id's model
 // field, the channel list, an SNMP response's D4 answer and a firmware-version reply; each read
 // from a copy of exactly the bytes given.
+#include "driver/statusmonitor/interface/AppletAnswers.h"
 #include "driver/statusmonitor/interface/D4Answers.h"
 #include "driver/statusmonitor/interface/ReplyFields.h"
 
@@ -25,6 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<uint8_t> version;
     if (FirmwareVersionOfReply(p, size, version) && version.size() + 8 != size) std::abort();
+
+    // The applet answers: data and blocks only from the answer's bytes.
+    IsParamError(p, size);
+    uint32_t id = 0;
+    CheckVersion(p, size, &id, size % 2 == 0);
+    std::vector<uint8_t> out(70000);
+    for (size_t offset : {size_t{13}, size_t{14}}) {
+        uint32_t room = static_cast<uint32_t>(out.size());
+        if (GetData(out.data(), &room, p, size, offset, offset + 2) == 1 &&
+            (offset + 2 + (p[offset] | p[offset + 1] << 8)) > size)
+            std::abort();
+    }
+    uint32_t room = 128;
+    GetDataEx(out.data(), &room, p, size);
+    uint32_t blocks = 0;
+    ExpansionBlockCount(p, size, blocks);
 
     // A command of the input's bytes: a packet is built only within the identifier's bound.
     const std::vector<uint8_t> packet = BuildD4CommandPacket(p, size);

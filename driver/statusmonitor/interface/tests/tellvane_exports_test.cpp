@@ -3,6 +3,7 @@
 // device id, the model name, pass-through commands locally and over the network, the firmware
 // version, and the answers of the exports that wait for the status window and its neighbours.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/tests/child_process.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 using stmtest::TellvanePrinter;
@@ -340,6 +342,88 @@ TEST(TellvaneQueries, TheMonitoringPeriodAndTheQueryLock) {
     EXPECT_EQ(TV_EXPORT(PrGetStmMonitorTimer)(plain.Name(), &network, &seconds), 0);
     EXPECT_EQ(TV_EXPORT(PrGetStmMonitorTimer)(plain.Name(), nullptr, &seconds), -50);
     EXPECT_EQ(TV_EXPORT(PrGetStmMonitorTimer)(L"", &network, &seconds), -51);
+}
+
+TEST(TellvaneApplet, TheAppletDataAndItsExpansionArea) {
+    TellvanePrinter printer(L"Ap", "KV470");
+    ASSERT_TRUE(printer.queue->Ok());
+    ASSERT_EQ(0, KvEmuSetSerial(printer.Ansi(), "AB12CD34EF"));
+    // The size first (the printer's answer says it), then the data.
+    DWORD size = 0, id = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetAppletInfo2)(printer.Name(), nullptr, &size, nullptr, nullptr, 0, &id, nullptr), 0);
+    ASSERT_EQ(size, 64u);
+    std::vector<BYTE> applet(size);
+    ASSERT_EQ(TV_EXPORT(PrGetAppletInfo2)(printer.Name(), applet.data(), &size, nullptr, nullptr, 0, &id, nullptr), 1);
+    EXPECT_EQ(id, 8u);  // version byte 0x10
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&applet[31]), 10), "AB12CD34EF");
+    DWORD oldId = 0;
+    size = 64;
+    EXPECT_EQ(TV_EXPORT(PrGetAppletInfo)(printer.Name(), applet.data(), &size, nullptr, nullptr, 0, &oldId), 1);
+    EXPECT_EQ(oldId, 8u);
+
+    // Expansion id 2: blocks 145 to 152, 1024 bytes.
+    DWORD expansionSize = 0, expansionId = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetAppletInfo2)(printer.Name(), nullptr, nullptr, nullptr, &expansionSize, 2, nullptr,
+                                          &expansionId),
+              0);
+    EXPECT_EQ(expansionSize, 1024u);
+    std::vector<BYTE> area(1024);
+    ASSERT_EQ(TV_EXPORT(PrGetAppletInfo2)(printer.Name(), nullptr, nullptr, area.data(), &expansionSize, 2, nullptr,
+                                          &expansionId),
+              1);
+    EXPECT_EQ(expansionId, 7u);
+    EXPECT_EQ(area[0], static_cast<BYTE>(145 * 7));
+    EXPECT_EQ(area[128], static_cast<BYTE>(146 * 7));
+    expansionSize = 1024;
+    EXPECT_EQ(TV_EXPORT(PrGetAppletInfo2)(printer.Name(), nullptr, nullptr, area.data(), &expansionSize, 12, nullptr,
+                                          &expansionId),
+              0);  // no such area
+
+    // Blocks by number: 250 to 260 of 256 are refused, 255 and 256 read.
+    DWORD blocksSize = 2048;
+    std::vector<BYTE> blocks(2048);
+    EXPECT_EQ(TV_EXPORT(PrGetAppletInfoExBlock)(printer.Name(), 250, 11, &blocksSize, blocks.data(), &id), 0);
+    EXPECT_EQ(blocksSize, 0u);
+    blocksSize = 2048;
+    EXPECT_EQ(TV_EXPORT(PrGetAppletInfoExBlock)(printer.Name(), 255, 2, &blocksSize, blocks.data(), &id), 1);
+    EXPECT_EQ(blocksSize, 256u);
+    EXPECT_EQ(blocks[128], static_cast<BYTE>(256 * 7));
+    // A busy answer: nothing.
+    ASSERT_EQ(0, KvEmuQueueFault(printer.Ansi(), KVEMU_FAULT_BUSY, 1, 0, 0, 0));
+    blocksSize = 2048;
+    EXPECT_EQ(TV_EXPORT(PrGetAppletInfoExBlock)(printer.Name(), 1, 2, &blocksSize, blocks.data(), &id), 0);
+    EXPECT_EQ(blocksSize, 0u);
+    KvEmuClearFaults(printer.Ansi());
+
+    // The size kept in the target key answers without asking the printer.
+    wchar_t key[MAX_PATH] = {};
+    ASSERT_EQ(GetTargetPrnKey(printer.Name(), false, key, MAX_PATH) == 0 ||
+                  AddTargetPrnKey(printer.Name(), false, key, MAX_PATH) == 0,
+              true);
+    {
+        CStmRegKey target(HKEY_CURRENT_USER, key, false, KEY_ALL_ACCESS);
+        ASSERT_TRUE(target.SetDWORD(L"AppletSize", 300));
+    }
+    const uint32_t before = KvEmuCommandCount(printer.Ansi());
+    size = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetAppletInfo2)(printer.Name(), nullptr, &size, nullptr, nullptr, 0, &id, nullptr), 0);
+    EXPECT_EQ(size, 300u);
+    EXPECT_EQ(KvEmuCommandCount(printer.Ansi()), before);
+    {
+        CStmRegKey target(HKEY_CURRENT_USER, key, false, KEY_ALL_ACCESS);
+        RegDeleteValueW(target.Handle(), L"AppletSize");
+    }
+
+    // The usage record from the applet data (format 8: rear at 7, front at 11, CD at 19).
+    PrinterUsageInfo usage{};
+    DWORD usageSize = 8;
+    EXPECT_EQ(TV_EXPORT(PrGetPrinterUsage)(printer.Name(), 1, nullptr, &usage, &usageSize), -57);
+    EXPECT_EQ(usageSize, 16u);
+    ASSERT_EQ(TV_EXPORT(PrGetPrinterUsage)(printer.Name(), 1, nullptr, &usage, &usageSize), 0);
+    uint32_t rear = 0;
+    std::memcpy(&rear, &applet[7], 4);
+    EXPECT_EQ(usage.dwNumOfPrintRear, rear);
+    EXPECT_EQ(usage.dwNumOfPrint, usage.dwNumOfPrintRear + usage.dwNumOfPrintFront);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The status module's readers of outside input: the job parameter block (file-port jobs, entries
 // and areas past the block's bytes), the device id's model field, the channel choice of the
 // status getter, the SNMP answer of a pass-through command and the firmware-version reply.
+#include "driver/statusmonitor/interface/AppletAnswers.h"
 #include "driver/statusmonitor/interface/D4Answers.h"
 #include "driver/statusmonitor/interface/JobParameterBlock.h"
 #include "driver/statusmonitor/interface/ReplyFields.h"
@@ -198,6 +199,81 @@ TEST(PrinterAnswers, TheFirmwareVersionReply) {
     ASSERT_TRUE(FirmwareVersionOfReply(reinterpret_cast<const uint8_t*>(data.data()), data.size(), version));
     EXPECT_EQ(std::string(version.begin(), version.end()), "KV10.00.12AB");
     EXPECT_FALSE(FirmwareVersionOfReply(reinterpret_cast<const uint8_t*>(data.data()), 7, version));
+}
+
+// An applet answer: header, "cd:00", 16-bit size, data, "/", version byte, ";" 0C.
+std::vector<uint8_t> AppletAnswer(const std::vector<uint8_t>& data, uint8_t version, bool sizeOneEarlier = false) {
+    std::string head = "@BDC PS\r\ncd:00";
+    if (sizeOneEarlier) head.pop_back();
+    std::vector<uint8_t> a(head.begin(), head.end());
+    a.push_back(static_cast<uint8_t>(data.size()));
+    a.push_back(static_cast<uint8_t>(data.size() >> 8));
+    a.insert(a.end(), data.begin(), data.end());
+    for (uint8_t b : {uint8_t('/'), version, uint8_t(';'), uint8_t(0x0C)}) a.push_back(b);
+    return a;
+}
+
+TEST(AppletAnswers, RefusalsVersionsAndData) {
+    const std::string na = "@BDC PS\r\ncd:00:NA;\f", busy = "cd:02:BUSY;\f";
+    EXPECT_EQ(IsParamError(reinterpret_cast<const uint8_t*>(na.data()), na.size()), 1);
+    EXPECT_EQ(IsParamError(reinterpret_cast<const uint8_t*>(busy.data()), busy.size()), 1);
+    const std::vector<uint8_t> data = {1, 2, 3, 4, 5};
+    const std::vector<uint8_t> a = AppletAnswer(data, 0x10);
+    EXPECT_EQ(IsParamError(a.data(), a.size()), 0);
+    const struct {
+        uint8_t version;
+        uint32_t applet, expansion;
+    } versions[] = {{0x08, 3, 2}, {0x09, 6, 5}, {0x10, 8, 7}, {0x11, 10, 9}, {0x12, 12, 11}, {0x13, 14, 13},
+                    {0x29, 4, 77}, {0x55, 1, 77}};
+    for (const auto& v : versions) {
+        const std::vector<uint8_t> answer = AppletAnswer(data, v.version);
+        uint32_t id = 77;
+        ASSERT_EQ(CheckVersion(answer.data(), answer.size(), &id, false), 1);
+        EXPECT_EQ(id, v.applet) << int(v.version);
+        id = 77;
+        CheckVersion(answer.data(), answer.size(), &id, true);
+        EXPECT_EQ(id, v.expansion) << int(v.version);
+    }
+    uint32_t size = 2;
+    uint8_t out[8] = {};
+    EXPECT_EQ(GetData(out, &size, a.data(), a.size(), 14, 16), 0);
+    EXPECT_EQ(size, 5u);  // the size needed
+    EXPECT_EQ(GetData(nullptr, &size, a.data(), a.size(), 14, 16), 0);
+    ASSERT_EQ(GetData(out, &size, a.data(), a.size(), 14, 16), 1);
+    EXPECT_EQ(out[4], 5);
+    // Data id 4 reads one byte earlier.
+    const std::vector<uint8_t> early = AppletAnswer(data, 0x29, true);
+    EXPECT_EQ(GetData(out, &size, early.data(), early.size(), 13, 15), 1);
+    EXPECT_EQ(out[0], 1);
+    // A size reaching past the answer gives nothing.
+    std::vector<uint8_t> lying = a;
+    lying[14] = 200;
+    size = 1000;
+    EXPECT_EQ(GetData(out, &size, lying.data(), lying.size(), 14, 16), 0);
+    EXPECT_EQ(size, 1000u);
+}
+
+TEST(AppletAnswers, ExpansionBlocksAndAreas) {
+    std::vector<uint8_t> block(21, 0);
+    for (int i = 0; i < 128; ++i) block.push_back(static_cast<uint8_t>(i));
+    uint8_t out[128] = {};
+    uint32_t room = 127;
+    EXPECT_EQ(GetDataEx(out, &room, block.data(), block.size()), 0);
+    room = 500;
+    ASSERT_EQ(GetDataEx(out, &room, block.data(), block.size()), 1);
+    EXPECT_EQ(room, 128u);
+    EXPECT_EQ(out[127], 127);
+    EXPECT_EQ(GetDataEx(out, &room, block.data(), block.size() - 1), 0);  // short answer
+    uint32_t count = 0;
+    const std::vector<uint8_t> zero = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01};
+    ASSERT_TRUE(ExpansionBlockCount(zero.data(), zero.size(), count));
+    EXPECT_EQ(count, 256u);
+    EXPECT_FALSE(ExpansionBlockCount(zero.data(), 16, count));
+    EXPECT_EQ(ExpansionAreaOf(2).Bytes(), 1024u);
+    EXPECT_EQ(ExpansionAreaOf(1).Bytes(), 144u * 128);
+    EXPECT_EQ(ExpansionAreaOf(9).last, 256u);
+    EXPECT_EQ(ExpansionAreaOf(0).Bytes(), 0u);
+    EXPECT_EQ(ExpansionAreaOf(12).Bytes(), 0u);
 }
 
 }  // namespace
