@@ -78,8 +78,12 @@ bool WriteModelFiles(const std::wstring& folder, std::string* error) {
                             "REGENTER = PRF, \"KV470\", DRIVERDIR+\"\\" + std::string(kFile) + ".INI\"\r\n";
     const std::string profile = "[KV470]\r\nBmpDll=" + Narrow(kFennick) + "\r\nSoundNotifyEnable=1\r\n";
     bool ok = Write(folder + L"\\KVDEMOSTM.DAT", dat) && Write(folder + L"\\KVDEMOSTM.INI", profile);
-    for (const wchar_t* module : {kFennick, kVantry, L"KV470RYX.dll"})
-        ok = ok && CopyFileW((ProgramFolder() + module).c_str(), (folder + L"\\" + module).c_str(), FALSE);
+    // A module already there may be in use (the library serves the demo's other queue): kept.
+    for (const wchar_t* module : {kFennick, kVantry, L"KV470RYX.dll"}) {
+        const std::wstring to = folder + L"\\" + module;
+        ok = ok && (CopyFileW((ProgramFolder() + module).c_str(), to.c_str(), FALSE) ||
+                    GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES);
+    }
     if (!ok) *error = "the status demo's model files cannot be written into " + Narrow(folder);
     return ok;
 }
@@ -136,7 +140,8 @@ bool ReadStatusThroughTellvane(const std::wstring& queueName, StatusRun& run, co
         kv470emu::EmuQueue& queue;
         ~Remover() { queue.Remove(); }
     } remover{queue};
-    if (!WriteModelFiles(queue.DriverDirectory(), error)) return false;
+    // The model files lie in the driver's own folder (the one its engine was copied to).
+    if (!WriteModelFiles(DriverFolder(), error)) return false;
     const std::string printer = queue.AnsiName();
     KvEmuReset(printer.c_str());
     say("queue \"" + printer + "\" of driver \"" + Narrow(kDriver) + "\": the driver key's template names " +
@@ -196,7 +201,7 @@ bool ReadStatusThroughTellvane(const std::wstring& queueName, StatusRun& run, co
     }
     char channelText[16];
     std::snprintf(channelText, sizeof(channelText), "0x%08lX", static_cast<unsigned long>(channel));
-    FindStatusTexts(queue.DriverDirectory() + L"\\" + kFennick, run);
+    FindStatusTexts(DriverFolder() + L"\\" + kFennick, run);
     say("print-time monitor: PrCheckModelID " + std::to_string(run.modelCheck) + " (the printer is a KV470), " +
         "PrGetChannel " + channelText + ", PrGetStatus: status number " + std::to_string(run.statusNumber) +
         " (simple status " + std::to_string(run.simpleNumber) + "), " + (printing ? "printing" : "not printing") +
@@ -205,9 +210,23 @@ bool ReadStatusThroughTellvane(const std::wstring& queueName, StatusRun& run, co
         *error = "the table module has no row for status " + std::to_string(run.statusNumber);
         return false;
     }
-    say("status " + std::to_string(run.statusNumber) + ": its title is string " + std::to_string(run.titleId) +
-        " and its message string " + std::to_string(run.messageId) + " of the status monitor's UI resource " +
-        "module (the table module's row for the number; the texts come with the status window)");
+    // The texts of the row, from the status monitor's UI resource module.
+    HMODULE texts = LoadLibraryExW((ProgramFolder() + L"KvStmUi.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    wchar_t title[128] = {}, message[512] = {};
+    if (texts != nullptr) {
+        LoadStringW(texts, static_cast<UINT>(run.titleId), title, 128);
+        LoadStringW(texts, static_cast<UINT>(run.messageId), message, 512);
+        FreeLibrary(texts);
+    }
+    run.title = Narrow(title);
+    run.message = Narrow(message);
+    say("status " + std::to_string(run.statusNumber) + ": \"" + run.title + "\" - \"" + run.message +
+        "\" (strings " + std::to_string(run.titleId) + " and " + std::to_string(run.messageId) +
+        " of the UI resource module KvStmUi.dll, as the table module's row for the number names them)");
+    if (run.title.empty() || run.message.empty()) {
+        *error = "the UI resource module has no texts for status " + std::to_string(run.statusNumber);
+        return false;
+    }
     return true;
 }
 

@@ -15,6 +15,8 @@ struct StatusRun {
     int simpleNumber = 0;     // and its simple status number
     int32_t titleId = 0;      // the status row's title and message string ids
     int32_t messageId = 0;
+    std::string title;        // and their texts
+    std::string message;
 };
 
 // A queue of its own (its driver's template names the library, the model and the table module),

@@ -1,5 +1,5 @@
 // Exports whose work is not part of this module yet. Each refuses with its family's failure
-// answer (serial -60, region -1, pop-ups 1, dialogs IDOK, promotion queries 0), so a caller
+// answer (region -1, pop-ups 1, dialogs IDOK, promotion queries 0), so a caller
 // takes the road it takes for a printer that cannot answer.
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
@@ -10,21 +10,7 @@
 
 int WINAPI PrDisplaySpoolJob(LPCWSTR printer, HWND) { return printer == nullptr || *printer == 0 ? -1 : 0; }
 
-// ---- Serial id, region ------------------------------------------------------------------------
-
-int WINAPI PrGetSerialID(LPCWSTR printer, BYTE*, DWORD* size, BYTE* kind) {
-    if (kind != nullptr) *kind = 255;
-    return printer == nullptr || size == nullptr ? -50 : -60;
-}
-int WINAPI PrGetSerialID2(LPCWSTR printer, BYTE* serial, DWORD* size, BYTE* kind, int) {
-    return PrGetSerialID(printer, serial, size, kind);
-}
-
-int WINAPI PrSetSerialData(LPCWSTR serial) {
-    if (serial == nullptr || *serial == 0) return 0;
-    TellvaneApp().m_strSerialData = serial;
-    return 1;
-}
+// ---- Region ------------------------------------------------------------------------
 
 int WINAPI PrGetREGION(LPCWSTR, wchar_t*, DWORD*) { return -1; }
 

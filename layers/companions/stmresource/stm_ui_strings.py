@@ -2,7 +2,8 @@
 
 Readable source: make_stm_ui.py writes the resource script from it. The texts are ours, written
 for the KV470's tables in driver/statusmonitor/tables/fennick_tables.py: the notification items
-of its monitor-setting table, the polling period, the ink-purchase message texts and the colour
+of its monitor-setting table, the titles and messages of its working and communication states,
+the polling period, the ink-purchase message texts and the colour
 names of the status module's colour table (colour ids 0 to 15 and 99, strings 34100 + id).
 """
 
@@ -20,6 +21,24 @@ STRINGS = {
     1009: "Communication Error",
     1010: "Service Required",
     1011: "Roll Paper Near End",
+    # Status titles and messages of the status-information rows of the printer's working states
+    # and of the communication states (status numbers 1, 11, 10, 128, 166, 16, 21, 22, 111).
+    2002: "The printer cannot be reached. Check that it is turned on and connected.",
+    2003: "The printer did not answer in time. Check the connection.",
+    3003: "Printing is in progress.",
+    3004: "It is ready to print.",
+    3023: "The print head is being cleaned. Please wait.",
+    3025: "The printer is not ready.",
+    3049: "The printer is in power save mode. It wakes when a job arrives.",
+    3071: "The printer is busy. Please wait.",
+    3503: "Printing",
+    3504: "Ready",
+    3523: "Cleaning",
+    3525: "Not Ready",
+    3528: "Communication Error",
+    3553: "Power Save",
+    3575: "Busy",
+    3606: "Communication Error",
     # The local polling period of the status window, in seconds.
     1340: "10",
     # The ink-purchase message (31080; 31088 for language 4), its mobile form and captions.

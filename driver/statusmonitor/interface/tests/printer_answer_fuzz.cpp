@@ -2,6 +2,7 @@
 // field, the channel list, an SNMP response's D4 answer and a firmware-version reply; each read
 // from a copy of exactly the bytes given.
 #include "driver/statusmonitor/interface/AppletAnswers.h"
+#include "driver/statusmonitor/interface/CdSerial.h"
 #include "driver/statusmonitor/interface/D4Answers.h"
 #include "driver/statusmonitor/interface/ReplyFields.h"
 
@@ -42,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GetDataEx(out.data(), &room, p, size);
     uint32_t blocks = 0;
     ExpansionBlockCount(p, size, blocks);
+
+    // The serial of a "cd" reply lies within the reply.
+    CdSerial serial;
+    if (FindCdSerial(p, size, 0, serial) == 0 && (serial.bytes.size() != 10 && serial.bytes.size() != 18))
+        std::abort();
+    AcceptableSerial(p, size);
 
     // A command of the input's bytes: a packet is built only within the identifier's bound.
     const std::vector<uint8_t> packet = BuildD4CommandPacket(p, size);

@@ -426,4 +426,56 @@ TEST(TellvaneApplet, TheAppletDataAndItsExpansionArea) {
     EXPECT_EQ(usage.dwNumOfPrint, usage.dwNumOfPrintRear + usage.dwNumOfPrintFront);
 }
 
+TEST(TellvaneSerial, ReadFromThePrinterKeptAndServedWhenItIsOff) {
+    TellvanePrinter printer(L"Sn", "KV470", kQueryProfile);
+    ASSERT_TRUE(printer.queue->Ok());
+    ASSERT_EQ(0, KvEmuSetSerial(printer.Ansi(), "AB12CD34EF"));
+    BYTE serial[32] = {};
+    DWORD size = 10;
+    BYTE kind = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetSerialID)(printer.Name(), serial, &size, &kind), -59);
+    EXPECT_EQ(size, 19u);
+    // Nothing kept yet.
+    size = sizeof(serial);
+    EXPECT_LT(TV_EXPORT(PrGetSerialID2)(printer.Name(), serial, &size, &kind, 1), 0);
+
+    size = sizeof(serial);
+    ASSERT_EQ(TV_EXPORT(PrGetSerialID)(printer.Name(), serial, &size, &kind), 10);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 10), "AB12CD34EF");
+    EXPECT_EQ(kind, 1);  // the short form
+    EXPECT_EQ(size, 11u);
+
+    // Kept under HKLM: the cache alone, and the printer switched off.
+    BYTE kept[32] = {};
+    size = sizeof(kept);
+    kind = 9;
+    ASSERT_EQ(TV_EXPORT(PrGetSerialID2)(printer.Name(), kept, &size, &kind, 1), 10);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(kept), 10), "AB12CD34EF");
+    EXPECT_EQ(kind, 1);
+    size = 4;
+    EXPECT_EQ(TV_EXPORT(PrGetSerialID2)(printer.Name(), kept, &size, &kind, 1), -59);
+    EXPECT_EQ(size, 10u);
+    size = sizeof(kept);
+    EXPECT_EQ(TV_EXPORT(PrGetSerialID2)(printer.Name(), nullptr, &size, &kind, 1), -51);
+    ASSERT_EQ(0, KvEmuQueueFault(printer.Ansi(), KVEMU_FAULT_DISCONNECTED, 100, 0, 0, 0));
+    std::memset(kept, 0, sizeof(kept));
+    size = sizeof(kept);
+    EXPECT_EQ(TV_EXPORT(PrGetSerialID)(printer.Name(), kept, &size, &kind), 10);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(kept), 10), "AB12CD34EF");
+    KvEmuClearFaults(printer.Ansi());
+
+    // A kept key without its serial: -65.
+    const std::wstring key = L"SOFTWARE\\Norda\\PRINTER\\" + printer.driver + L"\\" + printer.Name();
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+    RegDeleteValueW(k, L"SerialID_Data");
+    RegCloseKey(k);
+    size = sizeof(kept);
+    EXPECT_EQ(TV_EXPORT(PrGetSerialID2)(printer.Name(), kept, &size, &kind, 1), -65);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
+
+    EXPECT_EQ(TV_EXPORT(PrSetSerialData)(L"X1"), 1);
+    EXPECT_EQ(TV_EXPORT(PrSetSerialData)(L""), 0);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // and areas past the block's bytes), the device id's model field, the channel choice of the
 // status getter, the SNMP answer of a pass-through command and the firmware-version reply.
 #include "driver/statusmonitor/interface/AppletAnswers.h"
+#include "driver/statusmonitor/interface/CdSerial.h"
 #include "driver/statusmonitor/interface/D4Answers.h"
 #include "driver/statusmonitor/interface/JobParameterBlock.h"
 #include "driver/statusmonitor/interface/ReplyFields.h"
@@ -274,6 +275,55 @@ TEST(AppletAnswers, ExpansionBlocksAndAreas) {
     EXPECT_EQ(ExpansionAreaOf(9).last, 256u);
     EXPECT_EQ(ExpansionAreaOf(0).Bytes(), 0u);
     EXPECT_EQ(ExpansionAreaOf(12).Bytes(), 0u);
+}
+
+// A "cd" reply: "cd:nn", the 16-bit length, the block, then what follows it.
+std::vector<uint8_t> CdReply(const std::vector<uint8_t>& block, const std::string& after, uint16_t length) {
+    std::string head = "@BDC PS\r\ncd:00";
+    std::vector<uint8_t> r(head.begin(), head.end());
+    r.push_back(static_cast<uint8_t>(length));
+    r.push_back(static_cast<uint8_t>(length >> 8));
+    r.insert(r.end(), block.begin(), block.end());
+    r.insert(r.end(), after.begin(), after.end());
+    return r;
+}
+
+TEST(CdSerialReply, ShortAndLongFormsRefusalsAndBounds) {
+    std::vector<uint8_t> block(64, '0');
+    const std::string shortSerial = "AB12CD34EF", later = "ZZ99YY88XX", longSerial = "LONGSERIAL12345678";
+    std::copy(shortSerial.begin(), shortSerial.end(), block.begin() + 31);
+    std::copy(later.begin(), later.end(), block.begin() + 46);
+    CdSerial s;
+    // "/" and a generation below 17 behind the 64 bytes: 10 characters at 32.
+    std::vector<uint8_t> r = CdReply(block, std::string("/\x10;\f", 4), 64);
+    ASSERT_EQ(FindCdSerial(r.data(), r.size(), 0, s), 0);
+    EXPECT_EQ(std::string(s.bytes.begin(), s.bytes.end()), shortSerial);
+    EXPECT_EQ(s.kind, kSerialShortForm);
+    // Generation 17 or more: at 47.
+    r = CdReply(block, std::string("/\x11;\f", 4), 64);
+    ASSERT_EQ(FindCdSerial(r.data(), r.size(), 0, s), 0);
+    EXPECT_EQ(std::string(s.bytes.begin(), s.bytes.end()), later);
+    // No "/": the long form, 18 characters at 32.
+    std::copy(longSerial.begin(), longSerial.end(), block.begin() + 31);
+    r = CdReply(block, ";\f", 64);
+    ASSERT_EQ(FindCdSerial(r.data(), r.size(), 0, s), 0);
+    EXPECT_EQ(std::string(s.bytes.begin(), s.bytes.end()), longSerial);
+    EXPECT_EQ(s.kind, kSerialLongForm);
+    // Refusals, a zero length, another data number, a block too short for the serial.
+    const std::string na = "@BDC PS\r\ncd:00:NA;\f", busy = "@BDC PS\r\ncd:00:BUSY;\f";
+    EXPECT_EQ(FindCdSerial(reinterpret_cast<const uint8_t*>(na.data()), na.size(), 0, s), -60);
+    EXPECT_EQ(FindCdSerial(reinterpret_cast<const uint8_t*>(busy.data()), busy.size(), 0, s), -61);
+    r = CdReply(block, ";\f", 0);
+    EXPECT_EQ(FindCdSerial(r.data(), r.size(), 0, s), -60);
+    r = CdReply(block, ";\f", 64);
+    EXPECT_EQ(FindCdSerial(r.data(), r.size(), 3, s), -60);
+    const std::vector<uint8_t> cut = CdReply(std::vector<uint8_t>(block.begin(), block.begin() + 40), "", 64);
+    EXPECT_EQ(FindCdSerial(cut.data(), cut.size(), 0, s), -60);
+    EXPECT_TRUE(s.bytes.empty());
+
+    EXPECT_TRUE(AcceptableSerial(reinterpret_cast<const uint8_t*>("AB12CD34EF"), 10));
+    EXPECT_FALSE(AcceptableSerial(reinterpret_cast<const uint8_t*>("ab12CD34EF"), 10));
+    EXPECT_FALSE(AcceptableSerial(reinterpret_cast<const uint8_t*>("AB12CD34E"), 9));
 }
 
 }  // namespace
