@@ -195,7 +195,21 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
     if (answered) {
         wchar_t system[MAX_PATH] = {};
         GetSystemDirectoryW(system, MAX_PATH);
-        process = StartChild(L"\"" + std::wstring(system) + L"\\cmd.exe\" /c exit " + std::to_wstring(static_cast<int>(exitCode)), nullptr, true);
+        // A loaded machine can make the command interpreter end otherwise (it failed to start
+        // up); the answer is only given once a child has ended with the answered code.
+        const std::wstring line =
+            L"\"" + std::wstring(system) + L"\\cmd.exe\" /c exit " + std::to_wstring(static_cast<int>(exitCode));
+        for (int attempt = 0; attempt < 5 && process == nullptr; ++attempt) {
+            HANDLE child = StartChild(line, nullptr, true);
+            if (child == nullptr) break;
+            DWORD ended = STILL_ACTIVE;
+            if (WaitForSingleObject(child, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(child, &ended) &&
+                ended == exitCode) {
+                process = child;
+            } else {
+                CloseHandle(child);
+            }
+        }
     } else {
         std::wstring line = L"\"" + std::wstring(info->lpFile) + L"\"";
         if (info->lpParameters && info->lpParameters[0]) line += L" " + std::wstring(info->lpParameters);

@@ -1,7 +1,8 @@
 // The functions of Ashgrove.dll, the print-job SDK, for the library and its clients (records,
 // callback types and result codes: Ashgrove.h). All are cdecl and exported by plain name,
 // except QRM_CancelPreparePrint, which is exported under its type-encoded name only: bind it
-// with GetProcAddress(module, QRM_CANCEL_PREPARE_PRINT_EXPORT) as PFN_QRM_CancelPreparePrint.
+// with GetProcAddress(module, QRM_CANCEL_PREPARE_PRINT_EXPORT) as PFN_QRM_CancelPreparePrint,
+// or link the import library (ashgrove_client), which maps the C name to that export.
 // A handle is the number 1, 2, 3 ... of a successful open (only its low 32 bits are read).
 #pragma once
 
@@ -56,5 +57,7 @@ int __cdecl QRM_Unlock(void* handle, uint32_t target);
 int __cdecl QRM_CheckLock(void* handle, uint32_t target, int32_t* state);
 
 typedef int(__cdecl* PFN_QRM_CancelPreparePrint)(void* const handle);
+// Through the import library only (the library itself has no export of this name).
+__declspec(dllimport) int __cdecl QRM_CancelPreparePrint(void* const handle);
 
 }  // extern "C"

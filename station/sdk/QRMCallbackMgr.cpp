@@ -1,6 +1,7 @@
 #include "station/sdk/QRMCallbackMgr.h"
 
 #include "station/common/ZULLog.h"
+#include "station/sdk/QRMApplicationCall.h"
 #include "station/sdk/QRMErrors.h"
 
 #include <new>
@@ -58,7 +59,7 @@ void CQRMCallbackInfo::GetCallbackInfo(int32_t* clientId, void** function, Proce
 CQRMCallbackMgr::~CQRMCallbackMgr()
 {
     ZUL_LOG(5, "IN");
-    std::thread thread;
+    CQRMThread thread;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_closing = true;
@@ -66,7 +67,7 @@ CQRMCallbackMgr::~CQRMCallbackMgr()
         thread = std::move(m_thread);
     }
     if (thread.joinable()) {
-        if (thread.get_id() == std::this_thread::get_id()) {
+        if (thread.IsCurrent()) {
             thread.detach();  // destroyed from a callback: the thread ends after it returns
         } else {
             thread.join();
@@ -96,7 +97,7 @@ BOOL CQRMCallbackMgr::AddCallback(const CQRMCallbackInfo& info, int32_t type, QR
             if (m_thread.joinable()) m_thread.join();
             try {
                 m_running = true;
-                m_thread = std::thread([this] { DoCallback(); });
+                m_thread = CQRMThread([this] { DoCallback(); });
                 bResult = TRUE;
             } catch (const std::system_error&) {
                 ZUL_LOG(1, "Error : %d", QRMERROR_DETAIL_THREAD);
@@ -126,10 +127,11 @@ void CQRMCallbackMgr::Deliver(Entry& entry)
     if (function != nullptr && name != nullptr) {
         try {
             ZUL_LOG(3, "IN : %s", name);
+            // Stack pointer checked around the application's CALLBACK function.
             if (entry.type == TYPE_CHANGE_STATE) {
-                reinterpret_cast<QRMChangeStateCallback>(function)(nullptr, record);
+                QRMCallApplication(name, function, QRMConvention::Stdcall, 2, nullptr, record);
             } else {
-                reinterpret_cast<QRMRecordCallback>(function)(record);
+                QRMCallApplication(name, function, QRMConvention::Stdcall, 1, record);
             }
             ZUL_LOG(3, "OUT : %s", name);
         } catch (...) {

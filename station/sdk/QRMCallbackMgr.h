@@ -3,6 +3,8 @@
 // without the manager's lock held (so they may call back into the SDK and queue more).
 #pragma once
 
+#include "station/sdk/QRMThread.h"
+
 #include <windows.h>
 
 #include <condition_variable>
@@ -11,7 +13,6 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 // Callback types.
 enum CallbackType : int32_t {
@@ -98,6 +99,6 @@ private:
     std::list<std::unique_ptr<Entry>> m_queue;
     bool m_running = false;
     bool m_closing = false;
-    std::thread m_thread;
+    CQRMThread m_thread;
     DWORD m_threadId = 0;
 };

@@ -533,7 +533,7 @@ int CQRMDocument::DeleteDocument()
     }
     if (m_deleteThread.joinable()) m_deleteThread.join();
     try {
-        m_deleteThread = std::thread([this] {
+        m_deleteThread = CQRMThread([this] {
             ZUL_LOG(5, "IN");
             DeleteJob();
             ZUL_LOG(5, "OUT");

@@ -7,10 +7,10 @@
 
 #include "station/machinecontrol/requests/MCRecords.h"
 #include "station/sdk/QRMPrintRequestBase.h"
+#include "station/sdk/QRMThread.h"
 
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CQRMJob;
@@ -96,5 +96,5 @@ private:
     int32_t m_eStartPrinterStatus = 5;
     std::recursive_mutex m_criticalSection;
     bool m_bEndedByDeletion = false;
-    std::thread m_deleteThread;
+    CQRMThread m_deleteThread;
 };

@@ -34,7 +34,7 @@ BOOL CQRMJobMonitor::StartMonitor(HANDLE printer)
     if (m_thread.joinable()) return TRUE;
     ZUL_LOG(5, "Run JobMonitoringThreadProc");
     try {
-        m_thread = std::thread([this] { DoJobMonitoring(); });
+        m_thread = CQRMThread([this] { DoJobMonitoring(); });
     } catch (const std::system_error&) {
         ZUL_LOG(1, "AfxBeginThread : %d", static_cast<int>(GetLastError()));
         return FALSE;

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "platform/handles.h"
+#include "station/sdk/QRMThread.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 struct QRMMonitoredJob {
@@ -48,5 +48,5 @@ private:
     volatile LONG m_bStop = 0;
     volatile LONG m_nHandled = 0;
     volatile LONG m_bWatching = 0;
-    std::thread m_thread;
+    CQRMThread m_thread;
 };

@@ -2,8 +2,11 @@
 
 #include "platform/system_state.h"
 #include "station/common/ZULLog.h"
+#include "station/sdk/QRMThread.h"
 
 #include <windows.h>
+
+#include <system_error>
 
 namespace {
 SRWLOCK g_lock = SRWLOCK_INIT;
@@ -35,10 +38,9 @@ void QRMKeepAwakeRequest()
     ++g_count;
     if (g_count <= 1) {
         InterlockedIncrement(&g_threads);
-        HANDLE thread = CreateThread(nullptr, 0, SleepModeOffThread, nullptr, 0, nullptr);
-        if (thread != nullptr) {
-            CloseHandle(thread);  // detached
-        } else {
+        try {
+            CQRMThread([] { SleepModeOffThread(nullptr); }).detach();
+        } catch (const std::system_error&) {
             InterlockedDecrement(&g_threads);
             ZUL_LOG(1, "Error : %d", -2006);
         }

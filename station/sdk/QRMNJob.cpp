@@ -1,6 +1,7 @@
 #include "station/sdk/QRMNJob.h"
 
 #include "station/common/ZULLog.h"
+#include "station/sdk/QRMApplicationCall.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMJob.h"
 #include "station/sdk/QRMPage.h"
@@ -263,7 +264,7 @@ int CQRMNJob::DoNotify()
             // NOTIFIED is set before the callback: a close or a new job from inside it finds
             // this job done and never calls it twice.
             UpdateStatusNotified();
-            m_pCallback(&copy);
+            QRMCallCdecl("completion", m_pCallback, &copy);
             ZUL_LOG(3, "Application Callback End.");
         } else {
             UpdateStatusNotified();

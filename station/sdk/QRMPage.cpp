@@ -2,6 +2,7 @@
 
 #include "platform/device_context.h"
 #include "station/common/ZULLog.h"
+#include "station/sdk/QRMApplicationCall.h"
 #include "station/sdk/QRMDevmodeRules.h"
 #include "station/sdk/QRMDocument.h"
 #include "station/sdk/QRMErrors.h"
@@ -277,7 +278,7 @@ int CQRMPage::DoPrintForImageFile()
             data.nNJobID = NJobID();
             data.nPrintID = GetPrintID();
             data.pContext = m_pContext;
-            m_pDraw(&data);
+            QRMCallCdecl("OptionalDraw", m_pDraw, &data);
             ZUL_LOG_W(3, L"End Application OptionalDraw. NJobID[%d] / JobID[%d] / PrintID[%d] / Copies[%d] [%ls]", n, j,
                       id, m_nCopy, PrinterName());
         }
@@ -413,7 +414,7 @@ int CQRMPage::DoNotify()
                   PrinterName());
         // Called on a copy, with no lock of the page held: the function may print again or
         // cancel from inside.
-        callback(&copy);
+        QRMCallCdecl("completion", callback, &copy);
         ZUL_LOG(3, "Application Callback End.");
     }
     UpdateStatusNotified();

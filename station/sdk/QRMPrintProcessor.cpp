@@ -126,7 +126,7 @@ int CQRMPrintProcessor::StartThreads()
     try {
         if (!m_printingThread.joinable()) {
             ResetEvent(m_hPrintingStop.get());
-            m_printingThread = std::thread([this] { DoPrintingEntryASync(); });
+            m_printingThread = CQRMThread([this] { DoPrintingEntryASync(); });
         }
     } catch (const std::system_error&) {
         ZULLogCheckBail(__FILE__, __LINE__, "m_pPrintingThread != NULL");
@@ -135,7 +135,7 @@ int CQRMPrintProcessor::StartThreads()
     try {
         if (!m_monitorThread.joinable()) {
             ResetEvent(m_hMonitorStop.get());
-            m_monitorThread = std::thread([this] { DoMonitoringEntryASync(); });
+            m_monitorThread = CQRMThread([this] { DoMonitoringEntryASync(); });
         }
     } catch (const std::system_error&) {
         ZULLogCheckBail(__FILE__, __LINE__, "m_pMonitorThread != NULL");
@@ -161,9 +161,9 @@ void CQRMPrintProcessor::StopThreads()
     std::lock_guard<std::mutex> lock(m_initLock);
     // A thread never joins itself (the owner keeps a processor that a close on one of its
     // threads retired, and destroys it elsewhere; this is the last guard).
-    auto end = [](std::thread& t) {
+    auto end = [](CQRMThread& t) {
         if (!t.joinable()) return;
-        if (t.get_id() == std::this_thread::get_id())
+        if (t.IsCurrent())
             t.detach();
         else
             t.join();

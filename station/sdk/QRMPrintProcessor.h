@@ -8,6 +8,7 @@
 #include "platform/handles.h"
 #include "station/machinecontrol/requests/MCRecords.h"
 #include "station/sdk/Ashgrove.h"
+#include "station/sdk/QRMThread.h"
 
 #include <windows.h>
 
@@ -16,7 +17,6 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
-#include <thread>
 
 class CQRMPrinter;
 class CQRMJob;
@@ -113,8 +113,8 @@ private:
     bool m_bYotTried = false;
     kv::platform::UniqueHandle m_hPrintingStop;
     kv::platform::UniqueHandle m_hMonitorStop;
-    std::thread m_printingThread;
-    std::thread m_monitorThread;
+    CQRMThread m_printingThread;
+    CQRMThread m_monitorThread;
     std::atomic<DWORD> m_nPrintingThreadId{0};
     std::atomic<DWORD> m_nMonitorThreadId{0};
     std::atomic<bool> m_bUnlockEvent{false};

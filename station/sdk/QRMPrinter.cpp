@@ -195,14 +195,14 @@ void CQRMPrinter::StartWorker(std::function<void()> body)
 void CQRMPrinter::JoinWorkers()
 {
     for (;;) {
-        std::vector<std::thread> running;
+        std::vector<CQRMThread> running;
         {
             std::lock_guard<std::mutex> lock(m_workersLock);
             running.swap(m_workers);
         }
         if (running.empty()) return;
-        for (std::thread& t : running) {
-            if (t.get_id() == std::this_thread::get_id()) {
+        for (CQRMThread& t : running) {
+            if (t.IsCurrent()) {
                 t.detach();
             } else if (t.joinable()) {
                 t.join();

@@ -14,6 +14,7 @@
 #include "station/sdk/QRMStatusEvents.h"
 #include "station/sdk/QRMStatusMonitor.h"
 #include "station/sdk/QRMSoftEvent.h"
+#include "station/sdk/QRMThread.h"
 #include "station/sdk/QRMWendrinController.h"
 
 #include <windows.h>
@@ -22,7 +23,6 @@
 #include <atomic>
 #include <functional>
 #include <map>
-#include <thread>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -239,7 +239,7 @@ private:
     uint16_t m_nInitializeFlags = 0;
     uint32_t m_nInitializeHandle = 0;
     std::mutex m_workersLock;   // the object's worker threads (maintenance, initialisation, resets)
-    std::vector<std::thread> m_workers;
+    std::vector<CQRMThread> m_workers;
     std::map<int32_t, int32_t> m_customMediaLengths;
     const CZULErrorTblUtil* m_pErrorTable = nullptr;
 

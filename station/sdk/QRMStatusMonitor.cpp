@@ -34,7 +34,7 @@ int CQRMStatusMonitor::StartPolling(CQRMPrinter* printer, IMachineCtrlIF* machin
     m_pMachineCtrl = machineCtrl;
     ZUL_LOG_W(5, L"Run StatusMonitorThreadProc [%ls]", printer->PrinterName().c_str());
     try {
-        m_thread = std::thread([this] { Run(); });
+        m_thread = CQRMThread([this] { Run(); });
     } catch (const std::system_error&) {
         ZUL_LOG_W(1, L"Error : %d [%ls]", QRMERROR_DETAIL_THREAD, printer->PrinterName().c_str());
         return QRMERROR_DETAIL_THREAD;

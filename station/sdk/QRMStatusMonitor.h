@@ -4,12 +4,12 @@
 #pragma once
 
 #include "platform/handles.h"
+#include "station/sdk/QRMThread.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 class CQRMPrinter;
 class IMachineCtrlIF;
@@ -42,5 +42,5 @@ private:
     std::atomic<bool> m_bStop{false};
     std::atomic<uint32_t> m_nPolls{0};
     int32_t m_nJobTimeout = -1;  // [Job] Timeout of the settings file, seconds (-1: not set)
-    std::thread m_thread;
+    CQRMThread m_thread;
 };

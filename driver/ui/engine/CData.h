@@ -623,6 +623,9 @@ public:
     int SourceAllowsDuplexKind(std::uint16_t source, int kind);
     int IsSquarePaper(int code);
     int HasDuplexFeature();
+    // The optional duplex unit of item 265 (kind 0: any duplex kind): 1 when the printer has the
+    // unit and the current paper source and paper allow a duplex kind.
+    int CheckOption265(int kind);
 
     // Device identification string (CDataDeviceString.cpp).
     CQYMSBIDI* GetBidiAccess();

@@ -164,9 +164,9 @@ std::uint32_t CData::dwGet_PaperNames(char16_t* pNames, const char16_t* resource
         if (papers[k].user) {
             name = UserPaperName(papers[k].index);
         } else {
+            // A paper without an alternative string (-1) keeps its name by paper code.
             std::int32_t id = 0;
-            if (inch) GetPaperAltNameId(papers[k].index, &id);
-            else GetPaperId(papers[k].index, &id);
+            if (!inch || !GetPaperAltNameId(papers[k].index, &id) || id <= 0) GetPaperId(papers[k].index, &id);
             name = ResourceString(module, static_cast<std::uint32_t>(id));
         }
         WriteNameEntry(pNames + k * kPaperNameChars, kPaperNameChars, name);

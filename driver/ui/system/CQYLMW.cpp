@@ -41,6 +41,10 @@ HRESULT CQYLMW::LoadModule() {
         m_getLibraryPath = reinterpret_cast<LibraryPathFn>(GetProcAddress(m, "LMWGetLibraryPath"));
         m_getLibraryPath2 = reinterpret_cast<LibraryPathFn>(GetProcAddress(m, "LMWGetLibraryPath2"));
         m_getInformation = reinterpret_cast<InformationFn>(GetProcAddress(m, "LMWGetInformation"));
+        m_createLangInformation = reinterpret_cast<LanguageFn>(GetProcAddress(m, "LMWCreateLangInformation"));
+        m_createRegionInformation = reinterpret_cast<RegionFn>(GetProcAddress(m, "LMWCreateRegionInformation"));
+        m_destroyLangInformation = reinterpret_cast<ContextFn>(GetProcAddress(m, "LMWDestroyLangInfomation"));
+        m_changeLanguage = reinterpret_cast<LanguageFn>(GetProcAddress(m, "LMWChangeLanguage"));
         m_cleanUp = reinterpret_cast<ContextFn>(GetProcAddress(m, "LMWCleanUp"));
     }
     HRESULT hr = E_FAIL;

@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "driver/ui/system/LanguageModuleRecord.h"
 #include "platform/handles.h"
@@ -39,6 +41,8 @@ protected:
     using LibraryPathFn = int(WINAPI*)(void*, const wchar_t*, const wchar_t*, wchar_t*, DWORD*);
     using InformationFn = int(WINAPI*)(void*, int, const void*, int, void*, DWORD*);
     using ContextFn = int(WINAPI*)(void*);
+    using LanguageFn = int(WINAPI*)(void*, unsigned);
+    using RegionFn = int(WINAPI*)(void*, const wchar_t*);
 
     HRESULT EnsureLoaded() { return m_loaded ? S_OK : LoadModule(); }
 
@@ -48,6 +52,10 @@ protected:
     LibraryPathFn m_getLibraryPath = nullptr;
     LibraryPathFn m_getLibraryPath2 = nullptr;
     InformationFn m_getInformation = nullptr;
+    LanguageFn m_createLangInformation = nullptr;
+    RegionFn m_createRegionInformation = nullptr;
+    ContextFn m_destroyLangInformation = nullptr;
+    LanguageFn m_changeLanguage = nullptr;  // bound, not called by the driver
     ContextFn m_cleanUp = nullptr;
     void* m_context = nullptr;
     std::wstring m_driverName;
@@ -58,6 +66,14 @@ protected:
     bool m_loaded = false;
 };
 
+// One program shortcut of the driver-information file's "ShortcutInfo" section.
+struct ShortcutRecord {
+    std::wstring linkPath;
+    std::wstring target;
+    std::wstring arguments;
+    std::wstring itemName;  // the section that defined it
+};
+
 class CQYMLManager : public CQYLMW {
 public:
     // E_INVALIDARG when the driver name or the file path is null; printer name and handle may be
@@ -65,6 +81,55 @@ public:
     HRESULT Initialize(const wchar_t* driverName, const wchar_t* infoFilePath, const wchar_t* printerName, HANDLE printer);
     // 0xFFFF: the module's default language.
     HRESULT SelectLanguage(std::uint16_t language);
+
+    // Language information for the language the installer chose ("InstallDefaultLang").
+    HRESULT CreateLangInformation();
+    // The region the installer handed over ("InstalledRegion"), applied once per printer unless
+    // always is set; without one, the driver-information file's region is stored for later.
+    HRESULT UpdateInstalledRegion(int always);
+    // Creates the program shortcuts once per driver (S_FALSE when "ShortcutLangID" says they
+    // exist); items of the kinds in skipKinds (501-503) are left out.
+    HRESULT UpdateShortcuts(const int* skipKinds, int count);
+    // Deletes the shortcuts (or marks them for deletion at restart) and their emptied folders.
+    HRESULT RemoveShortcuts();
+    // A folder by code: 10 Windows, 11 system, 0x4000 + a common shell folder id, 40000 the
+    // driver's folder. *size: characters in, the path's length + 1 out.
+    HRESULT GetFolderPath(int code, wchar_t* out, DWORD* size);
+
+    // Exposed for tests.
+    HRESULT ReadShortcutProfile();
+    const std::vector<ShortcutRecord>& Shortcuts() const { return m_shortcuts; }
+    const std::wstring& ProfilePath() const { return m_profilePath; }
+    std::wstring ExpandMacros(const std::wstring& text);
+    // Removes empty folders from the link's folder up to the shortcut root: 0 at the root, 1 when
+    // a folder is not empty, E_FAIL when one cannot be deleted (it is marked for restart).
+    HRESULT RemoveEmptyFolders(const std::wstring& linkPath);
+
+private:
+    std::wstring DriverKey() const;
+    bool ReadInstallDefaultLang(std::uint16_t& language) const;
+    std::wstring InfoValue(const wchar_t* section, const wchar_t* key, DWORD chars) const;
+
+    std::wstring m_profilePath;
+    std::vector<ShortcutRecord> m_shortcuts;
+};
+
+// Writes shortcut files through the shell's link object.
+class CQYShortcutHelper {
+public:
+    CQYShortcutHelper();
+    virtual ~CQYShortcutHelper();
+    CQYShortcutHelper(const CQYShortcutHelper&) = delete;
+    CQYShortcutHelper& operator=(const CQYShortcutHelper&) = delete;
+
+    bool IsUsable() const { return m_usable; }
+    HRESULT CreateShortcut(const ShortcutRecord* record);
+    // Creates the folder of a path and its missing parents.
+    static HRESULT CreateFolderChain(const std::wstring& path);
+
+private:
+    bool m_usable = false;
+    bool m_uninitialize = false;
 };
 
 }  // namespace kv::driversystem

@@ -334,10 +334,39 @@ extern "C" DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, PWSTR /*device*/, 
             for (auto& v : extent) v = std::min<std::int32_t>(v, 32767);
         return MAKELONG(static_cast<WORD>(extent[0]), static_cast<WORD>(extent[1]));
     }
-    case DC_DUPLEX:
-        // Without DM_DUPLEX there is no duplex. With it the optional unit's check (the settings
-        // engine's option test of item 265) decides; until the engine offers it, no duplex.
-        return 0;
+    case DC_DUPLEX: return (dm.dmFields & DM_DUPLEX) && data->CheckOption265(0) == 1 ? 1 : 0;
+    case DC_PAPERS:
+    case DC_PAPERNAMES:
+    case DC_PAPERSIZE: {
+        const DWORD count = data->dwGet_Papers(nullptr);
+        if (!output) return count ? count : kFail;
+        if (index == DC_PAPERS) return data->dwGet_Papers(static_cast<std::uint16_t*>(output));
+        if (index == DC_PAPERNAMES) return data->dwGet_PaperNames(static_cast<char16_t*>(output), nullptr);
+        if (data->PaperCount() == 0) return kFail;
+        // The engine writes into working memory of its own count; the caller's buffer was sized
+        // by the count pass.
+        std::vector<std::int32_t> sizes(2 * static_cast<std::size_t>(count) + 2);
+        const DWORD written = std::min<DWORD>(count, data->dwGet_PaperSize(sizes.data()));
+        std::memcpy(output, sizes.data(), written * 2 * sizeof(std::int32_t));
+        return written;
+    }
+    case DC_BINS:
+    case DC_BINNAMES: {
+        const DWORD count = data->dwGet_Bins(nullptr, 1);
+        if (!output) return count ? count : kFail;
+        return index == DC_BINS ? data->dwGet_Bins(static_cast<std::uint16_t*>(output), 1)
+                                : data->dwGet_BinNames(static_cast<char16_t*>(output), nullptr);
+    }
+    case DC_MEDIATYPES:
+    case DC_MEDIATYPENAMES: {
+        const DWORD count = data->dwGet_MediaTypes(nullptr);
+        if (!output) return count ? count : kFail;
+        return index == DC_MEDIATYPES ? data->dwGet_MediaTypes(static_cast<std::uint32_t*>(output))
+                                      : data->dwGet_MediaTypeNames(static_cast<char16_t*>(output), nullptr);
+    }
+    case DC_MEDIAREADY:
+        if (output) data->dwGet_MediaReady(static_cast<char16_t*>(output), nullptr);
+        return 1;
     case DC_SIZE: return dm.dmSize;
     case DC_EXTRA: return dm.dmDriverExtra;
     case DC_VERSION: return dm.dmSpecVersion;
@@ -356,9 +385,6 @@ extern "C" DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, PWSTR /*device*/, 
         return 1;
     case DC_STAPLE: return 0;
     case DC_COLORDEVICE: return 1;
-    default:
-        // DC_PAPERS, DC_PAPERSIZE, DC_BINS, DC_BINNAMES, DC_PAPERNAMES, DC_MEDIAREADY and the media
-        // types answer from the settings engine's capability lists; every other index is unsupported.
-        return kFail;
+    default: return kFail;  // DC_ENUMRESOLUTIONS, DC_NUP, DC_PRINTERMEM and every unknown index
     }
 }

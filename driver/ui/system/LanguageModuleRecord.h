@@ -46,6 +46,7 @@ enum : int {
     kLmwInfoLanguageId = 1,   // the current language id (2 bytes)
     kLmwInfoLanguage = 3,     // request: two pointers in 8-byte slots; answer: id (2 bytes) and name
     kLmwInfoWatermarkFile = 4,
+    kLmwInfoString = 5,       // request: section and name pointers in 8-byte slots; answer in characters
     kLmwInfoRegion = 7,       // region letter, at most 32 characters
 };
 

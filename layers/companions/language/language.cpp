@@ -6,6 +6,9 @@
 // watermark file "WatFileI". Library paths are the driver directory followed by that file; a key
 // the language section lacks is taken from the main section.
 //
+// Strings (information kind 5) come from the file's sections too, for the shortcut macros. Region
+// information is created only for a region letter that a language section names.
+//
 // Test control: the environment variable KV_LMW_LANGUAGE (a decimal id) stands for the user's UI
 // language.
 #include <windows.h>
@@ -160,13 +163,37 @@ int WINAPI LMWGetInformation(void* context, int type, const void* request, int r
         *size = chars * 2;
         return rc;
     }
+    case kLmwInfoString: {
+        // The request: the section and the name, pointers in 8-byte slots; the answer in
+        // characters. The language's own section "<section>.<id>" is asked first.
+        if (!request || requestSize != 16) return kLmwInvalidArgument;
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, request, 8);
+        std::memcpy(&b, static_cast<const std::uint8_t*>(request) + 8, 8);
+        if (!a || !b) return kLmwInvalidArgument;
+        const std::wstring section = reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(a));
+        const wchar_t* name = reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(b));
+        std::wstring value = Profile(c->infoFile, section + L"." + std::to_wstring(c->language), name);
+        if (value.empty()) value = Profile(c->infoFile, section, name);
+        if (value.empty()) return kLmwFailed;
+        return Answer(value, static_cast<wchar_t*>(out), size);
+    }
     default:
         return kLmwFailed;
     }
 }
 
 int WINAPI LMWCreateLangInformation(void* context, unsigned /*language*/) { return context ? kLmwOk : kLmwFailed; }
-int WINAPI LMWCreateRegionInformation(void* context, const wchar_t* /*region*/) { return context ? kLmwOk : kLmwFailed; }
+// A region is a letter the driver-information file's language sections name; none fails.
+int WINAPI LMWCreateRegionInformation(void* context, const wchar_t* region) {
+    auto* c = static_cast<Context*>(context);
+    if (!c || !region || !*region) return kLmwFailed;
+    const std::wstring list = Profile(c->infoFile, L"LanguageModule", L"Languages") + L",";
+    for (std::size_t at = 0, comma; (comma = list.find(L',', at)) != std::wstring::npos; at = comma + 1)
+        if (comma > at && Profile(c->infoFile, L"LanguageModule." + list.substr(at, comma - at), L"Region") == region)
+            return kLmwOk;
+    return kLmwFailed;
+}
 int WINAPI LMWDestroyLangInfomation(void* context) { return context ? kLmwOk : kLmwFailed; }
 int WINAPI LMWChangeLanguage(void* context, unsigned /*language*/) { return context ? kLmwOk : kLmwFailed; }
 int WINAPI LMWCleanUp(void* context) { return context ? kLmwOk : kLmwFailed; }

@@ -211,5 +211,32 @@ TEST_F(DuplexChain, FitAndScaleFlags) {
     EXPECT_EQ(D().wLayout, 1);
 }
 
+// The optional duplex unit of item 265: a model with a duplex kind, the unit present, and a paper
+// source that allows one of the kinds.
+TEST_F(DuplexChain, OptionalDuplexUnit) {
+    data->SetDuplexUnitInfo(1);
+    EXPECT_EQ(data->CheckOption265(0), 0) << "the KV470 offers no duplex kind";
+    auto& f = w.model.files[kDriverFolder + u"TAV470.DAT"];
+    const std::uint32_t dat = modeldata::LoadU32(&f[modeldata::file_header::kDatOffset]);
+    modeldata::StoreU32(&f[dat + modeldata::dat_header::kCaps4], modeldata::LoadU32(&f[dat + modeldata::dat_header::kCaps4]) | 0x4);
+    struct Case { std::uint32_t sourceCaps; std::uint32_t unit; int kind; int expected; const char* what; };
+    const Case cases[] = {
+        {0x400000 | 0x100000, 1, 0, 1, "unit present, the roll allows kinds 1 and 2"},
+        {0x400000 | 0x100000, 0, 0, 0, "no unit"},
+        {0x400000 | 0x100000 | 0x8000000, 1, 0, 1, "kind 2 is left"},
+        {0x400000 | 0x100000 | 0x8000000, 1, 1, 0, "kind 1 asked for, refused by the source"},
+        {0x400000 | 0x100000 | 0x8000000 | 0x4000000, 1, 0, 0, "kinds 1 and 2 refused, kind 3 only with option 2"},
+    };
+    for (const Case& c : cases) {
+        Build(c.sourceCaps);
+        data->SetDuplexUnitInfo(c.unit);
+        EXPECT_EQ(data->CheckOption265(c.kind), c.expected) << c.what;
+    }
+    Build(0x400000 | 0x100000);
+    data->SetDuplexUnitInfo(1);
+    D().wSourceIndex = -1;
+    EXPECT_EQ(data->CheckOption265(0), 0) << "no current source";
+}
+
 }  // namespace
 }  // namespace kv::driverui::test

@@ -411,7 +411,8 @@ TEST_F(MainPageSheet, DisplayPrinterStatusWithoutAToolShowsNothing) {
     RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); },
              [&](uidriver::UiThread& ui) { shown = ui.WaitForOtherDialog(); });
     EXPECT_EQ(KvPeLaunchCount(), 0);
-    EXPECT_EQ(shown, nullptr);
+    const std::wstring text = shown ? uidriver::WindowText(shown) : std::wstring();
+    EXPECT_EQ(shown, nullptr) << "shown: \"" << std::string(text.begin(), text.end()) << "\"";
 }
 
 TEST_F(MainPageSheet, AStatusWindowThatCannotBeBuiltIsReported) {

@@ -16,9 +16,21 @@ namespace kv::driversystem::test {
 
 #ifdef _WIN64
 inline constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+inline constexpr const wchar_t* kRegistryServiceModule = L"Vantry64.dll";
+inline constexpr const wchar_t* kImageModule = L"Taviskimg64.dll";
 #else
 inline constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+inline constexpr const wchar_t* kRegistryServiceModule = L"Vantry32.dll";
+inline constexpr const wchar_t* kImageModule = L"Taviskimg32.dll";
 #endif
+
+// The modules the driver-information file names beside the configuration module: the resource
+// modules, the registry service and the language module (a queue's tests do not rely on another
+// suite having copied them into the shared driver folder).
+inline std::vector<const wchar_t*> DriverModules(std::vector<const wchar_t*> more = {}) {
+    more.insert(more.end(), {L"Taviskres32.dll", kImageModule, kRegistryServiceModule, L"Tavlmw.dll"});
+    return more;
+}
 
 class InstalledQueue {
 public:

@@ -1,6 +1,7 @@
 // The print-time monitor of a document under Wine: DrvDocumentEvent's STARTDOCPOST on an
-// installed KV470 queue with the status-monitor information module beside the driver, the job in
-// the emulated platform's job table, the program start recorded by its launcher form.
+// installed KV470 queue with the status-monitor information and registry-service modules beside
+// the driver, the job in the emulated platform's job table, the program start recorded by its
+// launcher form.
 #include <windows.h>
 #include <winddiui.h>
 
@@ -25,9 +26,11 @@ using DocumentEventFn = int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOI
 
 #ifdef _WIN64
 constexpr const wchar_t* kInfoModule = L"Ulvex64.dll";
+constexpr const wchar_t* kRegistryModule = L"Vantry64.dll";
 constexpr const wchar_t* kMonitor = L"Marlisk.exe";
 #else
 constexpr const wchar_t* kInfoModule = L"Ulvex32.dll";
+constexpr const wchar_t* kRegistryModule = L"Vantry32.dll";
 constexpr const wchar_t* kMonitor = L"Marlisk32.exe";
 #endif
 
@@ -55,7 +58,7 @@ std::vector<std::wstring> JobDataFiles() {
 class DocumentMonitor : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Monitor", std::vector<const wchar_t*>{kInfoModule});
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Monitor", std::vector<const wchar_t*>{kInfoModule, kRegistryModule});
         queue_ = install_->Queue();
         driver_ = install_->Driver();
         module_ = LoadLibraryW((ModuleFolder() + test::kConfigModule).c_str());

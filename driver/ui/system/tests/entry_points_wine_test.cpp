@@ -6,6 +6,8 @@
 #include <shlobj.h>
 #include <winddiui.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -48,7 +50,7 @@ using InitializeFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
 class EntryPoints : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Entry");
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Entry", test::DriverModules());
         queue_ = install_->Queue();
         driver_ = install_->Driver();
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
@@ -127,6 +129,77 @@ TEST_F(EntryPoints, DeviceCapabilitiesTable) {
     EXPECT_LE(LOWORD(maximum), 32767);
     EXPECT_LE(HIWORD(maximum), 32767);
     EXPECT_EQ(caps(nullptr, nullptr, DC_SIZE, nullptr, nullptr), 0xFFFFFFFFu) << "no printer: no settings object";
+}
+
+// The capability lists in the two passes GDI makes: the count without a buffer, then the entries;
+// the lists agree with each other and the paper ready is the DEVMODE's paper by its listed name.
+TEST_F(EntryPoints, DeviceCapabilityLists) {
+    auto caps = Export<CapabilitiesFn>("DrvDeviceCapabilities");
+    ASSERT_NE(caps, nullptr);
+    const DWORD papers = caps(printer_.get(), nullptr, DC_PAPERS, nullptr, nullptr);
+    ASSERT_NE(papers, 0xFFFFFFFFu);
+    ASSERT_GT(papers, 0u);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_PAPERNAMES, nullptr, nullptr), papers);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_PAPERSIZE, nullptr, nullptr), papers);
+    std::vector<WORD> ids(papers);
+    std::vector<wchar_t> names(papers * 64, L'#');
+    std::vector<POINT> sizes(papers);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_PAPERS, ids.data(), nullptr), papers);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_PAPERNAMES, names.data(), nullptr), papers);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_PAPERSIZE, sizes.data(), nullptr), papers);
+    for (DWORD i = 0; i < papers; ++i) {
+        const wchar_t* name = names.data() + i * 64;
+        EXPECT_LT(wcsnlen(name, 64), 64u) << "entry " << i << " ends inside its 64 characters";
+        EXPECT_GT(wcsnlen(name, 64), 0u) << "paper " << ids[i] << " has a name";
+        EXPECT_GT(sizes[i].x, 0) << ids[i];
+        EXPECT_GT(sizes[i].y, 0) << ids[i];
+        if (ids[i] == DMPAPER_A4) {
+            EXPECT_EQ(sizes[i].x, 2100);
+            EXPECT_EQ(sizes[i].y, 2970);
+        }
+    }
+
+    // The paper ready is the current paper, named as in the paper-name list.
+    const std::vector<std::uint8_t> dm = DriverDevMode();
+    short paperSize = 0;
+    std::memcpy(&paperSize, dm.data() + offsetof(DEVMODEW, dmPaperSize), 2);
+    wchar_t ready[64] = {L'#'};
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_MEDIAREADY, ready, nullptr), 1u);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_MEDIAREADY, nullptr, nullptr), 1u);
+    const auto at = std::find(ids.begin(), ids.end(), static_cast<WORD>(paperSize));
+    ASSERT_NE(at, ids.end()) << "the current paper " << paperSize << " is listed";
+    EXPECT_STREQ(ready, names.data() + (at - ids.begin()) * 64);
+
+    const DWORD bins = caps(printer_.get(), nullptr, DC_BINS, nullptr, nullptr);
+    ASSERT_NE(bins, 0xFFFFFFFFu);
+    ASSERT_GT(bins, 0u);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_BINNAMES, nullptr, nullptr), bins);
+    std::vector<WORD> binIds(bins);
+    std::vector<wchar_t> binNames(bins * 24 * 4, L'#');
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_BINS, binIds.data(), nullptr), bins);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_BINNAMES, binNames.data(), nullptr), bins);
+    for (DWORD i = 0; i < bins; ++i) {
+        EXPECT_GT(wcsnlen(binNames.data() + i * 24, 24), 0u) << "source " << binIds[i] << " has a name";
+        EXPECT_LT(wcsnlen(binNames.data() + i * 24, 24), 24u) << "entries of 24 characters";
+    }
+    WORD defaultSource = 0;
+    std::memcpy(&defaultSource, dm.data() + offsetof(DEVMODEW, dmDefaultSource), 2);
+    EXPECT_NE(std::find(binIds.begin(), binIds.end(), defaultSource), binIds.end()) << "the current source is listed";
+
+    const DWORD media = caps(printer_.get(), nullptr, DC_MEDIATYPES, nullptr, nullptr);
+    ASSERT_NE(media, 0xFFFFFFFFu);
+    ASSERT_GT(media, 0u);
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_MEDIATYPENAMES, nullptr, nullptr), media);
+    std::vector<DWORD> mediaIds(media);
+    std::vector<wchar_t> mediaNames(media * 64, L'#');
+    EXPECT_EQ(caps(printer_.get(), nullptr, DC_MEDIATYPES, mediaIds.data(), nullptr), media);
+    const DWORD named = caps(printer_.get(), nullptr, DC_MEDIATYPENAMES, mediaNames.data(), nullptr);
+    EXPECT_GT(named, 0u);
+    EXPECT_LE(named, media) << "custom media without a name are left out";
+    for (DWORD i = 0; i < named; ++i) EXPECT_GT(wcsnlen(mediaNames.data() + i * 64, 64), 0u) << i;
+    EXPECT_NE(std::find(mediaIds.begin(), mediaIds.end(), *reinterpret_cast<const DWORD*>(dm.data() + offsetof(DEVMODEW, dmMediaType))),
+              mediaIds.end())
+        << "the DEVMODE's media type is listed";
 }
 
 // Capabilities and document properties on many threads of one queue: no shared state.

@@ -15,6 +15,7 @@
 #include "station/sdk/QRMRequestStatus.h"
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,60 @@ TEST_F(AshgrovePrinter, AnOpenWithFlag4ClosesTheInstanceMutexAndTheLibraryOutliv
     // After the last close the library unloads.
     for (int i = 0; i < 2000 && GetModuleHandleW(L"Ashgrove.dll") != nullptr; ++i) Sleep(1);
     EXPECT_EQ(GetModuleHandleW(L"Ashgrove.dll"), nullptr);
+}
+
+namespace {
+// A client that lets everything go from inside a callback: it closes its printer and frees the
+// library on the SDK's delivery thread, which then still has to return through library code.
+struct FreeingClient {
+    HMODULE module = nullptr;
+    Close close = nullptr;
+    void* handle = nullptr;
+    HANDLE done = nullptr;
+    int closed = -99;
+    bool stillMapped = false;
+};
+FreeingClient g_freeing;
+void CALLBACK CloseAndFreeFromTheCallback(void*, QRMChangeStateCallbackData*)
+{
+    if (g_freeing.module == nullptr) return;  // once
+    g_freeing.closed = g_freeing.close(g_freeing.handle);
+    FreeLibrary(std::exchange(g_freeing.module, nullptr));
+    // The delivery thread holds its own reference until it ends.
+    g_freeing.stillMapped = GetModuleHandleW(L"Ashgrove.dll") != nullptr;
+    SetEvent(g_freeing.done);
+}
+}  // namespace
+
+TEST_F(AshgrovePrinter, AClientThatFreesTheLibraryInsideACallbackLeavesItMappedUntilTheSdkThreadEnds)
+{
+    const std::string emu = Narrow(s_queue->Name());
+    ASSERT_EQ(KvPeClockStep(5000000), KVPE_OK);
+    auto open = m_sdk.Bind<OpenEx>("QRM_OpenPrinterEx");
+    g_freeing = FreeingClient{};
+    g_freeing.close = m_sdk.Bind<Close>("QRM_ClosePrinter");
+    g_freeing.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_EQ(open(s_queue->Name().c_str(), &g_freeing.handle, nullptr, nullptr, nullptr, nullptr,
+                   CloseAndFreeFromTheCallback, 3),
+              0);
+    g_freeing.module = std::exchange(m_sdk.module, nullptr);  // the callback gives it back
+    KvPeClockWaitIdle(5000);
+    KvEmuSetError(emu.c_str(), 0x02);
+    KvEmuSetState(emu.c_str(), KVEMU_ERROR);  // the next poll changes the state
+    bool called = false;
+    for (int i = 0; i < 40 && !called; ++i) {
+        KvPeClockAdvance(500);
+        KvPeClockWaitIdle(5000);
+        called = WaitForSingleObject(g_freeing.done, 0) == WAIT_OBJECT_0;
+    }
+    ASSERT_TRUE(called || WaitForSingleObject(g_freeing.done, 10000) == WAIT_OBJECT_0);
+    EXPECT_EQ(g_freeing.closed, 0);
+    EXPECT_TRUE(g_freeing.stillMapped);
+    // It unloads once the delivery thread (and the printer's) have ended.
+    for (int i = 0; i < 5000 && GetModuleHandleW(L"Ashgrove.dll") != nullptr; ++i) Sleep(1);
+    EXPECT_EQ(GetModuleHandleW(L"Ashgrove.dll"), nullptr);
+    CloseHandle(g_freeing.done);
+    KvPeClockReal();
 }
 
 namespace {

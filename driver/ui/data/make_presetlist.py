@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Writes TAV470P.TXT, the KV470's preset list file (the driver-information file's "ExportAPI" /
+"YOTPreset"), from the source table in kv470_presets.py, checked against kv470_tables.py.
+
+Usage: make_presetlist.py --out DIR
+"""
+import argparse
+import os
+
+import kv470_presets as P
+import kv470_tables as T
+
+
+def check(preset):
+    (pid, section, name, offset, ptype, colour, paper, roll, cms, source, bidi, media, options, cuts, prios,
+     code) = preset
+    media_numbers = {m['number'] for m in T.MEDIA}
+    papers = {p['code'] for p in T.PAPERS}
+    qualities = {q['quality'] for q in T.QUALITIES}
+    assert set(media) <= media_numbers, (pid, media)
+    assert paper in papers, (pid, paper)
+    assert set(prios) <= qualities, (pid, prios)
+    assert offset is None or (0 <= offset < len(T.PRESETS) and offset <= 13), (pid, offset)
+    assert colour in (1, 2, 3) and cms in (1, 2, 3, 4) and source in (1, 2), pid
+    assert bidi in (None, 1, 2, 3), pid
+    assert set(options) <= {1, 2, 3, 4} and set(cuts) <= {1, 2, 3, 4, 5}, pid
+    assert len(media) <= P.LIMITS['media'] and len(options) <= P.LIMITS['source_options'], pid
+    assert len(cuts) <= P.LIMITS['cut_modes'] and len(prios) <= P.LIMITS['priorities'], pid
+    assert source == 2 or roll == 0, (pid, 'a roll length only for roll sources')
+
+
+def text():
+    lines = ['; KV470 preset list of the settings interface.', '; Written by make_presetlist.py; do not edit.', '',
+             '[Header]', 'Version = 1', 'Model = "KV470"', '', '[YotPresetList]']
+    for preset in P.PRESET_LIST:
+        lines.append('%d = %s' % (preset[0], preset[1]))
+    for preset in P.PRESET_LIST:
+        check(preset)
+        (pid, section, name, offset, ptype, colour, paper, roll, cms, source, bidi, media, options, cuts, prios,
+         code) = preset
+        lines += ['', '[%s]' % section, 'PresetID = %d' % pid, 'PresetName = "%s"' % name.replace('"', '""')]
+        if offset is not None:
+            lines.append('ResourceOffset = %d' % offset)
+        lines.append('PresetType = %d' % ptype)
+        if code is not None:
+            lines.append('CodeNo = %s' % code)
+        lines += ['ColorSetting = %d' % colour, 'PaperID = %d' % paper, 'RollPaperHeight = %d' % roll,
+                  'ColorManagementMode = %d' % cms, 'Source = %d' % source]
+        if bidi is not None:
+            lines.append('Bidirectional = %d' % bidi)
+        join = lambda values: ', '.join(str(v) for v in values)
+        lines += ['MediaID = ' + join(media), 'SourceOption = ' + join(options), 'AutoCutMode = ' + join(cuts)]
+        # The priorities differ between the platforms' builds of the maker's tools; ours is Windows.
+        lines += ['#if WIN32', 'Priority = ' + join(prios), '#else', 'Priority = 1', '#endif']
+    return '\r\n'.join(lines) + '\r\n'
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--out', required=True)
+    args = ap.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    data = text().encode('cp1252')
+    path = os.path.join(args.out, 'TAV470P.TXT')
+    old = open(path, 'rb').read() if os.path.exists(path) else None
+    if old != data:
+        with open(path, 'wb') as f:
+            f.write(data)
+
+
+if __name__ == '__main__':
+    main()
