@@ -43,13 +43,6 @@ CMonitorBuffer* Buffer() { return static_cast<CMonitorBuffer*>(TellvaneApp().m_p
 CBaseInfo& Info() { return TellvaneApp().m_BaseInfo; }
 bool Empty(const wchar_t* s) { return s == nullptr || *s == 0; }
 
-// The module serves the first printer fixed in it: a call for another printer is refused
-// instead of answering with the first one's data.
-bool ServesOtherPrinter(const wchar_t* printer) {
-    const CStmString& fixed = Info().PrinterName();
-    return Info().IsEnablePrnInfo() == 1 && !Empty(printer) && !fixed.IsEmpty() && _wcsicmp(fixed, printer) != 0;
-}
-
 // The open name and its form: the printer (local) or, without one, the port (network).
 uint32_t OpenName(CStmString& name) {
     if (!Info().PrinterName().IsEmpty()) {

@@ -13,6 +13,10 @@ class CPrinterDependInfoManager;
 // Null while none can be made.
 CPrinterDependInfoManager* CreatePrinterDependInfoManager(const wchar_t* printerName, HANDLE printer);
 
+// The module serves the first printer whose information became complete in it: a call for
+// another printer is refused instead of answering with the first one's data.
+bool ServesOtherPrinter(const wchar_t* printer);
+
 // The checks of the level-based query exports: 0 go on; -50 no name or size pointer (or no
 // record where one is needed), -51 an empty name, -58 another level (the supported level 1 is
 // written when its pointer is given).

@@ -64,6 +64,13 @@ CPrinterDependInfoManager* CreatePrinterDependInfoManager(const wchar_t* printer
     return app.m_pPrinterDependInfoManager;
 }
 
+bool ServesOtherPrinter(const wchar_t* printer) {
+    const CBaseInfo& info = TellvaneApp().m_BaseInfo;
+    const CStmString& fixed = info.PrinterName();
+    return info.IsEnablePrnInfo() == 1 && printer != nullptr && *printer != 0 && !fixed.IsEmpty() &&
+           _wcsicmp(fixed, printer) != 0;
+}
+
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);

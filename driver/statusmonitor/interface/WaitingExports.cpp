@@ -126,11 +126,6 @@ int WINAPI PrGetGoNordaUrl2(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, 
     return 1;
 }
 
-int WINAPI PrGetGoNordaUrlForDriver(LPCWSTR, DWORD, DWORD, DWORD* length, wchar_t** url) {
-    if (length != nullptr) *length = sizeof(wchar_t);
-    if (url != nullptr) *url = EmptyUrlBlock();
-    return 1;
-}
 
 // One function under two names (the .def file exports PrGoNordaUrlFreeForDriver as this one).
 void WINAPI PrGoNordaUrlFree(wchar_t* url) { std::free(url); }

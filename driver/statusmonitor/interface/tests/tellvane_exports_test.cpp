@@ -4,6 +4,7 @@
 // version, and the answers of the exports that wait for the status window and its neighbours.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "layers/afx/testing/DialogDriver.h"
 #include "driver/statusmonitor/utilities/tests/child_process.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,10 +255,8 @@ TEST(TellvaneWaitingExports, AnswerWithoutAWindow) {
     TV_EXPORT(PrGoNordaUrlFree)(block);
     block = nullptr;
     DWORD length = 0;
-    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrlForDriver)(p, 6, 0, &length, &block), 1);
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block[0], 0);
-    TV_EXPORT(PrGoNordaUrlFreeForDriver)(block);
+    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrlForDriver)(p, 6, 0, &length, &block), -1);  // no such printer
+    EXPECT_EQ(block, nullptr);
 }
 
 TEST(TellvaneWaitingExports, TheGenuineCartridgeQueryHandsOutTheReplyWithoutAMask) {
@@ -476,6 +477,155 @@ TEST(TellvaneSerial, ReadFromThePrinterKeptAndServedWhenItIsOff) {
 
     EXPECT_EQ(TV_EXPORT(PrSetSerialData)(L"X1"), 1);
     EXPECT_EQ(TV_EXPORT(PrSetSerialData)(L""), 0);
+}
+
+// The printer's target key (made when missing) and its DWORD values.
+struct TargetKey {
+    explicit TargetKey(const wchar_t* printer) {
+        wchar_t path[MAX_PATH] = {};
+        if (GetTargetPrnKey(printer, false, path, MAX_PATH) != 0) AddTargetPrnKey(printer, false, path, MAX_PATH);
+        key.Open(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+    }
+    void Set(const wchar_t* name, DWORD value) { key.SetDWORD(name, value); }
+    void Clear() {
+        for (const wchar_t* v : {L"SO_GetBanner", L"SO_ShowPromotionDlg", L"First_time_start"})
+            RegDeleteValueW(key.Handle(), v);
+    }
+    DWORD Get(const wchar_t* name) const { return key.GetDWORD(name, 0xFFFFFFFF); }
+    CStmRegKey key;
+};
+
+TEST(TellvanePromotion, AcceptRetryAndTheFirstStartDefaults) {
+    TellvanePrinter printer(L"Pr", "KV470", "PromotionDlg=1\r\n" + kQueryProfile);
+    ASSERT_TRUE(printer.queue->Ok());
+    const wchar_t* p = printer.Name();
+    TargetKey target(p);
+    ASSERT_TRUE(target.key.IsOpen());
+    target.Clear();
+    EXPECT_EQ(TV_EXPORT(PrResetPromotionCondition)(p), 1);  // nothing answered yet
+    EXPECT_EQ(TV_EXPORT(PrIsAcceptPromotion)(p), 0);
+    EXPECT_EQ(TV_EXPORT(PrIsRetryPromotion)(p), 0);
+
+    // Kind 1 with the first dialog form: the first-start defaults.
+    EXPECT_EQ(TV_EXPORT(PrIsAcceptPromotion2)(p, 1), 1);
+    EXPECT_EQ(target.Get(L"SO_ShowPromotionDlg"), 1u);
+    EXPECT_EQ(target.Get(L"SO_GetBanner"), 1u);
+    EXPECT_EQ(target.Get(L"First_time_start"), 1u);
+    HKEY consent = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norda\\UsageInformation", 0, KEY_READ, &consent),
+              ERROR_SUCCESS);
+    if (consent != nullptr) RegCloseKey(consent);
+    EXPECT_EQ(TV_EXPORT(PrIsAcceptPromotion)(p), 1);
+    EXPECT_EQ(TV_EXPORT(PrResetPromotionCondition)(p), 0);
+
+    // Declined with the dialog still to be offered again: retry only while it was not answered.
+    const struct {
+        DWORD banner, shown;
+        int retry;
+    } cases[] = {{0, 2, 1}, {0, 1, 0}, {0, 0, 0}, {1, 2, 0}};
+    for (const auto& c : cases) {
+        target.Set(L"SO_GetBanner", c.banner);
+        target.Set(L"SO_ShowPromotionDlg", c.shown);
+        EXPECT_EQ(TV_EXPORT(PrIsRetryPromotion)(p), c.retry) << c.banner << " " << c.shown;
+    }
+    // Kind 2 with an accepted banner: 1 without writing.
+    target.Set(L"SO_GetBanner", 1);
+    target.Set(L"SO_ShowPromotionDlg", 2);
+    EXPECT_EQ(TV_EXPORT(PrIsAcceptPromotion2)(p, 2), 1);
+    EXPECT_EQ(target.Get(L"SO_ShowPromotionDlg"), 2u);
+    target.Clear();
+    EXPECT_EQ(TV_EXPORT(PrIsAcceptPromotion)(nullptr), 0);
+    EXPECT_EQ(TV_EXPORT(PrIsAcceptPromotion2)(L"KV470 no such printer", 1), 0);
+}
+
+TEST(TellvaneRegion, ArgumentsAndAPrinterWithoutItsInformationModule) {
+    TellvanePrinter printer(L"Rg", "KV470", kQueryProfile);
+    ASSERT_TRUE(printer.queue->Ok());
+    wchar_t region[16] = {};
+    DWORD size = 16;
+    EXPECT_EQ(TV_EXPORT(PrGetREGION)(nullptr, region, &size), -1);
+    EXPECT_EQ(TV_EXPORT(PrGetREGION)(L"KV470 no such printer", region, &size), -1);
+    EXPECT_EQ(TV_EXPORT(PrGetREGION)(printer.Name(), region, &size), 0);  // no module-information module
+    wchar_t* url = nullptr;
+    DWORD length = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrlForDriver)(nullptr, 2, 1, &length, &url), -1);
+    // The address itself waits for the URL service: an empty address block.
+    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrlForDriver)(printer.Name(), 2, 1, &length, &url), 1);
+    ASSERT_NE(url, nullptr);
+    EXPECT_EQ(url[0], 0);
+    TV_EXPORT(PrGoNordaUrlFreeForDriver)(url);
+    EXPECT_EQ(TV_EXPORT(PrDisplaySpoolJob)(L"", nullptr), -1);
+}
+
+TEST(TellvaneBuyInk, TheMessageBoxOfTheCallersTexts) {
+    TellvanePrinter printer(L"Bi", "KV470", kQueryProfile);
+    TellvanePrinter silent(L"Bs", "KV470", "BuyInkMsgDlg=0\r\n" + kQueryProfile);
+    ASSERT_TRUE(printer.queue->Ok() && silent.queue->Ok());
+    HMODULE texts = LoadLibraryExW((stmtest::ProgramFolder() + L"KvStmUi.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(texts, nullptr);
+    wchar_t expected[256] = {};
+    LoadStringW(texts, 31080, expected, 256);
+    const struct {
+        int mode;  // -1: PrBuyInkMsgDlg2
+        int button;
+        const wchar_t* caption;
+        UINT text;
+        const wchar_t* png;
+    } cases[] = {
+        {-1, IDCANCEL, L"Online Ink Purchase Utility", 31080, L"buy_ink_message.png"},
+        {1, IDOK, L"Send to Mobile Phone", 31089, L"buy_ink_mobile.png"},
+    };
+    for (const auto& c : cases) {
+        afx::testing::DialogDriver driver;
+        INT_PTR answer = 0;
+        driver.Start([&] {
+            answer = c.mode < 0 ? TV_EXPORT(PrBuyInkMsgDlg2)(nullptr, texts, printer.Name())
+                                : TV_EXPORT(PrBuyInkMsgDlgEx)(texts, printer.Name(), c.mode);
+        });
+        const afx::testing::MessageBoxInfo box = driver.WaitForMessageBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(std::wstring(box.caption), c.caption);
+        wchar_t text[256] = {};
+        LoadStringW(texts, c.text, text, 256);
+        EXPECT_EQ(std::wstring(box.text), text);
+        driver.Capture(box.hwnd, afx::testing::DialogDriver::CapturePath(c.png));
+        EXPECT_TRUE(driver.AnswerMessageBox(box, c.button));
+        ASSERT_TRUE(driver.WaitForExit());
+        EXPECT_EQ(answer, c.button);
+    }
+    // The profile switches the message off; no module or no model: IDOK without a box.
+    EXPECT_EQ(TV_EXPORT(PrBuyInkMsgDlg)(texts, silent.Name()), IDOK);
+    EXPECT_EQ(TV_EXPORT(PrBuyInkMsgDlg)(nullptr, printer.Name()), IDOK);
+    EXPECT_EQ(TV_EXPORT(PrBuyInkMsgDlg2Ex)(nullptr, texts, L"KV470 no such printer", 1), IDOK);
+    FreeLibrary(texts);
+}
+
+// Last in this program: the maintenance pop-up fixes this module's printer information.
+TEST(TellvaneOrdering, TheMaintenancePopUpHandsTheBannerToTheOrderingLibrary) {
+    TellvanePrinter printer(L"Or", "KV470", kQueryProfile, "REGENTER = DRV, \"SMRT_TRELMO\", \"KvOrder.dll\"\r\n");
+    ASSERT_TRUE(printer.queue->Ok());
+    const std::wstring log = printer.Folder() + L"\\KvOrder.log";
+    DeleteFileW(log.c_str());
+    // Without the driver's ordering key nothing is offered.
+    EXPECT_EQ(TV_EXPORT(PrMaintenancePopUpFY11)(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470", L"banner"), 1);
+    EXPECT_EQ(GetFileAttributesW(log.c_str()), INVALID_FILE_ATTRIBUTES);
+    const std::wstring io = L"Software\\Norda\\" + printer.driver + L" IO_URL";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, io.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(TV_EXPORT(PrMaintenancePopUpFY11)(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
+                                                L"/WPB banner text"),
+              1);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, io.c_str());
+    std::ifstream in(log.c_str());
+    std::stringstream lines;
+    lines << in.rdbuf();
+    const std::string text = lines.str();
+    EXPECT_EQ(text.rfind("FY11TrelmoMaintenancePopUpW\t" + stmtest::Narrow(printer.Name()) + "\t", 0), 0u) << text;
+    EXPECT_NE(text.find("Fennick"), std::string::npos) << text;   // the table module's path
+    EXPECT_NE(text.find("KvStmUi.dll"), std::string::npos) << text;  // the UI resource module's path
+    EXPECT_NE(text.find("\t/WPB banner text\n"), std::string::npos) << text;
 }
 
 }  // namespace

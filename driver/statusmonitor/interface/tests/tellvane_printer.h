@@ -59,7 +59,7 @@ struct TellvanePrinter {
         const std::string file = "KV470T_" + Narrow(tag) + "_" + Narrow(pid);
         CreateDirectoryW(DriverFolder().c_str(), nullptr);
         const std::wstring vif = DriverFolder() + L"\\" + std::wstring(file.begin(), file.end()) + L".INF";
-        Write(vif, "[User Mode Printer Driver Information]\r\nSADatI=" + file + ".DAT\r\n");
+        Write(vif, "[User Mode Printer Driver Information]\r\nSADatI=" + file + ".DAT\r\nModelNameI=" + modelId + "\r\n");
         InstallDriver(driver, vif);
         queue = std::make_unique<kv470emu::EmuQueue>(L"KV470 tv " + tag + L" " + pid, L"KV470RYX.dll", driver);
         std::string dat = "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" +
@@ -73,6 +73,7 @@ struct TellvanePrinter {
             CopyBesideProgram(kFennickFile, folder);
             CopyBesideProgram(kVantryFile, folder);  // the usage-data registry layer
             CopyBesideProgram(L"KvStmUi.dll", folder);  // the UI resource module (profile ResDll)
+            CopyBesideProgram(L"KvOrder.dll", folder);  // the ordering library (SMRT_TRELMO)
             dat += "REGPATH = PRF, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Profile\"\r\n"
                    "REGENTER = PRF, \"" + modelId + "\", DRIVERDIR+\"\\" + file + ".INI\"\r\n";
         }
@@ -82,6 +83,7 @@ struct TellvanePrinter {
         KvEmuReset(ansi.c_str());
     }
     const wchar_t* Name() const { return queue->Name().c_str(); }
+    std::wstring Folder() const { return CDatReader::GetDriverDirectory(queue->Name().c_str()).c_str(); }
     const char* Ansi() const { return ansi.c_str(); }
     std::string Reply() const {
         std::string bytes(4096, '\0');

@@ -4,6 +4,7 @@
 #include "driver/statusmonitor/interface/AppletAnswers.h"
 #include "driver/statusmonitor/interface/CdSerial.h"
 #include "driver/statusmonitor/interface/D4Answers.h"
+#include "driver/statusmonitor/interface/DateText.h"
 #include "driver/statusmonitor/interface/JobParameterBlock.h"
 #include "driver/statusmonitor/interface/ReplyFields.h"
 #include "driver/statusmonitor/acquisition/SnmpMessage.h"
@@ -324,6 +325,21 @@ TEST(CdSerialReply, ShortAndLongFormsRefusalsAndBounds) {
     EXPECT_TRUE(AcceptableSerial(reinterpret_cast<const uint8_t*>("AB12CD34EF"), 10));
     EXPECT_FALSE(AcceptableSerial(reinterpret_cast<const uint8_t*>("ab12CD34EF"), 10));
     EXPECT_FALSE(AcceptableSerial(reinterpret_cast<const uint8_t*>("AB12CD34E"), 9));
+}
+
+TEST(DateText, YearMonthDayBetweenCommas) {
+    const struct {
+        const wchar_t* text;
+        uint16_t y, m, d;
+    } cases[] = {{L"2012,0003,0007", 2012, 3, 7}, {L"2026,12,31", 2026, 12, 31}, {L"2012", 2012, 0, 0},
+                 {L"x,y,z", 0, 0, 0},            {L"2012,3", 2012, 3, 0},      {L"", 0, 0, 0}};
+    for (const auto& c : cases) {
+        StmDate date;
+        ParseDateText(c.text, date);
+        EXPECT_EQ(date.year, c.y) << c.text;
+        EXPECT_EQ(date.month, c.m) << c.text;
+        EXPECT_EQ(date.day, c.d) << c.text;
+    }
 }
 
 }  // namespace
