@@ -3,6 +3,7 @@
 // model's profile asks for it.
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
+#include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/TellvaneExports.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
@@ -16,15 +17,6 @@
 namespace {
 
 using PFN_FY11MaintenancePopUp = int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*);
-
-bool HasIoUrlKey(const wchar_t* driver) {
-    CStmString path;
-    path.Format(L"Software\\Norda\\%s IO_URL", driver);
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
 
 // The ordering library the driver names, from the driver's install folder only.
 HMODULE LoadOrderingLibrary(const CBaseInfo& info) {
@@ -42,18 +34,6 @@ HMODULE LoadOrderingLibrary(const CBaseInfo& info) {
     return module;
 }
 
-// The model name of the printer's driver-information file ("ModelNameI", else "DeviceName").
-CStmString ModelNameOf(const wchar_t* printer) {
-    CDatReader reader;
-    CStmString vif;
-    if (!reader.GetVifPathByPrinter(printer, vif) || vif.IsEmpty()) return CStmString();
-    wchar_t name[MAX_PATH] = {};
-    const wchar_t* section = L"User Mode Printer Driver Information";
-    GetPrivateProfileStringW(section, L"ModelNameI", L"", name, MAX_PATH, vif);
-    if (name[0] == 0) GetPrivateProfileStringW(section, L"DeviceName", L"", name, MAX_PATH, vif);
-    return CStmString(name);
-}
-
 // Steps shared by the purchase messages: the model, the data file, whether to show. False when
 // an argument or the model is missing (the caller answers IDOK).
 struct BuyInk {
@@ -62,7 +42,7 @@ struct BuyInk {
     int language = 0;
     bool Prepare(HMODULE texts, const wchar_t* printer) {
         CStmTrace trace(L"PrBuyInkMsgDlg");
-        if (printer != nullptr) model = ModelNameOf(printer);
+        if (printer != nullptr) model = ReadModelName(printer);
         if (texts == nullptr || printer == nullptr || model.IsEmpty()) {
             trace.Trace(L"parameter error\n");
             return false;

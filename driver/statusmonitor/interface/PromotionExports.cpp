@@ -5,6 +5,7 @@
 // registry layer.
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
+#include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/TellvaneExports.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
@@ -20,18 +21,6 @@ namespace {
 
 constexpr DWORD kMissing = 0xFFFFFFFF;
 constexpr wchar_t kConsentKey[] = L"SOFTWARE\\Norda\\UsageInformation";
-
-// The printer's model name from its driver-information file ("ModelNameI", else "DeviceName").
-CStmString ReadModelName(const wchar_t* printer) {
-    CDatReader reader;
-    CStmString vif;
-    if (!reader.GetVifPathByPrinter(printer, vif) || vif.IsEmpty()) return CStmString();
-    wchar_t name[MAX_PATH] = {};
-    const wchar_t* section = L"User Mode Printer Driver Information";
-    GetPrivateProfileStringW(section, L"ModelNameI", L"", name, MAX_PATH, vif);
-    if (name[0] == 0) GetPrivateProfileStringW(section, L"DeviceName", L"", name, MAX_PATH, vif);
-    return CStmString(name);
-}
 
 // The printer information of the query exports: model name, driver, profile; the model's
 // profile values read. False without a model name.

@@ -9,7 +9,7 @@
 #include "driver/statusmonitor/interface/PrinterDependInfoManager.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/QueryLock.h"
-#include "driver/statusmonitor/interface/ReplyFields.h"
+#include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/interface/TellvaneExports.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
@@ -110,22 +110,14 @@ int32_t InkRows(const CPrinterDependTables& tables) {
     return n < 0 ? 0 : (n > 20 ? 20 : n);
 }
 
-// 1 the printer reports the model, -1 another model, no name or no library; a negative library
-// code when the device id cannot be read.
+// The model check of 16.106, with the acquisition's context naming the printer when none does.
 int32_t CheckModel(const QueryPrinter& q) {
     CStmContext& context = StmContext();
     if (context.printerName.IsEmpty()) {
         context.printerName = q.printer;
         context.driverName = q.driver;
     }
-    CRyxApi library;
-    if (!library.Enabled()) return -1;
-    const CStmString id = library.GetDeviceID(1, q.printer);
-    std::string ansi;
-    for (const wchar_t* p = id.c_str(); *p != 0; ++p) ansi += static_cast<char>(*p < 0x80 ? *p : '?');
-    const std::string model = DeviceIdModel(ansi.data(), ansi.size());
-    if (model.empty()) return -1;
-    return _wcsicmp(CStmString(model.c_str()), q.model) == 0 ? 1 : -1;
+    return CheckModelID(q.printer, q.model);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 #include "driver/statusmonitor/interface/TellvaneExports.h"
 
+#include "driver/statusmonitor/acquisition/FaultGuard.h"
 #include "driver/statusmonitor/interface/PrinterDependInfoManager.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
@@ -71,13 +72,15 @@ bool ServesOtherPrinter(const wchar_t* printer) {
            _wcsicmp(fixed, printer) != 0;
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
         TellvaneApp().m_hInstance = instance;
     }
     // Nothing is freed or joined at DLL_PROCESS_DETACH: the application object lives with the
-    // process.
+    // process. Unloaded by FreeLibrary (not at process exit), the module takes its exception
+    // handler out: the process goes on and its exceptions must not reach this module's code.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) RemoveFaultGuard();
     return TRUE;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,6 +34,37 @@ TEST(TellvaneModule, LoadsByPathAndBindsEveryExportByName) {
     // One function under two names.
     EXPECT_EQ(GetProcAddress(stmtest::Tellvane(), "PrGoNordaUrlFree"),
               GetProcAddress(stmtest::Tellvane(), "PrGoNordaUrlFreeForDriver"));
+}
+
+// A caller loads the module for one printer and frees it again; the process goes on and its
+// exceptions no longer reach the freed module's exception handler.
+TEST(TellvaneModule, FreedTheProcesssExceptionsGoOn) {
+    TellvanePrinter printer(L"Un", "KV470");
+    ASSERT_TRUE(printer.queue->Ok());
+    const std::wstring copy = stmtest::ProgramFolder() + L"statusmodule\\TellvaneOnce_" +
+                              std::to_wstring(GetCurrentProcessId()) + L".dll";
+    ASSERT_TRUE(CopyFileW((stmtest::ProgramFolder() + L"statusmodule\\" + stmtest::kTellvaneFile).c_str(), copy.c_str(),
+                          FALSE));
+    HMODULE once = LoadLibraryW(copy.c_str());
+    ASSERT_NE(once, nullptr);
+    ASSERT_NE(once, stmtest::Tellvane());
+    const auto read = reinterpret_cast<decltype(&::PrGetPrinterStatus3)>(
+        reinterpret_cast<void*>(GetProcAddress(once, "PrGetPrinterStatus3")));
+    const auto release = reinterpret_cast<decltype(&::PrReleasePrinterStatus)>(
+        reinterpret_cast<void*>(GetProcAddress(once, "PrReleasePrinterStatus")));
+    BYTE* reply = nullptr;
+    EXPECT_GT(read(printer.Name(), &reply, nullptr, nullptr), 0);  // its library calls were guarded
+    release(reply);
+    ASSERT_TRUE(FreeLibrary(once));
+    bool caught = false;
+    try {
+        throw std::runtime_error("after the module went");
+    } catch (const std::exception&) {
+        caught = true;
+    }
+    OutputDebugStringW(L"after the module went\n");
+    EXPECT_TRUE(caught);
+    DeleteFileW(copy.c_str());
 }
 
 TEST(TellvaneStatusGetter, TheThreeExportsGiveTheEmulatorsExactReply) {

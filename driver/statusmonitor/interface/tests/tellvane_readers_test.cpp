@@ -7,6 +7,8 @@
 #include "driver/statusmonitor/interface/DateText.h"
 #include "driver/statusmonitor/interface/JobParameterBlock.h"
 #include "driver/statusmonitor/interface/ReplyFields.h"
+#include "driver/statusmonitor/interface/StatusText.h"
+#include "driver/statusmonitor/interface/StepResource.h"
 #include "driver/statusmonitor/acquisition/SnmpMessage.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +342,54 @@ TEST(DateText, YearMonthDayBetweenCommas) {
         EXPECT_EQ(date.month, c.m) << c.text;
         EXPECT_EQ(date.day, c.d) << c.text;
     }
+}
+
+TEST(StatusText, TwoDigitBytesAndTheTrayEntrysParameterFile) {
+    uint8_t value = 0;
+    EXPECT_EQ(ParseTwoDigitByte(L"7f", &value, 16), 1);
+    EXPECT_EQ(value, 127);
+    EXPECT_EQ(ParseTwoDigitByte(L"7f", &value, 10), 0);
+    EXPECT_EQ(ParseTwoDigitByte(L"42", &value, 10), 1);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(ParseTwoDigitByte(L"4", &value, 10), 0);
+    EXPECT_EQ(ParseTwoDigitByte(L"42", &value, 8), 0);
+    EXPECT_EQ(ParameterFileOfRunEntry(L"\"C:\\a\\Quenby.exe\" /FU \"C:\\t\\p.txt\""), L"C:\\t\\p.txt");
+    EXPECT_EQ(ParameterFileOfRunEntry(L"\"C:\\a\\Quenby.exe\" /F \"x y.txt\""), L"x y.txt");
+    EXPECT_EQ(ParameterFileOfRunEntry(L"\"C:\\a\\Quenby.exe\""), L"");  // no /F: nothing to delete
+    EXPECT_EQ(ParameterFileOfRunEntry(L"\"C:\\a\\Quenby.exe\" /FU"), L"");
+}
+
+TEST(StepResource, PagesTitleAndButtons) {
+    std::vector<uint8_t> r = {2, 0,                            // two pages
+                              0x10, 0x27, 1, 0, 0xE8, 0x03, 0x02, 0,   // 10000, one image 1000, next
+                              0x11, 0x27, 2, 0, 0xE9, 0x03, 0x0D, 0};  // 10001, two images, close, back, extra
+    const std::string title = "Paper jam";
+    r.insert(r.end(), title.begin(), title.end());
+    r.push_back(0);
+    StepResource s;
+    ASSERT_TRUE(ReadStepResource(r.data(), r.size(), s));
+    ASSERT_EQ(s.pages.size(), 2u);
+    EXPECT_EQ(s.pages[0].textId, 10000);
+    EXPECT_EQ(s.pages[1].images, 2);
+    EXPECT_EQ(s.pages[1].firstImage, 1001);
+    EXPECT_EQ(s.title, title);
+    const StepButtons first = StepButtonsOf(s.pages[0].flags), second = StepButtonsOf(s.pages[1].flags);
+    EXPECT_TRUE(first.nextShown);
+    EXPECT_FALSE(first.backEnabled);
+    EXPECT_FALSE(second.nextShown);
+    EXPECT_TRUE(second.closeAsNext && second.backEnabled && second.extraShown);
+    EXPECT_TRUE(StepButtonsOf(0x3).nextShown);
+    EXPECT_FALSE(StepButtonsOf(0x3).closeAsNext);  // next wins over close
+    // A title without its zero ends with the resource; pages past the end are refused.
+    std::vector<uint8_t> open = r;
+    open.pop_back();
+    ASSERT_TRUE(ReadStepResource(open.data(), open.size(), s));
+    EXPECT_EQ(s.title, title);
+    std::vector<uint8_t> many = r;
+    many[0] = 200;
+    EXPECT_FALSE(ReadStepResource(many.data(), many.size(), s));
+    EXPECT_TRUE(s.pages.empty());
+    EXPECT_FALSE(ReadStepResource(r.data(), 1, s));
 }
 
 }  // namespace
