@@ -57,6 +57,16 @@ BOOL WINAPI SystemReportSourceEventA(LPCSTR source, WORD type, WORD category, DW
     return ok;
 }
 
+// "compstui.dll" from the system directory, never along the search path.
+HMODULE WINAPI SystemLoadPropertySheetHost()
+{
+    wchar_t path[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+    if (n == 0 || n + 16 >= MAX_PATH) return nullptr;
+    lstrcatW(path, L"\\compstui.dll");
+    return LoadLibraryW(path);
+}
+
 KvPlatformForms MakeSystemForms()
 {
     KvPlatformForms f{};
@@ -105,6 +115,7 @@ KvPlatformForms MakeSystemForms()
     f.DeleteDC = ::DeleteDC;
     f.GetDeviceCaps = ::GetDeviceCaps;
     f.ExitWindowsEx = ::ExitWindowsEx;
+    f.LoadPropertySheetHost = SystemLoadPropertySheetHost;
     return f;
 }
 
@@ -160,6 +171,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(EnumPortsW);
     KV_MERGE(XcvDataW);
     KV_MERGE(ExitWindowsEx);
+    KV_MERGE(LoadPropertySheetHost);
 #undef KV_MERGE
 }
 

@@ -110,6 +110,9 @@ struct KvPlatformForms {
 
     // Restarting or shutting down Windows (system_state.h).
     BOOL(WINAPI* ExitWindowsEx)(UINT flags, DWORD reason);
+
+    // The common property-sheet host library, loaded (property_sheet_host.h); null when absent.
+    HMODULE(WINAPI* LoadPropertySheetHost)(void);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace kvpe {
@@ -230,11 +231,31 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
 // Restart requests of this process: recorded, never carried out.
 std::atomic<LONG> g_restarts{0};
 std::atomic<UINT> g_restartFlags{0};
+std::atomic<DWORD> g_restartRefusal{0};  // non-zero: requests fail with this error
 BOOL WINAPI EmuExitWindowsEx(UINT flags, DWORD)
 {
     g_restartFlags = flags;
     ++g_restarts;
+    if (const DWORD error = g_restartRefusal.load()) {
+        SetLastError(error);
+        return FALSE;
+    }
     return TRUE;
+}
+
+// The property-sheet host: the stand-in "KvCpsui.dll" from this module's own folder.
+HMODULE WINAPI EmuLoadPropertySheetHost()
+{
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&EmuLoadPropertySheetHost), &self))
+        return nullptr;
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(self, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return nullptr;
+    std::wstring folder(path, n);
+    folder.resize(folder.find_last_of(L"\\/") + 1);
+    return LoadLibraryW((folder + L"KvCpsui.dll").c_str());
 }
 
 KvPlatformForms MakeForms()
@@ -285,6 +306,7 @@ KvPlatformForms MakeForms()
     f.DeleteDC = EmuDeleteDC;
     f.GetDeviceCaps = EmuGetDeviceCaps;
     f.ExitWindowsEx = EmuExitWindowsEx;
+    f.LoadPropertySheetHost = EmuLoadPropertySheetHost;
     return f;
 }
 
@@ -691,5 +713,12 @@ extern "C" int KvPeClearRestarts(void)
 {
     kvpe::g_restarts = 0;
     kvpe::g_restartFlags = 0;
+    kvpe::g_restartRefusal = 0;
+    return KVPE_OK;
+}
+
+extern "C" int KvPeSetRestartRefusal(DWORD error)
+{
+    kvpe::g_restartRefusal = error;
     return KVPE_OK;
 }

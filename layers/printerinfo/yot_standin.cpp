@@ -59,7 +59,7 @@ Control& State()
     return *control;
 }
 
-YOT_EXFUNCPTR_PRINTERSPECIFIES g_table{};
+YotFunctionTable g_table{};
 
 void Log(const char* format, ...)
 {
@@ -118,7 +118,7 @@ std::vector<uint8_t> DefaultDevmode(const std::wstring& printer)
 
 Instance* Of(YotHandle* handle)
 {
-    return handle != nullptr && handle->valid != 0 ? static_cast<Instance*>(handle->instance) : nullptr;
+    return handle != nullptr && handle->kind != 0 ? static_cast<Instance*>(handle->instance) : nullptr;
 }
 
 // 0, or the check every call after creation makes.
@@ -130,7 +130,7 @@ int32_t Check(Instance* instance, bool needPrinter)
     return YOTERROR_NOERROR;
 }
 
-int32_t YOT_API CustomFunction(int32_t functionId, int32_t subId, int32_t valueSize, void* value, void*, void*,
+int32_t YOT_API CustomFunction(int32_t functionId, int32_t subId, int32_t valueSize, void* value, int32_t, void*,
                                void* context)
 {
     std::lock_guard<std::mutex> lock(g_lock);
@@ -149,13 +149,13 @@ int32_t Create(const char* function, YotHandle* handle, uint32_t version, int32_
 {
     Log("%s %u", function, version);
     if (handle == nullptr) return YOTERROR_OTHER;
-    handle->valid = 0;
+    handle->kind = 0;
     handle->instance = nullptr;
     if (const int32_t failed = Failure(function)) return failed;
     auto* instance = new (std::nothrow) Instance();  // crosses the module boundary in the handle
     if (instance == nullptr) return YOTERROR_NOMEMORY;
     instance->version = version;
-    handle->valid = kind;
+    handle->kind = kind;
     handle->instance = instance;
     return YOTERROR_NOERROR;
 }
@@ -192,7 +192,7 @@ int32_t YOT_API YOTPreset_PrinterSpecifiesW(YotHandle* handle, void* record, con
     Log("YOTPreset_PrinterSpecifiesW %ls", printer ? printer : L"");
     Instance* instance = Of(handle);
     if (instance == nullptr) return YOTERROR_NOINSTANCE;
-    if (handle->valid != kKindPreset) return YOTERROR_NOTSUPPORTED;
+    if (handle->kind != kKindPreset) return YOTERROR_NOTSUPPORTED;
     if (const int32_t checked = Check(instance, false)) return checked;
     if (record == nullptr || printer == nullptr || *printer == 0) return YOTERROR_NOINSTANCE;
     if (const int32_t failed = Failure("YOTPreset_PrinterSpecifiesW")) return failed;
@@ -313,7 +313,7 @@ void YOT_API YOT_DisposeInstance(YotHandle* handle)
     Log("YOT_DisposeInstance");
     if (handle == nullptr) return;
     delete static_cast<Instance*>(handle->instance);
-    handle->valid = 0;
+    handle->kind = 0;
     handle->instance = nullptr;
 }
 
@@ -328,9 +328,9 @@ int32_t YOT_API YOT_PrinterSpecifiesW(YotHandle* handle, YOT_PRINTERTYPEW* info,
     if (const int32_t failed = Failure("YOT_PrinterSpecifiesW")) return failed;
     std::memset(info, 0, sizeof(*info));
     info->lNordaParam = State().level;
-    g_table.context = &g_table;
+    g_table.userData = &g_table;
     g_table.customFunction = CustomFunction;
-    info->pExFunctions = &g_table;
+    info->YOT_EXFUNCPTR_PRINTERSPECIFIES = &g_table;
     instance->printer = printer;
     instance->devmode = DefaultDevmode(printer);
     instance->bound = true;

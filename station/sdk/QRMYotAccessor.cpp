@@ -231,11 +231,11 @@ int CQRMYotAccessor::SetDataAll(const QRMPrintSettingEX* s)
 
 int CQRMYotAccessor::CallExFunctionDisableReverseOrderPrint()
 {
-    YOT_EXFUNCPTR_PRINTERSPECIFIES* table = m_printerInfo.pExFunctions;
+    YotFunctionTable* table = m_printerInfo.YOT_EXFUNCPTR_PRINTERSPECIFIES;
     if (table == nullptr) return QRMERROR_PARAMETER;
     int32_t value = 1;
-    const int32_t r = table->customFunction(YOTEX_CUSTOM_FUNCID_REVERSEORDERPRINT, 2, 4, &value, nullptr, nullptr,
-                                            table->context);
+    const int32_t r = table->customFunction(YOTEX_CUSTOM_FUNCID_REVERSEORDERPRINT, 2, 4, &value, 0, nullptr,
+                                            table->userData);
     if (r == YOTERROR_NOERROR) return QRMERROR_NO_ERROR;
     if (r == YOTERROR_NOTSUPPORTED)
         ZUL_LOG(1, "YOTERROR_NOTSUPPORTED : in_lFunctionID(YOTEX_CUSTOM_FUNCID_REVERSEORDERPRINT)");
@@ -246,11 +246,11 @@ int CQRMYotAccessor::CallExFunctionDisableReverseOrderPrint()
 
 int CQRMYotAccessor::CallExFunctionEnableGrayAdjustment(bool gray)
 {
-    YOT_EXFUNCPTR_PRINTERSPECIFIES* table = m_printerInfo.pExFunctions;
+    YotFunctionTable* table = m_printerInfo.YOT_EXFUNCPTR_PRINTERSPECIFIES;
     if (table == nullptr) return QRMERROR_PARAMETER;
     int32_t value = gray ? 2 : 1;
     const int32_t r = table->customFunction(YOTEX_CUSTOM_FUNCID_CUSTOMPRINT, YOTEX_CUSTOM_FUNCSUBID_GRAYADJUST, 4, &value,
-                                            nullptr, nullptr, table->context);
+                                            0, nullptr, table->userData);
     if (r == YOTERROR_NOERROR) {
         ZUL_LOG(5, "YOTERROR_NOERROR : in_lFunctionID(YOTEX_CUSTOM_FUNCID_CUSTOMPRINT.YOTEX_CUSTOM_FUNCSUBID_GRAYADJUST) "
                    "nSetVal[%d]",
@@ -283,7 +283,8 @@ DEVMODEW* CQRMYotAccessor::CreateInnerDevmode(const DEVMODEW* devmode, const QRM
         }
     }
     if (IsEnableYotNordaExtension()) {
-        if (m_printerInfo.pExFunctions != nullptr && m_printerInfo.pExFunctions->customFunction != nullptr) {
+        const YotFunctionTable* table = m_printerInfo.YOT_EXFUNCPTR_PRINTERSPECIFIES;
+        if (table != nullptr && table->customFunction != nullptr) {
             int nQRMRet = CallExFunctionDisableReverseOrderPrint();
             if (nQRMRet == QRMERROR_NO_ERROR && s && s->pIsGrayAdjust)
                 nQRMRet = CallExFunctionEnableGrayAdjustment(*s->pIsGrayAdjust != 0);

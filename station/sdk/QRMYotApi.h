@@ -1,19 +1,17 @@
 // The driver's printer-information module as the SDK binds it: the seven functions of the
 // driver settings API that the SDK calls by name, and the parts of their records it reads and
 // writes. The module is "QYSET64.DLL" (x64) / "QYSET32.DLL" (x86) in the "3" folder of the
-// driver directory. The x64 layouts are the module's; the x86 ones are fixed here once (the
-// same byte offsets where every field is 32-bit; pointer tables with 4-byte slots), both
-// pinned at the end.
+// driver directory. The handle, printer type and function table are the API's own records
+// (driver/ui/api/YotRecords.h, both builds pinned there).
 #pragma once
+
+#include "driver/ui/api/YotRecords.h"
 
 #include <cstddef>
 #include <cstdint>
 
 #ifdef _WIN32
 #include <windows.h>
-#define YOT_API __cdecl
-#else
-#define YOT_API
 #endif
 
 extern "C" {
@@ -32,18 +30,6 @@ enum : int32_t {
     YOTERROR_OTHER = 100,
 };
 
-enum : int32_t {
-    YOT_NORDA_EXTENSION_NOT = 1,
-    YOT_NORDA_EXTENSION_ERGB = 2,
-    YOT_NORDA_EXTENSION_FULL = 3,
-};
-
-enum : int32_t {
-    YOTEX_CUSTOM_FUNCID_CUSTOMPRINT = 2001,
-    YOTEX_CUSTOM_FUNCID_REVERSEORDERPRINT = 2002,
-    YOTEX_CUSTOM_FUNCSUBID_GRAYADJUST = 1,
-};
-
 constexpr uint32_t kYotInterfaceVersion = 2600;  // what the SDK asks for
 constexpr uint32_t kYotDevmodeSize = 1016;       // the driver's DEVMODE: 220 public + 796 private bytes
 constexpr uint32_t kYotDevmodeVersionOffset = 220;
@@ -52,35 +38,6 @@ constexpr uint32_t kYotQualityClassOffset = 330;  // signed 16-bit
 constexpr uint32_t kYotAlertChars = 1024;
 
 // ---- Records -----------------------------------------------------------------------------
-
-struct YotHandle {
-    int32_t valid;   // 1 while an instance exists
-    void* instance;  // the module's instance; null when none
-};
-
-// The custom function of the extension table: (function id, sub id, value size, value, 0, 0,
-// the table's context) -> YOTERROR_*.
-typedef int32_t(YOT_API* YotCustomFunction)(int32_t functionId, int32_t subId, int32_t valueSize, void* value,
-                                            void* reserved1, void* reserved2, void* context);
-
-// YOT_EXFUNCPTR_PRINTERSPECIFIES: the module's context and its extension functions; the SDK
-// uses only the custom-function entry (x64 byte 184, x86 byte 92).
-struct YOT_EXFUNCPTR_PRINTERSPECIFIES {
-    void* context;
-    void* functions[22];        // other extensions (not used by the SDK)
-    YotCustomFunction customFunction;
-};
-
-// YOT_PRINTERTYPEW: 272 bytes in both builds.
-struct YOT_PRINTERTYPEW {
-    int32_t lNordaParam;        // 0: YOT_NORDA_EXTENSION_*
-    uint8_t reserved1[28];
-    YOT_EXFUNCPTR_PRINTERSPECIFIES* pExFunctions;  // 32: the extension table, or null
-#if UINTPTR_MAX == 0xFFFFFFFFu
-    uint32_t pad;
-#endif
-    uint8_t reserved2[232];
-};
 
 // YotSettings (1864 bytes): one item's value and its set flag (1) per call.
 constexpr uint32_t kYotSettingsSize = 1864;
@@ -146,15 +103,3 @@ typedef int32_t(YOT_API* PFN_QYDM_UpdateDevMode)(QydmHandle handle, const void* 
 typedef int32_t(YOT_API* PFN_QYDM_Close)(QydmHandle handle);
 
 }  // extern "C"
-
-// ---- Layouts -----------------------------------------------------------------------------
-
-static_assert(sizeof(YOT_PRINTERTYPEW) == 272, "printer type");
-static_assert(offsetof(YOT_PRINTERTYPEW, pExFunctions) == 32, "printer type");
-#if UINTPTR_MAX > 0xFFFFFFFFu
-static_assert(offsetof(YOT_EXFUNCPTR_PRINTERSPECIFIES, customFunction) == 184, "extension table");
-static_assert(sizeof(YotHandle) == 16, "handle");
-#else
-static_assert(offsetof(YOT_EXFUNCPTR_PRINTERSPECIFIES, customFunction) == 92, "extension table");
-static_assert(sizeof(YotHandle) == 8, "handle");
-#endif

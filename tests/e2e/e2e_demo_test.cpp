@@ -2,6 +2,7 @@
 // KV470 behind a printer queue of its own, a nozzle check and the status through Dunmere, and a
 // page halftoned by Pembury, laid into passes by Radwell, spooled through machine control's
 // file job and received by the emulated printer.
+#include "tools/demo/demo_jobcontrol.h"
 #include "tools/demo/demo_sdk.h"
 #include "tools/demo/demo_status.h"
 #include "tools/demo/demo_steps.h"
@@ -156,6 +157,31 @@ TEST_F(EndToEnd, ThePageThroughBandOutputIsDecodedWholeByThePrinter)
     EXPECT_EQ(0, preview.compare(1, 3, "PNG"));
     const std::string file = ReadAll(s_run->bandOutputJobPath);
     EXPECT_EQ(r.payload.size(), file.size());
+}
+
+TEST_F(EndToEnd, AHotFolderJobThroughJobControlPrintsItsSheet)
+{
+    ASSERT_TRUE(s_ok) << s_error << "\n" << s_lines;
+    ASSERT_TRUE(s_run->jobControl);
+    const kvdemo::JobControlRun& j = *s_run->jobControl;
+    EXPECT_EQ(1u, j.sendResult);
+    EXPECT_EQ(1u, j.endResult);
+    EXPECT_TRUE(j.view.hasJobInfo && j.view.hasDevMode && j.view.complete);
+    EXPECT_EQ(1, j.view.pages);
+    EXPECT_EQ(s_options->page.width, j.sheet.width);
+    EXPECT_EQ(s_options->page.lines, j.sheet.height);
+    EXPECT_EQ(0, j.wrongPixels) << "every box in its colour";
+    // White between the boxes: the first row and the gap between patches and bar.
+    for (int y : {0, s_options->page.lines * 9 / 16})
+        for (int x = 0; x < j.sheet.width; ++x)
+            ASSERT_EQ(0xFF, j.sheet.rgb[(static_cast<size_t>(y) * j.sheet.width + x) * 3 + 1]) << x << "," << y;
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(j.sheetPng.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(j.jobFolder.c_str())) << "the demo leaves no job folder";
+    // The sheet reached the printer through band output and was decoded whole.
+    const KvEmuDecodedJob& d = s_run->sheetDecoded;
+    EXPECT_TRUE(d.ok);
+    EXPECT_EQ(1, d.pages);
+    EXPECT_GT(d.dotsFired, 0);
 }
 
 TEST_F(EndToEnd, TheJobFileHoldsTheStreamThatWasSpooled)

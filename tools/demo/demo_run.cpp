@@ -1,6 +1,7 @@
 #include "tools/demo/demo_steps.h"
 
 #include "layers/rendering/selby_harness.h"
+#include "tools/demo/demo_jobcontrol.h"
 #include "tools/demo/demo_sdk.h"
 #include "tools/demo/demo_status.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -19,9 +20,13 @@ std::string Percent(int64_t part, int64_t whole)
 }
 
 
-bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error)
+// An RGB image through band output to the printer: Selby driven by the rendering harness, the
+// job spooled as a raw job of the queue and fed to the emulated printer, which decodes it and
+// writes its page preview (<previewPrefix>_page1.png).
+bool ImageThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const kvrender::PpmImage& image,
+                            const std::wstring& jobPath, const std::wstring& previewPrefix, const wchar_t* document,
+                            kvrender::RenderedJob& r, KvEmuDecodedJob& d, const Say& say, std::string* error)
 {
-    say("[5] the page through band output (Selby.dll, driven by the rendering harness)");
     kvrender::SelbyHarness harness(Narrow(ProgramFolder()));
     if (!harness.Loaded()) {
         *error = "Selby cannot be loaded from " + harness.Folder();
@@ -33,14 +38,6 @@ bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
     job.media = 1;
     job.colourMode = 3;   // colour: the six inks of the head
     harness.NameModules(&job);
-    const Bytes rgbx = PagePrinter::MakeGradient(o.page.width, o.page.lines);
-    kvrender::PpmImage image;
-    image.width = o.page.width;
-    image.height = o.page.lines;
-    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-    for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i)
-        for (int c = 0; c < 3; ++c) image.rgb[3 * i + c] = rgbx[4 * i + c];
-    kvrender::RenderedJob& r = run.bandOutput;
     if (!harness.Render(job, image, 32, &r, error)) return false;
     std::string records;
     for (const auto& c : r.records) records += (records.empty() ? "" : " ") + std::to_string(c.type);
@@ -50,23 +47,22 @@ bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
     say("the writer took " + std::to_string(r.stream.size()) + " bytes in " + std::to_string(r.writerCalls) +
         " calls: packets and control records " + records + "; de-framed, " + std::to_string(r.payload.size()) +
         " bytes for the printer (job header, remote-mode blocks, raster commands, page and job trailers)");
-    if (!WriteFile(run.bandOutputJobPath, r.payload, error)) return false;
+    if (!WriteFile(jobPath, r.payload, error)) return false;
     {
         wchar_t previous[MAX_PATH] = {};
         const DWORD kept = GetCurrentDirectoryW(MAX_PATH, previous);
         SetCurrentDirectoryW(ProgramFolder().c_str());
-        const bool spooled = mc.SpoolFile(run.queueName, run.bandOutputJobPath, L"kvdemo page through band output", say, error);
+        const bool spooled = mc.SpoolFile(run.queueName, jobPath, document, say, error);
         if (kept > 0 && kept < MAX_PATH) SetCurrentDirectoryW(previous);
         if (!spooled) return false;
     }
     KvEmuResetDecoding(run.printerName.c_str());
-    const std::string preview = Narrow(run.previewPrefix);
+    const std::string preview = Narrow(previewPrefix);
     KvEmuSetPreview(run.printerName.c_str(), preview.c_str(), 1);
     if (KvEmuFeedJob(run.printerName.c_str(), r.payload.data(), static_cast<uint32_t>(r.payload.size())) != 0) {
         *error = "the emulated printer refused the job bytes";
         return false;
     }
-    KvEmuDecodedJob& d = run.bandOutputDecoded;
     d = KvEmuDecodedJob{};
     d.size = sizeof d;
     if (KvEmuGetDecodedJob(run.printerName.c_str(), &d) != 0 || !d.ok) {
@@ -83,6 +79,33 @@ bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
         return false;
     }
     return true;
+}
+
+bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error)
+{
+    say("[5] the page through band output (Selby.dll, driven by the rendering harness)");
+    const Bytes rgbx = PagePrinter::MakeGradient(o.page.width, o.page.lines);
+    kvrender::PpmImage image;
+    image.width = o.page.width;
+    image.height = o.page.lines;
+    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+    for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i)
+        for (int c = 0; c < 3; ++c) image.rgb[3 * i + c] = rgbx[4 * i + c];
+    return ImageThroughBandOutput(o, run, mc, image, run.bandOutputJobPath, run.previewPrefix,
+                                  L"kvdemo page through band output", run.bandOutput, run.bandOutputDecoded, say, error);
+}
+
+// A hot-folder job through job control (Northcott), and its sheet on through band output.
+bool JobControlStep(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error)
+{
+    say("[7] a hot-folder job through job control (Northcott.dll), as the print processor hands it over");
+    run.jobControl = std::make_shared<JobControlRun>();
+    if (!PrintThroughJobControl(o.page, *run.jobControl, say, error)) return false;
+    say("the sheet through band output to the printer");
+    if (!PreparePrinter(run.printerName, say, error)) return false;
+    return ImageThroughBandOutput(o, run, mc, run.jobControl->sheet, ProgramFolder() + L"kvdemo_sheet.prn",
+                                  ProgramFolder() + L"kvdemo_sheet_preview", L"kvdemo sheet through job control",
+                                  run.sheetBandOutput, run.sheetDecoded, say, error);
 }
 
 bool PrintThroughSdk(const DemoOptions& o, DemoRun& run, const Say& say, std::string* error)
@@ -201,13 +224,16 @@ bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* e
     // 6. The print-job SDK as an application uses it, and its page on to the printer.
     if (!PrintThroughSdk(o, run, say, error)) return false;
 
-    // 7. The printer's status through the status module, as the driver and the monitor read it.
-    say("[7] the printer's status through the status module (Tellvane)");
+    // 7. A hot-folder job through job control; its sheet on to the printer.
+    if (!JobControlStep(o, run, mc, say, error)) return false;
+
+    // 8. The printer's status through the status module, as the driver and the monitor read it.
+    say("[8] the printer's status through the status module (Tellvane)");
     run.status = std::make_shared<StatusRun>();
     if (!ReadStatusThroughTellvane(run.queueName + L" status", *run.status, say, error)) return false;
 
-    // 8. The queue goes (the remover, also on every failure above).
-    say("[8] deleting the queue");
+    // 9. The queue goes (the remover, also on every failure above).
+    say("[9] deleting the queue");
     return true;
 }
 

@@ -243,6 +243,10 @@ struct DemoRun {
     std::shared_ptr<struct StatusRun> status;
     PageJob sdkJob;
     ReceivedJob sdkReceived;
+    // The hot-folder job through job control (Northcott.dll), and its sheet through band output.
+    std::shared_ptr<struct JobControlRun> jobControl;
+    kvrender::RenderedJob sheetBandOutput;
+    KvEmuDecodedJob sheetDecoded{};
 };
 
 struct DemoOptions {

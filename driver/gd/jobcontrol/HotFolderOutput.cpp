@@ -223,6 +223,8 @@ std::uint32_t CHotFolderOutput::StartPage(CJobCon* job, JcBandPlan* plan)
     plan->band = {};
     m_wBandState = 1;
     m_rcBand = {};
+    m_drawing.SetResolution(m_page.wResX, m_page.wResY);
+    m_drawing.ResetPage();
     m_nOriginX = m_nOriginY = 0;
     m_page.nFirstBandTop = 0;
     m_page.nRowsWritten = 0;
@@ -251,7 +253,7 @@ std::int32_t CHotFolderOutput::DeliverBand(std::uint16_t band, std::uint8_t* cel
 std::int32_t CHotFolderOutput::EndPage(CJobCon* job, std::int32_t)
 {
     if (job == nullptr) return 0;
-    if (m_render.EndPage(m_hRenderJob) != 0) return 0;
+    if (!m_drawing.CloseClipLevels() || m_render.EndPage(m_hRenderJob) != 0) return 0;
     m_dwState &= ~1u;
     Log(3, "DsplEndPage", "#ExDriver# " + Narrow(BlockString(job->m_block.m_szPrinterName, 260)));
     bool failed = m_file == nullptr;
@@ -295,6 +297,7 @@ std::int32_t CHotFolderOutput::FeedLines(CJobCon* job, RecordRect* band, std::in
 {
     if (job == nullptr) return 0;
     const std::int32_t step = height > 0 ? height : static_cast<std::int32_t>(m_nBandStep);
+    if (!m_drawing.CloseClipLevels()) return 0;
     const std::int32_t P = static_cast<std::int32_t>(job->m_block.m_nPrintWidth), Q = static_cast<std::int32_t>(job->m_block.m_nPrintHeight);
     const std::int32_t m = m_nMargin;
     RecordRect& r = m_rcBand;
@@ -324,6 +327,7 @@ std::int32_t CHotFolderOutput::FeedLines(CJobCon* job, RecordRect* band, std::in
         m_wBandState = last ? 3 : 2;
         *band = r;
         if (m_render.StartBand(m_hRenderJob, units) != 0) return 0;
+        m_drawing.ResetBand();
         return last ? 2 : 1;
     }
     if (m_wBandState == 3) {
@@ -335,11 +339,13 @@ std::int32_t CHotFolderOutput::FeedLines(CJobCon* job, RecordRect* band, std::in
 
 std::int32_t CHotFolderOutput::SetOrigin(CJobCon*, JcPoint offset)
 {
+    if (!m_drawing.CloseClipLevels()) return 0;
     const std::int32_t dx = m_xfPage[0] * offset.x + m_xfPage[2] * offset.y - m_nOriginX;
     const std::int32_t dy = m_xfPage[1] * offset.x + m_xfPage[3] * offset.y - m_nOriginY;
     if (m_render.ShiftOrigin(m_hRenderJob, dx, dy) != 0) return 0;
     m_nOriginX += dx;
     m_nOriginY += dy;
+    m_drawing.ResetObject();
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver/gd/jobcontrol/DataOut.h"
+#include "driver/gd/jobcontrol/DrawingState.h"
 #include "driver/gd/jobcontrol/JobContext.h"
 
 namespace kv::jobcontrol {
@@ -73,11 +74,32 @@ public:
     virtual std::int32_t SetTransform(void* job, const std::int32_t xf[6]) = 0; // 1400
     virtual std::int32_t StartBand(void* job, std::uint32_t units) = 0;         // 1103
     virtual std::int32_t ShiftOrigin(void* job, std::int32_t dx, std::int32_t dy) = 0;   // 1401
+    // Drawing entries; a module without them fails the record (nonzero).
+    virtual std::int32_t SetColour(void*, std::uint32_t /*0x00BBGGRR*/, std::uint32_t /*0 fore, 1 back*/) { return -1; } // 1305
+    virtual std::int32_t SetBrush(void*, const void* /*bitmap descriptor, null solid*/, std::uint32_t /*mode*/) { return -1; } // 1306
+    virtual std::int32_t SetRop(void*, std::uint32_t /*ternary byte*/) { return -1; }                  // 1308
+    virtual std::int32_t Rectangle(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return -1; } // 1211
+    virtual std::int32_t Fill(void*, std::uint32_t /*rule*/) { return -1; }                            // 1601
+    virtual std::int32_t RoundRect(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                   std::int32_t) { return -1; }                                          // 1212
+    // Entries without arguments (1200 1210 1218 1502 1503 1600), with one value (1300 1302-1304
+    // 1308 1601), with two (1201 1500 1602), with 32-bit points (1203 1207: n points; 1209 1213
+    // 1214 1215: their fixed count), and the dash list (1301, null and 0 for none).
+    virtual std::int32_t Call(void*, std::uint16_t) { return -1; }
+    virtual std::int32_t CallValue(void*, std::uint16_t, std::uint32_t) { return -1; }
+    virtual std::int32_t CallXY(void*, std::uint16_t, std::int32_t, std::int32_t) { return -1; }
+    virtual std::int32_t Points(void*, std::uint16_t, const std::int32_t*, std::uint32_t) { return -1; }
+    virtual std::int32_t Dashes(void*, const std::uint32_t*, std::uint32_t) { return -1; }
+    // 1216: one span row, x values in pairs [x0, x1) on row y (n values).
+    virtual std::int32_t Span(void*, const std::int32_t*, std::int32_t, std::uint32_t) { return -1; }
+    // 1701: a 1-bit mask in the foreground colour (bitmap descriptor) at (x, y).
+    virtual std::int32_t Mask(void*, const void*, std::int32_t, std::int32_t) { return -1; }
 };
 
-class CHotFolderOutput : public JcOutputKind {
+class CHotFolderOutput : public JcOutputKind, public JcDrawEntries {
 public:
-    CHotFolderOutput(JcHotFolderHost& host, JcRenderModule& render) : m_host(host), m_render(render) {}
+    CHotFolderOutput(JcHotFolderHost& host, JcRenderModule& render)
+        : m_drawing(render, m_hRenderJob), m_host(host), m_render(render) {}
 
     friend std::int32_t DsplStartDoc(CJobCon* job, JcHotFolderHost& host, JcRenderModule* render);
 
@@ -91,6 +113,26 @@ public:
     std::uint32_t ByteBudget() const override { return 0x500000; }
     std::uint32_t CacheMaxWidth() const override { return 248; }
     std::uint32_t CacheMaxHeight() const override { return 248; }
+    JcDrawEntries* Drawing() override { return this; }
+    std::int32_t DrawBoxCore(const std::int32_t box[4], std::uint32_t colour) override
+    {
+        return m_drawing.DrawBoxCore(box, colour);
+    }
+    std::int32_t SetPen(const std::uint8_t* r, std::size_t size) override { return m_drawing.SetPen(r, size); }
+    std::int32_t SetPattern(const std::uint8_t* r, std::size_t size) override { return m_drawing.SetPattern(r, size); }
+    std::int32_t SetColor(const std::uint8_t* r) override { return m_drawing.SetColor(r); }
+    std::int32_t SetMapping(const std::uint8_t* r) override { return m_drawing.SetMapping(r); }
+    std::int32_t BeginPath(const std::uint8_t* r) override { return m_drawing.BeginPath(r); }
+    std::int32_t EndPath(const std::uint8_t* r) override { return m_drawing.EndPath(r); }
+    std::int32_t SetArea(const std::uint8_t* r, std::size_t size) override { return m_drawing.SetArea(r, size); }
+    std::int32_t DrawPrimitive(const std::uint8_t* r, std::size_t size) override
+    {
+        return m_drawing.DrawPrimitive(r, size);
+    }
+    std::int32_t AreaOp(const std::uint8_t* block, std::size_t size, std::int32_t x, std::int32_t y) override
+    {
+        return m_drawing.AreaOp(block, size, x, y);
+    }
 
     // The band walk: the next band's rectangle along the feed by the page placement (`height`
     // lines, 0 for the planned step); 1 more bands follow, 2 the last band, 0 on failure.
@@ -116,6 +158,7 @@ public:
     RecordRect m_rcBand;
     std::int32_t m_nOriginX = 0, m_nOriginY = 0;
     bool m_bFolderMade = false;
+    CDsplDrawing m_drawing;   // pen, brush, mix, clip and path state with the module's caches
 
 private:
     void ComputeBandPlan();

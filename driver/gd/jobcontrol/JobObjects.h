@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/gd/jobcontrol/CachedObjects.h"
+#include "driver/gd/jobcontrol/RecordObjects.h"
 #include "driver/gd/jobcontrol/RecordFormat.h"
 
 namespace kv::jobcontrol {
@@ -75,6 +76,8 @@ public:
     virtual std::uint32_t ByteBudget() const = 0;
     virtual std::uint32_t CacheMaxWidth() const = 0;
     virtual std::uint32_t CacheMaxHeight() const = 0;
+    // The drawing entries of the context, null for a kind that draws nothing.
+    virtual JcDrawEntries* Drawing() { return nullptr; }
 
     std::unique_ptr<CObjectSlotCache> m_pSlotCache;
     bool m_bUsed = false;   // the cache limits were copied to the job at its first use

@@ -65,7 +65,9 @@ public:
     JcPoint SheetOffset() const override { return m_ptSheetOffset; }
     void DeleteTemporaryImages() override {}   // pages hold no image records yet
     // Builds the page's record list; drawing the records comes with the output stage.
-    std::int32_t RenderPage() override { return BuildRecordList(); }
+    // The record walk: the record list (built on first use), each record drawn through the
+    // drawing entries of the output context in slot 1.
+    std::int32_t RenderPage() override;
 
     CJobCon* m_pJob;
     std::u16string m_szPagePath;

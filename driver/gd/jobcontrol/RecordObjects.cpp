@@ -35,6 +35,13 @@ RecordRect Widened(const RecordRect& r, std::int32_t by)
     return {add(r.left, -std::int64_t{by}), add(r.top, -std::int64_t{by}), add(r.right, by), add(r.bottom, by)};
 }
 
+// The record's bytes for a drawing entry: readable and within the record.
+#define KV_RECORD_BYTES(r, size)                                    \
+    std::size_t size = 0;                                           \
+    const std::uint8_t* r = Record(&size);                          \
+    if (r == nullptr || size < 4) return 0;                         \
+    size = std::min<std::size_t>(size, m_length)
+
 class CMarkerRecord : public CRecord {
     using CRecord::CRecord;
 };
@@ -50,6 +57,29 @@ public:
         m_bounds = ReadRect(r + 4, r[0] == kRecCompound32);
         if (!(m_context->words->m_dwRunFlags & kRunColorPage)) m_flags |= kObjColorPageBits;
         return 1;
+    }
+    // Part B, when present, is a filled box (DsplDrawBox widens the 16-bit form).
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        std::size_t available = 0;
+        const std::uint8_t* r = Record(&available);
+        if (r == nullptr) return 0;
+        const bool wide = r[0] == kRecCompound32;
+        std::size_t at = wide ? 28 : 16;
+        const std::uint8_t parts = r[1];
+        auto u32 = [&](std::size_t o) { return std::uint32_t(r[o]) | std::uint32_t(r[o + 1]) << 8 | std::uint32_t(r[o + 2]) << 16 | std::uint32_t(r[o + 3]) << 24; };
+        if (parts & 1) {
+            if (at + 4 > available) return 0;
+            at += 4 + std::size_t(u32(at));
+        }
+        if (!(parts & 2)) return 1;
+        const std::size_t size = wide ? 20 : 12;
+        if (at + size > available || at + size > m_length) return 0;
+        std::int32_t box[4];
+        for (int i = 0; i < 4; ++i)
+            box[i] = wide ? static_cast<std::int32_t>(u32(at + 4 * i))
+                          : static_cast<std::int16_t>(std::uint16_t(r[at + 2 * i] | r[at + 2 * i + 1] << 8));
+        return out.DrawBoxCore(box, u32(at + (wide ? 16 : 8)) & 0xFFFFFF);
     }
 };
 
@@ -93,6 +123,24 @@ public:
         return 1;
     }
 
+    // The object's 1-bit rows in the text colour at the record's position; no object fails.
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        if (m_object == nullptr || m_object->Block() == nullptr) return 0;
+        const bool wide = r[0] == kRecCachedObject32;
+        if (size < (wide ? 16u : 8u)) return 0;
+        std::int32_t x, y;
+        if (wide) {
+            std::memcpy(&x, r + 8, 4);
+            std::memcpy(&y, r + 12, 4);
+        } else {
+            x = static_cast<std::int16_t>(r[4] | (r[5] << 8));
+            y = static_cast<std::int16_t>(r[6] | (r[7] << 8));
+        }
+        return out.AreaOp(m_object->Block(), m_object->Length(), x, y);
+    }
+
     std::int32_t m_resolved = 0;
     CCachedObject* m_object = nullptr;
     std::unique_ptr<CCachedObject> m_owned;   // an object without identifier belongs to its record
@@ -121,6 +169,11 @@ public:
         const std::uint8_t* r = Record();
         return r != nullptr && (r[1] & 0x40) ? 1 : 0;
     }
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.BeginPath(r);
+    }
 };
 
 class CPathSegmentRecord : public CRecord {
@@ -147,6 +200,11 @@ public:
         if ((r[1] & 0x4) && c.pendingPathBegin == nullptr) m_bounds = Widened(m_bounds, c.penInflation);
         return 1;
     }
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.DrawPrimitive(r, size);
+    }
 };
 
 class CPathEndRecord : public CRecord {
@@ -163,6 +221,11 @@ public:
         c.pendingPathBegin = nullptr;
         return 1;
     }
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.EndPath(r);
+    }
 };
 
 class CImageRecord : public CRecord {
@@ -177,10 +240,21 @@ public:
         m_bounds = Intersect(RecordRect{0, 0, m_context->pageWidth, m_context->pageHeight}, m_context->target);
         return 1;
     }
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetArea(r, size);
+    }
 };
 
 class CClipAreaResetRecord : public CRecord {
+public:
     using CRecord::CRecord;
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetArea(r, size);
+    }
 };
 
 class CPenRecord : public CRecord {
@@ -197,16 +271,39 @@ public:
         // Colour translation through the job's graphics transform comes with the colour system.
         return 1;
     }
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetPen(r, size);
+    }
 };
 
 class CBrushRecord : public CRecord {
+public:
     using CRecord::CRecord;
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetPattern(r, size);
+    }
 };
 class CColorRecord : public CRecord {
+public:
     using CRecord::CRecord;
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetColor(r);
+    }
 };
 class CMixRecord : public CRecord {
+public:
     using CRecord::CRecord;
+    std::int32_t Draw(JcDrawEntries& out) override
+    {
+        KV_RECORD_BYTES(r, size);
+        return out.SetMapping(r);
+    }
 };
 
 template <typename T>

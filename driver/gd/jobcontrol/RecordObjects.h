@@ -25,6 +25,25 @@ constexpr std::uint32_t kDrawPathEndSeen = 0x1, kDrawLargePath = 0x2;
 
 class CRecord;
 
+// The output context's drawing entries that record objects call (the context in slot 1).
+class JcDrawEntries {
+public:
+    virtual ~JcDrawEntries() = default;
+    // DsplDrawBoxCore: a filled box (left, top, right, bottom) in the colour 0x00BBGGRR; 1 or 0.
+    virtual std::int32_t DrawBoxCore(const std::int32_t box[4], std::uint32_t colour) = 0;
+    // The state and path records (`size`: the record's readable bytes); 1 or 0.
+    virtual std::int32_t SetPen(const std::uint8_t* record, std::size_t size) = 0;        // 0x61
+    virtual std::int32_t SetPattern(const std::uint8_t* record, std::size_t size) = 0;    // 0x62
+    virtual std::int32_t SetColor(const std::uint8_t* record) = 0;                         // 0x63
+    virtual std::int32_t SetMapping(const std::uint8_t* record) = 0;                       // 0x64
+    virtual std::int32_t BeginPath(const std::uint8_t* record) = 0;                        // 0x31
+    virtual std::int32_t EndPath(const std::uint8_t* record) = 0;                          // 0x33
+    virtual std::int32_t SetArea(const std::uint8_t* record, std::size_t size) = 0;       // 0x51, 0x52
+    virtual std::int32_t DrawPrimitive(const std::uint8_t* record, std::size_t size) = 0; // 0x32
+    // DsplAreaOp16/32: the cached object's block (`size` bytes) at the record's position.
+    virtual std::int32_t AreaOp(const std::uint8_t* block, std::size_t size, std::int32_t x, std::int32_t y) = 0;
+};
+
 // What record objects read and change of the job and of the page being built.
 struct JcRecordContext {
     JcJobWords* words = nullptr;
@@ -54,6 +73,9 @@ public:
 
     // Slot 2: measure, and the kind's own preparation. 1 or 0.
     virtual std::int32_t Prepare() { return 1; }
+    // Slot 1: draws the record through the output context's entries; 1 or 0. Kinds whose
+    // drawing entries are not built yet draw nothing.
+    virtual std::int32_t Draw(JcDrawEntries&) { return 1; }
     // Slot 3: the group test (a path-begin record's flag bit 6), 0 for other kinds.
     virtual std::int32_t GroupTest() { return 0; }
 

@@ -1,13 +1,17 @@
 #include "driver/gd/jobcontrol/WinJob.h"
 
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "driver/gd/jobcontrol/ColorProfiles.h"
 #include "driver/gd/jobcontrol/ColorTranslation.h"
 #include "driver/gd/jobcontrol/JobLog.h"
 #include "driver/gd/jobcontrol/ModuleKeys.h"
 #include "driver/gd/jobcontrol/Placement.h"
+#include "driver/commonutility/Oakridge.h"
 #include "platform/clock.h"
+#include "platform/spooler.h"
 
 namespace kv::jobcontrol {
 
@@ -92,12 +96,104 @@ void Win32ReplayServices::PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPag
     job->PlacePage(cell, static_cast<CJobPage*>(page), cellTable, PlacementUiMargins);
 }
 
+namespace {
+
+using UiWriteDevmodeFn = BOOL(WINAPI*)(const void* devmode, const wchar_t* path);
+
+std::u16string U16(const wchar_t* s) { return std::u16string(reinterpret_cast<const char16_t*>(s)); }
+
+// The host's answers from the driver-side utility library, the UI module's DEVMODE writer
+// (ordinal 105) and the spooler's level-1 job information.
+bool BindHost(CJobCon* job, JcWinOutputModules* m)
+{
+    std::u16string path;
+    if (GetModuleFilePath(kModuleCommonUtility, std::u16string(job->m_block.m_szDriverInfoPath), &path,
+                          SystemProfileReader()) == 0)
+        return false;
+    m->utility.reset(LoadLibraryW(reinterpret_cast<const wchar_t*>(path.c_str())));
+    if (!m->utility) return false;
+    auto info = reinterpret_cast<PFN_GetHotFolderInfo>(
+        reinterpret_cast<void*>(GetProcAddress(m->utility.get(), "GetHotFolderInfo")));
+    auto write = reinterpret_cast<PFN_WriteHotFolderJobInfo>(
+        reinterpret_cast<void*>(GetProcAddress(m->utility.get(), "WriteHotFolderJobInfo")));
+    if (!info || !write) return false;
+    namespace hf = kv::hotfolder;
+    m->host.hotFolderInfo = [info](JcHotFolderInfo* out) {
+        auto record = std::make_unique<SHotFolderInfo>();
+        if (info(record.get()) != 0) return false;
+        out->hotFolder = U16(hf::FieldText(record->strHotFolderPath).c_str());
+        out->tempRoot = U16(hf::FieldText(record->strExDriverTempPath).c_str());
+        out->jobInfoName = U16(hf::FieldText(record->strJobInfoFileName).c_str());
+        out->devmodeName = U16(hf::FieldText(record->strDevModeFileName).c_str());
+        out->pagePattern = U16(hf::FieldText(record->strPageImageFileNameMacro).c_str());
+        out->jobEndName = U16(hf::FieldText(record->strJobEndFileName).c_str());
+        out->driverWait = record->nDriverWait;
+        return true;
+    };
+    m->host.jobInfoWriter = [write](const JcHotFolderJobInfo& in) {
+        auto record = std::make_unique<SHotFolderJobInfo>();
+        auto w = [](const std::u16string& s) { return std::wstring(s.begin(), s.end()); };
+        if (!hf::SetField(record->strJobInfoFilePath, w(in.jobInfoPath)) ||
+            !hf::SetField(record->strWorkFolderPath, w(in.workFolder)))
+            return false;
+        hf::SetField(record->strDocumentName, w(in.documentName));
+        hf::SetField(record->strDriverQueueName, w(in.queueName));
+        std::memcpy(&record->stOrderTime, &in.submitted, sizeof record->stOrderTime);
+        record->dwJobID = in.jobId;
+        return write(record.get()) == 0;
+    };
+    auto devmode = reinterpret_cast<UiWriteDevmodeFn>(
+        reinterpret_cast<void*>(GetProcAddress(m->render.UiModule(), MAKEINTRESOURCEA(105))));
+    m->host.devmodeWriter = [devmode](const void* dm, const std::u16string& to) {
+        return devmode && dm && devmode(dm, reinterpret_cast<const wchar_t*>(to.c_str())) != FALSE;
+    };
+    m->host.submitted = [](CJobCon* j, JcSystemTime* time) {
+        if (!j->m_pWriter || !j->m_pWriter->hPrinter.value) return false;
+        auto& spooler = kv::platform::CurrentSpooler();
+        DWORD needed = 0;
+        spooler.GetJob(j->m_pWriter->hPrinter.value, j->m_pWriter->dwJobId, 1, nullptr, 0, &needed);
+        if (needed < sizeof(JOB_INFO_1W)) return false;
+        std::vector<BYTE> buffer(needed);
+        if (!spooler.GetJob(j->m_pWriter->hPrinter.value, j->m_pWriter->dwJobId, 1, buffer.data(), needed, &needed))
+            return false;
+        std::memcpy(time, &reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->Submitted, sizeof *time);
+        return true;
+    };
+    // The recovery option: "DTMRECOVER" under the printer software key, through the job's
+    // registry-service module; a missing key or value is no option.
+    const JcRegModule* reg = &static_cast<CJobConWin*>(job)->m_regModule;
+    m->host.recoverOption = [reg] {
+        if (!reg->Bound() || !reg->open || !reg->query || !reg->close) return false;
+        HKEY key = nullptr;
+        if (reg->open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norda\\PRINTER\\WLK", 0, KEY_READ, &key) != 0) return false;
+        DWORD type = 0, value = 0, size = sizeof value;
+        const bool set = reg->query(key, L"DTMRECOVER", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) == 0 &&
+                         size == sizeof value && value != 0;
+        reg->close(key);
+        return set;
+    };
+    return true;
+}
+
+}  // namespace
+
 std::int32_t Win32ReplayServices::DsplStartDoc(CJobCon* job)
 {
-    // Only hot-folder jobs get an output context (CHotFolderOutput), and it needs the rendering
-    // module: until its binding exists no job gets one and every sheet fails (error bit 0x4).
+    // Only hot-folder jobs get an output context (CHotFolderOutput).
     if (!(job->m_block.m_wJobFlags & kJobHotFolder)) return 0;
-    return 0;
+    auto* j = static_cast<CJobConWin*>(job);
+    auto modules = std::make_unique<JcWinOutputModules>();
+    const wchar_t* why = nullptr;
+    if (!modules->render.Load(std::u16string(job->m_block.m_szDriverInfoPath), &why)) {
+        JcLogLine(1, "hotfolder", 0, "DsplStartDoc", L"%ls", why);
+        return 0;
+    }
+    if (!BindHost(job, modules.get())) {
+        JcLogLine(1, "hotfolder", 0, "DsplStartDoc", L"#ExDriver# Error @ Load utility library.");
+        return 0;
+    }
+    j->m_outputModules = std::move(modules);
+    return kv::jobcontrol::DsplStartDoc(job, j->m_outputModules->host, &j->m_outputModules->render);
 }
 
 void* Win32ReplayServices::CreateRecordHeap(std::uint64_t initialSize)
@@ -220,6 +316,11 @@ std::uint32_t FinishJob(CJobConWin* job, std::int32_t mode)
 {
     std::uint32_t result = job->FlushPages(job->m_services);
     if (job->ReleaseOutputKinds(mode) == 0) result = 0;
+    job->m_outputModules.reset();   // the rendering, UI and utility modules go with the context
+    // What the document's end put into the writer (band output's job trailer) goes out too; a
+    // failure is latched in the session.
+    if (job->m_session && job->m_pWriter && (job->m_pWriter->dwFlags & kWriterHasData))
+        OutputWriterFlush(job->m_session.get());
     if (job->m_session && job->m_session->Failed()) result = 0;
     job->m_words.m_dwRunFlags &= ~kRunRedEye;
     job->m_regModule.Unbind();

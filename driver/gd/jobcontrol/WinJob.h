@@ -13,6 +13,8 @@
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/JobRegistry.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
+#include "driver/gd/jobcontrol/WinHotFolder.h"
+#include "driver/gd/jobcontrol/WinRender.h"
 #include "driver/gd/jobcontrol/WinPlatform.h"
 #include "platform/handles.h"
 
@@ -38,6 +40,15 @@ public:
     void SetRedEyeReduced(CJobCon* job, bool reduced) override;
 };
 
+// What a hot-folder output context was given on Windows: its host, the rendering and UI modules
+// bound by the driver-information file, and the driver-side utility library (module key 120)
+// whose hot-folder functions the host calls.
+struct JcWinOutputModules {
+    Win32HotFolderHost host;
+    CRenderBinding render;
+    kv::platform::UniqueModule utility;
+};
+
 struct CJobConWin : CJobCon {
     kv::platform::UniqueHeap m_hPageHeap;      // page objects (initial 704 bytes)
     kv::platform::UniqueHeap m_hObjectHeap;    // cached objects (initial 4088 bytes)
@@ -48,6 +59,7 @@ struct CJobConWin : CJobCon {
     Win32ReplayServices m_services;
     void* m_hTransform[3] = {};                // colour transforms for images, text, graphics
     bool m_bRedEye = false;
+    std::unique_ptr<JcWinOutputModules> m_outputModules;   // the hot-folder output's modules
 
     ~CJobConWin() override;
 };

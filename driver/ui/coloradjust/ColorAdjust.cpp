@@ -1,9 +1,11 @@
 #include "driver/ui/coloradjust/ColorAdjust.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "driver/ui/engine/GlobalMemory.h"
 
@@ -134,37 +136,97 @@ void ForEachPixel(const ColorAdjustImage& image, const Layout& layout, const std
     }
 }
 
+// The saturated level of a channel from its own level and the smallest channel's level.
+std::uint8_t Saturated(double value, double base, double k) {
+    return static_cast<std::uint8_t>(Clamp255(RoundHalfAway((value - base) * k / 100 + base)));
+}
+
+// The channel spread from is the smallest one: channel 1 when it is a smallest one, else channel
+// 2 when it is, else channel 3 (then the smaller factor applies).
+
+// From this many pixels on, the saturated values are computed once for every pair of levels of
+// a channel and the smallest channel (six tables of 256 x 256 bytes) and looked up per pixel.
+// The tables hold the results of the same arithmetic, so both ways give the same bytes.
+constexpr std::int64_t kPairTablePixels = 6 * 65536;
+
 void ApplyOffsetsAndSaturation(const Table& v, const int offsets[3], int saturation, const ColorAdjustImage& image,
                                const Layout& layout, const std::uint8_t* source, std::uint8_t* destination) {
     // The offsets and the clamp depend on the level alone: one table per channel.
     double level[3][256];
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 256; ++i) level[c][i] = Clamp255(offsets[c] + v[i]);
+    std::uint8_t bytes[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i) bytes[c][i] = static_cast<std::uint8_t>(level[c][i]);
     if (saturation == 0) {
-        std::uint8_t bytes[3][256];
-        for (int c = 0; c < 3; ++c)
-            for (int i = 0; i < 256; ++i) bytes[c][i] = static_cast<std::uint8_t>(level[c][i]);
         ForEachPixel(image, layout, source, destination, [&](int (&px)[3]) {
             if (px[0] == 255 && px[1] == 255 && px[2] == 255) return;  // white stays white
             for (int c = 0; c < 3; ++c) px[c] = bytes[c][px[c]];
         });
         return;
     }
+    // The third channel as the smallest one takes its own factor.
     const double k = saturation + 100, k3 = 0.8 * saturation + 100;
-    ForEachPixel(image, layout, source, destination, [&](int (&px)[3]) {
-        if (px[0] == 255 && px[1] == 255 && px[2] == 255) return;  // white stays white
-        double c[3] = {level[0][px[0]], level[1][px[1]], level[2][px[2]]};
-        if (c[2] >= c[0] && c[1] >= c[0]) {
-            c[1] = RoundHalfAway((c[1] - c[0]) * k / 100 + c[0]);
-            c[2] = RoundHalfAway((c[2] - c[0]) * k / 100 + c[0]);
-        } else if (c[0] >= c[1] && c[2] >= c[1]) {
-            c[0] = RoundHalfAway((c[0] - c[1]) * k / 100 + c[1]);
-            c[2] = RoundHalfAway((c[2] - c[1]) * k / 100 + c[1]);
-        } else if (c[0] >= c[2] && c[1] >= c[2]) {
-            c[0] = RoundHalfAway((c[0] - c[2]) * k3 / 100 + c[2]);
-            c[1] = RoundHalfAway((c[1] - c[2]) * k3 / 100 + c[2]);
+    const auto factor = [&](int smallest) { return smallest == 2 ? k3 : k; };
+    if (static_cast<std::int64_t>(image.Width) * image.Height < kPairTablePixels) {
+        ForEachPixel(image, layout, source, destination, [&](int (&px)[3]) {
+            const int p0 = px[0], p1 = px[1], p2 = px[2];
+            if (p0 == 255 && p1 == 255 && p2 == 255) return;  // white stays white
+            const double c0 = level[0][p0], c1 = level[1][p1], c2 = level[2][p2];
+            // The smallest channel found by selections (random pixels defeat branch prediction);
+            // every channel is spread from it, and it keeps its own level.
+            const bool m0 = (c2 >= c0) & (c1 >= c0);
+            const bool m1 = !m0 & (c0 >= c1) & (c2 >= c1);
+            const bool m2 = !m0 & !m1;
+            const double base = m0 ? c0 : m1 ? c1 : c2;
+            const double f = factor(m2 ? 2 : 0);
+            const int v0 = Saturated(c0, base, f), v1 = Saturated(c1, base, f), v2 = Saturated(c2, base, f);
+            px[0] = m0 ? bytes[0][p0] : v0;
+            px[1] = m1 ? bytes[1][p1] : v1;
+            px[2] = m2 ? bytes[2][p2] : v2;
+        });
+        return;
+    }
+    // pair[m][o][256 * level of o + level of m], o the other channels of the smallest channel m.
+    std::vector<std::uint8_t> pairs(6 * 65536);
+    const std::uint8_t* pair[3][3] = {};
+    int next = 0;
+    for (int m = 0; m < 3; ++m)
+        for (int o = 0; o < 3; ++o) {
+            if (o == m) continue;
+            std::uint8_t* t = pairs.data() + 65536 * next++;
+            pair[m][o] = t;
+            for (int io = 0; io < 256; ++io)
+                for (int im = 0; im < 256; ++im) t[256 * io + im] = Saturated(level[o][io], level[m][im], factor(m));
         }
-        for (int i = 0; i < 3; ++i) px[i] = static_cast<int>(Clamp255(c[i]));
+    // The levels' order as integers (equal levels, equal ranks), so that the smallest channel is
+    // found without unpredictable branches on random pixels.
+    std::vector<double> sorted(&level[0][0], &level[0][0] + 3 * 256);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::uint16_t rank[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            rank[c][i] = static_cast<std::uint16_t>(std::lower_bound(sorted.begin(), sorted.end(), level[c][i]) - sorted.begin());
+    const std::uint8_t *t10 = pair[1][0], *t20 = pair[2][0], *t01 = pair[0][1], *t21 = pair[2][1],
+                       *t02 = pair[0][2], *t12 = pair[1][2];
+    ForEachPixel(image, layout, source, destination, [&](int (&px)[3]) {
+        const int p0 = px[0], p1 = px[1], p2 = px[2];
+        if (p0 == 255 && p1 == 255 && p2 == 255) return;  // white stays white
+        const unsigned r0 = rank[0][p0], r1 = rank[1][p1], r2 = rank[2][p2];
+        // The smallest channel over the ranks, by selections as above.
+        const bool m0 = (r0 <= r1) & (r0 <= r2);
+        const bool m1 = !m0 & (r1 <= r2);
+        const bool m2 = !m0 & !m1;
+        const int base = m0 ? p0 : m1 ? p1 : p2;
+        // Each channel's table for the smallest channel when that is another one.
+        const std::uint8_t* s0 = m1 ? t10 : t20;
+        const std::uint8_t* s1 = m0 ? t01 : t21;
+        const std::uint8_t* s2 = m0 ? t02 : t12;
+        const int v0 = s0[256 * p0 + base], v1 = s1[256 * p1 + base], v2 = s2[256 * p2 + base];
+        px[0] = m0 ? bytes[0][p0] : v0;
+        px[1] = m1 ? bytes[1][p1] : v1;
+        px[2] = m2 ? bytes[2][p2] : v2;
     });
 }
 

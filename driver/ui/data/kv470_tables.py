@@ -137,7 +137,11 @@ DRIVER_INFO = {
         ('Vantry01', 'Vantry32.dll'),
         ('Vantry0164', 'Vantry64.dll'),
         ('StandardICCProfile', 'KV470STD.ICC'),
+        ('ExeNameI', 'Stamp:Tavstamp.exe,Setup:Tavsetup.exe'),
+        ('RyxPPrgSrvI', 'Tavpsrv.exe'),
+        ('RyxPRyxAPISrvI', 'Tavasrv.exe'),
     ],
+    'TaskScheduler': [('TASKCORE', 'Tavtask.exe')],
     'ExportAPI': [('YOTPreset', 'TAV470P.TXT')],
     'Region Setting': [('Region', 'W')],
     'InkInfo': [('BK', 'K1'), ('CY', 'C1'), ('MA', 'M1'), ('YE', 'Y1'), ('PK', 'PK1'), ('MK', 'MK1')],
@@ -154,6 +158,14 @@ DRIVER_INFO = {
                             ('WatFileI', 'TAVWM.USER.DAT')],
     'LanguageModule.1031': [('Name', 'Deutsch'), ('Region', 'B'), ('HelpFile', 'TAV470D.CHM'),
                             ('WatFileI', 'TAVWMD.USER.DAT')],
+    # The program shortcuts of the driver, under the common programs folder (folder code 0x4000 +
+    # 0x17); names between percent signs are the language module's strings or folder codes.
+    'ShortcutInfo': [('ProfileItems', 'SC_UPDATE_NT,SC_STM_NT,SC_UTILITY'), ('ProfilePath', '%16407%\\%ProductFolder%')],
+    'ShortcutInfo.Strings': [('ProductFolder', 'Norda KV470'), ('UtilityName', 'KV470 Utility')],
+    'ShortcutInfo.Strings.1031': [('UtilityName', 'KV470 Dienstprogramm')],
+    'SC_UPDATE_NT': [('SubDir', 'Tools'), ('Name', 'Driver Update'), ('AppName', '%40000%\\Tavutil.exe'), ('CmdLine', '/UPDATE')],
+    'SC_STM_NT': [('SubDir', 'Tools'), ('Name', 'Status Monitor'), ('AppName', '%40000%\\Tavutil.exe'), ('CmdLine', '/STM')],
+    'SC_UTILITY': [('SubDir', 'Tools'), ('Name', '%UtilityName%'), ('AppName', '%40000%\\Tavutil.exe'), ('CmdLine', '')],
 }
 
 # Texts of the UI resource module Taviskres32.dll (English), by string id. Media names are

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "driver/ui/common/DrvLog.h"
 #include "driver/ui/engine/CData.h"
@@ -13,6 +14,7 @@
 #include "driver/ui/sheets/MainPageValues.h"
 #include "driver/ui/sheets/MaintenanceToolLaunch.h"
 #include "driver/ui/sheets/VersionPage.h"
+#include "driver/ui/system/UsageCounter.h"
 
 namespace kv::driverui {
 
@@ -27,6 +29,23 @@ constexpr int kOrientationPicture = 2501, kCollatePicture = 2507, kReverseOrder 
 // picture's second variant.
 constexpr std::uint32_t kFlagAReverse = 0x80, kFlagA100 = 0x100;
 constexpr int kResetDefaults = 2148, kResetQuestion = 2272, kAdvancedSettings = 2171;
+// Colour management: the three modes' buttons, the colour-correction window's button and its
+// two texts ("Advanced...", "Close").
+constexpr int kNoColorAdjustment = 5065, kIcm = 5064, kColorControls = 5063, kColorWindowButton = 2114;
+constexpr int kAdvancedText = 2208, kCloseText = 2209;
+// Image quality: the list's items (string ids) with the quality-level flag that offers each, in
+// list order, and the quality mode each stands for.
+constexpr int kQualityList = 2106;
+constexpr int kHighSpeed = 2199, kStandard = 2200, kHighQuality = 2201, kQualityOptions = 2202;
+struct QualityItem { int id; int levelFlag; int mode; };
+constexpr QualityItem kQualityItems[] = {{kHighSpeed, 8, 3}, {kStandard, 2, 1}, {kHighQuality, 4, 2}, {kQualityOptions, 1, 0}};
+
+// The item of a quality mode; any other mode shows "Standard".
+int QualityItemForMode(int mode) {
+    for (const QualityItem& item : kQualityItems)
+        if (item.mode == mode) return item.id;
+    return kStandard;
+}
 
 // The controls that accept input, disabled while the sheet may not change settings; the tool
 // buttons and the expansion controls also when the sheet gives no permission.
@@ -110,6 +129,7 @@ void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
         state->paperTypeItemHeight = static_cast<int>(SendDlgItemMessageW(window, kPaperTypeList, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
     ShowVersionText();
     SetUpCopies();
+    if (state->settings) SetUpColorManagement();
     UpdateControls();
     if (state->settings) {
         const long stm = ReadStmSetting(*state->settings);
@@ -135,15 +155,18 @@ int CPropMain::OnResetCommand() {
         m_pState->colorWindow->shown = false;
         if (m_pState->colorWindow->window) SendMessageW(m_pState->colorWindow->window, WM_USER, 3, 0);
     }
+    driversystem::CountUsageEvent(&data, u"ResetDefault");
     return 1;
 }
 
 void CPropMain::SetUpCopies() {
+    m_bWritingCopies = true;  // the spin writes its position into the edit
     HWND spin = GetDlgItem(m_hWnd, kCopiesSpin);
     SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(m_hWnd, kCopiesEdit)), 0);
     SendMessageW(spin, UDM_SETRANGE32, kMinCopies, kMaxCopies);
     if (m_pState->settings) SendMessageW(spin, UDM_SETPOS32, 0, m_pState->settings->GetCopies());
     SendDlgItemMessageW(m_hWnd, kCopiesEdit, EM_LIMITTEXT, 4, 0);
+    m_bWritingCopies = false;
 }
 
 void CPropMain::RefreshCopies() {
@@ -156,9 +179,113 @@ void CPropMain::RefreshCopies() {
     m_bWritingCopies = false;
 }
 
+void CPropMain::SetUpColorManagement() {
+    CData& data = *m_pState->settings;
+    // The current media-quality entry resolved again, every value left to the settings.
+    data.ResolveMediaQuality(-1, -1, -1, -1, -1, -1, nullptr);
+    if (m_pState->resources)
+        SetDlgItemTextW(m_hWnd, kColorWindowButton, m_pState->resources->LoadUiString(kAdvancedText).c_str());
+}
+
+void CPropMain::RefreshColorManagement() {
+    CData& data = *m_pState->settings;
+    const int mode = data.GetColorManagement();
+    const int checked = mode == 4 ? kNoColorAdjustment : mode == 1 ? kIcm : mode == 0 ? kColorControls : 0;
+    if (checked) {
+        for (int id : {kNoColorAdjustment, kIcm, kColorControls})
+            CheckDlgButton(m_hWnd, id, id == checked ? BST_CHECKED : BST_UNCHECKED);
+        if (m_pState->permission) EnableWindow(GetDlgItem(m_hWnd, kColorWindowButton), mode != 4);
+    }
+    const bool windowShown = m_pState->colorWindow && m_pState->colorWindow->shown;
+    if (m_pState->resources)
+        SetDlgItemTextW(m_hWnd, kColorWindowButton,
+                        m_pState->resources->LoadUiString(windowShown ? kCloseText : kAdvancedText).c_str());
+}
+
+int CPropMain::OnColorManagementCommand(WORD id) {
+    CData& data = *m_pState->settings;
+    CUserColManageDlgControl* window = m_pState->colorWindow.get();
+    switch (id) {
+        case kColorWindowButton:
+            if (!window) return 0;  // no colour-correction window in this sheet
+            if (window->shown) {
+                window->Hide();
+            } else if (window->window) {
+                SendMessageW(window->window, WM_USER, 0, 0);
+                SendMessageW(window->window, WM_USER, 1, 0);
+                window->shown = true;
+                ShowWindow(window->window, SW_SHOW);
+            }
+            return 1;
+        case kNoColorAdjustment:
+        case kIcm: {
+            const int mode = id == kNoColorAdjustment ? 4 : 1;
+            if (data.GetColorManagement() == mode) return 0;
+            data.SetColorManagementMode(mode);
+            if (window) window->Hide();
+            return 1;
+        }
+        case kColorControls: {
+            if (data.GetColorManagement() == 0) return 0;
+            data.SetColorManagementMode(0);
+            int fixed = 0;
+            data.SetGammaField(data.GetDefaultGamma(&fixed, 0, -1));
+            return 1;
+        }
+        default:
+            return 0;
+    }
+}
+
+void CPropMain::RefreshQualityList() {
+    CData& data = *m_pState->settings;
+    HWND list = GetDlgItem(m_hWnd, kQualityList);
+    const std::uint32_t media = data.GetCurrentMediaId();
+    const int flags = data.GetQualityLevelFlags(media, 1) | data.GetQualityLevelFlags(media, 0);
+    std::vector<int> wanted;
+    for (const QualityItem& item : kQualityItems)
+        if (flags & item.levelFlag) wanted.push_back(item.id);
+    bool same = SendMessageW(list, CB_GETCOUNT, 0, 0) == static_cast<LRESULT>(wanted.size());
+    for (std::size_t i = 0; same && i < wanted.size(); ++i)
+        same = SendMessageW(list, CB_GETITEMDATA, i, 0) == wanted[i];
+    if (!same) {
+        SendMessageW(list, CB_RESETCONTENT, 0, 0);
+        for (int id : wanted) {
+            std::wstring text = m_pState->resources ? m_pState->resources->LoadUiString(id) : std::wstring();
+            if (text.size() > 259) text.resize(259);
+            const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            if (at >= 0) SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), id);
+        }
+    }
+    const int current = QualityItemForMode(data.GetQualityMode());
+    LRESULT selection = CB_ERR;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (wanted[i] == current) selection = static_cast<LRESULT>(i);
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+}
+
+int CPropMain::OnQualityCommand(WORD code) {
+    if (code != CBN_SELCHANGE) return 0;
+    CData& data = *m_pState->settings;
+    HWND list = GetDlgItem(m_hWnd, kQualityList);
+    const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    if (at == CB_ERR) return 0;
+    const int chosen = static_cast<int>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    // "Quality Options" opens the quality-level dialog, which this sheet does not have yet: the
+    // refresh shows the current entry again.
+    if (chosen == kQualityOptions) return 1;
+    if (chosen == QualityItemForMode(data.GetQualityMode())) return 0;
+    const int mode = chosen == kStandard ? 1 : chosen == kHighSpeed ? 3 : 2;
+    data.ResolveMediaQuality(static_cast<std::int32_t>(data.GetCurrentMediaId()), -1, -1, data.GetColorMode(), mode, -1,
+                             nullptr);
+    return 1;
+}
+
 void CPropMain::UpdateControls() {
     if (!m_pState || !m_pState->settings) return;
     CData& data = *m_pState->settings;
+    RefreshQualityList();
+    RefreshColorManagement();
     CheckRadioButton(m_hWnd, kPortrait, kLandscape, data.GetOrientation() == 1 ? kPortrait : kLandscape);
     CheckDlgButton(m_hWnd, kCollate, data.IsCollateOn() ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(m_hWnd, kReverseOrder, data.TestBits(CData::Bits::State456, kFlagAReverse) ? BST_CHECKED : BST_UNCHECKED);
@@ -176,9 +303,13 @@ int CPropMain::OnOrientationCommand() {
 }
 
 int CPropMain::OnCopiesCommand(WORD code) {
-    if (code != EN_KILLFOCUS && code != EN_UPDATE) return 0;  // EN_CHANGE marks the edit (with the settings' edit mark)
     if (m_bWritingCopies) return 0;
     CData& data = *m_pState->settings;
+    if (code == EN_CHANGE) {
+        SheetSettings::MarkSettingsEdited(data);  // typed by the user
+        return 0;
+    }
+    if (code != EN_KILLFOCUS && code != EN_UPDATE) return 0;
     wchar_t text[16] = {};
     GetDlgItemTextW(m_hWnd, kCopiesEdit, text, 16);
     const CopiesEntry entry = ReadCopiesText(text, data.GetCopies());
@@ -293,14 +424,28 @@ void CPropMain::OnCommand(WORD id, WORD code) {
         case kReverseOrder:
             changed = OnReverseCommand();
             break;
+        case kNoColorAdjustment:
+        case kIcm:
+        case kColorControls:
+        case kColorWindowButton:
+            changed = OnColorManagementCommand(id);
+            break;
+        case kQualityList:
+            changed = OnQualityCommand(code);
+            break;
         default:
             return;
     }
     if (changed) UpdateControls();
 }
 
-bool CPropMain::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result) {
+bool CPropMain::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
     switch (message) {
+        case WM_USER:
+            if (wParam != 0) return false;
+            UpdateControls();  // a dialog of the page changed the settings
+            result = TRUE;
+            return true;
         case WM_PAINT:
             OnPaint();
             result = TRUE;

@@ -46,6 +46,13 @@ private:
     int OnCopiesCommand(WORD code);
     int OnCollateCommand();
     int OnReverseCommand();
+    // Colour management: the modes' buttons and the colour-correction window's button.
+    void SetUpColorManagement();
+    void RefreshColorManagement();
+    int OnColorManagementCommand(WORD id);
+    // Image quality: the levels the current media offers, the current mode selected.
+    void RefreshQualityList();
+    int OnQualityCommand(WORD code);
     // Reset to defaults after the user's OK: 1 when the settings were reset.
     int OnResetCommand();
     void RefreshCopies();

@@ -221,6 +221,8 @@ ValueList ItemValues(CustomizeSession& s, unsigned item, bool current, unsigned&
             if (source >= 0 && d.MediaAllowsSourceIndex(i, source)) list.values.push_back(i);
         return list;
     }
+    case kItemInterfaceVersion:
+    case kItemPassThrough: result = kCustomizeFailed; return {};  // read only; written without validation
     default: result = kCustomizeUnknownItem; return {};
     }
 }

@@ -8,18 +8,25 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/engine/Win32EngineHost.h"
+#include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/MainPage.h"
+#include "driver/ui/sheets/SheetState.h"
+#include "driver/ui/sheets/VersionPage.h"
 #include "driver/ui/system/DeviceIdSources.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/DevModeCopy.h"
 #include "driver/ui/system/DriverModule.h"
 #include "driver/ui/system/DriverUiInterface.h"
 #include "driver/ui/system/EntrySettings.h"
+#include "driver/ui/system/UsageCounter.h"
 #include "platform/handles.h"
+#include "platform/property_sheet_host.h"
 
 using kv::driversystem::AttributeInfo1;
 using kv::driversystem::AttributeInfo2;
@@ -38,23 +45,32 @@ HINSTANCE g_module = nullptr;
 
 using Settings = std::unique_ptr<CData>;
 
+// What one open sheet keeps beside its work block: the sheet state of the pages and, for the
+// device sheet, the version page's view of it.
+struct SheetSession {
+    driverui::CSheetState state;
+    driverui::CDevicePageContext devicePage;
+};
+
 DevModeHeader DriverHeader() {
     return {driverui::kDmSpecVersion, driverui::kDmDriverVersion, driverui::kDmPublicSize, driverui::kDmDriverExtra};
 }
 
 // The sheet work block: one per open property sheet, on a heap of its own that is destroyed as a
-// whole. The sheet state of the pages comes with the property sheets; until then a sheet cannot
-// be initialised and every path without one works on the block alone.
+// whole. The sheet state (the settings being edited, the resources and the pages' storage) is
+// made when the sheet is initialised and edits a copy of the working DEVMODE, which the state's
+// apply writes back here.
 struct SheetWorkBlock {
     HANDLE heap;
     std::uint8_t printerProperty[88];   // "QYProperty", or 1312 and the paper-source count
     DriverDevMode devMode;              // the working DEVMODE
     HANDLE printer;
-    void* sheetState;                   // the sheet state (pages, settings object); null here
+    SheetSession* sheetState;           // owned; null until the sheet is initialised
 };
 
 void DestroySheetWorkBlock(SheetWorkBlock* block) {
     if (!block) return;
+    delete block->sheetState;  // CSheetState::Destroy runs with it
     HANDLE heap = block->heap;
     HeapDestroy(heap);
 }
@@ -113,18 +129,27 @@ LONG DocumentPropertiesNoUI(DocumentPropertyHeader& header) {
 }
 
 // Runs the common property-sheet library's sheet with the given sheet function; -1 when the
-// library or its entry point is missing. The library is loaded from the system directory.
+// library or its entry point is missing. The library comes through the property-sheet host seam
+// ("compstui.dll" from the system directory) and is unloaded afterwards.
 LONG RunCommonPropertySheet(HWND window, PFNPROPSHEETUI function, LPARAM parameter, DWORD* result) {
-    wchar_t path[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(path, MAX_PATH);
-    if (n == 0 || n + 16 >= MAX_PATH) return -1;
-    wcscat(path, L"\\compstui.dll");
-    platform::UniqueModule library(LoadLibraryW(path));
+    platform::UniqueModule library = platform::LoadPropertySheetHost();
     if (!library) return -1;
     using SheetFn = LONG(APIENTRY*)(HWND, PFNPROPSHEETUI, LPARAM, LPDWORD);
     auto run = reinterpret_cast<SheetFn>(GetProcAddress(library.get(), "CommonPropertySheetUIW"));
     if (!run) return -1;
     return run(window, function, parameter, result);
+}
+
+// Makes the sheet state over the work block: its DEVMODE is the one the sheet hands back, the
+// printer the block's; the settings and resources as the queue's driver names them. Null when
+// the state cannot be made or initialised.
+SheetSession* CreateSheetSession(SheetWorkBlock& block, int permissionFlag) {
+    std::unique_ptr<SheetSession> session(new (std::nothrow) SheetSession);
+    if (!session) return nullptr;
+    session->state.context.devModeBuffer = &block.devMode;
+    session->state.context.printer = block.printer;
+    if (!session->state.Init(permissionFlag)) return nullptr;
+    return session.release();
 }
 
 LONG DocumentPropertiesCommon(HWND window, HANDLE printer, LPWSTR device, PDEVMODEW out, PDEVMODEW in, DWORD mode);
@@ -146,6 +171,7 @@ HINSTANCE DriverModule() { return g_module; }
 }  // namespace kv::driversystem
 
 using namespace kv::driversystem;
+namespace driverui = kv::driverui;
 
 extern "C" BOOL WINAPI DllInitialize(HINSTANCE module, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) SetDriverModule(module);
@@ -208,12 +234,25 @@ extern "C" LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM 
     auto* block = reinterpret_cast<SheetWorkBlock*>(info->UserData);
     switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT: {
-        // The pages and their sheet state come with the property sheets: without them the sheet
-        // cannot be initialised, and nothing is left behind.
         SheetWorkBlock* made = CreateSheetWorkBlock(header->hPrinter, header->pdmIn, 2);
-        DestroySheetWorkBlock(made);
         info->UserData = 0;
-        return -1;
+        if (!made) return -1;
+        made->printer = header->hPrinter;
+        made->sheetState = CreateSheetSession(*made, (header->fMode & kDmNoPermission) ? 0 : 1);
+        info->UserData = reinterpret_cast<ULONG_PTR>(made);
+        if (!made->sheetState) return -1;
+        driverui::CSheetState& state = made->sheetState->state;
+        if (!state.resources->AddDocumentPropertyPage(info->hComPropSheet, info->pfnComPropSheet, &state, PSP_USEICONID,
+                                                      driverui::MainPageDialogProc))
+            return -1;
+        state.resources->SetStartPage(0);
+        // The start page a tool asked for through the DEVMODE's marker (taken over by Init).
+        if (const int page = driverui::StartPageForMarker(state.startPageMarker)) {
+            if (page == 3) state.startPageMarker = 0;
+            state.resources->SetStartPage(page);
+        }
+        CountUsageEvent(state.settings, u"OpenDriverUI");
+        return 1;
     }
     case PROPSHEETUI_REASON_GET_INFO_HEADER: {
         auto* infoHeader = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(parameter);
@@ -256,15 +295,26 @@ extern "C" LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM pa
     if (!header) return -1;
     auto* block = reinterpret_cast<SheetWorkBlock*>(info->UserData);
     if (info->Reason == PROPSHEETUI_REASON_INIT) {
-        // The device page and its sheet state come with the property sheets.
         SheetWorkBlock* made = CreateSheetWorkBlock(header->hPrinter, nullptr, 1);
         if (!made) {
             SetLastError(ERROR_INVALID_DATA);
             return -1;
         }
-        DestroySheetWorkBlock(made);
-        info->UserData = 0;
-        return -1;
+        made->sheetState = CreateSheetSession(*made, 0);
+        if (!made->sheetState || !made->sheetState->state.resources) {
+            DestroySheetWorkBlock(made);
+            return -1;
+        }
+        SheetSession& session = *made->sheetState;
+        session.devicePage = {session.state.settings, session.state.resources};
+        if (!session.state.resources->AddDevicePropertyPage(info->hComPropSheet, info->pfnComPropSheet, &session.devicePage,
+                                                            driverui::VersionPageDialogProc)) {
+            DestroySheetWorkBlock(made);
+            return -1;
+        }
+        info->Result = 0;
+        info->UserData = reinterpret_cast<ULONG_PTR>(made);
+        return 1;
     }
     switch (info->Reason) {
     case PROPSHEETUI_REASON_GET_INFO_HEADER: {

@@ -127,7 +127,10 @@ BOOL HandleDriverEvent(DWORD event, const std::wstring& driver, const std::wstri
     reg.DeleteElevationPolicy(driverText, 1);
     reg.DeleteElevationPolicy(driverText, 2);
     if (IsVersion4(dataFile)) RemoveVersion4Keys(reg, dataFile);
-    if (SUCCEEDED(language.SetNames(driver.c_str(), dataFile.c_str()))) language.CleanUp();
+    if (SUCCEEDED(language.SetNames(driver.c_str(), dataFile.c_str()))) {
+        language.RemoveShortcuts();
+        language.CleanUp();
+    }
     reg.DeleteKeyTree(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\PRINTER\\" + driverText, RegView::Both);
     reg.DeleteKeyIfEmpty(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\PRINTER", RegView::Both);
     reg.DeleteKeyIfEmpty(RegRoot::LocalMachine, u"SOFTWARE\\Norda", RegView::Both);

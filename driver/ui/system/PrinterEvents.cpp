@@ -12,9 +12,11 @@
 
 #include "driver/ui/common/DrvLog.h"
 #include "driver/ui/engine/CData.h"
+#include "driver/ui/system/CQYLMW.h"
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/MonitorLaunch.h"
 #include "driver/ui/system/PrinterEvents.h"
+#include "driver/ui/system/PrinterPrograms.h"
 #include "driver/ui/system/SpoolerInfo.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
@@ -164,8 +166,44 @@ int InitializePrinterSettings(HANDLE printer, bool full) {
         reg.SetItemDword(115, data->HasCapability5(0x20) ? 1u : 0u, RegView::Both);
     if (ItemMissing(reg, 266)) reg.SetItemDword(266, 1, RegView::Both);
     if (data->HasCapability2(0x20000)) WriteDwordData(printer, L"DeviceSupport", 1);
-    if (full) CopyDriverDataToPrinter(printer);
+    if (full) {
+        // The region applied again, the shortcuts made anew in the current language.
+        WriteDwordData(printer, L"ActiveRegionInfo", 0);
+        const std::vector<BYTE> info = ReadPrinterInfo2(printer);
+        const auto* p2 = info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+        const std::wstring name = p2 && p2->pPrinterName ? p2->pPrinterName : L"";
+        CQYMLManager language;
+        if (!name.empty() && InitLanguageManager(language, printer, name.c_str())) {
+            const bool remote = IsRemotePrinterName(name.c_str()) != 0;
+            const bool regionApplied = language.UpdateInstalledRegion(remote ? 1 : 0) == S_OK;
+            language.RemoveShortcuts();
+            language.CleanUp();
+            UpdateProgramShortcuts(language, printer, remote, regionApplied);
+        }
+        CopyDriverDataToPrinter(printer);
+    }
     return 1;
+}
+
+bool InitLanguageManager(CQYMLManager& language, HANDLE printer, const wchar_t* printerName) {
+    const std::vector<BYTE> info = ReadDriverInfo2(printer);
+    const auto* d2 = info.empty() ? nullptr : reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+    if (!d2 || !d2->pName || !d2->pDataFile) return false;
+    return SUCCEEDED(language.Initialize(d2->pName, d2->pDataFile, printerName, printer));
+}
+
+void UpdateProgramShortcuts(CQYMLManager& language, HANDLE printer, bool remote, bool regionApplied) {
+    if (remote) {
+        static constexpr int kRemoteSkips[] = {501, 502, 503};
+        if (!regionApplied) language.CreateLangInformation();
+        language.UpdateShortcuts(kRemoteSkips, 3);
+        if (!regionApplied) WriteDwordData(printer, L"ActiveRegionInfo", 0);
+        return;
+    }
+    static constexpr int kUpdateSkip[] = {501};
+    CInitRegCopy copy;
+    if (copy.Init(printer) && copy.GetDisableUpdate() != 0) language.UpdateShortcuts(kUpdateSkip, 1);
+    else language.UpdateShortcuts(nullptr, 0);
 }
 
 int IsRemotePrinterName(const wchar_t* name) {
@@ -207,10 +245,22 @@ void InitializeQueue(LPWSTR name, int event) {
     if (copy.Init(printer.get())) copy.CopyValues();
     DWORD flags = 0, setting = 0;
     SyncSTMSetting(printer.get(), *data, &flags, &setting);
+    CQYMLManager language;
+    if (InitLanguageManager(language, printer.get(), name)) {
+        const bool remote = IsRemotePrinterName(name) != 0;
+        const bool regionApplied = language.UpdateInstalledRegion(remote ? 1 : 0) == S_OK;
+        UpdateProgramShortcuts(language, printer.get(), remote, regionApplied);
+    }
     DeleteTempPathItems(*data);
     InitializePrinterSettings(printer.get(), false);
     if (event == PRINTER_EVENT_INITIALIZE) CopyDriverDataToPrinter(printer.get());
+    std::wstring programs;
+    if (GetExeNameList(printer.get(), programs)) {
+        RunStampProgram(printer.get(), programs);
+        if (event == PRINTER_EVENT_INITIALIZE) RunSetupProgram(printer.get(), programs, name);
+    }
     data->Registry().DeleteDeviceStringValues();
+    RegisterTaskProgram(printer.get(), name, 1);
 }
 
 }  // namespace
@@ -219,7 +269,7 @@ void InitializeQueue(LPWSTR name, int event) {
 
 using namespace kv::driversystem;
 
-extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM /*param*/) {
+extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM param) {
     if (!printerName) return TRUE;
     switch (event) {
     case PRINTER_EVENT_INITIALIZE:
@@ -231,11 +281,22 @@ extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*fl
         if (!printer) break;
         if (std::unique_ptr<CData> data = MakeSettings(printer.get(), nullptr, true))
             data->Registry().DeleteDeviceStringValues();
+        RegisterTaskProgram(printer.get(), printerName, 0);
         break;
     }
-    case PRINTER_EVENT_ATTRIBUTES_CHANGED:
+    case PRINTER_EVENT_ATTRIBUTES_CHANGED: {
+        const auto* change = reinterpret_cast<const PrinterEventAttributes*>(param);
+        if (!change) break;
+        kv::platform::SpoolerPrinter printer = OpenForEvent(printerName, event);
+        if (printer) {
+            const bool was = (change->dwOldAttributes & PRINTER_ATTRIBUTE_SHARED) != 0;
+            const bool now = (change->dwNewAttributes & PRINTER_ATTRIBUTE_SHARED) != 0;
+            if (!was && now) RunSharedPrinterService(printer.get(), printerName, 1);
+            if (was && !now) RunSharedPrinterService(printer.get(), printerName, 0);
+        }
         OutputDebugStringW(L"[PRINTER_EVENT_ATTRIBUTES_CHANGED]:LEAVE");
         break;
+    }
     default:
         break;
     }

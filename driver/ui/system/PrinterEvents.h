@@ -53,6 +53,15 @@ int DeleteTempPathItems(driverui::CData& data);
 int InitializePrinterSettings(HANDLE printer, bool full);
 // 1 for a name "\\server\..." whose server is not this computer (letter case aside).
 int IsRemotePrinterName(const wchar_t* name);
+// The program shortcuts of a queue's driver through the language manager: a remote printer's
+// leave out the kinds 501-503 (with the language information first and the active region reset
+// after when the region was not applied); a local printer's leave out 501 when the queue has
+// "QY_DISABLE_UPDATE", else none. The region of a printer is applied before (remote: always).
+class CQYMLManager;
+void UpdateProgramShortcuts(CQYMLManager& language, HANDLE printer, bool remote, bool regionApplied);
+// The language manager for a queue: its driver's name and data file, the printer; false without
+// driver information.
+bool InitLanguageManager(CQYMLManager& language, HANDLE printer, const wchar_t* printerName);
 // The roll-width class of a width in 1/360 inch (0, 1446, 1800, 2154, 2877 or 2976).
 unsigned GetRollWidthClass(unsigned width);
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "driver/gd/jobcontrol/tests/quiet_render.h"
 #include "platform/files.h"
 
 namespace kv::jobcontrol {
@@ -17,21 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A rendering module that delivers nothing: every sheet is white.
-class WhiteRender : public JcRenderModule {
-public:
-    void* CreateJob(CHotFolderOutput*, std::uint32_t, std::uint16_t, std::int32_t, std::int32_t, std::int32_t) override
-    {
-        return this;
-    }
-    std::int32_t EndJob(void*) override { return 0; }
-    std::int32_t StartPage(void*, std::uint16_t) override { return 0; }
-    std::int32_t EndPage(void*) override { return 0; }
-    std::int32_t AbortPage(void*) override { return 0; }
-    std::int32_t PageOption(void*, std::int32_t) override { return 0; }
-    std::int32_t SetTransform(void*, const std::int32_t*) override { return 0; }
-    std::int32_t StartBand(void*, std::uint32_t) override { return 0; }
-    std::int32_t ShiftOrigin(void*, std::int32_t, std::int32_t) override { return 0; }
-};
+using WhiteRender = JcQuietRender;
 
 struct Folders {
     fs::path root = fs::temp_directory_path() / ("kvhf_" + std::to_string(GetCurrentProcessId()));

@@ -87,6 +87,50 @@ TEST(ColorAdjust, SaturationWithTheThirdChannelSmallestUsesEightTenths) {
     EXPECT_EQ(first.destination[2], 225);
 }
 
+// A large image (from which the saturation is looked up in tables of level pairs) gives the same
+// bytes as the same pixels adjusted a row at a time (computed pixel by pixel): ties between
+// channels, white and every level included, over modes 0 and 1 and both signs of saturation.
+TEST(ColorAdjust, LargeImagesGiveTheBytesOfThePixelByPixelArithmetic) {
+    constexpr int kWidth = 1024, kHeight = 384;  // 393216 pixels: the tables are used
+    for (int format : {2, 8}) {
+        const int bits = format == 2 ? 24 : 32;
+        const ColorAdjustImage big = Image(kWidth, kHeight, format, bits);
+        std::vector<std::uint8_t> source(static_cast<std::size_t>(big.Stride) * kHeight);
+        std::uint32_t seed = 12345;
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            source[i] = static_cast<std::uint8_t>(seed >> 16);
+        }
+        for (int y = 0; y < kHeight; y += 7)  // rows of ties: grey, two equal channels, white
+            for (int x = 0; x < kWidth; ++x) {
+                std::uint8_t* px = &source[static_cast<std::size_t>(y) * big.Stride + x * (bits / 8)];
+                const std::uint8_t a = static_cast<std::uint8_t>(x), b = static_cast<std::uint8_t>(x / 4);
+                if (y % 3 == 0) px[0] = px[1] = px[2] = a;
+                else if (y % 3 == 1) px[0] = px[2] = a, px[1] = b;
+                else px[0] = px[1] = px[2] = 255;
+            }
+        struct Case { int mode, x, y, c1, c2, c3, saturation; };
+        const Case cases[] = {{1, 0, 0, 4, -3, 2, 15}, {1, 0, 0, -25, 25, 0, -25}, {1, 0, 0, 0, 0, 0, 25},
+                              {0, 30, 45, 0, 0, 0, 7}, {0, -75, 0, 0, 0, 0, -9}};
+        for (const Case& c : cases) {
+            ColorAdjustParams p = Params(c.mode, 220);
+            p.CircleX = c.x, p.CircleY = c.y, p.Channel1 = c.c1, p.Channel2 = c.c2, p.Channel3 = c.c3;
+            p.Saturation = c.saturation, p.Brightness = 5, p.Contrast = -4;
+            Adjustment whole(big, source);
+            ASSERT_EQ(whole.Apply(p), 0);
+            int differing = 0;
+            for (int y = 0; y < kHeight; ++y) {
+                const auto first = source.begin() + static_cast<std::ptrdiff_t>(y) * big.Stride;
+                Adjustment row(Image(kWidth, 1, format, bits), std::vector<std::uint8_t>(first, first + big.Stride));
+                ASSERT_EQ(row.Apply(p), 0);
+                for (int x = 0; x < kWidth * (bits / 8); ++x)
+                    if (row.destination[x] != whole.destination[static_cast<std::size_t>(y) * big.Stride + x]) ++differing;
+            }
+            EXPECT_EQ(differing, 0) << "format " << format << ", mode " << c.mode << ", saturation " << c.saturation;
+        }
+    }
+}
+
 TEST(ColorAdjust, CircleAndOffsets) {
     struct Case {
         int x, y, o1, o2, o3;

@@ -217,6 +217,7 @@ private:
                 case 0x80: return L"Button";
                 case 0x81: return L"Edit";
                 case 0x82: return L"Static";
+                case 0x83: return L"ListBox";
                 case 0x85: return L"ComboBox";
                 default: return L"#atom";
             }
@@ -289,6 +290,120 @@ const ControlRow kVersionPage[] = {
     {31105, L"Static", 0xF, SS_CENTER},
 };
 
+
+// The dialogs' controls as their dialogs use them (ids, classes and the styles that matter).
+constexpr DWORD kButtonKind = 0xF;
+const ControlRow kQualityDialog[] = {
+    {5011, L"Static", 0xF, SS_LEFT},           {5012, L"Button", kButtonKind, BS_OWNERDRAW},
+    {5013, L"Button", kButtonKind, BS_AUTOCHECKBOX}, {5014, L"msctls_trackbar32", TBS_VERT, TBS_HORZ},
+    {5015, L"Static", 0xF, SS_CENTER},         {5016, L"Static", 0xF, SS_CENTER},
+    {5017, L"Static", 0xF, SS_CENTER},         {5018, L"Static", 0xF, SS_CENTER},
+    {5019, L"Static", 0xF, SS_CENTER},         {5022, L"Button", kButtonKind, BS_DEFPUSHBUTTON},
+    {5023, L"Button", kButtonKind, BS_PUSHBUTTON}, {5024, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+const ControlRow kCurrentSettings[] = {
+    {2961, L"Static", 0x1F, SS_OWNERDRAW},
+    {2962, L"Button", kButtonKind, BS_AUTOCHECKBOX},
+    {2963, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+const ControlRow kFavorites[] = {
+    {5401, L"Static", 0xF, SS_LEFT},
+    {5402, L"ListBox", LBS_NOTIFY | LBS_EXTENDEDSEL, LBS_NOTIFY | LBS_EXTENDEDSEL},
+    {5403, L"Static", 0xF, SS_LEFT},
+    {5404, L"Edit", ES_AUTOHSCROLL | ES_MULTILINE, ES_AUTOHSCROLL},
+    {5405, L"Static", 0xF, SS_LEFT},
+    {5406, L"Edit", ES_MULTILINE | ES_WANTRETURN, ES_MULTILINE | ES_WANTRETURN},
+    {5407, L"Static", 0xF, SS_LEFT},
+    {5408, L"Button", kButtonKind, BS_OWNERDRAW},
+    {5409, L"SysListView32", LVS_TYPEMASK, LVS_REPORT},
+    {5410, L"Button", kButtonKind, BS_DEFPUSHBUTTON},
+    {5411, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {5412, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {5413, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+const ControlRow kPhysicalPaper[] = {
+    {5503, L"ComboBox", 0x3 | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS},
+    {5504, L"Button", kButtonKind, BS_DEFPUSHBUTTON},
+    {5505, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+// Hidden controls carry no WS_VISIBLE; the width is chosen from the roll widths (5563).
+const ControlRow kUserPaper[] = {
+    {5541, L"Static", 0xF | WS_VISIBLE, SS_LEFT | WS_VISIBLE},
+    {5542, L"ListBox", LBS_NOTIFY | LBS_OWNERDRAWFIXED, LBS_NOTIFY | LBS_OWNERDRAWFIXED},
+    {5543, L"Static", WS_VISIBLE, 0},
+    {5564, L"Static", WS_VISIBLE, WS_VISIBLE},
+    {5544, L"Static", 0xF, SS_LEFT},
+    {5545, L"Edit", ES_MULTILINE, 0},
+    {5562, L"Button", kButtonKind | WS_VISIBLE, BS_AUTOCHECKBOX},
+    {5546, L"Static", WS_VISIBLE, 0},
+    {5565, L"Static", WS_VISIBLE, WS_VISIBLE},
+    {5547, L"Edit", WS_VISIBLE, 0},
+    {5548, L"msctls_updown32", WS_VISIBLE, 0},
+    {5549, L"Static", WS_VISIBLE, 0},
+    {5563, L"ComboBox", 0x3 | WS_VISIBLE, CBS_DROPDOWNLIST | WS_VISIBLE},
+    {5550, L"Static", 0xF, SS_LEFT},
+    {5551, L"Edit", WS_VISIBLE, WS_VISIBLE},
+    {5552, L"msctls_updown32", WS_VISIBLE, WS_VISIBLE},
+    {5553, L"Static", WS_VISIBLE, WS_VISIBLE},
+    {5554, L"Button", kButtonKind, BS_GROUPBOX},
+    {5555, L"Button", kButtonKind, BS_AUTORADIOBUTTON},
+    {5556, L"Button", kButtonKind, BS_AUTORADIOBUTTON},
+    {5557, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {5558, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {5559, L"Button", kButtonKind, BS_DEFPUSHBUTTON},
+    {5560, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {5561, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+const ControlRow kPrinterInformation[] = {
+    {6751, L"Button", kButtonKind, BS_GROUPBOX},  {6752, L"Static", 0xF, SS_LEFT},
+    {6753, L"ComboBox", 0x3, CBS_DROPDOWNLIST},   {6754, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {6766, L"Button", kButtonKind, BS_GROUPBOX},  {6767, L"Static", 0xF, SS_LEFT},
+    {6768, L"ComboBox", 0x3, CBS_DROPDOWNLIST},   {6769, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {6755, L"Button", kButtonKind, BS_GROUPBOX},  {6756, L"Button", kButtonKind, BS_AUTOCHECKBOX},
+    {6757, L"Button", kButtonKind, BS_GROUPBOX},  {6758, L"Static", 0xF, SS_LEFT},
+    {6759, L"Edit", ES_NUMBER, ES_NUMBER},        {6760, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {6761, L"Static", 0xF, SS_LEFT},              {6762, L"Static", 0xF, SS_LEFT},
+    {6770, L"Button", kButtonKind | WS_VISIBLE, BS_GROUPBOX},
+    {6771, L"Static", WS_VISIBLE, 0},             {6772, L"Static", WS_VISIBLE, 0},
+    {6773, L"Static", WS_VISIBLE, 0},             {6774, L"Static", WS_VISIBLE, 0},
+    {6900, L"Static", WS_VISIBLE, 0},             {6901, L"Static", WS_VISIBLE, 0},
+    {6902, L"Static", WS_VISIBLE, 0},
+    {6763, L"Button", kButtonKind, BS_DEFPUSHBUTTON}, {6764, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {6765, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
+
+// Colour correction 5060, by kind of control: the Parts' ids (5061-5187 without 5069).
+std::vector<ControlRow> ColorCorrectionRows() {
+    std::vector<ControlRow> rows;
+    auto add = [&](std::initializer_list<int> ids, const wchar_t* cls, DWORD mask, DWORD value) {
+        for (int id : ids) rows.push_back({id, cls, mask, value});
+    };
+    add({5061, 5158}, L"Button", kButtonKind | WS_VISIBLE, BS_GROUPBOX | WS_VISIBLE);
+    // The hidden size marker, and the graphics and text group of driver ICM (advanced).
+    add({5120, 5142}, L"Button", kButtonKind | WS_VISIBLE, BS_GROUPBOX);
+    add({5062, 5063, 5064, 5065, 5073, 5074, 5076, 5077, 5159, 5160}, L"Button", kButtonKind, BS_AUTORADIOBUTTON);
+    add({5072, 5075, 5122, 5124, 5132, 5141, 5143, 5151, 5185}, L"Button", kButtonKind, BS_AUTOCHECKBOX);
+    // Pictures, the marker, the swatches, the sign buttons and the preview pictures are drawn by the dialog.
+    add({5068, 5078, 5099, 5106, 5113, 5121, 5123, 5125, 5161, 5162, 5163, 5186, 5082, 5088, 5094, 5101, 5108, 5115, 5181},
+        L"Button", kButtonKind, BS_OWNERDRAW);
+    add({5187}, L"Button", kButtonKind, BS_PUSHBUTTON);
+    add({5128}, L"Button", kButtonKind, BS_DEFPUSHBUTTON);
+    add({5129}, L"Button", kButtonKind, BS_PUSHBUTTON);
+    add({5067, 5071, 5080, 5127, 5131, 5134, 5136, 5138, 5145, 5147, 5149, 5153, 5155, 5157}, L"ComboBox", 0x3, CBS_DROPDOWNLIST);
+    add({5084, 5090, 5096, 5103, 5110, 5117, 5182}, L"msctls_trackbar32", TBS_VERT, TBS_HORZ);
+    add({5083, 5089, 5095, 5102, 5109, 5116, 5174, 5177, 5180}, L"Edit", ES_MULTILINE | ES_NUMBER, 0);  // "-7" is typed
+    add({5140}, L"Edit", ES_MULTILINE | ES_READONLY, ES_MULTILINE | ES_READONLY);
+    add({5175}, L"msctls_updown32", UDS_HORZ, UDS_HORZ);
+    add({5178}, L"msctls_updown32", UDS_HORZ, 0);
+    add({5164}, L"Static", 0x1F, SS_OWNERDRAW);
+    add({5150}, L"Static", 0x1F, SS_ETCHEDHORZ);
+    add({5066, 5070, 5079, 5081, 5085, 5086, 5087, 5091, 5092, 5093, 5097, 5098, 5100, 5104, 5105, 5107, 5111, 5112, 5114,
+         5118, 5119, 5126, 5130, 5133, 5135, 5137, 5139, 5144, 5146, 5148, 5152, 5154, 5156, 5173, 5176, 5179, 5183, 5184},
+        L"Static", 0xF, SS_LEFT);
+    add({5165, 5166, 5167, 5168, 5169, 5170, 5171, 5172}, L"Static", 0xF, SS_CENTER);
+    return rows;
+}
+
 void ExpectControls(const Template& t, int templateId, const ControlRow* rows, std::size_t count) {
     std::set<int> expected;
     for (std::size_t i = 0; i < count; ++i) {
@@ -326,6 +441,70 @@ TEST(ResourceModules, TemplatesCarryTheControlsOfTheirPages) {
     EXPECT_EQ(balloon.cy, 48);
     EXPECT_TRUE(balloon.style & WS_POPUP);
     EXPECT_FALSE(balloon.style & (WS_CAPTION | WS_BORDER)) << "a borderless pop-up";
+}
+
+// The dialogs: modal pop-ups with a caption (the current-settings window a tool window beside
+// the sheet), each holding exactly the controls its dialog uses.
+TEST(ResourceModules, DialogTemplatesCarryTheControlsOfTheirDialogs) {
+    ResourceModule ui(L"Taviskres32.dll");
+    ASSERT_NE(ui.get(), nullptr);
+    struct Case {
+        int id;
+        const wchar_t* caption;
+        const ControlRow* rows;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {5010, L"Quality Options", kQualityDialog, std::size(kQualityDialog)},
+        {2960, L"Current settings", kCurrentSettings, std::size(kCurrentSettings)},
+        {5400, L"Save/Delete Favorite Setting", kFavorites, std::size(kFavorites)},
+        {5500, L"Paper Loaded in the Printer", kPhysicalPaper, std::size(kPhysicalPaper)},
+        {5540, L"User Defined Paper Size", kUserPaper, std::size(kUserPaper)},
+        {6750, L"Printer Information", kPrinterInformation, std::size(kPrinterInformation)},
+    };
+    const std::vector<ControlRow> colorCorrection = ColorCorrectionRows();
+    std::set<int> colorIds;
+    for (const ControlRow& r : colorCorrection) EXPECT_TRUE(colorIds.insert(r.id).second) << "row " << r.id << " twice";
+    for (int id = 5061; id <= 5187; ++id) EXPECT_EQ(colorIds.count(id), id == 5069 ? 0u : 1u) << "control " << id;
+    const Case all[] = {cases[0], cases[1], cases[2], cases[3], cases[4], cases[5],
+                        {5060, L"Color Correction", colorCorrection.data(), colorCorrection.size()}};
+    for (const Case& c : all) {
+        Template t;
+        ASSERT_TRUE(TemplateReader(ui.Bytes(c.id, RT_DIALOG)).Read(t)) << "template " << c.id;
+        EXPECT_EQ(t.caption, c.caption) << "template " << c.id;
+        EXPECT_TRUE(t.style & WS_POPUP) << "template " << c.id;
+        EXPECT_EQ(t.style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION)) << "template " << c.id;
+        ExpectControls(t, c.id, c.rows, c.count);
+    }
+}
+
+// Each dialog laid out as its template gives it: every visible control lies inside the client
+// area (5120 is the one control kept below it). Written as PNGs for people to judge the layouts;
+// the dialogs' own code fills them at run time.
+INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+TEST(ResourceModules, DialogLayoutsStayInsideTheirDialogs) {
+    ResourceModule ui(L"Taviskres32.dll");
+    ASSERT_NE(ui.get(), nullptr);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    for (int id : {5010, 2960, 5400, 5500, 5540, 6750, 5060}) {
+        HWND dialog = CreateDialogParamW(ui.get(), MAKEINTRESOURCEW(id), nullptr, PlainDialog, 0);
+        ASSERT_NE(dialog, nullptr) << "template " << id;
+        RECT client{};
+        GetClientRect(dialog, &client);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+            RECT r{};
+            GetWindowRect(child, &r);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                << "control " << GetDlgCtrlID(child) << " of template " << id << " leaves the dialog";
+        }
+        ShowWindow(dialog, SW_SHOW);
+        EXPECT_TRUE(kv::uidriver::CaptureScreen(dialog, L"template_" + std::to_wstring(id)));
+        DestroyWindow(dialog);
+    }
 }
 
 TEST(ResourceModules, EveryBalloonOfTheMainPageHasItsText) {

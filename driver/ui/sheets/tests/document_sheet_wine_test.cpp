@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -465,6 +466,81 @@ TEST_F(MainPageSheet, ReverseOrderIsFlagWordABit80) {
         EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_reverse_order"));
     });
     EXPECT_NE(Result()->GetDevModeBlock()->dwStateFlags456 & 0x80u, 0u) << "in the DEVMODE handed back";
+}
+
+// The colour-management modes: each button sets its mode, "Advanced..." is disabled with no
+// colour adjustment, "Color Controls" takes the default gamma, and the mode reaches the caller.
+TEST_F(MainPageSheet, ColorManagementButtonsSetTheModeAndTheAdvancedButtonFollows) {
+    RunSheet([&](HWND window, HWND page) {
+        CData& data = *sheet_.state.settings;
+        EXPECT_EQ(uidriver::ControlText(page, 2114), L"Advanced...");
+        struct Step { int button; int mode; bool advancedEnabled; };
+        const Step steps[] = {{5065, 4, false}, {5063, 0, true}, {5064, 1, true}, {5065, 4, false}, {5064, 1, true}};
+        for (const Step& step : steps) {
+            SendMessageW(GetDlgItem(page, step.button), BM_CLICK, 0, 0);
+            EXPECT_EQ(data.GetColorManagement(), step.mode) << "button " << step.button;
+            for (int id : {5063, 5064, 5065})
+                EXPECT_EQ(IsDlgButtonChecked(page, id), static_cast<UINT>(id == step.button ? BST_CHECKED : BST_UNCHECKED))
+                    << "button " << step.button << ", box " << id;
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, 2114)) != FALSE, step.advancedEnabled) << "button " << step.button;
+            if (step.mode == 0) {
+                int fixed = 0;
+                EXPECT_EQ(SheetSettings::GetWorkingDevMode(data)->wGamma, data.GetDefaultGamma(&fixed, 0, -1))
+                    << "Color Controls selects the default gamma";
+            }
+        }
+        SendMessageW(GetDlgItem(page, 2114), BM_CLICK, 0, 0);
+        EXPECT_EQ(uidriver::ControlText(page, 2114), L"Advanced...") << "no colour-correction window in this sheet";
+        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_icm"));
+    });
+    EXPECT_EQ(Result()->GetColorManagement(), 1) << "ICM in the DEVMODE handed back";
+}
+
+// Typing a count marks the settings as edited by hand; the page's own writes do not.
+TEST_F(MainPageSheet, TypedCopiesMarkTheSettingsEditedTheSpinsSetUpDoesNot) {
+    RunSheet([&](HWND, HWND page) {
+        CData& data = *sheet_.state.settings;
+        EXPECT_FALSE(data.IsFavoriteChanged()) << "opening the page marks nothing";
+        SetDlgItemTextW(page, 2509, L"3");
+        EXPECT_TRUE(data.IsFavoriteChanged());
+    });
+    EXPECT_TRUE(Result()->IsFavoriteChanged()) << "the mark reaches the caller";
+}
+
+// Image quality: the items the current media's quality levels offer, in list order, the current
+// mode selected; choosing another sets its mode; "Quality Options" (its dialog not built yet)
+// changes nothing and the list shows the current entry again.
+TEST_F(MainPageSheet, ImageQualityListOffersTheMediasLevels) {
+    RunSheet([&](HWND window, HWND page) {
+        CData& data = *sheet_.state.settings;
+        HWND list = GetDlgItem(page, 2106);
+        const std::uint32_t media = data.GetCurrentMediaId();
+        const int flags = data.GetQualityLevelFlags(media, 1) | data.GetQualityLevelFlags(media, 0);
+        std::vector<LRESULT> expected;
+        for (auto [id, flag] : {std::pair{2199, 8}, {2200, 2}, {2201, 4}, {2202, 1}})
+            if (flags & flag) expected.push_back(id);
+        std::vector<LRESULT> items;
+        for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) items.push_back(SendMessageW(list, CB_GETITEMDATA, i, 0));
+        EXPECT_EQ(items, expected);
+        ASSERT_FALSE(items.empty()) << "the data set's media offers quality levels";
+        const auto selected = [&] { return SendMessageW(list, CB_GETITEMDATA, SendMessageW(list, CB_GETCURSEL, 0, 0), 0); };
+        const std::map<int, LRESULT> itemOfMode = {{0, 2202}, {1, 2200}, {2, 2201}, {3, 2199}};
+        EXPECT_EQ(selected(), itemOfMode.at(data.GetQualityMode()));
+        EXPECT_EQ(uidriver::ControlText(page, 2106).empty(), false);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const int before = data.GetQualityMode();
+            SendMessageW(list, CB_SETCURSEL, i, 0);
+            SendMessageW(page, WM_COMMAND, MAKEWPARAM(2106, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            if (items[i] == 2202) {
+                EXPECT_EQ(data.GetQualityMode(), before) << "Quality Options changes nothing yet";
+                EXPECT_EQ(selected(), itemOfMode.at(before));
+            } else {
+                EXPECT_EQ(itemOfMode.at(data.GetQualityMode()), items[i]) << "item " << items[i];
+                EXPECT_EQ(selected(), items[i]);
+            }
+        }
+        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_quality"));
+    });
 }
 
 }  // namespace

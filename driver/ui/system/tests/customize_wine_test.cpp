@@ -229,6 +229,11 @@ TEST_F(Customize, CopiesVersionAndPassThrough) {
     EXPECT_EQ(call_(s, kOpSetValue, kItemCopies, 5, 2, nullptr, nullptr, nullptr, nullptr), kCustomizeFailed)
         << "values are 4 bytes";
 
+    for (unsigned item : {kItemInterfaceVersion, kItemPassThrough}) {
+        DWORD room = 64;
+        std::int32_t buffer[16] = {};
+        EXPECT_EQ(call_(s, kOpAllValues, item, 0, 0, buffer, &room, nullptr, nullptr), kCustomizeFailed) << "no list of " << item;
+    }
     for (unsigned op : {kOpAllowedValues, kOpAllValues, kOpGetValue, kOpSetValue}) {
         DWORD room = 64;
         std::int32_t buffer[16] = {};

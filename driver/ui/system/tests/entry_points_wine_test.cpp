@@ -20,6 +20,7 @@
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/engine/Win32EngineHost.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/system/CQYLMW.h"
 #include "driver/ui/system/CsrPrinterName.h"
 #include "driver/ui/system/DriverUiInterface.h"
 #include "driver/ui/system/EntrySettings.h"
@@ -130,6 +131,14 @@ TEST_F(EntryPoints, DeviceCapabilitiesTable) {
     EXPECT_LE(HIWORD(maximum), 32767);
     EXPECT_EQ(caps(nullptr, nullptr, DC_SIZE, nullptr, nullptr), 0xFFFFFFFFu) << "no printer: no settings object";
 }
+
+// The driver's program shortcuts under the common programs folder.
+std::wstring ShortcutFolder() {
+    wchar_t programs[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, 0, programs);
+    return std::wstring(programs) + L"\\Norda KV470\\Tools\\";
+}
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The capability lists in the two passes GDI makes: the count without a buffer, then the entries;
 // the lists agree with each other and the paper ready is the DEVMODE's paper by its listed name.
@@ -269,7 +278,7 @@ TEST_F(EntryPoints, DocumentPropertiesWithoutASheet) {
     EXPECT_EQ(advanced(nullptr, printer_.get(), nullptr, nullptr, nullptr), 1016);
 }
 
-TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
+TEST_F(EntryPoints, DocumentPropertySheetsWithoutAHost) {
     auto sheets = Export<SheetsFn>("DrvDocumentPropertySheets");
     EXPECT_EQ(sheets(nullptr, 0), -1) << "no header";
     DocumentPropertyHeader header{};
@@ -287,8 +296,8 @@ TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
     info.cbSize = sizeof info;
     info.lParamInit = reinterpret_cast<LPARAM>(&header);
     info.Reason = PROPSHEETUI_REASON_INIT;
-    EXPECT_EQ(sheets(&info, 0), -1) << "no pages to show yet";
-    EXPECT_EQ(info.UserData, 0u);
+    EXPECT_EQ(sheets(&info, 0), -1) << "no host to add the pages to";
+    EXPECT_NE(info.UserData, 0u) << "the work block stays for the host's destroy call";
     PROPSHEETUI_INFO_HEADER infoHeader{};
     info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
     EXPECT_EQ(sheets(&info, reinterpret_cast<LPARAM>(&infoHeader)), 1);
@@ -296,6 +305,7 @@ TEST_F(EntryPoints, DocumentPropertySheetsWithoutPages) {
     EXPECT_EQ(infoHeader.pTitle, nullptr);
     info.Reason = PROPSHEETUI_REASON_DESTROY;
     EXPECT_EQ(sheets(&info, 0), 1);
+    EXPECT_EQ(info.UserData, 0u);
     info.Reason = 9;
     EXPECT_EQ(sheets(&info, 0), -1) << "unknown reason";
 
@@ -424,6 +434,16 @@ TEST_F(EntryPoints, JobAttributesAndUpgrade) {
                               sizeof library, &needed),
               static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_STREQ(library, L"KV470RYX.dll");
+    // ... the region applied again and the shortcuts made anew.
+    DWORD active = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"ActiveRegionInfo"), &type, reinterpret_cast<BYTE*>(&active),
+                              sizeof active, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(active, 1u);
+    EXPECT_TRUE(FileExists(ShortcutFolder() + L"Driver Update.lnk"));
+    CQYMLManager language;
+    ASSERT_EQ(language.Initialize(driver_.c_str(), (install_->DriverFolder() + L"TAV470.INI").c_str(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(language.RemoveShortcuts(), S_OK);
 }
 
 TEST(PrinterEventHelpers, RollWidthClassesAndRemoteNames) {
@@ -627,6 +647,11 @@ TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
     ASSERT_EQ(SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"RYXAPIB6Name"), REG_SZ, reinterpret_cast<BYTE*>(other),
                               sizeof other),
               static_cast<DWORD>(ERROR_SUCCESS));
+    {
+        CQYMLManager language;  // no shortcut of another run or suite stands there
+        ASSERT_EQ(language.Initialize(driver_.c_str(), (install_->DriverFolder() + L"TAV470.INI").c_str(), nullptr, nullptr), S_OK);
+        language.RemoveShortcuts();
+    }
     auto queue = const_cast<LPWSTR>(queue_.c_str());
     EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_ADD_CONNECTION, 0, 0));
     EXPECT_TRUE(printerEvent(queue, PRINTER_EVENT_INITIALIZE, 0, 0));
@@ -651,6 +676,23 @@ TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
     ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"STMSetting"), &type, reinterpret_cast<BYTE*>(&value),
                               sizeof value, &needed),
               static_cast<DWORD>(ERROR_SUCCESS));
+
+    // A local queue with "QY_DISABLE_UPDATE": every shortcut but the update program's (501).
+    EXPECT_TRUE(FileExists(ShortcutFolder() + L"Status Monitor.lnk"));
+    EXPECT_TRUE(FileExists(ShortcutFolder() + L"KV470 Utility.lnk")) << "the name from the language module's strings";
+    EXPECT_FALSE(FileExists(ShortcutFolder() + L"Driver Update.lnk"));
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, driverKey.c_str(), L"ShortcutLangID", RRF_RT_REG_DWORD, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"ActiveRegionInfo"), &type, reinterpret_cast<BYTE*>(&value),
+                              sizeof value, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(value, 1u) << "the region applied once";
+    {
+        CQYMLManager language;
+        ASSERT_EQ(language.Initialize(driver_.c_str(), (install_->DriverFolder() + L"TAV470.INI").c_str(), nullptr, nullptr), S_OK);
+        EXPECT_EQ(language.RemoveShortcuts(), S_OK);
+        EXPECT_FALSE(FileExists(ShortcutFolder() + L"Status Monitor.lnk"));
+    }
 
     std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
     ASSERT_TRUE(data);
@@ -719,7 +761,16 @@ TEST_F(EntryPoints, DriverEventsInstallAndRemoveTheRegistryKeys) {
         RegSetValueExW(raw, L"Item", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), sizeof one);
         RegCloseKey(raw);
     }
+    {
+        CQYMLManager language;
+        ASSERT_EQ(language.Initialize(driver_.c_str(), dataFile.c_str(), nullptr, nullptr), S_OK);
+        ASSERT_EQ(language.UpdateShortcuts(nullptr, 0), S_OK);
+        ASSERT_TRUE(FileExists(ShortcutFolder() + L"Driver Update.lnk"));
+    }
     ASSERT_TRUE(driverEvent(DRIVER_EVENT_DELETE, 3, reinterpret_cast<LPBYTE>(&info), 0));
+    for (const wchar_t* link : {L"Driver Update.lnk", L"Status Monitor.lnk", L"KV470 Utility.lnk"})
+        EXPECT_FALSE(FileExists(ShortcutFolder() + link)) << "removed with the driver";
+    EXPECT_FALSE(FileExists(ShortcutFolder())) << "and their folder";
     for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
         EXPECT_FALSE(exists(driverKey.c_str(), view));
         EXPECT_FALSE(exists(L"SOFTWARE\\Norda\\RyxPrinter4\\RyxAPI4", view));

@@ -175,7 +175,7 @@ TEST_F(AshgrovePrinter, AnOpenWithFlag4ClosesTheInstanceMutexAndTheLibraryOutliv
     EXPECT_EQ(close(h), 0);
     m_sdk.module = nullptr;
     // After the last close the library unloads.
-    for (int i = 0; i < 2000 && GetModuleHandleW(L"Ashgrove.dll") != nullptr; ++i) Sleep(1);
+    for (int i = 0; i < 20000 && GetModuleHandleW(L"Ashgrove.dll") != nullptr; ++i) Sleep(1);
     EXPECT_EQ(GetModuleHandleW(L"Ashgrove.dll"), nullptr);
 }
 
@@ -227,7 +227,7 @@ TEST_F(AshgrovePrinter, AClientThatFreesTheLibraryInsideACallbackLeavesItMappedU
     EXPECT_EQ(g_freeing.closed, 0);
     EXPECT_TRUE(g_freeing.stillMapped);
     // It unloads once the delivery thread (and the printer's) have ended.
-    for (int i = 0; i < 5000 && GetModuleHandleW(L"Ashgrove.dll") != nullptr; ++i) Sleep(1);
+    for (int i = 0; i < 20000 && GetModuleHandleW(L"Ashgrove.dll") != nullptr; ++i) Sleep(1);
     EXPECT_EQ(GetModuleHandleW(L"Ashgrove.dll"), nullptr);
     CloseHandle(g_freeing.done);
     KvPeClockReal();

@@ -1,0 +1,566 @@
+// A hot-folder job through the module's exports as the print processor runs it, with the modules
+// the driver-information file names: the rendering module (the stand-in, bound by ordinal), the
+// UI module's DEVMODE writer, the driver-side utility library's hot-folder functions and the
+// registry-service module. The sheets arrive in the print manager's spool folder, read back as
+// the print manager reads them; a rendering module that fails or is missing fails the job and
+// leaves nothing behind.
+#include "driver/commonutility/Oakridge.h"
+#include "driver/commonutility/hotfolder/HotFolderJob.h"
+#include "driver/gd/jobcontrol/DsplContext.h"
+#include "driver/gd/jobcontrol/JobBlock.h"
+#include "driver/gd/jobcontrol/PageQueue.h"
+#include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/emu_queue.h"
+#include "layers/printer/kv470emu_control.h"
+#include "layers/rendering/selby_harness.h"
+#include "platform/spooler.h"
+#include "platform/handles.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace kv::jobcontrol {
+namespace {
+
+namespace fs = std::filesystem;
+namespace hf = kv::hotfolder;
+
+const bool k64 = sizeof(void*) == 8;
+const wchar_t* const kModule = k64 ? L"Northcott.dll" : L"Northcott32.dll";
+const wchar_t* const kRender = k64 ? L"KvRender64.dll" : L"KvRender32.dll";
+
+fs::path Beside(const std::wstring& name)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return fs::path(self).parent_path() / name;
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// The driver-information file naming the job's modules, and the UI module's control file.
+struct Modules {
+    fs::path info = Beside(L"kvjc_sheet_" + std::to_wstring(GetCurrentProcessId()) + L".ini");
+    fs::path ui = Beside(L"kvjc_sheet_ui_" + std::to_wstring(GetCurrentProcessId()) + L".ini");
+    explicit Modules(const std::wstring& render = kRender)
+    {
+        std::ofstream(info) << "[User Mode Printer Driver Information]\n"
+                            << "Vantry0164=" << (k64 ? "Vantry64.dll" : "Vantry32.dll") << "\n"
+                            << "UIModuleI64=" << (k64 ? "KvDriverUi64.dll" : "KvDriverUi32.dll") << "\n"
+                            << "IMMDModule64=" << Narrow(render) << "\n"
+                            << "ZULCommonUtility=Oakridge.dll\n";
+        std::ofstream(ui) << "[Devmode]\nResult=1\n";
+        SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", ui.wstring().c_str());
+    }
+    ~Modules()
+    {
+        SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", nullptr);
+        std::error_code ec;
+        fs::remove(info, ec);
+        fs::remove(ui, ec);
+    }
+};
+
+// The print manager's folders as the utility library gives them (made when missing); the job
+// folders a test adds are removed again.
+struct SpoolFolder {
+    fs::path spool, temp;
+    std::set<fs::path> before;
+    SpoolFolder()
+    {
+        kv::platform::UniqueModule utility(LoadLibraryW(Beside(L"Oakridge.dll").c_str()));
+        auto info = reinterpret_cast<PFN_GetHotFolderInfo>(
+            reinterpret_cast<void*>(GetProcAddress(utility.get(), "GetHotFolderInfo")));
+        auto record = std::make_unique<SHotFolderInfo>();
+        if (info && info(record.get()) == 0) {
+            spool = hf::FieldText(record->strHotFolderPath);
+            temp = fs::path(hf::FieldText(record->strExDriverTempPath)).parent_path();
+            std::error_code ec;
+            fs::create_directories(spool, ec);
+            fs::create_directories(temp, ec);
+            for (const auto& e : fs::directory_iterator(spool, ec)) before.insert(e.path());
+        }
+    }
+    ~SpoolFolder()
+    {
+        std::error_code ec;
+        for (const fs::path& p : New()) fs::remove_all(p, ec);
+    }
+    std::vector<fs::path> New() const
+    {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(spool, ec))
+            if (!before.count(e.path())) out.push_back(e.path());
+        return out;
+    }
+};
+
+std::unique_ptr<JCJobBlock> HotBlock(const fs::path& info, std::uint32_t width, std::uint32_t height)
+{
+    auto b = std::make_unique<JCJobBlock>();
+    const std::wstring p = info.wstring();
+    std::copy(p.begin(), p.end(), b->m_szDriverInfoPath);
+    const std::wstring queue = L"KV470 hot folder";
+    std::copy(queue.begin(), queue.end(), b->m_szPrinterName);
+    b->m_wJobFlags = kJobHotFolder;
+    b->m_nPrintWidth = b->m_nPageWidth = width;
+    b->m_nPrintHeight = b->m_nPageHeight = height;
+    b->m_wOrientation = 1;
+    b->m_wResX = b->m_wResY = 360;
+    b->m_wExtraSize = static_cast<std::uint16_t>(kJobBlockMaxExtra);   // the whole variable part
+    return b;
+}
+
+std::vector<std::uint8_t> MemoryPage()
+{
+    std::vector<std::uint8_t> page(748);
+    for (std::uint8_t type : {0x13, 0x63, 0x14}) page.insert(page.end(), {type, 0, 0, 0});
+    return page;
+}
+
+void Put32(std::vector<std::uint8_t>& v, std::int32_t x)
+{
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(x) >> (8 * i)));
+}
+
+// A page of filled boxes (32-bit compound records with their box part): left, top, right,
+// bottom, colour 0x00BBGGRR.
+std::vector<std::uint8_t> BoxPage(const std::vector<std::array<std::int32_t, 5>>& boxes)
+{
+    std::vector<std::uint8_t> page(748);
+    page.insert(page.end(), {0x13, 0, 0, 0});
+    for (const auto& b : boxes) {
+        page.insert(page.end(), {0x22, 0x02, 0, 0});
+        for (int i = 0; i < 4; ++i) Put32(page, b[i]);
+        page.insert(page.end(), 8, 0);
+        for (int i = 0; i < 5; ++i) Put32(page, b[i]);
+    }
+    page.insert(page.end(), {0x14, 0, 0, 0});
+    return page;
+}
+
+std::vector<std::uint8_t> ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The driver wait after every page runs on the stepped clock: the job runs on a thread of its
+// own, and time moves on whenever it sleeps there.
+struct SteppedClock {
+    SteppedClock() { KvPeClockStep(1000); }
+    ~SteppedClock() { KvPeClockReal(); }
+    template <class F>
+    void Run(F job)
+    {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            job();
+            done = true;
+        });
+        while (!done)
+            if (KvPeClockSleepers() > 0)
+                KvPeClockAdvance(5000);
+            else
+                SwitchToThread();
+        worker.join();
+    }
+};
+
+using StartFn = void*(JC_CALL*)(JCJobBlock*, void*, JCOutputWriter*, JCMonitorBlock*, DWORD);
+using EndFn = DWORD(JC_CALL*)(void*);
+using SendFn = DWORD(JC_CALL*)(void*, void*, DWORD, const wchar_t*, DWORD, DWORD, void*);
+using CallsFn = std::uint32_t (*)(std::uint16_t);
+using FailFn = void (*)(std::uint16_t, std::uint16_t);
+using ResetFn = void (*)();
+
+class SheetPrint : public ::testing::Test {
+protected:
+    kv::platform::UniqueModule module{LoadLibraryW(Beside(kModule).c_str())};
+    StartFn start = At<StartFn>(1);
+    EndFn end = At<EndFn>(2);
+    EndFn abort = At<EndFn>(3);
+    SendFn send = At<SendFn>(4);
+    JCOutputWriter writer{};
+    std::uint8_t devmode[1016] = {};
+    SteppedClock clock;
+
+    template <class F>
+    F At(int ordinal)
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module.get(), MAKEINTRESOURCEA(ordinal))));
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(module && start && end && abort && send);
+        writer.dwJobId = 4000 + (GetCurrentProcessId() % 1000);
+        devmode[0] = 'K';
+    }
+    // Runs a job of `pages` recorded pages: the end's result (or the failed send's 0).
+    DWORD RunJob(const JCJobBlock& block, int pages, const std::vector<std::uint8_t>& recorded = MemoryPage(),
+                 JCMonitorBlock* monitor = nullptr)
+    {
+        DWORD result = 0xFFFFFFFF;
+        clock.Run([&] {
+            JCJobBlock copy = block;
+            void* job = start(&copy, devmode, &writer, monitor, 0);
+            if (job == nullptr) return;
+            std::vector<std::uint8_t> page = recorded;
+            for (int i = 0; i < pages; ++i)
+                if (send(job, page.data(), static_cast<DWORD>(page.size()), nullptr, 0, 0, nullptr) == 0) {
+                    end(job);
+                    result = 0;
+                    return;
+                }
+            result = end(job);
+        });
+        return result;
+    }
+};
+
+TEST_F(SheetPrint, EverySheetReachesTheSpoolFolderAsThePrintManagerReadsIt)
+{
+    Modules modules;
+    SpoolFolder folder;
+    ASSERT_FALSE(folder.spool.empty()) << "the utility library names the spool folder";
+    auto block = HotBlock(modules.info, 300, 200);
+
+    ASSERT_EQ(RunJob(*block, 2), 1u);
+    EXPECT_EQ(GetModuleHandleW(kRender), nullptr) << "the rendering module goes with the job";
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    hf::JobFolderView view;
+    ASSERT_TRUE(hf::ReadJobFolder(jobs[0], view));
+    EXPECT_TRUE(view.hasJobInfo && view.jobInfoRead && view.hasDevMode && view.complete);
+    EXPECT_EQ(view.pages, 2) << "one bitmap per sheet";
+    EXPECT_EQ(view.info.jobid, writer.dwJobId);
+    EXPECT_EQ(view.info.queuename, L"KV470 hot folder");
+    EXPECT_EQ(ReadAll(jobs[0] / "job.dm").size(), 1016u);
+    for (const char* name : {"page0001.bmp", "page0002.bmp"}) {
+        const auto bytes = ReadAll(jobs[0] / name);
+        hf::BitmapGeometry g;
+        ASSERT_TRUE(hf::ParseBitmapHeader(bytes.data(), bytes.size(), bytes.size(), g)) << name;
+        EXPECT_EQ(g.width, 300);
+        EXPECT_EQ(g.height, 200);
+        // A page with nothing drawn is white in every band the rendering module delivered.
+        EXPECT_TRUE(std::all_of(bytes.begin() + 54, bytes.end(), [](std::uint8_t b) { return b == 0xFF; })) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder.temp / ("exdriver" + std::to_string(writer.dwJobId)))) << "the work folder goes";
+}
+
+TEST_F(SheetPrint, FilledBoxesArriveInTheirColoursAcrossBands)
+{
+    Modules modules;
+    SpoolFolder folder;
+    auto block = HotBlock(modules.info, 300, 200);
+    // Red inside one band; green across the boundary of the first two bands (line 64); blue
+    // down to the last line.
+    const auto page = BoxPage({{10, 20, 110, 60, 0x0000FF}, {150, 40, 200, 100, 0x00FF00}, {250, 150, 300, 200, 0xFF0000}});
+    ASSERT_EQ(RunJob(*block, 1, page), 1u);
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
+    ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
+        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;   // 0x00BBGGRR
+    };
+    const struct {
+        int x, y;
+        std::uint32_t colour;
+    } expected[] = {
+        {10, 20, 0x0000FF}, {109, 59, 0x0000FF}, {60, 40, 0x0000FF}, {110, 40, 0xFFFFFF}, {60, 60, 0xFFFFFF},
+        {9, 20, 0xFFFFFF},  {150, 40, 0x00FF00}, {170, 63, 0x00FF00}, {170, 64, 0x00FF00}, {199, 99, 0x00FF00},
+        {170, 100, 0xFFFFFF}, {299, 199, 0xFF0000}, {250, 150, 0xFF0000}, {249, 150, 0xFFFFFF}, {0, 0, 0xFFFFFF},
+    };
+    for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << e.x << "," << e.y;
+    std::size_t red = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) red += pixel(x, y) == 0x0000FF;
+    EXPECT_EQ(red, 100u * 40u) << "the box and nothing more";
+}
+
+// A page of the state and path records: mix, brush, a filled triangle, a pen and a stroked
+// line, a clip rectangle and a box drawn through it, a glyph in the text colour.
+std::vector<std::uint8_t> PathPage()
+{
+    std::vector<std::uint8_t> page(748);
+    page.insert(page.end(), {0x13, 0, 0, 0});
+    page.insert(page.end(), {0x64, 0, 0x0D, 0x0D});
+    page.insert(page.end(), {0x62, 0, 0, 0});   // solid brush, green
+    Put32(page, 0x00FF00);
+    Put32(page, 0xFFFFFF);
+    auto segment = [&](std::uint8_t flags, std::uint16_t type, const std::vector<std::int32_t>& pts) {
+        page.insert(page.end(), {0x32, static_cast<std::uint8_t>(flags | 0x80), static_cast<std::uint8_t>(type),
+                                 static_cast<std::uint8_t>(type >> 8)});
+        Put32(page, static_cast<std::int32_t>(pts.size() / 2));
+        for (std::int32_t v : pts) Put32(page, v);
+    };
+    segment(0x08, 20, {20, 20, 120, 20, 20, 120});   // filled polygon
+    page.insert(page.end(), {0x61, 0, 0, 0, 10, 0, 5, 0});   // solid pen, width 5, red
+    Put32(page, 0x0000FF);
+    Put32(page, 0xFFFFFF);
+    segment(0x04, 18, {150, 50, 280, 50});   // stroked line
+    // A glyph in the text colour (magenta): an inline cached object of 16 x 8 pixels, an "L".
+    page.insert(page.end(), {0x63, 0xFF, 0x00, 0xFF});
+    page.insert(page.end(), {0x24, 0, 0, 0});
+    Put32(page, 24);   // the inline object's stored size
+    Put32(page, 30);
+    Put32(page, 150);
+    page.insert(page.end(), {0, 0, 16, 0, 16, 0, 8, 0});
+    for (int row = 0; row < 8; ++row)
+        page.insert(page.end(), {std::uint8_t(row < 7 ? 0xC0 : 0xFF), std::uint8_t(row < 7 ? 0x00 : 0xFF)});
+    // A span group filled in the brush colour: rows 175 to 179 from x 200 to 259.
+    segment(0x08, 80, {});
+    page.insert(page.end(), {0x32, 0x00, 5, 0, 1, 0, 0, 0});
+    for (std::int16_t v : {2, 175, 180, 200, 260, 2}) page.insert(page.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    segment(0, 81, {});
+    page.insert(page.end(), {0x51, 0x81, 0, 0});   // clip rectangle
+    for (std::int32_t v : {150, 120, 200, 170}) Put32(page, v);
+    const auto box = BoxPage({{140, 110, 250, 190, 0xFF0000}});   // a blue box larger than the clip
+    page.insert(page.end(), box.begin() + 752, box.end() - 4);
+    page.insert(page.end(), {0x14, 0, 0, 0});
+    return page;
+}
+
+TEST_F(SheetPrint, PathsPensBrushesClipsAndGlyphsReachTheSheet)
+{
+    Modules modules;
+    SpoolFolder folder;
+    ASSERT_EQ(RunJob(*HotBlock(modules.info, 300, 200), 1, PathPage()), 1u);
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
+    ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
+        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
+    };
+    const struct {
+        int x, y;
+        std::uint32_t colour;
+        const char* what;
+    } expected[] = {
+        {40, 40, 0x00FF00, "inside the triangle"},     {110, 110, 0xFFFFFF, "beyond its long side"},
+        {25, 100, 0x00FF00, "near its corner"},         {200, 50, 0x0000FF, "on the line"},
+        {200, 52, 0x0000FF, "within the pen's width"},   {200, 56, 0xFFFFFF, "beyond the pen's width"},
+        {175, 145, 0xFF0000, "the box inside the clip"}, {145, 145, 0xFFFFFF, "the box outside the clip"},
+        {220, 150, 0xFFFFFF, "right of the clip"},       {175, 180, 0xFFFFFF, "below the clip"},
+        {30, 150, 0xFF00FF, "the glyph's stem"},        {31, 156, 0xFF00FF, "the stem's second column"},
+        {32, 152, 0xFFFFFF, "beside the stem"},         {45, 157, 0xFF00FF, "the glyph's foot"},
+        {46, 157, 0xFFFFFF, "past the glyph"},          {30, 158, 0xFFFFFF, "below the glyph"},
+        {200, 175, 0x00FF00, "the spans' first pixel"}, {259, 179, 0x00FF00, "the spans' last pixel"},
+        {260, 177, 0xFFFFFF, "past the spans"},         {230, 180, 0xFFFFFF, "below the spans"},
+        {230, 174, 0xFFFFFF, "above the spans"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << e.what << " (" << e.x << "," << e.y << ")";
+}
+
+TEST_F(SheetPrint, TheRenderingModuleIsDrivenPageByPageAndBandByBand)
+{
+    Modules modules;
+    SpoolFolder folder;
+    kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+    ASSERT_TRUE(render);
+    auto calls = reinterpret_cast<CallsFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderCalls")));
+    auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
+    ASSERT_TRUE(calls && reset);
+    reset();
+    auto block = HotBlock(modules.info, 300, 200);
+    ASSERT_EQ(RunJob(*block, 3), 1u);
+    EXPECT_EQ(calls(1000), 1u) << "one render job per document";
+    EXPECT_EQ(calls(1100), 3u);
+    EXPECT_EQ(calls(1101), 3u);
+    EXPECT_EQ(calls(1400), 3u) << "the page transform of every sheet";
+    EXPECT_GE(calls(1103), 3u) << "every band is started";
+    EXPECT_EQ(calls(1001), 1u);
+    EXPECT_EQ(calls(1102), 0u);
+    reset();
+}
+
+TEST_F(SheetPrint, AFailingOrMissingRenderingModuleFailsTheJobAndLeavesNothing)
+{
+    SpoolFolder folder;
+    {
+        // The page end fails: the sheet fails, the end aborts, the job folder goes.
+        Modules modules;
+        kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+        auto fail = reinterpret_cast<FailFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderFail")));
+        auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
+        ASSERT_TRUE(fail && reset);
+        reset();
+        fail(1101, 7);
+        EXPECT_EQ(RunJob(*HotBlock(modules.info, 120, 90), 1), 0u);
+        reset();
+        EXPECT_TRUE(folder.New().empty()) << "no job folder is left for the print manager";
+    }
+    {
+        Modules modules(L"KvNoSuchRender.dll");
+        EXPECT_EQ(RunJob(*HotBlock(modules.info, 120, 90), 1), 0u);
+        EXPECT_TRUE(folder.New().empty());
+    }
+}
+
+// The printer road: the rendering module's printing setting installs its band sink, which drives
+// band output (Selby) band by band; band output's stream goes into the print processor's writer
+// buffer, which job control flushes in packet mode through WritePrinter to the queue, whose
+// spooler hands it to the emulated printer. What the printer decoded equals band output fed the
+// same sheet directly.
+TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
+{
+    Modules modules;
+    SpoolFolder folder;
+    kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 job control"));
+    ASSERT_TRUE(queue.Ok()) << Narrow(queue.Error());
+    const std::string printer = queue.AnsiName();
+    ASSERT_EQ(KvEmuReset(printer.c_str()), 0);
+    KvEmuResetDecoding(printer.c_str());
+    auto& spooler = kv::platform::CurrentSpooler();
+    HANDLE h = nullptr;
+    std::wstring name = queue.Name();
+    ASSERT_TRUE(spooler.OpenPrinter(name.data(), &h, nullptr));
+    wchar_t document[] = L"job control printer road", datatype[] = L"RAW";
+    DOC_INFO_1W doc{document, nullptr, datatype};
+    const DWORD id = spooler.StartDocPrinter(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u);
+    std::vector<std::uint8_t> buffer(8 << 20);
+    writer.hPrinter.value = h;
+    writer.pBuffer.value = buffer.data();
+    writer.dwFlags = kWriterToPrinter;
+    writer.dwJobId = id;
+
+    kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+    using PrintingFn = void (*)(const char*, std::int32_t, std::int32_t, std::int32_t, JCOutputWriter*, std::uint32_t);
+    auto printing = reinterpret_cast<PrintingFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetPrinting")));
+    auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
+    ASSERT_TRUE(printing && reset);
+    const std::string bin = Narrow(Beside(L"").wstring());
+    printing(bin.c_str(), 720, 360, 3, &writer, static_cast<std::uint32_t>(buffer.size()));
+
+    const std::vector<std::array<std::int32_t, 5>> boxes = {{20, 10, 140, 70, 0x0000FF}, {160, 50, 280, 180, 0xFF8000}};
+    auto block = HotBlock(modules.info, 300, 200);
+    block->m_dwOutputFlags = kOutputPackets;
+    JCMonitorBlock monitor{};
+    const DWORD ended = RunJob(*block, 1, BoxPage(boxes), &monitor);
+    reset();
+    EXPECT_TRUE(spooler.EndDocPrinter(h));
+    spooler.ClosePrinter(h);
+    ASSERT_EQ(ended, 1u);
+    EXPECT_EQ(writer.nPending, 0u) << "everything was flushed";
+
+    // What the printer received, decoded by the emulator's job decoder.
+    const std::uint64_t received = KvEmuJobBytes(printer.c_str(), nullptr, 0);
+    ASSERT_GT(received, 0u);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(received));
+    ASSERT_EQ(KvEmuJobBytes(printer.c_str(), bytes.data(), static_cast<std::uint32_t>(bytes.size())), received);
+    auto decode = [](const std::string& name, const std::vector<std::uint8_t>& job) {
+        KvEmuDecodedJob d{};
+        d.size = sizeof d;
+        KvEmuResetDecoding(name.c_str());
+        KvEmuFeedJob(name.c_str(), job.data(), static_cast<std::uint32_t>(job.size()));
+        KvEmuGetDecodedJob(name.c_str(), &d);
+        return d;
+    };
+    const KvEmuDecodedJob road = decode(printer + " road", bytes);
+    EXPECT_EQ(road.ok, 1) << road.error;
+    EXPECT_EQ(road.offset, received) << "the whole job decodes";
+    EXPECT_EQ(road.exitedPacketMode, 1);
+    EXPECT_EQ(road.pages, 1);
+    EXPECT_GT(road.dotsFired, 0);
+
+    // Band output fed the same sheet directly, to a second emulated printer.
+    kvrender::SelbyHarness harness(bin);
+    ASSERT_TRUE(harness.Loaded());
+    kv::bandout::JobDescription d;
+    d.printX = 720;
+    d.printY = 360;
+    d.colourMode = 3;
+    harness.NameModules(&d);
+    kvrender::PpmImage image;
+    image.width = 300;
+    image.height = 200;
+    image.rgb.assign(300 * 200 * 3, 0xFF);
+    for (const auto& b : boxes)
+        for (int y = b[1]; y < b[3]; ++y)
+            for (int x = b[0]; x < b[2]; ++x)
+                for (int c = 0; c < 3; ++c) image.rgb[(y * 300 + x) * 3 + c] = static_cast<std::uint8_t>(b[4] >> (8 * c));
+    kvrender::RenderedJob direct;
+    std::string error;
+    ASSERT_TRUE(harness.Render(d, image, 64, &direct, &error)) << error;
+    const KvEmuDecodedJob same = decode(printer + " direct", direct.payload);
+    EXPECT_EQ(same.ok, 1) << same.error;
+    EXPECT_EQ(bytes, direct.payload) << "the printer received band output's job byte for byte";
+    EXPECT_EQ(road.rasterBytes, same.rasterBytes);
+    EXPECT_EQ(road.dotsFired, same.dotsFired);
+
+    // The hot-folder sheet of a printed job stays white.
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto sheet = ReadAll(jobs[0] / "page0001.bmp");
+    ASSERT_EQ(sheet.size(), 54u + 200u * 900u);
+    EXPECT_TRUE(std::all_of(sheet.begin() + 54, sheet.end(), [](std::uint8_t b) { return b == 0xFF; }));
+}
+
+// The band sink a test installs through the rendering module: what the output context passes.
+struct SinkSeen {
+    int bands = 0, withPosition = 0;
+    std::int32_t lastTop = -1;
+};
+SinkSeen g_sinkSeen;
+std::int32_t JC_CALL CountingSink(void* user, const std::int32_t*, const DsplBandRows* rows, std::int32_t,
+                                  const std::int32_t* position, const DsplBandInfo*, const std::int32_t* position2,
+                                  std::int32_t)
+{
+    auto* seen = static_cast<SinkSeen*>(user);
+    ++seen->bands;
+    if (position2 != nullptr) ++seen->withPosition;
+    if (rows == nullptr || rows->cells == nullptr || position == nullptr) return -1;
+    seen->lastTop = position[1];
+    return 0;
+}
+
+// The recovery option ("DTMRECOVER" under the printer software key, read through the
+// registry-service module) makes the band sink go without the band-position record.
+TEST_F(SheetPrint, TheRecoveryOptionDropsTheBandPositionForTheBandSink)
+{
+    Modules modules;
+    SpoolFolder folder;
+    kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+    using SinkFn = void (*)(DsplBandSinkFn, void*);
+    auto install = reinterpret_cast<SinkFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetBandSink")));
+    auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
+    ASSERT_TRUE(install && reset);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norda\\PRINTER\\WLK", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    kv::platform::UniqueHKey owned(key);
+    for (DWORD option : {0u, 1u}) {
+        if (option) {
+            ASSERT_EQ(RegSetValueExW(key, L"DTMRECOVER", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&option), sizeof option),
+                      ERROR_SUCCESS);
+        }
+        g_sinkSeen = SinkSeen{};
+        reset();
+        install(&CountingSink, &g_sinkSeen);
+        ASSERT_EQ(RunJob(*HotBlock(modules.info, 100, 150), 1), 1u) << option;
+        reset();
+        EXPECT_EQ(g_sinkSeen.bands, 3) << "150 lines in bands of 64";
+        EXPECT_EQ(g_sinkSeen.lastTop, 128);
+        EXPECT_EQ(g_sinkSeen.withPosition, option ? 0 : 3) << option;
+    }
+    RegDeleteValueW(key, L"DTMRECOVER");
+}
+
+}  // namespace
+}  // namespace kv::jobcontrol

@@ -1,0 +1,116 @@
+#include "driver/ui/system/StatusRefresh.h"
+
+#include "driver/ui/system/RegistryHelpers.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kv::driversystem {
+
+namespace {
+
+using modeldata::RegView;
+
+constexpr std::size_t kSerialHexBytes = 10;
+
+// A DWORD item of the default view; a failed read gives the fallback.
+std::uint32_t ReadDword(driverui::CData& d, std::uint16_t item, std::uint32_t fallback) {
+    std::vector<std::uint8_t> bytes;
+    if (d.Registry().GetItem(item, bytes, RegView::Native) != 0 || bytes.size() < 4) return fallback;
+    return static_cast<std::uint32_t>(bytes[0]) | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+void WriteDword(driverui::CData& d, std::uint16_t item, std::uint32_t value) { d.Registry().SetItemDword(item, value, RegView::Both); }
+
+bool Holds(const modeldata::Field<std::vector<std::uint8_t>>& list, std::uint8_t code) {
+    return list.present && std::find(list.value.begin(), list.value.end(), code) != list.value.end();
+}
+
+// An identification item: bit 0 of its flag word kept, bit 1 = the field is present.
+void StoreFlag(driverui::CData& d, std::uint16_t item, bool present) {
+    const std::uint32_t flags = (ReadDword(d, item, 0) & 0x1) | (present ? 0x2u : 0u);
+    WriteDword(d, item, flags);
+}
+
+std::int64_t BrsState(driverui::CData& d) {
+    std::vector<std::uint8_t> bytes;
+    if (d.Registry().GetItem(kItemBrsInfo, bytes, RegView::Native) != 0 || bytes.size() < 4) return -1;
+    return static_cast<std::int32_t>(ReadDword(d, kItemBrsInfo, 0));
+}
+
+std::uint32_t PaperCheckWord(const StatusReplyView& reply, driverui::CData& d) {
+    const modeldata::StatusFields& f = reply.fields;
+    std::uint32_t word = 0;
+    const int source = d.GetSourceIndex();
+    const bool sourceValid = source >= 0 && source < d.SourceCount();
+    if (d.HasCapability3(0x4000000) && f.paperPath.present) {
+        const bool sourceTest = sourceValid && d.TestSourceCaps(static_cast<std::uint16_t>(source), 0x2 | 0x4);
+        const bool printerTest = f.paperPath.value[0] == 2;
+        if (printerTest && !sourceTest) word |= 0x10000;
+        if (sourceTest && !printerTest) word |= 0x20000;
+    }
+    const std::uint16_t entry = d.GetCurrentMediaIndex();
+    if (d.HasCapability2(0x1000) && d.HasMediaFlag(entry, 0x4000) && d.GetColor() != 1 && reply.inkErrorFlags) {
+        std::uint32_t variant = 0;
+        d.GetDeviceVariantFlags(&variant);
+        const std::uint32_t e = reply.inkErrorFlags(variant);
+        if ((e >> 16) == 0) word |= 0x100000;
+        else if ((e & 0xFFFF) == 0 && (e >> 16) == 1) word |= 0x80000;
+    }
+    if (d.HasCapability2(0x8000)) {
+        if ((f.byte31.present && (f.byte31.value == 0x80 || f.byte31.value == 0xA0)) || Holds(f.warnings, 0x44)) word |= 0x800000;
+        if (d.HasMediaFlag(entry, 0x8000) && sourceValid && d.TestSourceCaps(static_cast<std::uint16_t>(source), 0x8000))
+            word |= 0x1000000;
+    }
+    return word;
+}
+
+}  // namespace
+
+std::u16string SerialNumberHex(const std::string& serial) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string hex;
+    for (std::size_t i = 0; i < serial.size() && i < kSerialHexBytes && serial[i] != 0; ++i) {
+        const auto b = static_cast<std::uint8_t>(serial[i]);
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 0xF];
+    }
+    return hex;
+}
+
+void StoreStatusItems(const StatusReplyView& reply, driverui::CData& d) {
+    const modeldata::StatusFields& f = reply.fields;
+    modeldata::CReg& reg = d.Registry();
+    if (d.HasCapability3(0x10000)) {
+        StoreFlag(d, kItemHpiInfo, f.record20.present);
+        if (f.record20.present)
+            reg.SetItem(kItemHighPrecisionId, f.record20.value.data(), f.record20.value.size(), RegView::Both);
+    }
+    // The serial text ends at its terminator.
+    const std::string serial = f.serial.present ? std::string(f.serial.value.c_str()) : std::string();
+    if (d.HasCapability3(0x20000)) {
+        StoreFlag(d, kItemCriInfo, f.serial.present);
+        if (f.serial.present) reg.SetItemString(kItemSerialNo, std::u16string(serial.begin(), serial.end()), RegView::Both);
+    }
+    if (d.HasCapability3(0x80000)) WriteDword(d, kItemPaperRemain, Holds(f.warnings, 0x00) ? 1 : 0);
+    if (const std::uint32_t word = PaperCheckWord(reply, d)) WriteDword(d, kItemPaperCheck, word);
+    if (d.HasCapability3(0x200000)) {
+        const std::int64_t brs = BrsState(d);
+        if (brs >= 0) {
+            if (f.serial.present) {
+                reg.SetItemString(kItemSerialNo, SerialNumberHex(serial), RegView::Both);
+                WriteDword(d, kItemBrsInfo, 8);
+            } else {
+                WriteDword(d, kItemBrsInfo, (static_cast<std::uint32_t>(brs) & 0x1) | 0x4);
+            }
+        }
+    }
+    if (d.HasCapability2(0x200)) {
+        if (reply.binary && f.inkField0F.present && !f.inkField0F.value.empty())
+            reg.SetItem(kItemInkInfo, f.inkField0F.value.data(), f.inkField0F.value.size(), RegView::Both);
+        else
+            ResetInkInfoItem(reg);
+    }
+}
+
+}  // namespace kv::driversystem

@@ -1,0 +1,281 @@
+// The printing preferences and the printer properties as an application and the printers folder
+// open them: through the configuration module's own exports (DrvDocumentProperties with a
+// prompt, DrvAdvancedDocumentProperties, PrinterProperties) on an installed KV470 queue. The
+// emulated platform's property-sheet host (the recording stand-in) shows the real pages from
+// the driver's resource modules; the test finds the sheet, uses its controls, presses OK or
+// Cancel and reads back what the caller got.
+#include <windows.h>
+#include <winspool.h>
+#include <commctrl.h>
+#include <compstui.h>
+#include <prsht.h>
+#include <winddiui.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "driver/ui/system/DriverUiInterface.h"
+#include "driver/ui/system/EntrySettings.h"
+#include "driver/ui/system/tests/InstalledQueue.h"
+#include "layers/cpsui/cpsui_control.h"
+#include "platform/handles.h"
+#include "tests/uidriver/SheetDriver.h"
+
+namespace kv::driversystem {
+namespace {
+
+using modeldata::test::ModuleFolder;
+using test::kConfigModule;
+
+using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+using AdvancedFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW);
+using PrinterPropertiesFn = BOOL(WINAPI*)(HWND, HANDLE);
+
+constexpr int kPortrait = 2502, kLandscape = 2503, kCopies = 2509, kVersionLine = 31105, kMainPageVersion = 2175;
+
+class PropertySheets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The emulated platform, so that the module's property-sheet host seam serves the
+        // recording host (nothing of it is called by name, so it is loaded here).
+        emulated_ = LoadLibraryW((ModuleFolder() + L"KvPlatformEmu.dll").c_str());
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Sheets", test::DriverModules({L"Oakridge.dll"}));
+        module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
+    }
+    static void TearDownTestSuite() {
+        if (module_) FreeLibrary(module_);
+        install_.reset();
+    }
+    void SetUp() override {
+        ASSERT_NE(emulated_, nullptr);
+        ASSERT_TRUE(install_->Ok()) << install_->Error();
+        ASSERT_NE(module_, nullptr);
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), printer_.put(), &defaults));
+        props_ = reinterpret_cast<DocumentPropertiesFn>(GetProcAddress(module_, "DrvDocumentProperties"));
+        ASSERT_NE(props_, nullptr);
+        KvCpsuiReset();
+    }
+    // The queue's DEVMODE as the driver gives it without a sheet.
+    std::vector<std::uint8_t> DriverDevMode() {
+        std::vector<std::uint8_t> block(1016);
+        EXPECT_EQ(props_(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(block.data()), nullptr, DM_OUT_BUFFER),
+                  IDOK);
+        return block;
+    }
+    // A DEVMODE handed back, read through a fresh settings object of the queue.
+    std::unique_ptr<driverui::CData> Read(const std::vector<std::uint8_t>& block) {
+        return MakeSettings(printer_.get(), reinterpret_cast<const DEVMODEW*>(block.data()), false);
+    }
+    // The reasons the host called the sheet function with, and the host functions it was asked.
+    static std::vector<int> Recorded(int kind) {
+        std::vector<int> values;
+        for (int i = 0; i < KvCpsuiCallCount(); ++i) {
+            KvCpsuiCall call{};
+            if (KvCpsuiGetCall(i, &call) && call.kind == kind) values.push_back(call.value);
+        }
+        return values;
+    }
+    // Runs `open` on a UI thread; once its sheet is up, `use` works the current page, then the
+    // button is pressed and `after` answers what the sheet shows next.
+    template <typename Open, typename Use, typename After>
+    void OnSheet(Open open, Use use, int button, After after) {
+        uidriver::UiThread ui(open);
+        HWND window = ui.WaitForWindow();
+        ASSERT_NE(window, nullptr) << "the sheet opened";
+        HWND page = uidriver::CurrentPage(window);
+        ASSERT_NE(page, nullptr);
+        RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        use(window, page);
+        uidriver::PressSheetButton(window, button);
+        after(ui);
+        EXPECT_TRUE(ui.Join()) << "the sheet closed";
+    }
+    // After OK the apply path asks to register the printer again (no linked driver is set up
+    // for the test's queue): the box is answered.
+    static void AnswerRegisterAgain(uidriver::UiThread& ui) {
+        HWND box = ui.WaitForOtherDialog();
+        ASSERT_NE(box, nullptr) << "the register-again message";
+        EXPECT_EQ(uidriver::WindowText(box).rfind(L"Register the printer information again", 0), 0u);
+        uidriver::ClickDialogButton(box, IDOK);
+    }
+
+    static std::unique_ptr<test::InstalledQueue> install_;
+    static HMODULE module_, emulated_;
+    platform::UniquePrinter printer_;
+    DocumentPropertiesFn props_ = nullptr;
+};
+std::unique_ptr<test::InstalledQueue> PropertySheets::install_;
+HMODULE PropertySheets::module_ = nullptr;
+HMODULE PropertySheets::emulated_ = nullptr;  // kept for the process: the seams never forget it
+
+// The caller's output block carries its DEVMODE header (as an application's block from an
+// earlier call does): the sheet's result goes back within its own sizes.
+TEST_F(PropertySheets, PrintingPreferencesOkHandsTheChangedSettingsBack) {
+    std::vector<std::uint8_t> in = DriverDevMode();
+    std::vector<std::uint8_t> out = in;
+    LONG returned = 0;
+    OnSheet(
+        [&] {
+            returned = props_(nullptr, printer_.get(), const_cast<LPWSTR>(install_->Queue().c_str()),
+                              reinterpret_cast<PDEVMODEW>(out.data()), reinterpret_cast<PDEVMODEW>(in.data()),
+                              DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+        },
+        [&](HWND window, HWND page) {
+            EXPECT_EQ(GetDlgCtrlID(page), 0) << "a page, not a control";
+            EXPECT_EQ(uidriver::ControlText(page, kMainPageVersion).rfind(L"Version ", 0), 0u) << "the main page (900)";
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kLandscape)));
+            SendMessageW(GetDlgItem(page, kLandscape), BM_CLICK, 0, 0);
+            SetDlgItemTextW(page, kCopies, L"4");
+            EXPECT_EQ(IsDlgButtonChecked(page, kLandscape), static_cast<UINT>(BST_CHECKED));
+            EXPECT_TRUE(uidriver::CaptureScreen(window, L"printing_preferences"));
+        },
+        PSBTN_OK, AnswerRegisterAgain);
+    EXPECT_EQ(returned, IDOK);
+    std::unique_ptr<driverui::CData> result = Read(out);
+    ASSERT_NE(result, nullptr) << "the caller's DEVMODE is the driver's";
+    EXPECT_EQ(result->GetOrientation(), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(result->GetCopies(), 4);
+    EXPECT_EQ(Recorded(KVCPSUI_REASON),
+              (std::vector<int>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER, PROPSHEETUI_REASON_SET_RESULT,
+                                PROPSHEETUI_REASON_DESTROY}));
+    const std::vector<int> functions = Recorded(KVCPSUI_FUNCTION);
+    ASSERT_FALSE(functions.empty());
+    EXPECT_EQ(functions.front(), CPSFUNC_ADD_HPROPSHEETPAGE) << "the main page was added";
+}
+
+TEST_F(PropertySheets, PrintingPreferencesCancelLeavesTheCallersDevModeAlone) {
+    std::vector<std::uint8_t> in = DriverDevMode();
+    std::vector<std::uint8_t> out(1016, 0xCC);
+    const std::vector<std::uint8_t> before = out;
+    LONG returned = 0;
+    OnSheet(
+        [&] {
+            returned = props_(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
+                              reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+        },
+        [&](HWND, HWND page) {
+            SendMessageW(GetDlgItem(page, kLandscape), BM_CLICK, 0, 0);
+            SetDlgItemTextW(page, kCopies, L"9");
+        },
+        PSBTN_CANCEL, [](uidriver::UiThread&) {});
+    EXPECT_EQ(returned, IDCANCEL);
+    EXPECT_EQ(out, before) << "nothing written on Cancel";
+}
+
+TEST_F(PropertySheets, TheCallersSettingsAreShownAndANoPermissionSheetIsReadOnly) {
+    std::vector<std::uint8_t> in = DriverDevMode();
+    {
+        std::unique_ptr<driverui::CData> data = Read(in);
+        ASSERT_NE(data, nullptr);
+        data->SetOrientation(DMORIENT_LANDSCAPE);
+        std::memcpy(in.data(), data->GetDevModeBlock(), in.size());
+    }
+    std::vector<std::uint8_t> out(1016, 0);
+    LONG returned = 0;
+    OnSheet(
+        [&] {
+            returned = props_(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
+                              reinterpret_cast<PDEVMODEW>(in.data()),
+                              DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT | kDmNoPermission);
+        },
+        [&](HWND window, HWND page) {
+            EXPECT_EQ(IsDlgButtonChecked(page, kLandscape), static_cast<UINT>(BST_CHECKED)) << "the caller's orientation";
+            EXPECT_EQ(IsDlgButtonChecked(page, kPortrait), static_cast<UINT>(BST_UNCHECKED));
+            for (int id : {kPortrait, kLandscape, kCopies, 2103, 2148})
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << "control " << id;
+            EXPECT_TRUE(uidriver::CaptureScreen(window, L"printing_preferences_read_only"));
+        },
+        PSBTN_CANCEL, [](uidriver::UiThread&) {});
+    EXPECT_EQ(returned, IDCANCEL);
+}
+
+TEST_F(PropertySheets, AdvancedDocumentPropertiesReportsOkAsOne) {
+    auto advanced = reinterpret_cast<AdvancedFn>(GetProcAddress(module_, "DrvAdvancedDocumentProperties"));
+    ASSERT_NE(advanced, nullptr);
+    std::vector<std::uint8_t> in = DriverDevMode();
+    std::vector<std::uint8_t> out = in;
+    LONG returned = -5;
+    OnSheet([&] { returned = advanced(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
+                                      reinterpret_cast<PDEVMODEW>(in.data())); },
+            [&](HWND, HWND page) { SetDlgItemTextW(page, kCopies, L"2"); }, PSBTN_OK, AnswerRegisterAgain);
+    EXPECT_EQ(returned, 1);
+    std::unique_ptr<driverui::CData> result = Read(out);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetCopies(), 2);
+}
+
+TEST_F(PropertySheets, PrinterPropertiesShowsTheVersionPage) {
+    auto properties = reinterpret_cast<PrinterPropertiesFn>(GetProcAddress(module_, "PrinterProperties"));
+    ASSERT_NE(properties, nullptr);
+    for (int button : {PSBTN_OK, PSBTN_CANCEL}) {
+        KvCpsuiReset();
+        BOOL returned = -1;
+        std::wstring line;
+        OnSheet([&] { returned = properties(nullptr, printer_.get()); },
+                [&](HWND window, HWND page) {
+                    line = uidriver::ControlText(page, kVersionLine);
+                    if (button == PSBTN_OK) {
+                        EXPECT_TRUE(uidriver::CaptureScreen(window, L"printer_properties"));
+                    }
+                },
+                button, [](uidriver::UiThread&) {});
+        EXPECT_EQ(line, L"Version 5.00") << "the device page (31108)";
+        EXPECT_EQ(returned, button == PSBTN_OK ? TRUE : FALSE) << "FALSE only for the host's result 0 (Cancel)";
+        EXPECT_EQ(Recorded(KVCPSUI_REASON),
+                  (std::vector<int>{PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_GET_INFO_HEADER,
+                                    PROPSHEETUI_REASON_SET_RESULT, PROPSHEETUI_REASON_DESTROY}));
+    }
+}
+
+// Opening the printing preferences and resetting them to the defaults are counted for the
+// printer (its USB id names the counters), through the registry-service module.
+TEST_F(PropertySheets, OpeningAndResettingAreCountedForThePrinter) {
+    const std::wstring printerKey = L"Software\\Norda\\Printer\\" + install_->Driver() + L"\\" + install_->Queue();
+    const std::wstring usb = L"USB1" + std::to_wstring(GetCurrentProcessId() % 1000);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"USBID", 0, REG_SZ, reinterpret_cast<const BYTE*>(usb.c_str()), DWORD((usb.size() + 1) * 2));
+    RegCloseKey(key);
+    const std::wstring counters = L"Software\\Norda\\Printer\\Log\\KV470\\" + usb;
+    const auto counter = [&](const wchar_t* name) {
+        DWORD value = 0, size = sizeof value, type = 0;
+        return RegGetValueW(HKEY_LOCAL_MACHINE, counters.c_str(), name, RRF_RT_REG_DWORD, &type, &value, &size) == ERROR_SUCCESS
+                   ? static_cast<int>(value)
+                   : 0;
+    };
+    std::vector<std::uint8_t> in = DriverDevMode();
+    std::vector<std::uint8_t> out = in;
+    LONG returned = 0;
+    {
+        uidriver::UiThread ui([&] {
+            returned = props_(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
+                              reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+        });
+        HWND window = ui.WaitForWindow();
+        ASSERT_NE(window, nullptr);
+        HWND page = uidriver::CurrentPage(window);
+        EXPECT_EQ(counter(L"OpenDriverUI"), 1) << "counted when the sheet opened";
+        EXPECT_EQ(counter(L"ResetDefault"), 0);
+        uidriver::ClickDialogButton(page, 2148);
+        HWND question = ui.WaitForOtherDialog();
+        ASSERT_NE(question, nullptr) << "Reset Defaults asks first";
+        uidriver::AnswerDialog(question, IDOK, page);
+        EXPECT_EQ(counter(L"ResetDefault"), 1) << "counted after the user's OK";
+        uidriver::PressSheetButton(window, PSBTN_CANCEL);
+        EXPECT_TRUE(ui.Join());
+    }
+    EXPECT_EQ(returned, IDCANCEL);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, counters.c_str());
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"Software\\Norda\\Printer\\" + install_->Driver()).c_str());
+}
+
+}  // namespace
+}  // namespace kv::driversystem
