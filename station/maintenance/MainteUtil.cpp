@@ -1,5 +1,6 @@
 #include "station/maintenance/MainteUtil.h"
 
+#include "platform/launcher.h"
 #include "station/common/ZULLog.h"
 
 namespace {
@@ -30,6 +31,26 @@ bool LoadRegisteredPrinterInfo(CPrinterDBAccessor* database, std::vector<ZULPrin
         ZUL_LOG(1, "Mainte LoadRegisteredPrinterInfo Error : GetPrinterList");
         return false;
     }
+    return true;
+}
+
+bool RunApplication(DWORD* exitCode, const CString& path, const CString& parameters)
+{
+    kv::platform::LaunchRequest request;
+    request.verb = L"runas";
+    request.file = static_cast<LPCWSTR>(path);
+    request.parameters = static_cast<LPCWSTR>(parameters);
+    request.show = SW_SHOW;
+    DWORD error = 0;
+    const kv::platform::UniqueHandle process = kv::platform::Launch(request, &error);
+    if (!process) {
+        ZUL_LOG(3, "Error : ShellExecuteEx %d", static_cast<int>(error));
+        return false;
+    }
+    ::WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.get(), &code);
+    if (exitCode) *exitCode = code;
     return true;
 }
 

@@ -17,6 +17,11 @@ int ShowMessageBoxText(UINT captionId, CWnd* owner, const CString& text, UINT ty
 // The registered printers in database order; false (logged) when the list cannot be read.
 bool LoadRegisteredPrinterInfo(CPrinterDBAccessor* database, std::vector<ZULPrinterInfo>& list);
 
+// Starts the program elevated ("runas", shown) with the parameters and waits for its end; true
+// with its exit code when it was started, false (exit code untouched) when the shell could not
+// start it or the user declined the elevation.
+bool RunApplication(DWORD* exitCode, const CString& path, const CString& parameters);
+
 // Writes the rows as the history file (UTF-16 LE with its byte-order mark), replacing the file.
 bool WriteErrorHistory(const CString& path, const std::vector<ErrorHistoryRow>* fatal,
                        const std::vector<ErrorHistoryRow>* normal);

@@ -721,3 +721,28 @@ TEST_F(HeadMaintenance, WithoutAPrinterExecuteTellsSoAndNothingWaits)
 
 }  // namespace
 }  // namespace mainte
+
+namespace mainte {
+namespace {
+
+TEST_F(Start, TheAdminProgramRunsElevatedAndItsExitCodeComesBack)
+{
+    KvPeClearLaunches();
+    ASSERT_EQ(KvPeAnswerLaunch(L"Elsworth.exe", 7), KVPE_OK);
+    DWORD code = 0;
+    EXPECT_TRUE(RunApplication(&code, L"C:\\Program Files (x86)\\Quintara\\KV470\\Elsworth.exe", L"3 \"C:\\Spool\""));
+    EXPECT_EQ(code, 7u);
+    KvPeLaunch launch{};
+    ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
+    EXPECT_EQ(std::wstring(launch.verb), L"runas");
+    EXPECT_EQ(std::wstring(launch.parameters), L"3 \"C:\\Spool\"");
+    EXPECT_EQ(launch.show, SW_SHOW);
+
+    code = 12345;
+    EXPECT_FALSE(RunApplication(&code, L"C:\\no\\such\\program.exe", L""));
+    EXPECT_EQ(code, 12345u);  // not written when nothing started
+    KvPeClearLaunches();
+}
+
+}  // namespace
+}  // namespace mainte
