@@ -11,6 +11,8 @@
 #include "station/maintenance/ZULBaseDlg.h"
 #include "station/sdk/tests/holder_program.h"
 
+#include <shlobj.h>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -742,6 +744,41 @@ TEST_F(Start, TheAdminProgramRunsElevatedAndItsExitCodeComesBack)
     EXPECT_FALSE(RunApplication(&code, L"C:\\no\\such\\program.exe", L""));
     EXPECT_EQ(code, 12345u);  // not written when nothing started
     KvPeClearLaunches();
+}
+
+}  // namespace
+}  // namespace mainte
+
+namespace mainte {
+namespace {
+
+TEST_F(Start, APrintersStoredSettingFilesAreFoundByNameAndDeleted)
+{
+    wchar_t data[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, data);
+    const std::filesystem::path folder = std::filesystem::path(data) / L"Quintara" / L"KV470" / L"printsettings";
+    std::filesystem::create_directories(folder / L"GrayAdjust_SNX1_folder");
+    const std::vector<std::wstring> removed = {L"GrayAdjust_snx1_700.dat", L"xBRSCACHE_SNX1.bin", L"ColorBase_SNX1_3.dat"};
+    const std::vector<std::wstring> kept = {L"GrayAdjust_SNX2_700.dat", L"GrayAdjust_SNX.dat", L"Other_SNX1.dat"};
+    for (const auto& name : removed) std::ofstream(folder / name) << "x";
+    for (const auto& name : kept) std::ofstream(folder / name) << "x";
+
+    ZULPrinterInfo printer{};
+    wcscpy(printer.wstrSerialNo, L"SNX1");
+    std::vector<std::wstring> found;
+    EXPECT_EQ(FindPrintSettingFiles(1000, &printer, found), 0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(found[0]).filename().wstring(), L"GrayAdjust_snx1_700.dat");
+    EXPECT_EQ(FindPrintSettingFiles(1000, nullptr, found), -1004);
+    EXPECT_EQ(FindPrintSettingFiles(4242, &printer, found), -1004);  // no such data id
+
+    EXPECT_EQ(DeletePrintSettingFiles(&printer), 0);
+    for (const auto& name : removed) EXPECT_FALSE(std::filesystem::exists(folder / name)) << std::string(name.begin(), name.end());
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(folder / name)) << std::string(name.begin(), name.end());
+    EXPECT_TRUE(std::filesystem::is_directory(folder / L"GrayAdjust_SNX1_folder"));
+    EXPECT_EQ(DeletePrintSettingFiles(nullptr), -1004);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
