@@ -783,3 +783,29 @@ TEST_F(Start, APrintersStoredSettingFilesAreFoundByNameAndDeleted)
 
 }  // namespace
 }  // namespace mainte
+
+namespace mainte {
+namespace {
+
+TEST_F(Start, SpoolQueuesAreCheckedForJobsUpToTheFirstThatHoldsOne)
+{
+    Register(kTwoPrinters);
+    // Every local queue (source 1) includes those of test programs running beside this one, which
+    // may go between the listing and the opening: then the check reports that it could not be made.
+    auto check = [](int source, int expected) {
+        int empty = -1;
+        const bool made = CheckSpoolEmptyAll(&empty, source);
+        if (source == 0) EXPECT_TRUE(made);
+        if (made) EXPECT_EQ(empty, expected) << source;
+    };
+    check(0, 1);
+    check(1, 1);
+    DWORD job = 0;
+    ASSERT_EQ(KvPeAddJob(Queue(1).c_str(), L"held page", 100, &job), KVPE_OK);
+    check(0, 0);
+    check(1, 0);
+    KvPeRemoveJob(job);
+}
+
+}  // namespace
+}  // namespace mainte
