@@ -209,6 +209,33 @@ TEST_F(JobPageTest, BandedRecordWalkDrawsWhatTouchesTheBandAndSkipsMissedPathsWh
     job.m_pOutputKind[1].reset();
 }
 
+TEST_F(JobPageTest, TheHeadersWatermarkFieldSetsClearsOrKeepsTheRunFlag)
+{
+    job.m_pOutputKind[1] = std::make_unique<NotingOutput>();
+    const struct {
+        std::int32_t field;
+        bool before, after;
+    } cases[] = {{1, false, true}, {0, true, false}, {7, true, true}, {7, false, false}, {-1, true, true}};
+    for (const auto& c : cases) {
+        Bytes block = Page({kBegin, End(0, 0, 0)});
+        std::memcpy(block.data() + kHeaderWatermark, &c.field, sizeof c.field);
+        auto page = Memory(block);
+        job.m_words.m_dwRunFlags = c.before ? kRunWatermark : 0;
+        ASSERT_EQ(page->RenderPage(), 1);
+        EXPECT_EQ((job.m_words.m_dwRunFlags & kRunWatermark) != 0, c.after) << c.field << " " << c.before;
+    }
+    // Never in a preview.
+    Bytes block = Page({kBegin, End(0, 0, 0)});
+    const std::int32_t on = 1;
+    std::memcpy(block.data() + kHeaderWatermark, &on, sizeof on);
+    auto page = Memory(block);
+    job.m_words.m_dwRunFlags = kRunPreview;
+    ASSERT_EQ(page->RenderPage(), 1);
+    EXPECT_EQ(job.m_words.m_dwRunFlags & kRunWatermark, 0u);
+    job.m_words.m_dwRunFlags = 0;
+    job.m_pOutputKind[1].reset();
+}
+
 TEST_F(JobPageTest, PageAreaByFramesGuidesLengthsMarginsAndTarget)
 {
     const Bytes block = Page({kBegin, End(0, 0, 0)});
