@@ -143,6 +143,7 @@ std::int32_t CJobPage::RenderPage()
     JcDrawEntries* entries = out ? out->Drawing() : nullptr;
     if (entries == nullptr) return 1;
     JcJobWords& words = m_pJob->m_words;
+    SetPageArea(*entries);
     // Draws one record (slot 1); a failure sets error bit 0x4.
     auto draw = [&](CRecord* r) {
         if (r->Draw(*entries) != 0) return true;
