@@ -138,6 +138,8 @@ int CJobPage::QueryBlank()
 
 std::int32_t CJobPage::RenderPage()
 {
+    // A page without recorded data (no path, not in memory) has nothing to draw.
+    if (!m_bInMemory && m_szPagePath.empty()) return 1;
     if (BuildRecordList() == 0) return 0;
     JcOutputKind* out = m_pJob->m_pOutputKind[1].get();
     JcDrawEntries* entries = out ? out->Drawing() : nullptr;

@@ -224,6 +224,9 @@ TEST_F(JobPageTest, TheHeadersWatermarkFieldSetsClearsOrKeepsTheRunFlag)
         ASSERT_EQ(page->RenderPage(), 1);
         EXPECT_EQ((job.m_words.m_dwRunFlags & kRunWatermark) != 0, c.after) << c.field << " " << c.before;
     }
+    // A page without recorded data draws nothing and does not fail.
+    CJobPage empty(&job, nullptr, 0, nullptr, 0, &job.m_pStoreSlot[2]);
+    EXPECT_EQ(empty.RenderPage(), 1);
     // Never in a preview.
     Bytes block = Page({kBegin, End(0, 0, 0)});
     const std::int32_t on = 1;
