@@ -276,7 +276,10 @@ INT_PTR CDialog::DoModal() {
     if (hwnd && ::IsWindow(hwnd)) {
         if (owner && ::GetActiveWindow() == hwnd) ::SetActiveWindow(owner);
         ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-        ::DestroyWindow(hwnd);
+        // Through the virtual DestroyWindow, as the class library does: dialogs release what
+        // they hold there.
+        if (m_hWnd == hwnd) DestroyWindow();
+        else ::DestroyWindow(hwnd);
     }
     return m_nModalResult;
 }

@@ -90,6 +90,11 @@ public:
     }
 };
 
+class SystemKeyStatesForm : public KeyStates {
+public:
+    SHORT AsyncKeyState(int virtualKey) override { return ::GetAsyncKeyState(virtualKey); }
+};
+
 template <class Seam>
 std::atomic<Seam*>& Current();
 
@@ -97,11 +102,13 @@ SystemTimersForm g_timers;
 SystemPopupMenusForm g_menus;
 SystemTrayIconsForm g_tray;
 SystemFileChoosersForm g_choosers;
+SystemKeyStatesForm g_keys;
 
 std::atomic<WindowTimers*> g_currentTimers{&g_timers};
 std::atomic<PopupMenus*> g_currentMenus{&g_menus};
 std::atomic<TrayIcons*> g_currentTray{&g_tray};
 std::atomic<FileChoosers*> g_currentChoosers{&g_choosers};
+std::atomic<KeyStates*> g_currentKeys{&g_keys};
 std::atomic<DialogObserver*> g_observer{nullptr};
 
 template <>
@@ -114,6 +121,8 @@ template <>
 std::atomic<FileChoosers*>& Current<FileChoosers>() { return g_currentChoosers; }
 template <>
 std::atomic<DialogObserver*>& Current<DialogObserver>() { return g_observer; }
+template <>
+std::atomic<KeyStates*>& Current<KeyStates>() { return g_currentKeys; }
 
 }  // namespace
 
@@ -125,6 +134,8 @@ TrayIcons& SystemTrayIcons() { return g_tray; }
 TrayIcons& CurrentTrayIcons() { return *g_currentTray.load(); }
 FileChoosers& SystemFileChoosers() { return g_choosers; }
 FileChoosers& CurrentFileChoosers() { return *g_currentChoosers.load(); }
+KeyStates& SystemKeyStates() { return g_keys; }
+KeyStates& CurrentKeyStates() { return *g_currentKeys.load(); }
 
 void NotifyDialogReady(CDialog* dialog, HWND hwnd) {
     if (DialogObserver* o = g_observer.load()) o->DialogReady(dialog, hwnd);
@@ -146,6 +157,7 @@ template class Scoped<PopupMenus>;
 template class Scoped<TrayIcons>;
 template class Scoped<FileChoosers>;
 template class Scoped<DialogObserver>;
+template class Scoped<KeyStates>;
 
 }  // namespace afx
 

@@ -1,5 +1,5 @@
 // The framework's seams: window timers, popup-menu tracking, the notification-area icon, the file
-// and folder choosers, and the observer that learns of every initialised dialog.
+// and folder choosers, the keys' states, and the observer that learns of every initialised dialog.
 //
 // Each seam is an interface with a system form (the Windows call) and an installer for the life
 // of a scope; the test forms live in the test driver (layers/afx/testing/AfxTestSeams.h), so a
@@ -74,6 +74,18 @@ public:
 FileChoosers& SystemFileChoosers();
 FileChoosers& CurrentFileChoosers();
 
+// ---- key states ---------------------------------------------------------------------------------
+class KeyStates {
+public:
+    virtual ~KeyStates() = default;
+    // GetAsyncKeyState: the high bit set while the key is held down.
+    virtual SHORT AsyncKeyState(int virtualKey) = 0;
+};
+KeyStates& SystemKeyStates();
+KeyStates& CurrentKeyStates();
+// What the programs call in place of GetAsyncKeyState.
+inline SHORT AsyncKeyState(int virtualKey) { return CurrentKeyStates().AsyncKeyState(virtualKey); }
+
 // ---- dialogs -------------------------------------------------------------------------------------
 class DialogObserver {
 public:
@@ -103,6 +115,7 @@ using ScopedPopupMenus = Scoped<PopupMenus>;
 using ScopedTrayIcons = Scoped<TrayIcons>;
 using ScopedFileChoosers = Scoped<FileChoosers>;
 using ScopedDialogObserver = Scoped<DialogObserver>;
+using ScopedKeyStates = Scoped<KeyStates>;
 
 }  // namespace afx
 

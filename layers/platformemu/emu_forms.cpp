@@ -231,10 +231,15 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
 // Restart requests of this process: recorded, never carried out.
 std::atomic<LONG> g_restarts{0};
 std::atomic<UINT> g_restartFlags{0};
+std::atomic<DWORD> g_restartRefusal{0};  // non-zero: requests fail with this error
 BOOL WINAPI EmuExitWindowsEx(UINT flags, DWORD)
 {
     g_restartFlags = flags;
     ++g_restarts;
+    if (const DWORD error = g_restartRefusal.load()) {
+        SetLastError(error);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -708,5 +713,12 @@ extern "C" int KvPeClearRestarts(void)
 {
     kvpe::g_restarts = 0;
     kvpe::g_restartFlags = 0;
+    kvpe::g_restartRefusal = 0;
+    return KVPE_OK;
+}
+
+extern "C" int KvPeSetRestartRefusal(DWORD error)
+{
+    kvpe::g_restartRefusal = error;
     return KVPE_OK;
 }

@@ -181,6 +181,9 @@ int KvPeAnswerLaunchWith(const WCHAR* fileName, const WCHAR* parameters, DWORD e
 // ExitWindowsEx requests so far (recorded, never carried out), and the last one's flags.
 int KvPeRestartCount(UINT* lastFlags);
 int KvPeClearRestarts(void);
+// Later restart requests are recorded and fail with that error (0: they succeed again;
+// KvPeClearRestarts clears it too).
+int KvPeSetRestartRefusal(DWORD error);
 
 int KvPeEventCount(void);
 int KvPeGetEvent(DWORD index, KvPeEvent* out);

@@ -475,6 +475,7 @@ std::int32_t CDsplDrawing::Primitive(std::uint32_t flags, std::uint16_t type, st
             return 0;
         return 1;
     }
+    if (type == 4 || type == 5 || type == 80 || type == 81) return Spans(flags, type, count, data, dataSize);
     if (m_nPathDepth > 0 && (flags & 1)) ++m_nPathDepth;
     std::uint32_t rule = 0;
     auto fail = [] { return 0; };
@@ -585,6 +586,75 @@ std::int32_t CDsplDrawing::Primitive(std::uint32_t flags, std::uint16_t type, st
         --m_nPathDepth;
         m_nSegments = 0;
         if ((flags & 0x10) && m_render.Call(m_job, 1210) != 0) return 0;
+    }
+    m_wLastSegType = type;
+    return 1;
+}
+
+std::int32_t CDsplDrawing::Spans(std::uint32_t flags, std::uint16_t type, std::uint32_t count, const std::uint8_t* data,
+                                 std::size_t size)
+{
+    const bool wide = (flags & 0x80) != 0;
+    switch (type) {
+    case 80:
+        m_nPathDepth = m_nSegments = 0;
+        m_wArcFlags = static_cast<std::uint16_t>(1 | ((flags & 0x8) ? 2 : 0) | ((flags & 0x4) ? 4 : 0));
+        break;
+    case 4: {
+        // One span row: the first point's y is the row (its low 16 bits), the later points are
+        // pairs of x coordinates on it.
+        m_nPathDepth = m_nSegments = 0;
+        m_wArcFlags |= 8;
+        const std::size_t unit = wide ? 4 : 2;
+        if (count == 0 || size / (2 * unit) < count) return 0;
+        auto value = [&](std::size_t i) { return wide ? I32(data + 4 * i) : I16(data + 2 * i); };
+        std::vector<std::int32_t> xs;
+        for (std::size_t i = 2; i < 2 * std::size_t{count}; ++i) xs.push_back(value(i));
+        const std::int32_t y = static_cast<std::int16_t>(value(1) & 0xFFFF);
+        if (!xs.empty() && m_render.Span(m_job, xs.data(), y, static_cast<std::uint32_t>(xs.size())) != 0) return 0;
+        break;
+    }
+    case 5: {
+        // n scan entries {walls, top, bottom, the x walls, walls}, all 16-bit; an entry of
+        // fewer than two walls adds nothing.
+        m_nPathDepth = m_nSegments = 0;
+        std::size_t at = 0;
+        for (std::uint32_t e = 0; e < count; ++e) {
+            if (size < 6 || at > size - 6) return 0;
+            const std::int32_t walls = I16(data + at), top = I16(data + at + 2), bottom = I16(data + at + 4);
+            const std::int32_t spans = std::max(0, walls) / 2;
+            if (size - at < 8 + 2 * static_cast<std::size_t>(std::max(0, walls))) return 0;   // the entry is cut off
+            if (spans > 0) {
+                std::vector<std::int32_t> xs(static_cast<std::size_t>(2 * spans));
+                for (std::int32_t i = 0; i < 2 * spans; ++i) xs[static_cast<std::size_t>(i)] = I16(data + at + 6 + 2 * i);
+                m_wArcFlags |= 8;
+                for (std::int32_t y = top; y < bottom; ++y)
+                    if (m_render.Span(m_job, xs.data(), y, static_cast<std::uint32_t>(xs.size())) != 0) return 0;
+            }
+            // The entry's size as the record format measures it (walls + 4 values).
+            at += 8 + 2 * static_cast<std::size_t>(std::max(0, walls));
+        }
+        break;
+    }
+    default:   // 81: the group closes and is painted
+        if (m_wArcFlags & 8) {
+            if (m_wArcFlags & 2) {
+                const std::int32_t kind = ApplyBrush(m_wRopBack == m_wRopFore ? 1 : 0);
+                if (kind < 0) return 0;
+                if (kind == 1) return 1;   // a hollow brush: the group stays open
+                if (m_render.Dashes(m_job, nullptr, 0) != 0) return 0;
+                m_wLastDash = 0;
+                if (m_render.CallValue(m_job, 1300, 0) != 0) return 0;
+                m_nLastWidth = 0;
+                if (!Rop(m_wRopFore) || m_render.Call(m_job, 1600) != 0) return 0;
+            } else if (m_wArcFlags & 4) {
+                if (PaintPath(0x4, 0) == 0) return 0;
+            } else if (m_render.Call(m_job, 1200) != 0) {
+                return 0;
+            }
+        }
+        m_wArcFlags = 0;
+        break;
     }
     m_wLastSegType = type;
     return 1;

@@ -80,6 +80,9 @@ private:
     std::int32_t Primitive(std::uint32_t flags, std::uint16_t type, std::uint32_t count,
                            const std::vector<std::int32_t>& pts, const std::uint8_t* data, std::size_t dataSize);
     void ResetPenBrushMix();
+    // The span fill of types 4, 5, 80 and 81.
+    std::int32_t Spans(std::uint32_t flags, std::uint16_t type, std::uint32_t count, const std::uint8_t* data,
+                       std::size_t size);
 
     JcRenderModule& m_render;
     void*& m_job;

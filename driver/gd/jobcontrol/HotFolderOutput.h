@@ -90,6 +90,8 @@ public:
     virtual std::int32_t CallXY(void*, std::uint16_t, std::int32_t, std::int32_t) { return -1; }
     virtual std::int32_t Points(void*, std::uint16_t, const std::int32_t*, std::uint32_t) { return -1; }
     virtual std::int32_t Dashes(void*, const std::uint32_t*, std::uint32_t) { return -1; }
+    // 1216: one span row, x values in pairs [x0, x1) on row y (n values).
+    virtual std::int32_t Span(void*, const std::int32_t*, std::int32_t, std::uint32_t) { return -1; }
     // 1701: a 1-bit mask in the foreground colour (bitmap descriptor) at (x, y).
     virtual std::int32_t Mask(void*, const void*, std::int32_t, std::int32_t) { return -1; }
 };

@@ -142,12 +142,66 @@ std::int32_t CJobPage::RenderPage()
     JcOutputKind* out = m_pJob->m_pOutputKind[1].get();
     JcDrawEntries* entries = out ? out->Drawing() : nullptr;
     if (entries == nullptr) return 1;
-    std::int32_t result = 1;
-    for (std::uint32_t i = 0; i < m_pRecords->Count(); ++i) {
-        if (m_pJob->m_words.m_dwRunFlags & kRunCancel) return 0;
-        if (m_pRecords->At(i)->Draw(*entries) == 0) result = 0;
+    JcJobWords& words = m_pJob->m_words;
+    // Draws one record (slot 1); a failure sets error bit 0x4.
+    auto draw = [&](CRecord* r) {
+        if (r->Draw(*entries) != 0) return true;
+        words.m_dwErrorFlags |= kErrorDraw;
+        return false;
+    };
+    bool on = true;
+    if (words.m_dwRunFlags & kRunBanded) {
+        // Banded: only the records that touch the band, a path whose bounds miss it skipped whole.
+        m_pJob->m_recordState.drawingState &= ~kDrawPathEndSeen;
+        bool inPath = false, pathSkipped = false;
+        for (std::uint32_t i = 0; i < m_pRecords->Count(); ++i) {
+            if (words.m_dwRunFlags & kRunCancel) break;
+            CRecord* r = m_pRecords->At(i);
+            const std::uint32_t f = r->Flags();
+            if (f & kObjMarker) continue;
+            if (f & kObjClipStart) on = true;
+            if (!(f & kObjAttribute)) {
+                if (inPath) {
+                    if (!(f & kObjPath)) {
+                        inPath = false;
+                        continue;
+                    }
+                    if (f & kObjPathEnd) inPath = false;
+                    if (pathSkipped) {
+                        if (f & kObjPathEnd) pathSkipped = false;
+                        continue;
+                    }
+                } else if (f & kObjPath) {
+                    inPath = true;
+                    if (r->GroupTest()) {
+                        m_pJob->m_recordState.drawingState &= ~kDrawPathEndSeen;
+                        on = HitsBand(m_rcBand, r->Bounds());
+                    }
+                    if (!(on && HitsBand(m_rcBand, r->Bounds()))) {
+                        pathSkipped = !(f & kObjPathEnd);
+                        if (f & kObjPathEnd) inPath = false;
+                        continue;
+                    }
+                } else if (!(on && HitsBand(m_rcBand, r->Bounds())) &&
+                           !((f & kObjCached) && (words.m_dwRunFlags & kRunBandAll))) {
+                    continue;
+                }
+            }
+            if (!draw(r)) return 0;
+            if (f & kObjClipEmpty) on = false;
+        }
+        return 1;
     }
-    return result;
+    for (std::uint32_t i = 0; i < m_pRecords->Count(); ++i) {
+        if (words.m_dwRunFlags & kRunCancel) break;
+        CRecord* r = m_pRecords->At(i);
+        const std::uint32_t f = r->Flags();
+        if (f & kObjClipStart) on = true;
+        if (!on) continue;
+        if (!draw(r)) return 0;
+        if (f & kObjClipEmpty) on = false;
+    }
+    return 1;
 }
 
 std::int32_t CJobPage::BuildRecordList()

@@ -159,6 +159,19 @@ bool BindHost(CJobCon* job, JcWinOutputModules* m)
         std::memcpy(time, &reinterpret_cast<const JOB_INFO_1W*>(buffer.data())->Submitted, sizeof *time);
         return true;
     };
+    // The recovery option: "DTMRECOVER" under the printer software key, through the job's
+    // registry-service module; a missing key or value is no option.
+    const JcRegModule* reg = &static_cast<CJobConWin*>(job)->m_regModule;
+    m->host.recoverOption = [reg] {
+        if (!reg->Bound() || !reg->open || !reg->query || !reg->close) return false;
+        HKEY key = nullptr;
+        if (reg->open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norda\\PRINTER\\WLK", 0, KEY_READ, &key) != 0) return false;
+        DWORD type = 0, value = 0, size = sizeof value;
+        const bool set = reg->query(key, L"DTMRECOVER", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) == 0 &&
+                         size == sizeof value && value != 0;
+        reg->close(key);
+        return set;
+    };
     return true;
 }
 

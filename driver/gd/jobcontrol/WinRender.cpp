@@ -214,6 +214,12 @@ std::int32_t CRenderBinding::Mask(void* job, const void* desc, std::int32_t x, s
     return f ? f(static_cast<const DsplBitmapDesc*>(desc), x, y, 0, job) : -1;
 }
 
+std::int32_t CRenderBinding::Span(void* job, const std::int32_t* xs, std::int32_t y, std::uint32_t n)
+{
+    auto f = Entry<RenderSpan32Fn>(1216);
+    return f ? f(xs, y, n, job) : -1;
+}
+
 std::int32_t JC_CALL QYDataOut(std::uint16_t kind, std::uint16_t band, std::uint8_t* cells, std::uint32_t value,
                                void* user, const std::int32_t* rect)
 {

@@ -264,14 +264,6 @@ int CData::IsOutsideNorthAmerica() {
 
 // Setters ---------------------------------------------------------------------------------------
 
-void CData::SetDefaultSource(int index) {
-    if (index < 0 || index >= SourceCount()) return;
-    std::int32_t id = 0;
-    if (!GetSourceId(static_cast<std::uint16_t>(index), &id)) return;
-    SetSourceIndexField(static_cast<std::int16_t>(index));
-    SetDefaultSourceField(static_cast<std::int16_t>(id));
-}
-
 void CData::SetPaperIndex(int index) {
     std::int32_t code = 0;
     if (index >= PaperCount()) {
@@ -359,7 +351,7 @@ void CData::EnsureSettingsInvariants() {
     int s = GetSourceIndex();
     if (s < 0 || s >= SourceCount()) s = FindSourceById(GetDefaultSource());
     if (s < 0) s = 0;
-    SetDefaultSource(s);
+    StoreSourceIndex(s);
     // Paper: the index must name a model paper, or a user paper of the favourites file, whose
     // code is dmPaperSize.
     int p = GetPaperIndex();

@@ -135,9 +135,15 @@ public:
     std::uint16_t MediaListCount();
 
     // Setters used here --------------------------------------------------------------------------
-    void SetDefaultSource(int index);         // by source index
+    // The source by index with its bin id, nothing else (the import, the defaults, the invariants).
+    void StoreSourceIndex(int index);
     void SetPaperIndex(int index);            // model paper index: wPaperIndex and dmPaperSize
     void SetColorMode(int mode);              // wColorMode with dmColor
+    // dmDuplex := v (1 to 3, else 1); bit 0x80 of dwBindingFlags := duplex on.
+    void SetDuplex(int v) override {
+        SetBits(Bits::BindingFlags, 0x80, v == 2 || v == 3);
+        CDevMode::SetDuplex(v);
+    }
     void SetMediaByIndex(int index);          // media-list entry and its default mode entry
     // wBindingMargin := v clamped to the binding-margin range of the current unit.
     void SetBindingMargin(std::uint16_t v);
@@ -530,6 +536,18 @@ public:
     void SetDuplexOptionFlags(int n);
     // wLayout := layout when it differs, then the layout chain.
     void SetLayout(std::int16_t layout);
+    // dmOrientation := 1 or 2 (other values change nothing), then the orientation chain: booklet
+    // edge, watermark placement, the N-up page order, binding margin and edge.
+    void SetOrientation(std::int16_t v);
+    // wBindingMargin clamped into the binding-margin range of the current unit.
+    void ClampBindingMargin();
+    void SetBookletDuplex();
+    void SetStandardDuplex();
+    // wBindingEdge := 0, 1 or 2, the duplex value for it, the page layout.
+    void SetBindingEdge(std::uint16_t edge);
+    void SetBindingEdge0() { SetBindingEdge(0); }
+    void SetBindingEdge1() { SetBindingEdge(1); }
+    void SetBindingEdge2() { SetBindingEdge(2); }
 
     // Paper chains (CDataPaperChain.cpp) ----------------------------------------------------------
     // kind 12 document paper code set, 13 paper index set, 14 output paper code set.
@@ -551,6 +569,146 @@ public:
     void SetPaperFlags(int mode);
     // The paper bit of a source for re-selecting the paper: 2s with capability 0x2000, else 2s + 1.
     std::uint32_t GetSourcePaperMask(int source);
+
+    // User-defined paper upkeep and the merge's paper checks (CDataUserPaper.cpp) -------------------
+    // The size range of the source whose bin id is dmDefaultSource, unit 1 (0.1 mm) or 2 (0.01
+    // inch); 0 when no source has the id.
+    int GetUserPaperLimitsForUnit(std::int32_t minimum[2], std::int32_t maximum[2], int unit);
+    // A user-defined paper outside the source's size range gets its defaults.
+    void CheckUserPaperLimit();
+    // The region's paper for the source and its size as the user-defined size, in the unit of the
+    // measurement system ("0" metric, "1" U.S.; any other value changes nothing).
+    void ResetUserPaperDefaults();
+    // Makes the paper a DEVMODE view names fit the current source (printed, else document paper).
+    void MatchPaperToSource(const DriverDevMode& view);
+    void ApplyPaperCapabilityResets(int code);
+
+    // Region (CDataRegion.cpp): A 1, W 2, J 3, P 4, L and B 5 ---------------------------------------
+    int GetRegion();
+    // Region 1 or 5, answered once for the life of the object.
+    int IsRegionAOrL();
+    int IsRegionAOrLNow();
+    int IsRegionWJP();
+    // 1 when the printer's region id ("RID:" of the device string) is a piece of the "AOWSF" list
+    // of section "Region Setting"; *found := whether the id was known (untouched for an empty
+    // list). The list goes into buffer when one is given.
+    int ReadRegionAowsf(int* found, char16_t* buffer, std::size_t capacity);
+    // 1 when the printer's id is not in the list; without an id, unless the list is "1".
+    int IsOutsideAowsfList();
+
+    // Small queries and masks of the settings API (CDataQueries.cpp) -----------------------------
+    // The printed paper's size, sorted w <= l: w < l < 2w.
+    int IsPaperRatioBelowTwo();
+    // The printed paper longer across than down for the orientation.
+    int IsPaperLongerThanWide();
+    int IsMediaListId(std::uint32_t id);          // model or custom media
+    int MediaListAllowsSource(std::uint16_t entry, int sourceId);
+    // 50 the media-list entry refuses the source, 51 the current media record does, else 0.
+    int CheckMediaSource(std::uint16_t entry, int sourceId);
+    // The kind of the first mode entry of the media as a bit (0 -> 1 .. 3 -> 8); 0 none.
+    int GetModeKindBit(std::uint32_t mediaId);
+    // The alternate of a code (pairs of codes; some only with capability word D 0x200).
+    int MapAlternateCode(int code);
+    static int MapCodeAlias(int code) { return code == 7 ? 259 : code == 256 ? 257 : code; }
+    // Colour adjustments equal to the mode entry's defaults (grayscale: the first two); a
+    // favourite's (0 when it cannot be read).
+    int IsColorAdjustDefault();
+    int IsFavoriteColorAdjustDefault(int favorite);
+    // Colour balance (adjustments 4-6) of the current settings (source 0) or favourite i (1):
+    // *valid 1 when it was compared, *result 1 when its sum is the default's; 0 only when the
+    // favourite cannot be read.
+    int IsColorBalanceDefault(int* result, int* valid, int source, int favorite);
+    // The last compatible sheet, roll (0x400000) and other (0x40000) source of a source; -1 none.
+    int FindCompatibleSources(int* sheet, int* roll, int* other, std::uint16_t source);
+    // Bit 256 of dwStateFlags456, then the page layout and scale.
+    void SetPrintableAreaFlag(int on);
+    // Bit 512 of dwStateFlags456: set only for plain colour settings at their defaults.
+    void UpdateAutoFlag512();
+    // Poster steps the paper allows (-3 7, -2 3, -1 1) plus 8 for a ratio below two; 0 while the
+    // layout must be reset or duplex is on.
+    std::uint32_t GetLayoutStepMaskNow();
+    // The current source's option word where the source and media have options, else 0.
+    std::uint32_t GetSourceOptionMaskNow();
+    // GetRollKindMaskAll without the roll bit where no compatible roll source can take the settings.
+    std::uint32_t GetModeBits();
+
+    // Favourites and selection checks (CDataFavorites.cpp) -----------------------------------------
+    // The favourite with that id, -1 none.
+    int FindFavoriteById(std::uint32_t id);
+    // The name of the favourite dwFavoriteId names; 0 when there is none.
+    int GetCurrentFavoriteName(char16_t* name, std::size_t chars);
+    // A favourite's settings that no longer match the current ones mark them changed (state 5).
+    void CheckCurrentFavorite();
+    // Takes the settings of a 2064-byte favourite record (its DEVMODE at 0, id at 0x808, quality
+    // mode at 0x80C), keeping the state bits no favourite changes; 0 when its DEVMODE is not this
+    // driver's (nothing changes).
+    int ApplyFavoriteRecord(const std::uint8_t* record);
+    // Applies favourite `index` of the favourites file; 0 for an index outside the list.
+    int ApplyFavorite(int index);
+    // The mode entry of the group of `kind` (0, 1, 4, 6) equal to the print-mode block.
+    int FindModeEntryOfKind(int kind, std::uint16_t* index);
+    // Result bits of failed checks: 1 mode entry, 2 favourite, 4 model paper, 8 user paper,
+    // 0x10 media type, 0x20 media, 0x40 printed paper, 0x80 document paper. Records of 8 and
+    // 11 16-bit fields.
+    std::uint32_t CheckSelectionByIndex(const std::uint16_t* selection);
+    std::uint32_t CheckSelection(const std::uint16_t* selection);
+    // Deletes user-defined paper `code`, turning the favourites that use it into custom-size (or,
+    // on a roll, model-paper) favourites and renumbering the others; 1 when the paper existed.
+    int DeleteUserPaper(int code);
+    void RepairFavoritesForDeletedPaper(int code);
+    // Brings the favourites that use user-defined paper `code` to its changed size and sources.
+    void SyncUserPaperSelection(int code);
+
+    // Paper-source queries by bin id (CDataSources.cpp) -------------------------------------------
+    int IsRollSourceId(int id);
+    int IsSourceCap4000(int id);
+    int IsRollSourceIdEx(int id);
+    int IsSheetSource4000(int id);
+    int IsRollSource4000(int id);
+    int IsSource4000(int id);
+    int IsSourceClass1(int id);
+    std::uint16_t GetCurrentSourceIndex();
+    std::uint16_t GetCurrentSourceIndex2() { return GetCurrentSourceIndex(); }
+    int HasManualFeed();
+    int HasCompatibleRollSource(std::uint16_t index);
+    // The class family: the current source for dmDefaultSource, else the first with the id; 0 none.
+    int SourceHasClass16(int id);
+    int SourceHasClass4(int id);
+    int SourceHasClass2(int id);
+    int SourceHasClass1(int id);
+    int SourceHasClass64(int id);
+    int SourceHasClass8(int id);
+    int SourceHasCap4000(int id);
+    int SourceHasCap40000(int id);
+    int SourceHasCap400000(int id);
+    // The current media, source and papers of wPaperCode allow the duplex kind.
+    int CurrentAllowsDuplexKind(int kind);
+    int IsDuplexKind1Available();
+    int IsDuplexKind2Available();
+
+    // The paper-source chain (CDataSourceChain.cpp) ------------------------------------------------
+    // dmDefaultSource := binId, then the chain; a bin id no source has selects the default source.
+    void SetDefaultSource(int binId, int onChange = 1);
+    // wSourceIndex := index when it differs, then the chain; an index past the table: the default.
+    void SetSourceIndex(int index, int onChange = 1);
+    // The default source of the current media entry (its word 0x28), 0 when that names none.
+    std::uint16_t GetDefaultSourceIndex();
+    // kind 11 bin id set (previous: the old bin id), 15 index set (previous: the old index).
+    void ValidateSourceChange(int kind, int previous, int onChange);
+    void ApplySourceCapabilities();
+    void ApplySourceOptions(int same);
+    void ApplySourceFollowUp(int onChange);
+    void CheckSourceLayoutSupport(int onChange);
+    void ApplyRollSourceSettings(int onChange);
+    int HasSameSourceCapabilities(int source);
+    void UpdatePaperStateFlag();
+    // The printed paper's default trim mode (its trim word's low four bits minus 1; 0 none).
+    int GetPaperDefaultTrimMode();
+    void ApplyDefaultTrimMode();
+    void ResetModelDefaults();
+    // The one-page-per-sheet reset of papers and sources that allow no multi-page layout.
+    void ResetLayoutForPaper();
+    int IsLayoutResetNeeded();
 
     // Duplex, binding edge, collate and special paper mode (CDataDuplex.cpp) ----------------------
     int IsOutputPaperTall();
@@ -724,6 +882,20 @@ public:
                                           std::uint16_t record);
 
 private:
+    std::uint32_t CheckSelectionCommon(std::uint16_t flags, std::uint16_t modeEntry, std::uint16_t favorite,
+                                       std::uint16_t mediaType, std::uint16_t media, std::uint16_t source,
+                                       std::uint32_t* selectionBit);
+    std::uint16_t DefaultUserPaperIndex();
+    int CurrentModelPaperCode();
+    bool ReadUserPaperSize(int code, std::int32_t size[2], std::uint16_t* unit);
+    template <typename Edit> void EditFavoritesUsing(int code, Edit edit);
+    bool PrintedPaperSize(std::int64_t& w, std::int64_t& l);
+    int FindModeEntryForMediaColor(std::uint32_t mediaId, int colour);
+    void GetModeEntryAdjustDefaults(int entry, std::int32_t defaults[6]);
+    int ColorAdjustMatchesDefaults(const DriverDevMode& d);
+    int SourceForId(int id);
+    int SourceForIdHasCaps(int id, std::uint32_t caps);
+    int SourceForIdHasClass(int id, std::uint32_t cls);
     void StoreDeviceStringCaches(const char16_t* text, std::size_t capacity, bool registry, bool printerData);
     std::uint32_t AnySourceMask(bool bothBits);
     std::uint32_t ColorModesOfRecords(std::uint32_t sourceMask, bool anySource);
@@ -804,6 +976,8 @@ private:
     std::int32_t m_nPrevColorMode = 0;
     std::unique_ptr<CQYMSBIDI> m_pBidi;
     int m_nMediaCheckDepth = 0;
+    int m_nRegionAOrL = 0;
+    int m_bRegionAOrLKnown = 0;
     int m_nInputProfiles = 0;
     GlobalBlock m_pInputProfiles;
     int m_nOutputProfiles = 0;

@@ -173,7 +173,7 @@ int CData::SetDefaultDevMode(const char16_t* pszDriverName) {
     for (std::uint16_t i = 0; i < PaperCount() && paper < 0 && s < 16; ++i)
         if (IsPaperUsable(i, 0x1u << (2 * s))) paper = i;
     SetPaperIndex(paper < 0 ? 0 : paper);
-    SetDefaultSource(s);
+    StoreSourceIndex(s);
     // 5. The region's paper: the first paper whose region flags name the user's region.
     const int region = IsOutsideNorthAmerica() ? 1 : 2;
     for (std::uint16_t i = 0; i < PaperCount(); ++i) {

@@ -109,6 +109,7 @@ void CData::SetLayout(std::int16_t layout) {
         if (old == 2 && (GetLayoutWord874() & 0xF) == 2) SetLayoutWord874(0);
         Priv().dwLayoutFlags880 = 0;
         Priv().dwLayout876 = 0;
+        CheckPaperFeatures();
         UpdatePageLayout();
         FixScaleForFit();
     } else if (L == 2 || L == 3) {
@@ -116,13 +117,62 @@ void CData::SetLayout(std::int16_t layout) {
         if (L == 2) SetLayoutWord874(IsOrientationForArea() ? ((n == 3 || n == 1) ? 1 : 0) : 2);
         else if (old == 2 && n == 2) SetLayoutWord874(0);
         UpdatePageLayout();
-        if (IsDuplexOn()) {
-            std::uint16_t range[2];
-            GetDuplexMarginRangeForUnit(range);
-            SetBindingMarginField(std::clamp(GetBindingMarginField(), range[0], range[1]));
-        }
+        CheckPaperFeatures();
+        if (IsDuplexOn()) ClampBindingMargin();
     }
     if (IsDuplexOn()) FixBindingEdgeForLayout();
+}
+
+void CData::ClampBindingMargin() {
+    std::uint16_t range[2];
+    GetDuplexMarginRangeForUnit(range);
+    SetBindingMarginField(std::clamp(GetBindingMarginField(), range[0], range[1]));
+}
+
+void CData::SetOrientation(std::int16_t v) {
+    if (v != 1 && v != 2) return;
+    Pub().dmOrientation = v;
+    if (IsBookletOn()) FixBookletBindingEdge();
+    if (IsWatermarkOn()) UpdateWatermarkPlacement();
+    const int n = GetLayoutWord874() & 0xF;
+    if (IsOrientationForArea()) {
+        if (n == 2 && GetLayout() == 2) SetLayoutWord874(0);
+    } else if (n != 2 && GetLayout() == 2) {
+        SetLayoutWord874(2);
+    }
+    if (IsDuplexOn()) {
+        ClampBindingMargin();
+        if (TestBits(Bits::BindingFlags, 0x20)) ChooseDuplexForBindingEdge();
+        else FixBindingEdgeForLayout();
+    }
+}
+
+// Booklet, standard duplex and the binding edges --------------------------------------------------
+
+void CData::SetBookletDuplex() {
+    SetBits(Bits::BindingFlags, 0x1, 1);
+    SetPageStateFlag(0);
+    SetLayout(1);
+    FixBookletBindingEdge();
+    UpdateDuplexSettings();
+}
+
+void CData::SetStandardDuplex() {
+    if (IsBookletOn()) Priv().dwBindingFlags &= ~0x201u;
+    if (IsBindingEdge0()) SetBindingEdge0();
+    else if (IsBindingEdge1()) SetBindingEdge1();
+    else if (IsBindingEdge2()) SetBindingEdge2();
+    else {
+        SetDuplex(2);
+        FixBindingEdgeForLayout();
+    }
+    UpdateDuplexSettings();
+}
+
+void CData::SetBindingEdge(std::uint16_t edge) {
+    SetBindingEdgeField(edge);
+    ChooseDuplexForBindingEdge();
+    UpdatePageLayout();
 }
 
 // The duplex chains ---------------------------------------------------------------------------------
@@ -156,6 +206,7 @@ void CData::ChangeDuplex(int v) {
         }
         return;
     }
+    ResetLayoutForPaper();
     const int s = GetSourceIndex();
     const bool capable = s >= 0 && TestSourceCaps(static_cast<std::uint16_t>(s), 0x100000);
     const int kind = GetDuplexKind();

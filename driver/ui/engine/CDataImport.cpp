@@ -40,6 +40,8 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
         SetPrintQuality(static_cast<std::int16_t>(GetResolutionX() > 32767 ? 32767 : GetResolutionX()));
         SetYResolution(static_cast<std::int16_t>(GetResolutionY() > 32767 ? 32767 : GetResolutionY()));
     }
+    // 4. A favourite the settings came from must still be in the file.
+    if (GetFavoriteStateField() == 2 && FindFavoriteById(GetFavoriteId()) < 0) SetFavoriteChanged();
     // 5. The model's current device variant.
     StoreCurrentDeviceVariant();
     // 6. ICM intent and dither type (the settings API's merge: only from this driver's DEVMODE).
@@ -62,17 +64,25 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
         if (colour >= 0) SetColorMode(colour);
     }
     // 8. Orientation and copies.
-    if (fields & kDmOrientation) SetOrientation(p.dmOrientation);
+    // (The orientation chain follows a change; the same orientation again changes nothing.)
+    if ((fields & kDmOrientation) && p.dmOrientation != GetOrientation()) SetOrientation(p.dmOrientation);
     if (fields & kDmCopies) SetCopies(p.dmCopies);
     // 9. Source: by id; an id the model does not have keeps the current source.
     const int sourceId = ((fields & kDmDefaultSource) && p.dmDefaultSource != 0) ? p.dmDefaultSource : GetDefaultSource();
     if (sourceId != 0) {
-        const int index = FindSourceById(sourceId);
-        if (index >= 0) SetDefaultSource(index);
+        const int before = GetSourceIndex();
+        int index = FindSourceById(sourceId);
+        // A source the media cannot take: the media's default source.
+        if (index >= 0 && TestModelCapsD(0x80) && !IsSourceAllowedForMedia(sourceId)) index = GetDefaultSourceIndex();
+        if (index >= 0) StoreSourceIndex(index);
+        if (!IsRollSourceIdEx(GetDefaultSource())) ApplyDefaultTrimMode();
+        if (IsRollTrimAvailable() && p.wSourceIndex != before) CheckSourceLayoutSupport(1);
     }
     // 10. Paper: a model paper by code; the user-defined size takes the caller's extent.
     const int paperCode = (fields & kDmPaperSize) ? p.dmPaperSize : GetPaperSize();
     if (paperCode != 0) {
+        MatchPaperToSource((fields & kDmPaperSize) ? p : *GetDevModeBlock());
+        if (TestModelCapsD(0x80)) ApplyPaperCapabilityResets(paperCode);
         // A model paper first, then a user paper of the favourites file (codes above 767).
         const int index = FindModelPaperByCode(paperCode);
         if (index >= 0) SetPaperIndex(index);
@@ -122,6 +132,8 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     // (the gamma, media options and special paper mode follow them); the private part of a foreign
     // DEVMODE is the settings' own and goes through the same check.
     NormalizeDevModeValues();
+    // 17. The favourite the settings came from.
+    CheckCurrentFavorite();
     return 1;
 }
 

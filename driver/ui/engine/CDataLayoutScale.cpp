@@ -368,6 +368,13 @@ int CData::NormalizeDevModeValues() {
     SetSpecialPaperMode(-1);
     if (CCfgDat::Count(CfgTable::ExtA) == 0) d.wExtBIndex = d.wExtBValue1 = d.wExtBValue2 = 0;
     else SelectSpecialPaperExtension(1);
+    // The binding margin of a duplex setting in the model's range (the orientation chain of a
+    // later merge would clamp it otherwise).
+    if (IsDuplexOn()) ClampBindingMargin();
+    // A sheet source prints with the paper's default trim mode (as the merge sets it).
+    if (!IsRollSourceIdEx(GetDefaultSource())) ApplyDefaultTrimMode();
+    // The printed paper is one the source feeds (as the merge makes it).
+    MatchPaperToSource(*GetDevModeBlock());
     return 1;
 }
 

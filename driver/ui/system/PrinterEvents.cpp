@@ -166,7 +166,22 @@ int InitializePrinterSettings(HANDLE printer, bool full) {
         reg.SetItemDword(115, data->HasCapability5(0x20) ? 1u : 0u, RegView::Both);
     if (ItemMissing(reg, 266)) reg.SetItemDword(266, 1, RegView::Both);
     if (data->HasCapability2(0x20000)) WriteDwordData(printer, L"DeviceSupport", 1);
-    if (full) CopyDriverDataToPrinter(printer);
+    if (full) {
+        // The region applied again, the shortcuts made anew in the current language.
+        WriteDwordData(printer, L"ActiveRegionInfo", 0);
+        const std::vector<BYTE> info = ReadPrinterInfo2(printer);
+        const auto* p2 = info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+        const std::wstring name = p2 && p2->pPrinterName ? p2->pPrinterName : L"";
+        CQYMLManager language;
+        if (!name.empty() && InitLanguageManager(language, printer, name.c_str())) {
+            const bool remote = IsRemotePrinterName(name.c_str()) != 0;
+            const bool regionApplied = language.UpdateInstalledRegion(remote ? 1 : 0) == S_OK;
+            language.RemoveShortcuts();
+            language.CleanUp();
+            UpdateProgramShortcuts(language, printer, remote, regionApplied);
+        }
+        CopyDriverDataToPrinter(printer);
+    }
     return 1;
 }
 

@@ -171,4 +171,25 @@ std::vector<FolderChoice> ScriptedFileChoosers::FolderRequests() const {
     return m_folderRequests;
 }
 
+SHORT HeldKeys::AsyncKeyState(int virtualKey)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (int key : m_held) {
+        if (key == virtualKey) return static_cast<SHORT>(0x8000);
+    }
+    return 0;
+}
+
+void HeldKeys::Hold(int virtualKey)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_held.push_back(virtualKey);
+}
+
+void HeldKeys::Release(int virtualKey)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_held.erase(std::remove(m_held.begin(), m_held.end(), virtualKey), m_held.end());
+}
+
 }  // namespace afx::testing

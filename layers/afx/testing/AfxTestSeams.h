@@ -99,4 +99,17 @@ private:
     std::vector<FolderChoice> m_folderRequests;
 };
 
+// Keys held down as the test says: a key is down from Hold until Release, and nothing the
+// display does changes that.
+class HeldKeys : public KeyStates {
+public:
+    SHORT AsyncKeyState(int virtualKey) override;
+    void Hold(int virtualKey);
+    void Release(int virtualKey);
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<int> m_held;
+};
+
 }  // namespace afx::testing

@@ -265,17 +265,17 @@ struct Player {
             }
             case 1216:
             case 1217: {
-                // Span row: x pairs [x0, x1) on row y.
+                // Span row: x pairs [x0, x1) on row y, each an open line that a one-pixel pen
+                // strokes into exactly the span's pixels.
                 const std::size_t n = static_cast<std::size_t>(a[1]);
                 std::vector<std::int32_t> xs(n);
                 for (std::size_t i = 0; i < n; ++i)
                     xs[i] = op->ordinal == 1216 ? reinterpret_cast<const std::int32_t*>(op->data.data())[i]
                                                 : reinterpret_cast<const std::int16_t*>(op->data.data())[i];
                 for (std::size_t i = 0; i + 1 < n; i += 2) {
-                    const POINT p[3] = {{xs[i + 1], a[0]}, {xs[i + 1], a[0] + 1}, {xs[i], a[0] + 1}};
+                    const POINT end{xs[i + 1], a[0]};
                     MoveToEx(dc, xs[i], a[0], nullptr);
-                    PolylineTo(dc, p, 3);
-                    CloseFigure(dc);
+                    PolylineTo(dc, &end, 1);
                 }
                 break;
             }
@@ -379,6 +379,9 @@ struct Player {
         std::vector<DWORD> d;
         for (DWORD v : dashes) d.push_back(std::max<DWORD>(v, 1));
         const bool dashed = !d.empty() && d.size() <= 16;
+        if (width_ == 0)   // the thinnest line: one pixel
+            return ExtCreatePen(PS_COSMETIC | (dashed ? PS_USERSTYLE : PS_SOLID), 1, &lb,
+                                dashed ? static_cast<DWORD>(d.size()) : 0, dashed ? d.data() : nullptr);
         return ExtCreatePen(PS_GEOMETRIC | (dashed ? PS_USERSTYLE : PS_SOLID) | capStyle | joinStyle,
                             std::max<std::uint32_t>(width_, 1), &lb, dashed ? static_cast<DWORD>(d.size()) : 0,
                             dashed ? d.data() : nullptr);

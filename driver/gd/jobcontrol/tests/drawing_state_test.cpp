@@ -67,6 +67,10 @@ public:
         const auto* b = static_cast<const DsplBitmapDesc*>(desc);
         return Add("1701(" + List({b->width, b->height, b->rowBytes, b->bitsPerPixel, x, y}) + ")");
     }
+    std::int32_t Span(void*, const std::int32_t* xs, std::int32_t y, std::uint32_t n) override
+    {
+        return Add("1216(" + List(std::vector<std::int32_t>(xs, xs + n)) + ";" + std::to_string(y) + ")");
+    }
     std::string Take()
     {
         std::string s;
@@ -273,6 +277,39 @@ TEST(DrawingState, ClipRectanglesAndPathClipsWithTheirLevels)
     ASSERT_TRUE(t.d.CloseClipLevels());
     EXPECT_EQ(t.module.Take(), "1503");
     EXPECT_EQ(t.d.wClipDepth(), 0);
+}
+
+TEST(DrawingState, SpanGroupsAreStrokedRowByRow)
+{
+    Drawing t;
+    // A 16-bit span-fill record of type 5: one entry of 4 walls over rows 10 and 11, then an entry
+    // of 0 walls, which is skipped (8 bytes, as the record format measures it), then one of 2
+    // walls on row 20.
+    std::vector<std::uint8_t> scans = {0x32, 0x00, 5, 0, 3, 0, 0, 0};
+    for (std::int16_t v : {4, 10, 12, 1, 3, 7, 9, 4, 0, 30, 31, 0, 2, 20, 21, 5, 6, 2})
+        scans.insert(scans.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+    auto open = Segment(0x08, 80, {});
+    auto close = Segment(0, 81, {});
+    ASSERT_EQ(t.d.DrawPrimitive(open.data(), open.size()), 1);
+    ASSERT_EQ(t.d.DrawPrimitive(scans.data(), scans.size()), 1);
+    EXPECT_EQ(t.module.Take(), "1216(1,3,7,9;10) 1216(1,3,7,9;11) 1216(5,6;20)");
+    ASSERT_EQ(t.d.DrawPrimitive(close.data(), close.size()), 1);
+    EXPECT_EQ(t.module.Take(), "1306(null,1) 1305(000000,0) 1305(FFFFFF,1) 1301[] 1300(0) 1308(240) 1600")
+        << "filled with the brush colour by a one-pixel stroke";
+    // One span row of type 4: the first point gives the row, the later ones pairs of x.
+    auto row = Segment(0, 4, {0, 40, 2, 8, 11, 12});
+    ASSERT_EQ(t.d.DrawPrimitive(open.data(), open.size()), 1);
+    ASSERT_EQ(t.d.DrawPrimitive(row.data(), row.size()), 1);
+    EXPECT_EQ(t.module.Take(), "1216(2,8,11,12;40)");
+    ASSERT_EQ(t.d.DrawPrimitive(close.data(), close.size()), 1);
+    EXPECT_EQ(t.module.Take(), "1301[] 1300(0) 1600") << "brush, colours and raster operation already sent";
+    // A group that added nothing paints nothing.
+    ASSERT_EQ(t.d.DrawPrimitive(open.data(), open.size()), 1);
+    ASSERT_EQ(t.d.DrawPrimitive(close.data(), close.size()), 1);
+    EXPECT_EQ(t.module.Take(), "");
+    // A scan entry reaching past the record fails it.
+    scans.resize(scans.size() - 2);
+    EXPECT_EQ(t.d.DrawPrimitive(scans.data(), scans.size()), 0);
 }
 
 TEST(DrawingState, GlyphMasksInTheTextColour)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/gd/jobcontrol/PageQueue.h"
 #include "driver/gd/jobcontrol/tests/memory_segment_files.h"
 
 namespace kv::jobcontrol {
@@ -126,6 +127,81 @@ TEST_F(JobPageTest, BlankMarks)
         auto page = Memory(c.block);
         EXPECT_EQ(page->QueryBlank(), c.mark) << c.what;
     }
+}
+
+// An output kind whose drawing entries note the type code of every record drawn.
+class NotingOutput : public JcOutputKind, public JcDrawEntries {
+public:
+    std::string drawn;
+    std::int32_t EndDoc(CJobCon*) override { return 1; }
+    std::int32_t AbortDoc(CJobCon*) override { return 1; }
+    std::uint32_t StartPage(CJobCon*, JcBandPlan*) override { return 1; }
+    std::int32_t EndPage(CJobCon*, std::int32_t) override { return 1; }
+    std::int32_t FeedLines(CJobCon*, RecordRect*, std::int32_t) override { return 2; }
+    std::int32_t SetOrigin(CJobCon*, JcPoint) override { return 1; }
+    std::uint32_t SlotCount() const override { return 1; }
+    std::uint32_t ByteBudget() const override { return 1; }
+    std::uint32_t CacheMaxWidth() const override { return 1; }
+    std::uint32_t CacheMaxHeight() const override { return 1; }
+    JcDrawEntries* Drawing() override { return this; }
+    std::int32_t DrawBoxCore(const std::int32_t box[4], std::uint32_t) override { return Note("box" + std::to_string(box[1])); }
+    std::int32_t SetPen(const std::uint8_t*, std::size_t) override { return Note("pen"); }
+    std::int32_t SetPattern(const std::uint8_t*, std::size_t) override { return Note("brush"); }
+    std::int32_t SetColor(const std::uint8_t*) override { return Note("colour"); }
+    std::int32_t SetMapping(const std::uint8_t*) override { return Note("mix"); }
+    std::int32_t BeginPath(const std::uint8_t*) override { return Note("begin"); }
+    std::int32_t EndPath(const std::uint8_t*) override { return Note("end"); }
+    std::int32_t SetArea(const std::uint8_t*, std::size_t) override { return Note("clip"); }
+    std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return Note("segment"); }
+    std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return Note("glyph"); }
+
+private:
+    std::int32_t Note(const std::string& what)
+    {
+        drawn += (drawn.empty() ? "" : " ") + what;
+        return 1;
+    }
+};
+
+void Put(Bytes& b, std::int32_t v)
+{
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+}
+Bytes Box(std::int32_t top)
+{
+    Bytes b = {kRecCompound32, 0x02, 0, 0};
+    for (std::int32_t v : {0, top, 100, top + 10}) Put(b, v);
+    b.insert(b.end(), 8, 0);
+    for (std::int32_t v : {0, top, 100, top + 10, 0}) Put(b, v);
+    return b;
+}
+
+TEST_F(JobPageTest, BandedRecordWalkDrawsWhatTouchesTheBandAndSkipsMissedPathsWhole)
+{
+    Bytes begin = {kRecPathBegin, 0x81, 0, 0};
+    for (std::int32_t v : {0, 300, 100, 310}) Put(begin, v);
+    Bytes segment = {kRecPathSegment, 0x80, 18, 0};
+    for (std::int32_t v : {2, 0, 300, 100, 310}) Put(segment, v);
+    const Bytes end = {kRecPathEnd, 0x04, 0, 0};
+    const Bytes block = Page({kBegin, kColor, Box(0), Box(200), begin, segment, end, End(0, 0, 0)});
+    auto output = std::make_unique<NotingOutput>();
+    NotingOutput* noted = output.get();
+    job.m_pOutputKind[1] = std::move(output);
+    auto page = Memory(block);
+    page->m_rcTarget = {0, 0, 1000, 1000};
+    job.m_words.m_dwRunFlags |= kRunBanded;
+    page->SetBand({0, 0, 1000, 64});
+    ASSERT_EQ(page->RenderPage(), 1);
+    EXPECT_EQ(noted->drawn, "colour box0") << "markers never, attributes always, the rest when it touches the band";
+    noted->drawn.clear();
+    page->SetBand({0, 290, 1000, 354});
+    ASSERT_EQ(page->RenderPage(), 1);
+    EXPECT_EQ(noted->drawn, "colour begin segment end");
+    noted->drawn.clear();
+    job.m_words.m_dwRunFlags &= ~kRunBanded;
+    ASSERT_EQ(page->RenderPage(), 1);
+    EXPECT_EQ(noted->drawn, "colour box0 box200 begin segment end") << "not banded: every record";
+    job.m_pOutputKind[1].reset();
 }
 
 TEST_F(JobPageTest, RecordListIsBuiltOnceAndFreedWithThePage)

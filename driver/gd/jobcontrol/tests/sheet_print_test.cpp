@@ -6,6 +6,7 @@
 // leaves nothing behind.
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
+#include "driver/gd/jobcontrol/DsplContext.h"
 #include "driver/gd/jobcontrol/JobBlock.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -319,6 +320,11 @@ std::vector<std::uint8_t> PathPage()
     page.insert(page.end(), {0, 0, 16, 0, 16, 0, 8, 0});
     for (int row = 0; row < 8; ++row)
         page.insert(page.end(), {std::uint8_t(row < 7 ? 0xC0 : 0xFF), std::uint8_t(row < 7 ? 0x00 : 0xFF)});
+    // A span group filled in the brush colour: rows 175 to 179 from x 200 to 259.
+    segment(0x08, 80, {});
+    page.insert(page.end(), {0x32, 0x00, 5, 0, 1, 0, 0, 0});
+    for (std::int16_t v : {2, 175, 180, 200, 260, 2}) page.insert(page.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    segment(0, 81, {});
     page.insert(page.end(), {0x51, 0x81, 0, 0});   // clip rectangle
     for (std::int32_t v : {150, 120, 200, 170}) Put32(page, v);
     const auto box = BoxPage({{140, 110, 250, 190, 0xFF0000}});   // a blue box larger than the clip
@@ -353,6 +359,9 @@ TEST_F(SheetPrint, PathsPensBrushesClipsAndGlyphsReachTheSheet)
         {30, 150, 0xFF00FF, "the glyph's stem"},        {31, 156, 0xFF00FF, "the stem's second column"},
         {32, 152, 0xFFFFFF, "beside the stem"},         {45, 157, 0xFF00FF, "the glyph's foot"},
         {46, 157, 0xFFFFFF, "past the glyph"},          {30, 158, 0xFFFFFF, "below the glyph"},
+        {200, 175, 0x00FF00, "the spans' first pixel"}, {259, 179, 0x00FF00, "the spans' last pixel"},
+        {260, 177, 0xFFFFFF, "past the spans"},         {230, 180, 0xFFFFFF, "below the spans"},
+        {230, 174, 0xFFFFFF, "above the spans"},
     };
     for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << e.what << " (" << e.x << "," << e.y << ")";
 }
@@ -500,6 +509,57 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     const auto sheet = ReadAll(jobs[0] / "page0001.bmp");
     ASSERT_EQ(sheet.size(), 54u + 200u * 900u);
     EXPECT_TRUE(std::all_of(sheet.begin() + 54, sheet.end(), [](std::uint8_t b) { return b == 0xFF; }));
+}
+
+// The band sink a test installs through the rendering module: what the output context passes.
+struct SinkSeen {
+    int bands = 0, withPosition = 0;
+    std::int32_t lastTop = -1;
+};
+SinkSeen g_sinkSeen;
+std::int32_t JC_CALL CountingSink(void* user, const std::int32_t*, const DsplBandRows* rows, std::int32_t,
+                                  const std::int32_t* position, const DsplBandInfo*, const std::int32_t* position2,
+                                  std::int32_t)
+{
+    auto* seen = static_cast<SinkSeen*>(user);
+    ++seen->bands;
+    if (position2 != nullptr) ++seen->withPosition;
+    if (rows == nullptr || rows->cells == nullptr || position == nullptr) return -1;
+    seen->lastTop = position[1];
+    return 0;
+}
+
+// The recovery option ("DTMRECOVER" under the printer software key, read through the
+// registry-service module) makes the band sink go without the band-position record.
+TEST_F(SheetPrint, TheRecoveryOptionDropsTheBandPositionForTheBandSink)
+{
+    Modules modules;
+    SpoolFolder folder;
+    kv::platform::UniqueModule render(LoadLibraryW(Beside(kRender).c_str()));
+    using SinkFn = void (*)(DsplBandSinkFn, void*);
+    auto install = reinterpret_cast<SinkFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderSetBandSink")));
+    auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(render.get(), "KvRenderReset")));
+    ASSERT_TRUE(install && reset);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norda\\PRINTER\\WLK", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    kv::platform::UniqueHKey owned(key);
+    for (DWORD option : {0u, 1u}) {
+        if (option) {
+            ASSERT_EQ(RegSetValueExW(key, L"DTMRECOVER", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&option), sizeof option),
+                      ERROR_SUCCESS);
+        }
+        g_sinkSeen = SinkSeen{};
+        reset();
+        install(&CountingSink, &g_sinkSeen);
+        ASSERT_EQ(RunJob(*HotBlock(modules.info, 100, 150), 1), 1u) << option;
+        reset();
+        EXPECT_EQ(g_sinkSeen.bands, 3) << "150 lines in bands of 64";
+        EXPECT_EQ(g_sinkSeen.lastTop, 128);
+        EXPECT_EQ(g_sinkSeen.withPosition, option ? 0 : 3) << option;
+    }
+    RegDeleteValueW(key, L"DTMRECOVER");
 }
 
 }  // namespace

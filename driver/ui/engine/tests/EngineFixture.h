@@ -25,6 +25,27 @@ struct EngineWorld {
     MemoryEngineHost engine;
 };
 
+// Byte offsets of records in a model file of the data set, for tests that patch the file before
+// the object loads it.
+struct ModelFileLayout {
+    explicit ModelFileLayout(const std::vector<std::uint8_t>& file) : f(file) {}
+    std::size_t Dat() const { return modeldata::LoadU32(&f[modeldata::file_header::kDatOffset]); }
+    std::size_t Count(std::size_t at) const { return modeldata::LoadU16(&f[Dat() + at]); }
+    std::size_t CapsD() const { return Dat() + modeldata::dat_header::kCaps3; }
+    std::size_t Paper(std::uint16_t p) const {
+        return Dat() + modeldata::kDatHeaderSize + Count(modeldata::dat_header::kVariantCount) * modeldata::kDeviceVariantSize +
+               p * modeldata::kPaperSize;
+    }
+    std::size_t Source(std::uint16_t s) const {
+        return Paper(0) + Count(modeldata::dat_header::kPaperCount) * modeldata::kPaperSize +
+               Count(modeldata::dat_header::kTrimCount) * modeldata::kTrimSize + s * modeldata::kSourceSize;
+    }
+    std::size_t ModeEntry(std::uint16_t e) const {
+        return modeldata::LoadU32(&f[modeldata::file_header::kCfgOffset]) + modeldata::kCfgHeadSize + e * modeldata::kModeEntrySize;
+    }
+    const std::vector<std::uint8_t>& f;
+};
+
 inline DriverDevMode ZeroDevMode() {
     DriverDevMode d;
     std::memset(&d, 0, sizeof d);

@@ -55,10 +55,10 @@ TEST(CapsApi, MasksAndFeedKinds) {
     EXPECT_EQ(data->GetAvailableColorModes(), 0xBu);
     EXPECT_EQ(data->GetColorModesForSource(), 0xBu);
     EXPECT_EQ(data->GetRollKindMaskAll(), 3u);
-    data->SetDefaultSource(0);
+    data->StoreSourceIndex(0);
     EXPECT_EQ(data->GetRollKindMaskNow(), 2u) << "the roll, no compatible sheet source";
     EXPECT_EQ(data->IsRollOptionSource(), 1);
-    data->SetDefaultSource(1);
+    data->StoreSourceIndex(1);
     EXPECT_EQ(data->GetRollKindMaskNow(), 1u);
     EXPECT_EQ(data->IsRollOptionSource(), 0);
     EXPECT_EQ(data->GetSourceFeedKind(0), 0) << "no capability 0x4000";

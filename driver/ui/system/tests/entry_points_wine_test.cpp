@@ -434,6 +434,16 @@ TEST_F(EntryPoints, JobAttributesAndUpgrade) {
                               sizeof library, &needed),
               static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_STREQ(library, L"KV470RYX.dll");
+    // ... the region applied again and the shortcuts made anew.
+    DWORD active = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"ActiveRegionInfo"), &type, reinterpret_cast<BYTE*>(&active),
+                              sizeof active, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(active, 1u);
+    EXPECT_TRUE(FileExists(ShortcutFolder() + L"Driver Update.lnk"));
+    CQYMLManager language;
+    ASSERT_EQ(language.Initialize(driver_.c_str(), (install_->DriverFolder() + L"TAV470.INI").c_str(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(language.RemoveShortcuts(), S_OK);
 }
 
 TEST(PrinterEventHelpers, RollWidthClassesAndRemoteNames) {

@@ -1,0 +1,179 @@
+// Small queries and the masks of the settings API on the KV470 model: printed-paper shape,
+// alternate codes, media and mode-entry queries, colour-adjustment defaults, layout steps, source
+// options and the roll mode bit.
+#include <cstring>
+
+#include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/modeldata/CfgDatOps.h"
+
+namespace kv::driverui::test {
+namespace {
+
+using modeldata::test::kDriverFolder;
+
+class Queries : public ::testing::Test {
+protected:
+    void SetUp() override { Build(); }
+    void Build() {
+        data = w.Make();
+        ASSERT_TRUE(data);
+        data->StoreSourceIndex(0);
+        data->SetPaperIndex(0);
+        D().wPaperCode = 9;
+        D().dwPaperFlags888 = 0;
+        D().dmDuplex = 1;
+        D().dmOrientation = 1;
+    }
+    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
+    std::size_t SourceRecord(std::uint16_t s) { return ModelFileLayout(File()).Source(s); }
+    DriverDevMode& D() { return *data->GetDevModeBlock(); }
+    EngineWorld w;
+    std::unique_ptr<CData> data;
+};
+
+TEST_F(Queries, PrintedPaperShape) {
+    struct Case { std::uint16_t code; std::uint32_t w, h; int belowTwo; };
+    const Case cases[] = {{9, 0, 0, 1}, {17, 0, 0, 1}, {256, 1000, 2500, 0}, {256, 2000, 2000, 0}, {256, 2500, 1300, 1}};
+    for (Case c : cases) {
+        D().wPaperCode = c.code;
+        D().wUserPaperUnit = 1;
+        D().dwUserPaperWidth = c.w;
+        D().dwUserPaperHeight = c.h;
+        EXPECT_EQ(data->IsPaperRatioBelowTwo(), c.belowTwo) << c.code << " " << c.w << " x " << c.h;
+    }
+    D().wPaperCode = 9;
+    EXPECT_EQ(data->IsPaperLongerThanWide(), 0) << "A4 upright";
+    D().dmOrientation = 2;
+    EXPECT_EQ(data->IsPaperLongerThanWide(), 1) << "A4 across";
+}
+
+TEST_F(Queries, AlternateCodesAndAliases) {
+    struct Case { int code, without, with; };
+    const Case cases[] = {{0, 12, 10}, {1, 1, 41}, {2, 4, 4}, {4, 2, 2}, {10, 10, 0}, {12, 0, 12}, {33, 33, 34},
+                          {41, 41, 1}, {35, 37, 37}, {38, 36, 36}, {43, 42, 42}, {46, 47, 47}, {49, 48, 48}, {50, 51, 51}, {77, 77, 77}};
+    for (Case c : cases) EXPECT_EQ(data->MapAlternateCode(c.code), c.without) << c.code << " without capability D 0x200";
+    w = EngineWorld();
+    modeldata::StoreU32(&File()[ModelFileLayout(File()).CapsD()], 0x308);
+    Build();
+    for (Case c : cases) EXPECT_EQ(data->MapAlternateCode(c.code), c.with) << c.code << " with capability D 0x200";
+    EXPECT_EQ(CData::MapCodeAlias(7), 259);
+    EXPECT_EQ(CData::MapCodeAlias(256), 257);
+    EXPECT_EQ(CData::MapCodeAlias(5), 5);
+}
+
+TEST_F(Queries, MediaAndModeEntries) {
+    EXPECT_EQ(data->IsMediaListId(D().dwMediaId), 1);
+    EXPECT_EQ(data->IsMediaListId(4242), 0);
+    std::uint32_t media = 0;
+    ASSERT_TRUE(data->GetModeEntryMediaId(0, &media));
+    EXPECT_EQ(data->GetModeKindBit(media), 1) << "kind 0";
+    EXPECT_EQ(data->GetModeKindBit(4242), 0);
+    const std::uint16_t entry = data->GetCurrentMediaTypeIndex();
+    EXPECT_EQ(data->CheckMediaSource(entry, 257), data->MediaListAllowsSource(entry, 257) ? 0 : 50);
+}
+
+TEST_F(Queries, ColourAdjustmentDefaults) {
+    D().wColorManagement = 0;
+    std::memset(D().sColorAdjust, 0, sizeof D().sColorAdjust);
+    D().wColorMode = 0;
+    EXPECT_EQ(data->IsColorAdjustDefault(), 1);
+    D().sColorAdjust[3] = 5;
+    EXPECT_EQ(data->IsColorAdjustDefault(), 1) << "grayscale compares the first two only";
+    D().wColorMode = 1;
+    EXPECT_EQ(data->IsColorAdjustDefault(), 0);
+    D().sColorAdjust[3] = 0;
+    EXPECT_EQ(data->IsColorAdjustDefault(), 1);
+    D().wColorManagement = 2;
+    EXPECT_EQ(data->IsColorAdjustDefault(), 0) << "only without colour management";
+}
+
+TEST_F(Queries, ColourBalanceByItsSum) {
+    struct Case { std::uint16_t colour, management, extra; std::int16_t a3, a4, a5; int result, valid; };
+    const Case cases[] = {
+        {1, 0, 0, 1, -1, 0, 1, 1},   // the sums are equal
+        {1, 0, 0, 2, 0, 0, 0, 1},
+        {0, 0, 0, 2, 0, 0, 0, 0},    // grayscale: not compared
+        {1, 2, 0, 2, 0, 0, 0, 0},
+        {1, 0, 1, 2, 0, 0, 0, 0},
+    };
+    for (Case c : cases) {
+        D().wColorMode = c.colour;
+        D().wColorManagement = c.management;
+        D().wColorBalanceExtra = c.extra;
+        D().sColorAdjust[3] = c.a3;
+        D().sColorAdjust[4] = c.a4;
+        D().sColorAdjust[5] = c.a5;
+        int result = -1, valid = -1;
+        EXPECT_EQ(data->IsColorBalanceDefault(&result, &valid, 0, 0), 1);
+        EXPECT_EQ(result, c.result) << c.a3 << " " << c.a4 << " " << c.a5;
+        EXPECT_EQ(valid, c.valid) << c.colour << " " << c.management << " " << c.extra;
+    }
+    int result = -1, valid = -1;
+    EXPECT_EQ(data->IsColorBalanceDefault(&result, &valid, 1, 3), 0) << "no such favourite";
+    EXPECT_EQ(data->IsFavoriteColorAdjustDefault(3), 0);
+}
+
+TEST_F(Queries, CompatibleSourcesAndFlags) {
+    int sheet = 0, roll = 0, other = 0;
+    ASSERT_EQ(data->FindCompatibleSources(&sheet, &roll, &other, 0), 1);
+    EXPECT_EQ(sheet, -1) << "class 0 is compatible with nothing";
+    EXPECT_EQ(roll, -1);
+    w = EngineWorld();
+    for (std::uint16_t s : {0, 1}) {
+        modeldata::StoreU32(&File()[SourceRecord(s) + 8], 0);
+        modeldata::StoreU32(&File()[SourceRecord(s) + 12], 1);
+    }
+    Build();
+    ASSERT_EQ(data->FindCompatibleSources(&sheet, &roll, &other, 0), 1);
+    EXPECT_EQ(sheet, 1) << "two compatible sheet sources: the higher index";
+    EXPECT_EQ(roll, -1);
+    EXPECT_EQ(other, -1);
+    data->SetPrintableAreaFlag(1);
+    EXPECT_EQ(D().dwStateFlags456 & 256, 256u);
+    D().dwStateFlags456 |= 512;
+    data->UpdateAutoFlag512();
+    EXPECT_EQ(D().dwStateFlags456 & 512, 0u) << "the KV470 lacks capability D 2";
+}
+
+TEST_F(Queries, LayoutStepsOfThePaper) {
+    EXPECT_EQ(data->GetLayoutStepMaskNow(), 7u | 8u) << "A4: every poster, ratio below two";
+    D().dmDuplex = 2;
+    EXPECT_EQ(data->GetLayoutStepMaskNow(), 0u) << "duplex";
+    D().dmDuplex = 1;
+    data->SetPaperIndex(4);
+    D().wPaperCode = 256;
+    EXPECT_EQ(data->GetLayoutStepMaskNow(), 0u) << "the custom size is of class 2";
+}
+
+TEST_F(Queries, SourceOptionMask) {
+    struct Case { std::uint32_t caps; std::uint32_t mask; };
+    for (Case c : {Case{0x4000, 0xB}, Case{0x4000 | 0x2000000, 0}, Case{0, 0}}) {
+        w = EngineWorld();
+        modeldata::StoreU32(&File()[SourceRecord(0) + 8], c.caps);
+        modeldata::StoreU16(&File()[SourceRecord(0) + 4], 0xB);
+        Build();
+        EXPECT_EQ(data->GetSourceOptionMaskNow(), c.mask) << std::hex << c.caps;
+    }
+}
+
+TEST_F(Queries, RollModeBitNeedsACompatibleRollSource) {
+    EXPECT_EQ(data->GetRollKindMaskAll(), 3u);
+    data->StoreSourceIndex(1);
+    EXPECT_EQ(data->GetModeBits(), 1u) << "no source is compatible with the sheet bin";
+    // Both sources of class 1; mode entry 0 on both.
+    w = EngineWorld();
+    modeldata::StoreU32(&File()[SourceRecord(0) + 12], 1);
+    modeldata::StoreU32(&File()[SourceRecord(1) + 12], 1);
+    modeldata::StoreU32(&File()[ModelFileLayout(File()).ModeEntry(0) + 0x60], 0xF);
+    Build();
+    std::uint8_t entry[modeldata::kModeEntrySize];
+    ASSERT_TRUE(data->GetModeEntry(0, entry, sizeof entry));
+    data->CDevMode::SetPrintModeBlock(entry);
+    data->StoreSourceIndex(1);
+    EXPECT_EQ(data->GetModeBits(), 3u) << "the roll can take the settings";
+    D().wModeWord332 ^= 0x5A;
+    EXPECT_EQ(data->GetModeBits(), 1u) << "the roll's selection check fails";
+}
+
+}  // namespace
+}  // namespace kv::driverui::test

@@ -1,0 +1,45 @@
+// Stand-in of the driver-side utility library's path functions: paths made of the arguments,
+// every call counted. Test control: KV_TESTUTIL_FAIL set makes every function answer 7, and
+// KV_TESTUTIL_EXPANDED=1 reports the expanded BRS file as existing.
+#include <windows.h>
+
+#include <cstdint>
+#include <cwchar>
+
+namespace {
+LONG g_calls = 0;
+bool Failing() { return GetEnvironmentVariableW(L"KV_TESTUTIL_FAIL", nullptr, 0) > 0; }
+}  // namespace
+
+extern "C" {
+
+int GetBRSFile(const wchar_t* printer, int media, int quality, wchar_t* compressed, wchar_t* expanded, std::uint8_t* exist) {
+    InterlockedIncrement(&g_calls);
+    if (Failing() || !printer || !compressed || !expanded || !exist) return 7;
+    std::swprintf(compressed, 1024, L"C:\\brs\\%ls_%d_%d.brz", printer, media, quality);
+    std::swprintf(expanded, 1024, L"C:\\brs\\%ls_%d_%d.brs", printer, media, quality);
+    wchar_t flag[4] = {};
+    *exist = GetEnvironmentVariableW(L"KV_TESTUTIL_EXPANDED", flag, 4) > 0 && flag[0] == L'1' ? 1 : 0;
+    return 0;
+}
+
+int GetColorBaseFile(const wchar_t* printer, int media, int quality, wchar_t* path) {
+    InterlockedIncrement(&g_calls);
+    if (Failing() || !printer || !path) return 7;
+    std::swprintf(path, 1024, L"C:\\cb\\%ls_%d_%d.smb", printer, media, quality);
+    return 0;
+}
+
+int GetGrayAdjustFilePath(const wchar_t* printer, int media, int quality, wchar_t* module, wchar_t* file) {
+    InterlockedIncrement(&g_calls);
+    if (Failing() || !printer || !module || !file) return 7;
+    std::swprintf(module, 1024, L"C:\\ga\\GrayAdjust.dll");
+    std::swprintf(file, 1024, L"C:\\ga\\%ls_%d_%d.gad", printer, media, quality);
+    return 0;
+}
+
+LONG TestUtilityCalls() { return g_calls; }
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+
+}  // extern "C"

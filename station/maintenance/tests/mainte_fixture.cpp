@@ -1,0 +1,177 @@
+#include "station/maintenance/tests/mainte_fixture.h"
+
+#include "layers/printer/firmware/firmware_image.h"
+#include "station/common/PrinterDBAccessor.h"
+#include "station/machinecontrol/requests/HIDInfo.h"
+
+#include <shlobj.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace mainte {
+
+namespace {
+
+std::wstring Folder(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
+    return path;
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+std::wstring ProgramFolder()
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder(self);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+}  // namespace
+
+std::wstring ScreensFolder()
+{
+    // bin\..\screens\wrenmoor
+    const std::wstring folder = ProgramFolder() + L"..\\screens\\wrenmoor\\";
+    std::filesystem::create_directories(std::filesystem::path(folder));
+    return folder;
+}
+
+void MainteTool::SetUp()
+{
+    ASSERT_EQ(KvPeReset(), KVPE_OK);
+    const std::wstring suite = Folder(CSIDL_PROGRAM_FILESX86) + L"\\Quintara\\KV470\\";
+    std::ifstream modules(std::string(KV_SDK_FIXTURES_NATIVE) + "/ZULModules.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(modules)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    const std::wstring moduleList = suite + L"ZULModules.xml";
+    std::ifstream before(std::filesystem::path(moduleList), std::ios::binary);
+    if (before) m_saved[moduleList] = std::string((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    before.close();
+    std::filesystem::create_directories(std::filesystem::path(suite));
+    std::ofstream(std::filesystem::path(moduleList), std::ios::binary) << text;
+    m_written.push_back(moduleList);
+    // The installed firmware file, which the SDK compares with a printer's version.
+    const std::wstring firmware = Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\firmware\\KV470FW.bin";
+    {
+        std::ifstream in(std::filesystem::path(firmware), std::ios::binary);
+        if (in) m_saved[firmware] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::create_directories(std::filesystem::path(firmware).parent_path());
+    const std::vector<uint8_t> image = kv470emu::firmware::MakeImage("KV10.05");
+    std::ofstream(std::filesystem::path(firmware), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    m_written.push_back(firmware);
+    m_flags = ProgramFolder() + L"mainte_ui_test.ini";
+    DeleteFileW(m_flags.c_str());
+    ASSERT_EQ(KvPeClockStep(5000000), KVPE_OK);
+}
+
+void MainteTool::TearDown()
+{
+    // A tool still running is closed; the application object goes only when its thread ended.
+    if (m_app && !m_driver.Ui().Finished() && !CloseTool()) m_app.release();
+    m_app.reset();
+    KvPeClockReal();
+    ClearDatabase();
+    for (size_t i = 0; i < m_queues.size(); ++i) KvEmuClearFaults(Emu(i).c_str());
+    m_queues.clear();
+    for (const std::wstring& path : m_written) {
+        const auto saved = m_saved.find(path);
+        if (saved != m_saved.end()) std::ofstream(std::filesystem::path(path), std::ios::binary) << saved->second;
+        else DeleteFileW(path.c_str());
+    }
+    DeleteFileW(m_flags.c_str());
+}
+
+void MainteTool::Register(const std::vector<PrinterSetup>& printers)
+{
+    // The database's files as they were are put back at the end; its cache (shared by every
+    // module of the process) is changed through the database itself.
+    CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
+    ASSERT_NE(db, nullptr);
+    const std::filesystem::path database(db->DBFilePath());
+    if (!m_saved.count(database.wstring())) {
+        std::ifstream in(database, std::ios::binary);
+        if (in) m_saved[database.wstring()] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        m_written.push_back(database.wstring());
+    }
+    ClearDatabase();
+    const CHIDInfo model;
+    for (size_t i = 0; i < printers.size(); ++i) {
+        m_queues.push_back(std::make_unique<kv470emu::EmuQueue>(kv470emu::EmuQueue::UniqueName(printers[i].base)));
+        ASSERT_TRUE(m_queues.back()->Ok());
+        const size_t at = m_queues.size() - 1;
+        const std::string emu = Emu(at);
+        const std::string usb = "KV4700000" + std::to_string(at) + "SERIAL0" + std::to_string(at);
+        KvEmuReset(emu.c_str());
+        KvEmuSetIdentity(emu.c_str(), ("KV4700000" + std::to_string(at)).c_str(), usb.c_str());
+        KvEmuSetFirmwareVersion(emu.c_str(), printers[i].firmware.c_str());
+        ASSERT_EQ(KvPePlugPrinter(Queue(at).c_str(), static_cast<WORD>(model.GetVendorId()),
+                                  static_cast<WORD>(model.GetProductId()), std::wstring(usb.begin(), usb.end()).c_str()),
+                  KVPE_OK);
+        ZULPrinterInfo info{};
+        const std::wstring serial(printers[i].serial.begin(), printers[i].serial.end());
+        wcsncpy(info.wstrSerialNo, serial.c_str(), 511);
+        wcsncpy(info.wstrUSBID, std::wstring(usb.begin(), usb.end()).c_str(), 511);
+        wcsncpy(info.wstrQueueName, Queue(at).c_str(), 511);
+        info.stPrinterSetting = {1, 1800, 100, 0, 1, 0, 0};
+        ASSERT_TRUE(db->AddPrinterInfo(info));
+        std::wstring settings;
+        if (db->CreateDBFileName(serial.c_str(), settings)) m_written.push_back(settings);
+    }
+}
+
+void MainteTool::ClearDatabase()
+{
+    if (CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance()) {
+        while (db->RemovePrinterInfoAt(0)) {
+        }
+    }
+}
+
+void MainteTool::WriteFlags(int localizeCheck, int reboot)
+{
+    const std::string text = "[flags]\r\nlocalizecheck=" + std::to_string(localizeCheck) +
+                             "\r\nreboot=" + std::to_string(reboot) + "\r\n";
+    std::ofstream(std::filesystem::path(m_flags), std::ios::binary) << text;
+}
+
+HWND MainteTool::StartTool(const std::wstring& commandLine, bool wait)
+{
+    m_app.reset();  // the newest application object is the process's: the old one goes first
+    m_app = std::make_unique<CWrenmoorApp>();
+    m_commandLine = commandLine;
+    m_app->m_lpCmdLine = m_commandLine.data();
+    CWrenmoorApp* app = m_app.get();
+    m_driver.Start([app] {
+        app->InitInstance();
+        app->ExitInstance();
+    });
+    m_main = nullptr;
+    return wait ? WaitForMain() : nullptr;
+}
+
+HWND MainteTool::WaitForMain()
+{
+    m_main = m_driver.WaitForDialog(101);
+    return m_main;
+}
+
+bool MainteTool::CloseTool()
+{
+    if (m_main && IsWindow(m_main)) m_driver.Click(m_main, 1205);
+    return m_driver.WaitForExit();
+}
+
+std::string MainteTool::Emu(size_t i) const { return Narrow(m_queues[i]->Name()); }
+
+void MainteTool::Screen(HWND hwnd, const std::wstring& name)
+{
+    EXPECT_TRUE(m_driver.Capture(hwnd, ScreensFolder() + name + L".png")) << Narrow(name);
+}
+
+}  // namespace mainte

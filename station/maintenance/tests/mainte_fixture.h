@@ -1,0 +1,66 @@
+// The maintenance tool hosted in the test program: emulated KV470 printers registered as an
+// installer leaves them (module list, registered-printer database, each printer's settings
+// file), the built Ashgrove.dll on the emulated platform with the stepped clock, and the tool's
+// application object run on the dialog driver's UI thread.
+#pragma once
+
+#include "layers/afx/testing/DialogDriver.h"
+#include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/emu_queue.h"
+#include "layers/printer/kv470emu_control.h"
+#include "station/maintenance/WrenmoorApp.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mainte {
+
+// Registered printers in database order, with their serial numbers and firmware versions.
+struct PrinterSetup {
+    std::wstring base;   // queue name base (made unique per process)
+    std::string serial;
+    std::string firmware;
+};
+
+class MainteTool : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Registers the printers in place of those registered before (call before StartTool).
+    void Register(const std::vector<PrinterSetup>& printers);
+    // Removes every registered printer.
+    void ClearDatabase();
+    // The settings file beside the test program ("flags" keys); removed at the end.
+    void WriteFlags(int localizeCheck, int reboot);
+    // Runs the application's InitInstance and ExitInstance with the command line on the UI
+    // thread; returns the main dialog (null when none came). Without waiting, returns at once
+    // (a message box of the dialog's start comes first; then WaitForMain).
+    HWND StartTool(const std::wstring& commandLine = L"", bool wait = true);
+    HWND WaitForMain();
+    // Closes the main dialog with its Close button and waits for the application to end.
+    bool CloseTool();
+
+    std::string Emu(size_t i) const;
+    std::wstring Queue(size_t i) const { return m_queues[i]->Name(); }
+    // Writes the window as build/x86/screens/wrenmoor/<name>.png.
+    void Screen(HWND hwnd, const std::wstring& name);
+
+    afx::testing::DialogDriver m_driver;
+    std::unique_ptr<CWrenmoorApp> m_app;
+    std::wstring m_commandLine;
+    HWND m_main = nullptr;
+    std::vector<std::unique_ptr<kv470emu::EmuQueue>> m_queues;
+    std::map<std::wstring, std::string> m_saved;  // installed files as they were before the test
+    std::vector<std::wstring> m_written;           // installed files the test wrote
+    std::wstring m_flags;
+};
+
+// The folder of the screens' pictures: <build>/x86/screens/wrenmoor.
+std::wstring ScreensFolder();
+
+}  // namespace mainte
