@@ -1,6 +1,11 @@
 #include "station/maintenance/MainteUtil.h"
 
+#include "platform/launcher.h"
 #include "station/common/ZULLog.h"
+#include "station/common/ZULModulePath.h"
+
+#include <cwctype>
+#include <filesystem>
 
 namespace {
 
@@ -30,6 +35,88 @@ bool LoadRegisteredPrinterInfo(CPrinterDBAccessor* database, std::vector<ZULPrin
         ZUL_LOG(1, "Mainte LoadRegisteredPrinterInfo Error : GetPrinterList");
         return false;
     }
+    return true;
+}
+
+namespace {
+
+std::wstring Lower(std::wstring text)
+{
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+}  // namespace
+
+int FindPrintSettingFiles(int dataId, const ZULPrinterInfo* printer, std::vector<std::wstring>& paths)
+{
+    if (!printer) return -1004;
+    wchar_t path[kZULPathBufferSize] = {};
+    const int found = ZULUtilGetModulePath(dataId, 2, 2, 1, path);
+    if (found != 0) {
+        ZUL_LOG(3, "ZULUtilGetModulePath(%d) : %d", dataId, found);
+        return found;
+    }
+    const std::filesystem::path entry(path);
+    const std::wstring pattern = Lower(entry.stem().wstring() + L"_" + printer->wstrSerialNo);
+    try {
+        std::error_code missing;
+        for (const auto& file : std::filesystem::directory_iterator(entry.parent_path(), missing)) {
+            if (!file.is_regular_file()) continue;
+            if (Lower(file.path().filename().wstring()).find(pattern) != std::wstring::npos) {
+                paths.push_back(file.path().wstring());
+            }
+        }
+    } catch (...) {
+        return -1999;
+    }
+    return 0;
+}
+
+int DeletePrintSettingFiles(const ZULPrinterInfo* printer)
+{
+    if (!printer) return -1004;
+    try {
+        std::vector<std::wstring> paths;
+        for (int id : {1000, 1001, 1003}) FindPrintSettingFiles(id, printer, paths);
+        for (const std::wstring& path : paths) {
+            try {
+                if (std::filesystem::is_regular_file(path) && std::filesystem::remove(path)) {
+                    ZUL_LOG_W(3, L"PrintSetting File Delete Success.[%s]", path.c_str());
+                } else {
+                    ZUL_LOG_W(3, L"PrintSetting File NotFound.[%s]", path.c_str());
+                }
+            } catch (const std::filesystem::filesystem_error& e) {
+                ZUL_LOG_W(3, L"PrintSetting File Delete Failed.[%s] filesystem_error.what[%s]", path.c_str(),
+                          static_cast<LPCWSTR>(CString(e.what())));
+            } catch (...) {
+                ZUL_LOG_W(3, L"PrintSetting File Delete Failed.[%s] GetLastError()[%d]", path.c_str(),
+                          static_cast<int>(::GetLastError()));
+            }
+        }
+    } catch (...) {
+        return -1999;
+    }
+    return 0;
+}
+
+bool RunApplication(DWORD* exitCode, const CString& path, const CString& parameters)
+{
+    kv::platform::LaunchRequest request;
+    request.verb = L"runas";
+    request.file = static_cast<LPCWSTR>(path);
+    request.parameters = static_cast<LPCWSTR>(parameters);
+    request.show = SW_SHOW;
+    DWORD error = 0;
+    const kv::platform::UniqueHandle process = kv::platform::Launch(request, &error);
+    if (!process) {
+        ZUL_LOG(3, "Error : ShellExecuteEx %d", static_cast<int>(error));
+        return false;
+    }
+    ::WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.get(), &code);
+    if (exitCode) *exitCode = code;
     return true;
 }
 

@@ -68,6 +68,35 @@ Bytes RecordedBoxPage(const std::vector<DemoBox>& boxes)
     return page;
 }
 
+Bytes RecordedDemoPage(const std::vector<DemoBox>& boxes, int width, int lines)
+{
+    Bytes page = RecordedBoxPage(boxes);
+    page.resize(page.size() - 4);   // the page end follows the drawing below
+    auto segment = [&](uint8_t flags, uint16_t type, const std::vector<int32_t>& points) {
+        page.insert(page.end(), {0x32, static_cast<uint8_t>(flags | 0x80), static_cast<uint8_t>(type),
+                                 static_cast<uint8_t>(type >> 8)});
+        Put32(page, static_cast<int32_t>(points.size() / 2));
+        for (int32_t v : points) Put32(page, v);
+    };
+    // A dark blue zigzag in the bottom margin: a pen 3 pixels wide stroking a line run.
+    page.insert(page.end(), {0x61, 0, 0, 0, 10, 0, 3, 0});
+    Put32(page, 0x800000);
+    Put32(page, 0xFFFFFF);
+    std::vector<int32_t> zigzag;
+    for (int i = 0; i <= 16; ++i) {
+        zigzag.push_back(width / 16 + i * (width - width / 8) / 16);
+        zigzag.push_back(i % 2 ? lines * 29 / 32 : lines * 31 / 32);
+    }
+    segment(0x04, 18, zigzag);
+    // An orange triangle filled with the brush above the last patch.
+    page.insert(page.end(), {0x62, 0, 0, 0});
+    Put32(page, 0x0080FF);
+    Put32(page, 0xFFFFFF);
+    segment(0x08, 20, {width - width / 8, lines / 64, width - width / 32, lines / 64, width - width / 16, lines / 10});
+    page.insert(page.end(), {0x14, 0, 0, 0});
+    return page;
+}
+
 bool PrintThroughJobControl(const PageSettings& settings, JobControlRun& run, const Say& say, std::string* error)
 {
     const std::wstring folder = ProgramFolder();
@@ -140,7 +169,7 @@ bool PrintThroughJobControl(const PageSettings& settings, JobControlRun& run, co
     writer.dwJobId = 900 + GetCurrentProcessId() % 100;
     std::vector<uint8_t> devmode(1016, 0);
     run.boxes = DemoSheetBoxes(settings.width, settings.lines);
-    Bytes page = RecordedBoxPage(run.boxes);
+    Bytes page = RecordedDemoPage(run.boxes, settings.width, settings.lines);
 
     // The job on a thread of its own; the driver wait after the sheet passes on the stepped clock.
     KvPeClockStep(1000);
@@ -166,7 +195,8 @@ bool PrintThroughJobControl(const PageSettings& settings, JobControlRun& run, co
         return false;
     }
     say("JCStartDoc, JCSendPage = " + std::to_string(run.sendResult) + " (one recorded page of " +
-        std::to_string(run.boxes.size()) + " boxes, " + std::to_string(page.size()) + " bytes), JCEndDoc = " +
+        std::to_string(run.boxes.size()) + " boxes, a stroked zigzag and a filled triangle, " +
+        std::to_string(page.size()) + " bytes), JCEndDoc = " +
         std::to_string(run.endResult));
     if (run.sendResult != 1 || run.endResult != 1) {
         *error = "the job-control module did not print the sheet";

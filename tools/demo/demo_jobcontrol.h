@@ -32,6 +32,9 @@ struct JobControlRun {
 std::vector<DemoBox> DemoSheetBoxes(int width, int lines);
 // A recorded page (page header, page-begin, one box record per box, page-end).
 Bytes RecordedBoxPage(const std::vector<DemoBox>& boxes);
+// The demo's page: the boxes, then a pen and a stroked zigzag in the bottom margin and a brush
+// and a filled triangle in the top right corner.
+Bytes RecordedDemoPage(const std::vector<DemoBox>& boxes, int width, int lines);
 
 // Runs the hot-folder job of one sheet of the page size through Northcott's exports, reads the
 // job folder back as the print manager does and checks and writes the sheet.

@@ -11,6 +11,8 @@
 #include "station/maintenance/ZULBaseDlg.h"
 #include "station/sdk/tests/holder_program.h"
 
+#include <shlobj.h>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -717,6 +719,66 @@ TEST_F(HeadMaintenance, WithoutAPrinterExecuteTellsSoAndNothingWaits)
     m_driver.Click(diagnostic, 1207);
     m_driver.Click(menu, 1206);
     EXPECT_TRUE(CloseTool());
+}
+
+}  // namespace
+}  // namespace mainte
+
+namespace mainte {
+namespace {
+
+TEST_F(Start, TheAdminProgramRunsElevatedAndItsExitCodeComesBack)
+{
+    KvPeClearLaunches();
+    ASSERT_EQ(KvPeAnswerLaunch(L"Elsworth.exe", 7), KVPE_OK);
+    DWORD code = 0;
+    EXPECT_TRUE(RunApplication(&code, L"C:\\Program Files (x86)\\Quintara\\KV470\\Elsworth.exe", L"3 \"C:\\Spool\""));
+    EXPECT_EQ(code, 7u);
+    KvPeLaunch launch{};
+    ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
+    EXPECT_EQ(std::wstring(launch.verb), L"runas");
+    EXPECT_EQ(std::wstring(launch.parameters), L"3 \"C:\\Spool\"");
+    EXPECT_EQ(launch.show, SW_SHOW);
+
+    code = 12345;
+    EXPECT_FALSE(RunApplication(&code, L"C:\\no\\such\\program.exe", L""));
+    EXPECT_EQ(code, 12345u);  // not written when nothing started
+    KvPeClearLaunches();
+}
+
+}  // namespace
+}  // namespace mainte
+
+namespace mainte {
+namespace {
+
+TEST_F(Start, APrintersStoredSettingFilesAreFoundByNameAndDeleted)
+{
+    wchar_t data[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, data);
+    const std::filesystem::path folder = std::filesystem::path(data) / L"Quintara" / L"KV470" / L"printsettings";
+    std::filesystem::create_directories(folder / L"GrayAdjust_SNX1_folder");
+    const std::vector<std::wstring> removed = {L"GrayAdjust_snx1_700.dat", L"xBRSCACHE_SNX1.bin", L"ColorBase_SNX1_3.dat"};
+    const std::vector<std::wstring> kept = {L"GrayAdjust_SNX2_700.dat", L"GrayAdjust_SNX.dat", L"Other_SNX1.dat"};
+    for (const auto& name : removed) std::ofstream(folder / name) << "x";
+    for (const auto& name : kept) std::ofstream(folder / name) << "x";
+
+    ZULPrinterInfo printer{};
+    wcscpy(printer.wstrSerialNo, L"SNX1");
+    std::vector<std::wstring> found;
+    EXPECT_EQ(FindPrintSettingFiles(1000, &printer, found), 0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(found[0]).filename().wstring(), L"GrayAdjust_snx1_700.dat");
+    EXPECT_EQ(FindPrintSettingFiles(1000, nullptr, found), -1004);
+    EXPECT_EQ(FindPrintSettingFiles(4242, &printer, found), -1004);  // no such data id
+
+    EXPECT_EQ(DeletePrintSettingFiles(&printer), 0);
+    for (const auto& name : removed) EXPECT_FALSE(std::filesystem::exists(folder / name)) << std::string(name.begin(), name.end());
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(folder / name)) << std::string(name.begin(), name.end());
+    EXPECT_TRUE(std::filesystem::is_directory(folder / L"GrayAdjust_SNX1_folder"));
+    EXPECT_EQ(DeletePrintSettingFiles(nullptr), -1004);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
