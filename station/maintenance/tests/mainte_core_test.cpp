@@ -203,3 +203,59 @@ TEST(HeadMaintenanceRules, ConsumablesBelowThePowerCleaningThresholds)
 }
 
 }  // namespace
+
+#include "station/maintenance/PaperDisplay.h"
+
+namespace {
+
+TEST(PaperDisplay, MetricAndInchWidthsLengthsAndRanges)
+{
+    const struct { int unit; int32_t width, remain, max; const wchar_t* widthText; int32_t shownMax, shownRemain; } cases[] = {
+        {0, 1118, 6549, 65, L"1118", 65, 65},
+        {0, 1118, 6550, 65, L"1118", 65, 65},  // 65.5 m rounds to 66, never above the maximum
+        {0, 0, 120, 65, L"-", 65, 1},
+        {1, 152, 0, 65, L"6.0", 213, 0},       // 5984 mils, 60 tenths; 65 m is 213 ft
+        {1, 1118, 3048, 65, L"44.0", 213, 100},
+        {1, 0, 100000, 65, L"-", 213, 213},
+        {0, 610, 0, 0, L"610", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const PaperDisplay d = MakePaperDisplay(c.unit, c.width, c.remain, c.max);
+        EXPECT_EQ(d.WidthText, c.widthText) << c.width;
+        EXPECT_EQ(d.MaxLength, c.shownMax) << c.width;
+        EXPECT_EQ(d.Remaining, c.shownRemain) << c.remain;
+        EXPECT_EQ(d.WidthUnitId, c.unit ? 1202u : 1200u);
+        EXPECT_EQ(d.LengthUnitId, c.unit ? 1203u : 1201u);
+    }
+}
+
+TEST(PaperDisplay, AnEntryWritesCentimetresOrIsRefused)
+{
+    EXPECT_EQ(PaperRemainToWrite(L"213", 213, 1), 6492);  // rounded 213 x 30.48
+    EXPECT_EQ(PaperRemainToWrite(L"65", 65, 0), 6500);
+    EXPECT_EQ(PaperRemainToWrite(L"0", 65, 0), 0);
+    for (const wchar_t* refused : {L"66", L"-1", L"6.5", L"", L"abc", L"9999999999", L" 5"}) {
+        EXPECT_FALSE(PaperRemainToWrite(refused, 65, 0)) << std::wstring(refused).size();
+    }
+    EXPECT_FALSE(PaperRemainToWrite(L"214", 213, 1));
+}
+
+}  // namespace
+
+#include "station/maintenance/AdjustmentValues.h"
+
+namespace {
+
+TEST(AdjustmentValues, ByListIndexAndZeroOutsideTheList)
+{
+    const int32_t gap[7] = {6, 4, 2, 0, -2, -4, -6};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(GapAdjustmentValue(i), gap[i]) << i;
+    for (int i : {-1, 7, 100}) EXPECT_EQ(GapAdjustmentValue(i), 0) << i;
+    const int32_t feed[21] = {16, 14, 12, 10, 8, 6, 4, 3, 2, 1, 0, -1, -2, -3, -4, -6, -8, -10, -12, -14, -16};
+    for (int i = 0; i < 21; ++i) EXPECT_EQ(PaperFeedAdjustmentValue(i), feed[i]) << i;
+    EXPECT_EQ(PaperFeedAdjustmentValue(7), 3);
+    EXPECT_EQ(PaperFeedAdjustmentValue(15), -6);
+    for (int i : {-1, 21}) EXPECT_EQ(PaperFeedAdjustmentValue(i), 0) << i;
+}
+
+}  // namespace
