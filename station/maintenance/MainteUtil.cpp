@@ -1,8 +1,10 @@
 #include "station/maintenance/MainteUtil.h"
 
 #include "platform/launcher.h"
+#include "platform/spooler.h"
 #include "station/common/ZULLog.h"
 #include "station/common/ZULModulePath.h"
+#include "station/common/ZULStationUtil.h"
 
 #include <cwctype>
 #include <filesystem>
@@ -98,6 +100,53 @@ int DeletePrintSettingFiles(const ZULPrinterInfo* printer)
         return -1999;
     }
     return 0;
+}
+
+bool CheckSpoolEmptyAll(int* empty, int source)
+{
+    *empty = 1;
+    kv::platform::Spooler& spooler = kv::platform::CurrentSpooler();
+    std::vector<std::wstring> queues;
+    if (source == 1) {
+        DWORD needed = 0, count = 0;
+        spooler.EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+        std::vector<BYTE> buffer(needed ? needed : 1);
+        if (!spooler.EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) {
+            ZUL_LOG(3, "Failed to EnumPrinters. Error=%d", static_cast<int>(spooler.GetLastError()));
+            return false;
+        }
+        const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i) {
+            if (printers[i].pPrinterName) queues.emplace_back(printers[i].pPrinterName);
+        }
+    } else {
+        CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
+        if (!db) {
+            ZUL_LOG(3, "CPrinterDBAccessor::GetInstance Error");
+            return false;
+        }
+        std::vector<ZULPrinterInfo> list;
+        if (!db->GetPrinterList(list)) {
+            ZUL_LOG(3, "Error : GetPrinterList");
+            return false;
+        }
+        for (const ZULPrinterInfo& p : list) queues.emplace_back(p.wstrQueueName);
+    }
+    for (std::wstring& queue : queues) {
+        HANDLE printer = nullptr;
+        if (!spooler.OpenPrinter(&queue[0], &printer, nullptr)) {
+            ZUL_LOG(3, "OpenPrinter %d", static_cast<int>(spooler.GetLastError()));
+            return false;
+        }
+        const bool queueEmpty = ZULUtilIsSpoolerQueueEmpty(printer);
+        spooler.ClosePrinter(printer);
+        if (!queueEmpty) {
+            ZUL_LOG_W(3, L"Spool Folder Not Empty [%s]", queue.c_str());
+            *empty = 0;
+            break;
+        }
+    }
+    return true;
 }
 
 bool RunApplication(DWORD* exitCode, const CString& path, const CString& parameters)

@@ -26,6 +26,11 @@ int FindPrintSettingFiles(int dataId, const ZULPrinterInfo* printer, std::vector
 // logged, the next file follows). 0; -1004 for a null record; -1999 an unexpected failure.
 int DeletePrintSettingFiles(const ZULPrinterInfo* printer);
 
+// Whether the queues hold no job: source 1 every local queue, 0 the registered printers. True
+// when the check could be made, *empty then 1 when every queue was empty (stops at the first
+// queue with a job, 0).
+bool CheckSpoolEmptyAll(int* empty, int source);
+
 // Starts the program elevated ("runas", shown) with the parameters and waits for its end; true
 // with its exit code when it was started, false (exit code untouched) when the shell could not
 // start it or the user declined the elevation.

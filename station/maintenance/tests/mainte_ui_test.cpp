@@ -783,3 +783,75 @@ TEST_F(Start, APrintersStoredSettingFilesAreFoundByNameAndDeleted)
 
 }  // namespace
 }  // namespace mainte
+
+namespace mainte {
+namespace {
+
+TEST_F(Start, SpoolQueuesAreCheckedForJobsUpToTheFirstThatHoldsOne)
+{
+    Register(kTwoPrinters);
+    // Every local queue (source 1) includes those of test programs running beside this one, which
+    // may go between the listing and the opening: then the check reports that it could not be made.
+    auto check = [](int source, int expected) {
+        int empty = -1;
+        const bool made = CheckSpoolEmptyAll(&empty, source);
+        if (source == 0) EXPECT_TRUE(made);
+        if (made) EXPECT_EQ(empty, expected) << source;
+    };
+    check(0, 1);
+    check(1, 1);
+    DWORD job = 0;
+    ASSERT_EQ(KvPeAddJob(Queue(1).c_str(), L"held page", 100, &job), KVPE_OK);
+    check(0, 0);
+    check(1, 0);
+    KvPeRemoveJob(job);
+}
+
+}  // namespace
+}  // namespace mainte
+
+namespace mainte {
+namespace {
+
+TEST_F(HeadMaintenance, ARefusedStartLeavesTheScreenEnabledAndNothingWaiting)
+{
+    Register({kTwoPrinters[0]});
+    // The emulated printer starts with its tank byte a state letter ('i'), no level: the SDK
+    // refuses cleanings (-19).
+    ASSERT_NE(StartTool(), nullptr);
+    m_driver.Click(m_main, 1019);
+    const HWND menu = m_driver.WaitForDialog(129);
+    ASSERT_NE(menu, nullptr);
+    const struct { int open; UINT screen; int execute, back; const wchar_t* text; } refusals[] = {
+        {1084, 151, 1252, 1207,
+         L"Cannot perform diagnostic cleaning.\nReplace the maintenance cartridge, and then perform cleaning again.\n"
+         L"The cartridge being used can be reinstalled for printing."},
+        {1027, 130, 1031, 1208,
+         L"Cannot perform normal cleaning.\nReplace the maintenance cartridge, and then perform cleaning again.\n"
+         L"The cartridge being used can be reinstalled for printing."},
+    };
+    for (const auto& r : refusals) {
+        m_driver.Click(menu, r.open);
+        const HWND screen = m_driver.WaitForDialog(r.screen);
+        ASSERT_NE(screen, nullptr);
+        m_driver.Click(screen, r.execute);
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
+        ASSERT_TRUE(box) << r.screen;
+        EXPECT_EQ(std::wstring(box.text), r.text);
+        if (r.screen == 151) Screen(box.hwnd, L"message_diagnostic_cleaning_refused");
+        m_driver.AnswerMessageBox(box, IDOK);
+        m_driver.Ui().Call([] { return 0; });
+        EXPECT_EQ(g_hCurrentScreenWnd.load(), nullptr);
+        EXPECT_TRUE(m_driver.Ui().Call([&] { return IsWindowEnabled(screen) != FALSE; }));
+        int progress = 0;
+        for (const auto& d : m_driver.Dialogs()) progress += d.alive && d.templateId == 150;
+        EXPECT_EQ(progress, 0);
+        m_driver.Click(screen, r.back);
+        EXPECT_TRUE(m_driver.WaitForClosed(screen));
+    }
+    m_driver.Click(menu, 1206);
+    EXPECT_TRUE(CloseTool());
+}
+
+}  // namespace
+}  // namespace mainte
