@@ -631,6 +631,11 @@ public:
     std::uint32_t GetSourceOptionMaskNow();
     // GetRollKindMaskAll without the roll bit where no compatible roll source can take the settings.
     std::uint32_t GetModeBits();
+    // The margin-entry number of model paper `paper` for a trim mode (1 to 4; any other: mode 0).
+    int GetMarginEntryNumber(int trim, std::uint16_t paper, std::int32_t* entry);
+    // The number of a model or user-defined paper for wTrimMode (with capability word A 0x8000),
+    // else for trim mode 0.
+    int GetMarginEntryIndex(std::int32_t* entry, std::uint16_t paper, int modelPaper);
 
     // Mode-entry searches (CDataModeEntries.cpp) --------------------------------------------------
     int IsModeEntryHidden(std::uint16_t e);
@@ -915,6 +920,7 @@ private:
     bool ReadUserPaperSize(int code, std::int32_t size[2], std::uint16_t* unit);
     template <typename Edit> void EditFavoritesUsing(int code, Edit edit);
     bool PrintedPaperSize(std::int64_t& w, std::int64_t& l);
+    int GetUserMarginEntryNumber(int trim, std::uint16_t user, std::int32_t* entry);
     int SelectNearbyFrom(int start, int kind, int sourceId);
     int FindModeEntryForMediaColor(std::uint32_t mediaId, int colour);
     void GetModeEntryAdjustDefaults(int entry, std::int32_t defaults[6]);

@@ -135,6 +135,25 @@ TEST_F(Queries, CompatibleSourcesAndFlags) {
     EXPECT_EQ(D().dwStateFlags456 & 512, 0u) << "the KV470 lacks capability D 2";
 }
 
+TEST_F(Queries, MarginEntryNumbersByTrimMode) {
+    for (bool trimModel : {false, true}) {
+        w = EngineWorld();
+        auto& f = File();
+        const ModelFileLayout layout(f);
+        for (int t = 0; t < 5; ++t) modeldata::StoreU16(&f[layout.Paper(0) + 0x20 + 2 * t], static_cast<std::uint16_t>(5 + t));
+        if (trimModel) modeldata::StoreU32(&f[layout.Dat() + modeldata::dat_header::kCaps1], 0x8001);
+        Build();
+        std::int32_t entry = -1;
+        for (int t : {0, 1, 2, 3, 4, 7}) {
+            ASSERT_EQ(data->GetMarginEntryNumber(t, 0, &entry), 1);
+            EXPECT_EQ(entry, t >= 1 && t <= 4 ? 5 + t : 5) << "trim mode " << t;
+        }
+        D().wTrimMode = 3;
+        ASSERT_EQ(data->GetMarginEntryIndex(&entry, 0, 1), 1);
+        EXPECT_EQ(entry, trimModel ? 8 : 5) << (trimModel ? "by wTrimMode" : "trim mode 0 without capability A 0x8000");
+    }
+}
+
 TEST_F(Queries, LayoutStepsOfThePaper) {
     EXPECT_EQ(data->GetLayoutStepMaskNow(), 7u | 8u) << "A4: every poster, ratio below two";
     D().dmDuplex = 2;
