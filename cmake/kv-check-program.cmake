@@ -1,7 +1,8 @@
 # Checks a program's image: its format (pei-i386 or pei-x86-64), its subsystem (2 Windows GUI,
-# 3 console), that it exports nothing, and that it imports none of the named modules:
+# 3 console), that it exports nothing, that it imports none of the forbidden modules and every
+# required one:
 #   cmake -DOBJDUMP=<objdump> -DEXE=<file> -DFORMAT=<format> -DSUBSYSTEM=<n>
-#         [-DFORBIDDEN=<module;module;...>] -P kv-check-program.cmake
+#         [-DFORBIDDEN=<module;module;...>] [-DREQUIRED=<module;...>] -P kv-check-program.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${EXE}")
@@ -22,6 +23,12 @@ foreach(module IN LISTS FORBIDDEN)
   string(TOLOWER "${module}" m)
   if(lower MATCHES "dll name: ${m}")
     message(FATAL_ERROR "${EXE}: imports ${module}")
+  endif()
+endforeach()
+foreach(module IN LISTS REQUIRED)
+  string(TOLOWER "${module}" m)
+  if(NOT lower MATCHES "dll name: ${m}")
+    message(FATAL_ERROR "${EXE}: does not import ${module}")
   endif()
 endforeach()
 message(STATUS "${EXE}: ${FORMAT}, subsystem ${SUBSYSTEM}, no exports, none of '${FORBIDDEN}' imported")

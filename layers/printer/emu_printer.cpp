@@ -23,6 +23,9 @@ void U16(Bytes& out, uint32_t v)
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 const char kPs[] = "@BDC PS\r\n";
+// The format generation byte of the applet answers and the size of the expansion area.
+constexpr uint8_t kAppletGeneration = 0x10;
+constexpr uint32_t kExpansionBlocks = 256;
 
 // "<prefix>BUSY;" 0C and "<prefix>NA;" 0C.
 void Refusals(Reply& r, const Bytes& prefix)
@@ -98,6 +101,51 @@ Reply D4Command(PrinterState& s, const uint8_t* data, size_t size)
         r = Ok("rj:");
     } else if (name == "ex") {
         r = Ok("ex:");
+    } else if (name == "cd" && n == 1) {
+        // The applet information of data number p[0]: "cd:nn", its 16-bit length, the data, "/"
+        // and the format generation (0x10), ";" 0C. The data hold the rear and front print
+        // counters (offsets 7 and 11), the CD counter (19) and the serial number (31).
+        char head[8];
+        std::snprintf(head, sizeof(head), "cd:%02u", static_cast<unsigned>(p[0] % 100));
+        Bytes data(64, 0);
+        const uint32_t rear = s.jobCounter;
+        std::memcpy(&data[7], &rear, 4);
+        std::memcpy(&data[31], s.serial, 10);
+        r.present = true;
+        r.bytes = Text(kPs);
+        Append(r.bytes, head);
+        U16(r.bytes, static_cast<uint32_t>(data.size()));
+        Append(r.bytes, data);
+        r.bytes.push_back('/');
+        r.bytes.push_back(kAppletGeneration);
+        Append(r.bytes, ";\f");
+        Bytes prefix = Text(head);
+        prefix.push_back(':');
+        Refusals(r, prefix);
+    } else if (name == "cd" && n == 2) {
+        // The expansion area: block 0 gives the number of blocks, blocks 1 to 256 128 bytes each.
+        const uint32_t block = static_cast<uint32_t>(p[0] | (p[1] << 8));
+        r.present = true;
+        Refusals(r, Text("cd:02:"));
+        r.bytes = Text(kPs);
+        Append(r.bytes, "cd:02:");
+        if (block == 0) {
+            U16(r.bytes, kExpansionBlocks);
+        } else if (block <= kExpansionBlocks) {
+            U16(r.bytes, block);
+            r.bytes.push_back(':');
+            U16(r.bytes, 128);
+            r.bytes.push_back(':');
+            for (uint32_t i = 0; i < 128; ++i) r.bytes.push_back(static_cast<uint8_t>(block * 7 + i));
+        } else {
+            r.bytes = r.na;
+        }
+        if (block <= kExpansionBlocks) {
+            r.bytes.push_back(kAppletGeneration);
+            Append(r.bytes, ";\f");
+        }
+    } else if (name == "cc") {
+        r = Ok("cc:");
     } else if (name == "vi") {
         r.present = true;
         r.bytes = Text(kPs);

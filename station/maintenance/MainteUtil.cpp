@@ -1,6 +1,13 @@
 #include "station/maintenance/MainteUtil.h"
 
+#include "platform/launcher.h"
+#include "platform/spooler.h"
 #include "station/common/ZULLog.h"
+#include "station/common/ZULModulePath.h"
+#include "station/common/ZULStationUtil.h"
+
+#include <cwctype>
+#include <filesystem>
 
 namespace {
 
@@ -30,6 +37,135 @@ bool LoadRegisteredPrinterInfo(CPrinterDBAccessor* database, std::vector<ZULPrin
         ZUL_LOG(1, "Mainte LoadRegisteredPrinterInfo Error : GetPrinterList");
         return false;
     }
+    return true;
+}
+
+namespace {
+
+std::wstring Lower(std::wstring text)
+{
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+}  // namespace
+
+int FindPrintSettingFiles(int dataId, const ZULPrinterInfo* printer, std::vector<std::wstring>& paths)
+{
+    if (!printer) return -1004;
+    wchar_t path[kZULPathBufferSize] = {};
+    const int found = ZULUtilGetModulePath(dataId, 2, 2, 1, path);
+    if (found != 0) {
+        ZUL_LOG(3, "ZULUtilGetModulePath(%d) : %d", dataId, found);
+        return found;
+    }
+    const std::filesystem::path entry(path);
+    const std::wstring pattern = Lower(entry.stem().wstring() + L"_" + printer->wstrSerialNo);
+    try {
+        std::error_code missing;
+        for (const auto& file : std::filesystem::directory_iterator(entry.parent_path(), missing)) {
+            if (!file.is_regular_file()) continue;
+            if (Lower(file.path().filename().wstring()).find(pattern) != std::wstring::npos) {
+                paths.push_back(file.path().wstring());
+            }
+        }
+    } catch (...) {
+        return -1999;
+    }
+    return 0;
+}
+
+int DeletePrintSettingFiles(const ZULPrinterInfo* printer)
+{
+    if (!printer) return -1004;
+    try {
+        std::vector<std::wstring> paths;
+        for (int id : {1000, 1001, 1003}) FindPrintSettingFiles(id, printer, paths);
+        for (const std::wstring& path : paths) {
+            try {
+                if (std::filesystem::is_regular_file(path) && std::filesystem::remove(path)) {
+                    ZUL_LOG_W(3, L"PrintSetting File Delete Success.[%s]", path.c_str());
+                } else {
+                    ZUL_LOG_W(3, L"PrintSetting File NotFound.[%s]", path.c_str());
+                }
+            } catch (const std::filesystem::filesystem_error& e) {
+                ZUL_LOG_W(3, L"PrintSetting File Delete Failed.[%s] filesystem_error.what[%s]", path.c_str(),
+                          static_cast<LPCWSTR>(CString(e.what())));
+            } catch (...) {
+                ZUL_LOG_W(3, L"PrintSetting File Delete Failed.[%s] GetLastError()[%d]", path.c_str(),
+                          static_cast<int>(::GetLastError()));
+            }
+        }
+    } catch (...) {
+        return -1999;
+    }
+    return 0;
+}
+
+bool CheckSpoolEmptyAll(int* empty, int source)
+{
+    *empty = 1;
+    kv::platform::Spooler& spooler = kv::platform::CurrentSpooler();
+    std::vector<std::wstring> queues;
+    if (source == 1) {
+        DWORD needed = 0, count = 0;
+        spooler.EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+        std::vector<BYTE> buffer(needed ? needed : 1);
+        if (!spooler.EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) {
+            ZUL_LOG(3, "Failed to EnumPrinters. Error=%d", static_cast<int>(spooler.GetLastError()));
+            return false;
+        }
+        const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i) {
+            if (printers[i].pPrinterName) queues.emplace_back(printers[i].pPrinterName);
+        }
+    } else {
+        CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
+        if (!db) {
+            ZUL_LOG(3, "CPrinterDBAccessor::GetInstance Error");
+            return false;
+        }
+        std::vector<ZULPrinterInfo> list;
+        if (!db->GetPrinterList(list)) {
+            ZUL_LOG(3, "Error : GetPrinterList");
+            return false;
+        }
+        for (const ZULPrinterInfo& p : list) queues.emplace_back(p.wstrQueueName);
+    }
+    for (std::wstring& queue : queues) {
+        HANDLE printer = nullptr;
+        if (!spooler.OpenPrinter(&queue[0], &printer, nullptr)) {
+            ZUL_LOG(3, "OpenPrinter %d", static_cast<int>(spooler.GetLastError()));
+            return false;
+        }
+        const bool queueEmpty = ZULUtilIsSpoolerQueueEmpty(printer);
+        spooler.ClosePrinter(printer);
+        if (!queueEmpty) {
+            ZUL_LOG_W(3, L"Spool Folder Not Empty [%s]", queue.c_str());
+            *empty = 0;
+            break;
+        }
+    }
+    return true;
+}
+
+bool RunApplication(DWORD* exitCode, const CString& path, const CString& parameters)
+{
+    kv::platform::LaunchRequest request;
+    request.verb = L"runas";
+    request.file = static_cast<LPCWSTR>(path);
+    request.parameters = static_cast<LPCWSTR>(parameters);
+    request.show = SW_SHOW;
+    DWORD error = 0;
+    const kv::platform::UniqueHandle process = kv::platform::Launch(request, &error);
+    if (!process) {
+        ZUL_LOG(3, "Error : ShellExecuteEx %d", static_cast<int>(error));
+        return false;
+    }
+    ::WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.get(), &code);
+    if (exitCode) *exitCode = code;
     return true;
 }
 

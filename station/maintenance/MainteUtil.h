@@ -6,6 +6,7 @@
 #include "station/common/PrinterDBAccessor.h"
 #include "station/maintenance/MainteHistory.h"
 
+#include <string>
 #include <vector>
 
 // A message box with the text and caption of the string table (an id without a string gives an
@@ -16,6 +17,24 @@ int ShowMessageBoxText(UINT captionId, CWnd* owner, const CString& text, UINT ty
 
 // The registered printers in database order; false (logged) when the list cannot be read.
 bool LoadRegisteredPrinterInfo(CPrinterDBAccessor* database, std::vector<ZULPrinterInfo>& list);
+
+// Appends the files of the printer that belong to the data entry (the entry's folder, not
+// recursive: regular files whose names contain "<entry's base name>_<serial number>" in any
+// letter case). 0; the module list's error; -1004 for a null record; -1999 a failure listing.
+int FindPrintSettingFiles(int dataId, const ZULPrinterInfo* printer, std::vector<std::wstring>& paths);
+// Removes the printer's stored gray-adjustment, BRS cache and colour-base files (each failure
+// logged, the next file follows). 0; -1004 for a null record; -1999 an unexpected failure.
+int DeletePrintSettingFiles(const ZULPrinterInfo* printer);
+
+// Whether the queues hold no job: source 1 every local queue, 0 the registered printers. True
+// when the check could be made, *empty then 1 when every queue was empty (stops at the first
+// queue with a job, 0).
+bool CheckSpoolEmptyAll(int* empty, int source);
+
+// Starts the program elevated ("runas", shown) with the parameters and waits for its end; true
+// with its exit code when it was started, false (exit code untouched) when the shell could not
+// start it or the user declined the elevation.
+bool RunApplication(DWORD* exitCode, const CString& path, const CString& parameters);
 
 // Writes the rows as the history file (UTF-16 LE with its byte-order mark), replacing the file.
 bool WriteErrorHistory(const CString& path, const std::vector<ErrorHistoryRow>* fatal,

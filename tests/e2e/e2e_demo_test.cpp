@@ -4,6 +4,7 @@
 // file job and received by the emulated printer.
 #include "tools/demo/demo_jobcontrol.h"
 #include "tools/demo/demo_sdk.h"
+#include "tools/demo/demo_status.h"
 #include "tools/demo/demo_steps.h"
 
 #include "station/machinecontrol/PrinterStatusRecord.h"
@@ -66,6 +67,18 @@ TEST_F(EndToEnd, TheQueueIsGoneAfterTheRun)
 {
     EXPECT_TRUE(s_run->queueDeleted);
     EXPECT_FALSE(QueueExists(s_run->queueName));
+}
+
+TEST_F(EndToEnd, TheStatusModuleReadsTheIdlePrinter)
+{
+    ASSERT_TRUE(s_run->status != nullptr);
+    const kvdemo::StatusRun& s = *s_run->status;
+    EXPECT_GT(s.replyLength, 10);
+    EXPECT_EQ(s.reply.substr(0, 10), "@BDC ST2\r\n");
+    EXPECT_EQ(1, s.modelCheck);
+    EXPECT_EQ(1, s.statusNumber) << "the idle printer's status number";
+    EXPECT_EQ("Ready", s.title);
+    EXPECT_EQ("It is ready to print.", s.message);
 }
 
 TEST_F(EndToEnd, ThePrinterSawTheNozzleCheckAndReportsIdle)

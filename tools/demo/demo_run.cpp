@@ -3,6 +3,7 @@
 #include "layers/rendering/selby_harness.h"
 #include "tools/demo/demo_jobcontrol.h"
 #include "tools/demo/demo_sdk.h"
+#include "tools/demo/demo_status.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
 
@@ -226,8 +227,13 @@ bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* e
     // 7. A hot-folder job through job control; its sheet on to the printer.
     if (!JobControlStep(o, run, mc, say, error)) return false;
 
-    // 8. The queue goes (the remover, also on every failure above).
-    say("[8] deleting the queue");
+    // 8. The printer's status through the status module, as the driver and the monitor read it.
+    say("[8] the printer's status through the status module (Tellvane)");
+    run.status = std::make_shared<StatusRun>();
+    if (!ReadStatusThroughTellvane(run.queueName + L" status", *run.status, say, error)) return false;
+
+    // 9. The queue goes (the remover, also on every failure above).
+    say("[9] deleting the queue");
     return true;
 }
 

@@ -239,6 +239,8 @@ struct DemoRun {
     // The page through the print-job SDK (Ashgrove.dll), its recorded page halftoned and laid
     // into passes, and what the printer received of it.
     std::shared_ptr<struct SdkRun> sdk;
+    // The status read through the status module.
+    std::shared_ptr<struct StatusRun> status;
     PageJob sdkJob;
     ReceivedJob sdkReceived;
     // The hot-folder job through job control (Northcott.dll), and its sheet through band output.

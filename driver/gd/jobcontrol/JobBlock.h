@@ -19,7 +19,7 @@ constexpr std::size_t kJobBlockMaxExtra = kJobBlockSize - kJobBlockFixed;   // 1
 constexpr std::uint16_t kJobHotFolder = 0x4000;
 constexpr std::uint16_t kLayoutRollTurn = 0x4, kLayoutSeveral = 0x8, kLayoutFeedToggle = 0x10, kLayoutTurn = 0x40,
                         kLayoutFrames = 0x80, kLayoutWatermark = 0x100, kLayoutMargins = 0x400;
-constexpr std::uint32_t kSettingPoster = 0x1, kSettingCutLines = 0x8, kSettingCorrection = 0x200,
+constexpr std::uint32_t kSettingPoster = 0x1, kSettingMarginVariant = 0x4, kSettingCutLines = 0x8, kSettingCorrection = 0x200,
                         kSettingNoMargins = 0x10000, kSettingMargins = 0x20000, kSettingDateStamp = 0x200000,
                         kSettingUiLength = 0x400000, kSettingUiMargins = 0x2000000;
 constexpr std::uint32_t kPosterGuides = 0x1, kPosterOverlap = 0x2, kPosterMarks = 0x4;

@@ -138,11 +138,24 @@ int CJobPage::QueryBlank()
 
 std::int32_t CJobPage::RenderPage()
 {
+    // A page without recorded data (no path, not in memory) has nothing to draw.
+    if (!m_bInMemory && m_szPagePath.empty()) return 1;
     if (BuildRecordList() == 0) return 0;
     JcOutputKind* out = m_pJob->m_pOutputKind[1].get();
     JcDrawEntries* entries = out ? out->Drawing() : nullptr;
     if (entries == nullptr) return 1;
     JcJobWords& words = m_pJob->m_words;
+    // The watermark for this page: the header's first watermark field sets (1) or clears (0)
+    // the run flag; other values leave the previous page's decision (never in a preview).
+    if (!words.Preview() && *m_ppStore != nullptr) {
+        if (const std::uint8_t* header = (*m_ppStore)->Header()) {
+            std::int32_t watermark = 0;
+            std::memcpy(&watermark, header + kHeaderWatermark, sizeof watermark);
+            if (watermark == 1) words.m_dwRunFlags |= kRunWatermark;
+            else if (watermark == 0) words.m_dwRunFlags &= ~kRunWatermark;
+        }
+    }
+    SetPageArea(*entries);
     // Draws one record (slot 1); a failure sets error bit 0x4.
     auto draw = [&](CRecord* r) {
         if (r->Draw(*entries) != 0) return true;

@@ -52,6 +52,9 @@ public:
 
     // Whether a record's rectangle touches the band (with the placement).
     bool HitsBand(const RecordRect& band, const RecordRect& record) const;
+    // The page's area as a clip through the drawing entries (the rectangle by frames, poster
+    // guides, the UI lengths and margins or the target); always 1.
+    std::int32_t SetPageArea(JcDrawEntries& out);
 
     // JcSheetPage.
     std::uint8_t SizeHint() override;

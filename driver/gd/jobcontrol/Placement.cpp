@@ -523,4 +523,59 @@ bool CJobPage::HitsBand(const RecordRect& band, const RecordRect& record) const
     return !Intersect(ir, rr).Empty();
 }
 
+std::int32_t CJobPage::SetPageArea(JcDrawEntries& out)
+{
+    CJobPage& page = *this;
+    const CJobCon& job = *page.m_pJob;
+    const JCJobBlock& b = job.m_block;
+    const std::uint32_t run = job.m_words.m_dwRunFlags, setting = b.m_dwSettingFlags, output = b.m_dwOutputFlags;
+    page.m_dwFlags &= ~kPageClipOutside;
+    const std::int32_t x = page.m_ptSheetOffset.x, y = page.m_ptSheetOffset.y;
+    const std::int32_t ox = page.m_ptCellOrigin.x, oy = page.m_ptCellOrigin.y;
+    const std::int32_t W0 = static_cast<std::int32_t>(b.m_nPrintWidth), H0 = static_cast<std::int32_t>(b.m_nPrintHeight);
+    const bool landscape = b.m_wOrientation != 1;
+    const RecordRect saved = page.m_rcTarget;
+    bool restore = false;
+    RecordRect r;
+    if (run & kRunFrames) {
+        const RecordRect& s = page.m_rcSource;
+        r = {0, 0, s.right + 1, s.bottom + 1};
+        page.m_rcTarget = {s.left, s.top, s.right + 1, s.bottom + 1};
+        restore = true;
+    } else if ((run & kRunPosterGuides) || (job.m_dwStampFlags & kStampPosterMarks)) {
+        r = {ox - x, oy - y, W0 - x + ox, H0 - y + oy};
+    } else if (setting & kSettingUiMargins) {
+        r = {-x, -y, W0 - x, H0 - y};
+    } else if (setting & kSettingUiLength) {
+        const bool margins = (output & kOutputUiMargins) != 0, variant = (setting & kSettingMarginVariant) != 0;
+        const std::int32_t res = landscape ? b.m_wResX : b.m_wResY;   // along the page's length
+        const std::int32_t e = To360(margins && variant ? 198 : 42, res), t = To360(margins ? 240 : 84, res);
+        if (landscape) {
+            r.left = -x + e, r.top = -y, r.right = W0 - t + r.left, r.bottom = H0 - y;
+        } else {
+            r.left = -x, r.top = -y + e, r.right = W0 - x, r.bottom = H0 - t + r.top;
+        }
+        page.m_rcTarget = r;
+    } else if (output & kOutputUiMargins) {
+        if (!(setting & kSettingMarginVariant))
+            r = landscape ? RecordRect{-x, -y, W0 - To360(156, b.m_wResX) - x, H0 - y}
+                          : RecordRect{-x, -y, W0 - x, H0 - To360(156, b.m_wResY) - y};
+        else
+            r = landscape ? RecordRect{To360(156, b.m_wResX), -y, W0, H0 - y}
+                          : RecordRect{-x, To360(156, b.m_wResX), W0 - x, H0};
+        page.m_rcTarget = r;
+    } else {
+        r = {0, 0, page.m_rcTarget.right + 1, page.m_rcTarget.bottom + 1};
+    }
+    // The clip-area record, executed once with its rectangle within the page's target.
+    const RecordRect c = Intersect(r, page.m_rcTarget);
+    std::uint8_t record[20] = {0x51, 0x81, 0, 0};
+    const std::int32_t v[4] = {c.left, c.top, c.right, c.bottom};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) record[4 + 4 * i + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v[i]) >> (8 * k));
+    out.SetArea(record, sizeof record);   // a failed clip is the record's own matter: the result is 1
+    if (restore) page.m_rcTarget = saved;
+    return 1;
+}
+
 }  // namespace kv::jobcontrol

@@ -42,12 +42,24 @@ LONG CALLBACK GuardHandler(EXCEPTION_POINTERS* info) {
     __builtin_longjmp(frame->jump, 1);
 }
 
-std::once_flag g_installed;
+std::mutex g_installLock;
+void* g_handler = nullptr;
+
+void InstallGuardHandler() {
+    std::lock_guard<std::mutex> lock(g_installLock);
+    if (g_handler == nullptr) g_handler = AddVectoredExceptionHandler(1, GuardHandler);
+}
 
 }  // namespace
 
+void RemoveFaultGuard() {
+    std::lock_guard<std::mutex> lock(g_installLock);
+    if (g_handler != nullptr) RemoveVectoredExceptionHandler(g_handler);
+    g_handler = nullptr;
+}
+
 __attribute__((noinline)) int32_t RunFaultGuarded(int32_t (*fn)(void*), void* arg) {
-    std::call_once(g_installed, [] { AddVectoredExceptionHandler(1, GuardHandler); });
+    InstallGuardHandler();
     GuardFrame frame;
     frame.outer = t_guard;
     if (__builtin_setjmp(frame.jump) != 0) return kStmFaultResult;  // the handler restored t_guard

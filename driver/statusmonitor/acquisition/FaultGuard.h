@@ -13,6 +13,10 @@ constexpr int32_t kStmFaultResult = -99;
 
 // fn(arg), or -99 when it faults.
 int32_t RunFaultGuarded(int32_t (*fn)(void*), void* arg);
+// Takes the handler out of the process (a module that links the guard calls it when it is
+// unloaded, so that no later exception of the process reaches its unmapped code). A later
+// guarded call puts it back.
+void RemoveFaultGuard();
 
 template <class F>
 int32_t CallFaultGuarded(F&& f) {

@@ -9,4 +9,13 @@ std::int32_t MapProfileCode(std::int32_t code)
     return kMapped[code];
 }
 
+std::uint32_t YotGrantedExtensions(std::uint32_t requested, bool item50Readable, bool resetToDefaults)
+{
+    if (requested & 0x01u) return 0;
+    std::uint32_t granted = requested & (0x02u | 0x08u | 0x10u | 0x80u);
+    if ((requested & 0x04u) && item50Readable) granted |= 0x04u;
+    if (resetToDefaults) granted |= 0x20u;
+    return granted;
+}
+
 }  // namespace kv::driverui

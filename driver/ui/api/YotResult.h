@@ -1,6 +1,6 @@
 // Result codes of the settings API, its exception type, the mapping of the text profile
-// reader's codes, and the worker frame every export's operation runs in: a failure never
-// leaves a worker as an exception.
+// reader's codes, the worker frame every export's operation runs in (a failure never leaves a
+// worker as an exception), and the version argument with its extension set.
 #pragma once
 
 #include "driver/ui/api/QyUtilProfileFile.h"
@@ -43,6 +43,17 @@ std::int32_t MapProfileCode(std::int32_t code);
 
 // Whether a version (100 times the extension set) can be bound.
 inline bool ValidYotVersion(std::int32_t version) { return version != 0 && version % 100 == 0; }
+
+// The version as an instance keeps it, and the extension set it asks for.
+inline std::int32_t YotStoredVersion(std::int32_t version)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(version) & 0xCDFFFFFFu);
+}
+inline std::uint32_t YotRequestedExtensions(std::int32_t version) { return static_cast<std::uint32_t>(version / 100); }
+// The set a binding grants: none for a basic instance (0x01); else what was asked of 0x02,
+// 0x08, 0x10, 0x80, 0x04 only when the printer reports item 50, and 0x20 when the settings
+// were reset to the installation defaults.
+std::uint32_t YotGrantedExtensions(std::uint32_t requested, bool item50Readable, bool resetToDefaults);
 
 // The worker frame: runs `work` and turns what it throws into a code, in the API's order.
 template <class Work>

@@ -631,6 +631,36 @@ public:
     std::uint32_t GetSourceOptionMaskNow();
     // GetRollKindMaskAll without the roll bit where no compatible roll source can take the settings.
     std::uint32_t GetModeBits();
+    // The margin-entry number of model paper `paper` for a trim mode (1 to 4; any other: mode 0).
+    int GetMarginEntryNumber(int trim, std::uint16_t paper, std::int32_t* entry);
+    // The number of a model or user-defined paper for wTrimMode (with capability word A 0x8000),
+    // else for trim mode 0.
+    int GetMarginEntryIndex(std::int32_t* entry, std::uint16_t paper, int modelPaper);
+
+    // Mode-entry searches (CDataModeEntries.cpp) --------------------------------------------------
+    int IsModeEntryHidden(std::uint16_t e);
+    std::uint16_t FindFirstModeEntry80();       // 0 when none
+    int ModeEntryAllowsSource(std::uint16_t e, int sourceId);
+    int SourceAllowsModeEntry(int sourceId, std::uint16_t e) { return ModeEntryAllowsSource(e, sourceId); }
+    int UserPaperAllowsSource(std::uint16_t u, int sourceId);
+    // The first entry of the first two groups with that mode word for the current media type and
+    // colour; -1 none. FindModeEntryForSettings uses wModeWord328.
+    int FindModeEntryForValue(int word);
+    int FindModeEntryForSettings() { return FindModeEntryForValue(GetModeWord328()); }
+    // 0 when the settings' entry allows the source; else 2 for bins 256 and 257, 4 for 259, 0.
+    int CheckModeSource(int sourceId);
+    // Visible entries after and before an entry within the current media and colour.
+    void CountModeNeighbours(int* up, int* down, int index);
+    // A visible entry the source allows within the kind's window (15: the neighbours), upward from
+    // the entry first; 1 and *index when found.
+    int FindNearbyModeEntry(int kind, std::uint16_t* index, int sourceId);
+    void ApplyModeEntry(std::uint16_t e) { CopyModeEntry(e); }
+    // wOption326 (low 15 bits) 15: the entry's code.
+    void ApplyModeEntryOption(std::uint16_t e);
+    // From the entry of wOption326's kind (2: of the settings, only for favourite states 0, 1, 4)
+    // to the nearby entry the source allows; 1 when one was applied.
+    int SelectNearbyModeEntry(int sourceId);
+    int SelectNearbyModeEntry2(int sourceId);
 
     // Favourites and selection checks (CDataFavorites.cpp) -----------------------------------------
     // The favourite with that id, -1 none.
@@ -890,6 +920,8 @@ private:
     bool ReadUserPaperSize(int code, std::int32_t size[2], std::uint16_t* unit);
     template <typename Edit> void EditFavoritesUsing(int code, Edit edit);
     bool PrintedPaperSize(std::int64_t& w, std::int64_t& l);
+    int GetUserMarginEntryNumber(int trim, std::uint16_t user, std::int32_t* entry);
+    int SelectNearbyFrom(int start, int kind, int sourceId);
     int FindModeEntryForMediaColor(std::uint32_t mediaId, int colour);
     void GetModeEntryAdjustDefaults(int entry, std::int32_t defaults[6]);
     int ColorAdjustMatchesDefaults(const DriverDevMode& d);

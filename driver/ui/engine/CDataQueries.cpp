@@ -236,3 +236,36 @@ std::uint32_t CData::GetModeBits() {
 }
 
 }  // namespace kv::driverui
+
+// Margin-entry numbers by trim mode ---------------------------------------------------------------
+
+namespace kv::driverui {
+
+int CData::GetMarginEntryNumber(int trim, std::uint16_t paper, std::int32_t* entry) {
+    if (!entry) return 0;
+    switch (trim) {
+    case 1: return GetPaperValue22(paper, entry);
+    case 2: return GetPaperValue24(paper, entry);
+    case 3: return GetPaperValue26(paper, entry);
+    case 4: return GetPaperValue28(paper, entry);
+    default: return GetPaperExtTrimIndex(paper, entry);
+    }
+}
+
+int CData::GetUserMarginEntryNumber(int trim, std::uint16_t user, std::int32_t* entry) {
+    switch (trim) {
+    case 1: return GetUserPaperValue22(user, entry);
+    case 2: return GetUserPaperValue24(user, entry);
+    case 3: return GetUserPaperValue26(user, entry);
+    case 4: return GetUserPaperValue28(user, entry);
+    default: return GetUserPaperExtTrimIndex(user, entry);
+    }
+}
+
+int CData::GetMarginEntryIndex(std::int32_t* entry, std::uint16_t paper, int modelPaper) {
+    if (!entry) return 0;
+    const int trim = TestModelCapsA(0x8000) ? GetTrimMode() : 0;
+    return modelPaper ? GetMarginEntryNumber(trim, paper, entry) : GetUserMarginEntryNumber(trim, paper, entry);
+}
+
+}  // namespace kv::driverui

@@ -36,6 +36,7 @@ constexpr int kAdvancedText = 2208, kCloseText = 2209;
 // Image quality: the list's items (string ids) with the quality-level flag that offers each, in
 // list order, and the quality mode each stands for.
 constexpr int kQualityList = 2106;
+constexpr int kLanguageLabel = 2845, kLanguageList = 2846;
 constexpr int kHighSpeed = 2199, kStandard = 2200, kHighQuality = 2201, kQualityOptions = 2202;
 struct QualityItem { int id; int levelFlag; int mode; };
 constexpr QualityItem kQualityItems[] = {{kHighSpeed, 8, 3}, {kStandard, 2, 1}, {kHighQuality, 4, 2}, {kQualityOptions, 1, 0}};
@@ -131,6 +132,12 @@ void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
     SetUpCopies();
     if (state->settings) SetUpColorManagement();
     UpdateControls();
+    // The language group: the settings object offers no list of the language module's
+    // languages, so the label and the list are disabled and hidden, as without a language module.
+    for (int id : {kLanguageLabel, kLanguageList}) {
+        EnableWindow(GetDlgItem(window, id), FALSE);
+        ShowWindow(GetDlgItem(window, id), SW_HIDE);
+    }
     if (state->settings) {
         const long stm = ReadStmSetting(*state->settings);
         if (stm != -1 && stm != 0) EnableWindow(GetDlgItem(window, kPrinterStatus), FALSE);  // monitoring switched off

@@ -44,7 +44,7 @@ void MainteTool::SetUp()
 {
     ASSERT_EQ(KvPeReset(), KVPE_OK);
     const std::wstring suite = Folder(CSIDL_PROGRAM_FILESX86) + L"\\Quintara\\KV470\\";
-    std::ifstream modules(std::string(KV_SDK_FIXTURES_NATIVE) + "/ZULModules.xml", std::ios::binary);
+    std::ifstream modules(std::string(KV_MAINTE_FIXTURES_NATIVE) + "/ZULModules.xml", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(modules)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
     const std::wstring moduleList = suite + L"ZULModules.xml";

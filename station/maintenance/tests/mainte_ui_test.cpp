@@ -11,6 +11,8 @@
 #include "station/maintenance/ZULBaseDlg.h"
 #include "station/sdk/tests/holder_program.h"
 
+#include <shlobj.h>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -715,6 +717,138 @@ TEST_F(HeadMaintenance, WithoutAPrinterExecuteTellsSoAndNothingWaits)
     m_driver.AnswerMessageBox(box, IDOK);
     EXPECT_EQ(g_hCurrentScreenWnd.load(), nullptr);
     m_driver.Click(diagnostic, 1207);
+    m_driver.Click(menu, 1206);
+    EXPECT_TRUE(CloseTool());
+}
+
+}  // namespace
+}  // namespace mainte
+
+namespace mainte {
+namespace {
+
+TEST_F(Start, TheAdminProgramRunsElevatedAndItsExitCodeComesBack)
+{
+    KvPeClearLaunches();
+    ASSERT_EQ(KvPeAnswerLaunch(L"Elsworth.exe", 7), KVPE_OK);
+    DWORD code = 0;
+    EXPECT_TRUE(RunApplication(&code, L"C:\\Program Files (x86)\\Quintara\\KV470\\Elsworth.exe", L"3 \"C:\\Spool\""));
+    EXPECT_EQ(code, 7u);
+    KvPeLaunch launch{};
+    ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
+    EXPECT_EQ(std::wstring(launch.verb), L"runas");
+    EXPECT_EQ(std::wstring(launch.parameters), L"3 \"C:\\Spool\"");
+    EXPECT_EQ(launch.show, SW_SHOW);
+
+    code = 12345;
+    EXPECT_FALSE(RunApplication(&code, L"C:\\no\\such\\program.exe", L""));
+    EXPECT_EQ(code, 12345u);  // not written when nothing started
+    KvPeClearLaunches();
+}
+
+}  // namespace
+}  // namespace mainte
+
+namespace mainte {
+namespace {
+
+TEST_F(Start, APrintersStoredSettingFilesAreFoundByNameAndDeleted)
+{
+    wchar_t data[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, data);
+    const std::filesystem::path folder = std::filesystem::path(data) / L"Quintara" / L"KV470" / L"printsettings";
+    std::filesystem::create_directories(folder / L"GrayAdjust_SNX1_folder");
+    const std::vector<std::wstring> removed = {L"GrayAdjust_snx1_700.dat", L"xBRSCACHE_SNX1.bin", L"ColorBase_SNX1_3.dat"};
+    const std::vector<std::wstring> kept = {L"GrayAdjust_SNX2_700.dat", L"GrayAdjust_SNX.dat", L"Other_SNX1.dat"};
+    for (const auto& name : removed) std::ofstream(folder / name) << "x";
+    for (const auto& name : kept) std::ofstream(folder / name) << "x";
+
+    ZULPrinterInfo printer{};
+    wcscpy(printer.wstrSerialNo, L"SNX1");
+    std::vector<std::wstring> found;
+    EXPECT_EQ(FindPrintSettingFiles(1000, &printer, found), 0);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(found[0]).filename().wstring(), L"GrayAdjust_snx1_700.dat");
+    EXPECT_EQ(FindPrintSettingFiles(1000, nullptr, found), -1004);
+    EXPECT_EQ(FindPrintSettingFiles(4242, &printer, found), -1004);  // no such data id
+
+    EXPECT_EQ(DeletePrintSettingFiles(&printer), 0);
+    for (const auto& name : removed) EXPECT_FALSE(std::filesystem::exists(folder / name)) << std::string(name.begin(), name.end());
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(folder / name)) << std::string(name.begin(), name.end());
+    EXPECT_TRUE(std::filesystem::is_directory(folder / L"GrayAdjust_SNX1_folder"));
+    EXPECT_EQ(DeletePrintSettingFiles(nullptr), -1004);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+}  // namespace
+}  // namespace mainte
+
+namespace mainte {
+namespace {
+
+TEST_F(Start, SpoolQueuesAreCheckedForJobsUpToTheFirstThatHoldsOne)
+{
+    Register(kTwoPrinters);
+    // Every local queue (source 1) includes those of test programs running beside this one, which
+    // may go between the listing and the opening: then the check reports that it could not be made.
+    auto check = [](int source, int expected) {
+        int empty = -1;
+        const bool made = CheckSpoolEmptyAll(&empty, source);
+        if (source == 0) EXPECT_TRUE(made);
+        if (made) EXPECT_EQ(empty, expected) << source;
+    };
+    check(0, 1);
+    check(1, 1);
+    DWORD job = 0;
+    ASSERT_EQ(KvPeAddJob(Queue(1).c_str(), L"held page", 100, &job), KVPE_OK);
+    check(0, 0);
+    check(1, 0);
+    KvPeRemoveJob(job);
+}
+
+}  // namespace
+}  // namespace mainte
+
+namespace mainte {
+namespace {
+
+TEST_F(HeadMaintenance, ARefusedStartLeavesTheScreenEnabledAndNothingWaiting)
+{
+    Register({kTwoPrinters[0]});
+    // The emulated printer starts with its tank byte a state letter ('i'), no level: the SDK
+    // refuses cleanings (-19).
+    ASSERT_NE(StartTool(), nullptr);
+    m_driver.Click(m_main, 1019);
+    const HWND menu = m_driver.WaitForDialog(129);
+    ASSERT_NE(menu, nullptr);
+    const struct { int open; UINT screen; int execute, back; const wchar_t* text; } refusals[] = {
+        {1084, 151, 1252, 1207,
+         L"Cannot perform diagnostic cleaning.\nReplace the maintenance cartridge, and then perform cleaning again.\n"
+         L"The cartridge being used can be reinstalled for printing."},
+        {1027, 130, 1031, 1208,
+         L"Cannot perform normal cleaning.\nReplace the maintenance cartridge, and then perform cleaning again.\n"
+         L"The cartridge being used can be reinstalled for printing."},
+    };
+    for (const auto& r : refusals) {
+        m_driver.Click(menu, r.open);
+        const HWND screen = m_driver.WaitForDialog(r.screen);
+        ASSERT_NE(screen, nullptr);
+        m_driver.Click(screen, r.execute);
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
+        ASSERT_TRUE(box) << r.screen;
+        EXPECT_EQ(std::wstring(box.text), r.text);
+        if (r.screen == 151) Screen(box.hwnd, L"message_diagnostic_cleaning_refused");
+        m_driver.AnswerMessageBox(box, IDOK);
+        m_driver.Ui().Call([] { return 0; });
+        EXPECT_EQ(g_hCurrentScreenWnd.load(), nullptr);
+        EXPECT_TRUE(m_driver.Ui().Call([&] { return IsWindowEnabled(screen) != FALSE; }));
+        int progress = 0;
+        for (const auto& d : m_driver.Dialogs()) progress += d.alive && d.templateId == 150;
+        EXPECT_EQ(progress, 0);
+        m_driver.Click(screen, r.back);
+        EXPECT_TRUE(m_driver.WaitForClosed(screen));
+    }
     m_driver.Click(menu, 1206);
     EXPECT_TRUE(CloseTool());
 }

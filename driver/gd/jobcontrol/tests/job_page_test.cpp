@@ -151,7 +151,12 @@ public:
     std::int32_t SetMapping(const std::uint8_t*) override { return Note("mix"); }
     std::int32_t BeginPath(const std::uint8_t*) override { return Note("begin"); }
     std::int32_t EndPath(const std::uint8_t*) override { return Note("end"); }
-    std::int32_t SetArea(const std::uint8_t*, std::size_t) override { return Note("clip"); }
+    std::int32_t SetArea(const std::uint8_t* r, std::size_t) override
+    {
+        for (int i = 0; i < 4; ++i) std::memcpy(&area[i], r + 4 + 4 * i, 4);
+        return Note("clip");
+    }
+    std::int32_t area[4] = {};
     std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return Note("segment"); }
     std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return Note("glyph"); }
 
@@ -192,16 +197,91 @@ TEST_F(JobPageTest, BandedRecordWalkDrawsWhatTouchesTheBandAndSkipsMissedPathsWh
     job.m_words.m_dwRunFlags |= kRunBanded;
     page->SetBand({0, 0, 1000, 64});
     ASSERT_EQ(page->RenderPage(), 1);
-    EXPECT_EQ(noted->drawn, "colour box0") << "markers never, attributes always, the rest when it touches the band";
+    EXPECT_EQ(noted->drawn, "clip colour box0") << "the page area, markers never, attributes always, the rest when it touches the band";
     noted->drawn.clear();
     page->SetBand({0, 290, 1000, 354});
     ASSERT_EQ(page->RenderPage(), 1);
-    EXPECT_EQ(noted->drawn, "colour begin segment end");
+    EXPECT_EQ(noted->drawn, "clip colour begin segment end");
     noted->drawn.clear();
     job.m_words.m_dwRunFlags &= ~kRunBanded;
     ASSERT_EQ(page->RenderPage(), 1);
-    EXPECT_EQ(noted->drawn, "colour box0 box200 begin segment end") << "not banded: every record";
+    EXPECT_EQ(noted->drawn, "clip colour box0 box200 begin segment end") << "not banded: every record";
     job.m_pOutputKind[1].reset();
+}
+
+TEST_F(JobPageTest, TheHeadersWatermarkFieldSetsClearsOrKeepsTheRunFlag)
+{
+    job.m_pOutputKind[1] = std::make_unique<NotingOutput>();
+    const struct {
+        std::int32_t field;
+        bool before, after;
+    } cases[] = {{1, false, true}, {0, true, false}, {7, true, true}, {7, false, false}, {-1, true, true}};
+    for (const auto& c : cases) {
+        Bytes block = Page({kBegin, End(0, 0, 0)});
+        std::memcpy(block.data() + kHeaderWatermark, &c.field, sizeof c.field);
+        auto page = Memory(block);
+        job.m_words.m_dwRunFlags = c.before ? kRunWatermark : 0;
+        ASSERT_EQ(page->RenderPage(), 1);
+        EXPECT_EQ((job.m_words.m_dwRunFlags & kRunWatermark) != 0, c.after) << c.field << " " << c.before;
+    }
+    // A page without recorded data draws nothing and does not fail.
+    CJobPage empty(&job, nullptr, 0, nullptr, 0, &job.m_pStoreSlot[2]);
+    EXPECT_EQ(empty.RenderPage(), 1);
+    // Never in a preview.
+    Bytes block = Page({kBegin, End(0, 0, 0)});
+    const std::int32_t on = 1;
+    std::memcpy(block.data() + kHeaderWatermark, &on, sizeof on);
+    auto page = Memory(block);
+    job.m_words.m_dwRunFlags = kRunPreview;
+    ASSERT_EQ(page->RenderPage(), 1);
+    EXPECT_EQ(job.m_words.m_dwRunFlags & kRunWatermark, 0u);
+    job.m_words.m_dwRunFlags = 0;
+    job.m_pOutputKind[1].reset();
+}
+
+TEST_F(JobPageTest, PageAreaByFramesGuidesLengthsMarginsAndTarget)
+{
+    const Bytes block = Page({kBegin, End(0, 0, 0)});
+    const struct {
+        std::uint32_t run, setting, output;
+        std::int16_t orientation;
+        std::int32_t want[4];
+    } cases[] = {
+        {0, 0, 0, 1, {10, 20, 500, 700}},                        // the target (one more, within it); sheet offset (5, 7)
+        {kRunFrames, 0, 0, 1, {0, 0, 301, 401}},                 // the source widened by one
+        {kRunPosterGuides, 0, 0, 1, {10, 20, 500, 700}},         // (ox - x, oy - y, ...) within the target
+        {0, kSettingUiMargins, 0, 1, {10, 20, 500, 700}},
+        {0, kSettingUiLength, 0, 1, {-5, 35, 995, 1951}},        // e = 42, t = 84 at 360 dpi, portrait
+        {0, kSettingUiLength, 0, 2, {37, -7, 1953, 1993}},       // landscape
+        {0, kSettingUiLength, kOutputUiMargins, 1, {-5, 35, 995, 1795}},   // t = 240
+        {0, kSettingUiLength | kSettingMarginVariant, kOutputUiMargins, 1, {-5, 191, 995, 1951}},   // e = 198
+        {0, 0, kOutputUiMargins, 1, {-5, -7, 995, 1837}},        // 156 at the bottom
+        {0, kSettingMarginVariant, kOutputUiMargins, 2, {156, -7, 2000, 1993}},
+    };
+    for (const auto& c : cases) {
+        auto output = std::make_unique<NotingOutput>();
+        NotingOutput* noted = output.get();
+        auto page = Memory(block);
+        job.m_block.m_nPrintWidth = 2000 / (c.orientation == 1 ? 2 : 1);
+        job.m_block.m_nPrintHeight = 2000;
+        job.m_block.m_wOrientation = c.orientation;
+        job.m_block.m_wResX = job.m_block.m_wResY = 360;
+        job.m_words.m_dwRunFlags = c.run;
+        job.m_block.m_dwSettingFlags = c.setting;
+        job.m_block.m_dwOutputFlags = c.output;
+        page->m_ptSheetOffset = {5, 7};
+        page->m_rcSource = {0, 0, 300, 400};
+        page->m_rcTarget = {10, 20, 500, 700};
+        const RecordRect target = page->m_rcTarget;
+        EXPECT_EQ(page->SetPageArea(*noted), 1);
+        EXPECT_EQ(std::vector<std::int32_t>(noted->area, noted->area + 4), std::vector<std::int32_t>(c.want, c.want + 4))
+            << c.run << " " << c.setting << " " << c.output << " " << c.orientation;
+        if (c.run & kRunFrames) {
+            EXPECT_EQ(page->m_rcTarget.right, target.right) << "the target is restored after frames";
+        }
+    }
+    job.m_words.m_dwRunFlags = 0;
+    job.m_block.m_dwSettingFlags = job.m_block.m_dwOutputFlags = 0;
 }
 
 TEST_F(JobPageTest, RecordListIsBuiltOnceAndFreedWithThePage)

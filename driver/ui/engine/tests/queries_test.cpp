@@ -135,6 +135,25 @@ TEST_F(Queries, CompatibleSourcesAndFlags) {
     EXPECT_EQ(D().dwStateFlags456 & 512, 0u) << "the KV470 lacks capability D 2";
 }
 
+TEST_F(Queries, MarginEntryNumbersByTrimMode) {
+    for (bool trimModel : {false, true}) {
+        w = EngineWorld();
+        auto& f = File();
+        const ModelFileLayout layout(f);
+        for (int t = 0; t < 5; ++t) modeldata::StoreU16(&f[layout.Paper(0) + 0x20 + 2 * t], static_cast<std::uint16_t>(5 + t));
+        if (trimModel) modeldata::StoreU32(&f[layout.Dat() + modeldata::dat_header::kCaps1], 0x8001);
+        Build();
+        std::int32_t entry = -1;
+        for (int t : {0, 1, 2, 3, 4, 7}) {
+            ASSERT_EQ(data->GetMarginEntryNumber(t, 0, &entry), 1);
+            EXPECT_EQ(entry, t >= 1 && t <= 4 ? 5 + t : 5) << "trim mode " << t;
+        }
+        D().wTrimMode = 3;
+        ASSERT_EQ(data->GetMarginEntryIndex(&entry, 0, 1), 1);
+        EXPECT_EQ(entry, trimModel ? 8 : 5) << (trimModel ? "by wTrimMode" : "trim mode 0 without capability A 0x8000");
+    }
+}
+
 TEST_F(Queries, LayoutStepsOfThePaper) {
     EXPECT_EQ(data->GetLayoutStepMaskNow(), 7u | 8u) << "A4: every poster, ratio below two";
     D().dmDuplex = 2;
@@ -173,6 +192,86 @@ TEST_F(Queries, RollModeBitNeedsACompatibleRollSource) {
     EXPECT_EQ(data->GetModeBits(), 3u) << "the roll can take the settings";
     D().wModeWord332 ^= 0x5A;
     EXPECT_EQ(data->GetModeBits(), 1u) << "the roll's selection check fails";
+}
+
+}  // namespace
+}  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+// The KV470 mode entries: 3k + c for media k and colour c (code 2); 9, 10, 11 media 0 colour 1
+// codes 1, 2, 3; 12 media 0 colour 2 code 1.
+class ModeEntries : public ::testing::Test {
+protected:
+    void Build(std::initializer_list<std::uint16_t> onBothSources) {
+        auto& f = w.model.files[kDriverFolder + u"TAV470.DAT"];
+        for (std::uint16_t e : onBothSources) modeldata::StoreU32(&f[ModelFileLayout(f).ModeEntry(e) + 0x60], 0xF);
+        data = w.Make();
+        ASSERT_TRUE(data);
+        std::uint32_t media = 0;
+        ASSERT_TRUE(data->GetModeEntryMediaId(9, &media));
+        D().dwMediaId = media;
+        D().wColorMode = 1;
+        D().wModeWord328 = 2;
+    }
+    DriverDevMode& D() { return *data->GetDevModeBlock(); }
+    EngineWorld w;
+    std::unique_ptr<CData> data;
+};
+
+TEST_F(ModeEntries, EntryOfAModeWordAndItsNeighbours) {
+    Build({});
+    EXPECT_EQ(data->FindModeEntryForValue(2), 1) << "the first group first";
+    EXPECT_EQ(data->FindModeEntryForValue(1), 9);
+    EXPECT_EQ(data->FindModeEntryForValue(3), 11);
+    EXPECT_EQ(data->FindModeEntryForValue(9), -1);
+    EXPECT_EQ(data->FindModeEntryForSettings(), 1);
+    D().wColorMode = 0;
+    EXPECT_EQ(data->FindModeEntryForValue(2), 0) << "the grey entry";
+    EXPECT_EQ(data->FindModeEntryForValue(1), -1);
+    D().wColorMode = 1;
+    struct Case { int index, up, down; };
+    for (Case c : {Case{9, 2, 0}, Case{10, 1, 1}, Case{11, 0, 2}, Case{1, 0, 0}}) {
+        int up = -1, down = -1;
+        data->CountModeNeighbours(&up, &down, c.index);
+        EXPECT_EQ(up, c.up) << c.index;
+        EXPECT_EQ(down, c.down) << c.index;
+    }
+    EXPECT_EQ(data->IsModeEntryHidden(1), 0);
+    EXPECT_EQ(data->FindFirstModeEntry80(), 0);
+}
+
+TEST_F(ModeEntries, NearbyEntryTheSourceAllows) {
+    Build({9, 11});
+    struct Case { int kind; int found; std::uint16_t index; };
+    for (Case c : {Case{0, 1, 11}, Case{6, 1, 9}, Case{4, 1, 11}, Case{1, 1, 11}, Case{2, 0, 10}}) {
+        std::uint16_t index = 10;
+        EXPECT_EQ(data->FindNearbyModeEntry(c.kind, &index, 257), c.found) << "kind " << c.kind;
+        EXPECT_EQ(index, c.index) << "kind " << c.kind << ": upward first";
+    }
+    std::uint16_t index = 10;
+    EXPECT_EQ(data->FindNearbyModeEntry(15, &index, 257), 1) << "the neighbours: 11";
+    EXPECT_EQ(index, 11);
+    EXPECT_EQ(data->CheckModeSource(257), 2) << "the settings' entry 1 names no source";
+    EXPECT_EQ(data->CheckModeSource(259), 4);
+    EXPECT_EQ(data->CheckModeSource(4), 0);
+}
+
+TEST_F(ModeEntries, SelectingTheNearbyEntry) {
+    Build({10});
+    D().wOption326 = 1;
+    D().wModeWord328 = 5;
+    EXPECT_EQ(data->SelectNearbyModeEntry(257), 1) << "from entry 9 to entry 10";
+    EXPECT_EQ(D().wModeWord328, 2);
+    D().wOption326 = 2;
+    EXPECT_EQ(data->SelectNearbyModeEntry(257), 0) << "the settings are of that mode already";
+    D().wFavoriteState = 2;
+    D().wOption326 = 1;
+    EXPECT_EQ(data->SelectNearbyModeEntry2(257), 0) << "a favourite's settings";
+    D().wOption326 = 15;
+    data->ApplyModeEntryOption(11);
+    EXPECT_EQ(D().wOption326, 3);
 }
 
 }  // namespace

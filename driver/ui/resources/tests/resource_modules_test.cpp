@@ -372,7 +372,7 @@ const ControlRow kPrinterInformation[] = {
     {6765, L"Button", kButtonKind, BS_PUSHBUTTON},
 };
 
-// Colour correction 5060, by kind of control: the Parts' ids (5061-5187 without 5069).
+// Colour correction 5060, by kind of control: its ids (5061-5187 without 5069).
 std::vector<ControlRow> ColorCorrectionRows() {
     std::vector<ControlRow> rows;
     auto add = [&](std::initializer_list<int> ids, const wchar_t* cls, DWORD mask, DWORD value) {

@@ -152,6 +152,8 @@ TEST_F(MainPageSheet, HoldsTheSuppressionLockWhileOpenAndShowsTheVersion) {
         EXPECT_EQ(uidriver::ControlText(page, 2175), L"Version 4.00") << "the main page's default version";
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 2170))) << "no STMSetting: status button enabled";
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 2103)));
+        for (int id : {2845, 2846})
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, id))) << "no language list to offer: control " << id << " hidden";
         EXPECT_EQ(sheet_.state.mainPage, page);
         EXPECT_EQ(sheet_.state.permission, true);
         EXPECT_GT(sheet_.state.paperTypeItemHeight, 0) << "the selection field's height is remembered";

@@ -21,6 +21,7 @@
 #include "driver/ui/engine/Win32EngineHost.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/CQYLMW.h"
+#include "driver/ui/system/CVESKParam.h"
 #include "driver/ui/system/CsrPrinterName.h"
 #include "driver/ui/system/DriverUiInterface.h"
 #include "driver/ui/system/EntrySettings.h"
@@ -51,7 +52,7 @@ using InitializeFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
 class EntryPoints : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Entry", test::DriverModules());
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Entry", test::DriverModules({L"Oakridge.dll"}));
         queue_ = install_->Queue();
         driver_ = install_->Driver();
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
@@ -209,6 +210,37 @@ TEST_F(EntryPoints, DeviceCapabilityLists) {
     EXPECT_NE(std::find(mediaIds.begin(), mediaIds.end(), *reinterpret_cast<const DWORD*>(dm.data() + offsetof(DEVMODEW, dmMediaType))),
               mediaIds.end())
         << "the DEVMODE's media type is listed";
+}
+
+// The job-parameter builder's utility library: loaded once from the driver-information file's
+// key, the same handle again, freed with the builder; its answers kept in the process list.
+TEST_F(EntryPoints, BuilderBindsTheUtilityLibrary) {
+    std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
+    ASSERT_TRUE(data);
+    const std::wstring library = install_->DriverFolder() + L"Oakridge.dll";
+    ASSERT_EQ(GetModuleHandleW(library.c_str()), nullptr) << "not loaded before";
+    {
+        CVESKParam builder;
+        EXPECT_EQ(builder.GetUtilModuleHandle(nullptr), nullptr) << "no settings object";
+        HMODULE first = builder.GetUtilModuleHandle(data.get());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first, GetModuleHandleW(library.c_str()));
+        EXPECT_EQ(builder.GetUtilModuleHandle(data.get()), first);
+        EXPECT_EQ(builder.GetUtilModuleHandle(nullptr), first) << "the stored handle";
+        // The library's answer goes into the process list; the next look-up is answered from it.
+        bool abort = true;
+        PathText path, again;
+        const std::size_t before = ProcessPathCache().Entries().size();
+        EXPECT_EQ(builder.UpdateColorBasePath(data.get(), u"KV470 Builder Test", 257, 0, abort, path), 1);
+        EXPECT_FALSE(abort);
+        EXPECT_EQ(ProcessPathCache().Entries().size(), before + 1);
+        EXPECT_EQ(builder.UpdateColorBasePath(data.get(), u"KV470 Builder Test", 257, 0, abort, again), 0);
+        EXPECT_EQ(again, path);
+        builder.DisableCBFilePath(u"KV470 Builder Test", 257, 0);
+        EXPECT_EQ(builder.UpdateColorBasePath(data.get(), u"KV470 Builder Test", 257, 0, abort, again), 1) << "asked again";
+        EXPECT_EQ(ProcessPathCache().Entries().size(), before + 1) << "overwritten in place";
+    }
+    EXPECT_EQ(GetModuleHandleW(library.c_str()), nullptr) << "freed with the builder";
 }
 
 // Capabilities and document properties on many threads of one queue: no shared state.

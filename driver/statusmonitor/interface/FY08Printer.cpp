@@ -1,0 +1,101 @@
+#include "driver/statusmonitor/interface/FY08Printer.h"
+
+#include "driver/statusmonitor/interface/CdSerial.h"
+#include "driver/statusmonitor/interface/GetPrinterModelID.h"
+#include "driver/statusmonitor/interface/GetPrinterStatus.h"
+#include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/utilities/StmTrace.h"
+
+#include <process.h>
+
+#include <cstring>
+
+int32_t CFY08Printer::GetSerialID(const wchar_t* printerName, BYTE* buffer, DWORD* size, BYTE* kind) {
+    CStmTrace trace(L"CFY08Printer::GetSerialID");
+    m_Reply.clear();
+    m_Serial.clear();
+    m_nError = 0;
+    m_strPrinter.Empty();
+    m_byKind = kSerialNone;
+    if (kind != nullptr) *kind = kSerialNone;
+    if (printerName != nullptr) m_strPrinter = printerName;
+    if (printerName == nullptr || size == nullptr) {
+        trace.Trace(L"CFY08Printer::GetSerialID : ERR_NOT_PRINTERNAME\n");
+        return -50;
+    }
+    if (buffer == nullptr || *size < 19) {
+        trace.Trace(L"CFY08Printer::GetSerialID : ERR_SIZE_OF_MEMORY (1)\n");
+        *size = 19;
+        return -59;
+    }
+    const uintptr_t thread = _beginthreadex(nullptr, 0, ThreadMain, this, 0, nullptr);
+    if (thread == 0) {
+        trace.Trace(L"CFY08Printer::GetSerialID : ERR_THREAD_FAILED\n");
+        return -58;
+    }
+    WaitForSingleObject(reinterpret_cast<HANDLE>(thread), INFINITE);
+    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    if (kind != nullptr) *kind = m_byKind;
+    if (m_Serial.empty()) return m_nError != 0 ? m_nError : -60;
+    if (m_Serial.size() >= *size) {
+        trace.Trace(L"CFY08Printer::GetSerialID : ERR_SIZE_OF_MEMORY (2)\n");
+        *size = static_cast<DWORD>(m_Serial.size() + 1);
+        return -59;
+    }
+    std::memcpy(buffer, m_Serial.data(), m_Serial.size());
+    *size = static_cast<DWORD>(m_Serial.size() + 1);
+    return static_cast<int32_t>(m_Serial.size());
+}
+
+unsigned __stdcall CFY08Printer::ThreadMain(void* self) {
+    static_cast<CFY08Printer*>(self)->Run();
+    return 0;
+}
+
+void CFY08Printer::Run() {
+    CStmTrace trace(L"CFY08Printer::ThreadMain");
+    m_byKind = kSerialNone;
+    BYTE* status = nullptr;
+    {
+        CGetPrinterStatus getter;
+        const int32_t read = getter.ProcMain(m_strPrinter, &status, nullptr);
+        if (read <= 0) {
+            m_nError = read;
+            if (status != nullptr) GlobalFree(status);
+            return;
+        }
+    }
+    if (TellvaneApp().m_nDisableCdCmd == 1) {
+        trace.Trace(L"Disable cd command.\n");
+    } else {
+        uint8_t command[5];
+        CdCommand(m_byDataNumber, command);
+        CGetPrinterModelID channel;
+        BYTE* reply = nullptr;
+        uint32_t length = 0;
+        const int32_t sent = channel.SendRecv(m_strPrinter, command, sizeof(command), &reply, &length);
+        if (sent <= 0) {
+            m_nError = sent;
+        } else {
+            m_Reply.assign(reply, reply + length);
+            CdSerial serial;
+            m_nError = FindCdSerial(m_Reply.data(), m_Reply.size(), m_byDataNumber, serial);
+            if (m_nError == 0) {
+                if (AcceptableSerial(serial.bytes.data(), serial.bytes.size())) {
+                    m_Serial = serial.bytes;
+                    m_byKind = serial.kind;
+                } else {
+                    trace.Trace(L"CFY08Printer::bSeitousei = FALSE\n");
+                }
+            }
+        }
+        if (reply != nullptr) GlobalFree(reply);
+    }
+    // The status reply carries no serial number of its own here: without one from "cd" there is
+    // none.
+    if (m_Serial.empty() && m_nError == 0) {
+        trace.Trace(L"com/status error\n");
+        m_nError = -60;
+    }
+    GlobalFree(status);
+}

@@ -1,0 +1,134 @@
+// The exports whose work belongs to the status window, the alerts and the ordering and
+// preference modules, which join the module later: each checks its arguments as it will and
+// answers without a window (the status window's start and the preferences refuse with 1, the
+// cartridge checks cannot select their channel, the pop-ups show nothing, the promotion
+// dialogs count as not accepted, the URL lookups find no address).
+#include "driver/statusmonitor/interface/TellvaneApi.h"
+
+#include "driver/statusmonitor/interface/GetPrinterStatus.h"
+#include "driver/statusmonitor/interface/TellvaneExports.h"
+#include "driver/statusmonitor/utilities/StmTrace.h"
+
+#include <cstdlib>
+#include <cwchar>
+
+namespace {
+
+constexpr int32_t kCheckNotAvailable = -55;
+constexpr DWORD kIconLockWaitMs = 5000;
+
+// An empty address block of the module's allocator (freed with PrGoNordaUrlFree).
+wchar_t* EmptyUrlBlock() {
+    auto* block = static_cast<wchar_t*>(std::calloc(1, sizeof(wchar_t)));
+    return block;
+}
+
+}  // namespace
+
+std::wstring PrinterMutexName(const wchar_t* prefix, const wchar_t* printerName) {
+    std::wstring name(prefix);
+    for (const wchar_t* p = printerName; p != nullptr && *p != 0; ++p) name += *p == L'\\' ? L'/' : *p;
+    return name;
+}
+
+int32_t CheckLevelArguments(const wchar_t* printerName, DWORD level, DWORD* supportLevel, const void* record,
+                            const DWORD* size) {
+    if (printerName == nullptr || size == nullptr) return -50;
+    if (*printerName == 0) return -51;
+    if (level != 1) {
+        if (supportLevel != nullptr) *supportLevel = 1;
+        return -58;
+    }
+    (void)record;  // each query checks its record after its size
+    return 0;
+}
+
+// ---- Window start and preferences --------------------------------------------------------------
+
+int WINAPI PrStartView(int, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const BYTE*, DWORD) { return 1; }
+
+int WINAPI PrStartPreference(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
+
+int WINAPI PrDocumentProperties(LPCWSTR printer) {
+    if (printer == nullptr || *printer == 0) return 0;
+    // The printer's own guard: a name keeping the printer's backslashes could not be created.
+    const std::wstring name = PrinterMutexName(L"Ulvex CallDocumentProperties /DP_", printer);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) return 0;
+    const bool shown = GetLastError() == ERROR_ALREADY_EXISTS;
+    CloseHandle(mutex);
+    (void)shown;  // the preferences come with the preference module; nothing is shown yet
+    return 0;
+}
+
+int WINAPI PrIconInstall(LPCWSTR, LPCWSTR, LPCWSTR) {
+    // One installer at a time, through a real lock with a bounded wait.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Ulvex StartCallingIcon /I");
+    if (mutex == nullptr) return 1;
+    const DWORD waited = WaitForSingleObject(mutex, kIconLockWaitMs);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    return 1;
+}
+
+// ---- Ink status ----------------------------------------------------------------------------
+
+int WINAPI PrGetInkStatus(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData, DWORD* lpdwData) {
+    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
+    if (checked != 0) return checked;
+    if (lpData == nullptr) return -50;
+    return -99;
+}
+
+int WINAPI PrGetInkStatusEx(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData,
+                            DWORD* lpdwData) {
+    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
+    if (checked != 0) return checked;
+    if (lpData == nullptr) return -50;
+    return -99;
+}
+
+// ---- Genuine cartridges --------------------------------------------------------------------
+
+int WINAPI PrCheckGenuineCartridgeA(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
+int WINAPI PrCheckGenuineCartridgeW(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
+int WINAPI PrCheckGenuineCartridge2A(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
+int WINAPI PrCheckGenuineCartridge2W(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
+
+int WINAPI PrGetGenuineCartridge(LPCWSTR printer, BYTE** reply, DWORD* mask) {
+    if (mask != nullptr) *mask = 0;
+    if (reply == nullptr) return 0;
+    // The status reply is read and handed out; the check itself comes with the alerts.
+    CGetPrinterStatus getter;
+    getter.ProcMain(printer, reply, nullptr);
+    return 0;
+}
+
+// ---- Pop-ups, promotion dialogs, URLs ----------------------------------------------------------
+
+INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const IoParamInfo2*) { return 1; }
+INT_PTR WINAPI PrMaintenancePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
+int WINAPI PrPackagePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
+int WINAPI PrTrelmSameDrvs(LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
+
+int WINAPI PrQyPromoMsgDlg(HINSTANCE, LPCWSTR) { return 2; }
+int WINAPI PrQyPromoMsgDlg2(HWND, HINSTANCE, LPCWSTR) { return 2; }
+int WINAPI PrFirstPromoDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }
+
+int WINAPI PrGetGoNordaUrl(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, DWORD* size, wchar_t*) {
+    if (size != nullptr) *size = 0;
+    return 1;
+}
+
+int WINAPI PrGetGoNordaUrl2(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, DWORD* size, wchar_t** block) {
+    if (size != nullptr) *size = sizeof(wchar_t);
+    if (block != nullptr) *block = EmptyUrlBlock();
+    return 1;
+}
+
+
+// One function under two names (the .def file exports PrGoNordaUrlFreeForDriver as this one).
+void WINAPI PrGoNordaUrlFree(wchar_t* url) { std::free(url); }
+
+int WINAPI PrEntryIconDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }
+int WINAPI PrPrintNotifyDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }

@@ -1,0 +1,77 @@
+// Stand-in of the ordering library (the driver value SMRT_TRELMO names it): its pop-up entry
+// points record their arguments, one line per call in KvOrder.log beside the module
+// ("entry<TAB>argument<TAB>..."), and answer what the first line of KvOrder.ini beside it says
+// (a decimal number; 1 without the file).
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+HMODULE g_self = nullptr;
+
+std::wstring Beside(const wchar_t* name) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(g_self, path, MAX_PATH);
+    std::wstring p(path);
+    return p.substr(0, p.rfind(L'\\') + 1) + name;
+}
+
+void Record(const std::wstring& line) {
+    FILE* f = _wfopen(Beside(L"KvOrder.log").c_str(), L"ab");
+    if (f == nullptr) return;
+    const std::wstring text = line + L"\n";
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(n > 0 ? n : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &bytes[0], n, nullptr, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size() - 1, f);
+    std::fclose(f);
+}
+
+int Answer() {
+    FILE* f = _wfopen(Beside(L"KvOrder.ini").c_str(), L"rb");
+    if (f == nullptr) return 1;
+    int value = 1;
+    if (std::fscanf(f, "%d", &value) != 1) value = 1;
+    std::fclose(f);
+    return value;
+}
+
+std::wstring Text(const wchar_t* s) { return s != nullptr ? s : L"(null)"; }
+
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) g_self = instance;
+    return TRUE;
+}
+
+extern "C" int WINAPI FY09TrelmoPopupW(const wchar_t* printer, const wchar_t* tables, const wchar_t* resources,
+                                       const void* info, const BYTE* status, DWORD genuine) {
+    Record(L"FY09TrelmoPopupW\t" + Text(printer) + L"\t" + Text(tables) + L"\t" + Text(resources) + L"\t" +
+           (info != nullptr ? L"info" : L"(null)") + L"\t" + (status != nullptr ? L"status" : L"(null)") + L"\t" +
+           std::to_wstring(genuine));
+    return Answer();
+}
+
+extern "C" int WINAPI FY07TrelmoPopupW(const wchar_t* printer, const wchar_t* tables, const wchar_t* resources,
+                                       const void* info) {
+    Record(L"FY07TrelmoPopupW\t" + Text(printer) + L"\t" + Text(tables) + L"\t" + Text(resources) + L"\t" +
+           (info != nullptr ? L"info" : L"(null)"));
+    return Answer();
+}
+
+extern "C" int WINAPI FY09TrelmoMaintenancePopUpW(const wchar_t* printer, const wchar_t* tables,
+                                                  const wchar_t* resources) {
+    Record(L"FY09TrelmoMaintenancePopUpW\t" + Text(printer) + L"\t" + Text(tables) + L"\t" + Text(resources));
+    return Answer();
+}
+
+extern "C" int WINAPI FY11TrelmoMaintenancePopUpW(const wchar_t* printer, const wchar_t* tables,
+                                                  const wchar_t* resources, const wchar_t* banner) {
+    Record(L"FY11TrelmoMaintenancePopUpW\t" + Text(printer) + L"\t" + Text(tables) + L"\t" + Text(resources) + L"\t" +
+           Text(banner));
+    return Answer();
+}
