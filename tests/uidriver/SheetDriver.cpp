@@ -100,6 +100,9 @@ HWND UiThread::WaitForOtherDialog(DWORD timeoutMs) {
         EnterCriticalSection(&m_lock);
         HWND next = m_returned < m_dialogs.size() ? m_dialogs[m_returned++] : nullptr;
         LeaveCriticalSection(&m_lock);
+        // A window activated on its way out (gone again before it was asked for) is no dialog
+        // a person could answer.
+        if (next && !IsWindow(next)) continue;
         if (next) return WhenShown(next, start, timeoutMs);
         const DWORD spent = GetTickCount() - start;
         if (spent >= timeoutMs) return nullptr;
@@ -108,6 +111,7 @@ HWND UiThread::WaitForOtherDialog(DWORD timeoutMs) {
             EnterCriticalSection(&m_lock);
             next = m_returned < m_dialogs.size() ? m_dialogs[m_returned++] : nullptr;
             LeaveCriticalSection(&m_lock);
+            if (next && !IsWindow(next)) continue;
             return WhenShown(next, start, timeoutMs);
         }
     }

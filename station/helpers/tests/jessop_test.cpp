@@ -202,8 +202,9 @@ TEST_F(Jessop, ASecondInstanceEndsWithMinus99) {
     EXPECT_EQ(kJessopDone, RunLogDeleter(settings));
 }
 
-// Jessop.exe: without an installation in the prefix it finds no log folder (-1); while another
-// log deleter holds the mutex, -99.
+// Jessop.exe: without a complete installation in the prefix it finds no log folder (-1), or, where
+// another test left the log folder but no logger data, no logger data (-3); while another log
+// deleter holds the mutex, -99.
 TEST(JessopProgram, ExitCodes) {
     auto run = [] {
         std::wstring exe = BinFolder() + L"Jessop.exe";
@@ -218,7 +219,8 @@ TEST(JessopProgram, ExitCodes) {
         GetExitCodeProcess(process.hProcess, &code);
         return static_cast<int>(code);
     };
-    EXPECT_EQ(kJessopBadSetting, run());
+    const int alone = run();
+    EXPECT_TRUE(alone == kJessopBadSetting || alone == kJessopNoLoggerData) << alone;
     kv::platform::UniqueHandle held(CreateMutexW(nullptr, FALSE, kJessopMutexName));
     ASSERT_TRUE(held);
     EXPECT_EQ(kJessopUnexpected, run());
