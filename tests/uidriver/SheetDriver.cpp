@@ -100,10 +100,10 @@ HWND UiThread::WaitForOtherDialog(DWORD timeoutMs) {
         EnterCriticalSection(&m_lock);
         HWND next = m_returned < m_dialogs.size() ? m_dialogs[m_returned++] : nullptr;
         LeaveCriticalSection(&m_lock);
-        // A window activated on its way out (gone again before it was asked for) is no dialog
-        // a person could answer.
-        if (next && !IsWindow(next)) continue;
-        if (next) return WhenShown(next, start, timeoutMs);
+        // A window activated on its way out (gone again before it was shown) is no dialog a
+        // person could answer.
+        if (next && !IsWindow(WhenShown(next, start, timeoutMs))) continue;
+        if (next) return next;
         const DWORD spent = GetTickCount() - start;
         if (spent >= timeoutMs) return nullptr;
         HANDLE waits[2] = {m_another, m_thread};
@@ -111,8 +111,8 @@ HWND UiThread::WaitForOtherDialog(DWORD timeoutMs) {
             EnterCriticalSection(&m_lock);
             next = m_returned < m_dialogs.size() ? m_dialogs[m_returned++] : nullptr;
             LeaveCriticalSection(&m_lock);
-            if (next && !IsWindow(next)) continue;
-            return WhenShown(next, start, timeoutMs);
+            if (next && !IsWindow(WhenShown(next, start, timeoutMs))) continue;
+            return next;
         }
     }
 }

@@ -414,7 +414,16 @@ TEST_F(MainPageSheet, DisplayPrinterStatusWithoutAToolShowsNothing) {
     RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); },
              [&](uidriver::UiThread& ui) { shown = ui.WaitForOtherDialog(); });
     EXPECT_EQ(KvPeLaunchCount(), 0);
-    const std::wstring text = shown ? uidriver::WindowText(shown) : std::wstring();
+    std::wstring text = shown ? uidriver::WindowText(shown) : std::wstring();
+    if (shown) {
+        wchar_t caption[256] = {}, cls[64] = {};
+        GetWindowTextW(shown, caption, 256);
+        GetClassNameW(shown, cls, 64);
+        text += L" caption=" + std::wstring(caption) + L" class=" + cls + L" alive=" + std::to_wstring(IsWindow(shown)) +
+                L" visible=" + std::to_wstring(IsWindowVisible(shown)) + L" children:";
+        for (HWND c = GetWindow(shown, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            text += L" " + std::to_wstring(GetDlgCtrlID(c));
+    }
     EXPECT_EQ(shown, nullptr) << "shown: \"" << std::string(text.begin(), text.end()) << "\"";
 }
 
