@@ -133,14 +133,17 @@ TEST(RegisterUtility, BackupCopiesTheDatabaseAndItsCompanions) {
     for (const auto& entry : std::filesystem::directory_iterator(log / folders[0])) copied.push_back(entry.path().filename().wstring());
     std::sort(copied.begin(), copied.end());
     EXPECT_EQ((std::vector<std::wstring>{L"ZUL_PrinterIdInfo.dat", L"ZUL_PrinterIdInfo_SN1.dat"}), copied);
-    // Again within the same second: the same folder, overwritten without a question.
+    // Again: within the same second the same folder, overwritten without a question; a loaded
+    // machine may reach the next second, and then the newer folder holds the newer file.
     kvtest::WriteTestFile(maint + L"ZUL_PrinterIdInfo.dat", "[base]\r\ncount=2\r\n");
     PrinterRegisterUtility::BackupPrinterDB();
-    for (const auto& entry : std::filesystem::directory_iterator(log)) {
-        const std::string copy = kvtest::ReadTestFile((entry.path() / L"ZUL_PrinterIdInfo.dat").wstring());
-        if (entry.path().filename() == folders[0] && copy.find("count=2") == std::string::npos)
-            ADD_FAILURE() << "a second backup in the same folder leaves the newer file";
-    }
+    std::vector<std::wstring> after;
+    for (const auto& entry : std::filesystem::directory_iterator(log)) after.push_back(entry.path().filename().wstring());
+    std::sort(after.begin(), after.end());
+    ASSERT_FALSE(after.empty());
+    ASSERT_LE(after.size(), 2u);
+    const std::string copy = kvtest::ReadTestFile((log / after.back() / L"ZUL_PrinterIdInfo.dat").wstring());
+    EXPECT_NE(std::string::npos, copy.find("count=2")) << "the latest backup holds the newer file";
     ZULSetFolderRootForTests(L"");
 }
 
