@@ -1,8 +1,9 @@
-// The level-based status and ink queries and the query exports beside them: the STM
-// specification, the static ink information, the monitoring period and the ink names. Each
-// works from the printer named in the call (driver, model id, profile and UI resource module
-// found afresh) and keeps those values to itself: the process-wide printer information, the
-// common driver key and the string module of other threads' calls are not touched.
+// The level-based status and ink queries and the query exports beside them: the status
+// monitor's own information, the static ink information, the monitoring period and the ink
+// names. Each works from the printer named in the call (driver, model id, profile and UI
+// resource module found afresh) and keeps those values to itself: the process-wide printer
+// information, the common driver key and the string module of other threads' calls are not
+// touched.
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
 #include "driver/statusmonitor/acquisition/RyxApi.h"
@@ -126,25 +127,25 @@ int WINAPI PrGetStmSpec(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLev
     if (FriendlyName != nullptr && *FriendlyName != 0) CreatePrinterDependInfoManager(FriendlyName, nullptr);
     const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
     if (checked != 0) return checked;
-    if (*lpdwData < sizeof(StmSpecInfo)) {
-        *lpdwData = sizeof(StmSpecInfo);
+    if (*lpdwData < sizeof(StmMonitorInfo)) {
+        *lpdwData = sizeof(StmMonitorInfo);
         return kSmall;
     }
     QueryPrinter q;
     const int32_t prepared = q.Prepare(FriendlyName, true, false);
     if (prepared != 0) return prepared;
-    StmSpecInfo spec{};
-    spec.dwTimeOut = 20;
+    StmMonitorInfo info{};
+    info.dwTimeOut = 20;
     const CStmString version = ProfileText(q.model, L"QYWVER", q.profile, 31);
-    std::wcsncpy(spec.szVersion, version, 15);
+    std::wcsncpy(info.szVersion, version, 15);
     const CStmString name = ProfileText(q.model, L"DRVNAME", q.profile, 259);
-    std::wcsncpy(spec.szDriverName, name, 259);
+    std::wcsncpy(info.szDriverName, name, 259);
     const UINT items = GetPrivateProfileIntW(L"CSIC", L"IInum", 0, q.profile);
-    spec.byCsicSupport = items != 0 ? 1 : 0;
-    spec.byCsicItems = static_cast<BYTE>(items);
-    spec.byMaintenanceTanks = static_cast<BYTE>(GetPrivateProfileIntW(q.model, L"MaintenanceTankNum", 0, q.profile));
+    info.byCsicSupport = items != 0 ? 1 : 0;
+    info.byCsicItems = static_cast<BYTE>(items);
+    info.byMaintenanceTanks = static_cast<BYTE>(GetPrivateProfileIntW(q.model, L"MaintenanceTankNum", 0, q.profile));
     if (lpData == nullptr) return -50;
-    std::memcpy(lpData, &spec, sizeof(spec));
+    std::memcpy(lpData, &info, sizeof(info));
     return 0;
 }
 

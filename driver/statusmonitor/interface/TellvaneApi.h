@@ -14,8 +14,8 @@
 // The x64 layouts are the interface's; the x86 build keeps the same fields in natural
 // alignment (pointers of 4 bytes), fixed here once.
 
-// STM specification (PrGetStmSpec, level 1).
-struct StmSpecInfo {
+// The status monitor's own information: timing, versions, CSIC items (PrGetStmSpec, level 1).
+struct StmMonitorInfo {
     DWORD dwTimeOut;             // always 20
     wchar_t szVersion[16];       // QYWVER of the model section
     wchar_t szDriverName[260];   // DRVNAME of the model section
@@ -148,9 +148,9 @@ static_assert(sizeof(CsicDetailInfo) == 168 && offsetof(CsicDetailInfo, entries)
 static_assert(sizeof(IoSmrtInfo) == 16 && sizeof(IoIcInfo) == 20 && offsetof(IoIcInfo, lpTCode) == 8, "pop-up record");
 static_assert(sizeof(IoParamInfo2) == 24, "pop-up parameters");
 #endif
-static_assert(sizeof(StmSpecInfo) == 560 && offsetof(StmSpecInfo, szDriverName) == 36 &&
-                  offsetof(StmSpecInfo, byCsicSupport) == 556,
-              "STM specification");
+static_assert(sizeof(StmMonitorInfo) == 560 && offsetof(StmMonitorInfo, szDriverName) == 36 &&
+                  offsetof(StmMonitorInfo, byCsicSupport) == 556,
+              "status monitor information");
 static_assert(sizeof(StaticInkInfo) == 44, "static ink row");
 static_assert(sizeof(IcStatus) == 48 && offsetof(IcStatus, dwColorCode) == 40 && offsetof(IcStatus, byCapacity) == 47,
               "ink row");

@@ -308,26 +308,26 @@ const std::string kQueryProfile =
     "QYWVER=1.02.0003 long version text\r\nDRVNAME=KV470 Series Driver\r\nMaintenanceTankNum=2\r\n"
     "[CSIC]\r\nIInum=3\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KvStmUi.dll\r\n";
 
-TEST(TellvaneQueries, TheStmSpecification) {
-    TellvanePrinter printer(L"Spec", "KV470", kQueryProfile);
+TEST(TellvaneQueries, TheMonitorInformation) {
+    TellvanePrinter printer(L"Monitor", "KV470", kQueryProfile);
     ASSERT_TRUE(printer.queue->Ok());
-    StmSpecInfo spec{};
-    DWORD size = sizeof(spec), level = 0;
-    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(printer.Name(), 2, &level, &spec, &size), -58);
+    StmMonitorInfo info{};
+    DWORD size = sizeof(info), level = 0;
+    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(printer.Name(), 2, &level, &info, &size), -58);
     EXPECT_EQ(level, 1u);
     size = 100;
-    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(printer.Name(), 1, nullptr, &spec, &size), -57);
+    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(printer.Name(), 1, nullptr, &info, &size), -57);
     EXPECT_EQ(size, 560u);
     EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(printer.Name(), 1, nullptr, nullptr, &size), -50);
-    ASSERT_EQ(TV_EXPORT(PrGetStmSpec)(printer.Name(), 1, nullptr, &spec, &size), 0);
-    EXPECT_EQ(spec.dwTimeOut, 20u);
-    EXPECT_STREQ(spec.szVersion, L"1.02.0003 long ");  // cut to 15 characters
-    EXPECT_STREQ(spec.szDriverName, L"KV470 Series Driver");
-    EXPECT_EQ(spec.byCsicSupport, 1);
-    EXPECT_EQ(spec.byCsicItems, 3);
-    EXPECT_EQ(spec.byMaintenanceTanks, 2);
-    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(L"", 1, nullptr, &spec, &size), -51);
-    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(L"KV470 no such printer", 1, nullptr, &spec, &size), -69);  // no registry layer for it
+    ASSERT_EQ(TV_EXPORT(PrGetStmSpec)(printer.Name(), 1, nullptr, &info, &size), 0);
+    EXPECT_EQ(info.dwTimeOut, 20u);
+    EXPECT_STREQ(info.szVersion, L"1.02.0003 long ");  // cut to 15 characters
+    EXPECT_STREQ(info.szDriverName, L"KV470 Series Driver");
+    EXPECT_EQ(info.byCsicSupport, 1);
+    EXPECT_EQ(info.byCsicItems, 3);
+    EXPECT_EQ(info.byMaintenanceTanks, 2);
+    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(L"", 1, nullptr, &info, &size), -51);
+    EXPECT_EQ(TV_EXPORT(PrGetStmSpec)(L"KV470 no such printer", 1, nullptr, &info, &size), -69);  // no registry layer for it
 }
 
 TEST(TellvaneQueries, StaticInksAndInkNames) {
