@@ -348,6 +348,63 @@ public:
     // current-variant item INKINF is put back as it was on every path.
     int SwitchDeviceVariant(const std::uint8_t* variantRecord);
 
+    // Forwarders and printer-wide items (CDataForwarders.cpp). Path operations: 1 with a path of
+    // at most 260 characters, or 0 with an empty path when the key is missing.
+    int GetDriverInfoFilePath(Text& path);
+    int GetWatermarkFilePath(Text& path);      // through the language module when it answers
+    int GetUIResModulePath(Text& path);        // the language module's "UIRESModuleI64", else the data file
+    int GetUIResModuleName(Text& path);        // the data file's UI resource module
+    int GetHelpFilePath(Text& path);           // the language module's "HelpFile", else the driver's
+    int GetDriverHelpFilePath(Text& path);     // "HelpFile" or "HelpFileS" by the UI language
+    int GetModelName(Text& name);
+    int GetUIModulePath(Text& path, int bFullPath);
+    int GetOutputModulePath(Text& path);
+    int GetUtilityModulePath(Text& path);
+    int GetPreviewModulePath(Text& path);
+    std::uint16_t CreateTextWatermarkFile(std::uint8_t* record);
+    // m_szPrinterName := at most 259 characters of the name.
+    void SetPrinterName(const char16_t* pName);
+    // CReg's item operations, unchanged arguments and results.
+    long RegGetItem(std::uint16_t item, std::vector<std::uint8_t>& data);
+    long RegSetItem(std::uint16_t item, const void* data, std::size_t size, modeldata::RegView view);
+    long RegGetItemDword(std::uint16_t item, std::uint32_t& value);
+    long RegSetItemDword(std::uint16_t item, std::uint32_t value, modeldata::RegView view = modeldata::RegView::Native);
+    // A value of a key of the machine hive (selector 100); 2 for another selector.
+    long RegQueryValue(const Text& key, const Text& value, int selector, std::vector<std::uint8_t>& data);
+    long RegSetValue(const Text& key, const Text& value, int selector, modeldata::RegType type,
+                     const std::uint8_t* data, std::size_t size);
+    // Port keys by selector (tree: 5 to 11, 15, 16, 18, 19; key: 8 to 10) or a machine-hive key
+    // (100); 2 for other selectors, a null path or before the registry is initialised.
+    long RegDeleteKeyTree(const char16_t* pPath, int selector, modeldata::RegView views);
+    long RegDeleteKey(const char16_t* pPath, int selector, modeldata::RegView views);
+    int GetCcmKeyPath(char16_t* buffer, std::size_t size, const char16_t* pName);
+    // Value "Flag" of the colour-calibration key of the name (machine hive).
+    long GetCcmFlag(const char16_t* pName, std::vector<std::uint8_t>& data);
+    // Item 119 has no entry in the item table: both report 2 (not found).
+    long GetRegistryItem119(std::uint32_t* pValue);
+    long SetRegistryItem119(std::uint32_t value);
+    // Item 184 "DLGPOS" (16 bytes, user hive, both views); a missing value reads 16 zero bytes.
+    long GetDialogPosition(std::uint8_t position[16]);
+    long SetDialogPosition(const std::uint8_t position[16]);
+    long GetRegistryItem259(std::uint32_t* pValue);
+    long SetRegistryItem259(std::uint32_t value);
+    // Item 277, else the default paper for the current source's mask.
+    std::uint32_t GetRegistryItem277();
+    // Items 276 and 277 name the current media type and the current paper (model papers first,
+    // then user-defined papers; 0 for a paper in neither list).
+    int IsAutoBinDefault();
+    // Printer data of a printer: system codes; 2 for a null argument (for a string value, a null
+    // name or data), 234 with *pNeeded when the buffer is short.
+    long GetPrinterDataValue(PrinterHandle hPrinter, const char16_t* pName, std::uint32_t* pType, std::uint8_t* pData,
+                             std::uint32_t size, std::uint32_t* pNeeded);
+    long SetPrinterDataValue(PrinterHandle hPrinter, const char16_t* pName, std::uint32_t type, const std::uint8_t* pData,
+                             std::uint32_t size);
+    // The system / Windows directory with a trailing backslash; 1.
+    int GetSystemFolder(Text& folder);
+    int GetWindowsFolder(Text& folder);
+    // The restore-defaults command of the property sheets.
+    int ResetToDefaults();
+
     // Watermark selection and placement (CDataWatermark.cpp) ------------------------------------
     void SetWatermarkState(std::uint16_t state);
     void SelectWatermark(std::int16_t index);
