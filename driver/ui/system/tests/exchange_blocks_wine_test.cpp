@@ -4,8 +4,11 @@
 // of everything again.
 #include <windows.h>
 #include <winspool.h>
+#include <icm.h>
 
+#include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +112,12 @@ TEST_F(ExchangeBlocks, JobBlockOfTheRequest) {
     EXPECT_EQ(destroy_(info), 1);
 }
 
+TEST_F(ExchangeBlocks, PrintInformationAtOrdinal104) {
+    FARPROC byOrdinal = GetProcAddress(module_, MAKEINTRESOURCEA(104));
+    ASSERT_NE(byOrdinal, nullptr);
+    EXPECT_EQ(byOrdinal, GetProcAddress(module_, "ZULGetPrintInfo"));
+}
+
 TEST_F(ExchangeBlocks, RequestsThatGiveNoBlock) {
     EXPECT_EQ(create_(nullptr), nullptr);
     MabelRequest request = Request(nullptr, nullptr, nullptr);
@@ -210,6 +219,51 @@ TEST_F(ExchangeBlocks, PrintInformationOnlyForSize32Version2) {
     EXPECT_EQ(printInfo_(nullptr, &record), 0);
     EXPECT_EQ(printInfo_(info, nullptr), 0);
     EXPECT_EQ(destroy_(info), 1);
+}
+
+// The job-data exports job control binds by name, on the same queue.
+TEST_F(ExchangeBlocks, ColourProfileNameAndInkSet) {
+    using IccNameFn = int(WINAPI*)(const DEVMODEW*, HANDLE, wchar_t*, DWORD, const wchar_t*);
+    using InkSetFn = int(WINAPI*)(const DEVMODEW*, void*, const wchar_t*);
+    auto iccName = Export<IccNameFn>("DRVUIGetICCName");
+    auto inkSet = Export<InkSetFn>("DRVUIGetInkSet");
+    ASSERT_TRUE(iccName && inkSet);
+    platform::UniquePrinter printer;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), printer.put(), nullptr));
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode_.data());
+
+    // A profile of the colour directory, asked for in other case, answers with its file name.
+    wchar_t folder[MAX_PATH] = {};
+    DWORD folderSize = sizeof folder;
+    ASSERT_TRUE(GetColorDirectoryW(nullptr, folder, &folderSize));
+    const std::wstring file = L"KV470 Exchange " + std::to_wstring(GetCurrentProcessId()) + L".icm";
+    const std::wstring path = std::wstring(folder) + L"\\" + file;
+    HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(created, INVALID_HANDLE_VALUE);
+    CloseHandle(created);
+    std::wstring asked = file;
+    for (wchar_t& c : asked) c = static_cast<wchar_t>(towupper(c));
+    wchar_t out[MAX_PATH] = {};
+    EXPECT_EQ(iccName(dm, printer.get(), out, MAX_PATH, asked.c_str()), 1);
+    EXPECT_EQ(std::wstring(out), file);
+    // Too small a buffer: no answer and nothing written.
+    wchar_t small[8] = {L'x', 0};
+    EXPECT_EQ(iccName(dm, printer.get(), small, 8, asked.c_str()), 0);
+    EXPECT_STREQ(small, L"x");
+    // No name, a name longer than a profile name, no printer.
+    EXPECT_EQ(iccName(dm, printer.get(), out, MAX_PATH, L""), 0);
+    const std::wstring endless(400, L'p');
+    EXPECT_EQ(iccName(dm, printer.get(), out, MAX_PATH, endless.c_str()), 0);
+    EXPECT_EQ(iccName(dm, nullptr, out, MAX_PATH, asked.c_str()), 0);
+    DeleteFileW(path.c_str());
+
+    std::uint8_t inks[64];
+    std::memset(inks, 0xA5, sizeof inks);
+    EXPECT_EQ(inkSet(dm, inks, install_->Queue().c_str()), 1);
+    EXPECT_EQ(std::count(std::begin(inks), std::end(inks), 0), 64);
+    std::memset(inks, 0xA5, sizeof inks);
+    EXPECT_EQ(inkSet(dm, inks, L"KV470 no such queue"), 1);
+    EXPECT_EQ(inks[0], 0xA5) << "untouched when the printer does not open";
 }
 
 }  // namespace
