@@ -1,0 +1,92 @@
+// YotInstance: what one settings-API handle refers to. It holds the printer an instance is
+// bound to, the settings wrapper over the settings engine, the printer-type record the binding
+// reports and the two function tables it hands out, and does the work behind the binding,
+// DEVMODE and write-to-driver exports. Plain C++ over the API's host seam (YotHost.h); the
+// three opening tries wait on the clock seam.
+//
+// An instance is used by one thread at a time; two instances share nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "driver/ui/api/CDataWrapperForYot.h"
+#include "driver/ui/api/YotHost.h"
+#include "driver/ui/api/YotRecords.h"
+#include "driver/ui/api/YotResult.h"
+
+namespace kv::driverui {
+
+class YotInstance {
+public:
+    YotInstance(IYotHost& host, std::int32_t version);
+    ~YotInstance();
+    YotInstance(const YotInstance&) = delete;
+    YotInstance& operator=(const YotInstance&) = delete;
+
+    // Closes the binding: the wrapper and the printer.
+    void Release();
+
+    // Workers of the exports (each a whole worker frame: the result code, nothing thrown).
+    std::int32_t PrinterSpecifiesW(YOT_PRINTERTYPEW* out, const char16_t* name);
+    std::int32_t PrinterSpecifiesA(YOT_PRINTERTYPE* out, const char* name);
+    std::int32_t GetDevModeW(void* buffer, std::int32_t* size);
+    std::int32_t GetDevModeA(void* buffer, std::int32_t* size);
+    std::int32_t SetDevModeW(const void* devMode);
+    std::int32_t SetDevModeA(const void* devMode);
+    std::int32_t SetToDriver();
+
+    // The custom function of the function tables (word 23); `userData` is the table's word 0.
+    static std::int32_t YOT_API CustomFunction(std::int32_t functionId, std::int32_t subId, std::int32_t valueSize,
+                                               void* value, std::int32_t outputSize, void* output, void* userData);
+
+    // State the tests and the other operations read.
+    std::int32_t Version() const { return m_lVersion; }
+    std::uint32_t RequestedExtensions() const { return m_dwExtRequested; }
+    bool IsBound() const { return m_pBound != nullptr; }
+    const YOT_PRINTERTYPEW& PrinterType() const { return m_PrinterType; }
+    const std::u16string& PrinterName() const { return m_strPrinterName; }
+    CDataWrapperForYot* Wrapper() { return m_pWrapper.get(); }
+    YotFunctionTable& WideTable() { return m_WideTable; }
+    YotFunctionTable& AnsiTable() { return m_AnsiTable; }
+    std::uint32_t GrantedExtensions() const { return static_cast<std::uint32_t>(m_PrinterType.m_dwExtFunctions); }
+
+private:
+    // The worker frame: version, then (unless binding) bound with a wrapper, then the work.
+    template <class Work>
+    std::int32_t Worker(bool needsBinding, Work&& work) {
+        return YotWorker([&]() -> std::int32_t {
+            if (!ValidYotVersion(m_lVersion)) return YOTERROR_VERSION;
+            if (needsBinding && (!m_pBound || !m_pWrapper)) return YOTERROR_NOTREADY;
+            return work();
+        });
+    }
+    std::int32_t Bind(const std::u16string& name);
+    bool NeedsNewBinding(const std::u16string& name);
+    std::int32_t Initialise(const std::u16string& name);
+    std::int32_t FillPrinterType();
+    std::int32_t SetDevModeCore(bool ansi, const void* devMode, bool refresh, bool check, bool forceList);
+    std::int32_t WriteToDriver();
+
+    IYotHost& m_host;
+    std::int32_t m_lVersion;
+    std::uint32_t m_dwExtRequested;
+    std::int32_t m_bWideBinding = 0;
+    YotInstance* m_pBound = nullptr;
+    std::unique_ptr<CDataWrapperForYot> m_pWrapper;
+    PrinterHandle m_hPrinter = nullptr;
+    std::uint32_t m_dwModelIdentity = 0;
+    std::u16string m_strRequestedName;
+    std::u16string m_strPrinterName;
+    YOT_PRINTERTYPEW m_PrinterType{};
+    std::int32_t m_bResetDefaults = 0;
+    YotFunctionTable m_WideTable{};
+    YotFunctionTable m_AnsiTable{};
+};
+
+// Milliseconds between the tries to open a printer, and the number of tries.
+inline constexpr std::uint32_t kYotOpenRetryMs = 200;
+inline constexpr int kYotOpenTries = 3;
+
+}  // namespace kv::driverui
