@@ -21,8 +21,8 @@ public:
     // characters: the characters it copied (0: the entry could not be read) and the text.
     virtual std::size_t ReadDefaultPrinterEntry(Text& entry) = 0;
     // OpenPrinterW with no defaults; null when the printer cannot be opened.
-    virtual PrinterHandle OpenPrinter(const Text& name) = 0;
-    virtual void ClosePrinter(PrinterHandle printer) = 0;
+    virtual PrinterHandle OpenPrinterByName(const Text& name) = 0;
+    virtual void ClosePrinterHandle(PrinterHandle printer) = 0;
     // The printer's name for dmDeviceName (for a redirected printer the real printer's), at most
     // 31 characters.
     virtual Text PrinterShortName(CData& settings) = 0;

@@ -38,7 +38,7 @@ YotInstance::~YotInstance() {
 
 void YotInstance::Release() {
     m_pWrapper.reset();
-    if (m_hPrinter) m_host.ClosePrinter(m_hPrinter);
+    if (m_hPrinter) m_host.ClosePrinterHandle(m_hPrinter);
     m_hPrinter = nullptr;
     m_pBound = nullptr;
 }
@@ -122,7 +122,7 @@ std::int32_t YotInstance::Initialise(const std::u16string& name) {
     m_strPrinterName = printer;
     // 3. Three tries to open it, 200 ms apart (the wait follows the third failure too).
     for (int attempt = 0; attempt < kYotOpenTries && !m_hPrinter; ++attempt) {
-        m_hPrinter = m_host.OpenPrinter(printer);
+        m_hPrinter = m_host.OpenPrinterByName(printer);
         if (!m_hPrinter) platform::SleepMs(kYotOpenRetryMs);
     }
     if (!m_hPrinter) return YOTERROR_PRINTER;

@@ -36,6 +36,11 @@ public:
     std::int32_t SetDevModeW(const void* devMode);
     std::int32_t SetDevModeA(const void* devMode);
     std::int32_t SetToDriver();
+    // The worker of an operation this instance does not offer: the frame's checks (version,
+    // binding unless it is a binding), then 11.
+    std::int32_t NotOffered(bool needsBinding) {
+        return Worker(needsBinding, [] { return std::int32_t(YOTERROR_NOTSUPPORTED); });
+    }
 
     // The custom function of the function tables (word 23); `userData` is the table's word 0.
     static std::int32_t YOT_API CustomFunction(std::int32_t functionId, std::int32_t subId, std::int32_t valueSize,

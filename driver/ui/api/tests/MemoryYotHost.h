@@ -19,14 +19,14 @@ public:
         entry = defaultEntry;
         return entry.size();
     }
-    PrinterHandle OpenPrinter(const Text& name) override {
+    PrinterHandle OpenPrinterByName(const Text& name) override {
         ++opens;
         auto it = names.find(name);
         if (it == names.end()) return nullptr;
         ++openHandles;
         return it->second;
     }
-    void ClosePrinter(PrinterHandle) override { --openHandles; }
+    void ClosePrinterHandle(PrinterHandle) override { --openHandles; }
     Text PrinterShortName(CData& settings) override {
         Text name = settings.GetPrinterName();
         return name.size() > 31 ? name.substr(0, 31) : name;
