@@ -162,11 +162,11 @@ std::int32_t YotInstance::FillPrinterType() {
     const std::uint16_t year = static_cast<std::uint16_t>(header[0x84] | (header[0x85] << 8));
     t.lModelYear = year != 0 ? year : 2005;
     t.lHeaderFlag = header[0x80] == 1 ? 1 : 0;
-    // Paper sources with source flag 0x400.
+    // Paper sources with flag 0x400 in their flag word (capability word 2).
     std::uint32_t sources = 0;
     if (!data->GetSourceCount(&sources)) return YOTERROR_PRINTER;
     for (std::uint32_t i = 0; i < sources && !t.lHasSourceFlag400; ++i)
-        if (data->TestSourceCaps(static_cast<std::uint16_t>(i), 0x400)) t.lHasSourceFlag400 = 1;
+        if (data->TestSourceCaps2(static_cast<std::uint16_t>(i), 0x400)) t.lHasSourceFlag400 = 1;
     std::int32_t rc = m_pWrapper->HasPaperDefinitions(t.lHasPaperDefinitions);
     if (rc != 0) return AsPrinterFailure(rc);
     std::int32_t caps = 0;
