@@ -57,12 +57,32 @@ public:
     // Sets (on) or clears the DEVMODE's guard marker (bit 0x80 of dwStateFlags460).
     std::int32_t SetDriverItem266(bool on);
 
+    // Items of the API (CDataWrapperItems.cpp) ---------------------------------------------------
+    // The value of an item now (or the model's default for it); extra: the second value of items
+    // 17 and 22, which must be asked with twoValues. 11: no default, or an item this wrapper does
+    // not read.
+    std::int32_t GetItemValue(std::int32_t item, std::int32_t& value, std::int32_t& extra, bool deflt, bool twoValues);
+    // The values an item may take: all the model offers, or (all false) those that fit now.
+    // 11: an item whose choices this wrapper does not list (an empty list to the item engine).
+    std::int32_t GetItemChoices(std::int32_t item, std::vector<std::int32_t>& list, std::int32_t& extra, bool all);
+    // A paper's size in 0.1 mm (code -1: the current dmPaperSize).
+    std::int32_t GetPaperSize(std::int32_t code, std::int32_t& width, std::int32_t& height);
+    // The flags of a paper source by bin id (2 sheet / 1, 4 and 8 roll kinds, 0x400, 0x100, 0x200)
+    // and the bin id of its first compatible other source (left as it is when none).
+    std::int32_t GetSourceFlags(std::int32_t binId, std::int32_t& flags, std::int32_t& alternative);
+    // The flags of a paper code: 0x200, 0x400, 0x800 (user-definable size), 0x1000 (user paper), 0x100.
+    std::int32_t GetPaperFlags(std::int32_t code, std::int32_t& flags);
+
     CData* Data() { return m_pData.get(); }
     PrinterHandle Printer() const { return m_hPrinter; }
     std::int32_t m_nLanguage = 0;
     bool m_bExtendedMediaNumbering = false;
 
 private:
+    std::int32_t ItemValue(std::int32_t item, std::int32_t& value, std::int32_t& extra, bool deflt);
+    std::int32_t ItemChoices(std::int32_t item, std::vector<std::int32_t>& list, std::int32_t& extra, bool all);
+    std::int32_t ColorManagementValue(bool deflt);
+    std::int32_t Item5Value();
     std::int32_t BindCore(const void* devModeW, const void* devModeA, PrinterHandle hPrinter, bool resetToDefaults);
 
     IYotHost& m_host;

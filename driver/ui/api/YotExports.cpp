@@ -129,17 +129,17 @@ std::int32_t YOT_API YOT_SetData(YotHandle* handle, char*, const void*) {
 std::int32_t YOT_API YOT_SetDataW(YotHandle* handle, wchar_t*, const void*) {
     return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
 }
-std::int32_t YOT_API YOT_GetData(YotHandle* handle, char*, void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_GetData(YotHandle* handle, char* alert, YotSettingsA* settings) {
+    return Frame(handle, [&](YotInstance& i) { return i.GetDataA(alert, settings); });
 }
-std::int32_t YOT_API YOT_GetDataW(YotHandle* handle, wchar_t*, void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_GetDataW(YotHandle* handle, wchar_t* alert, YotSettingsW* settings) {
+    return Frame(handle, [&](YotInstance& i) { return i.GetDataW(reinterpret_cast<char16_t*>(alert), settings); });
 }
-std::int32_t YOT_API YOT_GetRange(YotHandle* handle, void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_GetRange(YotHandle* handle, YotRangeA* range) {
+    return Frame(handle, [&](YotInstance& i) { return i.GetRangeA(range); });
 }
-std::int32_t YOT_API YOT_GetRangeW(YotHandle* handle, void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_GetRangeW(YotHandle* handle, YotRangeW* range) {
+    return Frame(handle, [&](YotInstance& i) { return i.GetRangeW(range); });
 }
 std::int32_t YOT_API YOT_GetString(YotHandle* handle, char*, std::int32_t, std::int32_t) {
     return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });

@@ -108,6 +108,11 @@ std::int32_t YotInstance::Bind(const std::u16string& name) {
 std::int32_t YotInstance::Initialise(const std::u16string& name) {
     // 1. Fresh records and flags.
     m_PrinterType = YOT_PRINTERTYPEW{};
+    std::memset(&m_Settings, 0, sizeof m_Settings);
+    std::memset(&m_Range, 0, sizeof m_Range);
+    for (int k = 0; k < YOT_SETTINGS_SLOTS; ++k)
+        if (k != YotSettingsSlot(3) && k != 17) m_Settings.stItem[k].lValue = -1;
+    m_bKeepChangeMarks = false;
     m_bResetDefaults = 0;
     m_dwExtRequested = YotRequestedExtensions(m_lVersion);
     // 2. The printer: the one named, else the default printer's name before its first comma.
@@ -142,7 +147,11 @@ std::int32_t YotInstance::Initialise(const std::u16string& name) {
     m_dwModelIdentity = 0;
     if ((rc = m_pWrapper->GetModelIdentity(m_dwModelIdentity)) != 0) return AsPrinterFailure(rc);
     // 6. The printer-type record.
-    return FillPrinterType();
+    if ((rc = FillPrinterType()) != 0) return rc;
+    // 7. The range record from the model's lists, then the current values.
+    rc = BuildAllRanges();
+    if (rc != 0 && rc != YOTERROR_LISTCUT) return rc;
+    return Refresh(RefreshMode::Plain);
 }
 
 std::int32_t YotInstance::FillPrinterType() {
@@ -205,14 +214,18 @@ std::int32_t YotInstance::SetDevModeA(const void* devMode) {
     return Worker(true, [&]() { return SetDevModeCore(true, devMode, true, true, true); });
 }
 
-std::int32_t YotInstance::SetDevModeCore(bool ansi, const void* devMode, bool, bool check, bool) {
-    // The wrapper checks and takes the DEVMODE; a refusal leaves the settings as they were. The
-    // item records are not kept by this instance, so nothing is refreshed after it.
+std::int32_t YotInstance::SetDevModeCore(bool ansi, const void* devMode, bool refresh, bool check, bool) {
+    // The wrapper checks and takes the DEVMODE; a refusal leaves the settings as they were.
     const std::int32_t rc = ansi ? m_pWrapper->SetDevModeA(devMode, check) : m_pWrapper->SetDevModeW(devMode, check);
-    return AsPrinterFailure(rc);
+    if (rc != 0) return AsPrinterFailure(rc);
+    // The records follow (the paper list of user-defined pages is built once, at binding).
+    return refresh ? Refresh(RefreshMode::DropMissing) : YOTERROR_NOERROR;
 }
 
-std::int32_t YotInstance::WriteToDriver() { return AsPrinterFailure(m_pWrapper->ReloadDevMode()); }
+std::int32_t YotInstance::WriteToDriver() {
+    const std::int32_t rc = AsPrinterFailure(m_pWrapper->ReloadDevMode());
+    return rc != 0 ? rc : Refresh(RefreshMode::AfterReread);
+}
 
 std::int32_t YotInstance::SetToDriver() {
     // One settings state: it is written once.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "driver/ui/api/CDataWrapperForYot.h"
@@ -36,6 +37,12 @@ public:
     std::int32_t SetDevModeW(const void* devMode);
     std::int32_t SetDevModeA(const void* devMode);
     std::int32_t SetToDriver();
+    // The current item records: the settings (set flags cleared; item 3 is 0 for a sheet source)
+    // and the ranges (items 10 and 14 as positions; the change marks handed out are cleared).
+    std::int32_t GetDataW(char16_t* alert, YotSettingsW* out);
+    std::int32_t GetDataA(char* alert, YotSettingsA* out);
+    std::int32_t GetRangeW(YotRangeW* out);
+    std::int32_t GetRangeA(YotRangeA* out);
     // The worker of an operation this instance does not offer: the frame's checks (version,
     // binding unless it is a binding), then 11.
     std::int32_t NotOffered(bool needsBinding) {
@@ -74,6 +81,35 @@ private:
     std::int32_t SetDevModeCore(bool ansi, const void* devMode, bool refresh, bool check, bool forceList);
     std::int32_t WriteToDriver();
 
+    // The item engine (YotItemEngine.cpp): the current records kept true to the wrapper.
+    enum class RefreshMode { Plain, AfterReread, DropMissing, DropMissingUnheld, FromDriver };
+    struct RangeBlock {
+        std::int32_t* header = nullptr;   // lChanged, lDataCount, lSubMask ...
+        std::uint8_t* entries = nullptr;  // lValue, lEnable ... each `stride` bytes
+        std::size_t stride = 0;
+        int capacity = 0;
+        std::int32_t& Value(int i) const { return *reinterpret_cast<std::int32_t*>(entries + stride * i); }
+        std::int32_t& Enable(int i) const { return *reinterpret_cast<std::int32_t*>(entries + stride * i + 4); }
+    };
+    static bool IsRangedItem(std::int32_t item);
+    RangeBlock RangeOf(YotRangeW& range, std::int32_t item);
+    YotItem* SlotOf(YotSettingsW& settings, std::int32_t item);
+    std::int32_t ChoiceItem(std::int32_t item) const;
+    bool Skipped(std::int32_t item) const;
+    std::int32_t BuildRecordRange(std::int32_t item);
+    std::int32_t BuildAllRanges();
+    std::int32_t RefreshRange(std::int32_t item);
+    std::int32_t RefreshRanges();
+    std::int32_t ReadDriverValue(std::int32_t item, std::int32_t& value, std::int32_t& sub);
+    bool IsValueSelectable(std::int32_t item, std::int32_t value, bool asPosition);
+    std::int32_t RefreshValue(std::int32_t item, RefreshMode mode);
+    std::int32_t RefreshValues(RefreshMode mode);
+    std::int32_t Refresh(RefreshMode mode);
+    std::int32_t CodeToPosition(std::int32_t item, std::int32_t code, std::int32_t& position);
+    bool IsRollSourceNow();
+    std::int32_t GetDataCore(YotSettingsW& out);
+    std::int32_t GetRangeCore(YotRangeW& out);
+
     IYotHost& m_host;
     std::int32_t m_lVersion;
     std::uint32_t m_dwExtRequested;
@@ -86,6 +122,9 @@ private:
     std::u16string m_strPrinterName;
     YOT_PRINTERTYPEW m_PrinterType{};
     std::int32_t m_bResetDefaults = 0;
+    YotSettingsW m_Settings{};
+    YotRangeW m_Range{};
+    bool m_bKeepChangeMarks = false;
     YotFunctionTable m_WideTable{};
     YotFunctionTable m_AnsiTable{};
 };

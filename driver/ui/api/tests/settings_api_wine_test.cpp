@@ -6,6 +6,7 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,8 @@ using SetDevModeFn = std::int32_t(YOT_API*)(YotHandle*, const void*);
 using HandleOnlyFn = std::int32_t(YOT_API*)(YotHandle*);
 using ExtendedFn = std::int32_t(YOT_API*)(YotHandle*, std::int32_t, std::int32_t, void*, std::int32_t, void*);
 using PresetIndexFn = std::int32_t(YOT_API*)(YotHandle*, YotPresetInfo*, std::int32_t);
+using GetDataWFn = std::int32_t(YOT_API*)(YotHandle*, wchar_t*, YotSettingsW*);
+using GetRangeWFn = std::int32_t(YOT_API*)(YotHandle*, YotRangeW*);
 
 class SettingsApiExports : public ::testing::Test {
 protected:
@@ -138,6 +141,20 @@ TEST_F(SettingsApiExports, ThePrintManagersRoad) {
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(dm.dmDeviceName)), queue_.substr(0, 31));
     dm.dmCopies = 3;
     ASSERT_EQ(Fn<SetDevModeFn>("YOT_SetDevModeW")(&h, job.data()), 0);
+
+    // The records follow the DEVMODE; the ranges list the KV470's two sources once marked changed.
+    YotSettingsW settings{};
+    wchar_t alert[1024] = {L'x'};
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, alert, &settings), 0);
+    EXPECT_EQ(alert[0], 0);
+    EXPECT_EQ(settings.stItem[YotSettingsSlot(6)].lValue, 3);
+    EXPECT_EQ(settings.stItem[YotSettingsSlot(1)].lValue, dm.dmDefaultSource);
+    auto range = std::make_unique<YotRangeW>();
+    ASSERT_EQ(Fn<GetRangeWFn>("YOT_GetRangeW")(&h, range.get()), 0);
+    EXPECT_EQ(range->stItem1Header.lDataCount, 2);
+    EXPECT_EQ(range->stItem1Header.lChanged, 1);
+    ASSERT_EQ(Fn<GetRangeWFn>("YOT_GetRangeW")(&h, range.get()), 0);
+    EXPECT_EQ(range->stItem1Header.lChanged, 0);
 
     // Reverse order through the custom function, then the DEVMODE to print with.
     YotFunctionTable* table = type.YOT_EXFUNCPTR_PRINTERSPECIFIES;
