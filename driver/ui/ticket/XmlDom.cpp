@@ -432,6 +432,11 @@ XmlParseError XmlDocument::Load(std::u16string_view text) {
     Clear();
     if (text.size() > kXmlMaxChars) return XmlParseError::TooLarge;
     if (!text.empty() && text.front() == 0xFEFF) text.remove_prefix(1);
+    // Characters XML does not allow (control characters but tab, line feed and carriage return;
+    // U+FFFE, U+FFFF) are refused: a NUL would cut names short wherever they become C strings.
+    for (char16_t c : text)
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF)
+            return XmlParseError::Malformed;
     XmlParseError e = Parser(*this, text).Run();
     if (e != XmlParseError::None) Clear();
     orphans_.clear();

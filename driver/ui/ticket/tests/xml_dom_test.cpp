@@ -40,7 +40,12 @@ TEST(XmlDomTest, ParserAcceptsAndRefusesAsExpected) {
         {"surrogate reference", "<a>&#xD800;</a>", XmlParseError::Malformed},
         {"huge reference", "<a>&#x110000;</a>", XmlParseError::Malformed},
         {"unterminated comment", "<a><!-- </a>", XmlParseError::Malformed},
+        {"control character", "<a x='1\x01'/>", XmlParseError::Malformed},
     };
+    {
+        XmlDocument doc;
+        EXPECT_EQ(doc.Load(std::u16string(u"<a>x\0y</a>", 11)), XmlParseError::Malformed) << "NUL character";
+    }
     for (const ParseCase& c : cases) {
         XmlDocument doc;
         EXPECT_EQ(doc.Load(Wide(c.text)), c.expected) << c.what;
