@@ -57,6 +57,7 @@ TEST(StmControl, FittedTextsLoseCharactersFromTheEnd) {
 
 #include "driver/statusmonitor/window/LinkLabel.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -255,6 +256,133 @@ TEST(IconButton, FrameFaceAndCaptionPressedOrNot) {
     draw(plain, 0);
     EXPECT_EQ(plain.At(3, 3), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
     DestroyWindow(parent);
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/window/InkMeter.h"
+
+namespace {
+
+struct Meter {
+    Meter(int w, int h) {
+        EXPECT_TRUE(RegisterInkMeterClass(GetModuleHandleW(nullptr)));
+        parent = MakeParent();
+        hwnd = CreateWindowExW(0, kInkMeterClass, L"", WS_CHILD | WS_VISIBLE, 10, 10, w, h, parent, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+        width = w;
+        height = h;
+    }
+    ~Meter() { DestroyWindow(parent); }
+    void Send(int command, InkMeterRecord& r) { SendMessageW(hwnd, WM_USER, command, reinterpret_cast<LPARAM>(&r)); }
+    // Drawn into a DIB prefilled with magenta (what the parent shows).
+    std::unique_ptr<Dib> Draw() {
+        auto dib = std::make_unique<Dib>(width, height, RGB(255, 0, 255));
+        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib->dc), PRF_CLIENT);
+        return dib;
+    }
+    HWND parent = nullptr, hwnd = nullptr;
+    int width = 0, height = 0;
+};
+
+void SetModule(InkMeterRecord& r, HMODULE module) {
+    const auto v = reinterpret_cast<uint64_t>(module);
+    r.value[64] = static_cast<int32_t>(v & 0xFFFFFFFFu);
+    r.value[65] = static_cast<int32_t>(v >> 32);
+}
+
+int CountOf(const Dib& dib, COLORREF c) {
+    int n = 0;
+    for (int y = 0; y < dib.height; ++y)
+        for (int x = 0; x < dib.width; ++x) n += dib.At(x, y) == c;
+    return n;
+}
+
+TEST(InkMeter, TheInkSurfaceAtItsLevelAndTransparency) {
+    Meter meter(30, 100);
+    ASSERT_NE(meter.hwnd, nullptr);
+    InkMeterRecord r{};
+    r.value[0] = 2;   // RGB(0,150,255)
+    r.value[66] = 1;  // slot 1
+    r.value[67] = 100;
+    r.value[69] = -1;
+    meter.Send(13, r);
+    const COLORREF ink = RGB(0, 150, 255), white = RGB(255, 255, 255);
+    for (int level : {0, 50, 100, 150}) {
+        r.value[1] = level;
+        meter.Send(14, r);
+        const InkMeterState* state = InkMeterStateOf(meter.hwnd);
+        ASSERT_NE(state, nullptr);
+        const InkTankGeometry g = TankGeometry(*state, 0, 0, 30, 100);
+        auto dib = meter.Draw();
+        const int x = (g.left + 5 + g.right - 2 - g.cap) / 2;  // middle of the tank's front
+        const int shown = level > 100 ? 100 : level;
+        if (shown < 100) EXPECT_EQ(dib->At(x, g.levelY - 2), white) << level;
+        if (shown > 0) EXPECT_EQ(dib->At(x, g.levelY + 2), ink) << level;
+        EXPECT_EQ(dib->At(0, 0), RGB(255, 0, 255)) << "the parent shows through";
+        EXPECT_TRUE(dib->Save(L"stm_ink_meter_" + std::to_wstring(level)));
+    }
+    // An own background is painted: nothing shows through.
+    const uint32_t back = RGB(255, 255, 255);
+    SendMessageW(meter.hwnd, WM_USER, 26, reinterpret_cast<LPARAM>(&back));
+    EXPECT_EQ(meter.Draw()->At(0, 0), white);
+}
+
+TEST(InkMeter, ClicksMarksGrayOutAndDisabling) {
+    HMODULE ui = LoadLibraryExW((std::wstring(L"KV470STMUI.dll")).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (ui == nullptr) {
+        wchar_t program[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        std::wstring path(program);
+        ui = LoadLibraryExW((path.substr(0, path.rfind(L'\\') + 1) + L"KV470STMUI.dll").c_str(), nullptr,
+                            LOAD_LIBRARY_AS_DATAFILE);
+    }
+    ASSERT_NE(ui, nullptr);
+    Meter meter(40, 120);
+    InkMeterRecord r{};
+    r.value[0] = 4;
+    r.value[66] = 2;
+    r.value[67] = 100;
+    r.value[69] = 5;
+    SetModule(r, ui);
+    meter.Send(13, r);
+    // A click: WM_COMMAND 5 to the parent.
+    g_commands.clear();
+    SendMessageW(meter.hwnd, WM_LBUTTONDOWN, 0, 0);
+    ASSERT_EQ(g_commands.size(), 1u);
+    EXPECT_EQ(LOWORD(g_commands[0].first), 5);
+    EXPECT_EQ(g_commands[0].second, reinterpret_cast<LPARAM>(meter.hwnd));
+    // The warning command shows the warning mark (amber) with its label flag 0.
+    r.value[2] = 60;
+    r.value[68] = 0;
+    meter.Send(15, r);
+    auto warned = meter.Draw();
+    EXPECT_GT(CountOf(*warned, RGB(255, 176, 0)), 0) << "the warning mark";
+    EXPECT_TRUE(warned->Save(L"stm_ink_meter_warning"));
+    // The error command: the red mark.
+    meter.Send(16, r);
+    EXPECT_GT(CountOf(*meter.Draw(), RGB(220, 0, 0)), 0) << "the error mark";
+    // Framed gray-out: the gray box, the error mark with A 1 and B 1, none with A 0.
+    r.value[69] = -1;
+    meter.Send(28, r);
+    r.value[2] = 30;
+    r.value[68] = 1;
+    r.value[69] = 1;
+    meter.Send(kQyInkGrayOut, r);
+    auto gray = meter.Draw();
+    EXPECT_EQ(gray->At(5, 50), RGB(165, 165, 165));  // left of the mark, above the level
+    EXPECT_EQ(gray->At(20, 110), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF) << "the level part";
+    EXPECT_GT(CountOf(*gray, RGB(220, 0, 0)), 0);
+    EXPECT_TRUE(gray->Save(L"stm_ink_meter_grayout"));
+    r.value[68] = 0;
+    meter.Send(kQyInkGrayOut, r);
+    EXPECT_EQ(CountOf(*meter.Draw(), RGB(220, 0, 0)), 0);
+    // Disabled: levels cleared.
+    EnableWindow(meter.hwnd, FALSE);
+    EXPECT_EQ(InkMeterStateOf(meter.hwnd)->values[2], 0);
+    EXPECT_EQ(InkMeterStateOf(meter.hwnd)->valid, 0);
+    EXPECT_TRUE(meter.Draw()->Save(L"stm_ink_meter_disabled"));
+    FreeLibrary(ui);
 }
 
 }  // namespace
