@@ -42,6 +42,7 @@ using ExtendedFn = std::int32_t(YOT_API*)(YotHandle*, std::int32_t, std::int32_t
 using PresetIndexFn = std::int32_t(YOT_API*)(YotHandle*, YotPresetInfo*, std::int32_t);
 using GetDataWFn = std::int32_t(YOT_API*)(YotHandle*, wchar_t*, YotSettingsW*);
 using GetRangeWFn = std::int32_t(YOT_API*)(YotHandle*, YotRangeW*);
+using SetDataWFn = std::int32_t(YOT_API*)(YotHandle*, wchar_t*, const YotSettingsW*);
 
 class SettingsApiExports : public ::testing::Test {
 protected:
@@ -155,6 +156,33 @@ TEST_F(SettingsApiExports, ThePrintManagersRoad) {
     EXPECT_EQ(range->stItem1Header.lChanged, 1);
     ASSERT_EQ(Fn<GetRangeWFn>("YOT_GetRangeW")(&h, range.get()), 0);
     EXPECT_EQ(range->stItem1Header.lChanged, 0);
+
+    // Items set through the record; a record with a value the printer cannot take changes nothing.
+    auto setData = Fn<SetDataWFn>("YOT_SetDataW");
+    YotSettingsW change{};
+    for (YotItem& slot : change.stItem) slot.lValue = -1;
+    change.stItem[YotSettingsSlot(6)] = YotItem{4, 1};
+    change.stItem[YotSettingsSlot(7)] = YotItem{2, 1};
+    ASSERT_EQ(setData(&h, alert, &change), 0);
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, alert, &settings), 0);
+    EXPECT_EQ(settings.stItem[YotSettingsSlot(6)].lValue, 4);
+    EXPECT_EQ(settings.stItem[YotSettingsSlot(7)].lValue, 2);
+    const YotSettingsW before = settings;
+    std::vector<std::uint8_t> devModeBefore(1016);
+    size = 1016;
+    ASSERT_EQ(getDevMode(&h, devModeBefore.data(), &size), 0);
+    change.stItem[YotSettingsSlot(6)] = YotItem{6, 1};
+    change.stItem[YotSettingsSlot(9)] = YotItem{0x7FFFFFF, 1};
+    EXPECT_EQ(setData(&h, alert, &change), 5);
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, alert, &settings), 0);
+    EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0);
+    std::vector<std::uint8_t> devModeAfter(1016);
+    ASSERT_EQ(getDevMode(&h, devModeAfter.data(), &size), 0);
+    EXPECT_EQ(devModeAfter, devModeBefore);
+    change.stItem[YotSettingsSlot(6)] = YotItem{3, 1};
+    change.stItem[YotSettingsSlot(7)] = YotItem{-1, 0};
+    change.stItem[YotSettingsSlot(9)] = YotItem{-1, 0};
+    ASSERT_EQ(setData(&h, alert, &change), 0);
 
     // Reverse order through the custom function, then the DEVMODE to print with.
     YotFunctionTable* table = type.YOT_EXFUNCPTR_PRINTERSPECIFIES;
