@@ -99,25 +99,34 @@ HANDLE Real(HANDLE printer)
     return RealLocked(printer);
 }
 
-// Opens a system handle whose value no caller holds; under g_lock.
+// Whether a caller's handle of that value is served by another system handle; under g_lock.
+bool FollowedLocked(HANDLE value)
+{
+    const auto found = Handles().find(value);
+    return found != Handles().end() && found->second.real != nullptr;
+}
+
+// Opens a system handle whose value no caller's followed handle bears; under g_lock. (An entry
+// of the value that is not followed is one closed past this form, by the system's
+// ClosePrinter: the system hands out only free values, so it is replaced.)
 HANDLE OpenUnheldLocked(LPWSTR name, LPPRINTER_DEFAULTSW defaults)
 {
     for (int attempt = 0; attempt < 64; ++attempt) {
         HANDLE opened = nullptr;
         if (!::OpenPrinterW(name, &opened, defaults)) return nullptr;
-        if (Handles().find(opened) == Handles().end()) return opened;
+        if (!FollowedLocked(opened)) return opened;
         Parked().push_back(opened);
     }
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
 }
 
-// Closes parked handles no caller's handle stands on any more; under g_lock.
+// Closes parked handles no followed handle stands on any more; under g_lock.
 void ReleaseParkedLocked()
 {
     auto& parked = Parked();
     for (size_t i = 0; i < parked.size();) {
-        if (Handles().find(parked[i]) == Handles().end()) {
+        if (!FollowedLocked(parked[i])) {
             ::ClosePrinter(parked[i]);
             parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
@@ -547,6 +556,19 @@ void CopyPrinterData(HANDLE from, HANDLE to, const WCHAR* key)
         ::SetPrinterDataExW(to, key, value[i].pValueName, value[i].dwType, value[i].pData, value[i].cbData);
 }
 
+// Whether a system handle is open on the queue being renamed (the system's handle may report
+// either name by then).
+bool OpenOn(HANDLE printer, const std::wstring& oldName, const WCHAR* newName)
+{
+    DWORD needed = 0;
+    ::GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    std::vector<BYTE> buffer(needed);
+    if (!::GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return false;
+    const WCHAR* name = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pPrinterName;
+    return SameName(oldName, name) || (name != nullptr && lstrcmpiW(name, newName) == 0);
+}
+
 // The plugged USB device of a queue follows its new name.
 void MovePluggedDevice(const WCHAR* oldName, const WCHAR* newName)
 {
@@ -596,9 +618,14 @@ BOOL RenameQueue(HANDLE printer, const std::wstring& oldName, const WCHAR* newNa
         for (auto& entry : Handles()) {
             if (!SameName(entry.second.printer, oldName.c_str())) continue;
             entry.second.printer = newName;
+            // Only a handle still open on the old queue follows (an entry of a handle closed
+            // past this form may name a value the system gave to another open since).
+            const HANDLE current = entry.second.real != nullptr ? entry.second.real : entry.first;
+            if (entry.second.real == nullptr && !OpenOn(current, oldName, newName)) continue;
             PRINTER_DEFAULTSW defaults{nullptr, nullptr, entry.second.access};
             const HANDLE moved = OpenUnheldLocked(const_cast<LPWSTR>(newName), entry.second.access ? &defaults : nullptr);
             if (moved == nullptr) continue;  // it stays on the old queue
+            Handles().erase(moved);  // an entry of a handle closed past this form, if any
             const HANDLE before = entry.second.real != nullptr ? entry.second.real : entry.first;
             entry.second.real = moved;
             ::ClosePrinter(before);
@@ -789,8 +816,8 @@ HANDLE WINAPI EmuAddPrinterW(LPWSTR server, DWORD level, LPBYTE buffer)
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer);
     if (added != nullptr && level == 2 && info != nullptr && info->pPrinterName != nullptr) {
         std::lock_guard<std::mutex> lock(g_lock);
-        if (Handles().find(added) != Handles().end()) {
-            // A caller's handle bears that value: the new queue is served by another one.
+        if (FollowedLocked(added)) {
+            // A followed handle bears that value: the new queue is served by another one.
             const HANDLE other = OpenUnheldLocked(info->pPrinterName, nullptr);
             Parked().push_back(added);
             if (other == nullptr) return nullptr;
