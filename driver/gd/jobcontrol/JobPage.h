@@ -13,6 +13,8 @@
 
 namespace kv::jobcontrol {
 
+class JcPassRecords;
+
 // Page flags.
 constexpr std::uint32_t kPagePlaced = 0x1, kPageCallerFlag = 0x2, kPageClipOutside = 0x4, kPageBorrowedList = 0x8,
                         kPagePrepared = 0x10;
@@ -55,6 +57,25 @@ public:
     // The page's area as a clip through the drawing entries (the rectangle by frames, poster
     // guides, the UI lengths and margins or the target); always 1.
     std::int32_t SetPageArea(JcDrawEntries& out);
+
+    // The sheet passes after the page's records (page frame, overlap marks, cutting guides or
+    // cut lines, the roll margin, the target mark, the cutter reserve), each built as records
+    // and drawn through record objects; always 1.
+    std::int32_t DrawPasses(JcDrawEntries& out);
+    std::int32_t BlankRollMargin(JcDrawEntries& out);
+    std::int32_t DrawPageFrame(JcDrawEntries& out);
+    std::int32_t DrawOverlapMarks(JcDrawEntries& out);
+    std::int32_t DrawCuttingGuides(JcDrawEntries& out);
+    std::int32_t DrawSheetCutLines(JcDrawEntries& out);
+    std::int32_t DrawTargetMark(JcDrawEntries& out);
+    std::int32_t BlankCutterReserve(JcDrawEntries& out);
+    // Building blocks: a white rectangle; the sheet beside half a disc (side 0 left, 1 right);
+    // a circle.
+    void BlankRect(JcDrawEntries& out, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+    void BlankBesideHalfCircle(JcPassRecords& records, JcPoint centre, std::int32_t radius, int side);
+    void DrawCircle(JcPassRecords& records, JcPoint centre, std::int32_t radius);
+    // Hands this page (target, band, sheet offset, cell origin, flags) to the record objects.
+    void BindDrawing();
 
     // JcSheetPage.
     std::uint8_t SizeHint() override;

@@ -197,15 +197,16 @@ TEST_F(JobPageTest, BandedRecordWalkDrawsWhatTouchesTheBandAndSkipsMissedPathsWh
     job.m_words.m_dwRunFlags |= kRunBanded;
     page->SetBand({0, 0, 1000, 64});
     ASSERT_EQ(page->RenderPage(), 1);
-    EXPECT_EQ(noted->drawn, "clip colour box0") << "the page area, markers never, attributes always, the rest when it touches the band";
+    EXPECT_EQ(noted->drawn, "clip colour box0 clip")
+        << "the page area, markers never, attributes always, the rest when it touches the band; the passes' sheet area";
     noted->drawn.clear();
     page->SetBand({0, 290, 1000, 354});
     ASSERT_EQ(page->RenderPage(), 1);
-    EXPECT_EQ(noted->drawn, "clip colour begin segment end");
+    EXPECT_EQ(noted->drawn, "clip colour begin segment end clip");
     noted->drawn.clear();
     job.m_words.m_dwRunFlags &= ~kRunBanded;
     ASSERT_EQ(page->RenderPage(), 1);
-    EXPECT_EQ(noted->drawn, "clip colour box0 box200 begin segment end") << "not banded: every record";
+    EXPECT_EQ(noted->drawn, "clip colour box0 box200 begin segment end clip") << "not banded: every record";
     job.m_pOutputKind[1].reset();
 }
 
