@@ -37,11 +37,32 @@ CJobPage::CJobPage(CJobCon* job, const void* data, std::uint32_t dataSize, const
         if (p.size() < CRecordStore::kMaxPath) m_szPagePath = std::move(p);
     }
     m_nRotation = JcPageRotation(*job);
+    m_imageFiles.page = this;
+}
+
+std::optional<std::vector<std::uint8_t>> CJobPage::PageImageFiles::Read(const std::string& path)
+{
+    JcImageFileSystem* files = page->m_pJob->m_pImageFiles;
+    if (files == nullptr) return std::nullopt;
+    return files->Read(page->m_szPagePath, path);
+}
+
+void CJobPage::PageImageFiles::Delete(const std::string& path)
+{
+    if (JcImageFileSystem* files = page->m_pJob->m_pImageFiles) files->Delete(page->m_szPagePath, path);
+}
+
+void CJobPage::DeleteTemporaryImages()
+{
+    for (const std::string& path : m_imageFilesRead) m_imageFiles.Delete(path);
+    m_imageFilesRead.clear();
 }
 
 CJobPage::~CJobPage()
 {
-    if (m_pJob->m_recordState.page.flags == &m_dwFlags) m_pJob->m_recordState.page = JcDrawnPage{};
+    JcRecordContext& state = m_pJob->m_recordState;
+    if (state.page.flags == &m_dwFlags) state.page = JcDrawnPage{};
+    if (state.imageFiles == &m_imageFiles) state.imageFiles = nullptr, state.imageFilesRead = nullptr;
     if (m_store) {
         if (m_ppStore && *m_ppStore == m_store.get()) *m_ppStore = nullptr;
         m_store.reset();
@@ -56,7 +77,7 @@ CJobPage::~CJobPage()
 
 void CJobPage::BindDrawing()
 {
-    m_pJob->m_recordState.page = {&m_rcTarget, &m_rcBand, &m_ptSheetOffset, &m_ptCellOrigin, &m_dwFlags};
+    m_pJob->m_recordState.page = {&m_rcTarget, &m_rcBand, &m_ptSheetOffset, &m_ptCellOrigin, &m_dwFlags, &m_nCellIndex};
     m_pJob->m_recordState.words = &m_pJob->m_words;
 }
 
@@ -277,6 +298,16 @@ std::int32_t CJobPage::BuildRecordList()
     state.drawingState &= ~(kDrawPathEndSeen | kDrawLargePath);
     state.pendingPathBegin = nullptr;
     state.penInflation = 5;
+    // Image records: this page's temporary files, deleted after reading on its last replay.
+    const JCJobBlock& b = m_pJob->m_block;
+    state.imageFiles = &m_imageFiles;
+    state.deleteImageFiles = (m_dwFlags & kPageCallerFlag) != 0;
+    state.imageFilesRead = &m_imageFilesRead;
+    state.noImageCut = ((b.m_dwSettingFlags & kSettingMargins) && (b.m_wLayoutFlags & kLayoutMargins)) ||
+                       (b.m_dwSettingFlags & (kSettingUiLength | kSettingUiMargins));
+    state.posterTiles = m_pJob->m_nPosterTiles;
+    state.tileSizeGiven = (b.m_dwSettingFlags & 0x1000) != 0;
+    BindDrawing();
     std::uint64_t offset = 0;
     while (offset < m_nDataBytes) {
         if (m_pJob->m_words.m_dwRunFlags & kRunCancel) return 0;

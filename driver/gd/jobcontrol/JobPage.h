@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/JobContext.h"
 
 namespace kv::jobcontrol {
@@ -87,7 +88,8 @@ public:
     void SetBand(const RecordRect& band) override { m_rcBand = band; }
     void SetPosterTile(std::uint32_t tile) override;
     JcPoint SheetOffset() const override { return m_ptSheetOffset; }
-    void DeleteTemporaryImages() override {}   // pages hold no image records yet
+    // Deletes the temporary image files the page's image records read.
+    void DeleteTemporaryImages() override;
     // Builds the page's record list; drawing the records comes with the output stage.
     // The record walk: the record list (built on first use), each record drawn through the
     // drawing entries of the output context in slot 1.
@@ -117,6 +119,13 @@ private:
 
     std::unique_ptr<CRecordStore> m_store;
     std::unique_ptr<CRecordList> m_ownList;
+    // The page's temporary image files, through the job's file access with this page's path.
+    struct PageImageFiles : JcImageFiles {
+        CJobPage* page = nullptr;
+        std::optional<std::vector<std::uint8_t>> Read(const std::string& path) override;
+        void Delete(const std::string& path) override;
+    } m_imageFiles;
+    std::vector<std::string> m_imageFilesRead;
 };
 
 // The rotation code 1..4 of a job's pages.

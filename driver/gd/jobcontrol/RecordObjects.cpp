@@ -1,5 +1,7 @@
 #include "driver/gd/jobcontrol/RecordObjects.h"
 
+#include "driver/gd/jobcontrol/ImageRecord.h"
+
 #include <cstring>
 
 #include <algorithm>
@@ -250,10 +252,6 @@ public:
         KV_RECORD_BYTES(r, size);
         return out.EndPath(r);
     }
-};
-
-class CImageRecord : public CRecord {
-    using CRecord::CRecord;
 };
 
 class CClipAreaRecord : public CRecord {
@@ -527,7 +525,7 @@ std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, s
         if (c->openPathDepth > 0) --c->openPathDepth;
         return Make<CPathEndRecord>(c, slot, offset, length, kObjPath | kObjPathEnd);
     case kRecImage16: case kRecImage32:
-        return Make<CImageRecord>(c, slot, offset, length, kObjImage);
+        return std::make_unique<CImageRecord>(c, slot, offset, length, scan);
     case kRecClipArea:
         return Make<CClipAreaRecord>(c, slot, offset, length, (r[1] & 1) ? kObjClipStart : 0);
     case kRecClipAreaReset:

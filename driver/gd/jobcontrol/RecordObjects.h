@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "driver/gd/jobcontrol/CachedObjects.h"
 #include "driver/gd/jobcontrol/JobWords.h"
@@ -42,7 +44,14 @@ public:
     virtual std::int32_t DrawPrimitive(const std::uint8_t* record, std::size_t size) = 0; // 0x32
     // DsplAreaOp16/32: the cached object's block (`size` bytes) at the record's position.
     virtual std::int32_t AreaOp(const std::uint8_t* block, std::size_t size, std::int32_t x, std::int32_t y) = 0;
+    // DsplDrawImage (0x41) / DsplDrawImageCore (0x42): the record (`size` bytes), the source's
+    // image block (null: none) of `blockSize` bytes and the record's source rectangle (null:
+    // none; 4 x i16 or 4 x i32 as the record).
+    virtual std::int32_t DrawImage(const std::uint8_t* record, std::size_t size, const std::uint8_t* block,
+                                   std::size_t blockSize, const std::uint8_t* source) = 0;
 };
+
+class JcImageFiles;
 
 // The page whose records are being drawn, as its rendering hands it over: its target rectangle
 // (which the sheet passes change for a while), its band, sheet offset, poster cell origin and
@@ -53,6 +62,7 @@ struct JcDrawnPage {
     const JcPoint* sheetOffset = nullptr;
     const JcPoint* cellOrigin = nullptr;
     std::uint32_t* flags = nullptr;
+    const std::uint32_t* cellIndex = nullptr;   // the poster tile
 };
 constexpr std::uint32_t kDrawnPageClipOutside = 0x4;
 
@@ -75,6 +85,15 @@ struct JcRecordContext {
     std::uint32_t cacheMaxWidth = 0, cacheMaxHeight = 0;
     // The page being drawn.
     JcDrawnPage page;
+    // Image records: the page's temporary image files (read through `imageFiles`, deleted after a
+    // good read on the page's last replay; the paths read are noted), the job's settings that
+    // switch the cut of pictures off, the tile count and whether the tile size is given.
+    JcImageFiles* imageFiles = nullptr;
+    bool deleteImageFiles = false;
+    std::vector<std::string>* imageFilesRead = nullptr;
+    bool noImageCut = false;
+    std::uint32_t posterTiles = 1;
+    bool tileSizeGiven = false;
 };
 
 class CRecord {

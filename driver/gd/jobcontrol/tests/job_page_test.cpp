@@ -159,6 +159,10 @@ public:
     std::int32_t area[4] = {};
     std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return Note("segment"); }
     std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return Note("glyph"); }
+    std::int32_t DrawImage(const std::uint8_t*, std::size_t, const std::uint8_t* block, std::size_t, const std::uint8_t*) override
+    {
+        return Note(block ? "image" : "image none");
+    }
 
 private:
     std::int32_t Note(const std::string& what)

@@ -73,6 +73,10 @@ public:
         return Note("seg" + std::to_string(r[2] | (r[3] << 8)) + " " + Ints(v.data(), v.size()));
     }
     std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return Note("glyph"); }
+    std::int32_t DrawImage(const std::uint8_t*, std::size_t, const std::uint8_t* block, std::size_t, const std::uint8_t*) override
+    {
+        return Note(block ? "image" : "image none");
+    }
 
     std::size_t Count(const std::string& prefix) const
     {

@@ -290,6 +290,41 @@ TEST_F(SheetPrint, FilledBoxesArriveInTheirColoursAcrossBands)
     EXPECT_EQ(red, 100u * 40u) << "the box and nothing more";
 }
 
+TEST_F(SheetPrint, SheetCutLinesAreDashedAcrossTheSheetAfterThePage)
+{
+    Modules modules;
+    SpoolFolder folder;
+    auto block = HotBlock(modules.info, 300, 200);
+    block->m_dwSettingFlags = kSettingCutLines;
+    // A blue box over the top rows: the cut line is drawn over it.
+    const auto page = BoxPage({{0, 0, 300, 10, 0xFF0000}});
+    ASSERT_EQ(RunJob(*block, 1, page), 1u);
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
+    ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
+        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
+    };
+    // Rows 0 and 199: dashes of 12 pixels at 360 dpi, black over white.
+    for (const int y : {0, 199}) {
+        int black = 0, runs = 0;
+        for (int x = 0; x < 300; ++x) {
+            const std::uint32_t c = pixel(x, y);
+            EXPECT_TRUE(c == 0 || c == 0xFFFFFF) << x << "," << y << " " << std::hex << c;
+            black += c == 0;
+            runs += c == 0 && (x == 0 || pixel(x - 1, y) != 0);
+        }
+        EXPECT_GT(black, 100) << y;
+        EXPECT_LT(black, 200) << y;
+        EXPECT_GE(runs, 10) << "dashed, not solid: row " << y;
+    }
+    EXPECT_EQ(pixel(150, 5), 0xFF0000u) << "the page beneath the lines";
+    EXPECT_EQ(pixel(150, 100), 0xFFFFFFu);
+    EXPECT_EQ(pixel(150, 198), 0xFFFFFFu) << "one pixel wide";
+}
+
 // A page of the state and path records: mix, brush, a filled triangle, a pen and a stroked
 // line, a clip rectangle and a box drawn through it, a glyph in the text colour.
 std::vector<std::uint8_t> PathPage()
