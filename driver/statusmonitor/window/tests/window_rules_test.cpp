@@ -260,3 +260,111 @@ TEST(RequestBlock, ABlockNotWholeIsRefusedWholly) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/window/TrackBarState.h"
+
+namespace {
+
+// A tall track bar whose track is `track` pixels (client width = track + 14 + 10).
+TrackBarState Bar(int32_t track, int32_t min, int32_t max) {
+    TrackBarState s;
+    s.Create(0, 0, track + 24, 30);
+    s.SetRange(min, max);
+    return s;
+}
+
+TEST(TrackBarState, DenseAndNormalLayouts) {
+    // 0..500 on 300 pixels: 2 positions a pixel; 50 pixels left: one more every 10th position.
+    TrackBarState dense = Bar(300, 0, 500);
+    EXPECT_EQ(dense.dense, 1);
+    EXPECT_EQ(dense.scale, 2);
+    EXPECT_EQ(dense.interval1, 10);
+    EXPECT_EQ(dense.interval2, 0);
+    EXPECT_EQ(dense.XOf(0), 12);
+    EXPECT_EQ(dense.XOf(9), 12 + 4);
+    EXPECT_EQ(dense.XOf(10), 12 + 5 + 1);
+    EXPECT_EQ(dense.XOf(500), 12 + 250 + 50);  // the track's last pixel
+    // 0..7 on 100 pixels: 14 a position, 2 left: interval 3 (extra pixels from 3 and from 6).
+    TrackBarState normal = Bar(100, 0, 7);
+    EXPECT_EQ(normal.dense, 0);
+    EXPECT_EQ(normal.scale, 14);
+    EXPECT_EQ(normal.interval1, 3);
+    const int32_t want[8] = {12, 26, 40, 55, 69, 83, 98, 112};
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(normal.XOf(p), want[p]) << p;
+    // A left-over of exactly one pixel: no interval, the one-pixel rest.
+    TrackBarState one = Bar(101, 0, 10);
+    EXPECT_EQ(one.scale, 10);
+    EXPECT_EQ(one.interval1, 0);
+    EXPECT_EQ(one.onePixelRest, 1);
+}
+
+TEST(TrackBarState, RangesPositionsAndMarks) {
+    // Equal, reversed and ordinary ranges; a track narrower than its margins still lays out.
+    TrackBarState s = Bar(100, 5, 5);
+    EXPECT_EQ(s.rangeBase, 5);
+    EXPECT_EQ(s.rangeMax, 1);
+    s.SetRange(9, 3);
+    EXPECT_EQ(s.rangeMax, 1);
+    s.SetRange(100, 110);
+    EXPECT_EQ(s.AbsoluteMax(), 110);
+    s.SetPosition(104);
+    EXPECT_EQ(s.Absolute(), 104);
+    s.SetPosition(500);  // outside: the low end
+    EXPECT_EQ(s.Absolute(), 100);
+    EXPECT_TRUE(s.SetMark(107));
+    EXPECT_EQ(s.mark, 7);
+    EXPECT_FALSE(s.SetMark(99));
+    EXPECT_EQ(s.mark, -1);
+    TrackBarState narrow;
+    narrow.Create(0, 0, 5, 30);
+    narrow.SetRange(0, 1000);
+    EXPECT_EQ(narrow.trackLength, 1);
+    EXPECT_EQ(narrow.scale, 501);  // the smallest n with 1000 / n at most 1
+}
+
+TEST(TrackBarState, SnapPagesAndSteps) {
+    TrackBarState s = Bar(100, 0, 7);
+    s.SetPosition(3);  // x 55
+    EXPECT_EQ(s.Snap(6), 3);   // 61: nearer 55 than 69
+    EXPECT_EQ(s.Snap(7), 4);   // 62: a tie goes right (55 + 7 = 62, 69 - 7 = 62)
+    EXPECT_EQ(s.Snap(-100), 0);
+    EXPECT_EQ(s.Snap(100), 7);
+    s.pageSize = 5;
+    EXPECT_TRUE(s.Page(1));
+    EXPECT_EQ(s.position, 7);  // never past the end
+    EXPECT_FALSE(s.Page(1));
+    EXPECT_TRUE(s.Page(-1));
+    EXPECT_EQ(s.position, 2);
+    EXPECT_TRUE(s.Step(-1));
+    EXPECT_EQ(s.position, 1);
+    EXPECT_TRUE(s.Step(-1));
+    EXPECT_FALSE(s.Step(-1));  // at the low end
+    // The thumb's hit rectangle (tall metrics).
+    EXPECT_TRUE(s.HitsThumb(s.thumbX + 5, s.thumbY + 12));
+    EXPECT_FALSE(s.HitsThumb(s.thumbX + 6, s.thumbY));
+}
+
+TEST(TrackBarState, ArrowKeysAutoRepeat) {
+    TrackBarState s = Bar(100, 0, 7);
+    const uint32_t right = 0x27, left = 0x25;
+    TrackKeyAction a = TrackKeyDown(s, right, true);  // a repeat while idle: ignored
+    EXPECT_EQ(a.step, 0);
+    EXPECT_EQ(s.keyState, 0);
+    a = TrackKeyDown(s, right, false);
+    EXPECT_EQ(a.step, 1);
+    EXPECT_EQ(s.keyState, 1);
+    a = TrackKeyDown(s, right, true);  // the keyboard's repeat: the timer takes over
+    EXPECT_TRUE(a.startTimer);
+    EXPECT_EQ(s.keyState, 2);
+    a = TrackKeyDown(s, left, false);  // a second arrow while repeating
+    EXPECT_EQ(s.keyState, 3);
+    EXPECT_EQ(s.repeatKey, left);
+    a = TrackKeyUp(s, right);  // not the repeat key: back to 2
+    EXPECT_EQ(s.keyState, 2);
+    a = TrackKeyUp(s, left);
+    EXPECT_TRUE(a.killTimer);
+    EXPECT_EQ(s.keyState, 0);
+    EXPECT_EQ(s.keepFocus, 0);
+}
+
+}  // namespace
