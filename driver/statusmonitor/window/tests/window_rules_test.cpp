@@ -186,3 +186,77 @@ TEST(InkMeterState, SegmentsOfTheColourSets) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/window/RequestBlock.h"
+
+#include <cstring>
+
+namespace {
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+TEST(RequestBlock, TheStartersBlockGivesItsItems) {
+    const std::vector<uint8_t> block = BuildRequestBlock(1234, 0, 1234, false);
+    ASSERT_EQ(block.size(), 869u);
+    StmRequest r;
+    ASSERT_TRUE(ParseRequestBlock(block.data(), block.size(), r));
+    EXPECT_FALSE(r.popupWithoutJob);
+    EXPECT_TRUE(r.hasJobId);
+    EXPECT_EQ(r.jobId, 1234u);
+    EXPECT_TRUE(r.hasOption);
+    EXPECT_EQ(r.option, 0u);
+    EXPECT_EQ(r.genuineJobId, 1234u);
+    // Request code 8: a pop-up without a job.
+    const std::vector<uint8_t> popup = BuildRequestBlock(-1, -1, -1, true);
+    StmRequest p;
+    ASSERT_TRUE(ParseRequestBlock(popup.data(), popup.size(), p));
+    EXPECT_TRUE(p.popupWithoutJob);
+    EXPECT_FALSE(p.hasJobId);
+    // A text that does not convert is passed over; the block still counts.
+    std::vector<uint8_t> odd = BuildRequestBlock(1234, 7, -1, false);
+    odd[89] = 'x';  // the job id's first character
+    StmRequest o;
+    ASSERT_TRUE(ParseRequestBlock(odd.data(), odd.size(), o));
+    EXPECT_FALSE(o.hasJobId);
+    EXPECT_EQ(o.option, 7u);
+}
+
+TEST(RequestBlock, ABlockNotWholeIsRefusedWholly) {
+    const std::vector<uint8_t> good = BuildRequestBlock(1234, 0, 1234, false);
+    struct Case {
+        const char* name;
+        size_t at;       // where a 32-bit value is changed (SIZE_MAX: cut the block instead)
+        uint32_t value;
+        size_t keep;     // bytes received
+    } cases[] = {
+        {"declared size above the bytes received", 0, 900, 869},
+        {"declared size below the bytes received", 0, 800, 869},
+        {"fewer bytes than declared", SIZE_MAX, 0, 868},
+        {"directory outside", 4, 860, 869},
+        {"more items than the directory holds", 16, 4, 869},
+        {"request area outside", 20, 800, 869},
+        {"an item's data outside", 40 + 16 + 0, 860, 869},
+        {"an item larger than the block", 40 + 16 + 4, 0xFFFFFFF0u, 869},
+        {"header only", SIZE_MAX, 0, 20},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = good;
+        if (c.at != SIZE_MAX) Put32(b, c.at, c.value);
+        b.resize(c.keep);
+        if (c.at == SIZE_MAX && c.keep >= 4) Put32(b, 0, 869);
+        StmRequest r;
+        r.jobId = 77;
+        EXPECT_FALSE(ParseRequestBlock(b.data(), b.size(), r)) << c.name;
+        EXPECT_EQ(r.jobId, 77u) << c.name << ": nothing taken";
+    }
+    // A text that does not end in its slot.
+    std::vector<uint8_t> b = good;
+    for (size_t i = 0; i < 260; ++i) b[89 + i] = '1';
+    StmRequest r;
+    EXPECT_FALSE(ParseRequestBlock(b.data(), b.size(), r));
+    EXPECT_FALSE(ParseRequestBlock(nullptr, 0, r));
+}
+
+}  // namespace
