@@ -368,3 +368,102 @@ TEST(TrackBarState, ArrowKeysAutoRepeat) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/window/DialogTypes.h"
+
+namespace {
+
+TEST(DialogTypes, EachTypesViews) {
+    EXPECT_EQ(NormalizeDialogType(5), STM_DLGTYPE_DETAIL);
+    EXPECT_EQ(NormalizeDialogType(0), STM_DLGTYPE_DETAIL);
+    EXPECT_EQ(NormalizeDialogType(8), STM_DLGTYPE_SIMPLEPOPUP);
+    // (type, view, mode, show, enable)
+    const struct {
+        int32_t type;
+        StmView view;
+        int32_t mode;
+        bool show, enable;
+    } cases[] = {
+        {1, kViewStatusMessage, 1, true, true}, {1, kViewJobProgress, 0, false, false}, {1, kViewButton, 1, true, true},
+        {3, kViewStatusMessage, 1, false, false}, {3, kViewJobProgress, 0, true, true}, {3, kViewSupport, 3, true, true},
+        {3, kViewButton, 3, false, false},      {3, kViewTip, 0, true, true},           {4, kViewJobProgress, 0, true, false},
+        {4, kViewInkTank, 4, true, false},      {6, kViewSimple, 0, true, true},        {8, kViewInkTank, 2, false, true},
+        {7, kViewButton, 6, true, true},        {7, kViewStatusMessage, 2, false, false}, {2, kViewMaintenanceTank, 0, true, true},
+        {5, kViewStatusMessage, 2, true, true},
+    };
+    for (const auto& c : cases) {
+        const StmViewSetting v = DialogTypeRow(c.type, 0, true).views[c.view];
+        EXPECT_EQ(v.mode, c.mode) << c.type << "/" << c.view;
+        EXPECT_EQ(v.show, c.show) << c.type << "/" << c.view;
+        EXPECT_EQ(v.enable, c.enable) << c.type << "/" << c.view;
+    }
+    // The ink tank: mode 2 in the pop-up for cartridge-check kinds 2 and 3; shown by the ink state
+    // in types 3 and 4.
+    EXPECT_EQ(DialogTypeRow(1, 3, true).views[kViewInkTank].mode, 2);
+    EXPECT_EQ(DialogTypeRow(1, 1, true).views[kViewInkTank].mode, 1);
+    EXPECT_FALSE(DialogTypeRow(3, 0, false).views[kViewInkTank].show);
+    EXPECT_TRUE(DialogTypeRow(3, 0, false).minimize);
+    EXPECT_FALSE(DialogTypeRow(2, 0, false).minimize);
+    EXPECT_TRUE(DialogTypeRow(7, 0, false).stopBecomesClose);
+    EXPECT_TRUE(DialogTypeRow(6, 0, false).setMainButton);
+}
+
+TEST(DialogTypes, CloseAndPosition) {
+    // Rule A in the pop-up: 1614 keeps Close with compile switch 3 at 1.
+    EXPECT_TRUE(CloseEnabled(1, 1614, 1));
+    EXPECT_FALSE(CloseEnabled(1, 1614, 0));
+    EXPECT_FALSE(CloseEnabled(2, 1614, 1));  // types 2, 6, 7: 1600 only
+    EXPECT_TRUE(CloseEnabled(2, 1600, 0));
+    EXPECT_FALSE(CloseEnabled(3, 1600, 0));  // grayed
+    EXPECT_FALSE(CloseEnabled(4, 1600, 0));
+    // Moved up by exactly the overlap with the work area (a secondary monitor's too), not in type 4.
+    EXPECT_EQ(PositionCorrection(1024, 0, 1280, 984, 1000, 2), 16);
+    EXPECT_EQ(PositionCorrection(1024, 0, 1280, 984, 1000, 4), 0);
+    EXPECT_EQ(PositionCorrection(1024, 0, 0, 0, 1000, 2), 0);    // no work area: the full screen
+    EXPECT_EQ(PositionCorrection(1024, 0, 0, 0, 1030, 2), 6);
+    EXPECT_EQ(PositionCorrection(1024, -1024, -1, 0, 90, 2), 0);  // a monitor above the primary
+}
+
+TEST(DialogTypes, TitlesAndTheIconicPrefix) {
+    EXPECT_EQ(WindowTitle(3, L"KV470", L"USB001", L"Status"), L"KV470 - USB001");
+    EXPECT_EQ(WindowTitle(3, L"", L"USB001", L"Status"), L"USB001");
+    EXPECT_EQ(WindowTitle(7, L"KV470", L"USB001", L"Status"), L"KV470");
+    EXPECT_EQ(WindowTitle(2, L"KV470", L"USB001", L"Status"), L"Status: KV470");
+    EXPECT_EQ(WindowTitle(1, L"", L"USB001", L"Status"), L"Status: USB001");
+    EXPECT_EQ(MarkedTitle(L"T", true), std::wstring(L"T") + wchar_t(0x200E));
+    EXPECT_EQ(MarkedTitle(L"T", false), L"T");
+    EXPECT_EQ(IconicProgressPrefix(3, 4), L"(75%) ");
+    EXPECT_EQ(IconicProgressPrefix(3, 0), L"");
+    // Past 21 MB done the 32-bit product would overflow.
+    EXPECT_EQ(IconicProgressPrefix(30000000ull, 40000000ull), L"(75%) ");
+}
+
+TEST(DialogTypes, MainAndSubButtons) {
+    const struct {
+        const char* name;
+        StmButtonInput in;
+        int32_t main, sub;
+        bool mismatch;
+    } cases[] = {
+        {"stop in the pop-up, same job", {1, 1601, 0, true, 1, 0, 0, false}, 1601, 0, false},
+        {"stop in the pop-up, no job information", {1, 1601, 0, true, 0, 0, 0, false}, 1600, 0, true},
+        {"stop in detail", {2, 1601, 0, false, 0, 0, 0, false}, 1600, 0, false},
+        {"ink cancel, job known, detail", {2, 1606, 0, true, 1, 0, 0, false}, 1600, 0, false},
+        {"ink cancel, pop-up, other job", {1, 1606, 0, true, 2, 0, 0, false}, 1606, 0, false},
+        {"1614 with switch 3 in detail", {2, 1614, 0, false, 0, 1, 0, false}, 1600, 0, false},
+        {"1614 with switch 3 in the pop-up", {1, 1614, 0, false, 0, 1, 0, false}, 1614, 0, false},
+        {"status 118 while a spooled job prints", {1, 1600, 0, false, 0, 0, 118, true}, 1606, 0, false},
+        {"sub 1616 in detail", {2, 1600, 1616, false, 0, 0, 0, false}, 1600, 0, false},
+        {"z-mode", {7, 1612, 1616, false, 0, 0, 0, false}, 1600, 0, false},
+    };
+    for (const auto& c : cases) {
+        const StmButtonDecision d = DecideButtons(c.in);
+        EXPECT_TRUE(d.applies) << c.name;
+        EXPECT_EQ(d.main, c.main) << c.name;
+        EXPECT_EQ(d.sub, c.sub) << c.name;
+        EXPECT_EQ(d.jobMismatch, c.mismatch) << c.name;
+    }
+    EXPECT_FALSE(DecideButtons(StmButtonInput{3, 1601, 0, false, 0, 0, 0, false}).applies);
+}
+
+}  // namespace
