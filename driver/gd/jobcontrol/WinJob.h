@@ -54,6 +54,7 @@ struct CJobConWin : CJobCon {
     kv::platform::UniqueHeap m_hObjectHeap;    // cached objects (initial 4088 bytes)
     JcRegModule m_regModule;
     Win32SegmentFiles m_segmentFiles;
+    Win32ImageFiles m_imageFiles;
     Win32WriterPlatform m_writerPlatform;
     std::unique_ptr<JcWriterSession> m_session;
     Win32ReplayServices m_services;

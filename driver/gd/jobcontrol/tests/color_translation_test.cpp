@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
+#include "driver/gd/jobcontrol/ColorProfiles.h"
 #include "driver/gd/jobcontrol/RecordFormat.h"
 
 namespace kv::jobcontrol {
@@ -36,6 +38,15 @@ Bytes ImageBlock(std::uint32_t w, std::uint32_t h, std::uint32_t tableSize, std:
     WriteU32(b.data() + 4, w), WriteU32(b.data() + 8, h), WriteU32(b.data() + 16, tableSize), WriteU32(b.data() + 20, dataSize);
     for (std::size_t i = kImageBlockHeader; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i);
     return b;
+}
+
+TEST(ColorTranslation, ProfileNamesStayInTheColourDirectory)
+{
+    for (const char16_t* good : {u"sRGB.icm", u"kv12.icc", u"a.b", u"ECFN0001"}) EXPECT_TRUE(JcIsBareProfileName(good));
+    const char16_t* bad[] = {u"", u".", u"..", u"..\\x.icm", u"sub\\x.icm", u"sub/x.icm", u"C:x.icm", u"x..icm",
+                             u"\\\\server\\x.icm", u"x\ty.icm"};
+    for (std::size_t i = 0; i < std::size(bad); ++i) EXPECT_FALSE(JcIsBareProfileName(bad[i])) << "case " << i;
+    EXPECT_FALSE(JcIsBareProfileName(nullptr));
 }
 
 TEST(ColorTranslation, RecordedColourGoesInReversed)
