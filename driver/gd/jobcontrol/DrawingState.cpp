@@ -1,5 +1,9 @@
 #include "driver/gd/jobcontrol/DrawingState.h"
 
+#include "driver/gd/jobcontrol/ImageBits.h"
+
+#include <optional>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -705,6 +709,54 @@ std::int32_t CDsplDrawing::AreaOp(const std::uint8_t* b, std::size_t size, std::
     desc.rowBytes = static_cast<std::int32_t>(rowBytes);
     desc.bitsPerPixel = 1;
     return m_render.Mask(m_job, &desc, x, y) == 0 ? 1 : 0;
+}
+
+std::int32_t CDsplDrawing::DrawImage(const std::uint8_t* r, std::size_t size, const std::uint8_t* block,
+                                     std::size_t blockSize, const std::uint8_t* source)
+{
+    if (r == nullptr) return 0;
+    const bool wide = r[0] == 0x42;
+    if (size < (wide ? 20u : 12u)) return 0;
+    // The 16-bit form widened (sign-extended); no source rectangle gives zeros.
+    std::uint8_t record[20] = {r[0], r[1], r[2], r[3]};
+    std::int32_t src[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const std::int32_t v = wide ? I32(r + 4 + 4 * i) : I16(r + 4 + 2 * i);
+        std::memcpy(record + 4 + 4 * i, &v, 4);
+        if (source != nullptr) src[i] = wide ? I32(source + 4 * i) : I16(source + 2 * i);
+    }
+    return DrawImageCore(record, block, blockSize, src);
+}
+
+std::int32_t CDsplDrawing::DrawImageCore(const std::uint8_t* r, const std::uint8_t* block, std::size_t blockSize,
+                                         const std::int32_t source[4])
+{
+    const std::uint8_t rop = r[2];
+    const std::int32_t kind = ApplyBrush(r[3] != 0xAA ? 1 : 0);
+    if (kind < 0) return 0;
+    const std::int32_t left = I32(r + 4), top = I32(r + 8), right = I32(r + 12), bottom = I32(r + 16);
+    std::int32_t w, h;
+    if (!Extent(left, right, 0, &w) || !Extent(top, bottom, 0, &h)) return 0;
+    if (block == nullptr) {
+        if (kind == 1 && rop != 0 && rop != 255) return 1;   // a hollow brush paints nothing
+        m_nPathDepth = 0;
+        if (w == 0 || h == 0) return 1;
+        if (m_render.Rectangle(m_job, left, top, w, h) != 0 || !Rop(rop) || m_render.CallValue(m_job, 1601, 0) != 0) return 0;
+        return 1;
+    }
+    std::optional<JcImageBuffer> image = JcImageSource(block, blockSize, source);
+    if (!image) return 0;
+    if (!image->palette.empty() &&
+        m_render.Palette(m_job, image->palette.data(), static_cast<std::uint32_t>(image->palette.size() / 4)) != 0)
+        return 0;
+    if (!Rop(rop)) return 0;
+    DsplBitmapDesc desc{};
+    desc.bits.value = image->pixels.data();
+    desc.width = image->width;
+    desc.height = image->height;
+    desc.rowBytes = image->rowBytes;
+    desc.bitsPerPixel = image->bitsPerPixel;
+    return m_render.Image(m_job, &desc, left, top, w, h) == 0 ? 1 : 0;
 }
 
 }  // namespace kv::jobcontrol

@@ -58,6 +58,7 @@ TEST(StmControl, FittedTextsLoseCharactersFromTheEnd) {
 #include "driver/statusmonitor/window/LinkLabel.h"
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -383,6 +384,115 @@ TEST(InkMeter, ClicksMarksGrayOutAndDisabling) {
     EXPECT_EQ(InkMeterStateOf(meter.hwnd)->valid, 0);
     EXPECT_TRUE(meter.Draw()->Save(L"stm_ink_meter_disabled"));
     FreeLibrary(ui);
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/window/TrackBar.h"
+
+namespace {
+
+std::vector<std::pair<WPARAM, LPARAM>> g_scrolls;
+LRESULT CALLBACK ScrollParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HSCROLL) g_scrolls.emplace_back(wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+struct Bar {
+    Bar(int width, int min, int max) {
+        EXPECT_TRUE(RegisterTrackBarClass(GetModuleHandleW(nullptr)));
+        static ATOM atom = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &ScrollParentProc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"KV470StmScrollParent";
+            return RegisterClassW(&wc);
+        }();
+        (void)atom;
+        parent = CreateWindowExW(0, L"KV470StmScrollParent", L"bar", WS_POPUP | WS_VISIBLE, 0, 0, width + 20, 60, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        hwnd = CreateWindowExW(0, kTrackBarClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, width, 30, parent, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(hwnd, WM_USER, 0, MAKELPARAM(min, max));
+        g_scrolls.clear();
+    }
+    ~Bar() { DestroyWindow(parent); }
+    const TrackBarState& S() const { return *TrackBarStateOf(hwnd); }
+    int Last() const { return g_scrolls.empty() ? -1 : LOWORD(g_scrolls.back().second); }
+    HWND parent = nullptr, hwnd = nullptr;
+};
+
+TEST(TrackBar, ThumbAndTicksWhereTheLayoutPutsThem) {
+    for (const auto& c : {std::make_tuple(324, 0, 500, 250), std::make_tuple(124, 0, 7, 3)}) {
+        const int width = std::get<0>(c), min = std::get<1>(c), max = std::get<2>(c), at = std::get<3>(c);
+        Bar bar(width, min, max);
+        ASSERT_NE(TrackBarStateOf(bar.hwnd), nullptr);
+        SendMessageW(bar.hwnd, WM_USER, 4, 1);  // ticks
+        SendMessageW(bar.hwnd, WM_USER, 2, at);
+        EXPECT_EQ(SendMessageW(bar.hwnd, WM_USER, 3, 0), at);
+        EXPECT_EQ(SendMessageW(bar.hwnd, WM_USER, 9, 0), max);
+        const TrackBarState& s = bar.S();
+        EXPECT_EQ(s.thumbX, s.XOf(at - min));
+        Dib dib(width, 30, RGB(255, 0, 255));
+        SendMessageW(bar.hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.dc), PRF_CLIENT);
+        const COLORREF text = GetSysColor(COLOR_WINDOWTEXT) & 0xFFFFFF;
+        EXPECT_EQ(dib.At(s.thumbX + 5, s.thumbY), text) << "the thumb's outer right edge";
+        EXPECT_EQ(dib.At(s.XOf(0), s.thumbY + 15), text) << "the long tick at the low end";
+        EXPECT_EQ(dib.At(s.XOf(s.rangeMax), s.thumbY + 15), text) << "the long tick at the high end";
+        EXPECT_EQ(dib.At(1, 1), RGB(0, 128, 128));
+        EXPECT_TRUE(dib.Save(L"stm_track_bar_" + std::to_wstring(max)));
+        EXPECT_TRUE(g_scrolls.empty()) << "setting the position tells nobody";
+    }
+}
+
+TEST(TrackBar, KeysMouseAndTheRepeatTimer) {
+    Bar bar(124, 0, 7);
+    SetFocus(bar.hwnd);
+    // An arrow: one step at once, sent as WM_HSCROLL (classic: the position in lParam's low word).
+    SendMessageW(bar.hwnd, WM_KEYDOWN, VK_RIGHT, 0);
+    ASSERT_EQ(g_scrolls.size(), 1u);
+    EXPECT_EQ(g_scrolls[0].first, 0u);
+    EXPECT_EQ(bar.Last(), 1);
+    // The keyboard's repeat starts timer 99; each tick one step; the release stops it.
+    SendMessageW(bar.hwnd, WM_KEYDOWN, VK_RIGHT, 1 << 30);
+    EXPECT_EQ(bar.S().keyState, 2);
+    SendMessageW(bar.hwnd, WM_TIMER, kTrackRepeatTimer, 0);
+    SendMessageW(bar.hwnd, WM_TIMER, kTrackRepeatTimer, 0);
+    EXPECT_EQ(bar.Last(), 3);
+    SendMessageW(bar.hwnd, WM_KEYUP, VK_RIGHT, 0);
+    EXPECT_EQ(bar.S().keyState, 0);
+    EXPECT_FALSE(KillTimer(bar.hwnd, kTrackRepeatTimer)) << "the timer was stopped";
+    // End, Home, Page keys (page 3), never past the ends.
+    SendMessageW(bar.hwnd, WM_USER, 1, 3);
+    SendMessageW(bar.hwnd, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(bar.Last(), 7);
+    SendMessageW(bar.hwnd, WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_EQ(bar.Last(), 4);
+    SendMessageW(bar.hwnd, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(bar.Last(), 0);
+    // A click beside the thumb: one page towards it.
+    const TrackBarState& s = bar.S();
+    SendMessageW(bar.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(s.XOf(7), s.thumbY));
+    EXPECT_EQ(bar.Last(), 3);
+    SendMessageW(bar.hwnd, WM_LBUTTONUP, 0, 0);
+    // Dragging the thumb to the pixel of position 5.
+    SendMessageW(bar.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(s.thumbX, s.thumbY));
+    EXPECT_EQ(s.dragging, 1);
+    SendMessageW(bar.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(s.XOf(5), s.thumbY));
+    EXPECT_EQ(bar.Last(), 5);
+    SendMessageW(bar.hwnd, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(s.dragging, 0);
+    // The mark: in the range 1, outside 0; the second notify style; sub-command 7.
+    EXPECT_EQ(SendMessageW(bar.hwnd, WM_USER, 5, 6), 1);
+    EXPECT_EQ(SendMessageW(bar.hwnd, WM_USER, 5, 9), 0);
+    SendMessageW(bar.hwnd, WM_USER, 11, 0);
+    SendMessageW(bar.hwnd, WM_USER, 7, 1);
+    EXPECT_EQ(LOWORD(g_scrolls.back().first), 6);
+    EXPECT_EQ(HIWORD(g_scrolls.back().first), 8);
+    EXPECT_EQ(g_scrolls.back().second, reinterpret_cast<LPARAM>(bar.hwnd));
+    // An equal range is 0..1.
+    SendMessageW(bar.hwnd, WM_USER, 0, MAKELPARAM(4, 4));
+    EXPECT_EQ(SendMessageW(bar.hwnd, WM_USER, 9, 0), 5);
 }
 
 }  // namespace

@@ -260,3 +260,253 @@ TEST(RequestBlock, ABlockNotWholeIsRefusedWholly) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/window/TrackBarState.h"
+
+namespace {
+
+// A tall track bar whose track is `track` pixels (client width = track + 14 + 10).
+TrackBarState Bar(int32_t track, int32_t min, int32_t max) {
+    TrackBarState s;
+    s.Create(0, 0, track + 24, 30);
+    s.SetRange(min, max);
+    return s;
+}
+
+TEST(TrackBarState, DenseAndNormalLayouts) {
+    // 0..500 on 300 pixels: 2 positions a pixel; 50 pixels left: one more every 10th position.
+    TrackBarState dense = Bar(300, 0, 500);
+    EXPECT_EQ(dense.dense, 1);
+    EXPECT_EQ(dense.scale, 2);
+    EXPECT_EQ(dense.interval1, 10);
+    EXPECT_EQ(dense.interval2, 0);
+    EXPECT_EQ(dense.XOf(0), 12);
+    EXPECT_EQ(dense.XOf(9), 12 + 4);
+    EXPECT_EQ(dense.XOf(10), 12 + 5 + 1);
+    EXPECT_EQ(dense.XOf(500), 12 + 250 + 50);  // the track's last pixel
+    // 0..7 on 100 pixels: 14 a position, 2 left: interval 3 (extra pixels from 3 and from 6).
+    TrackBarState normal = Bar(100, 0, 7);
+    EXPECT_EQ(normal.dense, 0);
+    EXPECT_EQ(normal.scale, 14);
+    EXPECT_EQ(normal.interval1, 3);
+    const int32_t want[8] = {12, 26, 40, 55, 69, 83, 98, 112};
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(normal.XOf(p), want[p]) << p;
+    // A left-over of exactly one pixel: no interval, the one-pixel rest.
+    TrackBarState one = Bar(101, 0, 10);
+    EXPECT_EQ(one.scale, 10);
+    EXPECT_EQ(one.interval1, 0);
+    EXPECT_EQ(one.onePixelRest, 1);
+}
+
+TEST(TrackBarState, RangesPositionsAndMarks) {
+    // Equal, reversed and ordinary ranges; a track narrower than its margins still lays out.
+    TrackBarState s = Bar(100, 5, 5);
+    EXPECT_EQ(s.rangeBase, 5);
+    EXPECT_EQ(s.rangeMax, 1);
+    s.SetRange(9, 3);
+    EXPECT_EQ(s.rangeMax, 1);
+    s.SetRange(100, 110);
+    EXPECT_EQ(s.AbsoluteMax(), 110);
+    s.SetPosition(104);
+    EXPECT_EQ(s.Absolute(), 104);
+    s.SetPosition(500);  // outside: the low end
+    EXPECT_EQ(s.Absolute(), 100);
+    EXPECT_TRUE(s.SetMark(107));
+    EXPECT_EQ(s.mark, 7);
+    EXPECT_FALSE(s.SetMark(99));
+    EXPECT_EQ(s.mark, -1);
+    TrackBarState narrow;
+    narrow.Create(0, 0, 5, 30);
+    narrow.SetRange(0, 1000);
+    EXPECT_EQ(narrow.trackLength, 1);
+    EXPECT_EQ(narrow.scale, 501);  // the smallest n with 1000 / n at most 1
+}
+
+TEST(TrackBarState, SnapPagesAndSteps) {
+    TrackBarState s = Bar(100, 0, 7);
+    s.SetPosition(3);  // x 55
+    EXPECT_EQ(s.Snap(6), 3);   // 61: nearer 55 than 69
+    EXPECT_EQ(s.Snap(7), 4);   // 62: a tie goes right (55 + 7 = 62, 69 - 7 = 62)
+    EXPECT_EQ(s.Snap(-100), 0);
+    EXPECT_EQ(s.Snap(100), 7);
+    s.pageSize = 5;
+    EXPECT_TRUE(s.Page(1));
+    EXPECT_EQ(s.position, 7);  // never past the end
+    EXPECT_FALSE(s.Page(1));
+    EXPECT_TRUE(s.Page(-1));
+    EXPECT_EQ(s.position, 2);
+    EXPECT_TRUE(s.Step(-1));
+    EXPECT_EQ(s.position, 1);
+    EXPECT_TRUE(s.Step(-1));
+    EXPECT_FALSE(s.Step(-1));  // at the low end
+    // The thumb's hit rectangle (tall metrics).
+    EXPECT_TRUE(s.HitsThumb(s.thumbX + 5, s.thumbY + 12));
+    EXPECT_FALSE(s.HitsThumb(s.thumbX + 6, s.thumbY));
+}
+
+TEST(TrackBarState, ArrowKeysAutoRepeat) {
+    TrackBarState s = Bar(100, 0, 7);
+    const uint32_t right = 0x27, left = 0x25;
+    TrackKeyAction a = TrackKeyDown(s, right, true);  // a repeat while idle: ignored
+    EXPECT_EQ(a.step, 0);
+    EXPECT_EQ(s.keyState, 0);
+    a = TrackKeyDown(s, right, false);
+    EXPECT_EQ(a.step, 1);
+    EXPECT_EQ(s.keyState, 1);
+    a = TrackKeyDown(s, right, true);  // the keyboard's repeat: the timer takes over
+    EXPECT_TRUE(a.startTimer);
+    EXPECT_EQ(s.keyState, 2);
+    a = TrackKeyDown(s, left, false);  // a second arrow while repeating
+    EXPECT_EQ(s.keyState, 3);
+    EXPECT_EQ(s.repeatKey, left);
+    a = TrackKeyUp(s, right);  // not the repeat key: back to 2
+    EXPECT_EQ(s.keyState, 2);
+    a = TrackKeyUp(s, left);
+    EXPECT_TRUE(a.killTimer);
+    EXPECT_EQ(s.keyState, 0);
+    EXPECT_EQ(s.keepFocus, 0);
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/window/DialogTypes.h"
+
+namespace {
+
+TEST(DialogTypes, EachTypesViews) {
+    EXPECT_EQ(NormalizeDialogType(5), STM_DLGTYPE_DETAIL);
+    EXPECT_EQ(NormalizeDialogType(0), STM_DLGTYPE_DETAIL);
+    EXPECT_EQ(NormalizeDialogType(8), STM_DLGTYPE_SIMPLEPOPUP);
+    // (type, view, mode, show, enable)
+    const struct {
+        int32_t type;
+        StmView view;
+        int32_t mode;
+        bool show, enable;
+    } cases[] = {
+        {1, kViewStatusMessage, 1, true, true}, {1, kViewJobProgress, 0, false, false}, {1, kViewButton, 1, true, true},
+        {3, kViewStatusMessage, 1, false, false}, {3, kViewJobProgress, 0, true, true}, {3, kViewSupport, 3, true, true},
+        {3, kViewButton, 3, false, false},      {3, kViewTip, 0, true, true},           {4, kViewJobProgress, 0, true, false},
+        {4, kViewInkTank, 4, true, false},      {6, kViewSimple, 0, true, true},        {8, kViewInkTank, 2, false, true},
+        {7, kViewButton, 6, true, true},        {7, kViewStatusMessage, 2, false, false}, {2, kViewMaintenanceTank, 0, true, true},
+        {5, kViewStatusMessage, 2, true, true},
+    };
+    for (const auto& c : cases) {
+        const StmViewSetting v = DialogTypeRow(c.type, 0, true).views[c.view];
+        EXPECT_EQ(v.mode, c.mode) << c.type << "/" << c.view;
+        EXPECT_EQ(v.show, c.show) << c.type << "/" << c.view;
+        EXPECT_EQ(v.enable, c.enable) << c.type << "/" << c.view;
+    }
+    // The ink tank: mode 2 in the pop-up for cartridge-check kinds 2 and 3; shown by the ink state
+    // in types 3 and 4.
+    EXPECT_EQ(DialogTypeRow(1, 3, true).views[kViewInkTank].mode, 2);
+    EXPECT_EQ(DialogTypeRow(1, 1, true).views[kViewInkTank].mode, 1);
+    EXPECT_FALSE(DialogTypeRow(3, 0, false).views[kViewInkTank].show);
+    EXPECT_TRUE(DialogTypeRow(3, 0, false).minimize);
+    EXPECT_FALSE(DialogTypeRow(2, 0, false).minimize);
+    EXPECT_TRUE(DialogTypeRow(7, 0, false).stopBecomesClose);
+    EXPECT_TRUE(DialogTypeRow(6, 0, false).setMainButton);
+}
+
+TEST(DialogTypes, CloseAndPosition) {
+    // Rule A in the pop-up: 1614 keeps Close with compile switch 3 at 1.
+    EXPECT_TRUE(CloseEnabled(1, 1614, 1));
+    EXPECT_FALSE(CloseEnabled(1, 1614, 0));
+    EXPECT_FALSE(CloseEnabled(2, 1614, 1));  // types 2, 6, 7: 1600 only
+    EXPECT_TRUE(CloseEnabled(2, 1600, 0));
+    EXPECT_FALSE(CloseEnabled(3, 1600, 0));  // grayed
+    EXPECT_FALSE(CloseEnabled(4, 1600, 0));
+    // Moved up by exactly the overlap with the work area (a secondary monitor's too), not in type 4.
+    EXPECT_EQ(PositionCorrection(1024, 0, 1280, 984, 1000, 2), 16);
+    EXPECT_EQ(PositionCorrection(1024, 0, 1280, 984, 1000, 4), 0);
+    EXPECT_EQ(PositionCorrection(1024, 0, 0, 0, 1000, 2), 0);    // no work area: the full screen
+    EXPECT_EQ(PositionCorrection(1024, 0, 0, 0, 1030, 2), 6);
+    EXPECT_EQ(PositionCorrection(1024, -1024, -1, 0, 90, 2), 0);  // a monitor above the primary
+}
+
+TEST(DialogTypes, TitlesAndTheIconicPrefix) {
+    EXPECT_EQ(WindowTitle(3, L"KV470", L"USB001", L"Status"), L"KV470 - USB001");
+    EXPECT_EQ(WindowTitle(3, L"", L"USB001", L"Status"), L"USB001");
+    EXPECT_EQ(WindowTitle(7, L"KV470", L"USB001", L"Status"), L"KV470");
+    EXPECT_EQ(WindowTitle(2, L"KV470", L"USB001", L"Status"), L"Status: KV470");
+    EXPECT_EQ(WindowTitle(1, L"", L"USB001", L"Status"), L"Status: USB001");
+    EXPECT_EQ(MarkedTitle(L"T", true), std::wstring(L"T") + wchar_t(0x200E));
+    EXPECT_EQ(MarkedTitle(L"T", false), L"T");
+    EXPECT_EQ(IconicProgressPrefix(3, 4), L"(75%) ");
+    EXPECT_EQ(IconicProgressPrefix(3, 0), L"");
+    // Past 21 MB done the 32-bit product would overflow.
+    EXPECT_EQ(IconicProgressPrefix(30000000ull, 40000000ull), L"(75%) ");
+}
+
+TEST(DialogTypes, MainAndSubButtons) {
+    const struct {
+        const char* name;
+        StmButtonInput in;
+        int32_t main, sub;
+        bool mismatch;
+    } cases[] = {
+        {"stop in the pop-up, same job", {1, 1601, 0, true, 1, 0, 0, false}, 1601, 0, false},
+        {"stop in the pop-up, no job information", {1, 1601, 0, true, 0, 0, 0, false}, 1600, 0, true},
+        {"stop in detail", {2, 1601, 0, false, 0, 0, 0, false}, 1600, 0, false},
+        {"ink cancel, job known, detail", {2, 1606, 0, true, 1, 0, 0, false}, 1600, 0, false},
+        {"ink cancel, pop-up, other job", {1, 1606, 0, true, 2, 0, 0, false}, 1606, 0, false},
+        {"1614 with switch 3 in detail", {2, 1614, 0, false, 0, 1, 0, false}, 1600, 0, false},
+        {"1614 with switch 3 in the pop-up", {1, 1614, 0, false, 0, 1, 0, false}, 1614, 0, false},
+        {"status 118 while a spooled job prints", {1, 1600, 0, false, 0, 0, 118, true}, 1606, 0, false},
+        {"sub 1616 in detail", {2, 1600, 1616, false, 0, 0, 0, false}, 1600, 0, false},
+        {"z-mode", {7, 1612, 1616, false, 0, 0, 0, false}, 1600, 0, false},
+    };
+    for (const auto& c : cases) {
+        const StmButtonDecision d = DecideButtons(c.in);
+        EXPECT_TRUE(d.applies) << c.name;
+        EXPECT_EQ(d.main, c.main) << c.name;
+        EXPECT_EQ(d.sub, c.sub) << c.name;
+        EXPECT_EQ(d.jobMismatch, c.mismatch) << c.name;
+    }
+    EXPECT_FALSE(DecideButtons(StmButtonInput{3, 1601, 0, false, 0, 0, 0, false}).applies);
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/window/InkTankRules.h"
+
+namespace {
+
+TEST(InkTankRules, CartridgeCodeLabelsFromTheReply) {
+    using L = std::vector<std::wstring>;
+    const struct {
+        const wchar_t* reply;
+        int inks;
+        L labels;
+    } cases[] = {
+        {L"ia:00;T1,T2,T3;", 3, {L"T1", L"T2", L"T3"}},
+        {L"ia:00;T1, NAVL,T3;", 3, {L"T1", L"", L"T3"}},  // a slot without a code
+        {L"ia:00;T1  ,T2\t,T3 ;", 3, {L"T1", L"T2", L"T3"}},  // trailing white space
+        {L"", 2, {L"", L""}},
+        {L"ia:00;T1;", 3, {L"T1", L"", L""}},  // a missing separator leaves the rest for the next ink
+        {L"no separator at all", 1, {L""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CartridgeCodeLabels(c.reply, c.inks), c.labels) << std::string(c.reply, c.reply + wcslen(c.reply));
+    // At most twenty labels.
+    EXPECT_EQ(CartridgeCodeLabels(L"ia:00;a,b;", 25).size(), 20u);
+    EXPECT_TRUE(CartridgeCodeLabels(L"ia:00;a;", -3).empty());
+}
+
+TEST(InkTankRules, LevelsOfTheReplysInkBytes) {
+    const struct {
+        uint8_t byte;
+        int32_t value;
+        bool usable;
+    } cases[] = {{0, 0, true}, {55, 55, true}, {100, 100, true}, {150, 100, true}, {0xFE, 100, false},
+                 {0xFD, 0, false}, {0xFB, 0, false}, {0xFA, 0, false}, {0xFF, 100, true}};
+    for (const auto& c : cases) {
+        const InkLevel l = InkLevelOf(c.byte);
+        EXPECT_EQ(l.value, c.value) << int(c.byte);
+        EXPECT_EQ(l.usable, c.usable) << int(c.byte);
+    }
+    EXPECT_EQ(InkTankInkCount(0, 6), 6);
+    EXPECT_EQ(InkTankInkCount(8, 6), 8);
+    EXPECT_EQ(InkTankInkCount(24, 6), 20);
+}
+
+}  // namespace

@@ -36,7 +36,8 @@ const char* const kExports[] = {
     "YOT_GetStringW", "YOT_ExtendedCommand", "YOTPreset_PrinterSpecifies", "YOTPreset_PrinterSpecifiesW",
     "YOTPreset_SelectPreset", "YOTPreset_SelectPresetW", "YOTPreset_GetPresetOfIndex",
     "YOTPreset_GetPresetOfIndexW", "YOTPreset_SetPresetOfIndex", "YOTPreset_GetPresetOfPresetID",
-    "YOTPreset_GetPresetOfPresetIDW", "YOTPreset_SetPresetOfPresetID",
+    "YOTPreset_GetPresetOfPresetIDW", "YOTPreset_SetPresetOfPresetID", "QYDD_Open", "QYDD_Close",
+    "QYDD_GetOrgDevMode", "QYDD_GetDrivInfo", "QYDD_GetCmdLevel", "QYDD_GetData", "QYDD_SetData", "QYDD_GetRange",
 };
 
 TEST(SettingsApiModule, LoadedFromTheDriverFolderItForwardsToTheConfigurationModuleBesideIt) {
