@@ -1,5 +1,7 @@
 #include "driver/gd/jobcontrol/ImageRecord.h"
 
+#include "driver/gd/jobcontrol/ColorTranslation.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -121,7 +123,7 @@ CImageRecord::CImageRecord(JcRecordContext* context, CRecordStore** slot, std::u
     const std::uint8_t* r = Record(&available);
     if (r == nullptr) return;
     m_wide = r[0] == kRecImage32;
-    m_translate = (r[1] & 0x80) ? 0 : 1;
+    m_translate = (r[1] & 0x80) || context->imageTransform == nullptr ? 0 : 1;
     if (scan) return;
     const std::size_t room = std::min<std::size_t>(available, length);
     std::uint64_t at = m_wide ? 20 : 12;
@@ -201,6 +203,19 @@ std::int32_t CImageRecord::Prepare()
     if (r == nullptr) return 0;
     const std::size_t c = m_wide ? 4 : 2;
     m_bounds = {Coord(r + 4, m_wide), Coord(r + 4 + c, m_wide), Coord(r + 4 + 2 * c, m_wide), Coord(r + 4 + 3 * c, m_wide)};
+    // The source's colours through the job's image transform, once, when one raster operation
+    // copies the source: flag bit 7 in the record, unless the picture is a copy of its own.
+    const JcColorTransform* t = m_context->imageTransform;
+    if (m_translate == 1 && t != nullptr && !m_context->words->Preview() && m_source && (r[2] == 0xCC || r[3] == 0xCC)) {
+        std::size_t size = 0;
+        std::uint8_t* block = m_source->MutableBlock(&size);
+        if (block != nullptr && TranslateImageColors(block, size, t) == 1) {
+            m_translate = 0;
+            if (!(m_source->Flags() & kImageOwned)) {
+                if (std::uint8_t* w = Record()) w[1] |= 0x80;
+            }
+        }
+    }
     if (m_context->words->m_dwRunFlags & kRunColorPage) return 1;
     const std::uint8_t fore = r[2], back = r[3];
     constexpr std::uint32_t kClassBits = 0x1F0000;

@@ -1,5 +1,6 @@
 #include "driver/gd/jobcontrol/RecordObjects.h"
 
+#include "driver/gd/jobcontrol/ColorTranslation.h"
 #include "driver/gd/jobcontrol/ImageRecord.h"
 
 #include <cstring>
@@ -358,7 +359,17 @@ public:
         // W x M / 2 of two 16-bit fields stays below 2^31, but not its product in 32 bits.
         m_context->penInflation =
             miter < 2 ? width / 2 : static_cast<std::int32_t>(std::int64_t{width} * miter / 2);
-        // Colour translation through the job's graphics transform comes with the colour system.
+        // Both colours through the job's graphics transform, once: written back with flag bit 7.
+        std::uint8_t* w = Record();
+        const JcColorTransform* t = m_context->graphicsTransform;
+        if (w != nullptr && t != nullptr && !(w[1] & 0x80) && !m_context->words->Preview()) {
+            std::uint8_t first[3] = {w[8], w[9], w[10]}, second[3] = {w[12], w[13], w[14]};
+            if (TranslateColor(first, t) == 1 && TranslateColor(second, t) == 1) {
+                std::memcpy(w + 8, first, 3);
+                std::memcpy(w + 12, second, 3);
+                w[1] |= 0x80;
+            }
+        }
         return 1;
     }
     std::int32_t Draw(JcDrawEntries& out) override
@@ -371,6 +382,21 @@ public:
 class CBrushRecord : public CRecord {
 public:
     using CRecord::CRecord;
+    // Construction: the foreground (kinds 0, 2) and background (kind 2) colours through the
+    // graphics transform (flag bit 0: the colour transform), once, written back with flag bit 7.
+    void Translate()
+    {
+        std::uint8_t* w = Record();
+        if (w == nullptr || (w[1] & 0x80) || m_context->words->Preview()) return;
+        const JcColorTransform* t = (w[1] & 0x1) ? m_context->colourTransform : m_context->graphicsTransform;
+        if (t == nullptr || (w[2] != 0 && w[2] != 2)) return;
+        std::uint8_t fore[3] = {w[4], w[5], w[6]}, back[3] = {w[8], w[9], w[10]};
+        if (TranslateColor(fore, t) != 1) return;
+        if (w[2] == 2 && TranslateColor(back, t) != 1) return;
+        std::memcpy(w + 4, fore, 3);
+        if (w[2] == 2) std::memcpy(w + 8, back, 3);
+        w[1] |= 0x80;
+    }
     std::int32_t Draw(JcDrawEntries& out) override
     {
         KV_RECORD_BYTES(r, size);
@@ -380,9 +406,15 @@ public:
 class CColorRecord : public CRecord {
 public:
     using CRecord::CRecord;
+    // A translated copy is drawn; the record keeps its colour (translated again at every draw).
     std::int32_t Draw(JcDrawEntries& out) override
     {
         KV_RECORD_BYTES(r, size);
+        const JcColorTransform* t = m_context->colourTransform;
+        if (m_translate == 1 && t != nullptr && !m_context->words->Preview()) {
+            std::uint8_t copy[4] = {r[0], r[1], r[2], r[3]};
+            if (TranslateColor(copy + 1, t) == 1) return out.SetColor(copy);
+        }
         return out.SetColor(r);
     }
 };
@@ -534,10 +566,16 @@ std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, s
         auto o = Make<CPenRecord>(c, slot, offset, length, kObjAttribute);
         return o;
     }
-    case kRecBrush:
-        return Make<CBrushRecord>(c, slot, offset, length, kObjAttribute);
-    case kRecColor:
-        return Make<CColorRecord>(c, slot, offset, length, kObjAttribute);
+    case kRecBrush: {
+        auto o = Make<CBrushRecord>(c, slot, offset, length, kObjAttribute);
+        if (!scan) static_cast<CBrushRecord*>(o.get())->Translate();
+        return o;
+    }
+    case kRecColor: {
+        auto o = Make<CColorRecord>(c, slot, offset, length, kObjAttribute);
+        o->m_translate = c->colourTransform != nullptr ? 1 : 0;
+        return o;
+    }
     case kRecMix:
         return Make<CMixRecord>(c, slot, offset, length, kObjAttribute);
     default:

@@ -52,6 +52,7 @@ public:
 };
 
 class JcImageFiles;
+struct JcColorTransform;
 
 // The page whose records are being drawn, as its rendering hands it over: its target rectangle
 // (which the sheet passes change for a while), its band, sheet offset, poster cell origin and
@@ -94,6 +95,11 @@ struct JcRecordContext {
     bool noImageCut = false;
     std::uint32_t posterTiles = 1;
     bool tileSizeGiven = false;
+    // The job's colour transforms (null: that class is not translated): images, graphics (pens
+    // and brushes) and solid colours (colour records, brushes with flag bit 0).
+    const JcColorTransform* imageTransform = nullptr;
+    const JcColorTransform* graphicsTransform = nullptr;
+    const JcColorTransform* colourTransform = nullptr;
 };
 
 class CRecord {

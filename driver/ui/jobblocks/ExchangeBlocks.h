@@ -73,7 +73,56 @@ struct MabelInfo {                // x64 40, x86 24
 #endif
 };
 
+// Records of DRVUIExFunc1 (natural alignment in both builds).
+struct DrvUiJobRequest {          // functions 3 and 6: x64 16, x86 8
+    const void* devMode;          // 0: the job's DEVMODE
+    const wchar_t* printerName;   // 8 (x86 4)
+};
+
+struct DrvUiJobHandle {           // the handle of functions 3 and 4 (a moveable global block): x64 16, x86 8
+    void* settings;               // 0: the settings object
+    void* printer;                // 8 (x86 4): the printer handle
+};
+
+struct DrvUiTextRequest {         // function 5: x64 16, x86 8
+    std::uint32_t chars;          // 0: the buffer's size in characters
+    wchar_t* buffer;              // 8 (x86 4)
+};
+
+struct DrvUiSourceValues {        // function 7: 20 bytes
+    std::uint32_t value44;        // 0: +0x44 of the current source's entry
+    std::uint32_t value40;        // 4: +0x40
+    std::uint32_t value38Low;     // 8: the 64-bit value +0x38, low half
+    std::uint32_t value38High;    // 12: high half
+    std::uint32_t filled;         // 16: 1 when the values were filled
+};
+
+struct DrvUiDeviceStringRequest { // function 10: x64 32, x86 16
+    void* printer;                // 0: the printer handle
+    const wchar_t* driverName;    // 8 (x86 4): not used; the queue's own driver counts
+    const wchar_t* printerName;   // 16 (x86 8)
+    std::int32_t flag;            // 24 (x86 12): 0 the string is asked of the printer
+};
+
+struct DrvUiDeviceStringResult {  // function 10: x64 16, x86 8
+    wchar_t* buffer;              // 0: 520 bytes of this module, freed with function 11
+    std::uint32_t length;         // 8 (x86 4): characters plus one
+};
+
 }  // extern "C"
+
+static_assert(sizeof(DrvUiSourceValues) == 20, "source values");
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(sizeof(DrvUiJobRequest) == 16 && sizeof(DrvUiJobHandle) == 16 && sizeof(DrvUiTextRequest) == 16 &&
+                  offsetof(DrvUiTextRequest, buffer) == 8 && sizeof(DrvUiDeviceStringRequest) == 32 &&
+                  offsetof(DrvUiDeviceStringRequest, flag) == 24 && sizeof(DrvUiDeviceStringResult) == 16,
+              "x64 DRVUIExFunc1 records");
+#else
+static_assert(sizeof(DrvUiJobRequest) == 8 && sizeof(DrvUiJobHandle) == 8 && sizeof(DrvUiTextRequest) == 8 &&
+                  offsetof(DrvUiTextRequest, buffer) == 4 && sizeof(DrvUiDeviceStringRequest) == 16 &&
+                  offsetof(DrvUiDeviceStringRequest, flag) == 12 && sizeof(DrvUiDeviceStringResult) == 8,
+              "x86 DRVUIExFunc1 records");
+#endif
 
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
 static_assert(sizeof(MabelJobOptions) == 16 && offsetof(MabelJobOptions, flags) == 8, "x64 job options");

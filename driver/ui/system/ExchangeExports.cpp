@@ -19,6 +19,7 @@
 #include "driver/ui/jobblocks/VeskParam.h"
 #include "driver/ui/system/CVESKParam.h"
 #include "driver/ui/system/EntrySettings.h"
+#include "driver/ui/system/ExchangeExports.h"
 #include "driver/ui/system/JobBlockInputs.h"
 #include "platform/handles.h"
 
@@ -224,6 +225,63 @@ void* CreateBlock(int type, MabelInfo* info) {
 }
 
 }  // namespace
+
+int ComparePrinterBlocksOf(CData& job, CData& printer, int ignoreLengths) {
+    CVESKParam bindingA, bindingB;
+    Win32JobBlockHost hostA(job, bindingA), hostB(printer, bindingB);
+    jobblocks::CVESKParam a(hostA), b(hostB);
+    const jobblocks::JobTexts texts;
+    jobblocks::JobSettings sa, sb;
+    jobblocks::JobModel ma, mb;
+    ReadJobInputs(job, &sa, &ma);
+    ReadJobInputs(printer, &sb, &mb);
+    a.ReadVersions(ma);
+    b.ReadVersions(mb);
+    PRTSTRUCT* pa = a.AllocPRTSTRUCT();
+    PRTSTRUCT* pb = b.AllocPRTSTRUCT();
+    int result = 999;
+    if (pa && pb) {
+        a.bGetPRTSTRUCT(pa, {sa, ma, texts});
+        b.bGetPRTSTRUCT(pb, {sb, mb, texts});
+        result = jobblocks::ComparePrinterBlocks(pa, pb, ignoreLengths);
+    }
+    a.ReleasePRTSTRUCT(pa);
+    b.ReleasePRTSTRUCT(pb);
+    return result;
+}
+
+int ReleaseGlobalPrinterBlock(PRTSTRUCT* prt) {
+    // Only a block of this module's form: a global block of the printer block's size.
+    HGLOBAL handle = prt ? GlobalHandle(prt) : nullptr;
+    if (!handle || GlobalSize(handle) != sizeof(PRTSTRUCT)) return 999;
+    class Releaser : public IJobBlockHost {
+    public:
+        void* AllocBlock(std::size_t) override { return nullptr; }
+        void FreeBlock(void* block) override { FreeGlobalBlock(block); }
+        int ConvertID(int, int, std::int32_t, int, std::int32_t*) override { return jobblocks::kHostNoModule; }
+        int GetCrossPageCutLength(std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*) override {
+            return jobblocks::kHostNoModule;
+        }
+        bool ReadRegistryItem(int, std::vector<std::uint8_t>*) override { return false; }
+        int UpdateGrayAdjustmentPath(const std::wstring&, std::int32_t, std::int32_t, bool*, std::wstring*,
+                                     std::wstring*) override {
+            return jobblocks::kHostNoModule;
+        }
+        int UpdateColorBasePath(const std::wstring&, std::int32_t, std::int32_t, bool*, std::wstring*) override {
+            return jobblocks::kHostNoModule;
+        }
+        void DisableCBFilePath(const std::wstring&, std::int32_t, std::int32_t) override {}
+        void RemoveFile(const std::wstring&) override {}
+        std::wstring GetOutputModulePath() override { return {}; }
+        std::wstring GetBrsModulePath() override { return {}; }
+        std::string ToAnsi(const std::wstring&) override { return {}; }
+        bool IsLeadByte(std::uint8_t) override { return false; }
+        void Log(int, const char*, const std::string&) override {}
+    } host;
+    jobblocks::CVESKParam builder(host);
+    return builder.ReleasePRTSTRUCT(prt);
+}
+
 }  // namespace kv::driversystem
 
 using namespace kv::driversystem;

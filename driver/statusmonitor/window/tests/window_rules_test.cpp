@@ -467,3 +467,46 @@ TEST(DialogTypes, MainAndSubButtons) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/window/InkTankRules.h"
+
+namespace {
+
+TEST(InkTankRules, CartridgeCodeLabelsFromTheReply) {
+    using L = std::vector<std::wstring>;
+    const struct {
+        const wchar_t* reply;
+        int inks;
+        L labels;
+    } cases[] = {
+        {L"ia:00;T1,T2,T3;", 3, {L"T1", L"T2", L"T3"}},
+        {L"ia:00;T1, NAVL,T3;", 3, {L"T1", L"", L"T3"}},  // a slot without a code
+        {L"ia:00;T1  ,T2\t,T3 ;", 3, {L"T1", L"T2", L"T3"}},  // trailing white space
+        {L"", 2, {L"", L""}},
+        {L"ia:00;T1;", 3, {L"T1", L"", L""}},  // a missing separator leaves the rest for the next ink
+        {L"no separator at all", 1, {L""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CartridgeCodeLabels(c.reply, c.inks), c.labels) << std::string(c.reply, c.reply + wcslen(c.reply));
+    // At most twenty labels.
+    EXPECT_EQ(CartridgeCodeLabels(L"ia:00;a,b;", 25).size(), 20u);
+    EXPECT_TRUE(CartridgeCodeLabels(L"ia:00;a;", -3).empty());
+}
+
+TEST(InkTankRules, LevelsOfTheReplysInkBytes) {
+    const struct {
+        uint8_t byte;
+        int32_t value;
+        bool usable;
+    } cases[] = {{0, 0, true}, {55, 55, true}, {100, 100, true}, {150, 100, true}, {0xFE, 100, false},
+                 {0xFD, 0, false}, {0xFB, 0, false}, {0xFA, 0, false}, {0xFF, 100, true}};
+    for (const auto& c : cases) {
+        const InkLevel l = InkLevelOf(c.byte);
+        EXPECT_EQ(l.value, c.value) << int(c.byte);
+        EXPECT_EQ(l.usable, c.usable) << int(c.byte);
+    }
+    EXPECT_EQ(InkTankInkCount(0, 6), 6);
+    EXPECT_EQ(InkTankInkCount(8, 6), 8);
+    EXPECT_EQ(InkTankInkCount(24, 6), 20);
+}
+
+}  // namespace

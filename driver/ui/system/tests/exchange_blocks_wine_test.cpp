@@ -266,5 +266,59 @@ TEST_F(ExchangeBlocks, ColourProfileNameAndInkSet) {
     EXPECT_EQ(inks[0], 0xA5) << "untouched when the printer does not open";
 }
 
+// The extended functions: the table of function numbers, a job handle and what it answers.
+TEST_F(ExchangeBlocks, ExtendedFunctions) {
+    using ExFn = int(WINAPI*)(int, int, void*, void*);
+    auto ex = Export<ExFn>("DRVUIExFunc1");
+    ASSERT_NE(ex, nullptr);
+    struct Case {
+        int function, sub, result;
+    } refused[] = {{3, 1, 0}, {4, 2, 0}, {2, 2, 0}, {12, 0, 0}, {0, 0, 0}, {4, 0, 999}, {11, 0, 999}, {1, 0, 999}, {3, 0, 999}};
+    for (const Case& c : refused) EXPECT_EQ(ex(c.function, c.sub, nullptr, nullptr), c.result) << c.function << "/" << c.sub;
+
+    const DrvUiJobRequest request{devMode_.data(), install_->Queue().c_str()};
+    DrvUiJobHandle* handle = nullptr;
+    ASSERT_EQ(ex(3, 0, const_cast<DrvUiJobRequest*>(&request), &handle), 1);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_NE(handle->settings, nullptr);
+    // The queue's own DEVMODE gives the printer's block: equal, with and without the lengths.
+    EXPECT_EQ(ex(2, 0, handle, nullptr), 3);
+    EXPECT_EQ(ex(2, 1, handle, nullptr), 3);
+    DrvUiSourceValues values;
+    std::memset(&values, 0x5A, sizeof values);
+    EXPECT_EQ(ex(7, 0, handle, &values), 1);
+    EXPECT_EQ(values.filled, 0u) << "the KV470's sources lack capability 0x2";
+    EXPECT_EQ(values.value44, 0u);
+    EXPECT_EQ(ex(4, 0, handle, nullptr), 1);
+
+    // A handle whose printer is gone is no comparison.
+    ASSERT_EQ(ex(3, 0, const_cast<DrvUiJobRequest*>(&request), &handle), 1);
+    HANDLE keep = handle->printer;
+    handle->printer = nullptr;
+    EXPECT_EQ(ex(2, 0, handle, nullptr), 999);
+    handle->printer = keep;
+    EXPECT_EQ(ex(4, 0, handle, nullptr), 1);
+
+    // A printer block of this module is released; anything else is refused.
+    const MabelRequest mabel = Request(nullptr, nullptr, nullptr);
+    MabelInfo* info = create_(&mabel);
+    ASSERT_NE(info, nullptr);
+    void* prt = createStruct_(1, info, nullptr, nullptr);
+    ASSERT_NE(prt, nullptr);
+    PRTSTRUCT stranger{};
+    EXPECT_EQ(ex(1, 0, &stranger, nullptr), 999);
+    EXPECT_EQ(ex(1, 0, prt, nullptr), 1);
+    EXPECT_EQ(destroy_(info), 1);
+
+    // The device string: a result that already holds a buffer is refused.
+    platform::UniquePrinter printer;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), printer.put(), nullptr));
+    const DrvUiDeviceStringRequest idRequest{printer.get(), nullptr, install_->Queue().c_str(), 1};
+    wchar_t held[4] = {};
+    DrvUiDeviceStringResult idResult{held, 0};
+    EXPECT_EQ(ex(10, 0, const_cast<DrvUiDeviceStringRequest*>(&idRequest), &idResult), 999);
+    EXPECT_EQ(idResult.buffer, held);
+}
+
 }  // namespace
 }  // namespace kv::driversystem
