@@ -990,6 +990,30 @@ public:
     void ApplyOutputProfile1(const Text& name) { ApplyOutputProfile(1, name); }
     void ApplyOutputProfile2(const Text& name) { ApplyOutputProfile(2, name); }
     void ApplyOutputProfile3(const Text& name) { ApplyOutputProfile(3, name); }
+    // Favourite forms over favourite index f's stored settings (0 when f names no favourite). The
+    // setters store the favourite; the intent-aware one sets only that set's intent to 2.
+    int GetFavoriteInputProfile(int f, int set, char16_t* buffer, std::size_t capacity);
+    int GetFavoriteOutputProfile(int f, int set, char16_t* buffer, std::size_t capacity);
+    int SetFavoriteInputProfile(int f, int set, const Text& name);
+    int SetFavoriteOutputProfile(int f, int set, const Text& name);
+    int ApplyFavoriteOutputProfile(int f, int set, const Text& name);
+    int GetFavoriteInputProfile1(int f, char16_t* b, std::size_t n) { return GetFavoriteInputProfile(f, 1, b, n); }
+    int GetFavoriteInputProfile2(int f, char16_t* b, std::size_t n) { return GetFavoriteInputProfile(f, 2, b, n); }
+    int GetFavoriteInputProfile3(int f, char16_t* b, std::size_t n) { return GetFavoriteInputProfile(f, 3, b, n); }
+    int GetFavoriteOutputProfile1(int f, char16_t* b, std::size_t n) { return GetFavoriteOutputProfile(f, 1, b, n); }
+    int GetFavoriteOutputProfile2(int f, char16_t* b, std::size_t n) { return GetFavoriteOutputProfile(f, 2, b, n); }
+    int GetFavoriteOutputProfile3(int f, char16_t* b, std::size_t n) { return GetFavoriteOutputProfile(f, 3, b, n); }
+    int SetFavoriteInputProfile1(int f, const Text& name) { return SetFavoriteInputProfile(f, 1, name); }
+    int SetFavoriteInputProfile2(int f, const Text& name) { return SetFavoriteInputProfile(f, 2, name); }
+    int SetFavoriteInputProfile3(int f, const Text& name) { return SetFavoriteInputProfile(f, 3, name); }
+    int SetFavoriteOutputProfile1(int f, const Text& name) { return SetFavoriteOutputProfile(f, 1, name); }
+    int SetFavoriteOutputProfile2(int f, const Text& name) { return SetFavoriteOutputProfile(f, 2, name); }
+    int SetFavoriteOutputProfile3(int f, const Text& name) { return SetFavoriteOutputProfile(f, 3, name); }
+    int ApplyFavoriteOutputProfile1(int f, const Text& name) { return ApplyFavoriteOutputProfile(f, 1, name); }
+    int ApplyFavoriteOutputProfile2(int f, const Text& name) { return ApplyFavoriteOutputProfile(f, 2, name); }
+    int ApplyFavoriteOutputProfile3(int f, const Text& name) { return ApplyFavoriteOutputProfile(f, 3, name); }
+    // AreProfilesInvalid on favourite f's settings; 0 when it has no ICM mode or is no favourite.
+    int AreFavoriteProfilesInvalid(int f);
     int GetDefaultInputProfile(char16_t* buffer, std::size_t capacity);
     int GetReasonableOutputProfileName(char16_t* buffer, std::size_t capacity);
     int IsReasonableOutputProfile(const Text& name);
@@ -1017,6 +1041,7 @@ public:
                                           std::uint16_t record);
 
 private:
+    template <typename Op> int OnFavoriteSettings(int favorite, bool write, Op op);
     int MarginPaperIndex();
     std::uint16_t MediaIndexForColorOf(std::uint16_t record, int colorSetting);
     int ValidateModeValueGroup(int kind, int code);

@@ -366,3 +366,37 @@ TEST(ProviderWorkerTest, BpeKeywordsAreFixed) {
 
 }  // namespace
 }  // namespace kv::ticket
+
+namespace kv::ticket {
+namespace {
+
+using namespace test;
+
+TEST(ProviderWorkerTest, LargeTicketsConvertWithinBounds) {
+    ProviderWorld w;
+    std::string many;
+    many.reserve(100000 * 70);
+    for (int i = 0; i < 100000; ++i)
+        many += "<psf:Feature name=\"psk:Unknown" + std::to_string(i) + "\"><psf:Option name=\"psk:X\"/></psf:Feature>";
+    std::vector<std::uint8_t> dm;
+    ASSERT_EQ(w.ToDevMode(Ticket(many + Feature("PageOrientation", "Landscape")), dm), kPtOk);
+    EXPECT_EQ(DmShort(dm, kDmOrientation), 2);
+    // A 20 MB snapshot text: one DEVMODE's worth is decoded, the rest never is.
+    std::string snapshot = Narrow(EncodeSnapshot(w.queueDevMode.data(), w.queueDevMode.size()));
+    snapshot.resize(20u * 1024u * 1024u, 'A');
+    ASSERT_EQ(w.ToDevMode(Ticket("<psf:ParameterInit name=\"qy:PageDevmodeSnapshot\"><psf:Value>" + snapshot +
+                                 "</psf:Value></psf:ParameterInit>",
+                                 " xmlns:qy=\"" + kPriv + "\""),
+                          dm),
+              kPtOk);
+    EXPECT_EQ(dm.size(), kDriverDevModeSize);
+    // Nesting beyond the reader's bound is refused as a ticket format.
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += "<psf:Feature name=\"psk:N\">";
+    for (int i = 0; i < 10000; ++i) deep += "</psf:Feature>";
+    XmlDocument doc;
+    EXPECT_EQ(doc.Load(Ticket(deep)), XmlParseError::TooDeep);
+}
+
+}  // namespace
+}  // namespace kv::ticket
