@@ -22,6 +22,9 @@ constexpr size_t kColorManagementOffset = 600;  // 32-bit
 constexpr size_t kMarginsOffset = 604;          // 32-bit
 constexpr size_t kReverseOrderOffset = 608;     // 32-bit, the custom function's value
 constexpr size_t kGrayAdjustOffset = 612;       // 32-bit
+constexpr size_t kTrimModeOffset = 616;         // 32-bit
+// The trim mode item of YotSettings: its value and set flag.
+constexpr uint32_t kSettingsTrimModeValue = 1080, kSettingsTrimModeFlag = 1084;
 
 constexpr int32_t kKindSettings = 1;
 constexpr int32_t kKindPreset = 2;
@@ -441,7 +444,8 @@ int32_t YOT_API YOT_SetDataW(YotHandle* handle, wchar_t* alert, const void* sett
                                  {YOT_SETTINGS_PAGE_VALUE, YOT_SETTINGS_PAGE_FLAG, "Page"},
                                  {YOT_SETTINGS_MEDIA_VALUE, YOT_SETTINGS_MEDIA_FLAG, "Media"},
                                  {YOT_SETTINGS_QUALITY_VALUE, YOT_SETTINGS_QUALITY_FLAG, "Quality"},
-                                 {YOT_SETTINGS_COLORMGMT_VALUE, YOT_SETTINGS_COLORMGMT_FLAG, "ColorManagementEx"}};
+                                 {YOT_SETTINGS_COLORMGMT_VALUE, YOT_SETTINGS_COLORMGMT_FLAG, "ColorManagementEx"},
+                                 {kSettingsTrimModeValue, kSettingsTrimModeFlag, "TrimMode"}};
     for (const Item& item : items) {
         if (Get<int32_t>(settings, item.flag) != 1) continue;
         const int32_t value = Get<int32_t>(settings, item.value);
@@ -462,6 +466,7 @@ int32_t YOT_API YOT_SetDataW(YotHandle* handle, wchar_t* alert, const void* sett
         case YOT_SETTINGS_MEDIA_VALUE: dm->dmMediaType = static_cast<DWORD>(value); break;
         case YOT_SETTINGS_QUALITY_VALUE: Put<int16_t>(d, kYotQualityClassOffset, static_cast<int16_t>(value)); break;
         case YOT_SETTINGS_COLORMGMT_VALUE: Put<int32_t>(d, kColorManagementOffset, value); break;
+        case kSettingsTrimModeValue: Put<int32_t>(d, kTrimModeOffset, value); break;
         default: break;
         }
     }

@@ -80,6 +80,8 @@ public:
 
 private:
     bool Colour(std::uint32_t rgb, std::uint32_t which);
+    // Kind 3: the pattern image as the module takes it (1306); false for a kind it cannot take.
+    bool PatternBrush(std::uint32_t mode);
     bool Rop(std::uint16_t rop);
     bool SolidBrush();
     bool Lines(const std::vector<std::int32_t>& points);
@@ -98,6 +100,7 @@ private:
     std::uint32_t m_crPen = 0, m_crPenBack = 0xFFFFFF;
     std::vector<std::uint32_t> m_dashes;
     std::uint8_t m_bBrushKind = 0, m_bBrushHatch = 0;
+    std::vector<std::uint8_t> m_pattern;   // kind 3: the pattern's image block
     std::uint32_t m_crBrush = 0, m_crBrushBack = 0xFFFFFF;
     std::uint32_t m_crText = 0;
     std::uint16_t m_wMix = 0x0D0D, m_wRopFore = 240, m_wRopBack = 240;

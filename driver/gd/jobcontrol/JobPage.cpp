@@ -307,6 +307,7 @@ std::int32_t CJobPage::BuildRecordList()
                        (b.m_dwSettingFlags & (kSettingUiLength | kSettingUiMargins));
     state.posterTiles = m_pJob->m_nPosterTiles;
     state.tileSizeGiven = (b.m_dwSettingFlags & 0x1000) != 0;
+    state.resX = b.m_wResX;
     BindDrawing();
     std::uint64_t offset = 0;
     while (offset < m_nDataBytes) {

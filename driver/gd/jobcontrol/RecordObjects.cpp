@@ -1,12 +1,14 @@
 #include "driver/gd/jobcontrol/RecordObjects.h"
 
 #include "driver/gd/jobcontrol/ColorTranslation.h"
+#include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/ImageRecord.h"
 
 #include <cstring>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace kv::jobcontrol {
@@ -397,11 +399,32 @@ public:
         if (w[2] == 2) std::memcpy(w + 8, back, 3);
         w[1] |= 0x80;
     }
+    // Kind 3: the pattern enlarged for the printer's resolution into a copy of the whole record,
+    // its colours translated there (not in a preview); the record in the store stays.
+    void Enlarge()
+    {
+        std::size_t available = 0;
+        const std::uint8_t* r = Record(&available);
+        if (r == nullptr || r[2] != 3) return;
+        std::optional<std::vector<std::uint8_t>> copy =
+            JcEnlargePattern(r, std::min<std::size_t>(available, m_length), JcPatternFactor(m_context->resX));
+        if (!copy) return;   // the object keeps drawing the record
+        m_copy = std::move(*copy);
+        m_flags |= kObjOwnsCopy;
+        const JcColorTransform* t = (r[1] & 0x1) ? m_context->colourTransform : m_context->graphicsTransform;
+        if (t != nullptr && !m_context->words->Preview() && !(r[1] & 0x80) &&
+            TranslateImageColors(m_copy.data() + 16, m_copy.size() - 16, t) == 1)
+            m_copy[1] |= 0x80;
+    }
     std::int32_t Draw(JcDrawEntries& out) override
     {
+        if (!m_copy.empty()) return out.SetPattern(m_copy.data(), m_copy.size());
         KV_RECORD_BYTES(r, size);
         return out.SetPattern(r, size);
     }
+
+private:
+    std::vector<std::uint8_t> m_copy;
 };
 class CColorRecord : public CRecord {
 public:
@@ -568,7 +591,10 @@ std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, s
     }
     case kRecBrush: {
         auto o = Make<CBrushRecord>(c, slot, offset, length, kObjAttribute);
-        if (!scan) static_cast<CBrushRecord*>(o.get())->Translate();
+        if (!scan) {
+            static_cast<CBrushRecord*>(o.get())->Translate();
+            static_cast<CBrushRecord*>(o.get())->Enlarge();
+        }
         return o;
     }
     case kRecColor: {

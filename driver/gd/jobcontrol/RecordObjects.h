@@ -100,6 +100,8 @@ struct JcRecordContext {
     const JcColorTransform* imageTransform = nullptr;
     const JcColorTransform* graphicsTransform = nullptr;
     const JcColorTransform* colourTransform = nullptr;
+    // The job's horizontal resolution (brush patterns are enlarged by it).
+    std::uint32_t resX = 360;
 };
 
 class CRecord {

@@ -115,9 +115,9 @@ protected:
         list.nItemSize = static_cast<std::int16_t>(sizeof(T));
         const auto count = static_cast<std::int16_t>(items.size() > 0x7FFF ? 0x7FFF : items.size());
         if (list.pItems) {
-            // The caller's buffer holds the count it was told; never more.
-            const std::int16_t room = list.nCount > 0 && list.nCount < count ? list.nCount : count;
-            std::memcpy(list.pItems, items.data(), sizeof(T) * static_cast<std::size_t>(room));
+            // The caller's buffer holds the count it gives (the one it was told); never more.
+            const std::int16_t room = list.nCount < 0 ? 0 : list.nCount < count ? list.nCount : count;
+            if (room > 0) std::memcpy(list.pItems, items.data(), sizeof(T) * static_cast<std::size_t>(room));
         }
         list.nCount = count;
         std::memcpy(reinterpret_cast<void*>(arg), &list, sizeof list);

@@ -142,4 +142,26 @@ std::int32_t YotInstance::SetDataA(char* alert, const YotSettingsA* in) {
     });
 }
 
+std::int32_t YotInstance::PrintDialog(std::int32_t* result) {
+    return Worker(true, [&]() -> std::int32_t {
+        if (!result) return YOTERROR_INVALIDARG;
+        *result = 2;
+        // The dialog works on a copy of the current DEVMODE.
+        std::int32_t size = 0;
+        std::int32_t rc = m_pWrapper->GetDevModeW(nullptr, size, true);
+        if (rc != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+        if (size <= 0) return YOTERROR_PRINTER;
+        std::vector<std::uint8_t> copy(static_cast<std::size_t>(size));
+        if ((rc = m_pWrapper->GetDevModeW(copy.data(), size, true)) != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+        const int answer = m_host.ShowDocumentProperties(m_hPrinter, m_strPrinterName, copy.data());
+        if (answer != 1 && answer != 2) return YOTERROR_PRINTER;
+        if ((rc = SetDevModeCore(false, copy.data(), false, false, answer == 2)) != 0) return rc;
+        if (answer != 1) return YOTERROR_NOERROR;
+        // The user's choice: every item read again, values the caller holds kept when they still fit.
+        if ((rc = Refresh(RefreshMode::DropMissingUnheld)) != 0) return rc;
+        *result = 1;
+        return YOTERROR_NOERROR;
+    });
+}
+
 }  // namespace kv::driverui

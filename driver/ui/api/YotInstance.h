@@ -47,6 +47,9 @@ public:
     // DEVMODE back as they were.
     std::int32_t SetDataW(char16_t* alert, const YotSettingsW* in);
     std::int32_t SetDataA(char* alert, const YotSettingsA* in);
+    // The driver's document properties over the current settings: result 1 when the user's
+    // changes were taken over, 2 when nothing was.
+    std::int32_t PrintDialog(std::int32_t* result);
     // The worker of an operation this instance does not offer: the frame's checks (version,
     // binding unless it is a binding), then 11.
     std::int32_t NotOffered(bool needsBinding) {

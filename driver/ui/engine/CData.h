@@ -295,6 +295,12 @@ public:
     int GetPaperExtent(int code, std::int32_t extent[2]);
     // Width and length limits of user-defined papers on the current source, 0.1 mm.
     int GetUserPaperLimits(std::int32_t minimum[2], std::int32_t maximum[2]);
+    // wMediaModeId := word 0x1E of the current media record when a record of dwMediaId has that
+    // mode code (the synchronised state then shows hidden records), then the media re-validation; 1
+    // when found.
+    int SyncMediaModeFromTable();
+    // Codes of the model papers, then the user-defined papers, available on the current source.
+    std::uint32_t GetPaperCodesForSource(std::uint32_t* pCodes);
 
     // Driver-information file, module paths, printer data and registry items (CDataItems.cpp) --
     // A value of the driver-information file (or of file); "ERROR_DEFAULT" when missing and no
@@ -425,6 +431,8 @@ public:
     int GetGammaChoiceStates(std::uint32_t* count, GammaChoiceState* states);
     std::uint16_t GetGamma(int keepStored, int source, int favorite);
     int IsGammaModeAvailable(int source, int favorite);
+    // The current gamma := the default of the current settings when the offered list holds it.
+    void SelectDefaultGamma();
 
     // Media, colour mode and quality resolution (CDataMedia.cpp) -------------------------------
     // Arguments of -1 keep the current value. With pRecordOut null the result is written into the
@@ -990,6 +998,30 @@ public:
     void ApplyOutputProfile1(const Text& name) { ApplyOutputProfile(1, name); }
     void ApplyOutputProfile2(const Text& name) { ApplyOutputProfile(2, name); }
     void ApplyOutputProfile3(const Text& name) { ApplyOutputProfile(3, name); }
+    // Favourite forms over favourite index f's stored settings (0 when f names no favourite). The
+    // setters store the favourite; the intent-aware one sets only that set's intent to 2.
+    int GetFavoriteInputProfile(int f, int set, char16_t* buffer, std::size_t capacity);
+    int GetFavoriteOutputProfile(int f, int set, char16_t* buffer, std::size_t capacity);
+    int SetFavoriteInputProfile(int f, int set, const Text& name);
+    int SetFavoriteOutputProfile(int f, int set, const Text& name);
+    int ApplyFavoriteOutputProfile(int f, int set, const Text& name);
+    int GetFavoriteInputProfile1(int f, char16_t* b, std::size_t n) { return GetFavoriteInputProfile(f, 1, b, n); }
+    int GetFavoriteInputProfile2(int f, char16_t* b, std::size_t n) { return GetFavoriteInputProfile(f, 2, b, n); }
+    int GetFavoriteInputProfile3(int f, char16_t* b, std::size_t n) { return GetFavoriteInputProfile(f, 3, b, n); }
+    int GetFavoriteOutputProfile1(int f, char16_t* b, std::size_t n) { return GetFavoriteOutputProfile(f, 1, b, n); }
+    int GetFavoriteOutputProfile2(int f, char16_t* b, std::size_t n) { return GetFavoriteOutputProfile(f, 2, b, n); }
+    int GetFavoriteOutputProfile3(int f, char16_t* b, std::size_t n) { return GetFavoriteOutputProfile(f, 3, b, n); }
+    int SetFavoriteInputProfile1(int f, const Text& name) { return SetFavoriteInputProfile(f, 1, name); }
+    int SetFavoriteInputProfile2(int f, const Text& name) { return SetFavoriteInputProfile(f, 2, name); }
+    int SetFavoriteInputProfile3(int f, const Text& name) { return SetFavoriteInputProfile(f, 3, name); }
+    int SetFavoriteOutputProfile1(int f, const Text& name) { return SetFavoriteOutputProfile(f, 1, name); }
+    int SetFavoriteOutputProfile2(int f, const Text& name) { return SetFavoriteOutputProfile(f, 2, name); }
+    int SetFavoriteOutputProfile3(int f, const Text& name) { return SetFavoriteOutputProfile(f, 3, name); }
+    int ApplyFavoriteOutputProfile1(int f, const Text& name) { return ApplyFavoriteOutputProfile(f, 1, name); }
+    int ApplyFavoriteOutputProfile2(int f, const Text& name) { return ApplyFavoriteOutputProfile(f, 2, name); }
+    int ApplyFavoriteOutputProfile3(int f, const Text& name) { return ApplyFavoriteOutputProfile(f, 3, name); }
+    // AreProfilesInvalid on favourite f's settings; 0 when it has no ICM mode or is no favourite.
+    int AreFavoriteProfilesInvalid(int f);
     int GetDefaultInputProfile(char16_t* buffer, std::size_t capacity);
     int GetReasonableOutputProfileName(char16_t* buffer, std::size_t capacity);
     int IsReasonableOutputProfile(const Text& name);
@@ -1017,6 +1049,7 @@ public:
                                           std::uint16_t record);
 
 private:
+    template <typename Op> int OnFavoriteSettings(int favorite, bool write, Op op);
     int MarginPaperIndex();
     std::uint16_t MediaIndexForColorOf(std::uint16_t record, int colorSetting);
     int ValidateModeValueGroup(int kind, int code);

@@ -8,7 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from stm_ui_dialogs import DIALOGS  # noqa: E402
+from stm_ui_dialogs import DIALOGS, STEP_RESOURCES  # noqa: E402
 from stm_ui_strings import STRINGS  # noqa: E402
 
 RTL_TEMPLATE = 102
@@ -116,7 +116,22 @@ def dialog_lines(did, d, rtl):
     return lines
 
 
-def script(rtl, pictures):
+def step_resources(folder):
+    """Writes the step resources; returns (id, path) pairs."""
+    import struct
+    out = []
+    for rid, (title, pages) in sorted(STEP_RESOURCES.items()):
+        data = struct.pack("<H", len(pages))
+        for page in pages:
+            data += struct.pack("<4H", *page)
+        data += title.encode("cp1252") + b"\0"
+        path = os.path.join(folder, "step_%d.bin" % rid)
+        write_bytes(path, data)
+        out.append((rid, path))
+    return out
+
+
+def script(rtl, pictures, steps):
     lines = ["// Written by make_stm_ui.py from stm_ui_strings.py and stm_ui_dialogs.py: do not edit.",
              "#include <windows.h>", "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US", "STRINGTABLE", "BEGIN"]
     for key in sorted(STRINGS):
@@ -124,6 +139,8 @@ def script(rtl, pictures):
     lines.append("END")
     for rid, path in pictures:
         lines.append('%d BITMAP "%s"' % (rid, path.replace("\\", "/")))
+    for rid, path in steps:
+        lines.append('%d RCDATA "%s"' % (rid, path.replace("\\", "/")))
     for did in sorted(DIALOGS):
         lines.append("")
         lines.extend(dialog_lines(did, DIALOGS[did], rtl))
@@ -140,8 +157,9 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     pictures = mark_pictures(os.path.abspath(folder))
-    write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures))
-    write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures))
+    steps = step_resources(os.path.abspath(folder))
+    write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures, steps))
+    write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures, steps))
 
 
 if __name__ == "__main__":

@@ -88,4 +88,8 @@ STRINGS = {
     # The ink-set alert's extra message: ink set 1, ink set Q.
     30590: "The photo black ink set is installed. ",
     30591: "The matte black ink set is installed. ",
+    # The pages of the trouble-shooting step resource 11010.
+    11100: "Open the front cover and find the jammed paper.",
+    11101: "Pull the paper out slowly with both hands.",
+    11102: "Close the cover. The printer resumes the job.",
 }

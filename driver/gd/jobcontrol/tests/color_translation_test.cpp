@@ -129,7 +129,7 @@ struct KeptColours : JcDrawEntries {
     Bytes colour, pen, brush;
     std::int32_t DrawBoxCore(const std::int32_t*, std::uint32_t) override { return 1; }
     std::int32_t SetPen(const std::uint8_t* r, std::size_t) override { return pen.assign(r, r + 16), 1; }
-    std::int32_t SetPattern(const std::uint8_t* r, std::size_t) override { return brush.assign(r, r + 12), 1; }
+    std::int32_t SetPattern(const std::uint8_t* r, std::size_t size) override { return brush.assign(r, r + size), 1; }
     std::int32_t SetColor(const std::uint8_t* r) override { return colour.assign(r, r + 4), 1; }
     std::int32_t SetMapping(const std::uint8_t*) override { return 1; }
     std::int32_t BeginPath(const std::uint8_t*) override { return 1; }
@@ -203,6 +203,30 @@ TEST(ColorTranslation, RecordsTranslateThroughTheirClassOnce)
             EXPECT_EQ(*p.At(1), 0x81);
         }
     }
+}
+
+TEST(ColorTranslation, PatternBrushesAreEnlargedAndTranslatedInTheirCopy)
+{
+    Plus1 graphics;
+    const JcColorTransform tg = graphics.Transform();
+    // A 1 x 1 24-bit pattern in a kind-3 brush at 720 dpi: enlarged four times in a copy.
+    Bytes brush = {kRecBrush, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0};
+    const Bytes block = {5, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 0};
+    brush.insert(brush.end(), block.begin(), block.end());
+    TranslatedPage page(brush);
+    page.context.graphicsTransform = &tg;
+    page.context.resX = 720;
+    auto r = CreateRecord(&page.context, &page.slot, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->Flags() & kObjOwnsCopy);
+    KeptColours out;
+    ASSERT_EQ(r->Draw(out), 1);
+    ASSERT_GE(out.brush.size(), 16u + 28u);
+    EXPECT_EQ(ReadU32(out.brush.data() + 16 + 4), 4u) << "width x 4";
+    EXPECT_EQ(ReadU32(out.brush.data() + 16 + 8), 4u);
+    EXPECT_EQ(out.brush[1] & 0x80, 0x80) << "the copy's colours translated";
+    EXPECT_EQ(*page.At(1), 0) << "the record in the store is left";
+    EXPECT_EQ(*page.At(16 + 28), 10);
 }
 
 }  // namespace

@@ -407,5 +407,43 @@ TEST(DrawingState, ImagesByKindWithTheirPalettes)
     EXPECT_EQ(t.d.DrawImage(record32, sizeof record32, sixteen.data(), sixteen.size(), all), 0);
 }
 
+TEST(DrawingState, PatternImageBrushes)
+{
+    Drawing t;
+    // A 2 x 2 one-bit pattern: the brush colour from palette entry 1, the background from entry 0.
+    const auto oneBit = ImageBlock(0, 0, 2, 2, 1, {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0}, {0x80, 0x40});
+    std::vector<std::uint8_t> brush = {0x62, 0, 3, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+    const std::uint32_t L = static_cast<std::uint32_t>(oneBit.size());
+    for (int i = 0; i < 4; ++i) brush.push_back(static_cast<std::uint8_t>(L >> (8 * i)));
+    brush.insert(brush.end(), oneBit.begin(), oneBit.end());
+    ASSERT_EQ(t.d.SetPattern(brush.data(), brush.size()), 1);
+    EXPECT_EQ(t.d.ApplyBrush(0), 3);
+    EXPECT_EQ(t.module.Take(), "1306(2x2/1,1) 1305(405060,0) 1305(102030,1)");
+    EXPECT_EQ(t.d.ApplyBrush(0), 3);
+    EXPECT_EQ(t.module.Take(), "1306(2x2/1,1)") << "a pattern is sent every time; its colours are kept";
+    // An 8-bit palette pattern goes as 24-bit cells.
+    const auto eight = ImageBlock(2, 0, 2, 1, 4, {1, 2, 3, 0, 4, 5, 6, 0}, {1, 0, 0, 0});
+    brush.resize(12);
+    const std::uint32_t L8 = static_cast<std::uint32_t>(eight.size());
+    for (int i = 0; i < 4; ++i) brush.push_back(static_cast<std::uint8_t>(L8 >> (8 * i)));
+    brush.insert(brush.end(), eight.begin(), eight.end());
+    ASSERT_EQ(t.d.SetPattern(brush.data(), brush.size()), 1);
+    EXPECT_EQ(t.d.ApplyBrush(0), 3);
+    EXPECT_EQ(t.module.Take().substr(0, 14), "1306(2x1/24,0)");
+    // A pattern of a kind the module cannot take (16 bits) fails; a solid brush is sent again after.
+    const auto sixteen = ImageBlock(4, 0, 1, 1, 4, {}, {0, 0, 0, 0});
+    brush.resize(12);
+    const std::uint32_t L16 = static_cast<std::uint32_t>(sixteen.size());
+    for (int i = 0; i < 4; ++i) brush.push_back(static_cast<std::uint8_t>(L16 >> (8 * i)));
+    brush.insert(brush.end(), sixteen.begin(), sixteen.end());
+    ASSERT_EQ(t.d.SetPattern(brush.data(), brush.size()), 1);
+    EXPECT_EQ(t.d.ApplyBrush(0), -1);
+    const std::uint8_t solid[12] = {0x62, 0, 0, 0, 0x11, 0x22, 0x33, 0};
+    ASSERT_EQ(t.d.SetPattern(solid, sizeof solid), 1);
+    t.module.Take();
+    EXPECT_EQ(t.d.ApplyBrush(0), 0);
+    EXPECT_EQ(t.module.Take().substr(0, 14), "1306(null,0) 1");
+}
+
 }  // namespace
 }  // namespace kv::jobcontrol

@@ -149,3 +149,39 @@ TEST_F(ApplyItems, AnyFailedRecordRestoresEverything) {
 
 }  // namespace
 }  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+TEST_F(ApplyItems, PrintDialogTakesTheUsersChoiceOrNothing) {
+    std::int32_t result = 0;
+    // Confirmed with a change: taken over, the records follow.
+    host_.dialogChange = [](DriverDevMode& d) { d.dmCopies = 11; };
+    host_.dialogAnswer = 1;
+    ASSERT_EQ(inst_.PrintDialog(&result), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(V(Data(), 6), 11);
+    // Cancelled: the DEVMODE stays as it was.
+    const auto before = DevMode();
+    host_.dialogChange = nullptr;
+    host_.dialogAnswer = 2;
+    ASSERT_EQ(inst_.PrintDialog(&result), 0);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(DevMode(), before);
+    // A failing dialog: 10, nothing changed.
+    host_.dialogChange = [](DriverDevMode& d) { d.dmCopies = 12; };
+    host_.dialogAnswer = -1;
+    EXPECT_EQ(inst_.PrintDialog(&result), YOTERROR_PRINTER);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(DevMode(), before);
+    // A DEVMODE the dialog spoilt is refused.
+    host_.dialogChange = [](DriverDevMode& d) { d.dmDriverExtra = 12; };
+    host_.dialogAnswer = 1;
+    EXPECT_EQ(inst_.PrintDialog(&result), YOTERROR_PRINTER);
+    EXPECT_EQ(DevMode(), before);
+    EXPECT_EQ(inst_.PrintDialog(nullptr), YOTERROR_INVALIDARG);
+    EXPECT_EQ(host_.dialogs, 4);
+}
+
+}  // namespace
+}  // namespace kv::driverui::test

@@ -2,6 +2,7 @@
 // first bytes give the DEVMODE offset, the work handle, the ends of the two names and the
 // commands to run; the rest overwrites the DEVMODE's private part. Open, the commands, close:
 // no fault, a second close finds nothing, and the work handle is clear after it.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,12 @@
 #include "driver/ui/api/tests/MemoryYotHost.h"
 
 using namespace kv::driverui;
+
+// A broken promise: which one, then the fault.
+[[noreturn]] static void Fail(int line) {
+    std::fprintf(stderr, "qydd_block_fuzz: check at line %d\n", line);
+    std::abort();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static test::MemoryYotHost host;
@@ -44,8 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t n = std::min<std::size_t>(size - 16, kDevModeSize - from);
         std::memcpy(block + offset + from, data + 16, n);
     }
+    // A DEVMODE laid over the header (a small offset) may have changed the offset itself.
+    // (The caller's block always holds the DEVMODE its offset names: keep it within the buffer.)
+    std::memcpy(&offset, block + QYDD_DEVMODE_OFFSET, 2);
+    if (offset > static_cast<std::int16_t>(kHeader + 2048)) {
+        offset = static_cast<std::int16_t>(kHeader + 2048);
+        std::memcpy(block + QYDD_DEVMODE_OFFSET, &offset, 2);
+    }
     const bool open = data[4] & 1;
-    if (open && QyddOpen(block) != 0 && offset >= 0) std::abort();
+    if (open && QyddOpen(block) != 0 && offset >= 0) Fail(__LINE__);
     const bool forge = !open && (data[4] & 2);
     if (forge) {  // a work handle the module never gave
         const std::uint64_t forged = 0x1000 + data[5];
@@ -73,18 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 3: arg = 0; break;                                 // a null record
         }
         const std::int32_t rc = QyddRun(host, block, id, arg, op);
-        if (rc > 0) std::abort();
+        if (rc > 0) Fail(__LINE__);
         QyddGetCmdLevel(id);
     }
     QYDD_DRIVINFO info;
-    if (QyddGetDrivInfo(block, &info) != 0 && info.szDriver[31] != 0) std::abort();
+    if (QyddGetDrivInfo(block, &info) != 0 && info.szDriver[31] != 0) Fail(__LINE__);
     QyddClose(host, block);
-    if (offset >= static_cast<std::int16_t>(kHeader) && !forge) {
+    // (A DEVMODE laid over the header may have left any bytes in the work slot: only a handle
+    // the module gave is cleared.)
+    if (open && offset >= static_cast<std::int16_t>(kHeader) && !forge) {
         std::uint64_t h = 1;
         std::memcpy(&h, block + QYDD_WORK, 8);
-        if (h != 0) std::abort();
+        if (h != 0) Fail(__LINE__);
     }
-    if (QyddClose(host, block) != 0) std::abort();
-    if (host.openHandles != 0) std::abort();
+    if (QyddClose(host, block) != 0) Fail(__LINE__);
+    if (host.openHandles != 0) Fail(__LINE__);
     return 0;
 }

@@ -175,6 +175,16 @@ TEST_F(Qydd, Commands) {
     ASSERT_EQ(Range(40, &list), 0);
     EXPECT_NE(std::find(ids.begin(), ids.end(), 257), ids.end());
     EXPECT_EQ(Set(40, 999), -2);
+    // A buffer with a count smaller than the list (or none) is written no further than its count.
+    std::vector<std::uint16_t> one(2, 0xEEEE);
+    QYDD_LIST small{1, 0, one.data()};
+    ASSERT_EQ(Range(40, &small), 0);
+    EXPECT_EQ(one[1], 0xEEEE);
+    EXPECT_EQ(small.nCount, static_cast<std::int16_t>(ids.size()));
+    QYDD_LIST none{0, 0, one.data()};
+    one.assign(2, 0xEEEE);
+    ASSERT_EQ(Range(40, &none), 0);
+    EXPECT_EQ(one[0], 0xEEEE);
     QYDD_LIST colours{};
     ASSERT_EQ(Range(236, &colours), 0);
     EXPECT_EQ(colours.nItemSize, 4);

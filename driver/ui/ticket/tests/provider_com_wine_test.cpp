@@ -12,11 +12,13 @@
 
 #include <cstring>
 #include <string>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "driver/ui/ticket/PtNamespaces.h"
+#include "driver/ui/ticket/XmlDom.h"
 #include "driver/ui/ticket/com/PrintTicketProviderApi.h"
 #include "layers/driverinstall/driver_install.h"
 #include "platform/handles.h"
@@ -432,6 +434,94 @@ TEST_F(ProviderCom, FourThreadsWithOwnProvidersGiveTheSerialResults) {
         EXPECT_EQ(results[i], S_OK) << i;
         EXPECT_EQ(parallel[i], serial[i]) << i;
     }
+}
+
+// Every element of a tree, in document order.
+void Elements(XmlNode* n, std::vector<XmlNode*>& out) {
+    for (std::size_t i = 0; i < n->ChildCount(); ++i) {
+        XmlNode* c = n->Child(i);
+        if (!c->IsElement()) continue;
+        out.push_back(c);
+        Elements(c, out);
+    }
+}
+
+// One seeded structural change of a ticket: an element removed, moved, renamed, or a name or
+// namespace declaration changed.
+void Mutate(XmlDocument& doc, std::mt19937& rng) {
+    std::vector<XmlNode*> all;
+    Elements(doc.Node(), all);
+    if (all.size() < 2) return;
+    XmlNode* e = all[1 + rng() % (all.size() - 1)];  // never the root
+    switch (rng() % 6) {
+    case 0: e->Parent()->RemoveChild(e); break;
+    case 1: {
+        XmlNode* to = all[rng() % all.size()];
+        to->AppendChild(e);  // refused when `to` lies inside `e`
+        break;
+    }
+    case 2: e->SetName(rng() % 2 ? u"psf:Option" : u"psk:Feature"); break;
+    case 3: e->SetAttribute(u"name", rng() % 2 ? u"psk:PageOrientation" : u"zz:Unbound"); break;
+    case 4: e->SetAttribute(u"xmlns:psk", u"urn:rebound"); break;
+    default: e->SetAttribute(u"name", u"psk:Landscape"); break;
+    }
+}
+
+bool Expected(HRESULT hr) {
+    return hr == S_OK || hr == S_PT_NO_CONFLICT || hr == S_PT_CONFLICT_RESOLVED || hr == E_PRINTTICKET_FORMAT ||
+           hr == E_FAIL || hr == E_INVALIDARG;
+}
+
+TEST_F(ProviderCom, SeededStructuralMutationsOfRealTickets) {
+    auto p = Provider();
+    ASSERT_TRUE(p);
+    std::vector<BYTE> mine;
+    ASSERT_EQ(ToDevMode(p.get(), TicketText(Feature(L"PageOrientation", L"Landscape") + Copies(4)), mine), S_OK);
+    auto written = Document(TicketText(Feature(L"PageScaling", L"None")));
+    ASSERT_EQ(p->ConvertDevModeToPrintTicket(static_cast<ULONG>(mine.size()), reinterpret_cast<DEVMODEW*>(mine.data()), written.get()), S_OK);
+    const std::wstring seeds[] = {Xml(written.get()),
+                                  TicketText(Feature(L"DocumentCollate", L"Collated") + Copies(40000) +
+                                             L"<psf:Feature name=\"psk:Outer\"><psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature></psf:Feature>")};
+    std::mt19937 rng(470);
+    std::vector<BYTE> queue = QueueDevMode();
+    int converted = 0;
+    for (int round = 0; round < 60; ++round) {
+        const std::wstring& seed = seeds[round % 2];
+        XmlDocument doc;
+        ASSERT_EQ(doc.Load(std::u16string(seed.begin(), seed.end())), XmlParseError::None);
+        for (int k = 0, n = 1 + static_cast<int>(rng() % 3); k < n; ++k) Mutate(doc, rng);
+        std::u16string text = doc.Serialize();
+        std::wstring wtext(text.begin(), text.end());
+        ComPtr<IXMLDOMDocument2> ticket;
+        ASSERT_EQ(CoCreateInstance(CLSID_KvDOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_KvIXMLDOMDocument2, ticket.put_void()), S_OK);
+        ticket->put_async(VARIANT_FALSE);
+        BSTR b = SysAllocString(wtext.c_str());
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ticket->loadXML(b, &ok);
+        SysFreeString(b);
+        if (ok != VARIANT_TRUE) continue;  // MSXML refused the mutation itself
+        ULONG size = 0;
+        DEVMODEW* dm = nullptr;
+        HRESULT hr = p->ConvertPrintTicketToDevMode(ticket.get(), static_cast<ULONG>(queue.size()),
+                                                    reinterpret_cast<DEVMODEW*>(queue.data()), &size, &dm);
+        EXPECT_TRUE(Expected(hr)) << std::hex << hr << " " << Narrow(wtext);
+        if (hr == S_OK) {
+            ASSERT_NE(dm, nullptr);
+            EXPECT_EQ(size, 1016u);
+            ++converted;
+            // The DEVMODE goes back into the ticket, and the ticket reads again.
+            HRESULT back = p->ConvertDevModeToPrintTicket(size, dm, ticket.get());
+            EXPECT_TRUE(Expected(back)) << std::hex << back;
+            std::wstring again = Xml(ticket.get());
+            XmlDocument reread;
+            EXPECT_EQ(reread.Load(std::u16string(again.begin(), again.end())), XmlParseError::None) << Narrow(again);
+            EXPECT_EQ(ToDevMode(p.get(), again, mine), S_OK) << Narrow(again);
+        }
+        if (dm) CoTaskMemFree(dm);
+        HRESULT v = p->ValidatePrintTicket(ticket.get());
+        EXPECT_TRUE(Expected(v)) << std::hex << v << " " << Narrow(wtext);
+    }
+    EXPECT_GT(converted, 10) << "most mutations still make tickets";
 }
 
 }  // namespace

@@ -316,3 +316,36 @@ TEST(StmDialogFramework, StyledTextFontAndColours) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
+
+namespace {
+
+// The status window's template of our UI resource modules runs on the framework, left to right
+// and right to left (the extended style of the right-to-left module's template).
+TEST(StmDialogFramework, TheUiResourceModulesStatusTemplate) {
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    const std::wstring folder = std::wstring(program).substr(0, std::wstring(program).rfind(L'\\') + 1);
+    for (const wchar_t* file : {L"KV470STMUI.dll", L"KV470STMUIR.dll"}) {
+        HMODULE module = LoadLibraryExW((folder + file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module, nullptr) << file;
+        const bool rtl = std::wstring(file) == L"KV470STMUIR.dll";
+        EXPECT_EQ(CPrnInkInfoEx::IsRtlReading(module), rtl ? 1 : 0);
+        ScriptedDialog dialog(kRtlTemplateId);
+        dialog.m_hResource = module;
+        LONG_PTR exStyle = 0;
+        dialog.onInit = [](ScriptedDialog& d) { d.Step(1); };
+        dialog.onStep = [&](ScriptedDialog& d, int) {
+            exStyle = GetWindowLongPtrW(d.m_hWnd, GWL_EXSTYLE);
+            ShowWindow(d.m_hWnd, SW_SHOWNOACTIVATE);  // the template is made hidden, as the window shows itself
+            EXPECT_TRUE(stmtest::CaptureScreen(d.m_hWnd, rtl ? L"stm_template_102_rtl" : L"stm_template_102"));
+            d.EndRun(2);
+        };
+        EXPECT_EQ(dialog.DoModal(), 2) << file;
+        EXPECT_EQ((exStyle & WS_EX_RTLREADING) != 0, rtl) << file;
+        FreeLibrary(module);
+    }
+}
+
+}  // namespace

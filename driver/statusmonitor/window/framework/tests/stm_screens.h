@@ -1,6 +1,5 @@
-// Screens of the status module's windows for the tests: the window printed into a DIB
-// (PrintWindow, then each visible child printed at its place where the platform's print leaves
-// it out) and written as <build>/<arch>/screens/<name>.png.
+// Screens of the status module's windows for the tests: the window painted and copied from its
+// device context as the display shows it, written as <build>/<arch>/screens/<name>.png.
 #pragma once
 
 #include "layers/afx/testing/PngWriter.h"
@@ -23,8 +22,10 @@ inline std::wstring ScreensFolder() {
     return path;
 }
 
-// The window's pixels (top row first, RGB); empty when it cannot be printed.
+// The window's pixels (top row first, RGB) as the display shows it: painted at once (frame and
+// children too), then copied from the window's device context. Empty when it cannot be read.
 inline std::vector<uint8_t> PrintWindowPixels(HWND hwnd, int& width, int& height) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     RECT rect{};
     GetWindowRect(hwnd, &rect);
     width = rect.right - rect.left;
@@ -38,40 +39,30 @@ inline std::vector<uint8_t> PrintWindowPixels(HWND hwnd, int& width, int& height
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    if (dib == nullptr) {
-        DeleteDC(dc);
+    HDC window = GetWindowDC(hwnd);
+    HDC dc = CreateCompatibleDC(window);
+    HBITMAP dib = CreateDIBSection(window, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib == nullptr || dc == nullptr) {
+        if (dc != nullptr) DeleteDC(dc);
+        ReleaseDC(hwnd, window);
         return rgb;
     }
     HGDIOBJ old = SelectObject(dc, dib);
-    PrintWindow(hwnd, dc, 0);
-    // Children printed one by one at their places (the platform's PrintWindow may leave them out).
-    for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child)) continue;
-        RECT c{};
-        GetWindowRect(child, &c);
-        const POINT origin{c.left - rect.left, c.top - rect.top};
-        const int saved = SaveDC(dc);
-        SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-        IntersectClipRect(dc, 0, 0, c.right - c.left, c.bottom - c.top);
-        SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(dc),
-                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
-        RestoreDC(dc, saved);
-    }
+    const BOOL copied = BitBlt(dc, 0, 0, width, height, window, 0, 0, SRCCOPY);
     GdiFlush();
-    rgb.resize(static_cast<size_t>(width) * height * 3);
-    const auto* src = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-        rgb[i * 3 + 0] = src[i * 4 + 2];
-        rgb[i * 3 + 1] = src[i * 4 + 1];
-        rgb[i * 3 + 2] = src[i * 4 + 0];
+    if (copied && bits != nullptr) {
+        rgb.resize(static_cast<size_t>(width) * height * 3);
+        const auto* src = static_cast<const uint8_t*>(bits);
+        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+            rgb[i * 3 + 0] = src[i * 4 + 2];
+            rgb[i * 3 + 1] = src[i * 4 + 1];
+            rgb[i * 3 + 2] = src[i * 4 + 0];
+        }
     }
     SelectObject(dc, old);
     DeleteObject(dib);
     DeleteDC(dc);
+    ReleaseDC(hwnd, window);
     return rgb;
 }
 
