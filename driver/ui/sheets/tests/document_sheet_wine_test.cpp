@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/MainPage.h"
 #include "layers/cpsui/cpsui_control.h"
@@ -553,6 +554,103 @@ TEST_F(MainPageSheet, ImageQualityListOffersTheMediasLevels) {
         EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_quality"));
     });
 }
+
+}  // namespace
+}  // namespace kv::driverui
+
+namespace kv::driverui {
+namespace {
+
+// The paper-type list: the model's media by their own names or the store's, then the custom
+// media the store names (one without a name is left out, so is a base-media record of the
+// store); choosing one selects it, choosing the current one changes nothing.
+TEST_F(MainPageSheet, PaperTypeListNamesTheMediaAndSelectsTheChosenOne) {
+    const modeldata::Text library = U16(uidriver::ProgramFolder()) + u"KvSheetsTestUtility.dll";
+    const std::uint16_t language = sheet_.devMode.wUiLanguage;
+    sheet_.world.model.customMedia[library] = {{5001, 257, 0}, {5002, 258, 0}, {5003, 259, 2}};
+    sheet_.world.model.mediaNames[{5001, language}] = u"Canvas of our own";
+    sheet_.world.model.mediaNames[{258, language}] = u"Semigloss from the store";
+    std::vector<std::wstring> items;
+    std::wstring before, afterSame;
+    bool editedBySame = true;
+    std::uint32_t chosenId = 0;
+    RunSheet([&](HWND, HWND page) {
+        HWND list = GetDlgItem(page, 2103);
+        const LRESULT n = SendMessageW(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            wchar_t text[260] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            items.push_back(text);
+        }
+        before = uidriver::ControlText(page, 2103);
+        // A person opens the list and picks the matte paper; then picks it again (nothing to change).
+        SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+        SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Fine Art Matte Paper"));
+        SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(2103, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        chosenId = sheet_.state.settings->GetCurrentMediaId();
+        CData& live = *sheet_.state.settings;
+        DriverDevMode snapshot{};
+        std::memcpy(&snapshot, live.GetDevModeBlock(), sizeof snapshot);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(2103, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        editedBySame = std::memcmp(&snapshot, live.GetDevModeBlock(), sizeof snapshot) != 0;
+        afterSame = uidriver::ControlText(page, 2103);
+        uidriver::CaptureScreen(page, L"main_page_paper_type");
+    });
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"Premium Glossy Photo Paper", L"Semigloss from the store",
+                                                 L"Fine Art Matte Paper", L"Canvas of our own"}))
+        << "base media first (the store's name wins), then the named custom media";
+    EXPECT_EQ(before, L"Premium Glossy Photo Paper");
+    EXPECT_EQ(chosenId, 259u) << "the chosen media is the live settings' media at once";
+    EXPECT_EQ(afterSame, L"Fine Art Matte Paper");
+    EXPECT_FALSE(editedBySame) << "choosing the current media changes nothing";
+    EXPECT_EQ(Result()->GetCurrentMediaId(), 259u);
+}
+
+TEST_F(MainPageSheet, PaperTypeListWithoutTheStoreKeepsTheModelsNames) {
+    sheet_.world.model.customMedia[U16(uidriver::ProgramFolder()) + u"KvSheetsTestUtility.dll"] = {{5001, 257, 0}};
+    sheet_.world.model.mediaNameStoreFails = true;
+    std::vector<std::wstring> items;
+    RunSheet([&](HWND, HWND page) {
+        HWND list = GetDlgItem(page, 2103);
+        for (LRESULT i = 0, n = SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
+            wchar_t text[260] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            items.push_back(text);
+        }
+    });
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"Premium Glossy Photo Paper", L"Premium Semigloss Photo Paper",
+                                                 L"Fine Art Matte Paper"}))
+        << "a store that cannot be asked: base media keep their names, custom media disappear";
+}
+
+// The mouse resting on a control of the page brings up its balloon (a popup of the sheet); OK
+// closes the sheet with the balloon still up. The balloon must neither be left behind nor take
+// the activation the closing sheet hands on: no dialog follows OK.
+class BalloonAtClose : public MainPageSheet, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BalloonAtClose, ABalloonUpWhenTheSheetClosesLeavesNoDialogBehind) {
+    HWND balloon = nullptr;
+    HWND after = reinterpret_cast<HWND>(1);
+    RunSheet(
+        [&](HWND, HWND page) {
+            auto* main = reinterpret_cast<CPropMain*>(GetWindowLongPtrW(page, GWLP_USERDATA));
+            ASSERT_NE(main, nullptr);
+            ASSERT_NE(main->Balloon(), nullptr);
+            balloon = main->Balloon()->BalloonWindow();
+            ASSERT_NE(balloon, nullptr);
+            // The tooltip's word that the mouse rests on the paper-type list, as the tooltip sends it.
+            HWND control = GetDlgItem(page, 2103);
+            NMHDR shown{main->Balloon()->TooltipWindow(), reinterpret_cast<UINT_PTR>(control), static_cast<UINT>(TTN_SHOW)};
+            SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&shown));
+            ASSERT_TRUE(IsWindowVisible(balloon)) << "the balloon came up over the paper-type list";
+            uidriver::CaptureScreen(balloon, L"main_page_balloon_paper_type");
+        },
+        [&](uidriver::UiThread& ui) { after = ui.WaitForOtherDialog(); }, GetParam());
+    EXPECT_EQ(after, nullptr) << "the balloon took the activation of the closing sheet";
+    EXPECT_FALSE(IsWindow(balloon));
+}
+INSTANTIATE_TEST_SUITE_P(OkAndCancel, BalloonAtClose, ::testing::Values(PSBTN_OK, PSBTN_CANCEL));
 
 }  // namespace
 }  // namespace kv::driverui
