@@ -63,7 +63,11 @@ LRESULT CALLBACK UiThread::Hook(int code, WPARAM wParam, LPARAM lParam) {
         HWND window = reinterpret_cast<HWND>(wParam);
         wchar_t cls[16] = {};
         GetClassNameW(window, cls, 16);
-        if (lstrcmpW(cls, L"#32770") == 0 && window != g_current->m_window) {
+        // A companion window of a sheet that is closing (its owner already hidden) takes the
+        // activation the sheet hands on: it is no dialog that came for a person to answer.
+        HWND owner = GetWindow(window, GW_OWNER);
+        const bool ownerClosing = owner && !IsWindowVisible(owner);
+        if (lstrcmpW(cls, L"#32770") == 0 && window != g_current->m_window && !ownerClosing) {
             EnterCriticalSection(&g_current->m_lock);
             bool known = false;
             for (HWND w : g_current->m_dialogs) known = known || w == window;

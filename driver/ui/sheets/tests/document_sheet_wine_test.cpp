@@ -15,6 +15,7 @@
 #include "driver/ui/engine/tests/EngineFixture.h"
 #include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/CurrentSettingsWindow.h"
 #include "driver/ui/sheets/MainPage.h"
 #include "layers/cpsui/cpsui_control.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -651,6 +652,80 @@ TEST_P(BalloonAtClose, ABalloonUpWhenTheSheetClosesLeavesNoDialogBehind) {
     EXPECT_FALSE(IsWindow(balloon));
 }
 INSTANTIATE_TEST_SUITE_P(OkAndCancel, BalloonAtClose, ::testing::Values(PSBTN_OK, PSBTN_CANCEL));
+
+}  // namespace
+}  // namespace kv::driverui
+
+namespace kv::driverui {
+namespace {
+
+// The sheet's current-settings window: beside the sheet, shown while "Always show current
+// settings." is chosen (the per-user message flags, 0x20 by default), its rows under their
+// headings, pages registered once, not to be dragged, closed by Close or Escape.
+TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUsersChoice) {
+    bool shownAtOpen = false, hiddenByClose = false, hiddenByEscape = false, boxAtOpen = false;
+    std::size_t registered = 0;
+    RECT before{}, dragged{};
+    std::vector<int> rows;
+    RunSheet([&](HWND sheet, HWND page) {
+        ASSERT_TRUE(sheet_.state.currentSettingsWindow);
+        HWND window = sheet_.state.currentSettingsWindow->window;
+        ASSERT_TRUE(IsWindow(window));
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr);  // its posted placement is done
+        shownAtOpen = IsWindowVisible(window) != FALSE;
+        boxAtOpen = SendDlgItemMessageW(window, 2962, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        auto* object = reinterpret_cast<CDlgCurrentSetting*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        ASSERT_NE(object, nullptr);
+        SendMessageW(window, WM_USER, 2, reinterpret_cast<LPARAM>(page));  // the page again
+        registered = object->Registered().size();
+        rows = object->RowLabels();
+        uidriver::CaptureScreen(window, L"current_settings_2960");
+        // A drag of the caption proposes a new place; the window keeps its own.
+        GetWindowRect(window, &before);
+        dragged = RECT{before.left + 40, before.top + 30, before.right + 40, before.bottom + 30};
+        SendMessageW(window, WM_MOVING, WMSZ_TOP, reinterpret_cast<LPARAM>(&dragged));
+        // Close hides it; shown again, Escape while it is active hides it too.
+        uidriver::ClickDialogButton(window, 2963);
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr);
+        hiddenByClose = !IsWindowVisible(window);
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr);
+        PostMessageW(GetDlgItem(window, 2962), WM_KEYDOWN, VK_ESCAPE, 0);
+        const DWORD start = GetTickCount();
+        while (IsWindowVisible(window) && GetTickCount() - start < 10000) {
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 200, nullptr);
+            SwitchToThread();
+        }
+        hiddenByEscape = !IsWindowVisible(window);
+        // The user no longer wants it shown at the start.
+        SendDlgItemMessageW(window, 2962, BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(2962, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, 2962)));
+        (void)sheet;
+    });
+    EXPECT_TRUE(shownAtOpen) << "always shown by default";
+    EXPECT_TRUE(boxAtOpen);
+    EXPECT_EQ(registered, 1u) << "registering the page twice keeps one entry";
+    EXPECT_EQ(dragged.left, before.left);
+    EXPECT_EQ(dragged.top, before.top);
+    EXPECT_TRUE(hiddenByClose);
+    EXPECT_TRUE(hiddenByEscape);
+    EXPECT_EQ(rows, (std::vector<int>{2970, 2972, 2973, 2974, 2975, 3012, 3014, 2981, 2982, 2985, 2986, 2993, 2998, 2999, 3000,
+                                      3009, 3015, 3006, 3007}))
+        << "the roll source's page size, no duplex row, the stamp mark, the colour-controls mode";
+
+    // The next sheet reads the choice from the per-user flags: the window stays hidden.
+    bool shownAgain = true, boxAgain = true;
+    RunSheet([&](HWND, HWND) {
+        HWND window = sheet_.state.currentSettingsWindow ? sheet_.state.currentSettingsWindow->window : nullptr;
+        ASSERT_TRUE(IsWindow(window));
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr);
+        shownAgain = IsWindowVisible(window) != FALSE;
+        boxAgain = SendDlgItemMessageW(window, 2962, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    });
+    EXPECT_FALSE(shownAgain);
+    EXPECT_FALSE(boxAgain);
+}
 
 }  // namespace
 }  // namespace kv::driverui
