@@ -1,0 +1,97 @@
+// CDataWrapperForYot: an API instance's hold on one printer's settings. It owns the settings
+// object (CData) built for the printer and, optionally, for a DEVMODE handed over, and gives the
+// API the DEVMODE in both character forms, replaces the DEVMODE by a caller's, and answers the
+// driver name, the model identity and the model facts the printer-type record needs.
+//
+// Every operation returns an API result code: 0 success, 4 no memory, 5 invalid argument, 8 no
+// settings object, 10 the settings object failed, 11 already bound, 100 other failure.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/ui/api/YotHost.h"
+#include "driver/ui/engine/CData.h"
+
+namespace kv::driverui {
+
+class CDataWrapperForYot {
+public:
+    explicit CDataWrapperForYot(IYotHost& host) : m_host(host) {}
+    virtual ~CDataWrapperForYot() { Release(); }
+    CDataWrapperForYot(const CDataWrapperForYot&) = delete;
+    CDataWrapperForYot& operator=(const CDataWrapperForYot&) = delete;
+
+    // Builds the settings object for the printer and at most one DEVMODE (wide or ANSI); with
+    // resetToDefaults the settings start from the driver's installation defaults.
+    std::int32_t Bind(const void* devModeW, const void* devModeA, PrinterHandle hPrinter, bool resetToDefaults);
+    std::int32_t Release();
+    bool IsBound() const { return m_pData != nullptr; }
+
+    // Size (bytes) and, with a buffer of at least that size, a copy of the current DEVMODE.
+    // `size` in: the buffer's bytes (with a buffer); out: the DEVMODE's size.
+    std::int32_t GetDevModeW(void* buffer, std::int32_t& size, bool refreshLanguage);
+    std::int32_t GetDevModeA(void* buffer, std::int32_t& size, bool refreshLanguage);
+    // Replaces the settings by a caller's DEVMODE (checked first: driver version, sizes, with
+    // checkName the device name).
+    std::int32_t SetDevModeW(const void* devMode, bool checkName);
+    std::int32_t SetDevModeA(const void* devMode, bool checkName);
+    std::int32_t CheckDevMode(const void* devModeW, const void* devModeA, bool checkName);
+    std::int32_t DevModeToWide(void* buffer, std::int32_t& size, const void* devModeW, const void* devModeA);
+    // Merges the current DEVMODE back into the settings object.
+    std::int32_t ReloadDevMode();
+    std::int32_t MergeDevModeW(const void* devMode);
+    std::int32_t MergeDevModeA(const void* devMode);
+    std::int32_t ApplyLanguage(std::uint16_t language);
+
+    std::int32_t GetDriverNameW(std::u16string& text);
+    std::int32_t GetDriverNameA(std::string& text);
+    // The selected key bytes of the current device variant (at most four, lowest byte first).
+    std::int32_t GetModelIdentity(std::uint32_t& identity);
+    // found := 1 when a media of the model has media flag 0x800.
+    std::int32_t HasPaperDefinitions(std::int32_t& found);
+    // bits |= 1 for model capability query 2, 2 for query 3 (the duplex feature).
+    std::int32_t GetModelCapabilities(std::int32_t& bits);
+    // Sets (on) or clears the DEVMODE's guard marker (bit 0x80 of dwStateFlags460).
+    std::int32_t SetDriverItem266(bool on);
+
+    // Items of the API (CDataWrapperItems.cpp) ---------------------------------------------------
+    // The value of an item now (or the model's default for it); extra: the second value of items
+    // 17 and 22, which must be asked with twoValues. 11: no default, or an item this wrapper does
+    // not read.
+    std::int32_t GetItemValue(std::int32_t item, std::int32_t& value, std::int32_t& extra, bool deflt, bool twoValues);
+    // The values an item may take: all the model offers, or (all false) those that fit now.
+    // 11: an item whose choices this wrapper does not list (an empty list to the item engine).
+    std::int32_t GetItemChoices(std::int32_t item, std::vector<std::int32_t>& list, std::int32_t& extra, bool all);
+    // A paper's size in 0.1 mm (code -1: the current dmPaperSize).
+    std::int32_t GetPaperSize(std::int32_t code, std::int32_t& width, std::int32_t& height);
+    // The flags of a paper source by bin id (2 sheet / 1, 4 and 8 roll kinds, 0x400, 0x100, 0x200)
+    // and the bin id of its first compatible other source (left as it is when none).
+    std::int32_t GetSourceFlags(std::int32_t binId, std::int32_t& flags, std::int32_t& alternative);
+    // The flags of a paper code: 0x200, 0x400, 0x800 (user-definable size), 0x1000 (user paper), 0x100.
+    std::int32_t GetPaperFlags(std::int32_t code, std::int32_t& flags);
+
+    CData* Data() { return m_pData.get(); }
+    PrinterHandle Printer() const { return m_hPrinter; }
+    std::int32_t m_nLanguage = 0;
+    bool m_bExtendedMediaNumbering = false;
+
+private:
+    std::int32_t ItemValue(std::int32_t item, std::int32_t& value, std::int32_t& extra, bool deflt);
+    std::int32_t ItemChoices(std::int32_t item, std::vector<std::int32_t>& list, std::int32_t& extra, bool all);
+    std::int32_t ColorManagementValue(bool deflt);
+    std::int32_t Item5Value();
+    std::int32_t BindCore(const void* devModeW, const void* devModeA, PrinterHandle hPrinter, bool resetToDefaults);
+
+    IYotHost& m_host;
+    std::unique_ptr<CData> m_pData;
+    PrinterHandle m_hPrinter = nullptr;
+    std::vector<std::uint8_t> m_pDevMode;  // wide copy of the DEVMODE given at binding
+};
+
+// The bytes a DEVMODE's header gives it: dmSize + dmDriverExtra (wide or ANSI alike).
+std::size_t DevModeTotalSize(const void* devMode);
+
+}  // namespace kv::driverui

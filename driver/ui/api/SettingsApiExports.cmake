@@ -1,0 +1,9 @@
+# The settings API's exports by name (the driver configuration module's .def lists the same).
+set(kv_settings_api_exports
+  YOT_CreateInstance YOTPreset_CreateInstance YOT_DisposeInstance YOT_PrinterSpecifies YOT_PrinterSpecifiesW
+  YOT_SetToDriver YOT_GetDevMode YOT_GetDevModeW YOT_SetDevMode YOT_SetDevModeW
+  YOT_GetPrintingInfo YOT_GetPrintingInfoW YOT_PrintDialog YOT_SetData YOT_SetDataW
+  YOT_GetData YOT_GetDataW YOT_GetRange YOT_GetRangeW YOT_GetString
+  YOT_GetStringW YOT_ExtendedCommand YOTPreset_PrinterSpecifies YOTPreset_PrinterSpecifiesW YOTPreset_SelectPreset
+  YOTPreset_SelectPresetW YOTPreset_GetPresetOfIndex YOTPreset_GetPresetOfIndexW YOTPreset_SetPresetOfIndex YOTPreset_GetPresetOfPresetID
+  YOTPreset_GetPresetOfPresetIDW YOTPreset_SetPresetOfPresetID)

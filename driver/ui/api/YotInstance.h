@@ -1,0 +1,136 @@
+// YotInstance: what one settings-API handle refers to. It holds the printer an instance is
+// bound to, the settings wrapper over the settings engine, the printer-type record the binding
+// reports and the two function tables it hands out, and does the work behind the binding,
+// DEVMODE and write-to-driver exports. Plain C++ over the API's host seam (YotHost.h); the
+// three opening tries wait on the clock seam.
+//
+// An instance is used by one thread at a time; two instances share nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <string>
+
+#include "driver/ui/api/CDataWrapperForYot.h"
+#include "driver/ui/api/YotHost.h"
+#include "driver/ui/api/YotRecords.h"
+#include "driver/ui/api/YotResult.h"
+
+namespace kv::driverui {
+
+class YotInstance {
+public:
+    YotInstance(IYotHost& host, std::int32_t version);
+    ~YotInstance();
+    YotInstance(const YotInstance&) = delete;
+    YotInstance& operator=(const YotInstance&) = delete;
+
+    // Closes the binding: the wrapper and the printer.
+    void Release();
+
+    // Workers of the exports (each a whole worker frame: the result code, nothing thrown).
+    std::int32_t PrinterSpecifiesW(YOT_PRINTERTYPEW* out, const char16_t* name);
+    std::int32_t PrinterSpecifiesA(YOT_PRINTERTYPE* out, const char* name);
+    std::int32_t GetDevModeW(void* buffer, std::int32_t* size);
+    std::int32_t GetDevModeA(void* buffer, std::int32_t* size);
+    std::int32_t SetDevModeW(const void* devMode);
+    std::int32_t SetDevModeA(const void* devMode);
+    std::int32_t SetToDriver();
+    // The current item records: the settings (set flags cleared; item 3 is 0 for a sheet source)
+    // and the ranges (items 10 and 14 as positions; the change marks handed out are cleared).
+    std::int32_t GetDataW(char16_t* alert, YotSettingsW* out);
+    std::int32_t GetDataA(char* alert, YotSettingsA* out);
+    std::int32_t GetRangeW(YotRangeW* out);
+    std::int32_t GetRangeA(YotRangeA* out);
+    // The worker of an operation this instance does not offer: the frame's checks (version,
+    // binding unless it is a binding), then 11.
+    std::int32_t NotOffered(bool needsBinding) {
+        return Worker(needsBinding, [] { return std::int32_t(YOTERROR_NOTSUPPORTED); });
+    }
+
+    // The custom function of the function tables (word 23); `userData` is the table's word 0.
+    static std::int32_t YOT_API CustomFunction(std::int32_t functionId, std::int32_t subId, std::int32_t valueSize,
+                                               void* value, std::int32_t outputSize, void* output, void* userData);
+
+    // State the tests and the other operations read.
+    std::int32_t Version() const { return m_lVersion; }
+    std::uint32_t RequestedExtensions() const { return m_dwExtRequested; }
+    bool IsBound() const { return m_pBound != nullptr; }
+    const YOT_PRINTERTYPEW& PrinterType() const { return m_PrinterType; }
+    const std::u16string& PrinterName() const { return m_strPrinterName; }
+    CDataWrapperForYot* Wrapper() { return m_pWrapper.get(); }
+    YotFunctionTable& WideTable() { return m_WideTable; }
+    YotFunctionTable& AnsiTable() { return m_AnsiTable; }
+    std::uint32_t GrantedExtensions() const { return static_cast<std::uint32_t>(m_PrinterType.m_dwExtFunctions); }
+
+private:
+    // The worker frame: version, then (unless binding) bound with a wrapper, then the work.
+    template <class Work>
+    std::int32_t Worker(bool needsBinding, Work&& work) {
+        return YotWorker([&]() -> std::int32_t {
+            if (!ValidYotVersion(m_lVersion)) return YOTERROR_VERSION;
+            if (needsBinding && (!m_pBound || !m_pWrapper)) return YOTERROR_NOTREADY;
+            return work();
+        });
+    }
+    std::int32_t Bind(const std::u16string& name);
+    bool NeedsNewBinding(const std::u16string& name);
+    std::int32_t Initialise(const std::u16string& name);
+    std::int32_t FillPrinterType();
+    std::int32_t SetDevModeCore(bool ansi, const void* devMode, bool refresh, bool check, bool forceList);
+    std::int32_t WriteToDriver();
+
+    // The item engine (YotItemEngine.cpp): the current records kept true to the wrapper.
+    enum class RefreshMode { Plain, AfterReread, DropMissing, DropMissingUnheld, FromDriver };
+    struct RangeBlock {
+        std::int32_t* header = nullptr;   // lChanged, lDataCount, lSubMask ...
+        std::uint8_t* entries = nullptr;  // lValue, lEnable ... each `stride` bytes
+        std::size_t stride = 0;
+        int capacity = 0;
+        std::int32_t& Value(int i) const { return *reinterpret_cast<std::int32_t*>(entries + stride * i); }
+        std::int32_t& Enable(int i) const { return *reinterpret_cast<std::int32_t*>(entries + stride * i + 4); }
+    };
+    static bool IsRangedItem(std::int32_t item);
+    RangeBlock RangeOf(YotRangeW& range, std::int32_t item);
+    YotItem* SlotOf(YotSettingsW& settings, std::int32_t item);
+    std::int32_t ChoiceItem(std::int32_t item) const;
+    bool Skipped(std::int32_t item) const;
+    std::int32_t BuildRecordRange(std::int32_t item);
+    std::int32_t BuildAllRanges();
+    std::int32_t RefreshRange(std::int32_t item);
+    std::int32_t RefreshRanges();
+    std::int32_t ReadDriverValue(std::int32_t item, std::int32_t& value, std::int32_t& sub);
+    bool IsValueSelectable(std::int32_t item, std::int32_t value, bool asPosition);
+    std::int32_t RefreshValue(std::int32_t item, RefreshMode mode);
+    std::int32_t RefreshValues(RefreshMode mode);
+    std::int32_t Refresh(RefreshMode mode);
+    std::int32_t CodeToPosition(std::int32_t item, std::int32_t code, std::int32_t& position);
+    bool IsRollSourceNow();
+    std::int32_t GetDataCore(YotSettingsW& out);
+    std::int32_t GetRangeCore(YotRangeW& out);
+
+    IYotHost& m_host;
+    std::int32_t m_lVersion;
+    std::uint32_t m_dwExtRequested;
+    std::int32_t m_bWideBinding = 0;
+    YotInstance* m_pBound = nullptr;
+    std::unique_ptr<CDataWrapperForYot> m_pWrapper;
+    PrinterHandle m_hPrinter = nullptr;
+    std::uint32_t m_dwModelIdentity = 0;
+    std::u16string m_strRequestedName;
+    std::u16string m_strPrinterName;
+    YOT_PRINTERTYPEW m_PrinterType{};
+    std::int32_t m_bResetDefaults = 0;
+    YotSettingsW m_Settings{};
+    YotRangeW m_Range{};
+    bool m_bKeepChangeMarks = false;
+    YotFunctionTable m_WideTable{};
+    YotFunctionTable m_AnsiTable{};
+};
+
+// Milliseconds between the tries to open a printer, and the number of tries.
+inline constexpr std::uint32_t kYotOpenRetryMs = 200;
+inline constexpr int kYotOpenTries = 3;
+
+}  // namespace kv::driverui

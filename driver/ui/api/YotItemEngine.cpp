@@ -1,0 +1,365 @@
+// The API instance's item engine: the range record built from the wrapper's lists of all values,
+// the values selectable now marked in it, and the settings record refreshed from the printer's
+// current values, in the record form of the API's items. Items 10 and 14 travel as positions in
+// their range towards the caller and as the model's codes inside.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "driver/ui/api/YotInstance.h"
+
+namespace kv::driverui {
+
+namespace {
+
+// The items of the record, in record order.
+constexpr std::int32_t kRecordItems[] = {1, 4, 5, 2, 6, 7, 8, 9, 10, 11, 3, 13, 14, 15, 16, 17, 12, 19};
+
+// The wrapper's codes as the engine reports them: 0 and 4 stay, 11 (not offered) is no list or
+// no value, anything else is a printer failure.
+std::int32_t EngineCode(std::int32_t rc) {
+    if (rc == 0 || rc == YOTERROR_OUTOFMEMORY || rc == YOTERROR_NOTSUPPORTED) return rc;
+    return YOTERROR_PRINTER;
+}
+
+}  // namespace
+
+bool YotInstance::IsRangedItem(std::int32_t item) {
+    switch (item) {
+    case 1: case 2: case 4: case 5: case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 16: case 17: case 19:
+        return true;
+    default:
+        return false;
+    }
+}
+
+YotInstance::RangeBlock YotInstance::RangeOf(YotRangeW& r, std::int32_t item) {
+    RangeBlock b;
+    auto set = [&](YotRangeHeader& h, YotRangeEntry* e, int n) {
+        b.header = &h.lChanged;
+        b.entries = reinterpret_cast<std::uint8_t*>(e);
+        b.stride = sizeof(YotRangeEntry);
+        b.capacity = n;
+    };
+    switch (item) {
+    case 1: set(r.stItem1Header, r.stItem1, YOT_RANGE_SOURCES); break;
+    case 4: set(r.stItem4Header, r.stItem4, YOT_RANGE_KINDS); break;
+    case 5: set(r.stItem5Header, r.stItem5, YOT_RANGE_LAYOUTS); break;
+    case 2: set(r.stItem2Header, r.stItem2, YOT_RANGE_PAPERS); break;
+    case 8: set(r.stItem8Header, r.stItem8, YOT_RANGE_COLORS); break;
+    case 9: set(r.stItem9Header, r.stItem9, YOT_RANGE_MEDIA); break;
+    case 10: set(r.stItem10Header, r.stItem10, YOT_RANGE_QUALITIES); break;
+    case 11: set(r.stItem11Header, r.stItem11, YOT_RANGE_COLORMGMT); break;
+    case 13: set(r.stItem13Header, r.stItem13, YOT_RANGE_ROLLOPTS); break;
+    case 14: set(r.stItem14Header, r.stItem14, YOT_RANGE_TRIMS); break;
+    case 16: set(r.stItem16Header, r.stItem16, YOT_RANGE_PAGELAYOUTS); break;
+    case 17: set(r.stItem17Header, r.stItem17, YOT_RANGE_LAYOUTOPTS); break;
+    case 12: set(r.stItem12Header, r.stItem12, YOT_RANGE_COLORMGMTEX); break;
+    case 19:
+        b.header = &r.stItem19Header.lChanged;
+        b.entries = reinterpret_cast<std::uint8_t*>(r.stItem19);
+        b.stride = sizeof(YotRangeEntry19);
+        b.capacity = YOT_RANGE_ROLLOPTION;
+        break;
+    default: break;
+    }
+    return b;
+}
+
+YotItem* YotInstance::SlotOf(YotSettingsW& s, std::int32_t item) {
+    const int slot = YotSettingsSlot(item);
+    return slot < 0 ? nullptr : &s.stItem[slot];
+}
+
+// Item 2 is listed as item 20 when user-defined pages are granted.
+std::int32_t YotInstance::ChoiceItem(std::int32_t item) const {
+    return item == 2 && (GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE) ? 20 : item;
+}
+
+// Item 11 stands for colour management without the extended form, item 12 with it.
+bool YotInstance::Skipped(std::int32_t item) const {
+    const bool ex = (GrantedExtensions() & YOT_EXF_COLORMANAGEMENTEX) != 0;
+    return (item == 11 && ex) || (item == 12 && !ex);
+}
+
+std::int32_t YotInstance::BuildRecordRange(std::int32_t item) {
+    std::vector<std::int32_t> list;
+    std::int32_t extra = 0;
+    std::int32_t rc = EngineCode(m_pWrapper->GetItemChoices(ChoiceItem(item), list, extra, true));
+    if (rc == YOTERROR_NOTSUPPORTED) list.clear();
+    else if (rc != 0) return rc;
+    const bool userPage = (GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE) != 0;
+    if (item == 2) {
+        std::vector<std::int32_t> kept;
+        for (std::int32_t code : list) {
+            std::int32_t flags = 0;
+            if (userPage ? (m_pWrapper->GetPaperFlags(code, flags) == 0 && (flags & 0x200)) : code != 256)
+                kept.push_back(code);
+        }
+        list.swap(kept);
+    }
+    RangeBlock b = RangeOf(m_Range, item);
+    std::memset(b.entries, 0, b.stride * b.capacity);
+    const int n = std::min<int>(static_cast<int>(list.size()), b.capacity);
+    b.header[0] = 1;
+    b.header[1] = n;
+    b.header[2] = 0;
+    for (int i = 0; i < n; ++i) b.Value(i) = list[i];
+    if (item == 2 && userPage)
+        for (int i = 0; i < n; ++i) {
+            std::int32_t flags = 0, w = 0, h = 0;
+            m_pWrapper->GetPaperFlags(b.Value(i), flags);
+            if (!(flags & 0x800) && m_pWrapper->GetPaperSize(b.Value(i), w, h) == 0) {
+                reinterpret_cast<YotRangeEntry*>(b.entries)[i].lSize[0] = h;
+                reinterpret_cast<YotRangeEntry*>(b.entries)[i].lSize[1] = w;
+            }
+        }
+    return static_cast<int>(list.size()) > b.capacity && item != 2 ? YOTERROR_LISTCUT : YOTERROR_NOERROR;
+}
+
+std::int32_t YotInstance::BuildAllRanges() {
+    std::int32_t result = 0;
+    for (std::int32_t item : kRecordItems) {
+        if (!IsRangedItem(item) || Skipped(item)) continue;
+        const std::int32_t rc = BuildRecordRange(item);
+        if (rc == YOTERROR_LISTCUT) result = rc;
+        else if (rc != 0) return rc;
+    }
+    return result;
+}
+
+std::int32_t YotInstance::RefreshRange(std::int32_t item) {
+    std::vector<std::int32_t> list;
+    std::int32_t mask = 0;
+    std::int32_t rc = EngineCode(m_pWrapper->GetItemChoices(ChoiceItem(item), list, mask, false));
+    if (rc == YOTERROR_NOTSUPPORTED) list.clear();
+    else if (rc != 0) return rc;
+    RangeBlock b = RangeOf(m_Range, item);
+    const std::int32_t changedBefore = b.header[0];
+    b.header[2] = item == 17 ? mask : 0;
+    for (int i = 0; i < b.header[1] && i < b.capacity; ++i) {
+        auto it = std::find(list.begin(), list.end(), b.Value(i));
+        const std::int32_t enable = it != list.end() ? 1 : 0;
+        if (it != list.end()) list.erase(it);
+        if (b.Enable(i) != enable) b.header[0] = 1;
+        b.Enable(i) = enable;
+    }
+    if (m_bKeepChangeMarks) b.header[0] = changedBefore;
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t YotInstance::RefreshRanges() {
+    for (std::int32_t item : kRecordItems) {
+        if (!IsRangedItem(item) || Skipped(item)) continue;
+        const std::int32_t rc = RefreshRange(item);
+        if (rc != 0) return rc;
+    }
+    return YOTERROR_NOERROR;
+}
+
+bool YotInstance::IsRollSourceNow() {
+    std::int32_t flags = 0, alternative = 0;
+    const YotItem* source = SlotOf(m_Settings, 1);
+    return m_pWrapper->GetSourceFlags(source->lValue, flags, alternative) == 0 && (flags & 0x2);
+}
+
+std::int32_t YotInstance::ReadDriverValue(std::int32_t item, std::int32_t& value, std::int32_t& sub) {
+    value = -1;
+    sub = 0;
+    if (item == 3) {
+        // The user-defined paper's length (its height) while item 2 is the user-defined size.
+        value = 0;
+        std::int32_t paper = -1, unused = 0;
+        std::int32_t rc = EngineCode(m_pWrapper->GetItemValue(ChoiceItem(2), paper, unused, false, false));
+        if (rc != 0) return rc == YOTERROR_NOTSUPPORTED ? 0 : rc;
+        if (paper != 256) return 0;
+        std::int32_t w = 0, h = 0;
+        rc = m_pWrapper->GetPaperSize(256, w, h);
+        if (rc != 0) return EngineCode(rc);
+        value = h;
+        return 0;
+    }
+    const std::int32_t rc =
+        EngineCode(m_pWrapper->GetItemValue(ChoiceItem(item), value, sub, false, item == 17 || item == 22));
+    if (rc == YOTERROR_NOTSUPPORTED) {
+        value = -1;
+        return 0;
+    }
+    return rc;
+}
+
+bool YotInstance::IsValueSelectable(std::int32_t item, std::int32_t value, bool asPosition) {
+    switch (item) {
+    case 3: return true;
+    case 6: return value >= 1 && value <= 9999;
+    case 7:
+    case 15: return value == 1 || value == 2 || value == -1;
+    default: break;
+    }
+    if (!IsRangedItem(item)) return false;
+    RangeBlock b = RangeOf(m_Range, item);
+    const int n = std::min(b.header[1], b.capacity);
+    if (asPosition && (item == 10 || item == 14)) return value >= 1 && value <= n && b.Enable(value - 1);
+    for (int i = 0; i < n; ++i)
+        if (b.Value(i) == value) return b.Enable(i) != 0;
+    return false;
+}
+
+std::int32_t YotInstance::CodeToPosition(std::int32_t item, std::int32_t code, std::int32_t& position) {
+    position = -1;
+    if (code == -1) return 0;
+    RangeBlock b = RangeOf(m_Range, item);
+    if (!b.header) return YOTERROR_INVALIDARG;
+    for (int i = 0; i < std::min(b.header[1], b.capacity); ++i)
+        if (b.Value(i) == code) {
+            position = i + 1;
+            return 0;
+        }
+    return YOTERROR_INVALIDARG;
+}
+
+std::int32_t YotInstance::RefreshValue(std::int32_t item, RefreshMode mode) {
+    YotItem& slot = *SlotOf(m_Settings, item);
+    slot.lStatus = 0;
+    if (mode == RefreshMode::FromDriver) slot.lKeepFlag = 0;
+    std::int32_t value = -1, sub = 0;
+    const std::int32_t rc = ReadDriverValue(item, value, sub);
+    if (rc != 0) {
+        if (rc == YOTERROR_OUTOFMEMORY) return rc;
+        slot.lStatus = 2;
+        slot.lKeepFlag = 0;
+        return 0;
+    }
+    const bool userPage = (GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE) != 0;
+    if ((item == 11 || item == 12) && value == 4) value = -1;
+    if (item == 10 && mode != RefreshMode::FromDriver) value = -1;
+    if (item == 2 && value == 256 && !userPage) value = -1;
+    if (value != -1 && !slot.lKeepFlag && item != 3 && item != 6 && !Skipped(item) && !IsValueSelectable(item, value, false)) {
+        value = -1;
+        sub = 0;
+    }
+    if (value != -1 && !slot.lKeepFlag) {
+        if (item == 10 || item == 14) CodeToPosition(item, value, value);
+        slot.lValue = value;
+        slot.lSubValue = sub;
+    } else if (value == -1 && (mode == RefreshMode::DropMissing || mode == RefreshMode::FromDriver ||
+                               (mode == RefreshMode::DropMissingUnheld && !slot.lKeepFlag))) {
+        slot.lValue = -1;
+        slot.lSubValue = 0;
+    }
+    if (item == 2 && userPage && !slot.lKeepFlag) {
+        std::int32_t w = 0, h = 0;
+        if (m_pWrapper->GetPaperSize(-1, w, h) == 0) {
+            slot.stPaperSize.lHeight = h;
+            slot.stPaperSize.lWidth = w;
+        } else {
+            slot.lStatus = 2;
+        }
+    }
+    slot.lAttribute = 0;
+    if (item == 1 && slot.lValue != -1) {
+        std::int32_t flags = 0, alternative = 0;
+        const std::int32_t frc = m_pWrapper->GetSourceFlags(slot.lValue, flags, alternative);
+        if (frc == YOTERROR_OUTOFMEMORY) return frc;
+        if (frc != 0) return YOTERROR_PRINTER;
+        slot.lAttribute = flags & 0xF;
+    }
+    return 0;
+}
+
+std::int32_t YotInstance::RefreshValues(RefreshMode mode) {
+    for (std::int32_t item : kRecordItems) {
+        const std::int32_t rc = RefreshValue(item, mode);
+        if (rc != 0) return rc;
+    }
+    // Colour management: one of items 11 and 12 stands for it.
+    YotItem& item11 = *SlotOf(m_Settings, 11);
+    YotItem& item12 = *SlotOf(m_Settings, 12);
+    if (GrantedExtensions() & YOT_EXF_COLORMANAGEMENTEX) {
+        std::memset(&item11, 0, sizeof item11);
+    } else {
+        if (item12.lValue == 1) item11.lValue = 1;
+        std::memset(&item12, 0, sizeof item12);
+    }
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t YotInstance::Refresh(RefreshMode mode) {
+    std::int32_t rc = RefreshRanges();
+    if (rc != 0) return rc;
+    if ((rc = RefreshValues(mode)) != 0) return rc;
+    for (std::int32_t item : {2, 9, 16}) {
+        YotItem& slot = *SlotOf(m_Settings, item);
+        if (!slot.lKeepFlag && slot.lValue != -1 && !IsValueSelectable(item, slot.lValue, false)) slot.lValue = -1;
+    }
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t YotInstance::GetDataCore(YotSettingsW& out) {
+    if (!IsRollSourceNow()) SlotOf(m_Settings, 3)->lValue = 0;
+    std::memcpy(&out, &m_Settings, sizeof out);
+    for (YotItem& slot : out.stItem) slot.lSetFlag = 0;
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t YotInstance::GetRangeCore(YotRangeW& out) {
+    std::memcpy(&out, &m_Range, sizeof out);
+    for (std::int32_t item : kRecordItems) {
+        if (!IsRangedItem(item) || Skipped(item)) continue;
+        RangeOf(m_Range, item).header[0] = 0;
+    }
+    for (std::int32_t item : {10, 14}) {
+        RangeBlock b = RangeOf(out, item);
+        for (int i = 0; i < std::min(b.header[1], b.capacity); ++i) {
+            std::int32_t position = -1;
+            if (CodeToPosition(item, b.Value(i), position) != 0) return YOTERROR_INVALIDARG;
+            b.Value(i) = position;
+        }
+    }
+    if (!IsRollSourceNow()) {
+        out.stLimits.lMinPaperLength = 0;
+        out.stLimits.lMaxPaperLength = 0;
+    }
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t YotInstance::GetDataW(char16_t* alert, YotSettingsW* out) {
+    return Worker(true, [&]() -> std::int32_t {
+        if (!out) return YOTERROR_INVALIDARG;
+        const std::int32_t rc = GetDataCore(*out);
+        if (alert) alert[0] = 0;  // no alert text is kept by this instance
+        return rc;
+    });
+}
+
+std::int32_t YotInstance::GetDataA(char* alert, YotSettingsA* out) {
+    return Worker(true, [&]() -> std::int32_t {
+        if (!out) return YOTERROR_INVALIDARG;
+        YotSettingsW wide{};
+        const std::int32_t rc = GetDataCore(wide);
+        if (rc != 0) return rc;
+        SettingsToAnsi(wide, *out);
+        if (alert) alert[0] = 0;
+        return 0;
+    });
+}
+
+std::int32_t YotInstance::GetRangeW(YotRangeW* out) {
+    return Worker(true, [&]() -> std::int32_t {
+        if (!out) return YOTERROR_INVALIDARG;
+        return GetRangeCore(*out);
+    });
+}
+
+std::int32_t YotInstance::GetRangeA(YotRangeA* out) {
+    return Worker(true, [&]() -> std::int32_t {
+        if (!out) return YOTERROR_INVALIDARG;
+        auto wide = std::make_unique<YotRangeW>();
+        const std::int32_t rc = GetRangeCore(*wide);
+        if (rc != 0) return rc;
+        RangeToAnsi(*wide, *out);
+        return 0;
+    });
+}
+
+}  // namespace kv::driverui

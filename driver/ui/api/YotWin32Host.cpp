@@ -1,0 +1,47 @@
+#include "driver/ui/api/YotWin32Host.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/engine/Win32EngineHost.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/system/UiHelpers.h"
+#include "platform/spooler.h"
+
+namespace kv::driverui {
+
+modeldata::IModelHost& YotWin32Host::Model() { return modeldata::SystemModelHost(); }
+IEngineHost& YotWin32Host::Engine() { return SystemEngineHost(); }
+
+std::size_t YotWin32Host::ReadDefaultPrinterEntry(Text& entry) {
+    wchar_t buffer[260] = {};
+    const DWORD n = GetProfileStringW(L"windows", L"device", L",,,", buffer, 260);
+    entry.assign(reinterpret_cast<const char16_t*>(buffer), n);
+    return n;
+}
+
+PrinterHandle YotWin32Host::OpenPrinterByName(const Text& name) {
+    std::wstring text(name.begin(), name.end());
+    HANDLE printer = nullptr;
+    if (!platform::CurrentSpooler().OpenPrinter(text.data(), &printer, nullptr)) return nullptr;
+    return printer;
+}
+
+void YotWin32Host::ClosePrinterHandle(PrinterHandle printer) {
+    if (printer) platform::CurrentSpooler().ClosePrinter(static_cast<HANDLE>(printer));
+}
+
+Text YotWin32Host::PrinterShortName(CData& settings) {
+    wchar_t name[32] = {};
+    driversystem::GetPrinterShortName(name, 32, &settings);
+    return Text(reinterpret_cast<const char16_t*>(name));
+}
+
+IYotHost& SystemYotHost() {
+    static YotWin32Host host;
+    return host;
+}
+
+}  // namespace kv::driverui

@@ -1,0 +1,217 @@
+// The settings API through the exports of the driver configuration module installed for a
+// KV470 queue, under Wine: handles and frames, versions, the binding with the printer-type
+// record, the print manager's road (DEVMODE in, custom function 2002, DEVMODE out twice), the
+// default printer ",,," with its three tries on the emulated clock, a refused DEVMODE.
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/ui/api/YotRecords.h"
+#include "driver/ui/engine/PrivateDevMode.h"
+#include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "layers/driverinstall/driver_install.h"
+#include "layers/platformemu/platformemu_control.h"
+
+namespace kv::driverui {
+namespace {
+
+using modeldata::test::DosPath;
+using modeldata::test::ModuleFolder;
+
+#ifdef _WIN64
+constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+#else
+constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+#endif
+
+using CreateFn = std::int32_t(YOT_API*)(YotHandle*, std::int32_t);
+using DisposeFn = void(YOT_API*)(YotHandle*);
+using BindWFn = std::int32_t(YOT_API*)(YotHandle*, YOT_PRINTERTYPEW*, const wchar_t*);
+using BindAFn = std::int32_t(YOT_API*)(YotHandle*, YOT_PRINTERTYPE*, const char*);
+using GetDevModeFn = std::int32_t(YOT_API*)(YotHandle*, void*, std::int32_t*);
+using SetDevModeFn = std::int32_t(YOT_API*)(YotHandle*, const void*);
+using HandleOnlyFn = std::int32_t(YOT_API*)(YotHandle*);
+using ExtendedFn = std::int32_t(YOT_API*)(YotHandle*, std::int32_t, std::int32_t, void*, std::int32_t, void*);
+using PresetIndexFn = std::int32_t(YOT_API*)(YotHandle*, YotPresetInfo*, std::int32_t);
+using GetDataWFn = std::int32_t(YOT_API*)(YotHandle*, wchar_t*, YotSettingsW*);
+using GetRangeWFn = std::int32_t(YOT_API*)(YotHandle*, YotRangeW*);
+
+class SettingsApiExports : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        queue_ = L"KV470 Settings API " + std::to_wstring(GetCurrentProcessId());
+        driver_ = queue_ + L" Driver";
+        install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
+                                             L"TAV470.INI", {L"TAV470.DAT"});
+        if (install_->Ok()) module_ = LoadLibraryW((install_->DriverFolder() + kConfigModule).c_str());
+    }
+    static void TearDownTestSuite() {
+        if (module_) FreeLibrary(module_);
+        module_ = nullptr;
+        delete install_;
+        install_ = nullptr;
+        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+    }
+    void SetUp() override {
+        ASSERT_TRUE(install_->Ok()) << std::string(install_->Error().begin(), install_->Error().end());
+        ASSERT_NE(module_, nullptr);
+    }
+    template <class F>
+    static F Fn(const char* name) {
+        auto f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    }
+    static std::wstring queue_, driver_;
+    static layers::DriverInstall* install_;
+    static HMODULE module_;
+};
+std::wstring SettingsApiExports::queue_, SettingsApiExports::driver_;
+layers::DriverInstall* SettingsApiExports::install_ = nullptr;
+HMODULE SettingsApiExports::module_ = nullptr;
+
+TEST_F(SettingsApiExports, AHandleWithoutInstanceAnswers5AndDisposeOnlyClearsIt) {
+    YotHandle handle{YOT_HANDLE_SETTINGS, nullptr};
+    YOT_PRINTERTYPEW type{};
+    std::int32_t size = 0;
+    EXPECT_EQ(Fn<BindWFn>("YOT_PrinterSpecifiesW")(&handle, &type, queue_.c_str()), 5);
+    EXPECT_EQ(Fn<GetDevModeFn>("YOT_GetDevModeW")(&handle, nullptr, &size), 5);
+    EXPECT_EQ(Fn<HandleOnlyFn>("YOT_SetToDriver")(&handle), 5);
+    EXPECT_EQ(Fn<ExtendedFn>("YOT_ExtendedCommand")(&handle, 0, 0, nullptr, 0, nullptr), 5);
+    EXPECT_EQ(Fn<PresetIndexFn>("YOTPreset_GetPresetOfIndex")(&handle, nullptr, 0), 5);
+    Fn<DisposeFn>("YOT_DisposeInstance")(&handle);
+    EXPECT_EQ(handle.kind, YOT_HANDLE_NONE);
+}
+
+TEST_F(SettingsApiExports, VersionsAndKinds) {
+    auto create = Fn<CreateFn>("YOT_CreateInstance");
+    auto bind = Fn<BindWFn>("YOT_PrinterSpecifiesW");
+    auto dispose = Fn<DisposeFn>("YOT_DisposeInstance");
+    for (std::int32_t version : {0, 150}) {
+        YotHandle h{};
+        ASSERT_EQ(create(&h, version), 0);
+        EXPECT_EQ(h.kind, YOT_HANDLE_SETTINGS);
+        YOT_PRINTERTYPEW type{};
+        EXPECT_EQ(bind(&h, &type, queue_.c_str()), 14) << version;
+        dispose(&h);
+        EXPECT_EQ(h.instance, nullptr);
+    }
+    YotHandle h{};
+    ASSERT_EQ(create(&h, 2600), 0);
+    std::int32_t size = 0;
+    EXPECT_EQ(Fn<GetDevModeFn>("YOT_GetDevModeW")(&h, nullptr, &size), 8);  // not bound yet
+    YotPresetInfo info{};
+    EXPECT_EQ(Fn<PresetIndexFn>("YOTPreset_GetPresetOfIndex")(&h, &info, 0), 11);  // a settings instance
+    dispose(&h);
+
+    // A preset instance works with the YOT_ exports.
+    ASSERT_EQ(Fn<CreateFn>("YOTPreset_CreateInstance")(&h, 100), 0);
+    EXPECT_EQ(h.kind, YOT_HANDLE_PRESET);
+    YOT_PRINTERTYPEW type{};
+    ASSERT_EQ(bind(&h, &type, queue_.c_str()), 0);
+    EXPECT_EQ(type.m_dwExtFunctions, 0);
+    EXPECT_EQ(type.YOT_EXFUNCPTR_PRINTERSPECIFIES, nullptr);
+    dispose(&h);
+}
+
+TEST_F(SettingsApiExports, ThePrintManagersRoad) {
+    YotHandle h{};
+    ASSERT_EQ(Fn<CreateFn>("YOT_CreateInstance")(&h, 2600), 0);
+    YOT_PRINTERTYPEW type{};
+    ASSERT_EQ(Fn<BindWFn>("YOT_PrinterSpecifiesW")(&h, &type, queue_.c_str()), 0);
+    EXPECT_EQ(type.lNordaParam, 3);
+    EXPECT_EQ(type.lModelKind, 1);
+    EXPECT_EQ(type.m_dwExtFunctions, 0x1A);
+    ASSERT_NE(type.YOT_EXFUNCPTR_PRINTERSPECIFIES, nullptr);
+
+    auto getDevMode = Fn<GetDevModeFn>("YOT_GetDevModeW");
+    std::int32_t size = 0;
+    ASSERT_EQ(getDevMode(&h, nullptr, &size), 0);
+    ASSERT_EQ(size, 1016);
+    std::vector<std::uint8_t> job(static_cast<std::size_t>(size));
+    ASSERT_EQ(getDevMode(&h, job.data(), &size), 0);
+    auto& dm = *reinterpret_cast<DriverDevMode*>(job.data());
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(dm.dmDeviceName)), queue_.substr(0, 31));
+    dm.dmCopies = 3;
+    ASSERT_EQ(Fn<SetDevModeFn>("YOT_SetDevModeW")(&h, job.data()), 0);
+
+    // The records follow the DEVMODE; the ranges list the KV470's two sources once marked changed.
+    YotSettingsW settings{};
+    wchar_t alert[1024] = {L'x'};
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, alert, &settings), 0);
+    EXPECT_EQ(alert[0], 0);
+    EXPECT_EQ(settings.stItem[YotSettingsSlot(6)].lValue, 3);
+    EXPECT_EQ(settings.stItem[YotSettingsSlot(1)].lValue, dm.dmDefaultSource);
+    auto range = std::make_unique<YotRangeW>();
+    ASSERT_EQ(Fn<GetRangeWFn>("YOT_GetRangeW")(&h, range.get()), 0);
+    EXPECT_EQ(range->stItem1Header.lDataCount, 2);
+    EXPECT_EQ(range->stItem1Header.lChanged, 1);
+    ASSERT_EQ(Fn<GetRangeWFn>("YOT_GetRangeW")(&h, range.get()), 0);
+    EXPECT_EQ(range->stItem1Header.lChanged, 0);
+
+    // Reverse order through the custom function, then the DEVMODE to print with.
+    YotFunctionTable* table = type.YOT_EXFUNCPTR_PRINTERSPECIFIES;
+    std::int32_t value = 2;
+    EXPECT_EQ(table->customFunction(YOTEX_CUSTOM_FUNCID_REVERSEORDERPRINT, 2, 4, &value, 0, nullptr, table->userData), 0);
+    EXPECT_EQ(table->customFunction(3000, 0, 4, &value, 0, nullptr, table->userData), 11);
+    size = 0;
+    ASSERT_EQ(getDevMode(&h, nullptr, &size), 0);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+    ASSERT_EQ(getDevMode(&h, out.data(), &size), 0);
+    const auto& printed = *reinterpret_cast<const DriverDevMode*>(out.data());
+    EXPECT_EQ(printed.dmCopies, 3);
+    EXPECT_EQ(printed.dwStateFlags456 & 0x80, 0x80u);
+    EXPECT_EQ(Fn<HandleOnlyFn>("YOT_SetToDriver")(&h), 0);
+
+    // A DEVMODE of another device is refused and the settings stay.
+    std::memcpy(dm.dmDeviceName, u"Another printer", 32);
+    dm.dmCopies = 8;
+    EXPECT_EQ(Fn<SetDevModeFn>("YOT_SetDevModeW")(&h, job.data()), 10);
+    ASSERT_EQ(getDevMode(&h, out.data(), &size), 0);
+    EXPECT_EQ(printed.dmCopies, 3);
+
+    // The ANSI binding and DEVMODE.
+    YOT_PRINTERTYPE ansiType{};
+    const std::string ansiQueue(queue_.begin(), queue_.end());
+    ASSERT_EQ(Fn<BindAFn>("YOT_PrinterSpecifies")(&h, &ansiType, ansiQueue.c_str()), 0);
+    EXPECT_EQ(ansiType.m_dwExtFunctions, 0x1A);
+    EXPECT_NE(ansiType.YOT_EXFUNCPTR_PRINTERSPECIFIES, nullptr);
+    EXPECT_NE(static_cast<void*>(ansiType.YOT_EXFUNCPTR_PRINTERSPECIFIES), static_cast<void*>(table));
+    ASSERT_EQ(Fn<GetDevModeFn>("YOT_GetDevMode")(&h, nullptr, &size), 0);
+    EXPECT_EQ(size, 156 + 796);
+    Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+}
+
+TEST_F(SettingsApiExports, ThreeTriesOnTheClockThen10) {
+    ASSERT_EQ(KvPeClockStep(5000), 0);
+    YotHandle h{};
+    ASSERT_EQ(Fn<CreateFn>("YOT_CreateInstance")(&h, 2600), 0);
+    auto bind = Fn<BindWFn>("YOT_PrinterSpecifiesW");
+    std::int32_t rc = -1;
+    const std::wstring missing = L"No such KV470 " + std::to_wstring(GetCurrentProcessId());
+    std::thread binder([&] {
+        YOT_PRINTERTYPEW type{};
+        rc = bind(&h, &type, missing.c_str());
+    });
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(KvPeClockWaitSleepers(1, 30000), 0) << i;
+        ASSERT_EQ(KvPeClockAdvance(200), 0) << i;
+    }
+    binder.join();
+    EXPECT_EQ(rc, 10);
+    EXPECT_EQ(KvPeClockNow(), 5600u);
+    KvPeClockReal();
+    std::int32_t size = 0;
+    EXPECT_EQ(Fn<GetDevModeFn>("YOT_GetDevModeW")(&h, nullptr, &size), 8);
+    Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+}
+
+}  // namespace
+}  // namespace kv::driverui

@@ -1,0 +1,96 @@
+// The provider's worker over the KV470 printer of the driver data set in memory: the model and
+// engine hosts of the settings engine's tests and a resource set whose texts name their ids.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/ticket/PtCallContext.h"
+#include "driver/ui/ticket/tests/TicketText.h"
+
+namespace kv::ticket::test {
+
+// Texts "PT<id>" for print-ticket strings and "<feature>/<value>" for option texts; a set made
+// with `empty` has no texts at all (as without the Print-Ticket module).
+class MemoryPtResources : public IPtResources {
+public:
+    explicit MemoryPtResources(bool empty) : empty_(empty) {}
+    Text LoadPrintTicketString(int id) override { return empty_ ? Text() : Wide("PT" + std::to_string(id)); }
+    Text LoadOptionText(PtTextFeature f, int v) override {
+        return empty_ ? Text() : Wide(std::to_string(static_cast<int>(f)) + "/" + std::to_string(v));
+    }
+    Text LoadUiString(int id) override { return empty_ ? Text() : Wide("UI" + std::to_string(id)); }
+
+private:
+    bool empty_;
+};
+
+inline void* TestAlloc(std::size_t n) { return std::malloc(n); }
+inline void TestFree(void* p) { std::free(p); }
+
+struct ProviderWorld {
+    ProviderWorld() {
+        env.model = &world.model;
+        env.engine = &world.engine;
+        env.openResources = [this](CData&, PrinterHandle) -> std::unique_ptr<IPtResources> {
+            if (noResources) return nullptr;
+            return std::make_unique<MemoryPtResources>(emptyTexts);
+        };
+        // The queue keeps the DEVMODE the settings engine makes for it.
+        auto data = world.Make();
+        queueDevMode.assign(data->Bytes(), data->Bytes() + kDriverDevModeSize);
+        world.engine.printers[driverui::test::kPrinterHandle].devMode = queueDevMode;
+    }
+    CPTCallContext Call() { return CPTCallContext(env, driverui::test::kPrinterHandle); }
+
+    // Ticket -> DEVMODE against `input` (the queue's DEVMODE when empty).
+    PtHr ToDevMode(const std::u16string& ticketText, std::vector<std::uint8_t>& out,
+                   std::vector<std::uint8_t> input = {}) {
+        if (input.empty()) input = queueDevMode;
+        auto doc = std::make_shared<XmlDocument>();
+        EXPECT_EQ(doc->Load(ticketText), XmlParseError::None);
+        CPTCallContext call = Call();
+        std::uint32_t size = 0;
+        void* dm = nullptr;
+        PtHr hr = call.ConvertPrintTicketToDevMode(doc, static_cast<std::uint32_t>(input.size()), input.data(), &size,
+                                                   &dm, TestAlloc, TestFree);
+        out.clear();
+        if (dm) {
+            out.assign(static_cast<std::uint8_t*>(dm), static_cast<std::uint8_t*>(dm) + size);
+            TestFree(dm);
+        }
+        return hr;
+    }
+    // DEVMODE -> ticket (into an empty PrintTicket).
+    PtHr ToTicket(const std::vector<std::uint8_t>& devMode, XmlDocumentPtr& ticket) {
+        ticket = std::make_shared<XmlDocument>();
+        EXPECT_EQ(ticket->Load(Ticket("")), XmlParseError::None);
+        CPTCallContext call = Call();
+        return call.ConvertDevModeToPrintTicket(static_cast<std::uint32_t>(devMode.size()), devMode.data(), ticket);
+    }
+
+    driverui::test::EngineWorld world;
+    PtEnvironment env;
+    std::vector<std::uint8_t> queueDevMode;
+    bool noResources = false;
+    bool emptyTexts = false;
+};
+
+inline std::int16_t DmShort(const std::vector<std::uint8_t>& dm, std::size_t offset) {
+    std::int16_t v = 0;
+    std::memcpy(&v, dm.data() + offset, 2);
+    return v;
+}
+inline std::uint32_t DmLong(const std::vector<std::uint8_t>& dm, std::size_t offset) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, dm.data() + offset, 4);
+    return v;
+}
+
+// Public DEVMODE offsets.
+inline constexpr std::size_t kDmFields = 72, kDmOrientation = 76, kDmCopies = 86, kDmCollate = 100, kDmIcmIntent = 192;
+
+}  // namespace kv::ticket::test
