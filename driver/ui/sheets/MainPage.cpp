@@ -301,6 +301,8 @@ void CPropMain::UpdateControls() {
     RefreshCopies();
     InvalidateRect(GetDlgItem(m_hWnd, kOrientationPicture), nullptr, TRUE);
     InvalidateRect(GetDlgItem(m_hWnd, kCollatePicture), nullptr, TRUE);
+    const CDlgControl* current = m_pState->currentSettingsWindow.get();
+    if (current && current->window && current->shown) SendMessageW(current->window, WM_USER, 0, 0);
 }
 
 int CPropMain::OnOrientationCommand() {

@@ -685,17 +685,20 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
         dragged = RECT{before.left + 40, before.top + 30, before.right + 40, before.bottom + 30};
         SendMessageW(window, WM_MOVING, WMSZ_TOP, reinterpret_cast<LPARAM>(&dragged));
         // Close hides it; shown again, Escape while it is active hides it too.
-        uidriver::ClickDialogButton(window, 2963);
-        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr);
+        SendMessageW(GetDlgItem(window, 2963), BM_CLICK, 0, 0);
         hiddenByClose = !IsWindowVisible(window);
         ShowWindow(window, SW_SHOW);
-        SetForegroundWindow(window);
-        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr);
-        PostMessageW(GetDlgItem(window, 2962), WM_KEYDOWN, VK_ESCAPE, 0);
+        // Escape counts only while the window is the active one; other programs' windows on the
+        // same display may take the focus, so the person clicks it again and presses Escape again.
         const DWORD start = GetTickCount();
-        while (IsWindowVisible(window) && GetTickCount() - start < 10000) {
-            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 200, nullptr);
-            SwitchToThread();
+        while (IsWindowVisible(window) && GetTickCount() - start < 15000) {
+            SetForegroundWindow(window);
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 1000, nullptr);
+            PostMessageW(GetDlgItem(window, 2962), WM_KEYDOWN, VK_ESCAPE, 0);
+            for (int i = 0; i < 20 && IsWindowVisible(window); ++i) {
+                SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 200, nullptr);
+                SwitchToThread();
+            }
         }
         hiddenByEscape = !IsWindowVisible(window);
         // The user no longer wants it shown at the start.
