@@ -74,6 +74,15 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
     m_ok = true;
 }
 
+bool DriverInstall::InstallSettingsApi(const std::wstring& modulePath) {
+    if (m_folder.empty()) return false;
+    const std::wstring target = m_folder + modulePath.substr(modulePath.find_last_of(L"\\/") + 1);
+    // A copy may fail while another process has the module loaded: the file there is then the
+    // same build.
+    return CopyFileW(modulePath.c_str(), target.c_str(), FALSE) ||
+           GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 DriverInstall::~DriverInstall() {
     if (!m_ok) return;
     platform::UniquePrinter h;

@@ -31,6 +31,9 @@ public:
     const std::wstring& DriverName() const { return m_driver; }
     // The "3" folder of this architecture's driver directory, ending in a backslash.
     const std::wstring& DriverFolder() const { return m_folder; }
+    // Puts the settings API's module (QYSET64.DLL / QYSET32.DLL, a full path) into the "3" folder
+    // beside the configuration module, where its callers load it; false when it cannot be copied.
+    bool InstallSettingsApi(const std::wstring& modulePath);
 
 private:
     std::wstring m_queue, m_driver, m_folder, m_error;

@@ -22,6 +22,10 @@ struct OpenHandle {
     std::wstring printer;
     DWORD job = 0;      // the document in progress
     bool feed = true;   // its bytes and its end go to the emulated printer as a raw job
+    // The system's handle behind it: the caller's own value until its queue is renamed, then
+    // one opened on the new name (the old one closed, so the old queue can go).
+    HANDLE real = nullptr;
+    DWORD access = 0;   // the access it was opened with (0: no defaults)
 };
 
 struct JobSnapshot {
@@ -71,6 +75,64 @@ std::string Narrow(const std::wstring& text)
     WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
     out.resize(static_cast<size_t>(n - 1));
     return out;
+}
+
+// System handles whose values are callers' handles now served by another system handle: a
+// fresh open that hands such a value out again is kept here (open, unused) until the caller's
+// handle is closed, so the two never meet.
+std::vector<HANDLE>& Parked()
+{
+    static auto* list = new std::vector<HANDLE>();
+    return *list;
+}
+
+// The system's handle behind a caller's (the caller's own when none other); under g_lock.
+HANDLE RealLocked(HANDLE printer)
+{
+    const auto found = Handles().find(printer);
+    return found != Handles().end() && found->second.real != nullptr ? found->second.real : printer;
+}
+
+HANDLE Real(HANDLE printer)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return RealLocked(printer);
+}
+
+// Whether a caller's handle of that value is served by another system handle; under g_lock.
+bool FollowedLocked(HANDLE value)
+{
+    const auto found = Handles().find(value);
+    return found != Handles().end() && found->second.real != nullptr;
+}
+
+// Opens a system handle whose value no caller's followed handle bears; under g_lock. (An entry
+// of the value that is not followed is one closed past this form, by the system's
+// ClosePrinter: the system hands out only free values, so it is replaced.)
+HANDLE OpenUnheldLocked(LPWSTR name, LPPRINTER_DEFAULTSW defaults)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        HANDLE opened = nullptr;
+        if (!::OpenPrinterW(name, &opened, defaults)) return nullptr;
+        if (!FollowedLocked(opened)) return opened;
+        Parked().push_back(opened);
+    }
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+// Closes parked handles no followed handle stands on any more; under g_lock.
+void ReleaseParkedLocked()
+{
+    auto& parked = Parked();
+    for (size_t i = 0; i < parked.size();) {
+        if (!FollowedLocked(parked[i])) {
+            ::ClosePrinter(parked[i]);
+            parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
 }
 
 bool FindHandle(HANDLE printer, OpenHandle& out)
@@ -268,19 +330,27 @@ BOOL WINAPI EmuOpenPrinterW(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW d
 {
     // The port monitor (",XcvMonitor Local Port") and the server (",") open apart from queues.
     if (name != nullptr && name[0] == L',' && Injected(L"OpenPortMonitor")) return FALSE;
-    if (!::OpenPrinterW(name, printer, defaults)) return FALSE;
     std::lock_guard<std::mutex> lock(g_lock);
-    Handles()[*printer] = OpenHandle{name ? name : L"", 0};
+    const HANDLE opened = OpenUnheldLocked(name, defaults);
+    if (opened == nullptr) return FALSE;
+    *printer = opened;
+    OpenHandle h;
+    h.printer = name ? name : L"";
+    h.access = defaults ? defaults->DesiredAccess : 0;
+    Handles()[opened] = h;
     return TRUE;
 }
 
 BOOL WINAPI EmuClosePrinter(HANDLE printer)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        Handles().erase(printer);
-    }
-    return ::ClosePrinter(printer);
+    std::lock_guard<std::mutex> lock(g_lock);
+    const HANDLE real = RealLocked(printer);
+    Handles().erase(printer);
+    const BOOL closed = ::ClosePrinter(real);
+    const DWORD error = GetLastError();
+    ReleaseParkedLocked();
+    SetLastError(error);
+    return closed;
 }
 
 DWORD WINAPI EmuStartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
@@ -486,10 +556,35 @@ void CopyPrinterData(HANDLE from, HANDLE to, const WCHAR* key)
         ::SetPrinterDataExW(to, key, value[i].pValueName, value[i].dwType, value[i].pData, value[i].cbData);
 }
 
+// Whether a system handle is open on the queue being renamed (the system's handle may report
+// either name by then).
+bool OpenOn(HANDLE printer, const std::wstring& oldName, const WCHAR* newName)
+{
+    DWORD needed = 0;
+    ::GetPrinterW(printer, 2, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    std::vector<BYTE> buffer(needed);
+    if (!::GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return false;
+    const WCHAR* name = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pPrinterName;
+    return SameName(oldName, name) || (name != nullptr && lstrcmpiW(name, newName) == 0);
+}
+
+// The plugged USB device of a queue follows its new name.
+void MovePluggedDevice(const WCHAR* oldName, const WCHAR* newName)
+{
+    SharedAccess access;
+    SharedState* s = access.state();
+    if (s == nullptr) return;
+    for (DWORD i = 0; i < s->deviceCount && i < kMaxDevices; ++i) {
+        if (lstrcmpiW(s->devices[i].printerName, oldName) == 0) CopyText(s->devices[i].printerName, newName);
+    }
+}
+
 // The spooler keeps the queue under its old name: the renamed queue is made anew, with the old
 // one's settings, printer data and descriptor, and the old one deleted.
 BOOL RenameQueue(HANDLE printer, const std::wstring& oldName, const WCHAR* newName)
 {
+    printer = Real(printer);
     DWORD needed = 0;
     ::GetPrinterW(printer, 2, nullptr, 0, &needed);
     if (needed == 0) return FALSE;
@@ -515,26 +610,47 @@ BOOL RenameQueue(HANDLE printer, const std::wstring& oldName, const WCHAR* newNa
         }
     }
     ::ClosePrinter(renamed);
+    {
+        // Open handles follow the queue: each is served by a handle on the new name from now
+        // on, and its handle on the old queue is closed (the spooler keeps a deleted queue
+        // while a handle is open on it, and its name would stay taken).
+        std::lock_guard<std::mutex> lock(g_lock);
+        for (auto& entry : Handles()) {
+            if (!SameName(entry.second.printer, oldName.c_str())) continue;
+            entry.second.printer = newName;
+            // Only a handle still open on the old queue follows (an entry of a handle closed
+            // past this form may name a value the system gave to another open since).
+            const HANDLE current = entry.second.real != nullptr ? entry.second.real : entry.first;
+            if (entry.second.real == nullptr && !OpenOn(current, oldName, newName)) continue;
+            PRINTER_DEFAULTSW defaults{nullptr, nullptr, entry.second.access};
+            const HANDLE moved = OpenUnheldLocked(const_cast<LPWSTR>(newName), entry.second.access ? &defaults : nullptr);
+            if (moved == nullptr) continue;  // it stays on the old queue
+            Handles().erase(moved);  // an entry of a handle closed past this form, if any
+            const HANDLE before = entry.second.real != nullptr ? entry.second.real : entry.first;
+            entry.second.real = moved;
+            ::ClosePrinter(before);
+        }
+    }
     HANDLE old = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (::OpenPrinterW(const_cast<LPWSTR>(oldName.c_str()), &old, &all)) {
         ::DeletePrinter(old);
         ::ClosePrinter(old);
     }
-    std::lock_guard<std::mutex> lock(g_lock);
-    for (auto& entry : Handles())
-        if (SameName(entry.second.printer, oldName.c_str())) entry.second.printer = newName;
+    // The emulated printer behind the queue, and its USB device, go with it.
+    KvEmuMovePrinter(Narrow(oldName).c_str(), Narrow(newName).c_str());
+    MovePluggedDevice(oldName.c_str(), newName);
     return TRUE;
 }
 
 BOOL WINAPI EmuGetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
     if (level == 3) {
-        if (::GetPrinterW(printer, level, buffer, size, needed)) return TRUE;
+        if (::GetPrinterW(Real(printer), level, buffer, size, needed)) return TRUE;
         if (GetLastError() != ERROR_INVALID_LEVEL) return FALSE;
         return GetLevel3(printer, buffer, size, needed);
     }
-    if (!::GetPrinterW(printer, level, buffer, size, needed)) return FALSE;
+    if (!::GetPrinterW(Real(printer), level, buffer, size, needed)) return FALSE;
     OpenHandle h;
     if (level == 2 && buffer != nullptr && FindHandle(printer, h)) {
         // The job count is the job table's: the system spooler holds none of these jobs.
@@ -547,7 +663,7 @@ BOOL WINAPI EmuSetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD com
 {
     if (level == 3 && Injected(L"SetPrinterSecurity")) return FALSE;
     if (level == 3 && command == 0) {
-        if (::SetPrinterW(printer, level, buffer, command)) return TRUE;
+        if (::SetPrinterW(Real(printer), level, buffer, command)) return TRUE;
         if (GetLastError() != ERROR_INVALID_LEVEL) return FALSE;
         return SetLevel3(printer, buffer);
     }
@@ -555,12 +671,12 @@ BOOL WINAPI EmuSetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD com
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer);
     if (level != 2 || command != 0 || info == nullptr || info->pPrinterName == nullptr || !FindHandle(printer, h) ||
         SameName(h.printer, info->pPrinterName))
-        return ::SetPrinterW(printer, level, buffer, command);
+        return ::SetPrinterW(Real(printer), level, buffer, command);
     // A new name: taken by another queue, renamed by the spooler, or renamed here.
     const std::wstring newName = info->pPrinterName;
     if (Injected(L"RenamePrinter")) return FALSE;
     if (QueueExists(newName.c_str())) return Fail(ERROR_PRINTER_ALREADY_EXISTS);
-    if (!::SetPrinterW(printer, level, buffer, command)) return FALSE;
+    if (!::SetPrinterW(Real(printer), level, buffer, command)) return FALSE;
     if (QueueExists(newName.c_str()) && !QueueExists(h.printer.c_str())) {
         std::lock_guard<std::mutex> lock(g_lock);
         Handles()[printer].printer = newName;
@@ -673,13 +789,13 @@ BOOL WINAPI EmuGetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, 
 DWORD WINAPI EmuGetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR value, LPDWORD type, LPBYTE data, DWORD size,
                                   LPDWORD needed)
 {
-    return ::GetPrinterDataExW(printer, key, value, type, data, size, needed);
+    return ::GetPrinterDataExW(Real(printer), key, value, type, data, size, needed);
 }
 
 DWORD WINAPI EmuSetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR value, DWORD type, LPBYTE data, DWORD size)
 {
     if (Injected(L"SetPrinterDataEx")) return GetLastError();
-    return ::SetPrinterDataExW(printer, key, value, type, data, size);
+    return ::SetPrinterDataExW(Real(printer), key, value, type, data, size);
 }
 
 BOOL WINAPI EmuEnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
@@ -700,7 +816,20 @@ HANDLE WINAPI EmuAddPrinterW(LPWSTR server, DWORD level, LPBYTE buffer)
     const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer);
     if (added != nullptr && level == 2 && info != nullptr && info->pPrinterName != nullptr) {
         std::lock_guard<std::mutex> lock(g_lock);
-        Handles()[added] = OpenHandle{info->pPrinterName, 0};
+        if (FollowedLocked(added)) {
+            // A followed handle bears that value: the new queue is served by another one.
+            const HANDLE other = OpenUnheldLocked(info->pPrinterName, nullptr);
+            Parked().push_back(added);
+            if (other == nullptr) return nullptr;
+            OpenHandle h;
+            h.printer = info->pPrinterName;
+            Handles()[other] = h;
+            return other;
+        }
+        OpenHandle h;
+        h.printer = info->pPrinterName;
+        h.access = PRINTER_ALL_ACCESS;
+        Handles()[added] = h;
     }
     return added;
 }
@@ -708,7 +837,7 @@ HANDLE WINAPI EmuAddPrinterW(LPWSTR server, DWORD level, LPBYTE buffer)
 BOOL WINAPI EmuDeletePrinter(HANDLE printer)
 {
     if (Injected(L"DeletePrinter")) return FALSE;
-    return ::DeletePrinter(printer);
+    return ::DeletePrinter(Real(printer));
 }
 
 BOOL WINAPI EmuEnumPortsW(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned)
@@ -725,7 +854,7 @@ BOOL WINAPI EmuXcvDataW(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSiz
                         PDWORD needed, PDWORD status)
 {
     if (Injected(L"XcvData")) return FALSE;
-    return ::XcvDataW(xcv, dataName, input, inputSize, output, outputSize, needed, status);
+    return ::XcvDataW(Real(xcv), dataName, input, inputSize, output, outputSize, needed, status);
 }
 
 HANDLE WINAPI EmuFindFirstPrinterChangeNotification(HANDLE printer, DWORD filter, DWORD, LPVOID notifyOptions)

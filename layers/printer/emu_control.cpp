@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 using kv470emu::PrinterAccess;
 
@@ -24,6 +25,36 @@ int KvEmuReset(const char* printer)
 int KvEmuResetMemory(const char* printer)
 {
     return kv470emu::ResetMemory(printer) ? 0 : -1;
+}
+
+int KvEmuMovePrinter(const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr) return -1;
+    if (std::strcmp(from, to) == 0) return 0;
+    // Taken apart, then written: the two printers' mutexes are never held together.
+    auto state = std::make_unique<kv470emu::PrinterState>();
+    auto memory = std::make_unique<kv470emu::MachineMemory>();
+    {
+        PrinterAccess p(from);
+        kv470emu::MachineMemory* m = p.Ok() ? kv470emu::OpenMemory(from) : nullptr;
+        if (m == nullptr) return -1;
+        *state = *p;
+        *memory = *m;
+        const uint32_t channels = p->openChannels, held = p->heldReceives;
+        kv470emu::SetDefaults(*p);
+        p->openChannels = channels;
+        p->heldReceives = held;
+        kv470emu::ResetMemory(from);
+    }
+    PrinterAccess q(to);
+    kv470emu::MachineMemory* m = q.Ok() ? kv470emu::OpenMemory(to) : nullptr;
+    if (m == nullptr) return -1;
+    const uint32_t channels = q->openChannels, held = q->heldReceives;
+    *q = *state;
+    q->openChannels = channels;
+    q->heldReceives = held;
+    *m = *memory;
+    return 0;
 }
 
 int KvEmuSetState(const char* printer, uint32_t state)

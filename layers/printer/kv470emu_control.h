@@ -106,6 +106,10 @@ int KvEmuReset(const char* printer);
 // Sets the printer's machine memory (NVRAM, correction areas, identity, media table, ...) to its
 // defaults; KvEmuReset leaves it as it is.
 int KvEmuResetMemory(const char* printer);
+// Moves the emulated printer (its state and memory) from one queue name to another, as a
+// renamed queue takes its printer along: the new name's printer is replaced, the old name's is
+// made anew with its defaults. The channels open on each name stay counted there.
+int KvEmuMovePrinter(const char* from, const char* to);
 int KvEmuSetState(const char* printer, uint32_t state);
 // The error byte of the status reply's 02 field (used in the error state).
 int KvEmuSetError(const char* printer, uint8_t errorByte);

@@ -14,4 +14,6 @@ typedef void(__cdecl* PFN_YotStandInFail)(const char* function, int32_t code, in
 typedef void(__cdecl* PFN_YotStandInSetString)(int32_t kind, int32_t value, const wchar_t* text);
 typedef int32_t(__cdecl* PFN_YotStandInCallCount)(void);
 typedef int32_t(__cdecl* PFN_YotStandInGetCall)(int32_t index, char* text, int32_t size);
+typedef void(__cdecl* PFN_YotStandInSetMedia)(int32_t count, const int32_t* ids, const int32_t* flags);
+typedef int32_t(__cdecl* PFN_YotStandInLanguage)(void);
 }

@@ -22,6 +22,9 @@ constexpr size_t kColorManagementOffset = 600;  // 32-bit
 constexpr size_t kMarginsOffset = 604;          // 32-bit
 constexpr size_t kReverseOrderOffset = 608;     // 32-bit, the custom function's value
 constexpr size_t kGrayAdjustOffset = 612;       // 32-bit
+constexpr size_t kTrimModeOffset = 616;         // 32-bit
+// The trim mode item of YotSettings: its value and set flag.
+constexpr uint32_t kSettingsTrimModeValue = 1080, kSettingsTrimModeFlag = 1084;
 
 constexpr int32_t kKindSettings = 1;
 constexpr int32_t kKindPreset = 2;
@@ -45,8 +48,31 @@ struct Control {
     };
     std::map<std::string, Failure> failures;
     std::map<std::pair<int32_t, int32_t>, std::wstring> strings;  // (kind, value) -> display text
+    // The media the range record lists (driver media id, availability flag), in order.
+    std::vector<std::pair<int32_t, int32_t>> media{{700, 1}, {701, 1}, {702, 1}};
+    int32_t language = 0;  // item 230, set through the function table's set function
     std::vector<std::string> calls;
 };
+
+// The display names of the media, in English and Japanese (language 1041).
+struct MediaName {
+    int32_t id;
+    const wchar_t* english;
+    const wchar_t* japanese;
+};
+constexpr MediaName kMediaNames[] = {
+    {700, L"Premium Glossy Photo Paper", L"\u30D7\u30EC\u30DF\u30A2\u30E0\u5149\u6CA2\u5199\u771F\u7528\u7D19"},
+    {701, L"Premium Semigloss Photo Paper", L"\u30D7\u30EC\u30DF\u30A2\u30E0\u534A\u5149\u6CA2\u5199\u771F\u7528\u7D19"},
+    {702, L"Fine Art Matte Paper", L"\u30D5\u30A1\u30A4\u30F3\u30A2\u30FC\u30C8\u30DE\u30C3\u30C8\u7D19"},
+};
+constexpr int32_t kLanguageJapanese = 1041;
+constexpr int32_t kItemLanguage = 230;
+constexpr int32_t kStringKindMedia = 3;
+// The media block of the wide range record: its count and its 48-byte entries (id, flag).
+constexpr size_t kRangeMediaCount = 13060;
+constexpr size_t kRangeMediaEntries = 13104;
+constexpr size_t kRangeEntrySize = 48;
+constexpr size_t kRangeMediaMax = 30;  // entries before the next block
 
 struct DriverSettings {
     std::wstring printer;
@@ -130,8 +156,8 @@ int32_t Check(Instance* instance, bool needPrinter)
     return YOTERROR_NOERROR;
 }
 
-int32_t YOT_API CustomFunction(int32_t functionId, int32_t subId, int32_t valueSize, void* value, int32_t, void*,
-                               void* context)
+int32_t YOT_API CustomFunction(int32_t functionId, int32_t subId, int32_t valueSize, void* value, int32_t,
+                               void* reservedPointer, void* context)
 {
     std::lock_guard<std::mutex> lock(g_lock);
     const int32_t v = (value != nullptr && valueSize >= 4) ? Get<int32_t>(value, 0) : 0;
@@ -139,10 +165,30 @@ int32_t YOT_API CustomFunction(int32_t functionId, int32_t subId, int32_t valueS
     if (const int32_t failed = Failure("Custom")) return failed;
     (void)context;
     if (functionId == YOTEX_CUSTOM_FUNCID_REVERSEORDERPRINT && subId == 2) return YOTERROR_NOERROR;
+    // Query 2/5: whether the texts' language can be chosen (item 230); answered 1.
+    if (functionId == 2 && subId == 5 && reservedPointer != nullptr) {
+        *static_cast<int32_t*>(reservedPointer) = 1;
+        return YOTERROR_NOERROR;
+    }
     if (functionId == YOTEX_CUSTOM_FUNCID_CUSTOMPRINT && subId == YOTEX_CUSTOM_FUNCSUBID_GRAYADJUST)
         return YOTERROR_NOERROR;
     return YOTERROR_NOTSUPPORTED;
 }
+
+// The function table's set function (word 10): an item and its 60-byte block. Only the language
+// (item 230, the block's first word) is taken.
+int32_t YOT_API SetItemFunction(int32_t item, void* block, void* context)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    const int32_t v = block != nullptr ? Get<int32_t>(block, 0) : 0;
+    Log("Set %d %d", item, v);
+    (void)context;
+    if (const int32_t failed = Failure("Set")) return failed;
+    if (item != kItemLanguage || block == nullptr) return YOTERROR_NOTSUPPORTED;
+    State().language = v;
+    return YOTERROR_NOERROR;
+}
+typedef int32_t(YOT_API* SetItemFunctionType)(int32_t item, void* block, void* context);
 
 // Under the lock: both create exports, apart from the kind they write.
 int32_t Create(const char* function, YotHandle* handle, uint32_t version, int32_t kind)
@@ -211,9 +257,18 @@ int32_t YOT_API YOT_GetStringW(YotHandle* handle, wchar_t* text, int32_t kind, i
     if (Check(Of(handle), true) != YOTERROR_NOERROR || text == nullptr) return YOTERROR_NOINSTANCE;
     if (const int32_t failed = Failure("YOT_GetStringW")) return failed;
     auto found = State().strings.find({kind, value});
-    if (found == State().strings.end()) return YOTERROR_NOINSTANCE;
-    lstrcpynW(text, found->second.c_str(), kYotStringChars);
-    return YOTERROR_NOERROR;
+    if (found != State().strings.end()) {
+        lstrcpynW(text, found->second.c_str(), kYotStringChars);
+        return YOTERROR_NOERROR;
+    }
+    if (kind == kStringKindMedia) {
+        for (const MediaName& name : kMediaNames) {
+            if (name.id != value) continue;
+            lstrcpynW(text, State().language == kLanguageJapanese ? name.japanese : name.english, kYotStringChars);
+            return YOTERROR_NOERROR;
+        }
+    }
+    return YOTERROR_NOINSTANCE;
 }
 
 // ---- driver-settings functions ----
@@ -330,6 +385,7 @@ int32_t YOT_API YOT_PrinterSpecifiesW(YotHandle* handle, YOT_PRINTERTYPEW* info,
     info->lNordaParam = State().level;
     g_table.userData = &g_table;
     g_table.customFunction = CustomFunction;
+    g_table.entries[9] = reinterpret_cast<void*>(static_cast<SetItemFunctionType>(SetItemFunction));  // word 10
     info->YOT_EXFUNCPTR_PRINTERSPECIFIES = &g_table;
     instance->printer = printer;
     instance->devmode = DefaultDevmode(printer);
@@ -388,7 +444,8 @@ int32_t YOT_API YOT_SetDataW(YotHandle* handle, wchar_t* alert, const void* sett
                                  {YOT_SETTINGS_PAGE_VALUE, YOT_SETTINGS_PAGE_FLAG, "Page"},
                                  {YOT_SETTINGS_MEDIA_VALUE, YOT_SETTINGS_MEDIA_FLAG, "Media"},
                                  {YOT_SETTINGS_QUALITY_VALUE, YOT_SETTINGS_QUALITY_FLAG, "Quality"},
-                                 {YOT_SETTINGS_COLORMGMT_VALUE, YOT_SETTINGS_COLORMGMT_FLAG, "ColorManagementEx"}};
+                                 {YOT_SETTINGS_COLORMGMT_VALUE, YOT_SETTINGS_COLORMGMT_FLAG, "ColorManagementEx"},
+                                 {kSettingsTrimModeValue, kSettingsTrimModeFlag, "TrimMode"}};
     for (const Item& item : items) {
         if (Get<int32_t>(settings, item.flag) != 1) continue;
         const int32_t value = Get<int32_t>(settings, item.value);
@@ -409,6 +466,7 @@ int32_t YOT_API YOT_SetDataW(YotHandle* handle, wchar_t* alert, const void* sett
         case YOT_SETTINGS_MEDIA_VALUE: dm->dmMediaType = static_cast<DWORD>(value); break;
         case YOT_SETTINGS_QUALITY_VALUE: Put<int16_t>(d, kYotQualityClassOffset, static_cast<int16_t>(value)); break;
         case YOT_SETTINGS_COLORMGMT_VALUE: Put<int32_t>(d, kColorManagementOffset, value); break;
+        case kSettingsTrimModeValue: Put<int32_t>(d, kTrimModeOffset, value); break;
         default: break;
         }
     }
@@ -427,6 +485,13 @@ int32_t YOT_API YOT_GetRangeW(YotHandle* handle, void* range)
     std::memcpy(bytes + YOT_RANGE_QUALITY_COUNT, &State().rangeCount, 4);
     std::memcpy(bytes + YOT_RANGE_QUALITY_FIRST, &State().rangeFirst, 4);
     std::memcpy(bytes + YOT_RANGE_QUALITY_SECOND, &State().rangeSecond, 4);
+    const auto& media = State().media;
+    const auto count = static_cast<int32_t>(media.size());
+    std::memcpy(bytes + kRangeMediaCount, &count, 4);
+    for (size_t i = 0; i < media.size() && i < kRangeMediaMax; ++i) {
+        std::memcpy(bytes + kRangeMediaEntries + i * kRangeEntrySize, &media[i].first, 4);
+        std::memcpy(bytes + kRangeMediaEntries + i * kRangeEntrySize + 4, &media[i].second, 4);
+    }
     return YOTERROR_NOERROR;
 }
 
@@ -476,6 +541,21 @@ void __cdecl YotStandInSetString(int32_t kind, int32_t value, const wchar_t* tex
         State().strings.erase({kind, value});
     else
         State().strings[{kind, value}] = text;
+}
+// The media the range record lists: `count` ids with their availability flags (flags may be
+// null: all available). A count above what the record's block holds is reported as given, with
+// the entries that fit.
+void __cdecl YotStandInSetMedia(int32_t count, const int32_t* ids, const int32_t* flags)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    State().media.clear();
+    for (int32_t i = 0; i < count && ids != nullptr; ++i) State().media.emplace_back(ids[i], flags ? flags[i] : 1);
+}
+// The language the set function was last given (item 230); 0 when none.
+int32_t __cdecl YotStandInLanguage(void)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return State().language;
 }
 int32_t __cdecl YotStandInCallCount(void)
 {

@@ -211,7 +211,7 @@ bool ReadStatusThroughTellvane(const std::wstring& queueName, StatusRun& run, co
         return false;
     }
     // The texts of the row, from the status monitor's UI resource module.
-    HMODULE texts = LoadLibraryExW((ProgramFolder() + L"KvStmUi.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE texts = LoadLibraryExW((ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     wchar_t title[128] = {}, message[512] = {};
     if (texts != nullptr) {
         LoadStringW(texts, static_cast<UINT>(run.titleId), title, 128);
@@ -222,7 +222,7 @@ bool ReadStatusThroughTellvane(const std::wstring& queueName, StatusRun& run, co
     run.message = Narrow(message);
     say("status " + std::to_string(run.statusNumber) + ": \"" + run.title + "\" - \"" + run.message +
         "\" (strings " + std::to_string(run.titleId) + " and " + std::to_string(run.messageId) +
-        " of the UI resource module KvStmUi.dll, as the table module's row for the number names them)");
+        " of the UI resource module KV470STMUI.dll, as the table module's row for the number names them)");
     if (run.title.empty() || run.message.empty()) {
         *error = "the UI resource module has no texts for status " + std::to_string(run.statusNumber);
         return false;

@@ -3,22 +3,28 @@
 // machine-control library, prints a page (halftoning, pass layout, a raw job of the queue),
 // then installs the print-job SDK and runs a sample client of Ashgrove.dll (nozzle check, a page
 // through a job, its recorded page on through halftoning to the printer), and says what it did
-// at each step. Exit code 0 on success, 1 with a message on any failure.
+// at each step; last, the print-ticket provider of the KV470 driver answers for a queue of its
+// own (--tickets-only runs that step alone). Exit code 0 on success, 1 with a message on any failure.
 #include "tools/demo/demo_sdk.h"
 #include "tools/demo/demo_steps.h"
+#include "tools/demo/demo_ticket.h"
 
 #include <cstdio>
 
 int wmain(int argc, wchar_t** argv)
 {
     kvdemo::DemoOptions options;
+    bool ticketsOnly = false;  // only the print-ticket step
     for (int i = 1; i < argc; ++i) {
         const std::wstring a = argv[i];
         if (a == L"--queue" && i + 1 < argc) options.queueName = argv[++i];
         else if (a == L"--log" && i + 1 < argc) options.logPath = argv[++i];
         else if (a == L"--job" && i + 1 < argc) options.jobPath = argv[++i];
+#ifdef KV_DEMO_TICKETS
+        else if (a == L"--tickets-only") ticketsOnly = true;
+#endif
         else {
-            std::fprintf(stderr, "usage: kvdemo [--queue NAME] [--log FILE] [--job FILE]\n");
+            std::fprintf(stderr, "usage: kvdemo [--queue NAME] [--log FILE] [--job FILE] [--tickets-only]\n");
             return 2;
         }
     }
@@ -26,6 +32,16 @@ int wmain(int argc, wchar_t** argv)
     const kvdemo::Say say = [](const std::string& line) { std::printf("kvdemo: %s\n", line.c_str()); };
     kvdemo::DemoRun run;
     std::string error;
+#ifdef KV_DEMO_TICKETS
+    if (ticketsOnly) {
+        kvdemo::TicketRun tickets;
+        if (!kvdemo::RunTicketStep(tickets, say, &error)) {
+            std::fprintf(stderr, "kvdemo: FAILED: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+#endif
     if (!kvdemo::RunDemo(options, run, say, &error)) {
         std::fprintf(stderr, "kvdemo: FAILED: %s\n", error.c_str());
         return 1;
@@ -37,5 +53,15 @@ int wmain(int argc, wchar_t** argv)
         ", nozzle result " + std::to_string(sdk.nozzleResult) + "; page completion and job completion " +
         (sdk.completions.size() >= 2 && sdk.completions[0].eCompleteResult == 0 ? "success" : "not success") +
         "; finish-print callback for \"" + kvdemo::Narrow(sdk.printedDocument) + "\"");
+#ifdef KV_DEMO_TICKETS
+    kvdemo::TicketRun tickets;
+    if (!kvdemo::RunTicketStep(tickets, say, &error)) {
+        std::fprintf(stderr, "kvdemo: FAILED: %s\n", error.c_str());
+        return 1;
+    }
+    say("done through the print-ticket provider: " + std::to_string(tickets.capabilityFeatures) +
+        " features offered, the ticket gave orientation " + std::to_string(tickets.orientation) + " and " +
+        std::to_string(tickets.copies) + " copies");
+#endif
     return 0;
 }

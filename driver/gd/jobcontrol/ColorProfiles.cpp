@@ -20,6 +20,18 @@ bool JcIsCustomProfileId(const char16_t* name)
     return true;
 }
 
+bool JcIsBareProfileName(const char16_t* name)
+{
+    if (name == nullptr || name[0] == 0) return false;
+    std::size_t length = 0;
+    for (const char16_t* p = name; *p; ++p, ++length)
+        if (*p == u'\\' || *p == u'/' || *p == u':' || *p < 0x20) return false;
+    if (length == 1 && name[0] == u'.') return false;
+    for (const char16_t* p = name; p[0] && p[1]; ++p)
+        if (p[0] == u'.' && p[1] == u'.') return false;
+    return true;
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -78,7 +90,8 @@ HPROFILE OpenColorProfileByName(const wchar_t* fileName)
 HPROFILE OpenJobProfile(CJobCon* job, const char16_t* name)
 {
     if (job == nullptr || name == nullptr) return nullptr;
-    if (!JcIsCustomProfileId(name)) return OpenColorProfileByName(reinterpret_cast<const wchar_t*>(name));
+    if (!JcIsCustomProfileId(name))
+        return JcIsBareProfileName(name) ? OpenColorProfileByName(reinterpret_cast<const wchar_t*>(name)) : nullptr;
     std::u16string path;
     if (GetModuleFilePath(kModuleUi, std::u16string(job->m_block.m_szDriverInfoPath), &path, SystemProfileReader()) == 0)
         return nullptr;
@@ -95,7 +108,7 @@ HPROFILE OpenJobProfile(CJobCon* job, const char16_t* name)
     if (serialise) LeaveCriticalSection(lock);
     module.reset();
     buffer[MAX_PATH - 1] = 0;
-    return found ? OpenColorProfileByName(buffer) : nullptr;
+    return found && JcIsBareProfileName(reinterpret_cast<const char16_t*>(buffer)) ? OpenColorProfileByName(buffer) : nullptr;
 }
 
 HTRANSFORM JcCreateColorTransform(CJobCon* job, const char16_t* input, const char16_t* output, std::uint32_t intent)

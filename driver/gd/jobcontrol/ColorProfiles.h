@@ -23,6 +23,10 @@ inline std::int32_t JcIcmIntent(std::uint32_t code)
 
 // A name that asks the UI module: it begins with "ECFN" and holds no dot.
 bool JcIsCustomProfileId(const char16_t* name);
+// A profile name that may be joined to the colour directory: not empty, no folder or drive
+// separator, not "." and no "..", no control characters. Names from the job block and from the UI
+// module are checked before any open (a name with ".." or a separator could leave the folder).
+bool JcIsBareProfileName(const char16_t* name);
 
 }  // namespace kv::jobcontrol
 

@@ -1,5 +1,10 @@
 #include "driver/gd/jobcontrol/DrawingState.h"
 
+#include "driver/gd/jobcontrol/ImageBits.h"
+#include "driver/gd/jobcontrol/ImageData.h"
+
+#include <optional>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -132,6 +137,7 @@ void CDsplDrawing::ResetPenBrushMix()
     m_bBrushKind = m_bBrushHatch = 0;
     m_crBrush = 0;
     m_crBrushBack = 0xFFFFFF;
+    m_pattern.clear();
     m_crText = 0;
 }
 
@@ -222,7 +228,73 @@ std::int32_t CDsplDrawing::SetPattern(const std::uint8_t* r, std::size_t size)
     m_bBrushHatch = r[3];
     m_crBrush = U32(r + 4) & 0xFFFFFF;
     m_crBrushBack = U32(r + 8) & 0xFFFFFF;
+    m_pattern.clear();
+    if (m_bBrushKind == 3 && size >= 16) {
+        const std::uint64_t length = U32(r + 12);
+        if (16 + length <= size) m_pattern.assign(r + 16, r + 16 + length);
+    }
     return 1;
+}
+
+bool CDsplDrawing::PatternBrush(std::uint32_t mode)
+{
+    JcImageHeader h;
+    if (!JcReadImageHeader(m_pattern.data(), m_pattern.size(), &h) || h.width == 0 || h.height == 0) return false;
+    const std::int32_t whole[4] = {0, 0, static_cast<std::int32_t>(std::min<std::uint32_t>(h.width, 0x7FFFFFFF)),
+                                   static_cast<std::int32_t>(std::min<std::uint32_t>(h.height, 0x7FFFFFFF))};
+    std::optional<JcImageBuffer> image;
+    if (h.format == 7) {
+        // 32 bits (blue, green, red, x) as 24-bit cells.
+        if (std::uint64_t{h.stride} * h.height > h.pixelSize || std::uint64_t{h.stride} < 4ull * h.width) return false;
+        JcImageBuffer b;
+        b.width = whole[2], b.height = whole[3], b.rowBytes = 4 * b.width, b.bitsPerPixel = 24;
+        b.pixels.resize(static_cast<std::size_t>(b.rowBytes) * b.height);
+        const std::uint8_t* px = m_pattern.data() + kImageHeader + h.tableSize;
+        for (std::int32_t y = 0; y < b.height; ++y)
+            for (std::int32_t x = 0; x < b.width; ++x) {
+                const std::uint8_t* p = px + std::size_t(y) * h.stride + 4 * std::size_t(x);
+                std::uint8_t* q = b.pixels.data() + std::size_t(y) * b.rowBytes + 4 * std::size_t(x);
+                q[0] = p[2], q[1] = p[1], q[2] = p[0];
+            }
+        image = std::move(b);
+    } else {
+        image = JcImageSource(m_pattern.data(), m_pattern.size(), whole);
+    }
+    if (!image) return false;
+    if (h.format == 1 || h.format == 2) {
+        // Palette pictures as 24-bit cells (red, green, blue, 0).
+        JcImageBuffer cells;
+        cells.width = image->width, cells.height = image->height, cells.rowBytes = 4 * image->width, cells.bitsPerPixel = 24;
+        cells.pixels.resize(static_cast<std::size_t>(cells.rowBytes) * cells.height);
+        for (std::int32_t y = 0; y < cells.height; ++y)
+            for (std::int32_t x = 0; x < cells.width; ++x) {
+                const std::uint8_t* row = image->pixels.data() + std::size_t(y) * image->rowBytes;
+                const std::uint32_t index = h.format == 2 ? row[x] : (x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0xF);
+                std::memcpy(cells.pixels.data() + std::size_t(y) * cells.rowBytes + 4 * std::size_t(x),
+                            image->palette.data() + 4 * index, 3);
+            }
+        image = std::move(cells);
+    } else if (h.format == 0) {
+        // One bit: the brush colour from palette entry 1, the background from entry 0; mode 1.
+        auto colour = [&](int i) {
+            const std::uint8_t* e = image->palette.data() + 4 * i;
+            return std::uint32_t(e[0]) | std::uint32_t(e[1]) << 8 | std::uint32_t(e[2]) << 16;
+        };
+        m_crBrush = colour(1);
+        m_crBrushBack = colour(0);
+        mode = 1;
+    } else if (image->bitsPerPixel == 255) {
+        image->bitsPerPixel = 8;
+    }
+    DsplBitmapDesc desc{};
+    desc.bits.value = image->pixels.data();
+    desc.width = image->width;
+    desc.height = image->height;
+    desc.rowBytes = image->rowBytes;
+    desc.bitsPerPixel = image->bitsPerPixel;
+    if (m_render.SetBrush(m_job, &desc, mode) != 0) return false;
+    m_nLastBrushMode = static_cast<std::int32_t>(mode);
+    return true;
 }
 
 std::int32_t CDsplDrawing::SetColor(const std::uint8_t* r)
@@ -370,7 +442,15 @@ std::int32_t CDsplDrawing::ApplyPen(int g)
 std::int32_t CDsplDrawing::ApplyBrush(int mode)
 {
     std::uint16_t kind = m_bBrushKind;
-    if (kind == 3) kind = 0;   // pattern images come with the image records (solid until then)
+    if (kind == 3) {
+        // A pattern image is sent every time; a kind the module cannot take changes nothing.
+        if (!PatternBrush(static_cast<std::uint32_t>(mode))) return -1;
+        m_wLastBrushKind = 3;
+        m_wLastHatch = m_bBrushHatch;
+        if (!Colour(m_crBrush, 0)) return -1;
+        if (m_nLastBrushMode == 1 && !Colour(m_crBrushBack, 1)) return -1;
+        return 3;
+    }
     if (kind > 3 || (kind == 2 && m_bBrushHatch > 5)) kind = 0;
     const bool same = kind == m_wLastBrushKind && mode == m_nLastBrushMode && (kind != 2 || m_bBrushHatch == m_wLastHatch);
     if (!same) {
@@ -705,6 +785,54 @@ std::int32_t CDsplDrawing::AreaOp(const std::uint8_t* b, std::size_t size, std::
     desc.rowBytes = static_cast<std::int32_t>(rowBytes);
     desc.bitsPerPixel = 1;
     return m_render.Mask(m_job, &desc, x, y) == 0 ? 1 : 0;
+}
+
+std::int32_t CDsplDrawing::DrawImage(const std::uint8_t* r, std::size_t size, const std::uint8_t* block,
+                                     std::size_t blockSize, const std::uint8_t* source)
+{
+    if (r == nullptr) return 0;
+    const bool wide = r[0] == 0x42;
+    if (size < (wide ? 20u : 12u)) return 0;
+    // The 16-bit form widened (sign-extended); no source rectangle gives zeros.
+    std::uint8_t record[20] = {r[0], r[1], r[2], r[3]};
+    std::int32_t src[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const std::int32_t v = wide ? I32(r + 4 + 4 * i) : I16(r + 4 + 2 * i);
+        std::memcpy(record + 4 + 4 * i, &v, 4);
+        if (source != nullptr) src[i] = wide ? I32(source + 4 * i) : I16(source + 2 * i);
+    }
+    return DrawImageCore(record, block, blockSize, src);
+}
+
+std::int32_t CDsplDrawing::DrawImageCore(const std::uint8_t* r, const std::uint8_t* block, std::size_t blockSize,
+                                         const std::int32_t source[4])
+{
+    const std::uint8_t rop = r[2];
+    const std::int32_t kind = ApplyBrush(r[3] != 0xAA ? 1 : 0);
+    if (kind < 0) return 0;
+    const std::int32_t left = I32(r + 4), top = I32(r + 8), right = I32(r + 12), bottom = I32(r + 16);
+    std::int32_t w, h;
+    if (!Extent(left, right, 0, &w) || !Extent(top, bottom, 0, &h)) return 0;
+    if (block == nullptr) {
+        if (kind == 1 && rop != 0 && rop != 255) return 1;   // a hollow brush paints nothing
+        m_nPathDepth = 0;
+        if (w == 0 || h == 0) return 1;
+        if (m_render.Rectangle(m_job, left, top, w, h) != 0 || !Rop(rop) || m_render.CallValue(m_job, 1601, 0) != 0) return 0;
+        return 1;
+    }
+    std::optional<JcImageBuffer> image = JcImageSource(block, blockSize, source);
+    if (!image) return 0;
+    if (!image->palette.empty() &&
+        m_render.Palette(m_job, image->palette.data(), static_cast<std::uint32_t>(image->palette.size() / 4)) != 0)
+        return 0;
+    if (!Rop(rop)) return 0;
+    DsplBitmapDesc desc{};
+    desc.bits.value = image->pixels.data();
+    desc.width = image->width;
+    desc.height = image->height;
+    desc.rowBytes = image->rowBytes;
+    desc.bitsPerPixel = image->bitsPerPixel;
+    return m_render.Image(m_job, &desc, left, top, w, h) == 0 ? 1 : 0;
 }
 
 }  // namespace kv::jobcontrol

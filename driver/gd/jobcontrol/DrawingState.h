@@ -55,6 +55,12 @@ public:
     // u16 at 2, width and height i16 at 4, rows from 8; long form: size u32 at 4, width and
     // height i32 at 8, rows from 16) drawn as a mask in the text colour at (x, y).
     std::int32_t AreaOp(const std::uint8_t* block, std::size_t size, std::int32_t x, std::int32_t y);
+    // DsplDrawImage (0x41, widened) and DsplDrawImageCore (0x42): the record, the source's image
+    // block (null: none) and the source rectangle as the record holds it (null: none).
+    std::int32_t DrawImage(const std::uint8_t* record, std::size_t size, const std::uint8_t* block, std::size_t blockSize,
+                           const std::uint8_t* source);
+    std::int32_t DrawImageCore(const std::uint8_t* record32, const std::uint8_t* block, std::size_t blockSize,
+                               const std::int32_t source[4]);
 
     // The procedures: dash style sent (5 null pen, -1 failure); brush kind sent (-1 failure);
     // 1 or 0.
@@ -74,6 +80,8 @@ public:
 
 private:
     bool Colour(std::uint32_t rgb, std::uint32_t which);
+    // Kind 3: the pattern image as the module takes it (1306); false for a kind it cannot take.
+    bool PatternBrush(std::uint32_t mode);
     bool Rop(std::uint16_t rop);
     bool SolidBrush();
     bool Lines(const std::vector<std::int32_t>& points);
@@ -92,6 +100,7 @@ private:
     std::uint32_t m_crPen = 0, m_crPenBack = 0xFFFFFF;
     std::vector<std::uint32_t> m_dashes;
     std::uint8_t m_bBrushKind = 0, m_bBrushHatch = 0;
+    std::vector<std::uint8_t> m_pattern;   // kind 3: the pattern's image block
     std::uint32_t m_crBrush = 0, m_crBrushBack = 0xFFFFFF;
     std::uint32_t m_crText = 0;
     std::uint16_t m_wMix = 0x0D0D, m_wRopFore = 240, m_wRopBack = 240;

@@ -94,6 +94,10 @@ public:
     virtual std::int32_t Span(void*, const std::int32_t*, std::int32_t, std::uint32_t) { return -1; }
     // 1701: a 1-bit mask in the foreground colour (bitmap descriptor) at (x, y).
     virtual std::int32_t Mask(void*, const void*, std::int32_t, std::int32_t) { return -1; }
+    // 1700: an image (bitmap descriptor) into (x, y, width, height); 1702: the palette of the
+    // next image (n entries red, green, blue, 0).
+    virtual std::int32_t Image(void*, const void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return -1; }
+    virtual std::int32_t Palette(void*, const std::uint8_t*, std::uint32_t) { return -1; }
 };
 
 class CHotFolderOutput : public JcOutputKind, public JcDrawEntries {
@@ -128,6 +132,11 @@ public:
     std::int32_t DrawPrimitive(const std::uint8_t* r, std::size_t size) override
     {
         return m_drawing.DrawPrimitive(r, size);
+    }
+    std::int32_t DrawImage(const std::uint8_t* record, std::size_t size, const std::uint8_t* block, std::size_t blockSize,
+                           const std::uint8_t* source) override
+    {
+        return m_drawing.DrawImage(record, size, block, blockSize, source);
     }
     std::int32_t AreaOp(const std::uint8_t* block, std::size_t size, std::int32_t x, std::int32_t y) override
     {

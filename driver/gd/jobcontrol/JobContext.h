@@ -19,6 +19,7 @@ namespace kv::jobcontrol {
 
 class CJobPage;
 class JcReplayServices;
+class JcImageFileSystem;
 
 // Stamp flags (m_dwStampFlags).
 constexpr std::uint32_t kStampCorrection = 0x10, kStampCorrectionSetting = 0x20, kStampPosterMarks = 0x40,
@@ -62,6 +63,7 @@ struct CJobCon {
     // files the stores open, and the record-drawing state of the page being built.
     CRecordStore* m_pStoreSlot[4] = {};
     SegmentFiles* m_pSegmentFiles = nullptr;
+    JcImageFileSystem* m_pImageFiles = nullptr;   // temporary image files of the pages
     JcRecordContext m_recordState;
 
     // Replays a partly filled last sheet; 1 when there is none (page queue).

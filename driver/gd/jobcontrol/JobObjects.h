@@ -15,10 +15,6 @@ namespace kv::jobcontrol {
 
 struct CJobCon;
 
-struct JcPoint {
-    std::int32_t x = 0, y = 0;
-    bool operator==(const JcPoint& o) const { return x == o.x && y == o.y; }
-};
 // The band plan that the output kind's DsplStartPage fills.
 struct JcBandPlan {
     std::int32_t bandHeight = 0;

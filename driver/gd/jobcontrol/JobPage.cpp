@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/gd/jobcontrol/Placement.h"
+#include "driver/gd/jobcontrol/SheetPasses.h"
 
 namespace kv::jobcontrol {
 
@@ -36,10 +37,32 @@ CJobPage::CJobPage(CJobCon* job, const void* data, std::uint32_t dataSize, const
         if (p.size() < CRecordStore::kMaxPath) m_szPagePath = std::move(p);
     }
     m_nRotation = JcPageRotation(*job);
+    m_imageFiles.page = this;
+}
+
+std::optional<std::vector<std::uint8_t>> CJobPage::PageImageFiles::Read(const std::string& path)
+{
+    JcImageFileSystem* files = page->m_pJob->m_pImageFiles;
+    if (files == nullptr) return std::nullopt;
+    return files->Read(page->m_szPagePath, path);
+}
+
+void CJobPage::PageImageFiles::Delete(const std::string& path)
+{
+    if (JcImageFileSystem* files = page->m_pJob->m_pImageFiles) files->Delete(page->m_szPagePath, path);
+}
+
+void CJobPage::DeleteTemporaryImages()
+{
+    for (const std::string& path : m_imageFilesRead) m_imageFiles.Delete(path);
+    m_imageFilesRead.clear();
 }
 
 CJobPage::~CJobPage()
 {
+    JcRecordContext& state = m_pJob->m_recordState;
+    if (state.page.flags == &m_dwFlags) state.page = JcDrawnPage{};
+    if (state.imageFiles == &m_imageFiles) state.imageFiles = nullptr, state.imageFilesRead = nullptr;
     if (m_store) {
         if (m_ppStore && *m_ppStore == m_store.get()) *m_ppStore = nullptr;
         m_store.reset();
@@ -50,6 +73,12 @@ CJobPage::~CJobPage()
         m_pRecords = nullptr;
         m_ownList.reset();
     }
+}
+
+void CJobPage::BindDrawing()
+{
+    m_pJob->m_recordState.page = {&m_rcTarget, &m_rcBand, &m_ptSheetOffset, &m_ptCellOrigin, &m_dwFlags, &m_nCellIndex};
+    m_pJob->m_recordState.words = &m_pJob->m_words;
 }
 
 void CJobPage::SetPosterTile(std::uint32_t tile)
@@ -138,24 +167,40 @@ int CJobPage::QueryBlank()
 
 std::int32_t CJobPage::RenderPage()
 {
-    // A page without recorded data (no path, not in memory) has nothing to draw.
-    if (!m_bInMemory && m_szPagePath.empty()) return 1;
-    if (BuildRecordList() == 0) return 0;
     JcOutputKind* out = m_pJob->m_pOutputKind[1].get();
     JcDrawEntries* entries = out ? out->Drawing() : nullptr;
-    if (entries == nullptr) return 1;
     JcJobWords& words = m_pJob->m_words;
+    BindDrawing();
+    // A page without recorded data (no path, not in memory) gets only the sheet cut lines (and
+    // the passes that need no page): no watermark, frames or guides.
+    if (!m_bInMemory && m_szPagePath.empty()) {
+        if (!(words.m_dwRunFlags & kRunCutLines) || entries == nullptr) return 1;
+        const std::uint32_t saved = words.m_dwRunFlags;
+        words.m_dwRunFlags &= ~(kRunWatermark | kRunFrames | kRunPosterGuides);
+        const std::int32_t result = DrawPasses(*entries);
+        words.m_dwRunFlags = saved;
+        return result;
+    }
+    if (OpenStore() == 0 || *m_ppStore == nullptr || (*m_ppStore)->Header() == nullptr) return 0;
     // The watermark for this page: the header's first watermark field sets (1) or clears (0)
     // the run flag; other values leave the previous page's decision (never in a preview).
-    if (!words.Preview() && *m_ppStore != nullptr) {
-        if (const std::uint8_t* header = (*m_ppStore)->Header()) {
-            std::int32_t watermark = 0;
-            std::memcpy(&watermark, header + kHeaderWatermark, sizeof watermark);
-            if (watermark == 1) words.m_dwRunFlags |= kRunWatermark;
-            else if (watermark == 0) words.m_dwRunFlags &= ~kRunWatermark;
-        }
+    if (!words.Preview()) {
+        std::int32_t watermark = 0;
+        std::memcpy(&watermark, (*m_ppStore)->Header() + kHeaderWatermark, sizeof watermark);
+        if (watermark == 1) words.m_dwRunFlags |= kRunWatermark;
+        else if (watermark == 0) words.m_dwRunFlags &= ~kRunWatermark;
     }
+    if (entries == nullptr) return BuildRecordList();
     SetPageArea(*entries);
+    if (BuildRecordList() == 0) return 0;
+    // The page's area lay outside the band: only the passes, without the watermark.
+    if (m_dwFlags & kPageClipOutside) {
+        const std::uint32_t saved = words.m_dwRunFlags;
+        words.m_dwRunFlags &= ~kRunWatermark;
+        const std::int32_t result = DrawPasses(*entries);
+        words.m_dwRunFlags = (words.m_dwRunFlags & kRunCancel) | saved;
+        return result;
+    }
     // Draws one record (slot 1); a failure sets error bit 0x4.
     auto draw = [&](CRecord* r) {
         if (r->Draw(*entries) != 0) return true;
@@ -163,7 +208,8 @@ std::int32_t CJobPage::RenderPage()
         return false;
     };
     bool on = true;
-    if (words.m_dwRunFlags & kRunBanded) {
+    const bool banded = (words.m_dwRunFlags & kRunBanded) != 0;
+    if (banded) {
         // Banded: only the records that touch the band, a path whose bounds miss it skipped whole.
         m_pJob->m_recordState.drawingState &= ~kDrawPathEndSeen;
         bool inPath = false, pathSkipped = false;
@@ -201,19 +247,33 @@ std::int32_t CJobPage::RenderPage()
                 }
             }
             if (!draw(r)) return 0;
-            if (f & kObjClipEmpty) on = false;
+            if (r->Flags() & kObjClipEmpty) on = false;
         }
-        return 1;
+    } else {
+        for (std::uint32_t i = 0; i < m_pRecords->Count(); ++i) {
+            if (words.m_dwRunFlags & kRunCancel) break;
+            CRecord* r = m_pRecords->At(i);
+            if (r->Flags() & kObjClipStart) on = true;
+            if (!on) continue;
+            if (!draw(r)) return 0;
+            if (r->Flags() & kObjClipEmpty) on = false;
+        }
     }
-    for (std::uint32_t i = 0; i < m_pRecords->Count(); ++i) {
-        if (words.m_dwRunFlags & kRunCancel) break;
-        CRecord* r = m_pRecords->At(i);
-        const std::uint32_t f = r->Flags();
-        if (f & kObjClipStart) on = true;
-        if (!on) continue;
-        if (!draw(r)) return 0;
-        if (f & kObjClipEmpty) on = false;
+    // The page's area (its target moved by the sheet offset under the tile rule): in banded
+    // replay a band that misses it gets no watermark; then the passes.
+    const std::uint32_t saved = words.m_dwRunFlags;
+    if (banded) {
+        const JcPoint o = m_ptSheetOffset;
+        const std::uint32_t d = m_nCellIndex;
+        const RecordRect area{m_rcTarget.left + (JcTileAppliesX(*m_pJob, d) ? o.x : 0),
+                              m_rcTarget.top + (JcTileAppliesY(*m_pJob, d) ? o.y : 0), m_rcTarget.right + o.x,
+                              m_rcTarget.bottom + o.y};
+        const RecordRect& b = m_rcBand;
+        if (!(area.left < b.right && b.left < area.right && area.top < b.bottom && b.top < area.bottom))
+            words.m_dwRunFlags &= ~kRunWatermark;
     }
+    DrawPasses(*entries);
+    words.m_dwRunFlags = (words.m_dwRunFlags & kRunCancel) | saved;
     return 1;
 }
 
@@ -238,6 +298,17 @@ std::int32_t CJobPage::BuildRecordList()
     state.drawingState &= ~(kDrawPathEndSeen | kDrawLargePath);
     state.pendingPathBegin = nullptr;
     state.penInflation = 5;
+    // Image records: this page's temporary files, deleted after reading on its last replay.
+    const JCJobBlock& b = m_pJob->m_block;
+    state.imageFiles = &m_imageFiles;
+    state.deleteImageFiles = (m_dwFlags & kPageCallerFlag) != 0;
+    state.imageFilesRead = &m_imageFilesRead;
+    state.noImageCut = ((b.m_dwSettingFlags & kSettingMargins) && (b.m_wLayoutFlags & kLayoutMargins)) ||
+                       (b.m_dwSettingFlags & (kSettingUiLength | kSettingUiMargins));
+    state.posterTiles = m_pJob->m_nPosterTiles;
+    state.tileSizeGiven = (b.m_dwSettingFlags & 0x1000) != 0;
+    state.resX = b.m_wResX;
+    BindDrawing();
     std::uint64_t offset = 0;
     while (offset < m_nDataBytes) {
         if (m_pJob->m_words.m_dwRunFlags & kRunCancel) return 0;

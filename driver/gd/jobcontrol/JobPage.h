@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/JobContext.h"
 
 namespace kv::jobcontrol {
+
+class JcPassRecords;
 
 // Page flags.
 constexpr std::uint32_t kPagePlaced = 0x1, kPageCallerFlag = 0x2, kPageClipOutside = 0x4, kPageBorrowedList = 0x8,
@@ -56,6 +59,25 @@ public:
     // guides, the UI lengths and margins or the target); always 1.
     std::int32_t SetPageArea(JcDrawEntries& out);
 
+    // The sheet passes after the page's records (page frame, overlap marks, cutting guides or
+    // cut lines, the roll margin, the target mark, the cutter reserve), each built as records
+    // and drawn through record objects; always 1.
+    std::int32_t DrawPasses(JcDrawEntries& out);
+    std::int32_t BlankRollMargin(JcDrawEntries& out);
+    std::int32_t DrawPageFrame(JcDrawEntries& out);
+    std::int32_t DrawOverlapMarks(JcDrawEntries& out);
+    std::int32_t DrawCuttingGuides(JcDrawEntries& out);
+    std::int32_t DrawSheetCutLines(JcDrawEntries& out);
+    std::int32_t DrawTargetMark(JcDrawEntries& out);
+    std::int32_t BlankCutterReserve(JcDrawEntries& out);
+    // Building blocks: a white rectangle; the sheet beside half a disc (side 0 left, 1 right);
+    // a circle.
+    void BlankRect(JcDrawEntries& out, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+    void BlankBesideHalfCircle(JcPassRecords& records, JcPoint centre, std::int32_t radius, int side);
+    void DrawCircle(JcPassRecords& records, JcPoint centre, std::int32_t radius);
+    // Hands this page (target, band, sheet offset, cell origin, flags) to the record objects.
+    void BindDrawing();
+
     // JcSheetPage.
     std::uint8_t SizeHint() override;
     bool EndRecord(JcPageEnd* end) override;
@@ -66,7 +88,8 @@ public:
     void SetBand(const RecordRect& band) override { m_rcBand = band; }
     void SetPosterTile(std::uint32_t tile) override;
     JcPoint SheetOffset() const override { return m_ptSheetOffset; }
-    void DeleteTemporaryImages() override {}   // pages hold no image records yet
+    // Deletes the temporary image files the page's image records read.
+    void DeleteTemporaryImages() override;
     // Builds the page's record list; drawing the records comes with the output stage.
     // The record walk: the record list (built on first use), each record drawn through the
     // drawing entries of the output context in slot 1.
@@ -96,6 +119,13 @@ private:
 
     std::unique_ptr<CRecordStore> m_store;
     std::unique_ptr<CRecordList> m_ownList;
+    // The page's temporary image files, through the job's file access with this page's path.
+    struct PageImageFiles : JcImageFiles {
+        CJobPage* page = nullptr;
+        std::optional<std::vector<std::uint8_t>> Read(const std::string& path) override;
+        void Delete(const std::string& path) override;
+    } m_imageFiles;
+    std::vector<std::string> m_imageFilesRead;
 };
 
 // The rotation code 1..4 of a job's pages.

@@ -1,5 +1,7 @@
 #include "driver/gd/jobcontrol/Placement.h"
 
+#include "driver/gd/jobcontrol/SheetPasses.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -567,13 +569,11 @@ std::int32_t CJobPage::SetPageArea(JcDrawEntries& out)
     } else {
         r = {0, 0, page.m_rcTarget.right + 1, page.m_rcTarget.bottom + 1};
     }
-    // The clip-area record, executed once with its rectangle within the page's target.
-    const RecordRect c = Intersect(r, page.m_rcTarget);
-    std::uint8_t record[20] = {0x51, 0x81, 0, 0};
-    const std::int32_t v[4] = {c.left, c.top, c.right, c.bottom};
-    for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 4; ++k) record[4 + 4 * i + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v[i]) >> (8 * k));
-    out.SetArea(record, sizeof record);   // a failed clip is the record's own matter: the result is 1
+    // The clip-area record, executed once through its record object with its rectangle within
+    // the page's target (outside the band it marks the page instead); a failed clip is the
+    // record's own matter: the result is 1.
+    page.BindDrawing();
+    JcPassRecords().Clip(r.left, r.top, r.right, r.bottom).Execute(&page.m_pJob->m_recordState, out);
     if (restore) page.m_rcTarget = saved;
     return 1;
 }

@@ -76,6 +76,11 @@ constexpr std::uint32_t kRopUsesPattern = 0x1, kRopUsesSource = 0x2, kRopUsesDes
 // ---- Types -------------------------------------------------------------------------------
 
 // A rectangle in device pixels, right and bottom exclusive.
+struct JcPoint {
+    std::int32_t x = 0, y = 0;
+    bool operator==(const JcPoint& o) const { return x == o.x && y == o.y; }
+};
+
 struct RecordRect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool Empty() const { return right <= left || bottom <= top; }

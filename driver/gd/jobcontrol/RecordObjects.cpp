@@ -1,9 +1,15 @@
 #include "driver/gd/jobcontrol/RecordObjects.h"
 
+#include "driver/gd/jobcontrol/ColorTranslation.h"
+#include "driver/gd/jobcontrol/ImageData.h"
+#include "driver/gd/jobcontrol/ImageRecord.h"
+
 #include <cstring>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace kv::jobcontrol {
 
@@ -33,6 +39,18 @@ RecordRect Widened(const RecordRect& r, std::int32_t by)
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v + d, INT32_MIN, INT32_MAX));
     };
     return {add(r.left, -std::int64_t{by}), add(r.top, -std::int64_t{by}), add(r.right, by), add(r.bottom, by)};
+}
+
+constexpr std::uint32_t kSecondClipToDrawable = 0x40;   // the second flag word's bit (shared with the blank test)
+
+std::int32_t Shifted(std::int32_t v, std::int32_t by)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} - by, INT32_MIN, INT32_MAX));
+}
+
+void PutI32(std::uint8_t* p, std::int32_t v)
+{
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k));
 }
 
 // The record's bytes for a drawing entry: readable and within the record.
@@ -138,6 +156,9 @@ public:
             x = static_cast<std::int16_t>(r[4] | (r[5] << 8));
             y = static_cast<std::int16_t>(r[6] | (r[7] << 8));
         }
+        const JcDrawnPage& page = m_context->page;
+        if ((m_context->words->m_dwRunFlags & kRunPoster) && page.cellOrigin != nullptr)
+            x = Shifted(x, page.cellOrigin->x), y = Shifted(y, page.cellOrigin->y);
         return out.AreaOp(m_object->Block(), m_object->Length(), x, y);
     }
 
@@ -200,10 +221,18 @@ public:
         if ((r[1] & 0x4) && c.pendingPathBegin == nullptr) m_bounds = Widened(m_bounds, c.penInflation);
         return 1;
     }
+    // A path-end mark sets the drawing state's bit 0x1; in poster printing the points move off
+    // the page's cell origin, in a copy of the record.
     std::int32_t Draw(JcDrawEntries& out) override
     {
         KV_RECORD_BYTES(r, size);
-        return out.DrawPrimitive(r, size);
+        if (r[1] & 0x2) m_context->drawingState |= kDrawPathEndSeen;
+        const JcDrawnPage& page = m_context->page;
+        if (!(m_context->words->m_dwRunFlags & kRunPoster) || page.cellOrigin == nullptr || *page.cellOrigin == JcPoint{})
+            return out.DrawPrimitive(r, size);
+        std::vector<std::uint8_t> copy(r, r + size);
+        JcMoveSegmentPoints(copy.data(), copy.size(), -page.cellOrigin->x, -page.cellOrigin->y);
+        return out.DrawPrimitive(copy.data(), copy.size());
     }
 };
 
@@ -228,10 +257,6 @@ public:
     }
 };
 
-class CImageRecord : public CRecord {
-    using CRecord::CRecord;
-};
-
 class CClipAreaRecord : public CRecord {
 public:
     using CRecord::CRecord;
@@ -240,20 +265,88 @@ public:
         m_bounds = Intersect(RecordRect{0, 0, m_context->pageWidth, m_context->pageHeight}, m_context->target);
         return 1;
     }
-    std::int32_t Draw(JcDrawEntries& out) override
+    std::int32_t Draw(JcDrawEntries& out) override { return ClipWithArgument(out, 0); }
+    // The clip: within the page's target (argument 0), moved off the poster cell, tested against
+    // the band; the rectangle reaches the output in a copy of the record, so the recorded page
+    // stays as it was (a page file is shared by every rendering of it).
+    std::int32_t ClipWithArgument(JcDrawEntries& out, std::int32_t argument) override
     {
         KV_RECORD_BYTES(r, size);
-        return out.SetArea(r, size);
+        JcRecordContext& c = *m_context;
+        if (!(r[1] & 1)) {
+            if (c.drawingState & kDrawPathEndSeen) return out.SetArea(r, size);
+            const std::uint8_t none[12] = {kRecClipArea, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+            return out.SetArea(none, sizeof none);
+        }
+        const bool wide = (r[1] & kRecFlag32) != 0;
+        const std::size_t length = wide ? 20 : 12;
+        if (size < length) return 0;
+        RecordRect rc = ReadRect(r + 4, wide);
+        const JcDrawnPage& page = c.page;
+        if (argument == 0 && page.target != nullptr) {
+            const RecordRect& t = *page.target;
+            const RecordRect i{std::max(rc.left, t.left), std::max(rc.top, t.top), std::min(rc.right, t.right),
+                               std::min(rc.bottom, t.bottom)};
+            if (i.Empty()) {
+                m_flags |= kObjClipEmpty;
+                return 1;
+            }
+            m_flags &= ~kObjClipEmpty;
+            rc = i;
+        }
+        const std::uint32_t run = c.words->m_dwRunFlags;
+        const JcPoint offset = page.sheetOffset ? *page.sheetOffset : JcPoint{};
+        if ((run & kRunPoster) && page.cellOrigin != nullptr) {
+            const JcPoint o = *page.cellOrigin;
+            rc = {Shifted(rc.left, o.x), Shifted(rc.top, o.y), Shifted(rc.right, o.x), Shifted(rc.bottom, o.y)};
+            if (c.words->m_dwSecondFlags & kSecondClipToDrawable)
+                rc.right = std::min(rc.right, Shifted(c.drawableWidth, offset.x));
+        }
+        if ((run & kRunBanded) && page.band != nullptr) {
+            RecordRect moved = rc;
+            if (argument == 0 && !(offset == JcPoint{}))
+                moved = {Shifted(rc.left, -offset.x), Shifted(rc.top, -offset.y), Shifted(rc.right, -offset.x),
+                         Shifted(rc.bottom, -offset.y)};
+            const RecordRect& b = *page.band;
+            const bool meet = moved.left < b.right && b.left < moved.right && moved.top < b.bottom && b.top < moved.bottom;
+            if (!meet && !(run & kRunBandAll)) {
+                m_flags |= kObjClipEmpty;
+                if (page.flags != nullptr) *page.flags |= kDrawnPageClipOutside;
+                return 1;
+            }
+            m_flags &= ~kObjClipEmpty;
+        }
+        std::uint8_t copy[20] = {};
+        std::memcpy(copy, r, length);
+        const std::int32_t v[4] = {rc.left, rc.top, rc.right, rc.bottom};
+        for (int i = 0; i < 4; ++i) {
+            if (wide) PutI32(copy + 4 + 4 * i, v[i]);
+            else {
+                copy[4 + 2 * i] = static_cast<std::uint8_t>(v[i]);
+                copy[5 + 2 * i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v[i]) >> 8);
+            }
+        }
+        return out.SetArea(copy, length);
     }
 };
 
+// Sets the clip to the page's target (in poster printing off the cell origin).
 class CClipAreaResetRecord : public CRecord {
 public:
     using CRecord::CRecord;
     std::int32_t Draw(JcDrawEntries& out) override
     {
         KV_RECORD_BYTES(r, size);
-        return out.SetArea(r, size);
+        const JcDrawnPage& page = m_context->page;
+        RecordRect t = page.target ? *page.target : m_context->target;
+        if ((m_context->words->m_dwRunFlags & kRunPoster) && page.cellOrigin != nullptr) {
+            const JcPoint o = *page.cellOrigin;
+            t = {Shifted(t.left, o.x), Shifted(t.top, o.y), Shifted(t.right, o.x), Shifted(t.bottom, o.y)};
+        }
+        std::uint8_t area[20] = {kRecClipArea, 0x81, 0, 0};
+        const std::int32_t v[4] = {t.left, t.top, t.right, t.bottom};
+        for (int i = 0; i < 4; ++i) PutI32(area + 4 + 4 * i, v[i]);
+        return out.SetArea(area, sizeof area);
     }
 };
 
@@ -268,7 +361,17 @@ public:
         // W x M / 2 of two 16-bit fields stays below 2^31, but not its product in 32 bits.
         m_context->penInflation =
             miter < 2 ? width / 2 : static_cast<std::int32_t>(std::int64_t{width} * miter / 2);
-        // Colour translation through the job's graphics transform comes with the colour system.
+        // Both colours through the job's graphics transform, once: written back with flag bit 7.
+        std::uint8_t* w = Record();
+        const JcColorTransform* t = m_context->graphicsTransform;
+        if (w != nullptr && t != nullptr && !(w[1] & 0x80) && !m_context->words->Preview()) {
+            std::uint8_t first[3] = {w[8], w[9], w[10]}, second[3] = {w[12], w[13], w[14]};
+            if (TranslateColor(first, t) == 1 && TranslateColor(second, t) == 1) {
+                std::memcpy(w + 8, first, 3);
+                std::memcpy(w + 12, second, 3);
+                w[1] |= 0x80;
+            }
+        }
         return 1;
     }
     std::int32_t Draw(JcDrawEntries& out) override
@@ -281,18 +384,60 @@ public:
 class CBrushRecord : public CRecord {
 public:
     using CRecord::CRecord;
+    // Construction: the foreground (kinds 0, 2) and background (kind 2) colours through the
+    // graphics transform (flag bit 0: the colour transform), once, written back with flag bit 7.
+    void Translate()
+    {
+        std::uint8_t* w = Record();
+        if (w == nullptr || (w[1] & 0x80) || m_context->words->Preview()) return;
+        const JcColorTransform* t = (w[1] & 0x1) ? m_context->colourTransform : m_context->graphicsTransform;
+        if (t == nullptr || (w[2] != 0 && w[2] != 2)) return;
+        std::uint8_t fore[3] = {w[4], w[5], w[6]}, back[3] = {w[8], w[9], w[10]};
+        if (TranslateColor(fore, t) != 1) return;
+        if (w[2] == 2 && TranslateColor(back, t) != 1) return;
+        std::memcpy(w + 4, fore, 3);
+        if (w[2] == 2) std::memcpy(w + 8, back, 3);
+        w[1] |= 0x80;
+    }
+    // Kind 3: the pattern enlarged for the printer's resolution into a copy of the whole record,
+    // its colours translated there (not in a preview); the record in the store stays.
+    void Enlarge()
+    {
+        std::size_t available = 0;
+        const std::uint8_t* r = Record(&available);
+        if (r == nullptr || r[2] != 3) return;
+        std::optional<std::vector<std::uint8_t>> copy =
+            JcEnlargePattern(r, std::min<std::size_t>(available, m_length), JcPatternFactor(m_context->resX));
+        if (!copy) return;   // the object keeps drawing the record
+        m_copy = std::move(*copy);
+        m_flags |= kObjOwnsCopy;
+        const JcColorTransform* t = (r[1] & 0x1) ? m_context->colourTransform : m_context->graphicsTransform;
+        if (t != nullptr && !m_context->words->Preview() && !(r[1] & 0x80) &&
+            TranslateImageColors(m_copy.data() + 16, m_copy.size() - 16, t) == 1)
+            m_copy[1] |= 0x80;
+    }
     std::int32_t Draw(JcDrawEntries& out) override
     {
+        if (!m_copy.empty()) return out.SetPattern(m_copy.data(), m_copy.size());
         KV_RECORD_BYTES(r, size);
         return out.SetPattern(r, size);
     }
+
+private:
+    std::vector<std::uint8_t> m_copy;
 };
 class CColorRecord : public CRecord {
 public:
     using CRecord::CRecord;
+    // A translated copy is drawn; the record keeps its colour (translated again at every draw).
     std::int32_t Draw(JcDrawEntries& out) override
     {
         KV_RECORD_BYTES(r, size);
+        const JcColorTransform* t = m_context->colourTransform;
+        if (m_translate == 1 && t != nullptr && !m_context->words->Preview()) {
+            std::uint8_t copy[4] = {r[0], r[1], r[2], r[3]};
+            if (TranslateColor(copy + 1, t) == 1) return out.SetColor(copy);
+        }
         return out.SetColor(r);
     }
 };
@@ -317,6 +462,67 @@ std::unique_ptr<CRecord> Make(JcRecordContext* c, CRecordStore** slot, std::uint
 }
 
 }  // namespace
+
+void JcMoveSegmentPoints(std::uint8_t* r, std::size_t size, std::int32_t dx, std::int32_t dy)
+{
+    if (size < 8) return;
+    const std::uint16_t kind = ReadU16(r + 2);
+    const std::uint64_t n = ReadU32(r + 4);
+    const bool wide = (r[1] & kRecFlag32) != 0 && kind != 5;
+    const std::size_t coord = wide ? 4 : 2;
+    std::uint8_t* data = r + 8;
+    const std::size_t room = size - 8;
+    auto move = [&](std::size_t at, std::int32_t by) {
+        if (at + coord > room) return;
+        if (wide) PutI32(data + at, static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadI32(data + at)) + static_cast<std::uint32_t>(by)));
+        else {
+            const std::uint16_t v = static_cast<std::uint16_t>(ReadU16(data + at) + static_cast<std::uint16_t>(by));
+            data[at] = static_cast<std::uint8_t>(v), data[at + 1] = static_cast<std::uint8_t>(v >> 8);
+        }
+    };
+    auto points = [&](std::size_t from, std::uint64_t count) {
+        for (std::uint64_t i = 0; i < count && from + (i + 1) * 2 * coord <= room; ++i) {
+            move(from + i * 2 * coord, dx);
+            move(from + i * 2 * coord + coord, dy);
+        }
+    };
+    switch (kind) {
+    case 1: case 18: case 20: case 22: points(0, n); break;
+    case 3: case 23: case 39: points(0, std::min<std::uint64_t>(n, 4)); break;
+    case 6: case 7: case 72: points(0, std::min<std::uint64_t>(n, 2)); break;
+    case 256: points(0, std::min<std::uint64_t>(n, 1)); break;
+    case 4:
+        // Entry 0 is (x, y): its y moves; later entries are x pairs on that row.
+        move(coord, dy);
+        for (std::uint64_t i = 1; i < n && (i + 1) * 2 * coord <= room; ++i) {
+            move(i * 2 * coord, dx);
+            move(i * 2 * coord + coord, dx);
+        }
+        break;
+    case 5: {
+        std::size_t at = 0;
+        for (std::uint64_t i = 0; i < n && at + 6 <= room; ++i) {
+            const std::int32_t m = ReadI16(data + at);
+            if (m < 0) break;
+            const std::size_t entry = 2 * static_cast<std::size_t>(m) + 8;
+            if (at + entry > room) break;
+            move(at + 2, dy);
+            move(at + 4, dy);
+            for (std::int32_t k = 0; k < m; ++k) move(at + 6 + 2 * static_cast<std::size_t>(k), dx);
+            at += entry;
+        }
+        break;
+    }
+    case 0x4014: case 0x4016: {
+        if (4 * n > room) break;
+        std::uint64_t total = 0;
+        for (std::uint64_t i = 0; i < n; ++i) total += ReadU32(data + 4 * i);
+        points(static_cast<std::size_t>(4 * n), total);
+        break;
+    }
+    default: break;
+    }
+}
 
 std::uint8_t* CRecord::Record(std::size_t* available) const
 {
@@ -374,7 +580,7 @@ std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, s
         if (c->openPathDepth > 0) --c->openPathDepth;
         return Make<CPathEndRecord>(c, slot, offset, length, kObjPath | kObjPathEnd);
     case kRecImage16: case kRecImage32:
-        return Make<CImageRecord>(c, slot, offset, length, kObjImage);
+        return std::make_unique<CImageRecord>(c, slot, offset, length, scan);
     case kRecClipArea:
         return Make<CClipAreaRecord>(c, slot, offset, length, (r[1] & 1) ? kObjClipStart : 0);
     case kRecClipAreaReset:
@@ -383,10 +589,19 @@ std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, s
         auto o = Make<CPenRecord>(c, slot, offset, length, kObjAttribute);
         return o;
     }
-    case kRecBrush:
-        return Make<CBrushRecord>(c, slot, offset, length, kObjAttribute);
-    case kRecColor:
-        return Make<CColorRecord>(c, slot, offset, length, kObjAttribute);
+    case kRecBrush: {
+        auto o = Make<CBrushRecord>(c, slot, offset, length, kObjAttribute);
+        if (!scan) {
+            static_cast<CBrushRecord*>(o.get())->Translate();
+            static_cast<CBrushRecord*>(o.get())->Enlarge();
+        }
+        return o;
+    }
+    case kRecColor: {
+        auto o = Make<CColorRecord>(c, slot, offset, length, kObjAttribute);
+        o->m_translate = c->colourTransform != nullptr ? 1 : 0;
+        return o;
+    }
     case kRecMix:
         return Make<CMixRecord>(c, slot, offset, length, kObjAttribute);
     default:

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "driver/gd/jobcontrol/CachedObjects.h"
 #include "driver/gd/jobcontrol/JobWords.h"
@@ -42,7 +44,28 @@ public:
     virtual std::int32_t DrawPrimitive(const std::uint8_t* record, std::size_t size) = 0; // 0x32
     // DsplAreaOp16/32: the cached object's block (`size` bytes) at the record's position.
     virtual std::int32_t AreaOp(const std::uint8_t* block, std::size_t size, std::int32_t x, std::int32_t y) = 0;
+    // DsplDrawImage (0x41) / DsplDrawImageCore (0x42): the record (`size` bytes), the source's
+    // image block (null: none) of `blockSize` bytes and the record's source rectangle (null:
+    // none; 4 x i16 or 4 x i32 as the record).
+    virtual std::int32_t DrawImage(const std::uint8_t* record, std::size_t size, const std::uint8_t* block,
+                                   std::size_t blockSize, const std::uint8_t* source) = 0;
 };
+
+class JcImageFiles;
+struct JcColorTransform;
+
+// The page whose records are being drawn, as its rendering hands it over: its target rectangle
+// (which the sheet passes change for a while), its band, sheet offset, poster cell origin and
+// page flags (a clip area outside the band sets page flag 0x4). Null members: no page.
+struct JcDrawnPage {
+    const RecordRect* target = nullptr;
+    const RecordRect* band = nullptr;
+    const JcPoint* sheetOffset = nullptr;
+    const JcPoint* cellOrigin = nullptr;
+    std::uint32_t* flags = nullptr;
+    const std::uint32_t* cellIndex = nullptr;   // the poster tile
+};
+constexpr std::uint32_t kDrawnPageClipOutside = 0x4;
 
 // What record objects read and change of the job and of the page being built.
 struct JcRecordContext {
@@ -61,6 +84,24 @@ struct JcRecordContext {
     // Cached-object records: the job's table and the size limits of objects kept resident.
     CCachedObjectTable* objectTable = nullptr;
     std::uint32_t cacheMaxWidth = 0, cacheMaxHeight = 0;
+    // The page being drawn.
+    JcDrawnPage page;
+    // Image records: the page's temporary image files (read through `imageFiles`, deleted after a
+    // good read on the page's last replay; the paths read are noted), the job's settings that
+    // switch the cut of pictures off, the tile count and whether the tile size is given.
+    JcImageFiles* imageFiles = nullptr;
+    bool deleteImageFiles = false;
+    std::vector<std::string>* imageFilesRead = nullptr;
+    bool noImageCut = false;
+    std::uint32_t posterTiles = 1;
+    bool tileSizeGiven = false;
+    // The job's colour transforms (null: that class is not translated): images, graphics (pens
+    // and brushes) and solid colours (colour records, brushes with flag bit 0).
+    const JcColorTransform* imageTransform = nullptr;
+    const JcColorTransform* graphicsTransform = nullptr;
+    const JcColorTransform* colourTransform = nullptr;
+    // The job's horizontal resolution (brush patterns are enlarged by it).
+    std::uint32_t resX = 360;
 };
 
 class CRecord {
@@ -78,6 +119,10 @@ public:
     virtual std::int32_t Draw(JcDrawEntries&) { return 1; }
     // Slot 3: the group test (a path-begin record's flag bit 6), 0 for other kinds.
     virtual std::int32_t GroupTest() { return 0; }
+    // Slot 5 of clip-area records: the draw with its argument (0: the rectangle is intersected
+    // with the page's target rectangle; nonzero: it is not, nor moved for the band test). Other
+    // kinds draw.
+    virtual std::int32_t ClipWithArgument(JcDrawEntries& out, std::int32_t) { return Draw(out); }
 
     std::uint32_t Length() const { return m_length; }
     std::uint32_t Flags() const { return m_flags; }
@@ -98,6 +143,12 @@ protected:
     CRecordStore** m_storeSlot;
     std::uint64_t m_record;
 };
+
+// Moves the points of a path-segment record (`size` readable bytes) by (dx, dy) as its kind lays
+// them out: 1, 18, 20, 22 all points; 3, 23, 39 the first four; 6, 7, 72 the first two; 256 one;
+// 4 the row of entry 0 and the x pairs; 5 each entry's rows and x coordinates; 0x4014 and
+// 0x4016 every point behind the counts; other kinds nothing. Stays within `size`.
+void JcMoveSegmentPoints(std::uint8_t* record, std::size_t size, std::int32_t dx, std::int32_t dy);
 
 // The record dispatcher: the object of the record at `offset` of the page in `*storeSlot`, with
 // its length and flags; null for a type code of no kind, a record that cannot be read or reaches

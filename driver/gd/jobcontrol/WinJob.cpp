@@ -267,6 +267,7 @@ CJobConWin::~CJobConWin()
 {
     JcReleaseCells(this, m_services, 4);
     if (m_hRecordHeap) m_services.DestroyRecordHeap(std::exchange(m_hRecordHeap, nullptr));
+    m_recordState.imageTransform = m_recordState.colourTransform = m_recordState.graphicsTransform = nullptr;
     JcDeleteColorTransforms(m_hTransform);
 }
 
@@ -287,6 +288,7 @@ CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWrit
     job->m_pWriter = writer;
     if (writer) job->m_session = std::make_unique<JcWriterSession>(writer, &job->m_writerPlatform);
     job->m_pSegmentFiles = &job->m_segmentFiles;
+    job->m_pImageFiles = &job->m_imageFiles;
     // ReadPMFlag reads the poster flag that the start's steps set.
     if (job->m_block.m_dwSettingFlags & kSettingPoster) job->m_words.m_dwRunFlags |= kRunPoster;
     const std::int32_t pmFlag = devmode ? ReadPMFlag(job.get()) : 1;
@@ -297,6 +299,12 @@ CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWrit
     }
     UiMargins(job.get());
     JcCreateColorTransforms(job.get(), job->m_hTransform);
+    // The record objects translate through them: images, solid colours (the text class), graphics.
+    for (int i = 0; i < 3; ++i)
+        if (job->m_hTransform[i] != nullptr) job->m_colorTransforms[i] = SystemColorTransform(job->m_hTransform[i]);
+    job->m_recordState.imageTransform = job->m_hTransform[0] ? &job->m_colorTransforms[0] : nullptr;
+    job->m_recordState.colourTransform = job->m_hTransform[1] ? &job->m_colorTransforms[1] : nullptr;
+    job->m_recordState.graphicsTransform = job->m_hTransform[2] ? &job->m_colorTransforms[2] : nullptr;
     const JCJobBlock& b = job->m_block;
     JcLogLine(3, "jcentry", 639, "JCLocalStartDoc",
               L"ICC profile process in GD : wszInputImage=%s, wszInputGraphic=%s, wszInputText=%s, wszOutputImage=%s, "

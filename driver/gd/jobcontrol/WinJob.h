@@ -15,6 +15,7 @@
 #include "driver/gd/jobcontrol/PageQueue.h"
 #include "driver/gd/jobcontrol/WinHotFolder.h"
 #include "driver/gd/jobcontrol/WinRender.h"
+#include "driver/gd/jobcontrol/ColorTranslation.h"
 #include "driver/gd/jobcontrol/WinPlatform.h"
 #include "platform/handles.h"
 
@@ -54,10 +55,12 @@ struct CJobConWin : CJobCon {
     kv::platform::UniqueHeap m_hObjectHeap;    // cached objects (initial 4088 bytes)
     JcRegModule m_regModule;
     Win32SegmentFiles m_segmentFiles;
+    Win32ImageFiles m_imageFiles;
     Win32WriterPlatform m_writerPlatform;
     std::unique_ptr<JcWriterSession> m_session;
     Win32ReplayServices m_services;
     void* m_hTransform[3] = {};                // colour transforms for images, text, graphics
+    JcColorTransform m_colorTransforms[3];     // their translate functions for the record objects
     bool m_bRedEye = false;
     std::unique_ptr<JcWinOutputModules> m_outputModules;   // the hot-folder output's modules
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/handles.h"
 #include "platform/spooler.h"
 
 namespace kv::jobcontrol {
@@ -53,6 +54,53 @@ bool Win32SegmentFiles::Open(const std::u16string& path, RecordSegment* s, std::
     s->file = f;
     *fileSize = static_cast<std::uint64_t>(size.QuadPart);
     return true;
+}
+
+std::wstring Win32ImageFiles::Allowed(const std::u16string& pagePath, const std::string& path)
+{
+    if (pagePath.empty() || path.empty()) return {};
+    auto full = [](const std::wstring& p) -> std::wstring {
+        wchar_t buffer[MAX_PATH];
+        wchar_t* name = nullptr;
+        const DWORD n = GetFullPathNameW(p.c_str(), MAX_PATH, buffer, &name);
+        return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+    };
+    auto folder = [](const std::wstring& p) {
+        const std::size_t cut = p.find_last_of(L"\\/");
+        return cut == std::wstring::npos ? std::wstring() : p.substr(0, cut);
+    };
+    wchar_t wide[MAX_PATH];
+    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.c_str(), -1, wide, MAX_PATH);
+    if (n <= 0) return {};
+    const std::wstring file = full(wide), page = full(std::wstring(pagePath.begin(), pagePath.end()));
+    const std::wstring a = folder(file), b = folder(page);
+    if (file.empty() || page.empty() || a.empty() || CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) != CSTR_EQUAL)
+        return {};
+    return file;
+}
+
+std::optional<std::vector<std::uint8_t>> Win32ImageFiles::Read(const std::u16string& pagePath, const std::string& path)
+{
+    const std::wstring file = Allowed(pagePath, path);
+    if (file.empty()) return std::nullopt;
+    HANDLE f = kv::platform::CurrentFiles().CreateFile(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                       FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+    kv::platform::UniqueHandle owned(f);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(f, &size) || size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) >= kImageMaxCopy)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() && (!ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
+        return std::nullopt;
+    return bytes;
+}
+
+void Win32ImageFiles::Delete(const std::u16string& pagePath, const std::string& path)
+{
+    const std::wstring file = Allowed(pagePath, path);
+    if (!file.empty()) kv::platform::CurrentFiles().DeleteFile(file.c_str());
 }
 
 bool Win32SegmentFiles::CreateMapping(RecordSegment* s, bool copyOnWrite)

@@ -4,6 +4,7 @@
 #pragma once
 
 #ifdef _WIN32
+#include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/OutputWriter.h"
 #include "driver/gd/jobcontrol/RecordStore.h"
 
@@ -16,6 +17,17 @@ public:
     std::uint8_t* MapView(RecordSegment* segment, bool copyOnWrite) override;
     void UnmapView(RecordSegment* segment) override;
     void Close(RecordSegment* segment) override;
+};
+
+// Temporary image files of a page: only files directly in the page file's own folder (compared
+// as full paths) are read (not shared, existing, temporary attribute, below 4 GiB) or deleted;
+// a page held in memory reads none. Through the file seam.
+class Win32ImageFiles : public JcImageFileSystem {
+public:
+    std::optional<std::vector<std::uint8_t>> Read(const std::u16string& pagePath, const std::string& path) override;
+    void Delete(const std::u16string& pagePath, const std::string& path) override;
+    // The file's full wide path when it lies directly in the page file's folder; empty otherwise.
+    static std::wstring Allowed(const std::u16string& pagePath, const std::string& path);
 };
 
 class Win32WriterPlatform : public WriterPlatform {

@@ -214,6 +214,20 @@ std::int32_t CRenderBinding::Mask(void* job, const void* desc, std::int32_t x, s
     return f ? f(static_cast<const DsplBitmapDesc*>(desc), x, y, 0, job) : -1;
 }
 
+std::int32_t CRenderBinding::Image(void* job, const void* desc, std::int32_t x, std::int32_t y, std::int32_t w,
+                                   std::int32_t h)
+{
+    auto f = Entry<RenderImageFn>(1700);
+    return f ? f(static_cast<const DsplBitmapDesc*>(desc), x, y, w, h, job) : -1;
+}
+
+std::int32_t CRenderBinding::Palette(void* job, const std::uint8_t* entries, std::uint32_t n)
+{
+    auto f = Entry<RenderPaletteFn>(1702);
+    std::uint32_t taken = 0;
+    return f ? f(entries, n, &taken, job) : -1;
+}
+
 std::int32_t CRenderBinding::Span(void* job, const std::int32_t* xs, std::int32_t y, std::uint32_t n)
 {
     auto f = Entry<RenderSpan32Fn>(1216);

@@ -72,6 +72,8 @@ public:
     std::int32_t Points(void* job, std::uint16_t ordinal, const std::int32_t* points, std::uint32_t n) override;
     std::int32_t Dashes(void* job, const std::uint32_t* list, std::uint32_t n) override;
     std::int32_t Mask(void* job, const void* desc, std::int32_t x, std::int32_t y) override;
+    std::int32_t Image(void* job, const void* desc, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override;
+    std::int32_t Palette(void* job, const std::uint8_t* entries, std::uint32_t n) override;
     std::int32_t Span(void* job, const std::int32_t* xs, std::int32_t y, std::uint32_t n) override;
 
 private:

@@ -107,3 +107,18 @@ CPrinterDependInfoManager* GetPrinterDependInfoManager(const wchar_t* modulePath
     }
     return g_manager;
 }
+
+int32_t CPrinterDependInfoManager::RcAllColor() const {
+    if (m_hModule == nullptr) return 0;
+    const auto rcAllColor = Bind<PFN_STM_CONSTANT>(m_hModule, "RCALLCOLOR");
+    return rcAllColor != nullptr ? rcAllColor() : 0;
+}
+
+int32_t GetRcAllColor() {
+    const CPrinterDependInfoManager* manager = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_managerLock);
+        manager = g_manager;
+    }
+    return manager != nullptr ? manager->RcAllColor() : 0;
+}

@@ -22,6 +22,8 @@ public:
     bool IsLoaded() const { return m_hModule != nullptr; }
     const CPrinterDependTables& Tables() const { return m_tables; }
     HMODULE Module() const { return m_hModule; }
+    // The module's RCALLCOLOR (every cartridge bit), looked up on each call; 0 without it.
+    int32_t RcAllColor() const;
 
 private:
     HMODULE m_hModule = nullptr;
@@ -32,3 +34,5 @@ private:
 // (the printer's GetBmpDllPath); later calls return it whatever path they name. Null while no
 // module could be loaded.
 CPrinterDependInfoManager* GetPrinterDependInfoManager(const wchar_t* modulePath);
+// The process manager's RcAllColor; 0 while no manager exists.
+int32_t GetRcAllColor();

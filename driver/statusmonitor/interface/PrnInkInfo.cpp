@@ -96,7 +96,7 @@ int CPrnInkInfo::GetInkCodeMultiLine(const wchar_t* printerName, int32_t colorIn
 }
 
 const wchar_t* CPrnInkInfo::GetInkName(const wchar_t* printerName, UINT stringId, int32_t colorIndex) {
-    HMODULE module = m_hResource != nullptr ? m_hResource : TellvaneApp().m_hResource;
+    HMODULE module = ResourceModule();
     wchar_t text[127] = {};
     if (LoadStringW(module, stringId, text, 127) <= 0) return nullptr;
     wchar_t code[kInkCodeChars] = {};
@@ -129,4 +129,18 @@ const std::vector<STM_INK_CART>* CPrnInkInfo::GetpInkCartTable() {
 const std::vector<STM_INK_CART>* CPrnInkInfo::GetpInkIOCartSxTable() {
     const CPrinterDependInfoManager* manager = Manager();
     return manager != nullptr && !manager->Tables().inkIOCartSx.empty() ? &manager->Tables().inkIOCartSx : nullptr;
+}
+
+const std::vector<STM_INK_CART>* CPrnInkInfo::GetpInkCsicCartTable() {
+    const CPrinterDependInfoManager* manager = Manager();
+    return manager != nullptr && !manager->Tables().inkCsicCart.empty() ? &manager->Tables().inkCsicCart : nullptr;
+}
+
+const CPrinterDependTables* CPrnInkInfo::GetTables() {
+    const CPrinterDependInfoManager* manager = Manager();
+    return manager != nullptr ? &manager->Tables() : nullptr;
+}
+
+HMODULE CPrnInkInfo::ResourceModule() const {
+    return m_hResource != nullptr ? m_hResource : TellvaneApp().m_hResource;
 }

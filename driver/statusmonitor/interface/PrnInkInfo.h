@@ -3,6 +3,7 @@
 // regional first), a cartridge-table row through its colour number and slot.
 #pragma once
 
+#include "driver/statusmonitor/interface/PrinterDependTables.h"
 #include "driver/statusmonitor/tables/FennickTables.h"
 #include "driver/statusmonitor/utilities/Lmw.h"
 #include "driver/statusmonitor/utilities/StmObject.h"
@@ -39,6 +40,13 @@ public:
     // The manager's cartridge tables (made first when there is none); null without rows.
     static const std::vector<STM_INK_CART>* GetpInkCartTable();
     static const std::vector<STM_INK_CART>* GetpInkIOCartSxTable();
+    static const std::vector<STM_INK_CART>* GetpInkCsicCartTable();
+    // The manager's tables (made first when there is none); null without a manager.
+    static const CPrinterDependTables* GetTables();
+
+protected:
+    // The module the names come from: the one given, else the status module's resource module.
+    HMODULE ResourceModule() const;
 
 private:
     bool LookupInkCode(int32_t colorIndex, wchar_t* out, size_t chars);

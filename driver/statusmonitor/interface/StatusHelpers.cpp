@@ -5,6 +5,8 @@
 #include "driver/statusmonitor/interface/StatusText.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
+#include "driver/statusmonitor/utilities/Lmw.h"
+#include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/QyOpenPrinter.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
@@ -230,6 +232,57 @@ bool HasIoUrlKey(const wchar_t* driverName) {
     CVantryRegKey layered;
     return layered.Open(path, KEY_READ);
 }
+
+CStmString GetCsicHelpPath(const wchar_t* printerName, const wchar_t* driverName, const wchar_t* modelId,
+                           const wchar_t* profile) {
+    if (printerName == nullptr || profile == nullptr || *profile == 0) return CStmString();
+    wchar_t key[kStmPathChars] = {};
+    DWORD bytes = sizeof(key);
+    if (ReadLanguageValue(L"VifCsicHelp", key, &bytes, profile) != 0 || key[0] == 0) return CStmString();
+    {
+        CMultiLangCtrl lmw(printerName, driverName, ReadModelName(printerName));
+        if (lmw.IsLoaded()) {
+            wchar_t path[kStmPathChars] = {};
+            DWORD chars = kStmPathChars;
+            if (lmw.GetHelpPath(key, path, &chars)) return CStmString(path);
+        }
+    }
+    CDatReader reader;
+    CStmString vif;
+    if (!reader.GetVifPathByPrinter(printerName, vif) || vif.IsEmpty()) return CStmString();
+    const CStmString name = CLmw::GetVifDriverDataStr(kDriverInfoSection, key, vif);
+    wchar_t folder[kStmPathChars] = {};
+    if (name.IsEmpty() || !GetInstallPath(folder, driverName, modelId, printerName)) return CStmString();
+    return CStmString(folder) + name;
+}
+
+int MonitorWorkCorner(bool found, bool primary, const RECT& work, bool end, int32_t* x, int32_t* y) {
+    int32_t px = 0, py = 0;
+    if (found && !primary) {
+        px = end ? work.right : work.left;
+        py = end ? work.bottom : work.top;
+    }
+    if (x != nullptr) *x = px;
+    if (y == nullptr) return 0;
+    *y = py;
+    return 1;
+}
+
+namespace {
+
+int ForegroundMonitorCorner(bool end, int32_t* x, int32_t* y) {
+    const HWND foreground = GetForegroundWindow();
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    const bool found = foreground != nullptr &&
+                       GetMonitorInfoW(MonitorFromWindow(foreground, MONITOR_DEFAULTTONEAREST), &info) != 0;
+    return MonitorWorkCorner(found, (info.dwFlags & MONITORINFOF_PRIMARY) != 0, info.rcWork, end, x, y);
+}
+
+}  // namespace
+
+int GetForegroundMonitorWorkOrigin(int32_t* x, int32_t* y) { return ForegroundMonitorCorner(false, x, y); }
+int GetForegroundMonitorWorkEnd(int32_t* x, int32_t* y) { return ForegroundMonitorCorner(true, x, y); }
 
 void DelOldIconRegFile(HKEY, const wchar_t*, const wchar_t* valueName) {
     if (valueName == nullptr) return;

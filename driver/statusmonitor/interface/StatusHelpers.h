@@ -33,6 +33,18 @@ bool AllJobsDeleted(HANDLE printer);
 // "s=" and the ordering site number; empty when unknown or an argument is null.
 CStmString GetSiteNum(const wchar_t* printerName, const wchar_t* modelId, const wchar_t* profile);
 bool HasIoUrlKey(const wchar_t* driverName);
+// The printer's cartridge-information help file: the profile's "VifCsicHelp" (language section
+// of the user's language) names a key of the driver-information file; the module-information
+// module's library path for it, else its value there joined to the install folder. Empty when
+// unknown.
+CStmString GetCsicHelpPath(const wchar_t* printerName, const wchar_t* driverName, const wchar_t* modelId,
+                           const wchar_t* profile);
+// Left/top (origin) or right/bottom (end) of the work area of the monitor showing the foreground
+// window; 0, 0 on the primary monitor or without a foreground window. 0 only when y is null.
+int GetForegroundMonitorWorkOrigin(int32_t* x, int32_t* y);
+int GetForegroundMonitorWorkEnd(int32_t* x, int32_t* y);
+// The rule of both over a monitor already found (`found` false: no foreground window).
+int MonitorWorkCorner(bool found, bool primary, const RECT& work, bool end, int32_t* x, int32_t* y);
 // Deletes the parameter file that an old tray-icon start entry (value `valueName` of the user's
 // Run key) names after its "/F" option. The entry stays.
 void DelOldIconRegFile(HKEY root, const wchar_t* subkey, const wchar_t* valueName);

@@ -65,6 +65,10 @@ public:
     // The values an item may take: all the model offers, or (all false) those that fit now.
     // 11: an item whose choices this wrapper does not list (an empty list to the item engine).
     std::int32_t GetItemChoices(std::int32_t item, std::vector<std::int32_t>& list, std::int32_t& extra, bool all);
+    // Applies one item value through the settings object's setters (their repair chains keep the
+    // dependent settings valid), after checking it against the item's choices now. 5: a value not
+    // allowed, or an item this wrapper does not set.
+    std::int32_t SetItemValue(std::int32_t item, std::int32_t value, std::int32_t extra, bool twoValues);
     // A paper's size in 0.1 mm (code -1: the current dmPaperSize).
     std::int32_t GetPaperSize(std::int32_t code, std::int32_t& width, std::int32_t& height);
     // The flags of a paper source by bin id (2 sheet / 1, 4 and 8 roll kinds, 0x400, 0x100, 0x200)

@@ -425,3 +425,93 @@ std::int32_t CDataWrapperForYot::ItemChoices(std::int32_t item, std::vector<std:
 }
 
 }  // namespace kv::driverui
+
+namespace kv::driverui {
+
+std::int32_t CDataWrapperForYot::SetItemValue(std::int32_t item, std::int32_t value, std::int32_t, bool twoValues) {
+    try {
+        if (!m_pData) return YOTERROR_NOTREADY;
+        if (twoValues != (item == 17 || item == 22)) return YOTERROR_INVALIDARG;
+        CData& e = *m_pData;
+        DriverDevMode& d = *e.GetDevModeBlock();
+        // The value must be one of the item's choices now.
+        std::vector<std::int32_t> choices;
+        std::int32_t mask = 0;
+        const std::int32_t rc = GetItemChoices(item, choices, mask, false);
+        if (rc == YOTERROR_NOTSUPPORTED) return YOTERROR_INVALIDARG;
+        if (rc != 0) return rc;
+        if (item == 6) {
+            if (choices.size() != 2) return YOTERROR_PRINTER;
+            if (value < choices[0] || value > choices[1]) return YOTERROR_INVALIDARG;
+        } else if (std::find(choices.begin(), choices.end(), value) == choices.end()) {
+            return YOTERROR_INVALIDARG;
+        }
+        switch (item) {
+        case 1:
+            e.SetDefaultSource(value);
+            break;
+        case 2:
+        case 20: {
+            std::int32_t flags = 0;
+            GetPaperFlags(value, flags);
+            if (item == 20 && (flags & 0x800)) return YOTERROR_INVALIDARG;
+            e.SetPaperSize(static_cast<std::int16_t>(value));
+            break;
+        }
+        case 4: {
+            std::int32_t current = -1, unused = 0;
+            if (ItemValue(4, current, unused, false) == 0 && current == value) break;
+            std::int32_t flags = 0, alternative = d.dmDefaultSource;
+            const std::int32_t frc = GetSourceFlags(d.dmDefaultSource, flags, alternative);
+            if (frc != 0) return frc;
+            e.SetDefaultSource(alternative);
+            break;
+        }
+        case 6:
+            e.SetCopies(value);
+            e.SetFavoriteChanged();
+            return YOTERROR_NOERROR;
+        case 7:
+            e.SetOrientation(static_cast<std::int16_t>(value));
+            break;
+        case 8: {
+            const int mode = value == 1 ? 1 : value == 2 ? 0 : value == 4 ? 2 : -1;
+            if (mode < 0) return YOTERROR_INVALIDARG;
+            // The media types of that colour mode; the current one stays when it is among them.
+            const std::uint32_t n = e.GetUsableMediaTypeIdsForColor(nullptr, mode);
+            if (n == 0) return YOTERROR_PRINTER;
+            std::vector<std::uint32_t> media(n);
+            if (e.GetUsableMediaTypeIdsForColor(media.data(), mode) != n) return YOTERROR_PRINTER;
+            const std::uint32_t chosen =
+                std::find(media.begin(), media.end(), d.dmMediaType) != media.end() ? d.dmMediaType : media[0];
+            e.SetColorMode(mode);
+            e.SelectMedia(static_cast<std::int32_t>(chosen), mode);
+            break;
+        }
+        case 9:
+            e.SelectMedia(value, d.wColorMode);
+            break;
+        case 19:
+            if (value == 1) {
+                d.wRollOption = 0;
+            } else {
+                d.wRollOption = 1;
+                d.wTrimMode = static_cast<std::uint16_t>(e.GetPaperDefaultTrimMode());
+            }
+            e.UpdatePageLayoutAndScale();
+            break;
+        default:
+            return YOTERROR_INVALIDARG;
+        }
+        e.SetFavoriteChanged();
+        return YOTERROR_NOERROR;
+    } catch (const CYotException& ex) {
+        return ex.Code();
+    } catch (const std::bad_alloc&) {
+        return YOTERROR_OUTOFMEMORY;
+    } catch (...) {
+        return YOTERROR_UNEXPECTED;
+    }
+}
+
+}  // namespace kv::driverui

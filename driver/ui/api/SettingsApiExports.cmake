@@ -1,4 +1,5 @@
-# The settings API's exports by name (the driver configuration module's .def lists the same).
+# The settings API's exports by name, the driver-data command API's after them (the driver
+# configuration module's .def lists the same).
 set(kv_settings_api_exports
   YOT_CreateInstance YOTPreset_CreateInstance YOT_DisposeInstance YOT_PrinterSpecifies YOT_PrinterSpecifiesW
   YOT_SetToDriver YOT_GetDevMode YOT_GetDevModeW YOT_SetDevMode YOT_SetDevModeW
@@ -6,4 +7,6 @@ set(kv_settings_api_exports
   YOT_GetData YOT_GetDataW YOT_GetRange YOT_GetRangeW YOT_GetString
   YOT_GetStringW YOT_ExtendedCommand YOTPreset_PrinterSpecifies YOTPreset_PrinterSpecifiesW YOTPreset_SelectPreset
   YOTPreset_SelectPresetW YOTPreset_GetPresetOfIndex YOTPreset_GetPresetOfIndexW YOTPreset_SetPresetOfIndex YOTPreset_GetPresetOfPresetID
-  YOTPreset_GetPresetOfPresetIDW YOTPreset_SetPresetOfPresetID)
+  YOTPreset_GetPresetOfPresetIDW YOTPreset_SetPresetOfPresetID
+  QYDD_Open QYDD_Close QYDD_GetOrgDevMode QYDD_GetDrivInfo QYDD_GetCmdLevel
+  QYDD_GetData QYDD_SetData QYDD_GetRange)

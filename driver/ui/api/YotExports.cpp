@@ -120,14 +120,14 @@ std::int32_t YOT_API YOT_GetPrintingInfo(YotHandle* handle, void*) {
 std::int32_t YOT_API YOT_GetPrintingInfoW(YotHandle* handle, void*) {
     return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
 }
-std::int32_t YOT_API YOT_PrintDialog(YotHandle* handle, std::int32_t*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_PrintDialog(YotHandle* handle, std::int32_t* result) {
+    return Frame(handle, [&](YotInstance& i) { return i.PrintDialog(result); });
 }
-std::int32_t YOT_API YOT_SetData(YotHandle* handle, char*, const void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_SetData(YotHandle* handle, char* alert, const YotSettingsA* settings) {
+    return Frame(handle, [&](YotInstance& i) { return i.SetDataA(alert, settings); });
 }
-std::int32_t YOT_API YOT_SetDataW(YotHandle* handle, wchar_t*, const void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_SetDataW(YotHandle* handle, wchar_t* alert, const YotSettingsW* settings) {
+    return Frame(handle, [&](YotInstance& i) { return i.SetDataW(reinterpret_cast<char16_t*>(alert), settings); });
 }
 std::int32_t YOT_API YOT_GetData(YotHandle* handle, char* alert, YotSettingsA* settings) {
     return Frame(handle, [&](YotInstance& i) { return i.GetDataA(alert, settings); });

@@ -23,6 +23,10 @@ public:
     // OpenPrinterW with no defaults; null when the printer cannot be opened.
     virtual PrinterHandle OpenPrinterByName(const Text& name) = 0;
     virtual void ClosePrinterHandle(PrinterHandle printer) = 0;
+    // The driver's document properties for the printer, shown to the user over the foreground
+    // window (DocumentPropertiesW with DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER), the DEVMODE
+    // given in and taken back in the same buffer: IDOK (1), IDCANCEL (2), or a failure.
+    virtual int ShowDocumentProperties(PrinterHandle printer, const Text& printerName, std::uint8_t* devMode) = 0;
     // The printer's name for dmDeviceName (for a redirected printer the real printer's), at most
     // 31 characters.
     virtual Text PrinterShortName(CData& settings) = 0;

@@ -43,6 +43,13 @@ public:
     std::int32_t GetDataA(char* alert, YotSettingsA* out);
     std::int32_t GetRangeW(YotRangeW* out);
     std::int32_t GetRangeA(YotRangeA* out);
+    // Applies the items marked in the record, all or nothing: a failure puts the records and the
+    // DEVMODE back as they were.
+    std::int32_t SetDataW(char16_t* alert, const YotSettingsW* in);
+    std::int32_t SetDataA(char* alert, const YotSettingsA* in);
+    // The driver's document properties over the current settings: result 1 when the user's
+    // changes were taken over, 2 when nothing was.
+    std::int32_t PrintDialog(std::int32_t* result);
     // The worker of an operation this instance does not offer: the frame's checks (version,
     // binding unless it is a binding), then 11.
     std::int32_t NotOffered(bool needsBinding) {
@@ -108,6 +115,19 @@ private:
     std::int32_t CodeToPosition(std::int32_t item, std::int32_t code, std::int32_t& position);
     bool IsRollSourceNow();
     std::int32_t GetDataCore(YotSettingsW& out);
+    // Applying items (YotApplyItems.cpp).
+    struct Snapshot {
+        YotSettingsW settings;
+        std::unique_ptr<YotRangeW> range;
+        std::vector<std::uint8_t> devMode;
+    };
+    std::int32_t TakeSnapshot(Snapshot& s);
+    void RestoreSnapshot(const Snapshot& s);
+    std::int32_t SetDataCore(const YotSettingsW& in);
+    std::int32_t ApplyItem(std::int32_t item, const YotItem& caller);
+    std::int32_t WriteDriverValue(std::int32_t item, std::int32_t value, std::int32_t sub);
+    std::int32_t ResolveAll();
+    bool IsValueDifferent(std::int32_t item, const YotItem& slot);
     std::int32_t GetRangeCore(YotRangeW& out);
 
     IYotHost& m_host;

@@ -39,6 +39,13 @@ Text YotWin32Host::PrinterShortName(CData& settings) {
     return Text(reinterpret_cast<const char16_t*>(name));
 }
 
+int YotWin32Host::ShowDocumentProperties(PrinterHandle printer, const Text& printerName, std::uint8_t* devMode) {
+    std::wstring name(printerName.begin(), printerName.end());
+    auto* dm = reinterpret_cast<DEVMODEW*>(devMode);
+    return static_cast<int>(DocumentPropertiesW(GetForegroundWindow(), static_cast<HANDLE>(printer), name.data(), dm, dm,
+                                                DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER));
+}
+
 IYotHost& SystemYotHost() {
     static YotWin32Host host;
     return host;

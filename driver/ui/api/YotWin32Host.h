@@ -14,6 +14,7 @@ public:
     PrinterHandle OpenPrinterByName(const Text& name) override;
     void ClosePrinterHandle(PrinterHandle printer) override;
     Text PrinterShortName(CData& settings) override;
+    int ShowDocumentProperties(PrinterHandle printer, const Text& printerName, std::uint8_t* devMode) override;
 };
 
 // The process's settings-API host.

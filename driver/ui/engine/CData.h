@@ -348,6 +348,63 @@ public:
     // current-variant item INKINF is put back as it was on every path.
     int SwitchDeviceVariant(const std::uint8_t* variantRecord);
 
+    // Forwarders and printer-wide items (CDataForwarders.cpp). Path operations: 1 with a path of
+    // at most 260 characters, or 0 with an empty path when the key is missing.
+    int GetDriverInfoFilePath(Text& path);
+    int GetWatermarkFilePath(Text& path);      // through the language module when it answers
+    int GetUIResModulePath(Text& path);        // the language module's "UIRESModuleI64", else the data file
+    int GetUIResModuleName(Text& path);        // the data file's UI resource module
+    int GetHelpFilePath(Text& path);           // the language module's "HelpFile", else the driver's
+    int GetDriverHelpFilePath(Text& path);     // "HelpFile" or "HelpFileS" by the UI language
+    int GetModelName(Text& name);
+    int GetUIModulePath(Text& path, int bFullPath);
+    int GetOutputModulePath(Text& path);
+    int GetUtilityModulePath(Text& path);
+    int GetPreviewModulePath(Text& path);
+    std::uint16_t CreateTextWatermarkFile(std::uint8_t* record);
+    // m_szPrinterName := at most 259 characters of the name.
+    void SetPrinterName(const char16_t* pName);
+    // CReg's item operations, unchanged arguments and results.
+    long RegGetItem(std::uint16_t item, std::vector<std::uint8_t>& data);
+    long RegSetItem(std::uint16_t item, const void* data, std::size_t size, modeldata::RegView view);
+    long RegGetItemDword(std::uint16_t item, std::uint32_t& value);
+    long RegSetItemDword(std::uint16_t item, std::uint32_t value, modeldata::RegView view = modeldata::RegView::Native);
+    // A value of a key of the machine hive (selector 100); 2 for another selector.
+    long RegQueryValue(const Text& key, const Text& value, int selector, std::vector<std::uint8_t>& data);
+    long RegSetValue(const Text& key, const Text& value, int selector, modeldata::RegType type,
+                     const std::uint8_t* data, std::size_t size);
+    // Port keys by selector (tree: 5 to 11, 15, 16, 18, 19; key: 8 to 10) or a machine-hive key
+    // (100); 2 for other selectors, a null path or before the registry is initialised.
+    long RegDeleteKeyTree(const char16_t* pPath, int selector, modeldata::RegView views);
+    long RegDeleteKey(const char16_t* pPath, int selector, modeldata::RegView views);
+    int GetCcmKeyPath(char16_t* buffer, std::size_t size, const char16_t* pName);
+    // Value "Flag" of the colour-calibration key of the name (machine hive).
+    long GetCcmFlag(const char16_t* pName, std::vector<std::uint8_t>& data);
+    // Item 119 has no entry in the item table: both report 2 (not found).
+    long GetRegistryItem119(std::uint32_t* pValue);
+    long SetRegistryItem119(std::uint32_t value);
+    // Item 184 "DLGPOS" (16 bytes, user hive, both views); a missing value reads 16 zero bytes.
+    long GetDialogPosition(std::uint8_t position[16]);
+    long SetDialogPosition(const std::uint8_t position[16]);
+    long GetRegistryItem259(std::uint32_t* pValue);
+    long SetRegistryItem259(std::uint32_t value);
+    // Item 277, else the default paper for the current source's mask.
+    std::uint32_t GetRegistryItem277();
+    // Items 276 and 277 name the current media type and the current paper (model papers first,
+    // then user-defined papers; 0 for a paper in neither list).
+    int IsAutoBinDefault();
+    // Printer data of a printer: system codes; 2 for a null argument (for a string value, a null
+    // name or data), 234 with *pNeeded when the buffer is short.
+    long GetPrinterDataValue(PrinterHandle hPrinter, const char16_t* pName, std::uint32_t* pType, std::uint8_t* pData,
+                             std::uint32_t size, std::uint32_t* pNeeded);
+    long SetPrinterDataValue(PrinterHandle hPrinter, const char16_t* pName, std::uint32_t type, const std::uint8_t* pData,
+                             std::uint32_t size);
+    // The system / Windows directory with a trailing backslash; 1.
+    int GetSystemFolder(Text& folder);
+    int GetWindowsFolder(Text& folder);
+    // The restore-defaults command of the property sheets.
+    int ResetToDefaults();
+
     // Watermark selection and placement (CDataWatermark.cpp) ------------------------------------
     void SetWatermarkState(std::uint16_t state);
     void SelectWatermark(std::int16_t index);
@@ -813,7 +870,55 @@ public:
     int HasDuplexFeature();
     // The optional duplex unit of item 265 (kind 0: any duplex kind): 1 when the printer has the
     // unit and the current paper source and paper allow a duplex kind.
-    int CheckOption265(int kind);
+    int IsDuplexUnitUsable(int kind);
+    // The optional duplex unit kept in item 265: 0 without a duplex feature; with the model's
+    // device-id test (capability E 0x80000) 1 unless the device id reports the unit absent; else
+    // item 265 (written from capability E 32 when missing) is 1, or bForce is 1.
+    int CheckOption265(int bForce);
+
+    // Printed-paper margins and page geometry (CDataMargins.cpp); margins m0..m3 in 1/360 inch --
+    // The margin entry of the printed paper (kind 2, else the custom-size paper, else the last
+    // model paper) for a trim mode (-1: the paper's first margin entry); 0 when it has none.
+    int GetMarginsForTrimMode(std::int32_t margins[4], int trim);
+    int GetMarginsForTrimModeInPixels(std::int32_t margins[4], int trim);
+    // For wTrimMode on a roll source of a model with capability B 0x8000, else for trim mode 0.
+    int GetCurrentMarginEntry(std::int32_t margins[4]);
+    // The margin entry of wPaperCode (model paper kind 2, else user-defined paper kind 2).
+    int GetPaperMargins(std::int32_t margins[4]);
+    // Horizontal and vertical margin offsets of the layout word, device pixels.
+    int GetLayoutMarginOffsets(std::int32_t pair[2]);
+    // The feed adjustment of the layout word, page pixels (0, 0 with capability D 512).
+    int GetFeedAdjustment(std::int32_t pair[2]);
+    // The printable origin, device pixels: rcArea856 off a roll, computed on a roll.
+    int GetPrintableOrigin(std::int32_t origin[2]);
+    int ComputeRollPrintableOrigin(std::int32_t origin[2]);
+    // Bit 512 of dwStateFlags460: the printable paper is longer than wide, the roll state bit 4 of
+    // dwStateFlags468 is set and nLength (0.1 mm) reaches the printable length.
+    void UpdateRollFlag512(std::int32_t nLength);
+    // The printed paper (kind 0, model paper first) has a flag bit of the mask.
+    int TestPrintedPaperFlags(std::uint32_t mask);
+    // Largest (bMax) or smallest user-paper size of the source of dmDefaultSource, 0.1 mm; a paper
+    // outside both lists gives the largest. 1.
+    int GetSourceSizeLimits(int bMax, std::int32_t size[2]);
+    // The media-mode record serving colour setting 1 / 0 / 2 of record i (0 when none).
+    std::uint16_t GetMediaIndexForColor1(std::uint16_t i) { return MediaIndexForColorOf(i, 1); }
+    std::uint16_t GetMediaIndexForColor0(std::uint16_t i) { return MediaIndexForColorOf(i, 0); }
+    std::uint16_t GetMediaIndexForColor2(std::uint16_t i) { return MediaIndexForColorOf(i, 2); }
+    // nCode when a mode entry of group kind 0 / 4 of dwMediaId has it as its media mode code, else
+    // the first such entry's code (nCode when there is none).
+    int ValidateModeValueGroup0(int code) { return ValidateModeValueGroup(0, code); }
+    int ValidateModeValueGroup4(int code) { return ValidateModeValueGroup(4, code); }
+    std::uint16_t GetMediaTypeStringIdOfMedia(std::uint16_t record);
+    std::uint16_t GetCurrentMediaTypeStringId();
+    std::uint16_t GetCurrentMediaWord4();
+    // A mode entry below the mode-entry count is copied in, a higher index applies favourite
+    // index - count.
+    int ApplyModeEntryOrFavorite(int index);
+    void SetIcmIntent2(std::uint32_t n) { SetProfileParam(2, n); }
+    void SetIcmIntent3(std::uint32_t n) { SetProfileParam(3, n); }
+    // With bit 0x800000 of *pFlags: dmICMMethod := 2 when the other settings use colour management
+    // 1 with ICM mode 1, else 3.
+    void SetIcmMethodFromOther(const CData& other, const std::uint32_t* pFlags);
 
     // Device identification string (CDataDeviceString.cpp).
     CQYMSBIDI* GetBidiAccess();
@@ -885,6 +990,30 @@ public:
     void ApplyOutputProfile1(const Text& name) { ApplyOutputProfile(1, name); }
     void ApplyOutputProfile2(const Text& name) { ApplyOutputProfile(2, name); }
     void ApplyOutputProfile3(const Text& name) { ApplyOutputProfile(3, name); }
+    // Favourite forms over favourite index f's stored settings (0 when f names no favourite). The
+    // setters store the favourite; the intent-aware one sets only that set's intent to 2.
+    int GetFavoriteInputProfile(int f, int set, char16_t* buffer, std::size_t capacity);
+    int GetFavoriteOutputProfile(int f, int set, char16_t* buffer, std::size_t capacity);
+    int SetFavoriteInputProfile(int f, int set, const Text& name);
+    int SetFavoriteOutputProfile(int f, int set, const Text& name);
+    int ApplyFavoriteOutputProfile(int f, int set, const Text& name);
+    int GetFavoriteInputProfile1(int f, char16_t* b, std::size_t n) { return GetFavoriteInputProfile(f, 1, b, n); }
+    int GetFavoriteInputProfile2(int f, char16_t* b, std::size_t n) { return GetFavoriteInputProfile(f, 2, b, n); }
+    int GetFavoriteInputProfile3(int f, char16_t* b, std::size_t n) { return GetFavoriteInputProfile(f, 3, b, n); }
+    int GetFavoriteOutputProfile1(int f, char16_t* b, std::size_t n) { return GetFavoriteOutputProfile(f, 1, b, n); }
+    int GetFavoriteOutputProfile2(int f, char16_t* b, std::size_t n) { return GetFavoriteOutputProfile(f, 2, b, n); }
+    int GetFavoriteOutputProfile3(int f, char16_t* b, std::size_t n) { return GetFavoriteOutputProfile(f, 3, b, n); }
+    int SetFavoriteInputProfile1(int f, const Text& name) { return SetFavoriteInputProfile(f, 1, name); }
+    int SetFavoriteInputProfile2(int f, const Text& name) { return SetFavoriteInputProfile(f, 2, name); }
+    int SetFavoriteInputProfile3(int f, const Text& name) { return SetFavoriteInputProfile(f, 3, name); }
+    int SetFavoriteOutputProfile1(int f, const Text& name) { return SetFavoriteOutputProfile(f, 1, name); }
+    int SetFavoriteOutputProfile2(int f, const Text& name) { return SetFavoriteOutputProfile(f, 2, name); }
+    int SetFavoriteOutputProfile3(int f, const Text& name) { return SetFavoriteOutputProfile(f, 3, name); }
+    int ApplyFavoriteOutputProfile1(int f, const Text& name) { return ApplyFavoriteOutputProfile(f, 1, name); }
+    int ApplyFavoriteOutputProfile2(int f, const Text& name) { return ApplyFavoriteOutputProfile(f, 2, name); }
+    int ApplyFavoriteOutputProfile3(int f, const Text& name) { return ApplyFavoriteOutputProfile(f, 3, name); }
+    // AreProfilesInvalid on favourite f's settings; 0 when it has no ICM mode or is no favourite.
+    int AreFavoriteProfilesInvalid(int f);
     int GetDefaultInputProfile(char16_t* buffer, std::size_t capacity);
     int GetReasonableOutputProfileName(char16_t* buffer, std::size_t capacity);
     int IsReasonableOutputProfile(const Text& name);
@@ -912,6 +1041,10 @@ public:
                                           std::uint16_t record);
 
 private:
+    template <typename Op> int OnFavoriteSettings(int favorite, bool write, Op op);
+    int MarginPaperIndex();
+    std::uint16_t MediaIndexForColorOf(std::uint16_t record, int colorSetting);
+    int ValidateModeValueGroup(int kind, int code);
     std::uint32_t CheckSelectionCommon(std::uint16_t flags, std::uint16_t modeEntry, std::uint16_t favorite,
                                        std::uint16_t mediaType, std::uint16_t media, std::uint16_t source,
                                        std::uint32_t* selectionBit);

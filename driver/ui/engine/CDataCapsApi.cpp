@@ -88,19 +88,6 @@ int CData::IsSquarePaper(int code) {
 
 int CData::HasDuplexFeature() { return TestModelFeature(2) || TestModelFeature(3); }
 
-int CData::CheckOption265(int kind) {
-    if (!EnsureLoaded() || !HasDuplexFeature() || GetDuplexUnitInfo() != 1) return 0;
-    const int source = GetSourceIndex();
-    const int paper = GetPaperIndex();
-    if (source < 0 || source >= SourceCount()) return 0;
-    for (int k = kind ? kind : 1; k <= (kind ? kind : 3); ++k) {
-        if (!SourceAllowsDuplexKind(static_cast<std::uint16_t>(source), k)) continue;
-        if (paper >= 0 && paper < PaperCount() && !PaperAllowsDuplexKind(static_cast<std::uint16_t>(paper), k)) continue;
-        return 1;
-    }
-    return 0;
-}
-
 // Lists ------------------------------------------------------------------------------------------
 
 std::uint32_t CData::GetAllSourceIds(std::uint16_t* pIds) {

@@ -388,3 +388,66 @@ int CData::CheckProfileLutiTags() {
 }
 
 }  // namespace kv::driverui
+
+// Favourite forms: the same operations on the ICM fields of a favourite's stored settings -------
+
+namespace kv::driverui {
+
+template <typename Op>
+int CData::OnFavoriteSettings(int favorite, bool write, Op op) {
+    DriverDevMode block;
+    if (favorite < 0 || favorite > 0xFFFF || !EnsureLoaded() ||
+        !GetFavoriteDevMode(static_cast<std::uint16_t>(favorite), &block, sizeof block) || !PushDevMode(&block))
+        return 0;
+    const int r = op();
+    PopDevMode(&block);
+    if (write && !SetFavoriteDevMode(static_cast<std::uint16_t>(favorite), &block, sizeof block)) return 0;
+    return r;
+}
+
+int CData::GetFavoriteInputProfile(int favorite, int set, char16_t* buffer, std::size_t capacity) {
+    if (buffer && capacity) buffer[0] = 0;
+    return OnFavoriteSettings(favorite, false, [&] { return GetInputProfile(set, buffer, capacity); });
+}
+
+int CData::GetFavoriteOutputProfile(int favorite, int set, char16_t* buffer, std::size_t capacity) {
+    if (buffer && capacity) buffer[0] = 0;
+    return OnFavoriteSettings(favorite, false, [&] { return GetOutputProfile(set, buffer, capacity); });
+}
+
+int CData::SetFavoriteInputProfile(int favorite, int set, const Text& name) {
+    if (set < 1 || set > 3) return 0;
+    return OnFavoriteSettings(favorite, true, [&] {
+        SetInputProfile(set, name);
+        return 1;
+    });
+}
+
+int CData::SetFavoriteOutputProfile(int favorite, int set, const Text& name) {
+    if (set < 1 || set > 3) return 0;
+    return OnFavoriteSettings(favorite, true, [&] {
+        SetOutputProfile(set, name);
+        return 1;
+    });
+}
+
+int CData::ApplyFavoriteOutputProfile(int favorite, int set, const Text& name) {
+    if (set < 1 || set > 3) return 0;
+    return OnFavoriteSettings(favorite, true, [&] {
+        // Only the favourite set's own intent becomes 2 for the media's own profile.
+        if (!name.empty() && EqualNoCase(name, ReasonableOutputProfile())) SetProfileParam(set, 2);
+        StoreProfileSetName(set + 3, name);
+        if (set == 1 && GetIcmMode() == 2) {
+            SetBits(Bits::IcmFlags, 0x80 | 0x100, TestBits(Bits::IcmFlags, 0x40));
+            StoreProfileSetName(5, name);
+            StoreProfileSetName(6, name);
+        }
+        return 1;
+    });
+}
+
+int CData::AreFavoriteProfilesInvalid(int favorite) {
+    return OnFavoriteSettings(favorite, false, [&] { return AreProfilesInvalid(); });
+}
+
+}  // namespace kv::driverui

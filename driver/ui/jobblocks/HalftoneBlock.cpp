@@ -322,7 +322,9 @@ bool CVESKParam::bGetHTSTRUCT(HTSTRUCT* block, const JobInputs& in) {
             forCut -= trim.top + trim.bottom;
         }
         length->count = 2;
-        length->cut_image_length = static_cast<std::int32_t>(static_cast<double>(forCut) * 2880.0 / s.resolutionY);
+        const double cut = static_cast<double>(forCut) * 2880.0 / s.resolutionY;
+        length->cut_image_length = cut >= 2147483647.0 ? 2147483647 : cut <= -2147483648.0 ? -2147483647 - 1
+                                                                                           : static_cast<std::int32_t>(cut);
         length->reserved = 0;
         length->variable_print_area = printable + info.cutLength - info.trimBottom - info.trimTop;
         block->lengthInfo = length;

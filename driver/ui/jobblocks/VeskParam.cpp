@@ -503,9 +503,11 @@ int ComparePrinterBlocks(const PRTSTRUCT* a, const PRTSTRUCT* b, int ignoreLengt
             x->item7 != y->item7 || x->item8 != y->item8 || x->item9 != y->item9)
             return kDifferent;
     }
-    {
+    // Job identification: present on one side only is a difference; absent on both (a model that
+    // keeps none) is none.
+    if ((a->jobIdent == nullptr) != (b->jobIdent == nullptr)) return kDifferent;
+    if (a->jobIdent) {
         const PRTJobIdent *x = a->jobIdent, *y = b->jobIdent;
-        if (!x || !y) return kDifferent;
         const auto sameBytes = [](const void* p, const void* q, std::int32_t n) {
             if (n <= 0) return true;
             if (!p || !q) return p == q;

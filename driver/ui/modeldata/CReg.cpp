@@ -75,6 +75,7 @@ constexpr RegItem kItems[] = {
     {158, RegRoot::LocalMachine, 0, RegType::Dword, 4, "CRIInfo"},
     {159, RegRoot::LocalMachine, 0, RegType::String, 520, "SerialNo"},
     {162, RegRoot::LocalMachine, 0, RegType::Dword, 4, "PaperRemain"},
+    {184, RegRoot::CurrentUser, 3, RegType::Binary, 16, "DLGPOS"},
     {185, RegRoot::LocalMachine, 1, RegType::Dword, 4, "PMSetting"},
     {259, RegRoot::LocalMachine, 0, RegType::Dword, 4, "BRSInfo"},
     {263, RegRoot::LocalMachine, 0, RegType::Dword, 4, "PPCK"},

@@ -311,6 +311,7 @@ PtHr CPTXmlHandler::AppendText(XmlElement* element, const Text& text, const char
         if (namespaces_->GetPrefix(uri, prefix, nullptr) != kPtOk) return kPtFail;
         written = prefix + u":" + text;
     }
+    if (written.empty()) return kPtOk;  // an empty text adds no node
     XmlNode* t = element->Owner()->CreateText(written);
     return element->AppendChild(t) ? kPtOk : kPtFail;
 }

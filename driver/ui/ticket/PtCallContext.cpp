@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "driver/ui/ticket/KwBpe.h"
+#include "driver/ui/ticket/KwDestinationProfile.h"
 #include "driver/ui/ticket/KwParameters.h"
 #include "driver/ui/ticket/KwSimpleFeatures.h"
 #include "driver/ui/ticket/PtNamespaces.h"
@@ -41,11 +43,11 @@ const ManagerRow kManagerRows[] = {
     {u"PageDevmodeSnapshot", kNsPrivate, &Make<CPageDevmodeSnapshot>},
     {u"JobNUpAllDocumentsContiguously", kNsKeywords, nullptr},
     {u"JobBindAllDocuments", kNsKeywords, nullptr},
-    {u"PageDestinationColorProfile", kNsKeywords, nullptr},
+    {u"PageDestinationColorProfile", kNsKeywords, &Make<CPageDestinationColorProfile>},
     {u"PageFixRedEye", kNsPrivate, &Make<CPageFixRedEye>},
-    {u"JobBPECalibrationDue", kNsBpe, nullptr},
-    {u"JobBPELastCalibration", kNsBpe, nullptr},
-    {u"JobAPPrinterUtilityPath", kNsBpe, nullptr},
+    {u"JobBPECalibrationDue", kNsBpe, &Make<CJobBPECalibrationDue>},
+    {u"JobBPELastCalibration", kNsBpe, &Make<CJobBPELastCalibration>},
+    {u"JobAPPrinterUtilityPath", kNsBpe, &Make<CJobAPPrinterUtilityPath>},
 };
 
 }  // namespace

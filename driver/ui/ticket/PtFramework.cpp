@@ -79,8 +79,18 @@ PtHr CQYInkHandler::Init(PrinterHandle printer, std::uint32_t size, const void* 
     printer_ = printer;
     if (size != 0 && devMode) {
         try {
+            // Never more than the DEVMODE claims itself (dmSize + dmDriverExtra), whatever the
+            // caller's byte count says.
             const auto* b = static_cast<const std::uint8_t*>(devMode);
-            devMode_.assign(b, b + size);
+            std::size_t n = size;
+            if (size >= kDmHeaderBytes) {
+                std::uint16_t dmSize = 0, dmDriverExtra = 0;
+                std::memcpy(&dmSize, b + kDmSizeOffset, 2);
+                std::memcpy(&dmDriverExtra, b + kDmSizeOffset + 2, 2);
+                std::size_t claimed = static_cast<std::size_t>(dmSize) + dmDriverExtra;
+                if (claimed >= kDmHeaderBytes && claimed < n) n = claimed;
+            }
+            devMode_.assign(b, b + n);
         } catch (...) {
             return kPtFail;
         }

@@ -150,7 +150,10 @@ private:
                 cp = cp * (hex ? 16 : 10) + d;
                 if (cp > 0x10FFFF) return XmlParseError::Malformed;
             }
-            if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return XmlParseError::Malformed;
+            // Only characters XML allows (as the text itself must hold).
+            if ((cp < 0x20 && cp != 0x9 && cp != 0xA && cp != 0xD) || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE ||
+                cp == 0xFFFF)
+                return XmlParseError::Malformed;
             AppendCodePoint(out, cp);
         } else {
             return XmlParseError::UnknownEntity;

@@ -410,6 +410,79 @@ TEST(PlatformEmuQueues, DescriptorsAndRenamingAQueue) {
     spooler.ClosePrinter(renamed);
 }
 
+// Handles open on a queue follow its rename (the old queue can go while they are open), and the
+// emulated printer behind the queue and its USB device go with it. A handle opened afterwards
+// never bears the value of a handle that followed.
+TEST(PlatformEmuQueues, OpenHandlesThePrinterAndItsDeviceFollowARename) {
+    auto& spooler = kv::platform::CurrentSpooler();
+    const std::wstring from = kv470emu::EmuQueue::UniqueName(L"KV470 Follow From");
+    const std::wstring to = kv470emu::EmuQueue::UniqueName(L"KV470 Follow To");
+    kv470emu::EmuQueue queue(from);
+    ASSERT_TRUE(queue.Ok());
+    ASSERT_TRUE(queue.SetData(L"ZULDriverExLinkId", L"{follow}"));
+    const std::string fromA(from.begin(), from.end()), toA(to.begin(), to.end());
+    KvEmuReset(fromA.c_str());
+    KvEmuReset(toA.c_str());
+    ASSERT_EQ(0, KvEmuSetFirmwareVersion(fromA.c_str(), "KV10.42"));
+    ASSERT_EQ(KVPE_OK, KvPePlugPrinter(from.c_str(), 0x04B8, 0x0ABC, L"FOLLOWSERIAL01"));
+
+    std::wstring name = from;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE held = nullptr, renamer = nullptr;
+    ASSERT_TRUE(spooler.OpenPrinter(&name[0], &held, nullptr));
+    ASSERT_TRUE(spooler.OpenPrinter(&name[0], &renamer, &all));
+    DWORD size = 0;
+    spooler.GetPrinter(renamer, 2, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    ASSERT_TRUE(spooler.GetPrinter(renamer, 2, buffer.data(), size, &size));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    info->pSecurityDescriptor = nullptr;
+    std::wstring target = to;
+    info->pPrinterName = &target[0];
+    ASSERT_TRUE(spooler.SetPrinter(renamer, 2, buffer.data(), 0));
+
+    HANDLE probe = nullptr;
+    EXPECT_FALSE(OpenPrinterW(&name[0], &probe, nullptr)) << "the old queue went though handles were open on it";
+    if (probe) ClosePrinter(probe);
+    for (HANDLE h : {held, renamer}) {
+        DWORD needed = 0;
+        spooler.GetPrinter(h, 2, nullptr, 0, &needed);
+        std::vector<BYTE> now(needed + 2);
+        ASSERT_TRUE(spooler.GetPrinter(h, 2, now.data(), needed, &needed));
+        EXPECT_EQ(to, reinterpret_cast<PRINTER_INFO_2W*>(now.data())->pPrinterName);
+        wchar_t link[64] = {};
+        DWORD type = 0;
+        EXPECT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+                  spooler.GetPrinterDataEx(h, L"PrinterDriverData", L"ZULDriverExLinkId", &type,
+                                           reinterpret_cast<LPBYTE>(link), sizeof(link), &needed));
+        EXPECT_STREQ(L"{follow}", link);
+    }
+    // Fresh handles (several: the system hands freed values out again) are all distinct.
+    std::vector<HANDLE> fresh(4, nullptr);
+    for (HANDLE& h : fresh) {
+        ASSERT_TRUE(spooler.OpenPrinter(&target[0], &h, nullptr));
+        EXPECT_NE(h, held);
+        EXPECT_NE(h, renamer);
+    }
+    for (size_t i = 0; i < fresh.size(); ++i)
+        for (size_t j = i + 1; j < fresh.size(); ++j) EXPECT_NE(fresh[i], fresh[j]);
+    for (HANDLE h : fresh) EXPECT_TRUE(spooler.ClosePrinter(h));
+    EXPECT_TRUE(spooler.ClosePrinter(held));
+
+    // The printer and its device: under the new name now.
+    KvEmuFirmwareInfo firmware{};
+    ASSERT_EQ(0, KvEmuGetFirmware(toA.c_str(), &firmware));
+    EXPECT_STREQ("KV10.42", firmware.version);
+    ASSERT_EQ(0, KvEmuGetFirmware(fromA.c_str(), &firmware));
+    EXPECT_STREQ("KV10.00", firmware.version) << "the old name's printer is made anew";
+    EXPECT_EQ(KVPE_NOT_FOUND, KvPeUnplug(from.c_str()));
+    EXPECT_EQ(KVPE_OK, KvPeUnplug(to.c_str()));
+
+    EXPECT_TRUE(spooler.DeletePrinter(renamer));
+    EXPECT_TRUE(spooler.ClosePrinter(renamer));
+    EXPECT_FALSE(OpenPrinterW(&target[0], &probe, nullptr)) << "deleted";
+}
+
 // The launcher form: every start recorded with its verb; nothing elevated; answered programs
 // end at once with their answer, others run as ordinary children.
 TEST(PlatformEmuLauncher, StartsAreRecordedAnsweredOrRunUnelevated) {

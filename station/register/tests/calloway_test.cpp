@@ -6,12 +6,14 @@
 
 #include "layers/afx/testing/DialogDriver.h"
 #include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/emu_memory.h"
 #include "platform/clock.h"
 #include "station/register/calloway/AutoReplace.h"
 #include "station/register/calloway/RegisterDialogs.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
 #include "station/register/common/ConfigFile.h"
 #include "station/stationutil/tests/firmware_printers_fixture.h"
+#include "station/stationutil/ZULPrinterRegistration.h"
 #include "station/stationutil/tests/registration_fixture.h"
 
 #include <gtest/gtest.h>
@@ -214,12 +216,14 @@ protected:
                      "    <PrintModeFile name=\"PrintMode.xml\" path=\"Data\"/>");
         insertAfter("<data>",
                     "\n    <PrinterIdInfo name=\"ZUL_PrinterIdInfo.dat\" path=\"Patterns\"/>\n"
+                    "    <DriverJobOutputDir name=\"\" path=\"Job\"/>\n"
                     "    <Log name=\"\" path=\"LogFolder\"/>\n"
                     "    <AutoPrinterRegisterCfg name=\"AutoPrinterRegister.cfg\" path=\"Data\"/>\n"
                     "    <AutoPrinterRegisterDat name=\"AutoPrinterRegister.dat\" path=\"Data\"/>");
         insertAfter("<path>",
                     "\n    <TestBin directory01=\"" + bin + "\"/>\n"
                     "    <Data directory01=\"*AllUserProfile*\" directory02=\"Quintara\" directory03=\"KV470\"/>\n"
+                    "    <Job directory01=\"*AllUserProfile*\" directory02=\"Quintara\" directory03=\"KV470\" directory04=\"CallowayJob\"/>\n"
                     "    <LogFolder directory01=\"*AllUserProfile*\" directory02=\"Quintara\" directory03=\"KV470\" directory04=\"RegisterLog\"/>");
         const size_t driver = list.find("<driver_name>");
         list.replace(driver, list.find("</driver_name>") - driver, "<driver_name>" + Narrow(DriverName()));
@@ -253,6 +257,7 @@ protected:
 <printmode>
   <definition>
     <media><media_def sys_id="2" drv_id="102" htm_id="12" fw_id="1"/></media>
+    <custom_media><range_min sys_id="1000" drv_id="500" fw_id="100"/><range_max sys_id="1099" drv_id="599" fw_id="199"/></custom_media>
     <buzzer><buzzer_def fw_id="0" sys_id="1"/><buzzer_def fw_id="1" sys_id="0"/></buzzer>
   </definition>
   <setting><paper_length default="50000" width_error_range="10"><paper media_sys_id="2" length="20000"/></paper_length></setting>
@@ -312,6 +317,17 @@ protected:
             Advance(1);
         }
         return driver.WaitForDialog(id, 0);
+    }
+    // The spooler lets printed jobs go (the emulated one keeps them for tests to read).
+    void LetPrintedJobsGo()
+    {
+        for (const std::wstring& queue : {Queue(kNeedsUpdate), Queue(kCurrent), Queue(kOffline), Queue(kRefusing),
+                                          m_new->Name()}) {
+            KvPeJob job{};
+            for (DWORD i = KvPeJobCount(queue.c_str()); i-- > 0;) {
+                if (KvPeGetJob(queue.c_str(), i, &job) == KVPE_OK && job.ended == 1) KvPeRemoveJob(job.id);
+            }
+        }
     }
     int RunToTheEnd()
     {
@@ -428,5 +444,108 @@ TEST_F(Calloway, AnExecuteRunWithoutConsentFailsAndShowsTheFailure)
     EXPECT_EQ(RunToTheEnd(), kCallowayFailed);
 }
 
-}  // namespace
+// The replacement end to end, in the world registration leaves behind (every queue with its EX
+// partner on a port of its own, linked by one id): the registered printer that no longer answers
+// is the candidate, the new printer (older firmware) takes its place. The ask run asks and is
+// answered YES; the execute run shows its progress and ends asking for a restart. Afterwards
+// the new printer's queue bears the old name and link id, the database holds the new printer
+// there, every printer has the file's firmware, the old printer's settings reached the new one,
+// and the database as it was is kept under the log folder.
+TEST_F(Calloway, AskThenExecuteReplacesTheMissingPrinterAndAsksForARestart)
+{
+    // A printer that needs every turn of its threads: the run's polls and firmware waits are
+    // many short turns, which a loaded machine may take long to come back from.
+    m_turnWaitMs = 30000;
+    KvEmuSetFirmwareRefusal(Emu(kRefusing).c_str(), 0);
+    KvEmuSetFirmwareVersion(m_new->AnsiName().c_str(), "KV10.00");
+    // The missing printer's record (its settings go to the new printer).
+    const std::wstring data = Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\";
+    WriteText(data + L"maintenance\\ZUL_PrinterIdInfo_SNF2.dat",
+              "[setting]\r\nPaperType=102\r\nPaperWidth=1800\r\nPaperRemain=7000\r\nPaperMaxLen=0\r\nBuzzer=1\r\n"
+              "PowerSave=5\r\nLastNotification=0\r\n");
+    std::ifstream databaseFile(std::filesystem::path(m_database), std::ios::binary);
+    const std::string databaseBefore((std::istreambuf_iterator<char>(databaseFile)), std::istreambuf_iterator<char>());
+    databaseFile.close();
+    {
+        // What registration made: an EX queue for every standard queue, on its own port.
+        kv470emu::EmuQueue exDriver(kExDriver + L" driver", kv470emu::EmuQueue::kDefaultLibrary, kExDriver);
+        ASSERT_TRUE(exDriver.Ok());
+        kv::platform::ManualClock clock;
+        kv::platform::ScopedClock scoped(clock);
+        int count = 0;
+        ASSERT_EQ(AddPrinterEx(count), 0);
+    }
+    const QueueFacts missing = Facts(Queue(kOffline));
+    ASSERT_EQ(missing.linkId.size(), 38u);
+    auto partners = [&](const std::wstring& linkId) {
+        int n = 0;
+        for (const std::wstring& ex : QueuesOf(kExDriver)) n += Facts(ex).linkId == linkId;
+        return n;
+    };
+    ASSERT_EQ(partners(missing.linkId), 1);
 
+    Set(L"AutoPrinterReplace", L"Enable");
+    Set(L"AskBeforeExecute", L"Enable");
+    Start(L"0");
+    HWND ask = WaitForDialog(IDD_CALLOWAY_ASK);
+    ASSERT_NE(ask, nullptr) << "the ask run ended without its question";
+    driver.Click(ask, IDC_CALLOWAY_YES);
+    ASSERT_EQ(RunToTheEnd(), kCallowayGoOn);
+    ASSERT_EQ(Get(L"Answered"), L"101");
+
+    Start(L"1");
+    HWND progress = WaitForDialog(IDD_CALLOWAY_EXECUTE);
+    ASSERT_NE(progress, nullptr) << "no progress shown";
+    EXPECT_EQ(driver.GetText(progress, IDC_CALLOWAY_TEXT), L"Replacing the printer...");
+    for (int i = 0; i < 600 && !driver.Ui().Finished(); ++i) {
+        if (driver.WaitForDialog(IDD_CALLOWAY_MESSAGE, 0)) break;
+        Advance(1);
+        LetPrintedJobsGo();
+    }
+    if (HWND message = driver.WaitForDialog(IDD_CALLOWAY_MESSAGE, 0)) {
+        ADD_FAILURE() << "message shown: " << Narrow(driver.GetText(message, IDC_CALLOWAY_TEXT).GetString());
+        driver.Click(message, IDC_CALLOWAY_OK);
+    }
+    EXPECT_TRUE(driver.WaitForExit(30000));
+    EXPECT_EQ(m_exitCode, kCallowayRestart);
+
+    // The queues: the new printer's bears the old name and link id, with one EX partner.
+    const QueueFacts replaced = Facts(Queue(kOffline));
+    ASSERT_TRUE(replaced.exists);
+    EXPECT_EQ(replaced.linkId, missing.linkId);
+    EXPECT_FALSE(Facts(m_new->Name()).exists) << "the new printer's own queue took the old name";
+    EXPECT_EQ(partners(missing.linkId), 1);
+    // The database: the new printer under the old name.
+    std::vector<ZULPrinterInfo> records;
+    ASSERT_TRUE(CPrinterDBAccessor::GetInstance()->GetPrinterList(records));
+    EXPECT_EQ(records.size(), static_cast<size_t>(kFirmwarePrinters));
+    bool found = false;
+    for (const ZULPrinterInfo& record : records) {
+        if (Queue(kOffline) != record.wstrQueueName) continue;
+        found = true;
+        EXPECT_EQ(std::wstring(record.wstrUSBID), L"KV47000009SERIAL09");
+        EXPECT_NE(std::wstring(record.wstrSerialNo), L"SNF2");
+    }
+    EXPECT_TRUE(found) << "no record under the old name";
+    // The printers: every one has the file's firmware; the one now behind the old name is the
+    // new printer, told the missing printer's settings.
+    for (int i : {kNeedsUpdate, kCurrent, kOffline, kRefusing}) EXPECT_EQ(Version(i), "KV10.05") << i;
+    kv470emu::MachineMemory told{};
+    kv470emu::WithMemory(Emu(kOffline).c_str(), [&](kv470emu::MachineMemory& m) { told = m; });
+    EXPECT_EQ(told.exchangeType, 1) << "the driver's media 102 is the printer's 1";
+    EXPECT_EQ(told.exchangeRemain, 7000);
+    EXPECT_EQ(told.buzzer, 0) << "the record's buzzer 1 (on) is the printer's 0";
+    EXPECT_EQ(told.sleepTime, 12) << "energy saving 5";
+    // The database as it was before, kept in one folder under the log folder.
+    int backups = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(m_logFolder))) {
+        if (!entry.is_directory() || entry.path().filename().wstring().rfind(L"ZUL_PrinterIdInfo_", 0) != 0) continue;
+        ++backups;
+        std::ifstream kept(entry.path() / L"ZUL_PrinterIdInfo.dat", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, databaseBefore);
+    }
+    EXPECT_EQ(backups, 1);
+}
+
+}  // namespace

@@ -117,7 +117,7 @@ void FirmwarePrinters::Advance(int turns)
 {
     for (int i = 0; i < turns; ++i) {
         KvPeClockAdvance(500);
-        KvPeClockWaitIdle(5000);
+        KvPeClockWaitIdle(m_turnWaitMs);
     }
 }
 

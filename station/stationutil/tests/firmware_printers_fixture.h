@@ -47,6 +47,8 @@ protected:
     HMODULE m_module = nullptr;
     ZULFirmUpdateSdk m_sdk;
     HWND m_window = nullptr;
+    // How long (real time) one turn of Advance waits for the threads it woke to sleep again.
+    DWORD m_turnWaitMs = 5000;
 };
 
 }  // namespace kvtest

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,17 @@ public:
         const auto* b = static_cast<const DsplBitmapDesc*>(desc);
         return Add("1701(" + List({b->width, b->height, b->rowBytes, b->bitsPerPixel, x, y}) + ")");
     }
+    std::int32_t Image(void*, const void* desc, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override
+    {
+        const auto* b = static_cast<const DsplBitmapDesc*>(desc);
+        lastImage.assign(b->bits.value, b->bits.value + b->rowBytes * b->height);
+        return Add("1700(" + List({b->width, b->height, b->rowBytes, b->bitsPerPixel, x, y, w, h}) + ")");
+    }
+    std::int32_t Palette(void*, const std::uint8_t* e, std::uint32_t n) override
+    {
+        return Add("1702(" + std::to_string(n) + ":" + List({e[0], e[1], e[2], e[3]}) + ")");
+    }
+    std::vector<std::uint8_t> lastImage;
     std::int32_t Span(void*, const std::int32_t* xs, std::int32_t y, std::uint32_t n) override
     {
         return Add("1216(" + List(std::vector<std::int32_t>(xs, xs + n)) + ";" + std::to_string(y) + ")");
@@ -341,6 +353,96 @@ TEST(DrawingState, GlyphMasksInTheTextColour)
     glyph[1] = 0x80;
     EXPECT_EQ(t.d.AreaOp(glyph.data(), glyph.size(), 0, 0), 1);
     EXPECT_EQ(t.module.Take(), "");
+}
+
+// An image block: header (kind, compression, width, height, stride, palette bytes, pixel bytes,
+// identity), palette, pixels.
+std::vector<std::uint8_t> ImageBlock(std::uint16_t kind, std::uint16_t coding, std::uint32_t w, std::uint32_t h,
+                                     std::uint32_t stride, const std::vector<std::uint8_t>& palette,
+                                     const std::vector<std::uint8_t>& pixels)
+{
+    std::vector<std::uint8_t> b = {static_cast<std::uint8_t>(kind), 0, static_cast<std::uint8_t>(coding), 0};
+    auto put = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    for (std::uint32_t v : {w, h, stride, static_cast<std::uint32_t>(palette.size()), static_cast<std::uint32_t>(pixels.size()), 0u})
+        put(v);
+    b.insert(b.end(), palette.begin(), palette.end());
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+TEST(DrawingState, ImagesByKindWithTheirPalettes)
+{
+    Drawing t;
+    // A 16-bit image record: destination (10, 20)-(30, 40), source (0, 0)-(2, 1) of a 24-bit image.
+    const std::uint8_t record16[12] = {0x41, 0x01, 0xCC, 0xAA, 10, 0, 20, 0, 30, 0, 40, 0};
+    const std::uint8_t source16[8] = {0, 0, 0, 0, 2, 0, 1, 0};
+    const auto bgr = ImageBlock(5, 0, 2, 1, 8, {}, {1, 2, 3, 4, 5, 6, 0, 0});
+    ASSERT_EQ(t.d.DrawImage(record16, sizeof record16, bgr.data(), bgr.size(), source16), 1);
+    EXPECT_EQ(t.module.Take(), "1306(null,0) 1305(000000,0) 1308(204) 1700(2,1,8,24,10,20,20,20)")
+        << "byte 3 0xAA: brush mode 0";
+    EXPECT_EQ(t.module.lastImage, (std::vector<std::uint8_t>{3, 2, 1, 0, 6, 5, 4, 0}));
+    // An 8-bit RLE image: the palette first (256 entries), then the expanded rows.
+    std::uint8_t record32[20] = {0x42, 0x01, 0xCC, 0x00};
+    const std::int32_t dst[4] = {0, 0, 4, 2};
+    std::memcpy(record32 + 4, dst, sizeof dst);
+    const std::uint8_t codes[] = {4, 1, 0, 0, 4, 2, 0, 1};
+    const auto rle = ImageBlock(2, 1, 4, 2, 4, {9, 8, 7, 0, 1, 2, 3, 0, 4, 5, 6, 0},
+                                std::vector<std::uint8_t>(codes, codes + sizeof codes));
+    const std::uint8_t all[16] = {0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0};
+    ASSERT_EQ(t.d.DrawImage(record32, sizeof record32, rle.data(), rle.size(), all), 1);
+    EXPECT_EQ(t.module.Take(), "1306(null,1) 1305(FFFFFF,1) 1702(256:7,8,9,0) 1700(4,2,4,8,0,0,4,2)");
+    EXPECT_EQ(t.module.lastImage, (std::vector<std::uint8_t>{2, 2, 2, 2, 1, 1, 1, 1})) << "the first encoded row is the bottom";
+    // Without image data: a filled rectangle in the raster operation; a hollow brush draws nothing.
+    ASSERT_EQ(t.d.DrawImage(record32, sizeof record32, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(t.module.Take(), "1211(0,0,4,2) 1601(0)");
+    const std::uint8_t hollow[12] = {0x62, 0, 1, 0};
+    ASSERT_EQ(t.d.SetPattern(hollow, sizeof hollow), 1);
+    t.module.Take();
+    ASSERT_EQ(t.d.DrawImage(record32, sizeof record32, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(t.module.Take().find("1211"), std::string::npos);
+    // 16- and 32-bit kinds make the record fail.
+    const auto sixteen = ImageBlock(4, 0, 1, 1, 4, {}, {0, 0, 0, 0});
+    EXPECT_EQ(t.d.DrawImage(record32, sizeof record32, sixteen.data(), sixteen.size(), all), 0);
+}
+
+TEST(DrawingState, PatternImageBrushes)
+{
+    Drawing t;
+    // A 2 x 2 one-bit pattern: the brush colour from palette entry 1, the background from entry 0.
+    const auto oneBit = ImageBlock(0, 0, 2, 2, 1, {0x10, 0x20, 0x30, 0, 0x40, 0x50, 0x60, 0}, {0x80, 0x40});
+    std::vector<std::uint8_t> brush = {0x62, 0, 3, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+    const std::uint32_t L = static_cast<std::uint32_t>(oneBit.size());
+    for (int i = 0; i < 4; ++i) brush.push_back(static_cast<std::uint8_t>(L >> (8 * i)));
+    brush.insert(brush.end(), oneBit.begin(), oneBit.end());
+    ASSERT_EQ(t.d.SetPattern(brush.data(), brush.size()), 1);
+    EXPECT_EQ(t.d.ApplyBrush(0), 3);
+    EXPECT_EQ(t.module.Take(), "1306(2x2/1,1) 1305(405060,0) 1305(102030,1)");
+    EXPECT_EQ(t.d.ApplyBrush(0), 3);
+    EXPECT_EQ(t.module.Take(), "1306(2x2/1,1)") << "a pattern is sent every time; its colours are kept";
+    // An 8-bit palette pattern goes as 24-bit cells.
+    const auto eight = ImageBlock(2, 0, 2, 1, 4, {1, 2, 3, 0, 4, 5, 6, 0}, {1, 0, 0, 0});
+    brush.resize(12);
+    const std::uint32_t L8 = static_cast<std::uint32_t>(eight.size());
+    for (int i = 0; i < 4; ++i) brush.push_back(static_cast<std::uint8_t>(L8 >> (8 * i)));
+    brush.insert(brush.end(), eight.begin(), eight.end());
+    ASSERT_EQ(t.d.SetPattern(brush.data(), brush.size()), 1);
+    EXPECT_EQ(t.d.ApplyBrush(0), 3);
+    EXPECT_EQ(t.module.Take().substr(0, 14), "1306(2x1/24,0)");
+    // A pattern of a kind the module cannot take (16 bits) fails; a solid brush is sent again after.
+    const auto sixteen = ImageBlock(4, 0, 1, 1, 4, {}, {0, 0, 0, 0});
+    brush.resize(12);
+    const std::uint32_t L16 = static_cast<std::uint32_t>(sixteen.size());
+    for (int i = 0; i < 4; ++i) brush.push_back(static_cast<std::uint8_t>(L16 >> (8 * i)));
+    brush.insert(brush.end(), sixteen.begin(), sixteen.end());
+    ASSERT_EQ(t.d.SetPattern(brush.data(), brush.size()), 1);
+    EXPECT_EQ(t.d.ApplyBrush(0), -1);
+    const std::uint8_t solid[12] = {0x62, 0, 0, 0, 0x11, 0x22, 0x33, 0};
+    ASSERT_EQ(t.d.SetPattern(solid, sizeof solid), 1);
+    t.module.Take();
+    EXPECT_EQ(t.d.ApplyBrush(0), 0);
+    EXPECT_EQ(t.module.Take().substr(0, 14), "1306(null,0) 1");
 }
 
 }  // namespace

@@ -320,6 +320,13 @@ TEST(ColorProfiles, TransformsOfTheJobsClasses)
     EXPECT_NE(job->m_hTransform[0], nullptr) << "images";
     EXPECT_NE(job->m_hTransform[1], nullptr) << "text";
     EXPECT_EQ(job->m_hTransform[2], nullptr) << "graphics: intent 5";
+    // A name that would leave the colour directory is refused, even one that leads back into it.
+    const std::wstring folder = profile.path.parent_path().filename().wstring();
+    const std::u16string plain(name.begin(), name.end()), around = u"..\\" + std::u16string(folder.begin(), folder.end()) + u"\\" + plain;
+    HPROFILE direct = OpenJobProfile(job, plain.c_str());
+    EXPECT_NE(direct, nullptr);
+    if (direct != nullptr) CloseColorProfile(direct);
+    EXPECT_EQ(OpenJobProfile(job, around.c_str()), nullptr) << "refused before any open";
     // A custom identifier without a UI module: no transform, the job goes on.
     const char16_t* custom = u"ECFN0001";
     EXPECT_EQ(JcCreateColorTransform(job, custom, custom, 2), nullptr);

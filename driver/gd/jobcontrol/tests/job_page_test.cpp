@@ -159,6 +159,10 @@ public:
     std::int32_t area[4] = {};
     std::int32_t DrawPrimitive(const std::uint8_t*, std::size_t) override { return Note("segment"); }
     std::int32_t AreaOp(const std::uint8_t*, std::size_t, std::int32_t, std::int32_t) override { return Note("glyph"); }
+    std::int32_t DrawImage(const std::uint8_t*, std::size_t, const std::uint8_t* block, std::size_t, const std::uint8_t*) override
+    {
+        return Note(block ? "image" : "image none");
+    }
 
 private:
     std::int32_t Note(const std::string& what)
@@ -197,15 +201,16 @@ TEST_F(JobPageTest, BandedRecordWalkDrawsWhatTouchesTheBandAndSkipsMissedPathsWh
     job.m_words.m_dwRunFlags |= kRunBanded;
     page->SetBand({0, 0, 1000, 64});
     ASSERT_EQ(page->RenderPage(), 1);
-    EXPECT_EQ(noted->drawn, "clip colour box0") << "the page area, markers never, attributes always, the rest when it touches the band";
+    EXPECT_EQ(noted->drawn, "clip colour box0 clip")
+        << "the page area, markers never, attributes always, the rest when it touches the band; the passes' sheet area";
     noted->drawn.clear();
     page->SetBand({0, 290, 1000, 354});
     ASSERT_EQ(page->RenderPage(), 1);
-    EXPECT_EQ(noted->drawn, "clip colour begin segment end");
+    EXPECT_EQ(noted->drawn, "clip colour begin segment end clip");
     noted->drawn.clear();
     job.m_words.m_dwRunFlags &= ~kRunBanded;
     ASSERT_EQ(page->RenderPage(), 1);
-    EXPECT_EQ(noted->drawn, "clip colour box0 box200 begin segment end") << "not banded: every record";
+    EXPECT_EQ(noted->drawn, "clip colour box0 box200 begin segment end clip") << "not banded: every record";
     job.m_pOutputKind[1].reset();
 }
 

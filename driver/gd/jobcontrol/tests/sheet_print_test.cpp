@@ -290,6 +290,94 @@ TEST_F(SheetPrint, FilledBoxesArriveInTheirColoursAcrossBands)
     EXPECT_EQ(red, 100u * 40u) << "the box and nothing more";
 }
 
+// A page with one image record: a 2 x 2 picture (red, green over blue, white; blue, green,
+// red bytes, rows from the top) drawn into (20, 20)-(220, 180).
+std::vector<std::uint8_t> ImagePage(std::uint16_t format)
+{
+    std::vector<std::uint8_t> block;
+    auto put16 = [&](std::uint16_t v) { block.push_back(std::uint8_t(v)), block.push_back(std::uint8_t(v >> 8)); };
+    std::vector<std::uint8_t> table, pixels;
+    if (format == 5) {
+        pixels = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    } else {   // 8-bit palette, expanded to 24 bits on the way
+        table = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};
+        pixels = {0, 1, 0, 0, 2, 3, 0, 0};
+    }
+    put16(format);
+    put16(0);
+    for (std::uint32_t v : {2u, 2u, format == 5 ? 8u : 4u, std::uint32_t(table.size()), std::uint32_t(pixels.size()), 0u})
+        Put32(block, static_cast<std::int32_t>(v));
+    block.insert(block.end(), table.begin(), table.end());
+    block.insert(block.end(), pixels.begin(), pixels.end());
+    std::vector<std::uint8_t> page(748);
+    page.insert(page.end(), {0x13, 0, 0, 0});
+    page.insert(page.end(), {0x42, 0x01, 0xCC, 0xCC});
+    for (std::int32_t v : {20, 20, 220, 180, 0, 0, 2, 2}) Put32(page, v);
+    Put32(page, static_cast<std::int32_t>(block.size()));
+    page.insert(page.end(), block.begin(), block.end());
+    while (page.size() % 4) page.push_back(0);
+    page.insert(page.end(), {0x14, 0, 0, 0});
+    return page;
+}
+
+TEST_F(SheetPrint, ImagesReachTheSheetScaledIntoTheirDestination)
+{
+    Modules modules;
+    for (const std::uint16_t format : {std::uint16_t{5}, std::uint16_t{2}}) {
+        SpoolFolder folder;
+        auto block = HotBlock(modules.info, 300, 200);
+        ASSERT_EQ(RunJob(*block, 1, ImagePage(format)), 1u) << format;
+        const auto jobs = folder.New();
+        ASSERT_EQ(jobs.size(), 1u);
+        const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
+        ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
+        auto pixel = [&](int x, int y) {
+            const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
+            return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
+        };
+        const struct {
+            int x, y;
+            std::uint32_t colour;
+        } expected[] = {{25, 25, 0x0000FF}, {215, 25, 0x00FF00}, {25, 175, 0xFF0000}, {215, 175, 0xFFFFFF},
+                        {110, 90, 0x0000FF}, {130, 90, 0x00FF00}, {110, 110, 0xFF0000}, {19, 25, 0xFFFFFF},
+                        {25, 181, 0xFFFFFF}, {221, 25, 0xFFFFFF}};
+        for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << format << " at " << e.x << "," << e.y;
+    }
+}
+
+TEST_F(SheetPrint, SheetCutLinesAreDashedAcrossTheSheetAfterThePage)
+{
+    Modules modules;
+    SpoolFolder folder;
+    auto block = HotBlock(modules.info, 300, 200);
+    block->m_dwSettingFlags = kSettingCutLines;
+    // A blue box over the top rows: the cut line is drawn over it.
+    const auto page = BoxPage({{0, 0, 300, 10, 0xFF0000}});
+    ASSERT_EQ(RunJob(*block, 1, page), 1u);
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
+    ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
+        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
+    };
+    // Rows 0 and 199 carry the lines (their dashes are the rendering module's to draw), drawn
+    // after the page: black over the blue box; nothing between them.
+    for (const int y : {0, 199}) {
+        int black = 0;
+        for (int x = 0; x < 300; ++x) black += pixel(x, y) == 0;
+        EXPECT_GT(black, 50) << "row " << y;
+    }
+    int between = 0;
+    for (int y = 1; y < 199; ++y)
+        for (int x = 0; x < 300; ++x) between += pixel(x, y) == 0;
+    EXPECT_EQ(between, 0) << "one pixel wide";
+    EXPECT_EQ(pixel(150, 5), 0xFF0000u) << "the page beneath the lines";
+    EXPECT_EQ(pixel(150, 100), 0xFFFFFFu);
+    EXPECT_EQ(pixel(150, 198), 0xFFFFFFu) << "one pixel wide";
+}
+
 // A page of the state and path records: mix, brush, a filled triangle, a pen and a stroked
 // line, a clip rectangle and a box drawn through it, a glyph in the text colour.
 std::vector<std::uint8_t> PathPage()

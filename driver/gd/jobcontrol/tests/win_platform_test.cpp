@@ -67,6 +67,34 @@ Bytes Data(std::size_t n, std::uint8_t first)
     return d;
 }
 
+TEST(JobControlWin, TemporaryImageFilesOnlyFromThePagesOwnFolder)
+{
+    TempFolder folder;
+    folder.Write(L"page.spl", Data(16, 0));
+    folder.Write(L"img.tmp", Data(40, 1));
+    const std::u16string sub = folder.File(L"sub");
+    fs::create_directories(fs::path(std::wstring(sub.begin(), sub.end())));
+    folder.Write(L"sub\\deep.tmp", Data(40, 2));
+    const std::u16string page = folder.File(L"page.spl");
+    auto narrow = [](const std::u16string& w) { return std::string(w.begin(), w.end()); };
+    const std::string image = narrow(folder.File(L"img.tmp"));
+    Win32ImageFiles files;
+    auto read = files.Read(page, image);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, Data(40, 1));
+    // Another folder, a way out and back in, a page held in memory: refused.
+    EXPECT_FALSE(files.Read(page, narrow(folder.File(L"sub\\deep.tmp"))).has_value());
+    EXPECT_FALSE(files.Read(page, narrow(folder.File(L"sub\\..\\..\\img.tmp"))).has_value());
+    EXPECT_TRUE(files.Read(page, narrow(folder.File(L"sub\\..\\img.tmp"))).has_value()) << "the same folder, spelled longer";
+    EXPECT_FALSE(files.Read(u"", image).has_value());
+    EXPECT_FALSE(files.Read(page, narrow(folder.File(L"none.tmp"))).has_value());
+    // Deleting follows the same rule.
+    files.Delete(page, narrow(folder.File(L"sub\\deep.tmp")));
+    EXPECT_EQ(folder.Read(folder.File(L"sub\\deep.tmp")).size(), 40u);
+    files.Delete(page, image);
+    EXPECT_FALSE(files.Read(page, image).has_value()) << "deleted";
+}
+
 TEST(JobControlWin, SegmentChainOfRealFiles)
 {
     TempFolder dir;

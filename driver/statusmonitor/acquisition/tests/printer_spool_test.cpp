@@ -218,6 +218,15 @@ TEST(PrinterDependInfoManager, CopiesTheTableModulesTables) {
     CPrinterDependInfoManager* one = GetPrinterDependInfoManager(FennickPath().c_str());
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(GetPrinterDependInfoManager(L"other.dll"), one);
+    // The all-colour mask is looked up in the module on each call; 0 without the export.
+    EXPECT_EQ(one->RcAllColor(), 0x3F);
+    EXPECT_EQ(GetRcAllColor(), 0x3F);
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    CPrinterDependInfoManager lacking;
+    ASSERT_TRUE(lacking.Load((std::wstring(system) + L"\\kernel32.dll").c_str()));
+    EXPECT_EQ(lacking.RcAllColor(), 0);
+    EXPECT_TRUE(lacking.Tables().statusCode.empty());
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST(StatusHelpers, TheOrderingFlagsAreCopiedForTheUserOnce) {
 }
 
 TEST(StatusHelpers, NotificationItemsOfTheMonitorSettingTable) {
-    HMODULE strings = LoadLibraryExW((stmtest::ProgramFolder() + L"KvStmUi.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE strings = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(strings, nullptr);
     const std::vector<STM_MONITOR_SETTING> table = {{-1, 501}, {1001, 12}, {1002, 11}, {0, 0}};
     int32_t index = 0, id = 0;
@@ -189,6 +189,62 @@ TEST(StatusHelpers, NationBannerKeysSiteAndTheOldTrayEntry) {
     RegDeleteValueW(run, L"KV470 tray test");
     RegCloseKey(run);
     DeleteFileW(program.c_str());
+}
+
+// The profile's language section names the key of the driver-information file that holds the
+// cartridge-information help file; without the module-information module it lies in the install
+// folder.
+TEST(StatusHelpers, TheCartridgeHelpFileOfThePrinter) {
+    TellvanePrinter printer(L"Ch", "KV470",
+                            "InkColorNum=6\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n"
+                            "VifCsicHelp=CsicHelpFile\r\n");
+    ASSERT_TRUE(printer.queue->Ok());
+    CDatReader reader;
+    CStmString vif;
+    ASSERT_TRUE(reader.GetVifPathByPrinter(printer.Name(), vif));
+    const wchar_t* section = L"User Mode Printer Driver Information";
+    // The key not in the driver-information file: unknown.
+    EXPECT_TRUE(GetCsicHelpPath(printer.Name(), printer.driver.c_str(), L"KV470", printer.profile.c_str()).IsEmpty());
+    ASSERT_TRUE(WritePrivateProfileStringW(section, L"CsicHelpFile", L"KV470Csic.chm", vif));
+    EXPECT_EQ(std::wstring(GetCsicHelpPath(printer.Name(), printer.driver.c_str(), L"KV470", printer.profile.c_str())),
+              printer.Folder() + L"\\KV470Csic.chm");
+    // No profile, or a profile without the value: unknown.
+    EXPECT_TRUE(GetCsicHelpPath(printer.Name(), printer.driver.c_str(), L"KV470", nullptr).IsEmpty());
+    TellvanePrinter plain(L"Cp", "KV470", "InkColorNum=6\r\n");
+    EXPECT_TRUE(GetCsicHelpPath(plain.Name(), plain.driver.c_str(), L"KV470", plain.profile.c_str()).IsEmpty());
+}
+
+// The work-area corner of the foreground monitor: a secondary monitor's corners, zeros on the
+// primary one or without a foreground window; a missing y pointer is the only failure.
+TEST(StatusHelpers, TheForegroundMonitorsWorkAreaCorners) {
+    const RECT work{-1280, 40, 0, 1024};
+    const struct {
+        bool found, primary, end;
+        int32_t x, y;
+    } cases[] = {{true, false, false, -1280, 40}, {true, false, true, 0, 1024}, {true, true, false, 0, 0},
+                 {true, true, true, 0, 0},        {false, false, true, 0, 0}};
+    for (const auto& c : cases) {
+        int32_t x = 7, y = 7;
+        EXPECT_EQ(MonitorWorkCorner(c.found, c.primary, work, c.end, &x, &y), 1);
+        EXPECT_EQ(x, c.x) << c.found << c.primary << c.end;
+        EXPECT_EQ(y, c.y) << c.found << c.primary << c.end;
+    }
+    int32_t x = 7;
+    EXPECT_EQ(MonitorWorkCorner(true, false, work, false, &x, nullptr), 0);
+    EXPECT_EQ(x, -1280);
+    int32_t y = 7;
+    EXPECT_EQ(MonitorWorkCorner(true, false, work, true, nullptr, &y), 1);
+    EXPECT_EQ(y, 1024);
+    // This machine has one monitor: the exports answer zeros.
+    x = y = 7;
+    EXPECT_EQ(GetForegroundMonitorWorkOrigin(&x, &y), 1);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    x = y = 7;
+    EXPECT_EQ(GetForegroundMonitorWorkEnd(&x, &y), 1);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(GetForegroundMonitorWorkEnd(&x, nullptr), 0);
 }
 
 TEST(WrongPrinter, TheFirstOtherQueueOfTheDriverThatAnswers) {

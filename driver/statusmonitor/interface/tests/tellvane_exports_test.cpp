@@ -306,7 +306,7 @@ TEST(TellvaneWaitingExports, TheGenuineCartridgeQueryHandsOutTheReplyWithoutAMas
 // A printer whose profile gives the model's values, the table module and the UI resource module.
 const std::string kQueryProfile =
     "QYWVER=1.02.0003 long version text\r\nDRVNAME=KV470 Series Driver\r\nMaintenanceTankNum=2\r\n"
-    "[CSIC]\r\nIInum=3\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KvStmUi.dll\r\n";
+    "[CSIC]\r\nIInum=3\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n";
 
 TEST(TellvaneQueries, TheMonitorInformation) {
     TellvanePrinter printer(L"Monitor", "KV470", kQueryProfile);
@@ -593,7 +593,7 @@ TEST(TellvaneBuyInk, TheMessageBoxOfTheCallersTexts) {
     TellvanePrinter printer(L"Bi", "KV470", kQueryProfile);
     TellvanePrinter silent(L"Bs", "KV470", "BuyInkMsgDlg=0\r\n" + kQueryProfile);
     ASSERT_TRUE(printer.queue->Ok() && silent.queue->Ok());
-    HMODULE texts = LoadLibraryExW((stmtest::ProgramFolder() + L"KvStmUi.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE texts = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(texts, nullptr);
     wchar_t expected[256] = {};
     LoadStringW(texts, 31080, expected, 256);
@@ -656,7 +656,7 @@ TEST(TellvaneOrdering, TheMaintenancePopUpHandsTheBannerToTheOrderingLibrary) {
     const std::string text = lines.str();
     EXPECT_EQ(text.rfind("FY11TrelmoMaintenancePopUpW\t" + stmtest::Narrow(printer.Name()) + "\t", 0), 0u) << text;
     EXPECT_NE(text.find("Fennick"), std::string::npos) << text;   // the table module's path
-    EXPECT_NE(text.find("KvStmUi.dll"), std::string::npos) << text;  // the UI resource module's path
+    EXPECT_NE(text.find("KV470STMUI.dll"), std::string::npos) << text;  // the UI resource module's path
     EXPECT_NE(text.find("\t/WPB banner text\n"), std::string::npos) << text;
 }
 

@@ -72,7 +72,7 @@ struct TellvanePrinter {
             Write(profile, "[" + modelId + "]\r\nBmpDll=" + Narrow(kFennickFile) + "\r\n" + profileLines);
             CopyBesideProgram(kFennickFile, folder);
             CopyBesideProgram(kVantryFile, folder);  // the usage-data registry layer
-            CopyBesideProgram(L"KvStmUi.dll", folder);  // the UI resource module (profile ResDll)
+            CopyBesideProgram(L"KV470STMUI.dll", folder);  // the UI resource module (profile ResDll)
             CopyBesideProgram(L"KvOrder.dll", folder);  // the ordering library (SMRT_TRELMO)
             dat += "REGPATH = PRF, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Profile\"\r\n"
                    "REGENTER = PRF, \"" + modelId + "\", DRIVERDIR+\"\\" + file + ".INI\"\r\n";

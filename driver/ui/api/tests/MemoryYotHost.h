@@ -32,7 +32,18 @@ public:
         return name.size() > 31 ? name.substr(0, 31) : name;
     }
 
+    // The dialog: its answer, and what the user changes in the DEVMODE before confirming.
+    int ShowDocumentProperties(PrinterHandle printer, const Text& printerName, std::uint8_t* devMode) override {
+        ++dialogs;
+        if (printer != kPrinterHandle || printerName != modeldata::test::kPrinter) return -1;
+        if (dialogChange) dialogChange(*reinterpret_cast<DriverDevMode*>(devMode));
+        return dialogAnswer;
+    }
+
     EngineWorld world;
+    int dialogAnswer = 1;
+    void (*dialogChange)(DriverDevMode&) = nullptr;
+    int dialogs = 0;
     std::map<Text, PrinterHandle> names;
     Text defaultEntry = u"KV470,winspool,FILE:";
     bool defaultReadable = true;

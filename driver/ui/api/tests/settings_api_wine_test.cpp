@@ -42,6 +42,7 @@ using ExtendedFn = std::int32_t(YOT_API*)(YotHandle*, std::int32_t, std::int32_t
 using PresetIndexFn = std::int32_t(YOT_API*)(YotHandle*, YotPresetInfo*, std::int32_t);
 using GetDataWFn = std::int32_t(YOT_API*)(YotHandle*, wchar_t*, YotSettingsW*);
 using GetRangeWFn = std::int32_t(YOT_API*)(YotHandle*, YotRangeW*);
+using SetDataWFn = std::int32_t(YOT_API*)(YotHandle*, wchar_t*, const YotSettingsW*);
 
 class SettingsApiExports : public ::testing::Test {
 protected:
@@ -156,6 +157,33 @@ TEST_F(SettingsApiExports, ThePrintManagersRoad) {
     ASSERT_EQ(Fn<GetRangeWFn>("YOT_GetRangeW")(&h, range.get()), 0);
     EXPECT_EQ(range->stItem1Header.lChanged, 0);
 
+    // Items set through the record; a record with a value the printer cannot take changes nothing.
+    auto setData = Fn<SetDataWFn>("YOT_SetDataW");
+    YotSettingsW change{};
+    for (YotItem& slot : change.stItem) slot.lValue = -1;
+    change.stItem[YotSettingsSlot(6)] = YotItem{4, 1};
+    change.stItem[YotSettingsSlot(7)] = YotItem{2, 1};
+    ASSERT_EQ(setData(&h, alert, &change), 0);
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, alert, &settings), 0);
+    EXPECT_EQ(settings.stItem[YotSettingsSlot(6)].lValue, 4);
+    EXPECT_EQ(settings.stItem[YotSettingsSlot(7)].lValue, 2);
+    const YotSettingsW before = settings;
+    std::vector<std::uint8_t> devModeBefore(1016);
+    size = 1016;
+    ASSERT_EQ(getDevMode(&h, devModeBefore.data(), &size), 0);
+    change.stItem[YotSettingsSlot(6)] = YotItem{6, 1};
+    change.stItem[YotSettingsSlot(9)] = YotItem{0x7FFFFFF, 1};
+    EXPECT_EQ(setData(&h, alert, &change), 5);
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, alert, &settings), 0);
+    EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0);
+    std::vector<std::uint8_t> devModeAfter(1016);
+    ASSERT_EQ(getDevMode(&h, devModeAfter.data(), &size), 0);
+    EXPECT_EQ(devModeAfter, devModeBefore);
+    change.stItem[YotSettingsSlot(6)] = YotItem{3, 1};
+    change.stItem[YotSettingsSlot(7)] = YotItem{-1, 0};
+    change.stItem[YotSettingsSlot(9)] = YotItem{-1, 0};
+    ASSERT_EQ(setData(&h, alert, &change), 0);
+
     // Reverse order through the custom function, then the DEVMODE to print with.
     YotFunctionTable* table = type.YOT_EXFUNCPTR_PRINTERSPECIFIES;
     std::int32_t value = 2;
@@ -187,6 +215,48 @@ TEST_F(SettingsApiExports, ThePrintManagersRoad) {
     ASSERT_EQ(Fn<GetDevModeFn>("YOT_GetDevMode")(&h, nullptr, &size), 0);
     EXPECT_EQ(size, 156 + 796);
     Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+}
+
+TEST_F(SettingsApiExports, DriverDataCommandsShareOneSettingsObjectOnAnOpenedBlock) {
+    // The block: header with the queue and driver names, then the queue's DEVMODE.
+    YotHandle h{};
+    ASSERT_EQ(Fn<CreateFn>("YOT_CreateInstance")(&h, 2600), 0);
+    YOT_PRINTERTYPEW type{};
+    ASSERT_EQ(Fn<BindWFn>("YOT_PrinterSpecifiesW")(&h, &type, queue_.c_str()), 0);
+    std::vector<std::uint64_t> storage((1184 + 1016) / 8, 0);
+    auto* block = reinterpret_cast<std::uint8_t*>(storage.data());
+    std::int32_t size = 1016;
+    ASSERT_EQ(Fn<GetDevModeFn>("YOT_GetDevModeW")(&h, block + 1184, &size), 0);
+    Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+    const std::int16_t offset = 1184;
+    std::memcpy(block + 130, &offset, 2);
+    const std::string driver(driver_.begin(), driver_.end()), queue(queue_.begin(), queue_.end());
+    std::memcpy(block + 136, driver.c_str(), driver.size() + 1);
+    std::memcpy(block + 646, queue.c_str(), queue.size() + 1);
+
+    using BlockFn = std::int32_t(YOT_API*)(void*);
+    using CommandFn = std::int32_t(YOT_API*)(void*, std::int32_t, std::intptr_t);
+    using LevelFn = std::int32_t(YOT_API*)(void*, std::int32_t);
+    EXPECT_EQ(Fn<LevelFn>("QYDD_GetCmdLevel")(nullptr, 20), 1);
+    ASSERT_EQ(Fn<BlockFn>("QYDD_Open")(block), 0);
+    std::uint64_t work = 0;
+    std::memcpy(&work, block + 912, 8);
+    EXPECT_NE(work, 0u);
+    EXPECT_EQ(Fn<CommandFn>("QYDD_SetData")(block, 10, 6), 0);
+    std::int16_t copies = 0;
+    EXPECT_EQ(Fn<CommandFn>("QYDD_GetData")(block, 10, reinterpret_cast<std::intptr_t>(&copies)), 0);
+    EXPECT_EQ(copies, 6);
+    EXPECT_EQ(reinterpret_cast<const DriverDevMode*>(block + 1184)->dmCopies, 6);
+    EXPECT_EQ(Fn<CommandFn>("QYDD_SetData")(block, 50, 1), -1);
+    EXPECT_EQ(Fn<BlockFn>("QYDD_Close")(block), 1);
+    std::memcpy(&work, block + 912, 8);
+    EXPECT_EQ(work, 0u);
+    EXPECT_EQ(Fn<BlockFn>("QYDD_Close")(block), 0);
+    // The driver's default DEVMODE for the queue.
+    using OrgFn = std::int32_t(YOT_API*)(void*, void*);
+    std::vector<std::uint8_t> org(1016);
+    EXPECT_EQ(Fn<OrgFn>("QYDD_GetOrgDevMode")(block, org.data()), 1);
+    EXPECT_EQ(reinterpret_cast<const DriverDevMode*>(org.data())->dmSize, 220);
 }
 
 TEST_F(SettingsApiExports, ThreeTriesOnTheClockThen10) {

@@ -215,7 +215,7 @@ TEST_F(DuplexChain, FitAndScaleFlags) {
 // source that allows one of the kinds.
 TEST_F(DuplexChain, OptionalDuplexUnit) {
     data->SetDuplexUnitInfo(1);
-    EXPECT_EQ(data->CheckOption265(0), 0) << "the KV470 offers no duplex kind";
+    EXPECT_EQ(data->IsDuplexUnitUsable(0), 0) << "the KV470 offers no duplex kind";
     auto& f = w.model.files[kDriverFolder + u"TAV470.DAT"];
     const std::uint32_t dat = modeldata::LoadU32(&f[modeldata::file_header::kDatOffset]);
     modeldata::StoreU32(&f[dat + modeldata::dat_header::kCaps4], modeldata::LoadU32(&f[dat + modeldata::dat_header::kCaps4]) | 0x4);
@@ -230,12 +230,12 @@ TEST_F(DuplexChain, OptionalDuplexUnit) {
     for (const Case& c : cases) {
         Build(c.sourceCaps);
         data->SetDuplexUnitInfo(c.unit);
-        EXPECT_EQ(data->CheckOption265(c.kind), c.expected) << c.what;
+        EXPECT_EQ(data->IsDuplexUnitUsable(c.kind), c.expected) << c.what;
     }
     Build(0x400000 | 0x100000);
     data->SetDuplexUnitInfo(1);
     D().wSourceIndex = -1;
-    EXPECT_EQ(data->CheckOption265(0), 0) << "no current source";
+    EXPECT_EQ(data->IsDuplexUnitUsable(0), 0) << "no current source";
 }
 
 }  // namespace

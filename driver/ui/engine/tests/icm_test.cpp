@@ -241,5 +241,53 @@ TEST_F(Icm, ColourControlsFillTheProfileNames) {
     EXPECT_EQ(Input(1), u"") << "no input key for the colour mode";
 }
 
+// The favourite forms work on a favourite's stored settings and leave the current ones alone.
+TEST_F(Icm, FavoriteForms) {
+    data->SelectDriverIcmBasic(1);
+    std::vector<std::uint8_t> record(modeldata::kFavoriteSize, 0);
+    std::memcpy(record.data(), &D(), kDevModeSize);
+    std::uint32_t code = 0;
+    ASSERT_EQ(data->AddFavorite(u"Photo ICM", u"", record.data(), &code, 0), 1);
+    data->ClearIcmMode();
+    data->SetInputProfile1(u"Scanner.icc");
+    const DriverDevMode current = D();
+    auto favorite = [&] {
+        DriverDevMode f;
+        EXPECT_TRUE(data->GetFavoriteDevMode(0, &f, sizeof f));
+        return f;
+    };
+    char16_t name[260] = {};
+    EXPECT_EQ(data->GetFavoriteInputProfile1(0, name, 260), 1);
+    EXPECT_EQ(Text(name), u"sRGB Color Space Profile.icm");
+    EXPECT_EQ(data->GetFavoriteOutputProfile1(0, name, 260), 1);
+    EXPECT_EQ(Text(name), u"KV470PH.ICC");
+    EXPECT_EQ(data->AreFavoriteProfilesInvalid(0), 0);
+
+    // Under driver ICM basic an input profile for set 1 is that of all three sets.
+    EXPECT_EQ(data->SetFavoriteInputProfile1(0, u"AdobeRGB1998.icc"), 1);
+    EXPECT_EQ(data->GetFavoriteInputProfile3(0, name, 260), 1);
+    EXPECT_EQ(Text(name), u"AdobeRGB1998.icc");
+    // The media's own profile on set 2 sets that set's intent alone.
+    DriverDevMode f = favorite();
+    const std::uint32_t intent1 = f.dwProfileParam[0], publicIntent = f.dmICMIntent;
+    f.dwProfileParam[1] = 0;
+    data->SetFavoriteDevMode(0, &f, sizeof f);
+    EXPECT_EQ(data->ApplyFavoriteOutputProfile2(0, u"KV470PH.ICC"), 1);
+    f = favorite();
+    EXPECT_EQ(f.dwProfileParam[1], 2u);
+    EXPECT_EQ(f.dwProfileParam[0], intent1);
+    EXPECT_EQ(f.dmICMIntent, publicIntent);
+    EXPECT_EQ(data->SetFavoriteOutputProfile3(0, u"Other.icc"), 1);
+    EXPECT_EQ(data->GetFavoriteOutputProfile3(0, name, 260), 1);
+    EXPECT_EQ(Text(name), u"Other.icc");
+    EXPECT_EQ(data->AreFavoriteProfilesInvalid(0), 1) << "a profile of no media on an enabled set";
+    EXPECT_EQ(std::memcmp(&current, &D(), sizeof current), 0) << "the current settings are untouched";
+
+    EXPECT_EQ(data->GetFavoriteInputProfile1(7, name, 260), 0) << "no such favourite";
+    EXPECT_EQ(Text(name), u"");
+    EXPECT_EQ(data->SetFavoriteInputProfile1(-1, u"Scanner.icc"), 0);
+    EXPECT_EQ(data->AreFavoriteProfilesInvalid(7), 0);
+}
+
 }  // namespace
 }  // namespace kv::driverui::test

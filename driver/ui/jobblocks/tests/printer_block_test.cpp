@@ -400,6 +400,15 @@ TEST_F(PrinterBlock, ComparisonIgnoresLengthsOrComparesPaths) {
     EXPECT_EQ(ComparePrinterBlocks(a, d, 1), 2);
     const_cast<PRTMediaOpt*>(b->mediaOpt)->item9 = 1;
     EXPECT_EQ(ComparePrinterBlocks(a, b, 0), 2);
+    // Job identification on one side only differs; on neither side (a model without it) it does not.
+    const PRTJobIdent* ident = c->jobIdent;
+    const_cast<PRTSTRUCT*>(c)->jobIdent = nullptr;
+    EXPECT_EQ(ComparePrinterBlocks(a, c, 1), 2);
+    const PRTJobIdent* identA = a->jobIdent;
+    a->jobIdent = nullptr;
+    EXPECT_EQ(ComparePrinterBlocks(a, c, 1), 1);
+    a->jobIdent = identA;
+    c->jobIdent = ident;
     for (PRTSTRUCT* p : {a, b, c, d}) builder.ReleasePRTSTRUCT(p);
     EXPECT_TRUE(host.live.empty());
 }

@@ -285,3 +285,118 @@ TEST(ProviderWorkerTest, ValidationTellsWhetherEveryRequestStood) {
 
 }  // namespace
 }  // namespace kv::ticket
+
+namespace kv::ticket {
+namespace {
+
+using namespace test;
+
+std::string ProfileTicket(const std::string& uri) {
+    return "<psf:Feature name=\"psk:PageDestinationColorProfile\"><psf:Option name=\"psk:Application\">"
+           "<psf:ScoredProperty name=\"psk:DestinationColorProfileURI\"><psf:ParameterRef name=\"psk:PageDestinationColorProfileURI\"/>"
+           "</psf:ScoredProperty></psf:Option></psf:Feature>"
+           "<psf:ParameterInit name=\"psk:PageDestinationColorProfileURI\"><psf:Value xsi:type=\"xsd:string\">" + uri +
+           "</psf:Value></psf:ParameterInit>";
+}
+
+TEST(ProviderWorkerTest, DestinationProfileSetsTheApplicationFlag) {
+    ProviderWorld w;
+    std::vector<std::uint8_t> app, driver, bare;
+    ASSERT_EQ(w.ToDevMode(Ticket(ProfileTicket("file:///C:/color/Mine.icc")), app), kPtOk);
+    EXPECT_NE(DmLong(app, 748) & 0x200, 0u);
+    ASSERT_EQ(w.ToDevMode(Ticket(Feature("PageDestinationColorProfile", "DriverConfiguration")), driver, app), kPtOk);
+    EXPECT_EQ(DmLong(driver, 748) & 0x200, 0u);
+    // Application without the scored property changes nothing.
+    ASSERT_EQ(w.ToDevMode(Ticket(Feature("PageDestinationColorProfile", "Application")), bare), kPtOk);
+    EXPECT_EQ(DmLong(bare, 748) & 0x200, 0u);
+    // Written back, the feature always says DriverConfiguration.
+    XmlDocumentPtr ticket;
+    ASSERT_EQ(w.ToTicket(app, ticket), kPtOk);
+    EXPECT_NE(Narrow(ticket->Serialize()).find("<psf:Feature name=\"psk:PageDestinationColorProfile\"><psf:Option name=\"psk:DriverConfiguration\"/>"),
+              std::string::npos);
+    // Validation leaves a ticket that has the feature untouched.
+    auto own = std::make_shared<XmlDocument>();
+    ASSERT_EQ(own->Load(Ticket(ProfileTicket("file:///C:/color/Mine.icc"))), XmlParseError::None);
+    CPTCallContext call = w.Call();
+    EXPECT_EQ(call.ValidatePrintTicket(own), kPtNoConflict);
+    EXPECT_NE(Narrow(own->Serialize()).find("psk:Application"), std::string::npos);
+}
+
+TEST(ProviderWorkerTest, BpeKeywordsAreFixed) {
+    ProviderWorld w;
+    const std::string bpe = " xmlns:bpe=\"" + Narrow(kNsBpe) + "\"";
+    auto ticket = std::make_shared<XmlDocument>();
+    ASSERT_EQ(ticket->Load(Ticket("<psf:Feature name=\"bpe:JobAPPrinterUtilityPath\"><psf:Option/></psf:Feature>"
+                                  "<psf:Feature name=\"bpe:JobBPELastCalibration\"><psf:Option/><psf:Option/></psf:Feature>",
+                                  bpe)),
+              XmlParseError::None);
+    CPTCallContext call = w.Call();
+    ASSERT_EQ(call.ConvertDevModeToPrintTicket(kDriverDevModeSize, w.queueDevMode.data(), ticket), kPtOk);
+    std::string text = Narrow(ticket->Serialize());
+    EXPECT_EQ(text.find("JobAPPrinterUtilityPath"), std::string::npos) << "the utility path is removed: " << text;
+    EXPECT_NE(text.find("<psf:Feature name=\"bpe:JobBPELastCalibration\"><psf:Option><psf:ScoredProperty name=\"bpe:TimeStamp\">"
+                        "<psf:Value xsi:type=\"xsd:integer\">0</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<psf:Feature name=\"bpe:JobBPECalibrationDue\"><psf:Option><psf:ScoredProperty name=\"bpe:TimeStamp\">"
+                        "<psf:Value xsi:type=\"xsd:boolean\">false</psf:Value>"),
+              std::string::npos)
+        << text;
+    // Capabilities: two calibration-due options, the first constrained to the device settings.
+    XmlDocumentPtr caps;
+    CPTCallContext capsCall = w.Call();
+    ASSERT_EQ(capsCall.GetPrintCapabilities(nullptr, &caps, TestAlloc, TestFree), kPtOk);
+    std::string c = Narrow(caps->Serialize());
+    EXPECT_NE(c.find("<psf:Option constrained=\"psk:DeviceSettings\"><psf:ScoredProperty name=\"bpe:TimeStamp\"><psf:Value xsi:type=\"xsd:boolean\">true"),
+              std::string::npos)
+        << c;
+    EXPECT_NE(c.find("<psf:ScoredProperty name=\"bpe:FullyQualifiedPath\"><psf:Value xsi:type=\"xsd:string\"/>"), std::string::npos) << c;
+    EXPECT_NE(c.find("<psf:ParameterDef name=\"psk:PageDestinationColorProfileURI\">"), std::string::npos) << c;
+    EXPECT_NE(c.find("<psf:Option name=\"psk:Application\" constrained=\"psk:None\">"), std::string::npos) << c;
+    // A calibration option that asks for anything converts like a ticket without it.
+    std::vector<std::uint8_t> with, without;
+    ASSERT_EQ(w.ToDevMode(Ticket("<psf:Feature name=\"bpe:JobBPECalibrationDue\"><psf:Option><psf:ScoredProperty name=\"bpe:TimeStamp\">"
+                                 "<psf:Value xsi:type=\"xsd:boolean\">true</psf:Value></psf:ScoredProperty></psf:Option></psf:Feature>",
+                                 bpe),
+                          with),
+              kPtOk);
+    ASSERT_EQ(w.ToDevMode(Ticket(""), without), kPtOk);
+    EXPECT_EQ(with, without);
+}
+
+}  // namespace
+}  // namespace kv::ticket
+
+namespace kv::ticket {
+namespace {
+
+using namespace test;
+
+TEST(ProviderWorkerTest, LargeTicketsConvertWithinBounds) {
+    ProviderWorld w;
+    std::string many;
+    many.reserve(100000 * 70);
+    for (int i = 0; i < 100000; ++i)
+        many += "<psf:Feature name=\"psk:Unknown" + std::to_string(i) + "\"><psf:Option name=\"psk:X\"/></psf:Feature>";
+    std::vector<std::uint8_t> dm;
+    ASSERT_EQ(w.ToDevMode(Ticket(many + Feature("PageOrientation", "Landscape")), dm), kPtOk);
+    EXPECT_EQ(DmShort(dm, kDmOrientation), 2);
+    // A 20 MB snapshot text: one DEVMODE's worth is decoded, the rest never is.
+    std::string snapshot = Narrow(EncodeSnapshot(w.queueDevMode.data(), w.queueDevMode.size()));
+    snapshot.resize(20u * 1024u * 1024u, 'A');
+    ASSERT_EQ(w.ToDevMode(Ticket("<psf:ParameterInit name=\"qy:PageDevmodeSnapshot\"><psf:Value>" + snapshot +
+                                 "</psf:Value></psf:ParameterInit>",
+                                 " xmlns:qy=\"" + kPriv + "\""),
+                          dm),
+              kPtOk);
+    EXPECT_EQ(dm.size(), kDriverDevModeSize);
+    // Nesting beyond the reader's bound is refused as a ticket format.
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += "<psf:Feature name=\"psk:N\">";
+    for (int i = 0; i < 10000; ++i) deep += "</psf:Feature>";
+    XmlDocument doc;
+    EXPECT_EQ(doc.Load(Ticket(deep)), XmlParseError::TooDeep);
+}
+
+}  // namespace
+}  // namespace kv::ticket

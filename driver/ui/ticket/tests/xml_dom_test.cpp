@@ -41,6 +41,8 @@ TEST(XmlDomTest, ParserAcceptsAndRefusesAsExpected) {
         {"huge reference", "<a>&#x110000;</a>", XmlParseError::Malformed},
         {"unterminated comment", "<a><!-- </a>", XmlParseError::Malformed},
         {"control character", "<a x='1\x01'/>", XmlParseError::Malformed},
+        {"control character reference", "<a>&#30;</a>", XmlParseError::Malformed},
+        {"tab reference", "<a>&#9;</a>", XmlParseError::None},
     };
     {
         XmlDocument doc;

@@ -1,4 +1,4 @@
-"""The strings of the status monitor's UI resource module stand-in (KvStmUi.dll), by id.
+"""The strings of the status monitor's UI resource module (KV470STMUI.dll, KV470STMUIR.dll), by id.
 
 Readable source: make_stm_ui.py writes the resource script from it. The texts are ours, written
 for the KV470's tables in driver/statusmonitor/tables/fennick_tables.py: the notification items
@@ -65,4 +65,31 @@ STRINGS = {
     34114: "Violet",
     34115: "White",
     34199: "Other",
+    # Cartridge names of the table module's cartridge tables (slot 0 to 5: the ink code follows).
+    4150: "Yellow ",
+    4151: "Light Cyan ",
+    4152: "Cyan ",
+    4153: "Light Magenta ",
+    4154: "Black ",
+    4155: "Magenta ",
+    30665: "Yellow ",
+    30666: "Light Cyan ",
+    30667: "Cyan ",
+    30668: "Light Magenta ",
+    30669: "Black ",
+    30670: "Magenta ",
+    31398: "Cartridge",
+    31400: "Yellow",
+    31401: "Light Cyan",
+    31402: "Cyan",
+    31403: "Light Magenta",
+    31404: "Black",
+    31405: "Magenta",
+    # The ink-set alert's extra message: ink set 1, ink set Q.
+    30590: "The photo black ink set is installed. ",
+    30591: "The matte black ink set is installed. ",
+    # The pages of the trouble-shooting step resource 11010.
+    11100: "Open the front cover and find the jammed paper.",
+    11101: "Pull the paper out slowly with both hands.",
+    11102: "Close the cover. The printer resumes the job.",
 }

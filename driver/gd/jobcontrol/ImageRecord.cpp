@@ -1,0 +1,276 @@
+#include "driver/gd/jobcontrol/ImageRecord.h"
+
+#include "driver/gd/jobcontrol/ColorTranslation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace kv::jobcontrol {
+
+namespace {
+
+std::int32_t Clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+std::int32_t Coord(const std::uint8_t* p, bool wide) { return wide ? ReadI32(p) : ReadI16(p); }
+void PutCoord(std::uint8_t* p, std::int32_t v, bool wide)
+{
+    const std::uint32_t u = static_cast<std::uint32_t>(v);
+    p[0] = static_cast<std::uint8_t>(u);
+    p[1] = static_cast<std::uint8_t>(u >> 8);
+    if (wide) {
+        p[2] = static_cast<std::uint8_t>(u >> 16);
+        p[3] = static_cast<std::uint8_t>(u >> 24);
+    }
+}
+
+std::uint32_t TileSide(std::uint32_t n)
+{
+    std::uint32_t k = 1;
+    while ((k + 1) * (k + 1) <= n) ++k;
+    return k;
+}
+
+// The padded size of a file-reference part whose path has `length` characters.
+std::uint64_t FilePartSize(std::uint64_t length) { return (length + 4) / 4 * 4; }
+
+}  // namespace
+
+JcScale JcPlacementScale(const JcPlacement& p)
+{
+    JcScale s;
+    if (p.dw != 0) s.x = static_cast<std::uint32_t>((std::int64_t{p.dw} / 2 + std::int64_t{p.sw} * 50000) / p.dw);
+    if (p.dh != 0) s.y = static_cast<std::uint32_t>((std::int64_t{p.dh} / 2 + std::int64_t{p.sh} * 50000) / p.dh);
+    return s;
+}
+
+bool JcClipPlacement(JcPlacement* p, JcScale s, const JcClipFrame& f, std::uint16_t coding, bool hasSource)
+{
+    if (!hasSource || coding == 5 || coding == 10 || coding == 11 || f.noCut) return true;
+    const JcPlacement kept = *p;
+    std::int64_t ex = f.cellOrigin.x, ey = f.cellOrigin.y, gx = 0, gy = 0;
+    if (f.poster && !(f.sheetOffset == JcPoint{})) {
+        ex -= f.sheetOffset.x, ey -= f.sheetOffset.y;
+        gx = f.sheetOffset.x, gy = f.sheetOffset.y;
+    }
+    std::int64_t sx = p->sx, sy = p->sy, dx = p->dx, dy = p->dy, sw = p->sw, sh = p->sh, dw = p->dw, dh = p->dh;
+    // Left and top cut.
+    std::int64_t m = ex - dx >= 1 ? ((ex - dx) * s.x + 25000) / 50000 : 0;
+    std::int64_t t = ey - dy >= 1 ? ((ey - dy) * s.y + 25000) / 50000 : 0;
+    if (f.poster && sw < 2) m = 0;
+    if (f.poster && sh < 2) t = 0;
+    sx += m, sw -= m, sy += t, sh -= t;
+    if (sw < 0 || sh < 0) return false;
+    const std::int64_t w = dx + dw - ex, A = dy + dh - ey;
+    if (w < 0 || A < 0) return false;
+    if (w < dw) dw = w, dx = -gx;
+    if (A < dh) dh = A, dy = -gy;
+    // The poster tile's position.
+    auto moveX = [&] { dx = ex - dx < 1 ? dx - ex - gx : -gx; };
+    auto moveY = [&] { dy = ey - dy < 1 ? dy - ey - gy : -gy; };
+    if (f.tiles == 2 && f.tile != 0) {
+        if (f.drawableHeight < f.drawableWidth) moveY();
+        else moveX();
+    } else if (f.tiles != 0 && f.tiles != 2) {
+        const std::uint32_t k = TileSide(f.tiles);
+        if (f.tile % k != 0) moveX();
+        if (f.tile / k != 0) moveY();
+    }
+    // Right and bottom excess.
+    std::int64_t G = dx + dw - f.drawableWidth - gx, H = dy + dh - f.drawableHeight - gy;
+    if (f.sheetSetting10) {
+        G += f.drawableWidth - f.pageWidth;
+        H += f.drawableHeight - f.pageHeight;
+    } else if (f.setting1000) {
+        if (f.drawableWidth < f.pageWidth) G += f.drawableWidth - f.pageWidth;
+        if (f.drawableHeight < f.pageHeight) H += f.drawableHeight - f.pageHeight;
+    }
+    if (G > 0) {
+        dw -= G;
+        if (dw < 1) {
+            dw = sw = 0;
+        } else {
+            const std::int64_t cut = (std::int64_t{s.x} * G + 25000) / 50000;
+            sw = (f.poster && sw > 0 && sw - cut <= 0) ? 1 : sw - cut;
+        }
+    }
+    if (H > 0) {
+        dh -= H;
+        if (dh < 1) {
+            dh = sh = 0;
+        } else {
+            const std::int64_t cut = (std::int64_t{s.y} * H + 25000) / 50000;
+            sh = (f.poster && sh > 0 && sh - cut <= 0) ? 1 : sh - cut;
+        }
+    }
+    if (sw != 0 && sh != 0 && dw != 0 && dh != 0) {
+        *p = {Clamp32(sx), Clamp32(sy), Clamp32(dx), Clamp32(dy), Clamp32(sw), Clamp32(sh), Clamp32(dw), Clamp32(dh)};
+        return true;
+    }
+    if (f.poster) return false;
+    *p = kept;
+    return true;
+}
+
+CImageRecord::CImageRecord(JcRecordContext* context, CRecordStore** slot, std::uint64_t offset, std::uint32_t length,
+                           bool scan)
+    : CRecord(context, slot, offset)
+{
+    m_length = length;
+    m_flags = kObjImage;
+    std::size_t available = 0;
+    const std::uint8_t* r = Record(&available);
+    if (r == nullptr) return;
+    m_wide = r[0] == kRecImage32;
+    m_translate = (r[1] & 0x80) || context->imageTransform == nullptr ? 0 : 1;
+    if (scan) return;
+    const std::size_t room = std::min<std::size_t>(available, length);
+    std::uint64_t at = m_wide ? 20 : 12;
+    // Each part: its rectangle or origin, its length, then the image block or file reference.
+    auto part = [&](std::uint64_t fixed, std::unique_ptr<CImageData>* into) -> bool {
+        at += fixed;
+        if (at + 4 > room) return false;
+        const std::uint32_t L = ReadU32(r + at);
+        at += 4;
+        if (L == 1) {
+            const std::size_t left = at < room ? room - static_cast<std::size_t>(at) : 0;
+            const void* zero = std::memchr(r + at, 0, left);
+            if (zero == nullptr) return false;
+            *into = ReadPart(at, L);
+            at += FilePartSize(static_cast<const std::uint8_t*>(zero) - (r + at));
+        } else {
+            *into = ReadPart(at, L);
+            at += L;
+        }
+        return true;
+    };
+    if (r[1] & 1) {
+        m_sourceRectAt = static_cast<std::uint32_t>(at);
+        if (!part(m_wide ? 16 : 8, &m_source)) return;
+    }
+    if (r[1] & 2) {
+        m_maskOriginAt = static_cast<std::uint32_t>(at);
+        part(m_wide ? 8 : 4, &m_mask);
+    }
+}
+
+std::unique_ptr<CImageData> CImageRecord::ReadPart(std::uint64_t at, std::uint32_t length)
+{
+    JcRecordContext& c = *m_context;
+    if (c.openPathDepth != 0 || length == 0) return nullptr;   // inside a path no image is made
+    std::uint32_t options = CImageData::kExpandPalette;
+    if (c.words->Preview()) options |= CImageData::kPreview;
+    auto data = std::make_unique<CImageData>(m_storeSlot, m_record + at, length, c.deleteImageFiles, options, c.imageFiles);
+    if (!data->FilePath().empty() && c.imageFilesRead != nullptr) c.imageFilesRead->push_back(data->FilePath());
+    return data;
+}
+
+bool CImageRecord::RecordPlacement(JcPlacement* p) const
+{
+    std::size_t available = 0;
+    const std::uint8_t* r = Record(&available);
+    if (r == nullptr || m_sourceRectAt == 0) return false;
+    const std::size_t c = m_wide ? 4 : 2;
+    const std::int32_t dl = Coord(r + 4, m_wide), dt = Coord(r + 4 + c, m_wide), dr = Coord(r + 4 + 2 * c, m_wide),
+                       db = Coord(r + 4 + 3 * c, m_wide);
+    const std::uint8_t* s = r + m_sourceRectAt;
+    const std::int32_t sl = Coord(s, m_wide), st = Coord(s + c, m_wide), sr = Coord(s + 2 * c, m_wide),
+                       sb = Coord(s + 3 * c, m_wide);
+    auto abs = [](std::int64_t v) { return Clamp32(v < 0 ? -v : v); };
+    *p = {abs(sl), abs(st), dl, dt, abs(std::int64_t{sr} - sl), abs(std::int64_t{sb} - st), abs(std::int64_t{dr} - dl),
+          abs(std::int64_t{db} - dt)};
+    return true;
+}
+
+JcPoint CImageRecord::SourceExtent() const
+{
+    JcPlacement p;
+    if (!RecordPlacement(&p)) return {};
+    return {p.sw, p.sh};
+}
+
+std::uint32_t CImageRecord::SourceIdentity() const
+{
+    std::size_t size = 0;
+    const std::uint8_t* b = m_source ? m_source->Block(&size) : nullptr;
+    return b != nullptr && size >= kImageHeader ? ReadU32(b + 24) : 0;
+}
+
+std::int32_t CImageRecord::Prepare()
+{
+    const std::uint8_t* r = Record();
+    if (r == nullptr) return 0;
+    const std::size_t c = m_wide ? 4 : 2;
+    m_bounds = {Coord(r + 4, m_wide), Coord(r + 4 + c, m_wide), Coord(r + 4 + 2 * c, m_wide), Coord(r + 4 + 3 * c, m_wide)};
+    // The source's colours through the job's image transform, once, when one raster operation
+    // copies the source: flag bit 7 in the record, unless the picture is a copy of its own.
+    const JcColorTransform* t = m_context->imageTransform;
+    if (m_translate == 1 && t != nullptr && !m_context->words->Preview() && m_source && (r[2] == 0xCC || r[3] == 0xCC)) {
+        std::size_t size = 0;
+        std::uint8_t* block = m_source->MutableBlock(&size);
+        if (block != nullptr && TranslateImageColors(block, size, t) == 1) {
+            m_translate = 0;
+            if (!(m_source->Flags() & kImageOwned)) {
+                if (std::uint8_t* w = Record()) w[1] |= 0x80;
+            }
+        }
+    }
+    if (m_context->words->m_dwRunFlags & kRunColorPage) return 1;
+    const std::uint8_t fore = r[2], back = r[3];
+    constexpr std::uint32_t kClassBits = 0x1F0000;
+    if (m_source) m_flags |= m_source->Analyse(fore);
+    m_flags |= RopInfo(fore) & kClassBits;
+    if ((r[1] & 2) && back != fore) {
+        if (m_source) m_flags |= m_source->Analyse(back);
+        m_flags |= RopInfo(back) & kClassBits;
+    }
+    return 1;
+}
+
+std::int32_t CImageRecord::Draw(JcDrawEntries& out)
+{
+    std::size_t available = 0;
+    const std::uint8_t* r = Record(&available);
+    if (r == nullptr) return 0;
+    const std::size_t size = std::min<std::size_t>(available, m_length);
+    JcRecordContext& ctx = *m_context;
+    const bool poster = (ctx.words->m_dwRunFlags & kRunPoster) != 0;
+    const JcPoint tile = poster && ctx.page.cellOrigin ? *ctx.page.cellOrigin : JcPoint{};
+    std::vector<std::uint8_t> copy(r, r + size);
+    const std::size_t c = m_wide ? 4 : 2;
+    std::size_t blockSize = 0;
+    const std::uint8_t* block = m_source ? m_source->Block(&blockSize) : nullptr;
+    auto sourceRect = [&]() -> const std::uint8_t* { return m_sourceRectAt ? copy.data() + m_sourceRectAt : nullptr; };
+    if (block == nullptr || m_mask) {
+        // Without a picture (or with a mask) the record goes as it is, off the tile's origin.
+        for (int i = 0; i < 4; ++i)
+            PutCoord(copy.data() + 4 + i * c, Clamp32(std::int64_t{Coord(r + 4 + i * c, m_wide)} - (i % 2 ? tile.y : tile.x)), m_wide);
+        return out.DrawImage(copy.data(), copy.size(), block, blockSize, sourceRect());
+    }
+    JcPlacement p;
+    if (!RecordPlacement(&p)) return out.DrawImage(copy.data(), copy.size(), block, blockSize, nullptr);
+    JcClipFrame f;
+    f.poster = poster;
+    f.noCut = ctx.noImageCut;
+    f.cellOrigin = ctx.page.cellOrigin ? *ctx.page.cellOrigin : JcPoint{};
+    f.sheetOffset = ctx.page.sheetOffset ? *ctx.page.sheetOffset : JcPoint{};
+    f.tiles = ctx.posterTiles;
+    f.tile = ctx.page.cellIndex ? *ctx.page.cellIndex : 0;
+    f.drawableWidth = ctx.drawableWidth, f.drawableHeight = ctx.drawableHeight;
+    f.pageWidth = ctx.pageWidth, f.pageHeight = ctx.pageHeight;
+    f.setting1000 = ctx.tileSizeGiven;
+    JcImageHeader h;
+    JcReadImageHeader(block, blockSize, &h);
+    if (!JcClipPlacement(&p, JcPlacementScale(p), f, h.coding, true)) return 1;   // nothing visible: not drawn
+    // The placement into the copy: source (x, y, x + w, y + h), destination likewise.
+    const std::int32_t src[4] = {p.sx, p.sy, Clamp32(std::int64_t{p.sx} + p.sw), Clamp32(std::int64_t{p.sy} + p.sh)};
+    const std::int32_t dst[4] = {p.dx, p.dy, Clamp32(std::int64_t{p.dx} + p.dw), Clamp32(std::int64_t{p.dy} + p.dh)};
+    for (int i = 0; i < 4; ++i) {
+        PutCoord(copy.data() + m_sourceRectAt + i * c, src[i], m_wide);
+        PutCoord(copy.data() + 4 + i * c, dst[i], m_wide);
+    }
+    return out.DrawImage(copy.data(), copy.size(), block, blockSize, sourceRect());
+}
+
+}  // namespace kv::jobcontrol

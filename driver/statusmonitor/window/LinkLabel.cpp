@@ -1,0 +1,215 @@
+#include "driver/statusmonitor/window/LinkLabel.h"
+
+#include "driver/statusmonitor/utilities/StmTrace.h"
+
+CLinkLabel::~CLinkLabel() {
+    if (m_hWnd != nullptr && m_pOldProc != nullptr && IsWindow(m_hWnd)) {
+        SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pOldProc));
+        SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+    }
+}
+
+void CLinkLabel::Attach(HWND control) {
+    if (control != nullptr) m_hWnd = control;
+    if (m_hWnd == nullptr) return;
+    SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_pOldProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CLinkLabel::StaticWndProc)));
+}
+
+LRESULT CALLBACK CLinkLabel::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* label = reinterpret_cast<CLinkLabel*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return label != nullptr ? label->WindowProc(hwnd, message, wParam, lParam) : 0;
+}
+
+LRESULT CLinkLabel::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETTEXT:
+        return OnSetText(wParam, reinterpret_cast<const wchar_t*>(lParam));
+    case WM_PAINT: {
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(hwnd, &paint);
+        if (dc != nullptr) Paint(dc);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT:  // the same painting into the given context (screens, tests)
+        Paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_SETCURSOR:
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return 0;
+    case WM_LBUTTONUP:
+        SendMessageW(GetParent(hwnd), WM_COMMAND, static_cast<WPARAM>(m_nCommandId), lParam);
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+void CLinkLabel::Paint(HDC dc) {
+    CStmString text;
+    GetWindowTextString(m_hWnd, text);
+    const int saved = SaveDC(dc);
+    if (m_hFont != nullptr) SelectObject(dc, m_hFont);
+    SetTextColor(dc, m_crText);
+    ::SetBkColor(dc, m_crBack);
+    TextOutW(dc, 0, 0, text, static_cast<int>(text.GetLength()));
+    RestoreDC(dc, saved);
+}
+
+LRESULT CLinkLabel::OnSetText(WPARAM wParam, const wchar_t* text) {
+    CStmTrace trace(L"CLinkLabel::OnSetText");
+    const wchar_t* value = text != nullptr ? text : L"";
+    SIZE size{};
+    if (HDC dc = GetDC(m_hWnd)) {
+        HGDIOBJ old = m_hFont != nullptr ? SelectObject(dc, m_hFont) : nullptr;
+        GetTextExtentPoint32W(dc, value, static_cast<int>(wcslen(value)), &size);
+        if (old != nullptr) SelectObject(dc, old);
+        ReleaseDC(m_hWnd, dc);
+    }
+    trace.Trace(L"GetTextExtentPoint32 cx=%d, cy=%d\n", size.cx, size.cy);
+    RECT rect{};
+    GetWindowRect(m_hWnd, &rect);
+    trace.Trace(L"GetWindowRect right=%d, top=%d, left=%d, bottom=%d\n", rect.right, rect.top, rect.left, rect.bottom);
+    POINT topLeft{rect.left, rect.top};
+    ScreenToClient(GetParent(m_hWnd), &topLeft);
+    trace.Trace(L"ScreenToClient x=%d, y=%d\n", topLeft.x, topLeft.y);
+    trace.Trace(L"m_nMaxSize = %d\n", m_nMaxSize);
+    const bool fits = m_nMaxSize > size.cx;
+    trace.Trace(fits ? L"if(m_nMaxSize > size.cx) = true\n" : L"if(m_nMaxSize > size.cx) = false\n");
+    const int width = fits ? size.cx : m_nMaxSize;
+    trace.Trace(L"MoveWindow left=%d, top=%d, witdth=%d, height=%d\n", topLeft.x, topLeft.y, width, size.cy);
+    MoveWindow(m_hWnd, topLeft.x, topLeft.y, width, size.cy, TRUE);
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+    return DefWindowProcW(m_hWnd, WM_SETTEXT, wParam, reinterpret_cast<LPARAM>(text));
+}
+
+CIconButton::~CIconButton() {
+    if (m_hWnd != nullptr && m_pOldProc != nullptr && IsWindow(m_hWnd)) {
+        SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pOldProc));
+        SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+    }
+    if (m_hBackBrush != nullptr) DeleteObject(m_hBackBrush);
+    if (m_hFont != nullptr) DeleteObject(m_hFont);
+}
+
+void CIconButton::Attach(HWND control) {
+    if (control != nullptr) m_hWnd = control;
+    if (m_hWnd == nullptr) return;
+    SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_pOldProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CIconButton::StaticWndProc)));
+}
+
+LRESULT CALLBACK CIconButton::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* button = reinterpret_cast<CIconButton*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (button == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_DESTROY:
+        if (button->m_nBlinkTimer != 0) {
+            KillTimer(hwnd, button->m_nBlinkTimer);
+            button->m_nBlinkTimer = 0;
+        }
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        break;
+    case WM_TIMER:
+        if (button->m_nBlinkTimer != 0 && wParam == button->m_nBlinkTimer) {
+            button->m_nBlinkPhase = button->m_nBlinkPhase != 0 ? 0 : 1;
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        break;
+    default:
+        break;
+    }
+    return CallWindowProcW(button->m_pOldProc, hwnd, message, wParam, lParam);
+}
+
+bool CIconButton::ApplyFont() {
+    if (m_hWnd == nullptr) return false;
+    if (m_hFont == nullptr) {
+        int dpi = 96;
+        if (HDC dc = GetDC(m_hWnd)) {
+            dpi = GetDeviceCaps(dc, LOGPIXELSY);
+            ReleaseDC(m_hWnd, dc);
+        }
+        m_hFont = CreateFontW(-MulDiv(m_nSize, dpi, 72), 0, 0, 0, m_nWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, m_strFaceName);
+    }
+    SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), TRUE);
+    return true;
+}
+
+namespace {
+
+void FrameWith(HDC dc, int left, int top, int right, int bottom, HBRUSH brush) {
+    const RECT rect{left, top, right, bottom};
+    FrameRect(dc, &rect, brush);
+}
+
+}  // namespace
+
+void CIconButton::DrawItem(const DRAWITEMSTRUCT* item) {
+    if (item == nullptr) return;
+    HDC dc = item->hDC;
+    const RECT r = item->rcItem;
+    const bool madeFace = m_hBackBrush == nullptr;
+    HBRUSH face = madeFace ? CreateSolidBrush(GetSysColor(COLOR_BTNFACE)) : m_hBackBrush;
+    HBRUSH highlight = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
+    HBRUSH dark = CreateSolidBrush(GetSysColor(COLOR_3DDKSHADOW));
+    HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
+    HPEN darkPen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW));
+    SetBkMode(dc, TRANSPARENT);
+    const RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    FillRect(dc, &inner, face);
+    FrameWith(dc, r.left, r.top, r.right - 1, r.bottom - 1, shadow);
+    FrameWith(dc, r.left, r.top, r.right, r.bottom, highlight);
+    HGDIOBJ oldPen = SelectObject(dc, darkPen);
+    MoveToEx(dc, r.right - 1, r.top, nullptr);
+    LineTo(dc, r.right - 1, r.bottom);
+    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+    LineTo(dc, r.right, r.bottom - 1);
+    SelectObject(dc, oldPen);
+    const bool pressed = (item->itemState & ODS_SELECTED) != 0;
+    const bool focused = (item->itemState & ODS_FOCUS) != 0;
+    if (pressed) {
+        FrameWith(dc, r.left, r.top, r.right, r.bottom, dark);
+        FrameWith(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, shadow);
+    } else if (focused) {
+        FrameWith(dc, r.left, r.top, r.right - 2, r.bottom - 2, shadow);
+        FrameWith(dc, r.left + 1, r.top + 1, r.right, r.bottom, highlight);
+        FrameWith(dc, r.left, r.top, r.right, r.bottom, dark);
+        FrameWith(dc, r.left, r.top, r.right - 1, r.bottom - 1, dark);
+    }
+    RECT focusRect{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};
+    if (item->itemAction == ODA_DRAWENTIRE || item->itemAction == ODA_SELECT) {
+        const int p = pressed ? 1 : 0;
+        if (m_nIconWidth != 0 && m_nIconHeight != 0) {
+            const int boxLeft = r.left + m_nIconMargin;
+            const int boxTop = ((r.bottom - r.top) - m_nIconHeight) / 2;
+            const RECT box{boxLeft, boxTop, boxLeft + m_nIconWidth + 1, boxTop + m_nIconHeight + 1};
+            FillRect(dc, &box, face);
+            const HICON icon = m_nBlinkTimer != 0 && m_nBlinkPhase == 1 ? m_hAltIcon : m_hIcon;
+            if (icon != nullptr)
+                DrawIconEx(dc, boxLeft + 2 + p, boxTop + p, icon, m_nIconWidth, m_nIconHeight, 0, nullptr, DI_NORMAL);
+        }
+        if (!m_strCaption.IsEmpty()) {
+            RECT text{r.left + m_nIconMargin + m_nIconWidth, r.top, r.right - m_nIconMargin, r.bottom};
+            if (pressed) OffsetRect(&text, 2, 2);
+            HGDIOBJ oldFont = m_hFont != nullptr ? SelectObject(dc, m_hFont) : nullptr;
+            DrawTextW(dc, m_strCaption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            if (oldFont != nullptr) SelectObject(dc, oldFont);
+        }
+        if (focused) DrawFocusRect(dc, &focusRect);
+    } else if (item->itemAction == ODA_FOCUS && focused) {
+        DrawFocusRect(dc, &focusRect);
+    }
+    DeleteObject(darkPen);
+    DeleteObject(shadow);
+    DeleteObject(dark);
+    DeleteObject(highlight);
+    if (madeFace) DeleteObject(face);
+}

@@ -1,0 +1,512 @@
+// The status window's plain rules (every build).
+#include "driver/statusmonitor/window/MediaWidth.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RoundMediaWidth, SnapsToTheNearestStandardRollWidth) {
+    const struct {
+        uint16_t raw, snapped;
+    } cases[] = {{0, 0},       {1, 1446},    {1446, 1446}, {1622, 1446}, {1623, 1800}, {1976, 1800},
+                 {1977, 2154}, {2515, 2154}, {2516, 2877}, {2926, 2877}, {2927, 2976}, {65535, 2976}};
+    for (const auto& c : cases) EXPECT_EQ(RoundMediaWidth(c.raw), c.snapped) << c.raw;
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/window/InkMeterState.h"
+
+namespace {
+
+InkMeterRecord Record() {
+    InkMeterRecord r{};
+    return r;
+}
+
+TEST(InkMeterState, FamiliesShowTheirLevels) {
+    InkMeterState s;
+    InkMeterRecord r = Record();
+    // Single: value 1.
+    r.value[1] = 40;
+    ASSERT_TRUE(s.Apply(1, &r));
+    EXPECT_EQ(s.Family(), InkMeterFamily::Single);
+    EXPECT_EQ(s.ShownLevel(), 40);
+    // Colour sets: pair (smaller of set and set + 3), quad (2 to 5), multi (2 to set).
+    const struct {
+        int32_t set;
+        InkMeterFamily family;
+        int32_t levels[6];  // values 2 to 7
+        int32_t shown;
+    } sets[] = {{2, InkMeterFamily::Pair, {70, 10, 90, 30, 5, 1}, 30},   // min(v2, v5)
+                {3, InkMeterFamily::Pair, {70, 60, 90, 30, 50, 1}, 50},  // min(v3, v6)
+                {5, InkMeterFamily::Quad, {70, 60, 20, 30, 1, 1}, 20},
+                {8, InkMeterFamily::Quad, {70, 60, 80, 90, 1, 1}, 60},
+                {4, InkMeterFamily::Multi, {70, 60, 45, 1, 1, 1}, 45},
+                {7, InkMeterFamily::Multi, {70, 60, 45, 50, 40, 35}, 35}};
+    for (const auto& c : sets) {
+        InkMeterState m;
+        r = Record();
+        r.value[0] = c.set;
+        ASSERT_TRUE(m.Apply(5, &r)) << c.set;
+        for (int i = 0; i < 6; ++i) r.value[2 + i] = c.levels[i];
+        ASSERT_TRUE(m.Apply(6, &r)) << c.set;
+        EXPECT_EQ(m.Family(), c.family) << c.set;
+        EXPECT_EQ(m.ShownLevel(), c.shown) << c.set;
+    }
+    // Slot and framed: the slot's value; numbered: value (value 0).
+    InkMeterState slot;
+    r = Record();
+    r.value[0] = 4;
+    r.value[66] = 3;
+    r.value[67] = 80;
+    r.value[69] = 5;
+    ASSERT_TRUE(slot.Apply(13, &r));
+    EXPECT_EQ(slot.clickCommandId, 5);
+    EXPECT_EQ(slot.heightPercent, 80);
+    r.value[3] = 65;
+    ASSERT_TRUE(slot.Apply(14, &r));
+    EXPECT_EQ(slot.Family(), InkMeterFamily::Slot);
+    EXPECT_EQ(slot.ShownLevel(), 65);
+    EXPECT_EQ(slot.InkColour(0xABCDEF), 0x0000FFFFu);  // colour 4: RGB(255,255,0)
+    InkMeterState numbered;
+    r = Record();
+    r.value[0] = 6;
+    ASSERT_TRUE(numbered.Apply(9, &r));
+    r.value[6] = 12;
+    ASSERT_TRUE(numbered.Apply(10, &r));
+    EXPECT_EQ(numbered.ShownLevel(), 12);
+}
+
+TEST(InkMeterState, LevelsAreClampedAndOutOfRangeNumbersStoreNothing) {
+    InkMeterState s;
+    InkMeterRecord r = Record();
+    r.value[1] = 250;
+    ASSERT_TRUE(s.Apply(1, &r));
+    EXPECT_EQ(s.values[1], 100);
+    r.value[1] = -7;
+    ASSERT_TRUE(s.Apply(1, &r));
+    EXPECT_EQ(s.values[1], 0);
+    // Ink numbers, slots and colour sets outside their ranges: nothing stored, command kept.
+    const struct {
+        int32_t command, index, value;
+    } refused[] = {{9, 0, 0}, {9, 0, 16}, {9, 0, 64}, {13, 66, 0}, {13, 66, 16}, {28, 66, 70}, {5, 0, 1}, {5, 0, 9}};
+    for (const auto& c : refused) {
+        InkMeterState m;
+        InkMeterRecord bad = Record();
+        bad.value[c.index] = c.value;
+        EXPECT_FALSE(m.Apply(c.command, &bad)) << c.command << " " << c.value;
+        EXPECT_EQ(m.command, 0);
+    }
+    // Commands reading a record get none: nothing read.
+    InkMeterState m;
+    EXPECT_FALSE(m.Apply(1, nullptr));
+    EXPECT_FALSE(m.Apply(14, &r));  // no slot set yet
+    EXPECT_FALSE(m.Apply(26, nullptr));
+    const uint32_t white = 0xFFFFFF;
+    EXPECT_TRUE(m.Apply(26, nullptr, &white));
+    EXPECT_EQ(m.ownBackground, 1);
+    EXPECT_EQ(m.background, white);
+}
+
+TEST(InkMeterState, MarksLabelsAndDisabling) {
+    InkMeterState s;
+    InkMeterRecord r = Record();
+    r.value[66] = 2;
+    ASSERT_TRUE(s.Apply(28, &r));
+    r.value[2] = 40;
+    r.value[68] = 0;  // label flag 0
+    ASSERT_TRUE(s.Apply(30, &r));
+    bool error = true;
+    EXPECT_TRUE(s.WantsMark(&error));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(s.labelFlag, 0);
+    // Gray-out: A 1 and B 1 an error mark; A 0 none; the label flag cleared.
+    r.value[68] = 1;
+    r.value[69] = 1;
+    ASSERT_TRUE(s.Apply(kQyInkGrayOut, &r));
+    EXPECT_TRUE(s.WantsMark(&error));
+    EXPECT_TRUE(error);
+    r.value[68] = 0;
+    ASSERT_TRUE(s.Apply(kQyInkGrayOut, &r));
+    EXPECT_FALSE(s.WantsMark(&error));
+    // Disabling clears levels 1 to 15 and shows no mark.
+    s.Enable(false);
+    EXPECT_EQ(s.values[2], 0);
+    EXPECT_EQ(s.valid, 0);
+    EXPECT_EQ(s.InkColour(0x123456), 0x123456u);
+    ASSERT_TRUE(s.Apply(31, &r));  // error command; any command makes it valid again
+    EXPECT_TRUE(s.WantsMark(&error));
+    EXPECT_TRUE(error);
+}
+
+TEST(InkMeterState, TankGeometry) {
+    InkMeterState s;
+    InkMeterRecord r = Record();
+    r.value[66] = 1;
+    r.value[67] = 100;
+    ASSERT_TRUE(s.Apply(13, &r));
+    const struct {
+        int32_t level;
+    } cases[] = {{0}, {50}, {100}, {150}};
+    for (const auto& c : cases) {
+        r.value[1] = c.level;
+        ASSERT_TRUE(s.Apply(14, &r));
+        const InkTankGeometry g = TankGeometry(s, 0, 0, 30, 100);
+        EXPECT_EQ(g.cap, 5);  // min(100 / 10 + 1, 30 / 7 + 1)
+        EXPECT_EQ(g.insideTop, 7);
+        EXPECT_EQ(g.scaleHeight, 91);  // 100 - (0 + 7 + 2)
+        const int32_t shown = c.level > 100 ? 100 : c.level;
+        EXPECT_EQ(g.levelY, (100 - shown) * 91 / 100 + 7) << c.level;
+    }
+    // A shortened, bottom-aligned tank moves down by its free height.
+    r.value[67] = 50;
+    r.value[68] = 1;
+    ASSERT_TRUE(s.Apply(13, &r));
+    const InkTankGeometry g = TankGeometry(s, 0, 0, 30, 100);
+    EXPECT_EQ(g.scaleHeight, 45);
+    EXPECT_EQ(g.freeHeight, 46);
+    EXPECT_EQ(g.top, 46);
+    // Single-ink tanks are narrowed by a quarter of the width on each side.
+    InkMeterState single;
+    r.value[1] = 10;
+    ASSERT_TRUE(single.Apply(1, &r));
+    const InkTankGeometry n = TankGeometry(single, 0, 0, 40, 100);
+    EXPECT_EQ(n.left, 10);
+    EXPECT_EQ(n.right, 30);
+}
+
+TEST(InkMeterState, SegmentsOfTheColourSets) {
+    EXPECT_EQ(SegmentPercent(4), 34);
+    EXPECT_EQ(SegmentPercent(7), 17);
+    EXPECT_EQ(SegmentColour(5, 2), 0u);                 // black
+    EXPECT_EQ(SegmentColour(7, 4), 0x00008080u);        // RGB(128,128,0)
+    EXPECT_EQ(SegmentColour(2, 3), 0x00FFFFFFu);        // missing: white
+    EXPECT_EQ(SegmentColour(9, 0), 0x00FFFFFFu);
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/window/RequestBlock.h"
+
+#include <cstring>
+
+namespace {
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+TEST(RequestBlock, TheStartersBlockGivesItsItems) {
+    const std::vector<uint8_t> block = BuildRequestBlock(1234, 0, 1234, false);
+    ASSERT_EQ(block.size(), 869u);
+    StmRequest r;
+    ASSERT_TRUE(ParseRequestBlock(block.data(), block.size(), r));
+    EXPECT_FALSE(r.popupWithoutJob);
+    EXPECT_TRUE(r.hasJobId);
+    EXPECT_EQ(r.jobId, 1234u);
+    EXPECT_TRUE(r.hasOption);
+    EXPECT_EQ(r.option, 0u);
+    EXPECT_EQ(r.genuineJobId, 1234u);
+    // Request code 8: a pop-up without a job.
+    const std::vector<uint8_t> popup = BuildRequestBlock(-1, -1, -1, true);
+    StmRequest p;
+    ASSERT_TRUE(ParseRequestBlock(popup.data(), popup.size(), p));
+    EXPECT_TRUE(p.popupWithoutJob);
+    EXPECT_FALSE(p.hasJobId);
+    // A text that does not convert is passed over; the block still counts.
+    std::vector<uint8_t> odd = BuildRequestBlock(1234, 7, -1, false);
+    odd[89] = 'x';  // the job id's first character
+    StmRequest o;
+    ASSERT_TRUE(ParseRequestBlock(odd.data(), odd.size(), o));
+    EXPECT_FALSE(o.hasJobId);
+    EXPECT_EQ(o.option, 7u);
+}
+
+TEST(RequestBlock, ABlockNotWholeIsRefusedWholly) {
+    const std::vector<uint8_t> good = BuildRequestBlock(1234, 0, 1234, false);
+    struct Case {
+        const char* name;
+        size_t at;       // where a 32-bit value is changed (SIZE_MAX: cut the block instead)
+        uint32_t value;
+        size_t keep;     // bytes received
+    } cases[] = {
+        {"declared size above the bytes received", 0, 900, 869},
+        {"declared size below the bytes received", 0, 800, 869},
+        {"fewer bytes than declared", SIZE_MAX, 0, 868},
+        {"directory outside", 4, 860, 869},
+        {"more items than the directory holds", 16, 4, 869},
+        {"request area outside", 20, 800, 869},
+        {"an item's data outside", 40 + 16 + 0, 860, 869},
+        {"an item larger than the block", 40 + 16 + 4, 0xFFFFFFF0u, 869},
+        {"header only", SIZE_MAX, 0, 20},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = good;
+        if (c.at != SIZE_MAX) Put32(b, c.at, c.value);
+        b.resize(c.keep);
+        if (c.at == SIZE_MAX && c.keep >= 4) Put32(b, 0, 869);
+        StmRequest r;
+        r.jobId = 77;
+        EXPECT_FALSE(ParseRequestBlock(b.data(), b.size(), r)) << c.name;
+        EXPECT_EQ(r.jobId, 77u) << c.name << ": nothing taken";
+    }
+    // A text that does not end in its slot.
+    std::vector<uint8_t> b = good;
+    for (size_t i = 0; i < 260; ++i) b[89 + i] = '1';
+    StmRequest r;
+    EXPECT_FALSE(ParseRequestBlock(b.data(), b.size(), r));
+    EXPECT_FALSE(ParseRequestBlock(nullptr, 0, r));
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/window/TrackBarState.h"
+
+namespace {
+
+// A tall track bar whose track is `track` pixels (client width = track + 14 + 10).
+TrackBarState Bar(int32_t track, int32_t min, int32_t max) {
+    TrackBarState s;
+    s.Create(0, 0, track + 24, 30);
+    s.SetRange(min, max);
+    return s;
+}
+
+TEST(TrackBarState, DenseAndNormalLayouts) {
+    // 0..500 on 300 pixels: 2 positions a pixel; 50 pixels left: one more every 10th position.
+    TrackBarState dense = Bar(300, 0, 500);
+    EXPECT_EQ(dense.dense, 1);
+    EXPECT_EQ(dense.scale, 2);
+    EXPECT_EQ(dense.interval1, 10);
+    EXPECT_EQ(dense.interval2, 0);
+    EXPECT_EQ(dense.XOf(0), 12);
+    EXPECT_EQ(dense.XOf(9), 12 + 4);
+    EXPECT_EQ(dense.XOf(10), 12 + 5 + 1);
+    EXPECT_EQ(dense.XOf(500), 12 + 250 + 50);  // the track's last pixel
+    // 0..7 on 100 pixels: 14 a position, 2 left: interval 3 (extra pixels from 3 and from 6).
+    TrackBarState normal = Bar(100, 0, 7);
+    EXPECT_EQ(normal.dense, 0);
+    EXPECT_EQ(normal.scale, 14);
+    EXPECT_EQ(normal.interval1, 3);
+    const int32_t want[8] = {12, 26, 40, 55, 69, 83, 98, 112};
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(normal.XOf(p), want[p]) << p;
+    // A left-over of exactly one pixel: no interval, the one-pixel rest.
+    TrackBarState one = Bar(101, 0, 10);
+    EXPECT_EQ(one.scale, 10);
+    EXPECT_EQ(one.interval1, 0);
+    EXPECT_EQ(one.onePixelRest, 1);
+}
+
+TEST(TrackBarState, RangesPositionsAndMarks) {
+    // Equal, reversed and ordinary ranges; a track narrower than its margins still lays out.
+    TrackBarState s = Bar(100, 5, 5);
+    EXPECT_EQ(s.rangeBase, 5);
+    EXPECT_EQ(s.rangeMax, 1);
+    s.SetRange(9, 3);
+    EXPECT_EQ(s.rangeMax, 1);
+    s.SetRange(100, 110);
+    EXPECT_EQ(s.AbsoluteMax(), 110);
+    s.SetPosition(104);
+    EXPECT_EQ(s.Absolute(), 104);
+    s.SetPosition(500);  // outside: the low end
+    EXPECT_EQ(s.Absolute(), 100);
+    EXPECT_TRUE(s.SetMark(107));
+    EXPECT_EQ(s.mark, 7);
+    EXPECT_FALSE(s.SetMark(99));
+    EXPECT_EQ(s.mark, -1);
+    TrackBarState narrow;
+    narrow.Create(0, 0, 5, 30);
+    narrow.SetRange(0, 1000);
+    EXPECT_EQ(narrow.trackLength, 1);
+    EXPECT_EQ(narrow.scale, 501);  // the smallest n with 1000 / n at most 1
+}
+
+TEST(TrackBarState, SnapPagesAndSteps) {
+    TrackBarState s = Bar(100, 0, 7);
+    s.SetPosition(3);  // x 55
+    EXPECT_EQ(s.Snap(6), 3);   // 61: nearer 55 than 69
+    EXPECT_EQ(s.Snap(7), 4);   // 62: a tie goes right (55 + 7 = 62, 69 - 7 = 62)
+    EXPECT_EQ(s.Snap(-100), 0);
+    EXPECT_EQ(s.Snap(100), 7);
+    s.pageSize = 5;
+    EXPECT_TRUE(s.Page(1));
+    EXPECT_EQ(s.position, 7);  // never past the end
+    EXPECT_FALSE(s.Page(1));
+    EXPECT_TRUE(s.Page(-1));
+    EXPECT_EQ(s.position, 2);
+    EXPECT_TRUE(s.Step(-1));
+    EXPECT_EQ(s.position, 1);
+    EXPECT_TRUE(s.Step(-1));
+    EXPECT_FALSE(s.Step(-1));  // at the low end
+    // The thumb's hit rectangle (tall metrics).
+    EXPECT_TRUE(s.HitsThumb(s.thumbX + 5, s.thumbY + 12));
+    EXPECT_FALSE(s.HitsThumb(s.thumbX + 6, s.thumbY));
+}
+
+TEST(TrackBarState, ArrowKeysAutoRepeat) {
+    TrackBarState s = Bar(100, 0, 7);
+    const uint32_t right = 0x27, left = 0x25;
+    TrackKeyAction a = TrackKeyDown(s, right, true);  // a repeat while idle: ignored
+    EXPECT_EQ(a.step, 0);
+    EXPECT_EQ(s.keyState, 0);
+    a = TrackKeyDown(s, right, false);
+    EXPECT_EQ(a.step, 1);
+    EXPECT_EQ(s.keyState, 1);
+    a = TrackKeyDown(s, right, true);  // the keyboard's repeat: the timer takes over
+    EXPECT_TRUE(a.startTimer);
+    EXPECT_EQ(s.keyState, 2);
+    a = TrackKeyDown(s, left, false);  // a second arrow while repeating
+    EXPECT_EQ(s.keyState, 3);
+    EXPECT_EQ(s.repeatKey, left);
+    a = TrackKeyUp(s, right);  // not the repeat key: back to 2
+    EXPECT_EQ(s.keyState, 2);
+    a = TrackKeyUp(s, left);
+    EXPECT_TRUE(a.killTimer);
+    EXPECT_EQ(s.keyState, 0);
+    EXPECT_EQ(s.keepFocus, 0);
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/window/DialogTypes.h"
+
+namespace {
+
+TEST(DialogTypes, EachTypesViews) {
+    EXPECT_EQ(NormalizeDialogType(5), STM_DLGTYPE_DETAIL);
+    EXPECT_EQ(NormalizeDialogType(0), STM_DLGTYPE_DETAIL);
+    EXPECT_EQ(NormalizeDialogType(8), STM_DLGTYPE_SIMPLEPOPUP);
+    // (type, view, mode, show, enable)
+    const struct {
+        int32_t type;
+        StmView view;
+        int32_t mode;
+        bool show, enable;
+    } cases[] = {
+        {1, kViewStatusMessage, 1, true, true}, {1, kViewJobProgress, 0, false, false}, {1, kViewButton, 1, true, true},
+        {3, kViewStatusMessage, 1, false, false}, {3, kViewJobProgress, 0, true, true}, {3, kViewSupport, 3, true, true},
+        {3, kViewButton, 3, false, false},      {3, kViewTip, 0, true, true},           {4, kViewJobProgress, 0, true, false},
+        {4, kViewInkTank, 4, true, false},      {6, kViewSimple, 0, true, true},        {8, kViewInkTank, 2, false, true},
+        {7, kViewButton, 6, true, true},        {7, kViewStatusMessage, 2, false, false}, {2, kViewMaintenanceTank, 0, true, true},
+        {5, kViewStatusMessage, 2, true, true},
+    };
+    for (const auto& c : cases) {
+        const StmViewSetting v = DialogTypeRow(c.type, 0, true).views[c.view];
+        EXPECT_EQ(v.mode, c.mode) << c.type << "/" << c.view;
+        EXPECT_EQ(v.show, c.show) << c.type << "/" << c.view;
+        EXPECT_EQ(v.enable, c.enable) << c.type << "/" << c.view;
+    }
+    // The ink tank: mode 2 in the pop-up for cartridge-check kinds 2 and 3; shown by the ink state
+    // in types 3 and 4.
+    EXPECT_EQ(DialogTypeRow(1, 3, true).views[kViewInkTank].mode, 2);
+    EXPECT_EQ(DialogTypeRow(1, 1, true).views[kViewInkTank].mode, 1);
+    EXPECT_FALSE(DialogTypeRow(3, 0, false).views[kViewInkTank].show);
+    EXPECT_TRUE(DialogTypeRow(3, 0, false).minimize);
+    EXPECT_FALSE(DialogTypeRow(2, 0, false).minimize);
+    EXPECT_TRUE(DialogTypeRow(7, 0, false).stopBecomesClose);
+    EXPECT_TRUE(DialogTypeRow(6, 0, false).setMainButton);
+}
+
+TEST(DialogTypes, CloseAndPosition) {
+    // Rule A in the pop-up: 1614 keeps Close with compile switch 3 at 1.
+    EXPECT_TRUE(CloseEnabled(1, 1614, 1));
+    EXPECT_FALSE(CloseEnabled(1, 1614, 0));
+    EXPECT_FALSE(CloseEnabled(2, 1614, 1));  // types 2, 6, 7: 1600 only
+    EXPECT_TRUE(CloseEnabled(2, 1600, 0));
+    EXPECT_FALSE(CloseEnabled(3, 1600, 0));  // grayed
+    EXPECT_FALSE(CloseEnabled(4, 1600, 0));
+    // Moved up by exactly the overlap with the work area (a secondary monitor's too), not in type 4.
+    EXPECT_EQ(PositionCorrection(1024, 0, 1280, 984, 1000, 2), 16);
+    EXPECT_EQ(PositionCorrection(1024, 0, 1280, 984, 1000, 4), 0);
+    EXPECT_EQ(PositionCorrection(1024, 0, 0, 0, 1000, 2), 0);    // no work area: the full screen
+    EXPECT_EQ(PositionCorrection(1024, 0, 0, 0, 1030, 2), 6);
+    EXPECT_EQ(PositionCorrection(1024, -1024, -1, 0, 90, 2), 0);  // a monitor above the primary
+}
+
+TEST(DialogTypes, TitlesAndTheIconicPrefix) {
+    EXPECT_EQ(WindowTitle(3, L"KV470", L"USB001", L"Status"), L"KV470 - USB001");
+    EXPECT_EQ(WindowTitle(3, L"", L"USB001", L"Status"), L"USB001");
+    EXPECT_EQ(WindowTitle(7, L"KV470", L"USB001", L"Status"), L"KV470");
+    EXPECT_EQ(WindowTitle(2, L"KV470", L"USB001", L"Status"), L"Status: KV470");
+    EXPECT_EQ(WindowTitle(1, L"", L"USB001", L"Status"), L"Status: USB001");
+    EXPECT_EQ(MarkedTitle(L"T", true), std::wstring(L"T") + wchar_t(0x200E));
+    EXPECT_EQ(MarkedTitle(L"T", false), L"T");
+    EXPECT_EQ(IconicProgressPrefix(3, 4), L"(75%) ");
+    EXPECT_EQ(IconicProgressPrefix(3, 0), L"");
+    // Past 21 MB done the 32-bit product would overflow.
+    EXPECT_EQ(IconicProgressPrefix(30000000ull, 40000000ull), L"(75%) ");
+}
+
+TEST(DialogTypes, MainAndSubButtons) {
+    const struct {
+        const char* name;
+        StmButtonInput in;
+        int32_t main, sub;
+        bool mismatch;
+    } cases[] = {
+        {"stop in the pop-up, same job", {1, 1601, 0, true, 1, 0, 0, false}, 1601, 0, false},
+        {"stop in the pop-up, no job information", {1, 1601, 0, true, 0, 0, 0, false}, 1600, 0, true},
+        {"stop in detail", {2, 1601, 0, false, 0, 0, 0, false}, 1600, 0, false},
+        {"ink cancel, job known, detail", {2, 1606, 0, true, 1, 0, 0, false}, 1600, 0, false},
+        {"ink cancel, pop-up, other job", {1, 1606, 0, true, 2, 0, 0, false}, 1606, 0, false},
+        {"1614 with switch 3 in detail", {2, 1614, 0, false, 0, 1, 0, false}, 1600, 0, false},
+        {"1614 with switch 3 in the pop-up", {1, 1614, 0, false, 0, 1, 0, false}, 1614, 0, false},
+        {"status 118 while a spooled job prints", {1, 1600, 0, false, 0, 0, 118, true}, 1606, 0, false},
+        {"sub 1616 in detail", {2, 1600, 1616, false, 0, 0, 0, false}, 1600, 0, false},
+        {"z-mode", {7, 1612, 1616, false, 0, 0, 0, false}, 1600, 0, false},
+    };
+    for (const auto& c : cases) {
+        const StmButtonDecision d = DecideButtons(c.in);
+        EXPECT_TRUE(d.applies) << c.name;
+        EXPECT_EQ(d.main, c.main) << c.name;
+        EXPECT_EQ(d.sub, c.sub) << c.name;
+        EXPECT_EQ(d.jobMismatch, c.mismatch) << c.name;
+    }
+    EXPECT_FALSE(DecideButtons(StmButtonInput{3, 1601, 0, false, 0, 0, 0, false}).applies);
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/window/InkTankRules.h"
+
+namespace {
+
+TEST(InkTankRules, CartridgeCodeLabelsFromTheReply) {
+    using L = std::vector<std::wstring>;
+    const struct {
+        const wchar_t* reply;
+        int inks;
+        L labels;
+    } cases[] = {
+        {L"ia:00;T1,T2,T3;", 3, {L"T1", L"T2", L"T3"}},
+        {L"ia:00;T1, NAVL,T3;", 3, {L"T1", L"", L"T3"}},  // a slot without a code
+        {L"ia:00;T1  ,T2\t,T3 ;", 3, {L"T1", L"T2", L"T3"}},  // trailing white space
+        {L"", 2, {L"", L""}},
+        {L"ia:00;T1;", 3, {L"T1", L"", L""}},  // a missing separator leaves the rest for the next ink
+        {L"no separator at all", 1, {L""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CartridgeCodeLabels(c.reply, c.inks), c.labels) << std::string(c.reply, c.reply + wcslen(c.reply));
+    // At most twenty labels.
+    EXPECT_EQ(CartridgeCodeLabels(L"ia:00;a,b;", 25).size(), 20u);
+    EXPECT_TRUE(CartridgeCodeLabels(L"ia:00;a;", -3).empty());
+}
+
+TEST(InkTankRules, LevelsOfTheReplysInkBytes) {
+    const struct {
+        uint8_t byte;
+        int32_t value;
+        bool usable;
+    } cases[] = {{0, 0, true}, {55, 55, true}, {100, 100, true}, {150, 100, true}, {0xFE, 100, false},
+                 {0xFD, 0, false}, {0xFB, 0, false}, {0xFA, 0, false}, {0xFF, 100, true}};
+    for (const auto& c : cases) {
+        const InkLevel l = InkLevelOf(c.byte);
+        EXPECT_EQ(l.value, c.value) << int(c.byte);
+        EXPECT_EQ(l.usable, c.usable) << int(c.byte);
+    }
+    EXPECT_EQ(InkTankInkCount(0, 6), 6);
+    EXPECT_EQ(InkTankInkCount(8, 6), 8);
+    EXPECT_EQ(InkTankInkCount(24, 6), 20);
+}
+
+}  // namespace

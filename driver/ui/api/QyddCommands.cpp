@@ -1,0 +1,393 @@
+#include "driver/ui/api/QyddCommands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/ui/api/DevModeForms.h"
+#include "driver/ui/engine/CData.h"
+
+namespace kv::driverui {
+
+namespace {
+
+// Results of the command API.
+constexpr std::int32_t kNone = -1;      // no such command, or an operation it does not offer
+constexpr std::int32_t kInvalid = -2;   // null block or record, value outside its set, bad header
+constexpr std::int32_t kNoMemory = -5;  // work block not allocated
+constexpr std::int32_t kMissing = -7;   // no settings object; a looked-up entry missing
+constexpr std::int32_t kCannot = -9;    // the current setting cannot be expressed
+
+// The work block: what the commands on one block share.
+struct QyddWork {
+    std::unique_ptr<CData> engine;
+    PrinterHandle printer = nullptr;
+};
+
+// The work blocks this module handed out: a handle in a block that is not one of them is not used.
+std::mutex g_worksLock;
+std::set<std::uint64_t> g_works;
+
+std::uint64_t WorkHandleOf(const std::uint8_t* block) {
+    std::uint64_t h = 0;
+    std::memcpy(&h, block + QYDD_WORK, sizeof h);
+    return h;
+}
+std::int16_t DevModeOffsetOf(const std::uint8_t* block) {
+    std::int16_t offset = 0;
+    std::memcpy(&offset, block + QYDD_DEVMODE_OFFSET, sizeof offset);
+    return offset;
+}
+bool HasWorkSlot(const std::uint8_t* block) { return DevModeOffsetOf(block) >= static_cast<std::int16_t>(QYDD_WORK_HEADER); }
+
+QyddWork* WorkOf(const std::uint8_t* block) {
+    if (!HasWorkSlot(block)) return nullptr;
+    const std::uint64_t h = WorkHandleOf(block);
+    std::lock_guard<std::mutex> lock(g_worksLock);
+    return h != 0 && g_works.count(h) ? reinterpret_cast<QyddWork*>(static_cast<std::uintptr_t>(h)) : nullptr;
+}
+
+// A name field read up to its first NUL, never past the field.
+std::string FieldText(const std::uint8_t* block, std::size_t at, std::size_t bytes) {
+    std::size_t n = 0;
+    while (n < bytes && block[at + n] != 0) ++n;
+    return std::string(reinterpret_cast<const char*>(block + at), n);
+}
+std::u16string Wide(const std::string& ansi) {
+    std::u16string wide;
+    if (!AnsiToWideText(ansi, wide)) wide.clear();
+    return wide;
+}
+
+// A command bound to one block: the DEVMODE inside it and the settings object over it.
+class CDevCommand {
+public:
+    CDevCommand(IYotHost& host, std::uint8_t* block) : m_host(host), m_pBlock(block), m_pWork(WorkOf(block)) {}
+    virtual ~CDevCommand() {
+        if (!m_pWork) {
+            m_own.reset();
+            if (m_hPrinter) m_host.ClosePrinterHandle(m_hPrinter);
+        }
+    }
+    CDevCommand(const CDevCommand&) = delete;
+    CDevCommand& operator=(const CDevCommand&) = delete;
+
+    std::int32_t Run(QyddOperation op, std::intptr_t arg) {
+        const std::int32_t rc = BindEngine();
+        if (rc != 0) return rc;
+        switch (op) {
+        case QyddOperation::Get: return DoGet(arg);
+        case QyddOperation::Set: return DoSet(arg);
+        default: return DoGetRange(arg);
+        }
+    }
+
+protected:
+    virtual std::int32_t DoSet(std::intptr_t) { return kNone; }
+    virtual std::int32_t DoGet(std::intptr_t) { return kNone; }
+    virtual std::int32_t DoGetRange(std::intptr_t) { return kNone; }
+
+    CData& E() { return *m_pData; }
+    DriverDevMode& D() { return *m_pDevMode; }
+    static std::int16_t Value16(std::intptr_t arg) { return static_cast<std::int16_t>(arg & 0xFFFF); }
+    static std::int32_t Out16(std::intptr_t arg, std::int32_t v) {
+        if (!arg) return kInvalid;
+        const auto w = static_cast<std::int16_t>(v);
+        std::memcpy(reinterpret_cast<void*>(arg), &w, sizeof w);
+        return 0;
+    }
+    static std::int32_t Out32(std::intptr_t arg, std::int32_t v) {
+        if (!arg) return kInvalid;
+        std::memcpy(reinterpret_cast<void*>(arg), &v, sizeof v);
+        return 0;
+    }
+    // A list into the caller's QYDD_LIST: the count and item size, the items when it has a buffer.
+    template <class T>
+    static std::int32_t OutList(std::intptr_t arg, const std::vector<T>& items) {
+        if (!arg) return kInvalid;
+        QYDD_LIST list;
+        std::memcpy(&list, reinterpret_cast<const void*>(arg), sizeof list);
+        list.nItemSize = static_cast<std::int16_t>(sizeof(T));
+        const auto count = static_cast<std::int16_t>(items.size() > 0x7FFF ? 0x7FFF : items.size());
+        if (list.pItems) {
+            // The caller's buffer holds the count it gives (the one it was told); never more.
+            const std::int16_t room = list.nCount < 0 ? 0 : list.nCount < count ? list.nCount : count;
+            if (room > 0) std::memcpy(list.pItems, items.data(), sizeof(T) * static_cast<std::size_t>(room));
+        }
+        list.nCount = count;
+        std::memcpy(reinterpret_cast<void*>(arg), &list, sizeof list);
+        return 0;
+    }
+
+private:
+    // The settings object: the work block's, else one built over the block's DEVMODE.
+    std::int32_t BindEngine() {
+        const std::int16_t offset = DevModeOffsetOf(m_pBlock);
+        if (offset < 0) return kInvalid;
+        auto* dm = reinterpret_cast<DriverDevMode*>(m_pBlock + offset);
+        if (reinterpret_cast<std::uintptr_t>(dm) % alignof(DriverDevMode) != 0) return kInvalid;
+        if (dm->dmSize != kDmPublicSize || dm->dmDriverExtra != kDmDriverExtra) return kInvalid;
+        m_pDevMode = dm;
+        if (m_pWork && m_pWork->engine) {
+            if (m_pWork->engine->GetDevModeBlock() != dm) return kInvalid;  // the block moved or changed its offset
+            m_pData = m_pWork->engine.get();
+            return 0;
+        }
+        const std::u16string printer = Wide(FieldText(m_pBlock, QYDD_PRINTER, QYDD_PRINTER_BYTES));
+        const std::u16string driver = Wide(FieldText(m_pBlock, QYDD_DRIVER, QYDD_DRIVER_BYTES));
+        m_hPrinter = m_pWork && m_pWork->printer ? m_pWork->printer : m_host.OpenPrinterByName(printer);
+        if (m_pWork) m_pWork->printer = m_hPrinter;
+        std::unique_ptr<CData> engine;
+        try {
+            engine = CreateCData(m_host.Model(), m_host.Engine(), dm, m_hPrinter, printer.c_str(), driver.c_str(), 1);
+        } catch (const std::bad_alloc&) {
+            engine.reset();
+        }
+        // A settings object that could not be initialised (no such printer) does no work.
+        if (!engine || !engine->IsInitialized()) return kMissing;
+        m_pData = engine.get();
+        if (m_pWork) m_pWork->engine = std::move(engine);
+        else m_own = std::move(engine);
+        if (m_pWork) m_hPrinter = nullptr;  // the work block closes it
+        return 0;
+    }
+
+    IYotHost& m_host;
+    std::uint8_t* m_pBlock;
+    QyddWork* m_pWork;
+    CData* m_pData = nullptr;
+    DriverDevMode* m_pDevMode = nullptr;
+    PrinterHandle m_hPrinter = nullptr;
+    std::unique_ptr<CData> m_own;
+};
+
+// 10: copies.
+class CCmCopy : public CDevCommand {
+public:
+    using CDevCommand::CDevCommand;
+    std::int32_t DoSet(std::intptr_t arg) override {
+        const std::int16_t n = Value16(arg);
+        if (n < 1 || n > 9999) return kInvalid;
+        E().SetCopies(n);
+        return 0;
+    }
+    std::int32_t DoGet(std::intptr_t arg) override { return Out16(arg, D().dmCopies); }
+    std::int32_t DoGetRange(std::intptr_t arg) override { return Out16(arg, 9999); }
+};
+
+// 20: orientation.
+class CCmOrien : public CDevCommand {
+public:
+    using CDevCommand::CDevCommand;
+    std::int32_t DoSet(std::intptr_t arg) override {
+        const std::int16_t n = Value16(arg);
+        if (n != 1 && n != 2) return kInvalid;
+        E().SetOrientation(n);
+        return 0;
+    }
+    std::int32_t DoGet(std::intptr_t arg) override { return Out16(arg, D().dmOrientation); }
+};
+
+// 40: paper source.
+class CCmSrc : public CDevCommand {
+public:
+    using CDevCommand::CDevCommand;
+    std::int32_t DoSet(std::intptr_t arg) override {
+        const std::vector<std::uint16_t> ids = Sources();
+        const auto id = static_cast<std::uint16_t>(Value16(arg));
+        bool listed = false;
+        for (std::uint16_t s : ids) listed = listed || s == id;
+        if (!listed) return kInvalid;
+        E().SetDefaultSource(id);
+        return 0;
+    }
+    std::int32_t DoGet(std::intptr_t arg) override { return Out16(arg, D().dmDefaultSource); }
+    std::int32_t DoGetRange(std::intptr_t arg) override {
+        const std::vector<std::uint16_t> ids = Sources();
+        if (ids.empty()) return kMissing;
+        return OutList(arg, ids);
+    }
+
+private:
+    std::vector<std::uint16_t> Sources() {
+        const std::uint32_t n = E().dwGet_Bins(nullptr, 1);
+        std::vector<std::uint16_t> ids(n);
+        if (n && E().dwGet_Bins(ids.data(), 1) != n) ids.clear();
+        return ids;
+    }
+};
+
+// 50: colour in its DEVMODE form.
+class CCmColor : public CDevCommand {
+public:
+    using CDevCommand::CDevCommand;
+    std::int32_t DoGet(std::intptr_t arg) override { return Out16(arg, D().dmColor); }
+    std::int32_t DoGetRange(std::intptr_t arg) override { return Out16(arg, 2); }
+};
+
+// 60: media type.
+class CCmMedia : public CDevCommand {
+public:
+    using CDevCommand::CDevCommand;
+    std::int32_t DoGet(std::intptr_t arg) override { return Out16(arg, static_cast<std::int32_t>(D().dmMediaType)); }
+    std::int32_t DoGetRange(std::intptr_t arg) override {
+        // The model's media types whose source mask holds the current source.
+        std::vector<std::uint16_t> ids;
+        const int s = D().wSourceIndex;
+        if (s < 0 || s >= 16) return OutList(arg, ids);
+        const std::uint32_t bit = 1u << (2 * s);
+        for (std::uint16_t i = 0; i < E().MediaListCount(); ++i) {
+            std::uint32_t id = 0;
+            if (E().TestMediaAvailability(i, bit) && E().GetMediaNumber(i, &id)) ids.push_back(static_cast<std::uint16_t>(id));
+        }
+        return OutList(arg, ids);
+    }
+};
+
+// 236: colour in the API's form (1 black, 2 colour, 256 the second colour mode).
+class CCmColEx : public CDevCommand {
+public:
+    using CDevCommand::CDevCommand;
+    std::int32_t DoGet(std::intptr_t arg) override {
+        switch (D().wColorMode) {
+        case 0: return Out32(arg, 1);
+        case 1: return Out32(arg, 2);
+        case 2: return Out32(arg, 256);
+        default: return arg ? kCannot : kInvalid;
+        }
+    }
+    std::int32_t DoGetRange(std::intptr_t arg) override {
+        std::uint32_t any = 0, count = 0;
+        if (E().GetMediaCount(&count))
+            for (std::uint32_t i = 0; i < count; ++i) {
+                std::uint32_t modes = 0;
+                if (E().GetEntryColorModes(static_cast<std::uint16_t>(i), &modes)) any |= modes;
+            }
+        std::vector<std::int32_t> colours;
+        if ((any & 1) && !E().TestModelCapsB(0x800)) colours.push_back(1);
+        if (any & 2) colours.push_back(2);
+        if (any & 8) colours.push_back(256);
+        return OutList(arg, colours);
+    }
+};
+
+// The commands that exist and their levels; those this module serves are made by the factory.
+struct CommandInfo {
+    std::int32_t id, level;
+};
+constexpr CommandInfo kCommands[] = {{10, 2},  {20, 1},  {30, 2},  {40, 2},  {50, 2},  {60, 2},  {70, 2},  {201, 3},
+                                     {203, 2}, {212, 2}, {213, 2}, {218, 3}, {223, 3}, {230, 3}, {236, 3}, {1024, 3}};
+
+std::unique_ptr<CDevCommand> MakeCommand(IYotHost& host, std::uint8_t* block, std::int32_t id) {
+    switch (id) {
+    case 10: return std::make_unique<CCmCopy>(host, block);
+    case 20: return std::make_unique<CCmOrien>(host, block);
+    case 40: return std::make_unique<CCmSrc>(host, block);
+    case 50: return std::make_unique<CCmColor>(host, block);
+    case 60: return std::make_unique<CCmMedia>(host, block);
+    case 236: return std::make_unique<CCmColEx>(host, block);
+    default:
+        // A command of the table this module does not serve: every operation answers -1.
+        for (const CommandInfo& c : kCommands)
+            if (c.id == id) return std::make_unique<CDevCommand>(host, block);
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+std::int32_t QyddOpen(void* block) {
+    if (!block) return kInvalid;
+    auto* b = static_cast<std::uint8_t*>(block);
+    if (DevModeOffsetOf(b) < 0) return kInvalid;
+    if (!HasWorkSlot(b)) return 0;
+    auto* work = new (std::nothrow) QyddWork;
+    if (!work) return kNoMemory;
+    const auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(work));
+    {
+        std::lock_guard<std::mutex> lock(g_worksLock);
+        g_works.insert(h);
+    }
+    std::memcpy(b + QYDD_WORK, &h, sizeof h);
+    return 0;
+}
+
+std::int32_t QyddClose(IYotHost& host, void* block) {
+    if (!block) return 0;
+    auto* b = static_cast<std::uint8_t*>(block);
+    QyddWork* work = WorkOf(b);
+    if (!work) return 0;
+    {
+        std::lock_guard<std::mutex> lock(g_worksLock);
+        g_works.erase(WorkHandleOf(b));
+    }
+    work->engine.reset();
+    if (work->printer) host.ClosePrinterHandle(work->printer);
+    delete work;
+    // The handle is cleared: a second close or a later command does not reach freed memory.
+    const std::uint64_t none = 0;
+    std::memcpy(b + QYDD_WORK, &none, sizeof none);
+    return 1;
+}
+
+std::int32_t QyddGetOrgDevMode(IYotHost& host, const void* block, void* devMode) {
+    if (!block || !devMode) return 0;
+    const auto* b = static_cast<const std::uint8_t*>(block);
+    const std::u16string printer = Wide(FieldText(b, QYDD_PRINTER, QYDD_PRINTER_BYTES));
+    const std::u16string driver = Wide(FieldText(b, QYDD_DRIVER, QYDD_DRIVER_BYTES));
+    const PrinterHandle h = host.OpenPrinterByName(printer);
+    if (!h) return 0;
+    std::int32_t result = 0;
+    try {
+        std::unique_ptr<CData> engine =
+            CreateCData(host.Model(), host.Engine(), nullptr, h, printer.c_str(), driver.c_str(), 1);
+        if (engine && engine->IsInitialized()) {
+            result = engine->InstallDefaultDevModeForPrinter() ? 1 : 0;
+            if (result) {
+                DriverDevMode out = *engine->GetDevModeBlock();
+                std::memset(out.dmDeviceName, 0, sizeof out.dmDeviceName);
+                std::memcpy(out.dmDeviceName, printer.data(), std::min<std::size_t>(printer.size(), 31) * sizeof(char16_t));
+                std::memcpy(devMode, &out, sizeof out);
+            }
+        }
+    } catch (...) {
+        result = 0;
+    }
+    host.ClosePrinterHandle(h);
+    return result;
+}
+
+std::int32_t QyddGetDrivInfo(const void* block, QYDD_DRIVINFO* info) {
+    if (!info) return static_cast<std::int32_t>(sizeof(QYDD_DRIVINFO));
+    if (!block) return 0;
+    const std::string driver = FieldText(static_cast<const std::uint8_t*>(block), QYDD_DRIVER, QYDD_DRIVER_BYTES);
+    if (driver.size() + 1 > sizeof info->szDriver) return 0;
+    std::memset(info->szDriver, 0, sizeof info->szDriver);
+    std::memcpy(info->szDriver, driver.data(), driver.size());
+    info->wInfoId = 48;
+    return static_cast<std::int32_t>(sizeof(QYDD_DRIVINFO));
+}
+
+std::int32_t QyddGetCmdLevel(std::int32_t command) {
+    for (const CommandInfo& c : kCommands)
+        if (c.id == command) return c.level;
+    return kNone;
+}
+
+std::int32_t QyddRun(IYotHost& host, void* block, std::int32_t command, std::intptr_t argument, QyddOperation op) {
+    if (!block) return kInvalid;
+    try {
+        std::unique_ptr<CDevCommand> cmd = MakeCommand(host, static_cast<std::uint8_t*>(block), command);
+        if (!cmd) return kNone;
+        return cmd->Run(op, argument);
+    } catch (...) {
+        return kNone;
+    }
+}
+
+}  // namespace kv::driverui

@@ -1,0 +1,167 @@
+// Applying a caller's settings record: the marked items in the API's order, each checked against
+// its selectable values, written through the settings wrapper and followed by the re-reading of
+// every other item; then the printer's values verified. A failure anywhere puts the settings
+// record, the range record and the DEVMODE back byte for byte.
+#include <cstring>
+#include <memory>
+
+#include "driver/ui/api/YotInstance.h"
+
+namespace kv::driverui {
+
+namespace {
+
+// The items of a record in the order they are applied.
+constexpr std::int32_t kApplyOrder[] = {1, 4, 2, 19, 14, 5, 7, 6, 8, 9, 10, 11, 12, 13, 3, 15, 16, 17};
+
+}  // namespace
+
+std::int32_t YotInstance::TakeSnapshot(Snapshot& s) {
+    std::memcpy(&s.settings, &m_Settings, sizeof m_Settings);
+    s.range = std::make_unique<YotRangeW>();
+    std::memcpy(s.range.get(), &m_Range, sizeof m_Range);
+    const DriverDevMode* dm = m_pWrapper->Data() ? m_pWrapper->Data()->GetDevModeBlock() : nullptr;
+    if (!dm) return YOTERROR_PRINTER;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(dm);
+    s.devMode.assign(bytes, bytes + kDevModeSize);
+    return YOTERROR_NOERROR;
+}
+
+void YotInstance::RestoreSnapshot(const Snapshot& s) {
+    std::memcpy(&m_Settings, &s.settings, sizeof m_Settings);
+    if (s.range) std::memcpy(&m_Range, s.range.get(), sizeof m_Range);
+    if (CData* data = m_pWrapper->Data())
+        if (DriverDevMode* dm = data->GetDevModeBlock()) std::memcpy(dm, s.devMode.data(), kDevModeSize);
+}
+
+std::int32_t YotInstance::WriteDriverValue(std::int32_t item, std::int32_t value, std::int32_t sub) {
+    if (value == -1) return YOTERROR_NOERROR;
+    if (item == 10 || item == 14) {
+        // A position in the range towards the caller, the model's code towards the printer.
+        RangeBlock b = RangeOf(m_Range, item);
+        if (value < 1 || value > std::min(b.header[1], b.capacity)) return YOTERROR_INVALIDARG;
+        value = b.Value(value - 1);
+    }
+    const std::int32_t rc = m_pWrapper->SetItemValue(ChoiceItem(item), value, sub, item == 17 || item == 22);
+    return rc == 0 || rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+}
+
+// Every item re-read after a change: the settings object's setters have repaired what depends
+// on the applied one, so the records follow the printer; a slot that changes is marked.
+std::int32_t YotInstance::ResolveAll() {
+    YotSettingsW before;
+    std::memcpy(&before, &m_Settings, sizeof before);
+    const std::int32_t rc = Refresh(RefreshMode::DropMissingUnheld);
+    if (rc != 0) return rc;
+    for (int k = 0; k < YOT_SETTINGS_SLOTS; ++k) {
+        YotItem& now = m_Settings.stItem[k];
+        const YotItem& old = before.stItem[k];
+        if (now.lValue != old.lValue || now.lSubValue != old.lSubValue) {
+            now.lStatus = 1;
+            now.lKeepFlag = 0;
+        }
+    }
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t YotInstance::ApplyItem(std::int32_t item, const YotItem& caller) {
+    if (!caller.lSetFlag) return YOTERROR_NOERROR;
+    YotItem& slot = *SlotOf(m_Settings, item);
+    slot.lKeepFlag = caller.lKeepFlag;
+    if (caller.lValue == -1) return YOTERROR_NOERROR;
+    if (caller.lValue == slot.lValue && (item != 17 || caller.lSubValue == slot.lSubValue)) return YOTERROR_NOERROR;
+    if (!IsValueSelectable(item, caller.lValue, true)) return YOTERROR_INVALIDARG;
+    if (item == 17) {
+        const std::int32_t mask = RangeOf(m_Range, 17).header[2];
+        if (caller.lSubValue == 0 || (caller.lSubValue & ~mask)) return YOTERROR_INVALIDARG;
+    }
+    // Store the caller's slot, then write it.
+    slot.lValue = caller.lValue;
+    slot.lSetFlag = caller.lSetFlag;
+    slot.lStatus = 0;
+    if (item == 17) slot.lSubValue = caller.lSubValue;
+    const std::int32_t rc = WriteDriverValue(item, caller.lValue, caller.lSubValue);
+    if (rc != 0) return rc;
+    return ResolveAll();
+}
+
+bool YotInstance::IsValueDifferent(std::int32_t item, const YotItem& slot) {
+    if (item == 10 || item == 15) return false;
+    std::int32_t value = -1, sub = 0;
+    if (ReadDriverValue(item, value, sub) != 0) return true;
+    if (item == 14 && CodeToPosition(item, value, value) != 0) return true;
+    if (item == 17 && sub != slot.lSubValue) return true;
+    return value != slot.lValue;
+}
+
+std::int32_t YotInstance::SetDataCore(const YotSettingsW& in) {
+    Snapshot snapshot;
+    std::int32_t rc = TakeSnapshot(snapshot);
+    if (rc != 0) return rc;
+    for (YotItem& s : m_Settings.stItem) s.lSetFlag = 0;
+    std::vector<std::int32_t> applied;
+    for (std::int32_t item : kApplyOrder) {
+        if (Skipped(item)) continue;
+        const YotItem& caller = in.stItem[YotSettingsSlot(item)];
+        if (!caller.lSetFlag) continue;
+        if ((rc = ApplyItem(item, caller)) != 0) break;
+        applied.push_back(item);
+    }
+    if (rc == 0 && applied.empty()) rc = YOTERROR_INVALIDARG;
+    // The printer must hold every value applied.
+    if (rc == 0)
+        for (std::int32_t item : applied) {
+            const YotItem& caller = in.stItem[YotSettingsSlot(item)];
+            if (caller.lValue != -1 && IsValueDifferent(item, caller)) {
+                rc = YOTERROR_INVALIDARG;
+                break;
+            }
+        }
+    if (rc != 0) RestoreSnapshot(snapshot);
+    for (YotItem& s : m_Settings.stItem) s.lSetFlag = 0;
+    return rc;
+}
+
+std::int32_t YotInstance::SetDataW(char16_t* alert, const YotSettingsW* in) {
+    return Worker(true, [&]() -> std::int32_t {
+        if (!in) return YOTERROR_INVALIDARG;
+        const std::int32_t rc = SetDataCore(*in);
+        if (rc == 0 && alert) alert[0] = 0;
+        return rc;
+    });
+}
+
+std::int32_t YotInstance::SetDataA(char* alert, const YotSettingsA* in) {
+    return Worker(true, [&]() -> std::int32_t {
+        if (!in) return YOTERROR_INVALIDARG;
+        YotSettingsW wide{};
+        SettingsFromAnsi(*in, wide);
+        const std::int32_t rc = SetDataCore(wide);
+        if (rc == 0 && alert) alert[0] = 0;
+        return rc;
+    });
+}
+
+std::int32_t YotInstance::PrintDialog(std::int32_t* result) {
+    return Worker(true, [&]() -> std::int32_t {
+        if (!result) return YOTERROR_INVALIDARG;
+        *result = 2;
+        // The dialog works on a copy of the current DEVMODE.
+        std::int32_t size = 0;
+        std::int32_t rc = m_pWrapper->GetDevModeW(nullptr, size, true);
+        if (rc != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+        if (size <= 0) return YOTERROR_PRINTER;
+        std::vector<std::uint8_t> copy(static_cast<std::size_t>(size));
+        if ((rc = m_pWrapper->GetDevModeW(copy.data(), size, true)) != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+        const int answer = m_host.ShowDocumentProperties(m_hPrinter, m_strPrinterName, copy.data());
+        if (answer != 1 && answer != 2) return YOTERROR_PRINTER;
+        if ((rc = SetDevModeCore(false, copy.data(), false, false, answer == 2)) != 0) return rc;
+        if (answer != 1) return YOTERROR_NOERROR;
+        // The user's choice: every item read again, values the caller holds kept when they still fit.
+        if ((rc = Refresh(RefreshMode::DropMissingUnheld)) != 0) return rc;
+        *result = 1;
+        return YOTERROR_NOERROR;
+    });
+}
+
+}  // namespace kv::driverui

@@ -1,0 +1,187 @@
+// Applying a caller's settings record through the instance over the KV470 printer in memory:
+// values taken and shown back, values refused, and the all-or-nothing rule: any failed record
+// leaves the settings record, the range record and the DEVMODE byte for byte as they were.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "driver/ui/api/YotInstance.h"
+#include "driver/ui/api/tests/MemoryYotHost.h"
+#include "platform/clock.h"
+
+namespace kv::driverui::test {
+namespace {
+
+class ApplyItems : public ::testing::Test {
+protected:
+    void SetUp() override {
+        YOT_PRINTERTYPEW type{};
+        ASSERT_EQ(inst_.PrinterSpecifiesW(&type, u"KV470"), 0);
+    }
+    YotSettingsW Data() {
+        YotSettingsW s{};
+        EXPECT_EQ(inst_.GetDataW(nullptr, &s), 0);
+        return s;
+    }
+    std::vector<std::uint8_t> DevMode() {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(inst_.Wrapper()->Data()->GetDevModeBlock());
+        return std::vector<std::uint8_t>(b, b + kDevModeSize);
+    }
+    std::unique_ptr<YotRangeW> Range() {
+        auto r = std::make_unique<YotRangeW>();
+        EXPECT_EQ(inst_.GetRangeW(r.get()), 0);
+        return r;
+    }
+    // A record with nothing marked but the given items.
+    static YotSettingsW Mark(std::initializer_list<std::pair<std::int32_t, std::int32_t>> items) {
+        YotSettingsW s{};
+        for (YotItem& slot : s.stItem) slot.lValue = -1;
+        for (auto [item, value] : items) {
+            s.stItem[YotSettingsSlot(item)].lValue = value;
+            s.stItem[YotSettingsSlot(item)].lSetFlag = 1;
+        }
+        return s;
+    }
+    static std::int32_t V(const YotSettingsW& s, std::int32_t item) { return s.stItem[YotSettingsSlot(item)].lValue; }
+    MemoryYotHost host_;
+    platform::ManualClock clock_;
+    platform::ScopedClock scoped_{clock_};
+    YotInstance inst_{host_, 2600};
+};
+
+TEST_F(ApplyItems, ValuesAreTakenAndShownBack) {
+    char16_t alert[1024] = {u'x'};
+    YotSettingsW s = Mark({{6, 7}, {7, 2}});
+    ASSERT_EQ(inst_.SetDataW(alert, &s), 0);
+    EXPECT_EQ(alert[0], 0);
+    const YotSettingsW now = Data();
+    EXPECT_EQ(V(now, 6), 7);
+    EXPECT_EQ(V(now, 7), 2);
+    const DriverDevMode& d = *inst_.Wrapper()->Data()->GetDevModeBlock();
+    EXPECT_EQ(d.dmCopies, 7);
+    EXPECT_EQ(d.dmOrientation, 2);
+    for (const YotItem& slot : now.stItem) EXPECT_EQ(slot.lSetFlag, 0);
+
+    // The roll source: item 1 follows, and the DEVMODE names it.
+    s = Mark({{1, 257}});
+    ASSERT_EQ(inst_.SetDataW(nullptr, &s), 0);
+    EXPECT_EQ(V(Data(), 1), 257);
+    EXPECT_EQ(d.dmDefaultSource, 257);
+    // The ANSI record.
+    YotSettingsA a{};
+    YotSettingsW w = Mark({{6, 9999}});
+    SettingsToAnsi(w, a);
+    ASSERT_EQ(inst_.SetDataA(nullptr, &a), 0);
+    EXPECT_EQ(V(Data(), 6), 9999);
+}
+
+TEST_F(ApplyItems, AMarkedSlotWithoutValueChangesNothingAndSucceeds) {
+    const auto before = DevMode();
+    YotSettingsW s = Mark({{6, -1}});
+    EXPECT_EQ(inst_.SetDataW(nullptr, &s), 0);
+    EXPECT_EQ(DevMode(), before);
+}
+
+TEST_F(ApplyItems, RefusedRecordsLeaveEverythingAsItWas) {
+    struct Case {
+        const char* what;
+        YotSettingsW record;
+    };
+    const Case cases[] = {
+        {"nothing marked", Mark({})},
+        {"no copies", Mark({{6, 0}})},
+        {"too many copies", Mark({{6, 10000}})},
+        {"unknown source", Mark({{1, 999}})},
+        {"valid copies, unknown media", Mark({{6, 8}, {9, 0x7FFFFFF}})},
+        {"valid orientation, unknown paper", Mark({{7, 2}, {2, 4242}})},
+        {"orientation 3", Mark({{7, 3}})},
+    };
+    const auto devMode = DevMode();
+    const YotSettingsW settings = Data();
+    Range();  // the change marks handed out once
+    const auto range = Range();
+    for (const Case& c : cases) {
+        EXPECT_EQ(inst_.SetDataW(nullptr, &c.record), YOTERROR_INVALIDARG) << c.what;
+        EXPECT_EQ(DevMode(), devMode) << c.what;
+        const YotSettingsW now = Data();
+        EXPECT_EQ(std::memcmp(&now, &settings, sizeof now), 0) << c.what;
+        const auto r = Range();
+        EXPECT_EQ(std::memcmp(r.get(), range.get(), sizeof(YotRangeW)), 0) << c.what;
+    }
+    EXPECT_EQ(inst_.SetDataW(nullptr, nullptr), YOTERROR_INVALIDARG);
+}
+
+// Arbitrary caller records: whatever fails leaves the records and the DEVMODE byte-identical.
+TEST_F(ApplyItems, AnyFailedRecordRestoresEverything) {
+    std::mt19937 random(470);
+    const std::int32_t items[] = {1, 2, 4, 6, 7, 8, 9, 19};
+    const std::int32_t values[] = {-1, 0, 1, 2, 3, 4, 9, 256, 257, 999, 10000, -5};
+    int failed = 0;
+    for (int round = 0; round < 150; ++round) {
+        YotSettingsW s{};
+        for (YotItem& slot : s.stItem) slot.lValue = -1;
+        for (std::int32_t item : items)
+            if (random() % 3 == 0) {
+                YotItem& slot = s.stItem[YotSettingsSlot(item)];
+                slot.lSetFlag = 1;
+                slot.lValue = values[random() % std::size(values)];
+                slot.lKeepFlag = static_cast<std::int32_t>(random() % 2);
+            }
+        const auto devMode = DevMode();
+        const YotSettingsW settings = Data();
+        Range();  // the change marks handed out: the instance's are clear now
+        const auto rangeBefore = Range();
+        const std::int32_t rc = inst_.SetDataW(nullptr, &s);
+        if (rc == 0) continue;
+        ++failed;
+        ASSERT_EQ(DevMode(), devMode) << round;
+        const YotSettingsW now = Data();
+        ASSERT_EQ(std::memcmp(&now, &settings, sizeof now), 0) << round;
+        const auto r = Range();
+        ASSERT_EQ(std::memcmp(r.get(), rangeBefore.get(), sizeof(YotRangeW)), 0) << round;
+    }
+    EXPECT_GT(failed, 20);
+}
+
+}  // namespace
+}  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+TEST_F(ApplyItems, PrintDialogTakesTheUsersChoiceOrNothing) {
+    std::int32_t result = 0;
+    // Confirmed with a change: taken over, the records follow.
+    host_.dialogChange = [](DriverDevMode& d) { d.dmCopies = 11; };
+    host_.dialogAnswer = 1;
+    ASSERT_EQ(inst_.PrintDialog(&result), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(V(Data(), 6), 11);
+    // Cancelled: the DEVMODE stays as it was.
+    const auto before = DevMode();
+    host_.dialogChange = nullptr;
+    host_.dialogAnswer = 2;
+    ASSERT_EQ(inst_.PrintDialog(&result), 0);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(DevMode(), before);
+    // A failing dialog: 10, nothing changed.
+    host_.dialogChange = [](DriverDevMode& d) { d.dmCopies = 12; };
+    host_.dialogAnswer = -1;
+    EXPECT_EQ(inst_.PrintDialog(&result), YOTERROR_PRINTER);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(DevMode(), before);
+    // A DEVMODE the dialog spoilt is refused.
+    host_.dialogChange = [](DriverDevMode& d) { d.dmDriverExtra = 12; };
+    host_.dialogAnswer = 1;
+    EXPECT_EQ(inst_.PrintDialog(&result), YOTERROR_PRINTER);
+    EXPECT_EQ(DevMode(), before);
+    EXPECT_EQ(inst_.PrintDialog(nullptr), YOTERROR_INVALIDARG);
+    EXPECT_EQ(host_.dialogs, 4);
+}
+
+}  // namespace
+}  // namespace kv::driverui::test

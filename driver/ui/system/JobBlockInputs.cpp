@@ -1,0 +1,79 @@
+#include "driver/ui/system/JobBlockInputs.h"
+
+#include <algorithm>
+
+#include "driver/ui/jobblocks/VeskParam.h"
+
+namespace kv::driversystem {
+namespace {
+
+using jobblocks::DotsOf;
+
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+// A capability word of the model, bit by bit through its test.
+template <typename Test>
+std::uint32_t Word(Test test) {
+    std::uint32_t word = 0;
+    for (int bit = 0; bit < 32; ++bit)
+        if (test(1u << bit)) word |= 1u << bit;
+    return word;
+}
+
+}  // namespace
+
+void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::JobModel* m) {
+    *s = jobblocks::JobSettings{};
+    *m = jobblocks::JobModel{};
+
+    // Model data.
+    std::copy(std::begin(kKv470BlockVersions), std::end(kKv470BlockVersions), m->versions);
+    m->caps[0] = Word([&](std::uint32_t b) { return d.HasCapability(b); });
+    m->caps[1] = Word([&](std::uint32_t b) { return d.HasCapability2(b); });
+    m->caps[2] = Word([&](std::uint32_t b) { return d.HasCapability3(b); });
+    m->caps[3] = Word([&](std::uint32_t b) { return d.HasCapability4(b); });
+    m->caps[4] = Word([&](std::uint32_t b) { return d.HasCapability5(b); });
+    std::uint32_t base = 0;
+    m->baseMediaValid = d.bGetBaseMediaID(d.GetMediaType(), &base) != 0;
+    m->baseMediaId = static_cast<std::int32_t>(base);
+    std::uint32_t mask = 0;
+    if (d.GetDeviceVariantMask(&mask)) m->variantMask = mask;
+    std::uint32_t variant = 0;
+    if (d.GetDefaultVariantIndex(&variant)) d.GetDeviceVariantId(static_cast<std::uint16_t>(variant), m->variantId);
+
+    // Settings.
+    std::uint32_t rx = 0, ry = 0;
+    if (d.GetMediaResolution(&rx, &ry)) {
+        s->resolutionX = static_cast<std::int32_t>(rx);
+        s->resolutionY = static_cast<std::int32_t>(ry);
+        m->mediaWordValid = true;
+        m->mediaWord = static_cast<std::int32_t>((ry << 16) | (rx & 0xFFFF));
+    }
+    std::int32_t size[2] = {}, margins[4] = {}, second[4] = {}, extra = 0;
+    if (d.GetPaperSizeAndMargins(size, margins, second, &extra, 1)) {
+        s->extentWidth = DotsOf(size[0], s->resolutionX);
+        s->extentLength = DotsOf(size[1], s->resolutionY);
+        s->printMargins = {DotsOf(margins[0], s->resolutionX), DotsOf(margins[1], s->resolutionY),
+                           DotsOf(margins[2], s->resolutionX), DotsOf(margins[3], s->resolutionY)};
+    }
+    s->layoutCode = d.GetLayoutFlags();
+    s->color = d.GetColor();
+    s->savedColor = s->color;
+    s->colorMode = d.GetColorMode();
+    s->paperSize = d.GetPaperSize();
+    std::uint32_t users = 0;
+    if (d.GetUserPaperCount(&users)) s->userPaperCount = static_cast<std::int32_t>(users);
+    s->copies = d.GetCopies();
+    s->dmMediaType = static_cast<std::int32_t>(d.GetMediaType());
+    s->rangeIndex = d.GetDevModeBlock()->wModeWord330;
+    s->gamma = d.GetGammaField();
+    if (const char16_t* name = d.GetPrinterName()) s->printerName = Wide(name);
+    driverui::Text path;
+    if (d.GetHalftoneEnginePath(path)) s->halftoneModulePath = Wide(path);
+    if (d.GetMWModulePath(path)) s->rasterModulePath = Wide(path);
+    if (d.GetOutputResourcePath(path)) s->resourceModulePath = Wide(path);
+    std::int32_t count = 0;
+    if (d.GetOutputResourceNumber(&count)) s->resourceModuleCount = count;
+}
+
+}  // namespace kv::driversystem

@@ -1,0 +1,24 @@
+// The job-parameter builder's view of a settings object: the records of JobBlockHost.h filled from
+// CData and the model data behind it. Plain C++ (every build).
+//
+// What the settings engine and the model data do not give yet stays at the record's default and
+// is named here: the model data holds no job-block versions (the KV470's are taken: PRTSTRUCT 10,
+// HTSTRUCT 3, length information 1, media options 3, job identification 1, trim information 1,
+// head information 1, colour-mode-2 adjustments 1, calibration 1), no media word (its halves are
+// the print resolution of the KV470's media, taken from the settings' resolution), no mode
+// records, method words or halftone flags, no media-option or colour counts; the settings engine
+// gives no margin extensions, option flag word, flag words A/B/G, roll flags, trim entries,
+// media options or colour block accessors.
+#pragma once
+
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/jobblocks/JobBlockHost.h"
+
+namespace kv::driversystem {
+
+// The KV470's job-block versions, in the order of JobModel::versions.
+inline constexpr std::int32_t kKv470BlockVersions[9] = {10, 3, 1, 3, 1, 1, 1, 1, 1};
+
+void ReadJobInputs(driverui::CData& data, jobblocks::JobSettings* settings, jobblocks::JobModel* model);
+
+}  // namespace kv::driversystem

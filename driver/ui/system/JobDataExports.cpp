@@ -1,0 +1,179 @@
+// Job-data exports the job-control module binds by name: the full file name of a colour profile
+// (DRVUIGetICCName), the ink-set record (DRVUIGetInkSet) and the extended functions
+// (DRVUIExFunc1). Each builds its own settings object
+// and destroys it before it returns.
+#include <windows.h>
+
+#include <cstring>
+#include <cwchar>
+#include <memory>
+
+#include "driver/gd/bandout/job_blocks.h"
+#include "driver/ui/jobblocks/ExchangeBlocks.h"
+#include "driver/ui/system/EntrySettings.h"
+#include "driver/ui/system/ExchangeExports.h"
+#include "platform/handles.h"
+
+namespace {
+
+constexpr std::size_t kProfileNameChars = 260;   // a profile name: at most 259 characters
+constexpr std::size_t kInkSetBytes = 64;
+
+}  // namespace
+
+using namespace kv::driversystem;
+
+extern "C" int WINAPI DRVUIGetICCName(const DEVMODEW* devMode, HANDLE printer, wchar_t* out, DWORD size,
+                                      const wchar_t* name) {
+    if (!printer || !out || size == 0 || !name) return 0;
+    std::size_t n = 0;
+    while (n < kProfileNameChars && name[n]) ++n;
+    if (n == 0 || n == kProfileNameChars) return 0;   // empty, or longer than a profile name
+    std::unique_ptr<kv::driverui::CData> data = MakeSettings(printer, devMode, true);
+    if (!data) return 0;
+    kv::driverui::Text resolved(name, name + n);
+    if (!data->ResolveProfileFileName(resolved)) return 0;
+    // A name that does not fit is no answer: the caller gets nothing rather than a cut path.
+    if (resolved.size() + 1 > size) return 0;
+    std::memcpy(out, resolved.c_str(), (resolved.size() + 1) * sizeof(wchar_t));
+    return 1;
+}
+
+extern "C" int WINAPI DRVUIGetInkSet(const DEVMODEW*, void* record, const wchar_t* printerName) {
+    if (!record || !printerName) return 1;
+    kv::platform::UniquePrinter printer;
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &h, nullptr)) return 1;
+    printer.reset(h);
+    std::memset(record, 0, kInkSetBytes);
+    return 1;
+}
+
+// DRVUIExFunc1 ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kExFailed = 999;
+constexpr std::size_t kDeviceStringBytes = 520;
+
+void FreeGlobal(void* p) {
+    if (!p) return;
+    if (HGLOBAL h = GlobalHandle(p)) {
+        GlobalUnlock(h);
+        GlobalFree(h);
+    }
+}
+
+void* NewGlobal(std::size_t bytes) {
+    HGLOBAL h = GlobalAlloc(GHND, bytes);
+    if (!h) return nullptr;
+    void* p = GlobalLock(h);
+    if (!p) GlobalFree(h);
+    return p;
+}
+
+kv::driverui::CData* SettingsOf(const DrvUiJobHandle* handle) {
+    return handle ? static_cast<kv::driverui::CData*>(handle->settings) : nullptr;
+}
+
+// Function 3: the printer opened, the settings object of the DEVMODE, the handle block.
+int OpenJobHandle(const DrvUiJobRequest* request, DrvUiJobHandle** out) {
+    if (!request || !request->printerName || !out) return kExFailed;
+    kv::platform::UniquePrinter printer;
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(request->printerName), &h, nullptr)) return kExFailed;
+    printer.reset(h);
+    std::unique_ptr<kv::driverui::CData> data =
+        MakeSettings(printer.get(), static_cast<const DEVMODEW*>(request->devMode), true);
+    if (!data) return kExFailed;
+    auto* handle = static_cast<DrvUiJobHandle*>(NewGlobal(sizeof(DrvUiJobHandle)));
+    if (!handle) return kExFailed;
+    handle->settings = data.release();
+    handle->printer = printer.release();
+    *out = handle;
+    return 1;
+}
+
+// Function 4.
+int CloseJobHandle(DrvUiJobHandle* handle) {
+    if (!handle) return kExFailed;
+    delete SettingsOf(handle);
+    if (handle->printer) ClosePrinter(handle->printer);
+    FreeGlobal(handle);
+    return 1;
+}
+
+// Function 7: values of the current source's entry in the model data.
+int GetSourceValues(DrvUiJobHandle* handle, DrvUiSourceValues* out) {
+    kv::driverui::CData* data = SettingsOf(handle);
+    if (!data || !out) return kExFailed;
+    *out = DrvUiSourceValues{};
+    const std::uint16_t source = data->GetCurrentSourceIndex();
+    if (!data->HasSourceCapability(source, 0x2)) return 1;
+    std::uint32_t v44 = 0, v40 = 0;
+    std::uint8_t v38[8] = {};
+    if (!data->GetSourceDword44(source, &v44) || !data->GetSourceDword40(source, &v40) ||
+        !data->GetSourceQword38(source, v38, sizeof v38))
+        return kExFailed;
+    out->value44 = v44;
+    out->value40 = v40;
+    std::memcpy(&out->value38Low, v38, 4);
+    std::memcpy(&out->value38High, v38 + 4, 4);
+    out->filled = 1;
+    return 1;
+}
+
+// Function 10: the device identification string in a block of this module.
+int GetDeviceIdString(const DrvUiDeviceStringRequest* request, DrvUiDeviceStringResult* out) {
+    if (!request || !request->printer || !out || out->buffer) return kExFailed;
+    std::unique_ptr<kv::driverui::CData> data = MakeSettings(request->printer, nullptr, true);
+    if (!data) return kExFailed;
+    auto* buffer = static_cast<wchar_t*>(NewGlobal(kDeviceStringBytes));
+    if (!buffer) return kExFailed;
+    std::size_t capacity = kDeviceStringBytes / sizeof(wchar_t);
+    if (!data->GetDeviceString(reinterpret_cast<char16_t*>(buffer), &capacity, request->flag == 0 ? 1 : 0) || !buffer[0]) {
+        FreeGlobal(buffer);
+        return kExFailed;
+    }
+    buffer[kDeviceStringBytes / sizeof(wchar_t) - 1] = 0;
+    out->buffer = buffer;
+    out->length = static_cast<std::uint32_t>(std::wcslen(buffer) + 1);
+    return 1;
+}
+
+}  // namespace
+
+extern "C" int WINAPI DRVUIExFunc1(int function, int sub, void* input, void* output) {
+    if (function == 2) {
+        if (sub != 0 && sub != 1) return 0;
+        auto* handle = static_cast<DrvUiJobHandle*>(input);
+        kv::driverui::CData* data = SettingsOf(handle);
+        if (!data || !handle->printer) return kExFailed;
+        std::unique_ptr<kv::driverui::CData> printer = MakeSettings(handle->printer, nullptr, true);
+        if (!printer) return kExFailed;
+        const int r = ComparePrinterBlocksOf(*data, *printer, sub);
+        return r == 1 ? 3 : r == 2 ? 2 : kExFailed;
+    }
+    if (sub != 0) return 0;
+    switch (function) {
+    case 1: return ReleaseGlobalPrinterBlock(static_cast<PRTSTRUCT*>(input));
+    case 3: return OpenJobHandle(static_cast<const DrvUiJobRequest*>(input), static_cast<DrvUiJobHandle**>(output));
+    case 4: return CloseJobHandle(static_cast<DrvUiJobHandle*>(input));
+    case 7: return GetSourceValues(static_cast<DrvUiJobHandle*>(input), static_cast<DrvUiSourceValues*>(output));
+    case 10:
+        return GetDeviceIdString(static_cast<const DrvUiDeviceStringRequest*>(input),
+                                 static_cast<DrvUiDeviceStringResult*>(output));
+    case 11:
+        if (!input) return kExFailed;
+        FreeGlobal(input);
+        return 1;
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+        // The media name, the usage-log record and the pre-print status are not answered yet.
+        return kExFailed;
+    default:
+        return 0;
+    }
+}

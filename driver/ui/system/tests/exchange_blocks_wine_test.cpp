@@ -1,0 +1,324 @@
+// The exchange-block exports of the driver configuration module, called as the rendering module
+// calls them: the module loaded by its path, a Mabel request for an installed KV470 queue with
+// the driver's DEVMODE, the three blocks, the two answers, the print information and the release
+// of everything again.
+#include <windows.h>
+#include <winspool.h>
+#include <icm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/ui/jobblocks/ExchangeBlocks.h"
+#include "driver/ui/jobblocks/VeskParam.h"
+#include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "driver/ui/system/tests/InstalledQueue.h"
+#include "platform/handles.h"
+
+namespace kv::driversystem {
+namespace {
+
+using modeldata::test::ModuleFolder;
+using test::kConfigModule;
+
+using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+using CreateMabelInfoFn = MabelInfo*(WINAPI*)(const MabelRequest*);
+using DestroyMabelInfoFn = int(WINAPI*)(MabelInfo*);
+using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
+using DestroyStructFn = void*(WINAPI*)(int, void*, MabelInfo*);
+using PrintInfoFn = int(WINAPI*)(MabelInfo*, jobblocks::PrintInfo*);
+
+int KV_BANDOUT_CALL Writer(void*, const std::uint8_t*, std::uint32_t) { return 1; }
+
+std::string Narrow(const char* text) { return text ? text : ""; }
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && _stricmp(text.c_str() + text.size() - end.size(), end.c_str()) == 0;
+}
+
+class ExchangeBlocks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Exchange", test::DriverModules({L"Oakridge.dll"}));
+        module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
+    }
+    static void TearDownTestSuite() {
+        if (module_) FreeLibrary(module_);
+        install_.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(install_->Ok()) << install_->Error();
+        ASSERT_NE(module_, nullptr);
+        create_ = Export<CreateMabelInfoFn>("CreateMabelInfo");
+        destroy_ = Export<DestroyMabelInfoFn>("DestroyMabelInfo");
+        createStruct_ = Export<CreateStructFn>("CreateStruct");
+        destroyStruct_ = Export<DestroyStructFn>("DestroyStruct");
+        printInfo_ = Export<PrintInfoFn>("ZULGetPrintInfo");
+        ASSERT_TRUE(create_ && destroy_ && createStruct_ && destroyStruct_ && printInfo_);
+        platform::UniquePrinter printer;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), printer.put(), &defaults));
+        devMode_.assign(1016, 0);
+        auto props = Export<DocumentPropertiesFn>("DrvDocumentProperties");
+        ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(devMode_.data()), nullptr, DM_OUT_BUFFER),
+                  IDOK);
+    }
+    template <typename Fn>
+    static Fn Export(const char* name) {
+        return reinterpret_cast<Fn>(GetProcAddress(module_, name));
+    }
+    MabelRequest Request(MabelJobOptions* options, const wchar_t* user, const wchar_t* document) {
+        return MabelRequest{devMode_.data(), options, user, document, &Writer, install_->Queue().c_str()};
+    }
+
+    static std::unique_ptr<test::InstalledQueue> install_;
+    static HMODULE module_;
+    CreateMabelInfoFn create_ = nullptr;
+    DestroyMabelInfoFn destroy_ = nullptr;
+    CreateStructFn createStruct_ = nullptr;
+    DestroyStructFn destroyStruct_ = nullptr;
+    PrintInfoFn printInfo_ = nullptr;
+    std::vector<std::uint8_t> devMode_;
+};
+std::unique_ptr<test::InstalledQueue> ExchangeBlocks::install_;
+HMODULE ExchangeBlocks::module_ = nullptr;
+
+TEST_F(ExchangeBlocks, JobBlockOfTheRequest) {
+    int user = 0;
+    MabelJobOptions options{&user, 0x20 | 0x80 | 0x800};
+    const std::wstring document(300, L'd');
+    const MabelRequest request = Request(&options, L"alice", document.c_str());
+    MabelInfo* info = create_(&request);
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->job, nullptr);
+    EXPECT_NE(info->builder, nullptr);
+    EXPECT_NE(info->printer, nullptr);
+    const VeskInfo& job = *info->job;
+    EXPECT_NE(job.settings, nullptr);
+    EXPECT_EQ(job.jobFlags, 0x1u | 0x10u | 0x80u | 0x1000u);
+    ASSERT_NE(job.userText, nullptr);
+    EXPECT_EQ(std::wstring(job.userText), L"alice");
+    EXPECT_EQ(job.userLength, 5u);
+    EXPECT_EQ(job.documentLength, 259u) << "cut at 259 characters and the terminator";
+    EXPECT_EQ(std::wstring(job.documentText), std::wstring(259, L'd'));
+    EXPECT_EQ(job.writer, &Writer);
+    EXPECT_EQ(job.writerUser, &user);
+    EXPECT_EQ(job.dmColor, reinterpret_cast<const DEVMODEW*>(devMode_.data())->dmColor);
+    EXPECT_EQ(destroy_(info), 1);
+}
+
+TEST_F(ExchangeBlocks, PrintInformationAtOrdinal104) {
+    FARPROC byOrdinal = GetProcAddress(module_, MAKEINTRESOURCEA(104));
+    ASSERT_NE(byOrdinal, nullptr);
+    EXPECT_EQ(byOrdinal, GetProcAddress(module_, "ZULGetPrintInfo"));
+}
+
+TEST_F(ExchangeBlocks, RequestsThatGiveNoBlock) {
+    EXPECT_EQ(create_(nullptr), nullptr);
+    MabelRequest request = Request(nullptr, nullptr, nullptr);
+    request.printerName = L"KV470 no such queue";
+    EXPECT_EQ(create_(&request), nullptr);
+    EXPECT_EQ(destroy_(nullptr), 0);
+}
+
+TEST_F(ExchangeBlocks, ThreeBlocksTwoAnswersAndTheirRelease) {
+    const MabelRequest request = Request(nullptr, L"bob", L"Poster.tif");
+    MabelInfo* info = create_(&request);
+    ASSERT_NE(info, nullptr);
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode_.data());
+
+    auto* prt = static_cast<PRTSTRUCT*>(createStruct_(1, info, nullptr, nullptr));
+    ASSERT_NE(prt, nullptr);
+    EXPECT_EQ(prt->version, 100);
+    EXPECT_EQ(prt->printType, 7);
+    EXPECT_GT(prt->imageResolutionX, 0);
+    EXPECT_EQ(prt->printResolutionX, prt->imageResolutionX) << "the media word's halves are the print resolution";
+    EXPECT_EQ(prt->printResolutionY, prt->imageResolutionY);
+    EXPECT_EQ(prt->paperLength, 2692914);
+    EXPECT_GT(prt->areaWidth, 0);
+    EXPECT_GT(prt->areaHeight, 0);
+    EXPECT_EQ(prt->copies, dm->dmCopies);
+    EXPECT_EQ(prt->secondFlags & 0x80800002u, 0x80800002u);
+    EXPECT_EQ(prt->passValue, 0);
+    EXPECT_EQ(prt->mediaCode, 0);
+    EXPECT_EQ(prt->reserved92, 0xFFFF);
+    EXPECT_TRUE(EndsWith(Narrow(prt->outputModule), "\\Selby.dll")) << Narrow(prt->outputModule);
+    EXPECT_EQ(prt->jobIdent, nullptr) << "the KV470 keeps no job identification (capability word 1 lacks 0x4000)";
+    EXPECT_EQ(prt->calibInfo, nullptr) << "no BRS file applies";
+
+    auto* ht = static_cast<HTSTRUCT*>(createStruct_(0, info, nullptr, nullptr));
+    ASSERT_NE(ht, nullptr);
+    EXPECT_EQ(ht->version, 100);
+    EXPECT_EQ(ht->pageKind, 6);
+    ASSERT_NE(ht->lengthInfo, nullptr);
+    EXPECT_EQ(ht->lengthInfo->count, 2);
+
+    auto* out = static_cast<OUTMODSTRUCT*>(createStruct_(2, info, nullptr, nullptr));
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(EndsWith(Narrow(out->halftoneModule), "\\Pembury.dll")) << Narrow(out->halftoneModule);
+    EXPECT_EQ(out->writer, &Writer);
+
+    const auto words = reinterpret_cast<std::uintptr_t>(createStruct_(10, info, nullptr, nullptr));
+    EXPECT_EQ(words >> 32, 0u);
+    auto* path = static_cast<wchar_t*>(createStruct_(20, info, nullptr, nullptr));
+    ASSERT_NE(path, nullptr);
+    const std::wstring module(path);
+    EXPECT_EQ(module.substr(module.size() - 10), L"\\Selby.dll") << std::string(module.begin(), module.end());
+    EXPECT_EQ(createStruct_(30, info, nullptr, nullptr), nullptr);
+    EXPECT_EQ(createStruct_(1, nullptr, nullptr, nullptr), nullptr);
+
+    // Only the blocks handed out are taken back; a null printer block is refused.
+    PRTSTRUCT stranger{};
+    EXPECT_EQ(destroyStruct_(1, &stranger, info), nullptr);
+    EXPECT_EQ(destroyStruct_(1, nullptr, info), nullptr);
+    EXPECT_EQ(destroyStruct_(0, ht, info), reinterpret_cast<void*>(1));
+    EXPECT_EQ(destroyStruct_(0, ht, info), nullptr) << "not twice";
+    EXPECT_EQ(destroyStruct_(1, prt, info), reinterpret_cast<void*>(1));
+    EXPECT_EQ(destroyStruct_(2, out, info), reinterpret_cast<void*>(1));
+    EXPECT_EQ(destroyStruct_(20, path, info), reinterpret_cast<void*>(1));
+    EXPECT_EQ(destroyStruct_(7, path, info), nullptr);
+
+    // The builder's error stands after the null block: the next printer block is refused.
+    EXPECT_EQ(createStruct_(1, info, nullptr, nullptr), nullptr);
+    EXPECT_EQ(destroy_(info), 1);
+}
+
+TEST_F(ExchangeBlocks, PrintInformationOnlyForSize32Version2) {
+    const MabelRequest request = Request(nullptr, nullptr, nullptr);
+    MabelInfo* info = create_(&request);
+    ASSERT_NE(info, nullptr);
+    jobblocks::PrintInfo record{};
+    std::memset(&record, 0x5A, sizeof record);
+    record.size = 32;
+    record.version = 1;
+    const jobblocks::PrintInfo before = record;
+    EXPECT_EQ(printInfo_(info, &record), 0);
+    EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0) << "untouched";
+    // With version 2 the utility library of the queue is asked; its own answer decides.
+    using CutLengthFn = int (*)(int, int, int*, int*, int*);
+    HMODULE library = LoadLibraryW((install_->DriverFolder() + L"Oakridge.dll").c_str());
+    ASSERT_NE(library, nullptr);
+    auto cutLength = reinterpret_cast<CutLengthFn>(GetProcAddress(library, "GetCrossPageCutLength"));
+    ASSERT_NE(cutLength, nullptr);
+    int cut = 0, top = 0, bottom = 0;
+    const int answer = cutLength(static_cast<int>(reinterpret_cast<const DEVMODEW*>(devMode_.data())->dmMediaType), 70,
+                                 &cut, &top, &bottom);
+    FreeLibrary(library);
+    record.version = 2;
+    const int result = printInfo_(info, &record);
+    EXPECT_EQ(result, answer == 0 || answer == -1012 ? 1 : 0) << "the library answered " << answer;
+    if (result == 1) {
+        EXPECT_EQ(record.cutLength, cut);
+        EXPECT_EQ(record.trimLeft, 0) << "no trim margins without flag word A bit 0x4";
+    }
+    EXPECT_EQ(printInfo_(nullptr, &record), 0);
+    EXPECT_EQ(printInfo_(info, nullptr), 0);
+    EXPECT_EQ(destroy_(info), 1);
+}
+
+// The job-data exports job control binds by name, on the same queue.
+TEST_F(ExchangeBlocks, ColourProfileNameAndInkSet) {
+    using IccNameFn = int(WINAPI*)(const DEVMODEW*, HANDLE, wchar_t*, DWORD, const wchar_t*);
+    using InkSetFn = int(WINAPI*)(const DEVMODEW*, void*, const wchar_t*);
+    auto iccName = Export<IccNameFn>("DRVUIGetICCName");
+    auto inkSet = Export<InkSetFn>("DRVUIGetInkSet");
+    ASSERT_TRUE(iccName && inkSet);
+    platform::UniquePrinter printer;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), printer.put(), nullptr));
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode_.data());
+
+    // A profile of the colour directory, asked for in other case, answers with its file name.
+    wchar_t folder[MAX_PATH] = {};
+    DWORD folderSize = sizeof folder;
+    ASSERT_TRUE(GetColorDirectoryW(nullptr, folder, &folderSize));
+    const std::wstring file = L"KV470 Exchange " + std::to_wstring(GetCurrentProcessId()) + L".icm";
+    const std::wstring path = std::wstring(folder) + L"\\" + file;
+    HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(created, INVALID_HANDLE_VALUE);
+    CloseHandle(created);
+    std::wstring asked = file;
+    for (wchar_t& c : asked) c = static_cast<wchar_t>(towupper(c));
+    wchar_t out[MAX_PATH] = {};
+    EXPECT_EQ(iccName(dm, printer.get(), out, MAX_PATH, asked.c_str()), 1);
+    EXPECT_EQ(std::wstring(out), file);
+    // Too small a buffer: no answer and nothing written.
+    wchar_t small[8] = {L'x', 0};
+    EXPECT_EQ(iccName(dm, printer.get(), small, 8, asked.c_str()), 0);
+    EXPECT_STREQ(small, L"x");
+    // No name, a name longer than a profile name, no printer.
+    EXPECT_EQ(iccName(dm, printer.get(), out, MAX_PATH, L""), 0);
+    const std::wstring endless(400, L'p');
+    EXPECT_EQ(iccName(dm, printer.get(), out, MAX_PATH, endless.c_str()), 0);
+    EXPECT_EQ(iccName(dm, nullptr, out, MAX_PATH, asked.c_str()), 0);
+    DeleteFileW(path.c_str());
+
+    std::uint8_t inks[64];
+    std::memset(inks, 0xA5, sizeof inks);
+    EXPECT_EQ(inkSet(dm, inks, install_->Queue().c_str()), 1);
+    EXPECT_EQ(std::count(std::begin(inks), std::end(inks), 0), 64);
+    std::memset(inks, 0xA5, sizeof inks);
+    EXPECT_EQ(inkSet(dm, inks, L"KV470 no such queue"), 1);
+    EXPECT_EQ(inks[0], 0xA5) << "untouched when the printer does not open";
+}
+
+// The extended functions: the table of function numbers, a job handle and what it answers.
+TEST_F(ExchangeBlocks, ExtendedFunctions) {
+    using ExFn = int(WINAPI*)(int, int, void*, void*);
+    auto ex = Export<ExFn>("DRVUIExFunc1");
+    ASSERT_NE(ex, nullptr);
+    struct Case {
+        int function, sub, result;
+    } refused[] = {{3, 1, 0}, {4, 2, 0}, {2, 2, 0}, {12, 0, 0}, {0, 0, 0}, {4, 0, 999}, {11, 0, 999}, {1, 0, 999}, {3, 0, 999}};
+    for (const Case& c : refused) EXPECT_EQ(ex(c.function, c.sub, nullptr, nullptr), c.result) << c.function << "/" << c.sub;
+
+    const DrvUiJobRequest request{devMode_.data(), install_->Queue().c_str()};
+    DrvUiJobHandle* handle = nullptr;
+    ASSERT_EQ(ex(3, 0, const_cast<DrvUiJobRequest*>(&request), &handle), 1);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_NE(handle->settings, nullptr);
+    // The queue's own DEVMODE gives the printer's block: equal, with and without the lengths.
+    EXPECT_EQ(ex(2, 0, handle, nullptr), 3);
+    EXPECT_EQ(ex(2, 1, handle, nullptr), 3);
+    DrvUiSourceValues values;
+    std::memset(&values, 0x5A, sizeof values);
+    EXPECT_EQ(ex(7, 0, handle, &values), 1);
+    EXPECT_EQ(values.filled, 0u) << "the KV470's sources lack capability 0x2";
+    EXPECT_EQ(values.value44, 0u);
+    EXPECT_EQ(ex(4, 0, handle, nullptr), 1);
+
+    // A handle whose printer is gone is no comparison.
+    ASSERT_EQ(ex(3, 0, const_cast<DrvUiJobRequest*>(&request), &handle), 1);
+    HANDLE keep = handle->printer;
+    handle->printer = nullptr;
+    EXPECT_EQ(ex(2, 0, handle, nullptr), 999);
+    handle->printer = keep;
+    EXPECT_EQ(ex(4, 0, handle, nullptr), 1);
+
+    // A printer block of this module is released; anything else is refused.
+    const MabelRequest mabel = Request(nullptr, nullptr, nullptr);
+    MabelInfo* info = create_(&mabel);
+    ASSERT_NE(info, nullptr);
+    void* prt = createStruct_(1, info, nullptr, nullptr);
+    ASSERT_NE(prt, nullptr);
+    PRTSTRUCT stranger{};
+    EXPECT_EQ(ex(1, 0, &stranger, nullptr), 999);
+    EXPECT_EQ(ex(1, 0, prt, nullptr), 1);
+    EXPECT_EQ(destroy_(info), 1);
+
+    // The device string: a result that already holds a buffer is refused.
+    platform::UniquePrinter printer;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), printer.put(), nullptr));
+    const DrvUiDeviceStringRequest idRequest{printer.get(), nullptr, install_->Queue().c_str(), 1};
+    wchar_t held[4] = {};
+    DrvUiDeviceStringResult idResult{held, 0};
+    EXPECT_EQ(ex(10, 0, const_cast<DrvUiDeviceStringRequest*>(&idRequest), &idResult), 999);
+    EXPECT_EQ(idResult.buffer, held);
+}
+
+}  // namespace
+}  // namespace kv::driversystem

@@ -1,0 +1,166 @@
+"""Writes the resource scripts of the status monitor's UI resource module.
+
+Usage: make_stm_ui.py <output folder>
+Writes KV470STMUI.rc (left to right) and KV470STMUIR.rc (template 102 with WS_EX_RTLREADING)
+from stm_ui_strings.py and stm_ui_dialogs.py beside this file.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from stm_ui_dialogs import DIALOGS, STEP_RESOURCES  # noqa: E402
+from stm_ui_strings import STRINGS  # noqa: E402
+
+RTL_TEMPLATE = 102
+
+# The ink meter's marks: base 15000 (warning) and 15001 (error), each in four sizes (ids base,
+# base + 4, base + 8, base + 12, largest first) with its mask at id + 2. Our pictures: a disc
+# (warning amber with a dark bar, error red with a white bar) on white; the mask black where the
+# mark shows.
+MARK_SIZES = (32, 24, 16, 12)
+MARK_COLOURS = {15000: ((255, 176, 0), (40, 40, 40)), 15001: ((220, 0, 0), (255, 255, 255))}
+
+
+def bmp(width, height, pixel):
+    """A 24-bit bottom-up BMP; pixel(x, y) gives (r, g, b) with y from the top."""
+    import struct
+    row = (width * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(height - 1, -1, -1):
+        line = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            line += bytes((b, g, r))
+        line += bytes(row - len(line))
+        data += line
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    return header + info + bytes(data)
+
+
+def mark_pictures(folder):
+    """Writes the mark bitmaps; returns (id, path) pairs."""
+    out = []
+    for base, (disc, bar) in MARK_COLOURS.items():
+        for i, size in enumerate(MARK_SIZES):
+            r = size / 2.0
+
+            def inside(x, y, r=r):
+                return (x + 0.5 - r) ** 2 + (y + 0.5 - r) ** 2 <= (r - 0.5) ** 2
+
+            def image(x, y, r=r, size=size, disc=disc, bar=bar, inside=inside):
+                if not inside(x, y):
+                    return (255, 255, 255)
+                if abs(x + 0.5 - r) <= max(1, size // 10) and size * 0.2 <= y <= size * 0.75:
+                    return bar
+                return disc
+
+            def mask(x, y, inside=inside):
+                return (0, 0, 0) if inside(x, y) else (255, 255, 255)
+
+            for rid, fn in ((base + 4 * i, image), (base + 4 * i + 2, mask)):
+                path = os.path.join(folder, "mark_%d.bmp" % rid)
+                write_bytes(path, bmp(size, size, fn))
+                out.append((rid, path))
+    return sorted(out)
+
+
+def write_bytes(path, data):
+    if not os.path.exists(path) or open(path, "rb").read() != data:
+        with open(path, "wb") as f:
+            f.write(data)
+
+
+def quote(text):
+    out = []
+    for ch in text:
+        if ch == '"':
+            out.append('""')
+        elif ch == "\n":
+            out.append("\\n")
+        elif ch == "\\":
+            out.append("\\\\")
+        elif ord(ch) < 0x80:
+            out.append(ch)
+        else:
+            out.append("\\x%04x" % ord(ch))
+    return "L\"" + "".join(out) + "\""
+
+
+def control_line(control):
+    kind, text, cid, x, y, w, h = control[:7]
+    style = control[7] if len(control) > 7 else None
+    if kind.startswith('"'):
+        return "    CONTROL %s, %d, %s, %s, %d, %d, %d, %d" % (
+            quote(text), cid, kind, style or "WS_CHILD | WS_VISIBLE", x, y, w, h)
+    line = "    %s %s, %d, %d, %d, %d, %d" % (kind, quote(text), cid, x, y, w, h)
+    if style:
+        line += ", " + style
+    return line
+
+
+def dialog_lines(did, d, rtl):
+    ex = d.get("exstyle", "")
+    if rtl and did == RTL_TEMPLATE:
+        ex = (ex + " | " if ex else "") + "WS_EX_RTLREADING"
+    lines = ["%d DIALOGEX 0, 0, %d, %d" % (did, d["size"][0], d["size"][1]), "STYLE " + d["style"]]
+    if ex:
+        lines.append("EXSTYLE " + ex)
+    if d.get("caption") is not None:
+        lines.append("CAPTION " + quote(d["caption"]))
+    font = d.get("font", (8, "MS Shell Dlg 2"))
+    lines.append("FONT %d, %s" % (font[0], quote(font[1])))
+    lines.append("BEGIN")
+    lines.extend(control_line(c) for c in d["controls"])
+    lines.append("END")
+    return lines
+
+
+def step_resources(folder):
+    """Writes the step resources; returns (id, path) pairs."""
+    import struct
+    out = []
+    for rid, (title, pages) in sorted(STEP_RESOURCES.items()):
+        data = struct.pack("<H", len(pages))
+        for page in pages:
+            data += struct.pack("<4H", *page)
+        data += title.encode("cp1252") + b"\0"
+        path = os.path.join(folder, "step_%d.bin" % rid)
+        write_bytes(path, data)
+        out.append((rid, path))
+    return out
+
+
+def script(rtl, pictures, steps):
+    lines = ["// Written by make_stm_ui.py from stm_ui_strings.py and stm_ui_dialogs.py: do not edit.",
+             "#include <windows.h>", "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US", "STRINGTABLE", "BEGIN"]
+    for key in sorted(STRINGS):
+        lines.append("    %d, %s" % (key, quote(STRINGS[key])))
+    lines.append("END")
+    for rid, path in pictures:
+        lines.append('%d BITMAP "%s"' % (rid, path.replace("\\", "/")))
+    for rid, path in steps:
+        lines.append('%d RCDATA "%s"' % (rid, path.replace("\\", "/")))
+    for did in sorted(DIALOGS):
+        lines.append("")
+        lines.extend(dialog_lines(did, DIALOGS[did], rtl))
+    return "\n".join(lines) + "\n"
+
+
+def write(path, text):
+    if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    pictures = mark_pictures(os.path.abspath(folder))
+    steps = step_resources(os.path.abspath(folder))
+    write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures, steps))
+    write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures, steps))
+
+
+if __name__ == "__main__":
+    main()

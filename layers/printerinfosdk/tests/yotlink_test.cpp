@@ -1,0 +1,135 @@
+// CYotLink over the printer-information module of the driver directory: the printer type's
+// function table, the media of the range record and their texts come through as the module
+// gives them.
+#include "layers/printerinfo/printerinfo_control.h"
+#include "layers/printerinfosdk/YotLink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const wchar_t* kEnvironment = L"Windows NT x86";
+constexpr const wchar_t* kModule = L"QYSET32.DLL";
+
+int32_t At(const std::vector<uint8_t>& record, size_t offset)
+{
+    int32_t v;
+    std::memcpy(&v, record.data() + offset, 4);
+    return v;
+}
+
+class YotLink : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        wchar_t directory[MAX_PATH] = {};
+        DWORD needed = 0;
+        std::wstring environment = kEnvironment;
+        ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, &environment[0], 1, reinterpret_cast<LPBYTE>(directory),
+                                               sizeof(directory), &needed));
+        const std::wstring folder = std::wstring(directory) + L"\\3";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        const std::wstring path = folder + L"\\" + kModule;
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring source = self;
+        source = source.substr(0, source.find_last_of(L'\\') + 1) + kModule;
+        if (!CopyFileW(source.c_str(), path.c_str(), FALSE)) {
+            // In use by a test beside this one: the same build's file is there.
+            ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+        }
+        m_module = LoadLibraryW(path.c_str());
+        ASSERT_NE(m_module, nullptr);
+        Control<PFN_YotStandInReset>("YotStandInReset")();
+    }
+    void TearDown() override
+    {
+        if (m_module) FreeLibrary(m_module);
+    }
+    template <typename F>
+    F Control(const char* name)
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_module, name)));
+    }
+    HMODULE m_module = nullptr;
+};
+
+TEST_F(YotLink, ThePrinterTypeCarriesTheTableWhoseFunctionsChooseTheLanguage)
+{
+    CYotLink link(800);
+    std::vector<uint8_t> type(kYotLinkPrinterTypeSize);
+    ASSERT_EQ(link.YOT_PrinterSpecifies(type.data(), L"KV470 Queue"), 0);
+    void* table = nullptr;
+    std::memcpy(&table, type.data() + kYotLinkTableOffset, sizeof(table));
+    ASSERT_NE(table, nullptr);
+    auto* words = static_cast<uint8_t*>(table);
+    void* context = nullptr;
+    void* query = nullptr;
+    void* set = nullptr;
+    std::memcpy(&context, words, sizeof(void*));
+    std::memcpy(&query, words + kYotLinkTableQueryOffset, sizeof(void*));
+    std::memcpy(&set, words + kYotLinkTableSetOffset, sizeof(void*));
+    ASSERT_NE(query, nullptr);
+    ASSERT_NE(set, nullptr);
+    typedef int32_t(__cdecl * Query)(int32_t, int32_t, int32_t, void*, int32_t, void*, void*);
+    typedef int32_t(__cdecl * Set)(int32_t, void*, void*);
+    int32_t answer = 2;
+    EXPECT_EQ(reinterpret_cast<Query>(query)(2, 5, 0, nullptr, 4, &answer, context), 0);
+    EXPECT_EQ(answer, 1);
+    int32_t block[15] = {1041};
+    EXPECT_EQ(reinterpret_cast<Set>(set)(230, block, context), 0);
+    EXPECT_EQ(Control<PFN_YotStandInLanguage>("YotStandInLanguage")(), 1041);
+    wchar_t text[kYotLinkStringChars] = {};
+    ASSERT_EQ(link.YOT_GetString(text, 3, 700), 0);
+    EXPECT_STRNE(text, L"Premium Glossy Photo Paper") << "the Japanese name after the language was set";
+    block[0] = 1033;
+    EXPECT_EQ(reinterpret_cast<Set>(set)(230, block, context), 0);
+    ASSERT_EQ(link.YOT_GetString(text, 3, 700), 0);
+    EXPECT_STREQ(text, L"Premium Glossy Photo Paper");
+}
+
+TEST_F(YotLink, TheRangeListsTheMediaAndEachHasItsName)
+{
+    const int32_t ids[] = {700, 701, 702};
+    const int32_t flags[] = {1, 0, 1};
+    Control<PFN_YotStandInSetMedia>("YotStandInSetMedia")(3, ids, flags);
+    CYotLink link(800);
+    std::vector<uint8_t> type(kYotLinkPrinterTypeSize);
+    ASSERT_EQ(link.YOT_PrinterSpecifies(type.data(), L"KV470 Queue"), 0);
+    std::vector<uint8_t> range(kYotLinkRangeSize);
+    ASSERT_EQ(link.YOT_GetRange(range.data()), 0);
+    EXPECT_EQ(At(range, 13060), 3);
+    const int32_t expected[][2] = {{700, 1}, {701, 0}, {702, 1}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(At(range, 13104 + 48 * i), expected[i][0]) << i;
+        EXPECT_EQ(At(range, 13104 + 48 * i + 4), expected[i][1]) << i;
+    }
+    wchar_t text[kYotLinkStringChars] = {};
+    ASSERT_EQ(link.YOT_GetString(text, 3, 702), 0);
+    EXPECT_STREQ(text, L"Fine Art Matte Paper");
+    EXPECT_NE(link.YOT_GetString(text, 3, 999), 0) << "a media the module does not know";
+}
+
+TEST_F(YotLink, ALongTextIsCutToTheCallersBufferAndBadArgumentsAreRefused)
+{
+    const std::wstring longName(300, L'x');
+    Control<PFN_YotStandInSetString>("YotStandInSetString")(3, 700, longName.c_str());
+    CYotLink link(800);
+    std::vector<uint8_t> type(kYotLinkPrinterTypeSize);
+    ASSERT_EQ(link.YOT_PrinterSpecifies(type.data(), L"KV470 Queue"), 0);
+    std::vector<wchar_t> text(kYotLinkStringChars + 8, L'#');
+    ASSERT_EQ(link.YOT_GetString(text.data(), 3, 700), 0);
+    EXPECT_EQ(std::wstring(text.data()), std::wstring(kYotLinkStringChars - 1, L'x'));
+    EXPECT_EQ(text[kYotLinkStringChars], L'#') << "nothing written past the 256 characters";
+
+    const std::wstring tooLong(kYotLinkPrinterNameChars, L'q');
+    EXPECT_EQ(link.YOT_PrinterSpecifies(type.data(), tooLong.c_str()), kYotLinkBadArgument);
+    EXPECT_EQ(link.YOT_PrinterSpecifies(nullptr, L"KV470 Queue"), kYotLinkBadArgument);
+    EXPECT_EQ(link.YOT_GetRange(nullptr), kYotLinkBadArgument);
+}
+
+}  // namespace
