@@ -81,7 +81,7 @@ std::optional<std::vector<std::uint8_t>> JcConvertTo24(const std::uint8_t* b, st
     } else {
         return std::nullopt;
     }
-    const std::uint64_t rows = h.height, inRow = h.stride;
+    const std::uint64_t rows = JcImageRows(h.height), inRow = h.stride;
     // The pixel data must hold every row; rows of no bytes hold no picture.
     if (inRow == 0 || inRow * rows > h.pixelSize) return std::nullopt;
     const std::uint64_t outRow = h.format == 4 ? ((inRow / 2) * 3 + 3) / 4 * 4 : ((inRow / 4) * 3 + 3) / 4 * 4;
@@ -117,7 +117,7 @@ std::optional<std::vector<std::uint8_t>> JcExpandPalette(const std::uint8_t* b, 
 {
     JcImageHeader h;
     if (!JcReadImageHeader(b, size, &h) || h.format != 2 || h.coding != 0) return std::nullopt;
-    const std::uint64_t rows = h.height, inRow = h.stride;
+    const std::uint64_t rows = JcImageRows(h.height), inRow = h.stride;
     if (inRow == 0 || inRow * rows > h.pixelSize) return std::nullopt;
     const std::uint64_t outRow = (inRow * 3 + 3) / 4 * 4;
     if (outRow * rows > kImageMaxCopy) return std::nullopt;
@@ -268,6 +268,11 @@ void CImageData::Lighten(std::uint32_t d, std::uint32_t colour, bool replaceBlac
 {
     std::size_t size = 0;
     std::uint8_t* b = MutableBlock(&size);
+    JcLightenBlock(b, size, d, colour, replaceBlack);
+}
+
+void JcLightenBlock(std::uint8_t* b, std::size_t size, std::uint32_t d, std::uint32_t colour, bool replaceBlack)
+{
     JcImageHeader h;
     if (b == nullptr || !JcReadImageHeader(b, size, &h)) return;
     const std::uint8_t black[3] = {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
@@ -287,11 +292,11 @@ void CImageData::Lighten(std::uint32_t d, std::uint32_t colour, bool replaceBlac
         break;
     case 3:
         if (!replaceBlack && d == 100) break;
-        for (std::uint64_t y = 0; y < h.height && (y + 1) * h.stride <= h.pixelSize; ++y)
+        for (std::uint64_t y = 0; y < JcImageRows(h.height) && (y + 1) * h.stride <= h.pixelSize; ++y)
             for (std::uint64_t x = 0; x < h.width && x < h.stride; ++x) pixels[y * h.stride + x] = Lightened(pixels[y * h.stride + x], d);
         break;
     case 5:
-        for (std::uint64_t y = 0; y < h.height && (y + 1) * h.stride <= h.pixelSize; ++y)
+        for (std::uint64_t y = 0; y < JcImageRows(h.height) && (y + 1) * h.stride <= h.pixelSize; ++y)
             for (std::uint64_t x = 0; x < h.width && 3 * (x + 1) <= h.stride; ++x) entry(pixels + y * h.stride + 3 * x);
         break;
     default:

@@ -94,6 +94,11 @@ private:
     std::string m_filePath;
 };
 
+// The rows of a picture: a negative height (top-down rows) counts by its size.
+inline std::uint32_t JcImageRows(std::uint32_t height) { return height > 0x7FFFFFFFu ? 0u - height : height; }
+// CImageData::Lighten on an image block of `size` bytes.
+void JcLightenBlock(std::uint8_t* block, std::size_t size, std::uint32_t percent, std::uint32_t colour, bool replaceBlack);
+
 // The converted forms, on a block of `size` bytes: a 16- or 32-bit picture to 24 bits, an 8-bit
 // palette picture expanded; nothing when the block is not of that form or is inconsistent.
 std::optional<std::vector<std::uint8_t>> JcConvertTo24(const std::uint8_t* block, std::size_t size);

@@ -20,6 +20,7 @@ namespace kv::jobcontrol {
 class CJobPage;
 class JcReplayServices;
 class JcImageFileSystem;
+class JcStampFiles;
 
 // Stamp flags (m_dwStampFlags).
 constexpr std::uint32_t kStampCorrection = 0x10, kStampCorrectionSetting = 0x20, kStampPosterMarks = 0x40,
@@ -64,6 +65,7 @@ struct CJobCon {
     CRecordStore* m_pStoreSlot[4] = {};
     SegmentFiles* m_pSegmentFiles = nullptr;
     JcImageFileSystem* m_pImageFiles = nullptr;   // temporary image files of the pages
+    JcStampFiles* m_pStampFiles = nullptr;        // stamp picture files
     JcRecordContext m_recordState;
 
     // Replays a partly filled last sheet; 1 when there is none (page queue).

@@ -63,6 +63,9 @@ public:
     // cut lines, the roll margin, the target mark, the cutter reserve), each built as records
     // and drawn through record objects; always 1.
     std::int32_t DrawPasses(JcDrawEntries& out);
+    // The page header's stamp picture (a BMP file; the stamp resource module is not bound yet),
+    // sized, placed and drawn as an image record: 1 when drawn or nothing to draw, 0 on failure.
+    std::int32_t DrawStamp(JcDrawEntries& out);
     std::int32_t BlankRollMargin(JcDrawEntries& out);
     std::int32_t DrawPageFrame(JcDrawEntries& out);
     std::int32_t DrawOverlapMarks(JcDrawEntries& out);

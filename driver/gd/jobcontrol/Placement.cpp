@@ -574,6 +574,8 @@ std::int32_t CJobPage::SetPageArea(JcDrawEntries& out)
     // record's own matter: the result is 1.
     page.BindDrawing();
     JcPassRecords().Clip(r.left, r.top, r.right, r.bottom).Execute(&page.m_pJob->m_recordState, out);
+    // The watermark drawn under the page.
+    if ((run & kRunWatermark) && (run & kRunWatermarkUnder)) page.DrawStamp(out);
     if (restore) page.m_rcTarget = saved;
     return 1;
 }

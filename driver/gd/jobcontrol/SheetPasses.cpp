@@ -2,17 +2,20 @@
 // build their records in.
 #include "driver/gd/jobcontrol/SheetPasses.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/Placement.h"
 #include "driver/gd/jobcontrol/RecordStore.h"
+#include "driver/gd/jobcontrol/Stamps.h"
 
 namespace kv::jobcontrol {
 
 namespace {
 
-constexpr std::uint16_t kLayoutFit = 0x1, kLayoutGap = 0x4, kLayoutSeveralPages = 0x8, kLayoutMirror = 0x2000;
+constexpr std::uint16_t kLayoutFit = 0x1, kLayoutGap = 0x4, kLayoutSeveralPages = 0x8, kLayoutWatermarkOnce = 0x200,
+                        kLayoutMirror = 0x2000;
 constexpr std::uint32_t kOutputCutReserve = 0x4000, kOutputCutSide = 0x800000, kOutputSide24 = 0x1000000,
                         kOutputSide26 = 0x4000000;
 constexpr std::uint32_t kStampCutSide = 0x200000;
@@ -146,6 +149,45 @@ std::uint32_t JcPassRecords::Execute(JcRecordContext* context, JcDrawEntries& ou
     return drawn;
 }
 
+// ---- The stamp ----
+
+std::int32_t CJobPage::DrawStamp(JcDrawEntries& out)
+{
+    CJobCon& job = *m_pJob;
+    if (OpenStore() == 0 || m_ppStore == nullptr || *m_ppStore == nullptr || (*m_ppStore)->Header() == nullptr) return 0;
+    const JcStampDescription d = JcReadStampDescription((*m_ppStore)->Header());
+    if (d.scale == 0) return 1;
+    std::int32_t result = 1;
+    if (d.suppressed == 0) {
+        if (d.flags & kStampResource) return 0;   // the stamp resource module is not bound: no picture
+        std::optional<std::vector<std::uint8_t>> file =
+            job.m_pStampFiles != nullptr ? job.m_pStampFiles->Read(d.path) : std::nullopt;
+        const JCJobBlock& b = job.m_block;
+        std::optional<std::vector<std::uint8_t>> record;
+        if (file) record = JcStampRecord(file->data(), file->size(), false, d, b.m_nPageWidth, b.m_nPageHeight, b.m_wMediaMode == 3);
+        if (!record) {
+            job.m_words.m_dwErrorFlags |= kErrorOpenSegment;   // an unreadable picture
+            return 0;
+        }
+        // Drawn through an image record object over a store of its own, not band by band.
+        std::vector<std::uint8_t> block(kPageHeaderSize);
+        block.insert(block.end(), record->begin(), record->end());
+        CRecordStore store(&job.m_words, nullptr);
+        store.SetMemory(block.data(), static_cast<std::uint32_t>(record->size()));
+        CRecordStore* slot = &store;
+        const std::uint32_t saved = job.m_words.m_dwRunFlags;
+        job.m_words.m_dwRunFlags &= ~kRunBanded;
+        if (std::unique_ptr<CRecord> image = CreateRecord(&job.m_recordState, &slot, 0)) {
+            if (image->Prepare() == 0 || image->Draw(out) == 0) result = 0;
+        } else {
+            result = 0;
+        }
+        job.m_words.m_dwRunFlags = (job.m_words.m_dwRunFlags & ~kRunBanded) | (saved & kRunBanded);
+    }
+    if (job.m_block.m_wLayoutFlags & kLayoutWatermarkOnce) job.m_words.m_dwRunFlags &= ~kRunWatermark;
+    return result;
+}
+
 // ---- The passes ----
 
 std::int32_t CJobPage::DrawPasses(JcDrawEntries& out)
@@ -157,7 +199,18 @@ std::int32_t CJobPage::DrawPasses(JcDrawEntries& out)
     JcRecordContext* context = &job.m_recordState;
     const RecordRect T = m_rcTarget;
     JcPassRecords records;
-    // The watermark over the page and the date stamp are drawn by the stamps (not yet here).
+    // The watermark over the page (the date stamp is not drawn yet).
+    if ((run & kRunWatermark) && !(run & kRunWatermarkUnder)) {
+        RecordRect r{0, 0, T.right, T.bottom};
+        if (run & kRunFrames) r.right = std::min(r.right, m_rcSource.right), r.bottom = std::min(r.bottom, m_rcSource.bottom);
+        if (!(b.m_dwOutputFlags & kOutputCutReserve)) {
+            ++r.right, ++r.bottom;
+            m_rcTarget = {0, 0, r.right, r.bottom};
+        }
+        records.Clip(r.left, r.top, r.right, r.bottom).Execute(context, out);
+        DrawStamp(out);
+        m_rcTarget = T;
+    }
     if ((b.m_wLayoutFlags & kLayoutFit) && (b.m_wLayoutFlags & (kLayoutSeveralPages | kLayoutGap))) {
         m_rcTarget = {0, 0, W0, H0};
         records.Clip(0, 0, W0, H0).Execute(context, out);

@@ -289,6 +289,7 @@ CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWrit
     if (writer) job->m_session = std::make_unique<JcWriterSession>(writer, &job->m_writerPlatform);
     job->m_pSegmentFiles = &job->m_segmentFiles;
     job->m_pImageFiles = &job->m_imageFiles;
+    job->m_pStampFiles = &job->m_stampFiles;
     // ReadPMFlag reads the poster flag that the start's steps set.
     if (job->m_block.m_dwSettingFlags & kSettingPoster) job->m_words.m_dwRunFlags |= kRunPoster;
     const std::int32_t pmFlag = devmode ? ReadPMFlag(job.get()) : 1;

@@ -56,6 +56,7 @@ struct CJobConWin : CJobCon {
     JcRegModule m_regModule;
     Win32SegmentFiles m_segmentFiles;
     Win32ImageFiles m_imageFiles;
+    Win32StampFiles m_stampFiles;
     Win32WriterPlatform m_writerPlatform;
     std::unique_ptr<JcWriterSession> m_session;
     Win32ReplayServices m_services;

@@ -97,6 +97,23 @@ std::optional<std::vector<std::uint8_t>> Win32ImageFiles::Read(const std::u16str
     return bytes;
 }
 
+std::optional<std::vector<std::uint8_t>> Win32StampFiles::Read(const std::u16string& path)
+{
+    if (path.empty()) return std::nullopt;
+    HANDLE f = kv::platform::CurrentFiles().CreateFile(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ,
+                                                       FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+    kv::platform::UniqueHandle owned(f);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(f, &size) || size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) >= kImageMaxCopy)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() && (!ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
+        return std::nullopt;
+    return bytes;
+}
+
 void Win32ImageFiles::Delete(const std::u16string& pagePath, const std::string& path)
 {
     const std::wstring file = Allowed(pagePath, path);

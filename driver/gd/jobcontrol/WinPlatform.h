@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/OutputWriter.h"
+#include "driver/gd/jobcontrol/Stamps.h"
 #include "driver/gd/jobcontrol/RecordStore.h"
 
 namespace kv::jobcontrol {
@@ -28,6 +29,12 @@ public:
     void Delete(const std::u16string& pagePath, const std::string& path) override;
     // The file's full wide path when it lies directly in the page file's folder; empty otherwise.
     static std::wstring Allowed(const std::u16string& pagePath, const std::string& path);
+};
+
+// Stamp picture files, read whole (shared for reading, below 4 GiB).
+class Win32StampFiles : public JcStampFiles {
+public:
+    std::optional<std::vector<std::uint8_t>> Read(const std::u16string& path) override;
 };
 
 class Win32WriterPlatform : public WriterPlatform {

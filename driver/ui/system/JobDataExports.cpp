@@ -1,6 +1,6 @@
 // Job-data exports the job-control module binds by name: the full file name of a colour profile
-// (DRVUIGetICCName), the ink-set record (DRVUIGetInkSet) and the extended functions
-// (DRVUIExFunc1). Each builds its own settings object
+// (DRVUIGetICCName), the ink-set record (DRVUIGetInkSet), the UI-registry defaults
+// (DRVUIGetUIRegDefault, DRVUISetUIRegDefault) and the extended functions (DRVUIExFunc1). Each builds its own settings object
 // and destroys it before it returns.
 #include <windows.h>
 
@@ -47,6 +47,59 @@ extern "C" int WINAPI DRVUIGetInkSet(const DEVMODEW*, void* record, const wchar_
     printer.reset(h);
     std::memset(record, 0, kInkSetBytes);
     return 1;
+}
+
+// The UI-registry defaults ----------------------------------------------------------------------
+
+namespace {
+
+constexpr int kUiRegDefaultHeader = 1024;        // the header; the DEVMODE follows it for the set
+constexpr std::size_t kUiRegDefaultRead = 32;    // what the get writes
+constexpr std::uint16_t kItemPlaten = 121, kItemSilent = 127, kItemMessageFlags = 120;
+constexpr std::uint32_t kMessageFlagMask = 0xE02E113E;
+
+std::uint32_t ItemDword(kv::driverui::CData& data, std::uint16_t item) {
+    std::uint32_t v = 0;
+    return data.Registry().GetItemDword(item, v) == 0 ? v : 0;
+}
+
+}  // namespace
+
+extern "C" int WINAPI DRVUIGetUIRegDefault(const DEVMODEW* devMode, HANDLE printer, void* record) {
+    if (!devMode || !printer) return 0;
+    if (!record) return kUiRegDefaultHeader;
+    std::unique_ptr<kv::driverui::CData> data = MakeSettings(printer, devMode, true);
+    if (!data) return 0;
+    DWORD type = 0, needed = 0, stm = 0;
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(L"STMSetting"), &type, reinterpret_cast<BYTE*>(&stm), sizeof stm,
+                        &needed) != ERROR_SUCCESS || type != REG_DWORD)
+        stm = 0;
+    const std::uint32_t words[kUiRegDefaultRead / 4] = {
+        1, 1, stm, ItemDword(*data, kItemPlaten), ItemDword(*data, kItemSilent), data->GetRegistryItem276(),
+        data->GetRegistryItem277(), ItemDword(*data, kItemMessageFlags) & kMessageFlagMask};
+    std::memcpy(record, words, sizeof words);
+    return kUiRegDefaultHeader;
+}
+
+extern "C" int WINAPI DRVUISetUIRegDefault(HANDLE printer, const void* record) {
+    if (!printer || !record) return 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(record);
+    std::uint32_t words[7] = {};
+    std::memcpy(words, bytes, sizeof words);
+    if (words[0] != 1) return 0;
+    std::unique_ptr<kv::driverui::CData> data = MakeSettings(printer, nullptr, true);
+    if (!data) return 0;
+    // The record's DEVMODE is taken as one from outside: checked and brought into the model's
+    // ranges before it becomes the printer's.
+    if (!data->ImportDevMode(bytes + kUiRegDefaultHeader, 1016)) return 0;
+    if (!data->SetPrinterDevMode(*data->GetDevModeBlock())) return 0;
+    kv::driverui::CData::StatusMonitorSettings settings{};
+    settings.dwStmSetting = words[2];
+    settings.dwPlatenSetting = words[3];
+    settings.dwItem127 = words[4];
+    settings.dwAutoBinDefMedia = words[5];
+    settings.dwAutoBinDefSize = words[6];
+    return data->WriteStatusMonitorSetting(&settings) ? 1 : 0;
 }
 
 // DRVUIExFunc1 ---------------------------------------------------------------------------------

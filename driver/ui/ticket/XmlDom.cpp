@@ -117,12 +117,18 @@ private:
         while (pos_ < s_.size() && IsSpace(s_[pos_])) ++pos_;
         return pos_ != start;
     }
+    // A qualified name: at most one colon, and the prefix and the local name each start with a
+    // letter or underscore (so every name read back is one the writer can write again).
     bool ReadName(Text& name) {
         if (pos_ >= s_.size() || !IsNameStart(s_[pos_])) return false;
         std::size_t start = pos_;
         while (pos_ < s_.size() && IsNameChar(s_[pos_])) ++pos_;
         name.assign(s_.substr(start, pos_ - start));
-        return true;
+        std::size_t colon = name.find(u':');
+        if (colon == Text::npos) return name[0] != u':';
+        if (colon == 0 || colon + 1 >= name.size() || name.find(u':', colon + 1) != Text::npos) return false;
+        char16_t first = name[colon + 1];
+        return IsNameStart(first) && first != u':';
     }
     // An entity or character reference at pos_ ('&'), appended unescaped.
     XmlParseError ReadReference(Text& out) {

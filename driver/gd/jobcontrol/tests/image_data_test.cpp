@@ -4,6 +4,7 @@
 #include "driver/gd/jobcontrol/ImageBits.h"
 #include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/ImageRecord.h"
+#include "driver/gd/jobcontrol/Stamps.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +364,93 @@ TEST(ImageRecord, ReadsItsPartsClassifiesAndDrawsAClippedCopy)
     auto inPath = CreateRecord(&c, &page.slot, 0);
     ASSERT_NE(inPath, nullptr);
     EXPECT_EQ(static_cast<CImageRecord*>(inPath.get())->Source(), nullptr);
+}
+
+// A BMP file: file header, info header (40 bytes) or core header (12), table, rows bottom-up.
+Bytes Bmp(std::int32_t w, std::int32_t h, std::uint16_t bits, const Bytes& table, const Bytes& pixels, bool core = false)
+{
+    Bytes b = {'B', 'M'};
+    const std::uint32_t header = core ? 12 : 40;
+    Put32(b, 14 + header + static_cast<std::uint32_t>(table.size() + pixels.size()));
+    Put32(b, 0);
+    Put32(b, 14 + header + static_cast<std::uint32_t>(table.size()));
+    Put32(b, header);
+    if (core) {
+        Put16(b, static_cast<std::uint16_t>(w)), Put16(b, static_cast<std::uint16_t>(h)), Put16(b, 1), Put16(b, bits);
+    } else {
+        Put32(b, static_cast<std::uint32_t>(w)), Put32(b, static_cast<std::uint32_t>(h)), Put16(b, 1), Put16(b, bits);
+        for (std::uint32_t v : {0u, static_cast<std::uint32_t>(pixels.size()), 0u, 0u, 0u, 0u}) Put32(b, v);
+    }
+    b.insert(b.end(), table.begin(), table.end());
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+TEST(Stamps, SizePositionAndTheRecordOfAPicture)
+{
+    JcStampDescription d;
+    d.scale = 100;
+    // The 4800 x 7200 page and a 600 x 400 picture: ratio 800, s = 80000, 4800 x 3200, top 2000.
+    JcStampPlace p = JcPlaceStamp(d, 4800, 7200, 600, 400, false);
+    EXPECT_EQ(p.w, 4800);
+    EXPECT_EQ(p.h, 3200);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 2000);
+    const struct {
+        std::uint16_t code;
+        std::int32_t x, y;
+    } positions[] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 4000}, {4, 0, 4000}, {5, 0, 0}, {6, 0, 2000}, {7, 0, 2000}, {8, 0, 4000}, {9, 0, 0}};
+    for (const auto& c : positions) {
+        d.position = c.code;
+        p = JcPlaceStamp(d, 4800, 7200, 600, 400, false);
+        EXPECT_EQ(p.x, c.x) << c.code;
+        EXPECT_EQ(p.y, c.y) << c.code;
+    }
+    // Half the scale, centre-right, offsets in hundredths (ten-thousandths on roll media).
+    d.scale = 50, d.position = 7, d.offsetX = -10, d.offsetY = 5;
+    p = JcPlaceStamp(d, 4800, 7200, 600, 400, false);
+    EXPECT_EQ(p.w, 2400);
+    EXPECT_EQ(p.x, 2400 - 480);
+    EXPECT_EQ(p.y, (7200 - 1600) / 2 + 360);
+    p = JcPlaceStamp(d, 4800, 7200, 600, 400, true);
+    EXPECT_EQ(p.x, 2400 - 4);
+
+    // A 2 x 2 24-bit picture stored bottom-up: the record holds the top row first.
+    d = JcStampDescription{};
+    d.scale = 100;
+    const Bytes bmp = Bmp(2, 2, 24, {}, {1, 1, 1, 2, 2, 2, 0, 0, 3, 3, 3, 4, 4, 4, 0, 0});
+    auto r = JcStampRecord(bmp.data(), bmp.size(), false, d, 200, 100, false);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ((*r)[0], kRecImage32);
+    EXPECT_EQ((*r)[2], 0x88);
+    EXPECT_EQ(ReadI32(r->data() + 4), 50) << "centred: (200 - 100) / 2";
+    EXPECT_EQ(ReadI32(r->data() + 12), 150);
+    JcImageHeader h;
+    ASSERT_TRUE(JcReadImageHeader(r->data() + 40, r->size() - 40, &h));
+    EXPECT_EQ(h.format, 5);
+    EXPECT_EQ(h.stride, 8u);
+    EXPECT_EQ(Bytes(r->data() + 68, r->data() + 76), (Bytes{3, 3, 3, 4, 4, 4, 0, 0}));
+    // Lightened to half: 255 - (255 - v) / 2.
+    d.density = 50;
+    r = JcStampRecord(bmp.data(), bmp.size(), false, d, 200, 100, false);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ((*r)[68], 255 - (255 - 3) * 50 / 100);
+    // A core header of 8 bits reads a 1024-byte table (as 256 three-byte entries).
+    const Bytes coreBmp = Bmp(4, 1, 8, Bytes(768, 9), {1, 2, 3, 4}, true);
+    d.density = 100;
+    r = JcStampRecord(coreBmp.data(), coreBmp.size(), false, d, 200, 100, false);
+    ASSERT_TRUE(r.has_value());
+    ASSERT_TRUE(JcReadImageHeader(r->data() + 40, r->size() - 40, &h));
+    EXPECT_EQ(h.tableSize, 1024u);
+    EXPECT_EQ((*r)[68 + 3], 0) << "widened entries";
+    // Refused: a pixel offset past the file, rows past the pixels, a depth of 2 bits.
+    Bytes past = bmp;
+    past[10] = 0xFF;
+    EXPECT_FALSE(JcStampRecord(past.data(), past.size(), false, d, 200, 100, false).has_value());
+    const Bytes shortRows = Bmp(2, 4, 24, {}, {1, 1, 1, 2, 2, 2, 0, 0});
+    EXPECT_FALSE(JcStampRecord(shortRows.data(), shortRows.size(), false, d, 200, 100, false).has_value());
+    const Bytes twoBits = Bmp(2, 1, 2, Bytes(16, 0), {0, 0, 0, 0});
+    EXPECT_FALSE(JcStampRecord(twoBits.data(), twoBits.size(), false, d, 200, 100, false).has_value());
 }
 
 }  // namespace

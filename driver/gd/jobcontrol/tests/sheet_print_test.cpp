@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -343,6 +344,50 @@ TEST_F(SheetPrint, ImagesReachTheSheetScaledIntoTheirDestination)
                         {25, 181, 0xFFFFFF}, {221, 25, 0xFFFFFF}};
         for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << format << " at " << e.x << "," << e.y;
     }
+}
+
+TEST_F(SheetPrint, AStampPictureFileIsDrawnOverThePage)
+{
+    Modules modules;
+    SpoolFolder folder;
+    // A 2 x 2 24-bit BMP stored bottom-up: red, green over blue, white.
+    std::vector<std::uint8_t> bmp = {'B', 'M'};
+    Put32(bmp, 14 + 40 + 16);
+    Put32(bmp, 0);
+    Put32(bmp, 14 + 40);
+    for (std::int32_t v : {40, 2, 2}) Put32(bmp, v);
+    bmp.insert(bmp.end(), {1, 0, 24, 0});
+    for (std::int32_t v : {0, 16, 0, 0, 0, 0}) Put32(bmp, v);
+    bmp.insert(bmp.end(), {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0});
+    const fs::path file = fs::temp_directory_path() / (L"kvstamp" + std::to_wstring(GetCurrentProcessId()) + L".bmp");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    auto block = HotBlock(modules.info, 300, 200);
+    block->m_wLayoutFlags = kLayoutWatermark;
+    std::vector<std::uint8_t> page = MemoryPage();
+    const std::int32_t on = 1, scale = 100;
+    std::memcpy(page.data() + 100, &on, 4);
+    const std::wstring path = file.wstring();
+    for (std::size_t i = 0; i < path.size(); ++i) std::memcpy(page.data() + 104 + 8 + 2 * i, &path[i], 2);
+    std::memcpy(page.data() + 104 + 542, &scale, 2);
+    const std::uint16_t density = 100;
+    std::memcpy(page.data() + 104 + 536, &density, 2);
+    ASSERT_EQ(RunJob(*block, 1, page), 1u);
+    fs::remove(file);
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
+    ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
+        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
+    };
+    // 200 x 200 (the largest that fits), centred: x 50..249.
+    const struct {
+        int x, y;
+        std::uint32_t colour;
+    } expected[] = {{60, 10, 0x0000FF}, {240, 10, 0x00FF00}, {60, 190, 0xFF0000}, {240, 190, 0xFFFFFF}, {40, 10, 0xFFFFFF},
+                    {260, 10, 0xFFFFFF}};
+    for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << e.x << "," << e.y;
 }
 
 TEST_F(SheetPrint, SheetCutLinesAreDashedAcrossTheSheetAfterThePage)

@@ -78,7 +78,10 @@ public:
         convertedIds.push_back(id);
         const auto it = convertResultByUnit.find(toUnit);
         const int r = it != convertResultByUnit.end() ? it->second : convertResult;
-        if (r == kZulNoError) *out = id + (toUnit == kZulIdUnitFW ? 2 : 1) * convertOffset;
+        // Wrapping arithmetic: any id converts.
+        if (r == kZulNoError)
+            *out = static_cast<std::int32_t>(static_cast<std::uint32_t>(id) +
+                                             static_cast<std::uint32_t>((toUnit == kZulIdUnitFW ? 2 : 1) * convertOffset));
         return r;
     }
     int GetCrossPageCutLength(std::int32_t media, std::int32_t constant, std::int32_t* a, std::int32_t* b,

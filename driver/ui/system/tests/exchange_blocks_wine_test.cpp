@@ -320,5 +320,50 @@ TEST_F(ExchangeBlocks, ExtendedFunctions) {
     EXPECT_EQ(idResult.buffer, held);
 }
 
+// The UI-registry defaults: the size query, a record written and read back, refused records.
+TEST_F(ExchangeBlocks, UiRegistryDefaultsRoundTrip) {
+    using GetFn = int(WINAPI*)(const DEVMODEW*, HANDLE, void*);
+    using SetFn = int(WINAPI*)(HANDLE, const void*);
+    auto get = Export<GetFn>("DRVUIGetUIRegDefault");
+    auto set = Export<SetFn>("DRVUISetUIRegDefault");
+    ASSERT_TRUE(get && set);
+    platform::UniquePrinter printer;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), printer.put(), &defaults));
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode_.data());
+    EXPECT_EQ(get(dm, printer.get(), nullptr), 1024) << "the size";
+    std::uint32_t words[256];
+    EXPECT_EQ(get(nullptr, printer.get(), words), 0);
+    EXPECT_EQ(get(dm, nullptr, words), 0);
+
+    std::vector<std::uint8_t> record(2040, 0);
+    const std::uint32_t header[7] = {1, 1, 2, 0, 0, 0, 0};
+    std::memcpy(record.data(), header, sizeof header);
+    std::memcpy(record.data() + 1024, devMode_.data(), 1016);
+    reinterpret_cast<DEVMODEW*>(record.data() + 1024)->dmCopies = 3;
+    EXPECT_EQ(set(printer.get(), record.data()), 1);
+    std::memset(words, 0xA5, sizeof words);
+    EXPECT_EQ(get(dm, printer.get(), words), 1024);
+    EXPECT_EQ(words[0], 1u);
+    EXPECT_EQ(words[1], 1u);
+    EXPECT_EQ(words[2], 2u) << "STMSetting";
+    EXPECT_EQ(words[8], 0xA5A5A5A5u) << "only 32 bytes are written";
+    // The stored DEVMODE is the printer's now.
+    DWORD needed = 0;
+    GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
+    std::vector<std::uint8_t> info(needed);
+    ASSERT_TRUE(GetPrinterW(printer.get(), 2, info.data(), needed, &needed));
+    const auto* stored = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->dmCopies, 3);
+
+    // Another version, or a missing record or printer: nothing is written.
+    record[0] = 2;
+    EXPECT_EQ(set(printer.get(), record.data()), 0);
+    record[0] = 1;
+    EXPECT_EQ(set(nullptr, record.data()), 0);
+    EXPECT_EQ(set(printer.get(), nullptr), 0);
+}
+
 }  // namespace
 }  // namespace kv::driversystem

@@ -43,6 +43,9 @@ TEST(XmlDomTest, ParserAcceptsAndRefusesAsExpected) {
         {"control character", "<a x='1\x01'/>", XmlParseError::Malformed},
         {"control character reference", "<a>&#30;</a>", XmlParseError::Malformed},
         {"tab reference", "<a>&#9;</a>", XmlParseError::None},
+        {"prefix starting with a digit", "<a xmlns:1p='urn:x'/>", XmlParseError::Malformed},
+        {"two colons", "<a:b:c xmlns:a='urn:x'/>", XmlParseError::Malformed},
+        {"empty local name", "<a: />", XmlParseError::Malformed},
     };
     {
         XmlDocument doc;
