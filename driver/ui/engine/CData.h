@@ -295,6 +295,12 @@ public:
     int GetPaperExtent(int code, std::int32_t extent[2]);
     // Width and length limits of user-defined papers on the current source, 0.1 mm.
     int GetUserPaperLimits(std::int32_t minimum[2], std::int32_t maximum[2]);
+    // wMediaModeId := word 0x1E of the current media record when a record of dwMediaId has that
+    // mode code (the synchronised state then shows hidden records), then the media re-validation; 1
+    // when found.
+    int SyncMediaModeFromTable();
+    // Codes of the model papers, then the user-defined papers, available on the current source.
+    std::uint32_t GetPaperCodesForSource(std::uint32_t* pCodes);
 
     // Driver-information file, module paths, printer data and registry items (CDataItems.cpp) --
     // A value of the driver-information file (or of file); "ERROR_DEFAULT" when missing and no
@@ -425,6 +431,8 @@ public:
     int GetGammaChoiceStates(std::uint32_t* count, GammaChoiceState* states);
     std::uint16_t GetGamma(int keepStored, int source, int favorite);
     int IsGammaModeAvailable(int source, int favorite);
+    // The current gamma := the default of the current settings when the offered list holds it.
+    void SelectDefaultGamma();
 
     // Media, colour mode and quality resolution (CDataMedia.cpp) -------------------------------
     // Arguments of -1 keep the current value. With pRecordOut null the result is written into the

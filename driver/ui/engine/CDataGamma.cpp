@@ -127,4 +127,21 @@ int CData::IsGammaModeAvailable(int source, int favorite) {
     return setting == 0 ? 1 : 0;
 }
 
+// The default gamma through setting item 13. The offered list follows the colour setting, the
+// item's table the colour-management mode; when the two differ the index given to the item is
+// the one that names the default in the item's table, so the default itself is stored.
+void CData::SelectDefaultGamma() {
+    std::uint32_t n = 0;
+    const std::uint16_t* values = nullptr;
+    int five = 0, fixed = 0;
+    if (!GetGammaChoices(&n, &values, &five, 0, -1) || n == 0 || !values) return;
+    const std::uint16_t def = GetDefaultGamma(&fixed, 0, -1);
+    if (std::find(values, values + n, def) == values + n) return;
+    const bool itemFive = TestModelCapsB(0x8000) && GetColorManagement() == 7;
+    const std::uint16_t* table = itemFive ? kFiveGammas : kThreeGammas;
+    const std::size_t m = itemFive ? 5 : 3;
+    const auto at = std::find(table, table + m, def);
+    if (at != table + m) SetSettingItem(13, static_cast<std::int16_t>(at - table));
+}
+
 }  // namespace kv::driverui

@@ -262,4 +262,45 @@ int CData::GetPaperExtent(int code, std::int32_t extent[2]) {
     return 1;
 }
 
+// Media mode synchronisation and the papers of the current source -------------------------------
+
+int CData::SyncMediaModeFromTable() {
+    m_bMediaModeSynced = 0;
+    if (!EnsureLoaded() || MediaRecordCount() == 0) return 0;
+    const std::uint16_t current = GetCurrentMediaIndex();
+    const std::uint16_t word = current < MediaRecordCount()
+                                   ? modeldata::LoadU16(CCfgDat::Record(CfgTable::Quality, current) + 0x1E)
+                                   : 0;
+    for (std::uint16_t i = 0; i < MediaRecordCount(); ++i) {
+        std::uint32_t id = 0;
+        std::int32_t code = 0;
+        if (!GetMediaIdAt(i, &id) || id != GetCurrentMediaId() || !GetQualityModeId(i, &code) || code != word) continue;
+        SetMediaModeId(static_cast<std::int16_t>(code));
+        m_bMediaModeSynced = 1;
+        RecalcDependentSettings();
+        return 1;
+    }
+    return 0;
+}
+
+std::uint32_t CData::GetPaperCodesForSource(std::uint32_t* pCodes) {
+    if (!EnsureLoaded()) return 0;
+    const std::uint32_t mask = GetCurrentSourceMask();
+    std::uint32_t n = 0;
+    auto put = [&](std::int32_t code) {
+        if (pCodes) pCodes[n] = static_cast<std::uint32_t>(code);
+        ++n;
+    };
+    for (std::uint16_t i = 0; i < PaperCount(); ++i) {
+        std::int32_t code = 0;
+        if (IsPaperUsable(i, mask) && GetPaperId(i, &code)) put(code);
+    }
+    // The user-defined papers of the source follow, as in the device-capability lists.
+    for (std::uint16_t u = 0; u < UserPaperCount(); ++u) {
+        std::int32_t code = 0;
+        if (TestUserPaperAvailability(u, mask) && GetUserPaperCode(u, &code)) put(code);
+    }
+    return n;
+}
+
 }  // namespace kv::driverui

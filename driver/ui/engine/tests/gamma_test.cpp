@@ -101,5 +101,19 @@ TEST_F(Gamma, AFavouriteIsASourceOfItsOwn) {
     EXPECT_EQ(data->GetDefaultGamma(&fixed, 2, 0), 150) << "an unknown source";
 }
 
+TEST_F(Gamma, DefaultSelectedThroughTheSettingItem) {
+    struct Case { std::int16_t setting; std::uint16_t management, mode; std::uint16_t expected; };
+    // Colour setting 1 under colour management 3 defaults to 220, setting 2 to 220 with no list of
+    // its own on this model (the gamma stays), setting 1 with management 0 to 150.
+    for (Case c : {Case{1, 3, 1, 220}, Case{1, 0, 6, 180}, Case{1, 0, 1, 150}, Case{2, 0, 1, 77}}) {
+        D().wColorMode = c.setting;
+        D().wColorManagement = c.management;
+        D().wColorControlMode = c.mode;
+        D().wGamma = 77;
+        data->SelectDefaultGamma();
+        EXPECT_EQ(D().wGamma, c.expected) << c.setting << "/" << c.management << "/" << c.mode;
+    }
+}
+
 }  // namespace
 }  // namespace kv::driverui::test

@@ -108,5 +108,56 @@ TEST(PaperSelection, ForeignPaperSizeIsClampedToTheSource) {
     EXPECT_EQ(data->GetFields() & (kDmPaperWidth | kDmPaperLength), 0u);
 }
 
+TEST(PaperSelection, PaperCodesOfTheCurrentSource) {
+    EngineWorld w;
+    auto data = w.Make();
+    ASSERT_TRUE(data);
+    for (std::uint16_t s = 0; s < data->SourceCount(); ++s) {
+        data->StoreSourceIndex(s);
+        const std::uint32_t n = data->GetPaperCodesForSource(nullptr);
+        std::vector<std::uint32_t> codes(n + 1, 0xDEAD);
+        EXPECT_EQ(data->GetPaperCodesForSource(codes.data()), n);
+        EXPECT_EQ(codes[n], 0xDEADu) << "never past the count";
+        std::uint32_t expected = 0;
+        for (std::uint16_t i = 0; i < data->PaperCount(); ++i)
+            if (data->IsPaperUsable(i, data->GetCurrentSourceMask())) ++expected;
+        EXPECT_EQ(n, expected) << "source " << s << " (no user-defined papers stored)";
+        for (std::uint32_t k = 0; k < n; ++k) EXPECT_GE(data->FindModelPaperByCode(static_cast<int>(codes[k])), 0);
+    }
+}
+
+// The settings object with write access to its loaded media table.
+class PatchableData : public CData {
+public:
+    explicit PatchableData(EngineWorld& w)
+        : CCfgDat(w.model), CData(w.model, w.engine, nullptr, kPrinterHandle, nullptr, nullptr, 0, 0) {}
+    std::uint8_t* MediaRecord(std::uint16_t i) { return CCfgDat::Record(modeldata::CfgTable::Quality, i); }
+};
+
+TEST(PaperSelection, MediaModeSynchronisedFromTheMediaRecord) {
+    EngineWorld w;
+    auto data = std::make_unique<PatchableData>(w);
+    ASSERT_TRUE(data->IsInitialized());
+    DriverDevMode& d = *data->GetDevModeBlock();
+    d.dwMediaId = 0xFFFFFF;
+    EXPECT_EQ(data->SyncMediaModeFromTable(), 0) << "no record of the media";
+    std::uint32_t media = 0;
+    std::int32_t mode = 0;
+    ASSERT_TRUE(data->GetMediaIdAt(0, &media));
+    data->GetQualityModeId(0, &mode);
+    d.dwMediaId = media;
+    d.wMediaModeId = static_cast<std::int16_t>(mode);
+    const std::uint16_t r = data->GetCurrentMediaIndex();
+    std::uint8_t* word = data->MediaRecord(r) + 0x1E;
+    // Word 0x1E naming a mode code the media has: that code is taken.
+    modeldata::StoreU16(word, static_cast<std::uint16_t>(mode));
+    EXPECT_EQ(data->SyncMediaModeFromTable(), 1);
+    EXPECT_EQ(d.wMediaModeId, mode);
+    // A code no record of the media has changes nothing.
+    modeldata::StoreU16(word, 0x7777);
+    EXPECT_EQ(data->SyncMediaModeFromTable(), 0);
+    EXPECT_EQ(d.wMediaModeId, mode);
+}
+
 }  // namespace
 }  // namespace kv::driverui::test
