@@ -21,6 +21,7 @@ class CJobPage;
 class JcReplayServices;
 class JcImageFileSystem;
 class JcStampFiles;
+class CDateStamp;
 
 // Stamp flags (m_dwStampFlags).
 constexpr std::uint32_t kStampCorrection = 0x10, kStampCorrectionSetting = 0x20, kStampPosterMarks = 0x40,
@@ -66,6 +67,7 @@ struct CJobCon {
     SegmentFiles* m_pSegmentFiles = nullptr;
     JcImageFileSystem* m_pImageFiles = nullptr;   // temporary image files of the pages
     JcStampFiles* m_pStampFiles = nullptr;        // stamp picture files
+    CDateStamp* m_pDateStamp = nullptr;           // the date stamp's picture and record
     JcRecordContext m_recordState;
 
     // Replays a partly filled last sheet; 1 when there is none (page queue).

@@ -66,6 +66,10 @@ public:
     // The page header's stamp picture (a BMP file; the stamp resource module is not bound yet),
     // sized, placed and drawn as an image record: 1 when drawn or nothing to draw, 0 on failure.
     std::int32_t DrawStamp(JcDrawEntries& out);
+    // The date stamp at the sheet's top corner: always 1 (a failed picture sets error bit 0x1).
+    std::int32_t DrawDateStamp(JcDrawEntries& out);
+    JcPoint GetDateShift();
+    void SetDateStampArea(JcDrawEntries& out);
     std::int32_t BlankRollMargin(JcDrawEntries& out);
     std::int32_t DrawPageFrame(JcDrawEntries& out);
     std::int32_t DrawOverlapMarks(JcDrawEntries& out);

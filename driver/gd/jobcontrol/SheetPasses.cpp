@@ -8,6 +8,7 @@
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/Placement.h"
 #include "driver/gd/jobcontrol/RecordStore.h"
+#include "driver/gd/jobcontrol/DateStamp.h"
 #include "driver/gd/jobcontrol/Stamps.h"
 
 namespace kv::jobcontrol {
@@ -188,6 +189,95 @@ std::int32_t CJobPage::DrawStamp(JcDrawEntries& out)
     return result;
 }
 
+// ---- The date stamp ----
+
+JcPoint CJobPage::GetDateShift()
+{
+    const CJobCon& job = *m_pJob;
+    const JCJobBlock& b = job.m_block;
+    if (b.m_wLayoutKind == 2) return {};
+    if (!(b.m_wLayoutFlags & kLayoutGap)) return {0, b.m_wShiftY};
+    JcPoint fs;
+    GetFeedShift(&fs);
+    int c = ((job.m_dwStampFlags & kStampCutSide) || (b.m_dwOutputFlags & kOutputCutSide)) ? 0 : 1;
+    if (b.m_dwOutputFlags & kOutputSide24) c ^= 1;
+    if (b.m_dwOutputFlags & kOutputSide26) c ^= 1;
+    const std::int32_t R = b.m_nCutReserve;
+    const bool mirror = (b.m_wLayoutFlags & kLayoutMirror) != 0, preview = job.m_words.Preview(),
+               portrait = b.m_wOrientation != 2;
+    std::int32_t x = fs.x, y = fs.y;
+    if (x < 0) {
+        if (mirror) {
+            x = 0;
+            if (c == 0 && !preview && !portrait) x = R;
+        } else if (c == 1 && !preview && !portrait) {
+            x -= R;
+        }
+    } else if (preview) {
+        x = mirror ? 0 : -x;
+    } else if (!mirror) {
+        x = 0;
+        if (c == 1 && !portrait) x = -R;
+    } else if (c == 0 && !portrait) {
+        x += R;
+    }
+    if (y < 0) {
+        y = 0;
+        if (c == 0 && !preview && portrait) y = R;
+    } else if (preview) {
+        y = 0;
+    } else if (c == 0 && portrait) {
+        y += R;
+    }
+    return {x, y};
+}
+
+void CJobPage::SetDateStampArea(JcDrawEntries& out)
+{
+    const JCJobBlock& b = m_pJob->m_block;
+    const std::int32_t W0 = I(b.m_nPrintWidth), H0 = I(b.m_nPrintHeight);
+    RecordRect r{0, 0, W0, H0};
+    if (b.m_wPosterKind >= -4 && b.m_wPosterKind <= -1) {
+        const JcPoint o = m_ptCellOrigin, s = m_ptSheetOffset;
+        r = {o.x - s.x, o.y - s.y, W0 + o.x - s.x, H0 + o.y - s.y};
+    }
+    m_rcTarget = r;
+    JcPassRecords().Clip(r.left, r.top, r.right, r.bottom).Execute(&m_pJob->m_recordState, out, kClipAsGiven);
+}
+
+std::int32_t CJobPage::DrawDateStamp(JcDrawEntries& out)
+{
+    CJobCon& job = *m_pJob;
+    if (job.m_pDateStamp == nullptr) return 0;
+    const JCJobBlock& b = job.m_block;
+    const bool poster = (job.m_words.m_dwRunFlags & kRunPoster) != 0;
+    const JcPoint p = poster ? JcPoint{m_ptCellOrigin.x - m_ptSheetOffset.x, m_ptCellOrigin.y - m_ptSheetOffset.y}
+                             : m_ptSheetOffset;
+    const JcPoint s = GetDateShift();
+    const RecordRect area{0, 0, I(b.m_nPrintWidth), I(b.m_nPrintHeight)};
+    const std::vector<std::uint8_t>* record =
+        job.m_pDateStamp->BuildRecord(b.m_stSubmitted, p, s, area, b.m_wResX, (b.m_wLayoutFlags & kLayoutMirror) != 0, poster);
+    if (record == nullptr) {
+        job.m_words.m_dwErrorFlags |= kErrorMapping;   // error bit 0x1: the page goes without it
+        return 1;
+    }
+    TargetKeeper keep{*this};
+    SetDateStampArea(out);
+    std::vector<std::uint8_t> block(kPageHeaderSize);
+    block.insert(block.end(), record->begin(), record->end());
+    CRecordStore store(&job.m_words, nullptr);
+    store.SetMemory(block.data(), static_cast<std::uint32_t>(record->size()));
+    CRecordStore* slot = &store;
+    const std::uint32_t saved = job.m_words.m_dwRunFlags;
+    job.m_words.m_dwRunFlags &= ~kRunBanded;
+    if (std::unique_ptr<CRecord> image = CreateRecord(&job.m_recordState, &slot, 0)) {
+        image->Prepare();
+        image->Draw(out);
+    }
+    job.m_words.m_dwRunFlags = (job.m_words.m_dwRunFlags & ~kRunBanded) | (saved & kRunBanded);
+    return 1;
+}
+
 // ---- The passes ----
 
 std::int32_t CJobPage::DrawPasses(JcDrawEntries& out)
@@ -199,7 +289,7 @@ std::int32_t CJobPage::DrawPasses(JcDrawEntries& out)
     JcRecordContext* context = &job.m_recordState;
     const RecordRect T = m_rcTarget;
     JcPassRecords records;
-    // The watermark over the page (the date stamp is not drawn yet).
+    // The watermark over the page.
     if ((run & kRunWatermark) && !(run & kRunWatermarkUnder)) {
         RecordRect r{0, 0, T.right, T.bottom};
         if (run & kRunFrames) r.right = std::min(r.right, m_rcSource.right), r.bottom = std::min(r.bottom, m_rcSource.bottom);
@@ -239,6 +329,7 @@ std::int32_t CJobPage::DrawPasses(JcDrawEntries& out)
     else if (guides) DrawCuttingGuides(out);
     else if (run & kRunCutLines) DrawSheetCutLines(out);
     if (frames || guides || marks) m_rcTarget = T;
+    if (job.m_dwStampFlags & kStampDate) DrawDateStamp(out);
     DrawTargetMark(out);
     BlankCutterReserve(out);
     return 1;

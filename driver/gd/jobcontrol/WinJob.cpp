@@ -290,6 +290,7 @@ CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWrit
     job->m_pSegmentFiles = &job->m_segmentFiles;
     job->m_pImageFiles = &job->m_imageFiles;
     job->m_pStampFiles = &job->m_stampFiles;
+    job->m_pDateStamp = &job->m_dateStamp;
     // ReadPMFlag reads the poster flag that the start's steps set.
     if (job->m_block.m_dwSettingFlags & kSettingPoster) job->m_words.m_dwRunFlags |= kRunPoster;
     const std::int32_t pmFlag = devmode ? ReadPMFlag(job.get()) : 1;

@@ -16,6 +16,7 @@
 #include "driver/gd/jobcontrol/WinHotFolder.h"
 #include "driver/gd/jobcontrol/WinRender.h"
 #include "driver/gd/jobcontrol/ColorTranslation.h"
+#include "driver/gd/jobcontrol/DateStamp.h"
 #include "driver/gd/jobcontrol/WinPlatform.h"
 #include "platform/handles.h"
 
@@ -57,6 +58,8 @@ struct CJobConWin : CJobCon {
     Win32SegmentFiles m_segmentFiles;
     Win32ImageFiles m_imageFiles;
     Win32StampFiles m_stampFiles;
+    JcGdiDateRenderer m_dateRenderer;
+    CDateStamp m_dateStamp{&m_dateRenderer};
     Win32WriterPlatform m_writerPlatform;
     std::unique_ptr<JcWriterSession> m_session;
     Win32ReplayServices m_services;

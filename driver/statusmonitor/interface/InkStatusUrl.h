@@ -1,6 +1,6 @@
 // The ink parameters of the status monitor's web addresses: "&ICNUM=%d", then per ink
-// "&IC%02d=<cartridge name>," and a "%s" for its value, the names from the built-in cartridge
-// table by (cartridge code, colour code).
+// "&IC%02d=<code>," and a "%s" for its value, the code from the ink URL code table by
+// (cartridge code, colour code); an ink without a row there has only its "%s".
 #pragma once
 
 #include "driver/statusmonitor/interface/PrinterDependTables.h"
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-// The built-in cartridge name of a (cartridge code, colour code) pair; null when unknown.
+// The ink URL code of a (cartridge code, colour code) pair; null when the table has none.
 const wchar_t* InkCartridgeName(uint8_t cartridgeCode, uint8_t colourCode);
 
 // 1 with the template in out when the profile value EnableStatUrl is 1 (with compile switch 6

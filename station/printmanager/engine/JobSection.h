@@ -61,6 +61,7 @@ public:
     void GetListJobInfo(JOB_LIST_INFO& info);
 
     uint32_t SdkJobId() const { return m_nJobID_SDK; }
+    const std::wstring& FolderPath() const { return m_strFolder; }
     bool Ended() const { return m_bEndJob != 0; }
     bool Cancelled() const { return m_bCancel != 0; }
     size_t PageCount();

@@ -4,6 +4,9 @@
 // complete, request failures (the page asked again from its taken-over file), completions
 // (printed pages deleted, failed ones kept, files kept when so set), cancels, the job list.
 #include "station/printmanager/engine/JobSection.h"
+#include "station/printmanager/engine/SpoolJob.h"
+
+#include "platform/spooler.h"
 
 #include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
 #include "station/common/ZULFolders.h"
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -348,6 +352,142 @@ TEST_F(JobSection, KeptFilesStayAfterTheirPagesPrinted)
     std::wstring folder;
     section.NotifyPrintCompletion(Page(101, 0), folder);
     EXPECT_TRUE(fs::exists(w->JobFolder() / L"page0001.bmpRN"));
+}
+
+// ---- the spool job ----
+
+class SpoolJob : public JobSection {
+protected:
+    JOB_FOLDER_INFO Info(const JobFolderWriter& w, int pages, bool end)
+    {
+        JOB_FOLDER_INFO info = Folder(pages, end);
+        lstrcpynW(info.strPath, w.JobFolder().wstring().c_str(), 260);
+        info.stSubmitted.wYear = 2026;
+        return info;
+    }
+    static void Claim(const JobFolderWriter& w)  // what the controller does
+    {
+        fs::rename(w.JobFolder() / L"job.dat", w.JobFolder() / L"job.datRN");
+    }
+};
+
+TEST_F(SpoolJob, ItReadsTheJobAndTakesTheDevModeOverWhenItComes)
+{
+    auto w = Writer();
+    ASSERT_TRUE(w->Begin() && w->WriteJobInfo());
+    Claim(*w);
+    CSpoolJob job(L"KV470", 3, m_sdk, &Completion);
+    job.UpdateJob(Info(*w, 0, false));
+    EXPECT_EQ(job.DocumentName(), L"Photo");
+    EXPECT_EQ(job.SpoolerJobId(), 5u);
+    EXPECT_EQ(job.PaperWidthMM(), 0) << "no job.dm yet";
+    EXPECT_EQ(job.Submitted().wYear, 2026);
+    EXPECT_TRUE(job.HasSection());
+    EXPECT_EQ(job.Folder(), w->JobFolder().wstring());
+    EXPECT_EQ(job.PrintRequest(m_printer, m_accessor, m_stmOff, m_printing), -1) << "no DEVMODE to convert yet";
+
+    // The DEVMODE arrives: taken over, its width read (6100 tenths of a millimetre: 610 mm).
+    std::vector<uint8_t> devMode = kv::hotfolder::testing::JobDevMode(L"KV470 EX");
+    const int16_t width = 6100;
+    std::memcpy(devMode.data() + 82, &width, 2);
+    w->SetDevMode(devMode);
+    ASSERT_TRUE(w->WriteDevMode() && w->WritePage(1) && w->End());
+    job.UpdateJob(Info(*w, 1, true));
+    EXPECT_EQ(job.PaperWidthMM(), 610);
+    EXPECT_TRUE(fs::exists(w->JobFolder() / L"job.dmRN"));
+    EXPECT_FALSE(fs::exists(w->JobFolder() / L"job.dm"));
+
+    // It prints through its section; the job's completion ends the section.
+    EXPECT_EQ(job.PrintRequest(m_printer, m_accessor, m_stmOff, m_printing), 0);
+    EXPECT_EQ(job.PrintRequest(m_printer, m_accessor, m_stmOff, m_printing), 0);
+    EXPECT_EQ(m_sdk.TakeCalls(), (Calls{L"BeginJob", L"SetPrinterInformation 106 1", L"PrintRequest page0001.bmpRN",
+                                        L"EndJob 77"}));
+    EXPECT_EQ(job.SdkJobId(), 77u);
+    JOB_LIST_INFO list{};
+    job.GetListJobInfo(list);
+    EXPECT_EQ(list.nSpoolJobID, 3);
+    EXPECT_STREQ(list.strDocumentName, L"Photo");
+    EXPECT_EQ(list.nPaperWidthMM, 610);
+    EXPECT_EQ(list.nPageAll, 1);
+    std::wstring folder;
+    job.NotifyPrintCompletion(Page(101, 0), folder);
+    EXPECT_TRUE(folder.empty());
+    EXPECT_TRUE(job.HasSection());
+    QRMPrintCompletionData end{};
+    job.NotifyPrintCompletion(end, folder);
+    EXPECT_EQ(folder, w->JobFolder().wstring());
+    EXPECT_FALSE(job.HasSection());
+    EXPECT_EQ(job.PrintRequest(m_printer, m_accessor, m_stmOff, m_printing), 0) << "no section: nothing to do";
+}
+
+TEST_F(SpoolJob, AnEmptyDocumentNameIsReadAgainAtEveryUpdate)
+{
+    auto w = Writer();
+    ASSERT_TRUE(w->Begin() && w->WriteJobInfo());
+    const fs::path claimed = w->JobFolder() / L"job.datRN";
+    kv::hotfolder::JobInfo empty = w->Info();
+    empty.docname.clear();
+    const std::vector<uint8_t> bytes = kv::hotfolder::FormatJobInfo(empty);
+    std::ofstream(claimed, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    CSpoolJob job(L"KV470", 1, m_sdk, &Completion);
+    job.UpdateJob(Info(*w, 0, false));
+    EXPECT_TRUE(job.DocumentName().empty());
+    fs::remove(claimed);
+    Claim(*w);
+    job.UpdateJob(Info(*w, 0, false));
+    EXPECT_EQ(job.DocumentName(), L"Photo");
+}
+
+TEST_F(SpoolJob, ACancelDeletesTheSpoolerJobBegunOrNot)
+{
+    kv::platform::FakeSpooler spooler;
+    kv::platform::ScopedSpooler scoped(spooler);
+    spooler.AddPrinter(L"KV470 EX");
+    HANDLE ex = nullptr;
+    std::wstring name = L"KV470 EX";
+    ASSERT_TRUE(spooler.OpenPrinter(&name[0], &ex, nullptr));
+    auto spool = [&](const wchar_t* document) {
+        DOC_INFO_1W doc{const_cast<LPWSTR>(document), nullptr, nullptr};
+        const DWORD id = spooler.StartDocPrinter(ex, 1, reinterpret_cast<LPBYTE>(&doc));
+        spooler.EndDocPrinter(ex);
+        return id;
+    };
+    for (const bool begin : {false, true}) {
+        SCOPED_TRACE(begin ? "begun" : "not begun");
+        const DWORD spoolerJob = spool(L"Photo");
+        ASSERT_NE(spoolerJob, 0u);
+        kv::hotfolder::JobInfo info = Writer()->Info();
+        info.jobid = spoolerJob;
+        JobFolderWriter w(m_hot, begin ? L"aaaaaaaa-0000-0000-0000-000000000001" : L"aaaaaaaa-0000-0000-0000-000000000002",
+                          info);
+        ASSERT_TRUE(w.WriteAll(1));
+        Claim(w);
+        CSpoolJob job(L"KV470", 1, m_sdk, &Completion);
+        job.UpdateJob(Info(w, 1, true));
+        if (begin) {
+            EXPECT_EQ(job.PrintRequest(m_printer, m_accessor, m_stmOff, m_printing), 0);
+        }
+        m_sdk.TakeCalls();
+        int begun = 9;
+        EXPECT_EQ(job.CancelJob(m_printer, ex, begun), 0);
+        EXPECT_EQ(begun, begin ? 1 : 0);
+        EXPECT_EQ(m_sdk.TakeCalls(), begin ? (Calls{L"EndJob 77", L"CancelJob 77"}) : Calls{});
+        bool deleted = false;
+        for (const auto& j : spooler.Jobs()) deleted = deleted || (j.id == spoolerJob && (j.status & JOB_STATUS_DELETED));
+        EXPECT_TRUE(deleted) << "the document's spooler job is deleted";
+    }
+    // A spooler job that cannot be deleted: the cancel goes on, its result stands.
+    spooler.FailNext(kv::platform::FakeSpooler::Op::SetJob, ERROR_ACCESS_DENIED);
+    auto w = Writer(L"aaaaaaaa-0000-0000-0000-000000000003");
+    ASSERT_TRUE(w->WriteAll(1));
+    Claim(*w);
+    CSpoolJob job(L"KV470", 2, m_sdk, &Completion);
+    job.UpdateJob(Info(*w, 1, true));
+    EXPECT_EQ(job.PrintRequest(m_printer, m_accessor, m_stmOff, m_printing), 0);
+    int begun = 0;
+    m_sdk.cancelResults = {-4};
+    EXPECT_EQ(job.CancelJob(m_printer, ex, begun), -4);
+    spooler.ClosePrinter(ex);
 }
 
 }  // namespace

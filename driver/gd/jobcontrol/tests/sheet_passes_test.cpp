@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/gd/jobcontrol/DateStamp.h"
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
 #include "driver/gd/jobcontrol/tests/memory_segment_files.h"
@@ -414,6 +415,66 @@ TEST_F(SheetPassesTest, RenderingAroundThePasses)
     EXPECT_TRUE(job.m_words.m_dwRunFlags & kRunWatermark) << "restored after the passes";
     job.m_words.m_dwRunFlags = 0;
     job.m_pOutputKind[1].reset();
+}
+
+// A renderer of a 16 x 4 picture that counts its calls.
+struct CountingRenderer : JcDateRenderer {
+    int calls = 0;
+    bool lastMirror = false;
+    std::optional<JcDatePicture> Render(const JcSystemTime&, std::uint32_t, bool mirror) override
+    {
+        ++calls;
+        lastMirror = mirror;
+        JcDatePicture p;
+        p.width = 16, p.height = 4, p.stride = 4;
+        p.bits.assign(16, 0xF0);
+        return p;
+    }
+};
+
+TEST_F(SheetPassesTest, TheDateStampAtTheSheetsTopCornerBuiltOncePerPosition)
+{
+    CountingRenderer renderer;
+    CDateStamp stamp(&renderer);
+    const RecordRect area{0, 0, 1000, 2000};
+    const auto* r = stamp.BuildRecord({}, {0, 0}, {3, 5}, area, 360, false, false);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ((*r)[0], kRecImage32);
+    EXPECT_EQ((*r)[2], 0xCC);
+    EXPECT_EQ(I32(r->data() + 4), 1000 - 16 + 3) << "top right, moved by the shift";
+    EXPECT_EQ(I32(r->data() + 8), 5);
+    EXPECT_EQ(I32(r->data() + 12), 1000 + 3);
+    EXPECT_EQ(I32(r->data() + 16), 4 + 5);
+    EXPECT_EQ(stamp.BuildRecord({}, {0, 0}, {3, 5}, area, 360, false, false), r);
+    EXPECT_EQ(renderer.calls, 1) << "the next band of the same page reuses it";
+    // Mirror: the left edge; poster printing: at the tile's position.
+    CDateStamp mirrored(&renderer);
+    r = mirrored.BuildRecord({}, {0, 0}, {}, area, 360, true, false);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(I32(r->data() + 4), 0);
+    EXPECT_TRUE(renderer.lastMirror);
+    CDateStamp poster(&renderer);
+    r = poster.BuildRecord({}, {200, 300}, {}, area, 360, false, true);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(I32(r->data() + 4), 200 + 1000 - 16);
+    EXPECT_EQ(I32(r->data() + 8), 300);
+
+    // Through the passes: an image over the whole sheet's clip, not band by band.
+    CDateStamp jobStamp(&renderer);
+    job.m_pDateStamp = &jobStamp;
+    job.m_dwStampFlags = kStampDate;
+    job.m_words.m_dwRunFlags = kRunBanded;
+    auto p = Page();
+    p->m_rcBand = {0, 0, 1000, 64};
+    out.calls.clear();
+    p->DrawPasses(out);
+    EXPECT_TRUE(out.Has("clip 0,0,1000,2000")) << "the date stamp's area";
+    EXPECT_EQ(out.Count("image"), 1u);
+    EXPECT_EQ(job.m_words.m_dwRunFlags, kRunBanded) << "restored";
+    EXPECT_EQ(p->m_rcTarget, (RecordRect{0, 0, 1000, 2000}));
+    job.m_pDateStamp = nullptr;
+    job.m_dwStampFlags = 0;
+    job.m_words.m_dwRunFlags = 0;
 }
 
 }  // namespace

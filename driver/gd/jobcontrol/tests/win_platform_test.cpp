@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "driver/gd/jobcontrol/ColorTranslation.h"
+#include "driver/gd/jobcontrol/DateStamp.h"
 #include "driver/gd/jobcontrol/RecordFormat.h"
 #include "driver/gd/jobcontrol/tests/memory_segment_files.h"
 #include "platform/files.h"
@@ -93,6 +95,34 @@ TEST(JobControlWin, TemporaryImageFilesOnlyFromThePagesOwnFolder)
     EXPECT_EQ(folder.Read(folder.File(L"sub\\deep.tmp")).size(), 40u);
     files.Delete(page, image);
     EXPECT_FALSE(files.Read(page, image).has_value()) << "deleted";
+}
+
+// The black columns of a 1-bit picture: first and last.
+std::pair<int, int> InkColumns(const JcDatePicture& p)
+{
+    int first = p.width, last = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (!(p.bits[static_cast<std::size_t>(y) * p.stride + x / 8] & (0x80 >> (x % 8)))) first = std::min(first, x), last = std::max(last, x);
+    return {first, last};
+}
+
+TEST(JobControlWin, DatePicturesBySizeAndMirror)
+{
+    JcGdiDateRenderer renderer;
+    const JcSystemTime time{2026, 12, 0, 27, 18, 45, 0, 0};
+    const auto at360 = renderer.Render(time, 360, false), at600 = renderer.Render(time, 600, false),
+               at720 = renderer.Render(time, 720, false), mirrored = renderer.Render(time, 720, true);
+    ASSERT_TRUE(at360 && at600 && at720 && mirrored);
+    EXPECT_GT(at360->width, at360->height) << "one line of text";
+    EXPECT_EQ(at600->height, at360->height) << "600 / 360 = 1: the same font height";
+    EXPECT_GE(at720->height, at360->height * 3 / 2) << "twice the font height";
+    EXPECT_EQ(mirrored->width, at720->width);
+    EXPECT_EQ(mirrored->height, at720->height);
+    const auto ink = InkColumns(*at720), back = InkColumns(*mirrored);
+    ASSERT_LE(ink.first, ink.second) << "text was drawn";
+    EXPECT_NEAR(back.first, at720->width - 1 - ink.second, 1) << "left to right mirrored";
+    EXPECT_NEAR(back.second, at720->width - 1 - ink.first, 1);
 }
 
 TEST(JobControlWin, SegmentChainOfRealFiles)

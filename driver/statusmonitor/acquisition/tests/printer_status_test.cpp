@@ -339,22 +339,22 @@ TEST_F(StatusObject, InkWebAddress) {
     reply.Ink[0] = 55;
     CStmString out;
     Object()->GetInkStatusURL(out, &copy, 0);
-    EXPECT_EQ(W(out), L"&ICNUM=6&IC01=KV47Y,55,L");
+    EXPECT_EQ(W(out), L"&ICNUM=6&IC01=Y,55,L");
     // Without a reply: the model's cartridges; entries the copy lacks are NA.
     Object(false)->GetInkStatusURL(out, &copy, 0);
-    EXPECT_EQ(W(out), L"&ICNUM=6&IC01=KV47Y,55&IC02=KV47LC,NA&IC03=KV47C,NA&IC04=KV47LM,NA&IC05=KV47BK,NA&IC06=KV47M,NA");
+    EXPECT_EQ(W(out), L"&ICNUM=6&IC01=Y,55&IC02=LC,NA&IC03=C,NA&IC04=LM,NA&IC05=K,NA&IC06=M,NA");
     // The header, with and without the nation.
     StmContext().profile.enableStUrlHdr = 1;
     StmContext().profile.ioUrlMdl = L"KV470";
     texts.texts[31087] = L"?mdl=%s&n=%d";
     Object()->GetInkStatusURL(out, &copy, 1);
-    EXPECT_EQ(W(out), L"?mdl=KV470&n=94&ICNUM=6&IC01=KV47Y,55,L");
+    EXPECT_EQ(W(out), L"?mdl=KV470&n=94&ICNUM=6&IC01=Y,55,L");
     Object()->GetInkStatusURL(out, &copy, 0);
-    EXPECT_EQ(W(out), L"&ICNUM=6&IC01=KV47Y,55,L");
+    EXPECT_EQ(W(out), L"&ICNUM=6&IC01=Y,55,L");
     tables.compileSw[2] = 1;
     texts.texts[31087] = L"?mdl=%s";
     Object()->GetInkStatusURL(out, &copy, 1);
-    EXPECT_EQ(W(out), L"?mdl=KV470&ICNUM=6&IC01=KV47Y,55,L");
+    EXPECT_EQ(W(out), L"?mdl=KV470&ICNUM=6&IC01=Y,55,L");
     // No copy, or parameters switched off: empty.
     Object()->GetInkStatusURL(out, nullptr, 1);
     EXPECT_TRUE(out.IsEmpty());
@@ -366,13 +366,17 @@ TEST_F(StatusObject, InkWebAddress) {
 TEST(InkStatusUrl, TemplateOfTheCartridges) {
     CStmContext saved = StmContext();
     CPrinterDependTables tables = kv470::Tables();
-    const uint8_t codes[] = {5, 9}, colours[] = {3, 9};
+    const uint8_t codes[] = {3, 99}, colours[] = {1, 99};
     CStmString out(L"kept");
     EXPECT_EQ(GetInkStatusURL2(tables, 2, codes, colours, out), 0);
     EXPECT_EQ(W(out), L"kept");
     StmContext().profile.enableStatUrl = 1;
     EXPECT_EQ(GetInkStatusURL2(tables, 2, codes, colours, out), 1);
-    EXPECT_EQ(W(out), L"&ICNUM=%d&IC01=KV47Y,%s&IC02=,%s");
+    // The first ink's code from the ink URL code table; the second, without a row, only its value.
+    EXPECT_EQ(W(out), L"&ICNUM=%d&IC01=C,%s%s");
+    const uint8_t black[] = {11, 1}, blackColours[] = {0, 0};
+    EXPECT_EQ(GetInkStatusURL2(tables, 2, black, blackColours, out), 1);
+    EXPECT_EQ(W(out), L"&ICNUM=%d&IC01=K,%s&IC02=K,%s");
     tables.compileSw[6] = 1;
     EXPECT_EQ(GetInkStatusURL2(tables, 2, codes, colours, out), 1);
     EXPECT_EQ(W(out), L"&ICNUM=%d&IC01=I,%s");
