@@ -3,8 +3,10 @@
 #include "layers/afx/AfxApp.h"
 #include "layers/afx/AfxSeams.h"
 
-#include <cwchar>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
 
 // ---- data exchange -------------------------------------------------------------------------------
 
@@ -236,6 +238,7 @@ HWND CDialog::CreateFromTemplate(HWND owner) {
     HINSTANCE module = nullptr;
     const DLGTEMPLATE* tmpl = LoadTemplate(&module);
     if (!tmpl) return nullptr;
+    m_templateModule = module;
     HWND hwnd = ::CreateDialogIndirectParamW(module, tmpl, owner, &AfxDlgProc, reinterpret_cast<LPARAM>(this));
     return hwnd;
 }
@@ -305,6 +308,40 @@ BOOL CDialog::Create(LPCWSTR templateName, CWnd* parent) {
     return CreateFromTemplate(parent->GetSafeHwnd()) != nullptr;
 }
 
+// Entries of the initialisation data: control id (16 bits), message (16 bits), length of the
+// data (32 bits), the data (an ANSI text with its terminating zero); a control id of 0 ends them.
+// The messages are the class library's: 0x0401 a list-box item, 0x0403 a combo-box item.
+void CDialog::ExecuteDlgInit() {
+    if (!m_templateModule || !m_hWnd) return;
+    LPCWSTR name = m_lpszTemplateName ? m_lpszTemplateName : MAKEINTRESOURCEW(m_nIDHelp);
+    HRSRC res = ::FindResourceW(m_templateModule, name, MAKEINTRESOURCEW(240));
+    if (!res) return;
+    HGLOBAL data = ::LoadResource(m_templateModule, res);
+    const auto* p = data ? static_cast<const BYTE*>(::LockResource(data)) : nullptr;
+    if (!p) return;
+    const BYTE* end = p + ::SizeofResource(m_templateModule, res);
+    while (end - p >= 8) {
+        WORD control, msg;
+        DWORD length;
+        std::memcpy(&control, p, 2);
+        std::memcpy(&msg, p + 2, 2);
+        std::memcpy(&length, p + 4, 4);
+        if (control == 0) break;
+        p += 8;
+        if (length > static_cast<DWORD>(end - p)) break;
+        const std::string text(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), length));
+        p += length;
+        UINT add = 0;
+        if (msg == 0x0401) add = LB_ADDSTRING;
+        else if (msg == 0x0403) add = CB_ADDSTRING;
+        if (add == 0) continue;
+        const int chars = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+        std::wstring wide(static_cast<size_t>(chars > 0 ? chars : 1), L'\0');
+        if (chars > 0) ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], chars);
+        ::SendDlgItemMessageW(m_hWnd, control, add, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+}
+
 BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);
     return TRUE;
@@ -345,6 +382,7 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (message == WM_INITDIALOG) {
+        ExecuteDlgInit();
         *result = OnInitDialog();
         return TRUE;
     }

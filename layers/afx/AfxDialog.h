@@ -86,11 +86,15 @@ private:
     friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
     // The template from the resource handle in force, else from the program; null when missing.
     const DLGTEMPLATE* LoadTemplate(HINSTANCE* module) const;
+    // Fills the controls from the template's initialisation data (resource type 240 under the
+    // template's name, in the module the template came from): list-box and combo-box items.
+    void ExecuteDlgInit();
     HWND CreateFromTemplate(HWND owner);
     CString m_templateName;
     bool m_inModalLoop = false;
     bool m_endModal = false;
     INT_PTR m_nModalResult = -1;
+    HINSTANCE m_templateModule = nullptr;
 };
 
 INT_PTR CALLBACK AfxDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,11 +1,13 @@
 #include "station/maintenance/MainteUtil.h"
 
+#include "layers/printerinfosdk/YotLink.h"
 #include "platform/launcher.h"
 #include "platform/spooler.h"
 #include "station/common/ZULLog.h"
 #include "station/common/ZULModulePath.h"
 #include "station/common/ZULStationUtil.h"
 
+#include <cstring>
 #include <cwctype>
 #include <filesystem>
 
@@ -187,5 +189,66 @@ bool WriteErrorHistory(const CString& path, const std::vector<ErrorHistoryRow>* 
         return false;
     }
     file.Close();
+    return true;
+}
+
+bool GetYotItemList(const CString& queueName, int languageId, std::vector<YotItem>& list)
+{
+    CYotLink link(800);
+    std::vector<wchar_t> name(kYotLinkPrinterNameChars, L'\0');
+    lstrcpynW(name.data(), queueName, static_cast<int>(name.size()));
+    std::vector<uint8_t> type(kYotLinkPrinterTypeSize, 0);
+    if (const int32_t r = link.YOT_PrinterSpecifies(type.data(), name.data())) {
+        ZUL_LOG(3, "Mainte GetYotItemList Error : YOT_PrinterSpecifies %d", static_cast<int>(r));
+        return false;
+    }
+    // The driver's function table: a context at word 0, the set function at byte 40 and the
+    // query function at byte 92. When the query says the texts' language can be chosen, item 230
+    // sets it.
+    const uint8_t* table = nullptr;
+    std::memcpy(&table, type.data() + kYotLinkTableOffset, sizeof(table));
+    if (table) {
+        typedef int32_t(__cdecl * QueryFunction)(int32_t, int32_t, int32_t, void*, int32_t, void*, void*);
+        typedef int32_t(__cdecl * SetFunction)(int32_t, void*, void*);
+        void* context = nullptr;
+        QueryFunction query = nullptr;
+        SetFunction set = nullptr;
+        std::memcpy(&context, table, sizeof(context));
+        std::memcpy(&query, table + kYotLinkTableQueryOffset, sizeof(query));
+        std::memcpy(&set, table + kYotLinkTableSetOffset, sizeof(set));
+        if (query) {
+            int32_t selectable = 2;
+            query(2, 5, 0, nullptr, 4, &selectable, context);
+            if (selectable == 1 && set) {
+                int32_t block[15] = {};
+                block[0] = languageId;
+                set(230, block, context);
+            }
+        }
+    }
+    std::vector<uint8_t> range(kYotLinkRangeSize, 0);
+    if (const int32_t r = link.YOT_GetRange(range.data())) {
+        ZUL_LOG(3, "Mainte GetYotItemList Error : YOT_GetRange %d", static_cast<int>(r));
+        return false;
+    }
+    for (uint32_t id : ReadYotRangeIds(range.data(), range.size())) {
+        wchar_t text[kYotLinkStringChars] = {};
+        link.YOT_GetString(text, 3, static_cast<int32_t>(id));
+        list.push_back(YotItem{YotItemText(text, kYotLinkStringChars), id});
+    }
+    return true;
+}
+
+bool FindPaperTypeName(const CString& queueName, int languageId, int32_t paperType, CString& name)
+{
+    name.Empty();
+    std::vector<YotItem> items;
+    if (!GetYotItemList(queueName, languageId, items)) return false;
+    for (const YotItem& item : items) {
+        if (static_cast<int32_t>(item.Id) == paperType) {
+            name = item.Text.c_str();
+            break;
+        }
+    }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "layers/afx/afxwin.h"
 #include "station/common/PrinterDBAccessor.h"
 #include "station/maintenance/MainteHistory.h"
+#include "station/maintenance/YotItemList.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@ int ShowMessageBoxText(UINT captionId, CWnd* owner, const CString& text, UINT ty
 
 // The registered printers in database order; false (logged) when the list cannot be read.
 bool LoadRegisteredPrinterInfo(CPrinterDBAccessor* database, std::vector<ZULPrinterInfo>& list);
+
+// Appends the paper types that the printer's driver offers, with their names in the language,
+// through the printer-information SDK; false when the printer cannot be specified or its range
+// not read (the list then holds what it held).
+bool GetYotItemList(const CString& queueName, int languageId, std::vector<YotItem>& list);
+// The name of the paper type in the printer's list; empty when the list cannot be read (false)
+// or holds no such id (true).
+bool FindPaperTypeName(const CString& queueName, int languageId, int32_t paperType, CString& name);
 
 // Appends the files of the printer that belong to the data entry (the entry's folder, not
 // recursive: regular files whose names contain "<entry's base name>_<serial number>" in any

@@ -2,6 +2,7 @@
 
 #include "WrenmoorResource.h"
 #include "station/common/ZULLog.h"
+#include "station/maintenance/AdjustmentDlgs.h"
 #include "station/maintenance/HeadMaintenanceDlgs.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/OperationConditionDlgs.h"
@@ -29,6 +30,7 @@ BEGIN_MESSAGE_MAP(CWrenmoorDlg, CZULBaseDlg)
     ON_CBN_SELCHANGE(1026, &CWrenmoorDlg::OnCbnSelchangeComboPrinter)
     ON_BN_CLICKED(1019, &CWrenmoorDlg::OnBnClickedHeadMaintenance)
     ON_BN_CLICKED(1023, &CWrenmoorDlg::OnBnClickedOperationConditions)
+    ON_BN_CLICKED(1001, &CWrenmoorDlg::OnBnClickedAdjustment)
     ON_BN_CLICKED(1114, &CWrenmoorDlg::OnBnClickedPrinterManagement)
     ON_BN_CLICKED(1205, &CWrenmoorDlg::OnBnClickedClose)
     ON_WM_LBUTTONDOWN()
@@ -212,6 +214,16 @@ void CWrenmoorDlg::OnBnClickedOperationConditions()
 {
     CPrinterSettingDlg dlg;
     dlg.m_hPrinter = m_hPrinter;
+    dlg.DoModal();
+}
+
+void CWrenmoorDlg::OnBnClickedAdjustment()
+{
+    CAdjustmentDlg dlg;
+    dlg.m_hPrinter = m_hPrinter;
+    dlg.m_strQueueName = m_strQueueName;
+    dlg.m_nMeasureUnit = m_nMeasureUnit;
+    dlg.m_nLCID = m_nLCID;
     dlg.DoModal();
 }
 

@@ -36,6 +36,7 @@ protected:
     void OnCbnSelchangeComboPrinter();
     void OnBnClickedHeadMaintenance();
     void OnBnClickedOperationConditions();
+    void OnBnClickedAdjustment();
     void OnBnClickedPrinterManagement();
     LRESULT OnSDKEvent(WPARAM kind, LPARAM record);
     void OnLButtonDown(UINT flags, CPoint point);

@@ -63,7 +63,15 @@ LRESULT CALLBACK UiThread::Hook(int code, WPARAM wParam, LPARAM lParam) {
         HWND window = reinterpret_cast<HWND>(wParam);
         wchar_t cls[16] = {};
         GetClassNameW(window, cls, 16);
-        if (lstrcmpW(cls, L"#32770") == 0 && window != g_current->m_window) {
+        // What comes for a person to answer is a dialog with a caption. The sheet's own popups
+        // (the balloon, which has no caption; the companion tool windows beside the sheet) are
+        // activated whenever the X focus lands on them, which other programs' windows on the
+        // same display bring about, and as their sheet closes (its owner already hidden).
+        HWND owner = GetWindow(window, GW_OWNER);
+        const bool ownerClosing = owner && !IsWindowVisible(owner);
+        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE), exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+        const bool answerable = (style & WS_CAPTION) == WS_CAPTION && !(exStyle & WS_EX_TOOLWINDOW);
+        if (lstrcmpW(cls, L"#32770") == 0 && window != g_current->m_window && answerable && !ownerClosing) {
             EnterCriticalSection(&g_current->m_lock);
             bool known = false;
             for (HWND w : g_current->m_dialogs) known = known || w == window;

@@ -25,7 +25,8 @@ public:
     // (or the body ended first).
     HWND WaitForWindow(DWORD timeoutMs = 20000);
     // The next dialog activated on the thread after the first one (a message box, a modal dialog
-    // a page opened) that this call has not returned before; null when none came in time.
+    // a page opened: a window with a caption that is no tool window) that this call has not
+    // returned before; null when none came in time.
     HWND WaitForOtherDialog(DWORD timeoutMs = 20000);
     // Waits for the body to end; false when it did not within timeoutMs.
     bool Join(DWORD timeoutMs = 20000);

@@ -102,6 +102,9 @@ public:
     // the request's bytes in, the answer's bytes out (at most capacity bytes).
     virtual long GetInformation(int kind, const void* request, std::size_t requestSize, void* out,
                                 std::size_t& size) = 0;
+    // Makes a language (0xFFFF: the module's default) the one the later answers are for; a
+    // manager that cannot choose answers a failure and keeps its language.
+    virtual long SelectLanguage(std::uint16_t) { return -1; }
 };
 
 class IModelHost {

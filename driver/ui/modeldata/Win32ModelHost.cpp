@@ -734,6 +734,7 @@ public:
         size = n;
         return hr;
     }
+    long SelectLanguage(std::uint16_t language) override { return manager_.SelectLanguage(language); }
 
 private:
     long Path(const Text& key, Text& path, bool second) {

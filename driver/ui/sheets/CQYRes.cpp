@@ -81,7 +81,8 @@ int CRes::GetBitmapBitCount(int id) const {
     return header->biBitCount;
 }
 
-bool FindResourceModulePaths(const wchar_t* printer, const wchar_t* driver, HANDLE printerHandle, ResourceModulePaths& paths) {
+bool FindResourceModulePaths(const wchar_t* printer, const wchar_t* driver, HANDLE printerHandle, ResourceModulePaths& paths,
+                             int languageId, modeldata::IModelHost* host) {
     paths = ResourceModulePaths{};
     if (!printer || !*printer || !driver || !*driver) return false;
     platform::UniquePrinter opened;
@@ -90,8 +91,10 @@ bool FindResourceModulePaths(const wchar_t* printer, const wchar_t* driver, HAND
         if (!OpenPrinterW(const_cast<wchar_t*>(printer), &h, nullptr)) return false;
         opened.reset(h);
     }
-    modeldata::CFlnx reader(modeldata::SystemModelHost());
+    modeldata::CFlnx reader(host ? *host : modeldata::SystemModelHost());
     if (!reader.Init(U16(printer), U16(driver), true)) return false;
+    if (languageId != kAnyLanguage && reader.HasLanguageManager())
+        reader.LanguageManager()->SelectLanguage(static_cast<std::uint16_t>(languageId));
     modeldata::Text ui, common, ticket;
     reader.GetUIResourceModulePath(ui);
     if (!reader.GetKeyPath(kUiCommonKey, common)) common = ui;
@@ -106,6 +109,13 @@ CQYRes::CQYRes(const wchar_t* printer, const wchar_t* driver, HANDLE printerHand
     if (!printer || !driver) return;
     ResourceModulePaths paths;
     FindResourceModulePaths(printer, driver, printerHandle, paths);  // empty paths: modules without handles
+    Build(paths, printer, driver);
+}
+
+CQYRes::CQYRes(const wchar_t* printer, const wchar_t* driver, HANDLE printerHandle, std::uint16_t languageId) {
+    if (!printer || !driver) return;
+    ResourceModulePaths paths;
+    FindResourceModulePaths(printer, driver, printerHandle, paths, languageId);
     Build(paths, printer, driver);
 }
 

@@ -12,10 +12,13 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "driver/ui/common/SafeString.h"
+
+namespace kv::modeldata { class IModelHost; }
 
 namespace kv::driverui {
 
@@ -68,7 +71,12 @@ struct ResourceModulePaths {
     std::wstring printTicket;  // UIRESPTModuleI64 / UIRES2PTModuleI64, else the UI module
 };
 // false when the printer cannot be opened by name (no printer handle given) or a name is missing.
-bool FindResourceModulePaths(const wchar_t* printer, const wchar_t* driver, HANDLE printerHandle, ResourceModulePaths& paths);
+// With a language id (not kAnyLanguage) the reader's language manager, when it has one, first
+// selects that language, so the UI module is the one of that language. host: the model data's
+// host (null: the system's).
+inline constexpr int kAnyLanguage = -1;
+bool FindResourceModulePaths(const wchar_t* printer, const wchar_t* driver, HANDLE printerHandle, ResourceModulePaths& paths,
+                             int languageId = kAnyLanguage, modeldata::IModelHost* host = nullptr);
 
 // The print-ticket features whose display texts the set loads (value -1 names the feature).
 enum class PrintTicketFeature {
@@ -79,6 +87,8 @@ enum class PrintTicketFeature {
 class CQYRes {
 public:
     CQYRes(const wchar_t* printer, const wchar_t* driver, HANDLE printerHandle);
+    // The same with the UI module of the given language.
+    CQYRes(const wchar_t* printer, const wchar_t* driver, HANDLE printerHandle, std::uint16_t languageId);
     // The same set over paths already found (print-ticket requests and tests).
     CQYRes(const ResourceModulePaths& paths, const wchar_t* printer, const wchar_t* driver);
     virtual ~CQYRes();

@@ -1,5 +1,7 @@
 #include "driver/ui/sheets/ComDlg.h"
 
+#include "driver/ui/sheets/CurrentSettingsWindow.h"
+
 #include <commctrl.h>
 #include <compstui.h>
 
@@ -138,6 +140,28 @@ void CComPropSheet::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
     CComDlg::OnInitDialog(window, page ? reinterpret_cast<CSheetState*>(page->lParam) : nullptr);
     if (!m_pState) return;
     if (m_pState->resources) m_hPage = m_pState->resources->PageForTemplate(m_nTemplateId);
+    CreateCurrentSettingsWindow();
+}
+
+void CComPropSheet::CreateCurrentSettingsWindow() {
+    // The first page of a document sheet makes the sheet's current-settings window (hidden
+    // unless the user chose to always show it), then hooks the thread and registers itself.
+    if (m_pState->currentSettingsWindow || !m_pState->settings || !m_pState->resources || !m_pState->resources->UiModule())
+        return;
+    auto record = std::unique_ptr<CDlgControl>(new (std::nothrow) CDlgControl);
+    if (!record) return;
+    record->window = CreateDialogParamW(m_pState->resources->UiModule(), MAKEINTRESOURCEW(CDlgCurrentSetting::kDialogId), m_hWnd,
+                                        CurrentSettingsDialogProc, reinterpret_cast<LPARAM>(m_pState));
+    if (!record->window) return;
+    m_bCreatedCurrentSettings = true;
+    record->shown = CDlgCurrentSetting::AlwaysShow(*m_pState->settings);
+    HWND window = record->window;
+    m_pState->currentSettingsWindow = std::move(record);
+    CDlgCurrentSetting::InstallHooks(m_hWnd, window);
+    SendMessageW(window, WM_USER, 2, reinterpret_cast<LPARAM>(m_hWnd));
+    PostMessageW(window, WM_USER, 0, 0);
+    PostMessageW(window, WM_USER, 1, 0);
+    if (m_pState->currentSettingsWindow->shown) ShowWindow(window, SW_SHOWNOACTIVATE);
 }
 
 void CComPropSheet::OnNotify(NMHDR* header, int flag) {
@@ -254,6 +278,7 @@ void CComPropSheet::OnDestroy() {
     if (m_bCreatedCurrentSettings && m_pState && m_pState->currentSettingsWindow) {
         DestroyWindow(m_pState->currentSettingsWindow->window);
         m_pState->currentSettingsWindow.reset();
+        CDlgCurrentSetting::RemoveHooks();
     }
 }
 

@@ -87,6 +87,7 @@ protected:
 
 private:
     void CheckLinkedDriver();
+    void CreateCurrentSettingsWindow();
 };
 
 // The common pre-handler: WM_ACTIVATE, WM_NOTIFY, WM_NCHITTEST, WM_THEMECHANGED; 0 for others.

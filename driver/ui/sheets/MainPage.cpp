@@ -129,6 +129,7 @@ void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
     if (state->paperTypeItemHeight == -1)
         state->paperTypeItemHeight = static_cast<int>(SendDlgItemMessageW(window, kPaperTypeList, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
     ShowVersionText();
+    if (state->settings) m_pMedia.reset(new (std::nothrow) CMediaUI(window, state, kPaperTypeList));
     SetUpCopies();
     if (state->settings) SetUpColorManagement();
     UpdateControls();
@@ -291,6 +292,7 @@ int CPropMain::OnQualityCommand(WORD code) {
 void CPropMain::UpdateControls() {
     if (!m_pState || !m_pState->settings) return;
     CData& data = *m_pState->settings;
+    if (m_pMedia) m_pMedia->SelectCurrent();
     RefreshQualityList();
     RefreshColorManagement();
     CheckRadioButton(m_hWnd, kPortrait, kLandscape, data.GetOrientation() == 1 ? kPortrait : kLandscape);
@@ -299,6 +301,8 @@ void CPropMain::UpdateControls() {
     RefreshCopies();
     InvalidateRect(GetDlgItem(m_hWnd, kOrientationPicture), nullptr, TRUE);
     InvalidateRect(GetDlgItem(m_hWnd, kCollatePicture), nullptr, TRUE);
+    const CDlgControl* current = m_pState->currentSettingsWindow.get();
+    if (current && current->window && current->shown) SendMessageW(current->window, WM_USER, 0, 0);
 }
 
 int CPropMain::OnOrientationCommand() {
@@ -439,6 +443,9 @@ void CPropMain::OnCommand(WORD id, WORD code) {
             break;
         case kQualityList:
             changed = OnQualityCommand(code);
+            break;
+        case kPaperTypeList:
+            changed = m_pMedia ? m_pMedia->OnCommand(code) : 0;
             break;
         default:
             return;

@@ -2,7 +2,7 @@
 // does. It holds the status-monitor suppression lock of the driver-side utility library from its
 // initialisation to its destruction, shows the driver version, disables "Display Printer Status"
 // when status monitoring is switched off, starts the maintenance tool, shows and changes
-// orientation, copies and collate with their pictures, and keeps every input control disabled on
+// the paper type, orientation, copies and collate with their pictures, and keeps every input control disabled on
 // a sheet opened without permission to change settings. The other groups join it as they are built. Windows builds only.
 #pragma once
 
@@ -13,6 +13,7 @@
 
 #include "driver/ui/sheets/ComDlg.h"
 #include "driver/ui/sheets/DriverSettingsDialog.h"
+#include "driver/ui/sheets/MediaUI.h"
 #include "driver/ui/sheets/StatusToolCommand.h"
 #include "driver/ui/sheets/UtilServices.h"
 #include "platform/handles.h"
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<UtilCommon::CUtilComIns> m_pServices;       // kept for the page's lifetime
     std::unique_ptr<UtilImp::CQuorelImp> m_pStatusCommand;     // "Display Printer Status"
     std::unique_ptr<UtilImp::CUtilDlgImp> m_pSettingsCommand;  // "Advanced Settings"
+    std::unique_ptr<CMediaUI> m_pMedia;                         // "Paper Type"
 };
 
 // The dialog procedure of template 900 (the page parameter: a CSheetState).

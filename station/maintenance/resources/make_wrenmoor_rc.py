@@ -7,6 +7,8 @@ OUTDIR/WrenmoorResource.h   the ids of the dialogs, controls and strings
 OUTDIR/Wrenmoor.rc          the program's resources: icon 128, version, dialogs, string table
 OUTDIR/WrenmoorJPN.rc       the test language module: the same with our few Japanese texts
 OUTDIR/Wrenmoor.ico         icon 128, drawn here (32 x 32 and 16 x 16, 32-bit)
+OUTDIR/DlgInit<id>.bin      the list items of dialog <id> (the class library's initialisation data,
+                            resource type 240 under the dialog's id)
 """
 import os
 import struct
@@ -69,6 +71,20 @@ def dialog(d, caption):
     return '\n'.join(out)
 
 
+CB_ADDSTRING_ENTRY = 0x0403  # the class library's message word of a combo-box item
+
+
+def dlginit(d):
+    """The initialisation data of a dialog's list items: per item the control id (16 bits), the
+    message word, the length (32 bits) and the ANSI text with its zero; a zero word ends it."""
+    out = b''
+    for cid, texts in d.get('items', {}).items():
+        for text in texts:
+            data = text.encode('ascii') + b'\0'
+            out += struct.pack('<HHI', cid, CB_ADDSTRING_ENTRY, len(data)) + data
+    return out + b'\0\0' if out else b''
+
+
 def script(language, dialog_texts, strings, icon):
     out = ['// Written by make_wrenmoor_rc.py: do not edit.', '#pragma code_page(65001)', '#include <windows.h>',
            '#include <commctrl.h>', '', language, '']
@@ -98,6 +114,9 @@ def script(language, dialog_texts, strings, icon):
     for d in DIALOGS:
         out.append(dialog(d, dialog_texts.get(d['id'], d['caption'])))
         out.append('')
+        if d.get('items'):
+            out.append('%d 240 "DlgInit%d.bin"' % (d['id'], d['id']))
+            out.append('')
     out.append('STRINGTABLE')
     out.append('BEGIN')
     for sid in sorted(strings):
@@ -161,6 +180,10 @@ def main():
                 f.write(text)
     with open(os.path.join(outdir, 'Wrenmoor.ico'), 'wb') as f:
         f.write(icon_file())
+    for d in DIALOGS:
+        if d.get('items'):
+            with open(os.path.join(outdir, 'DlgInit%d.bin' % d['id']), 'wb') as f:
+                f.write(dlginit(d))
 
 
 if __name__ == '__main__':

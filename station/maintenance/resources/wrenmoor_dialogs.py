@@ -181,8 +181,64 @@ NOZZLE_CHECK = {
     ],
 }
 
+ADJUSTMENT_MENU = {
+    'id': 162,
+    'name': 'IDD_ADJUSTMENT',
+    'caption': 'Printer Adjustment [M4000]',
+    'size': (200, 110),
+    'style': 'screen',
+    'controls': [
+        ('button', 1020, 'Print Head Alignment', 30, 12, 140, 16),
+        ('button', 1278, 'Paper Feed Adjustment', 30, 34, 140, 16),
+        ('button', 1022, 'Gray Adjustment', 30, 56, 140, 16),
+        ('default', 1213, 'Back', 130, 88, 60, 16),
+    ],
+}
+
+HEAD_ALIGNMENT = {
+    'id': 132,
+    'name': 'IDD_GAP',
+    'caption': 'Print Head Alignment [M4100]',
+    'size': (230, 136),
+    'style': 'screen',
+    'controls': [
+        ('label', 1228, 'Paper Type', 12, 12, 60, 8),
+        ('value', 1203, '', 75, 12, 145, 8),
+        ('group', 1229, 'Adjustment Pattern', 8, 28, 214, 34),
+        ('button', 1094, 'Print', 150, 40, 60, 16),
+        ('group', 1230, 'Adjustment Number', 8, 68, 214, 38),
+        ('combo', 1046, '', 20, 82, 60, 120),
+        ('button', 1095, 'Set', 150, 80, 60, 16),
+        ('default', 1214, 'Back', 162, 114, 60, 16),
+    ],
+    'items': {1046: ['6', '4', '2', '0', '-2', '-4', '-6']},
+}
+
+PAPER_FEED = {
+    'id': 178,
+    'name': 'IDD_PAPER_FEED',
+    'caption': 'Paper Feed Adjustment [M4300]',
+    'size': (230, 150),
+    'style': 'screen',
+    'controls': [
+        ('label', 1268, 'Paper Type', 12, 12, 60, 8),
+        ('value', 1270, '', 75, 12, 145, 8),
+        ('label', 1269, 'Paper Witth', 12, 26, 60, 8),
+        ('value', 1271, '', 75, 26, 40, 8),
+        ('value', 1277, '[ mm ]', 118, 26, 40, 8),
+        ('group', 1272, 'Adjustment Pattern', 8, 42, 214, 34),
+        ('button', 1273, 'Print', 150, 54, 60, 16),
+        ('group', 1274, 'Adjustment Number', 8, 82, 214, 38),
+        ('combo', 1046, '', 20, 96, 60, 160),
+        ('button', 1275, 'Set', 150, 94, 60, 16),
+        ('default', 1276, 'Back', 162, 128, 60, 16),
+    ],
+    'items': {1046: ['16', '14', '12', '10', '8', '6', '4', '3', '2', '1', '0', '-1', '-2', '-3', '-4', '-6', '-8',
+                     '-10', '-12', '-14', '-16']},
+}
+
 DIALOGS = [MAIN, PROGRESS, INK_ALERT, OPERATION_MENU, BUZZER, POWER_SAVING, PERIODIC_CHECK, HEAD_MENU,
-           DIAGNOSTIC_CLEANING, FORCED_CLEANING, NOZZLE_CHECK]
+           DIAGNOSTIC_CLEANING, FORCED_CLEANING, NOZZLE_CHECK, ADJUSTMENT_MENU, HEAD_ALIGNMENT, PAPER_FEED]
 
 # Texts of the test language module (WrenmoorJPN.dll): our translations of a few texts, so that
 # a test sees the module's resources in place of the program's.

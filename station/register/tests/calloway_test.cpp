@@ -548,4 +548,26 @@ TEST_F(Calloway, AskThenExecuteReplacesTheMissingPrinterAndAsksForARestart)
     EXPECT_EQ(backups, 1);
 }
 
+// The program itself, started as the USB watcher starts it: an argument that is neither "0" nor
+// "1" (or none) ends it with -9 before any printer is looked at.
+TEST_F(Calloway, TheProgramEndsWithMinus9ForAnArgumentItDoesNotKnow)
+{
+    const std::wstring exe = BinFolder() + L"\\Calloway.exe";
+    for (const wchar_t* argument : {L"", L"2", L"-1"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(argument)));
+        std::wstring line = L"\"" + exe + L"\" " + argument;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+            << GetLastError();
+        kv::platform::UniqueHandle thread(process.hThread), child(process.hProcess);
+        ASSERT_EQ(WaitForSingleObject(child.get(), 120000), static_cast<DWORD>(WAIT_OBJECT_0));
+        DWORD code = 0;
+        ASSERT_TRUE(GetExitCodeProcess(child.get(), &code));
+        EXPECT_EQ(static_cast<int>(code), kCallowayInvalidParameter);
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_settings))) << "nothing written";
+}
+
 }  // namespace

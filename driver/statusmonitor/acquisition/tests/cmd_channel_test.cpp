@@ -126,3 +126,31 @@ TEST_F(CommandChannel, WithoutAChannelTheSendFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A network printer end to end: the list form takes the network channel (kind 4), its D4 mark
+// makes it a print server of type 1, the builders then queue their commands wrapped in an SNMP
+// GetRequest, and the answer comes back unwrapped from the GetResponse.
+TEST_F(CommandChannel, ANetworkPrinterIsServedThroughSnmp) {
+    ASSERT_EQ(0, KvEmuClearCommands(Name().c_str()));
+    ASSERT_EQ(0, KvEmuSetNetwork(Name().c_str(), KVEMU_NETWORK_D4_LISTED));
+    CRyxCmdChnl channel(1, printer.queue->Name().c_str(), 0);
+    const uint32_t kinds[] = {0x4, 0x2000001, 0x10000005, 0};
+    // The library's available-channel mode: the print-server type is the channel's D4 mark.
+    ASSERT_TRUE(channel.StartBlockingThread(nullptr, kinds, sizeof(kinds), true));
+    for (int i = 0; i < 2000 && channel.Road() != CommandRoad::D4; ++i) Sleep(5);
+    EXPECT_EQ(channel.SelectedEntry().dwChannel, kRyxNetworkChannel);
+    ASSERT_EQ(channel.Road(), CommandRoad::D4) << "print server type " << channel.m_nPrintServerType;
+    channel.GetCsicCartridgeInfoIA00();
+    CMD_DATA reply;
+    for (int i = 0; i < 2000 && !channel.GetReply(reply); ++i) Sleep(5);
+    channel.EndBlockingThread(true);
+    KvEmuSetNetwork(Name().c_str(), 0);
+    ASSERT_GT(reply.result, 0);
+    const std::string text(reply.reply.begin(), reply.reply.end());
+    EXPECT_NE(text.find("ia:00;"), std::string::npos) << text;
+    EXPECT_GT(reply.command.size(), 5u) << "the command went out in its packet";
+}
+
+}  // namespace

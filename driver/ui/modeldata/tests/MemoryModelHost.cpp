@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace kv::modeldata::test {
 
@@ -289,6 +290,15 @@ public:
         }
         std::memcpy(out, text.c_str(), (text.size() + 1) * 2);
         size = (text.size() + 1) * 2;
+        return kHrOk;
+    }
+
+    long SelectLanguage(std::uint16_t language) override {
+        const std::string number = std::to_string(language);
+        host_.language.calls.push_back(u"select " + Text(number.begin(), number.end()));
+        auto it = host_.language.pathsByLanguage.find(language);
+        if (it == host_.language.pathsByLanguage.end()) return kHrFail;
+        host_.language.paths = it->second;
         return kHrOk;
     }
 

@@ -128,11 +128,12 @@ public:
     struct Language {
         bool available = false;           // CreateLanguageManager gives a manager
         std::map<Text, Text> paths;       // LMWGetLibraryPath / LMWGetLibraryPath2 answers by key
+        std::map<std::uint16_t, std::map<Text, Text>> pathsByLanguage;  // `paths` once a language is selected
         Text watermarkFile;               // information kind 4
         Text region;                      // information kind 7
         std::uint16_t languageId = 1033;  // information kind 3
         Text languageName = u"English";
-        std::vector<Text> calls;          // "init DRIVER|FILE|PRINTER", "path KEY", "path2 KEY", "info N"
+        std::vector<Text> calls;          // "init DRIVER|FILE|PRINTER", "path KEY", "path2 KEY", "info N", "select N"
     } language;
     std::unique_ptr<ILanguageManager> CreateLanguageManager() override;
     bool GetDriverFiles(const Text& printer, DriverFiles& out) override {

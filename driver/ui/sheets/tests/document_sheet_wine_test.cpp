@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/CurrentSettingsWindow.h"
 #include "driver/ui/sheets/MainPage.h"
 #include "layers/cpsui/cpsui_control.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -552,6 +554,180 @@ TEST_F(MainPageSheet, ImageQualityListOffersTheMediasLevels) {
         }
         EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_quality"));
     });
+}
+
+}  // namespace
+}  // namespace kv::driverui
+
+namespace kv::driverui {
+namespace {
+
+// The paper-type list: the model's media by their own names or the store's, then the custom
+// media the store names (one without a name is left out, so is a base-media record of the
+// store); choosing one selects it, choosing the current one changes nothing.
+TEST_F(MainPageSheet, PaperTypeListNamesTheMediaAndSelectsTheChosenOne) {
+    const modeldata::Text library = U16(uidriver::ProgramFolder()) + u"KvSheetsTestUtility.dll";
+    const std::uint16_t language = sheet_.devMode.wUiLanguage;
+    sheet_.world.model.customMedia[library] = {{5001, 257, 0}, {5002, 258, 0}, {5003, 259, 2}};
+    sheet_.world.model.mediaNames[{5001, language}] = u"Canvas of our own";
+    sheet_.world.model.mediaNames[{258, language}] = u"Semigloss from the store";
+    std::vector<std::wstring> items;
+    std::wstring before, afterSame;
+    bool editedBySame = true;
+    std::uint32_t chosenId = 0;
+    RunSheet([&](HWND, HWND page) {
+        HWND list = GetDlgItem(page, 2103);
+        const LRESULT n = SendMessageW(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            wchar_t text[260] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            items.push_back(text);
+        }
+        before = uidriver::ControlText(page, 2103);
+        // A person opens the list and picks the matte paper; then picks it again (nothing to change).
+        SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+        SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Fine Art Matte Paper"));
+        SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(2103, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        chosenId = sheet_.state.settings->GetCurrentMediaId();
+        CData& live = *sheet_.state.settings;
+        DriverDevMode snapshot{};
+        std::memcpy(&snapshot, live.GetDevModeBlock(), sizeof snapshot);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(2103, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        editedBySame = std::memcmp(&snapshot, live.GetDevModeBlock(), sizeof snapshot) != 0;
+        afterSame = uidriver::ControlText(page, 2103);
+        uidriver::CaptureScreen(page, L"main_page_paper_type");
+    });
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"Premium Glossy Photo Paper", L"Semigloss from the store",
+                                                 L"Fine Art Matte Paper", L"Canvas of our own"}))
+        << "base media first (the store's name wins), then the named custom media";
+    EXPECT_EQ(before, L"Premium Glossy Photo Paper");
+    EXPECT_EQ(chosenId, 259u) << "the chosen media is the live settings' media at once";
+    EXPECT_EQ(afterSame, L"Fine Art Matte Paper");
+    EXPECT_FALSE(editedBySame) << "choosing the current media changes nothing";
+    EXPECT_EQ(Result()->GetCurrentMediaId(), 259u);
+}
+
+TEST_F(MainPageSheet, PaperTypeListWithoutTheStoreKeepsTheModelsNames) {
+    sheet_.world.model.customMedia[U16(uidriver::ProgramFolder()) + u"KvSheetsTestUtility.dll"] = {{5001, 257, 0}};
+    sheet_.world.model.mediaNameStoreFails = true;
+    std::vector<std::wstring> items;
+    RunSheet([&](HWND, HWND page) {
+        HWND list = GetDlgItem(page, 2103);
+        for (LRESULT i = 0, n = SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
+            wchar_t text[260] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            items.push_back(text);
+        }
+    });
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"Premium Glossy Photo Paper", L"Premium Semigloss Photo Paper",
+                                                 L"Fine Art Matte Paper"}))
+        << "a store that cannot be asked: base media keep their names, custom media disappear";
+}
+
+// The mouse resting on a control of the page brings up its balloon (a popup of the sheet); OK
+// closes the sheet with the balloon still up. The balloon must neither be left behind nor take
+// the activation the closing sheet hands on: no dialog follows OK.
+class BalloonAtClose : public MainPageSheet, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BalloonAtClose, ABalloonUpWhenTheSheetClosesLeavesNoDialogBehind) {
+    HWND balloon = nullptr;
+    HWND after = reinterpret_cast<HWND>(1);
+    RunSheet(
+        [&](HWND, HWND page) {
+            auto* main = reinterpret_cast<CPropMain*>(GetWindowLongPtrW(page, GWLP_USERDATA));
+            ASSERT_NE(main, nullptr);
+            ASSERT_NE(main->Balloon(), nullptr);
+            balloon = main->Balloon()->BalloonWindow();
+            ASSERT_NE(balloon, nullptr);
+            // The tooltip's word that the mouse rests on the paper-type list, as the tooltip sends it.
+            HWND control = GetDlgItem(page, 2103);
+            NMHDR shown{main->Balloon()->TooltipWindow(), reinterpret_cast<UINT_PTR>(control), static_cast<UINT>(TTN_SHOW)};
+            SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&shown));
+            ASSERT_TRUE(IsWindowVisible(balloon)) << "the balloon came up over the paper-type list";
+            uidriver::CaptureScreen(balloon, L"main_page_balloon_paper_type");
+        },
+        [&](uidriver::UiThread& ui) { after = ui.WaitForOtherDialog(); }, GetParam());
+    EXPECT_EQ(after, nullptr) << "the balloon took the activation of the closing sheet";
+    EXPECT_FALSE(IsWindow(balloon));
+}
+INSTANTIATE_TEST_SUITE_P(OkAndCancel, BalloonAtClose, ::testing::Values(PSBTN_OK, PSBTN_CANCEL));
+
+}  // namespace
+}  // namespace kv::driverui
+
+namespace kv::driverui {
+namespace {
+
+// The sheet's current-settings window: beside the sheet, shown while "Always show current
+// settings." is chosen (the per-user message flags, 0x20 by default), its rows under their
+// headings, pages registered once, not to be dragged, closed by Close or Escape.
+TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUsersChoice) {
+    bool shownAtOpen = false, hiddenByClose = false, hiddenByEscape = false, boxAtOpen = false;
+    std::size_t registered = 0;
+    RECT before{}, dragged{};
+    std::vector<int> rows;
+    RunSheet([&](HWND sheet, HWND page) {
+        ASSERT_TRUE(sheet_.state.currentSettingsWindow);
+        HWND window = sheet_.state.currentSettingsWindow->window;
+        ASSERT_TRUE(IsWindow(window));
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr);  // its posted placement is done
+        shownAtOpen = IsWindowVisible(window) != FALSE;
+        boxAtOpen = SendDlgItemMessageW(window, 2962, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        auto* object = reinterpret_cast<CDlgCurrentSetting*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        ASSERT_NE(object, nullptr);
+        SendMessageW(window, WM_USER, 2, reinterpret_cast<LPARAM>(page));  // the page again
+        registered = object->Registered().size();
+        rows = object->RowLabels();
+        uidriver::CaptureScreen(window, L"current_settings_2960");
+        // A drag of the caption proposes a new place; the window keeps its own.
+        GetWindowRect(window, &before);
+        dragged = RECT{before.left + 40, before.top + 30, before.right + 40, before.bottom + 30};
+        SendMessageW(window, WM_MOVING, WMSZ_TOP, reinterpret_cast<LPARAM>(&dragged));
+        // Close hides it; shown again, Escape while it is active hides it too.
+        SendMessageW(GetDlgItem(window, 2963), BM_CLICK, 0, 0);
+        hiddenByClose = !IsWindowVisible(window);
+        ShowWindow(window, SW_SHOW);
+        // Escape counts only while the window is the active one; other programs' windows on the
+        // same display may take the focus, so the person clicks it again and presses Escape again.
+        const DWORD start = GetTickCount();
+        while (IsWindowVisible(window) && GetTickCount() - start < 15000) {
+            SetForegroundWindow(window);
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 1000, nullptr);
+            PostMessageW(GetDlgItem(window, 2962), WM_KEYDOWN, VK_ESCAPE, 0);
+            for (int i = 0; i < 20 && IsWindowVisible(window); ++i) {
+                SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 200, nullptr);
+                SwitchToThread();
+            }
+        }
+        hiddenByEscape = !IsWindowVisible(window);
+        // The user no longer wants it shown at the start.
+        SendDlgItemMessageW(window, 2962, BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(2962, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, 2962)));
+        (void)sheet;
+    });
+    EXPECT_TRUE(shownAtOpen) << "always shown by default";
+    EXPECT_TRUE(boxAtOpen);
+    EXPECT_EQ(registered, 1u) << "registering the page twice keeps one entry";
+    EXPECT_EQ(dragged.left, before.left);
+    EXPECT_EQ(dragged.top, before.top);
+    EXPECT_TRUE(hiddenByClose);
+    EXPECT_TRUE(hiddenByEscape);
+    EXPECT_EQ(rows, (std::vector<int>{2970, 2972, 2973, 2974, 2975, 3012, 3014, 2981, 2982, 2985, 2986, 2993, 2998, 2999, 3000,
+                                      3009, 3015, 3006, 3007}))
+        << "the roll source's page size, no duplex row, the stamp mark, the colour-controls mode";
+
+    // The next sheet reads the choice from the per-user flags: the window stays hidden.
+    bool shownAgain = true, boxAgain = true;
+    RunSheet([&](HWND, HWND) {
+        HWND window = sheet_.state.currentSettingsWindow ? sheet_.state.currentSettingsWindow->window : nullptr;
+        ASSERT_TRUE(IsWindow(window));
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, nullptr);
+        shownAgain = IsWindowVisible(window) != FALSE;
+        boxAgain = SendDlgItemMessageW(window, 2962, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    });
+    EXPECT_FALSE(shownAgain);
+    EXPECT_FALSE(boxAgain);
 }
 
 }  // namespace

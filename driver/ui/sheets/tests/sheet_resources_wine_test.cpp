@@ -4,9 +4,11 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/modeldata/tests/ModelFixture.h"
 #include "driver/ui/sheets/tests/SheetTestSupport.h"
 #include "tests/uidriver/SheetDriver.h"
 #include "driver/ui/sheets/CQYRes.h"
@@ -161,6 +163,40 @@ TEST(VersionText, LinesAreBounded) {
     EXPECT_EQ(ComposeCopyrightLine(L"Copyright %s Norda", L"2026"), L"Copyright 2026 Norda");
     EXPECT_EQ(ComposeCopyrightLine(L"Copyright %d %s", L"2026"), L"Copyright %d 2026") << "only %s is replaced";
     EXPECT_EQ(ComposeCopyrightLine(L"", L"2026"), L"");
+}
+
+}  // namespace
+}  // namespace kv::driverui
+
+namespace kv::driverui {
+namespace {
+
+// The resource set's UI module for a language: the reader's language manager selects that
+// language first, so its answer for the UI module key is the module of that language; without a
+// language the manager answers for its own.
+TEST(SheetResources, TheUiModuleOfAGivenLanguage) {
+    modeldata::test::MemoryModelHost host;
+    modeldata::test::InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"});
+    host.language.available = true;
+    host.language.paths = {{u"UIRESModuleI64", u"C:\\drv\\TaviskresEN.dll"}, {u"UIRESModuleI", u"C:\\drv\\TaviskresEN.dll"}};
+    host.language.pathsByLanguage[1041] = {{u"UIRESModuleI64", u"C:\\drv\\TaviskresJA.dll"},
+                                           {u"UIRESModuleI", u"C:\\drv\\TaviskresJA.dll"}};
+    const std::wstring printer(modeldata::test::kPrinter.begin(), modeldata::test::kPrinter.end());
+    const std::wstring driver(modeldata::test::kDriver.begin(), modeldata::test::kDriver.end());
+    const HANDLE handle = reinterpret_cast<HANDLE>(test::kPrinterHandle);
+    ResourceModulePaths plain, japanese, unknown;
+    ASSERT_TRUE(FindResourceModulePaths(printer.c_str(), driver.c_str(), handle, plain, kAnyLanguage, &host));
+    EXPECT_EQ(plain.ui, L"C:\\drv\\TaviskresEN.dll");
+    ASSERT_TRUE(FindResourceModulePaths(printer.c_str(), driver.c_str(), handle, japanese, 1041, &host));
+    EXPECT_EQ(japanese.ui, L"C:\\drv\\TaviskresJA.dll");
+    EXPECT_NE(std::find(host.language.calls.begin(), host.language.calls.end(), u"select 1041"), host.language.calls.end());
+    host.language.paths = {{u"UIRESModuleI64", u"C:\\drv\\TaviskresEN.dll"}, {u"UIRESModuleI", u"C:\\drv\\TaviskresEN.dll"}};
+    ASSERT_TRUE(FindResourceModulePaths(printer.c_str(), driver.c_str(), handle, unknown, 1036, &host));
+    EXPECT_EQ(unknown.ui, L"C:\\drv\\TaviskresEN.dll") << "a language the manager cannot choose keeps its own";
+    host.language.available = false;
+    ResourceModulePaths without;
+    ASSERT_TRUE(FindResourceModulePaths(printer.c_str(), driver.c_str(), handle, without, 1041, &host));
+    EXPECT_EQ(without.ui.find(L"TaviskresJA"), std::wstring::npos) << "no language manager: the driver-information file's module";
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "driver/ui/sheets/MediaUI.h"
+
+#include <cstdio>
+
+#include "driver/ui/common/DrvLog.h"
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/SheetState.h"
+
+namespace kv::driverui {
+
+namespace {
+constexpr std::uint16_t kUtilityLibraryKey = 120;  // ZULCommonUtility
+std::wstring Wide(const modeldata::Text& t) { return std::wstring(t.begin(), t.end()); }
+}  // namespace
+
+CMediaUI::CMediaUI(HWND dialog, CSheetState* state, int controlId)
+    : m_base(dialog, state), m_combo(dialog, controlId), m_bMainList(controlId == kMainPageList) {
+    Initialize();
+}
+
+int CMediaUI::CurrentMediaIndex() {
+    // Custom media are looked for too (after the model's), so that a chosen custom media stays
+    // the one shown; 0 when the settings' media is none of them.
+    CData& data = *m_base.settings;
+    const std::uint32_t current = data.GetCurrentMediaId();
+    std::uint32_t count = 0;
+    data.GetMediaCountEx(&count, 0);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t id = 0;
+        if (data.GetMediaNumber(static_cast<std::uint16_t>(i), &id) && id == current) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+bool CMediaUI::IsListed(unsigned) {
+    // Every media of the model and every custom media is offered. (While a fixed duplex unit is
+    // fitted, only media that may be printed on both sides would be: the settings object offers
+    // no such per-media query yet, and the models of this data set have no duplex unit.)
+    return true;
+}
+
+std::wstring CMediaUI::MediaText(unsigned index) {
+    CData& data = *m_base.settings;
+    const auto i = static_cast<std::uint16_t>(index);
+    std::uint32_t id = 0;
+    if (!data.GetMediaNumber(i, &id)) return {};
+    const bool base = data.IsModelMediaIndex(i) != 0;
+    modeldata::Text library, name;
+    data.ReadDriverInfoKeyPath(kUtilityLibraryKey, library);
+    if (!data.Host().GetCustomMediaName(library, id, data.GetUiLanguage(), name)) {
+        KV_DRV_LOG_W(0, "CMediaUI::Initialize", L"Error @ ZULGetMediaNameInfo");
+        name.clear();
+    }
+    std::wstring text = Wide(name);
+    wchar_t trace[512] = {};
+    std::swprintf(trace, 512, L"Media name : %ls ( bIsBaseMedia = %d )", text.c_str(), base ? 1 : 0);
+    KV_DRV_LOG_W(3, "CMediaUI::Initialize", trace);
+    if (!text.empty() || !base) return text;  // a custom media without a name is not listed
+    int number = 0;
+    if (!data.GetMediaNameNumber(i, &number) || !m_base.resources) return {};
+    return m_base.resources->LoadUiString(kMediaNameBase + number);
+}
+
+int CMediaUI::Initialize() {
+    HWND list = m_combo.Window();
+    if (!list || !m_base.settings) return 0;
+    CData& data = *m_base.settings;
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    std::uint32_t count = 0;
+    data.GetMediaCountEx(&count, 0);  // base and custom media
+    for (unsigned i = 0; i < count; ++i) {
+        if (!IsListed(i)) continue;
+        const std::wstring text = MediaText(i);
+        if (text.empty()) continue;
+        const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        if (at >= 0) m_combo.SetItemValue(static_cast<int>(at), static_cast<LPARAM>(i));
+    }
+    SelectCurrent();
+    return 1;
+}
+
+void CMediaUI::SelectCurrent() {
+    if (!m_base.settings) return;
+    if (m_combo.SelectByValue(CurrentMediaIndex()) < 0) SendMessageW(m_combo.Window(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+int CMediaUI::OnCommand(WORD notification) {
+    if (!m_base.settings) return 0;
+    CData& data = *m_base.settings;
+    if (notification == CBN_DROPDOWN) {
+        m_base.FitDropDownWidth(m_combo);
+        return 0;
+    }
+    if (notification != CBN_SELCHANGE) return 0;
+    const LRESULT chosen = m_combo.GetSelectedValue();
+    if (chosen < 0 || chosen == CurrentMediaIndex()) return 0;
+    std::uint32_t id = 0;
+    if (!data.GetMediaNumber(static_cast<std::uint16_t>(chosen), &id)) return 0;
+    data.SelectMedia(static_cast<std::int32_t>(id), -1);
+    return 1;
+}
+
+}  // namespace kv::driverui

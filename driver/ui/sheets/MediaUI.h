@@ -1,0 +1,43 @@
+// The paper-type group: the list of the media the model knows (base media of the model data,
+// then the custom media the user added), named by the custom-media store of the driver-side
+// utility library or, for base media, by the driver's media-name strings; the user's choice is
+// selected in the settings. Main page list 2103. Windows builds only.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+
+#include "driver/ui/sheets/ComDlg.h"
+#include "driver/ui/sheets/ThemedControls.h"
+
+namespace kv::driverui {
+
+class CMediaUI {
+public:
+    static constexpr int kMainPageList = 2103;
+    static constexpr int kMediaNameBase = 1100;  // string 1100 + the media's name number
+
+    CMediaUI(HWND dialog, CSheetState* state, int controlId);
+    // Fills the list and selects the current media: 1, or 0 without a list or settings object.
+    int Initialize();
+    // Selects the item of the settings' current media.
+    void SelectCurrent();
+    // 1 when the settings changed (a new media was chosen).
+    int OnCommand(WORD notification);
+
+    // The list's text of media index i ("" when the media is not listed). Exposed for tests.
+    std::wstring MediaText(unsigned index);
+
+private:
+    bool IsListed(unsigned index);
+    int CurrentMediaIndex();
+
+    CDlgItemBase m_base;
+    CQYComboBox m_combo;
+    bool m_bMainList;
+};
+
+}  // namespace kv::driverui
+#endif

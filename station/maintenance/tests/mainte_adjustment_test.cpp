@@ -1,0 +1,281 @@
+// The printer-adjustment screens as the operator uses them: the loaded paper named from the
+// printer-information SDK's list, the adjustment pattern printed on the emulated printer, and the
+// number chosen written to it.
+#include "station/maintenance/tests/mainte_fixture.h"
+
+#include "layers/printerinfo/printerinfo_control.h"
+#include "station/maintenance/MainteUtil.h"
+#include "station/maintenance/ZULBaseDlg.h"
+#include "station/sdk/AshgroveApi.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+namespace mainte {
+namespace {
+
+using afx::testing::MessageBoxInfo;
+
+const std::vector<PrinterSetup> kOnePrinter = {{L"KV470 Adjust A", "SNAJ01", "KV10.05"}};
+
+class Adjustment : public MainteTool {
+protected:
+    void SetUp() override
+    {
+        MainteTool::SetUp();
+        if (HasFatalFailure()) return;
+        // The printer-information module goes where the SDK's stand-in finds it.
+        wchar_t directory[MAX_PATH] = {};
+        DWORD needed = 0;
+        wchar_t environment[] = L"Windows NT x86";
+        ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, environment, 1, reinterpret_cast<LPBYTE>(directory),
+                                               sizeof(directory), &needed));
+        const std::wstring folder = std::wstring(directory) + L"\\3";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        const std::wstring path = folder + L"\\QYSET32.DLL";
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring source = self;
+        source = source.substr(0, source.find_last_of(L'\\') + 1) + L"QYSET32.DLL";
+        if (!CopyFileW(source.c_str(), path.c_str(), FALSE)) {
+            ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the module";
+        }
+        m_yot = LoadLibraryW(path.c_str());
+        ASSERT_NE(m_yot, nullptr);
+        Control<PFN_YotStandInReset>("YotStandInReset")();
+        // The installation's adjustment patterns, which the SDK sends as raw jobs.
+        wchar_t data[MAX_PATH] = {};
+        ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, data), S_OK);
+        const std::filesystem::path patterns = std::filesystem::path(data) / L"Quintara" / L"KV470" / L"maintenance";
+        std::filesystem::create_directories(patterns);
+        for (const wchar_t* name : {L"GapAdjust.prn", L"PfAdjust.prn"}) {
+            Install(patterns / name, "\x1b@adjustment pattern of the station\x0c");
+        }
+        // The print-mode definition file, by which the SDK converts media and qualities.
+        std::ifstream printMode(std::string(KV_MAINTE_FIXTURES_NATIVE) + "/PrintMode.xml", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(printMode)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        Install(std::filesystem::path(data) / L"Quintara" / L"KV470" / L"PrintMode.xml", text);
+    }
+    // Writes an installed file, put back as it was at the end.
+    void Install(const std::filesystem::path& file, const std::string& text)
+    {
+        std::ifstream before(file, std::ios::binary);
+        if (before) m_saved[file.wstring()] = std::string((std::istreambuf_iterator<char>(before)), {});
+        before.close();
+        std::ofstream(file, std::ios::binary) << text;
+        m_written.push_back(file.wstring());
+    }
+    void TearDown() override
+    {
+        MainteTool::TearDown();
+        if (m_yot) FreeLibrary(m_yot);
+    }
+    template <typename F>
+    F Control(const char* name)
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_yot, name)));
+    }
+    // Opens the adjustment menu and the screen behind its button.
+    HWND OpenScreen(int button, UINT screen)
+    {
+        m_driver.Click(m_main, 1001);
+        m_menu = m_driver.WaitForDialog(162);
+        if (!m_menu) return nullptr;
+        m_driver.Click(m_menu, button);
+        return m_driver.WaitForDialog(screen);
+    }
+    MessageBoxInfo ClickAndAnswer(HWND dlg, int id)
+    {
+        m_driver.Click(dlg, id);
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
+        if (box) m_driver.AnswerMessageBox(box, IDOK);
+        return box;
+    }
+    // Prints the pattern and lets the printer's time pass until the result box; the box.
+    MessageBoxInfo PrintPattern(HWND screen, int button)
+    {
+        m_driver.Click(screen, button);
+        const HWND progress = m_driver.WaitForDialog(150, 2000);
+        EXPECT_NE(progress, nullptr);
+        if (progress) EXPECT_EQ(g_hCurrentScreenWnd.load(), screen);
+        // The printer prints the pattern's raw job while its time passes (up to five minutes of it).
+        MessageBoxInfo box;
+        for (int i = 0; i < 600 && !box; ++i) {
+            KvPeClockAdvance(500);
+            KvPeClockWaitIdle(500);
+            box = m_driver.WaitForMessageBox(20);
+        }
+        if (box) m_driver.AnswerMessageBox(box, IDOK);
+        EXPECT_EQ(g_hCurrentScreenWnd.load(), nullptr);
+        // The printed pattern leaves the queue, as the spooler lets it go.
+        KvPeJob job{};
+        while (KvPeGetJob(Queue(0).c_str(), 0, &job) == KVPE_OK) {
+            if (KvPeRemoveJob(job.id) != KVPE_OK) break;
+        }
+        return box;
+    }
+    // The printer's set commands of one kind (0x08 head gap, 0x09 paper feed): their three bytes.
+    std::vector<std::tuple<int, int, int>> SetCommands(uint8_t kind)
+    {
+        std::vector<std::tuple<int, int, int>> found;
+        const std::string emu = Emu(0);
+        KvEmuCommand command{};
+        for (uint32_t i = 0, n = KvEmuCommandCount(emu.c_str()); i < n; ++i) {
+            if (KvEmuGetCommand(emu.c_str(), i, &command) != 0) continue;
+            const uint32_t size = command.size < sizeof(command.bytes) ? command.size : sizeof(command.bytes);
+            for (uint32_t at = 0; at + 9 <= size; ++at) {
+                const uint8_t* p = command.bytes + at;
+                if (p[0] == 'L' && p[1] == 'B' && p[4] == 0x00 && p[5] == kind) {
+                    found.emplace_back(p[6], p[7], static_cast<int8_t>(p[8]));
+                }
+            }
+        }
+        return found;
+    }
+    HMODULE m_yot = nullptr;
+    HWND m_menu = nullptr;
+};
+
+TEST_F(Adjustment, TheAlignmentNamesThePaperPrintsItsPatternAndWritesOneValueForTheThreeQualities)
+{
+    Register(kOnePrinter);
+    KvEmuSetPaper(Emu(0).c_str(), 2976, 0, 500);  // a roll of printer paper 0 (media 700)
+    KvEmuSetWorkPolls(Emu(0).c_str(), 2);          // a pattern takes two status polls to print
+    ASSERT_NE(StartTool(), nullptr);
+    const HWND gap = OpenScreen(1020, 132);
+    ASSERT_NE(gap, nullptr);
+    Screen(m_menu, L"printer_adjustment");
+    EXPECT_EQ(std::wstring(m_driver.GetText(gap, 1203)), L"Premium Glossy Photo Paper");  // printer paper 0: media 700
+    const std::vector<CString> items = m_driver.ComboItems(gap, 1046);
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_EQ(items.front(), L"6");
+    EXPECT_EQ(items.back(), L"-6");
+    EXPECT_EQ(m_driver.ComboSelection(gap, 1046), 3);  // "0"
+    Screen(gap, L"print_head_alignment");
+
+    const MessageBoxInfo pattern = PrintPattern(gap, 1094);
+    EXPECT_EQ(pattern.caption, L"Print Head Alignment");
+    EXPECT_EQ(std::wstring(pattern.text),
+              L"Select the adjustment number that does not have any vertical lines from the printed adjustment "
+              L"patterns. Select the same adjustment number on the screen, and then click [Set].");
+
+    KvEmuClearCommands(Emu(0).c_str());
+    m_driver.SelectCombo(gap, 1046, 0);  // "6"
+    const MessageBoxInfo set = ClickAndAnswer(gap, 1095);
+    EXPECT_EQ(std::wstring(set.text), L"Applying settings is complete.");
+    const auto written = SetCommands(0x08);
+    ASSERT_EQ(written.size(), 3u);
+    // The printer's paper 0 (media 700) and its qualities 3, 2, 1 (the fixture's print-mode file).
+    const std::vector<std::tuple<int, int, int>> expected = {{0, 3, 6}, {0, 2, 6}, {0, 1, 6}};
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(m_driver.ComboSelection(gap, 1046), 3) << "the list goes back to \"0\"";
+
+    KvEmuClearCommands(Emu(0).c_str());
+    m_driver.SelectCombo(gap, 1046, 6);  // "-6"
+    EXPECT_EQ(std::wstring(ClickAndAnswer(gap, 1095).text), L"Applying settings is complete.");
+    const auto negative = SetCommands(0x08);
+    ASSERT_EQ(negative.size(), 3u);
+    EXPECT_EQ(std::get<2>(negative[2]), -6);
+
+    m_driver.Click(gap, 1214);
+    EXPECT_TRUE(m_driver.WaitForClosed(gap));
+    m_driver.Click(m_menu, 1213);
+    EXPECT_TRUE(m_driver.WaitForClosed(m_menu));
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(Adjustment, ThePaperFeedShowsTheWidthAndWritesTheLoadedPapersValue)
+{
+    Register(kOnePrinter);
+    KvEmuSetPaper(Emu(0).c_str(), 2976, 0, 500);
+    KvEmuSetWorkPolls(Emu(0).c_str(), 2);
+    ASSERT_NE(StartTool(), nullptr);
+    const HWND feed = OpenScreen(1278, 178);
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(std::wstring(m_driver.GetText(feed, 1270)), L"Premium Glossy Photo Paper");
+    EXPECT_NE(std::wstring(m_driver.GetText(feed, 1271)), L"-");
+    const std::vector<CString> items = m_driver.ComboItems(feed, 1046);
+    ASSERT_EQ(items.size(), 21u);
+    EXPECT_EQ(items[7], L"3");
+    EXPECT_EQ(m_driver.ComboSelection(feed, 1046), 10);  // "0"
+    Screen(feed, L"paper_feed_adjustment");
+
+    const MessageBoxInfo pattern = PrintPattern(feed, 1273);
+    EXPECT_EQ(pattern.caption, L"Paper Feed Adjustment");
+    EXPECT_EQ(std::wstring(pattern.text).substr(0, 40), L"Select the adjustment values for the two");
+
+    const struct { int index; int value; } cases[] = {{7, 3}, {15, -6}, {0, 16}};
+    for (const auto& c : cases) {
+        KvEmuClearCommands(Emu(0).c_str());
+        m_driver.SelectCombo(feed, 1046, c.index);
+        EXPECT_EQ(std::wstring(ClickAndAnswer(feed, 1275).text), L"Applying settings is complete.") << c.index;
+        const auto written = SetCommands(0x09);
+        ASSERT_EQ(written.size(), 1u) << c.index;
+        EXPECT_EQ(std::get<2>(written[0]), c.value) << c.index;
+        EXPECT_EQ(m_driver.ComboSelection(feed, 1046), 10);
+    }
+    m_driver.Click(feed, 1276);
+    EXPECT_TRUE(m_driver.WaitForClosed(feed));
+    m_driver.Click(m_menu, 1213);
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(Adjustment, APaperTypeOutsideTheListClosesEitherScreenWithItsMessage)
+{
+    // The printer's list lacks the loaded paper (media 700).
+    const int32_t ids[] = {701, 702};
+    Control<PFN_YotStandInSetMedia>("YotStandInSetMedia")(2, ids, nullptr);
+    Register(kOnePrinter);
+    KvEmuSetPaper(Emu(0).c_str(), 2976, 0, 500);
+    ASSERT_NE(StartTool(), nullptr);
+    const struct { int button; UINT screen; const wchar_t* caption; } screens[] = {
+        {1020, 132, L"Print Head Alignment"}, {1278, 178, L"Paper Feed Adjustment"}};
+    m_driver.Click(m_main, 1001);
+    m_menu = m_driver.WaitForDialog(162);
+    ASSERT_NE(m_menu, nullptr);
+    for (const auto& s : screens) {
+        m_driver.Click(m_menu, s.button);
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
+        ASSERT_TRUE(box) << s.screen;
+        EXPECT_EQ(box.caption, s.caption);
+        EXPECT_EQ(std::wstring(box.text), L"Cannot recognize the paper type. Update the paper information.");
+        m_driver.AnswerMessageBox(box, IDOK);
+        const HWND screen = m_driver.WaitForDialog(s.screen, 500);
+        if (screen) EXPECT_TRUE(m_driver.WaitForClosed(screen)) << "the screen closes itself";
+    }
+    m_driver.Click(m_menu, 1213);
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(Adjustment, TheListOfPaperTypesFollowsTheLanguageAndTheFlags)
+{
+    Register(kOnePrinter);
+    const int32_t ids[] = {700, 701, 702};
+    const int32_t flags[] = {1, 0, 1};
+    Control<PFN_YotStandInSetMedia>("YotStandInSetMedia")(3, ids, flags);
+    std::vector<YotItem> english;
+    ASSERT_TRUE(GetYotItemList(Queue(0).c_str(), 1033, english));
+    ASSERT_EQ(english.size(), 2u) << "the unavailable entry is left out";
+    EXPECT_EQ(english[0].Id, 700u);
+    EXPECT_EQ(english[0].Text, L"Premium Glossy Photo Paper");
+    EXPECT_EQ(english[1].Id, 702u);
+    EXPECT_EQ(Control<PFN_YotStandInLanguage>("YotStandInLanguage")(), 1033);
+    std::vector<YotItem> japanese;
+    ASSERT_TRUE(GetYotItemList(Queue(0).c_str(), 1041, japanese));
+    ASSERT_EQ(japanese.size(), 2u);
+    EXPECT_EQ(Control<PFN_YotStandInLanguage>("YotStandInLanguage")(), 1041);
+    EXPECT_NE(japanese[0].Text, english[0].Text);
+
+    Control<PFN_YotStandInFail>("YotStandInFail")("YOT_GetRangeW", 11, 0);
+    std::vector<YotItem> none{{L"kept", 1}};
+    EXPECT_FALSE(GetYotItemList(Queue(0).c_str(), 1033, none));
+    EXPECT_EQ(none.size(), 1u) << "a failed read leaves the list as it was";
+}
+
+}  // namespace
+}  // namespace mainte
