@@ -1,0 +1,116 @@
+// A job folder of the test writer printed end to end: the job section and spool job drive the
+// SDK's printer object over the emulated KV470 (the recording device context, the stand-in of
+// the printer-information module in the driver directory): the DEVMODE converted by the real
+// accessor, every page drawn with the folder's pixels, the completions deleting the printed
+// pages and handing the folder back.
+#include "station/printmanager/engine/SpoolJob.h"
+
+#include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
+#include "station/sdk/QRMPrinter.h"
+#include "station/sdk/QRMRequestStatus.h"
+#include "station/sdk/tests/print_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sdktest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The print road's SDK calls on the fixture's printer object (handle 1).
+class PrinterSdk : public IPrintSdk {
+public:
+    explicit PrinterSdk(CQRMPrinter& printer) : m_printer(printer) {}
+    int BeginJob(void*, DEVMODEW* devMode, uint32_t* jobId, QRMPrintCompletionCallback callback) override
+    {
+        return m_printer.BeginJob(1, devMode, jobId, callback, nullptr, nullptr);
+    }
+    int PrintRequest(void*, uint32_t jobId, const wchar_t* pageFile, uint32_t* pageId) override
+    {
+        return m_printer.PrintRequest(1, jobId, QRM_PRINT_IMAGE_SOURCE_FILE, pageFile, nullptr, 1, pageId, nullptr, false,
+                                      nullptr, nullptr);
+    }
+    int EndJob(void*, uint32_t jobId) override { return m_printer.EndJob(1, jobId); }
+    int CancelJob(void*, uint32_t jobId) override { return m_printer.CancelJob(1, jobId); }
+    int SetPrinterInformation(void*, int32_t id, void* record) override
+    {
+        return m_printer.SetPrinterInformation(1, id, record);
+    }
+
+private:
+    CQRMPrinter& m_printer;
+};
+
+using SectionPrint = SdkPrint;
+
+TEST_F(SectionPrint, AJobFolderPrintsEveryPageAndIsHandedBack)
+{
+    Open();
+    PrinterSdk sdk(*m_printer);
+    CPMYotAccessor accessor;
+    ASSERT_EQ(accessor.Setup(m_queue.Name().c_str()), 0);
+
+    kv::hotfolder::JobInfo info;
+    info.docname = L"Two pages";
+    info.jobid = 3;
+    info.queuename = L"KV470 EX";
+    info.linkid = L"{link}";
+    const fs::path hot = fs::path(DataPath(L"HOT"));
+    kv::hotfolder::testing::JobFolderWriter writer(hot, L"0f8fad5b-d9cb-469f-a165-70867728950e", info);
+    writer.SetDevMode(m_devmode);
+    ASSERT_TRUE(writer.WriteAll(2));
+    fs::rename(writer.JobFolder() / L"job.dat", writer.JobFolder() / L"job.datRN");
+
+    CSpoolJob job(m_queue.Name(), 1, sdk, &OnCompletion);
+    JOB_FOLDER_INFO folder{};
+    lstrcpynW(folder.strPath, writer.JobFolder().wstring().c_str(), 260);
+    folder.nPageCount = 2;
+    folder.bEndOfDocument = 1;
+    job.UpdateJob(folder);
+    EXPECT_EQ(job.DocumentName(), L"Two pages");
+    int stmOff = 0, printing = 0;
+    ASSERT_EQ(job.PrintRequest(reinterpret_cast<void*>(1), accessor, stmOff, printing), 0);  // convert and begin
+    ASSERT_EQ(job.PrintRequest(reinterpret_cast<void*>(1), accessor, stmOff, printing), 0);  // pages and end
+    EXPECT_EQ(stmOff, 1);
+    ASSERT_TRUE(RunUntilJobCompletions(1)) << "no job completion";
+
+    // The completions as the controller hands them on.
+    std::wstring handedBack;
+    int pagesDone = 0;
+    for (const Completion& c : m_completions) {
+        QRMPrintCompletionData data{};
+        data.nNJobID = c.njob;
+        data.nPageID = c.page;
+        data.eCompleteObject = c.object;
+        data.eCompleteResult = c.result;
+        EXPECT_EQ(c.result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+        std::wstring path;
+        job.NotifyPrintCompletion(data, path);
+        if (c.object != 0) ++pagesDone;
+        else handedBack = path;
+    }
+    EXPECT_EQ(pagesDone, 2);
+    EXPECT_EQ(handedBack, writer.JobFolder().wstring());
+    EXPECT_FALSE(fs::exists(writer.JobFolder() / L"page0001.bmpRN")) << "printed pages are deleted";
+    EXPECT_FALSE(fs::exists(writer.JobFolder() / L"page0002.bmpRN"));
+
+    // What reached the printer: both pages, with the folder's pixels, centred on the page.
+    const std::vector<RecordedPage> recorded = RecordedPages();
+    ASSERT_EQ(recorded.size(), 2u);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const RecordedPage& r = recorded[static_cast<size_t>(page - 1)];
+        const int left = (static_cast<int>(r.info.width) - 40) / 2, top = (static_cast<int>(r.info.height) - 30) / 2;
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{39, 0}, std::pair{17, 13}, std::pair{39, 29}}) {
+            const uint32_t expected = (static_cast<uint32_t>((x ^ y ^ page) & 0xFF) << 16) |
+                                      (static_cast<uint32_t>((page * 11 + y) & 0xFF) << 8) |
+                                      static_cast<uint32_t>((page * 37 + x) & 0xFF);
+            EXPECT_EQ(r.Pixel(left + x, top + y), expected) << x << "," << y;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sdktest
