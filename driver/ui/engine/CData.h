@@ -980,6 +980,9 @@ public:
     int GetOutputProfileName(int index, char16_t* buffer, std::size_t capacity, int ensure);
     int GetInputProfileDescription(int index, char16_t* buffer, std::size_t capacity);
     int GetOutputProfileDescription(int index, char16_t* buffer, std::size_t capacity);
+    // By file name (no case); 0 with an empty text when the name is not in the list.
+    int GetInputProfileDescriptionByName(const Text& name, char16_t* buffer, std::size_t capacity);
+    int GetOutputProfileDescriptionByName(const Text& name, char16_t* buffer, std::size_t capacity);
     int TestInputProfileFlags(int index, std::uint32_t mask);
     int TestOutputProfileFlags(int index, std::uint32_t mask);
     int SetInputProfileFlags(int index, std::uint32_t mask, int on, int ensure);
