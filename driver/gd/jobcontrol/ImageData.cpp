@@ -330,6 +330,9 @@ std::optional<std::vector<std::uint8_t>> JcEnlargePattern(const std::uint8_t* r,
     const std::uint64_t rowBytes = (bits * w + 7) / 8, pixelSize = rowBytes * hh;
     if (pixelSize > kImageMaxCopy || w > 0xFFFFFFFFu || hh > 0xFFFFFFFFu) return std::nullopt;
     const std::uint64_t srcRow = (std::uint64_t{bits} * h.width + 7) / 8;
+    // A pattern of no pixels or rows of no bytes has nothing to enlarge (its rows would not be
+    // bounded by its bytes).
+    if (h.width == 0 || h.height == 0 || h.stride == 0) return std::nullopt;
     if (std::uint64_t{h.stride} < srcRow || std::uint64_t{h.stride} * h.height > h.pixelSize) return std::nullopt;
     std::vector<std::uint8_t> out(16 + kImageHeader + h.tableSize + pixelSize, 0);
     std::memcpy(out.data(), r, 16 + kImageHeader + h.tableSize);

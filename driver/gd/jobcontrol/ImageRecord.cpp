@@ -113,6 +113,50 @@ bool JcClipPlacement(JcPlacement* p, JcScale s, const JcClipFrame& f, std::uint1
     return true;
 }
 
+bool JcCutToBand(JcPlacement* p, std::int32_t c, const JcBandFrame& f, RecordRect* window)
+{
+    if (!(c < p->dw)) return true;
+    const JcPlacement kept = *p;
+    const JcScale s = JcPlacementScale(*p);
+    const std::int64_t across = (f.rotation == 3 || f.rotation == 4) ? p->dw : p->dh;
+    if (s.x == 0 || s.y == 0 || f.noCut || across <= 511) return true;
+    const std::int64_t lx = std::int64_t{p->sx} + p->sw, ly = std::int64_t{p->sy} + p->sh;
+    const RecordRect& band = f.band;
+    const std::int64_t gx = f.sheetOffset.x, gy = f.sheetOffset.y;
+    const std::int64_t oldx = p->sx, oldy = p->sy;
+    std::int64_t sx = p->sx, sy = p->sy, sw = p->sw, sh = p->sh, dx = p->dx, dy = p->dy, dw = p->dw, dh = p->dh;
+    const std::int64_t l = band.left - dx >= 1 ? ((band.left - dx) * std::int64_t{s.x} + 25000) / 50000 : 0;
+    const std::int64_t u = band.top - dy >= 1 ? ((band.top - dy) * std::int64_t{s.y} + 25000) / 50000 : 0;
+    switch (f.rotation) {
+    case 1: sy = oldy + window->bottom, sh -= window->bottom, sx = oldx + l, sw -= l; break;
+    case 3: sx = oldx + window->right, sw -= window->right, sy = oldy + u, sh -= u; break;
+    default: sx = oldx + l, sw -= l, sy = oldy + u, sh -= u; break;
+    }
+    const std::uint64_t E = static_cast<std::uint64_t>(dx + dw + gx - band.left), C = static_cast<std::uint64_t>(dy + dh + gy - band.top);
+    if (E < static_cast<std::uint64_t>(dw)) dw = static_cast<std::int64_t>(E);
+    if (C < static_cast<std::uint64_t>(dh)) dh = static_cast<std::int64_t>(C);
+    if (gx + dx < band.left) dx = band.left - gx;
+    if (gy + dy < band.top) dy = band.top - gy;
+    const std::int64_t I = dw + gx + dx - band.right, J = dh + gy + dy - band.bottom;
+    if (I > 0) dw -= I, sw -= (std::int64_t{s.x} * I + 25000) / 50000;
+    if (J > 0) dh -= J, sh -= (std::int64_t{s.y} * J + 25000) / 50000;
+    const RecordRect w{Clamp32(sx - oldx), Clamp32(sy - oldy), Clamp32(sx - oldx + sw), Clamp32(sy - oldy + sh)};
+    if (sx < oldx) sx = oldx;
+    if (sx + sw > lx) sw = lx - sx;   // the limit is the picture's absolute right and bottom
+    if (sy < oldy) sy = oldy;
+    if (sy + sh > ly) sh = ly - sy;
+    const bool keeps = sw > 0 && sh > 0 &&
+                       std::llabs(dw - (std::int64_t{s.x} / 2 + sw * 50000) / s.x) < 2 &&
+                       std::llabs(dh - (std::int64_t{s.y} / 2 + sh * 50000) / s.y) <= 1 && sw >= c && sh >= c && dw != 0 && dh != 0;
+    if (!keeps) {
+        *p = kept;
+        return false;
+    }
+    *window = w;
+    *p = {Clamp32(sx), Clamp32(sy), Clamp32(dx), Clamp32(dy), Clamp32(sw), Clamp32(sh), Clamp32(dw), Clamp32(dh)};
+    return true;
+}
+
 CImageRecord::CImageRecord(JcRecordContext* context, CRecordStore** slot, std::uint64_t offset, std::uint32_t length,
                            bool scan)
     : CRecord(context, slot, offset)
@@ -263,6 +307,17 @@ std::int32_t CImageRecord::Draw(JcDrawEntries& out)
     JcImageHeader h;
     JcReadImageHeader(block, blockSize, &h);
     if (!JcClipPlacement(&p, JcPlacementScale(p), f, h.coding, true)) return 1;   // nothing visible: not drawn
+    // Banded: a tall picture is cut to the band (at least 1000 pixels), the previous band's
+    // source window starting over where the picture begins.
+    if ((ctx.words->m_dwRunFlags & kRunBanded) && p.dh > 1000 && ctx.page.band != nullptr) {
+        JcBandFrame b;
+        b.band = *ctx.page.band;
+        b.sheetOffset = f.sheetOffset;
+        b.rotation = ctx.pageRotation;
+        b.noCut = ctx.noBandCut;
+        if (b.band.top <= p.dy) m_window = RecordRect{};
+        JcCutToBand(&p, 1000, b, &m_window);
+    }
     // The placement into the copy: source (x, y, x + w, y + h), destination likewise.
     const std::int32_t src[4] = {p.sx, p.sy, Clamp32(std::int64_t{p.sx} + p.sw), Clamp32(std::int64_t{p.sy} + p.sh)};
     const std::int32_t dst[4] = {p.dx, p.dy, Clamp32(std::int64_t{p.dx} + p.dw), Clamp32(std::int64_t{p.dy} + p.dh)};

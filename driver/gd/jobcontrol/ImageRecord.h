@@ -40,6 +40,18 @@ struct JcClipFrame {
 // draw (the placement changed), or when nothing needs cutting; false: not drawn.
 bool JcClipPlacement(JcPlacement* p, JcScale s, const JcClipFrame& frame, std::uint16_t coding, bool hasSource);
 
+// The cut of a placement to the band (minimum extent `c`): the source window of the band within
+// the picture, the previous band's window (left, top, right, bottom relative to the source
+// origin) carried in `window`; the full source size limits it. False (the placement restored,
+// the picture drawn uncut) when the cut does not keep the scale.
+struct JcBandFrame {
+    RecordRect band;
+    JcPoint sheetOffset;
+    std::uint32_t rotation = 1;
+    bool noCut = false;
+};
+bool JcCutToBand(JcPlacement* p, std::int32_t c, const JcBandFrame& frame, RecordRect* window);
+
 class CImageRecord : public CRecord {
 public:
     CImageRecord(JcRecordContext* context, CRecordStore** slot, std::uint64_t offset, std::uint32_t length, bool scan);
@@ -60,6 +72,7 @@ private:
     std::unique_ptr<CImageData> ReadPart(std::uint64_t at, std::uint32_t length);
 
     std::unique_ptr<CImageData> m_source, m_mask;
+    RecordRect m_window;   // the source window of the previous band
     std::uint32_t m_sourceRectAt = 0, m_maskOriginAt = 0;
     bool m_wide = false;
 };

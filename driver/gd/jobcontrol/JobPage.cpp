@@ -79,6 +79,7 @@ void CJobPage::BindDrawing()
 {
     m_pJob->m_recordState.page = {&m_rcTarget, &m_rcBand, &m_ptSheetOffset, &m_ptCellOrigin, &m_dwFlags, &m_nCellIndex};
     m_pJob->m_recordState.words = &m_pJob->m_words;
+    m_pJob->m_recordState.pageRotation = m_nRotation;
 }
 
 void CJobPage::SetPosterTile(std::uint32_t tile)
@@ -308,6 +309,7 @@ std::int32_t CJobPage::BuildRecordList()
     state.posterTiles = m_pJob->m_nPosterTiles;
     state.tileSizeGiven = (b.m_dwSettingFlags & 0x1000) != 0;
     state.resX = b.m_wResX;
+    state.noBandCut = (b.m_dwSettingFlags & kSettingMargins) && (b.m_wLayoutFlags & kLayoutMargins);
     BindDrawing();
     std::uint64_t offset = 0;
     while (offset < m_nDataBytes) {

@@ -100,6 +100,9 @@ struct JcRecordContext {
     const JcColorTransform* imageTransform = nullptr;
     const JcColorTransform* graphicsTransform = nullptr;
     const JcColorTransform* colourTransform = nullptr;
+    // The page's rotation code and whether the job's settings keep pictures uncut across bands.
+    std::uint32_t pageRotation = 1;
+    bool noBandCut = false;
     // The job's horizontal resolution (brush patterns are enlarged by it).
     std::uint32_t resX = 360;
 };

@@ -160,14 +160,14 @@ std::int32_t CJobPage::DrawStamp(JcDrawEntries& out)
     if (d.scale == 0) return 1;
     std::int32_t result = 1;
     if (d.suppressed == 0) {
-        if (d.flags & kStampResource) return 0;   // the stamp resource module is not bound: no picture
-        std::optional<std::vector<std::uint8_t>> file =
-            job.m_pStampFiles != nullptr ? job.m_pStampFiles->Read(d.path) : std::nullopt;
+        const bool resource = (d.flags & kStampResource) != 0;
+        std::optional<std::vector<std::uint8_t>> file;
+        if (job.m_pStampFiles != nullptr) file = resource ? job.m_pStampFiles->Resource(d.resource) : job.m_pStampFiles->Read(d.path);
         const JCJobBlock& b = job.m_block;
         std::optional<std::vector<std::uint8_t>> record;
-        if (file) record = JcStampRecord(file->data(), file->size(), false, d, b.m_nPageWidth, b.m_nPageHeight, b.m_wMediaMode == 3);
+        if (file) record = JcStampRecord(file->data(), file->size(), resource, d, b.m_nPageWidth, b.m_nPageHeight, b.m_wMediaMode == 3);
         if (!record) {
-            job.m_words.m_dwErrorFlags |= kErrorOpenSegment;   // an unreadable picture
+            if (!resource) job.m_words.m_dwErrorFlags |= kErrorOpenSegment;   // an unreadable picture file
             return 0;
         }
         // Drawn through an image record object over a store of its own, not band by band.

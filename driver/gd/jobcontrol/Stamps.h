@@ -20,6 +20,8 @@ class JcStampFiles {
 public:
     virtual ~JcStampFiles() = default;
     virtual std::optional<std::vector<std::uint8_t>> Read(const std::u16string& path) = 0;
+    // The picture resource `id` (type 16000) of the stamp resource module: a whole BMP file.
+    virtual std::optional<std::vector<std::uint8_t>> Resource(std::uint16_t id) = 0;
 };
 
 // Bytes 104..651 of the page header.

@@ -1,5 +1,7 @@
 #include "driver/gd/jobcontrol/WinJob.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <new>
 #include <vector>
@@ -290,6 +292,10 @@ CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWrit
     job->m_pSegmentFiles = &job->m_segmentFiles;
     job->m_pImageFiles = &job->m_imageFiles;
     job->m_pStampFiles = &job->m_stampFiles;
+    auto text = [](const char16_t* p, std::size_t n) { return std::u16string(p, std::find(p, p + n, u'\0')); };
+    job->m_stampFiles.driverInfoPath = text(job->m_block.m_szDriverInfoPath, 260);
+    job->m_stampFiles.printerName = text(job->m_block.m_szPrinterName, 260);
+    job->m_stampFiles.regModule = &job->m_regModule;
     job->m_pDateStamp = &job->m_dateStamp;
     // ReadPMFlag reads the poster flag that the start's steps set.
     if (job->m_block.m_dwSettingFlags & kSettingPoster) job->m_words.m_dwRunFlags |= kRunPoster;

@@ -6,6 +6,8 @@
 
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "driver/gd/jobcontrol/LanguageLookup.h"
+#include "driver/gd/jobcontrol/ModuleKeys.h"
 #include "platform/spooler.h"
 
 namespace kv::jobcontrol {
@@ -112,6 +114,25 @@ std::optional<std::vector<std::uint8_t>> Win32StampFiles::Read(const std::u16str
     if (!bytes.empty() && (!ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
         return std::nullopt;
     return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> Win32StampFiles::Resource(std::uint16_t id)
+{
+    std::u16string path;
+    if (GetModuleFilePath(kModuleStampResources, driverInfoPath, &path, SystemProfileReader()) == 0) return std::nullopt;
+    HANDLE printer = nullptr;
+    if (!printerName.empty() && OpenPrinterW(const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(printerName.c_str())),
+                                             &printer, nullptr))
+        LocalizeFilePath(&path, static_cast<const JcRegModule*>(regModule), &printer);
+    kv::platform::UniqueModule module(
+        LoadLibraryExW(reinterpret_cast<const wchar_t*>(path.c_str()), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    if (!module) return std::nullopt;
+    HRSRC found = FindResourceW(module.get(), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(16000));
+    HGLOBAL loaded = found ? LoadResource(module.get(), found) : nullptr;
+    const auto* bytes = loaded ? static_cast<const std::uint8_t*>(LockResource(loaded)) : nullptr;
+    const DWORD size = found ? SizeofResource(module.get(), found) : 0;
+    if (bytes == nullptr || size == 0) return std::nullopt;
+    return std::vector<std::uint8_t>(bytes, bytes + size);
 }
 
 void Win32ImageFiles::Delete(const std::u16string& pagePath, const std::string& path)

@@ -32,9 +32,15 @@ public:
 };
 
 // Stamp picture files, read whole (shared for reading, below 4 GiB).
+// Resources come from the module of driver-information key 85 (through the language lookup
+// when the job's printer opens), loaded as a data file.
 class Win32StampFiles : public JcStampFiles {
 public:
     std::optional<std::vector<std::uint8_t>> Read(const std::u16string& path) override;
+    std::optional<std::vector<std::uint8_t>> Resource(std::uint16_t id) override;
+    // The job's driver-information file, printer name and registry-service binding.
+    std::u16string driverInfoPath, printerName;
+    const void* regModule = nullptr;   // const JcRegModule*
 };
 
 class Win32WriterPlatform : public WriterPlatform {

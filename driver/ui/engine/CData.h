@@ -354,6 +354,32 @@ public:
     // current-variant item INKINF is put back as it was on every path.
     int SwitchDeviceVariant(const std::uint8_t* variantRecord);
 
+    // Source, media and printed-paper queries (CDataSourceQueries.cpp) ---------------------------
+    // The source of dmDefaultSource is a roll and the user paper (flag 0x20000) / the media record
+    // (flag 0x80000) is a roll paper.
+    int IsRollUserPaper(std::uint16_t user);
+    int IsRollMedia(std::uint16_t record);
+    std::uint16_t FindAlternativeForCurrentSource();
+    int IsMediaListFlag128(std::uint16_t entry);
+    int IsSpecialMediaWithState4();
+    int IsMediaModeFlag100();
+    int IsSpecialQualityMode();
+    // The current paper (wPaperCode when fitting, else the paper of wPaperIndex): a model paper's
+    // index with 1, a user-defined paper's with 0, neither 0 with 1.
+    int GetCurrentPaperIndex(std::uint16_t* out);
+    int IsSpecialFeedPaper();
+    // The user-defined size as the size of the custom-size paper (the model data in memory).
+    void StoreUserPaperSize();
+    int MediaListAllowsSourceIndex(std::uint16_t entry, int sourceIndex);
+    int IsDuplexKind3();
+    // Kinds 1 and 2: the first media type whose second flag word lacks the kind's bit and has 4 /
+    // 8; other kinds the first media type; 0 when none.
+    std::uint32_t GetDuplexDefaultMediaId(int kind);
+    int IsModeFlag436Bit32() const { return TestBits(Bits::ModeFlags436, 32); }
+    void SetModeFlag436Bit32(int on) { SetBits(Bits::ModeFlags436, 32, on); }
+    void SetMessageDialogFlagsBit8(int on) { SetBits(Bits::MessageDialogFlags, 8, on); }
+    int SaveUserSettings();
+
     // Forwarders and printer-wide items (CDataForwarders.cpp). Path operations: 1 with a path of
     // at most 260 characters, or 0 with an empty path when the key is missing.
     int GetDriverInfoFilePath(Text& path);
@@ -954,6 +980,9 @@ public:
     int GetOutputProfileName(int index, char16_t* buffer, std::size_t capacity, int ensure);
     int GetInputProfileDescription(int index, char16_t* buffer, std::size_t capacity);
     int GetOutputProfileDescription(int index, char16_t* buffer, std::size_t capacity);
+    // By file name (no case); 0 with an empty text when the name is not in the list.
+    int GetInputProfileDescriptionByName(const Text& name, char16_t* buffer, std::size_t capacity);
+    int GetOutputProfileDescriptionByName(const Text& name, char16_t* buffer, std::size_t capacity);
     int TestInputProfileFlags(int index, std::uint32_t mask);
     int TestOutputProfileFlags(int index, std::uint32_t mask);
     int SetInputProfileFlags(int index, std::uint32_t mask, int on, int ensure);
@@ -1051,6 +1080,9 @@ public:
 private:
     template <typename Op> int OnFavoriteSettings(int favorite, bool write, Op op);
     int MarginPaperIndex();
+    int IsCurrentSourceRollById();
+    // 1 model paper, 2 user-defined paper, 0 neither (index 0).
+    int FindCurrentPaperRef(std::uint16_t* index);
     std::uint16_t MediaIndexForColorOf(std::uint16_t record, int colorSetting);
     int ValidateModeValueGroup(int kind, int code);
     std::uint32_t CheckSelectionCommon(std::uint16_t flags, std::uint16_t modeEntry, std::uint16_t favorite,

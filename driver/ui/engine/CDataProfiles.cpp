@@ -177,6 +177,24 @@ int CData::GetInputProfileDescription(int index, char16_t* buffer, std::size_t c
     return 1;
 }
 
+// The description of the catalogue entry with that file name (the catalogue as built, with
+// descriptions when that is how it was made); 0 and an empty text when the name is not listed.
+int CData::GetInputProfileDescriptionByName(const Text& name, char16_t* buffer, std::size_t capacity) {
+    if (!buffer || capacity == 0) return 0;
+    buffer[0] = 0;
+    EnsureProfileCatalogue(1);
+    const int i = FindProfile(false, name);
+    return i < 0 ? 0 : GetInputProfileDescription(i, buffer, capacity);
+}
+
+int CData::GetOutputProfileDescriptionByName(const Text& name, char16_t* buffer, std::size_t capacity) {
+    if (!buffer || capacity == 0) return 0;
+    buffer[0] = 0;
+    EnsureProfileCatalogue(1);
+    const int i = FindProfile(true, name);
+    return i < 0 ? 0 : GetOutputProfileDescription(i, buffer, capacity);
+}
+
 int CData::TestInputProfileFlags(int index, std::uint32_t mask) {
     const ProfileEntry* e = ProfileAt(false, index, 0);
     return e && (e->flags & mask) ? 1 : 0;

@@ -299,6 +299,43 @@ TEST(ImagePlacement, ClipAgainstThePageAndThePosterTile)
     EXPECT_EQ(p, (JcPlacement{0, 0, 0, 0, 50, 50, 200, 200}));
 }
 
+TEST(ImagePlacement, CutToTheBand)
+{
+    JcBandFrame f;
+    f.band = {0, 64, 1000, 128};
+    f.rotation = 2;
+    RecordRect window;
+    // 512 rows high: the band's rows of the source; 511: drawn whole.
+    JcPlacement p{0, 0, 0, 0, 100, 512, 100, 512};
+    EXPECT_TRUE(JcCutToBand(&p, 1, f, &window));
+    EXPECT_EQ(p, (JcPlacement{0, 64, 0, 64, 100, 64, 100, 64}));
+    EXPECT_EQ(window, (RecordRect{0, 64, 100, 128}));
+    p = {0, 0, 0, 0, 100, 511, 100, 511};
+    EXPECT_TRUE(JcCutToBand(&p, 1, f, &window));
+    EXPECT_EQ(p, (JcPlacement{0, 0, 0, 0, 100, 511, 100, 511}));
+    // Half scale: the band's 64 destination rows take 128 source rows.
+    p = {0, 0, 0, 0, 200, 1024, 100, 512};
+    EXPECT_TRUE(JcCutToBand(&p, 1, f, &window));
+    EXPECT_EQ(p.sy, 128);
+    EXPECT_EQ(p.sh, 128);
+    EXPECT_EQ(p.dh, 64);
+    // Rotation 1 continues below the previous band's window.
+    f.rotation = 1;
+    window = {0, 0, 100, 64};
+    p = {0, 0, 0, 0, 100, 512, 100, 512};
+    EXPECT_TRUE(JcCutToBand(&p, 1, f, &window));
+    EXPECT_EQ(p.sy, 64);
+    // A minimum not below the destination width leaves the picture uncut.
+    p = {0, 0, 0, 0, 100, 5000, 100, 5000};
+    EXPECT_TRUE(JcCutToBand(&p, 1000, f, &window));
+    EXPECT_EQ(p.dh, 5000);
+    // Jobs whose settings keep pictures whole.
+    f.noCut = true;
+    p = {0, 0, 0, 0, 100, 512, 100, 512};
+    EXPECT_TRUE(JcCutToBand(&p, 1, f, &window));
+    EXPECT_EQ(p.dh, 512);
+}
+
 // A 32-bit image record with a source part.
 Bytes ImageRecord32(const Bytes& block, std::array<std::int32_t, 4> dst, std::array<std::int32_t, 4> src, std::uint8_t rop = 0xCC)
 {

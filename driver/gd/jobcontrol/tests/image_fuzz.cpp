@@ -1,6 +1,7 @@
 // Image blocks from outside: any bytes as an image block (converted to 24 bits, palette
 // expanded, analysed, lightened, its pixels taken for the rendering module from a source
-// rectangle given by the first bytes, run-length codes expanded, enlarged as a brush pattern),
+// rectangle given by the first bytes, run-length codes expanded, enlarged as a brush pattern,
+// read as a stamp picture's BMP file),
 // and as an image record read, prepared and drawn through a drawing state over a quiet module.
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "driver/gd/jobcontrol/ImageBits.h"
 #include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/ImageRecord.h"
+#include "driver/gd/jobcontrol/Stamps.h"
 #include "driver/gd/jobcontrol/tests/quiet_render.h"
 
 using namespace kv::jobcontrol;
@@ -83,6 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 4; ++i) brush.push_back(static_cast<std::uint8_t>(L >> (8 * i)));
     brush.insert(brush.end(), b, b + n);
     JcEnlargePattern(brush.data(), brush.size(), 2 + data[0] % 3);
+    // The block as a stamp picture file (or resource), its record drawn like a recorded one.
+    JcStampDescription stamp;
+    stamp.scale = static_cast<std::int16_t>(data[1] % 120);
+    stamp.position = data[2] % 10;
+    stamp.density = data[3] % 101;
+    stamp.flags = (data[0] & 4) ? 0x4 : 0;
+    if (auto r = JcStampRecord(b, n, (data[0] & 8) != 0, stamp, 64, 48, false)) {
+        JcImageHeader h;
+        if (r->size() > 40 && JcReadImageHeader(r->data() + 40, r->size() - 40, &h)) {
+            const std::int32_t whole[4] = {0, 0, static_cast<std::int32_t>(h.width % 128), static_cast<std::int32_t>(JcImageRows(h.height) % 128)};
+            JcImageSource(r->data() + 40, r->size() - 40, whole);
+        }
+    }
 
     // The block in a page, as image data, and the whole input as an image record's bytes.
     JcJobWords words;

@@ -58,7 +58,8 @@ struct Modules {
                             << "Vantry0164=" << (k64 ? "Vantry64.dll" : "Vantry32.dll") << "\n"
                             << "UIModuleI64=" << (k64 ? "KvDriverUi64.dll" : "KvDriverUi32.dll") << "\n"
                             << "IMMDModule64=" << Narrow(render) << "\n"
-                            << "ZULCommonUtility=Oakridge.dll\n";
+                            << "ZULCommonUtility=Oakridge.dll\n"
+                            << "StampResourceModule64=" << (k64 ? "KvStamps64.dll" : "KvStamps32.dll") << "\n";
         std::ofstream(ui) << "[Devmode]\nResult=1\n";
         SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", ui.wstring().c_str());
     }
@@ -346,10 +347,40 @@ TEST_F(SheetPrint, ImagesReachTheSheetScaledIntoTheirDestination)
     }
 }
 
-TEST_F(SheetPrint, AStampPictureFileIsDrawnOverThePage)
+// Checks a sheet whose stamp shows red, green over blue, white at 200 x 200, centred.
+void ExpectStampedSheet(const std::vector<std::uint8_t>& bytes, const char* what)
+{
+    ASSERT_EQ(bytes.size(), 54u + 200u * 900u) << what;
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
+        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
+    };
+    const struct {
+        int x, y;
+        std::uint32_t colour;
+    } expected[] = {{60, 10, 0x0000FF}, {240, 10, 0x00FF00}, {60, 190, 0xFF0000}, {240, 190, 0xFFFFFF}, {40, 10, 0xFFFFFF},
+                    {260, 10, 0xFFFFFF}};
+    for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << what << " at " << e.x << "," << e.y;
+}
+
+// A page whose header asks for a stamp: a picture file (`path`) or resource `id` of the module.
+std::vector<std::uint8_t> StampPage(const std::wstring& path, std::uint16_t id)
+{
+    std::vector<std::uint8_t> page = MemoryPage();
+    const std::int32_t on = 1;
+    const std::uint16_t scale = 100, density = 100, flags = id ? 0x8 : 0;
+    std::memcpy(page.data() + 100, &on, 4);
+    std::memcpy(page.data() + 104 + 4, &flags, 2);
+    if (id) std::memcpy(page.data() + 104 + 8, &id, 2);
+    for (std::size_t i = 0; i < path.size(); ++i) std::memcpy(page.data() + 104 + 8 + 2 * i, &path[i], 2);
+    std::memcpy(page.data() + 104 + 542, &scale, 2);
+    std::memcpy(page.data() + 104 + 536, &density, 2);
+    return page;
+}
+
+TEST_F(SheetPrint, StampPicturesFromAFileAndFromTheResourceModuleAreDrawnOverThePage)
 {
     Modules modules;
-    SpoolFolder folder;
     // A 2 x 2 24-bit BMP stored bottom-up: red, green over blue, white.
     std::vector<std::uint8_t> bmp = {'B', 'M'};
     Put32(bmp, 14 + 40 + 16);
@@ -361,33 +392,22 @@ TEST_F(SheetPrint, AStampPictureFileIsDrawnOverThePage)
     bmp.insert(bmp.end(), {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0});
     const fs::path file = fs::temp_directory_path() / (L"kvstamp" + std::to_wstring(GetCurrentProcessId()) + L".bmp");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
-    auto block = HotBlock(modules.info, 300, 200);
-    block->m_wLayoutFlags = kLayoutWatermark;
-    std::vector<std::uint8_t> page = MemoryPage();
-    const std::int32_t on = 1, scale = 100;
-    std::memcpy(page.data() + 100, &on, 4);
-    const std::wstring path = file.wstring();
-    for (std::size_t i = 0; i < path.size(); ++i) std::memcpy(page.data() + 104 + 8 + 2 * i, &path[i], 2);
-    std::memcpy(page.data() + 104 + 542, &scale, 2);
-    const std::uint16_t density = 100;
-    std::memcpy(page.data() + 104 + 536, &density, 2);
-    ASSERT_EQ(RunJob(*block, 1, page), 1u);
-    fs::remove(file);
-    const auto jobs = folder.New();
-    ASSERT_EQ(jobs.size(), 1u);
-    const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
-    ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
-    auto pixel = [&](int x, int y) {
-        const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
-        return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
-    };
-    // 200 x 200 (the largest that fits), centred: x 50..249.
+    // The module's 101 (24 bits, bottom-up) and 104 (4 bits, top-down) hold the same picture.
     const struct {
-        int x, y;
-        std::uint32_t colour;
-    } expected[] = {{60, 10, 0x0000FF}, {240, 10, 0x00FF00}, {60, 190, 0xFF0000}, {240, 190, 0xFFFFFF}, {40, 10, 0xFFFFFF},
-                    {260, 10, 0xFFFFFF}};
-    for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << e.x << "," << e.y;
+        std::wstring path;
+        std::uint16_t id;
+        const char* what;
+    } cases[] = {{file.wstring(), 0, "file"}, {L"", 101, "resource 101"}, {L"", 104, "resource 104"}};
+    for (const auto& c : cases) {
+        SpoolFolder folder;
+        auto block = HotBlock(modules.info, 300, 200);
+        block->m_wLayoutFlags = kLayoutWatermark;
+        ASSERT_EQ(RunJob(*block, 1, StampPage(c.path, c.id)), 1u) << c.what;
+        const auto jobs = folder.New();
+        ASSERT_EQ(jobs.size(), 1u);
+        ExpectStampedSheet(ReadAll(jobs[0] / "page0001.bmp"), c.what);
+    }
+    fs::remove(file);
 }
 
 TEST_F(SheetPrint, SheetCutLinesAreDashedAcrossTheSheetAfterThePage)

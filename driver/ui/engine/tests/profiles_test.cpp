@@ -116,6 +116,23 @@ TEST_F(Profiles, ListsFlagsAndTheNewestProfile) {
     EXPECT_EQ(Text(desc), u"Media profile");
 }
 
+TEST_F(Profiles, DescriptionsByName) {
+    char16_t desc[260] = {u'x'};
+    EXPECT_EQ(data->GetOutputProfileDescriptionByName(u"media.ICC", desc, 260), 1) << "names compare without case";
+    EXPECT_EQ(Text(desc), u"Media profile");
+    EXPECT_EQ(data->GetInputProfileDescriptionByName(u"Media.icc", desc, 260), 1) << "printer profiles are inputs too";
+    EXPECT_EQ(Text(desc), u"Media profile");
+    desc[0] = u'x';
+    EXPECT_EQ(data->GetOutputProfileDescriptionByName(u"sRGB Color Space Profile.icm", desc, 260), 0)
+        << "not an output profile";
+    EXPECT_EQ(Text(desc), u"");
+    EXPECT_EQ(data->GetInputProfileDescriptionByName(u"Missing.icc", desc, 260), 0);
+    char16_t small[6] = {};
+    EXPECT_EQ(data->GetOutputProfileDescriptionByName(u"Media.icc", small, 6), 1);
+    EXPECT_EQ(Text(small), u"Media") << "cut at the capacity";
+    EXPECT_EQ(data->GetOutputProfileDescriptionByName(u"Media.icc", nullptr, 6), 0);
+}
+
 TEST_F(Profiles, ElementCountsAreBoundedByTheElementAndTheField) {
     // Counts that claim more than the element holds.
     const std::vector<std::uint8_t> desc = Desc("Short", 100000);

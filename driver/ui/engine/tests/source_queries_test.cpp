@@ -1,0 +1,127 @@
+// Source, media and printed-paper queries on the KV470 model: the current paper's index, the
+// custom-size paper taking the user-defined size, the duplex kind 3 test, the duplex default
+// media and the flag setters.
+#include <cstring>
+
+#include "driver/ui/engine/tests/EngineFixture.h"
+
+namespace kv::driverui::test {
+namespace {
+
+using modeldata::test::kDriverFolder;
+
+class SourceQueries : public ::testing::Test {
+protected:
+    void SetUp() override { Build(); }
+    void Build() {
+        data = w.Make();
+        ASSERT_TRUE(data);
+        data->StoreSourceIndex(0);
+        data->SetPaperIndex(0);
+        D().dwPaperFlags888 = 0;
+    }
+    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
+    DriverDevMode& D() { return *data->GetDevModeBlock(); }
+    EngineWorld w;
+    std::unique_ptr<CData> data;
+};
+
+TEST_F(SourceQueries, CurrentPaperIndex) {
+    ASSERT_GT(data->PaperCount(), 1);
+    std::uint16_t i = 0xFFFF;
+    data->SetPaperIndex(1);
+    const int code1 = data->GetPaperCodeByIndex(1);
+    EXPECT_EQ(data->GetCurrentPaperIndex(&i), 1);
+    EXPECT_EQ(i, data->FindModelPaperByCode(code1)) << "the paper of wPaperIndex";
+    // While fitting, the output paper counts.
+    D().dwPaperFlags888 = 2;
+    D().wPaperCode = static_cast<std::uint16_t>(data->GetPaperCodeByIndex(0));
+    EXPECT_EQ(data->GetCurrentPaperIndex(&i), 1);
+    EXPECT_EQ(i, data->FindModelPaperByCode(data->GetPaperCodeByIndex(0)));
+    D().wPaperCode = 9999;
+    i = 0xFFFF;
+    EXPECT_EQ(data->GetCurrentPaperIndex(&i), 1) << "neither list";
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(data->IsSpecialFeedPaper(), 0) << "no paper, and the KV470 media lack the feed flag";
+}
+
+TEST_F(SourceQueries, CustomSizePaperTakesTheUserDefinedSize) {
+    const int custom = data->FindModelPaperByCode(256);
+    ASSERT_GE(custom, 0) << "the KV470 has the custom-size paper";
+    struct Case { std::uint16_t unit; std::uint32_t w, h; std::int32_t ew, eh; };
+    for (Case c : {Case{1, 2540, 1270, 3600, 1800}, Case{1, 2100, 2970, 2976, 4209}, Case{2, 1000, 850, 3600, 3060}}) {
+        D().dmPaperSize = 256;
+        D().wUserPaperUnit = c.unit;
+        D().dwUserPaperWidth = c.w;
+        D().dwUserPaperHeight = c.h;
+        data->StoreUserPaperSize();
+        std::int32_t extent[2] = {};
+        data->CCfgDat::GetPaperExtent(static_cast<std::uint16_t>(custom), extent, sizeof extent);
+        EXPECT_EQ(extent[0], c.ew) << c.unit << " " << c.w;
+        EXPECT_EQ(extent[1], c.eh) << c.unit << " " << c.h;
+    }
+    // Another paper leaves the custom size alone.
+    std::int32_t before[2] = {}, after[2] = {};
+    data->CCfgDat::GetPaperExtent(static_cast<std::uint16_t>(custom), before, sizeof before);
+    D().dmPaperSize = 9;
+    D().wPaperCode = 9;
+    D().dwUserPaperWidth = 100;
+    data->StoreUserPaperSize();
+    data->CCfgDat::GetPaperExtent(static_cast<std::uint16_t>(custom), after, sizeof after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+}
+
+TEST_F(SourceQueries, DuplexKind3AndDefaultMedia) {
+    D().dmDuplex = 2;
+    D().dwBindingFlags = 0x80 | 32;
+    EXPECT_EQ(data->IsDuplexKind3(), 0) << "the KV470 has no duplex feature";
+    const std::uint32_t dat = modeldata::LoadU32(&File()[modeldata::file_header::kDatOffset]);
+    modeldata::StoreU32(&File()[dat + modeldata::dat_header::kCaps4],
+                        modeldata::LoadU32(&File()[dat + modeldata::dat_header::kCaps4]) | 0x8);
+    Build();
+    D().dmDuplex = 2;
+    D().dwBindingFlags = 0x80 | 32;
+    EXPECT_EQ(data->IsDuplexKind3(), 1);
+    D().dwBindingFlags = 0x80 | 4;
+    EXPECT_EQ(data->IsDuplexKind3(), 0) << "kind 2";
+
+    std::uint32_t first = 0;
+    ASSERT_TRUE(data->GetMediaNumber(0, &first));
+    EXPECT_EQ(data->GetDuplexDefaultMediaId(3), first) << "other kinds: the first media type";
+    for (int kind : {1, 2}) {
+        const std::uint32_t id = data->GetDuplexDefaultMediaId(kind);
+        for (std::uint16_t i = 0; i < data->AllMediaCount(); ++i) {
+            std::uint32_t m = 0, second = 0;
+            data->GetMediaNumber(i, &m);
+            data->GetMediaFlags0C(i, &second);
+            const bool fits = !(second & std::uint32_t(kind)) && (second & (kind == 1 ? 4u : 8u));
+            if (fits) {
+                EXPECT_EQ(id, m) << "kind " << kind << ": the first media type that fits";
+                break;
+            }
+            EXPECT_NE(id, m) << "kind " << kind << ": media type " << i << " does not fit";
+        }
+    }
+}
+
+TEST_F(SourceQueries, FlagSettersAndRanges) {
+    D().dwModeFlags436 = 0;
+    data->SetModeFlag436Bit32(1);
+    EXPECT_EQ(D().dwModeFlags436, 32u);
+    EXPECT_EQ(data->IsModeFlag436Bit32(), 1);
+    data->SetModeFlag436Bit32(0);
+    EXPECT_EQ(data->IsModeFlag436Bit32(), 0);
+    D().dwMessageDialogFlags = 1;
+    data->SetMessageDialogFlagsBit8(1);
+    EXPECT_EQ(D().dwMessageDialogFlags, 9u);
+    data->SetMessageDialogFlagsBit8(0);
+    EXPECT_EQ(D().dwMessageDialogFlags, 1u);
+    EXPECT_EQ(data->IsMediaListFlag128(data->AllMediaCount()), 0) << "past the list";
+    EXPECT_EQ(data->MediaListAllowsSourceIndex(data->AllMediaCount(), 0), 0);
+    EXPECT_EQ(data->IsRollUserPaper(0), 0) << "no user-defined paper";
+    EXPECT_EQ(data->IsRollMedia(data->MediaRecordCount()), 0);
+    EXPECT_EQ(data->FindAlternativeForCurrentSource(), data->FindAlternativeSource(0));
+}
+
+}  // namespace
+}  // namespace kv::driverui::test
