@@ -488,7 +488,13 @@ TEST_F(Calloway, AskThenExecuteReplacesTheMissingPrinterAndAsksForARestart)
     Set(L"AskBeforeExecute", L"Enable");
     Start(L"0");
     HWND ask = WaitForDialog(IDD_CALLOWAY_ASK);
-    ASSERT_NE(ask, nullptr) << "the ask run ended without its question";
+    if (HWND message = ask ? nullptr : driver.WaitForDialog(IDD_CALLOWAY_MESSAGE, 0)) {
+        // Which refusal it was (a second candidate, a failed lock or wait), for the log.
+        ADD_FAILURE() << "message shown: " << Narrow(driver.GetText(message, IDC_CALLOWAY_TEXT).GetString());
+        driver.Click(message, IDC_CALLOWAY_OK);
+    }
+    ASSERT_NE(ask, nullptr) << "the ask run ended without its question (exit " << (driver.Ui().Finished() ? m_exitCode : 0)
+                            << ")";
     driver.Click(ask, IDC_CALLOWAY_YES);
     ASSERT_EQ(RunToTheEnd(), kCallowayGoOn);
     ASSERT_EQ(Get(L"Answered"), L"101");
