@@ -431,6 +431,9 @@ public:
                              std::uint32_t size, std::uint32_t* pNeeded);
     long SetPrinterDataValue(PrinterHandle hPrinter, const char16_t* pName, std::uint32_t type, const std::uint8_t* pData,
                              std::uint32_t size);
+    // The string value of "SOFTWARE\Norda\" + driver name + suffix (machine hive), cut at the
+    // capacity; 1 found, 0 not.
+    int ReadMakerKeyValueFromRegistry(const Text& suffix, const Text& valueName, char16_t* buffer, std::size_t capacity);
     // The system / Windows directory with a trailing backslash; 1.
     int GetSystemFolder(Text& folder);
     int GetWindowsFolder(Text& folder);

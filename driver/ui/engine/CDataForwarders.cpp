@@ -179,6 +179,22 @@ long CData::SetPrinterDataValue(PrinterHandle hPrinter, const char16_t* pName, s
     return engine_.WritePrinterData(hPrinter, pName, type, pData, size);
 }
 
+int CData::ReadMakerKeyValueFromRegistry(const Text& suffix, const Text& valueName, char16_t* buffer, std::size_t capacity) {
+    if (!buffer || capacity == 0) return 0;
+    buffer[0] = 0;
+    const Text key = u"SOFTWARE\\Norda\\" + Registry().DriverName() + suffix;
+    std::vector<std::uint8_t> data;
+    if (Registry().DriverName().empty() ||
+        Registry().GetKeyValue(modeldata::RegRoot::LocalMachine, key, valueName, data) != 0)
+        return 0;
+    // A string value: at most the caller's capacity, always terminated.
+    const std::size_t chars = std::min(data.size() / 2, capacity - 1);
+    for (std::size_t i = 0; i < chars; ++i)
+        buffer[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    buffer[chars] = 0;
+    return 1;
+}
+
 int CData::GetSystemFolder(Text& folder) { return Flnx().GetSystemDirectory(folder); }
 int CData::GetWindowsFolder(Text& folder) { return Flnx().GetWindowsDirectory(folder); }
 

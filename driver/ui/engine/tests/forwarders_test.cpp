@@ -119,6 +119,28 @@ TEST(Forwarders, RegistryItemsAndKeys) {
     EXPECT_EQ(data->GetCcmFlag(nullptr, read), 2);
 }
 
+TEST(Forwarders, MakerKeyValue) {
+    EngineWorld w;
+    auto data = w.Make();
+    const Text key = u"SOFTWARE\\Norda\\" + modeldata::test::kDriver + u" TS_URL";
+    const Text value = u"https://support.example/kv470";
+    std::vector<std::uint8_t> bytes;
+    for (char16_t c : value + Text(1, u'\0')) {
+        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    ASSERT_EQ(data->RegSetValue(key, u"TSupportURL", 100, modeldata::RegType::String, bytes.data(), bytes.size()), 0);
+    char16_t out[260] = {u'x'};
+    EXPECT_EQ(data->ReadMakerKeyValueFromRegistry(u" TS_URL", u"TSupportURL", out, 260), 1);
+    EXPECT_EQ(Text(out), value);
+    char16_t small[9] = {};
+    EXPECT_EQ(data->ReadMakerKeyValueFromRegistry(u" TS_URL", u"TSupportURL", small, 9), 1);
+    EXPECT_EQ(Text(small), u"https://") << "cut at the capacity, terminated";
+    EXPECT_EQ(data->ReadMakerKeyValueFromRegistry(u" RIDOZER", u"KeyFile", out, 260), 0);
+    EXPECT_EQ(Text(out), u"");
+    EXPECT_EQ(data->ReadMakerKeyValueFromRegistry(u" TS_URL", u"TSupportURL", nullptr, 260), 0);
+}
+
 TEST(Forwarders, PrinterDataValues) {
     EngineWorld w;
     auto data = w.Make();
