@@ -631,6 +631,16 @@ protected:
 
 TEST_F(HeadMaintenance, EachScreenRunsItsMaintenanceOnThePrinterAndShowsTheResult)
 {
+    // The installation has no check-pattern file: one a demo run left in this prefix is put
+    // aside for the test and back afterwards.
+    wchar_t data[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, data), S_OK);
+    const std::wstring pattern = std::wstring(data) + L"\\Quintara\\KV470\\maintenance\\NozzleCheck.prn";
+    if (std::ifstream before{std::filesystem::path(pattern), std::ios::binary}) {
+        m_saved[pattern] = std::string((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+        m_written.push_back(pattern);
+    }
+    DeleteFileW(pattern.c_str());
     Register({kTwoPrinters[0]});
     KvEmuSetWorkPolls(Emu(0).c_str(), 2);
     KvEmuSetTank(Emu(0).c_str(), 40);
