@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ using Bytes = std::vector<uint8_t>;
 Bytes ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Hands an input to the target as libFuzzer does: in a buffer of exactly its size, never null
+// (an empty input too), so the sanitizers see a read past its end.
+void Run(const Bytes& input) {
+    std::unique_ptr<uint8_t[]> copy = std::make_unique<uint8_t[]>(input.size());
+    if (!input.empty()) std::memcpy(copy.get(), input.data(), input.size());
+    LLVMFuzzerTestOneInput(copy.get(), input.size());
 }
 
 void Mutate(Bytes& data, std::mt19937_64& rng, size_t maxLen) {
@@ -100,13 +109,13 @@ int main(int argc, char** argv) {
             }
         }
     }
-    for (const Bytes& input : corpus) LLVMFuzzerTestOneInput(input.data(), input.size());
+    for (const Bytes& input : corpus) Run(input);
     if (corpus.empty()) corpus.push_back(Bytes{});
     std::mt19937_64 rng(seed);
     for (long i = 0; i < runs; ++i) {
         Bytes input = corpus[rng() % corpus.size()];
         Mutate(input, rng, maxLen);
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        Run(input);
         if (i % 64 == 63 && input.size() > 16) corpus.push_back(input);  // grow a little diversity
         if (corpus.size() > 4096) corpus.erase(corpus.begin() + 1);
     }
