@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "driver/ui/engine/CDataCallerNames.h"
 #include "driver/ui/engine/CDevMode.h"
 #include "driver/ui/engine/DeviceId.h"
 #include "driver/ui/engine/EngineHost.h"
@@ -51,7 +52,8 @@ inline bool EqualNoCase(const Text& a, const Text& b) {
 // as a colour job.
 inline std::int16_t DmColorOf(int colourMode) { return colourMode == 0 ? 1 : 2; }
 
-class CData : public CDevMode, public CModelData {
+// The names other modules call some operations by are in CDataCallerNames.h.
+class CData : public CDevMode, public CModelData, public CDataCallerNames<CData> {
 public:
     // pDevMode null: the object allocates its block and fills it from the printer. Names null:
     // read from the printer. Construction failures leave IsInitialized() 0.
