@@ -377,6 +377,11 @@ public:
     // Kinds 1 and 2: the first media type whose second flag word lacks the kind's bit and has 4 /
     // 8; other kinds the first media type; 0 when none.
     std::uint32_t GetDuplexDefaultMediaId(int kind);
+    // The source standing in for source index (0xFFFF the current one) by the model's class
+    // exclusions (capability E 64: class 64; E 0x10000: class 0x20000): the first source of the
+    // same roll state without the excluded class and with the wanted one; else the index. 0xFFFF
+    // for an index outside the table.
+    std::uint16_t FindMatchingSourceVariant(int index);
     int IsModeFlag436Bit32() const { return TestBits(Bits::ModeFlags436, 32); }
     void SetModeFlag436Bit32(int on) { SetBits(Bits::ModeFlags436, 32, on); }
     void SetMessageDialogFlagsBit8(int on) { SetBits(Bits::MessageDialogFlags, 8, on); }
