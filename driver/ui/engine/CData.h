@@ -113,6 +113,8 @@ public:
     // cannot be allocated (nothing changes), else 1.
     int ImportDevMode(const void* pCaller, std::size_t available);
     int MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMerge = false);
+    // The state and roll-paper flags an import recomputes after the merge, and the resolved gamma.
+    void UpdateImportedStateFlags();
     // The settings API's merge of a caller's DEVMODE of `available` guaranteed bytes: staged as an
     // import (never read past min(available, dmSize + dmDriverExtra), never written), merged with
     // the API's differences; 0 for a null DEVMODE or when the stage cannot be allocated. The

@@ -12,7 +12,62 @@ int CData::ImportDevMode(const void* pCaller, std::size_t available) {
     if (!stage) return 0;
     auto* staged = static_cast<DriverDevMode*>(stage.get());
     const StagedDevMode s = CopyCallerDevMode(pCaller, available, Priv(), *staged);
-    return MergeImportedDevMode(staged, s.own);
+    const int r = MergeImportedDevMode(staged, s.own);
+    UpdateImportedStateFlags();
+    return r;
+}
+
+void CData::UpdateImportedStateFlags() {
+    if (!EnsureLoaded()) return;
+    UpdatePaperStateFlag();
+    auto has = [&](Bits word, std::uint32_t mask) { return TestBits(word, mask) != 0; };
+    const int id = GetDefaultSource();
+    const int s = GetSourceIndex();
+    const bool sourceKnown = s >= 0 && s < SourceCount();
+    const auto source = static_cast<std::uint16_t>(sourceKnown ? s : 0);
+    auto sourceClass = [&](std::uint32_t bit) { return sourceKnown && TestSourceCaps2(source, bit) != 0; };
+    const bool rollOptionOff = GetRollOption() == 0;
+    std::uint32_t& paper = Priv().dwPaperFlags888;
+    // Roll-paper flags of a model with roll handling.
+    if (TestModelCapsD(0x200)) {
+        const bool a = SourceHasClass16(id) || SourceHasClass4(id);
+        const bool b = id == 0x212 || id == 0x213;
+        if ((has(Bits::State456, 0x4) || has(Bits::State468, 0x8)) && rollOptionOff) {
+            if (has(Bits::State468, 0x8) && !has(Bits::State468, 0x100)) paper |= 0x40;
+            else if (paper & 0x40) paper &= ~0x4Fu;
+        }
+        paper &= ~0x30u;
+        if (has(Bits::State468, 0x8)) {
+            if (a && ((paper & 0x2) || rollOptionOff)) paper |= 0x20;
+            else if (b && (rollOptionOff || (paper & 0x2))) paper |= 0x10;
+        }
+    }
+    UpdateAutoFlag512();
+    std::uint32_t monitor = 0;
+    if (!ReadStatusMonitorSetting(&monitor)) monitor = 0;
+    SetBits(Bits::State464, 0x10, 0);
+    SetBits(Bits::State464, 0x40,
+            TestModelCapsA(0x10000000) && monitor == 0 && HasMediaFlag(GetCurrentMediaIndex(), 0x10000000));
+    const int listed = FindMediaById(GetCurrentMediaId());
+    auto mediaFlag = [&](std::uint32_t bit) { return listed >= 0 && TestMediaFlags08(static_cast<std::uint16_t>(listed), bit) != 0; };
+    if (TestModelCapsB(0x1002100)) {
+        int kind = 0;
+        const std::uint16_t i = FindCurrentPaper(&kind);
+        const bool p = (kind == 1 && HasPaperCapability(i, 0x200)) || (kind == 2 && TestUserPaperFlags14(i, 0x200));
+        SetBits(Bits::State464, 0x200, p && (!TestModelCapsB(0x1000000) || mediaFlag(0x8000000)));
+    }
+    SetBits(Bits::State464, 0x200000, TestModelCapsE(0x4000));
+    SetBits(Bits::State456, 0x400, 0);
+    if (TestModelCapsD(0x200)) {
+        SetBits(Bits::State460, 0x400, mediaFlag(0x200000) && (id == 0x102 || id == 0x108));
+        if ((sourceClass(0x4) || sourceClass(0x10)) && sourceKnown && TestSourceCaps(source, 0x40000))
+            SetBits(Bits::State456, 0x400, 1);
+    } else {
+        SetBits(Bits::State460, 0x400, 0);
+    }
+    SetBits(Bits::State468, 0x10, has(Bits::State468, 0x1) && !has(Bits::State468, 0x100));
+    SetBits(Bits::State464, 0x2000000, sourceClass(0x10000));
+    SetEffectiveGamma(GetGamma(0, 0, 0));
 }
 
 int CData::MergeDevMode(const void* pDevMode, std::size_t available, PrinterHandle) {

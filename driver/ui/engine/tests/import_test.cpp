@@ -295,5 +295,57 @@ TEST(SettingsSetters, RandomSequencesKeepTheInvariants) {
     }
 }
 
+// The state flags an import recomputes, from this driver's own DEVMODE with chosen state words, on
+// the KV470 and on variants of it (capability words D and E, the current source's class).
+TEST(DevModeImport, StateFlagsRecomputed) {
+    struct Case {
+        const char* what;
+        std::uint32_t capsD, capsE, sourceClass;  // OR-ed into the model, the roll source's class word
+        std::uint32_t s456, s464, s468, paper888;  // the caller's words
+        std::uint32_t want456, want464, want468, want888;  // masks below
+        std::uint32_t sourceCaps = 0;  // OR-ed into the roll source's capability word
+    };
+    constexpr std::uint32_t m456 = 0x400, m464 = 0x10 | 0x200000 | 0x2000000, m468 = 0x10, m888 = 0x70;
+    const Case cases[] = {
+        {"the KV470", 0, 0, 0, 0x400, 0x10, 0x1, 0, 0, 0, 0x10, 0},
+        {"0x100 keeps the paper-state copy off", 0, 0, 0, 0, 0, 0x1 | 0x100, 0, 0, 0, 0, 0},
+        {"capability E 0x4000", 0, 0x4000, 0, 0, 0, 0, 0, 0, 0x200000, 0, 0},
+        {"a source of class 0x10000", 0, 0, 0x10000, 0, 0, 0, 0, 0, 0x2000000, 0, 0},
+        {"roll handling: class 16 with 468 bit 8", 0x200, 0, 16, 0, 0, 0x8, 0, 0, 0, 0, 0x40 | 0x20},
+        {"roll handling: 0x100 leaves 0x40 off", 0x200, 0, 16, 0, 0, 0x8 | 0x100, 0, 0, 0, 0, 0x20},
+        {"roll handling without 468 bit 8", 0x200, 0, 16, 0, 0, 0, 0x30, 0, 0, 0, 0},
+        {"roll handling: class 4 without capability 0x40000", 0x200, 0, 4, 0x400, 0, 0, 0, 0, 0, 0, 0},
+        {"roll handling: class 4 with capability 0x40000 sets 456 bit 0x400", 0x200, 0, 4, 0, 0, 0, 0, 0x400, 0, 0, 0, 0x40000},
+    };
+    for (const Case& c : cases) {
+        EngineWorld w;
+        auto& f = w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+        ModelFileLayout layout(f);
+        auto orWord = [&](std::size_t at, std::uint32_t bits) { modeldata::StoreU32(&f[at], modeldata::LoadU32(&f[at]) | bits); };
+        orWord(layout.CapsD(), c.capsD);
+        orWord(layout.Dat() + modeldata::dat_header::kCaps4, c.capsE);
+        orWord(layout.Source(0) + 0x0C, c.sourceClass);
+        orWord(layout.Source(0) + 8, c.sourceCaps);
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        data->StoreSourceIndex(0);
+        ASSERT_NE(data->TestSourceCaps(0, 0x40000 | 0x400000), 0) << "source 0 is the roll";
+        DriverDevMode caller = *data->GetDevModeBlock();
+        caller.dwStateFlags456 = c.s456;
+        caller.dwStateFlags464 = c.s464;
+        caller.dwStateFlags468 = c.s468;
+        caller.dwPaperFlags888 = c.paper888;
+        caller.wRollOption = 0;
+        ASSERT_EQ(data->ImportDevMode(&caller, sizeof caller), 1) << c.what;
+        const DriverDevMode& d = *data->GetDevModeBlock();
+        EXPECT_EQ(d.dwStateFlags456 & m456, c.want456) << c.what;
+        EXPECT_EQ(d.dwStateFlags464 & m464, c.want464) << c.what;
+        EXPECT_EQ(d.dwStateFlags468 & m468, c.want468) << c.what;
+        EXPECT_EQ(d.dwPaperFlags888 & m888, c.want888) << c.what;
+        EXPECT_EQ(d.wEffectiveGamma, data->GetGamma(0, 0, 0)) << c.what;
+        EXPECT_EQ(data->CheckSettingsInvariants(), 1) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace kv::driverui::test
