@@ -347,5 +347,86 @@ TEST(DevModeImport, StateFlagsRecomputed) {
     }
 }
 
+// Steps of the merge on this driver's own DEVMODE: the settings API's draft resolution, the caller's
+// bin id following its source index, the source's collate class and the option of item 104.
+class MergeSteps : public ::testing::Test {
+protected:
+    std::vector<std::uint8_t>& File() { return w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"]; }
+    void OrWord(std::size_t at, std::uint32_t bits) { modeldata::StoreU32(&File()[at], modeldata::LoadU32(&File()[at]) | bits); }
+    std::size_t Caps(std::size_t word) { return ModelFileLayout(File()).Dat() + word; }
+    void Build() {
+        data = w.Make();
+        ASSERT_TRUE(data);
+    }
+    DriverDevMode Own() { return *data->GetDevModeBlock(); }
+    EngineWorld w;
+    std::unique_ptr<CData> data;
+};
+
+TEST_F(MergeSteps, DraftResolutionOfTheSettingsApi) {
+    Build();
+    struct Case { std::uint32_t x, y, wantX, wantY; };
+    for (Case c : {Case{720, 720, 600, 600}, Case{360, 360, 300, 300}, Case{720, 360, 600, 300}, Case{200, 299, 200, 299}}) {
+        DriverDevMode in = Own();
+        in.dwResolutionX = c.x;
+        in.dwResolutionY = c.y;
+        in.dwStateFlags460 |= 0x20000;
+        ASSERT_EQ(data->MergeDevMode(&in, sizeof in, kPrinterHandle), 1);
+        EXPECT_EQ(data->GetResolutionX(), c.wantX) << c.x;
+        EXPECT_EQ(data->GetResolutionY(), c.wantY) << c.y;
+        EXPECT_EQ(data->GetPrintQuality(), static_cast<std::int16_t>(c.wantX));
+        // An import keeps the caller's resolution.
+        ASSERT_EQ(data->ImportDevMode(&in, sizeof in), 1);
+        EXPECT_EQ(data->GetResolutionX(), c.x);
+    }
+}
+
+TEST_F(MergeSteps, BinIdFollowsTheSourceIndex) {
+    for (bool follows : {false, true}) {
+        if (follows) OrWord(Caps(modeldata::dat_header::kCaps4), 0x1000000);
+        Build();
+        DriverDevMode in = Own();
+        std::int32_t sheetId = 0, rollId = 0;
+        ASSERT_TRUE(data->GetSourceId(1, &sheetId) && data->GetSourceId(0, &rollId));
+        in.wSourceIndex = 1;
+        in.dmDefaultSource = static_cast<std::int16_t>(rollId);
+        in.dmFields |= kDmDefaultSource;
+        in.dwStateFlags460 |= 0x40000;
+        ASSERT_EQ(data->ImportDevMode(&in, sizeof in), 1);
+        EXPECT_EQ(data->GetSourceIndex(), follows ? 1 : 0) << follows;
+        EXPECT_EQ(data->GetDefaultSource(), follows ? sheetId : rollId) << follows;
+    }
+}
+
+TEST_F(MergeSteps, CollateClassOfTheSource) {
+    // A model that keeps dmCollate; source 0 (the roll) always collates (class 3) or never (4).
+    OrWord(Caps(modeldata::dat_header::kCaps4), 0x20000000);
+    const std::size_t caps = ModelFileLayout(File()).Source(0) + 8;
+    for (std::uint32_t cls : {3u, 4u}) {
+        modeldata::StoreU32(&File()[caps], (modeldata::LoadU32(&File()[caps]) & ~0xFu) | cls);
+        Build();
+        DriverDevMode in = Own();
+        in.wSourceIndex = 0;
+        in.dmDefaultSource = 257;
+        in.dmCollate = cls == 3 ? 0 : 1;
+        in.dmFields |= kDmCollate;
+        ASSERT_EQ(data->ImportDevMode(&in, sizeof in), 1);
+        EXPECT_EQ(data->GetSourceIndex(), 0);
+        EXPECT_EQ(data->GetCollate(), cls == 3 ? 1 : 0) << "the source's class " << cls << " wins over the caller";
+    }
+}
+
+TEST_F(MergeSteps, OptionOfItem104) {
+    OrWord(Caps(modeldata::dat_header::kCaps1), 2048);  // the normalisation keeps bit 32
+    Build();
+    for (bool set : {false, true}) {
+        data->SetHjfkOption(set ? 1 : 0);
+        DriverDevMode in = Own();
+        in.dwModeFlags436 |= 0x20;
+        ASSERT_EQ(data->ImportDevMode(&in, sizeof in), 1);
+        EXPECT_EQ(data->IsModeFlag436Bit32(), set ? 1 : 0) << set;
+    }
+}
+
 }  // namespace
 }  // namespace kv::driverui::test
