@@ -115,10 +115,8 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     if (GetFavoriteStateField() == 2 && FindFavoriteById(GetFavoriteId()) < 0) SetFavoriteChanged();
     // 5. The model's current device variant.
     StoreCurrentDeviceVariant();
-    // 6. ICM method, intent and dither type (the settings API's merge: only from this driver's
-    // DEVMODE).
+    // 6. ICM intent and dither type (the settings API's merge: only from this driver's DEVMODE).
     if (!apiMerge || own) {
-        if (fields & kDmIcmMethod) SetIcmMethod(p.wColorManagement == 1 && p.dwIcmMode == 1 ? 2u : 3u);
         if (fields & kDmIcmIntent) SetIcmIntent(p.dmICMIntent);
         if (fields & kDmDitherType) SetDitherType(p.dmDitherType);
     }
@@ -227,9 +225,8 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     // (the gamma, media options and special paper mode follow them); the private part of a foreign
     // DEVMODE is the settings' own and goes through the same check.
     NormalizeDevModeValues();
-    // 15. The option of registry item 104, and the duplex dependencies.
+    // 15. The option of registry item 104.
     if (!IsHjfkOptionSet()) SetBits(Bits::ModeFlags436, 0x20, 0);
-    RefreshDuplexDependencies();
     // 16. Off a roll, the paper's default trim mode.
     if (TestModelCapsA(0x8000) && !IsRollSourceIdEx(GetDefaultSource())) ApplyDefaultTrimMode();
     // The settings API's merge: the draft colour-mode bits of mode word 3.

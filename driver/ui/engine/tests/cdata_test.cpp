@@ -90,15 +90,10 @@ TEST(SettingsObject, PrintersOwnDevModeIsBroughtIntoTheModel) {
     EXPECT_EQ(data->GetCopies(), 4);
     EXPECT_EQ(data->GetPaperWidth(), 2100) << "the public extent follows the paper";
     EXPECT_EQ(data->CheckSettingsInvariants(), 1);
-    // Imported again, the settings stay as they are, but for the duplex dependency the import
-    // refreshes (bit 0x2 of dwLayoutFlags884), which the spooler's copy did not carry.
-    DriverDevMode once = *data->GetDevModeBlock();
+    // Imported again, the settings stay as they are.
+    const DriverDevMode once = *data->GetDevModeBlock();
     ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1);
-    once.dwLayoutFlags884 = (once.dwLayoutFlags884 & ~0x2u) | (data->GetDevModeBlock()->dwLayoutFlags884 & 0x2u);
     EXPECT_EQ(Bytes(once), Bytes(*data->GetDevModeBlock()));
-    const DriverDevMode twice = *data->GetDevModeBlock();
-    ASSERT_EQ(data->ImportDevMode(&twice, sizeof twice), 1);
-    EXPECT_EQ(Bytes(twice), Bytes(*data->GetDevModeBlock())) << "a repeated import changes nothing";
 }
 
 TEST(SettingsObject, ForeignOrShortStoredDevModeGivesTheDefaults) {
