@@ -186,6 +186,13 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     // A poster on two sheets comes along where the paper allows it (the settings API's merge).
     if (apiMerge && p.wLayout == -4 && GetLayout() != -4 && IsPaperRatioBelowTwo() && !IsLayoutResetNeeded())
         SetLayout(-4);
+    // The settings API's merge on a roll model: the roll flag 512 by the longest paper the source
+    // of dmDefaultSource takes (its maximum length, 0.1 mm).
+    if (apiMerge && TestModelCapsD(0x100 | 0x200)) {
+        const int s = FindSourceById(GetDefaultSource());
+        std::int32_t maximum[2] = {0, 0};
+        if (s >= 0 && GetSourceMaxSize(static_cast<std::uint16_t>(s), maximum, sizeof maximum)) UpdateRollFlag512(maximum[1]);
+    }
     // 12. Collate, then the source's collate class.
     if (fields & kDmCollate) {
         SetCollateField(p.dmCollate);

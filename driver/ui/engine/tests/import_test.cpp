@@ -428,5 +428,25 @@ TEST_F(MergeSteps, OptionOfItem104) {
     }
 }
 
+TEST_F(MergeSteps, RollFlagOfTheSettingsApiMerge) {
+    // A roll model; the roll's longest paper 3000 (0.1 mm) or 100, A4 portrait on the roll.
+    OrWord(Caps(modeldata::dat_header::kCaps3), 0x100);
+    const std::size_t maxSize = ModelFileLayout(File()).Source(0) + 0x20;
+    for (std::int32_t longest : {3000, 100}) {
+        modeldata::StoreU32(&File()[maxSize + 4], static_cast<std::uint32_t>(longest));
+        Build();
+        DriverDevMode in = Own();
+        in.wSourceIndex = 0;
+        in.dmDefaultSource = 257;
+        in.dmPaperSize = 9;
+        in.wPaperCode = 9;
+        in.dwStateFlags468 |= 0x4;
+        in.dwStateFlags460 &= ~0x200u;
+        ASSERT_EQ(data->MergeDevMode(&in, sizeof in, kPrinterHandle), 1);
+        ASSERT_EQ(data->GetDefaultSource(), 257);
+        EXPECT_EQ(data->TestBits(CData::Bits::State460, 0x200), longest == 3000 ? 1 : 0) << longest;
+    }
+}
+
 }  // namespace
 }  // namespace kv::driverui::test
