@@ -77,6 +77,11 @@ public:
     // The flags of a paper code: 0x200, 0x400, 0x800 (user-definable size), 0x1000 (user paper), 0x100.
     std::int32_t GetPaperFlags(std::int32_t code, std::int32_t& flags);
 
+    // The page the driver's property sheet opens on next (dwStartPageMarker): 1 'QYBS', 2 'QYAD',
+    // 3 'QYUT', 4 'QYAW'; other pages 5. ClearStartPage forgets it.
+    std::int32_t SetStartPage(std::int32_t page);
+    std::int32_t ClearStartPage();
+
     // Quality scan (CDataWrapperQuality.cpp) ------------------------------------------------------
     // The extended quality number (1900 + the quality's name number, 2199, 2200, 2201) of the
     // last print-mode entry that fits the current settings and prints with that quality value;

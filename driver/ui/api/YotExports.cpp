@@ -147,8 +147,9 @@ std::int32_t YOT_API YOT_GetString(YotHandle* handle, char*, std::int32_t, std::
 std::int32_t YOT_API YOT_GetStringW(YotHandle* handle, wchar_t*, std::int32_t, std::int32_t) {
     return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
 }
-std::int32_t YOT_API YOT_ExtendedCommand(YotHandle* handle, std::int32_t, std::int32_t, void*, std::int32_t, void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_ExtendedCommand(YotHandle* handle, std::int32_t command, std::int32_t recordSize, void* record,
+                                        std::int32_t, void*) {
+    return Frame(handle, [&](YotInstance& i) { return i.ExtendedCommand(command, recordSize, record); });
 }
 
 std::int32_t YOT_API YOTPreset_PrinterSpecifies(YotHandle* handle, YOT_PRINTERTYPE*, const char*) {

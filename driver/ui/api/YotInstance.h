@@ -50,6 +50,8 @@ public:
     // The driver's document properties over the current settings: result 1 when the user's
     // changes were taken over, 2 when nothing was.
     std::int32_t PrintDialog(std::int32_t* result);
+    // YOT_ExtendedCommand: commands 0 to 5 with their fixed records (YotExtendedCommands.cpp).
+    std::int32_t ExtendedCommand(std::int32_t command, std::int32_t recordSize, void* record);
     // The worker of an operation this instance does not offer: the frame's checks (version,
     // binding unless it is a binding), then 11.
     std::int32_t NotOffered(bool needsBinding) {
@@ -127,6 +129,10 @@ private:
     std::int32_t ApplyItem(std::int32_t item, const YotItem& caller);
     std::int32_t WriteDriverValue(std::int32_t item, std::int32_t value, std::int32_t sub);
     std::int32_t ResolveAll();
+    // Writes the slots the caller keeps (lKeepFlag) again: writeOnly, as they are; else only the
+    // values still selectable, marking a slot 2 that cannot be written or that the printer changed.
+    std::int32_t ReapplyKeptValues(bool writeOnly);
+    std::int32_t TakeOverDevMode(bool ansi, const std::uint8_t* record, std::int32_t recordSize, bool atStartPage);
     bool IsValueDifferent(std::int32_t item, const YotItem& slot);
     std::int32_t GetRangeCore(YotRangeW& out);
 
