@@ -116,6 +116,9 @@ std::int32_t CDataWrapperForYot::Release() {
     m_pDevMode.clear();
     m_pDevMode.shrink_to_fit();
     m_hPrinter = nullptr;
+    m_bUIResource = false;
+    m_strUIResource.clear();
+    m_strCustomMedia.clear();
     return YOTERROR_NOERROR;
 }
 

@@ -82,6 +82,17 @@ public:
     std::int32_t SetStartPage(std::int32_t page);
     std::int32_t ClearStartPage();
 
+    // Texts (CDataWrapperStrings.cpp) -------------------------------------------------------------
+    // Finds the UI resource module of the printer's language (and the utility module that names
+    // custom media); 10 when the driver names none.
+    std::int32_t LoadUIResource();
+    // The display text of a value: kind 1 source (bin id), 2 paper (code), 3 media (id), 4 quality
+    // (quality value), 7 colour mode (1, 2, 4). A string the module lacks is an empty text.
+    std::int32_t GetItemString(std::int32_t kind, std::int32_t value, Text& text);
+    std::int32_t GetItemStringA(std::int32_t kind, std::int32_t value, std::string& text);
+    // Kind 6: sub-kind 1 the driver version, 2 the disk revision of the driver-information file.
+    std::int32_t GetVersionString(std::int32_t kind, std::int32_t subKind, Text& text);
+
     // Quality scan (CDataWrapperQuality.cpp) ------------------------------------------------------
     // The extended quality number (1900 + the quality's name number, 2199, 2200, 2201) of the
     // last print-mode entry that fits the current settings and prints with that quality value;
@@ -111,6 +122,12 @@ private:
     std::unique_ptr<CData> m_pData;
     PrinterHandle m_hPrinter = nullptr;
     std::vector<std::uint8_t> m_pDevMode;  // wide copy of the DEVMODE given at binding
+
+    // The UI resource module (its path: the model host loads its strings as data) and the utility
+    // module of the custom-media names; m_bUIResource once LoadUIResource has found them.
+    bool m_bUIResource = false;
+    Text m_strUIResource;
+    Text m_strCustomMedia;
 
     // State of the quality scan.
     std::vector<std::int32_t> m_vScanQualities;  // quality values found
