@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <cwctype>
 
 namespace {
 
