@@ -8,9 +8,14 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <set>
 
 #include "driver/gd/bandout/job_blocks.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
+#include "driver/ui/modeldata/CBidi.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/ExchangeExports.h"
 #include "driver/ui/system/JobBlockInputs.h"
@@ -119,6 +124,55 @@ std::uint32_t UpdatePrePrintFlagsOf(HANDLE printer, kv::driverui::CData& data, s
     ReadPrePrintInputs(data, &in);
     in.stmPresent = ReadStmSetting(printer, &in.stm);
     return kv::jobblocks::UpdatePrePrintFlags(flags, in);
+}
+
+// Printer-status objects function 8 made; function 9 frees only those.
+std::mutex g_statusLock;
+std::set<kv::modeldata::CBidi*> g_statusObjects;
+
+// Function 8: the status refresh and the rules with the caller's or a new printer-status object,
+// and the job's layout kind, positioning flag and paper id. (The names need the resource
+// module's strings: they stay empty.)
+int CollectPrePrintStatus(const DrvUiPrePrintRequest* request, DrvUiPrePrintStatus* out) {
+    if (!request || !request->printer || !out) return 999;
+    std::unique_ptr<kv::driverui::CData> data =
+        MakeSettings(request->printer, static_cast<const DEVMODEW*>(request->devMode), true);
+    if (!data) return 999;
+    void* status = request->status;
+    if (!status) {
+        kv::driverui::Text printer, driver;
+        if (!data->GetPrinterAndDriverName(printer, driver)) return 999;
+        auto* made = new (std::nothrow) kv::modeldata::CBidi(kv::modeldata::SystemModelHost(), driver, printer, nullptr);
+        if (!made) return 999;
+        std::lock_guard<std::mutex> lock(g_statusLock);
+        g_statusObjects.insert(made);
+        status = made;
+    }
+    RefreshPrePrintStatus(request->printer, *data);
+    kv::jobblocks::JobDataInputs in;
+    ReadJobDataInputs(*data, &in);
+    kv::jobblocks::JobDataGeometry g;
+    const bool geometry = kv::jobblocks::ComputeJobDataGeometry(in, &g);
+    std::memset(out, 0, kDrvUiPrePrintStatusBytes);
+    out->flags = UpdatePrePrintFlagsOf(request->printer, *data, 0);
+    out->status = status;
+    if (geometry) {
+        out->layoutKind = g.layoutKind;
+        out->positioned = g.positioned;
+        out->paperId = g.paperId;
+    }
+    return 1;
+}
+
+// Function 9.
+int DestroyPrinterStatus(void* status) {
+    auto* bidi = static_cast<kv::modeldata::CBidi*>(status);
+    {
+        std::lock_guard<std::mutex> lock(g_statusLock);
+        if (!bidi || g_statusObjects.erase(bidi) != 1) return 999;
+    }
+    delete bidi;
+    return 1;
 }
 
 }  // namespace
@@ -330,11 +384,12 @@ extern "C" int WINAPI DRVUIExFunc1(int function, int sub, void* input, void* out
         if (!input) return kExFailed;
         FreeGlobal(input);
         return 1;
+    case 8:
+        return CollectPrePrintStatus(static_cast<const DrvUiPrePrintRequest*>(input), static_cast<DrvUiPrePrintStatus*>(output));
+    case 9: return DestroyPrinterStatus(input);
     case 5:
     case 6:
-    case 8:
-    case 9:
-        // The media name, the usage-log record and the pre-print status are not answered yet.
+        // The media name and the usage-log record are not answered yet.
         return kExFailed;
     default:
         return 0;

@@ -438,6 +438,32 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
     EXPECT_EQ(prePrint(dm, printer.get()), plain | 0x00100000u);
     RegDeleteValueW(hkey.get(), L"PPCK");
     EXPECT_EQ(prePrint(dm, printer.get()), plain);
+
+    // The extended function 8: the same flags, a new printer-status object freed by function 9
+    // (only once, and only one of function 8), the caller's object handed back.
+    using ExFn = int(WINAPI*)(int, int, void*, void*);
+    auto ex = Export<ExFn>("DRVUIExFunc1");
+    ASSERT_NE(ex, nullptr);
+    std::vector<std::uint8_t> block(kDrvUiPrePrintStatusBytes + 8, 0xA5);
+    auto* status = reinterpret_cast<DrvUiPrePrintStatus*>(block.data());
+    DrvUiPrePrintRequest request{devMode_.data(), printer.get(), nullptr};
+    ASSERT_EQ(ex(8, 0, &request, status), 1);
+    EXPECT_EQ(status->flags, plain);
+    EXPECT_NE(status->status, nullptr);
+    EXPECT_EQ(status->paperId, dm->dmPaperSize);
+    EXPECT_EQ(status->names[0][0], 0);
+    EXPECT_EQ(block[kDrvUiPrePrintStatusBytes], 0xA5) << "nothing written past the block";
+    void* made = status->status;
+    request.status = made;
+    ASSERT_EQ(ex(8, 0, &request, status), 1);
+    EXPECT_EQ(status->status, made);
+    int stranger = 0;
+    EXPECT_EQ(ex(9, 0, &stranger, nullptr), 999);
+    EXPECT_EQ(ex(9, 0, made, nullptr), 1);
+    EXPECT_EQ(ex(9, 0, made, nullptr), 999);
+    EXPECT_EQ(ex(9, 0, nullptr, nullptr), 999);
+    EXPECT_EQ(ex(8, 0, nullptr, status), 999);
+    EXPECT_EQ(ex(8, 1, &request, status), 0);
 }
 
 }  // namespace
