@@ -12,6 +12,7 @@
 
 #include "driver/gd/jobcontrol/JobBlock.h"
 #include "driver/gd/jobcontrol/JobObjects.h"
+#include "driver/gd/jobcontrol/ModuleKeys.h"
 #include "driver/gd/jobcontrol/RecordObjects.h"
 #include "driver/gd/jobcontrol/JobWords.h"
 
@@ -22,6 +23,8 @@ class JcReplayServices;
 class JcImageFileSystem;
 class JcStampFiles;
 class CDateStamp;
+class CRedEye;
+struct JcCorrectionEngine;
 
 // Stamp flags (m_dwStampFlags).
 constexpr std::uint32_t kStampCorrection = 0x10, kStampCorrectionSetting = 0x20, kStampPosterMarks = 0x40,
@@ -69,6 +72,12 @@ struct CJobCon {
     JcStampFiles* m_pStampFiles = nullptr;        // stamp picture files
     CDateStamp* m_pDateStamp = nullptr;           // the date stamp's picture and record
     JcRecordContext m_recordState;
+    // Per-image correction: the red-eye binding (null: none), the engine's entry points (null:
+    // the engine linked into the module) and the reader of the driver-information file that
+    // finds the correction parameter resources (empty: none are found).
+    CRedEye* m_pRedEye = nullptr;
+    const JcCorrectionEngine* m_pCorrectionEngine = nullptr;
+    ProfileReader m_moduleReader;
 
     // Replays a partly filled last sheet; 1 when there is none (page queue).
     std::uint32_t FlushPages(JcReplayServices& services);

@@ -53,6 +53,7 @@ public:
 
 class JcImageFiles;
 struct JcColorTransform;
+class CCorrectionSet;
 
 // The page whose records are being drawn, as its rendering hands it over: its target rectangle
 // (which the sheet passes change for a while), its band, sheet offset, poster cell origin and
@@ -105,6 +106,11 @@ struct JcRecordContext {
     bool noBandCut = false;
     // The job's horizontal resolution (brush patterns are enlarged by it).
     std::uint32_t resX = 360;
+    // The page's correction set (null: none): image records chain their pictures into it while
+    // prepared and fetch corrected copies while drawn; the timing trace of the fetch.
+    CCorrectionSet* correction = nullptr;
+    std::int16_t traceLevel = 0;
+    void (*trace)(const char* module, const char* marker) = nullptr;
 };
 
 class CRecord {
