@@ -261,7 +261,13 @@ void Win32ReplayServices::TraceMark(const char* source, const char* marker) { kv
 
 bool Win32ReplayServices::HasRedEye(CJobCon* job) { return Win(job)->m_bRedEye; }
 
-void Win32ReplayServices::SetRedEyeReduced(CJobCon*, bool) {}
+void Win32ReplayServices::SetRedEyeReduced(CJobCon* job, bool reduced)
+{
+    if (CRedEye* redEye = Win(job)->m_redEye.get()) {
+        if (reduced) redEye->m_dwFlags |= CRedEye::kSkipImagePath;
+        else redEye->m_dwFlags &= ~CRedEye::kSkipImagePath;
+    }
+}
 
 // ---- Job start and end -------------------------------------------------------------------
 
@@ -321,8 +327,21 @@ CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWrit
               Wide(b.m_szOutputProfile[0]), Wide(b.m_szOutputProfile[1]), Wide(b.m_szOutputProfile[2]),
               static_cast<int>(b.m_dwIntent[0]), static_cast<int>(b.m_dwIntent[1]), static_cast<int>(b.m_dwIntent[2]),
               static_cast<int>(b.m_dwICMFlags));
-    // The red-eye module is bound by its own Part: until then no job has the binding.
+    // Per-image correction: the correction parameter resources and the timing marks; the
+    // red-eye module when the job asks for removal (a module that cannot be bound leaves the
+    // pictures as they are).
+    job->m_moduleReader = SystemProfileReader();
+    job->m_recordState.trace = &kv::jobcontrol::TraceMark;
     job->m_words.m_dwRunFlags &= ~kRunRedEye;
+    if (job->m_block.m_wRedEyeMode != 0) {
+        auto redEye = std::make_unique<CRedEye>(&job->m_moduleLoader);
+        if (redEye->Load(job->m_stampFiles.driverInfoPath, job->m_block.m_wRedEyeMode, job->m_moduleReader) == 0) {
+            job->m_redEye = std::move(redEye);
+            job->m_pRedEye = job->m_redEye.get();
+            job->m_bRedEye = true;
+            job->m_words.m_dwRunFlags |= kRunRedEye;
+        }
+    }
     return job.release();
 }
 

@@ -66,6 +66,8 @@ struct CJobConWin : CJobCon {
     void* m_hTransform[3] = {};                // colour transforms for images, text, graphics
     JcColorTransform m_colorTransforms[3];     // their translate functions for the record objects
     bool m_bRedEye = false;
+    Win32ModuleLoader m_moduleLoader;
+    std::unique_ptr<CRedEye> m_redEye;         // the red-eye binding, when the job has one
     std::unique_ptr<JcWinOutputModules> m_outputModules;   // the hot-folder output's modules
 
     ~CJobConWin() override;
