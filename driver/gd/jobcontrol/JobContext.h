@@ -38,6 +38,11 @@ constexpr std::uint32_t kRunCorrection = 0x1000;   // also kRunKeepMapped1: a co
 
 struct CJobCon {
     virtual ~CJobCon() = default;
+    // The job's private heaps that record objects, page objects and cached objects come from
+    // (null: ordinary memory; heaps exist on Windows).
+    virtual void* RecordHeapHandle() const { return nullptr; }
+    virtual void* PageHeapHandle() const { return nullptr; }
+    virtual void* ObjectHeapHandle() const { return nullptr; }
     JCJobBlock m_block{};                   // the copy of the caller's job block (zero past its variable part)
     JCOutputWriter* m_pWriter = nullptr;
     std::uint32_t m_nPagesReceived = 0;

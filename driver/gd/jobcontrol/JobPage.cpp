@@ -318,6 +318,8 @@ std::int32_t CJobPage::BuildRecordList()
     state.noBandCut = (b.m_dwSettingFlags & kSettingMargins) && (b.m_wLayoutFlags & kLayoutMargins);
     state.correction = m_pCorrection.get();
     state.traceLevel = b.m_wTraceLevel;
+    state.recordHeap = m_hListHeap = m_pJob->RecordHeapHandle();
+    state.pageHeap = m_pJob->PageHeapHandle();
     BindDrawing();
     std::uint64_t offset = 0;
     while (offset < m_nDataBytes) {

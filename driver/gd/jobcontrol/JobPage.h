@@ -121,6 +121,8 @@ public:
     JcPoint m_ptShortfallShift;
     // The page's correction set, made by the first rendering that needs it.
     std::unique_ptr<CCorrectionSet> m_pCorrection;
+    // The heap the page's record objects came from (it outlives them).
+    void* m_hListHeap = nullptr;
 
 private:
     // The correction stage of a rendering: 1, or 0 on failure.

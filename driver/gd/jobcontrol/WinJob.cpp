@@ -91,6 +91,25 @@ void Win32ReplayServices::ReleasePage(CJobCon*, JcSheetPage* page)
     auto* p = static_cast<CJobPage*>(page);
     p->~CJobPage();
     JobHeapFree(p);
+    if (!m_retiredHeaps.empty()) DestroyRetiredHeaps(false);
+}
+
+void Win32ReplayServices::DestroyRetiredHeaps(bool all)
+{
+    auto inUse = [&](void* heap) {
+        if (all || m_job == nullptr) return false;
+        for (JcSheetPage* page : m_job->m_pCellPage)
+            if (page != nullptr && static_cast<CJobPage*>(page)->m_hListHeap == heap) return true;
+        return false;
+    };
+    for (auto it = m_retiredHeaps.begin(); it != m_retiredHeaps.end();) {
+        if (inUse(*it)) {
+            ++it;
+            continue;
+        }
+        kv::platform::UniqueHeap owned(*it);
+        it = m_retiredHeaps.erase(it);
+    }
 }
 
 void Win32ReplayServices::PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPage* page, std::uint32_t cellTable)
@@ -204,7 +223,13 @@ void* Win32ReplayServices::CreateRecordHeap(std::uint64_t initialSize)
     return HeapCreate(0, static_cast<SIZE_T>(initialSize), 0);
 }
 
-void Win32ReplayServices::DestroyRecordHeap(void* heap) { kv::platform::UniqueHeap owned(heap); }
+void Win32ReplayServices::DestroyRecordHeap(void* heap)
+{
+    // The pages of the sheet still hold their record objects: the heap goes with the last of them.
+    if (heap == nullptr) return;
+    m_retiredHeaps.push_back(heap);
+    DestroyRetiredHeaps(false);
+}
 
 std::uint64_t Win32ReplayServices::AvailablePhysicalMemory()
 {
@@ -274,7 +299,12 @@ void Win32ReplayServices::SetRedEyeReduced(CJobCon* job, bool reduced)
 CJobConWin::~CJobConWin()
 {
     JcReleaseCells(this, m_services, 4);
+    // Cached objects live in the cached-object heap and record objects in the record heaps: they
+    // go before their heaps.
+    m_pObjectTable.reset();
+    m_pDateStamp = nullptr;
     if (m_hRecordHeap) m_services.DestroyRecordHeap(std::exchange(m_hRecordHeap, nullptr));
+    m_services.DestroyRetiredHeaps(true);
     m_recordState.imageTransform = m_recordState.colourTransform = m_recordState.graphicsTransform = nullptr;
     JcDeleteColorTransforms(m_hTransform);
 }
@@ -284,6 +314,7 @@ CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWrit
 {
     if (block == nullptr) return nullptr;
     auto job = std::make_unique<CJobConWin>();
+    job->m_services.m_job = job.get();
     job->m_pMonitor = monitor;
     job->m_pIccLock = iccLock;
     job->m_bLastSheetMono = 1;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/JobRegistry.h"
@@ -40,6 +41,12 @@ public:
     void TraceMark(const char* source, const char* marker) override;
     bool HasRedEye(CJobCon* job) override;
     void SetRedEyeReduced(CJobCon* job, bool reduced) override;
+
+    // A sheet's record heap goes once no page of the cells holds record objects from it (all of
+    // them with `all`, at the job's end).
+    void DestroyRetiredHeaps(bool all);
+    CJobCon* m_job = nullptr;
+    std::vector<void*> m_retiredHeaps;
 };
 
 // What a hot-folder output context was given on Windows: its host, the rendering and UI modules
@@ -69,6 +76,10 @@ struct CJobConWin : CJobCon {
     Win32ModuleLoader m_moduleLoader;
     std::unique_ptr<CRedEye> m_redEye;         // the red-eye binding, when the job has one
     std::unique_ptr<JcWinOutputModules> m_outputModules;   // the hot-folder output's modules
+
+    void* RecordHeapHandle() const override { return m_hRecordHeap; }
+    void* PageHeapHandle() const override { return m_hPageHeap.get(); }
+    void* ObjectHeapHandle() const override { return m_hObjectHeap.get(); }
 
     ~CJobConWin() override;
 };
