@@ -77,7 +77,10 @@ int CData::MergeDevMode(const void* pDevMode, std::size_t available, PrinterHand
     if (!stage) return 0;
     auto* staged = static_cast<DriverDevMode*>(stage.get());
     const StagedDevMode s = CopyCallerDevMode(pDevMode, available, Priv(), *staged);
-    return MergeImportedDevMode(staged, s.own, true);
+    const int r = MergeImportedDevMode(staged, s.own, true);
+    // The derived flags as an import leaves them, so that a later import finds them settled.
+    UpdateImportedStateFlags();
+    return r;
 }
 
 int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMerge) {
