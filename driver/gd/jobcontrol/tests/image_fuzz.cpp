@@ -78,7 +78,7 @@ struct ImageOnly : JcDrawEntries {
 volatile std::uint8_t g_sink;
 void Touch(const AcImage* d, const std::uint8_t* px)
 {
-    if (d == nullptr || px == nullptr || d->height <= 0 || d->width <= 0) return;
+    if (d == nullptr || px == nullptr || d->height <= 0 || d->width <= 0 || d->bitsPerPixel < 8) return;
     g_sink = px[static_cast<std::size_t>(d->height - 1) * static_cast<std::size_t>(d->stride) +
                 static_cast<std::size_t>(d->width) * static_cast<std::size_t>(d->bitsPerPixel / 8) - 1];
 }
