@@ -6,10 +6,16 @@
 #include "station/common/ZULLog.h"
 #include "station/common/ZULModulePath.h"
 #include "station/common/ZULStationUtil.h"
+#include "station/common/ZULCustomMediaParser.h"
+#include "station/common/ZULPrintMode.h"
+#include "station/machinecontrol/controller/MachineCtrlIF.h"
+#include "station/machinecontrol/requests/MCRecords.h"
+#include "station/stationutil/ZULPrintModeInfo.h"
 
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -251,4 +257,121 @@ bool FindPaperTypeName(const CString& queueName, int languageId, int32_t paperTy
         }
     }
     return true;
+}
+
+namespace {
+
+// The paper (driver id) as the printer's media number; none (logged) when it has none.
+std::optional<int> PaperTypeToFirmware(int32_t paperType)
+{
+    int firmware = -1;
+    const int converted = ZULUtilConvertID(ZULConvertTypeMedia, ZULIdUnitPrinterDriver, paperType, ZULIdUnitFW, &firmware);
+    if (converted != 0 || firmware == -1) {
+        ZUL_LOG(1, "ZULUtilConvertPrintModeID : %d : PaperType=%d", converted, static_cast<int>(paperType));
+        return std::nullopt;
+    }
+    return firmware;
+}
+
+}  // namespace
+
+bool GetPrintModeList(int32_t paperType, std::vector<int32_t>& qualities)
+{
+    const std::optional<int> firmware = PaperTypeToFirmware(paperType);
+    if (!firmware) return false;
+    int32_t media = *firmware;
+    try {
+        CZULCustomMediaParser parser;
+        CustomMediaDefinition definitions;
+        const int read = parser.GetAllMediaDefinitions(definitions);
+        if (read == 0) {
+            const auto found = definitions.mapMedia.find(media);
+            if (found == definitions.mapMedia.end()) {
+                ZUL_LOG(1, "GetCustomMediaDefinition : ZULERROR_PARAMETER : PaperType=%d", static_cast<int>(paperType));
+                return false;
+            }
+            media = found->second.nBaseMediaID;
+        } else if (read != -1002) {  // without a paper-definition file there are no custom papers
+            ZUL_LOG(1, "GetCustomMediaDefinition(1) : %d", read);
+            return false;
+        }
+    } catch (...) {
+        ZUL_LOG(1, "GetCustomMediaDefinition(2)");
+        return false;
+    }
+    uint32_t count = 0;
+    int code = ZULGetPrintModeInfo(media, &count, nullptr);
+    if (code != 0 || count == 0) {
+        ZUL_LOG(1, "ZULGetPrintModeInfo : %d : PaperType=%d", code, static_cast<int>(paperType));
+        return false;
+    }
+    std::vector<int32_t> ids(count);
+    code = ZULGetPrintModeInfo(media, &count, ids.data());
+    if (code != 0 || count == 0) {
+        ZUL_LOG(1, "ZULGetPrintModeInfo(2) : %d : PaperType=%d", code, static_cast<int>(paperType));
+        return false;
+    }
+    ids.resize(count < ids.size() ? count : ids.size());
+    qualities.insert(qualities.end(), ids.begin(), ids.end());
+    return true;
+}
+
+bool GetPaperMaxLength(int32_t paperType, int32_t paperWidth, int32_t* maxLength)
+{
+    if (!maxLength) return false;
+    const std::optional<int> firmware = PaperTypeToFirmware(paperType);
+    if (!firmware) return false;
+    int first = 0;
+    int last = -1;
+    const int range = ZULUtilGetCustomMediaIDRange(ZULIdUnitFW, &first, &last);
+    if (range != 0) {
+        ZUL_LOG(1, "ZULGetCustomMediaIdRange : %d : PaperType=%d", range, static_cast<int>(paperType));
+        return false;
+    }
+    if (*firmware < first || *firmware > last) {
+        int length = 0;
+        const int code = ZULUtilGetMaxPaperLength(*firmware, paperWidth, &length);
+        if (code != 0) {
+            ZUL_LOG(1, "ZULGetPaperMaxLength Error : %d : PaperType=%d, PaperWidth=%d", code,
+                    static_cast<int>(paperType), static_cast<int>(paperWidth));
+            return false;
+        }
+        *maxLength = length;
+        return true;
+    }
+    try {
+        CZULCustomMediaParser parser;
+        CustomMediaDefinition definitions;
+        if (parser.GetAllMediaDefinitions(definitions) != 0) return false;
+        const auto found = definitions.mapMedia.find(*firmware);
+        if (found == definitions.mapMedia.end()) return false;
+        *maxLength = static_cast<int32_t>(found->second.unPaperLength);
+        return true;
+    } catch (...) {
+        ZUL_LOG(1, "GetCustomMediaDefinition");
+        return false;
+    }
+}
+
+int GetErrorHistoryFromMC(IMachineCtrlIF* machine, int kind, CMCVariant& result)
+{
+    const bool fatal = kind == 1;
+    const uint32_t request = fatal ? MC_REQ_ST_GET_ERRORHISTORYFATAL : MC_REQ_ST_GET_ERRORHISTORYNORMAL;
+    const uint32_t expected = fatal ? MCTag_MC_ErrorHistoryFatal : MCTag_MC_ErrorHistoryNormal;
+    const char* name = fatal ? "MC_REQ_ST_GET_ERRORHISTORYFATAL" : "MC_REQ_ST_GET_ERRORHISTORYNORMAL";
+    if (!machine) return -1004;
+    const int reserved = result.Reserve(fatal ? 200 : 800, static_cast<int>(result.GetDataSize()));
+    if (reserved != 0) return reserved;
+    ZUL_LOG(3, "%s", name);
+    CMCVariant in;
+    const int code = machine->Request(request, in, result, true);
+    if (code != 0) {
+        ZUL_LOG(3, "%s Error : %d", name, code);
+        return code;
+    }
+    if (result.GetTag() != expected) {
+        ZUL_LOG(3, "%s Error : %d : Tag=%u", name, -1003, static_cast<unsigned>(result.GetTag()));
+        return -1003;
+    }
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include "station/maintenance/HeadMaintenanceDlgs.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/OperationConditionDlgs.h"
+#include "station/maintenance/PaperSettingDlg.h"
 #include "station/maintenance/WrenmoorApp.h"
 #include "station/sdk/AshgroveApi.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
@@ -29,6 +30,7 @@ CString LoadText(UINT id)
 BEGIN_MESSAGE_MAP(CWrenmoorDlg, CZULBaseDlg)
     ON_CBN_SELCHANGE(1026, &CWrenmoorDlg::OnCbnSelchangeComboPrinter)
     ON_BN_CLICKED(1019, &CWrenmoorDlg::OnBnClickedHeadMaintenance)
+    ON_BN_CLICKED(1021, &CWrenmoorDlg::OnBnClickedPaperSettings)
     ON_BN_CLICKED(1023, &CWrenmoorDlg::OnBnClickedOperationConditions)
     ON_BN_CLICKED(1001, &CWrenmoorDlg::OnBnClickedAdjustment)
     ON_BN_CLICKED(1114, &CWrenmoorDlg::OnBnClickedPrinterManagement)
@@ -207,6 +209,16 @@ void CWrenmoorDlg::OnBnClickedHeadMaintenance()
 {
     CHeadMaintenanceDlg dlg;
     dlg.m_hPrinter = m_hPrinter;
+    dlg.DoModal();
+}
+
+void CWrenmoorDlg::OnBnClickedPaperSettings()
+{
+    CPaperSettingDlg dlg;
+    dlg.m_hPrinter = m_hPrinter;
+    dlg.m_strQueueName = m_strQueueName;
+    dlg.m_nMeasureUnit = m_nMeasureUnit;
+    dlg.m_nLCID = m_nLCID;
     dlg.DoModal();
 }
 

@@ -35,6 +35,7 @@ protected:
     BOOL OnInitDialog() override;
     void OnCbnSelchangeComboPrinter();
     void OnBnClickedHeadMaintenance();
+    void OnBnClickedPaperSettings();
     void OnBnClickedOperationConditions();
     void OnBnClickedAdjustment();
     void OnBnClickedPrinterManagement();

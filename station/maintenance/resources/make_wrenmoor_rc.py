@@ -33,6 +33,9 @@ KINDS = {
     'hidden': 'CONTROL         "", {id}, "Static", SS_LEFT | NOT WS_VISIBLE, {x}, {y}, {w}, {h}',
     'progress': 'CONTROL         "", {id}, "msctls_progress32", PBS_MARQUEE | WS_BORDER, {x}, {y}, {w}, {h}',
     'group': 'GROUPBOX        "{text}", {id}, {x}, {y}, {w}, {h}',
+    'edit_number': 'EDITTEXT        {id}, {x}, {y}, {w}, {h}, ES_AUTOHSCROLL | ES_NUMBER',
+    'spin': 'CONTROL         "", {id}, "msctls_updown32", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, {x}, {y}, {w}, {h}',
+    'report': 'CONTROL         "", {id}, "SysListView32", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, {x}, {y}, {w}, {h}',
     'line': 'CONTROL         "", {id}, "Static", SS_ETCHEDHORZ, {x}, {y}, {w}, {h}',
 }
 
