@@ -229,6 +229,12 @@ int KvEmuSetErrorHistory(const char* printer, uint32_t kind, uint32_t page, cons
     }) ? 0 : -1;
 }
 
+int KvEmuSetCutter(const char* printer, const uint8_t* time7)
+{
+    if (!time7) return -1;
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) { std::memcpy(m.cutter, time7, 7); }) ? 0 : -1;
+}
+
 int KvEmuGetNvram(const char* printer, uint8_t* out, uint32_t capacity)
 {
     if (!out || capacity < kv470emu::kNvramSize) return -1;

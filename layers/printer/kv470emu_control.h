@@ -157,6 +157,9 @@ int KvEmuSetPaperRemain(const char* printer, uint32_t m1, uint32_t m2, uint32_t 
 // One error-history page as the printer sends it (kind 0 fatal, page 0; kind 1 normal, pages
 // 0-3): 16 hexadecimal digits per entry, at most 512 characters.
 int KvEmuSetErrorHistory(const char* printer, uint32_t kind, uint32_t page, const char* text);
+// The time of the last cutter-unit replacement as the printer sends it: year (most significant
+// byte first), month, day, hour, minute, second.
+int KvEmuSetCutter(const char* printer, const uint8_t* time7);
 // The 8192 bytes of the printer's NVRAM (capacity at least that).
 int KvEmuGetNvram(const char* printer, uint8_t* out, uint32_t capacity);
 // The printed job's name and counter as the status reports them.

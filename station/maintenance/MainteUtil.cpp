@@ -7,6 +7,7 @@
 #include "station/common/ZULModulePath.h"
 #include "station/common/ZULStationUtil.h"
 #include "station/common/ZULCustomMediaParser.h"
+#include "station/common/ZULErrorTblUtil.h"
 #include "station/common/ZULPrintMode.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"
 #include "station/machinecontrol/requests/MCRecords.h"
@@ -374,4 +375,21 @@ int GetErrorHistoryFromMC(IMachineCtrlIF* machine, int kind, CMCVariant& result)
         return -1003;
     }
     return 0;
+}
+
+void ConvertHistoryDataNormal(const CZULErrorTblUtil* table, uint32_t errorCode, ErrorHistoryRow& row)
+{
+    row.ErrorID.clear();
+    row.Details.clear();
+    const std::optional<uint32_t> id = HistoryErrorTableId(errorCode);
+    if (!id) {
+        ZUL_LOG(3, "Error : Out of Range 0x%x", static_cast<unsigned>(errorCode));
+        return;
+    }
+    if (!table) return;
+    ZULErrorTableEntry entry;
+    if (table->GetErrorInfo(*id, ZULErrorField_ErrorID | ZULErrorField_Message1, &entry) == 1) {
+        row.ErrorID = entry.ErrorID;
+        row.Details = entry.Message1;
+    }
 }

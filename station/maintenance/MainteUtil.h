@@ -64,3 +64,8 @@ bool GetPaperMaxLength(int32_t paperType, int32_t paperWidth, int32_t* maxLength
 // pages. 0 with the entries in the result's data block; Reserve's error; the request's error;
 // -1003 when the reply carries another tag.
 int GetErrorHistoryFromMC(IMachineCtrlIF* machine, int kind, CMCVariant& result);
+
+class CZULErrorTblUtil;
+// Fills a normal row's error id and details from the error table by the entry's code (both empty
+// when the code is outside the table or the table cannot be read).
+void ConvertHistoryDataNormal(const CZULErrorTblUtil* table, uint32_t errorCode, ErrorHistoryRow& row);

@@ -4,6 +4,7 @@
 #include "station/common/ZULLog.h"
 #include "station/maintenance/AdjustmentDlgs.h"
 #include "station/maintenance/HeadMaintenanceDlgs.h"
+#include "station/maintenance/HistoryDlgs.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/OperationConditionDlgs.h"
 #include "station/maintenance/PaperSettingDlg.h"
@@ -33,6 +34,7 @@ BEGIN_MESSAGE_MAP(CWrenmoorDlg, CZULBaseDlg)
     ON_BN_CLICKED(1021, &CWrenmoorDlg::OnBnClickedPaperSettings)
     ON_BN_CLICKED(1023, &CWrenmoorDlg::OnBnClickedOperationConditions)
     ON_BN_CLICKED(1001, &CWrenmoorDlg::OnBnClickedAdjustment)
+    ON_BN_CLICKED(1113, &CWrenmoorDlg::OnBnClickedHistory)
     ON_BN_CLICKED(1114, &CWrenmoorDlg::OnBnClickedPrinterManagement)
     ON_BN_CLICKED(1205, &CWrenmoorDlg::OnBnClickedClose)
     ON_WM_LBUTTONDOWN()
@@ -235,6 +237,17 @@ void CWrenmoorDlg::OnBnClickedAdjustment()
     dlg.m_hPrinter = m_hPrinter;
     dlg.m_strQueueName = m_strQueueName;
     dlg.m_nMeasureUnit = m_nMeasureUnit;
+    dlg.m_nLCID = m_nLCID;
+    dlg.DoModal();
+}
+
+void CWrenmoorDlg::OnBnClickedHistory()
+{
+    CRecordDlg dlg;
+    dlg.m_hPrinter = m_hPrinter;
+    dlg.m_strQueueName = m_strQueueName;
+    dlg.m_strSerialNo = m_strSerialNo;
+    dlg.m_nDateFormat = m_nDateFormat;
     dlg.m_nLCID = m_nLCID;
     dlg.DoModal();
 }

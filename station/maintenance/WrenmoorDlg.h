@@ -38,6 +38,7 @@ protected:
     void OnBnClickedPaperSettings();
     void OnBnClickedOperationConditions();
     void OnBnClickedAdjustment();
+    void OnBnClickedHistory();
     void OnBnClickedPrinterManagement();
     LRESULT OnSDKEvent(WPARAM kind, LPARAM record);
     void OnLButtonDown(UINT flags, CPoint point);

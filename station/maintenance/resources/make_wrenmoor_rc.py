@@ -33,6 +33,8 @@ KINDS = {
     'hidden': 'CONTROL         "", {id}, "Static", SS_LEFT | NOT WS_VISIBLE, {x}, {y}, {w}, {h}',
     'progress': 'CONTROL         "", {id}, "msctls_progress32", PBS_MARQUEE | WS_BORDER, {x}, {y}, {w}, {h}',
     'group': 'GROUPBOX        "{text}", {id}, {x}, {y}, {w}, {h}',
+    'value_right': 'RTEXT           "{text}", {id}, {x}, {y}, {w}, {h}, SS_NOPREFIX',
+    'hidden_button': 'PUSHBUTTON      "{text}", {id}, {x}, {y}, {w}, {h}, NOT WS_VISIBLE',
     'edit_number': 'EDITTEXT        {id}, {x}, {y}, {w}, {h}, ES_AUTOHSCROLL | ES_NUMBER',
     'spin': 'CONTROL         "", {id}, "msctls_updown32", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, {x}, {y}, {w}, {h}',
     'report': 'CONTROL         "", {id}, "SysListView32", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, {x}, {y}, {w}, {h}',
