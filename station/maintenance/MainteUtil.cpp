@@ -276,47 +276,6 @@ std::optional<int> PaperTypeToFirmware(int32_t paperType)
 
 }  // namespace
 
-bool GetPrintModeList(int32_t paperType, std::vector<int32_t>& qualities)
-{
-    const std::optional<int> firmware = PaperTypeToFirmware(paperType);
-    if (!firmware) return false;
-    int32_t media = *firmware;
-    try {
-        CZULCustomMediaParser parser;
-        CustomMediaDefinition definitions;
-        const int read = parser.GetAllMediaDefinitions(definitions);
-        if (read == 0) {
-            const auto found = definitions.mapMedia.find(media);
-            if (found == definitions.mapMedia.end()) {
-                ZUL_LOG(1, "GetCustomMediaDefinition : ZULERROR_PARAMETER : PaperType=%d", static_cast<int>(paperType));
-                return false;
-            }
-            media = found->second.nBaseMediaID;
-        } else if (read != -1002) {  // without a paper-definition file there are no custom papers
-            ZUL_LOG(1, "GetCustomMediaDefinition(1) : %d", read);
-            return false;
-        }
-    } catch (...) {
-        ZUL_LOG(1, "GetCustomMediaDefinition(2)");
-        return false;
-    }
-    uint32_t count = 0;
-    int code = ZULGetPrintModeInfo(media, &count, nullptr);
-    if (code != 0 || count == 0) {
-        ZUL_LOG(1, "ZULGetPrintModeInfo : %d : PaperType=%d", code, static_cast<int>(paperType));
-        return false;
-    }
-    std::vector<int32_t> ids(count);
-    code = ZULGetPrintModeInfo(media, &count, ids.data());
-    if (code != 0 || count == 0) {
-        ZUL_LOG(1, "ZULGetPrintModeInfo(2) : %d : PaperType=%d", code, static_cast<int>(paperType));
-        return false;
-    }
-    ids.resize(count < ids.size() ? count : ids.size());
-    qualities.insert(qualities.end(), ids.begin(), ids.end());
-    return true;
-}
-
 bool GetPaperMaxLength(int32_t paperType, int32_t paperWidth, int32_t* maxLength)
 {
     if (!maxLength) return false;

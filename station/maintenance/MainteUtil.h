@@ -52,9 +52,6 @@ bool WriteErrorHistory(const CString& path, const std::vector<ErrorHistoryRow>* 
 class CMCVariant;
 class IMachineCtrlIF;
 
-// The print-quality ids the paper (driver id) allows, appended in the definition's order; false
-// (logged) when the paper has no firmware id, its definition or its print modes cannot be read.
-bool GetPrintModeList(int32_t paperType, std::vector<int32_t>& qualities);
 // The largest length in metres of the paper (driver id) at the width in mm: the module's paper
 // table for a standard paper, the paper's own definition for a custom paper; false (logged) when
 // it cannot be read (*maxLength then untouched).
