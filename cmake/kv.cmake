@@ -68,6 +68,13 @@ if(KV_WINDOWS)
     target_compile_options(kv_options INTERFACE -msse2 -mfpmath=sse)
   endif()
   target_link_options(kv_options INTERFACE -static -static-libgcc -static-libstdc++)
+  # The Windows programs and tests are linked without their debug sections: over some five hundred
+  # static executables they took most of a build tree's disk. KV_STRIP_DEBUG=OFF keeps them for a
+  # debugger under Wine; the objects keep theirs either way.
+  option(KV_STRIP_DEBUG "Link the Windows binaries without debug sections" ON)
+  if(KV_STRIP_DEBUG)
+    target_link_options(kv_options INTERFACE -Wl,--strip-debug)
+  endif()
 elseif(KV_SANITIZE)
   target_compile_options(kv_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(kv_options INTERFACE -fsanitize=address,undefined)

@@ -109,9 +109,39 @@ struct DrvUiDeviceStringResult {  // function 10: x64 16, x86 8
     std::uint32_t length;         // 8 (x86 4): characters plus one
 };
 
+struct DrvUiPrePrintRequest {     // function 8: x64 24, x86 12
+    const void* devMode;          // 0: the job's DEVMODE
+    void* printer;                // 8 (x86 4): the printer handle
+    void* status;                 // 16 (x86 8): a printer-status object of function 8, or null
+};
+
+struct DrvUiPrePrintStatus {      // function 8's pre-print status block: x64 1650 bytes, x86 1642
+    std::uint32_t flags;          // 0: the pre-print flags
+    void* status;                 // 8 (x86 4): the printer-status object, freed with function 9
+    std::int32_t layoutKind;      // 16 (x86 8): as the job data's
+    std::int32_t positioned;      // 20 (x86 12)
+    std::int16_t paperId;         // 24 (x86 16)
+    wchar_t names[3][260];        // 26 (x86 18): source, media and paper names
+    std::uint8_t reserved[64];    // 1586 (x86 1578): zero
+};
+
 }  // extern "C"
 
+// The bytes of the pre-print status block the caller gives (without the record's tail padding).
+inline constexpr std::size_t kDrvUiPrePrintStatusBytes = offsetof(DrvUiPrePrintStatus, reserved) + 64;
+
 static_assert(sizeof(DrvUiSourceValues) == 20, "source values");
+#if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+static_assert(sizeof(DrvUiPrePrintRequest) == 24 && offsetof(DrvUiPrePrintStatus, status) == 8 &&
+                  offsetof(DrvUiPrePrintStatus, layoutKind) == 16 && offsetof(DrvUiPrePrintStatus, paperId) == 24 &&
+                  offsetof(DrvUiPrePrintStatus, names) == 26 && kDrvUiPrePrintStatusBytes == 1650,
+              "x64 pre-print status");
+#else
+static_assert(sizeof(DrvUiPrePrintRequest) == 12 && offsetof(DrvUiPrePrintStatus, status) == 4 &&
+                  offsetof(DrvUiPrePrintStatus, layoutKind) == 8 && offsetof(DrvUiPrePrintStatus, paperId) == 16 &&
+                  offsetof(DrvUiPrePrintStatus, names) == 18 && kDrvUiPrePrintStatusBytes == 1642,
+              "x86 pre-print status");
+#endif
 #if UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
 static_assert(sizeof(DrvUiJobRequest) == 16 && sizeof(DrvUiJobHandle) == 16 && sizeof(DrvUiTextRequest) == 16 &&
                   offsetof(DrvUiTextRequest, buffer) == 8 && sizeof(DrvUiDeviceStringRequest) == 32 &&

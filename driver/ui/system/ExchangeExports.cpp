@@ -15,8 +15,10 @@
 #include <string>
 
 #include "driver/ui/common/DrvLog.h"
+#include "driver/ui/jobblocks/BrsFiles.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/jobblocks/VeskParam.h"
+#include "driver/ui/system/BrsFileHost.h"
 #include "driver/ui/system/CVESKParam.h"
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/ExchangeExports.h"
@@ -150,6 +152,25 @@ struct JobBuilder {
 };
 
 CData* SettingsOf(const VeskInfo* job) { return job ? static_cast<CData*>(job->settings) : nullptr; }
+
+// The job's preparation before the printer and halftone blocks: the BRS decision, its file
+// fetched and expanded, and the settings' mode synchronised from the table once a file applies.
+// The job block always carries flag 0x1 (CreateMabelInfo sets it), so the job's own settings
+// object is used, never a temporary one. Left out: the media switch and the reset of the
+// private DEVMODE's comparison item (job flag 0x80), for which the settings engine has no
+// operations yet.
+void PrepareJob(JobBuilder& b, CData& data, const jobblocks::JobInputs& in) {
+    Win32BrsFileHost brs(data, b.binding);
+    jobblocks::PrepareJobBrs(b.builder, brs, in);
+    if (b.builder.flags & jobblocks::kBrsApplies) jobblocks::DropBrsUnlessSynced(b.builder, data.SyncMediaModeFromTable());
+}
+
+// The clean-up after each block: the expanded name dropped, the BRS flags kept in the printer's
+// "BRSInfo" value on models that keep them.
+void FinishStruct(JobBuilder& b, CData& data, const jobblocks::JobInputs& in) {
+    if (jobblocks::FinishStructBrs(b.builder, in)) data.SetRegistryItem259(b.builder.flags & jobblocks::kBrsInfoFlags);
+}
+
 JobBuilder* BuilderOf(const MabelInfo* info) { return info ? static_cast<JobBuilder*>(info->builder) : nullptr; }
 
 wchar_t* CopyText(const wchar_t* text, std::uint32_t* length) {
@@ -197,6 +218,7 @@ void* CreateBlock(int type, MabelInfo* info) {
     const jobblocks::JobInputs in{settings, model, texts};
     jobblocks::CVESKParam& builder = b->builder;
     builder.ReadVersions(model);
+    if (type == 0 || type == 1) PrepareJob(*b, *data, in);
     void* block = nullptr;
     switch (type) {
     case 0:
@@ -221,6 +243,7 @@ void* CreateBlock(int type, MabelInfo* info) {
         return nullptr;
     }
     if (block) b->handedOut[type].insert(block);
+    FinishStruct(*b, *data, in);
     return block;
 }
 

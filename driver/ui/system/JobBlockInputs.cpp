@@ -76,4 +76,45 @@ void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::Job
     if (d.GetOutputResourceNumber(&count)) s->resourceModuleCount = count;
 }
 
+void ReadJobDataInputs(driverui::CData& d, jobblocks::JobDataInputs* in) {
+    *in = jobblocks::JobDataInputs{};
+    in->orientation = d.GetOrientation();
+    std::uint32_t rx = 0, ry = 0;
+    if (d.GetMediaResolution(&rx, &ry)) {
+        in->resolutionX = static_cast<std::int32_t>(rx);
+        in->resolutionY = static_cast<std::int32_t>(ry);
+    }
+    std::int32_t size[2] = {}, margins[4] = {}, second[4] = {}, extra = 0;
+    if (d.GetPaperSizeAndMargins(size, margins, second, &extra, 1)) {
+        in->paperWidth = DotsOf(size[0], in->resolutionX);
+        in->paperLength = DotsOf(size[1], in->resolutionY);
+        in->printMargins = {DotsOf(margins[0], in->resolutionX), DotsOf(margins[1], in->resolutionY),
+                            DotsOf(margins[2], in->resolutionX), DotsOf(margins[3], in->resolutionY)};
+        in->marginSet[0] = {margins[0], margins[1], margins[2], margins[3]};
+        in->marginSet[1] = {second[0], second[1], second[2], second[3]};
+    }
+    in->paperSize = d.GetPaperSize();
+    in->currentPaperId = in->paperSize;
+    std::uint32_t users = 0;
+    if (d.GetUserPaperCount(&users)) in->userPaperCount = static_cast<std::int32_t>(users);
+    in->caps0 = Word([&](std::uint32_t b) { return d.HasCapability(b); });
+}
+
+void ReadPrePrintInputs(driverui::CData& d, jobblocks::PrePrintInputs* in) {
+    *in = jobblocks::PrePrintInputs{};
+    in->caps[0] = Word([&](std::uint32_t b) { return d.HasCapability(b); });
+    in->caps[1] = Word([&](std::uint32_t b) { return d.HasCapability2(b); });
+    in->caps[2] = Word([&](std::uint32_t b) { return d.HasCapability3(b); });
+    in->caps[3] = Word([&](std::uint32_t b) { return d.HasCapability4(b); });
+    in->caps[4] = Word([&](std::uint32_t b) { return d.HasCapability5(b); });
+    for (int item : {jobblocks::kItemPaperFlag, jobblocks::kItemPrinterStatus, 121, jobblocks::kItemStacker,
+                     jobblocks::kItemPagePosition, jobblocks::kItemOverTemperature, jobblocks::kItemBinInfo,
+                     jobblocks::kItemInkLevel, jobblocks::kItemPaperRemain, jobblocks::kItemPreprintCheck}) {
+        std::vector<std::uint8_t> value;
+        if (d.Registry().GetItem(static_cast<std::uint16_t>(item), value) == 0) in->items[item] = std::move(value);
+    }
+    const driverui::Text section(u"User Mode Printer Driver Information"), key(u"MECWT");
+    in->mecwt = d.GetDriverInfoInt(section, key, 0, nullptr);
+}
+
 }  // namespace kv::driversystem

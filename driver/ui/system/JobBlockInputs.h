@@ -13,6 +13,8 @@
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/jobblocks/JobBlockHost.h"
+#include "driver/ui/jobblocks/JobDataGeometry.h"
+#include "driver/ui/jobblocks/PrePrintFlags.h"
 
 namespace kv::driversystem {
 
@@ -20,5 +22,20 @@ namespace kv::driversystem {
 inline constexpr std::int32_t kKv470BlockVersions[9] = {10, 3, 1, 3, 1, 1, 1, 1, 1};
 
 void ReadJobInputs(driverui::CData& data, jobblocks::JobSettings* settings, jobblocks::JobModel* model);
+
+// The job-data exports' geometry inputs. Given: orientation, resolution, paper extent and
+// print margins (the settings' output paper), the two margin sets of the paper (its margins
+// and second margins), the paper code, the user-paper count, the model's first capability
+// word. The engine gives no layout mode, layout option words, flag words A/B/C/F, rotation,
+// print options, margin extensions, paper margin block, source flags or roll width, duplex
+// unit state or width match yet: they stay at their defaults (no layout option: no case A/B/C).
+void ReadJobDataInputs(driverui::CData& data, jobblocks::JobDataInputs* in);
+
+// The pre-print rules' inputs: the capability words, the registry items the rules read and
+// "MECWT" of the driver-information file. The printer data "STMSetting" is the caller's
+// (Windows). The model data gives no model flag word and the
+// engine no message flags in the settings or source-capability tests of dmDefaultSource yet:
+// they stay 0.
+void ReadPrePrintInputs(driverui::CData& data, jobblocks::PrePrintInputs* in);
 
 }  // namespace kv::driversystem

@@ -1,5 +1,6 @@
-// Job-data exports the job-control module binds by name: the full file name of a colour profile
-// (DRVUIGetICCName), the ink-set record (DRVUIGetInkSet), the UI-registry defaults
+// Job-data exports the job-control module binds by name: the page geometry of a job
+// (DRVUIGetJobDataEx2), its UI data (DRVUIGetUIData2), the pre-print status flags
+// (DRVUIGetPrePrintStatus), the full file name of a colour profile (DRVUIGetICCName), the ink-set record (DRVUIGetInkSet), the UI-registry defaults
 // (DRVUIGetUIRegDefault, DRVUISetUIRegDefault) and the extended functions (DRVUIExFunc1). Each builds its own settings object
 // and destroys it before it returns.
 #include <windows.h>
@@ -7,11 +8,18 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <set>
 
 #include "driver/gd/bandout/job_blocks.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
+#include "driver/ui/modeldata/CBidi.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/ExchangeExports.h"
+#include "driver/ui/system/JobBlockInputs.h"
+#include "driver/ui/system/RegistryHelpers.h"
 #include "platform/handles.h"
 
 namespace {
@@ -22,6 +30,162 @@ constexpr std::size_t kInkSetBytes = 64;
 }  // namespace
 
 using namespace kv::driversystem;
+
+// The job's geometry and UI data -------------------------------------------------------------
+
+namespace {
+
+// Offsets of the job-data record (2132 bytes) and the UI-data record (42 bytes).
+constexpr std::size_t kJobDataMargins = 4, kJobDataExtent = 540, kJobDataAdjustments = 544, kJobDataLayoutKind = 560,
+                      kJobDataPositioned = 564, kJobDataPaperId = 568;
+constexpr std::size_t kUiDataBytes = 42;
+
+void PutDword(void* record, std::size_t at, std::int32_t v) { std::memcpy(static_cast<std::uint8_t*>(record) + at, &v, 4); }
+
+void PutMargins(void* record, std::size_t at, const kv::jobblocks::Margins& m) {
+    PutDword(record, at, m.left);
+    PutDword(record, at + 4, m.top);
+    PutDword(record, at + 8, m.right);
+    PutDword(record, at + 12, m.bottom);
+}
+
+// The printer opened by name (default access) and the settings object of the DEVMODE.
+struct JobSettingsOf {
+    kv::platform::UniquePrinter printer;
+    std::unique_ptr<kv::driverui::CData> data;
+    JobSettingsOf(const DEVMODEW* devMode, const wchar_t* printerName) {
+        HANDLE h = nullptr;
+        if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &h, nullptr)) return;
+        printer.reset(h);
+        data = MakeSettings(printer.get(), devMode, true);
+    }
+};
+
+}  // namespace
+
+extern "C" int WINAPI DRVUIGetJobDataEx2(const DEVMODEW* devMode, void* record, const wchar_t* printerName) {
+    if (!record) return 1;
+    std::int32_t version = 0;
+    std::memcpy(&version, record, 4);
+    // Version 2 (the names of source, media and paper) needs the resource module's strings by the
+    // model's name numbers, which the model data does not give yet: its record stays untouched.
+    if (version != 1) return 1;
+    JobSettingsOf job(devMode, printerName);
+    if (!job.data) return 1;
+    kv::jobblocks::JobDataInputs in;
+    ReadJobDataInputs(*job.data, &in);
+    kv::jobblocks::JobDataGeometry g;
+    if (!kv::jobblocks::ComputeJobDataGeometry(in, &g)) return 1;   // no resolution: untouched
+    PutMargins(record, kJobDataMargins, g.margins);
+    PutDword(record, kJobDataExtent, g.extent);
+    PutMargins(record, kJobDataAdjustments, g.adjustments);
+    PutDword(record, kJobDataLayoutKind, g.layoutKind);
+    PutDword(record, kJobDataPositioned, g.positioned);
+    std::memcpy(static_cast<std::uint8_t*>(record) + kJobDataPaperId, &g.paperId, 2);
+    return 1;
+}
+
+extern "C" int WINAPI DRVUIGetUIData2(const DEVMODEW* devMode, void* record, const void*, const wchar_t* printerName) {
+    if (!record) return 1;
+    JobSettingsOf job(devMode, printerName);
+    if (!job.data) return 1;
+    kv::jobblocks::JobDataInputs in;
+    ReadJobDataInputs(*job.data, &in);
+    std::memset(record, 0, kUiDataBytes);
+    PutMargins(record, 0, kv::jobblocks::ComputeUiDataMargins(in));
+    return 1;
+}
+
+// The pre-print status ------------------------------------------------------------------------
+
+namespace {
+
+// "STMSetting" of the printer: present and its value.
+bool ReadStmSetting(HANDLE printer, std::uint32_t* value) {
+    DWORD type = 0, needed = 0, v = 0;
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(L"STMSetting"), &type, reinterpret_cast<BYTE*>(&v), sizeof v, &needed) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD)
+        return false;
+    *value = v;
+    return true;
+}
+
+// The status refresh before the rules: with the status monitor switched to 1 the stored status
+// items are cleared. (Reading the printer's status into items 116, 112 and 110 belongs to the
+// status refresh of the property sheets, which is not in this module yet.)
+void RefreshPrePrintStatus(HANDLE printer, kv::driverui::CData& data) {
+    std::uint32_t stm = 0;
+    if (ReadStmSetting(printer, &stm) && stm == 1) ClearStatusItems(&data);
+}
+
+std::uint32_t UpdatePrePrintFlagsOf(HANDLE printer, kv::driverui::CData& data, std::uint32_t flags) {
+    kv::jobblocks::PrePrintInputs in;
+    ReadPrePrintInputs(data, &in);
+    in.stmPresent = ReadStmSetting(printer, &in.stm);
+    return kv::jobblocks::UpdatePrePrintFlags(flags, in);
+}
+
+// Printer-status objects function 8 made; function 9 frees only those.
+std::mutex g_statusLock;
+std::set<kv::modeldata::CBidi*> g_statusObjects;
+
+// Function 8: the status refresh and the rules with the caller's or a new printer-status object,
+// and the job's layout kind, positioning flag and paper id. (The names need the resource
+// module's strings: they stay empty.)
+int CollectPrePrintStatus(const DrvUiPrePrintRequest* request, DrvUiPrePrintStatus* out) {
+    if (!request || !request->printer || !out) return 999;
+    std::unique_ptr<kv::driverui::CData> data =
+        MakeSettings(request->printer, static_cast<const DEVMODEW*>(request->devMode), true);
+    if (!data) return 999;
+    void* status = request->status;
+    if (!status) {
+        kv::driverui::Text printer, driver;
+        if (!data->GetPrinterAndDriverName(printer, driver)) return 999;
+        auto* made = new (std::nothrow) kv::modeldata::CBidi(kv::modeldata::SystemModelHost(), driver, printer, nullptr);
+        if (!made) return 999;
+        std::lock_guard<std::mutex> lock(g_statusLock);
+        g_statusObjects.insert(made);
+        status = made;
+    }
+    RefreshPrePrintStatus(request->printer, *data);
+    kv::jobblocks::JobDataInputs in;
+    ReadJobDataInputs(*data, &in);
+    kv::jobblocks::JobDataGeometry g;
+    const bool geometry = kv::jobblocks::ComputeJobDataGeometry(in, &g);
+    std::memset(out, 0, kDrvUiPrePrintStatusBytes);
+    out->flags = UpdatePrePrintFlagsOf(request->printer, *data, 0);
+    out->status = status;
+    if (geometry) {
+        out->layoutKind = g.layoutKind;
+        out->positioned = g.positioned;
+        out->paperId = g.paperId;
+    }
+    return 1;
+}
+
+// Function 9.
+int DestroyPrinterStatus(void* status) {
+    auto* bidi = static_cast<kv::modeldata::CBidi*>(status);
+    {
+        std::lock_guard<std::mutex> lock(g_statusLock);
+        if (!bidi || g_statusObjects.erase(bidi) != 1) return 999;
+    }
+    delete bidi;
+    return 1;
+}
+
+}  // namespace
+
+// The settings object's own pre-print flag word is not kept by the settings engine yet: the
+// rules start from 0, and nothing of the settings changes.
+extern "C" DWORD WINAPI DRVUIGetPrePrintStatus(const DEVMODEW* devMode, HANDLE printer) {
+    if (!printer) return 0;
+    std::unique_ptr<kv::driverui::CData> data = MakeSettings(printer, devMode, true);
+    if (!data) return 0;
+    RefreshPrePrintStatus(printer, *data);
+    return UpdatePrePrintFlagsOf(printer, *data, 0);
+}
 
 extern "C" int WINAPI DRVUIGetICCName(const DEVMODEW* devMode, HANDLE printer, wchar_t* out, DWORD size,
                                       const wchar_t* name) {
@@ -220,11 +384,12 @@ extern "C" int WINAPI DRVUIExFunc1(int function, int sub, void* input, void* out
         if (!input) return kExFailed;
         FreeGlobal(input);
         return 1;
+    case 8:
+        return CollectPrePrintStatus(static_cast<const DrvUiPrePrintRequest*>(input), static_cast<DrvUiPrePrintStatus*>(output));
+    case 9: return DestroyPrinterStatus(input);
     case 5:
     case 6:
-    case 8:
-    case 9:
-        // The media name, the usage-log record and the pre-print status are not answered yet.
+        // The media name and the usage-log record are not answered yet.
         return kExFailed;
     default:
         return 0;

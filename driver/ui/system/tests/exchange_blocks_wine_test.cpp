@@ -367,3 +367,104 @@ TEST_F(ExchangeBlocks, UiRegistryDefaultsRoundTrip) {
 
 }  // namespace
 }  // namespace kv::driversystem
+
+namespace kv::driversystem {
+namespace {
+
+// The job's page geometry (version 1), the names version and others left alone, the UI data and
+// the pre-print status of the installed KV470 queue.
+TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
+    using JobDataFn = int(WINAPI*)(const DEVMODEW*, void*, const wchar_t*);
+    using UiDataFn = int(WINAPI*)(const DEVMODEW*, void*, const void*, const wchar_t*);
+    using PrePrintFn = DWORD(WINAPI*)(const DEVMODEW*, HANDLE);
+    auto jobData = Export<JobDataFn>("DRVUIGetJobDataEx2");
+    auto uiData = Export<UiDataFn>("DRVUIGetUIData2");
+    auto prePrint = Export<PrePrintFn>("DRVUIGetPrePrintStatus");
+    ASSERT_TRUE(jobData && uiData && prePrint);
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode_.data());
+    auto dword = [](const std::vector<std::uint8_t>& r, std::size_t at) {
+        std::int32_t v = 0;
+        std::memcpy(&v, r.data() + at, 4);
+        return v;
+    };
+
+    // Version 1: margins in dots of a bordered KV470 page, no driver-positioned image.
+    std::vector<std::uint8_t> record(2132, 0);
+    record[0] = 1;
+    EXPECT_EQ(jobData(dm, record.data(), install_->Queue().c_str()), 1);
+    for (std::size_t at : {4u, 8u, 12u, 16u}) EXPECT_GT(dword(record, at), 0) << at;
+    EXPECT_EQ(dword(record, 540), 0);
+    EXPECT_EQ(dword(record, 564), 0);
+    std::int16_t paper = 0;
+    std::memcpy(&paper, record.data() + 568, 2);
+    EXPECT_EQ(paper, dm->dmPaperSize);
+
+    // Other versions, an unknown queue: untouched, and still 1.
+    for (std::uint8_t version : {0, 2, 3}) {
+        std::vector<std::uint8_t> other(2132, 0xA5);
+        other[0] = version;
+        other[1] = other[2] = other[3] = 0;
+        const std::vector<std::uint8_t> before = other;
+        EXPECT_EQ(jobData(dm, other.data(), install_->Queue().c_str()), 1);
+        EXPECT_EQ(other, before) << int(version);
+    }
+    std::vector<std::uint8_t> unknown(2132, 0);
+    unknown[0] = 1;
+    EXPECT_EQ(jobData(dm, unknown.data(), L"KV470 no such queue"), 1);
+    EXPECT_EQ(std::count(unknown.begin() + 4, unknown.end(), 0), 2128);
+
+    // UI data: a bordered page gives no margins; the record's 42 bytes are written.
+    std::vector<std::uint8_t> ui(44, 0xA5);
+    EXPECT_EQ(uiData(dm, ui.data(), nullptr, install_->Queue().c_str()), 1);
+    EXPECT_EQ(std::count(ui.begin(), ui.begin() + 42, 0), 42);
+    EXPECT_EQ(ui[42], 0xA5);
+    std::vector<std::uint8_t> untouched(42, 0xA5);
+    EXPECT_EQ(uiData(dm, untouched.data(), nullptr, L"KV470 no such queue"), 1);
+    EXPECT_EQ(untouched[0], 0xA5);
+
+    // Pre-print status: the stored check item is ORed in; without printer 0.
+    platform::UniquePrinter printer;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), printer.put(), nullptr));
+    EXPECT_EQ(prePrint(dm, nullptr), 0u);
+    const DWORD plain = prePrint(dm, printer.get());
+    EXPECT_EQ(plain & 0x00100000u, 0u);
+    // Item 263 "PPCK" under the printer's key of the machine hive.
+    const std::wstring key = L"SOFTWARE\\Norda\\PRINTER\\" + install_->Driver() + L"\\" + install_->Queue();
+    platform::UniqueHKey hkey;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, hkey.put(), nullptr),
+              ERROR_SUCCESS);
+    DWORD check = 0x00100000;
+    ASSERT_EQ(RegSetValueExW(hkey.get(), L"PPCK", 0, REG_DWORD, reinterpret_cast<BYTE*>(&check), sizeof check), ERROR_SUCCESS);
+    EXPECT_EQ(prePrint(dm, printer.get()), plain | 0x00100000u);
+    RegDeleteValueW(hkey.get(), L"PPCK");
+    EXPECT_EQ(prePrint(dm, printer.get()), plain);
+
+    // The extended function 8: the same flags, a new printer-status object freed by function 9
+    // (only once, and only one of function 8), the caller's object handed back.
+    using ExFn = int(WINAPI*)(int, int, void*, void*);
+    auto ex = Export<ExFn>("DRVUIExFunc1");
+    ASSERT_NE(ex, nullptr);
+    std::vector<std::uint8_t> block(kDrvUiPrePrintStatusBytes + 8, 0xA5);
+    auto* status = reinterpret_cast<DrvUiPrePrintStatus*>(block.data());
+    DrvUiPrePrintRequest request{devMode_.data(), printer.get(), nullptr};
+    ASSERT_EQ(ex(8, 0, &request, status), 1);
+    EXPECT_EQ(status->flags, plain);
+    EXPECT_NE(status->status, nullptr);
+    EXPECT_EQ(status->paperId, dm->dmPaperSize);
+    EXPECT_EQ(status->names[0][0], 0);
+    EXPECT_EQ(block[kDrvUiPrePrintStatusBytes], 0xA5) << "nothing written past the block";
+    void* made = status->status;
+    request.status = made;
+    ASSERT_EQ(ex(8, 0, &request, status), 1);
+    EXPECT_EQ(status->status, made);
+    int stranger = 0;
+    EXPECT_EQ(ex(9, 0, &stranger, nullptr), 999);
+    EXPECT_EQ(ex(9, 0, made, nullptr), 1);
+    EXPECT_EQ(ex(9, 0, made, nullptr), 999);
+    EXPECT_EQ(ex(9, 0, nullptr, nullptr), 999);
+    EXPECT_EQ(ex(8, 0, nullptr, status), 999);
+    EXPECT_EQ(ex(8, 1, &request, status), 0);
+}
+
+}  // namespace
+}  // namespace kv::driversystem
