@@ -1,5 +1,9 @@
 #include "driver/gd/jobcontrol/CachedObjects.h"
 
+#include <new>
+
+#include "driver/gd/jobcontrol/JobHeap.h"
+
 #include <cstring>
 
 namespace kv::jobcontrol {
@@ -23,7 +27,22 @@ std::uint32_t U32(const std::uint8_t* p)
 
 // ---- CCachedObject ---------------------------------------------------------------------
 
-std::unique_ptr<CCachedObject> CCachedObject::Make(CRecordStore** slot, std::uint64_t offset)
+void* CCachedObject::operator new(std::size_t size, void* heap, int) noexcept
+{
+    return JcHeapBlockAlloc(size, heap, nullptr);
+}
+
+void* CCachedObject::operator new(std::size_t size)
+{
+    if (void* p = JcHeapBlockAlloc(size, nullptr, nullptr)) return p;
+    throw std::bad_alloc();
+}
+
+void CCachedObject::operator delete(void* object) noexcept { JcHeapBlockFree(object); }
+
+void CCachedObject::operator delete(void* object, void*, int) noexcept { JcHeapBlockFree(object); }
+
+std::unique_ptr<CCachedObject> CCachedObject::Make(CRecordStore** slot, std::uint64_t offset, void* heap)
 {
     if (slot == nullptr || *slot == nullptr) return nullptr;
     std::size_t available = 0;
@@ -40,7 +59,8 @@ std::unique_ptr<CCachedObject> CCachedObject::Make(CRecordStore** slot, std::uin
     size = (size + 3) & ~std::uint64_t{3};
     // The block must lie whole within the bytes the store gives.
     if (size > available || size > 0xFFFFFFFFu) return nullptr;
-    auto object = std::make_unique<CCachedObject>();
+    std::unique_ptr<CCachedObject> object(new (heap, 0) CCachedObject());
+    if (!object) return nullptr;   // the heap is exhausted
     object->m_nLength = static_cast<std::uint32_t>(size);
     object->m_nHeader = U16(block);
     if (object->m_nHeader & 0x7FFF) {
@@ -234,7 +254,7 @@ void JcResolveCachedObject(CCachedObjectTable* table, CRecordStore** slot, std::
         if (identifier != 0 && table != nullptr) *object = table->Lookup(static_cast<std::uint32_t>(identifier));
         return;
     }
-    std::unique_ptr<CCachedObject> made = CCachedObject::Make(slot, blockOffset);
+    std::unique_ptr<CCachedObject> made = CCachedObject::Make(slot, blockOffset, table ? table->m_hHeap : nullptr);
     if (!made) return;
     CCachedObject* raw = made.get();
     const std::uint16_t id = raw->Identifier();

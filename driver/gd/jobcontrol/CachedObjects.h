@@ -21,7 +21,12 @@ class CCachedObject {
 public:
     // The object over the inline block at `offset` of the store in `*slot` (null when the block
     // cannot be read whole): identified blocks are copied.
-    static std::unique_ptr<CCachedObject> Make(CRecordStore** slot, std::uint64_t offset);
+    // The object comes from `heap` (the job's cached-object heap; null: ordinary memory).
+    static std::unique_ptr<CCachedObject> Make(CRecordStore** slot, std::uint64_t offset, void* heap = nullptr);
+    static void* operator new(std::size_t size, void* heap, int) noexcept;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object) noexcept;
+    static void operator delete(void* object, void*, int) noexcept;
 
     std::uint32_t Length() const { return m_nLength; }
     // Data length: A of the short form, else B; 0 without block.
@@ -54,6 +59,7 @@ struct CCachedObjectTable {
     std::uint32_t m_nIndex = 0;
     std::uint32_t m_nCapacity = 0;
     std::vector<std::unique_ptr<CCachedObject>> m_entries;   // capacity entries, null until filled
+    void* m_hHeap = nullptr;   // the job's cached-object heap the objects come from (null: ordinary memory)
 
     // 1 registered first, -1 chained behind an earlier one (the table takes the object in both
     // cases), 0 for an identifier of 0 or beyond the capacity (the object stays with the caller).

@@ -260,6 +260,9 @@ std::int32_t CImageRecord::Prepare()
             }
         }
     }
+    // An eligible picture joins the page's correction set.
+    if (m_source && m_context->correction != nullptr && m_context->correction->IsEligible(*this))
+        m_context->correction->Append(this);
     if (m_context->words->m_dwRunFlags & kRunColorPage) return 1;
     const std::uint8_t fore = r[2], back = r[3];
     constexpr std::uint32_t kClassBits = 0x1F0000;
@@ -307,16 +310,36 @@ std::int32_t CImageRecord::Draw(JcDrawEntries& out)
     JcImageHeader h;
     JcReadImageHeader(block, blockSize, &h);
     if (!JcClipPlacement(&p, JcPlacementScale(p), f, h.coding, true)) return 1;   // nothing visible: not drawn
-    // Banded: a tall picture is cut to the band (at least 1000 pixels), the previous band's
-    // source window starting over where the picture begins.
-    if ((ctx.words->m_dwRunFlags & kRunBanded) && p.dh > 1000 && ctx.page.band != nullptr) {
+    // Banded: a tall picture is cut to the band (at least 1000 pixels; a corrected piece at least
+    // 1 pixel), the previous band's source window starting over where the picture begins.
+    const bool corrected = m_pGroup != nullptr;
+    const std::int32_t minimum = corrected ? 1 : 1000;
+    if ((ctx.words->m_dwRunFlags & kRunBanded) && p.dh > minimum && ctx.page.band != nullptr) {
         JcBandFrame b;
         b.band = *ctx.page.band;
         b.sheetOffset = f.sheetOffset;
         b.rotation = ctx.pageRotation;
         b.noCut = ctx.noBandCut;
         if (b.band.top <= p.dy) m_window = RecordRect{};
-        JcCutToBand(&p, 1000, b, &m_window);
+        JcCutToBand(&p, minimum, b, &m_window);
+    }
+    // A piece of a correction group is drawn from the group's corrected copy, when one is made.
+    std::optional<std::vector<std::uint8_t>> correctedCopy;
+    if (corrected) {
+        Geometry g = m_geo;
+        g.sx = p.sx, g.sy = p.sy, g.sw = p.sw, g.sh = p.sh;
+        g.dest = {p.dx, p.dy, Clamp32(std::int64_t{p.dx} + p.dw), Clamp32(std::int64_t{p.dy} + p.dh)};
+        g.dw = p.dw, g.dh = p.dh;
+        const bool marks = ctx.traceLevel == 2 && ctx.trace != nullptr && !m_wide;
+        if (marks) ctx.trace("JobCon", "Tolv Get_Start");
+        correctedCopy = m_pGroup->ApplyCorrectionRows(this, g);
+        if (marks) ctx.trace("JobCon", "Tolv Get_End");
+        if (correctedCopy) {
+            p.sx = m_rcReplacement[0], p.sy = m_rcReplacement[1];
+            p.sw = m_rcReplacement[2], p.sh = m_rcReplacement[3];
+            block = correctedCopy->data();
+            blockSize = correctedCopy->size();
+        }
     }
     // The placement into the copy: source (x, y, x + w, y + h), destination likewise.
     const std::int32_t src[4] = {p.sx, p.sy, Clamp32(std::int64_t{p.sx} + p.sw), Clamp32(std::int64_t{p.sy} + p.sh)};
@@ -326,6 +349,64 @@ std::int32_t CImageRecord::Draw(JcDrawEntries& out)
         PutCoord(copy.data() + 4 + i * c, dst[i], m_wide);
     }
     return out.DrawImage(copy.data(), copy.size(), block, blockSize, sourceRect());
+}
+
+void CImageRecord::ResetCorrection()
+{
+    m_nGroup = 0;
+    m_pGroup = nullptr;
+    m_pNextImage = nullptr;
+    if (m_source) m_source->m_flags &= ~kImageCorrectionFlags;
+}
+
+bool CImageRecord::PieceGeometry(Geometry* g) const
+{
+    const std::uint8_t* r = Record();
+    JcPlacement p;
+    if (r == nullptr || !RecordPlacement(&p)) return false;
+    *g = Geometry{};
+    const std::size_t c = m_wide ? 4 : 2;
+    g->dest = {Coord(r + 4, m_wide), Coord(r + 4 + c, m_wide), Coord(r + 4 + 2 * c, m_wide), Coord(r + 4 + 3 * c, m_wide)};
+    g->sx = p.sx, g->sy = p.sy, g->sw = p.sw, g->sh = p.sh, g->dw = p.dw, g->dh = p.dh;
+    g->scaleX = p.sw ? Clamp32((std::int64_t{p.dw} * 50000 + p.sw / 2) / p.sw) : 0;
+    g->scaleY = p.sh ? Clamp32((std::int64_t{p.dh} * 50000 + p.sh / 2) / p.sh) : 0;
+    g->rop = r[2];
+    std::size_t size = 0;
+    const std::uint8_t* block = m_source ? m_source->Block(&size) : nullptr;
+    JcImageHeader h;
+    if (block != nullptr && JcReadImageHeader(block, size, &h)) {
+        g->format = h.format;
+        g->coding = h.coding;
+        g->identity = h.identity;
+    }
+    return true;
+}
+
+bool CImageRecord::PiecePixels(Pixels* px)
+{
+    *px = Pixels{};
+    if (!m_source) return false;
+    px->flags = &m_source->m_flags;
+    std::size_t size = 0;
+    std::uint8_t* block = m_source->MutableBlock(&size);
+    JcImageHeader h;
+    if (block == nullptr || !JcReadImageHeader(block, size, &h)) return true;
+    px->header = block;
+    px->stride = static_cast<std::int32_t>(h.stride);
+    px->rows = block + kImageHeader + h.tableSize;
+    px->rowBytes = h.pixelSize;
+    return true;
+}
+
+bool CImageRecord::RedEyeDone() const
+{
+    const std::uint8_t* r = Record();
+    return r != nullptr && (r[1] & 0x40) != 0;
+}
+
+void CImageRecord::SetRedEyeDone()
+{
+    if (std::uint8_t* r = Record()) r[1] |= 0x40;
 }
 
 }  // namespace kv::jobcontrol

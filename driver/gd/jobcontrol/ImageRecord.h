@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "driver/gd/jobcontrol/Correction.h"
 #include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/RecordObjects.h"
 
@@ -52,12 +53,23 @@ struct JcBandFrame {
 };
 bool JcCutToBand(JcPlacement* p, std::int32_t c, const JcBandFrame& frame, RecordRect* window);
 
-class CImageRecord : public CRecord {
+// The object chains itself into the page's correction set when prepared (an eligible picture)
+// and, once its group has run, draws the group's corrected copy of its piece.
+class CImageRecord : public CRecord, public JcCorrectionImage {
 public:
     CImageRecord(JcRecordContext* context, CRecordStore** slot, std::uint64_t offset, std::uint32_t length, bool scan);
 
     std::int32_t Prepare() override;
     std::int32_t Draw(JcDrawEntries& out) override;
+    // Makes the object free for a new correction set (group number 0, its data's correction
+    // flags cleared).
+    void ResetCorrection();
+
+    // JcCorrectionImage.
+    bool PieceGeometry(Geometry* g) const override;
+    bool PiecePixels(Pixels* px) override;
+    bool RedEyeDone() const override;
+    void SetRedEyeDone() override;
 
     const CImageData* Source() const { return m_source.get(); }
     const CImageData* MaskImage() const { return m_mask.get(); }

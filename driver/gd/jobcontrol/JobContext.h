@@ -12,6 +12,7 @@
 
 #include "driver/gd/jobcontrol/JobBlock.h"
 #include "driver/gd/jobcontrol/JobObjects.h"
+#include "driver/gd/jobcontrol/ModuleKeys.h"
 #include "driver/gd/jobcontrol/RecordObjects.h"
 #include "driver/gd/jobcontrol/JobWords.h"
 
@@ -22,6 +23,8 @@ class JcReplayServices;
 class JcImageFileSystem;
 class JcStampFiles;
 class CDateStamp;
+class CRedEye;
+struct JcCorrectionEngine;
 
 // Stamp flags (m_dwStampFlags).
 constexpr std::uint32_t kStampCorrection = 0x10, kStampCorrectionSetting = 0x20, kStampPosterMarks = 0x40,
@@ -35,6 +38,11 @@ constexpr std::uint32_t kRunCorrection = 0x1000;   // also kRunKeepMapped1: a co
 
 struct CJobCon {
     virtual ~CJobCon() = default;
+    // The job's private heaps that record objects, page objects and cached objects come from
+    // (null: ordinary memory; heaps exist on Windows).
+    virtual void* RecordHeapHandle() const { return nullptr; }
+    virtual void* PageHeapHandle() const { return nullptr; }
+    virtual void* ObjectHeapHandle() const { return nullptr; }
     JCJobBlock m_block{};                   // the copy of the caller's job block (zero past its variable part)
     JCOutputWriter* m_pWriter = nullptr;
     std::uint32_t m_nPagesReceived = 0;
@@ -69,6 +77,12 @@ struct CJobCon {
     JcStampFiles* m_pStampFiles = nullptr;        // stamp picture files
     CDateStamp* m_pDateStamp = nullptr;           // the date stamp's picture and record
     JcRecordContext m_recordState;
+    // Per-image correction: the red-eye binding (null: none), the engine's entry points (null:
+    // the engine linked into the module) and the reader of the driver-information file that
+    // finds the correction parameter resources (empty: none are found).
+    CRedEye* m_pRedEye = nullptr;
+    const JcCorrectionEngine* m_pCorrectionEngine = nullptr;
+    ProfileReader m_moduleReader;
 
     // Replays a partly filled last sheet; 1 when there is none (page queue).
     std::uint32_t FlushPages(JcReplayServices& services);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "driver/gd/jobcontrol/ImageRecord.h"
+#include "driver/gd/jobcontrol/PageQueue.h"
 #include "driver/gd/jobcontrol/Placement.h"
 #include "driver/gd/jobcontrol/SheetPasses.h"
 
@@ -61,6 +63,9 @@ void CJobPage::DeleteTemporaryImages()
 CJobPage::~CJobPage()
 {
     JcRecordContext& state = m_pJob->m_recordState;
+    // The correction set: its engine, every group's cached rows and context.
+    if (state.correction == m_pCorrection.get()) state.correction = nullptr;
+    m_pCorrection.reset();
     if (state.page.flags == &m_dwFlags) state.page = JcDrawnPage{};
     if (state.imageFiles == &m_imageFiles) state.imageFiles = nullptr, state.imageFilesRead = nullptr;
     if (m_store) {
@@ -193,6 +198,7 @@ std::int32_t CJobPage::RenderPage()
     }
     if (entries == nullptr) return BuildRecordList();
     SetPageArea(*entries);
+    if (CorrectionStage() == 0) return 0;
     if (BuildRecordList() == 0) return 0;
     // The page's area lay outside the band: only the passes, without the watermark.
     if (m_dwFlags & kPageClipOutside) {
@@ -310,6 +316,10 @@ std::int32_t CJobPage::BuildRecordList()
     state.tileSizeGiven = (b.m_dwSettingFlags & 0x1000) != 0;
     state.resX = b.m_wResX;
     state.noBandCut = (b.m_dwSettingFlags & kSettingMargins) && (b.m_wLayoutFlags & kLayoutMargins);
+    state.correction = m_pCorrection.get();
+    state.traceLevel = b.m_wTraceLevel;
+    state.recordHeap = m_hListHeap = m_pJob->RecordHeapHandle();
+    state.pageHeap = m_pJob->PageHeapHandle();
     BindDrawing();
     std::uint64_t offset = 0;
     while (offset < m_nDataBytes) {
@@ -336,6 +346,100 @@ std::int32_t CJobPage::BuildRecordList()
             if (r->Flags() & kObjPathEndMark) ++at;
         }
     }
+    return 1;
+}
+
+namespace {
+
+template <typename T>
+T BlockValue(const CJobCon& job, std::size_t at)
+{
+    T v;
+    std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&job.m_block) + at, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+std::int32_t CJobPage::CorrectionStage()
+{
+    JcJobWords& words = m_pJob->m_words;
+    const JCJobBlock& b = m_pJob->m_block;
+    const std::uint32_t run = words.m_dwRunFlags;
+    if (!((b.m_dwICMFlags & 0x38) || (run & (kRunBanded | kRunCorrection | kRunRedEye)))) return 1;
+    CRecordStore* store = *m_ppStore;
+    auto* header = const_cast<std::uint8_t*>(store->Header());
+    std::int32_t select = 0;
+    std::memcpy(&select, header + kHeaderCorrectionSelect, sizeof select);
+    std::uint8_t* at = header + (select != 0 ? kHeaderCorrectionWord2 : kHeaderCorrectionWord);
+    std::uint16_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    // Without automatic correction the page's word loses it, in the header itself.
+    if (!(run & kRunCorrection) && (word & 0x2)) {
+        word &= ~0x2;
+        std::memcpy(at, &word, sizeof word);
+    }
+    const bool strict = (m_pJob->m_dwStampFlags & kStampCorrectionSetting) != 0;
+    const bool preview = words.Preview();
+    JcRecordContext& state = m_pJob->m_recordState;
+    const bool trace = b.m_wTraceLevel == 2 && state.trace != nullptr;
+    bool made = false;
+    if ((word == 2 || strict || (run & kRunRedEye)) && !m_pCorrection) {
+        if (trace) state.trace("JobCon", "Tolv PR_Start");
+        std::u16string path;
+        AcParamData source{};
+        if (!preview) {
+            if (m_pJob->m_moduleReader) {
+                std::size_t n = 0;
+                while (n < std::size(b.m_szDriverInfoPath) && b.m_szDriverInfoPath[n] != 0) ++n;
+                const std::u16string info(b.m_szDriverInfoPath, n);
+                if (GetModuleFilePath(kModuleCorrectionParams, info, &path, m_pJob->m_moduleReader) == 0) path.clear();
+            }
+            std::int32_t kind = 1;
+            if (!(b.m_wColor == 1 || strict)) {
+                const std::uint16_t v = BlockValue<std::uint16_t>(*m_pJob, 1326);
+                kind = (v == 8 || v == 9) ? 2 : (v == 5 || v == 10) ? 0 : 1;
+            }
+            const std::uint16_t gamma = static_cast<std::uint16_t>(BlockValue<std::uint16_t>(*m_pJob, 1390) / 10);
+            source.version = 1;
+            source.jobValue1 = BlockValue<std::int16_t>(*m_pJob, 48);
+            source.jobValue2 = static_cast<std::int32_t>(BlockValue<std::uint32_t>(*m_pJob, 2160));
+            source.path = path.c_str();
+            source.colourSpace = kind;
+            source.gammaTenths = gamma ? gamma : 22;
+        }
+        const JcCorrectionEngine* engine = m_pJob->m_pCorrectionEngine ? m_pJob->m_pCorrectionEngine : &JcLinkedEngine();
+        std::unique_ptr<CCorrectionSet> set(new (std::nothrow) CCorrectionSet(engine));
+        if (!set) return 0;
+        set->Init(b.m_wResY, BlockValue<std::int16_t>(*m_pJob, 1388), BlockValue<std::int16_t>(*m_pJob, 1382),
+                  static_cast<std::int32_t>(BlockValue<std::uint32_t>(*m_pJob, 1392)),
+                  static_cast<std::int32_t>(BlockValue<std::uint32_t>(*m_pJob, 1396)),
+                  BlockValue<std::uint16_t>(*m_pJob, 1384), (preview ? 1 : 0) | (strict ? 2 : 0),
+                  preview ? nullptr : &source);
+        m_pCorrection = std::move(set);
+        made = true;
+    }
+    const bool listExisted = m_pRecords != nullptr;
+    if (BuildRecordList() == 0) return 0;
+    if (!made) return 1;
+    // A list prepared before the set existed: its pictures are prepared again into the set.
+    if (listExisted) {
+        state.correction = m_pCorrection.get();
+        for (std::uint32_t i = 0; i < m_pRecords->Count(); ++i)
+            if (auto* image = dynamic_cast<CImageRecord*>(m_pRecords->At(i))) {
+                image->ResetCorrection();
+                image->Prepare();
+            }
+    }
+    m_dwFlags |= kPagePrepared;
+    std::int32_t result = 1;
+    CRedEye* redEye = (words.m_dwRunFlags & kRunRedEye) ? m_pJob->m_pRedEye : nullptr;
+    if (m_pCorrection->Run(redEye, &result, b.m_wTraceLevel, state.trace) == 0) return 0;
+    // Pages corrected automatically are counted in the monitor block (the usage counter at 1276,
+    // behind those at 1268 and 1272).
+    if (b.m_wCorrectionMode == 2 && !preview && result == 0 && m_pJob->m_pMonitor)
+        if (std::uint32_t* counters = JcMonitorCounters(m_pJob->m_pMonitor)) ++counters[2];
+    if (trace) state.trace("JobCon", "Tolv PR_End");
     return 1;
 }
 

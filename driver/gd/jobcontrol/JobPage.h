@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/gd/jobcontrol/Correction.h"
 #include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/JobContext.h"
 
@@ -118,8 +119,14 @@ public:
     const std::uint8_t* m_pData;
     std::int32_t m_nDataSize;
     JcPoint m_ptShortfallShift;
+    // The page's correction set, made by the first rendering that needs it.
+    std::unique_ptr<CCorrectionSet> m_pCorrection;
+    // The heap the page's record objects came from (it outlives them).
+    void* m_hListHeap = nullptr;
 
 private:
+    // The correction stage of a rendering: 1, or 0 on failure.
+    std::int32_t CorrectionStage();
     // The page-end record's 4 bytes, null when the page has none to read.
     const std::uint8_t* PageEnd();
     bool HasSource() const { return m_bInMemory || !m_szPagePath.empty(); }

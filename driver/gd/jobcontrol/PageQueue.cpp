@@ -363,6 +363,7 @@ std::uint32_t ReplayJob(CJobCon* job, JcReplayServices& services, std::uint32_t 
         // Caches.
         if (!job->m_pObjectTable) {
             job->m_pObjectTable = std::make_unique<CCachedObjectTable>();
+            job->m_pObjectTable->m_hHeap = job->ObjectHeapHandle();
             job->m_pObjectTable->m_nCapacity = b.m_nCacheCapacity;
             job->m_pObjectTable->m_entries.resize(b.m_nCacheCapacity);
         }

@@ -3,11 +3,13 @@
 #include "driver/gd/jobcontrol/ColorTranslation.h"
 #include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/ImageRecord.h"
+#include "driver/gd/jobcontrol/JobHeap.h"
 
 #include <cstring>
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -455,7 +457,8 @@ template <typename T>
 std::unique_ptr<CRecord> Make(JcRecordContext* c, CRecordStore** slot, std::uint64_t offset, std::uint32_t length,
                               std::uint32_t flags)
 {
-    auto o = std::make_unique<T>(c, slot, offset);
+    std::unique_ptr<CRecord> o(new (c) T(c, slot, offset));
+    if (!o) return nullptr;   // the record heap is exhausted
     o->m_length = length;
     o->m_flags = flags;
     return o;
@@ -534,6 +537,21 @@ std::uint8_t* CRecord::Record(std::size_t* available) const
     return r;
 }
 
+void* CRecord::operator new(std::size_t size, JcRecordContext* context) noexcept
+{
+    return JcHeapBlockAlloc(size, context ? context->recordHeap : nullptr, context ? context->pageHeap : nullptr);
+}
+
+void* CRecord::operator new(std::size_t size)
+{
+    if (void* p = JcHeapBlockAlloc(size, nullptr, nullptr)) return p;
+    throw std::bad_alloc();
+}
+
+void CRecord::operator delete(void* object) noexcept { JcHeapBlockFree(object); }
+
+void CRecord::operator delete(void* object, JcRecordContext*) noexcept { JcHeapBlockFree(object); }
+
 std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, std::uint64_t offset)
 {
     if (c == nullptr || c->words == nullptr || slot == nullptr || *slot == nullptr) return nullptr;
@@ -580,7 +598,7 @@ std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, s
         if (c->openPathDepth > 0) --c->openPathDepth;
         return Make<CPathEndRecord>(c, slot, offset, length, kObjPath | kObjPathEnd);
     case kRecImage16: case kRecImage32:
-        return std::make_unique<CImageRecord>(c, slot, offset, length, scan);
+        return std::unique_ptr<CRecord>(new (c) CImageRecord(c, slot, offset, length, scan));
     case kRecClipArea:
         return Make<CClipAreaRecord>(c, slot, offset, length, (r[1] & 1) ? kObjClipStart : 0);
     case kRecClipAreaReset:
@@ -591,7 +609,7 @@ std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, s
     }
     case kRecBrush: {
         auto o = Make<CBrushRecord>(c, slot, offset, length, kObjAttribute);
-        if (!scan) {
+        if (o && !scan) {
             static_cast<CBrushRecord*>(o.get())->Translate();
             static_cast<CBrushRecord*>(o.get())->Enlarge();
         }
@@ -599,7 +617,7 @@ std::unique_ptr<CRecord> CreateRecord(JcRecordContext* c, CRecordStore** slot, s
     }
     case kRecColor: {
         auto o = Make<CColorRecord>(c, slot, offset, length, kObjAttribute);
-        o->m_translate = c->colourTransform != nullptr ? 1 : 0;
+        if (o) o->m_translate = c->colourTransform != nullptr ? 1 : 0;
         return o;
     }
     case kRecMix:

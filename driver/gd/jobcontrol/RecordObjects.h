@@ -53,6 +53,7 @@ public:
 
 class JcImageFiles;
 struct JcColorTransform;
+class CCorrectionSet;
 
 // The page whose records are being drawn, as its rendering hands it over: its target rectangle
 // (which the sheet passes change for a while), its band, sheet offset, poster cell origin and
@@ -105,6 +106,15 @@ struct JcRecordContext {
     bool noBandCut = false;
     // The job's horizontal resolution (brush patterns are enlarged by it).
     std::uint32_t resX = 360;
+    // The page's correction set (null: none): image records chain their pictures into it while
+    // prepared and fetch corrected copies while drawn; the timing trace of the fetch.
+    CCorrectionSet* correction = nullptr;
+    std::int16_t traceLevel = 0;
+    // The job's heaps that record objects come from (null: ordinary memory): the record heap, and
+    // the page heap compacted before every allocation.
+    void* recordHeap = nullptr;
+    void* pageHeap = nullptr;
+    void (*trace)(const char* module, const char* marker) = nullptr;
 };
 
 class CRecord {
@@ -112,6 +122,11 @@ public:
     CRecord(JcRecordContext* context, CRecordStore** storeSlot, std::uint64_t offset)
         : m_context(context), m_storeSlot(storeSlot), m_record(offset) {}
     virtual ~CRecord() = default;
+    // Record objects live in the job's record heap (JobHeap.h): null when it is exhausted.
+    static void* operator new(std::size_t size, JcRecordContext* context) noexcept;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object) noexcept;
+    static void operator delete(void* object, JcRecordContext*) noexcept;
     CRecord(const CRecord&) = delete;
     CRecord& operator=(const CRecord&) = delete;
 

@@ -91,6 +91,25 @@ void Win32ReplayServices::ReleasePage(CJobCon*, JcSheetPage* page)
     auto* p = static_cast<CJobPage*>(page);
     p->~CJobPage();
     JobHeapFree(p);
+    if (!m_retiredHeaps.empty()) DestroyRetiredHeaps(false);
+}
+
+void Win32ReplayServices::DestroyRetiredHeaps(bool all)
+{
+    auto inUse = [&](void* heap) {
+        if (all || m_job == nullptr) return false;
+        for (JcSheetPage* page : m_job->m_pCellPage)
+            if (page != nullptr && static_cast<CJobPage*>(page)->m_hListHeap == heap) return true;
+        return false;
+    };
+    for (auto it = m_retiredHeaps.begin(); it != m_retiredHeaps.end();) {
+        if (inUse(*it)) {
+            ++it;
+            continue;
+        }
+        kv::platform::UniqueHeap owned(*it);
+        it = m_retiredHeaps.erase(it);
+    }
 }
 
 void Win32ReplayServices::PlacePage(CJobCon* job, std::uint32_t cell, JcSheetPage* page, std::uint32_t cellTable)
@@ -204,7 +223,13 @@ void* Win32ReplayServices::CreateRecordHeap(std::uint64_t initialSize)
     return HeapCreate(0, static_cast<SIZE_T>(initialSize), 0);
 }
 
-void Win32ReplayServices::DestroyRecordHeap(void* heap) { kv::platform::UniqueHeap owned(heap); }
+void Win32ReplayServices::DestroyRecordHeap(void* heap)
+{
+    // The pages of the sheet still hold their record objects: the heap goes with the last of them.
+    if (heap == nullptr) return;
+    m_retiredHeaps.push_back(heap);
+    DestroyRetiredHeaps(false);
+}
 
 std::uint64_t Win32ReplayServices::AvailablePhysicalMemory()
 {
@@ -261,14 +286,25 @@ void Win32ReplayServices::TraceMark(const char* source, const char* marker) { kv
 
 bool Win32ReplayServices::HasRedEye(CJobCon* job) { return Win(job)->m_bRedEye; }
 
-void Win32ReplayServices::SetRedEyeReduced(CJobCon*, bool) {}
+void Win32ReplayServices::SetRedEyeReduced(CJobCon* job, bool reduced)
+{
+    if (CRedEye* redEye = Win(job)->m_redEye.get()) {
+        if (reduced) redEye->m_dwFlags |= CRedEye::kSkipImagePath;
+        else redEye->m_dwFlags &= ~CRedEye::kSkipImagePath;
+    }
+}
 
 // ---- Job start and end -------------------------------------------------------------------
 
 CJobConWin::~CJobConWin()
 {
     JcReleaseCells(this, m_services, 4);
+    // Cached objects live in the cached-object heap and record objects in the record heaps: they
+    // go before their heaps.
+    m_pObjectTable.reset();
+    m_pDateStamp = nullptr;
     if (m_hRecordHeap) m_services.DestroyRecordHeap(std::exchange(m_hRecordHeap, nullptr));
+    m_services.DestroyRetiredHeaps(true);
     m_recordState.imageTransform = m_recordState.colourTransform = m_recordState.graphicsTransform = nullptr;
     JcDeleteColorTransforms(m_hTransform);
 }
@@ -278,6 +314,7 @@ CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWrit
 {
     if (block == nullptr) return nullptr;
     auto job = std::make_unique<CJobConWin>();
+    job->m_services.m_job = job.get();
     job->m_pMonitor = monitor;
     job->m_pIccLock = iccLock;
     job->m_bLastSheetMono = 1;
@@ -321,8 +358,21 @@ CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWrit
               Wide(b.m_szOutputProfile[0]), Wide(b.m_szOutputProfile[1]), Wide(b.m_szOutputProfile[2]),
               static_cast<int>(b.m_dwIntent[0]), static_cast<int>(b.m_dwIntent[1]), static_cast<int>(b.m_dwIntent[2]),
               static_cast<int>(b.m_dwICMFlags));
-    // The red-eye module is bound by its own Part: until then no job has the binding.
+    // Per-image correction: the correction parameter resources and the timing marks; the
+    // red-eye module when the job asks for removal (a module that cannot be bound leaves the
+    // pictures as they are).
+    job->m_moduleReader = SystemProfileReader();
+    job->m_recordState.trace = &kv::jobcontrol::TraceMark;
     job->m_words.m_dwRunFlags &= ~kRunRedEye;
+    if (job->m_block.m_wRedEyeMode != 0) {
+        auto redEye = std::make_unique<CRedEye>(&job->m_moduleLoader);
+        if (redEye->Load(job->m_stampFiles.driverInfoPath, job->m_block.m_wRedEyeMode, job->m_moduleReader) == 0) {
+            job->m_redEye = std::move(redEye);
+            job->m_pRedEye = job->m_redEye.get();
+            job->m_bRedEye = true;
+            job->m_words.m_dwRunFlags |= kRunRedEye;
+        }
+    }
     return job.release();
 }
 

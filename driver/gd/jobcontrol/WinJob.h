@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/JobRegistry.h"
@@ -40,6 +41,12 @@ public:
     void TraceMark(const char* source, const char* marker) override;
     bool HasRedEye(CJobCon* job) override;
     void SetRedEyeReduced(CJobCon* job, bool reduced) override;
+
+    // A sheet's record heap goes once no page of the cells holds record objects from it (all of
+    // them with `all`, at the job's end).
+    void DestroyRetiredHeaps(bool all);
+    CJobCon* m_job = nullptr;
+    std::vector<void*> m_retiredHeaps;
 };
 
 // What a hot-folder output context was given on Windows: its host, the rendering and UI modules
@@ -66,7 +73,13 @@ struct CJobConWin : CJobCon {
     void* m_hTransform[3] = {};                // colour transforms for images, text, graphics
     JcColorTransform m_colorTransforms[3];     // their translate functions for the record objects
     bool m_bRedEye = false;
+    Win32ModuleLoader m_moduleLoader;
+    std::unique_ptr<CRedEye> m_redEye;         // the red-eye binding, when the job has one
     std::unique_ptr<JcWinOutputModules> m_outputModules;   // the hot-folder output's modules
+
+    void* RecordHeapHandle() const override { return m_hRecordHeap; }
+    void* PageHeapHandle() const override { return m_hPageHeap.get(); }
+    void* ObjectHeapHandle() const override { return m_hObjectHeap.get(); }
 
     ~CJobConWin() override;
 };

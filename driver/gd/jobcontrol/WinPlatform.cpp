@@ -236,4 +236,16 @@ void Win32WriterPlatform::CloseFile(void* file)
     if (file != nullptr) CloseHandle(static_cast<HANDLE>(file));
 }
 
+void* Win32ModuleLoader::Load(const std::u16string& path)
+{
+    return LoadLibraryW(reinterpret_cast<const wchar_t*>(path.c_str()));
+}
+
+void* Win32ModuleLoader::Find(void* module, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+bool Win32ModuleLoader::Free(void* module) { return FreeLibrary(static_cast<HMODULE>(module)) != 0; }
+
 }  // namespace kv::jobcontrol

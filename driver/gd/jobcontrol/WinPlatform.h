@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/OutputWriter.h"
+#include "driver/gd/jobcontrol/RedEye.h"
 #include "driver/gd/jobcontrol/Stamps.h"
 #include "driver/gd/jobcontrol/RecordStore.h"
 
@@ -41,6 +42,14 @@ public:
     // The job's driver-information file, printer name and registry-service binding.
     std::u16string driverInfoPath, printerName;
     const void* regModule = nullptr;   // const JcRegModule*
+};
+
+// Modules loaded by path (LoadLibraryW), their functions found by name (GetProcAddress).
+class Win32ModuleLoader : public JcModuleLoader {
+public:
+    void* Load(const std::u16string& path) override;
+    void* Find(void* module, const char* name) override;
+    bool Free(void* module) override;
 };
 
 class Win32WriterPlatform : public WriterPlatform {

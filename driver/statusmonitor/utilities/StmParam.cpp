@@ -40,7 +40,8 @@ private:
 void CStmParam::Clear() {
     for (CStmString* s : {&m_strTempFolder, &m_strPrinter, &m_strDriver, &m_strPort, &m_strModelId, &m_strFurther1,
                           &m_strParamFile, &m_strJobId, &m_strCsicJobId, &m_strQYM, &m_strT, &m_strL, &m_strN, &m_strIC,
-                          &m_strCN, &m_strWPB, &m_strTC, &m_strX, &m_strPS, &m_strRP, &m_strFurther2})
+                          &m_strCN, &m_strWPB, &m_strTC, &m_strX, &m_strPS, &m_strRP, &m_strFurther2,
+                          &m_strOption, &m_strEPM, &m_strVif, &m_strQYT})
         s->Empty();
     m_bR = m_bS = m_bE = m_bC = m_bU = 0;
     m_bI = m_nFurther1 = m_bSPL = 0;
@@ -48,6 +49,9 @@ void CStmParam::Clear() {
     m_bDP = m_bA = 0;
     m_bASMRT = m_bMA = m_bWA = m_bPPOP = m_bBSR = 0;
     m_bTD = m_bPR = m_bMON = m_nFurther2 = m_bPN = 0;
+    m_nEF = m_bZM = 0;
+    m_qwHwnd = 0;
+    m_nParamFileDepth = 0;
 }
 
 bool CStmParam::FormatLines(std::vector<std::wstring>& lines) const {

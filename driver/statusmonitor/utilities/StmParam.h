@@ -41,6 +41,20 @@ public:
     bool DeleteParamFile(const wchar_t* name);
 #endif
 
+    // ---- The reading side (the status-monitor programs; driver/statusmonitor/programs/common).
+    // The n-th key and value of m_strOption (the option syntax of OptionScanner.h): the value's
+    // length, -1 when there is none.
+    int GetOption(int n, CStmString& key, CStmString& value) const;
+    // Stores one option by its key (ASCII case ignored); unknown keys are ignored.
+    void ParseParam(const wchar_t* key, const wchar_t* value);
+    // Every option of m_strOption through ParseParam; the last "/FU" names m_strParamFile.
+    void ParseOptionText();
+#ifdef _WIN32
+    // The command line, then the parameter file it names (read, parsed, deleted unless "/EF"),
+    // then the driver and port from the printer and the model ID from the driver key.
+    void ParseCommandLine(const wchar_t* commandLine);
+#endif
+
     CStmString m_strTempFolder;  // with trailing backslash
     uint32_t m_bR, m_bS, m_bE, m_bC, m_bU;
     CStmString m_strPrinter;  // "/P"
@@ -68,6 +82,16 @@ public:
     uint32_t m_nFurther2;
     uint32_t m_bPN;
     CStmString m_strFurther2;
+
+    // Read by the programs only.
+    CStmString m_strOption;      // the text GetOption walks
+    CStmString m_strEPM;         // "/EPM"
+    uint32_t m_nEF;              // "/EF": 1 "HKCU", 2 "HKLM", else 0; non-zero keeps the file
+    uint64_t m_qwHwnd;           // "/HWND" read as a decimal number
+    uint32_t m_bZM;              // "/ZM"
+    CStmString m_strVif;         // "/V": the driver data file
+    CStmString m_strQYT;         // "/QYT": the target key whose "Name" replaced the printer
+    int m_nParamFileDepth;       // parameter files read so far (nested "/FU" are bounded)
 };
 
 #ifdef _WIN32
@@ -93,6 +117,9 @@ public:
     // The block is freed (GlobalFree) with the name.
     void Attach(HGLOBAL block, SIZE_T size);
     const wchar_t* Name() const { return m_name.empty() ? nullptr : m_name.c_str(); }
+    // The whole file (opened for reading, shared read, existing only) and two zero bytes; false
+    // when it does not open or the read gives less than its size.
+    static bool Read(const wchar_t* path, std::vector<uint8_t>& bytes);
 
 private:
     HANDLE m_hFile = INVALID_HANDLE_VALUE;

@@ -75,3 +75,6 @@ extern "C" int WINAPI FY11TrelmoMaintenancePopUpW(const wchar_t* printer, const 
            Text(banner));
     return Answer();
 }
+
+// Closes an open FY07 pop-up (the launcher's "/U"): recorded only.
+extern "C" void WINAPI FY07TrelmoClose() { Record(L"FY07TrelmoClose"); }

@@ -1,8 +1,13 @@
 // The record dispatcher and the prepare steps over pages held in memory: kinds, lengths and
 // flags, the scan's fixed lengths, clip bounds, pen inflation, large paths and path runs.
 #include "driver/gd/jobcontrol/RecordObjects.h"
+#include "driver/gd/jobcontrol/JobHeap.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <vector>
 
@@ -158,6 +163,68 @@ TEST_F(Records, LargePathsAndPathRuns)
     EXPECT_EQ(0u, context.drawingState & kDrawLargePath);
     EXPECT_TRUE((RecordRect{-3, -3, 103, 6003}) == b->Bounds()) << "the stroked path widens its begin";
     EXPECT_EQ(nullptr, context.pendingPathBegin);
+}
+
+// Record objects and cached objects carry the heap they came from in front of them.
+TEST_F(Records, ObjectsComeFromTheJobHeapsAndGoBackThroughTheHandleInFront)
+{
+    Add({kRecColor, 0, 0, 0});
+    Add({kRecMix, 0, 0, 0});
+    // A cached object's block: identifier 5, 8 data bytes.
+    Bytes cached;
+    Put16(cached, 0x0005);
+    Put16(cached, 8);
+    cached.insert(cached.end(), 12, 0);
+    Add(cached);
+    Open();
+    // Without heaps: ordinary memory, no handle.
+    auto plain = At(0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(JcHeapOfBlock(plain.get()), nullptr);
+    auto object = CCachedObject::Make(&slot, offsets[2]);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(JcHeapOfBlock(object.get()), nullptr);
+    auto* raw = static_cast<std::uint8_t*>(JcHeapBlockAlloc(24, nullptr, nullptr));
+    ASSERT_NE(raw, nullptr);
+    raw[23] = 1;
+    JcHeapBlockFree(raw);
+#ifdef _WIN32
+    HANDLE heap = HeapCreate(0, 0x10000, 0), pages = HeapCreate(0, 0x1000, 0);
+    ASSERT_TRUE(heap && pages);
+    context.recordHeap = heap;
+    context.pageHeap = pages;
+    {
+        auto record = At(0);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(JcHeapOfBlock(record.get()), heap);
+        auto* block = reinterpret_cast<std::uint8_t*>(record.get()) - 8;
+        EXPECT_TRUE(HeapValidate(heap, 0, block));
+        EXPECT_GE(HeapSize(heap, 0, block), 8u + 8u);
+        auto inHeap = CCachedObject::Make(&slot, offsets[2], heap);
+        ASSERT_NE(inHeap, nullptr);
+        EXPECT_EQ(JcHeapOfBlock(inHeap.get()), heap);
+        EXPECT_EQ(inHeap->Identifier(), 5u);
+    }
+    // A heap of fixed size runs out: the dispatcher gives no object, and freeing what it gave works.
+    HANDLE small = HeapCreate(0, 0x1000, 0x2000);
+    ASSERT_TRUE(small);
+    context.recordHeap = small;
+    std::vector<std::unique_ptr<CRecord>> made;
+    bool exhausted = false;
+    for (int i = 0; i < 10000 && !exhausted; ++i) {
+        auto r = At(1);
+        if (!r) exhausted = true;
+        else made.push_back(std::move(r));
+    }
+    EXPECT_TRUE(exhausted);
+    EXPECT_FALSE(made.empty());
+    made.clear();
+    EXPECT_NE(At(1), nullptr) << "the freed blocks serve again";
+    context.recordHeap = nullptr;
+    HeapDestroy(small);
+    HeapDestroy(heap);
+    HeapDestroy(pages);
+#endif
 }
 
 }  // namespace

@@ -52,14 +52,15 @@ std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 struct Modules {
     fs::path info = Beside(L"kvjc_sheet_" + std::to_wstring(GetCurrentProcessId()) + L".ini");
     fs::path ui = Beside(L"kvjc_sheet_ui_" + std::to_wstring(GetCurrentProcessId()) + L".ini");
-    explicit Modules(const std::wstring& render = kRender)
+    explicit Modules(const std::wstring& render = kRender, const std::string& more = "")
     {
         std::ofstream(info) << "[User Mode Printer Driver Information]\n"
                             << "Vantry0164=" << (k64 ? "Vantry64.dll" : "Vantry32.dll") << "\n"
                             << "UIModuleI64=" << (k64 ? "KvDriverUi64.dll" : "KvDriverUi32.dll") << "\n"
                             << "IMMDModule64=" << Narrow(render) << "\n"
                             << "ZULCommonUtility=Oakridge.dll\n"
-                            << "StampResourceModule64=" << (k64 ? "KvStamps64.dll" : "KvStamps32.dll") << "\n";
+                            << "StampResourceModule64=" << (k64 ? "KvStamps64.dll" : "KvStamps32.dll") << "\n"
+                            << more;
         std::ofstream(ui) << "[Devmode]\nResult=1\n";
         SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", ui.wstring().c_str());
     }
@@ -344,6 +345,51 @@ TEST_F(SheetPrint, ImagesReachTheSheetScaledIntoTheirDestination)
                         {110, 90, 0x0000FF}, {130, 90, 0x00FF00}, {110, 110, 0xFF0000}, {19, 25, 0xFFFFFF},
                         {25, 181, 0xFFFFFF}, {221, 25, 0xFFFFFF}};
         for (const auto& e : expected) EXPECT_EQ(pixel(e.x, e.y), e.colour) << format << " at " << e.x << "," << e.y;
+    }
+}
+
+// Red-eye removal: the job binds the module of key 115, hands it the picture and draws what it
+// removed; a module lacking the per-picture entries removes nothing and the job goes on.
+TEST_F(SheetPrint, RedEyeRemovalChangesThePictureBeforeItIsDrawn)
+{
+    using CallsLog = std::int32_t(JC_CALL*)(char*, std::int32_t);
+    using Reset = void(JC_CALL*)();
+    struct Case {
+        const wchar_t* module;
+        const char* calls;
+        std::uint32_t corner;   // the picture's red corner on the sheet
+    } cases[] = {
+        {k64 ? L"KvRedEye64.dll" : L"KvRedEye32.dll",
+         "LoadDLL path\nInitializeJob 0\nStart 2x2 8 1\nSetImage 0,0 2x2\nAutoRemove 1\nEnd\nTerminateJob 0\nFreeDLL\n",
+         0x282828},
+        {k64 ? L"KvRedEyeBare64.dll" : L"KvRedEyeBare32.dll",
+         "LoadDLL path\nInitializeJob 0\nStart 2x2 8 1\nEnd\nTerminateJob 0\nFreeDLL\n", 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        kv::platform::UniqueModule redEye(LoadLibraryW(Beside(c.module).c_str()));
+        ASSERT_TRUE(redEye);
+        auto calls = reinterpret_cast<CallsLog>(reinterpret_cast<void*>(GetProcAddress(redEye.get(), "KvRedEyeCalls")));
+        auto reset = reinterpret_cast<Reset>(reinterpret_cast<void*>(GetProcAddress(redEye.get(), "KvRedEyeReset")));
+        ASSERT_TRUE(calls && reset);
+        reset();
+        Modules modules(kRender, "RedEyeModule=" + Narrow(c.module) + "\n");
+        SpoolFolder folder;
+        auto block = HotBlock(modules.info, 300, 200);
+        block->m_wRedEyeMode = 1;
+        ASSERT_EQ(RunJob(*block, 1, ImagePage(5)), 1u);
+        char log[512] = {};
+        calls(log, sizeof log);
+        EXPECT_STREQ(log, c.calls);
+        const auto jobs = folder.New();
+        ASSERT_EQ(jobs.size(), 1u);
+        const auto bytes = ReadAll(jobs[0] / "page0001.bmp");
+        ASSERT_EQ(bytes.size(), 54u + 200u * 900u);
+        auto pixel = [&](int x, int y) {
+            const std::uint8_t* p = bytes.data() + 54 + y * 900 + 3 * x;
+            return std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
+        };
+        EXPECT_EQ(pixel(25, 25), c.corner) << Narrow(c.module);
+        EXPECT_EQ(pixel(215, 25), 0x00FF00u) << "the other pixels as they were";
     }
 }
 

@@ -1,0 +1,141 @@
+// The recording status module: stands in for Tellvane where a test checks what a program hands
+// to the status module's entry points. Every call appends one line to KvStmRecord.log beside
+// the module ("entry<TAB>argument<TAB>...", UTF-8) and answers the number that KvStmRecord.ini
+// beside it gives for the entry ("[Results]" key = entry name; 1 without one). The pop-up block
+// is written as its flag byte and its three items; a window as a decimal number.
+//
+// Built twice: KvStmRecord.dll with every entry point, and KvStmRecordBare.dll with none (the
+// status module of a program that lacks them).
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+HMODULE g_self = nullptr;
+
+std::wstring Beside(const wchar_t* name) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(g_self, path, MAX_PATH);
+    std::wstring p(path);
+    return p.substr(0, p.rfind(L'\\') + 1) + name;
+}
+
+void Record(const std::wstring& line) {
+    FILE* f = _wfopen(Beside(L"KvStmRecord.log").c_str(), L"ab");
+    if (f == nullptr) return;
+    const std::wstring text = line + L"\n";
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(n > 0 ? n : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &bytes[0], n, nullptr, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size() - 1, f);
+    std::fclose(f);
+}
+
+[[maybe_unused]] int Answer(const wchar_t* entry) {
+    return static_cast<int>(GetPrivateProfileIntW(L"Results", entry, 1, Beside(L"KvStmRecord.ini").c_str()));
+}
+
+[[maybe_unused]] std::wstring T(const wchar_t* s) { return s != nullptr ? s : L"(null)"; }
+
+template <class... Rest>
+std::wstring Line(const wchar_t* entry, const Rest&... rest) {
+    std::wstring line = entry;
+    ((line += L"\t" + std::wstring(rest)), ...);
+    return line;
+}
+
+// "flag=<n>;<item 0>;<item 1>;<item 2>" from the block's directory, or "(null)".
+[[maybe_unused]] std::wstring Block(const BYTE* block, DWORD size) {
+    if (block == nullptr) return L"(null)";
+    if (size < 89) return L"short";
+    std::wstring out = L"flag=" + std::to_wstring(block[88]);
+    for (int i = 0; i < 3; ++i) {
+        const BYTE* entry = block + 40 + 16 * i;
+        const DWORD offset = entry[0] | entry[1] << 8 | entry[2] << 16, bytes = entry[4] | entry[5] << 8;
+        out += L";";
+        if (offset == 0 || offset + bytes > size || bytes < 2) continue;
+        for (DWORD k = 0; k + 2 < bytes; k += 2) out += static_cast<wchar_t>(block[offset + k] | block[offset + k + 1] << 8);
+    }
+    return out;
+}
+
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) g_self = instance;
+    return TRUE;
+}
+
+#ifdef KV_STMRECORD_BARE
+extern "C" int WINAPI KvStmRecordBare() {
+    Record(L"KvStmRecordBare");
+    return 0;
+}
+#else
+#define ID(printer, driver, port, model) T(printer), T(driver), T(port), T(model)
+
+extern "C" int WINAPI PrStartView(int view, LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR model, LPCWSTR profile,
+                                  LPCWSTR resource, const BYTE* block, DWORD size) {
+    Record(Line(L"PrStartView", std::to_wstring(view), ID(printer, driver, port, model), T(profile), T(resource),
+                Block(block, size), std::to_wstring(size)));
+    return Answer(L"PrStartView");
+}
+extern "C" int WINAPI PrStartPreference(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR model, LPCWSTR profile,
+                                        LPCWSTR resource) {
+    Record(Line(L"PrStartPreference", ID(printer, driver, port, model), T(profile), T(resource)));
+    return Answer(L"PrStartPreference");
+}
+extern "C" int WINAPI PrDisplaySpoolJob(LPCWSTR printer, HWND owner) {
+    Record(Line(L"PrDisplaySpoolJob", T(printer), std::to_wstring(reinterpret_cast<uintptr_t>(owner))));
+    return Answer(L"PrDisplaySpoolJob");
+}
+extern "C" int WINAPI PrDocumentProperties(LPCWSTR printer) {
+    Record(Line(L"PrDocumentProperties", T(printer)));
+    return Answer(L"PrDocumentProperties");
+}
+extern "C" int WINAPI PrIconInstall(LPCWSTR printer, LPCWSTR driver, LPCWSTR model) {
+    Record(Line(L"PrIconInstall", T(printer), T(driver), T(model)));
+    return Answer(L"PrIconInstall");
+}
+#define IDENTITY_ENTRY(name)                                                                  \
+    extern "C" int WINAPI name(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR model) { \
+        Record(Line(L## #name, ID(printer, driver, port, model)));                            \
+        return Answer(L## #name);                                                             \
+    }
+IDENTITY_ENTRY(PrEntryIconDlg)
+IDENTITY_ENTRY(PrFirstPromoDlg)
+IDENTITY_ENTRY(PrPrintNotifyDlg)
+extern "C" INT_PTR WINAPI PrMaintenancePopUp(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR model) {
+    Record(Line(L"PrMaintenancePopUp", ID(printer, driver, port, model)));
+    return Answer(L"PrMaintenancePopUp");
+}
+extern "C" INT_PTR WINAPI PrMaintenancePopUpFY11(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR model,
+                                                 LPCWSTR banner) {
+    Record(Line(L"PrMaintenancePopUpFY11", ID(printer, driver, port, model), T(banner)));
+    return Answer(L"PrMaintenancePopUpFY11");
+}
+extern "C" int WINAPI PrTrelmoPopUp(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR model, LPCWSTR t, LPCWSTR l,
+                                    LPCWSTR n, LPCWSTR ic) {
+    Record(Line(L"PrTrelmoPopUp", ID(printer, driver, port, model), T(t), T(l), T(n), T(ic)));
+    return Answer(L"PrTrelmoPopUp");
+}
+struct Parameters {
+    LPCWSTR t, l, n, ic, cn, tc;
+};
+extern "C" INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR model,
+                                            const Parameters* p) {
+    if (p == nullptr) Record(Line(L"PrSmrtTrelmoPopUp", ID(printer, driver, port, model), L"(null)"));
+    else Record(Line(L"PrSmrtTrelmoPopUp", ID(printer, driver, port, model), T(p->t), T(p->l), T(p->n), T(p->ic), T(p->cn), T(p->tc)));
+    return Answer(L"PrSmrtTrelmoPopUp");
+}
+extern "C" int WINAPI PrPackagePopUp(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR model, LPCWSTR x, LPCWSTR ps) {
+    Record(Line(L"PrPackagePopUp", ID(printer, driver, port, model), T(x), T(ps)));
+    return Answer(L"PrPackagePopUp");
+}
+extern "C" int WINAPI PrTrelmSameDrvs(LPCWSTR driver, LPCWSTR model, LPCWSTR t) {
+    Record(Line(L"PrTrelmSameDrvs", T(driver), T(model), T(t)));
+    return Answer(L"PrTrelmSameDrvs");
+}
+#endif
