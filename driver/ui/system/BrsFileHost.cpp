@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "driver/ui/common/DrvLog.h"
+#include "driver/ui/system/UtilBrs.h"
 
 namespace kv::driversystem {
 namespace {
@@ -22,6 +23,15 @@ std::atomic<unsigned> g_tempCounter{0};
 
 bool CBRSModuleQuery::Bind() {
     if (m_expand) return true;
+    if (!m_pathFetched && m_data) {
+        wchar_t buffer[kModulePathChars] = {};   // 520 bytes
+        if (!m_data->GetBrsModulePath(buffer, kModulePathChars) || !buffer[0]) {
+            KV_DRV_LOG_CHECK("GetKeyPath(BRSModule)", 0);
+            return false;
+        }
+        m_path = buffer;
+        m_pathFetched = true;
+    }
     if (!m_pathFetched) {
         if (!m_settings) return false;
         driverui::Text path;
