@@ -145,7 +145,7 @@ bool WriteFileByRename(const std::wstring& path, const std::vector<std::uint8_t>
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void Win32BrsFileHost::DeleteFile(const std::wstring& path) { ::DeleteFileW(path.c_str()); }
+void Win32BrsFileHost::RemoveFile(const std::wstring& path) { DeleteFileW(path.c_str()); }
 
 void Win32BrsFileHost::Log(int level, const char* function, const std::string& message) {
     if (function)

@@ -75,7 +75,7 @@ public:
     jobblocks::BrsRead ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>* data) override;
     int ExpandModuleData(const std::uint8_t* source, std::uint8_t* destination, std::int32_t* size) override;
     bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& data) override;
-    void DeleteFile(const std::wstring& path) override;
+    void RemoveFile(const std::wstring& path) override;
     void Log(int level, const char* function, const std::string& message) override;
 
 private:
