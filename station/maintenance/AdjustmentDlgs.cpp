@@ -5,6 +5,7 @@
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/PaperDisplay.h"
 #include "station/maintenance/WrenmoorApp.h"
+#include "station/maintenance/gray/GrayMenuDlg.h"
 #include "station/sdk/AshgroveApi.h"
 #include "station/sdk/QRMErrors.h"
 
@@ -22,6 +23,7 @@ constexpr QRMPaperInfo kLocalizeCheckPaper{700, 65, 152};
 BEGIN_MESSAGE_MAP(CAdjustmentDlg, CZULBaseDlg)
     ON_BN_CLICKED(1020, &CAdjustmentDlg::OnBnClickedGap)
     ON_BN_CLICKED(1278, &CAdjustmentDlg::OnBnClickedPaperFeed)
+    ON_BN_CLICKED(1022, &CAdjustmentDlg::OnBnClickedGray)
     ON_BN_CLICKED(1213, &CAdjustmentDlg::OnBnClickedClose)
 END_MESSAGE_MAP()
 
@@ -41,6 +43,14 @@ void CAdjustmentDlg::OnBnClickedPaperFeed()
     dlg.m_strQueueName = m_strQueueName;
     dlg.m_nMeasureUnit = m_nMeasureUnit;
     dlg.m_nLCID = m_nLCID;
+    dlg.DoModal();
+}
+
+void CAdjustmentDlg::OnBnClickedGray()
+{
+    CGlayDlg dlg;
+    dlg.m_hPrinter = m_hPrinter;
+    dlg.m_strQueueName = m_strQueueName;
     dlg.DoModal();
 }
 

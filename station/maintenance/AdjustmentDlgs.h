@@ -20,6 +20,7 @@ public:
 protected:
     void OnBnClickedGap();
     void OnBnClickedPaperFeed();
+    void OnBnClickedGray();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -86,14 +86,6 @@ PieceRun StartRun(JcCorrectionImage* first)
 
 }  // namespace
 
-const JcCorrectionEngine& JcLinkedEngine()
-{
-    static const JcCorrectionEngine engine{AcCreateEngine,      AcDestroyEngine,  AcQuerySampling,     AcOpenContext,
-                                           AcSampleImage,       AcComputeCorrection, AcAddSourceBlock, AcGetCorrectedBlock,
-                                           AcApplyRows,         AcReleaseRows,    AcCloseContext};
-    return engine;
-}
-
 std::uint8_t* JcCorrectionImage::FirstPixel(const Pixels& px, const Geometry& g, std::int32_t bitsPerPixel)
 {
     if (px.rows == nullptr || g.sx < 0 || g.sy < 0 || px.stride <= 0) return nullptr;

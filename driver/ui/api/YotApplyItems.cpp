@@ -122,6 +122,24 @@ std::int32_t YotInstance::SetDataCore(const YotSettingsW& in) {
     return rc;
 }
 
+std::int32_t YotInstance::ReapplyKeptValues(bool writeOnly) {
+    for (std::int32_t item : kApplyOrder) {
+        if (Skipped(item)) continue;
+        YotItem& slot = *SlotOf(m_Settings, item);
+        if (!slot.lKeepFlag || slot.lValue == -1) continue;
+        if (writeOnly) {
+            const std::int32_t rc = WriteDriverValue(item, slot.lValue, slot.lSubValue);
+            if (rc == YOTERROR_OUTOFMEMORY) return rc;
+            continue;
+        }
+        // Only a value that is still selectable is written; what cannot be held is marked.
+        if (!IsValueSelectable(item, slot.lValue, true) || WriteDriverValue(item, slot.lValue, slot.lSubValue) != 0 ||
+            IsValueDifferent(item, slot))
+            slot.lStatus = 2;
+    }
+    return YOTERROR_NOERROR;
+}
+
 std::int32_t YotInstance::SetDataW(char16_t* alert, const YotSettingsW* in) {
     return Worker(true, [&]() -> std::int32_t {
         if (!in) return YOTERROR_INVALIDARG;

@@ -15,10 +15,12 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wrenmoor_dialogs import DIALOGS, JAPANESE  # noqa: E402
+from wrenmoor_dialogs import DIALOGS as TOOL_DIALOGS, JAPANESE  # noqa: E402
+from gray_dialogs import GRAY_DIALOGS  # noqa: E402
 from wrenmoor_strings import STRINGS  # noqa: E402
 
 VERSION = (1, 0, 0, 1)
+DIALOGS = TOOL_DIALOGS + GRAY_DIALOGS
 
 KINDS = {
     'label': 'LTEXT           "{text}", {id}, {x}, {y}, {w}, {h}',
@@ -34,10 +36,17 @@ KINDS = {
     'progress': 'CONTROL         "", {id}, "msctls_progress32", PBS_MARQUEE | WS_BORDER, {x}, {y}, {w}, {h}',
     'group': 'GROUPBOX        "{text}", {id}, {x}, {y}, {w}, {h}',
     'line': 'CONTROL         "", {id}, "Static", SS_ETCHEDHORZ, {x}, {y}, {w}, {h}',
+    'check': 'AUTOCHECKBOX    "{text}", {id}, {x}, {y}, {w}, {h}, WS_TABSTOP',
+    'right': 'RTEXT           "{text}", {id}, {x}, {y}, {w}, {h}',
+    'slider': 'CONTROL         "", {id}, "msctls_trackbar32", TBS_AUTOTICKS | TBS_BOTH | WS_TABSTOP, {x}, {y}, {w}, {h}',
+    'edit': 'EDITTEXT        {id}, {x}, {y}, {w}, {h}, ES_NUMBER | ES_AUTOHSCROLL',
+    'updown': 'CONTROL         "", {id}, "msctls_updown32", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS, {x}, {y}, {w}, {h}',
+    'graph': 'CONTROL         "", {id}, "Static", SS_NOTIFY | WS_BORDER, {x}, {y}, {w}, {h}',
 }
 
 
 STYLES = {'main': ' | WS_SYSMENU | WS_MINIMIZEBOX', 'screen': ' | WS_SYSMENU', 'plain': ''}
+CHILD_STYLE = 'STYLE DS_SETFONT | DS_CONTROL | WS_CHILD'  # a pane inside another dialog
 
 
 def rc_text(text):
@@ -63,6 +72,7 @@ def header():
 def dialog(d, caption):
     w, h = d['size']
     out = ['%d DIALOGEX 0, 0, %d, %d' % (d['id'], w, h),
+           CHILD_STYLE if d['style'] == 'child' else
            'STYLE DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION' + STYLES[d['style']],
            'CAPTION "%s"' % rc_text(caption), 'FONT 9, "MS Shell Dlg"', 'BEGIN']
     for kind, cid, text, x, y, cw, ch in d['controls']:

@@ -8,6 +8,7 @@
 #include "driver/statusmonitor/programs/marlisk/CloseWindows.h"
 #include "driver/statusmonitor/programs/marlisk/Dispatch.h"
 #include "driver/statusmonitor/programs/marlisk/IconCommands.h"
+#include "driver/statusmonitor/programs/marlisk/Monitor.h"
 #include "driver/statusmonitor/utilities/Lmw.h"
 #include "driver/statusmonitor/utilities/QyOpenPrinter.h"
 #include "driver/statusmonitor/utilities/StmPaths.h"
@@ -161,7 +162,7 @@ void RunCommand(const wchar_t* commandLine) {
     }
     const bool shortcut = param.m_strPrinter.IsEmpty() && param.m_strPort.IsEmpty();
     if (command == L"Environ") ProcExecute(param, 0, nullptr);
-    else if (command == L"Monitor") log.Text(L"Monitor: not in this build");
+    else if (command == L"Monitor") RunMonitor(GetModuleHandleW(nullptr), param);
     else if (command == L"JobProgress") {
         ParamBlock block(kParamBlockJobProgress);
         block.AddJobItems(param.m_strCsicJobId, param.m_strEPM, param.m_strJobId);

@@ -139,7 +139,7 @@ TEST_F(Items, Choices) {
     EXPECT_NE(std::find(list.begin(), list.end(), 1), list.end());
     EXPECT_EQ(w_.GetItemChoices(999, list, extra, true), YOTERROR_INVALIDARG);
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(w_.GetItemChoices(10, list, extra, true), YOTERROR_NOTSUPPORTED);
+    EXPECT_EQ(w_.GetItemChoices(11, list, extra, true), YOTERROR_NOTSUPPORTED);
     EXPECT_TRUE(list.empty());
 }
 

@@ -1,0 +1,293 @@
+// Ostrel.exe (Ostrel32.exe) run as a process, as a driver's installer starts it: the install
+// of a driver's status-monitor environment from its INF (read back in both registry views), the
+// result record of each failure, a second instance, the uninstall of the driver's keys and its
+// printers' target keys, and the program's manifest.
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/programs/common/StmProgramNames.h"
+#include "driver/statusmonitor/utilities/tests/test_driver.h"
+
+#include "platform/handles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+#ifdef _WIN64
+const wchar_t kOstrel[] = L"Ostrel.exe";
+#else
+const wchar_t kOstrel[] = L"Ostrel32.exe";
+#endif
+const wchar_t kResultKey[] = L"Software\\Norda\\Ulvex\\SDKResult";
+
+std::wstring Pid() { return std::to_wstring(GetCurrentProcessId()); }
+
+DWORD RunOstrel(const std::wstring& options) {
+    std::wstring line = L"\"" + stmtest::ProgramFolder() + kOstrel + L"\" " + options;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0xFFFFFFFF;
+    kv::platform::UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    WaitForSingleObject(pi.hProcess, 120000);  // the program's end (it waits for nothing of ours)
+    DWORD code = 259;
+    GetExitCodeProcess(pi.hProcess, &code);
+    return code;
+}
+
+// A value of HKLM in a view (0: 64-bit, 1: 32-bit, 2: this build's own); "(none)" when missing;
+// DWORDs as "#n".
+std::wstring Value(const std::wstring& key, const wchar_t* name, int view) {
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | (view == 0 ? KEY_WOW64_64KEY : view == 1 ? KEY_WOW64_32KEY : 0), &raw) !=
+        ERROR_SUCCESS)
+        return L"(no key)";
+    kv::platform::UniqueHKey owner(raw);
+    BYTE data[1024] = {};
+    DWORD type = 0, size = sizeof data - 2;
+    if (RegQueryValueExW(raw, name, nullptr, &type, data, &size) != ERROR_SUCCESS) return L"(none)";
+    if (type == REG_DWORD) return L"#" + std::to_wstring(*reinterpret_cast<DWORD*>(data));
+    return reinterpret_cast<wchar_t*>(data);
+}
+
+std::wstring Result() {
+    // The program writes its record in its own view, as its starter of the same build reads it.
+    return Value(kResultKey, L"ErrorCode1", 2) + L"/" + Value(kResultKey, L"ErrorCode2", 2);
+}
+
+void SetMarkerResult() {
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kResultKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    const DWORD marker = 77;
+    RegSetValueExW(raw, L"ErrorCode1", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&marker), sizeof marker);
+    RegSetValueExW(raw, L"ErrorCode2", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&marker), sizeof marker);
+    RegCloseKey(raw);
+}
+
+void DeleteTree(const std::wstring& parent, const std::wstring& child) {
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY raw = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, parent.c_str(), 0, KEY_ALL_ACCESS | view, &raw) != ERROR_SUCCESS) continue;
+        RegDeleteTreeW(raw, child.c_str());
+        RegDeleteKeyExW(raw, child.c_str(), view, 0);
+        RegCloseKey(raw);
+    }
+}
+
+class Ostrel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        driver = L"KV470 Os " + Pid();
+        keep = L"KV470 Os keep " + Pid();
+        const std::wstring vif = stmtest::DriverFolder() + L"\\KV470OS_" + Pid() + L".VIF";
+        stmtest::Write(vif, "[User Mode Printer Driver Information]\r\nModelNameI=KV470OS\r\n");
+        ASSERT_TRUE(stmtest::InstallDriver(driver, vif));
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        inf = std::wstring(temp) + L"ostrel_" + Pid() + L".inf";
+        extra = L"OsTest" + Pid();
+    }
+    void TearDown() override {
+        DeleteFileW(inf.c_str());
+        DeleteTree(L"Software\\Norda\\Ulvex\\Driver", driver);
+        DeleteTree(L"Software\\Norda\\Ulvex\\Driver", keep);
+        DeleteTree(L"Software\\Norda", extra);
+        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
+        for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+            HKEY raw = nullptr;
+            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda\\RyxPrinter4\\InstalledENSAgentModels", 0,
+                              KEY_ALL_ACCESS | view, &raw) == ERROR_SUCCESS) {
+                RegDeleteValueW(raw, driver.c_str());
+                RegCloseKey(raw);
+            }
+        }
+    }
+    std::string Inf(const std::string& install, bool registryBase = true) const {
+        return "[Install]\r\n" + install + "[KV470OS]\r\nRegistryBaseSTM=" + (registryBase ? "1" : "0") + "\r\n";
+    }
+    std::string DriverLine() const { return "DRVNAME=\"" + stmtest::Narrow(driver) + "\"\r\nModelID=KV470OS\r\n"; }
+    std::string DriverKeyPath() const { return "HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" + stmtest::Narrow(driver); }
+    std::wstring DriverKey() const { return std::wstring(kStmDriverKeyPrefixForTests) + driver; }
+    static constexpr const wchar_t* kStmDriverKeyPrefixForTests = L"Software\\Norda\\Ulvex\\Driver\\";
+    std::wstring driver, keep, inf, extra;
+};
+
+TEST_F(Ostrel, InstallWritesTheTemplateAndTheDriverKeyInBothViews) {
+    const std::string extraPath = "HKEY_LOCAL_MACHINE\\Software\\Norda\\" + stmtest::Narrow(extra);
+    stmtest::Write(inf, Inf(DriverLine() +
+                            "LANGUAGEMON3=\"KvLm.dll\",\"KV470 Language Monitor\"\r\n"
+                            "REGPATH = REG0, \"" + DriverKeyPath() + "\", ALL\r\n"
+                            "REGENTER = REG0, \"InstallPath\", DRIVERDIR\r\n"
+                            "REGENTER = REG0, \"Server\", DRIVERDIR+\"\\TellvaneSrv.exe\"\r\n"
+                            "REGENTER = REG0, \"Timer\", 0x10\r\n"
+                            "REGENTER = REG0, \"Count\", 42abc\r\n"
+                            "REGENTER = REG0, \"Only64\", 1, WIN2KLATER, BUILD64\r\n"
+                            "REGENTER = REG0, \"Only32\", 1, ALL, BUILD32\r\n"
+                            "REGENTER = REG0, \"Never\", 1, BUILD64\r\n"
+                            "REGENTER = REG0, \"Nine\", 1, WIN9X\r\n"
+                            "REGPATH = REG1, \"" + extraPath + "\"\r\n"
+                            "REGPATH = REG1, \"" + extraPath + "Second\"\r\n"
+                            "REGENTER = REG1, Default, \"v\"\r\n"));
+    SetMarkerResult();
+    EXPECT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    EXPECT_EQ(Result(), L"#0/#0");
+    const std::wstring folder = stmtest::DriverFolder();
+    for (int view : {0, 1}) {
+        const std::wstring in = view == 0 ? L" (64-bit view)" : L" (32-bit view)";
+        EXPECT_EQ(Value(DriverKey(), L"InstallPath", view), folder) << in;
+        EXPECT_EQ(Value(DriverKey(), L"Server", view), folder + L"\\TellvaneSrv.exe") << in;
+        EXPECT_EQ(Value(DriverKey(), L"Timer", view), L"#0") << in;
+        EXPECT_EQ(Value(DriverKey(), L"Count", view), L"#42") << in;
+        EXPECT_EQ(Value(DriverKey(), L"Only64", view), L"#1") << in << ": a 64-bit system takes BUILD64 entries in both";
+        EXPECT_EQ(Value(DriverKey(), L"Only32", view), L"(none)") << in;
+        EXPECT_EQ(Value(DriverKey(), L"Never", view), L"(none)") << in;
+        EXPECT_EQ(Value(DriverKey(), L"Nine", view), L"(none)") << in;
+        EXPECT_EQ(Value(DriverKey(), L"LanguageMon", view), L"KV470 Language Monitor") << in;
+        EXPECT_EQ(Value(DriverKey(), L"LanguageMonDll", view), L"KvLm.dll") << in;
+        EXPECT_EQ(Value(L"Software\\Norda\\" + extra, L"", view), L"v") << in << ": the first REGPATH of a slot wins";
+        EXPECT_EQ(Value(L"Software\\Norda\\" + extra + L"Second", L"", view), L"(no key)") << in;
+        EXPECT_EQ(Value(L"Software\\Norda\\RyxPrinter4\\InstalledENSAgentModels", driver.c_str(), view), L"") << in;
+    }
+    DeleteTree(L"Software\\Norda", extra + L"Second");
+}
+
+TEST_F(Ostrel, WithoutTheRegistryBaseOnlyAnEmptyDriverKeyIsMade) {
+    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\nREGENTER = REG0, \"X\", 1\r\n", false));
+    EXPECT_EQ(RunOstrel(L"/IU:" + inf), 0u);
+    EXPECT_EQ(Result(), L"#0/#0");
+    for (int view : {0, 1}) {
+        EXPECT_EQ(Value(DriverKey(), L"X", view), L"(none)");
+        EXPECT_NE(Value(DriverKey(), L"X", view), L"(no key)");
+    }
+}
+
+TEST_F(Ostrel, EachFailureLeavesItsResultRecord) {
+    struct Case {
+        const char* what;
+        std::string inf;  // empty: no file
+        std::wstring expected;
+    } cases[] = {
+        {"no INF", "", L"#6/#1"},
+        {"no DRVNAME", Inf("ModelID=KV470OS\r\n"), L"#6/#3"},
+        {"a driver that is not installed", Inf("DRVNAME=\"KV470 Os missing driver\"\r\n"), L"#5/#1"},
+        {"a REGENTER without its REGPATH", Inf(DriverLine() + "REGENTER = REG3, \"X\", 1\r\n"), L"#3/#35"},
+        {"a key path without a known root", Inf(DriverLine() + "REGPATH = REG0, \"HKLM\\Software\\Norda\"\r\n"), L"#6/#7"},
+    };
+    for (const Case& c : cases) {
+        DeleteFileW(inf.c_str());
+        if (!c.inf.empty()) stmtest::Write(inf, c.inf);
+        SetMarkerResult();
+        EXPECT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u) << c.what;
+        EXPECT_EQ(Result(), c.expected) << c.what;
+    }
+}
+
+TEST_F(Ostrel, ASecondInstanceIsRefusedAndWritesNothing) {
+    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\nREGENTER = REG0, \"X\", 1\r\n"));
+    kv::platform::UniqueHandle running(CreateMutexW(nullptr, TRUE, L"Norda Pevrill Environment Check"));
+    ASSERT_TRUE(running);
+    SetMarkerResult();
+    EXPECT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    EXPECT_EQ(Result(), L"#77/#77") << "9 / 1 writes no record";
+    EXPECT_EQ(Value(DriverKey(), L"X", 0), L"(no key)");
+    ReleaseMutex(running.get());
+}
+
+TEST_F(Ostrel, UninstallRemovesTheDriverKeyAndItsPrintersTargetKeys) {
+    // Another driver stays installed: the status-monitor tree is kept.
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kStmDriverKeyPrefixForTests) + keep).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(raw);
+    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\", ALL\r\n" +
+                            "REGENTER = REG0, \"ModelID\", \"KV470OS\"\r\n"));
+    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    ASSERT_EQ(Value(DriverKey(), L"ModelID", 0), L"KV470OS");
+    // A printer of the driver with its target key and tray entry, and another printer's key.
+    kv470emu::EmuQueue queue(L"KV470 os q " + Pid(), L"KV470RYX.dll", driver);
+    ASSERT_TRUE(queue.Ok());
+    const std::wstring list = L"Software\\Norda\\Ulvex\\STMData\\QYLTarget";
+    const std::wstring mine = list + L"\\ostrel_mine_" + Pid(), other = list + L"\\ostrel_other_" + Pid();
+    for (auto [key, name] : {std::pair<std::wstring, std::wstring>{mine, queue.Name()}, {other, L"Another printer " + Pid()}}) {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+        RegSetValueExW(k, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                       static_cast<DWORD>((name.size() + 1) * 2));
+        RegCloseKey(k);
+    }
+    HKEY run = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &run, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring entry = L"\"C:\\x\\Quenby.exe\"";
+    RegSetValueExW(run, queue.Name().c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(entry.c_str()),
+                   static_cast<DWORD>((entry.size() + 1) * 2));
+    SetMarkerResult();
+    EXPECT_EQ(RunOstrel(L"/RU:" + std::to_wstring(driver.size()) + L" \"" + driver + L"\""), 0u);
+    // No launcher is named: 3 / 22, and the record is written.
+    EXPECT_EQ(Result(), L"#3/#22");
+    for (int view : {0, 1}) EXPECT_EQ(Value(DriverKey(), L"ModelID", view), L"(no key)");
+    EXPECT_NE(Value(std::wstring(kStmDriverKeyPrefixForTests) + keep, L"x", 0), L"(no key)");
+    HKEY k = nullptr;
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, mine.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS) << "the printer's target key goes";
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, other.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS) << "another printer's stays";
+    if (k != nullptr) RegCloseKey(k);
+    DWORD size = 0;
+    EXPECT_NE(RegQueryValueExW(run, queue.Name().c_str(), nullptr, nullptr, nullptr, &size), ERROR_SUCCESS)
+        << "its tray entry goes";
+    RegCloseKey(run);
+    RegDeleteKeyW(HKEY_CURRENT_USER, other.c_str());
+}
+
+TEST_F(Ostrel, TheTrayIconSwitchRecordsAndStartsTheStartUpModuleForThePrinter) {
+    const std::wstring folder = stmtest::DriverFolder();
+    ASSERT_TRUE(stmtest::CopyBesideProgram(L"KvStartup.exe", folder));
+    const std::wstring log = folder + L"\\KvStartup.log";
+    DeleteFileW(log.c_str());
+    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
+                            "REGENTER = REG0, \"ModelID\", \"KV470OS\"\r\n"
+                            "KickModule01 = DRIVERDIR+\"\\KvStartup.exe\", \"/S\", \"\", \"/X\"\r\n"));
+    const std::wstring printer = L"KV470 os tray " + Pid();
+    EXPECT_EQ(RunOstrel(L"/IU:\"" + inf + L"\" /P:\"" + printer + L",winspool\" /T ION"), 0u);
+    EXPECT_EQ(Result(), L"#0/#0");
+    const std::wstring module = DriverKey() + L"\\KickModule01";
+    EXPECT_EQ(Value(module, L"ExePath", 0), folder + L"\\KvStartup.exe");
+    EXPECT_EQ(Value(module, L"Install", 0), L"/S");
+    EXPECT_EQ(Value(module, L"StartUp", 0), L" ");
+    EXPECT_EQ(Value(module, L"UnInstall", 1), L"/X");
+    // The module runs on its own: its record appears when it has read its file.
+    std::string line;
+    for (int turn = 0; turn < 600 && line.empty(); ++turn) {
+        std::ifstream in(log.c_str(), std::ios::binary);
+        std::getline(in, line);
+        if (line.empty()) Sleep(50);
+    }
+    const size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    EXPECT_EQ(line.substr(tab + 1), "/S /P \"" + stmtest::Narrow(printer) + "\"");
+    const size_t open = line.find("/FU \""), close = line.find('"', open + 5);
+    ASSERT_NE(close, std::string::npos);
+    const std::string file = line.substr(open + 5, close - open - 5);
+    EXPECT_NE(file.find("\\Norda\\Ulvex\\KVS"), std::string::npos) << file;
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "the module deleted its file";
+    DeleteFileW(log.c_str());
+}
+
+TEST(OstrelProgram, TheManifestAsksForAdministratorRightsAndCommonControls6) {
+    HMODULE image = LoadLibraryExW((stmtest::ProgramFolder() + kOstrel).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr);
+    const char* text = static_cast<const char*>(LockResource(LoadResource(image, found)));
+    const std::string manifest(text, SizeofResource(image, found));
+    FreeLibrary(image);
+    EXPECT_NE(manifest.find("requestedExecutionLevel level=\"requireAdministrator\""), std::string::npos);
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// The chart printer: one gray chart (the bitmap file the chart job wrote) printed as a one-page
+// document, one printer dot per chart pixel, on a user-defined paper size that fits the chart on
+// the loaded paper, set through the printer-information SDK.
+#pragma once
+
+#include <windows.h>
+#include <ocidl.h>
+#include <olectl.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "layers/afx/afxwin.h"
+
+class CYotLink;
+
+namespace ZULGray {
+
+struct GrayChartJobInfo;
+
+class CGrayAdjustColorPrint {
+public:
+    CGrayAdjustColorPrint() = default;
+    CGrayAdjustColorPrint(const CGrayAdjustColorPrint&) = delete;
+    CGrayAdjustColorPrint& operator=(const CGrayAdjustColorPrint&) = delete;
+    virtual ~CGrayAdjustColorPrint();
+
+    // 0, or -1999 on any failure.
+    int Print(const CString& queueName, const GrayChartJobInfo& info, int printKind);
+
+    bool LoadPicture(const wchar_t* path);
+    bool SetPrintSettings(CYotLink& sdk, const CString& queueName, const GrayChartJobInfo& info, int printKind);
+    bool StartPrint(CYotLink& sdk, const GrayChartJobInfo& info, const CString& queueName);
+    bool PrintPage(CYotLink& sdk);
+    bool RenderPicture(const uint8_t* printInfo);
+    bool GetPictureSize(int& width, int& height) const;
+
+    // Whether the document was started (so a job may have reached the spooler).
+    bool DocumentStarted() const { return m_documentStarted; }
+
+private:
+    void ReleasePicture();
+
+    HDC m_hDC = nullptr;
+    std::vector<uint8_t> m_devmode;
+    IPicture* m_pPicture = nullptr;
+    bool m_documentStarted = false;
+};
+
+}  // namespace ZULGray
