@@ -151,7 +151,8 @@ std::int32_t CCorrectionSet::IsEligible(const JcCorrectionImage& image) const
 {
     JcCorrectionImage::Geometry g;
     if (!image.PieceGeometry(&g)) return 0;
-    if (g.format <= 3) return 0;
+    // Formats 0-3 are not corrected; nor is a format of no known depth (above 7).
+    if (g.format <= 3 || BitsOfFormat(g.format) == 0) return 0;
     if ((m_dwFlags & kGroupStrict) && g.rop != kRopPlainCopy) return 0;
     return 1;
 }

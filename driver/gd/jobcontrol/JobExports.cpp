@@ -1,8 +1,10 @@
-// The module's job exports (ordinals 1 to 5) and its load entry. No exception leaves an export:
-// a failure inside is a null context or a result of 0.
+// The module's job exports (ordinals 1 to 5), the preview handle's exports (20, 21, 22, 38) and
+// its load entry. No exception leaves an export: a failure inside is a null context or handle,
+// or a result of 0.
 #include <windows.h>
 
 #include "driver/gd/jobcontrol/WinJob.h"
+#include "driver/gd/jobcontrol/WinPreview.h"
 
 using namespace kv::jobcontrol;
 
@@ -71,6 +73,41 @@ DWORD JC_CALL JCAbortDoc(void* job)
 {
     try {
         return JcAbortDoc(Job(job));
+    } catch (...) {
+        return 0;
+    }
+}
+
+void* JC_CALL JCPInit(const wchar_t* modulePath)
+{
+    try {
+        return JcPreviewInit(modulePath);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+DWORD JC_CALL JCPDuplicateHandle(void* handle, void** out)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewDuplicate(static_cast<JCPHandle*>(handle), reinterpret_cast<JCPHandle**>(out)));
+    } catch (...) {
+        return 0;
+    }
+}
+
+void JC_CALL JCPFree(void* handle)
+{
+    try {
+        JcPreviewFree(static_cast<JCPHandle*>(handle));
+    } catch (...) {
+    }
+}
+
+DWORD JC_CALL JCPAnalyzePage(void* handle, const wchar_t* path)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewAnalyzePage(static_cast<JCPHandle*>(handle), path));
     } catch (...) {
         return 0;
     }

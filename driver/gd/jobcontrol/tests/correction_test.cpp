@@ -225,12 +225,12 @@ TEST_F(WithDouble, InitMapsTheJobValuesIntoTheEngineParameters)
 TEST_F(WithDouble, PixelFormatsUpToThreeAndStrictNonCopiesAreNotCollected)
 {
     Page page;
-    for (std::uint16_t f = 0; f <= 7; ++f) page.Add({0, 0, 10, 10}, 10, 10, 0, 0xCC, f);
+    for (std::uint16_t f = 0; f <= 9; ++f) page.Add({0, 0, 10, 10}, 10, 10, 0, 0xCC, f);
     page.Add({0, 0, 10, 10}, 10, 10, 0, 0x66, 5);
     CCorrectionSet set(&kDouble);
     Plain(set);
     page.ChainInto(set);
-    EXPECT_EQ(set.m_nImages, 5u) << "formats 4-7 and the non-copy";
+    EXPECT_EQ(set.m_nImages, 5u) << "formats 4-7 and the non-copy; 8 and 9 have no known depth";
     CCorrectionSet strict(&kDouble);
     Plain(strict, 0, 6, 2);
     Page again;
