@@ -93,6 +93,16 @@ public:
     // Kind 6: sub-kind 1 the driver version, 2 the disk revision of the driver-information file.
     std::int32_t GetVersionString(std::int32_t kind, std::int32_t subKind, Text& text);
 
+    // User-defined papers (CDataWrapperStrings.cpp) -------------------------------------------------
+    // Registers a named user paper (length, width in 0.1 mm; the width snapped to the model's list
+    // of user widths) in the user-settings file; code: its paper code (-1 on failure). 5 no name,
+    // 18 the name is a standard paper's or (without replace) a user paper's, 15 the list is full.
+    std::int32_t AddUserPaper(const Text& name, const std::int32_t size[2], bool replace, std::int32_t& code);
+    std::int32_t AddUserPaperA(const std::string& name, const std::int32_t size[2], bool replace, std::int32_t& code);
+    // Among the papers of item 20: with user, the first user paper of that name (its code);
+    // without, 18 when a model paper shows that name. 0 when nothing matches.
+    std::int32_t FindPaperByName(const Text& name, bool user, std::int32_t& code);
+
     // Quality scan (CDataWrapperQuality.cpp) ------------------------------------------------------
     // The extended quality number (1900 + the quality's name number, 2199, 2200, 2201) of the
     // last print-mode entry that fits the current settings and prints with that quality value;
