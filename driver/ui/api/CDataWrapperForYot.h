@@ -103,6 +103,20 @@ public:
     // without, 18 when a model paper shows that name. 0 when nothing matches.
     std::int32_t FindPaperByName(const Text& name, bool user, std::int32_t& code);
 
+    // Page geometry (CDataWrapperGeometry.cpp) ---------------------------------------------------
+    // Every pair height first, for the page as it is oriented.
+    struct PageGeometry {
+        std::int32_t physical[2];    // the whole page, pixels
+        std::int32_t printable[2];   // the printable area, pixels
+        std::int32_t logical[2];     // the application's pixels per inch
+        std::int32_t paper[2];       // the paper, pixels
+        std::int32_t resolution[2];  // the print's dots per inch
+        std::int32_t origin[2];      // the printable area's offset (asMargins: the far margins)
+        std::int32_t feed[2];        // the source's feed size, pixels
+        std::int32_t feedAdjust[2];
+    };
+    std::int32_t GetPageGeometry(bool asMargins, PageGeometry& g);
+
     // Quality scan (CDataWrapperQuality.cpp) ------------------------------------------------------
     // The extended quality number (1900 + the quality's name number, 2199, 2200, 2201) of the
     // last print-mode entry that fits the current settings and prints with that quality value;
