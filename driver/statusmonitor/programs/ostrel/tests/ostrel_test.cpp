@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -276,6 +278,51 @@ TEST_F(Ostrel, TheTrayIconSwitchRecordsAndStartsTheStartUpModuleForThePrinter) {
     EXPECT_NE(file.find("\\Norda\\Ulvex\\KVS"), std::string::npos) << file;
     EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "the module deleted its file";
     DeleteFileW(log.c_str());
+}
+
+TEST_F(Ostrel, TheServiceProgramIsCopiedWhenTheDriverBringsANewerOne) {
+    const std::wstring file = L"KvStmSrv_" + Pid() + L".exe";
+    const std::wstring source = stmtest::DriverFolder() + L"\\" + file;
+    ASSERT_TRUE(CopyFileW((stmtest::ProgramFolder() + L"KvStartup.exe").c_str(), source.c_str(), FALSE));
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, 0, common)));
+    const std::wstring copy = std::wstring(common) + L"\\Norda\\Ulvex\\" + file;
+    DeleteFileW(copy.c_str());
+    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
+                            "REGENTER = REG0, \"STMSRV_NAME\", \"" + stmtest::Narrow(file) + "\"\r\n" +
+                            "REGENTER = REG0, \"STMSRV_INTERNALNAME\", \"KvStmSrv" + stmtest::Narrow(Pid()) + "\"\r\n"));
+    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    ASSERT_NE(GetFileAttributesW(copy.c_str()), INVALID_FILE_ATTRIBUTES) << "the first install copies the program";
+    auto stamp = [](const std::wstring& path, LONGLONG offset) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME t{};
+        GetSystemTimeAsFileTime(&t);
+        ULARGE_INTEGER u{};
+        u.LowPart = t.dwLowDateTime;
+        u.HighPart = t.dwHighDateTime;
+        u.QuadPart += offset;
+        t.dwLowDateTime = u.LowPart;
+        t.dwHighDateTime = u.HighPart;
+        SetFileTime(h, nullptr, nullptr, &t);
+        CloseHandle(h);
+    };
+    auto size = [](const std::wstring& path) {
+        WIN32_FILE_ATTRIBUTE_DATA d{};
+        GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d);
+        return d.nFileSizeLow;
+    };
+    const DWORD original = size(copy);
+    stmtest::Write(copy, "a copy as new as the source");
+    stamp(copy, 0);
+    stamp(source, -10000000LL * 60);  // a minute older
+    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    EXPECT_NE(size(copy), original) << "a copy as new as the driver's stays";
+    stamp(source, 10000000LL * 3600);  // an hour newer
+    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    EXPECT_EQ(size(copy), original) << "a newer program replaces the copy";
+    EXPECT_EQ(Result(), L"#0/#0");
+    DeleteFileW(copy.c_str());
+    DeleteFileW(source.c_str());
 }
 
 TEST(OstrelProgram, TheManifestAsksForAdministratorRightsAndCommonControls6) {
