@@ -1,8 +1,10 @@
-// The preview output context: made over the preview's rendering module into slot 1, the render
+// The preview's analysis file (signature, entries, whole-entry count), the job-data file checked
+// against its size, bare names, the sheet layout of the job data; the preview output context: made over the preview's rendering module into slot 1, the render
 // job on first use (one column less at scale 1.0 with an even width), the scaled page transform
 // and scale, the page objects' origins scaled while the unscaled shift is kept, the end of a
 // render and the context freed.
 #include "driver/gd/jobcontrol/PreviewOutput.h"
+#include "driver/gd/jobcontrol/PreviewAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,108 @@ TEST(PreviewOutput, OriginsAreScaledAndTheEndDeliversIntoAWhiteImage)
     JcPreviewRequest none{};
     EXPECT_EQ(JCPBeginRenderPage(&job, &none), 0);
     EXPECT_EQ(JCPFreeRenderContext(&job), 1);
+}
+
+TEST(PreviewAnalysis, EntriesAndTheirCountOfWholeEntries)
+{
+    std::vector<std::uint8_t> file = JcAnalysisSignature();
+    ASSERT_EQ(file.size(), 32u);
+    EXPECT_EQ(file[0], 'N');
+    EXPECT_EQ(file[30], 'r');
+    for (std::int32_t page : {1, 2, 3}) {
+        auto e = JcAnalysisEntry(page, page == 2, page == 2 ? u"" : u"page0001.spl");
+        ASSERT_TRUE(e.has_value());
+        file.insert(file.end(), e->begin(), e->end());
+    }
+    EXPECT_FALSE(JcAnalysisEntry(4, false, std::u16string(32, u'a')).has_value()) << "32 characters cannot be entered";
+    EXPECT_TRUE(JcAnalysisEntry(4, false, std::u16string(31, u'a')).has_value());
+    EXPECT_EQ(JcAnalysisEntryCount(file.size()), 3u);
+    // A partial trailing entry does not count.
+    file.resize(file.size() + 40, 0);
+    EXPECT_EQ(JcAnalysisEntryCount(file.size()), 3u);
+    EXPECT_EQ(JcAnalysisEntryCount(32), 0u);
+    EXPECT_EQ(JcAnalysisEntryCount(33), 0u);
+    auto second = JcReadAnalysisEntry(file.data(), file.size(), 1);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->page, 2);
+    EXPECT_TRUE(second->blank);
+    EXPECT_TRUE(second->name.empty());
+    EXPECT_EQ(JcReadAnalysisEntry(file.data(), file.size(), 2)->name, u"page0001.spl");
+    EXPECT_FALSE(JcReadAnalysisEntry(file.data(), file.size(), 3).has_value());
+    file[0] = 'X';
+    EXPECT_FALSE(JcReadAnalysisEntry(file.data(), file.size(), 0).has_value()) << "no signature";
+}
+
+TEST(PreviewAnalysis, BareNamesAndTheJobDataFile)
+{
+    for (const char16_t* good : {u"job.dat", u"a b.spl", u"x"}) EXPECT_TRUE(JcIsBareFileName(good)) << "good";
+    for (const char16_t* bad : {u"", u"..", u"..\\job.dat", u"sub\\job.dat", u"C:job.dat", u"a/b", u"x..y"})
+        EXPECT_FALSE(JcIsBareFileName(bad));
+    // A job-data file: 32 bytes, the job block, a DEVMODE of 220 + 8 bytes.
+    std::vector<std::uint8_t> file(2448 + 228, 0);
+    JCJobBlock block{};
+    block.m_wLayoutKind = 3;
+    block.m_nPrintWidth = 777;
+    std::memcpy(file.data() + 32, &block, sizeof block);
+    const std::uint16_t dmSize = 220, dmExtra = 8;
+    std::memcpy(file.data() + 2448 + 68, &dmSize, 2);
+    std::memcpy(file.data() + 2448 + 70, &dmExtra, 2);
+    JCJobBlock read{};
+    std::vector<std::uint8_t> devmode;
+    ASSERT_TRUE(JcReadJobData(file.data(), file.size(), 228, &read, &devmode));
+    EXPECT_EQ(read.m_nPrintWidth, 777u);
+    EXPECT_EQ(devmode.size(), 228u);
+    EXPECT_FALSE(JcReadJobData(file.data(), file.size(), 229, &read, &devmode)) << "past the file's end";
+    EXPECT_FALSE(JcReadJobData(file.data(), file.size(), 200, &read, &devmode)) << "the DEVMODE's sizes disagree";
+    EXPECT_FALSE(JcReadJobData(file.data(), 2000, 0, &read, &devmode)) << "no whole job block";
+}
+
+TEST(PreviewAnalysis, TheSheetLayoutOfTheJobData)
+{
+    struct Case {
+        std::uint16_t layoutKind;
+        std::int16_t posterKind;
+        std::uint32_t pages, tiles;
+    } cases[] = {{0, 0, 1, 1}, {1, 0, 2, 1}, {2, 0, 2, 1}, {3, 0, 4, 1}, {0, -1, 1, 4}, {0, -2, 1, 9}, {0, -3, 1, 16},
+                 {0, -4, 1, 2}};
+    for (const Case& c : cases) {
+        CJobCon job;
+        job.m_block.m_wLayoutKind = c.layoutKind;
+        job.m_block.m_wPosterKind = c.posterKind;
+        job.m_block.m_wOrientation = 1;
+        job.m_block.m_nPrintWidth = 100;
+        job.m_block.m_nPrintHeight = 200;
+        JcPreviewLayout layout;
+        for (int i = 0; i < 4; ++i) layout.margins[i] = 10 * (i + 1);   // left 10, top 20, right 30, bottom 40
+        JcApplyPreviewLayout(&job, &layout);
+        EXPECT_EQ(layout.pagesPerSheet, c.pages) << c.layoutKind;
+        EXPECT_EQ(job.m_nPosterTiles, c.tiles) << c.posterKind;
+        const bool swapped = c.pages == 2 || c.tiles == 2;
+        EXPECT_EQ(job.m_block.m_nPrintWidth, swapped ? 200u : 100u);
+        if (c.tiles == 2) {
+            EXPECT_EQ(layout.orientation, 2);
+            EXPECT_EQ(layout.margins[0], 20) << "left takes the top";
+            EXPECT_EQ(layout.margins[1], 30);
+            EXPECT_EQ(layout.margins[2], 40);
+            EXPECT_EQ(layout.margins[3], 10);
+        } else {
+            EXPECT_EQ(layout.orientation, 1);
+            EXPECT_EQ(layout.margins[0], 10);
+        }
+    }
+    // Several pages on a sheet (not four) turn the block's orientation; the turn flag once more.
+    CJobCon job;
+    job.m_block.m_wLayoutKind = 1;
+    job.m_block.m_wOrientation = 1;
+    job.m_block.m_wLayoutFlags = kLayoutSeveral;
+    JcPreviewLayout layout;
+    JcApplyPreviewLayout(&job, &layout);
+    EXPECT_EQ(job.m_block.m_wOrientation, 2);
+    EXPECT_EQ(layout.orientation, 1) << "the preview shows the sheet as the job had it";
+    job.m_block.m_wOrientation = 1;
+    job.m_block.m_wLayoutFlags = kLayoutSeveral | kLayoutTurn;
+    JcApplyPreviewLayout(&job, &layout);
+    EXPECT_EQ(job.m_block.m_wOrientation, 1);
 }
 
 }  // namespace
