@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "driver/gd/jobcontrol/WinJob.h"
 
@@ -234,6 +235,187 @@ std::int32_t JcPreviewAnalyzePage(JCPHandle* handle, const wchar_t* path)
         handle->m_dwFlags |= kPreviewUiTaken;
     }
     return result;
+}
+
+namespace {
+
+// The entries of the analysis file (under the file lock); nothing when it cannot be read.
+std::optional<std::vector<JcAnalysisEntryView>> LockedEntries(JcPreviewShared& shared)
+{
+    std::vector<JcAnalysisEntryView> out;
+    if (shared.analysisPath.empty()) return out;
+    LARGE_INTEGER size{}, zero{};
+    if (!GetFileSizeEx(shared.analysisFile, &size) || size.QuadPart < 0 ||
+        static_cast<std::uint64_t>(size.QuadPart) >= kFourGiB)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!SetFilePointerEx(shared.analysisFile, zero, nullptr, FILE_BEGIN)) return std::nullopt;
+    if (!bytes.empty() &&
+        (!ReadFile(shared.analysisFile, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size()))
+        return std::nullopt;
+    for (std::uint64_t i = 0; i < JcAnalysisEntryCount(bytes.size()); ++i)
+        if (auto e = JcReadAnalysisEntry(bytes.data(), bytes.size(), i)) out.push_back(*e);
+    return out;
+}
+
+// Reads the header of a page file of the page folder (a bare name), lets `change` work on it and
+// writes it back when `change` says so; false when the file cannot be opened, read or written.
+template <class F>
+bool WithHeader(const JCPHandle& handle, const std::u16string& name, F change)
+{
+    if (!JcIsBareFileName(name)) return false;
+    const std::wstring path = handle.m_szPageFolder + std::wstring(name.begin(), name.end());
+    if (path.size() > 259) return false;
+    kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (!file) return false;
+    std::uint8_t header[kPageHeaderSize];
+    DWORD got = 0;
+    if (!ReadFile(file.get(), header, sizeof header, &got, nullptr) || got != sizeof header) return false;
+    if (!change(header)) return true;
+    LARGE_INTEGER zero{};
+    DWORD written = 0;
+    return SetFilePointerEx(file.get(), zero, nullptr, FILE_BEGIN) &&
+           WriteFile(file.get(), header, sizeof header, &written, nullptr) && written == sizeof header;
+}
+
+template <class T>
+T At(const std::uint8_t* header, std::size_t offset)
+{
+    T v;
+    std::memcpy(&v, header + offset, sizeof v);
+    return v;
+}
+template <class T>
+void Put(std::uint8_t* header, std::size_t offset, T v)
+{
+    std::memcpy(header + offset, &v, sizeof v);
+}
+
+std::uint32_t TileIndex(const std::vector<JcAnalysisEntryView>& entries, std::uint32_t tiles, std::int32_t page)
+{
+    const std::uint32_t start = tiles > 0 ? tiles - 1 : 0;
+    std::size_t i = 0;
+    while (i < entries.size() && entries[i].page != page) ++i;
+    if (i == entries.size()) return start;
+    std::uint32_t k = start;
+    for (std::size_t j = i + 1; j < entries.size() && j <= i + start && entries[j].name == entries[i].name; ++j) --k;
+    return k;
+}
+
+}  // namespace
+
+std::uint32_t JcPreviewTileIndex(JCPHandle* handle, std::int32_t page)
+{
+    if (handle == nullptr || !handle->m_pJob) return 0;
+    std::lock_guard<std::mutex> hold(handle->m_shared->fileLock);
+    const auto entries = LockedEntries(*handle->m_shared);
+    return entries ? TileIndex(*entries, handle->m_pJob->m_nPosterTiles, page) : 0;
+}
+
+std::int32_t JcPreviewGetPagePrint(JCPHandle* handle, std::int32_t page, std::uint32_t* print)
+{
+    if (handle == nullptr || !handle->m_pJob || print == nullptr) return 0;
+    std::lock_guard<std::mutex> hold(handle->m_shared->fileLock);
+    const auto entries = LockedEntries(*handle->m_shared);
+    if (!entries) return 0;
+    const std::uint32_t k = TileIndex(*entries, handle->m_pJob->m_nPosterTiles, page);
+    for (const auto& e : *entries) {
+        if (e.page != page || e.name.empty()) continue;
+        const bool ok = WithHeader(*handle, e.name, [&](std::uint8_t* h) {
+            *print = (At<std::uint32_t>(h, kHeaderPrintMask) >> (k & 31)) & 1;
+            return false;
+        });
+        if (!ok) return 0;
+    }
+    return 1;
+}
+
+std::int32_t JcPreviewSetPagePrint(JCPHandle* handle, std::int32_t page, std::uint32_t print)
+{
+    if (handle == nullptr || !handle->m_pJob) return 0;
+    const JCJobBlock& b = handle->m_pJob->m_block;
+    std::lock_guard<std::mutex> hold(handle->m_shared->fileLock);
+    const auto entries = LockedEntries(*handle->m_shared);
+    if (!entries) return 0;
+    const std::uint32_t k = TileIndex(*entries, handle->m_pJob->m_nPosterTiles, page) & 31;
+    std::int32_t result = 1;
+    bool changed = false;
+    for (const auto& e : *entries) {
+        if (e.page != page || e.name.empty()) continue;
+        const bool ok = WithHeader(*handle, e.name, [&](std::uint8_t* h) {
+            const std::uint32_t mask = At<std::uint32_t>(h, kHeaderPrintMask);
+            const std::uint32_t now = print ? (mask | (1u << k)) : (mask & ~(1u << k));
+            if (now == mask) return false;
+            Put(h, kHeaderPrintMask, now);
+            changed = true;
+            return true;
+        });
+        if (!ok) result = 0;   // the walk goes on past such a page
+    }
+    constexpr std::uint32_t kSettingRenumber = 0x800000;
+    if (changed && (b.m_dwSettingFlags & kSettingRenumber)) {
+        // Renumbering: the pages from `page` on move up or down by one, with their binding shift.
+        bool renumbered = true;
+        const bool keepShift = (b.m_wLayoutFlags & kLayoutSeveral) && b.m_wLayoutKind == 2;
+        for (const auto& e : *entries) {
+            if (static_cast<std::uint32_t>(e.page) < static_cast<std::uint32_t>(page) || e.name.empty()) continue;
+            const bool ok = WithHeader(*handle, e.name, [&](std::uint8_t* h) {
+                const std::int32_t m = At<std::int32_t>(h, kHeaderPageNumber) + (print ? 1 : -1);
+                Put(h, kHeaderPageNumber, m);
+                if (!keepShift) {
+                    const int bit13 = (b.m_wLayoutFlags >> 13) & 1, odd = m & 1;
+                    const bool plus = (b.m_wFeedDir == 0 && odd != bit13) || (b.m_wFeedDir == 1 && odd) ||
+                                      (b.m_wFeedDir == 2 && odd == bit13);
+                    std::int32_t shift = plus ? b.m_wPageGap : -b.m_wPageGap;
+                    if ((b.m_wLayoutFlags & 0x1) && !(b.m_wLayoutFlags & 0x2)) shift = 0;
+                    Put(h, kHeaderFeedShift, shift);
+                }
+                return true;
+            });
+            if (!ok) renumbered = false;
+        }
+        if (renumbered) handle->m_wRevise |= 1;
+        else result = 0;
+    }
+    return result;
+}
+
+std::int32_t JcPreviewWatermarkIO(JCPHandle* handle, int write, std::uint8_t* record)
+{
+    if (handle == nullptr || !handle->m_pJob || record == nullptr) return 0;
+    // The record: three i16 (header 104, 106, 108), 260 characters of text (header 110), then
+    // the 20 bytes of header 632 to 651.
+    constexpr std::size_t kText = 110, kTextBytes = 520, kTail = 632, kTailBytes = 20;
+    if (write) {
+        bool ended = false;
+        for (std::size_t i = 0; i < 260 && !ended; ++i) ended = At<char16_t>(record, 6 + 2 * i) == 0;
+        if (!ended) return 0;   // a text without its end within 260 characters
+    }
+    std::lock_guard<std::mutex> hold(handle->m_shared->fileLock);
+    const auto entries = LockedEntries(*handle->m_shared);
+    if (!entries) return 0;
+    for (const auto& e : *entries) {
+        if (e.name.empty()) continue;
+        const bool ok = WithHeader(*handle, e.name, [&](std::uint8_t* h) {
+            if (!write) {
+                std::memcpy(record, h + kHeaderStamp, 6);
+                std::memcpy(record + 6, h + kText, kTextBytes);
+                std::memcpy(record + 6 + kTextBytes, h + kTail, kTailBytes);
+                if (At<std::int32_t>(h, kHeaderWatermark) == 0) Put<std::int16_t>(record, 0, -1);
+                return false;
+            }
+            std::memcpy(h + kHeaderStamp, record, 6);
+            std::memcpy(h + kText, record + 6, kTextBytes);
+            std::memcpy(h + kTail, record + 6 + kTextBytes, kTailBytes);
+            Put<std::int32_t>(h, kHeaderWatermark, At<std::int16_t>(record, 0) != -1 ? 1 : 0);
+            return true;
+        });
+        if (!ok) return 0;
+        if (!write) return 1;   // the first page only
+    }
+    return 1;
 }
 
 }  // namespace kv::jobcontrol

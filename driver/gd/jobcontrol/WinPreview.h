@@ -56,5 +56,18 @@ std::int32_t JcPreviewAnalyzePage(JCPHandle* handle, const wchar_t* path);
 // The analysis file's bytes as they stand (under the file lock).
 std::vector<std::uint8_t> JcPreviewAnalysisBytes(JCPHandle* handle);
 
+// Page attributes in the headers of the page files the analysis file names.
+// The tile index of page number `page`: 0 for a page's first tile, up to the tile count - 1.
+std::uint32_t JcPreviewTileIndex(JCPHandle* handle, std::int32_t page);
+// Bit k (the tile) of the print mask of the page's file into `print`; 1, or 0 when a page file
+// cannot be opened (no entry: 1 and `print` unchanged).
+std::int32_t JcPreviewGetPagePrint(JCPHandle* handle, std::int32_t page, std::uint32_t* print);
+// Sets or clears that bit; with the renumbering setting (0x800000) a change renumbers the pages
+// from `page` on and marks the handle for revision. 1, or 0 when a page failed.
+std::int32_t JcPreviewSetPagePrint(JCPHandle* handle, std::int32_t page, std::uint32_t print);
+// The watermark record (546 bytes): read from the first page, or written into every page; 1 or 0.
+constexpr std::size_t kPreviewWatermarkRecord = 546;
+std::int32_t JcPreviewWatermarkIO(JCPHandle* handle, int write, std::uint8_t* record);
+
 }  // namespace kv::jobcontrol
 #endif

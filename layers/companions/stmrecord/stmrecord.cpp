@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -181,6 +182,24 @@ extern "C" int WINAPI PrGetStatus(int enableError, int* popup, int* sound, int* 
     Record(Line(L"PrGetStatus", std::to_wstring(calls), std::to_wstring(enableError), std::to_wstring(print),
                 std::to_wstring(status), std::to_wstring(pop)));
     return result;
+}
+// The status reader's read: the reply "ST2 KV470 emulated" (its size from [Results]
+// PrGetPrinterStatus2 when given: 0 or less fails).
+extern "C" int WINAPI PrGetPrinterStatus2(LPCWSTR printer, BYTE** reply, BYTE* genuine) {
+    Record(Line(L"PrGetPrinterStatus2", T(printer)));
+    static const char kReply[] = "ST2 KV470 emulated";
+    const int size = static_cast<int>(
+        GetPrivateProfileIntW(L"Results", L"PrGetPrinterStatus2", sizeof kReply - 1, Beside(L"KvStmRecord.ini").c_str()));
+    if (genuine != nullptr) *genuine = 1;
+    if (reply == nullptr || size <= 0) return size;
+    *reply = static_cast<BYTE*>(GlobalAlloc(GPTR, sizeof kReply));
+    if (*reply == nullptr) return 0;
+    memcpy(*reply, kReply, sizeof kReply);
+    return size < static_cast<int>(sizeof kReply) ? size : static_cast<int>(sizeof kReply - 1);
+}
+extern "C" void WINAPI PrReleasePrinterStatus(BYTE* reply) {
+    Record(L"PrReleasePrinterStatus");
+    if (reply != nullptr) GlobalFree(reply);
 }
 extern "C" int WINAPI PrTrelmSameDrvs(LPCWSTR driver, LPCWSTR model, LPCWSTR t) {
     Record(Line(L"PrTrelmSameDrvs", T(driver), T(model), T(t)));

@@ -196,5 +196,90 @@ TEST(PreviewHandle, TheExportsByOrdinal)
     EXPECT_TRUE(folder.AnalysisFiles().empty());
 }
 
+std::uint32_t HeaderU32(const fs::path& file, std::size_t offset)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> b(748);
+    in.read(b.data(), 748);
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + offset, 4);
+    return v;
+}
+
+TEST(PreviewHandle, PrintFlagsByTileRenumberingAndWatermarks)
+{
+    PageFolder folder;
+    JCJobBlock block{};
+    block.m_wPosterKind = -1;                 // four tiles
+    block.m_dwSettingFlags = 0x800000;        // printed pages renumber the ones behind
+    block.m_wPageGap = 7;
+    block.m_wFeedDir = 1;
+    folder.JobData("job.dat", block);
+    JCPHandle* h = JcPreviewInit(nullptr);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(JcPreviewAnalyzePage(h, folder.Page("a.spl", 1).c_str()), 1);
+    ASSERT_EQ(JcPreviewAnalyzePage(h, folder.Page("b.spl", 5).c_str()), 5);
+    for (std::int32_t p = 1; p <= 4; ++p) EXPECT_EQ(JcPreviewTileIndex(h, p), static_cast<std::uint32_t>(p - 1));
+    EXPECT_EQ(JcPreviewTileIndex(h, 6), 1u);
+    // Tile 3 of the first page (page number 3) changes bit 2 of a.spl's print mask.
+    std::uint32_t print = 77;
+    ASSERT_EQ(JcPreviewGetPagePrint(h, 42, &print), 1);
+    EXPECT_EQ(print, 77u) << "no entry: unchanged";
+    ASSERT_EQ(JcPreviewSetPagePrint(h, 3, 1), 1);
+    EXPECT_EQ(HeaderU32(folder.dir / "a.spl", 96), 0x4u);
+    ASSERT_EQ(JcPreviewGetPagePrint(h, 3, &print), 1);
+    EXPECT_EQ(print, 1u);
+    ASSERT_EQ(JcPreviewGetPagePrint(h, 2, &print), 1);
+    EXPECT_EQ(print, 0u);
+    EXPECT_TRUE(h->m_wRevise & 1) << "renumbered";
+    EXPECT_EQ(HeaderU32(folder.dir / "a.spl", 716), 3u) << "entries 3 and 4 name a.spl: its number moves once per entry";
+    EXPECT_EQ(HeaderU32(folder.dir / "b.spl", 716), 9u) << "four entries of b.spl";
+    EXPECT_EQ(static_cast<std::int32_t>(HeaderU32(folder.dir / "b.spl", 740)), 7) << "odd page, feed 1: the gap";
+    // Setting it again changes nothing more.
+    ASSERT_EQ(JcPreviewSetPagePrint(h, 3, 1), 1);
+    EXPECT_EQ(HeaderU32(folder.dir / "b.spl", 716), 9u);
+
+    // Watermarks: read from the first page, written into every page.
+    std::vector<std::uint8_t> record(kPreviewWatermarkRecord, 0);
+    ASSERT_EQ(JcPreviewWatermarkIO(h, 0, record.data()), 1);
+    std::int16_t first;
+    std::memcpy(&first, record.data(), 2);
+    EXPECT_EQ(first, -1) << "no watermark on the page";
+    const std::int16_t on = 3;
+    std::memcpy(record.data(), &on, 2);
+    const char16_t text[] = u"DRAFT";
+    std::memcpy(record.data() + 6, text, sizeof text);
+    ASSERT_EQ(JcPreviewWatermarkIO(h, 1, record.data()), 1);
+    for (const char* f : {"a.spl", "b.spl"}) {
+        EXPECT_EQ(HeaderU32(folder.dir / f, 100), 1u) << f;
+        EXPECT_EQ(HeaderU32(folder.dir / f, 110), 0x00520044u) << "the text";
+    }
+    std::vector<std::uint8_t> back(kPreviewWatermarkRecord, 0);
+    ASSERT_EQ(JcPreviewWatermarkIO(h, 0, back.data()), 1);
+    EXPECT_EQ(back, record);
+    std::vector<std::uint8_t> endless(kPreviewWatermarkRecord, 0x41);
+    EXPECT_EQ(JcPreviewWatermarkIO(h, 1, endless.data()), 0) << "a text without its end";
+    JcPreviewFree(h);
+}
+
+TEST(PreviewHandle, TheServiceEntryAndTheObjectList)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const fs::path module = fs::path(self).parent_path() / (sizeof(void*) == 8 ? L"Northcott.dll" : L"Northcott32.dll");
+    kv::platform::UniqueModule northcott(LoadLibraryW(module.c_str()));
+    ASSERT_TRUE(northcott);
+    auto at = [&](int ordinal) { return reinterpret_cast<void*>(GetProcAddress(northcott.get(), MAKEINTRESOURCEA(ordinal))); };
+    void* service = at(11);
+    ASSERT_NE(service, nullptr);
+    for (int ordinal : {24, 26, 27}) EXPECT_EQ(at(ordinal), service) << ordinal;
+    for (int ordinal : {6, 7, 8, 9, 10, 12, 19, 33, 34, 35}) EXPECT_EQ(at(ordinal), nullptr) << ordinal;
+    EXPECT_EQ(reinterpret_cast<DWORD(__cdecl*)()>(service)(), 1u);
+    using ListFn = DWORD(JC_CALL*)(void*, void*, DWORD*);
+    DWORD count = 0;
+    EXPECT_EQ(reinterpret_cast<ListFn>(at(25))(nullptr, nullptr, &count), 1u);
+    EXPECT_EQ(count, 1u);
+}
+
 }  // namespace
 }  // namespace kv::jobcontrol

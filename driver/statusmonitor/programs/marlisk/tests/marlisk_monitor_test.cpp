@@ -4,6 +4,7 @@
 // start of the status-window program.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
+#include "driver/statusmonitor/utilities/StmMapFile.h"
 
 #include "platform/handles.h"
 
@@ -189,6 +190,59 @@ TEST_F(MarliskMonitor, APopupWithoutAStatusWindowStartsTheStatusWindowProgram) {
     EXPECT_EQ(started.substr(started.find('\t') + 1),
               "/P" + std::to_string(name.size()) + " \"" + name + "\"\n/O5 \"LPT1:\"\n/M5 \"KV470\"\n/S\n")
         << "one start, with the parameter file's options";
+}
+
+std::vector<std::vector<uint8_t>> g_received;
+std::vector<WPARAM> g_senders;
+
+LRESULT CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_COPYDATA) {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(l);
+        const auto* bytes = static_cast<const uint8_t*>(data->lpData);
+        g_received.emplace_back(bytes, bytes + data->cbData);
+        g_senders.push_back(w);
+        return TRUE;
+    }
+    return DefWindowProcW(window, message, w, l);
+}
+
+TEST_F(MarliskMonitor, APopupGoesToTheOpenStatusWindowAsA869ByteBlock) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = StatusWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MarliskMonitorTestStatus";
+    RegisterClassW(&wc);
+    HWND status = CreateWindowW(wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(status, nullptr);
+    kv::platform::UniqueHandle map(CreateMapFileV5(kStmMapV5));
+    HWND shown = nullptr;
+    ASSERT_EQ(CheckMapPrinterV5(map.get(), printer->Name(), 1, status, &shown), kStmMapRegistered);
+    g_received.clear();
+    Script({L"1,2,1,0", L"1,1,2,1", L"1,1,2,1", L"1,1,1,0"});
+    const auto process = Start(L"/MON /P " + Q(printer->Name()) + L" /JI \"77\" /J \"5\" /EPM \"1\"");
+    // This thread answers the monitor's messages until it ends.
+    const HANDLE handle = process.get();
+    for (int turn = 0; turn < 2400; ++turn) {
+        if (MsgWaitForMultipleObjects(1, &handle, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(End(process), 0u);
+    DeleteMapPrinterV5(map.get(), printer->Name(), 1);
+    DestroyWindow(status);
+    // The job-progress block at the start, then the status pop-up without the job.
+    ASSERT_EQ(g_received.size(), 2u);
+    for (const auto& block : g_received) {
+        ASSERT_EQ(block.size(), 869u);
+        EXPECT_EQ(block[0] | block[1] << 8, 869);
+    }
+    EXPECT_EQ(g_received[0][88], 2);
+    EXPECT_EQ(g_received[0][89], '7') << "the job ID in slot 0";
+    EXPECT_EQ(g_received[1][88], 8);
+    EXPECT_EQ(g_received[1][89], 0) << "a status pop-up carries no job";
+    EXPECT_EQ(g_received[1][349], '1') << "the EPM value stays";
+    EXPECT_NE(g_senders[1], 0u) << "wParam is the monitor's window";
+    EXPECT_TRUE(Lines(StartLog()).empty()) << "no status-window program was started";
 }
 
 }  // namespace
