@@ -3,6 +3,7 @@
 // its start-up entries, and a printer whose status monitor is off.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "layers/printer/emu_queue.h"
 
 #include "platform/handles.h"
 
@@ -154,6 +155,65 @@ TEST_F(Quenby, OneTrayPerPrinterASecondStartHandsOverAndRemoveClosesIt) {
     EXPECT_TRUE(Ended(first)) << "\"/R\" closed the running tray";
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(Enable(), 1u);
+}
+
+TEST_F(Quenby, TheSessionsEndShutsTheTrayDownAsAClose) {
+    SetEnable(1);
+    DWORD pid = 0;
+    const auto tray = Start(L"", &pid);
+    const HWND window = TrayWindowOf(pid);
+    ASSERT_NE(window, nullptr);
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer));
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE)) << "the tray lets the session end";
+    PostMessageW(window, WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(Ended(tray));
+    // Its tray slot is free again: a new start runs.
+    const auto again = Start(L"", &pid);
+    const HWND next = TrayWindowOf(pid);
+    EXPECT_NE(next, nullptr);
+    if (next != nullptr) PostMessageW(next, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Ended(again));
+}
+
+TEST_F(Quenby, ADeletedPrintersEntriesGoWhenItsTrayEnds) {
+    // A printer of its own, deleted while its tray runs.
+    kv470emu::EmuQueue queue(L"KV470 qb gone " + std::to_wstring(GetCurrentProcessId()), L"KV470RYX.dll", printer->driver);
+    ASSERT_TRUE(queue.Ok());
+    wchar_t path[260] = {};
+    ASSERT_EQ(AddTargetPrnKey(queue.Name().c_str(), false, path, 260), 0);
+    const std::wstring key = path;
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &raw), ERROR_SUCCESS);
+    const DWORD one = 1;
+    RegSetValueExW(raw, L"TrayIconEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+    RegCloseKey(raw);
+    HKEY run = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr), ERROR_SUCCESS);
+    const std::wstring text = L"\"C:\\x\\Quenby.exe\"";
+    RegSetValueExW(run, queue.Name().c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * 2));
+    std::wstring line = L"\"" + stmtest::ProgramFolder() + kQuenby + L"\" /P \"" + queue.Name() + L"\" /D \"" + printer->driver +
+                        L"\" /O \"FILE:\" /M \"KV470\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    kv::platform::UniqueHandle tray(pi.hProcess), thread(pi.hThread);
+    const HWND window = TrayWindowOf(pi.dwProcessId);
+    ASSERT_NE(window, nullptr);
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue.Name().c_str()), &h, &defaults));
+    ASSERT_TRUE(DeletePrinter(h));
+    ClosePrinter(h);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Ended(tray));
+    DWORD size = 0;
+    EXPECT_NE(RegQueryValueExW(run, queue.Name().c_str(), nullptr, nullptr, nullptr, &size), ERROR_SUCCESS)
+        << "the deleted printer's Run entry goes";
+    RegCloseKey(run);
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &raw), ERROR_SUCCESS) << "and its target key";
 }
 
 }  // namespace
