@@ -68,6 +68,84 @@ bool Append(HANDLE file, const std::vector<std::uint8_t>& bytes)
            written == bytes.size();
 }
 
+using GetJobDataEx2Fn = BOOL(WINAPI*)(void* devmode, std::uint8_t* record, const wchar_t* printer);
+using GetJobDataExFn = BOOL(WINAPI*)(void* devmode, std::uint8_t* record);
+using GetJobDataFn = BOOL(WINAPI*)(void* devmode, std::uint8_t* record);
+using ExFunc1Fn = DWORD(WINAPI*)(DWORD operation, DWORD zero, void* in, void* out);
+
+template <class F>
+F Function(HMODULE module, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+std::wstring BoundedText(const char16_t* text, std::size_t room)
+{
+    std::size_t n = 0;
+    while (n < room && text[n] != 0) ++n;
+    return std::wstring(text, text + n);
+}
+
+// The UI module's job data: the sheet's margins (with their adjustments) and the page length;
+// a module that cannot be loaded or answers no leaves them as they are.
+void UiJobData(JCPHandle& handle)
+{
+    if (handle.m_szModulePath.empty()) return;
+    kv::platform::UniqueModule module(LoadLibraryW(handle.m_szModulePath.c_str()));
+    if (!module) return;
+    CJobCon& job = *handle.m_pJob;
+    const std::wstring info = BoundedText(job.m_block.m_szDriverInfoPath, 259);
+    const std::wstring printer = BoundedText(job.m_block.m_szPrinterName, 259);
+    auto ex2 = Function<GetJobDataEx2Fn>(module.get(), "DRVUIGetJobDataEx2");
+    auto ex = Function<GetJobDataExFn>(module.get(), "DRVUIGetJobDataEx");
+    if (ex2 || ex) {
+        std::vector<std::uint8_t> record(2132, 0);
+        const std::uint32_t version = 1;
+        std::memcpy(record.data(), &version, 4);
+        std::memcpy(record.data() + 20, info.data(), 2 * info.size());
+        const BOOL ok = ex2 ? ex2(job.m_pDevMode, record.data(), printer.c_str()) : ex(job.m_pDevMode, record.data());
+        if (ok) {
+            for (int i = 0; i < 4; ++i) {
+                std::int32_t m, a;
+                std::memcpy(&m, record.data() + 4 + 4 * i, 4);
+                std::memcpy(&a, record.data() + 544 + 4 * i, 4);
+                handle.m_rcMargins[i] = m + a;
+            }
+            std::memcpy(&handle.m_nPageLength, record.data() + 540, 4);
+        }
+    } else if (auto old = Function<GetJobDataFn>(module.get(), "DRVUIGetJobData")) {
+        std::vector<std::uint8_t> record(536, 0);
+        std::memcpy(record.data() + 16, info.data(), 2 * std::min<std::size_t>(info.size(), 259));
+        if (old(job.m_pDevMode, record.data())) std::memcpy(handle.m_rcMargins, record.data(), 16);
+    }
+}
+
+// JCPCallUIExFunc: the print-mark values (the first five of the target mark) through the UI
+// module's settings handle; cleared when they cannot be had.
+void UiPrintMarks(JCPHandle& handle)
+{
+    CJobCon& job = *handle.m_pJob;
+    std::int32_t result = 0;
+    if (!handle.m_szModulePath.empty()) {
+        kv::platform::UniqueModule module(LoadLibraryW(handle.m_szModulePath.c_str()));
+        if (auto f = module ? Function<ExFunc1Fn>(module.get(), "DRVUIExFunc1") : nullptr) {
+            const std::wstring printer = BoundedText(job.m_block.m_szPrinterName, 259);
+            void* in[2] = {job.m_pDevMode, const_cast<wchar_t*>(printer.c_str())};
+            void* settings = nullptr;
+            if (f(3, 0, in, &settings) == 1) {
+                std::uint8_t marks[20] = {};
+                const DWORD got = f(7, 0, settings, marks);
+                const DWORD released = f(4, 0, settings, nullptr);
+                if (got == 1 && released == 1) {
+                    std::memcpy(job.m_targetMark, marks, sizeof marks);
+                    result = 1;
+                }
+            }
+        }
+    }
+    if (result != 1) std::memset(job.m_targetMark, 0, 20);
+}
+
 }  // namespace
 
 JcPreviewShared::~JcPreviewShared()
@@ -195,6 +273,7 @@ std::int32_t JcPreviewAnalyzePage(JCPHandle* handle, const wchar_t* path)
                 job.m_block = block;
                 shared.devmode = std::move(devmode);
                 job.m_pDevMode = shared.devmode.data();
+                UiJobData(*handle);
                 JcPreviewLayout layout;
                 std::copy(handle->m_rcMargins, handle->m_rcMargins + 4, layout.margins);
                 JcApplyPreviewLayout(&job, &layout);
@@ -234,6 +313,7 @@ std::int32_t JcPreviewAnalyzePage(JCPHandle* handle, const wchar_t* path)
         }
         handle->m_dwFlags |= kPreviewUiTaken;
     }
+    if (handle->m_nPagesPerSheet != 0) UiPrintMarks(*handle);
     return result;
 }
 

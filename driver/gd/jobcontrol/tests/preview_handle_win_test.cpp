@@ -281,5 +281,44 @@ TEST(PreviewHandle, TheServiceEntryAndTheObjectList)
     EXPECT_EQ(count, 1u);
 }
 
+TEST(PreviewHandle, TheUiModulesJobDataAndPrintMarks)
+{
+    PageFolder folder;
+    JCJobBlock block{};
+    block.m_wOrientation = 1;
+    folder.JobData("job.dat", block);
+    const fs::path control = folder.dir / "ui.ini";
+    std::ofstream(control) << "[JobData]\nLeft=10\nTop=20\nRight=30\nBottom=40\nAdjustLeft=1\nAdjustBottom=-2\nLength=900\n"
+                           << "[ExFunc]\nMark1=11\nMark2=22\nMark3=33\nMark4=44\n";
+    SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", control.wstring().c_str());
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const fs::path ui = fs::path(self).parent_path() / (sizeof(void*) == 8 ? L"KvDriverUi64.dll" : L"KvDriverUi32.dll");
+    JCPHandle* h = JcPreviewInit(ui.wstring().c_str());
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(JcPreviewAnalyzePage(h, folder.Page("p1.spl", 1).c_str()), 1);
+    EXPECT_EQ(h->m_rcMargins[0], 11);
+    EXPECT_EQ(h->m_rcMargins[1], 20);
+    EXPECT_EQ(h->m_rcMargins[2], 30);
+    EXPECT_EQ(h->m_rcMargins[3], 38) << "margin plus its adjustment";
+    EXPECT_EQ(h->m_nPageLength, 900);
+    std::int32_t marks[5];
+    std::memcpy(marks, h->m_pJob->m_targetMark, sizeof marks);
+    EXPECT_EQ(marks[0], 11);
+    EXPECT_EQ(marks[3], 44);
+    EXPECT_EQ(marks[4], 1);
+    EXPECT_EQ(GetPrivateProfileIntW(L"Calls", L"DRVUIExFunc1_4", 0, control.wstring().c_str()), 1u) << "the handle released";
+    // A settings handle refused: the marks are cleared.
+    WritePrivateProfileStringW(L"ExFunc", L"Result", L"0", control.wstring().c_str());
+    ASSERT_EQ(JcPreviewAnalyzePage(h, folder.Page("p2.spl", 2).c_str()), 2);
+    std::memcpy(marks, h->m_pJob->m_targetMark, sizeof marks);
+    EXPECT_EQ(marks[0], 0);
+    EXPECT_EQ(marks[4], 0);
+    EXPECT_EQ(GetPrivateProfileIntW(L"Calls", L"DRVUIGetJobDataEx2", 0, control.wstring().c_str()), 1u)
+        << "the job data is read once";
+    JcPreviewFree(h);
+    SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", nullptr);
+}
+
 }  // namespace
 }  // namespace kv::jobcontrol
