@@ -215,3 +215,77 @@ std::int32_t CDataWrapperForYot::ApplyItem(std::int32_t item, std::int32_t value
 }
 
 }  // namespace kv::driverui
+
+namespace kv::driverui {
+
+// User-defined sizes --------------------------------------------------------------------------------
+
+std::int32_t CDataWrapperForYot::GetUserPaperLimits(std::int32_t minimum[2], std::int32_t maximum[2]) {
+    minimum[0] = minimum[1] = maximum[0] = maximum[1] = 0;
+    if (!m_pData) return YOTERROR_NOTREADY;
+    CData& e = *m_pData;
+    if (!e.CanSourceTakeUserPaper(e.GetDevModeBlock()->dmDefaultSource)) return YOTERROR_NOERROR;
+    std::int32_t lo[2] = {}, hi[2] = {};
+    if (!e.GetUserPaperLimits(lo, hi)) return YOTERROR_PRINTER;
+    for (int i = 0; i < 2; ++i) {
+        minimum[i] = lo[i];
+        maximum[i] = hi[i];
+    }
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t CDataWrapperForYot::SetUserPaperSize(const std::int32_t size[2]) {
+    try {
+        if (!m_pData) return YOTERROR_NOTREADY;
+        if (!size) return YOTERROR_INVALIDARG;
+        const std::int32_t length = size[0], width = size[1];
+        std::int32_t lo[2] = {}, hi[2] = {};
+        std::int32_t rc = GetUserPaperLimits(lo, hi);
+        if (rc != 0) return rc;
+        if (width < lo[0] || width > hi[0] || length < lo[1] || length > hi[1]) return YOTERROR_INVALIDARG;
+        CData& e = *m_pData;
+        DriverDevMode& d = *e.GetDevModeBlock();
+        // The model's entry of code 256 that the current source offers.
+        const std::uint32_t pair = d.wSourceIndex >= 0 && d.wSourceIndex < 16 ? 3u << (2 * d.wSourceIndex) : 0;
+        int index = -1;
+        for (std::uint16_t p = 0; p < e.PaperCount() && index < 0; ++p) {
+            std::int32_t code = 0;
+            if (e.GetPaperId(p, &code) && code == 256 && e.IsPaperUsable(p, pair)) index = p;
+        }
+        if (index < 0) return YOTERROR_INVALIDARG;
+        e.SetPaperSize(256);
+        e.SetPaperIndex(index);
+        // The size in 0.1 mm; a size the public fields cannot hold leaves them out.
+        d.wUserPaperUnit = 1;
+        d.dmPaperSize = 256;
+        if (length > 32767 || width > 32767) {
+            d.dmPaperLength = 0;
+            d.dmPaperWidth = 0;
+            d.dmFields &= ~(kDmPaperLength | kDmPaperWidth);
+        } else {
+            d.dmPaperLength = static_cast<std::int16_t>(length);
+            d.dmPaperWidth = static_cast<std::int16_t>(width);
+            d.dmFields |= kDmPaperLength | kDmPaperWidth;
+        }
+        d.dwUserPaperWidth = static_cast<std::uint32_t>(width);
+        d.dwUserPaperHeight = static_cast<std::uint32_t>(length);
+        std::int32_t flags = 0;
+        GetPaperFlags(256, flags);
+        if (flags & 0x200) e.SetPaperFlags(-2);
+        if (flags & 0x400) {
+            e.SetPaperFlags(2);
+            e.SetPaperCode(d.wPaperCode);
+        }
+        e.UpdatePageLayoutAndScale();
+        e.SetFavoriteChanged();
+        return YOTERROR_NOERROR;
+    } catch (const CYotException& ex) {
+        return ex.Code();
+    } catch (const std::bad_alloc&) {
+        return YOTERROR_OUTOFMEMORY;
+    } catch (...) {
+        return YOTERROR_UNEXPECTED;
+    }
+}
+
+}  // namespace kv::driverui
