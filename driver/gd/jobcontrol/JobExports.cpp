@@ -162,4 +162,14 @@ DWORD JC_CALL JCPSetPagePrint(void* handle, std::int32_t page, DWORD print)
     }
 }
 
+DWORD JC_CALL JCPRevisePageAttribute(void** handles, DWORD count, DWORD index, DWORD, DWORD print)
+{
+    try {
+        return static_cast<DWORD>(
+            JcPreviewRevisePageAttribute(reinterpret_cast<JCPHandle**>(handles), count, index, print));
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // extern "C"
