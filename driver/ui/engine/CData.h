@@ -602,6 +602,17 @@ public:
     // The scale pair S and the scaled size O of printable document size P on printable paper size
     // Q for the layout word; written into the geometry too when it is given. Sizes or resolutions
     // of 0 or less give 100 % (S the resolution, O 0 x 0).
+    // The computations of ComputeLayoutScale (P the printable page, Q the printable paper, out the
+    // scale pair S and the scaled size O, device dots); the caller has checked the sizes.
+    void ScaleToFit(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleToCover(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleNUp(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleNUpPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScalePoster(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScalePosterPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleFixedPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleBindingHalf(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleBindingHalfPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
     void ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2], PageGeometry* geometry,
                             std::int32_t S[2], std::int32_t O[2]);
     // Brings every value of a merged DEVMODE into the ranges the model allows; 1.
