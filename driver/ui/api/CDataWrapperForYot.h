@@ -109,6 +109,11 @@ public:
     // Paper code 256 with a user-defined size (length, width in 0.1 mm) within those limits (else 5).
     std::int32_t SetUserPaperSize(const std::int32_t size[2]);
 
+    // Defaults of an instance made for a duplex mode (1 or 2): the source (the preferred one when
+    // it qualifies) and the media with its byte of the model's media list; other modes 5.
+    std::int32_t ChooseSourceForMode(std::int32_t mode, std::int32_t& binId, std::int32_t preferred);
+    std::int32_t ChooseMediaForMode(std::int32_t mode, std::int32_t& mediaId, std::uint8_t& tableByte);
+
     // Page geometry (CDataWrapperGeometry.cpp) ---------------------------------------------------
     // Every pair height first, for the page as it is oriented.
     struct PageGeometry {

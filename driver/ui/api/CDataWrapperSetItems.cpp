@@ -289,3 +289,52 @@ std::int32_t CDataWrapperForYot::SetUserPaperSize(const std::int32_t size[2]) {
 }
 
 }  // namespace kv::driverui
+
+namespace kv::driverui {
+
+// Defaults for a duplex mode ----------------------------------------------------------------------
+
+std::int32_t CDataWrapperForYot::ChooseSourceForMode(std::int32_t mode, std::int32_t& binId, std::int32_t preferred) {
+    if (!m_pData) return YOTERROR_NOTREADY;
+    if (mode != 1 && mode != 2) return YOTERROR_INVALIDARG;
+    CData& e = *m_pData;
+    // The candidates: no source flagged 0x1000, in mode 1 no roll, without the source filter none
+    // of the hidden sources (0x8000).
+    const bool filterOff = e.IsShowAllSources() == 0;
+    std::vector<std::int32_t> candidates;
+    for (std::uint16_t s = 0; s < e.SourceCount(); ++s) {
+        if (e.TestSourceCaps2(s, 0x1000)) continue;
+        if (mode == 1 && e.TestSourceCaps(s, 0x40000 | 0x400000)) continue;
+        if (filterOff && e.TestSourceCaps(s, 0x8000)) continue;
+        std::int32_t id = 0;
+        if (e.GetSourceId(s, &id)) candidates.push_back(id);
+    }
+    if (candidates.empty()) return YOTERROR_PRINTER;
+    auto isCandidate = [&](std::int32_t id) { return std::find(candidates.begin(), candidates.end(), id) != candidates.end(); };
+    std::int32_t answer = isCandidate(preferred) ? preferred : candidates.front();
+    // Mode 2 wants a roll: a sheet source gives way to its compatible roll when that qualifies.
+    if (mode == 2) {
+        std::int32_t flags = 0, alternative = -1;
+        if (GetSourceFlags(answer, flags, alternative) == 0 && !(flags & (4 | 8)) && alternative != -1 &&
+            isCandidate(alternative))
+            answer = alternative;
+    }
+    binId = answer;
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t CDataWrapperForYot::ChooseMediaForMode(std::int32_t mode, std::int32_t& mediaId, std::uint8_t& tableByte) {
+    if (!m_pData) return YOTERROR_NOTREADY;
+    if (mode != 1 && mode != 2) return YOTERROR_INVALIDARG;
+    CData& e = *m_pData;
+    const std::uint32_t id = e.GetDuplexDefaultMediaId(mode);
+    if (!e.IsMediaListId(id)) return YOTERROR_INVALIDARG;
+    const std::uint16_t index = e.FindMediaListIndex(id);
+    std::uint32_t byte = 0;
+    if (!e.GetMediaTypeByte2C(&index, &byte)) return YOTERROR_PRINTER;
+    mediaId = static_cast<std::int32_t>(id);
+    tableByte = static_cast<std::uint8_t>(byte);
+    return YOTERROR_NOERROR;
+}
+
+}  // namespace kv::driverui

@@ -354,5 +354,27 @@ TEST_F(Choices, UserDefinedSizeWithinTheSourcesLimits) {
     EXPECT_EQ(D().dwUserPaperHeight, 50000u);
 }
 
+TEST_F(Choices, DefaultsForADuplexMode) {
+    Bind();
+    std::int32_t media = -1;
+    std::uint8_t byte = 0xEE;
+    // The data set marks no media for either mode: 5.
+    EXPECT_EQ(w_.ChooseMediaForMode(1, media, byte), YOTERROR_INVALIDARG);
+    EXPECT_EQ(w_.ChooseMediaForMode(3, media, byte), YOTERROR_INVALIDARG);
+    EXPECT_EQ(media, -1);
+    // Sources: mode 1 takes no roll; the preferred source when it qualifies.
+    std::int32_t bin = -1;
+    ASSERT_EQ(w_.ChooseSourceForMode(1, bin, 257), 0);
+    EXPECT_EQ(bin, 4);
+    ASSERT_EQ(w_.ChooseSourceForMode(2, bin, 257), 0);
+    EXPECT_EQ(bin, 257);
+    // Mode 2 from the sheet source: its compatible roll when it has one.
+    std::int32_t flags = 0, alternative = -1;
+    ASSERT_EQ(w_.GetSourceFlags(4, flags, alternative), 0);
+    ASSERT_EQ(w_.ChooseSourceForMode(2, bin, 4), 0);
+    EXPECT_EQ(bin, alternative == 257 ? 257 : 4);
+    EXPECT_EQ(w_.ChooseSourceForMode(0, bin, 4), YOTERROR_INVALIDARG);
+}
+
 }  // namespace
 }  // namespace kv::driverui::test
