@@ -20,6 +20,7 @@ public:
     int m_nApplied = 0;  // 1 once a screen reported a change
 
 protected:
+    void OnBnClickedFirmwareUpdate();
     void OnBnClickedSpoolFolder();
     void OnBnClickedUpdatePaperInformation();
     void OnBnClickedOk();

@@ -122,5 +122,19 @@ SPOOL_FOLDER = {
     ],
 }
 
+FIRMWARE_UPDATE = {
+    'id': 165,
+    'name': 'IDD_FIRMWARE_UPDATE',
+    'caption': 'Firmware Update [M9100]',
+    'size': (230, 100),
+    'style': 'screen',
+    'controls': [
+        ('label', 1227, 'Connect all of the printers you want to use, and then turn on the power.\nClick [Update] when ready.',
+         12, 12, 206, 36),
+        ('button', 1001, 'Update', 85, 54, 60, 16),
+        ('default', 1220, 'Back', 160, 78, 60, 16),
+    ],
+}
+
 PRINTER_DIALOGS = [PAPER_SETTINGS, HISTORY_MENU, OPERATION_HISTORY, PARTS_HISTORY, PRINTER_MANAGEMENT,
-                   UPDATE_PAPER_INFORMATION, SPOOL_FOLDER]
+                   UPDATE_PAPER_INFORMATION, SPOOL_FOLDER, FIRMWARE_UPDATE]
