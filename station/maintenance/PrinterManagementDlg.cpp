@@ -1,7 +1,9 @@
 #include "station/maintenance/PrinterManagementDlg.h"
 
 #include "station/common/ZULLog.h"
+#include "station/maintenance/FirmDlg.h"
 #include "station/maintenance/MainteUtil.h"
+#include "station/maintenance/SpoolFolderDlg.h"
 #include "station/maintenance/UpdateMediaInfoDlg.h"
 #include "station/maintenance/WrenmoorApp.h"
 #include "station/stationutil/ZULFirmUpdate.h"
@@ -20,10 +22,25 @@ CString LoadText(UINT id)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPrinterManagementDlg, CZULBaseDlg)
+    ON_BN_CLICKED(1025, &CPrinterManagementDlg::OnBnClickedFirmwareUpdate)
+    ON_BN_CLICKED(1026, &CPrinterManagementDlg::OnBnClickedSpoolFolder)
     ON_BN_CLICKED(1279, &CPrinterManagementDlg::OnBnClickedUpdatePaperInformation)
     ON_BN_CLICKED(1219, &CPrinterManagementDlg::OnBnClickedOk)
     ON_MESSAGE(WM_FINISH_FIRMUPDATE, &CPrinterManagementDlg::OnFinishFirmUpdate)
 END_MESSAGE_MAP()
+
+void CPrinterManagementDlg::OnBnClickedFirmwareUpdate()
+{
+    CFirmDlg dlg;
+    dlg.DoModal();
+}
+
+void CPrinterManagementDlg::OnBnClickedSpoolFolder()
+{
+    CSpoolFolderDlg dlg;
+    dlg.DoModal();
+    m_nApplied |= dlg.m_nApplied;
+}
 
 void CPrinterManagementDlg::OnBnClickedUpdatePaperInformation()
 {

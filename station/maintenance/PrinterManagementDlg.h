@@ -20,6 +20,8 @@ public:
     int m_nApplied = 0;  // 1 once a screen reported a change
 
 protected:
+    void OnBnClickedFirmwareUpdate();
+    void OnBnClickedSpoolFolder();
     void OnBnClickedUpdatePaperInformation();
     void OnBnClickedOk();
     void OnCancel() override { OnBnClickedOk(); }

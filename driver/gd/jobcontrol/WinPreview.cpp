@@ -1,6 +1,7 @@
 #include "driver/gd/jobcontrol/WinPreview.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
@@ -495,6 +496,194 @@ std::int32_t JcPreviewWatermarkIO(JCPHandle* handle, int write, std::uint8_t* re
         if (!ok) return 0;
         if (!write) return 1;   // the first page only
     }
+    return 1;
+}
+
+namespace {
+
+constexpr std::uint32_t kOutputSecondSide = 0x800000, kOutputTurnBack = 0x40000000, kOutputKeepGap = 0x4000,
+                        kOutputGapAlways = 0x1000000;
+constexpr std::uint32_t kSettingRenumberPages = 0x800000;
+constexpr std::size_t kBlockAltFeedDir = 2156, kBlockAltGap = 2158;
+
+std::int16_t Turn(std::int16_t o) { return o == 1 ? 2 : 1; }
+
+// JCPSetBindingShift: the page's binding shift from its recorded number.
+void SetBindingShift(const JCJobBlock& b, std::uint8_t* header)
+{
+    if (!(b.m_wLayoutFlags & kLayoutRollTurn) || ((b.m_wLayoutFlags & kLayoutSeveral) && b.m_wLayoutKind == 2)) return;
+    const std::int32_t page = At<std::int32_t>(header, kHeaderPageNumber);
+    const std::int32_t n = page > 0 ? page - 1 : 0;
+    const int bit13 = (b.m_wLayoutFlags >> 13) & 1, odd = n & 1;
+    const bool plus = (b.m_wFeedDir == 0 && odd == bit13) || (b.m_wFeedDir == 1 && !odd) || (b.m_wFeedDir == 2 && odd != bit13);
+    std::int32_t shift = plus ? b.m_wPageGap : -b.m_wPageGap;
+    if ((b.m_wLayoutFlags & 0x1) && !(b.m_wLayoutFlags & 0x2)) shift = 0;
+    Put(header, kHeaderFeedShift, shift);
+}
+
+// JCPReviseBinding: this job's feed direction, gap and second-side flag after the previous job.
+void ReviseBinding(JCJobBlock& job, const JCJobBlock& previous, std::int32_t page)
+{
+    const std::int16_t o = job.m_wOrientation, e = previous.m_wOrientation;
+    const std::uint32_t prevOut = previous.m_dwOutputFlags;
+    if (!(previous.m_wLayoutFlags & kLayoutRollTurn) || o == e) return;
+    const std::int16_t c = previous.m_wFeedDir;
+    if (c == 1) {
+        if (job.m_wFeedDir != 2) {
+            const bool two = previous.m_wLayoutKind == 1 && !(prevOut & kOutputSecondSide) && e == 1 && o == 2 &&
+                             (!(prevOut & kOutputTurnBack) || page % 2 == 0);
+            job.m_wFeedDir = two ? 2 : 0;
+        }
+        if ((prevOut & kOutputKeepGap) && (prevOut & kOutputGapAlways)) job.m_wPageGap = previous.m_wPageGap;
+    } else {
+        job.m_wFeedDir = 1;
+        if ((prevOut & kOutputKeepGap) && ((c == 2 && (e == 1 || e == 2)) || (prevOut & kOutputGapAlways)))
+            job.m_wPageGap = previous.m_wPageGap;
+    }
+    const std::int16_t d = job.m_wFeedDir;
+    std::int16_t oo = o, ee = e;
+    if (previous.m_wLayoutKind == 1) oo = Turn(oo), ee = Turn(ee);
+    bool set = false;
+    if (!(prevOut & kOutputSecondSide)) {
+        if (prevOut & kOutputTurnBack) set = (c == 2 && d == 1) || (c == 1 && d == 2);
+        else if (ee == 1) set = (c == 0 && oo == 2 && d == 1) || (c == 1 && oo == 2 && d == 2);
+        else if (ee == 2) set = (c == 1 && oo == 1 && d == 0) || (c == 2 && oo == 1 && d == 1);
+    }
+    if (set) job.m_dwOutputFlags |= kOutputSecondSide;
+    else job.m_dwOutputFlags &= ~kOutputSecondSide;
+}
+
+// The job block of a job-data file in the page folder, and writing its binding fields back.
+bool ReadJobDataBlock(const JCPHandle& handle, const std::u16string& name, JCJobBlock* block)
+{
+    if (!JcIsBareFileName(name)) return false;
+    std::vector<std::uint8_t> data;
+    if (!ReadWhole(handle.m_szPageFolder + std::wstring(name.begin(), name.end()), &data) ||
+        data.size() < kJobDataDevmodeAt)
+        return false;
+    std::memcpy(block, data.data() + kJobDataBlockAt, sizeof *block);
+    return true;
+}
+
+bool WriteJobDataBinding(const JCPHandle& handle, const std::u16string& name, const JCJobBlock& block)
+{
+    const std::wstring path = handle.m_szPageFolder + std::wstring(name.begin(), name.end());
+    kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (!file) return false;
+    auto write = [&](std::size_t offset, const void* value, DWORD size) {
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(kJobDataBlockAt + offset);
+        DWORD written = 0;
+        return SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) &&
+               WriteFile(file.get(), value, size, &written, nullptr) && written == size;
+    };
+    return write(offsetof(JCJobBlock, m_wFeedDir), &block.m_wFeedDir, 2) &&
+           write(offsetof(JCJobBlock, m_wPageGap), &block.m_wPageGap, 2) &&
+           write(offsetof(JCJobBlock, m_dwOutputFlags), &block.m_dwOutputFlags, 4);
+}
+
+}  // namespace
+
+std::int32_t JcPreviewRevisePageAttribute(JCPHandle** handles, std::uint32_t count, std::uint32_t index,
+                                          std::uint32_t print)
+{
+    if (handles == nullptr || index >= count || handles[index] == nullptr || !handles[index]->m_pJob) return 0;
+    JCPHandle& changed = *handles[index];
+    const bool wasRevised = (changed.m_wRevise & 1) != 0;
+    changed.m_wRevise &= ~1u;
+    const JCJobBlock& cb = changed.m_pJob->m_block;
+    if (!wasRevised || count < 2 || !(cb.m_dwSettingFlags & kSettingRenumberPages) ||
+        ((cb.m_wLayoutFlags & kLayoutSeveral) && cb.m_wLayoutKind == 2))
+        return 1;
+    JCJobBlock* previous = nullptr;
+    bool turned = false;
+    for (std::uint32_t n = 0; n < count; ++n) {
+        JCPHandle* h = handles[n];
+        if (h == nullptr || !h->m_pJob) break;
+        JCJobBlock& job = h->m_pJob->m_block;
+        std::optional<std::vector<JcAnalysisEntryView>> entries;
+        {
+            std::lock_guard<std::mutex> hold(h->m_shared->fileLock);
+            entries = LockedEntries(*h->m_shared);
+        }
+        if (!entries) return 0;
+        bool revised = false;
+        for (const auto& e : *entries) {
+            if (e.name.empty()) continue;
+            std::lock_guard<std::mutex> hold(h->m_shared->fileLock);
+            bool failed = false;
+            const bool ok = WithHeader(*h, e.name, [&](std::uint8_t* header) {
+                if (n > index) Put(header, kHeaderPageNumber, At<std::int32_t>(header, kHeaderPageNumber) + (print ? 1 : -1));
+                if (!(At<std::uint32_t>(header, kHeaderPrintMask) & 1)) return true;
+                if (!revised) {
+                    const std::int16_t keptFeed = job.m_wFeedDir, keptGap = job.m_wPageGap;
+                    const std::uint32_t keptOut = job.m_dwOutputFlags;
+                    std::memcpy(&job.m_wFeedDir, reinterpret_cast<const std::uint8_t*>(&job) + kBlockAltFeedDir, 2);
+                    std::memcpy(&job.m_wPageGap, reinterpret_cast<const std::uint8_t*>(&job) + kBlockAltGap, 2);
+                    job.m_dwOutputFlags &= ~kOutputSecondSide;
+                    JCJobBlock recorded{};
+                    const std::u16string dataName = JcHeaderJobDataName(header);
+                    if (!ReadJobDataBlock(*h, dataName, &recorded)) {
+                        failed = true;
+                        return false;
+                    }
+                    const std::int16_t ownOrientation = job.m_wOrientation;
+                    const std::int16_t prevOrientation = previous ? previous->m_wOrientation : 0;
+                    if (turned && previous) previous->m_wOrientation = Turn(previous->m_wOrientation);
+                    const bool replaced = job.m_wOrientation != recorded.m_wOrientation;
+                    if (replaced) job.m_wOrientation = recorded.m_wOrientation;
+                    if (previous) ReviseBinding(job, *previous, At<std::int32_t>(header, kHeaderPageNumber));
+                    if (previous) previous->m_wOrientation = prevOrientation;
+                    job.m_wOrientation = ownOrientation;
+                    turned = replaced;
+                    if ((job.m_wFeedDir != keptFeed || job.m_wPageGap != keptGap || job.m_dwOutputFlags != keptOut) &&
+                        !WriteJobDataBinding(*h, dataName, job)) {
+                        failed = true;
+                        return false;
+                    }
+                    revised = true;
+                }
+                SetBindingShift(job, header);
+                return true;
+            });
+            if (!ok || failed) return 0;
+        }
+        if (revised) previous = &job;
+    }
+    return 1;
+}
+
+std::int32_t JcPreviewGetPageData2(JCPHandle* handle, std::int32_t page, std::uint8_t* data, std::uint8_t* gap)
+{
+    if (handle == nullptr || !handle->m_pJob || data == nullptr) return 0;
+    CJobCon& job = *handle->m_pJob;
+    JcPageDataInput in;
+    in.page = page;
+    in.pagesPerSheet = std::max<std::uint32_t>(handle->m_nPagesPerSheet, 1);
+    in.orientation = handle->m_nOrientation ? handle->m_nOrientation : 1;
+    std::copy(handle->m_rcMargins, handle->m_rcMargins + 4, in.margins);
+    in.pageLength = handle->m_nPageLength;
+    in.recordedPage = page;
+    {
+        std::lock_guard<std::mutex> hold(handle->m_shared->fileLock);
+        const auto entries = LockedEntries(*handle->m_shared);
+        if (!entries) return 0;
+        in.tile = TileIndex(*entries, job.m_nPosterTiles, page);
+        std::size_t cell = 0;
+        for (const auto& e : *entries) {
+            if (e.page != page) continue;
+            if (cell < 4) in.blankCell[cell++] = e.blank;
+            // JCPGetPageSide's recorded number: that of the last entry's page file.
+            if ((job.m_block.m_dwSettingFlags & kSettingRenumberPages) && !e.name.empty())
+                WithHeader(*handle, e.name, [&](std::uint8_t* h) {
+                    in.recordedPage = At<std::int32_t>(h, kHeaderPageNumber);
+                    return false;
+                });
+        }
+    }
+    std::lock_guard<std::mutex> geometry(handle->m_shared->geometryLock);
+    JcPreviewPageData(&job, in, data, gap);
     return 1;
 }
 

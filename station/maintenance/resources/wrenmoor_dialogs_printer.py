@@ -104,5 +104,37 @@ UPDATE_PAPER_INFORMATION = {
     ],
 }
 
+SPOOL_FOLDER = {
+    'id': 179,
+    'name': 'IDD_SPOOL_FOLDER',
+    'caption': 'Spool Folder Settings [M9500]',
+    'size': (275, 207),
+    'style': 'screen',
+    'controls': [
+        ('label', 1267, 'Spool Folder', 12, 12, 200, 8),
+        ('edit_readonly', 1012, '', 12, 24, 190, 12),
+        ('button', 1280, 'Select Folder', 206, 22, 60, 16),
+        ('label', 1268, 'Print Data Temporary Storage Folder', 12, 50, 200, 8),
+        ('edit_readonly', 1013, '', 12, 62, 190, 12),
+        ('button', 1283, 'Select Folder', 206, 60, 60, 16),
+        ('button', 1281, 'Set', 140, 183, 60, 16),
+        ('default', 1282, 'Back', 206, 183, 60, 16),
+    ],
+}
+
+FIRMWARE_UPDATE = {
+    'id': 165,
+    'name': 'IDD_FIRMWARE_UPDATE',
+    'caption': 'Firmware Update [M9100]',
+    'size': (230, 100),
+    'style': 'screen',
+    'controls': [
+        ('label', 1227, 'Connect all of the printers you want to use, and then turn on the power.\nClick [Update] when ready.',
+         12, 12, 206, 36),
+        ('button', 1001, 'Update', 85, 54, 60, 16),
+        ('default', 1220, 'Back', 160, 78, 60, 16),
+    ],
+}
+
 PRINTER_DIALOGS = [PAPER_SETTINGS, HISTORY_MENU, OPERATION_HISTORY, PARTS_HISTORY, PRINTER_MANAGEMENT,
-                   UPDATE_PAPER_INFORMATION]
+                   UPDATE_PAPER_INFORMATION, SPOOL_FOLDER, FIRMWARE_UPDATE]

@@ -44,9 +44,10 @@ struct PageFolder {
     }
     // A page file naming the job-data file, with page number `number` and `records` bytes of records.
     std::wstring Page(const std::string& name, std::int32_t number, const std::u16string& jobData = u"job.dat",
-                      std::size_t records = 8)
+                      std::size_t records = 8, std::uint32_t printMask = 0)
     {
         std::vector<std::uint8_t> page(748 + records, 0);
+        std::memcpy(page.data() + 96, &printMask, 4);
         std::memcpy(page.data() + 652, jobData.data(), 2 * std::min<std::size_t>(jobData.size(), 31));
         std::memcpy(page.data() + 716, &number, 4);
         const std::uint32_t devmode = 228;
@@ -318,6 +319,74 @@ TEST(PreviewHandle, TheUiModulesJobDataAndPrintMarks)
         << "the job data is read once";
     JcPreviewFree(h);
     SetEnvironmentVariableW(L"KV_DRIVERUI_CONTROL", nullptr);
+}
+
+TEST(PreviewHandle, RevisingTheBindingOfTheDocumentsBehindAChangedPage)
+{
+    PageFolder folder;
+    auto put16 = [](JCJobBlock& b, std::size_t at, std::int16_t v) { std::memcpy(reinterpret_cast<std::uint8_t*>(&b) + at, &v, 2); };
+    JCJobBlock a{}, b{};
+    for (JCJobBlock* j : {&a, &b}) {
+        j->m_wLayoutFlags = kLayoutRollTurn;
+        j->m_dwSettingFlags = 0x800000;
+        j->m_wFeedDir = 1;
+    }
+    a.m_wOrientation = 1, a.m_wPageGap = 5;
+    put16(a, 2156, 1), put16(a, 2158, 5);   // the alternative feed direction and gap
+    b.m_wOrientation = 2, b.m_wPageGap = 6;
+    put16(b, 2156, 0), put16(b, 2158, 6);
+    folder.JobData("a.dat", a);
+    folder.JobData("b.dat", b);
+    JCPHandle* ha = JcPreviewInit(nullptr);
+    JCPHandle* hb = JcPreviewInit(nullptr);
+    ASSERT_TRUE(ha && hb);
+    ASSERT_EQ(JcPreviewAnalyzePage(ha, folder.Page("a.spl", 1, u"a.dat", 8, 1).c_str()), 1);
+    ASSERT_EQ(JcPreviewAnalyzePage(hb, folder.Page("b.spl", 1, u"b.dat", 8, 1).c_str()), 1);
+    JCPHandle* both[2] = {ha, hb};
+    EXPECT_EQ(JcPreviewRevisePageAttribute(both, 2, 0, 1), 1) << "nothing to revise: the flag is clear";
+    EXPECT_EQ(HeaderU32(folder.dir / "b.spl", 716), 1u);
+    EXPECT_EQ(JcPreviewRevisePageAttribute(both, 2, 2, 1), 0) << "index past the count";
+    ha->m_wRevise |= 1;   // a page of the first document was switched on
+    ASSERT_EQ(JcPreviewRevisePageAttribute(both, 2, 0, 1), 1);
+    EXPECT_EQ(ha->m_wRevise & 1, 0);
+    EXPECT_EQ(HeaderU32(folder.dir / "a.spl", 716), 1u) << "the changed document keeps its numbers";
+    EXPECT_EQ(HeaderU32(folder.dir / "b.spl", 716), 2u) << "the document behind moves up";
+    EXPECT_EQ(static_cast<std::int32_t>(HeaderU32(folder.dir / "a.spl", 740)), 5) << "feed 1, page 1: the gap";
+    EXPECT_EQ(static_cast<std::int32_t>(HeaderU32(folder.dir / "b.spl", 740)), -6) << "feed 0 after the revision, page 2";
+    // The revised feed direction of the second document reaches its job-data file.
+    std::ifstream in(folder.dir / "b.dat", std::ios::binary);
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), {});
+    std::int16_t feed = -1;
+    std::memcpy(&feed, data.data() + 32 + 1288, 2);
+    EXPECT_EQ(feed, 0);
+    EXPECT_EQ(hb->m_pJob->m_block.m_wFeedDir, 0);
+    JcPreviewFree(ha);
+    JcPreviewFree(hb);
+}
+
+TEST(PreviewHandle, PageDataOfTheAnalysedSheetsThroughTheExports)
+{
+    PageFolder folder;
+    JCJobBlock block{};
+    block.m_wOrientation = 1;
+    block.m_nPrintWidth = block.m_nPageWidth = 300;
+    block.m_nPrintHeight = block.m_nPageHeight = 400;
+    block.m_wResX = block.m_wResY = 360;
+    folder.JobData("job.dat", block);
+    JCPHandle* h = JcPreviewInit(nullptr);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(JcPreviewAnalyzePage(h, folder.Page("p1.spl", 1).c_str()), 1);
+    ASSERT_EQ(JcPreviewAnalyzePage(h, L""), 1);
+    std::uint8_t data[176], gap[40];
+    ASSERT_EQ(JcPreviewGetPageData2(h, 1, data, gap), 1);
+    std::int32_t v[4];
+    std::memcpy(v, data, 8);
+    EXPECT_EQ(v[0], 300);
+    EXPECT_EQ(v[1], 400);
+    std::memcpy(v, data + 88, 16);
+    EXPECT_EQ(v[2] - v[0], 300) << "page 1's drawing, its first entry not blank";
+    EXPECT_EQ(JcPreviewGetPageData2(nullptr, 1, data, gap), 0);
+    JcPreviewFree(h);
 }
 
 }  // namespace
