@@ -8,6 +8,7 @@
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/OperationConditionDlgs.h"
 #include "station/maintenance/PaperSettingDlg.h"
+#include "station/maintenance/PrinterManagementDlg.h"
 #include "station/maintenance/WrenmoorApp.h"
 #include "station/sdk/AshgroveApi.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
@@ -258,7 +259,11 @@ void CWrenmoorDlg::OnBnClickedPrinterManagement()
         ShowMessageBox(this, 544, 204, MB_OK);
         return;
     }
-    // The printer-management menu opens here; until it exists the printers are released again.
+    CPrinterManagementDlg dlg;
+    dlg.m_nMeasureUnit = m_nMeasureUnit;
+    dlg.m_nLCID = m_nLCID;
+    dlg.m_pPrinterList = &m_PrinterList;
+    dlg.DoModal();
     UnlockAllPrinter();
 }
 

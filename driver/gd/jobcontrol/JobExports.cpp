@@ -113,4 +113,81 @@ DWORD JC_CALL JCPAnalyzePage(void* handle, const wchar_t* path)
     }
 }
 
+// The one entry of 11, 24, 26 and 27: any arguments, nothing done. The caller cleans the stack
+// (its arguments are not known here).
+DWORD __cdecl JCService() { return 1; }
+
+DWORD JC_CALL JCPGetObjectList(void*, void*, DWORD* count)
+{
+    if (count != nullptr) *count = 1;
+    return 1;
+}
+
+DWORD JC_CALL JCPGetWatermark(void* handle, std::uint8_t* record)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewWatermarkIO(static_cast<JCPHandle*>(handle), 0, record));
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPSetWatermark(void* handle, std::uint8_t* record)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewWatermarkIO(static_cast<JCPHandle*>(handle), 1, record));
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPGetPagePrint(void* handle, std::int32_t page, DWORD* print)
+{
+    try {
+        std::uint32_t value = print ? *print : 0;
+        const std::int32_t r = JcPreviewGetPagePrint(static_cast<JCPHandle*>(handle), page, &value);
+        if (print) *print = value;
+        return static_cast<DWORD>(r);
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPSetPagePrint(void* handle, std::int32_t page, DWORD print)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewSetPagePrint(static_cast<JCPHandle*>(handle), page, print));
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPRevisePageAttribute(void** handles, DWORD count, DWORD index, DWORD, DWORD print)
+{
+    try {
+        return static_cast<DWORD>(
+            JcPreviewRevisePageAttribute(reinterpret_cast<JCPHandle**>(handles), count, index, print));
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPGetPageData(void* handle, std::int32_t page, std::uint8_t* data)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewGetPageData2(static_cast<JCPHandle*>(handle), page, data, nullptr));
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPGetPageData2(void* handle, std::int32_t page, std::uint8_t* data, std::uint8_t* gap)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewGetPageData2(static_cast<JCPHandle*>(handle), page, data, gap));
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // extern "C"

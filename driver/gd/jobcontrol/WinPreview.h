@@ -56,5 +56,27 @@ std::int32_t JcPreviewAnalyzePage(JCPHandle* handle, const wchar_t* path);
 // The analysis file's bytes as they stand (under the file lock).
 std::vector<std::uint8_t> JcPreviewAnalysisBytes(JCPHandle* handle);
 
+// Page attributes in the headers of the page files the analysis file names.
+// The tile index of page number `page`: 0 for a page's first tile, up to the tile count - 1.
+std::uint32_t JcPreviewTileIndex(JCPHandle* handle, std::int32_t page);
+// Bit k (the tile) of the print mask of the page's file into `print`; 1, or 0 when a page file
+// cannot be opened (no entry: 1 and `print` unchanged).
+std::int32_t JcPreviewGetPagePrint(JCPHandle* handle, std::int32_t page, std::uint32_t* print);
+// Sets or clears that bit; with the renumbering setting (0x800000) a change renumbers the pages
+// from `page` on and marks the handle for revision. 1, or 0 when a page failed.
+std::int32_t JcPreviewSetPagePrint(JCPHandle* handle, std::int32_t page, std::uint32_t print);
+// The watermark record (546 bytes): read from the first page, or written into every page; 1 or 0.
+constexpr std::size_t kPreviewWatermarkRecord = 546;
+std::int32_t JcPreviewWatermarkIO(JCPHandle* handle, int write, std::uint8_t* record);
+// JCPGetPageData2: the sheet geometry of page number `page` (176 bytes) and, when `gap` is given,
+// its gap record (40 bytes), read under the geometry lock; 1, or 0 when the analysis file cannot
+// be read.
+std::int32_t JcPreviewGetPageData2(JCPHandle* handle, std::int32_t page, std::uint8_t* data, std::uint8_t* gap);
+// JCPRevisePageAttribute: after a page of the document at `index` was switched on or off (print),
+// the pages of the documents behind it are renumbered and each document's binding (feed direction,
+// gap, the second-side output flag) is revised against the document before it; 1 or 0.
+std::int32_t JcPreviewRevisePageAttribute(JCPHandle** handles, std::uint32_t count, std::uint32_t index,
+                                          std::uint32_t print);
+
 }  // namespace kv::jobcontrol
 #endif

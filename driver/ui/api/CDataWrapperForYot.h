@@ -93,6 +93,41 @@ public:
     // Kind 6: sub-kind 1 the driver version, 2 the disk revision of the driver-information file.
     std::int32_t GetVersionString(std::int32_t kind, std::int32_t subKind, Text& text);
 
+    // User-defined papers (CDataWrapperStrings.cpp) -------------------------------------------------
+    // Registers a named user paper (length, width in 0.1 mm; the width snapped to the model's list
+    // of user widths) in the user-settings file; code: its paper code (-1 on failure). 5 no name,
+    // 18 the name is a standard paper's or (without replace) a user paper's, 15 the list is full.
+    std::int32_t AddUserPaper(const Text& name, const std::int32_t size[2], bool replace, std::int32_t& code);
+    std::int32_t AddUserPaperA(const std::string& name, const std::int32_t size[2], bool replace, std::int32_t& code);
+    // Among the papers of item 20: with user, the first user paper of that name (its code);
+    // without, 18 when a model paper shows that name. 0 when nothing matches.
+    std::int32_t FindPaperByName(const Text& name, bool user, std::int32_t& code);
+
+    // The current source's user-size limits (width, length in 0.1 mm) when it can take a
+    // user-defined size, else zero; 10 when the model cannot give them.
+    std::int32_t GetUserPaperLimits(std::int32_t minimum[2], std::int32_t maximum[2]);
+    // Paper code 256 with a user-defined size (length, width in 0.1 mm) within those limits (else 5).
+    std::int32_t SetUserPaperSize(const std::int32_t size[2]);
+
+    // Defaults of an instance made for a duplex mode (1 or 2): the source (the preferred one when
+    // it qualifies) and the media with its byte of the model's media list; other modes 5.
+    std::int32_t ChooseSourceForMode(std::int32_t mode, std::int32_t& binId, std::int32_t preferred);
+    std::int32_t ChooseMediaForMode(std::int32_t mode, std::int32_t& mediaId, std::uint8_t& tableByte);
+
+    // Page geometry (CDataWrapperGeometry.cpp) ---------------------------------------------------
+    // Every pair height first, for the page as it is oriented.
+    struct PageGeometry {
+        std::int32_t physical[2];    // the whole page, pixels
+        std::int32_t printable[2];   // the printable area, pixels
+        std::int32_t logical[2];     // the application's pixels per inch
+        std::int32_t paper[2];       // the paper, pixels
+        std::int32_t resolution[2];  // the print's dots per inch
+        std::int32_t origin[2];      // the printable area's offset (asMargins: the far margins)
+        std::int32_t feed[2];        // the source's feed size, pixels
+        std::int32_t feedAdjust[2];
+    };
+    std::int32_t GetPageGeometry(bool asMargins, PageGeometry& g);
+
     // Quality scan (CDataWrapperQuality.cpp) ------------------------------------------------------
     // The extended quality number (1900 + the quality's name number, 2199, 2200, 2201) of the
     // last print-mode entry that fits the current settings and prints with that quality value;
@@ -116,6 +151,9 @@ private:
     // m_bScanExtended the extended number of the last entry printing with m_nScanTarget.
     std::int32_t ScanQualities(bool all);
     std::int32_t ApplyItem(std::int32_t item, std::int32_t value, std::int32_t extra);
+    // The source setter: the source, then what follows from it (layout decision, media, trim,
+    // roll options, duplex binding and paper flags).
+    std::int32_t SetSource(std::int32_t binId);
     std::int32_t BindCore(const void* devModeW, const void* devModeA, PrinterHandle hPrinter, bool resetToDefaults);
 
     IYotHost& m_host;

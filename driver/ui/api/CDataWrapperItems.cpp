@@ -339,8 +339,16 @@ std::int32_t CDataWrapperForYot::GetPaperSize(std::int32_t code, std::int32_t& w
         w = extent[0];
         h = extent[1];
     }
-    const std::int64_t cw = (w * 254 + perInch / 2) / perInch, ch = (h * 254 + perInch / 2) / perInch;
+    std::int64_t cw = (w * 254 + perInch / 2) / perInch, ch = (h * 254 + perInch / 2) / perInch;
     if (cw > INT32_MAX || ch > INT32_MAX || cw < INT32_MIN || ch < INT32_MIN) return YOTERROR_LIMIT;
+    // The current user-defined size within the current source's user-size limits.
+    if (flags & 0x800) {
+        std::int32_t lo[2] = {}, hi[2] = {};
+        if (GetUserPaperLimits(lo, hi) == 0 && lo[0] && lo[1] && hi[0] && hi[1]) {
+            cw = std::clamp<std::int64_t>(cw, lo[0], hi[0]);
+            ch = std::clamp<std::int64_t>(ch, lo[1], hi[1]);
+        }
+    }
     width = static_cast<std::int32_t>(cw);
     height = static_cast<std::int32_t>(ch);
     return YOTERROR_NOERROR;

@@ -172,3 +172,70 @@ std::int32_t CDataWrapperForYot::GetVersionString(std::int32_t kind, std::int32_
 }
 
 }  // namespace kv::driverui
+
+namespace kv::driverui {
+
+// User-defined papers -----------------------------------------------------------------------------
+
+std::int32_t CDataWrapperForYot::FindPaperByName(const Text& name, bool user, std::int32_t& code) {
+    return Guarded([&]() -> std::int32_t {
+        if (!m_pData) return YOTERROR_NOTREADY;
+        std::vector<std::int32_t> papers;
+        std::int32_t extra = 0;
+        std::int32_t rc = GetItemChoices(20, papers, extra, true);
+        if (rc != 0) return rc;
+        for (std::int32_t paper : papers) {
+            const bool isUser = (m_pData->GetPaperKindBits(paper) & 8) != 0;
+            if (isUser != user) continue;
+            Text shown;
+            if ((rc = GetItemString(2, paper, shown)) != 0) return rc;
+            if (shown != name) continue;
+            if (!user) return YOTERROR_EXISTS;
+            code = paper;
+            return YOTERROR_NOERROR;
+        }
+        return YOTERROR_NOERROR;
+    });
+}
+
+std::int32_t CDataWrapperForYot::AddUserPaper(const Text& name, const std::int32_t size[2], bool replace, std::int32_t& code) {
+    code = -1;
+    return Guarded([&]() -> std::int32_t {
+        if (!m_pData) return YOTERROR_NOTREADY;
+        if (name.empty() || !size) return YOTERROR_INVALIDARG;
+        // 2. Not the name of a standard paper.
+        std::int32_t found = -1;
+        std::int32_t rc = FindPaperByName(name, false, found);
+        if (rc != 0) return rc;
+        // 3. The width from the model's list of user widths.
+        std::int32_t width = size[1];
+        if (!m_pData->ChooseUserDefinedWidth(size[1], &width)) return YOTERROR_PRINTER;
+        // 4. and 5. The record, stored in the user-settings file.
+        modeldata::UserPaperRequest paper;
+        paper.name = name.substr(0, 64);
+        paper.unit = 1;
+        paper.width = static_cast<std::uint32_t>(width);
+        paper.height = static_cast<std::uint32_t>(size[0]);
+        switch (m_pData->AddUserPaper(paper, replace ? 1 : 0, false, 0)) {
+        case 0: return YOTERROR_PRINTER;
+        case 1: break;
+        case 2: return YOTERROR_EXISTS;
+        case 3: return YOTERROR_LISTCUT;
+        default: return YOTERROR_UNEXPECTED;
+        }
+        if ((rc = FindPaperByName(paper.name, true, found)) != 0) return rc;
+        if (found < 0) return YOTERROR_PRINTER;
+        code = found;
+        return YOTERROR_NOERROR;
+    });
+}
+
+std::int32_t CDataWrapperForYot::AddUserPaperA(const std::string& name, const std::int32_t size[2], bool replace,
+                                               std::int32_t& code) {
+    code = -1;
+    Text wide;
+    if (!AnsiToWideText(name, wide)) return YOTERROR_LIMIT;
+    return AddUserPaper(wide, size, replace, code);
+}
+
+}  // namespace kv::driverui

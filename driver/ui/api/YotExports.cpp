@@ -113,12 +113,11 @@ std::int32_t YOT_API YOT_SetDevModeW(YotHandle* handle, const void* devMode) {
     return Frame(handle, [&](YotInstance& i) { return i.SetDevModeW(devMode); });
 }
 
-// Operations this module does not offer yet: the frame's checks, then 11.
-std::int32_t YOT_API YOT_GetPrintingInfo(YotHandle* handle, void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_GetPrintingInfo(YotHandle* handle, void* info) {
+    return Frame(handle, [&](YotInstance& i) { return i.GetPrintingInfoA(static_cast<YotPrintingInfoA*>(info)); });
 }
-std::int32_t YOT_API YOT_GetPrintingInfoW(YotHandle* handle, void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_GetPrintingInfoW(YotHandle* handle, void* info) {
+    return Frame(handle, [&](YotInstance& i) { return i.GetPrintingInfoW(static_cast<YotPrintingInfoW*>(info)); });
 }
 std::int32_t YOT_API YOT_PrintDialog(YotHandle* handle, std::int32_t* result) {
     return Frame(handle, [&](YotInstance& i) { return i.PrintDialog(result); });

@@ -55,6 +55,10 @@ public:
     // caller's buffer holds 256 characters.
     std::int32_t GetStringW(char16_t* text, std::int32_t kind, std::int32_t value);
     std::int32_t GetStringA(char* text, std::int32_t kind, std::int32_t value);
+    // YOT_GetPrintingInfo(W): the page geometry and printing facts of the current settings
+    // (YotPrintingInfo.cpp). A failed fill leaves the fields filled so far (the wide form: zero).
+    std::int32_t GetPrintingInfoA(YotPrintingInfoA* out);
+    std::int32_t GetPrintingInfoW(YotPrintingInfoW* out);
     // YOT_ExtendedCommand: commands 0 to 5 with their fixed records (YotExtendedCommands.cpp).
     std::int32_t ExtendedCommand(std::int32_t command, std::int32_t recordSize, void* record);
     // The worker of an operation this instance does not offer: the frame's checks (version,
@@ -138,6 +142,7 @@ private:
     // values still selectable, marking a slot 2 that cannot be written or that the printer changed.
     std::int32_t ReapplyKeptValues(bool writeOnly);
     std::int32_t ItemText(std::int32_t kind, std::int32_t value, Text& text);
+    std::int32_t FillPrintingInfo(YotPrintingInfoA& r);
     std::int32_t TakeOverDevMode(bool ansi, const std::uint8_t* record, std::int32_t recordSize, bool atStartPage);
     bool IsValueDifferent(std::int32_t item, const YotItem& slot);
     std::int32_t GetRangeCore(YotRangeW& out);

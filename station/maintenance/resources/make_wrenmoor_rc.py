@@ -37,6 +37,7 @@ KINDS = {
     'group': 'GROUPBOX        "{text}", {id}, {x}, {y}, {w}, {h}',
     'value_right': 'RTEXT           "{text}", {id}, {x}, {y}, {w}, {h}, SS_NOPREFIX',
     'hidden_button': 'PUSHBUTTON      "{text}", {id}, {x}, {y}, {w}, {h}, NOT WS_VISIBLE',
+    'edit_readonly': 'EDITTEXT        {id}, {x}, {y}, {w}, {h}, ES_AUTOHSCROLL | ES_READONLY',
     'edit_number': 'EDITTEXT        {id}, {x}, {y}, {w}, {h}, ES_AUTOHSCROLL | ES_NUMBER',
     'spin': 'CONTROL         "", {id}, "msctls_updown32", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, {x}, {y}, {w}, {h}',
     'report': 'CONTROL         "", {id}, "SysListView32", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, {x}, {y}, {w}, {h}',

@@ -72,4 +72,69 @@ PARTS_HISTORY = {
     ],
 }
 
-PRINTER_DIALOGS = [PAPER_SETTINGS, HISTORY_MENU, OPERATION_HISTORY, PARTS_HISTORY]
+PRINTER_MANAGEMENT = {
+    'id': 167,
+    'name': 'IDD_PRINTER_MANAGEMENT',
+    'caption': 'Printer Management [M9000]',
+    'size': (230, 170),
+    'style': 'screen',
+    'controls': [
+        ('button', 1025, 'Firmware Update', 45, 10, 140, 16),
+        ('label', 1246, 'You need to restart the computer after performing the following operation.', 10, 34, 210, 18),
+        ('button', 1133, 'Register/Delete Printer', 45, 56, 140, 16),
+        ('button', 1024, 'Replace Printer', 45, 76, 140, 16),
+        ('button', 1026, 'Spool Folder Settings', 45, 96, 140, 16),
+        ('button', 1279, 'Update Paper Information', 45, 116, 140, 16),
+        ('default', 1219, 'Back', 160, 146, 60, 16),
+    ],
+}
+
+UPDATE_PAPER_INFORMATION = {
+    'id': 180,
+    'name': 'IDD_UPDATE_MEDIA_INFO',
+    'caption': 'Update Paper Information [M9400]',
+    'size': (275, 148),
+    'style': 'screen',
+    'controls': [
+        ('button', 1001, 'Select Paper Type File', 20, 20, 120, 16),
+        ('right', 1259, 'ID:', 150, 24, 20, 8),
+        ('value', 1261, '', 174, 24, 90, 8),
+        ('button', 1263, 'Execute', 20, 60, 120, 16),
+        ('default', 1265, 'Back', 205, 124, 60, 16),
+    ],
+}
+
+SPOOL_FOLDER = {
+    'id': 179,
+    'name': 'IDD_SPOOL_FOLDER',
+    'caption': 'Spool Folder Settings [M9500]',
+    'size': (275, 207),
+    'style': 'screen',
+    'controls': [
+        ('label', 1267, 'Spool Folder', 12, 12, 200, 8),
+        ('edit_readonly', 1012, '', 12, 24, 190, 12),
+        ('button', 1280, 'Select Folder', 206, 22, 60, 16),
+        ('label', 1268, 'Print Data Temporary Storage Folder', 12, 50, 200, 8),
+        ('edit_readonly', 1013, '', 12, 62, 190, 12),
+        ('button', 1283, 'Select Folder', 206, 60, 60, 16),
+        ('button', 1281, 'Set', 140, 183, 60, 16),
+        ('default', 1282, 'Back', 206, 183, 60, 16),
+    ],
+}
+
+FIRMWARE_UPDATE = {
+    'id': 165,
+    'name': 'IDD_FIRMWARE_UPDATE',
+    'caption': 'Firmware Update [M9100]',
+    'size': (230, 100),
+    'style': 'screen',
+    'controls': [
+        ('label', 1227, 'Connect all of the printers you want to use, and then turn on the power.\nClick [Update] when ready.',
+         12, 12, 206, 36),
+        ('button', 1001, 'Update', 85, 54, 60, 16),
+        ('default', 1220, 'Back', 160, 78, 60, 16),
+    ],
+}
+
+PRINTER_DIALOGS = [PAPER_SETTINGS, HISTORY_MENU, OPERATION_HISTORY, PARTS_HISTORY, PRINTER_MANAGEMENT,
+                   UPDATE_PAPER_INFORMATION, SPOOL_FOLDER, FIRMWARE_UPDATE]

@@ -5,6 +5,7 @@
 // and as an image record read, prepared and drawn through a drawing state over a quiet module;
 // two such records grouped by a correction set whose engine reads every row it is given and
 // writes every row it produces, with a red-eye module that reads the pieces it is handed.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,8 +106,8 @@ std::int32_t FSample(AcContext*, std::int32_t, const AcImage*, AcImage* page, st
                      std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t, std::int32_t)
 {
     // The corrected picture somewhat larger than the group.
-    page->width += page->width / 4;
-    page->height += page->height / 4;
+    page->width = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{page->width} * 5 / 4, 1 << 20));
+    page->height = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{page->height} * 5 / 4, 1 << 20));
     return g_sampleResult;
 }
 std::int32_t FCompute(AcContext*, std::int32_t, std::int32_t, const AcImage* d, const std::uint8_t* px, std::int32_t)

@@ -289,6 +289,21 @@ TEST_F(SheetSetSource, RollOptionsAndStateFlags) {
     EXPECT_EQ(w_.SetItemValue(27, 2, 0, false), YOTERROR_INVALIDARG);
 }
 
+TEST_F(SheetSetSource, ASourceChangeClearsTheRollOptionsAndKeepsAMediaItOffers) {
+    ASSERT_EQ(w_.SetItemValue(1, 257, 0, false), 0);
+    const std::uint32_t media = D().dmMediaType;
+    D().dwStateFlags472 = 1 | 2 | 4;
+    D().dwStateFlags468 |= 32 | 64 | 256;
+    D().wRollOption = 1;
+    ASSERT_EQ(w_.SetItemValue(1, 4, 0, false), 0);
+    EXPECT_EQ(D().dmDefaultSource, 4);
+    EXPECT_EQ(D().dwStateFlags472 & 7u, 4u);
+    EXPECT_EQ(D().dwStateFlags468 & (32u | 64u | 256u), 0u);
+    EXPECT_EQ(D().wRollOption, 0);
+    EXPECT_EQ(D().dmMediaType, media);  // every KV470 media is offered on both sources
+    EXPECT_EQ(D().wFavoriteState, 5);
+}
+
 TEST_F(Choices, SourceOptionItem15) {
     Bind();
     // The KV470's media let the option change: 2 sets, 1 clears bit 4, the mode word is reset.
@@ -313,6 +328,67 @@ TEST_F(Choices, SourceOptionItem15FixedBySource) {
     const std::vector<std::uint8_t> before = Bytes();
     EXPECT_EQ(w_.SetItemValue(15, 2, 0, false), 0);
     EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(Choices, UserDefinedSizeWithinTheSourcesLimits) {
+    Bind();
+    // The roll: 1016 .. 6096 wide, 1270 .. 180000 long (0.1 mm).
+    w_.Data()->SetDefaultSource(257);
+    std::int32_t lo[2] = {}, hi[2] = {};
+    ASSERT_EQ(w_.GetUserPaperLimits(lo, hi), 0);
+    EXPECT_EQ(lo[0], 1016);
+    EXPECT_EQ(lo[1], 1270);
+    EXPECT_EQ(hi[0], 6096);
+    EXPECT_EQ(hi[1], 180000);
+    // Outside the limits: 5, nothing changes.
+    const std::vector<std::uint8_t> before = Bytes();
+    for (auto [length, width] : std::initializer_list<std::pair<std::int32_t, std::int32_t>>{
+             {1269, 2000}, {3000, 1015}, {180001, 2000}, {3000, 6097}}) {
+        const std::int32_t size[2] = {length, width};
+        EXPECT_EQ(w_.SetUserPaperSize(size), YOTERROR_INVALIDARG) << length << " x " << width;
+    }
+    EXPECT_EQ(Bytes(), before);
+    // Within: paper 256 in 0.1 mm, in the public fields too.
+    const std::int32_t size[2] = {5940, 4200};
+    ASSERT_EQ(w_.SetUserPaperSize(size), 0);
+    EXPECT_EQ(D().dmPaperSize, 256);
+    EXPECT_EQ(D().wUserPaperUnit, 1);
+    EXPECT_EQ(D().dmPaperLength, 5940);
+    EXPECT_EQ(D().dmPaperWidth, 4200);
+    EXPECT_EQ(D().dwUserPaperHeight, 5940u);
+    EXPECT_TRUE(D().dmFields & kDmPaperLength);
+    std::int32_t width = 0, height = 0;
+    ASSERT_EQ(w_.GetPaperSize(-1, width, height), 0);
+    EXPECT_EQ(width, 4200);
+    EXPECT_EQ(height, 5940);
+    // A roll length past the public fields' range: they are left out, the user size keeps it.
+    const std::int32_t banner[2] = {50000, 6000};
+    ASSERT_EQ(w_.SetUserPaperSize(banner), 0);
+    EXPECT_EQ(D().dmPaperLength, 0);
+    EXPECT_FALSE(D().dmFields & kDmPaperLength);
+    EXPECT_EQ(D().dwUserPaperHeight, 50000u);
+}
+
+TEST_F(Choices, DefaultsForADuplexMode) {
+    Bind();
+    std::int32_t media = -1;
+    std::uint8_t byte = 0xEE;
+    // The data set marks no media for either mode: 5.
+    EXPECT_EQ(w_.ChooseMediaForMode(1, media, byte), YOTERROR_INVALIDARG);
+    EXPECT_EQ(w_.ChooseMediaForMode(3, media, byte), YOTERROR_INVALIDARG);
+    EXPECT_EQ(media, -1);
+    // Sources: mode 1 takes no roll; the preferred source when it qualifies.
+    std::int32_t bin = -1;
+    ASSERT_EQ(w_.ChooseSourceForMode(1, bin, 257), 0);
+    EXPECT_EQ(bin, 4);
+    ASSERT_EQ(w_.ChooseSourceForMode(2, bin, 257), 0);
+    EXPECT_EQ(bin, 257);
+    // Mode 2 from the sheet source: its compatible roll when it has one.
+    std::int32_t flags = 0, alternative = -1;
+    ASSERT_EQ(w_.GetSourceFlags(4, flags, alternative), 0);
+    ASSERT_EQ(w_.ChooseSourceForMode(2, bin, 4), 0);
+    EXPECT_EQ(bin, alternative == 257 ? 257 : 4);
+    EXPECT_EQ(w_.ChooseSourceForMode(0, bin, 4), YOTERROR_INVALIDARG);
 }
 
 }  // namespace

@@ -146,5 +146,79 @@ TEST_F(Strings, ThroughTheInstance) {
     EXPECT_EQ(unbound.GetStringW(text, 1, 257), YOTERROR_NOTREADY);
 }
 
+// User papers registered by name: the width snapped to the model's list of user widths (here
+// 3600 and 7200 of 1/360 inch: 254 and 508 mm), standard and existing names refused.
+class UserPapers : public Strings {
+protected:
+    void SetUp() override {
+        Strings::SetUp();
+        Text file;
+        ASSERT_TRUE(W().Data()->GetDriverInfoFilePath(file));
+        ASSERT_TRUE(host_.world.model.WriteProfileValue(file, u"ZULPaperInfo", u"UserDefineWidth", u"3600,7200"));
+    }
+    std::int32_t Add(const Text& name, std::int32_t length, std::int32_t width, bool replace, std::int32_t& code) {
+        const std::int32_t size[2] = {length, width};
+        return W().AddUserPaper(name, size, replace, code);
+    }
+    std::int32_t StoredWidth(std::int32_t code) {
+        CData& e = *W().Data();
+        std::uint32_t n = 0;
+        e.GetUserPaperCount(&n);
+        for (std::uint16_t i = 0; i < n; ++i) {
+            std::int32_t c = 0;
+            std::uint32_t extent[2] = {};
+            if (e.GetUserPaperCode(i, &c) && c == code && e.GetUserPaperExtentRaw(i, extent, sizeof extent)) return static_cast<std::int32_t>(extent[0]);
+        }
+        return -1;
+    }
+};
+
+TEST_F(UserPapers, RegisteredByName) {
+    std::int32_t code = 0;
+    ASSERT_EQ(Add(u"Banner", 9000, 3000, false, code), 0);
+    EXPECT_GE(code, 768);
+    EXPECT_EQ(StoredWidth(code), 5080);  // between the two widths: the larger
+    std::int32_t found = -1;
+    ASSERT_EQ(W().FindPaperByName(u"Banner", true, found), 0);
+    EXPECT_EQ(found, code);
+    // The same name again: 18 without replace; with replace the same code, a new size.
+    std::int32_t again = 0;
+    EXPECT_EQ(Add(u"Banner", 8000, 6000, false, again), YOTERROR_EXISTS);
+    EXPECT_EQ(again, -1);
+    ASSERT_EQ(Add(u"Banner", 8000, 9000, true, again), 0);
+    EXPECT_EQ(again, code);
+    EXPECT_EQ(StoredWidth(code), 5080);  // above the largest: the largest
+    ASSERT_EQ(Add(u"Narrow", 3000, 1500, false, again), 0);
+    EXPECT_EQ(StoredWidth(again), 2540);
+    // The ANSI form.
+    const std::int32_t size[2] = {4000, 2540};
+    ASSERT_EQ(W().AddUserPaperA("Postcard", size, false, again), 0);
+    ASSERT_EQ(W().FindPaperByName(u"Postcard", true, found), 0);
+    EXPECT_EQ(found, again);
+}
+
+TEST_F(UserPapers, RefusedNames) {
+    std::int32_t code = 0;
+    // A standard paper's name as the UI shows it, and no name at all.
+    EXPECT_EQ(Add(u"A4 210 x 297 mm", 2970, 2100, false, code), YOTERROR_EXISTS);
+    EXPECT_EQ(Add(u"", 2970, 2100, false, code), YOTERROR_INVALIDARG);
+    EXPECT_EQ(code, -1);
+    std::uint32_t n = 9;
+    W().Data()->GetUserPaperCount(&n);
+    EXPECT_EQ(n, 0u);
+}
+
+TEST_F(Strings, UserPaperNeedsTheListOfUserWidths) {
+    // The data set's driver-information file has no list of user widths: the width cannot be
+    // chosen, 10, and nothing is stored.
+    const std::int32_t size[2] = {9000, 3000};
+    std::int32_t code = 0;
+    EXPECT_EQ(W().AddUserPaper(u"Banner", size, false, code), YOTERROR_PRINTER);
+    EXPECT_EQ(code, -1);
+    std::uint32_t n = 9;
+    W().Data()->GetUserPaperCount(&n);
+    EXPECT_EQ(n, 0u);
+}
+
 }  // namespace
 }  // namespace kv::driverui::test
