@@ -3,6 +3,7 @@
 #include "station/common/ZULLog.h"
 #include "station/maintenance/FirmDlg.h"
 #include "station/maintenance/MainteUtil.h"
+#include "station/maintenance/PrinterReplaceDlgs.h"
 #include "station/maintenance/SpoolFolderDlg.h"
 #include "station/maintenance/UpdateMediaInfoDlg.h"
 #include "station/maintenance/WrenmoorApp.h"
@@ -23,6 +24,8 @@ CString LoadText(UINT id)
 
 BEGIN_MESSAGE_MAP(CPrinterManagementDlg, CZULBaseDlg)
     ON_BN_CLICKED(1025, &CPrinterManagementDlg::OnBnClickedFirmwareUpdate)
+    ON_BN_CLICKED(1133, &CPrinterManagementDlg::OnBnClickedRegisterDelete)
+    ON_BN_CLICKED(1024, &CPrinterManagementDlg::OnBnClickedReplace)
     ON_BN_CLICKED(1026, &CPrinterManagementDlg::OnBnClickedSpoolFolder)
     ON_BN_CLICKED(1279, &CPrinterManagementDlg::OnBnClickedUpdatePaperInformation)
     ON_BN_CLICKED(1219, &CPrinterManagementDlg::OnBnClickedOk)
@@ -33,6 +36,24 @@ void CPrinterManagementDlg::OnBnClickedFirmwareUpdate()
 {
     CFirmDlg dlg;
     dlg.DoModal();
+}
+
+void CPrinterManagementDlg::OnBnClickedRegisterDelete()
+{
+    CPrinterAddRemoveDlg dlg;
+    dlg.m_nParentApplied = m_nApplied;
+    dlg.DoModal();
+    m_nApplied |= dlg.m_nApplied;
+}
+
+void CPrinterManagementDlg::OnBnClickedReplace()
+{
+    CPrinterReplaceDlg dlg;
+    dlg.m_pPrinterList = m_pPrinterList;
+    dlg.m_nMeasureUnit = m_nMeasureUnit;
+    dlg.m_nLCID = m_nLCID;
+    dlg.DoModal();
+    m_nApplied |= dlg.m_nApplied;
 }
 
 void CPrinterManagementDlg::OnBnClickedSpoolFolder()

@@ -21,6 +21,8 @@ public:
 
 protected:
     void OnBnClickedFirmwareUpdate();
+    void OnBnClickedRegisterDelete();
+    void OnBnClickedReplace();
     void OnBnClickedSpoolFolder();
     void OnBnClickedUpdatePaperInformation();
     void OnBnClickedOk();

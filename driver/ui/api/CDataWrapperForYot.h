@@ -151,6 +151,9 @@ private:
     // m_bScanExtended the extended number of the last entry printing with m_nScanTarget.
     std::int32_t ScanQualities(bool all);
     std::int32_t ApplyItem(std::int32_t item, std::int32_t value, std::int32_t extra);
+    // The source setter: the source, then what follows from it (layout decision, media, trim,
+    // roll options, duplex binding and paper flags).
+    std::int32_t SetSource(std::int32_t binId);
     std::int32_t BindCore(const void* devModeW, const void* devModeA, PrinterHandle hPrinter, bool resetToDefaults);
 
     IYotHost& m_host;

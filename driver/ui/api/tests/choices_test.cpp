@@ -289,6 +289,21 @@ TEST_F(SheetSetSource, RollOptionsAndStateFlags) {
     EXPECT_EQ(w_.SetItemValue(27, 2, 0, false), YOTERROR_INVALIDARG);
 }
 
+TEST_F(SheetSetSource, ASourceChangeClearsTheRollOptionsAndKeepsAMediaItOffers) {
+    ASSERT_EQ(w_.SetItemValue(1, 257, 0, false), 0);
+    const std::uint32_t media = D().dmMediaType;
+    D().dwStateFlags472 = 1 | 2 | 4;
+    D().dwStateFlags468 |= 32 | 64 | 256;
+    D().wRollOption = 1;
+    ASSERT_EQ(w_.SetItemValue(1, 4, 0, false), 0);
+    EXPECT_EQ(D().dmDefaultSource, 4);
+    EXPECT_EQ(D().dwStateFlags472 & 7u, 4u);
+    EXPECT_EQ(D().dwStateFlags468 & (32u | 64u | 256u), 0u);
+    EXPECT_EQ(D().wRollOption, 0);
+    EXPECT_EQ(D().dmMediaType, media);  // every KV470 media is offered on both sources
+    EXPECT_EQ(D().wFavoriteState, 5);
+}
+
 TEST_F(Choices, SourceOptionItem15) {
     Bind();
     // The KV470's media let the option change: 2 sets, 1 clears bit 4, the mode word is reset.
