@@ -1,5 +1,6 @@
 #include "layers/platformemu/emu_clock.h"
 
+#include <cwchar>
 #include <vector>
 
 namespace kvpe {
@@ -16,7 +17,15 @@ uint64_t Ticks(const FILETIME& f) { return (static_cast<uint64_t>(f.dwHighDateTi
 
 SteppedClock& SteppedClock::Instance()
 {
-    static SteppedClock* clock = new SteppedClock();  // kept for the life of the process
+    static SteppedClock* clock = [] {
+        auto* c = new SteppedClock();  // kept for the life of the process
+        wchar_t mode[16] = {};
+        if (GetEnvironmentVariableW(L"KVPLATFORMEMU_CLOCK", mode, 16) > 0 && wcscmp(mode, L"free") == 0) {
+            c->m_free = true;
+            c->m_now = ::GetTickCount64();
+        }
+        return c;
+    }();
     return *clock;
 }
 
@@ -73,7 +82,7 @@ bool SteppedClock::Stepped()
 uint64_t SteppedClock::Now()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_stepped ? m_now : ::GetTickCount64();
+    return m_stepped || m_free ? m_now : ::GetTickCount64();
 }
 
 SteppedClock::Slot& SteppedClock::SlotOf(DWORD threadId)
@@ -108,6 +117,10 @@ void SteppedClock::Leave(Slot& s)
 void SteppedClock::Sleep(DWORD ms)
 {
     std::unique_lock<std::mutex> lock(m_lock);
+    if (m_free && !m_stepped && ms != INFINITE) {
+        m_now += ms;
+        return;
+    }
     if (!m_stepped || ms == 0) {
         lock.unlock();
         ::Sleep(ms);
@@ -126,6 +139,13 @@ void SteppedClock::Sleep(DWORD ms)
 DWORD SteppedClock::Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms)
 {
     std::unique_lock<std::mutex> lock(m_lock);
+    if (m_free && !m_stepped && ms != INFINITE) {
+        lock.unlock();
+        const DWORD r = ::WaitForMultipleObjects(count, handles, waitAll, 0);
+        lock.lock();
+        if (r == WAIT_TIMEOUT) m_now += ms;
+        return r;
+    }
     if (!m_stepped || ms == 0) {
         lock.unlock();
         return ::WaitForMultipleObjects(count, handles, waitAll, ms);
@@ -177,6 +197,13 @@ DWORD SteppedClock::Wait(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD
 BOOL SteppedClock::SleepCondition(PCONDITION_VARIABLE condition, PSRWLOCK srw, DWORD ms, ULONG flags)
 {
     std::unique_lock<std::mutex> lock(m_lock);
+    if (m_free && !m_stepped && ms != INFINITE) {
+        lock.unlock();
+        const BOOL woken = ::SleepConditionVariableSRW(condition, srw, 0, flags);
+        lock.lock();
+        if (!woken) m_now += ms;
+        return woken;
+    }
     if (!m_stepped || ms == 0) {
         lock.unlock();
         return ::SleepConditionVariableSRW(condition, srw, ms, flags);

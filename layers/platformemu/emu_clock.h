@@ -59,6 +59,9 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_stepped = false;
+    // Free form (a program started with KVPLATFORMEMU_CLOCK=free): every finite sleep and timed
+    // wait returns at once (a wait after one look at its objects) and moves the time forward.
+    bool m_free = false;
     uint64_t m_now = 0;
     std::map<DWORD, Slot> m_slots;
     bool m_wallSet = false;

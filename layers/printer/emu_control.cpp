@@ -209,6 +209,40 @@ int KvEmuGetTimers(const char* printer, int32_t* powerOffMinutes, int32_t* sleep
     }) ? 0 : -1;
 }
 
+int KvEmuSetPaperRemain(const char* printer, uint32_t m1, uint32_t m2, uint32_t m3, uint32_t m4)
+{
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        m.paperRemain[0] = m1 & 0xFF;
+        m.paperRemain[1] = m2 & 0xFF;
+        m.paperRemain[2] = m3 & 0xFFFF;
+        m.paperRemain[3] = m4 & 0xFFFF;
+    }) ? 0 : -1;
+}
+
+int KvEmuSetErrorHistory(const char* printer, uint32_t kind, uint32_t page, const char* text)
+{
+    if (!text || (kind == 0 && page != 0) || (kind == 1 && page > 3) || kind > 1) return -1;
+    if (std::strlen(text) > kv470emu::kHistoryText) return -1;
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        char* out = kind == 0 ? m.historyFatal : m.historyNormal[page];
+        std::snprintf(out, kv470emu::kHistoryText + 1, "%s", text);
+    }) ? 0 : -1;
+}
+
+int KvEmuSetCutter(const char* printer, const uint8_t* time7)
+{
+    if (!time7) return -1;
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) { std::memcpy(m.cutter, time7, 7); }) ? 0 : -1;
+}
+
+int KvEmuGetNvram(const char* printer, uint8_t* out, uint32_t capacity)
+{
+    if (!out || capacity < kv470emu::kNvramSize) return -1;
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        std::memcpy(out, m.nvram, kv470emu::kNvramSize);
+    }) ? 0 : -1;
+}
+
 int KvEmuSetPrinted(const char* printer, const char* jobName, uint16_t counter)
 {
     PrinterAccess p(printer);

@@ -152,6 +152,16 @@ int KvEmuSetDeviceIdFields(const char* printer, const char* fid, const char* rid
 // negative argument leaves that timer as it is).
 int KvEmuSetTimers(const char* printer, int32_t powerOffMinutes, int32_t sleepSeconds);
 int KvEmuGetTimers(const char* printer, int32_t* powerOffMinutes, int32_t* sleepSeconds);
+// The four values of the printer's paper-remain reply (m1, m2 one byte; m3, m4 16 bits).
+int KvEmuSetPaperRemain(const char* printer, uint32_t m1, uint32_t m2, uint32_t m3, uint32_t m4);
+// One error-history page as the printer sends it (kind 0 fatal, page 0; kind 1 normal, pages
+// 0-3): 16 hexadecimal digits per entry, at most 512 characters.
+int KvEmuSetErrorHistory(const char* printer, uint32_t kind, uint32_t page, const char* text);
+// The time of the last cutter-unit replacement as the printer sends it: year (most significant
+// byte first), month, day, hour, minute, second.
+int KvEmuSetCutter(const char* printer, const uint8_t* time7);
+// The 8192 bytes of the printer's NVRAM (capacity at least that).
+int KvEmuGetNvram(const char* printer, uint8_t* out, uint32_t capacity);
 // The printed job's name and counter as the status reports them.
 int KvEmuSetPrinted(const char* printer, const char* jobName, uint16_t counter);
 // The identity the printer reports in its current settings: serial number (10 characters) and

@@ -1,6 +1,8 @@
 #include "station/maintenance/MainteHistory.h"
 
+#include <ctime>
 #include <cwchar>
+#include <limits>
 
 namespace {
 
@@ -105,4 +107,42 @@ std::vector<uint8_t> ErrorHistoryFileBytes(const std::wstring& text)
         }
     }
     return bytes;
+}
+
+std::vector<ErrorHistoryRow> HistoryRowsOfBlock(const uint8_t* block, size_t size, size_t maxRows, int dateOrder)
+{
+    std::vector<ErrorHistoryRow> rows;
+    if (!block) return rows;
+    for (size_t at = 0; at + kErrorHistoryEntrySize <= size && rows.size() < maxRows; at += kErrorHistoryEntrySize) {
+        const uint8_t* entry = block + at;
+        if (entry[2] == 0) break;
+        // The row's reader takes code, then year at 3 to minute at 7.
+        ErrorHistoryRow row;
+        ConvertHistoryData(static_cast<int>(rows.size() + 1), entry, dateOrder, row);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool HistoryBlockEmpty(const uint8_t* block, size_t size)
+{
+    return !block || size < kErrorHistoryEntrySize || block[2] == 0;
+}
+
+std::wstring HistoryDateText(int64_t seconds, int dateOrder)
+{
+    if (seconds < 0) return L"-";
+    std::tm local{};
+#ifdef _WIN32
+    const __time64_t value = seconds;
+    if (_localtime64_s(&local, &value) != 0) return L"-";
+#else
+    if (seconds > static_cast<int64_t>(std::numeric_limits<time_t>::max())) return L"-";
+    const time_t value = static_cast<time_t>(seconds);
+    if (!localtime_r(&value, &local)) return L"-";
+#endif
+    const int year = local.tm_year + 1900, month = local.tm_mon + 1, day = local.tm_mday;
+    if (dateOrder == 0) return Format(L"%02d/%02d/%d", month, day, year);
+    if (dateOrder == 1) return Format(L"%02d/%02d/%d", day, month, year);
+    return Format(L"%d/%02d/%02d", year, month, day);
 }

@@ -34,3 +34,21 @@ std::wstring ErrorHistoryText(const std::vector<ErrorHistoryRow>* fatal, const s
 // The file's bytes: the UTF-16 little-endian byte-order mark, then the text in UTF-16 LE (no
 // terminating zero).
 std::vector<uint8_t> ErrorHistoryFileBytes(const std::wstring& text);
+
+// An error-history entry as machine control delivers it: 10 bytes, the code (LE) at 0, the
+// sequence number at 2 (0: an empty entry, the table ends), then year - 2000, month, day, hour,
+// minute, and two bytes not read.
+constexpr size_t kErrorHistoryEntrySize = 10;
+constexpr size_t kFatalHistoryRows = 20;
+constexpr size_t kNormalHistoryRows = 80;
+
+// The rows of a history table's data block of `size` bytes: one per entry from the first while
+// its sequence number is not 0, at most maxRows, and never past the block (a short reply gives
+// fewer rows). Rows are numbered from 1; fatal rows fill No, Code and DateTime.
+std::vector<ErrorHistoryRow> HistoryRowsOfBlock(const uint8_t* block, size_t size, size_t maxRows, int dateOrder);
+// Whether the block's first entry is empty (or the block holds none).
+bool HistoryBlockEmpty(const uint8_t* block, size_t size);
+
+// The date of a time in seconds since 1970 in local time by the date order (as the history
+// rows); "-" when the C library cannot convert it (negative, beyond its range).
+std::wstring HistoryDateText(int64_t seconds, int dateOrder);

@@ -6,10 +6,17 @@
 #include "station/common/ZULLog.h"
 #include "station/common/ZULModulePath.h"
 #include "station/common/ZULStationUtil.h"
+#include "station/common/ZULCustomMediaParser.h"
+#include "station/common/ZULErrorTblUtil.h"
+#include "station/common/ZULPrintMode.h"
+#include "station/machinecontrol/controller/MachineCtrlIF.h"
+#include "station/machinecontrol/requests/MCRecords.h"
+#include "station/stationutil/ZULPrintModeInfo.h"
 
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -251,4 +258,97 @@ bool FindPaperTypeName(const CString& queueName, int languageId, int32_t paperTy
         }
     }
     return true;
+}
+
+namespace {
+
+// The paper (driver id) as the printer's media number; none (logged) when it has none.
+std::optional<int> PaperTypeToFirmware(int32_t paperType)
+{
+    int firmware = -1;
+    const int converted = ZULUtilConvertID(ZULConvertTypeMedia, ZULIdUnitPrinterDriver, paperType, ZULIdUnitFW, &firmware);
+    if (converted != 0 || firmware == -1) {
+        ZUL_LOG(1, "ZULUtilConvertPrintModeID : %d : PaperType=%d", converted, static_cast<int>(paperType));
+        return std::nullopt;
+    }
+    return firmware;
+}
+
+}  // namespace
+
+bool GetPaperMaxLength(int32_t paperType, int32_t paperWidth, int32_t* maxLength)
+{
+    if (!maxLength) return false;
+    const std::optional<int> firmware = PaperTypeToFirmware(paperType);
+    if (!firmware) return false;
+    int first = 0;
+    int last = -1;
+    const int range = ZULUtilGetCustomMediaIDRange(ZULIdUnitFW, &first, &last);
+    if (range != 0) {
+        ZUL_LOG(1, "ZULGetCustomMediaIdRange : %d : PaperType=%d", range, static_cast<int>(paperType));
+        return false;
+    }
+    if (*firmware < first || *firmware > last) {
+        int length = 0;
+        const int code = ZULUtilGetMaxPaperLength(*firmware, paperWidth, &length);
+        if (code != 0) {
+            ZUL_LOG(1, "ZULGetPaperMaxLength Error : %d : PaperType=%d, PaperWidth=%d", code,
+                    static_cast<int>(paperType), static_cast<int>(paperWidth));
+            return false;
+        }
+        *maxLength = length;
+        return true;
+    }
+    try {
+        CZULCustomMediaParser parser;
+        CustomMediaDefinition definitions;
+        if (parser.GetAllMediaDefinitions(definitions) != 0) return false;
+        const auto found = definitions.mapMedia.find(*firmware);
+        if (found == definitions.mapMedia.end()) return false;
+        *maxLength = static_cast<int32_t>(found->second.unPaperLength);
+        return true;
+    } catch (...) {
+        ZUL_LOG(1, "GetCustomMediaDefinition");
+        return false;
+    }
+}
+
+int GetErrorHistoryFromMC(IMachineCtrlIF* machine, int kind, CMCVariant& result)
+{
+    const bool fatal = kind == 1;
+    const uint32_t request = fatal ? MC_REQ_ST_GET_ERRORHISTORYFATAL : MC_REQ_ST_GET_ERRORHISTORYNORMAL;
+    const uint32_t expected = fatal ? MCTag_MC_ErrorHistoryFatal : MCTag_MC_ErrorHistoryNormal;
+    const char* name = fatal ? "MC_REQ_ST_GET_ERRORHISTORYFATAL" : "MC_REQ_ST_GET_ERRORHISTORYNORMAL";
+    if (!machine) return -1004;
+    const int reserved = result.Reserve(fatal ? 200 : 800, static_cast<int>(result.GetDataSize()));
+    if (reserved != 0) return reserved;
+    ZUL_LOG(3, "%s", name);
+    CMCVariant in;
+    const int code = machine->Request(request, in, result, true);
+    if (code != 0) {
+        ZUL_LOG(3, "%s Error : %d", name, code);
+        return code;
+    }
+    if (result.GetTag() != expected) {
+        ZUL_LOG(3, "%s Error : %d : Tag=%u", name, -1003, static_cast<unsigned>(result.GetTag()));
+        return -1003;
+    }
+    return 0;
+}
+
+void ConvertHistoryDataNormal(const CZULErrorTblUtil* table, uint32_t errorCode, ErrorHistoryRow& row)
+{
+    row.ErrorID.clear();
+    row.Details.clear();
+    const std::optional<uint32_t> id = HistoryErrorTableId(errorCode);
+    if (!id) {
+        ZUL_LOG(3, "Error : Out of Range 0x%x", static_cast<unsigned>(errorCode));
+        return;
+    }
+    if (!table) return;
+    ZULErrorTableEntry entry;
+    if (table->GetErrorInfo(*id, ZULErrorField_ErrorID | ZULErrorField_Message1, &entry) == 1) {
+        row.ErrorID = entry.ErrorID;
+        row.Details = entry.Message1;
+    }
 }

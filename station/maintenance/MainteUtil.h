@@ -48,3 +48,21 @@ bool RunApplication(DWORD* exitCode, const CString& path, const CString& paramet
 // Writes the rows as the history file (UTF-16 LE with its byte-order mark), replacing the file.
 bool WriteErrorHistory(const CString& path, const std::vector<ErrorHistoryRow>* fatal,
                        const std::vector<ErrorHistoryRow>* normal);
+
+class CMCVariant;
+class IMachineCtrlIF;
+
+// The largest length in metres of the paper (driver id) at the width in mm: the module's paper
+// table for a standard paper, the paper's own definition for a custom paper; false (logged) when
+// it cannot be read (*maxLength then untouched).
+bool GetPaperMaxLength(int32_t paperType, int32_t paperWidth, int32_t* maxLength);
+
+// Reads the printer's error history through machine control: kind 1 the fatal page, 0 the normal
+// pages. 0 with the entries in the result's data block; Reserve's error; the request's error;
+// -1003 when the reply carries another tag.
+int GetErrorHistoryFromMC(IMachineCtrlIF* machine, int kind, CMCVariant& result);
+
+class CZULErrorTblUtil;
+// Fills a normal row's error id and details from the error table by the entry's code (both empty
+// when the code is outside the table or the table cannot be read).
+void ConvertHistoryDataNormal(const CZULErrorTblUtil* table, uint32_t errorCode, ErrorHistoryRow& row);

@@ -4,8 +4,11 @@
 #include "station/common/ZULLog.h"
 #include "station/maintenance/AdjustmentDlgs.h"
 #include "station/maintenance/HeadMaintenanceDlgs.h"
+#include "station/maintenance/HistoryDlgs.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/OperationConditionDlgs.h"
+#include "station/maintenance/PaperSettingDlg.h"
+#include "station/maintenance/PrinterManagementDlg.h"
 #include "station/maintenance/WrenmoorApp.h"
 #include "station/sdk/AshgroveApi.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
@@ -29,8 +32,10 @@ CString LoadText(UINT id)
 BEGIN_MESSAGE_MAP(CWrenmoorDlg, CZULBaseDlg)
     ON_CBN_SELCHANGE(1026, &CWrenmoorDlg::OnCbnSelchangeComboPrinter)
     ON_BN_CLICKED(1019, &CWrenmoorDlg::OnBnClickedHeadMaintenance)
+    ON_BN_CLICKED(1021, &CWrenmoorDlg::OnBnClickedPaperSettings)
     ON_BN_CLICKED(1023, &CWrenmoorDlg::OnBnClickedOperationConditions)
     ON_BN_CLICKED(1001, &CWrenmoorDlg::OnBnClickedAdjustment)
+    ON_BN_CLICKED(1113, &CWrenmoorDlg::OnBnClickedHistory)
     ON_BN_CLICKED(1114, &CWrenmoorDlg::OnBnClickedPrinterManagement)
     ON_BN_CLICKED(1205, &CWrenmoorDlg::OnBnClickedClose)
     ON_WM_LBUTTONDOWN()
@@ -210,6 +215,16 @@ void CWrenmoorDlg::OnBnClickedHeadMaintenance()
     dlg.DoModal();
 }
 
+void CWrenmoorDlg::OnBnClickedPaperSettings()
+{
+    CPaperSettingDlg dlg;
+    dlg.m_hPrinter = m_hPrinter;
+    dlg.m_strQueueName = m_strQueueName;
+    dlg.m_nMeasureUnit = m_nMeasureUnit;
+    dlg.m_nLCID = m_nLCID;
+    dlg.DoModal();
+}
+
 void CWrenmoorDlg::OnBnClickedOperationConditions()
 {
     CPrinterSettingDlg dlg;
@@ -227,13 +242,28 @@ void CWrenmoorDlg::OnBnClickedAdjustment()
     dlg.DoModal();
 }
 
+void CWrenmoorDlg::OnBnClickedHistory()
+{
+    CRecordDlg dlg;
+    dlg.m_hPrinter = m_hPrinter;
+    dlg.m_strQueueName = m_strQueueName;
+    dlg.m_strSerialNo = m_strSerialNo;
+    dlg.m_nDateFormat = m_nDateFormat;
+    dlg.m_nLCID = m_nLCID;
+    dlg.DoModal();
+}
+
 void CWrenmoorDlg::OnBnClickedPrinterManagement()
 {
     if (!LockAllPrinter()) {
         ShowMessageBox(this, 544, 204, MB_OK);
         return;
     }
-    // The printer-management menu opens here; until it exists the printers are released again.
+    CPrinterManagementDlg dlg;
+    dlg.m_nMeasureUnit = m_nMeasureUnit;
+    dlg.m_nLCID = m_nLCID;
+    dlg.m_pPrinterList = &m_PrinterList;
+    dlg.DoModal();
     UnlockAllPrinter();
 }
 

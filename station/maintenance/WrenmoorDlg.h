@@ -35,8 +35,10 @@ protected:
     BOOL OnInitDialog() override;
     void OnCbnSelchangeComboPrinter();
     void OnBnClickedHeadMaintenance();
+    void OnBnClickedPaperSettings();
     void OnBnClickedOperationConditions();
     void OnBnClickedAdjustment();
+    void OnBnClickedHistory();
     void OnBnClickedPrinterManagement();
     LRESULT OnSDKEvent(WPARAM kind, LPARAM record);
     void OnLButtonDown(UINT flags, CPoint point);

@@ -86,14 +86,6 @@ PieceRun StartRun(JcCorrectionImage* first)
 
 }  // namespace
 
-const JcCorrectionEngine& JcLinkedEngine()
-{
-    static const JcCorrectionEngine engine{AcCreateEngine,      AcDestroyEngine,  AcQuerySampling,     AcOpenContext,
-                                           AcSampleImage,       AcComputeCorrection, AcAddSourceBlock, AcGetCorrectedBlock,
-                                           AcApplyRows,         AcReleaseRows,    AcCloseContext};
-    return engine;
-}
-
 std::uint8_t* JcCorrectionImage::FirstPixel(const Pixels& px, const Geometry& g, std::int32_t bitsPerPixel)
 {
     if (px.rows == nullptr || g.sx < 0 || g.sy < 0 || px.stride <= 0) return nullptr;
@@ -159,7 +151,12 @@ std::int32_t CCorrectionSet::IsEligible(const JcCorrectionImage& image) const
 {
     JcCorrectionImage::Geometry g;
     if (!image.PieceGeometry(&g)) return 0;
-    if (g.format <= 3) return 0;
+    // Formats 0-3 are not corrected; nor is a format of no known depth (above 7), nor a piece
+    // placed beyond any page (every extent and distance of the group then fits in 32 bits).
+    if (g.format <= 3 || BitsOfFormat(g.format) == 0) return 0;
+    constexpr std::int32_t kFar = 1 << 29;
+    for (std::int32_t v : {g.dest.left, g.dest.top, g.dest.right, g.dest.bottom, g.sx, g.sy, g.sw, g.sh, g.dw, g.dh})
+        if (v <= -kFar || v >= kFar) return 0;
     if ((m_dwFlags & kGroupStrict) && g.rop != kRopPlainCopy) return 0;
     return 1;
 }

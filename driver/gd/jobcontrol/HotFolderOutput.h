@@ -13,6 +13,7 @@
 #include "driver/gd/jobcontrol/DataOut.h"
 #include "driver/gd/jobcontrol/DrawingState.h"
 #include "driver/gd/jobcontrol/JobContext.h"
+#include "driver/gd/jobcontrol/PreviewBandOut.h"
 
 namespace kv::jobcontrol {
 
@@ -74,6 +75,11 @@ public:
     virtual std::int32_t SetTransform(void* job, const std::int32_t xf[6]) = 0; // 1400
     virtual std::int32_t StartBand(void* job, std::uint32_t units) = 0;         // 1103
     virtual std::int32_t ShiftOrigin(void* job, std::int32_t dx, std::int32_t dy) = 0;   // 1401
+    // Previews: the render job whose band writer is the preview's (JCPPreviewBandOut into
+    // `target`, 1000), and the render's scale (1402). A module without them fails the render.
+    virtual void* CreatePreviewJob(const JcPreviewBand*, std::uint32_t, std::uint16_t, std::int32_t, std::int32_t,
+                                   std::int32_t) { return nullptr; }
+    virtual std::int32_t SetScale(void*, float) { return -1; }
     // Drawing entries; a module without them fails the record (nonzero).
     virtual std::int32_t SetColour(void*, std::uint32_t /*0x00BBGGRR*/, std::uint32_t /*0 fore, 1 back*/) { return -1; } // 1305
     virtual std::int32_t SetBrush(void*, const void* /*bitmap descriptor, null solid*/, std::uint32_t /*mode*/) { return -1; } // 1306

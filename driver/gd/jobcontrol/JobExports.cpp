@@ -1,8 +1,10 @@
-// The module's job exports (ordinals 1 to 5) and its load entry. No exception leaves an export:
-// a failure inside is a null context or a result of 0.
+// The module's job exports (ordinals 1 to 5), the preview handle's exports (20, 21, 22, 38) and
+// its load entry. No exception leaves an export: a failure inside is a null context or handle,
+// or a result of 0.
 #include <windows.h>
 
 #include "driver/gd/jobcontrol/WinJob.h"
+#include "driver/gd/jobcontrol/WinPreview.h"
 
 using namespace kv::jobcontrol;
 
@@ -71,6 +73,100 @@ DWORD JC_CALL JCAbortDoc(void* job)
 {
     try {
         return JcAbortDoc(Job(job));
+    } catch (...) {
+        return 0;
+    }
+}
+
+void* JC_CALL JCPInit(const wchar_t* modulePath)
+{
+    try {
+        return JcPreviewInit(modulePath);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+DWORD JC_CALL JCPDuplicateHandle(void* handle, void** out)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewDuplicate(static_cast<JCPHandle*>(handle), reinterpret_cast<JCPHandle**>(out)));
+    } catch (...) {
+        return 0;
+    }
+}
+
+void JC_CALL JCPFree(void* handle)
+{
+    try {
+        JcPreviewFree(static_cast<JCPHandle*>(handle));
+    } catch (...) {
+    }
+}
+
+DWORD JC_CALL JCPAnalyzePage(void* handle, const wchar_t* path)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewAnalyzePage(static_cast<JCPHandle*>(handle), path));
+    } catch (...) {
+        return 0;
+    }
+}
+
+// The one entry of 11, 24, 26 and 27: any arguments, nothing done. The caller cleans the stack
+// (its arguments are not known here).
+DWORD __cdecl JCService() { return 1; }
+
+DWORD JC_CALL JCPGetObjectList(void*, void*, DWORD* count)
+{
+    if (count != nullptr) *count = 1;
+    return 1;
+}
+
+DWORD JC_CALL JCPGetWatermark(void* handle, std::uint8_t* record)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewWatermarkIO(static_cast<JCPHandle*>(handle), 0, record));
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPSetWatermark(void* handle, std::uint8_t* record)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewWatermarkIO(static_cast<JCPHandle*>(handle), 1, record));
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPGetPagePrint(void* handle, std::int32_t page, DWORD* print)
+{
+    try {
+        std::uint32_t value = print ? *print : 0;
+        const std::int32_t r = JcPreviewGetPagePrint(static_cast<JCPHandle*>(handle), page, &value);
+        if (print) *print = value;
+        return static_cast<DWORD>(r);
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPSetPagePrint(void* handle, std::int32_t page, DWORD print)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewSetPagePrint(static_cast<JCPHandle*>(handle), page, print));
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPRevisePageAttribute(void** handles, DWORD count, DWORD index, DWORD, DWORD print)
+{
+    try {
+        return static_cast<DWORD>(
+            JcPreviewRevisePageAttribute(reinterpret_cast<JCPHandle**>(handles), count, index, print));
     } catch (...) {
         return 0;
     }

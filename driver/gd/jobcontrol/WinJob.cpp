@@ -37,11 +37,16 @@ std::uint32_t* ViewWord(const kv::platform::UniqueView& view, std::size_t offset
 using DrvUiGetUiData2 = BOOL(WINAPI*)(void* devmode, JcUiData* data, const wchar_t* driverInfo, const wchar_t* printer);
 using DrvUiGetUiData = BOOL(WINAPI*)(void* devmode, JcUiData* data, const wchar_t* driverInfo);
 
-// The UI module's data of the job (false without module, function or a nonzero answer).
-bool QueryUiData(CJobCon* job, JcUiData* data)
+}  // namespace
+
+bool JcQueryUiData(CJobCon* job, JcUiData* data)
 {
     if (job->m_pDevMode == nullptr) return false;
-    const std::u16string info(job->m_block.m_szDriverInfoPath);
+    const char16_t* p = job->m_block.m_szDriverInfoPath;
+    const std::u16string info(p, std::find(p, p + 260, u'\0'));
+    if (info.size() >= 260 || std::find(job->m_block.m_szPrinterName, job->m_block.m_szPrinterName + 260, u'\0') ==
+                                  job->m_block.m_szPrinterName + 260)
+        return false;   // names without their end (a job block from a file) are not handed on
     std::u16string path;
     if (GetModuleFilePath(kModuleUi, info, &path, SystemProfileReader()) == 0) return false;
     kv::platform::UniqueModule module(LoadLibraryW(reinterpret_cast<const wchar_t*>(path.c_str())));
@@ -53,6 +58,10 @@ bool QueryUiData(CJobCon* job, JcUiData* data)
         return f(job->m_pDevMode, data, infoW) != FALSE;
     return false;
 }
+
+namespace {
+
+bool QueryUiData(CJobCon* job, JcUiData* data) { return JcQueryUiData(job, data); }
 
 // Step 11 of the start: the UI module's margins and lengths.
 void UiMargins(CJobConWin* job)

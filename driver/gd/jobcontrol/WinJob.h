@@ -84,6 +84,10 @@ struct CJobConWin : CJobCon {
     ~CJobConWin() override;
 };
 
+// The UI module's data of a job (DRVUIGetUIData2, else DRVUIGetUIData, of the module of key 35):
+// false without a DEVMODE, module, function or a nonzero answer.
+bool JcQueryUiData(CJobCon* job, JcUiData* data);
+
 // JCLocalStartDoc: the job context, or null when the block is null or refused, a heap cannot be
 // made or the registry-service module cannot be bound.
 CJobConWin* JcLocalStartDoc(const JCJobBlock* block, void* devmode, JCOutputWriter* writer, JCMonitorBlock* monitor,

@@ -99,6 +99,50 @@ void* CRenderBinding::CreateJob(CHotFolderOutput* sink, std::uint32_t flags, std
     return job;
 }
 
+bool CRenderBinding::LoadRendering(const std::u16string& driverInfoPath)
+{
+    m_render.reset(LoadByKey(kModuleRendering, driverInfoPath));
+    Context().hRenderModule.value = m_render.get();
+    if (!m_render) return false;
+    return BindRenderModule(&Context()) == 1;
+}
+
+namespace {
+
+// The preview's band writer: the band into the preview image the user value describes.
+std::int32_t JC_CALL PreviewWriter(std::uint16_t, std::uint16_t band, std::uint8_t* cells, std::uint32_t, void* user,
+                                   const std::int32_t*)
+{
+    if (user != nullptr) JCPPreviewBandOut(*static_cast<const JcPreviewBand*>(user), band, cells);
+    return 1;
+}
+
+}  // namespace
+
+void* CRenderBinding::CreatePreviewJob(const JcPreviewBand* target, std::uint32_t flags, std::uint16_t res,
+                                       std::int32_t width, std::int32_t height, std::int32_t bandLines)
+{
+    auto create = Entry<RenderCreateFn>(1000);
+    if (!create || target == nullptr) return nullptr;
+    DsplBandWriterDesc writer{};
+    writer.writer.value = &PreviewWriter;
+    writer.user.value = const_cast<JcPreviewBand*>(target);
+    writer.four = 4;
+    writer.flags = flags;
+    writer.resolution = res;
+    const DsplPageSize size{width, height, bandLines};
+    void* job = create(&writer, &size);
+    Context().hRenderJob = reinterpret_cast<std::uintptr_t>(job);
+    return job;
+}
+
+std::int32_t CRenderBinding::SetScale(void* job, float scale)
+{
+    using ScaleFn = std::uint16_t(JC_CALL*)(float, DsplRenderJob);
+    auto f = Entry<ScaleFn>(1402);
+    return f ? f(scale, job) : -1;
+}
+
 std::int32_t CRenderBinding::EndJob(void* job)
 {
     const std::int32_t r = Call(1001, job);

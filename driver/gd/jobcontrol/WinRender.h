@@ -49,8 +49,13 @@ public:
         return i < 0 ? nullptr : reinterpret_cast<F>(m_holder->context.render[i].value);
     }
 
+    // Loads and binds the rendering module alone (a preview's); false when it cannot be loaded.
+    bool LoadRendering(const std::u16string& driverInfoPath);
     void* CreateJob(CHotFolderOutput* sink, std::uint32_t flags, std::uint16_t res, std::int32_t width,
                     std::int32_t height, std::int32_t bandLines) override;
+    void* CreatePreviewJob(const JcPreviewBand* target, std::uint32_t flags, std::uint16_t res, std::int32_t width,
+                           std::int32_t height, std::int32_t bandLines) override;
+    std::int32_t SetScale(void* job, float scale) override;
     std::int32_t EndJob(void* job) override;
     std::int32_t StartPage(void* job, std::uint16_t colourMode) override;
     std::int32_t EndPage(void* job) override;

@@ -116,6 +116,9 @@ std::int32_t CDataWrapperForYot::Release() {
     m_pDevMode.clear();
     m_pDevMode.shrink_to_fit();
     m_hPrinter = nullptr;
+    m_bUIResource = false;
+    m_strUIResource.clear();
+    m_strCustomMedia.clear();
     return YOTERROR_NOERROR;
 }
 
@@ -327,6 +330,29 @@ std::int32_t CDataWrapperForYot::GetModelCapabilities(std::int32_t& bits) {
 std::int32_t CDataWrapperForYot::SetDriverItem266(bool on) {
     if (!m_pData) return YOTERROR_NOTREADY;
     m_pData->SetBits(CDevMode::Bits::State460, 0x80, on ? 1 : 0);
+    return YOTERROR_NOERROR;
+}
+
+namespace {
+constexpr std::uint32_t Marker(char a, char b, char c, char d) {
+    return (static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(b) << 16) |
+           (static_cast<std::uint32_t>(c) << 8) | static_cast<std::uint32_t>(d);
+}
+}  // namespace
+
+std::int32_t CDataWrapperForYot::SetStartPage(std::int32_t page) {
+    if (!m_pData) return YOTERROR_NOTREADY;
+    static constexpr std::uint32_t kPages[5] = {0, Marker('Q', 'Y', 'B', 'S'), Marker('Q', 'Y', 'A', 'D'),
+                                                Marker('Q', 'Y', 'U', 'T'), Marker('Q', 'Y', 'A', 'W')};
+    if (page < 1 || page > 4) return YOTERROR_INVALIDARG;
+    m_pData->GetDevModeBlock()->dwStartPageMarker = kPages[page];
+    if (page == 2 || page == 4) m_pData->SetQualityMode(0);
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t CDataWrapperForYot::ClearStartPage() {
+    if (!m_pData) return YOTERROR_NOTREADY;
+    m_pData->GetDevModeBlock()->dwStartPageMarker = 0;
     return YOTERROR_NOERROR;
 }
 

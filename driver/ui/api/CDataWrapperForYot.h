@@ -77,6 +77,60 @@ public:
     // The flags of a paper code: 0x200, 0x400, 0x800 (user-definable size), 0x1000 (user paper), 0x100.
     std::int32_t GetPaperFlags(std::int32_t code, std::int32_t& flags);
 
+    // The page the driver's property sheet opens on next (dwStartPageMarker): 1 'QYBS', 2 'QYAD',
+    // 3 'QYUT', 4 'QYAW'; other pages 5. ClearStartPage forgets it.
+    std::int32_t SetStartPage(std::int32_t page);
+    std::int32_t ClearStartPage();
+
+    // Texts (CDataWrapperStrings.cpp) -------------------------------------------------------------
+    // Finds the UI resource module of the printer's language (and the utility module that names
+    // custom media); 10 when the driver names none.
+    std::int32_t LoadUIResource();
+    // The display text of a value: kind 1 source (bin id), 2 paper (code), 3 media (id), 4 quality
+    // (quality value), 7 colour mode (1, 2, 4). A string the module lacks is an empty text.
+    std::int32_t GetItemString(std::int32_t kind, std::int32_t value, Text& text);
+    std::int32_t GetItemStringA(std::int32_t kind, std::int32_t value, std::string& text);
+    // Kind 6: sub-kind 1 the driver version, 2 the disk revision of the driver-information file.
+    std::int32_t GetVersionString(std::int32_t kind, std::int32_t subKind, Text& text);
+
+    // User-defined papers (CDataWrapperStrings.cpp) -------------------------------------------------
+    // Registers a named user paper (length, width in 0.1 mm; the width snapped to the model's list
+    // of user widths) in the user-settings file; code: its paper code (-1 on failure). 5 no name,
+    // 18 the name is a standard paper's or (without replace) a user paper's, 15 the list is full.
+    std::int32_t AddUserPaper(const Text& name, const std::int32_t size[2], bool replace, std::int32_t& code);
+    std::int32_t AddUserPaperA(const std::string& name, const std::int32_t size[2], bool replace, std::int32_t& code);
+    // Among the papers of item 20: with user, the first user paper of that name (its code);
+    // without, 18 when a model paper shows that name. 0 when nothing matches.
+    std::int32_t FindPaperByName(const Text& name, bool user, std::int32_t& code);
+
+    // The current source's user-size limits (width, length in 0.1 mm) when it can take a
+    // user-defined size, else zero; 10 when the model cannot give them.
+    std::int32_t GetUserPaperLimits(std::int32_t minimum[2], std::int32_t maximum[2]);
+    // Paper code 256 with a user-defined size (length, width in 0.1 mm) within those limits (else 5).
+    std::int32_t SetUserPaperSize(const std::int32_t size[2]);
+
+    // Page geometry (CDataWrapperGeometry.cpp) ---------------------------------------------------
+    // Every pair height first, for the page as it is oriented.
+    struct PageGeometry {
+        std::int32_t physical[2];    // the whole page, pixels
+        std::int32_t printable[2];   // the printable area, pixels
+        std::int32_t logical[2];     // the application's pixels per inch
+        std::int32_t paper[2];       // the paper, pixels
+        std::int32_t resolution[2];  // the print's dots per inch
+        std::int32_t origin[2];      // the printable area's offset (asMargins: the far margins)
+        std::int32_t feed[2];        // the source's feed size, pixels
+        std::int32_t feedAdjust[2];
+    };
+    std::int32_t GetPageGeometry(bool asMargins, PageGeometry& g);
+
+    // Quality scan (CDataWrapperQuality.cpp) ------------------------------------------------------
+    // The extended quality number (1900 + the quality's name number, 2199, 2200, 2201) of the
+    // last print-mode entry that fits the current settings and prints with that quality value;
+    // 5 when none does.
+    std::int32_t FindExtendedQualityNumber(std::int32_t quality, std::int32_t& number);
+    // The quality values of the custom entries that fit the current settings, sorted, unique.
+    std::int32_t GetCustomQualityValues(std::vector<std::int32_t>& list);
+
     CData* Data() { return m_pData.get(); }
     PrinterHandle Printer() const { return m_hPrinter; }
     std::int32_t m_nLanguage = 0;
@@ -87,12 +141,30 @@ private:
     std::int32_t ItemChoices(std::int32_t item, std::vector<std::int32_t>& list, std::int32_t& extra, bool all);
     std::int32_t ColorManagementValue(bool deflt);
     std::int32_t Item5Value();
+    // The print-mode entries in table order (all: every entry; else those of the current media
+    // type, colour mode and source): the quality values found, those of custom entries, and with
+    // m_bScanExtended the extended number of the last entry printing with m_nScanTarget.
+    std::int32_t ScanQualities(bool all);
+    std::int32_t ApplyItem(std::int32_t item, std::int32_t value, std::int32_t extra);
     std::int32_t BindCore(const void* devModeW, const void* devModeA, PrinterHandle hPrinter, bool resetToDefaults);
 
     IYotHost& m_host;
     std::unique_ptr<CData> m_pData;
     PrinterHandle m_hPrinter = nullptr;
     std::vector<std::uint8_t> m_pDevMode;  // wide copy of the DEVMODE given at binding
+
+    // The UI resource module (its path: the model host loads its strings as data) and the utility
+    // module of the custom-media names; m_bUIResource once LoadUIResource has found them.
+    bool m_bUIResource = false;
+    Text m_strUIResource;
+    Text m_strCustomMedia;
+
+    // State of the quality scan.
+    std::vector<std::int32_t> m_vScanQualities;  // quality values found
+    std::vector<std::int32_t> m_vScanCustom;     // quality values found on custom entries
+    std::int32_t m_nScanTarget = -1;             // the quality value whose extended number is wanted
+    std::int32_t m_nScanFound = -1;              // its extended number, -1 none
+    bool m_bScanExtended = false;                // the scan computes extended numbers
 };
 
 // The bytes a DEVMODE's header gives it: dmSize + dmDriverExtra (wide or ANSI alike).

@@ -16,6 +16,19 @@ constexpr std::uint32_t kCapSheetSet = 0x4000;
 constexpr std::uint32_t kCapRoll = 0x400000;
 constexpr std::uint32_t kCapRoll2 = 0x40000;
 
+// The engine's duplex state: 0 off, 2 and 3 the two duplex kinds of dmDuplex.
+int DuplexState(const DriverDevMode& d) { return d.dmDuplex == 2 || d.dmDuplex == 3 ? d.dmDuplex : 0; }
+
+// The option words of every source, or-ed.
+std::uint32_t AllSourceOptions(CData& e) {
+    std::uint32_t mask = 0;
+    for (std::uint16_t s = 0; s < e.SourceCount(); ++s) {
+        std::uint32_t w = 0;
+        if (e.GetSourceRollOption(s, &w)) mask |= w;
+    }
+    return mask;
+}
+
 // Appends each value whose bit is in mask, once, in table order.
 template <std::size_t N>
 void ByBits(std::vector<std::int32_t>& list, std::uint32_t mask, const std::pair<std::int32_t, std::uint32_t> (&table)[N]) {
@@ -326,8 +339,16 @@ std::int32_t CDataWrapperForYot::GetPaperSize(std::int32_t code, std::int32_t& w
         w = extent[0];
         h = extent[1];
     }
-    const std::int64_t cw = (w * 254 + perInch / 2) / perInch, ch = (h * 254 + perInch / 2) / perInch;
+    std::int64_t cw = (w * 254 + perInch / 2) / perInch, ch = (h * 254 + perInch / 2) / perInch;
     if (cw > INT32_MAX || ch > INT32_MAX || cw < INT32_MIN || ch < INT32_MIN) return YOTERROR_LIMIT;
+    // The current user-defined size within the current source's user-size limits.
+    if (flags & 0x800) {
+        std::int32_t lo[2] = {}, hi[2] = {};
+        if (GetUserPaperLimits(lo, hi) == 0 && lo[0] && lo[1] && hi[0] && hi[1]) {
+            cw = std::clamp<std::int64_t>(cw, lo[0], hi[0]);
+            ch = std::clamp<std::int64_t>(ch, lo[1], hi[1]);
+        }
+    }
     width = static_cast<std::int32_t>(cw);
     height = static_cast<std::int32_t>(ch);
     return YOTERROR_NOERROR;
@@ -353,7 +374,7 @@ std::int32_t CDataWrapperForYot::GetItemChoices(std::int32_t item, std::vector<s
     }
 }
 
-std::int32_t CDataWrapperForYot::ItemChoices(std::int32_t item, std::vector<std::int32_t>& list, std::int32_t&, bool all) {
+std::int32_t CDataWrapperForYot::ItemChoices(std::int32_t item, std::vector<std::int32_t>& list, std::int32_t& extra, bool all) {
     CData& e = *m_pData;
     const DriverDevMode& d = *e.GetDevModeBlock();
     // An engine list asked twice: its length, then that many entries.
@@ -413,104 +434,93 @@ std::int32_t CDataWrapperForYot::ItemChoices(std::int32_t item, std::vector<std:
     }
     case 22: case 23: case 24: case 25: case 26:
         return 0;
-    case 90:
+    case 10: {
+        m_bScanExtended = false;
+        const std::int32_t rc = ScanQualities(all);
+        if (rc == 0) list = m_vScanQualities;
+        return rc;
+    }
+    case 13: {
+        static const std::pair<std::int32_t, std::uint32_t> kBits[] = {{2, 1}, {3, 2}, {4, 8}, {5, 16}};
+        ByBits(list, all ? AllSourceOptions(e) : e.GetSourceOptionMaskNow(), kBits);
+        if (!list.empty()) list.insert(list.begin(), 1);
+        return 0;
+    }
+    case 14: {
+        // 1..n over the model's trim margin sets.
+        if (!all && (!e.TestModelCapsA(0x8000) || !e.IsRollTrimAvailable() || d.wRollOption == 1)) return 0;
+        std::uint32_t n = 0;
+        if (!e.GetTrimCount(&n)) return YOTERROR_PRINTER;
+        for (std::uint32_t v = 1; v <= n; ++v) list.push_back(static_cast<std::int32_t>(v));
+        return 0;
+    }
+    case 16: {
+        static const std::pair<std::int32_t, std::uint32_t> kBits[] = {{2, 1}, {3, 2}, {4, 4}, {5, 8}};
+        list.push_back(1);
+        ByBits(list, all ? (e.HasPaperOfOtherKind() ? 15u : 0u) : e.GetLayoutStepMaskNow(), kBits);
+        return 0;
+    }
+    case 17: {
+        static const std::pair<std::int32_t, std::uint32_t> kBits[] = {{2, 2}, {3, 1}};
+        std::uint32_t mask = 0;
+        if (all) mask = e.HasPaperOfOtherKind() ? 3u : 0u;
+        else mask = (d.wLayout < 1 && e.IsLayoutResetNeeded() != 1) ? 3u : 0u;
+        ByBits(list, mask, kBits);
+        list.push_back(1);
+        std::sort(list.begin(), list.end());
+        if (!all) extra = static_cast<std::int32_t>(e.GetAllowedLayoutBits());
+        return 0;
+    }
+    case 18: {
+        static const std::pair<std::int32_t, std::uint32_t> kBits[] = {{1, 1}, {2, 2}};
+        ByBits(list, all ? AllSourceOptions(e) : e.GetSourceOptionMaskNow(), kBits);
+        return 0;
+    }
+    case 21: {
+        if (!all && e.TestModelFeature(3) && DuplexState(d) == 3) return 0;
+        std::uint32_t n = 0;
+        if (!e.GetFavoriteCount(&n)) return 0;
+        for (std::uint32_t i = n; i-- > 0;) {
+            std::uint32_t id = 0;
+            if (e.GetFavoriteCode(static_cast<std::uint16_t>(i), &id)) list.push_back(static_cast<std::int32_t>(id));
+        }
+        return 0;
+    }
+    case 27: {
+        bool offered = false;
+        if (all) {
+            for (std::uint16_t s = 0; s < e.SourceCount() && !offered; ++s) {
+                std::int32_t id = 0;
+                offered = e.GetSourceId(s, &id) && e.IsSource4000(id);
+            }
+        } else {
+            offered = e.IsSource4000(d.dmDefaultSource) && !(d.dwStateFlags472 & 1) && !(d.dwStateFlags468 & 256);
+        }
+        if (offered) list = {1, 2};
+        return 0;
+    }
+    case 90: {
         if (!e.TestModelFeature(3)) return YOTERROR_INVALIDARG;
-        return YOTERROR_NOTSUPPORTED;
-    case 5: case 10: case 11: case 12: case 13: case 14: case 16: case 17: case 18: case 21: case 27: case 230:
+        bool offered = false;
+        if (all) {
+            for (std::uint16_t s = 0; s < e.SourceCount() && !offered; ++s) offered = !e.TestSourceCaps(s, 0x800000);
+        } else {
+            offered = !e.TestSourceCaps(static_cast<std::uint16_t>(d.wSourceIndex), 0x800000) ||
+                      (DuplexState(d) == 3 && d.dmOrientation == 2);
+        }
+        if (offered) list = {1, 2};
+        return 0;
+    }
+    case 230:
+        if (!e.TestModelCapsE(0x400000)) return 0;
+        if (all || (DuplexState(d) == 0 && e.IsSpecialPaperModeAvailable() && e.GetDuplexUnitInfo() != 0)) list = {1, 2};
+        else list = {1};
+        return 0;
+    case 5: case 11: case 12:
         // Not listed by this wrapper yet: the item engine takes an empty list.
         return YOTERROR_NOTSUPPORTED;
     default:
         return YOTERROR_INVALIDARG;
-    }
-}
-
-}  // namespace kv::driverui
-
-namespace kv::driverui {
-
-std::int32_t CDataWrapperForYot::SetItemValue(std::int32_t item, std::int32_t value, std::int32_t, bool twoValues) {
-    try {
-        if (!m_pData) return YOTERROR_NOTREADY;
-        if (twoValues != (item == 17 || item == 22)) return YOTERROR_INVALIDARG;
-        CData& e = *m_pData;
-        DriverDevMode& d = *e.GetDevModeBlock();
-        // The value must be one of the item's choices now.
-        std::vector<std::int32_t> choices;
-        std::int32_t mask = 0;
-        const std::int32_t rc = GetItemChoices(item, choices, mask, false);
-        if (rc == YOTERROR_NOTSUPPORTED) return YOTERROR_INVALIDARG;
-        if (rc != 0) return rc;
-        if (item == 6) {
-            if (choices.size() != 2) return YOTERROR_PRINTER;
-            if (value < choices[0] || value > choices[1]) return YOTERROR_INVALIDARG;
-        } else if (std::find(choices.begin(), choices.end(), value) == choices.end()) {
-            return YOTERROR_INVALIDARG;
-        }
-        switch (item) {
-        case 1:
-            e.SetDefaultSource(value);
-            break;
-        case 2:
-        case 20: {
-            std::int32_t flags = 0;
-            GetPaperFlags(value, flags);
-            if (item == 20 && (flags & 0x800)) return YOTERROR_INVALIDARG;
-            e.SetPaperSize(static_cast<std::int16_t>(value));
-            break;
-        }
-        case 4: {
-            std::int32_t current = -1, unused = 0;
-            if (ItemValue(4, current, unused, false) == 0 && current == value) break;
-            std::int32_t flags = 0, alternative = d.dmDefaultSource;
-            const std::int32_t frc = GetSourceFlags(d.dmDefaultSource, flags, alternative);
-            if (frc != 0) return frc;
-            e.SetDefaultSource(alternative);
-            break;
-        }
-        case 6:
-            e.SetCopies(value);
-            e.SetFavoriteChanged();
-            return YOTERROR_NOERROR;
-        case 7:
-            e.SetOrientation(static_cast<std::int16_t>(value));
-            break;
-        case 8: {
-            const int mode = value == 1 ? 1 : value == 2 ? 0 : value == 4 ? 2 : -1;
-            if (mode < 0) return YOTERROR_INVALIDARG;
-            // The media types of that colour mode; the current one stays when it is among them.
-            const std::uint32_t n = e.GetUsableMediaTypeIdsForColor(nullptr, mode);
-            if (n == 0) return YOTERROR_PRINTER;
-            std::vector<std::uint32_t> media(n);
-            if (e.GetUsableMediaTypeIdsForColor(media.data(), mode) != n) return YOTERROR_PRINTER;
-            const std::uint32_t chosen =
-                std::find(media.begin(), media.end(), d.dmMediaType) != media.end() ? d.dmMediaType : media[0];
-            e.SetColorMode(mode);
-            e.SelectMedia(static_cast<std::int32_t>(chosen), mode);
-            break;
-        }
-        case 9:
-            e.SelectMedia(value, d.wColorMode);
-            break;
-        case 19:
-            if (value == 1) {
-                d.wRollOption = 0;
-            } else {
-                d.wRollOption = 1;
-                d.wTrimMode = static_cast<std::uint16_t>(e.GetPaperDefaultTrimMode());
-            }
-            e.UpdatePageLayoutAndScale();
-            break;
-        default:
-            return YOTERROR_INVALIDARG;
-        }
-        e.SetFavoriteChanged();
-        return YOTERROR_NOERROR;
-    } catch (const CYotException& ex) {
-        return ex.Code();
-    } catch (const std::bad_alloc&) {
-        return YOTERROR_OUTOFMEMORY;
-    } catch (...) {
-        return YOTERROR_UNEXPECTED;
     }
 }
 

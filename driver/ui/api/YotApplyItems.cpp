@@ -122,6 +122,24 @@ std::int32_t YotInstance::SetDataCore(const YotSettingsW& in) {
     return rc;
 }
 
+std::int32_t YotInstance::ReapplyKeptValues(bool writeOnly) {
+    for (std::int32_t item : kApplyOrder) {
+        if (Skipped(item)) continue;
+        YotItem& slot = *SlotOf(m_Settings, item);
+        if (!slot.lKeepFlag || slot.lValue == -1) continue;
+        if (writeOnly) {
+            const std::int32_t rc = WriteDriverValue(item, slot.lValue, slot.lSubValue);
+            if (rc == YOTERROR_OUTOFMEMORY) return rc;
+            continue;
+        }
+        // Only a value that is still selectable is written; what cannot be held is marked.
+        if (!IsValueSelectable(item, slot.lValue, true) || WriteDriverValue(item, slot.lValue, slot.lSubValue) != 0 ||
+            IsValueDifferent(item, slot))
+            slot.lStatus = 2;
+    }
+    return YOTERROR_NOERROR;
+}
+
 std::int32_t YotInstance::SetDataW(char16_t* alert, const YotSettingsW* in) {
     return Worker(true, [&]() -> std::int32_t {
         if (!in) return YOTERROR_INVALIDARG;
@@ -146,7 +164,15 @@ std::int32_t YotInstance::PrintDialog(std::int32_t* result) {
     return Worker(true, [&]() -> std::int32_t {
         if (!result) return YOTERROR_INVALIDARG;
         *result = 2;
-        // The dialog works on a copy of the current DEVMODE.
+        // The sheet opens on its first page; the dialog works on a copy of the current DEVMODE.
+        // The marker is forgotten however the run ends.
+        struct StartPage {
+            CDataWrapperForYot& w;
+            const bool set;
+            ~StartPage() {
+                if (set) w.ClearStartPage();
+            }
+        } startPage{*m_pWrapper, m_pWrapper->SetStartPage(1) == 0};
         std::int32_t size = 0;
         std::int32_t rc = m_pWrapper->GetDevModeW(nullptr, size, true);
         if (rc != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
@@ -157,8 +183,11 @@ std::int32_t YotInstance::PrintDialog(std::int32_t* result) {
         if (answer != 1 && answer != 2) return YOTERROR_PRINTER;
         if ((rc = SetDevModeCore(false, copy.data(), false, false, answer == 2)) != 0) return rc;
         if (answer != 1) return YOTERROR_NOERROR;
-        // The user's choice: every item read again, values the caller holds kept when they still fit.
+        // The user's choice: the values the caller keeps written again, every item read again,
+        // then the kept values checked.
+        if ((rc = ReapplyKeptValues(true)) != 0) return rc;
         if ((rc = Refresh(RefreshMode::DropMissingUnheld)) != 0) return rc;
+        if ((rc = ReapplyKeptValues(false)) != 0) return rc;
         *result = 1;
         return YOTERROR_NOERROR;
     });

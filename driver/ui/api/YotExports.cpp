@@ -113,12 +113,11 @@ std::int32_t YOT_API YOT_SetDevModeW(YotHandle* handle, const void* devMode) {
     return Frame(handle, [&](YotInstance& i) { return i.SetDevModeW(devMode); });
 }
 
-// Operations this module does not offer yet: the frame's checks, then 11.
-std::int32_t YOT_API YOT_GetPrintingInfo(YotHandle* handle, void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_GetPrintingInfo(YotHandle* handle, void* info) {
+    return Frame(handle, [&](YotInstance& i) { return i.GetPrintingInfoA(static_cast<YotPrintingInfoA*>(info)); });
 }
-std::int32_t YOT_API YOT_GetPrintingInfoW(YotHandle* handle, void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_GetPrintingInfoW(YotHandle* handle, void* info) {
+    return Frame(handle, [&](YotInstance& i) { return i.GetPrintingInfoW(static_cast<YotPrintingInfoW*>(info)); });
 }
 std::int32_t YOT_API YOT_PrintDialog(YotHandle* handle, std::int32_t* result) {
     return Frame(handle, [&](YotInstance& i) { return i.PrintDialog(result); });
@@ -141,14 +140,16 @@ std::int32_t YOT_API YOT_GetRange(YotHandle* handle, YotRangeA* range) {
 std::int32_t YOT_API YOT_GetRangeW(YotHandle* handle, YotRangeW* range) {
     return Frame(handle, [&](YotInstance& i) { return i.GetRangeW(range); });
 }
-std::int32_t YOT_API YOT_GetString(YotHandle* handle, char*, std::int32_t, std::int32_t) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_GetString(YotHandle* handle, char* text, std::int32_t kind, std::int32_t value) {
+    return Frame(handle, [&](YotInstance& i) { return i.GetStringA(text, kind, value); });
 }
-std::int32_t YOT_API YOT_GetStringW(YotHandle* handle, wchar_t*, std::int32_t, std::int32_t) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_GetStringW(YotHandle* handle, wchar_t* text, std::int32_t kind, std::int32_t value) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "the export's texts are UTF-16");
+    return Frame(handle, [&](YotInstance& i) { return i.GetStringW(reinterpret_cast<char16_t*>(text), kind, value); });
 }
-std::int32_t YOT_API YOT_ExtendedCommand(YotHandle* handle, std::int32_t, std::int32_t, void*, std::int32_t, void*) {
-    return Frame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOT_ExtendedCommand(YotHandle* handle, std::int32_t command, std::int32_t recordSize, void* record,
+                                        std::int32_t, void*) {
+    return Frame(handle, [&](YotInstance& i) { return i.ExtendedCommand(command, recordSize, record); });
 }
 
 std::int32_t YOT_API YOTPreset_PrinterSpecifies(YotHandle* handle, YOT_PRINTERTYPE*, const char*) {

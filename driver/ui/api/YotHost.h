@@ -30,6 +30,13 @@ public:
     // The printer's name for dmDeviceName (for a redirected printer the real printer's), at most
     // 31 characters.
     virtual Text PrinterShortName(CData& settings) = 0;
+    // An information context of the driver for the printer with a DEVMODE (CreateICW): its
+    // PHYSICALHEIGHT, PHYSICALWIDTH, VERTRES, HORZRES, LOGPIXELSY and LOGPIXELSX; false when no
+    // context can be made.
+    virtual bool ReadDeviceCaps(const Text& driver, const Text& printer, const std::uint8_t* devMode,
+                                std::int32_t caps[6]) {
+        return false;
+    }
 };
 
 }  // namespace kv::driverui

@@ -50,6 +50,17 @@ public:
     // The driver's document properties over the current settings: result 1 when the user's
     // changes were taken over, 2 when nothing was.
     std::int32_t PrintDialog(std::int32_t* result);
+    // YOT_GetString(W): the display text of a value of kind 1 source, 2 paper, 3 media, 4 quality
+    // (a position of item 10's range), 7 colour mode; -1 the printer's current value. The
+    // caller's buffer holds 256 characters.
+    std::int32_t GetStringW(char16_t* text, std::int32_t kind, std::int32_t value);
+    std::int32_t GetStringA(char* text, std::int32_t kind, std::int32_t value);
+    // YOT_GetPrintingInfo(W): the page geometry and printing facts of the current settings
+    // (YotPrintingInfo.cpp). A failed fill leaves the fields filled so far (the wide form: zero).
+    std::int32_t GetPrintingInfoA(YotPrintingInfoA* out);
+    std::int32_t GetPrintingInfoW(YotPrintingInfoW* out);
+    // YOT_ExtendedCommand: commands 0 to 5 with their fixed records (YotExtendedCommands.cpp).
+    std::int32_t ExtendedCommand(std::int32_t command, std::int32_t recordSize, void* record);
     // The worker of an operation this instance does not offer: the frame's checks (version,
     // binding unless it is a binding), then 11.
     std::int32_t NotOffered(bool needsBinding) {
@@ -127,6 +138,12 @@ private:
     std::int32_t ApplyItem(std::int32_t item, const YotItem& caller);
     std::int32_t WriteDriverValue(std::int32_t item, std::int32_t value, std::int32_t sub);
     std::int32_t ResolveAll();
+    // Writes the slots the caller keeps (lKeepFlag) again: writeOnly, as they are; else only the
+    // values still selectable, marking a slot 2 that cannot be written or that the printer changed.
+    std::int32_t ReapplyKeptValues(bool writeOnly);
+    std::int32_t ItemText(std::int32_t kind, std::int32_t value, Text& text);
+    std::int32_t FillPrintingInfo(YotPrintingInfoA& r);
+    std::int32_t TakeOverDevMode(bool ansi, const std::uint8_t* record, std::int32_t recordSize, bool atStartPage);
     bool IsValueDifferent(std::int32_t item, const YotItem& slot);
     std::int32_t GetRangeCore(YotRangeW& out);
 

@@ -307,6 +307,43 @@ struct YotPresetInfoW {
     std::uint8_t reserved[40];
 };
 
+// The printing information of the current settings (YOT_GetPrintingInfo): the page geometry
+// (pairs height first) and printing facts. No pointers: one layout in both builds.
+struct YotPrintingInfoHead {
+    std::int32_t lOrientation;
+    std::int32_t lPhysicalSize[2];
+    std::int32_t lPrintableSize[2];
+    std::int32_t lLogicalResolution[2];
+    std::int32_t lPaperSize[2];
+    std::int32_t lPrintResolution[2];
+    std::int16_t sOriginWidth;   // the origin's width element (low 16 bits)
+    std::int16_t sOriginHeight;
+    std::int16_t sFeedAdjust[2];
+    std::int32_t lColorManagement3;  // 1 when item 12 is 3
+    std::int32_t lRollSource;        // 1 when the source is a roll source
+};
+struct YotPrintingInfoTail {
+    std::int32_t lMediaType;   // the printer's value of item 9
+    std::int32_t lFeedSize[2];
+    std::int32_t lItem50;      // with extension 0x04, the printer's value of item 50 (-1 as 0)
+    std::int32_t lColorManagement7;  // 1 when item 12 is 7
+    std::int32_t lRollOption;  // the roll-option state
+};
+struct YotPrintingInfoA {
+    YotPrintingInfoHead head;
+    char szDriverName[512];
+    char szModelIdentity[256];  // "0x%08x"
+    YotPrintingInfoTail tail;
+    std::uint8_t reserved[108];
+};
+struct YotPrintingInfoW {
+    YotPrintingInfoHead head;
+    char16_t szDriverName[512];
+    char16_t szModelIdentity[256];
+    YotPrintingInfoTail tail;
+    std::uint8_t reserved[228];
+};
+
 }  // extern "C"
 
 namespace kv::driverui {
@@ -328,6 +365,13 @@ void PrinterTypeToAnsi(const YOT_PRINTERTYPEW& wide, YotFunctionTable* ansiTable
 // ---- Layouts -----------------------------------------------------------------------------
 
 static_assert(sizeof(YotItem) == 60 && sizeof(YotItemA) == 40, "settings slots");
+static_assert(sizeof(YotPrintingInfoHead) == 60 && sizeof(YotPrintingInfoTail) == 24, "printing information parts");
+static_assert(sizeof(YotPrintingInfoA) == 960 && sizeof(YotPrintingInfoW) == 1848, "printing information");
+static_assert(offsetof(YotPrintingInfoA, szModelIdentity) == 572 && offsetof(YotPrintingInfoA, tail) == 828 &&
+                  offsetof(YotPrintingInfoW, szModelIdentity) == 1084 && offsetof(YotPrintingInfoW, tail) == 1596,
+              "printing information fields");
+static_assert(offsetof(YotPrintingInfoHead, sOriginWidth) == 44 && offsetof(YotPrintingInfoHead, lColorManagement3) == 52,
+              "printing information head");
 static_assert(offsetof(YotItem, stPaperSize) == 24 && offsetof(YotItemA, stPaperSize) == 24, "paper size");
 static_assert(sizeof(YotSettingsW) == 1864 && sizeof(YotSettingsA) == 1072, "settings records");
 static_assert(offsetof(YotSettingsW, reserved) == 1140 && offsetof(YotSettingsA, reserved) == 760, "settings tails");

@@ -23,6 +23,7 @@ enum : std::int32_t {
     YOTERROR_NODUPLEX = 13,     // the printer has no duplex feature
     YOTERROR_VERSION = 14,      // version 0 or not a multiple of 100
     YOTERROR_LISTCUT = 15,      // success, the paper-size list cut at its capacity
+    YOTERROR_EXISTS = 18,       // a paper of that name exists (user-defined papers)
     YOTERROR_DUPLEXSTATE = 19,  // duplex cannot be switched on in the printer's present state
     YOTERROR_PRESETLIST = 90,   // preset list file invalid, or a preset lacks what applying it needs
     YOTERROR_UNEXPECTED = 100,  // any other exception

@@ -8,6 +8,7 @@
 #include "driver/ui/engine/Win32EngineHost.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/UiHelpers.h"
+#include "platform/handles.h"
 #include "platform/spooler.h"
 
 namespace kv::driverui {
@@ -31,6 +32,15 @@ PrinterHandle YotWin32Host::OpenPrinterByName(const Text& name) {
 
 void YotWin32Host::ClosePrinterHandle(PrinterHandle printer) {
     if (printer) platform::CurrentSpooler().ClosePrinter(static_cast<HANDLE>(printer));
+}
+
+bool YotWin32Host::ReadDeviceCaps(const Text& driver, const Text& printer, const std::uint8_t* devMode, std::int32_t caps[6]) {
+    const platform::UniqueDC ic(CreateICW(reinterpret_cast<LPCWSTR>(driver.c_str()), reinterpret_cast<LPCWSTR>(printer.c_str()),
+                                          nullptr, reinterpret_cast<const DEVMODEW*>(devMode)));
+    if (!ic) return false;
+    static const int kCaps[6] = {PHYSICALHEIGHT, PHYSICALWIDTH, VERTRES, HORZRES, LOGPIXELSY, LOGPIXELSX};
+    for (int i = 0; i < 6; ++i) caps[i] = GetDeviceCaps(ic.get(), kCaps[i]);
+    return true;
 }
 
 Text YotWin32Host::PrinterShortName(CData& settings) {

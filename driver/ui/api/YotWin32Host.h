@@ -15,6 +15,7 @@ public:
     void ClosePrinterHandle(PrinterHandle printer) override;
     Text PrinterShortName(CData& settings) override;
     int ShowDocumentProperties(PrinterHandle printer, const Text& printerName, std::uint8_t* devMode) override;
+    bool ReadDeviceCaps(const Text& driver, const Text& printer, const std::uint8_t* devMode, std::int32_t caps[6]) override;
 };
 
 // The process's settings-API host.

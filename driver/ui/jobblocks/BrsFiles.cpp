@@ -42,11 +42,11 @@ bool bIsBRS(CVESKParam& builder, IBrsFileHost& host, const JobInputs& in) {
         builder.flags |= flag;
         if (!compressed.empty()) {
             host.Log(3, kIsBrs, "Delete file @ error:" + Narrow(compressed));
-            host.DeleteFile(compressed);
+            host.RemoveFile(compressed);
         }
         if (!expanded.empty()) {
             host.Log(3, kIsBrs, "Delete file @ error:" + Narrow(expanded));
-            host.DeleteFile(expanded);
+            host.RemoveFile(expanded);
         }
         host.DisableBRSFilePath(printer, media, range);
         return false;
@@ -61,48 +61,49 @@ bool bIsBRS(CVESKParam& builder, IBrsFileHost& host, const JobInputs& in) {
         host.DisableBRSFilePath(printer, media, range);
         return false;
     }
-    // 4: a valid entry answers at once; otherwise the files decide.
+    // 4: the files decide. A valid list entry is answered like a fresh one except that the
+    // library's "already expanded" is not asked again: while one job expands a file another job
+    // can find the entry already valid, and must not apply a file that is not there yet (it
+    // expands it too; the rename keeps either copy whole).
     const bool fromValidEntry = asked == 0;
-    if (!fromValidEntry) {
-        if (compressed.empty()) return false;
-        if (!expanded.empty()) {
-            if (existExpand || host.FileExists(expanded)) {
-                host.Log(3, kIsBrs, "BRS file exists. Printer=" + Narrow(printer));
-            } else {
-                // 5: expansion.
-                host.Log(3, kIsBrs, "Expand BRS file.");
-                std::vector<std::uint8_t> source;
-                switch (host.ReadWholeFile(compressed, &source)) {
-                case BrsRead::kOk: break;
-                case BrsRead::kOpenFailed:
-                case BrsRead::kEmpty: CheckFailed(host, "false"); return fail(kBrsOpenFailed);
-                default: CheckFailed(host, "false"); return fail(kBrsReadFailed);
-                }
-                // The size: asked with no destination (the module answers it as too small).
-                std::int32_t size = 0;
-                const int query = host.ExpandModuleData(source.data(), nullptr, &size);
-                if ((query != kExpandDone && query != kExpandTooSmall) || size <= 0) {
-                    CheckFailed(host, "false");
-                    return fail(kBrsReadFailed);
-                }
-                std::vector<std::uint8_t> output;
-                try {
-                    output.resize(static_cast<std::size_t>(size));
-                } catch (const std::bad_alloc&) {
-                    CheckFailed(host, "false");
-                    return fail(kBrsReadFailed);
-                }
-                std::int32_t produced = size;
-                if (host.ExpandModuleData(source.data(), output.data(), &produced) != kExpandDone || produced < 0 ||
-                    produced > size) {
-                    CheckFailed(host, "false");
-                    return fail(kBrsReadFailed);
-                }
-                output.resize(static_cast<std::size_t>(produced));
-                if (!host.WriteWholeFile(expanded, output)) {
-                    CheckFailed(host, "false");
-                    return fail(kBrsWriteFailed);
-                }
+    if (compressed.empty()) return false;
+    if (!expanded.empty()) {
+        if ((!fromValidEntry && existExpand) || host.FileExists(expanded)) {
+            host.Log(3, kIsBrs, "BRS file exists. Printer=" + Narrow(printer));
+        } else {
+            // 5: expansion.
+            host.Log(3, kIsBrs, "Expand BRS file.");
+            std::vector<std::uint8_t> source;
+            switch (host.ReadWholeFile(compressed, &source)) {
+            case BrsRead::kOk: break;
+            case BrsRead::kOpenFailed:
+            case BrsRead::kEmpty: CheckFailed(host, "false"); return fail(kBrsOpenFailed);
+            default: CheckFailed(host, "false"); return fail(kBrsReadFailed);
+            }
+            // The size: asked with no destination (the module answers it as too small).
+            std::int32_t size = 0;
+            const int query = host.ExpandModuleData(source.data(), nullptr, &size);
+            if ((query != kExpandDone && query != kExpandTooSmall) || size <= 0) {
+                CheckFailed(host, "false");
+                return fail(kBrsReadFailed);
+            }
+            std::vector<std::uint8_t> output;
+            try {
+                output.resize(static_cast<std::size_t>(size));
+            } catch (const std::bad_alloc&) {
+                CheckFailed(host, "false");
+                return fail(kBrsReadFailed);
+            }
+            std::int32_t produced = size;
+            if (host.ExpandModuleData(source.data(), output.data(), &produced) != kExpandDone || produced < 0 ||
+                produced > size) {
+                CheckFailed(host, "false");
+                return fail(kBrsReadFailed);
+            }
+            output.resize(static_cast<std::size_t>(produced));
+            if (!host.WriteWholeFile(expanded, output)) {
+                CheckFailed(host, "false");
+                return fail(kBrsWriteFailed);
             }
         }
     }

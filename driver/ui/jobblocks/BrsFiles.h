@@ -41,7 +41,7 @@ public:
     virtual int ExpandModuleData(const std::uint8_t* source, std::uint8_t* destination, std::int32_t* size) = 0;
     // Writes the file anew in full (a temporary file renamed into place); false when it can't.
     virtual bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& data) = 0;
-    virtual void DeleteFile(const std::wstring& path) = 0;
+    virtual void RemoveFile(const std::wstring& path) = 0;
     virtual void Log(int level, const char* function, const std::string& message) = 0;
 };
 

@@ -149,6 +149,8 @@ public:
     }
     int GetPaperCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Paper); }); }      // 55
     int GetSourceCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Source); }); }    // 56
+    // The number of trim margin sets (the records of the trim-margin table); no operation number.
+    int GetTrimCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Trim); }); }
     int GetPaperDefCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Level); }); }   // 57
     int GetMediaCountEx(std::uint32_t* out, int flag);                                             // 58
     int GetSeventhCount(std::uint32_t* out) { return ModelCount(out, [&]() -> std::uint32_t { return Count(CfgTable::Seventh); }); }  // 59

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "driver/ui/common/DrvLog.h"
+#include "driver/ui/system/UtilBrs.h"
 
 namespace kv::driversystem {
 namespace {
@@ -22,6 +23,15 @@ std::atomic<unsigned> g_tempCounter{0};
 
 bool CBRSModuleQuery::Bind() {
     if (m_expand) return true;
+    if (!m_pathFetched && m_data) {
+        wchar_t buffer[kModulePathChars] = {};   // 520 bytes
+        if (!m_data->GetBrsModulePath(buffer, kModulePathChars) || !buffer[0]) {
+            KV_DRV_LOG_CHECK("GetKeyPath(BRSModule)", 0);
+            return false;
+        }
+        m_path = buffer;
+        m_pathFetched = true;
+    }
     if (!m_pathFetched) {
         if (!m_settings) return false;
         driverui::Text path;
@@ -135,7 +145,7 @@ bool WriteFileByRename(const std::wstring& path, const std::vector<std::uint8_t>
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-void Win32BrsFileHost::DeleteFile(const std::wstring& path) { ::DeleteFileW(path.c_str()); }
+void Win32BrsFileHost::RemoveFile(const std::wstring& path) { DeleteFileW(path.c_str()); }
 
 void Win32BrsFileHost::Log(int level, const char* function, const std::string& message) {
     if (function)

@@ -29,6 +29,8 @@ static_assert(sizeof(BrsExpansionRecord) == 24 && offsetof(BrsExpansionRecord, s
 static_assert(sizeof(BrsExpansionRecord) == 12 && offsetof(BrsExpansionRecord, size) == 8, "x86 expansion record");
 #endif
 
+class IUtilData;
+
 using BrsExpandFn = int (*)(BrsExpansionRecord*, int);   // the C calling convention, as the module's other ordinals
 
 // The expansion module's query: the module path fetched once, the module loaded once and its
@@ -36,6 +38,8 @@ using BrsExpandFn = int (*)(BrsExpansionRecord*, int);   // the C calling conven
 class CBRSModuleQuery {
 public:
     explicit CBRSModuleQuery(driverui::CData* settings) : m_settings(settings) {}
+    // The path from the adapter's "BRSModule" operation.
+    explicit CBRSModuleQuery(IUtilData* data) : m_data(data) {}
     // Over a module path given already.
     explicit CBRSModuleQuery(std::wstring path) : m_path(std::move(path)), m_pathFetched(true) {}
     // 0 done (the produced size cached and written back), 1 failed (no settings, module,
@@ -47,6 +51,7 @@ private:
     bool Bind();
 
     driverui::CData* m_settings = nullptr;
+    IUtilData* m_data = nullptr;
     std::wstring m_path;
     platform::UniqueModule m_module;
     std::int32_t m_outputSize = 0;
@@ -70,7 +75,7 @@ public:
     jobblocks::BrsRead ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>* data) override;
     int ExpandModuleData(const std::uint8_t* source, std::uint8_t* destination, std::int32_t* size) override;
     bool WriteWholeFile(const std::wstring& path, const std::vector<std::uint8_t>& data) override;
-    void DeleteFile(const std::wstring& path) override;
+    void RemoveFile(const std::wstring& path) override;
     void Log(int level, const char* function, const std::string& message) override;
 
 private:

@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -133,6 +135,71 @@ extern "C" INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR printer, LPCWSTR driver, LPC
 extern "C" int WINAPI PrPackagePopUp(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR model, LPCWSTR x, LPCWSTR ps) {
     Record(Line(L"PrPackagePopUp", ID(printer, driver, port, model), T(x), T(ps)));
     return Answer(L"PrPackagePopUp");
+}
+// The print-time monitor's entry points. PrGetStatus answers line n of "[Status]" for its n-th
+// call ("result,print state,simple status,pop-up", the last line again past the end; without
+// lines 1,1,1,0); PrCheckModelID answers [Results] (1), PrGetChannel 0 with channel 1 unless
+// [Results] says otherwise, PrGetTimerValue [Results] (-1: no answer).
+extern "C" int WINAPI PrMonitoringStart(HWND window, LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR model,
+                                        LPCWSTR profile, LPCWSTR resource, const BYTE* block) {
+    Record(Line(L"PrMonitoringStart", std::to_wstring(window != nullptr ? 1 : 0), ID(printer, driver, port, model), T(profile),
+                T(resource), Block(block, block != nullptr ? 869 : 0)));
+    return Answer(L"PrMonitoringStart");
+}
+extern "C" int WINAPI PrMonitoringEnd() {
+    Record(L"PrMonitoringEnd");
+    return Answer(L"PrMonitoringEnd");
+}
+extern "C" int WINAPI PrCheckModelID() {
+    Record(L"PrCheckModelID");
+    return Answer(L"PrCheckModelID");
+}
+extern "C" int WINAPI PrGetChannel(DWORD* channel) {
+    Record(L"PrGetChannel");
+    if (channel != nullptr) *channel = 1;
+    return static_cast<int>(GetPrivateProfileIntW(L"Results", L"PrGetChannel", 0, Beside(L"KvStmRecord.ini").c_str()));
+}
+extern "C" int WINAPI PrGetTimerValue(DWORD channel, int* network) {
+    Record(Line(L"PrGetTimerValue", std::to_wstring(channel)));
+    if (network != nullptr) *network = 0;
+    return static_cast<int>(GetPrivateProfileIntW(L"Results", L"PrGetTimerValue", -1, Beside(L"KvStmRecord.ini").c_str()));
+}
+extern "C" int WINAPI PrGetStatus(int enableError, int* popup, int* sound, int* printing, int* fine, int* simple) {
+    static int calls = 0;
+    ++calls;
+    wchar_t line[128] = {};
+    const std::wstring ini = Beside(L"KvStmRecord.ini");
+    GetPrivateProfileStringW(L"Status", std::to_wstring(calls).c_str(), L"", line, 128, ini.c_str());
+    for (int back = calls - 1; line[0] == 0 && back >= 1; --back)
+        GetPrivateProfileStringW(L"Status", std::to_wstring(back).c_str(), L"", line, 128, ini.c_str());
+    int result = 1, print = 1, status = 1, pop = 0;
+    if (line[0] != 0) swscanf(line, L"%d,%d,%d,%d", &result, &print, &status, &pop);
+    if (popup != nullptr) *popup = pop;
+    if (sound != nullptr) *sound = 0;
+    if (printing != nullptr) *printing = print;
+    if (fine != nullptr) *fine = status;
+    if (simple != nullptr) *simple = status;
+    Record(Line(L"PrGetStatus", std::to_wstring(calls), std::to_wstring(enableError), std::to_wstring(print),
+                std::to_wstring(status), std::to_wstring(pop)));
+    return result;
+}
+// The status reader's read: the reply "ST2 KV470 emulated" (its size from [Results]
+// PrGetPrinterStatus2 when given: 0 or less fails).
+extern "C" int WINAPI PrGetPrinterStatus2(LPCWSTR printer, BYTE** reply, BYTE* genuine) {
+    Record(Line(L"PrGetPrinterStatus2", T(printer)));
+    static const char kReply[] = "ST2 KV470 emulated";
+    const int size = static_cast<int>(
+        GetPrivateProfileIntW(L"Results", L"PrGetPrinterStatus2", sizeof kReply - 1, Beside(L"KvStmRecord.ini").c_str()));
+    if (genuine != nullptr) *genuine = 1;
+    if (reply == nullptr || size <= 0) return size;
+    *reply = static_cast<BYTE*>(GlobalAlloc(GPTR, sizeof kReply));
+    if (*reply == nullptr) return 0;
+    memcpy(*reply, kReply, sizeof kReply);
+    return size < static_cast<int>(sizeof kReply) ? size : static_cast<int>(sizeof kReply - 1);
+}
+extern "C" void WINAPI PrReleasePrinterStatus(BYTE* reply) {
+    Record(L"PrReleasePrinterStatus");
+    if (reply != nullptr) GlobalFree(reply);
 }
 extern "C" int WINAPI PrTrelmSameDrvs(LPCWSTR driver, LPCWSTR model, LPCWSTR t) {
     Record(Line(L"PrTrelmSameDrvs", T(driver), T(model), T(t)));

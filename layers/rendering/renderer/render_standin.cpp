@@ -147,6 +147,7 @@ struct Player {
     int placement = 1;
     std::int32_t xf[6] = {1, 0, 0, 1, 0, 0};
     std::int32_t originX = 0, originY = 0;
+    float scale = 1.0f;               // 1402: the page's coordinates scaled, the origin shifts not
     std::int32_t segmentStart = 0;   // lines of the feed already covered by earlier segments
     // drawing state
     std::uint32_t fore = 0, back = 0xFFFFFF, width_ = 0, cap = 0, join = 0, miter = 10, rop = 240;
@@ -169,8 +170,9 @@ struct Player {
 
     void ApplyTransform()
     {
-        XFORM x{static_cast<FLOAT>(xf[0]), static_cast<FLOAT>(xf[1]), static_cast<FLOAT>(xf[2]), static_cast<FLOAT>(xf[3]),
-                static_cast<FLOAT>(xf[4] + originX), static_cast<FLOAT>(xf[5] + originY - bandTop)};
+        XFORM x{static_cast<FLOAT>(xf[0]) * scale, static_cast<FLOAT>(xf[1]) * scale, static_cast<FLOAT>(xf[2]) * scale,
+                static_cast<FLOAT>(xf[3]) * scale, static_cast<FLOAT>(xf[4] + originX),
+                static_cast<FLOAT>(xf[5] + originY - bandTop)};
         SetWorldTransform(dc, &x);
     }
 
@@ -475,6 +477,10 @@ struct Player {
             case 1401:
                 originX += a[0];
                 originY += a[1];
+                ApplyTransform();
+                break;
+            case 1402:
+                scale = op.scale;
                 ApplyTransform();
                 break;
             case 1200: path.clear(); keepPath = false; break;

@@ -8,6 +8,8 @@
 # A dialog's 'style' is "main" (caption, system menu, minimise box), "screen" (caption, system
 # menu) or "plain" (caption only: the operator cannot close it).
 
+from wrenmoor_dialogs_printer import PRINTER_DIALOGS  # noqa: E402
+
 MAIN = {
     'id': 101,
     'name': 'IDD_WRENMOOR',
@@ -239,6 +241,7 @@ PAPER_FEED = {
 
 DIALOGS = [MAIN, PROGRESS, INK_ALERT, OPERATION_MENU, BUZZER, POWER_SAVING, PERIODIC_CHECK, HEAD_MENU,
            DIAGNOSTIC_CLEANING, FORCED_CLEANING, NOZZLE_CHECK, ADJUSTMENT_MENU, HEAD_ALIGNMENT, PAPER_FEED]
+DIALOGS += PRINTER_DIALOGS
 
 # Texts of the test language module (WrenmoorJPN.dll): our translations of a few texts, so that
 # a test sees the module's resources in place of the program's.

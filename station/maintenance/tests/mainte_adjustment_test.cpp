@@ -28,57 +28,12 @@ protected:
     {
         MainteTool::SetUp();
         if (HasFatalFailure()) return;
-        // The printer-information module goes where the SDK's stand-in finds it.
-        wchar_t directory[MAX_PATH] = {};
-        DWORD needed = 0;
-        wchar_t environment[] = L"Windows NT x86";
-        ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, environment, 1, reinterpret_cast<LPBYTE>(directory),
-                                               sizeof(directory), &needed));
-        const std::wstring folder = std::wstring(directory) + L"\\3";
-        CreateDirectoryW(folder.c_str(), nullptr);
-        const std::wstring path = folder + L"\\QYSET32.DLL";
-        wchar_t self[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring source = self;
-        source = source.substr(0, source.find_last_of(L'\\') + 1) + L"QYSET32.DLL";
-        if (!CopyFileW(source.c_str(), path.c_str(), FALSE)) {
-            ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the module";
-        }
-        m_yot = LoadLibraryW(path.c_str());
-        ASSERT_NE(m_yot, nullptr);
-        Control<PFN_YotStandInReset>("YotStandInReset")();
-        // The installation's adjustment patterns, which the SDK sends as raw jobs.
-        wchar_t data[MAX_PATH] = {};
-        ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, data), S_OK);
-        const std::filesystem::path patterns = std::filesystem::path(data) / L"Quintara" / L"KV470" / L"maintenance";
-        std::filesystem::create_directories(patterns);
-        for (const wchar_t* name : {L"GapAdjust.prn", L"PfAdjust.prn"}) {
-            Install(patterns / name, "\x1b@adjustment pattern of the station\x0c");
-        }
-        // The print-mode definition file, by which the SDK converts media and qualities.
-        std::ifstream printMode(std::string(KV_MAINTE_FIXTURES_NATIVE) + "/PrintMode.xml", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(printMode)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(text.empty());
-        Install(std::filesystem::path(data) / L"Quintara" / L"KV470" / L"PrintMode.xml", text);
-    }
-    // Writes an installed file, put back as it was at the end.
-    void Install(const std::filesystem::path& file, const std::string& text)
-    {
-        std::ifstream before(file, std::ios::binary);
-        if (before) m_saved[file.wstring()] = std::string((std::istreambuf_iterator<char>(before)), {});
-        before.close();
-        std::ofstream(file, std::ios::binary) << text;
-        m_written.push_back(file.wstring());
-    }
-    void TearDown() override
-    {
-        MainteTool::TearDown();
-        if (m_yot) FreeLibrary(m_yot);
+        InstallPaperInformation();
     }
     template <typename F>
     F Control(const char* name)
     {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_yot, name)));
+        return YotControl<F>(name);
     }
     // Opens the adjustment menu and the screen behind its button.
     HWND OpenScreen(int button, UINT screen)
@@ -137,7 +92,6 @@ protected:
         }
         return found;
     }
-    HMODULE m_yot = nullptr;
     HWND m_menu = nullptr;
 };
 

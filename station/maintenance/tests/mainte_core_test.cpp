@@ -72,6 +72,56 @@ TEST(MainteHistory, RowsOfAnEntryInTheThreeDateOrders)
     EXPECT_EQ(row.DateTime, L"2099/12/31 23:59");
 }
 
+// A history table's data block: entries of 10 bytes, sequence numbers from 1 unless given.
+std::vector<uint8_t> HistoryBlock(size_t entries, size_t emptyAt = SIZE_MAX)
+{
+    std::vector<uint8_t> block(entries * kErrorHistoryEntrySize, 0);
+    for (size_t i = 0; i < entries; ++i) {
+        uint8_t* e = &block[i * kErrorHistoryEntrySize];
+        e[0] = static_cast<uint8_t>(i + 1);
+        e[2] = i == emptyAt ? 0 : static_cast<uint8_t>(i + 1);
+        e[3] = 13, e[4] = 4, e[5] = 25, e[6] = 20, e[7] = 43;
+    }
+    return block;
+}
+
+TEST(MainteHistory, TheRowsOfABlockStopAtTheLimitTheFirstEmptyEntryAndTheBlocksEnd)
+{
+    const std::vector<uint8_t> fatal = HistoryBlock(25);
+    EXPECT_EQ(HistoryRowsOfBlock(fatal.data(), fatal.size(), kFatalHistoryRows, 2).size(), 20u);
+    const std::vector<uint8_t> normal = HistoryBlock(80, 2);
+    EXPECT_EQ(HistoryRowsOfBlock(normal.data(), normal.size(), kNormalHistoryRows, 2).size(), 2u);
+    // A short reply: two whole entries and part of a third.
+    EXPECT_EQ(HistoryRowsOfBlock(fatal.data(), 25, kFatalHistoryRows, 2).size(), 2u);
+    EXPECT_TRUE(HistoryRowsOfBlock(fatal.data(), 9, kFatalHistoryRows, 2).empty());
+    EXPECT_TRUE(HistoryRowsOfBlock(nullptr, 100, kFatalHistoryRows, 2).empty());
+
+    const std::vector<uint8_t> one = HistoryBlock(11);
+    const std::vector<ErrorHistoryRow> rows = HistoryRowsOfBlock(one.data(), one.size(), kFatalHistoryRows, 1);
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows[10].No, L"11");
+    EXPECT_EQ(rows[10].Code, L"000B");
+    EXPECT_EQ(rows[10].DateTime, L"25/04/2013 20:43");
+    EXPECT_EQ(HistoryRowsOfBlock(one.data(), one.size(), kFatalHistoryRows, 2)[0].DateTime, L"2013/04/25 20:43");
+
+    EXPECT_TRUE(HistoryBlockEmpty(normal.data(), 0));
+    EXPECT_FALSE(HistoryBlockEmpty(normal.data(), normal.size()));
+    const std::vector<uint8_t> empty = HistoryBlock(3, 0);
+    EXPECT_TRUE(HistoryBlockEmpty(empty.data(), empty.size()));
+}
+
+TEST(MainteHistory, TheCutterDateByOrderAndATimeTheLibraryCannotConvert)
+{
+    // 1 January 2025, 12:00 UTC: the same day in every time zone within eleven hours.
+    const int64_t noon = 1735732800;
+    EXPECT_EQ(HistoryDateText(noon, 0), L"01/01/2025");
+    EXPECT_EQ(HistoryDateText(noon + 86400 * 31, 1), L"01/02/2025");
+    EXPECT_EQ(HistoryDateText(noon, 2), L"2025/01/01");
+    EXPECT_EQ(HistoryDateText(-1, 2), L"-");
+    EXPECT_EQ(HistoryDateText(INT64_MAX, 2), L"-");
+    EXPECT_EQ(HistoryDateText(INT64_MIN, 0), L"-");
+}
+
 TEST(MainteHistory, NormalCodesMapToTheErrorTableOrToNothing)
 {
     const std::map<uint32_t, uint32_t> table = {

@@ -1,6 +1,7 @@
 #include "station/maintenance/tests/mainte_fixture.h"
 
 #include "layers/printer/firmware/firmware_image.h"
+#include "layers/printerinfo/printerinfo_control.h"
 #include "station/common/PrinterDBAccessor.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
 
@@ -70,6 +71,49 @@ void MainteTool::SetUp()
     ASSERT_EQ(KvPeClockStep(5000000), KVPE_OK);
 }
 
+void MainteTool::InstallPaperInformation()
+{
+    // The printer-information module goes where the SDK's stand-in finds it.
+    wchar_t directory[MAX_PATH] = {};
+    DWORD needed = 0;
+    wchar_t environment[] = L"Windows NT x86";
+    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, environment, 1, reinterpret_cast<LPBYTE>(directory),
+                                           sizeof(directory), &needed));
+    const std::wstring folder = std::wstring(directory) + L"\\3";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring path = folder + L"\\QYSET32.DLL";
+    const std::wstring source = ProgramFolder() + L"QYSET32.DLL";
+    if (!CopyFileW(source.c_str(), path.c_str(), FALSE)) {
+        ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the module";
+    }
+    if (!m_yot) m_yot = LoadLibraryW(path.c_str());
+    ASSERT_NE(m_yot, nullptr);
+    YotControl<PFN_YotStandInReset>("YotStandInReset")();
+    // The installation's adjustment patterns, which the SDK sends as raw jobs.
+    const std::filesystem::path data(Folder(CSIDL_COMMON_APPDATA));
+    const std::filesystem::path patterns = data / L"Quintara" / L"KV470" / L"maintenance";
+    std::filesystem::create_directories(patterns);
+    for (const wchar_t* name : {L"GapAdjust.prn", L"PfAdjust.prn"}) {
+        Install(patterns / name, "\x1b@adjustment pattern of the station\x0c");
+    }
+    // The print-mode definition file, by which the SDK and the tool convert media and qualities.
+    std::ifstream printMode(std::string(KV_MAINTE_FIXTURES_NATIVE) + "/PrintMode.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(printMode)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    Install(data / L"Quintara" / L"KV470" / L"PrintMode.xml", text);
+}
+
+void MainteTool::Install(const std::filesystem::path& file, const std::string& text)
+{
+    std::ifstream before(file, std::ios::binary);
+    if (before && !m_saved.count(file.wstring())) {
+        m_saved[file.wstring()] = std::string((std::istreambuf_iterator<char>(before)), {});
+    }
+    before.close();
+    std::ofstream(file, std::ios::binary) << text;
+    m_written.push_back(file.wstring());
+}
+
 void MainteTool::TearDown()
 {
     // A tool still running is closed; the application object goes only when its thread ended.
@@ -85,6 +129,8 @@ void MainteTool::TearDown()
         else DeleteFileW(path.c_str());
     }
     DeleteFileW(m_flags.c_str());
+    if (m_yot) FreeLibrary(m_yot);
+    m_yot = nullptr;
 }
 
 void MainteTool::Register(const std::vector<PrinterSetup>& printers)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,18 @@ protected:
 
     std::string Emu(size_t i) const;
     std::wstring Queue(size_t i) const { return m_queues[i]->Name(); }
+    // Installs the printer-information module where the SDK's stand-in finds it (reset to its
+    // defaults), the installation's adjustment patterns and the tests' print-mode definition file.
+    void InstallPaperInformation();
+    // Writes an installed file, put back as it was at the end.
+    void Install(const std::filesystem::path& file, const std::string& text);
+    // A control function of the printer-information module (after InstallPaperInformation).
+    template <typename F>
+    F YotControl(const char* name)
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_yot, name)));
+    }
+
     // Writes the window as build/x86/screens/wrenmoor/<name>.png.
     void Screen(HWND hwnd, const std::wstring& name);
 
@@ -58,6 +71,7 @@ protected:
     std::map<std::wstring, std::string> m_saved;  // installed files as they were before the test
     std::vector<std::wstring> m_written;           // installed files the test wrote
     std::wstring m_flags;
+    HMODULE m_yot = nullptr;
 };
 
 // The folder of the screens' pictures: <build>/x86/screens/wrenmoor.

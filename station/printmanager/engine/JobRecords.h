@@ -4,6 +4,7 @@
 #pragma once
 
 #include "station/sdk/Ashgrove.h"
+#include "station/sdk/QRMRequestStatus.h"  // the completion results
 
 #include <windows.h>
 
@@ -30,6 +31,12 @@ struct JOB_LIST_INFO {
     SYSTEMTIME stSubmitted;  // UTC
 };
 
+// One paper type of the standard driver (from GetYotItemList): its display name and item id.
+struct PAPER_TYPE_INFO {
+    wchar_t strName[260];
+    uint32_t nId;
+};
+
 // The SDK calls of the print road.
 class IPrintSdk {
 public:
@@ -41,3 +48,29 @@ public:
     virtual int CancelJob(void* printer, uint32_t jobId) = 0;
     virtual int SetPrinterInformation(void* printer, int32_t id, void* record) = 0;
 };
+
+// The further SDK calls of the controller and the printer jobs: opening and closing a printer,
+// its initialisation and its status.
+class IPrintManagerSdk : public IPrintSdk {
+public:
+    // QRM_OpenPrinterEx without print, maintenance and state-change callbacks.
+    virtual int OpenPrinterEx(const wchar_t* name, void** printer, QRMEventCallback onEvent,
+                              QRMFinishInitializeCallback onInitialize, uint32_t flags) = 0;
+    virtual int ClosePrinter(void* printer) = 0;
+    virtual int InitializePrinter(void* printer, uint16_t flags) = 0;
+    virtual int GetPrinterStatus(void* printer, int32_t* status) = 0;
+};
+
+// The window messages of the print manager's engine.
+constexpr UINT WM_GARROWAY_PRINT_RESULT = 0x402;  // main window: SDK handle, new PRINT_RESULT_INFO; dialog: 0, 0
+constexpr UINT WM_GARROWAY_JOB_UPDATE = 0x403;    // main window: SDK handle, 0
+
+// Posted with 0x402 to the main window after a print pass (the window deletes it): the pass's
+// result and the document name of a job cancelled for it, else empty.
+struct PRINT_RESULT_INFO {
+    int32_t nResult;
+    wchar_t strDocumentName[260];
+};
+// The result a printer job reports (with the document name) for a job that the SDK completed
+// as failed, or as cancelled when no cancel was asked for: its folder and pages are kept.
+constexpr int32_t kPrintResultJobFailed = -2;

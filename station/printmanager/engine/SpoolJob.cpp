@@ -132,6 +132,27 @@ bool CSpoolJob::HasSection()
     return !m_vecSection.empty();
 }
 
+size_t CSpoolJob::PageCount()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_vecSection.empty() ? 0 : m_vecSection.front()->PageCount();
+}
+
+void CSpoolJob::DeleteJob(std::wstring& folder)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    folder.clear();
+    if (m_vecSection.empty()) return;
+    m_vecSection.front()->DeleteJob(folder);
+    m_vecSection.clear();
+}
+
+bool CSpoolJob::CancelAsked()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return !m_vecSection.empty() && m_vecSection.front()->Cancelled();
+}
+
 void CSpoolJob::GetListJobInfo(JOB_LIST_INFO& info)
 {
     info.nSpoolJobID = m_nSpoolJobID;

@@ -37,6 +37,12 @@ public:
     std::wstring Folder();
     uint32_t SdkJobId();
     bool HasSection();
+    // The page objects of the section (0 without one).
+    size_t PageCount();
+    // The section lets its pages go and gives its folder back; the section is deleted.
+    void DeleteJob(std::wstring& folder);
+    // A cancel of the section's SDK job was asked for and accepted.
+    bool CancelAsked();
     void GetListJobInfo(JOB_LIST_INFO& info);
 
 private:

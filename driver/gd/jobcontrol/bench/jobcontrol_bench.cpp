@@ -1,5 +1,6 @@
-// Job control's hot paths: packing rendered bands into bitmap rows, and the printer writer's
-// packet parser over a band-output stream sent in pieces. Rates are bytes per second of input.
+// Job control's hot paths: packing rendered bands into bitmap rows, the printer writer's
+// packet parser over a band-output stream sent in pieces (rates are bytes per second of input),
+// and the grouping of a page's image pieces into pictures with their placement (pieces per second).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "driver/gd/jobcontrol/BandPack.h"
+#include "driver/gd/jobcontrol/Correction.h"
 #include "driver/gd/jobcontrol/OutputWriter.h"
 
 namespace {
@@ -82,6 +84,100 @@ void BM_PacketParser(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 BENCHMARK(BM_PacketParser);
+
+
+// Grouping: a photograph sent as n one-pixel strips of one source, and n strips of sources of
+// their own (the candidate walk), each one group; then the pieces placed in the picture. The
+// engine answers at once, so the figures are the grouping's and the placement's own.
+std::int32_t NoEngineCreate(std::int32_t, std::int32_t, const AcParams*, const AcParamData*, AcEngine** out)
+{
+    static int token;
+    *out = reinterpret_cast<AcEngine*>(&token);
+    return 0;
+}
+std::int32_t NoEngineDestroy(AcEngine*) { return 0; }
+std::int32_t NoEngineQuery(std::int32_t* a, std::int32_t* b, std::int32_t* c, std::int32_t* d, std::int32_t* e,
+                           std::int32_t, std::int32_t, const AcParams*, std::int32_t)
+{
+    *a = *b = *d = *e = 1;
+    *c = 0;   // nothing to sample: grouping and placement only
+    return 0;
+}
+std::int32_t NoEngineOpen(AcEngine*, const AcParams*, AcContext** out)
+{
+    static int token;
+    *out = reinterpret_cast<AcContext*>(&token);
+    return 0;
+}
+std::int32_t NoEngineSample(AcContext*, std::int32_t, const AcImage*, AcImage*, std::int32_t*, std::int32_t, std::int32_t*,
+                            std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t, std::int32_t)
+{
+    return 0;
+}
+std::int32_t NoEngineCompute(AcContext*, std::int32_t, std::int32_t, const AcImage*, const std::uint8_t*, std::int32_t)
+{
+    return 0;
+}
+std::int32_t NoEngineRows(AcContext*, std::int32_t, std::int32_t, const AcImage*, const std::uint8_t*) { return 0; }
+std::int32_t NoEngineProduce(AcContext*, const AcImage*, std::uint8_t*, std::int32_t, std::int32_t) { return 0; }
+std::int32_t NoEngineApply(AcContext*, const AcImage*, const std::uint8_t*, const AcImage*, std::uint8_t*) { return 0; }
+std::int32_t NoEngineRelease(AcContext*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t NoEngineClose(AcContext*) { return 0; }
+const JcCorrectionEngine kNoEngine{NoEngineCreate,  NoEngineDestroy, NoEngineQuery,   NoEngineOpen,
+                                   NoEngineSample,  NoEngineCompute, NoEngineRows,    NoEngineProduce,
+                                   NoEngineApply,   NoEngineRelease, NoEngineClose};
+
+struct Strip : JcCorrectionImage {
+    std::vector<std::uint8_t> pixels;
+    std::uint32_t flags = 0;
+    bool done = false;
+    Strip(std::int32_t y, std::uint32_t identity) : pixels(28 + 1200)
+    {
+        m_geo.dest = {0, y, 400, y + 1};
+        m_geo.sw = 400, m_geo.sh = 1, m_geo.dw = 400, m_geo.dh = 1;
+        m_geo.scaleX = m_geo.scaleY = 50000;
+        m_geo.format = 5;
+        m_geo.identity = identity;
+    }
+    bool PieceGeometry(Geometry* g) const override
+    {
+        *g = m_geo;
+        return true;
+    }
+    bool PiecePixels(Pixels* px) override
+    {
+        *px = {pixels.data(), pixels.data() + 28, 1200, 1200, &flags};
+        return true;
+    }
+    bool RedEyeDone() const override { return done; }
+    void SetRedEyeDone() override { done = true; }
+};
+
+void GroupStrips(benchmark::State& state, bool oneSource)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    std::vector<Strip> strips;
+    strips.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) strips.emplace_back(i, oneSource ? 7u : static_cast<std::uint32_t>(i + 1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CCorrectionSet set(&kNoEngine);
+        set.Init(360, 0, 6, 0, 1, 0, 0, nullptr);
+        for (Strip& s : strips) {
+            s.m_nGroup = 0;
+            set.Append(&s);
+        }
+        state.ResumeTiming();
+        std::int32_t result = 0;
+        set.Run(nullptr, &result, 0);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * n);
+}
+void BM_GroupOneSourceStrips(benchmark::State& state) { GroupStrips(state, true); }
+void BM_GroupStripsOfTheirOwnSources(benchmark::State& state) { GroupStrips(state, false); }
+BENCHMARK(BM_GroupOneSourceStrips)->Arg(300)->Arg(1500)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroupStripsOfTheirOwnSources)->Arg(300)->Arg(1500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -131,8 +131,8 @@ struct Piece : JcCorrectionImage {
         g.dest = dest;
         g.sw = sw, g.sh = sh;
         g.dw = dest.right - dest.left, g.dh = dest.bottom - dest.top;
-        g.scaleX = sw ? (g.dw * 50000 + sw / 2) / sw : 0;
-        g.scaleY = sh ? (g.dh * 50000 + sh / 2) / sh : 0;
+        g.scaleX = sw ? static_cast<std::int32_t>((std::int64_t{g.dw} * 50000 + sw / 2) / sw) : 0;
+        g.scaleY = sh ? static_cast<std::int32_t>((std::int64_t{g.dh} * 50000 + sh / 2) / sh) : 0;
         g.rop = rop;
         g.format = format;
         g.identity = identity;
@@ -225,12 +225,19 @@ TEST_F(WithDouble, InitMapsTheJobValuesIntoTheEngineParameters)
 TEST_F(WithDouble, PixelFormatsUpToThreeAndStrictNonCopiesAreNotCollected)
 {
     Page page;
-    for (std::uint16_t f = 0; f <= 7; ++f) page.Add({0, 0, 10, 10}, 10, 10, 0, 0xCC, f);
+    for (std::uint16_t f = 0; f <= 9; ++f) page.Add({0, 0, 10, 10}, 10, 10, 0, 0xCC, f);
     page.Add({0, 0, 10, 10}, 10, 10, 0, 0x66, 5);
     CCorrectionSet set(&kDouble);
     Plain(set);
     page.ChainInto(set);
-    EXPECT_EQ(set.m_nImages, 5u) << "formats 4-7 and the non-copy";
+    EXPECT_EQ(set.m_nImages, 5u) << "formats 4-7 and the non-copy; 8 and 9 have no known depth";
+    // A piece placed beyond any page.
+    Page far;
+    far.Add({-(1 << 30), 0, 10, 10}, 10, 10);
+    CCorrectionSet farSet(&kDouble);
+    Plain(farSet);
+    far.ChainInto(farSet);
+    EXPECT_EQ(farSet.m_nImages, 0u);
     CCorrectionSet strict(&kDouble);
     Plain(strict, 0, 6, 2);
     Page again;

@@ -2,17 +2,24 @@
 // expanded, analysed, lightened, its pixels taken for the rendering module from a source
 // rectangle given by the first bytes, run-length codes expanded, enlarged as a brush pattern,
 // read as a stamp picture's BMP file),
-// and as an image record read, prepared and drawn through a drawing state over a quiet module.
+// and as an image record read, prepared and drawn through a drawing state over a quiet module;
+// two such records grouped by a correction set whose engine reads every row it is given and
+// writes every row it produces, with a red-eye module that reads the pieces it is handed.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "driver/gd/jobcontrol/Correction.h"
 #include "driver/gd/jobcontrol/DrawingState.h"
 #include "driver/gd/jobcontrol/DsplContext.h"
 #include "driver/gd/jobcontrol/ImageBits.h"
 #include "driver/gd/jobcontrol/ImageData.h"
 #include "driver/gd/jobcontrol/ImageRecord.h"
+#include "driver/gd/jobcontrol/RedEye.h"
 #include "driver/gd/jobcontrol/Stamps.h"
 #include "driver/gd/jobcontrol/tests/quiet_render.h"
 
@@ -65,6 +72,107 @@ struct ImageOnly : JcDrawEntries {
     {
         return drawing.DrawImage(r, size, block, blockSize, source);
     }
+};
+
+// An engine that touches what it is given: the last byte of every registered or analysed piece
+// and every byte of the rows it produces.
+volatile std::uint8_t g_sink;
+void Touch(const AcImage* d, const std::uint8_t* px)
+{
+    if (d == nullptr || px == nullptr || d->height <= 0 || d->width <= 0 || d->bitsPerPixel < 8) return;
+    g_sink = px[static_cast<std::size_t>(d->height - 1) * static_cast<std::size_t>(d->stride) +
+                static_cast<std::size_t>(d->width) * static_cast<std::size_t>(d->bitsPerPixel / 8) - 1];
+}
+int g_token;
+std::int32_t FCreate(std::int32_t, std::int32_t, const AcParams*, const AcParamData*, AcEngine** out)
+{
+    *out = reinterpret_cast<AcEngine*>(&g_token);
+    return 0;
+}
+std::int32_t FDestroy(AcEngine*) { return 0; }
+std::int32_t FQuery(std::int32_t* a, std::int32_t* b, std::int32_t* c, std::int32_t* d, std::int32_t* e, std::int32_t,
+                    std::int32_t, const AcParams*, std::int32_t)
+{
+    *a = *b = *c = *d = *e = 1;
+    return 0;
+}
+std::int32_t FOpen(AcEngine*, const AcParams*, AcContext** out)
+{
+    *out = reinterpret_cast<AcContext*>(&g_token);
+    return 0;
+}
+std::int32_t g_sampleResult = 0;
+std::int32_t FSample(AcContext*, std::int32_t, const AcImage*, AcImage* page, std::int32_t*, std::int32_t, std::int32_t*,
+                     std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t, std::int32_t)
+{
+    // The corrected picture somewhat larger than the group.
+    page->width = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{page->width} * 5 / 4, 1 << 20));
+    page->height = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{page->height} * 5 / 4, 1 << 20));
+    return g_sampleResult;
+}
+std::int32_t FCompute(AcContext*, std::int32_t, std::int32_t, const AcImage* d, const std::uint8_t* px, std::int32_t)
+{
+    Touch(d, px);
+    return 0;
+}
+std::int32_t FRows(AcContext*, std::int32_t, std::int32_t, const AcImage* d, const std::uint8_t* px)
+{
+    Touch(d, px);
+    return 0;
+}
+std::int32_t FProduce(AcContext*, const AcImage* d, std::uint8_t* out, std::int32_t, std::int32_t)
+{
+    std::memset(out, 0x5A, static_cast<std::size_t>(d->stride) * static_cast<std::size_t>(d->height));
+    return 0;
+}
+std::int32_t FApply(AcContext*, const AcImage* in, const std::uint8_t* src, const AcImage* out, std::uint8_t* dst)
+{
+    Touch(in, src);
+    std::memset(dst, 0x33, static_cast<std::size_t>(out->stride) * static_cast<std::size_t>(out->height));
+    return 0;
+}
+std::int32_t FRelease(AcContext*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t FClose(AcContext*) { return 0; }
+const JcCorrectionEngine kTouchingEngine{FCreate, FDestroy, FQuery,   FOpen,  FSample, FCompute,
+                                         FRows,   FProduce, FApply,   FRelease, FClose};
+
+// A red-eye module that reads the last byte of every piece it is handed.
+std::int32_t JC_CALL RLoad(const char16_t*) { return 0; }
+std::int32_t JC_CALL RJob(std::int32_t) { return 0; }
+std::int32_t JC_CALL RFree() { return 0; }
+std::int32_t JC_CALL RStart(void** h, std::int32_t, std::int32_t, std::int32_t, std::int32_t)
+{
+    *h = &g_token;
+    return 0;
+}
+std::int32_t JC_CALL RSet(void*, std::int32_t, std::int32_t, std::int32_t w, std::int32_t h, std::int32_t stride,
+                          std::uint8_t* px)
+{
+    if (w > 0 && h > 0 && px != nullptr)
+        g_sink = px[static_cast<std::size_t>(h - 1) * static_cast<std::size_t>(stride)];
+    return 0;
+}
+std::int32_t JC_CALL RAuto(void*) { return 0; }
+std::int32_t JC_CALL REnd(void** h)
+{
+    *h = nullptr;
+    return 0;
+}
+struct FuzzRedEye : JcModuleLoader {
+    void* Load(const std::u16string&) override { return this; }
+    void* Find(void*, const char* name) override
+    {
+        const std::string n(name);
+        if (n == "DRVRedEye_LoadDLL") return reinterpret_cast<void*>(&RLoad);
+        if (n == "DRVRedEye_InitializeJob" || n == "DRVRedEye_TerminateJob") return reinterpret_cast<void*>(&RJob);
+        if (n == "DRVRedEye_FreeDLL") return reinterpret_cast<void*>(&RFree);
+        if (n == "DRVRedEye_Start") return reinterpret_cast<void*>(&RStart);
+        if (n == "DRVRedEye_SetImage") return reinterpret_cast<void*>(&RSet);
+        if (n == "DRVRedEye_AutoRemove") return reinterpret_cast<void*>(&RAuto);
+        if (n == "DRVRedEye_End") return reinterpret_cast<void*>(&REnd);
+        return nullptr;
+    }
+    bool Free(void*) override { return true; }
 };
 
 }  // namespace
@@ -137,5 +245,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             r->Draw(out);
         }
     }
+
+    // Two copies of the record on one page, grouped and corrected (banded when asked).
+    std::vector<std::uint8_t> twoPage(kPageHeaderSize);
+    for (int copy = 0; copy < 2; ++copy) {
+        const std::size_t at = twoPage.size();
+        twoPage.insert(twoPage.end(), b, b + n);
+        if (n > 0) twoPage[at] = (data[0] & 2) ? 0x42 : 0x41;
+    }
+    CRecordStore twoRecords(&words, nullptr);
+    twoRecords.SetMemory(twoPage.data(), static_cast<std::uint32_t>(2 * n));
+    CRecordStore* twoSlot = &twoRecords;
+    g_sampleResult = (data[1] & 0x20) ? 0x10000 : 0;
+    CCorrectionSet set(&kTouchingEngine);
+    set.Init(360, static_cast<std::int16_t>((data[2] & 0x80) ? 0x8000 : 0), 6, 0, 1, 1, (data[3] & 0x40) ? 2 : 0, nullptr);
+    context.correction = &set;
+    words.m_dwRunFlags = (data[3] & 0x20) ? kRunBanded : 0;
+    std::vector<std::unique_ptr<CRecord>> two;
+    auto first = CreateRecord(&context, &twoSlot, 0);
+    if (first && first->Length() > 0 && first->Length() <= n) {
+        auto second = CreateRecord(&context, &twoSlot, first->Length());
+        if (dynamic_cast<CImageRecord*>(first.get())) two.push_back(std::move(first));
+        if (dynamic_cast<CImageRecord*>(second.get())) two.push_back(std::move(second));
+    }
+    bool small = true;
+    for (auto& r : two) {
+        r->Prepare();
+        JcPlacement p;
+        if (static_cast<CImageRecord*>(r.get())->RecordPlacement(&p) &&
+            (std::uint64_t(p.sw) * std::uint64_t(p.sh) >= (1u << 20) || std::uint64_t(p.dw) * std::uint64_t(p.dh) >= (1u << 20)))
+            small = false;
+    }
+    if (small && !two.empty()) {
+        FuzzRedEye loader;
+        CRedEye redEye(&loader);
+        const ProfileReader reader = [](const std::u16string&, const std::u16string&, const std::u16string&,
+                                        const std::u16string&) -> std::u16string { return u"redeye.dll"; };
+        const bool withRedEye = (data[0] & 0x10) && redEye.Load(u"C:\\drv\\info.ini", 1, reader) == 0;
+        set.Run(withRedEye ? &redEye : nullptr, nullptr, 0);
+        ImageOnly out;
+        out.drawing.ResetPage();
+        for (auto& r : two) r->Draw(out);
+    }
+    context.correction = nullptr;
     return 0;
 }

@@ -5,8 +5,11 @@
 // page objects in the page heap and the caller's monitor view through a real mapping and mutex.
 #include "driver/gd/jobcontrol/WinJob.h"
 #include "driver/gd/jobcontrol/ColorProfiles.h"
+#include "driver/gd/jobcontrol/tests/icc_profile_maker.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <cstring>
 #include <filesystem>
@@ -271,14 +274,10 @@ struct ShortProfile {
         wchar_t dir[MAX_PATH];
         DWORD size = sizeof dir;
         if (!GetColorDirectoryW(nullptr, dir, &size)) return;
-        for (const auto& e : fs::directory_iterator(dir)) {
-            const std::wstring ext = e.path().extension().wstring();
-            if (ext == L".icm" || ext == L".icc") {
-                path = fs::path(dir) / (L"kv" + std::to_wstring(GetCurrentProcessId() % 100000) + L".icm");
-                fs::copy_file(e.path(), path, fs::copy_options::overwrite_existing);
-                return;
-            }
-        }
+        // A profile of our own: the test does not depend on what the prefix holds.
+        path = fs::path(dir) / (L"kv" + std::to_wstring(GetCurrentProcessId() % 100000) + L".icm");
+        const auto bytes = testing::MakeIccProfile(testing::kSrgbLike, "KV test profile");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     ~ShortProfile()
     {
@@ -287,6 +286,60 @@ struct ShortProfile {
     }
     std::wstring Name() const { return path.filename().wstring(); }
 };
+
+// Matrix/TRC profiles of our own, written into the colour directory under short names.
+struct GeneratedProfile {
+    fs::path path;
+    GeneratedProfile(const char* tag, const testing::IccPrimaries& primaries)
+    {
+        wchar_t dir[MAX_PATH];
+        DWORD size = sizeof dir;
+        if (!GetColorDirectoryW(nullptr, dir, &size)) return;
+        path = fs::path(dir) / (std::wstring(tag, tag + std::strlen(tag)) + std::to_wstring(GetCurrentProcessId() % 100000) + L".icm");
+        const auto bytes = testing::MakeIccProfile(primaries, "KV test profile");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    ~GeneratedProfile()
+    {
+        std::error_code ec;
+        if (!path.empty()) fs::remove(path, ec);
+    }
+    std::u16string Name() const
+    {
+        const std::wstring n = path.filename().wstring();
+        return std::u16string(n.begin(), n.end());
+    }
+};
+
+TEST(ColorProfiles, GeneratedProfilesTransformColours)
+{
+    GeneratedProfile plain("kvs", testing::kSrgbLike), wide("kvw", testing::kWideLike);
+    ASSERT_FALSE(plain.path.empty()) << "the colour directory";
+    HPROFILE check = OpenColorProfileByName(plain.path.filename().c_str());
+    ASSERT_NE(check, nullptr) << "a valid profile";
+    CloseColorProfile(check);
+    CJobCon job;
+    auto translate = [](HTRANSFORM t, std::array<std::uint8_t, 3> in) {
+        std::array<std::uint8_t, 4> px{in[0], in[1], in[2], 0}, out{};
+        EXPECT_TRUE(TranslateBitmapBits(t, px.data(), BM_RGBTRIPLETS, 1, 1, 0, out.data(), BM_RGBTRIPLETS, 0, nullptr, 0));
+        return out;
+    };
+    // To itself: the colours stay; to the wider space: a pure red loses strength.
+    HTRANSFORM same = JcCreateColorTransform(&job, plain.Name().c_str(), plain.Name().c_str(), 3);
+    HTRANSFORM widen = JcCreateColorTransform(&job, plain.Name().c_str(), wide.Name().c_str(), 3);
+    ASSERT_NE(same, nullptr);
+    ASSERT_NE(widen, nullptr);
+    for (const auto& c : {std::array<std::uint8_t, 3>{0, 0, 255}, std::array<std::uint8_t, 3>{40, 120, 200}}) {
+        const auto out = translate(same, c);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], c[i], 3) << i;
+    }
+    const auto red = translate(widen, {0, 0, 255});   // blue, green, red bytes
+    EXPECT_LT(red[2], 240) << "red in the wider space";
+    EXPECT_LT(red[1], 60);
+    EXPECT_EQ(JcCreateColorTransform(&job, plain.Name().c_str(), wide.Name().c_str(), 5), nullptr) << "intent 5: none";
+    DeleteColorTransform(same);
+    DeleteColorTransform(widen);
+}
 
 TEST(ColorProfiles, TransformsOfTheJobsClasses)
 {

@@ -38,11 +38,13 @@ struct MapLayout {
 constexpr MapLayout kLayouts[] = {{kStmMapV7, kStmMapRecordV7, 4}, {kStmMapV5, kStmMapRecordV5, 3}};
 constexpr size_t kHandleOffset = 1042;
 
-// Every used record of the open map, under the map's lock: `close` picks the records.
+// The window handles of the used records that `pick` takes, read under the map's lock (all
+// slots, or the first only).
 template <class Pick>
-void CloseMapWindows(const MapLayout& layout, Pick pick) {
+std::vector<HWND> MapWindows(const MapLayout& layout, Pick pick, bool firstSlotOnly) {
+    std::vector<HWND> windows;
     kv::platform::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, layout.name));
-    if (!mapping) return;
+    if (!mapping) return windows;
     const std::wstring lockName = std::wstring(layout.name) + L"_Lock";
     kv::platform::UniqueHandle lock(CreateMutexW(nullptr, FALSE, lockName.c_str()));
     bool locked = false;
@@ -50,7 +52,6 @@ void CloseMapWindows(const MapLayout& layout, Pick pick) {
         const DWORD wait = WaitForSingleObject(lock.get(), kStmMapLockWaitMs);
         locked = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
     }
-    std::vector<HWND> windows;
     for (size_t n = 0; n < kStmMapRecords; ++n) {
         const size_t end = (n + 1) * layout.record;
         void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, end);
@@ -63,7 +64,7 @@ void CloseMapWindows(const MapLayout& layout, Pick pick) {
             std::vector<wchar_t> name(kStmMapNameChars + 1, 0);
             std::memcpy(name.data(), record, kStmMapNameChars * sizeof(wchar_t));
             if (pick(name.data()))
-                for (int s = 0; s < layout.slots; ++s) {
+                for (int s = 0; s < (firstSlotOnly ? 1 : layout.slots); ++s) {
                     uint64_t handle = 0;
                     std::memcpy(&handle, record + kHandleOffset + 8 * static_cast<size_t>(s), 8);
                     if (handle != 0) windows.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(handle)));
@@ -73,7 +74,13 @@ void CloseMapWindows(const MapLayout& layout, Pick pick) {
         if (stop) break;
     }
     if (locked) ReleaseMutex(lock.get());
-    for (HWND window : windows) Close(window);  // outside the lock: the windows take it to leave the map
+    return windows;
+}
+
+template <class Pick>
+void CloseMapWindows(const MapLayout& layout, Pick pick) {
+    // Closed outside the lock: the windows take it to leave the map.
+    for (HWND window : MapWindows(layout, pick, false)) Close(window);
 }
 
 // The DAT file that the driver data file names: its "SADatI" joined to the data file's folder.
@@ -166,6 +173,19 @@ void CloseFY07Trelmo(const CStmParam& param) {
     using Close = void(WINAPI*)();
     if (const auto close = reinterpret_cast<Close>(reinterpret_cast<void*>(GetProcAddress(module.get(), "FY07TrelmoClose"))))
         close();
+}
+
+HWND FindMappedStatusWindow(const wchar_t* printer) {
+    if (printer == nullptr || *printer == 0) return nullptr;
+    wchar_t mapName[kStmPathChars] = {};
+    if (GetMapFileName(printer, mapName) == 0) return nullptr;
+    for (const MapLayout& layout : kLayouts)
+        if (_wcsicmp(layout.name, mapName) == 0) {
+            const auto windows =
+                MapWindows(layout, [&](const wchar_t* name) { return SameNoCase(name, kStmMapNameChars, printer); }, true);
+            return windows.empty() ? nullptr : windows.front();
+        }
+    return nullptr;
 }
 
 void CloseWindows(const CStmParam& param) {

@@ -20,5 +20,8 @@ void CloseMapPrinterWindows(const wchar_t* printer, const wchar_t* port);
 void ExitStms();
 void CloseAllMapWindows();
 void CloseFY07Trelmo(const CStmParam& param);
+// The open status window of the printer (the first window slot of its record in the printer's
+// open-window map, ASCII case ignored); null when none.
+HWND FindMappedStatusWindow(const wchar_t* printer);
 // The whole "/U" command.
 void CloseWindows(const CStmParam& param);

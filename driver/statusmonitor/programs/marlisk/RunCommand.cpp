@@ -8,6 +8,8 @@
 #include "driver/statusmonitor/programs/marlisk/CloseWindows.h"
 #include "driver/statusmonitor/programs/marlisk/Dispatch.h"
 #include "driver/statusmonitor/programs/marlisk/IconCommands.h"
+#include "driver/statusmonitor/programs/marlisk/Monitor.h"
+#include "driver/statusmonitor/programs/marlisk/StatusEmulation.h"
 #include "driver/statusmonitor/utilities/Lmw.h"
 #include "driver/statusmonitor/utilities/QyOpenPrinter.h"
 #include "driver/statusmonitor/utilities/StmPaths.h"
@@ -161,7 +163,7 @@ void RunCommand(const wchar_t* commandLine) {
     }
     const bool shortcut = param.m_strPrinter.IsEmpty() && param.m_strPort.IsEmpty();
     if (command == L"Environ") ProcExecute(param, 0, nullptr);
-    else if (command == L"Monitor") log.Text(L"Monitor: not in this build");
+    else if (command == L"Monitor") RunMonitor(GetModuleHandleW(nullptr), param);
     else if (command == L"JobProgress") {
         ParamBlock block(kParamBlockJobProgress);
         block.AddJobItems(param.m_strCsicJobId, param.m_strEPM, param.m_strJobId);
@@ -175,7 +177,7 @@ void RunCommand(const wchar_t* commandLine) {
     else if (command == L"Maintenance") ProcExecMaintenance(param);
     else if (command == L"MaintenanceFY11") ProcExecMaintenanceFY11(param);
     else if (command == L"PackagePopUp") ProcExecute3(param);
-    else if (command == L"StatusEmulation") log.Text(L"StatusEmulation: not in this build");
+    else if (command == L"StatusEmulation") StatusEmulation(param);
     else if (command == L"EntryIcon") EntryIconDlg(param);
     else if (command == L"PrintNotify") PrintNotifyDlg(param);
     else if (command == L"FirstPromotion") FirstPromoDlg(param);

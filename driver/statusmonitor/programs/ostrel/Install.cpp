@@ -85,6 +85,8 @@ int CMainFrame::InstallU(int fDuplicate) {
         return 0;
     }
     if (m_nOsClass == 2 || m_nOsClass == 3) {
+        CopyStmService(L"STMSRV_NAME", L"STMSRV_INTERNALNAME");
+        CopyStmService(L"STMSRV_RYXNAME", L"STMSRV_RYXINTERNALNAME");
         AddRegSAgentModels(0);
         if (m_b64) AddRegSAgentModels(1);
     }

@@ -16,6 +16,8 @@ constexpr wchar_t kSetupMutexName[] = L"Norda Pevrill Environment Check";
 constexpr wchar_t kSetupResultKey[] = L"Software\\Norda\\Ulvex\\SDKResult";
 constexpr wchar_t kSetupCommonKey[] = L"Software\\Norda\\Ulvex\\STMCommon";
 constexpr wchar_t kSetupVersion[] = L"7.03";
+// The status monitor's folder of the service programs inside <common program files>\Norda.
+constexpr wchar_t kSetupServiceFolder[] = L"Ulvex";
 
 // The result record: the program's only failure report.
 struct SetupResult {
@@ -48,6 +50,11 @@ public:
     bool KickModule(const std::wstring& file, const std::wstring& driver, const std::wstring& printer);
     int IconReStart();
     bool AddRegSAgentModels(int view);
+    // Service programs.
+    void CopyStmService(const wchar_t* fileValue, const wchar_t* serviceValue);
+    void StopStmService(const wchar_t* fileValue, bool bidirectional);
+    static int CheckStmService(const std::wstring& name);
+    static int IsUpdateStmService(const std::wstring& source, const std::wstring& copy);
     std::wstring ExpandInfValue(const std::wstring& text) const;
 
     // Uninstall steps.

@@ -68,6 +68,8 @@ int CMainFrame::UninstallU(int fDuplicate) {
     const std::wstring launcher = CloseStmWindow(W(m_csDriverName));
     DeleteRegTargetInfo2(W(m_csDriverName));
     if (m_nOsClass == 2 || m_nOsClass == 3) {
+        StopStmService(L"STMSRV_NAME", false);
+        StopStmService(L"STMSRV_RYXNAME", true);
         DeleteRegSAgentModelsDriverName(0);
         if (m_b64) DeleteRegSAgentModelsDriverName(1);
     }

@@ -183,5 +183,30 @@ TEST_F(ApplyItems, PrintDialogTakesTheUsersChoiceOrNothing) {
     EXPECT_EQ(host_.dialogs, 4);
 }
 
+// The dialog opens the sheet on its first page; the marker is gone afterwards, and the values
+// the caller keeps are written again over the user's choice.
+std::uint32_t g_markerSeen = 0;
+
+TEST_F(ApplyItems, PrintDialogStartsOnTheFirstPageAndKeepsHeldValues) {
+    YotSettingsW s = Mark({{6, 4}});
+    s.stItem[YotSettingsSlot(6)].lKeepFlag = 1;
+    ASSERT_EQ(inst_.SetDataW(nullptr, &s), 0);
+    host_.dialogChange = [](DriverDevMode& d) {
+        g_markerSeen = d.dwStartPageMarker;
+        d.dmCopies = 9;
+        d.dmOrientation = 2;
+    };
+    host_.dialogAnswer = 1;
+    std::int32_t result = 0;
+    ASSERT_EQ(inst_.PrintDialog(&result), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(g_markerSeen, 0x51594253u);  // 'QYBS'
+    const DriverDevMode& d = *inst_.Wrapper()->Data()->GetDevModeBlock();
+    EXPECT_EQ(d.dwStartPageMarker, 0u);
+    EXPECT_EQ(d.dmCopies, 4);
+    EXPECT_EQ(V(Data(), 6), 4);
+    EXPECT_EQ(V(Data(), 7), 2);
+}
+
 }  // namespace
 }  // namespace kv::driverui::test

@@ -105,8 +105,12 @@ TEST_F(Items, PaperSizesAndSourceFlags) {
     EXPECT_EQ(height, 4000);
     D().wUserPaperUnit = 2;
     ASSERT_EQ(w_.GetPaperSize(256, width, height), 0);
-    EXPECT_EQ(width, 7620);
     EXPECT_EQ(height, 10160);
+    // 7620 is past the widest user size the source takes (6096 on both sources).
+    EXPECT_EQ(width, 6096);
+    D().dwUserPaperWidth = 100;  // 254: below the narrowest (1016)
+    ASSERT_EQ(w_.GetPaperSize(256, width, height), 0);
+    EXPECT_EQ(width, 1016);
 
     std::int32_t flags = 0, alternative = -5;
     ASSERT_EQ(w_.GetSourceFlags(257, flags, alternative), 0);  // the roll
@@ -139,7 +143,7 @@ TEST_F(Items, Choices) {
     EXPECT_NE(std::find(list.begin(), list.end(), 1), list.end());
     EXPECT_EQ(w_.GetItemChoices(999, list, extra, true), YOTERROR_INVALIDARG);
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(w_.GetItemChoices(10, list, extra, true), YOTERROR_NOTSUPPORTED);
+    EXPECT_EQ(w_.GetItemChoices(11, list, extra, true), YOTERROR_NOTSUPPORTED);
     EXPECT_TRUE(list.empty());
 }
 

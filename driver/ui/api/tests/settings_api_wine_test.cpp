@@ -1,7 +1,8 @@
 // The settings API through the exports of the driver configuration module installed for a
 // KV470 queue, under Wine: handles and frames, versions, the binding with the printer-type
 // record, the print manager's road (DEVMODE in, custom function 2002, DEVMODE out twice), the
-// default printer ",,," with its three tries on the emulated clock, a refused DEVMODE.
+// default printer ",,," with its three tries on the emulated clock, a refused DEVMODE, texts,
+// the printing information and an extended command.
 #include <windows.h>
 #include <winspool.h>
 
@@ -280,6 +281,53 @@ TEST_F(SettingsApiExports, ThreeTriesOnTheClockThen10) {
     KvPeClockReal();
     std::int32_t size = 0;
     EXPECT_EQ(Fn<GetDevModeFn>("YOT_GetDevModeW")(&h, nullptr, &size), 8);
+    Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+}
+
+using GetStringWFn = std::int32_t(YOT_API*)(YotHandle*, wchar_t*, std::int32_t, std::int32_t);
+using GetStringAFn = std::int32_t(YOT_API*)(YotHandle*, char*, std::int32_t, std::int32_t);
+using PrintingInfoFn = std::int32_t(YOT_API*)(YotHandle*, void*);
+
+TEST_F(SettingsApiExports, TextsPrintingInformationAndExtendedCommands) {
+    YotHandle h{};
+    ASSERT_EQ(Fn<CreateFn>("YOT_CreateInstance")(&h, 2600), 0);
+    YOT_PRINTERTYPEW type{};
+    ASSERT_EQ(Fn<BindWFn>("YOT_PrinterSpecifiesW")(&h, &type, queue_.c_str()), 0);
+    // Texts from the installed UI resource module.
+    wchar_t text[256] = {};
+    ASSERT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 1, 257), 0);
+    EXPECT_EQ(std::wstring(text), L"Roll Paper");
+    // This install holds no driver-side utility library: media names cannot be asked, 10.
+    EXPECT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 3, 257), 10);
+    char ansi[256] = {};
+    ASSERT_EQ(Fn<GetStringAFn>("YOT_GetString")(&h, ansi, 7, 1), 0);
+    EXPECT_EQ(std::string(ansi), "Color");
+    EXPECT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 5, 1), 5);
+    // The printing information in both forms.
+    YotPrintingInfoA a{};
+    ASSERT_EQ(Fn<PrintingInfoFn>("YOT_GetPrintingInfo")(&h, &a), 0);
+    EXPECT_TRUE(a.head.lOrientation == 1 || a.head.lOrientation == 2);
+    EXPECT_EQ(std::string(a.szModelIdentity).size(), 10u);
+    auto w = std::make_unique<YotPrintingInfoW>();
+    ASSERT_EQ(Fn<PrintingInfoFn>("YOT_GetPrintingInfoW")(&h, w.get()), 0);
+    EXPECT_EQ(std::memcmp(&w->head, &a.head, sizeof a.head), 0);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(w->szDriverName)).size(), std::string(a.szDriverName).size());
+    // Extended command 1: a confirmed DEVMODE with four copies, the records follow.
+    std::int32_t size = 0;
+    auto getDevMode = Fn<GetDevModeFn>("YOT_GetDevModeW");
+    ASSERT_EQ(getDevMode(&h, nullptr, &size), 0);
+    std::vector<std::uint8_t> record(2064 + static_cast<std::size_t>(size), 0);
+    ASSERT_EQ(getDevMode(&h, record.data() + 2064, &size), 0);
+    reinterpret_cast<DriverDevMode*>(record.data() + 2064)->dmCopies = 4;
+    const std::int64_t mode = 1, dmBytes = size;
+    std::memcpy(record.data(), &mode, 8);
+    std::memcpy(record.data() + 8, &dmBytes, 8);
+    auto extended = Fn<ExtendedFn>("YOT_ExtendedCommand");
+    ASSERT_EQ(extended(&h, 1, 2064, record.data(), 0, nullptr), 0);
+    YotSettingsW s{};
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, nullptr, &s), 0);
+    EXPECT_EQ(s.stItem[YotSettingsSlot(6)].lValue, 4);
+    EXPECT_EQ(extended(&h, 6, 2064, record.data(), 0, nullptr), 5);
     Fn<DisposeFn>("YOT_DisposeInstance")(&h);
 }
 

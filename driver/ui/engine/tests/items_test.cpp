@@ -55,8 +55,8 @@ TEST(SettingsItems, DriverVersionAndInfoReads) {
     Text path;
     EXPECT_EQ(data->GetOutputResourcePath(path), 1);
     EXPECT_EQ(path, kDriverFolder + u"Thornbury.dll");
-    EXPECT_EQ(data->GetMWModulePath(path), 0);
-    EXPECT_TRUE(path.empty());
+    EXPECT_EQ(data->GetMWModulePath(path), 1);
+    EXPECT_EQ(path, kDriverFolder + u"Radwell.dll");
 }
 
 TEST(SettingsItems, StatusMonitorSettingTwoReadsAsOne) {

@@ -80,7 +80,7 @@ public:
         files[path] = data;
         return true;
     }
-    void DeleteFile(const std::wstring& path) override {
+    void RemoveFile(const std::wstring& path) override {
         deleted.push_back(path);
         files.erase(path);
     }
@@ -138,9 +138,21 @@ TEST_F(BrsFile, ExpandsTheCompressedFileOnceAndAppliesIt) {
     EXPECT_TRUE(host.disabled.empty());
 }
 
-TEST_F(BrsFile, ValidListEntryAppliesWithoutTouchingAFile) {
+TEST_F(BrsFile, ValidListEntryAppliesItsExpandedFile) {
     host.listResult = 0;
+    host.files[host.expanded] = {1, 2};
     ExpectAppliedWithoutFiles();
+}
+
+TEST_F(BrsFile, ValidListEntryWhoseFileIsNotThereYetIsExpanded) {
+    // Another job's look-up made the entry valid and has not written the file yet.
+    host.listResult = 0;
+    host.listExist = true;   // the list answers from its entry: no "already expanded" is taken
+    EXPECT_TRUE(bIsBRS(builder, host, In()));
+    EXPECT_EQ(host.reads, 1);
+    EXPECT_EQ(host.writes, 1);
+    EXPECT_EQ(host.files[host.expanded].size(), 6u);
+    EXPECT_EQ(builder.m_lpszBRSFileExp, host.expanded);
 }
 
 TEST_F(BrsFile, FileTheLibraryReportsExpandedIsNotRead) {
@@ -197,6 +209,7 @@ TEST_F(BrsFile, NoFileAppliesWithoutPathsOrMediaAndNothingIsDeleted) {
         {"no compressed path", [](MemoryBrsHost& h, JobModel&) { h.compressed.clear(); }, false},
         {"no expanded path", [](MemoryBrsHost& h, JobModel&) { h.expanded.clear(); }, false},
         {"valid entry without expanded path", [](MemoryBrsHost& h, JobModel&) { h.listResult = 0; h.expanded.clear(); }, false},
+        {"valid entry without compressed path", [](MemoryBrsHost& h, JobModel&) { h.listResult = 0; h.compressed.clear(); }, false},
         {"no base media id", [](MemoryBrsHost&, JobModel& m) { m.baseMediaValid = false; }, false},
     };
     for (const Case& c : cases) {

@@ -2,19 +2,28 @@
 // expands our compressed form): the size query, a destination too small raised to the output
 // size, the module's failure, a module without the ordinal; and the expanded file written by a
 // temporary file and a rename, so that readers on other threads never see it short while eight
-// jobs write it at once.
+// jobs write it at once; and the exports of a queue whose utility library and "BRSModule" are the
+// stand-ins: a job expands the file, the next job reuses it (the KV470's settings refuse it for
+// the block), an empty compressed file is deleted and its entry disabled.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cwchar>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "driver/gd/bandout/job_blocks.h"
+#include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "driver/ui/system/BrsFileHost.h"
+#include "driver/ui/system/tests/InstalledQueue.h"
+#include "layers/driverinstall/driver_install.h"
 #include "layers/rendering/standins/standin_control.h"
 #include "platform/handles.h"
 
@@ -176,6 +185,183 @@ TEST(BrsExpandedFile, WrittenWholeWhileOthersWriteAndRead) {
 TEST(BrsExpandedFile, UnwritableFolderFailsAndLeavesNothing) {
     EXPECT_FALSE(WriteFileByRename(L"C:\\kv_no_such_folder_brs\\x.brs", {1, 2, 3}));
     EXPECT_EQ(GetFileAttributesW(L"C:\\kv_no_such_folder_brs"), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+}  // namespace kv::driversystem
+
+// The exports on a queue whose driver information names the path stand-in as the utility
+// library and the calibration stand-in as "BRSModule": a job expands the BRS file, the next one
+// reuses it, and an empty compressed file is deleted and its entry disabled.
+namespace kv::driversystem {
+namespace {
+
+using modeldata::test::ModuleFolder;
+
+using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+using CreateMabelInfoFn = MabelInfo*(WINAPI*)(const MabelRequest*);
+using DestroyMabelInfoFn = int(WINAPI*)(MabelInfo*);
+using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
+using DestroyStructFn = void*(WINAPI*)(int, void*, MabelInfo*);
+
+int KV_BANDOUT_CALL NoWriter(void*, const std::uint8_t*, std::uint32_t) { return 1; }
+
+std::string ReadText(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::wstring& path) {
+    const std::string s = ReadText(path);
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+void WriteBytes(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class BrsJob : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const bool x64 = sizeof(void*) == 8;
+        const std::wstring id = std::to_wstring(GetCurrentProcessId());
+        queue_ = L"KV470 BRS " + id;
+        driver_ = queue_ + L" Driver";
+        // A data folder of our own: the KV470 driver information with the two stand-ins named.
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        source_ = std::wstring(temp) + L"kv_brs_driver_" + id;
+        CreateDirectoryW(source_.c_str(), nullptr);
+        const std::wstring data = modeldata::test::DosPath(KV_DRIVERDATA_DIR);
+        std::string ini = ReadText(data + L"\\TAV470.INI");
+        ASSERT_FALSE(ini.empty());
+        const std::string utility = "ZULCommonUtility=Oakridge.dll";
+        const std::size_t at = ini.find(utility);
+        ASSERT_NE(at, std::string::npos);
+        ini.replace(at, utility.size(),
+                    std::string("ZULCommonUtility=KvSystemTestUtility.dll\r\nBRSModule=") +
+                        (x64 ? "KvCalibration.dll" : "KvCalibration32.dll"));
+        iniName_ = L"TAVBRS" + id + L".INI";
+        WriteBytes(source_ + L"\\" + iniName_, std::vector<std::uint8_t>(ini.begin(), ini.end()));
+        CopyFileW((data + L"\\TAV470.DAT").c_str(), (source_ + L"\\TAV470.DAT").c_str(), FALSE);
+        install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, source_, ModuleFolder() + test::kConfigModule,
+                                                          iniName_, std::vector<std::wstring>{L"TAV470.DAT"});
+        ASSERT_TRUE(install_->Ok()) << std::string(install_->Error().begin(), install_->Error().end());
+        for (const std::wstring& f : {std::wstring(L"KvSystemTestUtility.dll"),
+                                      std::wstring(x64 ? L"KvCalibration.dll" : L"KvCalibration32.dll")})
+            ASSERT_TRUE(CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE));
+        for (const wchar_t* f : test::DriverModules())
+            CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);
+        module_.reset(LoadLibraryW((ModuleFolder() + test::kConfigModule).c_str()));
+        ASSERT_TRUE(module_);
+        auto props = Export<DocumentPropertiesFn>("DrvDocumentProperties");
+        create_ = Export<CreateMabelInfoFn>("CreateMabelInfo");
+        destroy_ = Export<DestroyMabelInfoFn>("DestroyMabelInfo");
+        createStruct_ = Export<CreateStructFn>("CreateStruct");
+        destroyStruct_ = Export<DestroyStructFn>("DestroyStruct");
+        ASSERT_TRUE(props && create_ && destroy_ && createStruct_ && destroyStruct_);
+        platform::UniquePrinter printer;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue_.c_str()), printer.put(), nullptr));
+        devMode_.assign(1016, 0);
+        ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(devMode_.data()), nullptr, DM_OUT_BUFFER),
+                  IDOK);
+        CreateDirectoryW(L"C:\\brs", nullptr);
+        SetEnvironmentVariableW(L"KV_TESTUTIL_FAIL", nullptr);
+        SetEnvironmentVariableW(L"KV_TESTUTIL_EXPANDED", nullptr);
+    }
+    void TearDown() override {
+        for (const std::wstring& f : made_) DeleteFileW(f.c_str());
+        RemoveDirectoryW(L"C:\\brs");   // when no other test keeps files there
+        module_.reset();
+        install_.reset();
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
+        DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+        DeleteFileW((source_ + L"\\" + iniName_).c_str());
+        DeleteFileW((source_ + L"\\TAV470.DAT").c_str());
+        RemoveDirectoryW(source_.c_str());
+    }
+    template <typename Fn>
+    Fn Export(const char* name) {
+        return reinterpret_cast<Fn>(GetProcAddress(module_.get(), name));
+    }
+    // The files the stand-in names for this queue: any media and range it is asked for.
+    std::wstring Find(const wchar_t* extension) {
+        WIN32_FIND_DATAW found{};
+        platform::UniqueFind find(FindFirstFileW((L"C:\\brs\\" + queue_ + L"_*" + extension).c_str(), &found));
+        return find ? L"C:\\brs\\" + std::wstring(found.cFileName) : std::wstring();
+    }
+    // The printer block of one job, its calibration file (empty: none), then everything released.
+    std::string JobCalibrationFile(std::string* module) {
+        const MabelRequest request{devMode_.data(), nullptr, nullptr, nullptr, &NoWriter, queue_.c_str()};
+        MabelInfo* info = create_(&request);
+        if (!info) return "no job";
+        auto* prt = static_cast<PRTSTRUCT*>(createStruct_(1, info, nullptr, nullptr));
+        std::string file;
+        if (prt && prt->calibInfo) {
+            file = prt->calibInfo->lpszCalibFile ? prt->calibInfo->lpszCalibFile : "";
+            if (module) *module = prt->calibInfo->lpszBRS_File ? prt->calibInfo->lpszBRS_File : "";
+        }
+        if (prt) destroyStruct_(1, prt, info);
+        destroy_(info);
+        return file;
+    }
+
+    std::wstring queue_, driver_, source_, iniName_;
+    std::unique_ptr<layers::DriverInstall> install_;
+    platform::UniqueModule module_;
+    CreateMabelInfoFn create_ = nullptr;
+    DestroyMabelInfoFn destroy_ = nullptr;
+    CreateStructFn createStruct_ = nullptr;
+    DestroyStructFn destroyStruct_ = nullptr;
+    std::vector<std::uint8_t> devMode_;
+    std::vector<std::wstring> made_;
+};
+
+TEST_F(BrsJob, ExpandedAppliedReusedAndDroppedWhenEmpty) {
+    // A first job: the list learns the stand-in's names; no compressed file yet, so nothing
+    // applies and the entry is disabled.
+    // The stand-in kept loaded across the jobs (each job's builder loads and frees it).
+    platform::UniqueModule keep(LoadLibraryW((install_->DriverFolder() + L"KvSystemTestUtility.dll").c_str()));
+    ASSERT_TRUE(keep);
+    HMODULE utility = keep.get();
+    std::string module;
+    EXPECT_EQ(JobCalibrationFile(&module), "");
+    auto last = reinterpret_cast<const wchar_t* (*)()>(GetProcAddress(utility, "TestUtilityLastBRS"));
+    ASSERT_NE(last, nullptr);
+    const std::wstring compressed = last();
+    ASSERT_FALSE(compressed.empty()) << "the job asked the utility library";
+    ASSERT_EQ(compressed.substr(0, 7 + queue_.size()), L"C:\\brs\\" + queue_);
+    const std::wstring expanded = compressed.substr(0, compressed.size() - 4) + L".brs";
+    made_ = {compressed, expanded};
+    EXPECT_EQ(GetFileAttributesW(expanded.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // With the compressed file (our form) the next job expands it. The KV470's media-quality
+    // records name no media mode for a BRS file (the settings' mode synchronisation answers 0), so
+    // the settings refuse it: the block carries no calibration sub-block.
+    WriteBytes(compressed, Compressed({{200, 0x11}, {56, 0x22}}));
+    EXPECT_EQ(JobCalibrationFile(&module), "");
+    std::vector<std::uint8_t> bytes = ReadBytes(expanded);
+    ASSERT_EQ(bytes.size(), 256u);
+    EXPECT_EQ(bytes[199], 0x11);
+    EXPECT_EQ(bytes[200], 0x22);
+
+    // A third job finds the list entry valid and the file there: it is not expanded again.
+    WriteBytes(compressed, Compressed({{9, 0x33}}));   // would give another file if expanded again
+    EXPECT_EQ(JobCalibrationFile(nullptr), "");
+    EXPECT_EQ(ReadBytes(expanded).size(), 256u);
+
+    // The expanded file gone and the compressed one empty: no calibration, the compressed file
+    // deleted, and the entry disabled (the next job asks the library again).
+    DeleteFileW(expanded.c_str());
+    WriteBytes(compressed, {});
+    auto calls = reinterpret_cast<LONG (*)()>(GetProcAddress(utility, "TestUtilityCalls"));
+    ASSERT_NE(calls, nullptr);
+    EXPECT_EQ(JobCalibrationFile(nullptr), "");
+    EXPECT_EQ(GetFileAttributesW(compressed.c_str()), INVALID_FILE_ATTRIBUTES);
+    const LONG asked = calls();
+    EXPECT_EQ(JobCalibrationFile(nullptr), "");
+    EXPECT_GT(calls(), asked) << "the disabled entry is asked again";
 }
 
 }  // namespace

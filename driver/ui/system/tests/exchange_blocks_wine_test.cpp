@@ -161,6 +161,9 @@ TEST_F(ExchangeBlocks, ThreeBlocksTwoAnswersAndTheirRelease) {
     auto* out = static_cast<OUTMODSTRUCT*>(createStruct_(2, info, nullptr, nullptr));
     ASSERT_NE(out, nullptr);
     EXPECT_TRUE(EndsWith(Narrow(out->halftoneModule), "\\Pembury.dll")) << Narrow(out->halftoneModule);
+    EXPECT_TRUE(EndsWith(Narrow(out->rasterModule), "\\Radwell.dll")) << Narrow(out->rasterModule);
+    ASSERT_EQ(out->resourceCount, 1) << "the KV470 names one resource module";
+    EXPECT_TRUE(EndsWith(Narrow(out->resourceModules[0]), "\\Thornbury.dll")) << Narrow(out->resourceModules[0]);
     EXPECT_EQ(out->writer, &Writer);
 
     const auto words = reinterpret_cast<std::uintptr_t>(createStruct_(10, info, nullptr, nullptr));

@@ -1,6 +1,7 @@
 // Stand-in of the driver-side utility library's path functions: paths made of the arguments,
 // every call counted. Test control: KV_TESTUTIL_FAIL set makes every function answer 7, and
-// KV_TESTUTIL_EXPANDED=1 reports the expanded BRS file as existing.
+// KV_TESTUTIL_EXPANDED=1 reports the expanded BRS file as existing; TestUtilityLastBRS gives the
+// compressed path it named last.
 #include <windows.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 namespace {
 LONG g_calls = 0;
+wchar_t g_lastCompressed[1024] = {};
 bool Failing() { return GetEnvironmentVariableW(L"KV_TESTUTIL_FAIL", nullptr, 0) > 0; }
 }  // namespace
 
@@ -18,6 +20,7 @@ int GetBRSFile(const wchar_t* printer, int media, int quality, wchar_t* compress
     if (Failing() || !printer || !compressed || !expanded || !exist) return 7;
     std::swprintf(compressed, 1024, L"C:\\brs\\%ls_%d_%d.brz", printer, media, quality);
     std::swprintf(expanded, 1024, L"C:\\brs\\%ls_%d_%d.brs", printer, media, quality);
+    std::swprintf(g_lastCompressed, 1024, L"%ls", compressed);
     wchar_t flag[4] = {};
     *exist = GetEnvironmentVariableW(L"KV_TESTUTIL_EXPANDED", flag, 4) > 0 && flag[0] == L'1' ? 1 : 0;
     return 0;
@@ -39,6 +42,9 @@ int GetGrayAdjustFilePath(const wchar_t* printer, int media, int quality, wchar_
 }
 
 LONG TestUtilityCalls() { return g_calls; }
+
+// The compressed path of the last BRS answer (empty before the first).
+const wchar_t* TestUtilityLastBRS() { return g_lastCompressed; }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 

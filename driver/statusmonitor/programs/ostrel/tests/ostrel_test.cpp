@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ const wchar_t kResultKey[] = L"Software\\Norda\\Ulvex\\SDKResult";
 
 std::wstring Pid() { return std::to_wstring(GetCurrentProcessId()); }
 
+// Starts the program and pumps this thread's messages until it ends (the launcher it starts
+// may close this thread's windows).
 DWORD RunOstrel(const std::wstring& options) {
     std::wstring line = L"\"" + stmtest::ProgramFolder() + kOstrel + L"\" " + options;
     STARTUPINFOW si{};
@@ -32,7 +36,11 @@ DWORD RunOstrel(const std::wstring& options) {
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0xFFFFFFFF;
     kv::platform::UniqueHandle process(pi.hProcess), thread(pi.hThread);
-    WaitForSingleObject(pi.hProcess, 120000);  // the program's end (it waits for nothing of ours)
+    for (int turn = 0; turn < 2400; ++turn) {  // the program's end
+        if (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
     DWORD code = 259;
     GetExitCodeProcess(pi.hProcess, &code);
     return code;
@@ -276,6 +284,84 @@ TEST_F(Ostrel, TheTrayIconSwitchRecordsAndStartsTheStartUpModuleForThePrinter) {
     EXPECT_NE(file.find("\\Norda\\Ulvex\\KVS"), std::string::npos) << file;
     EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << "the module deleted its file";
     DeleteFileW(log.c_str());
+}
+
+TEST_F(Ostrel, TheServiceProgramIsCopiedWhenTheDriverBringsANewerOne) {
+    const std::wstring file = L"KvStmSrv_" + Pid() + L".exe";
+    const std::wstring source = stmtest::DriverFolder() + L"\\" + file;
+    ASSERT_TRUE(CopyFileW((stmtest::ProgramFolder() + L"KvStartup.exe").c_str(), source.c_str(), FALSE));
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, 0, common)));
+    const std::wstring copy = std::wstring(common) + L"\\Norda\\Ulvex\\" + file;
+    DeleteFileW(copy.c_str());
+    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
+                            "REGENTER = REG0, \"STMSRV_NAME\", \"" + stmtest::Narrow(file) + "\"\r\n" +
+                            "REGENTER = REG0, \"STMSRV_INTERNALNAME\", \"KvStmSrv" + stmtest::Narrow(Pid()) + "\"\r\n"));
+    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    ASSERT_NE(GetFileAttributesW(copy.c_str()), INVALID_FILE_ATTRIBUTES) << "the first install copies the program";
+    auto stamp = [](const std::wstring& path, LONGLONG offset) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME t{};
+        GetSystemTimeAsFileTime(&t);
+        ULARGE_INTEGER u{};
+        u.LowPart = t.dwLowDateTime;
+        u.HighPart = t.dwHighDateTime;
+        u.QuadPart += offset;
+        t.dwLowDateTime = u.LowPart;
+        t.dwHighDateTime = u.HighPart;
+        SetFileTime(h, nullptr, nullptr, &t);
+        CloseHandle(h);
+    };
+    auto size = [](const std::wstring& path) {
+        WIN32_FILE_ATTRIBUTE_DATA d{};
+        GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d);
+        return d.nFileSizeLow;
+    };
+    const DWORD original = size(copy);
+    stmtest::Write(copy, "a copy as new as the source");
+    stamp(copy, 0);
+    stamp(source, -10000000LL * 60);  // a minute older
+    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    EXPECT_NE(size(copy), original) << "a copy as new as the driver's stays";
+    stamp(source, 10000000LL * 3600);  // an hour newer
+    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    EXPECT_EQ(size(copy), original) << "a newer program replaces the copy";
+    EXPECT_EQ(Result(), L"#0/#0");
+    DeleteFileW(copy.c_str());
+    DeleteFileW(source.c_str());
+}
+
+#ifdef _WIN64
+const wchar_t kLauncher[] = L"Marlisk.exe";
+#else
+const wchar_t kLauncher[] = L"Marlisk32.exe";
+#endif
+
+TEST_F(Ostrel, UninstallHasTheLauncherCloseTheMonitorsAndRestartTheTrayIcons) {
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kStmDriverKeyPrefixForTests) + keep).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(raw);
+    const std::string launcher = stmtest::Narrow(stmtest::ProgramFolder() + kLauncher);
+    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
+                            "REGENTER = REG0, \"StatusWindowExe\", \"" + launcher + "\"\r\n"));
+    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    ASSERT_EQ(Value(DriverKey(), L"StatusWindowExe", 2), stmtest::ProgramFolder() + kLauncher);
+    // A print-time monitor's window (of this test): the launcher's "/U" closes it.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kStmMonitorWindowClass;
+    RegisterClassW(&wc);
+    HWND monitor = CreateWindowW(kStmMonitorWindowClass, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(monitor, nullptr);
+    SetMarkerResult();
+    EXPECT_EQ(RunOstrel(L"/RU:\"" + driver + L"\""), 0u);
+    EXPECT_FALSE(IsWindow(monitor)) << "the launcher's \"/U\" closed the monitor";
+    EXPECT_EQ(Result(), L"#0/#0") << "both launcher starts succeeded";
+    for (int view : {0, 1}) EXPECT_EQ(Value(DriverKey(), L"StatusWindowExe", view), L"(no key)");
+    if (IsWindow(monitor)) DestroyWindow(monitor);
 }
 
 TEST(OstrelProgram, TheManifestAsksForAdministratorRightsAndCommonControls6) {

@@ -1,0 +1,78 @@
+// The preview handle of the preview exports (JCPInit, JCPDuplicateHandle, JCPFree,
+// JCPAnalyzePage): the first page's settings and folder, the job data read once from the job-data
+// file the page names, the analysis file listing the pages seen, and the preview's job context.
+// A duplicate shares the analysis file, the DEVMODE copy and both locks with the handle it was
+// copied from; the shared parts are counted, so either may be freed first and the analysis file
+// goes with the last of them.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "driver/gd/jobcontrol/JobContext.h"
+#include "driver/gd/jobcontrol/PreviewAnalysis.h"
+#include "platform/handles.h"
+
+namespace kv::jobcontrol {
+
+// What a handle shares with its duplicates.
+struct JcPreviewShared {
+    ~JcPreviewShared();
+    std::mutex fileLock;       // the analysis file and every opening of a page or job-data file
+    std::mutex geometryLock;   // the job's sheet geometry
+    HANDLE analysisFile = INVALID_HANDLE_VALUE;
+    std::wstring analysisPath;
+    std::vector<std::uint8_t> devmode;
+};
+
+struct JCPHandle {
+    std::uint8_t m_settings[kHeaderSettingsSize] = {};
+    std::wstring m_szPageFolder;
+    std::uint32_t m_dwFlags = 0;   // 0x1 duplicate, 0x2 first page taken, 0x4 UI values taken
+    std::uint32_t m_nSheetPos = 0;
+    std::int32_t m_nPageNumber = 0;
+    std::uint32_t m_nPagesPerSheet = 0;
+    std::uint16_t m_nOrientation = 0;
+    std::uint16_t m_wRevise = 0;
+    std::unique_ptr<CJobCon> m_pJob;
+    std::wstring m_szModulePath;
+    std::int32_t m_rcMargins[4] = {};
+    std::int32_t m_nPageLength = 0;
+    std::shared_ptr<JcPreviewShared> m_shared;
+};
+
+constexpr std::uint32_t kPreviewDuplicate = 0x1, kPreviewFirstPage = 0x2, kPreviewUiTaken = 0x4;
+
+JCPHandle* JcPreviewInit(const wchar_t* modulePath);
+std::int32_t JcPreviewDuplicate(JCPHandle* handle, JCPHandle** out);
+void JcPreviewFree(JCPHandle* handle);
+std::int32_t JcPreviewAnalyzePage(JCPHandle* handle, const wchar_t* path);
+// The analysis file's bytes as they stand (under the file lock).
+std::vector<std::uint8_t> JcPreviewAnalysisBytes(JCPHandle* handle);
+
+// Page attributes in the headers of the page files the analysis file names.
+// The tile index of page number `page`: 0 for a page's first tile, up to the tile count - 1.
+std::uint32_t JcPreviewTileIndex(JCPHandle* handle, std::int32_t page);
+// Bit k (the tile) of the print mask of the page's file into `print`; 1, or 0 when a page file
+// cannot be opened (no entry: 1 and `print` unchanged).
+std::int32_t JcPreviewGetPagePrint(JCPHandle* handle, std::int32_t page, std::uint32_t* print);
+// Sets or clears that bit; with the renumbering setting (0x800000) a change renumbers the pages
+// from `page` on and marks the handle for revision. 1, or 0 when a page failed.
+std::int32_t JcPreviewSetPagePrint(JCPHandle* handle, std::int32_t page, std::uint32_t print);
+// The watermark record (546 bytes): read from the first page, or written into every page; 1 or 0.
+constexpr std::size_t kPreviewWatermarkRecord = 546;
+std::int32_t JcPreviewWatermarkIO(JCPHandle* handle, int write, std::uint8_t* record);
+// JCPRevisePageAttribute: after a page of the document at `index` was switched on or off (print),
+// the pages of the documents behind it are renumbered and each document's binding (feed direction,
+// gap, the second-side output flag) is revised against the document before it; 1 or 0.
+std::int32_t JcPreviewRevisePageAttribute(JCPHandle** handles, std::uint32_t count, std::uint32_t index,
+                                          std::uint32_t print);
+
+}  // namespace kv::jobcontrol
+#endif

@@ -1,0 +1,248 @@
+// Marlisk.exe "/MON", the print-time monitor, run as a process on the free clock of the emulated
+// platform (its sleeps return at once): its polls of the recording status module, its end after
+// printing, its handing over to a running monitor, the file-port form and the status pop-up's
+// start of the status-window program.
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/programs/common/StmProgramNames.h"
+#include "driver/statusmonitor/utilities/StmMapFile.h"
+
+#include "platform/handles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+#ifdef _WIN64
+const wchar_t kMarlisk[] = L"Marlisk.exe";
+#else
+const wchar_t kMarlisk[] = L"Marlisk32.exe";
+#endif
+
+std::wstring Q(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+std::vector<std::string> Lines(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+size_t Count(const std::vector<std::string>& lines, const std::string& entry) {
+    size_t n = 0;
+    for (const std::string& l : lines) n += l.compare(0, entry.size() + 1, entry + "\t") == 0 || l == entry;
+    return n;
+}
+
+class MarliskMonitor : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        printer = new stmtest::TellvanePrinter(
+            L"mon", "KV470", "PrnDll=KvStmRecord.dll\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n",
+            "REGENTER = DRV, \"StatusWindowExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n");
+        stmtest::CopyBesideProgram(L"KvStmRecord.dll", printer->Folder());
+        stmtest::CopyBesideProgram(L"KvStartup.exe", printer->Folder());
+        SetPort(L"LPT1:");
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        control = std::wstring(temp) + L"marlisk_monitor_" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(control.c_str(), nullptr);
+    }
+    static void TearDownTestSuite() {
+        delete printer;
+        printer = nullptr;
+    }
+    static void SetPort(const wchar_t* port) {
+        HANDLE h = nullptr;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer->Name()), &h, &defaults));
+        DWORD needed = 0;
+        GetPrinterW(h, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        ASSERT_TRUE(GetPrinterW(h, 2, info.data(), needed, &needed));
+        auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+        p2->pPortName = const_cast<LPWSTR>(port);
+        p2->pSecurityDescriptor = nullptr;
+        EXPECT_TRUE(SetPrinterW(h, 2, info.data(), 0));
+        ClosePrinter(h);
+    }
+    void SetUp() override {
+        DeleteFileW(Journal().c_str());
+        DeleteFileW(Results().c_str());
+        DeleteFileW(StartLog().c_str());
+    }
+    static std::wstring Journal() { return printer->Folder() + L"\\KvStmRecord.log"; }
+    static std::wstring Results() { return printer->Folder() + L"\\KvStmRecord.ini"; }
+    static std::wstring StartLog() { return printer->Folder() + L"\\KvStartup.log"; }
+    static void Script(const std::vector<std::wstring>& statuses) {
+        for (size_t i = 0; i < statuses.size(); ++i)
+            WritePrivateProfileStringW(L"Status", std::to_wstring(i + 1).c_str(), statuses[i].c_str(), Results().c_str());
+    }
+    // Starts the monitor on the free clock; the process handle.
+    static kv::platform::UniqueHandle Start(const std::wstring& options) {
+        std::wstring line = L"\"" + stmtest::ProgramFolder() + kMarlisk + L"\" " + options;
+        // The child's environment: ours and the emulated platform's control folder and free clock.
+        std::wstring block;
+        wchar_t* env = GetEnvironmentStringsW();
+        for (const wchar_t* p = env; *p != 0; p += wcslen(p) + 1) block += std::wstring(p) + L'\0';
+        FreeEnvironmentStringsW(env);
+        block += L"KVPLATFORMEMU_DIR=" + control + L'\0' + L"KVPLATFORMEMU_CLOCK=free" + L'\0' + L'\0';
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, &block[0], nullptr, &si, &pi))
+            return kv::platform::UniqueHandle();
+        CloseHandle(pi.hThread);
+        return kv::platform::UniqueHandle(pi.hProcess);
+    }
+    static DWORD End(const kv::platform::UniqueHandle& process) {
+        WaitForSingleObject(process.get(), 120000);  // the program's own end
+        DWORD code = 259;
+        GetExitCodeProcess(process.get(), &code);
+        return code;
+    }
+    static uint32_t Mapping() {
+        std::wstring name = std::wstring(kStmMonitorMapPrefix) + printer->Name();
+        for (wchar_t& c : name)
+            if (c == L'\\') c = L'/';
+        kv::platform::UniqueHandle m(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
+        if (!m) return 0xFFFFFFFF;
+        void* view = MapViewOfFile(m.get(), FILE_MAP_READ, 0, 0, 4);
+        const uint32_t value = view != nullptr ? *static_cast<uint32_t*>(view) : 0xFFFFFFFE;
+        if (view != nullptr) UnmapViewOfFile(view);
+        return value;
+    }
+    static stmtest::TellvanePrinter* printer;
+    static std::wstring control;
+};
+stmtest::TellvanePrinter* MarliskMonitor::printer = nullptr;
+std::wstring MarliskMonitor::control;
+
+TEST_F(MarliskMonitor, PrintingThenIdleEndsTheMonitor) {
+    Script({L"1,2,1,0", L"1,2,1,0", L"1,1,1,0"});  // printing twice, then ready and not printing
+    const auto process = Start(L"/MON /P " + Q(printer->Name()));
+    ASSERT_TRUE(process);
+    EXPECT_EQ(End(process), 0u);
+    const auto journal = Lines(Journal());
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front().substr(0, 20), "PrMonitoringStart\t1\t") << "the monitor window is handed over";
+    EXPECT_NE(journal.front().find("\t(null)"), std::string::npos) << "no block outside the file-port form";
+    EXPECT_EQ(Count(journal, "PrCheckModelID"), 1u);
+    EXPECT_EQ(Count(journal, "PrGetChannel"), 1u);
+    // Two printing polls, the not-printing poll and the first-status wait's 36 polls.
+    EXPECT_EQ(Count(journal, "PrGetStatus"), 39u);
+    EXPECT_EQ(journal.back(), "PrMonitoringEnd");
+    EXPECT_EQ(Mapping(), 0xFFFFFFFFu) << "the mapping went with the monitor";
+}
+
+TEST_F(MarliskMonitor, AnIdleMonitorWithoutTimeOutRunsUntilClosedAndASecondOneHandsOver) {
+    Script({L"1,1,1,0"});
+    const auto process = Start(L"/MON /P " + Q(printer->Name()));
+    ASSERT_TRUE(process);
+    HWND window = nullptr;
+    for (int turn = 0; turn < 2400 && window == nullptr; ++turn) {  // its window, then many polls
+        if (Count(Lines(Journal()), "PrGetStatus") >= 100) window = FindWindowW(kStmMonitorWindowClass, L"UlvexS BackMon");
+        if (window == nullptr) Sleep(25);
+    }
+    ASSERT_NE(window, nullptr) << "still monitoring after 100 polls";
+    EXPECT_EQ(Mapping(), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)));
+    const auto second = Start(L"/MON /P " + Q(printer->Name()));
+    EXPECT_EQ(End(second), 0u);
+    EXPECT_EQ(Count(Lines(Journal()), "PrMonitoringStart"), 1u) << "the second monitor only handed over";
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(End(process), 0u);
+    const auto journal = Lines(Journal());
+    EXPECT_EQ(journal.back(), "PrMonitoringEnd");
+}
+
+TEST_F(MarliskMonitor, AFilePortGivesTheFilePortFormOnly) {
+    SetPort(L"FILE:");
+    const auto process = Start(L"/MON /P " + Q(printer->Name()) + L" /JI \"12\" /J \"3\" /EPM \"1\"");
+    const DWORD code = End(process);
+    SetPort(L"LPT1:");
+    EXPECT_EQ(code, 0u);
+    const auto journal = Lines(Journal());
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_NE(journal[0].find("\tflag=7;12;1;3"), std::string::npos) << journal[0];
+    EXPECT_EQ(journal[1], "PrMonitoringEnd");
+}
+
+TEST_F(MarliskMonitor, APopupWithoutAStatusWindowStartsTheStatusWindowProgram) {
+    Script({L"1,2,1,0", L"1,1,2,1", L"1,1,2,1", L"1,1,1,0"});  // printing, an error with a pop-up, then ready
+    const auto process = Start(L"/MON /P " + Q(printer->Name()));
+    EXPECT_EQ(End(process), 0u);
+    std::string started;
+    for (int turn = 0; turn < 600 && started.empty(); ++turn) {
+        std::ifstream in(StartLog().c_str(), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        started = all.str();
+        if (started.empty()) Sleep(25);
+    }
+    ASSERT_NE(started.find('\t'), std::string::npos) << started;
+    EXPECT_NE(started.find("/FU \""), std::string::npos) << started;
+    const std::string name = stmtest::Narrow(printer->Name());
+    EXPECT_EQ(started.substr(started.find('\t') + 1),
+              "/P" + std::to_string(name.size()) + " \"" + name + "\"\n/O5 \"LPT1:\"\n/M5 \"KV470\"\n/S\n")
+        << "one start, with the parameter file's options";
+}
+
+std::vector<std::vector<uint8_t>> g_received;
+std::vector<WPARAM> g_senders;
+
+LRESULT CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_COPYDATA) {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(l);
+        const auto* bytes = static_cast<const uint8_t*>(data->lpData);
+        g_received.emplace_back(bytes, bytes + data->cbData);
+        g_senders.push_back(w);
+        return TRUE;
+    }
+    return DefWindowProcW(window, message, w, l);
+}
+
+TEST_F(MarliskMonitor, APopupGoesToTheOpenStatusWindowAsA869ByteBlock) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = StatusWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MarliskMonitorTestStatus";
+    RegisterClassW(&wc);
+    HWND status = CreateWindowW(wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(status, nullptr);
+    kv::platform::UniqueHandle map(CreateMapFileV5(kStmMapV5));
+    HWND shown = nullptr;
+    ASSERT_EQ(CheckMapPrinterV5(map.get(), printer->Name(), 1, status, &shown), kStmMapRegistered);
+    g_received.clear();
+    Script({L"1,2,1,0", L"1,1,2,1", L"1,1,2,1", L"1,1,1,0"});
+    const auto process = Start(L"/MON /P " + Q(printer->Name()) + L" /JI \"77\" /J \"5\" /EPM \"1\"");
+    // This thread answers the monitor's messages until it ends.
+    const HANDLE handle = process.get();
+    for (int turn = 0; turn < 2400; ++turn) {
+        if (MsgWaitForMultipleObjects(1, &handle, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(End(process), 0u);
+    DeleteMapPrinterV5(map.get(), printer->Name(), 1);
+    DestroyWindow(status);
+    // The job-progress block at the start, then the status pop-up without the job.
+    ASSERT_EQ(g_received.size(), 2u);
+    for (const auto& block : g_received) {
+        ASSERT_EQ(block.size(), 869u);
+        EXPECT_EQ(block[0] | block[1] << 8, 869);
+    }
+    EXPECT_EQ(g_received[0][88], 2);
+    EXPECT_EQ(g_received[0][89], '7') << "the job ID in slot 0";
+    EXPECT_EQ(g_received[1][88], 8);
+    EXPECT_EQ(g_received[1][89], 0) << "a status pop-up carries no job";
+    EXPECT_EQ(g_received[1][349], '1') << "the EPM value stays";
+    EXPECT_NE(g_senders[1], 0u) << "wParam is the monitor's window";
+    EXPECT_TRUE(Lines(StartLog()).empty()) << "no status-window program was started";
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The settings wrapper's setter: one API item value checked against the item's choices now and
+// applied through the settings object's setters, whose repair chains keep the dependent
+// settings valid. A step that fails stops the setter; what was changed before it stays (the
+// item engine restores its snapshot when an item is not applied).
+#include <algorithm>
+#include <new>
+
+#include "driver/ui/api/CDataWrapperForYot.h"
+#include "driver/ui/api/YotResult.h"
+
+namespace kv::driverui {
+
+namespace {
+
+// The duplex feature: the model's feature test 3 (bit 8 of capability word E).
+bool HasDuplexFeature(CData& e) { return e.TestModelFeature(3) != 0; }
+
+}  // namespace
+
+std::int32_t CDataWrapperForYot::SetItemValue(std::int32_t item, std::int32_t value, std::int32_t extra, bool twoValues) {
+    try {
+        // 1. An engine to set it in.
+        if (!m_pData) return YOTERROR_NOTREADY;
+        CData& e = *m_pData;
+        // 2. The duplex items of a model with the duplex feature skip the choice check.
+        bool checkChoices = true;
+        if (HasDuplexFeature(e) && (item == 70 || item == 71 || item == 90)) {
+            if (item != 70 && twoValues) return YOTERROR_INVALIDARG;
+            checkChoices = false;
+        }
+        // 3. The two-value flag belongs to items 17 and 22.
+        if (checkChoices && twoValues != (item == 17 || item == 22)) return YOTERROR_INVALIDARG;
+        // 4. Item 15 while the source's option cannot change: nothing to do.
+        if (item == 15) {
+            checkChoices = false;
+            const DriverDevMode& d = *e.GetDevModeBlock();
+            bool changeable = false;
+            if (!e.TestSourceCaps2(static_cast<std::uint16_t>(d.wSourceIndex), 0x200)) {
+                CData::MediaColorOptions o{};
+                changeable = e.GetMediaColorOptions(&o) && (o.word[0] == 0 || o.word[0] == 3);
+            }
+            if (!changeable) return YOTERROR_NOERROR;
+        }
+        // 5. The value must be one of the item's choices now.
+        if (checkChoices) {
+            std::vector<std::int32_t> choices;
+            std::int32_t allowed = 0;
+            const std::int32_t rc = GetItemChoices(item, choices, allowed, false);
+            if (rc == YOTERROR_NOTSUPPORTED) return YOTERROR_INVALIDARG;
+            if (rc != 0) return rc;
+            if (item == 6) {
+                if (choices.size() != 2) return YOTERROR_PRINTER;
+                if (value < choices[0] || value > choices[1]) return YOTERROR_INVALIDARG;
+            } else if (item >= 22 && item <= 26) {
+                // Reserved items: nothing to check against.
+            } else if (std::find(choices.begin(), choices.end(), value) == choices.end()) {
+                return YOTERROR_INVALIDARG;
+            } else if (item == 17 && (static_cast<std::uint32_t>(extra) & ~static_cast<std::uint32_t>(allowed)) != 0) {
+                return YOTERROR_INVALIDARG;
+            }
+        }
+        // 6. Apply; 7. the change mark.
+        const std::int32_t rc = ApplyItem(item, value, extra);
+        if (rc != YOTERROR_NOERROR || item == 21) return rc;
+        e.SetFavoriteChanged();
+        return YOTERROR_NOERROR;
+    } catch (const CYotException& ex) {
+        return ex.Code();
+    } catch (const std::bad_alloc&) {
+        return YOTERROR_OUTOFMEMORY;
+    } catch (...) {
+        return YOTERROR_UNEXPECTED;
+    }
+}
+
+std::int32_t CDataWrapperForYot::ApplyItem(std::int32_t item, std::int32_t value, std::int32_t extra) {
+    CData& e = *m_pData;
+    DriverDevMode& d = *e.GetDevModeBlock();
+    const bool duplexFeature = HasDuplexFeature(e);
+    switch (item) {
+    case 1:
+        e.SetDefaultSource(value);
+        return 0;
+    case 2:
+    case 20: {
+        std::int32_t flags = 0;
+        GetPaperFlags(value, flags);
+        if (item == 20 && (flags & 0x800)) return YOTERROR_INVALIDARG;
+        e.SetPaperSize(static_cast<std::int16_t>(value));
+        if (item == 20) e.SetSpecialPaperMode(-1);
+        return 0;
+    }
+    case 4: {
+        std::int32_t current = -1, unused = 0;
+        if (ItemValue(4, current, unused, false) == 0 && current == value) return 0;
+        std::int32_t flags = 0, alternative = d.dmDefaultSource;
+        const std::int32_t rc = GetSourceFlags(d.dmDefaultSource, flags, alternative);
+        if (rc != 0) return rc;
+        e.SetDefaultSource(alternative);
+        return 0;
+    }
+    case 6:
+        e.SetCopies(value);
+        return 0;
+    case 7:
+        e.SetOrientation(static_cast<std::int16_t>(value));
+        return 0;
+    case 8: {
+        const int mode = value == 1 ? 1 : value == 2 ? 0 : value == 4 ? 2 : -1;
+        if (mode < 0) return YOTERROR_INVALIDARG;
+        // The media types of that colour mode; the current one stays when it is among them.
+        const std::uint32_t n = e.GetUsableMediaTypeIdsForColor(nullptr, mode);
+        if (n == 0) return YOTERROR_PRINTER;
+        std::vector<std::uint32_t> media(n);
+        if (e.GetUsableMediaTypeIdsForColor(media.data(), mode) != n) return YOTERROR_PRINTER;
+        const std::uint32_t chosen =
+            std::find(media.begin(), media.end(), d.dmMediaType) != media.end() ? d.dmMediaType : media[0];
+        e.SetColorMode(mode);
+        e.SelectMedia(static_cast<std::int32_t>(chosen), mode);
+        return 0;
+    }
+    case 9:
+        e.SelectMedia(value, d.wColorMode);
+        return 0;
+    case 10: {
+        // The quality of the current media and colour mode; a media type the model's list does
+        // not hold stays as it was.
+        const std::uint32_t mediaType = d.dmMediaType;
+        if (!m_bExtendedMediaNumbering) e.SetQualityMode(1);
+        const int found = d.wQualityMode == 1 ? e.GetMediaQualityList(value) : e.SelectMediaQuality(value);
+        if (!found && d.wQualityMode == 1) return YOTERROR_PRINTER;
+        e.UpdatePageLayout();
+        if (!e.IsMediaListId(mediaType)) {
+            d.dmMediaType = mediaType;
+            d.dwMediaId = mediaType;
+        }
+        return 0;
+    }
+    case 13: {
+        static constexpr std::uint32_t kRoll[6] = {0, 0, 1, 1 | 2, 1 | 4, 1 | 2 | 4};
+        if (value < 1 || value > 5) return YOTERROR_INVALIDARG;
+        d.dwStateFlags472 = (d.dwStateFlags472 & ~(1u | 2u | 4u | 8u)) | kRoll[value];
+        e.UpdatePageLayout();
+        return 0;
+    }
+    case 14:
+        d.wTrimMode = static_cast<std::uint16_t>(value - 1);
+        e.UpdatePageLayoutAndScale();
+        return 0;
+    case 15:
+        if (value != 1 && value != 2) return YOTERROR_INVALIDARG;
+        if (value == 2) d.dwQualityFlags |= 4;
+        else d.dwQualityFlags &= ~4u;
+        d.wModeWord330 = 0;
+        return 0;
+    case 16: {
+        static constexpr std::int16_t kLayout[6] = {0, 1, -1, -2, -3, -4};
+        e.SetLayout(kLayout[value]);
+        return 0;
+    }
+    case 17: {
+        e.SetLayoutFlags(value == 1 ? 0 : value == 2 ? 1 : 10);
+        d.dwLayout876 = e.GetAllowedLayoutBits() & ~static_cast<std::uint32_t>(extra);
+        return 0;
+    }
+    case 18:
+        if (value == 1) d.dwStateFlags468 |= 256;
+        else d.dwStateFlags468 &= ~256u;
+        e.UpdatePageLayout();
+        return 0;
+    case 19:
+        if (value == 1) {
+            d.wRollOption = 0;
+        } else {
+            d.wRollOption = 1;
+            d.wTrimMode = static_cast<std::uint16_t>(e.GetPaperDefaultTrimMode());
+        }
+        e.UpdatePageLayoutAndScale();
+        return 0;
+    case 21: {
+        // The favourite with that id, then the engine's DEVMODE imported into the engine again.
+        const int index = e.FindFavoriteById(static_cast<std::uint32_t>(value));
+        if (index < 0) return YOTERROR_INVALIDARG;
+        if (!e.ApplyFavorite(index)) return YOTERROR_PRINTER;
+        return ReloadDevMode();
+    }
+    case 22: case 23: case 24: case 25: case 26:
+        return 0;
+    case 27:
+        if (value == 2) d.dwStateFlags468 |= 64;
+        else d.dwStateFlags468 &= ~64u;
+        e.UpdatePageLayout();
+        return 0;
+    case 70:
+        if (!duplexFeature) return YOTERROR_INVALIDARG;
+        if (value < 1 || value > 3) return YOTERROR_INVALIDARG;
+        e.ChangeDuplex(value);
+        return 0;
+    case 71:
+        if (!duplexFeature) return YOTERROR_INVALIDARG;
+        return e.SetDuplexOption(value) ? YOTERROR_NOERROR : YOTERROR_PRINTER;
+    case 90:
+        if (!duplexFeature) return YOTERROR_INVALIDARG;
+        if (value != 1 && value != 2) return YOTERROR_INVALIDARG;
+        if (value == 2) d.dwStateFlags456 |= 256;
+        else d.dwStateFlags456 &= ~256u;
+        e.UpdatePageLayoutAndScale();
+        return 0;
+    case 230:
+        e.SetSpecialPaperMode(value == 2 ? 1 : 0);
+        return 0;
+    default:
+        return YOTERROR_INVALIDARG;
+    }
+}
+
+}  // namespace kv::driverui
+
+namespace kv::driverui {
+
+// User-defined sizes --------------------------------------------------------------------------------
+
+std::int32_t CDataWrapperForYot::GetUserPaperLimits(std::int32_t minimum[2], std::int32_t maximum[2]) {
+    minimum[0] = minimum[1] = maximum[0] = maximum[1] = 0;
+    if (!m_pData) return YOTERROR_NOTREADY;
+    CData& e = *m_pData;
+    if (!e.CanSourceTakeUserPaper(e.GetDevModeBlock()->dmDefaultSource)) return YOTERROR_NOERROR;
+    std::int32_t lo[2] = {}, hi[2] = {};
+    if (!e.GetUserPaperLimits(lo, hi)) return YOTERROR_PRINTER;
+    for (int i = 0; i < 2; ++i) {
+        minimum[i] = lo[i];
+        maximum[i] = hi[i];
+    }
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t CDataWrapperForYot::SetUserPaperSize(const std::int32_t size[2]) {
+    try {
+        if (!m_pData) return YOTERROR_NOTREADY;
+        if (!size) return YOTERROR_INVALIDARG;
+        const std::int32_t length = size[0], width = size[1];
+        std::int32_t lo[2] = {}, hi[2] = {};
+        std::int32_t rc = GetUserPaperLimits(lo, hi);
+        if (rc != 0) return rc;
+        if (width < lo[0] || width > hi[0] || length < lo[1] || length > hi[1]) return YOTERROR_INVALIDARG;
+        CData& e = *m_pData;
+        DriverDevMode& d = *e.GetDevModeBlock();
+        // The model's entry of code 256 that the current source offers.
+        const std::uint32_t pair = d.wSourceIndex >= 0 && d.wSourceIndex < 16 ? 3u << (2 * d.wSourceIndex) : 0;
+        int index = -1;
+        for (std::uint16_t p = 0; p < e.PaperCount() && index < 0; ++p) {
+            std::int32_t code = 0;
+            if (e.GetPaperId(p, &code) && code == 256 && e.IsPaperUsable(p, pair)) index = p;
+        }
+        if (index < 0) return YOTERROR_INVALIDARG;
+        e.SetPaperSize(256);
+        e.SetPaperIndex(index);
+        // The size in 0.1 mm; a size the public fields cannot hold leaves them out.
+        d.wUserPaperUnit = 1;
+        d.dmPaperSize = 256;
+        if (length > 32767 || width > 32767) {
+            d.dmPaperLength = 0;
+            d.dmPaperWidth = 0;
+            d.dmFields &= ~(kDmPaperLength | kDmPaperWidth);
+        } else {
+            d.dmPaperLength = static_cast<std::int16_t>(length);
+            d.dmPaperWidth = static_cast<std::int16_t>(width);
+            d.dmFields |= kDmPaperLength | kDmPaperWidth;
+        }
+        d.dwUserPaperWidth = static_cast<std::uint32_t>(width);
+        d.dwUserPaperHeight = static_cast<std::uint32_t>(length);
+        std::int32_t flags = 0;
+        GetPaperFlags(256, flags);
+        if (flags & 0x200) e.SetPaperFlags(-2);
+        if (flags & 0x400) {
+            e.SetPaperFlags(2);
+            e.SetPaperCode(d.wPaperCode);
+        }
+        e.UpdatePageLayoutAndScale();
+        e.SetFavoriteChanged();
+        return YOTERROR_NOERROR;
+    } catch (const CYotException& ex) {
+        return ex.Code();
+    } catch (const std::bad_alloc&) {
+        return YOTERROR_OUTOFMEMORY;
+    } catch (...) {
+        return YOTERROR_UNEXPECTED;
+    }
+}
+
+}  // namespace kv::driverui

@@ -1,0 +1,358 @@
+// The settings wrapper's choices and setters over the KV470 printer in memory and over the
+// synthetic quality model (custom qualities): the quality scan with its extended quality numbers,
+// the lists of the layout, roll, trim, favourite and special-paper items, and the setters that
+// take a value only when it is a choice now.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "driver/ui/api/CDataWrapperForYot.h"
+#include "driver/ui/api/YotResult.h"
+#include "driver/ui/api/tests/MemoryYotHost.h"
+
+namespace kv::driverui::test {
+namespace {
+
+class Choices : public ::testing::Test {
+protected:
+    // The data set's print-mode entries carry no source availability; `sources` gives every
+    // entry one (two bits per source) before the model is loaded.
+    void Bind(const char* model = nullptr, std::uint32_t sources = 0) {
+        std::vector<std::uint8_t>& file = host_.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+        if (model) file = modeldata::test::ReadDataSetFile(model);
+        if (sources) {
+            const int n = host_.world.Make()->ModeEntryCount();
+            const ModelFileLayout layout(file);
+            for (int e = 0; e < n; ++e) modeldata::StoreU32(&file[layout.ModeEntry(static_cast<std::uint16_t>(e)) + 0x60], sources);
+        }
+        ASSERT_EQ(w_.Bind(nullptr, nullptr, kPrinterHandle, false), 0);
+    }
+    DriverDevMode& D() { return *w_.Data()->GetDevModeBlock(); }
+    std::vector<std::int32_t> List(std::int32_t item, bool all, std::int32_t* extra = nullptr, std::int32_t want = 0) {
+        std::vector<std::int32_t> list;
+        std::int32_t x = 0;
+        EXPECT_EQ(w_.GetItemChoices(item, list, x, all), want) << "item " << item;
+        if (extra) *extra = x;
+        return list;
+    }
+    std::vector<std::uint8_t> Bytes() {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(w_.Data()->GetDevModeBlock());
+        return std::vector<std::uint8_t>(b, b + kDevModeSize);
+    }
+    MemoryYotHost host_;
+    CDataWrapperForYot w_{host_};
+};
+
+bool SortedUnique(const std::vector<std::int32_t>& v) {
+    return std::adjacent_find(v.begin(), v.end(), [](std::int32_t a, std::int32_t b) { return a >= b; }) == v.end();
+}
+bool Subset(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b) {
+    return std::all_of(a.begin(), a.end(), [&](std::int32_t v) { return std::find(b.begin(), b.end(), v) != b.end(); });
+}
+
+TEST_F(Choices, QualityScanOfTheKv470) {
+    Bind(nullptr, 0xF);
+    const std::vector<std::int32_t> all = List(10, true), now = List(10, false);
+    EXPECT_EQ(all, (std::vector<std::int32_t>{1, 2, 3}));  // Speed, Normal, Fine
+    EXPECT_TRUE(SortedUnique(now));
+    EXPECT_TRUE(Subset(now, all));
+    ASSERT_FALSE(now.empty());
+    // The current quality is one of the choices now; every choice has its name number 1900 + q.
+    std::int32_t v = -1, extra = 0;
+    ASSERT_EQ(w_.GetItemValue(10, v, extra, false, false), 0);
+    if (v != -1) {
+        EXPECT_NE(std::find(now.begin(), now.end(), v), now.end());
+    }
+    for (std::int32_t q : now) {
+        std::int32_t number = 0;
+        ASSERT_EQ(w_.FindExtendedQualityNumber(q, number), 0) << q;
+        EXPECT_EQ(number, 1900 + q);
+    }
+    std::int32_t number = 77;
+    EXPECT_EQ(w_.FindExtendedQualityNumber(42, number), YOTERROR_INVALIDARG);
+    EXPECT_EQ(number, 77);
+    // No custom qualities on the KV470.
+    std::vector<std::int32_t> custom{9};
+    ASSERT_EQ(w_.GetCustomQualityValues(custom), 0);
+    EXPECT_TRUE(custom.empty());
+    // A media type no entry prints: nothing now, and no extended number.
+    D().dmMediaType = 4242;
+    EXPECT_TRUE(List(10, false).empty());
+    EXPECT_EQ(w_.FindExtendedQualityNumber(now.front(), number), YOTERROR_INVALIDARG);
+    EXPECT_EQ(List(10, true), all);
+}
+
+TEST_F(Choices, QualitiesNowNeedTheSource) {
+    // The data set as it stands: no entry names a source, so no quality fits now.
+    Bind();
+    EXPECT_EQ(List(10, true), (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_TRUE(List(10, false).empty());
+    // Entries offered on the roll only (bits 0-1): none on the manual sheet source (bits 2-3).
+    MemoryYotHost host;
+    CDataWrapperForYot w(host);
+    std::vector<std::uint8_t>& file = host.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+    const int n = host.world.Make()->ModeEntryCount();
+    const ModelFileLayout layout(file);
+    for (int e = 0; e < n; ++e) modeldata::StoreU32(&file[layout.ModeEntry(static_cast<std::uint16_t>(e)) + 0x60], 0x3);
+    ASSERT_EQ(w.Bind(nullptr, nullptr, kPrinterHandle, false), 0);
+    std::vector<std::int32_t> list;
+    std::int32_t extra = 0;
+    w.Data()->GetDevModeBlock()->wSourceIndex = 0;
+    ASSERT_EQ(w.GetItemChoices(10, list, extra, false), 0);
+    EXPECT_FALSE(list.empty());
+    w.Data()->GetDevModeBlock()->wSourceIndex = 1;
+    ASSERT_EQ(w.GetItemChoices(10, list, extra, false), 0);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(Choices, CustomQualitiesOfTheQualityModel) {
+    Bind("SYNQUAL.DAT", 0xF);
+    // Every plain entry of every media: qualities 1 and 2 (custom, media 257), 5 (grayscale media
+    // 258), 6 (colour media 259).
+    EXPECT_EQ(List(10, true), (std::vector<std::int32_t>{1, 2, 5, 6}));
+    // Colour on media 257: the custom qualities, named by their custom code; quality 1 is printed
+    // last by the entry of code 3 (2199), quality 2 by one of code 1 (2200).
+    D().dmMediaType = 257;
+    D().wColorMode = 1;
+    std::vector<std::int32_t> now = List(10, false);
+    EXPECT_EQ(now, (std::vector<std::int32_t>{1, 2}));
+    std::vector<std::int32_t> custom;
+    ASSERT_EQ(w_.GetCustomQualityValues(custom), 0);
+    EXPECT_EQ(custom, now);
+    std::int32_t number = 0;
+    ASSERT_EQ(w_.FindExtendedQualityNumber(2, number), 0);
+    EXPECT_EQ(number, 2200);
+    ASSERT_EQ(w_.FindExtendedQualityNumber(1, number), 0);
+    EXPECT_EQ(number, 2199);
+    // Grayscale media 258: a standard quality, 1900 + 5.
+    D().dmMediaType = 258;
+    D().wColorMode = 0;
+    EXPECT_EQ(List(10, false), (std::vector<std::int32_t>{5}));
+    ASSERT_EQ(w_.FindExtendedQualityNumber(5, number), 0);
+    EXPECT_EQ(number, 1905);
+    ASSERT_EQ(w_.GetCustomQualityValues(custom), 0);
+    EXPECT_TRUE(custom.empty());
+}
+
+TEST_F(Choices, ListsOfTheKv470) {
+    Bind();
+    std::int32_t extra = 0;
+    // Trim: the model's two margin sets in all mode; none now (no capability A 0x8000).
+    EXPECT_EQ(List(14, true), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_TRUE(List(14, false).empty());
+    // Layout steps and options start with 1; item 17 hands out the allowed layout bits now.
+    EXPECT_EQ(List(16, false).front(), 1);
+    EXPECT_TRUE(SortedUnique(List(17, true)));
+    const std::vector<std::int32_t> options = List(17, false, &extra);
+    EXPECT_NE(std::find(options.begin(), options.end(), 1), options.end());
+    EXPECT_EQ(static_cast<std::uint32_t>(extra), w_.Data()->GetAllowedLayoutBits());
+    // No roll-paper options on these sources: empty, 1 is not offered alone.
+    EXPECT_TRUE(List(13, true).empty());
+    EXPECT_TRUE(List(18, false).empty());
+    // No favourites yet.
+    EXPECT_TRUE(List(21, true).empty());
+    // Without the duplex feature item 90 is unknown; special paper mode needs capability E 0x400000.
+    EXPECT_TRUE(List(90, true, nullptr, YOTERROR_INVALIDARG).empty());
+    EXPECT_TRUE(List(230, true).empty());
+    // Items whose choices are not listed stay an empty list to the item engine.
+    EXPECT_TRUE(List(11, true, nullptr, YOTERROR_NOTSUPPORTED).empty());
+    // Listing changes nothing.
+    const std::vector<std::uint8_t> before = Bytes();
+    for (std::int32_t item : {10, 13, 14, 16, 17, 18, 21, 27, 230}) {
+        List(item, true);
+        List(item, false);
+    }
+    EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(Choices, FavouritesAreListedLastFirst) {
+    Bind();
+    CData& e = *w_.Data();
+    std::vector<std::uint8_t> record(modeldata::kFavoriteSize, 0);
+    std::memcpy(record.data(), e.GetDevModeBlock(), kDevModeSize);
+    for (const char16_t* name : {u"one", u"two", u"three"}) {
+        std::uint32_t code = 0;
+        ASSERT_EQ(e.AddFavorite(name, u"", record.data(), &code, 0), 1);
+    }
+    // The ids in the file's order, then reversed: the last favourite first.
+    std::vector<std::int32_t> ids;
+    for (std::uint16_t i = 0; i < 3; ++i) {
+        std::uint32_t code = 0;
+        ASSERT_TRUE(e.GetFavoriteCode(i, &code));
+        ids.insert(ids.begin(), static_cast<std::int32_t>(code));
+    }
+    EXPECT_EQ(List(21, true), ids);
+    EXPECT_EQ(List(21, false), ids);
+    // Applying one by its id through the setter: the DEVMODE names it; an unknown id is refused.
+    D().dmCopies = 9;
+    ASSERT_EQ(w_.SetItemValue(21, ids.back(), 0, false), 0);
+    EXPECT_EQ(D().dwFavoriteId, static_cast<std::uint32_t>(ids.back()));
+    EXPECT_EQ(w_.SetItemValue(21, 99999, 0, false), YOTERROR_INVALIDARG);
+}
+
+TEST_F(Choices, SettersTakeOnlyChoicesNow) {
+    Bind();
+    struct Case {
+        std::int32_t item, value, extra;
+        bool two;
+        std::int32_t rc;
+    };
+    const std::uint32_t allowed = w_.Data()->GetAllowedLayoutBits();
+    const Case refused[] = {
+        {13, 2, 0, false, YOTERROR_INVALIDARG},   // no roll option on the source
+        {14, 1, 0, false, YOTERROR_INVALIDARG},   // trimming not offered now
+        {17, 1, 0, false, YOTERROR_INVALIDARG},   // two-value flag missing
+        {17, 1, static_cast<std::int32_t>(~allowed), true, YOTERROR_INVALIDARG},  // a bit outside the allowed mask
+        {16, 9, 0, false, YOTERROR_INVALIDARG},   // not a layout step
+        {70, 2, 0, false, YOTERROR_INVALIDARG},   // no duplex feature
+        {90, 2, 0, false, YOTERROR_INVALIDARG},
+        {230, 2, 0, false, YOTERROR_INVALIDARG},  // no special paper mode
+        {10, 42, 0, false, YOTERROR_INVALIDARG},  // not a quality of the media
+        {11, 1, 0, false, YOTERROR_INVALIDARG},   // choices not listed
+    };
+    for (const Case& c : refused) {
+        const std::vector<std::uint8_t> before = Bytes();
+        EXPECT_EQ(w_.SetItemValue(c.item, c.value, c.extra, c.two), c.rc) << "item " << c.item;
+        EXPECT_EQ(Bytes(), before) << "item " << c.item;
+    }
+    // Layout 1 and layout option 1 with no bits taken away; the change mark follows.
+    D().wFavoriteState = 0;
+    ASSERT_EQ(w_.SetItemValue(16, 1, 0, false), 0);
+    EXPECT_EQ(D().wLayout, 1);
+    EXPECT_EQ(D().wFavoriteState, 5);
+    ASSERT_EQ(w_.SetItemValue(17, 1, 0, true), 0);
+    EXPECT_EQ(D().dwLayout876, allowed);
+}
+
+TEST_F(Choices, QualitySetterSelectsTheQuality) {
+    Bind(nullptr, 0xF);
+    const std::vector<std::int32_t> now = List(10, false);
+    ASSERT_FALSE(now.empty());
+    for (std::int32_t q : now) {
+        ASSERT_EQ(w_.SetItemValue(10, q, 0, false), 0) << q;
+        // The settings now print with a media-mode record of that quality.
+        CData& e = *w_.Data();
+        EXPECT_EQ(e.GetMediaRecordQualityId(e.FindMediaModeRecord(D().dwMediaId, D().wMediaModeId), D().wColorMode), q);
+        EXPECT_EQ(D().wQualityMode, 1);
+        EXPECT_EQ(D().wFavoriteState, 5);
+    }
+}
+
+// The manual sheet source made a sheet-set source (capability 0x4000) with every roll-paper
+// option (option word 1 | 2 | 8 | 16).
+class SheetSetSource : public Choices {
+protected:
+    void SetUp() override {
+        std::vector<std::uint8_t>& file = host_.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+        const ModelFileLayout layout(file);
+        const std::size_t sheet = layout.Source(1);
+        modeldata::StoreU32(&file[sheet + 8], modeldata::LoadU32(&file[sheet + 8]) | 0x4000);
+        modeldata::StoreU16(&file[sheet + 4], 1 | 2 | 8 | 16);
+        Bind();
+        w_.Data()->SetDefaultSource(4);
+        ASSERT_EQ(D().wSourceIndex, 1);
+    }
+};
+
+TEST_F(SheetSetSource, RollOptionsAndStateFlags) {
+    EXPECT_EQ(List(13, true), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(List(13, false), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(List(18, false), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(List(27, false), (std::vector<std::int32_t>{1, 2}));
+    // Item 13: each value its bits of dwStateFlags472 (bit 8 always cleared), read back alike.
+    struct Case {
+        std::int32_t value;
+        std::uint32_t bits;
+    };
+    for (Case c : {Case{2, 1}, Case{3, 1 | 2}, Case{4, 1 | 4}, Case{5, 1 | 2 | 4}, Case{1, 0}}) {
+        D().dwStateFlags472 |= 8;
+        ASSERT_EQ(w_.SetItemValue(13, c.value, 0, false), 0) << c.value;
+        EXPECT_EQ(D().dwStateFlags472 & 0xF, c.bits) << c.value;
+        std::int32_t v = -1, extra = 0;
+        ASSERT_EQ(w_.GetItemValue(13, v, extra, false, false), 0);
+        EXPECT_EQ(v, c.value);
+    }
+    // Items 18 and 27 set and clear their state bits.
+    ASSERT_EQ(w_.SetItemValue(18, 1, 0, false), 0);
+    EXPECT_TRUE(D().dwStateFlags468 & 256);
+    ASSERT_EQ(w_.SetItemValue(18, 2, 0, false), 0);
+    EXPECT_FALSE(D().dwStateFlags468 & 256);
+    ASSERT_EQ(w_.SetItemValue(27, 2, 0, false), 0);
+    EXPECT_TRUE(D().dwStateFlags468 & 64);
+    ASSERT_EQ(w_.SetItemValue(27, 1, 0, false), 0);
+    EXPECT_FALSE(D().dwStateFlags468 & 64);
+    // With roll option 1 set, item 27 is no choice now.
+    D().dwStateFlags472 |= 1;
+    EXPECT_TRUE(List(27, false).empty());
+    EXPECT_EQ(w_.SetItemValue(27, 2, 0, false), YOTERROR_INVALIDARG);
+}
+
+TEST_F(Choices, SourceOptionItem15) {
+    Bind();
+    // The KV470's media let the option change: 2 sets, 1 clears bit 4, the mode word is reset.
+    D().wModeWord330 = 3;
+    ASSERT_EQ(w_.SetItemValue(15, 2, 0, false), 0);
+    EXPECT_TRUE(D().dwQualityFlags & 4);
+    EXPECT_EQ(D().wModeWord330, 0);
+    std::int32_t v = -1, extra = 0;
+    ASSERT_EQ(w_.GetItemValue(15, v, extra, false, false), 0);
+    EXPECT_EQ(v, 2);
+    ASSERT_EQ(w_.SetItemValue(15, 1, 0, false), 0);
+    EXPECT_FALSE(D().dwQualityFlags & 4);
+    EXPECT_EQ(w_.SetItemValue(15, 3, 0, false), YOTERROR_INVALIDARG);
+}
+
+TEST_F(Choices, SourceOptionItem15FixedBySource) {
+    // A source with second-word capability 0x200 fixes the option: 0 and nothing changes.
+    std::vector<std::uint8_t>& file = host_.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+    const ModelFileLayout layout(file);
+    for (std::uint16_t s = 0; s < 2; ++s) modeldata::StoreU32(&file[layout.Source(s) + 12], 0x200);
+    Bind();
+    const std::vector<std::uint8_t> before = Bytes();
+    EXPECT_EQ(w_.SetItemValue(15, 2, 0, false), 0);
+    EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(Choices, UserDefinedSizeWithinTheSourcesLimits) {
+    Bind();
+    // The roll: 1016 .. 6096 wide, 1270 .. 180000 long (0.1 mm).
+    w_.Data()->SetDefaultSource(257);
+    std::int32_t lo[2] = {}, hi[2] = {};
+    ASSERT_EQ(w_.GetUserPaperLimits(lo, hi), 0);
+    EXPECT_EQ(lo[0], 1016);
+    EXPECT_EQ(lo[1], 1270);
+    EXPECT_EQ(hi[0], 6096);
+    EXPECT_EQ(hi[1], 180000);
+    // Outside the limits: 5, nothing changes.
+    const std::vector<std::uint8_t> before = Bytes();
+    for (auto [length, width] : std::initializer_list<std::pair<std::int32_t, std::int32_t>>{
+             {1269, 2000}, {3000, 1015}, {180001, 2000}, {3000, 6097}}) {
+        const std::int32_t size[2] = {length, width};
+        EXPECT_EQ(w_.SetUserPaperSize(size), YOTERROR_INVALIDARG) << length << " x " << width;
+    }
+    EXPECT_EQ(Bytes(), before);
+    // Within: paper 256 in 0.1 mm, in the public fields too.
+    const std::int32_t size[2] = {5940, 4200};
+    ASSERT_EQ(w_.SetUserPaperSize(size), 0);
+    EXPECT_EQ(D().dmPaperSize, 256);
+    EXPECT_EQ(D().wUserPaperUnit, 1);
+    EXPECT_EQ(D().dmPaperLength, 5940);
+    EXPECT_EQ(D().dmPaperWidth, 4200);
+    EXPECT_EQ(D().dwUserPaperHeight, 5940u);
+    EXPECT_TRUE(D().dmFields & kDmPaperLength);
+    std::int32_t width = 0, height = 0;
+    ASSERT_EQ(w_.GetPaperSize(-1, width, height), 0);
+    EXPECT_EQ(width, 4200);
+    EXPECT_EQ(height, 5940);
+    // A roll length past the public fields' range: they are left out, the user size keeps it.
+    const std::int32_t banner[2] = {50000, 6000};
+    ASSERT_EQ(w_.SetUserPaperSize(banner), 0);
+    EXPECT_EQ(D().dmPaperLength, 0);
+    EXPECT_FALSE(D().dmFields & kDmPaperLength);
+    EXPECT_EQ(D().dwUserPaperHeight, 50000u);
+}
+
+}  // namespace
+}  // namespace kv::driverui::test

@@ -1,0 +1,383 @@
+// The print controller over real linked queues of the Wine prefix (drivers named for this
+// process), the scripted SDK, the stand-in of the printer-information module and folders of the
+// test writer moved into the spool folder while the watch runs: printers opened by link id
+// (a broken registration reported with its name cut), folders taken over and listed oldest
+// first, page gaps, incomplete folders, folders of other printers left alone, folders already
+// there at start, printing end to end with the folder deleted at the job's end, cancels, kept
+// files, a burst of many folders in few rescans, and the end.
+#include "station/printmanager/engine/PrintController.h"
+
+#include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
+#include "layers/printer/emu_queue.h"
+#include "platform/clock.h"
+#include "station/common/ZULFolders.h"
+#include "station/common/tests/test_files.h"
+#include "station/printmanager/tests/scripted_print_sdk.h"
+#include "station/stationutil/ZULDriverExLinkUtil.h"
+#include "station/printmanager/yot/PMYotAccessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kv::hotfolder::testing::JobFolderWriter;
+using pmtest::ScriptedPrintSdk;
+
+const std::wstring kPid = std::to_wstring(::GetCurrentProcessId());
+const std::wstring kDriver = L"KV470 PM Std " + kPid;
+const std::wstring kDriverEx = L"KV470 PM EX " + kPid;
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::wstring Queue(const wchar_t* base) { return std::wstring(L"KV470 pm ") + base + L" " + kPid; }
+
+// The printer-information module's stand-in where the accessor looks for it.
+void InstallStandIn()
+{
+    CPMYotAccessor probe;
+    const std::wstring path = probe.GetDLLPath();
+    ASSERT_FALSE(path.empty());
+    ::CreateDirectoryW(path.substr(0, path.find_last_of(L'\\')).c_str(), nullptr);
+#ifdef _WIN64
+    const wchar_t* built = L"QYSET64.DLL";
+#else
+    const wchar_t* built = L"QYSET32.DLL";
+#endif
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring source = self;
+    source = source.substr(0, source.find_last_of(L'\\') + 1) + built;
+    if (!::CopyFileW(source.c_str(), path.c_str(), FALSE))
+        ASSERT_NE(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the stand-in";
+}
+
+class PrintController : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InstallStandIn();
+        for (const auto& [name, driver] : {std::pair<const wchar_t*, const std::wstring*>{L"std", &kDriver},
+                                           {L"ex", &kDriverEx}, {L"ex broken with a long queue name", &kDriverEx},
+                                           {L"std other", &kDriver}}) {
+            s_queues.push_back(std::make_unique<kv470emu::EmuQueue>(Queue(name), L"", *driver));
+            ASSERT_TRUE(s_queues.back()->Ok()) << Narrow(s_queues.back()->Error());
+        }
+    }
+    static void TearDownTestSuite() { s_queues.clear(); }
+
+    void SetUp() override
+    {
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_root = kvtest::TestFolder() + L"\\pc_" + std::wstring(test.begin(), test.end());
+        ZULSetFolderRootForTests(m_root);
+        const std::wstring rel = fs::path(m_root).filename().wstring();
+        kvtest::WriteTestFile(rel + L"\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml", ModuleList());
+        Settings("");
+        m_hot = fs::path(m_root) / L"HOT";
+        m_spool = m_hot / L"spool";
+        fs::create_directories(m_spool);
+        ASSERT_TRUE(ZULSetLinkID(Queue(L"std").c_str(), (L"link-" + kPid).c_str()));
+        ASSERT_TRUE(ZULSetLinkID(Queue(L"ex").c_str(), (L"link-" + kPid).c_str()));
+        ASSERT_TRUE(ZULSetLinkID(Queue(L"ex broken with a long queue name").c_str(), L"link-nobody"));
+        ASSERT_TRUE(ZULSetLinkID(Queue(L"std other").c_str(), (L"other-" + kPid).c_str()));
+        m_sdk.SetStatus(0);
+        m_sdk.SetAutoComplete(QRM_PRINT_COMPLETE_RESULT_SUCCESS);
+    }
+    void TearDown() override
+    {
+        m_controller.reset();
+        ZULSetFolderRootForTests(L"");
+        std::error_code ignored;
+        fs::remove_all(fs::path(m_root), ignored);
+    }
+    std::string ModuleList()
+    {
+        return R"(<?xml version="1.0" encoding="utf-8"?>
+<ZULModules>
+  <data><PrintManagerCfg name="Garroway.cfg" path="Maint"/></data>
+  <path><Maint directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="maintenance"/></path>
+  <definition><driver_name>)" + Narrow(kDriver) + "</driver_name><driver_name_ex>" + Narrow(kDriverEx) +
+               R"(</driver_name_ex></definition>
+</ZULModules>
+)";
+    }
+    void Settings(const std::string& lines)
+    {
+        kvtest::WriteTestFile(fs::path(m_root).filename().wstring() + L"\\ProgramData\\Quintara\\KV470\\maintenance\\Garroway.cfg",
+                              "[config]\r\n" + lines);
+    }
+    static PRINTER_LIST_INFO Printer(const std::wstring& queue)
+    {
+        PRINTER_LIST_INFO record{};
+        lstrcpynW(record.strPrinterName, queue.c_str(), kZULQueueTextChars);
+        wchar_t link[kZULQueueTextChars] = {};
+        ZULGetLinkID(queue.c_str(), link);
+        lstrcpynW(record.strLinkId, link, kZULQueueTextChars);
+        return record;
+    }
+    std::wstring Link() const { return L"link-" + kPid; }
+    // The controller started over the EX queues; the printer polled as ready.
+    int Start(std::vector<PRINTER_LIST_INFO> printers = {})
+    {
+        if (printers.empty()) printers = {Printer(Queue(L"ex"))};
+        m_printers = printers;
+        m_controller = std::make_unique<CPrintController>(
+            m_sdk,
+            [](const std::wstring&, int, std::vector<PAPER_TYPE_INFO>& list) {
+                PAPER_TYPE_INFO glossy{};
+                lstrcpynW(glossy.strName, L"Glossy", 260);
+                glossy.nId = 230;
+                list.push_back(glossy);
+                return true;
+            },
+            [this](const std::wstring& text) {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_messages.push_back(text);
+            });
+        int count = -1;
+        const int result = m_controller->Initialize(nullptr, m_printers, m_spool.wstring(), 1033, {}, count);
+        if (result == 1)
+            for (const std::wstring& link : m_controller->LinkIds())
+                m_controller->FindJob(link)->Status().Poll(m_sdk, m_controller->FindJob(link)->SdkPrinter());
+        return result == 1 ? count : -1;
+    }
+    JobFolderWriter& Writer(const std::wstring& link = L"")
+    {
+        kv::hotfolder::JobInfo info;
+        info.docname = L"Doc " + std::to_wstring(m_writers.size());
+        info.jobid = static_cast<uint32_t>(100 + m_writers.size());
+        info.queuename = Queue(L"ex");
+        info.linkid = link.empty() ? Link() : link;
+        wchar_t uuid[64];
+        swprintf(uuid, 64, L"6f9619ff-8b86-d011-b42d-%012d", static_cast<int>(m_writers.size()));
+        m_writers.push_back(std::make_unique<JobFolderWriter>(m_hot, uuid, info));
+        m_writers.back()->SetPageSize(8, 4);
+        return *m_writers.back();
+    }
+    // Waits while waking the printers, as the main window's one-second timer does.
+    bool Until(const std::function<bool()>& predicate)
+    {
+        return m_sdk.WaitFor([&] {
+            if (m_controller) m_controller->DoPrint();
+            return predicate();
+        });
+    }
+    std::vector<JOB_FOLDER_INFO> Listed() { return m_controller->JobFolders(Link()); }
+    bool Listed(const JobFolderWriter& w, int pages, int end)
+    {
+        for (const JOB_FOLDER_INFO& i : Listed())
+            if (w.JobFolder().wstring() == i.strPath) return i.nPageCount == pages && i.bEndOfDocument == end;
+        return false;
+    }
+
+    static inline std::vector<std::unique_ptr<kv470emu::EmuQueue>> s_queues;
+    std::wstring m_root;
+    fs::path m_hot, m_spool;
+    ScriptedPrintSdk m_sdk;
+    std::vector<PRINTER_LIST_INFO> m_printers;
+    std::unique_ptr<CPrintController> m_controller;
+    std::vector<std::unique_ptr<JobFolderWriter>> m_writers;
+    std::mutex m_lock;
+    std::vector<std::wstring> m_messages;
+};
+
+TEST_F(PrintController, OpensTheLinkedQueueAndReportsABrokenRegistrationWithItsNameCut)
+{
+    ASSERT_EQ(Start({Printer(Queue(L"ex")), Printer(Queue(L"ex broken with a long queue name"))}), 1);
+    EXPECT_EQ(m_printers[0].bFound, 1);
+    EXPECT_EQ(m_printers[1].bFound, 0);
+    EXPECT_EQ(m_sdk.Count(L"OpenPrinterEx " + Queue(L"std") + L" 7"), 1);
+    EXPECT_EQ(m_sdk.Count(L"OpenPrinterEx"), 1);
+    ASSERT_EQ(m_messages.size(), 1u);
+    const std::wstring shown = Queue(L"ex broken with a long queue name").substr(0, 30) + L"...";
+    EXPECT_NE(m_messages[0].find(L"registered for " + shown + L" is not correct"), std::wstring::npos) << Narrow(m_messages[0]);
+    EXPECT_EQ(m_controller->PaperTypes().size(), 1u);
+    EXPECT_EQ(m_controller->GetPrinterStatus(L"no such link"), 2);
+    EXPECT_EQ(m_controller->GetPrinterStatus(Link()), 0);
+    std::vector<JOB_LIST_INFO> list;
+    EXPECT_EQ(m_controller->GetListJobInfo(L"no such link", list), 0);
+    EXPECT_EQ(m_controller->CancelJob(L"no such link", {1}), 0);
+    EXPECT_TRUE(m_controller->Monitoring());
+
+    // A printer whose SDK open fails is left out the same way.
+    m_controller.reset();
+    m_messages.clear();
+    m_sdk.Script("OpenPrinterEx", {-1});
+    EXPECT_EQ(Start(), 1) << "its link was found";
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_controller->LinkIds().empty()) << "no printer served";
+}
+
+TEST_F(PrintController, TheBrokenRegistrationTextCutsNamesOver30Characters)
+{
+    EXPECT_NE(CPrintController::BrokenRegistrationText(std::wstring(30, L'q')).find(L"for " + std::wstring(30, L'q') + L" is"),
+              std::wstring::npos);
+    EXPECT_NE(CPrintController::BrokenRegistrationText(std::wstring(31, L'q')).find(L"for " + std::wstring(30, L'q') + L"... is"),
+              std::wstring::npos);
+}
+
+TEST_F(PrintController, AFolderWrittenWhileWatchedPrintsAndIsDeleted)
+{
+    ASSERT_EQ(Start(), 1);
+    JobFolderWriter& w = Writer();
+    ASSERT_TRUE(w.WriteAll(2));
+    ASSERT_TRUE(Until([&] { return m_sdk.Count(L"EndJob") == 1; })) << "the job was not printed";
+    ASSERT_TRUE(Until([&] { return !fs::exists(w.JobFolder()); })) << "the folder is deleted after its job";
+    EXPECT_EQ(m_sdk.Count(L"PrintRequest"), 2);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(Until([&] { return m_controller->GetJobCount() == 0; }));
+}
+
+TEST_F(PrintController, APartialFolderWaitsListedUntilItsEndAndAGapHoldsThePageCount)
+{
+    ASSERT_EQ(Start(), 1);
+    JobFolderWriter& w = Writer();
+    w.SkipPage(4);
+    ASSERT_TRUE(w.Begin() && w.WriteJobInfo() && w.WriteDevMode());
+    for (int p = 1; p <= 5; ++p) ASSERT_TRUE(w.WritePage(p));
+    ASSERT_TRUE(Until([&] { return Listed(w, 3, 0); })) << "pages 1-3 and 5: 3 pages";
+    EXPECT_TRUE(fs::exists(w.JobFolder() / L"job.datRN")) << "taken over";
+    ASSERT_TRUE(Until([&] { return m_sdk.Count(L"PrintRequest") == 3; }));
+    EXPECT_EQ(m_sdk.Count(L"EndJob"), 0) << "no end before jobend.dat";
+
+    // Page 4 arrives as the driver writes a page: into the work folder, then moved in.
+    std::error_code ignored;
+    fs::copy_file(w.JobFolder() / L"page0005.bmp", w.WorkFolder() / L"page0004.bmp", ignored);
+    fs::rename(w.WorkFolder() / L"page0004.bmp", w.JobFolder() / L"page0004.bmp");
+    ASSERT_TRUE(Until([&] { return m_sdk.Count(L"PrintRequest") == 5; })) << "pages 4 and 5 follow";
+    ASSERT_TRUE(w.End());
+    ASSERT_TRUE(Until([&] { return !fs::exists(w.JobFolder()); }));
+    EXPECT_EQ(m_sdk.Count(L"EndJob"), 1);
+}
+
+TEST_F(PrintController, FoldersOfOtherPrintersAndWithoutLinkIdAreLeftAlone)
+{
+    ASSERT_EQ(Start(), 1);
+    JobFolderWriter& other = Writer(L"other-" + kPid);
+    ASSERT_TRUE(other.WriteAll(1));
+    JobFolderWriter& mine = Writer();
+    ASSERT_TRUE(mine.WriteAll(1));
+    ASSERT_TRUE(Until([&] { return !fs::exists(mine.JobFolder()); }));
+    EXPECT_TRUE(fs::exists(other.JobFolder() / L"page0001.bmp")) << "untouched";
+    EXPECT_EQ(Listed().size(), 0u);
+    EXPECT_EQ(m_sdk.Count(L"BeginJob"), 1);
+}
+
+TEST_F(PrintController, FoldersAlreadyThereAtStartAreTakenIn)
+{
+    JobFolderWriter& done = Writer();
+    ASSERT_TRUE(done.WriteAll(2));
+    JobFolderWriter& partial = Writer();
+    ASSERT_TRUE(partial.Begin() && partial.WriteJobInfo() && partial.WriteDevMode() && partial.WritePage(1));
+    ASSERT_EQ(Start(), 1);
+    ASSERT_TRUE(Until([&] { return !fs::exists(done.JobFolder()); })) << "the complete folder printed";
+    EXPECT_TRUE(Listed(partial, 1, 0)) << "the partial one is listed and waits";
+    ASSERT_TRUE(partial.WritePage(2) && partial.End());
+    m_controller->AnnounceChange();  // a change inside a folder older than the watch
+    ASSERT_TRUE(Until([&] { return !fs::exists(partial.JobFolder()); }));
+    EXPECT_EQ(m_sdk.Count(L"PrintRequest"), 4);
+}
+
+TEST_F(PrintController, CancellingAWaitingJobDeletesItsFolder)
+{
+    Settings("waittimeout=600\r\nwaitcount=50\r\n");
+    ASSERT_EQ(Start(), 1);
+    JobFolderWriter& w = Writer();
+    ASSERT_TRUE(w.WriteAll(1));
+    std::vector<JOB_LIST_INFO> list;
+    ASSERT_TRUE(Until([&] {
+        list.clear();
+        m_controller->GetListJobInfo(Link(), list);
+        return list.size() == 1;
+    }));
+    EXPECT_EQ(m_controller->GetJobCount(), 1);
+    EXPECT_EQ(m_controller->CancelJob(Link(), {list[0].nSpoolJobID}), 1);
+    EXPECT_FALSE(fs::exists(w.JobFolder()));
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(m_sdk.Count(L"BeginJob"), 0);
+}
+
+TEST_F(PrintController, KeptFilesStayWhenTheirJobEnds)
+{
+    kv::platform::ManualClock clock;  // the ten retries of the deletion
+    kv::platform::ScopedClock useClock(clock);
+    Settings("no_del_file=1\r\n");
+    ASSERT_EQ(Start(), 1);
+    JobFolderWriter& w = Writer();
+    ASSERT_TRUE(w.WriteAll(1));
+    ASSERT_TRUE(Until([&] { return m_sdk.Count(L"EndJob") == 1 && Listed().empty(); }));
+    EXPECT_TRUE(fs::exists(w.JobFolder() / L"job.datRN"));
+    EXPECT_TRUE(fs::exists(w.JobFolder() / L"page0001.bmpRN"));
+}
+
+TEST_F(PrintController, ABurstOfManyFoldersIsTakenInByFewRescansAndAllPrint)
+{
+    Settings("no_del_file=0\r\n");
+    ASSERT_EQ(Start(), 1);
+    const int before = m_controller->Rescans();
+    constexpr int kFolders = 100, kPages = 100;
+    for (int f = 0; f < kFolders; ++f) {
+        JobFolderWriter& w = Writer();
+        ASSERT_TRUE(w.Begin() && w.WriteJobInfo() && w.WriteDevMode());
+    }
+    for (int p = 1; p <= kPages; ++p)
+        for (auto& w : m_writers) ASSERT_TRUE(w->WritePage(p));
+    for (auto& w : m_writers) ASSERT_TRUE(w->End());
+    ASSERT_TRUE(Until([&] { return m_sdk.Count(L"EndJob") == kFolders; }))
+        << m_sdk.Count(L"EndJob") << " ended, " << m_sdk.Count(L"PrintRequest") << " pages requested, "
+        << m_sdk.Count(L"BeginJob") << " begun, " << Listed().size() << " listed, "
+        << m_controller->Rescans() - before << " rescans";
+    ASSERT_TRUE(Until([&] { return fs::is_empty(m_spool); })) << "every folder deleted";
+    EXPECT_EQ(m_sdk.Count(L"PrintRequest"), kFolders * kPages);
+    EXPECT_LT(m_controller->Rescans() - before, kFolders * kPages / 10) << "far fewer rescans than changes";
+}
+
+TEST_F(PrintController, CallbacksOfUnknownHandlesAndAfterTheEndDoNothing)
+{
+    ASSERT_EQ(Start(), 1);
+    QRMPrintCompletionData data{};
+    data.Handle = reinterpret_cast<void*>(9999);
+    CPrintController::PrintCallback(&data);
+    QRMFinishInitializeCallbackData init{};
+    init.Handle = data.Handle;
+    CPrintController::InitializeCallback(&init);
+    QRMEventCallbackData event{};
+    event.Handle = data.Handle;
+    CPrintController::EventCallback(&event);
+    const auto job = m_controller->FindJob(Link());
+    ASSERT_TRUE(job);
+    void* handle = job->SdkPrinter();
+    m_controller->Finalize();
+    EXPECT_EQ(m_sdk.Count(L"ClosePrinter " + std::to_wstring(reinterpret_cast<intptr_t>(handle))), 1);
+    EXPECT_FALSE(m_controller->Monitoring());
+    data.Handle = handle;
+    CPrintController::PrintCallback(&data);  // nothing is served any more
+    EXPECT_EQ(job.use_count(), 1) << "only this test still holds the job";
+}
+
+TEST(JobFolderList, OldestFirstAndASameTimeRecordGoesBeforeItsEquals)
+{
+    auto record = [](const wchar_t* path, WORD second) {
+        JOB_FOLDER_INFO i{};
+        lstrcpynW(i.strPath, path, 260);
+        i.stCreated = SYSTEMTIME{2026, 12, 0, 27, 10, 0, second, 0};
+        return i;
+    };
+    std::vector<JOB_FOLDER_INFO> list;
+    for (const auto& r : {record(L"b", 20), record(L"c", 30), record(L"a", 10), record(L"b2", 20), record(L"d", 40),
+                          record(L"a2", 10)})
+        AddJobInfo(list, r);
+    std::vector<std::wstring> order;
+    for (const auto& i : list) order.push_back(i.strPath);
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"a2", L"a", L"b2", L"b", L"c", L"d"}));
+}
+
+}  // namespace
