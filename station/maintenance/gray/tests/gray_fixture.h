@@ -79,6 +79,16 @@ protected:
         fs::create_directories(suite / L"x86");
         Install(suite / L"x86" / L"Fairholt.dll", ReadAll(ProgramFolder() / L"Fairholt.dll"));
         Install(suite / L"x86" / L"GrayAdjustRes.dll", ReadAll(ProgramFolder() / L"GrayAdjustRes.dll"));
+        // No installed paper definitions (another test may have left some): the papers are the
+        // print-mode file's own. The file is put back at the end.
+        const fs::path definitions = data / L"maintenance" / L"PaperDefinition.xml";
+        if (fs::exists(definitions)) {
+            if (!m_saved.count(definitions.wstring())) {
+                m_saved[definitions.wstring()] = ReadAll(definitions);
+                m_written.push_back(definitions.wstring());
+            }
+            fs::remove(definitions, ignored);
+        }
         m_settings = data / L"printsettings";
         m_temp = data / L"graytemp";
         fs::create_directories(m_settings);
