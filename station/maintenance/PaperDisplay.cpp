@@ -54,3 +54,17 @@ std::optional<int32_t> PaperRemainToWrite(const std::wstring& text, int32_t maxL
     if (measureUnit == 1) return ZULUtilFeetToCentimetres(static_cast<uint32_t>(value));
     return static_cast<int32_t>(value * 100);
 }
+
+std::wstring RegisteredPaperWidthText(int32_t width360, int measureUnit)
+{
+    const int64_t mils = static_cast<int64_t>(width360) * 1000 / 360;
+    const int32_t tenthsMm = ZULUtilMulRound(mils * 10, 0.0254);
+    const int64_t mm = Round(tenthsMm / 10.0);
+    if (mm == 0) return L"-";
+    if (measureUnit != 1) return std::to_wstring(mm);
+    const int32_t mils2 = ZULUtilMulRound(mm * 10000, 1.0 / 254.0);
+    const int64_t tenthsInch = Round(mils2 / 100.0);
+    wchar_t text[32];
+    std::swprintf(text, 32, L"%.1f", static_cast<double>(tenthsInch) / 10.0);
+    return text;
+}

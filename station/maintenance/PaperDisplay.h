@@ -20,3 +20,7 @@ PaperDisplay MakePaperDisplay(int measureUnit, int32_t widthMm, int32_t remainCm
 // The remaining length in cm that an entry writes: none (refused before any printer call) when
 // the text is no whole number or lies outside 0 to the maximum.
 std::optional<int32_t> PaperRemainToWrite(const std::wstring& text, int32_t maxLength, int measureUnit);
+
+// The paper width of a registered printer's record (in 1/360 inch) as the replacement chooser
+// lists it: millimetres "%d", or inches with one decimal; "-" when it rounds to 0 mm.
+std::wstring RegisteredPaperWidthText(int32_t width360, int measureUnit);

@@ -1,7 +1,9 @@
 #include "station/maintenance/PrinterManagementDlg.h"
 
 #include "station/common/ZULLog.h"
+#include "station/maintenance/FirmDlg.h"
 #include "station/maintenance/MainteUtil.h"
+#include "station/maintenance/PrinterReplaceDlgs.h"
 #include "station/maintenance/SpoolFolderDlg.h"
 #include "station/maintenance/UpdateMediaInfoDlg.h"
 #include "station/maintenance/WrenmoorApp.h"
@@ -21,11 +23,38 @@ CString LoadText(UINT id)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPrinterManagementDlg, CZULBaseDlg)
+    ON_BN_CLICKED(1025, &CPrinterManagementDlg::OnBnClickedFirmwareUpdate)
+    ON_BN_CLICKED(1133, &CPrinterManagementDlg::OnBnClickedRegisterDelete)
+    ON_BN_CLICKED(1024, &CPrinterManagementDlg::OnBnClickedReplace)
     ON_BN_CLICKED(1026, &CPrinterManagementDlg::OnBnClickedSpoolFolder)
     ON_BN_CLICKED(1279, &CPrinterManagementDlg::OnBnClickedUpdatePaperInformation)
     ON_BN_CLICKED(1219, &CPrinterManagementDlg::OnBnClickedOk)
     ON_MESSAGE(WM_FINISH_FIRMUPDATE, &CPrinterManagementDlg::OnFinishFirmUpdate)
 END_MESSAGE_MAP()
+
+void CPrinterManagementDlg::OnBnClickedFirmwareUpdate()
+{
+    CFirmDlg dlg;
+    dlg.DoModal();
+}
+
+void CPrinterManagementDlg::OnBnClickedRegisterDelete()
+{
+    CPrinterAddRemoveDlg dlg;
+    dlg.m_nParentApplied = m_nApplied;
+    dlg.DoModal();
+    m_nApplied |= dlg.m_nApplied;
+}
+
+void CPrinterManagementDlg::OnBnClickedReplace()
+{
+    CPrinterReplaceDlg dlg;
+    dlg.m_pPrinterList = m_pPrinterList;
+    dlg.m_nMeasureUnit = m_nMeasureUnit;
+    dlg.m_nLCID = m_nLCID;
+    dlg.DoModal();
+    m_nApplied |= dlg.m_nApplied;
+}
 
 void CPrinterManagementDlg::OnBnClickedSpoolFolder()
 {

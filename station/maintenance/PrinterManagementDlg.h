@@ -20,6 +20,9 @@ public:
     int m_nApplied = 0;  // 1 once a screen reported a change
 
 protected:
+    void OnBnClickedFirmwareUpdate();
+    void OnBnClickedRegisterDelete();
+    void OnBnClickedReplace();
     void OnBnClickedSpoolFolder();
     void OnBnClickedUpdatePaperInformation();
     void OnBnClickedOk();

@@ -172,4 +172,22 @@ DWORD JC_CALL JCPRevisePageAttribute(void** handles, DWORD count, DWORD index, D
     }
 }
 
+DWORD JC_CALL JCPGetPageData(void* handle, std::int32_t page, std::uint8_t* data)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewGetPageData2(static_cast<JCPHandle*>(handle), page, data, nullptr));
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPGetPageData2(void* handle, std::int32_t page, std::uint8_t* data, std::uint8_t* gap)
+{
+    try {
+        return static_cast<DWORD>(JcPreviewGetPageData2(static_cast<JCPHandle*>(handle), page, data, gap));
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // extern "C"

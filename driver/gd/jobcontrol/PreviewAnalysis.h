@@ -58,4 +58,19 @@ struct JcPreviewLayout {
 };
 void JcApplyPreviewLayout(CJobCon* job, JcPreviewLayout* layout);
 
+// The page data of one sheet (176 bytes) and its gap record (40 bytes), as JCPGetPageData2 fills
+// them from the job (placed cell by cell through the placement) and what the preview handle knows.
+constexpr std::size_t kPageDataSize = 176, kGapRecordSize = 40;
+struct JcPageDataInput {
+    std::int32_t page = 0;                 // the page number asked for
+    std::uint32_t tile = 0;                // its tile index
+    std::uint32_t pagesPerSheet = 1;
+    std::uint16_t orientation = 1;         // the orientation the preview shows
+    std::int32_t margins[4] = {};          // the sheet's margins around its printable area
+    std::int32_t pageLength = 0;           // the UI module's page length (0: none)
+    std::int32_t recordedPage = 0;         // the page's recorded number (renumbering setting)
+    bool blankCell[4] = {};                // the sheet's cells whose analysis entry is blank
+};
+void JcPreviewPageData(CJobCon* job, const JcPageDataInput& in, std::uint8_t* data, std::uint8_t* gap);
+
 }  // namespace kv::jobcontrol

@@ -654,4 +654,37 @@ std::int32_t JcPreviewRevisePageAttribute(JCPHandle** handles, std::uint32_t cou
     return 1;
 }
 
+std::int32_t JcPreviewGetPageData2(JCPHandle* handle, std::int32_t page, std::uint8_t* data, std::uint8_t* gap)
+{
+    if (handle == nullptr || !handle->m_pJob || data == nullptr) return 0;
+    CJobCon& job = *handle->m_pJob;
+    JcPageDataInput in;
+    in.page = page;
+    in.pagesPerSheet = std::max<std::uint32_t>(handle->m_nPagesPerSheet, 1);
+    in.orientation = handle->m_nOrientation ? handle->m_nOrientation : 1;
+    std::copy(handle->m_rcMargins, handle->m_rcMargins + 4, in.margins);
+    in.pageLength = handle->m_nPageLength;
+    in.recordedPage = page;
+    {
+        std::lock_guard<std::mutex> hold(handle->m_shared->fileLock);
+        const auto entries = LockedEntries(*handle->m_shared);
+        if (!entries) return 0;
+        in.tile = TileIndex(*entries, job.m_nPosterTiles, page);
+        std::size_t cell = 0;
+        for (const auto& e : *entries) {
+            if (e.page != page) continue;
+            if (cell < 4) in.blankCell[cell++] = e.blank;
+            // JCPGetPageSide's recorded number: that of the last entry's page file.
+            if ((job.m_block.m_dwSettingFlags & kSettingRenumberPages) && !e.name.empty())
+                WithHeader(*handle, e.name, [&](std::uint8_t* h) {
+                    in.recordedPage = At<std::int32_t>(h, kHeaderPageNumber);
+                    return false;
+                });
+        }
+    }
+    std::lock_guard<std::mutex> geometry(handle->m_shared->geometryLock);
+    JcPreviewPageData(&job, in, data, gap);
+    return 1;
+}
+
 }  // namespace kv::jobcontrol

@@ -68,6 +68,10 @@ std::int32_t JcPreviewSetPagePrint(JCPHandle* handle, std::int32_t page, std::ui
 // The watermark record (546 bytes): read from the first page, or written into every page; 1 or 0.
 constexpr std::size_t kPreviewWatermarkRecord = 546;
 std::int32_t JcPreviewWatermarkIO(JCPHandle* handle, int write, std::uint8_t* record);
+// JCPGetPageData2: the sheet geometry of page number `page` (176 bytes) and, when `gap` is given,
+// its gap record (40 bytes), read under the geometry lock; 1, or 0 when the analysis file cannot
+// be read.
+std::int32_t JcPreviewGetPageData2(JCPHandle* handle, std::int32_t page, std::uint8_t* data, std::uint8_t* gap);
 // JCPRevisePageAttribute: after a page of the document at `index` was switched on or off (print),
 // the pages of the documents behind it are renumbered and each document's binding (feed direction,
 // gap, the second-side output flag) is revised against the document before it; 1 or 0.

@@ -109,6 +109,11 @@ public:
     // Paper code 256 with a user-defined size (length, width in 0.1 mm) within those limits (else 5).
     std::int32_t SetUserPaperSize(const std::int32_t size[2]);
 
+    // Defaults of an instance made for a duplex mode (1 or 2): the source (the preferred one when
+    // it qualifies) and the media with its byte of the model's media list; other modes 5.
+    std::int32_t ChooseSourceForMode(std::int32_t mode, std::int32_t& binId, std::int32_t preferred);
+    std::int32_t ChooseMediaForMode(std::int32_t mode, std::int32_t& mediaId, std::uint8_t& tableByte);
+
     // Page geometry (CDataWrapperGeometry.cpp) ---------------------------------------------------
     // Every pair height first, for the page as it is oriented.
     struct PageGeometry {
@@ -146,6 +151,9 @@ private:
     // m_bScanExtended the extended number of the last entry printing with m_nScanTarget.
     std::int32_t ScanQualities(bool all);
     std::int32_t ApplyItem(std::int32_t item, std::int32_t value, std::int32_t extra);
+    // The source setter: the source, then what follows from it (layout decision, media, trim,
+    // roll options, duplex binding and paper flags).
+    std::int32_t SetSource(std::int32_t binId);
     std::int32_t BindCore(const void* devModeW, const void* devModeA, PrinterHandle hPrinter, bool resetToDefaults);
 
     IYotHost& m_host;

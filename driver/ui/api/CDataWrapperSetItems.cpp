@@ -73,14 +73,75 @@ std::int32_t CDataWrapperForYot::SetItemValue(std::int32_t item, std::int32_t va
     }
 }
 
+std::int32_t CDataWrapperForYot::SetSource(std::int32_t binId) {
+    CData& e = *m_pData;
+    DriverDevMode& d = *e.GetDevModeBlock();
+    const std::int32_t before = d.dmDefaultSource;
+    // 1. The source.
+    e.SetDefaultSource(binId);
+    const int index = e.FindSourceById(binId);
+    if (index < 0) return YOTERROR_INVALIDARG;
+    const auto s = static_cast<std::uint16_t>(index);
+    const std::uint16_t media = e.GetCurrentMediaTypeIndex();
+    // 2. The layout decision of item 5.
+    if (e.TestSourceCaps2(s, 0x100) || e.TestSourceCaps(s, 0x20000)) {
+        e.SetDuplexOptionFlags(2);
+    } else if (e.TestModelCapsA(0x800000)) {
+        e.SetDuplexOptionFlags(3);
+    } else if (e.TestModelCapsD(0x200) && e.IsSource4000(binId)) {
+        e.SetDuplexOptionFlags(2);
+    } else if (e.TestModelCapsD(0x200) && e.IsRollSourceId(binId)) {
+        e.SetDuplexOptionFlags(3);
+    } else if (e.TestModelCapsD(0x200) && e.TestMediaFlags08(media, 0x200000)) {
+        e.SetDuplexOptionFlags(2);
+    } else {
+        const auto paper = static_cast<std::uint16_t>(d.wPaperIndex);
+        std::uint32_t cls = 0;
+        if (paper < e.PaperCount() && e.HasPaperCapability(paper, 0x400) && e.GetPaperClass(paper, &cls)) {
+            if (cls == 1) e.SetDuplexOptionFlags(3);
+            else if (cls == 2) e.SetDuplexOptionFlags(2);
+        }
+    }
+    // 3. The media must fit the source, else one the source offers now.
+    const bool fits = e.CheckMediaSource(media, binId) == 0 &&
+                      !(e.TestSourceCaps(s, 0x400000) && e.TestMediaFlags08(media, 0x10000) && d.wColorMode == 0);
+    if (!fits) {
+        const std::uint32_t n = e.GetUsableMediaTypeIds(nullptr);
+        std::vector<std::uint32_t> offered(n);
+        if (n != 0 && e.GetUsableMediaTypeIds(offered.data()) != n) return YOTERROR_PRINTER;
+        std::uint32_t chosen = d.dmMediaType;
+        if (!offered.empty() && std::find(offered.begin(), offered.end(), chosen) == offered.end()) chosen = offered.front();
+        e.SelectMedia(static_cast<std::int32_t>(chosen), d.wColorMode);
+    }
+    // 4. The paper's default trim on a new source.
+    if (e.TestModelCapsA(0x8000) && binId != before) d.wTrimMode = static_cast<std::uint16_t>(e.GetPaperDefaultTrimMode());
+    // 5. Roll options.
+    if (e.TestSourceCaps(s, 0x2000000)) d.dwStateFlags472 &= ~(1u | 2u | 4u | 8u);
+    if (e.TestSourceCaps(s, 0x4000 | 0x80000)) {
+        d.dwStateFlags472 &= ~(1u | 2u);
+        d.dwStateFlags468 &= ~(32u | 64u | 256u);
+    }
+    d.wRollOption = 0;
+    // 6. No duplex: the binding's bit 4 goes with a media of flag 0x200.
+    const bool duplexFeature = HasDuplexFeature(e);
+    if ((!duplexFeature || !e.IsDuplexOn()) && e.TestMediaFlags08(e.GetCurrentMediaTypeIndex(), 0x200))
+        d.dwBindingFlags &= ~4u;
+    // 7. and 8. Paper flags and duplex of the source.
+    if (e.TestSourceCaps(s, 0x2000)) e.SetPaperFlags(-2);
+    if (!e.TestSourceCaps(s, 0x100000) && !(duplexFeature && (d.dmDuplex == 2 || d.dmDuplex == 3))) e.ChangeDuplex(1);
+    // 9. The page and the special paper mode follow.
+    e.UpdatePageLayoutAndScale();
+    e.SetSpecialPaperMode(-1);
+    return YOTERROR_NOERROR;
+}
+
 std::int32_t CDataWrapperForYot::ApplyItem(std::int32_t item, std::int32_t value, std::int32_t extra) {
     CData& e = *m_pData;
     DriverDevMode& d = *e.GetDevModeBlock();
     const bool duplexFeature = HasDuplexFeature(e);
     switch (item) {
     case 1:
-        e.SetDefaultSource(value);
-        return 0;
+        return SetSource(value);
     case 2:
     case 20: {
         std::int32_t flags = 0;
@@ -96,8 +157,7 @@ std::int32_t CDataWrapperForYot::ApplyItem(std::int32_t item, std::int32_t value
         std::int32_t flags = 0, alternative = d.dmDefaultSource;
         const std::int32_t rc = GetSourceFlags(d.dmDefaultSource, flags, alternative);
         if (rc != 0) return rc;
-        e.SetDefaultSource(alternative);
-        return 0;
+        return SetSource(alternative);
     }
     case 6:
         e.SetCopies(value);
@@ -286,6 +346,55 @@ std::int32_t CDataWrapperForYot::SetUserPaperSize(const std::int32_t size[2]) {
     } catch (...) {
         return YOTERROR_UNEXPECTED;
     }
+}
+
+}  // namespace kv::driverui
+
+namespace kv::driverui {
+
+// Defaults for a duplex mode ----------------------------------------------------------------------
+
+std::int32_t CDataWrapperForYot::ChooseSourceForMode(std::int32_t mode, std::int32_t& binId, std::int32_t preferred) {
+    if (!m_pData) return YOTERROR_NOTREADY;
+    if (mode != 1 && mode != 2) return YOTERROR_INVALIDARG;
+    CData& e = *m_pData;
+    // The candidates: no source flagged 0x1000, in mode 1 no roll, without the source filter none
+    // of the hidden sources (0x8000).
+    const bool filterOff = e.IsShowAllSources() == 0;
+    std::vector<std::int32_t> candidates;
+    for (std::uint16_t s = 0; s < e.SourceCount(); ++s) {
+        if (e.TestSourceCaps2(s, 0x1000)) continue;
+        if (mode == 1 && e.TestSourceCaps(s, 0x40000 | 0x400000)) continue;
+        if (filterOff && e.TestSourceCaps(s, 0x8000)) continue;
+        std::int32_t id = 0;
+        if (e.GetSourceId(s, &id)) candidates.push_back(id);
+    }
+    if (candidates.empty()) return YOTERROR_PRINTER;
+    auto isCandidate = [&](std::int32_t id) { return std::find(candidates.begin(), candidates.end(), id) != candidates.end(); };
+    std::int32_t answer = isCandidate(preferred) ? preferred : candidates.front();
+    // Mode 2 wants a roll: a sheet source gives way to its compatible roll when that qualifies.
+    if (mode == 2) {
+        std::int32_t flags = 0, alternative = -1;
+        if (GetSourceFlags(answer, flags, alternative) == 0 && !(flags & (4 | 8)) && alternative != -1 &&
+            isCandidate(alternative))
+            answer = alternative;
+    }
+    binId = answer;
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t CDataWrapperForYot::ChooseMediaForMode(std::int32_t mode, std::int32_t& mediaId, std::uint8_t& tableByte) {
+    if (!m_pData) return YOTERROR_NOTREADY;
+    if (mode != 1 && mode != 2) return YOTERROR_INVALIDARG;
+    CData& e = *m_pData;
+    const std::uint32_t id = e.GetDuplexDefaultMediaId(mode);
+    if (!e.IsMediaListId(id)) return YOTERROR_INVALIDARG;
+    const std::uint16_t index = e.FindMediaListIndex(id);
+    std::uint32_t byte = 0;
+    if (!e.GetMediaTypeByte2C(&index, &byte)) return YOTERROR_PRINTER;
+    mediaId = static_cast<std::int32_t>(id);
+    tableByte = static_cast<std::uint8_t>(byte);
+    return YOTERROR_NOERROR;
 }
 
 }  // namespace kv::driverui

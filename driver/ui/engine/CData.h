@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "driver/ui/engine/CDataCallerNames.h"
 #include "driver/ui/engine/CDevMode.h"
 #include "driver/ui/engine/DeviceId.h"
 #include "driver/ui/engine/EngineHost.h"
@@ -51,7 +52,8 @@ inline bool EqualNoCase(const Text& a, const Text& b) {
 // as a colour job.
 inline std::int16_t DmColorOf(int colourMode) { return colourMode == 0 ? 1 : 2; }
 
-class CData : public CDevMode, public CModelData {
+// The names other modules call some operations by are in CDataCallerNames.h.
+class CData : public CDevMode, public CModelData, public CDataCallerNames<CData> {
 public:
     // pDevMode null: the object allocates its block and fills it from the printer. Names null:
     // read from the printer. Construction failures leave IsInitialized() 0.
@@ -111,6 +113,8 @@ public:
     // cannot be allocated (nothing changes), else 1.
     int ImportDevMode(const void* pCaller, std::size_t available);
     int MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMerge = false);
+    // The state and roll-paper flags an import recomputes after the merge, and the resolved gamma.
+    void UpdateImportedStateFlags();
     // The settings API's merge of a caller's DEVMODE of `available` guaranteed bytes: staged as an
     // import (never read past min(available, dmSize + dmDriverExtra), never written), merged with
     // the API's differences; 0 for a null DEVMODE or when the stage cannot be allocated. The
@@ -375,6 +379,11 @@ public:
     // Kinds 1 and 2: the first media type whose second flag word lacks the kind's bit and has 4 /
     // 8; other kinds the first media type; 0 when none.
     std::uint32_t GetDuplexDefaultMediaId(int kind);
+    // The source standing in for source index (0xFFFF the current one) by the model's class
+    // exclusions (capability E 64: class 64; E 0x10000: class 0x20000): the first source of the
+    // same roll state without the excluded class and with the wanted one; else the index. 0xFFFF
+    // for an index outside the table.
+    std::uint16_t FindMatchingSourceVariant(int index);
     int IsModeFlag436Bit32() const { return TestBits(Bits::ModeFlags436, 32); }
     void SetModeFlag436Bit32(int on) { SetBits(Bits::ModeFlags436, 32, on); }
     void SetMessageDialogFlagsBit8(int on) { SetBits(Bits::MessageDialogFlags, 8, on); }
@@ -593,6 +602,17 @@ public:
     // The scale pair S and the scaled size O of printable document size P on printable paper size
     // Q for the layout word; written into the geometry too when it is given. Sizes or resolutions
     // of 0 or less give 100 % (S the resolution, O 0 x 0).
+    // The computations of ComputeLayoutScale (P the printable page, Q the printable paper, out the
+    // scale pair S and the scaled size O, device dots); the caller has checked the sizes.
+    void ScaleToFit(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleToCover(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleNUp(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleNUpPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScalePoster(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScalePosterPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleFixedPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleBindingHalf(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
+    void ScaleBindingHalfPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const;
     void ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2], PageGeometry* geometry,
                             std::int32_t S[2], std::int32_t O[2]);
     // Brings every value of a merged DEVMODE into the ranges the model allows; 1.

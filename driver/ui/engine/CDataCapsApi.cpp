@@ -61,6 +61,17 @@ int CData::MediaAllowsDuplexKind(std::uint16_t media, int kind) {
 }
 
 int CData::SourceAllowsDuplexKind(std::uint16_t source, int kind) {
+    // An automatic bin (class 64) that the auto-bin default feeds stands for the last source of
+    // class 8192 with the same roll state, unless the duplex kind is 3.
+    if (TestSourceCaps2(source, 64) && GetDuplexKind() != 3 && IsAutoBinDefault()) {
+        const bool roll = TestSourceCaps(source, 0x400000) != 0;
+        for (std::uint16_t i = SourceCount(); i-- > 0;) {
+            if (TestSourceCaps2(i, 8192) && (TestSourceCaps(i, 0x400000) != 0) == roll) {
+                source = i;
+                break;
+            }
+        }
+    }
     switch (kind) {
     case 1: return !TestSourceCaps(source, 0x8000000);
     case 2: return !TestSourceCaps(source, 0x4000000);

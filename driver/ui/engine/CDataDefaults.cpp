@@ -48,6 +48,7 @@ int CData::ReadPrinterDevMode() {
             // as an import's are.
             EnsureSettingsInvariants();
             NormalizeDevModeValues();
+            UpdateImportedStateFlags();
             return 1;
         }
     }

@@ -117,6 +117,8 @@ void CData::SetLayout(std::int16_t layout) {
         if (L == 2) SetLayoutWord874(IsOrientationForArea() ? ((n == 3 || n == 1) ? 1 : 0) : 2);
         else if (old == 2 && n == 2) SetLayoutWord874(0);
         UpdatePageLayout();
+        // A booklet's binding edge follows the new page shape.
+        if (IsBookletOn()) FixBookletBindingEdge();
         CheckPaperFeatures();
         if (IsDuplexOn()) ClampBindingMargin();
     }

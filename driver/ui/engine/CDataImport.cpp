@@ -12,7 +12,62 @@ int CData::ImportDevMode(const void* pCaller, std::size_t available) {
     if (!stage) return 0;
     auto* staged = static_cast<DriverDevMode*>(stage.get());
     const StagedDevMode s = CopyCallerDevMode(pCaller, available, Priv(), *staged);
-    return MergeImportedDevMode(staged, s.own);
+    const int r = MergeImportedDevMode(staged, s.own);
+    UpdateImportedStateFlags();
+    return r;
+}
+
+void CData::UpdateImportedStateFlags() {
+    if (!EnsureLoaded()) return;
+    UpdatePaperStateFlag();
+    auto has = [&](Bits word, std::uint32_t mask) { return TestBits(word, mask) != 0; };
+    const int id = GetDefaultSource();
+    const int s = GetSourceIndex();
+    const bool sourceKnown = s >= 0 && s < SourceCount();
+    const auto source = static_cast<std::uint16_t>(sourceKnown ? s : 0);
+    auto sourceClass = [&](std::uint32_t bit) { return sourceKnown && TestSourceCaps2(source, bit) != 0; };
+    const bool rollOptionOff = GetRollOption() == 0;
+    std::uint32_t& paper = Priv().dwPaperFlags888;
+    // Roll-paper flags of a model with roll handling.
+    if (TestModelCapsD(0x200)) {
+        const bool a = SourceHasClass16(id) || SourceHasClass4(id);
+        const bool b = id == 0x212 || id == 0x213;
+        if ((has(Bits::State456, 0x4) || has(Bits::State468, 0x8)) && rollOptionOff) {
+            if (has(Bits::State468, 0x8) && !has(Bits::State468, 0x100)) paper |= 0x40;
+            else if (paper & 0x40) paper &= ~0x4Fu;
+        }
+        paper &= ~0x30u;
+        if (has(Bits::State468, 0x8)) {
+            if (a && ((paper & 0x2) || rollOptionOff)) paper |= 0x20;
+            else if (b && (rollOptionOff || (paper & 0x2))) paper |= 0x10;
+        }
+    }
+    UpdateAutoFlag512();
+    std::uint32_t monitor = 0;
+    if (!ReadStatusMonitorSetting(&monitor)) monitor = 0;
+    SetBits(Bits::State464, 0x10, 0);
+    SetBits(Bits::State464, 0x40,
+            TestModelCapsA(0x10000000) && monitor == 0 && HasMediaFlag(GetCurrentMediaIndex(), 0x10000000));
+    const int listed = FindMediaById(GetCurrentMediaId());
+    auto mediaFlag = [&](std::uint32_t bit) { return listed >= 0 && TestMediaFlags08(static_cast<std::uint16_t>(listed), bit) != 0; };
+    if (TestModelCapsB(0x1002100)) {
+        int kind = 0;
+        const std::uint16_t i = FindCurrentPaper(&kind);
+        const bool p = (kind == 1 && HasPaperCapability(i, 0x200)) || (kind == 2 && TestUserPaperFlags14(i, 0x200));
+        SetBits(Bits::State464, 0x200, p && (!TestModelCapsB(0x1000000) || mediaFlag(0x8000000)));
+    }
+    SetBits(Bits::State464, 0x200000, TestModelCapsE(0x4000));
+    SetBits(Bits::State456, 0x400, 0);
+    if (TestModelCapsD(0x200)) {
+        SetBits(Bits::State460, 0x400, mediaFlag(0x200000) && (id == 0x102 || id == 0x108));
+        if ((sourceClass(0x4) || sourceClass(0x10)) && sourceKnown && TestSourceCaps(source, 0x40000))
+            SetBits(Bits::State456, 0x400, 1);
+    } else {
+        SetBits(Bits::State460, 0x400, 0);
+    }
+    SetBits(Bits::State468, 0x10, has(Bits::State468, 0x1) && !has(Bits::State468, 0x100));
+    SetBits(Bits::State464, 0x2000000, sourceClass(0x10000));
+    SetEffectiveGamma(GetGamma(0, 0, 0));
 }
 
 int CData::MergeDevMode(const void* pDevMode, std::size_t available, PrinterHandle) {
@@ -22,7 +77,10 @@ int CData::MergeDevMode(const void* pDevMode, std::size_t available, PrinterHand
     if (!stage) return 0;
     auto* staged = static_cast<DriverDevMode*>(stage.get());
     const StagedDevMode s = CopyCallerDevMode(pDevMode, available, Priv(), *staged);
-    return MergeImportedDevMode(staged, s.own, true);
+    const int r = MergeImportedDevMode(staged, s.own, true);
+    // The derived flags as an import leaves them, so that a later import finds them settled.
+    UpdateImportedStateFlags();
+    return r;
 }
 
 int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMerge) {
@@ -37,8 +95,24 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
         std::memcpy(Bytes() + kDmPublicSize, reinterpret_cast<const std::uint8_t*>(pStage) + kDmPublicSize, kDmDriverExtra);
         Priv().dwPaperFlags888 = paperFlags;
         EnsureSettingsInvariants();
+        // The settings API's merge keeps a draft resolution of 300 or 600 dpi.
+        if (apiMerge && TestBits(Bits::State460, 0x20000)) {
+            auto draft = [](std::uint32_t r) { return r < 600 ? 300u : 600u; };
+            std::uint32_t x = GetResolutionX(), y = GetResolutionY();
+            if (x >= 300) x = draft(x);
+            if (y > 299) y = draft(y);
+            SetResolution(x, y);
+        }
         SetPrintQuality(static_cast<std::int16_t>(GetResolutionX() > 32767 ? 32767 : GetResolutionX()));
         SetYResolution(static_cast<std::int16_t>(GetResolutionY() > 32767 ? 32767 : GetResolutionY()));
+    }
+    // 3. The caller's bin id follows its source index where the model keeps them apart.
+    std::int16_t callerSource = p.dmDefaultSource;
+    if (TestModelCapsE(0x1000000) && TestBits(Bits::State460, 0x40000) && p.wSourceIndex >= 0 &&
+        p.wSourceIndex < SourceCount()) {
+        std::int32_t id = 0;
+        if (GetSourceId(static_cast<std::uint16_t>(p.wSourceIndex), &id) && id != callerSource)
+            callerSource = static_cast<std::int16_t>(id);
     }
     // 4. A favourite the settings came from must still be in the file.
     if (GetFavoriteStateField() == 2 && FindFavoriteById(GetFavoriteId()) < 0) SetFavoriteChanged();
@@ -68,15 +142,31 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     if ((fields & kDmOrientation) && p.dmOrientation != GetOrientation()) SetOrientation(p.dmOrientation);
     if (fields & kDmCopies) SetCopies(p.dmCopies);
     // 9. Source: by id; an id the model does not have keeps the current source.
-    const int sourceId = ((fields & kDmDefaultSource) && p.dmDefaultSource != 0) ? p.dmDefaultSource : GetDefaultSource();
+    const int sourceId = ((fields & kDmDefaultSource) && callerSource != 0) ? callerSource : GetDefaultSource();
     if (sourceId != 0) {
         const int before = GetSourceIndex();
         int index = FindSourceById(sourceId);
         // A source the media cannot take: the media's default source.
         if (index >= 0 && TestModelCapsD(0x80) && !IsSourceAllowedForMedia(sourceId)) index = GetDefaultSourceIndex();
         if (index >= 0) StoreSourceIndex(index);
+        const bool changed = GetSourceIndex() != before;
+        if (apiMerge && TestModelCapsD(0x200) && GetDefaultSource() == 257) ApplyRollSourceSettings(1);
         if (!IsRollSourceIdEx(GetDefaultSource())) ApplyDefaultTrimMode();
-        if (IsRollTrimAvailable() && p.wSourceIndex != before) CheckSourceLayoutSupport(1);
+        if (apiMerge) {
+            if (changed && IsRollTrimAvailable()) ModifyLayoutFlags(11, 0);
+            if (TestModelCapsD(0x200)) {
+                const int id = GetDefaultSource();
+                SetBits(Bits::OptionFlags288, 0x4, SourceHasClass16(id));
+                if (changed) {
+                    SetBits(Bits::State472, 0xF, 0);
+                    const int s = GetSourceIndex();
+                    if (SourceHasCap4000(id) && s >= 0 && !TestSourceCaps(static_cast<std::uint16_t>(s), 0x2000000))
+                        SetBits(Bits::State472, 0x9, 1);
+                }
+            }
+        } else if (IsRollTrimAvailable() && p.wSourceIndex != before) {
+            CheckSourceLayoutSupport(1);
+        }
     }
     // 10. Paper: a model paper by code; the user-defined size takes the caller's extent.
     const int paperCode = (fields & kDmPaperSize) ? p.dmPaperSize : GetPaperSize();
@@ -96,8 +186,21 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
                 SetUserPaperSize(p.dmPaperWidth, p.dmPaperLength);
         }
     }
-    // 12. Collate.
-    if (fields & kDmCollate) SetCollateField(p.dmCollate);
+    // A poster on two sheets comes along where the paper allows it (the settings API's merge).
+    if (apiMerge && p.wLayout == -4 && GetLayout() != -4 && IsPaperRatioBelowTwo() && !IsLayoutResetNeeded())
+        SetLayout(-4);
+    // The settings API's merge on a roll model: the roll flag 512 by the longest paper the source
+    // of dmDefaultSource takes (its maximum length, 0.1 mm).
+    if (apiMerge && TestModelCapsD(0x100 | 0x200)) {
+        const int s = FindSourceById(GetDefaultSource());
+        std::int32_t maximum[2] = {0, 0};
+        if (s >= 0 && GetSourceMaxSize(static_cast<std::uint16_t>(s), maximum, sizeof maximum)) UpdateRollFlag512(maximum[1]);
+    }
+    // 12. Collate, then the source's collate class.
+    if (fields & kDmCollate) {
+        SetCollateField(p.dmCollate);
+        SetCollate(0);
+    }
     // 13. Duplex: only where the model and the source print both sides.
     if (fields & kDmDuplex) {
         const bool modelDuplex = TestModelCapsA(0x400) || TestModelCapsE(0x4) || TestModelCapsE(0x8);
@@ -132,7 +235,21 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     // (the gamma, media options and special paper mode follow them); the private part of a foreign
     // DEVMODE is the settings' own and goes through the same check.
     NormalizeDevModeValues();
-    // 17. The favourite the settings came from.
+    // 15. The option of registry item 104.
+    if (!IsHjfkOptionSet()) SetBits(Bits::ModeFlags436, 0x20, 0);
+    // 16. Off a roll, the paper's default trim mode.
+    if (TestModelCapsA(0x8000) && !IsRollSourceIdEx(GetDefaultSource())) ApplyDefaultTrimMode();
+    // The settings API's merge: the draft colour-mode bits of mode word 3.
+    if (apiMerge && (GetModeWord348() & 0x7FFF) == 3 && TestModelCapsA(0x30000)) {
+        const bool draft = GetColor() == 2 && GetColorManagement() == 2 && GetQuality() <= 2;
+        SetBits(Bits::ModeFlags368, 0x1, draft && TestModelCapsA(0x10000));
+        SetBits(Bits::ModeFlags368, 0x2, draft && TestModelCapsA(0x20000));
+        const int listed = FindMediaById(GetCurrentMediaId());
+        if (TestModelCapsD(0x200) && listed >= 0 && TestMediaFlags08(static_cast<std::uint16_t>(listed), 0x4))
+            SetBits(Bits::State472, 0xF, 0);
+    }
+    // 17. The special paper mode and the favourite the settings came from.
+    SetSpecialPaperMode(-1);
     CheckCurrentFavorite();
     return 1;
 }

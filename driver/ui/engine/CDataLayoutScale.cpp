@@ -92,32 +92,18 @@ std::int32_t CData::GetBindingMarginIn360() const {
 
 // Scaling ---------------------------------------------------------------------------------------
 
-void CData::ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2], PageGeometry* geometry,
-                               std::int32_t S[2], std::int32_t O[2]) {
-    const std::int32_t Rx = static_cast<std::int32_t>(std::min<std::uint32_t>(GetResolutionX(), 0x7FFFFFFF));
-    const std::int32_t Ry = static_cast<std::int32_t>(std::min<std::uint32_t>(GetResolutionY(), 0x7FFFFFFF));
-    S[0] = Rx;
-    S[1] = Ry;
-    O[0] = O[1] = 0;
-    const Scaling kind = ScalingOf(GetLayoutFlags());
-    // Unusable sizes or resolutions: 100 %.
-    const bool percentOnQ = kind == Scaling::NUpPercent || kind == Scaling::FixedPercent;
-    if (kind == Scaling::None || Rx <= 0 || Ry <= 0 || Q[0] <= 0 || Q[1] <= 0 ||
-        (!percentOnQ && (P[0] <= 0 || P[1] <= 0))) {
-        if (geometry) {
-            geometry->logical[0] = S[0];
-            geometry->logical[1] = S[1];
-            geometry->scaled[0] = O[0];
-            geometry->scaled[1] = O[1];
-        }
-        return;
-    }
-    const int64_t pw = P[0], ph = P[1], qw = Q[0], qh = Q[1], rx = Rx, ry = Ry;
-    const int64_t scale = GetScalePercent();
-    int64_t sx = rx, sy = ry, ow = 0, oh = 0;
+namespace {
+
+// The sizes, resolution and percentage one computation works on, and its results. A scale
+// equal to the resolution is 100 %.
+struct ScaleWork {
+    ScaleWork(const CData& d, const std::int32_t P[2], const std::int32_t Q[2])
+        : pw(P[0]), ph(P[1]), qw(Q[0]), qh(Q[1]),
+          rx(std::min<std::uint32_t>(d.GetResolutionX(), 0x7FFFFFFF)),
+          ry(std::min<std::uint32_t>(d.GetResolutionY(), 0x7FFFFFFF)), scale(d.GetScalePercent()), sx(rx), sy(ry) {}
     // The smaller (or larger) of an x-axis scale a (against Rx) and a y-axis scale b (against Ry)
     // for both axes: the same value at equal resolutions, the same proportion at unequal ones.
-    auto pick = [&](int64_t a, int64_t b, bool larger) {
+    void Pick(int64_t a, int64_t b, bool larger) {
         if (rx == ry) {
             sx = sy = larger ? std::max(a, b) : std::min(a, b);
             return;
@@ -130,21 +116,21 @@ void CData::ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2],
             sy = b;
             sx = b * rx / ry;
         }
-    };
-    auto pickMin = [&](int64_t a, int64_t b) { pick(a, b, false); };
+    }
+    void PickMin(int64_t a, int64_t b) { Pick(a, b, false); }
     // The N-up cell: two pages halve the longer side, four pages both.
-    auto cell = [&](int64_t& cw, int64_t& ch) {
-        if (GetLayout() == 2) {
+    void Cell(const CData& d, int64_t& cw, int64_t& ch) const {
+        if (d.GetLayout() == 2) {
             cw = std::max(qw, qh) / 2;
             ch = std::min(qw, qh);
         } else {
             cw = qw / 2;
             ch = qh / 2;
         }
-    };
-    auto posterScale = [&]() {
-        const std::uint32_t f = GetBitsWord(Bits::LayoutFlags880);
-        const int64_t n = std::abs(static_cast<int>(GetLayout()));
+    }
+    void Poster(const CData& d) {
+        const std::uint32_t f = d.GetBitsWord(CData::Bits::LayoutFlags880);
+        const int64_t n = std::abs(static_cast<int>(d.GetLayout()));
         const int64_t m = ((f & 0x1) && (f & 0x8)) ? rx * 20 / 360 : 0;
         int64_t v = 0, w = 0;
         if ((f & 0x2) && (f & 0x8)) {
@@ -153,7 +139,8 @@ void CData::ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2],
         }
         if (n >= 1 && n <= 3) {
             const int64_t h = (n * m + w * (n + 1)) * 2 + n * v;
-            return pickMin((qw * (n + 1) - h) * rx / pw, ry * (qh * (n + 1) - h) / ph);
+            PickMin((qw * (n + 1) - h) * rx / pw, ry * (qh * (n + 1) - h) / ph);
+            return;
         }
         // Poster on two sheets: taken against 360 dots, as the model's posters of this kind are.
         const double a = 2.0 * static_cast<double>(m) + 2.0 * static_cast<double>(w);
@@ -167,82 +154,142 @@ void CData::ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2],
         }
         const double s = std::min(s1, s2);
         sx = sy = s < -2e9 ? -2000000000 : s > 2e9 ? 2000000000 : static_cast<int64_t>(s);
-    };
-    switch (kind) {
-    case Scaling::Fit:
-        pickMin(qw * rx / pw, ry * qh / ph);
-        ow = RoundDiv(pw * sx, rx);
-        oh = RoundDiv(ph * sy, ry);
-        break;
-    case Scaling::Cover:
-        pick(CeilDiv(rx * qw, pw), CeilDiv(ry * qh, ph), true);
-        ow = pw * sx / rx;
-        oh = ph * sy / ry;
-        break;
-    case Scaling::NUp: {
-        int64_t cw = 0, ch = 0;
-        cell(cw, ch);
-        const int64_t g = rx * 20 / 360;
-        pickMin(rx * (cw - g) / pw, ry * (ch - g) / ph);
-        ow = RoundDiv(pw * sx, rx);
-        oh = RoundDiv(ph * sy, ry);
-        break;
     }
-    case Scaling::NUpPercent: {
-        int64_t cw = 0, ch = 0;
-        cell(cw, ch);
-        const int64_t g = rx * 20 / 360;
-        const int64_t a = Percent(rx * (cw - g) / qw, scale), b = Percent(ry * (ch - g) / qh, scale);
-        pickMin(a, b);
-        ow = cw - g;
-        oh = ch - g;
-        break;
-    }
-    case Scaling::Poster:
-        posterScale();
-        ow = pw * sx / rx;
-        oh = ph * sy / ry;
-        break;
-    case Scaling::PosterPercent:
-        posterScale();
-        sx = Percent(sx, scale);
-        sy = Percent(sy, scale);
-        ow = pw * sx / rx;
-        oh = sy * ph / ry;
-        break;
-    case Scaling::FixedPercent:
-        sx = Percent(rx, scale);
-        sy = Percent(ry, scale);
-        ow = P[0] > 0 ? RoundDiv(pw * sx, rx) : 0;
-        oh = P[1] > 0 ? RoundDiv(ph * sy, ry) : 0;
-        break;
-    case Scaling::BindingHalf:
-    case Scaling::BindingHalfPercent: {
-        // b the short side, c the long side; on a wide paper the margin goes to the short side.
-        int64_t e = static_cast<int64_t>(GetBindingMarginIn360()) * rx / 360, f = 0;
-        const int64_t b = std::min(qw, qh), c = std::max(qw, qh);
+    // The binding margin e on the long side c, or f on the short side b of a wide paper.
+    void BindingSides(const CData& d, int64_t& e, int64_t& f, int64_t& b, int64_t& c) const {
+        e = static_cast<int64_t>(d.GetBindingMarginIn360()) * rx / 360;
+        f = 0;
+        b = std::min(qw, qh);
+        c = std::max(qw, qh);
         if (qw >= qh) {
             f = e;
             e = 0;
         }
-        if (kind == Scaling::BindingHalf) {
-            pickMin((c / 2 - e) * rx / pw, ry * (b - f) / ph);
-            ow = RoundDiv(pw * sx, rx);
-            oh = RoundDiv(sy * ph, ry);
-        } else {
-            const int64_t x = Percent((c / 2 - e) * rx / pw, scale), y = Percent((b - f) * ry / ph, scale);
-            pickMin(x, y);
-            ow = c / 2 - e;
-            oh = b - f;
+    }
+    void Store(std::int32_t S[2], std::int32_t O[2]) const {
+        S[0] = Clamp32(sx);
+        S[1] = Clamp32(sy);
+        O[0] = Clamp32(ow);
+        O[1] = Clamp32(oh);
+    }
+    const int64_t pw, ph, qw, qh, rx, ry, scale;
+    int64_t sx, sy, ow = 0, oh = 0;
+};
+
+}  // namespace
+
+void CData::ScaleToFit(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const {
+    ScaleWork k(*this, P, Q);
+    k.PickMin(k.qw * k.rx / k.pw, k.ry * k.qh / k.ph);
+    k.ow = RoundDiv(k.pw * k.sx, k.rx);
+    k.oh = RoundDiv(k.ph * k.sy, k.ry);
+    k.Store(S, O);
+}
+
+void CData::ScaleToCover(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const {
+    ScaleWork k(*this, P, Q);
+    k.Pick(CeilDiv(k.rx * k.qw, k.pw), CeilDiv(k.ry * k.qh, k.ph), true);
+    k.ow = k.pw * k.sx / k.rx;
+    k.oh = k.ph * k.sy / k.ry;
+    k.Store(S, O);
+}
+
+void CData::ScaleNUp(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const {
+    ScaleWork k(*this, P, Q);
+    int64_t cw = 0, ch = 0;
+    k.Cell(*this, cw, ch);
+    const int64_t g = k.rx * 20 / 360;
+    k.PickMin(k.rx * (cw - g) / k.pw, k.ry * (ch - g) / k.ph);
+    k.ow = RoundDiv(k.pw * k.sx, k.rx);
+    k.oh = RoundDiv(k.ph * k.sy, k.ry);
+    k.Store(S, O);
+}
+
+void CData::ScaleNUpPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const {
+    ScaleWork k(*this, P, Q);
+    int64_t cw = 0, ch = 0;
+    k.Cell(*this, cw, ch);
+    const int64_t g = k.rx * 20 / 360;
+    k.PickMin(Percent(k.rx * (cw - g) / k.qw, k.scale), Percent(k.ry * (ch - g) / k.qh, k.scale));
+    k.ow = cw - g;
+    k.oh = ch - g;
+    k.Store(S, O);
+}
+
+void CData::ScalePoster(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const {
+    ScaleWork k(*this, P, Q);
+    k.Poster(*this);
+    k.ow = k.pw * k.sx / k.rx;
+    k.oh = k.ph * k.sy / k.ry;
+    k.Store(S, O);
+}
+
+void CData::ScalePosterPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const {
+    ScaleWork k(*this, P, Q);
+    k.Poster(*this);
+    k.sx = Percent(k.sx, k.scale);
+    k.sy = Percent(k.sy, k.scale);
+    k.ow = k.pw * k.sx / k.rx;
+    k.oh = k.sy * k.ph / k.ry;
+    k.Store(S, O);
+}
+
+void CData::ScaleFixedPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const {
+    ScaleWork k(*this, P, Q);
+    k.sx = Percent(k.rx, k.scale);
+    k.sy = Percent(k.ry, k.scale);
+    k.ow = k.pw > 0 ? RoundDiv(k.pw * k.sx, k.rx) : 0;
+    k.oh = k.ph > 0 ? RoundDiv(k.ph * k.sy, k.ry) : 0;
+    k.Store(S, O);
+}
+
+void CData::ScaleBindingHalf(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2], std::int32_t O[2]) const {
+    ScaleWork k(*this, P, Q);
+    int64_t e = 0, f = 0, b = 0, c = 0;
+    k.BindingSides(*this, e, f, b, c);
+    k.PickMin((c / 2 - e) * k.rx / k.pw, k.ry * (b - f) / k.ph);
+    k.ow = RoundDiv(k.pw * k.sx, k.rx);
+    k.oh = RoundDiv(k.sy * k.ph, k.ry);
+    k.Store(S, O);
+}
+
+void CData::ScaleBindingHalfPercent(const std::int32_t P[2], const std::int32_t Q[2], std::int32_t S[2],
+                                    std::int32_t O[2]) const {
+    ScaleWork k(*this, P, Q);
+    int64_t e = 0, f = 0, b = 0, c = 0;
+    k.BindingSides(*this, e, f, b, c);
+    k.PickMin(Percent((c / 2 - e) * k.rx / k.pw, k.scale), Percent((b - f) * k.ry / k.ph, k.scale));
+    k.ow = c / 2 - e;
+    k.oh = b - f;
+    k.Store(S, O);
+}
+
+void CData::ComputeLayoutScale(const std::int32_t P[2], const std::int32_t Q[2], PageGeometry* geometry,
+                               std::int32_t S[2], std::int32_t O[2]) {
+    const std::int32_t Rx = static_cast<std::int32_t>(std::min<std::uint32_t>(GetResolutionX(), 0x7FFFFFFF));
+    const std::int32_t Ry = static_cast<std::int32_t>(std::min<std::uint32_t>(GetResolutionY(), 0x7FFFFFFF));
+    S[0] = Rx;
+    S[1] = Ry;
+    O[0] = O[1] = 0;
+    const Scaling kind = ScalingOf(GetLayoutFlags());
+    // Unusable sizes or resolutions: 100 %.
+    const bool percentOnQ = kind == Scaling::NUpPercent || kind == Scaling::FixedPercent;
+    const bool usable = kind != Scaling::None && Rx > 0 && Ry > 0 && Q[0] > 0 && Q[1] > 0 &&
+                        (percentOnQ || (P[0] > 0 && P[1] > 0));
+    if (usable) {
+        switch (kind) {
+        case Scaling::Fit: ScaleToFit(P, Q, S, O); break;
+        case Scaling::Cover: ScaleToCover(P, Q, S, O); break;
+        case Scaling::NUp: ScaleNUp(P, Q, S, O); break;
+        case Scaling::NUpPercent: ScaleNUpPercent(P, Q, S, O); break;
+        case Scaling::Poster: ScalePoster(P, Q, S, O); break;
+        case Scaling::PosterPercent: ScalePosterPercent(P, Q, S, O); break;
+        case Scaling::FixedPercent: ScaleFixedPercent(P, Q, S, O); break;
+        case Scaling::BindingHalf: ScaleBindingHalf(P, Q, S, O); break;
+        case Scaling::BindingHalfPercent: ScaleBindingHalfPercent(P, Q, S, O); break;
+        case Scaling::None: break;
         }
-        break;
     }
-    case Scaling::None: break;
-    }
-    S[0] = Clamp32(sx);
-    S[1] = Clamp32(sy);
-    O[0] = Clamp32(ow);
-    O[1] = Clamp32(oh);
     if (geometry) {
         geometry->logical[0] = S[0];
         geometry->logical[1] = S[1];

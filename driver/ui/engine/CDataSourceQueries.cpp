@@ -124,6 +124,42 @@ std::uint32_t CData::GetDuplexDefaultMediaId(int kind) {
     return 0;
 }
 
+std::uint16_t CData::FindMatchingSourceVariant(int index) {
+    if (!EnsureLoaded()) return 0xFFFF;
+    if (index == 0xFFFF) index = GetSourceIndex();
+    const std::uint16_t n = SourceCount();
+    if (index < 0 || index >= n) return 0xFFFF;
+    const auto source = static_cast<std::uint16_t>(index);
+    std::uint32_t excluded = 0, wanted = 0;
+    if (TestModelCapsE(64)) {
+        excluded = 64;
+        if (TestSourceCaps2(source, 64)) wanted = IsAutoBinDefault() ? 8192 : 16;
+    }
+    if (TestModelCapsE(0x10000)) {
+        excluded = 0x20000;
+        if (TestSourceCaps2(source, 0x20000)) {
+            // The printed paper decides: a model paper of wPaperCode, else a user-defined one.
+            const int code = GetPaperCodeField();
+            const int paper = FindModelPaperByCode(code);
+            std::uint16_t user = 0;
+            auto flag = [&](std::uint32_t bit) {
+                if (paper >= 0) return HasPaperCapability(static_cast<std::uint16_t>(paper), bit) != 0;
+                return FindUserPaperByCode(code, &user) && TestUserPaperFlags14(user, bit) != 0;
+            };
+            if (flag(0x200000)) wanted = 0x80000;
+            else if (flag(0x100000)) wanted = 0x40000;
+        }
+    }
+    if (excluded && wanted) {
+        const bool roll = TestSourceCaps(source, 0x400000) != 0;
+        for (std::uint16_t i = 0; i < n; ++i) {
+            if ((TestSourceCaps(i, 0x400000) != 0) != roll) continue;
+            if (!TestSourceCaps2(i, excluded) && TestSourceCaps2(i, wanted)) return i;
+        }
+    }
+    return source;
+}
+
 int CData::SaveUserSettings() { return CUcf::Save(1); }
 
 }  // namespace kv::driverui

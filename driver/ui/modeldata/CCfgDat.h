@@ -124,6 +124,8 @@ public:
     int GetBaseMediaId(std::uint32_t number, std::uint32_t* out) { return ResolveMediaNumber(number, out); }
     int IsModelMediaId(std::uint32_t number) { return IsModelMediaNumber(number); }
     int GetMediaRecordId(std::uint16_t i, std::int32_t* out) { return GetQualityModeId(i, out); }
+    // The colour-mode bits of a media-quality record (1 colour mode 0, 2 colour mode 1, 8 colour mode 2).
+    int GetMediaModeColor(std::uint16_t i, std::uint32_t* out) { return GetEntryColorModes(i, out); }
 
     // Accessors written out (operation numbers in the comments) -----------------------------------
 

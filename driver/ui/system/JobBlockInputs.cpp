@@ -57,6 +57,14 @@ void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::Job
                            DotsOf(margins[2], s->resolutionX), DotsOf(margins[3], s->resolutionY)};
     }
     s->layoutCode = d.GetLayoutFlags();
+    // The flag words by their byte offsets in the private DEVMODE: the option flags at 428,
+    // flag word A at 456, B at 460, G at 884, the roll (margin) flags at 468.
+    using Bits = driverui::CDevMode::Bits;
+    s->optionFlags = d.GetBitsWord(Bits::QualityFlags);
+    s->flagsA = d.GetBitsWord(Bits::State456);
+    s->flagsB = d.GetBitsWord(Bits::State460);
+    s->flagsG = d.GetBitsWord(Bits::LayoutFlags884);
+    s->rollFlags = d.GetBitsWord(Bits::State468);
     s->color = d.GetColor();
     s->savedColor = s->color;
     s->colorMode = d.GetColorMode();
@@ -93,6 +101,22 @@ void ReadJobDataInputs(driverui::CData& d, jobblocks::JobDataInputs* in) {
         in->marginSet[0] = {margins[0], margins[1], margins[2], margins[3]};
         in->marginSet[1] = {second[0], second[1], second[2], second[3]};
     }
+    // The stored geometry in dots (print margins at 816, margin extensions at 832).
+    if (const std::int32_t* area = d.GetArea(816)) in->printMargins = {area[0], area[1], area[2], area[3]};
+    if (const std::int32_t* area = d.GetArea(832)) in->marginExtension = {area[0], area[1], area[2], area[3]};
+    // The flag words by their byte offsets in the private DEVMODE: the layout option word (the
+    // margin flags at 468), A at 456, B at 460, C at 896, F at 888.
+    using Bits = driverui::CDevMode::Bits;
+    in->layoutOption = d.GetBitsWord(Bits::State468);
+    in->flagsA = d.GetBitsWord(Bits::State456);
+    in->flagsB = d.GetBitsWord(Bits::State460);
+    in->flagsC = d.GetBitsWord(Bits::BindingFlags);
+    in->flagsF = d.GetBitsWord(Bits::PaperFlags888);
+    in->layoutMode = d.GetLayout();
+    in->rotated180 = d.IsStateFlag2048XorFlag256() != 0;
+    in->duplexKind = d.TestModelFeature(3) ? 3 : d.TestModelFeature(2) ? 2 : d.TestModelFeature(1) ? 1 : 0;
+    in->duplexSelected = d.IsDuplexOn() != 0;
+    in->duplexUnitState = d.GetDuplexUnitInfo();
     in->paperSize = d.GetPaperSize();
     in->currentPaperId = in->paperSize;
     std::uint32_t users = 0;

@@ -7,8 +7,8 @@
 // head information 1, colour-mode-2 adjustments 1, calibration 1), no media word (its halves are
 // the print resolution of the KV470's media, taken from the settings' resolution), no mode
 // records, method words or halftone flags, no media-option or colour counts; the settings engine
-// gives no margin extensions, option flag word, flag words A/B/G, roll flags, trim entries,
-// media options or colour block accessors.
+// gives no margin extensions, trim entries, media options or colour block accessors; the
+// option flag word and flag words A, B, G and the roll flags are read by their byte offsets.
 #pragma once
 
 #include "driver/ui/engine/CData.h"
@@ -23,12 +23,14 @@ inline constexpr std::int32_t kKv470BlockVersions[9] = {10, 3, 1, 3, 1, 1, 1, 1,
 
 void ReadJobInputs(driverui::CData& data, jobblocks::JobSettings* settings, jobblocks::JobModel* model);
 
-// The job-data exports' geometry inputs. Given: orientation, resolution, paper extent and
-// print margins (the settings' output paper), the two margin sets of the paper (its margins
-// and second margins), the paper code, the user-paper count, the model's first capability
-// word. The engine gives no layout mode, layout option words, flag words A/B/C/F, rotation,
-// print options, margin extensions, paper margin block, source flags or roll width, duplex
-// unit state or width match yet: they stay at their defaults (no layout option: no case A/B/C).
+// The job-data exports' geometry inputs. Given: orientation, resolution, paper extent (the
+// settings' output paper), the stored print margins and margin extensions, the two margin sets
+// of the paper (its margins and second margins), the flag words by byte offset (the layout
+// option word is the margin-flag word at 468; A 456, B 460, C 896, F 888), layout mode,
+// rotation, duplex kind, selection and unit state, the paper code, the user-paper count and the
+// model's first capability word. The engine gives no layout flag word, second option word, print
+// options, paper margin block, source flags or roll width, or width match yet: they stay at their
+// defaults.
 void ReadJobDataInputs(driverui::CData& data, jobblocks::JobDataInputs* in);
 
 // The pre-print rules' inputs: the capability words, the registry items the rules read and

@@ -38,6 +38,7 @@ KINDS = {
     'value_right': 'RTEXT           "{text}", {id}, {x}, {y}, {w}, {h}, SS_NOPREFIX',
     'hidden_button': 'PUSHBUTTON      "{text}", {id}, {x}, {y}, {w}, {h}, NOT WS_VISIBLE',
     'edit_readonly': 'EDITTEXT        {id}, {x}, {y}, {w}, {h}, ES_AUTOHSCROLL | ES_READONLY',
+    'report_row': 'CONTROL         "", {id}, "SysListView32", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, {x}, {y}, {w}, {h}',
     'edit_number': 'EDITTEXT        {id}, {x}, {y}, {w}, {h}, ES_AUTOHSCROLL | ES_NUMBER',
     'spin': 'CONTROL         "", {id}, "msctls_updown32", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS, {x}, {y}, {w}, {h}',
     'report': 'CONTROL         "", {id}, "SysListView32", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, {x}, {y}, {w}, {h}',
@@ -57,7 +58,7 @@ CHILD_STYLE = 'STYLE DS_SETFONT | DS_CONTROL | WS_CHILD'  # a pane inside anothe
 
 def rc_text(text):
     """A text as a quoted resource-script string (UTF-8 script, code page 65001)."""
-    return text.replace('\\', '\\\\').replace('"', '""').replace('\n', '\\n').replace('\t', '\\t')
+    return text.replace('\\', '\\\\').replace('"', '""').replace('\r', '\\r').replace('\n', '\\n').replace('\t', '\\t')
 
 
 def header():

@@ -122,5 +122,64 @@ SPOOL_FOLDER = {
     ],
 }
 
+FIRMWARE_UPDATE = {
+    'id': 165,
+    'name': 'IDD_FIRMWARE_UPDATE',
+    'caption': 'Firmware Update [M9100]',
+    'size': (230, 100),
+    'style': 'screen',
+    'controls': [
+        ('label', 1227, 'Connect all of the printers you want to use, and then turn on the power.\nClick [Update] when ready.',
+         12, 12, 206, 36),
+        ('button', 1001, 'Update', 85, 54, 60, 16),
+        ('default', 1220, 'Back', 160, 78, 60, 16),
+    ],
+}
+
+REGISTER_DELETE = {
+    'id': 168,
+    'name': 'IDD_PRINTER_ADD_REMOVE',
+    'caption': 'Register/Delete Printer [M9200]',
+    'size': (260, 110),
+    'style': 'screen',
+    'controls': [
+        ('label', 1244, 'Connect all of the printers you want to use, and then turn on the power.\r\nPrinters that are not '
+         'connected or that are turned off will not be registered to the target printer list.', 12, 10, 236, 40),
+        ('label', 1245, 'Click [Execute] when ready.', 12, 54, 236, 8),
+        ('button', 1253, 'Execute', 100, 66, 60, 16),
+        ('default', 1219, 'Back', 190, 88, 60, 16),
+    ],
+}
+
+REPLACE_PRINTER = {
+    'id': 169,
+    'name': 'IDD_PRINTER_REPLACE',
+    'caption': 'Replace Printer [M9300]',
+    'size': (260, 110),
+    'style': 'screen',
+    'controls': [
+        ('label', 1247, 'Remove the malfunctioning printer, and then connect all printers, including new printers to be '
+         'used from now on, and then turn them on.', 12, 10, 236, 40),
+        ('label', -1, 'Click [Execute] when ready.', 12, 54, 236, 8),
+        ('button', 1082, 'Execute', 100, 66, 60, 16),
+        ('default', 1221, 'Back', 190, 88, 60, 16),
+    ],
+}
+
+SELECT_REPLACE = {
+    'id': 176,
+    'name': 'IDD_SELECT_REPLACE',
+    'caption': 'Select Printer for Replacement [M9310]',
+    'size': (340, 160),
+    'style': 'plain',
+    'controls': [
+        ('label', 1250, 'Multiple printers that need to be replaced have been detected. Select one printer to be '
+         'replaced.', 10, 8, 320, 18),
+        ('report_row', 1017, '', 10, 30, 320, 100),
+        ('default', 1222, 'OK', 270, 138, 60, 16),
+    ],
+}
+
 PRINTER_DIALOGS = [PAPER_SETTINGS, HISTORY_MENU, OPERATION_HISTORY, PARTS_HISTORY, PRINTER_MANAGEMENT,
-                   UPDATE_PAPER_INFORMATION, SPOOL_FOLDER]
+                   UPDATE_PAPER_INFORMATION, SPOOL_FOLDER, FIRMWARE_UPDATE, REGISTER_DELETE, REPLACE_PRINTER,
+                   SELECT_REPLACE]

@@ -309,3 +309,16 @@ TEST(AdjustmentValues, ByListIndexAndZeroOutsideTheList)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PaperDisplay, TheReplacementChoosersPaperWidthOfARegisteredRecord)
+{
+    const struct { int32_t width; int unit; const wchar_t* text; } cases[] = {
+        {1446, 0, L"102"}, {1446, 1, L"4.0"}, {2976, 0, L"210"}, {2976, 1, L"8.3"}, {0, 0, L"-"}, {0, 1, L"-"},
+        {1, 0, L"-"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RegisteredPaperWidthText(c.width, c.unit), c.text) << c.width << "/" << c.unit;
+}
+
+}  // namespace

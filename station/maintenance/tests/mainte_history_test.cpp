@@ -87,10 +87,10 @@ protected:
             screen = m_driver.WaitForDialog(138);
         }
         if (!screen) return nullptr;
-        for (int i = 0; i < 400; ++i) {
+        // The worker needs no printer time: only real time passes (up to half a minute under load).
+        for (int i = 0; i < 3000; ++i) {
             if (m_driver.Ui().Call([&] { return IsWindowEnabled(screen) != FALSE; })) break;
-            KvPeClockAdvance(100);
-            Sleep(5);
+            Sleep(10);
         }
         return screen;
     }

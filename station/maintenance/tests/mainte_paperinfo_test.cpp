@@ -122,11 +122,7 @@ protected:
         if (!box) return box;
         if (std::wstring(box.text).find(L"Connect and turn on") == 0) {
             m_driver.AnswerMessageBox(box, IDOK);
-            box = MessageBoxInfo{};
-            for (int i = 0; i < 400 && !box; ++i) {
-                KvPeClockAdvance(500);
-                box = m_driver.WaitForMessageBox(20);
-            }
+            box = m_driver.WaitForMessageBox();  // the worker needs no printer time
         }
         if (box) m_driver.AnswerMessageBox(box, IDOK);
         return box;

@@ -270,6 +270,7 @@ TEST_F(PrinterJob, StatusErrorOrNoStatusStopsEveryPass)
 {
     Settings(0, 0);
     Create();
+    m_sdk.SetInitializeResult(-1);  // no completion: the calls below stay the pass's own
     Hand({Folder(1, true)});
     for (const int status : {2, 5}) {
         SCOPED_TRACE(status);

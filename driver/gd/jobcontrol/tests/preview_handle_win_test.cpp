@@ -364,5 +364,30 @@ TEST(PreviewHandle, RevisingTheBindingOfTheDocumentsBehindAChangedPage)
     JcPreviewFree(hb);
 }
 
+TEST(PreviewHandle, PageDataOfTheAnalysedSheetsThroughTheExports)
+{
+    PageFolder folder;
+    JCJobBlock block{};
+    block.m_wOrientation = 1;
+    block.m_nPrintWidth = block.m_nPageWidth = 300;
+    block.m_nPrintHeight = block.m_nPageHeight = 400;
+    block.m_wResX = block.m_wResY = 360;
+    folder.JobData("job.dat", block);
+    JCPHandle* h = JcPreviewInit(nullptr);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(JcPreviewAnalyzePage(h, folder.Page("p1.spl", 1).c_str()), 1);
+    ASSERT_EQ(JcPreviewAnalyzePage(h, L""), 1);
+    std::uint8_t data[176], gap[40];
+    ASSERT_EQ(JcPreviewGetPageData2(h, 1, data, gap), 1);
+    std::int32_t v[4];
+    std::memcpy(v, data, 8);
+    EXPECT_EQ(v[0], 300);
+    EXPECT_EQ(v[1], 400);
+    std::memcpy(v, data + 88, 16);
+    EXPECT_EQ(v[2] - v[0], 300) << "page 1's drawing, its first entry not blank";
+    EXPECT_EQ(JcPreviewGetPageData2(nullptr, 1, data, gap), 0);
+    JcPreviewFree(h);
+}
+
 }  // namespace
 }  // namespace kv::jobcontrol

@@ -239,5 +239,111 @@ TEST(PreviewAnalysis, TheSheetLayoutOfTheJobData)
     EXPECT_EQ(job.m_block.m_wOrientation, 1);
 }
 
+struct PageData {
+    std::uint8_t bytes[kPageDataSize];
+    std::uint8_t gap[kGapRecordSize];
+    std::int32_t At(std::size_t offset) const
+    {
+        std::int32_t v;
+        std::memcpy(&v, bytes + offset, 4);
+        return v;
+    }
+    std::vector<std::int32_t> Rect(std::size_t offset) const { return {At(offset), At(offset + 4), At(offset + 8), At(offset + 12)}; }
+    std::int32_t Gap(std::size_t offset) const
+    {
+        std::int32_t v;
+        std::memcpy(&v, gap + offset, 4);
+        return v;
+    }
+};
+
+void PreviewJob(CJobCon& job)
+{
+    job.m_block.m_nPrintWidth = job.m_block.m_nPageWidth = 300;
+    job.m_block.m_nPrintHeight = job.m_block.m_nPageHeight = 400;
+    job.m_block.m_wResX = job.m_block.m_wResY = 360;
+    job.m_block.m_wOrientation = 1;
+    job.m_words.m_dwRunFlags = kRunPreview;
+}
+
+TEST(PreviewPageData, OnePagePerSheetBlankCellsAndOverlapMarks)
+{
+    CJobCon job;
+    PreviewJob(job);
+    JcPageDataInput in;
+    in.page = 1;
+    const std::int32_t margins[4] = {10, 20, 30, 40};
+    std::copy(margins, margins + 4, in.margins);
+    PageData d;
+    JcPreviewPageData(&job, in, d.bytes, d.gap);
+    EXPECT_EQ(d.At(0), 340) << "the sheet: margins around the printable area";
+    EXPECT_EQ(d.At(4), 460);
+    EXPECT_EQ(d.Rect(8), (std::vector<std::int32_t>{10, 20, 30, 40}));
+    EXPECT_EQ(d.Rect(24), (std::vector<std::int32_t>{10, 20, 310, 420})) << "cell area";
+    EXPECT_EQ(d.Rect(88), (std::vector<std::int32_t>{10, 20, 310, 420})) << "page area";
+    EXPECT_EQ(d.Rect(40), (std::vector<std::int32_t>{0, 0, 0, 0})) << "a cell beyond the pages per sheet";
+    EXPECT_EQ(d.At(152), 1);
+    EXPECT_EQ(d.At(164), 0);
+    EXPECT_EQ(d.At(172), 0);
+    // A page length from the UI module, a blank cell, overlap marks.
+    in.pageLength = 900;
+    in.blankCell[0] = true;
+    job.m_block.m_dwPosterFlags = 0x6;
+    JcPreviewPageData(&job, in, d.bytes, nullptr);
+    EXPECT_EQ(d.At(0), 900);
+    EXPECT_EQ(d.At(4), 460);
+    EXPECT_EQ(d.Rect(24), (std::vector<std::int32_t>{0, 0, 0, 0})) << "a blank entry's cell";
+    EXPECT_EQ(d.At(164), 142);
+    EXPECT_EQ(d.At(168), 98);
+}
+
+TEST(PreviewPageData, PosterTilesAndTheirPrintMask)
+{
+    CJobCon job;
+    PreviewJob(job);
+    job.m_block.m_dwSettingFlags = kSettingPoster;
+    job.m_nPosterTiles = 4;
+    const std::uint32_t mask = 0x8;   // only tile 3 printed
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&job.m_block) + 2064, &mask, 4);
+    JcPageDataInput in;
+    in.page = 4;
+    in.tile = 3;
+    PageData d;
+    JcPreviewPageData(&job, in, d.bytes, nullptr);
+    EXPECT_EQ(d.Rect(24), (std::vector<std::int32_t>{0, 0, 300, 400})) << "the tile's cell is the printable area";
+    const auto page = d.Rect(88);
+    EXPECT_EQ(page[0] - page[2], -300);
+    EXPECT_EQ(page[2] - page[0], 300);
+    EXPECT_EQ(d.At(152), 1) << "tile 3 printed";
+    in.tile = 2;
+    JcPreviewPageData(&job, in, d.bytes, nullptr);
+    EXPECT_EQ(d.At(152), 0);
+    // Tile 2 lies one tile down and in the first column: its page is drawn from there.
+    const auto tile2 = d.Rect(88), tile3 = page;
+    EXPECT_EQ(tile3[0], tile2[0] - 300);
+    EXPECT_EQ(tile3[1], tile2[1]);
+}
+
+TEST(PreviewPageData, TheGapGoesToTheSideOfTheFeedByParity)
+{
+    CJobCon job;
+    PreviewJob(job);
+    job.m_block.m_wLayoutFlags = kLayoutRollTurn;
+    job.m_block.m_wPageGap = 5;
+    job.m_block.m_wFeedDir = 0;
+    JcPageDataInput in;
+    const std::int32_t margins[4] = {10, 20, 30, 40};
+    std::copy(margins, margins + 4, in.margins);
+    PageData d;
+    in.page = 1;   // odd: the gap on the left, margins left and right exchanged first
+    JcPreviewPageData(&job, in, d.bytes, d.gap);
+    EXPECT_EQ(d.Rect(8), (std::vector<std::int32_t>{35, 20, 10, 40}));
+    EXPECT_EQ(d.Gap(0), 0);
+    in.page = 2;   // even: the orientation turns half, the gap on the right
+    JcPreviewPageData(&job, in, d.bytes, d.gap);
+    EXPECT_EQ(d.At(172) & 2, 0);
+    EXPECT_EQ(d.Gap(0), -5) << "the right margin grew by the gap";
+}
+
 }  // namespace
 }  // namespace kv::jobcontrol

@@ -289,6 +289,21 @@ TEST_F(SheetSetSource, RollOptionsAndStateFlags) {
     EXPECT_EQ(w_.SetItemValue(27, 2, 0, false), YOTERROR_INVALIDARG);
 }
 
+TEST_F(SheetSetSource, ASourceChangeClearsTheRollOptionsAndKeepsAMediaItOffers) {
+    ASSERT_EQ(w_.SetItemValue(1, 257, 0, false), 0);
+    const std::uint32_t media = D().dmMediaType;
+    D().dwStateFlags472 = 1 | 2 | 4;
+    D().dwStateFlags468 |= 32 | 64 | 256;
+    D().wRollOption = 1;
+    ASSERT_EQ(w_.SetItemValue(1, 4, 0, false), 0);
+    EXPECT_EQ(D().dmDefaultSource, 4);
+    EXPECT_EQ(D().dwStateFlags472 & 7u, 4u);
+    EXPECT_EQ(D().dwStateFlags468 & (32u | 64u | 256u), 0u);
+    EXPECT_EQ(D().wRollOption, 0);
+    EXPECT_EQ(D().dmMediaType, media);  // every KV470 media is offered on both sources
+    EXPECT_EQ(D().wFavoriteState, 5);
+}
+
 TEST_F(Choices, SourceOptionItem15) {
     Bind();
     // The KV470's media let the option change: 2 sets, 1 clears bit 4, the mode word is reset.
@@ -352,6 +367,28 @@ TEST_F(Choices, UserDefinedSizeWithinTheSourcesLimits) {
     EXPECT_EQ(D().dmPaperLength, 0);
     EXPECT_FALSE(D().dmFields & kDmPaperLength);
     EXPECT_EQ(D().dwUserPaperHeight, 50000u);
+}
+
+TEST_F(Choices, DefaultsForADuplexMode) {
+    Bind();
+    std::int32_t media = -1;
+    std::uint8_t byte = 0xEE;
+    // The data set marks no media for either mode: 5.
+    EXPECT_EQ(w_.ChooseMediaForMode(1, media, byte), YOTERROR_INVALIDARG);
+    EXPECT_EQ(w_.ChooseMediaForMode(3, media, byte), YOTERROR_INVALIDARG);
+    EXPECT_EQ(media, -1);
+    // Sources: mode 1 takes no roll; the preferred source when it qualifies.
+    std::int32_t bin = -1;
+    ASSERT_EQ(w_.ChooseSourceForMode(1, bin, 257), 0);
+    EXPECT_EQ(bin, 4);
+    ASSERT_EQ(w_.ChooseSourceForMode(2, bin, 257), 0);
+    EXPECT_EQ(bin, 257);
+    // Mode 2 from the sheet source: its compatible roll when it has one.
+    std::int32_t flags = 0, alternative = -1;
+    ASSERT_EQ(w_.GetSourceFlags(4, flags, alternative), 0);
+    ASSERT_EQ(w_.ChooseSourceForMode(2, bin, 4), 0);
+    EXPECT_EQ(bin, alternative == 257 ? 257 : 4);
+    EXPECT_EQ(w_.ChooseSourceForMode(0, bin, 4), YOTERROR_INVALIDARG);
 }
 
 }  // namespace

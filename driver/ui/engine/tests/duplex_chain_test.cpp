@@ -119,6 +119,18 @@ TEST_F(DuplexChain, DuplexTypes) {
     EXPECT_EQ(data->SetDuplexType(9), 0);
 }
 
+TEST_F(DuplexChain, PagesPerSheetRepairTheBookletEdge) {
+    data->ChangeDuplex(2);
+    ASSERT_EQ(D().dmDuplex, 2);
+    D().dwBindingFlags |= 0x1;  // booklet
+    D().wBindingEdge = 2;       // top, though the A4 page stands upright
+    D().wBindingMargin = 200;
+    data->SetLayout(2);
+    EXPECT_EQ(D().wBindingEdge, 0) << "an upright booklet is bound on the left";
+    EXPECT_EQ(D().wBindingMargin, 30) << "at the range minimum";
+    EXPECT_EQ(data->IsBookletOn(), 1);
+}
+
 TEST_F(DuplexChain, LayoutChain) {
     // The same layout runs nothing.
     D().dwLayoutFlags880 = 0x5;

@@ -295,5 +295,158 @@ TEST(SettingsSetters, RandomSequencesKeepTheInvariants) {
     }
 }
 
+// The state flags an import recomputes, from this driver's own DEVMODE with chosen state words, on
+// the KV470 and on variants of it (capability words D and E, the current source's class).
+TEST(DevModeImport, StateFlagsRecomputed) {
+    struct Case {
+        const char* what;
+        std::uint32_t capsD, capsE, sourceClass;  // OR-ed into the model, the roll source's class word
+        std::uint32_t s456, s464, s468, paper888;  // the caller's words
+        std::uint32_t want456, want464, want468, want888;  // masks below
+        std::uint32_t sourceCaps = 0;  // OR-ed into the roll source's capability word
+    };
+    constexpr std::uint32_t m456 = 0x400, m464 = 0x10 | 0x200000 | 0x2000000, m468 = 0x10, m888 = 0x70;
+    const Case cases[] = {
+        {"the KV470", 0, 0, 0, 0x400, 0x10, 0x1, 0, 0, 0, 0x10, 0},
+        {"0x100 keeps the paper-state copy off", 0, 0, 0, 0, 0, 0x1 | 0x100, 0, 0, 0, 0, 0},
+        {"capability E 0x4000", 0, 0x4000, 0, 0, 0, 0, 0, 0, 0x200000, 0, 0},
+        {"a source of class 0x10000", 0, 0, 0x10000, 0, 0, 0, 0, 0, 0x2000000, 0, 0},
+        {"roll handling: class 16 with 468 bit 8", 0x200, 0, 16, 0, 0, 0x8, 0, 0, 0, 0, 0x40 | 0x20},
+        {"roll handling: 0x100 leaves 0x40 off", 0x200, 0, 16, 0, 0, 0x8 | 0x100, 0, 0, 0, 0, 0x20},
+        {"roll handling without 468 bit 8", 0x200, 0, 16, 0, 0, 0, 0x30, 0, 0, 0, 0},
+        {"roll handling: class 4 without capability 0x40000", 0x200, 0, 4, 0x400, 0, 0, 0, 0, 0, 0, 0},
+        {"roll handling: class 4 with capability 0x40000 sets 456 bit 0x400", 0x200, 0, 4, 0, 0, 0, 0, 0x400, 0, 0, 0, 0x40000},
+    };
+    for (const Case& c : cases) {
+        EngineWorld w;
+        auto& f = w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+        ModelFileLayout layout(f);
+        auto orWord = [&](std::size_t at, std::uint32_t bits) { modeldata::StoreU32(&f[at], modeldata::LoadU32(&f[at]) | bits); };
+        orWord(layout.CapsD(), c.capsD);
+        orWord(layout.Dat() + modeldata::dat_header::kCaps4, c.capsE);
+        orWord(layout.Source(0) + 0x0C, c.sourceClass);
+        orWord(layout.Source(0) + 8, c.sourceCaps);
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        data->StoreSourceIndex(0);
+        ASSERT_NE(data->TestSourceCaps(0, 0x40000 | 0x400000), 0) << "source 0 is the roll";
+        DriverDevMode caller = *data->GetDevModeBlock();
+        caller.dwStateFlags456 = c.s456;
+        caller.dwStateFlags464 = c.s464;
+        caller.dwStateFlags468 = c.s468;
+        caller.dwPaperFlags888 = c.paper888;
+        caller.wRollOption = 0;
+        ASSERT_EQ(data->ImportDevMode(&caller, sizeof caller), 1) << c.what;
+        const DriverDevMode& d = *data->GetDevModeBlock();
+        EXPECT_EQ(d.dwStateFlags456 & m456, c.want456) << c.what;
+        EXPECT_EQ(d.dwStateFlags464 & m464, c.want464) << c.what;
+        EXPECT_EQ(d.dwStateFlags468 & m468, c.want468) << c.what;
+        EXPECT_EQ(d.dwPaperFlags888 & m888, c.want888) << c.what;
+        EXPECT_EQ(d.wEffectiveGamma, data->GetGamma(0, 0, 0)) << c.what;
+        EXPECT_EQ(data->CheckSettingsInvariants(), 1) << c.what;
+    }
+}
+
+// Steps of the merge on this driver's own DEVMODE: the settings API's draft resolution, the caller's
+// bin id following its source index, the source's collate class and the option of item 104.
+class MergeSteps : public ::testing::Test {
+protected:
+    std::vector<std::uint8_t>& File() { return w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"]; }
+    void OrWord(std::size_t at, std::uint32_t bits) { modeldata::StoreU32(&File()[at], modeldata::LoadU32(&File()[at]) | bits); }
+    std::size_t Caps(std::size_t word) { return ModelFileLayout(File()).Dat() + word; }
+    void Build() {
+        data = w.Make();
+        ASSERT_TRUE(data);
+    }
+    DriverDevMode Own() { return *data->GetDevModeBlock(); }
+    EngineWorld w;
+    std::unique_ptr<CData> data;
+};
+
+TEST_F(MergeSteps, DraftResolutionOfTheSettingsApi) {
+    Build();
+    struct Case { std::uint32_t x, y, wantX, wantY; };
+    for (Case c : {Case{720, 720, 600, 600}, Case{360, 360, 300, 300}, Case{720, 360, 600, 300}, Case{200, 299, 200, 299}}) {
+        DriverDevMode in = Own();
+        in.dwResolutionX = c.x;
+        in.dwResolutionY = c.y;
+        in.dwStateFlags460 |= 0x20000;
+        ASSERT_EQ(data->MergeDevMode(&in, sizeof in, kPrinterHandle), 1);
+        EXPECT_EQ(data->GetResolutionX(), c.wantX) << c.x;
+        EXPECT_EQ(data->GetResolutionY(), c.wantY) << c.y;
+        EXPECT_EQ(data->GetPrintQuality(), static_cast<std::int16_t>(c.wantX));
+        // An import keeps the caller's resolution.
+        ASSERT_EQ(data->ImportDevMode(&in, sizeof in), 1);
+        EXPECT_EQ(data->GetResolutionX(), c.x);
+    }
+}
+
+TEST_F(MergeSteps, BinIdFollowsTheSourceIndex) {
+    for (bool follows : {false, true}) {
+        if (follows) OrWord(Caps(modeldata::dat_header::kCaps4), 0x1000000);
+        Build();
+        DriverDevMode in = Own();
+        std::int32_t sheetId = 0, rollId = 0;
+        ASSERT_TRUE(data->GetSourceId(1, &sheetId) && data->GetSourceId(0, &rollId));
+        in.wSourceIndex = 1;
+        in.dmDefaultSource = static_cast<std::int16_t>(rollId);
+        in.dmFields |= kDmDefaultSource;
+        in.dwStateFlags460 |= 0x40000;
+        ASSERT_EQ(data->ImportDevMode(&in, sizeof in), 1);
+        EXPECT_EQ(data->GetSourceIndex(), follows ? 1 : 0) << follows;
+        EXPECT_EQ(data->GetDefaultSource(), follows ? sheetId : rollId) << follows;
+    }
+}
+
+TEST_F(MergeSteps, CollateClassOfTheSource) {
+    // A model that keeps dmCollate; source 0 (the roll) always collates (class 3) or never (4).
+    OrWord(Caps(modeldata::dat_header::kCaps4), 0x20000000);
+    const std::size_t caps = ModelFileLayout(File()).Source(0) + 8;
+    for (std::uint32_t cls : {3u, 4u}) {
+        modeldata::StoreU32(&File()[caps], (modeldata::LoadU32(&File()[caps]) & ~0xFu) | cls);
+        Build();
+        DriverDevMode in = Own();
+        in.wSourceIndex = 0;
+        in.dmDefaultSource = 257;
+        in.dmCollate = cls == 3 ? 0 : 1;
+        in.dmFields |= kDmCollate;
+        ASSERT_EQ(data->ImportDevMode(&in, sizeof in), 1);
+        EXPECT_EQ(data->GetSourceIndex(), 0);
+        EXPECT_EQ(data->GetCollate(), cls == 3 ? 1 : 0) << "the source's class " << cls << " wins over the caller";
+    }
+}
+
+TEST_F(MergeSteps, OptionOfItem104) {
+    OrWord(Caps(modeldata::dat_header::kCaps1), 2048);  // the normalisation keeps bit 32
+    Build();
+    for (bool set : {false, true}) {
+        data->SetHjfkOption(set ? 1 : 0);
+        DriverDevMode in = Own();
+        in.dwModeFlags436 |= 0x20;
+        ASSERT_EQ(data->ImportDevMode(&in, sizeof in), 1);
+        EXPECT_EQ(data->IsModeFlag436Bit32(), set ? 1 : 0) << set;
+    }
+}
+
+TEST_F(MergeSteps, RollFlagOfTheSettingsApiMerge) {
+    // A roll model; the roll's longest paper 3000 (0.1 mm) or 100, A4 portrait on the roll.
+    OrWord(Caps(modeldata::dat_header::kCaps3), 0x100);
+    const std::size_t maxSize = ModelFileLayout(File()).Source(0) + 0x20;
+    for (std::int32_t longest : {3000, 100}) {
+        modeldata::StoreU32(&File()[maxSize + 4], static_cast<std::uint32_t>(longest));
+        Build();
+        DriverDevMode in = Own();
+        in.wSourceIndex = 0;
+        in.dmDefaultSource = 257;
+        in.dmPaperSize = 9;
+        in.wPaperCode = 9;
+        in.dwStateFlags468 |= 0x4;
+        in.dwStateFlags460 &= ~0x200u;
+        ASSERT_EQ(data->MergeDevMode(&in, sizeof in, kPrinterHandle), 1);
+        ASSERT_EQ(data->GetDefaultSource(), 257);
+        EXPECT_EQ(data->TestBits(CData::Bits::State460, 0x200), longest == 3000 ? 1 : 0) << longest;
+    }
+}
+
 }  // namespace
 }  // namespace kv::driverui::test

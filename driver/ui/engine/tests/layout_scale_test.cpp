@@ -127,6 +127,34 @@ TEST_F(LayoutScale, ScalesByLayout) {
     EXPECT_EQ(o[0], 0);
 }
 
+// The named computations answer by themselves, whatever the layout word would choose (the same
+// sizes as above: A4 printable 2800 x 4000 dots onto 4000 x 6000 at 720 dpi).
+TEST_F(LayoutScale, NamedComputationsCalledDirectly) {
+    using Computation = void (CData::*)(const std::int32_t*, const std::int32_t*, std::int32_t*, std::int32_t*) const;
+    struct Case { const char* what; Computation f; std::int16_t layout; std::uint16_t scale; std::int32_t s, o[2]; };
+    const Case cases[] = {
+        {"fit", &CData::ScaleToFit, 1, 100, 1028, {3998, 5711}},
+        {"cover", &CData::ScaleToCover, 1, 100, 1080, {4200, 6000}},
+        {"two pages per sheet", &CData::ScaleNUp, 2, 100, 712, {2769, 3956}},
+        {"four pages per sheet", &CData::ScaleNUp, 3, 100, 504, {1960, 2800}},
+        {"poster 2 x 2", &CData::ScalePoster, -1, 100, 2057, {7999, 11427}},
+        {"poster 2 x 2 at 50 %", &CData::ScalePosterPercent, -1, 50, 1029, {4001, 5716}},
+        {"fixed 50 %", &CData::ScaleFixedPercent, 1, 50, 360, {1400, 2000}},
+    };
+    const std::int32_t p[2] = {2800, 4000}, q[2] = {4000, 6000};
+    for (const Case& c : cases) {
+        Plain(720);
+        D().wLayout = c.layout;
+        D().wScale = c.scale;
+        std::int32_t s[2] = {-1, -1}, o[2] = {-1, -1};
+        ((*data).*c.f)(p, q, s, o);
+        EXPECT_EQ(s[0], c.s) << c.what;
+        EXPECT_EQ(s[1], c.s) << c.what;
+        EXPECT_EQ(o[0], c.o[0]) << c.what;
+        EXPECT_EQ(o[1], c.o[1]) << c.what;
+    }
+}
+
 TEST_F(LayoutScale, BindingHalvesTakeTheMarginOnTheBindingSide) {
     // Duplex with booklet: word 0x20. Margin 30 (0.1 mm) = 42 / 360 inch = 84 dots at 720 dpi.
     Plain(720);

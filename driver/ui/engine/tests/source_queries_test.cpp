@@ -123,5 +123,82 @@ TEST_F(SourceQueries, FlagSettersAndRanges) {
     EXPECT_EQ(data->FindAlternativeForCurrentSource(), data->FindAlternativeSource(0));
 }
 
+// A source standing in for another by the model's class exclusions, on the two KV470 sources
+// with their words replaced: both sheet sources unless a case makes source 1 a roll.
+class SourceVariants : public ::testing::Test {
+protected:
+    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
+    void Model(std::uint32_t capsE, std::uint32_t class0, std::uint32_t class1, std::uint32_t caps1 = 0) {
+        ModelFileLayout layout(File());
+        const std::size_t e = layout.Dat() + modeldata::dat_header::kCaps4;
+        modeldata::StoreU32(&File()[e], (modeldata::LoadU32(&File()[e]) & ~(64u | 0x10000u)) | capsE);
+        modeldata::StoreU32(&File()[layout.Source(0) + 8], 0);
+        modeldata::StoreU32(&File()[layout.Source(1) + 8], caps1);
+        modeldata::StoreU32(&File()[layout.Source(0) + 0x0C], class0);
+        modeldata::StoreU32(&File()[layout.Source(1) + 0x0C], class1);
+    }
+    void Build(int paperFlags = 0) {
+        if (paperFlags) {
+            const std::size_t at = ModelFileLayout(File()).Paper(0) + 0x14;
+            modeldata::StoreU32(&File()[at], modeldata::LoadU32(&File()[at]) | static_cast<std::uint32_t>(paperFlags));
+        }
+        data = w.Make();
+        ASSERT_TRUE(data);
+        data->StoreSourceIndex(0);
+        data->SetPaperIndex(0);
+        std::int32_t code = 0;
+        data->GetPaperId(0, &code);
+        data->GetDevModeBlock()->wPaperCode = static_cast<std::uint16_t>(code);
+        AutoBinDefault(false);
+    }
+    // Items 276 and 277 name the current media type and paper (paper 0), or another paper.
+    void AutoBinDefault(bool on) {
+        data->RegSetItemDword(276, data->GetCurrentMediaTypeIndex());
+        data->RegSetItemDword(277, on ? 0 : 1);
+        ASSERT_EQ(data->IsAutoBinDefault(), on ? 1 : 0);
+    }
+    EngineWorld w;
+    std::unique_ptr<CData> data;
+};
+
+TEST_F(SourceVariants, ClassExclusions) {
+    struct Case { std::uint32_t capsE, class0, class1, caps1; int paperFlags; std::uint16_t expected; const char* what; bool autoBin = false; };
+    const Case cases[] = {
+        {64, 64, 16, 0, 0, 1, "an automatic bin wants class 16"},
+        {64, 64, 16, 0, 0, 0, "the auto-bin default wants class 8192", true},
+        {64, 64, 8192, 0, 0, 1, "the auto-bin default wants class 8192", true},
+        {64, 64, 64 | 16, 0, 0, 0, "the other source has the excluded class too"},
+        {64, 64, 16, 0x400000, 0, 0, "the other source is a roll"},
+        {64, 16, 16, 0, 0, 0, "not an automatic bin: nothing wanted"},
+        {0, 64, 16, 0, 0, 0, "the model excludes nothing"},
+        {0x10000, 0x20000, 0x80000, 0, 0x200000, 1, "the printed paper's 0x200000 wants 0x80000"},
+        {0x10000, 0x20000, 0x80000, 0, 0x100000, 0, "0x100000 wants 0x40000, which source 1 lacks"},
+        {0x10000, 0x20000, 0x40000, 0, 0x100000, 1, "0x100000 wants 0x40000"},
+        {0x10000, 0x20000, 0x80000, 0, 0, 0, "a paper without either flag wants nothing"},
+    };
+    for (const Case& c : cases) {
+        data.reset();
+        w = EngineWorld();
+        Model(c.capsE, c.class0, c.class1, c.caps1);
+        Build(c.paperFlags);
+        AutoBinDefault(c.autoBin);
+        EXPECT_EQ(data->FindMatchingSourceVariant(0), c.expected) << c.what;
+        EXPECT_EQ(data->FindMatchingSourceVariant(0xFFFF), c.expected) << "the current source: " << c.what;
+    }
+    EXPECT_EQ(data->FindMatchingSourceVariant(-1), 0xFFFF);
+    EXPECT_EQ(data->FindMatchingSourceVariant(data->SourceCount()), 0xFFFF);
+}
+
+TEST_F(SourceVariants, AutoBinDefaultFeedsTheDuplexTest) {
+    // The automatic bin 0 and the class-8192 source 1, which cannot print duplex kind 1.
+    Model(0, 64, 8192, 0x8000000);
+    Build();
+    EXPECT_EQ(data->SourceAllowsDuplexKind(0, 1), 1) << "the auto-bin default does not hold";
+    AutoBinDefault(true);
+    EXPECT_EQ(data->SourceAllowsDuplexKind(0, 1), 0) << "the test moves to source 1";
+    EXPECT_EQ(data->SourceAllowsDuplexKind(0, 2), 1);
+    EXPECT_EQ(data->SourceAllowsDuplexKind(1, 1), 0);
+}
+
 }  // namespace
 }  // namespace kv::driverui::test

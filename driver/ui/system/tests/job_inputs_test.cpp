@@ -82,3 +82,55 @@ TEST_F(JobInputs, Kv470SettingsReachTheBlocks) {
 
 }  // namespace
 }  // namespace kv::driversystem
+
+namespace kv::driversystem {
+namespace {
+
+// The flag words reach the builder and the job-data geometry by their byte offsets, and a
+// driver-positioned job (margin flags 0x8 at byte 468) takes case A of the job data.
+TEST_F(JobInputs, FlagWordsByByteOffset) {
+    using Bits = driverui::CDevMode::Bits;
+    data->SetBitsWord(Bits::QualityFlags, 0x1);        // option flags, byte 428
+    data->SetBitsWord(Bits::State456, 0x4);            // flag word A
+    data->SetBitsWord(Bits::LayoutFlags884, 0x30);     // flag word G
+    data->SetBitsWord(Bits::State468, 0x8);            // layout option word: no left and right margins
+    data->SetBitsWord(Bits::BindingFlags, 0x2);        // flag word C
+    data->SetBitsWord(Bits::PaperFlags888, 0x2);       // flag word F
+    jobblocks::JobSettings s;
+    jobblocks::JobModel m;
+    ReadJobInputs(*data, &s, &m);
+    EXPECT_EQ(s.optionFlags, 0x1u);
+    EXPECT_EQ(s.flagsA, 0x4u);
+    EXPECT_EQ(s.flagsG, 0x30u);
+    EXPECT_EQ(s.rollFlags, 0x8u);
+    jobblocks::testing::MemoryJobBlockHost host;
+    jobblocks::CVESKParam builder(host);
+    const jobblocks::JobTexts t;
+    EXPECT_EQ(builder.GetModeBits({s, m, t}) & 0x1, 0x1u) << "option flag 0x1 gives mode bit 0x1";
+
+    jobblocks::JobDataInputs in;
+    ReadJobDataInputs(*data, &in);
+    EXPECT_EQ(in.layoutOption, 0x8u);
+    EXPECT_EQ(in.flagsA, 0x4u);
+    EXPECT_EQ(in.flagsC, 0x2u);
+    EXPECT_EQ(in.flagsF, 0x2u);
+    EXPECT_EQ(in.orientation, data->GetOrientation());
+    EXPECT_EQ(in.layoutMode, data->GetLayout());
+    EXPECT_GT(in.resolutionX, 0);
+    EXPECT_GT(in.paperWidth, 0);
+    jobblocks::JobDataGeometry g;
+    ASSERT_TRUE(jobblocks::ComputeJobDataGeometry(in, &g));
+    EXPECT_EQ(g.positioned, 1) << "case A";
+    EXPECT_GT(g.extent, 0);
+
+    // Rotation: exactly one of flag word A's bits 2048 and 256.
+    data->SetBitsWord(Bits::State456, 0x800);
+    ReadJobDataInputs(*data, &in);
+    EXPECT_TRUE(in.rotated180);
+    data->SetBitsWord(Bits::State456, 0x900);
+    ReadJobDataInputs(*data, &in);
+    EXPECT_FALSE(in.rotated180);
+}
+
+}  // namespace
+}  // namespace kv::driversystem

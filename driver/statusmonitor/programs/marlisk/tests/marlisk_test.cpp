@@ -17,6 +17,31 @@
 
 namespace {
 
+// Removes the target keys (HKCU "...\\QYLTarget\\P...") that name the printer, so that no later
+// test of the prefix finds this one's settings.
+inline void DeleteTargetKeysOf(const std::wstring& printerName) {
+    HKEY list = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Norda\\Ulvex\\STMData\\QYLTarget", 0, KEY_ALL_ACCESS, &list) != ERROR_SUCCESS)
+        return;
+    for (DWORD index = 0;;) {
+        wchar_t sub[256] = {};
+        DWORD chars = 256;
+        if (RegEnumKeyExW(list, index, sub, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        wchar_t name[261] = {};
+        DWORD bytes = sizeof(name) - sizeof(wchar_t);
+        HKEY key = nullptr;
+        bool ours = false;
+        if (RegOpenKeyExW(list, sub, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            ours = RegQueryValueExW(key, L"Name", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &bytes) == ERROR_SUCCESS &&
+                   _wcsicmp(name, printerName.c_str()) == 0;
+            RegCloseKey(key);
+        }
+        if (ours && RegDeleteTreeW(list, sub) == ERROR_SUCCESS && RegDeleteKeyW(list, sub) == ERROR_SUCCESS) continue;
+        ++index;
+    }
+    RegCloseKey(list);
+}
+
 #ifdef _WIN64
 const wchar_t kMarlisk[] = L"Marlisk.exe";
 #else
@@ -100,13 +125,16 @@ std::wstring Q(const std::wstring& text) { return L"\"" + text + L"\""; }
 class Marlisk : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        printer = new stmtest::TellvanePrinter(L"mk", kModel,
+        printer = new stmtest::TellvanePrinter(L"PgMk", kModel,
                                                "PrnDll=KvStmRecord.dll\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n",
-                                               "REGENTER = DRV, \"SMRT_TRELMO\", DRIVERDIR+\"\\KvOrder.dll\"\r\n");
+                                               "REGENTER = DRV, \"SMRT_TRELMO\", DRIVERDIR+\"\\KvOrder.dll\"\r\n"
+                                               "REGENTER = DRV, \"TrayIconExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n");
         stmtest::CopyBesideProgram(L"KvStmRecord.dll", printer->Folder());
         stmtest::CopyBesideProgram(L"KvStmRecordBare.dll", printer->Folder());
+        stmtest::CopyBesideProgram(L"KvStartup.exe", printer->Folder());  // the tray-icon program's stand-in
     }
     static void TearDownTestSuite() {
+        DeleteTargetKeysOf(printer->Name());
         delete printer;
         printer = nullptr;
     }
@@ -248,6 +276,46 @@ TEST_F(Marlisk, NoDriverRunsNoCommand) {
     const RunResult run = RunMarlisk(L"/M \"KV470\" /O \"FILE:\" /S");
     EXPECT_TRUE(run.boxes.empty());
     EXPECT_TRUE(ReadJournal(Journal()).empty());
+}
+
+// The stand-in tray program's records: its command line, a tab, its parameter file's text.
+std::string StartRecords(const std::wstring& log) {
+    std::string all;
+    for (int turn = 0; turn < 600 && all.empty(); ++turn) {  // the started program's own write
+        std::ifstream in(log.c_str(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        all = text.str();
+        if (all.empty()) Sleep(25);
+    }
+    return all;
+}
+
+TEST_F(Marlisk, RemoveStartsTheTrayProgramWithAParameterFileAndRestartStartsTheRunEntries) {
+    const std::wstring log = printer->Folder() + L"\\KvStartup.log";
+    DeleteFileW(log.c_str());
+    RunMarlisk(PrinterOption() + L" /R");
+    const std::string removed = StartRecords(log);
+    const std::string name = stmtest::Narrow(Name());
+    ASSERT_NE(removed.find('\t'), std::string::npos) << removed;
+    EXPECT_EQ(removed.substr(0, 5), "/FU \"") << removed;
+    EXPECT_EQ(removed.substr(removed.find('\t') + 1),
+              "/P" + std::to_string(name.size() + 1) + " \"" + name + "\"\n/M6 \"KV470\"\n/R\n");
+    // "/C": a Run value named after the printer whose text starts the tray program.
+    DeleteFileW(log.c_str());
+    HKEY run = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &run, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring entry = L"\"" + printer->Folder() + L"\\KvStartup.exe\" /RESTARTED";
+    RegSetValueExW(run, Name().c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(entry.c_str()),
+                   static_cast<DWORD>((entry.size() + 1) * 2));
+    RunMarlisk(PrinterOption() + L" /C");
+    const std::string restarted = StartRecords(log);
+    RegDeleteValueW(run, Name().c_str());
+    RegCloseKey(run);
+    EXPECT_NE(restarted.find("/RESTARTED"), std::string::npos) << "the quoted Run entry was started: " << restarted;
+    DeleteFileW(log.c_str());
 }
 
 // A window that records WM_CLOSE and goes.

@@ -364,6 +364,42 @@ TEST_F(Ostrel, UninstallHasTheLauncherCloseTheMonitorsAndRestartTheTrayIcons) {
     if (IsWindow(monitor)) DestroyWindow(monitor);
 }
 
+TEST_F(Ostrel, AServiceProgramAnotherDriverNamesIsNotStopped) {
+    // Both drivers' data files name the same service program through their templates.
+    const std::wstring folder = stmtest::DriverFolder();
+    const std::wstring file = L"KvStmSrvShared_" + Pid() + L".exe";
+    auto templated = [&](const std::wstring& name, const std::wstring& base) {
+        const std::wstring vif = folder + L"\\" + base + L".VIF";
+        stmtest::Write(vif, "[User Mode Printer Driver Information]\r\nSADatI=" + stmtest::Narrow(base) + ".DAT\r\n");
+        stmtest::Write(folder + L"\\" + base + L".DAT",
+                       "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" +
+                           stmtest::Narrow(name) + "\"\r\nREGENTER = DRV, \"STMSRV_NAME\", \"" + stmtest::Narrow(file) + "\"\r\n");
+        return vif;
+    };
+    const std::wstring mine = templated(driver, L"KV470OSA_" + Pid());
+    const std::wstring other = L"KV470 Os other " + Pid();
+    ASSERT_TRUE(stmtest::InstallDriver(other, templated(other, L"KV470OSB_" + Pid())));
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, 0, common)));
+    const std::wstring service = std::wstring(common) + L"\\Norda\\Ulvex\\" + file;
+    CreateDirectoryW((std::wstring(common) + L"\\Norda").c_str(), nullptr);
+    CreateDirectoryW((std::wstring(common) + L"\\Norda\\Ulvex").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((stmtest::ProgramFolder() + L"KvStartup.exe").c_str(), service.c_str(), FALSE));
+    const std::wstring log = std::wstring(common) + L"\\Norda\\Ulvex\\KvStartup.log";
+    DeleteFileW(log.c_str());
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kStmDriverKeyPrefixForTests) + keep).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(raw);
+    SetMarkerResult();
+    EXPECT_EQ(RunOstrel(L"/RU:\"" + driver + L"\" /V:\"" + mine + L"\""), 0u);
+    EXPECT_EQ(GetFileAttributesW(log.c_str()), INVALID_FILE_ATTRIBUTES) << "the shared program was not told to stop";
+    EXPECT_NE(GetFileAttributesW(service.c_str()), INVALID_FILE_ATTRIBUTES) << "and its file stays";
+    DeleteFileW(service.c_str());
+    DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(other.c_str()));
+}
+
 TEST(OstrelProgram, TheManifestAsksForAdministratorRightsAndCommonControls6) {
     HMODULE image = LoadLibraryExW((stmtest::ProgramFolder() + kOstrel).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(image, nullptr);

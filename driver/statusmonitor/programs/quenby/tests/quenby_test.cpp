@@ -14,6 +14,31 @@
 
 namespace {
 
+// Removes the target keys (HKCU "...\\QYLTarget\\P...") that name the printer, so that no later
+// test of the prefix finds this one's settings.
+inline void DeleteTargetKeysOf(const std::wstring& printerName) {
+    HKEY list = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Norda\\Ulvex\\STMData\\QYLTarget", 0, KEY_ALL_ACCESS, &list) != ERROR_SUCCESS)
+        return;
+    for (DWORD index = 0;;) {
+        wchar_t sub[256] = {};
+        DWORD chars = 256;
+        if (RegEnumKeyExW(list, index, sub, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        wchar_t name[261] = {};
+        DWORD bytes = sizeof(name) - sizeof(wchar_t);
+        HKEY key = nullptr;
+        bool ours = false;
+        if (RegOpenKeyExW(list, sub, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            ours = RegQueryValueExW(key, L"Name", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &bytes) == ERROR_SUCCESS &&
+                   _wcsicmp(name, printerName.c_str()) == 0;
+            RegCloseKey(key);
+        }
+        if (ours && RegDeleteTreeW(list, sub) == ERROR_SUCCESS && RegDeleteKeyW(list, sub) == ERROR_SUCCESS) continue;
+        ++index;
+    }
+    RegCloseKey(list);
+}
+
 #ifdef _WIN64
 const wchar_t kQuenby[] = L"Quenby.exe";
 #else
@@ -24,13 +49,14 @@ const wchar_t kRunKey[] = L"software\\Microsoft\\Windows\\CurrentVersion\\Run";
 class Quenby : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        printer = new stmtest::TellvanePrinter(L"qb", "KV470", "[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n");
+        printer = new stmtest::TellvanePrinter(L"PgQb", "KV470", "[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n");
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
         control = std::wstring(temp) + L"quenby_" + std::to_wstring(GetCurrentProcessId());
         CreateDirectoryW(control.c_str(), nullptr);
     }
     static void TearDownTestSuite() {
+        DeleteTargetKeysOf(printer->Name());
         delete printer;
         printer = nullptr;
     }

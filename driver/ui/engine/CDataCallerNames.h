@@ -1,0 +1,104 @@
+// The names by which the entry points, the property sheets, the job-parameter builder and the
+// print-ticket provider call operations of the settings object that the engine already has under
+// its own name. Each is a forwarder and nothing else: the engine's operation (named in the
+// comment) holds the behaviour, and a caller may use either name.
+//
+// CData takes these as a base (CDataCallerNames<CData>), so CData.h keeps only the engine's own
+// operations; the bodies are instantiated with CData complete.
+#pragma once
+
+#include <cstdint>
+
+namespace kv::driverui {
+
+// The request of a selection check (CData::CheckSelection): eleven 16-bit words in this order.
+// A word whose flag is clear is taken from the current settings.
+struct SelectionRequest {
+    std::uint16_t flags;          // 0x1 mode entry, 0x2 test the favourite, 0x10 media type, 0x20 media,
+                                  // 0x40 source, 0x80 printed paper code, 0x100 document paper code
+    std::uint16_t modeEntry;
+    std::uint16_t favorite;
+    std::uint16_t reserved3;
+    std::uint16_t documentPaper;  // paper code (dmPaperSize)
+    std::uint16_t reserved5;
+    std::uint16_t printedPaper;   // paper code of the printed paper (wPaperCode)
+    std::uint16_t reserved7;
+    std::uint16_t mediaType;      // media-type index
+    std::uint16_t media;          // media (mode record) index
+    std::uint16_t source;         // source index
+};
+static_assert(sizeof(SelectionRequest) == 22, "eleven 16-bit words");
+
+// Flags of a SelectionRequest and the conflict bits of the answer.
+inline constexpr std::uint16_t kRequestSource = 0x40;
+inline constexpr std::uint16_t kRequestPrintedPaper = 0x80;
+inline constexpr std::uint16_t kRequestDocumentPaper = 0x100;
+inline constexpr std::uint32_t kConflictMedia = 0x10;          // the media type is not accepted
+inline constexpr std::uint32_t kConflictQuality = 0x20;        // the media / quality record is not
+inline constexpr std::uint32_t kConflictPrintedPaper = 0x40;   // the printed paper is not available
+inline constexpr std::uint32_t kConflictDocumentPaper = 0x80;  // the document paper is not available
+
+template <class Data>
+class CDataCallerNames {
+public:
+    // Construction finished and a DEVMODE is held (IsInitialized).
+    int IsReady() const { return Self().IsInitialized() && Self().GetDevModeBlock() != nullptr; }
+
+    // Sources and papers -------------------------------------------------------------------------
+    // Conflict bits of the request against the current settings (CheckSelection).
+    std::uint32_t GetConflicts(const SelectionRequest& request) {
+        return Self().CheckSelection(reinterpret_cast<const std::uint16_t*>(&request));
+    }
+    // The two sources are of the same feed kind (AreSourcesCompatible).
+    int IsSameSourceKind(std::uint16_t a, std::uint16_t b) { return Self().AreSourcesCompatible(a, b); }
+
+    // Duplex -------------------------------------------------------------------------------------
+    // Method 0 one-sided, 1 two-sided for the binding edge, 2 the same with the automatic form,
+    // 3 manual (SetDuplexType).
+    void SelectDuplexMethod(int method) { Self().SetDuplexType(method); }
+    // Method 1..3 offered by the model (TestModelFeature); HasDuplexKind is the sheets' name.
+    int IsDuplexMethodSupported(int method) { return Self().TestModelFeature(method); }
+    int HasDuplexKind(int kind) { return Self().TestModelFeature(kind); }
+    // The optional duplex unit of driver registry item 265 (GetDuplexUnitInfo).
+    int GetDuplexUnitState() { return Self().GetDuplexUnitInfo(); }
+
+    // Setting items and colour management ----------------------------------------------------------
+    // A setting item with its dependent validation (SetSettingItem); item 7 is the
+    // colour-management mode.
+    void SetItem(std::uint16_t item, std::int16_t value) { Self().SetSettingItem(item, value); }
+    // Driver colour management: ICM mode 0 and dmICMMethod 3, 1 under the ICM override
+    // (ClearIcmMode).
+    void SetIcmMethodDriver() { Self().ClearIcmMode(); }
+    // System colour management with its profile and colour items (SelectHostIcm); the answer is
+    // 1 when it was already selected.
+    int SetIcmMethodSystem(int withDescriptions) { return Self().SelectHostIcm(withDescriptions); }
+
+    // Page geometry and layout ---------------------------------------------------------------------
+    // The trim index (expansion amount) of roll paper: wTrimMode.
+    int GetTrimIndex() const { return Self().GetTrimMode(); }
+    // The signed page-layout value wLayout (GetLayout): 1 normal, 2 and 3 pages per sheet, below 0
+    // posters.
+    int GetLayoutMode() const { return Self().GetLayout(); }
+    // Bits of dwStateFlags468: 0x8 no left and right margins, 0x1 no top and bottom margins.
+    int HasRollFlag(std::uint32_t mask) const { return Self().TestBits(Data::Bits::State468, mask); }
+    int TestMarginFlags(std::uint32_t mask) const { return HasRollFlag(mask); }
+    // Bits of dwStateFlags456 (flag word A).
+    int TestFlagsA(std::uint32_t mask) const { return Self().TestBits(Data::Bits::State456, mask); }
+    // Exactly one of bits 2048 and 256 of dwStateFlags456 (IsStateFlag2048XorFlag256).
+    int IsRotated180() const { return Self().IsStateFlag2048XorFlag256(); }
+    int IsOutputRotated() const { return IsRotated180(); }
+    // The stored page geometry in dots: print margins rcArea816 and margin extensions rcArea832
+    // (left, top, right, bottom). The paper extent szArea808 is GetPageArea(size, rect, 1).
+    void GetPrintMargins(std::int32_t margins[4]) const { CopyArea(816, margins); }
+    void GetMarginExtension(std::int32_t margins[4]) const { CopyArea(832, margins); }
+
+private:
+    Data& Self() { return static_cast<Data&>(*this); }
+    const Data& Self() const { return static_cast<const Data&>(*this); }
+    void CopyArea(std::size_t offset, std::int32_t out[4]) const {
+        const std::int32_t* v = Self().GetArea(offset);
+        for (int i = 0; i < 4; ++i) out[i] = v ? v[i] : 0;
+    }
+};
+
+}  // namespace kv::driverui

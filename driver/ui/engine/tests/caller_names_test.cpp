@@ -1,0 +1,233 @@
+// The names the entry points, the sheets, the job-parameter builder and the print-ticket provider
+// use, on the KV470 model and on variants of it: each answers as those callers expect (conflicts
+// of a source or a paper, the feed kind of two sources, duplex methods and the duplex unit, setting
+// item 7, the two ICM methods, the stored page geometry and the flag words).
+#include <cstring>
+
+#include "driver/ui/engine/tests/EngineFixture.h"
+
+namespace kv::driverui::test {
+namespace {
+
+using modeldata::test::kDriverFolder;
+
+class CallerNames : public ::testing::Test {
+protected:
+    void SetUp() override { Build(); }
+    void Build() {
+        data = w.Make();
+        ASSERT_TRUE(data);
+    }
+    std::vector<std::uint8_t>& File() { return w.model.files[kDriverFolder + u"TAV470.DAT"]; }
+    void OrCapsE(std::uint32_t bits) {
+        const std::size_t at = ModelFileLayout(File()).Dat() + modeldata::dat_header::kCaps4;
+        modeldata::StoreU32(&File()[at], modeldata::LoadU32(&File()[at]) | bits);
+    }
+    // The settings on the source with the model paper of that code (document and printed).
+    void Select(int source, int code) {
+        data->StoreSourceIndex(source);
+        const int paper = data->FindModelPaperByCode(code);
+        ASSERT_GE(paper, 0) << code;
+        data->SetPaperIndex(paper);
+        D().wPaperCode = static_cast<std::uint16_t>(code);
+    }
+    DriverDevMode& D() { return *data->GetDevModeBlock(); }
+    EngineWorld w;
+    std::unique_ptr<CData> data;
+};
+
+constexpr std::uint32_t kPaperBits = kConflictDocumentPaper | kConflictPrintedPaper;
+
+TEST_F(CallerNames, ReadyAfterConstruction) {
+    EXPECT_EQ(data->IsReady(), 1);
+    EXPECT_EQ(data->IsReady(), data->IsInitialized());
+}
+
+// The print-ticket provider's two uses: a paper named for both paper items against the current
+// source, and a source named against the current paper.
+TEST_F(CallerNames, ConflictsOfAPaperOrASource) {
+    constexpr int kA3 = 8, kA4 = 9;
+    // A3 only on the roll (source 0), in both roles.
+    const int a3 = data->FindModelPaperByCode(kA3);
+    ASSERT_GE(a3, 0);
+    modeldata::StoreU32(&File()[ModelFileLayout(File()).Paper(static_cast<std::uint16_t>(a3)) + 0x10], 0x3);
+    Build();
+    Select(1, kA4);  // the sheet bin
+    struct Case { std::uint16_t flags; std::uint16_t code; std::uint16_t source; std::uint32_t paperBits; const char* what; };
+    const Case cases[] = {
+        {kRequestDocumentPaper | kRequestPrintedPaper, kA4, 0, 0, "A4 on the sheet bin"},
+        {kRequestDocumentPaper | kRequestPrintedPaper, kA3, 0, kPaperBits, "A3 is neither paper on the sheet bin"},
+        {kRequestDocumentPaper, kA3, 0, kConflictDocumentPaper, "only the document paper named"},
+        {kRequestPrintedPaper, kA3, 0, kConflictPrintedPaper, "only the printed paper named"},
+        {kRequestDocumentPaper | kRequestPrintedPaper | kRequestSource, kA3, 0, 0, "A3 on the roll"},
+        {kRequestDocumentPaper | kRequestPrintedPaper, 9999, 0, kPaperBits, "a code no paper has"},
+    };
+    for (const Case& c : cases) {
+        SelectionRequest r{};
+        r.flags = c.flags;
+        r.documentPaper = r.printedPaper = c.code;
+        r.source = c.source;
+        const std::uint32_t conflicts = data->GetConflicts(r);
+        EXPECT_EQ(conflicts & kPaperBits, c.paperBits) << c.what;
+        EXPECT_EQ(conflicts, data->CheckSelection(reinterpret_cast<const std::uint16_t*>(&r))) << c.what;
+    }
+    // A source named against the current paper: A3 chosen on the roll.
+    Select(0, kA3);
+    SelectionRequest r{};
+    r.flags = kRequestSource;
+    r.source = 1;
+    EXPECT_EQ(data->GetConflicts(r) & kPaperBits, kPaperBits) << "the sheet bin has no A3";
+    r.source = 0;
+    EXPECT_EQ(data->GetConflicts(r) & kPaperBits, 0u);
+}
+
+// The feed-kind rules of the two sources, with the class words of sources 0 and 1 replaced.
+TEST_F(CallerNames, SameSourceKind) {
+    struct Case { std::uint32_t a, b; int same; const char* what; };
+    const Case cases[] = {
+        {128, 128, 1, "both 128"},
+        {64, 64 | 16, 1, "both 64 decides before 16"},
+        {16, 16, 1, "both 16"},
+        {16 | 64, 16, 0, "16 with 64 on the first side only"},
+        {16, 16 | 64, 0, "16 with 64 on the second side only"},
+        {1, 1, 1, "both 1"},
+        {1, 4, 0, "different kinds"},
+        {0x400000, 0x400000, 1, "both 0x400000"},
+        {0x1000000, 0x1000000, 1, "the last kind"},
+        {0, 0, 0, "no kind"},
+    };
+    ModelFileLayout layout(File());
+    const std::size_t s0 = layout.Source(0), s1 = layout.Source(1);
+    for (std::size_t at : {s0, s1}) {  // no capability 0x4000: the kind words alone decide
+        modeldata::StoreU32(&File()[at + 8], modeldata::LoadU32(&File()[at + 8]) & ~0x4000u);
+    }
+    for (const Case& c : cases) {
+        modeldata::StoreU32(&File()[s0 + 0x0C], c.a);
+        modeldata::StoreU32(&File()[s1 + 0x0C], c.b);
+        Build();
+        EXPECT_EQ(data->IsSameSourceKind(0, 1), c.same) << c.what;
+    }
+}
+
+TEST_F(CallerNames, DuplexMethodsAndUnit) {
+    for (int m = 0; m <= 4; ++m) EXPECT_EQ(data->IsDuplexMethodSupported(m), 0) << "the KV470 has no duplex " << m;
+    EXPECT_EQ(data->GetDuplexUnitState(), 0) << "no unit, and the default is stored";
+    std::uint32_t stored = 7;
+    EXPECT_EQ(data->Registry().GetItemDword(265, stored), 0);
+    EXPECT_EQ(stored, 0u);
+}
+
+TEST_F(CallerNames, DuplexMethodsAndUnitOfADuplexModel) {
+    OrCapsE(0x4 | 0x8 | 0x20);
+    Build();
+    const int supported[5] = {0, 0, 1, 1, 0};
+    for (int m = 0; m <= 4; ++m) {
+        EXPECT_EQ(data->IsDuplexMethodSupported(m), supported[m]) << m;
+        EXPECT_EQ(data->HasDuplexKind(m), supported[m]) << m;
+    }
+    EXPECT_EQ(data->GetDuplexUnitState(), 1) << "a model with a duplex unit starts with it present";
+}
+
+TEST_F(CallerNames, SelectDuplexMethod) {
+    // The roll source made two-sided capable; A4 portrait, one-sided.
+    ModelFileLayout layout(File());
+    modeldata::StoreU32(&File()[layout.Source(0) + 8], 0x400000 | 0x100000);
+    Build();
+    Select(0, 9);
+    D().dmOrientation = 1;
+    D().wLayout = 1;
+    D().dwBindingFlags = 0x10;
+    data->SelectDuplexMethod(3);
+    EXPECT_EQ(D().dwBindingFlags & 0x20, 0x20u) << "manual two-sided";
+    EXPECT_EQ(D().wBindingEdge, 0) << "bound on the left";
+    data->SelectDuplexMethod(0);
+    EXPECT_EQ(D().dmDuplex, 1);
+    EXPECT_EQ(data->IsDuplexOn(), 0);
+}
+
+TEST_F(CallerNames, ItemSevenAndTheIcmMethods) {
+    std::memset(data->Bytes() + 422, 0xFF, 2);
+    data->SetItem(7, 4);
+    EXPECT_EQ(D().wColorManagement, 4) << "no colour adjustment";
+    std::uint16_t redEye = 1;
+    std::memcpy(&redEye, data->Bytes() + 422, 2);
+    EXPECT_EQ(redEye, 0) << "mode 4 clears the red-eye word";
+
+    EXPECT_EQ(data->SetIcmMethodSystem(0), 0);
+    EXPECT_EQ(D().dmICMMethod, 2u);
+    EXPECT_EQ(D().wColorManagement, 1);
+    EXPECT_EQ(D().dwIcmMode, 1u);
+    EXPECT_EQ(D().dwIcmFlags & (0x08 | 0x30 | 0x04), 0x08u);
+    EXPECT_EQ(D().wColorMode, 1);
+    const DriverDevMode once = D();
+    EXPECT_EQ(data->SetIcmMethodSystem(0), 1) << "already system colour management";
+    EXPECT_EQ(std::memcmp(&once, &D(), sizeof once), 0);
+
+    data->SetIcmMethodDriver();
+    EXPECT_EQ(D().dwIcmMode, 0u);
+    EXPECT_EQ(D().dmICMMethod, 3u);
+    data->SetIcmOverride(1);
+    data->SetIcmMethodDriver();
+    EXPECT_EQ(D().dmICMMethod, 1u) << "the ICM override turns the driver method into none";
+}
+
+TEST_F(CallerNames, MediaModeColorBits) {
+    const std::uint16_t n = data->MediaRecordCount();
+    ASSERT_GT(n, 0);
+    for (std::uint16_t i = 0; i < n; ++i) {
+        std::uint32_t bits = 0;
+        ASSERT_EQ(data->GetMediaModeColor(i, &bits), 1) << i;
+        EXPECT_NE(bits, 0u) << i;
+        EXPECT_EQ((bits & 0x1) != 0, data->MediaRecordAllowsColor(i, 0) != 0) << i;
+        EXPECT_EQ((bits & 0x2) != 0, data->MediaRecordAllowsColor(i, 1) != 0) << i;
+        EXPECT_EQ((bits & 0x8) != 0, data->MediaRecordAllowsColor(i, 2) != 0) << i;
+    }
+    std::uint32_t bits = 77;
+    EXPECT_EQ(data->GetMediaModeColor(n, &bits), 0) << "past the table";
+}
+
+TEST_F(CallerNames, StoredGeometryAndFlagWords) {
+    const std::int32_t margins[4] = {11, 12, 13, 14}, extension[4] = {-1, 2, -3, 4};
+    std::memcpy(D().rcArea816, margins, sizeof margins);
+    std::memcpy(D().rcArea832, extension, sizeof extension);
+    std::int32_t out[4] = {};
+    data->GetPrintMargins(out);
+    EXPECT_EQ(std::memcmp(out, margins, sizeof out), 0);
+    data->GetMarginExtension(out);
+    EXPECT_EQ(std::memcmp(out, extension, sizeof out), 0);
+
+    // After the layout pass the stored margins are the ones the page area gives.
+    Select(1, 9);
+    data->UpdatePageLayout();
+    std::int32_t size[2] = {}, rect[4] = {};
+    data->GetPageArea(size, rect, 1);
+    data->GetPrintMargins(out);
+    EXPECT_GT(size[0], 0);
+    EXPECT_EQ(std::memcmp(out, rect, sizeof out), 0);
+
+    D().wTrimMode = 2;
+    EXPECT_EQ(data->GetTrimIndex(), 2);
+    D().wLayout = -4;
+    EXPECT_EQ(data->GetLayoutMode(), -4) << "a poster layout keeps its sign";
+
+    struct Flags { std::uint32_t w456, w468; int rotated, noSides, noEnds, flagA4; };
+    const Flags cases[] = {
+        {0, 0, 0, 0, 0, 0},
+        {2048, 0x8, 1, 1, 0, 0},
+        {256, 0x1, 1, 0, 1, 0},
+        {2048 | 256, 0x9, 0, 1, 1, 0},
+        {0x4, 0, 0, 0, 0, 1},
+    };
+    for (const Flags& c : cases) {
+        D().dwStateFlags456 = c.w456;
+        D().dwStateFlags468 = c.w468;
+        EXPECT_EQ(data->IsRotated180(), c.rotated) << c.w456;
+        EXPECT_EQ(data->IsOutputRotated(), c.rotated) << c.w456;
+        EXPECT_EQ(data->HasRollFlag(0x8), c.noSides) << c.w468;
+        EXPECT_EQ(data->TestMarginFlags(0x1), c.noEnds) << c.w468;
+        EXPECT_EQ(data->TestFlagsA(0x4), c.flagA4) << c.w456;
+    }
+}
+
+}  // namespace
+}  // namespace kv::driverui::test

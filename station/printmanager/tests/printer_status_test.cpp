@@ -1,0 +1,120 @@
+// What a printer's status dialog knows, shared between the SDK's callback thread, the printer
+// job's thread and the window: events filed by code (an occurred event replaces its earlier
+// record, a reset removes it), the job-state rule that posts 0x402 to the dialog, the last
+// message cleared when the queue runs empty, the polled status (5 until a poll succeeds), and
+// all of it under concurrent writers.
+#include "station/printmanager/engine/PrinterStatus.h"
+
+#include "station/printmanager/tests/scripted_print_sdk.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+QRMEventCallbackData Event(uint32_t code, bool occurred, uint32_t parameter = 0)
+{
+    QRMEventCallbackData e{};
+    e.EventCode = code;
+    e.IsEventOccurred = occurred ? 1 : 0;
+    e.Parameter[0] = parameter;
+    return e;
+}
+
+int Posted(HWND window)
+{
+    int n = 0;
+    MSG msg;
+    while (::PeekMessageW(&msg, window, WM_GARROWAY_PRINT_RESULT, WM_GARROWAY_PRINT_RESULT, PM_REMOVE)) ++n;
+    return n;
+}
+
+class PrinterStatus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_window, nullptr);
+        m_status.SetWindow(m_window);
+    }
+    void TearDown() override { ::DestroyWindow(m_window); }
+    HWND m_window = nullptr;
+    CPrinterStatus m_status;
+};
+
+TEST_F(PrinterStatus, EventsAreFiledByCodeAndEachPostsToTheDialog)
+{
+    m_status.NotifyEvent(Event(1201, true, 1));
+    m_status.NotifyEvent(Event(1305, true));
+    m_status.NotifyEvent(Event(1201, true, 2));  // replaces the first
+    m_status.NotifyEvent(Event(1305, false));    // reset
+    m_status.NotifyEvent(Event(9999, false));    // a reset of nothing filed
+    const auto events = m_status.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].EventCode, 1201u);
+    EXPECT_EQ(events[0].Parameter[0], 2u);
+    EXPECT_EQ(Posted(m_window), 5);
+}
+
+TEST_F(PrinterStatus, TheJobStateRulePostsWhenJobsAppearOrPrintingStarts)
+{
+    const struct {
+        int count, printing;
+        bool due;
+    } steps[] = {
+        {0, 0, false}, {2, 0, true},  // jobs appear
+        {3, 0, false},                // more jobs: nothing new
+        {3, 1, true},                 // printing starts
+        {1, 1, false}, {0, 0, false}, // the queue runs empty
+        {0, 1, true},                 // printing on again
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::to_string(s.count) + "/" + std::to_string(s.printing));
+        EXPECT_EQ(m_status.CheckJobState(s.count, s.printing), s.due);
+        EXPECT_EQ(Posted(m_window), s.due ? 1 : 0);
+        EXPECT_EQ(m_status.JobCount(), s.count);
+        EXPECT_EQ(m_status.Printing(), s.printing);
+    }
+}
+
+TEST_F(PrinterStatus, TheLastMessageGoesWhenTheQueueRunsEmpty)
+{
+    m_status.SetLastMessage(L"Paper out");
+    m_status.CheckJobState(2, 1);
+    EXPECT_EQ(m_status.LastMessage(), L"Paper out");
+    m_status.CheckJobState(0, 0);
+    EXPECT_EQ(m_status.LastMessage(), L"");
+}
+
+TEST_F(PrinterStatus, NoStatusUntilAPollSucceeds)
+{
+    pmtest::ScriptedPrintSdk sdk;
+    EXPECT_EQ(m_status.PolledStatus(), CPrinterStatus::kNoStatus);
+    sdk.SetStatus(2);
+    sdk.Script("GetPrinterStatus", {-1});
+    EXPECT_EQ(m_status.Poll(sdk, nullptr), -1);
+    EXPECT_EQ(m_status.PolledStatus(), CPrinterStatus::kNoStatus) << "a failed poll keeps the status";
+    EXPECT_EQ(m_status.Poll(sdk, nullptr), 0);
+    EXPECT_EQ(m_status.PolledStatus(), 2);
+}
+
+TEST_F(PrinterStatus, ConcurrentWritersAndReadersKeepTheRecordsWhole)
+{
+    m_status.SetWindow(nullptr);  // nothing posted from the writers
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < 2000; ++i) {
+                m_status.NotifyEvent(Event(static_cast<uint32_t>(t * 10 + i % 10), i % 3 != 0, static_cast<uint32_t>(i)));
+                m_status.CheckJobState(i % 5, i % 2);
+                for (const auto& e : m_status.Events()) ASSERT_LT(e.EventCode, 40u);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_LE(m_status.Events().size(), 40u);
+}
+
+}  // namespace
