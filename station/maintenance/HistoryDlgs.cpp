@@ -4,6 +4,7 @@
 #include "station/common/ZULLog.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"
 #include "station/machinecontrol/requests/MCRecords.h"
+#include "station/maintenance/LogDlg.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/WrenmoorApp.h"
 #include "station/sdk/AshgroveApi.h"
@@ -60,8 +61,11 @@ void CRecordDlg::OnBnClickedHistory()
 
 void CRecordDlg::OnBnClickedCollectLogs()
 {
-    // The log collection screen (145) is not part of this tool yet: the button does nothing.
-    ZUL_LOG(3, "Collect Logs");
+    CLogDlg dlg;
+    dlg.SetPrinterInfo(m_strQueueName, m_strSerialNo);
+    dlg.m_nDateFormat = m_nDateFormat;
+    dlg.m_nLCID = m_nLCID;
+    dlg.DoModal();
 }
 
 void CRecordDlg::OnBnClickedPartHistory()

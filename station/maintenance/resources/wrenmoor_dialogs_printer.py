@@ -72,6 +72,19 @@ PARTS_HISTORY = {
     ],
 }
 
+COLLECT_LOGS = {
+    'id': 145,
+    'name': 'IDD_LOG',
+    'caption': 'Collect Logs [M5200]',
+    'size': (275, 140),
+    'style': 'screen',
+    'controls': [
+        ('label', 1238, 'Connect the printers, and then turn on the power. Click [Save] when ready.', 12, 20, 250, 24),
+        ('button', 1003, 'Save', 107, 60, 60, 16),
+        ('default', 1218, 'Back', 205, 116, 60, 16),
+    ],
+}
+
 PRINTER_MANAGEMENT = {
     'id': 167,
     'name': 'IDD_PRINTER_MANAGEMENT',
@@ -180,6 +193,6 @@ SELECT_REPLACE = {
     ],
 }
 
-PRINTER_DIALOGS = [PAPER_SETTINGS, HISTORY_MENU, OPERATION_HISTORY, PARTS_HISTORY, PRINTER_MANAGEMENT,
+PRINTER_DIALOGS = [PAPER_SETTINGS, HISTORY_MENU, OPERATION_HISTORY, PARTS_HISTORY, COLLECT_LOGS, PRINTER_MANAGEMENT,
                    UPDATE_PAPER_INFORMATION, SPOOL_FOLDER, FIRMWARE_UPDATE, REGISTER_DELETE, REPLACE_PRINTER,
                    SELECT_REPLACE]
