@@ -116,6 +116,10 @@ KvPlatformForms MakeSystemForms()
     f.GetDeviceCaps = ::GetDeviceCaps;
     f.ExitWindowsEx = ::ExitWindowsEx;
     f.LoadPropertySheetHost = SystemLoadPropertySheetHost;
+    f.GetVersionExW = ::GetVersionExW;
+    f.OpenEventLogW = ::OpenEventLogW;
+    f.BackupEventLogW = ::BackupEventLogW;
+    f.CloseEventLog = ::CloseEventLog;
     return f;
 }
 
@@ -172,6 +176,10 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(XcvDataW);
     KV_MERGE(ExitWindowsEx);
     KV_MERGE(LoadPropertySheetHost);
+    KV_MERGE(GetVersionExW);
+    KV_MERGE(OpenEventLogW);
+    KV_MERGE(BackupEventLogW);
+    KV_MERGE(CloseEventLog);
 #undef KV_MERGE
 }
 

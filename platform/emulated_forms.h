@@ -113,6 +113,12 @@ struct KvPlatformForms {
 
     // The common property-sheet host library, loaded (property_sheet_host.h); null when absent.
     HMODULE(WINAPI* LoadPropertySheetHost)(void);
+
+    // The Windows version (os_info.h) and backing up an event log into a file.
+    BOOL(WINAPI* GetVersionExW)(LPOSVERSIONINFOW info);
+    HANDLE(WINAPI* OpenEventLogW)(LPCWSTR server, LPCWSTR source);
+    BOOL(WINAPI* BackupEventLogW)(HANDLE log, LPCWSTR backupFile);
+    BOOL(WINAPI* CloseEventLog)(HANDLE log);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -14,4 +14,10 @@ bool ReportSystemEvent(const char* source, WORD type, DWORD eventId, PSID user, 
                                              texts.empty() ? nullptr : texts.data()) != FALSE;
 }
 
+HANDLE OpenEventLogForBackup(const wchar_t* logName) { return CurrentForms().OpenEventLogW(nullptr, logName); }
+
+BOOL BackupEventLogToFile(HANDLE log, const wchar_t* path) { return CurrentForms().BackupEventLogW(log, path); }
+
+BOOL CloseEventLogHandle(HANDLE log) { return CurrentForms().CloseEventLog(log); }
+
 }  // namespace kv::platform

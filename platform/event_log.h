@@ -16,5 +16,11 @@ namespace kv::platform {
 // false when the log refused it.
 bool ReportSystemEvent(const char* source, WORD type, DWORD eventId, PSID user, const std::vector<std::string>& strings);
 
+// Backing a whole log up into a file: OpenEventLogW, BackupEventLogW and CloseEventLog (the
+// emulated module writes a marked file, or fails the backups a test asks it to).
+HANDLE OpenEventLogForBackup(const wchar_t* logName);
+BOOL BackupEventLogToFile(HANDLE log, const wchar_t* path);
+BOOL CloseEventLogHandle(HANDLE log);
+
 }  // namespace kv::platform
 #endif

@@ -10,4 +10,10 @@ EXECUTION_STATE SetExecutionState(EXECUTION_STATE flags) { return CurrentForms()
 
 BOOL RequestSystemExit(UINT flags, DWORD reason) { return CurrentForms().ExitWindowsEx(flags, reason); }
 
+BOOL WindowsVersion(OSVERSIONINFOW& info)
+{
+    info.dwOSVersionInfoSize = sizeof(info);
+    return CurrentForms().GetVersionExW(&info);
+}
+
 }  // namespace kv::platform

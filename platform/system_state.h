@@ -14,6 +14,8 @@ GEOID UserGeoId(GEOCLASS geoClass = GEOCLASS_NATION);
 EXECUTION_STATE SetExecutionState(EXECUTION_STATE flags);
 // ExitWindowsEx: the caller holds the shutdown privilege.
 BOOL RequestSystemExit(UINT flags, DWORD reason);
+// GetVersionExW: the Windows version (the emulated module answers the one a test sets).
+BOOL WindowsVersion(OSVERSIONINFOW& info);
 
 }  // namespace kv::platform
 #endif

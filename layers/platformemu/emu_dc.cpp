@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ void PageSize(const DEVMODEW* devmode, int& width, int& height)
     if (devmode != nullptr && devmode->dmSize >= offsetof(DEVMODEW, dmPaperWidth) + sizeof(short)) {
         if ((devmode->dmFields & DM_PAPERWIDTH) && devmode->dmPaperWidth > 0) w = devmode->dmPaperWidth;
         if ((devmode->dmFields & DM_PAPERLENGTH) && devmode->dmPaperLength > 0) l = devmode->dmPaperLength;
+        // A landscape page runs along the paper's length.
+        if ((devmode->dmFields & DM_ORIENTATION) && devmode->dmOrientation == DMORIENT_LANDSCAPE) std::swap(w, l);
     }
     width = static_cast<int>(static_cast<int64_t>(w) * g_dpi / 254);
     height = static_cast<int>(static_cast<int64_t>(l) * g_dpi / 254);

@@ -8,6 +8,7 @@
 #include <dbt.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <map>
@@ -258,6 +259,73 @@ HMODULE WINAPI EmuLoadPropertySheetHost()
     return LoadLibraryW((folder + L"KvCpsui.dll").c_str());
 }
 
+// The Windows version a test set (major 0: the system's own answer).
+std::atomic<DWORD> g_versionMajor{0}, g_versionMinor{0}, g_versionBuild{0}, g_versionPlatform{0};
+BOOL WINAPI EmuGetVersionExW(LPOSVERSIONINFOW info)
+{
+    if (g_versionMajor.load() == 0) return ::GetVersionExW(info);
+    if (info == nullptr || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOW)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    const DWORD size = info->dwOSVersionInfoSize;
+    std::memset(info, 0, sizeof(OSVERSIONINFOW));
+    info->dwOSVersionInfoSize = size;
+    info->dwMajorVersion = g_versionMajor;
+    info->dwMinorVersion = g_versionMinor;
+    info->dwBuildNumber = g_versionBuild;
+    info->dwPlatformId = g_versionPlatform;
+    return TRUE;
+}
+
+// Event logs opened for a backup: handles are 1-based indexes into the names (Wine keeps no
+// log to back up). A backup writes a marked text file; the next g_backupFailures fail.
+std::mutex g_eventLogLock;
+std::vector<std::wstring>& OpenedEventLogs()
+{
+    static std::vector<std::wstring> names;
+    return names;
+}
+std::atomic<LONG> g_backupFailures{0}, g_backupAttempts{0};
+HANDLE WINAPI EmuOpenEventLogW(LPCWSTR, LPCWSTR source)
+{
+    if (source == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(g_eventLogLock);
+    OpenedEventLogs().push_back(source);
+    return reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x4B560000u + OpenedEventLogs().size()));
+}
+BOOL WINAPI EmuBackupEventLogW(HANDLE log, LPCWSTR backupFile)
+{
+    ++g_backupAttempts;
+    std::wstring name;
+    {
+        std::lock_guard<std::mutex> lock(g_eventLogLock);
+        const ULONG_PTR index = reinterpret_cast<ULONG_PTR>(log) - 0x4B560000u;
+        if (index == 0 || index > OpenedEventLogs().size() || backupFile == nullptr) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        name = OpenedEventLogs()[index - 1];
+    }
+    if (g_backupFailures.load() > 0) {
+        --g_backupFailures;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    HANDLE file = CreateFileW(backupFile, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;  // as Windows: an existing file is refused
+    char text[200];
+    const int n = std::snprintf(text, sizeof(text), "KvPlatformEmu event log backup: %ls\r\n", name.c_str());
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, text, static_cast<DWORD>(n), &written, nullptr);
+    CloseHandle(file);
+    return ok;
+}
+BOOL WINAPI EmuCloseEventLog(HANDLE) { return TRUE; }
+
 KvPlatformForms MakeForms()
 {
     KvPlatformForms f{};
@@ -307,6 +375,10 @@ KvPlatformForms MakeForms()
     f.GetDeviceCaps = EmuGetDeviceCaps;
     f.ExitWindowsEx = EmuExitWindowsEx;
     f.LoadPropertySheetHost = EmuLoadPropertySheetHost;
+    f.GetVersionExW = EmuGetVersionExW;
+    f.OpenEventLogW = EmuOpenEventLogW;
+    f.BackupEventLogW = EmuBackupEventLogW;
+    f.CloseEventLog = EmuCloseEventLog;
     return f;
 }
 
@@ -728,3 +800,21 @@ extern "C" int KvPeSetRestartRefusal(DWORD error)
     kvpe::g_restartRefusal = error;
     return KVPE_OK;
 }
+
+extern "C" int KvPeSetWindowsVersion(DWORD major, DWORD minor, DWORD build, DWORD platformId)
+{
+    kvpe::g_versionMinor = minor;
+    kvpe::g_versionBuild = build;
+    kvpe::g_versionPlatform = platformId;
+    kvpe::g_versionMajor = major;
+    return KVPE_OK;
+}
+
+extern "C" int KvPeFailEventLogBackups(LONG count)
+{
+    kvpe::g_backupFailures = count;
+    kvpe::g_backupAttempts = 0;
+    return KVPE_OK;
+}
+
+extern "C" int KvPeEventLogBackupCount(void) { return static_cast<int>(kvpe::g_backupAttempts.load()); }

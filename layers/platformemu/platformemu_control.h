@@ -190,6 +190,15 @@ int KvPeClearRestarts(void);
 // KvPeClearRestarts clears it too).
 int KvPeSetRestartRefusal(DWORD error);
 
+// --- Windows version and event-log backups (this process) ---
+// GetVersionExW answers this version from now on (major 0: the system's answer again).
+int KvPeSetWindowsVersion(DWORD major, DWORD minor, DWORD build, DWORD platformId);
+// The next `count` event-log backups fail (access denied); forgets the attempts so far. A
+// backup that succeeds writes a text file naming the log.
+int KvPeFailEventLogBackups(LONG count);
+// Backups attempted since the last KvPeFailEventLogBackups.
+int KvPeEventLogBackupCount(void);
+
 int KvPeEventCount(void);
 int KvPeGetEvent(DWORD index, KvPeEvent* out);
 int KvPeClearEvents(void);

@@ -16,4 +16,7 @@ typedef int32_t(__cdecl* PFN_YotStandInCallCount)(void);
 typedef int32_t(__cdecl* PFN_YotStandInGetCall)(int32_t index, char* text, int32_t size);
 typedef void(__cdecl* PFN_YotStandInSetMedia)(int32_t count, const int32_t* ids, const int32_t* flags);
 typedef int32_t(__cdecl* PFN_YotStandInLanguage)(void);
+// Whether the range record lists the user-defined paper size (id 256), and its limits in tenths
+// of a millimetre {min length, min width, max length, max width} (null keeps them).
+typedef void(__cdecl* PFN_YotStandInSetUserSize)(int32_t listed, const int32_t* limits);
 }

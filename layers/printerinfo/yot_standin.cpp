@@ -25,6 +25,14 @@ constexpr size_t kGrayAdjustOffset = 612;       // 32-bit
 constexpr size_t kTrimModeOffset = 616;         // 32-bit
 // The trim mode item of YotSettings: its value and set flag.
 constexpr uint32_t kSettingsTrimModeValue = 1080, kSettingsTrimModeFlag = 1084;
+// The orientation item (1 portrait, 2 landscape): its value and set flag.
+constexpr uint32_t kSettingsOrientationValue = 300, kSettingsOrientationFlag = 304;
+// The paper-size block of the wide range record: its count and its 48-byte entries (id, then
+// the user-defined size's limits in tenths of a millimetre: minimum length at 8, minimum width
+// at 12, maximum length at 16, maximum width at 20).
+constexpr size_t kRangePaperSizeCount = 3220;
+constexpr size_t kRangePaperSizeEntries = 3264;
+constexpr int32_t kUserDefinedPaperSize = 256;
 
 constexpr int32_t kKindSettings = 1;
 constexpr int32_t kKindPreset = 2;
@@ -51,6 +59,9 @@ struct Control {
     // The media the range record lists (driver media id, availability flag), in order.
     std::vector<std::pair<int32_t, int32_t>> media{{700, 1}, {701, 1}, {702, 1}};
     int32_t language = 0;  // item 230, set through the function table's set function
+    // The user-defined paper size of the range record (listed after A4, id 9) and its limits.
+    bool userSize = true;
+    int32_t userSizeLimits[4] = {890, 890, 32000, 11180};  // min length, min width, max length, max width
     std::vector<std::string> calls;
 };
 
@@ -445,7 +456,8 @@ int32_t YOT_API YOT_SetDataW(YotHandle* handle, wchar_t* alert, const void* sett
                                  {YOT_SETTINGS_MEDIA_VALUE, YOT_SETTINGS_MEDIA_FLAG, "Media"},
                                  {YOT_SETTINGS_QUALITY_VALUE, YOT_SETTINGS_QUALITY_FLAG, "Quality"},
                                  {YOT_SETTINGS_COLORMGMT_VALUE, YOT_SETTINGS_COLORMGMT_FLAG, "ColorManagementEx"},
-                                 {kSettingsTrimModeValue, kSettingsTrimModeFlag, "TrimMode"}};
+                                 {kSettingsTrimModeValue, kSettingsTrimModeFlag, "TrimMode"},
+                                 {kSettingsOrientationValue, kSettingsOrientationFlag, "Orientation"}};
     for (const Item& item : items) {
         if (Get<int32_t>(settings, item.flag) != 1) continue;
         const int32_t value = Get<int32_t>(settings, item.value);
@@ -459,14 +471,19 @@ int32_t YOT_API YOT_SetDataW(YotHandle* handle, wchar_t* alert, const void* sett
         case YOT_SETTINGS_MARGINS_VALUE: Put<int32_t>(d, kMarginsOffset, value); break;
         case YOT_SETTINGS_PAGE_VALUE:
             dm->dmPaperSize = static_cast<short>(value);
-            dm->dmPaperWidth = static_cast<short>(Get<int32_t>(settings, YOT_SETTINGS_PAGE_SECOND));
-            dm->dmPaperLength = static_cast<short>(Get<int32_t>(settings, YOT_SETTINGS_PAGE_FIRST));
+            // The length at 204 and the width at 208 (tenths of a millimetre).
+            dm->dmPaperLength = static_cast<short>(Get<int32_t>(settings, YOT_SETTINGS_PAGE_SECOND));
+            dm->dmPaperWidth = static_cast<short>(Get<int32_t>(settings, YOT_SETTINGS_PAGE_FIRST));
             dm->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
             break;
         case YOT_SETTINGS_MEDIA_VALUE: dm->dmMediaType = static_cast<DWORD>(value); break;
         case YOT_SETTINGS_QUALITY_VALUE: Put<int16_t>(d, kYotQualityClassOffset, static_cast<int16_t>(value)); break;
         case YOT_SETTINGS_COLORMGMT_VALUE: Put<int32_t>(d, kColorManagementOffset, value); break;
         case kSettingsTrimModeValue: Put<int32_t>(d, kTrimModeOffset, value); break;
+        case kSettingsOrientationValue:
+            dm->dmOrientation = static_cast<short>(value);
+            dm->dmFields |= DM_ORIENTATION;
+            break;
         default: break;
         }
     }
@@ -485,6 +502,14 @@ int32_t YOT_API YOT_GetRangeW(YotHandle* handle, void* range)
     std::memcpy(bytes + YOT_RANGE_QUALITY_COUNT, &State().rangeCount, 4);
     std::memcpy(bytes + YOT_RANGE_QUALITY_FIRST, &State().rangeFirst, 4);
     std::memcpy(bytes + YOT_RANGE_QUALITY_SECOND, &State().rangeSecond, 4);
+    const int32_t sizes[2] = {DMPAPER_A4, kUserDefinedPaperSize};
+    const int32_t sizeCount = State().userSize ? 2 : 1;
+    std::memcpy(bytes + kRangePaperSizeCount, &sizeCount, 4);
+    for (int32_t i = 0; i < sizeCount; ++i) {
+        uint8_t* entry = bytes + kRangePaperSizeEntries + static_cast<size_t>(i) * kRangeEntrySize;
+        std::memcpy(entry, &sizes[i], 4);
+        if (sizes[i] == kUserDefinedPaperSize) std::memcpy(entry + 8, State().userSizeLimits, sizeof(State().userSizeLimits));
+    }
     const auto& media = State().media;
     const auto count = static_cast<int32_t>(media.size());
     std::memcpy(bytes + kRangeMediaCount, &count, 4);
@@ -496,6 +521,14 @@ int32_t YOT_API YOT_GetRangeW(YotHandle* handle, void* range)
 }
 
 // ---- control ----
+
+// Whether the range record lists the user-defined paper size, and its limits (null keeps them).
+void __cdecl YotStandInSetUserSize(int32_t listed, const int32_t* limits)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    State().userSize = listed != 0;
+    if (limits != nullptr) std::memcpy(State().userSizeLimits, limits, sizeof(State().userSizeLimits));
+}
 
 void __cdecl YotStandInReset(void)
 {

@@ -4,7 +4,9 @@
 #include "station/maintenance/gray/GrayAdjustBaseDlg.h"
 
 #include "platform/clock.h"
+#include "platform/spooler.h"
 #include "station/common/ZULLog.h"
+#include "station/common/ZULStationUtil.h"
 #include "station/machinecontrol/MCVariant.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"
 #include "station/machinecontrol/requests/MCRecords.h"
@@ -47,14 +49,15 @@ std::wstring NewJobName()
 
 bool IsSpoolerEmpty(const CString& queueName)
 {
+    // Through the platform's spooler (the emulated platform's job table under test); a queue
+    // that cannot be opened counts as not empty.
+    kv::platform::Spooler& spooler = kv::platform::CurrentSpooler();
     std::wstring name(static_cast<LPCWSTR>(queueName));
     HANDLE printer = nullptr;
-    if (!::OpenPrinterW(&name[0], &printer, nullptr) || printer == nullptr) return false;
-    DWORD needed = 0;
-    DWORD returned = 0;
-    const BOOL listed = ::EnumJobsW(printer, 0, 1, 2, nullptr, 0, &needed, &returned);
-    ::ClosePrinter(printer);
-    return listed && needed == 0;
+    if (!spooler.OpenPrinter(&name[0], &printer, nullptr) || printer == nullptr) return false;
+    const bool empty = ZULUtilIsSpoolerQueueEmpty(printer);
+    spooler.ClosePrinter(printer);
+    return empty;
 }
 
 // The brightness of a gradation point's input level in percent.

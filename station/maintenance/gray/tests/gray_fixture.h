@@ -1,0 +1,287 @@
+// What the gray adjustment screens' tests share: the maintenance tool hosted with one emulated
+// printer, the colour-correction library, the gray resource module and the print-mode file
+// installed, and the way to the menu, the frame and its pane; for the charts also the recording
+// device context's pages and the printer-information stand-in's call log.
+#pragma once
+
+#include "station/maintenance/tests/mainte_fixture.h"
+
+#include "layers/afx/testing/PngWriter.h"
+#include "layers/printerinfo/printerinfo_control.h"
+#include "station/maintenance/ZULBaseDlg.h"
+#include "station/maintenance/gray/GrayAdjustBaseDlg.h"
+#include "station/maintenance/gray/GrayColorPrint.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace mainte {
+namespace graytest {
+
+namespace fs = std::filesystem;
+using afx::testing::MessageBoxInfo;
+
+inline std::wstring Folder(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, csidl, nullptr, 0, path);
+    return path;
+}
+
+inline fs::path ProgramFolder()
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return fs::path(self).parent_path();
+}
+
+inline std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline const std::vector<PrinterSetup> kOnePrinter = {{L"KV470 Gray A", "SNGRAY01", "KV10.05"}};
+
+class GrayScreens : public MainteTool {
+protected:
+    void SetUp() override
+    {
+        MainteTool::SetUp();
+        if (HasFatalFailure()) return;
+        // The printer-information module where the SDK's stand-in finds it.
+        wchar_t directory[MAX_PATH] = {};
+        DWORD needed = 0;
+        wchar_t environment[] = L"Windows NT x86";
+        ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, environment, 1, reinterpret_cast<LPBYTE>(directory),
+                                               sizeof(directory), &needed));
+        const fs::path module = fs::path(directory) / L"3" / L"QYSET32.DLL";
+        fs::create_directories(module.parent_path());
+        std::error_code ignored;
+        fs::copy_file(ProgramFolder() / L"QYSET32.DLL", module, fs::copy_options::overwrite_existing, ignored);
+        m_yot = LoadLibraryW(module.c_str());
+        ASSERT_NE(m_yot, nullptr);
+        Control<PFN_YotStandInReset>("YotStandInReset")();
+        // The module list, the print-mode file, the library and the resource module, installed.
+        const fs::path suite = fs::path(Folder(CSIDL_PROGRAM_FILESX86)) / L"Quintara" / L"KV470";
+        const fs::path data = fs::path(Folder(CSIDL_COMMON_APPDATA)) / L"Quintara" / L"KV470";
+        Install(suite / L"ZULModules.xml", ReadAll(fs::path(KV_GRAY_FIXTURES) / L"ZULModules.xml"));
+        Install(data / L"PrintMode.xml", ReadAll(fs::path(KV_GRAY_FIXTURES) / L"PrintMode.xml"));
+        fs::create_directories(suite / L"x86");
+        Install(suite / L"x86" / L"Fairholt.dll", ReadAll(ProgramFolder() / L"Fairholt.dll"));
+        Install(suite / L"x86" / L"GrayAdjustRes.dll", ReadAll(ProgramFolder() / L"GrayAdjustRes.dll"));
+        // No installed paper definitions (another test may have left some): the papers are the
+        // print-mode file's own. The file is put back at the end.
+        const fs::path definitions = data / L"maintenance" / L"PaperDefinition.xml";
+        if (fs::exists(definitions)) {
+            if (!m_saved.count(definitions.wstring())) {
+                m_saved[definitions.wstring()] = ReadAll(definitions);
+                m_written.push_back(definitions.wstring());
+            }
+            fs::remove(definitions, ignored);
+        }
+        m_settings = data / L"printsettings";
+        m_temp = data / L"graytemp";
+        fs::create_directories(m_settings);
+        fs::create_directories(m_temp);
+        for (const auto& entry : fs::directory_iterator(m_settings, ignored))
+            if (entry.path().filename().wstring().rfind(L"GrayAdjust_", 0) == 0) fs::remove(entry.path(), ignored);
+    }
+    void TearDown() override
+    {
+        MainteTool::TearDown();
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(m_settings, ignored))
+            if (entry.path().filename().wstring().rfind(L"GrayAdjust_", 0) == 0) fs::remove(entry.path(), ignored);
+        if (m_yot) FreeLibrary(m_yot);
+    }
+    void Install(const fs::path& file, const std::string& bytes)
+    {
+        ASSERT_FALSE(bytes.empty()) << file;
+        if (!m_saved.count(file.wstring())) {
+            std::ifstream before(file, std::ios::binary);
+            if (before) m_saved[file.wstring()] = std::string((std::istreambuf_iterator<char>(before)), {});
+            m_written.push_back(file.wstring());
+        }
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    template <typename F>
+    F Control(const char* name)
+    {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_yot, name)));
+    }
+    // Starts the tool with one printer whose loaded paper is the printer's paper kind.
+    void StartWithPaper(uint8_t kind)
+    {
+        Register(kOnePrinter);
+        KvEmuSetPaper(Emu(0).c_str(), 2976, kind, 500);  // 210 mm
+        ASSERT_NE(StartTool(), nullptr);
+    }
+    HWND OpenMenu()
+    {
+        m_driver.Click(m_main, 1001);
+        m_adjust = m_driver.WaitForDialog(162);
+        if (!m_adjust) return nullptr;
+        m_driver.Click(m_adjust, 1022);
+        return m_driver.WaitForDialog(135);
+    }
+    // The menu's button opens the frame; the frame and its pane.
+    bool OpenFrame(int button, UINT pane)
+    {
+        m_menu = OpenMenu();
+        if (!m_menu) return false;
+        m_driver.Click(m_menu, button);
+        m_frame = m_driver.WaitForDialog(166);
+        if (!m_frame) return false;
+        m_pane = m_driver.WaitForDialog(pane);
+        return m_pane != nullptr;
+    }
+    void CloseAll()
+    {
+        if (m_frame) {
+            m_driver.Click(m_frame, 1198);
+            EXPECT_TRUE(m_driver.WaitForClosed(m_frame));
+        }
+        if (m_menu) {
+            m_driver.Click(m_menu, 1215);
+            EXPECT_TRUE(m_driver.WaitForClosed(m_menu));
+        }
+        if (m_adjust) {
+            m_driver.Click(m_adjust, 1213);
+            EXPECT_TRUE(m_driver.WaitForClosed(m_adjust));
+        }
+        EXPECT_TRUE(CloseTool());
+    }
+    MessageBoxInfo ClickAndAnswer(HWND dlg, int id)
+    {
+        m_driver.Click(dlg, id);
+        const MessageBoxInfo box = m_driver.WaitForMessageBox();
+        if (box) m_driver.AnswerMessageBox(box, IDOK);
+        return box;
+    }
+    // The colour-info file of the printer (the serial number it reports) for paper 700 (system
+    // media 1) and the quality.
+    fs::path ColorInfoFile(int mode) const
+    {
+        return m_settings / (L"GrayAdjust_KV47000000_1_" + std::to_wstring(mode) + L".dat");
+    }
+    std::vector<std::wstring> StoredFiles() const
+    {
+        std::vector<std::wstring> names;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(m_settings, ignored))
+            if (entry.path().filename().wstring().rfind(L"GrayAdjust_", 0) == 0) names.push_back(entry.path().filename());
+        return names;
+    }
+    int SliderPos(HWND dlg, int id)
+    {
+        return static_cast<int>(m_driver.Send(GetDlgItem(dlg, id), TBM_GETPOS));
+    }
+    std::wstring Text(HWND dlg, int id) { return std::wstring(m_driver.GetText(dlg, id)); }
+    std::wstring ComboText(HWND dlg, int id)
+    {
+        const int at = m_driver.ComboSelection(dlg, id);
+        const auto items = m_driver.ComboItems(dlg, id);
+        return at >= 0 && at < static_cast<int>(items.size()) ? std::wstring(items[static_cast<size_t>(at)]) : L"";
+    }
+
+    HMODULE m_yot = nullptr;
+    HWND m_adjust = nullptr;
+    HWND m_menu = nullptr;
+    HWND m_frame = nullptr;
+    HWND m_pane = nullptr;
+    fs::path m_settings;
+    fs::path m_temp;
+};
+
+class GrayCharts : public GrayScreens {
+protected:
+    void SetUp() override
+    {
+        GrayScreens::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(KvPeClearDcPages(), KVPE_OK);
+        ASSERT_EQ(KvPeSetDcResolution(360), KVPE_OK);
+        m_pagesBefore = KvPeDcPageCount();
+    }
+    void TearDown() override
+    {
+        KvPeClearDcPages();
+        KvPeSetDcResolution(60);
+        GrayScreens::TearDown();
+    }
+    std::vector<std::string> Calls()
+    {
+        std::vector<std::string> calls;
+        const auto count = Control<PFN_YotStandInCallCount>("YotStandInCallCount")();
+        auto get = Control<PFN_YotStandInGetCall>("YotStandInGetCall");
+        for (int32_t i = 0; i < count; ++i) {
+            char text[256] = {};
+            get(i, text, sizeof(text));
+            calls.emplace_back(text);
+        }
+        return calls;
+    }
+    static int CountStarting(const std::vector<std::string>& calls, const std::string& start)
+    {
+        int n = 0;
+        for (const std::string& c : calls) n += c.rfind(start, 0) == 0 ? 1 : 0;
+        return n;
+    }
+    // Lets the printer's time pass (the SDK's polls, the worker's wait) until a message box.
+    MessageBoxInfo WaitForOutcome(int rounds = 100)
+    {
+        MessageBoxInfo box;
+        for (int i = 0; i < rounds && !box; ++i) {
+            KvPeClockAdvance(1000);
+            KvPeClockWaitIdle(500);
+            box = m_driver.WaitForMessageBox(20);
+        }
+        if (box) m_driver.AnswerMessageBox(box, IDOK);
+        return box;
+    }
+    bool WaitForPage()
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (KvPeDcPageCount() > m_pagesBefore) return true;
+            Sleep(10);
+        }
+        return false;
+    }
+    KvPeDcPage LastPage(std::vector<BYTE>& pixels)
+    {
+        KvPeDcPage page{};
+        const DWORD index = KvPeDcPageCount() - 1;
+        KvPeGetDcPage(index, &page, nullptr, 0);
+        pixels.assign(static_cast<size_t>(page.stride) * page.height, 0);
+        KvPeGetDcPage(index, &page, pixels.data(), static_cast<DWORD>(pixels.size()));
+        return page;
+    }
+    // Writes a recorded page as a PNG beside the screens (24-bit BGR rows, top row first).
+    static void PagePicture(const KvPeDcPage& page, const std::vector<BYTE>& pixels, const std::wstring& name)
+    {
+        std::vector<uint8_t> rgb(static_cast<size_t>(page.width) * page.height * 3);
+        for (DWORD y = 0; y < page.height; ++y)
+            for (DWORD x = 0; x < page.width; ++x) {
+                const BYTE* p = pixels.data() + static_cast<size_t>(y) * page.stride + static_cast<size_t>(x) * 3;
+                uint8_t* q = rgb.data() + (static_cast<size_t>(y) * page.width + x) * 3;
+                q[0] = p[2];
+                q[1] = p[1];
+                q[2] = p[0];
+            }
+        EXPECT_TRUE(afx::testing::WritePng(ScreensFolder() + name + L".png", page.width, page.height, rgb));
+    }
+    DWORD m_pagesBefore = 0;
+};
+
+}  // namespace graytest
+}  // namespace mainte
