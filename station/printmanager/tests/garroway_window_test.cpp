@@ -391,4 +391,40 @@ TEST_F(GarrowayWindow, ListsQueuedJobsCancelsAfterTheQuestionAndReportsFailuresA
     })) << "both jobs cancelled";
 }
 
+TEST_F(GarrowayWindow, TheCloseBoxWithShiftCtrlWQEndsItAndTheSessionEndWritesItsMarkers)
+{
+    afx::testing::HeldKeys keys;
+    afx::ScopedKeyStates installKeys{keys};
+    int endSessions = 0;
+    HWND hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    m_dialog->m_createEndSessionFile = [&] { ++endSessions; };
+    // Three of the four keys: the close box only hides.
+    for (int vk : {VK_SHIFT, VK_CONTROL, int{'W'}}) keys.Hold(vk);
+    m_driver.Send(hwnd, WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_TRUE(::IsWindow(hwnd));
+    EXPECT_EQ(m_markerDeletes, 0);
+    keys.Hold('Q');
+    m_driver.Post(hwnd, WM_SYSCOMMAND, SC_CLOSE);
+    ASSERT_TRUE(m_driver.WaitForExit()) << "all four held: the print manager ends";
+    EXPECT_EQ(m_markerDeletes, 1);
+    for (int vk : {VK_SHIFT, VK_CONTROL, int{'W'}, int{'Q'}}) keys.Release(vk);
+
+    // The session end: the end marker, the process marker gone, the window rectangle kept.
+    m_dialog.reset();
+    m_markerDeletes = 0;
+    hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    m_dialog->m_createEndSessionFile = [&] { ++endSessions; };
+    m_driver.Send(hwnd, WM_ENDSESSION, TRUE);
+    EXPECT_EQ(endSessions, 1);
+    EXPECT_EQ(m_markerDeletes, 1);
+    wchar_t rect[64] = {};
+    ::GetPrivateProfileStringW(L"config", L"tool_tl", L"", rect, 64,
+                               (fs::path(m_root) / L"ProgramData\\Quintara\\KV470\\maintenance\\Garroway.cfg").wstring().c_str());
+    int l = 0, t = 0, r = 0, b = 0;
+    EXPECT_EQ(swscanf(rect, L"%d,%d,%d,%d", &l, &t, &r, &b), 4) << Narrow(rect);
+    EXPECT_GT(r, l);
+}
+
 }  // namespace
