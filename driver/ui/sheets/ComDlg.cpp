@@ -249,9 +249,7 @@ void CComPropSheet::CheckLinkedDriver() {
 void CComPropSheet::OnNotifyApply() {
     if (!m_pState || !m_pState->settings) return;
     CData& data = *m_pState->settings;
-#ifndef KV_EDITION_B
-    CheckLinkedDriver();
-#endif
+    if (m_pState->edition->ChecksLinkedDriverOnApply()) CheckLinkedDriver();
     OnCommitHook();
     if (SheetSettings::GetUIContext(data) == 1) return;
     data.EnsureSettingsInvariants();  // the media-dependent items settled before storing

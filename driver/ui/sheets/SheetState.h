@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "driver/ui/engine/CData.h"
+#include "driver/ui/sheets/EditionPolicy.h"
 
 namespace kv::modeldata {
 class IModelHost;
@@ -131,6 +132,7 @@ public:
     int paperTypeItemHeight = -1;       // remembered height of list 2103's selection field
     bool silentFlag1 = false, silentFlag2 = false;
     std::uint16_t languageId = 0;       // the settings' language when the sheet opened
+    const CEditionPolicy* edition = &ModuleEdition();  // what this module's edition does differently
 
 private:
     // The settings work on a copy of the context's DEVMODE: the buffer changes only on apply.

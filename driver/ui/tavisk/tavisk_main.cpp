@@ -3,12 +3,14 @@
 #include <windows.h>
 #include <winddiui.h>
 
+#include "driver/ui/sheets/EditionPolicy.h"
 #include "driver/ui/system/DriverModule.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
         kv::driversystem::SetDriverModule(instance);
+        kv::driverui::SetModuleEdition(kv::driverui::LinkedEdition());
     }
     return TRUE;
 }

@@ -140,6 +140,9 @@ void MainteTool::Register(const std::vector<PrinterSetup>& printers)
     CPrinterDBAccessor* db = CPrinterDBAccessor::GetInstance();
     ASSERT_NE(db, nullptr);
     const std::filesystem::path database(db->DBFilePath());
+    // The installer makes the database's folder; in a fresh prefix no other test may have yet.
+    std::error_code ignored;
+    std::filesystem::create_directories(database.parent_path(), ignored);
     if (!m_saved.count(database.wstring())) {
         std::ifstream in(database, std::ios::binary);
         if (in) m_saved[database.wstring()] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -315,6 +315,33 @@ TEST_F(MainPageSheet, ALinkedDriverShowsTheWarningWithItsNameAndItsBoxIsKept) {
     EXPECT_EQ(ReportedResults(), std::vector<LPARAM>{CPSUI_OK});
 }
 
+// Apply in either edition, with a linked edition-B queue and the warning not switched off:
+// edition A asks for the linked queue and shows the driver-choice warning (6950); edition B asks
+// nothing and shows nothing; both store the DEVMODE and report OK.
+TEST_F(MainPageSheet, ApplyChecksTheLinkedDriverOnlyInEditionA) {
+    auto queries = reinterpret_cast<CountFn>(GetProcAddress(utility_, "KvTestLinkQueries"));
+    ASSERT_NE(queries, nullptr);
+    for (const CEditionPolicy* edition : {&EditionA(), &EditionB()}) {
+        SCOPED_TRACE(edition->Letter());
+        sheet_.devMode.dwStateFlags460 &= ~0x400000u;
+        sheet_.state.edition = edition;
+        KvCpsuiReset();
+        const int before = queries();
+        HWND shown = nullptr;
+        RunSheet([](HWND, HWND page) { SetDlgItemTextW(page, 2509, L"4"); },
+                 [&](uidriver::UiThread& ui) {
+                     shown = ui.WaitForOtherDialog();  // null when the sheet's thread ends without one
+                     if (shown) uidriver::ClickDialogButton(shown, 6953);
+                 });
+        const bool a = edition->Letter() == 'A';
+        EXPECT_EQ(queries() - before, a ? 1 : 0) << "ZULGetLinkExDriver";
+        EXPECT_EQ(shown != nullptr, a) << "the driver-choice warning";
+        EXPECT_EQ(Result()->GetCopies(), 4) << "stored in both editions";
+        EXPECT_EQ(ReportedResults(), std::vector<LPARAM>{CPSUI_OK});
+    }
+    sheet_.state.edition = &ModuleEdition();
+}
+
 TEST_F(MainPageSheet, StartPageMarkersAreTakenOverOnceAndCleared) {
     struct Case {
         std::uint32_t marker;

@@ -30,7 +30,9 @@ extern "C" bool UnLockStmOff(void* handle) {
 
 // The linked driver: the name in KV_TEST_LINKED_DRIVER ("" when unset); KV_TEST_LINKED_DRIVER_FAIL
 // set makes the query fail with that number.
+LONG g_linkQueries = 0;
 extern "C" int ZULGetLinkExDriver(const wchar_t* printer, wchar_t* name) {
+    InterlockedIncrement(&g_linkQueries);
     if (!printer || !name) return -1;
     wchar_t failure[16] = {};
     if (GetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER_FAIL", failure, 16) > 0) return _wtoi(failure);
@@ -42,3 +44,4 @@ extern "C" int ZULGetLinkExDriver(const wchar_t* printer, wchar_t* name) {
 
 extern "C" int KvTestLockCalls() { return static_cast<int>(g_locks); }
 extern "C" int KvTestUnlockCalls() { return static_cast<int>(g_unlocks); }
+extern "C" int KvTestLinkQueries() { return static_cast<int>(g_linkQueries); }

@@ -1,0 +1,430 @@
+// The print manager's main window as a person and other programs use it, under the dialog test
+// driver: run modally over linked queues of the prefix and the scripted SDK, found by its
+// class, hidden behind its tray icon, shown by 0x404, the job rows of the watched spool folder,
+// cancelling after the question, the folder check over the shared mapping, the job count, the
+// stop of the watch, the close box hiding it, the tray menu and its "Close" ending the run,
+// print failures and the low-space message in message windows. Pictures: captures/garroway_*.png.
+#include "station/printmanager/window/GarrowayDlg.h"
+
+#include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
+#include "layers/afx/testing/DialogDriver.h"
+#include "layers/printer/emu_queue.h"
+#include "station/common/ZULFolders.h"
+#include "station/common/ZULPrintManagerLink.h"
+#include "station/common/tests/test_files.h"
+#include "station/printmanager/tests/scripted_print_sdk.h"
+#include "station/printmanager/yot/PMYotAccessor.h"
+#include "station/stationutil/ZULDriverExLinkUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using afx::testing::DialogDriver;
+using kv::hotfolder::testing::JobFolderWriter;
+using pmtest::ScriptedPrintSdk;
+
+const std::wstring kPid = std::to_wstring(::GetCurrentProcessId());
+const std::wstring kDriver = L"KV470 GW Std " + kPid;
+const std::wstring kDriverEx = L"KV470 GW EX " + kPid;
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+std::wstring Queue(const wchar_t* base) { return std::wstring(L"KV470 gw ") + base + L" " + kPid; }
+// An edition-B queue name longer than 30 characters: cut on tabs and tray items.
+const std::wstring kLongEx = Queue(L"ex with a name far longer than thirty");
+
+void InstallStandIn()
+{
+    CPMYotAccessor probe;
+    const std::wstring path = probe.GetDLLPath();
+    ASSERT_FALSE(path.empty());
+    ::CreateDirectoryW(path.substr(0, path.find_last_of(L'\\')).c_str(), nullptr);
+#ifdef _WIN64
+    const wchar_t* built = L"QYSET64.DLL";
+#else
+    const wchar_t* built = L"QYSET32.DLL";
+#endif
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring source = self;
+    source = source.substr(0, source.find_last_of(L'\\') + 1) + built;
+    if (!::CopyFileW(source.c_str(), path.c_str(), FALSE))
+        ASSERT_NE(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the stand-in";
+}
+
+class GarrowayWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InstallStandIn();
+        ASSERT_TRUE(RegisterGarrowayWindowClass());
+        for (const auto& [name, driver] : {std::pair<std::wstring, const std::wstring*>{Queue(L"std"), &kDriver},
+                                           {kLongEx, &kDriverEx}}) {
+            s_queues.push_back(std::make_unique<kv470emu::EmuQueue>(name, L"", *driver));
+            ASSERT_TRUE(s_queues.back()->Ok()) << Narrow(s_queues.back()->Error());
+        }
+    }
+    static void TearDownTestSuite() { s_queues.clear(); }
+
+    void SetUp() override
+    {
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_root = kvtest::TestFolder() + L"\\gw_" + std::wstring(test.begin(), test.end());
+        ZULSetFolderRootForTests(m_root);
+        const std::wstring rel = fs::path(m_root).filename().wstring();
+        kvtest::WriteTestFile(rel + L"\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml", ModuleList());
+        Settings("disp_close=1\r\n");
+        m_hot = fs::path(m_root) / L"HOT";
+        m_spool = m_hot / L"spool";
+        fs::create_directories(m_spool);
+        ASSERT_TRUE(ZULSetLinkID(Queue(L"std").c_str(), Link().c_str()));
+        ASSERT_TRUE(ZULSetLinkID(kLongEx.c_str(), Link().c_str()));
+        m_sdk.SetStatus(0);
+        m_sdk.SetAutoComplete(-1);  // jobs stay queued until the test says
+        PRINTER_LIST_INFO record{};
+        lstrcpynW(record.strPrinterName, kLongEx.c_str(), kZULQueueTextChars);
+        lstrcpynW(record.strLinkId, Link().c_str(), kZULQueueTextChars);
+        m_printers = {record};
+    }
+    void TearDown() override
+    {
+        if (m_hwnd && ::IsWindow(m_hwnd)) {
+            m_driver.Post(m_hwnd, WM_COMMAND, ID_GARROWAY_TRAY_CLOSE);
+            m_driver.WaitForExit();
+        }
+        m_dialog.reset();
+        ZULSetFolderRootForTests(L"");
+        std::error_code ignored;
+        fs::remove_all(fs::path(m_root), ignored);
+    }
+    std::string ModuleList()
+    {
+        return R"(<?xml version="1.0" encoding="utf-8"?>
+<ZULModules>
+  <data><PrintManagerCfg name="Garroway.cfg" path="Maint"/></data>
+  <path><Maint directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="maintenance"/></path>
+  <definition><driver_name>)" + Narrow(kDriver) + "</driver_name><driver_name_ex>" + Narrow(kDriverEx) +
+               R"(</driver_name_ex></definition>
+</ZULModules>
+)";
+    }
+    void Settings(const std::string& lines)
+    {
+        kvtest::WriteTestFile(fs::path(m_root).filename().wstring() + L"\\ProgramData\\Quintara\\KV470\\maintenance\\Garroway.cfg",
+                              "[config]\r\n" + lines);
+    }
+    std::wstring Link() const { return L"gwlink-" + kPid; }
+
+    // The window run modally on the driver's UI thread, as the start routine runs it.
+    HWND Run(wchar_t decimal = L'.')
+    {
+        m_dialog = std::make_unique<CGarrowayDlg>(m_sdk,
+                                                  [](const std::wstring&, int, std::vector<PAPER_TYPE_INFO>& list) {
+                                                      PAPER_TYPE_INFO glossy{};
+                                                      lstrcpynW(glossy.strName, L"Glossy", 260);
+                                                      glossy.nId = 230;
+                                                      list.push_back(glossy);
+                                                      return true;
+                                                  },
+                                                  m_printers);
+        m_dialog->SetSpoolFolder(m_spool.wstring());
+        m_dialog->SetDisplay(2, 0, decimal);
+        m_dialog->m_freeSpace = [this](const std::wstring&, ULONGLONG& free) {
+            free = m_freeBytes;
+            return true;
+        };
+        m_dialog->m_deleteExclusionFile = [this] { ++m_markerDeletes; };
+        m_driver.Start([this] { m_result = static_cast<int>(m_dialog->DoModal()); });
+        m_hwnd = m_driver.WaitForDialog(IDD_GARROWAY_DIALOG);
+        return m_hwnd;
+    }
+    JobFolderWriter& Writer()
+    {
+        kv::hotfolder::JobInfo info;
+        info.docname = L"Doc " + std::to_wstring(m_writers.size());
+        info.jobid = static_cast<uint32_t>(100 + m_writers.size());
+        info.queuename = kLongEx;
+        info.linkid = Link();
+        wchar_t uuid[64];
+        swprintf(uuid, 64, L"6f9619ff-8b86-d011-b42d-%012d", static_cast<int>(m_writers.size()));
+        m_writers.push_back(std::make_unique<JobFolderWriter>(m_hot, uuid, info));
+        m_writers.back()->SetPageSize(8, 4);
+        return *m_writers.back();
+    }
+    // Rows of the job list after the print tick and the status refresh, as the timers bring them.
+    bool RowsUntil(size_t count)
+    {
+        return m_sdk.WaitFor([&] {
+            m_driver.FireTimer(m_hwnd, 2);
+            m_driver.Send(m_hwnd, WM_GARROWAY_JOB_UPDATE, reinterpret_cast<WPARAM>(m_sdk.OpenPrinters().front()));
+            return m_driver.ListRows(m_hwnd, IDC_GARROWAY_LIST).size() == count;
+        });
+    }
+    std::wstring TabText(int index)
+    {
+        wchar_t text[128] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        ::SendMessageW(::GetDlgItem(m_hwnd, IDC_GARROWAY_TAB), TCM_GETITEMW, static_cast<WPARAM>(index),
+                       reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+    // The printers' status as the status poll reads it.
+    void Poll()
+    {
+        for (const std::wstring& link : m_dialog->Controller().LinkIds())
+            m_dialog->Controller().FindJob(link)->Status().Poll(m_sdk, m_dialog->Controller().FindJob(link)->SdkPrinter());
+    }
+    std::vector<afx::testing::DialogInfo> MessageWindows()
+    {
+        std::vector<afx::testing::DialogInfo> found;
+        for (const auto& d : m_driver.Dialogs())
+            if (d.templateId == IDD_GARROWAY_MESSAGE && d.alive) found.push_back(d);
+        return found;
+    }
+
+    static inline std::vector<std::unique_ptr<kv470emu::EmuQueue>> s_queues;
+    DialogDriver m_driver;
+    std::wstring m_root;
+    fs::path m_hot, m_spool;
+    ScriptedPrintSdk m_sdk;
+    std::vector<PRINTER_LIST_INFO> m_printers;
+    std::unique_ptr<CGarrowayDlg> m_dialog;
+    std::vector<std::unique_ptr<JobFolderWriter>> m_writers;
+    HWND m_hwnd = nullptr;
+    int m_result = 12345;
+    int m_markerDeletes = 0;
+    ULONGLONG m_freeBytes = 20ULL << 30;
+};
+
+TEST(GarrowayTexts, WidthsTimesNamesAndTheCancelQuestion)
+{
+    EXPECT_EQ(CGarrowayDlg::FormatWidth(210, L'.'), L"8.3/210");
+    EXPECT_EQ(CGarrowayDlg::FormatWidth(210, L','), L"8,3/210");
+    EXPECT_EQ(CGarrowayDlg::FormatWidth(610, L'.'), L"24.0/610");
+    EXPECT_EQ(CGarrowayDlg::FormatWidth(0, L'.'), L"0.0/0");
+    SYSTEMTIME t{};
+    t.wYear = 2026;
+    t.wMonth = 3;
+    t.wDay = 7;
+    t.wHour = 9;
+    t.wMinute = 5;
+    t.wSecond = 1;
+    EXPECT_EQ(CGarrowayDlg::FormatSubmitted(t, 0), L"09:05:01 03/07/2026");
+    EXPECT_EQ(CGarrowayDlg::FormatSubmitted(t, 1), L"09:05:01 07/03/2026");
+    EXPECT_EQ(CGarrowayDlg::FormatSubmitted(t, 2), L"09:05:01 2026/03/07");
+    EXPECT_EQ(CGarrowayDlg::CutName(std::wstring(30, L'a')), std::wstring(30, L'a'));
+    EXPECT_EQ(CGarrowayDlg::CutName(std::wstring(31, L'a')), std::wstring(30, L'a') + L"...");
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 25; ++i) names.push_back(L"job" + std::to_wstring(i));
+    const std::wstring text = CGarrowayDlg::CancelListText(names);
+    EXPECT_NE(text.find(L"job19\n. . ."), std::wstring::npos) << Narrow(text);
+    EXPECT_EQ(text.find(L"job20"), std::wstring::npos);
+    EXPECT_EQ(CGarrowayDlg::CancelListText({L"a", L"b"}), L"a\nb");
+}
+
+TEST_F(GarrowayWindow, StartsHiddenBehindItsTrayIconAndAnswersOtherPrograms)
+{
+    const HWND hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(::FindWindowW(kZULPrintManagerWindowClass, nullptr), hwnd) << "found by its class alone";
+    EXPECT_FALSE(m_driver.IsVisible(hwnd)) << "the modal run's show request has no effect";
+    EXPECT_EQ(Narrow(std::wstring(m_driver.GetWindowText(hwnd))), "KV470 Print Manager");
+    const auto icons = m_driver.Tray().Icons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].callbackMessage, WM_GARROWAY_TRAY);
+    EXPECT_EQ(Narrow(std::wstring(icons[0].tip)), "KV470 Print Manager");
+    EXPECT_EQ(TabText(0), kLongEx.substr(0, 30) + L"...");
+    for (UINT_PTR id : {1, 2, 3}) EXPECT_TRUE(m_driver.Timers().Find(hwnd, id)) << id;
+
+    // 0x404 with an unknown link still shows the window; with the printer's link too.
+    m_driver.Send(hwnd, WM_GARROWAY_SHOW_PRINTER, 0, reinterpret_cast<LPARAM>(L"no such link"));
+    EXPECT_TRUE(m_driver.IsVisible(hwnd));
+    m_driver.Send(hwnd, WM_GARROWAY_SHOW_PRINTER, 0, reinterpret_cast<LPARAM>(Link().c_str()));
+    EXPECT_TRUE(m_driver.Capture(hwnd, DialogDriver::CapturePath(L"garroway_main")));
+
+    // The job count, the folder check over the shared mapping (none, writable, missing folder).
+    EXPECT_EQ(m_driver.Send(hwnd, WM_ZUL_PM_JOB_COUNT), 0);
+    EXPECT_EQ(m_driver.Send(hwnd, WM_ZUL_PM_CHECK_FOLDER), 0) << "no mapping";
+    {
+        HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kZULFolderCheckMappingSize,
+                                              kZULFolderCheckMappingName);
+        ASSERT_NE(mapping, nullptr);
+        auto* view = static_cast<wchar_t*>(::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, kZULFolderCheckMappingSize));
+        ASSERT_NE(view, nullptr);
+        lstrcpynW(view, m_spool.wstring().c_str(), 261);
+        EXPECT_EQ(m_driver.Send(hwnd, WM_ZUL_PM_CHECK_FOLDER), 1) << "writable";
+        lstrcpynW(view, (m_spool / L"missing").wstring().c_str(), 261);
+        EXPECT_EQ(m_driver.Send(hwnd, WM_ZUL_PM_CHECK_FOLDER), 0) << "not there";
+        for (size_t i = 0; i < kZULFolderCheckMappingSize / 2; ++i) view[i] = L'x';
+        EXPECT_EQ(m_driver.Send(hwnd, WM_ZUL_PM_CHECK_FOLDER), 0) << "no terminator: no path";
+        ::UnmapViewOfFile(view);
+        ::CloseHandle(mapping);
+    }
+
+    // The close box hides the window and keeps the run.
+    m_driver.Send(hwnd, WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_FALSE(m_driver.IsVisible(hwnd));
+    EXPECT_TRUE(::IsWindow(hwnd));
+    EXPECT_EQ(m_markerDeletes, 0);
+
+    // 0x416 stops the watch.
+    EXPECT_TRUE(m_dialog->Controller().Monitoring());
+    EXPECT_EQ(m_driver.Send(hwnd, WM_ZUL_PM_HOTFOLDER_CHANGED), 1);
+    EXPECT_FALSE(m_dialog->Controller().Monitoring());
+
+    // The tray menu on a right click: jobs, the printer's status item (cut), and "Close" (disp_close).
+    m_driver.Menus().Answer(ID_GARROWAY_TRAY_CLOSE);
+    m_driver.Send(hwnd, WM_GARROWAY_TRAY, 0, WM_RBUTTONDOWN);
+    const auto shown = m_driver.Menus().Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].size(), 3u);
+    EXPECT_EQ(shown[0][0].id, static_cast<UINT>(ID_GARROWAY_DISP_JOBS));
+    ASSERT_EQ(shown[0][1].children.size(), 1u);
+    EXPECT_EQ(shown[0][1].children[0].id, static_cast<UINT>(ID_GARROWAY_DISP_STATUS_FIRST));
+    EXPECT_EQ(std::wstring(shown[0][1].children[0].text), kLongEx.substr(0, 30) + L"...");
+    EXPECT_EQ(shown[0][2].id, static_cast<UINT>(ID_GARROWAY_TRAY_CLOSE));
+    ASSERT_TRUE(m_driver.WaitForExit()) << "the tray's Close ends the print manager";
+    EXPECT_EQ(m_result, 0);
+    EXPECT_EQ(m_markerDeletes, 1);
+    EXPECT_TRUE(m_driver.Tray().Icons().empty()) << "the tray icon is removed";
+    EXPECT_EQ(m_sdk.Count(L"ClosePrinter"), 1);
+    m_hwnd = nullptr;
+}
+
+TEST_F(GarrowayWindow, ListsQueuedJobsCancelsAfterTheQuestionAndReportsFailuresAndLowSpace)
+{
+    const HWND hwnd = Run(L',');
+    ASSERT_NE(hwnd, nullptr);
+    Poll();
+    ASSERT_TRUE(Writer().WriteAll(2));
+    ASSERT_TRUE(Writer().WriteAll(3));
+    ASSERT_TRUE(RowsUntil(2)) << "two folders, two rows";
+    m_driver.Send(hwnd, WM_GARROWAY_SHOW_PRINTER, 0, reinterpret_cast<LPARAM>(Link().c_str()));
+    auto rows = m_driver.ListRows(hwnd, IDC_GARROWAY_LIST);
+    ASSERT_EQ(rows.size(), 2u);
+    // The rows follow the printer's job order; the later row stands by.
+    std::map<std::wstring, std::vector<CString>> byName;
+    for (const auto& row : rows) byName[std::wstring(row[0])] = row;
+    ASSERT_EQ(byName.count(L"Doc 0"), 1u);
+    ASSERT_EQ(byName.count(L"Doc 1"), 1u);
+    EXPECT_EQ(Narrow(std::wstring(byName[L"Doc 0"][2])), "2");
+    EXPECT_EQ(Narrow(std::wstring(byName[L"Doc 1"][2])), "3");
+    EXPECT_EQ(Narrow(std::wstring(rows[1][1])), "Standing By");
+    EXPECT_TRUE(rows[0][1] == L"Printing" || rows[0][1] == L"Standing By") << Narrow(std::wstring(rows[0][1]));
+    EXPECT_NE(std::wstring(rows[0][3]).find(L','), std::wstring::npos) << "the decimal separator of the locale";
+    EXPECT_EQ(m_driver.Send(hwnd, WM_ZUL_PM_JOB_COUNT), 2);
+    EXPECT_TRUE(m_driver.Capture(hwnd, DialogDriver::CapturePath(L"garroway_jobs")));
+
+    // Printer status 2 shows the first row as an error at the next status refresh.
+    m_sdk.SetStatus(2);
+    Poll();
+    ASSERT_TRUE(m_driver.FireTimer(hwnd, 1));
+    EXPECT_EQ(Narrow(std::wstring(m_driver.ListRows(hwnd, IDC_GARROWAY_LIST)[0][1])), "Error Occurred");
+    m_sdk.SetStatus(0);
+    Poll();
+
+    // Low space while jobs are queued: one message window per shortage.
+    m_freeBytes = 1ULL << 30;
+    ASSERT_TRUE(m_driver.FireTimer(hwnd, 3));
+    ASSERT_TRUE(m_driver.FireTimer(hwnd, 3));
+    auto windows = MessageWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_NE(std::wstring(m_driver.GetText(windows[0].hwnd, IDC_GARROWAY_MESSAGE_TEXT)).find(L"less than 10 GB"),
+              std::wstring::npos);
+    m_driver.Click(windows[0].hwnd, IDCANCEL);
+    ASSERT_TRUE(m_driver.WaitForClosed(windows[0].hwnd));
+
+    // A failed print names the printer and the document; a success shows nothing.
+    void* printer = m_sdk.OpenPrinters().front();
+    for (int result : {0, -200}) {
+        auto* record = new PRINT_RESULT_INFO{};
+        record->nResult = result;
+        lstrcpynW(record->strDocumentName, L"Doc X", 260);
+        m_driver.Send(hwnd, WM_GARROWAY_PRINT_RESULT, reinterpret_cast<WPARAM>(printer), reinterpret_cast<LPARAM>(record));
+    }
+    windows = MessageWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(std::wstring(m_driver.GetText(windows[0].hwnd, IDC_GARROWAY_MESSAGE_TEXT)),
+              L"Failed to print " + kLongEx + L" : Doc X.");
+    EXPECT_TRUE(m_driver.Capture(windows[0].hwnd, DialogDriver::CapturePath(L"garroway_message")));
+    m_driver.Click(windows[0].hwnd, IDCANCEL);
+
+    // Cancel both selected jobs: the question names them; No keeps them, Yes cancels.
+    m_driver.SelectListRow(hwnd, IDC_GARROWAY_LIST, 0);
+    ::SendMessageW(::GetDlgItem(hwnd, IDC_GARROWAY_LIST), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>([] {
+                       static LVITEMW item{};
+                       item.stateMask = LVIS_SELECTED;
+                       item.state = LVIS_SELECTED;
+                       return &item;
+                   }()));
+    m_driver.Click(hwnd, IDC_GARROWAY_CANCELDOC);
+    auto box = m_driver.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(std::wstring(box.text), L"Do you want to cancel the following job?\n" + std::wstring(rows[0][0]) + L"\n" +
+                                          std::wstring(rows[1][0]));
+    m_driver.AnswerMessageBox(box, IDNO);
+    EXPECT_EQ(m_sdk.Count(L"CancelJob"), 0);
+    m_driver.Click(hwnd, IDC_GARROWAY_CANCELDOC);
+    box = m_driver.WaitForMessageBox();
+    ASSERT_TRUE(box);
+    m_driver.AnswerMessageBox(box, IDYES);
+    // Both rows turn to "Deleting" (or are gone once their cancels completed).
+    EXPECT_TRUE(m_sdk.WaitFor([&] {
+        m_driver.FireTimer(hwnd, 2);
+        m_driver.Send(hwnd, WM_GARROWAY_JOB_UPDATE, reinterpret_cast<WPARAM>(m_sdk.OpenPrinters().front()));
+        for (const auto& row : m_driver.ListRows(hwnd, IDC_GARROWAY_LIST))
+            if (row[1] != L"Deleting") return false;
+        return true;
+    })) << "both jobs cancelled";
+}
+
+TEST_F(GarrowayWindow, TheCloseBoxWithShiftCtrlWQEndsItAndTheSessionEndWritesItsMarkers)
+{
+    afx::testing::HeldKeys keys;
+    afx::ScopedKeyStates installKeys{keys};
+    int endSessions = 0;
+    HWND hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    m_dialog->m_createEndSessionFile = [&] { ++endSessions; };
+    // Three of the four keys: the close box only hides.
+    for (int vk : {VK_SHIFT, VK_CONTROL, int{'W'}}) keys.Hold(vk);
+    m_driver.Send(hwnd, WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_TRUE(::IsWindow(hwnd));
+    EXPECT_EQ(m_markerDeletes, 0);
+    keys.Hold('Q');
+    m_driver.Post(hwnd, WM_SYSCOMMAND, SC_CLOSE);
+    ASSERT_TRUE(m_driver.WaitForExit()) << "all four held: the print manager ends";
+    EXPECT_EQ(m_markerDeletes, 1);
+    for (int vk : {VK_SHIFT, VK_CONTROL, int{'W'}, int{'Q'}}) keys.Release(vk);
+
+    // The session end: the end marker, the process marker gone, the window rectangle kept.
+    m_dialog.reset();
+    m_markerDeletes = 0;
+    hwnd = Run();
+    ASSERT_NE(hwnd, nullptr);
+    m_dialog->m_createEndSessionFile = [&] { ++endSessions; };
+    m_driver.Send(hwnd, WM_ENDSESSION, TRUE);
+    EXPECT_EQ(endSessions, 1);
+    EXPECT_EQ(m_markerDeletes, 1);
+    wchar_t rect[64] = {};
+    ::GetPrivateProfileStringW(L"config", L"tool_tl", L"", rect, 64,
+                               (fs::path(m_root) / L"ProgramData\\Quintara\\KV470\\maintenance\\Garroway.cfg").wstring().c_str());
+    int l = 0, t = 0, r = 0, b = 0;
+    EXPECT_EQ(swscanf(rect, L"%d,%d,%d,%d", &l, &t, &r, &b), 4) << Narrow(rect);
+    EXPECT_GT(r, l);
+}
+
+}  // namespace
