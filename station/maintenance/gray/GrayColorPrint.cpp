@@ -16,7 +16,7 @@ namespace {
 constexpr int kPrintFailed = -1999;
 constexpr int32_t kSdkVersion = 2600;
 constexpr int32_t kUserDefinedSize = 256;
-constexpr size_t kSpecificationSize = 268;
+constexpr size_t kPrinterRecordSize = 268;
 constexpr size_t kRangeSize = 18000;
 constexpr size_t kPrintInfoSize = 1848;
 constexpr size_t kItemSize = 1864;
@@ -105,10 +105,10 @@ bool CGrayAdjustColorPrint::GetPictureSize(int& width, int& height) const
 bool CGrayAdjustColorPrint::SetPrintSettings(CYotLink& sdk, const CString& queueName, const GrayChartJobInfo& info,
                                              int printKind)
 {
-    std::vector<uint8_t> specification(kSpecificationSize, 0);
+    std::vector<uint8_t> printerRecord(kPrinterRecordSize, 0);
     wchar_t name[kYotLinkPrinterNameChars] = {};
     lstrcpynW(name, static_cast<LPCWSTR>(queueName), static_cast<int>(kYotLinkPrinterNameChars));
-    if (sdk.YOT_PrinterSpecifies(specification.data(), name) != 0) return false;
+    if (sdk.YOT_PrinterSpecifies(printerRecord.data(), name) != 0) return false;
     std::vector<uint8_t> range(kRangeSize, 0);
     if (sdk.YOT_GetRange(range.data()) != 0) return false;
     const int32_t count = std::min(Get32(range.data(), kPaperSizeCount), kPaperSizeMax);
@@ -169,7 +169,7 @@ bool CGrayAdjustColorPrint::SetPrintSettings(CYotLink& sdk, const CString& queue
     }
     if (printKind != 0) {
         void* table = nullptr;
-        std::memcpy(&table, specification.data() + kYotLinkTableOffset, sizeof(table));
+        std::memcpy(&table, printerRecord.data() + kYotLinkTableOffset, sizeof(table));
         if (table == nullptr) return false;
         void* function = nullptr;
         std::memcpy(&function, static_cast<uint8_t*>(table) + kTableExtended, sizeof(function));
