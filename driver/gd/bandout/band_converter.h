@@ -166,7 +166,8 @@ private:
         ZamhOption entries[12];
     } options_{};
     bool optionsUsed_ = false;
-    std::uint8_t gammaBytes_[8] = {};
+    // Aligned: the halftone engine reads the gamma option as a 32-bit value.
+    alignas(8) std::uint8_t gammaBytes_[8] = {};
     std::int32_t extraValues_[9] = {};
     std::int32_t secondValue_ = 0;
     bool curvesAsked_ = false;

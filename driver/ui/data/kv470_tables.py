@@ -23,9 +23,13 @@ output media 1-3 and the firmware ids below, and the qualities to their resoluti
 A media type's value at 0x12 is its ink set (0 photo black, 12 matte black), at 0x13 its halftone
 media row.
 
-In a media-quality record the colour-mode sub-blocks carry the print-mode record at 0x00, the kind
-value at 0x08 (0 here), the resolution (horizontal, vertical) at 0x0C and 0x0E and the quality id
-at 0x3C; the record's value at 0x00 is its mode id (the quality). Mode entries name at 0x06 the
+In a media-quality record the colour-mode sub-blocks carry band output's colour mode at 0x00 and
+0x04 (3, six planes, for colour settings 1 and 2; 0, black alone, for the grayscale setting 0), the
+kind value at 0x08 (0 here), the resolution (horizontal, vertical) at 0x0C and 0x0E and the quality
+id at 0x3C; the record's value at 0x00 is its mode id (the quality), 0x08 its media word (the print
+resolution, horizontal in the low half) and 0x18 its media flags (0x4000: two bits per dot). The
+quality's print-mode record is its halftone id in PrintMode.xml. (The synthetic models keep the
+print-mode record at 0x00.) Mode entries name at 0x06 the
 mode id of the record they print with; a media type's bytes 0x2C and 0x2D are its default
 quality for colour setting 1 and for the others.
 Media 259 (matte) is printed with matte black, the others with photo black (the ink sets of the
@@ -42,6 +46,13 @@ MEDIA = [
     {'number': 258, 'name': 1, 'thornbury': 18, 'band': 2, 'ink_set': 0, 'avail': 0xF, 'flags8': 0x400000},
     {'number': 259, 'name': 2, 'thornbury': 23, 'band': 3, 'ink_set': 12, 'avail': 0xF, 'flags8': 0},
 ]
+
+# What the job-parameter builder hands band output from a media-quality record: the colour mode of
+# the colour sub-blocks (six planes) and of the grayscale sub-block (black alone), and media flag
+# 0x4000, which gives two bits per dot.
+BAND_COLOUR_MODE = 3
+BAND_GRAY_MODE = 0
+MEDIA_FLAG_TWO_BITS = 0x4000
 
 QUALITIES = [
     # quality, resolution, print-mode record
@@ -70,9 +81,11 @@ TRIMS = [
 ]
 
 SOURCES = [
-    # id, name index (string 1530 + n), caps, largest and smallest paper (0.1 mm)
-    {'id': 257, 'name': 0, 'caps': 0x400000, 'max': (6096, 180000), 'min': (1016, 1270)},   # roll
-    {'id': 4, 'name': 1, 'caps': 0x000000, 'max': (6096, 9144), 'min': (1016, 1270)},       # manual sheet
+    # id, name index (string 1530 + n), caps, second flag word, largest and smallest paper (0.1 mm).
+    # Second flag word 0x20: the job-parameter builder gives band output mode bit 0x1 (the KV470's
+    # print modes are all of that kind).
+    {'id': 257, 'name': 0, 'caps': 0x400000, 'caps2': 0x20, 'max': (6096, 180000), 'min': (1016, 1270)},   # roll
+    {'id': 4, 'name': 1, 'caps': 0x000000, 'caps2': 0x20, 'max': (6096, 9144), 'min': (1016, 1270)},       # manual sheet
 ]
 
 MODEL = {

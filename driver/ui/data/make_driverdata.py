@@ -61,10 +61,18 @@ def media_record(m, index):
                        (0x2C, bytes(m.get('default_quality', (2, 2))))])
 
 
-def sub_block(q, gamma):
+def sub_block(q, gamma, mode_value=None):
     h, v = q['res']
     b = bytearray(96)
-    b[0x00:0x04] = u32(q['printmode'])
+    # 0x00, 0x04: the mode values the job-parameter builder hands band output (its colour mode:
+    # six planes, or black alone for the grayscale sub-block).
+    mode = q['printmode'] if mode_value is None else mode_value
+    b[0x00:0x04] = u32(mode)
+    b[0x04:0x08] = u32(mode if mode_value is not None else 0)
+    if mode_value is not None:
+        # Option word 1 (0x22) 3: quality option 0x2 is off and cannot be chosen; band output's
+        # print modes of the KV470 have mode bit 0x2 clear.
+        b[0x22:0x24] = u16(3)
     b[0x0C:0x0E] = s16(h)
     b[0x0E:0x10] = s16(v)
     b[0x3C:0x3E] = u16(q['quality'])
@@ -75,13 +83,21 @@ def sub_block(q, gamma):
     return bytes(b)
 
 
-def quality_record(m, q, colour_modes=0x0B):
-    subs = sub_block(q, True)
+def quality_record(m, q, colour_modes=0x0B, job_values=False):
+    """A media-quality record. With job_values (the KV470's own records) its colour-mode sub-blocks
+    carry band output's colour modes, 0x08 the media word (the print resolution, horizontal in the
+    low half) and 0x18 media flag 0x4000 (two bits per dot)."""
+    h, v = q['res']
+    colour = sub_block(q, True, T.BAND_COLOUR_MODE if job_values else None)
+    gray = sub_block(q, True, T.BAND_GRAY_MODE if job_values else None)
     # 0x32, 0x34, 0x36: the mode ids of the records serving colour settings 1, 0 and 2 (the record
     # itself: one record per media and quality serves every colour setting).
-    return record(344, [(0x00, s16(q['quality'])), (0x06, s16(q['quality'])), (0x0C, u32(m['number'])),
-                        (0x10, u32(m['avail'])), (0x30, u16(colour_modes)),
-                        (0x32, s16(q['quality']) * 3), (0x38, subs), (0x98, subs), (0xF8, subs)])
+    fields = [(0x00, s16(q['quality'])), (0x06, s16(q['quality'])), (0x0C, u32(m['number'])),
+              (0x10, u32(m['avail'])), (0x30, u16(colour_modes)),
+              (0x32, s16(q['quality']) * 3), (0x38, colour), (0x98, gray), (0xF8, colour)]
+    if job_values:
+        fields += [(0x08, u32(h | (v << 16))), (0x18, u32(T.MEDIA_FLAG_TWO_BITS))]
+    return record(344, fields)
 
 
 def mode_entry(m, colour_mode, quality, mode_id=None, level=None):
@@ -110,7 +126,7 @@ def quality_record_of(m, mode_id, quality, definition, colour_modes, kind=0, hid
 
 
 def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_version=None, dat_version=None,
-                qualities=None, levels=(1,), groups=None):
+                qualities=None, levels=(1,), groups=None, job_values=False):
     model = tables.MODEL
     media = media if media is not None else tables.MEDIA
     papers = b''.join(paper_record(p) for p in tables.PAPERS)
@@ -120,7 +136,7 @@ def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_versi
     level = b''.join(record(8, [(0x00, s16(0)), (0x04, bytes([v]))]) for v in levels)
     medias = b''.join(media_record(m, i) for i, m in enumerate(media))
     quality_records = qualities if qualities is not None else \
-        [quality_record(m, q) for m in media for q in tables.QUALITIES]
+        [quality_record(m, q, job_values=job_values) for m in media for q in tables.QUALITIES]
     qualities = b''.join(quality_records)
     if groups is None:
         groups = ([mode_entry(m, cm, 2) for m in media for cm in (0, 1, 2)],
@@ -239,7 +255,7 @@ def main():
         with open(os.path.join(out, name), 'wb') as f:
             f.write(data)
 
-    put('TAV470.DAT', build_model(T))
+    put('TAV470.DAT', build_model(T, job_values=True))
     write_ini(os.path.join(out, 'TAV470.INI'), T.DRIVER_INFO)
     write_printmode(os.path.join(out, 'PrintMode.xml'), T)
     write_strings_rc(os.path.join(out, 'taviskres_strings.rc'), T.STRINGS)

@@ -20,6 +20,37 @@ std::uint32_t Word(Test test) {
     return word;
 }
 
+// The colour-mode part of a media-quality record, from the sub-block of its colour setting (1 at
+// 0x38, 0 at 0x98, 2 at 0xF8): the mode value at 0x00, the second at 0x04, the mode flags at 0x34
+// and the halftone flags at 0x12. The record's processing-method words are not in the model data.
+void ReadModeRecord(driverui::CData& d, std::uint16_t record, int colour, jobblocks::ModeRecord* r) {
+    *r = jobblocks::ModeRecord{};
+    std::uint32_t value = 0, value2 = 0, flags = 0, ht = 0;
+    bool ok = false;
+    switch (colour) {
+    case 0:
+        ok = d.GetQualitySub00_M0(record, &value) && d.GetQualitySub04_M0(record, &value2) &&
+             d.GetQualitySub34_M0(record, &flags) && d.GetQualitySub12_M0(record, &ht);
+        break;
+    case 2:
+        ok = d.GetQualitySub00_M2(record, &value) && d.GetQualitySub04_M2(record, &value2) &&
+             d.GetQualitySub34_M2(record, &flags) && d.GetQualitySub12_M2(record, &ht);
+        break;
+    default:
+        ok = d.GetQualitySub00_M1(record, &value) && d.GetQualitySub04_M1(record, &value2) &&
+             d.GetQualitySub34_M1(record, &flags) && d.GetQualitySub12_M1(record, &ht);
+        break;
+    }
+    if (!ok) return;
+    r->valid = true;
+    r->value = static_cast<std::int32_t>(value);
+    r->value2 = static_cast<std::int32_t>(value2);
+    r->flags = flags;
+    r->htFlags = ht;
+    std::uint32_t recordFlags = 0;
+    if (d.GetQualityFlags(record, &recordFlags)) r->recordFlags = recordFlags;
+}
+
 }  // namespace
 
 void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::JobModel* m) {
@@ -36,6 +67,40 @@ void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::Job
     std::uint32_t base = 0;
     m->baseMediaValid = d.bGetBaseMediaID(d.GetMediaType(), &base) != 0;
     m->baseMediaId = static_cast<std::int32_t>(base);
+    const std::uint16_t entry = d.GetCurrentMediaIndex();
+    std::uint32_t value = 0;
+    if (d.GetMediaWord(entry, &value)) {
+        m->mediaWordValid = true;
+        m->mediaWord = static_cast<std::int32_t>(value);
+    }
+    if (d.GetQualityFlags(entry, &value)) m->mediaFlags = value;
+    if (d.GetQualityOptions(entry, &value)) m->mediaQualityFlags = value;
+    if (d.GetMediaFlags08(d.GetCurrentMediaTypeIndex(), &value)) m->mediaEntryFlags = value;
+    ReadModeRecord(d, d.GetMediaIndexForColor1(entry), 1, &m->modeColor);
+    ReadModeRecord(d, d.GetMediaIndexForColor0(entry), 0, &m->modeMode0);
+    ReadModeRecord(d, d.GetMediaIndexForColor2(entry), 2, &m->modeMode2);
+    // The paper flags of the model paper at the paper-list position (the last model paper for a
+    // user paper), the current source's flags and widest paper (0.1 mm to 1/360 inch).
+    const std::uint16_t papers = d.PaperCount();
+    if (papers > 0) {
+        const int position = d.GetPaperIndex();
+        const std::uint16_t paper = position >= 0 && position < papers ? static_cast<std::uint16_t>(position)
+                                                                       : static_cast<std::uint16_t>(papers - 1);
+        if (d.GetPaperFlags18(paper, &value)) m->paperFlags = value;
+    }
+    const std::uint16_t source = d.GetCurrentSourceIndex();
+    if (d.GetSourceCaps(source, &value)) m->sourceCaps = value;
+    if (d.GetSourceCaps2(source, &value)) m->sourceCaps2 = value;
+    std::uint8_t widest[8] = {};
+    if (d.GetSourceMaxSize(source, widest, sizeof widest)) {
+        const std::int32_t tenths = static_cast<std::int32_t>(widest[0] | (widest[1] << 8) | (widest[2] << 16) |
+                                                              (static_cast<std::uint32_t>(widest[3]) << 24));
+        if (tenths > 0) {
+            m->sourceMaxWidthValid = true;
+            m->sourceMaxWidth = (tenths * 360 + 127) / 254;
+        }
+    }
+    m->printerIdLength = kKv470PrinterIdLength;
     std::uint32_t mask = 0;
     if (d.GetDeviceVariantMask(&mask)) m->variantMask = mask;
     std::uint32_t variant = 0;
@@ -46,8 +111,6 @@ void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::Job
     if (d.GetMediaResolution(&rx, &ry)) {
         s->resolutionX = static_cast<std::int32_t>(rx);
         s->resolutionY = static_cast<std::int32_t>(ry);
-        m->mediaWordValid = true;
-        m->mediaWord = static_cast<std::int32_t>((ry << 16) | (rx & 0xFFFF));
     }
     std::int32_t size[2] = {}, margins[4] = {}, second[4] = {}, extra = 0;
     if (d.GetPaperSizeAndMargins(size, margins, second, &extra, 1)) {

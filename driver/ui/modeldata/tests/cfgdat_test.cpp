@@ -145,9 +145,13 @@ TEST_F(KV470Model, ColourModeSubBlocks) {
     EXPECT_EQ(v, 77u);
     EXPECT_EQ(cfg.IsMediaModeValueAvailable(0, 2, 14), 1);
     EXPECT_EQ(cfg.IsMediaModeValueAvailable(0, 2, 99), 0);
-    std::uint32_t mode = 0;
+    std::uint32_t mode = 0, word = 0;
     EXPECT_EQ(cfg.GetQualitySub00_M1(2, &mode), 1);
-    EXPECT_EQ(mode, 112u) << "quality 3 prints with print-mode record 112";
+    EXPECT_EQ(mode, 3u) << "the colour sub-block's mode value: band output's six-ink colour mode";
+    EXPECT_EQ(cfg.GetQualitySub00_M0(2, &mode), 1);
+    EXPECT_EQ(mode, 0u) << "the grayscale sub-block's: black alone";
+    EXPECT_EQ(cfg.GetMediaWord(2, &word), 1);
+    EXPECT_EQ(word, (720u << 16) | 1440u) << "quality 3's media word: 1440 x 720";
 }
 
 // A file image and a fault made in it, with whether it still loads.
@@ -226,9 +230,9 @@ TEST(SyntheticModels, EachShowsItsFeature) {
         std::uint32_t duplexA, duplexE, capsD, sheetCaps2, watermarks;
     };
     const Case cases[] = {
-        {"TAV470.DAT", true, 0, 0, 0, 0, 8},
+        {"TAV470.DAT", true, 0, 0, 0, 0x20, 8},               // sources of mode bit 0x1
         {"SYNDUPLEX.DAT", true, 0x400, 0x04, 0x80, 0x30, 8},  // duplex kinds 1-3, a duplex sheet source
-        {"SYNNOWM.DAT", true, 0, 0, 0, 0, 0},                 // no user watermarks
+        {"SYNNOWM.DAT", true, 0, 0, 0, 0x20, 0},              // no user watermarks
         {"SYNV0800.DAT", false, 0, 0, 0, 0, 0},               // an older block version
         {"SYNV0A00.DAT", false, 0, 0, 0, 0, 0},               // a newer one
     };

@@ -1,6 +1,7 @@
 // The KV470 driver data set against what the rest of the suite holds: every media-quality
 // record's media reaches a halftone row of Thornbury at its resolution with its ink set, through
-// the print-mode definition file's ids, and prints with one of the print-mode records.
+// the print-mode definition file's ids, and prints with one of the print-mode records; what
+// band output reads of the record (media word, media flag, colour modes) fits its print modes.
 #include <fstream>
 #include <map>
 #include <regex>
@@ -100,22 +101,43 @@ TEST_F(KV470Model, EveryMediaQualityRecordHasItsHalftoneRowAndPrintMode) {
         EXPECT_LE(band, 3) << "band output takes media 1-3";
         EXPECT_GE(firmware, 1);
         bandMedia.insert(band);
+        // What band output reads of the record through the job-parameter builder: the media word's
+        // halves are the print resolution, and media flag 0x4000 gives two bits per dot.
+        std::uint32_t mediaWord = 0, recordFlags = 0;
+        ASSERT_EQ(cfg.GetMediaWord(q, &mediaWord), 1);
+        ASSERT_EQ(cfg.GetQualityFlags(q, &recordFlags), 1);
+        EXPECT_NE(recordFlags & 0x4000u, 0u) << "record " << q << ": two bits per dot";
         for (int mode = 0; mode < 3; ++mode) {
             std::int32_t h = 0, v = 0;
-            std::uint32_t printMode = 0, quality = 0;
+            std::uint32_t bandColour = 0, bandColour2 = 0, quality = 0;
             const std::uint16_t index = q;
             switch (mode) {
-            case 0: cfg.GetQualitySub0C_M0(index, &h); cfg.GetQualitySub0E_M0(index, &v); cfg.GetQualitySub00_M0(index, &printMode); break;
-            case 1: cfg.GetQualitySub0C_M1(index, &h); cfg.GetQualitySub0E_M1(index, &v); cfg.GetQualitySub00_M1(index, &printMode); break;
-            default: cfg.GetQualitySub0C_M2(index, &h); cfg.GetQualitySub0E_M2(index, &v); cfg.GetQualitySub00_M2(index, &printMode); break;
+            case 0:
+                cfg.GetQualitySub0C_M0(index, &h), cfg.GetQualitySub0E_M0(index, &v);
+                cfg.GetQualitySub00_M0(index, &bandColour), cfg.GetQualitySub04_M0(index, &bandColour2);
+                break;
+            case 1:
+                cfg.GetQualitySub0C_M1(index, &h), cfg.GetQualitySub0E_M1(index, &v);
+                cfg.GetQualitySub00_M1(index, &bandColour), cfg.GetQualitySub04_M1(index, &bandColour2);
+                break;
+            default:
+                cfg.GetQualitySub0C_M2(index, &h), cfg.GetQualitySub0E_M2(index, &v);
+                cfg.GetQualitySub00_M2(index, &bandColour), cfg.GetQualitySub04_M2(index, &bandColour2);
+                break;
             }
             std::int32_t qualityValue = 0;
             cfg.GetQualityModeId(index, &qualityValue);
             quality = static_cast<std::uint32_t>(qualityValue);
-            EXPECT_EQ(printModes.count(static_cast<int>(printMode)), 1u) << "record " << q << ": print mode " << printMode;
             ASSERT_EQ(qualities.count(static_cast<int>(quality)), 1u);
-            EXPECT_EQ(qualities.at(static_cast<int>(quality)).first, static_cast<int>(printMode))
-                << "the quality's halftone id is its print-mode record";
+            const int printMode = qualities.at(static_cast<int>(quality)).first;
+            EXPECT_EQ(printModes.count(printMode), 1u) << "record " << q << ": the quality's halftone id " << printMode
+                                                       << " is no print-mode record";
+            EXPECT_EQ(mediaWord & 0xFFFFu, static_cast<std::uint32_t>(h)) << "record " << q << ", colour setting " << mode;
+            EXPECT_EQ(mediaWord >> 16, static_cast<std::uint32_t>(v)) << "record " << q << ", colour setting " << mode;
+            // Band output's colour mode: black alone for the grayscale setting 0, the six inks of
+            // the KV470 (colour mode 3) for settings 1 and 2; the second mode value the same.
+            EXPECT_EQ(bandColour, mode == 0 ? 0u : 3u) << "record " << q << ", colour setting " << mode;
+            EXPECT_EQ(bandColour2, bandColour) << "record " << q << ", colour setting " << mode;
             bool found = false;
             for (const HalftoneRow& r : rows)
                 found = found || (r.media == static_cast<int>(row) && r.h == h && r.v == v && r.inkSet == static_cast<int>(inkSet));

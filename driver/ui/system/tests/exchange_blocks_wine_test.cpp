@@ -471,3 +471,89 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
 
 }  // namespace
 }  // namespace kv::driversystem
+
+#include "driver/gd/bandout/packet_deframer.h"
+#include "driver/gd/bandout/selby.h"
+#include "layers/printer/kv470emu_control.h"
+
+namespace kv::driversystem {
+namespace {
+
+// What band output's writer received.
+int KV_BANDOUT_CALL Collect(void* user, const std::uint8_t* bytes, std::uint32_t length) {
+    auto* stream = static_cast<std::vector<std::uint8_t>*>(user);
+    stream->insert(stream->end(), bytes, bytes + length);
+    return 1;
+}
+
+template <typename F>
+F SelbyOrdinal(HMODULE module, int ordinal) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal))));
+}
+
+// The rendering module's road with the queue's own DEVMODE: the Mabel information, the three
+// blocks, band output (the module the printer block names) with a strip of the page in bands of
+// 16 lines, and the stream fed to the emulated printer, which decodes one page.
+TEST_F(ExchangeBlocks, BandOutputPrintsAPageFromTheBlocks) {
+    std::vector<std::uint8_t> stream;
+    MabelJobOptions options{&stream, 0};
+    const MabelRequest request{devMode_.data(), &options, L"carol", L"Strip.tif", &Collect, install_->Queue().c_str()};
+    MabelInfo* info = create_(&request);
+    ASSERT_NE(info, nullptr);
+    auto* prt = static_cast<PRTSTRUCT*>(createStruct_(1, info, nullptr, nullptr));
+    auto* ht = static_cast<HTSTRUCT*>(createStruct_(0, info, nullptr, nullptr));
+    auto* out = static_cast<OUTMODSTRUCT*>(createStruct_(2, info, nullptr, nullptr));
+    ASSERT_TRUE(prt && ht && out);
+    EXPECT_EQ(prt->bitsPerDot, 2) << "the KV470's media print two bits per dot";
+    EXPECT_EQ(prt->firstFlags & 0x3u, 0x1u);
+    EXPECT_GE(prt->mediaType, 1) << "band output's media id through the print-mode definition";
+    EXPECT_LE(prt->mediaType, 3);
+
+    HMODULE selby = LoadLibraryA(prt->outputModule);
+    ASSERT_NE(selby, nullptr) << Narrow(prt->outputModule);
+    const auto initJob = SelbyOrdinal<SelbyInitJobFn>(selby, 10);
+    const auto initPage = SelbyOrdinal<SelbyInitPageFn>(selby, 11);
+    const auto bandOut = SelbyOrdinal<SelbyBandOutFn>(selby, 12);
+    const auto terminatePage = SelbyOrdinal<SelbyTerminatePageFn>(selby, 13);
+    const auto destroyJob = SelbyOrdinal<SelbyDestroyJobFn>(selby, 14);
+    ASSERT_TRUE(initJob && initPage && bandOut && terminatePage && destroyJob);
+    void* job = nullptr;
+    ASSERT_EQ(initJob(&job, prt, out), 0);
+    ASSERT_EQ(initPage(job, ht), 0);
+    const int width = prt->areaWidth, lines = 32;
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * lines * 4);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>((i % 4 == 3) ? 0 : (i * 7 / 5) & 0xFF);
+    for (int y = 0; y < lines; y += 16) {
+        SelbyRect data{0, 0, width, 16}, band{0, y, width, y + 16};
+        SelbyBand d1{width * 4, image.data() + static_cast<std::size_t>(y) * width * 4};
+        SelbyBandExtra extra{};
+        ASSERT_EQ(bandOut(job, &data, &d1, nullptr, &band, &extra), 0) << "band at " << y;
+    }
+    EXPECT_EQ(terminatePage(job), 0);
+    EXPECT_EQ(destroyJob(job), 0);
+    FreeLibrary(selby);
+    EXPECT_EQ(destroyStruct_(0, ht, info), reinterpret_cast<void*>(1));
+    EXPECT_EQ(destroyStruct_(1, prt, info), reinterpret_cast<void*>(1));
+    EXPECT_EQ(destroyStruct_(2, out, info), reinterpret_cast<void*>(1));
+    EXPECT_EQ(destroy_(info), 1);
+
+    std::vector<std::uint8_t> payload;
+    std::string error;
+    ASSERT_TRUE(kv::bandout::Deframe(stream, &payload, nullptr, &error)) << error;
+    const std::string printer = std::string("ExchangeStrip") + (sizeof(void*) == 8 ? "x64" : "x86");
+    KvEmuResetDecoding(printer.c_str());
+    const std::string preview = std::string("exchange_strip_") + (sizeof(void*) == 8 ? "x64" : "x86");
+    KvEmuSetPreview(printer.c_str(), preview.c_str(), 1);
+    ASSERT_EQ(KvEmuFeedJob(printer.c_str(), payload.data(), static_cast<std::uint32_t>(payload.size())), 0);
+    KvEmuDecodedJob decoded{};
+    decoded.size = sizeof decoded;
+    ASSERT_EQ(KvEmuGetDecodedJob(printer.c_str(), &decoded), 0);
+    EXPECT_EQ(decoded.ok, 1) << decoded.error;
+    EXPECT_EQ(decoded.exitedPacketMode, 1);
+    EXPECT_EQ(decoded.pages, 1);
+    EXPECT_GT(decoded.dotsFired, 0);
+    EXPECT_EQ(decoded.previews, 1);
+}
+
+}  // namespace
+}  // namespace kv::driversystem

@@ -1,0 +1,232 @@
+// Pages through band output from the blocks the job-parameter builder makes of the KV470's own
+// settings: for every media and quality of the data set, a settings object of the installed data
+// (in memory), its printer, halftone and module blocks built as CreateStruct builds them, handed
+// to band output over the linked halftone engine and pass layout, and the stream decoded as the
+// printer decodes it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/gd/bandout/band_job.h"
+#include "driver/gd/bandout/packet_deframer.h"
+#include "driver/gd/bandout/tests/chain_recorder.h"
+#include "driver/gd/bandout/tests/job_fixture.h"
+#include "driver/gd/bandout/tests/test_platform.h"
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/engine/tests/MemoryEngineHost.h"
+#include "driver/ui/jobblocks/VeskParam.h"
+#include "driver/ui/jobblocks/tests/MemoryJobBlockHost.h"
+#include "driver/ui/modeldata/tests/ModelFixture.h"
+#include "driver/ui/system/JobBlockInputs.h"
+
+namespace kv::driversystem {
+namespace {
+
+using driverui::PrinterHandle;
+using driverui::PrinterInfo;
+using namespace kv::bandout;
+
+PrinterHandle const kHandle = reinterpret_cast<PrinterHandle>(0x471);
+
+// The ids of the KV470's print-mode definition file, drv_id -> (htm_id, fw_id), of its media or
+// quality definitions.
+std::map<int, std::pair<int, int>> Definitions(const std::string& element) {
+    std::ifstream in(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    std::map<int, std::pair<int, int>> out;
+    const std::regex def("<" + element + R"re( sys_id="\d+" drv_id="(\d+)" htm_id="(\d+)" fw_id="(\d+)"/>)re");
+    for (std::sregex_iterator it(all.begin(), all.end(), def), e; it != e; ++it)
+        out[std::stoi((*it)[1].str())] = {std::stoi((*it)[2].str()), std::stoi((*it)[3].str())};
+    return out;
+}
+
+// The utility library's ConvertID as the print-mode definition file answers it for media: the
+// driver's media id to band output's (the halftone module's unit) or the firmware's.
+class Kv470BlockHost : public jobblocks::testing::MemoryJobBlockHost {
+public:
+    Kv470BlockHost() : media_(Definitions("media_def")) {}
+    int ConvertID(int type, int fromUnit, std::int32_t id, int toUnit, std::int32_t* out) override {
+        const auto it = media_.find(id);
+        if (type != jobblocks::kZulConvertTypeMedia || fromUnit != jobblocks::kZulIdUnitPrinterDriver || it == media_.end())
+            return -1002;
+        if (toUnit == jobblocks::kZulIdUnitMabel) *out = it->second.first;
+        else if (toUnit == jobblocks::kZulIdUnitFW) *out = it->second.second;
+        else return -1002;
+        return jobblocks::kZulNoError;
+    }
+
+private:
+    std::map<int, std::pair<int, int>> media_;
+};
+
+// The three blocks of one job, released with the builder.
+struct BuiltJob {
+    Kv470BlockHost host;
+    jobblocks::CVESKParam builder{host};
+    kvtest::WriterSink sink;
+    PRTSTRUCT* prt = nullptr;
+    HTSTRUCT* page = nullptr;
+    OUTMODSTRUCT* modules = nullptr;
+    ~BuiltJob() {
+        if (modules) builder.ReleaseOUTMODSTRUCT(modules);
+        if (page) builder.ReleaseHTSTRUCT(page);
+        if (prt) builder.ReleasePRTSTRUCT(prt);
+    }
+};
+
+class RealBlocks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        modeldata::test::InstallDataSet(model, "TAV470.INI", {"TAV470.DAT"});
+        engine.printers[kHandle] = PrinterInfo{modeldata::test::kPrinter, modeldata::test::kDriver, {}};
+        data = driverui::CreateCData(model, engine, nullptr, kHandle, nullptr, nullptr, 0);
+        ASSERT_TRUE(data);
+        platform.AddKv470Modules();
+    }
+
+    // The blocks of the settings as they stand.
+    void Build(BuiltJob* job) {
+        ReadJobInputs(*data, &settings, &jobModel);
+        texts.writer = kvtest::SinkWriter;
+        texts.writerUser = &job->sink;
+        const jobblocks::JobInputs in{settings, jobModel, texts};
+        job->builder.ReadVersions(jobModel);
+        job->prt = job->builder.AllocPRTSTRUCT();
+        ASSERT_NE(job->prt, nullptr);
+        ASSERT_TRUE(job->builder.bGetPRTSTRUCT(job->prt, in));
+        job->page = job->builder.AllocHTSTRUCT();
+        ASSERT_NE(job->page, nullptr);
+        ASSERT_TRUE(job->builder.bGetHTSTRUCT(job->page, in));
+        job->modules = job->builder.AllocOUTMODSTRUCT();
+        ASSERT_NE(job->modules, nullptr);
+        ASSERT_TRUE(job->builder.bGetOUTMODSTRUCT(job->modules, in));
+    }
+
+    modeldata::test::MemoryModelHost model;
+    driverui::test::MemoryEngineHost engine;
+    std::unique_ptr<driverui::CData> data;
+    jobblocks::JobSettings settings;
+    jobblocks::JobModel jobModel;
+    jobblocks::JobTexts texts;
+    kvtest::TestPlatform platform;
+};
+
+// A page of `lines` lines through band output's entry points in bands of 16 lines, the stream
+// de-framed and decoded; the decoded pages' planes and mode codes.
+struct PrintedPage {
+    int results[5] = {-99, -99, -99, -99, -99};
+    kv470emu::DecodedJob decoded;
+    std::vector<std::map<std::uint8_t, kv::raster::DecodedPlane>> planes;
+    std::vector<std::uint8_t> modeCodes;
+};
+void PrintStrip(kvtest::TestPlatform& platform, BuiltJob& job, int lines, PrintedPage* out) {
+    CBandJob* handle = nullptr;
+    out->results[0] = BandInitJob(platform, &handle, job.prt, job.modules);
+    ASSERT_EQ(out->results[0], 0);
+    out->results[1] = BandInitPage(handle, job.page);
+    ASSERT_EQ(out->results[1], 0);
+    const int width = job.prt->areaWidth;
+    const std::vector<std::uint8_t> image = kvtest::MakePage(width, lines, 4);
+    for (int y = 0; y < lines; y += 16) {
+        const int h = std::min(16, lines - y);
+        BandRect data{0, 0, width, h};
+        BandRect band{0, y, width, y + h};
+        BandData d1{width * 4, const_cast<std::uint8_t*>(image.data()) + static_cast<std::size_t>(y) * width * 4};
+        BandExtra extra{};
+        out->results[2] = BandBandOut(handle, &data, &d1, nullptr, &band, &extra);
+        ASSERT_EQ(out->results[2], 0) << "band at " << y;
+    }
+    out->results[3] = BandTerminatePage(handle);
+    out->results[4] = BandDestroyJob(handle);
+    std::vector<std::uint8_t> payload;
+    std::vector<ControlRecord> records;
+    std::string error;
+    ASSERT_TRUE(Deframe(job.sink.All(), &payload, &records, &error)) << error;
+    kv470emu::JobDecoder decoder(kvtest::ShippedFacts(platform), [out](kv470emu::DecodedPage& page) {
+        out->planes.push_back(page.raster ? page.raster->planes : std::map<std::uint8_t, kv::raster::DecodedPlane>{});
+        out->modeCodes.push_back(page.modeCode);
+    });
+    ASSERT_TRUE(decoder.Feed(payload.data(), payload.size())) << decoder.Error();
+    ASSERT_TRUE(decoder.Finish()) << decoder.Error();
+    out->decoded = decoder.Job();
+}
+
+// Every media and quality of the KV470, in colour (six inks) and in grayscale (black alone): the
+// blocks the builder makes of the settings start band output's job, and the printer decodes one
+// page in the print mode of the quality (its halftone id in the print-mode definition file),
+// with the media's band-output id in the block.
+TEST_F(RealBlocks, EveryMediaQualityAndColourPrintsAPage) {
+    const auto media = Definitions("media_def");
+    const auto qualities = Definitions("quality_def");
+    ASSERT_EQ(media.size(), 3u);
+    ASSERT_EQ(qualities.size(), 3u);
+    struct Colour {
+        int setting;       // the settings' colour mode
+        std::size_t inks;  // inks on the decoded page
+        int bandColour;    // band output's colour mode in the block
+    };
+    const Colour colours[] = {{1, 6, 3}, {0, 1, 0}};
+    int printed = 0;
+    for (int m = 0; m < data->MediaListCount(); ++m)
+        for (const auto& [quality, ids] : qualities)
+            for (const Colour& c : colours) {
+                data->SetMediaByIndex(m);
+                data->SetColorMode(c.setting);
+                const int mediaId = static_cast<int>(data->GetMediaType());
+                SCOPED_TRACE("media " + std::to_string(mediaId) + ", quality " + std::to_string(quality) + ", colour " +
+                             std::to_string(c.setting));
+                data->SelectMediaQuality(quality);
+                ASSERT_EQ(media.count(mediaId), 1u);
+                kvtest::ModeFacts facts;
+                std::string error;
+                ASSERT_TRUE(kvtest::ReadModeFacts(platform, ids.first, &facts, &error)) << error;
+
+                std::uint32_t rx = 0, ry = 0;
+                ASSERT_TRUE(data->GetMediaResolution(&rx, &ry));
+                ASSERT_EQ(static_cast<int>(rx), facts.head.horizontalResolution) << "the quality's resolution";
+                ASSERT_EQ(static_cast<int>(ry), facts.head.verticalResolution);
+
+                BuiltJob job;
+                Build(&job);
+                if (HasFatalFailure()) return;
+                const PRTSTRUCT& prt = *job.prt;
+                EXPECT_EQ(prt.printResolutionX, facts.head.horizontalResolution) << "media word, low half";
+                EXPECT_EQ(prt.printResolutionY, facts.head.verticalResolution) << "media word, high half";
+                EXPECT_EQ(prt.imageResolutionX, prt.printResolutionX);
+                EXPECT_EQ(prt.imageResolutionY, prt.printResolutionY);
+                EXPECT_EQ(prt.mediaType, media.at(mediaId).first);
+                EXPECT_EQ(prt.bitsPerDot, 2) << "media flag 0x4000";
+                EXPECT_EQ(prt.mediaClassCopy, 2);
+                EXPECT_EQ(prt.colourMode, c.bandColour);
+                EXPECT_EQ(prt.colourMode2, c.bandColour);
+                EXPECT_EQ(prt.firstFlags & 0x3u, 0x1u) << "mode bit 0x1 from the sources' second flag word";
+                EXPECT_EQ(prt.passValue, 0);
+                EXPECT_EQ(prt.mediaCode, 0);
+                EXPECT_EQ(prt.remoteRecord, nullptr);
+
+                PrintedPage page;
+                PrintStrip(platform, job, 32, &page);
+                if (HasFatalFailure()) return;
+                EXPECT_EQ(page.results[3], 0);
+                EXPECT_EQ(page.results[4], 0);
+                EXPECT_TRUE(page.decoded.exitedPacketMode);
+                EXPECT_EQ(page.decoded.graphicsMode, 1);
+                ASSERT_EQ(page.planes.size(), 1u);
+                EXPECT_EQ(page.modeCodes[0], facts.modeCode) << "the quality's print mode";
+                EXPECT_EQ(page.planes[0].size(), c.inks);
+                EXPECT_GT(page.decoded.dotsFired, 0);
+                ++printed;
+            }
+    EXPECT_EQ(printed, 18);
+}
+
+}  // namespace
+}  // namespace kv::driversystem
