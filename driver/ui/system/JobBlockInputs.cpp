@@ -204,4 +204,24 @@ void ReadPrePrintInputs(driverui::CData& d, jobblocks::PrePrintInputs* in) {
     in->mecwt = d.GetDriverInfoInt(section, key, 0, nullptr);
 }
 
+void ReadJobNameIds(driverui::CData& d, JobNameIds* out) {
+    *out = JobNameIds{};
+    std::int32_t number = 0;
+    if (d.SourceCount() > 0 && d.GetSourceNameNumber(d.GetCurrentSourceIndex(), &number) && number >= 0)
+        out->source = kSourceNameBase + number;
+    if (d.MediaListCount() > 0 && d.GetMediaNameNumber(d.GetCurrentMediaTypeIndex(), &number) && number >= 0)
+        out->media = kMediaNameBase + number;
+    const int paper = static_cast<std::uint16_t>(d.GetPaperSize());
+    if (paper < kUserPaperIdBase) {
+        out->paper = paper;
+        return;
+    }
+    std::uint32_t users = 0;
+    if (d.GetUserPaperCount(&users) && static_cast<std::uint32_t>(paper - kUserPaperIdBase) < users) {
+        char16_t name[driverui::CData::kPaperNameChars + 1] = {};
+        if (d.GetUserPaperName(static_cast<std::uint16_t>(paper - kUserPaperIdBase), name, driverui::CData::kPaperNameChars + 1))
+            out->userPaperName.assign(name, std::char_traits<char16_t>::length(name));
+    }
+}
+
 }  // namespace kv::driversystem

@@ -47,4 +47,19 @@ void ReadJobDataInputs(driverui::CData& data, jobblocks::JobDataInputs* in);
 // they stay 0.
 void ReadPrePrintInputs(driverui::CData& data, jobblocks::PrePrintInputs* in);
 
+// The names of a job's source, media and paper (version 2 of the job data, the pre-print block
+// and function 5) as string ids of the UI resource module: the current source's string is 1530
+// plus its name number, the current media type's 1100 plus its name number, and a paper's its
+// id for ids below 768; a user-defined paper (768 + n) has its own name instead. -1: no string.
+struct JobNameIds {
+    int source = -1;
+    int media = -1;
+    int paper = -1;
+    std::u16string userPaperName;   // for a user-defined paper
+};
+inline constexpr int kSourceNameBase = 1530;
+inline constexpr int kMediaNameBase = 1100;
+inline constexpr int kUserPaperIdBase = 768;
+void ReadJobNameIds(driverui::CData& data, JobNameIds* out);
+
 }  // namespace kv::driversystem

@@ -5,6 +5,7 @@
 // and destroys it before it returns.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -19,7 +20,9 @@
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/ExchangeExports.h"
 #include "driver/ui/system/JobBlockInputs.h"
+#include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/system/RegistryHelpers.h"
+#include "driver/ui/system/VirtualizedAppData.h"
 #include "platform/handles.h"
 
 namespace {
@@ -61,17 +64,50 @@ struct JobSettingsOf {
     }
 };
 
+constexpr std::size_t kJobDataNames[3] = {570, 1090, 1610};
+constexpr std::size_t kNameChars = 260;
+
+// The job's source, media and paper names from the UI resource module of the queue (its own
+// driver name, not the DEVMODE's), each cut to 259 characters; empty when a string is missing.
+struct JobNames {
+    std::wstring text[3];
+};
+JobNames ReadJobNames(kv::driverui::CData& data, HANDLE printer, const wchar_t* printerName) {
+    JobNames names;
+    JobNameIds ids;
+    ReadJobNameIds(data, &ids);
+    const std::wstring driver = QueueDriverName(printer);
+    if (driver.empty() || !printerName) return names;
+    kv::driverui::CQYRes resources(printerName, driver.c_str(), printer);
+    if (ids.source >= 0) names.text[0] = resources.LoadUiString(ids.source);
+    if (ids.media >= 0) names.text[1] = resources.LoadUiString(ids.media);
+    if (ids.paper >= 0) names.text[2] = resources.LoadUiString(ids.paper);
+    else names.text[2].assign(ids.userPaperName.begin(), ids.userPaperName.end());
+    for (std::wstring& t : names.text)
+        if (t.size() > kNameChars - 1) t.resize(kNameChars - 1);
+    return names;
+}
+
+void PutName(void* record, std::size_t at, const std::wstring& name) {
+    auto* out = reinterpret_cast<wchar_t*>(static_cast<std::uint8_t*>(record) + at);
+    std::wmemset(out, 0, kNameChars);
+    std::wmemcpy(out, name.data(), std::min(name.size(), kNameChars - 1));
+}
+
 }  // namespace
 
 extern "C" int WINAPI DRVUIGetJobDataEx2(const DEVMODEW* devMode, void* record, const wchar_t* printerName) {
     if (!record) return 1;
     std::int32_t version = 0;
     std::memcpy(&version, record, 4);
-    // Version 2 (the names of source, media and paper) needs the resource module's strings by the
-    // model's name numbers, which the model data does not give yet: its record stays untouched.
-    if (version != 1) return 1;
+    if (version != 1 && version != 2) return 1;
     JobSettingsOf job(devMode, printerName);
     if (!job.data) return 1;
+    if (version == 2) {
+        const JobNames names = ReadJobNames(*job.data, job.printer.get(), printerName);
+        for (int i = 0; i < 3; ++i) PutName(record, kJobDataNames[i], names.text[i]);
+        return 1;
+    }
     kv::jobblocks::JobDataInputs in;
     ReadJobDataInputs(*job.data, &in);
     kv::jobblocks::JobDataGeometry g;
@@ -160,6 +196,13 @@ int CollectPrePrintStatus(const DrvUiPrePrintRequest* request, DrvUiPrePrintStat
         out->layoutKind = g.layoutKind;
         out->positioned = g.positioned;
         out->paperId = g.paperId;
+    }
+    kv::driverui::Text printerName, driverName;
+    if (data->GetPrinterAndDriverName(printerName, driverName)) {
+        const std::wstring name(printerName.begin(), printerName.end());
+        const JobNames names = ReadJobNames(*data, request->printer, name.c_str());
+        for (int i = 0; i < 3; ++i)
+            std::wmemcpy(out->names[i], names.text[i].data(), std::min(names.text[i].size(), kNameChars - 1));
     }
     return 1;
 }
@@ -340,6 +383,21 @@ int GetSourceValues(DrvUiJobHandle* handle, DrvUiSourceValues* out) {
     return 1;
 }
 
+// Function 5: the media type's name into the caller's buffer (cut to its size).
+int GetMediaName(DrvUiJobHandle* handle, DrvUiTextRequest* request) {
+    kv::driverui::CData* data = SettingsOf(handle);
+    if (!data || !handle->printer || !request || !request->buffer || request->chars == 0) return kExFailed;
+    kv::driverui::Text printerName, driverName;
+    if (!data->GetPrinterAndDriverName(printerName, driverName)) return kExFailed;
+    const std::wstring name(printerName.begin(), printerName.end());
+    const std::wstring media = ReadJobNames(*data, handle->printer, name.c_str()).text[1];
+    if (media.empty()) return kExFailed;
+    const std::size_t n = std::min<std::size_t>(media.size(), request->chars - 1);
+    std::wmemcpy(request->buffer, media.data(), n);
+    request->buffer[n] = 0;
+    return 1;
+}
+
 // Function 10: the device identification string in a block of this module.
 int GetDeviceIdString(const DrvUiDeviceStringRequest* request, DrvUiDeviceStringResult* out) {
     if (!request || !request->printer || !out || out->buffer) return kExFailed;
@@ -387,9 +445,10 @@ extern "C" int WINAPI DRVUIExFunc1(int function, int sub, void* input, void* out
     case 8:
         return CollectPrePrintStatus(static_cast<const DrvUiPrePrintRequest*>(input), static_cast<DrvUiPrePrintStatus*>(output));
     case 9: return DestroyPrinterStatus(input);
-    case 5:
+    case 5: return GetMediaName(static_cast<DrvUiJobHandle*>(input), static_cast<DrvUiTextRequest*>(output));
     case 6:
-        // The media name and the usage-log record are not answered yet.
+        // The usage-log record needs the colour-mode records' quality kinds and option defaults,
+        // which the model data does not give yet.
         return kExFailed;
     default:
         return 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -292,6 +293,20 @@ TEST_F(ExchangeBlocks, ExtendedFunctions) {
     EXPECT_EQ(ex(7, 0, handle, &values), 1);
     EXPECT_EQ(values.filled, 0u) << "the KV470's sources lack capability 0x2";
     EXPECT_EQ(values.value44, 0u);
+    // Function 5: the media type's name, cut to the caller's buffer; no buffer is a failure.
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode_.data());
+    wchar_t media[64];
+    DrvUiTextRequest text{64, media};
+    EXPECT_EQ(ex(5, 0, handle, &text), 1);
+    EXPECT_EQ(std::wstring(media), dm->dmMediaType == 257 ? L"Premium Glossy Photo Paper"
+                                   : dm->dmMediaType == 258 ? L"Premium Semigloss Photo Paper"
+                                                           : L"Fine Art Matte Paper");
+    DrvUiTextRequest shortText{8, media};
+    EXPECT_EQ(ex(5, 0, handle, &shortText), 1);
+    EXPECT_EQ(std::wcslen(media), 7u);
+    DrvUiTextRequest none{64, nullptr};
+    EXPECT_EQ(ex(5, 0, handle, &none), 999);
+    EXPECT_EQ(ex(5, 0, nullptr, &text), 999);
     EXPECT_EQ(ex(4, 0, handle, nullptr), 1);
 
     // A handle whose printer is gone is no comparison.
@@ -402,8 +417,28 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
     std::memcpy(&paper, record.data() + 568, 2);
     EXPECT_EQ(paper, dm->dmPaperSize);
 
+    // Version 2: the names of source, media and paper from the UI resource module (the KV470's
+    // texts, by the media type's and source's name numbers and the paper code).
+    const std::map<int, std::wstring> mediaNames = {
+        {257, L"Premium Glossy Photo Paper"}, {258, L"Premium Semigloss Photo Paper"}, {259, L"Fine Art Matte Paper"}};
+    const std::map<int, std::wstring> paperNames = {
+        {1, L"Letter 8 1/2 x 11 in"}, {8, L"A3 297 x 420 mm"}, {9, L"A4 210 x 297 mm"}, {17, L"11 x 17 in"}};
+    std::vector<std::uint8_t> names(2132, 0xA5);
+    std::memset(names.data(), 0, 4);
+    names[0] = 2;
+    EXPECT_EQ(jobData(dm, names.data(), install_->Queue().c_str()), 1);
+    auto text = [&](std::size_t at) { return std::wstring(reinterpret_cast<const wchar_t*>(names.data() + at)); };
+    const std::wstring source = text(570);
+    EXPECT_TRUE(source == L"Roll Paper" || source == L"Manual Feed (Sheet)") << std::string(source.begin(), source.end());
+    ASSERT_EQ(mediaNames.count(static_cast<int>(dm->dmMediaType)), 1u);
+    EXPECT_EQ(text(1090), mediaNames.at(static_cast<int>(dm->dmMediaType)));
+    ASSERT_EQ(paperNames.count(dm->dmPaperSize), 1u);
+    EXPECT_EQ(text(1610), paperNames.at(dm->dmPaperSize));
+    EXPECT_EQ(dword(names, 4), static_cast<std::int32_t>(0xA5A5A5A5)) << "version 2 leaves the geometry";
+    EXPECT_EQ(names[2130], 0xA5);
+
     // Other versions, an unknown queue: untouched, and still 1.
-    for (std::uint8_t version : {0, 2, 3}) {
+    for (std::uint8_t version : {0, 3}) {
         std::vector<std::uint8_t> other(2132, 0xA5);
         other[0] = version;
         other[1] = other[2] = other[3] = 0;
@@ -454,7 +489,9 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
     EXPECT_EQ(status->flags, plain);
     EXPECT_NE(status->status, nullptr);
     EXPECT_EQ(status->paperId, dm->dmPaperSize);
-    EXPECT_EQ(status->names[0][0], 0);
+    EXPECT_EQ(std::wstring(status->names[0]), source) << "the names as version 2 of the job data gives them";
+    EXPECT_EQ(std::wstring(status->names[1]), text(1090));
+    EXPECT_EQ(std::wstring(status->names[2]), text(1610));
     EXPECT_EQ(block[kDrvUiPrePrintStatusBytes], 0xA5) << "nothing written past the block";
     void* made = status->status;
     request.status = made;

@@ -134,3 +134,37 @@ TEST_F(JobInputs, FlagWordsByByteOffset) {
 
 }  // namespace
 }  // namespace kv::driversystem
+
+namespace kv::driversystem {
+namespace {
+
+// The string ids of the job's names follow the model data's name numbers of the current media
+// type and source (the KV470's strings 1100-1102 and 1530-1531) and the paper's id.
+TEST_F(JobInputs, NameIdsOfMediaSourceAndPaper) {
+    const struct {
+        int mediaIndex, sourceIndex;
+        std::int16_t paper;
+        int media, source, paperId;
+    } cases[] = {
+        {0, 0, 9, 1100, 1530, 9},
+        {1, 1, 8, 1101, 1531, 8},
+        {2, 0, 1, 1102, 1530, 1},
+        {1, 0, 17, 1101, 1530, 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("media " + std::to_string(c.mediaIndex) + ", source " + std::to_string(c.sourceIndex) +
+                     ", paper " + std::to_string(c.paper));
+        data->SetMediaByIndex(c.mediaIndex);
+        data->SetSourceIndex(c.sourceIndex);
+        data->SetPaperSize(c.paper);
+        JobNameIds ids;
+        ReadJobNameIds(*data, &ids);
+        EXPECT_EQ(ids.media, c.media);
+        EXPECT_EQ(ids.source, c.source);
+        EXPECT_EQ(ids.paper, c.paperId);
+        EXPECT_TRUE(ids.userPaperName.empty());
+    }
+}
+
+}  // namespace
+}  // namespace kv::driversystem
