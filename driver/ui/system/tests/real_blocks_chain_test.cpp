@@ -228,5 +228,104 @@ TEST_F(RealBlocks, EveryMediaQualityAndColourPrintsAPage) {
     EXPECT_EQ(printed, 18);
 }
 
+// The value fields of the three blocks and their sub-blocks (no pointers), in order, for a
+// golden comparison that holds in every build.
+class BlockValues {
+public:
+    template <typename T>
+    void Add(T v) {
+        const auto u = static_cast<std::int64_t>(v);
+        for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(u) >> (8 * i)));
+    }
+    void AddText(const char* text) {
+        Add(text != nullptr);
+        for (const char* c = text; c && *c; ++c) Add(*c);
+    }
+    std::uint64_t Hash() const {   // FNV-1a
+        std::uint64_t h = 14695981039346656037ull;
+        for (std::uint8_t b : bytes_) h = (h ^ b) * 1099511628211ull;
+        return h;
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+std::uint64_t ValuesOf(const PRTSTRUCT& p, const HTSTRUCT& h, const OUTMODSTRUCT& m) {
+    BlockValues v;
+    for (std::int64_t x : {std::int64_t{p.version}, std::int64_t{p.printType}, std::int64_t{p.colourMode},
+                           std::int64_t{p.imageResolutionX}, std::int64_t{p.imageResolutionY}, std::int64_t{p.printResolutionX},
+                           std::int64_t{p.printResolutionY}, std::int64_t{p.paperWidth}, std::int64_t{p.paperLength},
+                           std::int64_t{p.areaWidth}, std::int64_t{p.areaHeight}, std::int64_t{p.areaExWidth},
+                           std::int64_t{p.areaExHeight}, std::int64_t{p.startPosition}, std::int64_t{p.reserved56},
+                           std::int64_t{p.mediaType}, std::int64_t{p.bitsPerDot}, std::int64_t{p.copies},
+                           std::int64_t{p.firstFlags}, std::int64_t{p.secondFlags}, std::int64_t{p.reserved80},
+                           std::int64_t{p.passValue}, std::int64_t{p.mediaCode}, std::int64_t{p.reserved92},
+                           std::int64_t{p.colourMode2}, std::int64_t{p.value120}, std::int64_t{p.outputOption},
+                           std::int64_t{p.reserved176}, std::int64_t{p.mediaClassCopy}})
+        v.Add(x);
+    v.Add(p.lengthInfo != nullptr);
+    if (p.lengthInfo) v.Add(p.lengthInfo->version), v.Add(p.lengthInfo->kind), v.Add(p.lengthInfo->leading), v.Add(p.lengthInfo->length);
+    v.Add(p.mediaOpt != nullptr);
+    if (const PRTMediaOpt* o = p.mediaOpt)
+        for (std::int64_t x : {std::int64_t{o->version}, std::int64_t{o->flags}, std::int64_t{o->scale}, std::int64_t{o->item1},
+                               std::int64_t{o->item2}, std::int64_t{o->item4}, std::int64_t{o->item5}, std::int64_t{o->item6},
+                               std::int64_t{o->item3}, std::int64_t{o->item7}, std::int64_t{o->item8}, std::int64_t{o->item9},
+                               std::int64_t{o->mediaId}})
+            v.Add(x);
+    v.Add(p.trimInfo != nullptr);
+    if (const PRTTrimInfo* t = p.trimInfo)
+        for (std::int64_t x : {std::int64_t{t->version}, std::int64_t{t->areaWidth}, std::int64_t{t->areaLength},
+                               std::int64_t{t->pageWidth}, std::int64_t{t->pageLength}, std::int64_t{t->offsetX},
+                               std::int64_t{t->offsetY}})
+            v.Add(x);
+    v.Add(p.headInfo != nullptr);
+    if (p.headInfo) v.Add(p.headInfo->version), v.Add(p.headInfo->data ? p.headInfo->data[0] : 0xFF);
+    v.Add(p.jobIdent != nullptr);
+    v.Add(p.calibInfo != nullptr);
+    v.Add(p.grayAdjust != nullptr);
+    v.Add(p.inkInfo != nullptr);
+    v.AddText(p.statusReply);
+    for (std::int64_t x : {std::int64_t{h.version}, std::int64_t{h.pageKind}, std::int64_t{h.staged}, std::int64_t{h.colourSelect},
+                           std::int64_t{h.gamma}, std::int64_t{h.reserved44}})
+        v.Add(x);
+    for (std::int32_t a : h.adjust) v.Add(a);
+    v.AddText(reinterpret_cast<const char*>(h.colourWeight));
+    v.AddText(reinterpret_cast<const char*>(h.inkWeight));
+    v.AddText(h.toneCurveKey);
+    v.Add(h.lengthInfo != nullptr);
+    if (const HTLengthInfo* l = h.lengthInfo) v.Add(l->count), v.Add(l->cut_image_length), v.Add(l->reserved), v.Add(l->variable_print_area);
+    v.Add(h.mode2Adjust != nullptr);
+    if (const HTMode2Adjust* a = h.mode2Adjust) {
+        v.Add(a->version);
+        for (std::int32_t x : a->values) v.Add(x);
+    }
+    v.Add(m.resourceCount);
+    return v.Hash();
+}
+
+// The blocks of the KV470's three qualities in colour and grayscale on its first media, by
+// value: the same in the native, x64 and x86 builds (the page-length record's floating point
+// among them).
+TEST_F(RealBlocks, GoldenBlockValuesPerQualityAndColour) {
+    const struct {
+        int quality, colour;
+        std::uint64_t hash;
+    } cases[] = {
+        {1, 1, 0x61f83d6667ed7896ull}, {2, 1, 0x11970cc58a0f0923ull}, {3, 1, 0xc51967178ed39a48ull},
+        {1, 0, 0x60d36ad0253d0092ull}, {2, 0, 0x7643fac30008ce77ull}, {3, 0, 0xe66934b7189d3dbcull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("quality " + std::to_string(c.quality) + ", colour " + std::to_string(c.colour));
+        data->SetMediaByIndex(0);
+        data->SetColorMode(c.colour);
+        data->SelectMediaQuality(c.quality);
+        BuiltJob job;
+        Build(&job);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(ValuesOf(*job.prt, *job.page, *job.modules), c.hash) << std::hex << "0x" << ValuesOf(*job.prt, *job.page, *job.modules);
+    }
+}
+
 }  // namespace
 }  // namespace kv::driversystem
