@@ -6,6 +6,7 @@
 
 #include "driver/statusmonitor/acquisition/PrinterStatus.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
+#include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/window/InkMeter.h"
@@ -34,10 +35,13 @@ protected:
         s_ui = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(s_ui, nullptr);
         app.m_hResource = s_ui;
+        app.FillContext(StmContext());
+        StmContext().uiResourceModule = s_ui;  // the statuses' texts come from our module
         ASSERT_NE(CPrnInkInfo::GetTables(), nullptr) << "the table module";
     }
     static void TearDownTestSuite() {
         TellvaneApp().m_hResource = nullptr;
+        StmContext().uiResourceModule = nullptr;
         delete s_printer;
     }
 
@@ -53,12 +57,13 @@ protected:
         if (m_dlg != nullptr) DestroyWindow(m_dlg);
     }
 
-    // A status of status number `number` (its row of the model's table) over `reply`; no reply
-    // gives the status without one (invalid).
-    static std::unique_ptr<CPrinterStatus> Status(const CStatusReply* reply, int32_t number = 1) {
+    // A status of status number `number` (its row of the model's table) over `reply`, with a
+    // trouble-shooting kind; no reply gives the status without one (invalid).
+    static std::unique_ptr<CPrinterStatus> Status(const CStatusReply* reply, int32_t number = 1, uint32_t troubleShoot = 0) {
         const CPrinterDependTables& tables = *CPrnInkInfo::GetTables();
         StatusClassInfo info;
         info.pStatusBuff = reply;
+        info.dwType = troubleShoot;
         STM_STATUS_INFO row{};
         for (const STM_STATUS_INFO& r : tables.statusInfo)
             if (r.nColumn[1] == number) row = r;
