@@ -7,6 +7,7 @@
 #include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
 #include "driver/statusmonitor/programs/quenby/TrayFrame.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "layers/afx/testing/PngWriter.h"
 
 #include "platform/clock.h"
 #include "platform/handles.h"
@@ -71,7 +72,7 @@ std::string DriverLines() {
            "REGPATH = MNU, \"" + menu + "\"\r\n"
            "REGENTER = MNU, \"Separators\", \"1,3\"\r\n" +
            entry("920", "KvPrnUtil.dll /U1") + entry("921", "KvStartup.exe /DP") + entry("922", "KvStartup.exe") +
-           entry("923", "KvStartup.exe /UPNAVI") + entry("924", "KvStartup.exe MENU") +
+           entry("923", "KvStartup.exe MENU") + entry("925", "KvStartup.exe /UPNAVI") +
            entry("926", "KvPrnUtil.dll /U2") + "REGENTER = MNU, \"950\", DRIVERDIR+\"\\KvStartup.exe | /web kv470 \"\r\n";
 }
 
@@ -157,8 +158,8 @@ std::wstring TrayFrame::target;
 TEST_F(TrayFrame, TheMenuHoldsThePrinterThePreferencesAndTheExtensionItemsWithTheirSeparators) {
     Start();
     // 900 the printer, 901 preferences, the separator before the items, "1,3": before the first
-    // and the third shown item; 924 (ink order) is left out without the ordering key.
-    const std::vector<UINT> expected{900, 901, 0, 0, 920, 921, 0, 922, 923, 926, 950};
+    // and the third shown item; 923 (ink order) is left out without the ordering key.
+    const std::vector<UINT> expected{900, 901, 0, 0, 920, 921, 0, 922, 925, 926, 950};
     EXPECT_EQ(MenuIds(), expected);
     HMENU sub = GetSubMenu(frame->Menu(), 0);
     wchar_t text[300] = {};
@@ -179,7 +180,7 @@ TEST_F(TrayFrame, ItemRulesTheUpdateNavigatorNeedsTheWebProgramAndTheInkOrderThe
     frame->webNavi.clear();  // a network connection's tray has none
     frame->ReloadMenu();
     std::vector<UINT> ids = MenuIds();
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), 923u), 0) << "no /UPNAVI item without the web-navigation program";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 925u), 0) << "no /UPNAVI item without the web-navigation program";
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, OrderingKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
@@ -187,7 +188,7 @@ TEST_F(TrayFrame, ItemRulesTheUpdateNavigatorNeedsTheWebProgramAndTheInkOrderThe
     frame->ReloadMenu();
     ids = MenuIds();
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, OrderingKey().c_str());
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), 924u), 1) << "the ink-order item with the ordering key";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 923u), 1) << "the ink-order item with the ordering key";
 }
 
 TEST_F(TrayFrame, ItemsStartTheirCommandLines) {
@@ -374,3 +375,87 @@ TEST_F(TrayFrame, ThePrinterCheckTimerFindsADeletedPrinterAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+#ifdef _WIN64
+const wchar_t kQuenby[] = L"Quenby.exe";
+#else
+const wchar_t kQuenby[] = L"Quenby32.exe";
+#endif
+
+HWND TopWindowOf(DWORD pid, const wchar_t* cls, const wchar_t* title) {
+    for (int turn = 0; turn < 1200; ++turn) {
+        HWND found = nullptr;
+        while ((found = FindWindowExW(nullptr, found, cls, title)) != nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(found, &owner);
+            if (owner == pid && (title != nullptr || IsWindowVisible(found))) return found;
+        }
+        Sleep(25);
+    }
+    return nullptr;
+}
+
+// The screen under the window, as a person sees it, into <build>/<arch>/screens/<name>.png.
+bool CaptureFromScreen(HWND window, const std::wstring& name) {
+    RECT r{};
+    if (!GetWindowRect(window, &r)) return false;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const int stride = (w * 3 + 3) & ~3;
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<const uint8_t*>(bits)[y * stride + x * 3 + 2 - c];
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    const std::wstring folder = stmtest::ProgramFolder() + L"..\\screens";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return afx::testing::WritePng(folder + L"\\" + name + L".png", static_cast<uint32_t>(w), static_cast<uint32_t>(h), rgb);
+}
+
+}  // namespace
+
+// The program as a person meets it: a right click on the icon shows the menu, the arrow keys
+// move over it (separators are skipped) and Enter chooses the item, whose tool starts.
+TEST_F(TrayFrame, ARightClickShowsTheMenuAndAKeyboardChoiceStartsTheItem) {
+    const std::wstring control = stmtest::MakeControlFolder(L"quenby_menu");
+    DWORD pid = 0;
+    const auto tray = stmtest::StartOnFreeClock(
+        L"\"" + stmtest::ProgramFolder() + kQuenby + L"\" /P \"" + printer->Name() + L"\"", control, &pid);
+    ASSERT_TRUE(tray);
+    const HWND window = TopWindowOf(pid, kTrayWindowClass, kTrayWindowTitle);
+    ASSERT_NE(window, nullptr) << "the tray runs";
+    PostMessageW(window, kTrayCallback, 0, WM_RBUTTONDOWN);  // the icon's right click
+    const HWND menu = TopWindowOf(pid, L"#32768", nullptr);
+    ASSERT_NE(menu, nullptr) << "the context menu shows";
+    Sleep(200);  // drawn
+    EXPECT_TRUE(CaptureFromScreen(menu, std::wstring(L"quenby_context_menu_") + (sizeof(void*) == 8 ? L"x64" : L"x86")));
+    // Down to the fourth item: the printer, the preferences, the nozzle check, the head cleaning.
+    for (int i = 0; i < 4; ++i) PostMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    const std::vector<std::string> lines = Starts(1);
+    ASSERT_FALSE(lines.empty()) << "the chosen item's tool started";
+    const std::string log = ReadAll(Beside(L"KvStartup.log"));
+    EXPECT_EQ(log.substr(0, 5), "/FU \"") << log;
+    EXPECT_NE(log.find("\t/DP\n/P \"" + Utf8(printer->Name()) + "\""), std::string::npos) << "item 921's parameter file: " << log;
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(tray.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
