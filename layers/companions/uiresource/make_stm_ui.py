@@ -156,7 +156,10 @@ def control_line(control):
     if kind.startswith('"'):
         return "    CONTROL %s, %d, %s, %s, %d, %d, %d, %d" % (
             quote(text), cid, kind, style or "WS_CHILD | WS_VISIBLE", x, y, w, h)
-    line = "    %s %s, %d, %d, %d, %d, %d" % (kind, quote(text), cid, x, y, w, h)
+    if kind == "EDITTEXT":  # an edit control has no text in the script
+        line = "    EDITTEXT %d, %d, %d, %d, %d" % (cid, x, y, w, h)
+    else:
+        line = "    %s %s, %d, %d, %d, %d, %d" % (kind, quote(text), cid, x, y, w, h)
     if style:
         line += ", " + style
     return line

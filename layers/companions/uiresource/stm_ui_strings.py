@@ -8,6 +8,32 @@ names of the status module's colour table (colour ids 0 to 15 and 99, strings 34
 """
 
 STRINGS = {
+    # The status window: its name, the button types (a type's string is its button's caption),
+    # the ink-tank view's heading and notices, the job progress texts.
+    1100: "KV470 Status Monitor",
+    1600: "Close",
+    1601: "Stop",
+    1602: "Resume",
+    1603: "Pause",
+    1606: "Cancel",
+    1612: "Stop/Reset",
+    1614: "OK",
+    1616: "Details",
+    1618: "Show Ink Levels",
+    1619: "Hide Ink Levels",
+    1625: "Technical Support",
+    1626: "Support",
+    1631: "Solution",
+    1632: "How to Fix",
+    1500: "Paper Size",
+    1560: "Paper Type",
+    1700: "Page: %d / %d",
+    1702: "Time left: about %d min.",
+    1703: "Time left: less than a minute",
+    31299: "Buy Ink",
+    30678: "Ink Levels",
+    30695: "A non-genuine ink cartridge is installed. Print quality cannot be assured.",
+    30699: "See Cartridge Information for the installed cartridges.",
     # The notification items: their count, then the item texts (setting ids 1001 to 1011).
     1000: "8",
     1001: "Ink Low",
