@@ -6,7 +6,8 @@ stm_ui_strings.py (an id given in both fails the build). The texts and pictures 
 - MENUS: menu 801, the tray's context menu. Its first submenu is shown; the program turns the
   item at position 0 into the printer's item (command 900) and appends the extension items.
 - STRINGS: the extension items' texts (one string per command id 920 to 998 that the driver's
-  Menu key may name), the installer-busy caption 1100 and text 35277.
+  Menu key may name) and the installer-busy text 35277; its caption is string 1100, the status
+  monitor's name, in stm_ui_strings.py.
 - ICONS: the three tray pictures 700 to 702 (the user's choice, not printer states), 16 x 16:
   a printer body in the listed colour on a transparent ground, with a white paper slot.
 """
@@ -31,7 +32,6 @@ STRINGS = {
     929: "Setup Guide",
     950: "Support Web Site",
     951: "User's Guide",
-    1100: "KV470 Status Monitor",
     35277: "The printer driver is being installed or updated. Try again when the installation has finished.",
 }
 
