@@ -34,6 +34,32 @@ STRINGS = {
     30678: "Ink Levels",
     30695: "A non-genuine ink cartridge is installed. Print quality cannot be assured.",
     30699: "See Cartridge Information for the installed cartridges.",
+    # The loaded paper: no paper, a media number, width and remaining length.
+    1930: "No paper loaded",
+    1931: "Media %d",
+    1932: "---",
+    1933: "%.1f in",
+    1934: "---",
+    1935: "%d m",
+    1936: "%d ft",
+    1938: "%d mm",
+    # Tips: their count with the three reserved pairs (2200), the low-ink tip (2201, 2202), the
+    # non-genuine tip (2304, 2404) and a third (2305, 2404); plain tips 2300 + k with their
+    # actions 2400 + k (an action names what the tip's link opens).
+    2200: "7",
+    2201: "An ink is running low. Keep a new cartridge ready so printing does not stop.",
+    2202: "ink_replacement",
+    2300: "Load roll paper with its edge straight: a skewed edge can jam at the cutter.",
+    2301: "Clean the print head only when a nozzle check shows gaps; each cleaning uses ink.",
+    2302: "Keep the printer out of direct sunlight and away from heaters.",
+    2303: "Let prints dry for 24 hours before framing or putting them behind glass.",
+    2400: "roll_paper",
+    2401: "nozzle_check",
+    2402: "placement",
+    2403: "drying",
+    2304: "A cartridge of another maker is installed. Genuine cartridges give the colours the printer was made for.",
+    2305: "Genuine cartridges are made for this printer.",
+    2404: "genuine_ink",
     # The notification items: their count, then the item texts (setting ids 1001 to 1011).
     1000: "8",
     1001: "Ink Low",
