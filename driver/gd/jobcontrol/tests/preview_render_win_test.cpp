@@ -1,11 +1,12 @@
 // Preview renderings through the module's exports over recorded pages in a page folder and the
 // rendering stand-in: a sheet's pixels at two scales, a two-page sheet, the whole poster with its
-// settings kept, two duplicates rendering at once from two threads, progress after a rendering
+// settings kept (also for page data read while it renders), two duplicates rendering at once from two threads, progress after a rendering
 // and a cancel that the next rendering clears.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +245,25 @@ TEST(PreviewRenderWin, TheWholePosterIsOnePictureAndThePostersSettingsStay)
     EXPECT_GT(area[2], 200) << "the area's size becomes the whole poster's";
     ASSERT_EQ(n.pageData(h, 1, after, nullptr), 1u);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0) << "the page data as before the call";
+    // Page data read from a second thread while whole-poster renderings change the job's poster
+    // geometry for their length: never half-changed.
+    std::atomic<bool> stop{false};
+    std::atomic<int> differing{0}, reads{0};
+    std::thread reader([&] {
+        std::uint8_t seen[176];
+        while (!stop.load()) {
+            if (n.pageData(h, 1, seen, nullptr) != 1 || std::memcmp(seen, before, sizeof seen) != 0) ++differing;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        std::int32_t again[4] = {0, 0, 200, 200};
+        EXPECT_EQ(n.renderEx(h, 1, &target, nullptr, again, 1.0f, 1), 1u);
+    }
+    while (reads.load() == 0) std::this_thread::yield();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(differing.load(), 0);
     // A tile of the poster alone renders as a sheet.
     std::int32_t tile[4] = {0, 0, 300, 200};
     EXPECT_EQ(n.renderEx(h, 2, &target, nullptr, tile, 0.5f, 0), 1u);
