@@ -10,6 +10,10 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from stm_ui_dialogs import DIALOGS, STEP_RESOURCES  # noqa: E402
 from stm_ui_strings import STRINGS  # noqa: E402
+from stm_ui_alerts import ALERT_DIALOGS, ALERT_STRINGS  # noqa: E402
+
+DIALOGS = {**DIALOGS, **ALERT_DIALOGS}
+STRINGS = {**STRINGS, **ALERT_STRINGS}
 
 RTL_TEMPLATE = 102
 
