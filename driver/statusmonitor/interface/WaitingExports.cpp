@@ -1,6 +1,6 @@
 // The exports whose work belongs to the status window, the alerts and the ordering and
 // preference modules, which join the module later: each checks its arguments as it will and
-// answers without a window (the status window's start and the preferences refuse with 1, the
+// answers without a window (the preferences refuse with 1, the
 // cartridge checks cannot select their channel, the pop-ups show nothing, the promotion
 // dialogs count as not accepted, the URL lookups find no address).
 #include "driver/statusmonitor/interface/TellvaneApi.h"
@@ -48,8 +48,6 @@ int32_t CheckLevelArguments(const wchar_t* printerName, DWORD level, DWORD* supp
 }
 
 // ---- Window start and preferences --------------------------------------------------------------
-
-int WINAPI PrStartView(int, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const BYTE*, DWORD) { return 1; }
 
 int WINAPI PrStartPreference(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 
