@@ -17,7 +17,8 @@ class TestDetail : public CDetail {
 public:
     INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
         const INT_PTR r = CDetail::DialogProc(hwnd, message, wParam, lParam);
-        if (message == WM_RESULT_RYXSTATUS && onStatus && !EndFlag()) {
+        const bool status = message == WM_RESULT_RYXSTATUS || message == WM_STM_MODEL_ERROR || message == WM_STM_CHANNEL_ERROR;
+        if (status && onStatus && !EndFlag()) {
             ++statuses;
             onStatus(*this);
         }
@@ -114,6 +115,36 @@ TEST_F(Views, HiddenProgressStartTakesTheJobOfItsBlockAndCloseHidesWhileAJobRema
     };
     EXPECT_EQ(window.Run(STM_DLGTYPE_PROGRESS, s_ui, block.data(), static_cast<uint32_t>(block.size())), 2);
     EXPECT_TRUE(hidden) << "a progress start runs hidden until a job shows";
+}
+
+TEST_F(Views, APrinterThatVanishesShowsTheCommunicationErrorAndTheWindowStillCloses) {
+    KvEmuReset(s_printer->Ansi());
+    TestDetail window;
+    bool disconnected = false;
+    std::wstring title;
+    window.onStatus = [&](TestDetail& w) {
+        const int32_t number = w.CurrentStatusNumber();
+        if (!disconnected) {
+            if (number == kStatusNone) return;
+            // The printer was read once; now its cable goes.
+            ASSERT_EQ(0, KvEmuQueueFault(s_printer->Ansi(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0));
+            disconnected = true;
+            return;
+        }
+        if (number != kStatusComError) return;
+        title = TextOf(w.m_hWnd, 384);
+        EXPECT_FALSE(w.CurrentStatus()->HasReply());
+        EXPECT_EQ(w.Views().m_InkTank.HasData(), 0) << "no levels without the printer";
+        EXPECT_TRUE(stmtest::CaptureScreen(w.m_hWnd, L"stm_status_window_com_error"));
+        PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    KvEmuClearFaults(s_printer->Ansi());
+    EXPECT_TRUE(disconnected);
+    CStmString expected;
+    auto error = Status(nullptr, kStatusComError);
+    error->LoadStatusMessage(expected);
+    EXPECT_EQ(title, expected.c_str());
 }
 
 }  // namespace
