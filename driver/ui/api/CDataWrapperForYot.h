@@ -76,6 +76,9 @@ public:
     std::int32_t GetSourceFlags(std::int32_t binId, std::int32_t& flags, std::int32_t& alternative);
     // The flags of a paper code: 0x200, 0x400, 0x800 (user-definable size), 0x1000 (user paper), 0x100.
     std::int32_t GetPaperFlags(std::int32_t code, std::int32_t& flags);
+    // The flags of a media id: 0x100 when the model's media type has media flag 0x10000000; 5
+    // when the model has no media type of that id.
+    std::int32_t GetMediaFlags(std::int32_t mediaId, std::int32_t& flags);
 
     // The page the driver's property sheet opens on next (dwStartPageMarker): 1 'QYBS', 2 'QYAD',
     // 3 'QYUT', 4 'QYAW'; other pages 5. ClearStartPage forgets it.
@@ -90,6 +93,11 @@ public:
     // (quality value), 7 colour mode (1, 2, 4). A string the module lacks is an empty text.
     std::int32_t GetItemString(std::int32_t kind, std::int32_t value, Text& text);
     std::int32_t GetItemStringA(std::int32_t kind, std::int32_t value, std::string& text);
+    // The driver's preset list file: the driver-information file's "ExportAPI" / "YOTPreset" with
+    // the driver directory in front (at most 260 characters); 10 when the key is missing.
+    std::int32_t GetPresetListPath(Text& path);
+    // A string of the UI resource module in its wide form (false when it cannot be loaded).
+    bool LoadUIString(std::uint32_t id, Text& text);
     // Kind 6: sub-kind 1 the driver version, 2 the disk revision of the driver-information file.
     std::int32_t GetVersionString(std::int32_t kind, std::int32_t subKind, Text& text);
 
