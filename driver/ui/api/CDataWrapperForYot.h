@@ -17,6 +17,22 @@
 
 namespace kv::driverui {
 
+// The output colour profile of one paper definition of a media type.
+struct PaperProfileEntry {
+    Text strProfile;        // a path in the colour directory (custom media), or the profile chosen
+    std::int32_t bFound = 0;   // 1 when a profile was found
+    std::int32_t nSource = 2;  // 1 when a profile was found, else 2
+    std::int32_t nValue2 = 0;  // the media record's value pair, second and first 16 bits
+    std::int32_t nValue1 = 0;
+};
+struct PaperProfileEntryA {
+    std::string strProfile;
+    std::int32_t bFound = 0;
+    std::int32_t nSource = 2;
+    std::int32_t nValue2 = 0;
+    std::int32_t nValue1 = 0;
+};
+
 class CDataWrapperForYot {
 public:
     explicit CDataWrapperForYot(IYotHost& host) : m_host(host) {}
@@ -143,6 +159,12 @@ public:
     std::int32_t FindExtendedQualityNumber(std::int32_t quality, std::int32_t& number);
     // The quality values of the custom entries that fit the current settings, sorted, unique.
     std::int32_t GetCustomQualityValues(std::vector<std::int32_t>& list);
+
+    // Colour profiles (CDataWrapperProfiles.cpp) -------------------------------------------------
+    // One entry per media record of the media's base media that has paper definitions (media flag
+    // 0x800), in table order. 13 when no media of the model has paper definitions.
+    std::int32_t GetICCMediaProfileSub(std::int32_t mediaId, std::vector<PaperProfileEntry>& list);
+    std::int32_t GetICCMediaProfileSubA(std::int32_t mediaId, std::vector<PaperProfileEntryA>& list);
 
     CData* Data() { return m_pData.get(); }
     PrinterHandle Printer() const { return m_hPrinter; }

@@ -55,7 +55,12 @@ protected:
         driver_ = queue_ + L" Driver";
         install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
                                              L"TAV470.INI", {L"TAV470.DAT", L"TAV470P.TXT"});
-        if (install_->Ok()) module_ = LoadLibraryW((install_->DriverFolder() + kConfigModule).c_str());
+        if (install_->Ok()) {
+            // The UI resource module the texts come from, beside the driver's files.
+            CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), (install_->DriverFolder() + L"Taviskres32.dll").c_str(),
+                      FALSE);
+            module_ = LoadLibraryW((install_->DriverFolder() + kConfigModule).c_str());
+        }
     }
     static void TearDownTestSuite() {
         if (module_) FreeLibrary(module_);
