@@ -284,7 +284,9 @@ TEST_F(Choices, MarginLayoutItem5FollowsModelSourceAndPaper) {
             EXPECT_EQ(w.SetItemValue(5, v, 0, false), offered ? 0 : YOTERROR_INVALIDARG) << v;
             std::int32_t value = 0;
             ASSERT_EQ(w.GetItemValue(5, value, extra, false, false), 0);
-            if (offered) EXPECT_EQ(value, v);
+            if (offered) {
+                EXPECT_EQ(value, v);
+            }
         }
     }
 }
