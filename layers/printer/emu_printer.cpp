@@ -145,7 +145,15 @@ Reply D4Command(PrinterState& s, const uint8_t* data, size_t size)
             Append(r.bytes, ";\f");
         }
     } else if (name == "cc") {
-        r = Ok("cc:");
+        // The cleaning answer n (the status window's retry of a cleaning error): "cc:0n:OK;".
+        char head[8];
+        std::snprintf(head, sizeof(head), "cc:%02u:", n >= 1 ? static_cast<unsigned>(p[0] % 100) : 0u);
+        r = Ok(head);
+    } else if (name == "pj" || name == "pe") {
+        // Paper eject and ink return, parameter 01: "pj:01:OK;", "pe:01:OK;".
+        char head[8];
+        std::snprintf(head, sizeof(head), "%s:%02u:", name.c_str(), n >= 1 ? static_cast<unsigned>(p[0] % 100) : 0u);
+        r = Ok(head);
     } else if (name == "vi") {
         r.present = true;
         r.bytes = Text(kPs);
@@ -411,7 +419,7 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         field(0x04, Bytes(s.warnings, s.warnings + (s.warningCount < 16 ? s.warningCount : 16)));
     }
     field(0x0D, {s.tankLetter});
-    field(0x0E, {s.replaceFlags, 0x00});
+    if (s.rcFieldOff == 0) field(0x0E, {s.replaceFlags, 0x00});
     // Entries: cartridge code (the colour byte machine control reads), colour code, per cent or
     // state letter, and the level.
     Bytes ink = {0x04};
@@ -424,10 +432,11 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         Append(job, s.jobName, std::strlen(s.jobName) < 40 ? std::strlen(s.jobName) : 40);
         field(0x19, job);
     }
-    if (s.nonGenuineBits != 0) {
+    const bool logo = s.logoField == 1 || (s.logoField == 0 && (s.nonGenuineBits != 0 || s.refilledBits != 0));
+    if (logo) {
         Bytes marks;
         U16(marks, s.nonGenuineBits);
-        U16(marks, 0);
+        U16(marks, s.refilledBits);
         field(0x24, marks);
     }
     if (s.serviceCode != 0) {
@@ -452,7 +461,7 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         field(0x15, {0x02, 0x00});
         field(0x1B, {0x00, 0x00});
         field(0x20, {0x00, 0x00});
-        if (s.nonGenuineBits == 0) field(0x24, {0x00, 0x00, 0x00, 0x00});  // else the marks above
+        if (!logo && s.logoField != 2) field(0x24, {0x00, 0x00, 0x00, 0x00});  // else the marks above
         field(0x27, {0x00});
         field(0x28, {0x00, 0x10, 0x00, 0x00});
         field(0x29, {0x00});

@@ -66,6 +66,15 @@ void MainteTool::SetUp()
     std::ofstream(std::filesystem::path(firmware), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     m_written.push_back(firmware);
+    // The print-job SDK where the tool loads it. The tool's firmware-update unit loads it once
+    // for the process, at the first leaving of the printer-management menu after a change, in
+    // whichever test that happens: every test installs it.
+    {
+        std::ifstream sdk(std::filesystem::path(ProgramFolder()) / L"Ashgrove.dll", std::ios::binary);
+        ASSERT_TRUE(sdk) << "the print-job SDK beside the test";
+        std::filesystem::create_directories(std::filesystem::path(suite) / L"x86");
+        Install(std::filesystem::path(suite) / L"x86" / L"Ashgrove.dll", std::string((std::istreambuf_iterator<char>(sdk)), {}));
+    }
     m_flags = ProgramFolder() + L"mainte_ui_test.ini";
     DeleteFileW(m_flags.c_str());
     ASSERT_EQ(KvPeClockStep(5000000), KVPE_OK);
@@ -156,7 +165,10 @@ void MainteTool::Register(const std::vector<PrinterSetup>& printers)
         const size_t at = m_queues.size() - 1;
         const std::string emu = Emu(at);
         const std::string usb = "KV4700000" + std::to_string(at) + "SERIAL0" + std::to_string(at);
+        // The printer and its memory (job information, how documents end) as delivered: the
+        // emulated printer's name is the same for every test of the process.
         KvEmuReset(emu.c_str());
+        KvEmuResetMemory(emu.c_str());
         KvEmuSetIdentity(emu.c_str(), ("KV4700000" + std::to_string(at)).c_str(), usb.c_str());
         KvEmuSetFirmwareVersion(emu.c_str(), printers[i].firmware.c_str());
         ASSERT_EQ(KvPePlugPrinter(Queue(at).c_str(), static_cast<WORD>(model.GetVendorId()),
