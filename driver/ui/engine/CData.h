@@ -918,6 +918,22 @@ public:
     int HasPaperOfOtherKind();
     int GetSourceFeedKind(std::uint16_t iSource);
     int IsRollOptionSource();
+    // Colour masks of the media-mode records (CDataCapsMasks.cpp): the colour-management word is
+    // option word 4 of a colour sub-block, the colour-control word its allowed control modes.
+    std::uint32_t GetAllMediaColorManagementBits();
+    std::uint32_t GetMediaColorManagementBits();
+    std::uint32_t GetMediaColorControlBits();
+    int IsSourceOptionChangeable();
+    // Borderless masks and state (bits 1 and 2: the two page-edge choices of a paper; bit 4: a
+    // source with option class 0x100 or 0x200).
+    std::uint32_t GetBorderlessMaskAll();
+    std::uint32_t GetBorderlessMaskNow();
+    int GetBorderlessStateNow();
+    // The colour-management mode and colour-control mode (entry words 0x10, 0x12) of the mode
+    // entry that fits the current settings; 1 found, 0 none (outputs unchanged).
+    int FindModeEntryValues(std::uint16_t* pValue1, std::uint16_t* pValue2);
+    // The borderless class byte of a model paper (0 both, 1 borderless only, 2 with borders only, 3 both).
+    int GetPaperBorderlessClass(std::uint16_t paper);
     // Duplex kinds 1-3 (other kinds are always allowed) and square papers.
     int PaperAllowsDuplexKind(std::uint16_t paper, int kind);
     int UserPaperAllowsDuplexKind(std::uint16_t user, int kind);
@@ -1127,6 +1143,9 @@ private:
     void StoreDeviceStringCaches(const char16_t* text, std::size_t capacity, bool registry, bool printerData);
     std::uint32_t AnySourceMask(bool bothBits);
     std::uint32_t ColorModesOfRecords(std::uint32_t sourceMask, bool anySource);
+    // The media-mode record serving the current colour setting for the current media; false when
+    // that record does not exist or the colour setting has no sub-block.
+    bool FindServingMediaRecord(std::uint16_t* record);
     std::uint32_t CollectPaperCodes(std::uint32_t* pCodes, bool usable, bool withUser);
     ProfileEntry* InputProfiles();
     ProfileEntry* OutputProfiles();
