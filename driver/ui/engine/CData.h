@@ -745,6 +745,12 @@ public:
     std::uint32_t GetSourceOptionMaskNow();
     // GetRollKindMaskAll without the roll bit where no compatible roll source can take the settings.
     std::uint32_t GetModeBits();
+    // Borderless masks (CDataBorderless.cpp): bit 1 with margins, bit 2 without, bit 4 a source of
+    // the borderless option classes (0x100, 0x200 of its capability bits 0xF00). All: what the
+    // model offers; now: the current state (0 to 3) plus the current source's bit 4.
+    std::uint32_t GetBorderlessMaskAll();
+    std::uint32_t GetBorderlessStateNow();
+    std::uint32_t GetBorderlessMaskNow();
     // The margin-entry number of model paper `paper` for a trim mode (1 to 4; any other: mode 0).
     int GetMarginEntryNumber(int trim, std::uint16_t paper, std::int32_t* entry);
     // The number of a model or user-defined paper for wTrimMode (with capability word A 0x8000),
@@ -924,15 +930,11 @@ public:
     std::uint32_t GetMediaColorManagementBits();
     std::uint32_t GetMediaColorControlBits();
     int IsSourceOptionChangeable();
-    // Borderless masks and state (bits 1 and 2: the two page-edge choices of a paper; bit 4: a
-    // source with option class 0x100 or 0x200).
-    std::uint32_t GetBorderlessMaskAll();
-    std::uint32_t GetBorderlessMaskNow();
-    int GetBorderlessStateNow();
     // The colour-management mode and colour-control mode (entry words 0x10, 0x12) of the mode
     // entry that fits the current settings; 1 found, 0 none (outputs unchanged).
     int FindModeEntryValues(std::uint16_t* pValue1, std::uint16_t* pValue2);
-    // The borderless class byte of a model paper (0 both, 1 borderless only, 2 with borders only, 3 both).
+    // The borderless class byte of a model paper (0 and 3 both page edges, 1 without margins, 2
+    // with margins); -1 for no paper.
     int GetPaperBorderlessClass(std::uint16_t paper);
     // Duplex kinds 1-3 (other kinds are always allowed) and square papers.
     int PaperAllowsDuplexKind(std::uint16_t paper, int kind);
@@ -992,6 +994,10 @@ public:
     // With bit 0x800000 of *pFlags: dmICMMethod := 2 when the other settings use colour management
     // 1 with ICM mode 1, else 3.
     void SetIcmMethodFromOther(const CData& other, const std::uint32_t* pFlags);
+    // The same from another DEVMODE's colour-management and ICM modes (the import's view).
+    void SetIcmMethodFromDevMode(const DriverDevMode& other, const std::uint32_t* pFlags);
+    // Step 13 of the merge of a caller's DEVMODE: its duplex, binding edge and margin.
+    void MergeDuplex(const DriverDevMode& p, bool apiMerge);
 
     // Device identification string (CDataDeviceString.cpp).
     CQYMSBIDI* GetBidiAccess();

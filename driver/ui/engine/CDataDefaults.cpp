@@ -259,14 +259,18 @@ int CData::SetDefaultDevMode(const char16_t* pszDriverName) {
     SetBits(Bits::State456, 0x10, TestModelCapsA(0x200000));
     Text resModule;
     Priv().wUiLanguage = Flnx().GetUIResModule(resModule) ? Host().ResourceLanguage(resModule) : 1033;
+    RefreshDuplexDependencies();
     // 18. Extension list A row 0.
     Priv().wExtAIndex = 0;
     std::uint32_t a2 = 0, a4 = 0;
     if (GetExtListAWord2(0, &a2)) SetMediaOption(0, -static_cast<int>(a2));
     if (GetExtListAWord4(0, &a4)) SetMediaOption(10, static_cast<int>(a4));
+    // 19. The ICM method and media type follow the colour settings, as the media resolution
+    // leaves them.
     // 20. Colour controls, sRGB.
     Priv().wColorManagement = 0;
     Priv().wColorControlMode = 1;
+    SyncIcmMethodAndMediaType();
     EnsureSettingsInvariants();
     // The defaults lie in the ranges an import brings a DEVMODE into.
     NormalizeDevModeValues();
