@@ -193,6 +193,15 @@ int KvEmuSetDeviceIdFields(const char* printer, const char* fid, const char* rid
     }) ? 0 : -1;
 }
 
+int KvEmuSetCartridgeCodes(const char* printer, const char* list)
+{
+    if (list == nullptr) return -1;
+    if (std::strlen(list) >= sizeof(kv470emu::MachineMemory{}.tcodes)) return -1;
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        std::snprintf(m.tcodes, sizeof m.tcodes, "%s", list);
+    }) ? 0 : -1;
+}
+
 int KvEmuSetTimers(const char* printer, int32_t powerOffMinutes, int32_t sleepSeconds)
 {
     return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {

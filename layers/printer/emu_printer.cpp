@@ -145,7 +145,15 @@ Reply D4Command(PrinterState& s, const uint8_t* data, size_t size)
             Append(r.bytes, ";\f");
         }
     } else if (name == "cc") {
-        r = Ok("cc:");
+        // The cleaning answer n (the status window's retry of a cleaning error): "cc:0n:OK;".
+        char head[8];
+        std::snprintf(head, sizeof(head), "cc:%02u:", n >= 1 ? static_cast<unsigned>(p[0] % 100) : 0u);
+        r = Ok(head);
+    } else if (name == "pj" || name == "pe") {
+        // Paper eject and ink return, parameter 01: "pj:01:OK;", "pe:01:OK;".
+        char head[8];
+        std::snprintf(head, sizeof(head), "%s:%02u:", name.c_str(), n >= 1 ? static_cast<unsigned>(p[0] % 100) : 0u);
+        r = Ok(head);
     } else if (name == "vi") {
         r.present = true;
         r.bytes = Text(kPs);

@@ -147,6 +147,9 @@ int KvEmuSetJobInfoState(const char* printer, uint32_t index, int32_t state);
 // The device id's "FID:" entry (feature codes, e.g. "FXN,DPN"; "" none, the default) and its
 // "RID:" value ("01" by default); a null text leaves that entry as it is.
 int KvEmuSetDeviceIdFields(const char* printer, const char* fid, const char* rid);
+// The cartridge codes of the "ia" request's 00 list, one per ink, "," between them ("NAVL" for a
+// slot without one), at most 199 characters; the answer is "ia:00;" + list + ";".
+int KvEmuSetCartridgeCodes(const char* printer, const char* list);
 // The printer's power-off timer (minutes) and sleep timer (seconds), as remote-mode "OT" and "EX"
 // commands of a job set them and "ot" and "ex" D4 requests read them (0xFFFF: no value; a
 // negative argument leaves that timer as it is).

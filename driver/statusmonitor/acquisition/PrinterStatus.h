@@ -114,6 +114,10 @@ public:
     bool HasReply() const { return m_bHasReply != 0; }
     const CStatusReply& Reply() const { return m_Reply; }
     const STM_STATUS_INFO& StatusInfoRow() const { return m_StatusInfo; }
+    // The status window's corrections of a status (ready-print and initial-fill texts) rewrite
+    // the row and the trouble-shooting kind of its own copy.
+    STM_STATUS_INFO& StatusInfoRow() { return m_StatusInfo; }
+    void SetTroubleShootType(uint32_t type) { m_dwTsType = type; }
     const STM_PRINTER_BMP& PrinterBmp() const { return m_PrinterBmp; }
     int32_t Value() const { return m_nValue; }
 

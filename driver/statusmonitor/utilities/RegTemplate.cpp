@@ -33,9 +33,14 @@ std::wstring Text(const CStmString& s) { return std::wstring(s.c_str(), s.GetLen
 // The end of a field that starts at `at`: past a quoted run to the next comma, or the next comma.
 // npos when a quoted field has no closing quote.
 size_t FieldEnd(const std::wstring& value, size_t at, bool& quoted) {
-    quoted = at < value.size() && value[at] == L'"';
+    // A quoted field may follow the comma's blank ("DRV, \"a,b\""): its commas are text.
+    size_t start = at;
+    while (start < value.size() && (value[start] == L' ' || value[start] == L'\t')) ++start;
+    quoted = start < value.size() && value[start] == L'"';
+    // Only a closed quote after the blank makes the field quoted (an open one reads as before).
+    if (quoted && start > at && value.find(L'"', start + 1) == std::wstring::npos) quoted = false;
     if (quoted) {
-        const size_t close = value.find(L'"', at + 1);
+        const size_t close = value.find(L'"', start + 1);
         if (close == std::wstring::npos) return std::wstring::npos;
         const size_t comma = value.find(L',', close + 1);
         return comma == std::wstring::npos ? value.size() : comma;

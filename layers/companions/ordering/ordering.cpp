@@ -4,6 +4,7 @@
 // (a decimal number; 1 without the file).
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -78,3 +79,29 @@ extern "C" int WINAPI FY11TrelmoMaintenancePopUpW(const wchar_t* printer, const 
 
 // Closes an open FY07 pop-up (the launcher's "/U"): recorded only.
 extern "C" void WINAPI FY07TrelmoClose() { Record(L"FY07TrelmoClose"); }
+
+// The tray's invitation entries answer from section [Invitation] of KvOrderInvite.ini beside the
+// module: "Timer" (the invitation period in ms) and "Allow" (the invitation number); 0, no
+// invitations, without the file. The deleted printer's close is recorded.
+namespace {
+uint32_t InvitationAnswer(const wchar_t* key) {
+    return static_cast<uint32_t>(GetPrivateProfileIntW(L"Invitation", key, 0, Beside(L"KvOrderInvite.ini").c_str()));
+}
+}  // namespace
+
+extern "C" uint32_t WINAPI FY08TrelmoIsInvitationTimerW(const wchar_t* printer, const wchar_t* driver) {
+    Record(L"FY08TrelmoIsInvitationTimerW\t" + Text(printer) + L"\t" + Text(driver));
+    return InvitationAnswer(L"Timer");
+}
+
+extern "C" uint32_t WINAPI FY08TrelmoIsAllowInvitationW(const wchar_t* printer, const wchar_t* driver, const wchar_t* model,
+                                                        int a, int b, int c) {
+    Record(L"FY08TrelmoIsAllowInvitationW\t" + Text(printer) + L"\t" + Text(driver) + L"\t" + Text(model) + L"\t" +
+           std::to_wstring(a) + L"\t" + std::to_wstring(b) + L"\t" + std::to_wstring(c));
+    return InvitationAnswer(L"Allow");
+}
+
+extern "C" int WINAPI FY07TrelmoCloseExW(const wchar_t* printer) {
+    Record(L"FY07TrelmoCloseExW\t" + Text(printer));
+    return 1;
+}

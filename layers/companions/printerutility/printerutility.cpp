@@ -1,7 +1,10 @@
 // Stand-in of the printer-utility module (the profile's UTILITY names it): each entry point of
 // the status window's trouble-shooting steps records its call, one line per call in
 // KvPrnUtil.log beside the module ("entry<TAB>printer<TAB>driver<TAB>port<TAB>model[<TAB>value]"),
-// and shows nothing. Results are not used by the callers; each answers 1.
+// and shows nothing. Results are not used by the callers; each answers 1. The tray's utility
+// entries (printer, three texts) record theirs the same way; while a file KvPrnUtil.hold lies
+// beside the module they hold (up to two minutes) before they return, as a running nozzle check
+// would.
 #include <windows.h>
 
 #include <cstdio>
@@ -56,3 +59,25 @@ extern "C" int WINAPI WndInkReplacementW(const wchar_t* printer, const wchar_t* 
     Record(L"WndInkReplacementW", printer, driver, port, model, std::to_wstring(value));
     return 1;
 }
+
+namespace {
+void HoldWhileAsked() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(g_self, path, MAX_PATH);
+    std::wstring hold(path);
+    hold = hold.substr(0, hold.rfind(L'\\') + 1) + L"KvPrnUtil.hold";
+    for (int turn = 0; turn < 6000 && GetFileAttributesW(hold.c_str()) != INVALID_FILE_ATTRIBUTES; ++turn) Sleep(20);
+}
+}  // namespace
+
+#define KV_TRAY_UTILITY_ENTRY(name)                                                                         \
+    extern "C" int WINAPI name(const wchar_t* printer, const wchar_t* a, const wchar_t* b, const wchar_t* c) { \
+        Record(L## #name, printer, a, b, c);                                                                \
+        HoldWhileAsked();                                                                                   \
+        return 1;                                                                                           \
+    }
+
+KV_TRAY_UTILITY_ENTRY(UtPrintNozzleTestPatternW)
+KV_TRAY_UTILITY_ENTRY(UtCleanHeadW)
+KV_TRAY_UTILITY_ENTRY(UtAlignGapW)
+KV_TRAY_UTILITY_ENTRY(UtAutoCleanHeadW)

@@ -2,14 +2,28 @@
 
 Usage: make_stm_ui.py <output folder>
 Writes KV470STMUI.rc (left to right) and KV470STMUIR.rc (template 102 with WS_EX_RTLREADING)
-from stm_ui_strings.py and stm_ui_dialogs.py beside this file.
+from stm_ui_strings.py, stm_ui_dialogs.py and stm_ui_tray.py beside this file.
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from stm_ui_dialogs import DIALOGS, STEP_RESOURCES  # noqa: E402
-from stm_ui_strings import STRINGS  # noqa: E402
+from stm_ui_strings import STRINGS as UI_STRINGS  # noqa: E402
+import stm_ui_tray  # noqa: E402
+
+
+def merged_strings():
+    """The one string table: an id given by two sources fails the build."""
+    out = dict(UI_STRINGS)
+    for key, text in stm_ui_tray.STRINGS.items():
+        if key in out:
+            raise SystemExit("string %d is given twice" % key)
+        out[key] = text
+    return out
+
+
+STRINGS = merged_strings()
 
 RTL_TEMPLATE = 102
 
@@ -65,6 +79,55 @@ def mark_pictures(folder):
     return sorted(out)
 
 
+def ico(size, pixel):
+    """A one-image 32-bit icon file; pixel(x, y) gives (r, g, b, a) with y from the top."""
+    import struct
+    xor = bytearray()
+    for y in range(size - 1, -1, -1):
+        for x in range(size):
+            r, g, b, a = pixel(x, y)
+            xor += bytes((b, g, r, a))
+    mask_row = ((size + 31) // 32) * 4
+    mask = bytearray()
+    for y in range(size - 1, -1, -1):
+        bits = bytearray(mask_row)
+        for x in range(size):
+            if pixel(x, y)[3] == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
+    image = info + bytes(xor) + bytes(mask)
+    header = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 6 + 16)
+    return header + entry + image
+
+
+def tray_icons(folder):
+    """Writes the tray pictures: a printer body in the icon's colour with a white paper slot;
+    returns (id, path) pairs."""
+    out = []
+    for rid, colour in sorted(stm_ui_tray.ICONS.items()):
+        def pixel(x, y, colour=colour):
+            if 2 <= y <= 4 and 4 <= x <= 11:
+                return (255, 255, 255, 255)  # the paper
+            if 4 <= y <= 12 and 1 <= x <= 14:
+                return colour + (255,)
+            return (0, 0, 0, 0)
+        path = os.path.join(folder, "tray_%d.ico" % rid)
+        write_bytes(path, ico(16, pixel))
+        out.append((rid, path))
+    return out
+
+
+def menu_lines():
+    lines = []
+    for mid, items in sorted(stm_ui_tray.MENUS.items()):
+        lines += ["", "%d MENU" % mid, "BEGIN", "    POPUP %s" % quote("Tray"), "    BEGIN"]
+        lines += ["        MENUITEM %s, %d" % (quote(text), cid) for text, cid in items]
+        lines += ["    END", "END"]
+    return lines
+
+
 def write_bytes(path, data):
     if not os.path.exists(path) or open(path, "rb").read() != data:
         with open(path, "wb") as f:
@@ -93,7 +156,10 @@ def control_line(control):
     if kind.startswith('"'):
         return "    CONTROL %s, %d, %s, %s, %d, %d, %d, %d" % (
             quote(text), cid, kind, style or "WS_CHILD | WS_VISIBLE", x, y, w, h)
-    line = "    %s %s, %d, %d, %d, %d, %d" % (kind, quote(text), cid, x, y, w, h)
+    if kind == "EDITTEXT":  # an edit control has no text in the script
+        line = "    EDITTEXT %d, %d, %d, %d, %d" % (cid, x, y, w, h)
+    else:
+        line = "    %s %s, %d, %d, %d, %d, %d" % (kind, quote(text), cid, x, y, w, h)
     if style:
         line += ", " + style
     return line
@@ -131,8 +197,8 @@ def step_resources(folder):
     return out
 
 
-def script(rtl, pictures, steps):
-    lines = ["// Written by make_stm_ui.py from stm_ui_strings.py and stm_ui_dialogs.py: do not edit.",
+def script(rtl, pictures, steps, icons=()):
+    lines = ["// Written by make_stm_ui.py from stm_ui_strings.py, stm_ui_dialogs.py and stm_ui_tray.py: do not edit.",
              "#include <windows.h>", "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US", "STRINGTABLE", "BEGIN"]
     for key in sorted(STRINGS):
         lines.append("    %d, %s" % (key, quote(STRINGS[key])))
@@ -141,6 +207,9 @@ def script(rtl, pictures, steps):
         lines.append('%d BITMAP "%s"' % (rid, path.replace("\\", "/")))
     for rid, path in steps:
         lines.append('%d RCDATA "%s"' % (rid, path.replace("\\", "/")))
+    for rid, path in icons:
+        lines.append('%d ICON "%s"' % (rid, path.replace("\\", "/")))
+    lines.extend(menu_lines())
     for did in sorted(DIALOGS):
         lines.append("")
         lines.extend(dialog_lines(did, DIALOGS[did], rtl))
@@ -158,8 +227,9 @@ def main():
     os.makedirs(folder, exist_ok=True)
     pictures = mark_pictures(os.path.abspath(folder))
     steps = step_resources(os.path.abspath(folder))
-    write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures, steps))
-    write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures, steps))
+    icons = tray_icons(os.path.abspath(folder))
+    write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures, steps, icons))
+    write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures, steps, icons))
 
 
 if __name__ == "__main__":

@@ -138,6 +138,46 @@ TEST_F(Emulator, RefusalsByStateAndByFault)
     EXPECT_EQ(0u, Str(reply).rfind("@BDC ST2\r\n", 0)) << Str(reply);
 }
 
+TEST_F(Emulator, StatusWindowCommandsAnswerWithTheirParameter)
+{
+    const struct {
+        Bytes command;
+        const char* ok;
+        const char* busy;
+    } cases[] = {
+        {{'p', 'j', 0x01, 0x00, 0x01}, "pj:01:OK;\f", "pj:01:BUSY;\f"},
+        {{'p', 'e', 0x01, 0x00, 0x01}, "pe:01:OK;\f", "pe:01:BUSY;\f"},
+        {{'c', 'c', 0x01, 0x00, 0x00}, "cc:00:OK;\f", "cc:00:BUSY;\f"},
+        {{'c', 'c', 0x01, 0x00, 0x02}, "cc:02:OK;\f", "cc:02:BUSY;\f"},
+        {{'r', 's', 0x01, 0x00, 0x01}, "rs:01:OK;\f", "rs:01:BUSY;\f"},
+    };
+    Bytes reply;
+    for (const auto& c : cases) {
+        ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, c.command, reply), 0);
+        EXPECT_EQ(c.ok, Str(reply));
+        ASSERT_EQ(0, KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_BUSY, 1, 0, 0, KVEMU_CHANNEL_D4));
+        ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, c.command, reply), 0);
+        EXPECT_EQ(c.busy, Str(reply));
+        ASSERT_EQ(0, KvEmuQueueFault(m_printer.c_str(), KVEMU_FAULT_NA, 1, 0, 0, KVEMU_CHANNEL_D4));
+        ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, c.command, reply), 0);
+        EXPECT_EQ(std::string(c.ok).replace(std::string(c.ok).find("OK"), 2, "NA"), Str(reply));
+    }
+}
+
+TEST_F(Emulator, CartridgeCodeListIsSettable)
+{
+    const Bytes ia = {'i', 'a', 0x01, 0x00, 0x00};
+    Bytes reply;
+    ASSERT_EQ(0, KvEmuSetCartridgeCodes(m_printer.c_str(), "KV47Y,NAVL,KV47C,KV47LM,KV47BK,KV47M"));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, ia, reply), 0);
+    EXPECT_NE(Str(reply).find("ia:00;KV47Y,NAVL,KV47C,KV47LM,KV47BK,KV47M;\f"), std::string::npos) << Str(reply);
+    // A list longer than the printer's memory holds is refused and the old one kept.
+    EXPECT_EQ(-1, KvEmuSetCartridgeCodes(m_printer.c_str(), std::string(200, 'A').c_str()));
+    EXPECT_EQ(-1, KvEmuSetCartridgeCodes(m_printer.c_str(), nullptr));
+    ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, ia, reply), 0);
+    EXPECT_NE(Str(reply).find("ia:00;KV47Y,NAVL,"), std::string::npos);
+}
+
 TEST_F(Emulator, ChannelFaults)
 {
     Bytes reply;

@@ -4,10 +4,6 @@
 #include "station/maintenance/tests/mainte_fixture.h"
 
 #include <windows.h>
-#include <shlobj.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace mainte {
 namespace {
@@ -16,20 +12,6 @@ using afx::testing::MessageBoxInfo;
 
 class FirmwareUpdate : public MainteTool {
 protected:
-    void SetUp() override
-    {
-        MainteTool::SetUp();
-        if (HasFatalFailure()) return;
-        // The print-job SDK where the module list names it, for the firmware-update unit.
-        wchar_t programs[MAX_PATH] = {}, self[MAX_PATH] = {};
-        SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, 0, programs);
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::ifstream sdk(std::filesystem::path(self).parent_path() / L"Ashgrove.dll", std::ios::binary);
-        ASSERT_TRUE(sdk);
-        const std::filesystem::path target = std::filesystem::path(programs) / L"Quintara" / L"KV470" / L"x86";
-        std::filesystem::create_directories(target);
-        Install(target / L"Ashgrove.dll", std::string((std::istreambuf_iterator<char>(sdk)), {}));
-    }
     HWND OpenScreen()
     {
         m_driver.Click(m_main, 1114);
@@ -49,8 +31,7 @@ protected:
     HWND m_menu = nullptr;
 };
 
-// Disabled: in a full run of every test in one shared prefix the firmware step fails at once ("Firmware update failed."); alone and in a fresh prefix it passes. The state that breaks it is not found yet.
-TEST_F(FirmwareUpdate, DISABLED_NoPrinterNeedingAnUpdateEndsAtOnceWithoutProgress)
+TEST_F(FirmwareUpdate, NoPrinterNeedingAnUpdateEndsAtOnceWithoutProgress)
 {
     Register({{L"KV470 Firm A", "SNFW01", "KV10.05"}});
     ASSERT_NE(StartTool(), nullptr);
@@ -69,8 +50,7 @@ TEST_F(FirmwareUpdate, DISABLED_NoPrinterNeedingAnUpdateEndsAtOnceWithoutProgres
     Leave(screen);
 }
 
-// Disabled: in a full run of every test in one shared prefix the firmware step fails at once ("Firmware update failed."); alone and in a fresh prefix it passes. The state that breaks it is not found yet.
-TEST_F(FirmwareUpdate, DISABLED_TwoPrintersOneFailingKeepTheProgressUntilTheSecondThenFailed)
+TEST_F(FirmwareUpdate, TwoPrintersOneFailingKeepTheProgressUntilTheSecondThenFailed)
 {
     Register({{L"KV470 Firm B", "SNFW02", "KV10.01"}, {L"KV470 Firm C", "SNFW03", "KV10.01"}});
     KvEmuSetWorkPolls(Emu(0).c_str(), 2);

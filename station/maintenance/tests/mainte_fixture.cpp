@@ -66,6 +66,15 @@ void MainteTool::SetUp()
     std::ofstream(std::filesystem::path(firmware), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     m_written.push_back(firmware);
+    // The print-job SDK where the tool loads it. The tool's firmware-update unit loads it once
+    // for the process, at the first leaving of the printer-management menu after a change, in
+    // whichever test that happens: every test installs it.
+    {
+        std::ifstream sdk(std::filesystem::path(ProgramFolder()) / L"Ashgrove.dll", std::ios::binary);
+        ASSERT_TRUE(sdk) << "the print-job SDK beside the test";
+        std::filesystem::create_directories(std::filesystem::path(suite) / L"x86");
+        Install(std::filesystem::path(suite) / L"x86" / L"Ashgrove.dll", std::string((std::istreambuf_iterator<char>(sdk)), {}));
+    }
     m_flags = ProgramFolder() + L"mainte_ui_test.ini";
     DeleteFileW(m_flags.c_str());
     ASSERT_EQ(KvPeClockStep(5000000), KVPE_OK);

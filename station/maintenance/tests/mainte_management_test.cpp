@@ -37,8 +37,7 @@ protected:
     HWND m_menu = nullptr;
 };
 
-// Disabled: in a full run of every test in one shared prefix the firmware step fails at once ("Firmware update failed."); alone and in a fresh prefix it passes. The state that breaks it is not found yet.
-TEST_F(Management, DISABLED_RegisterDeleteRemovesAnUnreachablePrinterAndItsSettingFiles)
+TEST_F(Management, RegisterDeleteRemovesAnUnreachablePrinterAndItsSettingFiles)
 {
     Register({{L"KV470 Manage A", "SNMG01", "KV10.05"}, {L"KV470 Manage B", "SNMG02", "KV10.05"}});
     wchar_t data[MAX_PATH] = {};

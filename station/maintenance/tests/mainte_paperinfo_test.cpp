@@ -60,11 +60,6 @@ protected:
         std::ifstream archiver(bin / L"KvArchiver.exe", std::ios::binary);
         ASSERT_TRUE(archiver) << "the archive extractor beside the test";
         Install(suite / L"KvArchiver.exe", std::string((std::istreambuf_iterator<char>(archiver)), {}));
-        // The print-job SDK where the module list names it, for the firmware unit of the menu.
-        std::ifstream sdk(bin / L"Ashgrove.dll", std::ios::binary);
-        ASSERT_TRUE(sdk);
-        std::filesystem::create_directories(suite / L"x86");
-        Install(suite / L"x86" / L"Ashgrove.dll", std::string((std::istreambuf_iterator<char>(sdk)), {}));
         m_data = std::filesystem::path(Folder(CSIDL_COMMON_APPDATA)) / L"Quintara" / L"KV470";
         std::filesystem::create_directories(m_data / L"temp");
         std::filesystem::create_directories(m_data / L"maintenance");

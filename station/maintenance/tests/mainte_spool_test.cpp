@@ -206,8 +206,7 @@ TEST_F(SpoolFolder, NoChangeRefusalsAndTooLongAPath)
     EXPECT_TRUE(CloseTool());
 }
 
-// Disabled: in a full run of every test in one shared prefix the firmware step fails at once ("Firmware update failed."); alone and in a fresh prefix it passes. The state that breaks it is not found yet.
-TEST_F(SpoolFolder, DISABLED_AHotFolderChangeWritesTheSettingGrantsModifyAndRemovesTheOldOne)
+TEST_F(SpoolFolder, AHotFolderChangeWritesTheSettingGrantsModifyAndRemovesTheOldOne)
 {
     Register(kOnePrinter);
     ASSERT_NE(StartTool(), nullptr);
@@ -247,8 +246,7 @@ TEST_F(SpoolFolder, DISABLED_AHotFolderChangeWritesTheSettingGrantsModifyAndRemo
     Leave(screen);
 }
 
-// Disabled: in a full run of every test in one shared prefix the firmware step fails at once ("Firmware update failed."); alone and in a fresh prefix it passes. The state that breaks it is not found yet.
-TEST_F(SpoolFolder, DISABLED_WithTheNoDeleteFlagTheOldFolderStaysAndThePrintManagerIsTold)
+TEST_F(SpoolFolder, WithTheNoDeleteFlagTheOldFolderStaysAndThePrintManagerIsTold)
 {
     WriteConfig(1);
     Register(kOnePrinter);

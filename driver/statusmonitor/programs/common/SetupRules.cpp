@@ -1,5 +1,7 @@
 #include "driver/statusmonitor/programs/common/SetupRules.h"
 
+#include <cwctype>
+
 namespace {
 
 wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
@@ -87,4 +89,24 @@ bool InfDataIsNumber(const std::wstring& data, unsigned long& value) {
     for (size_t i = 0; i < data.size() && data[i] >= L'0' && data[i] <= L'9'; ++i)
         value = value * 10 + static_cast<unsigned long>(data[i] - L'0');
     return true;
+}
+
+bool UsesSharingAgent4(const std::wstring& controlModule, int32_t libraryVersion, const std::wstring& library) {
+    if (controlModule.empty()) return false;
+    if (libraryVersion != 0) return static_cast<uint32_t>(libraryVersion) >= 4;
+    std::wstring upper = library;
+    for (wchar_t& c : upper) c = static_cast<wchar_t>(std::towupper(c));
+    return upper == L"RYXAPI4.DLL";
+}
+
+// The uninstall used to remove the agent while exactly one other driver still used it.
+bool MayRemoveSharingAgent(int otherDriversUsingIt) { return otherDriversUsingIt <= 0; }
+
+int SharingAgentRequestOfMode(int mode) {
+    switch (mode) {
+    case 0: return 3;  // uninstall
+    case 1: return 2;  // install and start
+    case 4: return 4;  // install, start and the firewall's allow list
+    default: return 1;
+    }
 }

@@ -3,6 +3,7 @@
 // registry root of a key path and the printer's friendly name cut at its first comma.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,3 +29,13 @@ int SplitRegistryRoot(const std::wstring& keyPath, std::wstring& path);
 std::wstring SplitPrinterFriendlyName(const std::wstring& name);
 // "REGENTER" data: the decimal value of leading digits, when the data starts with a digit.
 bool InfDataIsNumber(const std::wstring& data, unsigned long& value);
+
+// Whether another driver uses the fourth-generation sharing agent: it names an agent control
+// module and its bidirectional library's generation is 4 or more (a missing generation, -1,
+// counts), or the generation is 0 and the library is "RYXAPI4.DLL" (without regard to case).
+bool UsesSharingAgent4(const std::wstring& controlModule, int32_t libraryVersion, const std::wstring& library);
+// The uninstall removes the agent only when no other driver uses it (the drivers counted by
+// UsesSharingAgent4).
+bool MayRemoveSharingAgent(int otherDriversUsingIt);
+// The agent request of "/SU" (mode 0), "/SI" (mode 1), "/SS" (mode 4); 1 (install) otherwise.
+int SharingAgentRequestOfMode(int mode);

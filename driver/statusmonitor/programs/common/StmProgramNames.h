@@ -46,3 +46,7 @@ constexpr int kStmParamFileDepth = 4;
 // The status monitor's per-user printer keys.
 constexpr wchar_t kStmTargetRoot[] = L"Software\\Norda\\Ulvex\\STMData";
 constexpr wchar_t kStmUsageKey[] = L"SOFTWARE\\Norda\\UsageInformation";
+
+// The sharing agent's set-up program in the driver folder, when the driver key names none
+// ("ADDNET_SET_Path").
+constexpr wchar_t kSetupAgentProgram[] = L"KvAddNetSetup.exe";

@@ -125,6 +125,7 @@ void CMainFrame::SetupMain(int fDuplicate, const wchar_t* commandLine) {
     m_fAdmin = m_nOsClass == 1 ? 1 : CheckAdmin() ? 1 : 0;
     SetupLog(L"CMainFrame::SetupMain() m_fAdmin : %d\n", m_fAdmin);
     m_b64 = Is64BitSystem() ? 1 : 0;
+    m_bNt5 = v.dwMajorVersion >= 5 && m_nOsClass != 1 ? 1 : 0;
     m_system = {m_nOsClass, v.dwMajorVersion > 5 || (v.dwMajorVersion == 5 && v.dwMinorVersion >= 1), m_b64 != 0};
     if (v.dwMajorVersion >= 5 && m_nOsClass != 1) {
         if (!m_cParam.m_csPrinterName.IsEmpty())
@@ -137,6 +138,9 @@ void CMainFrame::SetupMain(int fDuplicate, const wchar_t* commandLine) {
     } else if (m_cParam.m_nInstallMode == 5) {
         InstallU(fDuplicate);
     }
+    if (m_cParam.m_bSAgentInstall) ControlSAgent7(1);
+    if (m_cParam.m_bSAgentUninstall) ControlSAgent7(0);
+    if (m_cParam.m_bSAgentStart) ControlSAgent7(4);
 }
 
 void CMainFrame::StartTimer() {

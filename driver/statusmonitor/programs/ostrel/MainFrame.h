@@ -8,7 +8,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+class CAgentControl;
 
 constexpr wchar_t kSetupWindowClass[] = L"InstallExeClass";
 constexpr wchar_t kSetupWindowTitle[] = L"Pevrill Environment Check";
@@ -66,6 +70,12 @@ public:
     bool DeleteRegDriver(int view);
     void DeleteRegUlvex();
     bool DeleteRegSAgentModelsDriverName(int view);
+    // The sharing agent: the other drivers that use it, its list key, its removal, "/SI" "/SU" "/SS".
+    int GetCountRYXAPI4();
+    bool DeleteRegSAgentModels(int view);
+    bool UninstallSAgent4();
+    void ControlSAgent7(int mode);
+    void SetSAgentEx(int mode, CAgentControl& agent);
 
     // The driver key's value (registry, 256 bytes), else from the driver's template (by the
     // driver data file when one was given, else by the driver name) when `fallback`.
@@ -86,10 +96,15 @@ public:
     CStmString m_csModelID;
     int m_nRegistryBase = -1;
     int m_b64 = 0;
+    int m_bNt5 = 1;  // Windows NT 5.0 or later
     int m_bStmWait = 0, m_bRyxWait = 0;
     int m_nStmTries = 0, m_nRyxTries = 0, m_nStmTicks = 0, m_nRyxTicks = 0;
     std::wstring m_strStmWaitFile, m_strRyxWaitFile;
 };
+
+// A value of a driver's own template (its driver key), opened by its data file; empty or -1.
+std::wstring TemplateValueOfDriver(const std::wstring& vif, const std::wstring& driver, const wchar_t* value);
+int32_t TemplateDwordOfDriver(const std::wstring& vif, const std::wstring& driver, const wchar_t* value);
 
 bool CheckAdmin();
 std::wstring GetLastErrorText(DWORD code);

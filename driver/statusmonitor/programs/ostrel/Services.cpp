@@ -7,6 +7,7 @@
 #include "driver/statusmonitor/programs/ostrel/UserProc.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/RegTemplate.h"
+#include "driver/statusmonitor/utilities/StmPaths.h"
 
 #include "platform/clock.h"
 #include "platform/handles.h"
@@ -32,20 +33,6 @@ std::wstring ServiceFolder() {
 bool WriteTime(const std::wstring& path, DWORD share, FILETIME& time) {
     kv::platform::UniqueHandle f(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
     return f && f.get() != INVALID_HANDLE_VALUE && GetFileTime(f.get(), nullptr, nullptr, &time);
-}
-
-// A value of another driver's template, opened by its data file.
-std::wstring TemplateValueOf(const std::wstring& vif, const std::wstring& driver, const wchar_t* value) {
-    wchar_t dat[64] = {};
-    GetPrivateProfileStringW(L"User Mode Printer Driver Information", L"SADatI", L"", dat, 64, vif.c_str());
-    if (dat[0] == 0) return std::wstring();
-    const size_t slash = vif.rfind(L'\\');
-    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : vif.substr(0, slash);
-    CTextFile file;
-    if (!file.Load((folder + L"\\" + dat).c_str())) return std::wstring();
-    CRegTemplate regTemplate;
-    if (!regTemplate.Parse(file, StmTemplateEnvironment(CStmString(folder.c_str())))) return std::wstring();
-    return regTemplate.GetString((L"Software\\Norda\\Ulvex\\Driver\\" + driver).c_str(), value).c_str();
 }
 
 }  // namespace
@@ -121,7 +108,7 @@ void CMainFrame::StopStmService(const wchar_t* fileValue, bool bidirectional) {
         std::wstring vif = drivers[i].pDataFile, upper = vif;
         for (wchar_t& c : upper) c = static_cast<wchar_t>(towupper(c));
         if (upper.find(L".VIF") == std::wstring::npos) continue;
-        if (TemplateValueOf(vif, drivers[i].pName, fileValue) == file) {
+        if (TemplateValueOfDriver(vif, drivers[i].pName, fileValue) == file) {
             SetupLog(L"CMainFrame::StopStmService() %s is used by %s\n", file.c_str(), drivers[i].pName);
             return;
         }
@@ -138,4 +125,31 @@ void CMainFrame::StopStmService(const wchar_t* fileValue, bool bidirectional) {
         m_bStmWait = 1;
         m_strStmWaitFile = path;
     }
+}
+
+namespace {
+
+bool TemplateOfVif(const std::wstring& vif, CRegTemplate& regTemplate) {
+    wchar_t dat[64] = {};
+    GetPrivateProfileStringW(L"User Mode Printer Driver Information", L"SADatI", L"", dat, 64, vif.c_str());
+    if (dat[0] == 0) return false;
+    const size_t slash = vif.rfind(L'\\');
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : vif.substr(0, slash);
+    CTextFile file;
+    if (!file.Load((folder + L"\\" + dat).c_str())) return false;
+    return regTemplate.Parse(file, StmTemplateEnvironment(CStmString(folder.c_str())));
+}
+
+}  // namespace
+
+std::wstring TemplateValueOfDriver(const std::wstring& vif, const std::wstring& driver, const wchar_t* value) {
+    CRegTemplate regTemplate;
+    if (!TemplateOfVif(vif, regTemplate)) return std::wstring();
+    return regTemplate.GetString((std::wstring(kStmDriverKeyPrefix) + driver).c_str(), value).c_str();
+}
+
+int32_t TemplateDwordOfDriver(const std::wstring& vif, const std::wstring& driver, const wchar_t* value) {
+    CRegTemplate regTemplate;
+    if (!TemplateOfVif(vif, regTemplate)) return -1;
+    return regTemplate.GetDWORD((std::wstring(kStmDriverKeyPrefix) + driver).c_str(), value);
 }

@@ -73,6 +73,7 @@ int CMainFrame::UninstallU(int fDuplicate) {
         DeleteRegSAgentModelsDriverName(0);
         if (m_b64) DeleteRegSAgentModelsDriverName(1);
     }
+    if (m_bNt5) UninstallSAgent4();
     DeleteRegTrelmo();
     bool noneLeft = DeleteRegDriver(0);
     if (m_b64) noneLeft = DeleteRegDriver(1) && noneLeft;

@@ -35,10 +35,15 @@ DWORD MajorVersion() {
     return v.dwMajorVersion * 100 + v.dwMinorVersion;
 }
 
+// A started program the set-up program waits for gets this long (a real wait: the program
+// runs on real time); one that hangs does not hold the set-up for good.
+constexpr DWORD kSetupProgramWaitMs = 300000;
+
 BOOL Finish(BOOL started, PROCESS_INFORMATION& pi, bool wait) {
     if (!started) return FALSE;
     kv::platform::UniqueHandle process(pi.hProcess), thread(pi.hThread);
-    if (wait) WaitForSingleObject(pi.hProcess, INFINITE);
+    if (wait && WaitForSingleObject(pi.hProcess, kSetupProgramWaitMs) == WAIT_TIMEOUT)
+        SetupLog(L"CQYUserProc::WinExec() the program did not end within %lu ms\n", kSetupProgramWaitMs);
     return TRUE;
 }
 

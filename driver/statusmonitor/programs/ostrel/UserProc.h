@@ -26,7 +26,7 @@ private:
 
 class CQYUserProc {
 public:
-    // CreateProcessW of the command line; waits for its end when asked (no time-out).
+    // CreateProcessW of the command line; waits for its end when asked (at most five minutes).
     BOOL WinExec(const wchar_t* commandLine, bool wait);
     // As the logged-on user when one is known, else (or when that fails) plainly.
     BOOL WinExecAsNowUser(const wchar_t* commandLine, bool wait);

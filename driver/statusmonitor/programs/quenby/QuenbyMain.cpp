@@ -15,7 +15,7 @@
 namespace {
 
 // The start: 1 to run the message loop.
-int InitInstance(HINSTANCE instance, const wchar_t* commandLine, std::unique_ptr<CTrayFrame>& frame) {
+int InitInstance(HINSTANCE instance, const wchar_t* commandLine, std::unique_ptr<CMainFrame>& frame) {
     CRunLog& log = StmRunLog();
     log.Str(L"CmdLine", commandLine);
     InitCommonControls();
@@ -31,8 +31,8 @@ int InitInstance(HINSTANCE instance, const wchar_t* commandLine, std::unique_ptr
     if (param.m_nEF != 2 && !param.m_bR && FindWindowW(kTrayWindowClass, kTrayWindowTitle) != nullptr) kv::platform::SleepMs(1500);
     if (param.m_strPrinter.IsEmpty() ? param.m_strPort.IsEmpty() : (param.m_strDriver.IsEmpty() || param.m_strPort.IsEmpty()))
         return 0;
-    frame = std::make_unique<CTrayFrame>();
-    if (!frame->Create(instance)) return 0;
+    frame = std::make_unique<CMainFrame>();
+    if (!frame->CreateMainWindow(kTrayWindowClass, kTrayWindowTitle, instance)) return 0;
     for (const CStmString* s : {&param.m_strModelId, &param.m_strPrinter, &param.m_strPort, &param.m_strDriver})
         if (s->GetLength() >= 260) return 0;
     frame->model = param.m_strModelId.c_str();
@@ -63,7 +63,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
     CRunLog& log = StmRunLog();
     log.Open(kQuenbyLogTag, kQuenbyLogFile);
     log.Text(L"***** LOG START ******");
-    std::unique_ptr<CTrayFrame> frame;
+    std::unique_ptr<CMainFrame> frame;
     MSG msg{};
     if (InitInstance(instance, commandLine, frame) == 1) {
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

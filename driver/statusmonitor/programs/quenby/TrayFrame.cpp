@@ -75,29 +75,39 @@ void DeleteStartupReg(const std::wstring& printer, const std::wstring& parameter
     }
 }
 
-CTrayFrame::~CTrayFrame() {
+CMainFrame::CMainFrame() : m_items(kTrayExMenuCount) {
+    m_itemCount = kTrayExMenuCount;
+    m_uty.onCounter = [this](int counter) { Count(counter); };
+}
+
+CMainFrame::~CMainFrame() {
     DestroyWindow();
     if (m_hWnd != nullptr && IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+    for (ExMenuItem& item : m_items)
+        if (item.bitmap != nullptr) DeleteObject(item.bitmap), item.bitmap = nullptr;
 }
 
 LRESULT CALLBACK TrayProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_NCCREATE)
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
-    auto* frame = reinterpret_cast<CTrayFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* frame = reinterpret_cast<CMainFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     return frame != nullptr ? frame->WndProc(window, message, w, l) : DefWindowProcW(window, message, w, l);
 }
 
-bool CTrayFrame::Create(HINSTANCE instance) {
+bool CMainFrame::CreateMainWindow(const wchar_t* className, const wchar_t* title, HINSTANCE instance) {
     WNDCLASSW wc{};
+    wc.style = CS_BYTEALIGNWINDOW;
     wc.lpfnWndProc = TrayProc;
     wc.hInstance = instance;
-    wc.lpszClassName = kTrayWindowClass;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(1);
+    wc.lpszClassName = className;
     RegisterClassW(&wc);
-    m_hWnd = CreateWindowW(kTrayWindowClass, kTrayWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, instance, this);
+    m_hWnd = CreateWindowExW(0, className, title, WS_MINIMIZE | WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, nullptr, nullptr, instance, this);
     return m_hWnd != nullptr;
 }
 
-int CTrayFrame::DuplicationChk() {
+int CMainFrame::DuplicationChk() {
     HWND running = nullptr;
     const int r = MultiExecuteCheck(printer.c_str(), port.c_str(), kTrayMapKind, m_hWnd, &running, &m_hMap);
     StmRunLog().Int(L"exit : MultiExecuteCheck result", r);
@@ -106,14 +116,14 @@ int CTrayFrame::DuplicationChk() {
         PostMessageW(running, remove ? WM_CLOSE : kTrayReload, 0, 0);
         StmRunLog().Text(remove ? L"Post WM_CLOSE" : L"Post WM_USER+200");
     } else {
-        StmMessageBox(nullptr, L"Insufficient memory.", StmProductCaption(), MB_OK);
+        StmMessageBox(nullptr, m_texts[3].c_str(), m_texts[0].c_str(), MB_OK);
     }
     if (m_hMap != nullptr) CloseHandle(m_hMap);
     m_hMap = nullptr;
     return 0;
 }
 
-int CTrayFrame::LoadRegSet() {
+int CMainFrame::LoadRegSet() {
     targetKey = TargetKeyOf(printer, port);
     if (targetKey.empty()) {
         wchar_t path[kStmPathChars] = {};
@@ -142,47 +152,41 @@ int CTrayFrame::LoadRegSet() {
     return 1;
 }
 
-int CTrayFrame::LoadResDll() {
-    m_resource = LoadLibraryExW(resourcePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (m_resource == nullptr) {
-        StmMessageBox(m_hWnd, L"Could not find specified file.", StmProductCaption(), MB_OK);
+int CMainFrame::LoadResDll() {
+    if (!LoadResourceModules()) {
+        StmRunLog().Str(L"CMainFrame::LoadResDll Load DLL failed. File", resourcePath.c_str());
+        StmMessageBox(m_hWnd, m_texts[4].c_str(), m_texts[0].c_str(), MB_OK);
         return 0;
     }
-    for (int i = 0; i < 3; ++i)
-        m_icons[i] = static_cast<HICON>(LoadImageW(m_resource, MAKEINTRESOURCEW(700 + i), IMAGE_ICON, 16, 16, 0));
     return 1;
 }
 
-bool CTrayFrame::AddIcon() {
-    // An index outside the three icons takes the first.
-    if (m_selected > 2) m_selected = 0;
-    m_nid.cbSize = sizeof m_nid;
-    m_nid.hWnd = m_hWnd;
-    m_nid.uID = 1;
-    m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_nid.uCallbackMessage = kTrayCallback;
-    m_nid.hIcon = m_icons[m_selected] != nullptr ? m_icons[m_selected] : LoadIconW(nullptr, IDI_APPLICATION);
-    const std::wstring tip = printer.empty() ? port : printer;
-    wcsncpy(m_nid.szTip, tip.c_str(), 127);
-    m_iconAdded = Shell_NotifyIconW(NIM_ADD, &m_nid) != FALSE;
-    return m_iconAdded;
+bool CMainFrame::LoadResourceModules() {
+    FreeResourceModules();
+    m_resource = LoadLibraryExW(resourcePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (m_resource == nullptr) return false;
+    wchar_t path[kStmPathChars] = {};
+    if (tablePath.empty() && GetBmpDllPath(path, kStmPathChars, driver.c_str(), model.c_str(), printer.c_str())) tablePath = path;
+    if (!tablePath.empty()) m_image = LoadLibraryExW(tablePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    m_imageApart = m_image != nullptr;
+    if (m_image == nullptr) m_image = m_resource;
+    return true;
 }
 
-void CTrayFrame::ReadSelectedIcon() {
-    HKEY raw = nullptr;
-    if (targetKey.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, targetKey.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return;
-    DWORD value = 0, type = 0, size = sizeof value;
-    if (RegQueryValueExW(raw, L"TrayIconSelected", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS)
-        m_selected = value > 2 ? 0 : value;
-    RegCloseKey(raw);
-    if (m_iconAdded) {
-        m_nid.hIcon = m_icons[m_selected] != nullptr ? m_icons[m_selected] : LoadIconW(nullptr, IDI_APPLICATION);
-        m_nid.uFlags = NIF_ICON;
-        Shell_NotifyIconW(NIM_MODIFY, &m_nid);
-    }
+void CMainFrame::FreeResourceModules() {
+    if (m_imageApart && m_image != nullptr) FreeLibrary(m_image);
+    m_image = nullptr;
+    m_imageApart = false;
+    if (m_resource != nullptr) FreeLibrary(m_resource);
+    m_resource = nullptr;
 }
 
-int CTrayFrame::StartUp() {
+int CMainFrame::StartUp() {
+    m_texts[0] = StmProductCaption();
+    m_texts[1] = L"\r\nUnable to open Printer Status window for this printer.";
+    m_texts[2] = L"\r\nUnable to open Monitoring Preferences window for this printer.";
+    m_texts[3] = L"Insufficient memory.";
+    m_texts[4] = L"Could not find specified file.";
     if (!DuplicationChk()) return 0;
     if (remove) {
         DeleteMapPrinter(m_hMap, printer.c_str(), port.c_str(), kTrayMapKind);
@@ -197,13 +201,49 @@ int CTrayFrame::StartUp() {
     wchar_t path[kStmPathChars] = {};
     if (!GetProfilePath(path, driver.c_str(), model.c_str(), printer.c_str()) || path[0] == 0) return -1;
     profile = path;
+    StmRunLog().Str(L"m_szDatPath", profile.c_str());
     if (!LoadRegSet() || !LoadResDll()) return -1;
-    if (!AddIcon()) return 0;
+    if (!ModifyIcon(m_selected, TRUE)) return 0;
+    wchar_t text[1024] = {};
+    if (LoadStringW(m_resource, 1100, text, 1024) > 0) m_busyCaption = text;
+    if (LoadStringW(m_resource, 35277, text, 1024) > 0) m_busyText = text;
+    {
+        CLmw lmw(printer.c_str(), driver.c_str(), model.c_str());
+        const CStmString vif = lmw.GetVifName(printer.c_str());
+        StmRunLog().Str(L"StartUP csVifName", vif.c_str());
+        if (!vif.IsEmpty()) {
+            const CStmString navi = CLmw::GetVifDriverDataStr(L"Download", L"UPNAVIEXE", vif.c_str());
+            if (navi.GetLength() < 260) webNavi = navi.c_str();
+            StmRunLog().Str(L"StartUP csWebNaviString", webNavi.c_str());
+        }
+    }
+    if (!printer.empty()) {
+        CQyOpenPrinter guard;
+        HANDLE h = nullptr;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        if (guard.QyOpenPrinter(printer.c_str(), &h, &defaults) == 1) {
+            DWORD needed = 0;
+            GetPrinterW(h, 4, nullptr, 0, &needed);
+            std::vector<BYTE> info(needed > 0 ? needed : 1);
+            if (needed > 0 && GetPrinterW(h, 4, info.data(), needed, &needed) &&
+                (reinterpret_cast<PRINTER_INFO_4W*>(info.data())->Attributes & PRINTER_ATTRIBUTE_NETWORK) != 0) {
+                StmRunLog().Text(L"PRINTER_ATTRIBUTE_NETWORK");
+                webNavi.clear();
+            }
+            guard.QyClosePrinter(h);
+        }
+    }
+    // The context menu (menu 801's first submenu): without it the tray does not start.
+    if (!BuildContextMenu()) return 0;
+    FreeResourceModules();
+    ArmTimers();
+    Count(1);
+    SetTimer(m_hWnd, kTimerUsageLog, 900000, nullptr);
     StmRunLog().Text(L"StartUp done");
     return 1;
 }
 
-bool CTrayFrame::DisableIconReg() {
+bool CMainFrame::DisableIconReg() {
     const std::wstring key = TargetKeyOf(printer, port);
     HKEY raw = nullptr;
     if (key.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &raw) != ERROR_SUCCESS) return false;
@@ -214,7 +254,8 @@ bool CTrayFrame::DisableIconReg() {
     return ok;
 }
 
-int CTrayFrame::ChkDelPrn() {
+int CMainFrame::ChkDelPrn() {
+    if (!m_uty.CheckUtyCall(false)) return 1;  // a utility runs
     if (printer.empty()) return 1;
     CQyOpenPrinter guard;
     HANDLE h = nullptr;
@@ -227,6 +268,11 @@ int CTrayFrame::ChkDelPrn() {
     // Only a printer the spooler no longer lists is gone (not one the installer holds, nor one
     // that failed to open for another reason).
     if (r == -1 || PrinterListed(printer)) return 1;
+    if (m_hWnd != nullptr) {
+        KillTimer(m_hWnd, kTimerPrinterCheck);
+        KillTimer(m_hWnd, kTimerInvitation);
+    }
+    m_invitationMs = 0;
     DeleteStartupReg(printer, L"");
     const std::wstring key = TargetKeyOf(printer, port);
     const size_t slash = key.rfind(L'\\');
@@ -237,12 +283,24 @@ int CTrayFrame::ChkDelPrn() {
             RegCloseKey(list);
         }
     }
+    // The ordering library hears of the deleted printer.
+    const std::wstring library = DriverValue(L"", L"SMRT_TRELMO", true);
+    if (!library.empty()) {
+        if (HMODULE ordering = LoadLibraryW(library.c_str())) {
+            using Close = int(WINAPI*)(const wchar_t*);
+            if (auto close = reinterpret_cast<Close>(reinterpret_cast<void*>(GetProcAddress(ordering, "FY07TrelmoCloseExW"))))
+                StmRunLog().Int(L"FY07TrelmoCloseExW", close(printer.c_str()));
+            FreeLibrary(ordering);
+        }
+    }
     return 0;
 }
 
-int CTrayFrame::DestroyWindow() {
+int CMainFrame::DestroyWindow() {
     if (m_destroyed) return 0;
     m_destroyed = true;
+    StmRunLog().Text(L"CMainFrame::DestroyWindow");
+    if (m_hWnd != nullptr) KillTimer(m_hWnd, kTimerMaskCheck);
     if (m_hMap != nullptr) {
         DeleteMapPrinter(m_hMap, printer.c_str(), port.c_str(), kTrayMapKind);
         CloseHandle(m_hMap);
@@ -250,30 +308,72 @@ int CTrayFrame::DestroyWindow() {
     }
     if (m_iconAdded) Shell_NotifyIconW(NIM_DELETE, &m_nid);
     m_iconAdded = false;
+    if (m_hMenu != nullptr) DestroyMenu(m_hMenu);
+    m_hMenu = nullptr;
+    if (m_hWnd != nullptr) {
+        KillTimer(m_hWnd, kTimerPrinterCheck);
+        KillTimer(m_hWnd, kTimerInvitation);
+    }
+    m_invitationMs = 0;
     ChkDelPrn();
+    if (m_hWnd != nullptr) KillTimer(m_hWnd, kTimerUsageLog);
     for (HICON& icon : m_icons)
         if (icon != nullptr) DestroyIcon(icon), icon = nullptr;
-    if (m_resource != nullptr) FreeLibrary(m_resource);
-    m_resource = nullptr;
+    FreeResourceModules();
     return 0;
 }
 
-LRESULT CTrayFrame::WndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+LRESULT CMainFrame::WndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
-    case kTrayReload:
-        ReadSelectedIcon();
-        return 0;
     case WM_DESTROY:
         StmRunLog().Text(L"WM_DESTROY");
+        StmRunLog().Text(L"CMainFrame::CheckUtyCall");
+        m_uty.CheckUtyCall(true);
+        m_usage.WriteStmLogFile();
         DestroyWindow();
         PostQuitMessage(0);
-        return 0;
+        break;
+    case WM_CLOSE:
+        StmRunLog().Text(L"WM_CLOSE");
+        break;
+    case WM_MEASUREITEM:
+        OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(l));
+        break;
+    case WM_DRAWITEM:
+        OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(l));
+        break;
+    case WM_COMMAND: {
+        const UINT id = LOWORD(w);
+        if (id == IDM_STATUS_WINDOW) OnStatusWindow();
+        else if (id == IDM_SET_ENV) OnPreferences();
+        else if (id >= 920 && id <= 999) OnUniAux(id);
+        break;
+    }
+    case WM_TIMER:
+        OnTimer(w);
+        break;
+    case kTrayCallback:
+        OnTrayNotify(static_cast<UINT>(l));
+        break;
+    case kTrayReload:
+        OnReloadSelection();
+        break;
+    case kTrayInvitation:
+        OnStartDepExe();
+        break;
+    case WM_ULVEX_CHECK_WEBNAVI:
+        OnCheckWebNavi();
+        break;
+    case WM_ULVEX_FLUSH_STMLOG:
+        m_usage.WriteStmLogFile();
+        break;
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:
         if (w) ::DestroyWindow(window);  // the session ends: shut down as on WM_CLOSE
         return 0;
     default:
-        return DefWindowProcW(window, message, w, l);
+        break;
     }
+    return DefWindowProcW(window, message, w, l);
 }

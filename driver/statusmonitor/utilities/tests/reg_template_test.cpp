@@ -47,7 +47,8 @@ TEST(TextFile, LinesEntriesAndFields) {
         const wchar_t* field;
     } fields[] = {{L"DRV, \"Name\", 12", 0, L"DRV"},  {L"DRV, \"Name\", 12", 1, L" \"Name\""}, {L"DRV, \"Name\", 12", 2, L" 12"},
                   {L"DRV, \"Name\", 12", 3, L""},     {L"\"a,b\",c", 0, L"\"a,b\""},          {L"\"a,b\",c", 1, L"c"},
-                  {L"\"say \"\"x\"\"\"", 0, L"\"say \"x\"\""}, {L"\"open, x", 0, L""},       {L"a", 1, L""}};
+                  {L"\"say \"\"x\"\"\"", 0, L"\"say \"x\"\""}, {L"\"open, x", 0, L""},       {L"a", 1, L""},
+                  {L"MNU, \"Separators\", \"1,3\"", 2, L" \"1,3\""}, {L"MNU, \"Separators\", \"1,3\", NT", 3, L" NT"}};
     for (const auto& f : fields) EXPECT_EQ(W(CTextFile::GetField(CStmString(f.value), f.n)), f.field) << f.n;
     EXPECT_EQ(W(CTextFile::Unquote(CStmString(L"\"x\""))), L"x");
     EXPECT_EQ(W(CTextFile::Unquote(CStmString(L"x"))), L"");

@@ -469,6 +469,7 @@ TEST(DialogTypes, MainAndSubButtons) {
 }  // namespace
 
 #include "driver/statusmonitor/window/InkTankRules.h"
+#include "driver/statusmonitor/window/WindowPosition.h"
 
 namespace {
 
@@ -507,6 +508,62 @@ TEST(InkTankRules, LevelsOfTheReplysInkBytes) {
     EXPECT_EQ(InkTankInkCount(0, 6), 6);
     EXPECT_EQ(InkTankInkCount(8, 6), 8);
     EXPECT_EQ(InkTankInkCount(24, 6), 20);
+}
+
+TEST(WindowPosition, KeptPlacesDefaultsAndCorrections) {
+    PopupArea primary;
+    primary.fullWidth = 1280;
+    primary.fullHeight = 1000;
+    primary.screenWidth = 1280;
+    primary.screenHeight = 1024;
+    PopupArea right = primary;  // a secondary monitor right of the primary one
+    right.originX = 1280;
+    right.originY = 0;
+    right.endX = 2560;
+    right.endY = 1040;
+    PopupArea left = primary;   // one left of it, with negative coordinates
+    left.originX = -1920;
+    left.originY = -80;
+    left.endX = 0;
+    left.endY = 1000;
+    const struct {
+        const char* name;
+        bool keep;
+        int32_t keptX, keptY, type;
+        const PopupArea* area;
+        int32_t x, y;
+        bool changed;
+        int32_t storedX, storedY;
+    } cases[] = {
+        {"not kept: centred", false, 5, 5, 2, &primary, 440, 362, false, 0, 0},
+        {"not kept, secondary", false, 5, 5, 2, &right, 1720, 362, false, 0, 0},
+        {"kept and on the screen", true, 100, 200, 2, &primary, 100, 200, false, 100, 200},
+        {"none kept: centre", true, kNoKeptPosition, kNoKeptPosition, 2, &primary, 440, 350, true, 440, 350},
+        {"none kept, progress: bottom right", true, kNoKeptPosition, kNoKeptPosition, 3, &primary, 880, 700, true, 880, 700},
+        {"none kept, hidden progress", true, kNoKeptPosition, kNoKeptPosition, 4, &primary, 880, 700, true, 880, 700},
+        {"past the right edge: pulled back", true, 1000, 100, 2, &primary, 880, 100, true, 880, 100},
+        {"above the top: at 0", true, 100, -50, 2, &primary, 100, 0, true, 100, 0},
+        {"far left: default", true, -500, 100, 2, &primary, 440, 100, true, 440, 100},
+        {"secondary: kept inside", true, 100, 100, 2, &right, 1380, 100, false, 100, 100},
+        {"secondary: past its right", true, 1000, 100, 2, &right, 2160, 100, true, 880, 100},
+        {"secondary: none kept, progress", true, kNoKeptPosition, kNoKeptPosition, 3, &right, 2160, 740, true, 880, 740},
+        {"left secondary: none kept", true, kNoKeptPosition, kNoKeptPosition, 2, &left, -1160, 310, true, 760, 390},
+        {"left secondary: past its bottom", true, 0, 900, 2, &left, -1920, 700, true, 0, 780},
+    };
+    for (const auto& c : cases) {
+        const PopupPlacement p = PopupWindowPosition(c.keep, c.keptX, c.keptY, 400, 300, c.type, *c.area);
+        EXPECT_EQ(p.x, c.x) << c.name;
+        EXPECT_EQ(p.y, c.y) << c.name;
+        EXPECT_EQ(p.changed, c.changed) << c.name;
+        if (c.keep) {
+            EXPECT_EQ(p.keptX, c.storedX) << c.name;
+            EXPECT_EQ(p.keptY, c.storedY) << c.name;
+        }
+    }
+    // Values at the limits of 32 bits do not wrap.
+    const PopupPlacement p = PopupWindowPosition(true, INT32_MIN, INT32_MAX, 400, 300, 2, primary);
+    EXPECT_EQ(p.x, 440);
+    EXPECT_EQ(p.y, 350);
 }
 
 }  // namespace

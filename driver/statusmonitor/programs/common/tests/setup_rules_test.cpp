@@ -119,4 +119,29 @@ TEST(SetupRules, KeysRootsNamesAndNumbers) {
     EXPECT_FALSE(InfDataIsNumber(L"\"42\"", value));
 }
 
+TEST(SetupRules, WhoUsesTheSharingAgentAndWhenItGoes) {
+    struct Case {
+        const wchar_t* module;
+        int32_t version;
+        const wchar_t* library;
+        bool uses;
+    } cases[] = {
+        {L"KvSAgent.dll", 4, L"RYXAPI4.DLL", true},
+        {L"KvSAgent.dll", 7, L"", true},
+        {L"KvSAgent.dll", -1, L"", true},  // no generation given
+        {L"KvSAgent.dll", 3, L"RYXAPI4.DLL", false},
+        {L"KvSAgent.dll", 0, L"ryxapi4.dll", true},
+        {L"KvSAgent.dll", 0, L"RYXAPI3.DLL", false},
+        {L"", 4, L"RYXAPI4.DLL", false},  // no control module
+    };
+    for (const Case& c : cases) EXPECT_EQ(UsesSharingAgent4(c.module, c.version, c.library), c.uses) << c.version << " " << c.library;
+    EXPECT_TRUE(MayRemoveSharingAgent(0));
+    EXPECT_FALSE(MayRemoveSharingAgent(1)) << "another driver still uses it";
+    EXPECT_FALSE(MayRemoveSharingAgent(2));
+    EXPECT_EQ(SharingAgentRequestOfMode(0), 3);
+    EXPECT_EQ(SharingAgentRequestOfMode(1), 2);
+    EXPECT_EQ(SharingAgentRequestOfMode(4), 4);
+    EXPECT_EQ(SharingAgentRequestOfMode(2), 1);
+}
+
 }  // namespace

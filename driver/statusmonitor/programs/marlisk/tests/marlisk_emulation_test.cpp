@@ -1,6 +1,7 @@
 // Marlisk.exe "/BSR", the status emulation, run as a process: one status read through the
 // status module that the driver's DAT file names, and the values it leaves in the registry.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
 
 #include "platform/handles.h"
 
@@ -10,31 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Removes the target keys (HKCU "...\\QYLTarget\\P...") that name the printer, so that no later
-// test of the prefix finds this one's settings.
-inline void DeleteTargetKeysOf(const std::wstring& printerName) {
-    HKEY list = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Norda\\Ulvex\\STMData\\QYLTarget", 0, KEY_ALL_ACCESS, &list) != ERROR_SUCCESS)
-        return;
-    for (DWORD index = 0;;) {
-        wchar_t sub[256] = {};
-        DWORD chars = 256;
-        if (RegEnumKeyExW(list, index, sub, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        wchar_t name[261] = {};
-        DWORD bytes = sizeof(name) - sizeof(wchar_t);
-        HKEY key = nullptr;
-        bool ours = false;
-        if (RegOpenKeyExW(list, sub, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-            ours = RegQueryValueExW(key, L"Name", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &bytes) == ERROR_SUCCESS &&
-                   _wcsicmp(name, printerName.c_str()) == 0;
-            RegCloseKey(key);
-        }
-        if (ours && RegDeleteTreeW(list, sub) == ERROR_SUCCESS && RegDeleteKeyW(list, sub) == ERROR_SUCCESS) continue;
-        ++index;
-    }
-    RegCloseKey(list);
-}
 
 #ifdef _WIN64
 const wchar_t kMarlisk[] = L"Marlisk.exe";
@@ -85,7 +61,7 @@ protected:
     }
     static void TearDownTestSuite() {
         DeleteKey();
-        DeleteTargetKeysOf(printer->Name());
+        stmtest::DeleteTargetKeysOf(printer->Name());
         delete printer;
         printer = nullptr;
     }

@@ -3,6 +3,7 @@
 // printing, its handing over to a running monitor, the file-port form and the status pop-up's
 // start of the status-window program.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/utilities/StmMapFile.h"
 
@@ -16,31 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Removes the target keys (HKCU "...\\QYLTarget\\P...") that name the printer, so that no later
-// test of the prefix finds this one's settings.
-inline void DeleteTargetKeysOf(const std::wstring& printerName) {
-    HKEY list = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Norda\\Ulvex\\STMData\\QYLTarget", 0, KEY_ALL_ACCESS, &list) != ERROR_SUCCESS)
-        return;
-    for (DWORD index = 0;;) {
-        wchar_t sub[256] = {};
-        DWORD chars = 256;
-        if (RegEnumKeyExW(list, index, sub, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        wchar_t name[261] = {};
-        DWORD bytes = sizeof(name) - sizeof(wchar_t);
-        HKEY key = nullptr;
-        bool ours = false;
-        if (RegOpenKeyExW(list, sub, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-            ours = RegQueryValueExW(key, L"Name", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &bytes) == ERROR_SUCCESS &&
-                   _wcsicmp(name, printerName.c_str()) == 0;
-            RegCloseKey(key);
-        }
-        if (ours && RegDeleteTreeW(list, sub) == ERROR_SUCCESS && RegDeleteKeyW(list, sub) == ERROR_SUCCESS) continue;
-        ++index;
-    }
-    RegCloseKey(list);
-}
 
 #ifdef _WIN64
 const wchar_t kMarlisk[] = L"Marlisk.exe";
@@ -73,13 +49,10 @@ protected:
         stmtest::CopyBesideProgram(L"KvStmRecord.dll", printer->Folder());
         stmtest::CopyBesideProgram(L"KvStartup.exe", printer->Folder());
         SetPort(L"LPT1:");
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        control = std::wstring(temp) + L"marlisk_monitor_" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(control.c_str(), nullptr);
+        control = stmtest::MakeControlFolder(L"marlisk_monitor");
     }
     static void TearDownTestSuite() {
-        DeleteTargetKeysOf(printer->Name());
+        stmtest::DeleteTargetKeysOf(printer->Name());
         delete printer;
         printer = nullptr;
     }
@@ -112,19 +85,7 @@ protected:
     // Starts the monitor on the free clock; the process handle.
     static kv::platform::UniqueHandle Start(const std::wstring& options) {
         std::wstring line = L"\"" + stmtest::ProgramFolder() + kMarlisk + L"\" " + options;
-        // The child's environment: ours and the emulated platform's control folder and free clock.
-        std::wstring block;
-        wchar_t* env = GetEnvironmentStringsW();
-        for (const wchar_t* p = env; *p != 0; p += wcslen(p) + 1) block += std::wstring(p) + L'\0';
-        FreeEnvironmentStringsW(env);
-        block += L"KVPLATFORMEMU_DIR=" + control + L'\0' + L"KVPLATFORMEMU_CLOCK=free" + L'\0' + L'\0';
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, &block[0], nullptr, &si, &pi))
-            return kv::platform::UniqueHandle();
-        CloseHandle(pi.hThread);
-        return kv::platform::UniqueHandle(pi.hProcess);
+        return stmtest::StartOnFreeClock(line, control);
     }
     static DWORD End(const kv::platform::UniqueHandle& process) {
         WaitForSingleObject(process.get(), 120000);  // the program's own end

@@ -13,6 +13,7 @@
 #include <shlobj.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,109 @@ TEST(OstrelProgram, TheManifestAsksForAdministratorRightsAndCommonControls6) {
     FreeLibrary(image);
     EXPECT_NE(manifest.find("requestedExecutionLevel level=\"requireAdministrator\""), std::string::npos);
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The sharing agent's stand-in beside the driver: its calls, read back from its file.
+class OstrelAgent : public Ostrel {
+protected:
+    void SetUp() override {
+        Ostrel::SetUp();
+        folder = stmtest::DriverFolder();
+        ASSERT_TRUE(stmtest::CopyBesideProgram(L"KvSAgent.dll", folder));
+        vif = folder + L"\\KV470OS_" + Pid() + L".VIF";
+        stmtest::Write(vif, "[User Mode Printer Driver Information]\r\nModelNameI=KV470OS\r\n[CommonDrvInfo]\r\nRyxPShareDLL=KvSAgent.dll\r\n");
+        DeleteFileW(Log().c_str());
+        DeleteFileW(Ini().c_str());
+    }
+    void TearDown() override {
+        DeleteFileW(Ini().c_str());
+        Ostrel::TearDown();
+    }
+    std::wstring Log() const { return folder + L"\\KvSAgent.log"; }
+    std::wstring Ini() const { return folder + L"\\KvSAgent.ini"; }
+    std::string Calls() const {
+        std::ifstream in(Log().c_str(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::wstring AgentList(int view) const {
+        return Value(L"Software\\Norda\\RyxPrinter4\\InstalledENSAgentModels", driver.c_str(), view);
+    }
+    void Install() {
+        stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\", ALL\r\n" +
+                                "REGENTER = REG0, \"ModelID\", \"KV470OS\"\r\n"));
+        ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+        for (int view : {0, 1}) ASSERT_EQ(AgentList(view), L"") << "the install lists the driver";
+    }
+    std::wstring Uninstall() const { return L"/RU:\"" + driver + L"\" /V:\"" + vif + L"\""; }
+    std::wstring folder, vif;
+};
+
+TEST_F(OstrelAgent, TheAgentOptionsRunTheirOperationsForThePrinter) {
+    kv470emu::EmuQueue queue(L"KV470 os ag " + Pid(), L"KV470RYX.dll", driver);
+    ASSERT_TRUE(queue.Ok());
+    const std::string p = stmtest::Narrow(queue.Name());
+    const std::wstring names = L" /P:\"" + queue.Name() + L"\" /D:\"" + driver + L"\"";
+    struct Case {
+        std::wstring options;
+        std::string calls;
+    } cases[] = {
+        {L"/SI" + names, "install:" + p + ";check:" + p + ";start:" + p + ";"},
+        {L"/SU" + names, "uninstall:" + p + ";"},
+        {L"/SS" + names, "install:" + p + ";check:" + p + ";start:" + p + ";firewall;"},
+        {L"/SS /D:\"" + driver + L"\"", ""},  // without the printer nothing runs
+    };
+    for (const Case& c : cases) {
+        DeleteFileW(Log().c_str());
+        EXPECT_EQ(RunOstrel(c.options), 0u);
+        EXPECT_EQ(Calls(), c.calls) << stmtest::Narrow(c.options);
+    }
+}
+
+TEST_F(OstrelAgent, TheLastDriverUsingTheAgentRemovesItAtUninstall) {
+    Install();
+    WritePrivateProfileStringW(L"Results", L"UninstallSAgent", L"0", Ini().c_str());
+    EXPECT_EQ(RunOstrel(Uninstall()), 0u);
+    EXPECT_EQ(Calls(), "uninstall:" + stmtest::Narrow(driver) + ";") << "the control module is told the driver";
+    for (int view : {0, 1})
+        EXPECT_EQ(Value(L"Software\\Norda\\RyxPrinter4\\InstalledENSAgentModels", L"", view), L"(no key)") << "the agent list goes";
+}
+
+TEST_F(OstrelAgent, ARefusedRemovalFallsBackToTheAgentSetUpProgram) {
+    Install();
+    ASSERT_TRUE(stmtest::CopyBesideProgram(L"KvStartup.exe", folder));
+    const std::wstring started = folder + L"\\KvStartup.log";
+    DeleteFileW(started.c_str());
+    // The driver key names the set-up program: the stand-in records its command line.
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, DriverKey().c_str(), 0, KEY_ALL_ACCESS, &raw), ERROR_SUCCESS);
+    const std::wstring setup = folder + L"\\KvStartup.exe";
+    RegSetValueExW(raw, L"ADDNET_SET_Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(setup.c_str()),
+                   static_cast<DWORD>((setup.size() + 1) * 2));
+    RegCloseKey(raw);
+    EXPECT_EQ(RunOstrel(Uninstall()), 0u);  // the module answers 5: refused
+    std::ifstream in(started.c_str(), std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(line, "/SU /V \"" + stmtest::Narrow(vif) + "\" /D \"" + stmtest::Narrow(driver) + "\"\t\n")
+        << "waited for, so its record is there";
+}
+
+TEST_F(OstrelAgent, AnotherDriverStillUsingTheAgentKeepsIt) {
+    Install();
+    // A second driver whose own data file names the agent module (no generation given: counts).
+    const std::wstring other = L"KV470 Os agent user " + Pid();
+    const std::wstring otherVif = folder + L"\\KV470OSA_" + Pid() + L".VIF";
+    stmtest::Write(otherVif, "[User Mode Printer Driver Information]\r\nModelNameI=KV470OS\r\n[CommonDrvInfo]\r\nRyxPShareDLL=KvSAgent.dll\r\n");
+    ASSERT_TRUE(stmtest::InstallDriver(other, otherVif));
+    WritePrivateProfileStringW(L"Results", L"UninstallSAgent", L"0", Ini().c_str());
+    EXPECT_EQ(RunOstrel(Uninstall()), 0u);
+    DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(other.c_str()));
+    DeleteFileW(otherVif.c_str());
+    EXPECT_EQ(Calls(), "") << "the agent is not removed while another driver uses it";
+    EXPECT_EQ(AgentList(0), L"(none)") << "only this driver leaves the list";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // printer (a second start hands over, "/R" closes the running one), the switch-off that removes
 // its start-up entries, and a printer whose status monitor is off.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "layers/printer/emu_queue.h"
 
@@ -14,31 +15,6 @@
 
 namespace {
 
-// Removes the target keys (HKCU "...\\QYLTarget\\P...") that name the printer, so that no later
-// test of the prefix finds this one's settings.
-inline void DeleteTargetKeysOf(const std::wstring& printerName) {
-    HKEY list = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Norda\\Ulvex\\STMData\\QYLTarget", 0, KEY_ALL_ACCESS, &list) != ERROR_SUCCESS)
-        return;
-    for (DWORD index = 0;;) {
-        wchar_t sub[256] = {};
-        DWORD chars = 256;
-        if (RegEnumKeyExW(list, index, sub, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        wchar_t name[261] = {};
-        DWORD bytes = sizeof(name) - sizeof(wchar_t);
-        HKEY key = nullptr;
-        bool ours = false;
-        if (RegOpenKeyExW(list, sub, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-            ours = RegQueryValueExW(key, L"Name", nullptr, nullptr, reinterpret_cast<BYTE*>(name), &bytes) == ERROR_SUCCESS &&
-                   _wcsicmp(name, printerName.c_str()) == 0;
-            RegCloseKey(key);
-        }
-        if (ours && RegDeleteTreeW(list, sub) == ERROR_SUCCESS && RegDeleteKeyW(list, sub) == ERROR_SUCCESS) continue;
-        ++index;
-    }
-    RegCloseKey(list);
-}
-
 #ifdef _WIN64
 const wchar_t kQuenby[] = L"Quenby.exe";
 #else
@@ -50,13 +26,10 @@ class Quenby : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         printer = new stmtest::TellvanePrinter(L"PgQb", "KV470", "[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n");
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        control = std::wstring(temp) + L"quenby_" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(control.c_str(), nullptr);
+        control = stmtest::MakeControlFolder(L"quenby");
     }
     static void TearDownTestSuite() {
-        DeleteTargetKeysOf(printer->Name());
+        stmtest::DeleteTargetKeysOf(printer->Name());
         delete printer;
         printer = nullptr;
     }
@@ -108,19 +81,7 @@ protected:
     }
     static kv::platform::UniqueHandle Start(const std::wstring& options, DWORD* pid = nullptr) {
         std::wstring line = L"\"" + stmtest::ProgramFolder() + kQuenby + L"\" /P \"" + printer->Name() + L"\" " + options;
-        std::wstring block;
-        wchar_t* env = GetEnvironmentStringsW();
-        for (const wchar_t* p = env; *p != 0; p += wcslen(p) + 1) block += std::wstring(p) + L'\0';
-        FreeEnvironmentStringsW(env);
-        block += L"KVPLATFORMEMU_DIR=" + control + L'\0' + L"KVPLATFORMEMU_CLOCK=free" + L'\0' + L'\0';
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, &block[0], nullptr, &si, &pi))
-            return kv::platform::UniqueHandle();
-        CloseHandle(pi.hThread);
-        if (pid != nullptr) *pid = pi.dwProcessId;
-        return kv::platform::UniqueHandle(pi.hProcess);
+        return stmtest::StartOnFreeClock(line, control, pid);
     }
     static bool Ended(const kv::platform::UniqueHandle& process) {
         return WaitForSingleObject(process.get(), 60000) == WAIT_OBJECT_0;  // the program's own end

@@ -317,6 +317,7 @@ TEST(StmDialogFramework, StyledTextFontAndColours) {
 
 }  // namespace
 
+#include "driver/statusmonitor/window/InkMeter.h"
 #include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
 
 namespace {
@@ -327,6 +328,7 @@ TEST(StmDialogFramework, TheUiResourceModulesStatusTemplate) {
     wchar_t program[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     const std::wstring folder = std::wstring(program).substr(0, std::wstring(program).rfind(L'\\') + 1);
+    ASSERT_TRUE(RegisterInkMeterClass(GetModuleHandleW(nullptr)));  // the template's ink meters
     for (const wchar_t* file : {L"KV470STMUI.dll", L"KV470STMUIR.dll"}) {
         HMODULE module = LoadLibraryExW((folder + file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module, nullptr) << file;

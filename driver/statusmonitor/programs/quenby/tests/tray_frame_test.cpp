@@ -1,0 +1,461 @@
+// The tray frame in the test's own process, on a Wine queue whose driver template carries a Menu
+// key: the context menu it builds (printer item, preferences, separators, the extension items
+// and their rules), the command lines its items start (read back from the start-up stand-in's
+// log), the utility worker and its semaphore, the icons, the ordering invitation, the daily
+// web-navigation start and the deleted printer found by the printer-check timer.
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/programs/quenby/TrayFrame.h"
+#include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "layers/afx/testing/PngWriter.h"
+
+#include "platform/clock.h"
+#include "platform/handles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+std::string ReadAll(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The lines of a stand-in's log once it holds at least `count` (the started programs write
+// theirs on their own time); what it holds after a bounded wait otherwise.
+std::vector<std::string> LinesOnce(const std::wstring& path, size_t count) {
+    std::vector<std::string> lines;
+    for (int turn = 0; turn < 800; ++turn) {
+        lines.clear();
+        std::stringstream stream(ReadAll(path));
+        std::string line;
+        while (std::getline(stream, line)) lines.push_back(line);
+        if (lines.size() >= count) break;
+        Sleep(25);
+    }
+    return lines;
+}
+
+const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
+const std::wstring kTag = L"PgTf";
+const std::wstring kDriver = L"KV470 Tv " + kTag + L" " + kPid;
+const std::string kFile = "KV470T_" + stmtest::Narrow(kTag) + "_" + stmtest::Narrow(kPid);
+
+// The driver key's template: the status-window program, the profile, the ordering tool and
+// library, and the Menu key (Separators "1,3").
+std::string DriverLines() {
+    const std::string menu = "HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" + stmtest::Narrow(kDriver) + "\\Menu";
+    auto entry = [](const std::string& name, const std::string& tail) {
+        return "REGENTER = MNU, \"" + name + "\", DRIVERDIR+\"\\" + tail + "\"\r\n";
+    };
+    return "REGENTER = DRV, \"StatusWindowExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n"
+           "REGENTER = DRV, \"Profile\", DRIVERDIR+\"\\" + kFile + ".INI\"\r\n"
+           "REGENTER = DRV, \"DepExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n"
+           "REGENTER = DRV, \"SMRT_TRELMO\", DRIVERDIR+\"\\KvOrder.dll\"\r\n"
+           "REGPATH = MNU, \"" + menu + "\"\r\n"
+           "REGENTER = MNU, \"Separators\", \"1,3\"\r\n" +
+           entry("920", "KvPrnUtil.dll /U1") + entry("921", "KvStartup.exe /DP") + entry("922", "KvStartup.exe") +
+           entry("923", "KvStartup.exe MENU") + entry("925", "KvStartup.exe /UPNAVI") +
+           entry("926", "KvPrnUtil.dll /U2") + "REGENTER = MNU, \"950\", DRIVERDIR+\"\\KvStartup.exe | /web kv470 \"\r\n";
+}
+
+class TrayFrame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        printer = new stmtest::TellvanePrinter(
+            kTag, "KV470",
+            "PrnDll=KvStmRecord.dll\r\nUTILITY=KvPrnUtil.dll\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n",
+            DriverLines());
+        for (const wchar_t* file : {L"KvStmRecord.dll", L"KvStartup.exe", L"KvPrnUtil.dll"})
+            stmtest::CopyBesideProgram(file, printer->Folder());
+        // The driver data file names the web-navigation program.
+        std::ofstream vif((stmtest::DriverFolder() + L"\\" + std::wstring(kFile.begin(), kFile.end()) + L".INF").c_str(),
+                          std::ios::binary | std::ios::app);
+        vif << "[Download]\r\nUPNAVIEXE=KvStartup.exe\r\n";
+    }
+    static void TearDownTestSuite() {
+        stmtest::DeleteTargetKeysOf(printer->Name());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, OrderingKey().c_str());
+        delete printer;
+        printer = nullptr;
+    }
+    void SetUp() override {
+        wchar_t path[260] = {};
+        if (GetTargetPrnKey(printer->Name(), false, path, 260) != 0) {
+            ASSERT_EQ(AddTargetPrnKey(printer->Name(), false, path, 260), 0);
+        }
+        target = path;
+        SetTargetValue(L"TrayIconEnable", 1);
+        SetTargetValue(L"TrayIconSelected", 0);
+        for (const wchar_t* log : {L"KvStartup.log", L"KvPrnUtil.log", L"KvOrder.log", L"KvStmRecord.log", L"KvStmRecord.ini",
+                                   L"KvOrderInvite.ini", L"KvPrnUtil.hold"})
+            DeleteFileW((printer->Folder() + L"\\" + log).c_str());
+    }
+    void TearDown() override {
+        frame.reset();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}  // the frame's quit message
+    }
+    static std::wstring OrderingKey() { return L"Software\\Norda\\" + kDriver + L" IO_URL"; }
+    static std::wstring Beside(const wchar_t* name) { return printer->Folder() + L"\\" + name; }
+    static void SetTargetValue(const wchar_t* name, DWORD value) {
+        HKEY raw = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, target.c_str(), 0, KEY_ALL_ACCESS, &raw), ERROR_SUCCESS);
+        RegSetValueExW(raw, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(raw);
+    }
+    // A frame for the printer, started as the program starts it.
+    void Start() {
+        frame.reset();
+        frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(frame->CreateMainWindow(kTrayWindowClass, kTrayWindowTitle, GetModuleHandleW(nullptr)));
+        frame->printer = printer->Name();
+        frame->driver = printer->driver;
+        frame->port = PortOfQueue();
+        frame->model = L"KV470";
+        ASSERT_EQ(frame->StartUp(), 1);
+    }
+    static std::wstring PortOfQueue() {
+        wchar_t driver[260] = {}, port[260] = {};
+        GetPrinterDriverAndPort(printer->Name(), driver, 260, port, 260);
+        return port;
+    }
+    // The ids of the shown menu, 0 for a separator.
+    std::vector<UINT> MenuIds() const {
+        std::vector<UINT> ids;
+        HMENU sub = GetSubMenu(frame->Menu(), 0);
+        for (int i = 0; sub != nullptr && i < GetMenuItemCount(sub); ++i) ids.push_back(GetMenuItemID(sub, i));
+        return ids;
+    }
+    LRESULT Command(UINT id) { return SendMessageW(frame->Window(), WM_COMMAND, id, 0); }
+    // The start-up stand-in's lines: its command line, a tab, the parameter file's text.
+    static std::vector<std::string> Starts(size_t count) { return LinesOnce(Beside(L"KvStartup.log"), count); }
+    static std::string FolderA() { return Utf8(printer->Folder()); }
+    static stmtest::TellvanePrinter* printer;
+    static std::wstring target;
+    std::unique_ptr<CMainFrame> frame;
+};
+stmtest::TellvanePrinter* TrayFrame::printer = nullptr;
+std::wstring TrayFrame::target;
+
+TEST_F(TrayFrame, TheMenuHoldsThePrinterThePreferencesAndTheExtensionItemsWithTheirSeparators) {
+    Start();
+    // 900 the printer, 901 preferences, the separator before the items, "1,3": before the first
+    // and the third shown item; 923 (ink order) is left out without the ordering key.
+    const std::vector<UINT> expected{900, 901, 0, 0, 920, 921, 0, 922, 925, 926, 950};
+    EXPECT_EQ(MenuIds(), expected);
+    HMENU sub = GetSubMenu(frame->Menu(), 0);
+    wchar_t text[300] = {};
+    GetMenuStringW(sub, 900, text, 300, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(text), printer->Name());
+    EXPECT_TRUE(GetMenuState(sub, 900, MF_BYCOMMAND) & MFS_DEFAULT) << "the printer's item is the default";
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_DATA;
+    ASSERT_TRUE(GetMenuItemInfoW(sub, 921, FALSE, &info));
+    EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
+    ASSERT_NE(info.dwItemData, 0u);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(info.dwItemData)), L"Head Cleaning") << "string 921";
+}
+
+TEST_F(TrayFrame, ItemRulesTheUpdateNavigatorNeedsTheWebProgramAndTheInkOrderTheOrderingKey) {
+    Start();
+    frame->webNavi.clear();  // a network connection's tray has none
+    frame->ReloadMenu();
+    std::vector<UINT> ids = MenuIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 925u), 0) << "no /UPNAVI item without the web-navigation program";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, OrderingKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    frame->ReloadMenu();
+    ids = MenuIds();
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, OrderingKey().c_str());
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 923u), 1) << "the ink-order item with the ordering key";
+}
+
+TEST_F(TrayFrame, ItemsStartTheirCommandLines) {
+    Start();
+    const std::string p = Utf8(printer->Name()), d = Utf8(printer->driver), o = Utf8(PortOfQueue());
+    struct Case {
+        UINT id;
+        std::string line;      // the started program's command line (after its path), up to the file
+        std::string fileText;  // the parameter file's text, when the form writes one
+    } cases[] = {
+        {921, "/FU \"", "/DP\n/P \"" + p + "\"\n/M \"KV470\"\n/D \"" + d + "\"\n/O \"" + o + "\""},
+        {950, "/web kv470\t", ""},
+        {900, "/FU \"", "/P" + std::to_string(p.size()) + " \"" + p + "\"\n/O" + std::to_string(o.size()) + " \"" + o +
+                             "\"\n/M5 \"KV470\"\n"},
+        {901, "/FU \"", "/P" + std::to_string(p.size()) + " \"" + p + "\"\n/O" + std::to_string(o.size()) + " \"" + o +
+                             "\"\n/M5 \"KV470\"\n/E"},
+    };
+    for (const Case& c : cases) {
+        DeleteFileW(Beside(L"KvStartup.log").c_str());
+        Command(c.id);
+        const std::vector<std::string> lines = Starts(1);
+        ASSERT_FALSE(lines.empty()) << c.id << " started nothing";
+        const std::string log = ReadAll(Beside(L"KvStartup.log"));
+        EXPECT_NE(log.find(c.line), std::string::npos) << c.id << ": " << log;
+        if (!c.fileText.empty()) {
+            for (int turn = 0; turn < 200 && ReadAll(Beside(L"KvStartup.log")).find(c.fileText) == std::string::npos; ++turn)
+                Sleep(25);
+            EXPECT_NE(ReadAll(Beside(L"KvStartup.log")).find("\t" + c.fileText), std::string::npos) << c.id << ": " << log;
+        }
+    }
+    // The plain item: the value itself, no arguments.
+    DeleteFileW(Beside(L"KvStartup.log").c_str());
+    Command(922);
+    const std::vector<std::string> plain = Starts(1);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0], "\t") << "no arguments, no file";
+}
+
+TEST_F(TrayFrame, AUtilityRunsOnTheWorkerAndOneAtATimePerPrinter) {
+    Start();
+    // A nozzle check that holds: a head cleaning chosen meanwhile runs nothing.
+    stmtest::Write(Beside(L"KvPrnUtil.hold"), "hold");
+    Command(920);
+    ASSERT_EQ(LinesOnce(Beside(L"KvPrnUtil.log"), 1).size(), 1u);
+    Command(926);
+    DeleteFileW(Beside(L"KvPrnUtil.hold").c_str());
+    const std::wstring name = L"STM_UtyCall_OBJ_" + std::wstring(printer->Name());
+    kv::platform::UniqueHandle semaphore(OpenSemaphoreW(SEMAPHORE_ALL_ACCESS, FALSE, name.c_str()));
+    ASSERT_TRUE(semaphore) << "the utility semaphore is named after the printer";
+    ASSERT_EQ(WaitForSingleObject(semaphore.get(), 20000), static_cast<DWORD>(WAIT_OBJECT_0)) << "the check ends";
+    ReleaseSemaphore(semaphore.get(), 1, nullptr);
+    std::vector<std::string> lines = LinesOnce(Beside(L"KvPrnUtil.log"), 1);
+    ASSERT_EQ(lines.size(), 1u) << "the cleaning chosen during the check ran nothing";
+    EXPECT_EQ(lines[0], "UtPrintNozzleTestPatternW\t" + Utf8(printer->Name()) + "\t\t\t");
+    // Once it has ended the next choice runs.
+    Command(926);
+    lines = LinesOnce(Beside(L"KvPrnUtil.log"), 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(0, 13), "UtCleanHeadW\t");
+    // Held by another process's utility (the semaphore taken outside the tray): nothing runs.
+    ASSERT_EQ(WaitForSingleObject(semaphore.get(), 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    Command(920);
+    Sleep(200);
+    EXPECT_EQ(LinesOnce(Beside(L"KvPrnUtil.log"), 2).size(), 2u);
+    ReleaseSemaphore(semaphore.get(), 1, nullptr);
+}
+
+TEST_F(TrayFrame, TheChosenIconShowsAndAChangeShowsAfterTheReloadMessage) {
+    SetTargetValue(L"TrayIconSelected", 2);
+    Start();
+    ASSERT_NE(frame->Icon(2), nullptr) << "icons 700-702 of the image module";
+    EXPECT_EQ(frame->ShownIcon(), frame->Icon(2));
+    SetTargetValue(L"TrayIconSelected", 1);
+    SendMessageW(frame->Window(), kTrayReload, 0, 0);
+    EXPECT_EQ(frame->ShownIcon(), frame->Icon(1));
+    SetTargetValue(L"TrayIconSelected", 7);  // no defined icon: the first
+    SendMessageW(frame->Window(), kTrayReload, 0, 0);
+    EXPECT_EQ(frame->ShownIcon(), frame->Icon(0));
+}
+
+TEST_F(TrayFrame, AnInvitationStartsTheOrderingToolWithItsParameterFile) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, OrderingKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    WritePrivateProfileStringW(L"Invitation", L"Timer", L"3600000", Beside(L"KvOrderInvite.ini").c_str());
+    Start();
+    EXPECT_EQ(frame->InvitationPeriod(), 3600000u) << "the ordering library's period";
+    // No invitation now: nothing starts.
+    SendMessageW(frame->Window(), kTrayInvitation, 0, 0);
+    Sleep(100);
+    EXPECT_TRUE(ReadAll(Beside(L"KvStartup.log")).empty());
+    WritePrivateProfileStringW(L"Invitation", L"Allow", L"3", Beside(L"KvOrderInvite.ini").c_str());
+    SendMessageW(frame->Window(), kTrayInvitation, 0, 0);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, OrderingKey().c_str());
+    ASSERT_FALSE(Starts(1).empty()) << "the ordering tool started";
+    const std::string p = Utf8(printer->Name()), d = Utf8(printer->driver), o = Utf8(PortOfQueue());
+    const std::string text = " /ASMRT\n /T \"INVITE3\"\n /P \"" + p + "\"\n /D \"" + d + "\"\n /M \"KV470\"\n /O \"" + o + "\"";
+    for (int turn = 0; turn < 200 && ReadAll(Beside(L"KvStartup.log")).find(text) == std::string::npos; ++turn) Sleep(25);
+    EXPECT_NE(ReadAll(Beside(L"KvStartup.log")).find("\t" + text), std::string::npos) << ReadAll(Beside(L"KvStartup.log"));
+    const std::string order = ReadAll(Beside(L"KvOrder.log"));
+    EXPECT_NE(order.find("FY08TrelmoIsAllowInvitationW\t" + p + "\t" + d + "\tKV470\t0\t-1\t1"), std::string::npos) << order;
+}
+
+TEST_F(TrayFrame, TheWebNavigationStartsOnceADayWhileThePrinterAnswers) {
+    Start();
+    const int64_t now = kv::platform::UnixTimeNow();
+    struct Case {
+        const char* what;
+        bool recorded;
+        int64_t last;
+        bool answers;
+        bool starts;
+        bool writes;
+    } cases[] = {
+        {"first check: the time only", false, 0, true, false, true},
+        {"first check, no answer", false, 0, false, false, false},
+        {"25 hours after", true, now - 25 * 3600, true, true, true},
+        {"25 hours after, no answer", true, now - 25 * 3600, false, false, false},
+        {"an hour after", true, now - 3600, true, false, false},
+    };
+    const std::string expected = "/RUN /P \"" + Utf8(printer->Name()) + "\"\t";
+    for (const Case& c : cases) {
+        DeleteFileW(Beside(L"KvStartup.log").c_str());
+        WritePrivateProfileStringW(L"Results", L"PrGetPrinterStatus2", c.answers ? L"16" : L"-1", Beside(L"KvStmRecord.ini").c_str());
+        HKEY raw = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, target.c_str(), 0, KEY_ALL_ACCESS, &raw), ERROR_SUCCESS);
+        if (c.recorded)
+            RegSetValueExW(raw, L"LastKickWebNavi", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&c.last), sizeof c.last);
+        else
+            RegDeleteValueW(raw, L"LastKickWebNavi");
+        SendMessageW(frame->Window(), WM_ULVEX_CHECK_WEBNAVI, 0, 0);
+        int64_t stored = 0;
+        DWORD size = sizeof stored;
+        const bool have = RegQueryValueExW(raw, L"LastKickWebNavi", nullptr, nullptr, reinterpret_cast<BYTE*>(&stored), &size) ==
+                          ERROR_SUCCESS;
+        RegCloseKey(raw);
+        if (c.writes) {
+            EXPECT_TRUE(have && stored >= now) << c.what << ": the time of the check is recorded";
+        } else {
+            EXPECT_EQ(have ? stored : 0, c.recorded ? c.last : 0) << c.what << ": the record stays";
+        }
+        const std::vector<std::string> lines = c.starts ? Starts(1) : (Sleep(100), LinesOnce(Beside(L"KvStartup.log"), 0));
+        ASSERT_EQ(lines.size(), c.starts ? 1u : 0u) << c.what;
+        if (c.starts) {
+            EXPECT_EQ(lines[0], expected) << c.what;
+        }
+    }
+}
+
+TEST_F(TrayFrame, ThePrinterCheckTimerFindsADeletedPrinterAndCloses) {
+    kv470emu::EmuQueue queue(L"KV470 tf gone " + kPid, L"KV470RYX.dll", printer->driver);
+    ASSERT_TRUE(queue.Ok());
+    wchar_t path[260] = {};
+    ASSERT_EQ(AddTargetPrnKey(queue.Name().c_str(), false, path, 260), 0);
+    const std::wstring key = path;
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &raw), ERROR_SUCCESS);
+    const DWORD one = 1;
+    RegSetValueExW(raw, L"TrayIconEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+    RegCloseKey(raw);
+    frame = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(frame->CreateMainWindow(kTrayWindowClass, kTrayWindowTitle, GetModuleHandleW(nullptr)));
+    frame->printer = queue.Name();
+    frame->driver = printer->driver;
+    frame->port = L"FILE:";
+    frame->model = L"KV470";
+    ASSERT_EQ(frame->StartUp(), 1);
+    // Still there: the timer only re-arms.
+    SendMessageW(frame->Window(), WM_TIMER, kTimerPrinterCheck, 0);
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageW(&msg, frame->Window(), WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue.Name().c_str()), &h, &defaults));
+    ASSERT_TRUE(DeletePrinter(h));
+    ClosePrinter(h);
+    SendMessageW(frame->Window(), WM_TIMER, kTimerPrinterCheck, 0);
+    EXPECT_TRUE(PeekMessageW(&msg, frame->Window(), WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "the tray closes";
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &raw), ERROR_SUCCESS) << "its target key went";
+    const std::string order = ReadAll(Beside(L"KvOrder.log"));
+    EXPECT_NE(order.find("FY07TrelmoCloseExW\t" + Utf8(queue.Name())), std::string::npos) << "the ordering library is told";
+    frame.reset();
+}
+
+}  // namespace
+
+namespace {
+
+#ifdef _WIN64
+const wchar_t kQuenby[] = L"Quenby.exe";
+#else
+const wchar_t kQuenby[] = L"Quenby32.exe";
+#endif
+
+HWND TopWindowOf(DWORD pid, const wchar_t* cls, const wchar_t* title) {
+    for (int turn = 0; turn < 1200; ++turn) {
+        HWND found = nullptr;
+        while ((found = FindWindowExW(nullptr, found, cls, title)) != nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(found, &owner);
+            if (owner == pid && (title != nullptr || IsWindowVisible(found))) return found;
+        }
+        Sleep(25);
+    }
+    return nullptr;
+}
+
+// The screen under the window, as a person sees it, into <build>/<arch>/screens/<name>.png.
+bool CaptureFromScreen(HWND window, const std::wstring& name) {
+    RECT r{};
+    if (!GetWindowRect(window, &r)) return false;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const int stride = (w * 3 + 3) & ~3;
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<const uint8_t*>(bits)[y * stride + x * 3 + 2 - c];
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    const std::wstring folder = stmtest::ProgramFolder() + L"..\\screens";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return afx::testing::WritePng(folder + L"\\" + name + L".png", static_cast<uint32_t>(w), static_cast<uint32_t>(h), rgb);
+}
+
+}  // namespace
+
+// The program as a person meets it: a right click on the icon shows the menu, the arrow keys
+// move over it (separators are skipped) and Enter chooses the item, whose tool starts.
+TEST_F(TrayFrame, ARightClickShowsTheMenuAndAKeyboardChoiceStartsTheItem) {
+    const std::wstring control = stmtest::MakeControlFolder(L"quenby_menu");
+    DWORD pid = 0;
+    const auto tray = stmtest::StartOnFreeClock(
+        L"\"" + stmtest::ProgramFolder() + kQuenby + L"\" /P \"" + printer->Name() + L"\"", control, &pid);
+    ASSERT_TRUE(tray);
+    const HWND window = TopWindowOf(pid, kTrayWindowClass, kTrayWindowTitle);
+    ASSERT_NE(window, nullptr) << "the tray runs";
+    PostMessageW(window, kTrayCallback, 0, WM_RBUTTONDOWN);  // the icon's right click
+    const HWND menu = TopWindowOf(pid, L"#32768", nullptr);
+    ASSERT_NE(menu, nullptr) << "the context menu shows";
+    Sleep(200);  // drawn
+    EXPECT_TRUE(CaptureFromScreen(menu, std::wstring(L"quenby_context_menu_") + (sizeof(void*) == 8 ? L"x64" : L"x86")));
+    // Down to the fourth item: the printer, the preferences, the nozzle check, the head cleaning.
+    for (int i = 0; i < 4; ++i) PostMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    const std::vector<std::string> lines = Starts(1);
+    ASSERT_FALSE(lines.empty()) << "the chosen item's tool started";
+    const std::string log = ReadAll(Beside(L"KvStartup.log"));
+    EXPECT_EQ(log.substr(0, 5), "/FU \"") << log;
+    EXPECT_NE(log.find("\t/DP\n/P \"" + Utf8(printer->Name()) + "\""), std::string::npos) << "item 921's parameter file: " << log;
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(tray.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+}

@@ -1,0 +1,93 @@
+// The status window's views under test: an emulated KV470 with the table module and a profile,
+// the status module's application object set up for it, our UI resource module, and template
+// 102 of that module made as a plain dialog (hidden until a test shows it). Statuses are built
+// from a reply and the model's status-information row.
+#pragma once
+
+#include "driver/statusmonitor/acquisition/PrinterStatus.h"
+#include "driver/statusmonitor/interface/PrnInkInfo.h"
+#include "driver/statusmonitor/interface/StmContext.h"
+#include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/window/InkMeter.h"
+#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+namespace viewtest {
+
+inline INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+class Views : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_printer = new stmtest::TellvanePrinter(L"Vw", "KV470", "InkColorNum=6\r\nCsicKind=0\r\nMaintenanceTankNum=2\r\n");
+        ASSERT_TRUE(s_printer->queue->Ok());
+        CTellvaneApp& app = TellvaneApp();
+        ASSERT_GE(app.m_BaseInfo.SetPrinterInformation(s_printer->Name(), s_printer->driver.c_str(), L"USB001", L"KV470",
+                                                       s_printer->profile.c_str(), nullptr, nullptr),
+                  0);
+        app.ReadProfileValue(L"KV470", s_printer->profile.c_str());
+        s_ui = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(s_ui, nullptr);
+        app.m_hResource = s_ui;
+        app.FillContext(StmContext());
+        StmContext().uiResourceModule = s_ui;  // the statuses' texts come from our module
+        ASSERT_NE(CPrnInkInfo::GetTables(), nullptr) << "the table module";
+    }
+    static void TearDownTestSuite() {
+        TellvaneApp().m_hResource = nullptr;
+        StmContext().uiResourceModule = nullptr;
+        delete s_printer;
+    }
+
+    // Template 102 of our module, created hidden (the meter classes must be registered first).
+    HWND MakeWindow() {
+        HRSRC found = FindResourceW(s_ui, MAKEINTRESOURCEW(102), MAKEINTRESOURCEW(5));
+        if (found == nullptr) return nullptr;
+        auto* tmpl = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(s_ui, found)));
+        m_dlg = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), tmpl, nullptr, &PlainProc, 0);
+        return m_dlg;
+    }
+    void TearDown() override {
+        if (m_dlg != nullptr) DestroyWindow(m_dlg);
+    }
+
+    // A status of status number `number` (its row of the model's table) over `reply`, with a
+    // trouble-shooting kind; no reply gives the status without one (invalid).
+    static std::unique_ptr<CPrinterStatus> Status(const CStatusReply* reply, int32_t number = 1, uint32_t troubleShoot = 0) {
+        const CPrinterDependTables& tables = *CPrnInkInfo::GetTables();
+        StatusClassInfo info;
+        info.pStatusBuff = reply;
+        info.dwType = troubleShoot;
+        STM_STATUS_INFO row{};
+        for (const STM_STATUS_INFO& r : tables.statusInfo)
+            if (r.nColumn[1] == number) row = r;
+        row.nColumn[1] = number;
+        info.pStatusInfo = &row;
+        STM_PRINTER_BMP bmp{};
+        info.pPrinterBmp = &bmp;
+        return std::make_unique<CPrinterStatus>(info, tables);
+    }
+
+    static std::wstring TextOf(HWND dlg, int id) {
+        wchar_t text[512] = {};
+        GetDlgItemTextW(dlg, id, text, 512);
+        return text;
+    }
+    static const InkMeterState& Meter(HWND dlg, int id) {
+        static const InkMeterState none{};
+        const InkMeterState* state = InkMeterStateOf(GetDlgItem(dlg, id));
+        return state != nullptr ? *state : none;
+    }
+
+    static inline stmtest::TellvanePrinter* s_printer = nullptr;
+    static inline HMODULE s_ui = nullptr;
+    HWND m_dlg = nullptr;
+};
+
+}  // namespace viewtest
