@@ -265,9 +265,8 @@ int CData::SetDefaultDevMode(const char16_t* pszDriverName) {
     std::uint32_t a2 = 0, a4 = 0;
     if (GetExtListAWord2(0, &a2)) SetMediaOption(0, -static_cast<int>(a2));
     if (GetExtListAWord4(0, &a4)) SetMediaOption(10, static_cast<int>(a4));
-    // 19. The ICM method and media type follow the colour settings, as the media resolution
-    // leaves them.
-    // 20. Colour controls, sRGB.
+    // 20. Colour controls, sRGB; the ICM method and media type follow them, as the media
+    // resolution of step 19 leaves them.
     Priv().wColorManagement = 0;
     Priv().wColorControlMode = 1;
     SyncIcmMethodAndMediaType();
