@@ -110,6 +110,31 @@ std::uint32_t CCorrectionSet::ResolutionClass(std::uint32_t r)
     return 0x2D00000;
 }
 
+AcParams CCorrectionSet::Params(std::int16_t level, std::int16_t mode, std::int32_t type, std::int32_t kind,
+                                std::uint16_t options, bool strict)
+{
+    AcParams p{};
+    p.header = 56;
+    p.reserved1 = static_cast<std::uint16_t>(level);
+    switch (mode) {
+    case 0: p.mode = 0; break;
+    case 1: p.mode = 1; break;
+    case 2: p.mode = 3; break;
+    case 3: p.mode = 2; break;
+    default: p.mode = (mode >= 4 && mode <= 12) ? mode : -1; break;
+    }
+    p.interpolation = (type >= 0 && type <= 3) ? type : -1;
+    p.sharpness = kind == 1 ? 0 : kind == 3 ? 10 : 5;
+    p.filterLevel = !(options & 0x1) ? 0 : (options & 0x40) ? 2 : 1;
+    p.reserved9 = 1;
+    if (strict) {
+        p.mode = -1;
+        p.interpolation = -1;
+        p.filterLevel = 0;
+    }
+    return p;
+}
+
 CCorrectionSet* CCorrectionSet::Init(std::uint16_t dpi, std::int16_t level, std::int16_t mode, std::int32_t type,
                                      std::int32_t kind, std::uint16_t options, std::int32_t flags,
                                      const AcParamData* paramSource)
@@ -123,25 +148,8 @@ CCorrectionSet* CCorrectionSet::Init(std::uint16_t dpi, std::int16_t level, std:
     m_rcGroup = RecordRect{};
     m_pEngine = nullptr;
     const std::uint16_t word = static_cast<std::uint16_t>(level);
-    m_params = AcParams{};
-    m_params.header = 56;
+    m_params = Params(level, mode, type, kind, options, (m_dwFlags & kGroupStrict) != 0);
     m_params.reserved1 = word & 0x7FFF;
-    switch (mode) {
-    case 0: m_params.mode = 0; break;
-    case 1: m_params.mode = 1; break;
-    case 2: m_params.mode = 3; break;
-    case 3: m_params.mode = 2; break;
-    default: m_params.mode = (mode >= 4 && mode <= 12) ? mode : -1; break;
-    }
-    m_params.interpolation = (type >= 0 && type <= 3) ? type : -1;
-    m_params.sharpness = kind == 1 ? 0 : kind == 3 ? 10 : 5;
-    m_params.filterLevel = !(options & 0x1) ? 0 : (options & 0x40) ? 2 : 1;
-    m_params.reserved9 = 1;
-    if (m_dwFlags & kGroupStrict) {
-        m_params.mode = -1;
-        m_params.interpolation = -1;
-        m_params.filterLevel = 0;
-    }
     m_calls->CreateEngine(1, (word & 0x8000) ? 0 : 1, &m_params, paramSource, &m_pEngine);
     m_params.reserved1 = word;   // the groups read the flag from here
     return this;

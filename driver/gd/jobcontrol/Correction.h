@@ -165,6 +165,10 @@ public:
     CCorrectionSet(const CCorrectionSet&) = delete;
     CCorrectionSet& operator=(const CCorrectionSet&) = delete;
 
+    // The engine's parameters of a job's correction settings (level word, mode, type, kind,
+    // options; strict mode corrects nothing but the sizes).
+    static AcParams Params(std::int16_t level, std::int16_t mode, std::int32_t type, std::int32_t kind,
+                           std::uint16_t options, bool strict);
     // dpi, level (bit 15 a flag), mode, type, kind, options; flags bit 0 preview, bit 1 strict.
     CCorrectionSet* Init(std::uint16_t dpi, std::int16_t level, std::int16_t mode, std::int32_t type, std::int32_t kind,
                          std::uint16_t options, std::int32_t flags, const AcParamData* paramSource);

@@ -4,6 +4,7 @@
 // start (module bindings, heaps, colour transforms, red eye, registry) build on these.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,17 @@ constexpr std::uint32_t kStampCorrection = 0x10, kStampCorrectionSetting = 0x20,
 constexpr std::uint32_t kRunFrames = 0x100, kRunWatermarkUnder = 0x400, kRunAutoMono = 0x2000, kRunRoll = 0x10000,
                         kRunPosterGuides = 0x200000, kRunCutLines = 0x800000, kRunRedEye = 0x40000000;
 constexpr std::uint32_t kRunCorrection = 0x1000;   // also kRunKeepMapped1: a corrected job keeps its views
+
+// The progress of a preview rendering, read from the host's other thread while the rendering
+// thread writes it: the record list being built (offset and total bytes), the page being drawn
+// (records drawn and its record count), the sheet's cells, and the last fraction reported
+// (numerator in the high 32 bits, denominator in the low; 0: none yet).
+struct JcRenderProgress {
+    std::atomic<std::uint32_t> recordOffset{0}, recordTotal{0};
+    std::atomic<std::uint32_t> bandsDone{0}, bandCount{0};
+    std::atomic<std::uint32_t> cellsDone{0}, cellCount{0};
+    std::atomic<std::uint64_t> reported{0};
+};
 
 struct CJobCon {
     virtual ~CJobCon() = default;
@@ -83,6 +95,15 @@ struct CJobCon {
     CRedEye* m_pRedEye = nullptr;
     const JcCorrectionEngine* m_pCorrectionEngine = nullptr;
     ProfileReader m_moduleReader;
+    // A preview rendering's cancel request (set from another thread; the rendering clears it
+    // when it starts) and its progress.
+    std::atomic<bool> m_bRenderCancel{false};
+    JcRenderProgress m_renderProgress;
+    // True when the record walk is to stop: the run flags' cancel bit or a rendering's cancel.
+    bool Cancelled() const
+    {
+        return (m_words.m_dwRunFlags & 0x1000000u) != 0 || m_bRenderCancel.load(std::memory_order_relaxed);
+    }
 
     // Replays a partly filled last sheet; 1 when there is none (page queue).
     std::uint32_t FlushPages(JcReplayServices& services);

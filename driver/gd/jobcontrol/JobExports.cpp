@@ -1,7 +1,9 @@
-// The module's job exports (ordinals 1 to 5), the preview handle's exports (20, 21, 22, 38) and
-// its load entry. No exception leaves an export: a failure inside is a null context or handle,
+// The module's job exports (ordinals 1 to 5), the preview handle's exports (20 to 41) and its
+// load entry. No exception leaves an export: a failure inside is a null context or handle,
 // or a result of 0.
 #include <windows.h>
+
+#include <cstddef>
 
 #include "driver/gd/jobcontrol/WinJob.h"
 #include "driver/gd/jobcontrol/WinPreview.h"
@@ -188,6 +190,39 @@ DWORD JC_CALL JCPGetPageData2(void* handle, std::int32_t page, std::uint8_t* dat
     } catch (...) {
         return 0;
     }
+}
+
+// The caller's target record: its preview image block and the block's size (x64: the size at
+// byte 8; x86: at byte 4).
+static_assert(offsetof(JcPreviewTarget, size) == sizeof(void*) && sizeof(JcPreviewTarget) == 2 * sizeof(void*));
+
+DWORD JC_CALL JCPRenderRect(void* handle, std::int32_t page, const JcPreviewTarget* target, void*, const std::int32_t* area,
+                            float scale)
+{
+    try {
+        return static_cast<DWORD>(JcHandleRenderRect(static_cast<JCPHandle*>(handle), page, target, area, scale));
+    } catch (...) {
+        return 0;
+    }
+}
+
+DWORD JC_CALL JCPRenderRectEx(void* handle, std::int32_t page, const JcPreviewTarget* target, void*, std::int32_t* area,
+                              float scale, DWORD wholePoster)
+{
+    try {
+        return static_cast<DWORD>(JcHandleRenderRectEx(static_cast<JCPHandle*>(handle), page, target, area, scale,
+                                                       wholePoster != 0 ? 1 : 0));
+    } catch (...) {
+        return 0;
+    }
+}
+
+void JC_CALL JCPCancelRender(void* handle) { JcHandleCancelRender(static_cast<JCPHandle*>(handle)); }
+
+DWORD JC_CALL JCPGetRenderProgress(void* handle, std::int32_t* out)
+{
+    if (out == nullptr) return 0;
+    return static_cast<DWORD>(JcHandleRenderProgress(static_cast<JCPHandle*>(handle), out));
 }
 
 }  // extern "C"

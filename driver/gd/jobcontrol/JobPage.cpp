@@ -216,12 +216,17 @@ std::int32_t CJobPage::RenderPage()
     };
     bool on = true;
     const bool banded = (words.m_dwRunFlags & kRunBanded) != 0;
+    // The drawing's progress counts the records walked (a preview draws its page in one band).
+    JcRenderProgress& progress = m_pJob->m_renderProgress;
+    progress.bandsDone.store(0, std::memory_order_relaxed);
+    progress.bandCount.store(m_pRecords->Count(), std::memory_order_relaxed);
     if (banded) {
         // Banded: only the records that touch the band, a path whose bounds miss it skipped whole.
         m_pJob->m_recordState.drawingState &= ~kDrawPathEndSeen;
         bool inPath = false, pathSkipped = false;
         for (std::uint32_t i = 0; i < m_pRecords->Count(); ++i) {
-            if (words.m_dwRunFlags & kRunCancel) break;
+            if (m_pJob->Cancelled()) break;
+            progress.bandsDone.store(i + 1, std::memory_order_relaxed);
             CRecord* r = m_pRecords->At(i);
             const std::uint32_t f = r->Flags();
             if (f & kObjMarker) continue;
@@ -258,13 +263,15 @@ std::int32_t CJobPage::RenderPage()
         }
     } else {
         for (std::uint32_t i = 0; i < m_pRecords->Count(); ++i) {
-            if (words.m_dwRunFlags & kRunCancel) break;
+            if (m_pJob->Cancelled()) break;
+            progress.bandsDone.store(i + 1, std::memory_order_relaxed);
             CRecord* r = m_pRecords->At(i);
             if (r->Flags() & kObjClipStart) on = true;
             if (!on) continue;
             if (!draw(r)) return 0;
             if (r->Flags() & kObjClipEmpty) on = false;
         }
+
     }
     // The page's area (its target moved by the sheet offset under the tile rule): in banded
     // replay a band that misses it gets no watermark; then the passes.
@@ -322,8 +329,12 @@ std::int32_t CJobPage::BuildRecordList()
     state.pageHeap = m_pJob->PageHeapHandle();
     BindDrawing();
     std::uint64_t offset = 0;
+    JcRenderProgress& progress = m_pJob->m_renderProgress;
+    progress.recordOffset.store(0, std::memory_order_relaxed);
+    progress.recordTotal.store(m_nDataBytes, std::memory_order_relaxed);
     while (offset < m_nDataBytes) {
-        if (m_pJob->m_words.m_dwRunFlags & kRunCancel) return 0;
+        if (m_pJob->Cancelled()) return 0;
+        progress.recordOffset.store(static_cast<std::uint32_t>(offset), std::memory_order_relaxed);
         std::unique_ptr<CRecord> record = CreateRecord(&state, m_ppStore, offset);
         if (!record || record->Length() == 0) return 0;
         if (record->Prepare() == 0) {

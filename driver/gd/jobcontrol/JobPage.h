@@ -85,6 +85,13 @@ public:
     void DrawCircle(JcPassRecords& records, JcPoint centre, std::int32_t radius);
     // Hands this page (target, band, sheet offset, cell origin, flags) to the record objects.
     void BindDrawing();
+    // The record list the page built, handed to the caller to keep (the page then borrows it:
+    // page flag 0x8); null when the page built none.
+    std::unique_ptr<CRecordList> TakeOwnList()
+    {
+        if (m_ownList) m_dwFlags |= kPageBorrowedList;
+        return std::move(m_ownList);
+    }
 
     // JcSheetPage.
     std::uint8_t SizeHint() override;

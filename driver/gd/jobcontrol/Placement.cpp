@@ -3,6 +3,7 @@
 #include "driver/gd/jobcontrol/SheetPasses.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace kv::jobcontrol {
@@ -512,16 +513,21 @@ bool CJobPage::HitsBand(const RecordRect& band, const RecordRect& record) const
     const CJobPage& page = *this;
     const CJobCon& job = *page.m_pJob;
     const JcPoint o = page.m_ptSheetOffset, t = page.m_ptCellOrigin;
-    const RecordRect rr{record.left + o.x, record.top + o.y, record.right + o.x, record.bottom + o.y};
-    const RecordRect br{band.left + t.x, band.top + t.y, band.right + t.x, band.bottom + t.y};
+    // Recorded bounds reach the ends of 32 bits: the sums stop there.
+    auto add = [](std::int32_t a, std::int32_t b) {
+        const std::int64_t v = std::int64_t{a} + b;
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    const RecordRect rr{add(record.left, o.x), add(record.top, o.y), add(record.right, o.x), add(record.bottom, o.y)};
+    const RecordRect br{add(band.left, t.x), add(band.top, t.y), add(band.right, t.x), add(band.bottom, t.y)};
     if (rr.Empty()) return rr.bottom >= br.top && rr.top <= br.bottom;
     const std::uint32_t d = page.m_nCellIndex;
-    const RecordRect tr{page.m_rcTarget.left + (JcTileAppliesX(job, d) ? o.x : 0),
-                        page.m_rcTarget.top + (JcTileAppliesY(job, d) ? o.y : 0), page.m_rcTarget.right + o.x,
-                        page.m_rcTarget.bottom + o.y};
+    const RecordRect tr{add(page.m_rcTarget.left, JcTileAppliesX(job, d) ? o.x : 0),
+                        add(page.m_rcTarget.top, JcTileAppliesY(job, d) ? o.y : 0), add(page.m_rcTarget.right, o.x),
+                        add(page.m_rcTarget.bottom, o.y)};
     RecordRect ir = Intersect(tr, br);
     if (ir.Empty()) return false;
-    ir = {ir.left - 1, ir.top - 1, ir.right + 1, ir.bottom + 1};
+    ir = {add(ir.left, -1), add(ir.top, -1), add(ir.right, 1), add(ir.bottom, 1)};
     return !Intersect(ir, rr).Empty();
 }
 

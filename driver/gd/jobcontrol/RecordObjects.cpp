@@ -164,6 +164,13 @@ public:
         return out.AreaOp(m_object->Block(), m_object->Length(), x, y);
     }
 
+    void ResetForReplay() override
+    {
+        if (m_object == nullptr) return;
+        m_object->SetWord(static_cast<std::uint16_t>(m_object->m_nHeader & ~std::uint32_t{kCachedHeld}));
+        m_object->m_dwState &= ~1u;
+    }
+
     std::int32_t m_resolved = 0;
     CCachedObject* m_object = nullptr;
     std::unique_ptr<CCachedObject> m_owned;   // an object without identifier belongs to its record

@@ -141,6 +141,9 @@ public:
     // with the page's target rectangle; nonzero: it is not, nor moved for the band test). Other
     // kinds draw.
     virtual std::int32_t ClipWithArgument(JcDrawEntries& out, std::int32_t) { return Draw(out); }
+    // Back to the state before the record was first drawn, so that its list can be replayed
+    // (cached-object records: the object's first word as read, not resident). Others: nothing.
+    virtual void ResetForReplay() {}
 
     std::uint32_t Length() const { return m_length; }
     std::uint32_t Flags() const { return m_flags; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "driver/gd/jobcontrol/WinJob.h"
@@ -170,6 +171,8 @@ JCPHandle* JcPreviewInit(const wchar_t* modulePath)
         handle->m_pJob = std::make_unique<CJobCon>();
         handle->m_pJob->m_nOutputKind = -1;
         handle->m_pJob->m_words.m_dwRunFlags |= kRunPreview;
+        handle->m_win = std::make_unique<JcPreviewWin>(handle.get());
+        handle->m_win->Bind(handle->m_pJob.get());
         return handle.release();
     } catch (...) {
         return nullptr;
@@ -207,6 +210,8 @@ std::int32_t JcPreviewDuplicate(JCPHandle* handle, JCPHandle** out)
         std::memcpy(job->m_targetMark, from.m_targetMark, sizeof job->m_targetMark);
         job->m_pDevMode = copy->m_shared->devmode.empty() ? nullptr : copy->m_shared->devmode.data();
         copy->m_pJob = std::move(job);
+        copy->m_win = std::make_unique<JcPreviewWin>(copy.get());
+        copy->m_win->Bind(copy->m_pJob.get());
         *out = copy.release();
         return 1;
     } catch (...) {
@@ -685,6 +690,152 @@ std::int32_t JcPreviewGetPageData2(JCPHandle* handle, std::int32_t page, std::ui
     std::lock_guard<std::mutex> geometry(handle->m_shared->geometryLock);
     JcPreviewPageData(&job, in, data, gap);
     return 1;
+}
+
+// ---- Renderings ------------------------------------------------------------------------
+
+JcPreviewWin::JcPreviewWin(JCPHandle* handle) : m_handle(handle), m_hPageHeap(HeapCreate(0, 704, 0)) {}
+
+JcPreviewWin::~JcPreviewWin()
+{
+    // The kept lists before the rendering module and the heaps.
+    m_kept.ForgetAll();
+}
+
+void JcPreviewWin::Bind(CJobCon* job)
+{
+    job->m_pSegmentFiles = &m_segmentFiles;
+    job->m_pImageFiles = &m_imageFiles;
+    job->m_pStampFiles = &m_stampFiles;
+    job->m_pDateStamp = &m_dateStamp;
+}
+
+JcRenderModule* JcPreviewWin::RenderModule(CJobCon* job)
+{
+    const JCJobBlock& b = job->m_block;
+    auto text = [](const char16_t* p, std::size_t n) { return std::u16string(p, std::find(p, p + n, u'\0')); };
+    const std::u16string info = text(b.m_szDriverInfoPath, 260);
+    m_stampFiles.driverInfoPath = info;
+    m_stampFiles.printerName = text(b.m_szPrinterName, 260);
+    if (!m_render) {
+        if (info.empty() || info.size() >= 260) return nullptr;
+        auto render = std::make_unique<CRenderBinding>();
+        if (!render->LoadRendering(info)) return nullptr;
+        m_render = std::move(render);
+    }
+    return m_render.get();
+}
+
+void JcPreviewWin::AttachRedEye(CJobCon* job)
+{
+    auto redEye = std::make_unique<CRedEye>(&m_moduleLoader);
+    if (redEye->Load(m_stampFiles.driverInfoPath, job->m_block.m_wRedEyeMode, SystemProfileReader()) != 0) return;
+    m_redEye = std::move(redEye);
+    job->m_pRedEye = m_redEye.get();
+}
+
+void JcPreviewWin::DetachRedEye(CJobCon* job)
+{
+    job->m_pRedEye = nullptr;
+    m_redEye.reset();
+}
+
+std::optional<std::int32_t> JcPreviewWin::RecordedPageNumber(const std::u16string& name)
+{
+    if (!JcIsBareFileName(name)) return std::nullopt;
+    const std::wstring path = m_handle->m_szPageFolder + std::wstring(name.begin(), name.end());
+    if (path.size() > 259) return std::nullopt;
+    kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return std::nullopt;
+    std::uint8_t header[kPageHeaderSize];
+    DWORD got = 0;
+    if (!ReadFile(file.get(), header, sizeof header, &got, nullptr) || got != sizeof header) return std::nullopt;
+    return At<std::int32_t>(header, kHeaderPageNumber);
+}
+
+CJobPage* JcPreviewWin::AllocPage(CJobCon* job, const std::u16string& name, std::uint32_t cell, CRecordList* kept)
+{
+    std::u16string path;
+    if (!name.empty()) {
+        // Only bare names of the page folder, the whole path within 259 characters.
+        if (!JcIsBareFileName(name)) return nullptr;
+        path = U16(m_handle->m_szPageFolder) + name;
+        if (path.size() > 259) return nullptr;
+    }
+    HANDLE heap = m_hPageHeap.get();
+    void* block = JobHeapAlloc(sizeof(CJobPage), heap, heap);
+    if (block == nullptr) return nullptr;
+    return new (block) CJobPage(job, nullptr, 0, path.empty() ? nullptr : path.c_str(), 0, &job->m_pStoreSlot[cell & 3],
+                                kept);
+}
+
+void JcPreviewWin::ReleasePage(CJobCon*, CJobPage* page)
+{
+    page->~CJobPage();
+    JobHeapFree(page);
+}
+
+void* JcPreviewWin::CreateRecordHeap(std::uint64_t initialSize)
+{
+    if (initialSize > SIZE_MAX) return nullptr;
+    m_hRecordHeap.reset(HeapCreate(0, static_cast<SIZE_T>(initialSize), 0));
+    return m_hRecordHeap.get();
+}
+
+std::uint64_t JcPreviewWin::AvailablePhysicalMemory()
+{
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : 0;
+}
+
+void JcPreviewWin::SetRedEyeReduced(CJobCon*, bool reduced)
+{
+    if (!m_redEye) return;
+    if (reduced) m_redEye->m_dwFlags |= CRedEye::kSkipImagePath;
+    else m_redEye->m_dwFlags &= ~CRedEye::kSkipImagePath;
+}
+
+std::int32_t JcHandleRenderRect(JCPHandle* handle, std::int32_t page, const JcPreviewTarget* target,
+                                const std::int32_t area[4], float scale)
+{
+    if (handle == nullptr || !handle->m_pJob || !handle->m_win || target == nullptr || area == nullptr) return 0;
+    JcPreviewShared& shared = *handle->m_shared;
+    std::vector<JcAnalysisEntryView> entries;
+    {
+        std::lock_guard<std::mutex> hold(shared.fileLock);
+        auto read = LockedEntries(shared);
+        if (!read) return 0;
+        entries = std::move(*read);
+    }
+    JcPreviewSheet sheet{&entries, std::max<std::uint32_t>(handle->m_nPagesPerSheet, 1), &shared.fileLock};
+    return JcPreviewRenderRect(handle->m_pJob.get(), handle->m_win->m_kept, *handle->m_win, sheet, page, *target, area,
+                               scale);
+}
+
+std::int32_t JcHandleRenderRectEx(JCPHandle* handle, std::int32_t page, const JcPreviewTarget* target,
+                                  std::int32_t area[4], float scale, std::int32_t wholePoster)
+{
+    if (!wholePoster) return JcHandleRenderRect(handle, page, target, area, scale);
+    if (handle == nullptr || !handle->m_pJob || area == nullptr) return 0;
+    std::lock_guard<std::mutex> geometry(handle->m_shared->geometryLock);
+    JcPosterSaved saved;
+    JcPosterWholeArea(handle->m_pJob.get(), area, &scale, &saved);
+    const std::int32_t result = JcHandleRenderRect(handle, page, target, area, scale);
+    JcPosterRestore(handle->m_pJob.get(), saved);
+    return result;
+}
+
+void JcHandleCancelRender(JCPHandle* handle)
+{
+    if (handle != nullptr) JcPreviewCancel(handle->m_pJob.get());
+}
+
+std::int32_t JcHandleRenderProgress(JCPHandle* handle, std::int32_t out[2])
+{
+    if (handle == nullptr) return 0;
+    return JcPreviewProgress(handle->m_pJob.get(), out);
 }
 
 }  // namespace kv::jobcontrol

@@ -15,8 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/gd/jobcontrol/DateStamp.h"
 #include "driver/gd/jobcontrol/JobContext.h"
 #include "driver/gd/jobcontrol/PreviewAnalysis.h"
+#include "driver/gd/jobcontrol/PreviewRender.h"
+#include "driver/gd/jobcontrol/RedEye.h"
+#include "driver/gd/jobcontrol/WinPlatform.h"
+#include "driver/gd/jobcontrol/WinRender.h"
 #include "platform/handles.h"
 
 namespace kv::jobcontrol {
@@ -29,6 +34,45 @@ struct JcPreviewShared {
     HANDLE analysisFile = INVALID_HANDLE_VALUE;
     std::wstring analysisPath;
     std::vector<std::uint8_t> devmode;
+};
+
+struct JCPHandle;
+
+// What a handle's renderings use on Windows: the page files through mapped segment files, the
+// pages' temporary images, stamp files and the date stamp; page objects from a page heap; the
+// rendering module (loaded once, kept until the handle goes); the red-eye binding of one
+// rendering; the record heap; the record lists kept per cell between renderings.
+class JcPreviewWin : public JcPreviewServices {
+public:
+    explicit JcPreviewWin(JCPHandle* handle);
+    ~JcPreviewWin() override;
+    JcPreviewWin(const JcPreviewWin&) = delete;
+    JcPreviewWin& operator=(const JcPreviewWin&) = delete;
+    // Points the handle's job at the files, stamps and date stamp below.
+    void Bind(CJobCon* job);
+
+    JcRenderModule* RenderModule(CJobCon* job) override;
+    void AttachRedEye(CJobCon* job) override;
+    void DetachRedEye(CJobCon* job) override;
+    std::optional<std::int32_t> RecordedPageNumber(const std::u16string& name) override;
+    CJobPage* AllocPage(CJobCon* job, const std::u16string& name, std::uint32_t cell, CRecordList* kept) override;
+    void ReleasePage(CJobCon* job, CJobPage* page) override;
+    void* CreateRecordHeap(std::uint64_t initialSize) override;
+    std::uint64_t AvailablePhysicalMemory() override;
+    void SetRedEyeReduced(CJobCon* job, bool reduced) override;
+
+    JCPHandle* m_handle;
+    Win32SegmentFiles m_segmentFiles;
+    Win32ImageFiles m_imageFiles;
+    Win32StampFiles m_stampFiles;
+    JcGdiDateRenderer m_dateRenderer;
+    CDateStamp m_dateStamp{&m_dateRenderer};
+    kv::platform::UniqueHeap m_hPageHeap;
+    std::unique_ptr<CRenderBinding> m_render;
+    Win32ModuleLoader m_moduleLoader;
+    std::unique_ptr<CRedEye> m_redEye;
+    kv::platform::UniqueHeap m_hRecordHeap;
+    JcPreviewKeptCells m_kept;
 };
 
 struct JCPHandle {
@@ -45,6 +89,8 @@ struct JCPHandle {
     std::int32_t m_rcMargins[4] = {};
     std::int32_t m_nPageLength = 0;
     std::shared_ptr<JcPreviewShared> m_shared;
+    // The renderings' parts; they go before the job (the kept lists' records belong to it).
+    std::unique_ptr<JcPreviewWin> m_win;
 };
 
 constexpr std::uint32_t kPreviewDuplicate = 0x1, kPreviewFirstPage = 0x2, kPreviewUiTaken = 0x4;
@@ -53,6 +99,18 @@ JCPHandle* JcPreviewInit(const wchar_t* modulePath);
 std::int32_t JcPreviewDuplicate(JCPHandle* handle, JCPHandle** out);
 void JcPreviewFree(JCPHandle* handle);
 std::int32_t JcPreviewAnalyzePage(JCPHandle* handle, const wchar_t* path);
+
+// The render exports. JCPRenderRect: the sheet that ends with page number `page` into the
+// target, the area (x, y, width, height) at `scale`; 1 or 0. JCPRenderRectEx: with `wholePoster`
+// the whole poster as one picture, under the geometry lock (the area's size and the scale
+// become the poster's; the job's poster settings are as before once it returns).
+std::int32_t JcHandleRenderRect(JCPHandle* handle, std::int32_t page, const JcPreviewTarget* target,
+                                const std::int32_t area[4], float scale);
+std::int32_t JcHandleRenderRectEx(JCPHandle* handle, std::int32_t page, const JcPreviewTarget* target,
+                                  std::int32_t area[4], float scale, std::int32_t wholePoster);
+// JCPCancelRender and JCPGetRenderProgress of a handle.
+void JcHandleCancelRender(JCPHandle* handle);
+std::int32_t JcHandleRenderProgress(JCPHandle* handle, std::int32_t out[2]);
 // The analysis file's bytes as they stand (under the file lock).
 std::vector<std::uint8_t> JcPreviewAnalysisBytes(JCPHandle* handle);
 

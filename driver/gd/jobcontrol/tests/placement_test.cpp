@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 #include <vector>
 
@@ -180,6 +182,9 @@ TEST(Placement, ScaledMarginsAndBandHits)
     EXPECT_TRUE(page.HitsBand(band, {5, 100, 5, 100})) << "a point in the band's rows";
     EXPECT_FALSE(page.HitsBand(band, {5, 120, 5, 120}));
     EXPECT_FALSE(page.HitsBand(band, {150, 50, 190, 60})) << "outside the page's target";
+    // Recorded bounds at the ends of 32 bits, moved by the offset, stop there.
+    EXPECT_TRUE(page.HitsBand(band, {0, 60, INT32_MAX, INT32_MAX})) << "a record reaching to the far end";
+    EXPECT_FALSE(page.HitsBand(band, {INT32_MIN, INT32_MIN, INT32_MIN + 5, INT32_MIN + 5}));
 }
 
 }  // namespace

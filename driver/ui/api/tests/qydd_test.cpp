@@ -194,6 +194,61 @@ TEST_F(Qydd, Commands) {
     EXPECT_EQ(Range(60, nullptr), -2);
 }
 
+// Bidirectional printing (212) and the automatic photo correction (218).
+TEST_F(Qydd, BidirectionalPrintingAndPhotoCorrection) {
+    std::int16_t v = -1, offered = -1;
+    ASSERT_EQ(Range(212, &offered), 0);
+    EXPECT_EQ(Range(212, nullptr), -2);
+    EXPECT_EQ(offered, 1) << "the KV470's media-mode records leave the direction free";
+    if (offered == 1) {
+        EXPECT_EQ(Set(212, 2), -2);
+        ASSERT_EQ(Set(212, 1), 0);
+        EXPECT_TRUE(D().dwQualityFlags & 4u);
+        EXPECT_EQ(D().wModeWord330, 0);
+        ASSERT_EQ(Get(212, &v), 0);
+        EXPECT_EQ(v, 1);
+        ASSERT_EQ(Set(212, 0), 0);
+        EXPECT_FALSE(D().dwQualityFlags & 4u);
+    } else {
+        EXPECT_EQ(Set(212, 1), -2) << "not offered for the media's colour setting";
+    }
+    D().wColorMode = 9;
+    EXPECT_EQ(Range(212, &offered), -9);
+    D().wColorMode = 1;
+    // The correction: only while the mode word at 348 is above 1, in colour, and only off.
+    struct Case {
+        std::uint16_t word348, colorMode, colorManagement, flags370;
+        std::int16_t range, get;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0x2, 0, 0},  // not available
+        {2, 0, 2, 0x0, 0, 0},  // black
+        {2, 1, 2, 0x0, 1, 1},
+        {2, 1, 6, 0x0, 1, 1},
+        {2, 1, 0, 0x2, 1, 1},
+        {2, 1, 0, 0x0, 1, 0},
+        {2, 1, 4, 0x2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        D().wModeWord348 = c.word348;
+        D().wColorMode = c.colorMode;
+        D().wColorManagement = c.colorManagement;
+        D().wModeFlags370 = c.flags370;
+        ASSERT_EQ(Range(218, &v), 0);
+        EXPECT_EQ(v, c.range) << c.word348 << " " << c.colorMode << " " << c.colorManagement;
+        ASSERT_EQ(Get(218, &v), 0);
+        EXPECT_EQ(v, c.get) << c.word348 << " " << c.colorMode << " " << c.colorManagement;
+        EXPECT_EQ(Set(218, 1), -2) << "it can only be switched off";
+        EXPECT_EQ(Set(218, 0), c.range ? 0 : -2);
+        if (c.range) {
+            EXPECT_EQ(D().wModeFlags370 & 0x2, 0);
+            EXPECT_EQ(D().wFavoriteState, 5);
+            ASSERT_EQ(Get(218, &v), 0);
+            EXPECT_EQ(v, 0) << "switched off";
+        }
+    }
+}
+
 TEST_F(Qydd, DefaultDevMode) {
     std::vector<std::uint8_t> out(kDevModeSize, 0xAB);
     ASSERT_EQ(QyddGetOrgDevMode(host_, B(), out.data()), 1);

@@ -1,0 +1,109 @@
+// CDetail: the status window of one printer, a modeless dialog on template 102 of the UI
+// resource module. It registers itself in the shared map of open status windows (a second start
+// for the printer hands its request to the running window and ends), polls the printer through
+// its status thread object (CDetailRyxStatus: each reply lands in the printer's key and is
+// announced by WM_USER+42), turns each reply into the current status object and hands copies of
+// it to the view controller, takes the starters' request blocks (WM_COPYDATA) for the progress
+// monitor, keeps its place on the screen, and ends through EndProc, which stops and joins what it
+// started.
+#pragma once
+
+#include "driver/statusmonitor/acquisition/CmdChannel.h"
+#include "driver/statusmonitor/acquisition/PrinterStatus.h"
+#include "driver/statusmonitor/acquisition/ProgressMeter.h"
+#include "driver/statusmonitor/acquisition/StatusChannel.h"
+#include "driver/statusmonitor/utilities/StmString.h"
+#include "driver/statusmonitor/window/DialogView.h"
+#include "driver/statusmonitor/window/RequestBlock.h"
+#include "driver/statusmonitor/window/Watchdog.h"
+#include "driver/statusmonitor/window/framework/StmDialog.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+constexpr UINT WM_USERADDJOB = WM_USER + 5;
+constexpr UINT WM_USERDETAIL = WM_USER + 6;
+constexpr UINT WM_STM_UPDATESTATUS = WM_USER + 50;
+constexpr UINT WM_STM_ALERTWINDOW = WM_USER + 70;
+constexpr UINT_PTR kErrorHoldBackTimer = 11;
+
+// Status numbers the window forces.
+constexpr int32_t kStatusNone = 1000, kStatusComError = 21, kStatusOffline = 72, kStatusPaused = 110;
+
+class CDetail : public CStmModelessDialog {
+public:
+    CDetail();
+    ~CDetail() override;
+
+    // The end code: 1 after the main button closed the window, 2 after every other end (also a
+    // failed start and a start that found another window for the printer).
+    virtual INT_PTR DoModal(const wchar_t* printer, const wchar_t* port, const wchar_t* modelId, const wchar_t* datFile,
+                            intptr_t reserved, int32_t dialogType, const uint8_t* block, uint32_t blockSize,
+                            HMODULE resource);
+    INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // A starter's request block: 1 when it was taken, 0 when it is not whole.
+    int OnCopyData(const uint8_t* data, size_t size);
+    void OnUserDetail();
+    void OnClose();
+    void UpdateStatus(int32_t reason, int32_t result);
+    void InitDialogPosition();
+    void EndProc();
+    // Ends the window: EndProc, then the run's end with the code.
+    void EndWindow(int32_t code);
+
+    // Read by the tests.
+    const CPrinterStatus* CurrentStatus() const { return m_pStatus.get(); }
+    int32_t CurrentStatusNumber() const;
+    CDialogView& Views() { return m_View; }
+    CProgressMeter& ProgressMeter() { return m_ProgressMeter; }
+    bool EndFlag() const { return m_bEnd != 0; }
+    bool OtherWindow() const { return m_bOtherWindow != 0; }
+
+protected:
+    BOOL OnInitDialog();
+    // A fresh status object of a forced number (no reply) on the status channel's kind.
+    std::unique_ptr<CPrinterStatus> MakeStatus(int32_t number, const uint8_t* reply = nullptr, int32_t length = 0,
+                                               uint32_t channel = 0);
+    void SetCurrent(std::unique_ptr<CPrinterStatus> status);
+    void ShowCurrent();
+    void StatusProc(int32_t reason, int32_t result);
+    int32_t GetStatus(int32_t result);
+    void OnMove();
+    HBRUSH OnCtlColorStatic(HDC dc, HWND control);
+
+    int32_t m_bEnd = 0;
+    std::unique_ptr<CPrinterStatus> m_pStatus;
+    CDialogView m_View;
+    std::unique_ptr<CDetailRyxStatus> m_pStatusThread;
+    std::array<std::unique_ptr<CRyxCmdChnl>, 5> m_channels;
+    int32_t m_bSavePosition = 0, m_bShownByRequest = 0, m_bMoving = 0;
+    HWND m_hAlertWindow = nullptr;
+    std::recursive_mutex m_lock;
+    CProgressMeter m_ProgressMeter;
+    CProgressInfo m_ProgressInfo;
+    CWatchDog m_WatchDog;
+    int32_t m_nDialogType = 2;
+    std::vector<uint8_t> m_block;
+    CStmString m_strPrinterKey;
+    int32_t m_bUsePort = 0;
+    CStmString m_strPrinter, m_strModel, m_strPort, m_strDat;
+    intptr_t m_reserved = 0;
+    int32_t m_bErrorsShown = 1;
+    int32_t m_nEnableGetStatusErr = -1;
+    HBRUSH m_hHighlight = nullptr;
+    int32_t m_bOtherWindow = 0;
+    HANDLE m_hMap = nullptr;
+    int32_t m_bSerialKnown = 0;
+};
+
+// The running status window of the process, for the watchdog's emergency procedure.
+CDetail*& RunningStatusWindow();
+// The default alert period in seconds (TIMERDEF): set by the window's start from string 1340
+// (2 to 60, else 10), read by the alerts that watch the printer.
+int32_t& DefaultAlertPeriod();

@@ -1,0 +1,150 @@
+// The status window of an emulated KV470, run as the status module runs it (its own message loop
+// on this thread): it opens on template 102 of our UI resource module, shows the printer's status
+// as the polling thread reads it, takes whole request blocks only, hands a second start for the
+// same printer over to itself, and ends through EndProc when closed.
+#include "driver/statusmonitor/window/StatusWindow.h"
+
+#include "driver/statusmonitor/utilities/StmMapFile.h"
+#include "driver/statusmonitor/window/tests/views_fixture.h"
+
+#include <functional>
+
+namespace {
+using viewtest::Views;
+
+// The window with a hook after each status the polling thread reported.
+class TestDetail : public CDetail {
+public:
+    INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        const INT_PTR r = CDetail::DialogProc(hwnd, message, wParam, lParam);
+        const bool status = message == WM_RESULT_RYXSTATUS || message == WM_STM_MODEL_ERROR || message == WM_STM_CHANNEL_ERROR;
+        if (status && onStatus && !EndFlag()) {
+            ++statuses;
+            onStatus(*this);
+        }
+        return r;
+    }
+    INT_PTR Run(int32_t type, HMODULE ui, const uint8_t* block = nullptr, uint32_t size = 0) {
+        const CTellvaneApp& app = TellvaneApp();
+        return DoModal(app.m_BaseInfo.PrinterName().c_str(), app.m_BaseInfo.PortName().c_str(), L"KV470", L"", 0, type,
+                       block, size, ui);
+    }
+    std::function<void(TestDetail&)> onStatus;
+    int statuses = 0;
+};
+
+LRESULT Copy(HWND window, const std::vector<uint8_t>& block, size_t size) {
+    COPYDATASTRUCT copy{0, static_cast<DWORD>(size), const_cast<uint8_t*>(block.data())};
+    return SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+}
+
+TEST_F(Views, StatusWindowShowsThePrintersStatusAndEndsWhenClosed) {
+    KvEmuReset(s_printer->Ansi());
+    TestDetail window;
+    int32_t number = -1;
+    std::wstring title, message;
+    LRESULT bad = -1, good = -1;
+    window.onStatus = [&](TestDetail& w) {
+        if (w.CurrentStatusNumber() == kStatusNone) return;  // not read yet
+        number = w.CurrentStatusNumber();
+        ASSERT_NE(w.CurrentStatus(), nullptr);
+        EXPECT_TRUE(w.CurrentStatus()->HasReply());
+        EXPECT_EQ(w.CurrentStatus()->Reply().InkCount, 6) << "the reply's inks";
+        EXPECT_EQ(w.Views().m_InkTank.HasData(), 1) << "the meters show the reply's levels";
+        title = TextOf(w.m_hWnd, 384);
+        message = TextOf(w.m_hWnd, 212);
+        EXPECT_TRUE(IsWindowVisible(w.m_hWnd));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(w.m_hWnd, 390))) << "the detail type shows the ink meters";
+        EXPECT_TRUE(stmtest::CaptureScreen(w.m_hWnd, L"stm_status_window_detail"));
+        // A request block whose declared size is not what arrived is refused; a whole one without a
+        // job asks for the detail type, which the window already has.
+        const std::vector<uint8_t> block = BuildRequestBlock(-1, -1, -1, false);
+        bad = Copy(w.m_hWnd, block, block.size() - 1);
+        good = Copy(w.m_hWnd, block, block.size());
+        PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    EXPECT_TRUE(window.EndFlag());
+    EXPECT_EQ(window.CurrentStatus(), nullptr) << "EndProc deletes the status";
+    EXPECT_NE(number, -1) << "a status was read";
+    EXPECT_FALSE(title.empty());
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(good, 1);
+}
+
+TEST_F(Views, ASecondStartHandsItsRequestToTheRunningWindow) {
+    KvEmuReset(s_printer->Ansi());
+    TestDetail first;
+    INT_PTR second = -1;
+    bool handedOver = false;
+    first.onStatus = [&](TestDetail& w) {
+        if (second != -1) return;
+        TestDetail another;
+        second = another.Run(STM_DLGTYPE_DETAIL, s_ui);
+        handedOver = another.OtherWindow();
+        EXPECT_TRUE(IsWindow(w.m_hWnd)) << "the first window runs on";
+        PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(first.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    EXPECT_EQ(second, 2);
+    EXPECT_TRUE(handedOver);
+    // Both ended: the printer's slot of the shared map is free again, a new window registers.
+    HWND other = nullptr;
+    HANDLE map = nullptr;
+    const CBaseInfo& info = TellvaneApp().m_BaseInfo;
+    EXPECT_EQ(MultiExecuteCheck(info.PrinterName().c_str(), info.PortName().c_str(), 1, GetDesktopWindow(), &other, &map), 0);
+    if (map != nullptr) {
+        DeleteMapPrinter(map, info.PrinterName().c_str(), info.PortName().c_str(), 1);
+        CloseHandle(map);
+    }
+}
+
+TEST_F(Views, HiddenProgressStartTakesTheJobOfItsBlockAndCloseHidesWhileAJobRemains) {
+    KvEmuReset(s_printer->Ansi());
+    TestDetail window;
+    const std::vector<uint8_t> block = BuildRequestBlock(1234, 0, 77, false);
+    bool hidden = false;
+    window.onStatus = [&](TestDetail& w) {
+        hidden = !IsWindowVisible(w.m_hWnd) && w.Views().m_nDialogType == STM_DLGTYPE_HIDEPROGRESS;
+        // WM_USER+6 brings the hidden window up in the detail type.
+        SendMessageW(w.m_hWnd, WM_USERDETAIL, 0, 0);
+        EXPECT_EQ(w.Views().m_nDialogType, STM_DLGTYPE_DETAIL);
+        EXPECT_TRUE(IsWindowVisible(w.m_hWnd));
+        w.EndWindow(2);
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_PROGRESS, s_ui, block.data(), static_cast<uint32_t>(block.size())), 2);
+    EXPECT_TRUE(hidden) << "a progress start runs hidden until a job shows";
+}
+
+TEST_F(Views, APrinterThatVanishesShowsTheCommunicationErrorAndTheWindowStillCloses) {
+    KvEmuReset(s_printer->Ansi());
+    TestDetail window;
+    bool disconnected = false;
+    std::wstring title;
+    window.onStatus = [&](TestDetail& w) {
+        const int32_t number = w.CurrentStatusNumber();
+        if (!disconnected) {
+            if (number == kStatusNone) return;
+            // The printer was read once; now its cable goes.
+            ASSERT_EQ(0, KvEmuQueueFault(s_printer->Ansi(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0));
+            disconnected = true;
+            return;
+        }
+        if (number != kStatusComError) return;
+        title = TextOf(w.m_hWnd, 384);
+        EXPECT_FALSE(w.CurrentStatus()->HasReply());
+        EXPECT_EQ(w.Views().m_InkTank.HasData(), 0) << "no levels without the printer";
+        EXPECT_TRUE(stmtest::CaptureScreen(w.m_hWnd, L"stm_status_window_com_error"));
+        PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    KvEmuClearFaults(s_printer->Ansi());
+    EXPECT_TRUE(disconnected);
+    CStmString expected;
+    auto error = Status(nullptr, kStatusComError);
+    error->LoadStatusMessage(expected);
+    EXPECT_EQ(title, expected.c_str());
+}
+
+}  // namespace
