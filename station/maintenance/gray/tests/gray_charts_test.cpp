@@ -119,6 +119,10 @@ TEST_F(GrayCharts, ChartsAreRefusedBeforeAnyFileWhenPaperPrinterOrQueueCannotTak
          L"Printing failed."},
         {"a busy queue", [&] { KvPeAddJob(Queue(0).c_str(), L"someone else's", 100, &foreign); },
          [&] { KvPeRemoveJob(foreign); }, L"Printing failed."},
+        {"the printer in error", [&] { KvEmuSetState(Emu(0).c_str(), KVEMU_ERROR); },
+         [&] { KvEmuSetState(Emu(0).c_str(), KVEMU_IDLE); }, L"Printing failed."},
+        {"the printer switched off", [&] { KvEmuQueueFault(Emu(0).c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0); },
+         [&] { KvEmuClearFaults(Emu(0).c_str()); }, L"Cannot communicate with the selected printer."},
     };
     for (const Case& c : cases) {
         c.arrange();
