@@ -8,6 +8,9 @@
 #include "driver/statusmonitor/window/tests/views_fixture.h"
 
 #include <functional>
+#include <vector>
+
+#include <winspool.h>
 
 namespace {
 using viewtest::Views;
@@ -121,6 +124,7 @@ TEST_F(Views, APrinterThatVanishesShowsTheCommunicationErrorAndTheWindowStillClo
     KvEmuReset(s_printer->Ansi());
     TestDetail window;
     bool disconnected = false;
+    int after = 0;
     std::wstring title;
     window.onStatus = [&](TestDetail& w) {
         const int32_t number = w.CurrentStatusNumber();
@@ -131,7 +135,7 @@ TEST_F(Views, APrinterThatVanishesShowsTheCommunicationErrorAndTheWindowStillClo
             disconnected = true;
             return;
         }
-        if (number != kStatusComError) return;
+        if (number != kStatusComError && ++after <= 10) return;
         title = TextOf(w.m_hWnd, 384);
         EXPECT_FALSE(w.CurrentStatus()->HasReply());
         EXPECT_EQ(w.Views().m_InkTank.HasData(), 0) << "no levels without the printer";
@@ -145,6 +149,53 @@ TEST_F(Views, APrinterThatVanishesShowsTheCommunicationErrorAndTheWindowStillClo
     auto error = Status(nullptr, kStatusComError);
     error->LoadStatusMessage(expected);
     EXPECT_EQ(title, expected.c_str());
+}
+
+// Sets or clears the queue's work-offline attribute as the spooler's queue window does.
+bool SetQueueOffline(const wchar_t* printer, bool offline) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<wchar_t*>(printer), &h, &defaults)) return false;
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    bool ok = needed != 0 && GetPrinterW(h, 2, buffer.data(), needed, &needed);
+    if (ok) {
+        auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+        info->Attributes = offline ? (info->Attributes | PRINTER_ATTRIBUTE_WORK_OFFLINE)
+                                   : (info->Attributes & ~static_cast<DWORD>(PRINTER_ATTRIBUTE_WORK_OFFLINE));
+        info->pSecurityDescriptor = nullptr;
+        ok = SetPrinterW(h, 2, buffer.data(), 0) != 0;
+    }
+    ClosePrinter(h);
+    return ok;
+}
+
+TEST_F(Views, AnOfflineQueueShowsItsStatusOnAModelWithTheSwitch) {
+    ASSERT_EQ(CPrnInkInfo::GetTables()->compileSw[3], 1) << "the KV470 sets compile switch 3";
+    KvEmuReset(s_printer->Ansi());
+    TestDetail window;
+    bool offline = false, seen = false;
+    int after = 0;
+    window.onStatus = [&](TestDetail& w) {
+        const int32_t number = w.CurrentStatusNumber();
+        if (!offline) {
+            if (number == kStatusNone) return;
+            offline = true;
+            if (!SetQueueOffline(s_printer->Name(), true)) {
+                ADD_FAILURE() << "the queue does not go offline";
+                PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+            }
+            return;
+        }
+        if (number != kStatusOffline && ++after <= 10) return;
+        seen = number == kStatusOffline;
+        EXPECT_TRUE(stmtest::CaptureScreen(w.m_hWnd, L"stm_status_window_offline"));
+        PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    SetQueueOffline(s_printer->Name(), false);
+    EXPECT_TRUE(seen) << "status 72 within ten polls";
 }
 
 }  // namespace
