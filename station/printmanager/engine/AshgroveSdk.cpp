@@ -41,3 +41,13 @@ int CAshgroveSdk::SetPrinterInformation(void* printer, int32_t id, void* record)
 {
     return QRM_SetPrinterInformation(printer, id, record);
 }
+
+int CAshgroveSdk::GetPrinterInformation(void* printer, int32_t id, void* record)
+{
+    return QRM_GetPrinterInformation(printer, id, record);
+}
+
+int CAshgroveSdk::ResetEventEx(void* printer, int32_t eventCode, int32_t button)
+{
+    return QRM_ResetEventEx(printer, eventCode, button);
+}

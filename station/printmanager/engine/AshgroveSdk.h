@@ -24,6 +24,8 @@ public:
     int EndJob(void* printer, uint32_t jobId) override;
     int CancelJob(void* printer, uint32_t jobId) override;
     int SetPrinterInformation(void* printer, int32_t id, void* record) override;
+    int GetPrinterInformation(void* printer, int32_t id, void* record) override;
+    int ResetEventEx(void* printer, int32_t eventCode, int32_t button) override;
 
 private:
     int m_nInit;

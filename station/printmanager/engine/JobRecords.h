@@ -59,6 +59,10 @@ public:
     virtual int ClosePrinter(void* printer) = 0;
     virtual int InitializePrinter(void* printer, uint16_t flags) = 0;
     virtual int GetPrinterStatus(void* printer, int32_t* status) = 0;
+    // The status dialog's and the ink information dialog's calls: an information record read
+    // (ids 9, 107, 108), an event answered with a button (1 to 4).
+    virtual int GetPrinterInformation(void* printer, int32_t id, void* record) = 0;
+    virtual int ResetEventEx(void* printer, int32_t eventCode, int32_t button) = 0;
 };
 
 // The window messages of the print manager's engine.

@@ -1,5 +1,7 @@
 #include "station/printmanager/engine/PrinterStatus.h"
 
+#include "station/printmanager/status/StatusRules.h"
+
 #include <algorithm>
 
 CPrinterStatus::CPrinterStatus(HWND window) : m_hWnd(window) {}
@@ -37,10 +39,17 @@ void CPrinterStatus::NotifyEvent(const QRMEventCallbackData& event)
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_events.erase(std::remove_if(m_events.begin(), m_events.end(),
-                                      [&](const QRMEventCallbackData& e) { return e.EventCode == event.EventCode; }),
-                       m_events.end());
-        if (event.IsEventOccurred) m_events.push_back(event);
+        const uint32_t code = event.EventCode;
+        std::vector<QRMEventCallbackData>& list = garroway::IsWarningCode(code) ? m_warnings : m_errors;
+        if (event.IsEventOccurred == 1) {
+            if (code == garroway::kEventInkLow) m_inkLow = event;
+            if (code >= garroway::kEventInkEndFirst && code <= garroway::kEventInkEndLast) m_inkEnd = event;
+            list.push_back(event);
+        } else {
+            const auto found = std::find_if(list.begin(), list.end(),
+                                            [&](const QRMEventCallbackData& e) { return e.EventCode == code; });
+            if (found != list.end()) list.erase(found);
+        }
     }
     Post();
 }
@@ -48,7 +57,38 @@ void CPrinterStatus::NotifyEvent(const QRMEventCallbackData& event)
 std::vector<QRMEventCallbackData> CPrinterStatus::Events() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_events;
+    std::vector<QRMEventCallbackData> all = m_errors;
+    all.insert(all.end(), m_warnings.begin(), m_warnings.end());
+    return all;
+}
+
+CPrinterStatus::Snapshot CPrinterStatus::Take() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Snapshot s;
+    s.status = m_nStatus;
+    s.errors = m_errors;
+    s.warnings = m_warnings;
+    s.inkLow = m_inkLow;
+    s.inkEnd = m_inkEnd;
+    s.acknowledgedInkLow = m_acknowledgedInkLow;
+    s.acknowledgedCode = m_nAcknowledgedCode;
+    s.jobCount = m_nJobCount;
+    s.printing = m_bPrinting;
+    s.lastResult = m_nLastResult;
+    return s;
+}
+
+void CPrinterStatus::Acknowledge(const QRMEventCallbackData& current)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nAcknowledgedCode = current.EventCode;
+    if (current.EventCode == garroway::kEventInkLow) m_acknowledgedInkLow = m_inkLow;
+    if (current.IsResetRequired == 2) {
+        const auto found = std::find_if(m_warnings.begin(), m_warnings.end(),
+                                        [&](const QRMEventCallbackData& e) { return e.EventCode == current.EventCode; });
+        if (found != m_warnings.end()) m_warnings.erase(found);
+    }
 }
 
 bool CPrinterStatus::CheckJobState(int jobCount, int printing)
@@ -59,7 +99,10 @@ bool CPrinterStatus::CheckJobState(int jobCount, int printing)
         due = (m_nJobCount == 0 && jobCount > 0) || (m_bPrinting == 0 && printing != 0);
         m_nJobCount = jobCount;
         m_bPrinting = printing;
-        if (jobCount == 0) m_strLastMessage.clear();
+        if (jobCount == 0) {
+            m_strLastMessage.clear();
+            m_nAcknowledgedCode = 0;
+        }
     }
     if (due) Post();
     return due;
@@ -105,6 +148,18 @@ void CPrinterStatus::MarkShown()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_bShown = true;
+}
+
+void CPrinterStatus::ClearShown()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_bShown = false;
+}
+
+void CPrinterStatus::ClearAcknowledged()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nAcknowledgedCode = 0;
 }
 
 bool CPrinterStatus::Shown() const

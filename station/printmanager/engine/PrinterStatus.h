@@ -29,14 +29,33 @@ public:
     int Poll(IPrintManagerSdk& sdk, void* printer);
     int PolledStatus() const;
 
-    // A printer event from the SDK's callback thread: filed (an occurred event replaces an
-    // earlier one of its code, a reset removes it) and 0x402 posted to the dialog.
+    // A printer event from the SDK's callback thread, filed and 0x402 posted to the dialog. An
+    // occurred event is appended to the warnings (code 0 or 10000-19999) or the errors (a code
+    // raised twice is held twice); 12201 also becomes the ink-low event, 22201-22203 the ink-end
+    // event. A reset removes the first record of its code.
     void NotifyEvent(const QRMEventCallbackData& event);
+    // The errors, then the warnings.
     std::vector<QRMEventCallbackData> Events() const;
+
+    // What the status dialog reads at a refresh, taken under the lock at once.
+    struct Snapshot {
+        int status = kNoStatus;
+        std::vector<QRMEventCallbackData> errors, warnings;
+        QRMEventCallbackData inkLow{}, inkEnd{}, acknowledgedInkLow{};
+        uint32_t acknowledgedCode = 0;
+        int jobCount = 0;
+        int printing = 0;
+        int lastResult = 0;
+    };
+    Snapshot Take() const;
+    // Button 1 of the status dialog: the event's code becomes the acknowledged code (12201 also
+    // keeps the ink-low event as acknowledged); an event acknowledged locally (IsResetRequired 2)
+    // leaves the warnings.
+    void Acknowledge(const QRMEventCallbackData& current);
 
     // The printer job's check: posts 0x402 to the dialog when its job count was 0 and jobs now
     // exist, or printing was off and is now on; then stores both, and clears the last shown
-    // message when the count is 0. True when 0x402 was due.
+    // message and the acknowledged code when the count is 0. True when 0x402 was due.
     bool CheckJobState(int jobCount, int printing);
     int JobCount() const;
     int Printing() const;
@@ -46,7 +65,11 @@ public:
     std::wstring LastMessage() const;
     // The dialog was brought forward by the main window.
     void MarkShown();
+    // The dialog was hidden by an answer button.
+    void ClearShown();
     bool Shown() const;
+    // The dialog shows the printer's state: no event is acknowledged.
+    void ClearAcknowledged();
 
 private:
     void Post() const;
@@ -54,7 +77,12 @@ private:
     mutable std::mutex m_lock;
     HWND m_hWnd;
     int m_nStatus = kNoStatus;
-    std::vector<QRMEventCallbackData> m_events;
+    std::vector<QRMEventCallbackData> m_errors;
+    std::vector<QRMEventCallbackData> m_warnings;
+    QRMEventCallbackData m_inkLow{};
+    QRMEventCallbackData m_inkEnd{};
+    QRMEventCallbackData m_acknowledgedInkLow{};
+    uint32_t m_nAcknowledgedCode = 0;
     int m_nJobCount = 0;
     int m_bPrinting = 0;
     int m_nLastResult = 0;

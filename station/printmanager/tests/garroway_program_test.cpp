@@ -1,6 +1,10 @@
 // Garroway.exe as the edition-B driver starts it: "-STM -P:" and a queue name hands the printer
 // over (to no running print manager here) and ends with -100 before any single-instance check,
-// so it never becomes the print manager itself.
+// so it never becomes the print manager itself; a start while another print manager of the
+// session runs ends with -101.
+#include "station/printmanager/startup/GarrowayRules.h"
+#include "station/printmanager/startup/GarrowayStartup.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -41,6 +45,15 @@ TEST(GarrowayProgram, AStartWithAPrinterToShowHandsOverAndEnds)
     EXPECT_EQ(RunGarroway(L"-STM \"-P:KV470 nobody's queue\""), -100);
     EXPECT_EQ(RunGarroway(L"/stm /p:other"), -100) << "options in any case, after - or /";
     EXPECT_EQ(::FindWindowW(L"GarrowayWindowClassKV470", nullptr), nullptr) << "it never became the print manager";
+}
+
+TEST(GarrowayProgram, ASecondStartEndsAtOnce)
+{
+    // This process holds the print manager's single-instance object, as a running one does.
+    garroway::CSingleInstance running;
+    ASSERT_FALSE(running.IsExecuted());
+    EXPECT_EQ(RunGarroway(L""), garroway::kExitExecuted);
+    EXPECT_EQ(::FindWindowW(L"GarrowayWindowClassKV470", nullptr), nullptr);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "platform/clock.h"
 #include "station/common/ZULFolders.h"
 #include "station/common/tests/test_files.h"
+#include "station/printmanager/tests/pm_test_setup.h"
 #include "station/printmanager/tests/scripted_print_sdk.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
-#include "station/printmanager/yot/PMYotAccessor.h"
 
 #include <gtest/gtest.h>
 
@@ -35,35 +35,15 @@ const std::wstring kPid = std::to_wstring(::GetCurrentProcessId());
 const std::wstring kDriver = L"KV470 PM Std " + kPid;
 const std::wstring kDriverEx = L"KV470 PM EX " + kPid;
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+using pmtest::Narrow;
 
 std::wstring Queue(const wchar_t* base) { return std::wstring(L"KV470 pm ") + base + L" " + kPid; }
-
-// The printer-information module's stand-in where the accessor looks for it.
-void InstallStandIn()
-{
-    CPMYotAccessor probe;
-    const std::wstring path = probe.GetDLLPath();
-    ASSERT_FALSE(path.empty());
-    ::CreateDirectoryW(path.substr(0, path.find_last_of(L'\\')).c_str(), nullptr);
-#ifdef _WIN64
-    const wchar_t* built = L"QYSET64.DLL";
-#else
-    const wchar_t* built = L"QYSET32.DLL";
-#endif
-    wchar_t self[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring source = self;
-    source = source.substr(0, source.find_last_of(L'\\') + 1) + built;
-    if (!::CopyFileW(source.c_str(), path.c_str(), FALSE))
-        ASSERT_NE(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the stand-in";
-}
 
 class PrintController : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        InstallStandIn();
+        pmtest::InstallStandIn();
         for (const auto& [name, driver] : {std::pair<const wchar_t*, const std::wstring*>{L"std", &kDriver},
                                            {L"ex", &kDriverEx}, {L"ex broken with a long queue name", &kDriverEx},
                                            {L"std other", &kDriver}}) {
@@ -78,8 +58,7 @@ protected:
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_root = kvtest::TestFolder() + L"\\pc_" + std::wstring(test.begin(), test.end());
         ZULSetFolderRootForTests(m_root);
-        const std::wstring rel = fs::path(m_root).filename().wstring();
-        kvtest::WriteTestFile(rel + L"\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml", ModuleList());
+        pmtest::WriteModuleList(m_root, kDriver, kDriverEx);
         Settings("");
         m_hot = fs::path(m_root) / L"HOT";
         m_spool = m_hot / L"spool";
@@ -98,22 +77,7 @@ protected:
         std::error_code ignored;
         fs::remove_all(fs::path(m_root), ignored);
     }
-    std::string ModuleList()
-    {
-        return R"(<?xml version="1.0" encoding="utf-8"?>
-<ZULModules>
-  <data><PrintManagerCfg name="Garroway.cfg" path="Maint"/></data>
-  <path><Maint directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="maintenance"/></path>
-  <definition><driver_name>)" + Narrow(kDriver) + "</driver_name><driver_name_ex>" + Narrow(kDriverEx) +
-               R"(</driver_name_ex></definition>
-</ZULModules>
-)";
-    }
-    void Settings(const std::string& lines)
-    {
-        kvtest::WriteTestFile(fs::path(m_root).filename().wstring() + L"\\ProgramData\\Quintara\\KV470\\maintenance\\Garroway.cfg",
-                              "[config]\r\n" + lines);
-    }
+    void Settings(const std::string& lines) { pmtest::WriteSettings(m_root, lines); }
     static PRINTER_LIST_INFO Printer(const std::wstring& queue)
     {
         PRINTER_LIST_INFO record{};

@@ -1,8 +1,8 @@
 // What a printer's status dialog knows, shared between the SDK's callback thread, the printer
-// job's thread and the window: events filed by code (an occurred event replaces its earlier
-// record, a reset removes it), the job-state rule that posts 0x402 to the dialog, the last
-// message cleared when the queue runs empty, the polled status (5 until a poll succeeds), and
-// all of it under concurrent writers.
+// job's thread and the window: events filed as warnings or errors (a code raised twice is held
+// twice, a reset removes the first), the ink events kept, acknowledging, the job-state rule that
+// posts 0x402 to the dialog, the last message cleared when the queue runs empty, the polled
+// status (5 until a poll succeeds), and all of it under concurrent writers.
 #include "station/printmanager/engine/PrinterStatus.h"
 
 #include "station/printmanager/tests/scripted_print_sdk.h"
@@ -44,18 +44,49 @@ protected:
     CPrinterStatus m_status;
 };
 
-TEST_F(PrinterStatus, EventsAreFiledByCodeAndEachPostsToTheDialog)
+TEST_F(PrinterStatus, EventsAreFiledAsWarningsOrErrorsAndEachPostsToTheDialog)
 {
-    m_status.NotifyEvent(Event(1201, true, 1));
-    m_status.NotifyEvent(Event(1305, true));
-    m_status.NotifyEvent(Event(1201, true, 2));  // replaces the first
-    m_status.NotifyEvent(Event(1305, false));    // reset
-    m_status.NotifyEvent(Event(9999, false));    // a reset of nothing filed
-    const auto events = m_status.Events();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].EventCode, 1201u);
-    EXPECT_EQ(events[0].Parameter[0], 2u);
-    EXPECT_EQ(Posted(m_window), 5);
+    m_status.NotifyEvent(Event(12201, true, 1));
+    m_status.NotifyEvent(Event(20305, true));
+    m_status.NotifyEvent(Event(12201, true, 2));  // raised twice: held twice
+    m_status.NotifyEvent(Event(0, true));         // code 0 counts with the warnings
+    m_status.NotifyEvent(Event(20305, false));    // cleared
+    m_status.NotifyEvent(Event(12201, false));    // clears the first of its code only
+    m_status.NotifyEvent(Event(22202, true, 4));
+    m_status.NotifyEvent(Event(9999, false));     // a reset of nothing filed
+    const CPrinterStatus::Snapshot s = m_status.Take();
+    ASSERT_EQ(s.warnings.size(), 2u);
+    EXPECT_EQ(s.warnings[0].EventCode, 12201u);
+    EXPECT_EQ(s.warnings[0].Parameter[0], 2u);
+    EXPECT_EQ(s.warnings[1].EventCode, 0u);
+    ASSERT_EQ(s.errors.size(), 1u);
+    EXPECT_EQ(s.errors[0].EventCode, 22202u);
+    EXPECT_EQ(s.inkLow.Parameter[0], 2u) << "the last raised 12201";
+    EXPECT_EQ(s.inkEnd.EventCode, 22202u);
+    EXPECT_EQ(m_status.Events().size(), 3u);
+    EXPECT_EQ(Posted(m_window), 8);
+}
+
+TEST_F(PrinterStatus, AcknowledgingKeepsTheCodeUntilTheQueueRunsEmpty)
+{
+    QRMEventCallbackData low = Event(12201, true, 3);
+    m_status.NotifyEvent(low);
+    QRMEventCallbackData local = Event(13000, true);
+    local.IsResetRequired = 2;
+    m_status.NotifyEvent(local);
+    m_status.CheckJobState(2, 0);
+    m_status.Acknowledge(low);
+    CPrinterStatus::Snapshot s = m_status.Take();
+    EXPECT_EQ(s.acknowledgedCode, 12201u);
+    EXPECT_EQ(s.acknowledgedInkLow.Parameter[0], 3u);
+    EXPECT_EQ(s.warnings.size(), 2u) << "an event answered at the printer stays until the printer clears it";
+    m_status.Acknowledge(local);
+    s = m_status.Take();
+    EXPECT_EQ(s.acknowledgedCode, 13000u);
+    ASSERT_EQ(s.warnings.size(), 1u) << "an event acknowledged locally leaves the warnings";
+    EXPECT_EQ(s.warnings[0].EventCode, 12201u);
+    m_status.CheckJobState(0, 0);
+    EXPECT_EQ(m_status.Take().acknowledgedCode, 0u);
 }
 
 TEST_F(PrinterStatus, TheJobStateRulePostsWhenJobsAppearOrPrintingStarts)
@@ -107,14 +138,15 @@ TEST_F(PrinterStatus, ConcurrentWritersAndReadersKeepTheRecordsWhole)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([this, t] {
             for (int i = 0; i < 2000; ++i) {
-                m_status.NotifyEvent(Event(static_cast<uint32_t>(t * 10 + i % 10), i % 3 != 0, static_cast<uint32_t>(i)));
+                // Each thread raises a code of its own and clears it again at the next step.
+                m_status.NotifyEvent(Event(static_cast<uint32_t>(t * 10 + (i / 2) % 10), i % 2 == 0, static_cast<uint32_t>(i)));
                 m_status.CheckJobState(i % 5, i % 2);
                 for (const auto& e : m_status.Events()) ASSERT_LT(e.EventCode, 40u);
             }
         });
     }
     for (auto& t : threads) t.join();
-    EXPECT_LE(m_status.Events().size(), 40u);
+    EXPECT_TRUE(m_status.Events().empty()) << "every raise was matched by its clear";
 }
 
 }  // namespace

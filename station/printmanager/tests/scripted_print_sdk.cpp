@@ -1,5 +1,6 @@
 #include "station/printmanager/tests/scripted_print_sdk.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -156,6 +157,54 @@ int ScriptedPrintSdk::SetPrinterInformation(void*, int32_t id, void* record)
     Record(L"SetPrinterInformation " + std::to_wstring(id) + L" " +
            std::to_wstring(static_cast<QRMSTMInfo*>(record)->eSTM));
     return Take("SetPrinterInformation");
+}
+
+int ScriptedPrintSdk::GetPrinterInformation(void*, int32_t id, void* record)
+{
+    std::function<void(int32_t, int)> hook;
+    int result = 0;
+    const int slot = id == QRM_INFO_ID_CSICINFO ? static_cast<int>(*static_cast<const uint8_t*>(record)) : -1;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        Record(L"GetPrinterInformation " + std::to_wstring(id) + (slot >= 0 ? L" " + std::to_wstring(slot) : L""));
+        result = Take("GetPrinterInformation");
+        const auto failure = m_informationFailure.find(id);
+        if (result == 0 && failure != m_informationFailure.end()) result = failure->second;
+        const auto found = m_information.find({id, slot});
+        if (result == 0 && found != m_information.end())
+            std::copy(found->second.begin(), found->second.end(), static_cast<uint8_t*>(record));
+        hook = m_informationHook;
+    }
+    if (hook) hook(id, slot);
+    return result;
+}
+
+int ScriptedPrintSdk::ResetEventEx(void*, int32_t eventCode, int32_t button)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    Record(L"ResetEventEx " + std::to_wstring(eventCode) + L" " + std::to_wstring(button));
+    return Take("ResetEventEx");
+}
+
+void ScriptedPrintSdk::SetInformation(int32_t id, std::vector<uint8_t> bytes, int slot)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_information[{id, slot}] = std::move(bytes);
+}
+
+void ScriptedPrintSdk::FailInformation(int32_t id, int result)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (result == 0)
+        m_informationFailure.erase(id);
+    else
+        m_informationFailure[id] = result;
+}
+
+void ScriptedPrintSdk::SetInformationHook(std::function<void(int32_t, int)> hook)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_informationHook = std::move(hook);
 }
 
 void ScriptedPrintSdk::Script(const std::string& call, std::deque<int> results)

@@ -8,12 +8,14 @@
 #include "station/printmanager/engine/JobRecords.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pmtest {
@@ -33,11 +35,23 @@ public:
     int EndJob(void* printer, uint32_t jobId) override;
     int CancelJob(void* printer, uint32_t jobId) override;
     int SetPrinterInformation(void* printer, int32_t id, void* record) override;
+    // Copies the record set for the id (for 107, for the slot in the record's first byte);
+    // recorded as "GetPrinterInformation <id>" (107: "GetPrinterInformation 107 <slot>").
+    int GetPrinterInformation(void* printer, int32_t id, void* record) override;
+    // Recorded as "ResetEventEx <code> <button>".
+    int ResetEventEx(void* printer, int32_t eventCode, int32_t button) override;
 
     // Results of the next calls of that name ("OpenPrinterEx", "InitializePrinter", "BeginJob",
-    // "PrintRequest", "EndJob", "CancelJob", "SetPrinterInformation", "GetPrinterStatus").
+    // "PrintRequest", "EndJob", "CancelJob", "SetPrinterInformation", "GetPrinterStatus",
+    // "GetPrinterInformation", "ResetEventEx").
     void Script(const std::string& call, std::deque<int> results);
     void SetStatus(int status);
+    // The record an information id reads (slot: of id 107, else -1); a failing result for the
+    // id alone (0 again: it succeeds).
+    void SetInformation(int32_t id, std::vector<uint8_t> bytes, int slot = -1);
+    void FailInformation(int32_t id, int result);
+    // Runs inside each information call (id, slot or -1) on the caller's thread, before it returns.
+    void SetInformationHook(std::function<void(int32_t, int)> hook);
     // After a successful QRM_InitializePrinter the initialisation completion follows with this
     // result (1 success, 0 failure); -1: none follows.
     void SetInitializeResult(int result);
@@ -81,6 +95,9 @@ private:
     uint32_t m_nextPage = 100;
     intptr_t m_nextHandle = 1;
     std::function<void()> m_hook;
+    std::map<std::pair<int32_t, int>, std::vector<uint8_t>> m_information;
+    std::map<int32_t, int> m_informationFailure;
+    std::function<void(int32_t, int)> m_informationHook;
 
     std::deque<std::function<void()>> m_work;
     size_t m_busy = 0;

@@ -5,6 +5,7 @@
 #include "station/common/ZULPrintManagerLink.h"
 #include "station/printmanager/startup/GarrowayRules.h"
 #include "station/printmanager/startup/GarrowayStartup.h"
+#include "station/printmanager/status/StatusRules.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
 #include <commctrl.h>
@@ -129,6 +130,7 @@ END_MESSAGE_MAP()
 CGarrowayDlg::CGarrowayDlg(IPrintManagerSdk& sdk, CPrintController::PaperTypeSource paperTypes,
                            std::vector<PRINTER_LIST_INFO>& printers, CWnd* parent)
     : CDialogEx(IDD_GARROWAY_DIALOG, parent),
+      m_sdk(sdk),
       m_controller(sdk, std::move(paperTypes), [this](const std::wstring& text) { ShowMessage(text); }),
       m_printers(printers)
 {
@@ -137,7 +139,7 @@ CGarrowayDlg::CGarrowayDlg(IPrintManagerSdk& sdk, CPrintController::PaperTypeSou
 
 CGarrowayDlg::~CGarrowayDlg()
 {
-    if (!m_finalized) m_controller.Finalize();
+    if (!m_finalized) FinalizeController();
     if (m_hIcon) ::DestroyIcon(m_hIcon);
 }
 
@@ -148,16 +150,12 @@ std::wstring CGarrowayDlg::CutName(const std::wstring& name)
 
 std::wstring CGarrowayDlg::ApplyDecimalSeparator(std::wstring text, wchar_t decimal)
 {
-    if (decimal == L'.') return text;
-    const size_t dot = text.find_last_of(L'.');
-    if (dot != std::wstring::npos) text[dot] = decimal;
-    return text;
+    return garroway::ApplyDecimalSeparator(std::move(text), decimal);
 }
 
 std::wstring CGarrowayDlg::FormatWidth(int widthMM, wchar_t decimal)
 {
-    const long long thousandths = std::llround(widthMM * 10000.0 / 254.0);
-    const long long tenths = std::llround(static_cast<double>(thousandths) / 100.0);  // half away from zero
+    const long long tenths = garroway::InchTenths(widthMM);
     wchar_t text[64];
     swprintf(text, 64, L"%.1f/%d", static_cast<double>(tenths) / 10.0, widthMM);
     return ApplyDecimalSeparator(text, decimal);
@@ -265,6 +263,7 @@ BOOL CGarrowayDlg::OnInitDialog()
     }
     for (const PRINTER_LIST_INFO& printer : m_printers)
         if (printer.bFound) m_linked.push_back(printer);
+    CreateStatusDialogs();
 
     m_tray.cbSize = sizeof(m_tray);
     m_tray.hWnd = GetSafeHwnd();
@@ -593,8 +592,7 @@ void CGarrowayDlg::OnCancel()
 {
     if (m_bClose) {
         ZUL_LOG(3, "Close");
-        m_controller.Finalize();
-        m_finalized = true;
+        FinalizeController();
         SaveWindowPos();
         EndDialog(m_nDialogResult);
         if (m_deleteExclusionFile) m_deleteExclusionFile();
@@ -603,6 +601,54 @@ void CGarrowayDlg::OnCancel()
         m_bShown = 0;
     }
     m_bClose = 1;
+}
+
+void CGarrowayDlg::CreateStatusDialogs()
+{
+    for (const PRINTER_LIST_INFO& printer : m_linked) {
+        const std::shared_ptr<CPrinterJob> job = m_controller.FindJob(printer.strLinkId);
+        if (!job) continue;
+        StatusWindow window;
+        window.job = job;
+        window.dialog = std::make_unique<CStatusDlg>(m_sdk, job->Status());
+        CStatusDlg::Params params;
+        params.hMainWnd = GetSafeHwnd();
+        params.strPrinterName = job->PrinterName();
+        params.strLinkId = job->LinkId();
+        params.hSdkPrinter = job->SdkPrinter();
+        params.pPaperTypes = &m_controller.PaperTypes();
+        params.nMeasure = m_nMeasure;
+        params.nLanguageId = m_nLanguageId;
+        params.nDateOrder = m_nDateOrder;
+        params.chDecimal = m_chDecimal;
+        if (!window.dialog->CreateDlg(params) && !window.dialog->GetSafeHwnd()) continue;
+        m_statusDialogs.push_back(std::move(window));
+    }
+}
+
+void CGarrowayDlg::DestroyStatusDialogs()
+{
+    // Before the controller closes the SDK printers: the dialogs poll them every second.
+    for (StatusWindow& window : m_statusDialogs) {
+        window.job->Status().SetWindow(nullptr);
+        if (window.dialog->GetSafeHwnd()) window.dialog->DestroyWindow();
+        window.dialog.reset();
+    }
+    m_statusDialogs.clear();
+}
+
+void CGarrowayDlg::FinalizeController()
+{
+    DestroyStatusDialogs();
+    m_controller.Finalize();
+    m_finalized = true;
+}
+
+CStatusDlg* CGarrowayDlg::StatusDialog(const std::wstring& linkId) const
+{
+    for (const StatusWindow& window : m_statusDialogs)
+        if (window.job->LinkId() == linkId) return window.dialog.get();
+    return nullptr;
 }
 
 void CGarrowayDlg::SaveWindowPos()
@@ -621,8 +667,7 @@ void CGarrowayDlg::OnEndSession(BOOL)
 {
     if (m_createEndSessionFile) m_createEndSessionFile();
     if (m_deleteExclusionFile) m_deleteExclusionFile();
-    m_controller.Finalize();
-    m_finalized = true;
+    FinalizeController();
     SaveWindowPos();
     Default();
 }

@@ -7,6 +7,7 @@
 #include "layers/afx/afxwin.h"
 #include "station/printmanager/engine/PrintController.h"
 #include "station/printmanager/window/GarrowayResource.h"
+#include "station/printmanager/window/StatusDlg.h"
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,8 @@ public:
     std::function<bool(const std::wstring& root, ULONGLONG& free)> m_freeSpace;
 
     CPrintController& Controller() { return m_controller; }
+    // The status dialog of a linked printer (null when none was made).
+    CStatusDlg* StatusDialog(const std::wstring& linkId) const;
     int DialogResult() const { return m_nDialogResult; }
     bool Shown() const { return m_bShown != 0; }
 
@@ -112,6 +115,9 @@ private:
     void SetJobListItem(bool insert, int row, const JOB_LIST_INFO& job, int status);
     void CheckSpoolDriveFreeSpace();
     void SaveWindowPos();
+    void CreateStatusDialogs();
+    void DestroyStatusDialogs();
+    void FinalizeController();
     void ShowMessage(const std::wstring& text);
     void ShowWindowNormal();
     std::wstring Caption() const;
@@ -125,7 +131,14 @@ private:
     int m_nDateOrder = 0;
     int m_nMeasure = 1;
     wchar_t m_chDecimal = L'.';
+    IPrintManagerSdk& m_sdk;
     CPrintController m_controller;
+    // One status dialog per linked printer, each holding its printer job while it lives.
+    struct StatusWindow {
+        std::shared_ptr<CPrinterJob> job;
+        std::unique_ptr<CStatusDlg> dialog;
+    };
+    std::vector<StatusWindow> m_statusDialogs;
     std::vector<PRINTER_LIST_INFO>& m_printers;
     std::vector<PRINTER_LIST_INFO> m_linked;
     std::wstring m_strSpoolFolder;

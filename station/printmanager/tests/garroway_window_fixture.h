@@ -1,0 +1,171 @@
+// The print manager's main window run modally under the dialog test driver over linked queues
+// of the prefix (named for this process), the scripted SDK and a watched spool folder: the
+// fixture of the window's tests and of its status and ink information dialogs' tests.
+#pragma once
+
+#include "station/printmanager/window/GarrowayDlg.h"
+
+#include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
+#include "layers/afx/testing/DialogDriver.h"
+#include "layers/printer/emu_queue.h"
+#include "station/common/ZULFolders.h"
+#include "station/common/tests/test_files.h"
+#include "station/printmanager/tests/pm_test_setup.h"
+#include "station/printmanager/tests/scripted_print_sdk.h"
+#include "station/stationutil/ZULDriverExLinkUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pmtest {
+
+namespace fs = std::filesystem;
+using afx::testing::DialogDriver;
+using kv::hotfolder::testing::JobFolderWriter;
+
+const std::wstring kPid = std::to_wstring(::GetCurrentProcessId());
+const std::wstring kDriver = L"KV470 GW Std " + kPid;
+const std::wstring kDriverEx = L"KV470 GW EX " + kPid;
+
+inline std::wstring Queue(const wchar_t* base) { return std::wstring(L"KV470 gw ") + base + L" " + kPid; }
+// An edition-B queue name longer than 30 characters: cut on tabs and tray items.
+const std::wstring kLongEx = Queue(L"ex with a name far longer than thirty");
+
+class GarrowayWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pmtest::InstallStandIn();
+        ASSERT_TRUE(RegisterGarrowayWindowClass());
+        for (const auto& [name, driver] : {std::pair<std::wstring, const std::wstring*>{Queue(L"std"), &kDriver},
+                                           {kLongEx, &kDriverEx}}) {
+            s_queues.push_back(std::make_unique<kv470emu::EmuQueue>(name, L"", *driver));
+            ASSERT_TRUE(s_queues.back()->Ok()) << Narrow(s_queues.back()->Error());
+        }
+    }
+    static void TearDownTestSuite() { s_queues.clear(); }
+
+    void SetUp() override
+    {
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_root = kvtest::TestFolder() + L"\\gw_" + std::wstring(test.begin(), test.end());
+        ZULSetFolderRootForTests(m_root);
+        pmtest::WriteModuleList(m_root, kDriver, kDriverEx);
+        Settings("disp_close=1\r\n");
+        m_hot = fs::path(m_root) / L"HOT";
+        m_spool = m_hot / L"spool";
+        fs::create_directories(m_spool);
+        ASSERT_TRUE(ZULSetLinkID(Queue(L"std").c_str(), Link().c_str()));
+        ASSERT_TRUE(ZULSetLinkID(kLongEx.c_str(), Link().c_str()));
+        m_sdk.SetStatus(0);
+        m_sdk.SetAutoComplete(-1);  // jobs stay queued until the test says
+        PRINTER_LIST_INFO record{};
+        lstrcpynW(record.strPrinterName, kLongEx.c_str(), kZULQueueTextChars);
+        lstrcpynW(record.strLinkId, Link().c_str(), kZULQueueTextChars);
+        m_printers = {record};
+    }
+    void TearDown() override
+    {
+        if (m_hwnd && ::IsWindow(m_hwnd)) {
+            m_driver.Post(m_hwnd, WM_COMMAND, ID_GARROWAY_TRAY_CLOSE);
+            m_driver.WaitForExit();
+        }
+        m_dialog.reset();
+        ZULSetFolderRootForTests(L"");
+        std::error_code ignored;
+        fs::remove_all(fs::path(m_root), ignored);
+    }
+    void Settings(const std::string& lines) { pmtest::WriteSettings(m_root, lines); }
+    std::wstring Link() const { return L"gwlink-" + kPid; }
+
+    // The window run modally on the driver's UI thread, as the start routine runs it.
+    HWND Run(wchar_t decimal = L'.')
+    {
+        m_dialog = std::make_unique<CGarrowayDlg>(m_sdk,
+                                                  [](const std::wstring&, int, std::vector<PAPER_TYPE_INFO>& list) {
+                                                      PAPER_TYPE_INFO glossy{};
+                                                      lstrcpynW(glossy.strName, L"Glossy", 260);
+                                                      glossy.nId = 230;
+                                                      list.push_back(glossy);
+                                                      return true;
+                                                  },
+                                                  m_printers);
+        m_dialog->SetSpoolFolder(m_spool.wstring());
+        m_dialog->SetDisplay(2, 0, decimal);
+        m_dialog->m_freeSpace = [this](const std::wstring&, ULONGLONG& free) {
+            free = m_freeBytes;
+            return true;
+        };
+        m_dialog->m_deleteExclusionFile = [this] { ++m_markerDeletes; };
+        m_driver.Start([this] { m_result = static_cast<int>(m_dialog->DoModal()); });
+        m_hwnd = m_driver.WaitForDialog(IDD_GARROWAY_DIALOG);
+        return m_hwnd;
+    }
+    JobFolderWriter& Writer()
+    {
+        kv::hotfolder::JobInfo info;
+        info.docname = L"Doc " + std::to_wstring(m_writers.size());
+        info.jobid = static_cast<uint32_t>(100 + m_writers.size());
+        info.queuename = kLongEx;
+        info.linkid = Link();
+        wchar_t uuid[64];
+        swprintf(uuid, 64, L"6f9619ff-8b86-d011-b42d-%012d", static_cast<int>(m_writers.size()));
+        m_writers.push_back(std::make_unique<JobFolderWriter>(m_hot, uuid, info));
+        m_writers.back()->SetPageSize(8, 4);
+        return *m_writers.back();
+    }
+    // Rows of the job list after the print tick and the status refresh, as the timers bring them.
+    bool RowsUntil(size_t count)
+    {
+        return m_sdk.WaitFor([&] {
+            m_driver.FireTimer(m_hwnd, 2);
+            m_driver.Send(m_hwnd, WM_GARROWAY_JOB_UPDATE, reinterpret_cast<WPARAM>(m_sdk.OpenPrinters().front()));
+            return m_driver.ListRows(m_hwnd, IDC_GARROWAY_LIST).size() == count;
+        });
+    }
+    std::wstring TabText(int index)
+    {
+        wchar_t text[128] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        ::SendMessageW(::GetDlgItem(m_hwnd, IDC_GARROWAY_TAB), TCM_GETITEMW, static_cast<WPARAM>(index),
+                       reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+    // The printers' status as the status poll reads it.
+    void Poll()
+    {
+        for (const std::wstring& link : m_dialog->Controller().LinkIds())
+            m_dialog->Controller().FindJob(link)->Status().Poll(m_sdk, m_dialog->Controller().FindJob(link)->SdkPrinter());
+    }
+    std::vector<afx::testing::DialogInfo> MessageWindows()
+    {
+        std::vector<afx::testing::DialogInfo> found;
+        for (const auto& d : m_driver.Dialogs())
+            if (d.templateId == IDD_GARROWAY_MESSAGE && d.alive) found.push_back(d);
+        return found;
+    }
+
+    static inline std::vector<std::unique_ptr<kv470emu::EmuQueue>> s_queues;
+    DialogDriver m_driver;
+    std::wstring m_root;
+    fs::path m_hot, m_spool;
+    ScriptedPrintSdk m_sdk;
+    std::vector<PRINTER_LIST_INFO> m_printers;
+    std::unique_ptr<CGarrowayDlg> m_dialog;
+    std::vector<std::unique_ptr<JobFolderWriter>> m_writers;
+    HWND m_hwnd = nullptr;
+    int m_result = 12345;
+    int m_markerDeletes = 0;
+    ULONGLONG m_freeBytes = 20ULL << 30;
+};
+
+}  // namespace pmtest
