@@ -324,6 +324,21 @@ TEST_P(CartridgeChecks, FormatTwoFailures) {
     }
 }
 
+TEST_P(CartridgeChecks, FormatTwoOnAPrintServerRetriesAnUnreadableAnswerThreeTimes) {
+    ASSERT_EQ(KvEmuSetNetwork(Ansi(), KVEMU_NETWORK_D4), 0);
+    ASSERT_EQ(KvEmuSetChip(Ansi(), 1, "01;LOG:NOEND"), 0);  // never readable
+    CsicIIStatusCheck check(L"");
+    check.m_bCreateWindow = CreateWindowFlag();
+    const int32_t result = Stepped([&] { return check.CheckComInkStatus(Name(), 0, 0, 0); });
+    KvEmuSetNetwork(Ansi(), KVEMU_USB);
+    EXPECT_EQ(result, kCsicNoReadableAnswer);
+    ASSERT_NE(check.m_pChannel, nullptr);
+    EXPECT_EQ(check.m_pChannel->m_nPrintServerType, 1);
+    EXPECT_EQ(check.m_nSendCount, 3);
+    EXPECT_EQ(check.AnalysisResults()[0], -1);
+    EXPECT_EQ(check.AnalysisResults()[1], 0);  // the next cartridge is never asked
+}
+
 TEST_P(CartridgeChecks, FormatTwoFromAReplyTheCallerHolds) {
     const std::string reply = s_printer->Reply();
     ASSERT_GT(reply.size(), 10u);

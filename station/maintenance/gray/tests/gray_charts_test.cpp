@@ -163,6 +163,27 @@ TEST_F(GrayCharts, AnotherJobsEndFailsTheChartAndDeletesIt)
     CloseAll();
 }
 
+TEST_F(GrayCharts, APrinterErrorWhileTheChartWaitsFailsItAndDeletesIt)
+{
+    StartWithPaper(0);
+    ASSERT_TRUE(OpenFrame(1090, 147));
+    KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);  // our document never starts
+    m_driver.Click(m_frame, 1111);
+    ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
+    ASSERT_TRUE(WaitForPage());
+    // A paper-path error: the SDK raises its event, which ends the chart long before the wait.
+    KvEmuSetError(Emu(0).c_str(), 31);
+    KvEmuSetState(Emu(0).c_str(), KVEMU_ERROR);
+    const MessageBoxInfo box = WaitForOutcome(60);
+    EXPECT_EQ(std::wstring(box.text), L"Printing failed.");
+    KvPeJob job{};
+    for (DWORD i = 0; KvPeGetJob(Queue(0).c_str(), i, &job) == KVPE_OK; ++i)
+        EXPECT_NE(std::wstring(job.document).size(), 32u) << "the chart job was deleted";
+    KvEmuSetError(Emu(0).c_str(), 0);
+    KvEmuSetState(Emu(0).c_str(), KVEMU_IDLE);
+    CloseAll();
+}
+
 TEST_F(GrayCharts, WithoutANotificationTheChartFailsAfterTheWaitAndIsDeleted)
 {
     StartWithPaper(0);
