@@ -290,7 +290,9 @@ int SteppedClock::WaitIdle(DWORD realTimeoutMs)
     return 0;
 }
 
-int SteppedClock::Advance(uint64_t ms)
+int SteppedClock::Advance(uint64_t ms) { return Advance(ms, kIdleCapMs); }
+
+int SteppedClock::Advance(uint64_t ms, DWORD realCapMs)
 {
     int result = 0;
     uint64_t target;
@@ -320,7 +322,7 @@ int SteppedClock::Advance(uint64_t ms)
                 }
             }
         }
-        if (WaitIdle(kIdleCapMs) != 0) result = 1;
+        if (WaitIdle(realCapMs) != 0) result = 1;
         if (!woke) break;
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_now >= target) {

@@ -29,6 +29,7 @@ public:
 
     // The control.
     int Advance(uint64_t ms);
+    int Advance(uint64_t ms, DWORD realCapMs);
     int WaitIdle(DWORD realTimeoutMs);
     DWORD Sleepers();
     int WaitSleepers(DWORD count, DWORD realTimeoutMs);

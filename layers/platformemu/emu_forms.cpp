@@ -478,6 +478,12 @@ int KvPeClockAdvance(ULONGLONG ms)
     return r < 0 ? KVPE_NOT_STEPPED : r;
 }
 
+int KvPeClockAdvanceCapped(ULONGLONG ms, DWORD realCapMs)
+{
+    const int r = SteppedClock::Instance().Advance(ms, realCapMs);
+    return r < 0 ? KVPE_NOT_STEPPED : r;
+}
+
 int KvPeClockWaitIdle(DWORD realTimeoutMs) { return SteppedClock::Instance().WaitIdle(realTimeoutMs); }
 
 DWORD KvPeClockSleepers(void) { return SteppedClock::Instance().Sleepers(); }

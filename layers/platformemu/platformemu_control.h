@@ -100,6 +100,9 @@ ULONGLONG KvPeClockNow(void);
 // 1 when a thread did not return to the clock within the real cap (it is then left out until
 // it sleeps again).
 int KvPeClockAdvance(ULONGLONG ms);
+// The same with another real-time cap for a woken thread to sleep again (KvPeClockAdvance: 5000
+// ms), for a test whose threads, once woken, go on waiting outside the clock (a window's loop).
+int KvPeClockAdvanceCapped(ULONGLONG ms, DWORD realCapMs);
 // Waits (real time, at most realTimeoutMs) until every thread the clock knows, except the
 // caller, sleeps in the clock or has ended; 0 when so, 1 on the cap.
 int KvPeClockWaitIdle(DWORD realTimeoutMs);

@@ -133,6 +133,39 @@ int KvEmuSetNonGenuine(const char* printer, uint16_t slotBits)
     return 0;
 }
 
+int KvEmuSetCartridgeFlags(const char* printer, uint16_t thirdPartyBits, uint16_t refilledBits, uint32_t field)
+{
+    if (field > 2) return -1;
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->nonGenuineBits = thirdPartyBits;
+    p->refilledBits = refilledBits;
+    p->logoField = static_cast<uint8_t>(field);
+    return 0;
+}
+
+int KvEmuSetRcBits(const char* printer, int32_t bits)
+{
+    if (bits > 0xFF) return -1;
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->rcFieldOff = bits < 0 ? 1 : 0;
+    p->replaceFlags = bits < 0 ? 0 : static_cast<uint8_t>(bits);
+    return 0;
+}
+
+int KvEmuSetChip(const char* printer, uint32_t slot, const char* text)
+{
+    if (slot < 1 || slot > 6 || text == nullptr) return -1;
+    bool stored = false;
+    const bool opened = kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) {
+        if (std::strlen(text) >= sizeof(m.chip[0])) return;
+        std::snprintf(m.chip[slot - 1], sizeof(m.chip[0]), "%s", text);
+        stored = true;
+    });
+    return opened && stored ? 0 : -1;
+}
+
 int KvEmuSetWorkPolls(const char* printer, uint32_t statusRequests)
 {
     PrinterAccess p(printer);

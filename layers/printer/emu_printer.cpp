@@ -419,7 +419,7 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         field(0x04, Bytes(s.warnings, s.warnings + (s.warningCount < 16 ? s.warningCount : 16)));
     }
     field(0x0D, {s.tankLetter});
-    field(0x0E, {s.replaceFlags, 0x00});
+    if (s.rcFieldOff == 0) field(0x0E, {s.replaceFlags, 0x00});
     // Entries: cartridge code (the colour byte machine control reads), colour code, per cent or
     // state letter, and the level.
     Bytes ink = {0x04};
@@ -432,10 +432,11 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         Append(job, s.jobName, std::strlen(s.jobName) < 40 ? std::strlen(s.jobName) : 40);
         field(0x19, job);
     }
-    if (s.nonGenuineBits != 0) {
+    const bool logo = s.logoField == 1 || (s.logoField == 0 && (s.nonGenuineBits != 0 || s.refilledBits != 0));
+    if (logo) {
         Bytes marks;
         U16(marks, s.nonGenuineBits);
-        U16(marks, 0);
+        U16(marks, s.refilledBits);
         field(0x24, marks);
     }
     if (s.serviceCode != 0) {
@@ -460,7 +461,7 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         field(0x15, {0x02, 0x00});
         field(0x1B, {0x00, 0x00});
         field(0x20, {0x00, 0x00});
-        if (s.nonGenuineBits == 0) field(0x24, {0x00, 0x00, 0x00, 0x00});  // else the marks above
+        if (!logo && s.logoField != 2) field(0x24, {0x00, 0x00, 0x00, 0x00});  // else the marks above
         field(0x27, {0x00});
         field(0x28, {0x00, 0x10, 0x00, 0x00});
         field(0x29, {0x00});

@@ -74,7 +74,13 @@ struct PrinterState {
     uint32_t firmwareLastCheck;  // the last image job's ImageCheck + 1 (0: none yet)
     uint32_t firmwareTaken;      // images taken
     uint32_t firmwareRefused;    // images refused
-    uint8_t reserved[4096 - 68 - 40 - 8 - 16];
+    // Cartridge checks: the 24 field's second value (refilled cartridges, bit i = slot i), whether
+    // the 24 field is sent (0 when a bit is set, 1 always, 2 never) and whether the 0E field is
+    // left out (1).
+    uint16_t refilledBits;
+    uint8_t logoField;
+    uint8_t rcFieldOff;
+    uint8_t reserved[4096 - 68 - 40 - 8 - 16 - 4];
 };
 
 void SetDefaults(PrinterState& state);

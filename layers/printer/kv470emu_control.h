@@ -50,7 +50,8 @@ enum KvEmuFaultKind : uint32_t {
     KVEMU_FAULT_CRASH = 10,        // the call named by `function` writes through address `value`
                                    // (0: a null pointer), as a faulty library would
     KVEMU_FAULT_HELD = 11,         // the receive waits until RyxReceiveCancel or RyxCloseChannel of
-                                   // its channel, then answers KVEMU_RYX_NO_DATA
+                                   // its channel, then answers KVEMU_RYX_NO_DATA; with function
+                                   // KVEMU_FN_GET_STATUS the status read waits so instead
 };
 
 enum KvEmuNetwork : uint32_t {
@@ -124,6 +125,14 @@ int KvEmuSetTank(const char* printer, uint8_t value);
 int KvEmuSetServiceCode(const char* printer, uint16_t serviceCode);
 // Non-genuine marks of the ink slots (24 field, bit i = slot i).
 int KvEmuSetNonGenuine(const char* printer, uint16_t slotBits);
+// The 24 field's two values, another maker's cartridges and refilled ones (bit i = slot i), and
+// when the field is sent: 0 when a bit is set (as KvEmuSetNonGenuine), 1 always, 2 never.
+int KvEmuSetCartridgeFlags(const char* printer, uint16_t thirdPartyBits, uint16_t refilledBits, uint32_t field);
+// The RC bits of the 0E field (bit i = slot i, at most 0xFF); -1 leaves the field out.
+int KvEmuSetRcBits(const char* printer, int32_t bits);
+// What the cartridge chip of slot 1-6 answers to "ii" after "ii:" (the default holds format
+// version 03, dates, codes and the logo text "SLOT<n>"); at most 399 characters.
+int KvEmuSetChip(const char* printer, uint32_t slot, const char* text);
 // Cleanings, nozzle checks and printed jobs keep the printer in a working state (cleaning, or
 // printing under the job's name) for `statusRequests` status requests, then it is idle again
 // (a printed job raises the job counter). 0: they end at once.

@@ -89,12 +89,12 @@ HANDLE CancelEvent(uint32_t handle)
 
 // A receive that a KVEMU_FAULT_HELD fault holds: it waits (without the printer's lock) until the
 // channel's receive is cancelled or the channel closed; true when it was held.
-bool HoldReceive(uint32_t handle, const Channel& channel)
+bool HoldReceive(uint32_t handle, const Channel& channel, uint32_t function = 0)
 {
     {
         kv470emu::PrinterAccess p(channel.printer.c_str());
         kv470emu::Fault fault{};
-        if (!p.Ok() || !p.TakeFault(KVEMU_FAULT_HELD, channel.kind, fault)) return false;
+        if (!p.Ok() || !p.TakeFault(KVEMU_FAULT_HELD, channel.kind, fault, function)) return false;
         ResetEvent(CancelEvent(handle));
         ++p->heldReceives;
     }
@@ -304,6 +304,7 @@ int32_t WINAPI RyxGetStatus(uint32_t handle, void* buffer, uint32_t* size)
     if (!Lookup(handle, channel)) return KVEMU_RYX_BAD_HANDLE;
     if (size == nullptr) return KVEMU_RYX_BUFFERSIZE;
     CrashIfChosen(channel.printer, KVEMU_FN_GET_STATUS, channel.kind);
+    if (HoldReceive(handle, channel, KVEMU_FN_GET_STATUS)) return KVEMU_RYX_NO_DATA;
     kv470emu::PrinterAccess p(channel.printer.c_str());
     if (!p.Ok()) return KVEMU_RYX_NOT_CONNECTED;
     int32_t result = 0;

@@ -284,15 +284,19 @@ void CRyxCmdChnl::ResetPrinterRJ(uint32_t flags, uint8_t jobNameType, const uint
     QueueCommand(bytes);
 }
 
-int CRyxCmdChnl::QueueTableCommand(uint32_t type, int32_t inkCount) {
+int CRyxCmdChnl::QueueTableCommand(uint32_t type, int32_t index, int32_t modelInkCount) {
     const bool d4 = Road() == CommandRoad::D4;
     auto queue = [&](const CommandBytes& c) { QueueCommand(d4 ? BuildNetWkMibD4(m_snmp, c) : c); };
     switch (type) {
     case 1:
-        queue(CommandBytes{'i', 'i', 2, 0, 1, static_cast<uint8_t>(inkCount > 1 ? 0 : 1)});
+        queue(CommandBytes{'i', 'i', 2, 0, 1, static_cast<uint8_t>(modelInkCount > 1 ? 0 : 1)});
         break;
     case 2: case 4: case 5: case 6: case 7: case 8: case 9: case 11:
-        for (uint32_t i = 0; i < type; ++i) queue(InkCartridgeInfoCommand(static_cast<uint8_t>(i + 1)));
+        if (index >= 0 && index < static_cast<int32_t>(type)) {
+            queue(InkCartridgeInfoCommand(static_cast<uint8_t>(index + 1)));
+        } else {
+            QueueCommand(nullptr, 0);
+        }
         break;
     default:
         QueueCommand(nullptr, 0);

@@ -77,6 +77,8 @@ public:
     bool GetReply(CMD_DATA& out);
     void RemoveReply();
     bool Running() const { return m_bRunning.load(); }
+    // The blocking thread while it is kept (until EndBlockingThread waits for it); null before.
+    HANDLE ThreadHandle() const { return m_hThread; }
     size_t PendingCommands();
     uint32_t PollPeriodMs() const { return m_dwPeriod; }
 
@@ -86,8 +88,11 @@ public:
     void GetAppletData();
     void QueueCsicReplacementReset();
     void ResetPrinterRJ(uint32_t flags, uint8_t jobNameType, const uint8_t* table, size_t n);
-    // Type 1 with the model's ink count; types 2, 4-9, 11 one command per slot; others an empty command.
-    int QueueTableCommand(uint32_t type, int32_t inkCount);
+    // The "ii" command of one cartridge from the command table of `type` (the model's ink
+    // count): types 2, 4-9 and 11 "ii" 02 00 01 (index + 1) for an index from 0 to type - 1;
+    // type 1 "ii" 02 00 01 00 when `modelInkCount` is above 1, else "ii" 02 00 01 01; any other
+    // type or index an empty command. Result 1.
+    int QueueTableCommand(uint32_t type, int32_t index, int32_t modelInkCount = 0);
 
 private:
     static DWORD WINAPI ThreadMain(LPVOID self);

@@ -31,6 +31,8 @@ public:
     virtual uint32_t EnumChannel(int index);
     int OpenStatusChannel();
     bool Running() const { return m_bRunning.load(); }
+    // The status thread while it is kept (until EndStatusThread waits for it); null before.
+    HANDLE ThreadHandle() const { return m_hThread; }
     const std::vector<uint8_t>& StatusBuffer() const { return m_status; }
 
 protected:

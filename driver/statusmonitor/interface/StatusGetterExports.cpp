@@ -3,6 +3,8 @@
 // the bidirectional library.
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
+#include "driver/statusmonitor/alerts/CsicGenuine.h"
+
 #include "driver/statusmonitor/interface/GetPrinterModelID.h"
 #include "driver/statusmonitor/interface/GetPrinterStatus.h"
 #include "driver/statusmonitor/interface/TellvaneExports.h"
@@ -16,10 +18,17 @@
 
 namespace {
 
-// The genuine flag: 0 ("not determined") until the cartridge check of the status window's
-// alerts joins the module.
-void SetGenuineFlag(BYTE* genuine) {
-    if (genuine != nullptr) *genuine = 0;
+// The genuine flag: 0 (not determined) unless a reply was read; then 1 when a cartridge of the
+// model is marked as not genuine, 2 when none is, 0 when the reply gives no status.
+void SetGenuineFlag(BYTE* genuine, const wchar_t* printer, const CGetPrinterStatus& getter, int32_t result,
+                    BYTE* const* reply, HANDLE printerHandle) {
+    if (genuine == nullptr) return;
+    *genuine = 0;
+    if (result <= 0 || reply == nullptr || *reply == nullptr) return;
+    if (CreatePrinterDependInfoManager(printer, printerHandle) == nullptr) return;
+    int32_t results[kCsicCartridgeMax];
+    if (!CsicReplyLogoResults(printer, getter.Channel(), getter.ChannelMode(), *reply, result, results)) return;
+    *genuine = CsicGenuineFlag(results);
 }
 
 struct Status2Call {
@@ -33,7 +42,7 @@ unsigned __stdcall Status2Worker(void* p) {
     auto* call = static_cast<Status2Call*>(p);
     CGetPrinterStatus getter;
     call->result = getter.ProcMain(call->printer, call->reply, nullptr);
-    SetGenuineFlag(call->genuine);
+    SetGenuineFlag(call->genuine, call->printer, getter, call->result, call->reply, nullptr);
     return 0;
 }
 
@@ -49,7 +58,7 @@ int WINAPI PrGetPrinterStatus(const char* printer, BYTE** reply) {
 
 int WINAPI PrGetPrinterStatus2(LPCWSTR printer, BYTE** reply, BYTE* genuine) {
     Status2Call call{printer, reply, genuine, 0};
-    SetGenuineFlag(genuine);
+    if (genuine != nullptr) *genuine = 0;
     const uintptr_t thread = _beginthreadex(nullptr, 0, Status2Worker, &call, 0, nullptr);
     if (thread == 0) {
         CStmTrace trace(L"PrGetPrinterStatus2");
@@ -77,9 +86,7 @@ int WINAPI PrGetPrinterStatus3(LPCWSTR printer, BYTE** reply, BYTE* genuine, HAN
         printerHandle = opened;
     CGetPrinterStatus getter;
     const int32_t result = getter.ProcMain(printer, reply, printerHandle);
-    SetGenuineFlag(genuine);
-    if (genuine != nullptr && result > 0 && reply != nullptr && *reply != nullptr)
-        CreatePrinterDependInfoManager(printer, printerHandle);
+    SetGenuineFlag(genuine, printer, getter, result, reply, printerHandle);
     guard.Release();
     if (opened != nullptr) opener.QyClosePrinter(opened);
     return result;

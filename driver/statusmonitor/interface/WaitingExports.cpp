@@ -1,13 +1,17 @@
 // The exports whose work belongs to the status window, the alerts and the ordering and
 // preference modules, which join the module later: each checks its arguments as it will and
-// answers without a window (the status window's start and the preferences refuse with 1, the
+// answers without a window (the preferences refuse with 1, the
 // cartridge checks cannot select their channel, the pop-ups show nothing, the promotion
 // dialogs count as not accepted, the URL lookups find no address).
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
+#include "driver/statusmonitor/alerts/CsicGenuine.h"
+
 #include "driver/statusmonitor/interface/GetPrinterStatus.h"
 #include "driver/statusmonitor/interface/TellvaneExports.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
+
+#include <process.h>
 
 #include <cstdlib>
 #include <cwchar>
@@ -44,8 +48,6 @@ int32_t CheckLevelArguments(const wchar_t* printerName, DWORD level, DWORD* supp
 }
 
 // ---- Window start and preferences --------------------------------------------------------------
-
-int WINAPI PrStartView(int, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const BYTE*, DWORD) { return 1; }
 
 int WINAPI PrStartPreference(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 
@@ -95,13 +97,43 @@ int WINAPI PrCheckGenuineCartridgeW(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, D
 int WINAPI PrCheckGenuineCartridge2A(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
 int WINAPI PrCheckGenuineCartridge2W(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
 
+namespace {
+
+struct GenuineCall {
+    const wchar_t* printer;
+    BYTE** reply;
+    DWORD* mask;
+    int32_t result;
+};
+
+// The status read of the status getter, then the logo results of its reply as a bit mask.
+unsigned __stdcall GenuineWorker(void* p) {
+    auto* call = static_cast<GenuineCall*>(p);
+    CGetPrinterStatus getter;
+    const int32_t read = getter.ProcMain(call->printer, call->reply, nullptr);
+    if (call->mask == nullptr) return 0;
+    *call->mask = 0;
+    if (read <= 0 || call->reply == nullptr || *call->reply == nullptr) return 0;
+    if (CreatePrinterDependInfoManager(call->printer, nullptr) == nullptr) return 0;
+    int32_t results[kCsicCartridgeMax];
+    if (!CsicReplyLogoResults(call->printer, getter.Channel(), getter.ChannelMode(), *call->reply, read, results))
+        return 0;
+    call->result = CsicInkCount();
+    *call->mask = CsicGenuineMask(results);
+    return 0;
+}
+
+}  // namespace
+
 int WINAPI PrGetGenuineCartridge(LPCWSTR printer, BYTE** reply, DWORD* mask) {
     if (mask != nullptr) *mask = 0;
     if (reply == nullptr) return 0;
-    // The status reply is read and handed out; the check itself comes with the alerts.
-    CGetPrinterStatus getter;
-    getter.ProcMain(printer, reply, nullptr);
-    return 0;
+    GenuineCall call{printer, reply, mask, 0};
+    const uintptr_t thread = _beginthreadex(nullptr, 0, GenuineWorker, &call, 0, nullptr);
+    if (thread == 0) return kGpsNoThread;
+    WaitForSingleObject(reinterpret_cast<HANDLE>(thread), INFINITE);
+    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    return call.result;
 }
 
 // ---- Pop-ups, promotion dialogs, URLs ----------------------------------------------------------

@@ -56,6 +56,11 @@ void EmergencyProc() {
 
 }  // namespace
 
+int32_t& DefaultAlertPeriod() {
+    static int32_t period = 10;
+    return period;
+}
+
 CDetail*& RunningStatusWindow() {
     static CDetail* running = nullptr;
     return running;

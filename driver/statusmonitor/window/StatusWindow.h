@@ -104,3 +104,6 @@ protected:
 
 // The running status window of the process, for the watchdog's emergency procedure.
 CDetail*& RunningStatusWindow();
+// The default alert period in seconds (TIMERDEF): set by the window's start from string 1340
+// (2 to 60, else 10), read by the alerts that watch the printer.
+int32_t& DefaultAlertPeriod();

@@ -17,6 +17,22 @@
 
 namespace kv::driverui {
 
+// The output colour profile of one paper definition of a media type.
+struct PaperProfileEntry {
+    Text strProfile;        // a path in the colour directory (custom media), or the profile chosen
+    std::int32_t bFound = 0;   // 1 when a profile was found
+    std::int32_t nSource = 2;  // 1 when a profile was found, else 2
+    std::int32_t nValue2 = 0;  // the media record's value pair, second and first 16 bits
+    std::int32_t nValue1 = 0;
+};
+struct PaperProfileEntryA {
+    std::string strProfile;
+    std::int32_t bFound = 0;
+    std::int32_t nSource = 2;
+    std::int32_t nValue2 = 0;
+    std::int32_t nValue1 = 0;
+};
+
 class CDataWrapperForYot {
 public:
     explicit CDataWrapperForYot(IYotHost& host) : m_host(host) {}
@@ -76,6 +92,9 @@ public:
     std::int32_t GetSourceFlags(std::int32_t binId, std::int32_t& flags, std::int32_t& alternative);
     // The flags of a paper code: 0x200, 0x400, 0x800 (user-definable size), 0x1000 (user paper), 0x100.
     std::int32_t GetPaperFlags(std::int32_t code, std::int32_t& flags);
+    // The flags of a media id: 0x100 when the model's media type has media flag 0x10000000; 5
+    // when the model has no media type of that id.
+    std::int32_t GetMediaFlags(std::int32_t mediaId, std::int32_t& flags);
 
     // The page the driver's property sheet opens on next (dwStartPageMarker): 1 'QYBS', 2 'QYAD',
     // 3 'QYUT', 4 'QYAW'; other pages 5. ClearStartPage forgets it.
@@ -90,6 +109,11 @@ public:
     // (quality value), 7 colour mode (1, 2, 4). A string the module lacks is an empty text.
     std::int32_t GetItemString(std::int32_t kind, std::int32_t value, Text& text);
     std::int32_t GetItemStringA(std::int32_t kind, std::int32_t value, std::string& text);
+    // The driver's preset list file: the driver-information file's "ExportAPI" / "YOTPreset" with
+    // the driver directory in front (at most 260 characters); 10 when the key is missing.
+    std::int32_t GetPresetListPath(Text& path);
+    // A string of the UI resource module in its wide form (false when it cannot be loaded).
+    bool LoadUIString(std::uint32_t id, Text& text);
     // Kind 6: sub-kind 1 the driver version, 2 the disk revision of the driver-information file.
     std::int32_t GetVersionString(std::int32_t kind, std::int32_t subKind, Text& text);
 
@@ -135,6 +159,12 @@ public:
     std::int32_t FindExtendedQualityNumber(std::int32_t quality, std::int32_t& number);
     // The quality values of the custom entries that fit the current settings, sorted, unique.
     std::int32_t GetCustomQualityValues(std::vector<std::int32_t>& list);
+
+    // Colour profiles (CDataWrapperProfiles.cpp) -------------------------------------------------
+    // One entry per media record of the media's base media that has paper definitions (media flag
+    // 0x800), in table order. 13 when no media of the model has paper definitions.
+    std::int32_t GetICCMediaProfileSub(std::int32_t mediaId, std::vector<PaperProfileEntry>& list);
+    std::int32_t GetICCMediaProfileSubA(std::int32_t mediaId, std::vector<PaperProfileEntryA>& list);
 
     CData* Data() { return m_pData.get(); }
     PrinterHandle Printer() const { return m_hPrinter; }

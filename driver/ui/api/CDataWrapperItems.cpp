@@ -319,6 +319,19 @@ std::int32_t CDataWrapperForYot::GetPaperFlags(std::int32_t code, std::int32_t& 
     return YOTERROR_NOERROR;
 }
 
+std::int32_t CDataWrapperForYot::GetMediaFlags(std::int32_t mediaId, std::int32_t& flags) {
+    if (!m_pData) return YOTERROR_NOTREADY;
+    CData& e = *m_pData;
+    flags = 0;
+    for (std::uint16_t i = 0; e.IsModelMediaIndex(i); ++i) {
+        std::uint32_t number = 0;
+        if (!e.GetMediaNumber(i, &number) || number != static_cast<std::uint32_t>(mediaId)) continue;
+        if (e.TestMediaFlags08(i, 0x10000000)) flags |= 0x100;
+        return YOTERROR_NOERROR;
+    }
+    return YOTERROR_INVALIDARG;
+}
+
 std::int32_t CDataWrapperForYot::GetPaperSize(std::int32_t code, std::int32_t& width, std::int32_t& height) {
     if (!m_pData) return YOTERROR_NOTREADY;
     CData& e = *m_pData;
@@ -516,7 +529,12 @@ std::int32_t CDataWrapperForYot::ItemChoices(std::int32_t item, std::vector<std:
         if (all || (DuplexState(d) == 0 && e.IsSpecialPaperModeAvailable() && e.GetDuplexUnitInfo() != 0)) list = {1, 2};
         else list = {1};
         return 0;
-    case 5: case 11: case 12:
+    case 5: {
+        static const std::pair<std::int32_t, std::uint32_t> kBits[] = {{1, 1}, {2, 2}};
+        ByBits(list, all ? e.GetBorderlessMaskAll() : e.GetBorderlessMaskNow(), kBits);
+        return 0;
+    }
+    case 11: case 12:
         // Not listed by this wrapper yet: the item engine takes an empty list.
         return YOTERROR_NOTSUPPORTED;
     default:

@@ -159,6 +159,11 @@ std::int32_t CDataWrapperForYot::ApplyItem(std::int32_t item, std::int32_t value
         if (rc != 0) return rc;
         return SetSource(alternative);
     }
+    case 5:
+        // With margins (1) or without (2).
+        if (value != 1 && value != 2) return YOTERROR_INVALIDARG;
+        e.SetDuplexOptionFlags(value == 1 ? 2 : 3);
+        return 0;
     case 6:
         e.SetCopies(value);
         return 0;

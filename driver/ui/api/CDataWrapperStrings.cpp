@@ -18,6 +18,8 @@ constexpr std::uint32_t kMediaNames = 1100;
 constexpr std::uint32_t kColorNames[] = {0, 17018, 17019, 0, 17020};  // by colour value 1, 2, 4
 // The driver-information key of the driver-side utility library.
 constexpr std::uint16_t kKeyCommonUtility = 120;
+// The driver-information key of the preset list file.
+constexpr std::uint16_t kKeyPresetList = 44;
 
 template <class Work>
 std::int32_t Guarded(Work&& work) {
@@ -142,6 +144,25 @@ std::int32_t CDataWrapperForYot::GetItemStringA(std::int32_t kind, std::int32_t 
     const std::int32_t rc = GetItemString(kind, value, wide);
     if (rc != 0) return rc;
     return WideToAnsiText(wide, text) ? YOTERROR_NOERROR : YOTERROR_LIMIT;
+}
+
+std::int32_t CDataWrapperForYot::GetPresetListPath(Text& path) {
+    path.clear();
+    return Guarded([&]() -> std::int32_t {
+        if (!m_pData) return YOTERROR_NOTREADY;
+        Text found;
+        if (!m_pData->Flnx().GetKeyPath(kKeyPresetList, found) || found.empty()) return YOTERROR_PRINTER;
+        if (found.size() > 260) return YOTERROR_PRINTER;
+        path = found;
+        return YOTERROR_NOERROR;
+    });
+}
+
+bool CDataWrapperForYot::LoadUIString(std::uint32_t id, Text& text) {
+    text.clear();
+    if (!m_pData) return false;
+    if (!m_bUIResource && LoadUIResource() != 0) return false;
+    return m_host.Model().LoadResourceString(m_strUIResource, id, text);
 }
 
 std::int32_t CDataWrapperForYot::GetVersionString(std::int32_t kind, std::int32_t subKind, Text& text) {

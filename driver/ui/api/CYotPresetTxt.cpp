@@ -181,7 +181,7 @@ void ReadPreset(CYotPresetTxt& file, IYotPresetHost& instance, const YotPresetLi
 }
 
 std::int32_t ReadPresetList(CYotPresetTxt& file, IYotPresetHost& instance, std::vector<YotPresetListEntry>& list,
-                            std::vector<YotPresetEntry>& presets)
+                            std::vector<YotPresetEntry>& presets, const std::function<void(YotPresetEntry&)>& onRead)
 {
     const std::int32_t result = YotWorker([&]() -> std::int32_t {
         list.clear();
@@ -213,6 +213,7 @@ std::int32_t ReadPresetList(CYotPresetTxt& file, IYotPresetHost& instance, std::
         for (const YotPresetListEntry& entry : list) {
             auto scratch = std::make_unique<YotPresetEntry>();
             ReadPreset(file, instance, entry, *scratch);
+            if (onRead) onRead(*scratch);
             presets.push_back(*scratch);
         }
         return YOTERROR_NOERROR;

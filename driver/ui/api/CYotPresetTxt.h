@@ -8,6 +8,7 @@
 #include "driver/ui/api/QyUtilProfileFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,7 +102,9 @@ private:
 // parser's code.
 void ReadPreset(CYotPresetTxt& file, IYotPresetHost& instance, const YotPresetListEntry& key, YotPresetEntry& preset);
 // Every preset of section "YotPresetList", in the parser's key order; an API result code.
+// `onRead` sees each preset as soon as it is read, before it is stored.
 std::int32_t ReadPresetList(CYotPresetTxt& file, IYotPresetHost& instance, std::vector<YotPresetListEntry>& list,
-                            std::vector<YotPresetEntry>& presets);
+                            std::vector<YotPresetEntry>& presets,
+                            const std::function<void(YotPresetEntry&)>& onRead = {});
 
 }  // namespace kv::driverui

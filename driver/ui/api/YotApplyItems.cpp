@@ -9,10 +9,11 @@
 
 namespace kv::driverui {
 
+const std::int32_t kYotApplyOrder[18] = {1, 4, 2, 19, 14, 5, 7, 6, 8, 9, 10, 11, 12, 13, 3, 15, 16, 17};
+
 namespace {
 
-// The items of a record in the order they are applied.
-constexpr std::int32_t kApplyOrder[] = {1, 4, 2, 19, 14, 5, 7, 6, 8, 9, 10, 11, 12, 13, 3, 15, 16, 17};
+const auto& kApplyOrder = kYotApplyOrder;
 
 }  // namespace
 

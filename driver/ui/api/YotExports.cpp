@@ -152,35 +152,41 @@ std::int32_t YOT_API YOT_ExtendedCommand(YotHandle* handle, std::int32_t command
     return Frame(handle, [&](YotInstance& i) { return i.ExtendedCommand(command, recordSize, record); });
 }
 
-std::int32_t YOT_API YOTPreset_PrinterSpecifies(YotHandle* handle, YOT_PRINTERTYPE*, const char*) {
-    return PresetFrame(handle, [&](YotInstance& i) { return i.NotOffered(false); });
+std::int32_t YOT_API YOTPreset_PrinterSpecifies(YotHandle* handle, YOT_PRINTERTYPE* type, const char* printer) {
+    return PresetFrame(handle, [&](YotInstance& i) { return i.PresetSpecifiesA(type, printer); });
 }
-std::int32_t YOT_API YOTPreset_PrinterSpecifiesW(YotHandle* handle, YOT_PRINTERTYPEW*, const wchar_t*) {
-    return PresetFrame(handle, [&](YotInstance& i) { return i.NotOffered(false); });
+std::int32_t YOT_API YOTPreset_PrinterSpecifiesW(YotHandle* handle, YOT_PRINTERTYPEW* type, const wchar_t* printer) {
+    return PresetFrame(handle, [&](YotInstance& i) {
+        return i.PresetSpecifiesW(type, reinterpret_cast<const char16_t*>(printer));
+    });
 }
-std::int32_t YOT_API YOTPreset_SelectPreset(YotHandle* handle, std::int32_t*, const char*, void*) {
-    return PresetFrame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOTPreset_SelectPreset(YotHandle* handle, std::int32_t* count, const char* path, void* filter) {
+    return PresetFrame(handle, [&](YotInstance& i) {
+        return i.SelectPresetA(count, path, static_cast<YotPresetFilter*>(filter));
+    });
 }
-std::int32_t YOT_API YOTPreset_SelectPresetW(YotHandle* handle, std::int32_t*, const wchar_t*, void*) {
-    return PresetFrame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOTPreset_SelectPresetW(YotHandle* handle, std::int32_t* count, const wchar_t* path, void* filter) {
+    return PresetFrame(handle, [&](YotInstance& i) {
+        return i.SelectPresetW(count, reinterpret_cast<const char16_t*>(path), static_cast<YotPresetFilter*>(filter));
+    });
 }
-std::int32_t YOT_API YOTPreset_GetPresetOfIndex(YotHandle* handle, YotPresetInfo*, std::int32_t) {
-    return PresetFrame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOTPreset_GetPresetOfIndex(YotHandle* handle, YotPresetInfo* info, std::int32_t number) {
+    return PresetFrame(handle, [&](YotInstance& i) { return i.GetPresetOfIndexA(info, number); });
 }
-std::int32_t YOT_API YOTPreset_GetPresetOfIndexW(YotHandle* handle, YotPresetInfoW*, std::int32_t) {
-    return PresetFrame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOTPreset_GetPresetOfIndexW(YotHandle* handle, YotPresetInfoW* info, std::int32_t number) {
+    return PresetFrame(handle, [&](YotInstance& i) { return i.GetPresetOfIndexW(info, number); });
 }
-std::int32_t YOT_API YOTPreset_SetPresetOfIndex(YotHandle* handle, std::int32_t, std::int32_t) {
-    return PresetFrame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOTPreset_SetPresetOfIndex(YotHandle* handle, std::int32_t number, std::int32_t orientation) {
+    return PresetFrame(handle, [&](YotInstance& i) { return i.SetPresetOfIndex(number, orientation); });
 }
-std::int32_t YOT_API YOTPreset_GetPresetOfPresetID(YotHandle* handle, YotPresetInfo*, std::int32_t) {
-    return PresetFrame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOTPreset_GetPresetOfPresetID(YotHandle* handle, YotPresetInfo* info, std::int32_t id) {
+    return PresetFrame(handle, [&](YotInstance& i) { return i.GetPresetOfPresetIDA(info, id); });
 }
-std::int32_t YOT_API YOTPreset_GetPresetOfPresetIDW(YotHandle* handle, YotPresetInfoW*, std::int32_t) {
-    return PresetFrame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOTPreset_GetPresetOfPresetIDW(YotHandle* handle, YotPresetInfoW* info, std::int32_t id) {
+    return PresetFrame(handle, [&](YotInstance& i) { return i.GetPresetOfPresetIDW(info, id); });
 }
-std::int32_t YOT_API YOTPreset_SetPresetOfPresetID(YotHandle* handle, std::int32_t, std::int32_t) {
-    return PresetFrame(handle, [&](YotInstance& i) { return i.NotOffered(true); });
+std::int32_t YOT_API YOTPreset_SetPresetOfPresetID(YotHandle* handle, std::int32_t id, std::int32_t orientation) {
+    return PresetFrame(handle, [&](YotInstance& i) { return i.SetPresetOfPresetID(id, orientation); });
 }
 
 }  // extern "C"

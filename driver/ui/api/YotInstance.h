@@ -13,11 +13,32 @@
 #include <string>
 
 #include "driver/ui/api/CDataWrapperForYot.h"
+#include "driver/ui/api/CYotPresetTxt.h"
 #include "driver/ui/api/YotHost.h"
 #include "driver/ui/api/YotRecords.h"
 #include "driver/ui/api/YotResult.h"
 
 namespace kv::driverui {
+
+class YotInstance;
+
+// The preset state of a preset instance: made by a preset binding, freed by the next one or the
+// instance's release (YotPresets.cpp).
+struct YotPresetState {
+    YotInstance* instance = nullptr;
+    std::unique_ptr<CYotPresetTxt> reader;
+    YotPresetFilter filter{};
+    std::int32_t currentColor = 0;   // item 8 when the selection began (colour setting 3)
+    bool userPresetsOnly = false;
+    std::int32_t listState = 2;      // 2 read without filter, 1 selected by the filter
+    std::vector<YotPresetListEntry> list;
+    std::int32_t validCount = 0;
+    std::vector<YotPresetEntry> presets;
+    bool listRead = false;           // a list was read and not dropped since
+    std::unique_ptr<IYotPresetHost> host;  // what the reader asks of the instance
+    std::int32_t colorApplied = 0;   // cleared whenever a preset's colour setting is applied
+    std::int32_t item70 = -1, item71 = -1;  // the duplex items when the list was read
+};
 
 class YotInstance {
 public:
@@ -61,6 +82,21 @@ public:
     std::int32_t GetPrintingInfoW(YotPrintingInfoW* out);
     // YOT_ExtendedCommand: commands 0 to 5 with their fixed records (YotExtendedCommands.cpp).
     std::int32_t ExtendedCommand(std::int32_t command, std::int32_t recordSize, void* record);
+    // The preset exports (YotPresets.cpp), each a whole worker frame.
+    std::int32_t PresetSpecifiesW(YOT_PRINTERTYPEW* out, const char16_t* name);
+    std::int32_t PresetSpecifiesA(YOT_PRINTERTYPE* out, const char* name);
+    // `count` in: nothing; out: the number of valid presets. A null filter reads every preset
+    // without one (found then by preset id only).
+    std::int32_t SelectPresetW(std::int32_t* count, const char16_t* path, YotPresetFilter* filter);
+    std::int32_t SelectPresetA(std::int32_t* count, const char* path, YotPresetFilter* filter);
+    std::int32_t GetPresetOfIndexA(YotPresetInfo* out, std::int32_t number);
+    std::int32_t GetPresetOfIndexW(YotPresetInfoW* out, std::int32_t number);
+    std::int32_t SetPresetOfIndex(std::int32_t number, std::int32_t orientation);
+    std::int32_t GetPresetOfPresetIDA(YotPresetInfo* out, std::int32_t id);
+    std::int32_t GetPresetOfPresetIDW(YotPresetInfoW* out, std::int32_t id);
+    std::int32_t SetPresetOfPresetID(std::int32_t id, std::int32_t orientation);
+    const YotPresetState* PresetState() const { return m_pPresetState.get(); }
+
     // The worker of an operation this instance does not offer: the frame's checks (version,
     // binding unless it is a binding), then 11.
     std::int32_t NotOffered(bool needsBinding) {
@@ -147,6 +183,33 @@ private:
     bool IsValueDifferent(std::int32_t item, const YotItem& slot);
     std::int32_t GetRangeCore(YotRangeW& out);
 
+    // Presets (YotPresets.cpp).
+    friend class YotPresetHost;
+    template <class Work>
+    std::int32_t PresetWorker(Work&& work);
+    std::int32_t SelectPreset(std::int32_t& count, const std::u16string& path, const YotPresetFilter* filter,
+                              std::int32_t mode);
+    std::int32_t ApplyPreset(YotPresetEntry& preset, std::int32_t orientation, std::int32_t currentSource);
+    std::int32_t ApplyPresetCopy(std::size_t index, std::int32_t orientation);
+    bool IsListStale();
+    bool HasDuplexFeature() const { return (m_PrinterType.lCapabilities & 0x02) != 0; }
+    std::int32_t PresetItemValue(std::int32_t item) { return SlotOf(m_Settings, item)->lValue; }
+    bool Offers(std::int32_t item, std::int32_t value) { return IsValueSelectable(item, value, false); }
+    bool OffersAny(std::int32_t item);
+    std::int32_t SourceAttributes(std::int32_t binId);
+    bool IsRollAttributes(std::int32_t attributes) const { return (attributes & (0x4 | 0x8)) != 0; }
+    std::int32_t SetPresetItem(YotPresetEntry& preset, std::int32_t item, std::int32_t value);
+    std::int32_t ApplyPresetRecord(YotPresetEntry& preset, const YotSettingsA& record);
+    std::int32_t ApplySourceOption(YotPresetEntry& preset, bool& taken);
+    std::int32_t ApplyDuplexSourceOption(YotPresetEntry& preset, YotSettingsA& record);
+    std::int32_t ApplyPriority(YotPresetEntry& preset);
+    bool PresetAllowsSource(std::int32_t source, const YotPresetEntry& preset);
+    bool SourceFitsPreset(std::int32_t source, const YotPresetEntry& preset);
+    void ChooseBestPreset(YotPresetState& state);
+    std::int32_t FindPresetById(std::int32_t id, std::size_t& index);
+    std::int32_t EnsurePresetList();
+    std::int32_t ReadDuplexItem(std::int32_t item);
+
     IYotHost& m_host;
     std::int32_t m_lVersion;
     std::uint32_t m_dwExtRequested;
@@ -164,7 +227,12 @@ private:
     bool m_bKeepChangeMarks = false;
     YotFunctionTable m_WideTable{};
     YotFunctionTable m_AnsiTable{};
+    std::unique_ptr<YotPresetState> m_pPresetState;
+    bool m_bPresetApplying = false;
 };
+
+// The items of a settings record in the order they are applied.
+extern const std::int32_t kYotApplyOrder[18];
 
 // Milliseconds between the tries to open a printer, and the number of tries.
 inline constexpr std::uint32_t kYotOpenRetryMs = 200;

@@ -145,6 +145,24 @@ std::int32_t YotInstance::RefreshRange(std::int32_t item) {
         b.Enable(i) = enable;
     }
     if (m_bKeepChangeMarks) b.header[0] = changedBefore;
+    if (item == 10) {
+        // The recommended levels: the qualities selectable now that the model recommends (its
+        // custom entries), positions 1 to their number.
+        m_Range.stLimits.lMinRecommendedQuality = 0;
+        m_Range.stLimits.lMaxRecommendedQuality = 0;
+        std::vector<std::int32_t> recommended;
+        rc = m_pWrapper->GetCustomQualityValues(recommended);
+        if (rc == YOTERROR_OUTOFMEMORY) return rc;
+        if (rc == 0) {
+            std::int32_t count = 0;
+            for (int i = 0; i < b.header[1] && i < b.capacity; ++i)
+                if (b.Enable(i) && std::find(recommended.begin(), recommended.end(), b.Value(i)) != recommended.end()) ++count;
+            if (count > 0) {
+                m_Range.stLimits.lMinRecommendedQuality = 1;
+                m_Range.stLimits.lMaxRecommendedQuality = count;
+            }
+        }
+    }
     return YOTERROR_NOERROR;
 }
 

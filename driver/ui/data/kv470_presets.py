@@ -7,21 +7,24 @@ Fields: id, section, name (used when the string cannot be loaded), resource offs
 colour setting (1 black, 2 colour, 3 as set), paper code, roll length (0.1 mm, 0 none),
 colour-management mode (1-4), source kind (1 sheet, 2 roll), bidirectional (1, 2, 3 keep;
 None leaves the key out), media numbers, source options (1-4), cut modes (1-5), priorities
-(quality levels), code number (None leaves the key out).
+(10-19 counted up from the first recommended quality, 20-29 down from the last recommended,
+30-39 up from the first available, 40-49 down from the last available), code number (None leaves
+the key out). Sheet presets take source options 1 and 2 (item 4 = 1), roll presets 3 and 4
+(item 4 = 2); a preset names a paper of fixed size.
 """
 
 PRESET_LIST = [
-    (1, 'Preset_Standard', 'Standard', 0, 1, 3, 9, 0, 1, 1, None, [257, 258, 259], [1, 2], [1], [2, 1], None),
-    (2, 'Preset_PhotoGlossy', 'Photo Glossy', 1, 1, 2, 9, 0, 2, 1, 2, [257], [1, 2], [1], [3, 2], '0x10'),
-    (3, 'Preset_PhotoSemigloss', 'Photo Semigloss', 2, 1, 2, 8, 0, 2, 1, 2, [258], [1, 2], [1], [3, 2], '0x11'),
-    (4, 'Preset_FineArtMatte', 'Fine Art Matte', 3, 1, 2, 8, 0, 3, 1, 2, [259], [1], [1], [3], '0x12'),
-    (5, 'Preset_Draft', 'Draft', 4, 2, 3, 9, 0, 1, 1, 1, [257, 258, 259], [1, 2], [1], [1], None),
-    (6, 'Preset_RollProof', 'Proof', 5, 2, 2, 256, 4200, 4, 2, 1, [257, 258], [1, 2], [1, 2, 3], [2], '020'),
-    (7, 'Preset_RollBorderless', 'Borderless Photo', 6, 1, 2, 256, 0, 2, 2, 2, [257, 258], [2], [1, 2], [3, 2], None),
-    (8, 'Preset_Poster', 'Poster', 7, 1, 2, 17, 0, 2, 2, 3, [258, 259], [1, 2], [2, 4, 5], [2, 3], None),
-    (9, 'Preset_BlackAndWhite', 'Black and White', 10, 3, 1, 1, 0, 1, 1, 2, [259, 257], [1, 2], [1], [3, 2], None),
-    (10000, 'Preset_User', 'Custom', None, 100, 3, 256, 0, 1, 2, None, [257, 258, 259], [1, 2, 3, 4], [1, 2, 3, 4, 5],
-     [1, 2, 3], '0'),
+    (1, 'Preset_Standard', 'Standard', 0, 1, 3, 9, 0, 1, 1, None, [257, 258, 259], [1, 2], [1], [10, 20], None),
+    (2, 'Preset_PhotoGlossy', 'Photo Glossy', 1, 1, 2, 9, 0, 2, 1, 2, [257], [1, 2], [1], [20, 40], '0x10'),
+    (3, 'Preset_PhotoSemigloss', 'Photo Semigloss', 2, 1, 2, 8, 0, 2, 1, 2, [258], [1, 2], [1], [20, 40], '0x11'),
+    (4, 'Preset_FineArtMatte', 'Fine Art Matte', 3, 1, 2, 8, 0, 3, 1, 2, [259], [1], [1], [20], '0x12'),
+    (5, 'Preset_Draft', 'Draft', 4, 2, 3, 9, 0, 1, 1, 1, [257, 258, 259], [1, 2], [1], [30], None),
+    (6, 'Preset_RollProof', 'Proof', 5, 2, 2, 8, 4200, 4, 2, 1, [257, 258], [3, 4], [1, 2, 3], [10], '020'),
+    (7, 'Preset_RollBorderless', 'Borderless Photo', 6, 1, 2, 9, 0, 2, 2, 2, [257, 258], [4], [1, 2], [20, 40], None),
+    (8, 'Preset_Poster', 'Poster', 7, 1, 2, 17, 0, 2, 2, 3, [258, 259], [3, 4], [2, 4, 5], [10, 30], None),
+    (9, 'Preset_BlackAndWhite', 'Black and White', 10, 3, 1, 1, 0, 1, 1, 2, [259, 257], [1, 2], [1], [20, 40], None),
+    (10000, 'Preset_User', 'Custom', None, 100, 3, 9, 0, 1, 2, None, [257, 258, 259], [1, 2, 3, 4], [1, 2, 3, 4, 5],
+     [10, 11, 12], '0'),
 ]
 
 LIMITS = {'media': 30, 'source_options': 4, 'cut_modes': 6, 'priorities': 4}

@@ -16,10 +16,10 @@ def check(preset):
      code) = preset
     media_numbers = {m['number'] for m in T.MEDIA}
     papers = {p['code'] for p in T.PAPERS}
-    qualities = {q['quality'] for q in T.QUALITIES}
     assert set(media) <= media_numbers, (pid, media)
-    assert paper in papers, (pid, paper)
-    assert set(prios) <= qualities, (pid, prios)
+    assert paper in papers and paper != 256, (pid, paper)
+    assert all(10 <= p <= 49 for p in prios), (pid, prios)
+    assert all((o <= 2) == (source == 1) for o in options) or pid >= 10000, (pid, 'options of the source kind')
     assert offset is None or (0 <= offset < len(T.PRESETS) and offset <= 13), (pid, offset)
     assert colour in (1, 2, 3) and cms in (1, 2, 3, 4) and source in (1, 2), pid
     assert bidi in (None, 1, 2, 3), pid

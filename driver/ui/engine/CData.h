@@ -745,6 +745,12 @@ public:
     std::uint32_t GetSourceOptionMaskNow();
     // GetRollKindMaskAll without the roll bit where no compatible roll source can take the settings.
     std::uint32_t GetModeBits();
+    // Borderless masks (CDataBorderless.cpp): bit 1 with margins, bit 2 without, bit 4 a source of
+    // the borderless option classes (0x100, 0x200 of its capability bits 0xF00). All: what the
+    // model offers; now: the current state (0 to 3) plus the current source's bit 4.
+    std::uint32_t GetBorderlessMaskAll();
+    std::uint32_t GetBorderlessStateNow();
+    std::uint32_t GetBorderlessMaskNow();
     // The margin-entry number of model paper `paper` for a trim mode (1 to 4; any other: mode 0).
     int GetMarginEntryNumber(int trim, std::uint16_t paper, std::int32_t* entry);
     // The number of a model or user-defined paper for wTrimMode (with capability word A 0x8000),

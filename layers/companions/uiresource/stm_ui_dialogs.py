@@ -31,9 +31,10 @@ STATUS_WINDOW_CONTROLS = [
     # Status message view.
     ('"Static"', "", 377, 8, 6, 80, 28, "WS_CHILD | WS_VISIBLE"),
     ("LTEXT", "", 384, 96, 6, 196, 14),
-    ("LTEXT", "", 212, 96, 22, 196, 26),
-    ("LTEXT", "", 307, 96, 50, 196, 10),
-    ('"Static"', "", 210, 8, 38, 74, 54, "WS_CHILD | WS_VISIBLE"),
+    ("LTEXT", "", 307, 96, 22, 196, 10),
+    # The detail form raises the message to the top of the status picture 210.
+    ("LTEXT", "", 212, 96, 40, 196, 34),
+    ('"Static"', "", 210, 8, 36, 74, 54, "WS_CHILD | WS_VISIBLE"),
     ('"Static"', "", 241, 96, 76, 12, 12, "WS_CHILD | WS_VISIBLE | SS_ICON"),
     ("PUSHBUTTON", "Solution", 215, 112, 76, 90, 14),
     _marker(380, 96),

@@ -165,7 +165,10 @@ void MainteTool::Register(const std::vector<PrinterSetup>& printers)
         const size_t at = m_queues.size() - 1;
         const std::string emu = Emu(at);
         const std::string usb = "KV4700000" + std::to_string(at) + "SERIAL0" + std::to_string(at);
+        // The printer and its memory (job information, how documents end) as delivered: the
+        // emulated printer's name is the same for every test of the process.
         KvEmuReset(emu.c_str());
+        KvEmuResetMemory(emu.c_str());
         KvEmuSetIdentity(emu.c_str(), ("KV4700000" + std::to_string(at)).c_str(), usb.c_str());
         KvEmuSetFirmwareVersion(emu.c_str(), printers[i].firmware.c_str());
         ASSERT_EQ(KvPePlugPrinter(Queue(at).c_str(), static_cast<WORD>(model.GetVendorId()),

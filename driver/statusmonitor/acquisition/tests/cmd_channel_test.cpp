@@ -57,9 +57,10 @@ TEST_F(CommandChannel, BuildersOnTheLocalRoad) {
     channel.ReturnCleaningError(2);
     channel.GetAppletData();
     channel.QueueCsicReplacementReset();
-    EXPECT_EQ(channel.QueueTableCommand(4, 6), 1);
-    channel.QueueTableCommand(3, 6);  // an empty command
-    EXPECT_EQ(channel.PendingCommands(), 3u + 4u + 1u);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(channel.QueueTableCommand(4, i), 1);  // one cartridge each
+    channel.QueueTableCommand(3, 0);  // an empty command
+    channel.QueueTableCommand(4, 4);  // past the table: an empty command
+    EXPECT_EQ(channel.PendingCommands(), 3u + 4u + 2u);
     CMD_DATA none;
     none.result = 77;
     EXPECT_FALSE(channel.GetReply(none));

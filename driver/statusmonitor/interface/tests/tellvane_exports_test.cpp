@@ -79,7 +79,7 @@ TEST(TellvaneStatusGetter, TheThreeExportsGiveTheEmulatorsExactReply) {
     EXPECT_EQ(Bytes(reply, n), expected);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply[n], 0);             // one zero byte after the reply
-    EXPECT_EQ(genuine, 0);              // not determined until the cartridge check joins
+    EXPECT_EQ(genuine, 0);              // not determined: the printer has no tables
     EXPECT_NE(GlobalSize(reply), 0u);   // a GlobalAlloc block
     TV_EXPORT(PrReleasePrinterStatus)(reply);
 

@@ -8,6 +8,9 @@
 #include "driver/statusmonitor/window/tests/views_fixture.h"
 
 #include <functional>
+#include <vector>
+
+#include <winspool.h>
 
 namespace {
 using viewtest::Views;
@@ -17,7 +20,8 @@ class TestDetail : public CDetail {
 public:
     INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
         const INT_PTR r = CDetail::DialogProc(hwnd, message, wParam, lParam);
-        if (message == WM_RESULT_RYXSTATUS && onStatus && !EndFlag()) {
+        const bool status = message == WM_RESULT_RYXSTATUS || message == WM_STM_MODEL_ERROR || message == WM_STM_CHANNEL_ERROR;
+        if (status && onStatus && !EndFlag()) {
             ++statuses;
             onStatus(*this);
         }
@@ -114,6 +118,84 @@ TEST_F(Views, HiddenProgressStartTakesTheJobOfItsBlockAndCloseHidesWhileAJobRema
     };
     EXPECT_EQ(window.Run(STM_DLGTYPE_PROGRESS, s_ui, block.data(), static_cast<uint32_t>(block.size())), 2);
     EXPECT_TRUE(hidden) << "a progress start runs hidden until a job shows";
+}
+
+TEST_F(Views, APrinterThatVanishesShowsTheCommunicationErrorAndTheWindowStillCloses) {
+    KvEmuReset(s_printer->Ansi());
+    TestDetail window;
+    bool disconnected = false;
+    int after = 0;
+    std::wstring title;
+    window.onStatus = [&](TestDetail& w) {
+        const int32_t number = w.CurrentStatusNumber();
+        if (!disconnected) {
+            if (number == kStatusNone) return;
+            // The printer was read once; now its cable goes.
+            ASSERT_EQ(0, KvEmuQueueFault(s_printer->Ansi(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0));
+            disconnected = true;
+            return;
+        }
+        if (number != kStatusComError && ++after <= 10) return;
+        title = TextOf(w.m_hWnd, 384);
+        EXPECT_FALSE(w.CurrentStatus()->HasReply());
+        EXPECT_EQ(w.Views().m_InkTank.HasData(), 0) << "no levels without the printer";
+        EXPECT_TRUE(stmtest::CaptureScreen(w.m_hWnd, L"stm_status_window_com_error"));
+        PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    KvEmuClearFaults(s_printer->Ansi());
+    EXPECT_TRUE(disconnected);
+    CStmString expected;
+    auto error = Status(nullptr, kStatusComError);
+    error->LoadStatusMessage(expected);
+    EXPECT_EQ(title, expected.c_str());
+}
+
+// Sets or clears the queue's work-offline attribute as the spooler's queue window does.
+bool SetQueueOffline(const wchar_t* printer, bool offline) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<wchar_t*>(printer), &h, &defaults)) return false;
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    bool ok = needed != 0 && GetPrinterW(h, 2, buffer.data(), needed, &needed);
+    if (ok) {
+        auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+        info->Attributes = offline ? (info->Attributes | PRINTER_ATTRIBUTE_WORK_OFFLINE)
+                                   : (info->Attributes & ~static_cast<DWORD>(PRINTER_ATTRIBUTE_WORK_OFFLINE));
+        info->pSecurityDescriptor = nullptr;
+        ok = SetPrinterW(h, 2, buffer.data(), 0) != 0;
+    }
+    ClosePrinter(h);
+    return ok;
+}
+
+TEST_F(Views, AnOfflineQueueShowsItsStatusOnAModelWithTheSwitch) {
+    ASSERT_EQ(CPrnInkInfo::GetTables()->compileSw[3], 1) << "the KV470 sets compile switch 3";
+    KvEmuReset(s_printer->Ansi());
+    TestDetail window;
+    bool offline = false, seen = false;
+    int after = 0;
+    window.onStatus = [&](TestDetail& w) {
+        const int32_t number = w.CurrentStatusNumber();
+        if (!offline) {
+            if (number == kStatusNone) return;
+            offline = true;
+            if (!SetQueueOffline(s_printer->Name(), true)) {
+                ADD_FAILURE() << "the queue does not go offline";
+                PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+            }
+            return;
+        }
+        if (number != kStatusOffline && ++after <= 10) return;
+        seen = number == kStatusOffline;
+        EXPECT_TRUE(stmtest::CaptureScreen(w.m_hWnd, L"stm_status_window_offline"));
+        PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    SetQueueOffline(s_printer->Name(), false);
+    EXPECT_TRUE(seen) << "status 72 within ten polls";
 }
 
 }  // namespace

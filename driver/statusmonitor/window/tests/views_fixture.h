@@ -25,7 +25,9 @@ inline INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return m
 class Views : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_printer = new stmtest::TellvanePrinter(L"Vw", "KV470", "InkColorNum=6\r\nCsicKind=0\r\nMaintenanceTankNum=2\r\n");
+        // The status window polls every second (the driver key's LocalMonitoringTimer).
+        s_printer = new stmtest::TellvanePrinter(L"Vw", "KV470", "InkColorNum=6\r\nCsicKind=0\r\nMaintenanceTankNum=2\r\n",
+                                                 "REGENTER = DRV, \"LocalMonitoringTimer\", \"1\"\r\n");
         ASSERT_TRUE(s_printer->queue->Ok());
         CTellvaneApp& app = TellvaneApp();
         ASSERT_GE(app.m_BaseInfo.SetPrinterInformation(s_printer->Name(), s_printer->driver.c_str(), L"USB001", L"KV470",

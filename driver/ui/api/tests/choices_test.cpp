@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "driver/ui/api/CDataWrapperForYot.h"
@@ -224,6 +225,70 @@ TEST_F(Choices, SettersTakeOnlyChoicesNow) {
     EXPECT_EQ(D().wFavoriteState, 5);
     ASSERT_EQ(w_.SetItemValue(17, 1, 0, true), 0);
     EXPECT_EQ(D().dwLayout876, allowed);
+}
+
+// Item 5, with margins (1) or without (2): the borderless masks of the model, the sources, the
+// media and the printed paper's borderless class.
+TEST_F(Choices, MarginLayoutItem5FollowsModelSourceAndPaper) {
+    using File = std::vector<std::uint8_t>;
+    auto orU32 = [](File& f, std::size_t at, std::uint32_t bits) { modeldata::StoreU32(&f[at], modeldata::LoadU32(&f[at]) | bits); };
+    auto papers = [](File& f, auto&& each) {
+        const ModelFileLayout l(f);
+        for (std::uint16_t p = 0; p < l.Count(modeldata::dat_header::kPaperCount); ++p) each(l.Paper(p));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(File&)> patch;
+        std::vector<std::int32_t> all, now;
+    };
+    const Case cases[] = {
+        {"KV470: papers of class 0 take both", [](File&) {}, {1, 2}, {1, 2}},
+        {"model borderless (capability A 0x800000)",
+         [&](File& f) { orU32(f, ModelFileLayout(f).Dat() + modeldata::dat_header::kCaps1, 0x800000); }, {1, 2}, {2}},
+        {"sources with margins only (second word 0x100)",
+         [&](File& f) {
+             const ModelFileLayout l(f);
+             for (std::uint16_t s = 0; s < l.Count(modeldata::dat_header::kSourceCount); ++s) orU32(f, l.Source(s) + 0x0C, 0x100);
+         },
+         {1, 2}, {1}},
+        {"papers of class 2 keep margins",
+         [&](File& f) { papers(f, [&](std::size_t at) { modeldata::StoreU16(&f[at + 0x06], 2); }); }, {1}, {1}},
+        {"papers of class 1 are borderless",
+         [&](File& f) { papers(f, [&](std::size_t at) { modeldata::StoreU16(&f[at + 0x06], 1); }); }, {2}, {2}},
+        {"no paper with a borderless class",
+         [&](File& f) {
+             papers(f, [&](std::size_t at) { modeldata::StoreU32(&f[at + 0x14], modeldata::LoadU32(&f[at + 0x14]) & ~0x400u); });
+         },
+         {}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryYotHost host;
+        File& file = host.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+        // Handling hint 0: the engine's repair leaves the margin layout as it is set (the data
+        // set's hint 1 asks for the layout without margins after every change).
+        papers(file, [&](std::size_t at) { file[at + 0x2E] = 0; });
+        c.patch(file);
+        CDataWrapperForYot w(host);
+        ASSERT_EQ(w.Bind(nullptr, nullptr, kPrinterHandle, false), 0);
+        ASSERT_EQ(w.SetItemValue(2, 9, 0, false), 0);  // A4
+        std::vector<std::int32_t> list;
+        std::int32_t extra = 0;
+        ASSERT_EQ(w.GetItemChoices(5, list, extra, true), 0);
+        EXPECT_EQ(list, c.all);
+        ASSERT_EQ(w.GetItemChoices(5, list, extra, false), 0);
+        EXPECT_EQ(list, c.now);
+        // Every value offered now can be set and reads back; a value not offered is refused.
+        for (std::int32_t v : {1, 2}) {
+            const bool offered = std::find(c.now.begin(), c.now.end(), v) != c.now.end();
+            EXPECT_EQ(w.SetItemValue(5, v, 0, false), offered ? 0 : YOTERROR_INVALIDARG) << v;
+            std::int32_t value = 0;
+            ASSERT_EQ(w.GetItemValue(5, value, extra, false, false), 0);
+            if (offered) {
+                EXPECT_EQ(value, v);
+            }
+        }
+    }
 }
 
 TEST_F(Choices, QualitySetterSelectsTheQuality) {

@@ -194,6 +194,116 @@ TEST_F(Qydd, Commands) {
     EXPECT_EQ(Range(60, nullptr), -2);
 }
 
+// Bidirectional printing (212) and the automatic photo correction (218).
+TEST_F(Qydd, BidirectionalPrintingAndPhotoCorrection) {
+    std::int16_t v = -1, offered = -1;
+    ASSERT_EQ(Range(212, &offered), 0);
+    EXPECT_EQ(Range(212, nullptr), -2);
+    EXPECT_EQ(offered, 1) << "the KV470's media-mode records leave the direction free";
+    if (offered == 1) {
+        EXPECT_EQ(Set(212, 2), -2);
+        ASSERT_EQ(Set(212, 1), 0);
+        EXPECT_TRUE(D().dwQualityFlags & 4u);
+        EXPECT_EQ(D().wModeWord330, 0);
+        ASSERT_EQ(Get(212, &v), 0);
+        EXPECT_EQ(v, 1);
+        ASSERT_EQ(Set(212, 0), 0);
+        EXPECT_FALSE(D().dwQualityFlags & 4u);
+    } else {
+        EXPECT_EQ(Set(212, 1), -2) << "not offered for the media's colour setting";
+    }
+    D().wColorMode = 9;
+    EXPECT_EQ(Range(212, &offered), -9);
+    D().wColorMode = 1;
+    // The correction: only while the mode word at 348 is above 1, in colour, and only off.
+    struct Case {
+        std::uint16_t word348, colorMode, colorManagement, flags370;
+        std::int16_t range, get;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0x2, 0, 0},  // not available
+        {2, 0, 2, 0x0, 0, 0},  // black
+        {2, 1, 2, 0x0, 1, 1},
+        {2, 1, 6, 0x0, 1, 1},
+        {2, 1, 0, 0x2, 1, 1},
+        {2, 1, 0, 0x0, 1, 0},
+        {2, 1, 4, 0x2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        D().wModeWord348 = c.word348;
+        D().wColorMode = c.colorMode;
+        D().wColorManagement = c.colorManagement;
+        D().wModeFlags370 = c.flags370;
+        ASSERT_EQ(Range(218, &v), 0);
+        EXPECT_EQ(v, c.range) << c.word348 << " " << c.colorMode << " " << c.colorManagement;
+        ASSERT_EQ(Get(218, &v), 0);
+        EXPECT_EQ(v, c.get) << c.word348 << " " << c.colorMode << " " << c.colorManagement;
+        EXPECT_EQ(Set(218, 1), -2) << "it can only be switched off";
+        EXPECT_EQ(Set(218, 0), c.range ? 0 : -2);
+        if (c.range) {
+            EXPECT_EQ(D().wModeFlags370 & 0x2, 0);
+            EXPECT_EQ(D().wFavoriteState, 5);
+            ASSERT_EQ(Get(218, &v), 0);
+            EXPECT_EQ(v, 0) << "switched off";
+        }
+    }
+}
+
+// The colour-control modes (201) of the media-mode records, patched into the model: mask bits
+// 0, 6 and 8, and bit 0x04 of the word at 78.
+TEST_F(Qydd, ColourControlModes) {
+    namespace h = modeldata::dat_header;
+    std::vector<std::uint8_t>& file = host_.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+    const ModelFileLayout l(file);
+    const std::size_t first = l.Source(0) + l.Count(h::kSourceCount) * modeldata::kSourceSize +
+                              l.Count(h::kFourthCount) * modeldata::kFourthSize + l.Count(h::kLevelCount) * modeldata::kLevelSize +
+                              l.Count(h::kMediaCount) * modeldata::kMediaSize + l.Count(h::kSeventhCount) * modeldata::kSeventhSize;
+    for (std::size_t r = 0; r < l.Count(h::kQualityCount); ++r) {
+        modeldata::StoreU16(&file[first + r * modeldata::kQualitySize + 0x54], 0x141);
+        modeldata::StoreU16(&file[first + r * modeldata::kQualitySize + 0x4E], 0x04);
+    }
+    auto modes = [&]() {
+        QYDD_LIST list{};
+        EXPECT_EQ(Range(201, &list), 0);
+        std::vector<std::uint16_t> items(static_cast<std::size_t>(std::max<std::int16_t>(list.nCount, 0)));
+        list.pItems = items.data();
+        EXPECT_EQ(Range(201, &list), 0);
+        return items;
+    };
+    D().wColorMode = 1;
+    D().wColorManagement = 0;
+    EXPECT_EQ(modes(), (std::vector<std::uint16_t>{0, 6, 8, 3}));
+    D().dwModeFlags436 |= 32;
+    EXPECT_EQ(modes(), (std::vector<std::uint16_t>{6, 8, 3})) << "mode 0 not while bit 32 is set";
+    D().wColorMode = 0;
+    EXPECT_TRUE(modes().empty()) << "black";
+    EXPECT_EQ(Set(201, 6), -2);
+    D().wColorMode = 1;
+    D().wColorManagement = 4;
+    EXPECT_TRUE(modes().empty());
+    EXPECT_EQ(Set(201, 7), -2) << "not offered";
+    // Setting: 3 turns colour adjustment off; 6, 8, 9 clear the adjustments; others keep them.
+    struct Case {
+        std::int16_t mode;
+        std::uint16_t management;
+        bool cleared;
+    };
+    const Case cases[] = {{6, 0, true}, {8, 0, true}, {3, 4, false}};
+    for (const Case& c : cases) {
+        D().wColorManagement = 2;
+        D().sColorAdjust[0] = 7;
+        D().wFavoriteState = 0;
+        ASSERT_EQ(Set(201, c.mode), 0) << c.mode;
+        EXPECT_EQ(D().wColorControlMode, static_cast<std::uint16_t>(c.mode));
+        EXPECT_EQ(D().wColorManagement, c.management);
+        EXPECT_EQ(D().sColorAdjust[0], c.cleared ? 0 : 7) << c.mode;
+        EXPECT_EQ(D().wFavoriteState, 5);
+        std::int16_t v = 0;
+        ASSERT_EQ(Get(201, &v), 0);
+        EXPECT_EQ(v, c.mode);
+    }
+}
+
 TEST_F(Qydd, DefaultDevMode) {
     std::vector<std::uint8_t> out(kDevModeSize, 0xAB);
     ASSERT_EQ(QyddGetOrgDevMode(host_, B(), out.data()), 1);

@@ -1,6 +1,6 @@
 // Benchmarks of the settings API on the KV470 model: the print manager's road through a bound
 // instance (its job DEVMODE set, five items set, the reverse-order custom function, the DEVMODE
-// asked for twice) and the binding that precedes it.
+// asked for twice), the binding that precedes it, and a full preset selection.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -58,6 +58,24 @@ void BM_CreateAndBind(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CreateAndBind)->Unit(benchmark::kMillisecond);
+
+// A full preset selection: the KV470's preset list read, every preset tried on the settings and
+// the settings put back.
+void BM_PresetSelection(benchmark::State& state) {
+    MemoryYotHost host;
+    host.world.model.files[modeldata::test::kDriverFolder + u"TAV470P.TXT"] = modeldata::test::ReadDataSetFile("TAV470P.TXT");
+    YotInstance inst(host, 2600);
+    YOT_PRINTERTYPEW type{};
+    if (inst.PresetSpecifiesW(&type, u"KV470") != 0) return state.SkipWithError("binding failed");
+    YotPresetFilter filter{};
+    filter.lSource = filter.lSourceOption = filter.lPaperID = filter.lPresetType = filter.lColorSetting = -1;
+    for (auto _ : state) {
+        std::int32_t count = 0;
+        if (inst.SelectPresetW(&count, u"", &filter) != 0) return state.SkipWithError("selection failed");
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_PresetSelection)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kv::driverui::test

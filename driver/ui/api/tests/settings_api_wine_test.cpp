@@ -44,6 +44,9 @@ using PresetIndexFn = std::int32_t(YOT_API*)(YotHandle*, YotPresetInfo*, std::in
 using GetDataWFn = std::int32_t(YOT_API*)(YotHandle*, wchar_t*, YotSettingsW*);
 using GetRangeWFn = std::int32_t(YOT_API*)(YotHandle*, YotRangeW*);
 using SetDataWFn = std::int32_t(YOT_API*)(YotHandle*, wchar_t*, const YotSettingsW*);
+using SelectWFn = std::int32_t(YOT_API*)(YotHandle*, std::int32_t*, const wchar_t*, void*);
+using PresetIdWFn = std::int32_t(YOT_API*)(YotHandle*, YotPresetInfoW*, std::int32_t);
+using SetPresetFn = std::int32_t(YOT_API*)(YotHandle*, std::int32_t, std::int32_t);
 
 class SettingsApiExports : public ::testing::Test {
 protected:
@@ -51,8 +54,13 @@ protected:
         queue_ = L"KV470 Settings API " + std::to_wstring(GetCurrentProcessId());
         driver_ = queue_ + L" Driver";
         install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
-                                             L"TAV470.INI", {L"TAV470.DAT"});
-        if (install_->Ok()) module_ = LoadLibraryW((install_->DriverFolder() + kConfigModule).c_str());
+                                             L"TAV470.INI", {L"TAV470.DAT", L"TAV470P.TXT"});
+        if (install_->Ok()) {
+            // The UI resource module the texts come from, beside the driver's files.
+            CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), (install_->DriverFolder() + L"Taviskres32.dll").c_str(),
+                      FALSE);
+            module_ = LoadLibraryW((install_->DriverFolder() + kConfigModule).c_str());
+        }
     }
     static void TearDownTestSuite() {
         if (module_) FreeLibrary(module_);
@@ -329,6 +337,37 @@ TEST_F(SettingsApiExports, TextsPrintingInformationAndExtendedCommands) {
     EXPECT_EQ(s.stItem[YotSettingsSlot(6)].lValue, 4);
     EXPECT_EQ(extended(&h, 6, 2064, record.data(), 0, nullptr), 5);
     Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+}
+
+// The preset exports over the installed KV470 and its preset list file. The KV470 recommends no
+// print quality (no custom print-mode entries), so none of its presets can be applied: the
+// selection reads the whole list, finds none usable and leaves the settings as they were.
+TEST_F(SettingsApiExports, PresetsOfTheKv470) {
+    YotHandle h{};
+    ASSERT_EQ(Fn<CreateFn>("YOTPreset_CreateInstance")(&h, 2600), 0);
+    auto select = Fn<SelectWFn>("YOTPreset_SelectPresetW");
+    YotPresetFilter filter{};
+    filter.lSource = filter.lSourceOption = filter.lPaperID = filter.lPresetType = filter.lColorSetting = -1;
+    std::int32_t count = -1;
+    EXPECT_EQ(select(&h, &count, L"", &filter), 8) << "before the preset binding";
+    YOT_PRINTERTYPEW type{};
+    ASSERT_EQ(Fn<BindWFn>("YOTPreset_PrinterSpecifiesW")(&h, &type, queue_.c_str()), 0);
+    YotSettingsW before{}, after{};
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, nullptr, &before), 0);
+    filter.reserved[3] = 1;
+    EXPECT_EQ(select(&h, &count, L"", &filter), 5);
+    filter.reserved[3] = 0;
+    ASSERT_EQ(select(&h, &count, L"", &filter), 0) << "the driver's list file read";
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, nullptr, &after), 0);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    YotPresetInfo info{};
+    EXPECT_EQ(Fn<PresetIndexFn>("YOTPreset_GetPresetOfIndex")(&h, &info, 0), 12);
+    YotPresetInfoW wide{};
+    EXPECT_EQ(Fn<PresetIdWFn>("YOTPreset_GetPresetOfPresetIDW")(&h, &wide, 1), 12);
+    EXPECT_EQ(Fn<SetPresetFn>("YOTPreset_SetPresetOfPresetID")(&h, 1, 1), 12);
+    Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+    EXPECT_EQ(h.instance, nullptr);
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST_F(GrayCharts, TheCheckPatternReachesThePrinterOneDotPerPixel)
     EXPECT_EQ(CountStarting(calls, "YOT_SetDataW Quality 2"), 1);
     EXPECT_EQ(CountStarting(calls, "Custom 2001"), 0) << "the check pattern needs no extended command";
 
-    // The document never starts on this printer: the wait ends the chart (see the disabled test
-    // below for the printed end).
+    // The document never starts on this printer: the wait ends the chart (the printed end is the
+    // next test's).
     const MessageBoxInfo box = WaitForOutcome(350);
     EXPECT_EQ(std::wstring(box.text), L"Printing failed.");
     EXPECT_EQ(std::wstring(box.caption), L"Color Balance");
@@ -63,10 +63,8 @@ TEST_F(GrayCharts, TheCheckPatternReachesThePrinterOneDotPerPixel)
 }
 
 // The printed end of a chart: the emulated printer completes the recorded document and the SDK's
-// print-finished notification with the chart's name gives 535. Disabled: the notification reaches
-// the dialog in some runs and not in others (it did when the debug logger was attached); the
-// cause is not found yet.
-TEST_F(GrayCharts, DISABLED_APrintedCheckPatternReports535)
+// print-finished notification with the chart's name gives 535.
+TEST_F(GrayCharts, APrintedCheckPatternReports535)
 {
     StartWithPaper(0);
     ASSERT_TRUE(OpenFrame(1090, 147));
@@ -121,6 +119,10 @@ TEST_F(GrayCharts, ChartsAreRefusedBeforeAnyFileWhenPaperPrinterOrQueueCannotTak
          L"Printing failed."},
         {"a busy queue", [&] { KvPeAddJob(Queue(0).c_str(), L"someone else's", 100, &foreign); },
          [&] { KvPeRemoveJob(foreign); }, L"Printing failed."},
+        {"the printer in error", [&] { KvEmuSetState(Emu(0).c_str(), KVEMU_ERROR); },
+         [&] { KvEmuSetState(Emu(0).c_str(), KVEMU_IDLE); }, L"Printing failed."},
+        {"the printer switched off", [&] { KvEmuQueueFault(Emu(0).c_str(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0); },
+         [&] { KvEmuClearFaults(Emu(0).c_str()); }, L"Cannot communicate with the selected printer."},
     };
     for (const Case& c : cases) {
         c.arrange();
