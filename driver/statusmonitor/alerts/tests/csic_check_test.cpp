@@ -178,9 +178,9 @@ TEST_P(CartridgeChecks, StatusCheckFailures) {
         EXPECT_EQ(check.GetRcFlags(), -1);
     }
     {
-        SCOPED_TRACE("a status reply of exactly 10 bytes");
+        SCOPED_TRACE("a status reply of exactly 10 bytes");  // both reads of the reply cut
         ASSERT_EQ(KvEmuSetCartridgeFlags(Ansi(), 0x1, 0, 0), 0);
-        ASSERT_EQ(KvEmuQueueFault(Ansi(), KVEMU_FAULT_TRUNCATED, 1, 10, 0, 0), 0);
+        ASSERT_EQ(KvEmuQueueFault(Ansi(), KVEMU_FAULT_TRUNCATED, 2, 10, 0, 0), 0);
         CsicStatusCheck check;
         check.m_bCreateWindow = CreateWindowFlag();
         EXPECT_EQ(Stepped([&] { return check.CheckPrnStatus(Name(), 0); }), kCsicStatusFailed);
@@ -300,7 +300,7 @@ TEST_P(CartridgeChecks, FormatTwoSendsExInsteadWhenAsked) {
 TEST_P(CartridgeChecks, FormatTwoFailures) {
     {
         SCOPED_TRACE("the status check fails first");
-        ASSERT_EQ(KvEmuQueueFault(Ansi(), KVEMU_FAULT_TRUNCATED, 1, 10, 0, 0), 0);
+        ASSERT_EQ(KvEmuQueueFault(Ansi(), KVEMU_FAULT_TRUNCATED, 2, 10, 0, 0), 0);
         CsicIIStatusCheck check(L"");
         check.m_bCreateWindow = CreateWindowFlag();
         EXPECT_EQ(Stepped([&] { return check.CheckComInkStatus(Name(), 0, 0, 0); }), kCsicStatusFailed);

@@ -102,6 +102,39 @@ TEST_F(GrayCharts, AWideDensityPatternPrintsInLandscapeWithTheExtendedCommand)
     CloseAll();
 }
 
+TEST_F(GrayCharts, TheGradationPatternOfThreePatchesPrintsToItsEnd)
+{
+    StartWithPaper(0);
+    ASSERT_TRUE(OpenFrame(1092, 149));
+    m_driver.Click(m_pane, 1177);
+    const HWND shifts = m_driver.WaitForDialog(160);
+    ASSERT_NE(shifts, nullptr);
+    m_driver.Click(shifts, 1151);
+    EXPECT_TRUE(m_driver.WaitForClosed(shifts));
+    ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
+    ASSERT_TRUE(WaitForPage());
+    std::vector<BYTE> pixels;
+    const KvPeDcPage page = LastPage(pixels);
+    EXPECT_EQ(page.paperSize, 256);
+    EXPECT_EQ(page.paperWidth, 2100);
+    PagePicture(page, pixels, L"gray_gradation_pattern_page");
+    // Each of the three patches leaves ink in its third of the page.
+    for (DWORD third = 0; third < 3; ++third) {
+        bool inked = false;
+        for (DWORD y = 0; y < page.height && !inked; y += 2)
+            for (DWORD x = third * page.width / 3; x < (third + 1) * page.width / 3 && !inked; x += 2) {
+                const BYTE* p = pixels.data() + static_cast<size_t>(y) * page.stride + static_cast<size_t>(x) * 3;
+                inked = p[0] < 200 && p[1] < 200 && p[2] < 200;
+            }
+        EXPECT_TRUE(inked) << "patch " << third + 1;
+    }
+    // The printer completes the document: the adjustment pattern's own message.
+    const MessageBoxInfo box = WaitForOutcome();
+    EXPECT_EQ(std::wstring(box.text), L"Adjustment pattern printing is complete.");
+    EXPECT_EQ(std::wstring(box.caption), L"Gradation");
+    CloseAll();
+}
+
 TEST_F(GrayCharts, ChartsAreRefusedBeforeAnyFileWhenPaperPrinterOrQueueCannotTakeThem)
 {
     StartWithPaper(0);

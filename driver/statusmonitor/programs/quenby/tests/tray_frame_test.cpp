@@ -221,6 +221,11 @@ TEST_F(TrayFrame, ItemsStartTheirCommandLines) {
             EXPECT_NE(ReadAll(Beside(L"KvStartup.log")).find("\t" + c.fileText), std::string::npos) << c.id << ": " << log;
         }
     }
+    // A double click on the icon opens the status window, as command 900.
+    DeleteFileW(Beside(L"KvStartup.log").c_str());
+    SendMessageW(frame->Window(), kTrayCallback, 0, WM_LBUTTONDBLCLK);
+    ASSERT_FALSE(Starts(1).empty()) << "the double click started the status-window program";
+    EXPECT_EQ(ReadAll(Beside(L"KvStartup.log")).substr(0, 5), "/FU \"");
     // The plain item: the value itself, no arguments.
     DeleteFileW(Beside(L"KvStartup.log").c_str());
     Command(922);
