@@ -26,5 +26,21 @@ struct YotItem {
 // 102; a record shorter than the full size yields only the entries that lie wholly inside it.
 std::vector<uint32_t> ReadYotRangeIds(const uint8_t* record, size_t size);
 
+// The paper-size block of the same record: a 32-bit count at 3220 and 48-byte entries from 3264
+// (the size id at 0, the least and greatest length and width in 1/10 mm at 8, 12, 16 and 20), no
+// more of them than lie before 14548, where the print-mode block begins.
+constexpr size_t kYotRangePaperCountOffset = 3220;
+constexpr size_t kYotRangePaperEntriesOffset = 3264;
+constexpr size_t kYotRangePaperEntrySize = 48;
+constexpr size_t kYotRangePrintModeOffset = 14548;
+constexpr size_t kYotRangeMaxPaperEntries =
+    (kYotRangePrintModeOffset - kYotRangePaperEntriesOffset) / kYotRangePaperEntrySize;
+static_assert(kYotRangeMaxPaperEntries == 235, "the paper-size block holds 235 entries");
+
+// The first entry of the paper size id among the counted ones, or null. The count is outside
+// data: a negative one finds nothing, one over 235 searches 235, and only entries wholly inside
+// the record are searched.
+const uint8_t* FindYotRangePaperSize(const uint8_t* record, size_t size, int32_t id);
+
 // A display text as an item keeps it: cut at the first zero and to 260 characters.
 std::wstring YotItemText(const wchar_t* text, size_t capacity);

@@ -1,5 +1,6 @@
 #include "driver/statusmonitor/acquisition/PrinterStatus.h"
 
+#include "driver/statusmonitor/alerts/CsicCartridgeInfo.h"
 #include "driver/statusmonitor/interface/InkStatusUrl.h"
 #include "driver/statusmonitor/interface/StmContext.h"
 #ifdef _WIN32
@@ -523,9 +524,14 @@ void CPrinterStatus::GetPaperRemainText(CStmString& out) const {
     out.Format(format, static_cast<int>(value));
 }
 
-int CPrinterStatus::HasNonGenuineInk() const {
+int CPrinterStatus::GetLogoError() const {
     if (!m_bHasReply || m_pTables == nullptr || m_Reply.CartridgeFlags == 0xFFFFFFFFu) return 0;
-    return m_pTables->NonGenuineInks(m_Reply.CartridgeFlags, static_cast<uint32_t>(m_pTables->rcAllColor)) != 0 ? 1 : 0;
+    int32_t results[kCsicCartridgeMax];
+    CsicLogoFlagResults(*m_pTables, m_Reply.CartridgeFlags, static_cast<uint32_t>(m_pTables->rcAllColor), results);
+    const int32_t count = m_pTables->inkCount < kCsicCartridgeMax ? m_pTables->inkCount : kCsicCartridgeMax;
+    for (int32_t i = 0; i < count; ++i)
+        if (results[i] == 1) return 1;
+    return 0;
 }
 
 int32_t CPrinterStatus::LookupPrinterTableValue(uint16_t code) const {

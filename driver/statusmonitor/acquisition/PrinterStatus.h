@@ -103,7 +103,10 @@ public:
     void GetMediaName(CStmString& out) const;
     void GetMediaWidth(CStmString& out) const;
     void GetPaperRemainText(CStmString& out) const;
-    int HasNonGenuineInk() const;
+    // 0 for an invalid status or one without logo flags; else 1 when the logo-flag test of the
+    // cartridge checks (the flags against the all-colour mask) marks one of the model's inks.
+    int GetLogoError() const;
+    int HasNonGenuineInk() const { return GetLogoError(); }
     // The notification value of the cartridge's STM_COLOR_NOTIFY row; 0 when absent.
     int32_t LookupPrinterTableValue(uint16_t cartridgeCode) const;
 #ifdef _WIN32

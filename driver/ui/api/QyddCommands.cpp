@@ -276,6 +276,53 @@ public:
     }
 };
 
+// 201: colour-control mode.
+class CCmIntnt : public CDevCommand {
+public:
+    using CDevCommand::CDevCommand;
+    std::int32_t DoSet(std::intptr_t arg) override {
+        const std::vector<std::uint16_t> modes = Modes();
+        const std::int16_t n = Value16(arg);
+        if (n < 0 || std::find(modes.begin(), modes.end(), static_cast<std::uint16_t>(n)) == modes.end()) return kInvalid;
+        if (n == 3) {
+            D().wColorManagement = 4;  // no colour adjustment
+            D().wColorControlMode = 3;
+        } else {
+            D().wColorManagement = 0;
+            D().wColorControlMode = static_cast<std::uint16_t>(n);
+            if (n == 6 || n == 8 || n == 9) std::fill(std::begin(D().sColorAdjust), std::end(D().sColorAdjust), std::int16_t{0});
+        }
+        E().SetQualityMode(0);
+        D().wFavoriteState = 5;
+        return 0;
+    }
+    std::int32_t DoGet(std::intptr_t arg) override { return Out16(arg, D().wColorControlMode); }
+    std::int32_t DoGetRange(std::intptr_t arg) override { return OutList(arg, Modes()); }
+
+private:
+    // The modes the current media-mode record offers in colour: the bits of its colour-control
+    // mask (bit 0 only while bit 32 of dwModeFlags436 is clear), and 3 with any of the bits 0x3C
+    // of its word at 78.
+    std::vector<std::uint16_t> Modes() {
+        std::vector<std::uint16_t> modes;
+        const int m = D().wColorManagement;
+        if ((m != 0 && m != 2 && m != 6) || D().wColorMode != 1) return modes;
+        const std::uint16_t record = E().GetCurrentMediaIndex();
+        int mask = 0;
+        unsigned int word78 = 0;
+        if (!E().GetQualitySub1C_M1(record, &mask)) return modes;
+        for (std::uint16_t i = 0; i < 16; ++i) {
+            if (!(static_cast<unsigned>(mask) & (1u << i))) continue;
+            if (i == 0 && (D().dwModeFlags436 & 32)) continue;
+            modes.push_back(i);
+        }
+        if (E().GetQualitySub16_M1(record, &word78) && (word78 & 0x3C) &&
+            std::find(modes.begin(), modes.end(), 3) == modes.end())
+            modes.push_back(3);
+        return modes;
+    }
+};
+
 // 212: bidirectional printing (bit 4 of dwQualityFlags), unless the source's second capability
 // word has 0x200.
 class CCmBiD : public CDevCommand {
@@ -357,6 +404,7 @@ std::unique_ptr<CDevCommand> MakeCommand(IYotHost& host, std::uint8_t* block, st
     case 40: return std::make_unique<CCmSrc>(host, block);
     case 50: return std::make_unique<CCmColor>(host, block);
     case 60: return std::make_unique<CCmMedia>(host, block);
+    case 201: return std::make_unique<CCmIntnt>(host, block);
     case 212: return std::make_unique<CCmBiD>(host, block);
     case 218: return std::make_unique<CCmATolv>(host, block);
     case 236: return std::make_unique<CCmColEx>(host, block);

@@ -924,6 +924,18 @@ public:
     int HasPaperOfOtherKind();
     int GetSourceFeedKind(std::uint16_t iSource);
     int IsRollOptionSource();
+    // Colour masks of the media-mode records (CDataCapsMasks.cpp): the colour-management word is
+    // option word 4 of a colour sub-block, the colour-control word its allowed control modes.
+    std::uint32_t GetAllMediaColorManagementBits();
+    std::uint32_t GetMediaColorManagementBits();
+    std::uint32_t GetMediaColorControlBits();
+    int IsSourceOptionChangeable();
+    // The colour-management mode and colour-control mode (entry words 0x10, 0x12) of the mode
+    // entry that fits the current settings; 1 found, 0 none (outputs unchanged).
+    int FindModeEntryValues(std::uint16_t* pValue1, std::uint16_t* pValue2);
+    // The borderless class byte of a model paper (0 and 3 both page edges, 1 without margins, 2
+    // with margins); -1 for no paper.
+    int GetPaperBorderlessClass(std::uint16_t paper);
     // Duplex kinds 1-3 (other kinds are always allowed) and square papers.
     int PaperAllowsDuplexKind(std::uint16_t paper, int kind);
     int UserPaperAllowsDuplexKind(std::uint16_t user, int kind);
@@ -982,6 +994,10 @@ public:
     // With bit 0x800000 of *pFlags: dmICMMethod := 2 when the other settings use colour management
     // 1 with ICM mode 1, else 3.
     void SetIcmMethodFromOther(const CData& other, const std::uint32_t* pFlags);
+    // The same from another DEVMODE's colour-management and ICM modes (the import's view).
+    void SetIcmMethodFromDevMode(const DriverDevMode& other, const std::uint32_t* pFlags);
+    // Step 13 of the merge of a caller's DEVMODE: its duplex, binding edge and margin.
+    void MergeDuplex(const DriverDevMode& p, bool apiMerge);
 
     // Device identification string (CDataDeviceString.cpp).
     CQYMSBIDI* GetBidiAccess();
@@ -1133,6 +1149,9 @@ private:
     void StoreDeviceStringCaches(const char16_t* text, std::size_t capacity, bool registry, bool printerData);
     std::uint32_t AnySourceMask(bool bothBits);
     std::uint32_t ColorModesOfRecords(std::uint32_t sourceMask, bool anySource);
+    // The media-mode record serving the current colour setting for the current media; false when
+    // that record does not exist or the colour setting has no sub-block.
+    bool FindServingMediaRecord(std::uint16_t* record);
     std::uint32_t CollectPaperCodes(std::uint32_t* pCodes, bool usable, bool withUser);
     ProfileEntry* InputProfiles();
     ProfileEntry* OutputProfiles();

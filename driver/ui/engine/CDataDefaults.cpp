@@ -259,14 +259,17 @@ int CData::SetDefaultDevMode(const char16_t* pszDriverName) {
     SetBits(Bits::State456, 0x10, TestModelCapsA(0x200000));
     Text resModule;
     Priv().wUiLanguage = Flnx().GetUIResModule(resModule) ? Host().ResourceLanguage(resModule) : 1033;
+    RefreshDuplexDependencies();
     // 18. Extension list A row 0.
     Priv().wExtAIndex = 0;
     std::uint32_t a2 = 0, a4 = 0;
     if (GetExtListAWord2(0, &a2)) SetMediaOption(0, -static_cast<int>(a2));
     if (GetExtListAWord4(0, &a4)) SetMediaOption(10, static_cast<int>(a4));
-    // 20. Colour controls, sRGB.
+    // 20. Colour controls, sRGB; the ICM method and media type follow them, as the media
+    // resolution of step 19 leaves them.
     Priv().wColorManagement = 0;
     Priv().wColorControlMode = 1;
+    SyncIcmMethodAndMediaType();
     EnsureSettingsInvariants();
     // The defaults lie in the ranges an import brings a DEVMODE into.
     NormalizeDevModeValues();

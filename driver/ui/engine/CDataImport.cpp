@@ -118,8 +118,10 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     if (GetFavoriteStateField() == 2 && FindFavoriteById(GetFavoriteId()) < 0) SetFavoriteChanged();
     // 5. The model's current device variant.
     StoreCurrentDeviceVariant();
-    // 6. ICM intent and dither type (the settings API's merge: only from this driver's DEVMODE).
+    // 6. ICM method, intent and dither type (the settings API's merge: only from this driver's
+    // DEVMODE).
     if (!apiMerge || own) {
+        SetIcmMethodFromDevMode(p, &p.dmFields);
         if (fields & kDmIcmIntent) SetIcmIntent(p.dmICMIntent);
         if (fields & kDmDitherType) SetDitherType(p.dmDitherType);
     }
@@ -201,19 +203,8 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
         SetCollateField(p.dmCollate);
         SetCollate(0);
     }
-    // 13. Duplex: only where the model and the source print both sides.
-    if (fields & kDmDuplex) {
-        const bool modelDuplex = TestModelCapsA(0x400) || TestModelCapsE(0x4) || TestModelCapsE(0x8);
-        const int s = GetSourceIndex();
-        const bool sourceDuplex = s >= 0 && TestSourceCaps(static_cast<std::uint16_t>(s), 0x100000);
-        if (modelDuplex && sourceDuplex && (p.dmDuplex == 2 || p.dmDuplex == 3)) {
-            SetDuplex(p.dmDuplex);
-            Priv().wBindingEdge = p.wBindingEdge <= 2 ? p.wBindingEdge : 0;
-        } else {
-            SetDuplex(1);
-            Priv().dwBindingFlags &= ~0x265u;
-        }
-    }
+    // 13. Duplex, binding edge and margin.
+    if (fields & kDmDuplex) MergeDuplex(p, apiMerge);
     // 14. (The invariants check a watermark that is on against the list and place it again, and
     // write the resolved gamma wEffectiveGamma.)
     EnsureSettingsInvariants();
@@ -235,10 +226,16 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     // (the gamma, media options and special paper mode follow them); the private part of a foreign
     // DEVMODE is the settings' own and goes through the same check.
     NormalizeDevModeValues();
-    // 15. The option of registry item 104.
+    // 15. The option of registry item 104; the duplex dependencies.
     if (!IsHjfkOptionSet()) SetBits(Bits::ModeFlags436, 0x20, 0);
-    // 16. Off a roll, the paper's default trim mode.
-    if (TestModelCapsA(0x8000) && !IsRollSourceIdEx(GetDefaultSource())) ApplyDefaultTrimMode();
+    RefreshDuplexDependencies();
+    // 16. Off a roll, the paper's default trim mode; on a roll, that too for a trim mode past the
+    // model's last trim-margin set (the trim choices of the settings API are 1 to that count).
+    if (TestModelCapsA(0x8000)) {
+        std::uint32_t trims = 0;
+        if (!IsRollSourceIdEx(GetDefaultSource())) ApplyDefaultTrimMode();
+        else if (GetTrimCount(&trims) && GetTrimMode() >= trims) ApplyDefaultTrimMode();
+    }
     // The settings API's merge: the draft colour-mode bits of mode word 3.
     if (apiMerge && (GetModeWord348() & 0x7FFF) == 3 && TestModelCapsA(0x30000)) {
         const bool draft = GetColor() == 2 && GetColorManagement() == 2 && GetQuality() <= 2;
@@ -252,6 +249,69 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     SetSpecialPaperMode(-1);
     CheckCurrentFavorite();
     return 1;
+}
+
+// Duplex of a caller's DEVMODE: the kind its binding flags name where the model, the source,
+// the media and the paper print it, else simplex.
+void CData::MergeDuplex(const DriverDevMode& p, bool apiMerge) {
+    Priv().wBindingEdge = p.wBindingEdge <= 2 ? p.wBindingEdge : 0;
+    Priv().wBindingMargin = p.wBindingMargin;
+    const bool kind2 = TestModelFeature(2) != 0, kind3 = TestModelFeature(3) != 0;
+    const int s = GetSourceIndex();
+    const bool sourceDuplex = s >= 0 && s < SourceCount() && TestSourceCaps(static_cast<std::uint16_t>(s), 0x100000);
+    auto clear = [&](std::uint32_t bits) { Priv().dwBindingFlags &= ~bits; };
+    if (!kind2 && !kind3) {
+        if (TestModelCapsD(0x80)) {
+            if (IsDuplexValueAllowed(p.dmDuplex)) SetDuplex(p.dmDuplex);
+        } else {
+            SetDuplex(sourceDuplex ? p.dmDuplex : 1);
+        }
+    } else if (p.dmDuplex == 1 || !sourceDuplex) {
+        SetDuplex(1);
+        clear(0x2E5);
+    } else if (p.dwBindingFlags & 0x20) {
+        if ((p.dmDuplex == 2 || p.dmDuplex == 3) && p.wBindingEdge == 0) {
+            // The second automatic kind and its option come with the caller's flags (the checks of
+            // a simplex moment before may have cleared them).
+            clear(0x64);
+            Priv().dwBindingFlags |= p.dwBindingFlags & (0x20 | 0x40);
+            SetDuplex(p.dmDuplex);
+        } else {
+            SetDuplex(1);
+            clear(0x265);
+        }
+    } else if (CurrentAllowsDuplexKind(2) && GetDuplexUnitInfo() == 1) {
+        if (!(p.dwBindingFlags & 0x80)) {
+            clear(0x64);
+            SetBits(Bits::BindingFlags, 0x4, 1);
+        }
+        SetDuplex(p.dmDuplex);
+    } else {
+        SetDuplex(p.dmDuplex);
+        clear(0x64);
+    }
+    if (IsDuplexOn()) {
+        // Manual duplex stays only where the status monitor drives it (the settings API's merge:
+        // where the printer's status-monitor setting is not 1).
+        bool keep = false;
+        if (apiMerge) {
+            std::uint32_t setting = 0;
+            keep = !(ReadStatusMonitorSetting(&setting) && setting == 1);
+        } else {
+            char16_t none[1] = {};
+            keep = BuildUtilityCommandLine(none, 1, 5, nullptr) == 4;
+        }
+        if (!keep && ((!kind2 && !kind3) || GetDuplexKind() == 0 || GetDuplexKind() == 1)) {
+            SetDuplex(1);
+            clear(apiMerge ? (0x265 | 0x264) : 0x265);
+        }
+        ClampBindingMargin();
+    }
+    if ((kind2 || kind3) && IsDuplexOn() && !CurrentAllowsDuplexKind(GetDuplexKind())) {
+        clear(0x265);
+        SetDuplex(1);
+    }
+    UpdatePageLayout();
 }
 
 }  // namespace kv::driverui

@@ -320,8 +320,13 @@ int CData::ApplyModeEntryOrFavorite(int index) {
 }
 
 void CData::SetIcmMethodFromOther(const CData& other, const std::uint32_t* pFlags) {
+    SetIcmMethodFromDevMode(*other.GetDevModeBlock(), pFlags);
+}
+
+void CData::SetIcmMethodFromDevMode(const DriverDevMode& other, const std::uint32_t* pFlags) {
     if (!pFlags || !(*pFlags & 0x800000)) return;
-    CDevMode::SetIcmMethod(other.GetColorManagement() == 1 && other.GetIcmMode() == 1 ? 2u : 3u);
+    // Through the setter that keeps the ICM override (a driver method then stores 1).
+    SetIcmMethod(other.wColorManagement == 1 && other.dwIcmMode == 1 ? 2u : 3u);
 }
 
 }  // namespace kv::driverui

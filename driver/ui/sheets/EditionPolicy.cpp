@@ -10,12 +10,14 @@ class CEditionA final : public CEditionPolicy {
 public:
     char Letter() const override { return 'A'; }
     bool ChecksLinkedDriverOnApply() const override { return true; }
+    bool StartsPrintManagerForStatus() const override { return false; }
 };
 
 class CEditionB final : public CEditionPolicy {
 public:
     char Letter() const override { return 'B'; }
     bool ChecksLinkedDriverOnApply() const override { return false; }
+    bool StartsPrintManagerForStatus() const override { return true; }
 };
 
 std::atomic<const CEditionPolicy*> g_module{nullptr};

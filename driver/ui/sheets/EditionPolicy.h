@@ -14,6 +14,9 @@ public:
     // Apply looks up the edition-B queue linked to the printer and shows the driver-choice
     // warning (edition A); edition B has neither.
     virtual bool ChecksLinkedDriverOnApply() const = 0;
+    // "Display Printer Status" (2170) starts the print manager in its status mode for the printer
+    // (edition B); edition A runs its own status tool.
+    virtual bool StartsPrintManagerForStatus() const = 0;
 };
 
 const CEditionPolicy& EditionA();

@@ -13,6 +13,7 @@
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/MainPageValues.h"
 #include "driver/ui/sheets/MaintenanceToolLaunch.h"
+#include "driver/ui/sheets/PrintManagerLaunch.h"
 #include "driver/ui/sheets/VersionPage.h"
 #include "driver/ui/system/UsageCounter.h"
 
@@ -406,6 +407,20 @@ int CPropMain::RunMaintenanceTool() {
     return kv::driverui::RunMaintenanceTool(request);
 }
 
+int CPropMain::RunExDriverToolSTM() {
+    if (!m_pState || !m_pState->settings) {
+        DebugLogPrintfA(1, kDrvLogLineSize, "%s%s(%d)\t%s\t%d\n", "[ZUL]", DrvLogFileName(__FILE__), __LINE__, "pCData != NULL", 0);
+        return 0;
+    }
+    CData& data = *m_pState->settings;
+    PrintManagerRequest request;
+    modeldata::Text library;
+    request.haveLibrary = data.ReadDriverInfoKeyPath(kUtilityLibraryKey, library);
+    if (request.haveLibrary) request.utilityLibrary = Wide(library);
+    if (data.GetPrinterName()) request.printerName = Wide(modeldata::Text(data.GetPrinterName()));
+    return StartPrintManagerStatus(request);
+}
+
 void CPropMain::OnCommand(WORD id, WORD code) {
     if (!m_pState || !m_pState->settings) return;
     int changed = 0;
@@ -414,7 +429,8 @@ void CPropMain::OnCommand(WORD id, WORD code) {
             RunMaintenanceTool();
             return;
         case kPrinterStatus:
-            if (m_pStatusCommand) m_pStatusCommand->Execute();
+            if (m_pState->edition->StartsPrintManagerForStatus()) RunExDriverToolSTM();  // the result is not shown
+            else if (m_pStatusCommand) m_pStatusCommand->Execute();
             return;
         case kAdvancedSettings:
             if (m_pSettingsCommand) m_pSettingsCommand->Execute();

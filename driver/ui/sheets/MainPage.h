@@ -35,6 +35,8 @@ public:
     void UpdateControls();
     // 1 when the tool was started.
     int RunMaintenanceTool();
+    // Edition B's status action: starts the print manager for the sheet's printer; 1 when started.
+    int RunExDriverToolSTM();
 
 private:
     using LockFn = void* (*)();

@@ -3,6 +3,7 @@
 #include "layers/printerinfosdk/YotLink.h"
 #include "platform/device_context.h"
 #include "station/common/ZULLog.h"
+#include "station/maintenance/YotItemList.h"
 #include "station/maintenance/gray/GrayAdjustBaseDlg.h"
 #include "station/stationutil/ZULLengthUtil.h"
 
@@ -21,12 +22,6 @@ constexpr size_t kRangeSize = 18000;
 constexpr size_t kPrintInfoSize = 1848;
 constexpr size_t kItemSize = 1864;
 constexpr size_t kResultSize = 2048;
-constexpr size_t kPaperSizeCount = 3220;
-constexpr size_t kPaperSizeEntries = 3264;
-constexpr size_t kPaperSizeEntrySize = 48;
-constexpr size_t kPrintModeKind = 14548;
-// The paper-size count is outside data: no more entries than fit before the next block.
-constexpr int32_t kPaperSizeMax = static_cast<int32_t>((kPrintModeKind - kPaperSizeEntries) / kPaperSizeEntrySize);
 constexpr size_t kTableExtended = 92;
 constexpr int32_t kExtendedCommand = 2001;
 constexpr int32_t kExtendedSubCommand = 1;
@@ -111,15 +106,7 @@ bool CGrayAdjustColorPrint::SetPrintSettings(CYotLink& sdk, const CString& queue
     if (sdk.YOT_PrinterSpecifies(printerRecord.data(), name) != 0) return false;
     std::vector<uint8_t> range(kRangeSize, 0);
     if (sdk.YOT_GetRange(range.data()) != 0) return false;
-    const int32_t count = std::min(Get32(range.data(), kPaperSizeCount), kPaperSizeMax);
-    const uint8_t* entry = nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* at = range.data() + kPaperSizeEntries + static_cast<size_t>(i) * kPaperSizeEntrySize;
-        if (Get32(at, 0) == kUserDefinedSize) {
-            entry = at;
-            break;
-        }
-    }
+    const uint8_t* entry = FindYotRangePaperSize(range.data(), range.size(), kUserDefinedSize);
     if (entry == nullptr) return false;
     const int32_t minLength = Get32(entry, 8), minWidth = Get32(entry, 12);
     const int32_t maxLength = Get32(entry, 16), maxWidth = Get32(entry, 20);
@@ -160,7 +147,7 @@ bool CGrayAdjustColorPrint::SetPrintSettings(CYotLink& sdk, const CString& queue
         if (call == 3) {
             std::fill(range.begin(), range.end(), 0);
             if (sdk.YOT_GetRange(range.data()) != 0) return false;
-            quality = Get32(range.data(), kPrintModeKind) == 3 ? info.nPrintMode : 1;
+            quality = Get32(range.data(), kYotRangePrintModeOffset) == 3 ? info.nPrintMode : 1;
             Put32(items.data(), 480, quality);
             Put32(items.data(), 484, 1);
         }

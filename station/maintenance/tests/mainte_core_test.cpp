@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <map>
 
@@ -192,6 +193,40 @@ TEST(YotItemList, AvailableEntriesInOrderAndNeverBeyondTheRecord)
     EXPECT_EQ(ReadYotRangeIds(rec.data(), kYotRangeEntriesOffset + kYotRangeEntrySize + 8).size(), 2u);  // short record
     EXPECT_TRUE(ReadYotRangeIds(rec.data(), 100).empty());
     EXPECT_TRUE(ReadYotRangeIds(nullptr, 0).empty());
+}
+
+TEST(YotItemList, ThePaperSizeEntryIsFoundAmongTheCountedOnesBeforeThePrintModeBlock)
+{
+    std::vector<uint8_t> rec(kYotRangeInfoSize, 0);
+    const auto put = [&rec](size_t offset, int32_t value) { std::memcpy(&rec[offset], &value, 4); };
+    const auto entry = [](size_t i) { return kYotRangePaperEntriesOffset + i * kYotRangePaperEntrySize; };
+    put(entry(0), 9);
+    put(entry(1), 256);
+    put(entry(234), 300);  // the last entry before the print-mode block
+    put(kYotRangePrintModeOffset, 400);  // the print-mode block's first word, never an entry
+    const struct {
+        int32_t count;
+        int32_t id;
+        long found;  // entry index, -1 none
+    } cases[] = {
+        {2, 256, 1}, {1, 256, -1}, {0, 9, -1}, {-1, 9, -1}, {INT32_MIN, 9, -1},
+        {235, 300, 234}, {236, 300, 234}, {INT32_MAX, 300, 234}, {INT32_MAX, 400, -1}, {3, 7, -1},
+    };
+    for (const auto& c : cases) {
+        put(kYotRangePaperCountOffset, c.count);
+        const uint8_t* at = FindYotRangePaperSize(rec.data(), rec.size(), c.id);
+        if (c.found < 0) {
+            EXPECT_EQ(at, nullptr) << c.count << " " << c.id;
+        } else {
+            EXPECT_EQ(at, rec.data() + entry(static_cast<size_t>(c.found))) << c.count << " " << c.id;
+        }
+    }
+    // A short record: only entries wholly inside it.
+    put(kYotRangePaperCountOffset, 2);
+    EXPECT_EQ(FindYotRangePaperSize(rec.data(), entry(1) + kYotRangePaperEntrySize - 1, 256), nullptr);
+    EXPECT_NE(FindYotRangePaperSize(rec.data(), entry(1) + kYotRangePaperEntrySize, 256), nullptr);
+    EXPECT_EQ(FindYotRangePaperSize(rec.data(), kYotRangePaperCountOffset + 3, 9), nullptr);
+    EXPECT_EQ(FindYotRangePaperSize(nullptr, 0, 9), nullptr);
 }
 
 TEST(YotItemList, ItemTextsStopAtTheZeroAndAt260Characters)

@@ -178,9 +178,9 @@ TEST_P(CartridgeChecks, StatusCheckFailures) {
         EXPECT_EQ(check.GetRcFlags(), -1);
     }
     {
-        SCOPED_TRACE("a status reply of exactly 10 bytes");
+        SCOPED_TRACE("a status reply of exactly 10 bytes");  // both reads of the reply cut
         ASSERT_EQ(KvEmuSetCartridgeFlags(Ansi(), 0x1, 0, 0), 0);
-        ASSERT_EQ(KvEmuQueueFault(Ansi(), KVEMU_FAULT_TRUNCATED, 1, 10, 0, 0), 0);
+        ASSERT_EQ(KvEmuQueueFault(Ansi(), KVEMU_FAULT_TRUNCATED, 2, 10, 0, 0), 0);
         CsicStatusCheck check;
         check.m_bCreateWindow = CreateWindowFlag();
         EXPECT_EQ(Stepped([&] { return check.CheckPrnStatus(Name(), 0); }), kCsicStatusFailed);
@@ -300,7 +300,7 @@ TEST_P(CartridgeChecks, FormatTwoSendsExInsteadWhenAsked) {
 TEST_P(CartridgeChecks, FormatTwoFailures) {
     {
         SCOPED_TRACE("the status check fails first");
-        ASSERT_EQ(KvEmuQueueFault(Ansi(), KVEMU_FAULT_TRUNCATED, 1, 10, 0, 0), 0);
+        ASSERT_EQ(KvEmuQueueFault(Ansi(), KVEMU_FAULT_TRUNCATED, 2, 10, 0, 0), 0);
         CsicIIStatusCheck check(L"");
         check.m_bCreateWindow = CreateWindowFlag();
         EXPECT_EQ(Stepped([&] { return check.CheckComInkStatus(Name(), 0, 0, 0); }), kCsicStatusFailed);
@@ -322,6 +322,21 @@ TEST_P(CartridgeChecks, FormatTwoFailures) {
         check.m_bCreateWindow = CreateWindowFlag();
         EXPECT_EQ(check.CheckComInkStatus(L"", 0, 0, 0), kCsicNoPrinterName);
     }
+}
+
+TEST_P(CartridgeChecks, FormatTwoOnAPrintServerRetriesAnUnreadableAnswerThreeTimes) {
+    ASSERT_EQ(KvEmuSetNetwork(Ansi(), KVEMU_NETWORK_D4), 0);
+    ASSERT_EQ(KvEmuSetChip(Ansi(), 1, "01;LOG:NOEND"), 0);  // never readable
+    CsicIIStatusCheck check(L"");
+    check.m_bCreateWindow = CreateWindowFlag();
+    const int32_t result = Stepped([&] { return check.CheckComInkStatus(Name(), 0, 0, 0); });
+    KvEmuSetNetwork(Ansi(), KVEMU_USB);
+    EXPECT_EQ(result, kCsicNoReadableAnswer);
+    ASSERT_NE(check.m_pChannel, nullptr);
+    EXPECT_EQ(check.m_pChannel->m_nPrintServerType, 1);
+    EXPECT_EQ(check.m_nSendCount, 3);
+    EXPECT_EQ(check.AnalysisResults()[0], -1);
+    EXPECT_EQ(check.AnalysisResults()[1], 0);  // the next cartridge is never asked
 }
 
 TEST_P(CartridgeChecks, FormatTwoFromAReplyTheCallerHolds) {

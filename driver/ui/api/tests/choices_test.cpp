@@ -251,10 +251,11 @@ TEST_F(Choices, MarginLayoutItem5FollowsModelSourceAndPaper) {
              for (std::uint16_t s = 0; s < l.Count(modeldata::dat_header::kSourceCount); ++s) orU32(f, l.Source(s) + 0x0C, 0x100);
          },
          {1, 2}, {1}},
+        // A paper's borderless class is its own byte 0x2F (not the paper class word).
         {"papers of class 2 keep margins",
-         [&](File& f) { papers(f, [&](std::size_t at) { modeldata::StoreU16(&f[at + 0x06], 2); }); }, {1}, {1}},
+         [&](File& f) { papers(f, [&](std::size_t at) { f[at + 0x2F] = 2; }); }, {1}, {1}},
         {"papers of class 1 are borderless",
-         [&](File& f) { papers(f, [&](std::size_t at) { modeldata::StoreU16(&f[at + 0x06], 1); }); }, {2}, {2}},
+         [&](File& f) { papers(f, [&](std::size_t at) { f[at + 0x2F] = 1; }); }, {2}, {2}},
         {"no paper with a borderless class",
          [&](File& f) {
              papers(f, [&](std::size_t at) { modeldata::StoreU32(&f[at + 0x14], modeldata::LoadU32(&f[at + 0x14]) & ~0x400u); });

@@ -249,6 +249,61 @@ TEST_F(Qydd, BidirectionalPrintingAndPhotoCorrection) {
     }
 }
 
+// The colour-control modes (201) of the media-mode records, patched into the model: mask bits
+// 0, 6 and 8, and bit 0x04 of the word at 78.
+TEST_F(Qydd, ColourControlModes) {
+    namespace h = modeldata::dat_header;
+    std::vector<std::uint8_t>& file = host_.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+    const ModelFileLayout l(file);
+    const std::size_t first = l.Source(0) + l.Count(h::kSourceCount) * modeldata::kSourceSize +
+                              l.Count(h::kFourthCount) * modeldata::kFourthSize + l.Count(h::kLevelCount) * modeldata::kLevelSize +
+                              l.Count(h::kMediaCount) * modeldata::kMediaSize + l.Count(h::kSeventhCount) * modeldata::kSeventhSize;
+    for (std::size_t r = 0; r < l.Count(h::kQualityCount); ++r) {
+        modeldata::StoreU16(&file[first + r * modeldata::kQualitySize + 0x54], 0x141);
+        modeldata::StoreU16(&file[first + r * modeldata::kQualitySize + 0x4E], 0x04);
+    }
+    auto modes = [&]() {
+        QYDD_LIST list{};
+        EXPECT_EQ(Range(201, &list), 0);
+        std::vector<std::uint16_t> items(static_cast<std::size_t>(std::max<std::int16_t>(list.nCount, 0)));
+        list.pItems = items.data();
+        EXPECT_EQ(Range(201, &list), 0);
+        return items;
+    };
+    D().wColorMode = 1;
+    D().wColorManagement = 0;
+    EXPECT_EQ(modes(), (std::vector<std::uint16_t>{0, 6, 8, 3}));
+    D().dwModeFlags436 |= 32;
+    EXPECT_EQ(modes(), (std::vector<std::uint16_t>{6, 8, 3})) << "mode 0 not while bit 32 is set";
+    D().wColorMode = 0;
+    EXPECT_TRUE(modes().empty()) << "black";
+    EXPECT_EQ(Set(201, 6), -2);
+    D().wColorMode = 1;
+    D().wColorManagement = 4;
+    EXPECT_TRUE(modes().empty());
+    EXPECT_EQ(Set(201, 7), -2) << "not offered";
+    // Setting: 3 turns colour adjustment off; 6, 8, 9 clear the adjustments; others keep them.
+    struct Case {
+        std::int16_t mode;
+        std::uint16_t management;
+        bool cleared;
+    };
+    const Case cases[] = {{6, 0, true}, {8, 0, true}, {3, 4, false}};
+    for (const Case& c : cases) {
+        D().wColorManagement = 2;
+        D().sColorAdjust[0] = 7;
+        D().wFavoriteState = 0;
+        ASSERT_EQ(Set(201, c.mode), 0) << c.mode;
+        EXPECT_EQ(D().wColorControlMode, static_cast<std::uint16_t>(c.mode));
+        EXPECT_EQ(D().wColorManagement, c.management);
+        EXPECT_EQ(D().sColorAdjust[0], c.cleared ? 0 : 7) << c.mode;
+        EXPECT_EQ(D().wFavoriteState, 5);
+        std::int16_t v = 0;
+        ASSERT_EQ(Get(201, &v), 0);
+        EXPECT_EQ(v, c.mode);
+    }
+}
+
 TEST_F(Qydd, DefaultDevMode) {
     std::vector<std::uint8_t> out(kDevModeSize, 0xAB);
     ASSERT_EQ(QyddGetOrgDevMode(host_, B(), out.data()), 1);

@@ -40,6 +40,15 @@ struct ModelFileLayout {
         return Paper(0) + Count(modeldata::dat_header::kPaperCount) * modeldata::kPaperSize +
                Count(modeldata::dat_header::kTrimCount) * modeldata::kTrimSize + s * modeldata::kSourceSize;
     }
+    std::size_t MediaType(std::uint16_t m) const {
+        return Source(0) + Count(modeldata::dat_header::kSourceCount) * modeldata::kSourceSize +
+               Count(modeldata::dat_header::kFourthCount) * modeldata::kFourthSize +
+               Count(modeldata::dat_header::kLevelCount) * modeldata::kLevelSize + m * modeldata::kMediaSize;
+    }
+    std::size_t Quality(std::uint16_t r) const {
+        return MediaType(0) + Count(modeldata::dat_header::kMediaCount) * modeldata::kMediaSize +
+               Count(modeldata::dat_header::kSeventhCount) * modeldata::kSeventhSize + r * modeldata::kQualitySize;
+    }
     std::size_t ModeEntry(std::uint16_t e) const {
         return modeldata::LoadU32(&f[modeldata::file_header::kCfgOffset]) + modeldata::kCfgHeadSize + e * modeldata::kModeEntrySize;
     }

@@ -403,6 +403,7 @@ TEST_F(LayoutScale, PageGeometryOfAnA4Page) {
     D().dmDuplex = 1;
     D().dwBindingFlags = 0;
     D().dwStateFlags456 = D().dwStateFlags468 = D().dwStateFlags472 = 0;
+    D().dwLayoutFlags884 = 0;  // the first margin record (the second is the borderless one)
     D().dwResolutionX = D().dwResolutionY = 360;
     CData::PageGeometry g;
     data->ComputePageMetrics(g);

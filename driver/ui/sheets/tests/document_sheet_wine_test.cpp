@@ -436,6 +436,38 @@ TEST_F(MainPageSheet, DisplayPrinterStatusStartsTheStatusWindow) {
     KvPeClearLaunches();
 }
 
+// "Display Printer Status" in either edition: edition A starts its status window (Reader.exe with
+// its parameter file), edition B the print manager in status mode for the sheet's printer. Both
+// programs are answered by stand-ins that end at once, so nothing stays open.
+TEST_F(MainPageSheet, DisplayPrinterStatusFollowsTheEdition) {
+    const std::wstring recorder = uidriver::ProgramFolder() + L"kvargs_recorder.exe";
+    SetEnvironmentVariableW(L"KV_TEST_EXDRIVER_TOOL", recorder.c_str());
+    for (const CEditionPolicy* edition : {&EditionA(), &EditionB()}) {
+        SCOPED_TRACE(edition->Letter());
+        sheet_.state.edition = edition;
+        KvPeClearLaunches();
+        ASSERT_EQ(KvPeAnswerLaunch(L"Reader.exe", 0), KVPE_OK);
+        ASSERT_EQ(KvPeAnswerLaunch(L"kvargs_recorder.exe", 0), KVPE_OK);
+        RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); });
+        ASSERT_EQ(KvPeLaunchCount(), 1);
+        KvPeLaunch launch{};
+        ASSERT_EQ(KvPeGetLaunch(0, &launch), KVPE_OK);
+        const std::wstring file(launch.file), parameters(launch.parameters);
+        if (edition->Letter() == 'A') {
+            EXPECT_EQ(file.substr(file.size() - 11), L"\\Reader.exe");
+            EXPECT_EQ(parameters.rfind(L" /FU \"", 0), 0u) << "the status window with its parameter file";
+        } else {
+            EXPECT_EQ(file, recorder);
+            EXPECT_EQ(parameters, L" -STM -P:\"KV470\"") << "the print manager for the sheet's printer";
+        }
+        EXPECT_STREQ(launch.verb, L"");
+        EXPECT_EQ(launch.show, SW_SHOW);
+    }
+    SetEnvironmentVariableW(L"KV_TEST_EXDRIVER_TOOL", nullptr);
+    KvPeClearLaunches();
+    sheet_.state.edition = &ModuleEdition();
+}
+
 TEST_F(MainPageSheet, DisplayPrinterStatusWithoutAToolShowsNothing) {
     sheet_.world.engine.statusAnswer = 0;  // the information module knows no monitor
     KvPeClearLaunches();

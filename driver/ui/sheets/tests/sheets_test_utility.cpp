@@ -1,5 +1,6 @@
 // A stand-in of the driver-side utility library for the sheets' tests: GetMaintenanceToolPath
-// answers the path in the variable KV_TEST_MAINTENANCE_TOOL, or fails (1) without it; the
+// answers the path in the variable KV_TEST_MAINTENANCE_TOOL, GetExDriverToolPath the one in
+// KV_TEST_EXDRIVER_TOOL, each failing (1) without it; the
 // status-monitor suppression lock counts its calls (KvTestLockCalls, KvTestUnlockCalls; an
 // unlock counts only with the handle the lock gave).
 #include <windows.h>
@@ -14,6 +15,13 @@ void* const kLockHandle = reinterpret_cast<void*>(0x5107);
 extern "C" int GetMaintenanceToolPath(wchar_t* path) {
     if (!path) return 1;
     const DWORD n = GetEnvironmentVariableW(L"KV_TEST_MAINTENANCE_TOOL", path, 1024);
+    return n > 0 && n < 1024 ? 0 : 1;
+}
+
+// The print manager's path: the variable KV_TEST_EXDRIVER_TOOL, or a failure (1) without it.
+extern "C" int GetExDriverToolPath(wchar_t* path) {
+    if (!path) return 1;
+    const DWORD n = GetEnvironmentVariableW(L"KV_TEST_EXDRIVER_TOOL", path, 1024);
     return n > 0 && n < 1024 ? 0 : 1;
 }
 

@@ -102,6 +102,39 @@ TEST_F(GrayCharts, AWideDensityPatternPrintsInLandscapeWithTheExtendedCommand)
     CloseAll();
 }
 
+TEST_F(GrayCharts, TheGradationPatternOfThreePatchesPrintsToItsEnd)
+{
+    StartWithPaper(0);
+    ASSERT_TRUE(OpenFrame(1092, 149));
+    m_driver.Click(m_pane, 1177);
+    const HWND shifts = m_driver.WaitForDialog(160);
+    ASSERT_NE(shifts, nullptr);
+    m_driver.Click(shifts, 1151);
+    EXPECT_TRUE(m_driver.WaitForClosed(shifts));
+    ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
+    ASSERT_TRUE(WaitForPage());
+    std::vector<BYTE> pixels;
+    const KvPeDcPage page = LastPage(pixels);
+    EXPECT_EQ(page.paperSize, 256);
+    EXPECT_EQ(page.paperWidth, 2100);
+    PagePicture(page, pixels, L"gray_gradation_pattern_page");
+    // Each of the three patches leaves ink in its third of the page.
+    for (DWORD third = 0; third < 3; ++third) {
+        bool inked = false;
+        for (DWORD y = 0; y < page.height && !inked; y += 2)
+            for (DWORD x = third * page.width / 3; x < (third + 1) * page.width / 3 && !inked; x += 2) {
+                const BYTE* p = pixels.data() + static_cast<size_t>(y) * page.stride + static_cast<size_t>(x) * 3;
+                inked = p[0] < 200 && p[1] < 200 && p[2] < 200;
+            }
+        EXPECT_TRUE(inked) << "patch " << third + 1;
+    }
+    // The printer completes the document: the adjustment pattern's own message.
+    const MessageBoxInfo box = WaitForOutcome();
+    EXPECT_EQ(std::wstring(box.text), L"Adjustment pattern printing is complete.");
+    EXPECT_EQ(std::wstring(box.caption), L"Gradation");
+    CloseAll();
+}
+
 TEST_F(GrayCharts, ChartsAreRefusedBeforeAnyFileWhenPaperPrinterOrQueueCannotTakeThem)
 {
     StartWithPaper(0);
@@ -160,6 +193,27 @@ TEST_F(GrayCharts, AnotherJobsEndFailsTheChartAndDeletesIt)
     KvPeJob job{};
     for (DWORD i = 0; KvPeGetJob(Queue(0).c_str(), i, &job) == KVPE_OK; ++i)
         EXPECT_NE(std::wstring(job.document).size(), 32u) << "the chart job was deleted";
+    CloseAll();
+}
+
+TEST_F(GrayCharts, APrinterErrorWhileTheChartWaitsFailsItAndDeletesIt)
+{
+    StartWithPaper(0);
+    ASSERT_TRUE(OpenFrame(1090, 147));
+    KvEmuSetDocumentOutcome(Emu(0).c_str(), -1, -1, 1);  // our document never starts
+    m_driver.Click(m_frame, 1111);
+    ASSERT_NE(m_driver.WaitForDialog(150, 5000), nullptr);
+    ASSERT_TRUE(WaitForPage());
+    // A paper-path error: the SDK raises its event, which ends the chart long before the wait.
+    KvEmuSetError(Emu(0).c_str(), 31);
+    KvEmuSetState(Emu(0).c_str(), KVEMU_ERROR);
+    const MessageBoxInfo box = WaitForOutcome(60);
+    EXPECT_EQ(std::wstring(box.text), L"Printing failed.");
+    KvPeJob job{};
+    for (DWORD i = 0; KvPeGetJob(Queue(0).c_str(), i, &job) == KVPE_OK; ++i)
+        EXPECT_NE(std::wstring(job.document).size(), 32u) << "the chart job was deleted";
+    KvEmuSetError(Emu(0).c_str(), 0);
+    KvEmuSetState(Emu(0).c_str(), KVEMU_IDLE);
     CloseAll();
 }
 

@@ -72,8 +72,8 @@ std::string DriverLines() {
            "REGPATH = MNU, \"" + menu + "\"\r\n"
            "REGENTER = MNU, \"Separators\", \"1,3\"\r\n" +
            entry("920", "KvPrnUtil.dll /U1") + entry("921", "KvStartup.exe /DP") + entry("922", "KvStartup.exe") +
-           entry("923", "KvStartup.exe MENU") + entry("925", "KvStartup.exe /UPNAVI") +
-           entry("926", "KvPrnUtil.dll /U2") + "REGENTER = MNU, \"950\", DRIVERDIR+\"\\KvStartup.exe | /web kv470 \"\r\n";
+           entry("923", "KvStartup.exe MENU") + entry("925", " /UPNAVI") +
+           entry("926", "KvPrnUtil.dll /U2") + entry("927", "KvStartup.exe /LM") + "REGENTER = MNU, \"950\", DRIVERDIR+\"\\KvStartup.exe | /web kv470 \"\r\n";
 }
 
 class TrayFrame : public ::testing::Test {
@@ -159,7 +159,7 @@ TEST_F(TrayFrame, TheMenuHoldsThePrinterThePreferencesAndTheExtensionItemsWithTh
     Start();
     // 900 the printer, 901 preferences, the separator before the items, "1,3": before the first
     // and the third shown item; 923 (ink order) is left out without the ordering key.
-    const std::vector<UINT> expected{900, 901, 0, 0, 920, 921, 0, 922, 925, 926, 950};
+    const std::vector<UINT> expected{900, 901, 0, 0, 920, 921, 0, 922, 925, 926, 927, 950};
     EXPECT_EQ(MenuIds(), expected);
     HMENU sub = GetSubMenu(frame->Menu(), 0);
     wchar_t text[300] = {};
@@ -201,6 +201,8 @@ TEST_F(TrayFrame, ItemsStartTheirCommandLines) {
     } cases[] = {
         {921, "/FU \"", "/DP\n/P \"" + p + "\"\n/M \"KV470\"\n/D \"" + d + "\"\n/O \"" + o + "\""},
         {950, "/web kv470\t", ""},
+        {925, "/SETUP /P \"" + p + "\"\t", ""},  // the folder of the value and the web-navigation program
+        {927, "\"" + p + "\"\t", ""},            // the printer in quotes
         {900, "/FU \"", "/P" + std::to_string(p.size()) + " \"" + p + "\"\n/O" + std::to_string(o.size()) + " \"" + o +
                              "\"\n/M5 \"KV470\"\n"},
         {901, "/FU \"", "/P" + std::to_string(p.size()) + " \"" + p + "\"\n/O" + std::to_string(o.size()) + " \"" + o +
@@ -219,6 +221,11 @@ TEST_F(TrayFrame, ItemsStartTheirCommandLines) {
             EXPECT_NE(ReadAll(Beside(L"KvStartup.log")).find("\t" + c.fileText), std::string::npos) << c.id << ": " << log;
         }
     }
+    // A double click on the icon opens the status window, as command 900.
+    DeleteFileW(Beside(L"KvStartup.log").c_str());
+    SendMessageW(frame->Window(), kTrayCallback, 0, WM_LBUTTONDBLCLK);
+    ASSERT_FALSE(Starts(1).empty()) << "the double click started the status-window program";
+    EXPECT_EQ(ReadAll(Beside(L"KvStartup.log")).substr(0, 5), "/FU \"");
     // The plain item: the value itself, no arguments.
     DeleteFileW(Beside(L"KvStartup.log").c_str());
     Command(922);
