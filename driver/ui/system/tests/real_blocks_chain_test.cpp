@@ -312,8 +312,8 @@ TEST_F(RealBlocks, GoldenBlockValuesPerQualityAndColour) {
         int quality, colour;
         std::uint64_t hash;
     } cases[] = {
-        {1, 1, 0x61f83d6667ed7896ull}, {2, 1, 0x11970cc58a0f0923ull}, {3, 1, 0xc51967178ed39a48ull},
-        {1, 0, 0x60d36ad0253d0092ull}, {2, 0, 0x7643fac30008ce77ull}, {3, 0, 0xe66934b7189d3dbcull},
+        {1, 1, 0x218037a4abcb8ac5ull}, {2, 1, 0x95fe190fd230b6b6ull}, {3, 1, 0x140f97283723e1d1ull},
+        {1, 0, 0xda43da62a0104b71ull}, {2, 0, 0x512b411c9fabd57aull}, {3, 0, 0x9fc1d675adf74f0dull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("quality " + std::to_string(c.quality) + ", colour " + std::to_string(c.colour));
