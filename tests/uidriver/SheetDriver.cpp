@@ -98,6 +98,7 @@ HWND WhenShown(HWND window, DWORD start, DWORD timeoutMs) {
     if (window && IsWindow(window)) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     return window;
 }
+bool Answerable(HWND window) { return window && IsWindow(window) && IsWindowVisible(window); }
 }  // namespace
 
 HWND WaitUntilShown(HWND window, DWORD timeoutMs) { return WhenShown(window, GetTickCount(), timeoutMs); }
@@ -108,9 +109,10 @@ HWND UiThread::WaitForOtherDialog(DWORD timeoutMs) {
         EnterCriticalSection(&m_lock);
         HWND next = m_returned < m_dialogs.size() ? m_dialogs[m_returned++] : nullptr;
         LeaveCriticalSection(&m_lock);
-        // A window activated on its way out (gone again before it was shown) is no dialog a
-        // person could answer.
-        if (next && !IsWindow(WhenShown(next, start, timeoutMs))) continue;
+        // A window activated on its way out (gone again before it was shown), or one that stays
+        // hidden (a program's own message window that the X focus happened to activate), is no
+        // dialog a person could answer.
+        if (next && !Answerable(WhenShown(next, start, timeoutMs))) continue;
         if (next) return next;
         const DWORD spent = GetTickCount() - start;
         if (spent >= timeoutMs) return nullptr;
@@ -119,7 +121,7 @@ HWND UiThread::WaitForOtherDialog(DWORD timeoutMs) {
             EnterCriticalSection(&m_lock);
             next = m_returned < m_dialogs.size() ? m_dialogs[m_returned++] : nullptr;
             LeaveCriticalSection(&m_lock);
-            if (next && !IsWindow(WhenShown(next, start, timeoutMs))) continue;
+            if (next && !Answerable(WhenShown(next, start, timeoutMs))) continue;
             return next;
         }
     }
