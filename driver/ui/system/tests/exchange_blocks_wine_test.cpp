@@ -406,11 +406,17 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
         return v;
     };
 
-    // Version 1: margins in dots of a bordered KV470 page, no driver-positioned image.
-    std::vector<std::uint8_t> record(2132, 0);
+    // Version 1: the margins in dots, none on a borderless page, and no driver-positioned image.
+    // The KV470's papers ask for a borderless page by their handling hint, so its default page is
+    // one (bit 0x2 of the layout flags at 884).
+    std::uint32_t layout = 0;
+    std::memcpy(&layout, devMode_.data() + 884, 4);
+    EXPECT_EQ(layout & 0x2u, 0x2u) << "the default page is borderless";
+    std::vector<std::uint8_t> record(2132, 0xA5);
+    std::memset(record.data(), 0, 4);
     record[0] = 1;
     EXPECT_EQ(jobData(dm, record.data(), install_->Queue().c_str()), 1);
-    for (std::size_t at : {4u, 8u, 12u, 16u}) EXPECT_GT(dword(record, at), 0) << at;
+    for (std::size_t at : {4u, 8u, 12u, 16u}) EXPECT_EQ(dword(record, at), 0) << at;
     EXPECT_EQ(dword(record, 540), 0);
     EXPECT_EQ(dword(record, 564), 0);
     std::int16_t paper = 0;
@@ -451,7 +457,7 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
     EXPECT_EQ(jobData(dm, unknown.data(), L"KV470 no such queue"), 1);
     EXPECT_EQ(std::count(unknown.begin() + 4, unknown.end(), 0), 2128);
 
-    // UI data: a bordered page gives no margins; the record's 42 bytes are written.
+    // UI data: the KV470's page gives no margins; the record's 42 bytes are written.
     std::vector<std::uint8_t> ui(44, 0xA5);
     EXPECT_EQ(uiData(dm, ui.data(), nullptr, install_->Queue().c_str()), 1);
     EXPECT_EQ(std::count(ui.begin(), ui.begin() + 42, 0), 42);
