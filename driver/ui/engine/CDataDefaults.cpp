@@ -49,6 +49,10 @@ int CData::ReadPrinterDevMode() {
             EnsureSettingsInvariants();
             NormalizeDevModeValues();
             UpdateImportedStateFlags();
+            // The duplex dependencies and the ICM method follow the settings as they stand, as
+            // after an import.
+            RefreshDuplexDependencies();
+            if (GetIcmMethod() == 3) SetIcmMethod(3);
             return 1;
         }
     }

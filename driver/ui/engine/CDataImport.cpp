@@ -248,6 +248,9 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     // 17. The special paper mode and the favourite the settings came from.
     SetSpecialPaperMode(-1);
     CheckCurrentFavorite();
+    // A method 3 under the ICM override is stored as its setter stores it (1), whichever step left
+    // it, so that importing the result again changes nothing.
+    if (GetIcmMethod() == 3) SetIcmMethod(3);
     return 1;
 }
 
