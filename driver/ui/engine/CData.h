@@ -936,6 +936,12 @@ public:
     // The borderless class byte of a model paper (0 and 3 both page edges, 1 without margins, 2
     // with margins); -1 for no paper.
     int GetPaperBorderlessClass(std::uint16_t paper);
+    // The borderless class byte of the printed paper (wPaperCode, kind 0: the model paper first,
+    // then the user-defined paper, whose record keeps the byte where a model paper has it); -1
+    // for none.
+    int GetPrintedPaperClass();
+    // The printed paper has paper flag 0x400 and borderless class 0 or 3 (both page edges).
+    int IsPrintedPaperBorderlessEither();
     // Duplex kinds 1-3 (other kinds are always allowed) and square papers.
     int PaperAllowsDuplexKind(std::uint16_t paper, int kind);
     int UserPaperAllowsDuplexKind(std::uint16_t user, int kind);

@@ -23,6 +23,24 @@ int CData::GetPaperBorderlessClass(std::uint16_t paper) {
     return CCfgDat::Record(CfgTable::Paper, paper)[kPaperBorderlessClass];
 }
 
+int CData::GetPrintedPaperClass() {
+    if (!EnsureLoaded()) return -1;
+    const int code = GetPaperCodeField();
+    std::uint16_t i = 0;
+    if (FindPaperForCurrentSource(0, code, &i)) return GetPaperBorderlessClass(i);
+    if (FindUserPaperForCurrentSource(0, code, &i)) {
+        std::uint8_t record[modeldata::kUserPaperSize] = {};
+        if (GetUserPaper(i, record, sizeof record)) return record[kPaperBorderlessClass];
+    }
+    return -1;
+}
+
+int CData::IsPrintedPaperBorderlessEither() {
+    if (!TestPrintedPaperFlags(0x400)) return 0;
+    const int cls = GetPrintedPaperClass();
+    return cls == 0 || cls == 3 ? 1 : 0;
+}
+
 std::uint32_t CData::GetBorderlessMaskAll() {
     if (!EnsureLoaded()) return 0;
     // 1. The model's own borderless capability.

@@ -1,7 +1,8 @@
 // The names by which the entry points, the property sheets, the job-parameter builder and the
 // print-ticket provider call operations of the settings object that the engine already has under
 // its own name. Each is a forwarder and nothing else: the engine's operation (named in the
-// comment) holds the behaviour, and a caller may use either name.
+// comment) holds the behaviour, and a caller may use either name. The three of the print mode's
+// strategy add the change mark (wFavoriteState 5) their callers rely on.
 //
 // CData takes these as a base (CDataCallerNames<CData>), so CData.h keeps only the engine's own
 // operations; the bodies are instantiated with CData complete.
@@ -52,6 +53,11 @@ public:
     // The two sources are of the same feed kind (AreSourcesCompatible).
     int IsSameSourceKind(std::uint16_t a, std::uint16_t b) { return Self().AreSourcesCompatible(a, b); }
 
+    // The paper id at a position of the paper list, model papers first (GetPaperCodeByIndex), and
+    // the id of the current paper (wPaperIndex).
+    int GetPaperIdAtListPosition(int position) { return Self().GetPaperCodeByIndex(position); }
+    int GetCurrentPaperId() { return Self().GetPaperCodeByIndex(Self().GetPaperIndex()); }
+
     // Duplex -------------------------------------------------------------------------------------
     // Method 0 one-sided, 1 two-sided for the binding edge, 2 the same with the automatic form,
     // 3 manual (SetDuplexType).
@@ -63,6 +69,8 @@ public:
     int GetDuplexUnitState() { return Self().GetDuplexUnitInfo(); }
 
     // Setting items and colour management ----------------------------------------------------------
+    // The colour-management mode wColorManagement (1 ICM).
+    int GetColorManagementMode() const { return Self().GetColorManagement(); }
     // A setting item with its dependent validation (SetSettingItem); item 7 is the
     // colour-management mode.
     void SetItem(std::uint16_t item, std::int16_t value) { Self().SetSettingItem(item, value); }
@@ -72,6 +80,36 @@ public:
     // System colour management with its profile and colour items (SelectHostIcm); the answer is
     // 1 when it was already selected.
     int SetIcmMethodSystem(int withDescriptions) { return Self().SelectHostIcm(withDescriptions); }
+
+    // The print mode's strategy and the favourite state --------------------------------------------
+    // The settings were changed by hand: wFavoriteState := 5 (SetFavoriteChanged).
+    void MarkSettingsEdited() { Self().SetFavoriteChanged(); }
+    // wQualityMode, the strategy of the media / quality resolution, through its setter (which
+    // re-selects the mode entry for the current colour); a new value also marks the settings as
+    // changed.
+    void SetDword140AndMark(std::uint16_t value) {
+        if (Self().GetQualityMode() == value) return;
+        Self().SetQualityMode(value);
+        Self().SetFavoriteChanged();
+    }
+    // The mode selection is the pair (wQualityMode, wModeWord330): selection 0 is (1, 0), the mode
+    // entries chosen by quality level with no level; selection 1 or 2 is (2, selection - 1), the
+    // entries of the third group. wQualityMode goes through its setter; a change marks the settings
+    // as changed. Other selections change nothing.
+    void SetModeSelection(int selection) {
+        if (selection < 0 || selection > 2) return;
+        const std::uint16_t strategy = selection == 0 ? 1 : 2;
+        const auto level = static_cast<std::int16_t>(selection == 0 ? 0 : selection - 1);
+        const bool changed = Self().GetQualityMode() != strategy || Self().GetModeWord330() != level;
+        Self().SetQualityMode(strategy);
+        Self().SetModeWord330(level);
+        if (changed) Self().SetFavoriteChanged();
+    }
+    // The first part of the mode selection: wQualityMode (2 for the third group's entries).
+    std::uint32_t GetModeSelector() const { return Self().GetQualityMode(); }
+    // The settings' auxiliary option word dwOptionFlags288 (bit 0x4 source class 16, bit 0x8 model
+    // capability word A bit 0x80; bit 0x1 is carried as this driver's DEVMODE holds it).
+    std::uint32_t GetAuxFlags() const { return Self().GetBitsWord(Data::Bits::OptionFlags288); }
 
     // Page geometry and layout ---------------------------------------------------------------------
     // The trim index (expansion amount) of roll paper: wTrimMode.

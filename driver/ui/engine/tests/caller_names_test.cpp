@@ -229,5 +229,61 @@ TEST_F(CallerNames, StoredGeometryAndFlagWords) {
     }
 }
 
+// The job-parameter builder's reset of a job's settings: the strategy word, the change mark and
+// the two-part mode selection. Each leaves a valid media record behind, and a repeated call changes
+// nothing at all.
+TEST_F(CallerNames, StrategyWordMarkAndModeSelection) {
+    D().wFavoriteState = 2;
+    data->MarkSettingsEdited();
+    EXPECT_EQ(D().wFavoriteState, 5);
+    EXPECT_EQ(data->IsFavoriteChanged(), 1);
+
+    // The strategy word: an equal value is no change, not even of the mark.
+    D().wFavoriteState = 2;
+    const DriverDevMode before = D();
+    data->SetDword140AndMark(D().wQualityMode);
+    EXPECT_EQ(std::memcmp(&before, &D(), sizeof before), 0) << "the same strategy changes no byte";
+    for (const std::uint16_t v : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{0}}) {
+        D().wFavoriteState = 2;
+        const bool differs = D().wQualityMode != v;
+        data->SetDword140AndMark(v);
+        EXPECT_EQ(D().wQualityMode, v);
+        EXPECT_EQ(D().wFavoriteState, differs ? 5 : 2) << v;
+        EXPECT_LT(data->GetCurrentMediaIndex(), data->MediaRecordCount()) << v;
+    }
+
+    struct Case { int selection; std::uint16_t strategy; std::int16_t level; };
+    const Case cases[] = {{0, 1, 0}, {1, 2, 0}, {2, 2, 1}, {0, 1, 0}, {2, 2, 1}};
+    for (const Case& c : cases) {
+        data->SetModeSelection(c.selection);
+        EXPECT_EQ(D().wQualityMode, c.strategy) << c.selection;
+        EXPECT_EQ(D().wModeWord330, c.level) << c.selection;
+        EXPECT_EQ(data->GetModeSelector(), c.strategy) << c.selection;
+        EXPECT_LT(data->GetCurrentMediaIndex(), data->MediaRecordCount()) << c.selection;
+        // Once more: the same selection neither changes a byte nor marks the settings.
+        D().wFavoriteState = 2;
+        const DriverDevMode settled = D();
+        data->SetModeSelection(c.selection);
+        EXPECT_EQ(std::memcmp(&settled, &D(), sizeof settled), 0) << c.selection;
+    }
+    // A selection from a state that differs is marked.
+    data->SetModeSelection(0);
+    D().wFavoriteState = 2;
+    data->SetModeSelection(1);
+    EXPECT_EQ(D().wFavoriteState, 5);
+    // Selections outside 0..2 change nothing.
+    for (const int bad : {-1, 3, 100}) {
+        const DriverDevMode kept = D();
+        data->SetModeSelection(bad);
+        EXPECT_EQ(std::memcmp(&kept, &D(), sizeof kept), 0) << bad;
+    }
+
+    // The auxiliary option word is the word at 288 as stored.
+    for (const std::uint32_t w : {0u, 1u, 0x8u, 0x9u, 0xFFFFFFFFu}) {
+        D().dwOptionFlags288 = w;
+        EXPECT_EQ(data->GetAuxFlags(), w);
+    }
+}
+
 }  // namespace
 }  // namespace kv::driverui::test

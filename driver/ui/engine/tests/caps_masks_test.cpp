@@ -232,6 +232,36 @@ TEST_F(CapsMasks, BorderlessStateOfTheCurrentSettings) {
     }
 }
 
+// The printed paper borderless on either side: paper flag 0x400 with class 0 or 3; a paper the
+// current source lacks counts as none.
+TEST_F(CapsMasks, PrintedPaperBorderlessOnEitherSide) {
+    struct Case { const char* what; bool flag; std::uint8_t cls; int code; int klass; int either; };
+    const Case cases[] = {
+        {"class 0", true, 0, 9, 0, 1},
+        {"class 3", true, 3, 9, 3, 1},
+        {"class 1 (no margins only)", true, 1, 9, 1, 0},
+        {"class 2 (margins only)", true, 2, 9, 2, 0},
+        {"class 0 without the paper flag", false, 0, 9, 0, 0},
+        {"class 3 without the paper flag", false, 3, 9, 3, 0},
+        {"a code no paper has", true, 0, 9999, -1, 0},
+    };
+    const std::vector<std::uint8_t> original = File();
+    for (const Case& c : cases) {
+        File() = original;
+        for (std::uint16_t p = 0; p < PaperCount(); ++p) {
+            File()[L().Paper(p) + 0x2F] = c.cls;
+            if (c.flag) OrDword(L().Paper(p) + 0x14, 0x400);
+            else ClearDword(L().Paper(p) + 0x14, 0x400);
+        }
+        Build();
+        data->StoreSourceIndex(1);
+        D().dmDefaultSource = 4;
+        D().wPaperCode = static_cast<std::uint16_t>(c.code);
+        EXPECT_EQ(data->GetPrintedPaperClass(), c.klass) << c.what;
+        EXPECT_EQ(data->IsPrintedPaperBorderlessEither(), c.either) << c.what;
+    }
+}
+
 // The colour-management pair of the fitting mode entry --------------------------------------------
 
 class ModeEntryValues : public CapsMasks {
