@@ -8,13 +8,16 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/MonitorLaunch.h"
+#include "driver/ui/system/NetworkPortFlag.h"
 #include "driver/ui/system/RegistryHelpers.h"
+#include "driver/ui/system/SpoolerInfo.h"
 #include "driver/ui/system/VirtualizedAppData.h"
 
 using kv::driverui::CData;
@@ -27,9 +30,28 @@ namespace {
 
 // A copy of the settings' DEVMODE in a block that the matching post event frees; null when the
 // settings object or the block cannot be made.
+// A port of the comma-separated list begins with "WSD-".
+bool HasWsdPort(const wchar_t* ports) {
+    if (!ports) return false;
+    for (const wchar_t* p = ports; *p;) {
+        while (*p == L' ') ++p;
+        if (std::wcsncmp(p, L"WSD-", 4) == 0) return true;
+        const wchar_t* comma = std::wcschr(p, L',');
+        if (!comma) break;
+        p = comma + 1;
+    }
+    return false;
+}
+
 DEVMODEW* DevModeForDeviceContext(HANDLE printer, const DEVMODEW* caller) {
     std::unique_ptr<CData> data = MakeSettings(printer, caller, true);
     if (!data) return nullptr;
+    // A printer on the network: the network-port rule on the job's settings.
+    const std::vector<BYTE> info = ReadPrinterInfo2(printer);
+    if (!info.empty()) {
+        const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+        if (p2->Attributes & PRINTER_ATTRIBUTE_NETWORK) ApplyNetworkPortFlag(*data, HasWsdPort(p2->pPortName));
+    }
     auto* block = static_cast<DEVMODEW*>(GlobalAlloc(GPTR, kDevModeSize));
     if (block) std::memcpy(block, data->GetDevModeBlock(), kDevModeSize);
     return block;
