@@ -52,6 +52,8 @@ int CData::ReadPrinterDevMode() {
             // The duplex dependencies and the ICM method follow the settings as they stand, as
             // after an import.
             RefreshDuplexDependencies();
+            // The page is laid out for the settings as they now stand.
+            UpdatePageLayoutAndScale();
             if (GetIcmMethod() == 3) SetIcmMethod(3);
             return 1;
         }
@@ -232,18 +234,27 @@ int CData::SetDefaultDevMode(const char16_t* pszDriverName) {
     Priv().wPrivVersionEnd = kPrivVersion;
     Priv().dwStateFlags468 = 0;
     Priv().dwStateFlags472 = 0;
+    UpdatePageLayoutAndScale();
+    // 10. The paper flags rebuilt: fit, scale or plain paper.
+    const std::uint32_t paperFlags = Priv().dwPaperFlags888;
     Priv().dwPaperFlags888 = 0;
-    // 11-12. Output paper, layout words, simplex, message flags.
-    SetPaperCodeField(static_cast<std::uint16_t>(GetPaperSize()));
+    SetPaperFlags((paperFlags & 0x2) ? 2 : (paperFlags & 0x8) ? 8 : 0);
+    // 11. The page layout, the paper's features, the output paper.
+    UpdatePageLayout();
+    CheckPaperFeatures();
+    SetPaperCode(static_cast<std::uint16_t>(GetPaperSize()));
+    // 12. Layout words, simplex, message flags.
     Priv().dwOption796 = 0;
     Priv().dwOption792 = 0;
     Priv().wWatermark936 = 0;
     Priv().dwLayout876 = 0;
-    Priv().dwLayoutFlags880 = 0;
+    SetLayoutFlags(0);
     SetDuplex(1);
     Priv().dwMessageDialogFlags = 0x20;
-    // 13. The model's current device variant.
+    // 13. The model's current device variant, the dependent settings, the page layout.
     StoreCurrentDeviceVariant();
+    RecalcDependentSettings();
+    UpdatePageLayout();
     // 14. Colour profiles.
     Priv().dwIcmFlags = 0;
     for (int n = 1; n <= 6; ++n) SetProfileName(n, u"");
@@ -259,7 +270,10 @@ int CData::SetDefaultDevMode(const char16_t* pszDriverName) {
         Priv().dwBidiFlags = 0xF;
     else
         Priv().dwBidiFlags = TestModelCapsD(0x1) ? 1u : 0u;
-    // 17. State and language of the UI resource module.
+    // 17. The page layout and scale, the paper's trim mode, state and language of the UI
+    // resource module.
+    UpdatePageLayoutAndScale();
+    ApplyDefaultTrimMode();
     SetBits(Bits::State456, 0x10, TestModelCapsA(0x200000));
     Text resModule;
     Priv().wUiLanguage = Flnx().GetUIResModule(resModule) ? Host().ResourceLanguage(resModule) : 1033;

@@ -152,6 +152,7 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
         if (index >= 0 && TestModelCapsD(0x80) && !IsSourceAllowedForMedia(sourceId)) index = GetDefaultSourceIndex();
         if (index >= 0) StoreSourceIndex(index);
         const bool changed = GetSourceIndex() != before;
+        UpdatePageLayoutAndScale();
         if (apiMerge && TestModelCapsD(0x200) && GetDefaultSource() == 257) ApplyRollSourceSettings(1);
         if (!IsRollSourceIdEx(GetDefaultSource())) ApplyDefaultTrimMode();
         if (apiMerge) {
@@ -187,10 +188,17 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
             else
                 SetUserPaperSize(p.dmPaperWidth, p.dmPaperLength);
         }
+        UpdatePageLayoutAndScale();
     }
     // A poster on two sheets comes along where the paper allows it (the settings API's merge).
     if (apiMerge && p.wLayout == -4 && GetLayout() != -4 && IsPaperRatioBelowTwo() && !IsLayoutResetNeeded())
         SetLayout(-4);
+    // 11. A printed paper borderless on either side keeps the borderless / duplex layout bits of
+    // the DEVMODE given.
+    if (IsPrintedPaperBorderlessEither()) {
+        SetBitsWord(Bits::LayoutFlags884, p.dwLayoutFlags884);
+        UpdatePageLayoutAndScale();
+    }
     // The settings API's merge on a roll model: the roll flag 512 by the longest paper the source
     // of dmDefaultSource takes (its maximum length, 0.1 mm).
     if (apiMerge && TestModelCapsD(0x100 | 0x200)) {
@@ -225,10 +233,17 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     // Every value is brought into the model's ranges once the media, source and paper are settled
     // (the gamma, media options and special paper mode follow them); the private part of a foreign
     // DEVMODE is the settings' own and goes through the same check.
+    // A value brought into range (a layout, a scale) changes the page: its layout follows.
+    const DriverDevMode beforeNormalizing = *GetDevModeBlock();
     NormalizeDevModeValues();
+    if (std::memcmp(&beforeNormalizing, GetDevModeBlock(), sizeof beforeNormalizing) != 0) UpdatePageLayoutAndScale();
     // 15. The option of registry item 104; the duplex dependencies.
     if (!IsHjfkOptionSet()) SetBits(Bits::ModeFlags436, 0x20, 0);
+    // As the duplex option setter does, a changed dependency bit (0x2 of dwLayoutFlags884) lays
+    // the page out again.
+    const std::uint32_t layout884 = GetBitsWord(Bits::LayoutFlags884);
     RefreshDuplexDependencies();
+    if (GetBitsWord(Bits::LayoutFlags884) != layout884) UpdatePageLayoutAndScale();
     // 16. Off a roll, the paper's default trim mode; on a roll, that too for a trim mode past the
     // model's last trim-margin set (the trim choices of the settings API are 1 to that count).
     if (TestModelCapsA(0x8000)) {

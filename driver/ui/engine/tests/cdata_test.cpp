@@ -203,7 +203,10 @@ TEST(SettingsObject, InstallDefaultFromTheFileIsCheckedAndWrittenToPrinterData) 
     EXPECT_EQ(data->GetCopies(), 4);
     EXPECT_EQ(data->GetPaperSize(), 9) << "the user paper is replaced by a model paper";
     EXPECT_EQ(data->TestBits(CDevMode::Bits::WatermarkFlags, 0x1), 0);
-    EXPECT_EQ(data->GetResolutionX(), 360u) << "no outside zero survives";
+    std::uint32_t mediaX = 0, mediaY = 0;
+    data->GetMediaResolution(&mediaX, &mediaY);
+    EXPECT_NE(data->GetResolutionX(), 0u) << "no outside zero survives";
+    EXPECT_EQ(data->GetResolutionX(), mediaX) << "the page layout takes the media's resolution";
     EXPECT_EQ(data->CheckSettingsInvariants(), 1);
     auto it = w.engine.printerData.find({kPrinterHandle, u"InstallDefaultDevmode"});
     ASSERT_NE(it, w.engine.printerData.end()) << "the file's record is written into printer data";

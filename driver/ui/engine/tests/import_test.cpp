@@ -73,30 +73,41 @@ TEST(DevModeImport, ForeignPrivateBytesAreNeverTaken) {
     other.dwResolutionX = other.dwResolutionY = 1440;
     other.wPrivVersion = other.wPrivVersionEnd = kPrivVersion;
     other.dmFields = 0;
+    const std::uint32_t ownX = data->GetResolutionX(), ownY = data->GetResolutionY();
     ASSERT_EQ(data->ImportDevMode(&other, sizeof other), 1);
-    EXPECT_EQ(data->GetResolutionX(), 360u);
+    EXPECT_EQ(data->GetResolutionX(), ownX) << "the settings' own resolution, not the other driver's 1440";
+    EXPECT_EQ(data->GetResolutionY(), ownY);
     EXPECT_EQ(std::u16string(data->GetDriverName()), modeldata::test::kDriver);
 }
 
+// The resolution is the one of the media record the private part names (the page layout derives
+// it), so this driver's DEVMODE brings its own by naming another record than the settings hold.
 TEST(DevModeImport, OwnDevModeGivesItsPrivatePartEvenWithoutFields) {
     EngineWorld w;
     auto data = w.Make();
-    DriverDevMode own = *data->GetDevModeBlock();
+    const std::uint32_t defaultX = data->GetResolutionX(), defaultY = data->GetResolutionY();
+    // Another settings object on the colour record of the default media.
+    auto other = w.Make();
+    other->SetSettingItem(1, 1);
+    DriverDevMode own = *other->GetDevModeBlock();
+    ASSERT_TRUE(own.dwResolutionX != defaultX || own.dwResolutionY != defaultY) << "the two records print alike";
     own.dmFields = 0;
     own.dmCopies = 30;
-    own.dwResolutionX = 1440;
-    own.dwResolutionY = 720;
     own.wFavoriteState = 3;
     ASSERT_EQ(data->ImportDevMode(&own, sizeof own), 1);
-    EXPECT_EQ(data->GetResolutionX(), 1440u);
-    EXPECT_EQ(data->GetPrintQuality(), 1440);
-    EXPECT_EQ(data->GetYResolution(), 720);
+    EXPECT_EQ(data->GetMediaModeId(), own.wMediaModeId) << "the private part is taken";
+    EXPECT_EQ(data->GetResolutionX(), own.dwResolutionX);
+    EXPECT_EQ(data->GetResolutionY(), own.dwResolutionY);
+    EXPECT_EQ(data->GetPrintQuality(), static_cast<std::int16_t>(own.dwResolutionX));
+    EXPECT_EQ(data->GetYResolution(), static_cast<std::int16_t>(own.dwResolutionY));
     EXPECT_EQ(data->GetFavoriteStateField(), 3);
     EXPECT_EQ(data->GetCopies(), 1) << "no public field without dmFields";
-    // The same block announced with fewer bytes than it needs is not this driver's.
-    own.dwResolutionX = 720;
-    ASSERT_EQ(data->ImportDevMode(&own, 1015), 1);
-    EXPECT_EQ(data->GetResolutionX(), 1440u);
+    // The same block announced with fewer bytes than it needs is not this driver's: fresh
+    // settings keep their own record and resolution.
+    auto fresh = w.Make();
+    ASSERT_EQ(fresh->ImportDevMode(&own, 1015), 1);
+    EXPECT_EQ(fresh->GetResolutionX(), defaultX);
+    EXPECT_EQ(fresh->GetResolutionY(), defaultY);
 }
 
 TEST(DevModeImport, ColourModeFollowsDmColorAndThePrivateMode) {
@@ -363,21 +374,29 @@ protected:
     std::unique_ptr<CData> data;
 };
 
+// The settings API's merge under the draft bit 0x20000: the page layout maps the media's
+// resolution, public values above 299 to 300 or 600 and the device pair to 360 or 720; a plain
+// import gives the media's resolution itself. Whatever resolution the caller's block holds, the
+// media record decides.
 TEST_F(MergeSteps, DraftResolutionOfTheSettingsApi) {
     Build();
-    struct Case { std::uint32_t x, y, wantX, wantY; };
-    for (Case c : {Case{720, 720, 600, 600}, Case{360, 360, 300, 300}, Case{720, 360, 600, 300}, Case{200, 299, 200, 299}}) {
+    std::uint32_t mediaX = 0, mediaY = 0;
+    data->GetMediaResolution(&mediaX, &mediaY);
+    auto publicOf = [](std::uint32_t v) { return v > 299 ? (v < 600 ? 300u : 600u) : v; };
+    auto deviceOf = [&](std::uint32_t v, std::uint32_t media) { return v > 299 ? (v < 600 ? 360u : 720u) : media; };
+    for (std::uint32_t given : {720u, 360u, 1440u, 200u}) {
         DriverDevMode in = Own();
-        in.dwResolutionX = c.x;
-        in.dwResolutionY = c.y;
+        in.dwResolutionX = in.dwResolutionY = given;
         in.dwStateFlags460 |= 0x20000;
         ASSERT_EQ(data->MergeDevMode(&in, sizeof in, kPrinterHandle), 1);
-        EXPECT_EQ(data->GetResolutionX(), c.wantX) << c.x;
-        EXPECT_EQ(data->GetResolutionY(), c.wantY) << c.y;
-        EXPECT_EQ(data->GetPrintQuality(), static_cast<std::int16_t>(c.wantX));
-        // An import keeps the caller's resolution.
+        EXPECT_EQ(data->GetPrintQuality(), static_cast<std::int16_t>(publicOf(mediaX))) << given;
+        EXPECT_EQ(data->GetYResolution(), static_cast<std::int16_t>(publicOf(mediaY))) << given;
+        EXPECT_EQ(data->GetResolutionX(), deviceOf(publicOf(mediaX), mediaX)) << given;
+        EXPECT_EQ(data->GetResolutionY(), deviceOf(publicOf(mediaY), mediaY)) << given;
+        in.dwStateFlags460 &= ~0x20000u;
         ASSERT_EQ(data->ImportDevMode(&in, sizeof in), 1);
-        EXPECT_EQ(data->GetResolutionX(), c.x);
+        EXPECT_EQ(data->GetResolutionX(), mediaX) << given;
+        EXPECT_EQ(data->GetResolutionY(), mediaY) << given;
     }
 }
 

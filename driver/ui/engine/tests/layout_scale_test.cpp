@@ -241,7 +241,7 @@ TEST_F(LayoutScale, PrintPreviewOffClearsThePrintJobFlag) {
 }
 
 TEST_F(LayoutScale, DuplexForTheBindingEdge) {
-    // The output paper is tall (A4); the page-layout pass has not stored a size.
+    // The output paper is tall (A4, as the page layout stored it).
     struct Case { std::int16_t orientation, layout; std::uint16_t edge; int duplex; };
     for (Case c : {Case{1, 1, 0, 2}, Case{1, 2, 0, 3}, Case{2, 1, 0, 3}, Case{2, 2, 1, 2}, Case{1, 1, 2, 3},
                    Case{1, 2, 2, 2}, Case{2, 1, 2, 2}, Case{1, 1, 3, 1}}) {
@@ -250,9 +250,9 @@ TEST_F(LayoutScale, DuplexForTheBindingEdge) {
         D().wBindingEdge = c.edge;
         EXPECT_EQ(data->GetDuplexForBindingEdge(), c.duplex) << c.orientation << "/" << c.layout << "/" << c.edge;
     }
-    // A wide stored size turns the shape around.
-    D().szArea808[0] = 6000;
-    D().szArea808[1] = 4000;
+    // A wide stored size turns the shape around: 10 by 6 inches in dots of each axis.
+    D().szArea808[0] = static_cast<std::int32_t>(10 * D().dwResolutionX);
+    D().szArea808[1] = static_cast<std::int32_t>(6 * D().dwResolutionY);
     D().dmOrientation = 1;
     D().wLayout = 1;
     D().wBindingEdge = 0;
