@@ -23,6 +23,7 @@
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/ExchangeExports.h"
 #include "driver/ui/system/JobBlockInputs.h"
+#include "driver/ui/system/JobSettingsReset.h"
 #include "platform/handles.h"
 
 namespace kv::driversystem {
@@ -154,14 +155,17 @@ struct JobBuilder {
 CData* SettingsOf(const VeskInfo* job) { return job ? static_cast<CData*>(job->settings) : nullptr; }
 
 // The job's preparation before the printer and halftone blocks: the BRS decision, its file
-// fetched and expanded, and the settings' mode synchronised from the table once a file applies.
-// The job block always carries flag 0x1 (CreateMabelInfo sets it), so the job's own settings
-// object is used, never a temporary one. Left out: the media switch and the reset of the
-// private DEVMODE's comparison item (job flag 0x80), for which the settings engine has no
-// operations yet.
+// fetched and expanded, the settings reset for comparison under job flag 0x80, and the settings'
+// mode synchronised from the table once a file applies. The job block always carries flag 0x1
+// (CreateMabelInfo sets it), so the job's own settings object is used, never a temporary one.
+// Left out: the media switch, for which the model data has no alternative media id and no
+// switch flag.
 void PrepareJob(JobBuilder& b, CData& data, const jobblocks::JobInputs& in) {
     Win32BrsFileHost brs(data, b.binding);
-    jobblocks::PrepareJobBrs(b.builder, brs, in);
+    const bool mediaSwitch = jobblocks::PrepareJobBrs(b.builder, brs, in);
+    const bool compare = (in.texts.jobFlags & kJobFlagCompare) != 0;
+    if (!compare && !(b.builder.flags & jobblocks::kBrsApplies) && !mediaSwitch) return;
+    if (compare) ResetJobSettings(data, 1);
     if (b.builder.flags & jobblocks::kBrsApplies) jobblocks::DropBrsUnlessSynced(b.builder, data.SyncMediaModeFromTable());
 }
 
@@ -339,6 +343,8 @@ extern "C" MabelInfo* WINAPI CreateMabelInfo(const MabelRequest* request) {
     job->documentText = CopyText(request->documentText, &job->documentLength);
     job->writer = request->writer;
     job->writerUser = request->options ? request->options->writerUser : nullptr;
+    // Option 0x10: the colour adjustments' strategy is reset for the job.
+    if (options & kJobOptionResetAdjustments) ResetJobSettings(*data, 0);
     job->dmColor = data->GetColor();
     job->settings = data.release();
     info->builder = builder.release();
