@@ -56,9 +56,11 @@ protected:
         install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
                                              L"TAV470.INI", {L"TAV470.DAT", L"TAV470P.TXT"});
         if (install_->Ok()) {
-            // The UI resource module the texts come from, beside the driver's files.
-            CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), (install_->DriverFolder() + L"Taviskres32.dll").c_str(),
-                      FALSE);
+            // The UI resource module the texts come from and the driver-side utility library that
+            // names media, beside the driver's files: whatever another test left there, this
+            // install has both.
+            for (const wchar_t* file : {L"Taviskres32.dll", L"Oakridge.dll"})
+                CopyFileW((ModuleFolder() + file).c_str(), (install_->DriverFolder() + file).c_str(), FALSE);
             module_ = LoadLibraryW((install_->DriverFolder() + kConfigModule).c_str());
         }
     }
@@ -305,8 +307,10 @@ TEST_F(SettingsApiExports, TextsPrintingInformationAndExtendedCommands) {
     wchar_t text[256] = {};
     ASSERT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 1, 257), 0);
     EXPECT_EQ(std::wstring(text), L"Roll Paper");
-    // This install holds no driver-side utility library: media names cannot be asked, 10.
-    EXPECT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 3, 257), 10);
+    // A media of the model: the utility library knows no custom name for it, so the model's
+    // name comes from the UI resource module.
+    ASSERT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 3, 257), 0);
+    EXPECT_EQ(std::wstring(text), L"Premium Glossy Photo Paper");
     char ansi[256] = {};
     ASSERT_EQ(Fn<GetStringAFn>("YOT_GetString")(&h, ansi, 7, 1), 0);
     EXPECT_EQ(std::string(ansi), "Color");
