@@ -163,7 +163,7 @@ CData* SettingsOf(const VeskInfo* job) { return job ? static_cast<CData*>(job->s
 void PrepareJob(JobBuilder& b, CData& data, const jobblocks::JobInputs& in) {
     Win32BrsFileHost brs(data, b.binding);
     const bool mediaSwitch = jobblocks::PrepareJobBrs(b.builder, brs, in);
-    const bool compare = (in.texts.jobFlags & kJobFlagCompare) != 0;
+    const bool compare = (in.job.jobFlags & kJobFlagCompare) != 0;
     if (!compare && !(b.builder.flags & jobblocks::kBrsApplies) && !mediaSwitch) return;
     if (compare) ResetJobSettings(data, 1);
     if (b.builder.flags & jobblocks::kBrsApplies) jobblocks::DropBrsUnlessSynced(b.builder, data.SyncMediaModeFromTable());
