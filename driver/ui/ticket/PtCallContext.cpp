@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "driver/ui/ticket/KwBpe.h"
+#include "driver/ui/ticket/KwColor.h"
+#include "driver/ui/ticket/KwDuplexBinding.h"
+#include "driver/ui/ticket/KwNUp.h"
+#include "driver/ui/ticket/KwQuality.h"
 #include "driver/ui/ticket/KwDestinationProfile.h"
 #include "driver/ui/ticket/KwParameters.h"
 #include "driver/ui/ticket/KwSimpleFeatures.h"
@@ -32,17 +36,17 @@ const ManagerRow kManagerRows[] = {
     {u"PageMediaSize", kNsKeywords, nullptr},
     {u"PageMediaType", kNsKeywords, nullptr},
     {u"DocumentCollate", kNsKeywords, &Make<CJobCollateAllDocuments>},
-    {u"JobDuplexAllDocumentsContiguously", kNsKeywords, nullptr},
-    {u"PageColorManagement", kNsKeywords, nullptr},
-    {u"PageOutputQuality", kNsKeywords, nullptr},
-    {u"PageOutputColor", kNsKeywords, nullptr},
+    {u"JobDuplexAllDocumentsContiguously", kNsKeywords, &Make<CJobDuplexAllDocumentsContiguously>},
+    {u"PageColorManagement", kNsKeywords, &Make<CPageColorManagement>},
+    {u"PageOutputQuality", kNsKeywords, &Make<CPageOutputQuality>},
+    {u"PageOutputColor", kNsKeywords, &Make<CPageOutputColor>},
     {u"PageICMRenderingIntent", kNsKeywords, &Make<CPageICMRenderingIntent>},
     {u"PageBorderless", kNsKeywords, nullptr},
     {u"JobCopiesAllDocuments", kNsKeywords, &Make<CJobCopiesAllDocuments>},
     {u"PageImageableSize", kNsKeywords, nullptr},
     {u"PageDevmodeSnapshot", kNsPrivate, &Make<CPageDevmodeSnapshot>},
-    {u"JobNUpAllDocumentsContiguously", kNsKeywords, nullptr},
-    {u"JobBindAllDocuments", kNsKeywords, nullptr},
+    {u"JobNUpAllDocumentsContiguously", kNsKeywords, &Make<CJobNUpAllDocumentsContiguously>},
+    {u"JobBindAllDocuments", kNsKeywords, &Make<CJobBindingAllDocumentsContiguously>},
     {u"PageDestinationColorProfile", kNsKeywords, &Make<CPageDestinationColorProfile>},
     {u"PageFixRedEye", kNsPrivate, &Make<CPageFixRedEye>},
     {u"JobBPECalibrationDue", kNsBpe, &Make<CJobBPECalibrationDue>},
