@@ -163,6 +163,20 @@ public:
         *id = type;
         return 1;
     }
+    // Papers and sources of the media keywords.
+    // The print-mode flag word the media keywords test: dwPaperFlags888 (0x1 the printed paper's
+    // availability bit applies; 0x2 and 0x8 fit and scale the page to the printed paper).
+    std::uint32_t GetPrintModeFlags() const { return Self().GetBitsWord(Data::Bits::PaperFlags888); }
+    int TestPaperAvailability(std::uint16_t paper, std::uint32_t mask) { return Self().IsPaperUsable(paper, mask); }
+    // The size class of a model paper (1 metric, 2 inch).
+    int IsPaperUnitClass(std::uint16_t paper, std::uint32_t cls) {
+        std::uint32_t v = 0;
+        return Self().GetPaperClass(paper, &v) && (v & cls & 0x3u) != 0;
+    }
+    int IsOutsideUSAndCanada() { return Self().IsOutsideNorthAmerica(); }
+    void SelectPaperCode(int code) { Self().SetPaperSize(static_cast<std::int16_t>(code)); }
+    void SelectPaperIndex(int index) { Self().SetPaperIndex(index); }
+    void SelectSource(int index, int flag) { Self().SetSourceIndex(index, flag); }
     // N-up: the direction word wLayoutWord874 (low four bits 0 to 3).
     std::uint16_t GetLayoutDirection() const { return Self().GetLayoutWord874(); }
     void SetLayoutDirection(std::uint16_t v) { Self().SetLayoutWord874(v); }

@@ -7,6 +7,7 @@
 #include "driver/ui/ticket/KwDuplexBinding.h"
 #include "driver/ui/ticket/KwNUp.h"
 #include "driver/ui/ticket/KwQuality.h"
+#include "driver/ui/ticket/KwSource.h"
 #include "driver/ui/ticket/KwDestinationProfile.h"
 #include "driver/ui/ticket/KwParameters.h"
 #include "driver/ui/ticket/KwSimpleFeatures.h"
@@ -32,7 +33,7 @@ struct ManagerRow {
 // Keyword name -> manager class. The pass order is the keyword order of the query object.
 const ManagerRow kManagerRows[] = {
     {u"PageOrientation", kNsKeywords, &Make<CPageOrientation>},
-    {u"PageInputBin", kNsKeywords, nullptr},
+    {u"PageInputBin", kNsKeywords, &Make<CPageInputBin>},
     {u"PageMediaSize", kNsKeywords, nullptr},
     {u"PageMediaType", kNsKeywords, nullptr},
     {u"DocumentCollate", kNsKeywords, &Make<CJobCollateAllDocuments>},
@@ -41,7 +42,7 @@ const ManagerRow kManagerRows[] = {
     {u"PageOutputQuality", kNsKeywords, &Make<CPageOutputQuality>},
     {u"PageOutputColor", kNsKeywords, &Make<CPageOutputColor>},
     {u"PageICMRenderingIntent", kNsKeywords, &Make<CPageICMRenderingIntent>},
-    {u"PageBorderless", kNsKeywords, nullptr},
+    {u"PageBorderless", kNsKeywords, &Make<CPageBorderless>},
     {u"JobCopiesAllDocuments", kNsKeywords, &Make<CJobCopiesAllDocuments>},
     {u"PageImageableSize", kNsKeywords, nullptr},
     {u"PageDevmodeSnapshot", kNsPrivate, &Make<CPageDevmodeSnapshot>},

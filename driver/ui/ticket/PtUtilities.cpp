@@ -99,6 +99,42 @@ bool CQYInkBinUtility::IsSourceFlag1000Clear(std::uint16_t index) {
     return settings_->TestSourceFlags(index, kSourceFlag1000) == 0;
 }
 
+int CQYInkBinUtility::FindPaperForMask(std::uint32_t mask) {
+    std::uint32_t count = 0;
+    if (!settings_->CCfgDat::GetPaperCount(&count)) return -1;
+    const bool outside = settings_->IsOutsideUSAndCanada() != 0;
+    int regionDefault = -1;
+    for (std::uint16_t j = 0; j < count; ++j) {
+        if ((outside && settings_->IsPaperUnitClass(j, 1)) || (!outside && settings_->IsPaperUnitClass(j, 2))) {
+            regionDefault = j;
+            break;
+        }
+    }
+    if (regionDefault >= 0 && settings_->TestPaperAvailability(static_cast<std::uint16_t>(regionDefault), mask))
+        return regionDefault;
+    for (std::uint16_t j = 0; j < count; ++j)
+        if (settings_->TestPaperAvailability(j, mask)) return j;
+    return -1;
+}
+
+PtHr CQYInkBinUtility::FitPaperToSource(std::uint16_t source) {
+    std::uint32_t conflicts = 0;
+    if (GetSourceConflicts(source, &conflicts) != kPtOk) return kPtFail;
+    if (!(conflicts & driverui::kConflictPrintedPaper)) return kPtOk;
+    const int j = source < 16 ? FindPaperForMask(1u << (2 * source)) : -1;
+    if (j >= 0) settings_->SelectPaperCode(settings_->GetPaperCodeByIndex(j));
+    return kPtOk;
+}
+
+PtHr CQYInkBinUtility::FitBorderlessPaperToSource(std::uint16_t source) {
+    std::uint32_t conflicts = 0;
+    if (GetSourceConflicts(source, &conflicts) != kPtOk) return kPtFail;
+    if (!(settings_->GetPrintModeFlags() & 0x1) || !(conflicts & driverui::kConflictDocumentPaper)) return kPtOk;
+    const int j = source < 16 ? FindPaperForMask(1u << (2 * source + 1)) : -1;
+    if (j >= 0) settings_->SelectPaperIndex(j);
+    return kPtOk;
+}
+
 // CQYInkPaperSizeUtility ------------------------------------------------------------------------
 
 PtHr CQYInkPaperSizeUtility::GetModelPaperCount(std::uint16_t* count) {

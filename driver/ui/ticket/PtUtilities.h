@@ -51,8 +51,15 @@ public:
     bool IsDuplexSource(std::uint16_t index);
     // True also when the settings are not ready.
     bool IsSourceFlag1000Clear(std::uint16_t index);
+    // The follow-up of a source change: a paper the source can feed (availability bit A, or
+    // bit B in the borderless print mode) when the current one conflicts.
+    PtHr FitPaperToSource(std::uint16_t source);
+    PtHr FitBorderlessPaperToSource(std::uint16_t source);
 
 private:
+    // The region's default paper when it is available with the mask, else the lowest-index
+    // available one; -1 when none.
+    int FindPaperForMask(std::uint32_t mask);
     PtHr FindTwin(std::uint16_t index, bool borderless, std::int32_t* twin);
 };
 
