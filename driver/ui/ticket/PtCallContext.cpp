@@ -5,6 +5,7 @@
 #include "driver/ui/ticket/KwBpe.h"
 #include "driver/ui/ticket/KwColor.h"
 #include "driver/ui/ticket/KwDuplexBinding.h"
+#include "driver/ui/ticket/KwImageable.h"
 #include "driver/ui/ticket/KwNUp.h"
 #include "driver/ui/ticket/KwQuality.h"
 #include "driver/ui/ticket/KwSource.h"
@@ -44,7 +45,7 @@ const ManagerRow kManagerRows[] = {
     {u"PageICMRenderingIntent", kNsKeywords, &Make<CPageICMRenderingIntent>},
     {u"PageBorderless", kNsKeywords, &Make<CPageBorderless>},
     {u"JobCopiesAllDocuments", kNsKeywords, &Make<CJobCopiesAllDocuments>},
-    {u"PageImageableSize", kNsKeywords, nullptr},
+    {u"PageImageableSize", kNsKeywords, &Make<CPageImageableSize>},
     {u"PageDevmodeSnapshot", kNsPrivate, &Make<CPageDevmodeSnapshot>},
     {u"JobNUpAllDocumentsContiguously", kNsKeywords, &Make<CJobNUpAllDocumentsContiguously>},
     {u"JobBindAllDocuments", kNsKeywords, &Make<CJobBindingAllDocumentsContiguously>},

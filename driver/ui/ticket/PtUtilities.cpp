@@ -1,5 +1,9 @@
 #include "driver/ui/ticket/PtUtilities.h"
 
+#include <algorithm>
+
+#include "driver/ui/engine/PaperLists.h"
+
 namespace kv::ticket {
 
 // CQYInkBinUtility ------------------------------------------------------------------------------
@@ -184,6 +188,86 @@ bool CQYInkPaperSizeUtility::IsUserPaperCode(std::int32_t code) {
         if (settings_->GetUserPaperCode(j, &v) && v == code) return true;
     }
     return false;
+}
+
+std::int32_t From360ToTenthMm(std::int64_t v) { return static_cast<std::int32_t>((v * 254 + 180) / 360); }
+std::int32_t InchWidthToTenthMm(std::int64_t w) {
+    const auto in360 = static_cast<std::int32_t>((w * 360 + 50) / 100);
+    return From360ToTenthMm(driverui::GetRollWidthClass(in360));
+}
+std::int32_t InchHeightToTenthMm(std::int64_t h) { return static_cast<std::int32_t>((h * 254 + 50) / 100); }
+
+void CQYInkPaperSizeUtility::GetUserDefinedSize(std::int32_t size[2]) {
+    const std::int64_t w = settings_->GetUserPaperWidth(), h = settings_->GetUserPaperHeight();
+    if (settings_->GetUserPaperUnitField() == 1) {
+        size[0] = static_cast<std::int32_t>(w);
+        size[1] = static_cast<std::int32_t>(h);
+    } else {
+        size[0] = InchWidthToTenthMm(w);
+        size[1] = InchHeightToTenthMm(h);
+    }
+}
+
+PtHr CQYInkPaperSizeUtility::GetPaperSize(std::int32_t code, std::int32_t size[2]) {
+    PtHr hr = CheckSettings();
+    if (hr != kPtOk) return hr;
+    if (!size) return kPtInvalidArg;
+    if (code == 256) {
+        GetUserDefinedSize(size);
+        return kPtOk;
+    }
+    std::uint16_t index = 0, m = 0;
+    hr = FindPaperIndex(code, &index);
+    if (hr != kPtOk) return hr;
+    hr = GetModelPaperCount(&m);
+    if (hr != kPtOk) return hr;
+    std::int32_t raw[2] = {};
+    if (index < m) {
+        if (!settings_->CCfgDat::GetPaperExtent(index, raw, sizeof raw)) return kPtFail;
+        size[0] = From360ToTenthMm(raw[0]);
+        size[1] = From360ToTenthMm(raw[1]);
+        return kPtOk;
+    }
+    const auto user = static_cast<std::uint16_t>(index - m);
+    if (!settings_->GetUserPaperExtentRaw(user, raw, sizeof raw)) return kPtFail;
+    if (settings_->TestUserPaperUnit(user, 1)) {
+        size[0] = raw[0];
+        size[1] = raw[1];
+    } else {
+        size[0] = InchWidthToTenthMm(raw[0]);
+        size[1] = InchHeightToTenthMm(raw[1]);
+    }
+    return kPtOk;
+}
+
+PtHr CQYInkPaperSizeUtility::GetPaperMargins(std::int32_t code, std::int32_t margins[4]) {
+    if (!margins) return kPtInvalidArg;
+    std::uint16_t index = 0, m = 0;
+    PtHr hr = FindPaperIndex(code, &index);
+    if (hr != kPtOk) return hr;
+    hr = GetModelPaperCount(&m);
+    if (hr != kPtOk) return hr;
+    CData& d = *settings_;
+    const bool alternative = (d.GetLayoutFlags() & 0x2) != 0;
+    std::int32_t set = 0;
+    const bool found = index < m ? (alternative ? d.GetPaperTrimIndex2(index, &set) : d.GetPaperTrimIndex1(index, &set))
+                                 : (alternative ? d.GetUserPaperTrimIndex2(static_cast<std::uint16_t>(index - m), &set)
+                                                : d.GetUserPaperTrimIndex1(static_cast<std::uint16_t>(index - m), &set));
+    std::int32_t v[4] = {};
+    if (!found || set < 0 || !d.GetMarginSet(static_cast<std::uint16_t>(set), v, sizeof v)) return kPtFail;
+    if (d.TestMarginFlags(0x8) || d.TestFeedFlags(0x4)) v[0] = v[2] = 0;
+    if (d.TestMarginFlags(0x1) || d.TestFeedFlags(0x4)) v[1] = v[3] = 0;
+    if (d.GetLayoutFlags() & 0x1) {
+        v[0] = v[2] = std::max(v[0], v[2]);
+        v[1] = v[3] = std::max(v[1], v[3]);
+    }
+    if (d.IsOutputRotated()) {
+        std::swap(v[0], v[2]);
+        std::swap(v[1], v[3]);
+    }
+    if (d.GetPrintModeFlags() & (0x2 | 0x8)) v[0] = v[1] = v[2] = v[3] = 0;
+    for (int i = 0; i < 4; ++i) margins[i] = From360ToTenthMm(v[i]);
+    return kPtOk;
 }
 
 // CQYInkMediaUtility ----------------------------------------------------------------------------

@@ -74,7 +74,18 @@ public:
     // user paper (m + its position); S_FALSE when neither.
     PtHr FindPaperIndex(std::int32_t code, std::uint16_t* index);
     bool IsUserPaperCode(std::int32_t code);
+    // The size {width, height} and margins {left, top, right, bottom} of a paper code in 0.1 mm;
+    // a FindPaperIndex failure (S_FALSE) is passed on.
+    PtHr GetPaperSize(std::int32_t code, std::int32_t size[2]);
+    PtHr GetPaperMargins(std::int32_t code, std::int32_t margins[4]);
+    // The user-defined size in 0.1 mm (converted from 0.01 inch when stored so).
+    void GetUserDefinedSize(std::int32_t size[2]);
 };
+
+// 1/360 inch to 0.1 mm, and the 0.01 inch width (through the roll-width classes) and height.
+std::int32_t From360ToTenthMm(std::int64_t v);
+std::int32_t InchWidthToTenthMm(std::int64_t w);
+std::int32_t InchHeightToTenthMm(std::int64_t h);
 
 class CQYInkMediaUtility : public CQYInkUtilityBase {
 public:
