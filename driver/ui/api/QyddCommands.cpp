@@ -621,6 +621,134 @@ public:
     }
 };
 
+// 213 (ANSI) and 1024 (wide): texts of the driver by kind.
+class CCmStrng : public CDevCommand {
+public:
+    CCmStrng(IYotHost& host, std::uint8_t* block, bool wide) : CDevCommand(host, block), m_host(host), m_bWide(wide) {}
+    std::int32_t DoGet(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_STRING r;
+        std::memcpy(&r, reinterpret_cast<const void*>(arg), sizeof r);
+        if (m_bWide && (r.dwVersion != 1 || r.dwSize < 32)) return kInvalid;
+        if (!m_bWide) {
+            r.dwVersion = 1;
+            r.dwSize = 32;
+        }
+        Text text;
+        std::int32_t chars = 0;
+        const std::int32_t rc = Build(r.nKind, r.nId, r.cbText, text, chars);
+        if (rc != 0 && rc != kMissing) return rc;
+        r.cbText = m_bWide ? chars * 2 : chars;
+        const bool fill = r.pText != 0;
+        if (fill && r.cbText > 0) {
+            auto* buffer = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(r.pText));
+            std::memset(buffer, 0, static_cast<std::size_t>(r.cbText));
+            if (rc == 0) {
+                if (m_bWide) {
+                    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(chars - 1));
+                    std::memcpy(buffer, text.data(), n * sizeof(char16_t));
+                } else {
+                    std::string ansi;
+                    if (!WideToAnsiText(text, ansi)) ansi.clear();
+                    // A bounded copy that never splits the text past the buffer.
+                    const std::size_t n = std::min<std::size_t>(ansi.size(), static_cast<std::size_t>(chars - 1));
+                    std::memcpy(buffer, ansi.data(), n);
+                }
+            }
+        }
+        std::memcpy(reinterpret_cast<void*>(arg), &r, sizeof r);
+        return rc;
+    }
+
+private:
+    // The text of a kind and its size in characters.
+    std::int32_t Build(std::int32_t kind, std::int32_t id, std::int32_t callerBytes, Text& text, std::int32_t& chars) {
+        switch (kind) {
+        case 1: {
+            chars = 128;
+            const int code = id != 0 ? id : D().dmPaperSize;
+            const int model = E().FindModelPaperByCode(code);
+            if (model >= 0) {
+                std::int32_t stringId = -1;
+                E().GetPaperAltNameId(static_cast<std::uint16_t>(model), &stringId);
+                return LoadText(static_cast<std::uint32_t>(stringId == -1 ? code : stringId), text);
+            }
+            std::uint32_t users = 0;
+            E().GetUserPaperCount(&users);
+            for (std::uint32_t i = 0; i < users; ++i) {
+                std::int32_t userCode = 0;
+                if (!E().GetUserPaperCode(static_cast<std::uint16_t>(i), &userCode) || userCode != code) continue;
+                char16_t name[129] = {};
+                if (!E().GetUserPaperName(static_cast<std::uint16_t>(i), name, 129)) return kNone;
+                text = name;
+                return 0;
+            }
+            // Neither knows the code: the first model paper's name.
+            std::int32_t stringId = -1, first = 0;
+            if (E().PaperCount() == 0) return kMissing;
+            E().GetPaperId(0, &first);
+            E().GetPaperAltNameId(0, &stringId);
+            return LoadText(static_cast<std::uint32_t>(stringId == -1 ? first : stringId), text);
+        }
+        case 2: {
+            chars = 128;
+            const int s = E().FindSourceById(id != 0 ? id : D().dmDefaultSource);
+            std::int32_t n = 0;
+            if (s < 0 || !E().GetSourceNameNumber(static_cast<std::uint16_t>(s), &n)) return kInvalid;
+            return LoadText(1530u + static_cast<std::uint32_t>(n), text);
+        }
+        case 3: {
+            chars = 128;
+            const std::uint32_t media = id != 0 ? static_cast<std::uint32_t>(id) : D().dmMediaType;
+            const std::uint16_t i = E().FindMediaListIndex(media);
+            std::int32_t n = 0;
+            if (i == 0xFFFF || !E().GetMediaNameNumber(i, &n)) n = 0;
+            return LoadText(1100u + static_cast<std::uint32_t>(n), text);
+        }
+        case 4:
+            chars = 260;
+            return E().GetModulePathByKey(7, text) ? 0 : kMissing;
+        case 5:
+            chars = 260;
+            return E().GetTempFolder(text) ? 0 : kMissing;
+        case 7:
+            chars = 128;
+            if (id == 0) return 0;
+            return LoadText(static_cast<std::uint32_t>(id), text);
+        case 10: {
+            const std::uint32_t media = id != 0 ? static_cast<std::uint32_t>(id) : D().dmMediaType;
+            if (E().FindMediaListIndex(media) == 0xFFFF) return kInvalid;
+            std::uint32_t size = 0;
+            if (!E().GetOutputProfileForMedia(media, nullptr, &size) || size == 0) return kMissing;
+            chars = static_cast<std::int32_t>(size);
+            if (callerBytes <= 0) return 0;
+            std::vector<char16_t> buffer(size + 1, 0);
+            if (!E().GetOutputProfileForMedia(media, buffer.data(), &size)) return kMissing;
+            text = buffer.data();
+            return 0;
+        }
+        case 13:
+        case 14:
+            chars = 260;
+            return E().GetModulePathByKey(kind == 13 ? 56 : 43, text) && !text.empty() ? 0 : (text.clear(), kMissing);
+        default:
+            return kInvalid;
+        }
+    }
+    // A string of the UI resource module; -7 when no module can be bound, an empty text when it
+    // lacks the string.
+    std::int32_t LoadText(std::uint32_t id, Text& text) {
+        text.clear();
+        Text module;
+        if (!E().GetUIResModulePath(module) || module.empty()) return kMissing;
+        if (!m_host.Model().LoadResourceString(module, id, text)) text.clear();
+        if (text.size() > 128) text.resize(128);
+        return 0;
+    }
+    IYotHost& m_host;
+    const bool m_bWide;
+};
+
 // The commands that exist and their levels; those this module serves are made by the factory.
 struct CommandInfo {
     std::int32_t id, level;
@@ -638,6 +766,8 @@ std::unique_ptr<CDevCommand> MakeCommand(IYotHost& host, std::uint8_t* block, st
     case 203: return std::make_unique<CCmPapEx>(host, block);
     case 223: return std::make_unique<CCmInkIF>(host, block);
     case 230: return std::make_unique<CCmRend>(host, block);
+    case 213: return std::make_unique<CCmStrng>(host, block, false);
+    case 1024: return std::make_unique<CCmStrng>(host, block, true);
     case 50: return std::make_unique<CCmColor>(host, block);
     case 60: return std::make_unique<CCmMedia>(host, block);
     case 201: return std::make_unique<CCmIntnt>(host, block);

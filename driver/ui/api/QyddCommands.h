@@ -74,6 +74,12 @@ struct QYDD_AUTOMODE {
 struct QYDD_INKINFO {
     std::int32_t dwVersion, dwSize, dwMediaType, nInkSet, nModeWord, reserved;
 };
+struct QYDD_STRING {
+    std::int32_t dwVersion, dwSize;
+    std::int32_t cbText;  // out: the bytes the kind needs (kind 10: in, the caller's buffer)
+    std::int32_t nKind, nId, reserved;
+    std::uint64_t pText;  // the caller's buffer, or 0 to learn cbText
+};
 struct QYDD_AREA {
     std::int32_t dwVersion, dwSize;
     std::int32_t nLeft, nTop, nWidth, nLength;
@@ -90,6 +96,7 @@ static_assert(sizeof(QYDD_PAPERSIZE) == 6 && sizeof(QYDD_PAPERINFO) == 14 && siz
 static_assert(sizeof(QYDD_PAPERSIZEEX) == 20 && sizeof(QYDD_PAPERINFOEX) == 36 && sizeof(QYDD_PAPERRANGEEX) == 40 &&
                   offsetof(QYDD_PAPERRANGEEX, pPapers) == 32,
               "32-bit paper records");
+static_assert(sizeof(QYDD_STRING) == 32 && offsetof(QYDD_STRING, pText) == 24, "QYDD_STRING");
 static_assert(sizeof(QYDD_AUTOMODE) == 8 && sizeof(QYDD_INKINFO) == 24 && sizeof(QYDD_AREA) == 48 &&
                   offsetof(QYDD_AREA, nResolutionX) == 32,
               "automatic mode, ink and area records");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "driver/ui/api/QyddCommands.h"
@@ -261,6 +262,66 @@ TEST_F(QyddSetting, RenderingArea) {
     ASSERT_EQ(Get(230, &a), -9);
     for (std::int32_t v : {a.nLeft, a.nTop, a.nWidth, a.nLength, a.ptArea[0], a.ptArea[1], a.nResolutionX, a.nResolutionY})
         EXPECT_EQ(v, -1);
+}
+
+TEST_F(QyddSetting, TextsInBothForms) {
+    // The UI resource module's strings (those of the data set's module).
+    Text module;
+    ASSERT_TRUE(host_.world.Make()->GetUIResModulePath(module));
+    for (auto [id, text] : std::initializer_list<std::pair<std::uint32_t, const char16_t*>>{
+             {1530, u"Roll Paper"}, {1531, u"Manual Feed (Sheet)"}, {1100, u"Premium Glossy Photo Paper"},
+             {1102, u"Fine Art Matte Paper"}, {9, u"A4 210 x 297 mm"}, {1403, u"Fine"}})
+        host_.world.model.strings[{module, id}] = text;
+    struct Case {
+        std::int32_t kind, id;
+        const char16_t* text;  // nullptr: only the answer is checked
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {2, 257, u"Roll Paper", 0},
+        {2, 4, u"Manual Feed (Sheet)", 0},
+        {2, 999, nullptr, -2},
+        {3, 257, u"Premium Glossy Photo Paper", 0},
+        {3, 259, u"Fine Art Matte Paper", 0},
+        {3, 12345, u"Premium Glossy Photo Paper", 0},  // an unknown media: string 1100
+        {1, 9, u"A4 210 x 297 mm", 0},
+        {7, 1403, u"Fine", 0},
+        {7, 0, u"", 0},
+        {99, 0, nullptr, -2},
+    };
+    for (const bool wide : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.id) + (wide ? " wide" : " ansi"));
+            std::vector<std::uint8_t> buffer(600, 0xCC);
+            QYDD_STRING r{1, 32, 0, c.kind, c.id, 0, reinterpret_cast<std::uintptr_t>(buffer.data())};
+            ASSERT_EQ(Get(wide ? 1024 : 213, &r), c.result);
+            if (!c.text) continue;
+            EXPECT_EQ(r.cbText, wide ? 256 : 128);
+            if (wide) {
+                EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(buffer.data())), c.text);
+            } else {
+                const std::string ansi(reinterpret_cast<const char*>(buffer.data()));
+                EXPECT_EQ(std::u16string(ansi.begin(), ansi.end()), c.text);
+            }
+            EXPECT_EQ(buffer[static_cast<std::size_t>(r.cbText)], 0xCC) << "nothing past the buffer";
+        }
+    }
+    // A null buffer only gives the size; the wide form needs its header, the ANSI form writes it.
+    QYDD_STRING r{1, 32, 0, 7, 0, 0, 0};
+    ASSERT_EQ(Get(213, &r), 0);
+    EXPECT_EQ(r.cbText, 128);
+    ASSERT_EQ(Get(1024, &r), 0);
+    EXPECT_EQ(r.cbText, 256);
+    QYDD_STRING shortHeader{1, 31, 0, 7, 0, 0, 0};
+    EXPECT_EQ(Get(1024, &shortHeader), -2);
+    ASSERT_EQ(Get(213, &shortHeader), 0);
+    EXPECT_EQ(shortHeader.dwSize, 32);
+    EXPECT_EQ(Get<QYDD_STRING>(213, nullptr), -2);
+    // Kind 4: the help file's path, 260 characters in ANSI.
+    QYDD_STRING help{1, 32, 0, 4, 0, 0, 0};
+    const std::int32_t rc = Get(213, &help);
+    EXPECT_TRUE(rc == 0 || rc == -7);
+    EXPECT_EQ(help.cbText, 260);
 }
 
 }  // namespace
