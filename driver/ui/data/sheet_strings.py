@@ -19,6 +19,8 @@ STRINGS = {
     2277: 'Auto Double-Sided Printing is not available with the selected setting.\nDouble-Sided Printing setting is canceled.',
     2278: 'Double-Sided Printing is not available with the selected setting.\nDouble-Sided Printing setting is canceled.',
     2281: 'Auto Double-Sided Printing',
+    2289: '[LEVEL3] was selected as the Print Quality setting.\nCurrent paper source does not support this quality option. \n',
+    2290: 'Do you change the paper source to [Rear Auto Sheet Feeder] ?',
     2293: 'Notes when Loading Paper (User Defined)',
     2295: 'Notes when Loading Paper',
     2298: 'Notes when Loading Paper (Western Envelopes)',
