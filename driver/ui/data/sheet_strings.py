@@ -87,6 +87,11 @@ STRINGS = {
     5740: 'Wide',
     5741: 'Standard',
     5742: 'Narrow',
+    # The favourite-settings dialog: captions, messages and the item list's columns (5460 is ours).
+    5450: 'Save', 5451: 'The maximum number of settings is %d.', 5452: 'Delete',
+    5453: 'Do you really want to delete this setting?', 5454: 'Save As...',
+    5455: 'Do you want to overwrite the previous setting?', 5456: 'Item', 5457: 'Current Settings',
+    5458: 'Registered Settings', 5459: 'Current Settings', 5460: 'The setting could not be saved.',
     6390: 'OK',
     6391: 'OK',
     6392: 'Cancel',
