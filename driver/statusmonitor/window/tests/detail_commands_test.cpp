@@ -80,14 +80,14 @@ TEST_P(DetailButtons, AButtonSendsItsCommandAndThePrintersAnswerEnablesTheButton
             EnableWindow(button, TRUE);
             Click(w.m_hWnd, c.main ? IDOK : 325);
             clicked = true;
-            disabled = !IsWindowEnabled(GetDlgItem(w.m_hWnd, IDOK)) || !w.Views().m_Buttons.m_bButtonEnabled;
+            disabled = !IsWindowEnabled(GetDlgItem(w.m_hWnd, IDOK)) || !w.Views().m_Simple.m_bButtonEnabled;
             return;
         }
         sent = CommandsLike(s_printer->Ansi(), c.bytes) == 1;
         if (((sent && (!c.reenabled || enabledAgain)) || ++after > 10)) PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
     };
     window.onReply = [&](TestDetail& w, WPARAM, LPARAM) {
-        if (clicked) enabledAgain = w.Views().m_Buttons.m_bButtonEnabled != 0;
+        if (clicked) enabledAgain = w.Views().m_Simple.m_bButtonEnabled != 0;
     };
     EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
     EXPECT_TRUE(clicked);
@@ -148,7 +148,8 @@ TEST_F(Views, ClearingTheCleaningErrorDeletesEverySpooledJobOfTheQueue) {
 TEST_F(Views, ErrorsAreHeldBackOnTheErrorTimerUntilItRuns) {
     CTellvaneApp& app = TellvaneApp();
     const int32_t kept = app.m_nCommErrDisableTime;
-    app.m_nCommErrDisableTime = 5000;
+    // Ten minutes: the system's timer never runs out during the test; its expiry is sent below.
+    app.m_nCommErrDisableTime = 600000;
     KvEmuReset(s_printer->Ansi());
     ASSERT_EQ(0, KvEmuQueueFault(s_printer->Ansi(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0));
     TestDetail window;
@@ -158,9 +159,11 @@ TEST_F(Views, ErrorsAreHeldBackOnTheErrorTimerUntilItRuns) {
     window.onStatus = [&](TestDetail& w) {
         const int32_t number = w.CurrentStatusNumber();
         if (!timerFired) {
-            // Held back: the unreachable printer shows "no status yet".
+            // Held back: the unreachable printer shows "no status yet", not the error.
             timerListed = KvPeGetWindowTimer(w.m_hWnd, kErrorHoldBackTimer, &period, nullptr, nullptr) == KVPE_OK;
-            if (number == kStatusNone) ++heldBack;
+            EXPECT_NE(number, kStatusComError);
+            EXPECT_FALSE(w.CurrentStatus() != nullptr && w.CurrentStatus()->HasReply());
+            ++heldBack;
             EXPECT_EQ(w.ErrorsShown(), 0);
             // The hold-back time passes: the timer's expiry as the system would post it.
             if (heldBack >= 2) {
@@ -181,7 +184,7 @@ TEST_F(Views, ErrorsAreHeldBackOnTheErrorTimerUntilItRuns) {
     KvEmuClearFaults(s_printer->Ansi());
     app.m_nCommErrDisableTime = kept;
     EXPECT_TRUE(timerListed) << "timer 11 runs through the window-timer seam";
-    EXPECT_EQ(period, 5000u);
+    EXPECT_EQ(period, 600000u);
     EXPECT_GE(heldBack, 2);
     EXPECT_EQ(shown, 1) << "status 21 after the hold-back";
 }
