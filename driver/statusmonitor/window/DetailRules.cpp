@@ -155,3 +155,37 @@ std::wstring PopupMutexName(const wchar_t* prefix, const std::wstring& printer) 
     for (wchar_t c : printer) name += c == L'\\' ? L'_' : c;
     return name;
 }
+
+namespace {
+
+struct ConditionRow {
+    int32_t type;      // -1: any
+    uint32_t code;     // state code with extra bits
+    int32_t newType;
+};
+constexpr ConditionRow kConditionTable[] = {
+    {2, 0x401 | 0x10000, 4}, {3, 0x401 | 0x10000, 4}, {4, 0x401, 4}, {4, 0x402 | 0x20000, 4},
+    {4, 0x402, 1},           {1, 0x402, 1},           {4, 0x102, 4}, {4, 0x101, 4},
+    {-1, 0x101 | 0x100000 | 0x10000, 4}, {-1, 0x101 | 0x10000, 0}, {-1, 0x101, 2}, {-1, 0x102, 2},
+    {-1, 0x201, 3},          {-1, 0x202, 1},          {-1, 0x401, 2}, {-1, 0x402, 2},
+};
+
+}  // namespace
+
+DialogConditionResult LookUpDialogCondition(int32_t currentType, uint32_t stateCode, const DialogConditionFacts& facts) {
+    DialogConditionResult result;
+    for (size_t i = 0; i < sizeof kConditionTable / sizeof kConditionTable[0]; ++i) {
+        const ConditionRow& row = kConditionTable[i];
+        if (row.type != -1 && row.type != currentType) continue;
+        if ((row.code & 0xFFFF) != stateCode) continue;
+        if ((row.code & 0x10000) && !facts.shownByRequest) continue;
+        if ((row.code & 0x20000) && !facts.sameStatus) continue;
+        if ((row.code & 0x100000) && !facts.helpWindow) continue;
+        if ((row.code & 0x200000) && !facts.purchase) continue;
+        result.row = static_cast<int32_t>(i);
+        result.newType = row.newType;
+        result.ownTypeRow = row.type != -1;
+        return result;
+    }
+    return result;
+}

@@ -59,3 +59,20 @@ std::wstring PrintQueueRequest(const std::wstring& printer, const std::wstring& 
 
 // The pop-up mutex name of an exclusive pop-up: prefix + the printer with '\' replaced by '_'.
 std::wstring PopupMutexName(const wchar_t* prefix, const std::wstring& printer);
+
+// The condition table of the dialog-type decision: the first row whose current type is the
+// window's (or any) and whose state code equals the check's, a row's extra bits matching only
+// when their condition holds. State code: job part 0x100 (no job), 0x200 (a job prints) or
+// 0x400 (jobs wait, none prints), plus status part 1 (no pop-up wanted) or 2 (pop-up wanted).
+struct DialogConditionFacts {
+    bool shownByRequest = false;  // 0x10000
+    bool sameStatus = false;      // 0x20000: the status number of the previous check
+    bool helpWindow = false;      // 0x100000
+    bool purchase = false;        // 0x200000
+};
+struct DialogConditionResult {
+    int32_t row = -1;       // -1: no row matched
+    int32_t newType = -1;   // -1: no change asked; 0: close
+    bool ownTypeRow = false;  // the row names the current type itself (not "any")
+};
+DialogConditionResult LookUpDialogCondition(int32_t currentType, uint32_t stateCode, const DialogConditionFacts& facts);

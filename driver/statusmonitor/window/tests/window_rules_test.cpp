@@ -702,3 +702,44 @@ TEST(DetailRules, PopupMutexNamesReplaceEveryBackslash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DialogCondition, TheFirstMatchingRowGivesTheNewType) {
+    const DialogConditionFacts none{}, byRequest{true, false, false, false}, same{false, true, false, false},
+        helpAndRequest{true, false, true, false};
+    const struct {
+        int32_t type;
+        uint32_t code;
+        DialogConditionFacts facts;
+        int32_t row, newType;
+        bool own;
+        const char* why;
+    } cases[] = {
+        {2, 0x401, byRequest, 0, 4, true, "a detail window up by request whose jobs only wait hides"},
+        {2, 0x401, none, 14, 2, false, "the same without the request stays detail"},
+        {3, 0x401, byRequest, 1, 4, true, "progress, jobs waiting, by request"},
+        {4, 0x401, none, 2, 4, true, "hidden stays hidden while jobs wait"},
+        {4, 0x402, same, 3, 4, true, "the same status again stays hidden"},
+        {4, 0x402, none, 4, 1, true, "a new status wanting a pop-up pops up"},
+        {1, 0x402, none, 5, 1, true, "a pop-up stays"},
+        {4, 0x102, none, 6, 4, true, "hidden and idle (pop-up wanted): its own row"},
+        {4, 0x101, none, 7, 4, true, "hidden and idle: its own row (closes)"},
+        {2, 0x101, helpAndRequest, 8, 4, false, "a help window keeps an idle window, hidden"},
+        {1, 0x101, byRequest, 9, 0, false, "idle and up by request: closes"},
+        {1, 0x101, none, 10, 2, false, "idle: detail"},
+        {3, 0x102, none, 11, 2, false, "idle with a pop-up wanted: detail"},
+        {2, 0x201, none, 12, 3, false, "printing: progress"},
+        {2, 0x202, none, 13, 1, false, "printing with a pop-up wanted: pop-up"},
+        {3, 0x402, none, 15, 2, false, "waiting with a pop-up wanted: detail"},
+        {2, 0x301, none, -1, -1, false, "no row"},
+    };
+    for (const auto& c : cases) {
+        const DialogConditionResult r = LookUpDialogCondition(c.type, c.code, c.facts);
+        EXPECT_EQ(r.row, c.row) << c.why;
+        EXPECT_EQ(r.newType, c.newType) << c.why;
+        EXPECT_EQ(r.ownTypeRow, c.own) << c.why;
+    }
+}
+
+}  // namespace
