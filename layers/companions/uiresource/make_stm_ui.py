@@ -12,16 +12,20 @@ from stm_ui_dialogs import DIALOGS, STEP_RESOURCES  # noqa: E402
 from stm_ui_strings import STRINGS as UI_STRINGS  # noqa: E402
 import stm_ui_tray  # noqa: E402
 from stm_ui_alerts import ALERT_DIALOGS, ALERT_STRINGS  # noqa: E402
+from stm_ui_ordering import ORDERING_DIALOGS, ORDERING_STRINGS  # noqa: E402
 
 if set(DIALOGS) & set(ALERT_DIALOGS):
     raise SystemExit("a template is given twice: %s" % sorted(set(DIALOGS) & set(ALERT_DIALOGS)))
 DIALOGS = {**DIALOGS, **ALERT_DIALOGS}
+if set(DIALOGS) & set(ORDERING_DIALOGS):
+    raise SystemExit("a template is given twice: %s" % sorted(set(DIALOGS) & set(ORDERING_DIALOGS)))
+DIALOGS = {**DIALOGS, **ORDERING_DIALOGS}
 
 
 def merged_strings():
     """The one string table: an id given by two sources fails the build."""
     out = dict(UI_STRINGS)
-    for source in (stm_ui_tray.STRINGS, ALERT_STRINGS):
+    for source in (stm_ui_tray.STRINGS, ALERT_STRINGS, ORDERING_STRINGS):
         for key, text in source.items():
             if key in out:
                 raise SystemExit("string %d is given twice" % key)
