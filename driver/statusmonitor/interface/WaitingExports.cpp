@@ -43,8 +43,6 @@ int32_t CheckLevelArguments(const wchar_t* printerName, DWORD level, DWORD* supp
 
 // ---- Window start and preferences --------------------------------------------------------------
 
-int WINAPI PrStartPreference(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
-
 int WINAPI PrDocumentProperties(LPCWSTR printer) {
     if (printer == nullptr || *printer == 0) return 0;
     // The printer's own guard: a name keeping the printer's backslashes could not be created.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/ui/api/QyddCommands.h"
 #include "driver/ui/api/YotRecords.h"
 #include "driver/ui/engine/PrivateDevMode.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
@@ -260,6 +261,22 @@ TEST_F(SettingsApiExports, DriverDataCommandsShareOneSettingsObjectOnAnOpenedBlo
     EXPECT_EQ(copies, 6);
     EXPECT_EQ(reinterpret_cast<const DriverDevMode*>(block + 1184)->dmCopies, 6);
     EXPECT_EQ(Fn<CommandFn>("QYDD_SetData")(block, 50, 1), -1);
+    // A4 on the sheet source through the 32-bit paper record, read back as the paper area.
+    ASSERT_EQ(Fn<CommandFn>("QYDD_SetData")(block, 40, 4), 0);
+    QYDD_PAPERSIZEEX paper{1, 20, 0, 0, 9};
+    ASSERT_EQ(Fn<CommandFn>("QYDD_SetData")(block, 203, reinterpret_cast<std::intptr_t>(&paper)), 0);
+    QYDD_PAPERINFOEX info{};
+    info.dwVersion = 1;
+    info.dwSize = 36;
+    ASSERT_EQ(Fn<CommandFn>("QYDD_GetData")(block, 203, reinterpret_cast<std::intptr_t>(&info)), 0);
+    EXPECT_EQ(info.nPaper, 9);
+    EXPECT_NEAR(info.nPaperWidth, 2100, 1);
+    EXPECT_EQ(reinterpret_cast<const DriverDevMode*>(block + 1184)->dmPaperSize, 9);
+    // A source's name from the installed UI resource module, in wide form.
+    wchar_t name[128] = {};
+    QYDD_STRING text{1, 32, 0, 2, 257, 0, reinterpret_cast<std::uintptr_t>(name)};
+    ASSERT_EQ(Fn<CommandFn>("QYDD_GetData")(block, 1024, reinterpret_cast<std::intptr_t>(&text)), 0);
+    EXPECT_EQ(std::wstring(name), L"Roll Paper");
     EXPECT_EQ(Fn<BlockFn>("QYDD_Close")(block), 1);
     std::memcpy(&work, block + 912, 8);
     EXPECT_EQ(work, 0u);
