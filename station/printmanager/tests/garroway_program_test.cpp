@@ -271,6 +271,36 @@ TEST_F(GarrowayWithQueue, AnUnusableHotFolderShowsItsMessageAndEndsWithMinus102A
     EXPECT_TRUE(Markers().empty()) << "its own marker goes with the refused start";
 }
 
+// A start over a usable hot folder removes only the driver's work folders: an operator's files
+// and folders there survive it. The one edition-B queue is linked to no standard queue, so the
+// main window says so (string 131) and the start ends with -103.
+TEST_F(GarrowayWithQueue, AnOperatorsFilesInTheHotFolderSurviveAStartThatFindsNoLinkedQueue)
+{
+    const std::wstring hot = m_root + L"\\HOT";
+    const std::vector<std::wstring> operators = {hot + L"\\notes.txt", hot + L"\\mine\\proof.tif",
+                                                 hot + L"\\spool\\keep.txt"};
+    for (const std::wstring& file : operators) {
+        fs::create_directories(fs::path(file).parent_path());
+        std::ofstream(fs::path(file)) << "the operator's";
+    }
+    const std::wstring work = hot + L"\\temp\\exdriver0001";
+    fs::create_directories(fs::path(work));
+    std::ofstream(fs::path(work) / L"page.tmp") << "left by the driver";
+    pmtest::WriteSettings(m_root, pmtest::Narrow(L"hotfolder=" + hot + L"\r\n"));
+    DWORD pid = 0;
+    const kv::platform::UniqueHandle process = Start(&pid);
+    ASSERT_TRUE(process);
+    const HWND box = MessageBoxOf(pid, process);
+    ASSERT_NE(box, nullptr) << "the main window's message";
+    EXPECT_EQ(kv::uidriver::ControlText(box, 0xFFFF), L"Cannot find the print queue. Print Manager has been closed.");
+    EXPECT_TRUE(kv::uidriver::CaptureScreen(box, L"garroway_no_linked_queue"));
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(ExitCode(process), garroway::kExitNoDriverEx);
+    for (const std::wstring& file : operators) EXPECT_TRUE(fs::exists(fs::path(file))) << pmtest::Narrow(file);
+    EXPECT_FALSE(fs::exists(fs::path(work))) << "the driver's work folder goes";
+    EXPECT_TRUE(Markers().empty());
+}
+
 TEST_F(GarrowayWithQueue, AMarkerOfAnotherLivePrintManagerEndsTheStartWithMinus101)
 {
     // A print manager of another logon session: a live Garroway.exe that holds no mutex of
