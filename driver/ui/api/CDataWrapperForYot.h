@@ -151,6 +151,10 @@ public:
         std::int32_t feedAdjust[2];
     };
     std::int32_t GetPageGeometry(bool asMargins, PageGeometry& g);
+    // The page as a user-defined size (length, width in 0.1 mm, the paper's own orientation)
+    // within the current source's user sizes; 11 with deflt (no default); 6 when the extent
+    // cannot be converted.
+    std::int32_t GetClampedUserPaperSize(bool deflt, std::int32_t size[2]);
 
     // Quality scan (CDataWrapperQuality.cpp) ------------------------------------------------------
     // The extended quality number (1900 + the quality's name number, 2199, 2200, 2201) of the
