@@ -114,6 +114,11 @@ public:
     std::int32_t GetPresetListPath(Text& path);
     // A string of the UI resource module in its wide form (false when it cannot be loaded).
     bool LoadUIString(std::uint32_t id, Text& text);
+    // Switches the texts to a language of the language module: the one asked, else the first
+    // of its primary language, else the module's default; then the UI resource module of that
+    // language. changed: the language module's language was changed. 10 when a step of the
+    // language module fails.
+    std::int32_t SetUILanguage(std::int32_t language, bool& changed);
     // Kind 6: sub-kind 1 the driver version, 2 the disk revision of the driver-information file.
     std::int32_t GetVersionString(std::int32_t kind, std::int32_t subKind, Text& text);
 
