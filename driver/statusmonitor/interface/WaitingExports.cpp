@@ -43,8 +43,6 @@ int32_t CheckLevelArguments(const wchar_t* printerName, DWORD level, DWORD* supp
 
 // ---- Window start and preferences --------------------------------------------------------------
 
-int WINAPI PrStartPreference(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
-
 int WINAPI PrDocumentProperties(LPCWSTR printer) {
     if (printer == nullptr || *printer == 0) return 0;
     // The printer's own guard: a name keeping the printer's backslashes could not be created.
@@ -135,7 +133,6 @@ int WINAPI PrGetGenuineCartridge(LPCWSTR printer, BYTE** reply, DWORD* mask) {
 INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const IoParamInfo2*) { return 1; }
 INT_PTR WINAPI PrMaintenancePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 int WINAPI PrPackagePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
-int WINAPI PrTrelmSameDrvs(LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 
 int WINAPI PrQyPromoMsgDlg(HINSTANCE, LPCWSTR) { return 2; }
 int WINAPI PrQyPromoMsgDlg2(HWND, HINSTANCE, LPCWSTR) { return 2; }

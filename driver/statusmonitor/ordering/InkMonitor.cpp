@@ -68,7 +68,7 @@ bool CInkMonitor::InkMonitorExec(const wchar_t* printer, const wchar_t* driver, 
         return false;
     }
     CStmRegKey key;
-    if (key.Create(HKEY_CURRENT_USER, PopupKeyPath(printer, number).c_str(), KEY_ALL_ACCESS))
-        key.SetDWORD(L"Popup", InkPopupStage(condition));
+    key.Create(HKEY_CURRENT_USER, PopupKeyPath(printer, number).c_str(), KEY_ALL_ACCESS);  // true only when new
+    if (key.IsOpen()) key.SetDWORD(L"Popup", InkPopupStage(condition));
     return true;
 }

@@ -31,4 +31,64 @@ ORDERING_DIALOGS = {
     },
 }
 
-ORDERING_STRINGS = {}
+
+_LIST = "WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP"
+ORDERING_DIALOGS[100] = {
+    # The monitoring preferences: the notification list (200), sound (201, 202), the model's
+    # defaults (203), the tray icon (204-207), shared printers (208), simple status (31708).
+    "caption": "Monitoring Preferences",
+    "size": (260, 250),
+    "style": "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+    "controls": [
+        ("LTEXT", "Notify me of these printer conditions:", -1, 10, 8, 240, 10),
+        ('"SysListView32"', "", 200, 10, 20, 240, 86, _LIST + " | LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER"),
+        ('"Static"', "", 201, 10, 110, 10, 10, "WS_CHILD | WS_VISIBLE | SS_ICON"),
+        ("AUTOCHECKBOX", "Sound a notification", 202, 24, 110, 140, 10),
+        ("PUSHBUTTON", "Default", 203, 190, 108, 60, 14),
+        ("AUTOCHECKBOX", "Simple status display", 31708, 24, 124, 140, 10),
+        ('"Static"', "", 204, 10, 142, 10, 10, "WS_CHILD | WS_VISIBLE | SS_ICON"),
+        ("AUTOCHECKBOX", "Show the tray icon", 206, 24, 142, 140, 10),
+        ('"SysListView32"', "", 205, 10, 156, 170, 44, _LIST + " | LVS_ICON | LVS_SINGLESEL"),
+        ('"Static"', "", 207, 190, 156, 60, 44, "WS_CHILD | WS_VISIBLE | SS_BITMAP"),
+        ("AUTOCHECKBOX", "Monitor shared printers", 208, 10, 206, 160, 10),
+        ("DEFPUSHBUTTON", "OK", 1, 84, 228, 50, 14),
+        ("PUSHBUTTON", "Cancel", 2, 140, 228, 50, 14),
+        ("PUSHBUTTON", "Help", 9, 196, 228, 50, 14),
+    ],
+}
+
+# The extended preferences: template 100's controls moved up to make room for the ink-order
+# pop-up (31036), the promotion banner (31037), the ink-package check (31038) and the usage
+# information (31039).
+ORDERING_DIALOGS[101] = {
+    "caption": "Monitoring Preferences",
+    "size": (260, 300),
+    "style": ORDERING_DIALOGS[100]["style"],
+    "controls": [c for c in ORDERING_DIALOGS[100]["controls"] if c[2] not in (1, 2, 9)] + [
+        ("AUTOCHECKBOX", "Show the ink-order pop-up", 31036, 10, 220, 240, 10),
+        ("AUTOCHECKBOX", "", 31037, 10, 234, 240, 10),
+        ("AUTOCHECKBOX", "", 31038, 10, 248, 240, 10),
+        ("AUTOCHECKBOX", "", 31039, 10, 262, 240, 10),
+        ("DEFPUSHBUTTON", "OK", 1, 84, 280, 50, 14),
+        ("PUSHBUTTON", "Cancel", 2, 140, 280, 50, 14),
+        ("PUSHBUTTON", "Help", 9, 196, 280, 50, 14),
+    ],
+}
+
+ORDERING_STRINGS = {
+    250: "Show offers and news of the maker",
+    251: "Send usage information to the maker",
+    260: "Check the ink package at start",
+    1120: "Printer condition",
+    1121: "Notify",
+    1122: "On",
+    1123: "Off",
+    1360: "Monitoring Preferences",
+}
+
+# Pictures of the preferences (drawn by make_stm_ui.py): bitmap 400, the notification list's two
+# 16 x 16 state images side by side (off: an empty box; on: a box with a green tick) on the mask
+# colour 0x800000 (BGR: navy); bitmaps 500-503, the tray-icon preview (500: the icon switched
+# off, grey; 501-503 in the colours of tray icons 700-702); icons 611 (tray) and 612 (sound).
+PREVIEW_COLOURS = {500: (160, 160, 160), 501: (30, 90, 200), 502: (30, 150, 60), 503: (110, 110, 110)}
+ICON_COLOURS = {611: (30, 90, 200), 612: (220, 140, 0)}
