@@ -285,13 +285,13 @@ bool CQYInkPaperSizeUtility::IsCurrentPaper(std::int32_t code, const std::int32_
     if (!size || CheckSettings() != kPtOk || code != settings_->GetPaperSize()) return false;
     std::int32_t stored[2] = {};
     if (GetPaperSize(code, stored) != kPtOk) return false;
-    auto near = [&](const std::int32_t a[2], const std::int32_t b[2]) {
+    auto within = [&](const std::int32_t a[2], const std::int32_t b[2]) {
         return a[0] - b[0] <= 1 && b[0] - a[0] <= 1 && a[1] - b[1] <= 1 && b[1] - a[1] <= 1;
     };
-    if (code == 256) return near(size, stored);
+    if (code == 256) return within(size, stored);
     std::uint16_t index = 0, m = 0;
     if (FindPaperIndex(code, &index) != kPtOk || GetModelPaperCount(&m) != kPtOk) return false;
-    return index < m || near(size, stored);
+    return index < m || within(size, stored);
 }
 
 PtHr CQYInkPaperSizeUtility::SelectPaper(std::uint16_t index, const std::int32_t size[2]) {
