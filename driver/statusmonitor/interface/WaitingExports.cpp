@@ -133,7 +133,6 @@ int WINAPI PrGetGenuineCartridge(LPCWSTR printer, BYTE** reply, DWORD* mask) {
 INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const IoParamInfo2*) { return 1; }
 INT_PTR WINAPI PrMaintenancePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 int WINAPI PrPackagePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
-int WINAPI PrTrelmSameDrvs(LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 
 int WINAPI PrQyPromoMsgDlg(HINSTANCE, LPCWSTR) { return 2; }
 int WINAPI PrQyPromoMsgDlg2(HWND, HINSTANCE, LPCWSTR) { return 2; }
@@ -142,5 +141,3 @@ int WINAPI PrFirstPromoDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }
 // One function under two names (the .def file exports PrGoNordaUrlFreeForDriver as this one).
 void WINAPI PrGoNordaUrlFree(wchar_t* url) { std::free(url); }
 
-int WINAPI PrEntryIconDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }
-int WINAPI PrPrintNotifyDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }

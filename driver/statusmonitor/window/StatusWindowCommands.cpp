@@ -4,10 +4,12 @@
 #include "driver/statusmonitor/window/StatusWindow.h"
 
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
+#include "driver/statusmonitor/interface/NotifySettings.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/WrongPrinter.h"
+#include "driver/statusmonitor/utilities/DisableStmFunc.h"
 #include "driver/statusmonitor/utilities/QyOpenPrinter.h"
 #include "driver/statusmonitor/utilities/StmParam.h"
 #include "driver/statusmonitor/utilities/StmPaths.h"
@@ -95,6 +97,10 @@ void CDetail::OnProgressIFStatus(WPARAM, LPARAM) {
     if (m_bAlertShowing || m_bProgressTimerArmed) return;
     ProgressTimer();
     if (m_bEnd) return;
+    if (CheckDialogCondition() == 0) {
+        EndWindow(2);
+        return;
+    }
     ShowCurrent();
     bool finished;
     {
@@ -163,6 +169,100 @@ void CDetail::OnNotifyJobInit() {
     m_View.EnableButtons(true);
 }
 
+// ---- dialog-type decisions ----
+
+int32_t CDetail::CheckSelItem(const CPrinterStatus* status) {
+    const CPrinterDependTables* tables = CPrnInkInfo::GetTables();
+    if (status == nullptr || tables == nullptr) return 0;
+    int32_t sound = 0, popup = 0;
+    GetSoundNotifySetting(m_strPrinter.c_str(), m_strPort.c_str(), status->StatusInfoRow().nColumn[3], &sound, &popup,
+                          tables->monitorSetting);
+    // The maker's support application is not part of this system: it never runs here, so its
+    // per-error pop-up settings never clear the flag.
+    return popup == 1 ? 1 : 0;
+}
+
+int32_t CDetail::CheckDialogCondition() {
+    PROGRESS_JOB_INFO record{};
+    int32_t number;
+    int32_t wanted;
+    bool hasRecord;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        wanted = CheckSelItem(m_pStatus.get());
+        number = CurrentStatusNumber();
+        hasRecord = m_ProgressInfo.GetProgressData(&record, 0) != 0;
+    }
+    const int32_t jobs = m_ProgressMeter.GetState();
+    uint32_t jobPart = hasRecord ? 0x200 : jobs > 0 ? 0x400 : 0x100;
+    uint32_t statusPart = wanted ? 2 : 1;
+    const int32_t current = m_View.m_nDialogType;
+    DWORD reason = 0;
+    const bool waiting = m_ProgressMeter.GetWaitReason(&reason) != 0;
+    bool forcePopup = false;
+    if (waiting && reason == QYM_WAIT_REMAINPAPER && (number == 85 || number == 86 || number == 87)) {
+        statusPart = 2;
+        forcePopup = true;
+    } else if (waiting && jobPart == 0x200 && current == STM_DLGTYPE_POPUP) {
+        if (jobs <= 0) jobPart = 0x100;
+        else statusPart = 2;
+    }
+    const uint32_t code = jobPart | statusPart;
+    DialogConditionFacts facts;
+    facts.shownByRequest = m_bShownByRequest != 0;
+    facts.sameStatus = number == m_nPreviousCheckStatus;
+    facts.helpWindow = HelpWindowOpen();
+    facts.purchase = m_bPurchase != 0;
+    const DialogConditionResult found = LookUpDialogCondition(current, code, facts);
+    m_nPreviousCheckStatus = number;
+    // A hidden progress window closes when the printer is idle.
+    if (found.ownTypeRow && (code == 0x101 || code == 0x102) && found.newType == STM_DLGTYPE_HIDEPROGRESS) return 0;
+    int32_t type = found.newType;
+    if (forcePopup) type = STM_DLGTYPE_POPUP;
+    // An error pop-up while the job waits: the wait is looked at again.
+    const bool errorPopup = wanted && number != 20 && number != 21 && number != 32 && number != 111;
+    if (m_hAlertWindow == nullptr && waiting && !errorPopup && facts.sameStatus == false) {
+        const DWORD job = m_ProgressMeter.GetCurrentJobId();
+        if (job != 0) PostMessageW(m_hWnd, WM_PROGRESSIF_WAIT, 0, static_cast<LPARAM>(job));
+        m_dwWaitJob = 0;
+    } else if (m_hAlertWindow != nullptr && errorPopup) {
+        SendMessageW(m_hAlertWindow, WM_USER + 71, 0, 0);
+    }
+    if (type == 0) return 0;
+    if (type > 0 && type != current) {
+        m_View.ChangeDialogType(type);
+        if (type != STM_DLGTYPE_DETAIL && !m_bErrorsShown) {
+            kv::platform::KillWindowTimer(m_hWnd, kErrorHoldBackTimer);
+            m_bErrorsShown = 1;
+        }
+    }
+    return m_View.m_nDialogType;
+}
+
+void CDetail::OnProgressIFWait(WPARAM, LPARAM jobId) {
+    if (jobId == 0) return;
+    DWORD reason = 0;
+    if (m_ProgressMeter.GetWaitReason(&reason) != 0 && reason == QYM_WAIT_REMAINPAPER) return;
+    if (m_bMoving) {
+        m_dwWaitJob = static_cast<DWORD>(jobId);
+        kv::platform::SetWindowTimer(m_hWnd, kWaitTimer, 100);
+        return;
+    }
+    m_bAlertShowing = 1;
+    if (IsIconic(m_hWnd)) ShowWindow(m_hWnd, SW_RESTORE);
+    // Each reported wait, one at a time. No job alert of this window handles one yet, so each
+    // counts as handled (result 1) and the next is taken; the number of passes is bounded by
+    // the 32 wait bits.
+    for (int pass = 0; pass < 32 && m_ProgressMeter.GetWaitReason(&reason) != 0; ++pass) {
+        if (reason == QYM_WAIT_REMAINPAPER) break;
+        m_dwWaitJob = 0;
+        if (reason == 0x1 && m_channels[kResetChannel] != nullptr) m_channels[kResetChannel]->QueueCommand(DetailExCommand());
+        m_ProgressMeter.ClearWaitReason(reason);
+    }
+    m_bAlertShowing = 0;
+    SendMessageW(m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);
+}
+
 // ---- helpers ----
 
 int32_t CDetail::OpenChannelOf(size_t index) const {
@@ -214,6 +314,7 @@ void CDetail::OnCommand(int id) {
     case 317: OnTipBtn(); break;
     case 320: OnTipLink(); break;
     case 325: OnSubBtn(); break;
+    case 386: OnSupportBtn(); break;
     case 387:
         m_View.m_Support.m_bInkViewState = m_View.m_Support.m_bInkViewState ? 0 : 1;
         m_View.ChangeDialogType(m_View.m_nDialogType);
@@ -507,6 +608,134 @@ void CDetail::OnTroubleShootBtn() {
     }
     m_bShownByRequest = shown;
     PostMessageW(m_hWnd, WM_RESULT_RYXSTATUS, 1, 0);
+}
+
+// ---- support and ordering actions ----
+
+namespace {
+
+// A value of the key or of any of its subkeys ("E" first), in the 64-bit view, then the 32-bit
+// one; a file path that does not exist counts as empty when checkFile is set.
+CStmString FindSupportValue(const std::wstring& path, const wchar_t* value, bool checkFile) {
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY root = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, &root) != ERROR_SUCCESS) continue;
+        auto read = [&](const wchar_t* subkey) {
+            CStmString found;
+            for (REGSAM v : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+                HKEY sub = nullptr;
+                if (RegOpenKeyExW(root, subkey, 0, KEY_READ | v, &sub) != ERROR_SUCCESS) continue;
+                wchar_t text[MAX_PATH + 1] = {};
+                DWORD size = sizeof(text) - sizeof(wchar_t), type = 0;
+                if (RegQueryValueExW(sub, value, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
+                    type == REG_SZ)
+                    found = text;
+                RegCloseKey(sub);
+                if (!found.IsEmpty() && checkFile && GetFileAttributesW(found.c_str()) == INVALID_FILE_ATTRIBUTES)
+                    found = CStmString();
+                if (!found.IsEmpty()) break;
+            }
+            return found;
+        };
+        CStmString result = read(L"E");
+        for (DWORD i = 0; result.IsEmpty(); ++i) {
+            wchar_t name[256];
+            DWORD length = 256;
+            if (RegEnumKeyExW(root, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            result = read(name);
+        }
+        RegCloseKey(root);
+        return result;
+    }
+    return CStmString();
+}
+
+}  // namespace
+
+CStmString CDetail::GetELinkURL() {
+    const std::wstring driver = TellvaneApp().m_BaseInfo.DriverName().c_str();
+    CStmString target = FindSupportValue(L"software\\Norda\\" + driver + L" RIdozer", L"KeyFile", true);
+    if (!target.IsEmpty()) {
+        m_nSupportKind = 1;
+        return target;
+    }
+    target = FindSupportValue(L"software\\Norda\\" + driver + L" TS_URL", L"TSupportURL", false);
+    if (!target.IsEmpty()) m_nSupportKind = 2;
+    return target;
+}
+
+void CDetail::InitSupportLink() {
+    m_strSupportTarget = GetELinkURL();
+    bool available = !m_strSupportTarget.IsEmpty();
+    CDisableStmFunc disable;
+    if (available && disable.Load(m_strPrinter.c_str()) == 0 && disable.D8 == 1) available = false;
+    HKEY html = nullptr;
+    const bool htm = RegOpenKeyExW(HKEY_CLASSES_ROOT, L".HTM", 0, KEY_READ, &html) == ERROR_SUCCESS;
+    if (htm) RegCloseKey(html);
+    m_View.m_Support.m_bSupportEnableAllowed = htm ? 1 : 0;
+    m_View.m_Support.m_bSupportShown = available ? 1 : 0;
+}
+
+void CDetail::InitInkOrderButton() {
+    bool available = HasIoUrlKey(TellvaneApp().m_BaseInfo.DriverName().c_str());
+    CDisableStmFunc disable;
+    if (available && disable.Load(m_strPrinter.c_str()) == 0 && disable.D9 == 1) available = false;
+    m_View.m_Buttons.m_bBuyInkAllowed = available ? 1 : 0;
+    m_View.m_JobProgress.m_bBuyInkAllowed = available ? 1 : 0;
+}
+
+void CDetail::SetInkOrderButtonText() {
+    const std::wstring path = L"Software\\Norda\\" + std::wstring(TellvaneApp().m_BaseInfo.DriverName().c_str()) + L" IO_URL";
+    CStmRegKey key(HKEY_LOCAL_MACHINE, path.c_str(), false, KEY_READ);
+    if (!key.IsOpen()) return;
+    const CStmString text = key.GetString(L"Custom_BtnWhereToBuy", L"", MAX_PATH);
+    if (text.IsEmpty()) return;
+    for (int id : {388, 389})
+        if (HWND button = GetDlgItem(m_hWnd, id)) SetWindowTextW(button, text.c_str());
+}
+
+void CDetail::OnSupportBtn() {
+    if (m_strSupportTarget.IsEmpty() || m_nSupportKind == 0) return;
+    CStmString target = m_strSupportTarget;
+    const CTellvaneApp& app = TellvaneApp();
+    if (m_nSupportKind == 2) {
+        // The page's address comes from the URL service of the status module this window runs
+        // in; without it (or when it fails) nothing opens.
+        using UrlFn = int(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, DWORD*, wchar_t**);
+        using FreeFn = void(WINAPI*)(wchar_t*);
+        HMODULE self = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&FindSupportValue), &self);
+        auto lookUp = self != nullptr ? reinterpret_cast<UrlFn>(GetProcAddress(self, "PrGetGoNordaUrl2")) : nullptr;
+        auto release = self != nullptr ? reinterpret_cast<FreeFn>(GetProcAddress(self, "PrGoNordaUrlFree")) : nullptr;
+        if (lookUp == nullptr) return;
+        wchar_t* url = nullptr;
+        DWORD size = 0;
+        if (lookUp(m_strPrinter.c_str(), app.m_BaseInfo.DriverName().c_str(), m_strPort.c_str(), m_strModel.c_str(), 6,
+                   nullptr, &size, &url) != 0 || url == nullptr)
+            return;
+        target = url;
+        if (release != nullptr) release(url);
+        const bool ask = GetPrivateProfileIntW(m_strModel.c_str(), L"SupportDialog", 0, m_strDat.c_str()) == 1;
+        if (ask) {
+            const bool lang4 = app.m_nLanguage == 4;
+            CStmString text, caption;
+            text.LoadString(lang4 ? 1629 : 1610, m_hResource);
+            caption.LoadString(lang4 ? 1628 : 1611, m_hResource);
+            if (StmMessageBox(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+        }
+    }
+    kv::platform::LaunchRequest request;
+    request.file = target.c_str();
+    DWORD error = 0;
+    if (!kv::platform::Launch(request, &error)) {
+        CStmString text, caption;
+        text.LoadString(1225, m_hResource);
+        caption.LoadString(app.m_nLanguage == 4 ? 1627 : 1609, m_hResource);
+        const std::wstring shown = std::wstring(text.c_str()) + (m_nSupportKind == 1 ? L" 3" : L" 4");
+        StmMessageBox(m_hWnd, shown.c_str(), caption.c_str(), MB_OK);
+    }
+    CountUsage(m_View.m_nDialogType == STM_DLGTYPE_PROGRESS ? 22 : 15);
 }
 
 // ---- command-channel replies ----

@@ -84,6 +84,19 @@ void ClickRow(HWND list, int row) {
     PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
 }
 
+// The start-up stand-in's record of the tray program's start (it runs on its own: waited for,
+// so no later test of the driver folder meets it); a guard against a hang only bounds it.
+std::string StartRecord(const std::wstring& log) {
+    for (int i = 0; i < 400; ++i) {
+        std::ifstream in(log.c_str(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!text.str().empty() && text.str().back() == '\n') return text.str();
+        Sleep(25);
+    }
+    return {};
+}
+
 struct Preferences {
     explicit Preferences(const TellvanePrinter& p, const std::wstring& ui)
         : thread([&p, ui, this] {
@@ -175,6 +188,10 @@ TEST(MonitoringPreferences, FirstOpeningTogglingOkCancelAndDefault) {
         const std::wstring entry = run.GetString(name.c_str(), L"").c_str();
         EXPECT_EQ(entry, L"\"" + folder + L"\\KvStartup.exe\" /QYT \"" + name + L"\" /M \"KV470\" /EF \"HKCU\"");
         RegDeleteKeyValueW(HKEY_CURRENT_USER, L"software\\Microsoft\\Windows\\CurrentVersion\\Run", name.c_str());
+        // The tray program started with the printer's parameter file.
+        const std::string started = StartRecord(folder + L"\\KvStartup.log");
+        EXPECT_EQ(started.rfind("/FU \"", 0), 0u) << started;
+        DeleteFileW((folder + L"\\KvStartup.log").c_str());
     }
     {
         // Default puts the rows back to the model's items; Cancel stores nothing.
@@ -193,6 +210,60 @@ TEST(MonitoringPreferences, FirstOpeningTogglingOkCancelAndDefault) {
         RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
         RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
     }
+}
+
+TEST(MonitoringPreferences, TheExtendedDialogOfADriverThatOrdersInkOnline) {
+    TellvanePrinter printer(L"Px", "KV470", "PromotionDlg=1\r\n" + kProfile,
+                            "REGENTER = DRV, \"SMRT_TRELMO\", DRIVERDIR+\"\\KvOrder.dll\"\r\n"
+                            "REGENTER = DRV, \"TrayIconExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n");
+    ASSERT_TRUE(printer.queue->Ok());
+    stmtest::CopyBesideProgram(L"KvStartup.exe", printer.Folder());
+    DeleteFileW((printer.Folder() + L"\\KvStartup.log").c_str());
+    const std::wstring old = Target(printer.Name());
+    if (!old.empty()) RegDeleteTreeW(HKEY_CURRENT_USER, old.c_str()), RegDeleteKeyW(HKEY_CURRENT_USER, old.c_str());
+    const std::wstring io = L"Software\\Norda\\" + printer.driver + L" IO_URL";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, io.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t url[] = L"http://ink.example.com/";
+    RegSetValueExW(key, L"INK_OrderURL", 0, REG_SZ, reinterpret_cast<const BYTE*>(url), sizeof(url));
+    const DWORD on = 1;
+    RegSetValueExW(key, L"EnablePopup", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof(on));
+    RegCloseKey(key);
+    const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
+    {
+        Preferences p(printer, ui);
+        ASSERT_NE(p.dlg, nullptr);
+        const std::wstring target = Target(printer.Name());
+        // The driver's pop-up default and the first-start values, written at the opening.
+        EXPECT_EQ(Value(target, L"IoEnablePopup"), 1u);
+        EXPECT_EQ(Value(target, L"First_time_start"), 1u);
+        EXPECT_EQ(Value(target, L"SO_GetBanner"), 1u);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(p.dlg, 31036)));
+        EXPECT_EQ(IsDlgButtonChecked(p.dlg, 31036), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(p.dlg, 31037), BST_CHECKED);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(p.dlg, 31037)));
+        wchar_t text[128] = {};
+        GetDlgItemTextW(p.dlg, 31037, text, 128);
+        EXPECT_STREQ(text, L"Show offers and news of the maker");
+        EXPECT_TRUE(p.thread.Call([&] { return stmtest::CaptureScreen(p.dlg, L"stm_preferences_extended"); }));
+        // The banner and the ink-order pop-up off, the package check on: stored by OK.
+        SendMessageW(GetDlgItem(p.dlg, 31037), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(p.dlg, 31036), BM_CLICK, 0, 0);
+        if (IsDlgButtonChecked(p.dlg, 31038) != BST_CHECKED) SendMessageW(GetDlgItem(p.dlg, 31038), BM_CLICK, 0, 0);
+        ASSERT_TRUE(p.Close(IDOK));
+        EXPECT_EQ(p.result, 0);
+        EXPECT_EQ(Value(target, L"SO_GetBanner"), 0u);
+        EXPECT_EQ(Value(target, L"IoEnablePopup"), 0u);
+        EXPECT_EQ(Value(target + L"\\IC_JP", L"EnvCheck"), 1u);
+        // The tray icon stays off: the tray program is told to remove it ("/R").
+        const std::string started = StartRecord(printer.Folder() + L"\\KvStartup.log");
+        EXPECT_NE(started.find("/R\n"), std::string::npos) << started;
+        DeleteFileW((printer.Folder() + L"\\KvStartup.log").c_str());
+        RegDeleteTreeW(HKEY_CURRENT_USER, target.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, target.c_str());
+    }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, io.c_str());
 }
 
 }  // namespace
