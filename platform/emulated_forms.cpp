@@ -120,6 +120,8 @@ KvPlatformForms MakeSystemForms()
     f.OpenEventLogW = ::OpenEventLogW;
     f.BackupEventLogW = ::BackupEventLogW;
     f.CloseEventLog = ::CloseEventLog;
+    f.SetTimer = ::SetTimer;
+    f.KillTimer = ::KillTimer;
     return f;
 }
 
@@ -180,6 +182,8 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(OpenEventLogW);
     KV_MERGE(BackupEventLogW);
     KV_MERGE(CloseEventLog);
+    KV_MERGE(SetTimer);
+    KV_MERGE(KillTimer);
 #undef KV_MERGE
 }
 

@@ -119,6 +119,10 @@ struct KvPlatformForms {
     HANDLE(WINAPI* OpenEventLogW)(LPCWSTR server, LPCWSTR source);
     BOOL(WINAPI* BackupEventLogW)(HANDLE log, LPCWSTR backupFile);
     BOOL(WINAPI* CloseEventLog)(HANDLE log);
+
+    // Window timers (window_timers.h).
+    UINT_PTR(WINAPI* SetTimer)(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+    BOOL(WINAPI* KillTimer)(HWND window, UINT_PTR id);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

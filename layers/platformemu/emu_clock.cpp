@@ -1,5 +1,7 @@
 #include "layers/platformemu/emu_clock.h"
 
+#include "layers/platformemu/emu_timers.h"
+
 #include <cwchar>
 #include <vector>
 
@@ -54,23 +56,27 @@ void SteppedClock::Step(uint64_t startMs)
 
 void SteppedClock::Real()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_wallSet) {
-        // The wall time keeps running from where the stepped clock left it.
-        m_wallBase += (m_now - m_wallTick) * 10000ull;
-        m_wallTick = ::GetTickCount64();
-    }
-    m_stepped = false;
-    for (auto& entry : m_slots) {
-        Slot& s = entry.second;
-        if (s.asleep) {
-            s.due = true;
-            s.asleep = false;
-            SetEvent(s.wake);
-            if (s.condition) WakeAllConditionVariable(s.condition);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_wallSet) {
+            // The wall time keeps running from where the stepped clock left it.
+            m_wallBase += (m_now - m_wallTick) * 10000ull;
+            m_wallTick = ::GetTickCount64();
         }
+        m_stepped = false;
+        for (auto& entry : m_slots) {
+            Slot& s = entry.second;
+            if (s.asleep) {
+                s.due = true;
+                s.asleep = false;
+                SetEvent(s.wake);
+                if (s.condition) WakeAllConditionVariable(s.condition);
+            }
+        }
+        m_changed.notify_all();
     }
-    m_changed.notify_all();
+    // The window timers that ran on the stepped clock run on in real time.
+    TimersToSystem();
 }
 
 bool SteppedClock::Stepped()
@@ -303,6 +309,7 @@ int SteppedClock::Advance(uint64_t ms, DWORD realCapMs)
     }
     for (;;) {
         bool woke = false;
+        uint64_t now = 0;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             uint64_t next = kForever;
@@ -310,6 +317,8 @@ int SteppedClock::Advance(uint64_t ms, DWORD realCapMs)
                 const Slot& s = entry.second;
                 if (s.asleep && s.deadline <= target && s.deadline < next) next = s.deadline;
             }
+            const uint64_t timer = NextTimerDue();
+            if (timer <= target && timer < next) next = timer;
             m_now = next == kForever ? target : (next > m_now ? next : m_now);
             for (auto& entry : m_slots) {
                 Slot& s = entry.second;
@@ -321,7 +330,10 @@ int SteppedClock::Advance(uint64_t ms, DWORD realCapMs)
                     if (s.condition) WakeAllConditionVariable(s.condition);
                 }
             }
+            now = m_now;
         }
+        // Window timers due now post their WM_TIMER (outside the lock: posting may wait).
+        if (FireTimers(now)) woke = true;
         if (WaitIdle(realCapMs) != 0) result = 1;
         if (!woke) break;
         std::lock_guard<std::mutex> lock(m_lock);
@@ -331,6 +343,7 @@ int SteppedClock::Advance(uint64_t ms, DWORD realCapMs)
             for (auto& entry : m_slots) {
                 if (entry.second.asleep && entry.second.deadline <= target) more = true;
             }
+            if (NextTimerDue() <= target) more = true;
             if (!more) break;
         }
     }

@@ -3,6 +3,7 @@
 #include "layers/platformemu/emu_dc.h"
 #include "layers/platformemu/emu_shared.h"
 #include "layers/platformemu/emu_spooler.h"
+#include "layers/platformemu/emu_timers.h"
 #include "layers/platformemu/platformemu_control.h"
 
 #include <dbt.h>
@@ -379,6 +380,8 @@ KvPlatformForms MakeForms()
     f.OpenEventLogW = EmuOpenEventLogW;
     f.BackupEventLogW = EmuBackupEventLogW;
     f.CloseEventLog = EmuCloseEventLog;
+    f.SetTimer = EmuSetTimer;
+    f.KillTimer = EmuKillTimer;
     return f;
 }
 

@@ -202,6 +202,15 @@ int KvPeFailEventLogBackups(LONG count);
 // Backups attempted since the last KvPeFailEventLogBackups.
 int KvPeEventLogBackupCount(void);
 
+// --- window timers (this process; window_timers.h) ---
+// Timers set through the seam and not yet killed, of one window (null: every window). A timer
+// set while the clock is stepped runs on it: KvPeClockAdvance past its time posts WM_TIMER
+// (one message per expiry seen, the next a whole period later); the others are the system's.
+int KvPeWindowTimerCount(HWND window);
+// One timer: its period, the clock time of its next expiry and the WM_TIMER messages the
+// stepped clock posted for it; KVPE_NOT_FOUND when the window has no such timer.
+int KvPeGetWindowTimer(HWND window, UINT_PTR id, DWORD* periodMs, ULONGLONG* dueMs, DWORD* fired);
+
 int KvPeEventCount(void);
 int KvPeGetEvent(DWORD index, KvPeEvent* out);
 int KvPeClearEvents(void);

@@ -47,7 +47,10 @@ struct BuyInk {
             trace.Trace(L"parameter error\n");
             return false;
         }
-        dat = TellvaneApp().m_BaseInfo.ProfileName();
+        // The module's printer information serves only its own printer: another printer's
+        // profile is looked up for that printer.
+        const CBaseInfo& info = TellvaneApp().m_BaseInfo;
+        if (_wcsicmp(info.PrinterName(), printer) == 0) dat = info.ProfileName();
         if (dat.IsEmpty()) {
             wchar_t driver[MAX_PATH] = {}, path[MAX_PATH] = {};
             if (GetPrinterDriverName(printer, driver, MAX_PATH) && GetProfilePath(path, driver, model, printer)) dat = path;

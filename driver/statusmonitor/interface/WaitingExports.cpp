@@ -21,12 +21,6 @@ namespace {
 constexpr int32_t kCheckNotAvailable = -55;
 constexpr DWORD kIconLockWaitMs = 5000;
 
-// An empty address block of the module's allocator (freed with PrGoNordaUrlFree).
-wchar_t* EmptyUrlBlock() {
-    auto* block = static_cast<wchar_t*>(std::calloc(1, sizeof(wchar_t)));
-    return block;
-}
-
 }  // namespace
 
 std::wstring PrinterMutexName(const wchar_t* prefix, const wchar_t* printerName) {
@@ -48,8 +42,6 @@ int32_t CheckLevelArguments(const wchar_t* printerName, DWORD level, DWORD* supp
 }
 
 // ---- Window start and preferences --------------------------------------------------------------
-
-int WINAPI PrStartPreference(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 
 int WINAPI PrDocumentProperties(LPCWSTR printer) {
     if (printer == nullptr || *printer == 0) return 0;
@@ -129,18 +121,6 @@ int WINAPI PrTrelmSameDrvs(LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 int WINAPI PrQyPromoMsgDlg(HINSTANCE, LPCWSTR) { return 2; }
 int WINAPI PrQyPromoMsgDlg2(HWND, HINSTANCE, LPCWSTR) { return 2; }
 int WINAPI PrFirstPromoDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }
-
-int WINAPI PrGetGoNordaUrl(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, DWORD* size, wchar_t*) {
-    if (size != nullptr) *size = 0;
-    return 1;
-}
-
-int WINAPI PrGetGoNordaUrl2(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, DWORD* size, wchar_t** block) {
-    if (size != nullptr) *size = sizeof(wchar_t);
-    if (block != nullptr) *block = EmptyUrlBlock();
-    return 1;
-}
-
 
 // One function under two names (the .def file exports PrGoNordaUrlFreeForDriver as this one).
 void WINAPI PrGoNordaUrlFree(wchar_t* url) { std::free(url); }

@@ -1,4 +1,5 @@
 #include "driver/statusmonitor/window/LinkLabel.h"
+#include "platform/window_timers.h"
 
 #include "driver/statusmonitor/utilities/StmTrace.h"
 
@@ -108,7 +109,7 @@ LRESULT CALLBACK CIconButton::StaticWndProc(HWND hwnd, UINT message, WPARAM wPar
     switch (message) {
     case WM_DESTROY:
         if (button->m_nBlinkTimer != 0) {
-            KillTimer(hwnd, button->m_nBlinkTimer);
+            kv::platform::KillWindowTimer(hwnd, button->m_nBlinkTimer);
             button->m_nBlinkTimer = 0;
         }
         break;

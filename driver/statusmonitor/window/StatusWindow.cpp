@@ -1,4 +1,5 @@
 #include "driver/statusmonitor/window/StatusWindow.h"
+#include "platform/window_timers.h"
 
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
@@ -11,13 +12,16 @@
 #include "driver/statusmonitor/window/WindowPosition.h"
 #include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
 
+#include "driver/statusmonitor/interface/WrongPrinter.h"
+
+#include <process.h>
+
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
 
 namespace {
 
-constexpr UINT_PTR kProgressTimer = 9, kWaitTimer = 10;
 constexpr int kWhiteStatics[] = {212, 241, 300, 301, 302, 306, 307, 311, 318, 319, 384, 451, 453, 456, 462, 487, 488,
                                  1900, 1901, 1902, 1903, 1905, 1906, 1908, 30601, 30602};
 
@@ -259,7 +263,7 @@ BOOL CDetail::OnInitDialog() {
     if (networkPeriod > 0) m_pStatusThread->m_nSlowPollPeriod = static_cast<int32_t>(networkPeriod);
     if (type == STM_DLGTYPE_DETAIL && app.m_nCommErrDisableTime != 0) {
         m_bErrorsShown = 0;
-        SetTimer(m_hWnd, kErrorHoldBackTimer, static_cast<UINT>(app.m_nCommErrDisableTime), nullptr);
+        kv::platform::SetWindowTimer(m_hWnd, kErrorHoldBackTimer, static_cast<UINT>(app.m_nCommErrDisableTime));
     } else {
         m_bErrorsShown = 1;
     }
@@ -278,6 +282,7 @@ BOOL CDetail::OnInitDialog() {
         }
     }
     m_hHighlight = CreateSolidBrush(RGB(255, 204, 0));
+    if (type != STM_DLGTYPE_ZMODE) StartWrongPrinterSearch();
     return TRUE;
 }
 
@@ -285,6 +290,43 @@ void CDetail::UpdateStatus(int32_t reason, int32_t result) {
     if (m_bEnd) return;
     StatusProc(reason, result);
     ShowCurrent();
+    if (result == 0 || result == -1 || m_bEnd) return;
+    CTellvaneApp& app = TellvaneApp();
+    const int32_t number = CurrentStatusNumber();
+    // The cartridge information of every new status number (models of the first cartridge kind).
+    if (app.m_nCsicKind == 1 && number != m_nLastCsicStatus && m_channels[kIaChannel] != nullptr) {
+        m_channels[kIaChannel]->GetCsicCartridgeInfoIA00();
+        ++m_nCsicQueries;
+        m_nLastCsicStatus = number;
+    }
+    // The serial ID, once per window unless the printer key holds it.
+    if (!m_bSerialKnown) {
+        m_bSerialKnown = 1;
+        if (app.m_nDisableCdCmd != 1 && m_channels[kAppletChannel] != nullptr) {
+            m_channels[kAppletChannel]->GetAppletData();
+            ++m_nAppletQueries;
+        }
+    }
+    // The status reply carries no serial number field, so the first run of this step finds none.
+    m_bSerialFromStatusDone = 1;
+    // The cartridge codes of printer type 340, once per window.
+    const CPrinterDependTables* tables = CPrnInkInfo::GetTables();
+    if (tables != nullptr && tables->printerTypeId == 340 && !m_bCartridgeCodeStored && !m_strPrinterKey.IsEmpty()) {
+        std::unique_ptr<CPrinterStatus> copy;
+        std::vector<uint8_t> codes(static_cast<size_t>(std::max(tables->InkCountMax(), 0)));
+        bool taken = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            taken = m_pStatus != nullptr && !codes.empty() &&
+                    m_pStatus->GetInkStatus(kInkCodes, codes.data(), static_cast<uint32_t>(codes.size())) > 0;
+        }
+        if (taken) {
+            CStmRegKey key(HKEY_CURRENT_USER, m_strPrinterKey.c_str(), true, KEY_ALL_ACCESS);
+            if (key.IsOpen())
+                RegSetValueExW(key.Handle(), L"CartridgeCode", 0, REG_BINARY, codes.data(), static_cast<DWORD>(codes.size()));
+            m_bCartridgeCodeStored = 1;
+        }
+    }
 }
 
 void CDetail::StatusProc(int32_t reason, int32_t result) {
@@ -305,8 +347,22 @@ void CDetail::StatusProc(int32_t reason, int32_t result) {
     else if (CStatusInfo::CheckPrinterPause(m_strPrinter.c_str()) == 1) number = kStatusPaused;
     else if (m_nEnableGetStatusErr >= 1) number = 22;
     else if (!m_bErrorsShown) {
-        SetCurrent(MakeStatus(kStatusNone));
-        return;
+        if (!m_bWrongPrinterFound) {
+            SetCurrent(MakeStatus(kStatusNone));
+            return;
+        }
+        number = kStatusWrongPrinter;
+    } else {
+        // A communication error shown wakes this window's wrong-printer search.
+        if (m_hWrongPrinterEvent != nullptr) SetEvent(m_hWrongPrinterEvent);
+        number = m_bWrongPrinterFound ? kStatusWrongPrinter : kStatusComError;
+    }
+    if (result < 0) {
+        DWORD reason = 0;
+        if (m_ProgressMeter.GetWaitReason(&reason) != 0 && reason == QYM_WAIT_REMAINPAPER) {
+            m_ProgressMeter.ClearWaitReason(QYM_WAIT_REMAINPAPER);
+            m_bPaperRemain = 0;
+        }
     }
     SetCurrent(MakeStatus(number));
 }
@@ -330,6 +386,11 @@ int32_t CDetail::GetStatus(int32_t result) {
     m_WatchDog.IncrementCounter();
     if (error != 1) {
         if (error == 0 || error == -2) return error;
+        DWORD reason = 0;
+        if (m_ProgressMeter.GetWaitReason(&reason) != 0 && reason == QYM_WAIT_REMAINPAPER) {
+            m_ProgressMeter.ClearWaitReason(QYM_WAIT_REMAINPAPER);
+            m_bPaperRemain = 0;
+        }
         if (m_nEnableGetStatusErr <= 0 && !m_bErrorsShown) SetCurrent(MakeStatus(kStatusNone));
         else SetCurrent(MakeStatus(m_nEnableGetStatusErr >= 1 ? 22 : kStatusComError));
         return error;
@@ -339,10 +400,12 @@ int32_t CDetail::GetStatus(int32_t result) {
     if (tables != nullptr && tables->compileSw[3] == 1 && CStatusInfo::CheckPrinterOffline(m_strPrinter.c_str()) == 1)
         forced = kStatusOffline;
     SetCurrent(MakeStatus(forced, reply.data(), static_cast<int32_t>(reply.size()), channel));
+    CheckWaitPaperReamain(channel, reply.data(), static_cast<int32_t>(reply.size()));
     if (!m_bErrorsShown) {
-        KillTimer(m_hWnd, kErrorHoldBackTimer);
+        kv::platform::KillWindowTimer(m_hWnd, kErrorHoldBackTimer);
         m_bErrorsShown = 1;
     }
+    if (StatusAsksForCancel()) CancelPrintingData(m_View.m_nDialogType);
     return 1;
 }
 
@@ -376,7 +439,7 @@ void CDetail::OnUserDetail() {
 void CDetail::OnClose() {
     HMENU menu = GetSystemMenu(m_hWnd, FALSE);
     if (menu != nullptr && (GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0) return;
-    if (m_ProgressMeter.GetCurrentJobId() != 0) {
+    if (m_ProgressMeter.GetState() > 0 || m_ProgressMeter.GetCurrentJobId() != 0 || HelpWindowOpen() || m_bPurchase) {
         m_bShownByRequest = 1;
         m_View.ChangeDialogType(STM_DLGTYPE_HIDEPROGRESS);
         return;
@@ -458,7 +521,30 @@ void CDetail::EndProc() {
         m_pStatusThread.reset();
     }
     if (m_hWnd != nullptr)
-        for (UINT_PTR timer : {kProgressTimer, kWaitTimer, kErrorHoldBackTimer}) KillTimer(m_hWnd, timer);
+        for (UINT_PTR timer : {kProgressTimer, kWaitTimer, kErrorHoldBackTimer}) kv::platform::KillWindowTimer(m_hWnd, timer);
+    // The workers see the end flag within a second of their waits (bounded joins: a worker that
+    // stays in a library call is left to end by itself rather than hang the window's end).
+    constexpr DWORD kJoinMs = 5000;
+    if (m_hMaintenanceThread != nullptr) {
+        if (m_hMaintenanceEvent != nullptr) SetEvent(m_hMaintenanceEvent);
+        WaitForSingleObject(m_hMaintenanceThread, kJoinMs);
+        CloseHandle(m_hMaintenanceThread);
+        m_hMaintenanceThread = nullptr;
+    }
+    if (m_hWrongPrinterThread != nullptr) {
+        if (m_hWrongPrinterEvent != nullptr) SetEvent(m_hWrongPrinterEvent);
+        WaitForSingleObject(m_hWrongPrinterThread, kJoinMs);
+        CloseHandle(m_hWrongPrinterThread);
+        m_hWrongPrinterThread = nullptr;
+    }
+    if (m_hWrongPrinterEvent != nullptr) {
+        CloseHandle(m_hWrongPrinterEvent);
+        m_hWrongPrinterEvent = nullptr;
+    }
+    if (m_hMaintenanceEvent != nullptr) {
+        CloseHandle(m_hMaintenanceEvent);
+        m_hMaintenanceEvent = nullptr;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         m_pStatus.reset();
@@ -515,13 +601,10 @@ INT_PTR CDetail::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 1;
     }
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) EndWindow(1);
+        if (!m_bEnd) OnCommand(LOWORD(wParam));
         return 1;
     case WM_TIMER:
-        if (wParam == kErrorHoldBackTimer) {
-            KillTimer(hwnd, kErrorHoldBackTimer);
-            m_bErrorsShown = 1;
-        }
+        if (!m_bEnd) OnTimer(wParam);
         return 0;
     case WM_CTLCOLORDLG:
         return reinterpret_cast<INT_PTR>(reinterpret_cast<HWND>(lParam) == hwnd ? GetStockObject(WHITE_BRUSH) : nullptr);
@@ -545,7 +628,18 @@ INT_PTR CDetail::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_QUERYNEWPALETTE:
         InvalidateRect(hwnd, nullptr, TRUE);
         return 1;
-    case WM_USERADDJOB: return 1;
+    case WM_USERADDJOB:
+        if (!m_bEnd) OnUserAddJob(wParam, lParam);
+        return 1;
+    case WM_PROGRESSIF_STATUS:
+        if (!m_bEnd) OnProgressIFStatus(wParam, lParam);
+        return 1;
+    case WM_NOTIFY_JOBINIT:
+        if (!m_bEnd) OnNotifyJobInit();
+        return 1;
+    case WM_STM_CMD_REPLY:
+        if (!m_bEnd) OnRyxSendRev(wParam, lParam);
+        return 1;
     case WM_USERDETAIL:
         if (!m_bEnd) OnUserDetail();
         return 1;

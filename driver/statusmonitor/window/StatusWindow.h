@@ -21,6 +21,7 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,9 +32,11 @@ constexpr UINT WM_USERDETAIL = WM_USER + 6;
 constexpr UINT WM_STM_UPDATESTATUS = WM_USER + 50;
 constexpr UINT WM_STM_ALERTWINDOW = WM_USER + 70;
 constexpr UINT_PTR kErrorHoldBackTimer = 11;
+constexpr UINT_PTR kProgressTimer = 9, kWaitTimer = 10;
 
 // Status numbers the window forces.
-constexpr int32_t kStatusNone = 1000, kStatusComError = 21, kStatusOffline = 72, kStatusPaused = 110;
+constexpr int32_t kStatusNone = 1000, kStatusComError = 21, kStatusOffline = 72, kStatusPaused = 110,
+                  kStatusWrongPrinter = 111;
 
 class CDetail : public CStmModelessDialog {
 public:
@@ -57,6 +60,35 @@ public:
     // Ends the window: EndProc, then the run's end with the code.
     void EndWindow(int32_t code);
 
+    // Progress messages and the window's timers.
+    void OnProgressIFStatus(WPARAM source, LPARAM value);
+    int32_t ProgressTimer();
+    void OnNotifyJobInit();
+    void OnTimer(UINT_PTR id);
+
+    // Buttons and command replies.
+    void OnCommand(int id);
+    virtual void OnMainBtn();
+    void OnSubBtn();
+    void DeleteAllSpoolJob();
+    void OnPrnStopBtn();
+    void OnPrnPauseBtn();
+    void OnPrnCancelBtn();
+    void OnTipBtn();
+    void OnTipLink();
+    void OnPrintQueueBtn();
+    void OnServiceCallBtn();
+    void OnTroubleShootBtn();
+    void OnRyxSendRev(WPARAM channel, LPARAM length);
+
+    // Job handling.
+    bool SendResetCommand(int32_t force);
+    void CancelPrintingData(int32_t dialogType);
+    void CheckWaitPaperReamain(uint32_t kind, const uint8_t* reply, int32_t length);
+    void DeleteOwnSpoolJob();
+    void OnUserAddJob(WPARAM option, LPARAM jobId);
+    bool CheckCommonError();
+
     // Read by the tests.
     const CPrinterStatus* CurrentStatus() const { return m_pStatus.get(); }
     int32_t CurrentStatusNumber() const;
@@ -64,6 +96,18 @@ public:
     CProgressMeter& ProgressMeter() { return m_ProgressMeter; }
     bool EndFlag() const { return m_bEnd != 0; }
     bool OtherWindow() const { return m_bOtherWindow != 0; }
+    CProgressInfo& ProgressRecord() { return m_ProgressInfo; }
+    CRyxCmdChnl* Channel(size_t index) const { return index < m_channels.size() ? m_channels[index].get() : nullptr; }
+    int32_t ErrorsShown() const { return m_bErrorsShown; }
+    bool ProgressTimerArmed() const { return m_bProgressTimerArmed != 0; }
+    int32_t ResetCount() const { return m_nResetCount; }
+    int32_t CleaningRetries() const { return m_nCleanRetry; }
+    bool SerialTaken() const { return m_bSerialTaken != 0; }
+    bool WrongPrinterFound() const { return m_bWrongPrinterFound.load(); }
+    HANDLE WrongPrinterEvent() const { return m_hWrongPrinterEvent; }
+
+    // Channel order.
+    enum : size_t { kCommandChannel = 0, kResetChannel = 1, kCleaningChannel = 2, kIaChannel = 3, kAppletChannel = 4 };
 
 protected:
     BOOL OnInitDialog();
@@ -76,6 +120,23 @@ protected:
     int32_t GetStatus(int32_t result);
     void OnMove();
     HBRUSH OnCtlColorStatic(HDC dc, HWND control);
+    // Resetting the job (the buttons' common step) and cancelling the progress record's job.
+    void ResetJob();
+    void CancelRecordJob(DWORD reason);
+    // The open channel's handle of a command channel (0 when it is not open).
+    int32_t OpenChannelOf(size_t index) const;
+    int32_t PrintServerType(size_t index) const;
+    // The status's reply asks for the job to be cancelled.
+    bool StatusAsksForCancel() const;
+    void CountUsage(int index);
+    void ApplyTipSettings();
+    // The help window opened from the window is still there.
+    bool HelpWindowOpen() const { return m_hHelpWindow != nullptr && IsWindow(m_hHelpWindow); }
+    void StartWrongPrinterSearch();
+    static unsigned __stdcall WrongPrinterThread(void* self);
+    void SelectWrongPrinterMain();
+    static unsigned __stdcall MaintenanceThread(void* self);
+    void MaintenancePopUpMain();
 
     int32_t m_bEnd = 0;
     std::unique_ptr<CPrinterStatus> m_pStatus;
@@ -100,6 +161,31 @@ protected:
     int32_t m_bOtherWindow = 0;
     HANDLE m_hMap = nullptr;
     int32_t m_bSerialKnown = 0;
+
+    // Status reading.
+    int32_t m_nLastCsicStatus = -1;
+    int32_t m_nCsicQueries = 0, m_nAppletQueries = 0;
+    int32_t m_bSerialTaken = 0;
+    int32_t m_bSerialFromStatusDone = 0;
+    int32_t m_bCartridgeCodeStored = 0;
+    int32_t m_bCommonError = 0;
+    int32_t m_bProgressTimerArmed = 0, m_bProgressTimerBusy = 0;
+    int32_t m_bAlertShowing = 0;
+    DWORD m_dwLastInkMonitorJob = 0, m_dwPrevJobId = 0;
+    int32_t m_bInkMonitorPopup = 0;
+    DWORD m_dwWaitJob = 0;
+    // Buttons and replies.
+    int32_t m_nCleanRetry = 0, m_nResetRetry = 0, m_nIaRetry = 0, m_nAppletRetry = 0;
+    int32_t m_nResetCount = 0;
+    int32_t m_bPaperRemain = 0;
+    int32_t m_bPurchase = 0;
+    HWND m_hHelpWindow = nullptr;
+    // Worker threads.
+    HANDLE m_hWrongPrinterThread = nullptr;
+    HANDLE m_hWrongPrinterEvent = nullptr;
+    std::atomic<bool> m_bWrongPrinterFound{false};
+    HANDLE m_hMaintenanceThread = nullptr;
+    HANDLE m_hMaintenanceEvent = nullptr;
 };
 
 // The running status window of the process, for the watchdog's emergency procedure.

@@ -1,4 +1,5 @@
 #include "driver/statusmonitor/window/SupportTipViews.h"
+#include "platform/window_timers.h"
 
 #include "driver/statusmonitor/acquisition/PrinterStatus.h"
 #include "driver/statusmonitor/acquisition/ProgressMeter.h"
@@ -157,11 +158,11 @@ void CTipView::ShowTip() {
 }
 
 void CTipView::StartTipTimer() {
-    if (m_nTimer == 0 && m_Text.m_hWnd != nullptr) m_nTimer = SetTimer(m_Text.m_hWnd, kTipTimer, kTipTimerMs, nullptr);
+    if (m_nTimer == 0 && m_Text.m_hWnd != nullptr) m_nTimer = kv::platform::SetWindowTimer(m_Text.m_hWnd, kTipTimer, kTipTimerMs);
 }
 
 void CTipView::StopTipTimer() {
-    if (m_nTimer != 0 && m_Text.m_hWnd != nullptr) KillTimer(m_Text.m_hWnd, kTipTimer);
+    if (m_nTimer != 0 && m_Text.m_hWnd != nullptr) kv::platform::KillWindowTimer(m_Text.m_hWnd, kTipTimer);
     m_nTimer = 0;
     m_iNowIndex = -1;
 }

@@ -1,4 +1,5 @@
 #include "driver/statusmonitor/window/TrackBar.h"
+#include "platform/window_timers.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -68,7 +69,7 @@ void StepAndNotify(HWND hwnd, TrackBarState& s, int32_t direction) {
 }
 
 void StopRepeat(HWND hwnd, TrackBarState& s) {
-    if (s.keyState == 2 || s.keyState == 3) KillTimer(hwnd, kTrackRepeatTimer);
+    if (s.keyState == 2 || s.keyState == 3) kv::platform::KillWindowTimer(hwnd, kTrackRepeatTimer);
     s.keyState = 0;
     s.repeatKey = s.lastKey = 0;
 }
@@ -216,14 +217,14 @@ LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         default: {
             const TrackKeyAction a = TrackKeyDown(s, key, (lParam & (1 << 30)) != 0);
-            if (a.startTimer) SetTimer(hwnd, kTrackRepeatTimer, 100, nullptr);
+            if (a.startTimer) kv::platform::SetWindowTimer(hwnd, kTrackRepeatTimer, 100);
             if (a.step != 0) StepAndNotify(hwnd, s, a.step);
             return 0;
         }
         }
     }
     case WM_KEYUP:
-        if (TrackKeyUp(s, static_cast<uint32_t>(wParam)).killTimer) KillTimer(hwnd, kTrackRepeatTimer);
+        if (TrackKeyUp(s, static_cast<uint32_t>(wParam)).killTimer) kv::platform::KillWindowTimer(hwnd, kTrackRepeatTimer);
         return 0;
     case WM_TIMER:
         StepAndNotify(hwnd, s, TrackArrowDirection(s.repeatKey));

@@ -198,7 +198,13 @@ std::int32_t CDataWrapperForYot::ItemValue(std::int32_t item, std::int32_t& valu
     case 70:
         if (!duplexFeature) return YOTERROR_INVALIDARG;
         if (deflt) return YOTERROR_NOTSUPPORTED;
-        value = d.dmDuplex == 1 ? 1 : d.dmDuplex == 2 ? 2 : d.dmDuplex == 3 ? 3 : -1;
+        // The engine's duplex state: 0 off, 2 and 3 the two duplex kinds; kind 1 is no state.
+        switch (e.GetDuplexKind()) {
+        case 0: value = 1; break;
+        case 2: value = 2; break;
+        case 3: value = 3; break;
+        default: value = -1; break;
+        }
         return 0;
     case 71: {
         if (!duplexFeature) return YOTERROR_INVALIDARG;

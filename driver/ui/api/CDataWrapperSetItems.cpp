@@ -259,7 +259,8 @@ std::int32_t CDataWrapperForYot::ApplyItem(std::int32_t item, std::int32_t value
     case 70:
         if (!duplexFeature) return YOTERROR_INVALIDARG;
         if (value < 1 || value > 3) return YOTERROR_INVALIDARG;
-        e.ChangeDuplex(value);
+        // The engine's duplex setter: 0 off, 2 and 3 the duplex kinds.
+        e.SetDuplexType(value == 1 ? 0 : value);
         return 0;
     case 71:
         if (!duplexFeature) return YOTERROR_INVALIDARG;

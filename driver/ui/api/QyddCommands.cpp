@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "driver/ui/api/DevModeForms.h"
+#include "driver/ui/api/QyddProcedures.h"
+#include "driver/ui/modeldata/ModelDataLayout.h"
 #include "driver/ui/engine/CData.h"
 
 namespace kv::driverui {
@@ -203,8 +205,7 @@ public:
         bool listed = false;
         for (std::uint16_t s : ids) listed = listed || s == id;
         if (!listed) return kInvalid;
-        E().SetDefaultSource(id);
-        return 0;
+        return qydd::ChangeSource(E(), id);
     }
     std::int32_t DoGet(std::intptr_t arg) override { return Out16(arg, D().dmDefaultSource); }
     std::int32_t DoGetRange(std::intptr_t arg) override {
@@ -390,6 +391,364 @@ private:
     bool Available() { return D().wModeWord348 > 1; }
 };
 
+// 203 (and 30 in 16-bit form): paper size, through the paper selection; the paper area and the
+// papers of the current source with its user-defined limits.
+class CCmPapEx : public CDevCommand {
+public:
+    using CDevCommand::CDevCommand;
+    std::int32_t DoSet(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_PAPERSIZEEX r;
+        std::memcpy(&r, reinterpret_cast<const void*>(arg), sizeof r);
+        if (r.dwVersion != 1 || r.dwSize != 20) return kInvalid;
+        return qydd::SelectPaper(E(), r.nPaper, r.nWidth, r.nLength);
+    }
+    std::int32_t DoGet(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_PAPERINFOEX r;
+        std::memcpy(&r, reinterpret_cast<const void*>(arg), sizeof r);
+        if (r.dwVersion != 1 || r.dwSize != 36) return kInvalid;
+        const qydd::PaperArea a = OrientedArea();
+        r.nPaperWidth = a.paperWidth;
+        r.nPaperLength = a.paperLength;
+        r.nPrintWidth = a.printableWidth;
+        r.nPrintLength = a.printableLength;
+        r.nLeft = a.left;
+        r.nTop = a.top;
+        r.nPaper = static_cast<std::uint16_t>(D().dmPaperSize);
+        std::memcpy(reinterpret_cast<void*>(arg), &r, sizeof r);
+        return 0;
+    }
+    std::int32_t DoGetRange(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_PAPERRANGEEX r;
+        std::memcpy(&r, reinterpret_cast<const void*>(arg), sizeof r);
+        if (r.dwVersion != 1 || r.dwSize != 40) return kInvalid;
+        std::vector<std::uint16_t> codes;
+        std::int32_t lo[2] = {}, hi[2] = {};
+        const std::int32_t rc = Range(codes, lo, hi);
+        if (rc != 0) return rc;
+        r.nMaxWidth = hi[0];
+        r.nMaxLength = hi[1];
+        r.nMinWidth = lo[0];
+        r.nMinLength = lo[1];
+        r.pPapers = CopyCodes(r.pPapers, r.nCount, codes);
+        r.nCount = static_cast<std::int32_t>(codes.size());
+        std::memcpy(reinterpret_cast<void*>(arg), &r, sizeof r);
+        return 0;
+    }
+
+protected:
+    // The area turned to the current orientation.
+    qydd::PaperArea OrientedArea() {
+        qydd::PaperArea a{};
+        qydd::GetPaperArea(E(), a);
+        if (D().dmOrientation != 1) {
+            std::swap(a.paperWidth, a.paperLength);
+            std::swap(a.printableWidth, a.printableLength);
+            std::swap(a.left, a.top);
+        }
+        return a;
+    }
+    // The codes of the papers the current source offers and its user-defined limits (0.1 mm).
+    std::int32_t Range(std::vector<std::uint16_t>& codes, std::int32_t lo[2], std::int32_t hi[2]) {
+        const int s = D().wSourceIndex;
+        if (s < 0 || s >= 16 || E().FindSourceById(D().dmDefaultSource) < 0) return kMissing;
+        for (std::uint16_t i = 0; i < E().PaperCount(); ++i) {
+            std::int32_t code = 0;
+            if (E().IsPaperUsable(i, 1u << (2 * s)) && E().GetPaperId(i, &code)) codes.push_back(static_cast<std::uint16_t>(code));
+        }
+        if (codes.empty()) return kMissing;
+        if (!E().GetUserPaperLimits(lo, hi)) return kMissing;
+        return 0;
+    }
+    // The codes into the caller's buffer (it holds the count it gives; never more).
+    static std::uint64_t CopyCodes(std::uint64_t buffer, std::int32_t room, const std::vector<std::uint16_t>& codes) {
+        if (buffer && room > 0) {
+            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(room), codes.size());
+            std::memcpy(reinterpret_cast<void*>(static_cast<std::uintptr_t>(buffer)), codes.data(), n * sizeof(std::uint16_t));
+        }
+        return buffer;
+    }
+};
+
+class CCmPapsz : public CCmPapEx {
+public:
+    using CCmPapEx::CCmPapEx;
+    std::int32_t DoSet(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_PAPERSIZE r;
+        std::memcpy(&r, reinterpret_cast<const void*>(arg), sizeof r);
+        if (r.nWidth < 0 || r.nLength < 0) return kInvalid;
+        return qydd::SelectPaper(E(), r.wPaper, r.nWidth, r.nLength);
+    }
+    std::int32_t DoGet(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_PAPERINFO r{};
+        const qydd::PaperArea a = OrientedArea();
+        const std::int32_t six[6] = {a.paperWidth, a.paperLength, a.printableWidth, a.printableLength, a.left, a.top};
+        const bool fits = std::all_of(std::begin(six), std::end(six), [](std::int32_t v) { return v >= 0 && v <= 32767; });
+        std::int16_t* out[6] = {&r.nPaperWidth, &r.nPaperLength, &r.nPrintWidth, &r.nPrintLength, &r.nLeft, &r.nTop};
+        for (int i = 0; i < 6; ++i) *out[i] = fits ? static_cast<std::int16_t>(six[i]) : std::int16_t{-1};
+        r.wPaper = fits ? static_cast<std::uint16_t>(D().dmPaperSize) : 0;
+        std::memcpy(reinterpret_cast<void*>(arg), &r, sizeof r);
+        return fits ? 0 : kCannot;
+    }
+    std::int32_t DoGetRange(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_PAPERRANGE r;
+        std::memcpy(&r, reinterpret_cast<const void*>(arg), sizeof r);
+        std::vector<std::uint16_t> codes;
+        std::int32_t lo[2] = {}, hi[2] = {};
+        const std::int32_t rc = Range(codes, lo, hi);
+        if (rc != 0) return rc;
+        std::int32_t result = 0;
+        if (lo[0] > 32767 || lo[1] > 32767 || lo[0] < 0 || lo[1] < 0) {
+            r.nMaxWidth = r.nMaxLength = r.nMinWidth = r.nMinLength = -1;
+            result = kCannot;
+        } else {
+            r.nMaxWidth = static_cast<std::int16_t>(std::min(hi[0], 32767));
+            r.nMaxLength = static_cast<std::int16_t>(std::min(hi[1], 32767));
+            r.nMinWidth = static_cast<std::int16_t>(lo[0]);
+            r.nMinLength = static_cast<std::int16_t>(lo[1]);
+        }
+        r.pPapers = CopyCodes(r.pPapers, r.nCount, codes);
+        r.nCount = static_cast<std::int16_t>(std::min<std::size_t>(codes.size(), 0x7FFF));
+        std::memcpy(reinterpret_cast<void*>(arg), &r, sizeof r);
+        return result;
+    }
+};
+
+// 70: automatic mode selection.
+class CCmAuto : public CDevCommand {
+public:
+    using CDevCommand::CDevCommand;
+    std::int32_t DoSet(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_AUTOMODE r;
+        std::memcpy(&r, reinterpret_cast<const void*>(arg), sizeof r);
+        if (r.nMode == 0) {
+            E().SetQualityMode(0);
+            D().wFavoriteState = 5;
+            return 0;
+        }
+        if (r.nMode != 1) return kInvalid;
+        return qydd::AutoSelect(E(), r.nLevel, static_cast<std::uint16_t>(r.nMedia), r.nColor);
+    }
+    std::int32_t DoGet(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_AUTOMODE r{};
+        r.nLevel = 1;
+        r.nMedia = static_cast<std::int16_t>(D().dmMediaType);
+        r.nColor = static_cast<std::int16_t>(qydd::ApiColor(D()));
+        if (D().wQualityMode != 0 && D().wModeWord330 != 0) {
+            r.nMode = 1;
+            // The quality levels that exist for this media and colour.
+            int count = 0;
+            qydd::HighestLevel(E(), count);
+            qydd::ModeSearch s;
+            s.flags = qydd::ModeSearch::kPlain;
+            s.end = count;
+            s.color = r.nColor;
+            s.mediaId = D().dmMediaType;
+            int levels = 0;
+            for (int level = 1; level <= 3; ++level) {
+                s.flags = qydd::ModeSearch::kPlain | qydd::ModeSearch::kQualityWord;
+                s.level = level;
+                if (qydd::FindModeEntry(E(), s)) ++levels;
+            }
+            const int word = D().wModeWord330;
+            r.nLevel = static_cast<std::int16_t>(levels == 0 ? 0 : levels == 1 ? 1 : word == 1 ? 2 : word == 2 ? 1 : 0);
+        }
+        std::memcpy(reinterpret_cast<void*>(arg), &r, sizeof r);
+        return 0;
+    }
+    std::int32_t DoGetRange(std::intptr_t arg) override {
+        int count = 0;
+        return Out16(arg, qydd::HighestLevel(E(), count));
+    }
+};
+
+// 223: ink information.
+class CCmInkIF : public CDevCommand {
+public:
+    using CDevCommand::CDevCommand;
+    std::int32_t DoGet(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_INKINFO r{};
+        r.dwVersion = 1;
+        r.dwSize = 24;
+        r.dwMediaType = static_cast<std::int32_t>(D().dmMediaType);
+        r.nModeWord = D().wModeWord348;
+        // Word 0 of the ink record (the 40-byte records after the model header) that the header's
+        // word at 120 names; 0 when it names none.
+        std::uint32_t index = 0;
+        std::vector<std::uint8_t> file;
+        if (E().GetModelWord78(&index) && E().ReadModelDataFile(file) && file.size() >= modeldata::file_header::kDatOffset + 4) {
+            const std::size_t dat = modeldata::LoadU32(&file[modeldata::file_header::kDatOffset]);
+            if (dat <= file.size() && file.size() - dat >= modeldata::kDatHeaderSize) {
+                const std::size_t count = modeldata::LoadU16(&file[dat + modeldata::dat_header::kVariantCount]);
+                const std::size_t at = dat + modeldata::kDatHeaderSize + std::size_t(index) * modeldata::kDeviceVariantSize;
+                if (index < count && at + 2 <= file.size()) r.nInkSet = modeldata::LoadU16(&file[at]);
+            }
+        }
+        std::memcpy(reinterpret_cast<void*>(arg), &r, sizeof r);
+        return 0;
+    }
+};
+
+// 230: the rendering area.
+class CCmRend : public CDevCommand {
+public:
+    using CDevCommand::CDevCommand;
+    std::int32_t DoGet(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_AREA r;
+        std::memcpy(&r, reinterpret_cast<const void*>(arg), sizeof r);
+        if (r.dwVersion != 1 || r.dwSize != 48) return kInvalid;
+        std::int32_t v[8];
+        const std::int32_t rc = qydd::GetRenderingArea(E(), v);
+        r.nLeft = v[0];
+        r.nTop = v[1];
+        r.nWidth = v[2];
+        r.nLength = v[3];
+        r.ptArea[0] = v[4];
+        r.ptArea[1] = v[5];
+        r.nResolutionX = v[6];
+        r.nResolutionY = v[7];
+        std::memcpy(reinterpret_cast<void*>(arg), &r, sizeof r);
+        return rc;
+    }
+};
+
+// 213 (ANSI) and 1024 (wide): texts of the driver by kind.
+class CCmStrng : public CDevCommand {
+public:
+    CCmStrng(IYotHost& host, std::uint8_t* block, bool wide) : CDevCommand(host, block), m_host(host), m_bWide(wide) {}
+    std::int32_t DoGet(std::intptr_t arg) override {
+        if (!arg) return kInvalid;
+        QYDD_STRING r;
+        std::memcpy(&r, reinterpret_cast<const void*>(arg), sizeof r);
+        if (m_bWide && (r.dwVersion != 1 || r.dwSize < 32)) return kInvalid;
+        if (!m_bWide) {
+            r.dwVersion = 1;
+            r.dwSize = 32;
+        }
+        Text text;
+        std::int32_t chars = 0;
+        const std::int32_t rc = Build(r.nKind, r.nId, r.cbText, text, chars);
+        if (rc != 0 && rc != kMissing) return rc;
+        r.cbText = m_bWide ? chars * 2 : chars;
+        const bool fill = r.pText != 0;
+        if (fill && r.cbText > 0) {
+            auto* buffer = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(r.pText));
+            std::memset(buffer, 0, static_cast<std::size_t>(r.cbText));
+            if (rc == 0) {
+                if (m_bWide) {
+                    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(chars - 1));
+                    std::memcpy(buffer, text.data(), n * sizeof(char16_t));
+                } else {
+                    std::string ansi;
+                    if (!WideToAnsiText(text, ansi)) ansi.clear();
+                    // A bounded copy that never splits the text past the buffer.
+                    const std::size_t n = std::min<std::size_t>(ansi.size(), static_cast<std::size_t>(chars - 1));
+                    std::memcpy(buffer, ansi.data(), n);
+                }
+            }
+        }
+        std::memcpy(reinterpret_cast<void*>(arg), &r, sizeof r);
+        return rc;
+    }
+
+private:
+    // The text of a kind and its size in characters.
+    std::int32_t Build(std::int32_t kind, std::int32_t id, std::int32_t callerBytes, Text& text, std::int32_t& chars) {
+        switch (kind) {
+        case 1: {
+            chars = 128;
+            const int code = id != 0 ? id : D().dmPaperSize;
+            const int model = E().FindModelPaperByCode(code);
+            if (model >= 0) {
+                std::int32_t stringId = -1;
+                E().GetPaperAltNameId(static_cast<std::uint16_t>(model), &stringId);
+                return LoadText(static_cast<std::uint32_t>(stringId == -1 ? code : stringId), text);
+            }
+            std::uint32_t users = 0;
+            E().GetUserPaperCount(&users);
+            for (std::uint32_t i = 0; i < users; ++i) {
+                std::int32_t userCode = 0;
+                if (!E().GetUserPaperCode(static_cast<std::uint16_t>(i), &userCode) || userCode != code) continue;
+                char16_t name[129] = {};
+                if (!E().GetUserPaperName(static_cast<std::uint16_t>(i), name, 129)) return kNone;
+                text = name;
+                return 0;
+            }
+            // Neither knows the code: the first model paper's name.
+            std::int32_t stringId = -1, first = 0;
+            if (E().PaperCount() == 0) return kMissing;
+            E().GetPaperId(0, &first);
+            E().GetPaperAltNameId(0, &stringId);
+            return LoadText(static_cast<std::uint32_t>(stringId == -1 ? first : stringId), text);
+        }
+        case 2: {
+            chars = 128;
+            const int s = E().FindSourceById(id != 0 ? id : D().dmDefaultSource);
+            std::int32_t n = 0;
+            if (s < 0 || !E().GetSourceNameNumber(static_cast<std::uint16_t>(s), &n)) return kInvalid;
+            return LoadText(1530u + static_cast<std::uint32_t>(n), text);
+        }
+        case 3: {
+            chars = 128;
+            const std::uint32_t media = id != 0 ? static_cast<std::uint32_t>(id) : D().dmMediaType;
+            const std::uint16_t i = E().FindMediaListIndex(media);
+            std::int32_t n = 0;
+            if (i == 0xFFFF || !E().GetMediaNameNumber(i, &n)) n = 0;
+            return LoadText(1100u + static_cast<std::uint32_t>(n), text);
+        }
+        case 4:
+            chars = 260;
+            return E().GetModulePathByKey(7, text) ? 0 : kMissing;
+        case 5:
+            chars = 260;
+            return E().GetTempFolder(text) ? 0 : kMissing;
+        case 7:
+            chars = 128;
+            if (id == 0) return 0;
+            return LoadText(static_cast<std::uint32_t>(id), text);
+        case 10: {
+            const std::uint32_t media = id != 0 ? static_cast<std::uint32_t>(id) : D().dmMediaType;
+            if (E().FindMediaListIndex(media) == 0xFFFF) return kInvalid;
+            std::uint32_t size = 0;
+            if (!E().GetOutputProfileForMedia(media, nullptr, &size) || size == 0) return kMissing;
+            chars = static_cast<std::int32_t>(size);
+            if (callerBytes <= 0) return 0;
+            std::vector<char16_t> buffer(size + 1, 0);
+            if (!E().GetOutputProfileForMedia(media, buffer.data(), &size)) return kMissing;
+            text = buffer.data();
+            return 0;
+        }
+        case 13:
+        case 14:
+            chars = 260;
+            return E().GetModulePathByKey(kind == 13 ? 56 : 43, text) && !text.empty() ? 0 : (text.clear(), kMissing);
+        default:
+            return kInvalid;
+        }
+    }
+    // A string of the UI resource module; -7 when no module can be bound, an empty text when it
+    // lacks the string.
+    std::int32_t LoadText(std::uint32_t id, Text& text) {
+        text.clear();
+        Text module;
+        if (!E().GetUIResModulePath(module) || module.empty()) return kMissing;
+        if (!m_host.Model().LoadResourceString(module, id, text)) text.clear();
+        if (text.size() > 128) text.resize(128);
+        return 0;
+    }
+    IYotHost& m_host;
+    const bool m_bWide;
+};
+
 // The commands that exist and their levels; those this module serves are made by the factory.
 struct CommandInfo {
     std::int32_t id, level;
@@ -401,7 +760,14 @@ std::unique_ptr<CDevCommand> MakeCommand(IYotHost& host, std::uint8_t* block, st
     switch (id) {
     case 10: return std::make_unique<CCmCopy>(host, block);
     case 20: return std::make_unique<CCmOrien>(host, block);
+    case 30: return std::make_unique<CCmPapsz>(host, block);
     case 40: return std::make_unique<CCmSrc>(host, block);
+    case 70: return std::make_unique<CCmAuto>(host, block);
+    case 203: return std::make_unique<CCmPapEx>(host, block);
+    case 223: return std::make_unique<CCmInkIF>(host, block);
+    case 230: return std::make_unique<CCmRend>(host, block);
+    case 213: return std::make_unique<CCmStrng>(host, block, false);
+    case 1024: return std::make_unique<CCmStrng>(host, block, true);
     case 50: return std::make_unique<CCmColor>(host, block);
     case 60: return std::make_unique<CCmMedia>(host, block);
     case 201: return std::make_unique<CCmIntnt>(host, block);

@@ -42,8 +42,64 @@ struct QYDD_LIST {
     void* pItems;
 };
 
+// The records of the paper, automatic-mode, ink and rendering-area commands. Pointers travel in
+// 8-byte slots in both builds, so that every record keeps its x64 size and offsets.
+#pragma pack(push, 1)
+struct QYDD_PAPERSIZE {
+    std::int16_t nWidth, nLength;
+    std::uint16_t wPaper;
+};
+struct QYDD_PAPERINFO {
+    std::int16_t nPaperWidth, nPaperLength, nPrintWidth, nPrintLength, nLeft, nTop;
+    std::uint16_t wPaper;
+};
+struct QYDD_PAPERRANGE {
+    std::int16_t nMaxWidth, nMaxLength, nMinWidth, nMinLength, nCount;
+    std::uint64_t pPapers;  // u16 paper codes, or 0
+};
+#pragma pack(pop)
+struct QYDD_PAPERSIZEEX {
+    std::int32_t dwVersion, dwSize, nWidth, nLength, nPaper;
+};
+struct QYDD_PAPERINFOEX {
+    std::int32_t dwVersion, dwSize, nPaperWidth, nPaperLength, nPrintWidth, nPrintLength, nLeft, nTop, nPaper;
+};
+struct QYDD_PAPERRANGEEX {
+    std::int32_t dwVersion, dwSize, nMaxWidth, nMaxLength, nMinWidth, nMinLength, nCount, reserved;
+    std::uint64_t pPapers;
+};
+struct QYDD_AUTOMODE {
+    std::int16_t nMode, nLevel, nMedia, nColor;
+};
+struct QYDD_INKINFO {
+    std::int32_t dwVersion, dwSize, dwMediaType, nInkSet, nModeWord, reserved;
+};
+struct QYDD_STRING {
+    std::int32_t dwVersion, dwSize;
+    std::int32_t cbText;  // out: the bytes the kind needs (kind 10: in, the caller's buffer)
+    std::int32_t nKind, nId, reserved;
+    std::uint64_t pText;  // the caller's buffer, or 0 to learn cbText
+};
+struct QYDD_AREA {
+    std::int32_t dwVersion, dwSize;
+    std::int32_t nLeft, nTop, nWidth, nLength;
+    std::int32_t ptArea[2];
+    std::int32_t nResolutionX, nResolutionY;
+    std::int32_t reserved[2];
+};
+
 }  // extern "C"
 
+static_assert(sizeof(QYDD_PAPERSIZE) == 6 && sizeof(QYDD_PAPERINFO) == 14 && sizeof(QYDD_PAPERRANGE) == 18 &&
+                  offsetof(QYDD_PAPERRANGE, pPapers) == 10,
+              "16-bit paper records");
+static_assert(sizeof(QYDD_PAPERSIZEEX) == 20 && sizeof(QYDD_PAPERINFOEX) == 36 && sizeof(QYDD_PAPERRANGEEX) == 40 &&
+                  offsetof(QYDD_PAPERRANGEEX, pPapers) == 32,
+              "32-bit paper records");
+static_assert(sizeof(QYDD_STRING) == 32 && offsetof(QYDD_STRING, pText) == 24, "QYDD_STRING");
+static_assert(sizeof(QYDD_AUTOMODE) == 8 && sizeof(QYDD_INKINFO) == 24 && sizeof(QYDD_AREA) == 48 &&
+                  offsetof(QYDD_AREA, nResolutionX) == 32,
+              "automatic mode, ink and area records");
 static_assert(sizeof(QYDD_DRIVINFO) == 34, "QYDD_DRIVINFO");
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(QYDD_LIST) == 8 && offsetof(QYDD_LIST, pItems) == 4, "x86 QYDD_LIST");

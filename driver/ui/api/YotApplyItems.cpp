@@ -21,6 +21,8 @@ std::int32_t YotInstance::TakeSnapshot(Snapshot& s) {
     std::memcpy(&s.settings, &m_Settings, sizeof m_Settings);
     s.range = std::make_unique<YotRangeW>();
     std::memcpy(s.range.get(), &m_Range, sizeof m_Range);
+    s.slots = m_ExtSlots;
+    s.ranges = m_ExtRanges;
     const DriverDevMode* dm = m_pWrapper->Data() ? m_pWrapper->Data()->GetDevModeBlock() : nullptr;
     if (!dm) return YOTERROR_PRINTER;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(dm);
@@ -31,6 +33,15 @@ std::int32_t YotInstance::TakeSnapshot(Snapshot& s) {
 void YotInstance::RestoreSnapshot(const Snapshot& s) {
     std::memcpy(&m_Settings, &s.settings, sizeof m_Settings);
     if (s.range) std::memcpy(&m_Range, s.range.get(), sizeof m_Range);
+    // The extended forms: the items held now take their copies back; none is added or removed.
+    for (auto& [item, slot] : m_ExtSlots) {
+        auto it = s.slots.find(item);
+        if (it != s.slots.end()) slot = it->second;
+    }
+    for (auto& [item, range] : m_ExtRanges) {
+        auto it = s.ranges.find(item);
+        if (it != s.ranges.end()) range = it->second;
+    }
     if (CData* data = m_pWrapper->Data())
         if (DriverDevMode* dm = data->GetDevModeBlock()) std::memcpy(dm, s.devMode.data(), kDevModeSize);
 }
@@ -39,8 +50,8 @@ std::int32_t YotInstance::WriteDriverValue(std::int32_t item, std::int32_t value
     if (value == -1) return YOTERROR_NOERROR;
     if (item == 10 || item == 14) {
         // A position in the range towards the caller, the model's code towards the printer.
-        RangeBlock b = RangeOf(m_Range, item);
-        if (value < 1 || value > std::min(b.header[1], b.capacity)) return YOTERROR_INVALIDARG;
+        RangeBlock b = Range(item);
+        if (!b.header || value < 1 || value > std::min(b.header[1], b.capacity)) return YOTERROR_INVALIDARG;
         value = b.Value(value - 1);
     }
     const std::int32_t rc = m_pWrapper->SetItemValue(ChoiceItem(item), value, sub, item == 17 || item == 22);
@@ -52,8 +63,16 @@ std::int32_t YotInstance::WriteDriverValue(std::int32_t item, std::int32_t value
 std::int32_t YotInstance::ResolveAll() {
     YotSettingsW before;
     std::memcpy(&before, &m_Settings, sizeof before);
+    const std::map<std::int32_t, YotItem> slotsBefore = m_ExtSlots;
     const std::int32_t rc = Refresh(RefreshMode::DropMissingUnheld);
     if (rc != 0) return rc;
+    for (auto& [item, now] : m_ExtSlots) {
+        auto old = slotsBefore.find(item);
+        if (old != slotsBefore.end() && (now.lValue != old->second.lValue || now.lSubValue != old->second.lSubValue)) {
+            now.lStatus = 1;
+            now.lKeepFlag = 0;
+        }
+    }
     for (int k = 0; k < YOT_SETTINGS_SLOTS; ++k) {
         YotItem& now = m_Settings.stItem[k];
         const YotItem& old = before.stItem[k];
@@ -67,13 +86,16 @@ std::int32_t YotInstance::ResolveAll() {
 
 std::int32_t YotInstance::ApplyItem(std::int32_t item, const YotItem& caller) {
     if (!caller.lSetFlag) return YOTERROR_NOERROR;
-    YotItem& slot = *SlotOf(m_Settings, item);
+    YotItem* target = Slot(item);
+    if (!target) return YOTERROR_INVALIDARG;
+    YotItem& slot = *target;
     slot.lKeepFlag = caller.lKeepFlag;
     if (caller.lValue == -1) return YOTERROR_NOERROR;
     if (caller.lValue == slot.lValue && (item != 17 || caller.lSubValue == slot.lSubValue)) return YOTERROR_NOERROR;
     if (!IsValueSelectable(item, caller.lValue, true)) return YOTERROR_INVALIDARG;
     if (item == 17) {
-        const std::int32_t mask = RangeOf(m_Range, 17).header[2];
+        const RangeBlock r = Range(17);
+        const std::int32_t mask = r.header ? r.header[2] : 0;
         if (caller.lSubValue == 0 || (caller.lSubValue & ~mask)) return YOTERROR_INVALIDARG;
     }
     // Store the caller's slot, then write it.

@@ -9,6 +9,8 @@
 
 namespace kv::driverui {
 
+void FillFunctionTables(YotFunctionTable& wide, YotFunctionTable& ansi, bool userPages);
+
 namespace {
 
 // The wrapper's codes as a binding step reports them: 4 stays, every other failure is 10.
@@ -37,6 +39,10 @@ YotInstance::~YotInstance() {
 }
 
 void YotInstance::Release() {
+    ReleaseTableData();
+    DropSavedState();
+    m_ExtSlots.clear();
+    m_ExtRanges.clear();
     m_pWrapper.reset();
     if (m_hPrinter) m_host.ClosePrinterHandle(m_hPrinter);
     m_hPrinter = nullptr;
@@ -113,6 +119,8 @@ std::int32_t YotInstance::Initialise(const std::u16string& name) {
     for (int k = 0; k < YOT_SETTINGS_SLOTS; ++k)
         if (k != YotSettingsSlot(3) && k != 17) m_Settings.stItem[k].lValue = -1;
     m_bKeepChangeMarks = false;
+    m_bRollOptionGiven = false;
+    m_bUseExtended = false;
     m_bResetDefaults = 0;
     m_dwExtRequested = YotRequestedExtensions(m_lVersion);
     // 2. The printer: the one named, else the default printer's name before its first comma.
@@ -185,6 +193,7 @@ std::int32_t YotInstance::FillPrinterType() {
     const std::uint32_t granted = YotGrantedExtensions(m_dwExtRequested, false, m_bResetDefaults != 0);
     t.m_dwExtFunctions = static_cast<std::int32_t>(granted);
     t.YOT_EXFUNCPTR_PRINTERSPECIFIES = (granted & YOT_EXF_PRINTERSPECIFIES) ? &m_WideTable : nullptr;
+    FillFunctionTables(m_WideTable, m_AnsiTable, (granted & YOT_EXF_USERDEFINED_PAGE) != 0);
     return YOTERROR_NOERROR;
 }
 
@@ -223,13 +232,26 @@ std::int32_t YotInstance::SetDevModeCore(bool ansi, const void* devMode, bool re
 }
 
 std::int32_t YotInstance::WriteToDriver() {
+    ++m_nDriverWrites;
     const std::int32_t rc = AsPrinterFailure(m_pWrapper->ReloadDevMode());
     return rc != 0 ? rc : Refresh(RefreshMode::AfterReread);
 }
 
 std::int32_t YotInstance::SetToDriver() {
-    // One settings state: it is written once.
-    return Worker(true, [&]() { return WriteToDriver(); });
+    // With the saved state open both states reach the driver; the current one ends in front.
+    return Worker(true, [&]() -> std::int32_t {
+        const std::int32_t r = WriteToDriver();
+        if (!HasDuplexFeature() || r == YOTERROR_OUTOFMEMORY || !IsSavedStateActive()) return r;
+        m_bCommitting = true;
+        std::int32_t step = ExchangeStates();
+        if (step == 0) {
+            const std::int32_t write = WriteToDriver();
+            const std::int32_t back = ExchangeStates();
+            step = write != 0 ? write : back;
+        }
+        m_bCommitting = false;
+        return r != 0 ? r : step;
+    });
 }
 
 // Custom function ----------------------------------------------------------------------------------
@@ -249,6 +271,15 @@ std::int32_t YOT_API YotInstance::CustomFunction(std::int32_t functionId, std::i
             return YOTERROR_NOERROR;
         };
         switch (functionId) {
+        case 1: {  // whether a table item can be used through the item entries
+            if (!query) return YOTERROR_INVALIDARG;
+            const std::int32_t unknown = 2;
+            std::memcpy(output, &unknown, 4);
+            const std::int32_t item = MapTableItem(subId, false, self->HasDuplexFeature());
+            if (item < 0 || (item >= 22 && item <= 27) || item == 90 || item == 230) return YOTERROR_INVALIDARG;
+            if (self->Skipped(item)) return YOTERROR_NOERROR;
+            return self->IsOfferedExtended(item) ? answer(1) : YOTERROR_NOERROR;
+        }
         case 2:  // which functions are offered
             if (!query) return YOTERROR_INVALIDARG;
             return answer(subId == 1 || subId == 2 || subId == 3 || subId == 5 ? 1 : 2);

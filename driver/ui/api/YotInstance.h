@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 #include <string>
@@ -107,6 +108,40 @@ public:
     static std::int32_t YOT_API CustomFunction(std::int32_t functionId, std::int32_t subId, std::int32_t valueSize,
                                                void* value, std::int32_t outputSize, void* output, void* userData);
 
+    // The function table's entries (YotFunctionTable.cpp): the instance is the table's word 0.
+    // Item entries take the callers' table item numbers (MapTableItem).
+    static std::int32_t MapTableItem(std::int32_t tableItem, bool itemEntry, bool duplexFeature);
+    std::int32_t TableText(bool ansi, void** slot, std::int32_t kind, std::int32_t value);
+    std::int32_t TableMediaProfiles(bool ansi, void** array, std::int32_t* count, std::int32_t kind, std::int32_t mediaId);
+    std::int32_t TableAddUserPaper(bool ansi, const void* name, const std::int32_t* size, std::int32_t* code,
+                                   std::int32_t option);
+    std::int32_t TableDeleteUserPaper(std::int32_t code);
+    std::int32_t TableColorManagementEx(std::int32_t kind, const void* slot);
+    std::int32_t TableSetItem(std::int32_t tableItem, const void* slot);
+    std::int32_t TableGetItem(bool ansi, std::int32_t tableItem, void* slot);
+    std::int32_t TableGetRange(bool ansi, std::int32_t tableItem, void* header, void** entries);
+    std::int32_t TableDialog(YotTableDialogRequest* request);
+
+    // Extended item forms (YotExtendedForms.cpp).
+    bool IsOfferedExtended(std::int32_t item) const { return m_ExtSlots.count(item) && m_ExtRanges.count(item); }
+    bool UsesExtendedForm(std::int32_t item) const;
+    bool HasBothForms(std::int32_t item) const;
+    std::int32_t SetExtendedItem(std::int32_t item, const YotItem& slot);
+    std::int32_t GetExtendedItem(std::int32_t item, YotItem& out);
+    std::int32_t GetExtendedRange(std::int32_t item, YotRangeHeader& header, std::vector<YotRangeEntry>* entries);
+    // One item set outside a settings record, in the form chosen; a failure puts everything back.
+    std::int32_t SetSingleItem(std::int32_t item, const YotItem& slot, bool useExtended);
+
+    // The saved settings state of printers with the duplex feature (YotSavedState.cpp).
+    bool IsSavedStateActive();
+    bool HasSavedState() const { return !m_SavedDevMode.empty() && m_pSavedSettings != nullptr; }
+    std::int32_t SetDuplexMode(std::int32_t mode);
+    std::int32_t SetDuplexOption(std::int32_t value);
+    std::int32_t GetDuplexItem(std::int32_t item, std::int32_t& value);
+    std::int32_t ExchangeStates();
+    std::int32_t SetItemInSavedState(std::int32_t item, const YotItem& slot);
+    const YotSettingsW* SavedSettings() const { return m_pSavedSettings.get(); }
+
     // State the tests and the other operations read.
     std::int32_t Version() const { return m_lVersion; }
     std::uint32_t RequestedExtensions() const { return m_dwExtRequested; }
@@ -117,6 +152,8 @@ public:
     YotFunctionTable& WideTable() { return m_WideTable; }
     YotFunctionTable& AnsiTable() { return m_AnsiTable; }
     std::uint32_t GrantedExtensions() const { return static_cast<std::uint32_t>(m_PrinterType.m_dwExtFunctions); }
+    // How often the settings were written to the driver since the instance was made.
+    int DriverWrites() const { return m_nDriverWrites; }
 
 private:
     // The worker frame: version, then (unless binding) bound with a wrapper, then the work.
@@ -148,6 +185,26 @@ private:
     static bool IsRangedItem(std::int32_t item);
     RangeBlock RangeOf(YotRangeW& range, std::int32_t item);
     YotItem* SlotOf(YotSettingsW& settings, std::int32_t item);
+    // The form an operation addresses: the extended maps when UsesExtendedForm, else the records.
+    RangeBlock Range(std::int32_t item);
+    YotItem* Slot(std::int32_t item);
+    bool ExtendedOnly(std::int32_t item) const;
+    std::vector<std::int32_t> ItemList(bool all) const;
+    std::int32_t ListOfAll(std::int32_t item, std::vector<std::int32_t>& list);
+    std::int32_t BuildExtendedRange(std::int32_t item);
+    std::int32_t ApplyItemBothForms(std::int32_t item, const YotItem& slot);
+    std::int32_t CheckTableItem(std::int32_t item) const;
+    void ClearChangeMarks();
+    void ReleaseTableData();
+    // Saved state and wrappers made anew (YotSavedState.cpp).
+    std::int32_t CreateWrapper(std::int32_t kind);
+    std::int32_t ApplyInitialValues(std::int32_t kind);
+    std::int32_t ResetToSaved();
+    std::int32_t OpenSavedState();
+    void DropSavedState();
+    std::int32_t ApplySourceAfterMargins(std::int32_t source, std::int32_t margins, bool toSaved);
+    std::int32_t CurrentDevMode(std::vector<std::uint8_t>& out);
+    std::int32_t SetDevModeBytes(const std::vector<std::uint8_t>& devMode);
     std::int32_t ChoiceItem(std::int32_t item) const;
     bool Skipped(std::int32_t item) const;
     std::int32_t BuildRecordRange(std::int32_t item);
@@ -163,9 +220,15 @@ private:
     bool IsRollSourceNow();
     std::int32_t GetDataCore(YotSettingsW& out);
     // Applying items (YotApplyItems.cpp).
+    struct ExtRange {
+        YotRangeHeader header{};
+        std::vector<YotRangeEntry> entries;
+    };
     struct Snapshot {
         YotSettingsW settings;
         std::unique_ptr<YotRangeW> range;
+        std::map<std::int32_t, YotItem> slots;
+        std::map<std::int32_t, ExtRange> ranges;
         std::vector<std::uint8_t> devMode;
     };
     std::int32_t TakeSnapshot(Snapshot& s);
@@ -187,6 +250,8 @@ private:
     friend class YotPresetHost;
     template <class Work>
     std::int32_t PresetWorker(Work&& work);
+    template <class Type, class Char>
+    std::int32_t PresetSpecifies(Type* out, const Char* name);
     std::int32_t SelectPreset(std::int32_t& count, const std::u16string& path, const YotPresetFilter* filter,
                               std::int32_t mode);
     std::int32_t ApplyPreset(YotPresetEntry& preset, std::int32_t orientation, std::int32_t currentSource);
@@ -229,6 +294,30 @@ private:
     YotFunctionTable m_AnsiTable{};
     std::unique_ptr<YotPresetState> m_pPresetState;
     bool m_bPresetApplying = false;
+
+    // Extended forms: item -> slot, item -> range (complete lists, no capacities).
+    std::map<std::int32_t, YotItem> m_ExtSlots;
+    std::map<std::int32_t, ExtRange> m_ExtRanges;
+    bool m_bUseExtended = false;
+    bool m_bTableItemSet = false;
+    bool m_bRollOptionGiven = false;
+    // The saved settings state (a wide DEVMODE, a settings record, the extended slots).
+    std::vector<std::uint8_t> m_SavedDevMode;
+    std::unique_ptr<YotSettingsW> m_pSavedSettings;
+    std::map<std::int32_t, YotItem> m_SavedExtSlots;
+    bool m_bCommitting = false;
+    int m_nDriverWrites = 0;
+    // What the function table has handed out: six text slots per form, the media profiles, the
+    // range entries per table item and form.
+    struct TextSlot {
+        std::vector<std::uint8_t> text;
+        std::uint8_t record[1040] = {};
+    };
+    TextSlot m_TextSlots[2][6];
+    std::vector<std::vector<std::uint8_t>> m_ProfileTexts;
+    std::vector<std::uint8_t> m_ProfileArray;
+    std::int32_t m_nProfiles = 0;
+    std::map<std::int32_t, std::vector<std::uint8_t>> m_TableRanges[2];
 };
 
 // The items of a settings record in the order they are applied.

@@ -82,10 +82,11 @@ bool YotInstance::Skipped(std::int32_t item) const {
     return (item == 11 && ex) || (item == 12 && !ex);
 }
 
-std::int32_t YotInstance::BuildRecordRange(std::int32_t item) {
-    std::vector<std::int32_t> list;
+// The list of every value the model offers for an item, filtered as the ranges keep it.
+std::int32_t YotInstance::ListOfAll(std::int32_t item, std::vector<std::int32_t>& list) {
+    list.clear();
     std::int32_t extra = 0;
-    std::int32_t rc = EngineCode(m_pWrapper->GetItemChoices(ChoiceItem(item), list, extra, true));
+    const std::int32_t rc = EngineCode(m_pWrapper->GetItemChoices(ChoiceItem(item), list, extra, true));
     if (rc == YOTERROR_NOTSUPPORTED) list.clear();
     else if (rc != 0) return rc;
     const bool userPage = (GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE) != 0;
@@ -98,6 +99,14 @@ std::int32_t YotInstance::BuildRecordRange(std::int32_t item) {
         }
         list.swap(kept);
     }
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t YotInstance::BuildRecordRange(std::int32_t item) {
+    std::vector<std::int32_t> list;
+    const std::int32_t rc = ListOfAll(item, list);
+    if (rc != 0) return rc;
+    const bool userPage = (GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE) != 0;
     RangeBlock b = RangeOf(m_Range, item);
     std::memset(b.entries, 0, b.stride * b.capacity);
     const int n = std::min<int>(static_cast<int>(list.size()), b.capacity);
@@ -118,12 +127,24 @@ std::int32_t YotInstance::BuildRecordRange(std::int32_t item) {
 }
 
 std::int32_t YotInstance::BuildAllRanges() {
+    m_ExtSlots.clear();
+    m_ExtRanges.clear();
     std::int32_t result = 0;
-    for (std::int32_t item : kRecordItems) {
-        if (!IsRangedItem(item) || Skipped(item)) continue;
-        const std::int32_t rc = BuildRecordRange(item);
-        if (rc == YOTERROR_LISTCUT) result = rc;
-        else if (rc != 0) return rc;
+    const bool ex = (GrantedExtensions() & YOT_EXF_COLORMANAGEMENTEX) != 0;
+    for (std::int32_t item : ItemList(true)) {
+        if (item == 11 && ex) continue;
+        std::int32_t rc;
+        if (ExtendedOnly(item) || (item == 12 && !ex)) {
+            // Kept only in extended form.
+            rc = BuildExtendedRange(item);
+        } else {
+            if (!IsRangedItem(item)) continue;
+            rc = BuildRecordRange(item);
+            if (rc == YOTERROR_LISTCUT) result = rc;
+            else if (rc != 0) return rc;
+            rc = BuildExtendedRange(item);
+        }
+        if (rc != 0) return rc;
     }
     return result;
 }
@@ -134,7 +155,13 @@ std::int32_t YotInstance::RefreshRange(std::int32_t item) {
     std::int32_t rc = EngineCode(m_pWrapper->GetItemChoices(ChoiceItem(item), list, mask, false));
     if (rc == YOTERROR_NOTSUPPORTED) list.clear();
     else if (rc != 0) return rc;
-    RangeBlock b = RangeOf(m_Range, item);
+    // Item 90 of the duplex feature: only while the page is in landscape.
+    if (item == 90 && HasDuplexFeature()) {
+        std::int32_t orientation = -1, unused = 0;
+        if (EngineCode(m_pWrapper->GetItemValue(7, orientation, unused, false, false)) != 0 || orientation != 2) list.clear();
+    }
+    RangeBlock b = Range(item);
+    if (!b.header) return YOTERROR_NOERROR;
     const std::int32_t changedBefore = b.header[0];
     b.header[2] = item == 17 ? mask : 0;
     for (int i = 0; i < b.header[1] && i < b.capacity; ++i) {
@@ -145,7 +172,7 @@ std::int32_t YotInstance::RefreshRange(std::int32_t item) {
         b.Enable(i) = enable;
     }
     if (m_bKeepChangeMarks) b.header[0] = changedBefore;
-    if (item == 10) {
+    if (item == 10 && !UsesExtendedForm(10)) {
         // The recommended levels: the qualities selectable now that the model recommends (its
         // custom entries), positions 1 to their number.
         m_Range.stLimits.lMinRecommendedQuality = 0;
@@ -167,9 +194,17 @@ std::int32_t YotInstance::RefreshRange(std::int32_t item) {
 }
 
 std::int32_t YotInstance::RefreshRanges() {
-    for (std::int32_t item : kRecordItems) {
-        if (!IsRangedItem(item) || Skipped(item)) continue;
-        const std::int32_t rc = RefreshRange(item);
+    const bool useExtended = m_bUseExtended;
+    for (std::int32_t item : ItemList(false)) {
+        if (Skipped(item)) continue;
+        std::int32_t rc = 0;
+        if (HasBothForms(item)) {
+            m_bUseExtended = true;
+            rc = RefreshRange(item);
+            m_bUseExtended = false;
+        }
+        if (rc == 0 && (IsRangedItem(item) || ExtendedOnly(item))) rc = RefreshRange(item);
+        m_bUseExtended = useExtended;
         if (rc != 0) return rc;
     }
     return YOTERROR_NOERROR;
@@ -197,6 +232,13 @@ std::int32_t YotInstance::ReadDriverValue(std::int32_t item, std::int32_t& value
         value = h;
         return 0;
     }
+    if (item == 170) {
+        // The DEVMODE's guard marker.
+        CData* data = m_pWrapper->Data();
+        if (!data) return YOTERROR_PRINTER;
+        value = data->TestBits(CDevMode::Bits::State460, 0x80) ? 2 : 1;
+        return 0;
+    }
     const std::int32_t rc =
         EngineCode(m_pWrapper->GetItemValue(ChoiceItem(item), value, sub, false, item == 17 || item == 22));
     if (rc == YOTERROR_NOTSUPPORTED) {
@@ -214,8 +256,8 @@ bool YotInstance::IsValueSelectable(std::int32_t item, std::int32_t value, bool 
     case 15: return value == 1 || value == 2 || value == -1;
     default: break;
     }
-    if (!IsRangedItem(item)) return false;
-    RangeBlock b = RangeOf(m_Range, item);
+    RangeBlock b = Range(item);
+    if (!b.header) return false;
     const int n = std::min(b.header[1], b.capacity);
     if (asPosition && (item == 10 || item == 14)) return value >= 1 && value <= n && b.Enable(value - 1);
     for (int i = 0; i < n; ++i)
@@ -226,7 +268,7 @@ bool YotInstance::IsValueSelectable(std::int32_t item, std::int32_t value, bool 
 std::int32_t YotInstance::CodeToPosition(std::int32_t item, std::int32_t code, std::int32_t& position) {
     position = -1;
     if (code == -1) return 0;
-    RangeBlock b = RangeOf(m_Range, item);
+    RangeBlock b = Range(item);
     if (!b.header) return YOTERROR_INVALIDARG;
     for (int i = 0; i < std::min(b.header[1], b.capacity); ++i)
         if (b.Value(i) == code) {
@@ -237,7 +279,9 @@ std::int32_t YotInstance::CodeToPosition(std::int32_t item, std::int32_t code, s
 }
 
 std::int32_t YotInstance::RefreshValue(std::int32_t item, RefreshMode mode) {
-    YotItem& slot = *SlotOf(m_Settings, item);
+    YotItem* target = Slot(item);
+    if (!target) return YOTERROR_NOERROR;
+    YotItem& slot = *target;
     slot.lStatus = 0;
     if (mode == RefreshMode::FromDriver) slot.lKeepFlag = 0;
     std::int32_t value = -1, sub = 0;
@@ -252,6 +296,10 @@ std::int32_t YotInstance::RefreshValue(std::int32_t item, RefreshMode mode) {
     if ((item == 11 || item == 12) && value == 4) value = -1;
     if (item == 10 && mode != RefreshMode::FromDriver) value = -1;
     if (item == 2 && value == 256 && !userPage) value = -1;
+    if (item == 90 && HasDuplexFeature() && value != -1) {
+        std::int32_t orientation = -1, unused = 0;
+        if (EngineCode(m_pWrapper->GetItemValue(7, orientation, unused, false, false)) != 0 || orientation != 2) value = -1;
+    }
     if (value != -1 && !slot.lKeepFlag && item != 3 && item != 6 && !Skipped(item) && !IsValueSelectable(item, value, false)) {
         value = -1;
         sub = 0;
@@ -265,6 +313,7 @@ std::int32_t YotInstance::RefreshValue(std::int32_t item, RefreshMode mode) {
         slot.lValue = -1;
         slot.lSubValue = 0;
     }
+    if (item == 26 && !slot.lKeepFlag) std::memset(slot.reserved, 0, 4);
     if (item == 2 && userPage && !slot.lKeepFlag) {
         std::int32_t w = 0, h = 0;
         if (m_pWrapper->GetPaperSize(-1, w, h) == 0) {
@@ -286,9 +335,26 @@ std::int32_t YotInstance::RefreshValue(std::int32_t item, RefreshMode mode) {
 }
 
 std::int32_t YotInstance::RefreshValues(RefreshMode mode) {
-    for (std::int32_t item : kRecordItems) {
-        const std::int32_t rc = RefreshValue(item, mode);
+    const bool useExtended = m_bUseExtended;
+    for (std::int32_t item : ItemList(false)) {
+        std::int32_t rc = RefreshValue(item, mode);
+        if (rc == 0 && HasBothForms(item)) {
+            m_bUseExtended = !useExtended;
+            rc = RefreshValue(item, mode);
+            m_bUseExtended = useExtended;
+        }
         if (rc != 0) return rc;
+    }
+    // Item 12's extended slot without the extended colour management: item 11 stands for it.
+    if (!(GrantedExtensions() & YOT_EXF_COLORMANAGEMENTEX)) {
+        auto it = m_ExtSlots.find(12);
+        if (it != m_ExtSlots.end()) {
+            if (it->second.lValue == 1) {
+                auto eleven = m_ExtSlots.find(11);
+                if (eleven != m_ExtSlots.end()) eleven->second.lValue = 1;
+            }
+            std::memset(&it->second, 0, sizeof it->second);
+        }
     }
     // Colour management: one of items 11 and 12 stands for it.
     YotItem& item11 = *SlotOf(m_Settings, 11);

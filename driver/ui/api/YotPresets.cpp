@@ -3,6 +3,7 @@
 // back afterwards), the presets handed out by number or by preset id, and applying a preset item
 // by item through the ANSI item exchange in the instance's apply order.
 #include <algorithm>
+#include <type_traits>
 #include <cstring>
 #include <utility>
 
@@ -97,10 +98,14 @@ std::int32_t YotInstance::PresetWorker(Work&& work) {
 
 // Binding ------------------------------------------------------------------------------------------
 
-std::int32_t YotInstance::PresetSpecifiesW(YOT_PRINTERTYPEW* out, const char16_t* name) {
+// A preset binding: the printer bound in the caller's character form, then a fresh preset state.
+template <class Type, class Char>
+std::int32_t YotInstance::PresetSpecifies(Type* out, const Char* name) {
     return Worker(false, [&]() -> std::int32_t {
         m_pPresetState.reset();
-        const std::int32_t rc = PrinterSpecifiesW(out, name);
+        std::int32_t rc;
+        if constexpr (std::is_same_v<Char, char16_t>) rc = PrinterSpecifiesW(out, name);
+        else rc = PrinterSpecifiesA(out, name);
         if (rc != 0) return rc;
         auto state = std::make_unique<YotPresetState>();
         state->instance = this;
@@ -109,17 +114,9 @@ std::int32_t YotInstance::PresetSpecifiesW(YOT_PRINTERTYPEW* out, const char16_t
     });
 }
 
-std::int32_t YotInstance::PresetSpecifiesA(YOT_PRINTERTYPE* out, const char* name) {
-    return Worker(false, [&]() -> std::int32_t {
-        m_pPresetState.reset();
-        const std::int32_t rc = PrinterSpecifiesA(out, name);
-        if (rc != 0) return rc;
-        auto state = std::make_unique<YotPresetState>();
-        state->instance = this;
-        m_pPresetState = std::move(state);
-        return YOTERROR_NOERROR;
-    });
-}
+std::int32_t YotInstance::PresetSpecifiesW(YOT_PRINTERTYPEW* out, const char16_t* name) { return PresetSpecifies(out, name); }
+
+std::int32_t YotInstance::PresetSpecifiesA(YOT_PRINTERTYPE* out, const char* name) { return PresetSpecifies(out, name); }
 
 // Item helpers -------------------------------------------------------------------------------------
 
@@ -138,9 +135,8 @@ std::int32_t YotInstance::SourceAttributes(std::int32_t binId) {
 }
 
 std::int32_t YotInstance::ReadDuplexItem(std::int32_t item) {
-    if (item == 71) return 1;  // no second settings state is kept by this instance
-    std::int32_t value = -1, sub = 0;
-    if (ReadDriverValue(item, value, sub) != 0 || value == -1) return 1;
+    std::int32_t value = 1;
+    GetDuplexItem(item, value);
     return value;
 }
 

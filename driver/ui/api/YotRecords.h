@@ -59,6 +59,19 @@ typedef std::int32_t(YOT_API* YotCustomFunction)(std::int32_t in_lFunctionID, st
                                                  std::int32_t valueSize, void* value, std::int32_t reserved,
                                                  void* reservedPointer, void* userData);
 
+// The entries of the function table's words 1-12 (the instance, word 0, passed as each states).
+typedef std::int32_t(YOT_API* YotTableTextFn)(void** slot, std::int32_t kind, std::int32_t value, void* instance);
+typedef std::int32_t(YOT_API* YotMediaProfilesFn)(void** array, std::int32_t* count, void* instance, std::int32_t kind,
+                                                  std::int32_t mediaId);
+typedef std::int32_t(YOT_API* YotTableDialogFn)(struct YotTableDialogRequest* request, void* instance);
+typedef std::int32_t(YOT_API* YotAddUserPaperFn)(void* instance, const void* name, const std::int32_t* size,
+                                                 std::int32_t* code, std::int32_t option);
+typedef std::int32_t(YOT_API* YotDeleteUserPaperFn)(void* instance, std::int32_t code);
+typedef std::int32_t(YOT_API* YotColorManagementExFn)(void* instance, std::int32_t kind, const void* slot);
+typedef std::int32_t(YOT_API* YotSetTableItemFn)(std::int32_t tableItem, const void* slot, void* instance);
+typedef std::int32_t(YOT_API* YotGetTableItemFn)(std::int32_t tableItem, void* slot, void* instance);
+typedef std::int32_t(YOT_API* YotGetTableRangeFn)(std::int32_t tableItem, void* header, void** entries, void* instance);
+
 // Two per instance (wide and ANSI), 130 words. Word 0: the owning instance, passed back to
 // every entry; words 1, 2, 9-12 differ between the forms; 3 and 23 (the custom function) are
 // the same entry in both; 7 and 8 the user-paper entries when YOT_EXF_USERDEFINED_PAGE is
@@ -68,6 +81,31 @@ struct YotFunctionTable {
     void* entries[22];  // words 1-22
     YotCustomFunction customFunction;
     void* unused[106];  // words 24-129
+};
+
+// The function table's dialog entry (word 3): the owner window, the page the sheet opens on
+// (1 to 4) and the dialog's answer (1 changed, 2 not).
+struct YotTableDialogRequest {
+    void* hOwner;
+    std::int32_t lStartPage;
+    std::int32_t lResult;
+};
+
+// A media-profile record handed out by the function table (word 2).
+struct YotPaperProfile {
+    void* pProfile;  // the profile text, in the table's character form
+    std::int32_t bFound;
+    std::int32_t nSource;
+    std::int32_t nValue2;
+    std::int32_t nValue1;
+    std::uint8_t reserved[1040 - sizeof(void*) - 16];  // 1040 bytes in both builds
+};
+
+// A text slot handed out by the function table (word 1).
+struct YotTableText {
+    void* pText;
+    std::int32_t lKind;
+    std::uint8_t reserved[1040 - sizeof(void*) - 4];
 };
 
 struct YOT_PRINTERTYPEW {
@@ -364,6 +402,17 @@ void PrinterTypeToAnsi(const YOT_PRINTERTYPEW& wide, YotFunctionTable* ansiTable
 
 // ---- Layouts -----------------------------------------------------------------------------
 
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(YotTableDialogRequest) == 12 && offsetof(YotTableDialogRequest, lResult) == 8, "x86 dialog request");
+static_assert(sizeof(YotPaperProfile) == 1040 && offsetof(YotPaperProfile, bFound) == 4, "x86 media profile");
+static_assert(sizeof(YotTableText) == 1040 && offsetof(YotTableText, lKind) == 4, "x86 text slot");
+#else
+static_assert(sizeof(YotTableDialogRequest) == 16 && offsetof(YotTableDialogRequest, lResult) == 12, "dialog request");
+static_assert(sizeof(YotPaperProfile) == 1040 && offsetof(YotPaperProfile, bFound) == 8 &&
+                  offsetof(YotPaperProfile, nValue1) == 20,
+              "media profile");
+static_assert(sizeof(YotTableText) == 1040 && offsetof(YotTableText, lKind) == 8, "text slot");
+#endif
 static_assert(sizeof(YotItem) == 60 && sizeof(YotItemA) == 40, "settings slots");
 static_assert(sizeof(YotPrintingInfoHead) == 60 && sizeof(YotPrintingInfoTail) == 24, "printing information parts");
 static_assert(sizeof(YotPrintingInfoA) == 960 && sizeof(YotPrintingInfoW) == 1848, "printing information");

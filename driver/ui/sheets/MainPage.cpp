@@ -14,6 +14,7 @@
 #include "driver/ui/sheets/MainPageValues.h"
 #include "driver/ui/sheets/MaintenanceToolLaunch.h"
 #include "driver/ui/sheets/PrintManagerLaunch.h"
+#include "driver/ui/sheets/QualityLevelDialog.h"
 #include "driver/ui/sheets/VersionPage.h"
 #include "driver/ui/system/UsageCounter.h"
 
@@ -280,9 +281,13 @@ int CPropMain::OnQualityCommand(WORD code) {
     const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
     if (at == CB_ERR) return 0;
     const int chosen = static_cast<int>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-    // "Quality Options" opens the quality-level dialog, which this sheet does not have yet: the
-    // refresh shows the current entry again.
-    if (chosen == kQualityOptions) return 1;
+    // "Quality Options" opens the quality-level dialog over the sheet; the refresh that follows
+    // shows the entry of the mode the settings then have.
+    if (chosen == kQualityOptions) {
+        CDlgItemBase(m_hWnd, m_pState)
+            .DialogBox(CDlgDetailRes::kTemplate, GetAncestor(m_hWnd, GA_ROOT), DetailResDialogProc, reinterpret_cast<LPARAM>(m_pState));
+        return 1;
+    }
     if (chosen == QualityItemForMode(data.GetQualityMode())) return 0;
     const int mode = chosen == kStandard ? 1 : chosen == kHighSpeed ? 3 : 2;
     data.ResolveMediaQuality(static_cast<std::int32_t>(data.GetCurrentMediaId()), -1, -1, data.GetColorMode(), mode, -1,

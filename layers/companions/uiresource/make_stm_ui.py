@@ -12,16 +12,21 @@ from stm_ui_dialogs import DIALOGS, STEP_RESOURCES  # noqa: E402
 from stm_ui_strings import STRINGS as UI_STRINGS  # noqa: E402
 import stm_ui_tray  # noqa: E402
 from stm_ui_alerts import ALERT_DIALOGS, ALERT_STRINGS  # noqa: E402
+from stm_ui_ordering import ORDERING_DIALOGS, ORDERING_STRINGS  # noqa: E402
+import stm_ui_ordering  # noqa: E402
 
 if set(DIALOGS) & set(ALERT_DIALOGS):
     raise SystemExit("a template is given twice: %s" % sorted(set(DIALOGS) & set(ALERT_DIALOGS)))
 DIALOGS = {**DIALOGS, **ALERT_DIALOGS}
+if set(DIALOGS) & set(ORDERING_DIALOGS):
+    raise SystemExit("a template is given twice: %s" % sorted(set(DIALOGS) & set(ORDERING_DIALOGS)))
+DIALOGS = {**DIALOGS, **ORDERING_DIALOGS}
 
 
 def merged_strings():
     """The one string table: an id given by two sources fails the build."""
     out = dict(UI_STRINGS)
-    for source in (stm_ui_tray.STRINGS, ALERT_STRINGS):
+    for source in (stm_ui_tray.STRINGS, ALERT_STRINGS, ORDERING_STRINGS):
         for key, text in source.items():
             if key in out:
                 raise SystemExit("string %d is given twice" % key)
@@ -123,6 +128,41 @@ def tray_icons(folder):
         write_bytes(path, ico(16, pixel))
         out.append((rid, path))
     return out
+
+
+def preference_pictures(folder):
+    """The preferences' bitmaps 400 and 500-503 and icons 611, 612 (stm_ui_ordering.py):
+    returns (bitmaps, icons) as (id, path) pairs."""
+    def state(x, y):
+        if x % 16 in (2, 13) and 2 <= y <= 13 or y in (2, 13) and 2 <= x % 16 <= 13:
+            return (40, 40, 40)
+        if x >= 16 and 4 <= x - 16 <= 11 and 4 <= y <= 11 and (abs((x - 16) - 5 - (y - 7)) <= 1 or abs((x - 16) - 7 + (y - 11)) <= 1):
+            return (0, 160, 0)
+        if 3 <= x % 16 <= 12 and 3 <= y <= 12:
+            return (255, 255, 255)
+        return (0, 0, 128)
+    bitmaps = []
+    path = os.path.join(folder, "pref_400.bmp")
+    write_bytes(path, bmp(32, 16, state))
+    bitmaps.append((400, path))
+    for rid, colour in sorted(stm_ui_ordering.PREVIEW_COLOURS.items()):
+        def preview(x, y, colour=colour):
+            if 10 <= y <= 16 and 16 <= x <= 31:
+                return (255, 255, 255)
+            if 16 <= y <= 36 and 6 <= x <= 41:
+                return colour
+            return (240, 240, 240)
+        path = os.path.join(folder, "pref_%d.bmp" % rid)
+        write_bytes(path, bmp(48, 48, preview))
+        bitmaps.append((rid, path))
+    icons = []
+    for rid, colour in sorted(stm_ui_ordering.ICON_COLOURS.items()):
+        def pixel(x, y, colour=colour):
+            return colour + (255,) if 2 <= x <= 13 and 2 <= y <= 13 else (0, 0, 0, 0)
+        path = os.path.join(folder, "pref_%d.ico" % rid)
+        write_bytes(path, ico(16, pixel))
+        icons.append((rid, path))
+    return bitmaps, icons
 
 
 def menu_lines():
@@ -234,6 +274,9 @@ def main():
     pictures = mark_pictures(os.path.abspath(folder))
     steps = step_resources(os.path.abspath(folder))
     icons = tray_icons(os.path.abspath(folder))
+    extra_bitmaps, extra_icons = preference_pictures(os.path.abspath(folder))
+    pictures = pictures + extra_bitmaps
+    icons = icons + extra_icons
     write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures, steps, icons))
     write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures, steps, icons))
 

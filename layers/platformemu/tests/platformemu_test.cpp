@@ -9,6 +9,7 @@
 #include "platform/spooler.h"
 #include "platform/system_state.h"
 #include "platform/usb_devices.h"
+#include "platform/window_timers.h"
 
 #include <gtest/gtest.h>
 #include <sddl.h>
@@ -159,6 +160,87 @@ TEST_F(SteppedClockTest, WallTimeRunsWithTheClockAndLocalTimeInTheFixedZone) {
     EXPECT_EQ(kv::platform::LocalTimeNow().wHour, 9);
     EXPECT_EQ(kv::platform::NowMs(), before);
     EXPECT_EQ(kv::platform::UnixTimeNow() % 86400, 0);
+}
+
+// WM_TIMER messages of one timer waiting in this thread's queue, taken out.
+int TakeTimerMessages(HWND window, UINT_PTR id) {
+    int n = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE))
+        if (msg.wParam == id) ++n;
+    return n;
+}
+
+struct TimerWindow {
+    TimerWindow() : hwnd(CreateWindowExW(0, L"STATIC", L"timers", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr)) {}
+    ~TimerWindow() { DestroyWindow(hwnd); }
+    HWND hwnd;
+};
+
+TEST_F(SteppedClockTest, WindowTimersRunOnTheSteppedClockUntilKilled) {
+    using kv::platform::KillWindowTimer;
+    using kv::platform::SetWindowTimer;
+    TimerWindow w;
+    ASSERT_NE(w.hwnd, nullptr);
+    ASSERT_EQ(SetWindowTimer(w.hwnd, 11, 5000), 11u);
+    DWORD period = 0, fired = 0;
+    ULONGLONG due = 0;
+    ASSERT_EQ(KvPeGetWindowTimer(w.hwnd, 11, &period, &due, &fired), KVPE_OK);
+    EXPECT_EQ(period, 5000u);
+    EXPECT_EQ(due, 5000000u + 5000u);
+    EXPECT_EQ(KvPeGetWindowTimer(w.hwnd, 12, nullptr, nullptr, nullptr), KVPE_NOT_FOUND);
+    EXPECT_EQ(KvPeClockAdvance(4999), 0);
+    EXPECT_EQ(TakeTimerMessages(w.hwnd, 11), 0) << "not before its time";
+    EXPECT_EQ(KvPeClockAdvance(1), 0);
+    EXPECT_EQ(TakeTimerMessages(w.hwnd, 11), 1);
+    EXPECT_EQ(KvPeClockAdvance(10000), 0);
+    EXPECT_EQ(TakeTimerMessages(w.hwnd, 11), 2) << "a periodic timer: one message per period";
+    // Setting the same id again restarts it with the new period (one timer, not two).
+    ASSERT_EQ(SetWindowTimer(w.hwnd, 11, 100), 11u);
+    EXPECT_EQ(KvPeWindowTimerCount(w.hwnd), 1);
+    EXPECT_EQ(KvPeClockAdvance(100), 0);
+    EXPECT_EQ(TakeTimerMessages(w.hwnd, 11), 1);
+    // A period below the system's minimum is the minimum, so time moves on.
+    ASSERT_EQ(SetWindowTimer(w.hwnd, 9, 0), 9u);
+    ASSERT_EQ(KvPeGetWindowTimer(w.hwnd, 9, &period, nullptr, nullptr), KVPE_OK);
+    EXPECT_EQ(period, static_cast<DWORD>(USER_TIMER_MINIMUM));
+    EXPECT_TRUE(KillWindowTimer(w.hwnd, 9));
+    EXPECT_TRUE(KillWindowTimer(w.hwnd, 11));
+    EXPECT_FALSE(KillWindowTimer(w.hwnd, 11)) << "killed already";
+    EXPECT_EQ(KvPeWindowTimerCount(w.hwnd), 0);
+    EXPECT_EQ(KvPeClockAdvance(20000), 0);
+    EXPECT_EQ(TakeTimerMessages(w.hwnd, 11), 0) << "a killed timer stays quiet";
+    // A timer of a window that is gone is forgotten; a timer of no window is refused.
+    {
+        TimerWindow gone;
+        ASSERT_EQ(SetWindowTimer(gone.hwnd, 1, 1000), 1u);
+    }
+    EXPECT_EQ(KvPeWindowTimerCount(nullptr), 0);
+    EXPECT_EQ(SetWindowTimer(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7ff0)), 1, 1000), 0u);
+}
+
+// Waits (real time, bounded) for a system WM_TIMER of the id.
+bool RealTimerArrives(HWND window, UINT_PTR id, ULONGLONG waitMs = 10000) {
+    const ULONGLONG end = GetTickCount64() + waitMs;
+    while (GetTickCount64() < end) {
+        if (TakeTimerMessages(window, id) > 0) return true;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_TIMER);
+    }
+    return false;
+}
+
+TEST(PlatformEmuTimers, TimersOfTheRealClockAreTheSystemsAndSteppedOnesBecomeSoWhenTheClockGoesReal) {
+    TimerWindow w;
+    ASSERT_EQ(kv::platform::SetWindowTimer(w.hwnd, 3, 20), 3u);
+    EXPECT_EQ(KvPeWindowTimerCount(w.hwnd), 1) << "listed also when the system runs it";
+    EXPECT_TRUE(RealTimerArrives(w.hwnd, 3));
+    EXPECT_TRUE(kv::platform::KillWindowTimer(w.hwnd, 3));
+    ASSERT_EQ(KvPeClockStep(100), KVPE_OK);
+    ASSERT_EQ(kv::platform::SetWindowTimer(w.hwnd, 4, 20), 4u);
+    EXPECT_FALSE(RealTimerArrives(w.hwnd, 4, 200)) << "stepped time does not move by itself";
+    KvPeClockReal();
+    EXPECT_TRUE(RealTimerArrives(w.hwnd, 4)) << "the stepped timer runs on in real time";
+    EXPECT_TRUE(kv::platform::KillWindowTimer(w.hwnd, 4));
 }
 
 TEST(PlatformEmuSystem, ExecutionStatesAreRecordedPerThreadAndRegionIsSet) {

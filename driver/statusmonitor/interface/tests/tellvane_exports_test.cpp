@@ -280,13 +280,12 @@ TEST(TellvaneWaitingExports, AnswerWithoutAWindow) {
 
     DWORD urlSize = 99;
     wchar_t buffer[8] = {L'x'};
-    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrl)(p, L"d", L"USB001", L"KV470", 2, L"CLK=1", &urlSize, buffer), 1);
+    // A printer that cannot be set up: -1, nothing copied, the block pointer left alone.
+    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrl)(p, L"d", L"USB001", L"KV470", 2, L"CLK=1", &urlSize, buffer), -1);
+    EXPECT_EQ(buffer[0], L'x');
     wchar_t* block = nullptr;
-    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrl2)(p, L"d", L"USB001", L"KV470", 6, L"", &urlSize, &block), 1);
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block[0], 0);
-    TV_EXPORT(PrGoNordaUrlFree)(block);
-    block = nullptr;
+    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrl2)(p, L"d", L"USB001", L"KV470", 6, L"", &urlSize, &block), -1);
+    EXPECT_EQ(block, nullptr);
     DWORD length = 0;
     EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrlForDriver)(p, 6, 0, &length, &block), -1);  // no such printer
     EXPECT_EQ(block, nullptr);
@@ -582,11 +581,8 @@ TEST(TellvaneRegion, ArgumentsAndAPrinterWithoutItsInformationModule) {
     wchar_t* url = nullptr;
     DWORD length = 0;
     EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrlForDriver)(nullptr, 2, 1, &length, &url), -1);
-    // The address itself waits for the URL service: an empty address block.
-    EXPECT_EQ(TV_EXPORT(PrGetGoNordaUrlForDriver)(printer.Name(), 2, 1, &length, &url), 1);
-    ASSERT_NE(url, nullptr);
-    EXPECT_EQ(url[0], 0);
-    TV_EXPORT(PrGoNordaUrlFreeForDriver)(url);
+    // The address of a real printer fixes the module's printer for the process: it is asked in
+    // the URL tests (ordering/tests/url_service_test.cpp), whose process serves that printer.
     EXPECT_EQ(TV_EXPORT(PrDisplaySpoolJob)(L"", nullptr), -1);
 }
 

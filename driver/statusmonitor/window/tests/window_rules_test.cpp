@@ -567,3 +567,179 @@ TEST(WindowPosition, KeptPlacesDefaultsAndCorrections) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/window/DetailRules.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+TEST(DetailCommands, ButtonCommandsAreTwoLettersLengthOneAndParameterOne) {
+    EXPECT_EQ(DetailResetCommand(), (std::vector<uint8_t>{'r', 's', 1, 0, 1}));
+    EXPECT_EQ(DetailPaperEjectCommand(), (std::vector<uint8_t>{'p', 'j', 1, 0, 1}));
+    EXPECT_EQ(DetailInkReturnCommand(), (std::vector<uint8_t>{'p', 'e', 1, 0, 1}));
+    EXPECT_EQ(DetailExCommand(), (std::vector<uint8_t>{'e', 'x', 6, 0, 0, 0, 0, 0, 0x19, 0}));
+}
+
+TEST(DetailReplies, PrefixesAreComparedWithoutCaseOverTheirLength) {
+    const struct {
+        const char* reply;
+        bool enables;     // command channel
+        bool cartridges;  // IA channel
+        ResetReply reset;
+    } cases[] = {
+        {"pj:01:OK;", true, false, ResetReply::Other},  {"PE:01:;", true, false, ResetReply::Other},
+        {"pj:00:OK;", false, false, ResetReply::Other}, {"pj:01", false, false, ResetReply::Other},
+        {"xx;ia:00;", false, true, ResetReply::Other},  {"IA:00;", false, true, ResetReply::Other},
+        {"Ia:00;", false, false, ResetReply::Other},    {"rj:OK;", false, false, ResetReply::Ok},
+        {"RJ:ok;", false, false, ResetReply::Ok},       {"rj:NA;", false, false, ResetReply::Retry},
+        {"rj:BUSY;", false, false, ResetReply::Retry},  {"rj:BUS", false, false, ResetReply::Other},
+        {"", false, false, ResetReply::Other},
+    };
+    for (const auto& c : cases) {
+        const auto b = Bytes(c.reply);
+        EXPECT_EQ(CommandReplyEnablesButtons(b.data(), b.size()), c.enables) << c.reply;
+        EXPECT_EQ(CartridgeReplyHasList(b.data(), b.size()), c.cartridges) << c.reply;
+        EXPECT_EQ(ReadResetReply(b.data(), b.size()), c.reset) << c.reply;
+    }
+    EXPECT_FALSE(CommandReplyEnablesButtons(nullptr, 10));
+}
+
+TEST(DetailReplies, CleaningRepliesOnAPrintServer) {
+    const struct {
+        const char* reply;
+        CleaningReply::Kind kind;
+        uint32_t answer;
+    } cases[] = {{"cc:00:OK;", CleaningReply::Ok, 0},    {"cc:00:NA;", CleaningReply::Retry, 0},
+                 {"cc:01:BUSY;", CleaningReply::Retry, 1}, {"cc:02:BUSY;", CleaningReply::Retry, 2},
+                 {"CC:03:na;", CleaningReply::Retry, 3},   {"cc:02:BUS", CleaningReply::Retry, 2},
+                 {"cc:04:NA;", CleaningReply::Other, 0},   {"cc:01:OK;", CleaningReply::Other, 0},
+                 {"cc:0", CleaningReply::Other, 0}};
+    for (const auto& c : cases) {
+        const auto b = Bytes(c.reply);
+        const CleaningReply r = ReadCleaningReply(b.data(), b.size());
+        EXPECT_EQ(r.kind, c.kind) << c.reply;
+        if (c.kind == CleaningReply::Retry) {
+            EXPECT_EQ(r.answer, c.answer) << c.reply;
+        }
+    }
+}
+
+// An applet reply: "cd:00", the 16-bit length, the block (serial at offset 31), a tail.
+std::vector<uint8_t> Applet(uint16_t length, const std::string& serial, const std::string& tail, size_t blockBytes) {
+    std::vector<uint8_t> r = Bytes("@BDC cd:00");
+    r.push_back(static_cast<uint8_t>(length));
+    r.push_back(static_cast<uint8_t>(length >> 8));
+    std::vector<uint8_t> block(blockBytes, 'x');
+    for (size_t i = 0; i < serial.size() && 31 + i < block.size(); ++i) block[31 + i] = static_cast<uint8_t>(serial[i]);
+    r.insert(r.end(), block.begin(), block.end());
+    r.insert(r.end(), tail.begin(), tail.end());
+    return r;
+}
+
+TEST(DetailReplies, AppletReplyCarriesTheSerialOnlyInALongWholeBlock) {
+    const struct {
+        std::vector<uint8_t> reply;
+        AppletReply::Kind kind;
+        bool serial;
+        const char* why;
+    } cases[] = {
+        {Applet(60, "AB12CD34EF", "/", 60), AppletReply::Block, true, "block ended by /"},
+        {Applet(60, "AB12CD34EF", "", 60), AppletReply::Block, true, "block ends the reply"},
+        {Applet(60, "AB12CD34EF", "zz", 60), AppletReply::Block, false, "something else behind the block"},
+        {Applet(41, "AB12CD34EF", "/", 41), AppletReply::Block, false, "a block of 41 bytes is too short"},
+        {Applet(42, "AB12CD34EF", "/", 42), AppletReply::Block, true, "42 bytes is enough"},
+        {Applet(60, "ab12CD34EF", "/", 60), AppletReply::Block, false, "lower-case letters"},
+        {Applet(60, "AB12CD34E-", "/", 60), AppletReply::Block, false, "a dash"},
+        {Applet(200, "AB12CD34EF", "", 20), AppletReply::Block, false, "announced longer than what arrived"},
+        {Applet(0, "", "", 0), AppletReply::Retry, false, "an empty block"},
+        {Bytes("cd:00:NA;"), AppletReply::Retry, false, "NA"},
+        {Bytes("cd:00:BUSY;"), AppletReply::Retry, false, "BUSY"},
+        {Bytes("cd:00"), AppletReply::Retry, false, "no length"},
+        {Bytes("cd:01..."), AppletReply::NoTag, false, "another tag"},
+        {{}, AppletReply::NoTag, false, "nothing"},
+    };
+    for (const auto& c : cases) {
+        const AppletReply r = ReadAppletReply(c.reply.data(), c.reply.size());
+        EXPECT_EQ(r.kind, c.kind) << c.why;
+        EXPECT_EQ(r.hasSerial, c.serial) << c.why;
+        if (c.serial) {
+            EXPECT_EQ(r.serial, "AB12CD34EF") << c.why;
+        }
+    }
+}
+
+TEST(DetailRules, SerialsAreTenDigitsOrUpperCaseLetters) {
+    EXPECT_TRUE(IsValidSerial("0123456789", 10));
+    EXPECT_TRUE(IsValidSerial("ZZZZZZZZZA", 10));
+    EXPECT_FALSE(IsValidSerial("012345678a", 10));
+    EXPECT_FALSE(IsValidSerial("012345678 ", 10));
+    EXPECT_FALSE(IsValidSerial("012345678", 9));
+    EXPECT_FALSE(IsValidSerial(nullptr, 10));
+}
+
+TEST(DetailRules, TipTopicsAreHexadecimalAfterTheirPrefixElseDecimal) {
+    const struct {
+        const wchar_t* text;
+        int64_t topic;
+    } cases[] = {{L"0x1A", 26},  {L"0X1a", 26}, {L"0x1G", 0},  {L"0x", 0},    {L"26", 26},
+                 {L"-5", -5},    {L"", 0},      {L"12ab", 12}, {L"abc", 0},   {L"0xFFFFFFFFFFFFFFFFF", 0}};
+    for (const auto& c : cases) EXPECT_EQ(TipHelpTopic(c.text), c.topic) << c.text;
+}
+
+TEST(DetailRules, PrintQueueRequestCarriesLengthsQuotedTextsAndTheWindow) {
+    EXPECT_EQ(PrintQueueRequest(L"P1", L"D", L"M", 1234),
+              L"/P2 \"P1\"\n/D1 \"D\"\n/M1 \"M\"\n/HWND \"1234\"\n/SPL");
+    EXPECT_EQ(PrintQueueRequest(L"", L"", L"", 0), L"/P0 \"\"\n/D0 \"\"\n/M0 \"\"\n/HWND \"0\"\n/SPL");
+}
+
+TEST(DetailRules, PopupMutexNamesReplaceEveryBackslash) {
+    EXPECT_EQ(PopupMutexName(L"_BPM_APOP_MUTEX_", L"\\\\server\\queue"), L"_BPM_APOP_MUTEX___server_queue");
+    EXPECT_EQ(PopupMutexName(L"SelWrongPrEvent_", L"KV470"), L"SelWrongPrEvent_KV470");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DialogCondition, TheFirstMatchingRowGivesTheNewType) {
+    const DialogConditionFacts none{}, byRequest{true, false, false, false}, same{false, true, false, false},
+        helpAndRequest{true, false, true, false};
+    const struct {
+        int32_t type;
+        uint32_t code;
+        DialogConditionFacts facts;
+        int32_t row, newType;
+        bool own;
+        const char* why;
+    } cases[] = {
+        {2, 0x401, byRequest, 0, 4, true, "a detail window up by request whose jobs only wait hides"},
+        {2, 0x401, none, 14, 2, false, "the same without the request stays detail"},
+        {3, 0x401, byRequest, 1, 4, true, "progress, jobs waiting, by request"},
+        {4, 0x401, none, 2, 4, true, "hidden stays hidden while jobs wait"},
+        {4, 0x402, same, 3, 4, true, "the same status again stays hidden"},
+        {4, 0x402, none, 4, 1, true, "a new status wanting a pop-up pops up"},
+        {1, 0x402, none, 5, 1, true, "a pop-up stays"},
+        {4, 0x102, none, 6, 4, true, "hidden and idle (pop-up wanted): its own row"},
+        {4, 0x101, none, 7, 4, true, "hidden and idle: its own row (closes)"},
+        {2, 0x101, helpAndRequest, 8, 4, false, "a help window keeps an idle window, hidden"},
+        {1, 0x101, byRequest, 9, 0, false, "idle and up by request: closes"},
+        {1, 0x101, none, 10, 2, false, "idle: detail"},
+        {3, 0x102, none, 11, 2, false, "idle with a pop-up wanted: detail"},
+        {2, 0x201, none, 12, 3, false, "printing: progress"},
+        {2, 0x202, none, 13, 1, false, "printing with a pop-up wanted: pop-up"},
+        {3, 0x402, none, 15, 2, false, "waiting with a pop-up wanted: detail"},
+        {2, 0x301, none, -1, -1, false, "no row"},
+    };
+    for (const auto& c : cases) {
+        const DialogConditionResult r = LookUpDialogCondition(c.type, c.code, c.facts);
+        EXPECT_EQ(r.row, c.row) << c.why;
+        EXPECT_EQ(r.newType, c.newType) << c.why;
+        EXPECT_EQ(r.ownTypeRow, c.own) << c.why;
+    }
+}
+
+}  // namespace

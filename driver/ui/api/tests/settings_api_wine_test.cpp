@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/ui/api/QyddCommands.h"
 #include "driver/ui/api/YotRecords.h"
 #include "driver/ui/engine/PrivateDevMode.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
@@ -56,9 +57,12 @@ protected:
         install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
                                              L"TAV470.INI", {L"TAV470.DAT", L"TAV470P.TXT"});
         if (install_->Ok()) {
-            // The UI resource module the texts come from, beside the driver's files.
+            // The UI resource module the texts come from, beside the driver's files, and no
+            // driver-side utility library (media are then named by no one): whatever another
+            // test left in the driver folder, this install is the same.
             CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), (install_->DriverFolder() + L"Taviskres32.dll").c_str(),
                       FALSE);
+            DeleteFileW((install_->DriverFolder() + L"Oakridge.dll").c_str());
             module_ = LoadLibraryW((install_->DriverFolder() + kConfigModule).c_str());
         }
     }
@@ -257,6 +261,22 @@ TEST_F(SettingsApiExports, DriverDataCommandsShareOneSettingsObjectOnAnOpenedBlo
     EXPECT_EQ(copies, 6);
     EXPECT_EQ(reinterpret_cast<const DriverDevMode*>(block + 1184)->dmCopies, 6);
     EXPECT_EQ(Fn<CommandFn>("QYDD_SetData")(block, 50, 1), -1);
+    // A4 on the sheet source through the 32-bit paper record, read back as the paper area.
+    ASSERT_EQ(Fn<CommandFn>("QYDD_SetData")(block, 40, 4), 0);
+    QYDD_PAPERSIZEEX paper{1, 20, 0, 0, 9};
+    ASSERT_EQ(Fn<CommandFn>("QYDD_SetData")(block, 203, reinterpret_cast<std::intptr_t>(&paper)), 0);
+    QYDD_PAPERINFOEX info{};
+    info.dwVersion = 1;
+    info.dwSize = 36;
+    ASSERT_EQ(Fn<CommandFn>("QYDD_GetData")(block, 203, reinterpret_cast<std::intptr_t>(&info)), 0);
+    EXPECT_EQ(info.nPaper, 9);
+    EXPECT_NEAR(info.nPaperWidth, 2100, 1);
+    EXPECT_EQ(reinterpret_cast<const DriverDevMode*>(block + 1184)->dmPaperSize, 9);
+    // A source's name from the installed UI resource module, in wide form.
+    wchar_t name[128] = {};
+    QYDD_STRING text{1, 32, 0, 2, 257, 0, reinterpret_cast<std::uintptr_t>(name)};
+    ASSERT_EQ(Fn<CommandFn>("QYDD_GetData")(block, 1024, reinterpret_cast<std::intptr_t>(&text)), 0);
+    EXPECT_EQ(std::wstring(name), L"Roll Paper");
     EXPECT_EQ(Fn<BlockFn>("QYDD_Close")(block), 1);
     std::memcpy(&work, block + 912, 8);
     EXPECT_EQ(work, 0u);
@@ -306,6 +326,7 @@ TEST_F(SettingsApiExports, TextsPrintingInformationAndExtendedCommands) {
     ASSERT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 1, 257), 0);
     EXPECT_EQ(std::wstring(text), L"Roll Paper");
     // This install holds no driver-side utility library: media names cannot be asked, 10.
+    ASSERT_EQ(GetFileAttributesW((install_->DriverFolder() + L"Oakridge.dll").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 3, 257), 10);
     char ansi[256] = {};
     ASSERT_EQ(Fn<GetStringAFn>("YOT_GetString")(&h, ansi, 7, 1), 0);
@@ -336,6 +357,46 @@ TEST_F(SettingsApiExports, TextsPrintingInformationAndExtendedCommands) {
     ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, nullptr, &s), 0);
     EXPECT_EQ(s.stItem[YotSettingsSlot(6)].lValue, 4);
     EXPECT_EQ(extended(&h, 6, 2064, record.data(), 0, nullptr), 5);
+    Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+}
+
+// The function table handed out with the printer-type record of the installed module: items
+// and ranges by the callers' numbers, a change through the table seen in the settings record,
+// and the custom function's answers on what is usable.
+TEST_F(SettingsApiExports, FunctionTableOfTheInstalledModule) {
+    YotHandle h{};
+    ASSERT_EQ(Fn<CreateFn>("YOT_CreateInstance")(&h, 2600), 0);
+    YOT_PRINTERTYPEW type{};
+    ASSERT_EQ(Fn<BindWFn>("YOT_PrinterSpecifiesW")(&h, &type, queue_.c_str()), 0);
+    const YotFunctionTable* table = type.YOT_EXFUNCPTR_PRINTERSPECIFIES;
+    ASSERT_NE(table, nullptr);
+    auto getItem = reinterpret_cast<YotGetTableItemFn>(table->entries[10]);
+    auto setItem = reinterpret_cast<YotSetTableItemFn>(table->entries[9]);
+    auto getRange = reinterpret_cast<YotGetTableRangeFn>(table->entries[11]);
+    // The sources (table item 2): both KV470 sources listed, the current one in the slot.
+    YotRangeHeader header{};
+    void* entries = nullptr;
+    ASSERT_EQ(getRange(2, &header, &entries, table->userData), 0);
+    ASSERT_EQ(header.lDataCount, 2);
+    const auto* e = static_cast<const YotRangeEntry*>(entries);
+    YotItem slot{};
+    ASSERT_EQ(getItem(2, &slot, table->userData), 0);
+    const std::int32_t other = e[0].lValue == slot.lValue ? e[1].lValue : e[0].lValue;
+    YotItemA change{};
+    change.lValue = other;
+    ASSERT_EQ(setItem(2, &change, table->userData), 0);
+    YotSettingsW settings{};
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, nullptr, &settings), 0);
+    EXPECT_EQ(settings.stItem[YotSettingsSlot(1)].lValue, other);
+    change.lValue = 999;
+    EXPECT_EQ(setItem(2, &change, table->userData), 5);
+    EXPECT_EQ(getItem(110, &slot, table->userData), 5);  // no duplex feature
+    // The custom function: item 1 usable, item 22 never through the item entries, id 3000 unknown.
+    std::int32_t out = 0;
+    EXPECT_EQ(table->customFunction(1, 2, 0, nullptr, 4, &out, table->userData), 0);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(table->customFunction(1, 50, 0, nullptr, 4, &out, table->userData), 5);
+    EXPECT_EQ(table->customFunction(3000, 1, 0, nullptr, 4, &out, table->userData), 11);
     Fn<DisposeFn>("YOT_DisposeInstance")(&h);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -580,8 +581,8 @@ TEST_F(MainPageSheet, TypedCopiesMarkTheSettingsEditedTheSpinsSetUpDoesNot) {
 }
 
 // Image quality: the items the current media's quality levels offer, in list order, the current
-// mode selected; choosing another sets its mode; "Quality Options" (its dialog not built yet)
-// changes nothing and the list shows the current entry again.
+// mode selected; choosing another sets its mode; "Quality Options" opens its dialog, and Cancel
+// there changes nothing and the list shows the current entry again.
 TEST_F(MainPageSheet, ImageQualityListOffersTheMediasLevels) {
     RunSheet([&](HWND window, HWND page) {
         CData& data = *sheet_.state.settings;
@@ -602,16 +603,100 @@ TEST_F(MainPageSheet, ImageQualityListOffersTheMediasLevels) {
         for (std::size_t i = 0; i < items.size(); ++i) {
             const int before = data.GetQualityMode();
             SendMessageW(list, CB_SETCURSEL, i, 0);
-            SendMessageW(page, WM_COMMAND, MAKEWPARAM(2106, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
             if (items[i] == 2202) {
-                EXPECT_EQ(data.GetQualityMode(), before) << "Quality Options changes nothing yet";
+                // Quality Options opens the quality-level dialog; Cancel there changes nothing.
+                PostMessageW(page, WM_COMMAND, MAKEWPARAM(2106, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+                HWND dialog = sheetThread_->WaitForOtherDialog();
+                ASSERT_NE(dialog, nullptr);
+                EXPECT_NE(GetDlgItem(dialog, 5014), nullptr) << "the quality-level dialog";
+                uidriver::AnswerDialog(dialog, 5023, page);
+                EXPECT_EQ(data.GetQualityMode(), before) << "Cancel in the quality dialog changes nothing";
                 EXPECT_EQ(selected(), itemOfMode.at(before));
             } else {
+                SendMessageW(page, WM_COMMAND, MAKEWPARAM(2106, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
                 EXPECT_EQ(itemOfMode.at(data.GetQualityMode()), items[i]) << "item " << items[i];
                 EXPECT_EQ(selected(), items[i]);
             }
         }
         EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_quality"));
+    });
+}
+
+// The quality-level dialog as a person reaches it: "Quality Options" in the image-quality list.
+// The track bar spans the model's levels, the labels of levels the media does not offer are
+// disabled, dragging the thumb onto an offered level applies it at once and names it; Cancel puts
+// the level back, OK keeps it.
+TEST_F(MainPageSheet, QualityLevelDialogAppliesOfferedLevelsAndCancelRestores) {
+    RunSheet([&](HWND window, HWND page) {
+        CData& data = *sheet_.state.settings;
+        HWND list = GetDlgItem(page, 2106);
+        LRESULT optionsAt = -1;
+        for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i)
+            if (SendMessageW(list, CB_GETITEMDATA, i, 0) == 2202) optionsAt = i;
+        ASSERT_GE(optionsAt, 0) << "the data set's media offers Quality Options";
+        std::uint32_t levels = 0;
+        ASSERT_TRUE(data.GetModelByte4E(&levels));
+        std::vector<std::uint32_t> offered(64, 0);
+        const int n = data.GetQualityListForMedia(data.GetCurrentMediaId(), data.GetColorMode(), offered.data());
+        offered.resize(static_cast<std::size_t>(std::max(n, 0)));
+        auto isOffered = [&](int level) { return std::find(offered.begin(), offered.end(), std::uint32_t(level)) != offered.end(); };
+        auto levelNow = [&] {
+            std::uint32_t v = 0;
+            const std::uint16_t r = data.GetCurrentMediaIndex();
+            data.GetColorMode() == 1 ? data.GetMediaModeWord3C_0(r, &v) : data.GetColorMode() == 2 ? data.GetMediaModeWord3C_2(r, &v)
+                                                                                                  : data.GetMediaModeWord3C_1(r, &v);
+            return static_cast<int>(v);
+        };
+        const int start = levelNow();
+        int target = 0;
+        for (int l = 1; l <= static_cast<int>(levels); ++l)
+            if (l != start && isOffered(l)) target = l;
+        auto open = [&] {
+            SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(optionsAt), 0);
+            PostMessageW(page, WM_COMMAND, MAKEWPARAM(2106, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            HWND dialog = sheetThread_->WaitForOtherDialog();
+            EXPECT_NE(dialog, nullptr);
+            return dialog;
+        };
+        HWND dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        HWND slider = GetDlgItem(dialog, 5014);
+        EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), static_cast<LRESULT>(levels) - 1);
+        EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), start - 1);
+        EXPECT_EQ(uidriver::ControlText(dialog, 5011), sheet_.state.resources->LoadUiString(1400 + start));
+        for (int p = 0; p < 5; ++p) {
+            HWND label = GetDlgItem(dialog, 5015 + p);
+            if (p < static_cast<int>(levels)) {
+                EXPECT_EQ(IsWindowEnabled(label) != 0, isOffered(p + 1)) << "label of level " << p + 1;
+            } else {
+                EXPECT_FALSE(IsWindowVisible(label)) << "label " << 5015 + p << " names no level of the model";
+            }
+        }
+        if (target != 0) {
+            SendMessageW(slider, TBM_SETPOS, TRUE, target - 1);
+            SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, target - 1), reinterpret_cast<LPARAM>(slider));
+            EXPECT_EQ(levelNow(), target) << "an offered level is applied at once";
+            EXPECT_EQ(uidriver::ControlText(dialog, 5011), sheet_.state.resources->LoadUiString(1400 + target));
+        }
+        for (int p = 0; p < static_cast<int>(levels); ++p)
+            if (!isOffered(p + 1)) {
+                const int before = levelNow();
+                SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, p), reinterpret_cast<LPARAM>(slider));
+                EXPECT_EQ(levelNow(), before) << "level " << p + 1 << " is not offered";
+                EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), before - 1) << "the thumb returns to the current level";
+            }
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"quality_dialog_5010"));
+        uidriver::AnswerDialog(dialog, 5023, page);
+        EXPECT_EQ(levelNow(), start) << "Cancel puts the level back";
+        ASSERT_NE(target, 0) << "the data set's media offers a second quality level";
+        dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        slider = GetDlgItem(dialog, 5014);
+        SendMessageW(slider, TBM_SETPOS, TRUE, target - 1);
+        SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, target - 1), reinterpret_cast<LPARAM>(slider));
+        uidriver::AnswerDialog(dialog, 5022, page);
+        EXPECT_EQ(levelNow(), target) << "OK keeps the level";
+        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_after_quality_dialog"));
     });
 }
 

@@ -2,6 +2,7 @@
 // keys, and the start of a program on the emulated platform of a test's control folder.
 #pragma once
 
+#include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "platform/handles.h"
 
 #include <windows.h>
@@ -33,6 +34,19 @@ inline void DeleteTargetKeysOf(const std::wstring& printerName) {
         ++index;
     }
     RegCloseKey(list);
+}
+
+// Makes the printer's target key and sets its "TrayIconEnable" to 1, as the preferences do when
+// the user asks for the tray icon; answers the key's path under HKCU, or empty if it failed.
+inline std::wstring AddTargetKeyWithTrayIcon(const std::wstring& printerName) {
+    wchar_t path[260] = {};
+    if (AddTargetPrnKey(printerName.c_str(), false, path, 260) != 0) return {};
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return {};
+    const DWORD one = 1;
+    const LONG set = RegSetValueExW(key, L"TrayIconEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+    RegCloseKey(key);
+    return set == ERROR_SUCCESS ? std::wstring(path) : std::wstring();
 }
 
 // A control folder of the emulated platform for the test program's started processes

@@ -167,14 +167,9 @@ TEST_F(Quenby, ADeletedPrintersEntriesGoWhenItsTrayEnds) {
     // A printer of its own, deleted while its tray runs.
     kv470emu::EmuQueue queue(L"KV470 qb gone " + std::to_wstring(GetCurrentProcessId()), L"KV470RYX.dll", printer->driver);
     ASSERT_TRUE(queue.Ok());
-    wchar_t path[260] = {};
-    ASSERT_EQ(AddTargetPrnKey(queue.Name().c_str(), false, path, 260), 0);
-    const std::wstring key = path;
+    const std::wstring key = stmtest::AddTargetKeyWithTrayIcon(queue.Name());
+    ASSERT_FALSE(key.empty());
     HKEY raw = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &raw), ERROR_SUCCESS);
-    const DWORD one = 1;
-    RegSetValueExW(raw, L"TrayIconEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-    RegCloseKey(raw);
     HKEY run = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr), ERROR_SUCCESS);
     const std::wstring text = L"\"C:\\x\\Quenby.exe\"";

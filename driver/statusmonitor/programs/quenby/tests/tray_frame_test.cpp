@@ -349,14 +349,9 @@ TEST_F(TrayFrame, TheWebNavigationStartsOnceADayWhileThePrinterAnswers) {
 TEST_F(TrayFrame, ThePrinterCheckTimerFindsADeletedPrinterAndCloses) {
     kv470emu::EmuQueue queue(L"KV470 tf gone " + kPid, L"KV470RYX.dll", printer->driver);
     ASSERT_TRUE(queue.Ok());
-    wchar_t path[260] = {};
-    ASSERT_EQ(AddTargetPrnKey(queue.Name().c_str(), false, path, 260), 0);
-    const std::wstring key = path;
+    const std::wstring key = stmtest::AddTargetKeyWithTrayIcon(queue.Name());
+    ASSERT_FALSE(key.empty());
     HKEY raw = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &raw), ERROR_SUCCESS);
-    const DWORD one = 1;
-    RegSetValueExW(raw, L"TrayIconEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-    RegCloseKey(raw);
     frame = std::make_unique<CMainFrame>();
     ASSERT_TRUE(frame->CreateMainWindow(kTrayWindowClass, kTrayWindowTitle, GetModuleHandleW(nullptr)));
     frame->printer = queue.Name();

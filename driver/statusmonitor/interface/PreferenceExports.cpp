@@ -1,0 +1,25 @@
+// PrStartPreference: the monitoring preferences of one printer on the caller's thread, until
+// they close.
+#include "driver/statusmonitor/interface/TellvaneApi.h"
+
+#include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/ordering/StmEnvDlg.h"
+#include "driver/statusmonitor/utilities/DisableStmFunc.h"
+#include "driver/statusmonitor/utilities/StmTrace.h"
+
+int WINAPI PrStartPreference(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR modelId, LPCWSTR profile,
+                             LPCWSTR resourcePath) {
+    CStmTrace trace(L"PrStartPreference");
+    CTellvaneApp& app = TellvaneApp();
+    const int set = app.m_BaseInfo.SetPrinterInformation(printer, driver, port, modelId, nullptr, nullptr, nullptr);
+    if (printer != nullptr && *printer != 0 && GetStmSettingFromPrinter(printer) != 0) {
+        trace.Trace(L"func = PrStartPreference, Stm is Invalid.\n");
+        return 1;
+    }
+    if (set < 0) return 1;
+    // Without the caller's files, the printer information's own (never an empty module path).
+    const CStmString dat = profile != nullptr && *profile != 0 ? CStmString(profile) : app.m_BaseInfo.ProfileName();
+    const CStmString ui =
+        resourcePath != nullptr && *resourcePath != 0 ? CStmString(resourcePath) : app.m_BaseInfo.UiResourcePath();
+    return StatusMonitorSetting(printer, driver, port, modelId, dat, ui);
+}

@@ -1,0 +1,331 @@
+#include "driver/statusmonitor/ordering/StmEnvDlg.h"
+
+#include "driver/statusmonitor/interface/PrinterDependInfoManager.h"
+#include "driver/statusmonitor/interface/StatusHelpers.h"
+#include "driver/statusmonitor/interface/StatusValues.h"
+#include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/TellvaneExports.h"
+#include "driver/statusmonitor/ordering/TrayIconEntry.h"
+#include "driver/statusmonitor/programs/common/StmProgramNames.h"
+#include "driver/statusmonitor/utilities/DisableStmFunc.h"
+#include "driver/statusmonitor/utilities/StmMapFile.h"
+#include "driver/statusmonitor/utilities/StmPaths.h"
+#include "driver/statusmonitor/utilities/StmUtil.h"
+#include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "driver/statusmonitor/utilities/StmTrace.h"
+#include "driver/statusmonitor/utilities/UsageLog.h"
+
+#include <cwchar>
+
+namespace {
+
+std::wstring Three(int number) {
+    wchar_t name[16] = {};
+    swprintf(name, 16, L"%03d", number);
+    return name;
+}
+
+// 0 or 1; any other value reads as 0.
+int Bool(DWORD value) { return value == 1 ? 1 : 0; }
+
+}  // namespace
+
+CStmEnvDlg::CStmEnvDlg() { m_nTemplateId = kTemplate; }
+
+CStmEnvDlg::~CStmEnvDlg() {
+    for (HBITMAP& b : m_hPreview)
+        if (b != nullptr) DeleteObject(b);
+    if (m_bTableLoaded && m_hTable != nullptr) FreeLibrary(m_hTable);
+    if (m_hResource != nullptr) FreeLibrary(m_hResource);
+}
+
+int CStmEnvDlg::ProfileInt(const wchar_t* key, int fallback) const {
+    if (m_strProfile.IsEmpty()) return fallback;
+    return static_cast<int>(GetPrivateProfileIntW(m_strModel, key, fallback, m_strProfile));
+}
+
+void CStmEnvDlg::LoadSettings() {
+    CStmTrace trace(L"CStmEnvDlg::LoadSettings");
+    m_hResource = LoadLibraryExW(m_strResourcePath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (m_hResource == nullptr) {
+        StmMessageBox(nullptr, L"Cannot link Resource Dll", kStmProductCaption, MB_OK);
+        return;
+    }
+    TellvaneApp().SetResourceModule(m_hResource);
+    wchar_t table[MAX_PATH] = {};
+    if (GetBmpDllPath(table, MAX_PATH, m_strDriver, m_strModel, m_strPrinter) && table[0] != 0)
+        m_hTable = LoadLibraryExW(table, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    m_bTableLoaded = m_hTable != nullptr;
+    if (m_hTable == nullptr) m_hTable = m_hResource;
+    m_bLoaded = true;
+}
+
+int CStmEnvDlg::GetFromReg() {
+    wchar_t path[MAX_PATH] = {};
+    bool network = false, created = false;
+    if (RegisterTargetPrinter(m_strPrinter.IsEmpty() ? nullptr : m_strPrinter.c_str(), m_strPort, m_strModel, &network, path,
+                              &created) != 0 ||
+        path[0] == 0)
+        return 0;
+    m_strTargetKey = path;
+    CStmRegKey key;
+    if (!key.Open(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS)) return 0;
+    // A missing value is written back at once with the model's default.
+    auto value = [&](const wchar_t* name) {
+        const DWORD missing = 0xFFFFFFFF;
+        DWORD v = key.GetDWORD(name, missing);
+        if (v == missing) {
+            v = static_cast<DWORD>(ProfileInt(name, 0));
+            key.SetDWORD(name, v);
+        }
+        return v;
+    };
+    m_nSound = m_bNoSound ? 0 : Bool(value(L"SoundNotifyEnable"));
+    m_nSimple = m_bNoSimple ? 0 : Bool(value(L"EnableSimpleStatus"));
+    m_nTrayIcon = Bool(value(L"TrayIconEnable"));
+    const DWORD selected = value(L"TrayIconSelected");
+    m_nChosen = selected >= 1 && selected <= 3 ? static_cast<int>(selected) : 0;
+    m_nShared = 0;  // the shared-printer monitoring is not offered here
+    GetCheckStates(0);
+    return 1;
+}
+
+void CStmEnvDlg::GetCheckStates(int read) {
+    if (m_hWnd == nullptr) return;
+    struct Box {
+        int id;
+        int* member;
+    } boxes[] = {{202, &m_nSound}, {31708, &m_nSimple}, {206, &m_nTrayIcon}, {208, &m_nShared}};
+    for (const Box& b : boxes) {
+        if (read == 1)
+            *b.member = IsDlgButtonChecked(m_hWnd, b.id) == BST_CHECKED ? 1 : 0;
+        else
+            CheckDlgButton(m_hWnd, b.id, *b.member == 1 ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+void CStmEnvDlg::CreateNtfyList() {
+    bool written = false;
+    if (!m_strTargetKey.IsEmpty()) InitNotifyItems(m_strTargetKey, m_strModel, m_strProfile, &written);
+    CStmRegKey notify;
+    if (!m_strTargetKey.IsEmpty()) notify.Create(HKEY_CURRENT_USER, m_strTargetKey + L"\\Notify", KEY_ALL_ACCESS);
+    static const std::vector<STM_MONITOR_SETTING> kNone;
+    const CPrinterDependInfoManager* manager = CreatePrinterDependInfoManager(m_strPrinter, nullptr);
+    const std::vector<STM_MONITOR_SETTING>& rows = manager != nullptr ? manager->Tables().monitorSetting : kNone;
+    m_items.assign(1, CNotifyItem{});
+    int32_t index = 0;
+    wchar_t text[260] = {};
+    int32_t number = 0;
+    while (GetNotifyItemByIndex(m_hResource, &index, text, &number, rows) == 0) {
+        CNotifyItem item;
+        item.number = number;
+        item.name = Three(number);
+        item.text = text;
+        const DWORD missing = 0xFFFFFFFF;
+        DWORD v = notify.IsOpen() ? notify.GetDWORD(item.name.c_str(), missing) : missing;
+        if (v == missing) {
+            v = static_cast<DWORD>(ProfileInt((L"ITEM" + item.name).c_str(), 0));
+            if (notify.IsOpen()) notify.SetDWORD(item.name.c_str(), v);
+        }
+        item.value = Bool(v);
+        m_notify.InsertRow(item.text.c_str(), item.value, item.number);
+        m_items.push_back(item);
+        if (index == 0) break;
+    }
+}
+
+void CStmEnvDlg::ShowPreview() {
+    const int slot = m_nTrayIcon == 1 && m_nChosen >= 0 && m_nChosen <= 2 ? m_nChosen : 3;
+    SendDlgItemMessageW(m_hWnd, 207, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_hPreview[slot]));
+}
+
+void CStmEnvDlg::OnInitDialog() {
+    HWND existing = nullptr;
+    const int check = MultiExecuteCheck(m_strPrinter, m_strPort, 0, m_hWnd, &existing, &m_hMapping);
+    if (check != kStmMapRegistered) {
+        if (existing != nullptr && IsWindow(existing)) SetForegroundWindow(existing);
+        m_bDuplicate = true;
+        PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        return;
+    }
+    // The shared-printer monitoring is not offered.
+    ShowWindow(GetDlgItem(m_hWnd, 208), SW_HIDE);
+    CStmString title;
+    title.LoadString(1360, m_hResource);
+    title += L" : ";
+    title += m_strPrinter.IsEmpty() ? m_strPort : m_strPrinter;
+    SetWindowTextW(m_hWnd, title);
+    m_bNoSound = ProfileInt(L"SOUND", 0) == 0;
+    m_bNoSimple = ProfileInt(L"SimpleStatus", 0) == 0;
+    m_bNoStartYear = ProfileInt(L"StartPointYear", 0) == 0;
+    GetFromReg();
+    m_notify.Create(GetDlgItem(m_hWnd, 200), m_hResource, m_hTable);
+    CreateNtfyList();
+    m_notify.FitColumns();
+    HWND chooser = GetDlgItem(m_hWnd, 205);
+    SetWindowLongPtrW(chooser, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_icons));
+    m_icons.m_pOldProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(chooser, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CIconList::SubclassProc)));
+    m_icons.Create(chooser, m_hTable, m_hResource, m_nTrayIcon == 1, m_nChosen);
+    const int ids[4] = {501, 502, 503, 500};
+    for (int i = 0; i < 4; ++i) m_hPreview[i] = static_cast<HBITMAP>(LoadPicture(m_hTable, m_hResource, ids[i], IMAGE_BITMAP, 0, 0));
+    ShowPreview();
+    SendDlgItemMessageW(m_hWnd, 204, STM_SETICON,
+                        reinterpret_cast<WPARAM>(LoadPicture(m_hTable, m_hResource, 611, IMAGE_ICON, 16, 16)), 0);
+    if (m_bNoSound) {
+        ShowWindow(GetDlgItem(m_hWnd, 202), SW_HIDE);
+        ShowWindow(GetDlgItem(m_hWnd, 201), SW_HIDE);
+    } else {
+        SendDlgItemMessageW(m_hWnd, 201, STM_SETICON,
+                            reinterpret_cast<WPARAM>(LoadPicture(m_hTable, m_hResource, 612, IMAGE_ICON, 16, 16)), 0);
+    }
+    if (m_bNoSimple) ShowWindow(GetDlgItem(m_hWnd, 31708), SW_HIDE);
+    if (m_bNoStartYear) ShowWindow(GetDlgItem(m_hWnd, 31039), SW_HIDE);
+    GetCheckStates(0);
+}
+
+void CStmEnvDlg::OnIconItemChanged(const NMLISTVIEW* change) {
+    if (change == nullptr || (change->uNewState & LVIS_SELECTED) == 0 || (change->uOldState & LVIS_SELECTED) != 0) return;
+    GetCheckStates(1);
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = change->iItem;
+    SendMessageW(m_icons.m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    m_nChosen = item.iImage;
+    m_icons.m_nChosen = m_nChosen;
+    m_icons.m_bEnabled = m_nTrayIcon == 1;
+    ShowPreview();
+    m_icons.Refresh();
+    GetCheckStates(0);
+}
+
+void CStmEnvDlg::OnTrayIconCheck() {
+    GetCheckStates(1);
+    m_icons.m_nChosen = m_nChosen;
+    if (m_nTrayIcon == 1)
+        m_icons.Enable();
+    else
+        m_icons.Disable();
+    ShowPreview();
+    GetCheckStates(0);
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CStmEnvDlg::OnDefault() {
+    GetCheckStates(1);
+    m_nSound = m_bNoSound ? 0 : Bool(static_cast<DWORD>(ProfileInt(L"SoundNotifyEnable", 0)));
+    m_nSimple = m_bNoSimple ? 0 : Bool(static_cast<DWORD>(ProfileInt(L"EnableSimpleStatus", 0)));
+    for (int row = 0; row < m_notify.Rows(); ++row)
+        m_notify.SetRowState(row, ProfileInt((L"ITEM" + Three(m_notify.RowItem(row))).c_str(), 0) == 1 ? 1 : 0);
+    GetCheckStates(0);
+}
+
+int CStmEnvDlg::SetToReg() {
+    if (m_strTargetKey.IsEmpty()) return 0;  // never the root of HKEY_CURRENT_USER
+    CStmRegKey key;
+    if (!key.Open(HKEY_CURRENT_USER, m_strTargetKey, KEY_ALL_ACCESS)) return 0;
+    GetCheckStates(1);
+    key.SetDWORD(L"SoundNotifyEnable", static_cast<DWORD>(m_nSound));
+    key.SetDWORD(L"EnableSimpleStatus", static_cast<DWORD>(m_nSimple));
+    key.SetDWORD(L"TrayIconEnable", static_cast<DWORD>(m_nTrayIcon));
+    key.SetDWORD(L"TrayIconSelected", static_cast<DWORD>(m_nChosen));
+    CStmUsageLog& log = m_log;
+    log.SetValue(2, 8, m_nSimple, m_strPrinter);
+    log.SetValue(2, 9, m_nTrayIcon, m_strPrinter);
+    for (int i = 0; i < 3; ++i) log.SetValue(2, 10 + i, m_nChosen == i ? 1 : 0, m_strPrinter);
+    CStmRegKey notify;
+    notify.Create(HKEY_CURRENT_USER, m_strTargetKey + L"\\Notify", KEY_ALL_ACCESS);  // true only when new
+    if (!notify.IsOpen()) return 0;
+    static const std::pair<int, int> counted[] = {{12, 1}, {11, 2}, {9, 3}, {501, 4}, {15, 5}, {16, 6}, {13, 7}};
+    for (int row = 0; row < m_notify.Rows(); ++row) {
+        const int number = m_notify.RowItem(row);
+        for (CNotifyItem& item : m_items) {
+            if (item.name.empty() || item.number != number) continue;
+            item.value = m_notify.RowState(row);
+            notify.SetDWORD(item.name.c_str(), static_cast<DWORD>(item.value));
+            for (const auto& [n, usage] : counted)
+                if (n == number) log.SetValue(2, usage, item.value, m_strPrinter);
+        }
+    }
+    return 1;
+}
+
+void CStmEnvDlg::OnOK() {
+    GetCheckStates(1);
+    SetToReg();
+    m_log.WriteStmLogFile();
+    EndDialog(m_hWnd, IDOK);
+}
+
+void CStmEnvDlg::OnDestroy() {
+    m_items.clear();
+    if (!m_bDuplicate && m_hMapping != nullptr) DeleteMapPrinter(m_hMapping, m_strPrinter, m_strPort, 0);
+    if (m_hMapping != nullptr) CloseHandle(m_hMapping);
+    m_hMapping = nullptr;
+}
+
+INT_PTR CStmEnvDlg::DoModal() {
+    m_log.Increment(2, 17, m_strPrinter);
+    return CStmDialog::DoModal();
+}
+
+INT_PTR CStmEnvDlg::DialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        OnInitDialog();
+        return TRUE;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom == 200 && header->code == NM_CLICK)
+            m_notify.OnClick(reinterpret_cast<const NMITEMACTIVATE*>(lParam));
+        if (header->idFrom == 200 && header->code == LVN_KEYDOWN)
+            m_notify.OnKeyDown(reinterpret_cast<const NMLVKEYDOWN*>(lParam));
+        if (header->idFrom == 205 && header->code == LVN_ITEMCHANGED)
+            OnIconItemChanged(reinterpret_cast<const NMLISTVIEW*>(lParam));
+        if (header->idFrom == 205 && (header->code == NM_SETFOCUS || header->code == NM_KILLFOCUS)) {
+            m_icons.m_bFocus = header->code == NM_SETFOCUS;
+            m_icons.Refresh();
+        }
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case 202:
+        case 31708: GetCheckStates(1); return TRUE;
+        case 206: OnTrayIconCheck(); return TRUE;
+        case 203: OnDefault(); return TRUE;
+        case IDOK: OnOK(); return TRUE;
+        case IDCANCEL: EndDialog(m_hWnd, IDCANCEL); return TRUE;
+        default: return FALSE;
+        }
+    case WM_CLOSE:
+        EndDialog(m_hWnd, IDCANCEL);
+        return TRUE;
+    case WM_DESTROY:
+        OnDestroy();
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+int StatusMonitorSetting(const wchar_t* printer, const wchar_t* driver, const wchar_t* port, const wchar_t* model,
+                         const wchar_t* profile, const wchar_t* resourcePath) {
+    CStmTrace trace(L"StatusMonitorSetting");
+    CStmEnvDlg dialog;
+    dialog.m_strModel = model;
+    dialog.m_strPort = port;
+    dialog.m_strPrinter = printer;
+    dialog.m_strDriver = driver;
+    dialog.m_strProfile = profile;
+    dialog.m_strResourcePath = resourcePath;
+    dialog.LoadSettings();
+    if (!dialog.IsLoaded()) return -1;
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK) {
+        SetTrayIconRunEntry(dialog.GetTrayIconEnable(), printer, driver, port, model);
+        LaunchTrayIcon(dialog.GetTrayIconEnable(), printer, driver, port, model);
+        return 0;
+    }
+    return result == IDCANCEL ? 1 : -3;
+}

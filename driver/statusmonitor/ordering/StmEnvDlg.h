@@ -1,0 +1,71 @@
+// The monitoring preferences of one printer: StatusMonitorSetting and the dialog CStmEnvDlg
+// (template 100): the notification list, sound and simple-status options, the tray icon and its
+// picture, stored in the printer's target key under HKEY_CURRENT_USER.
+#pragma once
+
+#include "driver/statusmonitor/ordering/PreferenceLists.h"
+#include "driver/statusmonitor/utilities/StmString.h"
+#include "driver/statusmonitor/utilities/UsageLog.h"
+#include "driver/statusmonitor/window/framework/StmDialog.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// 0 after OK, 1 after Cancel (also when a dialog of the printer is open already: it comes to
+// the front), -3 for any other end, -1 when the settings do not load.
+int StatusMonitorSetting(const wchar_t* printer, const wchar_t* driver, const wchar_t* port, const wchar_t* model,
+                         const wchar_t* profile, const wchar_t* resourcePath);
+
+struct CNotifyItem {
+    int32_t number = 0;
+    int32_t value = 0;
+    std::wstring name;  // "%03d"
+    std::wstring text;
+};
+
+class CStmEnvDlg : public CStmDialog {
+public:
+    static constexpr int32_t kTemplate = 100;
+
+    CStmEnvDlg();
+    ~CStmEnvDlg() override;
+
+    virtual bool IsLoaded() const { return m_bLoaded; }
+    virtual int GetTrayIconEnable() const { return m_nTrayIcon; }
+    virtual int GetFromReg();
+    virtual int SetToReg();
+    virtual void LoadSettings();
+    // 1: controls to members; 0: members to controls.
+    virtual void GetCheckStates(int read);
+    INT_PTR DoModal() override;
+    INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CStmString m_strModel, m_strPort, m_strPrinter, m_strDriver, m_strProfile, m_strResourcePath, m_strTargetKey;
+    bool m_bDuplicate = false;
+
+protected:
+    void OnInitDialog();
+    void CreateNtfyList();
+    void OnIconItemChanged(const NMLISTVIEW* change);
+    void OnTrayIconCheck();
+    void OnDefault();
+    void OnOK();
+    void OnDestroy();
+    void ShowPreview();
+    int ProfileInt(const wchar_t* key, int fallback) const;
+
+    std::vector<CNotifyItem> m_items;  // element 0 stays empty
+    HMODULE m_hTable = nullptr;
+    bool m_bTableLoaded = false;
+    HBITMAP m_hPreview[4] = {};  // 501, 502, 503, 500
+    int m_nChosen = 0;
+    int m_nTrayIcon = 0, m_nSound = 0, m_nSimple = 0, m_nShared = 0;
+    bool m_bNoSound = false, m_bNoSimple = false, m_bNoStartYear = false;
+    bool m_bLoaded = false;
+    HANDLE m_hMapping = nullptr;
+    CNotifyList m_notify;
+    CIconList m_icons;
+    CStmUsageLog m_log;
+};

@@ -1,0 +1,240 @@
+// The plain rules of ordering and of the URL service, in every build.
+#include "driver/statusmonitor/ordering/OrderingRules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct BorderCase {
+    const wchar_t* text;
+    uint32_t t1, t2, t3, t4;
+};
+
+TEST(BorderLine, ThresholdsFromTheFourNumbers) {
+    const BorderCase cases[] = {
+        {nullptr, 20, 10, 5, 0},        // missing: the defaults
+        {L"", 20, 10, 5, 0},            // empty: the defaults
+        {L"30,15", 30, 15, 15, 15},     // a missing number repeats the last one
+        {L"25", 25, 25, 25, 25},
+        {L"40,30,20,10", 40, 30, 20, 10},
+        {L"40,30,20,10,5", 40, 30, 20, 10},  // a fifth number is not read
+        {L"x,12abc,,7", 0, 12, 0, 7},   // leading digits only, 0 without any
+        {L"+8,-0,3", 8, 0, 3, 3},
+        {L"99999999999,1", 0x7FFFFFFFu, 1, 1, 1},  // held at the bound
+    };
+    for (const BorderCase& c : cases) {
+        OrderThresholds t;
+        ParseBorderLine(c.text, t);
+        const std::vector<uint32_t> got(t.t, t.t + 4), expected{c.t1, c.t2, c.t3, c.t4};
+        EXPECT_EQ(got, expected) << (c.text != nullptr ? std::string(c.text, c.text + std::wcslen(c.text)) : "(null)");
+    }
+}
+
+TEST(BorderLine, OnlyTheFirst260CharactersAreRead) {
+    OrderThresholds within, beyond;
+    ParseBorderLine((std::wstring(258, L'0') + L",5").c_str(), within);
+    ParseBorderLine((std::wstring(259, L'0') + L",5").c_str(), beyond);
+    EXPECT_EQ(within.t[1], 5u);
+    EXPECT_EQ(beyond.t[1], 0u);  // the ",5" lies past the limit
+}
+
+TEST(OrderLevels, DueLevelAndNameByRemainingAmount) {
+    const OrderThresholds defaults;
+    const std::pair<uint32_t, uint32_t> levels[] = {{0, 0}, {3, 5}, {7, 10}, {15, 20}, {25, 0}, {100, 0}, {5, 10}, {20, 0}};
+    for (const auto& [remain, level] : levels) EXPECT_EQ(OrderLevelFor(defaults, remain), level) << remain;
+    EXPECT_EQ(OrderLevelName(defaults, 20), L"AUTO20");
+    EXPECT_EQ(OrderLevelName(defaults, 10), L"AUTO10");
+    EXPECT_EQ(OrderLevelName(defaults, 5), L"AUTO05");
+    EXPECT_EQ(OrderLevelName(defaults, 0), L"AUTO00");
+    EXPECT_EQ(OrderLevelName(defaults, 7), L"");  // no threshold: empty
+    OrderThresholds equal;
+    ParseBorderLine(L"30,8,8,0", equal);
+    EXPECT_EQ(OrderLevelName(equal, 8), L"AUTO05");  // the later match wins
+}
+
+TEST(OrderLevels, ModeKindsAndTheNextLevelAfterAnOrder) {
+    const std::pair<const wchar_t*, int> modes[] = {{L"MENU", 3}, {L"AUTO20", 4}, {L"AUTO10", 5}, {L"AUTO05", 6},
+                                                    {L"AUTO00", 7}, {L"auto20", 3}, {L"AUTO2", 3}, {nullptr, 3}};
+    for (const auto& [text, kind] : modes) EXPECT_EQ(TrelmoModeKind(text), kind);
+    OrderThresholds t;
+    ParseBorderLine(L"40,30,20,10", t);
+    EXPECT_EQ(NextOrderLevel(t, 4), 30);
+    EXPECT_EQ(NextOrderLevel(t, 5), 20);
+    EXPECT_EQ(NextOrderLevel(t, 6), 10);
+    EXPECT_EQ(NextOrderLevel(t, 7), -1);
+    EXPECT_EQ(NextOrderLevel(t, 3), -1);
+}
+
+struct StageCase {
+    const wchar_t* condition;
+    uint32_t isPopup, popup;
+    bool due;
+};
+
+TEST(InkPopup, StagesDecideWhetherAPopUpIsDue) {
+    const StageCase cases[] = {
+        {L"L", 0, 0, true},   {L"L", 0, 1, false}, {L"L", 0, 2, false},  // "L" after "LH": none
+        {L"LH", 0, 0, true},  {L"LH", 0, 1, true}, {L"LH", 0, 2, false},
+        {L"E", 0, 2, true},   {L"E", 0, 3, false},                       // "E" at stage 3: none
+        {L"X", 0, 3, true},   {L"X", 0, 99, true},                       // any other: always
+        {L"L", 1, 0, false},  {L"", 0, 0, false},  {nullptr, 0, 0, false},
+    };
+    for (const StageCase& c : cases)
+        EXPECT_EQ(InkPopupDue(c.condition, c.isPopup, c.popup), c.due)
+            << (c.condition ? std::string(c.condition, c.condition + std::wcslen(c.condition)) : "(null)") << " " << c.popup;
+    EXPECT_EQ(InkPopupStage(L"L"), 1u);
+    EXPECT_EQ(InkPopupStage(L"LH"), 2u);
+    EXPECT_EQ(InkPopupStage(L"E"), 3u);
+    EXPECT_EQ(InkPopupStage(L"Q"), 3u);
+    EXPECT_EQ(InkPopupMutexName(L"\\\\server\\KV470", 3), L"//server/KV47003");
+    EXPECT_EQ(InkPopupMutexName(L"KV470", 12), L"KV47012");
+}
+
+TEST(ParameterTexts, TheInkOrderFileLineByLine) {
+    OrderText order;
+    order.level = L"AUTO10";
+    order.printer = L"KV470 \"front\"";
+    order.driver = L"KV470 Driver";
+    order.model = L"KV470";
+    order.port = L"USB001";
+    order.inks.push_back({0x0A, 1, 3, L"T01", L"Black\n80ml", 0});
+    order.inks.push_back({250, 12, 0, L"T12", L"Cyan", 0xFF});
+    EXPECT_EQ(BuildOrderText(order),
+              L" /ASMRT\n /T \"AUTO10\"\n /P13 \"KV470 \"front\"\"\n /D \"KV470 Driver\"\n /M \"KV470\"\n"
+              L" /O \"USB001\"\n/L \"0AFA\"\n/N \"0300\"\n/IC \"0112\"\n/TC \"T01|Black@80ml,T12|Cyan\"\n/CN \"00ff\"\n");
+    order.kind = OrderKind::Invitation;
+    order.level = L"INVITE2";
+    order.inks.clear();
+    EXPECT_EQ(BuildOrderText(order),
+              L" /ASMRT\n /T \"INVITE2\"\n /P13 \"KV470 \"front\"\"\n /D \"KV470 Driver\"\n /M \"KV470\"\n"
+              L" /O \"USB001\"\n/L \"\"\n/N \"\"\n/IC \"\"\n/TC \"\"\n/CN \"\"\n");
+    order.kind = OrderKind::Maintenance;
+    EXPECT_EQ(BuildOrderText(order),
+              L" /MA\n /P13 \"KV470 \"front\"\"\n /D \"KV470 Driver\"\n /M \"KV470\"\n /O \"USB001\"\n");
+}
+
+TEST(ParameterTexts, TheInkMonitorFileAndCommandLines) {
+    EXPECT_EQ(BuildInkMonitorText(L"KV470", L"Drv", L"USB001", L"KV470", L"LH", 3),
+              L"/PPOP\n /p5 \"KV470\"\n /d\"Drv\"\n /o\"USB001\"\n /m\"KV470\"\n /PS \"LH\"\n /X \"03\"\n");
+    for (int missing = 0; missing < 5; ++missing) {
+        const wchar_t* parts[5] = {L"P", L"D", L"O", L"M", L"E"};
+        parts[missing] = L"";
+        EXPECT_EQ(BuildInkMonitorText(parts[0], parts[1], parts[2], parts[3], parts[4], 1), L"") << missing;
+    }
+    EXPECT_EQ(ParamFileCommandLine(L"C:\\Program Files\\Marlisk.exe", L"C:\\t\\KVS1.tmp"),
+              L"\"C:\\Program Files\\Marlisk.exe\" /FU \"C:\\t\\KVS1.tmp\"");
+    EXPECT_EQ(ParamFileCommandLine(L"\"C:\\a b\\M.exe\"", L"f"), L"\"C:\\a b\\M.exe\" /FU \"f\"");
+}
+
+struct ReplyCase {
+    const wchar_t* text;
+    int64_t length;
+    bool taken;
+    const wchar_t* url;
+};
+
+TEST(ServiceReply, TheLengthAndTextAreTakenOnlyWhenTheyAgree) {
+    static const wchar_t unterminated[] = {L'h', L't', L't', L'p', L':', L'/', L'/', L'a', L'x', L'x', 0};
+    const ReplyCase cases[] = {
+        {L"http://a/", 9, true, L"http://a/"},
+        {L"http://a/", 20, true, L"http://a/"},  // terminator within the length
+        {L"http://a/", 0, false, L""},
+        {L"http://a/", -1, false, L""},
+        {unterminated, 8, false, L""},           // no terminator within 8 + 1 characters
+        {unterminated, 10, true, L"http://axx"},
+        {L"", 4, false, L""},                    // an empty address is none
+        {nullptr, 4, false, L""},
+        {L"http://a/", 2049, false, L""},        // longer than 2048
+    };
+    for (const ReplyCase& c : cases) {
+        std::wstring url;
+        EXPECT_EQ(TakeServiceUrl(c.text, c.length, url), c.taken) << c.length;
+        EXPECT_EQ(url, c.url) << c.length;
+    }
+    const std::wstring longest = L"http://" + std::wstring(2041, L'a');
+    std::wstring url;
+    EXPECT_TRUE(TakeServiceUrl(longest.c_str(), 2048, url));
+    EXPECT_EQ(url.size(), 2048u);
+}
+
+TEST(ServiceReply, TheSizeRule) {
+    uint32_t size = UrlByteSize(9);
+    EXPECT_EQ(size, 20u);
+    EXPECT_EQ(UrlSizeRule(9, &size), 0);  // exactly the size: copied
+    EXPECT_EQ(size, 20u);
+    size = 19;
+    EXPECT_EQ(UrlSizeRule(9, &size), 2);  // one byte less: too small, the size stored
+    EXPECT_EQ(size, 20u);
+    size = 0;
+    EXPECT_EQ(UrlSizeRule(9, &size), 2);
+    EXPECT_EQ(size, 20u);
+    EXPECT_EQ(UrlSizeRule(9, nullptr), 2);
+}
+
+TEST(WebAddress, OnlyPlainHttpAddressesOpen) {
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"http://www.example.com/", true},
+        {L"HTTPS://example.com/a?b=c&d", true},
+        {L"https://", false},
+        {L"ftp://example.com/", false},
+        {L"file:///C:/Windows/system32/calc.exe", false},
+        {L"C:\\Windows\\notepad.exe", false},
+        {L"http://example.com/a b", false},
+        {L"http://example.com/\ta", false},
+        {L"http://example.com/\x7f", false},
+        {L"http://example.com/\x3000", false},
+        {L"http://example.com/\x85", false},
+        {L" http://example.com/", false},
+        {L"", false},
+        {nullptr, false},
+    };
+    for (const auto& [address, ok] : cases) EXPECT_EQ(IsOpenableWebAddress(address), ok);
+    const std::wstring at = L"http://" + std::wstring(2041, L'a');
+    EXPECT_TRUE(IsOpenableWebAddress(at.c_str()));
+    EXPECT_FALSE(IsOpenableWebAddress((at + L"a").c_str()));
+}
+
+struct RyxapiCase {
+    int version;
+    const wchar_t* name;
+    uint32_t sagent;
+    bool addNetwork;
+    bool show, withoutBase;
+};
+
+TEST(AboutBox, WhetherTheLibraryVersionIsShown) {
+    const RyxapiCase cases[] = {
+        {3, L"RYXAPI3.DLL", 0, false, false, false},
+        {1, L"RYXAPI.DLL", 0, false, true, true},
+        {2, L"RYXAPI2.DLL", 1, true, true, true},
+        {4, L"RYXAPI4.DLL", 0, false, true, true},
+        {4, L"RYXAPI4.DLL", 1, true, true, false},
+        {4, L"RYXAPI4.DLL", 1, false, false, false},
+        {0, L"ryxapi3.dll", 0, false, false, false},
+        {0, L"KV470RYX.dll", 0, false, true, true},
+        {0, L"Ryxapi4.Dll", 2, true, true, false},
+        {0, L"RYXAPI4.DLL", 0, false, true, true},
+    };
+    for (const RyxapiCase& c : cases) {
+        const RyxapiDisplay d = DecideRyxapiDisplay(c.version, c.name, c.sagent, c.addNetwork);
+        EXPECT_EQ(d.show, c.show) << c.version << " " << c.sagent;
+        EXPECT_EQ(d.withoutBase, c.withoutBase) << c.version << " " << c.sagent;
+    }
+}
+
+TEST(AboutBox, TheLibraryVersionText) {
+    EXPECT_EQ(RyxapiVersionText(4, L"RYXAPI4.DLL", L"1.00", L"4.10", L"2.20", true), L"4.10 / 1.00");
+    EXPECT_EQ(RyxapiVersionText(4, L"RYXAPI4.DLL", L"1.00", L"4.10", L"2.20", false), L"4.10");
+    EXPECT_EQ(RyxapiVersionText(4, L"RYXAPI4.DLL", L"", L"4.10", L"", true), L"4.10");
+    EXPECT_EQ(RyxapiVersionText(4, L"RYXAPI4.DLL", L"1.00", L"", L"", true), L"1.00");
+    EXPECT_EQ(RyxapiVersionText(4, L"RYXAPI4.DLL", L"1.00", L"", L"", false), L"");
+    EXPECT_EQ(RyxapiVersionText(0, L"ryxapi2.dll", L"1.00", L"4.10", L"2.20", false), L"2.20");
+    EXPECT_EQ(RyxapiVersionText(2, L"RYXAPI.DLL", L"1.00", L"4.10", L"2.20", true), L"2.20 / 1.00");
+    EXPECT_EQ(RyxapiVersionText(1, L"RYXAPI.DLL", L"1.00", L"4.10", L"2.20", true), L"1.00");
+    EXPECT_EQ(RyxapiVersionText(0, L"KV470RYX.dll", L"1.00", L"4.10", L"2.20", true), L"1.00");
+}
+
+}  // namespace

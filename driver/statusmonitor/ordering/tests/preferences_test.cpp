@@ -1,0 +1,198 @@
+// The monitoring preferences of an emulated KV470, opened through the status module's
+// PrStartPreference and used as a person does: the model's defaults written at the first
+// opening, notification rows switched by a click and by the space bar, the tray icon switched
+// on and its picture chosen, OK storing the values and the tray icon's start entry, Cancel
+// storing nothing, Default, and a second opening while the first is up.
+#include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "layers/afx/testing/DialogDriver.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using stmtest::TellvanePrinter;
+
+const std::string kProfile =
+    "SOUND=1\r\nSimpleStatus=1\r\nSoundNotifyEnable=1\r\nEnableSimpleStatus=0\r\nTrayIconEnable=0\r\n"
+    "ITEM012=1\r\nITEM011=1\r\nITEM009=0\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n";
+
+std::wstring Target(const wchar_t* printer) {
+    wchar_t path[MAX_PATH] = {};
+    return GetTargetPrnKey(printer, false, path, MAX_PATH) == 0 ? path : L"";
+}
+
+DWORD Value(const std::wstring& key, const wchar_t* name) {
+    CStmRegKey k;
+    if (!k.Open(HKEY_CURRENT_USER, key.c_str(), KEY_READ)) return 0xEEEEEEEE;
+    return k.GetDWORD(name, 0xEEEEEEEE);
+}
+
+// The row of the list whose item number (row parameter) is given; -1 when none.
+int RowOf(HWND list, int number) {
+    const int rows = ListView_GetItemCount(list);
+    for (int row = 0; row < rows; ++row) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        if (item.lParam == number) return row;
+    }
+    return -1;
+}
+
+int RowImage(HWND list, int row) {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+std::wstring RowText(HWND list, int row, int column) {
+    wchar_t text[260] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 260;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+// A click of the mouse on a row's label, with the pointer there as a person's would be.
+void ClickRow(HWND list, int row) {
+    ListView_EnsureVisible(list, row, FALSE);  // scrolled to, as a person would
+    RECT label{};
+    label.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&label));
+    POINT at{label.left + 4, (label.top + label.bottom) / 2};
+    POINT screen = at;
+    ClientToScreen(list, &screen);
+    SetForegroundWindow(GetParent(list));
+    SetCursorPos(screen.x, screen.y);
+    // Through the list's queue, as the mouse's own messages come.
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+struct Preferences {
+    explicit Preferences(const TellvanePrinter& p, const std::wstring& ui)
+        : thread([&p, ui, this] {
+              result = TV_EXPORT(PrStartPreference)(p.Name(), p.driver.c_str(), L"USB001", L"KV470", p.profile.c_str(),
+                                                    ui.c_str());
+              done = true;
+          }) {
+        const std::wstring title = std::wstring(L"Monitoring Preferences : ") + p.Name();
+        const DWORD start = GetTickCount();  // a guard against a hang only
+        while ((dlg = FindWindowW(L"#32770", title.c_str())) == nullptr && !done && GetTickCount() - start < 20000)
+            SwitchToThread();
+        while (dlg != nullptr && !IsWindowVisible(dlg) && GetTickCount() - start < 20000) SwitchToThread();
+    }
+    bool Close(int button) {
+        SendMessageW(GetDlgItem(dlg, button), BM_CLICK, 0, 0);
+        return thread.Join();
+    }
+    std::atomic<int> result{-99};
+    std::atomic<bool> done{false};
+    afx::testing::UiThread thread;
+    HWND dlg = nullptr;
+};
+
+TEST(MonitoringPreferences, FirstOpeningTogglingOkCancelAndDefault) {
+    TellvanePrinter printer(L"Pf", "KV470", kProfile,
+                            "REGENTER = DRV, \"TrayIconExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n");
+    ASSERT_TRUE(printer.queue->Ok());
+    // A target key another run left for a printer of this name starts the test afresh.
+    const std::wstring old = Target(printer.Name());
+    if (!old.empty()) RegDeleteTreeW(HKEY_CURRENT_USER, old.c_str()), RegDeleteKeyW(HKEY_CURRENT_USER, old.c_str());
+    const std::wstring folder = printer.Folder();
+    stmtest::CopyBesideProgram(L"KvStartup.exe", folder);
+    DeleteFileW((folder + L"\\KvStartup.log").c_str());
+    const std::wstring ui = folder + L"\\KV470STMUI.dll";
+
+    {
+        Preferences p(printer, ui);
+        ASSERT_NE(p.dlg, nullptr);
+        const std::wstring key = Target(printer.Name());
+        ASSERT_FALSE(key.empty());
+        // The model's defaults, written before the dialog shows.
+        EXPECT_EQ(Value(key, L"SoundNotifyEnable"), 1u);
+        EXPECT_EQ(Value(key, L"EnableSimpleStatus"), 0u);
+        EXPECT_EQ(Value(key, L"TrayIconEnable"), 0u);
+        EXPECT_EQ(Value(key, L"TrayIconSelected"), 0u);
+        EXPECT_EQ(Value(key + L"\\Notify", L"012"), 1u);
+        EXPECT_EQ(Value(key + L"\\Notify", L"009"), 0u);
+        EXPECT_EQ(IsDlgButtonChecked(p.dlg, 202), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(p.dlg, 206), BST_UNCHECKED);
+        HWND list = GetDlgItem(p.dlg, 200), chooser = GetDlgItem(p.dlg, 205);
+        EXPECT_EQ(ListView_GetItemCount(list), 8);
+        const int ink = RowOf(list, 12), paper = RowOf(list, 9);
+        ASSERT_GE(ink, 0);
+        ASSERT_GE(paper, 0);
+        EXPECT_EQ(RowText(list, ink, 0), L"Ink Low");
+        EXPECT_EQ(RowText(list, ink, 1), L"On");
+        EXPECT_EQ(ListView_GetItemCount(chooser), 0) << "no pictures while the tray icon is off";
+        // A click on "Ink Low" switches it off; the space bar on "Paper Out" switches it on.
+        ClickRow(list, ink);
+        for (int i = 0; i < 200 && RowImage(list, ink) != 0; ++i) p.thread.Call([] { return Sleep(5), 0; });  // the click handled
+        EXPECT_EQ(RowImage(list, ink), 0);
+        EXPECT_EQ(RowText(list, ink, 1), L"Off");
+        SetFocus(list);
+        ListView_SetItemState(list, paper, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+        SendMessageW(list, WM_KEYUP, VK_SPACE, 0);
+        EXPECT_EQ(RowImage(list, paper), 1);
+        // The tray icon on: three pictures; the third chosen.
+        SendMessageW(GetDlgItem(p.dlg, 206), BM_CLICK, 0, 0);
+        EXPECT_EQ(ListView_GetItemCount(chooser), 3);
+        ListView_SetItemState(chooser, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SendMessageW(GetDlgItem(p.dlg, 31708), BM_CLICK, 0, 0);
+        EXPECT_TRUE(p.thread.Call([&] { return stmtest::CaptureScreen(p.dlg, L"stm_preferences"); }));
+        // A second opening while this one is up ends at once with 1.
+        EXPECT_EQ(TV_EXPORT(PrStartPreference)(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
+                                               printer.profile.c_str(), ui.c_str()),
+                  1);
+        ASSERT_TRUE(p.Close(IDOK));
+        EXPECT_EQ(p.result, 0);
+        EXPECT_EQ(Value(key, L"TrayIconEnable"), 1u);
+        EXPECT_EQ(Value(key, L"TrayIconSelected"), 2u);
+        EXPECT_EQ(Value(key, L"EnableSimpleStatus"), 1u);
+        EXPECT_EQ(Value(key + L"\\Notify", L"012"), 0u);
+        EXPECT_EQ(Value(key + L"\\Notify", L"009"), 1u);
+        // The tray icon's start entry, named by the target key below the list key, quoted.
+        CStmRegKey run;
+        ASSERT_TRUE(run.Open(HKEY_CURRENT_USER, L"software\\Microsoft\\Windows\\CurrentVersion\\Run", KEY_READ));
+        const std::wstring name = key.substr(std::wstring(L"Software\\Norda\\Ulvex\\STMData\\").size());
+        const std::wstring entry = run.GetString(name.c_str(), L"").c_str();
+        EXPECT_EQ(entry, L"\"" + folder + L"\\KvStartup.exe\" /QYT \"" + name + L"\" /M \"KV470\" /EF \"HKCU\"");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, L"software\\Microsoft\\Windows\\CurrentVersion\\Run", name.c_str());
+    }
+    {
+        // Default puts the rows back to the model's items; Cancel stores nothing.
+        Preferences p(printer, ui);
+        ASSERT_NE(p.dlg, nullptr);
+        HWND list = GetDlgItem(p.dlg, 200);
+        SendMessageW(GetDlgItem(p.dlg, 203), BM_CLICK, 0, 0);
+        EXPECT_EQ(RowImage(list, RowOf(list, 12)), 1);
+        EXPECT_EQ(RowImage(list, RowOf(list, 9)), 0);
+        EXPECT_EQ(IsDlgButtonChecked(p.dlg, 206), BST_CHECKED) << "Default keeps the tray icon";
+        ASSERT_TRUE(p.Close(IDCANCEL));
+        EXPECT_EQ(p.result, 1);
+        const std::wstring key = Target(printer.Name());
+        EXPECT_EQ(Value(key + L"\\Notify", L"012"), 0u);
+        EXPECT_EQ(Value(key + L"\\Notify", L"009"), 1u);
+        RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    }
+}
+
+}  // namespace

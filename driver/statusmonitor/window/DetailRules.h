@@ -1,0 +1,78 @@
+// The status window's plain rules: the printer commands of its buttons, the reading of the
+// command channels' replies (job reset, cleaning, cartridge information, applet data with the
+// serial number), the help topic of a tip, the print-queue request text, and the wait and
+// serial checks. Plain C++ in every build; the replies are outside input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The 5-byte commands of the buttons: two letters, length 1 (little-endian), parameter 1.
+std::vector<uint8_t> DetailResetCommand();       // "rs"
+std::vector<uint8_t> DetailPaperEjectCommand();  // "pj"
+std::vector<uint8_t> DetailInkReturnCommand();   // "pe"
+// The 10-byte "ex" command queued when the cartridge check let a job go on.
+std::vector<uint8_t> DetailExCommand();
+
+// Case-insensitive comparison of a reply's first n characters with a prefix of n characters.
+bool ReplyStartsWith(const uint8_t* reply, size_t size, const char* prefix);
+
+// The command channel's reply: a paper-eject or ink-return answer re-enables the job buttons.
+bool CommandReplyEnablesButtons(const uint8_t* reply, size_t size);
+// The cartridge-information reply carries "ia:00;" (either case) somewhere.
+bool CartridgeReplyHasList(const uint8_t* reply, size_t size);
+
+// A job-reset reply on a print server of type 1.
+enum class ResetReply { Other, Ok, Retry };
+ResetReply ReadResetReply(const uint8_t* reply, size_t size);
+
+// A cleaning reply on a print server of type 1: OK, a retry with answer 0 to 3, or anything else.
+struct CleaningReply {
+    enum Kind { Other, Ok, Retry } kind = Other;
+    uint32_t answer = 0;
+};
+CleaningReply ReadCleaningReply(const uint8_t* reply, size_t size);
+
+// The applet-data reply ("cd:00" tag): not found, to be retried (":NA", ":BUSY" or an empty
+// block), or the block; a block longer than 41 bytes that ends where the reply ends (or at "/")
+// carries the serial number at data offset 31.
+struct AppletReply {
+    enum Kind { NoTag, Retry, Block } kind = NoTag;
+    uint32_t length = 0;   // the block's announced length
+    bool hasSerial = false;
+    std::string serial;    // 10 characters, only when valid (digits and upper-case letters)
+};
+AppletReply ReadAppletReply(const uint8_t* reply, size_t size);
+
+// Ten characters, each a digit or an upper-case letter A to Z.
+bool IsValidSerial(const char* serial, size_t size);
+
+// The help topic of a tip's text: "0x" and hexadecimal digits (any other character makes it
+// 0), else a decimal number (as the C library reads one; an empty text is 0).
+int64_t TipHelpTopic(const std::wstring& text);
+
+// The request text handed to the status-window program for the printer's queue.
+std::wstring PrintQueueRequest(const std::wstring& printer, const std::wstring& driver, const std::wstring& model,
+                               uintptr_t window);
+
+// The pop-up mutex name of an exclusive pop-up: prefix + the printer with '\' replaced by '_'.
+std::wstring PopupMutexName(const wchar_t* prefix, const std::wstring& printer);
+
+// The condition table of the dialog-type decision: the first row whose current type is the
+// window's (or any) and whose state code equals the check's, a row's extra bits matching only
+// when their condition holds. State code: job part 0x100 (no job), 0x200 (a job prints) or
+// 0x400 (jobs wait, none prints), plus status part 1 (no pop-up wanted) or 2 (pop-up wanted).
+struct DialogConditionFacts {
+    bool shownByRequest = false;  // 0x10000
+    bool sameStatus = false;      // 0x20000: the status number of the previous check
+    bool helpWindow = false;      // 0x100000
+    bool purchase = false;        // 0x200000
+};
+struct DialogConditionResult {
+    int32_t row = -1;       // -1: no row matched
+    int32_t newType = -1;   // -1: no change asked; 0: close
+    bool ownTypeRow = false;  // the row names the current type itself (not "any")
+};
+DialogConditionResult LookUpDialogCondition(int32_t currentType, uint32_t stateCode, const DialogConditionFacts& facts);

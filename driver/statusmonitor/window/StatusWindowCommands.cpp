@@ -1,0 +1,809 @@
+// CDetail's buttons and command-channel replies, its progress messages and timers, and the job
+// handling around them: the job reset, the data cancel, the paper-remain wait, deleting the
+// window's own spooled jobs, and the wrong-printer and maintenance workers.
+#include "driver/statusmonitor/window/StatusWindow.h"
+
+#include "driver/statusmonitor/acquisition/StatusInfo.h"
+#include "driver/statusmonitor/interface/PrnInkInfo.h"
+#include "driver/statusmonitor/interface/StatusHelpers.h"
+#include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/interface/WrongPrinter.h"
+#include "driver/statusmonitor/utilities/QyOpenPrinter.h"
+#include "driver/statusmonitor/utilities/StmParam.h"
+#include "driver/statusmonitor/utilities/StmPaths.h"
+#include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "driver/statusmonitor/utilities/StmUtil.h"
+#include "driver/statusmonitor/utilities/YotLoader.h"
+#include "driver/statusmonitor/window/DetailRules.h"
+#include "platform/clock.h"
+#include "platform/launcher.h"
+#include "platform/spooler.h"
+#include "platform/window_timers.h"
+
+#include <process.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kCancelOrdinary = 0x10000, kCancelPaperRemain = 0x200000;
+constexpr DWORD kRetryPauseMs = 500;
+// A spooler that keeps a job listed after its deletion succeeded is not waited on for ever.
+constexpr int kDeletePasses = 64;
+
+// The job at position p of the queue (level 1), through the spooler seam; false when none.
+bool JobAt(HANDLE printer, DWORD p, JOB_INFO_1W& out, std::vector<BYTE>& buffer) {
+    auto& spooler = kv::platform::CurrentSpooler();
+    DWORD needed = 0, count = 0;
+    spooler.EnumJobs(printer, p, 1, 1, nullptr, 0, &needed, &count);
+    if (needed == 0) return false;
+    buffer.assign(needed, 0);
+    if (!spooler.EnumJobs(printer, p, 1, 1, buffer.data(), needed, &needed, &count) || count == 0) return false;
+    out = *reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+    return true;
+}
+
+bool Live(const JOB_INFO_1W& job) { return (job.Status & (JOB_STATUS_DELETED | JOB_STATUS_DELETING)) == 0; }
+
+// Every job of the queue is deleted or being deleted.
+bool NoLiveJob(HANDLE printer) {
+    std::vector<BYTE> buffer;
+    JOB_INFO_1W job{};
+    for (DWORD p = 0; JobAt(printer, p, job, buffer); ++p)
+        if (Live(job)) return false;
+    return true;
+}
+
+// The progress record's two flags of the window: started and finished.
+bool Started(const CProgressInfo& r) { return r.m_dwOwnerFlag1 != 0; }
+bool Finished(const CProgressInfo& r) { return r.m_dwOwnerFlag2 != 0; }
+void Mark(CProgressInfo& r, bool started, bool finished) {
+    r.m_dwOwnerFlag1 = started ? 1 : 0;
+    r.m_dwOwnerFlag2 = finished ? 1 : 0;
+}
+
+}  // namespace
+
+// ---- progress messages and timers ----
+
+void CDetail::OnTimer(UINT_PTR id) {
+    switch (id) {
+    case kErrorHoldBackTimer:
+        kv::platform::KillWindowTimer(m_hWnd, kErrorHoldBackTimer);
+        m_bErrorsShown = 1;
+        break;
+    case kWaitTimer:
+        kv::platform::KillWindowTimer(m_hWnd, kWaitTimer);
+        PostMessageW(m_hWnd, WM_PROGRESSIF_WAIT, 0, static_cast<LPARAM>(m_dwWaitJob));
+        break;
+    case kProgressTimer:
+        if (m_bProgressTimerBusy) break;
+        m_bProgressTimerBusy = 1;
+        kv::platform::KillWindowTimer(m_hWnd, kProgressTimer);
+        m_bProgressTimerArmed = 0;
+        SendMessageW(m_hWnd, WM_PROGRESSIF_STATUS, 1, 0);
+        m_bProgressTimerBusy = 0;
+        break;
+    default: break;
+    }
+}
+
+void CDetail::OnProgressIFStatus(WPARAM, LPARAM) {
+    if (m_bAlertShowing || m_bProgressTimerArmed) return;
+    ProgressTimer();
+    if (m_bEnd) return;
+    ShowCurrent();
+    bool finished;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        finished = Finished(m_ProgressInfo);
+    }
+    if (finished && kv::platform::SetWindowTimer(m_hWnd, kProgressTimer, 1000) != 0) m_bProgressTimerArmed = 1;
+}
+
+void CDetail::ApplyTipSettings() {
+    m_View.m_Support.m_bInkViewState = TellvaneApp().m_nInkTankViewCtrl;
+    m_View.SetDisplayTips(false);
+}
+
+int32_t CDetail::ProgressTimer() {
+    PROGRESS_JOB_INFO job{};
+    const bool hasJob = m_ProgressMeter.GetJobStatus(&job) != 0;
+    bool enableButtons = false, tips = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        PROGRESS_JOB_INFO record{};
+        const bool valid = m_ProgressInfo.GetProgressData(&record, 1) != 0;
+        const bool started = Started(m_ProgressInfo), finished = Finished(m_ProgressInfo);
+        const bool running = valid && !finished && started;
+        if (hasJob) {
+            if (running && job.dwJobId != record.dwJobId) {
+                // The printer went on to another job: the shown one is done.
+                record.dwProgress[0] = record.dwProgress[1] = 100;
+                m_ProgressInfo.SetProgressData(record);
+                Mark(m_ProgressInfo, true, true);
+                m_dwLastInkMonitorJob = job.dwJobId;
+                tips = true;
+            } else {
+                m_ProgressInfo.SetProgressData(job);
+                bool nowStarted = started;
+                if (job.dwJobId != m_dwPrevJobId) {
+                    nowStarted = true;
+                    enableButtons = tips = true;
+                }
+                Mark(m_ProgressInfo, nowStarted, false);
+                if (m_dwLastInkMonitorJob != 0 && m_dwLastInkMonitorJob != job.dwJobId) m_bInkMonitorPopup = 0;
+                m_dwPrevJobId = job.dwJobId;
+            }
+        } else if (!running) {
+            m_ProgressInfo.SetProgressData(PROGRESS_JOB_INFO{});
+            Mark(m_ProgressInfo, true, false);
+        } else {
+            record.dwProgress[0] = record.dwProgress[1] = 100;
+            m_ProgressInfo.SetProgressData(record);
+            Mark(m_ProgressInfo, true, true);
+        }
+    }
+    if (enableButtons) m_View.EnableButtons(true);
+    if (tips) ApplyTipSettings();
+    return 1;
+}
+
+void CDetail::OnNotifyJobInit() {
+    PROGRESS_JOB_INFO job{};
+    if (m_ProgressMeter.GetJobStatus(&job) == 0) return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (job.dwParam != 0) m_ProgressInfo.SetProgressData(job);
+        Mark(m_ProgressInfo, true, false);
+    }
+    m_View.EnableButtons(true);
+}
+
+// ---- helpers ----
+
+int32_t CDetail::OpenChannelOf(size_t index) const {
+    const CRyxCmdChnl* channel = Channel(index);
+    return channel != nullptr && channel->Handle() >= 0 ? channel->Handle() : 0;
+}
+
+int32_t CDetail::PrintServerType(size_t index) const {
+    const CRyxCmdChnl* channel = Channel(index);
+    return channel != nullptr ? channel->m_nPrintServerType : -1;
+}
+
+bool CDetail::StatusAsksForCancel() const {
+    return m_pStatus != nullptr && m_pStatus->HasReply() && m_pStatus->Reply().Cancel == 1;
+}
+
+void CDetail::CountUsage(int index) {
+    TellvaneApp().m_StmLog.Increment(1, index, m_bUsePort ? m_strPort.c_str() : m_strPrinter.c_str());
+}
+
+void CDetail::ResetJob() {
+    if (m_View.m_nDialogType == STM_DLGTYPE_POPUP && StatusAsksForCancel()) {
+        SendResetCommand(1);
+        return;
+    }
+    if (m_channels[kCommandChannel] != nullptr) m_channels[kCommandChannel]->QueueCommand(DetailResetCommand());
+}
+
+void CDetail::CancelRecordJob(DWORD reason) {
+    PROGRESS_JOB_INFO record{};
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_ProgressInfo.GetProgressData(&record, 1);
+        m_ProgressInfo.m_dwOwnerFlag1 = 0;  // not started
+    }
+    m_ProgressMeter.CancelJob(record.dwJobId, reason);
+}
+
+// ---- buttons ----
+
+void CDetail::OnCommand(int id) {
+    switch (id) {
+    case IDOK: OnMainBtn(); break;
+    case 91: OnServiceCallBtn(); break;
+    case 215: OnTroubleShootBtn(); break;
+    case 308: OnPrnStopBtn(); break;
+    case 309: OnPrnPauseBtn(); break;
+    case 310: OnPrnCancelBtn(); break;
+    case 317: OnTipBtn(); break;
+    case 320: OnTipLink(); break;
+    case 325: OnSubBtn(); break;
+    case 387:
+        m_View.m_Support.m_bInkViewState = m_View.m_Support.m_bInkViewState ? 0 : 1;
+        m_View.ChangeDialogType(m_View.m_nDialogType);
+        break;
+    case 410:
+    case 411: OnPrintQueueBtn(); break;
+    default: break;
+    }
+}
+
+void CDetail::OnMainBtn() {
+    const int32_t type = m_View.m_nDialogType;
+    switch (m_View.m_nMainButton) {
+    case 1601: {
+        m_View.EnableButtons(false);
+        ResetJob();
+        if (type == STM_DLGTYPE_POPUP) {
+            DWORD reason = 0;
+            const bool paper = m_ProgressMeter.GetWaitReason(&reason) != 0 && reason == QYM_WAIT_REMAINPAPER;
+            if (paper) m_bPaperRemain = 0;
+            CancelRecordJob(paper ? kCancelPaperRemain : kCancelOrdinary);
+        }
+        const int32_t number = CurrentStatusNumber();
+        if (number == kStatusComError || number == kStatusWrongPrinter) DeleteOwnSpoolJob();
+        CountUsage(18);
+        return;
+    }
+    case 1605:
+        m_View.EnableButtons(false);
+        if (m_channels[kCommandChannel] != nullptr) m_channels[kCommandChannel]->QueueCommand(DetailPaperEjectCommand());
+        return;
+    case 1606:
+    case 1612:
+        m_View.EnableButtons(false);
+        ResetJob();
+        if (type == STM_DLGTYPE_POPUP) CancelRecordJob(kCancelOrdinary);
+        return;
+    case 1624:
+        m_View.EnableButtons(false);
+        if (type == STM_DLGTYPE_POPUP) CancelRecordJob(kCancelOrdinary);
+        DeleteAllSpoolJob();
+        ResetJob();
+        return;
+    case 1823: OnPrnStopBtn(); return;
+    default: break;
+    }
+    if ((m_ProgressMeter.GetState() > 0 || HelpWindowOpen() || m_bPurchase) && !m_View.m_bJobMismatch) {
+        m_bShownByRequest = 1;
+        m_View.ChangeDialogType(STM_DLGTYPE_HIDEPROGRESS);
+        return;
+    }
+    EndWindow(1);
+}
+
+void CDetail::OnSubBtn() {
+    CountUsage(17);
+    switch (m_View.m_nSubButton) {
+    case 1605:
+        m_View.EnableButtons(false);
+        if (m_channels[kCommandChannel] != nullptr) m_channels[kCommandChannel]->QueueCommand(DetailPaperEjectCommand());
+        break;
+    case 1608:
+        m_View.EnableButtons(false);
+        if (m_channels[kCommandChannel] != nullptr) m_channels[kCommandChannel]->QueueCommand(DetailInkReturnCommand());
+        break;
+    case 1614: {
+        m_View.EnableButtons(false);
+        auto& spooler = kv::platform::CurrentSpooler();
+        for (int round = 0; round < kDeletePasses && m_ProgressMeter.GetState() > 0; ++round) {
+            CQyOpenPrinter opener;
+            HANDLE printer = nullptr;
+            PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+            if (opener.QyOpenPrinter(m_strPrinter.c_str(), &printer, &defaults) != 1) break;
+            DWORD needed = 0, count = 0;
+            spooler.EnumJobs(printer, 0, 0xFFFFFFFF, 2, nullptr, 0, &needed, &count);
+            std::vector<BYTE> buffer(needed);
+            bool deleted = false;
+            if (needed != 0 && spooler.EnumJobs(printer, 0, 0xFFFFFFFF, 2, buffer.data(), needed, &needed, &count)) {
+                const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+                for (DWORD j = 0; j < count && !deleted; ++j) {
+                    const DWORD ident = m_ProgressMeter.GetIdentificationID(jobs[j].JobId);
+                    if (ident == 0 || m_ProgressMeter.GetGenuineJobID(ident) != jobs[j].JobId) continue;
+                    if (spooler.SetJob(printer, jobs[j].JobId, 0, nullptr, JOB_CONTROL_DELETE)) {
+                        m_ProgressMeter.RemoveJob(ident);
+                        deleted = true;
+                    }
+                }
+            }
+            opener.QyClosePrinter(printer);
+            if (!deleted) break;
+        }
+        m_View.EnableButtons(true);
+        break;
+    }
+    case kSubButton1616: {
+        DWORD reason = 0;
+        if (m_ProgressMeter.GetWaitReason(&reason) != 0 && reason == QYM_WAIT_REMAINPAPER) {
+            m_View.EnableButtons(false);
+            m_ProgressMeter.ClearWaitReason(QYM_WAIT_REMAINPAPER);
+            m_bPaperRemain = 0;
+        }
+        if (m_ProgressMeter.GetWaitReason(&reason) != 0)
+            PostMessageW(m_hWnd, WM_PROGRESSIF_WAIT, 0, static_cast<LPARAM>(m_ProgressMeter.GetCurrentJobId()));
+        break;
+    }
+    case 1623:
+    case 1634:
+    case 1630:
+    case 1633: {
+        const int32_t id = m_View.m_nSubButton;
+        const uint32_t answer = id == 1623 ? 0 : id == 1634 ? 1 : id == 1630 ? 2 : 3;
+        m_View.EnableButtons(false);
+        if (m_channels[kCleaningChannel] != nullptr) m_channels[kCleaningChannel]->ReturnCleaningError(answer);
+        ++m_nCleanRetry;
+        break;
+    }
+    default: break;
+    }
+}
+
+void CDetail::DeleteAllSpoolJob() {
+    CQyOpenPrinter opener;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (opener.QyOpenPrinter(m_strPrinter.c_str(), &printer, &defaults) != 1) return;
+    auto& spooler = kv::platform::CurrentSpooler();
+    std::vector<BYTE> buffer;
+    JOB_INFO_1W job{};
+    // Bounded: a job the spooler keeps listing after a successful delete sends the index back to 0
+    // each time, so the passes are counted.
+    int restarts = 0;
+    for (DWORD index = 0; !NoLiveJob(printer) && JobAt(printer, index, job, buffer);) {
+        if (!Live(job)) {
+            ++index;
+            continue;
+        }
+        if (spooler.SetJob(printer, job.JobId, 0, nullptr, JOB_CONTROL_DELETE)) {
+            const DWORD ident = m_ProgressMeter.GetIdentificationID(job.JobId);
+            if (ident != 0) m_ProgressMeter.RemoveJob(ident);
+            if (++restarts > kDeletePasses) break;
+            kv::platform::SleepMs(restarts > 1 ? 10 : 0);
+            index = 0;
+        } else {
+            CountUsage(28);
+            ++index;
+        }
+    }
+    opener.QyClosePrinter(printer);
+}
+
+void CDetail::DeleteOwnSpoolJob() {
+    CQyOpenPrinter opener;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (opener.QyOpenPrinter(m_strPrinter.c_str(), &printer, &defaults) != 1) return;
+    auto& spooler = kv::platform::CurrentSpooler();
+    std::vector<BYTE> buffer;
+    JOB_INFO_1W job{};
+    int restarts = 0;
+    for (DWORD p = 0; !NoLiveJob(printer) && JobAt(printer, p, job, buffer);) {
+        const DWORD ident = Live(job) ? m_ProgressMeter.GetIdentificationID(job.JobId) : 0;
+        if (ident == 0) {  // deleted already, or not this window's job
+            ++p;
+            continue;
+        }
+        if (spooler.SetJob(printer, job.JobId, 0, nullptr, JOB_CONTROL_DELETE)) {
+            m_ProgressMeter.RemoveJob(ident);
+            if (++restarts > kDeletePasses) break;
+            p = 0;
+        } else {
+            CountUsage(28);
+            ++p;
+        }
+    }
+    opener.QyClosePrinter(printer);
+}
+
+void CDetail::OnPrnCancelBtn() {
+    m_View.DisableStopButtons();
+    m_View.DisablePauseButton();
+    CancelRecordJob(kCancelOrdinary);
+    CountUsage(24);
+}
+
+void CDetail::OnPrnStopBtn() {
+    m_View.DisableStopButtons();
+    m_View.DisablePauseButton();
+    SendResetCommand(1);
+    CancelRecordJob(kCancelOrdinary);
+    CountUsage(24);
+}
+
+void CDetail::OnPrnPauseBtn() {
+    m_View.DisablePauseButton();
+    PROGRESS_JOB_INFO record{};
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_ProgressInfo.GetProgressData(&record, 1);
+    }
+    const DWORD command = (record.dwJobStatus & 0x10) != 0 ? QYM_COMMAND_RESUME : QYM_COMMAND_PAUSE;
+    m_ProgressMeter.SetCommand(record.dwJobId, command, 0);
+}
+
+void CDetail::OnTipBtn() {
+    m_View.SetDisplayTips(m_View.m_Tip.m_bDisplayTips == 0);
+    RECT r{};
+    GetWindowRect(m_hWnd, &r);
+    const int limit = GetSystemMetrics(SM_CYFULLSCREEN) + GetSystemMetrics(SM_CYCAPTION);
+    if (r.bottom > limit) {
+        const int top = std::max(0, limit - static_cast<int>(r.bottom - r.top));
+        SetWindowPos(m_hWnd, nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CDetail::OnTipLink() {
+    const int32_t text = m_View.m_Tip.CurrentAction();
+    if (text == 0) return;
+    CStmString tip;
+    tip.LoadString(static_cast<UINT>(text), m_hResource);
+    const int64_t topic = TipHelpTopic(tip.c_str());
+    if (topic < 0 || topic > 0x7FFFFFFF) return;
+    const CTellvaneApp& app = TellvaneApp();
+    CQyDmApi api(app.m_BaseInfo.DriverName().c_str(), m_strModel.c_str(), m_strPrinter.c_str(), L"");
+    const CStmString help = api.GetHelpFilePath(m_strDat.c_str());
+    if (help.IsEmpty()) return;
+    if (IsChmFile(help.c_str())) {
+        using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+        HMODULE viewer = LoadLibraryW(L"hhctrl.ocx");
+        auto open = viewer != nullptr ? reinterpret_cast<HtmlHelpFn>(GetProcAddress(viewer, "HtmlHelpW")) : nullptr;
+        if (open != nullptr) m_hHelpWindow = open(GetDesktopWindow(), help.c_str(), 0x000F /* HH_HELP_CONTEXT */, static_cast<DWORD_PTR>(topic));
+    } else {
+        WinHelpW(m_hWnd, help.c_str(), HELP_CONTEXT, static_cast<ULONG_PTR>(topic));
+    }
+}
+
+void CDetail::OnPrintQueueBtn() {
+    const CTellvaneApp& app = TellvaneApp();
+    const CStmString& driver = app.m_BaseInfo.DriverName();
+    wchar_t program[MAX_PATH] = {};
+    if (!GetDriverFilePath(program, L"STMWindow", L"", driver.c_str(), m_strModel.c_str(), m_strPrinter.c_str()) ||
+        program[0] == L'\0')
+        return;
+    const std::wstring request =
+        PrintQueueRequest(m_strPrinter.c_str(), driver.c_str(), m_strModel.c_str(), reinterpret_cast<uintptr_t>(m_hWnd));
+    CTempFile file;
+    DWORD written = 0;
+    if (!file.Write(request.c_str(), static_cast<DWORD>((request.size() + 1) * sizeof(wchar_t)), &written)) return;
+    file.CloseHandle();
+    if (file.Name() == nullptr) return;
+    const std::wstring command = std::wstring(program) + L" /FU \"" + file.Name() + L"\"";
+    if (!StartProcess(command.c_str())) file.Delete();
+    file.FreeName();
+    const int32_t type = m_View.m_nDialogType;
+    CountUsage(type == STM_DLGTYPE_PROGRESS ? 23 : type == 6 ? 10 : 16);
+}
+
+void CDetail::OnServiceCallBtn() {
+    CStmRegKey key(HKEY_CURRENT_USER, L"Software\\Norda\\Ulvex\\STMData", false, KEY_READ);
+    if (!key.IsOpen()) return;
+    const CStmString text = key.GetString(m_bUsePort ? m_strPort.c_str() : m_strPrinter.c_str(), L"", MAX_PATH);
+    if (!text.IsEmpty()) StmMessageBox(m_hWnd, text.c_str(), L"Service Call Error!", MB_OK | MB_ICONINFORMATION);
+}
+
+void CDetail::OnTroubleShootBtn() {
+    TroubleShootInfo ts;
+    uint32_t type = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_pStatus != nullptr) type = m_pStatus->GetTroubleShootInfo(ts);
+    }
+    if (type == kTsNone) return;
+    const int32_t shown = m_bShownByRequest;
+    m_bShownByRequest = 0;
+    HWND button = GetDlgItem(m_hWnd, 215);
+    switch (type) {
+    case 1: {
+        kv::platform::LaunchRequest request;
+        request.file = ts.strName.c_str();
+        kv::platform::Launch(request);
+        break;
+    }
+    case kTs72:
+        EnableWindow(button, FALSE);
+        CStatusInfo::SetPrinterOnline(m_strPrinter.c_str());
+        break;
+    case kTs110:
+        EnableWindow(button, FALSE);
+        CStatusInfo::ResumeSpoolerPause(m_strPrinter.c_str());
+        break;
+    default: break;  // the step dialog and the printer utility are reached from their own views
+    }
+    m_bShownByRequest = shown;
+    PostMessageW(m_hWnd, WM_RESULT_RYXSTATUS, 1, 0);
+}
+
+// ---- command-channel replies ----
+
+void CDetail::OnRyxSendRev(WPARAM channelId, LPARAM length) {
+    const auto id = static_cast<int32_t>(channelId);
+    const size_t order[] = {kCommandChannel, kIaChannel, kAppletChannel, kResetChannel, kCleaningChannel};
+    size_t which = m_channels.size();
+    for (size_t i : order) {
+        if (m_channels[i] != nullptr && OpenChannelOf(i) == id) {
+            which = i;
+            break;
+        }
+    }
+    if (which == m_channels.size()) return;
+    CRyxCmdChnl& channel = *m_channels[which];
+    CMD_DATA data;
+    const bool got = channel.GetReply(data);
+    if (got) channel.RemoveReply();
+    const uint8_t* reply = data.reply.data();
+    const size_t size = data.reply.size();
+    const int32_t serverType = PrintServerType(which);
+    switch (which) {
+    case kCommandChannel:
+        if (CommandReplyEnablesButtons(reply, size)) m_View.EnableButtons(true);
+        break;
+    case kIaChannel:
+        if (!got) {
+            m_View.ChangeDispTcode(L"");
+        } else if (CartridgeReplyHasList(reply, size)) {
+            m_View.ChangeDispTcode(std::wstring(reply, reply + size));
+            m_nIaRetry = 0;
+        } else {
+            if (serverType == 1 && m_nIaRetry < 3) {
+                kv::platform::SleepMs(kRetryPauseMs);
+                channel.GetCsicCartridgeInfoIA00();
+                ++m_nIaRetry;
+            }
+            m_View.ChangeDispTcode(L"");
+        }
+        break;
+    case kAppletChannel: {
+        if (length == 0) {
+            m_nAppletRetry = 0;
+            break;
+        }
+        const AppletReply applet = ReadAppletReply(reply, size);
+        bool written = false;
+        if (applet.kind == AppletReply::NoTag) {
+            m_nAppletRetry = 0;
+        } else if (applet.kind == AppletReply::Retry) {
+            if (serverType == 1 && m_nAppletRetry < 3) {
+                kv::platform::SleepMs(kRetryPauseMs);
+                channel.GetAppletData();
+                ++m_nAppletRetry;
+            } else if (serverType != 1) {
+                m_nAppletRetry = 0;
+            }
+        } else if (applet.hasSerial && !m_strPrinterKey.IsEmpty()) {
+            CStmRegKey key(HKEY_CURRENT_USER, m_strPrinterKey.c_str(), true, KEY_ALL_ACCESS);
+            if (key.IsOpen()) {
+                const BYTE kind = 1;
+                written = RegSetValueExW(key.Handle(), L"SerialID_Data", 0, REG_BINARY,
+                                         reinterpret_cast<const BYTE*>(applet.serial.data()), 10) == ERROR_SUCCESS &&
+                          RegSetValueExW(key.Handle(), L"SerialID_Kind", 0, REG_BINARY, &kind, 1) == ERROR_SUCCESS &&
+                          key.SetDWORD(L"AppletSize", applet.length);
+            }
+        }
+        if (m_nAppletRetry == 0 || m_nAppletRetry == 3) m_bSerialTaken = written ? 1 : 0;
+        break;
+    }
+    case kResetChannel:
+        if (serverType != 1) {
+            m_nResetRetry = 0;
+        } else if (length <= 0) {
+            m_nResetRetry = 0;
+            CountUsage(26);
+        } else {
+            const ResetReply r = ReadResetReply(reply, size);
+            if (r == ResetReply::Ok) {
+                m_nResetRetry = 0;
+            } else if (r == ResetReply::Retry && m_nResetRetry < 3) {
+                kv::platform::SleepMs(kRetryPauseMs);
+                ++m_nResetRetry;
+                SendResetCommand(1);
+            }
+        }
+        break;
+    case kCleaningChannel:
+        if (serverType != 1) {
+            m_nCleanRetry = 0;
+            if (ReplyStartsWith(reply, size, "cc:00:")) m_View.EnableButtons(true);
+        } else if (length <= 0) {
+            m_nCleanRetry = 0;
+        } else {
+            const CleaningReply r = ReadCleaningReply(reply, size);
+            if (r.kind == CleaningReply::Ok) {
+                m_nCleanRetry = 0;
+                m_View.EnableButtons(true);
+            } else if (r.kind == CleaningReply::Retry) {
+                if (m_nCleanRetry > 2) {
+                    m_View.EnableButtons(true);
+                } else {
+                    kv::platform::SleepMs(kRetryPauseMs);
+                    channel.ReturnCleaningError(r.answer);
+                    ++m_nCleanRetry;
+                }
+            }
+        }
+        break;
+    default: break;
+    }
+}
+
+// ---- job handling ----
+
+bool CDetail::SendResetCommand(int32_t force) {
+    CRyxCmdChnl* channel = m_channels[kResetChannel].get();
+    if (channel == nullptr || channel->Handle() < 0) return false;
+    PROGRESS_JOB_INFO record{};
+    PROGRESS_HOST_INFO host{};
+    DWORD jobId = 0;
+    bool enabled;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        enabled = m_ProgressInfo.GetProgressData(&record, 0) != 0;
+    }
+    if (enabled) {
+        jobId = record.dwJobId;
+        std::memcpy(host.HostInfo, record.HostInfo, sizeof host.HostInfo);
+        host.dwResult = record.dwHostInfoResult;
+    } else {
+        jobId = m_ProgressMeter.GetCurrentJobId();
+        m_ProgressMeter.GetJobHostInfo(&host);
+    }
+    if (host.dwResult == 0) return false;  // the host information is not valid
+    const uint8_t length = std::min<uint8_t>(host.HostInfo[0], 32);
+    const uint8_t nameType = host.HostInfo[1];
+    const uint8_t* name = host.HostInfo + 2;
+    if (!force) {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_pStatus == nullptr || !m_pStatus->HasReply()) return false;
+        const CStatusReply& reply = m_pStatus->Reply();
+        bool check = false;
+        if ((channel->SelectedEntry().wMode & 0x8000) != 0) {
+            if (channel->SelectedEntry().dwChannel == kRyxNetworkChannel) check = true;
+            else check = m_pStatus->IsEMFSpool(m_ProgressMeter.GetGenuineJobID(jobId), m_strPrinter.c_str(), m_strPort.c_str()) == 0;
+        }
+        if (check) {
+            const uint8_t* printed = reply.JobInfo;
+            bool same;
+            if (nameType == 1) {
+                same = std::memcmp(name, printed, length) == 0;
+            } else {
+                const size_t a = strnlen(reinterpret_cast<const char*>(name), 32);
+                const size_t b = strnlen(reinterpret_cast<const char*>(printed), sizeof reply.JobInfo);
+                same = a == b && std::memcmp(name, printed, a) == 0;
+            }
+            if (!same) return false;
+        }
+        if (reply.JobId != jobId) return false;
+    }
+    channel->ResetPrinterRJ(jobId, nameType, name, length);
+    ++m_nResetCount;
+    return true;
+}
+
+void CDetail::CancelPrintingData(int32_t dialogType) {
+    if (m_ProgressMeter.GetState() <= 0) return;
+    if (!SendResetCommand(0)) return;
+    if (dialogType == STM_DLGTYPE_PROGRESS) {
+        m_View.DisableStopButtons();
+        m_View.DisablePauseButton();
+        EnableWindow(GetDlgItem(m_hWnd, 31702), FALSE);
+    } else if (dialogType == STM_DLGTYPE_POPUP) {
+        for (int id : {1, 325, 31702}) EnableWindow(GetDlgItem(m_hWnd, id), FALSE);
+    }
+    PROGRESS_JOB_INFO record{};
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        m_ProgressInfo.GetProgressData(&record, 1);
+        PROGRESS_JOB_INFO disabled = record;
+        disabled.dwParam = 0;  // no longer shown
+        const DWORD started = m_ProgressInfo.m_dwOwnerFlag1, finished = m_ProgressInfo.m_dwOwnerFlag2;
+        m_ProgressInfo.SetProgressData(disabled);
+        m_ProgressInfo.m_dwOwnerFlag1 = started;
+        m_ProgressInfo.m_dwOwnerFlag2 = finished;
+    }
+    m_ProgressMeter.CancelJob(record.dwJobId, kCancelOrdinary);
+}
+
+void CDetail::CheckWaitPaperReamain(uint32_t kind, const uint8_t* reply, int32_t length) {
+    int32_t number;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_pStatus == nullptr) return;
+        number = m_bPaperRemain ? m_pStatus->GetPaperRemainNo() : m_pStatus->StatusInfoRow().nColumn[1];
+    }
+    DWORD reason = 0;
+    if (m_ProgressMeter.GetWaitReason(&reason) == 0 || reason != QYM_WAIT_REMAINPAPER) return;
+    int32_t mapped = 0;
+    if (number == STATUSNO_PAPERNEAREND_CM) mapped = 85;
+    else if (number == STATUSNO_PAPERNEAREND_FT) mapped = 86;
+    else if (number == STATUSNO_PAPERNEAREND_PA) mapped = 87;
+    if (mapped == 0) {
+        m_bPaperRemain = 0;
+        m_ProgressMeter.ClearWaitReason(QYM_WAIT_REMAINPAPER);
+        return;
+    }
+    m_bPaperRemain = 1;
+    auto status = MakeStatus(mapped, reply, length, kind);
+    if (status == nullptr || !status->HasReply()) {
+        m_ProgressMeter.ClearWaitReason(QYM_WAIT_REMAINPAPER);
+        m_bPaperRemain = 0;
+    }
+    if (status != nullptr) SetCurrent(std::move(status));
+}
+
+bool CDetail::CheckCommonError() {
+    m_bCommonError = 1;
+    CStmRegKey key(HKEY_LOCAL_MACHINE, L"Software\\Norda\\Ulvex\\STMCommon", false, KEY_READ);
+    if (!key.IsOpen()) return false;
+    const DWORD values[3] = {key.GetDWORD(L"RST_FREPLACE", 0), key.GetDWORD(L"ERR_RYXAPIINUSE", 0),
+                             key.GetDWORD(L"ERR_OTHERS", 0)};
+    key.Close();
+    bool none = true;
+    CStmString caption;
+    caption.LoadString(1100, m_hResource);
+    for (int i = 0; i < 3; ++i) {
+        if (values[i] != 1) continue;
+        none = false;
+        CStmString text;
+        text.LoadString(static_cast<UINT>(1233 + i), m_hResource);
+        StmMessageBox(m_hWnd, text.c_str(), caption.c_str(), MB_OK);
+    }
+    return none;
+}
+
+// ---- worker threads ----
+
+void CDetail::OnUserAddJob(WPARAM, LPARAM) {
+    if (m_hMaintenanceThread != nullptr) {
+        if (WaitForSingleObject(m_hMaintenanceThread, 0) == WAIT_OBJECT_0) {
+            CloseHandle(m_hMaintenanceThread);
+            m_hMaintenanceThread = nullptr;
+        }
+        return;
+    }
+    if (m_hMaintenanceEvent == nullptr) m_hMaintenanceEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_hMaintenanceThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDetail::MaintenanceThread, this, 0, nullptr));
+}
+
+unsigned __stdcall CDetail::MaintenanceThread(void* self) {
+    static_cast<CDetail*>(self)->MaintenancePopUpMain();
+    return 0;
+}
+
+void CDetail::MaintenancePopUpMain() {
+    while (!m_bEnd) {
+        const DWORD r = kv::platform::WaitForObject(m_hMaintenanceEvent, 1000);
+        if (r != WAIT_TIMEOUT) return;
+        int32_t number;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            number = CurrentStatusNumber();
+        }
+        if (number == kStatusNone || number == 0) continue;
+        // One decision per job: without the ordering keys of a maintenance-box order the driver
+        // offers no maintenance pop-up, so the decision ends here.
+        return;
+    }
+}
+
+void CDetail::StartWrongPrinterSearch() {
+    std::wstring name = PopupMutexName(L"SelWrongPrEvent_", m_bUsePort ? m_strPort.c_str() : m_strPrinter.c_str());
+    m_hWrongPrinterEvent = CreateEventW(nullptr, TRUE, TRUE, name.c_str());
+    if (m_hWrongPrinterEvent == nullptr) return;
+    m_hWrongPrinterThread =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDetail::WrongPrinterThread, this, 0, nullptr));
+}
+
+unsigned __stdcall CDetail::WrongPrinterThread(void* self) {
+    static_cast<CDetail*>(self)->SelectWrongPrinterMain();
+    return 0;
+}
+
+void CDetail::SelectWrongPrinterMain() {
+    const CStmString driver = TellvaneApp().m_BaseInfo.DriverName();
+    while (!m_bEnd) {
+        const DWORD r = kv::platform::WaitForObject(m_hWrongPrinterEvent, 1000);
+        if (m_bEnd) return;
+        if (r == WAIT_TIMEOUT) continue;
+        if (r != WAIT_OBJECT_0) return;
+        ResetEvent(m_hWrongPrinterEvent);
+        const CStmString found = SelectWrongPrinter(m_strPrinter.c_str(), driver.c_str());
+        if (m_bEnd) return;
+        TellvaneApp().SetWrongPrinterName(found);
+        m_bWrongPrinterFound = !found.IsEmpty();
+    }
+}

@@ -1,0 +1,73 @@
+"""The ordering and preferences part of the status monitor's UI resource module.
+
+Readable source, merged by make_stm_ui.py into the module's DIALOGS and STRINGS (ids of the
+ordering and preference code). Layouts and texts are ours ("Data of our own").
+"""
+
+ORDERING_DIALOGS = {
+    # The About box: the versions of the status monitor's parts (289-293), the notice of a
+    # plain bidirectional library without its environment query (294, 295), and the labels of
+    # the library and receiver versions (296, 297), hidden with them.
+    104: {
+        "caption": "About KV470 Status Monitor",
+        "size": (220, 150),
+        "style": "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+        "controls": [
+            ("LTEXT", "KV470 Status Monitor", -1, 10, 8, 200, 10),
+            ("LTEXT", "Printer driver:", -1, 10, 24, 90, 10),
+            ("LTEXT", "-", 289, 104, 24, 106, 10),
+            ("LTEXT", "Status window:", -1, 10, 36, 90, 10),
+            ("LTEXT", "-", 290, 104, 36, 106, 10),
+            ("LTEXT", "Status module:", -1, 10, 48, 90, 10),
+            ("LTEXT", "-", 291, 104, 48, 106, 10),
+            ("LTEXT", "Communication library:", 296, 10, 60, 90, 10),
+            ("LTEXT", "-", 292, 104, 60, 106, 10),
+            ("LTEXT", "Receiver program:", 297, 10, 72, 90, 10),
+            ("LTEXT", "-", 293, 104, 72, 106, 10),
+            ("LTEXT", "The communication library gives no environment", 294, 10, 88, 200, 10),
+            ("LTEXT", "information: network printers are not listed.", 295, 10, 98, 200, 10),
+            ("DEFPUSHBUTTON", "OK", 1, 85, 126, 50, 14),
+        ],
+    },
+}
+
+
+_LIST = "WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP"
+ORDERING_DIALOGS[100] = {
+    # The monitoring preferences: the notification list (200), sound (201, 202), the model's
+    # defaults (203), the tray icon (204-207), shared printers (208), simple status (31708).
+    "caption": "Monitoring Preferences",
+    "size": (260, 250),
+    "style": "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+    "controls": [
+        ("LTEXT", "Notify me of these printer conditions:", -1, 10, 8, 240, 10),
+        ('"SysListView32"', "", 200, 10, 20, 240, 86, _LIST + " | LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER"),
+        ('"Static"', "", 201, 10, 110, 10, 10, "WS_CHILD | WS_VISIBLE | SS_ICON"),
+        ("AUTOCHECKBOX", "Sound a notification", 202, 24, 110, 140, 10),
+        ("PUSHBUTTON", "Default", 203, 190, 108, 60, 14),
+        ("AUTOCHECKBOX", "Simple status display", 31708, 24, 124, 140, 10),
+        ('"Static"', "", 204, 10, 142, 10, 10, "WS_CHILD | WS_VISIBLE | SS_ICON"),
+        ("AUTOCHECKBOX", "Show the tray icon", 206, 24, 142, 140, 10),
+        ('"SysListView32"', "", 205, 10, 156, 170, 44, _LIST + " | LVS_ICON | LVS_SINGLESEL"),
+        ('"Static"', "", 207, 190, 156, 60, 44, "WS_CHILD | WS_VISIBLE | SS_BITMAP"),
+        ("AUTOCHECKBOX", "Monitor shared printers", 208, 10, 206, 160, 10),
+        ("DEFPUSHBUTTON", "OK", 1, 84, 228, 50, 14),
+        ("PUSHBUTTON", "Cancel", 2, 140, 228, 50, 14),
+        ("PUSHBUTTON", "Help", 9, 196, 228, 50, 14),
+    ],
+}
+
+ORDERING_STRINGS = {
+    1120: "Printer condition",
+    1121: "Notify",
+    1122: "On",
+    1123: "Off",
+    1360: "Monitoring Preferences",
+}
+
+# Pictures of the preferences (drawn by make_stm_ui.py): bitmap 400, the notification list's two
+# 16 x 16 state images side by side (off: an empty box; on: a box with a green tick) on the mask
+# colour 0x800000 (BGR: navy); bitmaps 500-503, the tray-icon preview (500: the icon switched
+# off, grey; 501-503 in the colours of tray icons 700-702); icons 611 (tray) and 612 (sound).
+PREVIEW_COLOURS = {500: (160, 160, 160), 501: (30, 90, 200), 502: (30, 150, 60), 503: (110, 110, 110)}
+ICON_COLOURS = {611: (30, 90, 200), 612: (220, 140, 0)}

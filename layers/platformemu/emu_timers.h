@@ -1,0 +1,22 @@
+// The emulated platform's window timers: a timer set while the clock is stepped runs on the
+// clock (the clock's advance posts WM_TIMER at each of its expiries, deadline by deadline), every
+// other timer is the system's. Both kinds are listed for the control interface.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace kvpe {
+
+UINT_PTR WINAPI EmuSetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+BOOL WINAPI EmuKillTimer(HWND window, UINT_PTR id);
+
+// For the stepped clock: the earliest expiry of the stepped timers (UINT64_MAX: none), called
+// under the clock's lock; posting WM_TIMER for every stepped timer due at `now` (true when one
+// was), called outside it; and handing the stepped timers to the system when the clock goes real.
+uint64_t NextTimerDue();
+bool FireTimers(uint64_t now);
+void TimersToSystem();
+
+}  // namespace kvpe
