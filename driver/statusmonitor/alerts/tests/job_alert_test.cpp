@@ -426,6 +426,17 @@ TEST_F(JobAlerts, NothingIsShownWithoutAJobAMeterOrAReachablePrinter) {
         EXPECT_EQ(alert.m_hWnd, nullptr);
         EXPECT_EQ(alert.m_pStatusChannel, nullptr);
     }
+    KvEmuClearFaults(Ansi());
+    {
+        SCOPED_TRACE("the meter has no pending wait: the alert ends before it is seen");
+        struct Seen : CReelWaitDlg {
+            bool shown = false;
+            void OnShown() override { shown = true; }
+        } alert;
+        EXPECT_EQ(alert.DoModal(kWaitReel, &idle, 1, Name(), 7), 1);
+        EXPECT_FALSE(alert.shown);
+        EXPECT_EQ(alert.m_pStatusChannel, nullptr);  // the channel is gone with the alert
+    }
 }
 
 // ---- The scrape notice's check box --------------------------------------------------------------
