@@ -7,6 +7,7 @@
 
 #include "driver/ui/ticket/PtNamespaces.h"
 #include "driver/ui/ticket/com/PrintTicketProviderApi.h"
+#include "layers/ptservice/TicketMerge.h"
 #include "platform/handles.h"
 
 namespace kv::layers {
@@ -178,6 +179,23 @@ HRESULT PtService::Validate(std::wstring& ticketXml) {
     ++providerCalls_;
     hr = provider_->ValidatePrintTicket(ticket.get());
     if (SUCCEEDED(hr)) ticketXml = Xml(ticket.get());
+    return hr;
+}
+
+HRESULT PtService::MergeAndValidate(const std::wstring& baseXml, const std::wstring& deltaXml, std::wstring& resultXml) {
+    if (!provider_) return E_UNEXPECTED;
+    // Both go through the service's own parse first (DTDs and other roots refused).
+    for (const std::wstring* text : {&baseXml, &deltaXml}) {
+        ComPtr<IXMLDOMDocument2> doc;
+        HRESULT hr = ParseTicket(*text, doc.put());
+        if (hr != S_OK) return hr;
+    }
+    auto u16 = [](const std::wstring& w) { return std::u16string(w.begin(), w.end()); };
+    std::u16string merged;
+    if (MergeTickets(u16(baseXml), u16(deltaXml), merged) != TicketMergeResult::Merged) return E_PRINTTICKET_FORMAT;
+    std::wstring text(merged.begin(), merged.end());
+    HRESULT hr = Validate(text);
+    if (SUCCEEDED(hr)) resultXml = text;
     return hr;
 }
 

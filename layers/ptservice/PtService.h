@@ -42,6 +42,10 @@ public:
     std::vector<std::uint8_t> QueueDevMode() const;
     HRESULT ToTicket(const std::vector<std::uint8_t>& devMode, std::wstring& ticketXml);
     HRESULT Validate(std::wstring& ticketXml);
+    // The delta merged over the base by root names (TicketMerge.h), then validated by the
+    // provider; either text that is no framework PrintTicket is E_PRINTTICKET_FORMAT and the
+    // provider is not called. The merged, validated ticket in `resultXml`.
+    HRESULT MergeAndValidate(const std::wstring& baseXml, const std::wstring& deltaXml, std::wstring& resultXml);
 
     // A ticket as the service parses it: S_OK with the document, or E_PRINTTICKET_FORMAT.
     static HRESULT ParseTicket(const std::wstring& xml, IXMLDOMDocument2** doc);

@@ -904,6 +904,10 @@ std::optional<std::vector<std::uint8_t>> CCorrectionGroup::ApplyCorrectionRows(J
             D.height = g.sh;
             D.stride = px.stride;
             std::vector<std::uint8_t> block = makeBlock(g.sw, g.sh, px.stride);
+            // A group with a piece drawn by another raster operation than a plain copy converts
+            // with the dither noise started anew.
+            if ((m_dwFlags & kGroupNotPlainCopy) && m_calls->ResetDitherNoise != nullptr)
+                m_calls->ResetDitherNoise(m_pContext);
             if (m_calls->ApplyRows(m_pContext, &D, first, &D, block.data() + kHeader) != 0) return std::nullopt;
             image->m_rcReplacement[0] = 0, image->m_rcReplacement[1] = 0;
             image->m_rcReplacement[2] = g.sw, image->m_rcReplacement[3] = g.sh;

@@ -33,9 +33,14 @@ struct JcCorrectionEngine {
     decltype(&AcApplyRows) ApplyRows;              // direct correction
     decltype(&AcReleaseRows) ReleaseRows;
     decltype(&AcCloseContext) CloseContext;
+    // Sets the context's dither-noise state (generator value and row parity) back to 0.
+    void (*ResetDitherNoise)(AcContext* context);
 };
 // The engine linked into the module.
 const JcCorrectionEngine& JcLinkedEngine();
+// The linked engine's dither-noise reset: the generator value and the row counter of the
+// context's pixel transform (nothing for a context without one).
+void JcResetDitherNoise(AcContext* context);
 
 // Image data flags the correction sets.
 constexpr std::uint32_t kImageSampled = 0x40000000, kImageRowsRegistered = 0x10000000,

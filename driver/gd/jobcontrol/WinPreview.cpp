@@ -7,32 +7,11 @@
 #include <optional>
 
 #include "driver/gd/jobcontrol/WinJob.h"
+#include "driver/gd/jobcontrol/WinMappedFile.h"
 
 namespace kv::jobcontrol {
 
 namespace {
-
-constexpr std::uint64_t kFourGiB = 1ull << 32;
-
-// The whole file at `path` (read and write access, not shared, existing), below 4 GiB.
-bool ReadWhole(const std::wstring& path, std::vector<std::uint8_t>* out)
-{
-    kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                                FILE_ATTRIBUTE_TEMPORARY, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) >= kFourGiB)
-        return false;
-    out->assign(static_cast<std::size_t>(size.QuadPart), 0);
-    std::size_t done = 0;
-    while (done < out->size()) {
-        DWORD got = 0;
-        const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(out->size() - done, 1u << 24));
-        if (!ReadFile(file.get(), out->data() + done, ask, &got, nullptr) || got == 0) return false;
-        done += got;
-    }
-    return true;
-}
 
 // Drive and folder (with its closing backslash) and name with extension of a path.
 void SplitPath(const std::wstring& path, std::wstring* folder, std::wstring* name)
@@ -56,7 +35,7 @@ bool CreateAnalysisFile(JcPreviewShared& shared, const std::wstring& folder)
     }
     HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
-    shared.analysisFile = h;
+    shared.analysisFile.reset(h);
     shared.analysisPath = name;
     return true;
 }
@@ -152,8 +131,8 @@ void UiPrintMarks(JCPHandle& handle)
 
 JcPreviewShared::~JcPreviewShared()
 {
-    if (analysisFile != INVALID_HANDLE_VALUE) {
-        CloseHandle(analysisFile);
+    if (analysisFile) {
+        analysisFile.reset();
         DeleteFileW(analysisPath.c_str());
     }
 }
@@ -231,14 +210,9 @@ std::vector<std::uint8_t> JcPreviewAnalysisBytes(JCPHandle* handle)
     if (handle == nullptr) return out;
     std::lock_guard<std::mutex> hold(handle->m_shared->fileLock);
     if (handle->m_shared->analysisPath.empty()) return out;
-    HANDLE file = handle->m_shared->analysisFile;
-    LARGE_INTEGER size{}, zero{};
-    if (!GetFileSizeEx(file, &size) || size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) >= kFourGiB) return out;
-    out.resize(static_cast<std::size_t>(size.QuadPart));
-    if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN)) return {};
-    DWORD got = 0;
-    if (!out.empty() && (!ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &got, nullptr) || got != out.size()))
-        return {};
+    const auto view = JcMappedFile::MapOpen(handle->m_shared->analysisFile.get());
+    if (!view) return out;
+    out.assign(view->data(), view->data() + view->size());
     return out;
 }
 
@@ -253,29 +227,28 @@ std::int32_t JcPreviewAnalyzePage(JCPHandle* handle, const wchar_t* path)
         bool blank = pagePath.empty();
         std::wstring folder, name;
         if (!blank) {
-            std::vector<std::uint8_t> page;
-            if (!ReadWhole(pagePath, &page) || page.size() < kPageHeaderSize) return 0;
+            const auto page = JcMappedFile::Open(pagePath, false);
+            if (!page || page->size() < kPageHeaderSize) return 0;
             SplitPath(pagePath, &folder, &name);
             // The first page fixes the folder and the settings.
             if (!(handle->m_dwFlags & kPreviewFirstPage)) {
                 if (folder.size() > 259) return 0;
                 handle->m_szPageFolder = folder;
-                std::memcpy(handle->m_settings, page.data() + kHeaderSettingsAt, kHeaderSettingsSize);
+                std::memcpy(handle->m_settings, page->data() + kHeaderSettingsAt, kHeaderSettingsSize);
                 handle->m_dwFlags |= kPreviewFirstPage;
             }
             // The job data, once: only a bare name in the page folder.
             if (handle->m_nPagesPerSheet == 0) {
-                const std::u16string dataName = JcHeaderJobDataName(page.data());
+                const std::u16string dataName = JcHeaderJobDataName(page->data());
                 if (!JcIsBareFileName(dataName)) return 0;
                 const std::wstring dataPath = handle->m_szPageFolder + std::wstring(dataName.begin(), dataName.end());
                 if (dataPath.size() > 259) return 0;
-                std::vector<std::uint8_t> data;
                 std::uint32_t devmodeLength = 0;
-                std::memcpy(&devmodeLength, page.data() + kHeaderDevmodeLength, 4);
+                std::memcpy(&devmodeLength, page->data() + kHeaderDevmodeLength, 4);
                 JCJobBlock block{};
                 std::vector<std::uint8_t> devmode;
-                if (!ReadWhole(dataPath, &data) || !JcReadJobData(data.data(), data.size(), devmodeLength, &block, &devmode))
-                    return 0;
+                const auto data = JcMappedFile::Open(dataPath, true);
+                if (!data || !JcReadJobData(data->data(), data->size(), devmodeLength, &block, &devmode)) return 0;
                 job.m_block = block;
                 shared.devmode = std::move(devmode);
                 job.m_pDevMode = shared.devmode.data();
@@ -287,18 +260,18 @@ std::int32_t JcPreviewAnalyzePage(JCPHandle* handle, const wchar_t* path)
                 handle->m_nOrientation = layout.orientation;
                 std::copy(layout.margins, layout.margins + 4, handle->m_rcMargins);
             }
-            if ((job.m_block.m_wLayoutFlags & kLayoutRollTurn) && page.size() == kPageHeaderSize) blank = true;
-            std::memcpy(&handle->m_nPageNumber, page.data() + kHeaderPageNumber, 4);
+            if ((job.m_block.m_wLayoutFlags & kLayoutRollTurn) && page->size() == kPageHeaderSize) blank = true;
+            std::memcpy(&handle->m_nPageNumber, page->data() + kHeaderPageNumber, 4);
         }
         // One entry per tile, numbered on from the page's number.
         if (shared.analysisPath.empty() && !CreateAnalysisFile(shared, handle->m_szPageFolder)) return 0;
         LARGE_INTEGER size{};
-        if (!GetFileSizeEx(shared.analysisFile, &size)) return 0;
-        if (size.QuadPart == 0 && !Append(shared.analysisFile, JcAnalysisSignature())) return 0;
+        if (!GetFileSizeEx(shared.analysisFile.get(), &size)) return 0;
+        if (size.QuadPart == 0 && !Append(shared.analysisFile.get(), JcAnalysisSignature())) return 0;
         const std::uint32_t tiles = std::max<std::uint32_t>(job.m_nPosterTiles, 1);
         for (std::uint32_t t = 0; t < tiles; ++t) {
             auto entry = JcAnalysisEntry(handle->m_nPageNumber + static_cast<std::int32_t>(t), blank, U16(name));
-            if (!entry || !Append(shared.analysisFile, *entry)) return 0;
+            if (!entry || !Append(shared.analysisFile.get(), *entry)) return 0;
         }
     }
     std::int32_t result = 0;
@@ -330,18 +303,10 @@ std::optional<std::vector<JcAnalysisEntryView>> LockedEntries(JcPreviewShared& s
 {
     std::vector<JcAnalysisEntryView> out;
     if (shared.analysisPath.empty()) return out;
-    LARGE_INTEGER size{}, zero{};
-    if (!GetFileSizeEx(shared.analysisFile, &size) || size.QuadPart < 0 ||
-        static_cast<std::uint64_t>(size.QuadPart) >= kFourGiB)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
-    DWORD got = 0;
-    if (!SetFilePointerEx(shared.analysisFile, zero, nullptr, FILE_BEGIN)) return std::nullopt;
-    if (!bytes.empty() &&
-        (!ReadFile(shared.analysisFile, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) || got != bytes.size()))
-        return std::nullopt;
-    for (std::uint64_t i = 0; i < JcAnalysisEntryCount(bytes.size()); ++i)
-        if (auto e = JcReadAnalysisEntry(bytes.data(), bytes.size(), i)) out.push_back(*e);
+    const auto view = JcMappedFile::MapOpen(shared.analysisFile.get());
+    if (!view) return std::nullopt;
+    for (std::uint64_t i = 0; i < JcAnalysisEntryCount(view->size()); ++i)
+        if (auto e = JcReadAnalysisEntry(view->data(), view->size(), i)) out.push_back(*e);
     return out;
 }
 
@@ -353,17 +318,13 @@ bool WithHeader(const JCPHandle& handle, const std::u16string& name, F change)
     if (!JcIsBareFileName(name)) return false;
     const std::wstring path = handle.m_szPageFolder + std::wstring(name.begin(), name.end());
     if (path.size() > 259) return false;
-    kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                                FILE_ATTRIBUTE_TEMPORARY, nullptr));
-    if (!file) return false;
+    const auto page = JcMappedFile::Open(path, true);
+    if (!page || page->size() < kPageHeaderSize) return false;
+    // `change` works on a copy: a change it gives up on never reaches the file.
     std::uint8_t header[kPageHeaderSize];
-    DWORD got = 0;
-    if (!ReadFile(file.get(), header, sizeof header, &got, nullptr) || got != sizeof header) return false;
-    if (!change(header)) return true;
-    LARGE_INTEGER zero{};
-    DWORD written = 0;
-    return SetFilePointerEx(file.get(), zero, nullptr, FILE_BEGIN) &&
-           WriteFile(file.get(), header, sizeof header, &written, nullptr) && written == sizeof header;
+    std::memcpy(header, page->data(), sizeof header);
+    if (change(header)) std::memcpy(page->data(), header, sizeof header);
+    return true;
 }
 
 template <class T>
@@ -562,30 +523,27 @@ void ReviseBinding(JCJobBlock& job, const JCJobBlock& previous, std::int32_t pag
 bool ReadJobDataBlock(const JCPHandle& handle, const std::u16string& name, JCJobBlock* block)
 {
     if (!JcIsBareFileName(name)) return false;
-    std::vector<std::uint8_t> data;
-    if (!ReadWhole(handle.m_szPageFolder + std::wstring(name.begin(), name.end()), &data) ||
-        data.size() < kJobDataDevmodeAt)
-        return false;
-    std::memcpy(block, data.data() + kJobDataBlockAt, sizeof *block);
+    const std::wstring path = handle.m_szPageFolder + std::wstring(name.begin(), name.end());
+    if (path.size() > 259) return false;
+    const auto data = JcMappedFile::Open(path, true);
+    if (!data || data->size() < kJobDataDevmodeAt) return false;
+    std::memcpy(block, data->data() + kJobDataBlockAt, sizeof *block);
     return true;
 }
 
 bool WriteJobDataBinding(const JCPHandle& handle, const std::u16string& name, const JCJobBlock& block)
 {
     const std::wstring path = handle.m_szPageFolder + std::wstring(name.begin(), name.end());
-    kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                                FILE_ATTRIBUTE_TEMPORARY, nullptr));
-    if (!file) return false;
-    auto write = [&](std::size_t offset, const void* value, DWORD size) {
-        LARGE_INTEGER at{};
-        at.QuadPart = static_cast<LONGLONG>(kJobDataBlockAt + offset);
-        DWORD written = 0;
-        return SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) &&
-               WriteFile(file.get(), value, size, &written, nullptr) && written == size;
+    if (!JcIsBareFileName(name) || path.size() > 259) return false;
+    const auto data = JcMappedFile::Open(path, true);
+    if (!data || data->size() < kJobDataDevmodeAt) return false;
+    auto write = [&](std::size_t offset, const void* value, std::size_t size) {
+        std::memcpy(data->data() + kJobDataBlockAt + offset, value, size);
     };
-    return write(offsetof(JCJobBlock, m_wFeedDir), &block.m_wFeedDir, 2) &&
-           write(offsetof(JCJobBlock, m_wPageGap), &block.m_wPageGap, 2) &&
-           write(offsetof(JCJobBlock, m_dwOutputFlags), &block.m_dwOutputFlags, 4);
+    write(offsetof(JCJobBlock, m_wFeedDir), &block.m_wFeedDir, 2);
+    write(offsetof(JCJobBlock, m_wPageGap), &block.m_wPageGap, 2);
+    write(offsetof(JCJobBlock, m_dwOutputFlags), &block.m_dwOutputFlags, 4);
+    return true;
 }
 
 }  // namespace
@@ -745,13 +703,9 @@ std::optional<std::int32_t> JcPreviewWin::RecordedPageNumber(const std::u16strin
     if (!JcIsBareFileName(name)) return std::nullopt;
     const std::wstring path = m_handle->m_szPageFolder + std::wstring(name.begin(), name.end());
     if (path.size() > 259) return std::nullopt;
-    kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return std::nullopt;
-    std::uint8_t header[kPageHeaderSize];
-    DWORD got = 0;
-    if (!ReadFile(file.get(), header, sizeof header, &got, nullptr) || got != sizeof header) return std::nullopt;
-    return At<std::int32_t>(header, kHeaderPageNumber);
+    const auto page = JcMappedFile::OpenForReading(path);
+    if (!page || page->size() < kPageHeaderSize) return std::nullopt;
+    return At<std::int32_t>(page->data(), kHeaderPageNumber);
 }
 
 CJobPage* JcPreviewWin::AllocPage(CJobCon* job, const std::u16string& name, std::uint32_t cell, CRecordList* kept)

@@ -31,7 +31,7 @@ struct JcPreviewShared {
     ~JcPreviewShared();
     std::mutex fileLock;       // the analysis file and every opening of a page or job-data file
     std::mutex geometryLock;   // the job's sheet geometry
-    HANDLE analysisFile = INVALID_HANDLE_VALUE;
+    kv::platform::UniqueHandle analysisFile;   // open for reading and writing, not shared
     std::wstring analysisPath;
     std::vector<std::uint8_t> devmode;
 };

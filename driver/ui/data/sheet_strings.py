@@ -92,6 +92,10 @@ STRINGS = {
     5453: 'Do you really want to delete this setting?', 5454: 'Save As...',
     5455: 'Do you want to overwrite the previous setting?', 5456: 'Item', 5457: 'Current Settings',
     5458: 'Registered Settings', 5459: 'Current Settings', 5460: 'The setting could not be saved.',
+    # The user-defined paper dialog's caption and messages.
+    5600: 'User Defined Paper Size', 5601: 'Please input Paper Size Name to be saved.',
+    5602: 'The maximum number of settings is %d.', 5603: 'Do you want to overwrite the previous setting?',
+    5604: 'Do you really want to delete this setting?',
     6390: 'OK',
     6391: 'OK',
     6392: 'Cancel',

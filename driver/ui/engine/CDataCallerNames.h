@@ -92,6 +92,95 @@ public:
     void GetPrintMargins(std::int32_t margins[4]) const { CopyArea(816, margins); }
     void GetMarginExtension(std::int32_t margins[4]) const { CopyArea(832, margins); }
 
+    // The print-ticket provider's names ----------------------------------------------------------
+    // The model flag word the provider tests (capability word E: 0x800 no monochrome output,
+    // 0x8000 advanced black-and-white, 0x4000 duplex follow-ups).
+    int TestModelFlags(std::uint32_t mask) { return Self().TestModelCapsE(mask); }
+    int HasModelFlag(std::uint32_t mask) { return Self().TestModelCapsE(mask); }
+    int TestSourceFlags(std::uint16_t source, std::uint32_t mask) { return Self().TestSourceCaps(source, mask); }
+    // The attribute word of a model media type (0x10000 not borderless in monochrome, 0x80 not
+    // in monochrome) and of a media-mode record (0x80 not offered), the colour word of a record.
+    int TestMediaFlags(std::uint16_t media, std::uint32_t mask) { return Self().TestMediaFlags08(media, mask); }
+    int TestMediaModeFlags(std::uint16_t record, std::uint32_t mask) { return Self().HasMediaFlag(record, mask); }
+    int TestMediaModeColor(std::uint16_t record, std::uint32_t mask) { return Self().TestQualityColorModes(record, mask); }
+    std::uint16_t GetMediaModeCount() { return Self().MediaRecordCount(); }
+    // The media-mode record of the current media id and mode word, and the records of its media
+    // serving the three colour sub-blocks (0x38, 0x98, 0xF8).
+    std::uint16_t GetCurrentMediaModeIndex() { return Self().GetCurrentMediaIndex(); }
+    std::uint16_t GetMediaModeIndex1(std::uint16_t r) { return Self().GetMediaIndexForColor1(r); }
+    std::uint16_t GetMediaModeIndex2(std::uint16_t r) { return Self().GetMediaIndexForColor0(r); }
+    std::uint16_t GetMediaModeIndex3(std::uint16_t r) { return Self().GetMediaIndexForColor2(r); }
+    std::uint16_t FindMediaModeIndex(std::uint32_t mediaId, int modeWord) { return Self().FindMediaModeRecord(mediaId, modeWord); }
+    // The media index of a media id, 0 when there is none.
+    std::uint16_t FindMediaIndex(std::uint32_t mediaId) {
+        const int i = Self().FindMediaById(mediaId);
+        return static_cast<std::uint16_t>(i < 0 ? 0 : i);
+    }
+    int GetColorAdjustMode() const { return Self().GetColorManagement(); }
+    std::uint32_t GetDevModeFields() const { return Self().GetFields(); }
+    // Bit 0x4000 of the flag word: the ICM override.
+    int TestFeedFlags(std::uint32_t mask) const { return Self().TestBits(Data::Bits::State456, mask); }
+    // Duplex: the status-flag word is dwBindingFlags (0x1 booklet, 0x4 / 0x20 automatic methods,
+    // 0x10 metric gutter, 0x80 duplex on).
+    int TestStatusFlags(std::uint32_t mask) const { return Self().TestBits(Data::Bits::BindingFlags, mask); }
+    void SetStatusFlags(std::uint32_t mask, int on) { Self().SetBits(Data::Bits::BindingFlags, mask, on); }
+    int IsDuplexMethod2Or3() const { return Self().IsAutoDuplexOn(); }
+    int IsSourceDuplexModeAllowed(std::uint16_t source, int mode) { return Self().SourceAllowsDuplexKind(source, mode); }
+    int IsDuplexModeAllowed(int mode) { return Self().CurrentAllowsDuplexKind(mode); }
+    int IsSquarePaperCode(int code) { return Self().IsSquarePaper(code); }
+    int GetPaperSizeCode() const { return Self().GetPaperCodeField(); }
+    int TestPaperFlags(std::uint16_t paper, std::uint32_t mask) { return Self().HasPaperCapability(paper, mask); }
+    int TestUserPaperFlags(std::uint16_t user, std::uint32_t mask) { return Self().TestUserPaperFlags14(user, mask); }
+    void RefreshDerivedSettings() {
+        Self().UpdateResolution();
+        Self().UpdatePageLayoutAndScale();
+    }
+    // Binding: position = wBindingEdge, gutter = wBindingMargin (0.1 mm with status flag 0x10,
+    // else 0.01 inch), clamped to the range of its unit.
+    void SetBindLeft() { Self().SetBindingEdge0(); }
+    void SetBindRight() { Self().SetBindingEdge1(); }
+    void SetBindTop() { Self().SetBindingEdge2(); }
+    int IsBindRight() const { return Self().IsBindingEdge1(); }
+    int IsBindTop() const { return Self().IsBindingEdge2(); }
+    int IsGutterMetric() const { return Self().IsBindingMarginMetric(); }
+    std::uint16_t GetBindingGutter() const { return Self().GetBindingMarginField(); }
+    void SetBindingGutter(std::uint16_t gutter) { Self().SetBindingMargin(gutter); }
+    std::uint16_t* GetBindingGutterRange(std::uint16_t range[2], int metric) {
+        Self().GetDuplexMarginRange(range, metric == 1 ? 1 : 2);
+        return range;
+    }
+    // Gutter in 0.1 mm stored in 0.01 inch: (g × 100 + 127) / 254, the inch unit kept.
+    std::int16_t SetBindingGutterAsInch(std::int32_t gutter) {
+        SetStatusFlags(0x10, 0);
+        const std::int32_t inch = (gutter * 100 + 127) / 254;
+        Self().SetBindingMargin(static_cast<std::uint16_t>(inch < 0 ? 0 : inch > 0xFFFF ? 0xFFFF : inch));
+        return static_cast<std::int16_t>(inch);
+    }
+    // The media id of a DEVMODE media type: the type itself when it is a model or custom media
+    // id of the media list; 0 when the list lacks it.
+    int MapMediaTypeToId(std::uint32_t type, std::uint32_t* id) {
+        if (!id || !Self().IsMediaListId(type)) return 0;
+        *id = type;
+        return 1;
+    }
+    // Papers and sources of the media keywords.
+    // The print-mode flag word the media keywords test: dwPaperFlags888 (0x1 the printed paper's
+    // availability bit applies; 0x2 and 0x8 fit and scale the page to the printed paper).
+    std::uint32_t GetPrintModeFlags() const { return Self().GetBitsWord(Data::Bits::PaperFlags888); }
+    int TestPaperAvailability(std::uint16_t paper, std::uint32_t mask) { return Self().IsPaperUsable(paper, mask); }
+    // The size class of a model paper (1 metric, 2 inch).
+    int IsPaperUnitClass(std::uint16_t paper, std::uint32_t cls) {
+        std::uint32_t v = 0;
+        return Self().GetPaperClass(paper, &v) && (v & cls & 0x3u) != 0;
+    }
+    int IsOutsideUSAndCanada() { return Self().IsOutsideNorthAmerica(); }
+    void SelectPaperCode(int code) { Self().SetPaperSize(static_cast<std::int16_t>(code)); }
+    void SelectPaperIndex(int index) { Self().SetPaperIndex(index); }
+    void SelectSource(int index, int flag) { Self().SetSourceIndex(index, flag); }
+    // N-up: the direction word wLayoutWord874 (low four bits 0 to 3).
+    std::uint16_t GetLayoutDirection() const { return Self().GetLayoutWord874(); }
+    void SetLayoutDirection(std::uint16_t v) { Self().SetLayoutWord874(v); }
+
 private:
     Data& Self() { return static_cast<Data&>(*this); }
     const Data& Self() const { return static_cast<const Data&>(*this); }

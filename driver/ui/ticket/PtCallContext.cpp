@@ -3,6 +3,12 @@
 #include <cstring>
 
 #include "driver/ui/ticket/KwBpe.h"
+#include "driver/ui/ticket/KwColor.h"
+#include "driver/ui/ticket/KwDuplexBinding.h"
+#include "driver/ui/ticket/KwImageable.h"
+#include "driver/ui/ticket/KwNUp.h"
+#include "driver/ui/ticket/KwQuality.h"
+#include "driver/ui/ticket/KwSource.h"
 #include "driver/ui/ticket/KwDestinationProfile.h"
 #include "driver/ui/ticket/KwParameters.h"
 #include "driver/ui/ticket/KwSimpleFeatures.h"
@@ -28,21 +34,21 @@ struct ManagerRow {
 // Keyword name -> manager class. The pass order is the keyword order of the query object.
 const ManagerRow kManagerRows[] = {
     {u"PageOrientation", kNsKeywords, &Make<CPageOrientation>},
-    {u"PageInputBin", kNsKeywords, nullptr},
+    {u"PageInputBin", kNsKeywords, &Make<CPageInputBin>},
     {u"PageMediaSize", kNsKeywords, nullptr},
     {u"PageMediaType", kNsKeywords, nullptr},
     {u"DocumentCollate", kNsKeywords, &Make<CJobCollateAllDocuments>},
-    {u"JobDuplexAllDocumentsContiguously", kNsKeywords, nullptr},
-    {u"PageColorManagement", kNsKeywords, nullptr},
-    {u"PageOutputQuality", kNsKeywords, nullptr},
-    {u"PageOutputColor", kNsKeywords, nullptr},
+    {u"JobDuplexAllDocumentsContiguously", kNsKeywords, &Make<CJobDuplexAllDocumentsContiguously>},
+    {u"PageColorManagement", kNsKeywords, &Make<CPageColorManagement>},
+    {u"PageOutputQuality", kNsKeywords, &Make<CPageOutputQuality>},
+    {u"PageOutputColor", kNsKeywords, &Make<CPageOutputColor>},
     {u"PageICMRenderingIntent", kNsKeywords, &Make<CPageICMRenderingIntent>},
-    {u"PageBorderless", kNsKeywords, nullptr},
+    {u"PageBorderless", kNsKeywords, &Make<CPageBorderless>},
     {u"JobCopiesAllDocuments", kNsKeywords, &Make<CJobCopiesAllDocuments>},
-    {u"PageImageableSize", kNsKeywords, nullptr},
+    {u"PageImageableSize", kNsKeywords, &Make<CPageImageableSize>},
     {u"PageDevmodeSnapshot", kNsPrivate, &Make<CPageDevmodeSnapshot>},
-    {u"JobNUpAllDocumentsContiguously", kNsKeywords, nullptr},
-    {u"JobBindAllDocuments", kNsKeywords, nullptr},
+    {u"JobNUpAllDocumentsContiguously", kNsKeywords, &Make<CJobNUpAllDocumentsContiguously>},
+    {u"JobBindAllDocuments", kNsKeywords, &Make<CJobBindingAllDocumentsContiguously>},
     {u"PageDestinationColorProfile", kNsKeywords, &Make<CPageDestinationColorProfile>},
     {u"PageFixRedEye", kNsPrivate, &Make<CPageFixRedEye>},
     {u"JobBPECalibrationDue", kNsBpe, &Make<CJobBPECalibrationDue>},

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/ui/ticket/PtNamespaces.h"
+#include "driver/ui/ticket/PtUtilities.h"
 
 namespace kv::ticket {
 
@@ -49,6 +50,54 @@ PtHr CQYInkKeywordHandler::GetResources() {
     return resources_ ? kPtOk : kPtFail;
 }
 
+PtHr CQYInkKeywordHandler::GetBinUtility() {
+    if (!hub_) return kPtFail;
+    if (binUtility_) return kPtOk;
+    PtHr hr = hub_->EnsureBinUtility(&binUtility_);
+    if (PtFailed(hr)) binUtility_ = nullptr;
+    return PtFailed(hr) ? hr : binUtility_ ? kPtOk : kPtFail;
+}
+
+PtHr CQYInkKeywordHandler::GetMediaUtility() {
+    if (!hub_) return kPtFail;
+    if (mediaUtility_) return kPtOk;
+    PtHr hr = hub_->EnsureMediaUtility(&mediaUtility_);
+    if (PtFailed(hr)) mediaUtility_ = nullptr;
+    return PtFailed(hr) ? hr : mediaUtility_ ? kPtOk : kPtFail;
+}
+
+PtHr CQYInkKeywordHandler::GetPaperSizeUtility() {
+    if (!hub_) return kPtFail;
+    if (paperSizeUtility_) return kPtOk;
+    PtHr hr = hub_->EnsurePaperSizeUtility(&paperSizeUtility_);
+    if (PtFailed(hr)) paperSizeUtility_ = nullptr;
+    return PtFailed(hr) ? hr : paperSizeUtility_ ? kPtOk : kPtFail;
+}
+
+int CQYInkKeywordHandler::IsDuplexAvailable() {
+    if (GetSettings() != kPtOk) return 0;
+    CData& d = *settings_;
+    if (!d.CheckOption265(1)) return 0;
+    const int source = d.GetSourceIndex();
+    if (source < 0) return 0;
+    const auto s = static_cast<std::uint16_t>(source);
+    if (!d.TestSourceFlags(s, 0x100000)) return 0;
+    if (!d.IsSourceDuplexModeAllowed(s, 1) && !d.IsSourceDuplexModeAllowed(s, 2) && !d.IsSourceDuplexModeAllowed(s, 3))
+        return 0;
+    const int code = d.GetPaperSizeCode();
+    if (d.IsSquarePaperCode(code) == 1) return 0;
+    std::uint16_t index = 0;
+    if (d.FindPaperForCurrentSource(0, code, &index)) {
+        if (d.TestPaperFlags(index, 0x10000)) return 0;
+    } else if (d.FindUserPaperForCurrentSource(0, code, &index)) {
+        if (d.TestUserPaperFlags(index, 0x10000)) return 0;
+    }
+    // The duplex unit: its registry state, else what the printer reports. The status-monitor
+    // question (information type 5) is not one the settings engine answers, so only the unit's
+    // registry state counts here.
+    return d.GetDuplexUnitState() == 1 && d.IsDuplexModeAllowed(2) ? 1 : 0;
+}
+
 PtHr CQYInkKeywordHandler::SelectionTypeToName(std::int32_t value, PTKeywordName* name) {
     if (GetQueryMatching() != kPtOk) return kPtFail;
     return queryMatching_->SelectionTypeToName(value, name);
@@ -69,6 +118,9 @@ PtHr CQYInkKeywordHandler::GetZeroValue(std::int32_t* value) {
 // CQYInkHandler
 
 CQYInkHandler::~CQYInkHandler() {
+    binUtility_.reset();
+    mediaUtility_.reset();
+    paperSizeUtility_.reset();
     queryPrintTicket_.reset();
     queryMatching_.reset();
     resources_.reset();  // the resource set refers to the settings object's names
@@ -111,6 +163,9 @@ CQYInkQueryMatching* CQYInkHandler::QueryMatching() {
 }
 
 PtHr CQYInkHandler::CreateSettings() {
+    binUtility_.reset();  // the utilities hold the settings object they were made with
+    mediaUtility_.reset();
+    paperSizeUtility_.reset();
     resources_.reset();
     settings_.reset();
     if (!env_.model || !env_.engine) return kPtFail;
@@ -154,6 +209,33 @@ PtHr CQYInkHandler::EnsureResources(IPtResources** out) {
         if (!resources_) return kPtFail;
     }
     if (out) *out = resources_.get();
+    return kPtOk;
+}
+
+PtHr CQYInkHandler::EnsureBinUtility(CQYInkBinUtility** out) {
+    CData* settings = nullptr;
+    PtHr hr = EnsureSettings(&settings);
+    if (PtFailed(hr)) return hr;
+    if (!binUtility_) binUtility_ = std::make_unique<CQYInkBinUtility>(settings);
+    if (out) *out = binUtility_.get();
+    return kPtOk;
+}
+
+PtHr CQYInkHandler::EnsureMediaUtility(CQYInkMediaUtility** out) {
+    CData* settings = nullptr;
+    PtHr hr = EnsureSettings(&settings);
+    if (PtFailed(hr)) return hr;
+    if (!mediaUtility_) mediaUtility_ = std::make_unique<CQYInkMediaUtility>(settings);
+    if (out) *out = mediaUtility_.get();
+    return kPtOk;
+}
+
+PtHr CQYInkHandler::EnsurePaperSizeUtility(CQYInkPaperSizeUtility** out) {
+    CData* settings = nullptr;
+    PtHr hr = EnsureSettings(&settings);
+    if (PtFailed(hr)) return hr;
+    if (!paperSizeUtility_) paperSizeUtility_ = std::make_unique<CQYInkPaperSizeUtility>(settings);
+    if (out) *out = paperSizeUtility_.get();
     return kPtOk;
 }
 
@@ -380,6 +462,7 @@ PtHr CPTKeywordManagerBase::WriteFeatureCapabilities(XmlDocumentPtr* capabilitie
         if (handler->ConstraintToName(r.constraint, &constraint) == kPtOk)
             xml_->SetConstrained(option, constraint.localName.c_str(), constraint.namespaceUri.c_str());
         if (!r.displayName.empty()) xml_->AddDisplayName(option, r.displayName.c_str());
+        WriteOptionExtras(option, r);
     }
     return kPtOk;
 }

@@ -19,6 +19,7 @@
 #include "driver/ui/ticket/PTKeywordName.h"
 #include "driver/ui/ticket/PTXmlHandler.h"
 #include "driver/ui/ticket/PtResult.h"
+#include "driver/ui/ticket/PtUtilities.h"
 #include "driver/ui/ticket/QYInkQuery.h"
 
 namespace kv::ticket {
@@ -116,6 +117,12 @@ public:
     PtHr GetQueryMatching();
     PtHr GetSettings();
     PtHr GetResources();
+    // The hub's utilities (Settings first); failures are the settings' or E_FAIL.
+    PtHr GetBinUtility();
+    PtHr GetMediaUtility();
+    PtHr GetPaperSizeUtility();
+    // Two-sided printing is possible with the current source, paper and duplex unit.
+    int IsDuplexAvailable();
     PtHr SelectionTypeToName(std::int32_t value, PTKeywordName* name);
     PtHr ConstraintToName(std::int32_t value, PTKeywordName* name);
     static PtHr GetZeroValue(std::int32_t* value);
@@ -128,6 +135,9 @@ protected:
     CQYInkQueryMatching* queryMatching_ = nullptr;
     CData* settings_ = nullptr;
     IPtResources* resources_ = nullptr;
+    CQYInkBinUtility* binUtility_ = nullptr;
+    CQYInkMediaUtility* mediaUtility_ = nullptr;
+    CQYInkPaperSizeUtility* paperSizeUtility_ = nullptr;
     int rangeInitialised_ = 0;
     CQYInkHandler* hub_ = nullptr;
 };
@@ -170,6 +180,9 @@ public:
     CQYInkQueryMatching* QueryMatching();
     PtHr EnsureSettings(CData** out);
     PtHr EnsureResources(IPtResources** out);
+    PtHr EnsureBinUtility(CQYInkBinUtility** out);
+    PtHr EnsureMediaUtility(CQYInkMediaUtility** out);
+    PtHr EnsurePaperSizeUtility(CQYInkPaperSizeUtility** out);
     PrinterHandle Printer() const { return printer_; }
 
 private:
@@ -180,6 +193,9 @@ private:
     std::unique_ptr<CQYInkQueryMatching> queryMatching_;
     std::unique_ptr<CData> settings_;
     std::unique_ptr<IPtResources> resources_;
+    std::unique_ptr<CQYInkBinUtility> binUtility_;
+    std::unique_ptr<CQYInkMediaUtility> mediaUtility_;
+    std::unique_ptr<CQYInkPaperSizeUtility> paperSizeUtility_;
     PrinterHandle printer_ = nullptr;
     std::vector<std::uint8_t> devMode_;
     // A DEVMODE of the caller that the settings object refused: every later request fails too,
@@ -223,6 +239,9 @@ public:
 
     // The feature capabilities procedure of the PickOne features (handler: the keyword's own).
     PtHr WriteFeatureCapabilities(XmlDocumentPtr* capabilities, CQYInkPickOneHandler* handler);
+    // What a keyword adds to each option the procedure wrote, after its display name (failures
+    // are the keyword's to ignore).
+    virtual void WriteOptionExtras(XmlElement* /*option*/, const OptionRecord& /*record*/) {}
 
     const Text& Name() const { return name_; }
     const Text& NamespaceUri() const { return namespaceUri_; }

@@ -106,6 +106,33 @@ TEST_F(PtServiceTest, CallsReachTheProvider) {
     EXPECT_EQ(reinterpret_cast<DEVMODEW*>(dm.data())->dmOrientation, 2);
 }
 
+TEST_F(PtServiceTest, DeltaMergedOverTheBaseIsValidated) {
+    const std::wstring base = Ticket(L"<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/></psf:Feature>"
+                                     L"<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">1</psf:Value></psf:ParameterInit>");
+    const std::wstring delta = Ticket(L"<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Landscape\"/></psf:Feature>"
+                                      L"<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">3</psf:Value></psf:ParameterInit>");
+    std::wstring result;
+    ASSERT_EQ(service_.MergeAndValidate(base, delta, result), S_PT_NO_CONFLICT);
+    EXPECT_NE(result.find(L"psk:Landscape"), std::wstring::npos);
+    EXPECT_EQ(result.find(L"psk:Portrait"), std::wstring::npos);
+    EXPECT_NE(result.find(L">3</psf:Value>"), std::wstring::npos);
+    std::vector<std::uint8_t> dm;
+    ASSERT_EQ(service_.ToDevMode(result, service_.QueueDevMode(), dm), S_OK);
+    EXPECT_EQ(reinterpret_cast<DEVMODEW*>(dm.data())->dmOrientation, 2);
+    EXPECT_EQ(reinterpret_cast<DEVMODEW*>(dm.data())->dmCopies, 3);
+    // A conflict in the delta is resolved; a malformed delta never reaches the provider.
+    std::wstring many;
+    EXPECT_EQ(service_.MergeAndValidate(base, Ticket(L"<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">40000</psf:Value></psf:ParameterInit>"), many),
+              S_PT_CONFLICT_RESOLVED);
+    EXPECT_NE(many.find(L">9999<"), std::wstring::npos);
+    const int calls = service_.ProviderCalls();
+    std::wstring none = L"untouched";
+    EXPECT_EQ(service_.MergeAndValidate(base, L"<psf:PrintTicket", none), E_PRINTTICKET_FORMAT);
+    EXPECT_EQ(service_.MergeAndValidate(L"<x/>", delta, none), E_PRINTTICKET_FORMAT);
+    EXPECT_EQ(service_.ProviderCalls(), calls);
+    EXPECT_EQ(none, L"untouched");
+}
+
 // Runs ptcall with the arguments; its exit code and what it printed.
 int RunPtcall(const std::wstring& args, std::string& output) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};

@@ -135,6 +135,17 @@ std::vector<FoundJobFolder> FindJobFolders(const std::wstring& spoolFolder)
     return out;
 }
 
+bool ReadPrinterList(const wchar_t* driverEx, std::vector<ZULQueueLinkInfo>& queues)
+{
+    for (int retry = 0; retry < kPrinterListTries; ++retry) {
+        if (ZULGetPrinterList(driverEx, queues)) return true;
+        kv::platform::CurrentClock().SleepMs(kPrinterListRetryMs);
+        ZUL_LOG(1, "ZULGetPrinterList() Retry(%d)", retry);
+    }
+    queues.clear();
+    return false;
+}
+
 bool IsProcessAlive(DWORD processId, const std::wstring& moduleName)
 {
     kv::platform::UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "station/printmanager/startup/GarrowayRules.h"
+#include "station/stationutil/ZULDriverExLinkUtil.h"
 
 #include <windows.h>
 
@@ -42,6 +43,13 @@ struct FoundJobFolder {
     bool complete = false;
 };
 std::vector<FoundJobFolder> FindJobFolders(const std::wstring& spoolFolder);
+
+// The edition-B queues of the driver named `driverEx`: while the list cannot be read (the
+// spooler lists no printer at all, or cannot be asked, as while it starts with the logon) the
+// reading is repeated after a sleep of one second on the clock seam, logged
+// "ZULGetPrinterList() Retry(%d)" from 0; at most 180 readings, each failure followed by its
+// sleep. False when every reading failed (the list is then empty).
+bool ReadPrinterList(const wchar_t* driverEx, std::vector<ZULQueueLinkInfo>& queues);
 
 // A running process of that id whose executable's file name equals the module name (any case).
 bool IsProcessAlive(DWORD processId, const std::wstring& moduleName);

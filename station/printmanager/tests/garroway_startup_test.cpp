@@ -5,7 +5,9 @@
 // hand-over to a running print manager's window.
 #include "station/printmanager/startup/GarrowayStartup.h"
 
+#include "platform/clock.h"
 #include "platform/handles.h"
+#include "platform/spooler.h"
 #include "station/common/tests/test_files.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -140,6 +143,88 @@ TEST_F(GarrowayStartup, JobFoldersFoundAtStartAreTheUuidFoldersWithTheirJobInfor
     EXPECT_FALSE(byName.at(partial));
     EXPECT_TRUE(byName.at(taken));
     EXPECT_TRUE(FindJobFolders(m_root + L"\\missing").empty());
+}
+
+// A spooler that lists no printer at all for its first `empty` listings (as while it starts with
+// the logon), then one queue of the edition-B driver.
+class StartingSpooler : public kv::platform::FakeSpooler {
+public:
+    explicit StartingSpooler(int empty) : m_empty(empty) {}
+    BOOL EnumPrinters(DWORD, LPWSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) override
+    {
+        if (buffer == nullptr) ++m_listings;
+        *returned = 0;
+        if (level != 2 || m_listings <= m_empty) {
+            *needed = 0;
+            return TRUE;
+        }
+        const size_t chars = kName.size() + 1 + kDriver.size() + 1 + kPort.size() + 1;
+        *needed = static_cast<DWORD>(sizeof(PRINTER_INFO_2W) + chars * sizeof(wchar_t));
+        if (buffer == nullptr || size < *needed) return TRUE;
+        auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer);
+        *info = PRINTER_INFO_2W{};
+        auto* text = reinterpret_cast<wchar_t*>(buffer + sizeof(PRINTER_INFO_2W));
+        auto put = [&](const std::wstring& value) {
+            wchar_t* at = text;
+            std::copy(value.begin(), value.end(), text);
+            text[value.size()] = 0;
+            text += value.size() + 1;
+            return at;
+        };
+        info->pPrinterName = put(kName);
+        info->pDriverName = put(kDriver);
+        info->pPortName = put(kPort);
+        *returned = 1;
+        return TRUE;
+    }
+    int Listings() const { return m_listings; }
+    inline static const std::wstring kName = L"KV470 starting EX", kDriver = L"KV470 EX driver", kPort = L"USB001";
+
+private:
+    int m_empty;
+    int m_listings = 0;
+};
+
+// The printer list is read again once a second (on the clock) while the spooler lists nothing:
+// at most 180 readings, so at most three minutes, none of them waited here.
+TEST(GarrowayPrinterList, IsReadAgainEverySecondWhileTheSpoolerListsNothing)
+{
+    struct Case {
+        int empty;            // listings with no printer before the queue appears
+        int readings;         // readings made
+        uint64_t sleptMs;     // time slept on the clock
+        bool found;
+    };
+    const Case cases[] = {
+        {0, 1, 0, true},
+        {1, 2, 1000, true},
+        {179, 180, 179000, true},
+        {180, 180, 180000, false},
+        {1000, 180, 180000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.empty);
+        kv::platform::ManualClock clock;
+        kv::platform::ScopedClock useClock(clock);
+        StartingSpooler spooler(c.empty);
+        kv::platform::ScopedSpooler useSpooler(spooler);
+        const uint64_t start = clock.NowMs();
+        std::vector<ZULQueueLinkInfo> queues;
+        EXPECT_EQ(ReadPrinterList(StartingSpooler::kDriver.c_str(), queues), c.found);
+        EXPECT_EQ(spooler.Listings(), c.readings);
+        EXPECT_EQ(clock.NowMs() - start, c.sleptMs);
+        ASSERT_EQ(queues.size(), c.found ? 1u : 0u);
+        if (c.found) EXPECT_EQ(std::wstring(queues[0].QueueName), StartingSpooler::kName);
+    }
+    // A spooler that lists printers, none of the edition-B driver: read once, found empty.
+    kv::platform::ManualClock clock;
+    kv::platform::ScopedClock useClock(clock);
+    StartingSpooler spooler(0);
+    kv::platform::ScopedSpooler useSpooler(spooler);
+    std::vector<ZULQueueLinkInfo> queues;
+    EXPECT_TRUE(ReadPrinterList(L"another driver", queues));
+    EXPECT_TRUE(queues.empty());
+    EXPECT_EQ(spooler.Listings(), 1);
 }
 
 TEST_F(GarrowayStartup, AliveMeansThisIdRunningThisProgram)

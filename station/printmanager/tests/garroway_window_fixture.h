@@ -37,6 +37,24 @@ inline std::wstring Queue(const wchar_t* base) { return std::wstring(L"KV470 gw 
 // An edition-B queue name longer than 30 characters: cut on tabs and tray items.
 const std::wstring kLongEx = Queue(L"ex with a name far longer than thirty");
 
+// The colour of an icon drawn at size x size on white at (x, y).
+inline COLORREF IconPixel(HICON icon, int size, int x, int y)
+{
+    const HDC screen = ::GetDC(nullptr);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, size, size);
+    const HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const RECT all{0, 0, size, size};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return c;
+}
+
 class GarrowayWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

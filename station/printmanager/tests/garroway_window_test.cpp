@@ -61,6 +61,13 @@ TEST_F(GarrowayWindow, StartsHiddenBehindItsTrayIconAndAnswersOtherPrograms)
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(icons[0].callbackMessage, WM_GARROWAY_TRAY);
     EXPECT_EQ(Narrow(std::wstring(icons[0].tip)), "KV470 Print Manager");
+    // Window and tray show icon 128, the printer drawn for the program: its body colour at the
+    // middle of the big image (the system's application icon has none of it).
+    const HICON big = reinterpret_cast<HICON>(m_driver.Send(hwnd, WM_GETICON, ICON_BIG));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(icons[0].icon, big);
+    EXPECT_EQ(IconPixel(big, 32, 16, 13), RGB(0x48, 0x50, 0x60));
+    EXPECT_EQ(IconPixel(big, 32, 13, 24), RGB(0xFF, 0x00, 0xFF)) << "the printed picture's magenta band";
     EXPECT_EQ(TabText(0), kLongEx.substr(0, 30) + L"...");
     for (UINT_PTR id : {1, 2, 3}) EXPECT_TRUE(m_driver.Timers().Find(hwnd, id)) << id;
 

@@ -311,6 +311,52 @@ TEST_F(StatusDialog, ThePaperAndInkRecordGivesTheTextsAndTheGauges)
     EXPECT_TRUE(m_driver.IsVisible(m_hwnd));
 }
 
+// 0x401 from a hand-over: the printer written as `dispprinter` shows its status dialog; a queue
+// with no link shows none.
+TEST_F(StatusDialog, AHandedOverPrinterShowsItsStatusDialog)
+{
+    ASSERT_NE(StartStatus(), nullptr);
+    ASSERT_FALSE(m_driver.IsVisible(m_status));
+    Settings("disp_close=1\r\ndispprinter=KV470 no such queue\r\n");
+    m_driver.Send(m_hwnd, WM_GARROWAY_DISP_STM);
+    EXPECT_FALSE(m_driver.IsVisible(m_status));
+    Settings("disp_close=1\r\ndispprinter=" + Narrow(kLongEx) + "\r\n");
+    m_driver.Send(m_hwnd, WM_GARROWAY_DISP_STM);
+    EXPECT_TRUE(m_driver.IsVisible(m_status));
+    EXPECT_FALSE(m_driver.IsVisible(m_hwnd)) << "the main window stays behind its tray icon";
+}
+
+// Ink low marks its slots with icon 134, ink end with icon 135, at the gauge's top-left corner.
+TEST_F(StatusDialog, TheGaugeMarksAreTheWarningAndTheErrorIcon)
+{
+    ASSERT_NE(StartStatus(), nullptr);
+    Deliver(Event(12201, true, {1}));
+    Deliver(Event(22202, true, {3}));
+    m_driver.Click(m_hwnd, IDC_GARROWAY_DISPSTATUS);
+    ASSERT_TRUE(m_driver.IsVisible(m_status));
+    const std::vector<RECT> gauges = Dialog()->GaugeRects();
+    ASSERT_EQ(gauges.size(), 7u);
+    struct Case {
+        int gauge, dx, dy;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {0, 8, 11, RGB(0xFF, 0xD8, 0x00)},   // the warning triangle's yellow
+        {0, 7, 8, RGB(0x10, 0x10, 0x10)},    // its "!"
+        {2, 4, 8, RGB(0xE0, 0x10, 0x10)},    // the error disc's red
+        {2, 8, 8, RGB(0xFF, 0xFF, 0xFF)},    // its cross
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gauge * 100 + c.dx * 10 + c.dy);
+        EXPECT_EQ(PixelAt(gauges[c.gauge].left + c.dx, gauges[c.gauge].top + c.dy), c.colour);
+    }
+    // A gauge of no event has neither mark.
+    const COLORREF unmarked = PixelAt(gauges[1].left + 8, gauges[1].top + 11);
+    EXPECT_NE(unmarked, RGB(0xFF, 0xD8, 0x00));
+    EXPECT_NE(PixelAt(gauges[1].left + 4, gauges[1].top + 8), RGB(0xE0, 0x10, 0x10));
+    EXPECT_TRUE(m_driver.Capture(m_status, DialogDriver::CapturePath(L"garroway_status_marks")));
+}
+
 // One cartridge record (information id 107) of a slot.
 std::vector<uint8_t> Cartridge(uint32_t year, uint32_t month, const wchar_t* maker, bool valid)
 {
@@ -346,6 +392,16 @@ protected:
         return m_ink;
     }
     std::wstring Ink(int id) { return static_cast<LPCWSTR>(m_driver.GetText(m_ink, id)); }
+    COLORREF InkPixelAt(int x, int y)
+    {
+        return m_driver.Ui().Call([&] {
+            ::RedrawWindow(m_ink, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
+            const HDC dc = ::GetDC(m_ink);
+            const COLORREF c = ::GetPixel(dc, x, y);
+            ::ReleaseDC(m_ink, dc);
+            return c;
+        });
+    }
     static int DateId(int slot) { return slot == 0 ? 1056 : 1057 + slot; }
     HWND m_ink = nullptr;
 };
@@ -364,6 +420,19 @@ TEST_F(InkInformation, ShowsEachCartridgeReadFromThePrinter)
         EXPECT_EQ(Ink(IDC_INK_TYPE1 + s), s == 4 ? std::wstring(L"Unknown") : colours[s]);
         EXPECT_EQ(Ink(IDC_INK_CODE1 + s), L"T" + std::to_wstring(4700 + s));
         EXPECT_EQ(Ink(DateId(s)), s == 4 ? L"Unknown" : L"2016/03") << "date order 2: the year first";
+    }
+    // Each slot's cartridge icon (142, 139, 138, 140, 137, 141) is filled with its ink's colour.
+    const COLORREF inkColours[6] = {RGB(255, 255, 0), RGB(128, 255, 255), RGB(0, 150, 255),
+                                    RGB(255, 128, 255), RGB(0, 0, 0),     RGB(255, 0, 255)};
+    const int iconIds[6] = {IDC_INK_ICON1, 1063, 1064, 1065, 1066, 1067};
+    for (int s = 0; s < 6; ++s) {
+        SCOPED_TRACE(s);
+        const HWND icon = ::GetDlgItem(m_ink, iconIds[s]);
+        ASSERT_NE(reinterpret_cast<HICON>(m_driver.Send(icon, STM_GETICON)), nullptr);
+        RECT r{};
+        ::GetWindowRect(icon, &r);
+        ::MapWindowPoints(nullptr, m_ink, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(InkPixelAt((r.left + r.right) / 2, (r.top + r.bottom) / 2 + 4), inkColours[s]);
     }
     EXPECT_TRUE(m_driver.Capture(m_ink, DialogDriver::CapturePath(L"garroway_inkinfo")));
     m_driver.Click(m_ink, IDOK);

@@ -1,8 +1,11 @@
 #include "station/printmanager/window/GarrowayApp.h"
 
+#include "platform/emulated_forms.h"
+#include "station/common/ZULFolders.h"
 #include "station/common/ZULLog.h"
 #include "station/common/ZULModulePath.h"
 #include "station/printmanager/engine/AshgroveSdk.h"
+#include "station/printmanager/startup/GarrowayStartup.h"
 #include "station/printmanager/window/GarrowayDlg.h"
 #include "station/printmanager/yot/PMYotAccessor.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
@@ -17,6 +20,8 @@ namespace {
 
 constexpr int kArchitecture = sizeof(void*) == 8 ? ZULArch_x64 : ZULArch_x86;
 constexpr UINT kStringHotFolder = 129;
+// The folder root of a test's installation (honoured only with the emulated platform loaded).
+constexpr const wchar_t* kTestRootOption = L"-KVTESTROOT:";
 
 std::wstring ModulePath(int id)
 {
@@ -59,6 +64,18 @@ int CGarrowayApp::ExitInstance()
 int CGarrowayApp::Start()
 {
     ZUL_LOG(3, "IN");
+    std::vector<std::wstring> arguments;
+    int count = 0;
+    if (LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
+        ::LocalFree(argv);
+    }
+    // Started by a test: the emulated platform (its clock, so no retry waits in real time) and
+    // the test's folder root, given on the command line; neither exists for the installed program.
+    if (kv::platform::LoadEmulatedPlatformForProgram()) {
+        for (const std::wstring& argument : arguments)
+            if (argument.rfind(kTestRootOption, 0) == 0) ZULSetFolderRootForTests(argument.substr(wcslen(kTestRootOption)));
+    }
     RegisterGarrowayWindowClass();
     wchar_t self[MAX_PATH] = {};
     const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -67,12 +84,6 @@ int CGarrowayApp::Start()
     module = module.substr(module.find_last_of(L'\\') + 1);
     const std::wstring settings = ModulePath(ZULDataID_PrintManagerCfg);
 
-    std::vector<std::wstring> arguments;
-    int count = 0;
-    if (LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
-        ::LocalFree(argv);
-    }
     const garroway::GarrowayOptions options = garroway::AnalyzeOption(arguments);
     if (options.HandOver()) {
         garroway::HandOverPrinter(settings, options.printerName);
@@ -87,11 +98,7 @@ int CGarrowayApp::Start()
     wchar_t driverEx[1024] = {};
     ZULUtilGetDefinitionValue(ZULDefinition_DriverNameEx, driverEx);
     std::vector<ZULQueueLinkInfo> queues;
-    for (int retry = 0; !ZULGetPrinterList(driverEx, queues); ++retry) {
-        if (retry + 1 >= garroway::kPrinterListTries) break;
-        ::Sleep(garroway::kPrinterListRetryMs);
-        ZUL_LOG(1, "ZULGetPrinterList() Retry(%d)", retry);
-    }
+    garroway::ReadPrinterList(driverEx, queues);
     if (queues.empty()) {
         ZUL_LOG(1, "No Driver EX");
         return garroway::kExitNoDriverEx;

@@ -123,9 +123,10 @@ BOOL CStatusDlg::OnInitDialog()
         }
         m_gauges.push_back(rect);
     }
-    // Stand-ins for the mark icons: the system's warning and error icons.
-    m_marks[0] = ::LoadIconW(nullptr, IDI_WARNING);
-    m_marks[1] = ::LoadIconW(nullptr, IDI_ERROR);
+    // The gauge marks: icons 134 and 135 in their small size, over the gauge's corner.
+    for (int i = 0; i < 2; ++i)
+        m_marks[i] = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GARROWAY_MARK1 + i),
+                                                     IMAGE_ICON, 16, 16, LR_SHARED));
     SetTimer(kTimerRefresh, 1000);
     for (int i = 0; i < 6; ++i) SetDlgItemText(IDC_STATUS_INKNAME1 + i, LoadText(kInkNames[i]).c_str());
     UpdateData(FALSE);
@@ -371,7 +372,7 @@ void CStatusDlg::DrawGauge(HDC dc, const RECT& rect, COLORREF colour, int level,
     }
     const HBRUSH black = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
     ::FrameRect(dc, &rect, black);
-    if ((mark == 1 || mark == 2) && m_marks[mark - 1]) ::DrawIcon(dc, rect.left, rect.top, m_marks[mark - 1]);
+    if ((mark == 1 || mark == 2) && m_marks[mark - 1]) ::DrawIconEx(dc, rect.left, rect.top, m_marks[mark - 1], 0, 0, 0, nullptr, DI_NORMAL);
 }
 
 void CStatusDlg::OnDestroy()

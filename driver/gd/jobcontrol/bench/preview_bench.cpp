@@ -5,86 +5,27 @@
 // redraws, and once parsed anew every time.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "driver/gd/jobcontrol/PreviewRender.h"
+#include "driver/gd/jobcontrol/tests/preview_test_pages.h"
 
 namespace {
 
 using namespace kv::jobcontrol;
-
-struct NullModule : JcRenderModule {
-    int token = 0;
-    void* CreateJob(CHotFolderOutput*, std::uint32_t, std::uint16_t, std::int32_t, std::int32_t, std::int32_t) override
-    {
-        return nullptr;
-    }
-    void* CreatePreviewJob(const JcPreviewBand*, std::uint32_t, std::uint16_t, std::int32_t, std::int32_t,
-                           std::int32_t) override
-    {
-        return &token;
-    }
-    std::int32_t EndJob(void*) override { return 0; }
-    std::int32_t StartPage(void*, std::uint16_t) override { return 0; }
-    std::int32_t EndPage(void*) override { return 0; }
-    std::int32_t AbortPage(void*) override { return 0; }
-    std::int32_t PageOption(void*, std::int32_t) override { return 0; }
-    std::int32_t SetTransform(void*, const std::int32_t*) override { return 0; }
-    std::int32_t StartBand(void*, std::uint32_t) override { return 0; }
-    std::int32_t ShiftOrigin(void*, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t SetScale(void*, float) override { return 0; }
-    std::int32_t SetColour(void*, std::uint32_t, std::uint32_t) override { return 0; }
-    std::int32_t SetBrush(void*, const void*, std::uint32_t) override { return 0; }
-    std::int32_t SetRop(void*, std::uint32_t) override { return 0; }
-    std::int32_t Rectangle(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t Fill(void*, std::uint32_t) override { return 0; }
-    std::int32_t Call(void*, std::uint16_t) override { return 0; }
-    std::int32_t CallValue(void*, std::uint16_t, std::uint32_t) override { return 0; }
-    std::int32_t CallXY(void*, std::uint16_t, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t Points(void*, std::uint16_t, const std::int32_t*, std::uint32_t) override { return 0; }
-    std::int32_t Dashes(void*, const std::uint32_t*, std::uint32_t) override { return 0; }
-};
-
-struct Services : JcPreviewServices {
-    NullModule module;
-    std::vector<std::uint8_t> page;
-    int heap = 0;
-    JcRenderModule* RenderModule(CJobCon*) override { return &module; }
-    void AttachRedEye(CJobCon*) override {}
-    void DetachRedEye(CJobCon*) override {}
-    std::optional<std::int32_t> RecordedPageNumber(const std::u16string&) override { return 1; }
-    CJobPage* AllocPage(CJobCon* job, const std::u16string&, std::uint32_t cell, CRecordList* kept) override
-    {
-        return new CJobPage(job, page.data(), static_cast<std::uint32_t>(page.size()), nullptr, 0,
-                            &job->m_pStoreSlot[cell & 3], kept);
-    }
-    void ReleasePage(CJobCon*, CJobPage* p) override { delete p; }
-    void* CreateRecordHeap(std::uint64_t) override { return &heap; }
-    std::uint64_t AvailablePhysicalMemory() override { return 1ull << 33; }
-    void SetRedEyeReduced(CJobCon*, bool) override {}
-};
-
-void Put32(std::vector<std::uint8_t>& v, std::int32_t x)
-{
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(x) >> (8 * i)));
-}
+using namespace kv::jobcontrol::preview_test;
 
 void BM_PreviewA3(benchmark::State& state)
 {
     const bool kept = state.range(0) != 0;
     constexpr std::int32_t kW = 4209, kH = 5953;
-    Services services;
-    services.page.assign(kPageHeaderSize, 0);
-    services.page.insert(services.page.end(), {0x13, 0, 0, 0});
+    OnePageServices services;
+    std::vector<Box> boxes;
     for (int i = 0; i < 2000; ++i) {
         const std::int32_t x = (i * 97) % (kW - 200), y = (i * 61) % (kH - 200);
-        services.page.insert(services.page.end(), {0x22, 0x02, 0, 0});
-        for (std::int32_t v : {x, y, x + 150, y + 120}) Put32(services.page, v);
-        services.page.insert(services.page.end(), 8, 0);
-        for (std::int32_t v : {x, y, x + 150, y + 120, i * 4099}) Put32(services.page, v);
+        boxes.push_back(Box{x, y, x + 150, y + 120, static_cast<std::uint32_t>(i * 4099)});
     }
-    services.page.insert(services.page.end(), {0x14, 0, 2, 0});
+    services.page = BoxPage(boxes, 0, 0, 2);
     CJobCon job;
     JCJobBlock& b = job.m_block;
     b.m_nPageWidth = b.m_nPrintWidth = kW;
@@ -97,10 +38,8 @@ void BM_PreviewA3(benchmark::State& state)
     const JcPreviewSheet sheet{&entries, 1, nullptr};
     const float scale = 1000.0f / kH;
     const std::int32_t w = static_cast<std::int32_t>(kW * scale), h = 1000;
-    std::vector<std::uint8_t> image(52 + 4 * static_cast<std::size_t>(w) * h);
-    std::memcpy(image.data() + 4, &w, 4);
-    std::memcpy(image.data() + 8, &h, 4);
-    const JcPreviewTarget target{image.data(), static_cast<std::uint32_t>(image.size())};
+    Bytes image = Image(w, h);
+    const JcPreviewTarget target = TargetOf(image);
     const std::int32_t area[4] = {0, 0, kW, kH};
     JcPreviewKeptCells cells;
     for (auto _ : state) {

@@ -8,9 +8,11 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "driver/gd/correction/ac_corrector.h"
 #include "driver/gd/jobcontrol/ImageRecord.h"
 #include "driver/gd/jobcontrol/JobPage.h"
 #include "driver/gd/jobcontrol/RedEye.h"
@@ -104,7 +106,9 @@ std::int32_t DClose(AcContext*)
     g_log->calls.push_back("close");
     return 0;
 }
-const JcCorrectionEngine kDouble{DCreate, DDestroy, DQuery, DOpen, DSample, DCompute, DRows, DProduce, DApply, DRelease, DClose};
+void DReset(AcContext*) { g_log->calls.push_back("reset dither"); }
+const JcCorrectionEngine kDouble{DCreate, DDestroy, DQuery,   DOpen,    DSample, DCompute,
+                                 DRows,   DProduce, DApply,   DRelease, DClose,  DReset};
 
 struct WithDouble : ::testing::Test {
     EngineLog log;
@@ -422,6 +426,59 @@ TEST_F(WithDouble, NoEngineCorrectsNothingAndDirectCorrectionConvertsRows)
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ((*copy)[28], 0x33);
     EXPECT_EQ(Calls("apply").size(), 1u);
+}
+
+// A direct correction starts the dither noise anew only for a group with a piece that is not a
+// plain copy, and does so before the rows are converted.
+TEST_F(WithDouble, DirectCorrectionResetsTheDitherNoiseForGroupsThatAreNotPlainCopies)
+{
+    struct Case {
+        std::uint8_t rop;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {kRopPlainCopy, {"apply"}},
+        {0x66, {"reset dither", "apply"}},
+        {0x88, {"reset dither", "apply"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.rop));
+        log = EngineLog{};
+        log.sampleResult = 0x10000;
+        log.measure = 0;
+        Page page;
+        Piece& p = page.Add({0, 0, 400, 400}, 400, 400, 0, c.rop);
+        CCorrectionSet set(&kDouble);
+        Plain(set);
+        page.ChainInto(set);
+        ASSERT_EQ(set.Run(nullptr, nullptr, 0), 1);
+        ASSERT_NE(p.m_pGroup, nullptr);
+        ASSERT_TRUE(p.m_pGroup->m_dwFlags & kGroupDirect);
+        const std::size_t before = log.calls.size();
+        ASSERT_TRUE(p.m_pGroup->ApplyCorrectionRows(&p, p.m_geo).has_value());
+        EXPECT_EQ(std::vector<std::string>(log.calls.begin() + before, log.calls.end()), c.calls);
+    }
+}
+
+// The linked engine's reset clears the generator value and row counter of the transform the
+// direct conversion runs through, and leaves contexts without one alone.
+TEST(CorrectionWithEngine, TheDitherNoiseResetClearsTheContextsTransform)
+{
+    JcResetDitherNoise(nullptr);
+    AcContext bare;
+    JcResetDitherNoise(&bare);   // no pipeline
+    bare.tables.preparedLut = std::make_unique<AcColorPipeline>();
+    JcResetDitherNoise(&bare);   // a pipeline without its transform
+    bare.tables.preparedLut->transform = std::make_unique<AcTransform>();
+    AcTransform& t = *bare.tables.preparedLut->transform;
+    t.seed = 0x9E3779B9u;
+    t.rowCounter = 7;
+    t.width = 64;
+    EXPECT_EQ(JcLinkedEngine().ResetDitherNoise, &JcResetDitherNoise);
+    JcLinkedEngine().ResetDitherNoise(&bare);
+    EXPECT_EQ(t.seed, 0u);
+    EXPECT_EQ(t.rowCounter, 0);
+    EXPECT_EQ(t.width, 64) << "only the noise state";
 }
 
 TEST_F(WithDouble, TheSetsReleaseReturnsRowsAndClosesEveryContext)

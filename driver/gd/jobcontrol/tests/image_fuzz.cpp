@@ -134,7 +134,7 @@ std::int32_t FApply(AcContext*, const AcImage* in, const std::uint8_t* src, cons
 std::int32_t FRelease(AcContext*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return 0; }
 std::int32_t FClose(AcContext*) { return 0; }
 const JcCorrectionEngine kTouchingEngine{FCreate, FDestroy, FQuery,   FOpen,  FSample, FCompute,
-                                         FRows,   FProduce, FApply,   FRelease, FClose};
+                                         FRows,   FProduce, FApply,   FRelease, FClose, nullptr};
 
 // A red-eye module that reads the last byte of every piece it is handed.
 std::int32_t JC_CALL RLoad(const char16_t*) { return 0; }

@@ -360,6 +360,14 @@ TEST(PreviewHandle, RevisingTheBindingOfTheDocumentsBehindAChangedPage)
     std::memcpy(&feed, data.data() + 32 + 1288, 2);
     EXPECT_EQ(feed, 0);
     EXPECT_EQ(hb->m_pJob->m_block.m_wFeedDir, 0);
+    in.close();
+    // A job-data file cut short of its job block: the revision fails, the file is not grown,
+    // and the renumbering of the page whose revision failed never reaches its header.
+    fs::resize_file(folder.dir / "b.dat", 1000);
+    ha->m_wRevise |= 1;
+    EXPECT_EQ(JcPreviewRevisePageAttribute(both, 2, 0, 1), 0);
+    EXPECT_EQ(fs::file_size(folder.dir / "b.dat"), 1000u);
+    EXPECT_EQ(HeaderU32(folder.dir / "b.spl", 716), 2u);
     JcPreviewFree(ha);
     JcPreviewFree(hb);
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -19,43 +18,17 @@
 #include <vector>
 
 #include "driver/gd/jobcontrol/RedEye.h"
+#include "driver/gd/jobcontrol/tests/preview_test_pages.h"
 
 namespace kv::jobcontrol {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Put32(Bytes& v, std::int32_t x)
-{
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(x) >> (8 * i)));
-}
-
-// A page of filled boxes (left, top, right, bottom), then the page end with its size hint of 7
-// and its weight byte.
-Bytes BoxPage(std::vector<std::array<std::int32_t, 4>> boxes, std::uint8_t weight = 0, std::uint8_t endFlags = 0)
-{
-    Bytes page(kPageHeaderSize);
-    page.insert(page.end(), {0x13, 0, 0, 0});
-    for (const auto& b : boxes) {
-        page.insert(page.end(), {0x22, 0x02, 0, 0});
-        for (std::int32_t v : b) Put32(page, v);
-        page.insert(page.end(), 8, 0);
-        for (std::int32_t v : b) Put32(page, v);
-        Put32(page, 0x0000FF);
-    }
-    page.insert(page.end(), {0x14, endFlags, 7, weight});
-    return page;
-}
+using namespace preview_test;
 
 // Records the boxes and the page and job calls; every drawing entry succeeds.
-struct RecordingModule : JcRenderModule {
+struct RecordingModule : QuietPreviewRender {
     std::vector<std::string> calls;
-    int token = 0;
     std::function<void()> onBox;
-    void* CreateJob(CHotFolderOutput*, std::uint32_t, std::uint16_t, std::int32_t, std::int32_t, std::int32_t) override
-    {
-        return nullptr;
-    }
     void* CreatePreviewJob(const JcPreviewBand*, std::uint32_t, std::uint16_t, std::int32_t w, std::int32_t h,
                            std::int32_t) override
     {
@@ -65,15 +38,6 @@ struct RecordingModule : JcRenderModule {
     std::int32_t EndJob(void*) override { return calls.push_back("end job"), 0; }
     std::int32_t StartPage(void*, std::uint16_t) override { return calls.push_back("page"), 0; }
     std::int32_t EndPage(void*) override { return calls.push_back("end page"), 0; }
-    std::int32_t AbortPage(void*) override { return 0; }
-    std::int32_t PageOption(void*, std::int32_t) override { return 0; }
-    std::int32_t SetTransform(void*, const std::int32_t*) override { return 0; }
-    std::int32_t StartBand(void*, std::uint32_t) override { return 0; }
-    std::int32_t ShiftOrigin(void*, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t SetScale(void*, float) override { return 0; }
-    std::int32_t SetColour(void*, std::uint32_t, std::uint32_t) override { return 0; }
-    std::int32_t SetBrush(void*, const void*, std::uint32_t) override { return 0; }
-    std::int32_t SetRop(void*, std::uint32_t) override { return 0; }
     std::int32_t Rectangle(void*, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override
     {
         calls.push_back("box " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
@@ -81,21 +45,6 @@ struct RecordingModule : JcRenderModule {
         if (onBox) onBox();
         return 0;
     }
-    std::int32_t Fill(void*, std::uint32_t) override { return 0; }
-    std::int32_t RoundRect(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                           std::int32_t) override
-    {
-        return 0;
-    }
-    std::int32_t Call(void*, std::uint16_t) override { return 0; }
-    std::int32_t CallValue(void*, std::uint16_t, std::uint32_t) override { return 0; }
-    std::int32_t CallXY(void*, std::uint16_t, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t Points(void*, std::uint16_t, const std::int32_t*, std::uint32_t) override { return 0; }
-    std::int32_t Dashes(void*, const std::uint32_t*, std::uint32_t) override { return 0; }
-    std::int32_t Span(void*, const std::int32_t*, std::int32_t, std::uint32_t) override { return 0; }
-    std::int32_t Mask(void*, const void*, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t Image(void*, const void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t Palette(void*, const std::uint8_t*, std::uint32_t) override { return 0; }
 
     std::vector<std::string> Boxes() const
     {
@@ -165,14 +114,6 @@ struct MemoryServices : JcPreviewServices {
     void SetRedEyeReduced(CJobCon*, bool on) override { reduced.push_back(on); }
 };
 
-Bytes Image(std::int32_t w, std::int32_t h)
-{
-    Bytes image(52 + 4 * static_cast<std::size_t>(w) * h, 0x11);
-    std::memcpy(image.data() + 4, &w, 4);
-    std::memcpy(image.data() + 8, &h, 4);
-    return image;
-}
-
 class PreviewRenderTest : public ::testing::Test {
 protected:
     CJobCon job;
@@ -181,7 +122,7 @@ protected:
     JcPreviewKeptCells kept;
     std::vector<JcAnalysisEntryView> entries;
     std::mutex lock;
-    Bytes image = Image(150, 100);
+    Bytes image = Image(150, 100, 0x11);
     const std::int32_t area[4] = {0, 0, 300, 200};
 
     void SetUp() override
@@ -499,7 +440,7 @@ TEST(PreviewCorrection, AutomaticCorrectionIsNeededWhenTheEngineWouldMeasure)
 
 TEST_F(PreviewRenderTest, ACancelFromAnotherThreadStopsTheRenderingAndTheNextOneClearsIt)
 {
-    std::vector<std::array<std::int32_t, 4>> boxes;
+    std::vector<Box> boxes;
     for (int i = 0; i < 6; ++i) boxes.push_back({10 * i, 0, 10 * i + 5, 5});
     services.pages[u"c.spl"] = BoxPage(boxes);
     Entry(1, u"c.spl");

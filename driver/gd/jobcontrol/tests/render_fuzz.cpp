@@ -8,75 +8,17 @@
 #include <vector>
 
 #include "driver/gd/jobcontrol/PreviewRender.h"
+#include "driver/gd/jobcontrol/tests/preview_test_pages.h"
 
 using namespace kv::jobcontrol;
-
-namespace {
-
-// Every drawing entry succeeds and draws nothing.
-struct QuietModule : JcRenderModule {
-    int token = 0;
-    void* CreateJob(CHotFolderOutput*, std::uint32_t, std::uint16_t, std::int32_t, std::int32_t, std::int32_t) override
-    {
-        return nullptr;
-    }
-    void* CreatePreviewJob(const JcPreviewBand*, std::uint32_t, std::uint16_t, std::int32_t, std::int32_t,
-                           std::int32_t) override
-    {
-        return &token;
-    }
-    std::int32_t EndJob(void*) override { return 0; }
-    std::int32_t StartPage(void*, std::uint16_t) override { return 0; }
-    std::int32_t EndPage(void*) override { return 0; }
-    std::int32_t AbortPage(void*) override { return 0; }
-    std::int32_t PageOption(void*, std::int32_t) override { return 0; }
-    std::int32_t SetTransform(void*, const std::int32_t*) override { return 0; }
-    std::int32_t StartBand(void*, std::uint32_t) override { return 0; }
-    std::int32_t ShiftOrigin(void*, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t SetScale(void*, float) override { return 0; }
-    std::int32_t SetColour(void*, std::uint32_t, std::uint32_t) override { return 0; }
-    std::int32_t SetBrush(void*, const void*, std::uint32_t) override { return 0; }
-    std::int32_t SetRop(void*, std::uint32_t) override { return 0; }
-    std::int32_t Rectangle(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t Fill(void*, std::uint32_t) override { return 0; }
-    std::int32_t Call(void*, std::uint16_t) override { return 0; }
-    std::int32_t CallValue(void*, std::uint16_t, std::uint32_t) override { return 0; }
-    std::int32_t CallXY(void*, std::uint16_t, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t Points(void*, std::uint16_t, const std::int32_t*, std::uint32_t) override { return 0; }
-    std::int32_t Dashes(void*, const std::uint32_t*, std::uint32_t) override { return 0; }
-    std::int32_t Span(void*, const std::int32_t*, std::int32_t, std::uint32_t) override { return 0; }
-    std::int32_t Mask(void*, const void*, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t Image(void*, const void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return 0; }
-    std::int32_t Palette(void*, const std::uint8_t*, std::uint32_t) override { return 0; }
-};
-
-// The one page "p" in memory.
-struct OnePage : JcPreviewServices {
-    QuietModule module;
-    std::vector<std::uint8_t> page;
-    int heap = 0;
-    JcRenderModule* RenderModule(CJobCon*) override { return &module; }
-    void AttachRedEye(CJobCon*) override {}
-    void DetachRedEye(CJobCon*) override {}
-    std::optional<std::int32_t> RecordedPageNumber(const std::u16string&) override { return 2; }
-    CJobPage* AllocPage(CJobCon* job, const std::u16string& name, std::uint32_t cell, CRecordList* kept) override
-    {
-        if (name.empty()) return new CJobPage(job, nullptr, 0, nullptr, 0, &job->m_pStoreSlot[cell & 3], kept);
-        return new CJobPage(job, page.data(), static_cast<std::uint32_t>(page.size()), nullptr, 0,
-                            &job->m_pStoreSlot[cell & 3], kept);
-    }
-    void ReleasePage(CJobCon*, CJobPage* p) override { delete p; }
-    void* CreateRecordHeap(std::uint64_t) override { return &heap; }
-    std::uint64_t AvailablePhysicalMemory() override { return 1ull << 32; }
-    void SetRedEyeReduced(CJobCon*, bool) override {}
-};
-
-}  // namespace
+using namespace kv::jobcontrol::preview_test;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 12) return 0;
-    OnePage services;
+    OnePageServices services;
+    services.recordedNumber = 2;
+    services.physicalMemory = 1ull << 32;
     services.page.assign(kPageHeaderSize, 0);
     services.page.insert(services.page.end(), data + 12, data + size);
     for (int form = 0; form < 2; ++form) {
@@ -101,11 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             entries.push_back(JcAnalysisEntryView{static_cast<std::int32_t>(1 + t), (data[2] & 4) != 0, u"p"});
         const std::uint32_t perSheet = form == 0 ? 1 : (b.m_wLayoutKind == 3 ? 4 : b.m_wLayoutKind ? 2 : 1);
         JcPreviewSheet sheet{&entries, perSheet, nullptr};
-        std::vector<std::uint8_t> image(52 + 4 * 32 * 32, 0);
-        const std::int32_t side = 32;
-        std::memcpy(image.data() + 4, &side, 4);
-        std::memcpy(image.data() + 8, &side, 4);
-        const JcPreviewTarget target{image.data(), static_cast<std::uint32_t>(image.size())};
+        Bytes image = Image(32, 32);
+        const JcPreviewTarget target = TargetOf(image);
         std::int32_t area[4] = {data[10] % 16, data[10] / 16, static_cast<std::int32_t>(b.m_nPrintWidth),
                                 static_cast<std::int32_t>(b.m_nPrintHeight)};
         float scale = 0.05f + (data[11] % 8) * 0.05f;

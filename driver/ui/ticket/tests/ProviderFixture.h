@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
 #include "driver/ui/ticket/PtCallContext.h"
@@ -45,6 +46,22 @@ struct ProviderWorld {
         world.engine.printers[driverui::test::kPrinterHandle].devMode = queueDevMode;
     }
     CPTCallContext Call() { return CPTCallContext(env, driverui::test::kPrinterHandle); }
+
+    // The model data file of the queue, for tests that patch it; Requeue then gives the queue the
+    // DEVMODE the settings engine makes over the patched file (edit: changes to it first).
+    std::vector<std::uint8_t>& ModelFile() { return world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"]; }
+    driverui::test::ModelFileLayout Layout() { return driverui::test::ModelFileLayout(ModelFile()); }
+    void OrModelWord(std::size_t at, std::uint32_t bits) {
+        modeldata::StoreU32(&ModelFile()[at], modeldata::LoadU32(&ModelFile()[at]) | bits);
+    }
+    void OrCapsE(std::uint32_t bits) { OrModelWord(Layout().Dat() + modeldata::dat_header::kCaps4, bits); }
+    void Requeue(const std::function<void(driverui::CData&)>& edit = {}) {
+        auto data = world.Make();
+        ASSERT_TRUE(data);
+        if (edit) edit(*data);
+        queueDevMode.assign(data->Bytes(), data->Bytes() + kDriverDevModeSize);
+        world.engine.printers[driverui::test::kPrinterHandle].devMode = queueDevMode;
+    }
 
     // Ticket -> DEVMODE against `input` (the queue's DEVMODE when empty).
     PtHr ToDevMode(const std::u16string& ticketText, std::vector<std::uint8_t>& out,
@@ -92,5 +109,6 @@ inline std::uint32_t DmLong(const std::vector<std::uint8_t>& dm, std::size_t off
 
 // Public DEVMODE offsets.
 inline constexpr std::size_t kDmFields = 72, kDmOrientation = 76, kDmCopies = 86, kDmCollate = 100, kDmIcmIntent = 192;
+inline constexpr std::size_t kDmColor = 92, kDmDuplex = 94, kDmIcmMethodAt = 188;
 
 }  // namespace kv::ticket::test

@@ -1,0 +1,157 @@
+// The paper-source features over the KV470 data set made into a pair of twins: source 0 the
+// borderless roll (id 257, RollPaperBorderless), source 1 made the bordered roll (id 256,
+// RollPaper) of the same feed kind.
+#include <gtest/gtest.h>
+
+#include "driver/ui/ticket/KwSource.h"
+#include "driver/ui/ticket/tests/ProviderFixture.h"
+
+namespace kv::ticket {
+namespace {
+
+using namespace test;
+
+constexpr std::size_t kSourceIndexAt = 324;
+
+std::string CapsOf(ProviderWorld& w) {
+    CPTCallContext call = w.Call();
+    XmlDocumentPtr caps;
+    EXPECT_EQ(call.GetPrintCapabilities(nullptr, &caps, TestAlloc, TestFree), kPtOk);
+    return caps ? Narrow(caps->Serialize()) : std::string();
+}
+
+std::string FeatureOf(const std::string& doc, const std::string& qname) {
+    const auto at = doc.find("<psf:Feature name=\"" + qname + "\">");
+    if (at == std::string::npos) return {};
+    return doc.substr(at, doc.find("</psf:Feature>", at) - at);
+}
+
+// Source 1 becomes the bordered twin (id 256) of the borderless roll; both of feed kind 1.
+void MakeTwins(ProviderWorld& w, int currentSource) {
+    const std::size_t roll = w.Layout().Source(0), sheet = w.Layout().Source(1);
+    modeldata::StoreU32(&w.ModelFile()[sheet], (modeldata::LoadU32(&w.ModelFile()[sheet]) & 0xFFFF0000u) | 256u);
+    w.OrModelWord(roll + 0x0C, 0x1);
+    w.OrModelWord(sheet + 0x0C, 0x1);
+    w.Requeue([&](CData& d) { d.SetSourceIndex(currentSource, 0); });
+    ASSERT_EQ(DmShort(w.queueDevMode, kSourceIndexAt), currentSource);
+}
+
+std::string Bin(const std::string& qname) {
+    return "<psf:Feature name=\"psk:PageInputBin\"><psf:Option name=\"" + qname + "\"/></psf:Feature>";
+}
+std::string Borderless(const std::string& qname) {
+    return "<psf:Feature name=\"psk:PageBorderless\"><psf:Option name=\"" + qname + "\"/></psf:Feature>";
+}
+const std::string kQy = " xmlns:qy=\"" + Narrow(kNsPrivate) + "\"";
+
+TEST(InputBinTest, OffersTheBorderedSourcesOnly) {
+    ProviderWorld w;
+    MakeTwins(w, 0);
+    const std::string bin = FeatureOf(CapsOf(w), "psk:PageInputBin");
+    ASSERT_FALSE(bin.empty());
+    EXPECT_NE(bin.find("<psf:Option name=\"qyns200:RollPaper\" constrained=\"psk:None\"><psf:Property name=\"psk:DisplayName\">"
+                       "<psf:Value xsi:type=\"xsd:string\">UI1531</psf:Value>"),
+              std::string::npos)
+        << bin;
+    EXPECT_EQ(bin.find("RollPaperBorderless"), std::string::npos) << "the borderless twin is not a bin of its own";
+    // While the borderless source is current, the bin is its bordered twin.
+    XmlDocumentPtr ticket;
+    ASSERT_EQ(w.ToTicket(w.queueDevMode, ticket), kPtOk);
+    EXPECT_NE(Narrow(ticket->Serialize()).find("<psf:Feature name=\"psk:PageInputBin\"><psf:Option name=\"qyns200:RollPaper\"/>"),
+              std::string::npos)
+        << Narrow(ticket->Serialize());
+}
+
+TEST(InputBinTest, TicketsSelectSourcesById) {
+    struct Case {
+        const char* what;
+        int current;
+        std::string body;
+        int source;
+    } cases[] = {
+        {"the bordered roll", 0, Bin("qy:RollPaper"), 0},  // already the current bin: nothing changes
+        {"the borderless roll by its id", 1, Bin("qy:RollPaperBorderless"), 0},
+        {"a bin the model lacks", 1, Bin("psk:Cassette"), 1},
+        {"a name outside the table", 1, Bin("psk:Nowhere"), 1},
+    };
+    for (const Case& c : cases) {
+        ProviderWorld w;
+        MakeTwins(w, c.current);
+        std::vector<std::uint8_t> dm;
+        ASSERT_EQ(w.ToDevMode(Ticket(c.body, kQy), dm), kPtOk) << c.what;
+        EXPECT_EQ(DmShort(dm, kSourceIndexAt), c.source) << c.what;
+    }
+}
+
+TEST(InputBinTest, KV470SourcesAreTheirOwnBins) {
+    // The KV470's sources carry no feed-kind bits: the sheet source is its own bin.
+    ProviderWorld w;
+    w.Requeue([](CData& d) { d.SetSourceIndex(1, 0); });
+    const std::string bin = FeatureOf(CapsOf(w), "psk:PageInputBin");
+    EXPECT_NE(bin.find("<psf:Option name=\"psk:Manual\""), std::string::npos) << bin;
+    XmlDocumentPtr ticket;
+    ASSERT_EQ(w.ToTicket(w.queueDevMode, ticket), kPtOk);
+    EXPECT_NE(Narrow(ticket->Serialize()).find(Bin("psk:Manual")), std::string::npos);
+    std::vector<std::uint8_t> dm;
+    ASSERT_EQ(w.ToDevMode(Ticket(Bin("qy:RollPaperBorderless"), kQy), dm), kPtOk);
+    EXPECT_EQ(DmShort(dm, kSourceIndexAt), 0) << "the roll is selected by its id";
+}
+
+TEST(BorderlessTest, OffersBorderlessWhereATwinExists) {
+    struct Case {
+        const char* what;
+        bool twins;
+        int current;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"bordered roll with its twin", true, 1, {"psk:Borderless", "psk:None"}},
+        {"borderless roll current", true, 0, {"psk:Borderless", "psk:None"}},
+        {"no twin", false, 1, {"psk:None"}},
+    };
+    for (const Case& c : cases) {
+        ProviderWorld w;
+        if (c.twins) MakeTwins(w, c.current);
+        else w.Requeue([&](CData& d) { d.SetSourceIndex(c.current, 0); });
+        const std::string feature = FeatureOf(CapsOf(w), "psk:PageBorderless");
+        std::vector<std::string> names;
+        for (auto p = feature.find("<psf:Option name=\""); p != std::string::npos; p = feature.find("<psf:Option name=\"", p + 1))
+            names.push_back(feature.substr(p + 18, feature.find('"', p + 18) - p - 18));
+        EXPECT_EQ(names, c.options) << c.what << "\n" << feature;
+    }
+}
+
+TEST(BorderlessTest, TicketsSwitchToTheTwin) {
+    struct Case {
+        const char* what;
+        int current;
+        std::string body;
+        int source;
+    } cases[] = {
+        {"Borderless", 1, Borderless("psk:Borderless"), 0},
+        {"private Level1 is Borderless", 1, Borderless("qy:Level1"), 0},
+        {"None on the borderless roll", 0, Borderless("psk:None"), 1},
+        {"None while bordered changes nothing", 1, Borderless("psk:None"), 1},
+        {"private Level0 is refused", 1, Borderless("qy:Level0"), 1},
+        {"Borderless while borderless changes nothing", 0, Borderless("psk:Borderless"), 0},
+    };
+    for (const Case& c : cases) {
+        ProviderWorld w;
+        MakeTwins(w, c.current);
+        std::vector<std::uint8_t> dm;
+        ASSERT_EQ(w.ToDevMode(Ticket(c.body, kQy), dm), kPtOk) << c.what;
+        EXPECT_EQ(DmShort(dm, kSourceIndexAt), c.source) << c.what;
+    }
+    // After the switch the bin still reads as the bordered roll, the borderless feature as Borderless.
+    ProviderWorld w;
+    MakeTwins(w, 1);
+    std::vector<std::uint8_t> dm;
+    ASSERT_EQ(w.ToDevMode(Ticket(Borderless("psk:Borderless")), dm), kPtOk);
+    XmlDocumentPtr ticket;
+    ASSERT_EQ(w.ToTicket(dm, ticket), kPtOk);
+    const std::string text = Narrow(ticket->Serialize());
+    EXPECT_NE(text.find(Borderless("psk:Borderless")), std::string::npos) << text;
+    EXPECT_NE(text.find(Bin("qyns200:RollPaper")), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace kv::ticket
