@@ -1,9 +1,11 @@
 // PrStartPreference: the monitoring preferences of one printer on the caller's thread, until
-// they close.
+// they close; PrTrelmSameDrvs: ordering for every printer of a driver.
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
 #include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/ordering/SameDriverOrder.h"
 #include "driver/statusmonitor/ordering/StmEnvDlg.h"
+#include "driver/statusmonitor/utilities/VantryRegistry.h"
 #include "driver/statusmonitor/utilities/DisableStmFunc.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 
@@ -22,4 +24,14 @@ int WINAPI PrStartPreference(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCW
     const CStmString ui =
         resourcePath != nullptr && *resourcePath != 0 ? CStmString(resourcePath) : app.m_BaseInfo.UiResourcePath();
     return StatusMonitorSetting(printer, driver, port, modelId, dat, ui);
+}
+
+int WINAPI PrTrelmSameDrvs(LPCWSTR driver, LPCWSTR modelId, LPCWSTR mode) {
+    CStmTrace trace(L"PrTrelmSameDrvs");
+    trace.Trace(L"PrTrelmSameDrvs\n");
+    // The layer is closed again only when this call opened it.
+    const bool opened = !VantryRegistry::IsInitialized() && VantryRegistry::Initialize(2, driver) >= 0;
+    ExecuteInkOrderWithSameDrivers(driver, modelId, mode);
+    if (opened) VantryRegistry::Close();
+    return 1;
 }

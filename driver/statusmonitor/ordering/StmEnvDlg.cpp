@@ -14,6 +14,9 @@
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "driver/statusmonitor/utilities/UsageLog.h"
+#include "driver/statusmonitor/utilities/DatReader.h"
+#include "driver/statusmonitor/utilities/VantryRegistry.h"
+#include "driver/statusmonitor/ordering/OrderUrls.h"
 
 #include <cwchar>
 
@@ -309,10 +312,237 @@ INT_PTR CStmEnvDlg::DialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// ---- The extended preferences ---------------------------------------------------------------
+
+namespace {
+
+constexpr wchar_t kConsentKey[] = L"SOFTWARE\\NORDA\\UsageInformation";
+constexpr DWORD kAbsent = 0xFFFFFFFF;
+
+// PromotionDlg of the model: the regional section first (model year 12 or more), else the
+// model section; 0 when missing.
+int PromotionDlgSetting(const wchar_t* model, const wchar_t* profile) {
+    if (model == nullptr || profile == nullptr || *profile == 0) return 0;
+    const CTellvaneApp& app = TellvaneApp();
+    const CStmString& region = !app.m_strREGION.IsEmpty() ? app.m_strREGION : app.m_strRID;
+    if (app.m_nModelYear >= 12 && !region.IsEmpty()) {
+        CStmString section;
+        section.Format(L"%s:%s", model, region.c_str());
+        const UINT value = GetPrivateProfileIntW(section, L"PromotionDlg", 0, profile);
+        if (value != 0) return static_cast<int>(value);
+    }
+    return static_cast<int>(GetPrivateProfileIntW(model, L"PromotionDlg", 0, profile));
+}
+
+// The driver's ink-order key (plain, else the registry layer): opened, and a value read.
+bool IoKeyValue(const wchar_t* driver, const wchar_t* name, DWORD* dword, CStmString* text) {
+    CStmString path;
+    if (!OrderingKeyPath(driver, path)) return false;
+    CStmRegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, path, KEY_READ)) {
+        if (dword != nullptr) *dword = key.GetDWORD(name, 0);
+        if (text != nullptr) *text = key.GetString(name, L"", 260 * sizeof(wchar_t));
+        return true;
+    }
+    CVantryRegKey layered;
+    if (!layered.Open(path, KEY_READ)) return false;
+    if (dword != nullptr) *dword = layered.GetDWORD(name, 0);
+    if (text != nullptr) *text = layered.GetString(name, L"", 260 * sizeof(wchar_t));
+    return true;
+}
+
+DWORD ReadConsent() {
+    CVantryRegKey consent;
+    if (!consent.Open(kConsentKey, KEY_READ)) return kAbsent;
+    return consent.GetDWORD(L"Accept", kAbsent);
+}
+
+void WriteConsent(DWORD value) {
+    CVantryRegKey consent;
+    if (!consent.Open(kConsentKey, KEY_ALL_ACCESS)) consent.Create(kConsentKey, KEY_ALL_ACCESS);
+    consent.SetAccept(value);
+}
+
+}  // namespace
+
+void CStmEnvDlg2::OnInitDialog() {
+    CStmTrace trace(L"CStmEnvDlg2::OnInitDialog");
+    CStmString url;
+    const bool present = IoKeyValue(m_strDriver, L"INK_OrderURL", nullptr, &url);
+    CStmString banner, usage;
+    banner.LoadString(250, m_hResource);
+    usage.LoadString(251, m_hResource);
+    SetDlgItemTextW(m_hWnd, 31037, banner);
+    SetDlgItemTextW(m_hWnd, 31039, usage);
+    if (present) {
+        trace.Trace(L"IO_URL open success\n");
+        if (url.IsEmpty()) ShowWindow(GetDlgItem(m_hWnd, 31036), SW_HIDE);
+    } else {
+        trace.Trace(L"IO_URL open error\n");
+        m_bNoIoKey = 1;
+        ShowWindow(GetDlgItem(m_hWnd, 31036), SW_HIDE);
+        m_bUsageHidden = 1;
+        ShowWindow(GetDlgItem(m_hWnd, 31039), SW_HIDE);
+    }
+    if (GetDlgItem(m_hWnd, 31038) != nullptr) {
+        m_bNoPackage = 0;
+        CStmString package;
+        package.LoadString(260, m_hResource);
+        SetDlgItemTextW(m_hWnd, 31038, package);
+        EnableWindow(GetDlgItem(m_hWnd, 31038), TRUE);
+    }
+    CStmEnvDlg::OnInitDialog();
+    EnableWindow(GetDlgItem(m_hWnd, 31037), m_bBannerEnabled != 0);
+    EnableWindow(GetDlgItem(m_hWnd, 31039), m_bUsageEnabled != 0);
+}
+
+int CStmEnvDlg2::GetFromReg() {
+    CStmTrace trace(L"CStmEnvDlg2::GetFromReg");
+    CStmEnvDlg::GetFromReg();
+    CStmRegKey key;
+    if (m_strTargetKey.IsEmpty() || !key.Open(HKEY_CURRENT_USER, m_strTargetKey, KEY_ALL_ACCESS)) return 0;
+    if (m_bNoIoKey == 0) {
+        DWORD popup = key.GetDWORD(L"IoEnablePopup", kAbsent);
+        if (popup == kAbsent) {
+            popup = 0;
+            IoKeyValue(m_strDriver, L"EnablePopup", &popup, nullptr);
+            key.SetDWORD(L"IoEnablePopup", popup);
+        }
+        m_nIoPopup = popup == 1 ? 1 : 0;
+    }
+    TellvaneApp().ReadProfileValue(m_strModel, m_strProfile);
+    const bool firstStartRules = PromotionDlgSetting(m_strModel, m_strProfile) == 1;
+    const DWORD bannerValue = key.GetDWORD(L"SO_GetBanner", kAbsent);
+    if (bannerValue == 0 || bannerValue == 1) {
+        trace.Trace(L"SO_GetBanner value is ok\n");
+        m_bBannerEnabled = 1;
+        m_nBanner = static_cast<int32_t>(bannerValue);
+    } else {
+        trace.Trace(L"SO_GetBanner not found or illegal value\n");
+        m_bBannerEnabled = 0;
+        if (firstStartRules && GetPromotionBannerFlags(m_strPrinter) == 2) {
+            key.SetDWORD(L"First_time_start", 1);
+            key.SetDWORD(L"SO_GetBanner", 1);
+            m_bBannerEnabled = m_nBanner = 1;
+        }
+    }
+    if (m_bUsageHidden == 0) {
+        const DWORD accept = ReadConsent();
+        trace.Trace(L"dwRetAccept = %d", static_cast<int>(accept));
+        if (accept == 0 || accept == 1) {
+            m_bUsageEnabled = 1;
+            m_nUsage = static_cast<int32_t>(accept);
+        } else {
+            m_bUsageEnabled = 0;
+            if (firstStartRules && GetPromotionBannerFlags(m_strPrinter) == 2) {
+                key.SetDWORD(L"First_time_start", 1);
+                WriteConsent(0);
+                m_bUsageEnabled = 1;
+                m_nUsage = 0;
+            }
+        }
+    } else {
+        m_bUsageEnabled = m_nUsage = 0;
+    }
+    if (firstStartRules && key.GetDWORD(L"First_time_start", kAbsent) == kAbsent) {
+        trace.Trace(L"EAI Fast Monitoring!\n");
+        key.SetDWORD(L"First_time_start", 1);
+        key.SetDWORD(L"SO_GetBanner", 1);
+        m_nBanner = m_bBannerEnabled = 1;
+        const DWORD accept = ReadConsent();
+        if (accept == 0 || accept == 1) {
+            m_nUsage = static_cast<int32_t>(accept);
+        } else if (accept == kAbsent) {
+            WriteConsent(0);
+            m_nUsage = 0;
+        }
+        m_bUsageEnabled = 1;
+    }
+    if (m_bNoPackage == 0) {
+        DWORD envCheck = 0;
+        const int checked = CheckIniFlagIC_JP(m_strDriver, &envCheck);
+        m_nPackage = checked < 0 || envCheck == 1 ? 1 : 0;
+    }
+    GetCheckStates(0);
+    return 1;
+}
+
+void CStmEnvDlg2::GetCheckStates(int read) {
+    CStmEnvDlg::GetCheckStates(read);
+    if (m_hWnd == nullptr) return;
+    struct Box {
+        int id;
+        int32_t* member;
+    } boxes[] = {{31036, &m_nIoPopup}, {31037, &m_nBanner}, {31039, &m_nUsage}, {31038, &m_nPackage}};
+    for (const Box& b : boxes) {
+        if (GetDlgItem(m_hWnd, b.id) == nullptr) continue;
+        if (read == 1)
+            *b.member = IsDlgButtonChecked(m_hWnd, b.id) == BST_CHECKED ? 1 : 0;
+        else
+            CheckDlgButton(m_hWnd, b.id, *b.member == 1 ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+int CStmEnvDlg2::SetToReg() {
+    CStmTrace trace(L"CStmEnvDlg2::SetToReg");
+    CStmEnvDlg::SetToReg();
+    CStmRegKey key;
+    if (m_strTargetKey.IsEmpty() || !key.Open(HKEY_CURRENT_USER, m_strTargetKey, KEY_ALL_ACCESS)) return 0;
+    GetCheckStates(1);
+    if (m_bNoIoKey == 0) {
+        key.SetDWORD(L"IoEnablePopup", static_cast<DWORD>(m_nIoPopup));
+        m_log.SetValue(2, 14, m_nIoPopup, m_strPrinter);
+    }
+    if (m_bBannerEnabled != 0) {
+        trace.Trace(L"FALSE != m_bIoPromoChkEnable\n");
+        key.SetDWORD(L"SO_GetBanner", static_cast<DWORD>(m_nBanner));
+        m_log.SetValue(2, 15, m_nBanner, m_strPrinter);
+        const DWORD shown = key.GetDWORD(L"SO_ShowPromotionDlg", kAbsent);
+        if (m_nBanner == 1) {
+            TellvaneApp().ReadProfileValue(m_strModel, m_strProfile);
+            if (PromotionDlgSetting(m_strModel, m_strProfile) == 1) {
+                if (shown != kAbsent && shown != 1) key.SetDWORD(L"SO_ShowPromotionDlg", 0);
+            } else if (shown != 1) {
+                key.SetDWORD(L"SO_ShowPromotionDlg", 0);
+            }
+        } else if (shown != kAbsent && shown != 1) {
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, m_strTargetKey, L"SO_ShowPromotionDlg");
+        }
+    }
+    if (m_bUsageHidden == 0 && m_bUsageEnabled != 0) {
+        trace.Trace(L"FALSE != m_bIoStatChkEnable\n");
+        WriteConsent(static_cast<DWORD>(m_nUsage));
+        m_log.SetValue(2, 16, m_nUsage, m_strPrinter);
+    }
+    if (m_bNoPackage != 0) return 1;
+    CStmRegKey ic;
+    ic.Create(HKEY_CURRENT_USER, m_strTargetKey + L"\\IC_JP", KEY_ALL_ACCESS);  // true only when new
+    if (!ic.IsOpen()) return 0;
+    ic.SetDWORD(L"EnvCheck", static_cast<DWORD>(m_nPackage));
+    return 1;
+}
+
 int StatusMonitorSetting(const wchar_t* printer, const wchar_t* driver, const wchar_t* port, const wchar_t* model,
                          const wchar_t* profile, const wchar_t* resourcePath) {
     CStmTrace trace(L"StatusMonitorSetting");
-    CStmEnvDlg dialog;
+    // The extended dialog for a driver that offers online ink ordering.
+    bool extended = false;
+    if (HasIoUrlKey(driver)) {
+        CDatReader reader;
+        const CStmString library =
+            reader.GetPrivateRegString(printer, CStmString(kStmDriverKeyPrefix) + driver, L"SMRT_TRELMO");
+        trace.Trace(L"Smart TRELMO dll = %s\n", library.c_str());
+        if (!library.IsEmpty()) {
+            extended = FileExists(library);
+        } else if (profile != nullptr && *profile != 0) {
+            wchar_t site[260] = {};
+            GetPrivateProfileStringW(model, L"DuradoRaSiteNum", L"", site, 260, profile);
+            extended = site[0] != 0;
+        }
+    }
+    CStmEnvDlg plain;
+    CStmEnvDlg2 full;
+    CStmEnvDlg& dialog = extended ? static_cast<CStmEnvDlg&>(full) : plain;
     dialog.m_strModel = model;
     dialog.m_strPort = port;
     dialog.m_strPrinter = printer;

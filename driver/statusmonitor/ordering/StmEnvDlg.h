@@ -46,7 +46,7 @@ public:
     bool m_bDuplicate = false;
 
 protected:
-    void OnInitDialog();
+    virtual void OnInitDialog();
     void CreateNtfyList();
     void OnIconItemChanged(const NMLISTVIEW* change);
     void OnTrayIconCheck();
@@ -68,4 +68,23 @@ protected:
     CNotifyList m_notify;
     CIconList m_icons;
     CStmUsageLog m_log;
+};
+
+// The extended preferences (template 101) of a driver that offers online ink ordering: the
+// ink-order pop-up (31036), the promotion banner (31037), consent to send usage information
+// (31039) and the ink-package check at start (31038).
+class CStmEnvDlg2 : public CStmEnvDlg {
+public:
+    static constexpr int32_t kTemplate2 = 101;
+
+    CStmEnvDlg2() { m_nTemplateId = kTemplate2; }
+    int GetFromReg() override;
+    int SetToReg() override;
+    void GetCheckStates(int read) override;
+
+protected:
+    void OnInitDialog() override;
+
+    int32_t m_bNoIoKey = 0, m_bBannerEnabled = 0, m_nIoPopup = 0, m_nBanner = 0;
+    int32_t m_bUsageHidden = 0, m_bUsageEnabled = 0, m_nUsage = 0, m_bNoPackage = 1, m_nPackage = 1;
 };

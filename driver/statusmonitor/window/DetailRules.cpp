@@ -189,3 +189,15 @@ DialogConditionResult LookUpDialogCondition(int32_t currentType, uint32_t stateC
     }
     return result;
 }
+
+int PopupUsageCounter(int32_t icon, int32_t n) {
+    switch (icon) {
+    case 9: return 4;
+    case 11: return 3;
+    case 12: return n == 31 ? 5 : 2;
+    case 13: return (n == 32 || (n >= 64 && n <= 66) || (n >= 99 && n <= 101)) ? 5 : 8;
+    case 15: return 6;
+    case 16: return 7;
+    default: return 9;
+    }
+}

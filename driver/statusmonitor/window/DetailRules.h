@@ -76,3 +76,6 @@ struct DialogConditionResult {
     bool ownTypeRow = false;  // the row names the current type itself (not "any")
 };
 DialogConditionResult LookUpDialogCondition(int32_t currentType, uint32_t stateCode, const DialogConditionFacts& facts);
+
+// The usage counter a pop-up of the status raises, by the icon number of its status row.
+int PopupUsageCounter(int32_t icon, int32_t statusNumber);

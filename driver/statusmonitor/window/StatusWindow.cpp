@@ -4,11 +4,13 @@
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/StatusHelpers.h"
+#include "driver/statusmonitor/interface/StatusValues.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/StmMapFile.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
+#include "driver/statusmonitor/window/DetailRules.h"
 #include "driver/statusmonitor/window/WindowPosition.h"
 #include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
 
@@ -228,8 +230,15 @@ BOOL CDetail::OnInitDialog() {
         type = STM_DLGTYPE_HIDEPROGRESS;
     } else if (type == STM_DLGTYPE_POPUP) {
         m_bSavePosition = m_bShownByRequest = 1;
-        SetCurrent(MakeStatus(kStatusNone));
+        SetDefStatus();
         type = STM_DLGTYPE_DETAIL;
+        // A pop-up start shows only a status whose notification is switched on.
+        const int32_t wanted = CheckSelItem(m_pStatus.get());
+        if (!wanted) {
+            EndWindow(2);
+            return TRUE;
+        }
+        CountUsage(PopupUsageCounter(m_pStatus->StatusInfoRow().nColumn[2], CurrentStatusNumber()));
     } else {
         m_bSavePosition = m_bShownByRequest = 0;
         SetCurrent(MakeStatus(kStatusNone));
@@ -289,6 +298,10 @@ BOOL CDetail::OnInitDialog() {
 void CDetail::UpdateStatus(int32_t reason, int32_t result) {
     if (m_bEnd) return;
     StatusProc(reason, result);
+    if (CheckDialogCondition() == 0 && reason != 1) {
+        EndWindow(2);
+        return;
+    }
     ShowCurrent();
     if (result == 0 || result == -1 || m_bEnd) return;
     CTellvaneApp& app = TellvaneApp();
@@ -407,6 +420,25 @@ int32_t CDetail::GetStatus(int32_t result) {
     }
     if (StatusAsksForCancel()) CancelPrintingData(m_View.m_nDialogType);
     return 1;
+}
+
+int32_t CDetail::SetDefStatus() {
+    const uint32_t first = CRyxApiChannel::EnumStatusChannel(0);
+    CStmRegKey key(HKEY_CURRENT_USER, m_strPrinterKey.c_str(), false, KEY_READ);
+    if (m_strPrinterKey.IsEmpty() || !key.IsOpen()) {
+        SetCurrent(MakeStatus(kStatusComError, nullptr, 0, first));
+        return m_pStatus != nullptr ? 1 : 0;
+    }
+    key.Close();
+    switch (GetComStatus(m_strPrinter.c_str(), m_strPort.c_str())) {
+    case 1:
+        if (GetStatus(1) != 1) SetCurrent(MakeStatus(kStatusComError, nullptr, 0, first));
+        break;
+    case 3: SetCurrent(MakeStatus(16, nullptr, 0, first)); break;
+    case 4: SetCurrent(MakeStatus(22, nullptr, 0, first)); break;
+    default: SetCurrent(MakeStatus(kStatusComError, nullptr, 0, first)); break;
+    }
+    return m_pStatus != nullptr ? 1 : 0;
 }
 
 int CDetail::OnCopyData(const uint8_t* data, size_t size) {
@@ -633,6 +665,9 @@ INT_PTR CDetail::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return 1;
     case WM_PROGRESSIF_STATUS:
         if (!m_bEnd) OnProgressIFStatus(wParam, lParam);
+        return 1;
+    case WM_PROGRESSIF_WAIT:
+        if (!m_bEnd) OnProgressIFWait(wParam, lParam);
         return 1;
     case WM_NOTIFY_JOBINIT:
         if (!m_bEnd) OnNotifyJobInit();

@@ -81,6 +81,11 @@ public:
     void OnTroubleShootBtn();
     void OnRyxSendRev(WPARAM channel, LPARAM length);
 
+    // Dialog-type decisions.
+    int32_t CheckSelItem(const CPrinterStatus* status);
+    int32_t CheckDialogCondition();
+    void OnProgressIFWait(WPARAM wParam, LPARAM jobId);
+
     // Job handling.
     bool SendResetCommand(int32_t force);
     void CancelPrintingData(int32_t dialogType);
@@ -117,6 +122,7 @@ protected:
     void SetCurrent(std::unique_ptr<CPrinterStatus> status);
     void ShowCurrent();
     void StatusProc(int32_t reason, int32_t result);
+    int32_t SetDefStatus();
     int32_t GetStatus(int32_t result);
     void OnMove();
     HBRUSH OnCtlColorStatic(HDC dc, HWND control);
@@ -174,6 +180,7 @@ protected:
     DWORD m_dwLastInkMonitorJob = 0, m_dwPrevJobId = 0;
     int32_t m_bInkMonitorPopup = 0;
     DWORD m_dwWaitJob = 0;
+    int32_t m_nPreviousCheckStatus = -1;
     // Buttons and replies.
     int32_t m_nCleanRetry = 0, m_nResetRetry = 0, m_nIaRetry = 0, m_nAppletRetry = 0;
     int32_t m_nResetCount = 0;

@@ -4,6 +4,7 @@
 #include "driver/statusmonitor/window/StatusWindow.h"
 
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
+#include "driver/statusmonitor/interface/NotifySettings.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
@@ -95,6 +96,10 @@ void CDetail::OnProgressIFStatus(WPARAM, LPARAM) {
     if (m_bAlertShowing || m_bProgressTimerArmed) return;
     ProgressTimer();
     if (m_bEnd) return;
+    if (CheckDialogCondition() == 0) {
+        EndWindow(2);
+        return;
+    }
     ShowCurrent();
     bool finished;
     {
@@ -161,6 +166,100 @@ void CDetail::OnNotifyJobInit() {
         Mark(m_ProgressInfo, true, false);
     }
     m_View.EnableButtons(true);
+}
+
+// ---- dialog-type decisions ----
+
+int32_t CDetail::CheckSelItem(const CPrinterStatus* status) {
+    const CPrinterDependTables* tables = CPrnInkInfo::GetTables();
+    if (status == nullptr || tables == nullptr) return 0;
+    int32_t sound = 0, popup = 0;
+    GetSoundNotifySetting(m_strPrinter.c_str(), m_strPort.c_str(), status->StatusInfoRow().nColumn[3], &sound, &popup,
+                          tables->monitorSetting);
+    // The maker's support application is not part of this system: it never runs here, so its
+    // per-error pop-up settings never clear the flag.
+    return popup == 1 ? 1 : 0;
+}
+
+int32_t CDetail::CheckDialogCondition() {
+    PROGRESS_JOB_INFO record{};
+    int32_t number;
+    int32_t wanted;
+    bool hasRecord;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        wanted = CheckSelItem(m_pStatus.get());
+        number = CurrentStatusNumber();
+        hasRecord = m_ProgressInfo.GetProgressData(&record, 0) != 0;
+    }
+    const int32_t jobs = m_ProgressMeter.GetState();
+    uint32_t jobPart = hasRecord ? 0x200 : jobs > 0 ? 0x400 : 0x100;
+    uint32_t statusPart = wanted ? 2 : 1;
+    const int32_t current = m_View.m_nDialogType;
+    DWORD reason = 0;
+    const bool waiting = m_ProgressMeter.GetWaitReason(&reason) != 0;
+    bool forcePopup = false;
+    if (waiting && reason == QYM_WAIT_REMAINPAPER && (number == 85 || number == 86 || number == 87)) {
+        statusPart = 2;
+        forcePopup = true;
+    } else if (waiting && jobPart == 0x200 && current == STM_DLGTYPE_POPUP) {
+        if (jobs <= 0) jobPart = 0x100;
+        else statusPart = 2;
+    }
+    const uint32_t code = jobPart | statusPart;
+    DialogConditionFacts facts;
+    facts.shownByRequest = m_bShownByRequest != 0;
+    facts.sameStatus = number == m_nPreviousCheckStatus;
+    facts.helpWindow = HelpWindowOpen();
+    facts.purchase = m_bPurchase != 0;
+    const DialogConditionResult found = LookUpDialogCondition(current, code, facts);
+    m_nPreviousCheckStatus = number;
+    // A hidden progress window closes when the printer is idle.
+    if (found.ownTypeRow && (code == 0x101 || code == 0x102) && found.newType == STM_DLGTYPE_HIDEPROGRESS) return 0;
+    int32_t type = found.newType;
+    if (forcePopup) type = STM_DLGTYPE_POPUP;
+    // An error pop-up while the job waits: the wait is looked at again.
+    const bool errorPopup = wanted && number != 20 && number != 21 && number != 32 && number != 111;
+    if (m_hAlertWindow == nullptr && waiting && !errorPopup && facts.sameStatus == false) {
+        const DWORD job = m_ProgressMeter.GetCurrentJobId();
+        if (job != 0) PostMessageW(m_hWnd, WM_PROGRESSIF_WAIT, 0, static_cast<LPARAM>(job));
+        m_dwWaitJob = 0;
+    } else if (m_hAlertWindow != nullptr && errorPopup) {
+        SendMessageW(m_hAlertWindow, WM_USER + 71, 0, 0);
+    }
+    if (type == 0) return 0;
+    if (type > 0 && type != current) {
+        m_View.ChangeDialogType(type);
+        if (type != STM_DLGTYPE_DETAIL && !m_bErrorsShown) {
+            kv::platform::KillWindowTimer(m_hWnd, kErrorHoldBackTimer);
+            m_bErrorsShown = 1;
+        }
+    }
+    return m_View.m_nDialogType;
+}
+
+void CDetail::OnProgressIFWait(WPARAM, LPARAM jobId) {
+    if (jobId == 0) return;
+    DWORD reason = 0;
+    if (m_ProgressMeter.GetWaitReason(&reason) != 0 && reason == QYM_WAIT_REMAINPAPER) return;
+    if (m_bMoving) {
+        m_dwWaitJob = static_cast<DWORD>(jobId);
+        kv::platform::SetWindowTimer(m_hWnd, kWaitTimer, 100);
+        return;
+    }
+    m_bAlertShowing = 1;
+    if (IsIconic(m_hWnd)) ShowWindow(m_hWnd, SW_RESTORE);
+    // Each reported wait, one at a time. No job alert of this window handles one yet, so each
+    // counts as handled (result 1) and the next is taken; the number of passes is bounded by
+    // the 32 wait bits.
+    for (int pass = 0; pass < 32 && m_ProgressMeter.GetWaitReason(&reason) != 0; ++pass) {
+        if (reason == QYM_WAIT_REMAINPAPER) break;
+        m_dwWaitJob = 0;
+        if (reason == 0x1 && m_channels[kResetChannel] != nullptr) m_channels[kResetChannel]->QueueCommand(DetailExCommand());
+        m_ProgressMeter.ClearWaitReason(reason);
+    }
+    m_bAlertShowing = 0;
+    SendMessageW(m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);
 }
 
 // ---- helpers ----

@@ -57,7 +57,28 @@ ORDERING_DIALOGS[100] = {
     ],
 }
 
+# The extended preferences: template 100's controls moved up to make room for the ink-order
+# pop-up (31036), the promotion banner (31037), the ink-package check (31038) and the usage
+# information (31039).
+ORDERING_DIALOGS[101] = {
+    "caption": "Monitoring Preferences",
+    "size": (260, 300),
+    "style": ORDERING_DIALOGS[100]["style"],
+    "controls": [c for c in ORDERING_DIALOGS[100]["controls"] if c[2] not in (1, 2, 9)] + [
+        ("AUTOCHECKBOX", "Show the ink-order pop-up", 31036, 10, 220, 240, 10),
+        ("AUTOCHECKBOX", "", 31037, 10, 234, 240, 10),
+        ("AUTOCHECKBOX", "", 31038, 10, 248, 240, 10),
+        ("AUTOCHECKBOX", "", 31039, 10, 262, 240, 10),
+        ("DEFPUSHBUTTON", "OK", 1, 84, 280, 50, 14),
+        ("PUSHBUTTON", "Cancel", 2, 140, 280, 50, 14),
+        ("PUSHBUTTON", "Help", 9, 196, 280, 50, 14),
+    ],
+}
+
 ORDERING_STRINGS = {
+    250: "Show offers and news of the maker",
+    251: "Send usage information to the maker",
+    260: "Check the ink package at start",
     1120: "Printer condition",
     1121: "Notify",
     1122: "On",

@@ -311,6 +311,21 @@ TEST_F(StatusDialog, ThePaperAndInkRecordGivesTheTextsAndTheGauges)
     EXPECT_TRUE(m_driver.IsVisible(m_hwnd));
 }
 
+// 0x401 from a hand-over: the printer written as `dispprinter` shows its status dialog; a queue
+// with no link shows none.
+TEST_F(StatusDialog, AHandedOverPrinterShowsItsStatusDialog)
+{
+    ASSERT_NE(StartStatus(), nullptr);
+    ASSERT_FALSE(m_driver.IsVisible(m_status));
+    Settings("disp_close=1\r\ndispprinter=KV470 no such queue\r\n");
+    m_driver.Send(m_hwnd, WM_GARROWAY_DISP_STM);
+    EXPECT_FALSE(m_driver.IsVisible(m_status));
+    Settings("disp_close=1\r\ndispprinter=" + Narrow(kLongEx) + "\r\n");
+    m_driver.Send(m_hwnd, WM_GARROWAY_DISP_STM);
+    EXPECT_TRUE(m_driver.IsVisible(m_status));
+    EXPECT_FALSE(m_driver.IsVisible(m_hwnd)) << "the main window stays behind its tray icon";
+}
+
 // Ink low marks its slots with icon 134, ink end with icon 135, at the gauge's top-left corner.
 TEST_F(StatusDialog, TheGaugeMarksAreTheWarningAndTheErrorIcon)
 {

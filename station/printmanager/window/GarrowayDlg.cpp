@@ -214,8 +214,9 @@ std::wstring CGarrowayDlg::LinkIdOf(int index) const
 BOOL CGarrowayDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    // Owned (not shared): the window destroys it when it goes.
     m_hIcon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GARROWAY), IMAGE_ICON, 0, 0,
-                                              LR_DEFAULTSIZE | LR_SHARED));
+                                              LR_DEFAULTSIZE));
     if (!m_hIcon) m_hIcon = ::CopyIcon(::LoadIconW(nullptr, IDI_APPLICATION));
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);

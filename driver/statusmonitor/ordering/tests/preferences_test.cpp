@@ -195,4 +195,51 @@ TEST(MonitoringPreferences, FirstOpeningTogglingOkCancelAndDefault) {
     }
 }
 
+TEST(MonitoringPreferences, TheExtendedDialogOfADriverThatOrdersInkOnline) {
+    TellvanePrinter printer(L"Px", "KV470", "PromotionDlg=1\r\n" + kProfile,
+                            "REGENTER = DRV, \"SMRT_TRELMO\", DRIVERDIR+\"\\KvOrder.dll\"\r\n");
+    ASSERT_TRUE(printer.queue->Ok());
+    const std::wstring old = Target(printer.Name());
+    if (!old.empty()) RegDeleteTreeW(HKEY_CURRENT_USER, old.c_str()), RegDeleteKeyW(HKEY_CURRENT_USER, old.c_str());
+    const std::wstring io = L"Software\\Norda\\" + printer.driver + L" IO_URL";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, io.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t url[] = L"http://ink.example.com/";
+    RegSetValueExW(key, L"INK_OrderURL", 0, REG_SZ, reinterpret_cast<const BYTE*>(url), sizeof(url));
+    const DWORD on = 1;
+    RegSetValueExW(key, L"EnablePopup", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof(on));
+    RegCloseKey(key);
+    const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
+    {
+        Preferences p(printer, ui);
+        ASSERT_NE(p.dlg, nullptr);
+        const std::wstring target = Target(printer.Name());
+        // The driver's pop-up default and the first-start values, written at the opening.
+        EXPECT_EQ(Value(target, L"IoEnablePopup"), 1u);
+        EXPECT_EQ(Value(target, L"First_time_start"), 1u);
+        EXPECT_EQ(Value(target, L"SO_GetBanner"), 1u);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(p.dlg, 31036)));
+        EXPECT_EQ(IsDlgButtonChecked(p.dlg, 31036), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(p.dlg, 31037), BST_CHECKED);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(p.dlg, 31037)));
+        wchar_t text[128] = {};
+        GetDlgItemTextW(p.dlg, 31037, text, 128);
+        EXPECT_STREQ(text, L"Show offers and news of the maker");
+        EXPECT_TRUE(p.thread.Call([&] { return stmtest::CaptureScreen(p.dlg, L"stm_preferences_extended"); }));
+        // The banner and the ink-order pop-up off, the package check on: stored by OK.
+        SendMessageW(GetDlgItem(p.dlg, 31037), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(p.dlg, 31036), BM_CLICK, 0, 0);
+        if (IsDlgButtonChecked(p.dlg, 31038) != BST_CHECKED) SendMessageW(GetDlgItem(p.dlg, 31038), BM_CLICK, 0, 0);
+        ASSERT_TRUE(p.Close(IDOK));
+        EXPECT_EQ(p.result, 0);
+        EXPECT_EQ(Value(target, L"SO_GetBanner"), 0u);
+        EXPECT_EQ(Value(target, L"IoEnablePopup"), 0u);
+        EXPECT_EQ(Value(target + L"\\IC_JP", L"EnvCheck"), 1u);
+        RegDeleteTreeW(HKEY_CURRENT_USER, target.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, target.c_str());
+    }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, io.c_str());
+}
+
 }  // namespace

@@ -232,3 +232,46 @@ TEST_F(Views, AnErrorWakesOnlyItsOwnWindowsWrongPrinterSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The user's notification switch of one notification item of the printer.
+void SetNotify(int32_t item, DWORD on) {
+    const std::wstring path = std::wstring(TellvaneApp().m_BaseInfo.CurrentUserKey().c_str()) + L"\\Notify";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    wchar_t name[16];
+    swprintf(name, 16, L"%03d", item);
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+    RegCloseKey(key);
+}
+
+TEST_F(Views, APopUpStartShowsOnlyAStatusWhoseNotificationIsOn) {
+    ASSERT_FALSE(TellvaneApp().m_BaseInfo.CurrentUserKey().IsEmpty());
+    KvEmuReset(s_printer->Ansi());
+    // Every notification item of the model's statuses switched off, then on: the pop-up's first
+    // status (whatever the printer's last one was) follows the switch.
+    const auto setAll = [](DWORD on) {
+        for (const STM_STATUS_INFO& row : CPrnInkInfo::GetTables()->statusInfo) SetNotify(row.nColumn[3], on);
+    };
+    const struct {
+        DWORD on;
+        bool shown;
+    } cases[] = {{0, false}, {1, true}};
+    for (const auto& c : cases) {
+        setAll(c.on);
+        TestDetail window;
+        bool shown = false;
+        window.onStatus = [&](TestDetail& w) {
+            shown = IsWindowVisible(w.m_hWnd) != 0;
+            EXPECT_TRUE(stmtest::CaptureScreen(w.m_hWnd, L"stm_status_window_popup_start"));
+            PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+        };
+        EXPECT_EQ(window.Run(STM_DLGTYPE_POPUP, s_ui), 2) << c.on;
+        EXPECT_EQ(shown, c.shown) << "notification " << c.on;
+        EXPECT_EQ(window.statuses > 0, c.shown) << "an unwanted pop-up ends before it polls";
+    }
+    setAll(0);
+}
+
+}  // namespace

@@ -19,7 +19,15 @@ using viewtest::Views;
 class TestDetail : public CDetail {
 public:
     INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kStarted) {
+            if (onStarted && !EndFlag()) onStarted(*this);
+            return 1;
+        }
         const INT_PTR r = CDetail::DialogProc(hwnd, message, wParam, lParam);
+        if (message == WM_INITDIALOG && startedPending) {
+            startedPending = false;
+            PostMessageW(hwnd, kStarted, 0, 0);
+        }
         const bool status = message == WM_RESULT_RYXSTATUS || message == WM_STM_MODEL_ERROR || message == WM_STM_CHANNEL_ERROR;
         if (status && onStatus && !EndFlag()) {
             ++statuses;
@@ -28,11 +36,15 @@ public:
         return r;
     }
     INT_PTR Run(int32_t type, HMODULE ui, const uint8_t* block = nullptr, uint32_t size = 0) {
+        if (onStarted) startedPending = true;
         const CTellvaneApp& app = TellvaneApp();
         return DoModal(app.m_BaseInfo.PrinterName().c_str(), app.m_BaseInfo.PortName().c_str(), L"KV470", L"", 0, type,
                        block, size, ui);
     }
     std::function<void(TestDetail&)> onStatus;
+    std::function<void(TestDetail&)> onStarted;
+    bool startedPending = false;
+    static constexpr UINT kStarted = WM_APP + 17;
     int statuses = 0;
 };
 
@@ -108,7 +120,9 @@ TEST_F(Views, HiddenProgressStartTakesTheJobOfItsBlockAndCloseHidesWhileAJobRema
     TestDetail window;
     const std::vector<uint8_t> block = BuildRequestBlock(1234, 0, 77, false);
     bool hidden = false;
-    window.onStatus = [&](TestDetail& w) {
+    // Looked at once the window has started, before its first status (a hidden progress window
+    // that finds the printer idle closes).
+    window.onStarted = [&](TestDetail& w) {
         hidden = !IsWindowVisible(w.m_hWnd) && w.Views().m_nDialogType == STM_DLGTYPE_HIDEPROGRESS;
         // WM_USER+6 brings the hidden window up in the detail type.
         SendMessageW(w.m_hWnd, WM_USERDETAIL, 0, 0);
@@ -118,6 +132,19 @@ TEST_F(Views, HiddenProgressStartTakesTheJobOfItsBlockAndCloseHidesWhileAJobRema
     };
     EXPECT_EQ(window.Run(STM_DLGTYPE_PROGRESS, s_ui, block.data(), static_cast<uint32_t>(block.size())), 2);
     EXPECT_TRUE(hidden) << "a progress start runs hidden until a job shows";
+}
+
+TEST_F(Views, AHiddenProgressWindowClosesWhenThePrinterIsIdle) {
+    KvEmuReset(s_printer->Ansi());
+    TestDetail window;
+    // A hidden start that watches no job: the printer is idle.
+    window.onStatus = [&](TestDetail& w) {
+        ADD_FAILURE() << "the idle hidden window shows status " << w.CurrentStatusNumber();
+        w.EndWindow(2);
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_HIDEPROGRESS, s_ui), 2);
+    EXPECT_TRUE(window.EndFlag());
+    EXPECT_EQ(window.statuses, 0);
 }
 
 TEST_F(Views, APrinterThatVanishesShowsTheCommunicationErrorAndTheWindowStillCloses) {

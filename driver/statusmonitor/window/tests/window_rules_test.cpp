@@ -743,3 +743,15 @@ TEST(DialogCondition, TheFirstMatchingRowGivesTheNewType) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DialogCondition, APopUpCountsUnderTheCounterOfItsIcon) {
+    const struct {
+        int32_t icon, number, counter;
+    } cases[] = {{9, 1, 4},    {11, 1, 3},   {12, 31, 5},  {12, 30, 2},  {13, 32, 5},  {13, 64, 5}, {13, 66, 5},
+                 {13, 67, 8},  {13, 99, 5},  {13, 101, 5}, {13, 102, 8}, {15, 1, 6},   {16, 1, 7},  {1, 1, 9}};
+    for (const auto& c : cases) EXPECT_EQ(PopupUsageCounter(c.icon, c.number), c.counter) << c.icon << " " << c.number;
+}
+
+}  // namespace
