@@ -142,4 +142,3 @@ int WINAPI PrFirstPromoDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }
 void WINAPI PrGoNordaUrlFree(wchar_t* url) { std::free(url); }
 
 int WINAPI PrEntryIconDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }
-int WINAPI PrPrintNotifyDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }

@@ -87,7 +87,7 @@ std::int32_t CDataWrapperForYot::BindCore(const void* devModeW, const void* devM
     const bool inPlace = m_pDevMode.size() == kDevModeSize;
     m_pData = CreateCData(m_host.Model(), m_host.Engine(),
                           inPlace ? reinterpret_cast<DriverDevMode*>(m_pDevMode.data()) : nullptr, hPrinter, nullptr,
-                          nullptr, 0);
+                          nullptr, 1);  // with the language module, whose languages the texts follow
     if (!m_pData) return YOTERROR_OUTOFMEMORY;
     if (withDevMode && !inPlace && !m_pData->ImportDevMode(m_pDevMode.data(), m_pDevMode.size()))
         return YOTERROR_OUTOFMEMORY;

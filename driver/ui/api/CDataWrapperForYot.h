@@ -114,6 +114,11 @@ public:
     std::int32_t GetPresetListPath(Text& path);
     // A string of the UI resource module in its wide form (false when it cannot be loaded).
     bool LoadUIString(std::uint32_t id, Text& text);
+    // Switches the texts to a language of the language module: the one asked, else the first
+    // of its primary language, else the module's default; then the UI resource module of that
+    // language. changed: the language module's language was changed. 10 when a step of the
+    // language module fails.
+    std::int32_t SetUILanguage(std::int32_t language, bool& changed);
     // Kind 6: sub-kind 1 the driver version, 2 the disk revision of the driver-information file.
     std::int32_t GetVersionString(std::int32_t kind, std::int32_t subKind, Text& text);
 
@@ -151,6 +156,10 @@ public:
         std::int32_t feedAdjust[2];
     };
     std::int32_t GetPageGeometry(bool asMargins, PageGeometry& g);
+    // The page as a user-defined size (length, width in 0.1 mm, the paper's own orientation)
+    // within the current source's user sizes; 11 with deflt (no default); 6 when the extent
+    // cannot be converted.
+    std::int32_t GetClampedUserPaperSize(bool deflt, std::int32_t size[2]);
 
     // Quality scan (CDataWrapperQuality.cpp) ------------------------------------------------------
     // The extended quality number (1900 + the quality's name number, 2199, 2200, 2201) of the

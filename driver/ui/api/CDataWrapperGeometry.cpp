@@ -162,3 +162,31 @@ std::int32_t CDataWrapperForYot::GetPageGeometry(bool asMargins, PageGeometry& g
 }
 
 }  // namespace kv::driverui
+
+namespace kv::driverui {
+
+std::int32_t CDataWrapperForYot::GetClampedUserPaperSize(bool deflt, std::int32_t size[2]) {
+    if (deflt) return YOTERROR_NOTSUPPORTED;
+    if (!m_pData) return YOTERROR_NOTREADY;
+    PageGeometry g;
+    std::int32_t rc = GetPageGeometry(false, g);
+    if (rc != 0) return rc;
+    // The page extent (height first, as the page is oriented) in 0.1 mm, rounded to nearest.
+    std::int64_t tenths[2];
+    for (int i = 0; i < 2; ++i) {
+        if (g.resolution[i] <= 0) return YOTERROR_LIMIT;
+        tenths[i] = (std::int64_t(g.physical[i]) * 254 + g.resolution[i] / 2) / g.resolution[i];
+        if (tenths[i] > 0x7FFFFFFF || tenths[i] < 0) return YOTERROR_LIMIT;
+    }
+    if (m_pData->GetDevModeBlock()->dmOrientation == 2) std::swap(tenths[0], tenths[1]);
+    // Within the source's user sizes (limits: width, length).
+    std::int32_t lo[2] = {}, hi[2] = {};
+    if ((rc = GetUserPaperLimits(lo, hi)) != 0) return rc;
+    const std::int64_t length = std::min<std::int64_t>(std::max<std::int64_t>(tenths[0], lo[1]), hi[1]);
+    const std::int64_t width = std::min<std::int64_t>(std::max<std::int64_t>(tenths[1], lo[0]), hi[0]);
+    size[0] = static_cast<std::int32_t>(length);
+    size[1] = static_cast<std::int32_t>(width);
+    return YOTERROR_NOERROR;
+}
+
+}  // namespace kv::driverui

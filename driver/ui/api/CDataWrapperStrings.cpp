@@ -260,3 +260,81 @@ std::int32_t CDataWrapperForYot::AddUserPaperA(const std::string& name, const st
 }
 
 }  // namespace kv::driverui
+
+namespace kv::driverui {
+
+namespace {
+
+// An HRESULT's failure bit, read from its 32 bits (a long is wider than an HRESULT natively).
+bool Failed(long hr) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(hr)) < 0; }
+
+// A 16-bit answer of the language module.
+bool LanguageWord(modeldata::ILanguageManager& lm, int kind, std::uint16_t& value) {
+    std::uint16_t v = 0;
+    std::size_t size = sizeof v;
+    if (Failed(lm.GetInformation(kind, nullptr, 0, &v, size)) || size != sizeof v) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+std::int32_t CDataWrapperForYot::SetUILanguage(std::int32_t language, bool& changed) {
+    changed = false;
+    return Guarded([&]() -> std::int32_t {
+        if (!m_pData) return YOTERROR_NOTREADY;
+        CData& e = *m_pData;
+        modeldata::ILanguageManager* lm = e.Flnx().LanguageManager();
+        if (!lm) return YOTERROR_PRINTER;
+        // 1. The target among the module's languages: the value, else its primary language,
+        //    else the module's default (the DEVMODE's language when that cannot be read).
+        std::size_t size = 0;
+        std::vector<std::uint16_t> list;
+        if (!Failed(lm->GetInformation(1, nullptr, 0, nullptr, size)) && size >= 2 && size % 2 == 0) {
+            list.assign(size / 2, 0);
+            if (Failed(lm->GetInformation(1, nullptr, 0, list.data(), size))) list.clear();
+        }
+        const auto wanted = static_cast<std::uint16_t>(language);
+        std::uint16_t target = 0;
+        bool found = false;
+        for (std::uint16_t l : list)
+            if (l == wanted) found = true, target = l;
+        for (std::size_t i = 0; !found && i < list.size(); ++i)
+            if ((list[i] & 0x3FF) == (wanted & 0x3FF)) found = true, target = list[i];
+        if (!found) {
+            std::uint16_t id = 0;
+            char16_t name[64] = {};
+            const std::uint16_t request = wanted;
+            target = !Failed(e.Flnx().GetLanguageInformation(&request, &request, &id, name, 64)) ? id : e.GetUiLanguage();
+        }
+        // 2. Already the module's language: nothing changes.
+        std::uint16_t current = 0;
+        if (!LanguageWord(*lm, 5, current)) return YOTERROR_PRINTER;
+        if (current == target) {
+            m_nLanguage = target;
+            return YOTERROR_NOERROR;
+        }
+        // 3. The module takes the language; the DEVMODE follows (its watermark texts too).
+        if (Failed(lm->SelectLanguage(target)) || !LanguageWord(*lm, 5, current)) return YOTERROR_PRINTER;
+        DriverDevMode& d = *e.GetDevModeBlock();
+        if (target == 0x7FFF) d.dwBidiFlags |= 0x10000u;
+        else d.dwBidiFlags &= ~0x10000u;
+        e.SetUiLanguage(target);
+        if (e.IsWatermarkOn()) {
+            e.ResetWatermarkDefaults();
+            d.wFavoriteState = 5;
+        }
+        // 4. The UI resource module of the new language.
+        m_nLanguage = current;
+        m_bUIResource = false;
+        const std::int32_t rc = LoadUIResource();
+        if (rc != 0) {
+            m_nLanguage = 0;
+            return rc;
+        }
+        changed = true;
+        return YOTERROR_NOERROR;
+    });
+}
+
+}  // namespace kv::driverui

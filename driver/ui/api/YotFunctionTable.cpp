@@ -321,9 +321,10 @@ std::int32_t YotInstance::TableSetItem(std::int32_t tableItem, const void* slot)
         if (value.lValue == -1) return YOTERROR_NOERROR;
         if (value.lValue != 1 && value.lValue != 2) return YOTERROR_INVALIDARG;
         return Keep(m_pWrapper->SetDriverItem266(value.lValue == 2), {YOTERROR_NOTREADY});
-    case 210:
-        // The switch of the texts' language through the language module is not offered.
-        return YOTERROR_NOTSUPPORTED;
+    case 210: {
+        bool changed = false;
+        return m_pWrapper->SetUILanguage(value.lValue, changed);
+    }
     default: {
         struct Mark {
             bool& flag;

@@ -75,7 +75,22 @@ ORDERING_DIALOGS[101] = {
     ],
 }
 
+# The print notification: the message (253), Close (257, ends with IDCLOSE) and Cancel; the
+# information icon is drawn at the place string 34019 gives.
+ORDERING_DIALOGS[168] = {
+    "caption": "",
+    "size": (220, 80),
+    "style": "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+    "controls": [
+        ("LTEXT", "", 253, 40, 12, 170, 36),
+        ("DEFPUSHBUTTON", "Close", 257, 104, 58, 50, 14),
+        ("PUSHBUTTON", "Cancel", 2, 160, 58, 50, 14),
+    ],
+}
+
 ORDERING_STRINGS = {
+    254: "The printer has finished printing. Collect your prints.",
+    34019: "0028000C",
     250: "Show offers and news of the maker",
     251: "Send usage information to the maker",
     260: "Check the ink package at start",

@@ -237,5 +237,44 @@ TEST_F(PrintingInfo, BothFormsOfTheRecord) {
     EXPECT_EQ(unbound.GetPrintingInfoA(&a), YOTERROR_NOTREADY);
 }
 
+TEST_F(PrintingInfo, PageAsAClampedUserSize) {
+    Bind();
+    ASSERT_EQ(W().SetItemValue(1, 257, 0, false), 0);  // the roll: user sizes 1016 .. 6096 wide
+    SetPage();
+    std::int32_t lo[2] = {}, hi[2] = {};
+    ASSERT_EQ(W().GetUserPaperLimits(lo, hi), 0);
+    ASSERT_GT(hi[0], 0);
+    struct Case {
+        const char* what;
+        std::int32_t width, height, dpiX, dpiY;  // stored width first, dots
+        std::int16_t orientation;
+        std::int32_t length, widthOut;           // 0.1 mm; -1: the limit
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        // 8000 dots at 1440 dpi = 141.1 mm; 7000 dots at 720 dpi = 246.9 mm.
+        {"portrait", 8000, 7000, 1440, 720, 1, 2469, 1411, 0},
+        {"landscape reads the paper's own way", 8000, 7000, 1440, 720, 2, 2469, 1411, 0},
+        {"narrower than the smallest width", 100, 7000, 1440, 720, 1, 2469, -2, 0},
+        {"wider than the largest width", 50000, 7000, 1440, 720, 1, 2469, -3, 0},
+        {"no resolution", 5000, 7000, 0, 720, 1, 0, 0, YOTERROR_LIMIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D().szArea848[0] = c.width;
+        D().szArea848[1] = c.height;
+        D().dwResolutionX = static_cast<std::uint32_t>(c.dpiX);
+        D().dwResolutionY = static_cast<std::uint32_t>(c.dpiY);
+        D().dmOrientation = c.orientation;
+        std::int32_t size[2] = {-9, -9};
+        ASSERT_EQ(W().GetClampedUserPaperSize(false, size), c.result);
+        if (c.result != 0) continue;
+        EXPECT_EQ(size[0], c.length);
+        EXPECT_EQ(size[1], c.widthOut == -2 ? lo[0] : c.widthOut == -3 ? hi[0] : c.widthOut);
+    }
+    std::int32_t size[2] = {};
+    EXPECT_EQ(W().GetClampedUserPaperSize(true, size), YOTERROR_NOTSUPPORTED);
+}
+
 }  // namespace
 }  // namespace kv::driverui::test

@@ -220,5 +220,74 @@ TEST_F(Strings, UserPaperNeedsTheListOfUserWidths) {
     EXPECT_EQ(n, 0u);
 }
 
+// The texts' language switched through the language module: the language asked, else one of
+// its primary language; the UI resource module of that language gives the texts afterwards.
+TEST(StringsLanguage, SwitchedThroughTheLanguageModule) {
+    MemoryYotHost host;
+    platform::ManualClock clock;
+    platform::ScopedClock scoped{clock};
+    auto& lm = host.world.model.language;
+    lm.available = true;
+    lm.languages = {1033, 1031};
+    lm.pathsByLanguage[1031] = {{u"UIRESModuleI64", u"C:\\drv\\TaviskresDE.dll"}, {u"UIRESModuleI", u"C:\\drv\\TaviskresDE.dll"}};
+    lm.pathsByLanguage[1033] = {};
+    host.world.model.strings[{u"C:\\drv\\TaviskresDE.dll", 1530}] = u"Rollenpapier";
+    YotInstance inst(host, 2600);
+    YOT_PRINTERTYPEW type{};
+    ASSERT_EQ(inst.PrinterSpecifiesW(&type, u"KV470"), 0);
+    CDataWrapperForYot& w = *inst.Wrapper();
+    DriverDevMode& d = *w.Data()->GetDevModeBlock();
+    struct Case {
+        std::int32_t asked;
+        std::int32_t result;
+        bool changed;
+        std::uint16_t language;  // wUiLanguage afterwards
+    };
+    const Case cases[] = {
+        {1031, 0, true, 1031},                 // German
+        {1031, 0, false, 1031},                // already
+        {2055, 0, false, 1031},                // Swiss German: the module's German
+        {1033, 0, true, 1033},                 // back to English
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        bool changed = !c.changed;
+        ASSERT_EQ(w.SetUILanguage(c.asked, changed), c.result);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(d.wUiLanguage, c.language);
+        EXPECT_EQ(lm.current, c.language);
+    }
+    // German through the function table (the callers' item 230), then its texts.
+    YotItemA slot{};
+    slot.lValue = 1031;
+    auto set = reinterpret_cast<YotSetTableItemFn>(inst.WideTable().entries[9]);
+    ASSERT_EQ(set(230, &slot, inst.WideTable().userData), 0);
+    Text text;
+    ASSERT_EQ(w.GetItemString(1, 257, text), 0);
+    EXPECT_EQ(text, u"Rollenpapier");
+    // A language the module cannot select: 10, the DEVMODE keeps its language.
+    lm.languages.push_back(1041);
+    bool changed = true;
+    EXPECT_EQ(w.SetUILanguage(1041, changed), YOTERROR_PRINTER);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(d.wUiLanguage, 1031);
+}
+
+TEST(StringsLanguage, NoLanguageModule) {
+    MemoryYotHost host;
+    platform::ManualClock clock;
+    platform::ScopedClock scoped{clock};
+    YotInstance inst(host, 2600);
+    YOT_PRINTERTYPEW type{};
+    ASSERT_EQ(inst.PrinterSpecifiesW(&type, u"KV470"), 0);
+    const std::uint16_t before = inst.Wrapper()->Data()->GetDevModeBlock()->wUiLanguage;
+    bool changed = true;
+    EXPECT_EQ(inst.Wrapper()->SetUILanguage(1031, changed), YOTERROR_PRINTER);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(inst.Wrapper()->Data()->GetDevModeBlock()->wUiLanguage, before);
+    CDataWrapperForYot unbound(host);
+    EXPECT_EQ(unbound.SetUILanguage(1031, changed), YOTERROR_NOTREADY);
+}
+
 }  // namespace
 }  // namespace kv::driverui::test

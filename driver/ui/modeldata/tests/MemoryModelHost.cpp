@@ -283,6 +283,25 @@ public:
             size = 2 + n * 2;
             return kHrOk;
         }
+        if (kind == 1) {
+            // The languages of the module, 16-bit values.
+            const std::vector<std::uint16_t>& list = host_.language.languages;
+            if (list.empty()) return kHrFail;
+            const std::size_t bytes = list.size() * 2;
+            if (!out || size < bytes) {
+                size = bytes;
+                return kHrFalse;
+            }
+            std::memcpy(out, list.data(), bytes);
+            size = bytes;
+            return kHrOk;
+        }
+        if (kind == 5) {
+            if (!out || size < 2) return kHrInvalidArg;
+            std::memcpy(out, &host_.language.current, 2);
+            size = 2;
+            return kHrOk;
+        }
         if (text.empty()) return kHrFail;
         if (!out || size < (text.size() + 1) * 2) {
             size = (text.size() + 1) * 2;
@@ -299,6 +318,7 @@ public:
         auto it = host_.language.pathsByLanguage.find(language);
         if (it == host_.language.pathsByLanguage.end()) return kHrFail;
         host_.language.paths = it->second;
+        host_.language.current = language;
         return kHrOk;
     }
 

@@ -133,6 +133,8 @@ public:
         Text region;                      // information kind 7
         std::uint16_t languageId = 1033;  // information kind 3
         Text languageName = u"English";
+        std::vector<std::uint16_t> languages;  // information kind 1 (empty: fails)
+        std::uint16_t current = 1033;          // information kind 5, the one a selection made
         std::vector<Text> calls;          // "init DRIVER|FILE|PRINTER", "path KEY", "path2 KEY", "info N", "select N"
     } language;
     std::unique_ptr<ILanguageManager> CreateLanguageManager() override;
