@@ -124,5 +124,3 @@ int WINAPI PrFirstPromoDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }
 // One function under two names (the .def file exports PrGoNordaUrlFreeForDriver as this one).
 void WINAPI PrGoNordaUrlFree(wchar_t* url) { std::free(url); }
 
-int WINAPI PrEntryIconDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }
-int WINAPI PrPrintNotifyDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }

@@ -267,3 +267,24 @@ std::wstring RyxapiVersionText(int version, const wchar_t* libraryName, const st
     if (!generation->empty()) return addNetwork && !base.empty() ? *generation + L" / " + base : *generation;
     return addNetwork ? base : std::wstring();
 }
+
+bool PrintNotifyIconPosition(const wchar_t* text, int32_t* x, int32_t* y) {
+    if (x == nullptr || y == nullptr) return false;
+    *x = 10;
+    *y = 10;
+    if (text == nullptr || *text == 0) return false;
+    uint64_t value = 0;
+    size_t digits = 0;
+    for (const wchar_t* p = text; *p != 0; ++p, ++digits) {
+        const wchar_t c = *p;
+        int d = -1;
+        if (c >= L'0' && c <= L'9') d = c - L'0';
+        else if (c >= L'a' && c <= L'f') d = c - L'a' + 10;
+        else if (c >= L'A' && c <= L'F') d = c - L'A' + 10;
+        if (d < 0 || digits >= 8) return false;
+        value = value * 16 + static_cast<uint64_t>(d);
+    }
+    *x = static_cast<int32_t>((value >> 16) & 0xFFFF);
+    *y = static_cast<int32_t>(value & 0xFFFF);
+    return true;
+}

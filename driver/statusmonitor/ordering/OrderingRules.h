@@ -122,3 +122,9 @@ RyxapiDisplay DecideRyxapiDisplay(int version, const wchar_t* libraryName, uint3
 // empty; an empty generation value gives the base with add-network, else nothing.
 std::wstring RyxapiVersionText(int version, const wchar_t* libraryName, const std::wstring& base,
                                const std::wstring& gen4, const std::wstring& gen2, bool addNetwork);
+
+// ---- Print notification -------------------------------------------------------------------
+
+// The information icon's place from string 34019 (hexadecimal: x the high 16 bits, y the low
+// 16 bits); an empty text or one that is no hexadecimal number keeps (10, 10). True when read.
+bool PrintNotifyIconPosition(const wchar_t* text, int32_t* x, int32_t* y);

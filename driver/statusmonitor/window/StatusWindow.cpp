@@ -244,6 +244,9 @@ BOOL CDetail::OnInitDialog() {
         SetCurrent(MakeStatus(kStatusNone));
     }
     m_nDialogType = type;
+    InitSupportLink();
+    InitInkOrderButton();
+    SetInkOrderButtonText();
     ::ShowWindow(m_hWnd, SW_HIDE);
     m_View.m_bShowAllowed = 0;
     ShowCurrent();

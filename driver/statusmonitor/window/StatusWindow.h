@@ -86,6 +86,15 @@ public:
     int32_t CheckDialogCondition();
     void OnProgressIFWait(WPARAM wParam, LPARAM jobId);
 
+    // Support and ordering actions.
+    CStmString GetELinkURL();
+    void InitSupportLink();
+    void InitInkOrderButton();
+    void SetInkOrderButtonText();
+    void OnSupportBtn();
+    const CStmString& SupportTarget() const { return m_strSupportTarget; }
+    int32_t SupportKind() const { return m_nSupportKind; }
+
     // Job handling.
     bool SendResetCommand(int32_t force);
     void CancelPrintingData(int32_t dialogType);
@@ -181,6 +190,8 @@ protected:
     int32_t m_bInkMonitorPopup = 0;
     DWORD m_dwWaitJob = 0;
     int32_t m_nPreviousCheckStatus = -1;
+    CStmString m_strSupportTarget;
+    int32_t m_nSupportKind = 0;
     // Buttons and replies.
     int32_t m_nCleanRetry = 0, m_nResetRetry = 0, m_nIaRetry = 0, m_nAppletRetry = 0;
     int32_t m_nResetCount = 0;

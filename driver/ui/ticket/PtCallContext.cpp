@@ -6,6 +6,8 @@
 #include "driver/ui/ticket/KwColor.h"
 #include "driver/ui/ticket/KwDuplexBinding.h"
 #include "driver/ui/ticket/KwImageable.h"
+#include "driver/ui/ticket/KwMediaType.h"
+#include "driver/ui/ticket/KwMediaSize.h"
 #include "driver/ui/ticket/KwNUp.h"
 #include "driver/ui/ticket/KwQuality.h"
 #include "driver/ui/ticket/KwSource.h"
@@ -35,8 +37,8 @@ struct ManagerRow {
 const ManagerRow kManagerRows[] = {
     {u"PageOrientation", kNsKeywords, &Make<CPageOrientation>},
     {u"PageInputBin", kNsKeywords, &Make<CPageInputBin>},
-    {u"PageMediaSize", kNsKeywords, nullptr},
-    {u"PageMediaType", kNsKeywords, nullptr},
+    {u"PageMediaSize", kNsKeywords, &Make<CPageMediaSize>},
+    {u"PageMediaType", kNsKeywords, &Make<CPageMediaType>},
     {u"DocumentCollate", kNsKeywords, &Make<CJobCollateAllDocuments>},
     {u"JobDuplexAllDocumentsContiguously", kNsKeywords, &Make<CJobDuplexAllDocumentsContiguously>},
     {u"PageColorManagement", kNsKeywords, &Make<CPageColorManagement>},

@@ -270,6 +270,62 @@ PtHr CQYInkPaperSizeUtility::GetPaperMargins(std::int32_t code, std::int32_t mar
     return kPtOk;
 }
 
+PtHr CQYInkPaperSizeUtility::GetCustomSizeLimits(std::int32_t maximum[2], std::int32_t minimum[2], std::int32_t current[2]) {
+    PtHr hr = CheckSettings();
+    if (hr != kPtOk) return hr;
+    const int s = settings_->GetSourceIndex();
+    const auto source = static_cast<std::uint16_t>(s < 0 ? 0 : s);
+    if (maximum && !settings_->GetSourceMaxSize(source, maximum, 2 * sizeof(std::int32_t))) return kPtFail;
+    if (minimum && !settings_->GetSourceMinSize(source, minimum, 2 * sizeof(std::int32_t))) return kPtFail;
+    if (current) GetUserDefinedSize(current);
+    return kPtOk;
+}
+
+bool CQYInkPaperSizeUtility::IsCurrentPaper(std::int32_t code, const std::int32_t size[2]) {
+    if (!size || CheckSettings() != kPtOk || code != settings_->GetPaperSize()) return false;
+    std::int32_t stored[2] = {};
+    if (GetPaperSize(code, stored) != kPtOk) return false;
+    auto within = [&](const std::int32_t a[2], const std::int32_t b[2]) {
+        return a[0] - b[0] <= 1 && b[0] - a[0] <= 1 && a[1] - b[1] <= 1 && b[1] - a[1] <= 1;
+    };
+    if (code == 256) return within(size, stored);
+    std::uint16_t index = 0, m = 0;
+    if (FindPaperIndex(code, &index) != kPtOk || GetModelPaperCount(&m) != kPtOk) return false;
+    return index < m || within(size, stored);
+}
+
+PtHr CQYInkPaperSizeUtility::SelectPaper(std::uint16_t index, const std::int32_t size[2]) {
+    if (!size) return kPtPointer;
+    std::int32_t code = 0;
+    PtHr hr = GetPaperCode(index, &code);
+    if (hr == kPtFalse) code = 256;
+    else if (hr != kPtOk) return hr;
+    if (code != 256) {
+        std::int32_t stored[2] = {};
+        hr = GetPaperSize(code, stored);
+        if (hr != kPtOk) return hr;
+        if (size[0] < stored[0] - 1 || size[0] > stored[0] + 1 || size[1] < stored[1] - 1 || size[1] > stored[1] + 1) code = 256;
+    }
+    if (code != 256) {
+        settings_->SelectPaperIndex(index);
+        return kPtOk;
+    }
+    std::int32_t maximum[2] = {}, minimum[2] = {}, current[2] = {};
+    hr = GetCustomSizeLimits(maximum, minimum, current);
+    if (hr != kPtOk) return hr;
+    std::int32_t next[2] = {current[0], current[1]};
+    if (size[0] >= 0 && size[1] >= 0) {
+        for (int i = 0; i < 2; ++i) next[i] = size[i] < minimum[i] ? minimum[i] : size[i] > maximum[i] ? maximum[i] : size[i];
+    }
+    settings_->SetUserPaperUnitField(1);
+    settings_->SetUserPaperSize(next[0], next[1]);
+    settings_->SelectPaperIndex(index);
+    // The public paper extent follows, which is what an import of the DEVMODE takes the
+    // user-defined size from.
+    settings_->UpdatePaperDimensions();
+    return kPtOk;
+}
+
 // CQYInkMediaUtility ----------------------------------------------------------------------------
 
 PtHr CQYInkMediaUtility::FitMediaToSource(std::uint16_t source) {

@@ -80,6 +80,15 @@ public:
     PtHr GetPaperMargins(std::int32_t code, std::int32_t margins[4]);
     // The user-defined size in 0.1 mm (converted from 0.01 inch when stored so).
     void GetUserDefinedSize(std::int32_t size[2]);
+    // The current source's largest and smallest user-defined size as stored (0.1 mm) and the
+    // current user-defined size; each may be null.
+    PtHr GetCustomSizeLimits(std::int32_t maximum[2], std::int32_t minimum[2], std::int32_t current[2]);
+    // The code is the current paper and the size matches it (within 0.1 mm for a size of the
+    // user's; a current model paper always matches).
+    bool IsCurrentPaper(std::int32_t code, const std::int32_t size[2]);
+    // The paper of the index with the size asked for: its own when it matches, else the size
+    // (clamped to the source's limits) as the user-defined size with the paper index.
+    PtHr SelectPaper(std::uint16_t index, const std::int32_t size[2]);
 };
 
 // 1/360 inch to 0.1 mm, and the 0.01 inch width (through the roll-width classes) and height.

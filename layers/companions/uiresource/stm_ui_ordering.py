@@ -75,7 +75,36 @@ ORDERING_DIALOGS[101] = {
     ],
 }
 
+# The print notification: the message (253), Close (257, ends with IDCLOSE) and Cancel; the
+# information icon is drawn at the place string 34019 gives.
+ORDERING_DIALOGS[168] = {
+    "caption": "",
+    "size": (220, 80),
+    "style": "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+    "controls": [
+        ("LTEXT", "", 253, 40, 12, 170, 36),
+        ("DEFPUSHBUTTON", "Close", 257, 104, 58, 50, 14),
+        ("PUSHBUTTON", "Cancel", 2, 160, 58, 50, 14),
+    ],
+}
+
+# The tray-icon offer: the pictures 501 and 500 in turn (245), the question (246), OK, Cancel.
+ORDERING_DIALOGS[145] = {
+    "caption": "Tray Icon",
+    "size": (220, 110),
+    "style": "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+    "controls": [
+        ('"Static"', "", 245, 10, 10, 70, 54, "WS_CHILD | WS_VISIBLE"),
+        ("LTEXT", "", 246, 88, 10, 124, 54),
+        ("DEFPUSHBUTTON", "OK", 1, 104, 88, 50, 14),
+        ("PUSHBUTTON", "Cancel", 2, 160, 88, 50, 14),
+    ],
+}
+
 ORDERING_STRINGS = {
+    247: "Show the printer's status as an icon in the notification area?",
+    254: "The printer has finished printing. Collect your prints.",
+    34019: "0028000C",
     250: "Show offers and news of the maker",
     251: "Send usage information to the maker",
     260: "Check the ink package at start",

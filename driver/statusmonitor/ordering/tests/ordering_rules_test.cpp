@@ -237,4 +237,19 @@ TEST(AboutBox, TheLibraryVersionText) {
     EXPECT_EQ(RyxapiVersionText(0, L"KV470RYX.dll", L"1.00", L"4.10", L"2.20", true), L"1.00");
 }
 
+TEST(PrintNotify, TheIconPlaceFromItsHexadecimalText) {
+    const struct {
+        const wchar_t* text;
+        bool read;
+        int32_t x, y;
+    } cases[] = {{L"0028000C", true, 40, 12}, {L"0028000c", true, 40, 12}, {L"C", true, 0, 12}, {L"", false, 10, 10},
+                 {nullptr, false, 10, 10}, {L"0x28", false, 10, 10}, {L"12 34", false, 10, 10}, {L"123456789", false, 10, 10}};
+    for (const auto& c : cases) {
+        int32_t x = -1, y = -1;
+        EXPECT_EQ(PrintNotifyIconPosition(c.text, &x, &y), c.read);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
 }  // namespace

@@ -275,3 +275,105 @@ TEST_F(Views, APopUpStartShowsOnlyAStatusWhoseNotificationIsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The support tool's key of the driver (64-bit view, as the installer writes it).
+struct SupportKey {
+    explicit SupportKey(const std::wstring& file) {
+        path = L"software\\Norda\\" + std::wstring(TellvaneApp().m_BaseInfo.DriverName().c_str()) + L" RIdozer";
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (path + L"\\E").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                            nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            RegSetValueExW(key, L"KeyFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                           static_cast<DWORD>((file.size() + 1) * sizeof(wchar_t)));
+            RegCloseKey(key);
+        }
+    }
+    ~SupportKey() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, path.c_str()); }
+    std::wstring path;
+};
+
+TEST_F(Views, TheSupportButtonOpensTheSupportToolsKeyFile) {
+    KvEmuReset(s_printer->Ansi());
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring existing = std::wstring(temp) + L"kv_stm_support_" + std::to_wstring(GetCurrentProcessId()) + L".key";
+    const std::wstring missing = existing + L".missing";
+    const struct {
+        const std::wstring* file;
+        bool create;
+        bool shown;
+    } cases[] = {{&existing, true, true}, {&missing, false, false}};
+    for (const auto& c : cases) {
+        if (c.create) {
+            HANDLE f = CreateFileW(c.file->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            ASSERT_NE(f, INVALID_HANDLE_VALUE);
+            CloseHandle(f);
+        }
+        SupportKey key(*c.file);
+        KvPeClearLaunches();  // forgets the answers too: answer the opening after it
+        KvPeAnswerLaunch(c.file->substr(c.file->find_last_of(L'\\') + 1).c_str(), 0);
+        TestDetail window;
+        int kind = -1;
+        bool shownFlag = false;
+        window.onStatus = [&](TestDetail& w) {
+            kind = w.SupportKind();
+            shownFlag = w.Views().m_Support.m_bSupportShown != 0;
+            SendMessageW(w.m_hWnd, WM_COMMAND, 386, reinterpret_cast<LPARAM>(GetDlgItem(w.m_hWnd, 386)));
+            PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+        };
+        EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+        EXPECT_EQ(shownFlag, c.shown) << *c.file;
+        EXPECT_EQ(kind, c.shown ? 1 : 0) << "a key file that does not exist is no target";
+        KvPeLaunch launch{};
+        if (c.shown) {
+            ASSERT_EQ(KvPeLaunchCount(), 1);
+            ASSERT_EQ(KvPeGetLaunch(0, &launch), 0);
+            EXPECT_EQ(std::wstring(launch.file), *c.file);
+            EXPECT_STREQ(launch.verb, L"") << "the default verb";
+        } else {
+            EXPECT_EQ(KvPeLaunchCount(), 0) << "nothing to open";
+        }
+        KvPeClearLaunches();
+        if (c.create) DeleteFileW(c.file->c_str());
+    }
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/window/PromotionActivation.h"
+
+namespace {
+
+TEST_F(Views, APrintersPromotionDialogIsFoundByItsPropertyAndTitle) {
+    const std::wstring printer = s_printer->Name();
+    auto title = [&](UINT caption, const std::wstring& name) {
+        CStmString text;
+        text.LoadString(caption, s_ui);
+        return std::wstring(text.c_str()) + L" : " + name;
+    };
+    const struct {
+        const wchar_t* property;
+        std::wstring title;
+        bool found;
+        const char* why;
+    } cases[] = {
+        {L"QYSO_PROMODLG_EAI", title(17617, printer), true, "the first kind"},
+        {L"QYSO_PROMODLG_WW", title(17677, printer), true, "the second kind"},
+        {L"QYSO_PROMODLG_EAI", title(17617, L"Another Printer"), false, "another printer's"},
+        {L"QYSO_PROMODLG_WW", title(17617, printer), false, "the second kind with the first's title"},
+        {L"SOME_OTHER_PROPERTY", title(17617, printer), false, "a window that is no promotion dialog"},
+    };
+    for (const auto& c : cases) {
+        HWND dialog = CreateWindowExW(0, L"STATIC", c.title.c_str(), WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        SetPropW(dialog, c.property, reinterpret_cast<HANDLE>(1));
+        EXPECT_EQ(FindPromotionDialog(s_ui, 17617, 17677, printer.c_str()) == dialog, c.found) << c.why;
+        EXPECT_EQ(ActivatePromotionDialog(s_ui, 17617, 17677, printer.c_str()), c.found) << c.why;
+        RemovePropW(dialog, c.property);
+        DestroyWindow(dialog);
+    }
+}
+
+}  // namespace

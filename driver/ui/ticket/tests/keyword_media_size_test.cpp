@@ -1,0 +1,150 @@
+// PageMediaSize over the KV470 data set on its sheet source (limits 1016 x 1270 to 6096 x 9144,
+// 0.1 mm): the sizes offered, CustomMediaSize with its parameters, and tickets that name a size.
+#include <gtest/gtest.h>
+
+#include "driver/ui/ticket/KwMediaSize.h"
+#include "driver/ui/ticket/tests/ProviderFixture.h"
+
+namespace kv::ticket {
+namespace {
+
+using namespace test;
+
+constexpr std::size_t kDmPaperSize = 78, kUserWidth = 768, kUserHeight = 772, kUserUnit = 776;
+
+std::string Scored(const char* name, int v) {
+    return "<psf:ScoredProperty name=\"psk:" + std::string(name) + "\"><psf:Value xsi:type=\"xsd:integer\">" + std::to_string(v) +
+           "</psf:Value></psf:ScoredProperty>";
+}
+std::string Size(const std::string& option, int w, int h) {
+    return "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:" + option + "\">" + Scored("MediaSizeWidth", w) +
+           Scored("MediaSizeHeight", h) + "</psf:Option></psf:Feature>";
+}
+std::string Custom(int w, int h) {
+    auto init = [](const char* name, int v) {
+        return "<psf:ParameterInit name=\"psk:" + std::string(name) + "\"><psf:Value xsi:type=\"xsd:integer\">" + std::to_string(v) +
+               "</psf:Value></psf:ParameterInit>";
+    };
+    return "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:CustomMediaSize\">"
+           "<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:ParameterRef name=\"psk:PageMediaSizeMediaSizeWidth\"/></psf:ScoredProperty>"
+           "<psf:ScoredProperty name=\"psk:MediaSizeHeight\"><psf:ParameterRef name=\"psk:PageMediaSizeMediaSizeHeight\"/></psf:ScoredProperty>"
+           "</psf:Option></psf:Feature>" +
+           init("PageMediaSizeMediaSizeWidth", w) + init("PageMediaSizeMediaSizeHeight", h);
+}
+
+void OnSheet(ProviderWorld& w, int code) {
+    w.Requeue([&](CData& d) {
+        d.SetSourceIndex(1, 0);
+        const int paper = d.FindModelPaperByCode(code);
+        ASSERT_GE(paper, 0);
+        d.SetPaperIndex(paper);
+        d.SetPaperCodeField(static_cast<std::uint16_t>(code));
+    });
+    ASSERT_EQ(DmShort(w.queueDevMode, kDmPaperSize), code);
+}
+
+TEST(MediaSizeTest, CapabilitiesCarrySizesAndTheCustomParameters) {
+    ProviderWorld w;
+    OnSheet(w, 9);
+    CPTCallContext call = w.Call();
+    XmlDocumentPtr caps;
+    ASSERT_EQ(call.GetPrintCapabilities(nullptr, &caps, TestAlloc, TestFree), kPtOk);
+    const std::string text = Narrow(caps->Serialize());
+    EXPECT_NE(text.find("<psf:Option name=\"psk:ISOA4\" constrained=\"psk:None\"><psf:Property name=\"psk:DisplayName\">"
+                        "<psf:Value xsi:type=\"xsd:string\">UI9</psf:Value></psf:Property>" +
+                        Scored("MediaSizeWidth", 210000) + Scored("MediaSizeHeight", 297000) + "</psf:Option>"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<psf:Option name=\"psk:CustomMediaSize\" constrained=\"psk:None\">"), std::string::npos);
+    EXPECT_NE(text.find("<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:ParameterRef name=\"psk:PageMediaSizeMediaSizeWidth\"/>"),
+              std::string::npos);
+    auto def = [&](const char* name, int minimum, int maximum) {
+        return "<psf:ParameterDef name=\"psk:" + std::string(name) + "\">"
+               "<psf:Property name=\"psf:DataType\"><psf:Value xsi:type=\"xsd:QName\">xsd:integer</psf:Value></psf:Property>"
+               "<psf:Property name=\"psf:UnitType\"><psf:Value xsi:type=\"xsd:string\">microns</psf:Value></psf:Property>"
+               "<psf:Property name=\"psf:Multiple\"><psf:Value xsi:type=\"xsd:integer\">1</psf:Value></psf:Property>"
+               "<psf:Property name=\"psf:MaxValue\"><psf:Value xsi:type=\"xsd:integer\">" + std::to_string(maximum) + "</psf:Value></psf:Property>"
+               "<psf:Property name=\"psf:MinValue\"><psf:Value xsi:type=\"xsd:integer\">" + std::to_string(minimum) + "</psf:Value></psf:Property>";
+    };
+    EXPECT_NE(text.find(def("PageMediaSizeMediaSizeWidth", 101600, 609600)), std::string::npos) << text;
+    EXPECT_NE(text.find(def("PageMediaSizeMediaSizeHeight", 127000, 914400)), std::string::npos) << text;
+}
+
+TEST(MediaSizeTest, TicketSizesReachTheSettings) {
+    struct Case {
+        const char* what;
+        int start;
+        std::string body;
+        int paper;              // dmPaperSize after
+        int width, height;      // user-defined size after (0.1 mm), -1 unchanged
+    } cases[] = {
+        {"custom size", 9, Custom(210000, 297000), 256, 2100, 2970},
+        {"custom size clamped to the source", 9, Custom(90000000, 100), 256, 6096, 1270},
+        {"A4 of its own size", 1, Size("ISOA4", 210000, 297000), 9, -1, -1},
+        {"A4 within 0.1 mm", 1, Size("ISOA4", 210050, 296950), 9, -1, -1},
+        {"A4 two millimetres off: stored as the user size", 1, Size("ISOA4", 212000, 297000), 9, 2120, 2970},
+        {"A4 while A4 is current changes nothing", 9, Size("ISOA4", 212000, 297000), 9, -1, -1},
+        {"a size the table lacks", 9, Size("Nowhere", 1, 1), 9, -1, -1},
+    };
+    for (const Case& c : cases) {
+        ProviderWorld w;
+        OnSheet(w, c.start);
+        std::vector<std::uint8_t> dm;
+        ASSERT_EQ(w.ToDevMode(Ticket(c.body), dm), kPtOk) << c.what;
+        EXPECT_EQ(DmShort(dm, kDmPaperSize), c.paper) << c.what;
+        if (c.width < 0) {
+            EXPECT_EQ(DmLong(dm, kUserWidth), DmLong(w.queueDevMode, kUserWidth)) << c.what;
+            EXPECT_EQ(DmLong(dm, kUserHeight), DmLong(w.queueDevMode, kUserHeight)) << c.what;
+        } else {
+            EXPECT_EQ(DmLong(dm, kUserWidth), static_cast<std::uint32_t>(c.width)) << c.what;
+            EXPECT_EQ(DmLong(dm, kUserHeight), static_cast<std::uint32_t>(c.height)) << c.what;
+            EXPECT_EQ(DmShort(dm, kUserUnit), 1) << c.what;
+        }
+    }
+}
+
+TEST(MediaSizeTest, WrittenBackWithOrWithoutTheParameters) {
+    ProviderWorld w;
+    OnSheet(w, 9);
+    // A standard paper: its sizes, and the stale custom parameters go.
+    auto ticket = std::make_shared<XmlDocument>();
+    ASSERT_EQ(ticket->Load(Ticket(Custom(1000, 1000))), XmlParseError::None);
+    CPTCallContext call = w.Call();
+    ASSERT_EQ(call.ConvertDevModeToPrintTicket(kDriverDevModeSize, w.queueDevMode.data(), ticket), kPtOk);
+    std::string text = Narrow(ticket->Serialize());
+    EXPECT_NE(text.find(Size("ISOA4", 210000, 297000)), std::string::npos) << text;
+    EXPECT_EQ(text.find("PageMediaSizeMediaSizeWidth"), std::string::npos) << text;
+    // The custom size: its parameter references and inits, which convert back to the same size.
+    std::vector<std::uint8_t> custom;
+    ASSERT_EQ(w.ToDevMode(Ticket(Custom(250000, 400000)), custom), kPtOk);
+    XmlDocumentPtr back;
+    ASSERT_EQ(w.ToTicket(custom, back), kPtOk);
+    text = Narrow(back->Serialize());
+    const std::string custom2 = Custom(250000, 400000);
+    EXPECT_NE(text.find(custom2.substr(custom2.find("<psf:ParameterInit"))), std::string::npos) << text.substr(text.find("PageMediaSize") - 40, 900);
+    EXPECT_NE(text.find(custom2.substr(0, custom2.find("<psf:ParameterInit"))), std::string::npos);
+    std::vector<std::uint8_t> again;
+    ASSERT_EQ(w.ToDevMode(back->Serialize(), again), kPtOk);
+    EXPECT_EQ(DmLong(again, kUserWidth), 2500u);
+    EXPECT_EQ(DmLong(again, kUserHeight), 4000u);
+}
+
+TEST(MediaSizeTest, UserPaperNames) {
+    struct Case {
+        const char* name;
+        PtHr expected;
+        std::int32_t code;
+    } cases[] = {
+        {"QYUserDefinePaper300", kPtOk, 300}, {"QYUserDefinePaper", kPtFail, 0}, {"QYUserDefinePaper12x", kPtOk, 12},
+        {"Paper7", kPtOk, 7}, {"X7", kPtOk, 0},
+    };
+    for (const Case& c : cases) {
+        std::int32_t code = -1;
+        EXPECT_EQ(CQYInkPageMediaSize::ParseUserPaperName({Wide(c.name), kNsPrivate}, &code), c.expected) << c.name;
+        if (c.expected == kPtOk) EXPECT_EQ(code, c.code) << c.name;
+    }
+    EXPECT_EQ(CQYInkPageMediaSize::ParseUserPaperName({u"x", kNsPrivate}, nullptr), kPtInvalidArg);
+}
+
+}  // namespace
+}  // namespace kv::ticket
