@@ -3,7 +3,9 @@
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
 #include "driver/statusmonitor/interface/TellvaneApp.h"
+#include "driver/statusmonitor/ordering/EntryIconDlg.h"
 #include "driver/statusmonitor/ordering/PrintNotifyDlg.h"
+#include "driver/statusmonitor/ordering/TrayIconEntry.h"
 #include "driver/statusmonitor/ordering/SameDriverOrder.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "platform/handles.h"
@@ -66,5 +68,45 @@ int WINAPI PrPrintNotifyDlg(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWS
         result = 0;
     }
     app.SetResourceModule(previous);
+    return result;
+}
+
+int WINAPI PrEntryIconDlg(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR modelId) {
+    CStmTrace trace(L"PrEntryIconDlg");
+    CTellvaneApp& app = TellvaneApp();
+    if (app.m_BaseInfo.SetPrinterInformation(printer, driver, port, modelId, nullptr, nullptr, nullptr) < 0) return -1;
+    CStmUsageLog log;
+    kv::platform::UniqueModule ui(LoadLibraryExW(app.m_BaseInfo.UiResourcePath(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    if (!ui) {
+        log.WriteStmLogFile();
+        return -1;
+    }
+    const HMODULE previous = app.SetResourceModule(ui.get());
+    kv::platform::UniqueModule pictures(LoadLibraryExW(app.m_BaseInfo.BmpResName(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    int result = -1;
+    CStmRegKey key;
+    HANDLE mutex = nullptr;
+    if (!pictures || !key.Open(HKEY_CURRENT_USER, app.m_BaseInfo.CurrentUserKey(), KEY_READ | KEY_SET_VALUE)) {
+        result = -1;
+    } else if (CEntryIconDlg::CreateMutex(printer, &mutex) != 1) {
+        trace.Trace(L"Error CreateMutex(muiti execute error)\n");
+    } else {
+        CEntryIconDlg dialog(printer, pictures.get(), nullptr);
+        dialog.m_hResource = ui.get();
+        if (dialog.DoModal() == IDOK) {
+            SetTrayIconRunEntry(1, printer, driver, port, modelId);
+            LaunchTrayIcon(1, printer, driver, port, modelId);
+            log.Increment(2, 20, printer);
+        } else {
+            trace.Trace(L"EntryDlg ID = Cancel\n");
+            key.SetDWORD(L"TrayIconEnable", 0);
+            log.Increment(2, 21, printer);
+        }
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+        result = 0;
+    }
+    app.SetResourceModule(previous);
+    log.WriteStmLogFile();
     return result;
 }

@@ -6,6 +6,7 @@
 #include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "driver/statusmonitor/window/PromotionActivation.h"
 #include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
 
 #include <algorithm>
@@ -136,6 +137,8 @@ void CDialogView::ShowDialog(int32_t type) {
         SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
         SetForegroundWindow(m_hWnd);
     }
+    // This printer's open promotion dialog stays in front of the status window.
+    ActivatePromotionDialog(m_hContext, 17617, 17677, TellvaneApp().m_BaseInfo.PrinterName().c_str());
 }
 
 void CDialogView::AdjustLayout() {

@@ -88,7 +88,21 @@ ORDERING_DIALOGS[168] = {
     ],
 }
 
+# The tray-icon offer: the pictures 501 and 500 in turn (245), the question (246), OK, Cancel.
+ORDERING_DIALOGS[145] = {
+    "caption": "Tray Icon",
+    "size": (220, 110),
+    "style": "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+    "controls": [
+        ('"Static"', "", 245, 10, 10, 70, 54, "WS_CHILD | WS_VISIBLE"),
+        ("LTEXT", "", 246, 88, 10, 124, 54),
+        ("DEFPUSHBUTTON", "OK", 1, 104, 88, 50, 14),
+        ("PUSHBUTTON", "Cancel", 2, 160, 88, 50, 14),
+    ],
+}
+
 ORDERING_STRINGS = {
+    247: "Show the printer's status as an icon in the notification area?",
     254: "The printer has finished printing. Collect your prints.",
     34019: "0028000C",
     250: "Show offers and news of the maker",

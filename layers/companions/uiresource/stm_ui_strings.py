@@ -144,4 +144,22 @@ STRINGS = {
     11100: "Open the front cover and find the jammed paper.",
     11101: "Pull the paper out slowly with both hands.",
     11102: "Close the cover. The printer resumes the job.",
+    # The status window's messages: driver key unknown, shared map unusable, the bidirectional
+    # service's recorded conditions, the support button's question and failure, the about item,
+    # and the titles of the promotion dialogs.
+    1131: "About KV470 Status Monitor...",
+    1202: "The status monitor cannot start. Close other status windows and try again.",
+    1223: "The printer driver's settings cannot be found. Reinstall the printer driver.",
+    1225: "The page could not be opened. Error",
+    1233: "An ink cartridge was replaced while the printer was in use by another program.",
+    1234: "The printer is in use by another program.",
+    1235: "The printer cannot be reached at the moment.",
+    1609: "Support",
+    1610: "Open the support page on the web?",
+    1611: "Support",
+    1627: "Support",
+    1628: "Support",
+    1629: "Open the support page on the web?",
+    17617: "Special Offer",
+    17677: "Offers for your Printer",
 }

@@ -4,6 +4,7 @@
 // the driver's "DepExe") records byte for byte.
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/ordering/InkMonitor.h"
 #include "driver/statusmonitor/ordering/InkOrder.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 
@@ -24,6 +25,7 @@ struct OrderPrinter {
         : printer(L"Io", "KV470", "[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n",
                   std::string(withDepExe ? "REGENTER = DRV, \"DepExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n" : "") +
                       "REGENTER = DRV, \"SMRT_TRELMO\", DRIVERDIR+\"\\KvOrder.dll\"\r\n"
+                      "REGENTER = DRV, \"INKMONITOR_NAME\", DRIVERDIR+\"\\KvStartup.exe\"\r\n"
                       "REGPATH = INK, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\KV470 Tv Io " +
                       std::to_string(GetCurrentProcessId()) +
                       "\\InkOrder\"\r\nREGENTER = INK, \"InkTankType\", \"T1\"\r\n") {
@@ -180,6 +182,40 @@ TEST(InkOrder, AnEmptyDepExeStartsNothing) {
     EXPECT_EQ(mainte.CallMainteOrderMain(), 1);
     EXPECT_FALSE(mainte.CheckMaintePopupState(p.target.c_str()));
     EXPECT_EQ(GetFileAttributesW(p.Log().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(InkMonitor, ThePopUpStartsOncePerStageAndWritesItsStage) {
+    OrderPrinter p;
+    ASSERT_TRUE(p.printer.queue->Ok());
+    const std::wstring key = p.target + L"\\IC_JP\\PopupInk03";
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    CInkMonitor monitor;
+    // Without the pop-up's key the stage test says no.
+    EXPECT_FALSE(monitor.InkMonitorExec(p.Name(), p.Driver(), L"USB001", L"KV470", L"L", 3));
+    CStmRegKey made;
+    made.Create(HKEY_CURRENT_USER, key.c_str(), KEY_ALL_ACCESS);
+    ASSERT_TRUE(made.IsOpen());
+    made.SetDWORD(L"Popup", 0);
+    ASSERT_TRUE(monitor.InkMonitorExec(p.Name(), p.Driver(), L"USB001", L"KV470", L"LH", 3));
+    const std::string name = stmtest::Narrow(p.Name()), driver = stmtest::Narrow(p.Driver());
+    EXPECT_EQ(After(p.Record()), "/PPOP\n /p" + std::to_string(name.size()) + " \"" + name + "\"\n /d\"" + driver +
+                                     "\"\n /o\"USB001\"\n /m\"KV470\"\n /PS \"LH\"\n /X \"03\"\n\n");
+    EXPECT_EQ(made.GetDWORD(L"Popup", 99), 2u);  // "LH" shown
+    DeleteFileW(p.Log().c_str());
+    // "L" after "LH": none; the open pop-up's mutex: none; "E" then starts and writes 3.
+    EXPECT_FALSE(monitor.InkMonitorExec(p.Name(), p.Driver(), L"USB001", L"KV470", L"L", 3));
+    HANDLE open = CreateMutexW(nullptr, FALSE, (std::wstring(p.Name()) + L"03").c_str());
+    EXPECT_FALSE(monitor.InkMonitorExec(p.Name(), p.Driver(), L"USB001", L"KV470", L"E", 3));
+    CloseHandle(open);
+    EXPECT_EQ(GetFileAttributesW(p.Log().c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(monitor.InkMonitorExec(p.Name(), p.Driver(), L"USB001", L"KV470", L"E", 3));
+    EXPECT_FALSE(p.Record().empty());
+    EXPECT_EQ(made.GetDWORD(L"Popup", 99), 3u);
+    made.SetDWORD(L"IsPopup", 1);
+    EXPECT_FALSE(monitor.InkMonitorExec(p.Name(), p.Driver(), L"USB001", L"KV470", L"X", 3));  // switched off
+    RegDeleteTreeW(HKEY_CURRENT_USER, (p.target + L"\\IC_JP").c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, (p.target + L"\\IC_JP").c_str());
 }
 
 }  // namespace

@@ -84,6 +84,19 @@ void ClickRow(HWND list, int row) {
     PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
 }
 
+// The start-up stand-in's record of the tray program's start (it runs on its own: waited for,
+// so no later test of the driver folder meets it); a guard against a hang only bounds it.
+std::string StartRecord(const std::wstring& log) {
+    for (int i = 0; i < 400; ++i) {
+        std::ifstream in(log.c_str(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!text.str().empty() && text.str().back() == '\n') return text.str();
+        Sleep(25);
+    }
+    return {};
+}
+
 struct Preferences {
     explicit Preferences(const TellvanePrinter& p, const std::wstring& ui)
         : thread([&p, ui, this] {
@@ -175,6 +188,10 @@ TEST(MonitoringPreferences, FirstOpeningTogglingOkCancelAndDefault) {
         const std::wstring entry = run.GetString(name.c_str(), L"").c_str();
         EXPECT_EQ(entry, L"\"" + folder + L"\\KvStartup.exe\" /QYT \"" + name + L"\" /M \"KV470\" /EF \"HKCU\"");
         RegDeleteKeyValueW(HKEY_CURRENT_USER, L"software\\Microsoft\\Windows\\CurrentVersion\\Run", name.c_str());
+        // The tray program started with the printer's parameter file.
+        const std::string started = StartRecord(folder + L"\\KvStartup.log");
+        EXPECT_EQ(started.rfind("/FU \"", 0), 0u) << started;
+        DeleteFileW((folder + L"\\KvStartup.log").c_str());
     }
     {
         // Default puts the rows back to the model's items; Cancel stores nothing.
@@ -197,8 +214,11 @@ TEST(MonitoringPreferences, FirstOpeningTogglingOkCancelAndDefault) {
 
 TEST(MonitoringPreferences, TheExtendedDialogOfADriverThatOrdersInkOnline) {
     TellvanePrinter printer(L"Px", "KV470", "PromotionDlg=1\r\n" + kProfile,
-                            "REGENTER = DRV, \"SMRT_TRELMO\", DRIVERDIR+\"\\KvOrder.dll\"\r\n");
+                            "REGENTER = DRV, \"SMRT_TRELMO\", DRIVERDIR+\"\\KvOrder.dll\"\r\n"
+                            "REGENTER = DRV, \"TrayIconExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n");
     ASSERT_TRUE(printer.queue->Ok());
+    stmtest::CopyBesideProgram(L"KvStartup.exe", printer.Folder());
+    DeleteFileW((printer.Folder() + L"\\KvStartup.log").c_str());
     const std::wstring old = Target(printer.Name());
     if (!old.empty()) RegDeleteTreeW(HKEY_CURRENT_USER, old.c_str()), RegDeleteKeyW(HKEY_CURRENT_USER, old.c_str());
     const std::wstring io = L"Software\\Norda\\" + printer.driver + L" IO_URL";
@@ -236,6 +256,10 @@ TEST(MonitoringPreferences, TheExtendedDialogOfADriverThatOrdersInkOnline) {
         EXPECT_EQ(Value(target, L"SO_GetBanner"), 0u);
         EXPECT_EQ(Value(target, L"IoEnablePopup"), 0u);
         EXPECT_EQ(Value(target + L"\\IC_JP", L"EnvCheck"), 1u);
+        // The tray icon stays off: the tray program is told to remove it ("/R").
+        const std::string started = StartRecord(printer.Folder() + L"\\KvStartup.log");
+        EXPECT_NE(started.find("/R\n"), std::string::npos) << started;
+        DeleteFileW((printer.Folder() + L"\\KvStartup.log").c_str());
         RegDeleteTreeW(HKEY_CURRENT_USER, target.c_str());
         RegDeleteKeyW(HKEY_CURRENT_USER, target.c_str());
     }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <fstream>
 #include <string>
 
 namespace {

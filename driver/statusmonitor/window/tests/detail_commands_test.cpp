@@ -341,3 +341,39 @@ TEST_F(Views, TheSupportButtonOpensTheSupportToolsKeyFile) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/window/PromotionActivation.h"
+
+namespace {
+
+TEST_F(Views, APrintersPromotionDialogIsFoundByItsPropertyAndTitle) {
+    const std::wstring printer = s_printer->Name();
+    auto title = [&](UINT caption, const std::wstring& name) {
+        CStmString text;
+        text.LoadString(caption, s_ui);
+        return std::wstring(text.c_str()) + L" : " + name;
+    };
+    const struct {
+        const wchar_t* property;
+        std::wstring title;
+        bool found;
+        const char* why;
+    } cases[] = {
+        {L"QYSO_PROMODLG_EAI", title(17617, printer), true, "the first kind"},
+        {L"QYSO_PROMODLG_WW", title(17677, printer), true, "the second kind"},
+        {L"QYSO_PROMODLG_EAI", title(17617, L"Another Printer"), false, "another printer's"},
+        {L"QYSO_PROMODLG_WW", title(17617, printer), false, "the second kind with the first's title"},
+        {L"SOME_OTHER_PROPERTY", title(17617, printer), false, "a window that is no promotion dialog"},
+    };
+    for (const auto& c : cases) {
+        HWND dialog = CreateWindowExW(0, L"STATIC", c.title.c_str(), WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        SetPropW(dialog, c.property, reinterpret_cast<HANDLE>(1));
+        EXPECT_EQ(FindPromotionDialog(s_ui, 17617, 17677, printer.c_str()) == dialog, c.found) << c.why;
+        EXPECT_EQ(ActivatePromotionDialog(s_ui, 17617, 17677, printer.c_str()), c.found) << c.why;
+        RemovePropW(dialog, c.property);
+        DestroyWindow(dialog);
+    }
+}
+
+}  // namespace

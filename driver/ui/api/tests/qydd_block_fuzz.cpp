@@ -66,8 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(block + QYDD_WORK, &forged, 8);
     }
     static const std::int32_t kIds[] = {10, 20, 30, 40, 50, 60, 70, 201, 203, 212, 213, 218, 223, 230, 236, 1024, 11};
-    std::uint8_t record[64] = {};
-    QYDD_LIST list{};
+    alignas(8) std::uint8_t record[64] = {};
+    // A list record lies at the start of a buffer as large as the largest record, since a command
+    // that takes another record reads its whole size (a caller's record is as large as its kind).
+    union {
+        QYDD_LIST list;
+        std::uint8_t bytes[64];
+    } listArea{};
+    QYDD_LIST& list = listArea.list;
     std::vector<std::uint32_t> items(64);
     for (std::size_t i = 6; i + 2 < 16; i += 3) {
         const std::int32_t id = kIds[data[i] % std::size(kIds)];
@@ -77,7 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool takesValue = op == QyddOperation::Set && (id == 10 || id == 20 || id == 40 || id == 201 ||
                                                              id == 212 || id == 218);
         std::intptr_t arg = takesValue ? data[i + 2] : 0;
-        switch (takesValue ? 0 : 1 + data[i + 1] / 3 % 3) {
+        // Each command gets a fresh record: what one command wrote back is no caller's pointer.
+        std::memset(record, 0, sizeof record);
+        // A list record only where the command's range is a list (a caller's record is the one
+        // its command takes: the pointers inside it are the caller's).
+        const bool takesList = op == QyddOperation::GetRange && (id == 40 || id == 60 || id == 201 || id == 236);
+        int form = takesValue ? 0 : 1 + data[i + 1] / 3 % 3;
+        if (form == 2 && !takesList) form = 1;
+        switch (form) {
         case 0: break;                                          // a value
         case 1: arg = reinterpret_cast<std::intptr_t>(record); break;  // a record
         case 2:

@@ -82,3 +82,63 @@ TEST(ImageableSizeTest, APaperTheSourceCannotFeedFailsTheProperty) {
 
 }  // namespace
 }  // namespace kv::ticket
+
+namespace kv::ticket {
+namespace {
+
+using namespace test;
+
+// The unit conversions of the paper-size utility (0.1 mm results).
+TEST(PaperSizeUtilityTest, Conversions) {
+    struct Case {
+        const char* what;
+        std::int32_t (*convert)(std::int64_t);
+        std::int64_t in;
+        std::int32_t out;
+    } cases[] = {
+        {"1/360 inch: A4 width", From360ToTenthMm, 2976, 2100},
+        {"1/360 inch: 43", From360ToTenthMm, 43, 30},
+        {"0.01 inch width 400: 1440 snaps to 1446", InchWidthToTenthMm, 400, 1020},
+        {"0.01 inch width 0", InchWidthToTenthMm, 0, 0},
+        {"0.01 inch width 830: the widest class", InchWidthToTenthMm, 830, 2100},
+        {"0.01 inch height 600", InchHeightToTenthMm, 600, 1524},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.convert(c.in), c.out) << c.what;
+}
+
+// The margins of the sheet source's A4 under the settings' margin rules.
+TEST(PaperSizeUtilityTest, MarginRules) {
+    struct Case {
+        const char* what;
+        std::uint32_t paperFlags;  // dwPaperFlags888
+        std::int32_t expected[4];
+    } cases[] = {
+        {"plain", 0, {30, 30, 30, 30}},
+        {"fit to the printed paper: no margins", 0x1 | 0x2, {0, 0, 0, 0}},
+        {"scaled: no margins", 0x8, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        ProviderWorld w;
+        auto d = w.world.Make();
+        d->SetSourceIndex(1, 0);
+        const int a4 = d->FindModelPaperByCode(9);
+        ASSERT_GE(a4, 0);
+        d->SetPaperIndex(a4);
+        d->SetBitsWord(CData::Bits::PaperFlags888, c.paperFlags);
+        CQYInkPaperSizeUtility sizes(d.get());
+        std::int32_t m[4] = {-1, -1, -1, -1};
+        ASSERT_EQ(sizes.GetPaperMargins(9, m), kPtOk) << c.what;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(m[i], c.expected[i]) << c.what << " " << i;
+        std::int32_t size[2] = {};
+        ASSERT_EQ(sizes.GetPaperSize(9, size), kPtOk);
+        EXPECT_EQ(size[0], 2100);
+        EXPECT_EQ(size[1], 2970);
+        EXPECT_EQ(sizes.GetPaperMargins(4321, m), kPtFalse) << "a code the source cannot feed";
+    }
+    CQYInkPaperSizeUtility none(nullptr);
+    std::int32_t m[4] = {};
+    EXPECT_EQ(none.GetPaperMargins(9, m), kPtFail);
+}
+
+}  // namespace
+}  // namespace kv::ticket

@@ -155,3 +155,34 @@ TEST(BorderlessTest, TicketsSwitchToTheTwin) {
 
 }  // namespace
 }  // namespace kv::ticket
+
+namespace kv::ticket {
+namespace {
+
+using namespace test;
+
+TEST(BorderlessTest, ValidationResolvesBorderlessWithoutATwin) {
+    ProviderWorld w;
+    w.Requeue([](CData& d) { d.SetSourceIndex(1, 0); });  // the KV470's sheet source has no borderless twin
+    struct Case {
+        const char* what;
+        std::string body;
+        PtHr expected;
+        std::string writtenBack;
+    } cases[] = {
+        {"Borderless without a twin", "<psf:Feature name=\"psk:PageBorderless\"><psf:Option name=\"psk:Borderless\"/></psf:Feature>",
+         kPtConflictResolved, "<psf:Feature name=\"psk:PageBorderless\"><psf:Option name=\"psk:None\"/></psf:Feature>"},
+        {"None stands", "<psf:Feature name=\"psk:PageBorderless\"><psf:Option name=\"psk:None\"/></psf:Feature>", kPtNoConflict,
+         "<psf:Feature name=\"psk:PageBorderless\"><psf:Option name=\"psk:None\"/></psf:Feature>"},
+    };
+    for (const Case& c : cases) {
+        auto ticket = std::make_shared<XmlDocument>();
+        ASSERT_EQ(ticket->Load(Ticket(c.body)), XmlParseError::None);
+        CPTCallContext call = w.Call();
+        EXPECT_EQ(call.ValidatePrintTicket(ticket), c.expected) << c.what;
+        EXPECT_NE(Narrow(ticket->Serialize()).find(c.writtenBack), std::string::npos) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace kv::ticket
