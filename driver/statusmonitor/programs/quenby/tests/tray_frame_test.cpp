@@ -73,11 +73,13 @@ std::string DriverLines() {
            "REGENTER = DRV, \"Profile\", DRIVERDIR+\"\\" + kFile + ".INI\"\r\n"
            "REGENTER = DRV, \"DepExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n"
            "REGENTER = DRV, \"SMRT_TRELMO\", DRIVERDIR+\"\\KvOrder.dll\"\r\n"
+           "REGENTER = DRV, \"DriverUpdateName\", DRIVERDIR+\"\\KvDrvUpd.exe\"\r\n"
            "REGPATH = MNU, \"" + menu + "\"\r\n"
            "REGENTER = MNU, \"Separators\", \"1,3\"\r\n" +
            entry("920", "KvPrnUtil.dll /U1") + entry("921", "KvStartup.exe /DP") + entry("922", "KvStartup.exe") +
            entry("923", "KvStartup.exe MENU") + entry("925", " /UPNAVI") +
-           entry("926", "KvPrnUtil.dll /U2") + entry("927", "KvStartup.exe /LM") + entry("928", " /CISSVALID") + "REGENTER = MNU, \"950\", DRIVERDIR+\"\\KvStartup.exe | /web kv470 \"\r\n";
+           entry("926", "KvPrnUtil.dll /U2") + entry("927", "KvStartup.exe /LM") + entry("928", " /CISSVALID") +
+           "REGENTER = MNU, \"929\", \"%sKVDRVUPD.EXE /DRVUPDATE /P1\"\r\n" + "REGENTER = MNU, \"950\", DRIVERDIR+\"\\KvStartup.exe | /web kv470 \"\r\n";
 }
 
 class TrayFrame : public ::testing::Test {
@@ -89,6 +91,8 @@ protected:
             DriverLines());
         for (const wchar_t* file : {L"KvStmRecord.dll", L"KvStartup.exe", L"KvPrnUtil.dll"})
             stmtest::CopyBesideProgram(file, printer->Folder());
+        // The driver-update program: the start-up stand-in under its own name.
+        CopyFileW((printer->Folder() + L"\\KvStartup.exe").c_str(), (printer->Folder() + L"\\KvDrvUpd.exe").c_str(), FALSE);
         // The driver data file names the web-navigation program.
         std::ofstream vif((stmtest::DriverFolder() + L"\\" + std::wstring(kFile.begin(), kFile.end()) + L".INF").c_str(),
                           std::ios::binary | std::ios::app);
@@ -163,7 +167,7 @@ TEST_F(TrayFrame, TheMenuHoldsThePrinterThePreferencesAndTheExtensionItemsWithTh
     Start();
     // 900 the printer, 901 preferences, the separator before the items, "1,3": before the first
     // and the third shown item; 923 (ink order) is left out without the ordering key.
-    const std::vector<UINT> expected{900, 901, 0, 0, 920, 921, 0, 922, 925, 926, 927, 928, 950};
+    const std::vector<UINT> expected{900, 901, 0, 0, 920, 921, 0, 922, 925, 926, 927, 928, 929, 950};
     EXPECT_EQ(MenuIds(), expected);
     HMENU sub = GetSubMenu(frame->Menu(), 0);
     wchar_t text[300] = {};
@@ -177,6 +181,9 @@ TEST_F(TrayFrame, TheMenuHoldsThePrinterThePreferencesAndTheExtensionItemsWithTh
     EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
     ASSERT_NE(info.dwItemData, 0u);
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(info.dwItemData)), L"Head Cleaning") << "string 921";
+    // The item whose value holds the driver-update program's name (upper-cased) carries the shield.
+    for (UINT id : {920u, 921u, 928u, 950u}) EXPECT_FALSE(frame->IsDriverUpdateItem(id)) << id;
+    EXPECT_TRUE(frame->IsDriverUpdateItem(929));
 }
 
 TEST_F(TrayFrame, ItemRulesTheUpdateNavigatorNeedsTheWebProgramAndTheInkOrderTheOrderingKey) {
@@ -185,6 +192,7 @@ TEST_F(TrayFrame, ItemRulesTheUpdateNavigatorNeedsTheWebProgramAndTheInkOrderThe
     frame->ReloadMenu();
     std::vector<UINT> ids = MenuIds();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 925u), 0) << "no /UPNAVI item without the web-navigation program";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 929u), 1) << "the driver-update item needs no web-navigation program";
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, OrderingKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
@@ -208,6 +216,7 @@ TEST_F(TrayFrame, ItemsStartTheirCommandLines) {
         {925, "/SETUP /P \"" + p + "\"\t", ""},  // the folder of the value and the web-navigation program
         {927, "\"" + p + "\"\t", ""},            // the printer in quotes
         {928, "/P \"" + p + "\" /M 3\t", ""},      // the data file's ink-change program in the value's folder
+        {929, "/DRVUPDATE /P1\t", ""},  // the driver-update program: its folder at "%s", the text from "/" its parameters
         {900, "/FU \"", "/P" + std::to_string(p.size()) + " \"" + p + "\"\n/O" + std::to_string(o.size()) + " \"" + o +
                              "\"\n/M5 \"KV470\"\n"},
         {901, "/FU \"", "/P" + std::to_string(p.size()) + " \"" + p + "\"\n/O" + std::to_string(o.size()) + " \"" + o +
