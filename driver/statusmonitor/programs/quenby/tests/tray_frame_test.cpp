@@ -227,6 +227,8 @@ TEST_F(TrayFrame, ItemsStartTheirCommandLines) {
         Command(c.id);
         const std::vector<std::string> lines = Starts(1);
         ASSERT_FALSE(lines.empty()) << c.id << " started nothing";
+        // The previous item's program may write its line late: wait for this one's (bounded).
+        for (int turn = 0; turn < 800 && ReadAll(Beside(L"KvStartup.log")).find(c.line) == std::string::npos; ++turn) Sleep(25);
         const std::string log = ReadAll(Beside(L"KvStartup.log"));
         EXPECT_NE(log.find(c.line), std::string::npos) << c.id << ": " << log;
         if (!c.fileText.empty()) {
@@ -507,17 +509,21 @@ SeenBox AnswerBox(const std::wstring& screen, Call call) {
     SeenBox box;
     std::atomic<bool> returned{false};
     std::thread person([&] {
-        for (int turn = 0; turn < 1600 && !returned; ++turn) {
+        // Until the call returns: a box left open would hold it for ever.
+        while (!returned) {
             if (HWND w = OwnWindow(L"#32770")) {
-                Sleep(200);  // drawn
-                box.shown = true;
-                wchar_t caption[300] = {};
-                GetWindowTextW(w, caption, 300);
-                box.caption = caption;
-                EnumChildWindows(w, CollectStaticText, reinterpret_cast<LPARAM>(&box.text));
-                CaptureFromScreen(w, screen);
+                if (!box.shown) {  // the first box is read; every box is closed
+                    Sleep(200);    // drawn
+                    box.shown = true;
+                    wchar_t caption[300] = {};
+                    GetWindowTextW(w, caption, 300);
+                    box.caption = caption;
+                    EnumChildWindows(w, CollectStaticText, reinterpret_cast<LPARAM>(&box.text));
+                    CaptureFromScreen(w, screen);
+                }
                 PostMessageW(w, WM_COMMAND, IDOK, 0);
-                return;
+                Sleep(100);
+                continue;
             }
             Sleep(25);
         }
@@ -589,7 +595,7 @@ TEST_F(TrayFrame, CtrlShiftSpaceOnTheRightClickClosesTheTray) {
         std::atomic<bool> returned{false}, menuShown{false};
         // A person who finds the menu shown closes it with Escape.
         std::thread person([&] {
-            for (int turn = 0; turn < 800 && !returned; ++turn) {
+            while (!returned) {  // a menu left open would hold the right click for ever
                 if (OwnWindow(L"#32768") != nullptr) {
                     menuShown = true;
                     PostMessageW(frame->Window(), WM_KEYDOWN, VK_ESCAPE, 0);
