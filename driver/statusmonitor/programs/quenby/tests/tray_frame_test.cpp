@@ -708,8 +708,14 @@ TEST_F(TrayFrame, TheUsageCountersAreWrittenEveryQuarterHourAndAtTheEndEachCount
     std::string expected = counters({1, 2, 11});
     EXPECT_EQ(ReadAll(Beside(L"KvAppLog.log")), expected);
     Command(927);  // counter 11: the launch manager
+    Command(920);  // counter 4: the nozzle check, counted by the utility worker once it has run
+    const std::wstring name = L"STM_UtyCall_OBJ_" + std::wstring(printer->Name());
+    kv::platform::UniqueHandle semaphore(OpenSemaphoreW(SEMAPHORE_ALL_ACCESS, FALSE, name.c_str()));
+    ASSERT_TRUE(semaphore);
+    ASSERT_EQ(WaitForSingleObject(semaphore.get(), 20000), static_cast<DWORD>(WAIT_OBJECT_0)) << "the check ends";
+    ReleaseSemaphore(semaphore.get(), 1, nullptr);
     quarterHour();
-    expected += counters({11});
+    expected += counters({4, 11});
     EXPECT_EQ(ReadAll(Beside(L"KvAppLog.log")), expected) << "only what was counted since the last write";
     quarterHour();
     EXPECT_EQ(ReadAll(Beside(L"KvAppLog.log")), expected) << "nothing counted: nothing written";
