@@ -154,6 +154,27 @@ int KvEmuSetRcBits(const char* printer, int32_t bits)
     return 0;
 }
 
+int KvEmuSetJobAlertFields(const char* printer, int32_t body, int32_t paperPath, int32_t inkSet)
+{
+    for (int32_t v : {body, paperPath, inkSet})
+        if (v < -2 || v > 0xFF) return -1;
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    auto set = [&p](int32_t value, uint8_t bit, uint8_t& field) {
+        if (value == -1) return;
+        if (value == -2) {
+            p->jobFieldsSet = static_cast<uint8_t>(p->jobFieldsSet & ~bit);
+            return;
+        }
+        field = static_cast<uint8_t>(value);
+        p->jobFieldsSet = static_cast<uint8_t>(p->jobFieldsSet | bit);
+    };
+    set(body, 0x1, p->bodyByte);
+    set(paperPath, 0x2, p->pathByte);
+    set(inkSet, 0x4, p->inkSetByte);
+    return 0;
+}
+
 int KvEmuSetChip(const char* printer, uint32_t slot, const char* text)
 {
     if (slot < 1 || slot > 6 || text == nullptr) return -1;

@@ -445,12 +445,18 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         Append(service, Bytes(4, 0));
         field(0x25, service);
     }
+    // The job alerts' fields, once set, in every form (the driver form's fixed ones give way).
+    const bool setBody = (s.jobFieldsSet & 0x1) != 0, setPath = (s.jobFieldsSet & 0x2) != 0,
+               setInkSet = (s.jobFieldsSet & 0x4) != 0;
+    if (setPath) field(0x06, {s.pathByte, 0x00});
+    if (setInkSet) field(0x27, {s.inkSetByte});
+    if (setBody) field(0x28, {s.bodyByte, 0x10, 0x00, 0x00});
     if (driverFields) {
         // The fields the driver's status functions keep besides machine control's (their values
         // fixed for the KV470): paper path, device record (kind 3), cartridge values (head byte,
         // one byte per ink, the trailing value), three-byte values, bin text, the byte lists and
         // byte fields 0x15 to 0x39, a record 0x20 without a high-precision id.
-        field(0x06, {0x01, 0x00});
+        if (!setPath) field(0x06, {0x01, 0x00});
         field(0x0A, {0x03, 0x01, 0x20, 0x02, 0x00, 0x00, 0x40, 0x01, 0x00, 0x00});
         Bytes cartridge = {0x01};
         for (const KvEmuInk& i : s.ink) cartridge.push_back(i.level);
@@ -462,8 +468,8 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         field(0x1B, {0x00, 0x00});
         field(0x20, {0x00, 0x00});
         if (!logo && s.logoField != 2) field(0x24, {0x00, 0x00, 0x00, 0x00});  // else the marks above
-        field(0x27, {0x00});
-        field(0x28, {0x00, 0x10, 0x00, 0x00});
+        if (!setInkSet) field(0x27, {0x00});
+        if (!setBody) field(0x28, {0x00, 0x10, 0x00, 0x00});
         field(0x29, {0x00});
         field(0x2A, {0x00});
         field(0x31, {0x01});

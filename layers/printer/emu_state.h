@@ -80,7 +80,14 @@ struct PrinterState {
     uint16_t refilledBits;
     uint8_t logoField;
     uint8_t rcFieldOff;
-    uint8_t reserved[4096 - 68 - 40 - 8 - 16 - 4];
+    // Job-alert fields sent in every binary form once set (KvEmuSetJobAlertFields): the 0x28
+    // printer-body byte, the 0x06 paper path and the 0x27 ink set; bit 0, 1, 2 of jobFieldsSet
+    // tells which (the driver form keeps its fixed values for the others).
+    uint8_t bodyByte;
+    uint8_t pathByte;
+    uint8_t inkSetByte;
+    uint8_t jobFieldsSet;
+    uint8_t reserved[4096 - 68 - 40 - 8 - 16 - 4 - 4];
 };
 
 void SetDefaults(PrinterState& state);

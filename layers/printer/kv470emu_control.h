@@ -130,6 +130,11 @@ int KvEmuSetNonGenuine(const char* printer, uint16_t slotBits);
 int KvEmuSetCartridgeFlags(const char* printer, uint16_t thirdPartyBits, uint16_t refilledBits, uint32_t field);
 // The RC bits of the 0E field (bit i = slot i, at most 0xFF); -1 leaves the field out.
 int KvEmuSetRcBits(const char* printer, int32_t bits);
+// The fields the job alerts watch, each sent in every binary status form once set (-1 leaves
+// one as it is, -2 takes it back out of the form without the driver's fields): the 0x28
+// printer-body byte (0x08 the power bit, 0x20 the reel bit), the first byte of the 0x06 paper
+// path (1 ASF tray, 2 disc tray, 3 roll) and the 0x27 ink set ('Q' or '1').
+int KvEmuSetJobAlertFields(const char* printer, int32_t body, int32_t paperPath, int32_t inkSet);
 // What the cartridge chip of slot 1-6 answers to "ii" after "ii:" (the default holds format
 // version 03, dates, codes and the logo text "SLOT<n>"); at most 399 characters.
 int KvEmuSetChip(const char* printer, uint32_t slot, const char* text);

@@ -78,6 +78,26 @@ private:
 
 }  // namespace
 
+// ---- CsicCheckBase -----------------------------------------------------------------------------
+
+int32_t CsicCheckBase::RunExchange(CStmTrace& trace) {
+    if (m_bCreateWindow == 1) {
+        const INT_PTR run = DoModal();
+        if (run == 1 || run == 2) return m_nResult;
+        if (m_hWnd != nullptr) return m_nResult = kCsicNoWindow;
+        trace.Trace(L"Faild to create window\n");
+        m_bCreateWindow = 0;
+    }
+    trace.Trace(L"Not create window\n");
+    if (OnInitDialog() == 1) {
+        // The channel thread calls the check back and ends; the bound cancels a read that hangs.
+        if (HANDLE thread = ChannelThread()) WaitForSingleObject(thread, INFINITE);
+    } else {
+        EndCheck();
+    }
+    return m_nResult;
+}
+
 // ---- CsicStatusCheck ---------------------------------------------------------------------------
 
 CsicStatusCheck::CsicStatusCheck() { m_nTemplateId = kCsicCheckTemplateId; }
@@ -111,21 +131,7 @@ int32_t CsicStatusCheck::CheckPrnStatus(const wchar_t* printerName, int32_t mode
     CRyxStatChannel* channel = m_pChannel.get();
     CsicWaitBound bound([this] { return m_bCheckEnded == 0 && m_nReplyState == 0; },
                         [channel] { channel->RyxReceiveCancel(channel->Handle()); }, m_nProgress);
-    if (m_bCreateWindow == 1) {
-        const INT_PTR run = DoModal();
-        if (run == 1 || run == 2) return m_nResult;
-        if (m_hWnd != nullptr) return m_nResult = kCsicNoWindow;
-        trace.Trace(L"Faild to create window\n");
-        m_bCreateWindow = 0;
-    }
-    trace.Trace(L"Not create window\n");
-    if (OnInitDialog() == 1) {
-        // The channel thread calls the check back and ends; the bound cancels a read that hangs.
-        if (HANDLE thread = m_pChannel->ThreadHandle()) WaitForSingleObject(thread, INFINITE);
-    } else {
-        EndCheck();
-    }
-    return m_nResult;
+    return RunExchange(trace);
 }
 
 int32_t CsicStatusCheck::CheckPrnStatus(uint32_t channelKind, uint16_t channelFlags, const uint8_t* reply,
@@ -153,6 +159,8 @@ int32_t CsicStatusCheck::GetRcFlags() const {
 
 // No reply conversion fills the maintenance-box genuineness: its default, -1, in every case.
 int32_t CsicStatusCheck::GetMainteGenuineFlags() const { return -1; }
+
+HANDLE CsicStatusCheck::ChannelThread() const { return m_pChannel != nullptr ? m_pChannel->ThreadHandle() : nullptr; }
 
 int CsicStatusCheck::OnInitDialog() {
     m_bCheckEnded = 0;
@@ -349,20 +357,7 @@ int32_t CsicIIStatusCheck::Run() {
     CRyxCmdChnl* channel = m_pChannel.get();
     CsicWaitBound bound([this, channel] { return m_bCheckEnded == 0 && channel->PendingCommands() > 0; },
                         [channel] { channel->RyxReceiveCancel(channel->Handle()); }, m_nProgress);
-    if (m_bCreateWindow == 1) {
-        const INT_PTR run = DoModal();
-        if (run == 1 || run == 2) return m_nResult;
-        if (m_hWnd != nullptr) return m_nResult = kCsicNoWindow;
-        trace.Trace(L"Faild to create window\n");
-        m_bCreateWindow = 0;
-    }
-    trace.Trace(L"Not create window\n");
-    if (OnInitDialog() == 1) {
-        if (HANDLE thread = m_pChannel->ThreadHandle()) WaitForSingleObject(thread, INFINITE);
-    } else {
-        EndCheck();
-    }
-    return m_nResult;
+    return RunExchange(trace);
 }
 
 const STM_CSIC_CHECK* CsicIIStatusCheck::FindNextCheckRow() const {
@@ -394,6 +389,8 @@ bool CsicIIStatusCheck::QueueCartridge(const STM_CSIC_CHECK& row) {
     ++m_nProgress;
     return true;
 }
+
+HANDLE CsicIIStatusCheck::ChannelThread() const { return m_pChannel != nullptr ? m_pChannel->ThreadHandle() : nullptr; }
 
 int CsicIIStatusCheck::OnInitDialog() {
     CStmTrace trace(L"CsicIIStatusCheck::OnInitDialog");

@@ -14,6 +14,7 @@
 #include "driver/statusmonitor/acquisition/PrinterStatus.h"
 #include "driver/statusmonitor/acquisition/StatusChannel.h"
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "driver/statusmonitor/utilities/StmTrace.h"
 #include "driver/statusmonitor/window/framework/StmDialog.h"
 
 #include <windows.h>
@@ -46,7 +47,26 @@ public:
     virtual int32_t OnChannelCallback(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
 
-class CsicStatusCheck : public CStmModelessDialog, public CsicCallbackTarget {
+// What both checks share: the run with the hidden window, or without one when the window
+// cannot be created (or is not wanted), and the result and window choice it works on.
+class CsicCheckBase : public CStmModelessDialog, public CsicCallbackTarget {
+public:
+    int32_t m_nResult = 0;
+    int32_t m_bCreateWindow = 1;
+
+protected:
+    // Runs the check's exchange: in the hidden window's loop when m_bCreateWindow is 1 and the
+    // window comes up, else on the caller's thread, waiting for the channel thread to end (the
+    // wait bound cancels a read that hangs). Returns m_nResult.
+    int32_t RunExchange(CStmTrace& trace);
+    // 1 when the channel thread runs (the exchange is under way), 0 after a failure.
+    virtual int OnInitDialog() = 0;
+    virtual void EndCheck() = 0;
+    // The channel thread of the windowless run (null when none runs).
+    virtual HANDLE ChannelThread() const = 0;
+};
+
+class CsicStatusCheck : public CsicCheckBase {
 public:
     CsicStatusCheck();
     ~CsicStatusCheck() override;
@@ -74,25 +94,24 @@ public:
     int32_t m_nMode = 0;
     std::atomic<int32_t> m_nReplyState{0};
     std::unique_ptr<CPrinterStatus> m_pStatus;
-    int32_t m_nResult = 0;
     std::atomic<int32_t> m_bCheckEnded{0};
     CStmString m_strPrinter;
     std::unique_ptr<CRyxStatChannel> m_pChannel;
     int32_t m_nRcMask = -1;
     int32_t m_nLogoResult[kCsicCartridgeMax] = {};
-    int32_t m_bCreateWindow = 1;
 
 private:
-    int OnInitDialog();
+    int OnInitDialog() override;
+    void EndCheck() override;
+    HANDLE ChannelThread() const override;
     void OnResultRyxStatus(WPARAM wParam, LPARAM lParam);
     void OnResultRyxStChannel();
-    void EndCheck();
     // "CartridgeCode" of the printer's target key (type-340 printers); false on any failure.
     bool StoreCartridgeCodes();
     std::atomic<uint32_t> m_nProgress{0};
 };
 
-class CsicIIStatusCheck : public CStmModelessDialog, public CsicCallbackTarget {
+class CsicIIStatusCheck : public CsicCheckBase {
 public:
     explicit CsicIIStatusCheck(const wchar_t* datPath);
     ~CsicIIStatusCheck() override;
@@ -121,7 +140,6 @@ public:
     int32_t m_bSendEx = 0;
     int32_t m_nExchangeState = 0;
     int32_t m_bExSent = 0;
-    int32_t m_nResult = 0;
     std::atomic<int32_t> m_bCheckEnded{0};
     CStmString m_strPrinter;
     std::unique_ptr<CRyxCmdChnl> m_pChannel;
@@ -132,17 +150,17 @@ public:
     CsicCartridgeInfo m_Records[kCsicCartridgeMax];
     int32_t m_nAnalysis[kCsicCartridgeMax] = {};
     int32_t m_nSendCount = 0;
-    int32_t m_bCreateWindow = 1;
 
 private:
     int32_t Run();
-    int OnInitDialog();
+    int OnInitDialog() override;
+    void EndCheck() override;
+    HANDLE ChannelThread() const override;
     void OnResultCmdSendRev(WPARAM wParam, LPARAM lParam);
     void CheckLOGOstringErr();
     // The first check row whose RC bit shares a bit with the remaining bits; null when none.
     const STM_CSIC_CHECK* FindNextCheckRow() const;
     const STM_CSIC_CHECK* RowOfCartridge(int32_t cartridge) const;
     bool QueueCartridge(const STM_CSIC_CHECK& row);
-    void EndCheck();
     std::atomic<uint32_t> m_nProgress{0};
 };

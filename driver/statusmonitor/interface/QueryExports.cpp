@@ -1,12 +1,13 @@
 // The level-based status and ink queries and the query exports beside them: the status
 // monitor's own information, the static ink information, the monitoring period and the ink
-// names. Each works from the printer named in the call (driver, model id, profile and UI
+// names, the ink status (the cartridge checks' status and chip answers). Each works from the printer named in the call (driver, model id, profile and UI
 // resource module found afresh) and keeps those values to itself: the process-wide printer
 // information, the common driver key and the string module of other threads' calls are not
 // touched.
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
 #include "driver/statusmonitor/acquisition/RyxApi.h"
+#include "driver/statusmonitor/alerts/CsicStatusCheck.h"
 #include "driver/statusmonitor/interface/PrinterDependInfoManager.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/QueryLock.h"
@@ -20,6 +21,7 @@
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -27,7 +29,7 @@
 namespace {
 
 constexpr int32_t kNoDriver = -52, kNoModel = -54, kNoProfile = -56, kSmall = -57, kNoLibrary = -60,
-                  kNoStatusChannel = -61, kNoColour = -68, kNoRegistry = -69, kNoUiModule = -71, kLocked = -72;
+                  kNoStatusChannel = -61, kOtherModel = -55, kWrongModelAnswer = -1, kNoColour = -68, kNoRegistry = -69, kNoUiModule = -71, kLocked = -72;
 
 // The colour table: colour id, its bit in a colour code, the string id of its name.
 struct ColourRow {
@@ -246,5 +248,189 @@ int WINAPI PrGetInkName(LPCWSTR printer, DWORD colorCode, wchar_t* name, DWORD* 
     }
     if (name == nullptr) return -50;
     std::wmemcpy(name, names.c_str(), names.size() + 1);
+    return 0;
+}
+
+// ---- Ink status ------------------------------------------------------------------------------
+
+namespace {
+
+// The colour code and name of ink i from row i of the colour-notification table: only when that
+// row holds the ink's colour number (its cartridge code's low byte); else none.
+void InkColour(const CPrinterDependTables& tables, const wchar_t* printer, int32_t i, uint8_t colourNumber,
+               DWORD* code, wchar_t* name) {
+    *code = 0;
+    name[0] = 0;
+    if (static_cast<size_t>(i) >= tables.colorNotify.size()) return;
+    const STM_COLOR_NOTIFY& row = tables.colorNotify[static_cast<size_t>(i)];
+    if (row.nSlot == -1 || (row.wDefaultCartridgeCode & 0xFF) != colourNumber) return;
+    *code = ColourBit(row.nValue1);
+    if (*code == 0) return;
+    CPrnInkInfo ink;
+    const CStmString text = ink.GetCartInkCode(printer, row.wDefaultCartridgeCode, i);
+    std::wcsncpy(name, text, 19);
+    name[19] = 0;
+}
+
+// The model check's answer, the lock and the UI module of one ink query.
+struct InkQuery {
+    QueryPrinter q;
+    CStmQueryLock lock;
+
+    int32_t Begin(const wchar_t* printer, CStmTrace& trace) {
+        int32_t result = q.Prepare(printer, true, true);
+        if (result == 0) result = q.LoadUiModule();
+        if (result != 0) return result;
+        if (!lock.Acquire()) {
+            trace.Trace(L"Multi RYXAPI error : thread = %#x\n", GetCurrentThreadId());
+            return kLocked;
+        }
+        return CheckModel(q);
+    }
+};
+
+}  // namespace
+
+int WINAPI PrGetInkStatus(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData, DWORD* lpdwData) {
+    CStmTrace trace(L"PrGetInkStatus");
+    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
+    if (checked != 0) return checked;
+    InkQuery query;
+    const int32_t begun = query.Begin(FriendlyName, trace);
+    if (begun < 0) return begun;
+    const CPrinterDependTables* tables = TablesOf(FriendlyName);
+    if (tables == nullptr) return kNoDriver;
+    const int32_t inks = InkRows(*tables);
+    const DWORD tanks = static_cast<DWORD>(GetPrivateProfileIntW(query.q.model, L"MaintenanceTankNum", 0, query.q.profile));
+    auto* record = static_cast<InkStatusInfo*>(lpData);
+    const DWORD inkBytes = static_cast<DWORD>(sizeof(IcStatus) * inks), tankBytes = 2 * tanks;
+    if (record == nullptr) {
+        if (*lpdwData >= sizeof(InkStatusInfo)) return -50;
+        *lpdwData = sizeof(InkStatusInfo);
+        return kSmall;
+    }
+    // A record smaller than its 40 bytes is not read or written past the size given.
+    const bool whole = *lpdwData >= sizeof(InkStatusInfo);
+    if (!whole || record->dwInkSize < inkBytes || record->dwTankSize < tankBytes) {
+        *lpdwData = sizeof(InkStatusInfo);
+        if (whole) {
+            record->dwInkSize = inkBytes;
+            record->dwTankSize = tankBytes;
+        }
+        return kSmall;
+    }
+    CsicStatusCheck check;
+    check.m_hResource = query.q.uiModule;
+    const int32_t result = check.CheckPrnStatus(FriendlyName, 0);
+    if (result != 0) {
+        trace.Trace(L"error CsicStatusCheck::CheckPrnStatus\n");
+        return result;
+    }
+    if (record->pInk == nullptr) return -50;
+    const CPrinterStatus* status = check.Status();
+    uint8_t remain[kCsicCartridgeMax] = {}, capacity[kCsicCartridgeMax] = {}, condition[kCsicCartridgeMax] = {},
+            colour[kCsicCartridgeMax] = {};
+    if (status != nullptr) {
+        status->GetInkStatus(kInkLetters, remain, kCsicCartridgeMax);
+        status->GetInkStatus(kInkExtraValues, capacity, kCsicCartridgeMax);
+        status->GetInkStatus(kInkStates, condition, kCsicCartridgeMax);
+        status->GetInkStatus(kInkCodes, colour, kCsicCartridgeMax);
+    }
+    int32_t logo[kCsicCartridgeMax] = {};
+    check.GetLogoResult(logo);
+    const int32_t count = std::min<int32_t>(tables->inkCount, kCsicCartridgeMax);
+    for (int32_t i = 0; i < count; ++i) {
+        IcStatus row{};
+        row.byGenuine = check.m_bDone == 0 ? 255 : (logo[i] == 1 ? 0 : 1);
+        row.byCondition = condition[i];
+        row.byRemain = remain[i];
+        row.byCapacity = capacity[i];
+        InkColour(*tables, FriendlyName, i, colour[i], &row.dwColorCode, row.szName);
+        std::memcpy(&record->pInk[i], &row, sizeof(row));
+    }
+    if (record->pTank != nullptr && record->dwTankSize >= 2) {
+        const DWORD n = record->dwTankSize / 2;
+        std::vector<uint8_t> levels(n, 255), states(n, 0);
+        uint8_t pair[2] = {255, 255};
+        if (status != nullptr && status->GetMaintenanceTankState(0, pair, 2) == 1)
+            for (DWORD t = 0; t < n && t < 2; ++t) levels[t] = pair[t];
+        pair[0] = pair[1] = 0;
+        if (status != nullptr && status->GetMaintenanceTankState(1, pair, 2) == 1)
+            for (DWORD t = 0; t < n && t < 2; ++t) states[t] = pair[t];
+        for (DWORD t = 0; t < n; ++t) {
+            record->pTank[2 * t] = levels[t];
+            record->pTank[2 * t + 1] = states[t];
+        }
+        record->dwTankSize = 2 * n;
+    }
+    record->bCsicResult = check.m_bDone != 0 ? 1 : 0;
+    record->dwInkSize = static_cast<DWORD>(sizeof(IcStatus) * (count < 0 ? 0 : count));
+    std::memset(record->bySerial, 0, sizeof(record->bySerial));
+    if (status != nullptr && status->HasReply() && status->Reply().Count1F != 0)
+        std::memcpy(record->bySerial, status->Reply().Data1F,
+                    std::min<size_t>(status->Reply().Count1F, sizeof(record->bySerial)));
+    return 0;
+}
+
+int WINAPI PrGetInkStatusEx(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData,
+                            DWORD* lpdwData) {
+    CStmTrace trace(L"PrGetInkStatusEx");
+    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
+    if (checked != 0) return checked;
+    InkQuery query;
+    const int32_t begun = query.Begin(FriendlyName, trace);
+    if (begun < 0) return begun == kWrongModelAnswer ? kOtherModel : begun;
+    const CPrinterDependTables* tables = TablesOf(FriendlyName);
+    if (tables == nullptr) return kNoDriver;
+    const int32_t rows = InkRows(*tables);
+    const DWORD rowBytes = static_cast<DWORD>(sizeof(IcStatusEx) * rows);
+    auto* record = static_cast<InkStatusInfoEx*>(lpData);
+    if (record == nullptr) {
+        if (*lpdwData >= sizeof(InkStatusInfoEx)) return -50;
+        *lpdwData = sizeof(InkStatusInfoEx);
+        return kSmall;
+    }
+    const bool whole = *lpdwData >= sizeof(InkStatusInfoEx);
+    if (!whole || record->dwSize < rowBytes) {
+        *lpdwData = sizeof(InkStatusInfoEx);
+        if (whole) record->dwSize = rowBytes;
+        return kSmall;
+    }
+    CsicIIStatusCheck check(query.q.profile);
+    check.m_hResource = query.q.uiModule;
+    check.m_StatusCheck.m_hResource = query.q.uiModule;
+    const int32_t result = check.CheckComInkStatus(FriendlyName, 0, 0, 0);
+    if (result != 0) {
+        trace.Trace(L"error CsicIIStatusCheck::CheckComInkStatus\n");
+        return result;
+    }
+    if (record->pRows == nullptr) return -50;
+    const CPrinterStatus* status = check.m_StatusCheck.Status();
+    uint8_t colour[kCsicCartridgeMax] = {};
+    if (status != nullptr) status->GetInkStatus(kInkCodes, colour, kCsicCartridgeMax);
+    int32_t logo[kCsicCartridgeMax] = {};
+    check.GetLogoResult(logo);
+    std::vector<CsicCartridgeInfo> chips(static_cast<size_t>(std::max<int32_t>(tables->inkCount, 0)));
+    const bool haveChips = !chips.empty() && check.GetCartridgeRecords(chips.data(), tables->inkCount) == 1;
+    std::vector<IcStatusEx> out(static_cast<size_t>(rows));
+    const int32_t count = std::min<int32_t>(std::min<int32_t>(tables->inkCount, kCsicCartridgeMax), rows);
+    for (int32_t i = 0; i < count; ++i) {
+        IcStatusEx& row = out[static_cast<size_t>(i)];
+        row.byGenuine = logo[i] == 1 ? 0 : 1;
+        if (haveChips) {
+            const CsicCartridgeInfo& chip = chips[static_cast<size_t>(i)];
+            std::wcsncpy(row.Logo, chip.strLogo.c_str(), 19);
+            row.byYear = chip.byProductYear;
+            row.byMonth = chip.byProductMonth;
+            const CStmString name = check.GetCartridgeName(chip);
+            std::wcsncpy(row.szName, name, 19);
+        }
+        wchar_t unused[20];
+        InkColour(*tables, FriendlyName, i, colour[i], &row.dwColorCode, unused);
+        if (row.dwColorCode == 0) row.szName[0] = 0;
+    }
+    record->bCsicResult = check.m_nTestedCount > 0 ? 1 : 0;
+    record->dwSize = rowBytes;
+    if (rowBytes != 0) std::memcpy(record->pRows, out.data(), rowBytes);
     return 0;
 }

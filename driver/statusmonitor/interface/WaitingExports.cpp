@@ -65,23 +65,6 @@ int WINAPI PrIconInstall(LPCWSTR, LPCWSTR, LPCWSTR) {
     return 1;
 }
 
-// ---- Ink status ----------------------------------------------------------------------------
-
-int WINAPI PrGetInkStatus(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData, DWORD* lpdwData) {
-    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
-    if (checked != 0) return checked;
-    if (lpData == nullptr) return -50;
-    return -99;
-}
-
-int WINAPI PrGetInkStatusEx(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportLevel, void* lpData,
-                            DWORD* lpdwData) {
-    const int32_t checked = CheckLevelArguments(FriendlyName, Level, lpdwSupportLevel, lpData, lpdwData);
-    if (checked != 0) return checked;
-    if (lpData == nullptr) return -50;
-    return -99;
-}
-
 // ---- Genuine cartridges --------------------------------------------------------------------
 
 int WINAPI PrCheckGenuineCartridgeA(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }

@@ -4,6 +4,8 @@ Quoted texts of the sheets are kept exactly as the sheets show them (typos inclu
 
 STRINGS = {
     # Main page: labels, buttons and the texts its groups set at run time.
+    2203: 'Color',
+    2204: 'Grayscale',
     2205: 'Borderless',
     2206: 'Borderless',
     2208: 'Advanced...',

@@ -1,10 +1,13 @@
 #include "driver/ui/sheets/CurrentSettingsWindow.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/PageGeometry.h"
+#include "driver/ui/sheets/SettingText.h"
 #include "driver/ui/sheets/ThreadHookTable.h"
 #include "driver/ui/system/UiHelpers.h"
 #include "driver/ui/system/UsageCounter.h"
@@ -144,6 +147,99 @@ std::vector<int> CDlgCurrentSetting::RowLabels() const {
     return rows;
 }
 
+std::wstring CDlgCurrentSetting::RowValue(int label) const {
+    if (!m_pState || !m_pState->settings || !m_pState->resources) return {};
+    CData& data = *m_pState->settings;
+    const DriverDevMode& d = *data.GetDevModeBlock();
+    CQYRes& res = *m_pState->resources;
+    const auto load = [&](int id) { return res.LoadUiString(id); };
+    const auto onOff = [&](bool on) { return load(on ? 2979 : 2980); };
+    const auto wide = [](const char16_t* s) { std::wstring w; for (; s && *s; ++s) w.push_back(static_cast<wchar_t>(*s)); return w; };
+    switch (label) {
+        case 2972: {
+            int id = 0;
+            CSettingText text(nullptr, &data);
+            return text.GetMediaTypeTextId(d.dwMediaId, &id) ? load(id) : std::wstring();
+        }
+        case 2973: {
+            std::uint32_t level = 0;
+            const std::uint16_t r = data.GetCurrentMediaIndex();
+            const int c = d.wColorMode;
+            const int ok = c == 1 ? data.GetMediaModeWord3C_0(r, &level) : c == 2 ? data.GetMediaModeWord3C_2(r, &level) : data.GetMediaModeWord3C_1(r, &level);
+            return ok ? load(1400 + static_cast<int>(level)) : std::wstring();
+        }
+        case 2974: return load(d.wColorMode == 1 ? 2203 : 2204);
+        case 2975: {
+            const int s = data.FindSourceById(d.dmDefaultSource);
+            if (s < 0) return {};
+            int plain = -1;
+            data.FindCompatibleSources(&plain, nullptr, nullptr, static_cast<std::uint16_t>(s));
+            if (plain < 0) plain = s;
+            std::int32_t number = 0;
+            data.GetSourceNameNumber(static_cast<std::uint16_t>(plain), &number);
+            std::wstring text = load(1530 + number);
+            if (data.HasSourceCapability(static_cast<std::uint16_t>(plain), 0x4000))
+                text += L" (" + load((d.dwStateFlags468 & 256) ? 17069 : 17070) + L")";
+            return text;
+        }
+        case 2976:
+        case 3012: {
+            std::uint16_t user = 0;
+            if (d.dmPaperSize >= 768 && data.FindUserPaperForMode(0, d.dmPaperSize, &user, data.GetSourceIndex())) {
+                char16_t name[65] = {};
+                data.GetUserPaperName(user, name, 65);
+                return wide(name);
+            }
+            return load(d.dmPaperSize);
+        }
+        case 2982: return load(d.dmOrientation == 1 ? 2983 : 2984);
+        case 2985: return std::to_wstring(d.dmCopies);
+        case 2986: {
+            const int l = d.wLayout;
+            const int pages = l == 2 || l == -4 ? 2989 : l == 3 || l == -1 ? 2990 : l == -2 ? 2991 : l == -3 ? 2992 : 0;
+            if (!pages) return {};
+            return load(l > 0 ? 2987 : 2988) + L" (" + load(pages) + L")";
+        }
+        case 2993:
+            if (!(d.dwPaperFlags888 & (2 | 8))) return {};
+            return load(d.wPaperCode);
+        case 2995:
+            if (d.dmDuplex != 2 && d.dmDuplex != 3) return onOff(false);
+            return onOff(true) + L" (" + load(data.IsAutoDuplexOn() ? 2997 : 2996) + L")";
+        case 2998: {
+            if (!data.IsWatermarkOn()) return onOff(false);
+            char16_t name[33] = {};
+            data.GetWatermarkName(d.wWatermarkIndex, name, 33);
+            return onOff(true) + L" (" + wide(name) + L")";
+        }
+        case 3000:
+            switch (d.wColorManagement) {
+                case 0: return load(3002);
+                case 1: return load(3003);
+                case 2: return load(3001);
+                case 4: return load(3004);
+                default: return {};
+            }
+        case 3005: {
+            const int m = d.wColorControlMode;
+            if (m == 0 || m == 1 || m == 2 || m == 5 || m == 10 || m == 14) return load(1500 + m);
+            if (m == 4) return load(data.HasCapability2(0x2000000) ? 1529 : 1504);
+            return {};
+        }
+        case 3015: {
+            std::uint16_t redEye = 0;
+            std::memcpy(&redEye, reinterpret_cast<const std::uint8_t*>(&d) + 422, sizeof redEye);
+            return onOff(redEye == 1);
+        }
+        case 3006: return d.wColorManagement == 2 ? onOff(false) : onOff(data.TestBits(CData::Bits::ModeFlags370, 1) != 0);
+        case 3008: {
+            const std::uint32_t f = d.dwQualityFlags;
+            return load((f & 512) ? 5200 : (f & 1024) ? 5202 : (f & 2048) ? 5203 : 5201);
+        }
+        default: return {};
+    }
+}
+
 void CDlgCurrentSetting::DrawPanel(HDC dc, const RECT& client) {
     if (!m_pState || !m_pState->settings || !m_pState->resources) return;
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
@@ -155,13 +251,55 @@ void CDlgCurrentSetting::DrawPanel(HDC dc, const RECT& client) {
     GetTextMetricsW(dc, &metrics);
     const int line = metrics.tmHeight + 2;
     int row = 1;
-    for (int id : RowLabels()) {
+    CData& data = *m_pState->settings;
+    const std::vector<int> labels = RowLabels();
+    const auto colour = std::find(labels.begin(), labels.end(), 2999);
+    const int pictureAfter = colour != labels.begin() && colour != labels.end() ? *(colour - 1) : 0;
+    for (int id : labels) {
         const bool heading = id == 2970 || id == 2981 || id == 2999;
         if (heading && row > 1) row += 1;  // a gap before each later heading
-        const std::wstring text = m_pState->resources->LoadUiString(id);
+        std::wstring text = m_pState->resources->LoadUiString(id);
+        if (!heading) text += m_pState->resources->LoadUiString(2971);
         RECT r{client.left + (heading ? 4 : 12), client.top + row * line - line + 2, client.right - 4, client.top + row * line + 2};
+        SetTextColor(dc, heading ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        if (!heading) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            const std::wstring value = RowValue(id);
+            RECT v{r.left + size.cx + 10, r.top, client.right - 5, r.bottom};
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            if (v.left < v.right) DrawTextW(dc, value.c_str(), static_cast<int>(value.size()), &v, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        }
         ++row;
+        if (id == pictureAfter) {
+            // The layout picture after the page-layout rows: the output paper (else the paper)
+            // to scale with its shadow and its printable area dotted.
+            const PageGeometry g = ComputePageGeometry(data);
+            const PageRect& p = g.output.present ? g.output : g.paper;
+            {
+                const int side = std::min<int>(client.right - client.left - 30, line * 6);
+                if (p.present && p.width > 0 && p.height > 0 && side > 10) {
+                    const int top = client.top + row * line + 2, left = client.left + 12;
+                    const int w = p.width >= p.height ? side : static_cast<int>(std::int64_t(side) * p.width / p.height);
+                    const int h = p.width >= p.height ? static_cast<int>(std::int64_t(side) * p.height / p.width) : side;
+                    const auto scale = [&](std::int32_t v, std::int32_t total, int pixels) { return static_cast<int>(std::int64_t(v) * pixels / total); };
+                    RECT shadow{left + 4, top + 4, left + w + 4, top + h + 4};
+                    FillRect(dc, &shadow, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+                    RECT page{left, top, left + w, top + h};
+                    FillRect(dc, &page, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                    FrameRect(dc, &page, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                    platform::UniquePen dotted(CreatePen(PS_DOT, 1, RGB(80, 80, 80)));
+                    HGDIOBJ oldPen = SelectObject(dc, dotted.get());
+                    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+                    Rectangle(dc, left + scale(p.margins[0], p.width, w), top + scale(p.margins[1], p.height, h),
+                              left + w - scale(p.margins[2], p.width, w), top + h - scale(p.margins[3], p.height, h));
+                    SelectObject(dc, oldBrush);
+                    SelectObject(dc, oldPen);
+                    row += (h + 8 + line - 1) / line;
+                }
+            }
+        }
     }
     SelectObject(dc, old);
 }

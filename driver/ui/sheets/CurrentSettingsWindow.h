@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "driver/ui/sheets/ComDlg.h"
@@ -35,6 +36,8 @@ public:
     void DrawPanel(HDC dc, const RECT& client);
     // The row labels (string ids) in drawing order for the live settings. Exposed for tests.
     std::vector<int> RowLabels() const;
+    // The value drawn after a row's label (empty for headings and rows without a value).
+    std::wstring RowValue(int label) const;
 
     // Whether the window should be shown when the sheet opens: the always-show bit of the
     // per-user message flags (0x20 when the item is absent).

@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
+#include <vector>
 #include <functional>
 #include <string>
 #include <thread>
@@ -126,6 +128,135 @@ TEST_F(CompletedExports, AReplyWithoutLogoFlagsIsCheckedChipByChip) {
         if (KvEmuGetCommand(Ansi(), i, &c) == 0 && c.size == 6 && c.bytes[0] == 'i' && c.bytes[1] == 'i') ++queries;
     }
     EXPECT_EQ(queries, 12);  // six cartridges, twice
+}
+
+// Runs `body` on a thread of its own while this thread moves the stepped clock.
+void SteppedCall(const std::function<void()>& body) {
+    ASSERT_EQ(KvPeClockStep(1000), 0);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        body();
+        done = true;
+    });
+    const ULONGLONG cap = GetTickCount64() + 60000;  // real-time safety net of the test only
+    while (!done && GetTickCount64() < cap) {
+        KvPeClockAdvanceCapped(100, 300);
+        Sleep(1);
+    }
+    worker.join();
+    KvPeClockReal();
+    EXPECT_TRUE(done.load());
+}
+
+TEST_F(CompletedExports, InkStatusRowsComeFromThePrintersCartridgesAndTheirChecks) {
+    // Levels (the per-cent byte) and states per slot; slot 2 from another maker.
+    const KvEmuInk inks[6] = {{0x05, 80, 80}, {0x06, 0, 0}, {0x03, 'r', 55}, {0x07, 100, 100}, {0x01, 'n', 7},
+                              {0x04, 42, 42}};
+    for (uint32_t i = 0; i < 6; ++i) ASSERT_EQ(KvEmuSetInk(Ansi(), i, &inks[i]), 0);
+    ASSERT_EQ(KvEmuSetCartridgeFlags(Ansi(), 0x4, 0, 0), 0);
+    ASSERT_EQ(KvEmuSetSerial(Ansi(), "QX12345678"), 0);
+    // The static ink information names the same inks and colours.
+    std::vector<StaticInkInfo> names(20);
+    DWORD size = static_cast<DWORD>(names.size() * sizeof(StaticInkInfo));
+    ASSERT_EQ(TV_EXPORT(PrGetStaticInkInfo)(Name(), 1, nullptr, names.data(), &size), 0);
+
+    IcStatus rows[20] = {};
+    BYTE tanks[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    InkStatusInfo record{};
+    record.dwInkSize = sizeof(rows);
+    record.pInk = rows;
+    record.dwTankSize = sizeof(tanks);
+    record.pTank = tanks;
+    DWORD recordSize = sizeof(record);
+    int result = 1;
+    SteppedCall([&] { result = TV_EXPORT(PrGetInkStatus)(Name(), 1, nullptr, &record, &recordSize); });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(record.bCsicResult, 1u);
+    EXPECT_EQ(record.dwInkSize, 6 * sizeof(IcStatus));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.bySerial), 10), "QX12345678");
+    EXPECT_EQ(record.dwTankSize, sizeof(tanks));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].byGenuine, i == 2 ? 0 : 1);
+        EXPECT_EQ(rows[i].dwColorCode, names[static_cast<size_t>(i)].dwColorCode);
+        EXPECT_NE(rows[i].dwColorCode, 0u);
+        EXPECT_STREQ(rows[i].szName, names[static_cast<size_t>(i)].szName);
+    }
+    EXPECT_EQ(rows[0].byRemain, 80);
+    EXPECT_EQ(rows[3].byRemain, 100);
+    EXPECT_EQ(rows[5].byRemain, 42);
+    EXPECT_EQ(rows[2].byRemain, 'r');  // a cartridge to replace carries its letter
+    EXPECT_NE(rows[0].byCondition, rows[2].byCondition);  // the replace state shows apart
+    EXPECT_EQ(rows[6].dwColorCode, 0u);                   // nothing past the ink count
+    // The first tank's level pair (a second tank the KV470 has not: no level, no state).
+    EXPECT_EQ(tanks[2], 0xFF);
+    EXPECT_EQ(tanks[3], 0);
+}
+
+TEST_F(CompletedExports, InkStatusSizesAreCheckedBeforeThePrinterIsAsked) {
+    struct SizeCase {
+        const char* what;
+        DWORD recordSize, inkRoom;
+        bool record;
+        int result;
+        DWORD sizeAfter, inkRoomAfter;
+    };
+    const SizeCase cases[] = {
+        {"no record, room for one", sizeof(InkStatusInfo), 0, false, -50, sizeof(InkStatusInfo), 0},
+        {"no record, small size", 4, 0, false, -57, sizeof(InkStatusInfo), 0},
+        {"ink array too small", sizeof(InkStatusInfo), sizeof(IcStatus) * 2, true, -57, sizeof(InkStatusInfo),
+         sizeof(IcStatus) * 6},
+        // A record of 8 bytes: only the size comes back; nothing is written into the record.
+        {"record smaller than its fields", 8, 0x1234, true, -57, sizeof(InkStatusInfo), 0x1234},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        InkStatusInfo record{};
+        record.dwInkSize = c.inkRoom;
+        DWORD size = c.recordSize;
+        EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(Name(), 1, nullptr, c.record ? &record : nullptr, &size), c.result);
+        EXPECT_EQ(size, c.sizeAfter);
+        if (c.record) EXPECT_EQ(record.dwInkSize, c.inkRoomAfter);
+    }
+    DWORD level = 0, size = sizeof(InkStatusInfo);
+    InkStatusInfo record{};
+    EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(Name(), 2, &level, &record, &size), -58);
+    EXPECT_EQ(level, 1u);
+    InkStatusInfoEx ex{};
+    size = 4;
+    EXPECT_EQ(TV_EXPORT(PrGetInkStatusEx)(Name(), 1, nullptr, &ex, &size), -57);
+    EXPECT_EQ(size, sizeof(InkStatusInfoEx));
+    EXPECT_EQ(ex.dwSize, 0u);
+}
+
+TEST_F(CompletedExports, ExtendedInkStatusCarriesEachChipsLogoAndDate) {
+    ASSERT_EQ(KvEmuSetCartridgeFlags(Ansi(), 0, 0, 2), 0);
+    for (uint32_t slot = 1; slot <= 6; ++slot) ASSERT_EQ(KvEmuSetChip(Ansi(), slot, "01;PDY:24;PDM:11;LOG:NORDA;"), 0);
+    ASSERT_EQ(KvEmuSetChip(Ansi(), 5, "01;PDY:23;PDM:02;LOG:Other;"), 0);
+    std::vector<StaticInkInfo> names(20);
+    DWORD size = static_cast<DWORD>(names.size() * sizeof(StaticInkInfo));
+    ASSERT_EQ(TV_EXPORT(PrGetStaticInkInfo)(Name(), 1, nullptr, names.data(), &size), 0);
+    IcStatusEx rows[20];
+    std::memset(rows, 0xAB, sizeof(rows));
+    InkStatusInfoEx record{};
+    record.dwSize = sizeof(rows);
+    record.pRows = rows;
+    DWORD recordSize = sizeof(record);
+    int result = 1;
+    SteppedCall([&] { result = TV_EXPORT(PrGetInkStatusEx)(Name(), 1, nullptr, &record, &recordSize); });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(record.bCsicResult, 1u);
+    EXPECT_EQ(record.dwSize, 6 * sizeof(IcStatusEx));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const bool other = i == 4;
+        EXPECT_EQ(rows[i].byGenuine, other ? 0 : 1);
+        EXPECT_STREQ(rows[i].Logo, other ? L"Other" : L"NORDA");
+        EXPECT_EQ(rows[i].byYear, other ? 0x23 : 0x24);
+        EXPECT_EQ(rows[i].byMonth, other ? 0x02 : 0x11);
+        EXPECT_EQ(rows[i].dwColorCode, names[static_cast<size_t>(i)].dwColorCode);
+    }
+    EXPECT_EQ(rows[6].byGenuine, 0xAB);  // the rows past the model's inks are not touched
 }
 
 }  // namespace

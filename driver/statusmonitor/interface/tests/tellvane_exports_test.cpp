@@ -250,12 +250,13 @@ TEST(TellvaneWaitingExports, AnswerWithoutAWindow) {
 
     InkStatusInfo ink{};
     DWORD size = sizeof(ink), level = 0;
-    EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(p, 1, &level, &ink, &size), -99);
+    // No such printer: its usage-information registry layer does not open.
+    EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(p, 1, &level, &ink, &size), -69);
     EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(p, 2, &level, &ink, &size), -58);
     EXPECT_EQ(level, 1u);
     EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(L"", 1, &level, &ink, &size), -51);
     EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(p, 1, &level, &ink, nullptr), -50);
-    EXPECT_EQ(TV_EXPORT(PrGetInkStatusEx)(p, 1, nullptr, &ink, &size), -99);
+    EXPECT_EQ(TV_EXPORT(PrGetInkStatusEx)(p, 1, nullptr, &ink, &size), -69);
     EXPECT_EQ(TV_EXPORT(PrGetInkStatusEx)(nullptr, 1, nullptr, &ink, &size), -50);
 
     CsicAnswerInfo answer{};

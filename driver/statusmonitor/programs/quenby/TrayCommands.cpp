@@ -32,7 +32,15 @@ void ShellOpen(const std::wstring& program, const std::wstring& parameters) {
 }  // namespace
 
 void CMainFrame::Count(int counter) {
-    if (!printer.empty()) m_usage.Increment(_STMLOG_TRAYICON, counter, printer.c_str());
+    if (printer.empty()) return;
+    std::lock_guard<std::mutex> lock(m_usageLock);
+    m_usage->Increment(_STMLOG_TRAYICON, counter, printer.c_str());
+}
+
+void CMainFrame::FlushUsageLog() {
+    std::lock_guard<std::mutex> lock(m_usageLock);
+    m_usage->WriteStmLogFile();
+    m_usage = std::make_unique<CStmUsageLog>();
 }
 
 bool CMainFrame::InstallerBusy() {

@@ -329,7 +329,7 @@ LRESULT CMainFrame::WndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
         StmRunLog().Text(L"WM_DESTROY");
         StmRunLog().Text(L"CMainFrame::CheckUtyCall");
         m_uty.CheckUtyCall(true);
-        m_usage.WriteStmLogFile();
+        FlushUsageLog();
         DestroyWindow();
         PostQuitMessage(0);
         break;
@@ -365,7 +365,7 @@ LRESULT CMainFrame::WndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
         OnCheckWebNavi();
         break;
     case WM_ULVEX_FLUSH_STMLOG:
-        m_usage.WriteStmLogFile();
+        FlushUsageLog();
         break;
     case WM_QUERYENDSESSION:
         return TRUE;

@@ -12,6 +12,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,9 @@ private:
     void ShowInstallerBusy();
     void ArmTimers();
     void Count(int counter);
+    // Writes the usage counters and empties them, so that the next write hands over only what
+    // is counted from now on.
+    void FlushUsageLog();
     std::wstring ProgramFolderOfDriver();
     bool WriteParameterFile(const std::wstring& text, std::wstring& path);
     DWORD m_selected = 0;
@@ -138,7 +143,10 @@ private:
     UINT m_printerCheckMs = 0;
     UINT m_invitationMs = 0;
     CUtyCall m_uty;
-    CStmUsageLog m_usage;
+    // The counters since the last write (a fresh object after each write), under their lock:
+    // the utility worker counts too.
+    std::mutex m_usageLock;
+    std::unique_ptr<CStmUsageLog> m_usage = std::make_unique<CStmUsageLog>();
 };
 
 // The Run key's tray entries of a printer: the printer-named value, the target-key-named value

@@ -823,6 +823,26 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
         SendMessageW(window, WM_USER, 2, reinterpret_cast<LPARAM>(page));  // the page again
         registered = object->Registered().size();
         rows = object->RowLabels();
+        {
+            // The rows' values follow the live settings.
+            CData& data = *sheet_.state.settings;
+            const DriverDevMode& d = *data.GetDevModeBlock();
+            EXPECT_EQ(object->RowValue(2982), d.dmOrientation == 1 ? L"Portrait" : L"Landscape");
+            EXPECT_EQ(object->RowValue(2985), std::to_wstring(d.dmCopies));
+            EXPECT_EQ(object->RowValue(2974), d.wColorMode == 1 ? L"Color" : L"Grayscale");
+            EXPECT_EQ(object->RowValue(2970), L"") << "a heading has no value";
+            EXPECT_EQ(object->RowValue(2986), L"") << "layout 1 draws no value";
+            DriverDevMode& live = *data.GetDevModeBlock();
+            const std::int16_t layout = live.wLayout;
+            live.wLayout = -4;
+            EXPECT_EQ(object->RowValue(2986), L"Poster (2 Pages)");
+            live.wLayout = layout;
+            const std::int16_t copies = live.dmCopies;
+            live.dmCopies = 7;
+            SendMessageW(window, WM_USER, 0, 0);  // refreshed from the live settings
+            EXPECT_EQ(object->RowValue(2985), L"7");
+            live.dmCopies = copies;
+        }
         uidriver::CaptureScreen(window, L"current_settings_2960");
         // A drag of the caption proposes a new place; the window keeps its own.
         GetWindowRect(window, &before);

@@ -6,6 +6,7 @@
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
 #include "driver/statusmonitor/programs/quenby/TrayFrame.h"
+#include "driver/statusmonitor/utilities/QyOpenPrinter.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "layers/afx/testing/PngWriter.h"
 
@@ -15,10 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,11 +73,13 @@ std::string DriverLines() {
            "REGENTER = DRV, \"Profile\", DRIVERDIR+\"\\" + kFile + ".INI\"\r\n"
            "REGENTER = DRV, \"DepExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n"
            "REGENTER = DRV, \"SMRT_TRELMO\", DRIVERDIR+\"\\KvOrder.dll\"\r\n"
+           "REGENTER = DRV, \"DriverUpdateName\", DRIVERDIR+\"\\KvDrvUpd.exe\"\r\n"
            "REGPATH = MNU, \"" + menu + "\"\r\n"
            "REGENTER = MNU, \"Separators\", \"1,3\"\r\n" +
            entry("920", "KvPrnUtil.dll /U1") + entry("921", "KvStartup.exe /DP") + entry("922", "KvStartup.exe") +
            entry("923", "KvStartup.exe MENU") + entry("925", " /UPNAVI") +
-           entry("926", "KvPrnUtil.dll /U2") + entry("927", "KvStartup.exe /LM") + "REGENTER = MNU, \"950\", DRIVERDIR+\"\\KvStartup.exe | /web kv470 \"\r\n";
+           entry("926", "KvPrnUtil.dll /U2") + entry("927", "KvStartup.exe /LM") + entry("928", " /CISSVALID") +
+           "REGENTER = MNU, \"929\", \"%sKVDRVUPD.EXE /DRVUPDATE /P1\"\r\n" + "REGENTER = MNU, \"950\", DRIVERDIR+\"\\KvStartup.exe | /web kv470 \"\r\n";
 }
 
 class TrayFrame : public ::testing::Test {
@@ -85,10 +91,12 @@ protected:
             DriverLines());
         for (const wchar_t* file : {L"KvStmRecord.dll", L"KvStartup.exe", L"KvPrnUtil.dll"})
             stmtest::CopyBesideProgram(file, printer->Folder());
+        // The driver-update program: the start-up stand-in under its own name.
+        CopyFileW((printer->Folder() + L"\\KvStartup.exe").c_str(), (printer->Folder() + L"\\KvDrvUpd.exe").c_str(), FALSE);
         // The driver data file names the web-navigation program.
         std::ofstream vif((stmtest::DriverFolder() + L"\\" + std::wstring(kFile.begin(), kFile.end()) + L".INF").c_str(),
                           std::ios::binary | std::ios::app);
-        vif << "[Download]\r\nUPNAVIEXE=KvStartup.exe\r\n";
+        vif << "[Download]\r\nUPNAVIEXE=KvStartup.exe\r\n[InkChg]\r\nINKCHGEXE=KvStartup.exe\r\n";
     }
     static void TearDownTestSuite() {
         stmtest::DeleteTargetKeysOf(printer->Name());
@@ -159,7 +167,7 @@ TEST_F(TrayFrame, TheMenuHoldsThePrinterThePreferencesAndTheExtensionItemsWithTh
     Start();
     // 900 the printer, 901 preferences, the separator before the items, "1,3": before the first
     // and the third shown item; 923 (ink order) is left out without the ordering key.
-    const std::vector<UINT> expected{900, 901, 0, 0, 920, 921, 0, 922, 925, 926, 927, 950};
+    const std::vector<UINT> expected{900, 901, 0, 0, 920, 921, 0, 922, 925, 926, 927, 928, 929, 950};
     EXPECT_EQ(MenuIds(), expected);
     HMENU sub = GetSubMenu(frame->Menu(), 0);
     wchar_t text[300] = {};
@@ -173,6 +181,9 @@ TEST_F(TrayFrame, TheMenuHoldsThePrinterThePreferencesAndTheExtensionItemsWithTh
     EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
     ASSERT_NE(info.dwItemData, 0u);
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(info.dwItemData)), L"Head Cleaning") << "string 921";
+    // The item whose value holds the driver-update program's name (upper-cased) carries the shield.
+    for (UINT id : {920u, 921u, 928u, 950u}) EXPECT_FALSE(frame->IsDriverUpdateItem(id)) << id;
+    EXPECT_TRUE(frame->IsDriverUpdateItem(929));
 }
 
 TEST_F(TrayFrame, ItemRulesTheUpdateNavigatorNeedsTheWebProgramAndTheInkOrderTheOrderingKey) {
@@ -181,6 +192,7 @@ TEST_F(TrayFrame, ItemRulesTheUpdateNavigatorNeedsTheWebProgramAndTheInkOrderThe
     frame->ReloadMenu();
     std::vector<UINT> ids = MenuIds();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 925u), 0) << "no /UPNAVI item without the web-navigation program";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 929u), 1) << "the driver-update item needs no web-navigation program";
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, OrderingKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
@@ -203,6 +215,8 @@ TEST_F(TrayFrame, ItemsStartTheirCommandLines) {
         {950, "/web kv470\t", ""},
         {925, "/SETUP /P \"" + p + "\"\t", ""},  // the folder of the value and the web-navigation program
         {927, "\"" + p + "\"\t", ""},            // the printer in quotes
+        {928, "/P \"" + p + "\" /M 3\t", ""},      // the data file's ink-change program in the value's folder
+        {929, "/DRVUPDATE /P1\t", ""},  // the driver-update program: its folder at "%s", the text from "/" its parameters
         {900, "/FU \"", "/P" + std::to_string(p.size()) + " \"" + p + "\"\n/O" + std::to_string(o.size()) + " \"" + o +
                              "\"\n/M5 \"KV470\"\n"},
         {901, "/FU \"", "/P" + std::to_string(p.size()) + " \"" + p + "\"\n/O" + std::to_string(o.size()) + " \"" + o +
@@ -213,6 +227,8 @@ TEST_F(TrayFrame, ItemsStartTheirCommandLines) {
         Command(c.id);
         const std::vector<std::string> lines = Starts(1);
         ASSERT_FALSE(lines.empty()) << c.id << " started nothing";
+        // The previous item's program may write its line late: wait for this one's (bounded).
+        for (int turn = 0; turn < 800 && ReadAll(Beside(L"KvStartup.log")).find(c.line) == std::string::npos; ++turn) Sleep(25);
         const std::string log = ReadAll(Beside(L"KvStartup.log"));
         EXPECT_NE(log.find(c.line), std::string::npos) << c.id << ": " << log;
         if (!c.fileText.empty()) {
@@ -460,4 +476,252 @@ TEST_F(TrayFrame, ARightClickShowsTheMenuAndAKeyboardChoiceStartsTheItem) {
     EXPECT_NE(log.find("\t/DP\n/P \"" + Utf8(printer->Name()) + "\""), std::string::npos) << "item 921's parameter file: " << log;
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(tray.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+namespace {
+
+// A visible top-level window of this process's class, or null.
+HWND OwnWindow(const wchar_t* cls) {
+    HWND found = nullptr;
+    while ((found = FindWindowExW(nullptr, found, cls, nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(found, &owner);
+        if (owner == GetCurrentProcessId() && IsWindowVisible(found)) return found;
+    }
+    return nullptr;
+}
+
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM l) {
+    wchar_t cls[32] = {}, text[1024] = {};
+    GetClassNameW(child, cls, 32);
+    if (_wcsicmp(cls, L"Static") == 0 && GetWindowTextW(child, text, 1024) > 0) *reinterpret_cast<std::wstring*>(l) = text;
+    return TRUE;
+}
+
+// What a person sees of the message box that `call` shows: its caption and text (empty when no
+// box shows); the box is captured into the screens folder and closed by its OK button.
+struct SeenBox {
+    bool shown = false;
+    std::wstring caption, text;
+};
+template <class Call>
+SeenBox AnswerBox(const std::wstring& screen, Call call) {
+    SeenBox box;
+    std::atomic<bool> returned{false};
+    std::thread person([&] {
+        // Until the call returns: a box left open would hold it for ever.
+        while (!returned) {
+            if (HWND w = OwnWindow(L"#32770")) {
+                if (!box.shown) {  // the first box is read; every box is closed
+                    Sleep(200);    // drawn
+                    box.shown = true;
+                    wchar_t caption[300] = {};
+                    GetWindowTextW(w, caption, 300);
+                    box.caption = caption;
+                    EnumChildWindows(w, CollectStaticText, reinterpret_cast<LPARAM>(&box.text));
+                    CaptureFromScreen(w, screen);
+                }
+                PostMessageW(w, WM_COMMAND, IDOK, 0);
+                Sleep(100);
+                continue;
+            }
+            Sleep(25);
+        }
+    });
+    call();
+    returned = true;
+    person.join();
+    return box;
+}
+
+// Sets the keys down in this thread's keyboard state (as GetKeyState reads it) while it lives.
+class KeysDown {
+public:
+    explicit KeysDown(const std::vector<BYTE>& keys) {
+        GetKeyboardState(saved_);
+        BYTE now[256];
+        std::copy(saved_, saved_ + 256, now);
+        for (BYTE k : keys) now[k] = 0x80;
+        SetKeyboardState(now);
+    }
+    ~KeysDown() { SetKeyboardState(saved_); }
+
+private:
+    BYTE saved_[256] = {};
+};
+
+std::wstring Arch() { return sizeof(void*) == 8 ? L"x64" : L"x86"; }
+
+}  // namespace
+
+// While the driver installer runs, the status window, the preferences and a tool with a parameter
+// file are not started: a box says so (the image module's text 35277 under caption 1100); once
+// the installer ends the same choice starts.
+TEST_F(TrayFrame, WhileTheInstallerRunsTheItemsShowTheBusyBoxAndStartNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    kv::platform::UniqueHandle installer(CreateMutexW(nullptr, FALSE, kInstallerMutexName));
+    ASSERT_TRUE(installer);
+    for (UINT id : {IDM_STATUS_WINDOW, IDM_SET_ENV, 921u}) {
+        DeleteFileW(Beside(L"KvStartup.log").c_str());
+        const SeenBox box = AnswerBox(L"quenby_installer_busy_" + Arch(), [&] { Command(id); });
+        ASSERT_TRUE(box.shown) << id << ": the busy box";
+        EXPECT_EQ(box.caption, L"KV470 Status Monitor") << id;
+        EXPECT_EQ(box.text, L"The printer driver is being installed or updated. Try again when the installation has finished.") << id;
+        Sleep(100);
+        EXPECT_TRUE(ReadAll(Beside(L"KvStartup.log")).empty()) << id << " started a program while the installer ran";
+    }
+    installer.reset();
+    DeleteFileW(Beside(L"KvStartup.log").c_str());
+    const SeenBox none = AnswerBox(L"quenby_unexpected_box_" + Arch(), [&] { Command(IDM_STATUS_WINDOW); });
+    EXPECT_FALSE(none.shown) << "no box once the installer ended: " << Utf8(none.text);
+    EXPECT_FALSE(Starts(1).empty()) << "the status window starts once the installer ended";
+}
+
+// Ctrl+Shift+Space held on the icon's right click closes the tray without a menu; a right click
+// with fewer of those keys shows the menu.
+TEST_F(TrayFrame, CtrlShiftSpaceOnTheRightClickClosesTheTray) {
+    struct Case {
+        const char* what;
+        std::vector<BYTE> keys;
+        bool closes;
+    } cases[] = {
+        {"Ctrl+Shift+Space", {VK_CONTROL, VK_SHIFT, VK_SPACE}, true},
+        {"Ctrl+Shift", {VK_CONTROL, VK_SHIFT}, false},
+        {"Shift+Space", {VK_SHIFT, VK_SPACE}, false},
+        {"no key", {}, false},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const Case& c : cases) {
+        std::atomic<bool> returned{false}, menuShown{false};
+        // A person who finds the menu shown closes it with Escape.
+        std::thread person([&] {
+            while (!returned) {  // a menu left open would hold the right click for ever
+                if (OwnWindow(L"#32768") != nullptr) {
+                    menuShown = true;
+                    PostMessageW(frame->Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+                    Sleep(100);
+                    continue;
+                }
+                Sleep(25);
+            }
+        });
+        {
+            KeysDown keys(c.keys);
+            SendMessageW(frame->Window(), kTrayCallback, 0, WM_RBUTTONDOWN);
+        }
+        returned = true;
+        person.join();
+        MSG msg{};
+        EXPECT_EQ(PeekMessageW(&msg, frame->Window(), WM_CLOSE, WM_CLOSE, PM_REMOVE) != FALSE, c.closes) << c.what;
+        EXPECT_EQ(menuShown.load(), !c.closes) << c.what;
+    }
+}
+
+// The mask timer (every 3 s) closes the tray once the printer's status monitor is switched off
+// ("STMSetting" of its driver data), leaving its target key while the printer is there; while
+// the monitor is on, or while a utility runs, it re-arms.
+TEST_F(TrayFrame, TheMaskTimerClosesTheTrayOnceTheStatusMonitorIsSwitchedOff) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    HANDLE raw = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer->Name()), &raw, &defaults));
+    struct Queue {
+        HANDLE h;
+        ~Queue() {
+            Set(0);  // switched on again (Wine deletes no printer data)
+            ClosePrinter(h);
+        }
+        void Set(DWORD value) {
+            SetPrinterDataExW(h, L"PrinterDriverData", L"STMSetting", REG_DWORD, reinterpret_cast<BYTE*>(&value), sizeof value);
+        }
+    } queue{raw};
+    auto fire = [&] {
+        SendMessageW(frame->Window(), WM_TIMER, kTimerMaskCheck, 0);
+        MSG msg{};
+        const bool closes = PeekMessageW(&msg, frame->Window(), WM_CLOSE, WM_CLOSE, PM_REMOVE) != FALSE;
+        const bool armed = KillTimer(frame->Window(), kTimerMaskCheck) != FALSE;
+        if (armed) SetTimer(frame->Window(), kTimerMaskCheck, 3000, nullptr);
+        return std::make_pair(closes, armed);
+    };
+    queue.Set(0);
+    EXPECT_EQ(fire(), std::make_pair(false, true)) << "switched on: re-armed";
+    // A utility running (a nozzle check that holds) keeps the tray whatever the setting.
+    stmtest::Write(Beside(L"KvPrnUtil.hold"), "hold");
+    Command(920);
+    ASSERT_EQ(LinesOnce(Beside(L"KvPrnUtil.log"), 1).size(), 1u);
+    queue.Set(1);
+    EXPECT_EQ(fire(), std::make_pair(false, true)) << "a utility runs: re-armed";
+    DeleteFileW(Beside(L"KvPrnUtil.hold").c_str());
+    const std::wstring name = L"STM_UtyCall_OBJ_" + std::wstring(printer->Name());
+    kv::platform::UniqueHandle semaphore(OpenSemaphoreW(SEMAPHORE_ALL_ACCESS, FALSE, name.c_str()));
+    ASSERT_TRUE(semaphore);
+    ASSERT_EQ(WaitForSingleObject(semaphore.get(), 20000), static_cast<DWORD>(WAIT_OBJECT_0)) << "the check ends";
+    ReleaseSemaphore(semaphore.get(), 1, nullptr);
+    EXPECT_EQ(fire(), std::make_pair(true, false)) << "switched off: the tray closes";
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, target.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS) << "the target key stays";
+    if (key != nullptr) RegCloseKey(key);
+}
+
+// The tray's usage counters (kind 3, 14 counters) go to the driver's usage-log module when the
+// 15-minute timer asks and when the tray ends; each write hands over what was counted since the
+// last one (the counters are emptied after a write, never added twice).
+TEST_F(TrayFrame, TheUsageCountersAreWrittenEveryQuarterHourAndAtTheEndEachCountOnce) {
+    // The usage log switched on for the model: the module in the driver's data file, the profile's
+    // STM_LOG, the serial id from the profile's status module.
+    for (const wchar_t* module : {L"KvAppLog.dll", L"KvStmSerial.dll"}) stmtest::CopyBesideProgram(module, printer->Folder());
+    stmtest::Write(Beside(L"KvAppLog.ini"), "[Answers]\r\nDeviceID=KV470\r\n[Stored]\r\nCounters=\r\n");
+    stmtest::Write(Beside(L"KvStmSerial.ini"), "[Serial]\r\nCached=AB12C34567\r\n");
+    DeleteFileW(Beside(L"KvAppLog.log").c_str());
+    const std::wstring vif = stmtest::DriverFolder() + L"\\" + std::wstring(kFile.begin(), kFile.end()) + L".INF";
+    struct SwitchedOn {
+        std::wstring vif, profile;
+        SwitchedOn(const std::wstring& v, const std::wstring& p) : vif(v), profile(p) {
+            WritePrivateProfileStringW(L"CommonDrvInfo", L"AppLogModule", L"KvAppLog.dll", vif.c_str());
+            WritePrivateProfileStringW(L"KV470", L"PrnDll", L"KvStmSerial.dll", profile.c_str());
+            WritePrivateProfileStringW(L"KV470", L"STM_LOG", L"1", profile.c_str());
+        }
+        ~SwitchedOn() {
+            WritePrivateProfileStringW(L"CommonDrvInfo", L"AppLogModule", nullptr, vif.c_str());
+            WritePrivateProfileStringW(L"KV470", L"PrnDll", L"KvStmRecord.dll", profile.c_str());
+            WritePrivateProfileStringW(L"KV470", L"STM_LOG", nullptr, profile.c_str());
+        }
+    } on(vif, printer->profile);
+    auto counters = [](std::initializer_list<int> counted) {
+        std::vector<int> c(14, 0);
+        for (int i : counted) ++c[static_cast<size_t>(i)];
+        std::string out = "IncrementMultiLog STM_TrayIcon_AB12C34567.xml 14:";
+        for (int v : c) out += " " + std::to_string(v);
+        return out + "\r\n";
+    };
+    auto quarterHour = [&] {
+        SendMessageW(frame->Window(), WM_TIMER, kTimerUsageLog, 0);
+        MSG msg{};
+        ASSERT_TRUE(PeekMessageW(&msg, frame->Window(), WM_ULVEX_FLUSH_STMLOG, WM_ULVEX_FLUSH_STMLOG, PM_REMOVE))
+            << "the timer asks for the write";
+        DispatchMessageW(&msg);
+    };
+    ASSERT_NO_FATAL_FAILURE(Start());  // counter 1: the tray started
+    Command(IDM_STATUS_WINDOW);    // counter 2: the status window
+    Command(928);                  // counter 11: the ink-change check
+    quarterHour();
+    std::string expected = counters({1, 2, 11});
+    EXPECT_EQ(ReadAll(Beside(L"KvAppLog.log")), expected);
+    Command(927);  // counter 11: the launch manager
+    Command(920);  // counter 4: the nozzle check, counted by the utility worker once it has run
+    const std::wstring name = L"STM_UtyCall_OBJ_" + std::wstring(printer->Name());
+    kv::platform::UniqueHandle semaphore(OpenSemaphoreW(SEMAPHORE_ALL_ACCESS, FALSE, name.c_str()));
+    ASSERT_TRUE(semaphore);
+    ASSERT_EQ(WaitForSingleObject(semaphore.get(), 20000), static_cast<DWORD>(WAIT_OBJECT_0)) << "the check ends";
+    ReleaseSemaphore(semaphore.get(), 1, nullptr);
+    quarterHour();
+    expected += counters({4, 11});
+    EXPECT_EQ(ReadAll(Beside(L"KvAppLog.log")), expected) << "only what was counted since the last write";
+    quarterHour();
+    EXPECT_EQ(ReadAll(Beside(L"KvAppLog.log")), expected) << "nothing counted: nothing written";
+    Command(IDM_SET_ENV);  // counter 3: the preferences
+    frame.reset();
+    expected += counters({3});
+    EXPECT_EQ(ReadAll(Beside(L"KvAppLog.log")), expected) << "the tray's end writes what is left";
+    for (const wchar_t* file : {L"KvAppLog.ini", L"KvAppLog.log", L"KvStmSerial.ini"}) DeleteFileW(Beside(file).c_str());
 }
