@@ -50,8 +50,20 @@ DWORD WINAPI UiThread::Run(LPVOID self) {
     return 0;
 }
 
+namespace {
+// Under Wine the hook also hears of another program's windows taking the X focus (tests run side
+// by side on one display): only this process's windows are the sheet's.
+bool OfThisProcess(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process == GetCurrentProcessId();
+}
+}  // namespace
+
 LRESULT CALLBACK UiThread::Hook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && g_current && !g_current->m_window) {
+    if (code == HCBT_ACTIVATE && !OfThisProcess(reinterpret_cast<HWND>(wParam))) {
+        // another program's window
+    } else if (code == HCBT_ACTIVATE && g_current && !g_current->m_window) {
         HWND window = reinterpret_cast<HWND>(wParam);
         wchar_t cls[16] = {};
         GetClassNameW(window, cls, 16);
