@@ -24,11 +24,21 @@ struct Done {
     bool done = false;
 };
 
+// Under Wine the hook also hears of another program's windows taking the X focus (tests run side
+// by side on one display): only this process's windows are the UI thread's.
+bool OfThisProcess(HWND hwnd) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(hwnd, &process);
+    return process == ::GetCurrentProcessId();
+}
+
 // Message boxes and other system dialogs of the UI thread: reported when they become active.
 LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
     if (DialogDriver* driver = g_driver.load()) {
         HWND hwnd = reinterpret_cast<HWND>(wParam);
-        if (code == HCBT_ACTIVATE) {
+        if (code == HCBT_ACTIVATE && !OfThisProcess(hwnd)) {
+            // another program's window
+        } else if (code == HCBT_ACTIVATE) {
             wchar_t cls[32] = {};
             ::GetClassNameW(hwnd, cls, 32);
             if (wcscmp(cls, L"#32770") == 0 && !CWnd::FromHandlePermanent(hwnd)) driver->MessageBoxShown(hwnd);
