@@ -476,6 +476,16 @@ int CPrintController::DoPrint()
         jobs = m_vecPrinterJob;
     }
     for (const auto& job : jobs) job->Wake();
+    // A folder still being written is looked at again at each wake: the watch does not report
+    // every change inside a folder on every system (under Wine a file made in a folder created
+    // after the watch began goes unreported), and its end marker must not be missed.
+    bool incomplete = false;
+    {
+        std::lock_guard<std::mutex> lock(m_jobInfoLock);
+        for (const auto& [link, folders] : m_mapJobFolders)
+            for (const JOB_FOLDER_INFO& folder : folders) incomplete = incomplete || folder.bEndOfDocument == 0;
+    }
+    if (incomplete) AnnounceChange();
     return static_cast<int>(jobs.size());
 }
 
