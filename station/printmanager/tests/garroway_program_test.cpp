@@ -5,7 +5,9 @@
 // installation of the test's own (its folder root on the command line): no queue of the
 // edition-B driver ends the start with -103 (the printer list's retries run on the clock); a
 // hot folder it cannot use shows string 129 and ends with -102, after the stale process
-// markers were removed; a marker of another live print manager ends it with -101.
+// markers were removed; a marker of another live print manager ends it with -101. End to end:
+// job folders of the test writer printed by the program through the print-job SDK's module on
+// an emulated KV470 the test shares with it, or kept with the failure shown.
 #include "station/printmanager/startup/GarrowayRules.h"
 #include "station/printmanager/startup/GarrowayStartup.h"
 
