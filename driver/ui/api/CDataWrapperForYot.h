@@ -183,7 +183,12 @@ public:
 private:
     std::int32_t ItemValue(std::int32_t item, std::int32_t& value, std::int32_t& extra, bool deflt);
     std::int32_t ItemChoices(std::int32_t item, std::vector<std::int32_t>& list, std::int32_t& extra, bool all);
+    // Items 11 and 12: the value of the current colour management (or of the engine's default
+    // pair: the colour-management and colour-control modes of the fitting mode entry), its
+    // choices, and the setter.
     std::int32_t ColorManagementValue(bool deflt);
+    std::int32_t ColorManagementChoices(std::int32_t item, std::vector<std::int32_t>& list, bool all);
+    std::int32_t SetColorManagement(std::int32_t item, std::int32_t value);
     std::int32_t Item5Value();
     // The print-mode entries in table order (all: every entry; else those of the current media
     // type, colour mode and source): the quality values found, those of custom entries, and with

@@ -114,6 +114,12 @@ bool YotInstance::IsValueDifferent(std::int32_t item, const YotItem& slot) {
     if (ReadDriverValue(item, value, sub) != 0) return true;
     if (item == 14 && CodeToPosition(item, value, value) != 0) return true;
     if (item == 17 && sub != slot.lSubValue) return true;
+    if ((item == 11 || item == 12) && slot.lValue == 1) {
+        // 1 asks for the model's default colour management (1 itself when there is none).
+        std::int32_t deflt = -1;
+        if (ReadDriverDefault(item, deflt) != 0) return true;
+        return value != (deflt == -1 ? 1 : deflt);
+    }
     return value != slot.lValue;
 }
 

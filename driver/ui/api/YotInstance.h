@@ -212,6 +212,12 @@ private:
     std::int32_t RefreshRange(std::int32_t item);
     std::int32_t RefreshRanges();
     std::int32_t ReadDriverValue(std::int32_t item, std::int32_t& value, std::int32_t& sub);
+    // The printer's default of an item (items 11 and 12: the model's default colour management);
+    // -1 with code 0 when the item has none.
+    std::int32_t ReadDriverDefault(std::int32_t item, std::int32_t& value);
+    // Items 11 and 12: a value equal to the printer's default (a default of 4 counts as none)
+    // is reported as 1.
+    void DefaultAsOne(std::int32_t item, YotItem& slot);
     bool IsValueSelectable(std::int32_t item, std::int32_t value, bool asPosition);
     std::int32_t RefreshValue(std::int32_t item, RefreshMode mode);
     std::int32_t RefreshValues(RefreshMode mode);

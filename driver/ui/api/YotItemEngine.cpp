@@ -248,6 +248,23 @@ std::int32_t YotInstance::ReadDriverValue(std::int32_t item, std::int32_t& value
     return rc;
 }
 
+std::int32_t YotInstance::ReadDriverDefault(std::int32_t item, std::int32_t& value) {
+    value = -1;
+    std::int32_t unused = 0;
+    const std::int32_t rc = EngineCode(m_pWrapper->GetItemValue(ChoiceItem(item), value, unused, true, false));
+    if (rc == YOTERROR_NOTSUPPORTED) {
+        value = -1;
+        return 0;
+    }
+    return rc;
+}
+
+void YotInstance::DefaultAsOne(std::int32_t item, YotItem& slot) {
+    if ((item != 11 && item != 12) || slot.lValue == -1 || slot.lValue == 1) return;
+    std::int32_t deflt = -1;
+    if (ReadDriverDefault(item, deflt) == 0 && deflt != -1 && deflt != 4 && deflt == slot.lValue) slot.lValue = 1;
+}
+
 bool YotInstance::IsValueSelectable(std::int32_t item, std::int32_t value, bool asPosition) {
     switch (item) {
     case 3: return true;
@@ -345,6 +362,9 @@ std::int32_t YotInstance::RefreshValues(RefreshMode mode) {
         }
         if (rc != 0) return rc;
     }
+    // The model's default colour management reads as 1, in both forms.
+    DefaultAsOne(12, *SlotOf(m_Settings, 12));
+    if (auto it = m_ExtSlots.find(12); it != m_ExtSlots.end()) DefaultAsOne(12, it->second);
     // Item 12's extended slot without the extended colour management: item 11 stands for it.
     if (!(GrantedExtensions() & YOT_EXF_COLORMANAGEMENTEX)) {
         auto it = m_ExtSlots.find(12);
