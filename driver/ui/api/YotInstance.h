@@ -211,6 +211,14 @@ private:
     std::int32_t BuildAllRanges();
     std::int32_t RefreshRange(std::int32_t item);
     std::int32_t RefreshRanges();
+    // Item 2's lists rebuilt from the model and the user-settings file (only with user-defined
+    // pages): its change mark set when any entry or user-paper size differs; with force, a current
+    // paper no longer listed (or a user paper whose size changed) becomes the user-defined size
+    // of the slot. 15 when the list was cut.
+    std::int32_t RefreshPaperList(bool force);
+    // Item 2: the code's entry is enabled and, for a user-definable size (0x800), size (height,
+    // width) lies within the entry's limits.
+    bool IsPaperSelectable(std::int32_t code, const std::int32_t size[2]);
     std::int32_t ReadDriverValue(std::int32_t item, std::int32_t& value, std::int32_t& sub);
     // The printer's default of an item (items 11 and 12: the model's default colour management);
     // -1 with code 0 when the item has none.
