@@ -87,7 +87,8 @@ public:
     std::int32_t SetItemValue(std::int32_t item, std::int32_t value, std::int32_t extra, bool twoValues);
     // A paper's size in 0.1 mm (code -1: the current dmPaperSize).
     std::int32_t GetPaperSize(std::int32_t code, std::int32_t& width, std::int32_t& height);
-    // The flags of a paper source by bin id (2 sheet / 1, 4 and 8 roll kinds, 0x400, 0x100, 0x200)
+    // The flags of a paper source by bin id (2 with roll-paper options, capability 0x4000, else 1;
+    // 4 and 8 the roll kinds; 0x400, 0x100, 0x200; see README.md, "Source flags and the roll bit")
     // and the bin id of its first compatible other source (left as it is when none).
     std::int32_t GetSourceFlags(std::int32_t binId, std::int32_t& flags, std::int32_t& alternative);
     // The flags of a paper code: 0x200, 0x400, 0x800 (user-definable size), 0x1000 (user paper), 0x100.

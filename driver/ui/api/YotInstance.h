@@ -258,6 +258,9 @@ private:
     std::int32_t FillPrintingInfo(YotPrintingInfoA& r);
     std::int32_t TakeOverDevMode(bool ansi, const std::uint8_t* record, std::int32_t recordSize, bool atStartPage);
     bool IsValueDifferent(std::int32_t item, const YotItem& slot);
+    // A source whose flags have 0x2 (roll-paper options) and no class bit 0x100 or 0x200 gets
+    // item 18 as 1, unless the caller has given the roll option (items 19 and 27).
+    std::int32_t CheckRollOption(std::int32_t source);
     std::int32_t GetRangeCore(YotRangeW& out);
 
     // Presets (YotPresets.cpp).
