@@ -189,11 +189,13 @@ TEST_F(DeviceId, TheBidirectionalAnswerComesFirst) {
     platform::UniquePrinter printer;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue_->Queue().c_str()), printer.put(), &defaults));
-    // No earlier answer is kept with the printer (Wine has no DeletePrinterDataW: empty caches).
+    // No earlier answer is kept with the printer (Wine has no DeletePrinterDataW: both caches emptied).
     const auto forget = [&] {
         wchar_t empty[1] = {};
         SetPrinterDataW(printer.get(), const_cast<LPWSTR>(L"QY_DEVSTR"), REG_SZ, reinterpret_cast<BYTE*>(empty), sizeof empty);
-        if (std::unique_ptr<driverui::CData> d = MakeSettings(printer.get(), nullptr, false)) d->Registry().DeleteItem(286);
+        const std::vector<std::uint8_t> zeros(520, 0);
+        if (std::unique_ptr<driverui::CData> d = MakeSettings(printer.get(), nullptr, false))
+            d->Registry().SetItem(286, zeros.data(), zeros.size());
     };
     forget();
     std::unique_ptr<driverui::CData> data = MakeSettings(printer.get(), nullptr, false);
