@@ -242,8 +242,9 @@ BOOL CCsicFY06WrDlg::OnInitDialog() {
             return FALSE;
         }
     }
-    CStmString caption;
-    caption.Format(kCsicWrCaption);
+    CStmString captionFormat, caption;
+    captionFormat.LoadString(kCsicWrCaption, UiModule());
+    caption.Format(captionFormat.c_str());
     SetWindowTextW(m_hWnd, caption);
     MakeMsgString();
     CStmTrace trace(m_pDesign->className);

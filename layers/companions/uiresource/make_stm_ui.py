@@ -266,6 +266,21 @@ def script(rtl, pictures, steps, icons=(), without=()):
     return "\n".join(lines) + "\n"
 
 
+def ink_icons(folder):
+    """The cartridge icons of the information dialog (stm_ui_alerts.INK_ICON_COLOURS): a 16 x 16
+    drop; returns (id, path) pairs."""
+    import stm_ui_alerts
+    out = []
+    for rid, colour in sorted(stm_ui_alerts.INK_ICON_COLOURS.items()):
+        def pixel(x, y, colour=colour):
+            inside = (x - 7.5) ** 2 + (y - 9.5) ** 2 <= 30 or (y < 9 and abs(x - 7.5) <= (y - 1) * 0.6)
+            return colour + (255,) if inside else (0, 0, 0, 0)
+        path = os.path.join(folder, "ink_%d.ico" % rid)
+        write_bytes(path, ico(16, pixel))
+        out.append((rid, path))
+    return out
+
+
 def two_sided_picture(folder):
     """Image 30500 of the two-sided notice: a sheet (white, printed lines) beside its turned-over
     form (grey), an arrow between them, on the button face; returns (id, path)."""
@@ -297,7 +312,7 @@ def main():
     icons = tray_icons(os.path.abspath(folder))
     extra_bitmaps, extra_icons = preference_pictures(os.path.abspath(folder))
     pictures = pictures + extra_bitmaps + [two_sided_picture(os.path.abspath(folder))]
-    icons = icons + extra_icons
+    icons = icons + extra_icons + ink_icons(os.path.abspath(folder))
     write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures, steps, icons))
     write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures, steps, icons))
     # The standard-only form: the cartridge warnings' standard templates (no FY11 ones).

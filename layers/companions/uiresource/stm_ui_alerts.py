@@ -297,3 +297,47 @@ ALERT_STRINGS.update({
           "then press Continue to print the back sides.",
     4300: "Load the sheets into: %s",
 })
+
+# The cartridge information dialog: a header row (30610-30613, and 30614 whose presence gives
+# the dialog its white look), then per cartridge position (eleven rows) the icon (420 + row),
+# the production date, the name, the colour and the logo text; Close is IDCANCEL.
+_INK_INFO_ROWS = [(30615, 30616, 30618, 30619), (30620, 30621, 30623, 30624), (30625, 30626, 30628, 30629),
+                  (30630, 30631, 30633, 30634), (30635, 30636, 30638, 30639), (30640, 30641, 30643, 30644),
+                  (30850, 30851, 30853, 30854), (30855, 30856, 30858, 30859), (30860, 30861, 30863, 30864),
+                  (30865, 30866, 30868, 30869), (30870, 30871, 30873, 30874)]
+
+
+def _ink_info():
+    controls = [("LTEXT", "Date", 30610, 30, 8, 50, 9), ("LTEXT", "Cartridge", 30611, 84, 8, 90, 9),
+                ("LTEXT", "Colour", 30612, 178, 8, 60, 9), ("LTEXT", "Logo", 30613, 242, 8, 70, 9),
+                ("LTEXT", "", 30614, 0, 0, 1, 1)]
+    for row, (a, b, c, d) in enumerate(_INK_INFO_ROWS):
+        y = 22 + row * 14
+        controls += [('"Static"', "", 420 + row, 10, y, 12, 12, "WS_CHILD | WS_VISIBLE | SS_ICON"),
+                     ("LTEXT", "", a, 30, y + 2, 50, 9), ("LTEXT", "", b, 84, y + 2, 90, 9),
+                     ("LTEXT", "", c, 178, y + 2, 60, 9), ("LTEXT", "", d, 242, y + 2, 70, 9)]
+    controls.append(("PUSHBUTTON", "Close", 2, 262, 22 + 11 * 14 + 4, 50, 14))
+    return {"caption": "Cartridge Information", "size": (322, 22 + 11 * 14 + 24),
+            "style": "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU", "controls": controls}
+
+
+ALERT_DIALOGS[106] = _ink_info()
+ALERT_STRINGS.update({
+    30690: "N/A",
+    30691: "20%02d/%02d",
+    30692: "Genuine",
+    30780: "Photo Black",
+    30781: "Matte Black",
+    30800: "Cyan",
+    30801: "Magenta",
+    30802: "Yellow",
+    30803: "Light Cyan",
+    30804: "Light Magenta",
+})
+
+# The cartridge icons 779-792 of the information dialog: a drop in the ink's colour (drawn by
+# make_stm_ui.py).
+INK_ICON_COLOURS = {779: (20, 20, 20), 780: (60, 60, 60), 781: (0, 160, 220), 782: (220, 0, 140),
+                    783: (240, 220, 0), 784: (120, 200, 240), 785: (240, 130, 200), 786: (90, 90, 90),
+                    787: (150, 150, 150), 788: (200, 60, 0), 789: (0, 120, 60), 790: (100, 0, 160),
+                    791: (200, 200, 200), 792: (255, 120, 0)}

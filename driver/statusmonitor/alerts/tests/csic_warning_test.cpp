@@ -136,7 +136,7 @@ TEST_F(CartridgeWarnings, TheChooserShowsTheWarningOfTheNationWhenItIsDue) {
         SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", c.lastCheck);
         HMODULE module = c.standardModule ? s_standard : s_ui;
         TellvaneApp().m_hResource = module;
-        std::wstring title, text3, names[3];
+        std::wstring title, text3, names[3], caption;
         bool text4 = false, buy = false, help = true, beyondInks = true;
         const Run run = RunWith(
             ++ident, kWaitCartridgeCheck,
@@ -147,6 +147,9 @@ TEST_F(CartridgeWarnings, TheChooserShowsTheWarningOfTheNationWhenItIsDue) {
             },
             [&](HWND warning, CProgressMeter&) {
                 title = kv::uidriver::ControlText(warning, 32110);
+                wchar_t captionText[128] = {};
+                GetWindowTextW(warning, captionText, 128);
+                caption = captionText;
                 text3 = kv::uidriver::ControlText(warning, 32112);
                 for (int i = 0; i < 3; ++i) names[i] = kv::uidriver::ControlText(warning, 32900 + i);
                 text4 = IsWindowVisible(GetDlgItem(warning, 32113)) != FALSE;
@@ -164,6 +167,7 @@ TEST_F(CartridgeWarnings, TheChooserShowsTheWarningOfTheNationWhenItIsDue) {
         EXPECT_EQ(run.noticeAfter, run.owner);
         if (!c.shown) continue;
         EXPECT_EQ(title, UiString(module, c.title));
+        EXPECT_EQ(caption, UiString(module, kCsicWrCaption));
         if (c.text3 != 0) EXPECT_EQ(text3, UiString(module, c.text3));
         EXPECT_EQ(text4, c.text4Shown);
         EXPECT_EQ(buy, c.howToBuy);
