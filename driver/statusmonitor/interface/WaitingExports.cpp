@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kCheckNotAvailable = -55;
 constexpr DWORD kIconLockWaitMs = 5000;
 
 }  // namespace
@@ -67,10 +66,7 @@ int WINAPI PrIconInstall(LPCWSTR, LPCWSTR, LPCWSTR) {
 
 // ---- Genuine cartridges --------------------------------------------------------------------
 
-int WINAPI PrCheckGenuineCartridgeA(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridgeW(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridge2A(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridge2W(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
+// The check exports themselves are in GenuineCheckExports.cpp.
 
 namespace {
 
