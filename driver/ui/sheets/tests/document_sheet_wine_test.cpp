@@ -867,6 +867,23 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
             live.dmCopies = copies;
         }
         uidriver::CaptureScreen(window, L"current_settings_2960");
+        {
+            // The layout picture for four pages per sheet and for a poster of four tiles.
+            DriverDevMode& live = *sheet_.state.settings->GetDevModeBlock();
+            const std::int16_t layout = live.wLayout;
+            const bool shown = IsWindowVisible(window) != FALSE;
+            ShowWindow(window, SW_SHOWNOACTIVATE);
+            for (auto [value, name] : {std::pair<std::int16_t, const wchar_t*>{3, L"current_settings_2960_4_up"},
+                                       std::pair<std::int16_t, const wchar_t*>{-1, L"current_settings_2960_poster"}}) {
+                live.wLayout = value;
+                SendMessageW(window, WM_USER, 0, 0);
+                RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                uidriver::CaptureScreen(window, name);
+            }
+            live.wLayout = layout;
+            SendMessageW(window, WM_USER, 0, 0);
+            if (!shown) ShowWindow(window, SW_HIDE);
+        }
         // A drag of the caption proposes a new place; the window keeps its own.
         GetWindowRect(window, &before);
         dragged = RECT{before.left + 40, before.top + 30, before.right + 40, before.bottom + 30};
