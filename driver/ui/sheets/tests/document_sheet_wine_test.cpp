@@ -37,6 +37,10 @@ public:
 };
 const ::testing::Environment* const g_edition = ::testing::AddGlobalTestEnvironment(new EditionFromEnvironment);
 bool EditionIsB() { return ModuleEdition().Letter() == 'B'; }
+// A screen of this program: edition B's run writes its own files, beside edition A's.
+bool Capture(HWND window, const std::wstring& name) {
+    return uidriver::CaptureScreen(window, EditionIsB() ? name + L"_edition_b" : name);
+}
 
 modeldata::Text U16(const std::wstring& w) { return modeldata::Text(w.begin(), w.end()); }
 
@@ -172,7 +176,7 @@ TEST_F(MainPageSheet, HoldsTheSuppressionLockWhileOpenAndShowsTheVersion) {
         EXPECT_EQ(sheet_.state.mainPage, page);
         EXPECT_EQ(sheet_.state.permission, true);
         EXPECT_GT(sheet_.state.paperTypeItemHeight, 0) << "the selection field's height is remembered";
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page"));
+        EXPECT_TRUE(Capture(window, L"main_page"));
     });
     EXPECT_EQ(locks_(), locksBefore + 1);
     EXPECT_EQ(unlocks_(), unlocksBefore + 1) << "UnLockStmOff once at destruction";
@@ -192,7 +196,7 @@ TEST_F(MainPageSheet, ASheetWithoutPermissionDisablesEveryInputControl) {
         for (int id : {2103, 2106, 5063, 5064, 5065, 2114, 2124, 2125, 2148, 2502, 2503, 2511, 2512, 2508, 2509, 2510,
                        2501, 2507, 2846, 2170, 2171, 2172, 2176, 2177, 2178, 2179, 2180, 2181})
             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << "control " << id;
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_read_only"));
+        EXPECT_TRUE(Capture(window, L"main_page_read_only"));
     });
 }
 
@@ -222,7 +226,7 @@ TEST_F(MainPageSheet, OrientationCopiesAndCollateChangeTheSettings) {
         SendMessageW(GetDlgItem(page, 2511), BM_CLICK, 0, 0);
         EXPECT_EQ(data.IsCollateOn() != 0, !collate);
         SendMessageW(GetDlgItem(page, 2503), BM_CLICK, 0, 0);
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_landscape"));
+        EXPECT_TRUE(Capture(window, L"main_page_landscape"));
     });
 }
 
@@ -282,7 +286,7 @@ TEST_F(MainPageSheet, ApplyWithoutTheUtilityLibraryAsksToRegisterAgainAndStillSt
                  wchar_t title[64] = {};
                  GetWindowTextW(box, title, 64);
                  caption = title;
-                 EXPECT_TRUE(uidriver::CaptureScreen(box, L"apply_register_again"));
+                 EXPECT_TRUE(Capture(box, L"apply_register_again"));
                  uidriver::ClickDialogButton(box, IDOK);
              });
     EXPECT_EQ(text.rfind(L"Register the printer information again because it is not correct.", 0), 0u) << "string 6971";
@@ -321,7 +325,7 @@ TEST_F(MainPageSheet, ALinkedDriverShowsTheWarningWithItsNameAndItsBoxIsKept) {
                  caption = title;
                  boxUnchecked = IsDlgButtonChecked(warning, 6952) == BST_UNCHECKED;
                  SendMessageW(GetDlgItem(warning, 6952), BM_CLICK, 0, 0);
-                 EXPECT_TRUE(uidriver::CaptureScreen(warning, L"driver_use_warning"));
+                 EXPECT_TRUE(Capture(warning, L"driver_use_warning"));
                  uidriver::ClickDialogButton(warning, 6953);
              });
     EXPECT_EQ(text, L"Use KV470 Linked instead of this printer driver.");
@@ -417,7 +421,7 @@ TEST_F(MainPageSheet, ResetToDefaultsAsksFirstAndCancelChangesNothing) {
             GetWindowTextW(box, title, 64);
             caption = title;
             if (answer == IDOK) {
-                EXPECT_TRUE(uidriver::CaptureScreen(window, L"reset_defaults_question"));
+                EXPECT_TRUE(Capture(window, L"reset_defaults_question"));
             }
             uidriver::AnswerDialog(box, answer, page);
         };
@@ -542,7 +546,7 @@ TEST_F(MainPageSheet, AdvancedSettingsOpensTheDriverSettingsDialog) {
             EXPECT_EQ(IsDlgButtonChecked(dialog, 6177), static_cast<UINT>(allowed() ? BST_CHECKED : BST_UNCHECKED));
             SendMessageW(GetDlgItem(dialog, 6177), BM_CLICK, 0, 0);
             if (answer == 6166) {
-                EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"driver_settings_dialog"));
+                EXPECT_TRUE(Capture(dialog, L"driver_settings_dialog"));
             }
             uidriver::AnswerDialog(dialog, answer, page);
             (answer == 6166 ? afterOk : afterCancel) = allowed();
@@ -562,7 +566,7 @@ TEST_F(MainPageSheet, ReverseOrderIsFlagWordABit80) {
         EXPECT_EQ(IsDlgButtonChecked(page, 2512), static_cast<UINT>(BST_UNCHECKED));
         SendMessageW(GetDlgItem(page, 2512), BM_CLICK, 0, 0);
         EXPECT_NE(SheetSettings::GetWorkingDevMode(data)->dwStateFlags456 & 0x80u, 0u);
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_reverse_order"));
+        EXPECT_TRUE(Capture(window, L"main_page_reverse_order"));
     });
     EXPECT_NE(Result()->GetDevModeBlock()->dwStateFlags456 & 0x80u, 0u) << "in the DEVMODE handed back";
 }
@@ -597,8 +601,8 @@ TEST_F(MainPageSheet, ColorManagementButtonsSetTheModeAndTheAdvancedButtonFollow
         EXPECT_EQ(uidriver::ControlText(page, 2114), L"Close");
         EXPECT_TRUE(IsWindowVisible(colour));
         EXPECT_TRUE(IsDlgButtonChecked(colour, 5064) == BST_CHECKED) << "the window shows the page's mode";
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_icm"));
-        EXPECT_TRUE(uidriver::CaptureScreen(colour, L"color_correction_5060_from_main_page"));
+        EXPECT_TRUE(Capture(window, L"main_page_icm"));
+        EXPECT_TRUE(Capture(colour, L"color_correction_5060_from_main_page"));
         // Its own mode button tells the page, which follows.
         SendMessageW(GetDlgItem(colour, 5063), BM_CLICK, 0, 0);
         EXPECT_EQ(data.GetColorManagement(), 0);
@@ -659,7 +663,7 @@ TEST_F(MainPageSheet, ImageQualityListOffersTheMediasLevels) {
                 EXPECT_EQ(selected(), items[i]);
             }
         }
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_quality"));
+        EXPECT_TRUE(Capture(window, L"main_page_quality"));
     });
 }
 
@@ -726,7 +730,7 @@ TEST_F(MainPageSheet, QualityLevelDialogAppliesOfferedLevelsAndCancelRestores) {
                 EXPECT_EQ(levelNow(), before) << "level " << p + 1 << " is not offered";
                 EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), before - 1) << "the thumb returns to the current level";
             }
-        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"quality_dialog_5010"));
+        EXPECT_TRUE(Capture(dialog, L"quality_dialog_5010"));
         uidriver::AnswerDialog(dialog, 5023, page);
         EXPECT_EQ(levelNow(), start) << "Cancel puts the level back";
         ASSERT_NE(target, 0) << "the data set's media offers a second quality level";
@@ -737,7 +741,7 @@ TEST_F(MainPageSheet, QualityLevelDialogAppliesOfferedLevelsAndCancelRestores) {
         SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, target - 1), reinterpret_cast<LPARAM>(slider));
         uidriver::AnswerDialog(dialog, 5022, page);
         EXPECT_EQ(levelNow(), target) << "OK keeps the level";
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_after_quality_dialog"));
+        EXPECT_TRUE(Capture(window, L"main_page_after_quality_dialog"));
     });
 }
 
@@ -781,7 +785,7 @@ TEST_F(MainPageSheet, PaperTypeListNamesTheMediaAndSelectsTheChosenOne) {
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(2103, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
         editedBySame = std::memcmp(&snapshot, live.GetDevModeBlock(), sizeof snapshot) != 0;
         afterSame = uidriver::ControlText(page, 2103);
-        uidriver::CaptureScreen(page, L"main_page_paper_type");
+        Capture(page, L"main_page_paper_type");
     });
     EXPECT_EQ(items, (std::vector<std::wstring>{L"Premium Glossy Photo Paper", L"Semigloss from the store",
                                                  L"Fine Art Matte Paper", L"Canvas of our own"}))
@@ -830,7 +834,7 @@ TEST_P(BalloonAtClose, ABalloonUpWhenTheSheetClosesLeavesNoDialogBehind) {
             NMHDR shown{main->Balloon()->TooltipWindow(), reinterpret_cast<UINT_PTR>(control), static_cast<UINT>(TTN_SHOW)};
             SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&shown));
             ASSERT_TRUE(IsWindowVisible(balloon)) << "the balloon came up over the paper-type list";
-            uidriver::CaptureScreen(balloon, L"main_page_balloon_paper_type");
+            Capture(balloon, L"main_page_balloon_paper_type");
         },
         [&](uidriver::UiThread& ui) { after = ui.WaitForOtherDialog(); }, GetParam());
     EXPECT_EQ(after, nullptr) << "the balloon took the activation of the closing sheet";
@@ -884,7 +888,7 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
             EXPECT_EQ(object->RowValue(2985), L"7");
             live.dmCopies = copies;
         }
-        uidriver::CaptureScreen(window, L"current_settings_2960");
+        Capture(window, L"current_settings_2960");
         {
             // The layout picture for four pages per sheet and for a poster of four tiles.
             DriverDevMode& live = *sheet_.state.settings->GetDevModeBlock();
@@ -896,7 +900,7 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
                 live.wLayout = value;
                 SendMessageW(window, WM_USER, 0, 0);
                 RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-                uidriver::CaptureScreen(window, name);
+                Capture(window, name);
             }
             live.wLayout = layout;
             SendMessageW(window, WM_USER, 0, 0);
