@@ -26,6 +26,18 @@
 namespace kv::driverui {
 namespace {
 
+// The whole program runs once per edition: KV_SHEET_EDITION=B makes edition B the module's
+// edition before any sheet is made (the ctest entry of edition B sets it).
+class EditionFromEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        wchar_t value[8] = {};
+        if (GetEnvironmentVariableW(L"KV_SHEET_EDITION", value, 8) && value[0] == L'B') SetModuleEdition(EditionB());
+    }
+};
+const ::testing::Environment* const g_edition = ::testing::AddGlobalTestEnvironment(new EditionFromEnvironment);
+bool EditionIsB() { return ModuleEdition().Letter() == 'B'; }
+
 modeldata::Text U16(const std::wstring& w) { return modeldata::Text(w.begin(), w.end()); }
 
 using test::DriverModules;
@@ -258,6 +270,7 @@ TEST_F(MainPageSheet, CancelLeavesTheDevModeAsItWas) {
 }
 
 TEST_F(MainPageSheet, ApplyWithoutTheUtilityLibraryAsksToRegisterAgainAndStillStores) {
+    if (EditionIsB()) GTEST_SKIP() << "Apply's linked-driver step is edition A's (edition B: ApplyChecksTheLinkedDriverOnlyInEditionA)";
     sheet_.world.model.WriteProfileValue(U16(uidriver::ProgramFolder()) + u"TAV470.INI", u"User Mode Printer Driver Information",
                                          u"ZULCommonUtility", u"KvNoSuchUtility.dll");
     std::wstring text, caption;
@@ -279,6 +292,7 @@ TEST_F(MainPageSheet, ApplyWithoutTheUtilityLibraryAsksToRegisterAgainAndStillSt
 }
 
 TEST_F(MainPageSheet, AFailedLinkedDriverQueryAlsoAsksToRegisterAgain) {
+    if (EditionIsB()) GTEST_SKIP() << "Apply's linked-driver step is edition A's (edition B: ApplyChecksTheLinkedDriverOnlyInEditionA)";
     SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER_FAIL", L"-1001");
     std::wstring text;
     RunSheet([](HWND, HWND) {},
@@ -293,6 +307,7 @@ TEST_F(MainPageSheet, AFailedLinkedDriverQueryAlsoAsksToRegisterAgain) {
 }
 
 TEST_F(MainPageSheet, ALinkedDriverShowsTheWarningWithItsNameAndItsBoxIsKept) {
+    if (EditionIsB()) GTEST_SKIP() << "the driver-choice warning is edition A's (edition B: ApplyChecksTheLinkedDriverOnlyInEditionA)";
     sheet_.devMode.dwStateFlags460 &= ~0x400000u;
     std::wstring text, caption;
     bool boxUnchecked = false;
@@ -415,6 +430,7 @@ TEST_F(MainPageSheet, ResetToDefaultsAsksFirstAndCancelChangesNothing) {
         copiesShown = uidriver::ControlText(page, 2509);
     },
              [](uidriver::UiThread& ui) {
+                 if (EditionIsB()) return;  // edition B shows no driver-choice warning on Apply
                  // The defaults do not keep "Do not display this message again.": the warning comes.
                  HWND warning = ui.WaitForOtherDialog();
                  ASSERT_NE(warning, nullptr);
@@ -432,6 +448,7 @@ TEST_F(MainPageSheet, ResetToDefaultsAsksFirstAndCancelChangesNothing) {
 }
 
 TEST_F(MainPageSheet, DisplayPrinterStatusStartsTheStatusWindow) {
+    if (EditionIsB()) GTEST_SKIP() << "edition B starts the print manager instead (DisplayPrinterStatusFollowsTheEdition)";
     KvPeClearLaunches();
     ASSERT_EQ(KvPeAnswerLaunch(L"Reader.exe", 0), KVPE_OK);  // a stand-in that ends at once
     RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); });
@@ -498,6 +515,7 @@ TEST_F(MainPageSheet, DisplayPrinterStatusWithoutAToolShowsNothing) {
 }
 
 TEST_F(MainPageSheet, AStatusWindowThatCannotBeBuiltIsReported) {
+    if (EditionIsB()) GTEST_SKIP() << "edition B starts the print manager instead of the status tool (DisplayPrinterStatusFollowsTheEdition)";
     sheet_.world.engine.statusAnswer = -1;  // the information module cannot be asked
     std::wstring text;
     RunSheet([&](HWND, HWND page) {
