@@ -10,6 +10,7 @@
 #include "driver/ui/coloradjust/ColorAdjust.h"
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/IcmGroup.h"
 #include "driver/ui/sheets/ThemedControls.h"
 #include "platform/handles.h"
 
@@ -148,6 +149,8 @@ CDlgUserColManage::CDlgUserColManage()
                  {5114, 5116, 5115, 5117, 5118, 5119, 5},
                  {5179, 5180, 5181, 5182, 5183, 5184, kDensityItem}}} {}
 
+CDlgUserColManage::~CDlgUserColManage() = default;
+
 void CDlgUserColManage::OnInitHook() {
     if (!m_pState || !m_pState->settings) return;
     // Widths: the full ones, and those of the narrow and wide forms, from the hidden size marker.
@@ -190,6 +193,7 @@ void CDlgUserColManage::OnInitHook() {
         for (auto [text, value] : kScenes) scenes.emplace_back(m_pState->resources->LoadUiString(text), value);
         FillCombo(GetDlgItem(m_hWnd, kScene), scenes);
     }
+    m_pIcm = std::make_unique<CIcmStep2UI>(m_hWnd, m_pState);
     RefreshAll();
 }
 
@@ -279,21 +283,7 @@ void CDlgUserColManage::RefreshOptions() {
 }
 
 void CDlgUserColManage::RefreshIcm() {
-    CData& d = Data();
-    const bool on = d.GetColorManagementMode() == 1;
-    Check(m_hWnd, kIcm, on);
-    Enable(m_hWnd, kIcm, d.GetColorMode() == 1);
-    Show(m_hWnd, kIcmModeLabel, on);
-    Show(m_hWnd, kIcmMode, on);
-    if (on && m_pState->resources) {
-        const CQYRes& r = *m_pState->resources;
-        FillCombo(GetDlgItem(m_hWnd, kIcmMode), {{r.LoadUiString(5205), 2}, {r.LoadUiString(5206), 3}, {r.LoadUiString(5204), 1}});
-        SelectValue(GetDlgItem(m_hWnd, kIcmMode), static_cast<int>(d.GetIcmMode()));
-    }
-    // The profile choices are not offered by this dialog yet: hidden in every mode.
-    for (int id = 5132; id <= 5157; ++id)
-        if (id != kWideGroup) Show(m_hWnd, id, false);
-    Show(m_hWnd, kWideGroup, on && d.GetIcmMode() == 3);
+    if (m_pIcm) m_pIcm->Refresh();
 }
 
 void CDlgUserColManage::RefreshColorControls() {
@@ -823,25 +813,7 @@ bool CDlgUserColManage::ColorCommand(int id, int code) {
     return false;
 }
 
-bool CDlgUserColManage::IcmCommand(int id, int code) {
-    CData& d = Data();
-    if (id == kIcm) {
-        if (d.GetColorManagementMode() == 1) return false;
-        HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-        d.SelectDriverIcmBasic(1);
-        SetCursor(previous);
-        return true;
-    }
-    if (id == kIcmMode && code == CBN_SELCHANGE) {
-        const LRESULT mode = SelectedValue(m_hWnd, kIcmMode);
-        if (mode == CB_ERR || mode == static_cast<LRESULT>(d.GetIcmMode())) return false;
-        if (mode == 1) d.SelectHostIcm(1);
-        else if (mode == 3) d.SelectDriverIcmAdvanced(1);
-        else d.SelectDriverIcmBasic(1);
-        return true;
-    }
-    return false;
-}
+bool CDlgUserColManage::IcmCommand(int id, int code) { return m_pIcm && m_pIcm->Command(id, code); }
 
 void CDlgUserColManage::OnCommand(WORD id, WORD code) {
     if (!m_pState || !m_pState->settings || !IsWindowVisible(m_hWnd)) return;
@@ -872,7 +844,7 @@ void CDlgUserColManage::OnCommand(WORD id, WORD code) {
         }
         default:
             if (id == kPhotoMode || (id >= kScene && id <= kOption2High)) changed = PhotoCommand(id, code);
-            else if (id == kIcm || id == kIcmMode) changed = IcmCommand(id, code);
+            else if (id == kIcm || (id >= kIcmMode && id <= 5157 && id != kWideGroup)) changed = IcmCommand(id, code);
             else changed = ColorCommand(id, code);
             break;
     }

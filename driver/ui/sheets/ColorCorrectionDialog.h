@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "driver/ui/sheets/ColorControlValues.h"
 #include "driver/ui/sheets/ComDlg.h"
@@ -18,6 +19,7 @@
 namespace kv::driverui {
 
 class CData;
+class CIcmStep2UI;
 
 // The settings' words the dialog reads and writes that the engine keeps no operation for, by
 // their place in the DEVMODE: the scene (352), the photo options (356, 360, 364), the image option
@@ -75,6 +77,7 @@ public:
     static constexpr int kDensityItem = 10000;
 
     CDlgUserColManage();
+    ~CDlgUserColManage() override;
     void OnInitHook() override;
     void OnOK() override;
     void OnCommand(WORD id, WORD code);
@@ -138,6 +141,7 @@ private:
     bool m_cursorSaved = false, m_cursorReset = true;
     bool m_settingCoordinate = false;
     HWND m_notify = nullptr;
+    std::unique_ptr<CIcmStep2UI> m_pIcm;
 };
 
 INT_PTR CALLBACK ColorCorrectionDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include "driver/ui/engine/IccTags.h"
 #include "driver/ui/engine/tests/EngineFixture.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/ColorCorrectionDialog.h"
+#include "driver/ui/sheets/IcmGroup.h"
 #include "driver/ui/sheets/SheetState.h"
 #include "driver/ui/sheets/tests/SheetTestSupport.h"
 #include "tests/uidriver/SheetDriver.h"
@@ -32,7 +34,9 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 class ColorCorrectionDialog : public ::testing::Test {
 protected:
+    virtual void Prepare() {}
     void SetUp() override {
+        Prepare();
         state_.settings = world_.Make().release();
         state_.resources = new CQYRes(test::DriverModules(), L"KV470", L"KV470");
         state_.permission = 1;
@@ -347,6 +351,183 @@ TEST_F(ColorCorrectionDialog, ThePlaceFollowsTheSheetAndIsKeptWhenClosed) {
         // A hidden window takes no commands.
         Click(dialog, D::kPhotoMode);
         EXPECT_EQ(Data().GetColorManagementMode(), 0);
+    });
+}
+
+// A colour directory of synthetic profiles: three input profiles (two of them standard ones) and
+// four printer profiles of this driver, one of them the current media's own.
+class ColorCorrectionIcm : public ColorCorrectionDialog {
+protected:
+    static std::vector<std::uint8_t> Header(bool printer) {
+        std::vector<std::uint8_t> h(128, 0);
+        std::memcpy(&h[12], printer ? "prtr" : "mntr", 4);
+        std::memcpy(&h[36], "acsp", 4);
+        h[24] = 0x07;
+        h[25] = 0xEA;
+        return h;
+    }
+    static std::vector<std::uint8_t> Driver() {
+        const std::string name(modeldata::test::kDriver.begin(), modeldata::test::kDriver.end());
+        std::vector<std::uint8_t> e(8, 0);
+        e.insert(e.end(), {0, 1, 0, static_cast<std::uint8_t>(name.size())});
+        e.insert(e.end(), name.begin(), name.end());
+        return e;
+    }
+    void Add(const modeldata::Text& name, bool printer) {
+        world_.engine.colorEntries.push_back({name, u"", false});
+        ColorProfileData data{Header(printer), {}};
+        if (printer && ownDriver_) data.tags[kIccTagDrvn] = Driver();
+        world_.engine.profiles[name] = data;
+    }
+    void Prepare() override {
+        Add(u"sRGB Color Space Profile.icm", false);
+        Add(u"AdobeRGB1998.icc", false);
+        Add(u"Scanner.icc", false);
+        if (ownDriver_)
+            for (const char16_t* name : {u"KV470STD.ICC", u"KV470PH.ICC", u"KV470MAT.ICC", u"KV470FA.ICC"}) Add(name, true);
+        else
+            for (const char16_t* name : {u"Proofer A.icc", u"Proofer B.icc"}) Add(name, true);
+    }
+    void OwnProfileForTheMedia() {
+        // The current media's own printer profile, named in the driver-information file.
+        const std::string media = std::to_string(Data().GetCurrentMediaId());
+        const modeldata::Text key = modeldata::Text(media.begin(), media.end()) + u"_0_0_Output";
+        world_.model.WriteProfileValue(modeldata::test::ModelPath("TAV470.INI"), u"ZULProfiles", key, u"KV470PH.ICC");
+    }
+    bool ownDriver_ = true;  // the printer profiles name this driver
+    static std::vector<std::wstring> Entries(HWND dialog, int id) {
+        std::vector<std::wstring> entries;
+        HWND combo = GetDlgItem(dialog, id);
+        const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            wchar_t text[300] = {};
+            SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            entries.emplace_back(text);
+        }
+        return entries;
+    }
+    modeldata::Text Input(int set) {
+        char16_t b[260] = {};
+        Data().GetInputProfile(set, b, 260);
+        return b;
+    }
+    modeldata::Text Output(int set) {
+        char16_t b[260] = {};
+        Data().GetOutputProfile(set, b, 260);
+        return b;
+    }
+    static std::wstring Selection(HWND dialog, int id) {
+        HWND combo = GetDlgItem(dialog, id);
+        const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        wchar_t text[300] = {};
+        if (at >= 0) SendMessageW(combo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+};
+
+TEST_F(ColorCorrectionIcm, TheStandardListsShowAllProfilesAndTheIntents) {
+    ColorControls(1);
+    OwnProfileForTheMedia();
+    Run([&](HWND dialog, HWND) {
+        Click(dialog, D::kIcm);
+        ASSERT_EQ(Data().GetColorManagementMode(), 1);
+        EXPECT_EQ(Data().GetIcmMode(), 2u) << "ICM starts as the driver's basic matching";
+        // Show all profiles off: the standard input profiles present, and only "Standard" for the
+        // printer, whose intent offers only Perception.
+        if (IsDlgButtonChecked(dialog, CIcmStep2UI::kShowAll) == BST_CHECKED) Click(dialog, CIcmStep2UI::kShowAll);
+        EXPECT_EQ(Entries(dialog, 5134), (std::vector<std::wstring>{L"sRGB Color Space Profile.icm", L"AdobeRGB1998.icc"}));
+        EXPECT_EQ(Entries(dialog, 5138), std::vector<std::wstring>{L"Standard"});
+        ASSERT_TRUE(Data().TestBits(CData::Bits::IcmFlags, 8)) << "the image item is on in driver ICM";
+        Select(dialog, 5138, Data().GetOutputProfileCount(0) + 1);
+        EXPECT_EQ(Selection(dialog, 5138), L"Standard");
+        EXPECT_TRUE(Data().TestBits(CData::Bits::IcmFlags, 64)) << "the image printer profile is the recommended one";
+        EXPECT_EQ(Entries(dialog, 5136), std::vector<std::wstring>{L"Perception"});
+        EXPECT_TRUE(Enabled(dialog, CIcmStep2UI::kDescription)) << "the recommended profile's description is shown";
+        EXPECT_FALSE(Enabled(dialog, 5132)) << "basic matching fixes the image item";
+        // An input profile chosen is stored for images.
+        Select(dialog, 5134, [&] {
+            int i = -1;
+            Data().GetAdobeRgbProfileIndex(&i);
+            return i;
+        }());
+        EXPECT_EQ(Input(1), u"AdobeRGB1998.icc");
+        // Show all: every input profile, "Standard" first and then every printer profile.
+        Click(dialog, CIcmStep2UI::kShowAll);
+        EXPECT_TRUE(Data().TestBits(CData::Bits::IcmFlags, CIcmStep2UI::kFlagShowAll));
+        EXPECT_EQ(Entries(dialog, 5134).size(), static_cast<std::size_t>(Data().GetInputProfileCount(0)));
+        EXPECT_GT(Entries(dialog, 5134).size(), 2u) << "more than the standard ones";
+        const std::vector<std::wstring> printers = Entries(dialog, 5138);
+        ASSERT_EQ(printers.size(), 5u);
+        EXPECT_EQ(printers.front(), L"Standard");
+        // Another printer profile: stored, no longer the standard one, all four intents offered.
+        const int matte = Data().FindOutputProfile(u"KV470MAT.ICC");
+        Select(dialog, 5138, matte);
+        EXPECT_EQ(Output(1), u"KV470MAT.ICC");
+        EXPECT_FALSE(Data().TestBits(CData::Bits::IcmFlags, 64));
+        EXPECT_EQ(Entries(dialog, 5136).size(), 4u);
+        Select(dialog, 5136, 3);
+        EXPECT_EQ(Data().GetProfileParam(1), 3u) << "relative colorimetric for images";
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"color_correction_5060_icm_basic"));
+        // Advanced: graphics and text items, the wide form.
+        RECT narrow{};
+        GetWindowRect(dialog, &narrow);
+        Select(dialog, CIcmStep2UI::kMode, 3);
+        EXPECT_EQ(Data().GetIcmMode(), 3u);
+        EXPECT_TRUE(Visible(dialog, 5143) && Visible(dialog, 5151) && Visible(dialog, CIcmStep2UI::kAdvancedGroup));
+        EXPECT_TRUE(Enabled(dialog, 5132)) << "the image item can be turned off in the advanced form";
+        RECT wide{};
+        GetWindowRect(dialog, &wide);
+        EXPECT_GT(wide.right - wide.left, narrow.right - narrow.left) << "the wide form";
+        // Turning the graphics item on takes the default profiles.
+        if (IsDlgButtonChecked(dialog, 5143) != BST_CHECKED) {
+            Click(dialog, 5143);
+            EXPECT_TRUE(Data().TestBits(CData::Bits::IcmFlags, 16));
+            EXPECT_FALSE(Input(2).empty()) << "the default input profile";
+            EXPECT_EQ(Output(2), u"KV470PH.ICC") << "the recommended printer profile";
+        }
+        Click(dialog, 5143);
+        EXPECT_FALSE(Data().TestBits(CData::Bits::IcmFlags, 16));
+        EXPECT_FALSE(Enabled(dialog, 5145)) << "an item turned off offers no profile";
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"color_correction_5060_icm_advanced"));
+        // Host ICM: no input profile of the driver, and the image item fixed.
+        Select(dialog, CIcmStep2UI::kMode, 1);
+        EXPECT_EQ(Data().GetIcmMode(), 1u);
+        EXPECT_FALSE(Visible(dialog, 5134));
+        EXPECT_FALSE(Enabled(dialog, 5132));
+        EXPECT_FALSE(Enabled(dialog, CIcmStep2UI::kShowAll));
+        EXPECT_FALSE(Visible(dialog, 5143)) << "graphics belongs to the advanced form";
+    });
+}
+
+// Printer profiles of another driver only: the media's recommended profile is not among them.
+class ColorCorrectionForeignPrinters : public ColorCorrectionIcm {
+protected:
+    void Prepare() override {
+        ownDriver_ = false;
+        ColorCorrectionIcm::Prepare();
+    }
+};
+
+TEST_F(ColorCorrectionForeignPrinters, WithoutTheMediasProfileThereIsNoStandardEntry) {
+    ColorControls(1);
+    Run([&](HWND dialog, HWND) {
+        Click(dialog, D::kIcm);
+        ASSERT_EQ(Data().GetColorManagementMode(), 1);
+        if (IsDlgButtonChecked(dialog, CIcmStep2UI::kShowAll) == BST_CHECKED) Click(dialog, CIcmStep2UI::kShowAll);
+        char16_t own[260] = {};
+        Data().GetReasonableOutputProfile(own, 260);
+        bool listed = false;
+        for (int i = 0; i < Data().GetOutputProfileCount(0); ++i) listed = listed || Data().IsOutputProfileNameAt(i, own);
+        ASSERT_FALSE(listed) << "the recommended profile is not among this world's printer profiles";
+        // Nothing to choose outside show-all: the intent and printer-profile controls are disabled.
+        EXPECT_TRUE(Entries(dialog, 5138).empty());
+        EXPECT_FALSE(Enabled(dialog, 5138));
+        EXPECT_FALSE(Enabled(dialog, 5136));
+        // Show all lists them, without "Standard".
+        Click(dialog, CIcmStep2UI::kShowAll);
+        const std::vector<std::wstring> printers = Entries(dialog, 5138);
+        EXPECT_EQ(printers.size(), static_cast<std::size_t>(Data().GetOutputProfileCount(0)));
+        for (const std::wstring& p : printers) EXPECT_NE(p, L"Standard");
     });
 }
 
