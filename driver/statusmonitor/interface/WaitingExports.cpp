@@ -9,6 +9,8 @@
 
 #include "driver/statusmonitor/interface/GetPrinterStatus.h"
 #include "driver/statusmonitor/interface/TellvaneExports.h"
+#include "driver/statusmonitor/ordering/TrayIconStartup.h"
+#include "driver/statusmonitor/utilities/VantryRegistry.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 
 #include <process.h>
@@ -19,7 +21,6 @@
 namespace {
 
 constexpr int32_t kCheckNotAvailable = -55;
-constexpr DWORD kIconLockWaitMs = 5000;
 
 }  // namespace
 
@@ -55,13 +56,20 @@ int WINAPI PrDocumentProperties(LPCWSTR printer) {
     return 0;
 }
 
-int WINAPI PrIconInstall(LPCWSTR, LPCWSTR, LPCWSTR) {
-    // One installer at a time, through a real lock with a bounded wait.
+int WINAPI PrIconInstall(LPCWSTR printer, LPCWSTR driver, LPCWSTR modelId) {
+    const bool opened = !VantryRegistry::IsInitialized() && VantryRegistry::Initialize(2, driver) >= 0;
+    // One tray-icon start-up at a time across processes. The holder only walks the driver's
+    // printers (each at most three seconds of waiting), so the wait is for its end, not timed.
     HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Ulvex StartCallingIcon /I");
-    if (mutex == nullptr) return 1;
-    const DWORD waited = WaitForSingleObject(mutex, kIconLockWaitMs);
-    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) ReleaseMutex(mutex);
-    CloseHandle(mutex);
+    if (mutex != nullptr) {
+        const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+            StartCallingIcon(printer, driver, modelId);
+            ReleaseMutex(mutex);
+        }
+        CloseHandle(mutex);
+    }
+    if (opened) VantryRegistry::Close();
     return 1;
 }
 
