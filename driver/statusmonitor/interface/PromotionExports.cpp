@@ -47,21 +47,6 @@ struct PromotionPrinter {
     }
 };
 
-// PromotionDlg of the model: the regional section first (model year 12 or more), else the
-// model section; 0 when missing.
-int GetPromotionDlgSetting(const wchar_t* model, const wchar_t* profile) {
-    if (model == nullptr || profile == nullptr || *profile == 0) return 0;
-    const CTellvaneApp& app = TellvaneApp();
-    const CStmString& region = !app.m_strREGION.IsEmpty() ? app.m_strREGION : app.m_strRID;
-    if (app.m_nModelYear >= 12 && !region.IsEmpty()) {
-        CStmString section;
-        section.Format(L"%s:%s", model, region.c_str());
-        const UINT value = GetPrivateProfileIntW(section, L"PromotionDlg", 0, profile);
-        if (value != 0) return static_cast<int>(value);
-    }
-    return static_cast<int>(GetPrivateProfileIntW(model, L"PromotionDlg", 0, profile));
-}
-
 // The printer's target key (local list), opened with full access.
 bool OpenTarget(const wchar_t* printer, CStmRegKey& key) {
     wchar_t path[MAX_PATH] = {};
