@@ -1,8 +1,7 @@
 // The exports whose work belongs to the status window, the alerts and the ordering and
 // preference modules, which join the module later: each checks its arguments as it will and
 // answers without a window (the preferences refuse with 1, the
-// cartridge checks cannot select their channel, the pop-ups show nothing, the promotion
-// dialogs count as not accepted, the URL lookups find no address).
+// cartridge checks cannot select their channel, the pop-ups show nothing).
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
 #include "driver/statusmonitor/alerts/CsicGenuine.h"
@@ -125,9 +124,6 @@ INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const IoPar
 INT_PTR WINAPI PrMaintenancePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 int WINAPI PrPackagePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 
-int WINAPI PrQyPromoMsgDlg(HINSTANCE, LPCWSTR) { return 2; }
-int WINAPI PrQyPromoMsgDlg2(HWND, HINSTANCE, LPCWSTR) { return 2; }
-int WINAPI PrFirstPromoDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }
 
 // One function under two names (the .def file exports PrGoNordaUrlFreeForDriver as this one).
 void WINAPI PrGoNordaUrlFree(wchar_t* url) { std::free(url); }
