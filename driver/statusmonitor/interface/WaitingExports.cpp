@@ -17,12 +17,6 @@
 #include <cstdlib>
 #include <cwchar>
 
-namespace {
-
-constexpr int32_t kCheckNotAvailable = -55;
-
-}  // namespace
-
 std::wstring PrinterMutexName(const wchar_t* prefix, const wchar_t* printerName) {
     std::wstring name(prefix);
     for (const wchar_t* p = printerName; p != nullptr && *p != 0; ++p) name += *p == L'\\' ? L'/' : *p;
@@ -74,10 +68,7 @@ int WINAPI PrIconInstall(LPCWSTR printer, LPCWSTR driver, LPCWSTR modelId) {
 
 // ---- Genuine cartridges --------------------------------------------------------------------
 
-int WINAPI PrCheckGenuineCartridgeA(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridgeW(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridge2A(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridge2W(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
+// The check exports themselves are in GenuineCheckExports.cpp.
 
 namespace {
 
@@ -123,7 +114,6 @@ int WINAPI PrGetGenuineCartridge(LPCWSTR printer, BYTE** reply, DWORD* mask) {
 INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const IoParamInfo2*) { return 1; }
 INT_PTR WINAPI PrMaintenancePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 int WINAPI PrPackagePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
-
 
 // One function under two names (the .def file exports PrGoNordaUrlFreeForDriver as this one).
 void WINAPI PrGoNordaUrlFree(wchar_t* url) { std::free(url); }

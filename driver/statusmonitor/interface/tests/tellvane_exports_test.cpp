@@ -262,10 +262,26 @@ TEST(TellvaneWaitingExports, AnswerWithoutAWindow) {
     CsicAnswerInfo answer{};
     CsicDetailInfo detail{};
     DWORD detailSize = sizeof(detail);
-    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridgeA)("KV470 none", &answer, &detail, &detailSize), -55);
-    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridgeW)(p, &answer, &detail, &detailSize), -55);
-    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridge2A)("KV470 none", &answer, &detail, &detailSize), -55);
-    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridge2W)(p, &answer, &detail, &detailSize), -55);
+    // The genuine-cartridge checks: their argument checks, then a printer that does not exist
+    // (its usage-information registry layer does not open): -1, nothing written.
+    const struct {
+        const wchar_t* printer;
+        bool withSize;
+        int result;
+    } checks[] = {{nullptr, true, -50}, {L"", true, -50}, {p, false, -51}, {p, true, -1}};
+    for (const auto& c : checks) {
+        const std::string ansi = c.printer != nullptr ? std::string(c.printer, c.printer + wcslen(c.printer)) : "";
+        const char* a = c.printer != nullptr ? ansi.c_str() : nullptr;
+        DWORD* sizeArg = c.withSize ? &detailSize : nullptr;
+        detail.dwCount = 77;
+        answer.dwAnswer = 77;
+        EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridgeA)(a, &answer, &detail, sizeArg), c.result) << c.result;
+        EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridgeW)(c.printer, &answer, &detail, sizeArg), c.result) << c.result;
+        EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridge2A)(a, &answer, &detail, sizeArg), c.result) << c.result;
+        EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridge2W)(c.printer, &answer, &detail, sizeArg), c.result) << c.result;
+        EXPECT_EQ(detail.dwCount, 77u);
+        EXPECT_EQ(answer.dwAnswer, 77u);
+    }
 
     EXPECT_EQ(TV_EXPORT(PrSmrtTrelmoPopUp)(p, L"d", L"USB001", L"KV470", nullptr), 1);
     EXPECT_EQ(TV_EXPORT(PrMaintenancePopUp)(p, L"d", L"USB001", L"KV470"), 1);
