@@ -76,9 +76,10 @@ INT_PTR CQyPromoDlgBase::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         m_bMsgChk = 0;
         SetWindowTextW(hwnd, m_strTitle);
         SetTexts(hwnd);
+        // Marked before it shows: a request that sees the window also finds it by its mark.
+        SetPropW(hwnd, m_pszProperty, hwnd);
         ShowWindow(hwnd, SW_SHOWNA);
         BringToFront(hwnd, true);
-        SetPropW(hwnd, m_pszProperty, hwnd);
         return 1;
     case WM_WINDOWPOSCHANGING: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);

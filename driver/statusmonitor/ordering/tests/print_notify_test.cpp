@@ -117,11 +117,13 @@ HMODULE UiModule() {
     return ui;
 }
 
+// The shown dialog of the title that carries a promotion mark (a request made after this finds it).
 HWND FindTitled(const std::wstring& title, const std::atomic<bool>& done) {
     const DWORD start = GetTickCount();  // a guard against a hang only
     HWND dlg = nullptr;
+    auto marked = [](HWND w) { return GetPropW(w, L"QYSO_PROMODLG_WW") != nullptr || GetPropW(w, L"QYSO_PROMODLG_EAI") != nullptr; };
     while ((dlg = FindWindowW(L"#32770", title.c_str())) == nullptr && !done && GetTickCount() - start < 20000) SwitchToThread();
-    while (dlg != nullptr && !IsWindowVisible(dlg) && GetTickCount() - start < 20000) SwitchToThread();
+    while (dlg != nullptr && (!IsWindowVisible(dlg) || !marked(dlg)) && GetTickCount() - start < 20000) SwitchToThread();
     return dlg;
 }
 
@@ -134,6 +136,10 @@ struct Promotion {
               done = true;
           }) {
         dlg = FindTitled(title, done);
+    }
+    // A test that stops early closes its dialog, so that the thread ends.
+    ~Promotion() {
+        if (dlg != nullptr && IsWindow(dlg)) PostMessageW(dlg, WM_CLOSE, 0, 0);
     }
     std::atomic<int> result{-99};
     std::atomic<bool> done{false};
