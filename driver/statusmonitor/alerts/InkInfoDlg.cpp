@@ -256,20 +256,9 @@ void CInkInfoDlg::OnRyxSendRev(WPARAM wParam, LPARAM lParam) {
 }
 
 void CInkInfoDlg::SetTcode(const std::vector<uint8_t>& reply) {
-    const std::string text(reply.begin(), reply.end());
-    size_t at = text.find(';');
-    if (at == std::string::npos) return;
-    ++at;
-    for (int32_t i = 0; i < InkCount(); ++i) {
-        const char separator = i + 1 < InkCount() ? ',' : ';';
-        const size_t end = at <= text.size() ? text.find(separator, at) : std::string::npos;
-        std::string item = end == std::string::npos ? std::string() : text.substr(at, end - at);
-        while (!item.empty() && item.back() == ' ') item.pop_back();
-        m_strCode[i].Empty();
-        if (item.find("NAVL") == std::string::npos) m_strCode[i] = CStmString(item.c_str());
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
+    std::string items[kCsicCartridgeMax];
+    if (!CsicSplitCodeList(reply.data(), reply.size(), InkCount(), items)) return;
+    for (int32_t i = 0; i < InkCount(); ++i) m_strCode[i] = CStmString(items[i].c_str());
 }
 
 int CInkInfoDlg::SetInkIcon(const uint16_t* codes) {

@@ -112,7 +112,6 @@ int WINAPI PrGetGenuineCartridge(LPCWSTR printer, BYTE** reply, DWORD* mask) {
 // ---- Pop-ups, promotion dialogs, URLs ----------------------------------------------------------
 
 INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const IoParamInfo2*) { return 1; }
-INT_PTR WINAPI PrMaintenancePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 int WINAPI PrPackagePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 
 // One function under two names (the .def file exports PrGoNordaUrlFreeForDriver as this one).

@@ -341,3 +341,45 @@ INK_ICON_COLOURS = {779: (20, 20, 20), 780: (60, 60, 60), 781: (0, 160, 220), 78
                     783: (240, 220, 0), 784: (120, 200, 240), 785: (240, 130, 200), 786: (90, 90, 90),
                     787: (150, 150, 150), 788: (200, 60, 0), 789: (0, 120, 60), 790: (100, 0, 160),
                     791: (200, 200, 200), 792: (255, 120, 0)}
+
+# The status pop-ups: black print mode (156: the heading 31377, the message 31379, the ink names
+# 31384) and initial fill (159: the heading 31435, the message 31436, the icon drawn at 20, 20);
+# both with Stop 31370, Replace 31381 and Close 31383.
+_POPUP_STYLE = "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU"
+ALERT_DIALOGS[156] = {
+    "caption": "",
+    "size": (250, 120),
+    "style": _POPUP_STYLE,
+    "controls": [
+        ("LTEXT", "", 31377, 10, 8, 230, 10),
+        ("LTEXT", "", 31379, 10, 22, 230, 40),
+        ("LTEXT", "", 31384, 20, 64, 220, 28),
+        ("PUSHBUTTON", "Stop", 31370, 80, 100, 50, 14),
+        ("PUSHBUTTON", "Replace", 31381, 136, 100, 50, 14),
+        ("DEFPUSHBUTTON", "Close", 31383, 192, 100, 50, 14),
+    ],
+}
+ALERT_DIALOGS[159] = {
+    "caption": "",
+    "size": (250, 110),
+    "style": _POPUP_STYLE,
+    "controls": [
+        ("LTEXT", "", 31435, 50, 10, 190, 10),
+        ("LTEXT", "", 31436, 50, 24, 190, 60),
+        ("PUSHBUTTON", "Stop", 31370, 80, 90, 50, 14),
+        ("PUSHBUTTON", "Replace", 31381, 136, 90, 50, 14),
+        ("DEFPUSHBUTTON", "Close", 31383, 192, 90, 50, 14),
+    ],
+}
+ALERT_STRINGS.update({
+    31378: "Black print mode",
+    31380: "These inks are expended:\n%ink%\nPrinting goes on in black. Press %btn% to replace them.",
+    31387: "These inks are expended (loading language form):\n%ink%\nPrinting goes on in black.",
+    35272: "Replace",
+    31437: "Initial Ink Charge",
+    31438: "Ink Charging",
+    31439: "The printer charges its ink for the first time.",
+    31440: "The printer is charging ink.",
+    31441: "Wait until the charge ends. Inks being charged: %ink%",
+    31442: "Wait until the ink charge ends. Inks: %ink%",
+})

@@ -81,7 +81,9 @@ using Runner = std::function<INT_PTR(CProgressMeter&, HWND owner, DWORD pending,
 class JobAlerts : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_printer = new TellvanePrinter(L"Ja", "KV470", "InkColorNum=6\r\n");
+        // The printer-utility stand-in is named by the profile (copied beside the driver by the
+        // pop-up tests).
+        s_printer = new TellvanePrinter(L"Ja", "KV470", "InkColorNum=6\r\nUTILITY=KvPrnUtil.dll\r\n");
         ASSERT_TRUE(s_printer->queue->Ok());
         CBaseInfo& info = TellvaneApp().m_BaseInfo;
         ASSERT_GE(info.SetPrinterInformation(s_printer->Name(), s_printer->driver.c_str(), L"USB001", L"KV470",
