@@ -67,6 +67,25 @@ HMODULE WINAPI SystemLoadPropertySheetHost()
     return LoadLibraryW(path);
 }
 
+// The HTML help viewer ("hhctrl.ocx" from the system directory, never along the search path)
+// for a compiled help file, the legacy viewer for any other.
+HWND WINAPI SystemOpenHelpTopic(HWND owner, LPCWSTR file, DWORD topic, BOOL html)
+{
+    if (!html) {
+        WinHelpW(owner, file, HELP_CONTEXT, topic);
+        return nullptr;
+    }
+    wchar_t path[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+    if (n == 0 || n + 16 >= MAX_PATH) return nullptr;
+    lstrcatW(path, L"\\hhctrl.ocx");
+    HMODULE viewer = LoadLibraryW(path);  // kept loaded: the viewer's window lives on
+    using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+    auto open = viewer != nullptr ? reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void*>(GetProcAddress(viewer, "HtmlHelpW")))
+                                  : nullptr;
+    return open != nullptr ? open(owner, file, 0x000F /* HH_HELP_CONTEXT */, topic) : nullptr;
+}
+
 KvPlatformForms MakeSystemForms()
 {
     KvPlatformForms f{};
@@ -122,6 +141,7 @@ KvPlatformForms MakeSystemForms()
     f.CloseEventLog = ::CloseEventLog;
     f.SetTimer = ::SetTimer;
     f.KillTimer = ::KillTimer;
+    f.OpenHelpTopic = SystemOpenHelpTopic;
     return f;
 }
 
@@ -184,6 +204,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(CloseEventLog);
     KV_MERGE(SetTimer);
     KV_MERGE(KillTimer);
+    KV_MERGE(OpenHelpTopic);
 #undef KV_MERGE
 }
 

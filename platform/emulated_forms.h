@@ -123,6 +123,10 @@ struct KvPlatformForms {
     // Window timers (window_timers.h).
     UINT_PTR(WINAPI* SetTimer)(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
     BOOL(WINAPI* KillTimer)(HWND window, UINT_PTR id);
+
+    // Help files opened at a topic (launcher.h): html set, the HTML help viewer by context
+    // number; else the legacy viewer (HELP_CONTEXT). The help window, or null.
+    HWND(WINAPI* OpenHelpTopic)(HWND owner, LPCWSTR file, DWORD topic, BOOL html);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -79,3 +79,36 @@ DialogConditionResult LookUpDialogCondition(int32_t currentType, uint32_t stateC
 
 // The usage counter a pop-up of the status raises, by the icon number of its status row.
 int PopupUsageCounter(int32_t icon, int32_t statusNumber);
+
+// The job alert that runs for one wait reason of the progress monitor (None: no alert; the
+// wait counts as handled).
+enum class JobAlert {
+    None, CsicWait, MediaCheck, DoubleSides, InkSet, RollPaper, Scrape, Photo, CdDvdTray, AsfTray, Power, ReelWait,
+    BkPrintModeC2, BkPrintMode
+};
+JobAlert JobAlertOf(uint32_t waitReason);
+// The alerts the window gives its printer, port and model (the others get the wait reason, the
+// progress monitor, the addressing kind and name, and the job).
+bool JobAlertTakesPrinterAndModel(JobAlert alert);
+
+// What the window does once the alert of a wait ended with a result: queue the "ex" command on
+// the reset channel, clear the wait reason, send Stop printing (308), mark the progress record
+// not started; `next` takes the next wait reason, else the loop ends.
+struct WaitResultStep {
+    bool queueEx = false;
+    bool clearReason = false;
+    bool stopPrinting = false;
+    bool markNotStarted = false;
+    bool next = false;
+};
+WaitResultStep WaitResultStepOf(uint32_t waitReason, intptr_t result);
+
+// The printer-utility function of a trouble-shooting kind (3 to 8 and 11): its entry name, the
+// usage counter it raises (-1: none) and whether the status's 16-bit value is its fifth
+// argument; a null entry for every other kind.
+struct TroubleShootUtility {
+    const char* entry = nullptr;
+    int usageCounter = -1;
+    bool passesValue = false;
+};
+TroubleShootUtility TroubleShootUtilityOf(uint32_t kind);

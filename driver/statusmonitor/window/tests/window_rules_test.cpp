@@ -755,3 +755,52 @@ TEST(DialogCondition, APopUpCountsUnderTheCounterOfItsIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JobAlertResults, EachAlertsResultSaysWhetherTheWaitIsClearedAndTheNextTaken) {
+    const struct {
+        uint32_t reason;
+        intptr_t result;
+        bool ex, clear, stop, notStarted, next;
+        const char* why;
+    } cases[] = {
+        {0x1, 1, true, true, false, false, true, "the cartridge check lets the job go on: ex, cleared, next"},
+        {0x1, 2, false, false, true, false, false, "the cartridge check stops: Stop printing, the wait stays"},
+        {0x1, 16, false, true, false, false, true, "another end of the cartridge check: cleared, next"},
+        {0x80000, 2, false, true, true, false, false, "black-print mode stopped: cleared and Stop printing"},
+        {0x100000, 2, false, true, true, false, false, "black-print mode (plain) stopped: cleared and Stop printing"},
+        {0x100000, 1, false, true, false, false, true, "black-print mode accepted: cleared, next"},
+        {0x100, 2, false, false, false, true, false, "a stopped alert: record not started, the wait stays"},
+        {0x4, 2, false, false, false, true, false, "the two-sided notice cancelled leaves the wait pending"},
+        {0x8, 1, false, true, false, false, true, "ink set over: cleared, next"},
+        {0x40000, 3, false, true, false, false, true, "an alert's own result: cleared, next"},
+        {0x20, 1, false, true, false, false, true, "a wait without an alert counts as handled"},
+        {0x20, 2, false, true, false, false, true, "a wait without an alert is never stopped"},
+    };
+    for (const auto& c : cases) {
+        const WaitResultStep s = WaitResultStepOf(c.reason, c.result);
+        EXPECT_EQ(s.queueEx, c.ex) << c.why;
+        EXPECT_EQ(s.clearReason, c.clear) << c.why;
+        EXPECT_EQ(s.stopPrinting, c.stop) << c.why;
+        EXPECT_EQ(s.markNotStarted, c.notStarted) << c.why;
+        EXPECT_EQ(s.next, c.next) << c.why;
+    }
+}
+
+TEST(JobAlertResults, TheWatchingAlertsAreGivenPrinterAndModel) {
+    const struct {
+        uint32_t reason;
+        JobAlert alert;
+        bool printerAndModel;
+    } cases[] = {{0x2, JobAlert::MediaCheck, false}, {0x8, JobAlert::InkSet, true},     {0x10, JobAlert::RollPaper, false},
+                 {0x200, JobAlert::Photo, false},    {0x4000, JobAlert::CdDvdTray, true}, {0x8000, JobAlert::AsfTray, true},
+                 {0x10000, JobAlert::Power, true},   {0x40000, JobAlert::ReelWait, false}, {0x2000, JobAlert::None, false},
+                 {0x3, JobAlert::None, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(JobAlertOf(c.reason), c.alert) << std::hex << c.reason;
+        EXPECT_EQ(JobAlertTakesPrinterAndModel(JobAlertOf(c.reason)), c.printerAndModel) << std::hex << c.reason;
+    }
+}
+
+}  // namespace
