@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -257,3 +258,23 @@ TroubleShootUtility TroubleShootUtilityOf(uint32_t kind) {
     default: return {};
     }
 }
+
+std::vector<InkMonitorPopup> InkMonitorPopups(uint8_t firstError, const std::vector<uint8_t>& warnings,
+                                              const std::vector<uint8_t>& remains, const std::vector<int64_t>& lowRemains,
+                                              int inkCount) {
+    std::vector<InkMonitorPopup> popups;
+    const int inks = std::min<int>(inkCount, static_cast<int>(remains.size()));
+    if (firstError == 5)
+        for (int i = 0; i < inks; ++i)
+            if (remains[static_cast<size_t>(i)] == 0) popups.push_back({L"E", i});
+    for (uint8_t warning : warnings)
+        for (int j = 0; j < inks && j < 10; ++j) {
+            if (warning != 0x10 + j) continue;
+            const int64_t low = static_cast<size_t>(j) < lowRemains.size() ? lowRemains[static_cast<size_t>(j)] : -1;
+            const bool half = low >= 0 && low / 2 >= remains[static_cast<size_t>(j)];
+            popups.push_back({half ? L"LH" : L"L", j});
+        }
+    return popups;
+}
+
+bool InkRemainIsCode(uint8_t remain) { return remain == 251 || remain == 253 || remain == 254 || remain == 255; }

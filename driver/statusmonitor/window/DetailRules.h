@@ -112,3 +112,17 @@ struct TroubleShootUtility {
     bool passesValue = false;
 };
 TroubleShootUtility TroubleShootUtilityOf(uint32_t kind);
+
+// The ink-monitor pop-ups one status asks for, in order: kind "E" for each ink whose remain is
+// 0 when the first error code is 5 (ink end); then for each warning code in order, 0x10 + j for
+// ink j (the first ten inks below the ink count), kind "L", or "LH" when half the stored low
+// remain (integer halving; -1: none stored) is at least the current remain.
+struct InkMonitorPopup {
+    const wchar_t* kind;
+    int ink;
+};
+std::vector<InkMonitorPopup> InkMonitorPopups(uint8_t firstError, const std::vector<uint8_t>& warnings,
+                                              const std::vector<uint8_t>& remains, const std::vector<int64_t>& lowRemains,
+                                              int inkCount);
+// Remain codes that are no level (251, 253, 254, 255): the stored remain is left alone.
+bool InkRemainIsCode(uint8_t remain);

@@ -66,6 +66,8 @@ public:
     void OnProgressIFStatus(WPARAM source, LPARAM value);
     int32_t ProgressTimer();
     void OnNotifyJobInit();
+    // The ink monitor's pop-ups of the current status (ink end, low ink), from the progress timer.
+    void PopupInkMonitor();
     void OnTimer(UINT_PTR id);
 
     // Buttons and command replies.

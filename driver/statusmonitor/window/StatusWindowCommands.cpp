@@ -6,6 +6,7 @@
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
 #include "driver/statusmonitor/alerts/PaperPathAlerts.h"
 #include "driver/statusmonitor/alerts/WatchAlerts.h"
+#include "driver/statusmonitor/ordering/InkMonitor.h"
 #include "driver/statusmonitor/interface/NotifySettings.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/StatusHelpers.h"
@@ -159,7 +160,85 @@ int32_t CDetail::ProgressTimer() {
     }
     if (enableButtons) m_View.EnableButtons(true);
     if (tips) ApplyTipSettings();
+    PopupInkMonitor();
     return 1;
+}
+
+void CDetail::PopupInkMonitor() {
+    const CTellvaneApp& app = TellvaneApp();
+    const CStmString& driver = app.m_BaseInfo.DriverName();
+    if (driver.IsEmpty() || m_strPrinterKey.IsEmpty()) return;
+    DWORD envCheck = 1;
+    if (CheckIniFlagIC_JP(driver.c_str(), &envCheck) < 0) return;
+    {
+        CStmRegKey flags(HKEY_CURRENT_USER, (m_strPrinterKey + L"\\IC_JP").c_str(), false, KEY_READ);
+        if (!flags.IsOpen() || flags.GetDWORD(L"Disable", 0) == 1 || flags.GetDWORD(L"EnvCheck", 1) == 0) return;
+    }
+    const CPrinterDependTables* tables = CPrnInkInfo::GetTables();
+    std::vector<uint8_t> remains, warnings;
+    std::vector<uint16_t> colours;
+    uint8_t firstError = 0xFF;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (tables == nullptr || m_pStatus == nullptr || !m_pStatus->HasReply()) return;
+        const CStatusReply& reply = m_pStatus->Reply();
+        const size_t inks = std::min<size_t>(reply.InkCount, 20);
+        remains.assign(reply.Ink, reply.Ink + inks);
+        colours.assign(reply.InkColor, reply.InkColor + inks);
+        for (const CByteList::Node* n = reply.Warning.GetHead(); n != nullptr; n = n->next.get()) warnings.push_back(n->value);
+        firstError = reply.Error.First();
+    }
+    const int inkCount = std::min<int>(std::max(app.m_nInkColorNum, 0), static_cast<int>(remains.size()));
+    std::vector<int64_t> lowRemains(static_cast<size_t>(inkCount), -1);
+    for (int i = 0; i < inkCount; ++i) {
+        wchar_t path[MAX_PATH];
+        swprintf(path, MAX_PATH, L"%s\\IC_JP\\PopupInk%.2d", m_strPrinterKey.c_str(), i);
+        CStmRegKey key;
+        key.Create(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+        if (!key.IsOpen()) return;
+        const STM_INK_STATUS_INFO* row = nullptr;
+        for (const STM_INK_STATUS_INFO& r : tables->inkStatusInfo) {
+            if (r.nColorCode == 0) break;
+            if (r.nColorCode == colours[static_cast<size_t>(i)]) {
+                row = &r;
+                break;
+            }
+        }
+        if (row == nullptr) return;  // a colour the table does not know ends the whole check
+        wchar_t name[5] = {};
+        for (int k = 0; k < 4; ++k) name[k] = static_cast<wchar_t>(row->wszName[k]);
+        if (std::wstring(key.GetString(L"Color", L"").c_str()) != name) {
+            // Another cartridge sits in the slot: its pop-ups start afresh.
+            key.SetDWORD(L"Popup", 0);
+            key.SetDWORD(L"InkRemain", 100);
+            key.SetDWORD(L"IsPopup", 0);
+            RegDeleteValueW(key.Handle(), L"LowRemain");
+            key.SetString(L"Color", name);
+        }
+        const uint8_t remain = remains[static_cast<size_t>(i)];
+        if (!InkRemainIsCode(remain)) {
+            if (remain > key.GetDWORD(L"InkRemain", 0)) {
+                key.SetDWORD(L"Popup", 0);
+                RegDeleteValueW(key.Handle(), L"LowRemain");
+            }
+            key.SetDWORD(L"InkRemain", remain);
+        }
+        const DWORD low = key.GetDWORD(L"LowRemain", 0xFFFFFFFF);
+        lowRemains[static_cast<size_t>(i)] = low == 0xFFFFFFFF ? -1 : static_cast<int64_t>(low);
+    }
+    CInkMonitor monitor;
+    for (const InkMonitorPopup& popup : InkMonitorPopups(firstError, warnings, remains, lowRemains, inkCount)) {
+        if (popup.kind[0] == L'L' && lowRemains[static_cast<size_t>(popup.ink)] < 0) {
+            // The first low warning of the ink: its remain now is kept as the low remain.
+            wchar_t path[MAX_PATH];
+            swprintf(path, MAX_PATH, L"%s\\IC_JP\\PopupInk%.2d", m_strPrinterKey.c_str(), popup.ink);
+            CStmRegKey key(HKEY_CURRENT_USER, path, false, KEY_ALL_ACCESS);
+            if (key.IsOpen()) key.SetDWORD(L"LowRemain", remains[static_cast<size_t>(popup.ink)]);
+            lowRemains[static_cast<size_t>(popup.ink)] = remains[static_cast<size_t>(popup.ink)];
+        }
+        monitor.InkMonitorExec(m_strPrinter.c_str(), driver.c_str(), m_strPort.c_str(), m_strModel.c_str(), popup.kind,
+                               popup.ink);
+    }
 }
 
 void CDetail::OnNotifyJobInit() {

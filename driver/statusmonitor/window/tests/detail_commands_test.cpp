@@ -381,6 +381,7 @@ TEST_F(Views, APrintersPromotionDialogIsFoundByItsPropertyAndTitle) {
 #include "driver/statusmonitor/acquisition/ProgressModule.h"
 #include "driver/statusmonitor/alerts/AlertDlgBase.h"
 #include "layers/companions/jobprogress/jobprogress_control.h"
+#include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
 #include "driver/statusmonitor/utilities/YotLoader.h"
 #include "tests/uidriver/SheetDriver.h"
@@ -425,24 +426,25 @@ public:
     std::function<void(ProbeDetail&)> onWaitHandled;
 };
 
+struct FindOther {
+    HWND except, found;
+};
+
+BOOL CALLBACK FindOtherDialog(HWND w, LPARAM p) {
+    auto* f = reinterpret_cast<FindOther*>(p);
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (w != f->except && std::wstring(cls) == L"#32770" && IsWindowVisible(w)) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The visible dialog of the thread other than `except`, null when none.
 HWND OtherDialogOf(DWORD thread, HWND except) {
-    struct Find {
-        HWND except, found;
-    } find{except, nullptr};
-    EnumThreadWindows(
-        thread,
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(p);
-            wchar_t cls[16] = {};
-            GetClassNameW(w, cls, 16);
-            if (w != f->except && std::wstring(cls) == L"#32770" && IsWindowVisible(w)) {
-                f->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
+    FindOther find{except, nullptr};
+    EnumThreadWindows(thread, FindOtherDialog, reinterpret_cast<LPARAM>(&find));
     return find.found;
 }
 
@@ -741,6 +743,95 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         }
         EXPECT_EQ(o.commands, c.exQueued ? 1 : 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The ink monitor's per-ink keys below the printer's user key.
+std::wstring PopupInkKey(int ink) {
+    wchar_t path[MAX_PATH];
+    swprintf(path, MAX_PATH, L"%s\\IC_JP\\PopupInk%.2d", TellvaneApp().m_BaseInfo.CurrentUserKey().c_str(), ink);
+    return path;
+}
+
+DWORD ReadDword(const std::wstring& path, const wchar_t* name, DWORD fallback) {
+    CStmRegKey key(HKEY_CURRENT_USER, path.c_str(), false, KEY_READ);
+    return key.IsOpen() ? key.GetDWORD(name, fallback) : fallback;
+}
+
+// Removes the ink monitor's keys of the printer (each ink's, then the flags').
+void DeleteInkMonitorKeys(const std::wstring& flags) {
+    for (int i = 0; i < 20; ++i) RegDeleteKeyW(HKEY_CURRENT_USER, PopupInkKey(i).c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, flags.c_str());
+}
+
+TEST_F(Views, TheInkMonitorFollowsEachInksRemainAndKeepsTheFirstLowRemain) {
+    const std::wstring flags = std::wstring(TellvaneApp().m_BaseInfo.CurrentUserKey().c_str()) + L"\\IC_JP";
+    // The KV470's fifth slot reports colour code 0, which the table's ink rows do not hold: the
+    // check ends there, before any pop-up (and before the low remain is kept).
+    const struct {
+        DWORD disable, envCheck;
+        bool followed, everyColourKnown;
+        const char* why;
+    } cases[] = {{0, 1, true, true, "switched on"},
+                 {0, 1, true, false, "a colour the table does not know ends the check at its slot"},
+                 {1, 1, false, true, "disabled"},
+                 {0, 0, false, true, "no environment check"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeleteInkMonitorKeys(flags);
+        {
+            CStmRegKey key(HKEY_CURRENT_USER, flags.c_str(), true, KEY_ALL_ACCESS);
+            ASSERT_TRUE(key.IsOpen());
+            key.SetDWORD(L"Disable", c.disable);
+            key.SetDWORD(L"EnvCheck", c.envCheck);
+            // Ink 0 held another cartridge, with a low remain of its own.
+            CStmRegKey ink0(HKEY_CURRENT_USER, PopupInkKey(0).c_str(), true, KEY_ALL_ACCESS);
+            ink0.SetString(L"Color", L"XX");
+            ink0.SetDWORD(L"LowRemain", 50);
+            ink0.SetDWORD(L"Popup", 3);
+        }
+        KvEmuReset(s_printer->Ansi());
+        KvEmuInk low{0x06, 12, 100};  // 12 per cent left
+        ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 1, &low), 0);
+        if (c.everyColourKnown) {
+            const KvEmuInk known{0x05, 40, 100};
+            ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 4, &known), 0);
+            ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 5, &known), 0);
+        }
+        const uint8_t warning[] = {0x11};  // ink 1 is low
+        ASSERT_EQ(KvEmuSetWarnings(s_printer->Ansi(), warning, 1), 0);
+        ProbeDetail window;
+        uint8_t level0 = 0xFF;
+        window.onStatus = [&](TestDetail& w) {
+            if (w.CurrentStatusNumber() == kStatusNone || w.CurrentStatus() == nullptr || !w.CurrentStatus()->HasReply()) return;
+            level0 = w.CurrentStatus()->Reply().Ink[0];
+            SendMessageW(w.m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);  // the progress timer's turn
+            PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+        };
+        EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+        ASSERT_NE(level0, 0xFF) << "a status of the printer was read";
+        const DWORD none = 0xFFFFFFFF;
+        if (c.followed) {
+            EXPECT_EQ(ReadDword(PopupInkKey(1), L"InkRemain", none), 12u);
+            EXPECT_EQ(ReadDword(PopupInkKey(1), L"LowRemain", none), c.everyColourKnown ? 12u : none)
+                << "the first low warning keeps its remain";
+            EXPECT_EQ(ReadDword(PopupInkKey(5), L"InkRemain", none), c.everyColourKnown ? 40u : none);
+            // A condition code is no level: the fresh cartridge's 100 stays.
+            EXPECT_EQ(ReadDword(PopupInkKey(0), L"InkRemain", none), InkRemainIsCode(level0) ? 100u : level0);
+            EXPECT_EQ(ReadDword(PopupInkKey(0), L"LowRemain", none), none) << "a new cartridge forgets the old low remain";
+            EXPECT_EQ(ReadDword(PopupInkKey(0), L"Popup", none), 0u);
+            CStmRegKey ink0(HKEY_CURRENT_USER, PopupInkKey(0).c_str(), false, KEY_READ);
+            EXPECT_STRNE(ink0.GetString(L"Color", L"").c_str(), L"XX");
+            EXPECT_STRNE(ink0.GetString(L"Color", L"").c_str(), L"");
+        } else {
+            EXPECT_EQ(ReadDword(PopupInkKey(1), L"InkRemain", none), none) << "nothing followed";
+            EXPECT_EQ(ReadDword(PopupInkKey(0), L"LowRemain", none), 50u);
+        }
+    }
+    DeleteInkMonitorKeys(flags);
 }
 
 }  // namespace

@@ -804,3 +804,38 @@ TEST(JobAlertResults, TheWatchingAlertsAreGivenPrinterAndModel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InkMonitorPopups, InkEndThenEachLowWarningInOrder) {
+    using Popups = std::vector<std::pair<std::wstring, int>>;
+    const std::vector<uint8_t> remains12(12, 30);
+    const struct {
+        uint8_t error;
+        std::vector<uint8_t> warnings, remains;
+        std::vector<int64_t> low;
+        int inks;
+        Popups expected;
+        const char* why;
+    } cases[] = {
+        {5, {}, {0, 40, 0, 7}, {}, 4, {{L"E", 0}, {L"E", 2}}, "ink end: every empty ink"},
+        {4, {}, {0, 40, 0, 7}, {}, 4, {}, "another error: no ink-end pop-up"},
+        {255, {0x12, 0x10}, {9, 40, 12, 7}, {-1, -1, -1, -1}, 4, {{L"L", 2}, {L"L", 0}}, "warnings in their order, none stored"},
+        {255, {0x11}, {9, 10, 12, 7}, {-1, 20, -1, -1}, 4, {{L"LH", 1}}, "half the stored low remain reached"},
+        {255, {0x11}, {9, 11, 12, 7}, {-1, 21, -1, -1}, 4, {{L"L", 1}}, "half the stored low remain not reached"},
+        {255, {0x11}, {9, 11, 12, 7}, {-1, 23, -1, -1}, 4, {{L"LH", 1}}, "integer halving: 23 gives 11"},
+        {255, {0x13}, {9, 11, 12, 7}, {}, 3, {}, "a warning of an ink beyond the ink count"},
+        {255, {0x1A, 0x19}, remains12, {}, 12, {{L"L", 9}}, "only the first ten inks have a low-ink warning"},
+        {5, {0x10}, {0}, {-1}, 1, {{L"E", 0}, {L"L", 0}}, "ink end first, then the warning"},
+    };
+    for (const auto& c : cases) {
+        Popups got;
+        for (const InkMonitorPopup& p : InkMonitorPopups(c.error, c.warnings, c.remains, c.low, c.inks))
+            got.emplace_back(p.kind, p.ink);
+        EXPECT_EQ(got, c.expected) << c.why;
+    }
+    for (int r : {251, 253, 254, 255}) EXPECT_TRUE(InkRemainIsCode(static_cast<uint8_t>(r))) << r;
+    for (int r : {0, 100, 250, 252}) EXPECT_FALSE(InkRemainIsCode(static_cast<uint8_t>(r))) << r;
+}
+
+}  // namespace
