@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kCheckNotAvailable = -55;
 constexpr DWORD kIconLockWaitMs = 5000;
 
 }  // namespace
@@ -67,10 +66,7 @@ int WINAPI PrIconInstall(LPCWSTR, LPCWSTR, LPCWSTR) {
 
 // ---- Genuine cartridges --------------------------------------------------------------------
 
-int WINAPI PrCheckGenuineCartridgeA(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridgeW(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridge2A(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridge2W(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
+// The check exports themselves are in GenuineCheckExports.cpp.
 
 namespace {
 
@@ -114,7 +110,6 @@ int WINAPI PrGetGenuineCartridge(LPCWSTR printer, BYTE** reply, DWORD* mask) {
 // ---- Pop-ups, promotion dialogs, URLs ----------------------------------------------------------
 
 INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const IoParamInfo2*) { return 1; }
-INT_PTR WINAPI PrMaintenancePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 int WINAPI PrPackagePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 
 int WINAPI PrQyPromoMsgDlg(HINSTANCE, LPCWSTR) { return 2; }
