@@ -67,6 +67,18 @@ HMODULE WINAPI SystemLoadPropertySheetHost()
     return LoadLibraryW(path);
 }
 
+// The installed system has no test installation: its folders are the shell's.
+BOOL WINAPI SystemSetTestFolderRoot(LPCWSTR)
+{
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+}
+DWORD WINAPI SystemGetTestFolderRoot(LPWSTR buffer, DWORD capacity)
+{
+    if (buffer != nullptr && capacity > 0) buffer[0] = 0;
+    return 0;
+}
+
 // The HTML help viewer ("hhctrl.ocx" from the system directory, never along the search path)
 // for a compiled help file, the legacy viewer for any other.
 HWND WINAPI SystemOpenHelpTopic(HWND owner, LPCWSTR file, DWORD topic, BOOL html)
@@ -141,6 +153,8 @@ KvPlatformForms MakeSystemForms()
     f.CloseEventLog = ::CloseEventLog;
     f.SetTimer = ::SetTimer;
     f.KillTimer = ::KillTimer;
+    f.SetTestFolderRoot = SystemSetTestFolderRoot;
+    f.GetTestFolderRoot = SystemGetTestFolderRoot;
     f.OpenHelpTopic = SystemOpenHelpTopic;
     return f;
 }
@@ -204,6 +218,8 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(CloseEventLog);
     KV_MERGE(SetTimer);
     KV_MERGE(KillTimer);
+    KV_MERGE(SetTestFolderRoot);
+    KV_MERGE(GetTestFolderRoot);
     KV_MERGE(OpenHelpTopic);
 #undef KV_MERGE
 }

@@ -124,6 +124,12 @@ struct KvPlatformForms {
     UINT_PTR(WINAPI* SetTimer)(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
     BOOL(WINAPI* KillTimer)(HWND window, UINT_PTR id);
 
+    // The folder root of a test's installation, one per process: a program a test starts sets
+    // it, and every module of the process that reads the installed folders (each with its own
+    // copy of that code) takes it. Get copies it when `capacity` exceeds its length and returns
+    // the length in characters (0: no root); Set with null or "" forgets it.
+    BOOL(WINAPI* SetTestFolderRoot)(LPCWSTR root);
+    DWORD(WINAPI* GetTestFolderRoot)(LPWSTR buffer, DWORD capacity);
     // Help files opened at a topic (launcher.h): html set, the HTML help viewer by context
     // number; else the legacy viewer (HELP_CONTEXT). The help window, or null.
     HWND(WINAPI* OpenHelpTopic)(HWND owner, LPCWSTR file, DWORD topic, BOOL html);
