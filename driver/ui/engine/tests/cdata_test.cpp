@@ -186,7 +186,7 @@ TEST(SettingsObject, BuiltInDefaultsOfTheKV470) {
     EXPECT_EQ(d.dmDefaultSource, 257) << "the roll, source 0";
     EXPECT_EQ(d.dmPaperSize, 9) << "A4, the first paper";
     EXPECT_EQ(d.dmCopies, 1);
-    EXPECT_EQ(d.dmCollate, 0) << "the KV470 has no collate capability";
+    EXPECT_EQ(d.dmCollate, 0) << "the KV470 defaults to uncollated (capability word E lacks 0x20000000)";
     EXPECT_EQ(d.dmDitherType, 5u);
     EXPECT_EQ(d.dwBidiFlags, 0u) << "capability word D lacks bit 0x1";
     EXPECT_EQ(d.dwMessageDialogFlags, 0x20u);
