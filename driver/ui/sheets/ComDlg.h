@@ -79,6 +79,9 @@ public:
     // The apply path (edition A: with the linked-driver check).
     void OnNotifyApply();
     HPROPSHEETPAGE PageHandle() const { return m_hPage; }
+    // Edition A's step of Apply: the edition-B queue linked to the printer and the warning that
+    // its driver should be used (only edition A's module holds it).
+    void CheckLinkedDriver();
 
 protected:
     using CComDlg::OnInitDialog;
@@ -86,7 +89,6 @@ protected:
     HPROPSHEETPAGE m_hPage = nullptr;
 
 private:
-    void CheckLinkedDriver();
     void CreateCurrentSettingsWindow();
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/UtilServices.h"
 
 namespace kv::driverui {
 
@@ -44,5 +45,17 @@ void CDriverUseWarning::OnCommand(WORD id, WORD) {
 INT_PTR CALLBACK DriverUseWarningDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return ComDialogProc<CDriverUseWarning>(window, message, wParam, lParam);
 }
+
+// The warning's command (in this file with the warning, which edition B's module lacks).
+namespace UtilImp {
+
+int CDrvChoiseWrnUIImp::Execute() {
+    IUtilRes* res = m_pServices ? m_pServices->GetUtilRes() : nullptr;
+    if (!res || !m_hParent) return 1;
+    res->DialogBox(m_wTargetId, m_hParent, DriverUseWarningDialogProc, reinterpret_cast<LPARAM>(m_pServices->GetSheetState()));
+    return 0;
+}
+
+}  // namespace UtilImp
 
 }  // namespace kv::driverui

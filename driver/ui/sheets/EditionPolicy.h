@@ -7,6 +7,8 @@
 
 namespace kv::driverui {
 
+class CComPropSheet;
+
 class CEditionPolicy {
 public:
     virtual ~CEditionPolicy() = default;
@@ -17,16 +19,20 @@ public:
     // "Display Printer Status" (2170) starts the print manager in its status mode for the printer
     // (edition B); edition A runs its own status tool.
     virtual bool StartsPrintManagerForStatus() const = 0;
+    // Apply's linked-driver step for a page: edition A's lookup and warning, nothing in B.
+    virtual void CheckLinkedDriverOnApply(CComPropSheet& page) const = 0;
 };
 
 const CEditionPolicy& EditionA();
 const CEditionPolicy& EditionB();
 
-// The module's own edition: the one SetModuleEdition chose when the module loaded, else A.
+// The module's own edition: the one SetModuleEdition chose when the module loaded, else the
+// one it is linked with.
 const CEditionPolicy& ModuleEdition();
 void SetModuleEdition(const CEditionPolicy& edition);
 
-// The edition a module is linked with: defined by that module's edition source file.
+// The edition a module is linked with: defined by that module's edition source file; A for a
+// program that defines none.
 const CEditionPolicy& LinkedEdition();
 
 }  // namespace kv::driverui

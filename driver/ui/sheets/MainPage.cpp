@@ -11,6 +11,7 @@
 #include "driver/ui/common/DrvLog.h"
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/ColorCorrectionDialog.h"
 #include "driver/ui/sheets/MainPageValues.h"
 #include "driver/ui/sheets/MaintenanceToolLaunch.h"
 #include "driver/ui/sheets/PrintManagerLaunch.h"
@@ -150,6 +151,33 @@ void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
         m_pStatusCommand.reset(new (std::nothrow) UtilImp::CQuorelImp(window, m_pServices.get(), UtilImp::CQuorelImp::kStatusWindow));
     m_pSettingsCommand.reset(new (std::nothrow) UtilImp::CUtilDlgImp(window, state, UtilImp::CUtilDlgImp::kDriverSettings));
     state->mainPage = window;
+    CreateColorWindow();
+    // Opened to adjust colour: the colour-correction window opens as soon as the page runs.
+    if (state->startPageMarker == kMarkerQYAD) {
+        state->startPageMarker = 0;
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(kColorWindowButton, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, kColorWindowButton)));
+    }
+}
+
+void CPropMain::CreateColorWindow() {
+    CSheetState* state = m_pState;
+    if (!state->settings || !state->resources || !state->resources->UiModule()) return;
+    // The colour-correction window belongs to the current-settings window (the sheet when there
+    // is none), hidden until the page's button shows it; the page takes its change notices.
+    HWND parent = state->currentSettingsWindow && state->currentSettingsWindow->window ? state->currentSettingsWindow->window : m_hWnd;
+    HWND window = CreateDialogParamW(state->resources->UiModule(), MAKEINTRESOURCEW(CDlgUserColManage::kTemplate), parent,
+                                     ColorCorrectionDialogProc, reinterpret_cast<LPARAM>(state));
+    if (!window) return;
+    if (!state->colorWindow) state->colorWindow.reset(new (std::nothrow) CUserColManageDlgControl(state->settings));
+    if (!state->colorWindow) {
+        DestroyWindow(window);
+        return;
+    }
+    state->colorWindow->window = window;
+    state->colorWindow->shown = false;
+    ShowWindow(window, SW_HIDE);
+    SendMessageW(window, WM_USER, 2, reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 int CPropMain::OnResetCommand() {
@@ -389,6 +417,11 @@ void CPropMain::OnPaint() {
 }
 
 void CPropMain::OnDestroy() {
+    if (m_pState && m_pState->colorWindow && m_pState->colorWindow->window) {
+        DestroyWindow(m_pState->colorWindow->window);
+        m_pState->colorWindow->window = nullptr;
+        m_pState->colorWindow->shown = false;
+    }
     CComPropSheet::OnDestroy();
     if (m_fnUnLockStmOff && m_hLock) {
         m_fnUnLockStmOff(m_hLock);
@@ -489,6 +522,16 @@ bool CPropMain::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& r
             OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             result = TRUE;
             return true;
+        case WM_NOTIFY: {
+            // Leaving the page hides the colour-correction window (its place kept); the sheet's
+            // own handling follows.
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header && header->code == PSN_KILLACTIVE && m_pState && m_pState->colorWindow && m_pState->colorWindow->shown) {
+                m_pState->colorWindow->Hide();
+                UpdateControls();
+            }
+            return false;
+        }
         default:
             return false;
     }

@@ -42,6 +42,7 @@ private:
     using LockFn = void* (*)();
     using UnlockFn = bool (*)(void*);
     void SetUpSuppressionLock();
+    void CreateColorWindow();
     void ShowVersionText();
     void SetUpCopies();
     // The groups' commands: 1 when the settings changed.

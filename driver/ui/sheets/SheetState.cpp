@@ -6,6 +6,7 @@
 #include "driver/ui/engine/Win32EngineHost.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/ColorCorrectionDialog.h"
 #include "driver/ui/sheets/ThemedControls.h"
 #include "driver/ui/sheets/UtilServices.h"
 
@@ -18,6 +19,8 @@ int StartPageForMarker(std::uint32_t marker) {
 }
 
 void CUserColManageDlgControl::Hide() {
+    RECT placed{};
+    if (window && settings && GetWindowRect(window, &placed)) ColorSettings::SetColorDialogPosition(*settings, placed);
     shown = false;
     if (window) ShowWindow(window, SW_HIDE);
 }

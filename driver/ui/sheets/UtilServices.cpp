@@ -4,7 +4,6 @@
 
 #include "driver/ui/common/SafeString.h"
 #include "driver/ui/sheets/CQYRes.h"
-#include "driver/ui/sheets/DriverUseWarning.h"
 #include "driver/ui/sheets/SheetState.h"
 #include "driver/ui/sheets/ThemedControls.h"
 
@@ -139,15 +138,5 @@ int CUtilComIns::SetSheetValue(std::uint32_t value) {
 
 }  // namespace UtilCommon
 
-namespace UtilImp {
-
-int CDrvChoiseWrnUIImp::Execute() {
-    IUtilRes* res = m_pServices ? m_pServices->GetUtilRes() : nullptr;
-    if (!res || !m_hParent) return 1;
-    res->DialogBox(m_wTargetId, m_hParent, DriverUseWarningDialogProc, reinterpret_cast<LPARAM>(m_pServices->GetSheetState()));
-    return 0;
-}
-
-}  // namespace UtilImp
 
 }  // namespace kv::driverui

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/ComDlg.h"
+#include "driver/ui/sheets/SheetState.h"
 #include "layers/cpsui/cpsui_control.h"
 #include "tests/uidriver/SheetDriver.h"
 
@@ -40,5 +43,22 @@ private:
     HMODULE m_module;
     HostEntry m_entry = nullptr;
 };
+
+// Opens dialog `templateId` of the sheet's resources modally on a UI thread, as a page would
+// (no parent, the state as the dialog's parameter), and hands the shown dialog and its thread
+// (for the boxes it shows) to `drive`. Returns what the dialog ended with; -2 when it never ran.
+template <typename Drive>
+INT_PTR RunModalDialog(CSheetState& state, int templateId, DLGPROC procedure, Drive drive) {
+    INT_PTR result = -2;
+    uidriver::UiThread ui([&] {
+        CDlgItemBase base(nullptr, &state);
+        result = base.DialogBox(templateId, nullptr, procedure, reinterpret_cast<LPARAM>(&state));
+    });
+    HWND dialog = uidriver::WaitUntilShown(ui.WaitForWindow());
+    EXPECT_NE(dialog, nullptr);
+    if (dialog) drive(dialog, ui);
+    EXPECT_TRUE(ui.Join());
+    return result;
+}
 
 }  // namespace kv::driverui::test

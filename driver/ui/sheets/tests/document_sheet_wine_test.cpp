@@ -349,13 +349,14 @@ TEST_F(MainPageSheet, StartPageMarkersAreTakenOverOnceAndCleared) {
         std::uint32_t remembered;
         int toolStart;
         LONG_PTR startPage;  // what asking for the page gave: 1 main page set, 0 the third (not made)
+        bool colourWindow;   // the colour-correction window opened with the page
     };
     const Case cases[] = {
-        {kMarkerQYAD, kMarkerQYAD, 1, 1},
-        {kMarkerQYAW, kMarkerQYAW, 1, 1},
-        {kMarkerQYBS, 0, 1, 1},
-        {kMarkerQYUT, kMarkerQYUT, 1, 0},
-        {0x12345678, 0, 0, 1},
+        {kMarkerQYAD, 0, 1, 1, true},  // the main page takes 'QYAD' over: it opens the colour window
+        {kMarkerQYAW, kMarkerQYAW, 1, 1, false},
+        {kMarkerQYBS, 0, 1, 1, false},
+        {kMarkerQYUT, kMarkerQYUT, 1, 0, false},
+        {0x12345678, 0, 0, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.marker);
@@ -364,9 +365,16 @@ TEST_F(MainPageSheet, StartPageMarkersAreTakenOverOnceAndCleared) {
         sheet_.devMode.dwStartPageMarker = c.marker;
         std::uint32_t remembered = 1;
         int toolStart = -1;
-        RunSheet([&](HWND, HWND) {
+        RunSheet([&](HWND, HWND page) {
             remembered = sheet_.state.startPageMarker;
             toolStart = sheet_.state.toolStart;
+            if (c.startPage == 1) {
+                // The page's posted command ran before the sheet was first painted.
+                ASSERT_TRUE(sheet_.state.colorWindow);
+                EXPECT_EQ(sheet_.state.colorWindow->shown, c.colourWindow);
+                EXPECT_EQ(IsWindowVisible(sheet_.state.colorWindow->window) != FALSE, c.colourWindow);
+                EXPECT_EQ(uidriver::ControlText(page, 2114), c.colourWindow ? L"Close" : L"Advanced...");
+            }
             EXPECT_EQ(SheetSettings::GetWorkingDevMode(*sheet_.state.settings)->dwStartPageMarker, 0u);
         });
         EXPECT_EQ(remembered, c.remembered);
@@ -562,9 +570,24 @@ TEST_F(MainPageSheet, ColorManagementButtonsSetTheModeAndTheAdvancedButtonFollow
                     << "Color Controls selects the default gamma";
             }
         }
+        // The colour-correction window: shown beside the sheet by the button, hidden by it again.
+        ASSERT_TRUE(sheet_.state.colorWindow);
+        HWND colour = sheet_.state.colorWindow->window;
+        ASSERT_NE(colour, nullptr);
+        EXPECT_FALSE(IsWindowVisible(colour)) << "made hidden with the page";
         SendMessageW(GetDlgItem(page, 2114), BM_CLICK, 0, 0);
-        EXPECT_EQ(uidriver::ControlText(page, 2114), L"Advanced...") << "no colour-correction window in this sheet";
+        EXPECT_EQ(uidriver::ControlText(page, 2114), L"Close");
+        EXPECT_TRUE(IsWindowVisible(colour));
+        EXPECT_TRUE(IsDlgButtonChecked(colour, 5064) == BST_CHECKED) << "the window shows the page's mode";
         EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_icm"));
+        EXPECT_TRUE(uidriver::CaptureScreen(colour, L"color_correction_5060_from_main_page"));
+        // Its own mode button tells the page, which follows.
+        SendMessageW(GetDlgItem(colour, 5063), BM_CLICK, 0, 0);
+        EXPECT_EQ(data.GetColorManagement(), 0);
+        EXPECT_TRUE(IsDlgButtonChecked(page, 5063) == BST_CHECKED) << "the page redrew from the window's change";
+        SendMessageW(GetDlgItem(page, 5064), BM_CLICK, 0, 0);
+        EXPECT_FALSE(IsWindowVisible(colour)) << "a mode chosen on the page hides the window";
+        EXPECT_EQ(uidriver::ControlText(page, 2114), L"Advanced...");
     });
     EXPECT_EQ(Result()->GetColorManagement(), 1) << "ICM in the DEVMODE handed back";
 }

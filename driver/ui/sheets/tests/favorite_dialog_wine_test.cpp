@@ -37,16 +37,7 @@ protected:
     // Runs the dialog; `drive` gets the dialog and its thread (for the messages it shows).
     template <typename Drive>
     INT_PTR Run(Drive drive) {
-        INT_PTR result = -2;
-        uidriver::UiThread ui([&] {
-            CDlgItemBase base(nullptr, &state_);
-            result = base.DialogBox(CDlgSave::kTemplate, nullptr, FavoriteDialogProc, reinterpret_cast<LPARAM>(&state_));
-        });
-        HWND dialog = uidriver::WaitUntilShown(ui.WaitForWindow());
-        EXPECT_NE(dialog, nullptr);
-        if (dialog) drive(dialog, ui);
-        EXPECT_TRUE(ui.Join());
-        return result;
+        return test::RunModalDialog(state_, CDlgSave::kTemplate, FavoriteDialogProc, drive);
     }
     static void Type(HWND dialog, int id, const std::wstring& text) { SetDlgItemTextW(dialog, id, text.c_str()); }
     static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }

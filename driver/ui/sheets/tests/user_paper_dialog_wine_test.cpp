@@ -45,16 +45,7 @@ protected:
     }
     template <typename Drive>
     INT_PTR Run(Drive drive) {
-        INT_PTR result = -2;
-        uidriver::UiThread ui([&] {
-            CDlgItemBase base(nullptr, &state_);
-            result = base.DialogBox(CDlgUser::kTemplate, nullptr, UserPaperDialogProc, reinterpret_cast<LPARAM>(&state_));
-        });
-        HWND dialog = uidriver::WaitUntilShown(ui.WaitForWindow());
-        EXPECT_NE(dialog, nullptr);
-        if (dialog) drive(dialog, ui);
-        EXPECT_TRUE(ui.Join());
-        return result;
+        return test::RunModalDialog(state_, CDlgUser::kTemplate, UserPaperDialogProc, drive);
     }
     static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }
     static std::vector<std::wstring> Items(HWND dialog, int id, bool combo) {

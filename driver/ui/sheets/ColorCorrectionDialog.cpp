@@ -1,0 +1,972 @@
+#include "driver/ui/sheets/ColorCorrectionDialog.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/ui/coloradjust/ColorAdjust.h"
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/IcmGroup.h"
+#include "driver/ui/sheets/ThemedControls.h"
+#include "platform/handles.h"
+
+namespace kv::driverui {
+
+// Settings words -------------------------------------------------------------------------------
+
+namespace ColorSettings {
+namespace {
+constexpr std::size_t kMethodAt = 400, kRedEyeAt = 422;
+std::uint16_t ReadWord(const CData& d, std::size_t at) {
+    std::uint16_t v = 0;
+    std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(d.GetDevModeBlock()) + at, 2);
+    return v;
+}
+void WriteWord(CData& d, std::size_t at, std::uint16_t v) {
+    std::memcpy(reinterpret_cast<std::uint8_t*>(d.GetDevModeBlock()) + at, &v, 2);
+}
+}  // namespace
+
+int GetScene(const CData& d) { return static_cast<int>(d.GetQuality()); }
+int GetPhotoOption1(const CData& d) { return static_cast<int>(d.GetModeDword356()); }
+int GetPhotoOption1Level(const CData& d) { return static_cast<int>(d.GetModeDword360()); }
+void SetPhotoOption1Level(CData& d, int level) { d.SetModeDword360(static_cast<std::uint32_t>(level)); }
+int GetPhotoOption2(const CData& d) { return static_cast<int>(d.GetModeDword364()); }
+int TestImageOptionFlag(const CData& d, unsigned mask) { return d.TestBits(CData::Bits::ModeFlags370, mask); }
+void SetImageOptionFlag(CData& d, unsigned mask, bool on) { d.SetBits(CData::Bits::ModeFlags370, mask, on ? 1 : 0); }
+int GetFixRedEye(const CData& d) { return ReadWord(d, kRedEyeAt); }
+void SetFixRedEye(CData& d, int value) { WriteWord(d, kRedEyeAt, static_cast<std::uint16_t>(value)); }
+int GetAdjustMethod(const CData& d) { return ReadWord(d, kMethodAt); }
+void SetAdjustMethod(CData& d, int method) { WriteWord(d, kMethodAt, static_cast<std::uint16_t>(method)); }
+
+void SetUIItem(CData& d, int item, int value) {
+    d.SetSettingItem(static_cast<std::uint16_t>(item), static_cast<std::int16_t>(value));
+    if (item == 7 && value == 4) SetFixRedEye(d, 0);
+}
+
+bool GetColorDialogPosition(CData& d, RECT& rect) {
+    std::int32_t r[4] = {};
+    if (d.GetDialogPosition(reinterpret_cast<std::uint8_t*>(r)) != 0) return false;
+    // A value never stored reads as zeros: no position is kept.
+    if (r[2] <= r[0] || r[3] <= r[1]) return false;
+    rect = RECT{r[0], r[1], r[2], r[3]};
+    return true;
+}
+
+void SetColorDialogPosition(CData& d, const RECT& rect) {
+    const std::int32_t r[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    d.SetDialogPosition(reinterpret_cast<const std::uint8_t*>(r));
+}
+}  // namespace ColorSettings
+
+namespace {
+
+using namespace ColorSettings;
+
+constexpr int kTrackCentre = 25;
+constexpr int kDecimalSeparator = 14995;
+
+void Show(HWND dialog, int id, bool shown) {
+    if (HWND c = GetDlgItem(dialog, id)) ShowWindow(c, shown ? SW_SHOWNA : SW_HIDE);
+}
+void Enable(HWND dialog, int id, bool enabled) {
+    if (HWND c = GetDlgItem(dialog, id)) EnableWindow(c, enabled ? TRUE : FALSE);
+}
+void Check(HWND dialog, int id, bool checked) {
+    if (GetDlgItem(dialog, id)) CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Invalidate(HWND dialog, int id) {
+    if (HWND c = GetDlgItem(dialog, id)) InvalidateRect(c, nullptr, TRUE);
+}
+RECT ScreenRectOf(HWND dialog, int id) {
+    RECT r{};
+    if (HWND c = GetDlgItem(dialog, id)) GetWindowRect(c, &r);
+    return r;
+}
+std::wstring Wide(const std::u16string& s) { return std::wstring(s.begin(), s.end()); }
+std::u16string Narrow(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
+std::wstring ControlText(HWND dialog, int id, int limit) {
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(limit) + 1, L'\0');
+    GetDlgItemTextW(dialog, id, buffer.data(), limit + 1);
+    return buffer.data();
+}
+
+// Refills a combo box with (text, value) entries only when its values differ.
+void FillCombo(HWND combo, const std::vector<std::pair<std::wstring, int>>& entries) {
+    const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    bool same = n == static_cast<LRESULT>(entries.size());
+    for (std::size_t i = 0; same && i < entries.size(); ++i)
+        same = SendMessageW(combo, CB_GETITEMDATA, i, 0) == entries[i].second;
+    if (same) return;
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (const auto& [text, value] : entries) {
+        const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, at, value);
+    }
+}
+void SelectValue(HWND combo, int value) {
+    const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+        if (SendMessageW(combo, CB_GETITEMDATA, i, 0) == value) {
+            if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != i) SendMessageW(combo, CB_SETCURSEL, i, 0);
+            return;
+        }
+}
+LRESULT SelectedValue(HWND dialog, int id) {
+    HWND combo = GetDlgItem(dialog, id);
+    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    return at < 0 ? CB_ERR : SendMessageW(combo, CB_GETITEMDATA, at, 0);
+}
+
+// The scene picture's bitmap.
+int SceneBitmap(int scene) {
+    switch (scene) {
+        case 3: return 5285;
+        case 7: return 5286;
+        case 10: return 5282;
+        case 11: return 5283;
+        case 12: return 5284;
+        default: return 5281;
+    }
+}
+
+}  // namespace
+
+// Construction and refresh -------------------------------------------------------------------------
+
+CDlgUserColManage::CDlgUserColManage()
+    : CComDlg(kTemplate),
+      m_sliders{{{5081, 5083, 5082, 5084, 5085, 5086, 0},
+                 {5087, 5089, 5088, 5090, 5091, 5092, 1},
+                 {5093, 5095, 5094, 5096, 5097, 5098, 2},
+                 {5100, 5102, 5101, 5103, 5104, 5105, 3},
+                 {5107, 5109, 5108, 5110, 5111, 5112, 4},
+                 {5114, 5116, 5115, 5117, 5118, 5119, 5},
+                 {5179, 5180, 5181, 5182, 5183, 5184, kDensityItem}}} {}
+
+CDlgUserColManage::~CDlgUserColManage() = default;
+
+void CDlgUserColManage::OnInitHook() {
+    if (!m_pState || !m_pState->settings) return;
+    // Widths: the full ones, and those of the narrow and wide forms, from the hidden size marker.
+    RECT dialog{}, group = ScreenRectOf(m_hWnd, kGroup), marker = ScreenRectOf(m_hWnd, kSizeMarker),
+         wide = ScreenRectOf(m_hWnd, kWideGroup);
+    GetWindowRect(m_hWnd, &dialog);
+    m_widths.dialog = dialog.right - dialog.left;
+    m_widths.group = group.right - group.left;
+    const int n = marker.right - marker.left;
+    m_widths.narrowDialog = n + (group.left - dialog.left) + (dialog.right - group.right);
+    m_widths.wideDialog = m_widths.narrowDialog + (wide.right - marker.right);
+    m_widths.narrowGroup = m_widths.wideGroup = n;
+    for (Slider& s : m_sliders) {
+        HWND track = GetDlgItem(m_hWnd, s.track);
+        SendMessageW(track, TBM_SETRANGE, TRUE, MAKELPARAM(0, 2 * kTrackCentre));
+        SendMessageW(track, TBM_SETPAGESIZE, 0, 5);
+        SendMessageW(track, TBM_SETPOS, TRUE, kTrackCentre);
+        SendMessageW(track, TBM_CLEARTICS, TRUE, 0);
+        SendMessageW(track, TBM_SETTIC, 0, kTrackCentre);
+    }
+    for (auto [spin, edit] : {std::pair{kSpinX, kCoordinateX}, std::pair{kSpinY, kCoordinateY}}) {
+        SendDlgItemMessageW(m_hWnd, spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(m_hWnd, edit)), 0);
+        SendDlgItemMessageW(m_hWnd, spin, UDM_SETRANGE32, static_cast<WPARAM>(-75), 75);
+        SendDlgItemMessageW(m_hWnd, edit, EM_LIMITTEXT, 4, 0);
+    }
+    // The circle: a 151-pixel square centred on its place, kept disabled so the mouse reaches the
+    // dialog.
+    if (HWND circle = GetDlgItem(m_hWnd, kCircle)) {
+        RECT r{};
+        GetWindowRect(circle, &r);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        MoveWindow(circle, r.left + (r.right - r.left - 150) / 2, r.top + (r.bottom - r.top - 150) / 2, 151, 151, FALSE);
+        EnableWindow(circle, FALSE);
+    }
+    m_circle = ShownValuesToCircle(-Data().GetColorAdjustValue(3), -Data().GetColorAdjustValue(4), -Data().GetColorAdjustValue(5));
+    // The scene list.
+    if (m_pState->resources) {
+        static constexpr std::pair<int, int> kScenes[] = {{1706, 6}, {1710, 10}, {1711, 11}, {1712, 12}, {1703, 3}, {1704, 7}};
+        std::vector<std::pair<std::wstring, int>> scenes;
+        for (auto [text, value] : kScenes) scenes.emplace_back(m_pState->resources->LoadUiString(text), value);
+        FillCombo(GetDlgItem(m_hWnd, kScene), scenes);
+    }
+    m_pIcm = std::make_unique<CIcmStep2UI>(m_hWnd, m_pState);
+    RefreshAll();
+}
+
+void CDlgUserColManage::RefreshAll() {
+    if (!m_pState || !m_pState->settings) return;
+    ApplyWidth();
+    RefreshPhoto();
+    RefreshColorControls();
+    RefreshIcm();
+    RefreshOptions();
+}
+
+void CDlgUserColManage::ApplyWidth() {
+    CData& d = Data();
+    int dialog = m_widths.narrowDialog, group = m_widths.narrowGroup;
+    if (d.GetColorMode() != 1 || d.GetColorManagementMode() == 0) {
+        dialog = m_widths.dialog;
+        group = m_widths.group;
+    } else if (d.GetColorManagementMode() == 1 && d.GetIcmMode() == 3) {
+        dialog = m_widths.wideDialog;
+        group = m_widths.wideGroup;
+    }
+    RECT r{};
+    GetWindowRect(m_hWnd, &r);
+    if (r.right - r.left != dialog) SetWindowWidth(m_hWnd, true, dialog);
+    RECT g = ScreenRectOf(m_hWnd, kGroup);
+    if (g.right - g.left != group) SetWindowWidth(GetDlgItem(m_hWnd, kGroup), false, group);
+}
+
+void CDlgUserColManage::RefreshPhoto() {
+    CData& d = Data();
+    const bool on = d.GetColorManagementMode() == 2;
+    Check(m_hWnd, kPhotoMode, on);
+    Enable(m_hWnd, kPhotoMode, d.GetColorMode() == 1);
+    for (int id : {kSceneLabel, kScene, kOption1, kOption1Standard, kOption1High, kOption2, kOption2Standard, kOption2High, kScenePicture}) {
+        Show(m_hWnd, id, on);
+        Enable(m_hWnd, id, on);
+    }
+    // The scene picture stays disabled: it is a picture, not a button.
+    Enable(m_hWnd, kScenePicture, false);
+    SelectValue(GetDlgItem(m_hWnd, kScene), GetScene(d));
+    const bool first = GetPhotoOption1(d) == 0;
+    Check(m_hWnd, kOption1, first);
+    if (!first) {
+        for (int id : {kOption1Standard, kOption1High}) {
+            Enable(m_hWnd, id, false);
+            Check(m_hWnd, id, false);
+        }
+    } else {
+        Enable(m_hWnd, kOption1Standard, on);
+        Enable(m_hWnd, kOption1High, on);
+        Check(m_hWnd, kOption1High, GetPhotoOption1Level(d) == 3);
+        Check(m_hWnd, kOption1Standard, GetPhotoOption1Level(d) != 3);
+    }
+    const int scene = GetScene(d);
+    if (scene == 7 || scene == 8 || scene == 9) {
+        for (int id : {kOption2, kOption2Standard, kOption2High}) {
+            Enable(m_hWnd, id, false);
+            Check(m_hWnd, id, false);
+        }
+    } else {
+        const int second = GetPhotoOption2(d);
+        Check(m_hWnd, kOption2, second != 0);
+        for (int id : {kOption2Standard, kOption2High}) Enable(m_hWnd, id, on && second != 0);
+        Check(m_hWnd, kOption2High, second == 2);
+        Check(m_hWnd, kOption2Standard, second != 0 && second != 2);
+    }
+    if (on) Invalidate(m_hWnd, kScenePicture);
+}
+
+void CDlgUserColManage::RefreshOptions() {
+    CData& d = Data();
+    const int mode = d.GetColorManagementMode();
+    Check(m_hWnd, kNoAdjustment, mode == 4);
+    Enable(m_hWnd, kNoAdjustment, d.GetColorMode() == 1);
+    Enable(m_hWnd, kWebSmoothing, mode != 2);
+    Check(m_hWnd, kWebSmoothing, mode != 2 && TestImageOptionFlag(d, 1));
+    // The finest-detail and gloss-option states of the colour-mode record have no reader in the
+    // model data yet: their controls stay hidden.
+    for (int id : {kFinestDetail, kFinestPicture, kGloss, kGlossPicture, kGlossLabel}) Show(m_hWnd, id, false);
+    Enable(m_hWnd, kGloss, false);
+    const bool special = d.IsSpecialQualityMode() != 0;
+    Show(m_hWnd, kMarker, special);
+    if (special) Invalidate(m_hWnd, kMarker);
+    Check(m_hWnd, kRedEye, GetFixRedEye(d) != 0);
+    Enable(m_hWnd, kRedEye, mode != 4);
+}
+
+void CDlgUserColManage::RefreshIcm() {
+    if (m_pIcm) m_pIcm->Refresh();
+}
+
+void CDlgUserColManage::RefreshColorControls() {
+    CData& d = Data();
+    const bool active = d.GetColorManagementMode() == 0;
+    const bool colour = d.GetColorMode() == 1;
+    Check(m_hWnd, kColorControls, active);
+    // Gamma, whatever the mode.
+    HWND gamma = GetDlgItem(m_hWnd, kGamma);
+    std::uint32_t count = 0;
+    std::vector<CData::GammaChoiceState> states;
+    bool gammaShown = d.IsGammaModeAvailable(0, -1) && d.GetGammaChoiceStates(&count, nullptr) && count > 0;
+    if (gammaShown) {
+        states.resize(count);
+        gammaShown = d.GetGammaChoiceStates(&count, states.data()) != 0;
+    }
+    Show(m_hWnd, kGammaLabel, gammaShown);
+    Show(m_hWnd, kGamma, gammaShown);
+    Enable(m_hWnd, kGamma, gammaShown);
+    if (gammaShown) {
+        std::wstring separator = m_pState->resources ? m_pState->resources->LoadUiString(kDecimalSeparator) : L"";
+        if (separator.empty()) separator = L".";
+        SendMessageW(gamma, CB_RESETCONTENT, 0, 0);
+        for (const auto& s : states) {
+            if (!s.enabled) continue;
+            const std::wstring label = Wide(GammaLabel(static_cast<int>(s.value), Narrow(separator)));
+            const LRESULT at = SendMessageW(gamma, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+            if (at >= 0) SendMessageW(gamma, CB_SETITEMDATA, at, s.value);
+        }
+        SelectValue(gamma, d.GetGamma(0, 0, -1));
+    }
+    // Mode.
+    Show(m_hWnd, kModeLabel, active);
+    Show(m_hWnd, kMode, active);
+    Enable(m_hWnd, kMode, active && colour);
+    if (!d.HasCapability(0x8000000) && m_pState->resources) {
+        std::vector<std::pair<std::wstring, int>> entries;
+        if (colour)
+            for (int m : OfferedColorControlModes(d.GetMediaColorControlBits())) {
+                int text = 1500 + m;
+                if (m == 4 && d.HasCapability2(0x2000000)) text = 1529;
+                entries.emplace_back(m_pState->resources->LoadUiString(text), m);
+            }
+        FillCombo(GetDlgItem(m_hWnd, kMode), entries);
+    }
+    SelectValue(GetDlgItem(m_hWnd, kMode), d.GetColorControlMode());
+    // Brightness, contrast and saturation.
+    for (int i = 0; i < 3; ++i) {
+        ShowSlider(m_sliders[i], active);
+        DisplaySlider(m_sliders[i]);
+    }
+    // Method.
+    for (int id : {kMethodGroup, kMethodCircle, kMethodSlideBar}) {
+        Show(m_hWnd, id, active);
+        Enable(m_hWnd, id, colour);
+    }
+    Check(m_hWnd, kMethodCircle, GetAdjustMethod(d) == 0);
+    Check(m_hWnd, kMethodSlideBar, GetAdjustMethod(d) == 1);
+    RefreshCircleControls();
+    for (int i = 3; i < 6; ++i) {
+        ShowSlider(m_sliders[i], SlideBarActive());
+        DisplaySlider(m_sliders[i]);
+    }
+    for (int id : {5099, 5106, 5113}) Show(m_hWnd, id, SlideBarActive());
+    ShowSlider(m_sliders[6], CircleActive());
+    DisplaySlider(m_sliders[6]);
+    // Pictures.
+    for (int id : {kOriginal, kArrow, kAdjusted, kOriginalCaption, kAdjustedCaption}) Show(m_hWnd, id, active);
+    m_previewState = active ? (colour ? 1 : 2) : 0;
+    if (m_previewState != m_lastPreviewState) Invalidate(m_hWnd, kOriginal);
+    m_lastPreviewState = m_previewState;
+    Invalidate(m_hWnd, kAdjusted);
+    Show(m_hWnd, kReset, active);
+}
+
+bool CDlgUserColManage::CircleActive() {
+    CData& d = Data();
+    return d.GetColorManagementMode() == 0 && d.GetColorMode() == 1 && GetAdjustMethod(d) == 0;
+}
+bool CDlgUserColManage::SlideBarActive() {
+    CData& d = Data();
+    return d.GetColorManagementMode() == 0 && d.GetColorMode() == 1 && GetAdjustMethod(d) == 1;
+}
+
+void CDlgUserColManage::RefreshCircleControls() {
+    const bool shown = CircleActive();
+    for (int id : {kCircle, 5167, 5168, 5169, 5170, 5171, 5172, 5173, kCoordinateX, kSpinX, 5176, kCoordinateY, kSpinY}) Show(m_hWnd, id, shown);
+    CData& d = Data();
+    const CirclePoint stored = ShownValuesToCircle(-d.GetColorAdjustValue(3), -d.GetColorAdjustValue(4), -d.GetColorAdjustValue(5));
+    CirclePoint probe = m_circle;
+    const ShownValues now = CircleToShownValues(probe);
+    const ShownValues held{-d.GetColorAdjustValue(3), -d.GetColorAdjustValue(4), -d.GetColorAdjustValue(5)};
+    if (!(now == held)) {
+        m_circle = stored;
+        Invalidate(m_hWnd, kCircle);
+    }
+    if (shown) WriteCoordinateEdits();
+}
+
+void CDlgUserColManage::WriteCoordinateEdits() {
+    m_settingCoordinate = true;
+    SetDlgItemInt(m_hWnd, kCoordinateX, static_cast<UINT>(m_circle.x), TRUE);
+    SetDlgItemInt(m_hWnd, kCoordinateY, static_cast<UINT>(m_circle.y), TRUE);
+    SendDlgItemMessageW(m_hWnd, kSpinX, UDM_SETPOS32, 0, m_circle.x);
+    SendDlgItemMessageW(m_hWnd, kSpinY, UDM_SETPOS32, 0, m_circle.y);
+    m_settingCoordinate = false;
+}
+
+// Sliders -----------------------------------------------------------------------------------------
+
+CDlgUserColManage::Slider* CDlgUserColManage::FindSlider(int control, bool byTrack) {
+    for (Slider& s : m_sliders)
+        if ((byTrack ? s.track : s.edit) == control || (!byTrack && s.sign == control)) return &s;
+    return nullptr;
+}
+
+bool CDlgUserColManage::SliderEnabled(const Slider& s) {
+    CData& d = Data();
+    return d.GetColorControlMode() != 3 && (d.GetColorMode() == 1 || s.item == 0 || s.item == 1);
+}
+
+void CDlgUserColManage::ShowSlider(Slider& s, bool shown) {
+    for (int id : {s.label, s.edit, s.sign, s.track, s.plus, s.minus}) Show(m_hWnd, id, shown);
+}
+
+int CDlgUserColManage::SliderValue(const Slider& s) {
+    if (s.item == kDensityItem) return m_circle.density;
+    const int v = Data().GetColorAdjustValue(s.item);
+    return s.item >= 3 ? -v : v;
+}
+
+void CDlgUserColManage::SetEditText(Slider& s, const std::u16string& text) {
+    s.flags |= 4;
+    SetDlgItemTextW(m_hWnd, s.edit, Wide(text).c_str());
+    SendDlgItemMessageW(m_hWnd, s.edit, EM_SETSEL, text.size(), text.size());
+    s.flags &= ~4;
+}
+
+void CDlgUserColManage::DisplaySlider(Slider& s) {
+    const int v = SliderValue(s);
+    const std::string magnitude = std::to_string(v < 0 ? -v : v);
+    SetEditText(s, std::u16string(magnitude.begin(), magnitude.end()));
+    SendDlgItemMessageW(m_hWnd, s.track, TBM_SETPOS, TRUE, v + kTrackCentre);
+    const bool enabled = SliderEnabled(s);
+    s.flags = static_cast<std::uint16_t>(enabled ? (s.flags | 1) : (s.flags & ~1));
+    for (int id : {s.label, s.edit, s.sign, s.track, s.plus, s.minus}) Enable(m_hWnd, id, enabled);
+    Invalidate(m_hWnd, s.sign);
+}
+
+void CDlgUserColManage::ApplyValue(int item, int value) {
+    if (item == kDensityItem) {
+        CirclePoint p = m_circle;
+        p.density = value;
+        ApplyPoint(p, false, false);
+        return;
+    }
+    Data().SetColorAdjustValue(item, static_cast<std::int16_t>(item >= 3 ? -value : value));
+    Invalidate(m_hWnd, kAdjusted);
+}
+
+void CDlgUserColManage::OnSliderEdit(Slider& s, int code) {
+    if (s.flags & 4) return;
+    if (code == EN_CHANGE) {
+        const SliderEditResult r = ParseSliderEdit(Narrow(ControlText(m_hWnd, s.edit, 3)), (s.flags & 2) != 0, SliderValue(s));
+        if (r.rewrite) SetEditText(s, *r.rewrite);
+        if (r.negativePending) s.negativePending = true;
+        s.flags = static_cast<std::uint16_t>(r.negative ? (s.flags | 2) : (s.flags & ~2));
+        SendDlgItemMessageW(m_hWnd, s.track, TBM_SETPOS, TRUE, r.value + kTrackCentre);
+        ApplyValue(s.item, r.value);
+        Invalidate(m_hWnd, s.sign);
+    } else if (code == EN_KILLFOCUS) {
+        s.negativePending = false;
+        const int v = SliderValue(s);
+        const std::string magnitude = std::to_string(v < 0 ? -v : v);
+        SetEditText(s, std::u16string(magnitude.begin(), magnitude.end()));
+        ApplyValue(s.item, v);
+        Invalidate(m_hWnd, s.sign);
+    }
+}
+
+void CDlgUserColManage::OnSliderMoved(HWND track) {
+    Slider* s = FindSlider(GetDlgCtrlID(track), true);
+    if (!s || !m_pState->settings) return;
+    const int v = static_cast<int>(SendMessageW(track, TBM_GETPOS, 0, 0)) - kTrackCentre;
+    const std::string magnitude = std::to_string(v < 0 ? -v : v);
+    SetEditText(*s, std::u16string(magnitude.begin(), magnitude.end()));
+    s->flags = static_cast<std::uint16_t>(v < 0 ? (s->flags | 2) : (s->flags & ~2));
+    ApplyValue(s->item, v);
+    Invalidate(m_hWnd, s->sign);
+    Data().MarkSettingsEdited();
+    if (m_notify) SendMessageW(m_notify, WM_USER, 0, 0);
+}
+
+void CDlgUserColManage::OnSignClicked(Slider& s) {
+    const int v = -SliderValue(s);
+    SendDlgItemMessageW(m_hWnd, s.track, TBM_SETPOS, TRUE, v + kTrackCentre);
+    s.flags = static_cast<std::uint16_t>(v < 0 ? (s.flags | 2) : (s.flags & ~2));
+    ApplyValue(s.item, v);
+    Invalidate(m_hWnd, s.sign);
+}
+
+// The circle --------------------------------------------------------------------------------------
+
+void CDlgUserColManage::ApplyPoint(CirclePoint point, bool force, bool refreshEdits) {
+    if (point == m_circle && !force) return;
+    ShownValues shown = CircleToShownValues(point);
+    m_circle = point;
+    CData& d = Data();
+    d.SetColorAdjustValue(3, static_cast<std::int16_t>(-shown.cyan));
+    d.SetColorAdjustValue(4, static_cast<std::int16_t>(-shown.magenta));
+    d.SetColorAdjustValue(5, static_cast<std::int16_t>(-shown.yellow));
+    Invalidate(m_hWnd, kCircle);
+    if (refreshEdits) WriteCoordinateEdits();
+    if (CircleActive()) {
+        ShowSlider(m_sliders[6], true);
+        DisplaySlider(m_sliders[6]);
+    }
+    Invalidate(m_hWnd, kAdjusted);
+}
+
+void CDlgUserColManage::OnCoordinateEdit(int id, int code) {
+    if (m_settingCoordinate || (code != EN_CHANGE && code != EN_KILLFOCUS)) return;
+    const std::wstring typed = ControlText(m_hWnd, id, 15);
+    CoordinateText t = ParseCoordinateText(Narrow(typed));
+    CirclePoint p = m_circle;
+    int& edited = id == kCoordinateX ? p.x : p.y;
+    const int other = id == kCoordinateX ? p.y : p.x;
+    edited = PullIntoCircle(t.value, other);
+    const bool pulled = edited != t.value;
+    if (t.dropped || pulled || code == EN_KILLFOCUS) {
+        m_settingCoordinate = true;
+        SetDlgItemInt(m_hWnd, id, static_cast<UINT>(edited), TRUE);
+        const int length = GetWindowTextLengthW(GetDlgItem(m_hWnd, id));
+        SendDlgItemMessageW(m_hWnd, id, EM_SETSEL, length, length);
+        m_settingCoordinate = false;
+    }
+    SendDlgItemMessageW(m_hWnd, id == kCoordinateX ? kSpinX : kSpinY, UDM_SETPOS32, 0, edited);
+    ApplyPoint(p, false, false);
+}
+
+void CDlgUserColManage::OnSpin(int id) {
+    // The spin holds the coordinate it stands for (the edits are written with it).
+    const int value = static_cast<int>(SendDlgItemMessageW(m_hWnd, id, UDM_GETPOS32, 0, 0));
+    CirclePoint p = m_circle;
+    if (id == kSpinX) p.x = PullIntoCircle(value, p.y);
+    else p.y = PullIntoCircle(value, p.x);
+    ApplyPoint(p, false, true);
+}
+
+bool CDlgUserColManage::HitCircle(POINT screen, CirclePoint& point) {
+    if (!CircleActive()) return false;
+    const RECT r = ScreenRectOf(m_hWnd, kCircle);
+    const POINT at{screen.x - 1, screen.y - 1};
+    if (!PtInRect(&r, at)) return false;
+    const int x = at.x - r.left - 75, y = r.top - at.y + 75;
+    if (x * x + y * y > 75 * 75) return false;
+    point = CirclePoint{x, y, m_circle.density};
+    return true;
+}
+
+void CDlgUserColManage::SetCursorFor(POINT screen) {
+    if (!m_cursorSaved) {
+        m_savedCursor = reinterpret_cast<HCURSOR>(GetClassLongPtrW(m_hWnd, GCLP_HCURSOR));
+        m_cursorSaved = true;
+    }
+    CirclePoint ignored;
+    HCURSOR cursor = m_savedCursor;
+    if (!m_cursorReset && HitCircle(screen, ignored) && m_pState->resources && m_pState->resources->CommonModule())
+        if (HCURSOR circle = LoadCursorW(m_pState->resources->CommonModule(), MAKEINTRESOURCEW(kCircleCursor))) cursor = circle;
+    m_cursorReset = false;
+    SetClassLongPtrW(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+}
+
+void CDlgUserColManage::OnMouse(UINT message, WPARAM keys, LPARAM at) {
+    POINT screen{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    ClientToScreen(m_hWnd, &screen);
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || (message == WM_MOUSEMOVE && keys == MK_LBUTTON)) {
+        CirclePoint p;
+        if (HitCircle(screen, p)) {
+            const CirclePoint before = m_circle;
+            ApplyPoint(p, false, true);
+            SetFocus(GetDlgItem(m_hWnd, kCoordinateX));
+            if (!(before == m_circle)) {
+                Data().MarkSettingsEdited();
+                if (m_notify) SendMessageW(m_notify, WM_USER, 0, 0);
+            }
+        }
+    }
+    if (message == WM_MOUSEMOVE || message == WM_LBUTTONUP) SetCursorFor(screen);
+}
+
+// Drawing -----------------------------------------------------------------------------------------
+
+void CDlgUserColManage::DrawSign(const DRAWITEMSTRUCT* item, Slider& s) {
+    const int v = SliderValue(s);
+    const bool minus = v < 0 || s.negativePending;
+    if (minus) {
+        s.negativePending = false;
+        s.flags |= 2;
+    } else {
+        s.flags &= ~2;
+    }
+    const bool editable = (s.flags & 1) && m_pState->permission;
+    HDC dc = item->hDC;
+    const RECT r = item->rcItem;
+    const COLORREF background = GetSysColor(editable ? COLOR_WINDOW : COLOR_BTNFACE);
+    const COLORREF previous = SetBkColor(dc, background);
+    const wchar_t* text = minus ? L"-" : L"+";
+    RECT units{0, 0, 2, 0};
+    MapDialogRect(m_hWnd, &units);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, 1, &extent);
+    ExtTextOutW(dc, units.right, r.top + (r.bottom - r.top - extent.cy) / 2, ETO_OPAQUE | ETO_CLIPPED, &r, text, 1, nullptr);
+    auto line = [&](COLORREF colour, int x0, int y0, int x1, int y1) {
+        platform::UniquePen pen(CreatePen(PS_SOLID, 1, colour));
+        HGDIOBJ old = SelectObject(dc, pen.get());
+        MoveToEx(dc, x0, y0, nullptr);
+        LineTo(dc, x1, y1);
+        SelectObject(dc, old);
+    };
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    line(RGB(0x80, 0x80, 0x80), 2, r.top, r.right, r.top);
+    line(RGB(0x80, 0x80, 0x80), 0, r.top, 0, r.bottom);
+    line(RGB(0, 0, 0), 2, r.top + 1, r.right, r.top + 1);
+    line(RGB(0, 0, 0), 1, r.top + 1, 1, r.bottom);
+    line(face, r.right - 1, r.top + 2, r.right - 1, r.bottom - 2);
+    line(face, r.right - 2, r.top + 2, r.right - 2, r.bottom - 2);
+    line(face, 2, r.bottom - 1, r.right, r.bottom - 1);
+    if (editable) line(face, 2, r.bottom - 2, r.right, r.bottom - 2);
+    line(RGB(255, 255, 255), 2, r.bottom - 1, r.right, r.bottom - 1);
+    SetBkColor(dc, previous);
+}
+
+void CDlgUserColManage::DrawCircle(const DRAWITEMSTRUCT* item) {
+    HDC dc = item->hDC;
+    const RECT& r = item->rcItem;
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    if (m_pState->resources) {
+        platform::UniqueBitmap bitmap(m_pState->resources->LoadBitmap(5297));
+        if (bitmap) {
+            BITMAP info{};
+            GetObjectW(bitmap.get(), sizeof info, &info);
+            platform::UniqueDC memory(CreateCompatibleDC(dc));
+            HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
+            StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+            SelectObject(memory.get(), old);
+        }
+    }
+    // The marker: a white cross around the point.
+    const int cx = r.left + m_circle.x + 75, cy = r.top - m_circle.y + 75;
+    platform::UniquePen pen(CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
+    HGDIOBJ old = SelectObject(dc, pen.get());
+    MoveToEx(dc, cx - 3, cy, nullptr);
+    LineTo(dc, cx + 4, cy);
+    MoveToEx(dc, cx, cy - 3, nullptr);
+    LineTo(dc, cx, cy + 4);
+    SelectObject(dc, old);
+}
+
+void CDlgUserColManage::DrawPreview(const DRAWITEMSTRUCT* item, bool adjusted) {
+    CData& d = Data();
+    const int colour = d.GetColorMode();
+    if (colour == 2 || !m_pState->resources || !m_pState->resources->CommonModule()) return;
+    const int id = colour == 1 ? (adjusted ? 5294 : 5293) : (adjusted ? 5296 : 5295);
+    FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    HMODULE module = m_pState->resources->CommonModule();
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(2));
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const auto* header = loaded ? static_cast<const BITMAPINFOHEADER*>(LockResource(loaded)) : nullptr;
+    const DWORD size = found ? SizeofResource(module, found) : 0;
+    if (!header || size < sizeof(BITMAPINFOHEADER) || header->biBitCount != 24 || header->biWidth <= 0 || header->biWidth > 4096 ||
+        header->biHeight == 0 || std::abs(header->biHeight) > 4096) {
+        CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, static_cast<int>(item->CtlID), id);
+        return;
+    }
+    const int width = header->biWidth, height = std::abs(header->biHeight);
+    const int stride = (width * 3 + 3) & ~3;
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(header) + header->biSize;
+    if (header->biSize + static_cast<std::size_t>(stride) * height > size) {
+        CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, static_cast<int>(item->CtlID), id);
+        return;
+    }
+    ColorAdjustImage image{width, height, 24, 0x80002, stride, {}};
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * height, 0);
+    ColorAdjustParams params{};
+    params.Mode = colour == 1 ? 1 : 2;
+    if (adjusted) {
+        params.Gamma = d.GetGamma(0, 0, -1);
+        params.Brightness = d.GetColorAdjustValue(0);
+        params.Contrast = d.GetColorAdjustValue(1);
+        params.Saturation = d.GetColorAdjustValue(2);
+        params.Channel1 = d.GetColorAdjustValue(3);
+        params.Channel2 = d.GetColorAdjustValue(4);
+        params.Channel3 = d.GetColorAdjustValue(5);
+    } else {
+        params.Gamma = d.GetGamma(0, 0, -1);
+    }
+    ColorAdjustWork* work = nullptr;
+    bool made = CreateColorAdjust(&image, pixels, &work) == 0 && work;
+    if (made) made = ApplyColorAdjust(&params, &image, out.data(), work) == 0;
+    if (work) FreeColorAdjust(work);
+    if (!made) {
+        CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, static_cast<int>(item->CtlID), id);
+        return;
+    }
+    const RECT& r = item->rcItem;
+    const int x = r.left + (r.right - r.left - width) / 2, y = r.top + (r.bottom - r.top - height) / 2;
+    SetDIBitsToDevice(item->hDC, x, y, width, height, 0, 0, 0, height, out.data(), reinterpret_cast<const BITMAPINFO*>(header),
+                      DIB_RGB_COLORS);
+}
+
+void CDlgUserColManage::OnDrawItem(const DRAWITEMSTRUCT* item) {
+    if (!item || !m_pState || !m_pState->settings) return;
+    if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
+    const int id = static_cast<int>(item->CtlID);
+    for (Slider& s : m_sliders)
+        if (s.sign == id) {
+            DrawSign(item, s);
+            return;
+        }
+    CData& d = Data();
+    switch (id) {
+        case kScenePicture: CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, id, SceneBitmap(GetScene(d))); break;
+        case kWebPicture: CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, id, 5290); break;
+        case kFinestPicture: CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, id, 5291); break;
+        case kGlossPicture: CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, id, 5292); break;
+        case kMarker:
+            if (d.IsSpecialQualityMode()) CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, id, 2355);
+            break;
+        case kRedEyePicture: CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, id, 5299); break;
+        case 5099: CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, id, 5287); break;
+        case 5106: CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, id, 5288); break;
+        case 5113: CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, id, 5289); break;
+        case kArrow: CDlgItemBase(m_hWnd, m_pState).DrawCenteredBitmap(item, id, 5298); break;
+        case kCircle: DrawCircle(item); break;
+        case kOriginal: DrawPreview(item, false); break;
+        case kAdjusted: DrawPreview(item, true); break;
+        default: break;
+    }
+}
+
+// Commands ----------------------------------------------------------------------------------------
+
+void CDlgUserColManage::Notify() {
+    if (m_notify) SendMessageW(m_notify, WM_USER, 0, 0);
+}
+
+bool CDlgUserColManage::PhotoCommand(int id, int code) {
+    CData& d = Data();
+    switch (id) {
+        case kPhotoMode:
+            if (d.GetColorManagementMode() == 2) return false;
+            SetUIItem(d, 7, 2);
+            return true;
+        case kScene: {
+            if (code != CBN_SELCHANGE) return false;
+            const LRESULT scene = SelectedValue(m_hWnd, kScene);
+            if (scene == CB_ERR || scene == GetScene(d)) return false;
+            SetUIItem(d, 9, static_cast<int>(scene));
+            if (scene == 7 || scene == 8 || scene == 9) SetUIItem(d, 11, 0);
+            return true;
+        }
+        case kOption1:
+            if (Checked(m_hWnd, kOption1)) {
+                SetUIItem(d, 10, 0);
+            } else {
+                SetUIItem(d, 10, -1);
+                SetPhotoOption1Level(d, 2);
+            }
+            return true;
+        case kOption1Standard: SetPhotoOption1Level(d, 2); return true;
+        case kOption1High: SetPhotoOption1Level(d, 3); return true;
+        case kOption2: SetUIItem(d, 11, Checked(m_hWnd, kOption2) ? 1 : 0); return true;
+        case kOption2Standard: SetUIItem(d, 11, 1); return true;
+        case kOption2High: SetUIItem(d, 11, 2); return true;
+        default: return false;
+    }
+}
+
+bool CDlgUserColManage::ColorCommand(int id, int code) {
+    CData& d = Data();
+    if (id == kColorControls) {
+        if (d.GetColorManagementMode() == 0) return false;
+        SetUIItem(d, 7, 0);
+        d.SelectDefaultGamma();
+        return true;
+    }
+    if (id == kGamma) {
+        if (code != CBN_SELCHANGE) return false;
+        const LRESULT gamma = SelectedValue(m_hWnd, kGamma);
+        if (gamma == CB_ERR || gamma == d.GetGamma(0, 0, -1)) return false;
+        static constexpr int kGammas[] = {150, 180, 220};
+        for (int i = 0; i < 3; ++i)
+            if (kGammas[i] == gamma) SetUIItem(d, 13, i);
+        return true;
+    }
+    if (id == kMode) {
+        if (code != CBN_SELCHANGE) return false;
+        const LRESULT mode = SelectedValue(m_hWnd, kMode);
+        if (mode == CB_ERR || mode == d.GetColorControlMode()) return false;
+        SetUIItem(d, 12, static_cast<int>(mode));
+        d.SelectDefaultGamma();
+        return true;
+    }
+    if (id == kMethodCircle || id == kMethodSlideBar) {
+        const int method = id == kMethodCircle ? 0 : 1;
+        if (method == GetAdjustMethod(d)) return false;
+        SetAdjustMethod(d, method);
+        if (method == 0) {
+            const CirclePoint derived = ShownValuesToCircle(-d.GetColorAdjustValue(3), -d.GetColorAdjustValue(4), -d.GetColorAdjustValue(5));
+            ApplyPoint(derived, true, true);
+        }
+        return true;
+    }
+    if (id == kCoordinateX || id == kCoordinateY) {
+        OnCoordinateEdit(id, code);
+        return false;
+    }
+    if (id == kReset) {
+        for (int i = 0; i < 6; ++i) d.SetColorAdjustValue(i, 0);
+        return true;
+    }
+    for (Slider& s : m_sliders) {
+        if (s.edit == id && (code == EN_CHANGE || code == EN_KILLFOCUS)) OnSliderEdit(s, code);
+        if (s.sign == id && code == BN_CLICKED) OnSignClicked(s);
+    }
+    return false;
+}
+
+bool CDlgUserColManage::IcmCommand(int id, int code) { return m_pIcm && m_pIcm->Command(id, code); }
+
+void CDlgUserColManage::OnCommand(WORD id, WORD code) {
+    if (!m_pState || !m_pState->settings || !IsWindowVisible(m_hWnd)) return;
+    HideBalloon();
+    CData& d = Data();
+    bool changed = false;
+    switch (id) {
+        case IDCANCEL:
+        case kClose: OnOK(); return;
+        case kHelp: OnHelp(); return;
+        case kNoAdjustment:
+            if (d.GetColorManagementMode() != 4) {
+                SetUIItem(d, 7, 4);
+                changed = true;
+            }
+            break;
+        case kWebSmoothing:
+            SetImageOptionFlag(d, 1, Checked(m_hWnd, kWebSmoothing));
+            changed = true;
+            break;
+        case kRedEye: {
+            const int want = Checked(m_hWnd, kRedEye) ? 1 : 0;
+            if (want != (GetFixRedEye(d) != 0 ? 1 : 0)) {
+                SetFixRedEye(d, want);
+                changed = true;
+            }
+            break;
+        }
+        default:
+            if (id == kPhotoMode || (id >= kScene && id <= kOption2High)) changed = PhotoCommand(id, code);
+            else if (id == kIcm || (id >= kIcmMode && id <= 5157 && id != kWideGroup)) changed = IcmCommand(id, code);
+            else changed = ColorCommand(id, code);
+            break;
+    }
+    if (changed) {
+        RefreshAll();
+        d.MarkSettingsEdited();
+        Notify();
+    }
+    if (m_pState->currentSettingsWindow && m_pState->currentSettingsWindow->shown && m_pState->currentSettingsWindow->window)
+        SendMessageW(m_pState->currentSettingsWindow->window, WM_USER, 0, 0);
+}
+
+void CDlgUserColManage::OnOK() {
+    m_cursorReset = true;
+    if (m_cursorSaved) SetClassLongPtrW(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(m_savedCursor));
+    if (m_pState && m_pState->colorWindow && m_pState->colorWindow->window == m_hWnd) m_pState->colorWindow->Hide();
+    else ShowWindow(m_hWnd, SW_HIDE);
+    if (m_notify) {
+        SendMessageW(m_notify, WM_USER, 0, 0);
+        SetFocus(m_notify);
+    }
+}
+
+// Placement ---------------------------------------------------------------------------------------
+
+RECT CDlgUserColManage::DefaultRect() {
+    RECT own{};
+    GetWindowRect(m_hWnd, &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    HWND parent = GetParent(m_hWnd);
+    HWND frame = parent ? GetParent(parent) : nullptr;
+    if (!frame) frame = parent;
+    RECT r{0, 0, width, height};
+    if (frame) {
+        RECT outer{};
+        GetWindowRect(frame, &outer);
+        POINT client{0, 0};
+        ClientToScreen(frame, &client);
+        r = RECT{outer.right, client.y, outer.right + width, client.y + height};
+    }
+    return r;
+}
+
+RECT CDlgUserColManage::PlacementRect() {
+    RECT own{};
+    GetWindowRect(m_hWnd, &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    RECT kept{};
+    if (m_pState && m_pState->settings && GetColorDialogPosition(Data(), kept))
+        return RECT{kept.left, kept.top, kept.left + width, kept.top + height};
+    return DefaultRect();
+}
+
+void CDlgUserColManage::Place() {
+    const RECT wanted = PlacementRect();
+    RECT area{};
+    GetWindowRect(GetDesktopWindow(), &area);
+    if (HWND foreground = GetForegroundWindow()) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        HMONITOR monitor = MonitorFromWindow(foreground, MONITOR_DEFAULTTONEAREST);
+        if (monitor && GetMonitorInfoW(monitor, &info) && !(info.dwFlags & MONITORINFOF_PRIMARY) &&
+            (info.rcWork.left != 0 || info.rcWork.top != 0))
+            area = info.rcWork;
+    }
+    const ScreenRect placed = KeepOnScreen({wanted.left, wanted.top, wanted.right, wanted.bottom},
+                                           {area.left, area.top, area.right, area.bottom});
+    MoveWindow(m_hWnd, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top, TRUE);
+}
+
+// Messages ----------------------------------------------------------------------------------------
+
+bool CDlgUserColManage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+    if (!m_pState) return false;
+    switch (message) {
+        case WM_DRAWITEM:
+            OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            result = TRUE;
+            return true;
+        case WM_HSCROLL:
+            if (m_pState->settings && lParam) OnSliderMoved(reinterpret_cast<HWND>(lParam));
+            return true;
+        case WM_VSCROLL:
+            if (m_pState->settings && lParam) {
+                const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+                if (id == kSpinX || id == kSpinY) OnSpin(id);
+            }
+            return true;
+        case WM_NOTIFY: {
+            // A horizontal spin reports its change as a notification only.
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header && header->code == UDN_DELTAPOS && m_pState->settings &&
+                (header->idFrom == static_cast<UINT_PTR>(kSpinX) || header->idFrom == static_cast<UINT_PTR>(kSpinY))) {
+                const auto* delta = reinterpret_cast<const NMUPDOWN*>(lParam);
+                const int id = static_cast<int>(header->idFrom);
+                SendDlgItemMessageW(m_hWnd, id, UDM_SETPOS32, 0, std::clamp(delta->iPos + delta->iDelta, -75, 75));
+                OnSpin(id);
+                result = TRUE;
+                return true;
+            }
+            return false;
+        }
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            if (m_pState->settings) OnMouse(message, wParam, lParam);
+            return true;
+        case WM_USER:
+            if (!m_pState->settings) return true;
+            if (wParam == 0) RefreshAll();
+            else if (wParam == 1) Place();
+            else if (wParam == 2) m_notify = reinterpret_cast<HWND>(lParam);
+            else if (wParam == 3) SetColorDialogPosition(Data(), DefaultRect());
+            result = TRUE;
+            return true;
+        default: return false;
+    }
+}
+
+INT_PTR CALLBACK ColorCorrectionDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ComDialogProc<CDlgUserColManage>(window, message, wParam, lParam);
+}
+
+}  // namespace kv::driverui
