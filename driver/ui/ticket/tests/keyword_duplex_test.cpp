@@ -100,12 +100,12 @@ TEST(DuplexTest, ADuplexUnitTheStatusMonitorReportsCounts) {
     struct Case {
         const char* what;
         std::uint32_t unitState;  // driver registry item 265
-        int monitorAnswer;        // the module's answer (0: no program applies)
+        int monitorAnswer;        // the module's answer (1: its record; 0: no program applies)
         std::uint32_t monitorKind;
         bool twoSided;
     } cases[] = {
-        {"no unit in the registry, a monitor of kind 2", 0, 2, 2, true},
-        {"no unit in the registry, a monitor of kind 1", 0, 2, 1, false},
+        {"no unit in the registry, a monitor of kind 2", 0, 1, 2, true},
+        {"no unit in the registry, a monitor of kind 1", 0, 1, 1, false},
         {"no unit in the registry, no monitor", 0, 0, 2, false},
         {"the unit in the registry, no monitor", 1, 0, 2, true},
     };
