@@ -67,6 +67,18 @@ HMODULE WINAPI SystemLoadPropertySheetHost()
     return LoadLibraryW(path);
 }
 
+// The installed system has no test installation: its folders are the shell's.
+BOOL WINAPI SystemSetTestFolderRoot(LPCWSTR)
+{
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+}
+DWORD WINAPI SystemGetTestFolderRoot(LPWSTR buffer, DWORD capacity)
+{
+    if (buffer != nullptr && capacity > 0) buffer[0] = 0;
+    return 0;
+}
+
 KvPlatformForms MakeSystemForms()
 {
     KvPlatformForms f{};
@@ -122,6 +134,8 @@ KvPlatformForms MakeSystemForms()
     f.CloseEventLog = ::CloseEventLog;
     f.SetTimer = ::SetTimer;
     f.KillTimer = ::KillTimer;
+    f.SetTestFolderRoot = SystemSetTestFolderRoot;
+    f.GetTestFolderRoot = SystemGetTestFolderRoot;
     return f;
 }
 
@@ -184,6 +198,8 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(CloseEventLog);
     KV_MERGE(SetTimer);
     KV_MERGE(KillTimer);
+    KV_MERGE(SetTestFolderRoot);
+    KV_MERGE(GetTestFolderRoot);
 #undef KV_MERGE
 }
 

@@ -123,6 +123,13 @@ struct KvPlatformForms {
     // Window timers (window_timers.h).
     UINT_PTR(WINAPI* SetTimer)(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
     BOOL(WINAPI* KillTimer)(HWND window, UINT_PTR id);
+
+    // The folder root of a test's installation, one per process: a program a test starts sets
+    // it, and every module of the process that reads the installed folders (each with its own
+    // copy of that code) takes it. Get copies it when `capacity` exceeds its length and returns
+    // the length in characters (0: no root); Set with null or "" forgets it.
+    BOOL(WINAPI* SetTestFolderRoot)(LPCWSTR root);
+    DWORD(WINAPI* GetTestFolderRoot)(LPWSTR buffer, DWORD capacity);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -7,7 +7,10 @@
 
 #include <winspool.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -58,6 +61,57 @@ std::map<std::wstring, DWORD>& Failures()
     return *map;
 }
 constexpr size_t kMaxPages = 64;
+
+// The folder of the pages that every process of a test sees: "dcpages" of the shared control
+// folder (none when the control folder is this process's own).
+std::wstring SharedPageFolder()
+{
+    wchar_t buffer[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, buffer, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return {};
+    std::wstring folder(buffer);
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    return folder + L"\\dcpages";
+}
+
+// Writes the page (its record, then its pixels) as "<process id>-<sequence>.page" of the shared
+// page folder: written under a temporary name and moved in, so a reader sees whole pages only.
+DWORD g_sharedSequence = 0;
+void ShareDcPage(const RecordedPage& page)
+{
+    const std::wstring folder = SharedPageFolder();
+    if (folder.empty()) return;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    wchar_t name[64];
+    swprintf(name, 64, L"\\%08lu-%06lu.page", static_cast<unsigned long>(GetCurrentProcessId()),
+             static_cast<unsigned long>(++g_sharedSequence));
+    const std::wstring path = folder + name, temporary = path + L".tmp";
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, &page.info, sizeof(page.info), &written, nullptr) && written == sizeof(page.info);
+    ok = ok && WriteFile(file, page.pixels.data(), static_cast<DWORD>(page.pixels.size()), &written, nullptr) &&
+         written == page.pixels.size();
+    CloseHandle(file);
+    if (!ok || !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileW(temporary.c_str());
+}
+
+// The shared pages' files, oldest first within each process.
+std::vector<std::wstring> SharedPageFiles()
+{
+    std::vector<std::wstring> files;
+    const std::wstring folder = SharedPageFolder();
+    if (folder.empty()) return files;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((folder + L"\\*.page").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+        files.push_back(folder + L"\\" + found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 bool ShouldFail(const wchar_t* call)
 {
@@ -287,6 +341,7 @@ int WINAPI EmuEndPage(HDC dc)
         page.info.mediaType = d->dmSize >= offsetof(DEVMODEW, dmMediaType) + sizeof(DWORD) ? d->dmMediaType : 0;
     }
     page.pixels.assign(r.bits, r.bits + static_cast<size_t>(page.info.stride) * r.height);
+    ShareDcPage(page);
     Pages().push_back(std::move(page));
     while (Pages().size() > kMaxPages) Pages().pop_front();
     return 1;
@@ -412,6 +467,42 @@ int KvPeGetDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size)
         if (size < page.pixels.size()) return KVPE_BAD_ARGUMENT;
         std::memcpy(pixels, page.pixels.data(), page.pixels.size());
     }
+    return KVPE_OK;
+}
+
+DWORD KvPeSharedDcPageCount(void)
+{
+    return static_cast<DWORD>(kvpe::SharedPageFiles().size());
+}
+
+int KvPeGetSharedDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size)
+{
+    const std::vector<std::wstring> files = kvpe::SharedPageFiles();
+    if (index >= files.size()) return KVPE_NOT_FOUND;
+    HANDLE file = CreateFileW(files[index].c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return KVPE_NOT_FOUND;
+    KvPeDcPage header{};
+    DWORD read = 0;
+    int result = KVPE_OK;
+    if (!ReadFile(file, &header, sizeof(header), &read, nullptr) || read != sizeof(header)) {
+        result = KVPE_NOT_FOUND;
+    } else {
+        const size_t bytes = static_cast<size_t>(header.stride) * header.height;
+        if (info != nullptr) *info = header;
+        if (pixels != nullptr) {
+            if (size < bytes) result = KVPE_BAD_ARGUMENT;
+            else if (!ReadFile(file, pixels, static_cast<DWORD>(bytes), &read, nullptr) || read != bytes)
+                result = KVPE_NOT_FOUND;
+        }
+    }
+    CloseHandle(file);
+    return result;
+}
+
+int KvPeClearSharedDcPages(void)
+{
+    for (const std::wstring& file : kvpe::SharedPageFiles()) DeleteFileW(file.c_str());
     return KVPE_OK;
 }
 

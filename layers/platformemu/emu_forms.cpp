@@ -8,6 +8,7 @@
 
 #include <dbt.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -327,6 +328,33 @@ BOOL WINAPI EmuBackupEventLogW(HANDLE log, LPCWSTR backupFile)
 }
 BOOL WINAPI EmuCloseEventLog(HANDLE) { return TRUE; }
 
+// The test installation's folder root of this process.
+std::mutex g_folderRootLock;
+std::wstring& FolderRoot()
+{
+    static std::wstring root;
+    return root;
+}
+BOOL WINAPI EmuSetTestFolderRoot(LPCWSTR root)
+{
+    std::lock_guard<std::mutex> lock(g_folderRootLock);
+    FolderRoot() = root == nullptr ? L"" : root;
+    return TRUE;
+}
+DWORD WINAPI EmuGetTestFolderRoot(LPWSTR buffer, DWORD capacity)
+{
+    std::lock_guard<std::mutex> lock(g_folderRootLock);
+    const std::wstring& root = FolderRoot();
+    const DWORD length = static_cast<DWORD>(root.size());
+    if (buffer != nullptr && capacity > length) {
+        std::copy(root.begin(), root.end(), buffer);
+        buffer[length] = 0;
+    } else if (buffer != nullptr && capacity > 0) {
+        buffer[0] = 0;
+    }
+    return length;
+}
+
 KvPlatformForms MakeForms()
 {
     KvPlatformForms f{};
@@ -382,6 +410,8 @@ KvPlatformForms MakeForms()
     f.CloseEventLog = EmuCloseEventLog;
     f.SetTimer = EmuSetTimer;
     f.KillTimer = EmuKillTimer;
+    f.SetTestFolderRoot = EmuSetTestFolderRoot;
+    f.GetTestFolderRoot = EmuGetTestFolderRoot;
     return f;
 }
 

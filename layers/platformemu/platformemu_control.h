@@ -229,6 +229,12 @@ DWORD KvPeDcPageCount(void);
 int KvPeGetDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size);
 // Forgets the pages, the chosen failures and the page size and resolution.
 int KvPeClearDcPages(void);
+// The pages of every process of a shared control folder (KVPLATFORMEMU_DIR): each page a
+// recording DC ends is also written there, so a test reads what a program it started printed.
+// Ordered by process id, then oldest first; the same records and pixels as above.
+DWORD KvPeSharedDcPageCount(void);
+int KvPeGetSharedDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size);
+int KvPeClearSharedDcPages(void);
 
 }  // extern "C"
 #endif

@@ -1,6 +1,7 @@
 #include "station/common/PrinterDBAccessor.h"
 
 #include "station/common/ZULErrors.h"
+#include "station/common/ZULFolders.h"
 #include "station/common/ZULLog.h"
 #include "station/common/ZULModulePath.h"
 #include "platform/clock.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 #include <mutex>
 
@@ -143,12 +145,31 @@ CPrinterDBAccessor* CPrinterDBAccessor::GetInstance() {
     return created.release();
 }
 
+// The tag of a test installation that a program a test started reads (its process's folder
+// root): a hash of the root, so its database is the installation's own and no other process's
+// cache of another installation is taken for it.
+namespace {
+std::wstring ProcessRootTag() {
+    const std::wstring root = ZULProcessFolderRootForTests();
+    if (root.empty()) return {};
+    uint64_t h = 1469598103934665603ull;
+    for (wchar_t c : root) {
+        h ^= static_cast<uint64_t>(std::towlower(c == L'/' ? L'\\' : c));
+        h *= 1099511628211ull;
+    }
+    wchar_t text[24];
+    swprintf(text, 24, L"_%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+}  // namespace
+
 std::wstring CPrinterDBAccessor::ObjectName(const wchar_t* item) const {
     std::wstring tag;
     {
         std::lock_guard<std::mutex> lock(g_tagLock);
         tag = g_tag;
     }
+    if (tag.empty()) tag = ProcessRootTag();
     wchar_t name[256];
     swprintf(name, 256, L"0D95D7E1-F165-4602-AD3A-91CF640358D0_%ls_%ls", (std::wstring(ZULModelName) + tag).c_str(), item);
     return name;

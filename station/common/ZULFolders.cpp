@@ -2,6 +2,8 @@
 
 #include "station/common/ZULErrors.h"
 
+#include "platform/emulated_forms.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
@@ -25,11 +27,36 @@ int ShellFolder(int csidl, std::wstring& out) {
     return ZULERROR_NO_ERROR;
 }
 
+// The process's root, kept by the emulated platform (none without it).
+std::wstring ProcessRoot() {
+    const KvPlatformForms* forms = kv::platform::EmulatedForms();
+    if (!KV_FORMS_HAS(forms, GetTestFolderRoot)) return {};
+    std::wstring root(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = forms->GetTestFolderRoot(&root[0], static_cast<DWORD>(root.size()));
+        if (length < root.size()) {
+            root.resize(length);
+            return root;
+        }
+        root.assign(length + 1, L'\0');
+    }
+}
+
 bool TestFolder(const wchar_t* leaf, std::wstring& out) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_root.empty()) return false;
-    out = g_root + L"\\" + leaf;
+    std::wstring root;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        root = g_root;
+    }
+    if (root.empty()) root = ProcessRoot();
+    if (root.empty()) return false;
+    out = root + L"\\" + leaf;
     return true;
+}
+
+std::wstring Trimmed(std::wstring root) {
+    while (!root.empty() && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
+    return root;
 }
 
 }  // namespace
@@ -54,11 +81,18 @@ int ZULGetSystemDrive(std::wstring& out) {
 
 void ZULSetFolderRootForTests(const std::wstring& root) {
     std::lock_guard<std::mutex> lock(g_lock);
-    g_root = root;
-    while (!g_root.empty() && (g_root.back() == L'\\' || g_root.back() == L'/')) g_root.pop_back();
+    g_root = Trimmed(root);
+}
+
+bool ZULSetProcessFolderRootForTests(const std::wstring& root) {
+    const KvPlatformForms* forms = kv::platform::EmulatedForms();
+    if (!KV_FORMS_HAS(forms, SetTestFolderRoot)) return false;
+    return forms->SetTestFolderRoot(Trimmed(root).c_str()) != FALSE;
 }
 
 std::wstring ZULFolderRootForTests() {
     std::lock_guard<std::mutex> lock(g_lock);
     return g_root;
 }
+
+std::wstring ZULProcessFolderRootForTests() { return ProcessRoot(); }

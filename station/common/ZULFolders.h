@@ -17,5 +17,13 @@ int ZULGetCommonAppDataFolder(std::wstring& out);
 int ZULGetSystemDrive(std::wstring& out);
 
 // Tests: both folders under this root from now on; an empty root returns to the real folders.
+// This sets the root of this module's copy of the code only.
 void ZULSetFolderRootForTests(const std::wstring& root);
 std::wstring ZULFolderRootForTests();
+// A program a test starts: the root for every module of the process that reads these folders
+// (each carries its own copy of this code), kept by the emulated platform; false (and nothing
+// set) when the emulated platform is not loaded, as in the installed system. A module's own
+// root (above) goes first.
+bool ZULSetProcessFolderRootForTests(const std::wstring& root);
+// The process's root as the emulated platform keeps it; empty without one.
+std::wstring ZULProcessFolderRootForTests();

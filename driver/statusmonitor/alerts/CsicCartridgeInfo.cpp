@@ -192,3 +192,25 @@ uint32_t CsicLogoFlagResults(const CPrinterDependTables& tables, uint32_t flags,
     for (int32_t i = 0; i < count; ++i) results[i] = (e >> i) & 1u;
     return e;
 }
+
+bool CsicSplitCodeList(const uint8_t* reply, size_t length, int32_t inkCount, std::string items[kCsicCartridgeMax]) {
+    if (reply == nullptr || items == nullptr) return false;
+    const std::string text(reinterpret_cast<const char*>(reply), length);
+    size_t at = text.find(';');
+    if (at == std::string::npos) return false;
+    ++at;
+    const int32_t count = inkCount < 0 ? 0 : (inkCount > kCsicCartridgeMax ? kCsicCartridgeMax : inkCount);
+    for (int32_t i = 0; i < count; ++i) {
+        const char separator = i + 1 < count ? ',' : ';';
+        const size_t end = at <= text.size() ? text.find(separator, at) : std::string::npos;
+        std::string item = end == std::string::npos ? std::string() : text.substr(at, end - at);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        items[i] = item.find("NAVL") == std::string::npos ? item : std::string();
+        if (end == std::string::npos) {
+            for (int32_t k = i + 1; k < count; ++k) items[k].clear();
+            break;
+        }
+        at = end + 1;
+    }
+    return true;
+}

@@ -61,6 +61,12 @@ CsicDatEntry CsicSplitDatValue(const std::wstring& decoded);
 // A genuine logo text: exactly "NORDA", "INKbyNORDA" or "NORDA   " (three trailing blanks).
 bool CsicIsGenuineLogo(const wchar_t* text);
 
+// The cartridge codes of the "ia:00;" reply: after its first ";" one item per cartridge up to
+// "," (";" after the last), trailing blanks removed; an item holding "NAVL" stays empty. The
+// list has `inkCount` items (at most 20); a missing separator gives an empty item and ends
+// the reading. Without a ";" nothing is read (false; the items stay as they are).
+bool CsicSplitCodeList(const uint8_t* reply, size_t length, int32_t inkCount, std::string items[kCsicCartridgeMax]);
+
 // The logo-flag test: clears results[0..19] and sets result[i] = 1 for every cartridge i below
 // the model's ink count (at most kCsicCartridgeMax) whose bit is set in
 // GETWRCMASK(mask) & (GETW3RDPARTY(flags) | GETWREFILLED(flags)). Returns that value (e).

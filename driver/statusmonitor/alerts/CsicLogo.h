@@ -4,24 +4,16 @@
 #pragma once
 
 #include "driver/statusmonitor/alerts/CsicCartridgeInfo.h"
+#include "driver/statusmonitor/alerts/InkInfoDlg.h"
 #include "driver/statusmonitor/utilities/StmString.h"
 
 #include <windows.h>
 
 #include <cstdint>
 
-// The string of the UI resource module that stands for "@" in DAT-file cartridge names.
-constexpr uint32_t kCsicAtTextId = 30696;
 
-class CInkInfoDlg {
-public:
-    // CsicAnalyzeReply, tracing the failed step.
-    static int AnalyzeInfomationData(const uint8_t* reply, int32_t length, CsicCartridgeInfo* records, int32_t index);
-    // 1 when the key has a non-empty value in section "CSIC" (or "CSIC:<region id>") of the DAT
-    // file; the value decoded into its codes and name. 0 otherwise (also without path or key).
-    static int GetInfoFileCSICData(const wchar_t* datPath, const wchar_t* key, int32_t* code1, int32_t* code2,
-                                   CStmString* name);
-};
+// CInkInfoDlg (the cartridge information dialog, with its static reading operations) is declared
+// in InkInfoDlg.h.
 
 class CsicWrDlg {
 public:

@@ -6,6 +6,8 @@
 #include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/TellvaneExports.h"
+#include "driver/statusmonitor/ordering/InkOrder.h"
+#include "driver/statusmonitor/utilities/VantryRegistry.h"
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
@@ -17,6 +19,7 @@
 namespace {
 
 using PFN_FY11MaintenancePopUp = int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*);
+using PFN_FY09MaintenancePopUp = int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*);
 
 // The ordering library the driver names, from the driver's install folder only.
 HMODULE LoadOrderingLibrary(const CBaseInfo& info) {
@@ -122,6 +125,56 @@ INT_PTR WINAPI PrMaintenancePopUpFY11(LPCWSTR printer, LPCWSTR driver, LPCWSTR p
         trace.Trace(L"result %d\n", result);
     }
     FreeLibrary(library);
+    return 1;
+}
+
+std::wstring MaintenancePopUpMutexName(const wchar_t* targetKeyPath, const wchar_t* programPath) {
+    std::wstring key(targetKeyPath != nullptr ? targetKeyPath : L"");
+    key = key.substr(key.find_last_of(L'\\') == std::wstring::npos ? 0 : key.find_last_of(L'\\') + 1);
+    std::wstring program(programPath != nullptr ? programPath : L"");
+    program = program.substr(program.find_last_of(L"\\/") == std::wstring::npos ? 0 : program.find_last_of(L"\\/") + 1);
+    return L"/KEY " + key + L"/MOD " + program;
+}
+
+INT_PTR WINAPI PrMaintenancePopUp(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR modelId) {
+    CStmTrace trace(L"PrMaintenancePopUp");
+    wchar_t target[MAX_PATH] = {};
+    if (printer == nullptr || GetTargetPrnKey(printer, false, target, MAX_PATH) != 0) {
+        trace.Trace(L"ERROR : GetTargetPrnKey Not Found!!\n");
+        return 1;
+    }
+    // One maintenance offer per printer and calling program.
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    const std::wstring name = MaintenancePopUpMutexName(target, program);
+    if (HANDLE existing = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str())) {
+        CloseHandle(existing);
+        return 1;
+    }
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) return 1;
+    const bool opened = !VantryRegistry::IsInitialized() && VantryRegistry::Initialize(1, printer) >= 0;
+    CBaseInfo& info = TellvaneApp().m_BaseInfo;
+    if (!ServesOtherPrinter(printer) &&
+        info.SetPrinterInformation(printer, driver, port, modelId, nullptr, nullptr, nullptr) >= 0) {
+        if (!HasIoUrlKey(info.DriverName())) {
+            trace.Trace(L"IO_URL Not Found!!\n");
+        } else if (HMODULE library = LoadOrderingLibrary(info)) {
+            const auto popup = reinterpret_cast<PFN_FY09MaintenancePopUp>(
+                reinterpret_cast<void*>(GetProcAddress(library, "FY09TrelmoMaintenancePopUpW")));
+            if (popup != nullptr) {
+                const int result = popup(info.PrinterName(), info.BmpResName(), info.UiResourcePath());
+                trace.Trace(L"result %d\n", result);
+                CMainteOrder order(info.PrinterName(), info.DriverName(), info.ModelId(), info.PortName());
+                order.SetMainteDisableState(info.CurrentUserKey(), result == 1 ? 1 : 0);
+            }
+            FreeLibrary(library);
+        }
+    }
+    if (opened) VantryRegistry::Close();
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    trace.Trace(L"PrMaintenancePopUp() Exit\n");
     return 1;
 }
 

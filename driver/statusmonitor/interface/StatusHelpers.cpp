@@ -136,6 +136,19 @@ int CheckIniFlagIC_JP(const wchar_t* driverName, DWORD* envCheck) {
     return 0;
 }
 
+int GetPromotionDlgSetting(const wchar_t* model, const wchar_t* profile) {
+    if (model == nullptr || profile == nullptr || *profile == 0) return 0;
+    const CTellvaneApp& app = TellvaneApp();
+    const CStmString& region = !app.m_strREGION.IsEmpty() ? app.m_strREGION : app.m_strRID;
+    if (app.m_nModelYear >= 12 && !region.IsEmpty()) {
+        CStmString section;
+        section.Format(L"%s:%s", model, region.c_str());
+        const UINT value = GetPrivateProfileIntW(section, L"PromotionDlg", 0, profile);
+        if (value != 0) return static_cast<int>(value);
+    }
+    return static_cast<int>(GetPrivateProfileIntW(model, L"PromotionDlg", 0, profile));
+}
+
 int GetPromotionBannerFlags(const wchar_t* printerName) {
     wchar_t path[MAX_PATH] = {};
     if (printerName == nullptr || GetTargetPrnKey(printerName, false, path, MAX_PATH) != 0) {

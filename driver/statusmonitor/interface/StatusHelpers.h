@@ -28,6 +28,9 @@ int CheckModelID(const wchar_t* printerName, const wchar_t* modelId);
 int CheckIniFlagIC_JP(const wchar_t* driverName, DWORD* envCheck);
 // 1 accepted, 0 declined, 2 open.
 int GetPromotionBannerFlags(const wchar_t* printerName);
+// "PromotionDlg" of the model's profile: the regional section first (model year 12 or more), else the model
+// section; 0 when missing.
+int GetPromotionDlgSetting(const wchar_t* model, const wchar_t* profile);
 bool PrintingSpoolJob(const wchar_t* printerName);
 bool AllJobsDeleted(HANDLE printer);
 // "s=" and the ordering site number; empty when unknown or an argument is null.

@@ -25,3 +25,7 @@ int32_t CheckLevelArguments(const wchar_t* printerName, DWORD level, DWORD* supp
 
 // A named mutex name: the prefix and the printer name with every '\' turned into '/'.
 std::wstring PrinterMutexName(const wchar_t* prefix, const wchar_t* printerName);
+
+// The maintenance pop-up's mutex: "/KEY " and the last part of the printer's target key path,
+// "/MOD " and the file name of the calling program.
+std::wstring MaintenancePopUpMutexName(const wchar_t* targetKeyPath, const wchar_t* programPath);

@@ -1,27 +1,21 @@
 // The exports whose work belongs to the status window, the alerts and the ordering and
 // preference modules, which join the module later: each checks its arguments as it will and
 // answers without a window (the preferences refuse with 1, the
-// cartridge checks cannot select their channel, the pop-ups show nothing, the promotion
-// dialogs count as not accepted, the URL lookups find no address).
+// cartridge checks cannot select their channel, the pop-ups show nothing).
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 
 #include "driver/statusmonitor/alerts/CsicGenuine.h"
 
 #include "driver/statusmonitor/interface/GetPrinterStatus.h"
 #include "driver/statusmonitor/interface/TellvaneExports.h"
+#include "driver/statusmonitor/ordering/TrayIconStartup.h"
+#include "driver/statusmonitor/utilities/VantryRegistry.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 
 #include <process.h>
 
 #include <cstdlib>
 #include <cwchar>
-
-namespace {
-
-constexpr int32_t kCheckNotAvailable = -55;
-constexpr DWORD kIconLockWaitMs = 5000;
-
-}  // namespace
 
 std::wstring PrinterMutexName(const wchar_t* prefix, const wchar_t* printerName) {
     std::wstring name(prefix);
@@ -55,22 +49,26 @@ int WINAPI PrDocumentProperties(LPCWSTR printer) {
     return 0;
 }
 
-int WINAPI PrIconInstall(LPCWSTR, LPCWSTR, LPCWSTR) {
-    // One installer at a time, through a real lock with a bounded wait.
+int WINAPI PrIconInstall(LPCWSTR printer, LPCWSTR driver, LPCWSTR modelId) {
+    const bool opened = !VantryRegistry::IsInitialized() && VantryRegistry::Initialize(2, driver) >= 0;
+    // One tray-icon start-up at a time across processes. The holder only walks the driver's
+    // printers (each at most three seconds of waiting), so the wait is for its end, not timed.
     HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Ulvex StartCallingIcon /I");
-    if (mutex == nullptr) return 1;
-    const DWORD waited = WaitForSingleObject(mutex, kIconLockWaitMs);
-    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) ReleaseMutex(mutex);
-    CloseHandle(mutex);
+    if (mutex != nullptr) {
+        const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+        if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+            StartCallingIcon(printer, driver, modelId);
+            ReleaseMutex(mutex);
+        }
+        CloseHandle(mutex);
+    }
+    if (opened) VantryRegistry::Close();
     return 1;
 }
 
 // ---- Genuine cartridges --------------------------------------------------------------------
 
-int WINAPI PrCheckGenuineCartridgeA(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridgeW(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridge2A(const char*, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
-int WINAPI PrCheckGenuineCartridge2W(LPCWSTR, CsicAnswerInfo*, CsicDetailInfo*, DWORD*) { return kCheckNotAvailable; }
+// The check exports themselves are in GenuineCheckExports.cpp.
 
 namespace {
 
@@ -114,12 +112,7 @@ int WINAPI PrGetGenuineCartridge(LPCWSTR printer, BYTE** reply, DWORD* mask) {
 // ---- Pop-ups, promotion dialogs, URLs ----------------------------------------------------------
 
 INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const IoParamInfo2*) { return 1; }
-INT_PTR WINAPI PrMaintenancePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 int WINAPI PrPackagePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
-
-int WINAPI PrQyPromoMsgDlg(HINSTANCE, LPCWSTR) { return 2; }
-int WINAPI PrQyPromoMsgDlg2(HWND, HINSTANCE, LPCWSTR) { return 2; }
-int WINAPI PrFirstPromoDlg(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return -1; }
 
 // One function under two names (the .def file exports PrGoNordaUrlFreeForDriver as this one).
 void WINAPI PrGoNordaUrlFree(wchar_t* url) { std::free(url); }

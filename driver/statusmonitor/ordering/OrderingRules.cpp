@@ -288,3 +288,24 @@ bool PrintNotifyIconPosition(const wchar_t* text, int32_t* x, int32_t* y) {
     *y = static_cast<int32_t>(value & 0xFFFF);
     return true;
 }
+
+// ---- Tray-icon start-up ------------------------------------------------------------------
+
+std::wstring TrayStartParamText(const std::wstring& printer, const std::wstring& model, bool trayOff) {
+    std::wstring text = L"/P" + std::to_wstring(printer.size()) + L" \"" + printer + L"\"\n";
+    text += L"/M" + std::to_wstring(model.size()) + L" \"" + model + L"\"\n";
+    if (trayOff) text += L"/R\n";
+    return text + L"/I\n";
+}
+
+std::wstring TrayStartupEntryData(const std::wstring& program, const std::wstring& target, const std::wstring& model) {
+    constexpr size_t kEntryMax = 259;
+    if (program.empty()) return {};
+    std::wstring data = L"\"" + program + L"\" /QYT \"" + target + L"\" /M \"" + model + L"\"";
+    return data.size() <= kEntryMax ? data : std::wstring();
+}
+
+std::wstring TargetKeyName(uint32_t number) {
+    std::wstring digits = std::to_wstring(number);
+    return L"P" + std::wstring(16 - digits.size(), L'0') + digits;
+}

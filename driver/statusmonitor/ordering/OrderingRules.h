@@ -84,6 +84,21 @@ std::wstring BuildInkMonitorText(const wchar_t* printer, const wchar_t* driver, 
 // is, then " /FU \"file\"".
 std::wstring ParamFileCommandLine(const wchar_t* program, const wchar_t* file);
 
+// ---- Tray-icon start-up ------------------------------------------------------------------
+
+// The tray program's parameter text for one printer (without its terminating zero): the
+// printer and the model in the length form ("/P5 \"name\"", "/M2 \"id\""), "/R" when the
+// printer's tray icon is off, then "/I"; every line ends with a line feed.
+std::wstring TrayStartParamText(const std::wstring& printer, const std::wstring& model, bool trayOff);
+
+// The data of the tray program's start-up entry: the program's path quoted (so a folder with
+// blanks starts the program it names), " /QYT \"<target key text>\" /M \"<model>\"". Empty when
+// the program is unknown or the data passes 259 characters.
+std::wstring TrayStartupEntryData(const std::wstring& program, const std::wstring& target, const std::wstring& model);
+
+// The name of target key number k: "P" and k as 16 decimal digits with leading zeros.
+std::wstring TargetKeyName(uint32_t number);
+
 // ---- URL service --------------------------------------------------------------------------
 
 constexpr size_t kWebAddressMax = 2048;  // characters

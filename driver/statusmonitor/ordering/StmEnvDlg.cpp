@@ -319,21 +319,6 @@ namespace {
 constexpr wchar_t kConsentKey[] = L"SOFTWARE\\NORDA\\UsageInformation";
 constexpr DWORD kAbsent = 0xFFFFFFFF;
 
-// PromotionDlg of the model: the regional section first (model year 12 or more), else the
-// model section; 0 when missing.
-int PromotionDlgSetting(const wchar_t* model, const wchar_t* profile) {
-    if (model == nullptr || profile == nullptr || *profile == 0) return 0;
-    const CTellvaneApp& app = TellvaneApp();
-    const CStmString& region = !app.m_strREGION.IsEmpty() ? app.m_strREGION : app.m_strRID;
-    if (app.m_nModelYear >= 12 && !region.IsEmpty()) {
-        CStmString section;
-        section.Format(L"%s:%s", model, region.c_str());
-        const UINT value = GetPrivateProfileIntW(section, L"PromotionDlg", 0, profile);
-        if (value != 0) return static_cast<int>(value);
-    }
-    return static_cast<int>(GetPrivateProfileIntW(model, L"PromotionDlg", 0, profile));
-}
-
 // The driver's ink-order key (plain, else the registry layer): opened, and a value read.
 bool IoKeyValue(const wchar_t* driver, const wchar_t* name, DWORD* dword, CStmString* text) {
     CStmString path;
@@ -411,7 +396,7 @@ int CStmEnvDlg2::GetFromReg() {
         m_nIoPopup = popup == 1 ? 1 : 0;
     }
     TellvaneApp().ReadProfileValue(m_strModel, m_strProfile);
-    const bool firstStartRules = PromotionDlgSetting(m_strModel, m_strProfile) == 1;
+    const bool firstStartRules = GetPromotionDlgSetting(m_strModel, m_strProfile) == 1;
     const DWORD bannerValue = key.GetDWORD(L"SO_GetBanner", kAbsent);
     if (bannerValue == 0 || bannerValue == 1) {
         trace.Trace(L"SO_GetBanner value is ok\n");
@@ -500,7 +485,7 @@ int CStmEnvDlg2::SetToReg() {
         const DWORD shown = key.GetDWORD(L"SO_ShowPromotionDlg", kAbsent);
         if (m_nBanner == 1) {
             TellvaneApp().ReadProfileValue(m_strModel, m_strProfile);
-            if (PromotionDlgSetting(m_strModel, m_strProfile) == 1) {
+            if (GetPromotionDlgSetting(m_strModel, m_strProfile) == 1) {
                 if (shown != kAbsent && shown != 1) key.SetDWORD(L"SO_ShowPromotionDlg", 0);
             } else if (shown != 1) {
                 key.SetDWORD(L"SO_ShowPromotionDlg", 0);

@@ -158,6 +158,29 @@ bool PrinterGone(const CStmString& name) {
 
 }  // namespace
 
+CTargetKeyLock::CTargetKeyLock() {
+    m_hMutex = CreateMutexW(nullptr, FALSE, MutexName().c_str());
+    if (m_hMutex == nullptr) return;
+    // No time-out: the holder only makes or removes keys; an ended holder leaves it abandoned.
+    const DWORD waited = WaitForSingleObject(m_hMutex, INFINITE);
+    m_bOwned = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+CTargetKeyLock::~CTargetKeyLock() {
+    if (m_hMutex == nullptr) return;
+    if (m_bOwned) ReleaseMutex(m_hMutex);
+    CloseHandle(m_hMutex);
+}
+
+std::wstring CTargetKeyLock::MutexName() {
+    wchar_t user[257] = {};
+    DWORD chars = 257;
+    if (!GetUserNameW(user, &chars)) user[0] = 0;
+    std::wstring name = L"KV470StmTargetKeys_";
+    for (const wchar_t* c = user; *c != 0; ++c) name += *c == L'\\' ? L'/' : *c;
+    return name;
+}
+
 int GetTargetPrnKey(const wchar_t* name, bool network, wchar_t* path, size_t pathChars) {
     const wchar_t* list = network ? kNetworkTargetList : kLocalTargetList;
     CStmRegKey key(HKEY_CURRENT_USER, list, false, KEY_READ);
@@ -174,6 +197,7 @@ int GetTargetPrnKey(const wchar_t* name, bool network, wchar_t* path, size_t pat
 }
 
 int AddTargetPrnKey(const wchar_t* name, bool network, wchar_t* path, size_t pathChars) {
+    CTargetKeyLock lock;
     const wchar_t* list = network ? kNetworkTargetList : kLocalTargetList;
     CStmRegKey listKey;
     listKey.Create(HKEY_CURRENT_USER, list, KEY_ALL_ACCESS);
@@ -212,6 +236,7 @@ int DeleteRegKeyTree(const wchar_t* path) {
 }
 
 int DeleteInvalidTargetPrnKeys() {
+    CTargetKeyLock lock;
     {
         CStmRegKey list(HKEY_CURRENT_USER, kLocalTargetList, false, KEY_ALL_ACCESS);
         if (!list.IsOpen()) return -1;

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr wchar_t kLocalTargetList[] = L"Software\\Norda\\Ulvex\\STMData\\QYLTarget";
@@ -46,6 +47,23 @@ private:
     HKEY m_hKey = nullptr;
     bool m_bOpen = false;
     REGSAM m_access = 0;
+};
+
+// Serialises the making and the clean-up of target keys among the user's processes (a named
+// mutex of the user's name, held for the life of the object): without it one process's clean-up
+// could delete a key another has just made and not yet named. Re-entrant on one thread.
+class CTargetKeyLock {
+public:
+    CTargetKeyLock();
+    ~CTargetKeyLock();
+    CTargetKeyLock(const CTargetKeyLock&) = delete;
+    CTargetKeyLock& operator=(const CTargetKeyLock&) = delete;
+    // The mutex name of the calling user.
+    static std::wstring MutexName();
+
+private:
+    HANDLE m_hMutex = nullptr;
+    bool m_bOwned = false;
 };
 
 // 0 found (path: list path, backslash, entry), 1 not found or the path does not fit, 4 the list

@@ -87,7 +87,8 @@ public:
     std::int32_t SetItemValue(std::int32_t item, std::int32_t value, std::int32_t extra, bool twoValues);
     // A paper's size in 0.1 mm (code -1: the current dmPaperSize).
     std::int32_t GetPaperSize(std::int32_t code, std::int32_t& width, std::int32_t& height);
-    // The flags of a paper source by bin id (2 sheet / 1, 4 and 8 roll kinds, 0x400, 0x100, 0x200)
+    // The flags of a paper source by bin id (2 with roll-paper options, capability 0x4000, else 1;
+    // 4 and 8 the roll kinds; 0x400, 0x100, 0x200; see README.md, "Source flags and the roll bit")
     // and the bin id of its first compatible other source (left as it is when none).
     std::int32_t GetSourceFlags(std::int32_t binId, std::int32_t& flags, std::int32_t& alternative);
     // The flags of a paper code: 0x200, 0x400, 0x800 (user-definable size), 0x1000 (user paper), 0x100.
@@ -183,7 +184,12 @@ public:
 private:
     std::int32_t ItemValue(std::int32_t item, std::int32_t& value, std::int32_t& extra, bool deflt);
     std::int32_t ItemChoices(std::int32_t item, std::vector<std::int32_t>& list, std::int32_t& extra, bool all);
+    // Items 11 and 12: the value of the current colour management (or of the engine's default
+    // pair: the colour-management and colour-control modes of the fitting mode entry), its
+    // choices, and the setter.
     std::int32_t ColorManagementValue(bool deflt);
+    std::int32_t ColorManagementChoices(std::int32_t item, std::vector<std::int32_t>& list, bool all);
+    std::int32_t SetColorManagement(std::int32_t item, std::int32_t value);
     std::int32_t Item5Value();
     // The print-mode entries in table order (all: every entry; else those of the current media
     // type, colour mode and source): the quality values found, those of custom entries, and with

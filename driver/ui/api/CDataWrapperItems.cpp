@@ -117,9 +117,7 @@ std::int32_t CDataWrapperForYot::ItemValue(std::int32_t item, std::int32_t& valu
     }
     case 11:
     case 12: {
-        // The engine gives no default colour-management pair: no default here.
-        if (deflt) return YOTERROR_NOTSUPPORTED;
-        const std::int32_t v = ColorManagementValue(false);
+        const std::int32_t v = ColorManagementValue(deflt);
         value = item == 12 ? v : (v >= 1 && v <= 5 ? v : -1);
         return 0;
     }
@@ -246,10 +244,18 @@ std::int32_t CDataWrapperForYot::ItemValue(std::int32_t item, std::int32_t& valu
     }
 }
 
-std::int32_t CDataWrapperForYot::ColorManagementValue(bool) {
-    const DriverDevMode& d = *m_pData->GetDevModeBlock();
+std::int32_t CDataWrapperForYot::ColorManagementValue(bool deflt) {
+    CData& e = *m_pData;
+    const DriverDevMode& d = *e.GetDevModeBlock();
     if (d.wColorMode != 1) return 1;  // item 8 is not colour
-    const int type = d.wColorManagement, sub = d.wColorControlMode;
+    int type = d.wColorManagement, sub = d.wColorControlMode;
+    if (deflt) {
+        // The engine's default pair: the fitting mode entry's colour management and sub-mode.
+        std::uint16_t management = 0, control = 0;
+        if (!e.FindModeEntryValues(&management, &control)) throw CYotException(YOTERROR_NOTSUPPORTED);
+        type = static_cast<std::int16_t>(management);
+        sub = static_cast<std::int16_t>(control);
+    }
     if (type == 2) return 4;
     if (type == 4) return 2;
     if (type != 0) return -1;
@@ -258,9 +264,33 @@ std::int32_t CDataWrapperForYot::ColorManagementValue(bool) {
     case 6: return 3;
     case 8: return 6;
     case 10: return 7;
-    case 0: case 1: case 2: case 4: case 5: case 14: return 1;
+    case 0: case 1: case 2: case 4: case 5: case 14: {
+        std::vector<std::int32_t> now;
+        if (ColorManagementChoices(12, now, false) != YOTERROR_NOERROR) throw CYotException(YOTERROR_PRINTER);
+        return std::find(now.begin(), now.end(), 5) != now.end() ? 5 : 1;
+    }
     default: return -1;
     }
+}
+
+std::int32_t CDataWrapperForYot::ColorManagementChoices(std::int32_t item, std::vector<std::int32_t>& list, bool all) {
+    CData& e = *m_pData;
+    // 1. The list starts with 1; now, outside colour, it stays 1.
+    list.push_back(1);
+    if (!all && e.GetDevModeBlock()->wColorMode != 1) return YOTERROR_NOERROR;
+    // 2. The colour-management mask: 4 (automatic photo correction), 2 (no colour adjustment).
+    static const std::pair<std::int32_t, std::uint32_t> kManagement[] = {{4, 2}, {2, 256}};
+    ByBits(list, all ? e.GetAllMediaColorManagementBits() : e.GetMediaColorManagementBits(), kManagement);
+    // 3. The colour-control mask.
+    static const std::pair<std::int32_t, std::uint32_t> kControl[] = {
+        {5, 1}, {5, 2}, {5, 4}, {5, 0x4000}, {5, 16}, {5, 32}, {2, 8}, {3, 64}, {7, 1024}, {6, 256}};
+    ByBits(list, all ? e.GetAllMediaColorControlBits() : e.GetMediaColorControlBits(), kControl);
+    // 4. Without 4 there is no 5; 5. item 11 keeps 1..5; sorted, each value once.
+    if (std::find(list.begin(), list.end(), 4) == list.end()) list.erase(std::remove(list.begin(), list.end(), 5), list.end());
+    if (item == 11) list.erase(std::remove_if(list.begin(), list.end(), [](std::int32_t v) { return v < 1 || v > 5; }), list.end());
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return YOTERROR_NOERROR;
 }
 
 std::int32_t CDataWrapperForYot::Item5Value() {
@@ -541,8 +571,7 @@ std::int32_t CDataWrapperForYot::ItemChoices(std::int32_t item, std::vector<std:
         return 0;
     }
     case 11: case 12:
-        // Not listed by this wrapper yet: the item engine takes an empty list.
-        return YOTERROR_NOTSUPPORTED;
+        return ColorManagementChoices(item, list, all);
     default:
         return YOTERROR_INVALIDARG;
     }

@@ -201,6 +201,9 @@ std::int32_t CDataWrapperForYot::ApplyItem(std::int32_t item, std::int32_t value
         }
         return 0;
     }
+    case 11:
+    case 12:
+        return SetColorManagement(item, value);
     case 13: {
         static constexpr std::uint32_t kRoll[6] = {0, 0, 1, 1 | 2, 1 | 4, 1 | 2 | 4};
         if (value < 1 || value > 5) return YOTERROR_INVALIDARG;
@@ -275,6 +278,64 @@ std::int32_t CDataWrapperForYot::ApplyItem(std::int32_t item, std::int32_t value
     case 230:
         e.SetSpecialPaperMode(value == 2 ? 1 : 0);
         return 0;
+    default:
+        return YOTERROR_INVALIDARG;
+    }
+}
+
+std::int32_t CDataWrapperForYot::SetColorManagement(std::int32_t item, std::int32_t value) {
+    CData& e = *m_pData;
+    DriverDevMode& d = *e.GetDevModeBlock();
+    // 1. Item 11 takes 1..5 only.
+    if (item == 11 && (value < 1 || value > 5)) return YOTERROR_INVALIDARG;
+    // 2. 1 stands for the model's default; without one (or with a default the API cannot name)
+    // it stays the reset to the engine's default colour mode.
+    if (value == 1) {
+        std::int32_t fallback = -1, unused = 0;
+        const std::int32_t rc = GetItemValue(12, fallback, unused, true, false);
+        if (rc != YOTERROR_NOERROR && rc != YOTERROR_NOTSUPPORTED) return rc;
+        if (rc == YOTERROR_NOERROR && fallback > 0) value = fallback;
+    }
+    // 3. Only in colour.
+    if (d.wColorMode != 1) return YOTERROR_NOERROR;
+    auto reset = [&] {
+        d.wModeFlags370 = static_cast<std::uint16_t>(d.wModeFlags370 & ~2u);
+        e.SetQualityMode(0);
+        d.wColorManagement = 0;
+        e.ApplyDefaultColorMode();
+    };
+    auto subMode = [&](std::uint16_t n) -> std::int32_t {
+        // Sub-mode 8 names the record's own sub-mode for colour controls.
+        if (n == 8 && !e.GetMediaDefaultControlMode(0, &n)) return YOTERROR_PRINTER;
+        if (n == 3) {
+            d.wColorManagement = 4;
+            d.wColorControlMode = 3;
+        } else {
+            d.wColorManagement = 0;
+            d.wColorControlMode = n;
+            if (n == 6 || n == 8 || n == 9) std::fill(std::begin(d.sColorAdjust), std::end(d.sColorAdjust), std::int16_t{0});
+        }
+        e.SetQualityMode(0);
+        return YOTERROR_NOERROR;
+    };
+    // 4. By value.
+    switch (value) {
+    case 1:
+    case 5:
+        reset();
+        return YOTERROR_NOERROR;
+    case 2:
+    case 4:
+        e.SetSettingItem(7, value == 2 ? 4 : 2);
+        e.SetQualityMode(0);
+        return YOTERROR_NOERROR;
+    case 3:
+        return subMode(6);
+    case 6:
+        return subMode(8);
+    case 7:
+        reset();
+        return subMode(10);
     default:
         return YOTERROR_INVALIDARG;
     }

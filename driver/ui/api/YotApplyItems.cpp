@@ -54,7 +54,27 @@ std::int32_t YotInstance::WriteDriverValue(std::int32_t item, std::int32_t value
         if (!b.header || value < 1 || value > std::min(b.header[1], b.capacity)) return YOTERROR_INVALIDARG;
         value = b.Value(value - 1);
     }
-    const std::int32_t rc = m_pWrapper->SetItemValue(ChoiceItem(item), value, sub, item == 17 || item == 22);
+    std::int32_t rc = m_pWrapper->SetItemValue(ChoiceItem(item), value, sub, item == 17 || item == 22);
+    if (rc != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+    // A new source (item 1, or item 4 through the source it maps to) takes its roll option.
+    if (item == 1) return CheckRollOption(value);
+    if (item == 4) {
+        std::int32_t source = -1, unused = 0;
+        if ((rc = ReadDriverValue(1, source, unused)) != 0) return rc;
+        return CheckRollOption(source);
+    }
+    return YOTERROR_NOERROR;
+}
+
+std::int32_t YotInstance::CheckRollOption(std::int32_t source) {
+    if (m_bRollOptionGiven || source == -1) return YOTERROR_NOERROR;
+    std::int32_t flags = 0, alternative = -1;
+    std::int32_t rc = m_pWrapper->GetSourceFlags(source, flags, alternative);
+    if (rc != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+    if (!(flags & 0x2) || (flags & (0x100 | 0x200))) return YOTERROR_NOERROR;
+    std::int32_t value = -1, unused = 0;
+    if ((rc = ReadDriverValue(18, value, unused)) != 0 || value == 1) return rc;
+    rc = m_pWrapper->SetItemValue(18, 1, 0, false);
     return rc == 0 || rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
 }
 
@@ -114,13 +134,25 @@ bool YotInstance::IsValueDifferent(std::int32_t item, const YotItem& slot) {
     if (ReadDriverValue(item, value, sub) != 0) return true;
     if (item == 14 && CodeToPosition(item, value, value) != 0) return true;
     if (item == 17 && sub != slot.lSubValue) return true;
+    if ((item == 11 || item == 12) && slot.lValue == 1) {
+        // 1 asks for the model's default colour management (1 itself when there is none).
+        std::int32_t deflt = -1;
+        if (ReadDriverDefault(item, deflt) != 0) return true;
+        return value != (deflt == -1 ? 1 : deflt);
+    }
     return value != slot.lValue;
 }
 
 std::int32_t YotInstance::SetDataCore(const YotSettingsW& in) {
+    // The caller who sets the roll option keeps it for as long as the printer stays bound.
+    if (in.stItem[YotSettingsSlot(19)].lSetFlag) m_bRollOptionGiven = true;
     Snapshot snapshot;
     std::int32_t rc = TakeSnapshot(snapshot);
     if (rc != 0) return rc;
+    if ((rc = CheckRollOption(SlotOf(m_Settings, 1)->lValue)) != 0) {
+        RestoreSnapshot(snapshot);
+        return rc;
+    }
     for (YotItem& s : m_Settings.stItem) s.lSetFlag = 0;
     std::vector<std::int32_t> applied;
     for (std::int32_t item : kApplyOrder) {

@@ -242,14 +242,7 @@ std::int32_t YotInstance::TableAddUserPaper(bool ansi, const void* name, const s
     if (!m_pWrapper) return YOTERROR_NOTREADY;
     // The size must fit the user-defined paper (code 256) now: height within +8..+16, width
     // within +12..+20 of its entry.
-    const RangeBlock b = Range(2);
-    bool fits = false;
-    for (int i = 0; b.header && i < std::min(b.header[1], b.capacity); ++i) {
-        if (b.Value(i) != 256 || !b.Enable(i)) continue;
-        const auto& e = *reinterpret_cast<const YotRangeEntry*>(b.entries + b.stride * i);
-        fits = size[0] >= e.lSize[0] && size[0] <= e.lSize[2] && size[1] >= e.lSize[1] && size[1] <= e.lSize[3];
-    }
-    if (!fits) return YOTERROR_INVALIDARG;
+    if (!IsPaperSelectable(256, size)) return YOTERROR_INVALIDARG;
     std::int32_t rc;
     std::int32_t newCode = -1;
     if (ansi) {
@@ -267,8 +260,7 @@ std::int32_t YotInstance::TableAddUserPaper(bool ansi, const void* name, const s
     }
     if (rc != 0) return Keep(rc, {YOTERROR_INVALIDARG, YOTERROR_LISTCUT, YOTERROR_EXISTS});
     // The paper list follows.
-    if ((rc = BuildRecordRange(2)) != 0 && rc != YOTERROR_LISTCUT) return rc;
-    if ((rc = BuildExtendedRange(2)) != 0 || (rc = RefreshRanges()) != 0) return rc;
+    if ((rc = RefreshPaperList(false)) != 0 && rc != YOTERROR_LISTCUT) return rc;
     *code = newCode;
     return YOTERROR_NOERROR;
 }
@@ -286,9 +278,9 @@ std::int32_t YotInstance::TableDeleteUserPaper(std::int32_t code) {
     const int deleted = data->DeleteUserPaper(code);
     if (deleted == 0) return YOTERROR_PRINTER;
     if (deleted != 1) return YOTERROR_UNEXPECTED;
-    if ((rc = BuildRecordRange(2)) != 0 && rc != YOTERROR_LISTCUT) return rc;
-    if ((rc = BuildExtendedRange(2)) != 0) return rc;
-    return RefreshRanges();
+    // The paper list follows; a current paper that was deleted keeps its size as the
+    // user-defined size.
+    return RefreshPaperList(true);
 }
 
 // Items and ranges -------------------------------------------------------------------------------

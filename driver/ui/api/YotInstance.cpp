@@ -223,12 +223,15 @@ std::int32_t YotInstance::SetDevModeA(const void* devMode) {
     return Worker(true, [&]() { return SetDevModeCore(true, devMode, true, true, true); });
 }
 
-std::int32_t YotInstance::SetDevModeCore(bool ansi, const void* devMode, bool refresh, bool check, bool) {
+std::int32_t YotInstance::SetDevModeCore(bool ansi, const void* devMode, bool refresh, bool check, bool forceList) {
     // The wrapper checks and takes the DEVMODE; a refusal leaves the settings as they were.
-    const std::int32_t rc = ansi ? m_pWrapper->SetDevModeA(devMode, check) : m_pWrapper->SetDevModeW(devMode, check);
+    std::int32_t rc = ansi ? m_pWrapper->SetDevModeA(devMode, check) : m_pWrapper->SetDevModeW(devMode, check);
     if (rc != 0) return AsPrinterFailure(rc);
-    // The records follow (the paper list of user-defined pages is built once, at binding).
-    return refresh ? Refresh(RefreshMode::DropMissing) : YOTERROR_NOERROR;
+    // The paper list of user-defined pages (a cut list counts as success), then the records.
+    const std::int32_t list = RefreshPaperList(!refresh && forceList);
+    if (list != 0 && list != YOTERROR_LISTCUT) return list;
+    if (refresh && (rc = Refresh(RefreshMode::DropMissing)) != 0) return rc;
+    return list;
 }
 
 std::int32_t YotInstance::WriteToDriver() {

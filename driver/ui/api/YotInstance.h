@@ -211,7 +211,21 @@ private:
     std::int32_t BuildAllRanges();
     std::int32_t RefreshRange(std::int32_t item);
     std::int32_t RefreshRanges();
+    // Item 2's lists rebuilt from the model and the user-settings file (only with user-defined
+    // pages): its change mark set when any entry or user-paper size differs; with force, a current
+    // paper no longer listed (or a user paper whose size changed) becomes the user-defined size
+    // of the slot. 15 when the list was cut.
+    std::int32_t RefreshPaperList(bool force);
+    // Item 2: the code's entry is enabled and, for a user-definable size (0x800), size (height,
+    // width) lies within the entry's limits.
+    bool IsPaperSelectable(std::int32_t code, const std::int32_t size[2]);
     std::int32_t ReadDriverValue(std::int32_t item, std::int32_t& value, std::int32_t& sub);
+    // The printer's default of an item (items 11 and 12: the model's default colour management);
+    // -1 with code 0 when the item has none.
+    std::int32_t ReadDriverDefault(std::int32_t item, std::int32_t& value);
+    // Items 11 and 12: a value equal to the printer's default (a default of 4 counts as none)
+    // is reported as 1.
+    void DefaultAsOne(std::int32_t item, YotItem& slot);
     bool IsValueSelectable(std::int32_t item, std::int32_t value, bool asPosition);
     std::int32_t RefreshValue(std::int32_t item, RefreshMode mode);
     std::int32_t RefreshValues(RefreshMode mode);
@@ -244,6 +258,9 @@ private:
     std::int32_t FillPrintingInfo(YotPrintingInfoA& r);
     std::int32_t TakeOverDevMode(bool ansi, const std::uint8_t* record, std::int32_t recordSize, bool atStartPage);
     bool IsValueDifferent(std::int32_t item, const YotItem& slot);
+    // A source whose flags have 0x2 (roll-paper options) and no class bit 0x100 or 0x200 gets
+    // item 18 as 1, unless the caller has given the roll option (items 19 and 27).
+    std::int32_t CheckRollOption(std::int32_t source);
     std::int32_t GetRangeCore(YotRangeW& out);
 
     // Presets (YotPresets.cpp).

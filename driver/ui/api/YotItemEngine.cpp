@@ -171,6 +171,22 @@ std::int32_t YotInstance::RefreshRange(std::int32_t item) {
         if (b.Enable(i) != enable) b.header[0] = 1;
         b.Enable(i) = enable;
     }
+    if (item == 2 && (GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE)) {
+        // The user-definable size carries the current source's limits while it is enabled.
+        std::int32_t lo[2] = {}, hi[2] = {};
+        const bool limits = m_pWrapper->GetUserPaperLimits(lo, hi) == 0;
+        for (int i = 0; i < b.header[1] && i < b.capacity; ++i) {
+            std::int32_t flags = 0;
+            if (m_pWrapper->GetPaperFlags(b.Value(i), flags) != 0 || !(flags & 0x800)) continue;
+            auto& e = *reinterpret_cast<YotRangeEntry*>(b.entries + b.stride * i);
+            const std::int32_t size[4] = {lo[1], lo[0], hi[1], hi[0]};
+            for (int k = 0; k < 4; ++k) {
+                const std::int32_t v = b.Enable(i) && limits ? size[k] : 0;
+                if (e.lSize[k] != v) b.header[0] = 1;
+                e.lSize[k] = v;
+            }
+        }
+    }
     if (m_bKeepChangeMarks) b.header[0] = changedBefore;
     if (item == 10 && !UsesExtendedForm(10)) {
         // The recommended levels: the qualities selectable now that the model recommends (its
@@ -210,6 +226,88 @@ std::int32_t YotInstance::RefreshRanges() {
     return YOTERROR_NOERROR;
 }
 
+bool YotInstance::IsPaperSelectable(std::int32_t code, const std::int32_t size[2]) {
+    const RangeBlock b = Range(2);
+    for (int i = 0; b.header && i < std::min(b.header[1], b.capacity); ++i) {
+        if (b.Value(i) != code) continue;
+        if (!b.Enable(i)) return false;
+        std::int32_t flags = 0;
+        if (m_pWrapper->GetPaperFlags(code, flags) != 0 || !(flags & 0x800)) return true;
+        const auto& e = *reinterpret_cast<const YotRangeEntry*>(b.entries + b.stride * i);
+        return size[0] >= e.lSize[0] && size[0] <= e.lSize[2] && size[1] >= e.lSize[1] && size[1] <= e.lSize[3];
+    }
+    return false;
+}
+
+std::int32_t YotInstance::RefreshPaperList(bool force) {
+    if (!(GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE)) return YOTERROR_NOERROR;
+    // The list as it was: count, codes and the user papers' sizes.
+    struct Entry {
+        std::int32_t value, height, width;
+    };
+    auto entries = [&] {
+        std::vector<Entry> list;
+        const RangeBlock b = RangeOf(m_Range, 2);
+        for (int i = 0; i < std::min(b.header[1], b.capacity); ++i) {
+            const auto& e = *reinterpret_cast<const YotRangeEntry*>(b.entries + b.stride * i);
+            std::int32_t flags = 0;
+            const bool user = m_pWrapper->GetPaperFlags(e.lValue, flags) == 0 && (flags & 0x1000);
+            list.push_back({e.lValue, user ? e.lSize[0] : 0, user ? e.lSize[1] : 0});
+        }
+        return list;
+    };
+    const std::vector<Entry> before = entries();
+    const std::int32_t changedBefore = RangeOf(m_Range, 2).header[0];
+    std::vector<std::int32_t> all;
+    std::int32_t rc = ListOfAll(2, all);
+    if (rc != 0) return rc;
+    const bool cut = static_cast<int>(all.size()) > RangeOf(m_Range, 2).capacity;
+    if ((rc = BuildRecordRange(2)) != 0 && rc != YOTERROR_LISTCUT) return rc;
+    if (m_ExtRanges.count(2) && (rc = BuildExtendedRange(2)) != 0) return rc;
+    // Enabled now, with the limits of the user-defined size.
+    const bool useExtended = m_bUseExtended;
+    if (m_ExtRanges.count(2)) {
+        m_bUseExtended = true;
+        rc = RefreshRange(2);
+    }
+    m_bUseExtended = false;
+    if (rc == 0) rc = RefreshRange(2);
+    m_bUseExtended = useExtended;
+    if (rc != 0) return rc;
+    const std::vector<Entry> after = entries();
+    bool same = before.size() == after.size();
+    for (std::size_t i = 0; same && i < after.size(); ++i)
+        same = before[i].value == after[i].value && before[i].height == after[i].height && before[i].width == after[i].width;
+    const std::int32_t changed = changedBefore == 0 && !m_bKeepChangeMarks && same ? 0 : 1;
+    RangeOf(m_Range, 2).header[0] = changed;
+    if (auto it = m_ExtRanges.find(2); it != m_ExtRanges.end()) it->second.header.lChanged = changed;
+    if (force) {
+        YotItem& slot = *SlotOf(m_Settings, 2);
+        bool listed = false, sizeChanged = false;
+        for (const Entry& e : after)
+            if (e.value == slot.lValue) {
+                listed = true;
+                std::int32_t flags = 0;
+                if (m_pWrapper->GetPaperFlags(e.value, flags) == 0 && (flags & 0x1000))
+                    sizeChanged = e.height != slot.stPaperSize.lHeight || e.width != slot.stPaperSize.lWidth;
+            }
+        if (slot.lValue != -1 && (!listed || sizeChanged)) {
+            // The paper's size stays as the user-defined size where that can hold it.
+            std::int32_t size[2] = {slot.stPaperSize.lHeight, slot.stPaperSize.lWidth};
+            const YotItem& length = *SlotOf(m_Settings, 3);
+            if (length.lValue > 0) size[0] = length.lValue;
+            if (IsPaperSelectable(256, size)) {
+                if ((rc = m_pWrapper->SetUserPaperSize(size)) != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+                slot.lValue = 256;
+                slot.lKeepFlag = 0;
+                slot.lStatus = 1;
+                if (auto ex = m_ExtSlots.find(2); ex != m_ExtSlots.end()) ex->second = slot;
+            }
+        }
+    }
+    return cut ? YOTERROR_LISTCUT : YOTERROR_NOERROR;
+}
+
 bool YotInstance::IsRollSourceNow() {
     std::int32_t flags = 0, alternative = 0;
     const YotItem* source = SlotOf(m_Settings, 1);
@@ -246,6 +344,23 @@ std::int32_t YotInstance::ReadDriverValue(std::int32_t item, std::int32_t& value
         return 0;
     }
     return rc;
+}
+
+std::int32_t YotInstance::ReadDriverDefault(std::int32_t item, std::int32_t& value) {
+    value = -1;
+    std::int32_t unused = 0;
+    const std::int32_t rc = EngineCode(m_pWrapper->GetItemValue(ChoiceItem(item), value, unused, true, false));
+    if (rc == YOTERROR_NOTSUPPORTED) {
+        value = -1;
+        return 0;
+    }
+    return rc;
+}
+
+void YotInstance::DefaultAsOne(std::int32_t item, YotItem& slot) {
+    if ((item != 11 && item != 12) || slot.lValue == -1 || slot.lValue == 1) return;
+    std::int32_t deflt = -1;
+    if (ReadDriverDefault(item, deflt) == 0 && deflt != -1 && deflt != 4 && deflt == slot.lValue) slot.lValue = 1;
 }
 
 bool YotInstance::IsValueSelectable(std::int32_t item, std::int32_t value, bool asPosition) {
@@ -345,6 +460,9 @@ std::int32_t YotInstance::RefreshValues(RefreshMode mode) {
         }
         if (rc != 0) return rc;
     }
+    // The model's default colour management reads as 1, in both forms.
+    DefaultAsOne(12, *SlotOf(m_Settings, 12));
+    if (auto it = m_ExtSlots.find(12); it != m_ExtSlots.end()) DefaultAsOne(12, it->second);
     // Item 12's extended slot without the extended colour management: item 11 stands for it.
     if (!(GrantedExtensions() & YOT_EXF_COLORMANAGEMENTEX)) {
         auto it = m_ExtSlots.find(12);

@@ -929,6 +929,11 @@ public:
     std::uint32_t GetAllMediaColorManagementBits();
     std::uint32_t GetMediaColorManagementBits();
     std::uint32_t GetMediaColorControlBits();
+    // The colour-control modes of every media-mode record (all three colour sub-blocks), or-ed.
+    std::uint32_t GetAllMediaColorControlBits();
+    // The default colour-control mode that the record serving the current colour keeps for a
+    // colour-management mode (0, 1, 2, 3, 6 or 7); 1 found, 0 none (output unchanged).
+    int GetMediaDefaultControlMode(int management, std::uint16_t* mode);
     int IsSourceOptionChangeable();
     // The colour-management mode and colour-control mode (entry words 0x10, 0x12) of the mode
     // entry that fits the current settings; 1 found, 0 none (outputs unchanged).

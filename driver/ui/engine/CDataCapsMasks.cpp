@@ -3,6 +3,7 @@
 // mode entry that fits the current settings. Nothing here changes the settings.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "driver/ui/engine/CData.h"
 
@@ -139,6 +140,34 @@ int CData::FindModeEntryValues(std::uint16_t* pValue1, std::uint16_t* pValue2) {
     GetModeEntryValue12(static_cast<std::uint16_t>(found), &control);
     if (pValue1) *pValue1 = static_cast<std::uint16_t>(management);
     if (pValue2) *pValue2 = static_cast<std::uint16_t>(control);
+    return 1;
+}
+
+// The colour-control modes of every record, and the serving record's default colour-control
+// mode for a colour-management mode ------------------------------------------------------------
+
+std::uint32_t CData::GetAllMediaColorControlBits() {
+    std::uint32_t bits = 0;
+    if (!EnsureLoaded()) return 0;
+    for (std::uint16_t r = 0; r < MediaRecordCount(); ++r)
+        for (int colour : {1, 0, 2}) {
+            std::uint32_t v = 0;
+            if (ReadSubBlockWord(r, colour, modeldata::quality::kSubControlModes, &v)) bits |= v;
+        }
+    return bits;
+}
+
+int CData::GetMediaDefaultControlMode(int management, std::uint16_t* mode) {
+    // The six defaults are kept for the colour-management modes 0, 1, 2, 3, 6 and 7, in that order.
+    static constexpr int kModes[6] = {0, 1, 2, 3, 6, 7};
+    const int* slot = std::find(std::begin(kModes), std::end(kModes), management);
+    if (slot == std::end(kModes)) return 0;
+    std::uint16_t r = 0;
+    std::uint32_t v = 0;
+    if (!FindServingMediaRecord(&r) ||
+        !ReadSubBlockWord(r, GetColorMode(), modeldata::quality::kSubDefaultControl + 2 * static_cast<std::size_t>(slot - kModes), &v))
+        return 0;
+    if (mode) *mode = static_cast<std::uint16_t>(v);
     return 1;
 }
 

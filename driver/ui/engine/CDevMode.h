@@ -147,6 +147,10 @@ public:
     // The getter clears bit 0x20 of the stored word first, so it never reports it.
     std::uint32_t GetMessageDialogFlags() { Priv().dwMessageDialogFlags &= ~0x20u; return Priv().dwMessageDialogFlags; }
     void SetMessageDialogFlags(std::uint32_t v) { if (Priv().dwMessageDialogFlags != v) Priv().dwMessageDialogFlags = v; }
+    // The printer-check flag word (bit 2: the paper width differs from the printer's, bit 4: the
+    // media type differs), brought up to date by the printer-status refresh.
+    std::uint32_t GetPrePrintFlags() const { return Priv().dwPrePrintFlags; }
+    void SetPrePrintFlags(std::uint32_t v) { Priv().dwPrePrintFlags = v; }
     std::uint16_t GetOption326() const { return Priv().wOption326; }
     void SetOption326(std::uint16_t v) { if (Priv().wOption326 != v) Priv().wOption326 = v; }
     std::uint16_t GetTrimMode() const { return Priv().wTrimMode; }

@@ -197,7 +197,7 @@ struct DriverDevMode {
     std::int16_t wWatermark936;      // 936
     std::uint8_t reserved938[6];     // 938
     std::uint32_t dwMessageDialogFlags; // 944 message-dialog bits; 0x20
-    std::uint32_t reserved948;       // 948
+    std::uint32_t dwPrePrintFlags;   // 948 printer-check flags: 0x2 paper width, 0x4 media type differ
     std::uint32_t dwStartPageMarker; // 952 'QYAD', 'QYAW', 'QYBS', 'QYUT'
     std::uint32_t dwFavoriteId;      // 956 id of the applied favourite
     std::uint16_t wExtAIndex;        // 960 row of extension list A; 0
@@ -263,7 +263,7 @@ KV_DM_AT(dwLayoutFlags884, 884); KV_DM_AT(dwPaperFlags888, 888); KV_DM_AT(wScale
 KV_DM_AT(dwBindingFlags, 896); KV_DM_AT(wBindingEdge, 900); KV_DM_AT(wBindingMargin, 902);
 KV_DM_AT(wWatermarkIndex, 904); KV_DM_AT(wWatermarkWord906, 906); KV_DM_AT(dwWatermarkFlags, 908);
 KV_DM_AT(abWatermark912, 912); KV_DM_AT(dwWatermark928, 928); KV_DM_AT(wWatermark932, 932);
-KV_DM_AT(wWatermark934, 934); KV_DM_AT(wWatermark936, 936); KV_DM_AT(dwMessageDialogFlags, 944);
+KV_DM_AT(wWatermark934, 934); KV_DM_AT(wWatermark936, 936); KV_DM_AT(dwMessageDialogFlags, 944); KV_DM_AT(dwPrePrintFlags, 948);
 KV_DM_AT(dwStartPageMarker, 952); KV_DM_AT(dwFavoriteId, 956); KV_DM_AT(wExtAIndex, 960);
 KV_DM_AT(dwJobFlagGuard, 964); KV_DM_AT(wEffectiveGamma, 968); KV_DM_AT(wSpecialPaperMode, 994);
 KV_DM_AT(wExtBIndex, 996); KV_DM_AT(wExtBValue1, 998); KV_DM_AT(wExtBValue2, 1000); KV_DM_AT(wPrivVersionEnd, 1014);

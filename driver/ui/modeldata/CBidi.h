@@ -38,6 +38,8 @@ public:
     int RunStatusReader();
 
     const StatusFields& Fields() const { return fields_; }
+    // A reply was read (live or stored) and kept.
+    bool HasReply() const { return !reply_.empty(); }
     bool IsBinary() const { return binary_; }
     std::uint32_t GetInkErrorFlags(std::uint32_t mask) const { return InkErrorFlags(fields_, binary_, LayoutOrNull(), mask); }
     void GetInkLevels(InkRecord& record) const { FillInkLevels(fields_, LayoutOrNull(), record); }

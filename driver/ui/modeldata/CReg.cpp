@@ -76,6 +76,7 @@ constexpr RegItem kItems[] = {
     {159, RegRoot::LocalMachine, 0, RegType::String, 520, "SerialNo"},
     {162, RegRoot::LocalMachine, 0, RegType::Dword, 4, "PaperRemain"},
     {184, RegRoot::CurrentUser, 3, RegType::Binary, 16, "DLGPOS"},
+    {186, RegRoot::LocalMachine, 0, RegType::Dword, 4, "SpoolPathState"},  // the value name is ours
     {185, RegRoot::LocalMachine, 1, RegType::Dword, 4, "PMSetting"},
     {259, RegRoot::LocalMachine, 0, RegType::Dword, 4, "BRSInfo"},
     {263, RegRoot::LocalMachine, 0, RegType::Dword, 4, "PPCK"},

@@ -208,6 +208,12 @@ public:
     // The output-profile file name of a custom media for a quality word from the custom-media
     // store of the utility library at modulePath; false when the store reports failure.
     virtual bool GetCustomMediaProfile(const Text& modulePath, std::uint32_t mediaNumber, int quality, Text& name) = 0;
+    // The print-setting check of the utility library at modulePath (loaded for the call and freed):
+    // whether the printer's loaded media type and paper width match the driver's. Called when the
+    // library loaded and has the check; result is then the check's own answer (0 success).
+    enum class PrintCheck { NoModule, NoFunction, Called };
+    virtual PrintCheck CheckPrintSetting(const Text& modulePath, const Text& printer, int mediaType, int paperWidth,
+                                         int& result, std::uint8_t& mediaMatches, std::uint8_t& widthMatches) = 0;
 };
 
 // Helpers for UTF-16 text.

@@ -559,6 +559,19 @@ bool Win32ModelHost::GetCustomMediaSummary(const Text& modulePath, std::vector<C
     return cache.ZULGetSummaryInfo(modulePath, records) == kZulNoError && !records.empty();
 }
 
+IModelHost::PrintCheck Win32ModelHost::CheckPrintSetting(const Text& modulePath, const Text& printer, int mediaType,
+                                                        int paperWidth, int& result, std::uint8_t& mediaMatches,
+                                                        std::uint8_t& widthMatches) {
+    using CheckFn = int (*)(const wchar_t*, int, int, std::uint8_t*, std::uint8_t*);
+    UniqueModule module(LoadLibraryExW(W(modulePath), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!module) return PrintCheck::NoModule;
+    auto check = reinterpret_cast<CheckFn>(GetProcAddress(module.get(), "CheckPrintSetting"));
+    if (!check) return PrintCheck::NoFunction;
+    mediaMatches = widthMatches = 0;
+    result = check(W(printer), mediaType, paperWidth, &mediaMatches, &widthMatches);
+    return PrintCheck::Called;
+}
+
 bool Win32ModelHost::GetCustomMediaName(const Text& modulePath, std::uint32_t mediaNumber, std::uint16_t languageId,
                                         Text& name) {
     Win32CustomMediaLibrary library;

@@ -49,6 +49,8 @@ public:
                            std::uint8_t& genuine) override;
     std::unique_ptr<ILanguageManager> CreateLanguageManager() override;
     bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override;
+    PrintCheck CheckPrintSetting(const Text& modulePath, const Text& printer, int mediaType, int paperWidth, int& result,
+                                 std::uint8_t& mediaMatches, std::uint8_t& widthMatches) override;
     bool GetCustomMediaName(const Text& modulePath, std::uint32_t mediaNumber, std::uint16_t languageId, Text& name) override;
     bool GetCustomMediaProfile(const Text& modulePath, std::uint32_t mediaNumber, int quality, Text& name) override;
 };

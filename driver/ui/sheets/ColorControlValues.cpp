@@ -55,8 +55,9 @@ SliderEditResult ParseSliderEdit(std::u16string_view typed, bool negative, int p
         magnitude = std::abs(previous);
         rewrite = true;
     } else {
+        // Read as a number: its leading digits (a character that moved in unexamined ends it).
         magnitude = 0;
-        for (int i = 0; buffer[i] != 0; ++i) magnitude = magnitude * 10 + (buffer[i] - u'0');
+        for (int i = 0; buffer[i] != 0 && IsDigit(buffer[i]); ++i) magnitude = magnitude * 10 + (buffer[i] - u'0');
         if (magnitude > kLimit) {
             magnitude = kLimit;
             rewrite = true;

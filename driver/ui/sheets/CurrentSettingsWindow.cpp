@@ -7,6 +7,7 @@
 #include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/PageGeometry.h"
+#include "driver/ui/sheets/PanelLayout.h"
 #include "driver/ui/sheets/SettingText.h"
 #include "driver/ui/sheets/ThreadHookTable.h"
 #include "driver/ui/system/UiHelpers.h"
@@ -240,6 +241,75 @@ std::wstring CDlgCurrentSetting::RowValue(int label) const {
     }
 }
 
+void CDlgCurrentSetting::DrawSample(HDC dc, const PanelRect& cell, int bitmapId, DWORD rop) {
+    platform::UniqueBitmap bitmap(m_pState->resources->LoadBitmap(bitmapId));
+    if (!bitmap || cell.Width() <= 0 || cell.Height() <= 0) return;
+    BITMAP info{};
+    GetObjectW(bitmap.get(), sizeof info, &info);
+    platform::UniqueDC memory(CreateCompatibleDC(dc));
+    HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
+    const int mode = SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, cell.left, cell.top, cell.Width(), cell.Height(), memory.get(), 0, 0, info.bmWidth, info.bmHeight, rop);
+    SetStretchBltMode(dc, mode);
+    SelectObject(memory.get(), old);
+}
+
+void CDlgCurrentSetting::DrawLayoutPicture(HDC dc, const PanelRect& sheet, const PageRect& paper, const PageRect& document) {
+    const DriverDevMode& d = *m_pState->settings->GetDevModeBlock();
+    const int layout = d.wLayout;
+    const bool landscape = d.dmOrientation != 1;
+    const bool flip = (d.dwQualityFlags & 0x8) != 0;
+    const auto scale = [](std::int32_t v, std::int32_t total, int pixels) {
+        return total > 0 ? static_cast<int>(std::int64_t(v) * pixels / total) : 0;
+    };
+    const auto printableOf = [&](const PanelRect& r) {
+        return PanelRect{r.left + scale(paper.margins[0], paper.width, r.Width()), r.top + scale(paper.margins[1], paper.height, r.Height()),
+                         r.right - scale(paper.margins[2], paper.width, r.Width()), r.bottom - scale(paper.margins[3], paper.height, r.Height())};
+    };
+    const auto fill = [&](const PanelRect& r, int stock) {
+        RECT box{r.left, r.top, r.right, r.bottom};
+        FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(stock)));
+    };
+    const auto frame = [&](const PanelRect& r, COLORREF colour, int style) {
+        platform::UniquePen pen(CreatePen(style, 1, colour));
+        HGDIOBJ oldPen = SelectObject(dc, pen.get());
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+    };
+    std::vector<PanelRect> pages = PosterTiles(sheet, layout, sheet.Width() >= sheet.Height());
+    const bool poster = !pages.empty();
+    if (!poster) pages = {sheet};
+    // Shadows, then the pages.
+    for (const PanelRect& r : pages) fill(PanelRect{r.left + 4, r.top + 4, r.right + 4, r.bottom + 4}, GRAY_BRUSH);
+    for (const PanelRect& r : pages) fill(r, WHITE_BRUSH);
+    if (poster) {
+        // One sample across the whole poster, and-ed into each tile.
+        const PanelRect image = FitToPage(sheet, document.width, document.height);
+        for (const PanelRect& r : pages) {
+            platform::UniqueRegion clip(CreateRectRgn(r.left, r.top, r.right, r.bottom));
+            SelectClipRgn(dc, clip.get());
+            DrawSample(dc, image, SampleBitmap(d.dmColor, landscape, 0), SRCAND);
+            SelectClipRgn(dc, nullptr);
+        }
+    } else {
+        const int perSheet = layout == 2 ? 2 : layout == 3 ? 4 : 1;
+        const std::vector<PanelRect> cells = PageCells(printableOf(sheet), perSheet);
+        std::vector<int> bitmaps;
+        for (int i = 0; i < static_cast<int>(cells.size()); ++i) bitmaps.push_back(SampleBitmap(d.dmColor, landscape, i));
+        bitmaps = PageBitmapOrder(bitmaps, 0, flip);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            DrawSample(dc, FitToPage(cells[i], document.width, document.height), bitmaps[i], SRCCOPY);
+            if (perSheet > 1) frame(cells[i], (d.dwStateFlags456 & 64) ? RGB(0, 0, 0) : RGB(160, 160, 160), PS_SOLID);
+        }
+    }
+    for (const PanelRect& r : pages) {
+        frame(printableOf(r), RGB(80, 80, 80), PS_DOT);
+        frame(r, RGB(0, 0, 0), PS_SOLID);
+    }
+}
+
 void CDlgCurrentSetting::DrawPanel(HDC dc, const RECT& client) {
     if (!m_pState || !m_pState->settings || !m_pState->resources) return;
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
@@ -274,7 +344,7 @@ void CDlgCurrentSetting::DrawPanel(HDC dc, const RECT& client) {
         ++row;
         if (id == pictureAfter) {
             // The layout picture after the page-layout rows: the output paper (else the paper)
-            // to scale with its shadow and its printable area dotted.
+            // to scale, as pages per sheet or poster tiles with their sample images.
             const PageGeometry g = ComputePageGeometry(data);
             const PageRect& p = g.output.present ? g.output : g.paper;
             {
@@ -283,19 +353,7 @@ void CDlgCurrentSetting::DrawPanel(HDC dc, const RECT& client) {
                     const int top = client.top + row * line + 2, left = client.left + 12;
                     const int w = p.width >= p.height ? side : static_cast<int>(std::int64_t(side) * p.width / p.height);
                     const int h = p.width >= p.height ? static_cast<int>(std::int64_t(side) * p.height / p.width) : side;
-                    const auto scale = [&](std::int32_t v, std::int32_t total, int pixels) { return static_cast<int>(std::int64_t(v) * pixels / total); };
-                    RECT shadow{left + 4, top + 4, left + w + 4, top + h + 4};
-                    FillRect(dc, &shadow, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-                    RECT page{left, top, left + w, top + h};
-                    FillRect(dc, &page, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-                    FrameRect(dc, &page, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-                    platform::UniquePen dotted(CreatePen(PS_DOT, 1, RGB(80, 80, 80)));
-                    HGDIOBJ oldPen = SelectObject(dc, dotted.get());
-                    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-                    Rectangle(dc, left + scale(p.margins[0], p.width, w), top + scale(p.margins[1], p.height, h),
-                              left + w - scale(p.margins[2], p.width, w), top + h - scale(p.margins[3], p.height, h));
-                    SelectObject(dc, oldBrush);
-                    SelectObject(dc, oldPen);
+                    DrawLayoutPicture(dc, PanelRect{left, top, left + w, top + h}, p, g.document);
                     row += (h + 8 + line - 1) / line;
                 }
             }

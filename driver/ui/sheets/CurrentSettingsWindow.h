@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "driver/ui/sheets/ComDlg.h"
+#include "driver/ui/sheets/PageGeometry.h"
+#include "driver/ui/sheets/PanelLayout.h"
 
 namespace kv::driverui {
 
@@ -34,6 +36,10 @@ public:
     const std::vector<HWND>& Registered() const { return m_windows; }
     // Draws the summary panel into a DC of the panel's client size (the row labels in order).
     void DrawPanel(HDC dc, const RECT& client);
+    // The layout picture in the sheet's rectangle: poster tiles or the page cells with their
+    // sample images, shadows, printable areas and outlines.
+    void DrawLayoutPicture(HDC dc, const PanelRect& sheet, const PageRect& paper, const PageRect& document);
+    void DrawSample(HDC dc, const PanelRect& cell, int bitmapId, DWORD rop);
     // The row labels (string ids) in drawing order for the live settings. Exposed for tests.
     std::vector<int> RowLabels() const;
     // The value drawn after a row's label (empty for headings and rows without a value).

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "driver/ui/system/EntrySettings.h"
+#include "driver/ui/system/SnmpDeviceId.h"
+#include "driver/ui/system/WinSnmpSession.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
 
@@ -120,7 +122,36 @@ bool DriverDeviceIdSource::GetDeviceIdByBidi(char16_t* buffer, std::size_t capac
     return found;
 }
 
-bool DriverDeviceIdSource::GetDeviceIdBySnmp(char16_t*, std::size_t) { return false; }
+bool DriverDeviceIdSource::GetDeviceIdBySnmp(char16_t* buffer, std::size_t capacity) {
+    platform::SpoolerPrinter printer(m_printer.c_str(), PRINTER_ACCESS_USE);
+    if (!printer) return false;
+    DWORD needed = 0;
+    GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    std::vector<BYTE> info(needed);
+    if (!GetPrinterW(printer.get(), 2, info.data(), needed, &needed)) return false;
+    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    if (!p2->pPortName || !*p2->pPortName) return false;
+    const int n = WideCharToMultiByte(CP_ACP, 0, p2->pPortName, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return false;
+    std::string port(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, p2->pPortName, -1, port.data(), n, nullptr, nullptr);
+    port.resize(static_cast<std::size_t>(n - 1));
+    // The device-id object is a setting of the driver information ("DeviceIdOid"), with a default.
+    std::string oid = kDefaultDeviceIdOid;
+    if (std::unique_ptr<driverui::CData> data = MakeSettings(printer.get(), nullptr, false)) {
+        const driverui::Text fallback(oid.begin(), oid.end());
+        const driverui::Text value = data->GetDriverInfoString(driverui::Text(u"User Mode Printer Driver Information"),
+                                                               driverui::Text(u"DeviceIdOid"), &fallback, nullptr);
+        if (!value.empty() && value.size() < 128) oid.assign(value.begin(), value.end());
+    }
+    std::string address;
+    if (GetPortAddress(port, address) != 0 || address.empty()) return false;
+    std::unique_ptr<ISnmpSession> session = MakeWinSnmpSession();
+    std::string id;
+    if (!SnmpDeviceId(*session, address, oid, id)) return false;
+    return CopyOut(FromAnsi(id.c_str(), -1), buffer, capacity);
+}
 
 bool DriverDeviceIdSource::GetDeviceIdByStm(char16_t* buffer, std::size_t capacity) {
     // The status module as the status-monitor information module names it (installed: 3 or 4).

@@ -23,7 +23,8 @@ public:
     // "\Printer.NORDA_SCHEMA:GetDeviceID", "\Printer.DeviceInfo:IEEE1284DeviceId",
     // "\Printer.NORDASCHEMA.PrinterMetaData.DeviceID1:DeviceID" in turn through IBidiSpl.
     bool GetDeviceIdByBidi(char16_t* buffer, std::size_t capacity) override;
-    // The SNMP road is not part of this build: it answers nothing.
+    // An SNMP GET of the device-id object from the address of the printer's port (TCP/IP and the
+    // maker's port monitor; WSD ports have no address here).
     bool GetDeviceIdBySnmp(char16_t* buffer, std::size_t capacity) override;
     // PrGetDeviceID of the status module that the status-monitor information module names.
     bool GetDeviceIdByStm(char16_t* buffer, std::size_t capacity) override;

@@ -90,6 +90,8 @@ void PrepareSpoolPaths(HANDLE printer, CData& data) {
         spool = directory;
     const Text spoolPath(reinterpret_cast<const char16_t*>(spool.c_str()));
     if (ReadString(reg, 103, ok) != spoolPath || !ok) reg.SetItemString(103, spoolPath);
+    std::uint32_t state = 0;
+    if (reg.GetItemDword(186, state) != 0) reg.SetItemDword(186, 0);
 }
 
 // The usage-log files of a virtualised copy of the maker's folder.

@@ -202,6 +202,19 @@ void ReadPrePrintInputs(driverui::CData& d, jobblocks::PrePrintInputs* in) {
     }
     const driverui::Text section(u"User Mode Printer Driver Information"), key(u"MECWT");
     in->mecwt = d.GetDriverInfoInt(section, key, 0, nullptr);
+    in->modelFlags = Word([&](std::uint32_t b) { return d.HasModelFlag(b); });
+    // The source the DEVMODE's dmDefaultSource names, and the current source.
+    if (const driverui::DriverDevMode* dm = d.GetDevModeBlock()) {
+        const int named = d.FindSourceById(dm->dmDefaultSource);
+        if (named >= 0) {
+            const auto i = static_cast<std::uint16_t>(named);
+            in->defaultSourceCap4000 = d.TestSourceCaps(i, 0x4000) != 0;
+            in->defaultSourceCaps2Bit1 = d.TestSourceCaps2(i, 0x1) != 0;
+        }
+    }
+    const int current = d.GetSourceIndex();
+    if (current >= 0 && current < d.SourceCount())
+        in->currentSourceCaps2_128 = d.TestSourceCaps2(static_cast<std::uint16_t>(current), 128) != 0;
 }
 
 void ReadJobNameIds(driverui::CData& d, JobNameIds* out) {

@@ -20,6 +20,7 @@
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/ExchangeExports.h"
 #include "driver/ui/system/JobBlockInputs.h"
+#include "driver/ui/system/PrinterStatusItems.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/system/RegistryHelpers.h"
 #include "driver/ui/system/VirtualizedAppData.h"
@@ -147,19 +148,10 @@ bool ReadStmSetting(HANDLE printer, std::uint32_t* value) {
     return true;
 }
 
-// The status refresh before the rules: with the status monitor switched to 1 the stored status
-// items are cleared. (Reading the printer's status into items 116, 112 and 110 belongs to the
-// status refresh of the property sheets, which is not in this module yet.)
-void RefreshPrePrintStatus(HANDLE printer, kv::driverui::CData& data) {
-    std::uint32_t stm = 0;
-    if (ReadStmSetting(printer, &stm) && stm == 1) ClearStatusItems(&data);
-}
-
-std::uint32_t UpdatePrePrintFlagsOf(HANDLE printer, kv::driverui::CData& data, std::uint32_t flags) {
-    kv::jobblocks::PrePrintInputs in;
-    ReadPrePrintInputs(data, &in);
-    in.stmPresent = ReadStmSetting(printer, &in.stm);
-    return kv::jobblocks::UpdatePrePrintFlags(flags, in);
+StatusMonitorSetting StmOf(HANDLE printer) {
+    StatusMonitorSetting stm;
+    stm.present = ReadStmSetting(printer, &stm.value);
+    return stm;
 }
 
 // Printer-status objects function 8 made; function 9 frees only those.
@@ -184,13 +176,23 @@ int CollectPrePrintStatus(const DrvUiPrePrintRequest* request, DrvUiPrePrintStat
         g_statusObjects.insert(made);
         status = made;
     }
-    RefreshPrePrintStatus(request->printer, *data);
+    // The status refresh with that object: the flags it produces.
+    const StatusMonitorSetting stm = StmOf(request->printer);
+    std::uint32_t flags = 0;
+    if (stm.present && stm.value == 1) {
+        ClearStatusItems(data.get());
+        flags = UpdatePrePrintFlags(*data, stm);
+    } else {
+        kv::modeldata::InkRecord ink{};
+        PrePrintStatusRecord prePrint{};
+        RefreshPrinterStatusItemsFromBidi(*data, stm, ink, prePrint, *static_cast<kv::modeldata::CBidi*>(status), flags);
+    }
     kv::jobblocks::JobDataInputs in;
     ReadJobDataInputs(*data, &in);
     kv::jobblocks::JobDataGeometry g;
     const bool geometry = kv::jobblocks::ComputeJobDataGeometry(in, &g);
     std::memset(out, 0, kDrvUiPrePrintStatusBytes);
-    out->flags = UpdatePrePrintFlagsOf(request->printer, *data, 0);
+    out->flags = flags;
     out->status = status;
     if (geometry) {
         out->layoutKind = g.layoutKind;
@@ -220,14 +222,17 @@ int DestroyPrinterStatus(void* status) {
 
 }  // namespace
 
-// The settings object's own pre-print flag word is not kept by the settings engine yet: the
-// rules start from 0, and nothing of the settings changes.
+// The refresh and the rules over the settings' own flag word; the settings keep their word.
 extern "C" DWORD WINAPI DRVUIGetPrePrintStatus(const DEVMODEW* devMode, HANDLE printer) {
     if (!printer) return 0;
     std::unique_ptr<kv::driverui::CData> data = MakeSettings(printer, devMode, true);
     if (!data) return 0;
-    RefreshPrePrintStatus(printer, *data);
-    return UpdatePrePrintFlagsOf(printer, *data, 0);
+    const std::uint32_t own = data->GetPrePrintFlags();
+    const StatusMonitorSetting stm = StmOf(printer);
+    RefreshPrePrintStatus(*data, stm);
+    const std::uint32_t flags = UpdatePrePrintFlags(*data, stm);
+    data->SetPrePrintFlags(own);
+    return flags;
 }
 
 extern "C" int WINAPI DRVUIGetICCName(const DEVMODEW* devMode, HANDLE printer, wchar_t* out, DWORD size,

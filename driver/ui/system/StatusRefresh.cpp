@@ -1,5 +1,6 @@
 #include "driver/ui/system/StatusRefresh.h"
 
+#include "driver/ui/common/DrvLog.h"
 #include "driver/ui/system/RegistryHelpers.h"
 
 #include <algorithm>
@@ -65,7 +66,79 @@ std::uint32_t PaperCheckWord(const StatusReplyView& reply, driverui::CData& d) {
     return word;
 }
 
+constexpr std::uint16_t kKeyUtilityLibrary = 120;   // "ZULCommonUtility"
+
 }  // namespace
+
+bool AnyCountedByte(const modeldata::Field<std::vector<std::uint8_t>>& list) {
+    if (!list.present || list.value.empty()) return false;
+    const std::size_t end = std::min<std::size_t>(list.value.size(), std::size_t(1) + list.value[0]);
+    return std::any_of(list.value.begin() + 1, list.value.begin() + static_cast<std::ptrdiff_t>(end),
+                       [](std::uint8_t b) { return b != 0; });
+}
+
+StatusReplyView ViewOf(const modeldata::CBidi& status) {
+    StatusReplyView view{status.Fields(), status.IsBinary(),
+                         [&status](std::uint32_t mask) { return status.GetInkErrorFlags(mask); }};
+    view.newerCalls = status.UsedNewerStatusCalls();
+    view.indication = status.GenuineCheck();
+    return view;
+}
+
+int CheckPrintSettingOf(driverui::CData& d) {
+    driverui::Text library;
+    if (!d.GetModulePathByKey(kKeyUtilityLibrary, library) || library.empty()) return 0;
+    driverui::Text printer, driver;
+    d.GetPrinterAndDriverName(printer, driver);
+    const driverui::DriverDevMode* dm = d.GetDevModeBlock();
+    const int mediaType = dm ? static_cast<int>(dm->dmMediaType) : 0;
+    const int paperWidth = dm ? static_cast<int>(dm->dmPaperWidth) : 0;
+    int result = -1;
+    std::uint8_t mediaMatches = 0, widthMatches = 0;
+    switch (d.Host().CheckPrintSetting(library, printer, mediaType, paperWidth, result, mediaMatches, widthMatches)) {
+    case modeldata::IModelHost::PrintCheck::NoModule: KV_DRV_LOG_CHECK("hModule != NULL", 0); return 1;
+    case modeldata::IModelHost::PrintCheck::NoFunction: KV_DRV_LOG_CHECK("fncCheckPrintSetting != NULL", 0); return 1;
+    case modeldata::IModelHost::PrintCheck::Called: break;
+    }
+    if (result != 0) {
+        KV_DRV_LOG_CHECK("nRetCheckSetting == ZULERROR_NO_ERROR", result);
+        return 1;
+    }
+    std::uint32_t flags = d.GetPrePrintFlags();
+    if (!mediaMatches) flags |= kPrePrintMediaDiffers;
+    if (!widthMatches) flags |= kPrePrintWidthDiffers;
+    d.SetPrePrintFlags(flags);
+    return 1;
+}
+
+int StoreStatusAndCheckSetting(const StatusReplyView& reply, driverui::CData& d) {
+    StoreStatusItems(reply, d);
+    return CheckPrintSettingOf(d);
+}
+
+int StoreStatusAndCheckSetting(const modeldata::CBidi& status, driverui::CData& d) {
+    return StoreStatusAndCheckSetting(ViewOf(status), d);
+}
+
+int GetStatusWaitFlag(const StatusReplyView& reply, driverui::CData& d) {
+    if (!d.HasModelFlag(0x1000)) return 0;
+    if (reply.newerCalls) return reply.indication == 1 ? 1 : 0;
+    const modeldata::StatusFields& f = reply.fields;
+    const int mkiwt = d.GetDriverInfoInt(driverui::Text(u"User Mode Printer Driver Information"), driverui::Text(u"MKIWT"), 0, nullptr);
+    if (mkiwt == 1) {
+        const bool wait = !f.list24.present || AnyCountedByte(f.list24);
+        return wait || AnyCountedByte(f.list29) ? 1 : 0;
+    }
+    return f.replacement.present || AnyCountedByte(f.list2A) ? 1 : 0;
+}
+
+int GetStatusWaitFlag(const modeldata::CBidi& status, driverui::CData& d) { return GetStatusWaitFlag(ViewOf(status), d); }
+
+std::unique_ptr<modeldata::CBidi> CreateBidiStatus(driverui::CData& d) {
+    driverui::Text printer, driver;
+    if (!d.GetPrinterAndDriverName(printer, driver) || printer.empty() || driver.empty()) return nullptr;
+    return std::make_unique<modeldata::CBidi>(d.Host(), driver, printer, nullptr);
+}
 
 std::u16string SerialNumberHex(const std::string& serial) {
     static constexpr char16_t kDigits[] = u"0123456789ABCDEF";

@@ -2,6 +2,8 @@
 // points record their arguments, one line per call in KvOrder.log beside the module
 // ("entry<TAB>argument<TAB>..."), and answer what the first line of KvOrder.ini beside it says
 // (a decimal number; 1 without the file).
+#include "layers/companions/common/ModuleFiles.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -13,23 +15,8 @@ namespace {
 
 HMODULE g_self = nullptr;
 
-std::wstring Beside(const wchar_t* name) {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(g_self, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.rfind(L'\\') + 1) + name;
-}
-
-void Record(const std::wstring& line) {
-    FILE* f = _wfopen(Beside(L"KvOrder.log").c_str(), L"ab");
-    if (f == nullptr) return;
-    const std::wstring text = line + L"\n";
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(n > 0 ? n : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &bytes[0], n, nullptr, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size() - 1, f);
-    std::fclose(f);
-}
+std::wstring Beside(const wchar_t* name) { return companion::Beside(g_self, name); }
+void Record(const std::wstring& line) { companion::AppendLine(g_self, L"KvOrder.log", line); }
 
 int Answer() {
     FILE* f = _wfopen(Beside(L"KvOrder.ini").c_str(), L"rb");

@@ -6,6 +6,8 @@
 //
 // Built twice: KvStmRecord.dll with every entry point, and KvStmRecordBare.dll with none (the
 // status module of a program that lacks them).
+#include "layers/companions/common/ModuleFiles.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -17,23 +19,8 @@ namespace {
 
 HMODULE g_self = nullptr;
 
-std::wstring Beside(const wchar_t* name) {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(g_self, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.rfind(L'\\') + 1) + name;
-}
-
-void Record(const std::wstring& line) {
-    FILE* f = _wfopen(Beside(L"KvStmRecord.log").c_str(), L"ab");
-    if (f == nullptr) return;
-    const std::wstring text = line + L"\n";
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(n > 0 ? n : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &bytes[0], n, nullptr, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size() - 1, f);
-    std::fclose(f);
-}
+std::wstring Beside(const wchar_t* name) { return companion::Beside(g_self, name); }
+void Record(const std::wstring& line) { companion::AppendLine(g_self, L"KvStmRecord.log", line); }
 
 [[maybe_unused]] int Answer(const wchar_t* entry) {
     return static_cast<int>(GetPrivateProfileIntW(L"Results", entry, 1, Beside(L"KvStmRecord.ini").c_str()));

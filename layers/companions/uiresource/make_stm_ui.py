@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from stm_ui_dialogs import DIALOGS, STEP_RESOURCES  # noqa: E402
 from stm_ui_strings import STRINGS as UI_STRINGS  # noqa: E402
 import stm_ui_tray  # noqa: E402
-from stm_ui_alerts import ALERT_DIALOGS, ALERT_STRINGS  # noqa: E402
+from stm_ui_alerts import ALERT_DIALOGS, ALERT_STRINGS, FY11_TEMPLATES  # noqa: E402
 from stm_ui_ordering import ORDERING_DIALOGS, ORDERING_STRINGS  # noqa: E402
 import stm_ui_ordering  # noqa: E402
 
@@ -37,6 +37,8 @@ def merged_strings():
 STRINGS = merged_strings()
 
 RTL_TEMPLATE = 102
+# Templates that read right to left in the right-to-left module besides the status window's.
+RTL_TEMPLATES = (RTL_TEMPLATE, 105)
 
 # The ink meter's marks: base 15000 (warning) and 15001 (error), each in four sizes (ids base,
 # base + 4, base + 8, base + 12, largest first) with its mask at id + 2. Our pictures: a disc
@@ -213,7 +215,7 @@ def control_line(control):
 
 def dialog_lines(did, d, rtl):
     ex = d.get("exstyle", "")
-    if rtl and did == RTL_TEMPLATE:
+    if rtl and did in RTL_TEMPLATES:
         ex = (ex + " | " if ex else "") + "WS_EX_RTLREADING"
     lines = ["%d DIALOGEX 0, 0, %d, %d" % (did, d["size"][0], d["size"][1]), "STYLE " + d["style"]]
     if ex:
@@ -243,7 +245,7 @@ def step_resources(folder):
     return out
 
 
-def script(rtl, pictures, steps, icons=()):
+def script(rtl, pictures, steps, icons=(), without=()):
     lines = ["// Written by make_stm_ui.py from stm_ui_strings.py, stm_ui_dialogs.py and stm_ui_tray.py: do not edit.",
              "#include <windows.h>", "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US", "STRINGTABLE", "BEGIN"]
     for key in sorted(STRINGS):
@@ -257,9 +259,43 @@ def script(rtl, pictures, steps, icons=()):
         lines.append('%d ICON "%s"' % (rid, path.replace("\\", "/")))
     lines.extend(menu_lines())
     for did in sorted(DIALOGS):
+        if did in without:
+            continue
         lines.append("")
         lines.extend(dialog_lines(did, DIALOGS[did], rtl))
     return "\n".join(lines) + "\n"
+
+
+def ink_icons(folder):
+    """The cartridge icons of the information dialog (stm_ui_alerts.INK_ICON_COLOURS): a 16 x 16
+    drop; returns (id, path) pairs."""
+    import stm_ui_alerts
+    out = []
+    for rid, colour in sorted(stm_ui_alerts.INK_ICON_COLOURS.items()):
+        def pixel(x, y, colour=colour):
+            inside = (x - 7.5) ** 2 + (y - 9.5) ** 2 <= 30 or (y < 9 and abs(x - 7.5) <= (y - 1) * 0.6)
+            return colour + (255,) if inside else (0, 0, 0, 0)
+        path = os.path.join(folder, "ink_%d.ico" % rid)
+        write_bytes(path, ico(16, pixel))
+        out.append((rid, path))
+    return out
+
+
+def two_sided_picture(folder):
+    """Image 30500 of the two-sided notice: a sheet (white, printed lines) beside its turned-over
+    form (grey), an arrow between them, on the button face; returns (id, path)."""
+    def pixel(x, y):
+        if 20 <= y < 90 and (60 <= x < 150 or 270 <= x < 360):
+            back = x >= 270
+            if (y - 28) % 10 < 3 and 70 <= (x - 210 if back else x) < 140:
+                return (150, 150, 150) if back else (40, 40, 40)
+            return (215, 215, 215) if back else (255, 255, 255)
+        if 180 <= x < 240 and abs(y - 55) <= (4 if x < 222 else 240 - x):
+            return (30, 90, 200)
+        return (240, 240, 240)
+    path = os.path.join(folder, "two_sided_30500.bmp")
+    write_bytes(path, bmp(418, 102, pixel))
+    return (30500, path)
 
 
 def write(path, text):
@@ -275,10 +311,12 @@ def main():
     steps = step_resources(os.path.abspath(folder))
     icons = tray_icons(os.path.abspath(folder))
     extra_bitmaps, extra_icons = preference_pictures(os.path.abspath(folder))
-    pictures = pictures + extra_bitmaps
-    icons = icons + extra_icons
+    pictures = pictures + extra_bitmaps + [two_sided_picture(os.path.abspath(folder))]
+    icons = icons + extra_icons + ink_icons(os.path.abspath(folder))
     write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures, steps, icons))
     write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures, steps, icons))
+    # The standard-only form: the cartridge warnings' standard templates (no FY11 ones).
+    write(os.path.join(folder, "KV470STMUI06.rc"), script(False, pictures, steps, icons, FY11_TEMPLATES))
 
 
 if __name__ == "__main__":

@@ -101,7 +101,60 @@ ORDERING_DIALOGS[145] = {
     ],
 }
 
+# The promotion dialogs. 17600: two styled texts (17604, 17606) under their plain lines (17605,
+# 17607), the offer's web address as a link (17707) after its lead (17708), the preferences link
+# (17709), the check box (17603), accept and decline. 17671, the worldwide form: four plain
+# lines (17604-17607), the check box, accept and decline. Captions are set by the dialogs.
+ORDERING_DIALOGS[17600] = {
+    "caption": "Special Offer",
+    "size": (260, 170),
+    "style": "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+    "controls": [
+        ("LTEXT", "", 17604, 10, 8, 240, 14),
+        ("LTEXT", "", 17605, 10, 24, 240, 20),
+        ("LTEXT", "", 17606, 10, 48, 240, 14),
+        ("LTEXT", "", 17607, 10, 64, 240, 20),
+        ("LTEXT", "", 17708, 10, 88, 80, 10),
+        ('"Static"', "", 17707, 92, 88, 158, 10, "WS_CHILD | WS_VISIBLE | SS_NOTIFY"),
+        ('"Static"', "", 17709, 10, 102, 240, 10, "WS_CHILD | WS_VISIBLE | SS_NOTIFY"),
+        ("AUTOCHECKBOX", "Do not show this again", 17603, 10, 124, 240, 10),
+        ("DEFPUSHBUTTON", "", 17601, 70, 146, 56, 14),
+        ("PUSHBUTTON", "No, thanks", 17602, 134, 146, 56, 14),
+    ],
+}
+ORDERING_DIALOGS[17671] = {
+    "caption": "Offers for your Printer",
+    "size": (260, 150),
+    "style": "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+    "controls": [
+        ("LTEXT", "", 17604, 10, 8, 240, 16),
+        ("LTEXT", "", 17605, 10, 28, 240, 16),
+        ("LTEXT", "", 17606, 10, 48, 240, 16),
+        ("LTEXT", "", 17607, 10, 68, 240, 16),
+        ("AUTOCHECKBOX", "", 17603, 10, 104, 240, 10),
+        ("DEFPUSHBUTTON", "", 17601, 70, 126, 56, 14),
+        ("PUSHBUTTON", "", 17602, 134, 126, 56, 14),
+    ],
+}
+
 ORDERING_STRINGS = {
+    17610: "Get offers for ink and paper",
+    17611: "Receive news and special offers for your printer from the maker.",
+    17612: "Help improve the printer",
+    17613: "Send anonymous usage information about the printer to the maker.",
+    17615: "Yes, please",
+    17710: "https://www.example.com/kv470/offers",
+    17711: "Details on the web:",
+    17712: "Change this later in the monitoring preferences",
+    17713: "10",
+    17714: "700",
+    17672: "Your printer can receive news and special offers from the maker.",
+    17673: "The maker may also ask for anonymous usage information.",
+    17674: "You can change your choice in the monitoring preferences.",
+    17675: "Do you want to take part?",
+    17676: "Do not ask me again",
+    17678: "Take part",
+    17679: "Not now",
     247: "Show the printer's status as an icon in the notification area?",
     254: "The printer has finished printing. Collect your prints.",
     34019: "0028000C",

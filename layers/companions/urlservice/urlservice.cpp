@@ -7,6 +7,8 @@
 // "Unterminated=1" hands out the address without a terminator within its length.
 // The text is a global-memory block, so a caller may free it with GlobalFree when the module
 // exports no VQ_freeW (the KvGoNordaV1 form).
+#include "layers/companions/common/ModuleFiles.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -17,23 +19,8 @@ namespace {
 
 HMODULE g_self = nullptr;
 
-std::wstring Beside(const wchar_t* name) {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(g_self, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.rfind(L'\\') + 1) + name;
-}
-
-void Record(const std::wstring& line) {
-    FILE* f = _wfopen(Beside(L"KvGoNorda.log").c_str(), L"ab");
-    if (f == nullptr) return;
-    const std::wstring text = line + L"\n";
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<size_t>(n > 0 ? n : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &bytes[0], n, nullptr, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size() - 1, f);
-    std::fclose(f);
-}
+std::wstring Beside(const wchar_t* name) { return companion::Beside(g_self, name); }
+void Record(const std::wstring& line) { companion::AppendLine(g_self, L"KvGoNorda.log", line); }
 
 std::wstring Text(const wchar_t* s) { return s != nullptr ? s : L"(null)"; }
 

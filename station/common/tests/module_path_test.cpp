@@ -6,6 +6,8 @@
 #include "station/common/ZULFolders.h"
 #include "station/common/tests/test_files.h"
 
+#include "platform/emulated_forms.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,6 +176,57 @@ TEST_F(ModulePath, FixedPathsForTheSdk) {
     EXPECT_EQ(std::wstring(out), m_pf + L"\\Quintara\\KV470\\x86\\Ashgrove.dll");
     EXPECT_EQ(ZULUtilGetModulePathForSDK(2, 1, out), 0);
     EXPECT_EQ(std::wstring(out), m_pf + L"\\Quintara\\KV470\\x64\\Ashgrove.dll");
+}
+
+// A program a test starts sets the root for the whole process: its own copy of the folder code
+// and every module's (which reads it from the emulated platform, as here) find the folders below
+// it; a copy's own root goes first; with neither, the shell's folders come back.
+TEST(ProcessFolderRoot, EveryCopyOfTheFolderCodeReadsTheProcessRootUnlessItHasItsOwn) {
+    // The emulated platform, as a program a test starts loads it (from this program's folder).
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring module = self;
+    module = module.substr(0, module.find_last_of(L'\\') + 1) + KV_PLATFORM_EMU_MODULE;
+    ASSERT_NE(LoadLibraryW(module.c_str()), nullptr);
+    const KvPlatformForms* forms = kv::platform::EmulatedForms();
+    ASSERT_TRUE(KV_FORMS_HAS(forms, GetTestFolderRoot));
+    const std::wstring process = kvtest::TestFolder() + L"\\process root";
+    const std::wstring own = kvtest::TestFolder() + L"\\own root";
+    std::wstring shell;
+    ZULSetFolderRootForTests(L"");
+    ASSERT_EQ(ZULGetCommonAppDataFolder(shell), 0);
+
+    ASSERT_TRUE(ZULSetProcessFolderRootForTests(process + L"\\"));
+    const struct {
+        const wchar_t* ownRoot;
+        std::wstring data, programs;
+    } cases[] = {
+        {L"", process + L"\\ProgramData", process + L"\\ProgramFiles"},
+        {own.c_str(), own + L"\\ProgramData", own + L"\\ProgramFiles"},
+    };
+    for (const auto& c : cases) {
+        ZULSetFolderRootForTests(c.ownRoot);
+        std::wstring data, programs;
+        EXPECT_EQ(ZULGetCommonAppDataFolder(data), 0);
+        EXPECT_EQ(ZULGetProgramFileX86Folder(programs), 0);
+        EXPECT_EQ(data, c.data);
+        EXPECT_EQ(programs, c.programs);
+    }
+    ZULSetFolderRootForTests(L"");
+
+    // What another module's copy reads: the root without its trailing separator, whole or not at all.
+    std::wstring read(process.size() + 1, L'x');
+    EXPECT_EQ(forms->GetTestFolderRoot(&read[0], static_cast<DWORD>(read.size())), process.size());
+    EXPECT_EQ(std::wstring(read.c_str()), process);
+    wchar_t small[8] = L"xxxxxxx";
+    EXPECT_EQ(forms->GetTestFolderRoot(small, 8), process.size()) << "the length it needs";
+    EXPECT_EQ(small[0], L'\0') << "no part of a root is given";
+
+    ASSERT_TRUE(ZULSetProcessFolderRootForTests(L""));
+    std::wstring data;
+    EXPECT_EQ(ZULGetCommonAppDataFolder(data), 0);
+    EXPECT_EQ(data, shell) << "with no root the shell's folder is back";
+    EXPECT_EQ(forms->GetTestFolderRoot(small, 8), 0u);
 }
 
 }  // namespace

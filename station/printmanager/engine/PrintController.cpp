@@ -476,6 +476,22 @@ int CPrintController::DoPrint()
         jobs = m_vecPrinterJob;
     }
     for (const auto& job : jobs) job->Wake();
+    // A folder still being written is looked at again at a wake, at most once a second: the
+    // watch does not report every change inside a folder on every system (under Wine a file
+    // made in a folder created after the watch began can go unreported), and its end marker
+    // must not be missed.
+    const uint64_t now = kv::platform::NowMs();
+    if (now - m_lastWakeRescanMs.load() < kWakeRescanMs) return static_cast<int>(jobs.size());
+    bool incomplete = false;
+    {
+        std::lock_guard<std::mutex> lock(m_jobInfoLock);
+        for (const auto& [link, folders] : m_mapJobFolders)
+            for (const JOB_FOLDER_INFO& folder : folders) incomplete = incomplete || folder.bEndOfDocument == 0;
+    }
+    if (incomplete) {
+        m_lastWakeRescanMs = now;
+        AnnounceChange();
+    }
     return static_cast<int>(jobs.size());
 }
 

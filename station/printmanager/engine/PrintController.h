@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -112,6 +113,9 @@ private:
     std::atomic<bool> m_bMonitoring{false};
     int m_bKeepFiles = 0;
     std::atomic<int> m_nRescans{0};
+    // The last rescan a wake asked for (clock milliseconds), and the least time between two.
+    static constexpr uint64_t kWakeRescanMs = 1000;
+    std::atomic<uint64_t> m_lastWakeRescanMs{0};
 };
 
 // Sorted insert, oldest creation time first; a record goes before records of equal time.

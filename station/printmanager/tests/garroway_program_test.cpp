@@ -5,12 +5,19 @@
 // installation of the test's own (its folder root on the command line): no queue of the
 // edition-B driver ends the start with -103 (the printer list's retries run on the clock); a
 // hot folder it cannot use shows string 129 and ends with -102, after the stale process
-// markers were removed; a marker of another live print manager ends it with -101.
+// markers were removed; a marker of another live print manager ends it with -101. End to end:
+// job folders of the test writer printed by the program through the print-job SDK's module on
+// an emulated KV470 the test shares with it, or kept with the failure shown.
 #include "station/printmanager/startup/GarrowayRules.h"
 #include "station/printmanager/startup/GarrowayStartup.h"
 
+#include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
 #include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_queue.h"
+#include "layers/printer/kv470emu_control.h"
+#include "station/common/ZULFolders.h"
+#include "station/stationutil/ZULDriverExLinkUtil.h"
 #include "station/common/tests/test_files.h"
 #include "station/printmanager/tests/pm_test_setup.h"
 #include "tests/uidriver/SheetDriver.h"
@@ -18,9 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -136,14 +145,16 @@ protected:
         return pi.dwProcessId;
     }
     // The message box a process shows (title "KV470 Print Manager"), null when none came.
-    static HWND MessageBoxOf(DWORD pid, const kv::platform::UniqueHandle& process)
+    // A box whose text is in control `textControl` (0xFFFF: a message box; 1006: the print
+    // manager's own message window), so that one box is not taken for the other.
+    static HWND MessageBoxOf(DWORD pid, const kv::platform::UniqueHandle& process, int textControl = 0xFFFF)
     {
         for (int look = 0; look < 600; ++look) {
             for (HWND w = ::FindWindowW(L"#32770", L"KV470 Print Manager"); w != nullptr;
                  w = ::FindWindowExW(nullptr, w, L"#32770", L"KV470 Print Manager")) {
                 DWORD owner = 0;
                 ::GetWindowThreadProcessId(w, &owner);
-                if (owner == pid && ::IsWindowVisible(w)) return w;
+                if (owner == pid && ::IsWindowVisible(w) && ::GetDlgItem(w, textControl) != nullptr) return w;
             }
             if (::WaitForSingleObject(process.get(), 100) == WAIT_OBJECT_0) return nullptr;
         }
@@ -320,6 +331,275 @@ TEST_F(GarrowayWithQueue, AMarkerOfAnotherLivePrintManagerEndsTheStartWithMinus1
     EXPECT_EQ(Markers(), std::vector<std::wstring>{L"procid" + std::to_wstring(other.dwProcessId)}) << "the live one stays";
     ::TerminateProcess(otherProcess.get(), 0);
     ::WaitForSingleObject(otherProcess.get(), 30000);
+}
+
+// The whole road: Garroway.exe over an installation of the test's own, an edition-B queue linked
+// to a standard queue of an emulated KV470 (plugged in the emulated platform the test shares
+// with the program), job folders of the test writer arriving in its hot folder. The program
+// prints them through the print-job SDK's module to the printer; the pages that reached it are
+// read back from the shared control folder.
+class GarrowayPrints : public GarrowayInstalled {
+protected:
+    static constexpr int kWidth = 40, kHeight = 30;
+
+    static void SetUpTestSuite()
+    {
+        pmtest::InstallStandIn();
+        s_std = std::make_unique<kv470emu::EmuQueue>(L"KV470 gwp std " + kPid, kv470emu::EmuQueue::kDefaultLibrary,
+                                                     kDriverStd);
+        ASSERT_TRUE(s_std->Ok()) << pmtest::Narrow(s_std->Error());
+        s_ex = std::make_unique<kv470emu::EmuQueue>(L"KV470 gwp road ex " + kPid, L"", kDriverEx);
+        ASSERT_TRUE(s_ex->Ok()) << pmtest::Narrow(s_ex->Error());
+    }
+    static void TearDownTestSuite()
+    {
+        s_ex.reset();
+        s_std.reset();
+    }
+    void SetUp() override
+    {
+        GarrowayInstalled::SetUp();
+        m_hot = m_root + L"\\HOT";
+        fs::create_directories(fs::path(m_hot));
+        kvtest::WriteTestFile(fs::path(m_root).filename().wstring() + L"\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
+                              ModuleList());
+        pmtest::WriteSettings(m_root, pmtest::Narrow(L"hotfolder=" + m_hot + L"\r\n"));
+        // The standard queue is a registered printer of the installation.
+        const std::wstring maintenance = fs::path(m_root).filename().wstring() + L"\\ProgramData\\Quintara\\KV470\\maintenance\\";
+        kvtest::WriteTestFile(maintenance + L"ZUL_PrinterIdInfo.dat",
+                              "[base]\r\nversion=2\r\ncount=1\r\n[printer0]\r\nSerialNo=GWPROAD\r\nUSBID=" +
+                                  pmtest::Narrow(kSerial) + "\r\nQueueName=" + s_std->AnsiName() + "\r\n");
+        kvtest::WriteTestFile(maintenance + L"ZUL_PrinterIdInfo_GWPROAD.dat",
+                              "[setting]\r\nPaperType=1\r\nPaperWidth=1800\r\nPaperRemain=100\r\nPaperMaxLen=0\r\n"
+                              "Buzzer=1\r\nPowerSave=0\r\nLastNotification=0\r\n");
+        ASSERT_TRUE(ZULSetLinkID(s_std->Name().c_str(), Link().c_str()));
+        ASSERT_TRUE(ZULSetLinkID(s_ex->Name().c_str(), Link().c_str()));
+        // The printer: plugged in the control folder the program is started with, ready, inks full.
+        ::SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, m_control.c_str());
+        ASSERT_EQ(KvPeReset(), KVPE_OK);
+        KvPeClearSharedDcPages();
+        ASSERT_EQ(KvPePlugPrinter(s_std->Name().c_str(), 0x1A2B, 0x0470, kSerial.c_str()), KVPE_OK);
+        const std::string emu = s_std->AnsiName();
+        KvEmuReset(emu.c_str());
+        for (uint32_t slot = 0; slot < 6; ++slot) {
+            static const uint8_t colors[6] = {0x05, 0x06, 0x03, 0x07, 0x01, 0x04};
+            const KvEmuInk ink{colors[slot], 60, 60};
+            KvEmuSetInk(emu.c_str(), slot, &ink);
+        }
+        KvEmuSetTank(emu.c_str(), 40);
+        KvEmuSetPaper(emu.c_str(), 2976, 0, 500);
+        KvEmuSetDocumentOutcome(emu.c_str(), 2, -1, 1);
+    }
+    void TearDown() override
+    {
+        if (m_process) {
+            // A guard only: the tests end the program themselves.
+            ::TerminateProcess(m_process.get(), 1);
+            ::WaitForSingleObject(m_process.get(), 30000);
+        }
+        KvPeClearSharedDcPages();
+        ::SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
+        GarrowayInstalled::TearDown();
+    }
+    static std::wstring Link() { return L"gwp-road-" + kPid; }
+    // The module list of the installation: the print manager's settings, the SDK's module, the
+    // drivers, the printer's USB ids and a status-monitor guard of this process alone.
+    static std::string ModuleList()
+    {
+        return R"(<?xml version="1.0" encoding="utf-8"?>
+<ZULModules>
+  <module><QRM_SDK name="Ashgrove.dll"><x86 path="SuiteX86"/><x64 path="SuiteX64"/></QRM_SDK></module>
+  <data><PrintManagerCfg name="Garroway.cfg" path="Maint"/></data>
+  <path>
+    <SuiteX86 directory01="*ProgramFiles(x86)*" directory02="Quintara" directory03="KV470" directory04="x86"/>
+    <SuiteX64 directory01="*ProgramFiles(x86)*" directory02="Quintara" directory03="KV470" directory04="x64"/>
+    <Maint directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="maintenance"/>
+  </path>
+  <definition><driver_name>)" +
+               pmtest::Narrow(kDriverStd) + "</driver_name><driver_name_ex>" + pmtest::Narrow(kDriverEx) +
+               "</driver_name_ex><vendor_id>1A2B</vendor_id><product_id>0470</product_id><stm_off_uuid>STM-GWP-" +
+               pmtest::Narrow(kPid) + R"(</stm_off_uuid></definition>
+</ZULModules>
+)";
+    }
+    // Starts the program and waits for its main window.
+    HWND StartPrintManager(DWORD* started = nullptr)
+    {
+        DWORD pid = 0;
+        m_process = Start(&pid);
+        if (started != nullptr) *started = pid;
+        if (!m_process) return nullptr;
+        // A guard only: the window comes once the printers are opened.
+        for (int look = 0; look < 600; ++look) {
+            for (HWND w = ::FindWindowW(L"GarrowayWindowClassKV470", nullptr); w != nullptr;
+                 w = ::FindWindowExW(nullptr, w, L"GarrowayWindowClassKV470", nullptr)) {
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(w, &owner);
+                if (owner == pid) return w;
+            }
+            if (::WaitForSingleObject(m_process.get(), 100) == WAIT_OBJECT_0) return nullptr;
+        }
+        return nullptr;
+    }
+    std::unique_ptr<kv::hotfolder::testing::JobFolderWriter> Writer(const std::wstring& document, int number)
+    {
+        kv::hotfolder::JobInfo info;
+        info.docname = document;
+        info.jobid = static_cast<uint32_t>(number);
+        info.queuename = s_ex->Name();
+        info.linkid = Link();
+        wchar_t uuid[64];
+        swprintf(uuid, 64, L"3e2a1c0b-7d64-4b1f-9a85-%012d", number);
+        auto writer = std::make_unique<kv::hotfolder::testing::JobFolderWriter>(fs::path(m_hot), uuid, info);
+        writer->SetPageSize(kWidth, kHeight);
+        // The driver's DEVMODE for the roll the printer holds (210 mm wide, driver media 700 for
+        // the printer's paper 0; a job for other paper waits for an answer at the printer).
+        std::vector<uint8_t> devMode = kv::hotfolder::testing::JobDevMode(s_ex->Name());
+        auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
+        dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH | DM_MEDIATYPE;
+        dm->dmPaperWidth = 2100;
+        dm->dmPaperLength = 1000;
+        dm->dmMediaType = 700;
+        writer->SetDevMode(std::move(devMode));
+        return writer;
+    }
+    // Waits (a guard only) while the program runs until the predicate holds.
+    bool Until(const std::function<bool()>& predicate)
+    {
+        for (int look = 0; look < 1200; ++look) {
+            if (predicate()) return true;
+            if (::WaitForSingleObject(m_process.get(), 50) == WAIT_OBJECT_0) return predicate();
+        }
+        return predicate();
+    }
+    // The folder's file names, for a failure's message.
+    static std::string Files(const fs::path& folder)
+    {
+        std::string names;
+        std::error_code ignored;
+        for (const auto& e : fs::directory_iterator(folder, ignored)) names += pmtest::Narrow(e.path().filename().wstring()) + " ";
+        return names;
+    }
+    static LRESULT Ask(HWND window, UINT message)
+    {
+        DWORD_PTR answer = 0;
+        if (!::SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer)) return -1;
+        return static_cast<LRESULT>(answer);
+    }
+    static int Rows(HWND window)
+    {
+        const HWND list = ::GetDlgItem(window, 1002);
+        return list == nullptr ? -1 : static_cast<int>(Ask(list, LVM_GETITEMCOUNT));
+    }
+    // The program ends as by the tray's "Close".
+    long Close(HWND window)
+    {
+        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        const long code = ExitCode(m_process);
+        m_process.reset();
+        return code;
+    }
+    struct SharedPage {
+        KvPeDcPage info{};
+        std::vector<uint8_t> pixels;
+    };
+    static std::vector<SharedPage> PrintedPages()
+    {
+        std::vector<SharedPage> out;
+        const DWORD count = KvPeSharedDcPageCount();
+        for (DWORD i = 0; i < count; ++i) {
+            SharedPage page;
+            if (KvPeGetSharedDcPage(i, &page.info, nullptr, 0) != KVPE_OK) continue;
+            page.pixels.resize(static_cast<size_t>(page.info.stride) * page.info.height);
+            if (KvPeGetSharedDcPage(i, nullptr, page.pixels.data(), static_cast<DWORD>(page.pixels.size())) != KVPE_OK)
+                continue;
+            out.push_back(std::move(page));
+        }
+        return out;
+    }
+    // The page's picture, centred on the printed page, is the bitmap the folder held.
+    static void ExpectPicture(const SharedPage& printed, int page)
+    {
+        const std::vector<uint8_t> expected = kv::hotfolder::testing::PagePixels(page, kWidth, kHeight);
+        const size_t stride = expected.size() / kHeight;
+        const int left = (static_cast<int>(printed.info.width) - kWidth) / 2;
+        const int top = (static_cast<int>(printed.info.height) - kHeight) / 2;
+        ASSERT_GE(left, 0);
+        ASSERT_GE(top, 0);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const uint8_t want = expected[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3 + c];
+                    const uint8_t got = printed.pixels[static_cast<size_t>(top + y) * printed.info.stride +
+                                                       static_cast<size_t>(left + x) * 3 + c];
+                    if (want != got && ++wrong <= 3) ADD_FAILURE() << "page " << page << " at " << x << "," << y;
+                }
+        EXPECT_EQ(wrong, 0) << "page " << page;
+    }
+
+    inline static const std::wstring kDriverStd = L"KV470 GWP Std " + kPid;
+    inline static const std::wstring kSerial = L"KV470GWPROAD01";
+    inline static std::unique_ptr<kv470emu::EmuQueue> s_std, s_ex;
+    std::wstring m_hot;
+    kv::platform::UniqueHandle m_process;
+};
+
+// A folder the driver is still writing waits listed; its "jobend.dat" lets it print: both pages
+// reach the printer with the folder's pixels, then the folder goes, its row goes and no job is
+// counted.
+TEST_F(GarrowayPrints, AJobFolderWaitsUntilItsEndThenPrintsOnThePrinterAndGoes)
+{
+    const HWND window = StartPrintManager();
+    ASSERT_NE(window, nullptr) << "the print manager runs";
+    const auto writer = Writer(L"Road of two pages", 41);
+    ASSERT_TRUE(writer->Begin() && writer->WriteJobInfo() && writer->WriteDevMode() && writer->WritePage(1) &&
+                writer->WritePage(2));
+    ASSERT_TRUE(Until([&] { return Rows(window) == 1; })) << "the folder is listed while it is written";
+    EXPECT_EQ(Ask(window, 0x415), 1) << "one job counted";
+    EXPECT_EQ(KvPeSharedDcPageCount(), 0u) << "nothing prints before the job's end";
+    EXPECT_TRUE(fs::exists(writer->JobFolder()));
+
+    ASSERT_TRUE(writer->End());
+    ASSERT_TRUE(Until([&] { return !fs::exists(writer->JobFolder()); }))
+        << "the printed folder is deleted; it holds " << Files(writer->JobFolder()) << " and " << KvPeSharedDcPageCount()
+        << " pages printed";
+    const std::vector<SharedPage> printed = PrintedPages();
+    ASSERT_EQ(printed.size(), 2u);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const SharedPage& p = printed[static_cast<size_t>(page - 1)];
+        EXPECT_EQ(std::wstring(p.info.printer), s_std->Name()) << "printed on the linked standard queue";
+        EXPECT_EQ(p.info.pageInDocument, static_cast<DWORD>(page));
+        ExpectPicture(p, page);
+    }
+    EXPECT_TRUE(Until([&] { return Rows(window) == 0; })) << "its row goes";
+    EXPECT_EQ(Ask(window, 0x415), 0) << "no job is counted";
+    EXPECT_EQ(Close(window), 0);
+}
+
+// A page the driver left truncated cannot print: the print manager says the document failed
+// (string 134 with the queue and document) and keeps its folder; what printed before it is not
+// deleted unprinted.
+TEST_F(GarrowayPrints, ATruncatedPageShowsTheFailureAndKeepsTheFolder)
+{
+    DWORD pid = 0;
+    const HWND window = StartPrintManager(&pid);
+    ASSERT_NE(window, nullptr) << "the print manager runs";
+    const auto writer = Writer(L"Cut short", 42);
+    writer->TruncatePage(2, 200);
+    ASSERT_TRUE(writer->WriteAll(2));
+    const HWND box = MessageBoxOf(pid, m_process, 1006);
+    ASSERT_NE(box, nullptr) << "the failure is shown";
+    EXPECT_EQ(kv::uidriver::ControlText(box, 1006), L"Failed to print " + s_ex->Name() + L" : Cut short.");
+    EXPECT_TRUE(kv::uidriver::CaptureScreen(box, L"garroway_print_failed"));
+    ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(fs::exists(writer->JobFolder() / L"jobend.dat")) << "the failed job's folder stays";
+    bool truncatedKept = false;
+    for (const auto& e : fs::directory_iterator(writer->JobFolder()))
+        truncatedKept = truncatedKept || e.path().filename().wstring().rfind(L"page0002", 0) == 0;
+    EXPECT_TRUE(truncatedKept) << "the page that did not print stays";
+    EXPECT_EQ(Close(window), 0);
 }
 
 }  // namespace

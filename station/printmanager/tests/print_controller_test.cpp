@@ -250,6 +250,20 @@ TEST_F(PrintController, FoldersAlreadyThereAtStartAreTakenIn)
     EXPECT_EQ(m_sdk.Count(L"PrintRequest"), 4);
 }
 
+// Changes inside a folder older than the watch are not reported on every system (Wine): the
+// wakes of the printers, as the main window's one-second timer makes them, find its end anyway.
+TEST_F(PrintController, AnUnreportedEndOfAListedFolderIsFoundAtTheNextWake)
+{
+    JobFolderWriter& partial = Writer();
+    ASSERT_TRUE(partial.Begin() && partial.WriteJobInfo() && partial.WriteDevMode() && partial.WritePage(1));
+    ASSERT_EQ(Start(), 1);
+    ASSERT_TRUE(Until([&] { return Listed(partial, 1, 0); })) << "the partial folder is listed and waits";
+    ASSERT_TRUE(partial.WritePage(2) && partial.End());
+    ASSERT_TRUE(Until([&] { return !fs::exists(partial.JobFolder()); })) << "its end was found without an announcement";
+    EXPECT_EQ(m_sdk.Count(L"PrintRequest"), 2);
+    EXPECT_EQ(m_sdk.Count(L"EndJob"), 1);
+}
+
 TEST_F(PrintController, CancellingAWaitingJobDeletesItsFolder)
 {
     Settings("waittimeout=600\r\nwaitcount=50\r\n");

@@ -72,9 +72,12 @@ int CGarrowayApp::Start()
     }
     // Started by a test: the emulated platform (its clock, so no retry waits in real time) and
     // the test's folder root, given on the command line; neither exists for the installed program.
+    // The root is the process's, so the print-job SDK's module (its own copy of the folder code)
+    // reads the same installation.
     if (kv::platform::LoadEmulatedPlatformForProgram()) {
         for (const std::wstring& argument : arguments)
-            if (argument.rfind(kTestRootOption, 0) == 0) ZULSetFolderRootForTests(argument.substr(wcslen(kTestRootOption)));
+            if (argument.rfind(kTestRootOption, 0) == 0)
+                ZULSetProcessFolderRootForTests(argument.substr(wcslen(kTestRootOption)));
     }
     RegisterGarrowayWindowClass();
     wchar_t self[MAX_PATH] = {};

@@ -3,6 +3,7 @@
 // the logo flags of the reply or, without them, from the chips (format II) on the stepped clock.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "layers/platformemu/platformemu_control.h"
+#include "tests/uidriver/SheetDriver.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -257,6 +258,173 @@ TEST_F(CompletedExports, ExtendedInkStatusCarriesEachChipsLogoAndDate) {
         EXPECT_EQ(rows[i].dwColorCode, names[static_cast<size_t>(i)].dwColorCode);
     }
     EXPECT_EQ(rows[6].byGenuine, 0xAB);  // the rows past the model's inks are not touched
+}
+
+}  // namespace
+
+namespace {
+
+#ifdef _WIN64
+const wchar_t kExportArch[] = L"x64";
+#else
+const wchar_t kExportArch[] = L"x86";
+#endif
+
+BOOL CALLBACK FindShownDialog(HWND w, LPARAM p) {
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (std::wstring(cls) == L"#32770" && IsWindowVisible(w)) {
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool ReceivedExCommand(const char* printer) {
+    for (uint32_t i = 0; i < KvEmuCommandCount(printer) && i < 256; ++i) {
+        KvEmuCommand c{};
+        if (KvEmuGetCommand(printer, i, &c) == 0 && c.size >= 2 && c.bytes[0] == 'e' && c.bytes[1] == 'x') return true;
+    }
+    return false;
+}
+
+// The (cartridge, colour) bytes of field 0x0F of the printer's binary status reply: after the
+// 10-byte header and a 2-byte length, fields of a type byte, a length byte and their data; the
+// ink field's first byte is the entry size (3 or 4).
+std::vector<std::pair<uint8_t, uint8_t>> InkFieldOfStatus(const char* printer) {
+    std::vector<std::pair<uint8_t, uint8_t>> out;
+    BYTE* reply = nullptr;
+    const int length = TV_EXPORT(PrGetPrinterStatus)(printer, &reply);
+    if (reply == nullptr || length <= 12) return out;
+    const std::vector<uint8_t> bytes(reply, reply + length);
+    TV_EXPORT(PrReleasePrinterStatus)(reply);
+    for (size_t at = 12; at + 2 <= bytes.size();) {
+        const uint8_t type = bytes[at], size = bytes[at + 1];
+        if (at + 2 + size > bytes.size()) break;
+        if (type == 0x0F && size > 0) {
+            const size_t entry = bytes[at + 2] == 4 ? 4 : 3;
+            for (size_t e = 1; e + entry <= size; e += entry) out.emplace_back(bytes[at + 2 + e], bytes[at + 3 + e]);
+        }
+        at += 2 + size;
+    }
+    return out;
+}
+
+struct GenuineCheckCase {
+    const char* what;
+    bool second;             // the "2" export (sends "ex" after a continued check)
+    bool ansi;
+    uint16_t thirdParty, refilled;
+    uint32_t field;
+    bool shown;
+    int click;               // the warning's button (0: none)
+    DWORD notGenuine, answer;
+    DWORD flaggedMask;       // the entries marked, bit i = slot i
+    bool ex;                 // the printer received "ex"
+    const wchar_t* screen;
+};
+
+// The check exports, each run on a thread of its own as a program calls them: the wait window
+// reads the status, the warning shows on that thread when a cartridge is flagged, and the caller
+// gets the answer and the per-cartridge record.
+TEST_F(CompletedExports, GenuineCartridgeChecksShowTheWarningAndFillTheRecord) {
+    const GenuineCheckCase cases[] = {
+        {"slot 2 from another maker: the warning, OK", false, false, 0x4, 0, 0, true, 32102, 1, 1, 0x4, false,
+         L"csic_check_export_warning"},
+        {"slots 0 and 5 refilled: Cancel", false, true, 0, 0x21, 0, true, IDCANCEL, 1, 2, 0x21, false, nullptr},
+        {"every cartridge genuine: no window", false, false, 0, 0, 1, false, 0, 0, 1, 0, false, nullptr},
+        {"the second form: OK, then the status command", true, false, 0x4, 0, 0, true, 32102, 1, 1, 0x4, true,
+         nullptr},
+        {"the second form: Cancel sends nothing", true, true, 0x4, 0, 0, true, IDCANCEL, 1, 2, 0x4, false, nullptr},
+        {"the second form, all genuine: the status command", true, false, 0, 0, 1, false, 0, 0, 1, 0, true, nullptr},
+    };
+    for (const GenuineCheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvEmuClearFaults(Ansi());
+        KvEmuClearCommands(Ansi());
+        ASSERT_EQ(KvEmuSetCartridgeFlags(Ansi(), c.thirdParty, c.refilled, c.field), 0);
+        ASSERT_EQ(KvEmuSetRcBits(Ansi(), 0), 0);
+        CsicAnswerInfo answer{7, 7};
+        CsicDetailInfo detail{};
+        DWORD size = sizeof(detail);
+        std::atomic<int> result{12345};
+        std::atomic<DWORD> thread{0};
+        std::atomic<bool> ended{false};
+        std::thread worker([&] {
+            thread = GetCurrentThreadId();
+            const std::string ansi(Ansi());
+            if (c.ansi)
+                result = c.second ? TV_EXPORT(PrCheckGenuineCartridge2A)(ansi.c_str(), &answer, &detail, &size)
+                                  : TV_EXPORT(PrCheckGenuineCartridgeA)(ansi.c_str(), &answer, &detail, &size);
+            else
+                result = c.second ? TV_EXPORT(PrCheckGenuineCartridge2W)(Name(), &answer, &detail, &size)
+                                  : TV_EXPORT(PrCheckGenuineCartridgeW)(Name(), &answer, &detail, &size);
+            ended = true;
+        });
+        HWND warning = nullptr;
+        const ULONGLONG cap = GetTickCount64() + 30000;
+        while (!ended && warning == nullptr && GetTickCount64() < cap) {
+            if (thread != 0) EnumThreadWindows(thread, FindShownDialog, reinterpret_cast<LPARAM>(&warning));
+            if (warning == nullptr) Sleep(10);
+        }
+        EXPECT_EQ(warning != nullptr, c.shown);
+        if (warning != nullptr) {
+            kv::uidriver::WaitUntilShown(warning, 5000);
+            if (c.screen != nullptr)
+                EXPECT_TRUE(kv::uidriver::CaptureScreen(warning, std::wstring(c.screen) + L"_" + kExportArch));
+            kv::uidriver::ClickDialogButton(warning, c.click);
+        }
+        worker.join();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(answer.bNotGenuine, c.notGenuine);
+        EXPECT_EQ(answer.dwAnswer, c.answer);
+        EXPECT_EQ(detail.dwCount, 6u);
+        EXPECT_EQ(detail.pEntries, detail.entries);
+        // The cartridge and colour bytes of the printer's own ink field, as its status reply gives them.
+        const std::vector<std::pair<uint8_t, uint8_t>> inkField = InkFieldOfStatus(Ansi());
+        ASSERT_EQ(inkField.size(), 6u);
+        for (int i = 0; i < 20; ++i) {
+            const DWORD flagged = i < 6 && (c.flaggedMask & (1u << i)) != 0 ? 1 : 0;
+            EXPECT_EQ(detail.entries[i].dwNotGenuine, flagged) << "slot " << i;
+            EXPECT_EQ(detail.entries[i].byType, i < 6 ? inkField[i].first : 0) << "slot " << i;
+            EXPECT_EQ(detail.entries[i].byColor, i < 6 ? inkField[i].second : 0) << "slot " << i;
+            EXPECT_EQ(detail.entries[i].byReserved[0] | detail.entries[i].byReserved[1], 0);
+        }
+        EXPECT_EQ(ReceivedExCommand(Ansi()), c.ex);
+    }
+}
+
+TEST_F(CompletedExports, GenuineCartridgeChecksRefuseBadCallsAndFailedReads) {
+    CsicAnswerInfo answer{7, 7};
+    CsicDetailInfo detail{};
+    detail.dwCount = 77;
+    const struct {
+        const char* what;
+        DWORD size;
+        bool withAnswer, withRecord;
+        bool failStatus;
+        int result;
+        DWORD sizeAfter;
+    } cases[] = {
+        {"a record one byte short", sizeof(CsicDetailInfo) - 1, true, true, false, -62, sizeof(CsicDetailInfo)},
+        {"no answer address", sizeof(CsicDetailInfo), false, true, false, -62, sizeof(CsicDetailInfo)},
+        {"no record address", sizeof(CsicDetailInfo), true, false, false, -62, sizeof(CsicDetailInfo)},
+        {"the status read fails", sizeof(CsicDetailInfo), true, true, true, -63, sizeof(CsicDetailInfo)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvEmuClearFaults(Ansi());
+        if (c.failStatus) {
+            ASSERT_EQ(KvEmuQueueFault(Ansi(), KVEMU_FAULT_RESULT, 1, -17, KVEMU_FN_GET_STATUS, 0), 0);
+        }
+        DWORD size = c.size;
+        EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridgeW)(Name(), c.withAnswer ? &answer : nullptr,
+                                                      c.withRecord ? &detail : nullptr, &size),
+                  c.result);
+        EXPECT_EQ(size, c.sizeAfter);
+        EXPECT_EQ(answer.dwAnswer, 7u);  // nothing written
+        EXPECT_EQ(detail.dwCount, 77u);
+    }
 }
 
 }  // namespace

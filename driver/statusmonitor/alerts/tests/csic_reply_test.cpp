@@ -252,3 +252,39 @@ TEST(CartridgeLogo, LogoFlagResultsFollowTheMaskAndTheInkCount) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CodeListCase {
+    const char* what;
+    std::string reply;
+    int32_t inks;
+    bool read;
+    std::vector<std::string> items;
+};
+
+TEST(CsicCodeList, TheItemsAfterTheFirstSemicolonNameEachCartridge) {
+    const CodeListCase cases[] = {
+        {"six codes, NAVL and a trailing blank", "ia:00;3412,3202 ,NAVL,4304,6210,7320;\x0c", 6, true,
+         {"3412", "3202", "", "4304", "6210", "7320"}},
+        {"the last item ends at the next semicolon", "ia:00;A,B;C;", 2, true, {"A", "B"}},
+        {"a list cut short: the rest empty", "ia:00;A,B", 4, true, {"A", "", "", ""}},
+        {"no semicolon: nothing read", "ia:00", 3, false, {"x", "x", "x"}},
+        {"an ink count above 20 reads 20", "ia:00;1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21;", 25, true,
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19",
+          "20,21"}},
+        {"no inks", "ia:00;A;", 0, true, {}},
+    };
+    for (const CodeListCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string items[kCsicCartridgeMax];
+        for (std::string& item : items) item = "x";
+        EXPECT_EQ(CsicSplitCodeList(reinterpret_cast<const uint8_t*>(c.reply.data()), c.reply.size(), c.inks, items),
+                  c.read);
+        for (size_t i = 0; i < c.items.size(); ++i) EXPECT_EQ(items[i], c.items[i]) << i;
+        for (size_t i = c.items.size(); i < kCsicCartridgeMax; ++i) EXPECT_EQ(items[i], "x") << i;
+    }
+    EXPECT_FALSE(CsicSplitCodeList(nullptr, 4, 6, nullptr));
+}
+
+}  // namespace

@@ -262,10 +262,26 @@ TEST(TellvaneWaitingExports, AnswerWithoutAWindow) {
     CsicAnswerInfo answer{};
     CsicDetailInfo detail{};
     DWORD detailSize = sizeof(detail);
-    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridgeA)("KV470 none", &answer, &detail, &detailSize), -55);
-    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridgeW)(p, &answer, &detail, &detailSize), -55);
-    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridge2A)("KV470 none", &answer, &detail, &detailSize), -55);
-    EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridge2W)(p, &answer, &detail, &detailSize), -55);
+    // The genuine-cartridge checks: their argument checks, then a printer that does not exist
+    // (its usage-information registry layer does not open): -1, nothing written.
+    const struct {
+        const wchar_t* printer;
+        bool withSize;
+        int result;
+    } checks[] = {{nullptr, true, -50}, {L"", true, -50}, {p, false, -51}, {p, true, -1}};
+    for (const auto& c : checks) {
+        const std::string ansi = c.printer != nullptr ? std::string(c.printer, c.printer + wcslen(c.printer)) : "";
+        const char* a = c.printer != nullptr ? ansi.c_str() : nullptr;
+        DWORD* sizeArg = c.withSize ? &detailSize : nullptr;
+        detail.dwCount = 77;
+        answer.dwAnswer = 77;
+        EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridgeA)(a, &answer, &detail, sizeArg), c.result) << c.result;
+        EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridgeW)(c.printer, &answer, &detail, sizeArg), c.result) << c.result;
+        EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridge2A)(a, &answer, &detail, sizeArg), c.result) << c.result;
+        EXPECT_EQ(TV_EXPORT(PrCheckGenuineCartridge2W)(c.printer, &answer, &detail, sizeArg), c.result) << c.result;
+        EXPECT_EQ(detail.dwCount, 77u);
+        EXPECT_EQ(answer.dwAnswer, 77u);
+    }
 
     EXPECT_EQ(TV_EXPORT(PrSmrtTrelmoPopUp)(p, L"d", L"USB001", L"KV470", nullptr), 1);
     EXPECT_EQ(TV_EXPORT(PrMaintenancePopUp)(p, L"d", L"USB001", L"KV470"), 1);
@@ -646,15 +662,62 @@ TEST(TellvaneOrdering, TheMaintenancePopUpHandsTheBannerToTheOrderingLibrary) {
     EXPECT_EQ(TV_EXPORT(PrMaintenancePopUpFY11)(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
                                                 L"/WPB banner text"),
               1);
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, io.c_str());
-    std::ifstream in(log.c_str());
-    std::stringstream lines;
-    lines << in.rdbuf();
-    const std::string text = lines.str();
+    auto readLog = [&log] {
+        std::ifstream in(log.c_str());
+        std::stringstream lines;
+        lines << in.rdbuf();
+        return lines.str();
+    };
+    const std::string text = readLog();
     EXPECT_EQ(text.rfind("FY11TrelmoMaintenancePopUpW\t" + stmtest::Narrow(printer.Name()) + "\t", 0), 0u) << text;
     EXPECT_NE(text.find("Fennick"), std::string::npos) << text;   // the table module's path
     EXPECT_NE(text.find("KV470STMUI.dll"), std::string::npos) << text;  // the UI resource module's path
     EXPECT_NE(text.find("\t/WPB banner text\n"), std::string::npos) << text;
+
+    // The maintenance pop-up: only for a printer with a target key; the library's answer 1
+    // (ordered) or another value becomes "MainteOrderDisable"; a second call from this program
+    // while one is showing (its mutex exists) returns at once.
+    const std::string fy09 = "FY09TrelmoMaintenancePopUpW\t" + stmtest::Narrow(printer.Name()) + "\t";
+    DeleteFileW(log.c_str());
+    wchar_t target[MAX_PATH] = {};
+    if (GetTargetPrnKey(printer.Name(), false, target, MAX_PATH) != 0) {
+        EXPECT_EQ(TV_EXPORT(PrMaintenancePopUp)(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470"), 1);
+        EXPECT_EQ(readLog().find(fy09), std::string::npos);
+        ASSERT_EQ(AddTargetPrnKey(printer.Name(), false, target, MAX_PATH), 0);
+    }
+    const std::wstring answerFile = printer.Folder() + L"\\KvOrder.ini";
+    const struct {
+        const char* answer;  // KvOrder.ini (null: none, the library answers 1)
+        DWORD disabled;
+    } answers[] = {{nullptr, 1}, {"0", 0}, {"1", 1}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.answer != nullptr ? a.answer : "no answer file");
+        DeleteFileW(answerFile.c_str());
+        if (a.answer != nullptr) std::ofstream(answerFile.c_str()) << a.answer;
+        DeleteFileW(log.c_str());
+        EXPECT_EQ(TV_EXPORT(PrMaintenancePopUp)(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470"), 1);
+        const std::string called = readLog();
+        EXPECT_EQ(called.rfind(fy09, 0), 0u) << called;
+        EXPECT_NE(called.find("KV470STMUI.dll"), std::string::npos) << called;
+        DWORD value = 99, size = sizeof(value);
+        EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, target, L"MainteOrderDisable", RRF_RT_REG_DWORD, nullptr, &value, &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(value, a.disabled);
+    }
+    DeleteFileW(answerFile.c_str());
+    {
+        std::wstring key(target), program(MAX_PATH, L'\0');
+        key = key.substr(key.rfind(L'\\') + 1);
+        program.resize(GetModuleFileNameW(nullptr, &program[0], MAX_PATH));
+        program = program.substr(program.find_last_of(L"\\/") + 1);
+        HANDLE showing = CreateMutexW(nullptr, FALSE, (L"/KEY " + key + L"/MOD " + program).c_str());
+        ASSERT_NE(showing, nullptr);
+        DeleteFileW(log.c_str());
+        EXPECT_EQ(TV_EXPORT(PrMaintenancePopUp)(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470"), 1);
+        EXPECT_EQ(readLog().find(fy09), std::string::npos);
+        CloseHandle(showing);
+    }
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, io.c_str());
 }
 
 }  // namespace

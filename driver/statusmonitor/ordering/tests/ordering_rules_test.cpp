@@ -252,4 +252,40 @@ TEST(PrintNotify, TheIconPlaceFromItsHexadecimalText) {
     }
 }
 
+TEST(TrayStartup, TheParameterTextOfOnePrinter) {
+    const struct {
+        const wchar_t* printer;
+        const wchar_t* model;
+        bool off;
+        const wchar_t* text;
+    } cases[] = {
+        {L"KV470", L"K4", false, L"/P5 \"KV470\"\n/M2 \"K4\"\n/I\n"},
+        {L"KV470", L"K4", true, L"/P5 \"KV470\"\n/M2 \"K4\"\n/R\n/I\n"},
+        // A quote in the name stays inside the counted value.
+        {L"A \"B\"", L"KV470", false, L"/P5 \"A \"B\"\"\n/M5 \"KV470\"\n/I\n"},
+        {L"", L"", true, L"/P0 \"\"\n/M0 \"\"\n/R\n/I\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TrayStartParamText(c.printer, c.model, c.off), c.text);
+}
+
+TEST(TrayStartup, TheStartupEntryQuotesItsProgramAndFits259Characters) {
+    EXPECT_EQ(TrayStartupEntryData(L"C:\\Program Files\\Q.exe", L"QYLTarget\\P0000000000000001", L"KV470"),
+              L"\"C:\\Program Files\\Q.exe\" /QYT \"QYLTarget\\P0000000000000001\" /M \"KV470\"");
+    EXPECT_EQ(TrayStartupEntryData(L"", L"QYLTarget\\P0000000000000001", L"KV470"), L"") << "no program, no entry";
+    // Exactly 259 characters fit; one more gives no entry.
+    const std::wstring target = L"QYLTarget\\P0000000000000001";
+    const size_t fixed = TrayStartupEntryData(L"x", target, L"KV470").size() - 1;
+    EXPECT_EQ(TrayStartupEntryData(std::wstring(259 - fixed, L'p'), target, L"KV470").size(), 259u);
+    EXPECT_EQ(TrayStartupEntryData(std::wstring(260 - fixed, L'p'), target, L"KV470"), L"");
+}
+
+TEST(TrayStartup, TargetKeyNamesHaveSixteenDigits) {
+    const struct {
+        uint32_t number;
+        const wchar_t* name;
+    } cases[] = {{0, L"P0000000000000000"}, {1, L"P0000000000000001"}, {1234567, L"P0000000001234567"},
+                 {4294967294u, L"P0000004294967294"}};
+    for (const auto& c : cases) EXPECT_EQ(TargetKeyName(c.number), c.name);
+}
+
 }  // namespace

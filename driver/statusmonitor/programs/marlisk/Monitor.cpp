@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/handles.h"
+#include "platform/spooler.h"
 
 #include <winspool.h>
 
@@ -402,11 +403,13 @@ int CMainFrame::IsSpoolerPaused() {
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
     if (guard.QyOpenPrinter(printer.c_str(), &h, &defaults) != 1) return -1;
+    // The queue's state and jobs through the spooler seam, which opened the handle.
+    auto& spooler = kv::platform::CurrentSpooler();
     DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
+    spooler.GetPrinter(h, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(needed > 0 ? needed : 1);
     int result = -1;
-    if (needed > 0 && GetPrinterW(h, 2, info.data(), needed, &needed))
+    if (needed > 0 && spooler.GetPrinter(h, 2, info.data(), needed, &needed))
         result = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->Status == PRINTER_STATUS_PAUSED ? 1 : 0;
     guard.QyClosePrinter(h);
     return result;
@@ -420,12 +423,13 @@ int CMainFrame::ChkSpoolerJob() {
         StmRunLog().Text(L"[1] QyOpenPrinter is failed.");
         return -1;
     }
+    auto& spooler = kv::platform::CurrentSpooler();
     DWORD needed = 0, count = 0;
-    EnumJobsW(h, 0, 2, 1, nullptr, 0, &needed, &count);
+    spooler.EnumJobs(h, 0, 2, 1, nullptr, 0, &needed, &count);
     int result = 0;
     if (needed > 0) {
         std::vector<BYTE> jobs(needed);
-        if (!EnumJobsW(h, 0, 2, 1, jobs.data(), needed, &needed, &count)) result = -2;
+        if (!spooler.EnumJobs(h, 0, 2, 1, jobs.data(), needed, &needed, &count)) result = -2;
         else if (count >= 2) result = 1;
         else if (count == 1) {
             const auto* job = reinterpret_cast<const JOB_INFO_1W*>(jobs.data());

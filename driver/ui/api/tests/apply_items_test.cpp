@@ -208,5 +208,64 @@ TEST_F(ApplyItems, PrintDialogStartsOnTheFirstPageAndKeepsHeldValues) {
     EXPECT_EQ(V(Data(), 7), 2);
 }
 
+// A source with roll-paper options (capability 0x4000, options 1 and 2): choosing it sets item 18
+// to 1 unless the caller has given the roll option in a record (item 19 marked); a sheet source
+// leaves item 18 alone.
+TEST(RollOption, ChoosingARollSourceWithOptionsSetsItem18) {
+    struct Case {
+        const char* name;
+        bool rollOptionGiven;
+        std::int32_t source;
+        std::int32_t item18;  // after the source is chosen (-1: the sheet source keeps the flag clear)
+    };
+    const Case cases[] = {
+        {"the roll source", false, 257, 1},
+        {"the roll source, the caller gave the roll option", true, 257, 2},
+        {"the sheet source", false, 4, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryYotHost host;
+        platform::ManualClock clock;
+        platform::ScopedClock scoped{clock};
+        std::vector<std::uint8_t>& file = host.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+        const ModelFileLayout layout(file);
+        const std::size_t roll = layout.Source(0);
+        ASSERT_EQ(modeldata::LoadU16(&file[roll]), 257);
+        modeldata::StoreU32(&file[roll + 0x08], modeldata::LoadU32(&file[roll + 0x08]) | 0x4000);
+        modeldata::StoreU16(&file[roll + 0x04], 0x3);
+        YotInstance inst(host, 2600);
+        YOT_PRINTERTYPEW type{};
+        ASSERT_EQ(inst.PrinterSpecifiesW(&type, u"KV470"), 0);
+        auto set = [&](std::initializer_list<std::pair<std::int32_t, std::int32_t>> items, bool item19) {
+            YotSettingsW s{};
+            for (YotItem& slot : s.stItem) slot.lValue = -1;
+            for (auto [item, value] : items) {
+                s.stItem[YotSettingsSlot(item)].lValue = value;
+                s.stItem[YotSettingsSlot(item)].lSetFlag = 1;
+            }
+            if (item19) s.stItem[YotSettingsSlot(19)].lSetFlag = 1;
+            return inst.SetDataW(nullptr, &s);
+        };
+        // Item 18 has no slot of the record: it is read and set through the settings wrapper.
+        auto item18 = [&] {
+            std::int32_t v = 0, x = 0;
+            EXPECT_EQ(inst.Wrapper()->GetItemValue(18, v, x, false, false), 0);
+            return v;
+        };
+        // On the roll: option 2 set; then away to the sheet source.
+        ASSERT_EQ(set({{1, 257}}, false), 0);
+        ASSERT_EQ(inst.Wrapper()->SetItemValue(18, 2, 0, false), 0);
+        ASSERT_EQ(item18(), 2);
+        ASSERT_EQ(set({{1, 4}}, c.rollOptionGiven), 0);
+        if (c.source == 257) ASSERT_EQ(set({{1, 257}}, false), 0);
+        YotSettingsW s{};
+        ASSERT_EQ(inst.GetDataW(nullptr, &s), 0);
+        EXPECT_EQ(s.stItem[YotSettingsSlot(1)].lValue, c.source);
+        if (c.item18 != -1) EXPECT_EQ(item18(), c.item18);
+        else EXPECT_EQ(inst.Wrapper()->Data()->GetDevModeBlock()->dwStateFlags468 & 256, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace kv::driverui::test

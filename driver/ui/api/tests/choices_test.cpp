@@ -157,11 +157,12 @@ TEST_F(Choices, ListsOfTheKv470) {
     // Without the duplex feature item 90 is unknown; special paper mode needs capability E 0x400000.
     EXPECT_TRUE(List(90, true, nullptr, YOTERROR_INVALIDARG).empty());
     EXPECT_TRUE(List(230, true).empty());
-    // Items whose choices are not listed stay an empty list to the item engine.
-    EXPECT_TRUE(List(11, true, nullptr, YOTERROR_NOTSUPPORTED).empty());
+    // Colour management starts with 1.
+    EXPECT_EQ(List(11, true).front(), 1);
+    EXPECT_EQ(List(12, false).front(), 1);
     // Listing changes nothing.
     const std::vector<std::uint8_t> before = Bytes();
-    for (std::int32_t item : {10, 13, 14, 16, 17, 18, 21, 27, 230}) {
+    for (std::int32_t item : {10, 11, 12, 13, 14, 16, 17, 18, 21, 27, 230}) {
         List(item, true);
         List(item, false);
     }
@@ -211,7 +212,8 @@ TEST_F(Choices, SettersTakeOnlyChoicesNow) {
         {90, 2, 0, false, YOTERROR_INVALIDARG},
         {230, 2, 0, false, YOTERROR_INVALIDARG},  // no special paper mode
         {10, 42, 0, false, YOTERROR_INVALIDARG},  // not a quality of the media
-        {11, 1, 0, false, YOTERROR_INVALIDARG},   // choices not listed
+        {11, 6, 0, false, YOTERROR_INVALIDARG},   // 6 is a value of the extended form only
+        {12, 42, 0, false, YOTERROR_INVALIDARG},  // no such colour management
     };
     for (const Case& c : refused) {
         const std::vector<std::uint8_t> before = Bytes();
@@ -225,6 +227,147 @@ TEST_F(Choices, SettersTakeOnlyChoicesNow) {
     EXPECT_EQ(D().wFavoriteState, 5);
     ASSERT_EQ(w_.SetItemValue(17, 1, 0, true), 0);
     EXPECT_EQ(D().dwLayout876, allowed);
+}
+
+// Colour management (items 11 and 12) over the KV470 whose media-mode records all carry one
+// colour-management word and one colour-control word: the choices of every record (all) and of
+// the record serving the colour (now), the value the settings read as, and the setter.
+struct ColourModel {
+    ColourModel(std::uint32_t management, std::uint32_t control, std::uint16_t defaultControl = 1) {
+        std::vector<std::uint8_t>& file = host.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+        const ModelFileLayout layout(file);
+        const auto n = static_cast<std::uint16_t>(layout.Count(modeldata::dat_header::kQualityCount));
+        for (std::uint16_t r = 0; r < n; ++r)
+            for (std::size_t sub : {modeldata::quality::kSubMode1, modeldata::quality::kSubMode0, modeldata::quality::kSubMode2}) {
+                const std::size_t at = layout.Quality(r) + sub;
+                modeldata::StoreU16(&file[at + modeldata::quality::kSubOptions + 8], static_cast<std::uint16_t>(management));
+                modeldata::StoreU16(&file[at + modeldata::quality::kSubControlModes], static_cast<std::uint16_t>(control));
+                modeldata::StoreU16(&file[at + modeldata::quality::kSubDefaultControl], defaultControl);
+            }
+        records = n;
+        bound = w.Bind(nullptr, nullptr, kPrinterHandle, false);
+    }
+    DriverDevMode& D() { return *w.Data()->GetDevModeBlock(); }
+    std::vector<std::int32_t> List(std::int32_t item, bool all) {
+        std::vector<std::int32_t> list;
+        std::int32_t extra = 0;
+        EXPECT_EQ(w.GetItemChoices(item, list, extra, all), 0) << "item " << item;
+        return list;
+    }
+    MemoryYotHost host;
+    CDataWrapperForYot w{host};
+    int records = 0;
+    std::int32_t bound = -1;
+};
+
+TEST(ColourManagement, ChoicesByTheRecordsMasks) {
+    struct Case {
+        const char* name;
+        std::uint32_t management, control;
+        std::vector<std::int32_t> item12, item11;
+    };
+    const Case cases[] = {
+        {"no masks", 0, 0, {1}, {1}},
+        {"automatic photo correction", 2, 0, {1, 4}, {1, 4}},
+        {"no colour adjustment", 0x100, 0, {1, 2}, {1, 2}},
+        {"a control mode of 5 without 4: 5 dropped", 0, 1, {1}, {1}},
+        {"a control mode of 5 with 4", 2, 1, {1, 4, 5}, {1, 4, 5}},
+        {"control bit 0x4000 is 5 too", 2, 0x4000, {1, 4, 5}, {1, 4, 5}},
+        {"control bit 8 is 2", 0, 8, {1, 2}, {1, 2}},
+        {"control bit 64 is 3", 0, 64, {1, 3}, {1, 3}},
+        {"control bit 1024 is 7, extended only", 0, 1024, {1, 7}, {1}},
+        {"control bit 256 is 6, extended only", 0, 256, {1, 6}, {1}},
+        {"bits without a value", 0x1, 0x80 | 0x200 | 0x800, {1}, {1}},
+        {"everything, each value once", 0x102, 0x7FFF, {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColourModel m(c.management, c.control);
+        ASSERT_GT(m.records, 0);
+        ASSERT_EQ(m.bound, 0);
+        EXPECT_EQ(m.List(12, true), c.item12);
+        EXPECT_EQ(m.List(11, true), c.item11);
+        // Now: in colour the record serving the colour; outside colour only 1.
+        m.D().wColorMode = 1;
+        EXPECT_EQ(m.List(12, false), c.item12);
+        EXPECT_EQ(m.List(11, false), c.item11);
+        m.D().wColorMode = 0;
+        EXPECT_EQ(m.List(12, false), (std::vector<std::int32_t>{1}));
+        EXPECT_EQ(m.List(11, false), (std::vector<std::int32_t>{1}));
+    }
+}
+
+TEST(ColourManagement, SetterAndTheValueReadBack) {
+    // Every value offered; the records' default sub-mode for colour controls is 8.
+    constexpr std::uint16_t kAny = 0xFFFF;
+    struct Case {
+        std::int32_t value;
+        std::uint16_t management, control;  // the settings afterwards
+        std::int32_t readBack;
+    };
+    const Case cases[] = {
+        {2, 4, 3, 2},    // no colour adjustment
+        {4, 2, kAny, 4},  // automatic photo correction (the control mode as the engine repairs it)
+        {3, 0, 6, 3},
+        {6, 0, 8, 6},    // sub-mode 8 as the record keeps it for colour controls
+        {7, 0, 10, 7},
+        {5, 0, 8, 6},    // the reset: colour controls with the record's default sub-mode
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ColourModel m(0x102, 0x7FFF, 8);
+        ASSERT_EQ(m.bound, 0);
+        m.D().wColorMode = 1;
+        m.D().wColorManagement = 4;
+        m.D().wColorControlMode = 3;
+        std::fill(std::begin(m.D().sColorAdjust), std::end(m.D().sColorAdjust), std::int16_t{7});
+        m.D().wFavoriteState = 0;
+        ASSERT_EQ(m.w.SetItemValue(12, c.value, 0, false), 0);
+        EXPECT_EQ(m.D().wColorManagement, c.management);
+        if (c.control != kAny) EXPECT_EQ(m.D().wColorControlMode, c.control);
+        EXPECT_EQ(m.D().wFavoriteState, 5);
+        if (c.value == 3 || c.value == 6) {
+            for (std::int16_t a : m.D().sColorAdjust) EXPECT_EQ(a, 0);
+        }
+        std::int32_t v = 0, x = 0;
+        ASSERT_EQ(m.w.GetItemValue(12, v, x, false, false), 0);
+        EXPECT_EQ(v, c.readBack);
+        ASSERT_EQ(m.w.GetItemValue(11, v, x, false, false), 0);
+        EXPECT_EQ(v, c.readBack <= 5 ? c.readBack : -1);
+    }
+    // The record's sub-mode 1 for colour controls: value 6 then reads as 5 (the colour-controls
+    // family) and item 11 refuses the extended-only values.
+    ColourModel m(0x102, 0x7FFF, 1);
+    m.D().wColorMode = 1;
+    ASSERT_EQ(m.w.SetItemValue(12, 6, 0, false), 0);
+    EXPECT_EQ(m.D().wColorControlMode, 1);
+    std::int32_t v = 0, x = 0;
+    ASSERT_EQ(m.w.GetItemValue(12, v, x, false, false), 0);
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(m.w.SetItemValue(11, 7, 0, false), YOTERROR_INVALIDARG);
+    // Outside colour every choice is accepted and changes no colour setting.
+    m.D().wColorMode = 0;
+    m.D().wColorManagement = 4;
+    m.D().wColorControlMode = 3;
+    ASSERT_EQ(m.w.SetItemValue(12, 1, 0, false), 0);
+    EXPECT_EQ(m.D().wColorManagement, 4);
+    EXPECT_EQ(m.D().wColorControlMode, 3);
+}
+
+TEST(ColourManagement, NoDefaultWithoutAFittingModeEntry) {
+    // No print-mode entry fits (none names a source): no default.
+    {
+        ColourModel m(0x102, 0x7FFF, 8);
+        m.D().wColorMode = 1;
+        std::int32_t v = 0, x = 0;
+        EXPECT_EQ(m.w.GetItemValue(12, v, x, true, false), YOTERROR_NOTSUPPORTED);
+        EXPECT_EQ(v, -1);
+        // Value 1 without a default: the reset to the record's default sub-mode.
+        m.D().wColorManagement = 2;
+        ASSERT_EQ(m.w.SetItemValue(12, 1, 0, false), 0);
+        EXPECT_EQ(m.D().wColorManagement, 0);
+        EXPECT_EQ(m.D().wColorControlMode, 8);
+    }
 }
 
 // Item 5, with margins (1) or without (2): the borderless masks of the model, the sources, the

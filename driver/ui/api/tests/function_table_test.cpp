@@ -287,6 +287,72 @@ TEST_F(FunctionTable, MediaProfilesAndUserPapers) {
     EXPECT_EQ(remove(Self(), 768), YOTERROR_INVALIDARG);  // no such user paper
 }
 
+TEST_F(FunctionTable, UserPapersJoinAndLeaveThePaperList) {
+    auto range = [&] {
+        auto r = std::make_unique<YotRangeW>();
+        EXPECT_EQ(inst_.GetRangeW(r.get()), 0);
+        return r;
+    };
+    auto find = [](const YotRangeW& r, std::int32_t code) -> const YotRangeEntry* {
+        for (int i = 0; i < std::min(r.stItem2Header.lDataCount, int{YOT_RANGE_PAPERS}); ++i)
+            if (r.stItem2[i].lValue == code) return &r.stItem2[i];
+        return nullptr;
+    };
+    // The user-defined size is listed with the current source's limits, which take the size.
+    const auto first = range();
+    const YotRangeEntry* custom = find(*first, 256);
+    ASSERT_NE(custom, nullptr);
+    ASSERT_EQ(custom->lEnable, 1);
+    ASSERT_GT(custom->lSize[2], 0);
+    const std::int32_t size[2] = {(custom->lSize[0] + custom->lSize[2]) / 2, custom->lSize[3]};
+    const std::int32_t count = first->stItem2Header.lDataCount;
+    // The model's one user width (1/360 inch): the largest that the limits hold.
+    Text file;
+    ASSERT_TRUE(inst_.Wrapper()->Data()->GetDriverInfoFilePath(file));
+    const std::u16string width = [&] {
+        const std::string digits = std::to_string(custom->lSize[3] * 360 / 254);
+        return std::u16string(digits.begin(), digits.end());
+    }();
+    ASSERT_TRUE(host_.world.model.WriteProfileValue(file, u"ZULPaperInfo", u"UserDefineWidth", width.c_str()));
+    // Added: a new code above 767 joins the list, and the list is marked changed.
+    auto add = Word<YotAddUserPaperFn>(W(), 7);
+    std::int32_t code = -1;
+    ASSERT_EQ(add(Self(), u"Banner", size, &code, 0), 0);
+    EXPECT_GE(code, 768);
+    const auto added = range();
+    EXPECT_EQ(added->stItem2Header.lDataCount, count + 1);
+    EXPECT_EQ(added->stItem2Header.lChanged, 1);
+    const YotRangeEntry* banner = find(*added, code);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->lEnable, 1);
+    // The same name again without replace: refused, the list as it was.
+    std::int32_t again = -1;
+    EXPECT_EQ(add(Self(), u"Banner", size, &again, 0), YOTERROR_EXISTS);
+    EXPECT_EQ(again, -1);
+    EXPECT_EQ(range()->stItem2Header.lDataCount, count + 1);
+    // The new paper chosen, then deleted: it leaves the list and the page keeps its size as the
+    // user-defined size.
+    YotSettingsW s{};
+    for (YotItem& slot : s.stItem) slot.lValue = -1;
+    YotItem& paper = s.stItem[YotSettingsSlot(2)];
+    paper.lValue = code;
+    paper.lSetFlag = 1;
+    paper.stPaperSize.lHeight = banner->lSize[0];
+    paper.stPaperSize.lWidth = banner->lSize[1];
+    ASSERT_EQ(inst_.SetDataW(nullptr, &s), 0);
+    ASSERT_EQ(Data().stItem[YotSettingsSlot(2)].lValue, code);
+    auto remove = Word<YotDeleteUserPaperFn>(W(), 8);
+    ASSERT_EQ(remove(Self(), code), 0);
+    const auto removed = range();
+    EXPECT_EQ(removed->stItem2Header.lDataCount, count);
+    EXPECT_EQ(find(*removed, code), nullptr);
+    const YotSettingsW after = Data();
+    EXPECT_EQ(after.stItem[YotSettingsSlot(2)].lValue, 256);
+    EXPECT_EQ(after.stItem[YotSettingsSlot(2)].lStatus, 1);
+    EXPECT_EQ(inst_.Wrapper()->Data()->GetDevModeBlock()->dmPaperSize, 256);
+    EXPECT_EQ(remove(Self(), code), YOTERROR_INVALIDARG);
+}
+
 TEST_F(FunctionTable, DialogAtAPage) {
     auto dialog = Word<YotTableDialogFn>(W(), 3);
     int owner = 0;

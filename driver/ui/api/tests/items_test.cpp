@@ -143,8 +143,11 @@ TEST_F(Items, Choices) {
     EXPECT_NE(std::find(list.begin(), list.end(), 1), list.end());
     EXPECT_EQ(w_.GetItemChoices(999, list, extra, true), YOTERROR_INVALIDARG);
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(w_.GetItemChoices(11, list, extra, true), YOTERROR_NOTSUPPORTED);
-    EXPECT_TRUE(list.empty());
+    // Colour management: 1 first; item 11 keeps only 1..5.
+    ASSERT_EQ(w_.GetItemChoices(11, list, extra, true), 0);
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front(), 1);
+    for (std::int32_t v : list) EXPECT_TRUE(v >= 1 && v <= 5) << v;
 }
 
 class Records : public ::testing::Test {

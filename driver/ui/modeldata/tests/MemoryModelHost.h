@@ -55,6 +55,18 @@ public:
         std::uint8_t genuine = 2;
     };
     std::map<Text, LiveStatus> liveStatus;
+    // The utility library's print-setting check: the scripted answer and the calls made.
+    struct PrintCheckAnswer {
+        PrintCheck outcome = PrintCheck::NoModule;
+        int result = 0;
+        std::uint8_t mediaMatches = 1, widthMatches = 1;
+    };
+    struct PrintCheckCall {
+        Text module, printer;
+        int mediaType, paperWidth;
+    };
+    PrintCheckAnswer printCheck;
+    std::vector<PrintCheckCall> printChecks;
     std::vector<Text> liveCalls;
 
     void PutText(const Text& path, const std::string& utf8) {
@@ -208,6 +220,16 @@ public:
         genuine = it->second.genuine;
         if (it->second.length > 0) reply = it->second.reply;
         return it->second.length;
+    }
+    PrintCheck CheckPrintSetting(const Text& modulePath, const Text& printer, int mediaType, int paperWidth, int& result,
+                                 std::uint8_t& mediaMatches, std::uint8_t& widthMatches) override {
+        printChecks.push_back({modulePath, printer, mediaType, paperWidth});
+        if (printCheck.outcome == PrintCheck::Called) {
+            result = printCheck.result;
+            mediaMatches = printCheck.mediaMatches;
+            widthMatches = printCheck.widthMatches;
+        }
+        return printCheck.outcome;
     }
     bool GetCustomMediaSummary(const Text& modulePath, std::vector<CustomMediaSummary>& records) override {
         auto it = customMedia.find(modulePath);

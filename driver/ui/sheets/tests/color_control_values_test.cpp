@@ -40,6 +40,9 @@ TEST(ColorSliderEdit, TypedTextsGiveTheValueTheSignAndTheRewrittenText) {
         {"minus zero: 0 shown as 0 and pending minus", u"-0", false, 3, 0, u"0", true, true},
         {"0 on a negative slider keeps the minus pending", u"0", true, -4, 0, u"0", true, true},
         {"only the first three characters are read", u"1234", false, 8, 8, u"8", false, false},
+        {"a letter that moved in unexamined reads as no number", u"ab", false, 7, 0, u"0", false, false},
+        {"a letter behind a minus moves in unexamined: no number, the minus kept", u"-a", false, 7, 0, u"0", true, false},
+        {"a minus third stays: the previous magnitude, now negative", u"5--", false, 7, -7, u"7", true, false},
     };
     for (const Case& c : cases) {
         const SliderEditResult r = ParseSliderEdit(c.typed, c.negative, c.previous);

@@ -26,6 +26,22 @@
 namespace kv::driverui {
 namespace {
 
+// The whole program runs once per edition: KV_SHEET_EDITION=B makes edition B the module's
+// edition before any sheet is made (the ctest entry of edition B sets it).
+class EditionFromEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        wchar_t value[8] = {};
+        if (GetEnvironmentVariableW(L"KV_SHEET_EDITION", value, 8) && value[0] == L'B') SetModuleEdition(EditionB());
+    }
+};
+const ::testing::Environment* const g_edition = ::testing::AddGlobalTestEnvironment(new EditionFromEnvironment);
+bool EditionIsB() { return ModuleEdition().Letter() == 'B'; }
+// A screen of this program: edition B's run writes its own files, beside edition A's.
+bool Capture(HWND window, const std::wstring& name) {
+    return uidriver::CaptureScreen(window, EditionIsB() ? name + L"_edition_b" : name);
+}
+
 modeldata::Text U16(const std::wstring& w) { return modeldata::Text(w.begin(), w.end()); }
 
 using test::DriverModules;
@@ -160,7 +176,7 @@ TEST_F(MainPageSheet, HoldsTheSuppressionLockWhileOpenAndShowsTheVersion) {
         EXPECT_EQ(sheet_.state.mainPage, page);
         EXPECT_EQ(sheet_.state.permission, true);
         EXPECT_GT(sheet_.state.paperTypeItemHeight, 0) << "the selection field's height is remembered";
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page"));
+        EXPECT_TRUE(Capture(window, L"main_page"));
     });
     EXPECT_EQ(locks_(), locksBefore + 1);
     EXPECT_EQ(unlocks_(), unlocksBefore + 1) << "UnLockStmOff once at destruction";
@@ -180,7 +196,7 @@ TEST_F(MainPageSheet, ASheetWithoutPermissionDisablesEveryInputControl) {
         for (int id : {2103, 2106, 5063, 5064, 5065, 2114, 2124, 2125, 2148, 2502, 2503, 2511, 2512, 2508, 2509, 2510,
                        2501, 2507, 2846, 2170, 2171, 2172, 2176, 2177, 2178, 2179, 2180, 2181})
             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << "control " << id;
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_read_only"));
+        EXPECT_TRUE(Capture(window, L"main_page_read_only"));
     });
 }
 
@@ -210,7 +226,7 @@ TEST_F(MainPageSheet, OrientationCopiesAndCollateChangeTheSettings) {
         SendMessageW(GetDlgItem(page, 2511), BM_CLICK, 0, 0);
         EXPECT_EQ(data.IsCollateOn() != 0, !collate);
         SendMessageW(GetDlgItem(page, 2503), BM_CLICK, 0, 0);
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_landscape"));
+        EXPECT_TRUE(Capture(window, L"main_page_landscape"));
     });
 }
 
@@ -258,6 +274,7 @@ TEST_F(MainPageSheet, CancelLeavesTheDevModeAsItWas) {
 }
 
 TEST_F(MainPageSheet, ApplyWithoutTheUtilityLibraryAsksToRegisterAgainAndStillStores) {
+    if (EditionIsB()) GTEST_SKIP() << "Apply's linked-driver step is edition A's (edition B: ApplyChecksTheLinkedDriverOnlyInEditionA)";
     sheet_.world.model.WriteProfileValue(U16(uidriver::ProgramFolder()) + u"TAV470.INI", u"User Mode Printer Driver Information",
                                          u"ZULCommonUtility", u"KvNoSuchUtility.dll");
     std::wstring text, caption;
@@ -269,7 +286,7 @@ TEST_F(MainPageSheet, ApplyWithoutTheUtilityLibraryAsksToRegisterAgainAndStillSt
                  wchar_t title[64] = {};
                  GetWindowTextW(box, title, 64);
                  caption = title;
-                 EXPECT_TRUE(uidriver::CaptureScreen(box, L"apply_register_again"));
+                 EXPECT_TRUE(Capture(box, L"apply_register_again"));
                  uidriver::ClickDialogButton(box, IDOK);
              });
     EXPECT_EQ(text.rfind(L"Register the printer information again because it is not correct.", 0), 0u) << "string 6971";
@@ -279,6 +296,7 @@ TEST_F(MainPageSheet, ApplyWithoutTheUtilityLibraryAsksToRegisterAgainAndStillSt
 }
 
 TEST_F(MainPageSheet, AFailedLinkedDriverQueryAlsoAsksToRegisterAgain) {
+    if (EditionIsB()) GTEST_SKIP() << "Apply's linked-driver step is edition A's (edition B: ApplyChecksTheLinkedDriverOnlyInEditionA)";
     SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER_FAIL", L"-1001");
     std::wstring text;
     RunSheet([](HWND, HWND) {},
@@ -293,6 +311,7 @@ TEST_F(MainPageSheet, AFailedLinkedDriverQueryAlsoAsksToRegisterAgain) {
 }
 
 TEST_F(MainPageSheet, ALinkedDriverShowsTheWarningWithItsNameAndItsBoxIsKept) {
+    if (EditionIsB()) GTEST_SKIP() << "the driver-choice warning is edition A's (edition B: ApplyChecksTheLinkedDriverOnlyInEditionA)";
     sheet_.devMode.dwStateFlags460 &= ~0x400000u;
     std::wstring text, caption;
     bool boxUnchecked = false;
@@ -306,7 +325,7 @@ TEST_F(MainPageSheet, ALinkedDriverShowsTheWarningWithItsNameAndItsBoxIsKept) {
                  caption = title;
                  boxUnchecked = IsDlgButtonChecked(warning, 6952) == BST_UNCHECKED;
                  SendMessageW(GetDlgItem(warning, 6952), BM_CLICK, 0, 0);
-                 EXPECT_TRUE(uidriver::CaptureScreen(warning, L"driver_use_warning"));
+                 EXPECT_TRUE(Capture(warning, L"driver_use_warning"));
                  uidriver::ClickDialogButton(warning, 6953);
              });
     EXPECT_EQ(text, L"Use KV470 Linked instead of this printer driver.");
@@ -402,7 +421,7 @@ TEST_F(MainPageSheet, ResetToDefaultsAsksFirstAndCancelChangesNothing) {
             GetWindowTextW(box, title, 64);
             caption = title;
             if (answer == IDOK) {
-                EXPECT_TRUE(uidriver::CaptureScreen(window, L"reset_defaults_question"));
+                EXPECT_TRUE(Capture(window, L"reset_defaults_question"));
             }
             uidriver::AnswerDialog(box, answer, page);
         };
@@ -415,6 +434,7 @@ TEST_F(MainPageSheet, ResetToDefaultsAsksFirstAndCancelChangesNothing) {
         copiesShown = uidriver::ControlText(page, 2509);
     },
              [](uidriver::UiThread& ui) {
+                 if (EditionIsB()) return;  // edition B shows no driver-choice warning on Apply
                  // The defaults do not keep "Do not display this message again.": the warning comes.
                  HWND warning = ui.WaitForOtherDialog();
                  ASSERT_NE(warning, nullptr);
@@ -432,6 +452,7 @@ TEST_F(MainPageSheet, ResetToDefaultsAsksFirstAndCancelChangesNothing) {
 }
 
 TEST_F(MainPageSheet, DisplayPrinterStatusStartsTheStatusWindow) {
+    if (EditionIsB()) GTEST_SKIP() << "edition B starts the print manager instead (DisplayPrinterStatusFollowsTheEdition)";
     KvPeClearLaunches();
     ASSERT_EQ(KvPeAnswerLaunch(L"Reader.exe", 0), KVPE_OK);  // a stand-in that ends at once
     RunSheet([&](HWND, HWND page) { SendMessageW(GetDlgItem(page, 2170), BM_CLICK, 0, 0); });
@@ -498,6 +519,7 @@ TEST_F(MainPageSheet, DisplayPrinterStatusWithoutAToolShowsNothing) {
 }
 
 TEST_F(MainPageSheet, AStatusWindowThatCannotBeBuiltIsReported) {
+    if (EditionIsB()) GTEST_SKIP() << "edition B starts the print manager instead of the status tool (DisplayPrinterStatusFollowsTheEdition)";
     sheet_.world.engine.statusAnswer = -1;  // the information module cannot be asked
     std::wstring text;
     RunSheet([&](HWND, HWND page) {
@@ -524,7 +546,7 @@ TEST_F(MainPageSheet, AdvancedSettingsOpensTheDriverSettingsDialog) {
             EXPECT_EQ(IsDlgButtonChecked(dialog, 6177), static_cast<UINT>(allowed() ? BST_CHECKED : BST_UNCHECKED));
             SendMessageW(GetDlgItem(dialog, 6177), BM_CLICK, 0, 0);
             if (answer == 6166) {
-                EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"driver_settings_dialog"));
+                EXPECT_TRUE(Capture(dialog, L"driver_settings_dialog"));
             }
             uidriver::AnswerDialog(dialog, answer, page);
             (answer == 6166 ? afterOk : afterCancel) = allowed();
@@ -544,7 +566,7 @@ TEST_F(MainPageSheet, ReverseOrderIsFlagWordABit80) {
         EXPECT_EQ(IsDlgButtonChecked(page, 2512), static_cast<UINT>(BST_UNCHECKED));
         SendMessageW(GetDlgItem(page, 2512), BM_CLICK, 0, 0);
         EXPECT_NE(SheetSettings::GetWorkingDevMode(data)->dwStateFlags456 & 0x80u, 0u);
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_reverse_order"));
+        EXPECT_TRUE(Capture(window, L"main_page_reverse_order"));
     });
     EXPECT_NE(Result()->GetDevModeBlock()->dwStateFlags456 & 0x80u, 0u) << "in the DEVMODE handed back";
 }
@@ -579,8 +601,8 @@ TEST_F(MainPageSheet, ColorManagementButtonsSetTheModeAndTheAdvancedButtonFollow
         EXPECT_EQ(uidriver::ControlText(page, 2114), L"Close");
         EXPECT_TRUE(IsWindowVisible(colour));
         EXPECT_TRUE(IsDlgButtonChecked(colour, 5064) == BST_CHECKED) << "the window shows the page's mode";
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_icm"));
-        EXPECT_TRUE(uidriver::CaptureScreen(colour, L"color_correction_5060_from_main_page"));
+        EXPECT_TRUE(Capture(window, L"main_page_icm"));
+        EXPECT_TRUE(Capture(colour, L"color_correction_5060_from_main_page"));
         // Its own mode button tells the page, which follows.
         SendMessageW(GetDlgItem(colour, 5063), BM_CLICK, 0, 0);
         EXPECT_EQ(data.GetColorManagement(), 0);
@@ -641,7 +663,7 @@ TEST_F(MainPageSheet, ImageQualityListOffersTheMediasLevels) {
                 EXPECT_EQ(selected(), items[i]);
             }
         }
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_quality"));
+        EXPECT_TRUE(Capture(window, L"main_page_quality"));
     });
 }
 
@@ -708,7 +730,7 @@ TEST_F(MainPageSheet, QualityLevelDialogAppliesOfferedLevelsAndCancelRestores) {
                 EXPECT_EQ(levelNow(), before) << "level " << p + 1 << " is not offered";
                 EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), before - 1) << "the thumb returns to the current level";
             }
-        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"quality_dialog_5010"));
+        EXPECT_TRUE(Capture(dialog, L"quality_dialog_5010"));
         uidriver::AnswerDialog(dialog, 5023, page);
         EXPECT_EQ(levelNow(), start) << "Cancel puts the level back";
         ASSERT_NE(target, 0) << "the data set's media offers a second quality level";
@@ -719,7 +741,7 @@ TEST_F(MainPageSheet, QualityLevelDialogAppliesOfferedLevelsAndCancelRestores) {
         SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, target - 1), reinterpret_cast<LPARAM>(slider));
         uidriver::AnswerDialog(dialog, 5022, page);
         EXPECT_EQ(levelNow(), target) << "OK keeps the level";
-        EXPECT_TRUE(uidriver::CaptureScreen(window, L"main_page_after_quality_dialog"));
+        EXPECT_TRUE(Capture(window, L"main_page_after_quality_dialog"));
     });
 }
 
@@ -763,7 +785,7 @@ TEST_F(MainPageSheet, PaperTypeListNamesTheMediaAndSelectsTheChosenOne) {
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(2103, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
         editedBySame = std::memcmp(&snapshot, live.GetDevModeBlock(), sizeof snapshot) != 0;
         afterSame = uidriver::ControlText(page, 2103);
-        uidriver::CaptureScreen(page, L"main_page_paper_type");
+        Capture(page, L"main_page_paper_type");
     });
     EXPECT_EQ(items, (std::vector<std::wstring>{L"Premium Glossy Photo Paper", L"Semigloss from the store",
                                                  L"Fine Art Matte Paper", L"Canvas of our own"}))
@@ -812,7 +834,7 @@ TEST_P(BalloonAtClose, ABalloonUpWhenTheSheetClosesLeavesNoDialogBehind) {
             NMHDR shown{main->Balloon()->TooltipWindow(), reinterpret_cast<UINT_PTR>(control), static_cast<UINT>(TTN_SHOW)};
             SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&shown));
             ASSERT_TRUE(IsWindowVisible(balloon)) << "the balloon came up over the paper-type list";
-            uidriver::CaptureScreen(balloon, L"main_page_balloon_paper_type");
+            Capture(balloon, L"main_page_balloon_paper_type");
         },
         [&](uidriver::UiThread& ui) { after = ui.WaitForOtherDialog(); }, GetParam());
     EXPECT_EQ(after, nullptr) << "the balloon took the activation of the closing sheet";
@@ -866,7 +888,24 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
             EXPECT_EQ(object->RowValue(2985), L"7");
             live.dmCopies = copies;
         }
-        uidriver::CaptureScreen(window, L"current_settings_2960");
+        Capture(window, L"current_settings_2960");
+        {
+            // The layout picture for four pages per sheet and for a poster of four tiles.
+            DriverDevMode& live = *sheet_.state.settings->GetDevModeBlock();
+            const std::int16_t layout = live.wLayout;
+            const bool shown = IsWindowVisible(window) != FALSE;
+            ShowWindow(window, SW_SHOWNOACTIVATE);
+            for (auto [value, name] : {std::pair<std::int16_t, const wchar_t*>{3, L"current_settings_2960_4_up"},
+                                       std::pair<std::int16_t, const wchar_t*>{-1, L"current_settings_2960_poster"}}) {
+                live.wLayout = value;
+                SendMessageW(window, WM_USER, 0, 0);
+                RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                Capture(window, name);
+            }
+            live.wLayout = layout;
+            SendMessageW(window, WM_USER, 0, 0);
+            if (!shown) ShowWindow(window, SW_HIDE);
+        }
         // A drag of the caption proposes a new place; the window keeps its own.
         GetWindowRect(window, &before);
         dragged = RECT{before.left + 40, before.top + 30, before.right + 40, before.bottom + 30};

@@ -1,7 +1,8 @@
 // The printer's device id from the driver's live sources under Wine: an installed KV470 queue
 // with the status-monitor information module, the status module and the bidirectional library
 // beside the driver, the emulated printer behind them. Wine has no spooler bidirectional object,
-// so the status module's road answers; the settings object keeps the answer in both caches.
+// so the status module's road answers; the settings object keeps the answer in both caches. The
+// bidirectional road is shown over the stand-in of the spooler's object, registered in this process.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "driver/ui/system/DeviceIdSources.h"
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
+#include "layers/bidispl/bidispl_control.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/handles.h"
 
@@ -100,6 +102,115 @@ TEST_F(DeviceId, TheSettingsObjectKeepsTheAnswerInBothCaches) {
     capacity = 260;
     ASSERT_EQ(1, later->GetDeviceString(again, &capacity, 1));
     EXPECT_EQ(expected, std::u16string(again));
+}
+
+// The stand-in's classes are this process's bidirectional objects while a case runs.
+class BidiStandIn {
+public:
+    BidiStandIn() {
+        com_ = SUCCEEDED(CoInitialize(nullptr));
+        KvBidiSplReset();
+        registered_ = SUCCEEDED(KvBidiSplRegister());
+    }
+    ~BidiStandIn() {
+        KvBidiSplRevoke();
+        KvBidiSplReset();
+        if (com_) CoUninitialize();
+    }
+    bool Ok() const { return registered_; }
+
+private:
+    bool com_ = false, registered_ = false;
+};
+
+constexpr const wchar_t* kSchemaMaker = L"\\Printer.NORDA_SCHEMA:GetDeviceID";
+constexpr const wchar_t* kSchemaStandard = L"\\Printer.DeviceInfo:IEEE1284DeviceId";
+constexpr const wchar_t* kSchemaMetaData = L"\\Printer.NORDASCHEMA.PrinterMetaData.DeviceID1:DeviceID";
+
+TEST_F(DeviceId, TheBidirectionalRoadTriesTheSchemasInTurn) {
+    const std::wstring wide = L"MFG:QNTRA;MDL:KV470;RID:07;FID:FXN,DPN;";
+    const std::string ansi(wide.begin(), wide.end());
+    const std::wstring wideString(wide.c_str(), wide.size() + 1);   // with its terminator
+    struct Answer { const wchar_t* schema; DWORD type; bool blob; };
+    struct Case {
+        const char* name;
+        std::vector<Answer> answers;
+        int refusal;
+        std::size_t capacity;
+        bool found;
+        int adminBinds, userBinds, sends;
+    };
+    const Case cases[] = {
+        {"the maker's schema, a string", {{kSchemaMaker, 4, false}}, 0, 260, true, 1, 0, 1},
+        {"the standard schema, text", {{kSchemaStandard, 5, false}}, 0, 260, true, 1, 0, 2},
+        {"the metadata schema, a BLOB of ANSI text", {{kSchemaMetaData, 7, true}}, 0, 260, true, 1, 0, 3},
+        {"the first answer wins", {{kSchemaStandard, 5, false}, {kSchemaMetaData, 7, true}}, 0, 260, true, 1, 0, 2},
+        {"an answer of another type ends the search", {{kSchemaMaker, 3, false}, {kSchemaStandard, 4, false}}, 0, 260,
+         false, 1, 0, 1},
+        {"no schema answers", {}, 0, 260, false, 1, 0, 3},
+        {"administrator access refused: user access", {{kSchemaMaker, 4, false}}, 1, 260, true, 1, 1, 1},
+        {"every access refused", {{kSchemaMaker, 4, false}}, 2, 260, false, 1, 1, 0},
+        {"an unknown printer", {{kSchemaMaker, 4, false}}, 3, 260, false, 1, 0, 0},
+        {"a buffer the id does not fit", {{kSchemaMaker, 4, false}}, 0, wide.size(), false, 1, 0, 1},
+        {"a BLOB that does not fit", {{kSchemaMetaData, 7, true}}, 0, wide.size(), false, 1, 0, 3},
+        {"the largest that fits", {{kSchemaMaker, 4, false}}, 0, wide.size() + 1, true, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        BidiStandIn standIn;
+        ASSERT_TRUE(standIn.Ok()) << c.name;
+        for (const Answer& a : c.answers) {
+            if (a.blob) KvBidiSplSetAnswer(queue_->Queue().c_str(), a.schema, a.type, ansi.data(), static_cast<ULONG>(ansi.size()));
+            else
+                KvBidiSplSetAnswer(queue_->Queue().c_str(), a.schema, a.type, wideString.data(),
+                                   static_cast<ULONG>(wideString.size() * sizeof(wchar_t)));
+        }
+        if (c.refusal) KvBidiSplSetBinding(queue_->Queue().c_str(), c.refusal);
+        {
+            DriverDeviceIdSource source;
+            ASSERT_TRUE(source.Initialize(Queue())) << c.name;
+            std::vector<char16_t> id(c.capacity, u'x');
+            EXPECT_EQ(source.GetDeviceIdByBidi(id.data(), id.size()), c.found) << c.name;
+            if (c.found) EXPECT_EQ(std::u16string(id.data()), std::u16string(wide.begin(), wide.end())) << c.name;
+        }
+        EXPECT_EQ(KvBidiSplBindCount(1), c.adminBinds) << c.name;
+        EXPECT_EQ(KvBidiSplBindCount(2), c.userBinds) << c.name;
+        EXPECT_EQ(KvBidiSplSendCount(), c.sends) << c.name;
+        EXPECT_EQ(KvBidiSplLiveObjects(), 0) << c.name << ": every object released";
+    }
+}
+
+// The settings object asks the bidirectional road before the status module and keeps its answer.
+TEST_F(DeviceId, TheBidirectionalAnswerComesFirst) {
+    BidiStandIn standIn;
+    ASSERT_TRUE(standIn.Ok());
+    const std::wstring wide = L"MFG:QNTRA;MDL:KV470;RID:33;";
+    const std::wstring withEnd(wide.c_str(), wide.size() + 1);
+    KvBidiSplSetAnswer(queue_->Queue().c_str(), kSchemaMaker, 4, withEnd.data(), static_cast<ULONG>(withEnd.size() * 2));
+    platform::UniquePrinter printer;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue_->Queue().c_str()), printer.put(), &defaults));
+    // No earlier answer is kept with the printer (Wine has no DeletePrinterDataW: both caches emptied).
+    const auto forget = [&] {
+        wchar_t empty[1] = {};
+        SetPrinterDataW(printer.get(), const_cast<LPWSTR>(L"QY_DEVSTR"), REG_SZ, reinterpret_cast<BYTE*>(empty), sizeof empty);
+        const std::vector<std::uint8_t> zeros(520, 0);
+        if (std::unique_ptr<driverui::CData> d = MakeSettings(printer.get(), nullptr, false))
+            d->Registry().SetItem(286, zeros.data(), zeros.size());
+    };
+    forget();
+    std::unique_ptr<driverui::CData> data = MakeSettings(printer.get(), nullptr, false);
+    ASSERT_TRUE(data);
+    char16_t id[260] = {};
+    std::size_t capacity = 260;
+    ASSERT_EQ(1, data->GetDeviceString(id, &capacity, 1));
+    EXPECT_EQ(std::u16string(id), std::u16string(wide.begin(), wide.end())) << "not the emulator's id of the status module";
+    driverui::CQYMSBIDI* bidi = data->GetBidiAccess();
+    ASSERT_NE(nullptr, bidi);
+    modeldata::Text rid;
+    ASSERT_TRUE(bidi->GetRid(rid));
+    EXPECT_EQ(u"33", rid);
+    data.reset();
+    forget();
 }
 
 }  // namespace

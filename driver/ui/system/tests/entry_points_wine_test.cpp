@@ -632,11 +632,20 @@ TEST_F(EntryPoints, DocumentEvents) {
     EXPECT_EQ(event(nullptr, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof plain, &plain, sizeof own, &own), -1)
         << "no settings object";
 
-    // STARTDOC: the user's temporary folder as TempFilePathUser, the spool folder as TempFilePath.
-    EXPECT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_STARTDOCPRE, 0, nullptr, 0, nullptr), 1);
+    // STARTDOC: the user's temporary folder as TempFilePathUser, the spool folder as TempFilePath,
+    // and the spool-path state 0 where there is none; a stored state stays.
     auto data = driverui::CreateCData(modeldata::SystemModelHost(), driverui::SystemEngineHost(), nullptr, printer_.get(),
                                       nullptr, nullptr, 0);
     ASSERT_NE(data, nullptr);
+    data->Registry().DeleteItem(186);
+    EXPECT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_STARTDOCPRE, 0, nullptr, 0, nullptr), 1);
+    std::uint32_t state = 9;
+    EXPECT_EQ(data->Registry().GetItemDword(186, state), 0);
+    EXPECT_EQ(state, 0u);
+    ASSERT_EQ(data->Registry().SetItemDword(186, 3), 0);
+    EXPECT_EQ(event(printer_.get(), nullptr, DOCUMENTEVENT_STARTDOCPRE, 0, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(data->Registry().GetItemDword(186, state), 0);
+    EXPECT_EQ(state, 3u) << "a stored state stays";
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     modeldata::Text user, spool;

@@ -482,6 +482,13 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
     EXPECT_EQ(prePrint(dm, printer.get()), plain | 0x00100000u);
     RegDeleteValueW(hkey.get(), L"PPCK");
     EXPECT_EQ(prePrint(dm, printer.get()), plain);
+    // The rules start from the job's own printer-check word (DEVMODE byte 948): the bits of a
+    // check that found the paper width or media type different stay in the answer.
+    for (const std::uint32_t own : {0x2u, 0x4u, 0x6u}) {
+        std::vector<std::uint8_t> job = devMode_;
+        std::memcpy(job.data() + 948, &own, 4);
+        EXPECT_EQ(prePrint(reinterpret_cast<const DEVMODEW*>(job.data()), printer.get()), plain | own) << own;
+    }
 
     // The extended function 8: the same flags, a new printer-status object freed by function 9
     // (only once, and only one of function 8), the caller's object handed back.

@@ -7,6 +7,7 @@
 #include "driver/ui/engine/tests/EngineFixture.h"
 #include "driver/ui/modeldata/CfgDatOps.h"
 #include "driver/ui/system/RegistryHelpers.h"
+#include "driver/ui/system/PrinterStatusItems.h"
 #include "driver/ui/system/StatusRefresh.h"
 
 namespace kv::driversystem {
@@ -16,6 +17,7 @@ using driverui::test::EngineWorld;
 using modeldata::RegRoot;
 using modeldata::RegType;
 using modeldata::StatusFields;
+using modeldata::Text;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kCapsB = 0x10000 | 0x20000 | 0x80000 | 0x4000000 | 0x200000;  // the "third" word
@@ -40,12 +42,15 @@ Bytes Wide(const char16_t* text) {
 class StatusRefresh : public ::testing::Test {
 protected:
     // The model's capability words and the caps of paper source 0, then the settings object.
-    void Build(std::uint32_t capsB, std::uint32_t capsE, std::uint32_t source0Caps = 0x400000) {
+    void Build(std::uint32_t capsB, std::uint32_t capsE, std::uint32_t source0Caps = 0x400000, std::uint32_t capsA = 0,
+               std::uint32_t capsD = 0) {
         world.model.registry.clear();  // every case starts without the refresh's items
         auto& f = world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
         const std::uint32_t dat = modeldata::LoadU32(&f[modeldata::file_header::kDatOffset]);
         modeldata::StoreU32(&f[dat + modeldata::dat_header::kCaps2], capsB);
         modeldata::StoreU32(&f[dat + modeldata::dat_header::kCaps4], capsE);
+        modeldata::StoreU32(&f[dat + modeldata::dat_header::kCaps1], capsA);
+        modeldata::StoreU32(&f[dat + modeldata::dat_header::kCaps3], capsD);
         const std::uint8_t* h = &f[dat];
         const auto count = [&](std::size_t at) { return std::size_t(modeldata::LoadU16(h + at)); };
         const std::size_t source0 = dat + modeldata::kDatHeaderSize +
@@ -63,6 +68,20 @@ protected:
     }
     void Put(const char16_t* name, RegType type, Bytes bytes) {
         for (int view : {1, 2}) world.model.registry[{int(RegRoot::LocalMachine), view, data->Registry().KeyPath(0), name}] = {type, bytes};
+    }
+    // The driver-information file with a line removed (the key named) or one added to its first section.
+    void EditInfoFile(const std::string& removeKey, const std::string& addLine) {
+        auto& info = world.model.files[modeldata::test::kDriverFolder + u"TAV470.INI"];
+        std::string text(info.begin(), info.end()), out;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+            const std::string line = text.substr(at, end - at);
+            if (removeKey.empty() || line.rfind(removeKey + "=", 0) != 0) out += line;
+            if (!addLine.empty() && line.rfind("[User Mode Printer Driver Information]", 0) == 0) out += addLine + "\r\n";
+            at = end;
+        }
+        info.assign(out.begin(), out.end());
     }
     void Store(const StatusFields& fields, bool binary = true) {
         StoreStatusItems({fields, binary, [this](std::uint32_t) { ++inkAsked; return inkFlags; }}, *data);
@@ -163,6 +182,325 @@ TEST_F(StatusRefresh, NegativeBrsStateAndNoCapabilities) {
     for (const char16_t* name : {u"HPIInfo", u"CRIInfo", u"PaperRemain", u"PPCK", u"IKInfo", u"SerialNo"})
         EXPECT_EQ(Value(1, name), Bytes{0xEE}) << "nothing without its capability";
     EXPECT_EQ(inkAsked, 0);
+}
+
+// The utility library's print-setting check adds the bits of what differs to the printer-check
+// flags, only after a successful check; without a library named the refresh answers 0.
+TEST_F(StatusRefresh, PrintSettingCheckAddsTheBitsOfWhatDiffers) {
+    using PrintCheck = modeldata::IModelHost::PrintCheck;
+    struct Case {
+        const char* name;
+        PrintCheck outcome;
+        int result;
+        std::uint8_t media, width;
+        std::uint32_t before, after;
+    };
+    const Case cases[] = {
+        {"both match", PrintCheck::Called, 0, 1, 1, 0x100, 0x100},
+        {"media differs", PrintCheck::Called, 0, 0, 1, 0x100, 0x104},
+        {"width differs", PrintCheck::Called, 0, 1, 0, 0, 0x2},
+        {"both differ", PrintCheck::Called, 0, 0, 0, 0x8, 0xE},
+        {"bits are only added", PrintCheck::Called, 0, 1, 1, 0x6, 0x6},
+        {"the check fails", PrintCheck::Called, 5, 0, 0, 0x1, 0x1},
+        {"no check in the library", PrintCheck::NoFunction, 0, 0, 0, 0x1, 0x1},
+        {"the library does not load", PrintCheck::NoModule, 0, 0, 0, 0x1, 0x1},
+    };
+    for (const Case& c : cases) {
+        Build(kCapsB, kCapsE);
+        world.model.printCheck = {c.outcome, c.result, c.media, c.width};
+        world.model.printChecks.clear();
+        data->SetPrePrintFlags(c.before);
+        data->GetDevModeBlock()->dmMediaType = 257;
+        data->GetDevModeBlock()->dmPaperWidth = 4318;
+        EXPECT_EQ(StoreStatusAndCheckSetting({StatusFields{}, true, nullptr}, *data), 1) << c.name;
+        EXPECT_EQ(data->GetPrePrintFlags(), c.after) << c.name;
+        ASSERT_EQ(world.model.printChecks.size(), 1u) << c.name;
+        const auto& call = world.model.printChecks[0];
+        EXPECT_NE(call.module.find(u"Oakridge.dll"), Text::npos) << c.name << ": the library the driver information names";
+        EXPECT_EQ(call.printer, modeldata::test::kPrinter) << c.name;
+        EXPECT_EQ(call.mediaType, 257) << c.name;
+        EXPECT_EQ(call.paperWidth, 4318) << c.name;
+    }
+    // The items are stored before the check, whatever it answers.
+    Build(kCapsB, kCapsE);
+    world.model.printCheck = {PrintCheck::NoModule};
+    StatusFields f;
+    f.warnings = {true, {0x00}};
+    EXPECT_EQ(StoreStatusAndCheckSetting({f, true, nullptr}, *data), 1);
+    EXPECT_EQ(Value(1, u"PaperRemain"), Dword(1));
+
+    // No utility library in the driver information: no check, 0.
+    EditInfoFile("ZULCommonUtility", "");
+    Build(kCapsB, kCapsE);
+    world.model.printCheck = {PrintCheck::Called, 0, 0, 0};
+    world.model.printChecks.clear();
+    data->SetPrePrintFlags(0);
+    EXPECT_EQ(StoreStatusAndCheckSetting({f, true, nullptr}, *data), 0);
+    EXPECT_TRUE(world.model.printChecks.empty());
+    EXPECT_EQ(data->GetPrePrintFlags(), 0u);
+    EXPECT_EQ(Value(1, u"PaperRemain"), Dword(1)) << "the items are stored all the same";
+}
+
+// Whether the job waits for the printer: the newer status calls' indication when they answered,
+// else the fields MKIWT of the driver information selects; never without model flag 0x1000.
+TEST_F(StatusRefresh, WaitFlagByTheReplyAndTheDriverInformation) {
+    using List = modeldata::Field<std::vector<std::uint8_t>>;
+    const List absent{};
+    auto list = [](std::vector<std::uint8_t> bytes) { return List{true, std::move(bytes)}; };
+    struct Case {
+        const char* name;
+        std::uint32_t capsE;
+        const char* mkiwt;   // the line added, or none
+        bool newer;
+        std::uint8_t indication;
+        List f0E, f24, f29, f2A;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no model flag", kCapsE & ~0x1000u, nullptr, true, 1, list({1, 1}), absent, absent, absent, 0},
+        {"newer calls: a flagged cartridge", kCapsE, nullptr, true, 1, absent, absent, absent, absent, 1},
+        {"newer calls: none flagged", kCapsE, nullptr, true, 2, list({1, 1}), absent, absent, list({1, 1}), 0},
+        {"field 0x0E present", kCapsE, nullptr, false, 0, list({0}), absent, absent, absent, 1},
+        {"nothing present", kCapsE, nullptr, false, 0, absent, absent, absent, absent, 0},
+        {"field 0x2A with a set byte", kCapsE, nullptr, false, 0, absent, absent, absent, list({2, 0, 3}), 1},
+        {"field 0x2A all zero", kCapsE, nullptr, false, 0, absent, absent, absent, list({2, 0, 0}), 0},
+        {"a byte past the count does not count", kCapsE, nullptr, false, 0, absent, absent, absent, list({1, 0, 9}), 0},
+        {"MKIWT 1: field 0x24 absent", kCapsE, "MKIWT=1", false, 0, absent, absent, absent, absent, 1},
+        {"MKIWT 1: field 0x24 with a set byte", kCapsE, "MKIWT=1", false, 0, absent, list({1, 4}), absent, absent, 1},
+        {"MKIWT 1: field 0x24 all zero", kCapsE, "MKIWT=1", false, 0, list({1}), list({2, 0, 0}), absent, absent, 0},
+        {"MKIWT 1: field 0x24 empty", kCapsE, "MKIWT=1", false, 0, absent, list({0}), absent, absent, 0},
+        {"MKIWT 1: field 0x29 with a set byte", kCapsE, "MKIWT=1", false, 0, absent, list({1, 0}), list({1, 1}), absent, 1},
+        {"MKIWT 1 ignores 0x0E and 0x2A", kCapsE, "MKIWT=1", false, 0, list({1}), list({1, 0}), absent, list({1, 1}), 0},
+        {"MKIWT 2 reads 0x0E", kCapsE, "MKIWT=2", false, 0, list({1}), list({1, 0}), absent, absent, 1},
+    };
+    const auto original = world.model.files[modeldata::test::kDriverFolder + u"TAV470.INI"];
+    for (const Case& c : cases) {
+        world.model.files[modeldata::test::kDriverFolder + u"TAV470.INI"] = original;
+        if (c.mkiwt) EditInfoFile("MKIWT", c.mkiwt);
+        Build(kCapsB, c.capsE);
+        StatusFields f;
+        f.replacement = c.f0E;
+        f.list24 = c.f24;
+        f.list29 = c.f29;
+        f.list2A = c.f2A;
+        StatusReplyView view{f, true, nullptr};
+        view.newerCalls = c.newer;
+        view.indication = c.indication;
+        EXPECT_EQ(GetStatusWaitFlag(view, *data), c.expected) << c.name;
+    }
+}
+
+// A status object of the settings' printer reads that printer's live reply from the status
+// module, and the refresh's answers come from that reply.
+TEST_F(StatusRefresh, StatusObjectOfTheSettings) {
+    Build(kCapsB, kCapsE);
+    // A binary reply: status, warning list {0x00}, field 0x0E present.
+    const std::string reply = std::string("@BDC ST2\r\n") + std::string("\x09\x00\x01\x01\x04\x04\x01\x00\x0e\x01\x00", 11);
+    auto& live = world.model.liveStatus[u"C:\\drv\\Tellvane.dll"];
+    live.reply.assign(reply.begin(), reply.end());
+    live.length = static_cast<int>(reply.size());
+    struct Case { bool newer; std::uint8_t genuine; int wait; };
+    for (const Case& c : {Case{false, 0, 1}, Case{true, 2, 0}, Case{true, 1, 1}}) {
+        live.newer = c.newer;
+        live.genuine = c.genuine;
+        world.model.liveCalls.clear();
+        auto status = CreateBidiStatus(*data);
+        ASSERT_TRUE(status);
+        ASSERT_EQ(status->GetPrinterStatus(), live.length);
+        ASSERT_EQ(world.model.liveCalls.size(), 1u);
+        EXPECT_EQ(world.model.liveCalls[0], Text(u"C:\\drv\\Tellvane.dll|") + modeldata::test::kPrinter);
+        EXPECT_EQ(GetStatusWaitFlag(*status, *data), c.wait) << "newer " << c.newer << " genuine " << int(c.genuine);
+        world.model.printCheck = {modeldata::IModelHost::PrintCheck::NoModule};
+        EXPECT_EQ(StoreStatusAndCheckSetting(*status, *data), 1);
+        EXPECT_EQ(Value(1, u"PaperRemain"), Dword(1)) << "the warning list of the live reply";
+    }
+}
+
+// A binary status reply of the given fields (code, data bytes) as the status module answers it.
+Bytes BinaryReply(const std::vector<std::pair<std::uint8_t, Bytes>>& fields) {
+    Bytes body;
+    for (const auto& [code, data] : fields) {
+        body.push_back(code);
+        body.push_back(static_cast<std::uint8_t>(data.size()));
+        body.insert(body.end(), data.begin(), data.end());
+    }
+    const std::string head = "@BDC ST2\r\n";
+    Bytes reply(head.begin(), head.end());
+    reply.push_back(static_cast<std::uint8_t>(body.size() & 0xFF));
+    reply.push_back(static_cast<std::uint8_t>(body.size() >> 8));
+    reply.insert(reply.end(), body.begin(), body.end());
+    return reply;
+}
+
+// The status items of a live reply, each under its capability.
+class PrinterStatusItems : public StatusRefresh {
+protected:
+    static constexpr std::uint32_t kCapsA = 0x10000000 | 0x1000;  // ink level, over-temperature
+    static constexpr std::uint32_t kCapsD = 0x4;                  // bin information
+    static constexpr std::uint32_t kCapsB3 = kCapsB | 0x2 | 0x100 | 0x4000;   // stacker, page position, remaining time
+    void Answer(const Bytes& reply, bool newer = false, std::uint8_t genuine = 0) {
+        auto& live = world.model.liveStatus[u"C:\\drv\\Tellvane.dll"];
+        live.reply = reply;
+        live.length = static_cast<int>(reply.size());
+        live.newer = newer;
+        live.genuine = genuine;
+    }
+    void NoAnswer() { world.model.liveStatus.clear(); }
+    int Refresh() {
+        world.model.printCheck = {modeldata::IModelHost::PrintCheck::NoModule};
+        return RefreshPrinterStatusItems(*data, ink, prePrint);
+    }
+    modeldata::InkRecord ink{};
+    PrePrintStatusRecord prePrint{};
+};
+
+TEST_F(PrinterStatusItems, ItemsOfTheReplyFields) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint8_t, Bytes>> fields;
+        std::int32_t bin, stacker, pagePosition, overTemperature, remaining;
+    };
+    const Case cases[] = {
+        {"no such fields", {{0x01, {4}}}, -1, -1, -1, -1, 0},
+        {"bin 3,1; stacker; hot", {{0x06, {3, 1}}, {0x18, {2}}, {0x1C, {1}}, {0x1D, {42}}}, 1, 1, 0, 1, 42},
+        {"bin 3,2; page position", {{0x06, {3, 2}}, {0x18, {5}}, {0x1C, {0}}}, 2, 0, 1, 0, 0},
+        {"bin of another kind", {{0x06, {2, 2}}, {0x18, {0}}}, 0, 0, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD);
+        Answer(BinaryReply(c.fields));
+        EXPECT_EQ(Refresh(), 1) << c.name;
+        EXPECT_EQ(Value(1, u"QY_BININFO"), Dword(c.bin)) << c.name;
+        EXPECT_EQ(Value(2, u"RYX_STACKER"), Dword(c.stacker)) << c.name;
+        EXPECT_EQ(Value(1, u"RYX_PGPOS"), Dword(c.pagePosition)) << c.name;
+        EXPECT_EQ(Value(2, u"RYX_OVTEMP"), Dword(c.overTemperature)) << c.name;
+        EXPECT_EQ(Value(1, u"QYRT_INFO"), Dword(c.remaining)) << c.name;
+        EXPECT_NE(Value(1, u"QY_INKLEVEL"), Dword(-1)) << c.name << ": the ink flags of the reply";
+        EXPECT_EQ(Value(1, u"PaperRemain"), Dword(0)) << c.name << ": the refresh's own items too";
+    }
+}
+
+TEST_F(PrinterStatusItems, UnreachablePrinterAndMissingCapabilities) {
+    // A printer that cannot be asked: item 134 stays -1 and nothing else is written but the
+    // refresh's own items of an empty reply.
+    Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD);
+    NoAnswer();
+    EXPECT_EQ(Refresh(), 0);
+    EXPECT_EQ(Value(1, u"QY_INKLEVEL"), Dword(-1));
+    for (const char16_t* name : {u"QY_BININFO", u"RYX_STACKER", u"RYX_PGPOS", u"RYX_OVTEMP", u"QYRT_INFO"})
+        EXPECT_EQ(Value(1, name), Bytes{0xEE}) << "no reply";
+    EXPECT_EQ(prePrint.waitFlag, 0u);
+
+    // A reply, but a model without the capabilities: none of the items.
+    Build(kCapsB, kCapsE);
+    Answer(BinaryReply({{0x06, {3, 1}}, {0x18, {2}}, {0x1C, {1}}, {0x1D, {9}}}));
+    EXPECT_EQ(Refresh(), 1);
+    for (const char16_t* name : {u"QY_INKLEVEL", u"QY_BININFO", u"RYX_STACKER", u"RYX_PGPOS", u"RYX_OVTEMP", u"QYRT_INFO"})
+        EXPECT_EQ(Value(1, name), Bytes{0xEE}) << "no capability";
+}
+
+// The caller's status object: read when it holds no reply, the flags recomputed with the wait bit
+// and the field-57 bit, the settings keeping their own word.
+TEST_F(PrinterStatusItems, FlagsOfTheCallersStatusObject) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint8_t, Bytes>> fields;
+        bool newer;
+        std::uint8_t genuine;
+        std::uint32_t flags;   // besides the rules' own bits
+    };
+    const Case cases[] = {
+        {"nothing to wait for", {{0x01, {4}}}, false, 0, 0},
+        {"the job waits", {{0x0E, {0}}}, false, 0, kPrePrintWaits},
+        {"a flagged cartridge", {{0x01, {4}}}, true, 1, kPrePrintWaits},
+        {"field 57 set", {{0x39, {2, 0, 1}}}, false, 0, kPrePrintField57},
+        {"field 57 zero", {{0x39, {2, 0, 0}}}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Build(kCapsB, kCapsE);
+        Answer(BinaryReply(c.fields), c.newer, c.genuine);
+        world.model.printCheck = {modeldata::IModelHost::PrintCheck::NoModule};
+        data->SetPrePrintFlags(0x40000000);
+        auto status = CreateBidiStatus(*data);
+        ASSERT_TRUE(status);
+        world.model.liveCalls.clear();
+        std::uint32_t flags = 0xDEAD;
+        EXPECT_EQ(RefreshPrinterStatusItemsFromBidi(*data, {}, ink, prePrint, *status, flags), 1) << c.name;
+        EXPECT_EQ(world.model.liveCalls.size(), 1u) << c.name << ": read once";
+        const std::uint32_t rules = UpdatePrePrintFlags(*data, {});
+        EXPECT_EQ(flags, rules | c.flags) << c.name;
+        EXPECT_EQ(data->GetPrePrintFlags(), 0x40000000u) << c.name << ": the settings keep their word";
+        // An object that already holds its reply is not asked again.
+        world.model.liveCalls.clear();
+        EXPECT_EQ(RefreshPrinterStatusItemsFromBidi(*data, {}, ink, prePrint, *status, flags), 1) << c.name;
+        EXPECT_TRUE(world.model.liveCalls.empty()) << c.name;
+    }
+}
+
+// The pre-print rules read the model flag word and the sources the DEVMODE names.
+TEST_F(PrinterStatusItems, RulesReadTheModelFlagsAndTheSources) {
+    Build(kCapsB, kCapsE | 0x1000);
+    Put(u"RyxPaperFlag", RegType::Dword, Dword(1));
+    Bytes status(20, 0);
+    status[16] = 1;
+    Put(u"RYX_PRNSTATUS", RegType::Binary, status);
+    data->SetPrePrintFlags(0);
+    EXPECT_EQ(UpdatePrePrintFlags(*data, {}) & 0x8, 0x8u) << "model flag 0x1000 with a waiting printer";
+    Build(kCapsB, kCapsE & ~0x1000u);
+    Put(u"RyxPaperFlag", RegType::Dword, Dword(1));
+    Put(u"RYX_PRNSTATUS", RegType::Binary, status);
+    data->SetPrePrintFlags(0x8);
+    EXPECT_EQ(UpdatePrePrintFlags(*data, {}) & 0x8, 0x8u) << "without the model flag the bit is left as it is";
+
+    // Bin information 1: bit 0x20 when neither the named source has capability 0x4000 nor the
+    // current source bit 128 of its second word.
+    struct Case { std::uint32_t sourceCaps; std::uint32_t bit; };
+    for (const Case& c : {Case{0x400000, 0x20}, Case{0x404000, 0}}) {
+        Build(kCapsB, kCapsE, c.sourceCaps, 0, kCapsD);
+        Put(u"QY_BININFO", RegType::Dword, Dword(1));
+        std::int32_t id = 0;
+        ASSERT_TRUE(data->GetSourceId(0, &id));
+        data->GetDevModeBlock()->dmDefaultSource = static_cast<std::int16_t>(id);
+        data->SetPrePrintFlags(0);
+        EXPECT_EQ(UpdatePrePrintFlags(*data, {}) & 0x20, c.bit) << "source caps " << c.sourceCaps;
+    }
+}
+
+// Before the job's rules: the status monitor off clears the stored items; a model with the head
+// or paper flags stores the head record and, with flag 0x1000, the printer status and paper flag.
+TEST_F(PrinterStatusItems, RefreshBeforeTheRules) {
+    Build(kCapsB, kCapsE | 0x1000);
+    Put(u"BRSInfo", RegType::Dword, Dword(7));
+    Answer(BinaryReply({{0x0E, {0}}}));
+    world.model.printCheck = {modeldata::IModelHost::PrintCheck::NoModule};
+    RefreshPrePrintStatus(*data, {true, 1});
+    EXPECT_EQ(Value(1, u"BRSInfo"), Dword(1)) << "cleared: bit 0 kept";
+    EXPECT_EQ(Value(1, u"RYX_HEADID"), Bytes{0xEE}) << "no status read";
+
+    RefreshPrePrintStatus(*data, {true, 0});
+    const Bytes head = Value(1, u"RYX_HEADID");
+    ASSERT_EQ(head.size(), 112u);
+    EXPECT_EQ(head[0], 1) << "first field 1";
+    const Bytes printer = Value(2, u"RYX_PRNSTATUS");
+    ASSERT_EQ(printer.size(), 20u);
+    EXPECT_EQ(printer[16], 1) << "the wait flag of field 0x0E";
+    EXPECT_EQ(Value(1, u"RyxPaperFlag"), Dword(1));
+    data->SetPrePrintFlags(0);
+    EXPECT_EQ(UpdatePrePrintFlags(*data, {}) & 0x8, 0x8u) << "the job waits";
+
+    // No reply: nothing stored.
+    Build(kCapsB, kCapsE | 0x1000);
+    NoAnswer();
+    RefreshPrePrintStatus(*data, {});
+    EXPECT_EQ(Value(1, u"RYX_HEADID"), Bytes{0xEE});
+    EXPECT_EQ(Value(1, u"RyxPaperFlag"), Bytes{0xEE});
+    // A model with none of the flags: the printer is not asked.
+    Build(kCapsB, kCapsE & ~0x1000u);
+    Answer(BinaryReply({{0x0E, {0}}}));
+    world.model.liveCalls.clear();
+    RefreshPrePrintStatus(*data, {});
+    EXPECT_TRUE(world.model.liveCalls.empty());
+    EXPECT_EQ(Value(1, u"RYX_HEADID"), Bytes{0xEE});
 }
 
 TEST(SerialNumberHex, FirstTenBytesAtMost) {

@@ -1,7 +1,8 @@
 // Stand-in of the driver-side utility library's path functions: paths made of the arguments,
 // every call counted. Test control: KV_TESTUTIL_FAIL set makes every function answer 7, and
 // KV_TESTUTIL_EXPANDED=1 reports the expanded BRS file as existing; TestUtilityLastBRS gives the
-// compressed path it named last.
+// compressed path it named last. KV_TESTUTIL_CHECK="result media width" scripts the print-setting
+// check's answer (default "0 1 1"); TestUtilityLastCheck gives the printer and values it was asked.
 #include <windows.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 namespace {
 LONG g_calls = 0;
 wchar_t g_lastCompressed[1024] = {};
+wchar_t g_lastCheck[1024] = {};
 bool Failing() { return GetEnvironmentVariableW(L"KV_TESTUTIL_FAIL", nullptr, 0) > 0; }
 }  // namespace
 
@@ -40,6 +42,23 @@ int GetGrayAdjustFilePath(const wchar_t* printer, int media, int quality, wchar_
     std::swprintf(file, 1024, L"C:\\ga\\%ls_%d_%d.gad", printer, media, quality);
     return 0;
 }
+
+int CheckPrintSetting(const wchar_t* printer, int mediaType, int paperWidth, std::uint8_t* mediaMatches,
+                      std::uint8_t* widthMatches) {
+    InterlockedIncrement(&g_calls);
+    if (!printer || !mediaMatches || !widthMatches) return 7;
+    *mediaMatches = *widthMatches = 0;
+    std::swprintf(g_lastCheck, 1024, L"%ls|%d|%d", printer, mediaType, paperWidth);
+    wchar_t script[64] = {};
+    int result = 0, media = 1, width = 1;
+    if (GetEnvironmentVariableW(L"KV_TESTUTIL_CHECK", script, 64) > 0) std::swscanf(script, L"%d %d %d", &result, &media, &width);
+    if (result != 0) return result;
+    *mediaMatches = static_cast<std::uint8_t>(media);
+    *widthMatches = static_cast<std::uint8_t>(width);
+    return 0;
+}
+
+const wchar_t* TestUtilityLastCheck() { return g_lastCheck; }
 
 LONG TestUtilityCalls() { return g_calls; }
 

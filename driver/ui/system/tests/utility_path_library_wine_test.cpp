@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/UtilityPathLibrary.h"
 #include "platform/handles.h"
 
@@ -23,8 +24,10 @@ protected:
         ASSERT_NE(calls_, nullptr);
         SetEnvironmentVariableW(L"KV_TESTUTIL_FAIL", nullptr);
         SetEnvironmentVariableW(L"KV_TESTUTIL_EXPANDED", nullptr);
+        SetEnvironmentVariableW(L"KV_TESTUTIL_CHECK", nullptr);
     }
     void TearDown() override {
+        SetEnvironmentVariableW(L"KV_TESTUTIL_CHECK", nullptr);
         SetEnvironmentVariableW(L"KV_TESTUTIL_FAIL", nullptr);
         SetEnvironmentVariableW(L"KV_TESTUTIL_EXPANDED", nullptr);
     }
@@ -73,6 +76,41 @@ TEST_F(UtilityPaths, ModuleWithoutTheFunctions) {
     EXPECT_TRUE(abort);
     UtilityPathLibrary null(nullptr);
     EXPECT_FALSE(null.HasFunctions());
+}
+
+// The print-setting check of the utility library loaded from its path for the call: the
+// library's answer and match bytes, a library that does not load, one without the check.
+TEST_F(UtilityPaths, PrintSettingCheckFromTheLibraryPath) {
+    using PrintCheck = modeldata::IModelHost::PrintCheck;
+    using LastFn = const wchar_t* (*)();
+    auto last = reinterpret_cast<LastFn>(GetProcAddress(module_.get(), "TestUtilityLastCheck"));
+    ASSERT_NE(last, nullptr);
+    const std::wstring path = modeldata::test::ModuleFolder() + L"KvSystemTestUtility.dll";
+    const modeldata::Text library(path.begin(), path.end());
+    modeldata::Win32ModelHost host;
+    struct Case { const wchar_t* script; int result; std::uint8_t media, width; };
+    const Case cases[] = {
+        {nullptr, 0, 1, 1}, {L"0 0 1", 0, 0, 1}, {L"0 1 0", 0, 1, 0}, {L"0 0 0", 0, 0, 0}, {L"9 1 1", 9, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SetEnvironmentVariableW(L"KV_TESTUTIL_CHECK", c.script);
+        int result = -1;
+        std::uint8_t media = 7, width = 7;
+        ASSERT_EQ(host.CheckPrintSetting(library, u"Studio 5", 257, 4318, result, media, width), PrintCheck::Called);
+        EXPECT_EQ(result, c.result) << (c.script ? "scripted" : "default");
+        EXPECT_EQ(media, c.media);
+        EXPECT_EQ(width, c.width);
+        EXPECT_STREQ(last(), L"Studio 5|257|4318") << "the printer and the DEVMODE's values";
+    }
+    int result = 0;
+    std::uint8_t media = 0, width = 0;
+    EXPECT_EQ(host.CheckPrintSetting(u"C:\\no such folder\\NoUtility.dll", u"Studio", 1, 1, result, media, width),
+              PrintCheck::NoModule);
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    const std::wstring kernel = std::wstring(system) + L"\\kernel32.dll";
+    EXPECT_EQ(host.CheckPrintSetting(modeldata::Text(kernel.begin(), kernel.end()), u"Studio", 1, 1, result, media, width),
+              PrintCheck::NoFunction);
 }
 
 }  // namespace

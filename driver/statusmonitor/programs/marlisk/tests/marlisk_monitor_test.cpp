@@ -7,6 +7,7 @@
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/utilities/StmMapFile.h"
 
+#include "layers/platformemu/platformemu_control.h"
 #include "platform/handles.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,52 @@ TEST_F(MarliskMonitor, AnIdleMonitorWithoutTimeOutRunsUntilClosedAndASecondOneHa
     EXPECT_EQ(End(process), 0u);
     const auto journal = Lines(Journal());
     EXPECT_EQ(journal.back(), "PrMonitoringEnd");
+}
+
+// The printer has gone idle after printing, and one job is still in the queue (the spooler's
+// job table the test shares with the program): a job of an application keeps the monitor for
+// its turn, while the spooler's own placeholder documents do not.
+TEST_F(MarliskMonitor, AJobStillQueuedAfterPrintingKeepsTheMonitorAndAPlaceholderDoesNot) {
+    const struct {
+        const wchar_t* document;
+        bool keeps;
+    } cases[] = {
+        {L"Second photo", true},
+        {L"Local DownLevel Document", false},
+        {L"<<<*** Checking printer status. ***>>>", false},
+    };
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, control.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.document, c.document + wcslen(c.document)));
+        DeleteFileW(Journal().c_str());
+        DeleteFileW(Results().c_str());
+        Script({L"1,2,1,0", L"1,2,1,0", L"1,1,1,0"});
+        DWORD job = 0;
+        ASSERT_EQ(KvPeAddJob(printer->Name(), c.document, 4096, &job), KVPE_OK);
+        const auto process = Start(L"/MON /P " + Q(printer->Name()));
+        ASSERT_TRUE(process);
+        if (c.keeps) {
+            // Long after printing ended (the first-status wait is 36 polls) it still monitors.
+            HWND window = nullptr;
+            for (int turn = 0; turn < 2400 && window == nullptr; ++turn) {
+                if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) break;
+                if (Count(Lines(Journal()), "PrGetStatus") >= 100)
+                    window = FindWindowW(kStmMonitorWindowClass, L"UlvexS BackMon");
+                if (window == nullptr) Sleep(25);
+            }
+            ASSERT_NE(window, nullptr) << "the monitor ended with a job in the queue";
+            EXPECT_EQ(Mapping(), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)));
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        }
+        EXPECT_EQ(End(process), 0u);
+        const auto journal = Lines(Journal());
+        ASSERT_FALSE(journal.empty());
+        EXPECT_EQ(journal.back(), "PrMonitoringEnd");
+        if (!c.keeps) EXPECT_LT(Count(journal, "PrGetStatus"), 100u) << "it ended after printing by itself";
+        EXPECT_EQ(Mapping(), 0xFFFFFFFFu);
+        EXPECT_EQ(KvPeRemoveJob(job), KVPE_OK);
+    }
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
 }
 
 TEST_F(MarliskMonitor, AFilePortGivesTheFilePortFormOnly) {

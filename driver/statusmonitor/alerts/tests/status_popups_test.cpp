@@ -1,0 +1,223 @@
+// The pop-ups of printer status 118 (black print mode) and 119 (initial ink fill) as a user meets
+// them: the stand-in status window opens the pop-up while a job runs; the test reads its texts
+// (compared with our module's strings), writes a PNG, presses Stop and follows the printer's
+// answer to the reset on the stepped clock (the emulated KV470 answers "rs:01:OK;", or its NA or
+// BUSY form), presses Replace (the printer-utility stand-in records the call), closes it, or
+// closes it from the status window. The pop-up mutexes are named with '_' for '\'.
+#include "driver/statusmonitor/alerts/StatusPopups.h"
+#include "driver/statusmonitor/alerts/tests/job_alert_fixture.h"
+#include "layers/printer/kv470emu_control.h"
+
+#include <cstdio>
+
+namespace {
+using namespace stmalerttest;
+
+class StatusPopups : public JobAlerts {
+protected:
+    static void SetUpTestSuite() {
+        JobAlerts::SetUpTestSuite();
+        const std::wstring install = TellvaneApp().m_BaseInfo.InstallPath().c_str();
+        ASSERT_FALSE(install.empty());
+        CopyFileW((stmtest::ProgramFolder() + L"KvPrnUtil.dll").c_str(), (install + L"\\KvPrnUtil.dll").c_str(), FALSE);
+    }
+    static std::string UtilityLog() {
+        const std::wstring path = std::wstring(TellvaneApp().m_BaseInfo.InstallPath().c_str()) + L"\\KvPrnUtil.log";
+        std::string text;
+        FILE* f = _wfopen(path.c_str(), L"rb");
+        if (f == nullptr) return text;
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+        return text;
+    }
+    static void ClearUtilityLog() {
+        DeleteFileW((std::wstring(TellvaneApp().m_BaseInfo.InstallPath().c_str()) + L"\\KvPrnUtil.log").c_str());
+    }
+    static int ResetCommands() {
+        int n = 0;
+        for (uint32_t i = 0; i < KvEmuCommandCount(Ansi()) && i < 256; ++i) {
+            KvEmuCommand c{};
+            if (KvEmuGetCommand(Ansi(), i, &c) == 0 && c.size == 5 && c.bytes[0] == 'r' && c.bytes[1] == 's' &&
+                c.bytes[2] == 1 && c.bytes[3] == 0 && c.bytes[4] == 1)
+                ++n;
+        }
+        return n;
+    }
+};
+
+// The status window closes an open pop-up from its own thread: the stand-in status window does
+// so on this message.
+constexpr UINT kCloseOpenPopup = WM_APP + 5;
+CStatusPopupDlg* g_openPopup = nullptr;
+
+LRESULT CALLBACK PopupOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kCloseOpenPopup) {
+        if (g_openPopup != nullptr) g_openPopup->DestroyWindow(static_cast<int32_t>(wParam));
+        return 0;
+    }
+    return OwnerProc(window, message, wParam, lParam);
+}
+
+void Press(HWND dialog, int id) {
+    // Sent: the button's work is done when this returns.
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+struct PopupCase {
+    const char* what;
+    bool initialFill;
+    const wchar_t* region;   // the application's region id
+    int32_t showStop;
+    int fault;               // a fault of the reset's reply (0: none)
+    int action;              // 1 Stop, 2 Replace, 3 Close, 4 closed by the status window (16)
+    bool stopVisibleAfter, stopEnabledAfter;
+    int resets;              // "rs" commands the printer received
+    INT_PTR result;
+    DWORD cancelReason;
+    const wchar_t* screen;
+};
+
+TEST_F(StatusPopups, ThePopUpsNameTheInksAndFollowThePrintersAnswer) {
+    const PopupCase cases[] = {
+        {"black print mode: Close", false, L"", 1, 0, 3, true, true, 0, 1, 0, L"popup_black_print"},
+        {"black print mode: Stop, the reset confirmed hides Stop", false, L"", 1, 0, 1, false, false, 1, 1, 0x10000,
+         nullptr},
+        {"black print mode: Stop, NA leaves Stop to press again", false, L"", 1, KVEMU_FAULT_NA, 1, true, true, 1, 1,
+         0x10000, nullptr},
+        {"black print mode: Stop, BUSY leaves Stop to press again", false, L"", 1, KVEMU_FAULT_BUSY, 1, true, true, 1,
+         1, 0x10000, nullptr},
+        {"black print mode: Replace calls the utility", false, L"", 1, 0, 2, true, true, 0, 1, 0, nullptr},
+        {"initial fill, region 40", true, L"40", 1, 0, 3, true, true, 0, 1, 0, L"popup_initial_fill"},
+        {"initial fill, region 41, Stop hidden", true, L"41", 0, 0, 3, false, false, 0, 1, 0, nullptr},
+        {"initial fill, another region", true, L"12", 1, 0, 3, true, true, 0, 1, 0, L"popup_initial_fill_other"},
+        {"initial fill, closed by the status window", true, L"", 1, 0, 4, true, true, 0, 16, 0, nullptr},
+    };
+    DWORD ident = 0xE00;
+    const CStmString savedRegion = TellvaneApp().m_strRID;
+    for (const PopupCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvEmuClearFaults(Ansi());
+        KvEmuClearCommands(Ansi());
+        ClearUtilityLog();
+        if (c.fault != 0) {
+            ASSERT_EQ(KvEmuQueueFault(Ansi(), c.fault, 1, 0, 0, 0), 0);
+        }
+        TellvaneApp().m_strRID = c.region;
+        const bool first = std::wstring(c.region) == L"40" || std::wstring(c.region) == L"41";
+        std::wstring caption, heading, message, inks;
+        bool stopVisible = false, stopEnabled = false, stopShownAtStart = false;
+        HWND owner = nullptr;
+        const Run run = RunWith(
+            ++ident, kWaitScrape,
+            [&](CProgressMeter& meter, HWND window, DWORD, DWORD jobId) {
+                std::unique_ptr<CStatusPopupDlg> popup(c.initialFill ? static_cast<CStatusPopupDlg*>(new CInitialFillDlg())
+                                                                     : new CBkPrintModeDlgApop());
+                g_openPopup = popup.get();
+                owner = window;
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PopupOwnerProc));
+                PopupUtilityCall utility;
+                utility.type = 3;
+                const INT_PTR result = popup->DoModal(Name(), L"Cyan\r\nYellow", c.showStop, jobId, &meter, nullptr, utility);
+                g_openPopup = nullptr;
+                return result;
+            },
+            [&](HWND popup, CProgressMeter&) {
+                wchar_t text[256] = {};
+                GetWindowTextW(popup, text, 256);
+                caption = text;
+                heading = kv::uidriver::ControlText(popup, c.initialFill ? 31435 : 31377);
+                message = kv::uidriver::ControlText(popup, c.initialFill ? 31436 : 31379);
+                if (!c.initialFill) inks = kv::uidriver::ControlText(popup, 31384);
+                stopShownAtStart = IsWindowVisible(GetDlgItem(popup, kPopupStop)) != FALSE;
+                if (c.screen != nullptr)
+                    EXPECT_TRUE(kv::uidriver::CaptureScreen(popup, std::wstring(c.screen) + L"_" + kArch));
+                const HWND stop = GetDlgItem(popup, kPopupStop);
+                if (c.action == 1) {
+                    Press(popup, kPopupStop);
+                    EXPECT_FALSE(IsWindowEnabled(stop));
+                    // The printer's answer hides Stop or enables it again.
+                    EXPECT_TRUE(StepUntil([&] { return !IsWindowVisible(stop) || IsWindowEnabled(stop); }));
+                } else if (c.action == 2) {
+                    Press(popup, kPopupReplace);
+                }
+                stopVisible = IsWindowVisible(stop) != FALSE;
+                stopEnabled = IsWindowEnabled(stop) != FALSE && stopVisible;
+                if (c.action == 4) {
+                    SendMessageW(owner, kCloseOpenPopup, 16, 0);
+                } else {
+                    kv::uidriver::ClickDialogButton(popup, kPopupClose);
+                }
+            });
+        ASSERT_TRUE(run.shown);
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(stopShownAtStart, c.showStop != 0);
+        EXPECT_EQ(stopVisible, c.stopVisibleAfter);
+        EXPECT_EQ(stopEnabled, c.stopEnabledAfter);
+        EXPECT_EQ(ResetCommands(), c.resets);
+        if (c.initialFill) {
+            EXPECT_EQ(caption, UiString(s_ui, first ? 31437 : 31438));
+            EXPECT_EQ(heading, UiString(s_ui, first ? 31439 : 31440));
+            std::wstring want = UiString(s_ui, first ? 31441 : 31442);
+            want.replace(want.find(L"%ink%"), 5, L"Cyan\r\nYellow");
+            EXPECT_EQ(message, want);
+        } else {
+            EXPECT_EQ(caption, UiString(s_ui, 1100) + L" : " + Name());
+            EXPECT_EQ(heading, UiString(s_ui, 31378));
+            std::wstring want = UiString(s_ui, 31380);
+            want.replace(want.find(L"%ink%"), 5, L"Cyan\r\nYellow");
+            want.replace(want.find(L"%btn%"), 5, UiString(s_ui, 35272));
+            EXPECT_EQ(message, want);
+            EXPECT_EQ(inks, L"Cyan\r\nYellow");
+        }
+        const std::string log = UtilityLog();
+        if (c.action == 2)
+            EXPECT_EQ(log.rfind("UtInkReplacementW\t", 0), 0u) << log;
+        else
+            EXPECT_TRUE(log.empty()) << log;
+        const std::string cancel = "SetJobInfo " + std::to_string(m_spoolJob) + " 202 ";
+        const std::string jobLog = Log();
+        if (c.cancelReason != 0) {
+            char expected[32];
+            std::snprintf(expected, sizeof(expected), "0x%x\n", static_cast<unsigned>(c.cancelReason));
+            EXPECT_NE(jobLog.find(cancel + expected), std::string::npos) << jobLog;
+        } else {
+            EXPECT_EQ(jobLog.find(cancel), std::string::npos) << jobLog;
+        }
+        Control<PFN_KvJobProgressReset>("KvJobProgressReset")();
+    }
+    TellvaneApp().m_strRID = savedRegion;
+}
+
+TEST(StatusPopupMutexes, TheMutexNamesReplaceBackslashesAndTheChecksSeeThem) {
+    const struct {
+        const wchar_t* printer;
+        const wchar_t* bpm;
+        const wchar_t* fill;
+    } cases[] = {
+        {L"KV470 Pm", L"_BPM_APOP_MUTEX_KV470 Pm", L"_INITIAL_FILL_MUTEX_KV470 Pm"},
+        {L"\\\\server\\KV470 Pm", L"_BPM_APOP_MUTEX___server_KV470 Pm", L"_INITIAL_FILL_MUTEX___server_KV470 Pm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.printer, c.printer + wcslen(c.printer)));
+        EXPECT_EQ(PopupMutexName(kBpmPopupMutexPrefix, c.printer), c.bpm);
+        EXPECT_EQ(PopupMutexName(kInitialFillMutexPrefix, c.printer), c.fill);
+        EXPECT_FALSE(CBkPrintModeDlgApop::CheckBPM_APopup(c.printer));
+        EXPECT_FALSE(CInitialFillDlg::CheckInitiallFillPopup(c.printer));
+        HANDLE bpm = CreateMutexW(nullptr, FALSE, c.bpm);
+        ASSERT_NE(bpm, nullptr);
+        EXPECT_TRUE(CBkPrintModeDlgApop::CheckBPM_APopup(c.printer));
+        EXPECT_FALSE(CInitialFillDlg::CheckInitiallFillPopup(c.printer));
+        HANDLE fill = CreateMutexW(nullptr, FALSE, c.fill);
+        ASSERT_NE(fill, nullptr);
+        EXPECT_TRUE(CInitialFillDlg::CheckInitiallFillPopup(c.printer));
+        CloseHandle(bpm);
+        CloseHandle(fill);
+        EXPECT_FALSE(CBkPrintModeDlgApop::CheckBPM_APopup(c.printer));
+    }
+    EXPECT_FALSE(CBkPrintModeDlgApop::CheckBPM_APopup(L""));
+    EXPECT_FALSE(CInitialFillDlg::CheckInitiallFillPopup(nullptr));
+}
+
+}  // namespace

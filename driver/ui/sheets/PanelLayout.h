@@ -1,0 +1,40 @@
+// The current-settings window's layout picture, plain C++: the poster tiles of a sheet, the page
+// cells of pages per sheet, a cell narrowed to the document page's shape, the folded corner's cut,
+// the sample bitmap of each page and their order on the sheet.
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace kv::driverui {
+
+struct PanelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool operator==(const PanelRect& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
+};
+
+// The tiles of a poster layout (-1, -2, -3: 2 x 2, 3 x 3, 4 x 4; -4: two tiles, side by side or
+// one above the other), in rows, 2 pixels between neighbours, together the sheet to within a
+// pixel (the tiles' extent is kept in hundredths of a pixel); none for another layout.
+std::vector<PanelRect> PosterTiles(const PanelRect& sheet, int layout, bool sideBySide);
+
+// The page cells of a printable area: two pages halve it across its longer side, four quarter it
+// at its middle lines, anything else is one cell; every cell inset by 1 pixel.
+std::vector<PanelRect> PageCells(const PanelRect& printable, int pagesPerSheet);
+
+// The cell narrowed, centred, to a page of width x height (any units); the cell itself for an
+// empty page.
+PanelRect FitToPage(const PanelRect& cell, long long width, long long height);
+
+// The folded corner's cut: the larger of a tenth of the page's width and of its height.
+int FoldedCornerCut(const PanelRect& page);
+
+// The sample bitmap of page i (0 to 3) by the DEVMODE colour field and orientation.
+int SampleBitmap(int dmColor, bool landscape, int page);
+// The bitmaps of the sheet's pages in their places: the pages' own bitmaps re-ordered by the
+// N-up page order (0 to 3) and, with more than one page, flip horizontal.
+std::vector<int> PageBitmapOrder(const std::vector<int>& bitmaps, int order, bool flip);
+
+}  // namespace kv::driverui

@@ -1,0 +1,85 @@
+// The current-settings window's layout picture: poster tiles, page cells, cells narrowed to the
+// document page, the folded corner, the sample bitmaps and their order on the sheet.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "driver/ui/sheets/PanelLayout.h"
+
+namespace kv::driverui {
+namespace {
+
+TEST(PanelLayout, PosterTilesCoverTheSheetWithGapsOfTwo) {
+    const PanelRect sheet{10, 20, 110, 160};  // 100 x 140
+    struct Case { int layout; bool sideBySide; std::size_t tiles; int columns; };
+    const Case cases[] = {{-1, false, 4, 2}, {-2, false, 9, 3}, {-3, false, 16, 4}, {-4, true, 2, 2}, {-4, false, 2, 1}};
+    for (const Case& c : cases) {
+        const auto tiles = PosterTiles(sheet, c.layout, c.sideBySide);
+        ASSERT_EQ(tiles.size(), c.tiles) << c.layout;
+        const int rows = static_cast<int>(c.tiles) / c.columns;
+        EXPECT_EQ(tiles.front().left, sheet.left);
+        EXPECT_EQ(tiles.front().top, sheet.top);
+        // The tiles' extent is kept in hundredths of a pixel: the last ends within a pixel of the edge.
+        EXPECT_LE(sheet.right - tiles.back().right, 1) << c.layout;
+        EXPECT_GE(sheet.right - tiles.back().right, 0) << c.layout;
+        EXPECT_LE(sheet.bottom - tiles.back().bottom, 1) << c.layout;
+        EXPECT_GE(sheet.bottom - tiles.back().bottom, 0) << c.layout;
+        for (int r = 0; r < rows; ++r)
+            for (int k = 1; k < c.columns; ++k)
+                EXPECT_EQ(tiles[r * c.columns + k].left - tiles[r * c.columns + k - 1].right, 2) << c.layout << " row " << r;
+        for (int r = 1; r < rows; ++r) EXPECT_EQ(tiles[r * c.columns].top - tiles[(r - 1) * c.columns].bottom, 2) << c.layout;
+    }
+    // 3 x 3 over 100 pixels: (100 - 4) x 100 / 3 = 3200 hundredths per tile.
+    const auto nine = PosterTiles(sheet, -2, false);
+    EXPECT_TRUE((nine[0] == PanelRect{10, 20, 42, nine[0].bottom}));
+    EXPECT_TRUE((nine[1] == PanelRect{44, 20, 76, nine[1].bottom}));
+    EXPECT_TRUE(PosterTiles(sheet, 1, false).empty());
+    EXPECT_TRUE(PosterTiles(sheet, 2, false).empty());
+}
+
+TEST(PanelLayout, PageCellsSplitTheLongerSide) {
+    struct Case { PanelRect printable; int pages; std::vector<PanelRect> cells; };
+    const Case cases[] = {
+        {{0, 0, 100, 60}, 2, {{1, 1, 49, 59}, {51, 1, 99, 59}}},
+        {{0, 0, 60, 100}, 2, {{1, 1, 59, 49}, {1, 51, 59, 99}}},
+        {{0, 0, 100, 80}, 4, {{1, 1, 49, 39}, {51, 1, 99, 39}, {1, 41, 49, 79}, {51, 41, 99, 79}}},
+        {{5, 5, 50, 70}, 1, {{6, 6, 49, 69}}},
+    };
+    for (const Case& c : cases) {
+        const auto cells = PageCells(c.printable, c.pages);
+        ASSERT_EQ(cells.size(), c.cells.size()) << c.pages;
+        for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_TRUE(cells[i] == c.cells[i]) << c.pages << " cell " << i;
+    }
+}
+
+TEST(PanelLayout, CellsTakeTheDocumentPagesShape) {
+    struct Case { PanelRect cell; long long w, h; PanelRect expected; };
+    const Case cases[] = {
+        {{0, 0, 100, 100}, 2100, 2970, {15, 0, 85, 100}},  // A4 upright in a square: 70 wide, centred
+        {{0, 0, 100, 100}, 2970, 2100, {0, 15, 100, 85}},
+        {{0, 0, 80, 40}, 0, 100, {0, 0, 80, 40}},           // no page: the cell
+    };
+    for (const Case& c : cases) EXPECT_TRUE(FitToPage(c.cell, c.w, c.h) == c.expected) << c.w << "x" << c.h;
+    EXPECT_EQ(FoldedCornerCut({0, 0, 70, 100}), 10);
+    EXPECT_EQ(FoldedCornerCut({0, 0, 120, 30}), 12);
+}
+
+TEST(PanelLayout, SampleBitmapsAndTheirOrder) {
+    EXPECT_EQ(SampleBitmap(2, false, 0), 2654);
+    EXPECT_EQ(SampleBitmap(1, false, 0), 2655);
+    EXPECT_EQ(SampleBitmap(1, true, 0), 2660);
+    EXPECT_EQ(SampleBitmap(2, true, 3), 2663);
+    EXPECT_EQ(SampleBitmap(1, false, 4), 0);
+    const std::vector<int> four = {1, 2, 3, 4}, two = {1, 2};
+    struct Case { std::vector<int> pages; int order; bool flip; std::vector<int> expected; };
+    const Case cases[] = {
+        {four, 0, false, {1, 2, 3, 4}}, {four, 1, false, {2, 1, 4, 3}}, {four, 2, false, {1, 3, 2, 4}},
+        {four, 3, false, {3, 1, 4, 2}}, {two, 1, false, {2, 1}},        {two, 2, false, {1, 2}},
+        {four, 0, true, {2, 1, 4, 3}},  {four, 1, true, {1, 2, 3, 4}},  {four, 3, true, {1, 3, 2, 4}},
+        {two, 0, true, {2, 1}},         {two, 2, true, {1, 2}},         {{7}, 1, true, {7}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PageBitmapOrder(c.pages, c.order, c.flip), c.expected) << c.order << (c.flip ? " flipped" : "");
+}
+
+}  // namespace
+}  // namespace kv::driverui

@@ -1,0 +1,18 @@
+// The WinSNMP steps of one GET over the system's WinSNMP library (wsnmp32.dll, bound by name), and
+// the port-monitor values and port list of the spooler. Windows builds.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "driver/ui/system/SnmpDeviceId.h"
+
+namespace kv::driversystem {
+
+std::unique_ptr<ISnmpSession> MakeWinSnmpSession();
+
+// The address of a printer's port (PortAddressByMonitor over EnumPortsA level 2 and the monitors'
+// registry keys); 1 when the port is not listed or has another kind of monitor.
+int GetPortAddress(const std::string& portName, std::string& address);
+
+}  // namespace kv::driversystem
