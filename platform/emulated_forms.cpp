@@ -79,6 +79,25 @@ DWORD WINAPI SystemGetTestFolderRoot(LPWSTR buffer, DWORD capacity)
     return 0;
 }
 
+// The HTML help viewer ("hhctrl.ocx" from the system directory, never along the search path)
+// for a compiled help file, the legacy viewer for any other.
+HWND WINAPI SystemOpenHelpTopic(HWND owner, LPCWSTR file, DWORD topic, BOOL html)
+{
+    if (!html) {
+        WinHelpW(owner, file, HELP_CONTEXT, topic);
+        return nullptr;
+    }
+    wchar_t path[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+    if (n == 0 || n + 16 >= MAX_PATH) return nullptr;
+    lstrcatW(path, L"\\hhctrl.ocx");
+    HMODULE viewer = LoadLibraryW(path);  // kept loaded: the viewer's window lives on
+    using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+    auto open = viewer != nullptr ? reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void*>(GetProcAddress(viewer, "HtmlHelpW")))
+                                  : nullptr;
+    return open != nullptr ? open(owner, file, 0x000F /* HH_HELP_CONTEXT */, topic) : nullptr;
+}
+
 KvPlatformForms MakeSystemForms()
 {
     KvPlatformForms f{};
@@ -136,6 +155,7 @@ KvPlatformForms MakeSystemForms()
     f.KillTimer = ::KillTimer;
     f.SetTestFolderRoot = SystemSetTestFolderRoot;
     f.GetTestFolderRoot = SystemGetTestFolderRoot;
+    f.OpenHelpTopic = SystemOpenHelpTopic;
     return f;
 }
 
@@ -200,6 +220,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(KillTimer);
     KV_MERGE(SetTestFolderRoot);
     KV_MERGE(GetTestFolderRoot);
+    KV_MERGE(OpenHelpTopic);
 #undef KV_MERGE
 }
 

@@ -130,6 +130,9 @@ struct KvPlatformForms {
     // the length in characters (0: no root); Set with null or "" forgets it.
     BOOL(WINAPI* SetTestFolderRoot)(LPCWSTR root);
     DWORD(WINAPI* GetTestFolderRoot)(LPWSTR buffer, DWORD capacity);
+    // Help files opened at a topic (launcher.h): html set, the HTML help viewer by context
+    // number; else the legacy viewer (HELP_CONTEXT). The help window, or null.
+    HWND(WINAPI* OpenHelpTopic)(HWND owner, LPCWSTR file, DWORD topic, BOOL html);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -36,4 +36,8 @@ bool LaunchAndWait(const LaunchRequest& request, DWORD& exitCode, DWORD timeoutM
     return GetExitCodeProcess(process.get(), &exitCode) != FALSE;
 }
 
+HWND OpenHelpTopic(HWND owner, const std::wstring& file, DWORD topic, bool html) {
+    return CurrentForms().OpenHelpTopic(owner, file.c_str(), topic, html ? TRUE : FALSE);
+}
+
 }  // namespace kv::platform

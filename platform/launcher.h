@@ -29,5 +29,11 @@ UniqueHandle Launch(const LaunchRequest& request, DWORD* error = nullptr);
 // be started or did not end in time. exitCode: the program's.
 bool LaunchAndWait(const LaunchRequest& request, DWORD& exitCode, DWORD timeoutMs = INFINITE, DWORD* error = nullptr);
 
+// Opens a help file at a topic: a ".chm" (html) with the HTML help viewer by context number on
+// the owner, any other with the legacy viewer (HELP_CONTEXT). The HTML viewer's window, else
+// null. With the emulated platform loaded the opening is recorded in the launch journal (verb
+// "htmlhelp" or "winhelp", the topic in decimal as the parameters) and nothing opens.
+HWND OpenHelpTopic(HWND owner, const std::wstring& file, DWORD topic, bool html);
+
 }  // namespace kv::platform
 #endif

@@ -164,6 +164,21 @@ HANDLE StartChild(std::wstring commandLine, const WCHAR* directory, bool hidden)
     return process.hProcess;
 }
 
+// A help file opened at a topic: recorded in the launch journal (verb "htmlhelp" or "winhelp",
+// the file, the topic in decimal as the parameters); no viewer opens.
+HWND WINAPI EmuOpenHelpTopic(HWND, LPCWSTR file, DWORD topic, BOOL html)
+{
+    KvPeLaunch record{};
+    lstrcpynW(record.verb, html ? L"htmlhelp" : L"winhelp", 16);
+    lstrcpynW(record.file, file ? file : L"", 260);
+    lstrcpynW(record.parameters, std::to_wstring(topic).c_str(), 1024);
+    record.show = SW_SHOWNORMAL;
+    record.answered = TRUE;
+    std::lock_guard<std::mutex> lock(g_launchLock);
+    Launches().push_back(record);
+    return nullptr;
+}
+
 BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
 {
     if (info == nullptr || info->cbSize != sizeof(SHELLEXECUTEINFOW) || info->lpFile == nullptr) {
@@ -412,6 +427,7 @@ KvPlatformForms MakeForms()
     f.KillTimer = EmuKillTimer;
     f.SetTestFolderRoot = EmuSetTestFolderRoot;
     f.GetTestFolderRoot = EmuGetTestFolderRoot;
+    f.OpenHelpTopic = EmuOpenHelpTopic;
     return f;
 }
 

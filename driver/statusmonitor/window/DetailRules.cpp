@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -201,3 +202,79 @@ int PopupUsageCounter(int32_t icon, int32_t n) {
     default: return 9;
     }
 }
+
+JobAlert JobAlertOf(uint32_t waitReason) {
+    switch (waitReason) {
+    case 0x1: return JobAlert::CsicWait;
+    case 0x2: return JobAlert::MediaCheck;
+    case 0x4: return JobAlert::DoubleSides;
+    case 0x8: return JobAlert::InkSet;
+    case 0x10: return JobAlert::RollPaper;
+    case 0x100: return JobAlert::Scrape;
+    case 0x200: return JobAlert::Photo;
+    case 0x4000: return JobAlert::CdDvdTray;
+    case 0x8000: return JobAlert::AsfTray;
+    case 0x10000: return JobAlert::Power;
+    case 0x40000: return JobAlert::ReelWait;
+    case 0x80000: return JobAlert::BkPrintModeC2;
+    case 0x100000: return JobAlert::BkPrintMode;
+    default: return JobAlert::None;
+    }
+}
+
+bool JobAlertTakesPrinterAndModel(JobAlert alert) {
+    return alert == JobAlert::InkSet || alert == JobAlert::CdDvdTray || alert == JobAlert::AsfTray ||
+           alert == JobAlert::Power;
+}
+
+WaitResultStep WaitResultStepOf(uint32_t waitReason, intptr_t result) {
+    WaitResultStep step;
+    if (result == 2) {
+        if (waitReason == 0x1) {
+            step.stopPrinting = true;
+        } else if (waitReason == 0x80000 || waitReason == 0x100000) {
+            step.clearReason = step.stopPrinting = true;
+        } else if (JobAlertOf(waitReason) != JobAlert::None) {
+            step.markNotStarted = true;
+        } else {
+            step.clearReason = step.next = true;  // no alert: counts as handled
+        }
+        return step;
+    }
+    step.queueEx = waitReason == 0x1 && result == 1;
+    step.clearReason = step.next = true;
+    return step;
+}
+
+TroubleShootUtility TroubleShootUtilityOf(uint32_t kind) {
+    switch (kind) {
+    case 3: return {"UtInkReplacementW", 13, false};
+    case 4: return {"WndInkReplacementW", 13, true};
+    case 5: return {"UtSetupfromStmW", -1, false};
+    case 6: return {"WndMethodPaperJamW", -1, false};
+    case 7: return {"WndMaintenanceTankReplacementW", 14, false};
+    case 8: return {"WndMethodRescueFatalW", -1, false};
+    case 11: return {"WndMaintenanceTankReplacement2W", 14, false};
+    default: return {};
+    }
+}
+
+std::vector<InkMonitorPopup> InkMonitorPopups(uint8_t firstError, const std::vector<uint8_t>& warnings,
+                                              const std::vector<uint8_t>& remains, const std::vector<int64_t>& lowRemains,
+                                              int inkCount) {
+    std::vector<InkMonitorPopup> popups;
+    const int inks = std::min<int>(inkCount, static_cast<int>(remains.size()));
+    if (firstError == 5)
+        for (int i = 0; i < inks; ++i)
+            if (remains[static_cast<size_t>(i)] == 0) popups.push_back({L"E", i});
+    for (uint8_t warning : warnings)
+        for (int j = 0; j < inks && j < 10; ++j) {
+            if (warning != 0x10 + j) continue;
+            const int64_t low = static_cast<size_t>(j) < lowRemains.size() ? lowRemains[static_cast<size_t>(j)] : -1;
+            const bool half = low >= 0 && low / 2 >= remains[static_cast<size_t>(j)];
+            popups.push_back({half ? L"LH" : L"L", j});
+        }
+    return popups;
+}
+
+bool InkRemainIsCode(uint8_t remain) { return remain == 251 || remain == 253 || remain == 254 || remain == 255; }

@@ -79,3 +79,50 @@ DialogConditionResult LookUpDialogCondition(int32_t currentType, uint32_t stateC
 
 // The usage counter a pop-up of the status raises, by the icon number of its status row.
 int PopupUsageCounter(int32_t icon, int32_t statusNumber);
+
+// The job alert that runs for one wait reason of the progress monitor (None: no alert; the
+// wait counts as handled).
+enum class JobAlert {
+    None, CsicWait, MediaCheck, DoubleSides, InkSet, RollPaper, Scrape, Photo, CdDvdTray, AsfTray, Power, ReelWait,
+    BkPrintModeC2, BkPrintMode
+};
+JobAlert JobAlertOf(uint32_t waitReason);
+// The alerts the window gives its printer, port and model (the others get the wait reason, the
+// progress monitor, the addressing kind and name, and the job).
+bool JobAlertTakesPrinterAndModel(JobAlert alert);
+
+// What the window does once the alert of a wait ended with a result: queue the "ex" command on
+// the reset channel, clear the wait reason, send Stop printing (308), mark the progress record
+// not started; `next` takes the next wait reason, else the loop ends.
+struct WaitResultStep {
+    bool queueEx = false;
+    bool clearReason = false;
+    bool stopPrinting = false;
+    bool markNotStarted = false;
+    bool next = false;
+};
+WaitResultStep WaitResultStepOf(uint32_t waitReason, intptr_t result);
+
+// The printer-utility function of a trouble-shooting kind (3 to 8 and 11): its entry name, the
+// usage counter it raises (-1: none) and whether the status's 16-bit value is its fifth
+// argument; a null entry for every other kind.
+struct TroubleShootUtility {
+    const char* entry = nullptr;
+    int usageCounter = -1;
+    bool passesValue = false;
+};
+TroubleShootUtility TroubleShootUtilityOf(uint32_t kind);
+
+// The ink-monitor pop-ups one status asks for, in order: kind "E" for each ink whose remain is
+// 0 when the first error code is 5 (ink end); then for each warning code in order, 0x10 + j for
+// ink j (the first ten inks below the ink count), kind "L", or "LH" when half the stored low
+// remain (integer halving; -1: none stored) is at least the current remain.
+struct InkMonitorPopup {
+    const wchar_t* kind;
+    int ink;
+};
+std::vector<InkMonitorPopup> InkMonitorPopups(uint8_t firstError, const std::vector<uint8_t>& warnings,
+                                              const std::vector<uint8_t>& remains, const std::vector<int64_t>& lowRemains,
+                                              int inkCount);
+// Remain codes that are no level (251, 253, 254, 255): the stored remain is left alone.
+bool InkRemainIsCode(uint8_t remain);

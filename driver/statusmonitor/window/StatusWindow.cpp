@@ -1,4 +1,6 @@
 #include "driver/statusmonitor/window/StatusWindow.h"
+
+#include "driver/statusmonitor/alerts/AlertDlgBase.h"
 #include "platform/window_timers.h"
 
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
@@ -543,6 +545,9 @@ void CDetail::EndProc() {
     m_WatchDog.Shutdown();
     m_View.Terminate();
     if (m_View.m_hInkInfoDlg != nullptr && IsWindow(m_View.m_hInkInfoDlg)) SendMessageW(m_View.m_hInkInfoDlg, WM_CLOSE, 0, 0);
+    // A job alert running inside the window ends with it (its loop gives control back once the
+    // window's own handler returns).
+    if (m_pRunningAlert != nullptr) m_pRunningAlert->EndDialog(kAlertStopped);
     if (m_hMap != nullptr) {
         CloseHandle(m_hMap);
         m_hMap = nullptr;

@@ -27,6 +27,8 @@
 #include <mutex>
 #include <vector>
 
+class CAlertDlgBase;
+
 constexpr UINT WM_USERADDJOB = WM_USER + 5;
 constexpr UINT WM_USERDETAIL = WM_USER + 6;
 constexpr UINT WM_STM_UPDATESTATUS = WM_USER + 50;
@@ -64,6 +66,8 @@ public:
     void OnProgressIFStatus(WPARAM source, LPARAM value);
     int32_t ProgressTimer();
     void OnNotifyJobInit();
+    // The ink monitor's pop-ups of the current status (ink end, low ink), from the progress timer.
+    void PopupInkMonitor();
     void OnTimer(UINT_PTR id);
 
     // Buttons and command replies.
@@ -85,6 +89,12 @@ public:
     int32_t CheckSelItem(const CPrinterStatus* status);
     int32_t CheckDialogCondition();
     void OnProgressIFWait(WPARAM wParam, LPARAM jobId);
+    // Runs the job alert of one wait reason to its end; 1 when the reason has no alert.
+    INT_PTR RunJobAlert(uint32_t waitReason, DWORD jobId);
+    // The current status calls for an error pop-up (wanted, and not 20, 21, 32 or 111).
+    bool ErrorPopupDue();
+    // The job alert running inside the window (null when none).
+    CAlertDlgBase* RunningAlert() const { return m_pRunningAlert; }
 
     // Support and ordering actions.
     CStmString GetELinkURL();
@@ -189,6 +199,7 @@ protected:
     DWORD m_dwLastInkMonitorJob = 0, m_dwPrevJobId = 0;
     int32_t m_bInkMonitorPopup = 0;
     DWORD m_dwWaitJob = 0;
+    CAlertDlgBase* m_pRunningAlert = nullptr;  // owned by RunJobAlert while it runs
     int32_t m_nPreviousCheckStatus = -1;
     CStmString m_strSupportTarget;
     int32_t m_nSupportKind = 0;

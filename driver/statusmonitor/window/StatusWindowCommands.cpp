@@ -4,9 +4,13 @@
 #include "driver/statusmonitor/window/StatusWindow.h"
 
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
+#include "driver/statusmonitor/alerts/PaperPathAlerts.h"
+#include "driver/statusmonitor/alerts/WatchAlerts.h"
+#include "driver/statusmonitor/ordering/InkMonitor.h"
 #include "driver/statusmonitor/interface/NotifySettings.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
 #include "driver/statusmonitor/interface/StatusHelpers.h"
+#include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/WrongPrinter.h"
 #include "driver/statusmonitor/utilities/DisableStmFunc.h"
@@ -17,6 +21,7 @@
 #include "driver/statusmonitor/utilities/StmUtil.h"
 #include "driver/statusmonitor/utilities/YotLoader.h"
 #include "driver/statusmonitor/window/DetailRules.h"
+#include "driver/statusmonitor/window/TroubleShootStepDlg.h"
 #include "platform/clock.h"
 #include "platform/launcher.h"
 #include "platform/spooler.h"
@@ -155,7 +160,85 @@ int32_t CDetail::ProgressTimer() {
     }
     if (enableButtons) m_View.EnableButtons(true);
     if (tips) ApplyTipSettings();
+    PopupInkMonitor();
     return 1;
+}
+
+void CDetail::PopupInkMonitor() {
+    const CTellvaneApp& app = TellvaneApp();
+    const CStmString& driver = app.m_BaseInfo.DriverName();
+    if (driver.IsEmpty() || m_strPrinterKey.IsEmpty()) return;
+    DWORD envCheck = 1;
+    if (CheckIniFlagIC_JP(driver.c_str(), &envCheck) < 0) return;
+    {
+        CStmRegKey flags(HKEY_CURRENT_USER, (m_strPrinterKey + L"\\IC_JP").c_str(), false, KEY_READ);
+        if (!flags.IsOpen() || flags.GetDWORD(L"Disable", 0) == 1 || flags.GetDWORD(L"EnvCheck", 1) == 0) return;
+    }
+    const CPrinterDependTables* tables = CPrnInkInfo::GetTables();
+    std::vector<uint8_t> remains, warnings;
+    std::vector<uint16_t> colours;
+    uint8_t firstError = 0xFF;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (tables == nullptr || m_pStatus == nullptr || !m_pStatus->HasReply()) return;
+        const CStatusReply& reply = m_pStatus->Reply();
+        const size_t inks = std::min<size_t>(reply.InkCount, 20);
+        remains.assign(reply.Ink, reply.Ink + inks);
+        colours.assign(reply.InkColor, reply.InkColor + inks);
+        for (const CByteList::Node* n = reply.Warning.GetHead(); n != nullptr; n = n->next.get()) warnings.push_back(n->value);
+        firstError = reply.Error.First();
+    }
+    const int inkCount = std::min<int>(std::max(app.m_nInkColorNum, 0), static_cast<int>(remains.size()));
+    std::vector<int64_t> lowRemains(static_cast<size_t>(inkCount), -1);
+    for (int i = 0; i < inkCount; ++i) {
+        wchar_t path[MAX_PATH];
+        swprintf(path, MAX_PATH, L"%s\\IC_JP\\PopupInk%.2d", m_strPrinterKey.c_str(), i);
+        CStmRegKey key;
+        key.Create(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS);
+        if (!key.IsOpen()) return;
+        const STM_INK_STATUS_INFO* row = nullptr;
+        for (const STM_INK_STATUS_INFO& r : tables->inkStatusInfo) {
+            if (r.nColorCode == 0) break;
+            if (r.nColorCode == colours[static_cast<size_t>(i)]) {
+                row = &r;
+                break;
+            }
+        }
+        if (row == nullptr) return;  // a colour the table does not know ends the whole check
+        wchar_t name[5] = {};
+        for (int k = 0; k < 4; ++k) name[k] = static_cast<wchar_t>(row->wszName[k]);
+        if (std::wstring(key.GetString(L"Color", L"").c_str()) != name) {
+            // Another cartridge sits in the slot: its pop-ups start afresh.
+            key.SetDWORD(L"Popup", 0);
+            key.SetDWORD(L"InkRemain", 100);
+            key.SetDWORD(L"IsPopup", 0);
+            RegDeleteValueW(key.Handle(), L"LowRemain");
+            key.SetString(L"Color", name);
+        }
+        const uint8_t remain = remains[static_cast<size_t>(i)];
+        if (!InkRemainIsCode(remain)) {
+            if (remain > key.GetDWORD(L"InkRemain", 0)) {
+                key.SetDWORD(L"Popup", 0);
+                RegDeleteValueW(key.Handle(), L"LowRemain");
+            }
+            key.SetDWORD(L"InkRemain", remain);
+        }
+        const DWORD low = key.GetDWORD(L"LowRemain", 0xFFFFFFFF);
+        lowRemains[static_cast<size_t>(i)] = low == 0xFFFFFFFF ? -1 : static_cast<int64_t>(low);
+    }
+    CInkMonitor monitor;
+    for (const InkMonitorPopup& popup : InkMonitorPopups(firstError, warnings, remains, lowRemains, inkCount)) {
+        if (popup.kind[0] == L'L' && lowRemains[static_cast<size_t>(popup.ink)] < 0) {
+            // The first low warning of the ink: its remain now is kept as the low remain.
+            wchar_t path[MAX_PATH];
+            swprintf(path, MAX_PATH, L"%s\\IC_JP\\PopupInk%.2d", m_strPrinterKey.c_str(), popup.ink);
+            CStmRegKey key(HKEY_CURRENT_USER, path, false, KEY_ALL_ACCESS);
+            if (key.IsOpen()) key.SetDWORD(L"LowRemain", remains[static_cast<size_t>(popup.ink)]);
+            lowRemains[static_cast<size_t>(popup.ink)] = remains[static_cast<size_t>(popup.ink)];
+        }
+        monitor.InkMonitorExec(m_strPrinter.c_str(), driver.c_str(), m_strPort.c_str(), m_strModel.c_str(), popup.kind,
+                               popup.ink);
+    }
 }
 
 void CDetail::OnNotifyJobInit() {
@@ -239,6 +322,41 @@ int32_t CDetail::CheckDialogCondition() {
     return m_View.m_nDialogType;
 }
 
+bool CDetail::ErrorPopupDue() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const int32_t number = CurrentStatusNumber();
+    return CheckSelItem(m_pStatus.get()) != 0 && number != 20 && number != 21 && number != 32 && number != 111;
+}
+
+INT_PTR CDetail::RunJobAlert(uint32_t waitReason, DWORD jobId) {
+    const JobAlert kind = JobAlertOf(waitReason);
+    std::unique_ptr<CAlertDlgBase> alert;
+    switch (kind) {
+    case JobAlert::MediaCheck: alert = std::make_unique<CMediaCheckAlertDlg>(); break;
+    case JobAlert::InkSet: alert = std::make_unique<CInkSetDlg2>(); break;
+    case JobAlert::RollPaper: alert = std::make_unique<CRollPaperAlertDlg>(); break;
+    case JobAlert::Scrape: alert = std::make_unique<CScrapeDlg>(); break;
+    case JobAlert::Photo: alert = std::make_unique<CPhotoAlertDlg>(); break;
+    case JobAlert::CdDvdTray: alert = std::make_unique<CCdDvdTrayAlertDlg2>(); break;
+    case JobAlert::AsfTray: alert = std::make_unique<CAsfTrayAlertDlg2>(); break;
+    case JobAlert::Power: alert = std::make_unique<CPwAlertDlg>(); break;
+    case JobAlert::ReelWait: alert = std::make_unique<CReelWaitDlg>(); break;
+    default: return kAlertWaitOver;  // no alert of this system handles the reason yet
+    }
+    alert->m_hOwnerWnd = m_hWnd;
+    m_pRunningAlert = alert.get();
+    INT_PTR result;
+    if (JobAlertTakesPrinterAndModel(kind))
+        result = static_cast<CWatchAlertDlg*>(alert.get())
+                     ->DoModal(m_bUsePort ? nullptr : m_strPrinter.c_str(), m_strPort.c_str(), m_strModel.c_str(),
+                               &m_ProgressMeter, jobId);
+    else
+        result = alert->DoModal(waitReason, &m_ProgressMeter, m_bUsePort ? 0 : 1,
+                                m_bUsePort ? m_strPort.c_str() : m_strPrinter.c_str(), jobId);
+    m_pRunningAlert = nullptr;
+    return result;
+}
+
 void CDetail::OnProgressIFWait(WPARAM, LPARAM jobId) {
     if (jobId == 0) return;
     DWORD reason = 0;
@@ -250,17 +368,35 @@ void CDetail::OnProgressIFWait(WPARAM, LPARAM jobId) {
     }
     m_bAlertShowing = 1;
     if (IsIconic(m_hWnd)) ShowWindow(m_hWnd, SW_RESTORE);
-    // Each reported wait, one at a time. No job alert of this window handles one yet, so each
-    // counts as handled (result 1) and the next is taken; the number of passes is bounded by
-    // the 32 wait bits.
-    for (int pass = 0; pass < 32 && m_ProgressMeter.GetWaitReason(&reason) != 0; ++pass) {
+    // Each reported wait, one at a time, through its alert; the passes are bounded by the 32
+    // wait bits.
+    for (int pass = 0; pass < 32 && !m_bEnd && m_ProgressMeter.GetWaitReason(&reason) != 0; ++pass) {
         if (reason == QYM_WAIT_REMAINPAPER) break;
+        if (reason != 0x1 && reason != 0x4 && m_pRunningAlert != nullptr) {
+            // The running alert's own handler finishes the work.
+            if (!ErrorPopupDue() && !IsWindowVisible(m_pRunningAlert->m_hWnd)) m_pRunningAlert->ShowAlert();
+            return;
+        }
+        const JobAlert kind = JobAlertOf(reason);
+        if ((kind == JobAlert::BkPrintModeC2 || kind == JobAlert::BkPrintMode) && ErrorPopupDue()) {
+            m_bAlertShowing = 0;
+            return;
+        }
         m_dwWaitJob = 0;
-        if (reason == 0x1 && m_channels[kResetChannel] != nullptr) m_channels[kResetChannel]->QueueCommand(DetailExCommand());
-        m_ProgressMeter.ClearWaitReason(reason);
+        const INT_PTR result = RunJobAlert(reason, static_cast<DWORD>(jobId));
+        if (m_bEnd) return;
+        const WaitResultStep step = WaitResultStepOf(reason, result);
+        if (step.queueEx && m_channels[kResetChannel] != nullptr) m_channels[kResetChannel]->QueueCommand(DetailExCommand());
+        if (step.clearReason) m_ProgressMeter.ClearWaitReason(reason);
+        if (step.markNotStarted) {
+            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            m_ProgressInfo.m_dwOwnerFlag1 = 0;
+        }
+        if (step.stopPrinting) SendMessageW(m_hWnd, WM_COMMAND, 308, 0);
+        if (!step.next) break;
     }
     m_bAlertShowing = 0;
-    SendMessageW(m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);
+    if (!m_bEnd) SendMessageW(m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);
 }
 
 // ---- helpers ----
@@ -540,14 +676,11 @@ void CDetail::OnTipLink() {
     CQyDmApi api(app.m_BaseInfo.DriverName().c_str(), m_strModel.c_str(), m_strPrinter.c_str(), L"");
     const CStmString help = api.GetHelpFilePath(m_strDat.c_str());
     if (help.IsEmpty()) return;
-    if (IsChmFile(help.c_str())) {
-        using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
-        HMODULE viewer = LoadLibraryW(L"hhctrl.ocx");
-        auto open = viewer != nullptr ? reinterpret_cast<HtmlHelpFn>(GetProcAddress(viewer, "HtmlHelpW")) : nullptr;
-        if (open != nullptr) m_hHelpWindow = open(GetDesktopWindow(), help.c_str(), 0x000F /* HH_HELP_CONTEXT */, static_cast<DWORD_PTR>(topic));
-    } else {
-        WinHelpW(m_hWnd, help.c_str(), HELP_CONTEXT, static_cast<ULONG_PTR>(topic));
-    }
+    // Through the launcher seam (recorded by the emulated platform).
+    if (IsChmFile(help.c_str()))
+        m_hHelpWindow = kv::platform::OpenHelpTopic(GetDesktopWindow(), help.c_str(), static_cast<DWORD>(topic), true);
+    else
+        kv::platform::OpenHelpTopic(m_hWnd, help.c_str(), static_cast<DWORD>(topic), false);
 }
 
 void CDetail::OnPrintQueueBtn() {
@@ -596,6 +729,17 @@ void CDetail::OnTroubleShootBtn() {
         kv::platform::Launch(request);
         break;
     }
+    case kTsDialogResource: {
+        EnableWindow(button, FALSE);
+        CTroubleShootStepDlg steps;
+        steps.m_hParent = m_hWnd;
+        // The step resource was found in the status module's UI resource module.
+        HMODULE found = static_cast<HMODULE>(StmContext().uiResourceModule);
+        steps.m_hResource = found != nullptr ? found : m_hResource;
+        steps.DoModal(ts.hResource);
+        EnableWindow(button, TRUE);
+        break;
+    }
     case kTs72:
         EnableWindow(button, FALSE);
         CStatusInfo::SetPrinterOnline(m_strPrinter.c_str());
@@ -604,7 +748,28 @@ void CDetail::OnTroubleShootBtn() {
         EnableWindow(button, FALSE);
         CStatusInfo::ResumeSpoolerPause(m_strPrinter.c_str());
         break;
-    default: break;  // the step dialog and the printer utility are reached from their own views
+    default: {
+        const TroubleShootUtility call = TroubleShootUtilityOf(type);
+        const CTellvaneApp& app = TellvaneApp();
+        if (call.entry == nullptr || app.m_BaseInfo.UtilityDllName().IsEmpty()) break;
+        HMODULE utility = LoadLibraryW(app.m_BaseInfo.UtilityDllName().c_str());
+        if (utility == nullptr) break;
+        FARPROC entry = GetProcAddress(utility, call.entry);
+        const wchar_t* driver = app.m_BaseInfo.DriverName().c_str();
+        if (entry != nullptr) {
+            using Plain = int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*);
+            using WithValue = int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*, WORD);
+            if (call.passesValue)
+                reinterpret_cast<WithValue>(reinterpret_cast<void*>(entry))(m_strPrinter.c_str(), driver, m_strPort.c_str(),
+                                                                            m_strModel.c_str(), ts.wParam);
+            else
+                reinterpret_cast<Plain>(reinterpret_cast<void*>(entry))(m_strPrinter.c_str(), driver, m_strPort.c_str(),
+                                                                        m_strModel.c_str());
+            if (call.usageCounter >= 0) CountUsage(call.usageCounter);
+        }
+        FreeLibrary(utility);
+        break;
+    }
     }
     m_bShownByRequest = shown;
     PostMessageW(m_hWnd, WM_RESULT_RYXSTATUS, 1, 0);

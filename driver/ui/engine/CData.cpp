@@ -172,11 +172,12 @@ void CData::MakeSourcesEquivalent(std::uint16_t i, std::uint16_t d) {
 }
 
 std::uint32_t CData::GetModelFieldMask() {
-    // Every field the driver keeps; collate and duplex only where the model offers them.
+    // Every field the driver keeps; duplex only where the model offers it. Collate is a setting
+    // of every model (capability word E 0x20000000 only makes it the default), which the paper
+    // source's collate mode decides.
     std::uint32_t mask = kDmOrientation | kDmPaperSize | kDmPaperLength | kDmPaperWidth | kDmScale | kDmCopies |
-                         kDmDefaultSource | kDmPrintQuality | kDmColor | kDmYResolution | kDmTTOption | kDmIcmMethod |
-                         kDmIcmIntent | kDmMediaType | kDmDitherType;
-    if (TestModelCapsE(0x20000000)) mask |= kDmCollate;
+                         kDmDefaultSource | kDmPrintQuality | kDmColor | kDmYResolution | kDmTTOption | kDmCollate |
+                         kDmIcmMethod | kDmIcmIntent | kDmMediaType | kDmDitherType;
     if (TestModelCapsA(0x400) || TestModelCapsE(0x4 | 0x8)) mask |= kDmDuplex;
     return mask;
 }

@@ -1222,6 +1222,7 @@ private:
     std::uint32_t StrictSourceMask() const;
     std::uint32_t PairSourceMask() const;
     void StorePublicPaperSize(std::int64_t width, std::int64_t length);
+    void StorePublicExtentOfUserSize();
     std::uint32_t UserDefinedPaperClass();
     Text OutputProfileKeyOf(std::uint32_t mediaId, std::uint16_t record);
     Text ReasonableOutputProfile();

@@ -67,6 +67,12 @@ public:
     int HasDuplexKind(int kind) { return Self().TestModelFeature(kind); }
     // The optional duplex unit of driver registry item 265 (GetDuplexUnitInfo).
     int GetDuplexUnitState() { return Self().GetDuplexUnitInfo(); }
+    // Printer information through the status-monitor module: the utility command line of `type`
+    // (BuildUtilityCommandLine; type 5 builds nothing and answers 4 for a monitor of kind 2, which
+    // reports the duplex unit), `flag` a job id (0: none).
+    std::int16_t QueryPrinterInfo(char16_t* buffer, std::size_t capacity, std::uint16_t type, std::uint32_t flag) {
+        return Self().BuildUtilityCommandLine(buffer, capacity, type, flag ? &flag : nullptr);
+    }
 
     // Setting items and colour management ----------------------------------------------------------
     // The colour-management mode wColorManagement (1 ICM).
@@ -183,6 +189,11 @@ public:
     int IsGutterMetric() const { return Self().IsBindingMarginMetric(); }
     std::uint16_t GetBindingGutter() const { return Self().GetBindingMarginField(); }
     void SetBindingGutter(std::uint16_t gutter) { Self().SetBindingMargin(gutter); }
+    // The value a duplex change re-clamps (the customisation export's ClampQualityValue, after
+    // the duplex dependencies and the derived settings, as the ticket's duplex keyword re-clamps
+    // its gutter): the binding margin wBindingMargin, stored clamped into the binding-margin range
+    // that the duplex settings now allow (SetBindingMargin). Callers pass the current margin.
+    void ClampQualityValue(std::uint16_t value) { Self().SetBindingMargin(value); }
     std::uint16_t* GetBindingGutterRange(std::uint16_t range[2], int metric) {
         Self().GetDuplexMarginRange(range, metric == 1 ? 1 : 2);
         return range;

@@ -44,6 +44,9 @@ int CData::ReadPrinterDevMode() {
             IsOwnDevModeBytes(info.devMode.data(), info.devMode.size(), identity)) {
             SetDevModeBlock(info.devMode.data());
             FixPrinterDevModeIcm();
+            // Its user-defined size stands: the public extent follows it (the invariants below
+            // take the user size from the public extent, which a program may have left behind).
+            if (GetPaperSize() == 256) StorePublicExtentOfUserSize();
             // The spooler keeps what any program stored: the settings are brought into the model
             // as an import's are.
             EnsureSettingsInvariants();

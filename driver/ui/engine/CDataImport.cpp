@@ -94,7 +94,12 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
     if (own) {
         std::memcpy(Bytes() + kDmPublicSize, reinterpret_cast<const std::uint8_t*>(pStage) + kDmPublicSize, kDmDriverExtra);
         Priv().dwPaperFlags888 = paperFlags;
+        // The caller's duplex binding bits (its automatic kind) are judged with its dmDuplex by the
+        // duplex step; the public fields here are still the settings' own, whose simplex would
+        // otherwise clear them first.
+        const std::uint32_t binding = Priv().dwBindingFlags;
         EnsureSettingsInvariants();
+        Priv().dwBindingFlags = binding;
         // The settings API's merge keeps a draft resolution of 300 or 600 dpi.
         if (apiMerge && TestBits(Bits::State460, 0x20000)) {
             auto draft = [](std::uint32_t r) { return r < 600 ? 300u : 600u; };

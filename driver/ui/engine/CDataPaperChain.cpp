@@ -43,6 +43,15 @@ void CData::StorePublicPaperSize(std::int64_t width, std::int64_t length) {
     }
 }
 
+// The public extent of the user-defined size (0.1 mm, from 0.01 inch in inch units); a size not
+// yet set leaves the extent as it is.
+void CData::StorePublicExtentOfUserSize() {
+    const std::int64_t width = GetUserPaperWidth(), height = GetUserPaperHeight();
+    if (width <= 0 || height <= 0) return;
+    auto tenth = [&](std::int64_t v) { return GetUserPaperUnitField() == 2 ? (v * 254 + 50) / 100 : v; };
+    StorePublicPaperSize(tenth(width), tenth(height));
+}
+
 void CData::FindPaperIndexForSize() {
     std::uint16_t i = 0;
     const int code = GetPaperSize();

@@ -4,18 +4,6 @@
 
 namespace kv::ticket {
 
-#define KV_PT_NAME_PAIR(Class, Pair)                                                         \
-    PtHr Class::ValueToName(std::int32_t value, PTKeywordName* name) {                       \
-        if (GetQueryMatching() != kPtOk) return kPtFail;                                     \
-        return queryMatching_->Pair##ToName(value, name);                                    \
-    }                                                                                        \
-    PtHr Class::NameToValue(const PTKeywordName& name, std::int32_t* value) {                \
-        if (GetQueryMatching() != kPtOk) return kPtFail;                                     \
-        return queryMatching_->Pair##FromName(name, value);                                  \
-    }
-KV_PT_NAME_PAIR(CQYInkPageOutputColor, OutputColor)
-KV_PT_NAME_PAIR(CQYInkPageColorManagement, ColorManagement)
-#undef KV_PT_NAME_PAIR
 
 namespace {
 
@@ -41,10 +29,8 @@ PtHr CQYInkPageOutputColor::InitializeRange() {
     hr = GetResources();
     if (hr != kPtOk) return hr;
     const std::uint32_t bits = CurrentMediaColorBits();
-    range_.selectionType = 1;
-    range_.displayName = resources_->LoadPrintTicketString(18019);
-    range_.options.clear();
-    auto add = [&](std::int32_t v) { range_.options.push_back({v, 1, resources_->LoadOptionText(PtTextFeature::PageOutputColor, v)}); };
+    BeginRange(18019);
+    auto add = [&](std::int32_t v) { AddOption(PtTextFeature::PageOutputColor, v); };
     if (bits & 2) add(2);
     if (!settings_->TestModelFlags(kModelNoMonochrome) && (bits & (1 | 4))) add(1);
     if (settings_->TestModelFlags(kModelAdvancedBlackAndWhite) && (bits & 8)) add(3);
@@ -120,12 +106,8 @@ PtHr CQYInkPageColorManagement::InitializeRange() {
     if (hr != kPtOk) return hr;
     hr = GetResources();
     if (hr != kPtOk) return hr;
-    range_.selectionType = 1;
-    range_.displayName = resources_->LoadPrintTicketString(18007);
-    range_.options.clear();
-    auto add = [&](std::int32_t v) {
-        range_.options.push_back({v, 1, resources_->LoadOptionText(PtTextFeature::PageColorManagement, v)});
-    };
+    BeginRange(18007);
+    auto add = [&](std::int32_t v) { AddOption(PtTextFeature::PageColorManagement, v); };
     const bool colour = settings_->GetColorMode() == 1;
     if (colour) add(1);
     if (settings_->GetColorAdjustMode() != 4) add(3);

@@ -14,13 +14,11 @@ inline constexpr std::uint32_t kModelAdvancedBlackAndWhite = 0x8000;
 inline constexpr std::int32_t kDeviceBitsPerPixel = 0;
 inline constexpr std::int32_t kDriverBitsPerPixel = 24;
 
-class CQYInkPageOutputColor : public CQYInkPickOneHandler {
+class CQYInkPageOutputColor : public KV_PT_NAMED_OPTIONS(CQYInkPickOneHandler, OutputColor) {
 public:
     PtHr InitializeRange() override;
     PtHr SetValue(std::int32_t value, std::uint32_t flags) override;
     PtHr GetValue(std::int32_t* value) override;
-    PtHr ValueToName(std::int32_t value, PTKeywordName* name) override;
-    PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override;
     // 1 available, 0 not, or the media utility's failure.
     int IsColorModeAvailable(int mode);
 
@@ -29,13 +27,11 @@ private:
     std::uint32_t CurrentMediaColorBits();
 };
 
-class CQYInkPageColorManagement : public CQYInkPickOneHandler {
+class CQYInkPageColorManagement : public KV_PT_NAMED_OPTIONS(CQYInkPickOneHandler, ColorManagement) {
 public:
     PtHr InitializeRange() override;
     PtHr SetValue(std::int32_t value, std::uint32_t flags) override;
     PtHr GetValue(std::int32_t* value) override;
-    PtHr ValueToName(std::int32_t value, PTKeywordName* name) override;
-    PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override;
 };
 
 // Every offered colour option carries its device and driver bits per pixel.

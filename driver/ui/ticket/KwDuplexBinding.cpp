@@ -2,18 +2,6 @@
 
 namespace kv::ticket {
 
-#define KV_PT_NAME_PAIR(Class, Pair)                                                         \
-    PtHr Class::ValueToName(std::int32_t value, PTKeywordName* name) {                       \
-        if (GetQueryMatching() != kPtOk) return kPtFail;                                     \
-        return queryMatching_->Pair##ToName(value, name);                                    \
-    }                                                                                        \
-    PtHr Class::NameToValue(const PTKeywordName& name, std::int32_t* value) {                \
-        if (GetQueryMatching() != kPtOk) return kPtFail;                                     \
-        return queryMatching_->Pair##FromName(name, value);                                  \
-    }
-KV_PT_NAME_PAIR(CQYInkJobDuplexAllDocumentsContiguously, Duplex)
-KV_PT_NAME_PAIR(CQYInkJobBindingAllDocumentsContiguously, Binding)
-#undef KV_PT_NAME_PAIR
 
 namespace {
 constexpr char16_t kGutterParameter[] = u"JobBindAllDocumentsGutter";
@@ -25,10 +13,8 @@ PtHr CQYInkJobDuplexAllDocumentsContiguously::InitializeRange() {
     PtHr hr = GetResources();
     if (hr != kPtOk) return hr;
     const int available = IsDuplexAvailable();
-    range_.selectionType = 1;
-    range_.displayName = resources_->LoadPrintTicketString(18003);
-    range_.options.clear();
-    auto add = [&](std::int32_t v) { range_.options.push_back({v, 1, resources_->LoadOptionText(PtTextFeature::JobDuplex, v)}); };
+    BeginRange(18003);
+    auto add = [&](std::int32_t v) { AddOption(PtTextFeature::JobDuplex, v); };
     add(1);
     if (available) {
         add(3);
@@ -92,10 +78,8 @@ PtHr CQYInkJobBindingAllDocumentsContiguously::InitializeRange() {
     if (hr != kPtOk) return hr;
     if (GetQueryPrintTicket() != kPtOk) return kPtFail;
     const int available = IsDuplexAvailable();
-    range_.selectionType = 1;
-    range_.displayName = resources_->LoadPrintTicketString(18067);
-    range_.options.clear();
-    auto add = [&](std::int32_t v) { range_.options.push_back({v, 1, resources_->LoadOptionText(PtTextFeature::JobBinding, v)}); };
+    BeginRange(18067);
+    auto add = [&](std::int32_t v) { AddOption(PtTextFeature::JobBinding, v); };
     add(0);
     if (available) {
         add(1);

@@ -11,13 +11,11 @@ namespace kv::ticket {
 
 inline constexpr std::uint32_t kModelDuplexFollowUps = 0x4000;
 
-class CQYInkJobDuplexAllDocumentsContiguously : public CQYInkPickOneHandler {
+class CQYInkJobDuplexAllDocumentsContiguously : public KV_PT_NAMED_OPTIONS(CQYInkPickOneHandler, Duplex) {
 public:
     PtHr InitializeRange() override;
     PtHr SetValue(std::int32_t value, std::uint32_t flags) override;
     PtHr GetValue(std::int32_t* value) override;
-    PtHr ValueToName(std::int32_t value, PTKeywordName* name) override;
-    PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override;
 };
 
 class CJobDuplexAllDocumentsContiguously : public CPTGenericFeatureManager<CQYInkJobDuplexAllDocumentsContiguously> {
@@ -26,14 +24,12 @@ public:
         : CPTGenericFeatureManager(c, u"JobDuplexAllDocumentsContiguously", kNsKeywords) {}
 };
 
-class CQYInkJobBindingAllDocumentsContiguously : public CQYInkPickOneHandler {
+class CQYInkJobBindingAllDocumentsContiguously : public KV_PT_NAMED_OPTIONS(CQYInkPickOneHandler, Binding) {
 public:
     PtHr InitializeRange() override;
     // flags: not used; the gutter travels through SetBinding.
     PtHr SetValue(std::int32_t value, std::uint32_t flags) override { return SetBinding(value, nullptr); }
     PtHr GetValue(std::int32_t* value) override;
-    PtHr ValueToName(std::int32_t value, PTKeywordName* name) override;
-    PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override;
     // The edge and, when given, the gutter in microns.
     PtHr SetBinding(std::int32_t value, const std::int32_t* gutterMicrons);
     PtHr GetGutterMicrons(std::int32_t* out);

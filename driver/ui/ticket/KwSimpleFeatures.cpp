@@ -6,28 +6,11 @@ namespace kv::ticket {
 
 PtHr CQYInkSimpleFeatureHandler::FillRange(int featureTextId, PtTextFeature feature,
                                            std::initializer_list<std::int32_t> values) {
-    range_.selectionType = 1;
-    range_.displayName = resources_->LoadPrintTicketString(featureTextId);
-    range_.options.clear();
-    for (std::int32_t v : values) range_.options.push_back({v, 1, resources_->LoadOptionText(feature, v)});
+    BeginRange(featureTextId);
+    for (std::int32_t v : values) AddOption(feature, v);
     rangeInitialised_ = 1;
     return kPtOk;
 }
-
-#define KV_PT_NAME_PAIR(Class, Pair)                                                         \
-    PtHr Class::ValueToName(std::int32_t value, PTKeywordName* name) {                       \
-        if (GetQueryMatching() != kPtOk) return kPtFail;                                     \
-        return queryMatching_->Pair##ToName(value, name);                                    \
-    }                                                                                        \
-    PtHr Class::NameToValue(const PTKeywordName& name, std::int32_t* value) {                \
-        if (GetQueryMatching() != kPtOk) return kPtFail;                                     \
-        return queryMatching_->Pair##FromName(name, value);                                  \
-    }
-KV_PT_NAME_PAIR(CQYInkPageOrientation, Orientation)
-KV_PT_NAME_PAIR(CQYInkJobCollateAllDocuments, Collate)
-KV_PT_NAME_PAIR(CQYInkPageICMRenderingIntent, RenderingIntent)
-KV_PT_NAME_PAIR(CQYInkPageFixRedEye, FixRedEye)
-#undef KV_PT_NAME_PAIR
 
 // PageOrientation ------------------------------------------------------------------------------
 

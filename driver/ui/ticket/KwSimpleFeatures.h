@@ -19,42 +19,34 @@ protected:
     PtHr FillRange(int featureTextId, PtTextFeature feature, std::initializer_list<std::int32_t> values);
 };
 
-class CQYInkPageOrientation : public CQYInkSimpleFeatureHandler {
+class CQYInkPageOrientation : public KV_PT_NAMED_OPTIONS(CQYInkSimpleFeatureHandler, Orientation) {
 public:
     PtHr InitializeRange() override;
     PtHr SetValue(std::int32_t value, std::uint32_t flags) override;
     PtHr GetValue(std::int32_t* value) override;
-    PtHr ValueToName(std::int32_t value, PTKeywordName* name) override;
-    PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override;
 };
 
-class CQYInkJobCollateAllDocuments : public CQYInkSimpleFeatureHandler {
+class CQYInkJobCollateAllDocuments : public KV_PT_NAMED_OPTIONS(CQYInkSimpleFeatureHandler, Collate) {
 public:
     PtHr InitializeRange() override;
     PtHr SetValue(std::int32_t value, std::uint32_t flags) override;
     PtHr GetValue(std::int32_t* value) override;
-    PtHr ValueToName(std::int32_t value, PTKeywordName* name) override;
-    PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override;
     // The collate mode of the current paper source (low four bits of its capability word).
     int SourceCollateMode();
 };
 
-class CQYInkPageICMRenderingIntent : public CQYInkSimpleFeatureHandler {
+class CQYInkPageICMRenderingIntent : public KV_PT_NAMED_OPTIONS(CQYInkSimpleFeatureHandler, RenderingIntent) {
 public:
     PtHr InitializeRange() override;
     PtHr SetValue(std::int32_t value, std::uint32_t flags) override;
     PtHr GetValue(std::int32_t* value) override;
-    PtHr ValueToName(std::int32_t value, PTKeywordName* name) override;
-    PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override;
 };
 
-class CQYInkPageFixRedEye : public CQYInkSimpleFeatureHandler {
+class CQYInkPageFixRedEye : public KV_PT_NAMED_OPTIONS(CQYInkSimpleFeatureHandler, FixRedEye) {
 public:
     PtHr InitializeRange() override;
     PtHr SetValue(std::int32_t value, std::uint32_t flags) override;
     PtHr GetValue(std::int32_t* value) override;
-    PtHr ValueToName(std::int32_t value, PTKeywordName* name) override;
-    PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override;
 };
 
 class CPageOrientation : public CPTGenericFeatureManager<CQYInkPageOrientation> {

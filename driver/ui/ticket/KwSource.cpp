@@ -2,18 +2,6 @@
 
 namespace kv::ticket {
 
-#define KV_PT_NAME_PAIR(Class, Pair)                                                         \
-    PtHr Class::ValueToName(std::int32_t value, PTKeywordName* name) {                       \
-        if (GetQueryMatching() != kPtOk) return kPtFail;                                     \
-        return queryMatching_->Pair##ToName(value, name);                                    \
-    }                                                                                        \
-    PtHr Class::NameToValue(const PTKeywordName& name, std::int32_t* value) {                \
-        if (GetQueryMatching() != kPtOk) return kPtFail;                                     \
-        return queryMatching_->Pair##FromName(name, value);                                  \
-    }
-KV_PT_NAME_PAIR(CQYInkPageInputBin, InputBin)
-KV_PT_NAME_PAIR(CQYInkPageBorderless, Borderless)
-#undef KV_PT_NAME_PAIR
 
 PtHr CQYInkSourceHandler::SelectSourceWithFollowUps(std::uint16_t index, bool failWhenUnavailable) {
     const PtHr unavailable = failWhenUnavailable ? kPtFail : kPtOk;
@@ -46,9 +34,7 @@ PtHr CQYInkPageInputBin::InitializeRange() {
     if (hr != kPtOk) return hr;
     hr = GetResources();
     if (hr != kPtOk) return hr;
-    range_.selectionType = 1;
-    range_.displayName = resources_->LoadPrintTicketString(18013);
-    range_.options.clear();
+    BeginRange(18013);
     std::uint16_t count = 0;
     hr = binUtility_->GetSourceCount(&count);
     if (hr != kPtOk) return hr;
@@ -117,11 +103,9 @@ bool CQYInkPageBorderless::IsBorderlessAvailable() {
 PtHr CQYInkPageBorderless::InitializeRange() {
     PtHr hr = GetResources();
     if (hr != kPtOk) return hr;
-    range_.selectionType = 1;
-    range_.displayName = resources_->LoadPrintTicketString(18027);
-    range_.options.clear();
-    if (IsBorderlessAvailable()) range_.options.push_back({1, 1, resources_->LoadOptionText(PtTextFeature::PageBorderless, 1)});
-    range_.options.push_back({2, 1, resources_->LoadOptionText(PtTextFeature::PageBorderless, 2)});
+    BeginRange(18027);
+    if (IsBorderlessAvailable()) AddOption(PtTextFeature::PageBorderless, 1);
+    AddOption(PtTextFeature::PageBorderless, 2);
     rangeInitialised_ = 1;
     return kPtOk;
 }

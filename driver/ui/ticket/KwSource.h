@@ -16,24 +16,20 @@ protected:
     PtHr SelectSourceWithFollowUps(std::uint16_t index, bool failWhenUnavailable);
 };
 
-class CQYInkPageInputBin : public CQYInkSourceHandler {
+class CQYInkPageInputBin : public KV_PT_NAMED_OPTIONS(CQYInkSourceHandler, InputBin) {
 public:
     PtHr InitializeRange() override;
     PtHr SetValue(std::int32_t value, std::uint32_t flags) override;
     PtHr GetValue(std::int32_t* value) override;
-    PtHr ValueToName(std::int32_t value, PTKeywordName* name) override;
-    PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override;
     bool IsSourceSelectable(std::uint16_t index);
     PtHr SelectSource(std::uint16_t index) { return SelectSourceWithFollowUps(index, false); }
 };
 
-class CQYInkPageBorderless : public CQYInkSourceHandler {
+class CQYInkPageBorderless : public KV_PT_NAMED_OPTIONS(CQYInkSourceHandler, Borderless) {
 public:
     PtHr InitializeRange() override;
     PtHr SetValue(std::int32_t value, std::uint32_t flags) override;
     PtHr GetValue(std::int32_t* value) override;
-    PtHr ValueToName(std::int32_t value, PTKeywordName* name) override;
-    PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override;
     bool IsBorderlessAvailable();
     PtHr SelectSource(std::uint16_t index) { return SelectSourceWithFollowUps(index, true); }
 };

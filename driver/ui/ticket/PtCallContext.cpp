@@ -244,6 +244,14 @@ PtHr CPTCallContext::ApplyTicketToDevMode(std::uint32_t* sizeOut, void** devMode
     PtHr hr = RunPass<IPrintTicketKeyword>([](IPrintTicketKeyword& k) { k.ApplyToDevMode(); });
     if (hr != kPtOk) return hr;
     CQYInkHandler* hub = context_->Hub();
+    // The settings as the engine reads them back: what the keywords left is imported once more,
+    // so that the dependent values (gamma, page geometry) are settled and converting the DEVMODE
+    // handed out gives the same DEVMODE.
+    CData* settings = nullptr;
+    if (hub && hub->EnsureSettings(&settings) == kPtOk && settings) {
+        const driverui::DriverDevMode own = *settings->GetDevModeBlock();
+        settings->ImportDevMode(&own, sizeof own);
+    }
     std::uint32_t size = hub ? hub->GetDevModeSize() : 0;
     *sizeOut = size;
     void* buffer = *devModeOut;

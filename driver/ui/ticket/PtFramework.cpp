@@ -74,6 +74,16 @@ PtHr CQYInkKeywordHandler::GetPaperSizeUtility() {
     return PtFailed(hr) ? hr : paperSizeUtility_ ? kPtOk : kPtFail;
 }
 
+void CQYInkPickOneHandler::BeginRange(int featureTextId) {
+    range_.selectionType = 1;
+    range_.displayName = resources_->LoadPrintTicketString(featureTextId);
+    range_.options.clear();
+}
+
+void CQYInkPickOneHandler::AddOption(PtTextFeature feature, std::int32_t value) {
+    range_.options.push_back({value, 1, resources_->LoadOptionText(feature, value)});
+}
+
 int CQYInkKeywordHandler::IsDuplexAvailable() {
     if (GetSettings() != kPtOk) return 0;
     CData& d = *settings_;
@@ -92,10 +102,11 @@ int CQYInkKeywordHandler::IsDuplexAvailable() {
     } else if (d.FindUserPaperForCurrentSource(0, code, &index)) {
         if (d.TestUserPaperFlags(index, 0x10000)) return 0;
     }
-    // The duplex unit: its registry state, else what the printer reports. The status-monitor
-    // question (information type 5) is not one the settings engine answers, so only the unit's
-    // registry state counts here.
-    return d.GetDuplexUnitState() == 1 && d.IsDuplexModeAllowed(2) ? 1 : 0;
+    // The duplex unit: its registry state, else what the printer reports through the status
+    // monitor (information type 5 answers 4).
+    if (d.GetDuplexUnitState() == 1 && d.IsDuplexModeAllowed(2)) return 1;
+    char16_t info[260] = {};
+    return d.QueryPrinterInfo(info, 260, 5, 0) == 4 ? 1 : 0;
 }
 
 PtHr CQYInkKeywordHandler::SelectionTypeToName(std::int32_t value, PTKeywordName* name) {

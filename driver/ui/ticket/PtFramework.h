@@ -156,8 +156,36 @@ public:
     const PickOneRange& Range() const { return range_; }
 
 protected:
+    // A range being built: selection type 1 (psk:PickOne), the feature text of the Print-Ticket
+    // module (empty when it is missing), no options yet; then the options in order, each with
+    // constraint 1 (psk:None) and its option text. The resource set must be had first.
+    void BeginRange(int featureTextId);
+    void AddOption(PtTextFeature feature, std::int32_t value);
+
     PickOneRange range_;
 };
+
+// The option-name pair of a PickOne handler: its values and names through one pair of the option
+// vocabulary (E_FAIL when the query-matching object cannot be had). Base is the handler's own
+// base (CQYInkPickOneHandler or one derived from it).
+template <class Base, PtHr (CQYInkQueryMatching::*ToName)(std::int32_t, PTKeywordName*) const,
+          PtHr (CQYInkQueryMatching::*FromName)(const PTKeywordName&, std::int32_t*) const>
+class CQYInkNamedOptions : public Base {
+public:
+    PtHr ValueToName(std::int32_t value, PTKeywordName* name) override {
+        if (this->GetQueryMatching() != kPtOk) return kPtFail;
+        return (this->queryMatching_->*ToName)(value, name);
+    }
+    PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override {
+        if (this->GetQueryMatching() != kPtOk) return kPtFail;
+        return (this->queryMatching_->*FromName)(name, value);
+    }
+};
+
+// The handler's base for the pair `Keyword` of CQYInkQueryMatching (KeywordToName /
+// KeywordFromName).
+#define KV_PT_NAMED_OPTIONS(Base, Keyword) \
+    CQYInkNamedOptions<Base, &CQYInkQueryMatching::Keyword##ToName, &CQYInkQueryMatching::Keyword##FromName>
 
 // ---------------------------------------------------------------------------------------------
 // The hub and the handler context

@@ -604,6 +604,28 @@ TEST(PlatformEmuLauncher, StartsAreRecordedAnsweredOrRunUnelevated) {
     EXPECT_EQ(0, KvPeLaunchCount());
 }
 
+// Help files opened at a topic are journalled beside the program starts; no viewer opens.
+TEST(PlatformEmuLauncher, HelpOpeningsAreRecordedWithTheirViewerAndTopic) {
+    ASSERT_EQ(KVPE_OK, KvPeClearLaunches());
+    const struct {
+        const wchar_t* file;
+        DWORD topic;
+        bool html;
+        const wchar_t* verb;
+    } cases[] = {{L"C:\\Help\\KV470.chm", 26, true, L"htmlhelp"}, {L"C:\\Help\\KV470.hlp", 0, false, L"winhelp"},
+                 {L"C:\\Help\\KV470.chm", 0x7FFFFFFF, true, L"htmlhelp"}};
+    for (const auto& c : cases) EXPECT_EQ(kv::platform::OpenHelpTopic(nullptr, c.file, c.topic, c.html), nullptr);
+    ASSERT_EQ(static_cast<int>(std::size(cases)), KvPeLaunchCount());
+    for (DWORD i = 0; i < std::size(cases); ++i) {
+        KvPeLaunch launch{};
+        ASSERT_EQ(KVPE_OK, KvPeGetLaunch(i, &launch));
+        EXPECT_STREQ(cases[i].verb, launch.verb);
+        EXPECT_STREQ(cases[i].file, launch.file);
+        EXPECT_EQ(std::to_wstring(cases[i].topic), std::wstring(launch.parameters));
+    }
+    KvPeClearLaunches();
+}
+
 // A second process that names the same control folder sees the same devices and jobs.
 TEST(PlatformEmuShared, ProcessesOfOneFolderShareDevicesAndJobs) {
     wchar_t flag[8] = {};

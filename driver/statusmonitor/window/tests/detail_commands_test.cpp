@@ -377,3 +377,461 @@ TEST_F(Views, APrintersPromotionDialogIsFoundByItsPropertyAndTitle) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/acquisition/ProgressModule.h"
+#include "driver/statusmonitor/alerts/AlertDlgBase.h"
+#include "layers/companions/jobprogress/jobprogress_control.h"
+#include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "driver/statusmonitor/utilities/StmUtil.h"
+#include "driver/statusmonitor/utilities/YotLoader.h"
+#include "tests/uidriver/SheetDriver.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+#ifdef _WIN64
+const wchar_t kArch[] = L"x64";
+#else
+const wchar_t kArch[] = L"x86";
+#endif
+
+// A window that takes a status of the test's making (a trouble-shooting kind on the printer's
+// own status) and notes what the progress monitor says after each wait handled.
+class ProbeDetail : public TestDetail {
+public:
+    void UseTroubleShoot(uint32_t type, HRSRC resource, uint16_t value) {
+        const CPrinterDependTables& tables = *CPrnInkInfo::GetTables();
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        StatusClassInfo info;
+        info.pStatusBuff = m_pStatus != nullptr && m_pStatus->HasReply() ? &m_pStatus->Reply() : nullptr;
+        STM_STATUS_INFO row = tables.statusInfo.front();
+        info.pStatusInfo = &row;
+        STM_PRINTER_BMP bmp{};
+        info.pPrinterBmp = &bmp;
+        info.dwType = type;
+        info.hTsResource = resource;
+        info.wTsParam = value;
+        m_pStatus = std::make_unique<CPrinterStatus>(info, tables);
+    }
+    INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        const bool wait = message == WM_PROGRESSIF_WAIT && lParam != 0 && !EndFlag();
+        const INT_PTR r = TestDetail::DialogProc(hwnd, message, wParam, lParam);
+        if (wait && onWaitHandled) onWaitHandled(*this);
+        return r;
+    }
+    std::function<void(ProbeDetail&)> onWaitHandled;
+};
+
+struct FindOther {
+    HWND except, found;
+};
+
+BOOL CALLBACK FindOtherDialog(HWND w, LPARAM p) {
+    auto* f = reinterpret_cast<FindOther*>(p);
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (w != f->except && std::wstring(cls) == L"#32770" && IsWindowVisible(w)) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The visible dialog of the thread other than `except`, null when none.
+HWND OtherDialogOf(DWORD thread, HWND except) {
+    FindOther find{except, nullptr};
+    EnumThreadWindows(thread, FindOtherDialog, reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+// Watches the window's thread for a dialog of its own (the step dialog, a job alert) and hands
+// it to `act` once, on this helper thread; gives up after the real-time safety net.
+class DialogWatcher {
+public:
+    DialogWatcher(DWORD thread, std::function<HWND()> window, std::function<void(HWND)> act)
+        : m_thread([=, this] {
+              const ULONGLONG cap = GetTickCount64() + 60000;
+              while (!m_stop && GetTickCount64() < cap) {
+                  HWND dialog = OtherDialogOf(thread, window());
+                  if (dialog != nullptr) {
+                      kv::uidriver::WaitUntilShown(dialog, 5000);
+                      act(dialog);
+                      m_acted = true;
+                      return;
+                  }
+                  Sleep(20);
+              }
+          }) {}
+    ~DialogWatcher() {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool Acted() const { return m_acted; }
+
+private:
+    std::atomic<bool> m_stop{false}, m_acted{false};
+    std::thread m_thread;
+};
+
+std::string ReadAll(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Narrow(const std::wstring& s) {
+    std::string out;
+    for (wchar_t c : s) out += static_cast<char>(c);
+    return out;
+}
+
+// The profile's UTILITY entry names the printer-utility stand-in beside the driver's files.
+class UtilityProfile {
+public:
+    explicit UtilityProfile(const stmtest::TellvanePrinter& printer) : m_profile(printer.profile) {
+        const std::wstring folder = printer.Folder();
+        CopyFileW((stmtest::ProgramFolder() + L"KvPrnUtil.dll").c_str(), (folder + L"\\KvPrnUtil.dll").c_str(), FALSE);
+        m_log = folder + L"\\KvPrnUtil.log";
+        DeleteFileW(m_log.c_str());
+        WritePrivateProfileStringW(L"KV470", L"UTILITY", L"KvPrnUtil.dll", m_profile.c_str());
+        Reread();
+    }
+    ~UtilityProfile() {
+        WritePrivateProfileStringW(L"KV470", L"UTILITY", nullptr, m_profile.c_str());
+        Reread();
+        DeleteFileW(m_log.c_str());
+    }
+    std::string Log() const { return ReadAll(m_log); }
+    void ClearLog() const { DeleteFileW(m_log.c_str()); }
+
+private:
+    void Reread() {
+        CBaseInfo& info = TellvaneApp().m_BaseInfo;
+        const std::wstring printer = info.PrinterName().c_str(), driver = info.DriverName().c_str();
+        info.SetPrinterInformation(printer.c_str(), driver.c_str(), L"USB001", L"KV470", m_profile.c_str(), nullptr, nullptr);
+    }
+    std::wstring m_profile, m_log;
+};
+
+TEST_F(Views, TheTroubleShootButtonRunsThePrinterUtilityOfTheStatus) {
+    UtilityProfile utility(*s_printer);
+    ASSERT_FALSE(TellvaneApp().m_BaseInfo.UtilityDllName().IsEmpty());
+    const struct {
+        uint32_t type;
+        uint16_t value;
+        const char* entry;  // null: nothing is called
+        bool valueLogged;
+    } cases[] = {{3, 0, "UtInkReplacementW", false},     {4, 7, "WndInkReplacementW", true},
+                 {5, 0, "UtSetupfromStmW", false},       {6, 0, "WndMethodPaperJamW", false},
+                 {7, 0, "WndMaintenanceTankReplacementW", false}, {8, 0, "WndMethodRescueFatalW", false},
+                 {11, 0, "WndMaintenanceTankReplacement2W", false}, {12, 0, nullptr, false}};
+    const CTellvaneApp& app = TellvaneApp();
+    KvEmuReset(s_printer->Ansi());
+    // One window: each kind's status in turn, the button clicked as a person would.
+    ProbeDetail window;
+    int clicked = 0;
+    std::vector<std::string> logs;
+    window.onStatus = [&](TestDetail& w) {
+        if (clicked > 0 || w.CurrentStatusNumber() == kStatusNone) return;
+        for (const auto& c : cases) {
+            utility.ClearLog();
+            static_cast<ProbeDetail&>(w).UseTroubleShoot(c.type, nullptr, c.value);
+            HWND button = GetDlgItem(w.m_hWnd, 215);
+            ShowWindow(button, SW_SHOW);
+            EnableWindow(button, TRUE);
+            Click(w.m_hWnd, 215);
+            ++clicked;
+            logs.push_back(utility.Log());
+        }
+        PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    ASSERT_EQ(logs.size(), std::size(cases));
+    for (size_t i = 0; i < logs.size(); ++i) {
+        const auto& c = cases[i];
+        std::string expected;
+        if (c.entry != nullptr) {
+            expected = std::string(c.entry) + "\t" + Narrow(app.m_BaseInfo.PrinterName().c_str()) + "\t" +
+                       Narrow(app.m_BaseInfo.DriverName().c_str()) + "\t" + Narrow(app.m_BaseInfo.PortName().c_str()) +
+                       "\tKV470" + (c.valueLogged ? "\t" + std::to_string(c.value) : std::string()) + "\n";
+        }
+        EXPECT_EQ(logs[i], expected) << "kind " << c.type << ": one call with printer, driver, port and model";
+    }
+}
+
+TEST_F(Views, TheTroubleShootButtonRunsTheStepDialogOfTheStatus) {
+    HRSRC steps = FindResourceW(s_ui, MAKEINTRESOURCEW(11010), reinterpret_cast<LPCWSTR>(RT_RCDATA));
+    ASSERT_NE(steps, nullptr);
+    KvEmuReset(s_printer->Ansi());
+    ProbeDetail window;
+    std::atomic<HWND> shown{nullptr};
+    std::atomic<bool> buttonDisabled{false}, clicked{false};
+    bool enabledAfter = false;
+    std::unique_ptr<DialogWatcher> watcher;
+    const DWORD thread = GetCurrentThreadId();
+    window.onStatus = [&](TestDetail& w) {
+        if (clicked || w.CurrentStatusNumber() == kStatusNone) return;
+        static_cast<ProbeDetail&>(w).UseTroubleShoot(kTsDialogResource, steps, 0);
+        HWND button = GetDlgItem(w.m_hWnd, 215);
+        ShowWindow(button, SW_SHOW);
+        EnableWindow(button, TRUE);
+        HWND self = w.m_hWnd;
+        watcher = std::make_unique<DialogWatcher>(thread, [self] { return self; }, [&, button](HWND dialog) {
+            shown = dialog;
+            buttonDisabled = IsWindowEnabled(button) == FALSE;
+            EXPECT_TRUE(kv::uidriver::CaptureScreen(dialog, std::wstring(L"stm_status_window_step_dialog_") + kArch));
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        clicked = true;
+        Click(w.m_hWnd, 215);  // runs the step dialog to its end
+        enabledAfter = IsWindowEnabled(button) != FALSE;
+        PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    watcher.reset();
+    EXPECT_NE(shown.load(), nullptr) << "the step dialog showed";
+    EXPECT_TRUE(buttonDisabled) << "the button waits while the steps are shown";
+    EXPECT_TRUE(enabledAfter) << "and is enabled again after them";
+}
+
+}  // namespace
+
+namespace {
+
+// The job-progress module stand-in the window's progress monitor loads.
+class JobProgressStandIn {
+public:
+    JobProgressStandIn() : m_module(LoadLibraryW(CProgressModule::LocalModulePath(kProgressModuleDefault))) {}
+    ~JobProgressStandIn() {
+        if (m_module != nullptr) FreeLibrary(m_module);
+    }
+    bool Loaded() const { return m_module != nullptr; }
+    template <class Fn>
+    Fn Control(const char* name) const {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m_module, name)));
+    }
+    std::string Log() const {
+        const auto log = Control<PFN_KvJobProgressLog>("KvJobProgressLog");
+        std::vector<char> text(static_cast<size_t>(log(nullptr, 0)) + 1);
+        log(text.data(), static_cast<int>(text.size()));
+        return text.data();
+    }
+
+private:
+    HMODULE m_module;
+};
+
+TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
+    JobProgressStandIn standIn;
+    ASSERT_TRUE(standIn.Loaded());
+    const struct {
+        const char* what;
+        DWORD reason;
+        int click;             // the alert's button a person clicks (0: no alert shows)
+        bool cleared;          // the module is told the wait is over
+        DWORD cancelReason;    // 0: the job is not cancelled
+        bool exQueued;         // the cartridge check's "ex" command reached the printer
+        const wchar_t* screen;
+    } cases[] = {
+        {"media check, Continue: the wait is over", 0x2, IDOK, true, 0, false, L"stm_status_window_media_check_alert"},
+        {"media check, Stop: the job is cancelled and the wait stays", 0x2, IDCANCEL, false, 0x20000, false, nullptr},
+        {"cartridge check without its alert: ex, the wait is over", 0x1, 0, true, 0, true, nullptr},
+    };
+    struct Outcome {
+        bool handled = false, alertGone = false;
+        std::atomic<bool> seen{false};
+        DWORD waitAfter = 0xFFFFFFFF, spoolJob = 0, ident = 0;
+        std::string log;
+        int commands = -1;
+    };
+    constexpr size_t kCases = std::size(cases);
+    Outcome outcomes[kCases];
+    const DWORD thread = GetCurrentThreadId();
+    KvEmuReset(s_printer->Ansi());
+    // One window: each case's job in turn waits, its alert is answered, and two polls later
+    // (the monitor's thread takes the window's decision to the job-progress module, the channels
+    // send their commands) the job ends and the next one comes.
+    ProbeDetail window;
+    size_t current = 0;
+    bool started = false, closing = false;
+    int nextAt = 0;
+    std::unique_ptr<DialogWatcher> watcher;
+    const auto startCase = [&](TestDetail& w) {
+        const auto& c = cases[current];
+        Outcome& o = outcomes[current];
+        KvEmuClearCommands(s_printer->Ansi());
+        standIn.Control<PFN_KvJobProgressReset>("KvJobProgressReset")();
+        EXPECT_EQ(KvPeAddJob(s_printer->Name(), L"Poster.tif", 1000, &o.spoolJob), 0);
+        KvJobProgressJob job{};
+        job.moduleJobId = o.spoolJob;
+        job.identId = o.ident = 0x5100 + static_cast<DWORD>(current);
+        wcscpy(job.document, L"Poster.tif");
+        job.sheets[1] = 1;
+        job.progress[1] = 10;
+        job.wait = c.reason;
+        job.passes = 1000000;
+        standIn.Control<PFN_KvJobProgressAddJob>("KvJobProgressAddJob")(&job);
+        HWND self = w.m_hWnd;
+        watcher.reset();
+        if (c.click != 0)
+            watcher = std::make_unique<DialogWatcher>(thread, [self] { return self; }, [&o, &c](HWND alert) {
+                o.seen = true;
+                if (c.screen != nullptr) EXPECT_TRUE(kv::uidriver::CaptureScreen(alert, std::wstring(c.screen) + L"_" + kArch));
+                kv::uidriver::ClickDialogButton(alert, c.click);
+            });
+        w.ProgressMeter().AddPMJob(o.ident, 1, o.spoolJob);
+    };
+    const auto endCase = [&](TestDetail& w) {
+        Outcome& o = outcomes[current];
+        o.log = standIn.Log();
+        o.commands = CommandsLike(s_printer->Ansi(), DetailExCommand());
+        standIn.Control<PFN_KvJobProgressFinish>("KvJobProgressFinish")(o.spoolJob);
+        w.ProgressMeter().RemoveJob(o.ident);
+        KvPeRemoveJob(o.spoolJob);
+    };
+    window.onStatus = [&](TestDetail& w) {
+        if (!started) {
+            if (w.CurrentStatusNumber() == kStatusNone) return;
+            started = true;
+            startCase(w);
+        }
+        if (!closing && (w.statuses > 60 || (nextAt != 0 && w.statuses >= nextAt))) {
+            endCase(w);
+            nextAt = 0;
+            if (++current < kCases && w.statuses <= 60) startCase(w);
+            else closing = true;
+        }
+        // The window hides rather than ends while the monitor has a job: the last job ends first.
+        if (closing) PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    window.onWaitHandled = [&](ProbeDetail& w) {
+        if (current >= kCases || outcomes[current].handled) return;
+        Outcome& o = outcomes[current];
+        o.handled = true;
+        o.alertGone = w.RunningAlert() == nullptr;
+        DWORD reason = 0;
+        o.waitAfter = w.ProgressMeter().GetWaitReason(&reason) != 0 ? reason : 0;
+        nextAt = w.statuses + 2;
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    watcher.reset();
+    for (size_t i = 0; i < kCases; ++i) {
+        const auto& c = cases[i];
+        const Outcome& o = outcomes[i];
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(o.handled) << "the window heard of the wait";
+        EXPECT_EQ(o.seen.load(), c.click != 0) << "the alert showed inside the window";
+        EXPECT_TRUE(o.alertGone);
+        EXPECT_EQ(o.waitAfter, c.cleared ? 0u : c.reason) << "the wait the monitor still reports";
+        char text[64];
+        std::snprintf(text, sizeof text, "SetJobInfo %lu 203 0x%lx\n", static_cast<unsigned long>(o.spoolJob),
+                      static_cast<unsigned long>(c.reason));
+        EXPECT_EQ(o.log.find(text) != std::string::npos, c.cleared) << o.log;
+        std::snprintf(text, sizeof text, "SetJobInfo %lu 202 ", static_cast<unsigned long>(o.spoolJob));
+        const size_t cancel = o.log.find(text);
+        if (c.cancelReason != 0) {
+            std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "0x%lx\n",
+                          static_cast<unsigned long>(c.cancelReason));
+            EXPECT_NE(o.log.find(text), std::string::npos) << o.log;
+        } else {
+            EXPECT_EQ(cancel, std::string::npos) << o.log;
+        }
+        EXPECT_EQ(o.commands, c.exQueued ? 1 : 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The ink monitor's per-ink keys below the printer's user key.
+std::wstring PopupInkKey(int ink) {
+    wchar_t path[MAX_PATH];
+    swprintf(path, MAX_PATH, L"%s\\IC_JP\\PopupInk%.2d", TellvaneApp().m_BaseInfo.CurrentUserKey().c_str(), ink);
+    return path;
+}
+
+DWORD ReadDword(const std::wstring& path, const wchar_t* name, DWORD fallback) {
+    CStmRegKey key(HKEY_CURRENT_USER, path.c_str(), false, KEY_READ);
+    return key.IsOpen() ? key.GetDWORD(name, fallback) : fallback;
+}
+
+// Removes the ink monitor's keys of the printer (each ink's, then the flags').
+void DeleteInkMonitorKeys(const std::wstring& flags) {
+    for (int i = 0; i < 20; ++i) RegDeleteKeyW(HKEY_CURRENT_USER, PopupInkKey(i).c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, flags.c_str());
+}
+
+TEST_F(Views, TheInkMonitorFollowsEachInksRemainAndKeepsTheFirstLowRemain) {
+    const std::wstring flags = std::wstring(TellvaneApp().m_BaseInfo.CurrentUserKey().c_str()) + L"\\IC_JP";
+    // The KV470's fifth slot reports colour code 0, which the table's ink rows do not hold: the
+    // check ends there, before any pop-up (and before the low remain is kept).
+    const struct {
+        DWORD disable, envCheck;
+        bool followed, everyColourKnown;
+        const char* why;
+    } cases[] = {{0, 1, true, true, "switched on"},
+                 {0, 1, true, false, "a colour the table does not know ends the check at its slot"},
+                 {1, 1, false, true, "disabled"},
+                 {0, 0, false, true, "no environment check"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeleteInkMonitorKeys(flags);
+        {
+            CStmRegKey key(HKEY_CURRENT_USER, flags.c_str(), true, KEY_ALL_ACCESS);
+            ASSERT_TRUE(key.IsOpen());
+            key.SetDWORD(L"Disable", c.disable);
+            key.SetDWORD(L"EnvCheck", c.envCheck);
+            // Ink 0 held another cartridge, with a low remain of its own.
+            CStmRegKey ink0(HKEY_CURRENT_USER, PopupInkKey(0).c_str(), true, KEY_ALL_ACCESS);
+            ink0.SetString(L"Color", L"XX");
+            ink0.SetDWORD(L"LowRemain", 50);
+            ink0.SetDWORD(L"Popup", 3);
+        }
+        KvEmuReset(s_printer->Ansi());
+        KvEmuInk low{0x06, 12, 100};  // 12 per cent left
+        ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 1, &low), 0);
+        if (c.everyColourKnown) {
+            const KvEmuInk known{0x05, 40, 100};
+            ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 4, &known), 0);
+            ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 5, &known), 0);
+        }
+        const uint8_t warning[] = {0x11};  // ink 1 is low
+        ASSERT_EQ(KvEmuSetWarnings(s_printer->Ansi(), warning, 1), 0);
+        ProbeDetail window;
+        uint8_t level0 = 0xFF;
+        window.onStatus = [&](TestDetail& w) {
+            if (w.CurrentStatusNumber() == kStatusNone || w.CurrentStatus() == nullptr || !w.CurrentStatus()->HasReply()) return;
+            level0 = w.CurrentStatus()->Reply().Ink[0];
+            SendMessageW(w.m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);  // the progress timer's turn
+            PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+        };
+        EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+        ASSERT_NE(level0, 0xFF) << "a status of the printer was read";
+        const DWORD none = 0xFFFFFFFF;
+        if (c.followed) {
+            EXPECT_EQ(ReadDword(PopupInkKey(1), L"InkRemain", none), 12u);
+            EXPECT_EQ(ReadDword(PopupInkKey(1), L"LowRemain", none), c.everyColourKnown ? 12u : none)
+                << "the first low warning keeps its remain";
+            EXPECT_EQ(ReadDword(PopupInkKey(5), L"InkRemain", none), c.everyColourKnown ? 40u : none);
+            // A condition code is no level: the fresh cartridge's 100 stays.
+            EXPECT_EQ(ReadDword(PopupInkKey(0), L"InkRemain", none), InkRemainIsCode(level0) ? 100u : level0);
+            EXPECT_EQ(ReadDword(PopupInkKey(0), L"LowRemain", none), none) << "a new cartridge forgets the old low remain";
+            EXPECT_EQ(ReadDword(PopupInkKey(0), L"Popup", none), 0u);
+            CStmRegKey ink0(HKEY_CURRENT_USER, PopupInkKey(0).c_str(), false, KEY_READ);
+            EXPECT_STRNE(ink0.GetString(L"Color", L"").c_str(), L"XX");
+            EXPECT_STRNE(ink0.GetString(L"Color", L"").c_str(), L"");
+        } else {
+            EXPECT_EQ(ReadDword(PopupInkKey(1), L"InkRemain", none), none) << "nothing followed";
+            EXPECT_EQ(ReadDword(PopupInkKey(0), L"LowRemain", none), 50u);
+        }
+    }
+    DeleteInkMonitorKeys(flags);
+}
+
+}  // namespace

@@ -755,3 +755,87 @@ TEST(DialogCondition, APopUpCountsUnderTheCounterOfItsIcon) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JobAlertResults, EachAlertsResultSaysWhetherTheWaitIsClearedAndTheNextTaken) {
+    const struct {
+        uint32_t reason;
+        intptr_t result;
+        bool ex, clear, stop, notStarted, next;
+        const char* why;
+    } cases[] = {
+        {0x1, 1, true, true, false, false, true, "the cartridge check lets the job go on: ex, cleared, next"},
+        {0x1, 2, false, false, true, false, false, "the cartridge check stops: Stop printing, the wait stays"},
+        {0x1, 16, false, true, false, false, true, "another end of the cartridge check: cleared, next"},
+        {0x80000, 2, false, true, true, false, false, "black-print mode stopped: cleared and Stop printing"},
+        {0x100000, 2, false, true, true, false, false, "black-print mode (plain) stopped: cleared and Stop printing"},
+        {0x100000, 1, false, true, false, false, true, "black-print mode accepted: cleared, next"},
+        {0x100, 2, false, false, false, true, false, "a stopped alert: record not started, the wait stays"},
+        {0x4, 2, false, false, false, true, false, "the two-sided notice cancelled leaves the wait pending"},
+        {0x8, 1, false, true, false, false, true, "ink set over: cleared, next"},
+        {0x40000, 3, false, true, false, false, true, "an alert's own result: cleared, next"},
+        {0x20, 1, false, true, false, false, true, "a wait without an alert counts as handled"},
+        {0x20, 2, false, true, false, false, true, "a wait without an alert is never stopped"},
+    };
+    for (const auto& c : cases) {
+        const WaitResultStep s = WaitResultStepOf(c.reason, c.result);
+        EXPECT_EQ(s.queueEx, c.ex) << c.why;
+        EXPECT_EQ(s.clearReason, c.clear) << c.why;
+        EXPECT_EQ(s.stopPrinting, c.stop) << c.why;
+        EXPECT_EQ(s.markNotStarted, c.notStarted) << c.why;
+        EXPECT_EQ(s.next, c.next) << c.why;
+    }
+}
+
+TEST(JobAlertResults, TheWatchingAlertsAreGivenPrinterAndModel) {
+    const struct {
+        uint32_t reason;
+        JobAlert alert;
+        bool printerAndModel;
+    } cases[] = {{0x2, JobAlert::MediaCheck, false}, {0x8, JobAlert::InkSet, true},     {0x10, JobAlert::RollPaper, false},
+                 {0x200, JobAlert::Photo, false},    {0x4000, JobAlert::CdDvdTray, true}, {0x8000, JobAlert::AsfTray, true},
+                 {0x10000, JobAlert::Power, true},   {0x40000, JobAlert::ReelWait, false}, {0x2000, JobAlert::None, false},
+                 {0x3, JobAlert::None, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(JobAlertOf(c.reason), c.alert) << std::hex << c.reason;
+        EXPECT_EQ(JobAlertTakesPrinterAndModel(JobAlertOf(c.reason)), c.printerAndModel) << std::hex << c.reason;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InkMonitorPopups, InkEndThenEachLowWarningInOrder) {
+    using Popups = std::vector<std::pair<std::wstring, int>>;
+    const std::vector<uint8_t> remains12(12, 30);
+    const struct {
+        uint8_t error;
+        std::vector<uint8_t> warnings, remains;
+        std::vector<int64_t> low;
+        int inks;
+        Popups expected;
+        const char* why;
+    } cases[] = {
+        {5, {}, {0, 40, 0, 7}, {}, 4, {{L"E", 0}, {L"E", 2}}, "ink end: every empty ink"},
+        {4, {}, {0, 40, 0, 7}, {}, 4, {}, "another error: no ink-end pop-up"},
+        {255, {0x12, 0x10}, {9, 40, 12, 7}, {-1, -1, -1, -1}, 4, {{L"L", 2}, {L"L", 0}}, "warnings in their order, none stored"},
+        {255, {0x11}, {9, 10, 12, 7}, {-1, 20, -1, -1}, 4, {{L"LH", 1}}, "half the stored low remain reached"},
+        {255, {0x11}, {9, 11, 12, 7}, {-1, 21, -1, -1}, 4, {{L"L", 1}}, "half the stored low remain not reached"},
+        {255, {0x11}, {9, 11, 12, 7}, {-1, 23, -1, -1}, 4, {{L"LH", 1}}, "integer halving: 23 gives 11"},
+        {255, {0x13}, {9, 11, 12, 7}, {}, 3, {}, "a warning of an ink beyond the ink count"},
+        {255, {0x1A, 0x19}, remains12, {}, 12, {{L"L", 9}}, "only the first ten inks have a low-ink warning"},
+        {5, {0x10}, {0}, {-1}, 1, {{L"E", 0}, {L"L", 0}}, "ink end first, then the warning"},
+    };
+    for (const auto& c : cases) {
+        Popups got;
+        for (const InkMonitorPopup& p : InkMonitorPopups(c.error, c.warnings, c.remains, c.low, c.inks))
+            got.emplace_back(p.kind, p.ink);
+        EXPECT_EQ(got, c.expected) << c.why;
+    }
+    for (int r : {251, 253, 254, 255}) EXPECT_TRUE(InkRemainIsCode(static_cast<uint8_t>(r))) << r;
+    for (int r : {0, 100, 250, 252}) EXPECT_FALSE(InkRemainIsCode(static_cast<uint8_t>(r))) << r;
+}
+
+}  // namespace

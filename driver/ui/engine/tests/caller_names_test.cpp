@@ -128,6 +128,31 @@ TEST_F(CallerNames, DuplexMethodsAndUnitOfADuplexModel) {
     EXPECT_EQ(data->GetDuplexUnitState(), 1) << "a model with a duplex unit starts with it present";
 }
 
+TEST_F(CallerNames, ClampQualityValueKeepsTheBindingMarginInItsRange) {
+    OrCapsE(0x4 | 0x20);
+    Build();
+    for (int metric : {1, 0}) {
+        data->SetBits(CData::Bits::BindingFlags, 0x10, metric);
+        std::uint16_t range[2] = {};
+        data->GetDuplexMarginRangeForUnit(range);
+        ASSERT_GT(range[0], 0) << metric;
+        ASSERT_LT(range[0], range[1]) << metric;
+        const struct { std::uint16_t value, stored; } cases[] = {
+            {0, range[0]},
+            {static_cast<std::uint16_t>(range[0] - 1), range[0]},
+            {range[0], range[0]},
+            {static_cast<std::uint16_t>(range[0] + 1), static_cast<std::uint16_t>(range[0] + 1)},
+            {range[1], range[1]},
+            {static_cast<std::uint16_t>(range[1] + 1), range[1]},
+            {0xFFFF, range[1]},
+        };
+        for (const auto& c : cases) {
+            data->ClampQualityValue(c.value);
+            EXPECT_EQ(data->GetBindingMarginField(), c.stored) << "unit " << metric << ", value " << c.value;
+        }
+    }
+}
+
 TEST_F(CallerNames, SelectDuplexMethod) {
     // The roll source made two-sided capable; A4 portrait, one-sided.
     ModelFileLayout layout(File());

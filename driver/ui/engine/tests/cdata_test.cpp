@@ -96,6 +96,57 @@ TEST(SettingsObject, PrintersOwnDevModeIsBroughtIntoTheModel) {
     EXPECT_EQ(Bytes(once), Bytes(*data->GetDevModeBlock()));
 }
 
+TEST(SettingsObject, PrintersOwnUserDefinedSizeStands) {
+    // The stored DEVMODE names the user-defined paper; its public extent is what a program left
+    // there (A4, or nothing). The user size is the printer's, and the public extent follows it.
+    struct Case {
+        const char* what;
+        std::uint16_t unit;
+        std::int32_t width, height;       // the user size, in its unit
+        std::int16_t staleW, staleL;      // the public extent stored with it
+        std::int16_t publicW, publicL;    // the public extent after (0.1 mm)
+    };
+    const Case cases[] = {
+        {"0.1 mm under an A4 extent", 1, 2500, 4000, 2100, 2970, 2500, 4000},
+        {"0.1 mm without an extent", 1, 3000, 1500, 0, 0, 3000, 1500},
+        {"0.01 inch under an A4 extent", 2, 984, 1575, 2100, 2970, 2499, 4001},
+    };
+    for (const Case& c : cases) {
+        EngineWorld w;
+        DriverDevMode stored;
+        {
+            auto data = w.Make();
+            ASSERT_TRUE(data);
+            data->SetSourceIndex(1, 0);  // the sheet source, 1016 x 1270 to 6096 x 9144
+            const int user = data->FindModelPaperByCode(256);
+            ASSERT_GE(user, 0);
+            data->SetPaperIndex(user);
+            stored = *data->GetDevModeBlock();
+        }
+        ASSERT_EQ(stored.dmPaperSize, 256);
+        stored.wUserPaperUnit = c.unit;
+        stored.dwUserPaperWidth = static_cast<std::uint32_t>(c.width);
+        stored.dwUserPaperHeight = static_cast<std::uint32_t>(c.height);
+        stored.dmPaperWidth = c.staleW;
+        stored.dmPaperLength = c.staleL;
+        w.engine.printers[kPrinterHandle].devMode = Bytes(stored);
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        const DriverDevMode& got = *data->GetDevModeBlock();
+        EXPECT_EQ(got.dmPaperSize, 256) << c.what;
+        EXPECT_EQ(got.wUserPaperUnit, c.unit) << c.what;
+        EXPECT_EQ(got.dwUserPaperWidth, static_cast<std::uint32_t>(c.width)) << c.what;
+        EXPECT_EQ(got.dwUserPaperHeight, static_cast<std::uint32_t>(c.height)) << c.what;
+        EXPECT_EQ(got.dmPaperWidth, c.publicW) << c.what;
+        EXPECT_EQ(got.dmPaperLength, c.publicL) << c.what;
+        EXPECT_EQ(data->CheckSettingsInvariants(), 1) << c.what;
+        // Imported again, nothing changes.
+        const DriverDevMode once = got;
+        ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1);
+        EXPECT_EQ(Bytes(once), Bytes(*data->GetDevModeBlock())) << c.what;
+    }
+}
+
 TEST(SettingsObject, ForeignOrShortStoredDevModeGivesTheDefaults) {
     struct Case { const char* what; void (*spoil)(std::vector<std::uint8_t>&); };
     const Case cases[] = {
@@ -135,7 +186,7 @@ TEST(SettingsObject, BuiltInDefaultsOfTheKV470) {
     EXPECT_EQ(d.dmDefaultSource, 257) << "the roll, source 0";
     EXPECT_EQ(d.dmPaperSize, 9) << "A4, the first paper";
     EXPECT_EQ(d.dmCopies, 1);
-    EXPECT_EQ(d.dmCollate, 0) << "the KV470 has no collate capability";
+    EXPECT_EQ(d.dmCollate, 0) << "the KV470 defaults to uncollated (capability word E lacks 0x20000000)";
     EXPECT_EQ(d.dmDitherType, 5u);
     EXPECT_EQ(d.dwBidiFlags, 0u) << "capability word D lacks bit 0x1";
     EXPECT_EQ(d.dwMessageDialogFlags, 0x20u);

@@ -36,14 +36,15 @@ constexpr std::uint32_t kAllFields = kDmOrientation | kDmPaperSize | kDmCopies |
                                      kDmCollate | kDmIcmIntent | kDmMediaType | kDmDitherType;
 
 TEST(DevModeImport, PublicFieldsCountWithinDmSizeAndDmFields) {
-    struct Case { const char* what; std::uint16_t dmSize; std::uint32_t fields; int orientation, paper, copies, source; std::uint32_t media, dither; };
+    // (collate: a setting of every model, also of the KV470, whose default is uncollated)
+    struct Case { const char* what; std::uint16_t dmSize; std::uint32_t fields; int orientation, paper, copies, source; std::uint32_t media, dither; int collate; };
     const Case cases[] = {
-        {"220-byte foreign", 220, kAllFields, 2, 8, 12, 4, 259, 2},
-        {"188-byte", 188, kAllFields, 2, 8, 12, 4, 257, 5},   // ends after dmDisplayFrequency: no media, no dither
-        {"dmFields 0", 220, 0, 1, 9, 1, 257, 257, 5},
-        {"copies only", 220, kDmCopies, 1, 9, 12, 257, 257, 5},
-        {"dmSize 0", 0, kAllFields, 1, 9, 1, 257, 257, 5},
-        {"dmSize 80: up to dmPaperSize", 80, kAllFields, 2, 8, 1, 257, 257, 5},
+        {"220-byte foreign", 220, kAllFields, 2, 8, 12, 4, 259, 2, 1},
+        {"188-byte", 188, kAllFields, 2, 8, 12, 4, 257, 5, 1},   // ends after dmDisplayFrequency: no media, no dither
+        {"dmFields 0", 220, 0, 1, 9, 1, 257, 257, 5, 0},
+        {"copies only", 220, kDmCopies, 1, 9, 12, 257, 257, 5, 0},
+        {"dmSize 0", 0, kAllFields, 1, 9, 1, 257, 257, 5, 0},
+        {"dmSize 80: up to dmPaperSize", 80, kAllFields, 2, 8, 1, 257, 257, 5, 0},
     };
     for (const Case& c : cases) {
         EngineWorld w;
@@ -58,6 +59,7 @@ TEST(DevModeImport, PublicFieldsCountWithinDmSizeAndDmFields) {
         EXPECT_EQ(data->GetDefaultSource(), c.source) << c.what;
         EXPECT_EQ(data->GetMediaType(), c.media) << c.what;
         EXPECT_EQ(data->GetDitherType(), c.dither) << c.what;
+        EXPECT_EQ(data->GetCollate(), c.collate) << c.what;
         EXPECT_EQ(data->GetSize(), kDmPublicSize) << c.what << ": the driver's identity stays";
         EXPECT_EQ(data->GetDriverExtra(), kDmDriverExtra) << c.what;
         EXPECT_EQ(data->CheckSettingsInvariants(), 1) << c.what;

@@ -74,6 +74,9 @@ TEST_F(MergeDuplex, KindOfTheBindingFlags) {
         {"a model without duplex keeps simplex", 0, true, 1, 2, 0, 0, 1, 0x24, 0},
         {"kind 2 with the duplex unit: automatic", kKind2 | kDuplexUnit, true, 0, 2, 0, 0, 2, 0x64, 0x4},
         {"kind 2 with the unit, the caller's duplex already on keeps its kind", kKind2 | kDuplexUnit, true, 1, 2, 0x80, 0, 2, 0x64, 0},
+        // The settings being simplex, the caller's automatic kind still comes with its duplex.
+        {"kind 2 with the unit, the caller's automatic duplex on stays automatic", kKind2 | kDuplexUnit, true, 0, 2, 0x84, 0, 2, 0x64, 0x4},
+        {"kind 2 with the unit, automatic on the short edge", kKind2 | kDuplexUnit, true, 0, 3, 0x84, 0, 3, 0x64, 0x4},
         {"kind 2 without the unit, no monitor: simplex", kKind2, true, 0, 3, 0x4, 0, 1, 0x64, 0},
         {"kind 2 without the unit, the monitor keeps manual duplex", kKind2, true, 1, 3, 0x4, 0, 3, 0x64, 0},
         {"kind 2, the caller asks simplex", kKind2 | kDuplexUnit, true, 1, 1, 0x2E5, 0, 1, 0x2E5, 0},
@@ -152,6 +155,8 @@ TEST_F(MergeDuplex, IcmMethodFollowsTheColourSettingsWhenTheCallerNamesIt) {
         {kDmIcmMethod, 1, 1, 4, 2, false},   // host ICM
         {kDmIcmMethod, 0, 0, 2, 3, false},   // colour controls: the driver
         {kDmIcmMethod, 0, 0, 2, 1, true},    // the override stores 1 for the driver
+        {kDmIcmMethod, 0, 0, 4, 3, false},   // the device's ICM is none of this driver's: the driver
+        {kDmIcmMethod, 0, 0, 1, 3, false},   // the method follows the colour settings, not the field
         {0, 1, 1, 4, 0, false},              // not named: the method stays as it was
     };
     for (const Case& c : cases) {

@@ -56,6 +56,8 @@ struct ProviderWorld {
     }
     void OrCapsE(std::uint32_t bits) { OrModelWord(Layout().Dat() + modeldata::dat_header::kCaps4, bits); }
     void Requeue(const std::function<void(driverui::CData&)>& edit = {}) {
+        // The defaults over the patched file, not the DEVMODE stored before the patch.
+        world.engine.printers[driverui::test::kPrinterHandle].devMode.clear();
         auto data = world.Make();
         ASSERT_TRUE(data);
         if (edit) edit(*data);

@@ -94,6 +94,41 @@ TEST(DuplexTest, CapableModelOffersBothEdges) {
     }
 }
 
+TEST(DuplexTest, ADuplexUnitTheStatusMonitorReportsCounts) {
+    // Method 2 on a two-sided roll, the unit's registry state given; the status monitor answers
+    // with its kind (2 reports the unit), or there is none.
+    struct Case {
+        const char* what;
+        std::uint32_t unitState;  // driver registry item 265
+        int monitorAnswer;        // the module's answer (1: its record; 0: no program applies)
+        std::uint32_t monitorKind;
+        bool twoSided;
+    } cases[] = {
+        {"no unit in the registry, a monitor of kind 2", 0, 1, 2, true},
+        {"no unit in the registry, a monitor of kind 1", 0, 1, 1, false},
+        {"no unit in the registry, no monitor", 0, 0, 2, false},
+        {"the unit in the registry, no monitor", 1, 0, 2, true},
+    };
+    for (const Case& c : cases) {
+        ProviderWorld w;
+        w.OrModelWord(w.Layout().Source(0) + 8, 0x100000);
+        w.OrCapsE(0x4);
+        w.world.engine.statusAnswer = c.monitorAnswer;
+        w.world.engine.statusRecord.kind = c.monitorKind;
+        w.Requeue([&](CData& d) { d.SetDuplexUnitInfo(c.unitState); });
+        const std::string caps = CapabilitiesOf(w);
+        EXPECT_EQ(caps.find("psk:TwoSidedLongEdge") != std::string::npos, c.twoSided) << c.what;
+        std::vector<std::uint8_t> dm;
+        ASSERT_EQ(w.ToDevMode(Ticket(Feature("JobDuplexAllDocumentsContiguously", "TwoSidedLongEdge")), dm), kPtOk) << c.what;
+        EXPECT_EQ(DmShort(dm, kDmDuplex), c.twoSided ? 2 : 1) << c.what;
+        XmlDocumentPtr ticket;
+        ASSERT_EQ(w.ToTicket(dm, ticket), kPtOk) << c.what;
+        EXPECT_NE(Narrow(ticket->Serialize()).find(Feature("JobDuplexAllDocumentsContiguously", c.twoSided ? "TwoSidedLongEdge" : "OneSided")),
+                  std::string::npos)
+            << c.what;
+    }
+}
+
 TEST(DuplexTest, SquarePaperMakesTwoSidedUnavailable) {
     ProviderWorld w;
     MakeDuplexCapable(w);

@@ -2,6 +2,9 @@
 // keywords served, DEVMODE -> ticket, the round trips, capabilities and validation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "driver/ui/ticket/KwParameters.h"
 #include "driver/ui/ticket/KwSimpleFeatures.h"
 #include "driver/ui/ticket/tests/ProviderFixture.h"
@@ -141,6 +144,274 @@ TEST(ProviderWorkerTest, DevModeToTicketAndBackIsByteEqual) {
     ASSERT_EQ(w.ToDevMode(edited, back), kPtOk);
     EXPECT_EQ(DmShort(back, kDmCopies), 8);
     EXPECT_EQ(DmShort(back, kDmOrientation), 2);
+}
+
+// Ticket -> DEVMODE -> ticket for every option the capabilities offer ------------------------------
+
+// An element's qualified name or qualified-name value resolved at `at`, written with the
+// provider's default prefix of its namespace (whatever prefix the document uses).
+std::string Expanded(const XmlNode* at, const Text& qname) {
+    const auto colon = qname.find(u':');
+    Text uri;
+    if (colon == Text::npos || !at->ResolvePrefix(qname.substr(0, colon), uri)) return Narrow(qname);
+    for (const auto& ns : kPtDefaultNamespaces)
+        if (uri == ns.uri) return Narrow(ns.prefix) + ":" + Narrow(qname.substr(colon + 1));
+    return "{" + Narrow(uri) + "}" + Narrow(qname.substr(colon + 1));
+}
+std::string NameOf(const XmlNode* e) {
+    const XmlAttribute* a = e->FindAttribute(u"name");
+    return a ? Expanded(e, a->value) : std::string();
+}
+bool Is(const XmlNode* e, const char16_t* local) {
+    return e && e->IsElement() && e->LocalName() == local && e->NamespaceUri() == kNsFramework;
+}
+std::vector<const XmlNode*> Children(const XmlNode* e, const char16_t* local) {
+    std::vector<const XmlNode*> out;
+    for (std::size_t i = 0; i < e->ChildCount(); ++i)
+        if (Is(e->Child(i), local)) out.push_back(e->Child(i));
+    return out;
+}
+// What makes an option the one it is: its name and its scored properties (values or the
+// parameters they refer to), in document order.
+std::string OptionIdentity(const XmlNode* option) {
+    std::string id = NameOf(option);
+    std::function<void(const XmlNode*)> scored = [&](const XmlNode* e) {
+        for (const XmlNode* s : Children(e, u"ScoredProperty")) {
+            id += " [" + NameOf(s);
+            for (const XmlNode* v : Children(s, u"Value")) id += "=" + Narrow(v->TextContent());
+            for (const XmlNode* r : Children(s, u"ParameterRef")) id += "->" + NameOf(r);
+            scored(s);
+            id += "]";
+        }
+    };
+    scored(option);
+    return id;
+}
+std::string Escaped(const Text& t) {
+    std::string out;
+    for (char c : Narrow(t)) {
+        if (c == '<') out += "&lt;";
+        else if (c == '&') out += "&amp;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+// An element as text, without its psf:Property children (display names, bits per pixel) and
+// without its constrained attribute: what a ticket carries of a capabilities option.
+std::string TicketForm(const XmlNode* e) {
+    std::string text = "<" + Narrow(e->Name());
+    for (const XmlAttribute& a : e->Attributes())
+        if (a.name != u"constrained") text += " " + Narrow(a.name) + "=\"" + Escaped(a.value) + "\"";
+    text += ">";
+    for (std::size_t i = 0; i < e->ChildCount(); ++i) {
+        const XmlNode* c = e->Child(i);
+        if (c->Kind() == XmlKind::Text) text += Escaped(c->Value());
+        else if (c->IsElement() && !Is(c, u"Property")) text += TicketForm(c);
+    }
+    return text + "</" + Narrow(e->Name()) + ">";
+}
+// The psf:DefaultValue of a ParameterDef.
+const XmlNode* DefaultValueOf(const XmlNode* def) {
+    for (const XmlNode* p : Children(def, u"Property"))
+        if (NameOf(p) == Expanded(p, u"psf:DefaultValue") && !Children(p, u"Value").empty()) return Children(p, u"Value")[0];
+    return nullptr;
+}
+const XmlNode* FindByName(const XmlNode* root, const char16_t* local, const std::string& name) {
+    for (const XmlNode* e : Children(root, local))
+        if (NameOf(e) == name) return e;
+    return nullptr;
+}
+std::vector<std::string> ParameterRefsOf(const XmlNode* e) {
+    std::vector<std::string> refs;
+    std::function<void(const XmlNode*)> walk = [&](const XmlNode* n) {
+        for (std::size_t i = 0; i < n->ChildCount(); ++i) {
+            const XmlNode* c = n->Child(i);
+            if (Is(c, u"ParameterRef")) refs.push_back(NameOf(c));
+            else if (c->IsElement()) walk(c);
+        }
+    };
+    walk(e);
+    return refs;
+}
+
+// The byte offsets at which two DEVMODEs differ, with both bytes; "" when they are equal.
+std::string Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    std::string out;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) out += " " + std::to_string(i) + ":" + std::to_string(a[i]) + "/" + std::to_string(b[i]);
+    return out;
+}
+
+// The queues of the round trips: which source, colour, and whether two-sided printing is possible
+// (the roll or the sheet source made two-sided, duplex method 2 with its unit) or on (then
+// collated, as two-sided jobs are).
+enum WorldKind : unsigned { kOnRoll = 1, kOneSided = 2, kTwoSidedOn = 4 };
+struct RoundTripWorld {
+    const char* what;
+    unsigned kind;
+    std::function<void(ProviderWorld&)> setUp;
+};
+
+void TwoSidedSource(ProviderWorld& w, std::uint16_t source) {
+    w.OrModelWord(w.Layout().Source(source) + 8, 0x100000);
+    w.OrCapsE(0x4 | 0x20);
+}
+void OnSheetInColour(CData& d) {
+    d.SetSourceIndex(1, 0);
+    d.SetColorMode(1);
+}
+void PrintingTwoSided(CData& d) {
+    d.SetDuplex(2);
+    d.SetCollateField(1);
+}
+
+// Options that do not come back as they were asked for, and why. `when` names the queues (any
+// when 0); `written` is the option written back ("" for none); `sameDevMode` whether converting
+// the ticket written back still gives the same DEVMODE.
+struct RoundTripOutcome {
+    unsigned when;
+    const char* asked;
+    const char* written;
+    bool sameDevMode;
+    const char* why;
+};
+const RoundTripOutcome kOutcomes[] = {
+    {kOnRoll, "psk:PageInputBin psk:Manual", "", true,
+     "the roll has no bordered twin: the current bin is not found, so no bin is chosen or written"},
+    {kOnRoll, "psk:PageBorderless psk:None", "psk:PageBorderless psk:Borderless", true,
+     "the roll prints borderless only (no bordered twin to switch to)"},
+    {0, "psk:PageDestinationColorProfile psk:Application [psk:DestinationColorProfileURI->psk:PageDestinationColorProfileURI]",
+     "psk:PageDestinationColorProfile psk:DriverConfiguration", false,
+     "written back as DriverConfiguration always, so the application's profile flag does not survive"},
+    {0, "bpe:JobBPECalibrationDue  [bpe:TimeStamp=true]", "bpe:JobBPECalibrationDue  [bpe:TimeStamp=false]", true,
+     "the driver keeps no calibration state: a calibration is never due"},
+    {0, "bpe:JobAPPrinterUtilityPath  [bpe:FullyQualifiedPath=]", "", true, "the empty utility path is never written"},
+    {kOneSided, "psk:JobBindAllDocuments psk:BindRight [psk:BindingGutter->psk:JobBindAllDocumentsGutter]",
+     "psk:JobBindAllDocuments psk:BindLeft [psk:BindingGutter->psk:JobBindAllDocumentsGutter]", true,
+     "one-sided, a binding is not applied and reads as BindLeft"},
+    {kOneSided, "psk:JobBindAllDocuments psk:BindTop [psk:BindingGutter->psk:JobBindAllDocumentsGutter]",
+     "psk:JobBindAllDocuments psk:BindLeft [psk:BindingGutter->psk:JobBindAllDocumentsGutter]", true,
+     "one-sided, a binding is not applied and reads as BindLeft"},
+    {kTwoSidedOn, "psk:JobBindAllDocuments psk:BindTop [psk:BindingGutter->psk:JobBindAllDocumentsGutter]",
+     "psk:JobBindAllDocuments psk:BindLeft [psk:BindingGutter->psk:JobBindAllDocumentsGutter]", true,
+     "a top binding does not combine with the long-edge flip of a portrait page"},
+    {0, "psk:JobDuplexAllDocumentsContiguously psk:TwoSidedShortEdge", "psk:JobDuplexAllDocumentsContiguously psk:TwoSidedShortEdge",
+     false, "the short-edge flip of a portrait page binds at the top, which the settings take only when the DEVMODE is read again"},
+};
+
+// For every option the capabilities of each queue offer: a ticket asking for it (with the
+// defaults of the parameters it refers to) -> DEVMODE -> ticket gives the option back, or what
+// kOutcomes says, and the ticket written back converts to the same DEVMODE. Prints a digest of
+// every case and its DEVMODE, which the x64 and x86 builds print alike. Marks the outcome rows
+// that applied in `used`.
+void RunRoundTrips(const std::vector<RoundTripWorld>& worlds, std::vector<bool>& used) {
+    std::string table;  // every case and what came back, the same in each build
+    int options = 0, asExpected = 0;
+    for (const RoundTripWorld& world : worlds) {
+        ProviderWorld w;
+        world.setUp(w);
+        XmlDocumentPtr caps;
+        {
+            CPTCallContext call = w.Call();
+            ASSERT_EQ(call.GetPrintCapabilities(nullptr, &caps, TestAlloc, TestFree), kPtOk) << world.what;
+        }
+        const XmlNode* root = caps->DocumentElement();
+        std::string declarations;
+        for (const XmlAttribute& a : root->Attributes())
+            if (a.name.rfind(u"xmlns:", 0) == 0) declarations += " " + Narrow(a.name) + "=\"" + Narrow(a.value) + "\"";
+        for (const XmlNode* feature : Children(root, u"Feature")) {
+            for (const XmlNode* option : Children(feature, u"Option")) {
+                // The option as a ticket asks for it, with the defaults of the parameters it uses.
+                std::string body = "<psf:Feature name=\"" + Narrow(feature->FindAttribute(u"name")->value) + "\">" +
+                                   TicketForm(option) + "</psf:Feature>";
+                std::vector<std::pair<std::string, std::string>> inits;  // parameter, value
+                for (const std::string& ref : ParameterRefsOf(option)) {
+                    const XmlNode* def = FindByName(root, u"ParameterDef", ref);
+                    ASSERT_TRUE(def) << world.what << ": " << ref;
+                    const XmlNode* value = DefaultValueOf(def);
+                    ASSERT_TRUE(value) << world.what << ": " << ref;
+                    const Text value_text = value->TextContent();
+                    inits.emplace_back(ref, Narrow(value_text));
+                    body += "<psf:ParameterInit name=\"" + Narrow(def->FindAttribute(u"name")->value) + "\"><psf:Value xsi:type=\"" +
+                            Narrow(value->FindAttribute(u"xsi:type")->value) + "\">" + Escaped(value_text) +
+                            "</psf:Value></psf:ParameterInit>";
+                }
+                const std::string asked = NameOf(feature) + " " + OptionIdentity(option);
+                const RoundTripOutcome* known = nullptr;
+                for (std::size_t k = 0; k < std::size(kOutcomes); ++k)
+                    if ((kOutcomes[k].when == 0 || (kOutcomes[k].when & world.kind)) && asked == kOutcomes[k].asked) {
+                        known = &kOutcomes[k];
+                        used[k] = true;
+                    }
+                const std::string expected = known ? known->written : asked;
+                const std::string why = std::string(world.what) + ": " + asked + (known ? std::string(" (") + known->why + ")" : "");
+                const std::u16string ticketText =
+                    Wide("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<psf:PrintTicket" + declarations + " version=\"1\">" + body +
+                         "</psf:PrintTicket>");
+                std::vector<std::uint8_t> dm;
+                ASSERT_EQ(w.ToDevMode(ticketText, dm), kPtOk) << why;
+                XmlDocumentPtr back;
+                ASSERT_EQ(w.ToTicket(dm, back), kPtOk) << why;
+                const XmlNode* written = FindByName(back->DocumentElement(), u"Feature", NameOf(feature));
+                const auto writtenOptions = written ? Children(written, u"Option") : std::vector<const XmlNode*>();
+                std::string got;
+                if (writtenOptions.size() == 1) got = NameOf(feature) + " " + OptionIdentity(writtenOptions[0]);
+                else EXPECT_FALSE(written) << why << ": one option is written";
+                EXPECT_EQ(got, expected) << why;
+                if (!known)
+                    for (const auto& [parameter, value] : inits) {
+                        const XmlNode* init = FindByName(back->DocumentElement(), u"ParameterInit", parameter);
+                        EXPECT_TRUE(init) << why << " writes " << parameter;
+                        if (init) EXPECT_EQ(Narrow(init->TextContent()), value) << why << ", " << parameter;
+                    }
+                // The ticket written back converts to the same DEVMODE.
+                std::vector<std::uint8_t> again;
+                ASSERT_EQ(w.ToDevMode(back->Serialize(), again), kPtOk) << why;
+                const std::string differences = Differences(WithoutTicketFlag(again), WithoutTicketFlag(dm));
+                if (!known || known->sameDevMode) EXPECT_EQ(differences, "") << why;
+                else EXPECT_NE(differences, "") << why << ": the known difference is gone; drop its row";
+                table += std::string(world.what) + " | " + asked + " | " + got + " | " + Snapshot(WithoutTicketFlag(dm)) + "\n";
+                ++options;
+                if (!known) ++asExpected;
+            }
+        }
+    }
+    EXPECT_GT(asExpected, options * 3 / 4) << "most options come back as they were";
+    // The table's digest, for comparing the x64 and x86 runs (both print it).
+    std::uint64_t digest = 1469598103934665603ull;
+    for (unsigned char c : table) digest = (digest ^ c) * 1099511628211ull;
+    std::printf("round trips: %d options (%d as asked), digest %016llx\n", options, asExpected,
+                static_cast<unsigned long long>(digest));
+    ::testing::Test::RecordProperty("round_trip_digest", std::to_string(digest));
+}
+
+TEST(ProviderWorkerTest, EveryOfferedOptionComesBackFromItsDevMode) {
+    std::vector<bool> used(std::size(kOutcomes));
+    RunRoundTrips({{"the KV470 queue (roll)", kOnRoll | kOneSided, [](ProviderWorld&) {}},
+                   {"a two-sided sheet source in colour", kOneSided,
+                    [](ProviderWorld& w) {
+                        TwoSidedSource(w, 1);
+                        w.Requeue(OnSheetInColour);
+                    }},
+                   {"the sheet source in colour", kOneSided, [](ProviderWorld& w) { w.Requeue(OnSheetInColour); }}},
+                  used);
+    RunRoundTrips({{"a two-sided roll printing two-sided", kOnRoll | kTwoSidedOn,
+                    [](ProviderWorld& w) {
+                        TwoSidedSource(w, 0);
+                        w.Requeue(PrintingTwoSided);
+                    }},
+                   {"a two-sided sheet source in colour printing two-sided", kTwoSidedOn,
+                    [](ProviderWorld& w) {
+                        TwoSidedSource(w, 1);
+                        w.Requeue([](CData& d) {
+                            OnSheetInColour(d);
+                            PrintingTwoSided(d);
+                        });
+                    }}},
+                  used);
+    for (std::size_t k = 0; k < used.size(); ++k) EXPECT_TRUE(used[k]) << "no queue gives the outcome of " << kOutcomes[k].asked;
 }
 
 TEST(ProviderWorkerTest, WritingTwiceKeepsOneOfEachAndDropsTheOldContent) {
