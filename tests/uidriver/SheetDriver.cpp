@@ -115,6 +115,40 @@ bool Answerable(HWND window) { return window && IsWindow(window) && IsWindowVisi
 
 HWND WaitUntilShown(HWND window, DWORD timeoutMs) { return WhenShown(window, GetTickCount(), timeoutMs); }
 
+namespace {
+// A WM_NULL posted behind the messages already queued, with marks no other poster uses; the
+// window thread's message hook sets the event when its loop takes it.
+constexpr WPARAM kDrainMark = 0x4B56'4452;
+HANDLE g_drained = nullptr;
+LRESULT CALLBACK DrainHook(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_NULL && msg->wParam == kDrainMark &&
+        msg->lParam == static_cast<LPARAM>(GetCurrentThreadId()) && g_drained)
+        SetEvent(g_drained);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+}  // namespace
+
+bool WaitForPostedMessages(HWND window, DWORD timeoutMs) {
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    if (!thread || thread == GetCurrentThreadId()) return false;
+    HANDLE drained = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!drained) return false;
+    g_drained = drained;
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, DrainHook, nullptr, thread);
+    bool taken = false;
+    if (hook) {
+        // Messages are taken in the order they were posted: once this one is taken, the loop has
+        // dispatched every earlier one.
+        if (PostMessageW(window, WM_NULL, kDrainMark, static_cast<LPARAM>(thread)))
+            taken = WaitForSingleObject(drained, timeoutMs) == WAIT_OBJECT_0;
+        UnhookWindowsHookEx(hook);
+    }
+    g_drained = nullptr;
+    CloseHandle(drained);
+    return taken;
+}
+
 HWND UiThread::WaitForOtherDialog(DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {

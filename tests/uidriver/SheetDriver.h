@@ -46,6 +46,10 @@ private:
 
 // Returns once a dialog that was activated is also shown and painted (or gone, or timed out).
 HWND WaitUntilShown(HWND window, DWORD timeoutMs = 20000);
+// Returns once the window's thread has taken every message posted to it before this call (and
+// so handled them; false when that did not happen within the time). Sent messages, such as a
+// cross-thread RedrawWindow's paint, overtake posted ones: this waits for the posted ones too.
+bool WaitForPostedMessages(HWND window, DWORD timeoutMs = 20000);
 // The text of a message box (its static text) or any window's caption.
 std::wstring WindowText(HWND window);
 // Clicks a dialog's button the way its own thread sees a click (posted).

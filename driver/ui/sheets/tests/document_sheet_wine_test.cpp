@@ -388,7 +388,9 @@ TEST_F(MainPageSheet, StartPageMarkersAreTakenOverOnceAndCleared) {
             remembered = sheet_.state.startPageMarker;
             toolStart = sheet_.state.toolStart;
             if (c.startPage == 1) {
-                // The page's posted command ran before the sheet was first painted.
+                // The page posted its command while it was made: it has run once the sheet's
+                // thread has taken what was posted to the page.
+                ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
                 ASSERT_TRUE(sheet_.state.colorWindow);
                 EXPECT_EQ(sheet_.state.colorWindow->shown, c.colourWindow);
                 EXPECT_EQ(IsWindowVisible(sheet_.state.colorWindow->window) != FALSE, c.colourWindow);
