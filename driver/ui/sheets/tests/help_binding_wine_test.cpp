@@ -16,6 +16,7 @@
 #include "driver/ui/sheets/CHHelp.h"
 #include "driver/ui/sheets/ComDlg.h"
 #include "driver/ui/sheets/HelpTopics.h"
+#include "driver/ui/sheets/PaperOptionDialogs.h"
 #include "driver/ui/sheets/SheetState.h"
 #include "driver/ui/sheets/tests/SheetTestSupport.h"
 #include "layers/platformemu/emu_htmlhelp.h"
@@ -363,6 +364,37 @@ TEST_F(HelpBinding, TheSheetStateMakesItsHelpObject) {
     EXPECT_EQ(std::wstring(state.help->HelpFilePath()), std::wstring(reinterpret_cast<const wchar_t*>(path.c_str())));
     EXPECT_EQ(std::wstring(state.help->MenuText()), state.resources->LoadUiString(14996));
     EXPECT_STREQ(state.help->MenuText(), L"&Help");
+}
+
+// A person presses a dialog's Help button: the dialog's topic opens in the main help window, and
+// the dialog stays open until it is closed.
+TEST_F(HelpBinding, TheHelpButtonOfADialogOpensItsTopic) {
+    test::EngineWorld world;
+    CSheetState state;
+    state.settings = world.Make().release();
+    state.resources = new CQYRes(test::DriverModules(), L"KV470", L"KV470");
+    state.help = new CQYHelp(kFile);
+    const struct {
+        int templateId;
+        DLGPROC procedure;
+        int help, cancel, helpId;
+    } cases[] = {{5700, TrimDialogProc, 5711, 5710, 0x2500}, {5810, RollOptionDialogProc, 5818, 5817, 0x2600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.templateId);
+        KvPeHtmlHelpReset();
+        bool openAfterHelp = false;
+        const INT_PTR result = test::RunModalDialog(state, c.templateId, c.procedure, [&](HWND dialog, uidriver::UiThread&) {
+            uidriver::ClickDialogButton(dialog, c.help);
+            openAfterHelp = IsWindow(dialog) && IsWindowVisible(dialog);
+            uidriver::ClickDialogButton(dialog, c.cancel);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_TRUE(openAfterHelp);
+        std::vector<std::wstring> shown;
+        for (const auto& call : Calls())
+            if (call.command == static_cast<UINT>(HH_DISPLAY_TOPIC)) shown.push_back(call.file);
+        EXPECT_EQ(shown, (std::vector<std::wstring>{Topic(c.helpId, L"QYHelpType1")}));
+    }
 }
 
 }  // namespace
