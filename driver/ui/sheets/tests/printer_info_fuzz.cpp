@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<TimerChoice> choices = ParseTimerChoices(text, kind);
     if (choices.size() > static_cast<std::size_t>(std::count(text.begin(), text.end(), u',')) + 1) __builtin_trap();
     for (const TimerChoice& c : choices)
-        if (c.textId != static_cast<std::uint16_t>(kind.textBase + c.value / kind.divisor)) __builtin_trap();
+        if (c.textId != static_cast<std::uint16_t>((static_cast<long long>(kind.textBase) + c.value / kind.divisor) & 0xFFFF)) __builtin_trap();
     const PlacedTimer placed = PlaceTimerValue(stored, choices);
     if (!choices.empty()) {
         std::int32_t low = choices[0].value;
