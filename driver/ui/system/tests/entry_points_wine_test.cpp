@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -750,6 +752,102 @@ TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
     EXPECT_TRUE(printerEvent(queue, 99, 0, 0));
     EXPECT_TRUE(printerEvent(nullptr, PRINTER_EVENT_INITIALIZE, 0, 0));
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey.c_str());
+}
+
+// What an initialisation stores for the driver: its keys, item 105 (the driver's data folder,
+// written anew after the stale one is dropped), item 126 from the information file's "APFRES"
+// in both views, no duplex item for a model without duplex; the registry-service module asked
+// for write access (ordinal 20, KEY_WRITE, zeroed outputs) by each queue event and the driver's
+// installation; the header of an install-default record of version 1 applied to the queue.
+TEST_F(EntryPoints, InitialisationStoresTheDriversItems) {
+    using PrinterEventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    using DriverEventFn = BOOL(WINAPI*)(DWORD, DWORD, LPBYTE, LPARAM);
+    auto printerEvent = Export<PrinterEventFn>("DrvPrinterEvent");
+    auto driverEvent = Export<DriverEventFn>("DrvDriverEvent");
+    ASSERT_NE(printerEvent, nullptr);
+    ASSERT_NE(driverEvent, nullptr);
+    const std::wstring dataFile = install_->DriverFolder() + L"TAV470.INI";
+    std::wstring log = install_->DriverFolder() + test::kRegistryServiceModule;
+    log.replace(log.size() - 4, 4, L".log");
+    DeleteFileW(log.c_str());
+    ASSERT_TRUE(WritePrivateProfileStringW(L"User Mode Printer Driver Information", L"APFRES", L"TAV470.APF", dataFile.c_str()));
+    struct RemoveKey {
+        std::wstring file;
+        ~RemoveKey() { WritePrivateProfileStringW(L"User Mode Printer Driver Information", L"APFRES", nullptr, file.c_str()); }
+    } removeKey{dataFile};
+    {
+        std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->Registry().SetItemString(105, u"C:\\stale\\", modeldata::RegView::Both), 0);
+    }
+    // An install-default record of version 1: the queue's own DEVMODE, the status-monitor
+    // switch turned over.
+    DWORD type = 0, needed = 0, stm = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"STMSetting"), &type, reinterpret_cast<BYTE*>(&stm),
+                              sizeof stm, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    std::vector<BYTE> record(2040, 0);
+    const std::vector<std::uint8_t> own = DriverDevMode();
+    const DWORD header[3] = {1, 1, stm ^ 1};
+    std::memcpy(record.data(), header, sizeof header);
+    std::memcpy(record.data() + 1024, own.data(), own.size());
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"InstallDefaultDevmode"), REG_BINARY, record.data(),
+                              static_cast<DWORD>(record.size())),
+              static_cast<DWORD>(ERROR_SUCCESS));
+
+    auto queue = const_cast<LPWSTR>(queue_.c_str());
+    ASSERT_TRUE(printerEvent(queue, PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+    ASSERT_TRUE(printerEvent(queue, PRINTER_EVENT_INITIALIZE, 0, 0));
+    DRIVER_INFO_3W info{};
+    info.pName = const_cast<LPWSTR>(driver_.c_str());
+    info.pDataFile = const_cast<LPWSTR>(dataFile.c_str());
+    ASSERT_TRUE(driverEvent(DRIVER_EVENT_INITIALIZE, 3, reinterpret_cast<LPBYTE>(&info), 0));
+
+    DWORD now = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"STMSetting"), &type, reinterpret_cast<BYTE*>(&now),
+                              sizeof now, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(now, stm ^ 1) << "the record's status-monitor switch";
+    const BYTE shortValue = 0;  // no whole record any more (the spooler of this system cannot delete a value)
+    SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"InstallDefaultDevmode"), REG_BINARY, const_cast<BYTE*>(&shortValue), 1);
+    SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"STMSetting"), REG_DWORD, reinterpret_cast<BYTE*>(&stm), sizeof stm);
+
+    std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
+    ASSERT_TRUE(data);
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common)));
+    const std::wstring folder = std::wstring(common) + L"\\Norda\\" + driver_ + L"\\";
+    const std::wstring apf = install_->DriverFolder() + L"TAV470.APF";
+    for (modeldata::RegView view : {modeldata::RegView::View64, modeldata::RegView::View32}) {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_EQ(data->Registry().GetItem(105, bytes, view), 0);
+        EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data())), folder);
+        ASSERT_EQ(data->Registry().GetItem(126, bytes, view), 0);
+        EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data())), apf);
+    }
+    EXPECT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the data folder is made";
+    std::vector<std::uint8_t> duplex;
+    if (!data->HasDuplexKind(2) && !data->HasDuplexKind(3)) EXPECT_NE(data->Registry().GetItem(265, duplex), 0);
+    HKEY raw = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            (L"SOFTWARE\\Norda\\PRINTER\\" + driver_ + L"\\" + queue_).c_str(), 0, KEY_READ, &raw),
+              ERROR_SUCCESS)
+        << "the queue's key";
+    if (raw) RegCloseKey(raw);
+
+    std::ifstream in{std::filesystem::path(log)};
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        calls.push_back(line);
+    }
+    EXPECT_EQ(calls, std::vector<std::string>(3, "CheckAccess 0x00020006 0 0"))
+        << "a connection, an initialisation and the driver's installation";
+    in.close();
+    DeleteFileW(log.c_str());
+    CQYMLManager language;  // the shortcuts the events made
+    ASSERT_EQ(language.Initialize(driver_.c_str(), dataFile.c_str(), nullptr, nullptr), S_OK);
+    language.RemoveShortcuts();
 }
 
 // The driver events: installing lays out the version-4 port keys in both views with the
