@@ -218,6 +218,9 @@ int InitializePrinterSettings(HANDLE printer, bool full) {
         }
         CopyDriverDataToPrinter(printer);
     }
+    // The user-settings file and the watermark file loaded, or made when missing.
+    data->EnsureUcfLoaded();
+    data->EnsureWatLoaded();
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winspool.h>
 #include <shlobj.h>
+#include <sddl.h>
 #include <winddiui.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/engine/Win32EngineHost.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/system/AccessControl.h"
 #include "driver/ui/system/CQYLMW.h"
 #include "driver/ui/system/CVESKParam.h"
 #include "driver/ui/system/CsrPrinterName.h"
@@ -480,6 +482,70 @@ TEST_F(EntryPoints, JobAttributesAndUpgrade) {
     EXPECT_EQ(language.RemoveShortcuts(), S_OK);
 }
 
+// The access entry for a security identifier in its place in an access list: after the explicit
+// entries (those of the same identifier left out), before the inherited ones, with the old
+// list's inheritance state; bad arguments give 0.
+TEST(AccessControl, TheEntryStandsBeforeTheInheritedOnes) {
+    PSID everyone = nullptr;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    struct FreeSid {
+        PSID sid;
+        ~FreeSid() { ::FreeSid(sid); }
+    } freeSid{everyone};
+    auto sddl = [](PSECURITY_DESCRIPTOR d) {
+        LPWSTR text = nullptr;
+        if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(d, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
+            return std::string("(none)");
+        std::wstring w(text);
+        LocalFree(text);
+        return std::string(w.begin(), w.end());
+    };
+    struct Case { const wchar_t* old; const char* expected; };
+    const Case cases[] = {
+        {L"D:(A;;FA;;;BA)(A;;FR;;;WD)(A;ID;FA;;;SY)", "D:(A;;FA;;;BA)(A;OICI;0x12019f;;;WD)(A;ID;FA;;;SY)"},
+        {L"D:(D;;FW;;;WD)(A;;FA;;;BA)", "D:(A;;FA;;;BA)(A;OICI;0x12019f;;;WD)"},
+        {L"D:P(A;;FA;;;BA)", "D:P(A;;FA;;;BA)(A;OICI;0x12019f;;;WD)"},
+        {L"D:AI(A;ID;FA;;;SY)(A;ID;FR;;;WD)", "D:ARAI(A;OICI;0x12019f;;;WD)(A;ID;FA;;;SY)(A;ID;FR;;;WD)"},
+        {L"O:BA", "D:(A;OICI;0x12019f;;;WD)"},
+    };
+    for (const Case& c : cases) {
+        PSECURITY_DESCRIPTOR old = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.old, SDDL_REVISION_1, &old, nullptr));
+        SECURITY_DESCRIPTOR updated;
+        ASSERT_TRUE(InitializeSecurityDescriptor(&updated, SECURITY_DESCRIPTOR_REVISION));
+        PACL acl = nullptr;
+        EXPECT_EQ(BuildDaclWithAce(old, &updated, &acl, everyone), 1);
+        EXPECT_EQ(sddl(&updated), c.expected) << std::string(c.old, c.old + wcslen(c.old));
+        if (acl) LocalFree(acl);
+        LocalFree(old);
+    }
+    SECURITY_DESCRIPTOR updated;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&updated, SECURITY_DESCRIPTOR_REVISION));
+    PACL acl = nullptr;
+    EXPECT_EQ(BuildDaclWithAce(nullptr, nullptr, &acl, everyone), 0);
+    EXPECT_EQ(BuildDaclWithAce(nullptr, &updated, &acl, nullptr), 0);
+    EXPECT_EQ(acl, nullptr);
+    PACL taken = reinterpret_cast<PACL>(&updated);
+    EXPECT_EQ(BuildDaclWithAce(nullptr, &updated, &taken, everyone), 0) << "an output already set";
+
+    // On a key of the user's hive, read back.
+    const std::wstring path = L"Software\\KvTest\\AccessControl " + std::to_wstring(GetCurrentProcessId());
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ | WRITE_DAC, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    platform::UniqueHKey key(raw);
+    EXPECT_EQ(AddRegKeyAce(key.get(), everyone), 1);
+    DWORD needed = 0;
+    RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, nullptr, &needed);
+    std::vector<BYTE> back(needed ? needed : 1);
+    ASSERT_EQ(RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, back.data(), &needed), ERROR_SUCCESS);
+    EXPECT_NE(sddl(back.data()).find("(A;OICI;0x12019f;;;WD)"), std::string::npos) << sddl(back.data());
+    key.reset();
+    RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    EXPECT_EQ(AddRegKeyAce(nullptr, everyone), 0);
+}
+
 TEST(PrinterEventHelpers, RollWidthClassesAndRemoteNames) {
     const unsigned widths[][2] = {{0, 0},       {1, 1446},     {1622, 1446}, {1623, 1800}, {1976, 1800},
                                   {1977, 2154}, {2515, 2154},  {2516, 2877}, {2926, 2877}, {2927, 2976},
@@ -756,7 +822,7 @@ TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
 
 // What an initialisation stores for the driver: its keys, item 105 (the driver's data folder,
 // written anew after the stale one is dropped), item 126 from the information file's "APFRES"
-// in both views, no duplex item for a model without duplex; the registry-service module asked
+// in both views, the duplex item of the model's duplex kinds; the registry-service module asked
 // for write access (ordinal 20, KEY_WRITE, zeroed outputs) by each queue event and the driver's
 // installation; the header of an install-default record of version 1 applied to the queue.
 TEST_F(EntryPoints, InitialisationStoresTheDriversItems) {
@@ -771,10 +837,14 @@ TEST_F(EntryPoints, InitialisationStoresTheDriversItems) {
     log.replace(log.size() - 4, 4, L".log");
     DeleteFileW(log.c_str());
     ASSERT_TRUE(WritePrivateProfileStringW(L"User Mode Printer Driver Information", L"APFRES", L"TAV470.APF", dataFile.c_str()));
-    struct RemoveKey {
-        std::wstring file;
-        ~RemoveKey() { WritePrivateProfileStringW(L"User Mode Printer Driver Information", L"APFRES", nullptr, file.c_str()); }
-    } removeKey{dataFile};
+    struct CleanUp {
+        std::wstring driver, file;
+        ~CleanUp() {
+            WritePrivateProfileStringW(L"User Mode Printer Driver Information", L"APFRES", nullptr, file.c_str());
+            CQYMLManager language;  // the shortcuts the events made
+            if (SUCCEEDED(language.Initialize(driver.c_str(), file.c_str(), nullptr, nullptr))) language.RemoveShortcuts();
+        }
+    } cleanUp{driver_, dataFile};
     {
         std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
         ASSERT_TRUE(data);
@@ -795,9 +865,15 @@ TEST_F(EntryPoints, InitialisationStoresTheDriversItems) {
                               static_cast<DWORD>(record.size())),
               static_cast<DWORD>(ERROR_SUCCESS));
 
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common)));
+    const std::wstring folder = std::wstring(common) + L"\\Norda\\" + driver_ + L"\\";
+    DeleteFileW((folder + L"TAV470.UCF").c_str());  // the user-settings file is made anew
+
     auto queue = const_cast<LPWSTR>(queue_.c_str());
     ASSERT_TRUE(printerEvent(queue, PRINTER_EVENT_ADD_CONNECTION, 0, 0));
     ASSERT_TRUE(printerEvent(queue, PRINTER_EVENT_INITIALIZE, 0, 0));
+    EXPECT_NE(GetFileAttributesW((folder + L"TAV470.UCF").c_str()), INVALID_FILE_ATTRIBUTES) << "the user-settings file";
     DRIVER_INFO_3W info{};
     info.pName = const_cast<LPWSTR>(driver_.c_str());
     info.pDataFile = const_cast<LPWSTR>(dataFile.c_str());
@@ -814,9 +890,6 @@ TEST_F(EntryPoints, InitialisationStoresTheDriversItems) {
 
     std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
     ASSERT_TRUE(data);
-    wchar_t common[MAX_PATH] = {};
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common)));
-    const std::wstring folder = std::wstring(common) + L"\\Norda\\" + driver_ + L"\\";
     const std::wstring apf = install_->DriverFolder() + L"TAV470.APF";
     for (modeldata::RegView view : {modeldata::RegView::View64, modeldata::RegView::View32}) {
         std::vector<std::uint8_t> bytes;
@@ -826,8 +899,12 @@ TEST_F(EntryPoints, InitialisationStoresTheDriversItems) {
         EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data())), apf);
     }
     EXPECT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the data folder is made";
-    std::vector<std::uint8_t> duplex;
-    if (!data->HasDuplexKind(2) && !data->HasDuplexKind(3)) EXPECT_NE(data->Registry().GetItem(265, duplex), 0);
+    // The KV470 offers neither the second nor the third duplex kind: no DUPLEXINFO.
+    EXPECT_FALSE(data->HasDuplexKind(2) || data->HasDuplexKind(3));
+    for (modeldata::RegView view : {modeldata::RegView::View64, modeldata::RegView::View32}) {
+        std::vector<std::uint8_t> duplex;
+        EXPECT_NE(data->Registry().GetItem(265, duplex, view), 0);
+    }
     HKEY raw = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
                             (L"SOFTWARE\\Norda\\PRINTER\\" + driver_ + L"\\" + queue_).c_str(), 0, KEY_READ, &raw),
@@ -845,9 +922,6 @@ TEST_F(EntryPoints, InitialisationStoresTheDriversItems) {
         << "a connection, an initialisation and the driver's installation";
     in.close();
     DeleteFileW(log.c_str());
-    CQYMLManager language;  // the shortcuts the events made
-    ASSERT_EQ(language.Initialize(driver_.c_str(), dataFile.c_str(), nullptr, nullptr), S_OK);
-    language.RemoveShortcuts();
 }
 
 // The driver events: installing lays out the version-4 port keys in both views with the
