@@ -98,6 +98,25 @@ HWND WINAPI SystemOpenHelpTopic(HWND owner, LPCWSTR file, DWORD topic, BOOL html
     return open != nullptr ? open(owner, file, 0x000F /* HH_HELP_CONTEXT */, topic) : nullptr;
 }
 
+// The system's WININET.DLL (from the system directory, never along the search path), bound at
+// the first question and kept loaded.
+BOOL WINAPI SystemInternetGetConnectedState(LPDWORD flags, DWORD reserved)
+{
+    using ConnectedFn = BOOL(WINAPI*)(LPDWORD, DWORD);
+    static const ConnectedFn connected = []() -> ConnectedFn {
+        wchar_t path[MAX_PATH];
+        const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+        if (n == 0 || n + 16 >= MAX_PATH) return nullptr;
+        lstrcatW(path, L"\\wininet.dll");
+        HMODULE module = LoadLibraryW(path);
+        return module != nullptr
+                   ? reinterpret_cast<ConnectedFn>(reinterpret_cast<void*>(GetProcAddress(module, "InternetGetConnectedState")))
+                   : nullptr;
+    }();
+    if (flags != nullptr) *flags = 0;
+    return connected != nullptr ? connected(flags, reserved) : FALSE;
+}
+
 KvPlatformForms MakeSystemForms()
 {
     KvPlatformForms f{};
@@ -156,6 +175,7 @@ KvPlatformForms MakeSystemForms()
     f.SetTestFolderRoot = SystemSetTestFolderRoot;
     f.GetTestFolderRoot = SystemGetTestFolderRoot;
     f.OpenHelpTopic = SystemOpenHelpTopic;
+    f.InternetGetConnectedState = SystemInternetGetConnectedState;
     return f;
 }
 
@@ -221,6 +241,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(SetTestFolderRoot);
     KV_MERGE(GetTestFolderRoot);
     KV_MERGE(OpenHelpTopic);
+    KV_MERGE(InternetGetConnectedState);
 #undef KV_MERGE
 }
 

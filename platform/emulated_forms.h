@@ -133,6 +133,10 @@ struct KvPlatformForms {
     // Help files opened at a topic (launcher.h): html set, the HTML help viewer by context
     // number; else the legacy viewer (HELP_CONTEXT). The help window, or null.
     HWND(WINAPI* OpenHelpTopic)(HWND owner, LPCWSTR file, DWORD topic, BOOL html);
+
+    // Whether the computer is connected to the internet (system_state.h): InternetGetConnectedState
+    // of the system's WININET.DLL, bound at run time (FALSE when it or its entry is missing).
+    BOOL(WINAPI* InternetGetConnectedState)(LPDWORD flags, DWORD reserved);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -269,6 +269,31 @@ TEST(PlatformEmuSystem, ExecutionStatesAreRecordedPerThreadAndRegionIsSet) {
     EXPECT_EQ(kv::platform::UserGeoId(), GetUserGeoID(GEOCLASS_NATION));
 }
 
+// The internet connection answers the chosen list in turn, the last one again; no list: connected.
+TEST(PlatformEmuSystem, InternetConnectionAnswersTheChosenListInTurn) {
+    const struct {
+        std::vector<BOOL> answers;
+        std::vector<bool> expected;  // four questions
+    } cases[] = {
+        {{}, {true, true, true, true}},
+        {{FALSE}, {false, false, false, false}},
+        {{FALSE, TRUE}, {false, true, true, true}},
+        {{TRUE, FALSE, TRUE}, {true, false, true, true}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(KvPeSetInternetAnswers(c.answers.empty() ? nullptr : c.answers.data(), static_cast<DWORD>(c.answers.size())),
+                  KVPE_OK);
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            DWORD flags = 0xFF;
+            EXPECT_EQ(kv::platform::InternetConnected(&flags), c.expected[i]) << c.answers.size() << " " << i;
+            EXPECT_EQ(flags, c.expected[i] ? 0x02u : 0u);
+        }
+        EXPECT_EQ(KvPeInternetQueryCount(), 4);
+    }
+    EXPECT_EQ(KvPeSetInternetAnswers(nullptr, 2), KVPE_BAD_ARGUMENT);
+    ASSERT_EQ(KvPeSetInternetAnswers(nullptr, 0), KVPE_OK);
+}
+
 TEST(PlatformEmuUsb, PluggedPrintersAreListedUntilUnplugged) {
     ASSERT_EQ(KvPeReset(), KVPE_OK);
     ASSERT_EQ(KvPePlugPrinter(L"KV470 A", 0x04b8, 0x1234, L"SN0001"), KVPE_OK);
