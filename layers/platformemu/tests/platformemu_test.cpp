@@ -352,6 +352,25 @@ TEST_F(PlatformEmuSpooler, RawJobsReachTheEmulatedPrinterAndStayInTheJobTable) {
     EXPECT_EQ(KvEmuJobBytes(m_queue.AnsiName().c_str(), bytes, sizeof(bytes)), 8u);
     EXPECT_EQ(std::memcmp(bytes, "\x1b@nozzle", 8), 0);
 
+    // The printer reports the job it printed with the spooler's id: the 0x19 field holds kind 1,
+    // the id little-endian and the document's name.
+    uint8_t reply[1024] = {};
+    const int32_t n = KvEmuStatusReply(m_queue.AnsiName().c_str(), reply, sizeof(reply));
+    ASSERT_GT(n, 12);
+    std::vector<uint8_t> jobField;
+    for (int32_t at = 12; at + 2 <= n - 2;) {  // "@BDC ST2\r\n", the body's length, the fields
+        const uint8_t header = reply[at], length = reply[at + 1];
+        if (header == 0x19) jobField.assign(reply + at + 2, reply + std::min<int32_t>(at + 2 + length, n));
+        at += 2 + length;
+    }
+    const std::vector<uint8_t> expected = {0x01,
+                                           static_cast<uint8_t>(job),
+                                           static_cast<uint8_t>(job >> 8),
+                                           static_cast<uint8_t>(job >> 16),
+                                           static_cast<uint8_t>(job >> 24),
+                                           'N', 'o', 'z', 'z', 'l', 'e', ' ', 'C', 'h', 'e', 'c', 'k'};
+    EXPECT_EQ(jobField, expected);
+
     KvPeJob seen{};
     ASSERT_EQ(KvPeGetJob(m_queue.Name().c_str(), 0, &seen), KVPE_OK);
     EXPECT_EQ(seen.id, job);
