@@ -5,7 +5,10 @@
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
+
+#include "kv470_environment.h"
 
 #include "platform/handles.h"
 
@@ -14,6 +17,7 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -531,6 +535,44 @@ TEST_F(Ostrel, TheStoppedServiceProgramsFileIsDeletedAtTheThirdTurnAndTriedFiveT
     }
     DeleteFileW(log.c_str());
     RemoveDirectoryW(control.c_str());
+}
+
+// The KV470 driver's generated files as a driver package installs them: the driver data file's
+// template gives the status monitor its values before any install, and the set-up program's
+// install from the generated INF writes the driver key in both views with the values expanded
+// (the driver's folder, numbers as DWORDs, the programs of a 64-bit system).
+TEST(OstrelEnvironment, TheGeneratedInfAndDataFileInstallTheDriversEnvironment) {
+    const std::wstring driver(kStmEnvironmentDriver, kStmEnvironmentDriver + std::strlen(kStmEnvironmentDriver));
+    const std::wstring folder = stmtest::DriverFolder(), generated = stmtest::ProgramFolder() + L"stmenv\\";
+    for (const wchar_t* file : {L"KV470STM.VIF", L"KV470STM.DAT", L"KV470STM.INI"})
+        ASSERT_TRUE(CopyFileW((generated + file).c_str(), (folder + L"\\" + file).c_str(), FALSE));
+    ASSERT_TRUE(stmtest::InstallDriver(driver, folder + L"\\KV470STM.VIF"));
+    const std::wstring key = L"Software\\Norda\\Ulvex\\Driver\\" + driver;
+    DeleteTree(L"Software\\Norda\\Ulvex\\Driver", driver);
+    EXPECT_EQ(GetRyxApiVersion(driver.c_str(), nullptr), 7u) << "read from the driver data file's template";
+    SetMarkerResult();
+    EXPECT_EQ(RunOstrel(L"/IU:\"" + generated + L"KV470STM.INF\""), 0u);
+    EXPECT_EQ(Result(), L"#0/#0");
+    const struct {
+        const wchar_t* name;
+        std::wstring value;
+    } values[] = {
+        {L"InstallPath", folder},
+        {L"ModelID", L"KV470"},
+        {L"RYXAPI32", L"KV470RYX.dll"},
+        {L"RYXAPI_VERSION", L"#7"},
+        {L"Profile", folder + L"\\KV470STM.INI"},
+        {L"StatusWindowExe", folder + L"\\Marlisk.exe"},
+        {L"TrayIconExe", folder + L"\\Quenby.exe"},
+        {L"Timer", L"#10"},
+    };
+    for (int view : {0, 1})
+        for (const auto& v : values)
+            EXPECT_EQ(Value(key, v.name, view), v.value) << stmtest::Narrow(v.name) << " in view " << view;
+    EXPECT_EQ(GetRyxApiVersion(driver.c_str(), nullptr), 7u) << "and from the installed driver key";
+    DeleteTree(L"Software\\Norda\\Ulvex\\Driver", driver);
+    DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
+    for (const wchar_t* file : {L"KV470STM.VIF", L"KV470STM.DAT", L"KV470STM.INI"}) DeleteFileW((folder + L"\\" + file).c_str());
 }
 
 TEST(OstrelProgram, TheManifestAsksForAdministratorRightsAndCommonControls6) {
