@@ -13,6 +13,7 @@
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/CQYLMW.h"
 #include "driver/ui/system/PrinterEvents.h"
+#include "driver/ui/system/PrinterPrograms.h"
 #include "platform/handles.h"
 
 using kv::modeldata::CReg;
@@ -198,7 +199,10 @@ BOOL HandleDriverEvent(DWORD event, const std::wstring& driver, const std::wstri
     const Text driverText(driver.begin(), driver.end());
     reg.DeleteElevationPolicy(driverText, 1);
     reg.DeleteElevationPolicy(driverText, 2);
-    if (IsVersion4(dataFile)) RemoveVersion4Keys(reg, dataFile);
+    if (IsVersion4(dataFile)) {
+        RunBidiLibraryRemoval(dataFile, driver);
+        RemoveVersion4Keys(reg, dataFile);
+    }
     else if (installer) RemoveSharingAgent(reg, installer.get(), driver, dataFile);
     if (SUCCEEDED(language.SetNames(driver.c_str(), dataFile.c_str()))) {
         language.RemoveShortcuts();

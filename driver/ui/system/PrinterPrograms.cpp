@@ -156,6 +156,15 @@ int InstallStatusMonitor(HANDLE printer, const std::wstring& printerName, driver
     return 1;
 }
 
+int RunBidiLibraryRemoval(const std::wstring& dataFile, const std::wstring& driverName) {
+    const std::size_t slash = dataFile.find_last_of(L"\\/");
+    if (driverName.empty() || slash == std::wstring::npos) return 0;
+    const DriverFiles files{dataFile.substr(0, slash + 1), dataFile, driverName};
+    const std::wstring program = KeyPath(files, kDriverSection, L"SAInstI");
+    if (program.empty()) return 0;
+    return Start(program, L"/RU:" + Quoted(driverName) + L" /V:" + Quoted(dataFile), SW_HIDE, true) ? 1 : 0;
+}
+
 int RunSharedPrinterService(HANDLE printer, const std::wstring& printerName, int on) {
     DriverFiles files;
     if (!ReadDriverFiles(printer, files)) return 0;

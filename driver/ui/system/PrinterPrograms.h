@@ -39,6 +39,11 @@ int RegisterTaskProgram(HANDLE printer, const std::wstring& printerName, int reg
 // without the printer name, the driver's data file or "SAInstI". version4Only: the second branch
 // alone (a connection). 1.
 int InstallStatusMonitor(HANDLE printer, const std::wstring& printerName, driverui::CData& data, bool version4Only);
+// The generation-4 bidirectional library's removal at the driver's removal: the installer
+// module's program ("SAInstI" beside the driver-information file) hidden with "/RU:" and the
+// quoted driver name, "/V:" and the quoted information file, waited for (at most 300000 ms on
+// the clock seam). 1 when it ran.
+int RunBidiLibraryRemoval(const std::wstring& dataFile, const std::wstring& driverName);
 // Both shared-printer services with "/IS" (on) or "/IR" (off): the number started.
 int RunSharedPrinterService(HANDLE printer, const std::wstring& printerName, int on);
 

@@ -55,7 +55,7 @@ protected:
         event_ = reinterpret_cast<PrinterEventFn>(GetProcAddress(module_, "DrvPrinterEvent"));
         ASSERT_NE(event_, nullptr);
         KvPeClearLaunches();
-        for (const wchar_t* program : {L"Tavstamp.exe", L"Tavsetup.exe", L"Tavtask.exe", L"Tavpsrv.exe", L"Tavasrv.exe"})
+        for (const wchar_t* program : {L"Tavstamp.exe", L"Tavsetup.exe", L"Tavtask.exe", L"Tavpsrv.exe", L"Tavasrv.exe", L"KvSAInst.dll"})
             ASSERT_EQ(0, KvPeAnswerLaunch(program, 0));
     }
     void TearDown() override { KvPeClearLaunches(); }
@@ -68,7 +68,7 @@ protected:
             starts.push_back({l.file, l.parameters, l.show});
         }
         KvPeClearLaunches();
-        for (const wchar_t* program : {L"Tavstamp.exe", L"Tavsetup.exe", L"Tavtask.exe", L"Tavpsrv.exe", L"Tavasrv.exe"})
+        for (const wchar_t* program : {L"Tavstamp.exe", L"Tavsetup.exe", L"Tavtask.exe", L"Tavpsrv.exe", L"Tavasrv.exe", L"KvSAInst.dll"})
             KvPeAnswerLaunch(program, 0);
         return starts;
     }
@@ -358,6 +358,17 @@ TEST_F(PrinterPrograms, StatusMonitorByTheLibraryGeneration) {
     HKEY raw = nullptr;
     EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norda\\SA", 0, KEY_READ, &raw), ERROR_SUCCESS);
     if (raw) RegCloseKey(raw);
+    EXPECT_TRUE(installerStarts().empty()) << "an older library is removed by its module";
+
+    // The removal of a generation-4 library runs the installer module's program, hidden, and
+    // waits for it.
+    ASSERT_TRUE(WritePrivateProfileStringW(section, L"RyxAPIX", L"4", dataFile.c_str()));
+    ASSERT_TRUE(driverEvent(DRIVER_EVENT_DELETE, 3, reinterpret_cast<LPBYTE>(&info), 0));
+    const std::vector<Start> removal = installerStarts();
+    ASSERT_EQ(removal.size(), 1u);
+    EXPECT_EQ(Narrow(removal[0].parameters), "/RU:\"" + Narrow(install_->Driver()) + "\" /V:\"" + Narrow(dataFile) + "\"");
+    EXPECT_EQ(removal[0].show, SW_HIDE);
+    EXPECT_TRUE(calls().empty());
 }
 
 }  // namespace
