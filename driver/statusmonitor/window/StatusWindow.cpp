@@ -548,6 +548,7 @@ void CDetail::EndProc() {
     // A job alert running inside the window ends with it (its loop gives control back once the
     // window's own handler returns).
     if (m_pRunningAlert != nullptr) m_pRunningAlert->EndDialog(kAlertStopped);
+    if (m_endRunningDialog) m_endRunningDialog();
     if (m_hMap != nullptr) {
         CloseHandle(m_hMap);
         m_hMap = nullptr;

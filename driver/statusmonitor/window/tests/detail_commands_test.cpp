@@ -385,6 +385,7 @@ TEST_F(Views, APrintersPromotionDialogIsFoundByItsPropertyAndTitle) {
 
 #include "driver/statusmonitor/acquisition/ProgressModule.h"
 #include "driver/statusmonitor/alerts/AlertDlgBase.h"
+#include "driver/statusmonitor/alerts/CsicWarnDlg.h"
 #include "layers/companions/jobprogress/jobprogress_control.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
@@ -423,12 +424,14 @@ public:
         m_pStatus = std::make_unique<CPrinterStatus>(info, tables);
     }
     INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND && LOWORD(wParam) == 308 && onStopPrinting) onStopPrinting();
         const bool wait = message == WM_PROGRESSIF_WAIT && lParam != 0 && !EndFlag();
         const INT_PTR r = TestDetail::DialogProc(hwnd, message, wParam, lParam);
         if (wait && onWaitHandled) onWaitHandled(*this);
         return r;
     }
     std::function<void(ProbeDetail&)> onWaitHandled;
+    std::function<void()> onStopPrinting;
 };
 
 struct FindOther {
@@ -631,7 +634,29 @@ private:
     HMODULE m_module;
 };
 
+// The KV470's tables leave the black-print-mode switch of the check before printing off (the
+// window then leaves those waits to the job-progress module): for one test, a model whose table
+// switches it on.
+class BlackPrintSwitch {
+public:
+    BlackPrintSwitch() : m_tables(const_cast<CPrinterDependTables*>(CPrnInkInfo::GetTables())) {
+        m_kept = m_tables->checkBeforePrinting[kFlag];
+        m_tables->checkBeforePrinting[kFlag] = 1;
+    }
+    ~BlackPrintSwitch() { m_tables->checkBeforePrinting[kFlag] = m_kept; }
+
+private:
+    static constexpr int kFlag = 12;  // waits 0x80000 and 0x100000
+    CPrinterDependTables* m_tables;
+    int32_t m_kept;
+};
+
 TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
+    const BlackPrintSwitch blackPrint;
+    // The window stops printing (its command 308, seen by the probe): what the job-progress module
+    // then hears (the cancel of the progress record's job, a clear it may drop for a job being
+    // cancelled) follows the progress timer's turn, so its log is not looked at for these.
+    constexpr DWORD kStopsPrinting = 0xFFFFFFFF;
     JobProgressStandIn standIn;
     ASSERT_TRUE(standIn.Loaded());
     const struct {
@@ -639,13 +664,22 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         DWORD reason;
         int click;             // the alert's button a person clicks (0: no alert shows)
         bool cleared;          // the module is told the wait is over
-        DWORD cancelReason;    // 0: the job is not cancelled
+        DWORD cancelReason;    // 0: the job is not cancelled; kStopsPrinting: see below
         bool exQueued;         // the cartridge check's "ex" command reached the printer
         const wchar_t* screen;
     } cases[] = {
         {"media check, Continue: the wait is over", 0x2, IDOK, true, 0, false, L"stm_status_window_media_check_alert"},
         {"media check, Stop: the job is cancelled and the wait stays", 0x2, IDCANCEL, false, 0x20000, false, nullptr},
-        {"cartridge check without its alert: ex, the wait is over", 0x1, 0, true, 0, true, nullptr},
+        // The emulated KV470's chips fail the genuine test: the chooser's warning shows.
+        {"cartridge check, warning accepted: ex, the wait is over", 0x1, kCsicWrOk, true, 0, true,
+         L"stm_status_window_cartridge_warning"},
+        {"cartridge check, warning refused: printing stops and the wait stays", 0x1, kCsicWrCancel, false, kStopsPrinting,
+         false, nullptr},
+        {"black print, second form, in black: the wait is over", 0x80000, 31382, true, 0, false,
+         L"stm_status_window_black_print_c2_alert"},
+        {"black print, Stop: the wait is over and printing stops", 0x100000, 31370, true, kStopsPrinting, false,
+         L"stm_status_window_black_print_alert"},
+        {"two-sided notice, Continue: the wait is over", 0x4, 309, true, 0, false, L"stm_status_window_two_sided_alert"},
     };
     struct Outcome {
         bool handled = false, alertGone = false;
@@ -653,8 +687,10 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         DWORD waitAfter = 0xFFFFFFFF, spoolJob = 0, ident = 0;
         std::string log;
         int commands = -1;
+        int stops = 0;
     };
     constexpr size_t kCases = std::size(cases);
+    constexpr int kPollBound = 300;
     Outcome outcomes[kCases];
     const DWORD thread = GetCurrentThreadId();
     KvEmuReset(s_printer->Ansi());
@@ -707,14 +743,18 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
             started = true;
             startCase(w);
         }
-        if (!closing && (w.statuses > 60 || (nextAt != 0 && w.statuses >= nextAt))) {
+        // The bound on polls (stepped, so cheap): the cartridge check alone reads about twenty.
+        if (!closing && (w.statuses > kPollBound || (nextAt != 0 && w.statuses >= nextAt))) {
             endCase(w);
             nextAt = 0;
-            if (++current < kCases && w.statuses <= 60) startCase(w);
+            if (++current < kCases && w.statuses <= kPollBound) startCase(w);
             else closing = true;
         }
         // The window hides rather than ends while the monitor has a job: the last job ends first.
         if (closing) PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    window.onStopPrinting = [&] {
+        if (current < kCases) ++outcomes[current].stops;
     };
     window.onWaitHandled = [&](ProbeDetail& w) {
         if (current >= kCases || outcomes[current].handled) return;
@@ -739,6 +779,11 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         char text[64];
         std::snprintf(text, sizeof text, "SetJobInfo %lu 203 0x%lx\n", static_cast<unsigned long>(o.spoolJob),
                       static_cast<unsigned long>(c.reason));
+        EXPECT_EQ(o.stops, c.cancelReason == kStopsPrinting ? 1 : 0) << "the window's stop printing";
+        if (c.cancelReason == kStopsPrinting) {
+            EXPECT_EQ(o.commands, 0);
+            continue;
+        }
         EXPECT_EQ(o.log.find(text) != std::string::npos, c.cleared) << o.log;
         std::snprintf(text, sizeof text, "SetJobInfo %lu 202 ", static_cast<unsigned long>(o.spoolJob));
         const size_t cancel = o.log.find(text);
