@@ -30,6 +30,7 @@
 
 class CAlertDlgBase;
 class CCsicWaitDialog;
+class CInkInfoDlg;
 
 constexpr UINT WM_USERADDJOB = WM_USER + 5;
 constexpr UINT WM_USERDETAIL = WM_USER + 6;
@@ -85,6 +86,15 @@ public:
     void OnPrintQueueBtn();
     void OnServiceCallBtn();
     void OnTroubleShootBtn();
+    // The cartridge-information button (30600): the open dialog comes to the front, else a thread
+    // of its own runs it.
+    void OnCsicInfoBtn();
+    void CsicInfoBtnPrinterMain();
+    // The open cartridge-information dialog's icons from the current status (none for 16, 21,
+    // 22 and 111).
+    void RefreshInkInfoIcons();
+    // The cartridge-information dialog (made with the window); read by the tests.
+    CInkInfoDlg& InkInfoDialog() { return *m_pInkInfo; }
     void OnRyxSendRev(WPARAM channel, LPARAM length);
 
     // Dialog-type decisions.
@@ -226,6 +236,9 @@ protected:
     std::atomic<bool> m_bWrongPrinterFound{false};
     HANDLE m_hMaintenanceThread = nullptr;
     HANDLE m_hMaintenanceEvent = nullptr;
+    std::unique_ptr<CInkInfoDlg> m_pInkInfo;
+    HANDLE m_hCsicInfoThread = nullptr;
+    static unsigned __stdcall CsicInfoBtnThread(void* self);
 };
 
 // The running status window of the process, for the watchdog's emergency procedure.

@@ -7,6 +7,7 @@
 #include "driver/statusmonitor/alerts/BlackPrintAlerts.h"
 #include "driver/statusmonitor/alerts/CsicWaitDialog.h"
 #include "driver/statusmonitor/alerts/DoubleSidesDlg.h"
+#include "driver/statusmonitor/alerts/InkInfoDlg.h"
 #include "driver/statusmonitor/alerts/PaperPathAlerts.h"
 #include "driver/statusmonitor/alerts/WatchAlerts.h"
 #include "driver/statusmonitor/ordering/InkMonitor.h"
@@ -467,6 +468,51 @@ void CDetail::OnProgressIFWait(WPARAM, LPARAM jobId) {
     if (!m_bEnd) SendMessageW(m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);
 }
 
+// ---- the cartridge-information button ----
+
+void CDetail::OnCsicInfoBtn() {
+    if (m_pInkInfo->Running() && m_pInkInfo->m_hWnd != nullptr) {
+        m_pInkInfo->ShowWindow(SW_SHOW);
+        SetForegroundWindow(m_pInkInfo->m_hWnd);
+        return;
+    }
+    if (m_hCsicInfoThread != nullptr && WaitForSingleObject(m_hCsicInfoThread, 0) == WAIT_OBJECT_0) {
+        CloseHandle(m_hCsicInfoThread);
+        m_hCsicInfoThread = nullptr;
+    }
+    if (m_hCsicInfoThread == nullptr)
+        m_hCsicInfoThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDetail::CsicInfoBtnThread, this, 0, nullptr));
+}
+
+unsigned __stdcall CDetail::CsicInfoBtnThread(void* self) {
+    static_cast<CDetail*>(self)->CsicInfoBtnPrinterMain();
+    return 0;
+}
+
+void CDetail::CsicInfoBtnPrinterMain() {
+    if (m_pInkInfo->Running() || m_bEnd) return;
+    uint16_t codes[kCsicCartridgeMax] = {};
+    bool withCodes = false;
+    int32_t logoFlags = -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_pStatus == nullptr) return;
+        const int32_t number = CurrentStatusNumber();
+        if (number != 16 && number != 21 && number != 22 && number != 111 && m_pStatus->HasReply()) {
+            const CStatusReply& reply = m_pStatus->Reply();
+            std::memcpy(codes, reply.InkCode, sizeof codes);
+            logoFlags = static_cast<int32_t>(reply.CartridgeFlags);
+            withCodes = true;
+        }
+    }
+    const CTellvaneApp& app = TellvaneApp();
+    const wchar_t* printer = m_bUsePort ? m_strPort.c_str() : m_strPrinter.c_str();
+    if (app.m_nModelYear >= 12 || app.m_nCsicKind != 1)
+        m_pInkInfo->DoModal(m_strDat.c_str(), printer, withCodes ? codes : nullptr, logoFlags);
+    else
+        m_pInkInfo->DoModal(m_strDat.c_str(), printer, nullptr);
+}
+
 // ---- helpers ----
 
 int32_t CDetail::OpenChannelOf(size_t index) const {
@@ -519,6 +565,7 @@ void CDetail::OnCommand(int id) {
     case 320: OnTipLink(); break;
     case 325: OnSubBtn(); break;
     case 386: OnSupportBtn(); break;
+    case 30600: OnCsicInfoBtn(); break;
     case 387:
         m_View.m_Support.m_bInkViewState = m_View.m_Support.m_bInkViewState ? 0 : 1;
         m_View.ChangeDialogType(m_View.m_nDialogType);

@@ -888,3 +888,85 @@ TEST_F(Views, TheInkMonitorFollowsEachInksRemainAndKeepsTheFirstLowRemain) {
 }
 
 }  // namespace
+
+#include "driver/statusmonitor/alerts/InkInfoDlg.h"
+
+namespace {
+
+// The chips' queries ("ii" with the slot) in the emulator's command log.
+std::vector<int> ChipQueries(const char* printer) {
+    std::vector<int> out;
+    KvEmuCommand c{};
+    for (uint32_t i = 0; i < KvEmuCommandCount(printer) && i < 256; ++i)
+        if (KvEmuGetCommand(printer, i, &c) == 0 && c.size == 6 && c.bytes[0] == 'i' && c.bytes[1] == 'i')
+            out.push_back(c.bytes[5]);
+    return out;
+}
+
+TEST_F(Views, TheCartridgeButtonOpensOneInformationDialogThatTheWindowsEndCloses) {
+    const struct {
+        const char* what;
+        bool userCloses;  // the user closes the dialog before the window
+    } cases[] = {{"closed by the user", true}, {"open when the window ends", false}};
+    CStmString format;
+    format.LoadString(kInkInfoDate, s_ui);
+    wchar_t date[32];
+    std::swprintf(date, 32, format.c_str(), 0x15, 0x0A);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvEmuReset(s_printer->Ansi());
+        ASSERT_EQ(KvEmuSetChip(s_printer->Ansi(), 1, "01;PDY:15;PDM:0A;IC1:12AB;IC2:0C0D;LOG:NORDA;"), 0);
+        KvEmuClearCommands(s_printer->Ansi());
+        TestDetail window;
+        bool clicked = false;
+        std::atomic<bool> filled{false}, ownThread{false}, sameAfterSecondClick{false}, closedByUser{false}, iconSet{false};
+        std::wstring firstDate;
+        std::thread helper;
+        window.onStatus = [&](TestDetail& w) {
+            if (clicked || w.CurrentStatusNumber() == kStatusNone) return;
+            clicked = true;
+            Click(w.m_hWnd, 30600);
+            HWND self = w.m_hWnd;
+            helper = std::thread([&, self] {
+                CInkInfoDlg& dialog = window.InkInfoDialog();
+                HWND shown = nullptr;
+                // Filled once the sixth cartridge's logo column holds a text.
+                const ULONGLONG cap = GetTickCount64() + 30000;
+                while (!filled && GetTickCount64() < cap) {
+                    shown = dialog.Running() ? dialog.m_hWnd : nullptr;
+                    filled = shown != nullptr && !kv::uidriver::ControlText(shown, InkInfoControls(5).d).empty();
+                    if (!filled) Sleep(10);
+                }
+                if (filled) {
+                    ownThread = GetWindowThreadProcessId(shown, nullptr) != GetWindowThreadProcessId(self, nullptr);
+                    firstDate = kv::uidriver::ControlText(shown, InkInfoControls(0).a);
+                    // The icons come from the cartridge codes of the window's current status.
+                    iconSet = SendDlgItemMessageW(shown, InkInfoControls(0).icon, STM_GETICON, 0, 0) != 0;
+                    EXPECT_TRUE(kv::uidriver::CaptureScreen(shown, std::wstring(L"stm_status_window_cartridge_information_") + kArch));
+                    // A second click brings the open dialog forward: still the one dialog.
+                    SendMessageW(GetDlgItem(self, 30600), BM_CLICK, 0, 0);
+                    sameAfterSecondClick = dialog.Running() && dialog.m_hWnd == shown && IsWindowVisible(shown);
+                    if (c.userCloses) {
+                        PostMessageW(shown, WM_CLOSE, 0, 0);
+                        const ULONGLONG until = GetTickCount64() + 10000;
+                        while (dialog.Running() && GetTickCount64() < until) Sleep(10);
+                        closedByUser = !dialog.Running();
+                    }
+                }
+                PostMessageW(self, WM_CLOSE, 0, 0);
+            });
+        };
+        EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+        if (helper.joinable()) helper.join();
+        EXPECT_TRUE(filled) << "the dialog showed every cartridge";
+        EXPECT_TRUE(ownThread) << "the dialog runs on a thread of its own";
+        EXPECT_EQ(firstDate, date) << "the first chip's production date";
+        EXPECT_TRUE(sameAfterSecondClick);
+        EXPECT_TRUE(iconSet) << "the status's cartridge codes";
+        EXPECT_EQ(closedByUser.load(), c.userCloses);
+        EXPECT_FALSE(window.InkInfoDialog().Running()) << "no dialog outlives the window";
+        EXPECT_EQ(ChipQueries(s_printer->Ansi()), (std::vector<int>{1, 2, 3, 4, 5, 6})) << "one query per chip, once";
+    }
+}
+
+}  // namespace
