@@ -370,6 +370,39 @@ DWORD WINAPI EmuGetTestFolderRoot(LPWSTR buffer, DWORD capacity)
     return length;
 }
 
+// The console session: the user a test set (empty: no console user), and the default printers
+// set for the calling context, in order.
+std::mutex g_consoleLock;
+std::wstring g_consoleSid;
+std::vector<std::wstring> g_defaultPrinters;
+
+BOOL WINAPI EmuGetConsoleUserSidW(LPWSTR buffer, DWORD capacity)
+{
+    if (buffer == nullptr || capacity == 0) return FALSE;
+    buffer[0] = 0;
+    std::lock_guard<std::mutex> lock(g_consoleLock);
+    if (g_consoleSid.empty() || g_consoleSid.size() >= capacity) return FALSE;
+    wmemcpy(buffer, g_consoleSid.c_str(), g_consoleSid.size() + 1);
+    return TRUE;
+}
+
+// Read for the calling context (which stands for the console user) when a console user is set.
+int WINAPI EmuGetConsoleUserLocaleInfoW(LCTYPE type, LPWSTR buffer, int chars)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_consoleLock);
+        if (g_consoleSid.empty()) return 0;
+    }
+    return ::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, chars);
+}
+
+BOOL WINAPI EmuSetDefaultPrinterW(LPCWSTR printerName)
+{
+    std::lock_guard<std::mutex> lock(g_consoleLock);
+    g_defaultPrinters.emplace_back(printerName != nullptr ? printerName : L"");
+    return TRUE;
+}
+
 KvPlatformForms MakeForms()
 {
     KvPlatformForms f{};
@@ -428,6 +461,9 @@ KvPlatformForms MakeForms()
     f.SetTestFolderRoot = EmuSetTestFolderRoot;
     f.GetTestFolderRoot = EmuGetTestFolderRoot;
     f.OpenHelpTopic = EmuOpenHelpTopic;
+    f.GetConsoleUserSidW = EmuGetConsoleUserSidW;
+    f.GetConsoleUserLocaleInfoW = EmuGetConsoleUserLocaleInfoW;
+    f.SetDefaultPrinterW = EmuSetDefaultPrinterW;
     return f;
 }
 
@@ -873,3 +909,34 @@ extern "C" int KvPeFailEventLogBackups(LONG count)
 }
 
 extern "C" int KvPeEventLogBackupCount(void) { return static_cast<int>(kvpe::g_backupAttempts.load()); }
+
+extern "C" int KvPeSetConsoleUser(const WCHAR* sid)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    kvpe::g_consoleSid = sid != nullptr ? sid : L"";
+    return KVPE_OK;
+}
+
+extern "C" int KvPeDefaultPrinterCount(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    return static_cast<int>(kvpe::g_defaultPrinters.size());
+}
+
+extern "C" int KvPeGetDefaultPrinter(DWORD index, WCHAR* buffer, DWORD capacity)
+{
+    if (buffer == nullptr || capacity == 0) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    if (index >= kvpe::g_defaultPrinters.size()) return KVPE_NOT_FOUND;
+    const std::wstring& name = kvpe::g_defaultPrinters[index];
+    if (name.size() >= capacity) return KVPE_BAD_ARGUMENT;
+    wmemcpy(buffer, name.c_str(), name.size() + 1);
+    return KVPE_OK;
+}
+
+extern "C" int KvPeClearDefaultPrinters(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    kvpe::g_defaultPrinters.clear();
+    return KVPE_OK;
+}

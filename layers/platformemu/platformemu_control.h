@@ -202,6 +202,16 @@ int KvPeFailEventLogBackups(LONG count);
 // Backups attempted since the last KvPeFailEventLogBackups.
 int KvPeEventLogBackupCount(void);
 
+// --- console session (this process; console_session.h) ---
+// The user at the active console session from now on, by string security identifier (null or
+// "": no console user, as at the start).
+int KvPeSetConsoleUser(const WCHAR* sid);
+// The printers made the calling context's default since the last clear, oldest first: their
+// number, and one name (KVPE_NOT_FOUND past the end, KVPE_BAD_ARGUMENT when it does not fit).
+int KvPeDefaultPrinterCount(void);
+int KvPeGetDefaultPrinter(DWORD index, WCHAR* buffer, DWORD capacity);
+int KvPeClearDefaultPrinters(void);
+
 // --- window timers (this process; window_timers.h) ---
 // Timers set through the seam and not yet killed, of one window (null: every window). A timer
 // set while the clock is stepped runs on it: KvPeClockAdvance past its time posts WM_TIMER

@@ -4,6 +4,7 @@
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/clock.h"
+#include "platform/console_session.h"
 #include "platform/launcher.h"
 #include "platform/printer_notify.h"
 #include "platform/spooler.h"
@@ -267,6 +268,41 @@ TEST(PlatformEmuSystem, ExecutionStatesAreRecordedPerThreadAndRegionIsSet) {
     EXPECT_EQ(kv::platform::UserGeoId(), 122);
     ASSERT_EQ(KvPeSetUserGeoId(GEOID_NOT_AVAILABLE), KVPE_OK);
     EXPECT_EQ(kv::platform::UserGeoId(), GetUserGeoID(GEOCLASS_NATION));
+}
+
+// The console session: no console user until a test names one, locale texts only as that user,
+// and the caller's default printer recorded in order, never the prefix's.
+TEST(PlatformEmuSystem, ConsoleUserAndDefaultPrinters) {
+    std::wstring sid = L"unchanged";
+    EXPECT_FALSE(kv::platform::ConsoleUserSid(sid));
+    wchar_t text[8] = {};
+    EXPECT_EQ(kv::platform::ConsoleUserLocaleInfo(LOCALE_IMEASURE, text, 8), 0);
+    ASSERT_EQ(KvPeSetConsoleUser(L"S-1-5-21-470-1"), KVPE_OK);
+    ASSERT_TRUE(kv::platform::ConsoleUserSid(sid));
+    EXPECT_EQ(sid, L"S-1-5-21-470-1");
+    EXPECT_GT(kv::platform::ConsoleUserLocaleInfo(LOCALE_IMEASURE, text, 8), 0);
+    EXPECT_EQ(kv::platform::ConsoleUserLocaleInfo(LOCALE_IMEASURE, nullptr, 8), 0);
+    ASSERT_EQ(KvPeSetConsoleUser(nullptr), KVPE_OK);
+    EXPECT_FALSE(kv::platform::ConsoleUserSid(sid));
+
+    ASSERT_EQ(KvPeClearDefaultPrinters(), KVPE_OK);
+    wchar_t before[300] = {};
+    DWORD size = 300;
+    const BOOL hadDefault = GetDefaultPrinterW(before, &size);
+    EXPECT_TRUE(kv::platform::SetCallerDefaultPrinter(L"KV470 first"));
+    EXPECT_TRUE(kv::platform::SetCallerDefaultPrinter(L"KV470 second"));
+    ASSERT_EQ(KvPeDefaultPrinterCount(), 2);
+    wchar_t name[32] = {};
+    ASSERT_EQ(KvPeGetDefaultPrinter(1, name, 32), KVPE_OK);
+    EXPECT_STREQ(name, L"KV470 second");
+    EXPECT_EQ(KvPeGetDefaultPrinter(2, name, 32), KVPE_NOT_FOUND);
+    EXPECT_EQ(KvPeGetDefaultPrinter(0, name, 5), KVPE_BAD_ARGUMENT) << "a name that does not fit";
+    wchar_t after[300] = {};
+    size = 300;
+    EXPECT_EQ(GetDefaultPrinterW(after, &size), hadDefault);
+    if (hadDefault) EXPECT_STREQ(after, before) << "the prefix's default printer stays";
+    ASSERT_EQ(KvPeClearDefaultPrinters(), KVPE_OK);
+    EXPECT_EQ(KvPeDefaultPrinterCount(), 0);
 }
 
 TEST(PlatformEmuUsb, PluggedPrintersAreListedUntilUnplugged) {
