@@ -281,6 +281,10 @@ struct ColourModelData {
     bool headerFlag = false;
     bool mediaFlag100 = false;
     std::uint16_t management = 0x102, control = 0x7FFF, defaultControl = 8;
+    // When set: every print-mode entry serves both sources and names this default pair
+    // (colour management, colour-control mode).
+    bool entryPair = false;
+    std::uint16_t entryManagement = 0, entryControl = 0;
 };
 
 class ColourItems : public ::testing::Test {
@@ -308,6 +312,17 @@ protected:
                 modeldata::StoreU16(&file[at + modeldata::quality::kSubOptions + 8], m.management);
                 modeldata::StoreU16(&file[at + modeldata::quality::kSubControlModes], m.control);
                 modeldata::StoreU16(&file[at + modeldata::quality::kSubDefaultControl], m.defaultControl);
+            }
+        }
+        if (m.entryPair) {
+            const std::size_t cfg = modeldata::LoadU32(&file[modeldata::file_header::kCfgOffset]);
+            const std::size_t entries = modeldata::LoadU16(&file[cfg + modeldata::cfg_head::kGroupA]) +
+                                        modeldata::LoadU16(&file[cfg + modeldata::cfg_head::kGroupB]) +
+                                        modeldata::LoadU16(&file[cfg + modeldata::cfg_head::kGroupC]);
+            for (std::uint16_t e = 0; e < entries; ++e) {
+                modeldata::StoreU32(&file[layout.ModeEntry(e) + 0x60], 0xF);
+                modeldata::StoreU16(&file[layout.ModeEntry(e) + 0x10], m.entryManagement);
+                modeldata::StoreU16(&file[layout.ModeEntry(e) + 0x12], m.entryControl);
             }
         }
         YOT_PRINTERTYPEW type{};
@@ -400,6 +415,101 @@ TEST_F(ColourItems, Values8And9ReachThePrinterAs4And6) {
         // The values they stand for are not choices while 8 and 9 are.
         EXPECT_EQ(Set({{12, c.value == 8 ? 4 : 6}}), YOTERROR_INVALIDARG);
     }
+}
+
+// With the mappings, a 9 the printer holds as the model's default 6 reads as 1; an 8 standing for
+// a default 4 does not (4 counts as no default).
+TEST_F(ColourItems, ANineThatIsTheDefaultSixReadsAsOne) {
+    struct Case {
+        const char* name;
+        std::uint16_t entryManagement, entryControl;  // the default pair of the print-mode entries
+        std::int32_t value;                          // set before the default applies
+        std::int32_t shown;
+    };
+    const Case cases[] = {
+        {"9 with the default 6 (colour controls, sub-mode 8)", 0, 8, 9, 1},
+        {"9 with the default 3 (sub-mode 6)", 0, 6, 9, 9},
+        {"3 with the default 3", 0, 6, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColourModelData model;
+        model.headerFlag = true;
+        model.mediaFlag100 = true;
+        model.entryPair = true;
+        model.entryManagement = c.entryManagement;
+        model.entryControl = c.entryControl;
+        Bind(model);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Set({{12, c.value}}), 0);
+        // The settings as a print-mode entry of the quality list serves them (media 257, id and
+        // level 2 on the KV470); then any record re-reads the items.
+        D().wQualityMode = 1;
+        D().wModeWord328 = 2;
+        D().wModeWord330 = 2;
+        D().dwMediaId = 257;
+        std::int32_t deflt = -1, unused = 0;
+        ASSERT_EQ(inst_->Wrapper()->GetItemValue(12, deflt, unused, true, false), 0) << "a default now";
+        ASSERT_EQ(Set({{6, 2}}), 0);
+        EXPECT_EQ(Item12(), c.shown);
+    }
+}
+
+// Arbitrary records of colour, media and colour management under the mappings and a model
+// default: whatever fails leaves the records and the DEVMODE byte-identical (the default written
+// again while items are applied included).
+TEST_F(ColourItems, AnyFailedColourRecordRestoresEverything) {
+    ColourModelData model;
+    model.headerFlag = true;
+    model.mediaFlag100 = true;
+    model.entryPair = true;
+    model.entryControl = 8;
+    Bind(model);
+    if (HasFatalFailure()) return;
+    std::mt19937 random(4708);
+    const std::int32_t items[] = {8, 9, 12, 6};
+    const std::int32_t values[] = {-1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 42, 257, 258, 0};
+    auto devMode = [&] {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(&D());
+        return std::vector<std::uint8_t>(b, b + kDevModeSize);
+    };
+    int failed = 0, taken = 0;
+    for (int round = 0; round < 120; ++round) {
+        YotSettingsW s{};
+        for (YotItem& slot : s.stItem) slot.lValue = -1;
+        for (std::int32_t item : items)
+            if (random() % 2 == 0) {
+                YotItem& slot = s.stItem[YotSettingsSlot(item)];
+                slot.lSetFlag = 1;
+                slot.lValue = values[random() % std::size(values)];
+            }
+        // Now and then the printer's colour management has moved under a held default.
+        if (random() % 3 == 0) {
+            D().wColorManagement = 4;
+            D().wColorControlMode = 3;
+        }
+        const auto before = devMode();
+        YotSettingsW settings{};
+        ASSERT_EQ(inst_->GetDataW(nullptr, &settings), 0);
+        auto range = std::make_unique<YotRangeW>();
+        ASSERT_EQ(inst_->GetRangeW(range.get()), 0);
+        ASSERT_EQ(inst_->GetRangeW(range.get()), 0);  // the change marks handed out
+        const std::int32_t rc = inst_->SetDataW(nullptr, &s);
+        if (rc == 0) {
+            ++taken;
+            continue;
+        }
+        ++failed;
+        ASSERT_EQ(devMode(), before) << round;
+        YotSettingsW now{};
+        ASSERT_EQ(inst_->GetDataW(nullptr, &now), 0);
+        ASSERT_EQ(std::memcmp(&now, &settings, sizeof now), 0) << round;
+        auto after = std::make_unique<YotRangeW>();
+        ASSERT_EQ(inst_->GetRangeW(after.get()), 0);
+        ASSERT_EQ(std::memcmp(after.get(), range.get(), sizeof(YotRangeW)), 0) << round;
+    }
+    EXPECT_GT(failed, 20);
+    EXPECT_GT(taken, 10);
 }
 
 // A colour management held at 1 (the model's default, or the engine's default colour mode when
