@@ -164,6 +164,25 @@ int WINAPI SystemGetConsoleUserLocaleInfoW(LCTYPE type, LPWSTR buffer, int chars
     return asUser ? n : 0;
 }
 
+// The system's WININET.DLL (from the system directory, never along the search path), bound at
+// the first question and kept loaded.
+BOOL WINAPI SystemInternetGetConnectedState(LPDWORD flags, DWORD reserved)
+{
+    using ConnectedFn = BOOL(WINAPI*)(LPDWORD, DWORD);
+    static const ConnectedFn connected = []() -> ConnectedFn {
+        wchar_t path[MAX_PATH];
+        const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+        if (n == 0 || n + 16 >= MAX_PATH) return nullptr;
+        lstrcatW(path, L"\\wininet.dll");
+        HMODULE module = LoadLibraryW(path);
+        return module != nullptr
+                   ? reinterpret_cast<ConnectedFn>(reinterpret_cast<void*>(GetProcAddress(module, "InternetGetConnectedState")))
+                   : nullptr;
+    }();
+    if (flags != nullptr) *flags = 0;
+    return connected != nullptr ? connected(flags, reserved) : FALSE;
+}
+
 KvPlatformForms MakeSystemForms()
 {
     KvPlatformForms f{};
@@ -225,6 +244,7 @@ KvPlatformForms MakeSystemForms()
     f.GetConsoleUserSidW = SystemGetConsoleUserSidW;
     f.GetConsoleUserLocaleInfoW = SystemGetConsoleUserLocaleInfoW;
     f.SetDefaultPrinterW = ::SetDefaultPrinterW;
+    f.InternetGetConnectedState = SystemInternetGetConnectedState;
     return f;
 }
 
@@ -293,6 +313,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(GetConsoleUserSidW);
     KV_MERGE(GetConsoleUserLocaleInfoW);
     KV_MERGE(SetDefaultPrinterW);
+    KV_MERGE(InternetGetConnectedState);
 #undef KV_MERGE
 }
 

@@ -139,6 +139,10 @@ struct KvPlatformForms {
     BOOL(WINAPI* GetConsoleUserSidW)(LPWSTR buffer, DWORD capacity);
     int(WINAPI* GetConsoleUserLocaleInfoW)(LCTYPE type, LPWSTR buffer, int chars);
     BOOL(WINAPI* SetDefaultPrinterW)(LPCWSTR printerName);
+
+    // Whether the computer is connected to the internet (system_state.h): InternetGetConnectedState
+    // of the system's WININET.DLL, bound at run time (FALSE when it or its entry is missing).
+    BOOL(WINAPI* InternetGetConnectedState)(LPDWORD flags, DWORD reserved);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

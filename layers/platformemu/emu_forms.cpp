@@ -246,6 +246,22 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
     return TRUE;
 }
 
+// The internet connection of this process: the answers a test chose, in turn.
+std::mutex g_internetLock;
+std::vector<BOOL> g_internetAnswers;
+size_t g_internetQueries = 0;
+
+BOOL WINAPI EmuInternetGetConnectedState(LPDWORD flags, DWORD)
+{
+    std::lock_guard<std::mutex> lock(g_internetLock);
+    const size_t asked = g_internetQueries++;
+    const BOOL connected = g_internetAnswers.empty()
+                               ? TRUE
+                               : g_internetAnswers[std::min(asked, g_internetAnswers.size() - 1)];
+    if (flags != nullptr) *flags = connected ? 0x02 /* INTERNET_CONNECTION_LAN */ : 0;
+    return connected;
+}
+
 // Restart requests of this process: recorded, never carried out.
 std::atomic<LONG> g_restarts{0};
 std::atomic<UINT> g_restartFlags{0};
@@ -464,6 +480,7 @@ KvPlatformForms MakeForms()
     f.GetConsoleUserSidW = EmuGetConsoleUserSidW;
     f.GetConsoleUserLocaleInfoW = EmuGetConsoleUserLocaleInfoW;
     f.SetDefaultPrinterW = EmuSetDefaultPrinterW;
+    f.InternetGetConnectedState = EmuInternetGetConnectedState;
     return f;
 }
 
@@ -884,6 +901,21 @@ extern "C" int KvPeClearRestarts(void)
     kvpe::g_restartFlags = 0;
     kvpe::g_restartRefusal = 0;
     return KVPE_OK;
+}
+
+extern "C" int KvPeSetInternetAnswers(const BOOL* answers, DWORD count)
+{
+    if (answers == nullptr && count != 0) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(kvpe::g_internetLock);
+    kvpe::g_internetAnswers.assign(answers, answers + count);
+    kvpe::g_internetQueries = 0;
+    return KVPE_OK;
+}
+
+extern "C" int KvPeInternetQueryCount(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_internetLock);
+    return static_cast<int>(kvpe::g_internetQueries);
 }
 
 extern "C" int KvPeSetRestartRefusal(DWORD error)
