@@ -710,6 +710,29 @@ public:
     // 1 when the printer's id is not in the list; without an id, unless the list is "1".
     int IsOutsideAowsfList();
 
+    // Language (CDataLanguage.cpp): questions to the language module, HRESULTs (E_FAIL without a
+    // language manager, E_INVALIDARG for a null output). Kinds 1 and 8 fill the caller's buffer
+    // (*size bytes in, the answer's size out); 2, 3 and 5 are 16-bit (5 the module's current
+    // language); the flag of kind 7 (the language may change in place) is 0 on any failure.
+    long GetLanguageInformation1(void* buffer, std::uint32_t* size);
+    long GetLanguageInformation2(std::uint16_t* out);
+    long GetLanguageInformation3(std::uint16_t* out);
+    long GetLanguageInformation5(std::uint16_t* out);
+    std::uint32_t GetLanguageFlag7();
+    long GetLanguageInformation8(void* buffer, std::uint32_t* size);
+    // Makes `value` (0x7FFF: the automatic choice) the UI language: way 1 re-initialises the
+    // module for it, way 2 changes it in place; the DEVMODE's wUiLanguage follows (with the
+    // watermark's language-dependent defaults). 0 when nothing changes.
+    long ApplyLanguageSetting(std::uint16_t value, int way);
+    // The printer events' forwards to the language manager (E_FAIL, or nothing, without one).
+    long UpdateInstalledRegion(int always);
+    long UpdateShortcuts(const int* skipKinds, int count);
+    long RemoveShortcuts();
+    long CreateLangInformation();
+    // Removes the module's region information; when it did and the manager holds a printer,
+    // printer data "ActiveRegionInfo" := 0.
+    void ResetActiveRegionInfo();
+
     // Small queries and masks of the settings API (CDataQueries.cpp) -----------------------------
     // The printed paper's size, sorted w <= l: w < l < 2w.
     int IsPaperRatioBelowTwo();

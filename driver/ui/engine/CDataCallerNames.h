@@ -230,6 +230,58 @@ public:
     std::uint16_t GetLayoutDirection() const { return Self().GetLayoutWord874(); }
     void SetLayoutDirection(std::uint16_t v) { Self().SetLayoutWord874(v); }
 
+    // The property sheets' names -----------------------------------------------------------------
+    // The paper list: its position is wPaperIndex (model papers, then user-defined ones).
+    int GetPaperListPosition() const { return Self().GetPaperIndex(); }
+    void SetPaperListPosition(int position) { Self().SetPaperIndex(position); }
+    // The model paper / user-defined paper of a code for the current source (kind: the
+    // availability bits asked for), FindPaperForCurrentSource / FindUserPaperForCurrentSource.
+    int FindModelPaperEntry(int kind, int code, std::uint16_t* index) { return Self().FindPaperForCurrentSource(kind, code, index); }
+    int FindUserPaperEntry(int kind, int code, std::uint16_t* index) {
+        return Self().FindUserPaperForCurrentSource(kind, code, index);
+    }
+    // The conflict bits of a selection request (CheckSelection).
+    std::uint32_t CheckSourceConflicts(const SelectionRequest& request) { return GetConflicts(request); }
+    // Selects a source with its source chain when it differs (SetSourceIndex).
+    void SelectPaperSource(int index, int onChange) { Self().SetSourceIndex(index, onChange); }
+    // The user's measurement system (1 metric, 2 U.S.), outside the United States and Canada, and
+    // a model paper of size class 1 (metric) or 2 (inch).
+    int GetLocaleMeasure() { return Self().GetMeasurementSystem(); }
+    int IsOutsideLetterRegion() { return Self().IsOutsideNorthAmerica(); }
+    int IsPaperOfKind(std::uint16_t paper, std::uint32_t kind) { return IsPaperUnitClass(paper, kind); }
+    // Papers and media that print two-sided in the current duplex kind (PaperAllowsDuplexKind,
+    // UserPaperAllowsDuplexKind and MediaAllowsDuplexKind with GetDuplexKind); the media by its
+    // index in the media list.
+    int IsModelPaperDuplexCapable(std::uint16_t paper) { return Self().PaperAllowsDuplexKind(paper, Self().GetDuplexKind()); }
+    int IsUserPaperDuplexCapable(std::uint16_t user) { return Self().UserPaperAllowsDuplexKind(user, Self().GetDuplexKind()); }
+    int IsMediaDuplexCapable(std::uint16_t media) { return Self().MediaAllowsDuplexKind(media, Self().GetDuplexKind()); }
+    // The media-list index of the current media (GetCurrentMediaTypeIndex).
+    std::uint16_t GetMediaEntryIndex() { return Self().GetCurrentMediaTypeIndex(); }
+    // The colour-control mode the serving media record gives for the colour mode and the
+    // colour-management mode (GetDefaultColorMode: 3 without colour adjustment), and setting item
+    // 12 made that mode (ApplyDefaultColorMode).
+    std::uint16_t GetEffectiveColorControlMode() { return Self().GetDefaultColorMode(); }
+    void ResolveMediaDependentMode() { Self().ApplyDefaultColorMode(); }
+    // The printed (physical) paper: wPaperCode through its paper chain (SetPaperCode), marked as
+    // changed by hand; the fit and scale word dwPaperFlags888 through its chain (SetPaperFlags: 2
+    // fit, 8 scale, other values neither).
+    void SetPhysicalPaperId(int code) {
+        Self().SetPaperCode(static_cast<std::uint16_t>(code));
+        Self().SetFavoriteChanged();
+    }
+    void SetPaperFeedType(int type) { Self().SetPaperFlags(type); }
+    // Flag words: C is dwBindingFlags (896), E dwBidiFlags (292; bit 0x10000 the automatic UI
+    // language), F dwPaperFlags888.
+    std::uint32_t GetFlagsC() const { return Self().GetBitsWord(Data::Bits::BindingFlags); }
+    void SetFlagsC(std::uint32_t mask, int on) { Self().SetBits(Data::Bits::BindingFlags, mask, on); }
+    int TestFlagsC(std::uint32_t mask) const { return Self().TestBits(Data::Bits::BindingFlags, mask); }
+    int TestFlagsE(std::uint32_t mask) const { return Self().TestBits(Data::Bits::BidiFlags, mask); }
+    void SetFlagsE(std::uint32_t mask, int on) { Self().SetBits(Data::Bits::BidiFlags, mask, on); }
+    std::uint32_t GetFlagsF() const { return Self().GetBitsWord(Data::Bits::PaperFlags888); }
+    int TestFlagsF(std::uint32_t mask) const { return Self().TestBits(Data::Bits::PaperFlags888, mask); }
+    // The UI language of the settings (wUiLanguage).
+    std::uint16_t GetLanguageId() const { return Self().GetUiLanguage(); }
+
 private:
     Data& Self() { return static_cast<Data&>(*this); }
     const Data& Self() const { return static_cast<const Data&>(*this); }
