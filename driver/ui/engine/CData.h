@@ -958,6 +958,16 @@ public:
     // colour-management mode (0, 1, 2, 3, 6 or 7); 1 found, 0 none (output unchanged).
     int GetMediaDefaultControlMode(int management, std::uint16_t* mode);
     int IsSourceOptionChangeable();
+    // The media option choices (the gloss option): 0 and *selected := 3 without model capability
+    // word B 0x400; else the number of choices 0..3 that bits 1, 2, 4, 8 of the option word of
+    // the serving record's sub-block name. *selected := the last present choice k asked for by
+    // bit 0x10 << k of `request`, else the default (0, or the last present choice k whose bit
+    // 0x10 << k the word itself sets); *word := the word's low byte.
+    int GetMediaOptionChoices(std::uint32_t request, int* selected, std::uint32_t* word);
+    // The choice bits (1, 2, 4, 8) of that option word of a media-mode record for colour mode 0,
+    // 1 or 2 (the sheets' three gloss-option accessors, one per colour mode); 0 when the record
+    // or its sub-block does not exist.
+    int GetGlossOptionFlags(std::uint16_t record, int colourMode, std::uint32_t* flags);
     // The colour-management mode and colour-control mode (entry words 0x10, 0x12) of the mode
     // entry that fits the current settings; 1 found, 0 none (outputs unchanged).
     int FindModeEntryValues(std::uint16_t* pValue1, std::uint16_t* pValue2);

@@ -8,7 +8,9 @@
 // operations; the bodies are instantiated with CData complete.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kv::driverui {
 
@@ -255,6 +257,8 @@ public:
     int IsModelPaperDuplexCapable(std::uint16_t paper) { return Self().PaperAllowsDuplexKind(paper, Self().GetDuplexKind()); }
     int IsUserPaperDuplexCapable(std::uint16_t user) { return Self().UserPaperAllowsDuplexKind(user, Self().GetDuplexKind()); }
     int IsMediaDuplexCapable(std::uint16_t media) { return Self().MediaAllowsDuplexKind(media, Self().GetDuplexKind()); }
+    // The media of a media-list index may be fed from the source of that id (MediaListAllowsSource).
+    int IsMediaAvailableForSource(std::uint16_t media, int sourceId) { return Self().MediaListAllowsSource(media, sourceId); }
     // The media-list index of the current media (GetCurrentMediaTypeIndex).
     std::uint16_t GetMediaEntryIndex() { return Self().GetCurrentMediaTypeIndex(); }
     // The colour-control mode the serving media record gives for the colour mode and the
@@ -281,6 +285,22 @@ public:
     int TestFlagsF(std::uint32_t mask) const { return Self().TestBits(Data::Bits::PaperFlags888, mask); }
     // The UI language of the settings (wUiLanguage).
     std::uint16_t GetLanguageId() const { return Self().GetUiLanguage(); }
+    // The expansion amount of borderless printing (wTrimMode): stored as given; the printed
+    // paper's default (GetPaperDefaultTrimMode) and its reset to it (ApplyDefaultTrimMode).
+    void SetTrimIndex(int amount) { Self().SetTrimModeField(static_cast<std::uint16_t>(amount)); }
+    int GetDefaultTrimIndex() { return Self().GetPaperDefaultTrimMode(); }
+    void ResetTrimIndex() { Self().ApplyDefaultTrimMode(); }
+    // The full path of the module a driver-information key names (ReadDriverInfoKeyPath), into
+    // a buffer of `chars` characters; 0 (and an empty buffer) when the key names none or the path
+    // does not fit, which is never cut.
+    int GetDriverInfoKeyPath(std::uint16_t key, char16_t* buffer, std::size_t chars) {
+        if (!buffer || chars == 0) return 0;
+        buffer[0] = 0;
+        std::u16string path;
+        if (!Self().ReadDriverInfoKeyPath(key, path) || path.size() >= chars) return 0;
+        for (std::size_t i = 0; i <= path.size(); ++i) buffer[i] = i < path.size() ? path[i] : u'\0';
+        return 1;
+    }
 
 private:
     Data& Self() { return static_cast<Data&>(*this); }

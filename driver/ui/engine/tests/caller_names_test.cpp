@@ -399,3 +399,35 @@ TEST_F(CallerNames, PaperListDuplexFilter) {
 
 }  // namespace
 }  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+// The driver-information key of the driver-side utility library (120) names a module in the
+// driver folder; the path is never cut to fit a short buffer.
+TEST_F(CallerNames, DriverInfoKeyPathIsWholeOrNothing) {
+    Text expected;
+    ASSERT_EQ(data->ReadDriverInfoKeyPath(120, expected), 1);
+    ASSERT_FALSE(expected.empty());
+    char16_t buffer[261] = {u'x'};
+    EXPECT_EQ(data->GetDriverInfoKeyPath(120, buffer, 261), 1);
+    EXPECT_EQ(Text(buffer), expected);
+    EXPECT_EQ(Text(buffer).rfind(kDriverFolder, 0), 0u) << "in the driver folder";
+    char16_t shortBuffer[8] = {u'x'};
+    EXPECT_EQ(data->GetDriverInfoKeyPath(120, shortBuffer, 8), 0);
+    EXPECT_EQ(shortBuffer[0], 0);
+    EXPECT_EQ(data->GetDriverInfoKeyPath(999, buffer, 261), 0) << "a number that names no key";
+    EXPECT_EQ(buffer[0], 0);
+}
+
+// The expansion amount: the printed paper's default and the reset to it.
+TEST_F(CallerNames, ExpansionAmountAndItsDefault) {
+    const int def = data->GetDefaultTrimIndex();
+    data->SetTrimIndex(def == 2 ? 0 : 2);
+    EXPECT_EQ(data->GetTrimIndex(), def == 2 ? 0 : 2);
+    data->ResetTrimIndex();
+    EXPECT_EQ(data->GetTrimIndex(), def);
+}
+
+}  // namespace
+}  // namespace kv::driverui::test
