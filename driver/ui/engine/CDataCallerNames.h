@@ -283,6 +283,12 @@ public:
     void SetFlagsE(std::uint32_t mask, int on) { Self().SetBits(Data::Bits::BidiFlags, mask, on); }
     std::uint32_t GetFlagsF() const { return Self().GetBitsWord(Data::Bits::PaperFlags888); }
     int TestFlagsF(std::uint32_t mask) const { return Self().TestBits(Data::Bits::PaperFlags888, mask); }
+    // The paper-dependent value the paper list keeps in range after a paper change: the binding
+    // margin wBindingMargin, its range {minimum, maximum} in the settings' unit for the current
+    // paper and binding (GetDuplexMarginRangeForUnit), stored clamped (SetBindingMargin).
+    std::uint16_t GetRangedValue() const { return Self().GetBindingMarginField(); }
+    void GetPaperDependentRange(std::uint16_t range[2]) { Self().GetDuplexMarginRangeForUnit(range); }
+    void SetRangedValue(std::uint16_t value) { Self().SetBindingMargin(value); }
     // The UI language of the settings (wUiLanguage).
     std::uint16_t GetLanguageId() const { return Self().GetUiLanguage(); }
     // The expansion amount of borderless printing (wTrimMode): stored as given; the printed

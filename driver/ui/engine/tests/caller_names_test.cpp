@@ -431,3 +431,27 @@ TEST_F(CallerNames, ExpansionAmountAndItsDefault) {
 
 }  // namespace
 }  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+// The paper list's ranged value is the binding margin: kept inside the range of the paper.
+TEST_F(CallerNames, RangedValueStaysInThePapersRange) {
+    std::uint16_t range[2] = {0, 0};
+    data->GetPaperDependentRange(range);
+    ASSERT_GT(range[0], 0);
+    ASSERT_LT(range[0], range[1]);
+    struct Case {
+        const char* what;
+        int value;
+        int stored;
+    } cases[] = {{"below", range[0] - 1, range[0]}, {"inside", range[0] + 1, range[0] + 1}, {"above", range[1] + 50, range[1]}};
+    for (const Case& c : cases) {
+        data->SetRangedValue(static_cast<std::uint16_t>(c.value));
+        EXPECT_EQ(data->GetRangedValue(), c.stored) << c.what;
+        EXPECT_EQ(D().wBindingMargin, c.stored) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace kv::driverui::test
