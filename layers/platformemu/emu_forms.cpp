@@ -246,6 +246,22 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
     return TRUE;
 }
 
+// The internet connection of this process: the answers a test chose, in turn.
+std::mutex g_internetLock;
+std::vector<BOOL> g_internetAnswers;
+size_t g_internetQueries = 0;
+
+BOOL WINAPI EmuInternetGetConnectedState(LPDWORD flags, DWORD)
+{
+    std::lock_guard<std::mutex> lock(g_internetLock);
+    const size_t asked = g_internetQueries++;
+    const BOOL connected = g_internetAnswers.empty()
+                               ? TRUE
+                               : g_internetAnswers[std::min(asked, g_internetAnswers.size() - 1)];
+    if (flags != nullptr) *flags = connected ? 0x02 /* INTERNET_CONNECTION_LAN */ : 0;
+    return connected;
+}
+
 // Restart requests of this process: recorded, never carried out.
 std::atomic<LONG> g_restarts{0};
 std::atomic<UINT> g_restartFlags{0};
@@ -370,6 +386,39 @@ DWORD WINAPI EmuGetTestFolderRoot(LPWSTR buffer, DWORD capacity)
     return length;
 }
 
+// The console session: the user a test set (empty: no console user), and the default printers
+// set for the calling context, in order.
+std::mutex g_consoleLock;
+std::wstring g_consoleSid;
+std::vector<std::wstring> g_defaultPrinters;
+
+BOOL WINAPI EmuGetConsoleUserSidW(LPWSTR buffer, DWORD capacity)
+{
+    if (buffer == nullptr || capacity == 0) return FALSE;
+    buffer[0] = 0;
+    std::lock_guard<std::mutex> lock(g_consoleLock);
+    if (g_consoleSid.empty() || g_consoleSid.size() >= capacity) return FALSE;
+    wmemcpy(buffer, g_consoleSid.c_str(), g_consoleSid.size() + 1);
+    return TRUE;
+}
+
+// Read for the calling context (which stands for the console user) when a console user is set.
+int WINAPI EmuGetConsoleUserLocaleInfoW(LCTYPE type, LPWSTR buffer, int chars)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_consoleLock);
+        if (g_consoleSid.empty()) return 0;
+    }
+    return ::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, chars);
+}
+
+BOOL WINAPI EmuSetDefaultPrinterW(LPCWSTR printerName)
+{
+    std::lock_guard<std::mutex> lock(g_consoleLock);
+    g_defaultPrinters.emplace_back(printerName != nullptr ? printerName : L"");
+    return TRUE;
+}
+
 KvPlatformForms MakeForms()
 {
     KvPlatformForms f{};
@@ -428,6 +477,10 @@ KvPlatformForms MakeForms()
     f.SetTestFolderRoot = EmuSetTestFolderRoot;
     f.GetTestFolderRoot = EmuGetTestFolderRoot;
     f.OpenHelpTopic = EmuOpenHelpTopic;
+    f.GetConsoleUserSidW = EmuGetConsoleUserSidW;
+    f.GetConsoleUserLocaleInfoW = EmuGetConsoleUserLocaleInfoW;
+    f.SetDefaultPrinterW = EmuSetDefaultPrinterW;
+    f.InternetGetConnectedState = EmuInternetGetConnectedState;
     return f;
 }
 
@@ -850,6 +903,21 @@ extern "C" int KvPeClearRestarts(void)
     return KVPE_OK;
 }
 
+extern "C" int KvPeSetInternetAnswers(const BOOL* answers, DWORD count)
+{
+    if (answers == nullptr && count != 0) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(kvpe::g_internetLock);
+    kvpe::g_internetAnswers.assign(answers, answers + count);
+    kvpe::g_internetQueries = 0;
+    return KVPE_OK;
+}
+
+extern "C" int KvPeInternetQueryCount(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_internetLock);
+    return static_cast<int>(kvpe::g_internetQueries);
+}
+
 extern "C" int KvPeSetRestartRefusal(DWORD error)
 {
     kvpe::g_restartRefusal = error;
@@ -873,3 +941,34 @@ extern "C" int KvPeFailEventLogBackups(LONG count)
 }
 
 extern "C" int KvPeEventLogBackupCount(void) { return static_cast<int>(kvpe::g_backupAttempts.load()); }
+
+extern "C" int KvPeSetConsoleUser(const WCHAR* sid)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    kvpe::g_consoleSid = sid != nullptr ? sid : L"";
+    return KVPE_OK;
+}
+
+extern "C" int KvPeDefaultPrinterCount(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    return static_cast<int>(kvpe::g_defaultPrinters.size());
+}
+
+extern "C" int KvPeGetDefaultPrinter(DWORD index, WCHAR* buffer, DWORD capacity)
+{
+    if (buffer == nullptr || capacity == 0) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    if (index >= kvpe::g_defaultPrinters.size()) return KVPE_NOT_FOUND;
+    const std::wstring& name = kvpe::g_defaultPrinters[index];
+    if (name.size() >= capacity) return KVPE_BAD_ARGUMENT;
+    wmemcpy(buffer, name.c_str(), name.size() + 1);
+    return KVPE_OK;
+}
+
+extern "C" int KvPeClearDefaultPrinters(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    kvpe::g_defaultPrinters.clear();
+    return KVPE_OK;
+}

@@ -23,11 +23,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class CAlertDlgBase;
+class CCsicWaitDialog;
+class CInkInfoDlg;
 
 constexpr UINT WM_USERADDJOB = WM_USER + 5;
 constexpr UINT WM_USERDETAIL = WM_USER + 6;
@@ -83,6 +86,15 @@ public:
     void OnPrintQueueBtn();
     void OnServiceCallBtn();
     void OnTroubleShootBtn();
+    // The cartridge-information button (30600): the open dialog comes to the front, else a thread
+    // of its own runs it.
+    void OnCsicInfoBtn();
+    void CsicInfoBtnPrinterMain();
+    // The open cartridge-information dialog's icons from the current status (none for 16, 21,
+    // 22 and 111).
+    void RefreshInkInfoIcons();
+    // The cartridge-information dialog (made with the window); read by the tests.
+    CInkInfoDlg& InkInfoDialog() { return *m_pInkInfo; }
     void OnRyxSendRev(WPARAM channel, LPARAM length);
 
     // Dialog-type decisions.
@@ -91,10 +103,15 @@ public:
     void OnProgressIFWait(WPARAM wParam, LPARAM jobId);
     // Runs the job alert of one wait reason to its end; 1 when the reason has no alert.
     INT_PTR RunJobAlert(uint32_t waitReason, DWORD jobId);
+    // The two-sided printing notice (one at a time in the process), with the window hidden
+    // while it shows.
+    INT_PTR RunDoubleSidesNotice(DWORD jobId);
     // The current status calls for an error pop-up (wanted, and not 20, 21, 32 or 111).
     bool ErrorPopupDue();
     // The job alert running inside the window (null when none).
     CAlertDlgBase* RunningAlert() const { return m_pRunningAlert; }
+    // The cartridge-check chooser running inside the window (null when none).
+    CCsicWaitDialog* RunningCartridgeCheck() const { return m_pRunningCsic; }
 
     // Support and ordering actions.
     CStmString GetELinkURL();
@@ -163,7 +180,8 @@ protected:
     static unsigned __stdcall MaintenanceThread(void* self);
     void MaintenancePopUpMain();
 
-    int32_t m_bEnd = 0;
+    // Read by the worker threads (and tests) beside the window's own thread.
+    std::atomic<int32_t> m_bEnd{0};
     std::unique_ptr<CPrinterStatus> m_pStatus;
     CDialogView m_View;
     std::unique_ptr<CDetailRyxStatus> m_pStatusThread;
@@ -200,6 +218,9 @@ protected:
     int32_t m_bInkMonitorPopup = 0;
     DWORD m_dwWaitJob = 0;
     CAlertDlgBase* m_pRunningAlert = nullptr;  // owned by RunJobAlert while it runs
+    CCsicWaitDialog* m_pRunningCsic = nullptr;  // likewise
+    // Ends the chooser or the black-print alert that runs inside the window (empty when none).
+    std::function<void()> m_endRunningDialog;
     int32_t m_nPreviousCheckStatus = -1;
     CStmString m_strSupportTarget;
     int32_t m_nSupportKind = 0;
@@ -215,6 +236,9 @@ protected:
     std::atomic<bool> m_bWrongPrinterFound{false};
     HANDLE m_hMaintenanceThread = nullptr;
     HANDLE m_hMaintenanceEvent = nullptr;
+    std::unique_ptr<CInkInfoDlg> m_pInkInfo;
+    HANDLE m_hCsicInfoThread = nullptr;
+    static unsigned __stdcall CsicInfoBtnThread(void* self);
 };
 
 // The running status window of the process, for the watchdog's emergency procedure.

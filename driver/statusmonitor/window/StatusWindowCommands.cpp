@@ -4,6 +4,10 @@
 #include "driver/statusmonitor/window/StatusWindow.h"
 
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
+#include "driver/statusmonitor/alerts/BlackPrintAlerts.h"
+#include "driver/statusmonitor/alerts/CsicWaitDialog.h"
+#include "driver/statusmonitor/alerts/DoubleSidesDlg.h"
+#include "driver/statusmonitor/alerts/InkInfoDlg.h"
 #include "driver/statusmonitor/alerts/PaperPathAlerts.h"
 #include "driver/statusmonitor/alerts/WatchAlerts.h"
 #include "driver/statusmonitor/ordering/InkMonitor.h"
@@ -328,11 +332,49 @@ bool CDetail::ErrorPopupDue() {
     return CheckSelItem(m_pStatus.get()) != 0 && number != 20 && number != 21 && number != 32 && number != 111;
 }
 
+namespace {
+
+// A two-sided printing notice runs in this process (one at a time).
+std::atomic<bool>& DoubleSidesRunning() {
+    static std::atomic<bool> running{false};
+    return running;
+}
+
+}  // namespace
+
 INT_PTR CDetail::RunJobAlert(uint32_t waitReason, DWORD jobId) {
     const JobAlert kind = JobAlertOf(waitReason);
+    if (kind == JobAlert::CsicWait) {
+        // The chooser: the printer's cartridge check, then its warning when one is due.
+        CCsicWaitDialog chooser;
+        chooser.m_hOwner = m_hWnd;
+        m_pRunningCsic = &chooser;
+        m_endRunningDialog = [&chooser] { chooser.EndDialog(16); };
+        const INT_PTR result = chooser.DoModal(m_strPrinter.c_str(), m_strDat.c_str(), &m_ProgressMeter);
+        m_endRunningDialog = nullptr;
+        m_pRunningCsic = nullptr;
+        return result;
+    }
+    if (kind == JobAlert::BkPrintModeC2 || kind == JobAlert::BkPrintMode) {
+        std::unique_ptr<CBkPrintModeDlg> dialog;
+        if (kind == JobAlert::BkPrintModeC2) {
+            dialog = std::make_unique<CBkPrintModeDlgC2>();
+            dialog->m_pProgressMeter = &m_ProgressMeter;
+            dialog->m_nStatus = CurrentStatusNumber();
+        } else {
+            dialog = std::make_unique<CBkPrintModeDlg>();  // the owner only
+        }
+        dialog->m_hOwner = m_hWnd;
+        CBkPrintModeDlg* running = dialog.get();
+        m_endRunningDialog = [running] { running->EndDialog(2); };
+        const INT_PTR result = dialog->DoModal();
+        m_endRunningDialog = nullptr;
+        return result;
+    }
     std::unique_ptr<CAlertDlgBase> alert;
     switch (kind) {
     case JobAlert::MediaCheck: alert = std::make_unique<CMediaCheckAlertDlg>(); break;
+    case JobAlert::DoubleSides: alert = std::make_unique<CDoubleSidesDlg>(); break;
     case JobAlert::InkSet: alert = std::make_unique<CInkSetDlg2>(); break;
     case JobAlert::RollPaper: alert = std::make_unique<CRollPaperAlertDlg>(); break;
     case JobAlert::Scrape: alert = std::make_unique<CScrapeDlg>(); break;
@@ -341,9 +383,12 @@ INT_PTR CDetail::RunJobAlert(uint32_t waitReason, DWORD jobId) {
     case JobAlert::AsfTray: alert = std::make_unique<CAsfTrayAlertDlg2>(); break;
     case JobAlert::Power: alert = std::make_unique<CPwAlertDlg>(); break;
     case JobAlert::ReelWait: alert = std::make_unique<CReelWaitDlg>(); break;
-    default: return kAlertWaitOver;  // no alert of this system handles the reason yet
+    default: return kAlertWaitOver;  // no alert handles the reason: it counts as handled
     }
     alert->m_hOwnerWnd = m_hWnd;
+    // The two-sided notice may run while another alert is open: that one is the running one again
+    // afterwards.
+    CAlertDlgBase* const outer = m_pRunningAlert;
     m_pRunningAlert = alert.get();
     INT_PTR result;
     if (JobAlertTakesPrinterAndModel(kind))
@@ -353,7 +398,21 @@ INT_PTR CDetail::RunJobAlert(uint32_t waitReason, DWORD jobId) {
     else
         result = alert->DoModal(waitReason, &m_ProgressMeter, m_bUsePort ? 0 : 1,
                                 m_bUsePort ? m_strPort.c_str() : m_strPrinter.c_str(), jobId);
-    m_pRunningAlert = nullptr;
+    m_pRunningAlert = m_bEnd ? nullptr : outer;
+    return result;
+}
+
+INT_PTR CDetail::RunDoubleSidesNotice(DWORD jobId) {
+    DoubleSidesRunning() = true;
+    // The hidden window moves along with the notice; it stays up for the communication errors
+    // (20, 32) outside the progress type.
+    const int32_t number = CurrentStatusNumber();
+    const bool keepShown = (number == 20 || number == 32) && m_View.m_nDialogType != STM_DLGTYPE_PROGRESS;
+    const bool hidden = !keepShown && IsWindowVisible(m_hWnd) != FALSE;
+    if (hidden) ::ShowWindow(m_hWnd, SW_HIDE);
+    const INT_PTR result = RunJobAlert(kWaitDoubleSides, jobId);
+    DoubleSidesRunning() = false;
+    if (hidden && !m_bEnd && m_View.m_nDialogType != STM_DLGTYPE_HIDEPROGRESS) ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     return result;
 }
 
@@ -372,18 +431,28 @@ void CDetail::OnProgressIFWait(WPARAM, LPARAM jobId) {
     // wait bits.
     for (int pass = 0; pass < 32 && !m_bEnd && m_ProgressMeter.GetWaitReason(&reason) != 0; ++pass) {
         if (reason == QYM_WAIT_REMAINPAPER) break;
-        if (reason != 0x1 && reason != 0x4 && m_pRunningAlert != nullptr) {
+        if (reason != kWaitCartridgeCheck && reason != kWaitDoubleSides && m_pRunningAlert != nullptr) {
             // The running alert's own handler finishes the work.
             if (!ErrorPopupDue() && !IsWindowVisible(m_pRunningAlert->m_hWnd)) m_pRunningAlert->ShowAlert();
             return;
         }
+        if (reason == kWaitCartridgeCheck && m_pRunningCsic != nullptr) {
+            // The running chooser's warning comes back into view.
+            CCsicFY06WrDlg* warning = m_pRunningCsic->m_CsicModalBox;
+            if (!ErrorPopupDue() && warning != nullptr && warning->m_hWnd != nullptr && !IsWindowVisible(warning->m_hWnd))
+                ::ShowWindow(warning->m_hWnd, SW_SHOW);
+            return;
+        }
+        if (reason == kWaitDoubleSides && DoubleSidesRunning()) return;
         const JobAlert kind = JobAlertOf(reason);
-        if ((kind == JobAlert::BkPrintModeC2 || kind == JobAlert::BkPrintMode) && ErrorPopupDue()) {
+        if ((kind == JobAlert::BkPrintModeC2 || kind == JobAlert::BkPrintMode || kind == JobAlert::DoubleSides) &&
+            ErrorPopupDue()) {
             m_bAlertShowing = 0;
             return;
         }
         m_dwWaitJob = 0;
-        const INT_PTR result = RunJobAlert(reason, static_cast<DWORD>(jobId));
+        const INT_PTR result = kind == JobAlert::DoubleSides ? RunDoubleSidesNotice(static_cast<DWORD>(jobId))
+                                                             : RunJobAlert(reason, static_cast<DWORD>(jobId));
         if (m_bEnd) return;
         const WaitResultStep step = WaitResultStepOf(reason, result);
         if (step.queueEx && m_channels[kResetChannel] != nullptr) m_channels[kResetChannel]->QueueCommand(DetailExCommand());
@@ -397,6 +466,51 @@ void CDetail::OnProgressIFWait(WPARAM, LPARAM jobId) {
     }
     m_bAlertShowing = 0;
     if (!m_bEnd) SendMessageW(m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);
+}
+
+// ---- the cartridge-information button ----
+
+void CDetail::OnCsicInfoBtn() {
+    if (m_pInkInfo->Running() && m_pInkInfo->m_hWnd != nullptr) {
+        m_pInkInfo->ShowWindow(SW_SHOW);
+        SetForegroundWindow(m_pInkInfo->m_hWnd);
+        return;
+    }
+    if (m_hCsicInfoThread != nullptr && WaitForSingleObject(m_hCsicInfoThread, 0) == WAIT_OBJECT_0) {
+        CloseHandle(m_hCsicInfoThread);
+        m_hCsicInfoThread = nullptr;
+    }
+    if (m_hCsicInfoThread == nullptr)
+        m_hCsicInfoThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDetail::CsicInfoBtnThread, this, 0, nullptr));
+}
+
+unsigned __stdcall CDetail::CsicInfoBtnThread(void* self) {
+    static_cast<CDetail*>(self)->CsicInfoBtnPrinterMain();
+    return 0;
+}
+
+void CDetail::CsicInfoBtnPrinterMain() {
+    if (m_pInkInfo->Running() || m_bEnd) return;
+    uint16_t codes[kCsicCartridgeMax] = {};
+    bool withCodes = false;
+    int32_t logoFlags = -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_pStatus == nullptr) return;
+        const int32_t number = CurrentStatusNumber();
+        if (number != 16 && number != 21 && number != 22 && number != 111 && m_pStatus->HasReply()) {
+            const CStatusReply& reply = m_pStatus->Reply();
+            std::memcpy(codes, reply.InkCode, sizeof codes);
+            logoFlags = static_cast<int32_t>(reply.CartridgeFlags);
+            withCodes = true;
+        }
+    }
+    const CTellvaneApp& app = TellvaneApp();
+    const wchar_t* printer = m_bUsePort ? m_strPort.c_str() : m_strPrinter.c_str();
+    if (app.m_nModelYear >= 12 || app.m_nCsicKind != 1)
+        m_pInkInfo->DoModal(m_strDat.c_str(), printer, withCodes ? codes : nullptr, logoFlags);
+    else
+        m_pInkInfo->DoModal(m_strDat.c_str(), printer, nullptr);
 }
 
 // ---- helpers ----
@@ -451,6 +565,7 @@ void CDetail::OnCommand(int id) {
     case 320: OnTipLink(); break;
     case 325: OnSubBtn(); break;
     case 386: OnSupportBtn(); break;
+    case 30600: OnCsicInfoBtn(); break;
     case 387:
         m_View.m_Support.m_bInkViewState = m_View.m_Support.m_bInkViewState ? 0 : 1;
         m_View.ChangeDialogType(m_View.m_nDialogType);

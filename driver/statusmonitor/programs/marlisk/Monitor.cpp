@@ -1,5 +1,6 @@
 #include "driver/statusmonitor/programs/marlisk/Monitor.h"
 
+#include "driver/statusmonitor/acquisition/CheckBid.h"
 #include "driver/statusmonitor/interface/StatusValues.h"
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 #include "driver/statusmonitor/programs/common/ParamBlock.h"
@@ -61,6 +62,7 @@ private:
     bool MonitorStart();
     void MonitorEnd();
     bool CheckModelAndChannel();
+    bool CheckBidModule();
     int PollOnce(int& popup);
     int GetStatus();
     int WaitFirstStatus();
@@ -164,6 +166,8 @@ bool CMainFrame::Init(bool alreadyExists) {
         }
         targetKey = key;
         log.Str(L"HKCU RegKey = ", key);
+        // No bidirectional module for the printer: the monitor ends without a message.
+        if (!CheckBidModule()) return false;
         bool written = false;
         if (!profile.empty()) InitNotifyItems(key, model.c_str(), profile.c_str(), &written);
         if (written) {
@@ -249,6 +253,42 @@ void CMainFrame::MonitorEnd() {
     }
     if (m_end != nullptr) StmRunLog().Int(L"PrMonitoringEnd", m_end());
     PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+// The driver's bidirectional module: for the kinds that install it with the driver (4 and 5)
+// in the driver's install path, else in the system directory; the file the driver key names
+// ("RYXAPI32", through the driver data's template), else "RYXAPI.DLL", must be there.
+bool CMainFrame::CheckBidModule() {
+    CRunLog& log = StmRunLog();
+    const CCheckBid bid(driver.c_str(), printer.c_str());
+    wchar_t folder[kStmPathChars] = {};
+    if (bid.Kind() == 4 || bid.Kind() == 5) {
+        if (!GetInstallPath(folder, driver.c_str(), model.c_str(), printer.c_str())) folder[0] = 0;
+    } else {
+        const UINT length = GetSystemDirectoryW(folder, kStmPathChars);
+        if (length == 0 || length >= kStmPathChars) folder[0] = 0;
+    }
+    std::wstring base = folder;
+    if (!base.empty() && base.back() != L'\\') base += L'\\';
+    log.Int(L"BiDirectional Module Kind = ", bid.Kind());
+    log.Str(L"BiDirectional Module Folder = ", base.c_str());
+    auto readable = [](const std::wstring& path) {
+        const kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return static_cast<bool>(file);
+    };
+    wchar_t name[kStmPathChars] = {};
+    if (GetDriverKeyString(name, L"RYXAPI32", driver.c_str(), model.c_str(), printer.c_str()) && name[0] != 0 &&
+        readable(base + name)) {
+        log.Str(L"BiDirectional Module = ", (base + name).c_str());
+        return true;
+    }
+    if (readable(base + L"RYXAPI.DLL")) {
+        log.Str(L"BiDirectional Module = ", (base + L"RYXAPI.DLL").c_str());
+        return true;
+    }
+    log.Str(L"BiDirectional Module not found in ", base.c_str());
+    return false;
 }
 
 bool CMainFrame::CheckModelAndChannel() {

@@ -5,6 +5,7 @@
 #include "driver/statusmonitor/window/StatusWindow.h"
 
 #include "driver/statusmonitor/window/DetailRules.h"
+#include "driver/statusmonitor/window/tests/stepped_polls.h"
 #include "driver/statusmonitor/window/tests/views_fixture.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
@@ -22,6 +23,7 @@ class TestDetail : public CDetail {
 public:
     INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
         const INT_PTR r = CDetail::DialogProc(hwnd, message, wParam, lParam);
+        if (message == WM_INITDIALOG) started = hwnd;
         if (message == WM_STM_CMD_REPLY && onReply && !EndFlag()) onReply(*this, wParam, lParam);
         const bool status = message == WM_RESULT_RYXSTATUS || message == WM_STM_MODEL_ERROR || message == WM_STM_CHANNEL_ERROR;
         if (status && onStatus && !EndFlag()) {
@@ -30,14 +32,17 @@ public:
         }
         return r;
     }
+    // Runs the window with its time on the stepped clock, a poll a turn.
     INT_PTR Run(int32_t type, HMODULE ui) {
         const CTellvaneApp& app = TellvaneApp();
+        viewtest::SteppedPolls time([this] { return started.load(); }, [this] { return EndFlag(); });
         return DoModal(app.m_BaseInfo.PrinterName().c_str(), app.m_BaseInfo.PortName().c_str(), L"KV470", L"", 0, type,
                        nullptr, 0, ui);
     }
     std::function<void(TestDetail&)> onStatus;
     std::function<void(TestDetail&, WPARAM, LPARAM)> onReply;
     int statuses = 0;
+    std::atomic<HWND> started{nullptr};
 };
 
 // Commands of the emulator's log that begin with the bytes.
@@ -380,6 +385,7 @@ TEST_F(Views, APrintersPromotionDialogIsFoundByItsPropertyAndTitle) {
 
 #include "driver/statusmonitor/acquisition/ProgressModule.h"
 #include "driver/statusmonitor/alerts/AlertDlgBase.h"
+#include "driver/statusmonitor/alerts/CsicWarnDlg.h"
 #include "layers/companions/jobprogress/jobprogress_control.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
@@ -418,12 +424,14 @@ public:
         m_pStatus = std::make_unique<CPrinterStatus>(info, tables);
     }
     INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND && LOWORD(wParam) == 308 && onStopPrinting) onStopPrinting();
         const bool wait = message == WM_PROGRESSIF_WAIT && lParam != 0 && !EndFlag();
         const INT_PTR r = TestDetail::DialogProc(hwnd, message, wParam, lParam);
         if (wait && onWaitHandled) onWaitHandled(*this);
         return r;
     }
     std::function<void(ProbeDetail&)> onWaitHandled;
+    std::function<void()> onStopPrinting;
 };
 
 struct FindOther {
@@ -626,7 +634,29 @@ private:
     HMODULE m_module;
 };
 
+// The KV470's tables leave the black-print-mode switch of the check before printing off (the
+// window then leaves those waits to the job-progress module): for one test, a model whose table
+// switches it on.
+class BlackPrintSwitch {
+public:
+    BlackPrintSwitch() : m_tables(const_cast<CPrinterDependTables*>(CPrnInkInfo::GetTables())) {
+        m_kept = m_tables->checkBeforePrinting[kFlag];
+        m_tables->checkBeforePrinting[kFlag] = 1;
+    }
+    ~BlackPrintSwitch() { m_tables->checkBeforePrinting[kFlag] = m_kept; }
+
+private:
+    static constexpr int kFlag = 12;  // waits 0x80000 and 0x100000
+    CPrinterDependTables* m_tables;
+    int32_t m_kept;
+};
+
 TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
+    const BlackPrintSwitch blackPrint;
+    // The window stops printing (its command 308, seen by the probe): what the job-progress module
+    // then hears (the cancel of the progress record's job, a clear it may drop for a job being
+    // cancelled) follows the progress timer's turn, so its log is not looked at for these.
+    constexpr DWORD kStopsPrinting = 0xFFFFFFFF;
     JobProgressStandIn standIn;
     ASSERT_TRUE(standIn.Loaded());
     const struct {
@@ -634,13 +664,22 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         DWORD reason;
         int click;             // the alert's button a person clicks (0: no alert shows)
         bool cleared;          // the module is told the wait is over
-        DWORD cancelReason;    // 0: the job is not cancelled
+        DWORD cancelReason;    // 0: the job is not cancelled; kStopsPrinting: see below
         bool exQueued;         // the cartridge check's "ex" command reached the printer
         const wchar_t* screen;
     } cases[] = {
         {"media check, Continue: the wait is over", 0x2, IDOK, true, 0, false, L"stm_status_window_media_check_alert"},
         {"media check, Stop: the job is cancelled and the wait stays", 0x2, IDCANCEL, false, 0x20000, false, nullptr},
-        {"cartridge check without its alert: ex, the wait is over", 0x1, 0, true, 0, true, nullptr},
+        // The emulated KV470's chips fail the genuine test: the chooser's warning shows.
+        {"cartridge check, warning accepted: ex, the wait is over", 0x1, kCsicWrOk, true, 0, true,
+         L"stm_status_window_cartridge_warning"},
+        {"cartridge check, warning refused: printing stops and the wait stays", 0x1, kCsicWrCancel, false, kStopsPrinting,
+         false, nullptr},
+        {"black print, second form, in black: the wait is over", 0x80000, 31382, true, 0, false,
+         L"stm_status_window_black_print_c2_alert"},
+        {"black print, Stop: the wait is over and printing stops", 0x100000, 31370, true, kStopsPrinting, false,
+         L"stm_status_window_black_print_alert"},
+        {"two-sided notice, Continue: the wait is over", 0x4, 309, true, 0, false, L"stm_status_window_two_sided_alert"},
     };
     struct Outcome {
         bool handled = false, alertGone = false;
@@ -648,8 +687,10 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         DWORD waitAfter = 0xFFFFFFFF, spoolJob = 0, ident = 0;
         std::string log;
         int commands = -1;
+        int stops = 0;
     };
     constexpr size_t kCases = std::size(cases);
+    constexpr int kPollBound = 300;
     Outcome outcomes[kCases];
     const DWORD thread = GetCurrentThreadId();
     KvEmuReset(s_printer->Ansi());
@@ -682,6 +723,8 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
             watcher = std::make_unique<DialogWatcher>(thread, [self] { return self; }, [&o, &c](HWND alert) {
                 o.seen = true;
                 if (c.screen != nullptr) EXPECT_TRUE(kv::uidriver::CaptureScreen(alert, std::wstring(c.screen) + L"_" + kArch));
+                // No time passes from the click until the window's decision is read.
+                viewtest::SteppedPolls::Hold(true);
                 kv::uidriver::ClickDialogButton(alert, c.click);
             });
         w.ProgressMeter().AddPMJob(o.ident, 1, o.spoolJob);
@@ -700,14 +743,18 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
             started = true;
             startCase(w);
         }
-        if (!closing && (w.statuses > 60 || (nextAt != 0 && w.statuses >= nextAt))) {
+        // The bound on polls (stepped, so cheap): the cartridge check alone reads about twenty.
+        if (!closing && (w.statuses > kPollBound || (nextAt != 0 && w.statuses >= nextAt))) {
             endCase(w);
             nextAt = 0;
-            if (++current < kCases && w.statuses <= 60) startCase(w);
+            if (++current < kCases && w.statuses <= kPollBound) startCase(w);
             else closing = true;
         }
         // The window hides rather than ends while the monitor has a job: the last job ends first.
         if (closing) PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    window.onStopPrinting = [&] {
+        if (current < kCases) ++outcomes[current].stops;
     };
     window.onWaitHandled = [&](ProbeDetail& w) {
         if (current >= kCases || outcomes[current].handled) return;
@@ -716,6 +763,7 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         o.alertGone = w.RunningAlert() == nullptr;
         DWORD reason = 0;
         o.waitAfter = w.ProgressMeter().GetWaitReason(&reason) != 0 ? reason : 0;
+        viewtest::SteppedPolls::Hold(false);
         nextAt = w.statuses + 2;
     };
     EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
@@ -731,6 +779,11 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         char text[64];
         std::snprintf(text, sizeof text, "SetJobInfo %lu 203 0x%lx\n", static_cast<unsigned long>(o.spoolJob),
                       static_cast<unsigned long>(c.reason));
+        EXPECT_EQ(o.stops, c.cancelReason == kStopsPrinting ? 1 : 0) << "the window's stop printing";
+        if (c.cancelReason == kStopsPrinting) {
+            EXPECT_EQ(o.commands, 0);
+            continue;
+        }
         EXPECT_EQ(o.log.find(text) != std::string::npos, c.cleared) << o.log;
         std::snprintf(text, sizeof text, "SetJobInfo %lu 202 ", static_cast<unsigned long>(o.spoolJob));
         const size_t cancel = o.log.find(text);
@@ -832,6 +885,88 @@ TEST_F(Views, TheInkMonitorFollowsEachInksRemainAndKeepsTheFirstLowRemain) {
         }
     }
     DeleteInkMonitorKeys(flags);
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/alerts/InkInfoDlg.h"
+
+namespace {
+
+// The chips' queries ("ii" with the slot) in the emulator's command log.
+std::vector<int> ChipQueries(const char* printer) {
+    std::vector<int> out;
+    KvEmuCommand c{};
+    for (uint32_t i = 0; i < KvEmuCommandCount(printer) && i < 256; ++i)
+        if (KvEmuGetCommand(printer, i, &c) == 0 && c.size == 6 && c.bytes[0] == 'i' && c.bytes[1] == 'i')
+            out.push_back(c.bytes[5]);
+    return out;
+}
+
+TEST_F(Views, TheCartridgeButtonOpensOneInformationDialogThatTheWindowsEndCloses) {
+    const struct {
+        const char* what;
+        bool userCloses;  // the user closes the dialog before the window
+    } cases[] = {{"closed by the user", true}, {"open when the window ends", false}};
+    CStmString format;
+    format.LoadString(kInkInfoDate, s_ui);
+    wchar_t date[32];
+    std::swprintf(date, 32, format.c_str(), 0x15, 0x0A);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvEmuReset(s_printer->Ansi());
+        ASSERT_EQ(KvEmuSetChip(s_printer->Ansi(), 1, "01;PDY:15;PDM:0A;IC1:12AB;IC2:0C0D;LOG:NORDA;"), 0);
+        KvEmuClearCommands(s_printer->Ansi());
+        TestDetail window;
+        bool clicked = false;
+        std::atomic<bool> filled{false}, ownThread{false}, sameAfterSecondClick{false}, closedByUser{false}, iconSet{false};
+        std::wstring firstDate;
+        std::thread helper;
+        window.onStatus = [&](TestDetail& w) {
+            if (clicked || w.CurrentStatusNumber() == kStatusNone) return;
+            clicked = true;
+            Click(w.m_hWnd, 30600);
+            HWND self = w.m_hWnd;
+            helper = std::thread([&, self] {
+                CInkInfoDlg& dialog = window.InkInfoDialog();
+                HWND shown = nullptr;
+                // Filled once the sixth cartridge's logo column holds a text.
+                const ULONGLONG cap = GetTickCount64() + 30000;
+                while (!filled && GetTickCount64() < cap) {
+                    shown = dialog.Running() ? dialog.m_hWnd : nullptr;
+                    filled = shown != nullptr && !kv::uidriver::ControlText(shown, InkInfoControls(5).d).empty();
+                    if (!filled) Sleep(10);
+                }
+                if (filled) {
+                    ownThread = GetWindowThreadProcessId(shown, nullptr) != GetWindowThreadProcessId(self, nullptr);
+                    firstDate = kv::uidriver::ControlText(shown, InkInfoControls(0).a);
+                    // The icons come from the cartridge codes of the window's current status.
+                    iconSet = SendDlgItemMessageW(shown, InkInfoControls(0).icon, STM_GETICON, 0, 0) != 0;
+                    EXPECT_TRUE(kv::uidriver::CaptureScreen(shown, std::wstring(L"stm_status_window_cartridge_information_") + kArch));
+                    // A second click brings the open dialog forward: still the one dialog.
+                    SendMessageW(GetDlgItem(self, 30600), BM_CLICK, 0, 0);
+                    sameAfterSecondClick = dialog.Running() && dialog.m_hWnd == shown && IsWindowVisible(shown);
+                    if (c.userCloses) {
+                        PostMessageW(shown, WM_CLOSE, 0, 0);
+                        const ULONGLONG until = GetTickCount64() + 10000;
+                        while (dialog.Running() && GetTickCount64() < until) Sleep(10);
+                        closedByUser = !dialog.Running();
+                    }
+                }
+                PostMessageW(self, WM_CLOSE, 0, 0);
+            });
+        };
+        EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+        if (helper.joinable()) helper.join();
+        EXPECT_TRUE(filled) << "the dialog showed every cartridge";
+        EXPECT_TRUE(ownThread) << "the dialog runs on a thread of its own";
+        EXPECT_EQ(firstDate, date) << "the first chip's production date";
+        EXPECT_TRUE(sameAfterSecondClick);
+        EXPECT_TRUE(iconSet) << "the status's cartridge codes";
+        EXPECT_EQ(closedByUser.load(), c.userCloses);
+        EXPECT_FALSE(window.InkInfoDialog().Running()) << "no dialog outlives the window";
+        EXPECT_EQ(ChipQueries(s_printer->Ansi()), (std::vector<int>{1, 2, 3, 4, 5, 6})) << "one query per chip, once";
+    }
 }
 
 }  // namespace
