@@ -78,6 +78,10 @@ private:
         return profile.empty() ? fallback : static_cast<int>(GetPrivateProfileIntW(model.c_str(), key, fallback, profile.c_str()));
     }
     void SetTargetDword(const wchar_t* name, DWORD value);
+    // Message `id` of the UI resource module (caption string 1100), or, while that module is
+    // not loaded, the fixed text with the status window's product caption; nothing while the
+    // environment set-up program's window is open.
+    void ShowResourceMessage(UINT id, const wchar_t* fallback) const;
     void DeleteTargetValues(std::initializer_list<const wchar_t*> names);
 
     HWND m_hWnd = nullptr;
@@ -105,6 +109,18 @@ CMainFrame::~CMainFrame() {
     if (m_stopEvent) SetEvent(m_stopEvent.get());
     if (m_startEvent) SetEvent(m_startEvent.get());
     if (m_thread) WaitForSingleObject(m_thread.get(), INFINITE);
+}
+
+void CMainFrame::ShowResourceMessage(UINT id, const wchar_t* fallback) const {
+    if (SetupWindowOpen()) return;
+    if (!m_resource) {
+        Box(fallback);
+        return;
+    }
+    wchar_t caption[1025] = {}, text[1025] = {};
+    LoadStringW(m_resource.get(), 1100, caption, 1024);
+    LoadStringW(m_resource.get(), id, text, 1024);
+    StmMessageBox(m_hWnd, text, caption, MB_OK);
 }
 
 void CMainFrame::SetTargetDword(const wchar_t* name, DWORD value) {
@@ -139,7 +155,7 @@ bool CMainFrame::Init(bool alreadyExists) {
             m_resource.reset(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE));
         log.Str(L"ResourceDLL = ", path);
         if (!m_resource) {
-            if (!SetupWindowOpen()) Box(L"Could not find specified file.");
+            ShowResourceMessage(1224, L"Could not find specified file.");
             return false;
         }
         wchar_t module[kStmPathChars] = {};
@@ -147,7 +163,7 @@ bool CMainFrame::Init(bool alreadyExists) {
             m_module.reset(LoadLibraryW(module));
         log.Str(L"ProcDLL = ", module);
         if (!m_module) {
-            if (!SetupWindowOpen()) Box(L"Could not find specified file.");
+            ShowResourceMessage(1224, L"Could not find specified file.");
             return false;
         }
         m_start = Bind<PFN_Start>(m_module.get(), "PrMonitoringStart");
@@ -161,7 +177,7 @@ bool CMainFrame::Init(bool alreadyExists) {
         wchar_t key[kStmPathChars] = {};
         bool network = false, created = false;
         if (RegisterTargetPrinter(printer.c_str(), port.c_str(), model.c_str(), &network, key, &created) != 0 || key[0] == 0) {
-            if (!SetupWindowOpen()) Box(L"Unable to find printer information.");
+            ShowResourceMessage(1222, L"Unable to find printer information.");
             return false;
         }
         targetKey = key;
@@ -232,7 +248,7 @@ bool CMainFrame::MonitorStart() {
     m_checkModel = Bind<PFN_Check>(m_module.get(), "PrCheckModelID");
     m_getTimer = Bind<PFN_Timer>(m_module.get(), "PrGetTimerValue");
     if (!m_getStatus || !m_getChannel || !m_checkModel) {
-        if (!SetupWindowOpen()) Box(L"Failed to open the specified file.");
+        ShowResourceMessage(1225, L"Failed to open the specified file.");
         return false;
     }
     const bool checked = CheckModelAndChannel();
