@@ -115,14 +115,6 @@ std::wstring InfoPath(const std::wstring& dataFile, const wchar_t* key) {
     return value.find_first_of(L"\\/:") == std::wstring::npos ? dataFile.substr(0, slash + 1) + value : value;
 }
 
-std::string Ansi(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-    if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
-}
-
 void SetStringValue(CReg& reg, int selector, const std::wstring& name, const std::wstring& value) {
     const Text key = reg.KeyPath(static_cast<std::uint8_t>(selector));
     const Text text(value.begin(), value.end());
@@ -147,7 +139,7 @@ void InstallSharingAgent(CReg& reg, HMODULE installer, const std::wstring& dataF
     SetStringValue(reg, kLpt3, L"LPTSA", InfoPath(dataFile, L"RyxPLPTI"));
     const std::wstring model = InfoValue(dataFile, L"ModelNameI");
     if (!model.empty()) SetStringValue(reg, kAgentProfile, model, InfoPath(dataFile, L"RyxPrflI"));
-    install(Ansi(InfoPath(dataFile, L"SADatI")).c_str());
+    install(AnsiText(InfoPath(dataFile, L"SADatI")).c_str());
 }
 
 // The installer's PrUnInstallQuorel with the driver name; the model's profile value goes, and
@@ -156,7 +148,7 @@ void RemoveSharingAgent(CReg& reg, HMODULE installer, const std::wstring& driver
     using RemoveFn = int(WINAPI*)(const char*);
     auto remove = reinterpret_cast<RemoveFn>(reinterpret_cast<void*>(GetProcAddress(installer, "PrUnInstallQuorel")));
     if (!remove) return;
-    remove(Ansi(driver).c_str());
+    remove(AnsiText(driver).c_str());
     const std::wstring model = InfoValue(dataFile, L"ModelNameI");
     if (!model.empty()) DeleteValueBothViews(KeyText(reg, kAgentProfile), model.c_str());
     reg.DeletePortKeyIfEmpty(Text(), kAgentProfile, RegView::Native);

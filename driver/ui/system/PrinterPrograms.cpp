@@ -72,6 +72,14 @@ bool Start(const std::wstring& program, const std::wstring& parameters, int show
 
 }  // namespace
 
+std::string AnsiText(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
+    if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
 int GetExeNameList(HANDLE printer, std::wstring& list) {
     DriverFiles files;
     if (!ReadDriverFiles(printer, files)) return 0;
@@ -140,14 +148,7 @@ int InstallStatusMonitor(HANDLE printer, const std::wstring& printerName, driver
     auto install = module ? reinterpret_cast<InstallFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "PrInstallQuorelEx")))
                           : nullptr;
     if (install) {
-        auto ansi = [](const std::wstring& text) {
-            const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-            std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-            if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
-            out.resize(out.size() - 1);
-            return out;
-        };
-        install(ansi(agentData).c_str(), ansi(printerName).c_str());
+        install(AnsiText(agentData).c_str(), AnsiText(printerName).c_str());
         return 1;
     }
     StmLaunch launch;

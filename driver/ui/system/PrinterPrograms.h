@@ -20,6 +20,9 @@ struct PrinterEventAttributes {
     DWORD dwNewAttributes;
 };
 
+// A text in the system's ANSI code page (the sharing-agent installer's arguments).
+std::string AnsiText(const std::wstring& text);
+
 // Key "ExeNameI" of the driver-information file: 1 with the list read.
 int GetExeNameList(HANDLE printer, std::wstring& list);
 // The program after "Stamp:" / "Setup:" in the list: 1 when started (hidden). The stamp program
