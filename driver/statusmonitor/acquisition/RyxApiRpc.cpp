@@ -198,6 +198,9 @@ int32_t SizedCall(void* buffer, uint32_t* size, F&& call) {
     ULONG inOut = size != nullptr ? *size : 0;
     const ULONG capacity = buffer != nullptr ? inOut : 0;
     const int32_t r = call(capacity, buffer != nullptr ? static_cast<byte*>(buffer) : &standIn, &inOut);
+    // A size the server gives beyond the buffer it filled is not believed: the caller reads no
+    // more than the buffer (a larger size stands only with the too-small-buffer answer).
+    if (r >= 0 && buffer != nullptr && inOut > capacity) inOut = capacity;
     if (size != nullptr) *size = inOut;
     return r;
 }

@@ -39,6 +39,7 @@ const Library& Lib() {
 std::atomic<unsigned long> g_serverMajor{5}, g_serverMinor{0};
 std::atomic<int> g_versionQuestions{0}, g_initializations{0}, g_releases{0};
 std::wstring g_initializedPrinter;
+std::atomic<bool> g_overstateSize{false};  // the server claims more status bytes than it sent
 
 // The server's queue for a "\\computer\queue" name: the queue.
 std::string LocalName(const char* name) {
@@ -103,7 +104,7 @@ LONG __cdecl KvSrv_RYXAPI_RPC_RyxGetStatus(KV_RYXAPI_CONTEXT, LONG handle, ULONG
     uint32_t s = *size;
     const int32_t r = Lib().Get<int32_t(WINAPI*)(uint32_t, void*, uint32_t*)>("RyxGetStatus")(
         static_cast<uint32_t>(handle), capacity != 0 ? buffer : nullptr, &s);
-    *size = s;
+    *size = r >= 0 && g_overstateSize ? s + 1000 : s;
     return r;
 }
 LONG __cdecl KvSrv_RYXAPI_RPC_RyxReceiveCancel(KV_RYXAPI_CONTEXT, LONG handle) {
@@ -202,6 +203,13 @@ TEST_F(RpcRoad, ASharedPrinterIsServedThroughTheServerOfItsComputer) {
         ASSERT_GT(n, 0);
         expected.resize(static_cast<size_t>(n));
         EXPECT_EQ(reply, expected);
+        // A server that claims more bytes than the buffer holds: the size stays the buffer's.
+        g_overstateSize = true;
+        uint32_t claimed = needed;
+        std::vector<uint8_t> again(needed, 0);
+        EXPECT_GT(channel.RyxGetStatus(handle, again.data(), &claimed), 0);
+        g_overstateSize = false;
+        EXPECT_EQ(claimed, needed);
         channel.CloseChannel();
     }
     EXPECT_EQ(RyxApiBase()->m_bPtp, 0u) << "the last attachment released the server";
