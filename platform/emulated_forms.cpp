@@ -245,6 +245,7 @@ KvPlatformForms MakeSystemForms()
     f.GetConsoleUserLocaleInfoW = SystemGetConsoleUserLocaleInfoW;
     f.SetDefaultPrinterW = ::SetDefaultPrinterW;
     f.InternetGetConnectedState = SystemInternetGetConnectedState;
+    f.RpcBindingFromStringBindingW = ::RpcBindingFromStringBindingW;
     return f;
 }
 
@@ -314,6 +315,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(GetConsoleUserLocaleInfoW);
     KV_MERGE(SetDefaultPrinterW);
     KV_MERGE(InternetGetConnectedState);
+    KV_MERGE(RpcBindingFromStringBindingW);
 #undef KV_MERGE
 }
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <winspool.h>
 #include <shellapi.h>
+#include <rpc.h>
 
 #include <cstddef>
 
@@ -143,6 +144,9 @@ struct KvPlatformForms {
     // Whether the computer is connected to the internet (system_state.h): InternetGetConnectedState
     // of the system's WININET.DLL, bound at run time (FALSE when it or its entry is missing).
     BOOL(WINAPI* InternetGetConnectedState)(LPDWORD flags, DWORD reserved);
+
+    // RPC bindings from their string form (rpc_binding.h).
+    RPC_STATUS(RPC_ENTRY* RpcBindingFromStringBindingW)(RPC_WSTR stringBinding, RPC_BINDING_HANDLE* binding);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -262,6 +262,39 @@ BOOL WINAPI EmuInternetGetConnectedState(LPDWORD flags, DWORD)
     return connected;
 }
 
+// RPC servers a test serves in this process: bindings over named pipes to them are bound over
+// local RPC, the pipe's name the endpoint.
+std::mutex g_rpcLock;
+std::vector<std::wstring> g_rpcServers;
+
+RPC_STATUS RPC_ENTRY EmuRpcBindingFromStringBindingW(RPC_WSTR stringBinding, RPC_BINDING_HANDLE* binding)
+{
+    RPC_WSTR protocol = nullptr, address = nullptr, endpoint = nullptr;
+    bool local = false;
+    std::wstring pipe;
+    if (stringBinding != nullptr &&
+        RpcStringBindingParseW(stringBinding, nullptr, &protocol, &address, &endpoint, nullptr) == RPC_S_OK) {
+        const std::wstring p = protocol ? reinterpret_cast<wchar_t*>(protocol) : L"";
+        const std::wstring a = address ? reinterpret_cast<wchar_t*>(address) : L"";
+        const std::wstring e = endpoint ? reinterpret_cast<wchar_t*>(endpoint) : L"";
+        std::lock_guard<std::mutex> lock(g_rpcLock);
+        for (const std::wstring& server : g_rpcServers)
+            if (lstrcmpiW(p.c_str(), L"ncacn_np") == 0 && lstrcmpiW(a.c_str(), server.c_str()) == 0) local = true;
+        pipe = e.size() > 6 && _wcsnicmp(e.c_str(), L"\\pipe\\", 6) == 0 ? e.substr(6) : e;
+    }
+    if (protocol) RpcStringFreeW(&protocol);
+    if (address) RpcStringFreeW(&address);
+    if (endpoint) RpcStringFreeW(&endpoint);
+    if (!local) return ::RpcBindingFromStringBindingW(stringBinding, binding);
+    RPC_WSTR composed = nullptr;
+    RPC_STATUS status = RpcStringBindingComposeW(nullptr, reinterpret_cast<RPC_WSTR>(const_cast<wchar_t*>(L"ncalrpc")), nullptr,
+                                                 reinterpret_cast<RPC_WSTR>(&pipe[0]), nullptr, &composed);
+    if (status != RPC_S_OK) return status;
+    status = ::RpcBindingFromStringBindingW(composed, binding);
+    RpcStringFreeW(&composed);
+    return status;
+}
+
 // Restart requests of this process: recorded, never carried out.
 std::atomic<LONG> g_restarts{0};
 std::atomic<UINT> g_restartFlags{0};
@@ -481,6 +514,7 @@ KvPlatformForms MakeForms()
     f.GetConsoleUserLocaleInfoW = EmuGetConsoleUserLocaleInfoW;
     f.SetDefaultPrinterW = EmuSetDefaultPrinterW;
     f.InternetGetConnectedState = EmuInternetGetConnectedState;
+    f.RpcBindingFromStringBindingW = EmuRpcBindingFromStringBindingW;
     return f;
 }
 
@@ -909,6 +943,16 @@ extern "C" int KvPeSetInternetAnswers(const BOOL* answers, DWORD count)
     std::lock_guard<std::mutex> lock(kvpe::g_internetLock);
     kvpe::g_internetAnswers.assign(answers, answers + count);
     kvpe::g_internetQueries = 0;
+    return KVPE_OK;
+}
+
+extern "C" int KvPeServeRpcServerLocally(const WCHAR* server)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_rpcLock);
+    if (server == nullptr || server[0] == 0)
+        kvpe::g_rpcServers.clear();
+    else
+        kvpe::g_rpcServers.push_back(server);
     return KVPE_OK;
 }
 

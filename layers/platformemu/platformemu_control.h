@@ -220,6 +220,12 @@ int KvPeSetInternetAnswers(const BOOL* answers, DWORD count);
 // Questions asked since the last KvPeSetInternetAnswers.
 int KvPeInternetQueryCount(void);
 
+// --- RPC servers (this process; rpc_binding.h) ---
+// From now on bindings over named pipes ("ncacn_np") to this server name (any case) are bound
+// over local RPC ("ncalrpc") with the pipe's name (without "\pipe\") as endpoint, where a
+// server of the test listens; null or "" forgets every name.
+int KvPeServeRpcServerLocally(const WCHAR* server);
+
 // --- window timers (this process; window_timers.h) ---
 // Timers set through the seam and not yet killed, of one window (null: every window). A timer
 // set while the clock is stepped runs on it: KvPeClockAdvance past its time posts WM_TIMER

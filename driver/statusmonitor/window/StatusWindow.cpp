@@ -2,6 +2,7 @@
 
 #include "driver/statusmonitor/alerts/AlertDlgBase.h"
 #include "driver/statusmonitor/alerts/InkInfoDlg.h"
+#include "driver/statusmonitor/alerts/StatusPopups.h"
 #include "platform/window_timers.h"
 
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
@@ -571,6 +572,10 @@ void CDetail::EndProc() {
     // window's own handler returns).
     if (m_pRunningAlert != nullptr) m_pRunningAlert->EndDialog(kAlertStopped);
     if (m_endRunningDialog) m_endRunningDialog();
+    if (m_bExclusiveRunning)
+        for (CStatusPopupDlg* popup : {static_cast<CStatusPopupDlg*>(m_pBpmPopup.get()),
+                                       static_cast<CStatusPopupDlg*>(m_pFillPopup.get())})
+            if (popup != nullptr) popup->DestroyWindow(2);
     if (m_hMap != nullptr) {
         CloseHandle(m_hMap);
         m_hMap = nullptr;

@@ -31,6 +31,8 @@
 class CAlertDlgBase;
 class CCsicWaitDialog;
 class CInkInfoDlg;
+class CBkPrintModeDlgApop;
+class CInitialFillDlg;
 
 constexpr UINT WM_USERADDJOB = WM_USER + 5;
 constexpr UINT WM_USERDETAIL = WM_USER + 6;
@@ -106,6 +108,11 @@ public:
     // The two-sided printing notice (one at a time in the process), with the window hidden
     // while it shows.
     INT_PTR RunDoubleSidesNotice(DWORD jobId);
+    // The exclusive pop-up of statuses 118 (black print mode) and 119 (initial fill), run inside
+    // the window for the proposed types 1 and 2, and the end of a running one once the status has
+    // moved on: the type to use (0 closes the window).
+    int32_t ExclusiveErrPopUp(int32_t number, int32_t proposed);
+    bool ExclusivePopUpRunning() const { return m_bExclusiveRunning != 0; }
     // The current status calls for an error pop-up (wanted, and not 20, 21, 32 or 111).
     bool ErrorPopupDue();
     // The job alert running inside the window (null when none).
@@ -237,6 +244,10 @@ protected:
     HANDLE m_hMaintenanceThread = nullptr;
     HANDLE m_hMaintenanceEvent = nullptr;
     std::unique_ptr<CInkInfoDlg> m_pInkInfo;
+    // The exclusive pop-ups (owned while they run).
+    int32_t m_bExclusiveRunning = 0, m_nExclusiveMode = 0, m_nExclusiveOpener = 0;
+    std::unique_ptr<CBkPrintModeDlgApop> m_pBpmPopup;
+    std::unique_ptr<CInitialFillDlg> m_pFillPopup;
     HANDLE m_hCsicInfoThread = nullptr;
     static unsigned __stdcall CsicInfoBtnThread(void* self);
 };

@@ -9,10 +9,12 @@
 #include "driver/statusmonitor/alerts/DoubleSidesDlg.h"
 #include "driver/statusmonitor/alerts/InkInfoDlg.h"
 #include "driver/statusmonitor/alerts/PaperPathAlerts.h"
+#include "driver/statusmonitor/alerts/StatusPopups.h"
 #include "driver/statusmonitor/alerts/WatchAlerts.h"
 #include "driver/statusmonitor/ordering/InkMonitor.h"
 #include "driver/statusmonitor/interface/NotifySettings.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
+#include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
 #include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
@@ -315,6 +317,7 @@ int32_t CDetail::CheckDialogCondition() {
     } else if (m_hAlertWindow != nullptr && errorPopup) {
         SendMessageW(m_hAlertWindow, WM_USER + 71, 0, 0);
     }
+    type = ExclusiveErrPopUp(number, type);
     if (type == 0) return 0;
     if (type > 0 && type != current) {
         m_View.ChangeDialogType(type);
@@ -324,6 +327,102 @@ int32_t CDetail::CheckDialogCondition() {
         }
     }
     return m_View.m_nDialogType;
+}
+
+int32_t CDetail::ExclusiveErrPopUp(int32_t number, int32_t proposed) {
+    const bool exclusive = (proposed == STM_DLGTYPE_POPUP || proposed == STM_DLGTYPE_DETAIL) && (number == 118 || number == 119);
+    int32_t type = proposed;
+    DWORD reason = 0;
+    const bool waiting = m_ProgressMeter.GetWaitReason(&reason) != 0;
+    if (exclusive && m_bExclusiveRunning) {
+        // The pop-up is up: once no job is left, its Stop has nothing to stop.
+        if (m_nExclusiveMode == 1 && m_ProgressMeter.GetState() <= 0)
+            for (CStatusPopupDlg* popup : {static_cast<CStatusPopupDlg*>(m_pBpmPopup.get()),
+                                           static_cast<CStatusPopupDlg*>(m_pFillPopup.get())})
+                if (popup != nullptr) popup->DisableStopBtn();
+    } else if (exclusive) {
+        if (waiting && reason == kWaitCartridgeCheck && m_pRunningCsic != nullptr && !m_pRunningCsic->IsCSICWindowVisible())
+            return proposed;
+        m_nExclusiveOpener = number;
+        if (IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_HIDE);
+        m_nExclusiveMode = proposed == STM_DLGTYPE_POPUP && !waiting ? 1 : 2;
+        if (waiting && reason == kWaitCartridgeCheck && m_pRunningCsic != nullptr && m_pRunningCsic->IsCSICWindowVisible())
+            ::ShowWindow(m_pRunningCsic->m_CsicModalBox->m_hWnd, SW_HIDE);
+        else if (waiting && reason != kWaitDoubleSides && m_pRunningAlert != nullptr && IsWindowVisible(m_pRunningAlert->m_hWnd))
+            ::ShowWindow(m_pRunningAlert->m_hWnd, SW_HIDE);
+        // The inks the status names, one name a line, and an empty line.
+        std::wstring inks;
+        TroubleShootInfo trouble;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            if (m_pStatus != nullptr && m_pStatus->HasReply()) {
+                const CPrinterDependTables* tables = CPrnInkInfo::GetTables();
+                const int32_t inkMax = tables == nullptr ? 0 : tables->InkCountMax();
+                CPrnInkInfoEx names(m_strPrinter.c_str(), m_hResource);
+                for (int slot : ExclusivePopupInkSlots(number, m_pStatus->Reply().InkStateBits, inkMax)) {
+                    CStmString name;
+                    names.GetInkCartName(m_pStatus->Reply(), slot, name);  // empty when the tables name none
+                    inks += std::wstring(name.c_str()) + L"\r\n";
+                }
+            }
+            if (m_pStatus != nullptr) m_pStatus->GetTroubleShootInfo(trouble);
+        }
+        inks += L"\r\n";
+        PopupUtilityCall utility;
+        utility.type = static_cast<int32_t>(trouble.dwType);
+        utility.text = trouble.strName;
+        utility.value = reinterpret_cast<uintptr_t>(trouble.hResource);
+        utility.value16 = trouble.wParam;
+        CStatusPopupDlg* popup;
+        const wchar_t* prefix;
+        if (number == 118) {
+            m_pBpmPopup = std::make_unique<CBkPrintModeDlgApop>();
+            popup = m_pBpmPopup.get();
+            prefix = L"_BPM_APOP_MUTEX_";
+        } else {
+            m_pFillPopup = std::make_unique<CInitialFillDlg>();
+            popup = m_pFillPopup.get();
+            prefix = L"_INITIAL_FILL_MUTEX_";
+        }
+        // Other status windows see the open pop-up by its mutex (an existing one is only noted).
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, PopupMutexName(prefix, m_strPrinter.c_str()).c_str());
+        m_bExclusiveRunning = 1;
+        const INT_PTR result = popup->DoModal(m_strPrinter.c_str(), inks.c_str(), m_nExclusiveMode == 1 ? 1 : 0, 0,
+                                              &m_ProgressMeter, &m_ProgressInfo, utility);
+        if (mutex != nullptr) CloseHandle(mutex);
+        m_bExclusiveRunning = 0;
+        if (m_bEnd) {
+            m_nExclusiveMode = 0;
+            return 0;
+        }
+        if (result == 1) {
+            if (m_View.m_nDialogType != STM_DLGTYPE_HIDEPROGRESS) ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+        } else if (result == 16) {
+            if (type == STM_DLGTYPE_POPUP) type = STM_DLGTYPE_HIDEPROGRESS;
+        } else if (result == 2) {
+            SendMessageW(m_hWnd, WM_COMMAND, 308, 0);
+            type = 0;
+        }
+        m_nExclusiveMode = 0;
+    }
+    // A running pop-up ends when the status has moved on.
+    if (m_bExclusiveRunning && number >= 1 && number <= 200 && number != m_nExclusiveOpener) {
+        m_bExclusiveRunning = 0;
+        if (m_nExclusiveMode == 1 || m_nExclusiveMode == 2) {
+            for (CStatusPopupDlg* popup : {static_cast<CStatusPopupDlg*>(m_pBpmPopup.get()),
+                                           static_cast<CStatusPopupDlg*>(m_pFillPopup.get())})
+                if (popup != nullptr) popup->DestroyWindow(type != 0 ? 16 : IDCANCEL);
+            if (type == 0) {
+                ::ShowWindow(m_hWnd, SW_HIDE);
+                type = STM_DLGTYPE_DETAIL;
+            }
+        }
+    }
+    if (m_nExclusiveMode == 0 && !m_bExclusiveRunning) {
+        m_pBpmPopup.reset();
+        m_pFillPopup.reset();
+    }
+    return type;
 }
 
 bool CDetail::ErrorPopupDue() {

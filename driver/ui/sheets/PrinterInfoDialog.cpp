@@ -48,16 +48,19 @@ bool CTimerSettingUI::Init() {
     if (!IsUsableTimerDefault(def)) return false;
     m_choices = ParseTimerChoices(data.GetDriverInfoString(m_kind.section, m_kind.choicesKey, &none, nullptr), m_kind);
     if (m_choices.empty()) return false;
-    m_default = ParseTimerChoices(def, m_kind).front().value;
+    const std::vector<TimerChoice> defaults = ParseTimerChoices(def, m_kind);  // "," alone gives none: 0
+    m_default = defaults.empty() ? 0 : defaults.front().value;
 
     std::uint32_t stored = 0;
+    bool writeBack = true;
     if (data.Registry().GetItemDword(static_cast<std::uint16_t>(m_kind.registryItem), stored) != 0) {
         m_value = m_default;
     } else {
         const PlacedTimer placed = PlaceTimerValue(static_cast<std::int32_t>(stored), m_choices);
         m_value = placed.value;
+        writeBack = placed.writeBack;  // a value below the choices stays as stored
     }
-    StoreValue(m_value);
+    if (writeBack) StoreValue(m_value);
 
     HWND list = GetDlgItem(m_hDialog, m_kind.list);
     SendMessageW(list, CB_RESETCONTENT, 0, 0);

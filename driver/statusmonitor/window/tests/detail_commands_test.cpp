@@ -424,6 +424,18 @@ public:
         m_pStatus = std::make_unique<CPrinterStatus>(info, tables);
     }
     INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kExclusiveCheck) {
+            // The decision of a status number (lParam) for a proposed type (wParam), as the
+            // dialog-type check makes it.
+            ++exclusiveDepth;
+            exclusiveResults.push_back(ExclusiveErrPopUp(static_cast<int32_t>(lParam), static_cast<int32_t>(wParam)));
+            // The outer decision made, the window is closed.
+            if (--exclusiveDepth == 0 && closeAfterExclusive) {
+                viewtest::SteppedPolls::Hold(false);
+                PostMessageW(hwnd, WM_CLOSE, 0, 0);
+            }
+            return TRUE;
+        }
         if (message == WM_COMMAND && LOWORD(wParam) == 308 && onStopPrinting) onStopPrinting();
         const bool wait = message == WM_PROGRESSIF_WAIT && lParam != 0 && !EndFlag();
         const INT_PTR r = TestDetail::DialogProc(hwnd, message, wParam, lParam);
@@ -432,6 +444,10 @@ public:
     }
     std::function<void(ProbeDetail&)> onWaitHandled;
     std::function<void()> onStopPrinting;
+    static constexpr UINT kExclusiveCheck = WM_APP + 41;
+    std::vector<int32_t> exclusiveResults;
+    int exclusiveDepth = 0;
+    bool closeAfterExclusive = false;
 };
 
 struct FindOther {
@@ -966,6 +982,98 @@ TEST_F(Views, TheCartridgeButtonOpensOneInformationDialogThatTheWindowsEndCloses
         EXPECT_EQ(closedByUser.load(), c.userCloses);
         EXPECT_FALSE(window.InkInfoDialog().Running()) << "no dialog outlives the window";
         EXPECT_EQ(ChipQueries(s_printer->Ansi()), (std::vector<int>{1, 2, 3, 4, 5, 6})) << "one query per chip, once";
+    }
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/alerts/StatusPopups.h"
+#include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
+
+namespace {
+
+TEST_F(Views, StatusesOneEighteenAndNineteenRunTheirExclusivePopUpInsideTheWindow) {
+    const struct {
+        const char* what;
+        int32_t number, proposed;
+        int answer;             // the pop-up's button, 0: the status moves on, -1: its close box
+        bool stopShown;
+        std::vector<int> slots; // the inks named
+        int32_t type;           // the type the window goes on with
+        int stops;              // stop printing sent
+    } cases[] = {
+        {"black print mode, Close: the pop-up type stays", 118, STM_DLGTYPE_POPUP, kPopupClose, true, {1, 4},
+         STM_DLGTYPE_POPUP, 0},
+        {"initial fill from the detail type, closed: printing stops and the window closes", 119, STM_DLGTYPE_DETAIL, -1,
+         false, {}, 0, 1},
+        {"black print mode, the status moves on: the pop-up ends and the window hides", 118, STM_DLGTYPE_POPUP, 0, true,
+         {1, 4}, STM_DLGTYPE_HIDEPROGRESS, 0},
+    };
+    const DWORD thread = GetCurrentThreadId();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvEmuReset(s_printer->Ansi());
+        // Slots 1 and 4 are empty: the black-print mode names them.
+        const KvEmuInk empty{0x06, 0, 100};
+        ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 1, &empty), 0);
+        ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 4, &empty), 0);
+        ProbeDetail window;
+        int stops = 0;
+        window.onStopPrinting = [&] { ++stops; };
+        bool asked = false;
+        std::wstring inks, expected;
+        std::atomic<bool> seen{false}, stopVisible{false}, mutexOpen{false};
+        std::unique_ptr<DialogWatcher> watcher;
+        window.onStatus = [&](TestDetail& w) {
+            if (asked || w.CurrentStatusNumber() == kStatusNone || w.CurrentStatus() == nullptr || !w.CurrentStatus()->HasReply())
+                return;
+            asked = true;
+            // One line per ink named (the cartridge's name, empty where the printer's tables give
+            // none), then an empty line.
+            for (int slot : c.slots) {
+                CStmString name;
+                CPrnInkInfoEx(s_printer->Name(), s_ui).GetInkCartName(w.CurrentStatus()->Reply(), slot, name);
+                expected += std::wstring(name.c_str()) + L"\r\n";
+            }
+            expected += L"\r\n";
+            HWND self = w.m_hWnd;
+            watcher = std::make_unique<DialogWatcher>(thread, [self] { return self; }, [&, self](HWND popup) {
+                seen = true;
+                inks = kv::uidriver::ControlText(popup, c.number == 118 ? 31384 : 31436);
+                stopVisible = IsWindowVisible(GetDlgItem(popup, kPopupStop)) != FALSE;
+                mutexOpen = (c.number == 118 ? CBkPrintModeDlgApop::CheckBPM_APopup(s_printer->Name())
+                                             : CInitialFillDlg::CheckInitiallFillPopup(s_printer->Name())) != FALSE;
+                EXPECT_TRUE(kv::uidriver::CaptureScreen(
+                    popup, std::wstring(L"stm_status_window_exclusive_") + std::to_wstring(c.number) + L"_" + kArch));
+                if (c.answer > 0) kv::uidriver::ClickDialogButton(popup, c.answer);
+                else if (c.answer < 0) PostMessageW(popup, WM_CLOSE, 0, 0);
+                else PostMessageW(self, ProbeDetail::kExclusiveCheck, STM_DLGTYPE_POPUP, 1);  // the next status
+            });
+            window.closeAfterExclusive = true;
+            // The printer's next polls would bring its own status (no 118 or 119 on the KV470)
+            // and end the pop-up: time stands until the decision is made.
+            viewtest::SteppedPolls::Hold(true);
+            PostMessageW(self, ProbeDetail::kExclusiveCheck, static_cast<WPARAM>(c.proposed), c.number);
+        };
+        EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+        watcher.reset();
+        EXPECT_TRUE(seen) << "the pop-up showed";
+        EXPECT_EQ(stopVisible.load(), c.stopShown) << "Stop only for a pop-up start without a waiting job";
+        EXPECT_TRUE(mutexOpen) << "other windows see the open pop-up";
+        EXPECT_FALSE(c.number == 118 ? CBkPrintModeDlgApop::CheckBPM_APopup(s_printer->Name())
+                                     : CInitialFillDlg::CheckInitiallFillPopup(s_printer->Name()))
+            << "the mutex is gone with the pop-up";
+        if (c.number == 118) EXPECT_EQ(inks, expected);
+        else EXPECT_NE(inks.find(expected), std::wstring::npos) << "the message names the inks";
+        // The last decision is the case's (the status that moved on was decided inside it).
+        ASSERT_FALSE(window.exclusiveResults.empty());
+        EXPECT_EQ(window.exclusiveResults.back(), c.type);
+        if (c.answer == 0) {
+            ASSERT_EQ(window.exclusiveResults.size(), 2u);
+            EXPECT_EQ(window.exclusiveResults.front(), STM_DLGTYPE_POPUP) << "another status passes its type";
+        }
+        EXPECT_EQ(stops, c.stops);
+        EXPECT_FALSE(window.ExclusivePopUpRunning());
     }
 }
 

@@ -116,6 +116,7 @@ TEST_F(PrinterInformation, AGroupWithoutAUsableDefaultIsRemovedAndTheGapCloses) 
         const char* name;
     } cases[] = {{"Def=-\r\nTimeVal=30,60\r\n", "dash"},
                  {"Def=60\r\nTimeVal=\r\n", "no choices"},
+                 {"Def=60\r\nTimeVal=,\r\n", "only a comma"},
                  {"TimeVal=30,60\r\n", "no default"}};
     RECT full{};
     int sleepTopFull = 0, powerOffTop = 0;
@@ -148,6 +149,21 @@ TEST_F(PrinterInformation, AGroupWithoutAUsableDefaultIsRemovedAndTheGapCloses) 
         });
         EXPECT_EQ(Stored(267), 0xFFFFFFFFu) << "a removed group writes nothing";
     }
+}
+
+// A default that holds no number (a lone comma) counts as 0: the group stays, nothing is selected.
+TEST_F(PrinterInformation, ADefaultWithoutANumberCountsAsZero) {
+    Open("Def=,\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+    bool shown = false;
+    LRESULT selected = 0;
+    test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+        shown = IsWindowVisible(GetDlgItem(dialog, 6753)) != FALSE;
+        selected = SendDlgItemMessageW(dialog, 6753, CB_GETCURSEL, 0, 0);
+        uidriver::ClickDialogButton(dialog, D::kCancel);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(selected, CB_ERR);
+    EXPECT_EQ(Stored(267), 0u);
 }
 
 TEST_F(PrinterInformation, SetSendsTheChosenTimerToThePrinter) {
