@@ -156,6 +156,7 @@ KvPlatformForms MakeSystemForms()
     f.SetTestFolderRoot = SystemSetTestFolderRoot;
     f.GetTestFolderRoot = SystemGetTestFolderRoot;
     f.OpenHelpTopic = SystemOpenHelpTopic;
+    f.DocumentPropertiesW = ::DocumentPropertiesW;
     return f;
 }
 
@@ -221,6 +222,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(SetTestFolderRoot);
     KV_MERGE(GetTestFolderRoot);
     KV_MERGE(OpenHelpTopic);
+    KV_MERGE(DocumentPropertiesW);
 #undef KV_MERGE
 }
 

@@ -133,6 +133,10 @@ struct KvPlatformForms {
     // Help files opened at a topic (launcher.h): html set, the HTML help viewer by context
     // number; else the legacy viewer (HELP_CONTEXT). The help window, or null.
     HWND(WINAPI* OpenHelpTopic)(HWND owner, LPCWSTR file, DWORD topic, BOOL html);
+    // The printer driver's document settings of a queue (DocumentPropertiesW): the size query
+    // (mode 0), the driver's DEVMODE, and its property sheet (DM_IN_PROMPT).
+    LONG(WINAPI* DocumentPropertiesW)(HWND owner, HANDLE printer, LPWSTR device, PDEVMODEW output, PDEVMODEW input,
+                                      DWORD mode);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -428,6 +428,7 @@ KvPlatformForms MakeForms()
     f.SetTestFolderRoot = EmuSetTestFolderRoot;
     f.GetTestFolderRoot = EmuGetTestFolderRoot;
     f.OpenHelpTopic = EmuOpenHelpTopic;
+    f.DocumentPropertiesW = EmuDocumentPropertiesW;
     return f;
 }
 
