@@ -163,7 +163,8 @@ protected:
     static unsigned __stdcall MaintenanceThread(void* self);
     void MaintenancePopUpMain();
 
-    int32_t m_bEnd = 0;
+    // Read by the worker threads (and tests) beside the window's own thread.
+    std::atomic<int32_t> m_bEnd{0};
     std::unique_ptr<CPrinterStatus> m_pStatus;
     CDialogView m_View;
     std::unique_ptr<CDetailRyxStatus> m_pStatusThread;

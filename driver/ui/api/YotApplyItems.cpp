@@ -54,6 +54,7 @@ std::int32_t YotInstance::WriteDriverValue(std::int32_t item, std::int32_t value
         if (!b.header || value < 1 || value > std::min(b.header[1], b.capacity)) return YOTERROR_INVALIDARG;
         value = b.Value(value - 1);
     }
+    if (item == 12) value = Item12ToPrinter(value);
     std::int32_t rc = m_pWrapper->SetItemValue(ChoiceItem(item), value, sub, item == 17 || item == 22);
     if (rc != 0) return rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
     // A new source (item 1, or item 4 through the source it maps to) takes its roll option.
@@ -80,11 +81,24 @@ std::int32_t YotInstance::CheckRollOption(std::int32_t source) {
 
 // Every item re-read after a change: the settings object's setters have repaired what depends
 // on the applied one, so the records follow the printer; a slot that changes is marked.
+// A colour management held at 1 (the model's default) follows the default when another item
+// moves it: 1 is written again while the printer holds something else.
+std::int32_t YotInstance::KeepDefaultColourManagement() {
+    const std::int32_t item = (GrantedExtensions() & YOT_EXF_COLORMANAGEMENTEX) ? 12 : 11;
+    const YotItem* slot = Slot(item);
+    if (!slot || slot->lValue != 1) return YOTERROR_NOERROR;
+    if (!IsValueDifferent(item, *slot)) return YOTERROR_NOERROR;
+    const std::int32_t rc = WriteDriverValue(item, 1, 0);
+    return rc == 0 || rc == YOTERROR_OUTOFMEMORY ? rc : YOTERROR_PRINTER;
+}
+
 std::int32_t YotInstance::ResolveAll() {
+    std::int32_t rc = KeepDefaultColourManagement();
+    if (rc != 0) return rc;
     YotSettingsW before;
     std::memcpy(&before, &m_Settings, sizeof before);
     const std::map<std::int32_t, YotItem> slotsBefore = m_ExtSlots;
-    const std::int32_t rc = Refresh(RefreshMode::DropMissingUnheld);
+    rc = Refresh(RefreshMode::DropMissingUnheld);
     if (rc != 0) return rc;
     for (auto& [item, now] : m_ExtSlots) {
         auto old = slotsBefore.find(item);
@@ -134,13 +148,15 @@ bool YotInstance::IsValueDifferent(std::int32_t item, const YotItem& slot) {
     if (ReadDriverValue(item, value, sub) != 0) return true;
     if (item == 14 && CodeToPosition(item, value, value) != 0) return true;
     if (item == 17 && sub != slot.lSubValue) return true;
+    // Item 12 compared as the printer holds it: 8 and 9 stand for 4 and 6 under the mappings.
+    if (item == 12) value = Item12ToPrinter(value);
     if ((item == 11 || item == 12) && slot.lValue == 1) {
         // 1 asks for the model's default colour management (1 itself when there is none).
         std::int32_t deflt = -1;
         if (ReadDriverDefault(item, deflt) != 0) return true;
         return value != (deflt == -1 ? 1 : deflt);
     }
-    return value != slot.lValue;
+    return value != (item == 12 ? Item12ToPrinter(slot.lValue) : slot.lValue);
 }
 
 std::int32_t YotInstance::SetDataCore(const YotSettingsW& in) {

@@ -122,6 +122,8 @@ std::int32_t YotInstance::Initialise(const std::u16string& name) {
     m_bRollOptionGiven = false;
     m_bUseExtended = false;
     m_bResetDefaults = 0;
+    m_bMap4To8 = 0;
+    m_bMap6To9 = 0;
     m_dwExtRequested = YotRequestedExtensions(m_lVersion);
     // 2. The printer: the one named, else the default printer's name before its first comma.
     m_strRequestedName = name;

@@ -226,6 +226,9 @@ private:
     // Items 11 and 12: a value equal to the printer's default (a default of 4 counts as none)
     // is reported as 1.
     void DefaultAsOne(std::int32_t item, YotItem& slot);
+    // Item 12 towards the printer: 8 as 4 and 9 as 6 while the mappings stand.
+    std::int32_t Item12ToPrinter(std::int32_t value) const;
+    std::int32_t KeepDefaultColourManagement();
     bool IsValueSelectable(std::int32_t item, std::int32_t value, bool asPosition);
     std::int32_t RefreshValue(std::int32_t item, RefreshMode mode);
     std::int32_t RefreshValues(RefreshMode mode);
@@ -304,6 +307,10 @@ private:
     std::u16string m_strPrinterName;
     YOT_PRINTERTYPEW m_PrinterType{};
     std::int32_t m_bResetDefaults = 0;
+    // Item 12's list completed with 8 (for 4) and 9 (for 6) at binding: 8 and 9 then stand for 4
+    // and 6 towards the printer.
+    std::int32_t m_bMap4To8 = 0;
+    std::int32_t m_bMap6To9 = 0;
     YotSettingsW m_Settings{};
     YotRangeW m_Range{};
     bool m_bKeepChangeMarks = false;

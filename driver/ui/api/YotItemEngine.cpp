@@ -99,7 +99,29 @@ std::int32_t YotInstance::ListOfAll(std::int32_t item, std::vector<std::int32_t>
         }
         list.swap(kept);
     }
+    if (item == 12 && m_PrinterType.lHeaderFlag != 0) {
+        // The model's header flag: 4 and 6 also offered as 8 and 9.
+        const auto holds = [&](std::int32_t v) { return std::find(list.begin(), list.end(), v) != list.end(); };
+        bool added = false;
+        if (holds(4) && !holds(8)) {
+            list.push_back(8);
+            m_bMap4To8 = 1;
+            added = true;
+        }
+        if (holds(6) && !holds(9)) {
+            list.push_back(9);
+            m_bMap6To9 = 1;
+            added = true;
+        }
+        if (added) std::sort(list.begin(), list.end());
+    }
     return YOTERROR_NOERROR;
+}
+
+std::int32_t YotInstance::Item12ToPrinter(std::int32_t value) const {
+    if (value == 8 && m_bMap4To8) return 4;
+    if (value == 9 && m_bMap6To9) return 6;
+    return value;
 }
 
 std::int32_t YotInstance::BuildRecordRange(std::int32_t item) {
@@ -155,6 +177,13 @@ std::int32_t YotInstance::RefreshRange(std::int32_t item) {
     std::int32_t rc = EngineCode(m_pWrapper->GetItemChoices(ChoiceItem(item), list, mask, false));
     if (rc == YOTERROR_NOTSUPPORTED) list.clear();
     else if (rc != 0) return rc;
+    if (item == 12 && (m_bMap4To8 || m_bMap6To9)) {
+        for (std::int32_t& v : list) {
+            if (v == 4 && m_bMap4To8) v = 8;
+            else if (v == 6 && m_bMap6To9) v = 9;
+        }
+        std::sort(list.begin(), list.end());
+    }
     // Item 90 of the duplex feature: only while the page is in landscape.
     if (item == 90 && HasDuplexFeature()) {
         std::int32_t orientation = -1, unused = 0;
@@ -343,6 +372,14 @@ std::int32_t YotInstance::ReadDriverValue(std::int32_t item, std::int32_t& value
         value = -1;
         return 0;
     }
+    if (rc == 0 && item == 12 && (value == 4 || value == 6)) {
+        // Under the mappings the printer's 4 and 6 read as 8 and 9 where the media's mode asks it.
+        CData* data = m_pWrapper->Data();
+        if (data && data->IsMediaModeFlag100()) {
+            if (value == 4 && m_bMap4To8) value = 8;
+            else if (value == 6 && m_bMap6To9) value = 9;
+        }
+    }
     return rc;
 }
 
@@ -360,7 +397,8 @@ std::int32_t YotInstance::ReadDriverDefault(std::int32_t item, std::int32_t& val
 void YotInstance::DefaultAsOne(std::int32_t item, YotItem& slot) {
     if ((item != 11 && item != 12) || slot.lValue == -1 || slot.lValue == 1) return;
     std::int32_t deflt = -1;
-    if (ReadDriverDefault(item, deflt) == 0 && deflt != -1 && deflt != 4 && deflt == slot.lValue) slot.lValue = 1;
+    if (ReadDriverDefault(item, deflt) != 0 || deflt == -1) return;
+    if ((deflt != 4 && deflt == slot.lValue) || (item == 12 && m_bMap6To9 && slot.lValue == 9 && deflt == 6)) slot.lValue = 1;
 }
 
 bool YotInstance::IsValueSelectable(std::int32_t item, std::int32_t value, bool asPosition) {
@@ -409,6 +447,7 @@ std::int32_t YotInstance::RefreshValue(std::int32_t item, RefreshMode mode) {
     }
     const bool userPage = (GrantedExtensions() & YOT_EXF_USERDEFINED_PAGE) != 0;
     if ((item == 11 || item == 12) && value == 4) value = -1;
+    if (item == 12 && value == 8 && m_bMap4To8) value = -1;
     if (item == 10 && mode != RefreshMode::FromDriver) value = -1;
     if (item == 2 && value == 256 && !userPage) value = -1;
     if (item == 90 && HasDuplexFeature() && value != -1) {

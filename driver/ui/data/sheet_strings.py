@@ -105,6 +105,7 @@ STRINGS = {
     6970: 'Use %s instead of this printer driver.',
     6971: 'Register the printer information again because it is not correct.\nStart the [Maintenance Tool], and then click [Printer Management] - [Register/Delete Printer] - [Execute].',
     8025: 'Error',
+    14996: '&Help',
     14997: '8',
     14998: 'MS Shell Dlg 2',
     14999: 'Version',

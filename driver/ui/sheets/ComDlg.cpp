@@ -15,6 +15,8 @@
 #include "driver/ui/common/SafeString.h"
 #include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/BalloonTexts.h"
+#include "driver/ui/sheets/CHHelp.h"
+#include "driver/ui/sheets/HelpTopics.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/DlgMessage.h"
 #include "driver/ui/sheets/ThemedControls.h"
@@ -88,7 +90,11 @@ void CComDlg::OnActivate(WPARAM state) {
 }
 
 void CComDlg::OnHelp() {
-    // The help topics join with the help binding; without a help object nothing is shown.
+    // The topic of this template, once the sheet's help object has its path and OLE.
+    if (!m_pState || !m_pState->help) return;
+    CQYHelp& help = *m_pState->help;
+    if (!help.HasPath() || !help.OleInitialised()) return;
+    help.ShowTopic(nullptr, help.HelpFilePath(), HelpIdForTemplate(m_nTemplateId), nullptr);
 }
 
 void CComDlg::EndWith(INT_PTR result) {
@@ -166,10 +172,12 @@ void CComPropSheet::OnNotify(NMHDR* header, int flag) {
             OnHelp();
             break;
         case PSN_RESET:
+            if (m_pState->help) m_pState->help->CloseCompanionWindows();
             OnCancelHook();
             RestoreSnapshot();
             break;
         case PSN_APPLY:
+            if (m_pState->help) m_pState->help->CloseCompanionWindows();
             OnNotifyApply();
             break;
         case PSN_SETACTIVE:

@@ -281,15 +281,51 @@ void CDlgCurrentSetting::DrawLayoutPicture(HDC dc, const PanelRect& sheet, const
     std::vector<PanelRect> pages = PosterTiles(sheet, layout, sheet.Width() >= sheet.Height());
     const bool poster = !pages.empty();
     if (!poster) pages = {sheet};
+    // Two-sided printing turns a corner of every page, away from the binding.
+    const CData& data = *m_pState->settings;
+    std::vector<FoldedPage> folds;
+    if (!poster && data.IsDuplexOn()) {
+        const PanelRect area = printableOf(sheet);
+        const int side = BindingSide(d.dmOrientation == 1, layout == 2 && area.Width() < area.Height(), data.GetBindingEdge());
+        for (const PanelRect& r : pages) folds.push_back(FoldPage(r, side));
+    }
+    const auto polygonOf = [](const auto& points, int dx, int dy) {
+        std::vector<POINT> p;
+        for (const PanelPoint& q : points) p.push_back(POINT{q.x + dx, q.y + dy});
+        return p;
+    };
+    const auto fillPolygon = [&](const std::vector<POINT>& p, HGDIOBJ brush, HGDIOBJ pen) {
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        Polygon(dc, p.data(), static_cast<int>(p.size()));
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+    };
     // Shadows, then the pages.
-    for (const PanelRect& r : pages) fill(PanelRect{r.left + 4, r.top + 4, r.right + 4, r.bottom + 4}, GRAY_BRUSH);
-    for (const PanelRect& r : pages) fill(r, WHITE_BRUSH);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const PanelRect& r = pages[i];
+        if (i < folds.size())
+            fillPolygon(polygonOf(folds[i].outline, 4, 4), GetStockObject(GRAY_BRUSH), GetStockObject(NULL_PEN));
+        else
+            fill(PanelRect{r.left + 4, r.top + 4, r.right + 4, r.bottom + 4}, GRAY_BRUSH);
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i < folds.size())
+            fillPolygon(polygonOf(folds[i].outline, 0, 0), GetStockObject(WHITE_BRUSH), GetStockObject(NULL_PEN));
+        else
+            fill(pages[i], WHITE_BRUSH);
+    }
+    // The samples are kept inside the page's outline (its turned corner stays free).
+    const auto clipToPage = [&](std::size_t i) {
+        platform::UniqueRegion clip(i < folds.size() ? CreatePolygonRgn(polygonOf(folds[i].outline, 0, 0).data(), 6, WINDING)
+                                                     : CreateRectRgn(pages[i].left, pages[i].top, pages[i].right, pages[i].bottom));
+        SelectClipRgn(dc, clip.get());
+    };
     if (poster) {
         // One sample across the whole poster, and-ed into each tile.
         const PanelRect image = FitToPage(sheet, document.width, document.height);
-        for (const PanelRect& r : pages) {
-            platform::UniqueRegion clip(CreateRectRgn(r.left, r.top, r.right, r.bottom));
-            SelectClipRgn(dc, clip.get());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            clipToPage(i);
             DrawSample(dc, image, SampleBitmap(d.dmColor, landscape, 0), SRCAND);
             SelectClipRgn(dc, nullptr);
         }
@@ -299,14 +335,29 @@ void CDlgCurrentSetting::DrawLayoutPicture(HDC dc, const PanelRect& sheet, const
         std::vector<int> bitmaps;
         for (int i = 0; i < static_cast<int>(cells.size()); ++i) bitmaps.push_back(SampleBitmap(d.dmColor, landscape, i));
         bitmaps = PageBitmapOrder(bitmaps, 0, flip);
+        clipToPage(0);
         for (std::size_t i = 0; i < cells.size(); ++i) {
             DrawSample(dc, FitToPage(cells[i], document.width, document.height), bitmaps[i], SRCCOPY);
             if (perSheet > 1) frame(cells[i], (d.dwStateFlags456 & 64) ? RGB(0, 0, 0) : RGB(160, 160, 160), PS_SOLID);
         }
+        SelectClipRgn(dc, nullptr);
     }
-    for (const PanelRect& r : pages) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const PanelRect& r = pages[i];
+        clipToPage(i);
         frame(printableOf(r), RGB(80, 80, 80), PS_DOT);
-        frame(r, RGB(0, 0, 0), PS_SOLID);
+        SelectClipRgn(dc, nullptr);
+        if (i < folds.size()) {
+            // The outline with its cut, and the turned flap: white, edged in black.
+            platform::UniquePen pen(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+            const std::vector<POINT> outline = polygonOf(folds[i].outline, 0, 0);
+            HGDIOBJ oldPen = SelectObject(dc, pen.get());
+            Polyline(dc, outline.data(), static_cast<int>(outline.size()));
+            SelectObject(dc, oldPen);
+            fillPolygon(polygonOf(folds[i].flap, 0, 0), GetStockObject(WHITE_BRUSH), pen.get());
+        } else {
+            frame(r, RGB(0, 0, 0), PS_SOLID);
+        }
     }
 }
 

@@ -88,6 +88,44 @@ PanelRect FitToPage(const PanelRect& cell, long long width, long long height) {
 
 int FoldedCornerCut(const PanelRect& page) { return std::max(page.Width() / 10, page.Height() / 10); }
 
+int BindingSide(bool portrait, bool twoUpOnTallArea, int bindingEdge) {
+    if (portrait != twoUpOnTallArea) return bindingEdge == 1 ? 2 : bindingEdge == 2 ? 1 : 0;
+    return bindingEdge == 0 ? 1 : bindingEdge == 1 ? 3 : bindingEdge == 2 ? 2 : 0;
+}
+
+int FoldedCorner(int bindingSide) {
+    switch (bindingSide) {
+        case 2: return 3;  // bound at the right: the lower left corner turns
+        case 3: return 1;  // bound at the bottom: the upper right corner turns
+        default: return 2; // bound at the left or the top: the lower right corner turns
+    }
+}
+
+FoldedPage FoldPage(const PanelRect& page, int bindingSide) {
+    FoldedPage f;
+    f.corner = FoldedCorner(bindingSide);
+    const int c = FoldedCornerCut(page);
+    const PanelPoint corners[4] = {{page.left, page.top}, {page.right, page.top}, {page.right, page.bottom}, {page.left, page.bottom}};
+    // The cut's ends: along the edge coming into the corner (clockwise) and along the edge leaving it.
+    const int sx = f.corner == 0 || f.corner == 3 ? 1 : -1, sy = f.corner == 0 || f.corner == 1 ? 1 : -1;
+    const PanelPoint at = corners[f.corner];
+    const bool horizontalFirst = f.corner == 1 || f.corner == 3;  // clockwise: top edge into corner 1, bottom into 3
+    const PanelPoint alongX{at.x + sx * c, at.y}, alongY{at.x, at.y + sy * c};
+    const PanelPoint in = horizontalFirst ? alongX : alongY, out = horizontalFirst ? alongY : alongX;
+    std::size_t k = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i == f.corner) {
+            f.outline[k++] = in;
+            f.outline[k++] = out;
+        } else {
+            f.outline[k++] = corners[i];
+        }
+    }
+    f.outline[5] = f.outline[0];
+    f.flap = {in, out, PanelPoint{at.x + sx * c, at.y + sy * c}};
+    return f;
+}
+
 int SampleBitmap(int dmColor, bool landscape, int page) {
     static constexpr int kColourField2[2][4] = {{2654, 2656, 2657, 2658}, {2659, 2661, 2662, 2663}};
     static constexpr int kOtherField[2][4] = {{2655, 2656, 2657, 2658}, {2660, 2661, 2662, 2663}};

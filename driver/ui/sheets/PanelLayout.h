@@ -31,6 +31,29 @@ PanelRect FitToPage(const PanelRect& cell, long long width, long long height);
 // The folded corner's cut: the larger of a tenth of the page's width and of its height.
 int FoldedCornerCut(const PanelRect& page);
 
+// The side of a page its binding lies on (0 left, 1 top, 2 right, 3 bottom), as the engine
+// places the binding margin: when portrait differs from "two pages per sheet on a tall printable
+// area", edge 1 is the right, edge 2 the top, other edges the left; otherwise edge 0 is the top,
+// 1 the bottom, 2 the right, other edges the left.
+int BindingSide(bool portrait, bool twoUpOnTallArea, int bindingEdge);
+
+// A two-sided page's folded corner: the corner (0 top left, 1 top right, 2 bottom right, 3
+// bottom left) is the lower one away from the binding (the upper one for a binding at the
+// bottom); the outline is the page with that corner cut by FoldedCornerCut, six points clockwise
+// from the top left (the cut's two ends stand for the corner, the outline's last point repeats
+// its first); the flap is the folded-over triangle: the cut's two ends and the corner moved in.
+struct PanelPoint {
+    int x = 0, y = 0;
+    bool operator==(const PanelPoint& o) const { return x == o.x && y == o.y; }
+};
+struct FoldedPage {
+    int corner = 0;
+    std::array<PanelPoint, 6> outline{};
+    std::array<PanelPoint, 3> flap{};
+};
+int FoldedCorner(int bindingSide);
+FoldedPage FoldPage(const PanelRect& page, int bindingSide);
+
 // The sample bitmap of page i (0 to 3) by the DEVMODE colour field and orientation.
 int SampleBitmap(int dmColor, bool landscape, int page);
 // The bitmaps of the sheet's pages in their places: the pages' own bitmaps re-ordered by the

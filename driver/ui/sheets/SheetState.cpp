@@ -5,12 +5,17 @@
 
 #include "driver/ui/engine/Win32EngineHost.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/sheets/CHHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/ColorCorrectionDialog.h"
 #include "driver/ui/sheets/ThemedControls.h"
 #include "driver/ui/sheets/UtilServices.h"
 
 namespace kv::driverui {
+
+namespace {
+constexpr int kHelpMenuTextId = 14996;
+}  // namespace
 
 int StartPageForMarker(std::uint32_t marker) {
     if (marker == kMarkerQYAD || marker == kMarkerQYAW) return 1;
@@ -36,9 +41,11 @@ void CSheetState::Destroy() {
     formObjects = nullptr;
     if (!keptParts) {
         delete resources;
+        delete help;
         delete theme;
     }
     resources = nullptr;
+    help = nullptr;
     theme = nullptr;
     delete settings;
     settings = nullptr;
@@ -98,6 +105,18 @@ int CSheetState::LoadResources() {
                                               reinterpret_cast<const wchar_t*>(settings->GetDriverName()), context.printer);
     }
     if (!resources) return 0;
+    // The help object over the settings' help file, with the sheet's text for its menu item.
+    Text helpPath;
+    settings->GetHelpFilePath(helpPath);
+    help = new (std::nothrow) CQYHelp(reinterpret_cast<const wchar_t*>(helpPath.c_str()));
+    if (!help) {
+        delete resources;
+        resources = nullptr;
+        return 0;
+    }
+    const std::wstring menuText = resources->IsUsable() ? resources->LoadUiString(kHelpMenuTextId)
+                                                        : std::wstring(reinterpret_cast<const wchar_t*>(helpPath.c_str()));
+    help->SetMenuText(menuText.c_str());
     SheetSettings::SetUIContext(*settings, SheetSettings::kUiContextSheet);
 
     // The per-user message flags: the install default's when none are stored yet.

@@ -21,6 +21,7 @@ class IModelHost;
 
 namespace kv::driverui {
 
+class CQYHelp;
 class CQYRes;
 class CUxThemeDll;
 struct ResourceModulePaths;
@@ -113,6 +114,7 @@ public:
 
     CData* settings = nullptr;          // owned
     CQYRes* resources = nullptr;        // owned unless keptParts
+    CQYHelp* help = nullptr;            // owned unless keptParts
     CUxThemeDll* theme = nullptr;       // owned unless keptParts
     CSheetContext context;
     int monitorFlag = 0;                // status monitoring on for this queue

@@ -5,6 +5,7 @@
 #include "driver/statusmonitor/window/StatusWindow.h"
 
 #include "driver/statusmonitor/window/DetailRules.h"
+#include "driver/statusmonitor/window/tests/stepped_polls.h"
 #include "driver/statusmonitor/window/tests/views_fixture.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
@@ -22,6 +23,7 @@ class TestDetail : public CDetail {
 public:
     INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
         const INT_PTR r = CDetail::DialogProc(hwnd, message, wParam, lParam);
+        if (message == WM_INITDIALOG) started = hwnd;
         if (message == WM_STM_CMD_REPLY && onReply && !EndFlag()) onReply(*this, wParam, lParam);
         const bool status = message == WM_RESULT_RYXSTATUS || message == WM_STM_MODEL_ERROR || message == WM_STM_CHANNEL_ERROR;
         if (status && onStatus && !EndFlag()) {
@@ -30,14 +32,17 @@ public:
         }
         return r;
     }
+    // Runs the window with its time on the stepped clock, a poll a turn.
     INT_PTR Run(int32_t type, HMODULE ui) {
         const CTellvaneApp& app = TellvaneApp();
+        viewtest::SteppedPolls time([this] { return started.load(); }, [this] { return EndFlag(); });
         return DoModal(app.m_BaseInfo.PrinterName().c_str(), app.m_BaseInfo.PortName().c_str(), L"KV470", L"", 0, type,
                        nullptr, 0, ui);
     }
     std::function<void(TestDetail&)> onStatus;
     std::function<void(TestDetail&, WPARAM, LPARAM)> onReply;
     int statuses = 0;
+    std::atomic<HWND> started{nullptr};
 };
 
 // Commands of the emulator's log that begin with the bytes.
@@ -682,6 +687,8 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
             watcher = std::make_unique<DialogWatcher>(thread, [self] { return self; }, [&o, &c](HWND alert) {
                 o.seen = true;
                 if (c.screen != nullptr) EXPECT_TRUE(kv::uidriver::CaptureScreen(alert, std::wstring(c.screen) + L"_" + kArch));
+                // No time passes from the click until the window's decision is read.
+                viewtest::SteppedPolls::Hold(true);
                 kv::uidriver::ClickDialogButton(alert, c.click);
             });
         w.ProgressMeter().AddPMJob(o.ident, 1, o.spoolJob);
@@ -716,6 +723,7 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         o.alertGone = w.RunningAlert() == nullptr;
         DWORD reason = 0;
         o.waitAfter = w.ProgressMeter().GetWaitReason(&reason) != 0 ? reason : 0;
+        viewtest::SteppedPolls::Hold(false);
         nextAt = w.statuses + 2;
     };
     EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);

@@ -5,8 +5,10 @@
 #include "driver/statusmonitor/window/StatusWindow.h"
 
 #include "driver/statusmonitor/utilities/StmMapFile.h"
+#include "driver/statusmonitor/window/tests/stepped_polls.h"
 #include "driver/statusmonitor/window/tests/views_fixture.h"
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -24,6 +26,7 @@ public:
             return 1;
         }
         const INT_PTR r = CDetail::DialogProc(hwnd, message, wParam, lParam);
+        if (message == WM_INITDIALOG) runningWindow = hwnd;
         if (message == WM_INITDIALOG && startedPending) {
             startedPending = false;
             PostMessageW(hwnd, kStarted, 0, 0);
@@ -38,6 +41,8 @@ public:
     INT_PTR Run(int32_t type, HMODULE ui, const uint8_t* block = nullptr, uint32_t size = 0) {
         if (onStarted) startedPending = true;
         const CTellvaneApp& app = TellvaneApp();
+        // The window's time on the stepped clock, a poll a turn.
+        viewtest::SteppedPolls time([this] { return runningWindow.load(); }, [this] { return EndFlag(); });
         return DoModal(app.m_BaseInfo.PrinterName().c_str(), app.m_BaseInfo.PortName().c_str(), L"KV470", L"", 0, type,
                        block, size, ui);
     }
@@ -46,6 +51,7 @@ public:
     bool startedPending = false;
     static constexpr UINT kStarted = WM_APP + 17;
     int statuses = 0;
+    std::atomic<HWND> runningWindow{nullptr};
 };
 
 LRESULT Copy(HWND window, const std::vector<uint8_t>& block, size_t size) {

@@ -269,3 +269,220 @@ TEST(RollOption, ChoosingARollSourceWithOptionsSetsItem18) {
 
 }  // namespace
 }  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+// Colour management (item 12, the extended set granted) over the KV470 whose media-mode records
+// all offer the same colour-management and colour-control masks; the model header's flag at 0x80
+// makes the instance offer 8 for 4 and 9 for 6; model capability 0x2000000 with media flag 256
+// makes the printer's 4 and 6 read as 8 and 9.
+struct ColourModelData {
+    bool headerFlag = false;
+    bool mediaFlag100 = false;
+    std::uint16_t management = 0x102, control = 0x7FFF, defaultControl = 8;
+    // When set: every print-mode entry serves both sources and names this default pair
+    // (colour management, colour-control mode).
+    bool entryPair = false;
+    std::uint16_t entryManagement = 0, entryControl = 0;
+};
+
+class ColourItems : public ::testing::Test {
+protected:
+    using Model = ColourModelData;
+    void Bind(const Model& m) {
+        inst_.reset();
+        host_ = std::make_unique<MemoryYotHost>();
+        inst_ = std::make_unique<YotInstance>(*host_, 2600);
+        std::vector<std::uint8_t>& file = host_->world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+        const ModelFileLayout layout(file);
+        file[layout.Dat() + 0x80] = m.headerFlag ? 1 : 0;
+        if (m.mediaFlag100) {
+            const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps2;
+            modeldata::StoreU32(&file[caps], modeldata::LoadU32(&file[caps]) | 0x2000000);
+        }
+        const auto n = static_cast<std::uint16_t>(layout.Count(modeldata::dat_header::kQualityCount));
+        for (std::uint16_t r = 0; r < n; ++r) {
+            if (m.mediaFlag100) {
+                const std::size_t flags = layout.Quality(r) + 0x18;
+                modeldata::StoreU32(&file[flags], modeldata::LoadU32(&file[flags]) | 256);
+            }
+            for (std::size_t sub : {modeldata::quality::kSubMode1, modeldata::quality::kSubMode0, modeldata::quality::kSubMode2}) {
+                const std::size_t at = layout.Quality(r) + sub;
+                modeldata::StoreU16(&file[at + modeldata::quality::kSubOptions + 8], m.management);
+                modeldata::StoreU16(&file[at + modeldata::quality::kSubControlModes], m.control);
+                modeldata::StoreU16(&file[at + modeldata::quality::kSubDefaultControl], m.defaultControl);
+            }
+        }
+        if (m.entryPair) {
+            const std::size_t cfg = modeldata::LoadU32(&file[modeldata::file_header::kCfgOffset]);
+            const std::size_t entries = modeldata::LoadU16(&file[cfg + modeldata::cfg_head::kGroupA]) +
+                                        modeldata::LoadU16(&file[cfg + modeldata::cfg_head::kGroupB]) +
+                                        modeldata::LoadU16(&file[cfg + modeldata::cfg_head::kGroupC]);
+            for (std::uint16_t e = 0; e < entries; ++e) {
+                modeldata::StoreU32(&file[layout.ModeEntry(e) + 0x60], 0xF);
+                modeldata::StoreU16(&file[layout.ModeEntry(e) + 0x10], m.entryManagement);
+                modeldata::StoreU16(&file[layout.ModeEntry(e) + 0x12], m.entryControl);
+            }
+        }
+        YOT_PRINTERTYPEW type{};
+        ASSERT_EQ(inst_->PrinterSpecifiesW(&type, u"KV470"), 0);
+        ASSERT_EQ(type.lHeaderFlag, m.headerFlag ? 1 : 0);
+        ASSERT_EQ(Set({{8, 1}}), 0) << "colour";
+    }
+    std::int32_t Set(std::initializer_list<std::pair<std::int32_t, std::int32_t>> items) {
+        YotSettingsW s{};
+        for (YotItem& slot : s.stItem) slot.lValue = -1;
+        for (auto [item, value] : items) {
+            s.stItem[YotSettingsSlot(item)].lValue = value;
+            s.stItem[YotSettingsSlot(item)].lSetFlag = 1;
+        }
+        return inst_->SetDataW(nullptr, &s);
+    }
+    std::int32_t Item12() {
+        YotSettingsW s{};
+        EXPECT_EQ(inst_->GetDataW(nullptr, &s), 0);
+        return s.stItem[YotSettingsSlot(12)].lValue;
+    }
+    // Item 12's range: {value, enabled now}.
+    std::vector<std::pair<std::int32_t, std::int32_t>> Range12() {
+        auto r = std::make_unique<YotRangeW>();
+        EXPECT_EQ(inst_->GetRangeW(r.get()), 0);
+        std::vector<std::pair<std::int32_t, std::int32_t>> out;
+        for (int i = 0; i < r->stItem12Header.lDataCount; ++i) out.emplace_back(r->stItem12[i].lValue, r->stItem12[i].lEnable);
+        return out;
+    }
+    DriverDevMode& D() { return *inst_->Wrapper()->Data()->GetDevModeBlock(); }
+    platform::ManualClock clock_;
+    platform::ScopedClock scoped_{clock_};
+    std::unique_ptr<MemoryYotHost> host_;
+    std::unique_ptr<YotInstance> inst_;  // after its host: destroyed first
+};
+
+TEST_F(ColourItems, TheHeaderFlagOffers8And9For4And6) {
+    using Range = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    struct Case {
+        const char* name;
+        Model model;
+        Range range;
+    };
+    const Case cases[] = {
+        {"no header flag: the model's list", {false, false, 0x102, 0x7FFF},
+         {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}}},
+        {"4 and 6: both added, the two enabled in their place", {true, false, 0x102, 0x7FFF},
+         {{1, 1}, {2, 1}, {3, 1}, {4, 0}, {5, 1}, {6, 0}, {7, 1}, {8, 1}, {9, 1}}},
+        {"4 without 6: only 8", {true, false, 0x2, 0x1},
+         {{1, 1}, {4, 0}, {5, 1}, {8, 1}}},
+        {"6 without 4: only 9", {true, false, 0, 0x100},
+         {{1, 1}, {6, 0}, {9, 1}}},
+        {"neither: nothing added", {true, false, 0x100, 0x8},
+         {{1, 1}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bind(c.model);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(Range12(), c.range);
+    }
+}
+
+TEST_F(ColourItems, Values8And9ReachThePrinterAs4And6) {
+    struct Case {
+        const char* name;
+        bool mediaFlag100;
+        std::int32_t value;
+        std::uint16_t management, control;  // in the DEVMODE afterwards
+        std::int32_t shown;                 // item 12 in the record afterwards
+    };
+    const Case cases[] = {
+        // 8 stands for automatic photo correction (4), which the record shows as no value.
+        {"8 as 4", false, 8, 2, 0xFFFF, -1},
+        {"8 as 4, read back as 8", true, 8, 2, 0xFFFF, -1},
+        // 9 stands for colour controls with the record's sub-mode (6).
+        {"9 as 6: the printer's 6 is not a choice now", false, 9, 0, 8, -1},
+        {"9 as 6, read back as 9", true, 9, 0, 8, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bind({true, c.mediaFlag100});
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Set({{12, 2}}), 0);
+        ASSERT_EQ(Item12(), 2);
+        ASSERT_EQ(Set({{12, c.value}}), 0);
+        EXPECT_EQ(D().wColorManagement, c.management);
+        if (c.control != 0xFFFF) EXPECT_EQ(D().wColorControlMode, c.control);
+        EXPECT_EQ(Item12(), c.shown);
+        // The values they stand for are not choices while 8 and 9 are.
+        EXPECT_EQ(Set({{12, c.value == 8 ? 4 : 6}}), YOTERROR_INVALIDARG);
+    }
+}
+
+// With the mappings, a 9 the printer holds as the model's default 6 reads as 1; an 8 standing for
+// a default 4 does not (4 counts as no default).
+TEST_F(ColourItems, ANineThatIsTheDefaultSixReadsAsOne) {
+    struct Case {
+        const char* name;
+        std::uint16_t entryManagement, entryControl;  // the default pair of the print-mode entries
+        std::int32_t value;                          // set before the default applies
+        std::int32_t shown;
+    };
+    const Case cases[] = {
+        {"9 with the default 6 (colour controls, sub-mode 8)", 0, 8, 9, 1},
+        {"9 with the default 3 (sub-mode 6)", 0, 6, 9, 9},
+        {"3 with the default 3", 0, 6, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColourModelData model;
+        model.headerFlag = true;
+        model.mediaFlag100 = true;
+        model.entryPair = true;
+        model.entryManagement = c.entryManagement;
+        model.entryControl = c.entryControl;
+        Bind(model);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Set({{12, c.value}}), 0);
+        // The settings as a print-mode entry of the quality list serves them (media 257, id and
+        // level 2 on the KV470); then any record re-reads the items.
+        D().wQualityMode = 1;
+        D().wModeWord328 = 2;
+        D().wModeWord330 = 2;
+        D().dwMediaId = 257;
+        std::int32_t deflt = -1, unused = 0;
+        ASSERT_EQ(inst_->Wrapper()->GetItemValue(12, deflt, unused, true, false), 0) << "a default now";
+        ASSERT_EQ(Set({{6, 2}}), 0);
+        EXPECT_EQ(Item12(), c.shown);
+    }
+}
+
+// A colour management held at 1 (the model's default, or the engine's default colour mode when
+// the model names none) is written again when the printer's colour management has moved while
+// another item is applied.
+TEST_F(ColourItems, AHeldDefaultIsWrittenAgainWhenAnotherItemIsApplied) {
+    // Sub-mode 1 for colour controls and no value 5: the engine's default colour mode reads as 1.
+    Bind({false, false, 0x102, 0x8 | 0x40, 1});
+    ASSERT_EQ(Set({{12, 2}}), 0);
+    ASSERT_EQ(Item12(), 2);
+    ASSERT_EQ(Set({{12, 1}}), 0);
+    ASSERT_EQ(Item12(), 1);
+    const std::uint16_t management = D().wColorManagement, control = D().wColorControlMode;
+    // The printer's colour management moves away (no colour adjustment, value 2).
+    D().wColorManagement = 4;
+    D().wColorControlMode = 3;
+    ASSERT_EQ(Set({{6, 3}}), 0);
+    EXPECT_EQ(D().wColorManagement, management);
+    EXPECT_EQ(D().wColorControlMode, control);
+    EXPECT_EQ(Item12(), 1);
+    EXPECT_EQ(D().dmCopies, 3);
+    // Another value than 1 is the caller's own and is not written again.
+    ASSERT_EQ(Set({{12, 3}}), 0);
+    ASSERT_EQ(Item12(), 3);
+    D().wColorManagement = 4;
+    D().wColorControlMode = 3;
+    ASSERT_EQ(Set({{6, 4}}), 0);
+    EXPECT_EQ(D().wColorManagement, 4);
+    EXPECT_EQ(Item12(), 2);
+}
+
+}  // namespace
+}  // namespace kv::driverui::test

@@ -904,6 +904,17 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
                 RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
                 Capture(window, name);
             }
+            // Two-sided, one and two pages per sheet: each page turns its corner away from the binding.
+            const std::int16_t duplex = live.dmDuplex;
+            for (auto [value, name] : {std::pair<std::int16_t, const wchar_t*>{1, L"current_settings_2960_two_sided"},
+                                       std::pair<std::int16_t, const wchar_t*>{2, L"current_settings_2960_two_sided_2_up"}}) {
+                live.wLayout = value;
+                live.dmDuplex = 2;
+                SendMessageW(window, WM_USER, 0, 0);
+                RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                Capture(window, name);
+            }
+            live.dmDuplex = duplex;
             live.wLayout = layout;
             SendMessageW(window, WM_USER, 0, 0);
             if (!shown) ShowWindow(window, SW_HIDE);

@@ -2,6 +2,7 @@
 // document page, the folded corner, the sample bitmaps and their order on the sheet.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "driver/ui/sheets/PanelLayout.h"
@@ -79,6 +80,43 @@ TEST(PanelLayout, SampleBitmapsAndTheirOrder) {
         {two, 0, true, {2, 1}},         {two, 2, true, {1, 2}},         {{7}, 1, true, {7}},
     };
     for (const Case& c : cases) EXPECT_EQ(PageBitmapOrder(c.pages, c.order, c.flip), c.expected) << c.order << (c.flip ? " flipped" : "");
+}
+
+TEST(PanelLayout, TheBindingSideFollowsTheEnginesMarginRule) {
+    struct Case { bool portrait, twoUpTall; int edge, side; };
+    const Case cases[] = {
+        {true, false, 0, 0}, {true, false, 1, 2}, {true, false, 2, 1}, {true, false, 7, 0},    // portrait alone
+        {false, true, 1, 2}, {false, true, 2, 1},                                              // landscape, two up, tall
+        {false, false, 0, 1}, {false, false, 1, 3}, {false, false, 2, 2}, {false, false, 7, 0}, // landscape
+        {true, true, 0, 1}, {true, true, 1, 3},                                                 // portrait, two up, tall
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BindingSide(c.portrait, c.twoUpTall, c.edge), c.side) << c.portrait << c.twoUpTall << " edge " << c.edge;
+}
+
+TEST(PanelLayout, ATwoSidedPageTurnsTheCornerAwayFromItsBinding) {
+    const PanelRect page{10, 20, 110, 160};  // 100 x 140: the cut is 14
+    struct Case {
+        int side, corner;
+        std::array<PanelPoint, 6> outline;
+        std::array<PanelPoint, 3> flap;
+    };
+    const Case cases[] = {
+        {0, 2, {{{10, 20}, {110, 20}, {110, 146}, {96, 160}, {10, 160}, {10, 20}}}, {{{110, 146}, {96, 160}, {96, 146}}}},
+        {1, 2, {{{10, 20}, {110, 20}, {110, 146}, {96, 160}, {10, 160}, {10, 20}}}, {{{110, 146}, {96, 160}, {96, 146}}}},
+        {2, 3, {{{10, 20}, {110, 20}, {110, 160}, {24, 160}, {10, 146}, {10, 20}}}, {{{24, 160}, {10, 146}, {24, 146}}}},
+        {3, 1, {{{10, 20}, {96, 20}, {110, 34}, {110, 160}, {10, 160}, {10, 20}}}, {{{96, 20}, {110, 34}, {96, 34}}}},
+    };
+    for (const Case& c : cases) {
+        const FoldedPage f = FoldPage(page, c.side);
+        EXPECT_EQ(f.corner, c.corner) << c.side;
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_TRUE(f.outline[i] == c.outline[i]) << "side " << c.side << " point " << i << ": " << f.outline[i].x << "," << f.outline[i].y;
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(f.flap[i] == c.flap[i]) << "side " << c.side << " flap " << i << ": " << f.flap[i].x << "," << f.flap[i].y;
+    }
+    // A wide page cuts by a tenth of its width.
+    EXPECT_EQ(FoldPage(PanelRect{0, 0, 200, 50}, 0).flap[2], (PanelPoint{180, 30}));
 }
 
 }  // namespace
