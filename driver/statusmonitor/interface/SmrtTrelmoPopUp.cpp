@@ -184,7 +184,8 @@ void LowerOrderLevels(const CInkOrder& order, const wchar_t* keyPath, const wcha
 
 // Steps 9 to 12: the library's pop-up and what follows its answer.
 void RunOrderingLibrary(CBaseInfo& info, IoSmrtInfo& record, const PopupRecord& r, const IoParamInfo2* p,
-                        const BYTE* reply, DWORD genuine, const CPrinterDependTables& tables, CStmTrace& trace) {
+                        const BYTE* reply, DWORD genuine, const CPrinterDependTables& tables, CStmUsageLog& log,
+                        CStmTrace& trace) {
     CStmString name;
     kv::platform::UniqueModule library(LoadTrelmoLibrary(info, name));
     if (name.IsEmpty()) return;
@@ -208,7 +209,6 @@ void RunOrderingLibrary(CBaseInfo& info, IoSmrtInfo& record, const PopupRecord& 
     const DWORD replaced = ReadUserValue(keyPath, L"SO_INKREPLACED") != 0 ? 1 : 0;
     WriteUserValue(keyPath, L"SO_INKREPLACED", 0);
     trace.Trace(L"result %d\n", result);
-    CStmUsageLog log;
     if (result == kOrderedResult) {
         if (std::wcscmp(mode, L"AUTO00") == 0) {
             WriteUserValue(keyPath, L"InkOrderDisable", 1);
@@ -221,7 +221,6 @@ void RunOrderingLibrary(CBaseInfo& info, IoSmrtInfo& record, const PopupRecord& 
         WriteUserValue(keyPath, L"SO_AlreadyPurchased", 1 - replaced);
         log.Increment(_STMLOG_DETAIL, 50, info.PrinterName());
     }
-    log.WriteStmLogFile();
 }
 
 }  // namespace
@@ -313,9 +312,9 @@ INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, 
     record.dwTwelve = 12;
     record.dwCount = static_cast<DWORD>(r.count);
     record.pInfo = r.entries.data();
-    RunOrderingLibrary(info, record, r, parameters, reply, genuine, tables, trace);
-    trace.Trace(L"release printer status\n");
     CStmUsageLog log;
+    RunOrderingLibrary(info, record, r, parameters, reply, genuine, tables, log, trace);
+    trace.Trace(L"release printer status\n");
     log.WriteStmLogFile();
     trace.Trace(L"PrSmrtTrelmoPopUp() Exit\n");
     return 1;

@@ -50,6 +50,36 @@ struct PopupPrinter {
         out << answer << "\r\n";
         if (replaced) out << stmtest::Narrow(target) << "\r\n";
     }
+    // The usage log switched on for the model: the module in the driver's data file, the
+    // profile's STM_LOG, the serial id from the profile's status module; every write of the
+    // counters lands in KvAppLog.log beside them.
+    void EnableUsageLog() const {
+        for (const wchar_t* module : {L"KvAppLog.dll", L"KvStmSerial.dll"}) stmtest::CopyBesideProgram(module, folder);
+        std::ofstream((folder + L"\\KvAppLog.ini").c_str(), std::ios::binary) << "[Answers]\r\nDeviceID=KV470\r\n[Stored]\r\nCounters=\r\n";
+        std::ofstream((folder + L"\\KvStmSerial.ini").c_str(), std::ios::binary) << "[Serial]\r\nCached=AB12C34567\r\n";
+        const std::wstring vif =
+            stmtest::DriverFolder() + L"\\KV470T_Sp_" + std::to_wstring(GetCurrentProcessId()) + L".INF";
+        WritePrivateProfileStringW(L"CommonDrvInfo", L"AppLogModule", L"KvAppLog.dll", vif.c_str());
+        WritePrivateProfileStringW(L"KV470", L"PrnDll", L"KvStmSerial.dll", printer.profile.c_str());
+        WritePrivateProfileStringW(L"KV470", L"STM_LOG", L"1", printer.profile.c_str());
+    }
+    // The counters of the usage-log writes since the last call.
+    std::vector<std::vector<int>> TakeCounters() const {
+        const std::wstring path = folder + L"\\KvAppLog.log";
+        std::ifstream in(path.c_str(), std::ios::binary);
+        std::vector<std::vector<int>> writes;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("IncrementMultiLog", 0) != 0 || line.find(':') == std::string::npos) continue;
+            std::istringstream values(line.substr(line.find(':') + 1));
+            std::vector<int> v;
+            for (int x; values >> x;) v.push_back(x);
+            writes.push_back(v);
+        }
+        in.close();
+        DeleteFileW(path.c_str());
+        return writes;
+    }
     std::string TakeLog() const {
         std::ifstream in(Log().c_str(), std::ios::binary);
         std::stringstream text;
@@ -202,17 +232,21 @@ TEST_F(SmrtPopUp, AnAutomaticOfferOnlyWhenACartridgeIsBelowItsOrderLevel) {
         bool shown;
         DWORD orderLevel;      // every InkOrderLevel_ after the call
         DWORD disabled, purchased;
+        int counter;           // the usage counter counted once (-1: none)
     };
     const std::vector<Case> cases{
         {"all at 50 per cent against order levels of 20", L"AUTO20", L"323232323232", 17553, false, false, 20, 0xFFFF,
-         0xFFFF},
+         0xFFFF, -1},
         {"one at 15: ordered, every level down to the second threshold", L"AUTO20", L"32320F323232", 17553, false, true,
-         10, 0xFFFF, 0xFFFF},
+         10, 0xFFFF, 0xFFFF, 51},
         {"an empty cartridge is offered whatever the levels", L"AUTO10", L"323200323232", 17554, false, true, 20,
-         0xFFFF, 1},
-        {"ordered at 0 per cent with a replaced cartridge", L"AUTO00", L"000000000000", 17553, true, true, 20, 1, 0},
-        {"once bought for an ink tank: no offer", L"AUTO05", L"000000000000", 17553, false, false, 20, 0xFFFF, 1},
+         0xFFFF, 1, 50},
+        {"ordered at 0 per cent with a replaced cartridge", L"AUTO00", L"000000000000", 17553, true, true, 20, 1, 0, 51},
+        {"once bought for an ink tank: no offer", L"AUTO05", L"000000000000", 17553, false, false, 20, 0xFFFF, 1, -1},
+        {"another answer: nothing kept", L"AUTO20", L"0A0A0A0A0A0A", 5, false, true, 20, 0xFFFF, 0xFFFF, -1},
     };
+    p->EnableUsageLog();
+    p->TakeCounters();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int k = 1; k <= 6; ++k) p->Set((L"InkOrderLevel_" + std::to_wstring(k)).c_str(), 20);
@@ -229,6 +263,13 @@ TEST_F(SmrtPopUp, AnAutomaticOfferOnlyWhenACartridgeIsBelowItsOrderLevel) {
         EXPECT_EQ(p->Value(L"SO_AlreadyPurchased"), c.purchased);
         if (c.shown) {
             EXPECT_EQ(p->Value(L"SO_INKREPLACED"), 0u) << "cleared after the pop-up";
+        }
+        // One write of the status window's counters per call, with the one counted.
+        const auto writes = p->TakeCounters();
+        ASSERT_LE(writes.size(), 1u);
+        for (const int counter : {50, 51}) {
+            const int counted = writes.empty() || writes[0].size() <= 51 ? 0 : writes[0][static_cast<size_t>(counter)];
+            EXPECT_EQ(counted, counter == c.counter ? 1 : 0) << "counter " << counter;
         }
     }
 }
