@@ -2,6 +2,8 @@
 
 #include "platform/usb_devices.h"
 
+#include <sddl.h>
+
 #include <atomic>
 #include <cwchar>
 #include <mutex>
@@ -98,6 +100,89 @@ HWND WINAPI SystemOpenHelpTopic(HWND owner, LPCWSTR file, DWORD topic, BOOL html
     return open != nullptr ? open(owner, file, 0x000F /* HH_HELP_CONTEXT */, topic) : nullptr;
 }
 
+// The user token of the active console session (kernel32's WTSGetActiveConsoleSessionId and
+// wtsapi32's WTSQueryUserToken, looked up by name), or null.
+HANDLE ConsoleUserToken()
+{
+    using SessionFn = DWORD(WINAPI*)(void);
+    using TokenFn = BOOL(WINAPI*)(ULONG, PHANDLE);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    auto session = kernel != nullptr ? reinterpret_cast<SessionFn>(reinterpret_cast<void*>(
+                                           GetProcAddress(kernel, "WTSGetActiveConsoleSessionId")))
+                                     : nullptr;
+    if (session == nullptr) return nullptr;
+    const DWORD id = session();
+    if (id == 0xFFFFFFFF) return nullptr;
+    wchar_t path[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+    if (n == 0 || n + 16 >= MAX_PATH) return nullptr;
+    lstrcatW(path, L"\\wtsapi32.dll");
+    HMODULE wts = LoadLibraryW(path);
+    if (wts == nullptr) return nullptr;
+    auto query = reinterpret_cast<TokenFn>(reinterpret_cast<void*>(GetProcAddress(wts, "WTSQueryUserToken")));
+    HANDLE token = nullptr;
+    if (query == nullptr || !query(id, &token)) token = nullptr;
+    FreeLibrary(wts);
+    return token;
+}
+
+BOOL WINAPI SystemGetConsoleUserSidW(LPWSTR buffer, DWORD capacity)
+{
+    if (buffer == nullptr || capacity == 0) return FALSE;
+    buffer[0] = 0;
+    HANDLE token = ConsoleUserToken();
+    if (token == nullptr) return FALSE;
+    BYTE user[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    BOOL ok = GetTokenInformation(token, TokenUser, user, sizeof user, &size);
+    CloseHandle(token);
+    if (!ok) return FALSE;
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &text)) return FALSE;
+    ok = static_cast<DWORD>(lstrlenW(text)) < capacity;
+    if (ok) lstrcpyW(buffer, text);
+    LocalFree(text);
+    return ok;
+}
+
+int WINAPI SystemGetConsoleUserLocaleInfoW(LCTYPE type, LPWSTR buffer, int chars)
+{
+    if (buffer == nullptr || chars <= 0) return 0;
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!::GetVersionExW(&version) || version.dwMajorVersion < 5 ||
+        (version.dwMajorVersion == 5 && version.dwMinorVersion < 1))
+        return 0;
+    HANDLE token = ConsoleUserToken();
+    if (token == nullptr) return 0;
+    HANDLE impersonation = nullptr;
+    bool asUser = DuplicateToken(token, SecurityImpersonation, &impersonation) && SetThreadToken(nullptr, impersonation);
+    const int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, chars);
+    if (asUser) RevertToSelf();
+    if (impersonation != nullptr) CloseHandle(impersonation);
+    CloseHandle(token);
+    return asUser ? n : 0;
+}
+
+// The system's WININET.DLL (from the system directory, never along the search path), bound at
+// the first question and kept loaded.
+BOOL WINAPI SystemInternetGetConnectedState(LPDWORD flags, DWORD reserved)
+{
+    using ConnectedFn = BOOL(WINAPI*)(LPDWORD, DWORD);
+    static const ConnectedFn connected = []() -> ConnectedFn {
+        wchar_t path[MAX_PATH];
+        const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+        if (n == 0 || n + 16 >= MAX_PATH) return nullptr;
+        lstrcatW(path, L"\\wininet.dll");
+        HMODULE module = LoadLibraryW(path);
+        return module != nullptr
+                   ? reinterpret_cast<ConnectedFn>(reinterpret_cast<void*>(GetProcAddress(module, "InternetGetConnectedState")))
+                   : nullptr;
+    }();
+    if (flags != nullptr) *flags = 0;
+    return connected != nullptr ? connected(flags, reserved) : FALSE;
+}
+
 KvPlatformForms MakeSystemForms()
 {
     KvPlatformForms f{};
@@ -156,6 +241,11 @@ KvPlatformForms MakeSystemForms()
     f.SetTestFolderRoot = SystemSetTestFolderRoot;
     f.GetTestFolderRoot = SystemGetTestFolderRoot;
     f.OpenHelpTopic = SystemOpenHelpTopic;
+    f.GetConsoleUserSidW = SystemGetConsoleUserSidW;
+    f.GetConsoleUserLocaleInfoW = SystemGetConsoleUserLocaleInfoW;
+    f.SetDefaultPrinterW = ::SetDefaultPrinterW;
+    f.InternetGetConnectedState = SystemInternetGetConnectedState;
+    f.RpcBindingFromStringBindingW = ::RpcBindingFromStringBindingW;
     f.DocumentPropertiesW = ::DocumentPropertiesW;
     return f;
 }
@@ -222,6 +312,11 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(SetTestFolderRoot);
     KV_MERGE(GetTestFolderRoot);
     KV_MERGE(OpenHelpTopic);
+    KV_MERGE(GetConsoleUserSidW);
+    KV_MERGE(GetConsoleUserLocaleInfoW);
+    KV_MERGE(SetDefaultPrinterW);
+    KV_MERGE(InternetGetConnectedState);
+    KV_MERGE(RpcBindingFromStringBindingW);
     KV_MERGE(DocumentPropertiesW);
 #undef KV_MERGE
 }

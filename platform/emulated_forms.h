@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <winspool.h>
 #include <shellapi.h>
+#include <rpc.h>
 
 #include <cstddef>
 
@@ -133,6 +134,19 @@ struct KvPlatformForms {
     // Help files opened at a topic (launcher.h): html set, the HTML help viewer by context
     // number; else the legacy viewer (HELP_CONTEXT). The help window, or null.
     HWND(WINAPI* OpenHelpTopic)(HWND owner, LPCWSTR file, DWORD topic, BOOL html);
+    // The console session (console_session.h): the string identifier of the user at the active
+    // console session (FALSE: none; capacity in characters), GetLocaleInfoW as that user (0
+    // when not read as that user), and SetDefaultPrinterW of the calling context.
+    BOOL(WINAPI* GetConsoleUserSidW)(LPWSTR buffer, DWORD capacity);
+    int(WINAPI* GetConsoleUserLocaleInfoW)(LCTYPE type, LPWSTR buffer, int chars);
+    BOOL(WINAPI* SetDefaultPrinterW)(LPCWSTR printerName);
+
+    // Whether the computer is connected to the internet (system_state.h): InternetGetConnectedState
+    // of the system's WININET.DLL, bound at run time (FALSE when it or its entry is missing).
+    BOOL(WINAPI* InternetGetConnectedState)(LPDWORD flags, DWORD reserved);
+
+    // RPC bindings from their string form (rpc_binding.h).
+    RPC_STATUS(RPC_ENTRY* RpcBindingFromStringBindingW)(RPC_WSTR stringBinding, RPC_BINDING_HANDLE* binding);
     // The printer driver's document settings of a queue (DocumentPropertiesW): the size query
     // (mode 0), the driver's DEVMODE, and its property sheet (DM_IN_PROMPT).
     LONG(WINAPI* DocumentPropertiesW)(HWND owner, HANDLE printer, LPWSTR device, PDEVMODEW output, PDEVMODEW input,

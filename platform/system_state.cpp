@@ -16,4 +16,12 @@ BOOL WindowsVersion(OSVERSIONINFOW& info)
     return CurrentForms().GetVersionExW(&info);
 }
 
+bool InternetConnected(DWORD* flags)
+{
+    DWORD kind = 0;
+    const BOOL connected = CurrentForms().InternetGetConnectedState(&kind, 0);
+    if (flags != nullptr) *flags = kind;
+    return connected != FALSE;
+}
+
 }  // namespace kv::platform

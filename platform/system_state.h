@@ -16,6 +16,9 @@ EXECUTION_STATE SetExecutionState(EXECUTION_STATE flags);
 BOOL RequestSystemExit(UINT flags, DWORD reason);
 // GetVersionExW: the Windows version (the emulated module answers the one a test sets).
 BOOL WindowsVersion(OSVERSIONINFOW& info);
+// InternetGetConnectedState (the emulated module answers what a test chose, connected by
+// default): true when connected; flags receives the connection's kind.
+bool InternetConnected(DWORD* flags = nullptr);
 
 }  // namespace kv::platform
 #endif

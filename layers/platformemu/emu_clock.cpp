@@ -25,6 +25,8 @@ SteppedClock& SteppedClock::Instance()
         if (GetEnvironmentVariableW(L"KVPLATFORMEMU_CLOCK", mode, 16) > 0 && wcscmp(mode, L"free") == 0) {
             c->m_free = true;
             c->m_now = ::GetTickCount64();
+            wchar_t timers[16] = {};
+            c->m_heldTimers = GetEnvironmentVariableW(L"KVPLATFORMEMU_TIMERS", timers, 16) > 0 && wcscmp(timers, L"held") == 0;
         }
         return c;
     }();

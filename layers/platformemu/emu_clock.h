@@ -19,6 +19,9 @@ public:
     void Real();
     bool Stepped();
     uint64_t Now();
+    // A free-clock program started with KVPLATFORMEMU_TIMERS=held too: its window timers are
+    // listed but never fire by themselves; the test posts their WM_TIMER, one turn at a time.
+    bool HeldTimers() const { return m_heldTimers; }
 
     // The forms.
     void Sleep(DWORD ms);
@@ -63,6 +66,7 @@ private:
     // Free form (a program started with KVPLATFORMEMU_CLOCK=free): every finite sleep and timed
     // wait returns at once (a wait after one look at its objects) and moves the time forward.
     bool m_free = false;
+    bool m_heldTimers = false;
     uint64_t m_now = 0;
     std::map<DWORD, Slot> m_slots;
     bool m_wallSet = false;

@@ -246,6 +246,55 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
     return TRUE;
 }
 
+// The internet connection of this process: the answers a test chose, in turn.
+std::mutex g_internetLock;
+std::vector<BOOL> g_internetAnswers;
+size_t g_internetQueries = 0;
+
+BOOL WINAPI EmuInternetGetConnectedState(LPDWORD flags, DWORD)
+{
+    std::lock_guard<std::mutex> lock(g_internetLock);
+    const size_t asked = g_internetQueries++;
+    const BOOL connected = g_internetAnswers.empty()
+                               ? TRUE
+                               : g_internetAnswers[std::min(asked, g_internetAnswers.size() - 1)];
+    if (flags != nullptr) *flags = connected ? 0x02 /* INTERNET_CONNECTION_LAN */ : 0;
+    return connected;
+}
+
+// RPC servers a test serves in this process: bindings over named pipes to them are bound over
+// local RPC, the pipe's name the endpoint.
+std::mutex g_rpcLock;
+std::vector<std::wstring> g_rpcServers;
+
+RPC_STATUS RPC_ENTRY EmuRpcBindingFromStringBindingW(RPC_WSTR stringBinding, RPC_BINDING_HANDLE* binding)
+{
+    RPC_WSTR protocol = nullptr, address = nullptr, endpoint = nullptr;
+    bool local = false;
+    std::wstring pipe;
+    if (stringBinding != nullptr &&
+        RpcStringBindingParseW(stringBinding, nullptr, &protocol, &address, &endpoint, nullptr) == RPC_S_OK) {
+        const std::wstring p = protocol ? reinterpret_cast<wchar_t*>(protocol) : L"";
+        const std::wstring a = address ? reinterpret_cast<wchar_t*>(address) : L"";
+        const std::wstring e = endpoint ? reinterpret_cast<wchar_t*>(endpoint) : L"";
+        std::lock_guard<std::mutex> lock(g_rpcLock);
+        for (const std::wstring& server : g_rpcServers)
+            if (lstrcmpiW(p.c_str(), L"ncacn_np") == 0 && lstrcmpiW(a.c_str(), server.c_str()) == 0) local = true;
+        pipe = e.size() > 6 && _wcsnicmp(e.c_str(), L"\\pipe\\", 6) == 0 ? e.substr(6) : e;
+    }
+    if (protocol) RpcStringFreeW(&protocol);
+    if (address) RpcStringFreeW(&address);
+    if (endpoint) RpcStringFreeW(&endpoint);
+    if (!local) return ::RpcBindingFromStringBindingW(stringBinding, binding);
+    RPC_WSTR composed = nullptr;
+    RPC_STATUS status = RpcStringBindingComposeW(nullptr, reinterpret_cast<RPC_WSTR>(const_cast<wchar_t*>(L"ncalrpc")), nullptr,
+                                                 reinterpret_cast<RPC_WSTR>(&pipe[0]), nullptr, &composed);
+    if (status != RPC_S_OK) return status;
+    status = ::RpcBindingFromStringBindingW(composed, binding);
+    RpcStringFreeW(&composed);
+    return status;
+}
+
 // Restart requests of this process: recorded, never carried out.
 std::atomic<LONG> g_restarts{0};
 std::atomic<UINT> g_restartFlags{0};
@@ -370,6 +419,39 @@ DWORD WINAPI EmuGetTestFolderRoot(LPWSTR buffer, DWORD capacity)
     return length;
 }
 
+// The console session: the user a test set (empty: no console user), and the default printers
+// set for the calling context, in order.
+std::mutex g_consoleLock;
+std::wstring g_consoleSid;
+std::vector<std::wstring> g_defaultPrinters;
+
+BOOL WINAPI EmuGetConsoleUserSidW(LPWSTR buffer, DWORD capacity)
+{
+    if (buffer == nullptr || capacity == 0) return FALSE;
+    buffer[0] = 0;
+    std::lock_guard<std::mutex> lock(g_consoleLock);
+    if (g_consoleSid.empty() || g_consoleSid.size() >= capacity) return FALSE;
+    wmemcpy(buffer, g_consoleSid.c_str(), g_consoleSid.size() + 1);
+    return TRUE;
+}
+
+// Read for the calling context (which stands for the console user) when a console user is set.
+int WINAPI EmuGetConsoleUserLocaleInfoW(LCTYPE type, LPWSTR buffer, int chars)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_consoleLock);
+        if (g_consoleSid.empty()) return 0;
+    }
+    return ::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, chars);
+}
+
+BOOL WINAPI EmuSetDefaultPrinterW(LPCWSTR printerName)
+{
+    std::lock_guard<std::mutex> lock(g_consoleLock);
+    g_defaultPrinters.emplace_back(printerName != nullptr ? printerName : L"");
+    return TRUE;
+}
+
 KvPlatformForms MakeForms()
 {
     KvPlatformForms f{};
@@ -428,6 +510,11 @@ KvPlatformForms MakeForms()
     f.SetTestFolderRoot = EmuSetTestFolderRoot;
     f.GetTestFolderRoot = EmuGetTestFolderRoot;
     f.OpenHelpTopic = EmuOpenHelpTopic;
+    f.GetConsoleUserSidW = EmuGetConsoleUserSidW;
+    f.GetConsoleUserLocaleInfoW = EmuGetConsoleUserLocaleInfoW;
+    f.SetDefaultPrinterW = EmuSetDefaultPrinterW;
+    f.InternetGetConnectedState = EmuInternetGetConnectedState;
+    f.RpcBindingFromStringBindingW = EmuRpcBindingFromStringBindingW;
     f.DocumentPropertiesW = EmuDocumentPropertiesW;
     return f;
 }
@@ -851,6 +938,31 @@ extern "C" int KvPeClearRestarts(void)
     return KVPE_OK;
 }
 
+extern "C" int KvPeSetInternetAnswers(const BOOL* answers, DWORD count)
+{
+    if (answers == nullptr && count != 0) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(kvpe::g_internetLock);
+    kvpe::g_internetAnswers.assign(answers, answers + count);
+    kvpe::g_internetQueries = 0;
+    return KVPE_OK;
+}
+
+extern "C" int KvPeServeRpcServerLocally(const WCHAR* server)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_rpcLock);
+    if (server == nullptr || server[0] == 0)
+        kvpe::g_rpcServers.clear();
+    else
+        kvpe::g_rpcServers.push_back(server);
+    return KVPE_OK;
+}
+
+extern "C" int KvPeInternetQueryCount(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_internetLock);
+    return static_cast<int>(kvpe::g_internetQueries);
+}
+
 extern "C" int KvPeSetRestartRefusal(DWORD error)
 {
     kvpe::g_restartRefusal = error;
@@ -874,3 +986,34 @@ extern "C" int KvPeFailEventLogBackups(LONG count)
 }
 
 extern "C" int KvPeEventLogBackupCount(void) { return static_cast<int>(kvpe::g_backupAttempts.load()); }
+
+extern "C" int KvPeSetConsoleUser(const WCHAR* sid)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    kvpe::g_consoleSid = sid != nullptr ? sid : L"";
+    return KVPE_OK;
+}
+
+extern "C" int KvPeDefaultPrinterCount(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    return static_cast<int>(kvpe::g_defaultPrinters.size());
+}
+
+extern "C" int KvPeGetDefaultPrinter(DWORD index, WCHAR* buffer, DWORD capacity)
+{
+    if (buffer == nullptr || capacity == 0) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    if (index >= kvpe::g_defaultPrinters.size()) return KVPE_NOT_FOUND;
+    const std::wstring& name = kvpe::g_defaultPrinters[index];
+    if (name.size() >= capacity) return KVPE_BAD_ARGUMENT;
+    wmemcpy(buffer, name.c_str(), name.size() + 1);
+    return KVPE_OK;
+}
+
+extern "C" int KvPeClearDefaultPrinters(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_consoleLock);
+    kvpe::g_defaultPrinters.clear();
+    return KVPE_OK;
+}

@@ -406,7 +406,7 @@ DWORD WINAPI EmuStartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
         Handles()[printer].job = added.job.id;
         Handles()[printer].feed = feed;
     }
-    if (feed) KvEmuBeginJob(Narrow(h.printer).c_str(), Narrow(added.job.document).c_str());
+    if (feed) KvEmuBeginJobWithId(Narrow(h.printer).c_str(), Narrow(added.job.document).c_str(), added.job.id);
     NotifyJob(added, PRINTER_CHANGE_ADD_JOB, false);
     return added.job.id;
 }

@@ -89,7 +89,7 @@ UINT_PTR WINAPI EmuSetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC p
     t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.window == window && x.id == id; }), t.end());
     if (stepped) {
         ::KillTimer(window, id);  // a system timer of the same id set before the clock was stepped
-    } else if (::SetTimer(window, id, period, nullptr) == 0) {
+    } else if (!clock.HeldTimers() && ::SetTimer(window, id, period, nullptr) == 0) {
         return 0;
     }
     t.push_back(Timer{window, id, period, now + period, stepped, 0});

@@ -229,6 +229,30 @@ int KvPeFailEventLogBackups(LONG count);
 // Backups attempted since the last KvPeFailEventLogBackups.
 int KvPeEventLogBackupCount(void);
 
+// --- console session (this process; console_session.h) ---
+// The user at the active console session from now on, by string security identifier (null or
+// "": no console user, as at the start).
+int KvPeSetConsoleUser(const WCHAR* sid);
+// The printers made the calling context's default since the last clear, oldest first: their
+// number, and one name (KVPE_NOT_FOUND past the end, KVPE_BAD_ARGUMENT when it does not fit).
+int KvPeDefaultPrinterCount(void);
+int KvPeGetDefaultPrinter(DWORD index, WCHAR* buffer, DWORD capacity);
+int KvPeClearDefaultPrinters(void);
+
+// --- internet connection (this process) ---
+// InternetGetConnectedState answers these in turn (TRUE: connected over a LAN, flags
+// INTERNET_CONNECTION_LAN; FALSE: not connected, flags 0), the last one again once they are
+// used up; count 0 (the start): always connected. Forgets the questions so far.
+int KvPeSetInternetAnswers(const BOOL* answers, DWORD count);
+// Questions asked since the last KvPeSetInternetAnswers.
+int KvPeInternetQueryCount(void);
+
+// --- RPC servers (this process; rpc_binding.h) ---
+// From now on bindings over named pipes ("ncacn_np") to this server name (any case) are bound
+// over local RPC ("ncalrpc") with the pipe's name (without "\pipe\") as endpoint, where a
+// server of the test listens; null or "" forgets every name.
+int KvPeServeRpcServerLocally(const WCHAR* server);
+
 // --- window timers (this process; window_timers.h) ---
 // Timers set through the seam and not yet killed, of one window (null: every window). A timer
 // set while the clock is stepped runs on it: KvPeClockAdvance past its time posts WM_TIMER

@@ -195,12 +195,15 @@ int KvEmuSetWorkPolls(const char* printer, uint32_t statusRequests)
     return 0;
 }
 
-int KvEmuBeginJob(const char* printer, const char* documentName)
+int KvEmuBeginJob(const char* printer, const char* documentName) { return KvEmuBeginJobWithId(printer, documentName, 0); }
+
+int KvEmuBeginJobWithId(const char* printer, const char* documentName, uint32_t jobId)
 {
     PrinterAccess p(printer);
     if (!p.Ok()) return -1;
     std::memset(p->pendingJob, 0, sizeof(p->pendingJob));
     if (documentName) std::strncpy(p->pendingJob, documentName, sizeof(p->pendingJob) - 1);
+    p->pendingJobId = jobId;
     kv470emu::firmware::ResetReader(p->firmwareReader);
     return 0;
 }
@@ -312,6 +315,7 @@ int KvEmuSetPrinted(const char* printer, const char* jobName, uint16_t counter)
     if (!p.Ok()) return -1;
     std::memset(p->jobName, 0, sizeof(p->jobName));
     if (jobName) std::strncpy(p->jobName, jobName, sizeof(p->jobName) - 1);
+    p->jobId = 0;
     p->jobCounter = counter;
     return 0;
 }

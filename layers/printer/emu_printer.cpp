@@ -428,7 +428,8 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
     }
     field(0x0F, ink);
     if (s.jobName[0] != 0) {  // the job printing now, or the last one printed
-        Bytes job = {0x01, 0x00, 0x00, 0x00, 0x00};
+        Bytes job = {0x01};
+        for (int shift = 0; shift < 32; shift += 8) job.push_back(static_cast<uint8_t>(s.jobId >> shift));  // little-endian
         Append(job, s.jobName, std::strlen(s.jobName) < 40 ? std::strlen(s.jobName) : 40);
         field(0x19, job);
     }
@@ -543,6 +544,8 @@ void PrintPendingJob(PrinterState& s)
     firmware::ResetReader(s.firmwareReader);
     std::memcpy(s.jobName, s.pendingJob, sizeof(s.jobName));
     std::memset(s.pendingJob, 0, sizeof(s.pendingJob));
+    s.jobId = s.pendingJobId;
+    s.pendingJobId = 0;
     if (s.workPolls == 0) {
         ++s.jobCounter;
         return;

@@ -13,7 +13,7 @@
 namespace kv470emu {
 
 constexpr uint32_t kStateMagic = 0x4B563437;  // "KV47"
-constexpr uint32_t kStateVersion = 2;
+constexpr uint32_t kStateVersion = 3;
 constexpr uint32_t kMaxFaults = 16;
 constexpr uint32_t kLogEntries = 256;
 constexpr uint32_t kJobCapacity = 512 * 1024;
@@ -88,6 +88,10 @@ struct PrinterState {
     uint8_t inkSetByte;
     uint8_t jobFieldsSet;
     uint8_t reserved[4096 - 68 - 40 - 8 - 16 - 4 - 4];
+    // Version 3: the spooler job id of the document being received, and of the job printing now
+    // or printed last (the 0x19 field's job id; 0 for a job without one).
+    uint32_t pendingJobId;
+    uint32_t jobId;
 };
 
 void SetDefaults(PrinterState& state);

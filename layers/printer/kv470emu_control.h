@@ -145,6 +145,9 @@ int KvEmuSetWorkPolls(const char* printer, uint32_t statusRequests);
 // A spooler job for the printer begins (its document name) and ends; the spooler form calls
 // them around the job's bytes.
 int KvEmuBeginJob(const char* printer, const char* documentName);
+// The same with the spooler's job id, which the status's 0x19 field reports with the job's name
+// while it prints and after (KvEmuBeginJob: id 0).
+int KvEmuBeginJobWithId(const char* printer, const char* documentName, uint32_t jobId);
 int KvEmuEndJob(const char* printer);
 // A document of the recording device context reached the printer: it takes job-information
 // slot 0 under its name with its page count as picture count, pending; each later status

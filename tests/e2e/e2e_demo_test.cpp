@@ -3,6 +3,7 @@
 // page halftoned by Pembury, laid into passes by Radwell, spooled through machine control's
 // file job and received by the emulated printer.
 #include "tools/demo/demo_jobcontrol.h"
+#include "tools/demo/demo_printmanager.h"
 #include "tools/demo/demo_sdk.h"
 #include "tools/demo/demo_status.h"
 #include "tools/demo/demo_steps.h"
@@ -44,6 +45,8 @@ protected:
         s_options->queueName = L"KV470 e2e " + pid;
         s_options->logPath = folder + L"e2e_demo_" + pid + L".log";
         s_options->jobPath = folder + L"e2e_demo_" + pid + L".prn";
+        // The print manager's step runs where the x86 build stands beside this one.
+        s_options->printManager = !kvdemo::X86PrintManager().empty();
         s_run = new kvdemo::DemoRun;
         s_ok = kvdemo::RunDemo(*s_options, *s_run, [](const std::string& line) { s_lines += line + "\n"; }, &s_error);
     }
@@ -182,6 +185,27 @@ TEST_F(EndToEnd, AHotFolderJobThroughJobControlPrintsItsSheet)
     EXPECT_TRUE(d.ok);
     EXPECT_EQ(1, d.pages);
     EXPECT_GT(d.dotsFired, 0);
+}
+
+// The x86 print manager, started by the x64 or x86 demo, holds a job folder while the driver writes
+// it, prints both pages through the print-job SDK once its end marker is there (pixels as in the
+// folder), deletes the folder, counts no job and ends with 0 when closed.
+TEST_F(EndToEnd, AJobFolderThroughThePrintManagerIsPrintedAndCleared)
+{
+    if (!s_options->printManager) GTEST_SKIP() << "no x86 build beside this one";
+    ASSERT_TRUE(s_run->printManager);
+    const kvdemo::PrintManagerRun& p = *s_run->printManager;
+    EXPECT_EQ(1, p.listedWhileWritten);
+    EXPECT_EQ(1, p.countedWhileWritten);
+    EXPECT_EQ(2u, p.printedPages);
+    EXPECT_EQ(0, p.wrongPixels);
+    EXPECT_TRUE(p.folderGone);
+    EXPECT_EQ(0, p.rowsAfter);
+    EXPECT_EQ(0, p.countedAfter);
+    EXPECT_EQ(0, p.exitCode);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(p.root.c_str())) << "the installation went";
+    EXPECT_FALSE(QueueExists(p.standardQueue));
+    EXPECT_FALSE(QueueExists(p.editionBQueue));
 }
 
 TEST_F(EndToEnd, TheJobFileHoldsTheStreamThatWasSpooled)

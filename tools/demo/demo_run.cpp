@@ -2,6 +2,7 @@
 
 #include "layers/rendering/selby_harness.h"
 #include "tools/demo/demo_jobcontrol.h"
+#include "tools/demo/demo_printmanager.h"
 #include "tools/demo/demo_sdk.h"
 #include "tools/demo/demo_status.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -232,8 +233,20 @@ bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* e
     run.status = std::make_shared<StatusRun>();
     if (!ReadStatusThroughTellvane(run.queueName + L" status", *run.status, say, error)) return false;
 
-    // 9. The queue goes (the remover, also on every failure above).
-    say("[9] deleting the queue");
+    // 9. A job folder printed by the x86 print manager, as the operator's session runs it.
+    if (o.printManager) {
+        say("[9] a job folder through the print manager (Garroway.exe of the x86 build)");
+        const std::wstring program = X86PrintManager();
+        if (program.empty()) {
+            *error = "the x86 build's Garroway.exe is not beside this build (build x86 too)";
+            return false;
+        }
+        run.printManager = std::make_shared<PrintManagerRun>();
+        if (!PrintThroughPrintManager(program, *run.printManager, say, error)) return false;
+    }
+
+    // 10. The queue goes (the remover, also on every failure above).
+    say("[10] deleting the queue");
     return true;
 }
 

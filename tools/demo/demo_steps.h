@@ -247,12 +247,15 @@ struct DemoRun {
     std::shared_ptr<struct JobControlRun> jobControl;
     kvrender::RenderedJob sheetBandOutput;
     KvEmuDecodedJob sheetDecoded{};
+    // The job folder through the x86 print manager (when the options ask for it).
+    std::shared_ptr<struct PrintManagerRun> printManager;
 };
 
 struct DemoOptions {
     std::wstring queueName;      // empty: "KV470 demo <process id>"
     std::wstring logPath;        // empty: kvdemo.log beside the program
     std::wstring jobPath;        // empty: kvdemo_page.prn beside the program
+    bool printManager = false;   // a job folder through the x86 print manager (Garroway.exe)
     PageSettings page;
 };
 

@@ -1,15 +1,21 @@
-// kvchain: the whole band-output chain on one page, timed. Reads an RGB page (PPM, P6) band by
-// band, or makes a photo-like page as it goes, prints it through band output in one of the
-// shipped modes and writes the printer's command stream (framed as the writer receives it).
-// It prints the time, the device pixels per second and the peak memory of the process.
+// kvchain: the whole band-output chain on one page, timed. The job, page and module blocks are
+// the ones the driver's job-parameter builder makes of the KV470's settings (its installed data
+// set, in memory) for the mode, colour and media asked for. Reads an RGB page (PPM, P6) band by
+// band, or makes a photo-like page as it goes, prints it through band output on the paper of the
+// blocks and writes the printer's command stream (framed as the writer receives it). It prints
+// the time, the device pixels per second and the peak memory of the process.
 //
 //   kvchain [--mode 64|80|112] [--colour 0|3] [--media 1..3] [--bands N] [--out FILE]
 //           (PAGE.ppm | --photo WxH | --letter)
 //   kvchain --make-page FILE (WxH | --letter)      write a photo-like page as PPM
 //
-// --letter is a Letter page at the mode's resolution (8.5 x 11 inch: 12240 x 7920 at 1440 x 720).
+// The page is printed from the top left of the blocks' print area, as wide as the area (white
+// beyond the image) and as long as the image (at most the area's length). --letter is the whole
+// print area of the settings' paper (for --make-page: a Letter page at the mode's resolution,
+// 8.5 x 11 inch, 12240 x 7920 at 1440 x 720).
 // Natively the chain is band output's core over the linked halftone engine and pass layout;
 // the Windows builds load Selby.dll (Selby32.dll) and the modules beside the program.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/gd/bandout/block_builder.h"
+#include "driver/gd/bandout/tests/real_job_blocks.h"
 #include "layers/rendering/ppm_image.h"
 
 #ifdef _WIN32
@@ -186,12 +192,20 @@ struct Chain {
         if (!initJob || !initPage || !bandOut || !terminatePage || !destroyJob) return *error = "Selby lacks an entry", false;
         return true;
     }
-    void Name(kv::bandout::JobDescription* d) const
+    // The builder names the modules in the driver's folder: here, the ones beside the program.
+    std::string halftone, raster, resource;
+    const char* resources[1] = {};
+    void Name(OUTMODSTRUCT* m)
     {
         const bool x64 = sizeof(void*) == 8;
-        d->halftone = folder + (x64 ? "Pembury.dll" : "Pembury32.dll");
-        d->raster = folder + (x64 ? "Radwell.dll" : "Radwell32.dll");
-        d->resources = {folder + (x64 ? "Thornbury.dll" : "Thornbury32.dll")};
+        halftone = folder + (x64 ? "Pembury.dll" : "Pembury32.dll");
+        raster = folder + (x64 ? "Radwell.dll" : "Radwell32.dll");
+        resource = folder + (x64 ? "Thornbury.dll" : "Thornbury32.dll");
+        resources[0] = resource.c_str();
+        m->halftoneModule = halftone.c_str();
+        m->rasterModule = raster.c_str();
+        m->resourceModules = resources;
+        m->resourceCount = 1;
     }
     void* job = nullptr;
     int InitJob(const PRTSTRUCT* p, const OUTMODSTRUCT* m) { return initJob(&job, p, m); }
@@ -213,12 +227,7 @@ struct Chain {
         platform.AddKv470Modules();
         return true;
     }
-    void Name(kv::bandout::JobDescription* d) const
-    {
-        d->halftone = "Pembury.dll";
-        d->raster = "Radwell.dll";
-        d->resources = {"Thornbury.dll"};
-    }
+    void Name(OUTMODSTRUCT*) {}   // the test platform serves the modules the builder names
     int InitJob(const PRTSTRUCT* p, const OUTMODSTRUCT* m) { return kv::bandout::BandInitJob(platform, &job, p, m); }
     int InitPage(const HTSTRUCT* h) { return kv::bandout::BandInitPage(job, h); }
     int BandOut(int y, int w, int h, std::uint8_t* pixels)
@@ -287,47 +296,44 @@ int main(int argc, char** argv)
     if (o.bands < 1 || o.bands > 4096) Usage("--bands is 1 to 4096 lines");
     if (!o.makePage.empty()) return MakePage(o);
 
-    std::unique_ptr<PageSource> source;
+    Sink sink;
     std::string error;
+    const std::unique_ptr<kvtest::RealJobBlocks> blocks =
+        kvtest::RealJobBlocks::Make(kvtest::Kv470Job{o.mode, o.media, o.colour, Write, &sink}, &error);
+    if (!blocks) return std::fprintf(stderr, "kvchain: no blocks: %s\n", error.c_str()), 1;
+    const int areaWidth = blocks->prt->areaWidth, areaLength = blocks->prt->areaHeight;
+    if (areaWidth <= 0 || areaLength <= 0) return std::fprintf(stderr, "kvchain: the blocks give no print area\n"), 1;
+
+    std::unique_ptr<PageSource> source;
     if (!o.input.empty()) {
         auto ppm = std::make_unique<PpmSource>(o.input);
         if (!ppm->Open(&error)) return std::fprintf(stderr, "kvchain: %s: %s\n", o.input.c_str(), error.c_str()), 1;
         source = std::move(ppm);
-    } else if (o.letter || o.photoW > 0) {
-        int w = o.photoW, h = o.photoH;
-        if (o.letter) {
-            Resolution(o.mode, &w, &h);
-            w = w * 17 / 2;
-            h *= 11;
-        }
-        source = std::make_unique<PhotoSource>(w, h);
+    } else if (o.letter) {
+        source = std::make_unique<PhotoSource>(areaWidth, areaLength);
+    } else if (o.photoW > 0) {
+        source = std::make_unique<PhotoSource>(o.photoW, o.photoH);
     } else {
         Usage("no page");
     }
 
     Chain chain;
     if (!chain.Load(&error)) return std::fprintf(stderr, "kvchain: %s\n", error.c_str()), 1;
-    kv::bandout::JobDescription d;
-    Resolution(o.mode, &d.printX, &d.printY);
-    d.width = source->width;
-    d.lines = source->height;
-    d.media = o.media;
-    d.colourMode = o.colour;
-    chain.Name(&d);
-    Sink sink;
+    OUTMODSTRUCT modules = *blocks->modules;
+    chain.Name(&modules);
     if (!o.out.empty() && !(sink.file = std::fopen(o.out.c_str(), "wb")))
         return std::fprintf(stderr, "kvchain: cannot write %s\n", o.out.c_str()), 1;
-    kv::bandout::JobBlockSet blocks(d, Write, &sink);
 
-    const int w = source->width;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+    // The image from the top left of the area; white beyond it.
+    const int w = areaWidth, lines = std::min(source->height, areaLength), copied = std::min(source->width, areaWidth);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(source->width) * 3);
     std::vector<std::uint8_t> band(static_cast<std::size_t>(w) * 4 * o.bands);
     const auto start = std::chrono::steady_clock::now();
-    int rc = chain.InitJob(&blocks.Prt(), &blocks.Modules());
-    if (rc == 0) rc = chain.InitPage(&blocks.Page());
+    int rc = chain.InitJob(blocks->prt, &modules);
+    if (rc == 0) rc = chain.InitPage(blocks->page);
     double readSeconds = 0;
-    for (int y = 0; rc == 0 && y < source->height; y += o.bands) {
-        const int h = std::min(o.bands, source->height - y);
+    for (int y = 0; rc == 0 && y < lines; y += o.bands) {
+        const int h = std::min(o.bands, lines - y);
         const auto readStart = std::chrono::steady_clock::now();
         for (int r = 0; r < h; ++r) {
             if (!source->Row(row.data())) {
@@ -336,7 +342,8 @@ int main(int argc, char** argv)
                 break;
             }
             std::uint8_t* t = band.data() + static_cast<std::size_t>(r) * w * 4;
-            for (int x = 0; x < w; ++x) {
+            std::fill(t + static_cast<std::size_t>(copied) * 4, t + static_cast<std::size_t>(w) * 4, std::uint8_t{255});
+            for (int x = 0; x < copied; ++x) {
                 t[4 * x] = row[3 * x];
                 t[4 * x + 1] = row[3 * x + 1];
                 t[4 * x + 2] = row[3 * x + 2];
@@ -356,9 +363,11 @@ int main(int argc, char** argv)
                      sink.failed ? ", the output could not be written" : "");
         return 1;
     }
-    const double px = static_cast<double>(source->width) * source->height;
-    std::printf("mode %d, colour mode %d, media %d: %d x %d = %.1f M device px\n", o.mode, o.colour, o.media,
-                source->width, source->height, px / 1e6);
+    const double px = static_cast<double>(w) * lines;
+    std::printf("mode %d, colour mode %d, media %d (blocks of the job-parameter builder: %d x %d dpi, area %d x %d): "
+                "%d x %d = %.1f M device px\n",
+                o.mode, o.colour, o.media, blocks->prt->printResolutionX, blocks->prt->printResolutionY, areaWidth,
+                areaLength, w, lines, px / 1e6);
     std::printf("time %.3f s (page reading %.3f s not counted), %.1f M device px/s, peak memory %.1f MiB\n", seconds,
                 readSeconds, px / seconds / 1e6, PeakMiB());
     std::printf("command stream %llu bytes, FNV-1a %016llx\n", static_cast<unsigned long long>(sink.bytes),

@@ -9,6 +9,7 @@ namespace {
 struct GuardFrame {
     void* jump[5];  // __builtin_setjmp's buffer
     GuardFrame* outer;
+    bool rpc;       // the RPC run time's exceptions end the call too
 };
 
 // The innermost guard of this thread (a plain pointer: no destructor runs at thread exit).
@@ -35,9 +36,9 @@ bool IsProcessorFault(DWORD code) {
 
 LONG CALLBACK GuardHandler(EXCEPTION_POINTERS* info) {
     GuardFrame* frame = t_guard;
-    if (frame == nullptr || info == nullptr || info->ExceptionRecord == nullptr ||
-        !IsProcessorFault(info->ExceptionRecord->ExceptionCode))
-        return EXCEPTION_CONTINUE_SEARCH;
+    if (frame == nullptr || info == nullptr || info->ExceptionRecord == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+    const DWORD code = info->ExceptionRecord->ExceptionCode;
+    if (!IsProcessorFault(code) && !(frame->rpc && code >= 1700 && code <= 1999)) return EXCEPTION_CONTINUE_SEARCH;
     t_guard = frame->outer;
     __builtin_longjmp(frame->jump, 1);
 }
@@ -58,13 +59,19 @@ void RemoveFaultGuard() {
     g_handler = nullptr;
 }
 
-__attribute__((noinline)) int32_t RunFaultGuarded(int32_t (*fn)(void*), void* arg) {
+namespace {
+__attribute__((noinline)) int32_t RunGuarded(int32_t (*fn)(void*), void* arg, bool rpc) {
     InstallGuardHandler();
     GuardFrame frame;
     frame.outer = t_guard;
+    frame.rpc = rpc;
     if (__builtin_setjmp(frame.jump) != 0) return kStmFaultResult;  // the handler restored t_guard
     t_guard = &frame;
     const int32_t result = fn(arg);
     t_guard = frame.outer;
     return result;
 }
+}  // namespace
+
+int32_t RunFaultGuarded(int32_t (*fn)(void*), void* arg) { return RunGuarded(fn, arg, false); }
+int32_t RunRpcGuarded(int32_t (*fn)(void*), void* arg) { return RunGuarded(fn, arg, true); }

@@ -18,6 +18,16 @@ int32_t RunFaultGuarded(int32_t (*fn)(void*), void* arg);
 // guarded call puts it back.
 void RemoveFaultGuard();
 
+// The same for a call through the RPC run time: the exceptions it raises for a failed call (the
+// RPC status codes, 1700 to 1999) end the call too, with -99.
+int32_t RunRpcGuarded(int32_t (*fn)(void*), void* arg);
+
+template <class F>
+int32_t CallRpcGuarded(F&& f) {
+    return RunRpcGuarded([](void* p) -> int32_t { return (*static_cast<std::remove_reference_t<F>*>(p))(); },
+                         const_cast<void*>(static_cast<const void*>(&f)));
+}
+
 template <class F>
 int32_t CallFaultGuarded(F&& f) {
     return RunFaultGuarded([](void* p) -> int32_t { return (*static_cast<std::remove_reference_t<F>*>(p))(); },

@@ -185,8 +185,17 @@ int CRyxApiBase::Initialize() {
     CStmTrace trace(L"CRyxApiBase::Initialize");
     if (!m_CsRyxGetAvailableChannel.Initialized() || !m_CsRyxGetDeviceID.Initialized()) return 0;
     if (m_hInst == nullptr) {
-        trace.Trace(L"Load local RYXAPI\n");
         const CStmContext& context = StmContext();
+        if (m_RpcIF.PtpInitialize(context.printerName, context.driverName, L"RYXAPI32", &m_hInst, &m_hRyxApi) == 0) {
+            trace.Trace(L"PtpInitialize success, m_hInst = %#x, m_hRyxApi = %d\n",
+                        static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_hInst)), m_hRyxApi);
+            m_bPtp = 1;
+            m_bEnable = 1;
+            return 1;
+        }
+        m_hInst = nullptr;
+        m_hRyxApi = -1;  // a server's refusal is no library handle
+        trace.Trace(L"Load local RYXAPI\n");
         const CStmString path = LibraryPath(context.printerName, context.driverName);
         if (!path.IsEmpty()) m_hInst = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
@@ -207,6 +216,14 @@ void CRyxApiBase::Destroy() {
     CStmTrace trace(L"CRyxApiBase::Destroy");
     m_Channels.clear();
     m_nChannels = -1;
+    if (m_bPtp) {
+        m_RpcIF.PtpDestroy();
+        m_hRyxApi = -1;
+        m_bEnable = 0;
+        m_hInst = nullptr;
+        m_bPtp = 0;
+        return;
+    }
     if (m_hRyxApi >= 0 && pRyxRelease != nullptr) {
         const int32_t r = Guarded(trace, L"RyxRelease", [this] { return pRyxRelease(); });
         if (r >= 0) {
@@ -240,14 +257,19 @@ int32_t CRyxApiBase::RyxGetAvailableChannel(uint32_t nameKind, const wchar_t* pr
     }
     m_Channels.clear();
     m_nChannels = -1;
-    SectionScope section(trace, L" CRyxApiBase::RyxGetAvailableChannel");
+    // The two calls (size, then the list): the server's procedure, or the library's entry point
+    // under the library section.
+    auto call = [&](void* buffer, uint32_t* size) -> int32_t {
+        if (m_bPtp) return m_RpcIF.PtpRyxGetAvailableChannel(nameKind, name.c_str(), buffer, size);
+        SectionScope section(trace, L" CRyxApiBase::RyxGetAvailableChannel");
+        return Guarded(trace, L"RyxGetAvailableChannel",
+                       [&] { return pRyxGetAvailableChannel(nameKind, name.c_str(), buffer, size); });
+    };
     uint32_t size = 0;
-    int32_t r = Guarded(trace, L"RyxGetAvailableChannel",
-                        [&] { return pRyxGetAvailableChannel(nameKind, name.c_str(), nullptr, &size); });
+    int32_t r = call(nullptr, &size);
     if (r == RYXER_BUFFERSIZE && size > 0) {
         std::vector<uint8_t> buffer(size + 1, 0);
-        r = Guarded(trace, L"RyxGetAvailableChannel",
-                    [&] { return pRyxGetAvailableChannel(nameKind, name.c_str(), buffer.data(), &size); });
+        r = call(buffer.data(), &size);
         if (r > 0) {
             const size_t fits = std::min<size_t>(static_cast<size_t>(r), buffer.size() / sizeof(RYX_CHANNEL_ENTRY));
             m_Channels.resize(fits);
@@ -280,13 +302,21 @@ CStmString CRyxApiBase::RyxGetDeviceID(uint32_t nameKind, const wchar_t* printer
         return CStmString();
     }
     m_strDeviceID.Empty();
-    SectionScope section(trace, L" CRyxApiBase::RyxGetDeviceID");
+    auto call = [&](void* buffer, uint32_t* size) -> int32_t {
+        if (m_bPtp) return m_RpcIF.PtpRyxGetDeviceID(nameKind, name.c_str(), buffer, size);
+        SectionScope section(trace, L" CRyxApiBase::RyxGetDeviceID");
+        return Guarded(trace, L"RyxGetDeviceID", [&] { return pRyxGetDeviceID(nameKind, name.c_str(), buffer, size); });
+    };
     uint32_t size = 0;
-    int32_t r = Guarded(trace, L"RyxGetDeviceID", [&] { return pRyxGetDeviceID(nameKind, name.c_str(), nullptr, &size); });
+    int32_t r = call(nullptr, &size);
     if (r == RYXER_BUFFERSIZE && size > 0) {
         std::vector<char> buffer(size + 1, 0);
-        r = Guarded(trace, L"RyxGetDeviceID", [&] { return pRyxGetDeviceID(nameKind, name.c_str(), buffer.data(), &size); });
-        if (r >= 0) m_strDeviceID = buffer.data();
+        r = call(buffer.data(), &size);
+        if (r >= 0) m_strDeviceID = buffer.data();  // ended within the buffer's extra byte
+    }
+    if (m_bPtp) {
+        trace.Trace(L"leave : CRyxApiBase::RyxGetDeviceID\n");
+        return m_strDeviceID;
     }
     trace.Trace(L"leave : CRyxApiBase::RyxGetDeviceID : 5\n");
     return m_strDeviceID;
@@ -298,6 +328,7 @@ int32_t CRyxApiBase::RyxOpenChannel(uint32_t nameKind, const wchar_t* printer, u
     bool ok = false;
     const std::string name = Ansi(printer, ok);
     if (!ok) return -1;
+    if (m_bPtp) return m_RpcIF.PtpRyxOpenChannel(nameKind, name.c_str(), kind);
     SectionScope section(trace, L" CRyxApiBase::RyxOpenChannel");
     return Guarded(trace, L"RyxOpenChannel", [&] { return pRyxOpenChannel(nameKind, name.c_str(), kind); });
 }
@@ -317,6 +348,7 @@ CRyxApi::~CRyxApi() {
 int32_t CRyxApi::RyxCloseChannel(int32_t handle) {
     if (m_pBase == nullptr) return kRyxNoBase;
     CStmTrace trace(L"CRyxApi::RyxCloseChannel");
+    if (m_pBase->m_bPtp) return m_pBase->m_RpcIF.PtpRyxCloseChannel(handle);
     if (m_pBase->pRyxCloseChannel == nullptr) return -1;
     return Guarded(trace, L"RyxCloseChannel", [&] { return m_pBase->pRyxCloseChannel(static_cast<uint32_t>(handle)); });
 }
@@ -324,6 +356,7 @@ int32_t CRyxApi::RyxCloseChannel(int32_t handle) {
 int32_t CRyxApi::RyxSend(int32_t handle, const void* bytes, uint32_t length) {
     if (m_pBase == nullptr) return kRyxNoBase;
     CStmTrace trace(L"CRyxApi::RyxSend");
+    if (m_pBase->m_bPtp) return m_pBase->m_RpcIF.PtpRyxSend(handle, bytes, length);
     if (m_pBase->pRyxSend == nullptr) return -1;
     return Guarded(trace, L"RyxSend", [&] { return m_pBase->pRyxSend(static_cast<uint32_t>(handle), bytes, length); });
 }
@@ -331,6 +364,7 @@ int32_t CRyxApi::RyxSend(int32_t handle, const void* bytes, uint32_t length) {
 int32_t CRyxApi::RyxReceive(int32_t handle, void* buffer, uint32_t* size) {
     if (m_pBase == nullptr) return kRyxNoBase;
     CStmTrace trace(L"CRyxApi::RyxReceive");
+    if (m_pBase->m_bPtp) return m_pBase->m_RpcIF.PtpRyxReceive(handle, buffer, size, kRyxReceiveTimeoutMs);
     if (m_pBase->pRyxReceive == nullptr) return -1;
     return Guarded(trace, L"RyxReceive",
                    [&] { return m_pBase->pRyxReceive(static_cast<uint32_t>(handle), buffer, size, kRyxReceiveTimeoutMs); });
@@ -339,6 +373,7 @@ int32_t CRyxApi::RyxReceive(int32_t handle, void* buffer, uint32_t* size) {
 int32_t CRyxApi::RyxGetStatus(int32_t handle, void* buffer, uint32_t* size) {
     if (m_pBase == nullptr) return kRyxNoBase;
     CStmTrace trace(L"CRyxApi::RyxGetStatus");
+    if (m_pBase->m_bPtp) return m_pBase->m_RpcIF.PtpRyxGetStatus(handle, buffer, size);
     if (m_pBase->pRyxGetStatus == nullptr) return -1;
     return Guarded(trace, L"RyxGetStatus", [&] { return m_pBase->pRyxGetStatus(static_cast<uint32_t>(handle), buffer, size); });
 }
@@ -346,6 +381,7 @@ int32_t CRyxApi::RyxGetStatus(int32_t handle, void* buffer, uint32_t* size) {
 int32_t CRyxApi::RyxReceiveCancel(int32_t handle) {
     if (m_pBase == nullptr) return kRyxNoBase;
     CStmTrace trace(L"CRyxApi::RyxReceiveCancel");
+    if (m_pBase->m_bPtp) return m_pBase->m_RpcIF.PtpRyxReceiveCancel(handle);
     if (m_pBase->pRyxReceiveCancel == nullptr) return -1;
     return Guarded(trace, L"RyxReceiveCancel", [&] { return m_pBase->pRyxReceiveCancel(static_cast<uint32_t>(handle)); });
 }

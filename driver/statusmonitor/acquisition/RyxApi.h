@@ -7,10 +7,12 @@
 // value, "RYXAPI.DLL" of the install folder or the driver's directory. It is never looked up by
 // bare name through the search path. Every library call runs under the fault guard (-99).
 //
-// The road through the RPC server of a shared printer is not built here (a printer path with a
-// server name other than this computer's gets no library).
+// A printer shared from another computer ("\\server\queue", the server not this computer) is
+// served by the library's RPC server there (CRyxapiRpcIF), when the driver key names its pipe
+// and the two Windows versions fit; otherwise the library is loaded locally.
 #pragma once
 
+#include "driver/statusmonitor/acquisition/RyxApiRpc.h"
 #include "driver/statusmonitor/utilities/StmObject.h"
 #include "driver/statusmonitor/utilities/StmString.h"
 
@@ -84,6 +86,7 @@ public:
     std::vector<RYX_CHANNEL_ENTRY> m_Channels;
     CStmString m_strDeviceID;
     uint32_t m_bPtp = 0;
+    CRyxapiRpcIF m_RpcIF;
     int32_t m_nRefs = 0;
     uint32_t m_bEnable = 0;
     HMODULE m_hInst = nullptr;

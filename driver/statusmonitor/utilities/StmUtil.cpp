@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/handles.h"
+#include "platform/launcher.h"
 
 #include <climits>
 #include <cstdio>
@@ -38,15 +39,48 @@ int AppendRpcLine(const std::wstring& line) {
 }
 }  // namespace
 
-bool StartProcess(const wchar_t* commandLine) {
+namespace {
+bool NamesFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+}  // namespace
+
+bool SplitCommandLine(const wchar_t* commandLine, std::wstring& program, std::wstring& parameters) {
+    program.clear();
+    parameters.clear();
     if (commandLine == nullptr) return false;
-    std::vector<wchar_t> line(commandLine, commandLine + wcslen(commandLine) + 1);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    kv::platform::UniqueHandle process(pi.hProcess), thread(pi.hThread);
-    return true;
+    std::wstring line(commandLine);
+    size_t start = line.find_first_not_of(L" \t");
+    if (start == std::wstring::npos) return false;
+    size_t rest = std::wstring::npos;
+    if (line[start] == L'"') {
+        const size_t close = line.find(L'"', start + 1);
+        program = line.substr(start + 1, close == std::wstring::npos ? std::wstring::npos : close - start - 1);
+        rest = close == std::wstring::npos ? line.size() : close + 1;
+    } else {
+        size_t blank = line.find_first_of(L" \t", start);
+        const size_t first = blank;
+        while (blank != std::wstring::npos) {
+            const std::wstring candidate = line.substr(start, blank - start);
+            if (NamesFile(candidate) || NamesFile(candidate + L".exe")) break;
+            blank = line.find_first_of(L" \t", blank + 1);
+        }
+        if (blank == std::wstring::npos && !NamesFile(line.substr(start)) && !NamesFile(line.substr(start) + L".exe"))
+            blank = first;
+        program = line.substr(start, blank == std::wstring::npos ? std::wstring::npos : blank - start);
+        rest = blank == std::wstring::npos ? line.size() : blank;
+    }
+    const size_t from = line.find_first_not_of(L" \t", rest);
+    if (from != std::wstring::npos) parameters = line.substr(from);
+    return !program.empty();
+}
+
+bool StartProcess(const wchar_t* commandLine) {
+    kv::platform::LaunchRequest request;
+    if (!SplitCommandLine(commandLine, request.file, request.parameters)) return false;
+    DWORD error = 0;
+    return static_cast<bool>(kv::platform::Launch(request, &error));
 }
 
 bool HasRightToLeftChars(const wchar_t* text) {

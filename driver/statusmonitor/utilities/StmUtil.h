@@ -5,9 +5,17 @@
 
 #include <windows.h>
 
-// Starts the command line (no application name, nothing inherited); both handles are closed at
-// once; true when started. It does not wait.
+#include <string>
+
+// Starts the command line through the launcher seam (platform/launcher.h: the emulated platform
+// records the start); the process handle is closed at once; true when started. It does not wait.
 bool StartProcess(const wchar_t* commandLine);
+// The program and the rest of a command line, as the system's process start reads them: a
+// quoted program ends at its closing quote; an unquoted one at the first blank before which the
+// text names an existing file (itself or with ".exe"), else at the end when the whole line
+// names one, else at the first blank. The
+// parameters lose the blanks that lead them. False for an empty line or program.
+bool SplitCommandLine(const wchar_t* commandLine, std::wstring& program, std::wstring& parameters);
 // MessageBox, with MB_RTLREADING | MB_RIGHT added when the text or caption holds right-to-left
 // characters.
 int StmMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);

@@ -278,3 +278,12 @@ std::vector<InkMonitorPopup> InkMonitorPopups(uint8_t firstError, const std::vec
 }
 
 bool InkRemainIsCode(uint8_t remain) { return remain == 251 || remain == 253 || remain == 254 || remain == 255; }
+
+std::vector<int> ExclusivePopupInkSlots(int32_t statusNumber, uint64_t inkBits, int inkCount) {
+    std::vector<int> slots;
+    if (statusNumber != 118 && statusNumber != 119) return slots;
+    const int offset = statusNumber == 118 ? 0 : 2;
+    for (int i = 0; i < 6 && i < inkCount; ++i)
+        if ((inkBits >> (4 * i + offset)) & 1) slots.push_back(i);
+    return slots;
+}

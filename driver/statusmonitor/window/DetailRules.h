@@ -60,6 +60,11 @@ std::wstring PrintQueueRequest(const std::wstring& printer, const std::wstring& 
 // The pop-up mutex name of an exclusive pop-up: prefix + the printer with '\' replaced by '_'.
 std::wstring PopupMutexName(const wchar_t* prefix, const std::wstring& printer);
 
+// The ink slots the exclusive pop-up of a status names, in order: for 118 (black print mode)
+// bit 4i of the reply's ink bits, for 119 (initial fill) bit 4i+2, for the first six slots
+// below the ink count; none for any other status.
+std::vector<int> ExclusivePopupInkSlots(int32_t statusNumber, uint64_t inkBits, int inkCount);
+
 // The condition table of the dialog-type decision: the first row whose current type is the
 // window's (or any) and whose state code equals the check's, a row's extra bits matching only
 // when their condition holds. State code: job part 0x100 (no job), 0x200 (a job prints) or

@@ -1,6 +1,8 @@
 #include "driver/statusmonitor/window/StatusWindow.h"
 
 #include "driver/statusmonitor/alerts/AlertDlgBase.h"
+#include "driver/statusmonitor/alerts/InkInfoDlg.h"
+#include "driver/statusmonitor/alerts/StatusPopups.h"
 #include "platform/window_timers.h"
 
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
@@ -74,7 +76,7 @@ CDetail*& RunningStatusWindow() {
     return running;
 }
 
-CDetail::CDetail() {
+CDetail::CDetail() : m_pInkInfo(std::make_unique<CInkInfoDlg>()) {
     m_nTemplateId = 102;
     m_WatchDog.SetPeriodSecond(180);
 }
@@ -300,6 +302,24 @@ BOOL CDetail::OnInitDialog() {
     return TRUE;
 }
 
+void CDetail::RefreshInkInfoIcons() {
+    if (!m_pInkInfo->Running() || m_pInkInfo->m_hWnd == nullptr) return;
+    // The view controller's handle of the open dialog (its type change closes it).
+    m_View.m_hInkInfoDlg = m_pInkInfo->m_hWnd;
+    uint16_t codes[kCsicCartridgeMax] = {};
+    bool known = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        const int32_t number = CurrentStatusNumber();
+        if (m_pStatus != nullptr && m_pStatus->HasReply() && number != 16 && number != 21 && number != 22 &&
+            number != 111) {
+            std::memcpy(codes, m_pStatus->Reply().InkCode, sizeof codes);
+            known = true;
+        }
+    }
+    m_pInkInfo->SetInkIcon(known ? codes : nullptr);
+}
+
 void CDetail::UpdateStatus(int32_t reason, int32_t result) {
     if (m_bEnd) return;
     StatusProc(reason, result);
@@ -308,6 +328,7 @@ void CDetail::UpdateStatus(int32_t reason, int32_t result) {
         return;
     }
     ShowCurrent();
+    RefreshInkInfoIcons();
     if (result == 0 || result == -1 || m_bEnd) return;
     CTellvaneApp& app = TellvaneApp();
     const int32_t number = CurrentStatusNumber();
@@ -544,10 +565,17 @@ void CDetail::EndProc() {
     if (!m_bOtherWindow && m_hMap != nullptr) DeleteMapPrinter(m_hMap, m_strPrinter.c_str(), m_strPort.c_str(), 1);
     m_WatchDog.Shutdown();
     m_View.Terminate();
-    if (m_View.m_hInkInfoDlg != nullptr && IsWindow(m_View.m_hInkInfoDlg)) SendMessageW(m_View.m_hInkInfoDlg, WM_CLOSE, 0, 0);
+    HWND inkInfo = m_pInkInfo->Running() ? m_pInkInfo->m_hWnd : m_View.m_hInkInfoDlg;
+    if (inkInfo != nullptr && IsWindow(inkInfo)) SendMessageW(inkInfo, WM_CLOSE, 0, 0);
+    m_View.m_hInkInfoDlg = nullptr;
     // A job alert running inside the window ends with it (its loop gives control back once the
     // window's own handler returns).
     if (m_pRunningAlert != nullptr) m_pRunningAlert->EndDialog(kAlertStopped);
+    if (m_endRunningDialog) m_endRunningDialog();
+    if (m_bExclusiveRunning)
+        for (CStatusPopupDlg* popup : {static_cast<CStatusPopupDlg*>(m_pBpmPopup.get()),
+                                       static_cast<CStatusPopupDlg*>(m_pFillPopup.get())})
+            if (popup != nullptr) popup->DestroyWindow(2);
     if (m_hMap != nullptr) {
         CloseHandle(m_hMap);
         m_hMap = nullptr;
@@ -576,6 +604,12 @@ void CDetail::EndProc() {
         WaitForSingleObject(m_hWrongPrinterThread, kJoinMs);
         CloseHandle(m_hWrongPrinterThread);
         m_hWrongPrinterThread = nullptr;
+    }
+    if (m_hCsicInfoThread != nullptr) {
+        // The dialog was sent its close above; one that waits for a chip's reply ends with it.
+        WaitForSingleObject(m_hCsicInfoThread, kJoinMs);
+        CloseHandle(m_hCsicInfoThread);
+        m_hCsicInfoThread = nullptr;
     }
     if (m_hWrongPrinterEvent != nullptr) {
         CloseHandle(m_hWrongPrinterEvent);

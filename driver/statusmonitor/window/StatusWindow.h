@@ -23,11 +23,16 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class CAlertDlgBase;
+class CCsicWaitDialog;
+class CInkInfoDlg;
+class CBkPrintModeDlgApop;
+class CInitialFillDlg;
 
 constexpr UINT WM_USERADDJOB = WM_USER + 5;
 constexpr UINT WM_USERDETAIL = WM_USER + 6;
@@ -83,6 +88,15 @@ public:
     void OnPrintQueueBtn();
     void OnServiceCallBtn();
     void OnTroubleShootBtn();
+    // The cartridge-information button (30600): the open dialog comes to the front, else a thread
+    // of its own runs it.
+    void OnCsicInfoBtn();
+    void CsicInfoBtnPrinterMain();
+    // The open cartridge-information dialog's icons from the current status (none for 16, 21,
+    // 22 and 111).
+    void RefreshInkInfoIcons();
+    // The cartridge-information dialog (made with the window); read by the tests.
+    CInkInfoDlg& InkInfoDialog() { return *m_pInkInfo; }
     void OnRyxSendRev(WPARAM channel, LPARAM length);
 
     // Dialog-type decisions.
@@ -91,10 +105,20 @@ public:
     void OnProgressIFWait(WPARAM wParam, LPARAM jobId);
     // Runs the job alert of one wait reason to its end; 1 when the reason has no alert.
     INT_PTR RunJobAlert(uint32_t waitReason, DWORD jobId);
+    // The two-sided printing notice (one at a time in the process), with the window hidden
+    // while it shows.
+    INT_PTR RunDoubleSidesNotice(DWORD jobId);
+    // The exclusive pop-up of statuses 118 (black print mode) and 119 (initial fill), run inside
+    // the window for the proposed types 1 and 2, and the end of a running one once the status has
+    // moved on: the type to use (0 closes the window).
+    int32_t ExclusiveErrPopUp(int32_t number, int32_t proposed);
+    bool ExclusivePopUpRunning() const { return m_bExclusiveRunning != 0; }
     // The current status calls for an error pop-up (wanted, and not 20, 21, 32 or 111).
     bool ErrorPopupDue();
     // The job alert running inside the window (null when none).
     CAlertDlgBase* RunningAlert() const { return m_pRunningAlert; }
+    // The cartridge-check chooser running inside the window (null when none).
+    CCsicWaitDialog* RunningCartridgeCheck() const { return m_pRunningCsic; }
 
     // Support and ordering actions.
     CStmString GetELinkURL();
@@ -201,6 +225,9 @@ protected:
     int32_t m_bInkMonitorPopup = 0;
     DWORD m_dwWaitJob = 0;
     CAlertDlgBase* m_pRunningAlert = nullptr;  // owned by RunJobAlert while it runs
+    CCsicWaitDialog* m_pRunningCsic = nullptr;  // likewise
+    // Ends the chooser or the black-print alert that runs inside the window (empty when none).
+    std::function<void()> m_endRunningDialog;
     int32_t m_nPreviousCheckStatus = -1;
     CStmString m_strSupportTarget;
     int32_t m_nSupportKind = 0;
@@ -216,6 +243,13 @@ protected:
     std::atomic<bool> m_bWrongPrinterFound{false};
     HANDLE m_hMaintenanceThread = nullptr;
     HANDLE m_hMaintenanceEvent = nullptr;
+    std::unique_ptr<CInkInfoDlg> m_pInkInfo;
+    // The exclusive pop-ups (owned while they run).
+    int32_t m_bExclusiveRunning = 0, m_nExclusiveMode = 0, m_nExclusiveOpener = 0;
+    std::unique_ptr<CBkPrintModeDlgApop> m_pBpmPopup;
+    std::unique_ptr<CInitialFillDlg> m_pFillPopup;
+    HANDLE m_hCsicInfoThread = nullptr;
+    static unsigned __stdcall CsicInfoBtnThread(void* self);
 };
 
 // The running status window of the process, for the watchdog's emergency procedure.

@@ -4,11 +4,17 @@
 #include "driver/statusmonitor/window/StatusWindow.h"
 
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
+#include "driver/statusmonitor/alerts/BlackPrintAlerts.h"
+#include "driver/statusmonitor/alerts/CsicWaitDialog.h"
+#include "driver/statusmonitor/alerts/DoubleSidesDlg.h"
+#include "driver/statusmonitor/alerts/InkInfoDlg.h"
 #include "driver/statusmonitor/alerts/PaperPathAlerts.h"
+#include "driver/statusmonitor/alerts/StatusPopups.h"
 #include "driver/statusmonitor/alerts/WatchAlerts.h"
 #include "driver/statusmonitor/ordering/InkMonitor.h"
 #include "driver/statusmonitor/interface/NotifySettings.h"
 #include "driver/statusmonitor/interface/PrnInkInfo.h"
+#include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
 #include "driver/statusmonitor/interface/StatusHelpers.h"
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
@@ -311,6 +317,7 @@ int32_t CDetail::CheckDialogCondition() {
     } else if (m_hAlertWindow != nullptr && errorPopup) {
         SendMessageW(m_hAlertWindow, WM_USER + 71, 0, 0);
     }
+    type = ExclusiveErrPopUp(number, type);
     if (type == 0) return 0;
     if (type > 0 && type != current) {
         m_View.ChangeDialogType(type);
@@ -322,17 +329,151 @@ int32_t CDetail::CheckDialogCondition() {
     return m_View.m_nDialogType;
 }
 
+int32_t CDetail::ExclusiveErrPopUp(int32_t number, int32_t proposed) {
+    const bool exclusive = (proposed == STM_DLGTYPE_POPUP || proposed == STM_DLGTYPE_DETAIL) && (number == 118 || number == 119);
+    int32_t type = proposed;
+    DWORD reason = 0;
+    const bool waiting = m_ProgressMeter.GetWaitReason(&reason) != 0;
+    if (exclusive && m_bExclusiveRunning) {
+        // The pop-up is up: once no job is left, its Stop has nothing to stop.
+        if (m_nExclusiveMode == 1 && m_ProgressMeter.GetState() <= 0)
+            for (CStatusPopupDlg* popup : {static_cast<CStatusPopupDlg*>(m_pBpmPopup.get()),
+                                           static_cast<CStatusPopupDlg*>(m_pFillPopup.get())})
+                if (popup != nullptr) popup->DisableStopBtn();
+    } else if (exclusive) {
+        if (waiting && reason == kWaitCartridgeCheck && m_pRunningCsic != nullptr && !m_pRunningCsic->IsCSICWindowVisible())
+            return proposed;
+        m_nExclusiveOpener = number;
+        if (IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_HIDE);
+        m_nExclusiveMode = proposed == STM_DLGTYPE_POPUP && !waiting ? 1 : 2;
+        if (waiting && reason == kWaitCartridgeCheck && m_pRunningCsic != nullptr && m_pRunningCsic->IsCSICWindowVisible())
+            ::ShowWindow(m_pRunningCsic->m_CsicModalBox->m_hWnd, SW_HIDE);
+        else if (waiting && reason != kWaitDoubleSides && m_pRunningAlert != nullptr && IsWindowVisible(m_pRunningAlert->m_hWnd))
+            ::ShowWindow(m_pRunningAlert->m_hWnd, SW_HIDE);
+        // The inks the status names, one name a line, and an empty line.
+        std::wstring inks;
+        TroubleShootInfo trouble;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            if (m_pStatus != nullptr && m_pStatus->HasReply()) {
+                const CPrinterDependTables* tables = CPrnInkInfo::GetTables();
+                const int32_t inkMax = tables == nullptr ? 0 : tables->InkCountMax();
+                CPrnInkInfoEx names(m_strPrinter.c_str(), m_hResource);
+                for (int slot : ExclusivePopupInkSlots(number, m_pStatus->Reply().InkStateBits, inkMax)) {
+                    CStmString name;
+                    names.GetInkCartName(m_pStatus->Reply(), slot, name);  // empty when the tables name none
+                    inks += std::wstring(name.c_str()) + L"\r\n";
+                }
+            }
+            if (m_pStatus != nullptr) m_pStatus->GetTroubleShootInfo(trouble);
+        }
+        inks += L"\r\n";
+        PopupUtilityCall utility;
+        utility.type = static_cast<int32_t>(trouble.dwType);
+        utility.text = trouble.strName;
+        utility.value = reinterpret_cast<uintptr_t>(trouble.hResource);
+        utility.value16 = trouble.wParam;
+        CStatusPopupDlg* popup;
+        const wchar_t* prefix;
+        if (number == 118) {
+            m_pBpmPopup = std::make_unique<CBkPrintModeDlgApop>();
+            popup = m_pBpmPopup.get();
+            prefix = L"_BPM_APOP_MUTEX_";
+        } else {
+            m_pFillPopup = std::make_unique<CInitialFillDlg>();
+            popup = m_pFillPopup.get();
+            prefix = L"_INITIAL_FILL_MUTEX_";
+        }
+        // Other status windows see the open pop-up by its mutex (an existing one is only noted).
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, PopupMutexName(prefix, m_strPrinter.c_str()).c_str());
+        m_bExclusiveRunning = 1;
+        const INT_PTR result = popup->DoModal(m_strPrinter.c_str(), inks.c_str(), m_nExclusiveMode == 1 ? 1 : 0, 0,
+                                              &m_ProgressMeter, &m_ProgressInfo, utility);
+        if (mutex != nullptr) CloseHandle(mutex);
+        m_bExclusiveRunning = 0;
+        if (m_bEnd) {
+            m_nExclusiveMode = 0;
+            return 0;
+        }
+        if (result == 1) {
+            if (m_View.m_nDialogType != STM_DLGTYPE_HIDEPROGRESS) ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+        } else if (result == 16) {
+            if (type == STM_DLGTYPE_POPUP) type = STM_DLGTYPE_HIDEPROGRESS;
+        } else if (result == 2) {
+            SendMessageW(m_hWnd, WM_COMMAND, 308, 0);
+            type = 0;
+        }
+        m_nExclusiveMode = 0;
+    }
+    // A running pop-up ends when the status has moved on.
+    if (m_bExclusiveRunning && number >= 1 && number <= 200 && number != m_nExclusiveOpener) {
+        m_bExclusiveRunning = 0;
+        if (m_nExclusiveMode == 1 || m_nExclusiveMode == 2) {
+            for (CStatusPopupDlg* popup : {static_cast<CStatusPopupDlg*>(m_pBpmPopup.get()),
+                                           static_cast<CStatusPopupDlg*>(m_pFillPopup.get())})
+                if (popup != nullptr) popup->DestroyWindow(type != 0 ? 16 : IDCANCEL);
+            if (type == 0) {
+                ::ShowWindow(m_hWnd, SW_HIDE);
+                type = STM_DLGTYPE_DETAIL;
+            }
+        }
+    }
+    if (m_nExclusiveMode == 0 && !m_bExclusiveRunning) {
+        m_pBpmPopup.reset();
+        m_pFillPopup.reset();
+    }
+    return type;
+}
+
 bool CDetail::ErrorPopupDue() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     const int32_t number = CurrentStatusNumber();
     return CheckSelItem(m_pStatus.get()) != 0 && number != 20 && number != 21 && number != 32 && number != 111;
 }
 
+namespace {
+
+// A two-sided printing notice runs in this process (one at a time).
+std::atomic<bool>& DoubleSidesRunning() {
+    static std::atomic<bool> running{false};
+    return running;
+}
+
+}  // namespace
+
 INT_PTR CDetail::RunJobAlert(uint32_t waitReason, DWORD jobId) {
     const JobAlert kind = JobAlertOf(waitReason);
+    if (kind == JobAlert::CsicWait) {
+        // The chooser: the printer's cartridge check, then its warning when one is due.
+        CCsicWaitDialog chooser;
+        chooser.m_hOwner = m_hWnd;
+        m_pRunningCsic = &chooser;
+        m_endRunningDialog = [&chooser] { chooser.EndDialog(16); };
+        const INT_PTR result = chooser.DoModal(m_strPrinter.c_str(), m_strDat.c_str(), &m_ProgressMeter);
+        m_endRunningDialog = nullptr;
+        m_pRunningCsic = nullptr;
+        return result;
+    }
+    if (kind == JobAlert::BkPrintModeC2 || kind == JobAlert::BkPrintMode) {
+        std::unique_ptr<CBkPrintModeDlg> dialog;
+        if (kind == JobAlert::BkPrintModeC2) {
+            dialog = std::make_unique<CBkPrintModeDlgC2>();
+            dialog->m_pProgressMeter = &m_ProgressMeter;
+            dialog->m_nStatus = CurrentStatusNumber();
+        } else {
+            dialog = std::make_unique<CBkPrintModeDlg>();  // the owner only
+        }
+        dialog->m_hOwner = m_hWnd;
+        CBkPrintModeDlg* running = dialog.get();
+        m_endRunningDialog = [running] { running->EndDialog(2); };
+        const INT_PTR result = dialog->DoModal();
+        m_endRunningDialog = nullptr;
+        return result;
+    }
     std::unique_ptr<CAlertDlgBase> alert;
     switch (kind) {
     case JobAlert::MediaCheck: alert = std::make_unique<CMediaCheckAlertDlg>(); break;
+    case JobAlert::DoubleSides: alert = std::make_unique<CDoubleSidesDlg>(); break;
     case JobAlert::InkSet: alert = std::make_unique<CInkSetDlg2>(); break;
     case JobAlert::RollPaper: alert = std::make_unique<CRollPaperAlertDlg>(); break;
     case JobAlert::Scrape: alert = std::make_unique<CScrapeDlg>(); break;
@@ -341,9 +482,12 @@ INT_PTR CDetail::RunJobAlert(uint32_t waitReason, DWORD jobId) {
     case JobAlert::AsfTray: alert = std::make_unique<CAsfTrayAlertDlg2>(); break;
     case JobAlert::Power: alert = std::make_unique<CPwAlertDlg>(); break;
     case JobAlert::ReelWait: alert = std::make_unique<CReelWaitDlg>(); break;
-    default: return kAlertWaitOver;  // no alert of this system handles the reason yet
+    default: return kAlertWaitOver;  // no alert handles the reason: it counts as handled
     }
     alert->m_hOwnerWnd = m_hWnd;
+    // The two-sided notice may run while another alert is open: that one is the running one again
+    // afterwards.
+    CAlertDlgBase* const outer = m_pRunningAlert;
     m_pRunningAlert = alert.get();
     INT_PTR result;
     if (JobAlertTakesPrinterAndModel(kind))
@@ -353,7 +497,21 @@ INT_PTR CDetail::RunJobAlert(uint32_t waitReason, DWORD jobId) {
     else
         result = alert->DoModal(waitReason, &m_ProgressMeter, m_bUsePort ? 0 : 1,
                                 m_bUsePort ? m_strPort.c_str() : m_strPrinter.c_str(), jobId);
-    m_pRunningAlert = nullptr;
+    m_pRunningAlert = m_bEnd ? nullptr : outer;
+    return result;
+}
+
+INT_PTR CDetail::RunDoubleSidesNotice(DWORD jobId) {
+    DoubleSidesRunning() = true;
+    // The hidden window moves along with the notice; it stays up for the communication errors
+    // (20, 32) outside the progress type.
+    const int32_t number = CurrentStatusNumber();
+    const bool keepShown = (number == 20 || number == 32) && m_View.m_nDialogType != STM_DLGTYPE_PROGRESS;
+    const bool hidden = !keepShown && IsWindowVisible(m_hWnd) != FALSE;
+    if (hidden) ::ShowWindow(m_hWnd, SW_HIDE);
+    const INT_PTR result = RunJobAlert(kWaitDoubleSides, jobId);
+    DoubleSidesRunning() = false;
+    if (hidden && !m_bEnd && m_View.m_nDialogType != STM_DLGTYPE_HIDEPROGRESS) ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     return result;
 }
 
@@ -372,18 +530,28 @@ void CDetail::OnProgressIFWait(WPARAM, LPARAM jobId) {
     // wait bits.
     for (int pass = 0; pass < 32 && !m_bEnd && m_ProgressMeter.GetWaitReason(&reason) != 0; ++pass) {
         if (reason == QYM_WAIT_REMAINPAPER) break;
-        if (reason != 0x1 && reason != 0x4 && m_pRunningAlert != nullptr) {
+        if (reason != kWaitCartridgeCheck && reason != kWaitDoubleSides && m_pRunningAlert != nullptr) {
             // The running alert's own handler finishes the work.
             if (!ErrorPopupDue() && !IsWindowVisible(m_pRunningAlert->m_hWnd)) m_pRunningAlert->ShowAlert();
             return;
         }
+        if (reason == kWaitCartridgeCheck && m_pRunningCsic != nullptr) {
+            // The running chooser's warning comes back into view.
+            CCsicFY06WrDlg* warning = m_pRunningCsic->m_CsicModalBox;
+            if (!ErrorPopupDue() && warning != nullptr && warning->m_hWnd != nullptr && !IsWindowVisible(warning->m_hWnd))
+                ::ShowWindow(warning->m_hWnd, SW_SHOW);
+            return;
+        }
+        if (reason == kWaitDoubleSides && DoubleSidesRunning()) return;
         const JobAlert kind = JobAlertOf(reason);
-        if ((kind == JobAlert::BkPrintModeC2 || kind == JobAlert::BkPrintMode) && ErrorPopupDue()) {
+        if ((kind == JobAlert::BkPrintModeC2 || kind == JobAlert::BkPrintMode || kind == JobAlert::DoubleSides) &&
+            ErrorPopupDue()) {
             m_bAlertShowing = 0;
             return;
         }
         m_dwWaitJob = 0;
-        const INT_PTR result = RunJobAlert(reason, static_cast<DWORD>(jobId));
+        const INT_PTR result = kind == JobAlert::DoubleSides ? RunDoubleSidesNotice(static_cast<DWORD>(jobId))
+                                                             : RunJobAlert(reason, static_cast<DWORD>(jobId));
         if (m_bEnd) return;
         const WaitResultStep step = WaitResultStepOf(reason, result);
         if (step.queueEx && m_channels[kResetChannel] != nullptr) m_channels[kResetChannel]->QueueCommand(DetailExCommand());
@@ -397,6 +565,51 @@ void CDetail::OnProgressIFWait(WPARAM, LPARAM jobId) {
     }
     m_bAlertShowing = 0;
     if (!m_bEnd) SendMessageW(m_hWnd, WM_PROGRESSIF_STATUS, 2, 0);
+}
+
+// ---- the cartridge-information button ----
+
+void CDetail::OnCsicInfoBtn() {
+    if (m_pInkInfo->Running() && m_pInkInfo->m_hWnd != nullptr) {
+        m_pInkInfo->ShowWindow(SW_SHOW);
+        SetForegroundWindow(m_pInkInfo->m_hWnd);
+        return;
+    }
+    if (m_hCsicInfoThread != nullptr && WaitForSingleObject(m_hCsicInfoThread, 0) == WAIT_OBJECT_0) {
+        CloseHandle(m_hCsicInfoThread);
+        m_hCsicInfoThread = nullptr;
+    }
+    if (m_hCsicInfoThread == nullptr)
+        m_hCsicInfoThread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &CDetail::CsicInfoBtnThread, this, 0, nullptr));
+}
+
+unsigned __stdcall CDetail::CsicInfoBtnThread(void* self) {
+    static_cast<CDetail*>(self)->CsicInfoBtnPrinterMain();
+    return 0;
+}
+
+void CDetail::CsicInfoBtnPrinterMain() {
+    if (m_pInkInfo->Running() || m_bEnd) return;
+    uint16_t codes[kCsicCartridgeMax] = {};
+    bool withCodes = false;
+    int32_t logoFlags = -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_pStatus == nullptr) return;
+        const int32_t number = CurrentStatusNumber();
+        if (number != 16 && number != 21 && number != 22 && number != 111 && m_pStatus->HasReply()) {
+            const CStatusReply& reply = m_pStatus->Reply();
+            std::memcpy(codes, reply.InkCode, sizeof codes);
+            logoFlags = static_cast<int32_t>(reply.CartridgeFlags);
+            withCodes = true;
+        }
+    }
+    const CTellvaneApp& app = TellvaneApp();
+    const wchar_t* printer = m_bUsePort ? m_strPort.c_str() : m_strPrinter.c_str();
+    if (app.m_nModelYear >= 12 || app.m_nCsicKind != 1)
+        m_pInkInfo->DoModal(m_strDat.c_str(), printer, withCodes ? codes : nullptr, logoFlags);
+    else
+        m_pInkInfo->DoModal(m_strDat.c_str(), printer, nullptr);
 }
 
 // ---- helpers ----
@@ -451,6 +664,7 @@ void CDetail::OnCommand(int id) {
     case 320: OnTipLink(); break;
     case 325: OnSubBtn(); break;
     case 386: OnSupportBtn(); break;
+    case 30600: OnCsicInfoBtn(); break;
     case 387:
         m_View.m_Support.m_bInkViewState = m_View.m_Support.m_bInkViewState ? 0 : 1;
         m_View.ChangeDialogType(m_View.m_nDialogType);

@@ -157,6 +157,9 @@ DRIVER_INFO = {
         ('RyxPRyxAPISrvI', 'Tavasrv.exe'),
     ],
     'TaskScheduler': [('TASKCORE', 'Tavtask.exe')],
+    # The printer's timers offered by the printer-information dialog (minutes; ours).
+    'PowerOffInfo': [('Def', '60'), ('TimeVal', '30,60,120,180,240')],
+    'SleepInfo': [('Sleep_Def', '15'), ('Sleep_TimeVal', '3,5,10,15,30,60')],
     'ExportAPI': [('YOTPreset', 'TAV470P.TXT')],
     'Region Setting': [('Region', 'W')],
     'InkInfo': [('BK', 'K1'), ('CY', 'C1'), ('MA', 'M1'), ('YE', 'Y1'), ('PK', 'PK1'), ('MK', 'MK1')],

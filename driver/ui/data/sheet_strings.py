@@ -99,6 +99,11 @@ STRINGS = {
     5600: 'User Defined Paper Size', 5601: 'Please input Paper Size Name to be saved.',
     5602: 'The maximum number of settings is %d.', 5603: 'Do you want to overwrite the previous setting?',
     5604: 'Do you really want to delete this setting?',
+    # The printer-information dialog (ours): the timer labels' texts and the choices of the
+    # power-off timer (6800 + minutes / 30) and of the sleep timer (6825 + minutes).
+    6780: 'not known', 6781: 'sending...', 6782: 'not known',
+    6801: '30 minutes', 6802: '1 hour', 6804: '2 hours', 6806: '3 hours', 6808: '4 hours',
+    6828: '3 minutes', 6830: '5 minutes', 6835: '10 minutes', 6840: '15 minutes', 6855: '30 minutes', 6885: '60 minutes',
     6390: 'OK',
     6391: 'OK',
     6392: 'Cancel',

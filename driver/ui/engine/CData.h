@@ -710,6 +710,29 @@ public:
     // 1 when the printer's id is not in the list; without an id, unless the list is "1".
     int IsOutsideAowsfList();
 
+    // Language (CDataLanguage.cpp): questions to the language module, HRESULTs (E_FAIL without a
+    // language manager, E_INVALIDARG for a null output). Kinds 1 and 8 fill the caller's buffer
+    // (*size bytes in, the answer's size out); 2, 3 and 5 are 16-bit (5 the module's current
+    // language); the flag of kind 7 (the language may change in place) is 0 on any failure.
+    long GetLanguageInformation1(void* buffer, std::uint32_t* size);
+    long GetLanguageInformation2(std::uint16_t* out);
+    long GetLanguageInformation3(std::uint16_t* out);
+    long GetLanguageInformation5(std::uint16_t* out);
+    std::uint32_t GetLanguageFlag7();
+    long GetLanguageInformation8(void* buffer, std::uint32_t* size);
+    // Makes `value` (0x7FFF: the automatic choice) the UI language: way 1 re-initialises the
+    // module for it, way 2 changes it in place; the DEVMODE's wUiLanguage follows (with the
+    // watermark's language-dependent defaults). 0 when nothing changes.
+    long ApplyLanguageSetting(std::uint16_t value, int way);
+    // The printer events' forwards to the language manager (E_FAIL, or nothing, without one).
+    long UpdateInstalledRegion(int always);
+    long UpdateShortcuts(const int* skipKinds, int count);
+    long RemoveShortcuts();
+    long CreateLangInformation();
+    // Removes the module's region information; when it did and the manager holds a printer,
+    // printer data "ActiveRegionInfo" := 0.
+    void ResetActiveRegionInfo();
+
     // Small queries and masks of the settings API (CDataQueries.cpp) -----------------------------
     // The printed paper's size, sorted w <= l: w < l < 2w.
     int IsPaperRatioBelowTwo();
@@ -935,6 +958,16 @@ public:
     // colour-management mode (0, 1, 2, 3, 6 or 7); 1 found, 0 none (output unchanged).
     int GetMediaDefaultControlMode(int management, std::uint16_t* mode);
     int IsSourceOptionChangeable();
+    // The media option choices (the gloss option): 0 and *selected := 3 without model capability
+    // word B 0x400; else the number of choices 0..3 that bits 1, 2, 4, 8 of the option word of
+    // the serving record's sub-block name. *selected := the last present choice k asked for by
+    // bit 0x10 << k of `request`, else the default (0, or the last present choice k whose bit
+    // 0x10 << k the word itself sets); *word := the word's low byte.
+    int GetMediaOptionChoices(std::uint32_t request, int* selected, std::uint32_t* word);
+    // The choice bits (1, 2, 4, 8) of that option word of a media-mode record for colour mode 0,
+    // 1 or 2 (the sheets' three gloss-option accessors, one per colour mode); 0 when the record
+    // or its sub-block does not exist.
+    int GetGlossOptionFlags(std::uint16_t record, int colourMode, std::uint32_t* flags);
     // The colour-management mode and colour-control mode (entry words 0x10, 0x12) of the mode
     // entry that fits the current settings; 1 found, 0 none (outputs unchanged).
     int FindModeEntryValues(std::uint16_t* pValue1, std::uint16_t* pValue2);

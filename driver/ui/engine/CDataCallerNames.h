@@ -8,7 +8,9 @@
 // operations; the bodies are instantiated with CData complete.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kv::driverui {
 
@@ -229,6 +231,82 @@ public:
     // N-up: the direction word wLayoutWord874 (low four bits 0 to 3).
     std::uint16_t GetLayoutDirection() const { return Self().GetLayoutWord874(); }
     void SetLayoutDirection(std::uint16_t v) { Self().SetLayoutWord874(v); }
+
+    // The property sheets' names -----------------------------------------------------------------
+    // The paper list: its position is wPaperIndex (model papers, then user-defined ones).
+    int GetPaperListPosition() const { return Self().GetPaperIndex(); }
+    void SetPaperListPosition(int position) { Self().SetPaperIndex(position); }
+    // The model paper / user-defined paper of a code for the current source (kind: the
+    // availability bits asked for), FindPaperForCurrentSource / FindUserPaperForCurrentSource.
+    int FindModelPaperEntry(int kind, int code, std::uint16_t* index) { return Self().FindPaperForCurrentSource(kind, code, index); }
+    int FindUserPaperEntry(int kind, int code, std::uint16_t* index) {
+        return Self().FindUserPaperForCurrentSource(kind, code, index);
+    }
+    // The conflict bits of a selection request (CheckSelection).
+    std::uint32_t CheckSourceConflicts(const SelectionRequest& request) { return GetConflicts(request); }
+    // Selects a source with its source chain when it differs (SetSourceIndex).
+    void SelectPaperSource(int index, int onChange) { Self().SetSourceIndex(index, onChange); }
+    // The user's measurement system (1 metric, 2 U.S.), outside the United States and Canada, and
+    // a model paper of size class 1 (metric) or 2 (inch).
+    int GetLocaleMeasure() { return Self().GetMeasurementSystem(); }
+    int IsOutsideLetterRegion() { return Self().IsOutsideNorthAmerica(); }
+    int IsPaperOfKind(std::uint16_t paper, std::uint32_t kind) { return IsPaperUnitClass(paper, kind); }
+    // Papers and media that print two-sided in the current duplex kind (PaperAllowsDuplexKind,
+    // UserPaperAllowsDuplexKind and MediaAllowsDuplexKind with GetDuplexKind); the media by its
+    // index in the media list.
+    int IsModelPaperDuplexCapable(std::uint16_t paper) { return Self().PaperAllowsDuplexKind(paper, Self().GetDuplexKind()); }
+    int IsUserPaperDuplexCapable(std::uint16_t user) { return Self().UserPaperAllowsDuplexKind(user, Self().GetDuplexKind()); }
+    int IsMediaDuplexCapable(std::uint16_t media) { return Self().MediaAllowsDuplexKind(media, Self().GetDuplexKind()); }
+    // The media of a media-list index may be fed from the source of that id (MediaListAllowsSource).
+    int IsMediaAvailableForSource(std::uint16_t media, int sourceId) { return Self().MediaListAllowsSource(media, sourceId); }
+    // The media-list index of the current media (GetCurrentMediaTypeIndex).
+    std::uint16_t GetMediaEntryIndex() { return Self().GetCurrentMediaTypeIndex(); }
+    // The colour-control mode the serving media record gives for the colour mode and the
+    // colour-management mode (GetDefaultColorMode: 3 without colour adjustment), and setting item
+    // 12 made that mode (ApplyDefaultColorMode).
+    std::uint16_t GetEffectiveColorControlMode() { return Self().GetDefaultColorMode(); }
+    void ResolveMediaDependentMode() { Self().ApplyDefaultColorMode(); }
+    // The printed (physical) paper: wPaperCode through its paper chain (SetPaperCode), marked as
+    // changed by hand; the fit and scale word dwPaperFlags888 through its chain (SetPaperFlags: 2
+    // fit, 8 scale, other values neither).
+    void SetPhysicalPaperId(int code) {
+        Self().SetPaperCode(static_cast<std::uint16_t>(code));
+        Self().SetFavoriteChanged();
+    }
+    void SetPaperFeedType(int type) { Self().SetPaperFlags(type); }
+    // Flag words: C is dwBindingFlags (896), E dwBidiFlags (292; bit 0x10000 the automatic UI
+    // language), F dwPaperFlags888.
+    std::uint32_t GetFlagsC() const { return Self().GetBitsWord(Data::Bits::BindingFlags); }
+    void SetFlagsC(std::uint32_t mask, int on) { Self().SetBits(Data::Bits::BindingFlags, mask, on); }
+    int TestFlagsC(std::uint32_t mask) const { return Self().TestBits(Data::Bits::BindingFlags, mask); }
+    int TestFlagsE(std::uint32_t mask) const { return Self().TestBits(Data::Bits::BidiFlags, mask); }
+    void SetFlagsE(std::uint32_t mask, int on) { Self().SetBits(Data::Bits::BidiFlags, mask, on); }
+    std::uint32_t GetFlagsF() const { return Self().GetBitsWord(Data::Bits::PaperFlags888); }
+    int TestFlagsF(std::uint32_t mask) const { return Self().TestBits(Data::Bits::PaperFlags888, mask); }
+    // The paper-dependent value the paper list keeps in range after a paper change: the binding
+    // margin wBindingMargin, its range {minimum, maximum} in the settings' unit for the current
+    // paper and binding (GetDuplexMarginRangeForUnit), stored clamped (SetBindingMargin).
+    std::uint16_t GetRangedValue() const { return Self().GetBindingMarginField(); }
+    void GetPaperDependentRange(std::uint16_t range[2]) { Self().GetDuplexMarginRangeForUnit(range); }
+    void SetRangedValue(std::uint16_t value) { Self().SetBindingMargin(value); }
+    // The UI language of the settings (wUiLanguage).
+    std::uint16_t GetLanguageId() const { return Self().GetUiLanguage(); }
+    // The expansion amount of borderless printing (wTrimMode): stored as given; the printed
+    // paper's default (GetPaperDefaultTrimMode) and its reset to it (ApplyDefaultTrimMode).
+    void SetTrimIndex(int amount) { Self().SetTrimModeField(static_cast<std::uint16_t>(amount)); }
+    int GetDefaultTrimIndex() { return Self().GetPaperDefaultTrimMode(); }
+    void ResetTrimIndex() { Self().ApplyDefaultTrimMode(); }
+    // The full path of the module a driver-information key names (ReadDriverInfoKeyPath), into
+    // a buffer of `chars` characters; 0 (and an empty buffer) when the key names none or the path
+    // does not fit, which is never cut.
+    int GetDriverInfoKeyPath(std::uint16_t key, char16_t* buffer, std::size_t chars) {
+        if (!buffer || chars == 0) return 0;
+        buffer[0] = 0;
+        std::u16string path;
+        if (!Self().ReadDriverInfoKeyPath(key, path) || path.size() >= chars) return 0;
+        for (std::size_t i = 0; i <= path.size(); ++i) buffer[i] = i < path.size() ? path[i] : u'\0';
+        return 1;
+    }
 
 private:
     Data& Self() { return static_cast<Data&>(*this); }

@@ -14,7 +14,8 @@ using modeldata::CfgTable;
 namespace {
 // Option word 4 of a colour sub-block: the colour-management modes the record allows.
 constexpr std::size_t kManagementWord = modeldata::quality::kSubOptions + 2 * 4;
-// Option word 2: the rule of quality flag 0x4 (0 on by default, 3 off by default: free to change).
+// Option word 2: the rule of quality flag 0x4 (0 on by default, 3 off by default: free to change);
+// the media option choices read the same word of the sub-block (its bits 1, 2, 4, 8).
 constexpr std::size_t kSourceOptionRule = modeldata::quality::kSubOptions + 2 * 2;
 }  // namespace
 
@@ -155,6 +156,34 @@ std::uint32_t CData::GetAllMediaColorControlBits() {
             if (ReadSubBlockWord(r, colour, modeldata::quality::kSubControlModes, &v)) bits |= v;
         }
     return bits;
+}
+
+int CData::GetGlossOptionFlags(std::uint16_t record, int colourMode, std::uint32_t* flags) {
+    std::uint32_t v = 0;
+    if (!flags || !EnsureLoaded() || record >= MediaRecordCount() || !ReadSubBlockWord(record, colourMode, kSourceOptionRule, &v))
+        return 0;
+    *flags = v & 0xF;
+    return 1;
+}
+
+int CData::GetMediaOptionChoices(std::uint32_t request, int* selected, std::uint32_t* word) {
+    if (!TestModelCapsB(0x400)) {
+        if (selected) *selected = 3;
+        return 0;
+    }
+    std::uint16_t r = 0;
+    std::uint32_t v = 0;
+    if (!FindServingMediaRecord(&r) || !ReadSubBlockWord(r, GetColorMode(), kSourceOptionRule, &v)) v = 0;
+    int count = 0, asked = -1, preset = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (!(v & (1u << k))) continue;
+        ++count;
+        if (request & (0x10u << k)) asked = k;
+        if (k > 0 && (v & (0x10u << k))) preset = k;
+    }
+    if (selected) *selected = asked >= 0 ? asked : preset;
+    if (word) *word = v & 0xFF;
+    return count;
 }
 
 int CData::GetMediaDefaultControlMode(int management, std::uint16_t* mode) {

@@ -122,7 +122,7 @@ int CBidi::CopyList(const Field<std::vector<std::uint8_t>>& f, std::uint8_t* out
     if (!f.present) return 0;
     const std::size_t n = std::min(f.value.size(), capacity - 1);
     out[0] = static_cast<std::uint8_t>(f.value.size());
-    std::memcpy(out + 1, f.value.data(), n);
+    if (n > 0) std::memcpy(out + 1, f.value.data(), n);  // an empty list has no bytes to copy
     return 1;
 }
 

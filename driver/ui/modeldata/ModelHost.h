@@ -105,6 +105,20 @@ public:
     // Makes a language (0xFFFF: the module's default) the one the later answers are for; a
     // manager that cannot choose answers a failure and keeps its language.
     virtual long SelectLanguage(std::uint16_t) { return -1; }
+    // The module's own language change in place (LMWChangeLanguage) for a language id (0x7FFF:
+    // the automatic choice).
+    virtual long ChangeLanguage(std::uint16_t) { return kHrFail; }
+    // Removes the module's region and language information (LMWDestroyLangInfomation).
+    virtual long DestroyLangInformation() { return kHrFail; }
+    // The manager holds a printer handle (it was made for a printer).
+    virtual bool HoldsPrinter() const { return false; }
+    // The printer events' region and shortcut operations (CQYMLManager): the installer's region,
+    // applied once unless `always`; the program shortcuts, leaving out the kinds of skipKinds
+    // (501-503); their removal; the language information of the installer's language.
+    virtual long UpdateInstalledRegion(int /*always*/) { return kHrFail; }
+    virtual long UpdateShortcuts(const int* /*skipKinds*/, int /*count*/) { return kHrFail; }
+    virtual long RemoveShortcuts() { return kHrFail; }
+    virtual long CreateLangInformation() { return kHrFail; }
 };
 
 class IModelHost {

@@ -748,6 +748,13 @@ public:
         return hr;
     }
     long SelectLanguage(std::uint16_t language) override { return manager_.SelectLanguage(language); }
+    long ChangeLanguage(std::uint16_t language) override { return manager_.ChangeLanguage(language); }
+    long DestroyLangInformation() override { return manager_.DestroyLangInformation(); }
+    bool HoldsPrinter() const override { return manager_.HasPrinterHandle(); }
+    long UpdateInstalledRegion(int always) override { return manager_.UpdateInstalledRegion(always); }
+    long UpdateShortcuts(const int* skipKinds, int count) override { return manager_.UpdateShortcuts(skipKinds, count); }
+    long RemoveShortcuts() override { return manager_.RemoveShortcuts(); }
+    long CreateLangInformation() override { return manager_.CreateLangInformation(); }
 
 private:
     long Path(const Text& key, Text& path, bool second) {

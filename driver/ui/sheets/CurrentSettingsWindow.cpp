@@ -234,8 +234,10 @@ std::wstring CDlgCurrentSetting::RowValue(int label) const {
         }
         case 3006: return d.wColorManagement == 2 ? onOff(false) : onOff(data.TestBits(CData::Bits::ModeFlags370, 1) != 0);
         case 3008: {
-            const std::uint32_t f = d.dwQualityFlags;
-            return load((f & 512) ? 5200 : (f & 1024) ? 5202 : (f & 2048) ? 5203 : 5201);
+            // The gloss choices of the media record serving the colour mode.
+            std::uint32_t choices = 0;
+            if (!data.GetGlossOptionFlags(data.GetCurrentMediaIndex(), d.wColorMode, &choices)) choices = 0;
+            return load(GlossOptionTextId(choices, d.dwQualityFlags));
         }
         default: return {};
     }
@@ -252,6 +254,51 @@ void CDlgCurrentSetting::DrawSample(HDC dc, const PanelRect& cell, int bitmapId,
     StretchBlt(dc, cell.left, cell.top, cell.Width(), cell.Height(), memory.get(), 0, 0, info.bmWidth, info.bmHeight, rop);
     SetStretchBltMode(dc, mode);
     SelectObject(memory.get(), old);
+}
+
+int CDlgCurrentSetting::DrawOrientationIcon(HDC dc, int x, int y) {
+    CData& data = *m_pState->settings;
+    const DriverDevMode& d = *data.GetDevModeBlock();
+    const std::uint16_t source = data.GetCurrentSourceIndex();
+    OrientationIconQuery q;
+    // The paper's shape and the engine's variant test are not in the model data: the plain shape.
+    q.modelSheetSource = data.TestModelCapsB(0x40000) != 0;
+    q.modelVariants = data.TestModelCapsE(64) != 0;
+    q.modelWordD1 = data.TestModelFlags8C(1) != 0;
+    q.source2Flag64 = data.TestSourceCaps2(source, 64) != 0;
+    q.sourceFlag8192 = data.TestSourceCaps(source, 8192) != 0;
+    q.sourceFlag4 = data.TestSourceCaps(source, 4) != 0;
+    q.sourceFlag128 = data.TestSourceCaps(source, 128) != 0;
+    q.sourceRoll = data.TestSourceCaps(source, 0x4000) != 0;
+    q.sourceFlag2 = data.TestSourceCaps(source, 2) != 0;
+    q.mediaFlag800000 = data.TestMediaFlags08(data.GetCurrentMediaTypeIndex(), 0x800000) != 0;
+    q.paperFlag4096 = !data.IsUserPaperSelected() && data.TestPaperFlags18(static_cast<std::uint16_t>(data.GetPaperIndex()), 4096) != 0;
+    q.duplexOn = data.IsDuplexOn() != 0;
+    q.orientation = d.dmOrientation == 2 ? 2 : 1;
+    q.flag2048 = (d.dwStateFlags456 & 2048) != 0;
+    q.rotate180 = (d.dwStateFlags456 & 256) != 0;
+    const OrientationIcon icon = ChooseOrientationIcon(q);
+
+    const CQYRes& res = *m_pState->resources;
+    platform::UniqueBitmap bitmap(res.LoadBitmap(icon.bitmap));
+    if (!bitmap) return 0;
+    BITMAP info{};
+    GetObjectW(bitmap.get(), sizeof info, &info);
+    platform::UniqueDC memory(CreateCompatibleDC(dc));
+    HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
+    // The resource's transparent colour shows the window's colour.
+    TransparentBlt(dc, x, y, info.bmWidth, info.bmHeight, memory.get(), 0, 0, info.bmWidth, info.bmHeight, res.GetBitmapMaskColor(icon.bitmap));
+    SelectObject(memory.get(), old);
+    if (icon.overlay) {
+        platform::UniqueBitmap overlay(res.LoadBitmap(icon.overlay));
+        BITMAP o{};
+        if (overlay && GetObjectW(overlay.get(), sizeof o, &o)) {
+            old = SelectObject(memory.get(), overlay.get());
+            BitBlt(dc, x + info.bmWidth - o.bmWidth, y + info.bmHeight - o.bmHeight, o.bmWidth, o.bmHeight, memory.get(), 0, 0, SRCAND);
+            SelectObject(memory.get(), old);
+        }
+    }
+    return info.bmHeight;
 }
 
 void CDlgCurrentSetting::DrawLayoutPicture(HDC dc, const PanelRect& sheet, const PageRect& paper, const PageRect& document) {
@@ -405,7 +452,9 @@ void CDlgCurrentSetting::DrawPanel(HDC dc, const RECT& client) {
                     const int w = p.width >= p.height ? side : static_cast<int>(std::int64_t(side) * p.width / p.height);
                     const int h = p.width >= p.height ? static_cast<int>(std::int64_t(side) * p.height / p.width) : side;
                     DrawLayoutPicture(dc, PanelRect{left, top, left + w, top + h}, p, g.document);
-                    row += (h + 8 + line - 1) / line;
+                    // The orientation icon beside the picture, 20 pixels right of it.
+                    const int iconHeight = DrawOrientationIcon(dc, left + w + 20, top);
+                    row += (std::max(h, iconHeight) + 8 + line - 1) / line;
                 }
             }
         }

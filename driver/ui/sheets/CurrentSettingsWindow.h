@@ -40,6 +40,9 @@ public:
     // sample images, shadows, printable areas and outlines.
     void DrawLayoutPicture(HDC dc, const PanelRect& sheet, const PageRect& paper, const PageRect& document);
     void DrawSample(HDC dc, const PanelRect& cell, int bitmapId, DWORD rop);
+    // The orientation icon of the selected paper and source, its top left at (x, y), and its
+    // overlay at the lower right; the icon's height (0 when it could not be drawn).
+    int DrawOrientationIcon(HDC dc, int x, int y);
     // The row labels (string ids) in drawing order for the live settings. Exposed for tests.
     std::vector<int> RowLabels() const;
     // The value drawn after a row's label (empty for headings and rows without a value).

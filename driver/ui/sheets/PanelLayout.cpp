@@ -126,6 +126,40 @@ FoldedPage FoldPage(const PanelRect& page, int bindingSide) {
     return f;
 }
 
+OrientationIcon ChooseOrientationIcon(const OrientationIconQuery& q) {
+    int id = 3100;
+    switch (q.paperShape) {
+        case 1: id = 3150; break;
+        case 2:
+        case 4: id = q.narrowerThanLong ? 3200 : 3250; break;
+        case 3: id = 3300; break;
+        case 5: id = 3350; break;
+        default: break;
+    }
+    if (q.modelSheetSource && q.source2Flag64 && q.mediaFlag800000 && q.paperFlag4096 && !q.duplexOn) {
+        id = 3500;
+    } else if (q.modelVariants) {
+        if ((q.source2Flag64 && q.variantTest) || (!q.source2Flag64 && q.sourceFlag8192)) id += 400;
+    } else if (q.sourceFlag4) {
+        id = q.paperShape == 3 && q.modelWordD1 ? 4070 : 3450;
+    } else if (q.sourceFlag128) {
+        id = 4050;
+    } else if (q.sourceRoll) {
+        id = 3400;
+    }
+    if (q.sourceFlag2) return {4000, 0};
+    const int step = q.flag2048 != q.rotate180 ? 10 * q.orientation - 5 : 10 * q.orientation - 10;
+    return {id, id + 1 + step};
+}
+
+int GlossOptionTextId(std::uint32_t choiceBits, std::uint32_t settingFlags) {
+    int id = 5201;
+    if (choiceBits & 1) id = (settingFlags & 512) ? 5200 : 5201;
+    if ((choiceBits & 2) && (settingFlags & 1024)) id = 5202;
+    if ((choiceBits & 4) && (settingFlags & 2048)) id = 5203;
+    return id;
+}
+
 int SampleBitmap(int dmColor, bool landscape, int page) {
     static constexpr int kColourField2[2][4] = {{2654, 2656, 2657, 2658}, {2659, 2661, 2662, 2663}};
     static constexpr int kOtherField[2][4] = {{2655, 2656, 2657, 2658}, {2660, 2661, 2662, 2663}};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace kv::driverui {
@@ -53,6 +54,36 @@ struct FoldedPage {
 };
 int FoldedCorner(int bindingSide);
 FoldedPage FoldPage(const PanelRect& page, int bindingSide);
+
+// The orientation icon of the summary and its overlay, from the paper's shape, the selected
+// source's flags and the model's, in this order: a double-sided-sheet source (model capability
+// word B 0x40000, source flag 64 of word 2, its media 0x800000, its paper 4096) gives 3500 while
+// printing one-sided; on models with word E 64 the icon's "+ 400" variant (source flag 64 with
+// the engine's variant test, or a source without it but with flag 8192); on other models a
+// source with flag 4 (4070 for shape 3 with word D 1, else 3450), else flag 128 (4050), else a
+// roll source (3400); a source with flag 2 gives 4000 whatever came before, without overlay.
+// The overlay is the icon's family id ending in 1, + 10 x orientation - 10, or - 5 instead of
+// - 10 when the settings' flag 2048 at byte 456 differs from rotate-by-180.
+struct OrientationIconQuery {
+    int paperShape = 0;          // 1 to 5; others the plain shape
+    bool narrowerThanLong = false;
+    bool modelSheetSource = false, modelVariants = false, modelWordD1 = false;  // word B 0x40000, E 64, D 1
+    bool source2Flag64 = false, sourceFlag8192 = false, sourceFlag4 = false, sourceFlag128 = false, sourceRoll = false,
+         sourceFlag2 = false;
+    bool mediaFlag800000 = false, paperFlag4096 = false, duplexOn = false, variantTest = false;
+    int orientation = 1;
+    bool flag2048 = false, rotate180 = false;
+};
+struct OrientationIcon {
+    int bitmap = 0;
+    int overlay = 0;  // 0: none
+};
+OrientationIcon ChooseOrientationIcon(const OrientationIconQuery& q);
+
+// The gloss option's text of the summary: 5201 "Off" by default; with choice bit 1 of the media
+// record, setting flag 512 gives 5200 "On" (else 5201); with choice 2 and flag 1024, 5202
+// "On(Auto)"; with choice 4 and flag 2048, 5203 "On(Full Page)".
+int GlossOptionTextId(std::uint32_t choiceBits, std::uint32_t settingFlags);
 
 // The sample bitmap of page i (0 to 3) by the DEVMODE colour field and orientation.
 int SampleBitmap(int dmColor, bool landscape, int page);

@@ -46,7 +46,9 @@ std::vector<TimerChoice> ParseTimerChoices(std::u16string_view text, const Timer
         start = comma + 1;
         if (item.empty()) continue;
         const std::int32_t value = LeadingInteger(item);
-        choices.push_back(TimerChoice{static_cast<std::uint16_t>(kind.textBase + value / kind.divisor), value});
+        // The 16-bit text id, summed wide: a value near the 32-bit limit must not overflow.
+        const long long textId = static_cast<long long>(kind.textBase) + value / kind.divisor;
+        choices.push_back(TimerChoice{static_cast<std::uint16_t>(textId & 0xFFFF), value});
     }
     return choices;
 }

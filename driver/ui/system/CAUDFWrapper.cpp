@@ -29,7 +29,7 @@ HRESULT CAUDFWrapper::LoadModule(const wchar_t* driverInfoFile) {
     m_set = reinterpret_cast<SetFn>(bind(15));
     m_flush = bind(17);
     m_queryInfo = bind(19);
-    m_checkAccess = bind(20);
+    m_checkAccess = reinterpret_cast<CheckAccessFn>(bind(20));
     return S_OK;
 }
 
@@ -57,6 +57,11 @@ LONG CAUDFWrapper::DeleteValue(HKEY key, const wchar_t* name) {
 LONG CAUDFWrapper::SetValue(HKEY key, const wchar_t* name, DWORD type, const BYTE* data, DWORD size) {
     if (!m_set) return ERROR_INVALID_FUNCTION;
     return m_set(key, name, 0, type, data, size);
+}
+
+LONG CAUDFWrapper::CheckAccess(REGSAM access, DWORD* first, DWORD* second) {
+    if (!m_checkAccess) return ERROR_INVALID_FUNCTION;
+    return m_checkAccess(access, first, second);
 }
 
 }  // namespace kv::driversystem

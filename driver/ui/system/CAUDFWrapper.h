@@ -30,6 +30,10 @@ public:
     LONG QueryValue(HKEY key, const wchar_t* name, DWORD* type, BYTE* data, DWORD* size);
     LONG DeleteValue(HKEY key, const wchar_t* name);
     LONG SetValue(HKEY key, const wchar_t* name, DWORD type, const BYTE* data, DWORD size);
+    // Ordinal 20, which the printer and driver events call with KEY_WRITE and two zeroed 32-bit
+    // outputs when the module has it (its answer and outputs are not used).
+    bool HasAccessCheck() const { return m_checkAccess != nullptr; }
+    LONG CheckAccess(REGSAM access, DWORD* first, DWORD* second);
 
 private:
     using CreateFn = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD);
@@ -51,7 +55,8 @@ private:
     SetFn m_set = nullptr;                // 15
     AnyFn m_flush = nullptr;              // 17
     AnyFn m_queryInfo = nullptr;          // 19
-    AnyFn m_checkAccess = nullptr;        // 20
+    using CheckAccessFn = LONG(WINAPI*)(REGSAM, DWORD*, DWORD*);
+    CheckAccessFn m_checkAccess = nullptr;  // 20
 };
 
 }  // namespace kv::driversystem

@@ -93,6 +93,18 @@ HRESULT CQYLMW::CleanUp() {
     return ToHResult(m_cleanUp(m_context));
 }
 
+HRESULT CQYLMW::ChangeLanguage(unsigned language) {
+    const HRESULT hr = EnsureLoaded();
+    if (FAILED(hr)) return hr;
+    return ToHResult(m_changeLanguage && m_context ? m_changeLanguage(m_context, language) : kLmwFailed);
+}
+
+HRESULT CQYLMW::DestroyLangInformation() {
+    const HRESULT hr = EnsureLoaded();
+    if (FAILED(hr)) return hr;
+    return ToHResult(m_destroyLangInformation && m_context ? m_destroyLangInformation(m_context) : kLmwFailed);
+}
+
 HRESULT CQYMLManager::Initialize(const wchar_t* driverName, const wchar_t* infoFilePath, const wchar_t* printerName,
                                  HANDLE printer) {
     const HRESULT hr = SetNames(driverName, infoFilePath);

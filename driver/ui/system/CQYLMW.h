@@ -34,6 +34,13 @@ public:
     HRESULT GetLibraryPath2(const wchar_t* key, wchar_t* out, DWORD* size);
     HRESULT GetInformation(int type, const void* request, int requestSize, void* out, DWORD* size);
     HRESULT CleanUp();
+    // The module's language change in place (LMWChangeLanguage) and the removal of its region
+    // and language information (LMWDestroyLangInfomation), on the loaded module's context;
+    // E_FAIL (-1) when the function or the context is missing.
+    HRESULT ChangeLanguage(unsigned language);
+    HRESULT DestroyLangInformation();
+    // The manager was initialised with a printer handle.
+    bool HasPrinterHandle() const { return m_printer != nullptr; }
 
 protected:
     using InitializeFn = int(WINAPI*)(int, const void*, void**);
@@ -55,7 +62,7 @@ protected:
     LanguageFn m_createLangInformation = nullptr;
     RegionFn m_createRegionInformation = nullptr;
     ContextFn m_destroyLangInformation = nullptr;
-    LanguageFn m_changeLanguage = nullptr;  // bound, not called by the driver
+    LanguageFn m_changeLanguage = nullptr;  // the settings object's language change in place
     ContextFn m_cleanUp = nullptr;
     void* m_context = nullptr;
     std::wstring m_driverName;

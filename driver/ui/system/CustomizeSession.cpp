@@ -253,6 +253,7 @@ unsigned WriteItem(CData& d, unsigned item, std::int32_t v) {
         if (v == 2 && d.TestModelCapsE(0x4000)) {
             d.UpdateDuplexDependencies();
             d.RecalcDependentSettings();
+            d.ClampQualityValue(d.GetBindingGutter());  // the margin into the range duplex now allows
         }
         return kCustomizeOk;
     case kItemColorMode:

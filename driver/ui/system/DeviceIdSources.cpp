@@ -146,7 +146,7 @@ bool DriverDeviceIdSource::GetDeviceIdBySnmp(char16_t* buffer, std::size_t capac
         if (!value.empty() && value.size() < 128) oid.assign(value.begin(), value.end());
     }
     std::string address;
-    if (GetPortAddress(port, address) != 0 || address.empty()) return false;
+    if (GetPortAddress(port, address, m_printer) != 0 || address.empty()) return false;
     std::unique_ptr<ISnmpSession> session = MakeWinSnmpSession();
     std::string id;
     if (!SnmpDeviceId(*session, address, oid, id)) return false;

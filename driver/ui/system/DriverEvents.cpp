@@ -5,12 +5,15 @@
 #include <winddiui.h>
 #include <winspool.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver/ui/modeldata/CReg.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
 #include "driver/ui/system/CQYLMW.h"
+#include "driver/ui/system/PrinterEvents.h"
+#include "driver/ui/system/PrinterPrograms.h"
 #include "platform/handles.h"
 
 using kv::modeldata::CReg;
@@ -101,6 +104,59 @@ void RemoveVersion4Keys(CReg& reg, const std::wstring& dataFile) {
     reg.DeletePortKeyIfEmpty(Text(), kRoot4, RegView::Both);
 }
 
+// Port-key selectors of the generation-3 library and the sharing agent.
+enum AgentKey { kLpt3 = 15, kAgentProfile = 16, kProvider3 = 18, kAgentRoot = 19 };
+
+// A key's file beside the information file, or the key's full path as it stands.
+std::wstring InfoPath(const std::wstring& dataFile, const wchar_t* key) {
+    const std::wstring value = InfoValue(dataFile, key);
+    const std::size_t slash = dataFile.find_last_of(L"\\/");
+    if (value.empty() || slash == std::wstring::npos) return value;
+    return value.find_first_of(L"\\/:") == std::wstring::npos ? dataFile.substr(0, slash + 1) + value : value;
+}
+
+void SetStringValue(CReg& reg, int selector, const std::wstring& name, const std::wstring& value) {
+    const Text key = reg.KeyPath(static_cast<std::uint8_t>(selector));
+    const Text text(value.begin(), value.end());
+    std::vector<std::uint8_t> bytes((text.size() + 1) * 2, 0);
+    std::memcpy(bytes.data(), text.data(), text.size() * 2);
+    reg.CreatePortKey(Text(), selector, RegView::Native);
+    reg.SetKeyValue(RegRoot::LocalMachine, key, Text(name.begin(), name.end()), modeldata::RegType::String, bytes.data(),
+                    bytes.size(), true);
+}
+
+std::wstring KeyText(CReg& reg, int selector) {
+    const Text key = reg.KeyPath(static_cast<std::uint8_t>(selector));
+    return std::wstring(key.begin(), key.end());
+}
+
+// The sharing agent of the older libraries: its port keys, then the installer's PrInstallQuorel
+// with the agent's data file.
+void InstallSharingAgent(CReg& reg, HMODULE installer, const std::wstring& dataFile) {
+    using InstallFn = int(WINAPI*)(const char*);
+    auto install = reinterpret_cast<InstallFn>(reinterpret_cast<void*>(GetProcAddress(installer, "PrInstallQuorel")));
+    if (!install) return;
+    SetStringValue(reg, kLpt3, L"LPTSA", InfoPath(dataFile, L"RyxPLPTI"));
+    const std::wstring model = InfoValue(dataFile, L"ModelNameI");
+    if (!model.empty()) SetStringValue(reg, kAgentProfile, model, InfoPath(dataFile, L"RyxPrflI"));
+    install(AnsiText(InfoPath(dataFile, L"SADatI")).c_str());
+}
+
+// The installer's PrUnInstallQuorel with the driver name; the model's profile value goes, and
+// with the last profile (its key then empty) the port keys.
+void RemoveSharingAgent(CReg& reg, HMODULE installer, const std::wstring& driver, const std::wstring& dataFile) {
+    using RemoveFn = int(WINAPI*)(const char*);
+    auto remove = reinterpret_cast<RemoveFn>(reinterpret_cast<void*>(GetProcAddress(installer, "PrUnInstallQuorel")));
+    if (!remove) return;
+    remove(AnsiText(driver).c_str());
+    const std::wstring model = InfoValue(dataFile, L"ModelNameI");
+    if (!model.empty()) DeleteValueBothViews(KeyText(reg, kAgentProfile), model.c_str());
+    reg.DeletePortKeyIfEmpty(Text(), kAgentProfile, RegView::Native);
+    if (KeyExistsInEitherView(KeyText(reg, kAgentProfile))) return;
+    DeleteValueBothViews(KeyText(reg, kLpt3), L"LPTSA");
+    for (int key : {kLpt3, kProvider3, kAgentRoot}) reg.DeletePortKeyIfEmpty(Text(), key, RegView::Native);
+}
+
 // The registry-service module of this build, from the information file's folder.
 Text RegistryServicePath(const std::wstring& dataFile) {
 #ifdef _WIN64
@@ -118,15 +174,28 @@ BOOL HandleDriverEvent(DWORD event, const std::wstring& driver, const std::wstri
     CReg reg(modeldata::SystemModelHost());
     reg.Init(Text(), Text(driver.begin(), driver.end()), Text(), RegistryServicePath(dataFile));
     CQYMLManager language;
+    const std::wstring installerPath = InfoPath(dataFile, L"SAInstI");
+    platform::UniqueModule installer(
+        installerPath.empty() ? nullptr : LoadLibraryExW(installerPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (event == DRIVER_EVENT_INITIALIZE) {
-        if (IsVersion4(dataFile)) InstallVersion4Keys(reg, dataFile);
+        CallRegistryServiceAccessCheck(dataFile);
+        if (IsVersion4(dataFile)) {
+            installer.reset();
+            InstallVersion4Keys(reg, dataFile);
+        } else if (installer) {
+            InstallSharingAgent(reg, installer.get(), dataFile);
+        }
         if (SUCCEEDED(language.SetNames(driver.c_str(), dataFile.c_str()))) language.CleanUp();
         return TRUE;
     }
     const Text driverText(driver.begin(), driver.end());
     reg.DeleteElevationPolicy(driverText, 1);
     reg.DeleteElevationPolicy(driverText, 2);
-    if (IsVersion4(dataFile)) RemoveVersion4Keys(reg, dataFile);
+    if (IsVersion4(dataFile)) {
+        RunBidiLibraryRemoval(dataFile, driver);
+        RemoveVersion4Keys(reg, dataFile);
+    }
+    else if (installer) RemoveSharingAgent(reg, installer.get(), driver, dataFile);
     if (SUCCEEDED(language.SetNames(driver.c_str(), dataFile.c_str()))) {
         language.RemoveShortcuts();
         language.CleanUp();

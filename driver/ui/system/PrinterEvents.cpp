@@ -6,13 +6,16 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/ui/common/DrvLog.h"
 #include "driver/ui/engine/CData.h"
+#include "driver/ui/system/CAUDFWrapper.h"
 #include "driver/ui/system/CQYLMW.h"
+#include "driver/ui/system/DefaultPrinter.h"
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/MonitorLaunch.h"
 #include "driver/ui/system/PrinterEvents.h"
@@ -153,10 +156,41 @@ int DeleteTempPathItems(CData& data) {
     return 1;
 }
 
+int InitDriverRegistryKey(CData& data) {
+    modeldata::CReg& reg = data.Registry();
+    reg.CreatePortKey(reg.KeyPath(0), 100, RegView::Both);
+    if (ItemMissing(reg, 105)) {
+        modeldata::Text folder;  // made, and stored as item 105, by the reader of the driver's files
+        data.Flnx().GetDataFilesFolder(folder);
+    }
+    return 1;
+}
+
+int StoreApfParamFile(const std::wstring& dataFile, CData& data) {
+    wchar_t name[MAX_PATH] = {};
+    GetPrivateProfileStringW(L"User Mode Printer Driver Information", L"APFRES", L"Error", name, MAX_PATH, dataFile.c_str());
+    const std::size_t slash = dataFile.find_last_of(L"\\/");
+    if (name[0] == 0 || std::wstring(name) == L"Error" || slash == std::wstring::npos) return 0;
+    const std::wstring file(name);
+    const std::wstring path = file.find_first_of(L"\\/") == std::wstring::npos ? dataFile.substr(0, slash + 1) + file : file;
+    if (path.size() >= MAX_PATH) return 0;
+    return data.Registry().SetItemString(126, modeldata::Text(path.begin(), path.end()), RegView::Both) == 0 ? 1 : 0;
+}
+
+void CallRegistryServiceAccessCheck(const std::wstring& dataFile) {
+    CAUDFWrapper service;
+    if (dataFile.empty() || FAILED(service.LoadModule(dataFile.c_str())) || !service.HasAccessCheck()) return;
+    DWORD first = 0, second = 0;
+    service.CheckAccess(KEY_WRITE, &first, &second);
+}
+
 int InitializePrinterSettings(HANDLE printer, bool full) {
     std::unique_ptr<CData> data = MakeSettings(printer, nullptr, true);
-    if (!data || DriverDataFile(printer).empty()) return 0;
+    const std::wstring dataFile = DriverDataFile(printer);
+    if (!data || dataFile.empty()) return 0;
     modeldata::CReg& reg = data->Registry();
+    InitDriverRegistryKey(*data);
+    StoreApfParamFile(dataFile, *data);
     if (data->HasCapability(0x20)) WriteDwordData(printer, L"CBT Enable", 1);
     if (data->HasCapability3(0x18) || data->HasCapability3(0x60)) {
         const std::uint32_t platen = (data->HasCapability3(0x10) ? 1u : 0u) | (data->HasCapability3(0x40) ? 2u : 0u);
@@ -164,6 +198,8 @@ int InitializePrinterSettings(HANDLE printer, bool full) {
     }
     if (data->HasCapability5(0x30) && ItemMissing(reg, 115))
         reg.SetItemDword(115, data->HasCapability5(0x20) ? 1u : 0u, RegView::Both);
+    if (data->HasDuplexKind(2) || data->HasDuplexKind(3))
+        reg.SetItemDword(265, data->HasCapability2(0x20) || data->HasCapability2(0x80000) ? 1u : 0u, RegView::Both);
     if (ItemMissing(reg, 266)) reg.SetItemDword(266, 1, RegView::Both);
     if (data->HasCapability2(0x20000)) WriteDwordData(printer, L"DeviceSupport", 1);
     if (full) {
@@ -182,6 +218,9 @@ int InitializePrinterSettings(HANDLE printer, bool full) {
         }
         CopyDriverDataToPrinter(printer);
     }
+    // The user-settings file and the watermark file loaded, or made when missing.
+    data->EnsureUcfLoaded();
+    data->EnsureWatLoaded();
     return 1;
 }
 
@@ -236,6 +275,40 @@ platform::SpoolerPrinter OpenForEvent(LPWSTR name, int event) {
     return platform::SpoolerPrinter(name, event == PRINTER_EVENT_ADD_CONNECTION ? 0x20002 : PRINTER_ALL_ACCESS);
 }
 
+// The queue's driver name (GetPrinterDriverW), never the DEVMODE's.
+std::wstring QueueDriverName(HANDLE printer) {
+    const std::vector<BYTE> info = ReadDriverInfo2(printer);
+    const auto* d2 = info.empty() ? nullptr : reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+    return d2 && d2->pName ? std::wstring(d2->pName) : std::wstring();
+}
+
+// The install-default record's header values (a record of version 1), as the UI-registry
+// defaults give them: the status-monitor switch, platen, item 127 and the automatic-bin media
+// and size.
+void ApplyInstallDefaultHeader(CData& data) {
+    auto record = std::make_unique<driverui::InstallDefaultRecord>();
+    if (!data.ReadDefaultDevMode(record.get()) || record->dwValid != 1) return;
+    std::uint32_t words[7] = {};
+    std::memcpy(words, record.get(), sizeof words);
+    CData::StatusMonitorSettings settings{};
+    settings.dwStmSetting = words[2];
+    settings.dwPlatenSetting = words[3];
+    settings.dwItem127 = words[4];
+    settings.dwAutoBinDefMedia = words[5];
+    settings.dwAutoBinDefSize = words[6];
+    data.WriteStatusMonitorSetting(&settings);
+}
+
+// The common end of INITIALIZE and ADD_CONNECTION.
+void FinishQueueEvent(CData& data, HANDLE printer, LPWSTR name) {
+    data.RegisterElevationPolicy(1);
+    data.RegisterElevationPolicy(2);
+    ApplyInstallDefaultHeader(data);
+    data.Registry().DeleteDeviceStringValues();
+    data.RefreshDeviceString();
+    RegisterTaskProgram(printer, name, 1);
+}
+
 void InitializeQueue(LPWSTR name, int event) {
     platform::SpoolerPrinter printer = OpenForEvent(name, event);
     if (!printer) return;
@@ -254,13 +327,18 @@ void InitializeQueue(LPWSTR name, int event) {
     DeleteTempPathItems(*data);
     InitializePrinterSettings(printer.get(), false);
     if (event == PRINTER_EVENT_INITIALIZE) CopyDriverDataToPrinter(printer.get());
+    InstallStatusMonitor(printer.get(), name, *data, event == PRINTER_EVENT_ADD_CONNECTION);
     std::wstring programs;
     if (GetExeNameList(printer.get(), programs)) {
         RunStampProgram(printer.get(), programs);
         if (event == PRINTER_EVENT_INITIALIZE) RunSetupProgram(printer.get(), programs, name);
     }
-    data->Registry().DeleteDeviceStringValues();
-    RegisterTaskProgram(printer.get(), name, 1);
+    if (event == PRINTER_EVENT_INITIALIZE) {
+        const std::wstring driver = QueueDriverName(printer.get());
+        if (!driver.empty()) ApplyDefaultPrinterOnInstall(*data, name, driver);
+    }
+    CallRegistryServiceAccessCheck(DriverDataFile(printer.get()));
+    FinishQueueEvent(*data, printer.get(), name);
 }
 
 }  // namespace
@@ -279,8 +357,11 @@ extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*fl
     case PRINTER_EVENT_DELETE: {
         kv::platform::SpoolerPrinter printer = OpenForEvent(printerName, event);
         if (!printer) break;
-        if (std::unique_ptr<CData> data = MakeSettings(printer.get(), nullptr, true))
+        if (std::unique_ptr<CData> data = MakeSettings(printer.get(), nullptr, true)) {
             data->Registry().DeleteDeviceStringValues();
+            const std::wstring driver = QueueDriverName(printer.get());
+            if (!driver.empty()) ReArmDefaultPrinterOnDelete(*data, driver);
+        }
         RegisterTaskProgram(printer.get(), printerName, 0);
         break;
     }

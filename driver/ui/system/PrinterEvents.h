@@ -45,9 +45,21 @@ private:
 // Section "PrinterDriverData" of the driver-information file as printer data (REG_SZ each); 0
 // when nothing was written or the last write failed. A section over 32 KB is logged and skipped.
 int CopyDriverDataToPrinter(HANDLE printer);
+// The driver's and the queue's keys under HKLM "SOFTWARE\Norda\PRINTER" (both views; no access
+// entry for everyone: they name files the driver and the spooler load) and item 105
+// QYFilesPath, the driver's folder in the common application-data folder, when it is missing or
+// shorter than 2 bytes; 1.
+int InitDriverRegistryKey(driverui::CData& data);
+// Item 126, the full path of the driver-information key "APFRES" (the driver's folder and the
+// key's file), in both views; 1 when both were written, 0 without the key.
+int StoreApfParamFile(const std::wstring& dataFile, driverui::CData& data);
+// Ordinal 20 of the registry-service module of the driver-information file, with KEY_WRITE and
+// two zeroed 32-bit outputs, when the module has it (its answer is not used).
+void CallRegistryServiceAccessCheck(const std::wstring& dataFile);
 // Deletes items 103 TempFilePath and 105 QYFilesPath (both views) when present; 1.
 int DeleteTempPathItems(driverui::CData& data);
-// The queue's printer data and items of its model ("CBT Enable", 121, 115, 266, "DeviceSupport"),
+// The queue's printer data and items of its model (the driver's keys, items 105 and 126, "CBT
+// Enable", 121, 115, 265, 266, "DeviceSupport"),
 // with the full flag (an upgrade) also the driver-information file's printer data; 1, or 0
 // without a settings object or driver information.
 int InitializePrinterSettings(HANDLE printer, bool full);

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "driver/ui/system/MonitorLaunch.h"
 #include "driver/ui/system/SpoolerInfo.h"
+#include "platform/handles.h"
 #include "platform/launcher.h"
 
 namespace kv::driversystem {
@@ -70,6 +72,14 @@ bool Start(const std::wstring& program, const std::wstring& parameters, int show
 
 }  // namespace
 
+std::string AnsiText(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
+    if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
 int GetExeNameList(HANDLE printer, std::wstring& list) {
     DriverFiles files;
     if (!ReadDriverFiles(printer, files)) return 0;
@@ -114,6 +124,46 @@ int RegisterTaskProgram(HANDLE printer, const std::wstring& printerName, int reg
     std::wstring parameters = (registering ? L"/REG:" : L"/DEL:") + Quoted(printerName);
     if (registering && IsDelayPopupSet(files.name)) parameters += L" /DFT";
     return Start(program, parameters, SW_SHOWDEFAULT, !registering) ? 1 : 0;
+}
+
+int InstallStatusMonitor(HANDLE printer, const std::wstring& printerName, driverui::CData& data, bool version4Only) {
+    DriverFiles files;
+    if (printerName.empty() || !ReadDriverFiles(printer, files) || files.dataFile.empty()) return 1;
+    const std::wstring installer = KeyPath(files, kDriverSection, L"SAInstI");
+    if (installer.empty()) return 1;
+    const std::wstring generation = Profile(files.dataFile, kDriverSection, L"RyxAPIX");
+    const std::wstring agentData = KeyPath(files, kDriverSection, L"SADatI");
+    if (generation == L"4") {
+        DWORD setting = 0;
+        const bool off = GetSTMSetting(printer, data, &setting) && setting != 0;
+        Start(installer,
+              L"/IU:" + Quoted(agentData) + L" /P:" + Quoted(printerName) + L" /V:" + Quoted(files.dataFile) +
+                  (off ? L" /TIOFF" : L" /TION"),
+              SW_HIDE, false);
+        return 1;
+    }
+    if (version4Only || (!generation.empty() && generation != L"3")) return 1;
+    using InstallFn = int(WINAPI*)(const char*, const char*);
+    platform::UniqueModule module(LoadLibraryExW(installer.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    auto install = module ? reinterpret_cast<InstallFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "PrInstallQuorelEx")))
+                          : nullptr;
+    if (install) {
+        install(AnsiText(agentData).c_str(), AnsiText(printerName).c_str());
+        return 1;
+    }
+    StmLaunch launch;
+    const int result = BuildStmLaunchCommand(launch, printer, 0, nullptr, data);
+    if (result >= 2 && result <= 4) RunProgram(launch);
+    return 1;
+}
+
+int RunBidiLibraryRemoval(const std::wstring& dataFile, const std::wstring& driverName) {
+    const std::size_t slash = dataFile.find_last_of(L"\\/");
+    if (driverName.empty() || slash == std::wstring::npos) return 0;
+    const DriverFiles files{dataFile.substr(0, slash + 1), dataFile, driverName};
+    const std::wstring program = KeyPath(files, kDriverSection, L"SAInstI");
+    if (program.empty()) return 0;
+    return Start(program, L"/RU:" + Quoted(driverName) + L" /V:" + Quoted(dataFile), SW_HIDE, true) ? 1 : 0;
 }
 
 int RunSharedPrinterService(HANDLE printer, const std::wstring& printerName, int on) {

@@ -51,6 +51,12 @@ void StoreReadStatus(driverui::CData& d, const modeldata::CBidi& status, modelda
     if (d.HasCapability3(0x2)) PutDword(d, kItemStacker, ByteState(f.byte18, 2));
     if (d.HasCapability3(0x1002100)) PutDword(d, kItemPagePosition, ByteState(f.byte18, 5));
     if (d.HasCapability(0x1000)) PutDword(d, kItemOverTemperature, ByteState(f.byte1C, 1));
+    // Items 146 and 147: the reply's lists 0x15 and 0x1B (their length byte, then the bytes) when
+    // the reply has them with a non-zero length; the settings object keeps each only for a model
+    // whose option word has bit 1 (146) or bit 2 (147).
+    std::uint8_t record[8] = {};
+    if (status.GetField15Bytes(record, sizeof record) && record[0] != 0) d.SetIwfInfo(record);
+    if (status.GetBinStatBytes(record, sizeof record) && record[0] != 0) d.SetHtInfo(record);
     if (d.HasCapability3(0x4000)) PutDword(d, kItemRemainingTime, f.byte1D.present ? f.byte1D.value : 0);
 }
 

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "driver/ui/system/FunctionDiscoveryApi.h"
 #include "platform/handles.h"
 
 namespace kv::driversystem {
@@ -200,7 +201,60 @@ bool ReadMonitorValue(const std::string& key, const std::string& name, std::stri
 
 std::unique_ptr<ISnmpSession> MakeWinSnmpSession() { return std::make_unique<WinSnmpSession>(); }
 
-int GetPortAddress(const std::string& portName, std::string& address) {
+bool WsdPortAddress(const std::wstring& printerName, std::string& address) {
+    using namespace fundisc;
+    address.clear();
+    if (printerName.empty()) return false;
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    if (init != S_OK && init != S_FALSE && init != RPC_E_CHANGED_MODE) return false;
+    struct Uninit {
+        bool undo;
+        ~Uninit() {
+            if (undo) CoUninitialize();
+        }
+    } uninit{init == S_OK || init == S_FALSE};
+    if (init == RPC_E_CHANGED_MODE) return false;  // a single-threaded apartment: no lookup from here
+    platform::ComPtr<IFunctionDiscovery> discovery;
+    if (FAILED(CoCreateInstance(kClsidFunctionDiscovery, nullptr, CLSCTX_ALL, kIidFunctionDiscovery,
+                                reinterpret_cast<void**>(discovery.put()))))
+        return false;
+    platform::ComPtr<IFunctionInstanceCollectionQuery> query;
+    if (FAILED(discovery->CreateInstanceCollectionQuery(kCategoryPnp, nullptr, TRUE, nullptr, nullptr, query.put())) || !query)
+        return false;
+    platform::ComPtr<IFunctionInstanceCollection> instances;
+    if (FAILED(query->Execute(instances.put())) || !instances) return false;
+    DWORD count = 0;
+    if (FAILED(instances->GetCount(&count))) return false;
+    for (DWORD i = 0; i < count; ++i) {
+        platform::ComPtr<IFunctionInstance> instance;
+        platform::ComPtr<IPropertyStore> store;
+        if (FAILED(instances->Item(i, instance.put())) || !instance || FAILED(instance->OpenPropertyStore(STGM_READ, store.put())) ||
+            !store)
+            continue;
+        PROPVARIANT name;
+        PropVariantInit(&name);
+        const bool match = SUCCEEDED(store->GetValue(kKeyFriendlyName, &name)) && name.vt == VT_LPWSTR && name.pwszVal &&
+                           printerName == name.pwszVal;
+        PropVariantClear(&name);
+        if (!match) continue;
+        PROPVARIANT ip;
+        PropVariantInit(&ip);
+        if (SUCCEEDED(store->GetValue(kKeyIpAddress, &ip)) && ip.vt == (VT_VECTOR | VT_LPWSTR) && ip.calpwstr.cElems > 0 &&
+            ip.calpwstr.pElems[0]) {
+            wchar_t first[24] = {};
+            lstrcpynW(first, ip.calpwstr.pElems[0], 24);
+            char ansi[24] = {};
+            WideCharToMultiByte(CP_ACP, 0, first, -1, ansi, sizeof ansi, nullptr, nullptr);
+            ansi[sizeof ansi - 1] = 0;
+            address = ansi;
+        }
+        PropVariantClear(&ip);
+        return !address.empty();
+    }
+    return false;
+}
+
+int GetPortAddress(const std::string& portName, std::string& address, const std::wstring& printerName) {
     address.clear();
     DWORD needed = 0, count = 0;
     EnumPortsA(nullptr, 2, nullptr, 0, &needed, &count);
@@ -213,8 +267,8 @@ int GetPortAddress(const std::string& portName, std::string& address) {
             CompareStringA(LOCALE_SYSTEM_DEFAULT, 0, ports[i].pPortName, -1, portName.c_str(), -1) != CSTR_EQUAL)
             continue;
         const std::string monitor = ports[i].pMonitorName ? ports[i].pMonitorName : "";
-        // The PnP lookup of a WSD port (Function Discovery) is not offered here: no address.
-        return PortAddressByMonitor(monitor, portName, ReadMonitorValue, nullptr, address);
+        return PortAddressByMonitor(monitor, portName, ReadMonitorValue,
+                                    [&](std::string& found) { return WsdPortAddress(printerName, found); }, address);
     }
     return 1;
 }

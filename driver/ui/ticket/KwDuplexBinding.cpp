@@ -48,7 +48,10 @@ PtHr CQYInkJobDuplexAllDocumentsContiguously::SetValue(std::int32_t value, std::
         d.SelectDuplexMethod(1);
         d.SetStatusFlags(0x1, keep);
     }
-    d.SetDuplex(value);
+    // The settings object's duplex change (ChangeDuplex), not the bare dmDuplex store: it keeps
+    // the engine's duplex rules, so a short-edge flip of a portrait page binds at the top at once,
+    // as the engine does when it reads the DEVMODE again.
+    d.ChangeDuplex(value);
     return kPtOk;
 }
 

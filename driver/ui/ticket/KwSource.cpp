@@ -16,7 +16,7 @@ PtHr CQYInkSourceHandler::SelectSourceWithFollowUps(std::uint16_t index, bool fa
     CData& d = *binUtility_->Settings();
     if ((conflicts & driverui::kConflictDocumentPaper) && (d.GetPrintModeFlags() & 0x1))
         binUtility_->FitBorderlessPaperToSource(index);
-    if (!binUtility_->IsDuplexSource(index) && d.IsDuplexOn()) d.SetDuplex(1);
+    if (!binUtility_->IsDuplexSource(index) && d.IsDuplexOn()) d.ChangeDuplex(1);  // one-sided, with its rules
     d.SelectSource(index, 0);
     return kPtOk;
 }
@@ -52,10 +52,11 @@ PtHr CQYInkPageInputBin::InitializeRange() {
 PtHr CQYInkPageInputBin::SetValue(std::int32_t value, std::uint32_t) {
     PtHr hr = GetBinUtility();
     if (hr != kPtOk) return hr;
+    // A current source with no bordered source of its feed kind (the KV470's borderless-only
+    // roll) is in no bin: then no bin is current and the search below chooses the one asked for,
+    // as it does from any other bin (the settings' own failures come from the source count).
     std::int32_t current = 0;
-    hr = binUtility_->GetCurrentBinId(&current);
-    if (hr != kPtOk) return hr;
-    if (value == current) return kPtOk;
+    if (binUtility_->GetCurrentBinId(&current) == kPtOk && value == current) return kPtOk;
     std::uint16_t count = 0;
     hr = binUtility_->GetSourceCount(&count);
     if (hr != kPtOk) return hr;

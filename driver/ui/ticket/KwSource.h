@@ -37,6 +37,18 @@ public:
 class CPageInputBin : public CPTGenericFeatureManager<CQYInkPageInputBin> {
 public:
     explicit CPageInputBin(CPTHandlerContext* c) : CPTGenericFeatureManager(c, u"PageInputBin", kNsKeywords) {}
+    // While the current source is in no bin (a borderless source without a bordered twin) the
+    // settings name no bin: no PageInputBin stays in the validated ticket, as none is written
+    // from the DEVMODE, so a bin asked for and not taken counts as resolved.
+    PtHr Validate(const XmlDocumentPtr& ticket) override {
+        const PtHr hr = ValidateFeature(ticket);
+        std::int32_t bin = 0;
+        if (PtFailed(hr) && handler_ && handler_->GetValue(&bin) != kPtOk) {
+            RemoveFeature(ticket);
+            return kPtOk;
+        }
+        return hr;
+    }
 };
 
 class CPageBorderless : public CPTGenericFeatureManager<CQYInkPageBorderless> {

@@ -6,8 +6,16 @@
 // watermark file "WatFileI". Library paths are the driver directory followed by that file; a key
 // the language section lacks is taken from the main section.
 //
-// Strings (information kind 5) come from the file's sections too, for the shortcut macros. Region
-// information is created only for a region letter that a language section names.
+// Strings (information kind 5 with a request) come from the file's sections too, for the shortcut
+// macros. Region information is created only for a region letter that a language section names.
+//
+// The settings object's language questions ask without a request: kind 1 the languages (16-bit
+// ids, listed order), kind 2 the language asked for
+// (0x7FFF: the automatic choice), kind 3 the module's default language, kind 5 the current
+// language (each 16-bit), kind 7 with a 4-byte answer whether the language may be changed in
+// place (key "ChangeInPlace" of section "LanguageModule", 1 when missing), kind 8 the current
+// language's name. Kind 7 with a larger answer is the region letter, as before. LMWChangeLanguage
+// makes another listed language (or the automatic choice) the current one.
 //
 // Test control: the environment variable KV_LMW_LANGUAGE (a decimal id) stands for the user's UI
 // language.
@@ -16,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/ui/system/LanguageModuleRecord.h"
 
@@ -28,7 +37,18 @@ struct Context {
     std::wstring infoFile;
     std::wstring folder;  // the driver directory, ending in a backslash
     std::uint16_t language = 0;
+    std::uint16_t asked = 0xFFFF;  // the language asked for; 0xFFFF or 0x7FFF: the automatic choice
 };
+
+int Word(std::uint32_t value, std::size_t bytes, void* out, DWORD* size) {
+    if (!out || *size < bytes) {
+        *size = static_cast<DWORD>(bytes);
+        return kLmwSizeOnly;
+    }
+    std::memcpy(out, &value, bytes);  // little-endian: the low bytes
+    *size = static_cast<DWORD>(bytes);
+    return kLmwOk;
+}
 
 std::wstring Profile(const std::wstring& file, const std::wstring& section, const wchar_t* key) {
     wchar_t buffer[MAX_PATH] = {};
@@ -99,6 +119,7 @@ int WINAPI LMWInitialize(int mode, const void* record, void** context) {
     c->infoFile = r->infoFilePath;
     c->folder = c->infoFile.substr(0, c->infoFile.find_last_of(L'\\') + 1);
     c->language = ChooseLanguage(c->infoFile, r->languageId);
+    c->asked = r->languageId;
     if (c->language == 0) {
         delete c;
         return kLmwFailed;
@@ -123,8 +144,33 @@ int WINAPI LMWGetLibraryPath2(void* context, const wchar_t* /*section*/, const w
 int WINAPI LMWGetInformation(void* context, int type, const void* request, int requestSize, void* out, DWORD* size) {
     auto* c = static_cast<Context*>(context);
     if (!c || !size) return kLmwInvalidArgument;
+    const bool plain = !request && requestSize == 0;  // the settings object's questions
     switch (type) {
+    case 2:
+        return Word(c->asked == 0xFFFF ? 0x7FFF : c->asked, 2, out, size);
+    case 8: {
+        DWORD chars = *size / 2;
+        const int rc = Answer(Profile(c->infoFile, LanguageSection(*c), L"Name"), static_cast<wchar_t*>(out), &chars);
+        *size = chars * 2;
+        return rc;
+    }
     case kLmwInfoLanguageId:
+        if (plain) {
+            // Without a request: the module's languages, 16-bit ids in their listed order.
+            const std::wstring list = Profile(c->infoFile, L"LanguageModule", L"Languages") + L",";
+            std::vector<std::uint16_t> ids;
+            for (std::size_t at = 0, comma; (comma = list.find(L',', at)) != std::wstring::npos; at = comma + 1)
+                if (comma > at) ids.push_back(static_cast<std::uint16_t>(std::wcstoul(list.substr(at, comma - at).c_str(), nullptr, 10)));
+            const DWORD bytes = static_cast<DWORD>(ids.size() * 2);
+            if (ids.empty()) return kLmwFailed;
+            if (!out || *size < bytes) {
+                *size = bytes;
+                return kLmwSizeOnly;
+            }
+            std::memcpy(out, ids.data(), bytes);
+            *size = bytes;
+            return kLmwOk;
+        }
         if (!out || *size < 2) {
             *size = 2;
             return kLmwSizeOnly;
@@ -133,6 +179,9 @@ int WINAPI LMWGetInformation(void* context, int type, const void* request, int r
         *size = 2;
         return kLmwOk;
     case kLmwInfoLanguage: {
+        if (plain)
+            return Word(static_cast<std::uint16_t>(std::wcstoul(Profile(c->infoFile, L"LanguageModule", L"Default").c_str(), nullptr, 10)),
+                        2, out, size);
         // The request: two pointers in 8-byte slots, both set. The answer: the id, then the name.
         if (!request || requestSize != 16 || !out || *size < 2) return kLmwInvalidArgument;
         std::uint64_t a = 0, b = 0;
@@ -156,6 +205,10 @@ int WINAPI LMWGetInformation(void* context, int type, const void* request, int r
         return rc;
     }
     case kLmwInfoRegion: {
+        if (plain && *size == 4) {
+            const std::wstring inPlace = Profile(c->infoFile, L"LanguageModule", L"ChangeInPlace");
+            return Word(inPlace != L"0" ? 1u : 0u, 4, out, size);
+        }
         const std::wstring region = Profile(c->infoFile, LanguageSection(*c), L"Region");
         if (region.empty() || region.size() > 32) return kLmwFailed;
         DWORD chars = *size / 2;
@@ -164,6 +217,7 @@ int WINAPI LMWGetInformation(void* context, int type, const void* request, int r
         return rc;
     }
     case kLmwInfoString: {
+        if (plain) return Word(c->language, 2, out, size);
         // The request: the section and the name, pointers in 8-byte slots; the answer in
         // characters. The language's own section "<section>.<id>" is asked first.
         if (!request || requestSize != 16) return kLmwInvalidArgument;
@@ -195,7 +249,18 @@ int WINAPI LMWCreateRegionInformation(void* context, const wchar_t* region) {
     return kLmwFailed;
 }
 int WINAPI LMWDestroyLangInfomation(void* context) { return context ? kLmwOk : kLmwFailed; }
-int WINAPI LMWChangeLanguage(void* context, unsigned /*language*/) { return context ? kLmwOk : kLmwFailed; }
+// Another language in place: a listed one, or the automatic choice for 0x7FFF and 0xFFFF; an id
+// the module does not know falls back to its default, as at initialisation.
+int WINAPI LMWChangeLanguage(void* context, unsigned language) {
+    auto* c = static_cast<Context*>(context);
+    if (!c || language > 0xFFFF) return kLmwInvalidArgument;
+    const auto asked = static_cast<std::uint16_t>(language);
+    const std::uint16_t chosen = ChooseLanguage(c->infoFile, asked == 0x7FFF ? 0xFFFF : asked);
+    if (chosen == 0) return kLmwFailed;
+    c->language = chosen;
+    c->asked = asked;
+    return kLmwOk;
+}
 int WINAPI LMWCleanUp(void* context) { return context ? kLmwOk : kLmwFailed; }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {

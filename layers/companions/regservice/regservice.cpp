@@ -4,6 +4,10 @@
 // itself. Vantry64n.dll / Vantry32n.dll are the same module without ordinal 13.
 #include <windows.h>
 
+namespace {
+HMODULE g_module = nullptr;
+}  // namespace
+
 extern "C" {
 
 LONG WINAPI SvcCreateKey(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR cls, DWORD options, REGSAM access,
@@ -43,17 +47,40 @@ LONG WINAPI SvcQueryInfoKey(HKEY key, LPWSTR cls, LPDWORD classLength, LPDWORD r
                             maxValueNameLength, maxValueLength, securityDescriptor, time);
 }
 
-// Whether the caller may open the key with that access (the driver install asks with KEY_WRITE,
-// 0x20006): the result of opening it, which is closed again.
-LONG WINAPI SvcCheckAccess(REGSAM access, HKEY root, LPCWSTR subKey) {
+// Whether the caller may write the maker's tree (the printer and driver events ask with
+// KEY_WRITE, 0x20006, and two 32-bit outputs they have zeroed): the result of opening
+// HKEY_LOCAL_MACHINE "SOFTWARE" with that access, which is closed again; the outputs are set to
+// 1 when it opened. Every call is appended to "<module>.log" beside the module as
+// "CheckAccess <access> <first> <second>" with the outputs as the caller handed them in.
+LONG WINAPI SvcCheckAccess(REGSAM access, DWORD* first, DWORD* second) {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(g_module, path, MAX_PATH);
+    if (n > 4 && n < MAX_PATH) {
+        lstrcpyW(path + n - 4, L".log");
+        HANDLE log = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (log != INVALID_HANDLE_VALUE) {
+            char line[80];
+            const int len = wsprintfA(line, "CheckAccess 0x%08lX %ld %ld\r\n", static_cast<unsigned long>(access),
+                                      first ? static_cast<long>(*first) : -1L, second ? static_cast<long>(*second) : -1L);
+            DWORD written = 0;
+            WriteFile(log, line, static_cast<DWORD>(len), &written, nullptr);
+            CloseHandle(log);
+        }
+    }
     HKEY key = nullptr;
-    const LONG rc = RegOpenKeyExW(root, subKey, 0, access, &key);
+    const LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, access, &key);
     if (rc == ERROR_SUCCESS) RegCloseKey(key);
+    if (first) *first = rc == ERROR_SUCCESS ? 1 : 0;
+    if (second) *second = rc == ERROR_SUCCESS ? 1 : 0;
     return rc;
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_module = instance;
+        DisableThreadLibraryCalls(instance);
+    }
     return TRUE;
 }
 

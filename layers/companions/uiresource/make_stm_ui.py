@@ -14,6 +14,7 @@ import stm_ui_tray  # noqa: E402
 from stm_ui_alerts import ALERT_DIALOGS, ALERT_STRINGS, FY11_TEMPLATES  # noqa: E402
 from stm_ui_ordering import ORDERING_DIALOGS, ORDERING_STRINGS  # noqa: E402
 import stm_ui_ordering  # noqa: E402
+import stm_ui_icons  # noqa: E402
 
 if set(DIALOGS) & set(ALERT_DIALOGS):
     raise SystemExit("a template is given twice: %s" % sorted(set(DIALOGS) & set(ALERT_DIALOGS)))
@@ -115,6 +116,65 @@ def ico(size, pixel):
     return header + entry + image
 
 
+def ico_group(images):
+    """An icon file of several 32-bit images; images: (size, pixel(x, y) -> (r, g, b, a))."""
+    import struct
+    blobs = []
+    for size, pixel in images:
+        one = ico(size, pixel)
+        blobs.append((size, one[6 + 16:]))
+    header = struct.pack("<HHH", 0, 1, len(blobs))
+    entries, offset = b"", 6 + 16 * len(blobs)
+    for size, image in blobs:
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return header + entries + b"".join(image for _, image in blobs)
+
+
+def icon_pixel(shape, colour, size):
+    """The pixel function of a window icon's shape at one size (stm_ui_icons.py)."""
+    def scaled(v):
+        return v * size // 16
+
+    def printer(x, y):
+        if scaled(2) <= y <= scaled(4) and scaled(4) <= x < scaled(12):
+            return (255, 255, 255, 255)
+        if scaled(4) <= y < scaled(13) and scaled(1) <= x < scaled(15):
+            return colour + (255,)
+        return (0, 0, 0, 0)
+
+    def notice(x, y):
+        c = (size - 1) / 2.0
+        if (x - c) ** 2 + (y - c) ** 2 > (size / 2.0 - 1) ** 2:
+            return (0, 0, 0, 0)
+        if abs(x - c) <= size / 12.0 and size / 4.0 <= y <= size * 3 / 4.0:
+            return (255, 255, 255, 255)
+        return colour + (255,)
+
+    def tank(full):
+        def pixel(x, y):
+            left, right, top, bottom = scaled(4), scaled(12) - 1, scaled(1), scaled(15) - 1
+            if not (left <= x <= right and top <= y <= bottom):
+                return (0, 0, 0, 0)
+            edge = x in (left, right) or y in (top, bottom)
+            if edge or full:
+                return colour + (255,)
+            return (255, 255, 255, 255)
+        return pixel
+
+    return {"printer": printer, "notice": notice, "tank full": tank(True), "tank empty": tank(False)}[shape]
+
+
+def window_icons(folder):
+    """Writes the status window's icons of stm_ui_icons.WINDOW_ICONS; returns (id, path) pairs."""
+    out = []
+    for rid, (sizes, shape, colour) in sorted(stm_ui_icons.WINDOW_ICONS.items()):
+        path = os.path.join(folder, "window_%d.ico" % rid)
+        write_bytes(path, ico_group([(size, icon_pixel(shape, colour, size)) for size in sizes]))
+        out.append((rid, path))
+    return out
+
+
 def tray_icons(folder):
     """Writes the tray pictures: a printer body in the icon's colour with a white paper slot;
     returns (id, path) pairs."""
@@ -128,6 +188,22 @@ def tray_icons(folder):
             return (0, 0, 0, 0)
         path = os.path.join(folder, "tray_%d.ico" % rid)
         write_bytes(path, ico(16, pixel))
+        out.append((rid, path))
+    return out
+
+
+def item_pictures(folder):
+    """The extension items' bitmaps (stm_ui_tray.ITEM_BITMAPS): returns (id, path) pairs."""
+    out = []
+    for rid, colour in sorted(stm_ui_tray.ITEM_BITMAPS.items()):
+        def pixel(x, y, colour=colour):
+            if x in (0, 15) or y in (0, 15):
+                return (40, 40, 40)
+            if 5 <= x <= 10 and 5 <= y <= 10:
+                return (255, 255, 255)
+            return colour
+        path = os.path.join(folder, "item_%d.bmp" % rid)
+        write_bytes(path, bmp(16, 16, pixel))
         out.append((rid, path))
     return out
 
@@ -311,8 +387,8 @@ def main():
     steps = step_resources(os.path.abspath(folder))
     icons = tray_icons(os.path.abspath(folder))
     extra_bitmaps, extra_icons = preference_pictures(os.path.abspath(folder))
-    pictures = pictures + extra_bitmaps + [two_sided_picture(os.path.abspath(folder))]
-    icons = icons + extra_icons + ink_icons(os.path.abspath(folder))
+    pictures = pictures + extra_bitmaps + [two_sided_picture(os.path.abspath(folder))] + item_pictures(os.path.abspath(folder))
+    icons = icons + extra_icons + ink_icons(os.path.abspath(folder)) + window_icons(os.path.abspath(folder))
     write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures, steps, icons))
     write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures, steps, icons))
     # The standard-only form: the cartridge warnings' standard templates (no FY11 ones).

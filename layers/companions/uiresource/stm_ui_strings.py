@@ -149,7 +149,11 @@ STRINGS = {
     # and the titles of the promotion dialogs.
     1131: "About KV470 Status Monitor...",
     1202: "The status monitor cannot start. Close other status windows and try again.",
+    # The print-time monitor's messages: memory, printer information, a module not found.
+    1216: "There is not enough memory to monitor the printer.",
+    1222: "The printer's information cannot be found. Reinstall the printer driver.",
     1223: "The printer driver's settings cannot be found. Reinstall the printer driver.",
+    1224: "A file the status monitor needs cannot be found. Reinstall the printer driver.",
     1225: "The page could not be opened. Error",
     1233: "An ink cartridge was replaced while the printer was in use by another program.",
     1234: "The printer is in use by another program.",

@@ -4,6 +4,7 @@
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/clock.h"
+#include "platform/console_session.h"
 #include "platform/launcher.h"
 #include "platform/printer_notify.h"
 #include "platform/spooler.h"
@@ -269,6 +270,66 @@ TEST(PlatformEmuSystem, ExecutionStatesAreRecordedPerThreadAndRegionIsSet) {
     EXPECT_EQ(kv::platform::UserGeoId(), GetUserGeoID(GEOCLASS_NATION));
 }
 
+// The console session: no console user until a test names one, locale texts only as that user,
+// and the caller's default printer recorded in order, never the prefix's.
+TEST(PlatformEmuSystem, ConsoleUserAndDefaultPrinters) {
+    std::wstring sid = L"unchanged";
+    EXPECT_FALSE(kv::platform::ConsoleUserSid(sid));
+    wchar_t text[8] = {};
+    EXPECT_EQ(kv::platform::ConsoleUserLocaleInfo(LOCALE_IMEASURE, text, 8), 0);
+    ASSERT_EQ(KvPeSetConsoleUser(L"S-1-5-21-470-1"), KVPE_OK);
+    ASSERT_TRUE(kv::platform::ConsoleUserSid(sid));
+    EXPECT_EQ(sid, L"S-1-5-21-470-1");
+    EXPECT_GT(kv::platform::ConsoleUserLocaleInfo(LOCALE_IMEASURE, text, 8), 0);
+    EXPECT_EQ(kv::platform::ConsoleUserLocaleInfo(LOCALE_IMEASURE, nullptr, 8), 0);
+    ASSERT_EQ(KvPeSetConsoleUser(nullptr), KVPE_OK);
+    EXPECT_FALSE(kv::platform::ConsoleUserSid(sid));
+
+    ASSERT_EQ(KvPeClearDefaultPrinters(), KVPE_OK);
+    wchar_t before[300] = {};
+    DWORD size = 300;
+    const BOOL hadDefault = GetDefaultPrinterW(before, &size);
+    EXPECT_TRUE(kv::platform::SetCallerDefaultPrinter(L"KV470 first"));
+    EXPECT_TRUE(kv::platform::SetCallerDefaultPrinter(L"KV470 second"));
+    ASSERT_EQ(KvPeDefaultPrinterCount(), 2);
+    wchar_t name[32] = {};
+    ASSERT_EQ(KvPeGetDefaultPrinter(1, name, 32), KVPE_OK);
+    EXPECT_STREQ(name, L"KV470 second");
+    EXPECT_EQ(KvPeGetDefaultPrinter(2, name, 32), KVPE_NOT_FOUND);
+    EXPECT_EQ(KvPeGetDefaultPrinter(0, name, 5), KVPE_BAD_ARGUMENT) << "a name that does not fit";
+    wchar_t after[300] = {};
+    size = 300;
+    EXPECT_EQ(GetDefaultPrinterW(after, &size), hadDefault);
+    if (hadDefault) EXPECT_STREQ(after, before) << "the prefix's default printer stays";
+    ASSERT_EQ(KvPeClearDefaultPrinters(), KVPE_OK);
+    EXPECT_EQ(KvPeDefaultPrinterCount(), 0);
+}
+
+// The internet connection answers the chosen list in turn, the last one again; no list: connected.
+TEST(PlatformEmuSystem, InternetConnectionAnswersTheChosenListInTurn) {
+    const struct {
+        std::vector<BOOL> answers;
+        std::vector<bool> expected;  // four questions
+    } cases[] = {
+        {{}, {true, true, true, true}},
+        {{FALSE}, {false, false, false, false}},
+        {{FALSE, TRUE}, {false, true, true, true}},
+        {{TRUE, FALSE, TRUE}, {true, false, true, true}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(KvPeSetInternetAnswers(c.answers.empty() ? nullptr : c.answers.data(), static_cast<DWORD>(c.answers.size())),
+                  KVPE_OK);
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            DWORD flags = 0xFF;
+            EXPECT_EQ(kv::platform::InternetConnected(&flags), c.expected[i]) << c.answers.size() << " " << i;
+            EXPECT_EQ(flags, c.expected[i] ? 0x02u : 0u);
+        }
+        EXPECT_EQ(KvPeInternetQueryCount(), 4);
+    }
+    EXPECT_EQ(KvPeSetInternetAnswers(nullptr, 2), KVPE_BAD_ARGUMENT);
+    ASSERT_EQ(KvPeSetInternetAnswers(nullptr, 0), KVPE_OK);
+}
+
 TEST(PlatformEmuUsb, PluggedPrintersAreListedUntilUnplugged) {
     ASSERT_EQ(KvPeReset(), KVPE_OK);
     ASSERT_EQ(KvPePlugPrinter(L"KV470 A", 0x04b8, 0x1234, L"SN0001"), KVPE_OK);
@@ -326,6 +387,25 @@ TEST_F(PlatformEmuSpooler, RawJobsReachTheEmulatedPrinterAndStayInTheJobTable) {
     uint8_t bytes[16] = {};
     EXPECT_EQ(KvEmuJobBytes(m_queue.AnsiName().c_str(), bytes, sizeof(bytes)), 8u);
     EXPECT_EQ(std::memcmp(bytes, "\x1b@nozzle", 8), 0);
+
+    // The printer reports the job it printed with the spooler's id: the 0x19 field holds kind 1,
+    // the id little-endian and the document's name.
+    uint8_t reply[1024] = {};
+    const int32_t n = KvEmuStatusReply(m_queue.AnsiName().c_str(), reply, sizeof(reply));
+    ASSERT_GT(n, 12);
+    std::vector<uint8_t> jobField;
+    for (int32_t at = 12; at + 2 <= n - 2;) {  // "@BDC ST2\r\n", the body's length, the fields
+        const uint8_t header = reply[at], length = reply[at + 1];
+        if (header == 0x19) jobField.assign(reply + at + 2, reply + std::min<int32_t>(at + 2 + length, n));
+        at += 2 + length;
+    }
+    const std::vector<uint8_t> expected = {0x01,
+                                           static_cast<uint8_t>(job),
+                                           static_cast<uint8_t>(job >> 8),
+                                           static_cast<uint8_t>(job >> 16),
+                                           static_cast<uint8_t>(job >> 24),
+                                           'N', 'o', 'z', 'z', 'l', 'e', ' ', 'C', 'h', 'e', 'c', 'k'};
+    EXPECT_EQ(jobField, expected);
 
     KvPeJob seen{};
     ASSERT_EQ(KvPeGetJob(m_queue.Name().c_str(), 0, &seen), KVPE_OK);

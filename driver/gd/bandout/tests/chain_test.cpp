@@ -1,5 +1,6 @@
-// Whole pages through the entry points over the linked engine and pass layout: the stream the
-// writer receives, de-framed and decoded as the printer decodes it.
+// Pages through the entry points over the linked engine and pass layout, from the blocks the
+// driver's job-parameter builder makes of the KV470's settings: the stream the writer receives,
+// de-framed and decoded as the printer decodes it. A page is a strip of the paper's width.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -9,6 +10,7 @@
 #include "driver/gd/bandout/packet_deframer.h"
 #include "driver/gd/bandout/tests/chain_recorder.h"
 #include "driver/gd/bandout/tests/job_fixture.h"
+#include "driver/gd/bandout/tests/real_job_blocks.h"
 #include "layers/printer/job_decoder.h"
 #include "layers/printer/preview_png.h"
 
@@ -44,8 +46,26 @@ struct PrintedJob {
     int results[5] = {};
 };
 
+// The blocks of a job: from the job-parameter builder, or the fixture's.
+struct Blocks {
+    const PRTSTRUCT& prt;
+    const HTSTRUCT& page;
+    const OUTMODSTRUCT& modules;
+    WriterSink& sink;
+};
+Blocks Of(RealJobBlocks& b) { return {*b.prt, *b.page, *b.modules, b.sink}; }
+
+// The builder's blocks of a KV470 job (a fatal failure when it has none).
+std::unique_ptr<RealJobBlocks> Kv470Blocks(int modeKey, int media, int colourMode)
+{
+    std::string error;
+    std::unique_ptr<RealJobBlocks> b = RealJobBlocks::Make(Kv470Job{modeKey, media, colourMode}, &error);
+    EXPECT_TRUE(b) << error;
+    return b;
+}
+
 // Prints an RGBx page in bands of 16 lines.
-void PrintPage(TestPlatform& platform, JobBlocks& job, int width, int lines, PrintedJob* out, int bandLines = 16,
+void PrintPage(TestPlatform& platform, const Blocks& job, int width, int lines, PrintedJob* out, int bandLines = 16,
                const std::vector<std::uint8_t>* pageImage = nullptr)
 {
     RecordRasterCalls(platform, &out->recorder);
@@ -131,22 +151,23 @@ TEST(Chain, OnePagePerShippedMode)
         ShippedMode mode;
         std::uint64_t hash;
     } pages[] = {
-        {0, kShippedModes[0], 4155181553955201822ull},
-        {0, kShippedModes[1], 4497993448549515754ull},
-        {0, kShippedModes[2], 16164335692248130954ull},
-        {3, kShippedModes[0], 8191757805753440288ull},
-        {3, kShippedModes[1], 8357944694546550103ull},
-        {3, kShippedModes[2], 12711717176832600089ull},
+        {0, kShippedModes[0], 14225926854561198503ull},
+        {0, kShippedModes[1], 3457500440216794699ull},
+        {0, kShippedModes[2], 14188537904145454327ull},
+        {3, kShippedModes[0], 17194267878195463217ull},
+        {3, kShippedModes[1], 2387146235663587248ull},
+        {3, kShippedModes[2], 13853168551093738112ull},
     };
     for (const auto& p : pages) {
         const ShippedMode& m = p.mode;
         SCOPED_TRACE("mode " + std::to_string(m.key) + ", colour mode " + std::to_string(p.colourMode));
         TestPlatform platform;
         platform.AddKv470Modules();
-        const int width = 96, lines = 40;
-        JobBlocks job(ModeChoice{m.h, m.v, 1, p.colourMode, 7}, width, lines);
+        const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(m.key, 1, p.colourMode);
+        ASSERT_TRUE(job);
+        const int width = job->prt->areaWidth, lines = 40;   // a strip of the page's width
         PrintedJob printed;
-        PrintPage(platform, job, width, lines, &printed);
+        PrintPage(platform, Of(*job), width, lines, &printed);
         if (HasFatalFailure()) return;
         EXPECT_EQ(printed.results[3], 0);
         EXPECT_EQ(printed.results[4], 0);
@@ -185,10 +206,15 @@ TEST(Chain, EveryModeColourAndMediaPrints)
                              ", media " + std::to_string(media));
                 TestPlatform platform;
                 platform.AddKv470Modules();
-                const int width = 48, lines = 24;
-                JobBlocks job(ModeChoice{m.h, m.v, media, colourMode, 7}, width, lines);
+                const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(m.key, media, colourMode);
+                ASSERT_TRUE(job);
+                EXPECT_EQ(job->prt->mediaType, media);
+                EXPECT_EQ(job->prt->colourMode, colourMode);
+                EXPECT_EQ(job->prt->printResolutionX, m.h);
+                EXPECT_EQ(job->prt->printResolutionY, m.v);
+                const int width = job->prt->areaWidth, lines = 24;
                 PrintedJob printed;
-                PrintPage(platform, job, width, lines, &printed, 8);
+                PrintPage(platform, Of(*job), width, lines, &printed, 8);
                 if (HasFatalFailure()) return;
                 for (const EventRecord& e : platform.events) ADD_FAILURE() << "event " << e.eventId;
                 EXPECT_EQ(printed.results[3], 0);
@@ -212,14 +238,15 @@ TEST(Chain, MagentaRampDarkensEvenlyThroughTheLightInkHandOver)
         SCOPED_TRACE("mode " + std::to_string(m.key));
         TestPlatform platform;
         platform.AddKv470Modules();
-        const int width = 720, lines = 32;
+        const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(m.key, 1, 3);
+        ASSERT_TRUE(job);
+        const int width = job->prt->areaWidth, lines = 32;
         std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * lines * 4, 255);
         for (int y = 0; y < lines; ++y)
             for (int x = 0; x < width; ++x) image[(static_cast<std::size_t>(y) * width + x) * 4 + 1] =
                 static_cast<std::uint8_t>(255 - 255 * x / (width - 1));
-        JobBlocks job(ModeChoice{m.h, m.v, 1, 3, 7}, width, lines);
         PrintedJob printed;
-        PrintPage(platform, job, width, lines, &printed, 16, &image);
+        PrintPage(platform, Of(*job), width, lines, &printed, 16, &image);
         if (HasFatalFailure()) return;
         ASSERT_EQ(printed.pages.size(), 1u);
         const auto& planes = printed.pages[0];
@@ -257,12 +284,14 @@ std::vector<std::uint8_t> SoloStream(const ShippedMode& m, int colourMode)
 {
     TestPlatform platform;
     platform.AddKv470Modules();
-    const int width = 96, lines = 40;
-    JobBlocks job(ModeChoice{m.h, m.v, 1, colourMode, 7}, width, lines);
+    std::string error;
+    const std::unique_ptr<RealJobBlocks> job = RealJobBlocks::Make(Kv470Job{m.key, 1, colourMode}, &error);
+    if (!job) return {};
+    const int width = job->prt->areaWidth, lines = 40;
     std::vector<std::uint8_t> image = MakePage(width, lines, 4);
     CBandJob* handle = nullptr;
-    int rc = BandInitJob(platform, &handle, &job.prt, &job.modules);
-    if (rc == 0) rc = BandInitPage(handle, &job.page);
+    int rc = BandInitJob(platform, &handle, job->prt, job->modules);
+    if (rc == 0) rc = BandInitPage(handle, job->page);
     for (int y = 0; rc == 0 && y < lines; y += 16) {
         const int h = std::min(16, lines - y);
         BandRect data{0, 0, width, h}, band{0, y, width, y + h};
@@ -272,7 +301,7 @@ std::vector<std::uint8_t> SoloStream(const ShippedMode& m, int colourMode)
     }
     if (rc == 0) rc = BandTerminatePage(handle);
     const int end = handle ? BandDestroyJob(handle) : -1;
-    return rc == 0 && end == 0 ? job.sink.All() : std::vector<std::uint8_t>{};
+    return rc == 0 && end == 0 ? job->sink.All() : std::vector<std::uint8_t>{};
 }
 
 // Band output keeps no state between jobs: two jobs printed at once on two threads give the

@@ -1,6 +1,7 @@
 // Selby.dll over the real modules (Pembury, Radwell, Thornbury beside the test, by full path):
-// one page per shipped mode, the bytes the same as the native chain's, and the emulated KV470
-// decoding the whole job with a preview of the page.
+// one page per KV470 mode from the blocks of the driver's job-parameter builder, the bytes the
+// same as the native chain's, and the emulated KV470 decoding the whole job with a preview of the
+// page.
 #include <windows.h>
 #undef FindResource
 #undef FreeModule
@@ -15,6 +16,7 @@
 #include "driver/gd/bandout/packet_deframer.h"
 #include "driver/gd/bandout/selby.h"
 #include "driver/gd/bandout/tests/job_fixture.h"
+#include "driver/gd/bandout/tests/real_job_blocks.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/rendering/standins/standin_control.h"
 #include "layers/printer/kv470emu_control.h"
@@ -69,19 +71,27 @@ TEST(SelbyDll, OnePagePerShippedModeToTheEmulatedPrinter)
     const struct {
         int h, v, key, colourMode;
         std::uint64_t hash;   // the native chain's bytes (chain_test.cpp)
-    } modes[] = {{720, 360, 64, 0, 4155181553955201822ull}, {720, 720, 80, 0, 4497993448549515754ull},
-                 {1440, 720, 112, 0, 16164335692248130954ull}, {720, 360, 64, 3, 8191757805753440288ull},
-                 {720, 720, 80, 3, 8357944694546550103ull}, {1440, 720, 112, 3, 12711717176832600089ull}};
+    } modes[] = {{720, 360, 64, 0, 14225926854561198503ull}, {720, 720, 80, 0, 3457500440216794699ull},
+                 {1440, 720, 112, 0, 14188537904145454327ull}, {720, 360, 64, 3, 17194267878195463217ull},
+                 {720, 720, 80, 3, 2387146235663587248ull}, {1440, 720, 112, 3, 13853168551093738112ull}};
     for (const auto& m : modes) {
         SCOPED_TRACE("mode " + std::to_string(m.key) + ", colour mode " + std::to_string(m.colourMode));
-        const int width = 96, lines = 40;
-        JobBlocks job(ModeChoice{m.h, m.v, 1, m.colourMode, 7}, width, lines);
-        job.modules.halftoneModule = pembury.c_str();
-        job.modules.rasterModule = radwell.c_str();
-        job.names[0] = thornbury.c_str();
+        std::string made;
+        const std::unique_ptr<RealJobBlocks> job = RealJobBlocks::Make(Kv470Job{m.key, 1, m.colourMode}, &made);
+        ASSERT_TRUE(job) << made;
+        EXPECT_EQ(job->prt->printResolutionX, m.h);
+        EXPECT_EQ(job->prt->printResolutionY, m.v);
+        const int width = job->prt->areaWidth, lines = 40;   // a strip of the paper's width
+        // The builder's module block with the modules beside the test.
+        OUTMODSTRUCT modules = *job->modules;
+        const char* names[1] = {thornbury.c_str()};
+        modules.halftoneModule = pembury.c_str();
+        modules.rasterModule = radwell.c_str();
+        modules.resourceModules = names;
+        modules.resourceCount = 1;
         void* handle = nullptr;
-        ASSERT_EQ(selby.initJob(&handle, &job.prt, &job.modules), 0);
-        ASSERT_EQ(selby.initPage(handle, &job.page), 0);
+        ASSERT_EQ(selby.initJob(&handle, job->prt, &modules), 0);
+        ASSERT_EQ(selby.initPage(handle, job->page), 0);
         std::vector<std::uint8_t> image = MakePage(width, lines, 4);
         for (int y = 0; y < lines; y += 16) {
             const int h = std::min(16, lines - y);
@@ -92,7 +102,7 @@ TEST(SelbyDll, OnePagePerShippedModeToTheEmulatedPrinter)
         }
         EXPECT_EQ(selby.terminatePage(handle), 0);
         EXPECT_EQ(selby.destroyJob(handle), 0);
-        const std::vector<std::uint8_t> stream = job.sink.All();
+        const std::vector<std::uint8_t> stream = job->sink.All();
         EXPECT_EQ(Hash(stream), m.hash) << std::hex << Hash(stream);
 
         std::vector<std::uint8_t> payload;

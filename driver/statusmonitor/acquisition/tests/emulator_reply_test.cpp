@@ -114,6 +114,46 @@ TEST_F(EmulatorReplies, InkEntriesCarryCartridgeAndColourCodes) {
     EXPECT_EQ(r.InkExtra[2], 0);
 }
 
+// The job the printer prints, or printed last: its spooler id and name in the 0x19 field, read
+// into JobId and JobInfo; a job begun without an id, or a printed name set by hand, reports 0.
+TEST_F(EmulatorReplies, TheJobFieldCarriesTheSpoolerJobIdAndName) {
+    const char* p = m_printer.c_str();
+    ASSERT_EQ(0, KvEmuSetWorkPolls(p, 2));
+    const struct {
+        const char* name;
+        bool withId;
+        uint32_t id;
+    } cases[] = {
+        {"Photo A4", true, 0x01020304u},
+        {"Second", true, 7u},
+        {"No id", false, 0},
+    };
+    const uint8_t bytes[] = {0x1B, 0x40};
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, c.withId ? KvEmuBeginJobWithId(p, c.name, c.id) : KvEmuBeginJob(p, c.name));
+        ASSERT_EQ(0, KvEmuFeedJob(p, bytes, sizeof(bytes)));
+        ASSERT_EQ(0, KvEmuEndJob(p));
+        std::vector<uint8_t> reply;
+        ASSERT_GT(Read(KVEMU_CHANNEL_D4, reply), 0);
+        CStatusReply r;
+        ASSERT_EQ(info.ConvertBinaryStatus(r, reply.data(), static_cast<int32_t>(reply.size())), 1);
+        EXPECT_EQ(r.JobId, c.id) << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.JobInfo)), c.name);
+        // Still the same job once the printer is idle again.
+        for (int i = 0; i < 3; ++i) ASSERT_GT(Read(KVEMU_CHANNEL_D4, reply), 0);
+        CStatusReply after;
+        ASSERT_EQ(info.ConvertBinaryStatus(after, reply.data(), static_cast<int32_t>(reply.size())), 1);
+        EXPECT_EQ(after.JobId, c.id) << c.name;
+    }
+    ASSERT_EQ(0, KvEmuSetPrinted(p, "By hand", 3));
+    std::vector<uint8_t> reply;
+    ASSERT_GT(Read(KVEMU_CHANNEL_D4, reply), 0);
+    CStatusReply r;
+    ASSERT_EQ(info.ConvertBinaryStatus(r, reply.data(), static_cast<int32_t>(reply.size())), 1);
+    EXPECT_EQ(r.JobId, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.JobInfo)), "By hand");
+}
+
 TEST_F(EmulatorReplies, ThePrinterInformationChannelAnswersInAscii) {
     std::vector<uint8_t> reply;
     ASSERT_GT(Read(KVEMU_CHANNEL_PRINTER_INFO, reply), 0);

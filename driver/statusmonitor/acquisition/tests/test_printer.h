@@ -23,7 +23,9 @@ inline const std::wstring kPid = std::to_wstring(GetCurrentProcessId());
 // A driver whose driver-information file names a model data file with this template, and a
 // queue of it for an emulated printer whose library file is `library`.
 struct TestPrinter {
-    TestPrinter(const std::wstring& tag, const std::string& ryxapi32, const std::wstring& library) {
+    // `moreLines`: further lines of the driver key's template.
+    TestPrinter(const std::wstring& tag, const std::string& ryxapi32, const std::wstring& library,
+                const std::string& moreLines = "") {
         driver = L"KV470 Ryx " + tag + L" " + kPid;
         const std::string file = "KV470R_" + Narrow(tag) + "_" + Narrow(kPid);
         const std::wstring vif = DriverFolder() + L"\\" + std::wstring(file.begin(), file.end()) + L".INF";
@@ -34,6 +36,7 @@ struct TestPrinter {
         std::string dat = "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" + Narrow(driver) +
                           "\"\r\nREGENTER = DRV, \"InstallPath\", DRIVERDIR\r\n";
         if (!ryxapi32.empty()) dat += "REGENTER = DRV, \"RYXAPI32\", \"" + ryxapi32 + "\"\r\n";
+        dat += moreLines;
         // The model data file and the library lie in the driver's directory (the install folder).
         const std::wstring folder = CDatReader::GetDriverDirectory(queue->Name().c_str()).c_str();
         Write(folder + L"\\" + std::wstring(file.begin(), file.end()) + L".DAT", dat);

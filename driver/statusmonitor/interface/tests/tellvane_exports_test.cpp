@@ -38,6 +38,52 @@ TEST(TellvaneModule, LoadsByPathAndBindsEveryExportByName) {
 
 // A caller loads the module for one printer and frees it again; the process goes on and its
 // exceptions no longer reach the freed module's exception handler.
+// The status window's icons in the UI resource module, for printers without a bitmap module:
+// each icon group holds an image of exactly each size the window asks for (32 bits per pixel),
+// and the icon loads at that size and draws a shape (not just its transparent ground).
+TEST(TellvaneUiResources, TheStatusWindowsIconsAtEachSize) {
+    const HMODULE ui = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(ui, nullptr);
+    const struct {
+        int id, size;
+    } cases[] = {{621, 16}, {621, 32}, {621, 48}, {631, 32}, {31705, 24}, {31705, 32}, {31705, 48},
+                 {31706, 24}, {31706, 32}, {31706, 48}};
+    for (const auto& c : cases) {
+        HRSRC group = FindResourceW(ui, MAKEINTRESOURCEW(c.id), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+        ASSERT_NE(group, nullptr) << c.id;
+        auto* directory = static_cast<BYTE*>(LockResource(LoadResource(ui, group)));
+        ASSERT_NE(directory, nullptr) << c.id;
+        const int image = LookupIconIdFromDirectoryEx(directory, TRUE, c.size, c.size, LR_DEFAULTCOLOR);
+        HRSRC one = image != 0 ? FindResourceW(ui, MAKEINTRESOURCEW(image), MAKEINTRESOURCEW(3) /* RT_ICON */) : nullptr;
+        ASSERT_NE(one, nullptr) << c.id << " " << c.size;
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(ui, one)));
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->biWidth, c.size) << c.id << ": an image of its own at this size";
+        EXPECT_EQ(header->biHeight, 2 * c.size) << c.id;
+        EXPECT_EQ(header->biBitCount, 32) << c.id;
+        HICON icon = static_cast<HICON>(LoadImageW(ui, MAKEINTRESOURCEW(c.id), IMAGE_ICON, c.size, c.size, LR_DEFAULTCOLOR));
+        ASSERT_NE(icon, nullptr) << c.id;
+        // Drawn on white: at least its outline is coloured.
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, c.size, c.size);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all = {0, 0, c.size, c.size};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DrawIconEx(dc, 0, 0, icon, c.size, c.size, 0, nullptr, DI_NORMAL);
+        int coloured = 0;
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) coloured += (GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+        EXPECT_GE(coloured, 2 * c.size) << c.id << " " << c.size;  // at least an outline
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        DestroyIcon(icon);
+    }
+    FreeLibrary(ui);
+}
+
 TEST(TellvaneModule, FreedTheProcesssExceptionsGoOn) {
     TellvanePrinter printer(L"Un", "KV470");
     ASSERT_TRUE(printer.queue->Ok());

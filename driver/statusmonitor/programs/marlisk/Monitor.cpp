@@ -1,5 +1,6 @@
 #include "driver/statusmonitor/programs/marlisk/Monitor.h"
 
+#include "driver/statusmonitor/acquisition/CheckBid.h"
 #include "driver/statusmonitor/interface/StatusValues.h"
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 #include "driver/statusmonitor/programs/common/ParamBlock.h"
@@ -61,6 +62,7 @@ private:
     bool MonitorStart();
     void MonitorEnd();
     bool CheckModelAndChannel();
+    bool CheckBidModule();
     int PollOnce(int& popup);
     int GetStatus();
     int WaitFirstStatus();
@@ -76,6 +78,10 @@ private:
         return profile.empty() ? fallback : static_cast<int>(GetPrivateProfileIntW(model.c_str(), key, fallback, profile.c_str()));
     }
     void SetTargetDword(const wchar_t* name, DWORD value);
+    // Message `id` of the UI resource module (caption string 1100), or, while that module is
+    // not loaded, the fixed text with the status window's product caption; nothing while the
+    // environment set-up program's window is open.
+    void ShowResourceMessage(UINT id, const wchar_t* fallback) const;
     void DeleteTargetValues(std::initializer_list<const wchar_t*> names);
 
     HWND m_hWnd = nullptr;
@@ -103,6 +109,18 @@ CMainFrame::~CMainFrame() {
     if (m_stopEvent) SetEvent(m_stopEvent.get());
     if (m_startEvent) SetEvent(m_startEvent.get());
     if (m_thread) WaitForSingleObject(m_thread.get(), INFINITE);
+}
+
+void CMainFrame::ShowResourceMessage(UINT id, const wchar_t* fallback) const {
+    if (SetupWindowOpen()) return;
+    if (!m_resource) {
+        Box(fallback);
+        return;
+    }
+    wchar_t caption[1025] = {}, text[1025] = {};
+    LoadStringW(m_resource.get(), 1100, caption, 1024);
+    LoadStringW(m_resource.get(), id, text, 1024);
+    StmMessageBox(m_hWnd, text, caption, MB_OK);
 }
 
 void CMainFrame::SetTargetDword(const wchar_t* name, DWORD value) {
@@ -137,7 +155,7 @@ bool CMainFrame::Init(bool alreadyExists) {
             m_resource.reset(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE));
         log.Str(L"ResourceDLL = ", path);
         if (!m_resource) {
-            if (!SetupWindowOpen()) Box(L"Could not find specified file.");
+            ShowResourceMessage(1224, L"Could not find specified file.");
             return false;
         }
         wchar_t module[kStmPathChars] = {};
@@ -145,7 +163,7 @@ bool CMainFrame::Init(bool alreadyExists) {
             m_module.reset(LoadLibraryW(module));
         log.Str(L"ProcDLL = ", module);
         if (!m_module) {
-            if (!SetupWindowOpen()) Box(L"Could not find specified file.");
+            ShowResourceMessage(1224, L"Could not find specified file.");
             return false;
         }
         m_start = Bind<PFN_Start>(m_module.get(), "PrMonitoringStart");
@@ -159,11 +177,13 @@ bool CMainFrame::Init(bool alreadyExists) {
         wchar_t key[kStmPathChars] = {};
         bool network = false, created = false;
         if (RegisterTargetPrinter(printer.c_str(), port.c_str(), model.c_str(), &network, key, &created) != 0 || key[0] == 0) {
-            if (!SetupWindowOpen()) Box(L"Unable to find printer information.");
+            ShowResourceMessage(1222, L"Unable to find printer information.");
             return false;
         }
         targetKey = key;
         log.Str(L"HKCU RegKey = ", key);
+        // No bidirectional module for the printer: the monitor ends without a message.
+        if (!CheckBidModule()) return false;
         bool written = false;
         if (!profile.empty()) InitNotifyItems(key, model.c_str(), profile.c_str(), &written);
         if (written) {
@@ -228,7 +248,7 @@ bool CMainFrame::MonitorStart() {
     m_checkModel = Bind<PFN_Check>(m_module.get(), "PrCheckModelID");
     m_getTimer = Bind<PFN_Timer>(m_module.get(), "PrGetTimerValue");
     if (!m_getStatus || !m_getChannel || !m_checkModel) {
-        if (!SetupWindowOpen()) Box(L"Failed to open the specified file.");
+        ShowResourceMessage(1225, L"Failed to open the specified file.");
         return false;
     }
     const bool checked = CheckModelAndChannel();
@@ -249,6 +269,42 @@ void CMainFrame::MonitorEnd() {
     }
     if (m_end != nullptr) StmRunLog().Int(L"PrMonitoringEnd", m_end());
     PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+// The driver's bidirectional module: for the kinds that install it with the driver (4 and 5)
+// in the driver's install path, else in the system directory; the file the driver key names
+// ("RYXAPI32", through the driver data's template), else "RYXAPI.DLL", must be there.
+bool CMainFrame::CheckBidModule() {
+    CRunLog& log = StmRunLog();
+    const CCheckBid bid(driver.c_str(), printer.c_str());
+    wchar_t folder[kStmPathChars] = {};
+    if (bid.Kind() == 4 || bid.Kind() == 5) {
+        if (!GetInstallPath(folder, driver.c_str(), model.c_str(), printer.c_str())) folder[0] = 0;
+    } else {
+        const UINT length = GetSystemDirectoryW(folder, kStmPathChars);
+        if (length == 0 || length >= kStmPathChars) folder[0] = 0;
+    }
+    std::wstring base = folder;
+    if (!base.empty() && base.back() != L'\\') base += L'\\';
+    log.Int(L"BiDirectional Module Kind = ", bid.Kind());
+    log.Str(L"BiDirectional Module Folder = ", base.c_str());
+    auto readable = [](const std::wstring& path) {
+        const kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return static_cast<bool>(file);
+    };
+    wchar_t name[kStmPathChars] = {};
+    if (GetDriverKeyString(name, L"RYXAPI32", driver.c_str(), model.c_str(), printer.c_str()) && name[0] != 0 &&
+        readable(base + name)) {
+        log.Str(L"BiDirectional Module = ", (base + name).c_str());
+        return true;
+    }
+    if (readable(base + L"RYXAPI.DLL")) {
+        log.Str(L"BiDirectional Module = ", (base + L"RYXAPI.DLL").c_str());
+        return true;
+    }
+    log.Str(L"BiDirectional Module not found in ", base.c_str());
+    return false;
 }
 
 bool CMainFrame::CheckModelAndChannel() {

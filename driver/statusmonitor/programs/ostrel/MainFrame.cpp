@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/window_timers.h"
 
 #include <vector>
 
@@ -145,7 +146,7 @@ void CMainFrame::SetupMain(int fDuplicate, const wchar_t* commandLine) {
 
 void CMainFrame::StartTimer() {
     if (m_bStmWait || m_bRyxWait) {
-        m_nTimer = SetTimer(m_hWnd, 1, 1000, nullptr);
+        m_nTimer = kv::platform::SetWindowTimer(m_hWnd, 1, 1000);
         if (m_nTimer != 0) return;
         SetSetupResult(7, 20, 0);
         m_bStmWait = m_bRyxWait = 0;
@@ -188,7 +189,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
 
 void CMainFrame::OnClose() {
     SetupLog(L"CMainFrame::OnClose()\n");
-    if (m_nTimer != 0) KillTimer(m_hWnd, m_nTimer);
+    if (m_nTimer != 0) kv::platform::KillWindowTimer(m_hWnd, m_nTimer);
     m_nTimer = 0;
     const SetupResult result = SetupResultRecord();
     const std::wstring message = result.lastError != 0 ? GetLastErrorText(result.lastError) : std::wstring();

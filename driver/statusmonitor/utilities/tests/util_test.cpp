@@ -44,6 +44,40 @@ TEST(StmUtil, StartProcessDoesNotWait) {
     EXPECT_FALSE(StartProcess(nullptr));
 }
 
+// The program and its parameters as the process start reads a command line: unquoted paths
+// with blanks end where an existing file is named.
+TEST(StmUtil, CommandLinesSplitLikeTheProcessStart) {
+    const std::wstring program = kvtest::WriteTestFile(L"split dir\\run me.exe", "x");
+    const std::wstring folder = program.substr(0, program.rfind(L'\\'));
+    const size_t blank = folder.find(L' ');
+    const struct {
+        std::wstring line;
+        bool ok;
+        std::wstring program, parameters;
+    } cases[] = {
+        {L"\"" + program + L"\" /FU \"a b.tmp\"", true, program, L"/FU \"a b.tmp\""},
+        {program + L" /P5 \"x\"", true, program, L"/P5 \"x\""},
+        {folder + L"\\run me /I", true, folder + L"\\run me", L"/I"},  // found with ".exe"
+        {program, true, program, L""},
+        {L"  cmd.exe   /c exit 3", true, L"cmd.exe", L"/c exit 3"},
+        {folder + L"\\missing.exe /x", true, folder.substr(0, blank), folder.substr(blank + 1) + L"\\missing.exe /x"},
+        {L"\"" + program, true, program, L""},  // no closing quote
+        {L"\"\" /x", false, L"", L"/x"},
+        {L"   ", false, L"", L""},
+        {L"", false, L"", L""},
+    };
+    for (const auto& c : cases) {
+        std::wstring p = L"old", a = L"old";
+        EXPECT_EQ(SplitCommandLine(c.line.c_str(), p, a), c.ok) << std::string(c.line.begin(), c.line.end());
+        EXPECT_EQ(p, c.program) << std::string(c.line.begin(), c.line.end());
+        EXPECT_EQ(a, c.parameters) << std::string(c.line.begin(), c.line.end());
+    }
+    std::wstring p, a;
+    EXPECT_FALSE(SplitCommandLine(nullptr, p, a));
+    DeleteFileW(program.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 TEST(StmUtil, RpcClientTraceOnlyOnceStarted) {
     const std::wstring path = kvtest::TestFolder() + L"\\rpc.log";
     DeleteFileW(path.c_str());

@@ -385,6 +385,7 @@ TEST_F(Views, APrintersPromotionDialogIsFoundByItsPropertyAndTitle) {
 
 #include "driver/statusmonitor/acquisition/ProgressModule.h"
 #include "driver/statusmonitor/alerts/AlertDlgBase.h"
+#include "driver/statusmonitor/alerts/CsicWarnDlg.h"
 #include "layers/companions/jobprogress/jobprogress_control.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
@@ -423,12 +424,30 @@ public:
         m_pStatus = std::make_unique<CPrinterStatus>(info, tables);
     }
     INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kExclusiveCheck) {
+            // The decision of a status number (lParam) for a proposed type (wParam), as the
+            // dialog-type check makes it.
+            ++exclusiveDepth;
+            exclusiveResults.push_back(ExclusiveErrPopUp(static_cast<int32_t>(lParam), static_cast<int32_t>(wParam)));
+            // The outer decision made, the window is closed.
+            if (--exclusiveDepth == 0 && closeAfterExclusive) {
+                viewtest::SteppedPolls::Hold(false);
+                PostMessageW(hwnd, WM_CLOSE, 0, 0);
+            }
+            return TRUE;
+        }
+        if (message == WM_COMMAND && LOWORD(wParam) == 308 && onStopPrinting) onStopPrinting();
         const bool wait = message == WM_PROGRESSIF_WAIT && lParam != 0 && !EndFlag();
         const INT_PTR r = TestDetail::DialogProc(hwnd, message, wParam, lParam);
         if (wait && onWaitHandled) onWaitHandled(*this);
         return r;
     }
     std::function<void(ProbeDetail&)> onWaitHandled;
+    std::function<void()> onStopPrinting;
+    static constexpr UINT kExclusiveCheck = WM_APP + 41;
+    std::vector<int32_t> exclusiveResults;
+    int exclusiveDepth = 0;
+    bool closeAfterExclusive = false;
 };
 
 struct FindOther {
@@ -631,7 +650,29 @@ private:
     HMODULE m_module;
 };
 
+// The KV470's tables leave the black-print-mode switch of the check before printing off (the
+// window then leaves those waits to the job-progress module): for one test, a model whose table
+// switches it on.
+class BlackPrintSwitch {
+public:
+    BlackPrintSwitch() : m_tables(const_cast<CPrinterDependTables*>(CPrnInkInfo::GetTables())) {
+        m_kept = m_tables->checkBeforePrinting[kFlag];
+        m_tables->checkBeforePrinting[kFlag] = 1;
+    }
+    ~BlackPrintSwitch() { m_tables->checkBeforePrinting[kFlag] = m_kept; }
+
+private:
+    static constexpr int kFlag = 12;  // waits 0x80000 and 0x100000
+    CPrinterDependTables* m_tables;
+    int32_t m_kept;
+};
+
 TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
+    const BlackPrintSwitch blackPrint;
+    // The window stops printing (its command 308, seen by the probe): what the job-progress module
+    // then hears (the cancel of the progress record's job, a clear it may drop for a job being
+    // cancelled) follows the progress timer's turn, so its log is not looked at for these.
+    constexpr DWORD kStopsPrinting = 0xFFFFFFFF;
     JobProgressStandIn standIn;
     ASSERT_TRUE(standIn.Loaded());
     const struct {
@@ -639,13 +680,22 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         DWORD reason;
         int click;             // the alert's button a person clicks (0: no alert shows)
         bool cleared;          // the module is told the wait is over
-        DWORD cancelReason;    // 0: the job is not cancelled
+        DWORD cancelReason;    // 0: the job is not cancelled; kStopsPrinting: see below
         bool exQueued;         // the cartridge check's "ex" command reached the printer
         const wchar_t* screen;
     } cases[] = {
         {"media check, Continue: the wait is over", 0x2, IDOK, true, 0, false, L"stm_status_window_media_check_alert"},
         {"media check, Stop: the job is cancelled and the wait stays", 0x2, IDCANCEL, false, 0x20000, false, nullptr},
-        {"cartridge check without its alert: ex, the wait is over", 0x1, 0, true, 0, true, nullptr},
+        // The emulated KV470's chips fail the genuine test: the chooser's warning shows.
+        {"cartridge check, warning accepted: ex, the wait is over", 0x1, kCsicWrOk, true, 0, true,
+         L"stm_status_window_cartridge_warning"},
+        {"cartridge check, warning refused: printing stops and the wait stays", 0x1, kCsicWrCancel, false, kStopsPrinting,
+         false, nullptr},
+        {"black print, second form, in black: the wait is over", 0x80000, 31382, true, 0, false,
+         L"stm_status_window_black_print_c2_alert"},
+        {"black print, Stop: the wait is over and printing stops", 0x100000, 31370, true, kStopsPrinting, false,
+         L"stm_status_window_black_print_alert"},
+        {"two-sided notice, Continue: the wait is over", 0x4, 309, true, 0, false, L"stm_status_window_two_sided_alert"},
     };
     struct Outcome {
         bool handled = false, alertGone = false;
@@ -653,8 +703,10 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         DWORD waitAfter = 0xFFFFFFFF, spoolJob = 0, ident = 0;
         std::string log;
         int commands = -1;
+        int stops = 0;
     };
     constexpr size_t kCases = std::size(cases);
+    constexpr int kPollBound = 300;
     Outcome outcomes[kCases];
     const DWORD thread = GetCurrentThreadId();
     KvEmuReset(s_printer->Ansi());
@@ -707,14 +759,18 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
             started = true;
             startCase(w);
         }
-        if (!closing && (w.statuses > 60 || (nextAt != 0 && w.statuses >= nextAt))) {
+        // The bound on polls (stepped, so cheap): the cartridge check alone reads about twenty.
+        if (!closing && (w.statuses > kPollBound || (nextAt != 0 && w.statuses >= nextAt))) {
             endCase(w);
             nextAt = 0;
-            if (++current < kCases && w.statuses <= 60) startCase(w);
+            if (++current < kCases && w.statuses <= kPollBound) startCase(w);
             else closing = true;
         }
         // The window hides rather than ends while the monitor has a job: the last job ends first.
         if (closing) PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    window.onStopPrinting = [&] {
+        if (current < kCases) ++outcomes[current].stops;
     };
     window.onWaitHandled = [&](ProbeDetail& w) {
         if (current >= kCases || outcomes[current].handled) return;
@@ -739,6 +795,11 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         char text[64];
         std::snprintf(text, sizeof text, "SetJobInfo %lu 203 0x%lx\n", static_cast<unsigned long>(o.spoolJob),
                       static_cast<unsigned long>(c.reason));
+        EXPECT_EQ(o.stops, c.cancelReason == kStopsPrinting ? 1 : 0) << "the window's stop printing";
+        if (c.cancelReason == kStopsPrinting) {
+            EXPECT_EQ(o.commands, 0);
+            continue;
+        }
         EXPECT_EQ(o.log.find(text) != std::string::npos, c.cleared) << o.log;
         std::snprintf(text, sizeof text, "SetJobInfo %lu 202 ", static_cast<unsigned long>(o.spoolJob));
         const size_t cancel = o.log.find(text);
@@ -840,6 +901,180 @@ TEST_F(Views, TheInkMonitorFollowsEachInksRemainAndKeepsTheFirstLowRemain) {
         }
     }
     DeleteInkMonitorKeys(flags);
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/alerts/InkInfoDlg.h"
+
+namespace {
+
+// The chips' queries ("ii" with the slot) in the emulator's command log.
+std::vector<int> ChipQueries(const char* printer) {
+    std::vector<int> out;
+    KvEmuCommand c{};
+    for (uint32_t i = 0; i < KvEmuCommandCount(printer) && i < 256; ++i)
+        if (KvEmuGetCommand(printer, i, &c) == 0 && c.size == 6 && c.bytes[0] == 'i' && c.bytes[1] == 'i')
+            out.push_back(c.bytes[5]);
+    return out;
+}
+
+TEST_F(Views, TheCartridgeButtonOpensOneInformationDialogThatTheWindowsEndCloses) {
+    const struct {
+        const char* what;
+        bool userCloses;  // the user closes the dialog before the window
+    } cases[] = {{"closed by the user", true}, {"open when the window ends", false}};
+    CStmString format;
+    format.LoadString(kInkInfoDate, s_ui);
+    wchar_t date[32];
+    std::swprintf(date, 32, format.c_str(), 0x15, 0x0A);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvEmuReset(s_printer->Ansi());
+        ASSERT_EQ(KvEmuSetChip(s_printer->Ansi(), 1, "01;PDY:15;PDM:0A;IC1:12AB;IC2:0C0D;LOG:NORDA;"), 0);
+        KvEmuClearCommands(s_printer->Ansi());
+        TestDetail window;
+        bool clicked = false;
+        std::atomic<bool> filled{false}, ownThread{false}, sameAfterSecondClick{false}, closedByUser{false}, iconSet{false};
+        std::wstring firstDate;
+        std::thread helper;
+        window.onStatus = [&](TestDetail& w) {
+            if (clicked || w.CurrentStatusNumber() == kStatusNone) return;
+            clicked = true;
+            Click(w.m_hWnd, 30600);
+            HWND self = w.m_hWnd;
+            helper = std::thread([&, self] {
+                CInkInfoDlg& dialog = window.InkInfoDialog();
+                HWND shown = nullptr;
+                // Filled once the sixth cartridge's logo column holds a text.
+                const ULONGLONG cap = GetTickCount64() + 30000;
+                while (!filled && GetTickCount64() < cap) {
+                    shown = dialog.Running() ? dialog.m_hWnd : nullptr;
+                    filled = shown != nullptr && !kv::uidriver::ControlText(shown, InkInfoControls(5).d).empty();
+                    if (!filled) Sleep(10);
+                }
+                if (filled) {
+                    ownThread = GetWindowThreadProcessId(shown, nullptr) != GetWindowThreadProcessId(self, nullptr);
+                    firstDate = kv::uidriver::ControlText(shown, InkInfoControls(0).a);
+                    // The icons come from the cartridge codes of the window's current status.
+                    iconSet = SendDlgItemMessageW(shown, InkInfoControls(0).icon, STM_GETICON, 0, 0) != 0;
+                    EXPECT_TRUE(kv::uidriver::CaptureScreen(shown, std::wstring(L"stm_status_window_cartridge_information_") + kArch));
+                    // A second click brings the open dialog forward: still the one dialog.
+                    SendMessageW(GetDlgItem(self, 30600), BM_CLICK, 0, 0);
+                    sameAfterSecondClick = dialog.Running() && dialog.m_hWnd == shown && IsWindowVisible(shown);
+                    if (c.userCloses) {
+                        PostMessageW(shown, WM_CLOSE, 0, 0);
+                        const ULONGLONG until = GetTickCount64() + 10000;
+                        while (dialog.Running() && GetTickCount64() < until) Sleep(10);
+                        closedByUser = !dialog.Running();
+                    }
+                }
+                PostMessageW(self, WM_CLOSE, 0, 0);
+            });
+        };
+        EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+        if (helper.joinable()) helper.join();
+        EXPECT_TRUE(filled) << "the dialog showed every cartridge";
+        EXPECT_TRUE(ownThread) << "the dialog runs on a thread of its own";
+        EXPECT_EQ(firstDate, date) << "the first chip's production date";
+        EXPECT_TRUE(sameAfterSecondClick);
+        EXPECT_TRUE(iconSet) << "the status's cartridge codes";
+        EXPECT_EQ(closedByUser.load(), c.userCloses);
+        EXPECT_FALSE(window.InkInfoDialog().Running()) << "no dialog outlives the window";
+        EXPECT_EQ(ChipQueries(s_printer->Ansi()), (std::vector<int>{1, 2, 3, 4, 5, 6})) << "one query per chip, once";
+    }
+}
+
+}  // namespace
+
+#include "driver/statusmonitor/alerts/StatusPopups.h"
+#include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
+
+namespace {
+
+TEST_F(Views, StatusesOneEighteenAndNineteenRunTheirExclusivePopUpInsideTheWindow) {
+    const struct {
+        const char* what;
+        int32_t number, proposed;
+        int answer;             // the pop-up's button, 0: the status moves on, -1: its close box
+        bool stopShown;
+        std::vector<int> slots; // the inks named
+        int32_t type;           // the type the window goes on with
+        int stops;              // stop printing sent
+    } cases[] = {
+        {"black print mode, Close: the pop-up type stays", 118, STM_DLGTYPE_POPUP, kPopupClose, true, {1, 4},
+         STM_DLGTYPE_POPUP, 0},
+        {"initial fill from the detail type, closed: printing stops and the window closes", 119, STM_DLGTYPE_DETAIL, -1,
+         false, {}, 0, 1},
+        {"black print mode, the status moves on: the pop-up ends and the window hides", 118, STM_DLGTYPE_POPUP, 0, true,
+         {1, 4}, STM_DLGTYPE_HIDEPROGRESS, 0},
+    };
+    const DWORD thread = GetCurrentThreadId();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KvEmuReset(s_printer->Ansi());
+        // Slots 1 and 4 are empty: the black-print mode names them.
+        const KvEmuInk empty{0x06, 0, 100};
+        ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 1, &empty), 0);
+        ASSERT_EQ(KvEmuSetInk(s_printer->Ansi(), 4, &empty), 0);
+        ProbeDetail window;
+        int stops = 0;
+        window.onStopPrinting = [&] { ++stops; };
+        bool asked = false;
+        std::wstring inks, expected;
+        std::atomic<bool> seen{false}, stopVisible{false}, mutexOpen{false};
+        std::unique_ptr<DialogWatcher> watcher;
+        window.onStatus = [&](TestDetail& w) {
+            if (asked || w.CurrentStatusNumber() == kStatusNone || w.CurrentStatus() == nullptr || !w.CurrentStatus()->HasReply())
+                return;
+            asked = true;
+            // One line per ink named (the cartridge's name, empty where the printer's tables give
+            // none), then an empty line.
+            for (int slot : c.slots) {
+                CStmString name;
+                CPrnInkInfoEx(s_printer->Name(), s_ui).GetInkCartName(w.CurrentStatus()->Reply(), slot, name);
+                expected += std::wstring(name.c_str()) + L"\r\n";
+            }
+            expected += L"\r\n";
+            HWND self = w.m_hWnd;
+            watcher = std::make_unique<DialogWatcher>(thread, [self] { return self; }, [&, self](HWND popup) {
+                seen = true;
+                inks = kv::uidriver::ControlText(popup, c.number == 118 ? 31384 : 31436);
+                stopVisible = IsWindowVisible(GetDlgItem(popup, kPopupStop)) != FALSE;
+                mutexOpen = (c.number == 118 ? CBkPrintModeDlgApop::CheckBPM_APopup(s_printer->Name())
+                                             : CInitialFillDlg::CheckInitiallFillPopup(s_printer->Name())) != FALSE;
+                EXPECT_TRUE(kv::uidriver::CaptureScreen(
+                    popup, std::wstring(L"stm_status_window_exclusive_") + std::to_wstring(c.number) + L"_" + kArch));
+                if (c.answer > 0) kv::uidriver::ClickDialogButton(popup, c.answer);
+                else if (c.answer < 0) PostMessageW(popup, WM_CLOSE, 0, 0);
+                else PostMessageW(self, ProbeDetail::kExclusiveCheck, STM_DLGTYPE_POPUP, 1);  // the next status
+            });
+            window.closeAfterExclusive = true;
+            // The printer's next polls would bring its own status (no 118 or 119 on the KV470)
+            // and end the pop-up: time stands until the decision is made.
+            viewtest::SteppedPolls::Hold(true);
+            PostMessageW(self, ProbeDetail::kExclusiveCheck, static_cast<WPARAM>(c.proposed), c.number);
+        };
+        EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+        watcher.reset();
+        EXPECT_TRUE(seen) << "the pop-up showed";
+        EXPECT_EQ(stopVisible.load(), c.stopShown) << "Stop only for a pop-up start without a waiting job";
+        EXPECT_TRUE(mutexOpen) << "other windows see the open pop-up";
+        EXPECT_FALSE(c.number == 118 ? CBkPrintModeDlgApop::CheckBPM_APopup(s_printer->Name())
+                                     : CInitialFillDlg::CheckInitiallFillPopup(s_printer->Name()))
+            << "the mutex is gone with the pop-up";
+        if (c.number == 118) EXPECT_EQ(inks, expected);
+        else EXPECT_NE(inks.find(expected), std::wstring::npos) << "the message names the inks";
+        // The last decision is the case's (the status that moved on was decided inside it).
+        ASSERT_FALSE(window.exclusiveResults.empty());
+        EXPECT_EQ(window.exclusiveResults.back(), c.type);
+        if (c.answer == 0) {
+            ASSERT_EQ(window.exclusiveResults.size(), 2u);
+            EXPECT_EQ(window.exclusiveResults.front(), STM_DLGTYPE_POPUP) << "another status passes its type";
+        }
+        EXPECT_EQ(stops, c.stops);
+        EXPECT_FALSE(window.ExclusivePopUpRunning());
+    }
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ public:
                 if (Held()) continue;
                 KvPeClockAdvanceCapped(kTurnMs, kThreadCapMs);
                 ++m_turns;
+                // Each turn leaves the emulated printer a moment of real time: its replies come in
+                // real time, while the bounds that wait for them (the cartridge check's) run on
+                // the clock.
+                Sleep(kTurnRealMs);
             }
             // Past the net the window goes on in real time (its own bounds end it).
             if (!m_stop) KvPeClockReal();
@@ -100,7 +104,7 @@ private:
         static std::mutex lock;
         return lock;
     }
-    static constexpr DWORD kDrainMs = 2000, kDrainSliceMs = 50;
+    static constexpr DWORD kDrainMs = 2000, kDrainSliceMs = 50, kTurnRealMs = 20;
     static constexpr DWORD kThreadCapMs = 300;
     static constexpr ULONGLONG kRealCapMs = 120000;
     static constexpr ULONGLONG kHoldCapMs = 10000;

@@ -838,4 +838,26 @@ TEST(InkMonitorPopups, InkEndThenEachLowWarningInOrder) {
     for (int r : {0, 100, 250, 252}) EXPECT_FALSE(InkRemainIsCode(static_cast<uint8_t>(r))) << r;
 }
 
+TEST(ExclusivePopups, TheStatusChoosesWhichInkBitsNameTheInks) {
+    // Four bits per slot: bit 4i the black-print mode's, bit 4i+2 the initial fill's.
+    const struct {
+        int32_t status;
+        uint64_t bits;
+        int inks;
+        std::vector<int> slots;
+        const char* why;
+    } cases[] = {
+        {118, 0x1, 6, {0}, "black print: bit 0 names slot 0"},
+        {118, 0x100010, 6, {1, 5}, "bits 4 and 20"},
+        {118, 0x444444, 6, {}, "the initial fill's bits name nothing for 118"},
+        {119, 0x444444, 6, {0, 1, 2, 3, 4, 5}, "initial fill: every slot"},
+        {119, 0x111111, 6, {}, "the black-print bits name nothing for 119"},
+        {119, 0x400400, 4, {2}, "slots at or past the ink count are left out"},
+        {118, 0x1000000, 8, {}, "at most six slots"},
+        {110, 0xFFFFFF, 6, {}, "another status names no ink"},
+        {118, 0x1, 0, {}, "no inks"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExclusivePopupInkSlots(c.status, c.bits, c.inks), c.slots) << c.why;
+}
+
 }  // namespace

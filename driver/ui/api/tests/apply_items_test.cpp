@@ -455,6 +455,63 @@ TEST_F(ColourItems, ANineThatIsTheDefaultSixReadsAsOne) {
     }
 }
 
+// Arbitrary records of colour, media and colour management under the mappings and a model
+// default: whatever fails leaves the records and the DEVMODE byte-identical (the default written
+// again while items are applied included).
+TEST_F(ColourItems, AnyFailedColourRecordRestoresEverything) {
+    ColourModelData model;
+    model.headerFlag = true;
+    model.mediaFlag100 = true;
+    model.entryPair = true;
+    model.entryControl = 8;
+    Bind(model);
+    if (HasFatalFailure()) return;
+    std::mt19937 random(4708);
+    const std::int32_t items[] = {8, 9, 12, 6};
+    const std::int32_t values[] = {-1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 42, 257, 258, 0};
+    auto devMode = [&] {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(&D());
+        return std::vector<std::uint8_t>(b, b + kDevModeSize);
+    };
+    int failed = 0, taken = 0;
+    for (int round = 0; round < 120; ++round) {
+        YotSettingsW s{};
+        for (YotItem& slot : s.stItem) slot.lValue = -1;
+        for (std::int32_t item : items)
+            if (random() % 2 == 0) {
+                YotItem& slot = s.stItem[YotSettingsSlot(item)];
+                slot.lSetFlag = 1;
+                slot.lValue = values[random() % std::size(values)];
+            }
+        // Now and then the printer's colour management has moved under a held default.
+        if (random() % 3 == 0) {
+            D().wColorManagement = 4;
+            D().wColorControlMode = 3;
+        }
+        const auto before = devMode();
+        YotSettingsW settings{};
+        ASSERT_EQ(inst_->GetDataW(nullptr, &settings), 0);
+        auto range = std::make_unique<YotRangeW>();
+        ASSERT_EQ(inst_->GetRangeW(range.get()), 0);
+        ASSERT_EQ(inst_->GetRangeW(range.get()), 0);  // the change marks handed out
+        const std::int32_t rc = inst_->SetDataW(nullptr, &s);
+        if (rc == 0) {
+            ++taken;
+            continue;
+        }
+        ++failed;
+        ASSERT_EQ(devMode(), before) << round;
+        YotSettingsW now{};
+        ASSERT_EQ(inst_->GetDataW(nullptr, &now), 0);
+        ASSERT_EQ(std::memcmp(&now, &settings, sizeof now), 0) << round;
+        auto after = std::make_unique<YotRangeW>();
+        ASSERT_EQ(inst_->GetRangeW(after.get()), 0);
+        ASSERT_EQ(std::memcmp(after.get(), range.get(), sizeof(YotRangeW)), 0) << round;
+    }
+    EXPECT_GT(failed, 20);
+    EXPECT_GT(taken, 10);
+}
+
 // A colour management held at 1 (the model's default, or the engine's default colour mode when
 // the model names none) is written again when the printer's colour management has moved while
 // another item is applied.

@@ -1,5 +1,6 @@
-// The settings API through the exports of the driver configuration module installed for a
-// KV470 queue, under Wine: handles and frames, versions, the binding with the printer-type
+// The settings API as its callers reach it under Wine: through QYSET64.DLL / QYSET32.DLL in the
+// "3" folder of an installed KV470 queue, which forwards to the driver configuration module
+// beside it: handles and frames, versions, the binding with the printer-type
 // record, the print manager's road (DEVMODE in, custom function 2002, DEVMODE out twice), the
 // default printer ",,," with its three tries on the emulated clock, a refused DEVMODE, texts,
 // the printing information and an extended command.
@@ -29,8 +30,10 @@ using modeldata::test::ModuleFolder;
 
 #ifdef _WIN64
 constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+constexpr const wchar_t* kApiModule = L"QYSET64.dll";
 #else
 constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+constexpr const wchar_t* kApiModule = L"QYSET32.dll";
 #endif
 
 using CreateFn = std::int32_t(YOT_API*)(YotHandle*, std::int32_t);
@@ -63,7 +66,9 @@ protected:
             CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), (install_->DriverFolder() + L"Taviskres32.dll").c_str(),
                       FALSE);
             DeleteFileW((install_->DriverFolder() + L"Oakridge.dll").c_str());
-            module_ = LoadLibraryW((install_->DriverFolder() + kConfigModule).c_str());
+            if (install_->InstallSettingsApi(ModuleFolder() + kApiModule))
+                module_ = LoadLibraryExW((install_->DriverFolder() + kApiModule).c_str(), nullptr,
+                                         LOAD_WITH_ALTERED_SEARCH_PATH);
         }
     }
     static void TearDownTestSuite() {

@@ -312,3 +312,146 @@ TEST_F(CallerNames, StrategyWordMarkAndModeSelection) {
 
 }  // namespace
 }  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+// The property sheets' names on the KV470 model: the physical paper and the fit or scale
+// choice of the physical-paper dialog, the paper list's position, the flag words they test.
+TEST_F(CallerNames, PhysicalPaperAndFeedType) {
+    constexpr int kA3 = 8, kA4 = 9;
+    Select(0, kA4);
+    struct Case {
+        const char* what;
+        int feedType;
+        std::uint32_t fitBits;  // dwPaperFlags888 & 0xE afterwards
+    } cases[] = {{"fit to the printed paper", 2, 0x6}, {"scale", 8, 0x8}, {"neither", -2, 0}};
+    for (const Case& c : cases) {
+        data->SetFavoriteStateField(0);
+        data->SetPaperFeedType(c.feedType);
+        EXPECT_EQ(data->GetFlagsF() & 0xEu, c.fitBits) << c.what;
+        EXPECT_EQ(data->TestFlagsF(0x1), c.feedType == -2 ? 0 : 1) << c.what << ": the output-paper option";
+        if (c.feedType == -2) {
+            EXPECT_EQ(D().wPaperCode, D().dmPaperSize) << c.what << ": the printed paper is the document's again";
+            continue;
+        }
+        data->SetPhysicalPaperId(kA3);
+        EXPECT_EQ(D().wPaperCode, kA3) << c.what;
+        EXPECT_EQ(D().dmPaperSize, kA4) << c.what << ": the document paper stays";
+        EXPECT_EQ(data->IsFavoriteChanged(), 1) << c.what << ": marked as changed by hand";
+    }
+    // The paper list's position is the paper index, its id the paper's code.
+    data->SetPaperListPosition(data->FindModelPaperByCode(kA3));
+    EXPECT_EQ(data->GetPaperIdAtListPosition(data->GetPaperListPosition()), kA3);
+    EXPECT_EQ(D().dmPaperSize, kA3);
+}
+
+TEST_F(CallerNames, FlagWordsAndLanguageOfTheSheets) {
+    data->SetFlagsE(0x10000, 1);
+    EXPECT_EQ(D().dwBidiFlags & 0x10000u, 0x10000u) << "flag word E is dwBidiFlags";
+    EXPECT_EQ(data->TestFlagsE(0x10000), 1);
+    data->SetFlagsE(0x10000, 0);
+    EXPECT_EQ(data->TestFlagsE(0x10000), 0);
+    data->SetFlagsC(0x20, 1);
+    EXPECT_EQ(D().dwBindingFlags & 0x20u, 0x20u) << "flag word C is dwBindingFlags";
+    EXPECT_EQ(data->TestFlagsC(0x20), 1);
+    EXPECT_EQ(data->GetFlagsC(), D().dwBindingFlags);
+    data->SetFlagsC(0x20, 0);
+    EXPECT_EQ(data->TestFlagsC(0x20), 0);
+    D().wUiLanguage = 0x0C04;
+    EXPECT_EQ(data->GetLanguageId(), 0x0C04);
+}
+
+// The colour-control mode the media gives: the serving record's default for the colour mode and
+// the colour-management mode, 3 without colour adjustment; resolving it stores it as item 12.
+TEST_F(CallerNames, MediaDependentColorControlMode) {
+    const std::uint16_t given = data->GetEffectiveColorControlMode();
+    data->SetColorControlModeField(static_cast<std::uint16_t>(given + 1));
+    data->ResolveMediaDependentMode();
+    EXPECT_EQ(data->GetColorControlMode(), given);
+    data->SetColorManagementMode(4);
+    EXPECT_EQ(data->GetEffectiveColorControlMode(), 3) << "no colour adjustment";
+}
+
+// The duplex filter of the paper list: A4 marked not for the automatic kind (paper flag 0x10)
+// drops out while that kind is in use, and only then.
+TEST_F(CallerNames, PaperListDuplexFilter) {
+    constexpr int kA4 = 9;
+    const int paper = data->FindModelPaperByCode(kA4);
+    ASSERT_GE(paper, 0);
+    const auto p = static_cast<std::uint16_t>(paper);
+    const std::size_t at = ModelFileLayout(File()).Paper(p) + 0x14;
+    modeldata::StoreU32(&File()[at], modeldata::LoadU32(&File()[at]) | 0x10);
+    Build();
+    struct Case {
+        const char* what;
+        std::int16_t dmDuplex;
+        std::uint32_t bindingFlags;
+        int capable;
+    } cases[] = {
+        {"one-sided", 1, 0, 1}, {"manual two-sided", 2, 0, 1}, {"automatic", 2, 0x4, 0}, {"the second automatic kind", 2, 0x20, 1}};
+    for (const Case& c : cases) {
+        D().dmDuplex = c.dmDuplex;
+        D().dwBindingFlags = c.bindingFlags;
+        EXPECT_EQ(data->IsModelPaperDuplexCapable(p), c.capable) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+// The driver-information key of the driver-side utility library (120) names a module in the
+// driver folder; the path is never cut to fit a short buffer.
+TEST_F(CallerNames, DriverInfoKeyPathIsWholeOrNothing) {
+    Text expected;
+    ASSERT_EQ(data->ReadDriverInfoKeyPath(120, expected), 1);
+    ASSERT_FALSE(expected.empty());
+    char16_t buffer[261] = {u'x'};
+    EXPECT_EQ(data->GetDriverInfoKeyPath(120, buffer, 261), 1);
+    EXPECT_EQ(Text(buffer), expected);
+    EXPECT_EQ(Text(buffer).rfind(kDriverFolder, 0), 0u) << "in the driver folder";
+    char16_t shortBuffer[8] = {u'x'};
+    EXPECT_EQ(data->GetDriverInfoKeyPath(120, shortBuffer, 8), 0);
+    EXPECT_EQ(shortBuffer[0], 0);
+    EXPECT_EQ(data->GetDriverInfoKeyPath(999, buffer, 261), 0) << "a number that names no key";
+    EXPECT_EQ(buffer[0], 0);
+}
+
+// The expansion amount: the printed paper's default and the reset to it.
+TEST_F(CallerNames, ExpansionAmountAndItsDefault) {
+    const int def = data->GetDefaultTrimIndex();
+    data->SetTrimIndex(def == 2 ? 0 : 2);
+    EXPECT_EQ(data->GetTrimIndex(), def == 2 ? 0 : 2);
+    data->ResetTrimIndex();
+    EXPECT_EQ(data->GetTrimIndex(), def);
+}
+
+}  // namespace
+}  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+// The paper list's ranged value is the binding margin: kept inside the range of the paper.
+TEST_F(CallerNames, RangedValueStaysInThePapersRange) {
+    std::uint16_t range[2] = {0, 0};
+    data->GetPaperDependentRange(range);
+    ASSERT_GT(range[0], 0);
+    ASSERT_LT(range[0], range[1]);
+    struct Case {
+        const char* what;
+        int value;
+        int stored;
+    } cases[] = {{"below", range[0] - 1, range[0]}, {"inside", range[0] + 1, range[0] + 1}, {"above", range[1] + 50, range[1]}};
+    for (const Case& c : cases) {
+        data->SetRangedValue(static_cast<std::uint16_t>(c.value));
+        EXPECT_EQ(data->GetRangedValue(), c.stored) << c.what;
+        EXPECT_EQ(D().wBindingMargin, c.stored) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace kv::driverui::test

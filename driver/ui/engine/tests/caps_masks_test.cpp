@@ -367,3 +367,59 @@ TEST_F(ModeEntryValues, OtherwiseTheLowestLevelOfTheMediaMode) {
 
 }  // namespace
 }  // namespace kv::driverui::test
+
+namespace kv::driverui::test {
+namespace {
+
+// The media option choices (the gloss option) from bits 1, 2, 4, 8 of the option word of the
+// serving record's sub-block, with the choice asked for or the word's own default; none without
+// capability word B 0x400.
+TEST_F(CapsMasks, MediaOptionChoicesAndTheirDefault) {
+    struct Case {
+        const char* what;
+        bool capability;
+        std::uint16_t word;
+        std::uint32_t request;
+        int count, selected;
+    } cases[] = {
+        {"no capability", false, 0x0F, 0x10, 0, 3},
+        {"four choices, none asked", true, 0x0F, 0, 4, 0},
+        {"the word's default: choice 2", true, 0x4F, 0, 4, 2},
+        {"the last default wins", true, 0xEF, 0, 4, 3},
+        {"the last choice asked for", true, 0x4F, 0x20 | 0x80, 4, 3},
+        {"a choice asked for but absent", true, 0x06, 0x10, 2, 0},
+        {"a default bit of an absent choice", true, 0x43, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.capability) OrDword(L().Dat() + modeldata::dat_header::kCaps2, 0x400);
+        else ClearDword(L().Dat() + modeldata::dat_header::kCaps2, 0x400);
+        SetSubWordEverywhere(0, kRuleWord, c.word);
+        SetSubWordEverywhere(1, kRuleWord, c.word);
+        SetSubWordEverywhere(2, kRuleWord, c.word);
+        Build();
+        UseRecord1();
+        int selected = -1;
+        std::uint32_t word = 0xFFFF;
+        EXPECT_EQ(data->GetMediaOptionChoices(c.request, &selected, &word), c.count) << c.what;
+        EXPECT_EQ(selected, c.selected) << c.what;
+        if (c.capability) EXPECT_EQ(word, c.word & 0xFFu) << c.what;
+    }
+}
+
+TEST_F(CapsMasks, GlossOptionFlagsOfEachColourMode) {
+    const std::uint16_t words[3] = {0x0001, 0x0046, 0x000C};  // colour modes 0, 1, 2
+    for (int c = 0; c < 3; ++c) SetWord(L().Quality(1) + kSub[c] + kRuleWord, words[c]);
+    Build();
+    for (int c = 0; c < 3; ++c) {
+        std::uint32_t flags = 0xFF;
+        ASSERT_EQ(data->GetGlossOptionFlags(1, c, &flags), 1) << c;
+        EXPECT_EQ(flags, words[c] & 0xFu) << "colour mode " << c;
+    }
+    std::uint32_t flags = 7;
+    EXPECT_EQ(data->GetGlossOptionFlags(RecordCount(), 1, &flags), 0) << "past the records";
+    EXPECT_EQ(data->GetGlossOptionFlags(1, 3, &flags), 0) << "colour mode 3 has no sub-block";
+    EXPECT_EQ(flags, 7u);
+}
+
+}  // namespace
+}  // namespace kv::driverui::test

@@ -111,6 +111,37 @@ TEST_F(InstalledSettings, NamesAndIdentityComeFromTheSpooler) {
     EXPECT_EQ(data->CheckSettingsInvariants(), 1);
 }
 
+// The UI language through the installed driver's language module: changed in place (way 2),
+// then by re-initialising the module (way 1); the DEVMODE follows, a language already current
+// changes nothing.
+TEST_F(InstalledSettings, TheUiLanguageChangesThroughTheLanguageModule) {
+    SetEnvironmentVariableW(L"KV_LMW_LANGUAGE", L"1033");
+    auto data = CreateCData(SystemModelHost(), SystemEngineHost(), nullptr, printer_.get(), nullptr, nullptr, 1);
+    ASSERT_TRUE(data);
+    std::uint16_t current = 0;
+    ASSERT_EQ(data->GetLanguageInformation5(&current), 0);
+    EXPECT_EQ(current, 1033);
+    EXPECT_EQ(data->GetLanguageFlag7(), 1u);
+    std::uint16_t languages[4] = {};
+    std::uint32_t size = sizeof languages;
+    ASSERT_EQ(data->GetLanguageInformation1(languages, &size), 0);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(languages[1], 1031);
+    struct Step {
+        std::uint16_t value;
+        int way;
+        long result;
+        std::uint16_t current, uiLanguage;
+    } steps[] = {{1031, 2, 0, 1031, 1031}, {1031, 2, 0, 1031, 1031}, {1033, 1, 0, 1033, 1033}, {1033, 1, 0, 1033, 1033}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(data->ApplyLanguageSetting(s.value, s.way), s.result) << s.value << " way " << s.way;
+        ASSERT_EQ(data->GetLanguageInformation5(&current), 0);
+        EXPECT_EQ(current, s.current) << s.value << " way " << s.way;
+        EXPECT_EQ(data->GetUiLanguage(), s.uiLanguage) << s.value << " way " << s.way;
+    }
+    SetEnvironmentVariableW(L"KV_LMW_LANGUAGE", nullptr);
+}
+
 TEST_F(InstalledSettings, OwnStoredDevModeIsTakenForeignIsNot) {
     DriverDevMode own = Defaults();
     own.dmCopies = 4;

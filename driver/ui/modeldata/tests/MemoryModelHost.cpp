@@ -272,6 +272,13 @@ public:
         Text text;
         if (kind == 4) text = host_.language.watermarkFile;
         if (kind == 7) text = host_.language.region;
+        if (kind == 3 && !request) {
+            // Without a request: the 16-bit default language.
+            if (!out || size < 2) return kHrInvalidArg;
+            std::memcpy(out, &host_.language.languageId, 2);
+            size = 2;
+            return kHrOk;
+        }
         if (kind == 3) {
             // Request: two pointers in 8-byte slots; answer: the language id and its name.
             if (!request || requestSize != 16 || !out || size < 2) return kHrInvalidArg;
@@ -294,6 +301,16 @@ public:
             }
             std::memcpy(out, list.data(), bytes);
             size = bytes;
+            return kHrOk;
+        }
+        if (kind == 7 && !request && size == 4 && out) {
+            std::memcpy(out, &host_.language.changeInPlace, 4);
+            return kHrOk;
+        }
+        if (kind == 2) {
+            if (host_.language.askedFails || !out || size < 2) return kHrFail;
+            std::memcpy(out, &host_.language.asked, 2);
+            size = 2;
             return kHrOk;
         }
         if (kind == 5) {
@@ -322,7 +339,38 @@ public:
         return kHrOk;
     }
 
+    long ChangeLanguage(std::uint16_t language) override {
+        Log(u"change ", language);
+        if (host_.language.changeResult >= 0) host_.language.current = host_.language.asked = language;
+        return host_.language.changeResult;
+    }
+    long DestroyLangInformation() override {
+        host_.language.calls.push_back(u"destroy");
+        return host_.language.destroyResult;
+    }
+    bool HoldsPrinter() const override { return host_.language.holdsPrinter; }
+    long UpdateInstalledRegion(int always) override {
+        Log(u"region ", always);
+        return host_.language.forwardResult;
+    }
+    long UpdateShortcuts(const int* skipKinds, int count) override {
+        Log(u"shortcuts ", skipKinds ? count : -1);
+        return host_.language.forwardResult;
+    }
+    long RemoveShortcuts() override {
+        host_.language.calls.push_back(u"remove");
+        return host_.language.forwardResult;
+    }
+    long CreateLangInformation() override {
+        host_.language.calls.push_back(u"create");
+        return host_.language.forwardResult;
+    }
+
 private:
+    void Log(const char16_t* call, long value) {
+        const std::string number = std::to_string(value);
+        host_.language.calls.push_back(call + Text(number.begin(), number.end()));
+    }
     long Path(const char16_t* call, const Text& key, Text& path) {
         host_.language.calls.push_back(call + key);
         auto it = host_.language.paths.find(key);

@@ -147,7 +147,15 @@ public:
         Text languageName = u"English";
         std::vector<std::uint16_t> languages;  // information kind 1 (empty: fails)
         std::uint16_t current = 1033;          // information kind 5, the one a selection made
-        std::vector<Text> calls;          // "init DRIVER|FILE|PRINTER", "path KEY", "path2 KEY", "info N", "select N"
+        std::uint16_t asked = 0x7FFF;          // information kind 2 (the language asked for)
+        bool askedFails = false;               // kind 2 fails
+        std::uint32_t changeInPlace = 0;       // information kind 7 asked with a 4-byte answer
+        long changeResult = kHrOk;             // LMWChangeLanguage (success: current and asked := the id)
+        long destroyResult = kHrOk;            // LMWDestroyLangInfomation
+        bool holdsPrinter = false;
+        long forwardResult = kHrOk;            // region, shortcut and language-information operations
+        std::vector<Text> calls;          // "init DRIVER|FILE|PRINTER", "path KEY", "path2 KEY", "info N", "select N",
+                                          // "change N", "destroy", "region N", "shortcuts N", "remove", "create"
     } language;
     std::unique_ptr<ILanguageManager> CreateLanguageManager() override;
     bool GetDriverFiles(const Text& printer, DriverFiles& out) override {

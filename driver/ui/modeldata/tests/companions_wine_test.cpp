@@ -328,5 +328,52 @@ TEST_F(Companions, TheLanguageModuleAnswersInTheChosenLanguage) {
     SetEnvironmentVariableW(L"KV_LMW_LANGUAGE", nullptr);
 }
 
+// The settings object's questions (no request) and the language change in place, through the
+// driver's language manager: the languages, the current and the asked language, the in-place
+// flag beside the region letter of the same kind.
+TEST_F(Companions, TheLanguageModuleChangesItsLanguageInPlace) {
+    SetEnvironmentVariableW(L"KV_LMW_LANGUAGE", L"1033");
+    CFlnx flnx(SystemModelHost());
+    ASSERT_EQ(flnx.Init(T(queue_), T(driver_), true), 1);
+    ILanguageManager* lm = flnx.LanguageManager();
+    ASSERT_TRUE(lm);
+    auto word = [&](int kind) -> long {
+        std::uint16_t v = 0;
+        std::size_t size = 2;
+        const long hr = lm->GetInformation(kind, nullptr, 0, &v, size);
+        return hr < 0 || size != 2 ? -1 : v;
+    };
+    std::uint16_t list[4] = {};
+    std::size_t size = 0;
+    EXPECT_EQ(lm->GetInformation(1, nullptr, 0, nullptr, size), kHrFalse) << "the size first";
+    ASSERT_EQ(size, 4u);
+    ASSERT_EQ(lm->GetInformation(1, nullptr, 0, list, size), kHrOk);
+    EXPECT_EQ(list[0], 1033);
+    EXPECT_EQ(list[1], 1031);
+    EXPECT_EQ(word(5), 1033) << "the current language";
+    EXPECT_EQ(word(2), 0x7FFF) << "asked for the automatic choice";
+    EXPECT_EQ(word(3), 1033) << "the default language";
+    std::uint32_t flag = 0;
+    size = 4;
+    ASSERT_EQ(lm->GetInformation(7, nullptr, 0, &flag, size), kHrOk);
+    EXPECT_EQ(flag, 1u) << "the language may change in place";
+    EXPECT_EQ(flnx.GetRegion(), 2) << "kind 7 with room for text is the region letter";
+
+    struct Step {
+        std::uint16_t asked;
+        long current, askedBack;
+        int region;
+    } steps[] = {{1031, 1031, 1031, 5}, {2052, 1033, 2052, 2}, {0x7FFF, 1033, 0x7FFF, 2}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(lm->ChangeLanguage(s.asked), kHrOk) << s.asked;
+        EXPECT_EQ(word(5), s.current) << s.asked;
+        EXPECT_EQ(word(2), s.askedBack) << s.asked;
+        EXPECT_EQ(flnx.GetRegion(), s.region) << s.asked;
+    }
+    EXPECT_EQ(lm->DestroyLangInformation(), kHrOk);
+    EXPECT_FALSE(lm->HoldsPrinter()) << "the reader's manager is made without a printer handle";
+    SetEnvironmentVariableW(L"KV_LMW_LANGUAGE", nullptr);
+}
+
 }  // namespace
 }  // namespace kv::modeldata

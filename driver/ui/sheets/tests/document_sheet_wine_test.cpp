@@ -915,6 +915,14 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
                 Capture(window, name);
             }
             live.dmDuplex = duplex;
+            // Landscape: the orientation icon's overlay turns with the page.
+            const std::int16_t orientation = live.dmOrientation;
+            live.wLayout = 1;
+            live.dmOrientation = 2;
+            SendMessageW(window, WM_USER, 0, 0);
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            Capture(window, L"current_settings_2960_landscape");
+            live.dmOrientation = orientation;
             live.wLayout = layout;
             SendMessageW(window, WM_USER, 0, 0);
             if (!shown) ShowWindow(window, SW_HIDE);

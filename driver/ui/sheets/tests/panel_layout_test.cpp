@@ -119,5 +119,60 @@ TEST(PanelLayout, ATwoSidedPageTurnsTheCornerAwayFromItsBinding) {
     EXPECT_EQ(FoldPage(PanelRect{0, 0, 200, 50}, 0).flap[2], (PanelPoint{180, 30}));
 }
 
+TEST(PanelLayout, TheOrientationIconFollowsShapeSourceAndModel) {
+    struct Case {
+        const char* what;
+        OrientationIconQuery q;
+        int bitmap, overlay;
+    };
+    auto with = [](auto change) {
+        OrientationIconQuery q;
+        change(q);
+        return q;
+    };
+    const Case cases[] = {
+        {"plain portrait", with([](auto&) {}), 3100, 3101},
+        {"plain landscape", with([](auto& q) { q.orientation = 2; }), 3100, 3111},
+        {"flag 2048 without rotation", with([](auto& q) { q.flag2048 = true; }), 3100, 3106},
+        {"rotated landscape", with([](auto& q) { q.orientation = 2, q.rotate180 = true; }), 3100, 3116},
+        {"both flags", with([](auto& q) { q.flag2048 = q.rotate180 = true; }), 3100, 3101},
+        {"shape 1", with([](auto& q) { q.paperShape = 1; }), 3150, 3151},
+        {"shape 2 narrow", with([](auto& q) { q.paperShape = 2, q.narrowerThanLong = true; }), 3200, 3201},
+        {"shape 4 wide", with([](auto& q) { q.paperShape = 4; }), 3250, 3251},
+        {"shape 3", with([](auto& q) { q.paperShape = 3; }), 3300, 3301},
+        {"shape 5", with([](auto& q) { q.paperShape = 5; }), 3350, 3351},
+        {"sheet source one-sided",
+         with([](auto& q) { q.modelSheetSource = q.source2Flag64 = q.mediaFlag800000 = q.paperFlag4096 = true; }), 3500, 3501},
+        {"sheet source two-sided",
+         with([](auto& q) { q.modelSheetSource = q.source2Flag64 = q.mediaFlag800000 = q.paperFlag4096 = q.duplexOn = true; }), 3100, 3101},
+        {"variant by the engine's test", with([](auto& q) { q.modelVariants = q.source2Flag64 = q.variantTest = true; }), 3500, 3501},
+        {"variant test fails", with([](auto& q) { q.modelVariants = q.source2Flag64 = true; }), 3100, 3101},
+        {"variant by flag 8192", with([](auto& q) { q.modelVariants = q.sourceFlag8192 = true, q.paperShape = 1; }), 3550, 3551},
+        {"variant model ignores flag 4", with([](auto& q) { q.modelVariants = q.sourceFlag4 = true; }), 3100, 3101},
+        {"flag 4", with([](auto& q) { q.sourceFlag4 = true; }), 3450, 3451},
+        {"flag 4 shape 3 word D", with([](auto& q) { q.sourceFlag4 = q.modelWordD1 = true, q.paperShape = 3; }), 4070, 4071},
+        {"flag 128", with([](auto& q) { q.sourceFlag128 = q.sourceRoll = true; }), 4050, 4051},
+        {"roll", with([](auto& q) { q.sourceRoll = true, q.orientation = 2; }), 3400, 3411},
+        {"flag 2 wins, no overlay", with([](auto& q) { q.sourceFlag2 = q.sourceFlag4 = true; }), 4000, 0},
+    };
+    for (const Case& c : cases) {
+        const OrientationIcon icon = ChooseOrientationIcon(c.q);
+        EXPECT_EQ(icon.bitmap, c.bitmap) << c.what;
+        EXPECT_EQ(icon.overlay, c.overlay) << c.what;
+    }
+}
+
+TEST(PanelLayout, TheGlossOptionTextNeedsTheMediasChoice) {
+    struct Case { std::uint32_t choices, flags; int text; };
+    const Case cases[] = {
+        {0, 512 | 1024 | 2048, 5201},  // the media offers no gloss option: "Off" whatever is set
+        {1, 0, 5201}, {1, 512, 5200},
+        {2, 512, 5201},                // flag 512 without choice 1
+        {2, 1024, 5202}, {3, 512 | 1024, 5202},
+        {4, 2048, 5203}, {7, 512 | 1024 | 2048, 5203}, {4, 1024, 5201}, {8, 2048, 5201},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GlossOptionTextId(c.choices, c.flags), c.text) << c.choices << "/" << c.flags;
+}
+
 }  // namespace
 }  // namespace kv::driverui

@@ -28,6 +28,11 @@ TEST(PrinterInfoValues, TimerChoicesAndTheirTexts) {
     EXPECT_EQ(choices[0].textId, 6801);  // 6800 + 30 / 30
     EXPECT_EQ(choices[2].textId, 6804);
     EXPECT_EQ(ParseTimerChoices(u"5,15", sleep)[1].textId, 6840);  // 6825 + 15 / 1
+    // A value at the 32-bit limit keeps its value; its text id is the sum's low 16 bits.
+    const auto huge = ParseTimerChoices(u"2147483647", sleep);
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_EQ(huge[0].value, 0x7FFFFFFF);
+    EXPECT_EQ(huge[0].textId, static_cast<std::uint16_t>((6825LL + 0x7FFFFFFF) & 0xFFFF));
     const struct {
         const char16_t* text;
         std::vector<std::int32_t> values;

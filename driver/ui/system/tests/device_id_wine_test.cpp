@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/system/DeviceIdSources.h"
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
+#include "driver/ui/system/WinSnmpSession.h"
 #include "layers/bidispl/bidispl_control.h"
+#include "layers/fundisc/fundisc_control.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/handles.h"
 
@@ -211,6 +214,62 @@ TEST_F(DeviceId, TheBidirectionalAnswerComesFirst) {
     EXPECT_EQ(u"33", rid);
     data.reset();
     forget();
+}
+
+// The address of a printer on a WSD port: the PnP provider's instance of the printer's name
+// gives its first address (cut to 23 characters); another name, no address property or no
+// Function Discovery class give none; a thread of a single-threaded apartment does not look.
+TEST(WsdPortAddress, TheFirstAddressOfTheInstanceOfThePrinter) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));
+    struct Uninit {
+        ~Uninit() {
+            KvFunDiscRevoke();
+            KvFunDiscReset();
+            CoUninitialize();
+        }
+    } uninit;
+    std::string address = "stale";
+    EXPECT_FALSE(WsdPortAddress(L"KV470 Wsd", address)) << "no Function Discovery class";
+    EXPECT_TRUE(address.empty());
+    ASSERT_TRUE(SUCCEEDED(KvFunDiscRegister()));
+    struct Device { const wchar_t* name; std::vector<const wchar_t*> addresses; };
+    struct Case { const char* what; std::vector<Device> devices; const char* expected; };
+    const Case cases[] = {
+        {"the printer's instance after another", {{L"Other", {L"10.0.0.9"}}, {L"KV470 Wsd", {L"192.168.1.47", L"fe80::1"}}},
+         "192.168.1.47"},
+        {"the first of two instances of the name", {{L"KV470 Wsd", {L"10.1.1.1"}}, {L"KV470 Wsd", {L"10.2.2.2"}}}, "10.1.1.1"},
+        {"a long address", {{L"KV470 Wsd", {L"fe80:0000:0000:0000:0204:61ff:fe9d:f156"}}}, "fe80:0000:0000:0000:020"},
+        {"no address property", {{L"KV470 Wsd", {}}}, ""},
+        {"another letter case", {{L"kv470 wsd", {L"10.0.0.1"}}}, ""},
+        {"no instances", {}, ""},
+    };
+    for (const Case& c : cases) {
+        KvFunDiscReset();
+        for (const Device& d : c.devices)
+            KvFunDiscAddDevice(d.name, d.addresses.data(), static_cast<DWORD>(d.addresses.size()));
+        address = "stale";
+        EXPECT_EQ(WsdPortAddress(L"KV470 Wsd", address), *c.expected != 0) << c.what;
+        EXPECT_EQ(address, c.expected) << c.what;
+        EXPECT_EQ(KvFunDiscQueryCount(), 1) << c.what;
+        wchar_t category[64] = {};
+        KvFunDiscLastCategory(category, 64);
+        EXPECT_STREQ(category, L"Provider\\Microsoft.Base.PnP");
+        EXPECT_EQ(KvFunDiscLiveObjects(), 0) << c.what << ": every object released";
+    }
+    KvFunDiscReset();
+    const wchar_t* one[] = {L"10.0.0.5"};
+    KvFunDiscAddDevice(L"KV470 Wsd", one, 1);
+    bool found = true;
+    std::thread sta([&] {
+        CoInitialize(nullptr);
+        std::string other;
+        found = WsdPortAddress(L"KV470 Wsd", other);
+        CoUninitialize();
+    });
+    sta.join();
+    EXPECT_FALSE(found) << "a single-threaded apartment";
+    EXPECT_EQ(KvFunDiscQueryCount(), 0);
+    EXPECT_FALSE(WsdPortAddress(L"", address));
 }
 
 }  // namespace

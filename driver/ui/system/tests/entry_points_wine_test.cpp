@@ -4,11 +4,14 @@
 #include <windows.h>
 #include <winspool.h>
 #include <shlobj.h>
+#include <sddl.h>
 #include <winddiui.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +23,7 @@
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/engine/Win32EngineHost.h"
 #include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/system/AccessControl.h"
 #include "driver/ui/system/CQYLMW.h"
 #include "driver/ui/system/CVESKParam.h"
 #include "driver/ui/system/CsrPrinterName.h"
@@ -478,6 +482,70 @@ TEST_F(EntryPoints, JobAttributesAndUpgrade) {
     EXPECT_EQ(language.RemoveShortcuts(), S_OK);
 }
 
+// The access entry for a security identifier in its place in an access list: after the explicit
+// entries (those of the same identifier left out), before the inherited ones, with the old
+// list's inheritance state; bad arguments give 0.
+TEST(AccessControl, TheEntryStandsBeforeTheInheritedOnes) {
+    PSID everyone = nullptr;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    struct FreeSid {
+        PSID sid;
+        ~FreeSid() { ::FreeSid(sid); }
+    } freeSid{everyone};
+    auto sddl = [](PSECURITY_DESCRIPTOR d) {
+        LPWSTR text = nullptr;
+        if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(d, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
+            return std::string("(none)");
+        std::wstring w(text);
+        LocalFree(text);
+        return std::string(w.begin(), w.end());
+    };
+    struct Case { const wchar_t* old; const char* expected; };
+    const Case cases[] = {
+        {L"D:(A;;FA;;;BA)(A;;FR;;;WD)(A;ID;FA;;;SY)", "D:(A;;FA;;;BA)(A;OICI;0x12019f;;;WD)(A;ID;FA;;;SY)"},
+        {L"D:(D;;FW;;;WD)(A;;FA;;;BA)", "D:(A;;FA;;;BA)(A;OICI;0x12019f;;;WD)"},
+        {L"D:P(A;;FA;;;BA)", "D:P(A;;FA;;;BA)(A;OICI;0x12019f;;;WD)"},
+        {L"D:AI(A;ID;FA;;;SY)(A;ID;FR;;;WD)", "D:ARAI(A;OICI;0x12019f;;;WD)(A;ID;FA;;;SY)(A;ID;FR;;;WD)"},
+        {L"O:BA", "D:(A;OICI;0x12019f;;;WD)"},
+    };
+    for (const Case& c : cases) {
+        PSECURITY_DESCRIPTOR old = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.old, SDDL_REVISION_1, &old, nullptr));
+        SECURITY_DESCRIPTOR updated;
+        ASSERT_TRUE(InitializeSecurityDescriptor(&updated, SECURITY_DESCRIPTOR_REVISION));
+        PACL acl = nullptr;
+        EXPECT_EQ(BuildDaclWithAce(old, &updated, &acl, everyone), 1);
+        EXPECT_EQ(sddl(&updated), c.expected) << std::string(c.old, c.old + wcslen(c.old));
+        if (acl) LocalFree(acl);
+        LocalFree(old);
+    }
+    SECURITY_DESCRIPTOR updated;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&updated, SECURITY_DESCRIPTOR_REVISION));
+    PACL acl = nullptr;
+    EXPECT_EQ(BuildDaclWithAce(nullptr, nullptr, &acl, everyone), 0);
+    EXPECT_EQ(BuildDaclWithAce(nullptr, &updated, &acl, nullptr), 0);
+    EXPECT_EQ(acl, nullptr);
+    PACL taken = reinterpret_cast<PACL>(&updated);
+    EXPECT_EQ(BuildDaclWithAce(nullptr, &updated, &taken, everyone), 0) << "an output already set";
+
+    // On a key of the user's hive, read back.
+    const std::wstring path = L"Software\\KvTest\\AccessControl " + std::to_wstring(GetCurrentProcessId());
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ | WRITE_DAC, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    platform::UniqueHKey key(raw);
+    EXPECT_EQ(AddRegKeyAce(key.get(), everyone), 1);
+    DWORD needed = 0;
+    RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, nullptr, &needed);
+    std::vector<BYTE> back(needed ? needed : 1);
+    ASSERT_EQ(RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, back.data(), &needed), ERROR_SUCCESS);
+    EXPECT_NE(sddl(back.data()).find("(A;OICI;0x12019f;;;WD)"), std::string::npos) << sddl(back.data());
+    key.reset();
+    RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    EXPECT_EQ(AddRegKeyAce(nullptr, everyone), 0);
+}
+
 TEST(PrinterEventHelpers, RollWidthClassesAndRemoteNames) {
     const unsigned widths[][2] = {{0, 0},       {1, 1446},     {1622, 1446}, {1623, 1800}, {1976, 1800},
                                   {1977, 2154}, {2515, 2154},  {2516, 2877}, {2926, 2877}, {2927, 2976},
@@ -750,6 +818,110 @@ TEST_F(EntryPoints, PrinterEventsPrepareTheQueue) {
     EXPECT_TRUE(printerEvent(queue, 99, 0, 0));
     EXPECT_TRUE(printerEvent(nullptr, PRINTER_EVENT_INITIALIZE, 0, 0));
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, driverKey.c_str());
+}
+
+// What an initialisation stores for the driver: its keys, item 105 (the driver's data folder,
+// written anew after the stale one is dropped), item 126 from the information file's "APFRES"
+// in both views, the duplex item of the model's duplex kinds; the registry-service module asked
+// for write access (ordinal 20, KEY_WRITE, zeroed outputs) by each queue event and the driver's
+// installation; the header of an install-default record of version 1 applied to the queue.
+TEST_F(EntryPoints, InitialisationStoresTheDriversItems) {
+    using PrinterEventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    using DriverEventFn = BOOL(WINAPI*)(DWORD, DWORD, LPBYTE, LPARAM);
+    auto printerEvent = Export<PrinterEventFn>("DrvPrinterEvent");
+    auto driverEvent = Export<DriverEventFn>("DrvDriverEvent");
+    ASSERT_NE(printerEvent, nullptr);
+    ASSERT_NE(driverEvent, nullptr);
+    const std::wstring dataFile = install_->DriverFolder() + L"TAV470.INI";
+    std::wstring log = install_->DriverFolder() + test::kRegistryServiceModule;
+    log.replace(log.size() - 4, 4, L".log");
+    DeleteFileW(log.c_str());
+    ASSERT_TRUE(WritePrivateProfileStringW(L"User Mode Printer Driver Information", L"APFRES", L"TAV470.APF", dataFile.c_str()));
+    struct CleanUp {
+        std::wstring driver, file;
+        ~CleanUp() {
+            WritePrivateProfileStringW(L"User Mode Printer Driver Information", L"APFRES", nullptr, file.c_str());
+            CQYMLManager language;  // the shortcuts the events made
+            if (SUCCEEDED(language.Initialize(driver.c_str(), file.c_str(), nullptr, nullptr))) language.RemoveShortcuts();
+        }
+    } cleanUp{driver_, dataFile};
+    {
+        std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->Registry().SetItemString(105, u"C:\\stale\\", modeldata::RegView::Both), 0);
+    }
+    // An install-default record of version 1: the queue's own DEVMODE, the status-monitor
+    // switch turned over.
+    DWORD type = 0, needed = 0, stm = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"STMSetting"), &type, reinterpret_cast<BYTE*>(&stm),
+                              sizeof stm, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    std::vector<BYTE> record(2040, 0);
+    const std::vector<std::uint8_t> own = DriverDevMode();
+    const DWORD header[3] = {1, 1, stm ^ 1};
+    std::memcpy(record.data(), header, sizeof header);
+    std::memcpy(record.data() + 1024, own.data(), own.size());
+    ASSERT_EQ(SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"InstallDefaultDevmode"), REG_BINARY, record.data(),
+                              static_cast<DWORD>(record.size())),
+              static_cast<DWORD>(ERROR_SUCCESS));
+
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common)));
+    const std::wstring folder = std::wstring(common) + L"\\Norda\\" + driver_ + L"\\";
+    DeleteFileW((folder + L"TAV470.UCF").c_str());  // the user-settings file is made anew
+
+    auto queue = const_cast<LPWSTR>(queue_.c_str());
+    ASSERT_TRUE(printerEvent(queue, PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+    ASSERT_TRUE(printerEvent(queue, PRINTER_EVENT_INITIALIZE, 0, 0));
+    EXPECT_NE(GetFileAttributesW((folder + L"TAV470.UCF").c_str()), INVALID_FILE_ATTRIBUTES) << "the user-settings file";
+    DRIVER_INFO_3W info{};
+    info.pName = const_cast<LPWSTR>(driver_.c_str());
+    info.pDataFile = const_cast<LPWSTR>(dataFile.c_str());
+    ASSERT_TRUE(driverEvent(DRIVER_EVENT_INITIALIZE, 3, reinterpret_cast<LPBYTE>(&info), 0));
+
+    DWORD now = 0;
+    ASSERT_EQ(GetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"STMSetting"), &type, reinterpret_cast<BYTE*>(&now),
+                              sizeof now, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(now, stm ^ 1) << "the record's status-monitor switch";
+    const BYTE shortValue = 0;  // no whole record any more (the spooler of this system cannot delete a value)
+    SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"InstallDefaultDevmode"), REG_BINARY, const_cast<BYTE*>(&shortValue), 1);
+    SetPrinterDataW(printer_.get(), const_cast<LPWSTR>(L"STMSetting"), REG_DWORD, reinterpret_cast<BYTE*>(&stm), sizeof stm);
+
+    std::unique_ptr<driverui::CData> data = MakeSettings(printer_.get(), nullptr, false);
+    ASSERT_TRUE(data);
+    const std::wstring apf = install_->DriverFolder() + L"TAV470.APF";
+    for (modeldata::RegView view : {modeldata::RegView::View64, modeldata::RegView::View32}) {
+        std::vector<std::uint8_t> bytes;
+        ASSERT_EQ(data->Registry().GetItem(105, bytes, view), 0);
+        EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data())), folder);
+        ASSERT_EQ(data->Registry().GetItem(126, bytes, view), 0);
+        EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data())), apf);
+    }
+    EXPECT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the data folder is made";
+    // The KV470 offers neither the second nor the third duplex kind: no DUPLEXINFO.
+    EXPECT_FALSE(data->HasDuplexKind(2) || data->HasDuplexKind(3));
+    for (modeldata::RegView view : {modeldata::RegView::View64, modeldata::RegView::View32}) {
+        std::vector<std::uint8_t> duplex;
+        EXPECT_NE(data->Registry().GetItem(265, duplex, view), 0);
+    }
+    HKEY raw = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                            (L"SOFTWARE\\Norda\\PRINTER\\" + driver_ + L"\\" + queue_).c_str(), 0, KEY_READ, &raw),
+              ERROR_SUCCESS)
+        << "the queue's key";
+    if (raw) RegCloseKey(raw);
+
+    std::ifstream in{std::filesystem::path(log)};
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        calls.push_back(line);
+    }
+    EXPECT_EQ(calls, std::vector<std::string>(3, "CheckAccess 0x00020006 0 0"))
+        << "a connection, an initialisation and the driver's installation";
+    in.close();
+    DeleteFileW(log.c_str());
 }
 
 // The driver events: installing lays out the version-4 port keys in both views with the

@@ -43,10 +43,11 @@ class StatusRefresh : public ::testing::Test {
 protected:
     // The model's capability words and the caps of paper source 0, then the settings object.
     void Build(std::uint32_t capsB, std::uint32_t capsE, std::uint32_t source0Caps = 0x400000, std::uint32_t capsA = 0,
-               std::uint32_t capsD = 0) {
+               std::uint32_t capsD = 0, std::uint32_t optionWord = 0) {
         world.model.registry.clear();  // every case starts without the refresh's items
         auto& f = world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
         const std::uint32_t dat = modeldata::LoadU32(&f[modeldata::file_header::kDatOffset]);
+        modeldata::StoreU32(&f[dat + modeldata::dat_header::kModelValue0C], optionWord);
         modeldata::StoreU32(&f[dat + modeldata::dat_header::kCaps2], capsB);
         modeldata::StoreU32(&f[dat + modeldata::dat_header::kCaps4], capsE);
         modeldata::StoreU32(&f[dat + modeldata::dat_header::kCaps1], capsA);
@@ -377,6 +378,38 @@ TEST_F(PrinterStatusItems, ItemsOfTheReplyFields) {
         EXPECT_EQ(Value(1, u"QYRT_INFO"), Dword(c.remaining)) << c.name;
         EXPECT_NE(Value(1, u"QY_INKLEVEL"), Dword(-1)) << c.name << ": the ink flags of the reply";
         EXPECT_EQ(Value(1, u"PaperRemain"), Dword(0)) << c.name << ": the refresh's own items too";
+    }
+}
+
+// Items 146 and 147 keep the reply's lists 0x15 and 0x1B (length byte, then the bytes, 8 bytes in
+// all) for a model whose option word has bit 1 and bit 2; an empty list or another model leaves
+// the item as it was.
+TEST_F(PrinterStatusItems, ListsOfTheReplyForTheModelsOptionWord) {
+    const Bytes none{0xEE};
+    struct Case {
+        const char* name;
+        std::uint32_t optionWord;
+        std::vector<std::pair<std::uint8_t, Bytes>> fields;
+        Bytes iwf, ht;
+    };
+    const Case cases[] = {
+        {"both lists, both bits", 0x3, {{0x15, {'2', '3', '2'}}, {0x1B, {7}}},
+         {3, '2', '3', '2', 0, 0, 0, 0}, {1, 7, 0, 0, 0, 0, 0, 0}},
+        {"bit 1 alone", 0x1, {{0x15, {'4'}}, {0x1B, {7}}}, {1, '4', 0, 0, 0, 0, 0, 0}, none},
+        {"bit 2 alone", 0x2, {{0x15, {'4'}}, {0x1B, {9, 9}}}, none, {2, 9, 9, 0, 0, 0, 0, 0}},
+        {"no bit", 0x0, {{0x15, {'4'}}, {0x1B, {9}}}, none, none},
+        {"empty lists", 0x3, {{0x15, {}}, {0x1B, {}}}, none, none},
+        {"no lists", 0x3, {{0x01, {4}}}, none, none},
+        {"a list of nine bytes keeps seven", 0x1, {{0x15, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}, {9, 1, 2, 3, 4, 5, 6, 7}, none},
+    };
+    for (const Case& c : cases) {
+        Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD, c.optionWord);
+        Answer(BinaryReply(c.fields));
+        EXPECT_EQ(Refresh(), 1) << c.name;
+        for (int view : {1, 2}) {
+            EXPECT_EQ(Value(view, u"QYIWF_INFO"), c.iwf) << c.name;
+            EXPECT_EQ(Value(view, u"QYHT_INFO"), c.ht) << c.name;
+        }
     }
 }
 

@@ -94,6 +94,37 @@ TEST(DuplexTest, CapableModelOffersBothEdges) {
     }
 }
 
+// The duplex value goes through the settings object's duplex change, so its binding rules hold
+// at once: the short-edge flip of a portrait page binds at the top, the long-edge flip at the
+// side, and the ticket written back converts to the same duplex and binding.
+TEST(DuplexTest, TheFlipEdgeOfAPortraitPageSetsItsBinding) {
+    struct Case {
+        const char* option;
+        int dmDuplex;
+        int bindingEdge;  // wBindingEdge: 0 left, 2 top
+        const char* binding;
+    } cases[] = {{"TwoSidedShortEdge", 3, 2, "BindTop"}, {"TwoSidedLongEdge", 2, 0, "BindLeft"}, {"OneSided", 1, 0, "BindLeft"}};
+    for (const Case& c : cases) {
+        ProviderWorld w;
+        MakeDuplexCapable(w);
+        w.Requeue();
+        ASSERT_EQ(DmShort(w.queueDevMode, 76), 1) << "a portrait page";  // dmOrientation
+        std::vector<std::uint8_t> dm;
+        ASSERT_EQ(w.ToDevMode(Ticket(Feature("JobDuplexAllDocumentsContiguously", c.option)), dm), kPtOk) << c.option;
+        EXPECT_EQ(DmShort(dm, kDmDuplex), c.dmDuplex) << c.option;
+        EXPECT_EQ(DmShort(dm, 900), c.bindingEdge) << c.option;
+        XmlDocumentPtr back;
+        ASSERT_EQ(w.ToTicket(dm, back), kPtOk) << c.option;
+        const std::string text = Narrow(back->Serialize());
+        EXPECT_NE(text.find(Feature("JobDuplexAllDocumentsContiguously", c.option)), std::string::npos) << c.option << "\n" << text;
+        if (c.dmDuplex != 1) EXPECT_NE(text.find("<psf:Option name=\"psk:" + std::string(c.binding) + "\">"), std::string::npos) << c.option;
+        std::vector<std::uint8_t> again;
+        ASSERT_EQ(w.ToDevMode(back->Serialize(), again), kPtOk) << c.option;
+        EXPECT_EQ(DmShort(again, kDmDuplex), c.dmDuplex) << c.option;
+        EXPECT_EQ(DmShort(again, 900), c.bindingEdge) << c.option;
+    }
+}
+
 TEST(DuplexTest, ADuplexUnitTheStatusMonitorReportsCounts) {
     // Method 2 on a two-sided roll, the unit's registry state given; the status monitor answers
     // with its kind (2 reports the unit), or there is none.

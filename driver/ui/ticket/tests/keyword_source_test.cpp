@@ -97,6 +97,42 @@ TEST(InputBinTest, KV470SourcesAreTheirOwnBins) {
     EXPECT_EQ(DmShort(dm, kSourceIndexAt), 0) << "the roll is selected by its id";
 }
 
+// The KV470's roll is a borderless source with no bordered source of its feed kind: it is in no
+// bin, and it prints borderless only. From it a ticket still chooses any offered bin; asking for
+// None leaves the roll (PageBorderless switches only between twins), which validation reports.
+TEST(InputBinTest, FromTheBorderlessOnlyRoll) {
+    struct Case {
+        const char* what;
+        std::string body;
+        int source;
+        PtHr validation;
+        std::string writtenBack;  // "" when no PageInputBin is written
+    } cases[] = {
+        {"Manual, the offered bin", Bin("psk:Manual"), 1, kPtNoConflict, Bin("psk:Manual")},
+        {"the roll by its own id", Bin("qy:RollPaperBorderless"), 0, kPtConflictResolved, ""},
+        {"a bin the model lacks", Bin("psk:Cassette"), 0, kPtConflictResolved, ""},
+        {"None on the roll", Borderless("psk:None"), 0, kPtConflictResolved, Borderless("psk:Borderless")},
+        {"Borderless on the roll", Borderless("psk:Borderless"), 0, kPtNoConflict, Borderless("psk:Borderless")},
+    };
+    for (const Case& c : cases) {
+        ProviderWorld w;
+        ASSERT_EQ(DmShort(w.queueDevMode, kSourceIndexAt), 0) << "the KV470 queue prints on the roll";
+        std::vector<std::uint8_t> dm;
+        ASSERT_EQ(w.ToDevMode(Ticket(c.body, kQy), dm), kPtOk) << c.what;
+        EXPECT_EQ(DmShort(dm, kSourceIndexAt), c.source) << c.what;
+        auto ticket = std::make_shared<XmlDocument>();
+        ASSERT_EQ(ticket->Load(Ticket(c.body, kQy)), XmlParseError::None);
+        CPTCallContext call = w.Call();
+        EXPECT_EQ(call.ValidatePrintTicket(ticket), c.validation) << c.what;
+        const std::string text = Narrow(ticket->Serialize());
+        if (!c.writtenBack.empty()) {
+            EXPECT_NE(text.find(c.writtenBack), std::string::npos) << c.what << "\n" << text;
+        } else {
+            EXPECT_EQ(text.find("psk:PageInputBin"), std::string::npos) << c.what << ": the roll is in no bin\n" << text;
+        }
+    }
+}
+
 TEST(BorderlessTest, OffersBorderlessWhereATwinExists) {
     struct Case {
         const char* what;

@@ -278,8 +278,6 @@ struct RoundTripOutcome {
     const char* why;
 };
 const RoundTripOutcome kOutcomes[] = {
-    {kOnRoll, "psk:PageInputBin psk:Manual", "", true,
-     "the roll has no bordered twin: the current bin is not found, so no bin is chosen or written"},
     {kOnRoll, "psk:PageBorderless psk:None", "psk:PageBorderless psk:Borderless", true,
      "the roll prints borderless only (no bordered twin to switch to)"},
     {0, "psk:PageDestinationColorProfile psk:Application [psk:DestinationColorProfileURI->psk:PageDestinationColorProfileURI]",
@@ -297,8 +295,6 @@ const RoundTripOutcome kOutcomes[] = {
     {kTwoSidedOn, "psk:JobBindAllDocuments psk:BindTop [psk:BindingGutter->psk:JobBindAllDocumentsGutter]",
      "psk:JobBindAllDocuments psk:BindLeft [psk:BindingGutter->psk:JobBindAllDocumentsGutter]", true,
      "a top binding does not combine with the long-edge flip of a portrait page"},
-    {0, "psk:JobDuplexAllDocumentsContiguously psk:TwoSidedShortEdge", "psk:JobDuplexAllDocumentsContiguously psk:TwoSidedShortEdge",
-     false, "the short-edge flip of a portrait page binds at the top, which the settings take only when the DEVMODE is read again"},
 };
 
 // For every option the capabilities of each queue offer: a ticket asking for it (with the

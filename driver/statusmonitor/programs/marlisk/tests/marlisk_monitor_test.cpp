@@ -41,12 +41,16 @@ size_t Count(const std::vector<std::string>& lines, const std::string& entry) {
     return n;
 }
 
+// The driver's bidirectional library is of the kind installed with the driver (version 7), so
+// the monitor finds its module ("RYXAPI32") in the driver's install path.
+const std::string kBidModuleOfTheDriver = "REGENTER = DRV, \"RYXAPI_VERSION\", 7\r\n";
+
 class MarliskMonitor : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         printer = new stmtest::TellvanePrinter(
             L"PgMon", "KV470", "PrnDll=KvStmRecord.dll\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n",
-            "REGENTER = DRV, \"StatusWindowExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n");
+            "REGENTER = DRV, \"StatusWindowExe\", DRIVERDIR+\"\\KvStartup.exe\"\r\n" + kBidModuleOfTheDriver);
         stmtest::CopyBesideProgram(L"KvStmRecord.dll", printer->Folder());
         stmtest::CopyBesideProgram(L"KvStartup.exe", printer->Folder());
         SetPort(L"LPT1:");
@@ -277,6 +281,39 @@ TEST_F(MarliskMonitor, APopupGoesToTheOpenStatusWindowAsA869ByteBlock) {
     EXPECT_EQ(g_received[1][349], '1') << "the EPM value stays";
     EXPECT_NE(g_senders[1], 0u) << "wParam is the monitor's window";
     EXPECT_TRUE(Lines(StartLog()).empty()) << "no status-window program was started";
+}
+
+// The bidirectional-module check before monitoring: the library's version gives the module's
+// kind, and with it the folder where the module named by "RYXAPI32" must be: the driver's install
+// path for the kinds installed with the driver (versions 4 and 7 and on), the system directory for
+// the others (versions 1-3, or no version and a name of the first kind), where the test
+// printer's module is not. Without its module the monitor ends without a message and never
+// starts monitoring.
+TEST_F(MarliskMonitor, TheBidirectionalModuleIsLookedForWhereItsKindIsInstalled) {
+    struct Case {
+        const wchar_t* tag;
+        std::string versionLine;
+        bool monitors;
+    } cases[] = {
+        {L"PgBid7", "REGENTER = DRV, \"RYXAPI_VERSION\", 7\r\n", true},
+        {L"PgBid4", "REGENTER = DRV, \"RYXAPI_VERSION\", 4\r\n", true},
+        {L"PgBid2", "REGENTER = DRV, \"RYXAPI_VERSION\", 2\r\n", false},
+        {L"PgBid0", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(stmtest::Narrow(c.tag));
+        stmtest::TellvanePrinter other(
+            c.tag, "KV470", "PrnDll=KvStmRecord.dll\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n",
+            c.versionLine);
+        DeleteFileW(Journal().c_str());
+        Script({L"1,2,1,0", L"1,1,1,0"});  // printing, then ready and not printing: a monitor ends
+        const auto process = Start(L"/MON /P " + Q(other.Name()));
+        ASSERT_TRUE(process);
+        EXPECT_EQ(End(process), 0u) << "it ends by itself, without a message";
+        const auto journal = Lines(Journal());
+        EXPECT_EQ(Count(journal, "PrMonitoringStart") > 0, c.monitors);
+        stmtest::DeleteTargetKeysOf(other.Name());
+    }
 }
 
 }  // namespace

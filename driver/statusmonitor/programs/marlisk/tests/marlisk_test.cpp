@@ -232,6 +232,24 @@ TEST_F(Marlisk, MissingEntryPointsAndModulesGiveNoCallAndTheirMessages) {
     EXPECT_TRUE(notify.boxes.empty()) << "the print-notification dialog fails silently";
 }
 
+// The print-time monitor tells a status module it cannot find in the UI resource module's words:
+// its caption (string 1100) and message 1224, not the fixed fallback text; it calls nothing.
+TEST_F(Marlisk, TheMonitorTellsAMissingStatusModuleInTheUiResourceModulesWords) {
+    UseStatusModule(L"KvStmRecordMissing.dll");
+    const RunResult run = RunMarlisk(L"/MON " + PrinterOption());
+    UseStatusModule(L"KvStmRecord.dll");
+    const kv::platform::UniqueModule ui(
+        LoadLibraryExW((printer->Folder() + L"\\KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(ui);
+    wchar_t caption[256] = {}, text[512] = {};
+    ASSERT_GT(LoadStringW(ui.get(), 1100, caption, 256), 0);
+    ASSERT_GT(LoadStringW(ui.get(), 1224, text, 512), 0);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0], std::wstring(caption) + L"|" + text);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(ReadJournal(Journal()).empty()) << "no entry point was called";
+}
+
 TEST_F(Marlisk, NoPortAndNoModelAreTold) {
     const RunResult noPort = RunMarlisk(L"/E /D " + Q(Driver()) + L" /M \"KV470\"");
     ASSERT_EQ(noPort.boxes.size(), 1u);

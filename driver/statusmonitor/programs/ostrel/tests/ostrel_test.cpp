@@ -4,14 +4,20 @@
 // printers' target keys, and the program's manifest.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
+#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
+
+#include "kv470_environment.h"
 
 #include "platform/handles.h"
 
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -45,6 +51,51 @@ DWORD RunOstrel(const std::wstring& options) {
     DWORD code = 259;
     GetExitCodeProcess(pi.hProcess, &code);
     return code;
+}
+
+// Starts the program on the emulated platform's free clock with its window timers held (they
+// fire only when the test posts their WM_TIMER).
+kv::platform::UniqueHandle StartHeld(std::wstring line, const std::wstring& control, DWORD* pid) {
+    std::wstring block;
+    wchar_t* env = GetEnvironmentStringsW();
+    for (const wchar_t* p = env; *p != 0; p += wcslen(p) + 1) block += std::wstring(p) + L'\0';
+    FreeEnvironmentStringsW(env);
+    block += L"KVPLATFORMEMU_DIR=" + control + L'\0' + L"KVPLATFORMEMU_CLOCK=free" + L'\0' + L"KVPLATFORMEMU_TIMERS=held" + L'\0' +
+             L'\0';
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, &block[0], nullptr, &si, &pi))
+        return kv::platform::UniqueHandle();
+    CloseHandle(pi.hThread);
+    *pid = pi.dwProcessId;
+    return kv::platform::UniqueHandle(pi.hProcess);
+}
+
+// The program's hidden window (a guard only: it comes at the start).
+HWND WindowOf(DWORD pid, HANDLE process) {
+    for (int look = 0; look < 600; ++look) {
+        for (HWND w = FindWindowW(L"InstallExeClass", nullptr); w != nullptr; w = FindWindowExW(nullptr, w, L"InstallExeClass", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == pid) return w;
+        }
+        if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0) return nullptr;
+    }
+    return nullptr;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A process of that program file name runs.
+bool Running(const std::wstring& exe) {
+    const kv::platform::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+        if (_wcsicmp(entry.szExeFile, exe.c_str()) == 0) return true;
+    return false;
 }
 
 // A value of HKLM in a view (0: 64-bit, 1: 32-bit, 2: this build's own); "(none)" when missing;
@@ -399,6 +450,129 @@ TEST_F(Ostrel, AServiceProgramAnotherDriverNamesIsNotStopped) {
     EXPECT_NE(GetFileAttributesW(service.c_str()), INVALID_FILE_ATTRIBUTES) << "and its file stays";
     DeleteFileW(service.c_str());
     DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(other.c_str()));
+}
+
+// The service program's stop at uninstall: it is told "/R", then its file is deleted at the
+// third turn of the one-second timer, and a file that cannot be deleted is tried again three
+// turns later, five times in all (3 to 15 s), before the result record says which program's file
+// stayed. The program runs on the emulated platform's free clock with its window timers held:
+// the test gives the timer its turns one at a time.
+TEST_F(Ostrel, TheStoppedServiceProgramsFileIsDeletedAtTheThirdTurnAndTriedFiveTimes) {
+    const std::wstring folder = stmtest::DriverFolder();
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, 0, common)));
+    const std::wstring services = std::wstring(common) + L"\\Norda\\Ulvex";
+    CreateDirectoryW((std::wstring(common) + L"\\Norda").c_str(), nullptr);
+    CreateDirectoryW(services.c_str(), nullptr);
+    const std::wstring log = services + L"\\KvStartup.log";
+    const std::wstring control = stmtest::MakeControlFolder(L"ostrel_stop");
+    struct Case {
+        const char* value;       // the template's value naming the program
+        bool held;               // the test holds the file open (it cannot be deleted)
+        int turns;               // timer turns until the program ends
+        const wchar_t* result;
+    } cases[] = {
+        {"STMSRV_NAME", false, 3, L"#0/#0"},
+        {"STMSRV_NAME", true, 15, L"#4/#8"},
+        {"STMSRV_RYXNAME", true, 15, L"#4/#14"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + (c.held ? " held open" : ""));
+        const std::wstring base = L"KV470OSS" + std::to_wstring(n) + L"_" + Pid();
+        const std::wstring file = L"KvStmStop" + std::to_wstring(n++) + L"_" + Pid() + L".exe";
+        const std::wstring vif = folder + L"\\" + base + L".VIF", dat = folder + L"\\" + base + L".DAT";
+        stmtest::Write(vif, "[User Mode Printer Driver Information]\r\nSADatI=" + stmtest::Narrow(base) + ".DAT\r\n");
+        stmtest::Write(dat, "[Install]\r\nREGPATH = DRV, \"HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" +
+                                stmtest::Narrow(driver) + "\"\r\nREGENTER = DRV, \"" + c.value + "\", \"" + stmtest::Narrow(file) +
+                                "\"\r\nREGENTER = DRV, \"ModelID\", \"KV470OS\"\r\nREGENTER = DRV, \"StatusWindowExe\", \"" +
+                                stmtest::Narrow(stmtest::ProgramFolder() + kLauncher) + "\"\r\n");
+        const std::wstring service = services + L"\\" + file;
+        ASSERT_TRUE(CopyFileW((stmtest::ProgramFolder() + L"KvStartup.exe").c_str(), service.c_str(), FALSE));
+        DeleteFileW(log.c_str());
+        SetMarkerResult();
+        DWORD pid = 0;
+        const kv::platform::UniqueHandle process =
+            StartHeld(L"\"" + stmtest::ProgramFolder() + kOstrel + L"\" /RU:\"" + driver + L"\" /V:\"" + vif + L"\"", control, &pid);
+        ASSERT_TRUE(process);
+        // A program left waiting by a failed check would hold the set-up program's single
+        // instance for the tests after this one.
+        struct Ender {
+            HANDLE process;
+            ~Ender() {
+                if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 1);
+            }
+        } ender{process.get()};
+        const HWND window = WindowOf(pid, process.get());
+        ASSERT_NE(window, nullptr);
+        // The program was told to stop, and has ended, before its file is held or its turns come.
+        for (int look = 0; look < 600 && (!Exists(log) || Running(file)); ++look) Sleep(50);
+        ASSERT_TRUE(Exists(log)) << "the service program was started with \"/R\"";
+        kv::platform::UniqueHandle holder;
+        if (c.held)
+            holder.reset(CreateFileW(service.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        // The record is written when the program closes; until then it holds the test's marker,
+        // or nothing once the uninstall removed the status monitor's tree with it.
+        auto closed = [] {
+            const std::wstring r = Result();
+            return r != L"#77/#77" && r != L"(no key)/(no key)";
+        };
+        int turns = 0;
+        while (turns < 20 && !closed()) {
+            EXPECT_TRUE(Exists(service)) << "turn " << turns;
+            DWORD_PTR ignored = 0;
+            ASSERT_TRUE(SendMessageTimeoutW(window, WM_TIMER, 1, 0, SMTO_ABORTIFHUNG, 30000, &ignored)) << "turn " << turns;
+            ++turns;
+        }
+        EXPECT_EQ(turns, c.turns);
+        EXPECT_EQ(Result(), c.result);
+        EXPECT_EQ(Exists(service), c.held);
+        EXPECT_EQ(WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0) << "the program ends after its last turn";
+        holder.reset();
+        DeleteFileW(service.c_str());
+        DeleteFileW(vif.c_str());
+        DeleteFileW(dat.c_str());
+    }
+    DeleteFileW(log.c_str());
+    RemoveDirectoryW(control.c_str());
+}
+
+// The KV470 driver's generated files as a driver package installs them: the driver data file's
+// template gives the status monitor its values before any install, and the set-up program's
+// install from the generated INF writes the driver key in both views with the values expanded
+// (the driver's folder, numbers as DWORDs, the programs of a 64-bit system).
+TEST(OstrelEnvironment, TheGeneratedInfAndDataFileInstallTheDriversEnvironment) {
+    const std::wstring driver(kStmEnvironmentDriver, kStmEnvironmentDriver + std::strlen(kStmEnvironmentDriver));
+    const std::wstring folder = stmtest::DriverFolder(), generated = stmtest::ProgramFolder() + L"stmenv\\";
+    for (const wchar_t* file : {L"KV470STM.VIF", L"KV470STM.DAT", L"KV470STM.INI"})
+        ASSERT_TRUE(CopyFileW((generated + file).c_str(), (folder + L"\\" + file).c_str(), FALSE));
+    ASSERT_TRUE(stmtest::InstallDriver(driver, folder + L"\\KV470STM.VIF"));
+    const std::wstring key = L"Software\\Norda\\Ulvex\\Driver\\" + driver;
+    DeleteTree(L"Software\\Norda\\Ulvex\\Driver", driver);
+    EXPECT_EQ(GetRyxApiVersion(driver.c_str(), nullptr), 7u) << "read from the driver data file's template";
+    SetMarkerResult();
+    EXPECT_EQ(RunOstrel(L"/IU:\"" + generated + L"KV470STM.INF\""), 0u);
+    EXPECT_EQ(Result(), L"#0/#0");
+    const struct {
+        const wchar_t* name;
+        std::wstring value;
+    } values[] = {
+        {L"InstallPath", folder},
+        {L"ModelID", L"KV470"},
+        {L"RYXAPI32", L"KV470RYX.dll"},
+        {L"RYXAPI_VERSION", L"#7"},
+        {L"Profile", folder + L"\\KV470STM.INI"},
+        {L"StatusWindowExe", folder + L"\\Marlisk.exe"},
+        {L"TrayIconExe", folder + L"\\Quenby.exe"},
+        {L"Timer", L"#10"},
+    };
+    for (int view : {0, 1})
+        for (const auto& v : values)
+            EXPECT_EQ(Value(key, v.name, view), v.value) << stmtest::Narrow(v.name) << " in view " << view;
+    EXPECT_EQ(GetRyxApiVersion(driver.c_str(), nullptr), 7u) << "and from the installed driver key";
+    DeleteTree(L"Software\\Norda\\Ulvex\\Driver", driver);
+    DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
+    for (const wchar_t* file : {L"KV470STM.VIF", L"KV470STM.DAT", L"KV470STM.INI"}) DeleteFileW((folder + L"\\" + file).c_str());
 }
 
 TEST(OstrelProgram, TheManifestAsksForAdministratorRightsAndCommonControls6) {

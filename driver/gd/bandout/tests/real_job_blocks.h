@@ -1,0 +1,45 @@
+// The job, page and module blocks of a KV470 job as the driver's job-parameter builder makes them
+// (CVESKParam, the core of CreateStruct): a settings object of the installed KV470 data (in
+// memory), set to a media, a quality and a colour, read into the builder's inputs, and the three
+// blocks built, with the writer of the test's sink. The blocks stay valid as long as the object.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "driver/gd/bandout/job_blocks.h"
+#include "driver/gd/bandout/tests/test_platform.h"
+
+namespace kvtest {
+
+// A job of the KV470 in band output's terms: the print mode (64: 720 x 360, 80: 720 x 720,
+// 112: 1440 x 720), band output's media id (1..3) and colour mode (0: black, 3: six inks).
+struct Kv470Job {
+    int modeKey = 64;
+    int media = 1;
+    int colourMode = 3;
+    BandWriterFn writer = nullptr;   // null: the output goes to the object's sink
+    void* writerUser = nullptr;
+};
+
+class RealJobBlocks {
+public:
+    // Null with a message when the data set has no such media, quality or colour, or the builder
+    // refuses a block.
+    static std::unique_ptr<RealJobBlocks> Make(const Kv470Job& job, std::string* error);
+    ~RealJobBlocks();
+    RealJobBlocks(const RealJobBlocks&) = delete;
+    RealJobBlocks& operator=(const RealJobBlocks&) = delete;
+
+    PRTSTRUCT* prt = nullptr;
+    HTSTRUCT* page = nullptr;
+    OUTMODSTRUCT* modules = nullptr;
+    WriterSink sink;
+
+private:
+    RealJobBlocks();
+    struct Builder;
+    std::unique_ptr<Builder> builder_;
+};
+
+}  // namespace kvtest

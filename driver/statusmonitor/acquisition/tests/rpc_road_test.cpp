@@ -1,0 +1,261 @@
+// The road through the bidirectional library's RPC server of a printer shared from another
+// computer: the test serves the interface (our IDL) in its own process over the emulated
+// library, and the emulated platform binds the "remote" computer's pipe locally. The status
+// module's binding then reads channels, device id and status through the server; a server of a
+// Windows version that does not fit, a computer that does not answer, or this computer's own
+// name leave the RPC road unused.
+#include "KvRyxApiRpc.h"
+#include "driver/statusmonitor/acquisition/RyxApi.h"
+#include "driver/statusmonitor/acquisition/tests/test_printer.h"
+#include "driver/statusmonitor/interface/StmContext.h"
+#include "driver/statusmonitor/utilities/StmUtil.h"
+#include "layers/platformemu/platformemu_control.h"
+#include "station/common/tests/test_files.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The library behind the test's server.
+struct Library {
+    HMODULE module = LoadLibraryW(L"KV470RYX.dll");
+    template <class F>
+    F Get(const char* name) const {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    }
+};
+const Library& Lib() {
+    static Library library;
+    return library;
+}
+
+// What the server answers for its Windows version, and what it was asked.
+std::atomic<unsigned long> g_serverMajor{5}, g_serverMinor{0};
+std::atomic<int> g_versionQuestions{0}, g_initializations{0}, g_releases{0};
+std::wstring g_initializedPrinter;
+std::atomic<bool> g_overstateSize{false};  // the server claims more status bytes than it sent
+
+// The server's queue for a "\\computer\queue" name: the queue.
+std::string LocalName(const char* name) {
+    const std::string text = name != nullptr ? name : "";
+    const size_t slash = text.rfind('\\');
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+LONG __cdecl KvSrv_RYXAPI_RPC_InitializeW(handle_t, KV_RYXAPI_CONTEXT* context, hyper* serverModule,
+                                          const wchar_t* printer, const wchar_t*, const wchar_t*) {
+    ++g_initializations;
+    g_initializedPrinter = printer != nullptr ? printer : L"";
+    *context = reinterpret_cast<void*>(static_cast<intptr_t>(0x470));
+    *serverModule = reinterpret_cast<intptr_t>(Lib().module);
+    return Lib().Get<int32_t(WINAPI*)()>("RyxInitialize")();
+}
+LONG __cdecl KvSrv_RYXAPI_RPC_Release(KV_RYXAPI_CONTEXT* context) {
+    ++g_releases;
+    *context = nullptr;
+    return Lib().Get<int32_t(WINAPI*)()>("RyxRelease")();
+}
+LONG __cdecl KvSrv_RYXAPI_RPC_GetAvailableChannel(KV_RYXAPI_CONTEXT, ULONG kind, const char* name, ULONG capacity,
+                                                  byte* buffer, ULONG* size) {
+    uint32_t s = *size;
+    const int32_t r = Lib().Get<int32_t(WINAPI*)(uint32_t, const char*, void*, uint32_t*)>("RyxGetAvailableChannel")(
+        kind, LocalName(name).c_str(), capacity != 0 ? buffer : nullptr, &s);
+    *size = s;
+    return r;
+}
+LONG __cdecl KvSrv_RYXAPI_RPC_GetDeviceID(KV_RYXAPI_CONTEXT, ULONG kind, const char* name, ULONG capacity, byte* buffer,
+                                          ULONG* size) {
+    uint32_t s = *size;
+    const int32_t r = Lib().Get<int32_t(WINAPI*)(uint32_t, const char*, void*, uint32_t*)>("RyxGetDeviceID")(
+        kind, LocalName(name).c_str(), capacity != 0 ? buffer : nullptr, &s);
+    *size = s;
+    return r;
+}
+LONG __cdecl KvSrv_RYXAPI_RPC_RyxOpenChannel(KV_RYXAPI_CONTEXT, ULONG kind, const char* name, ULONG channel) {
+    return Lib().Get<int32_t(WINAPI*)(uint32_t, const char*, uint32_t)>("RyxOpenChannel")(kind, LocalName(name).c_str(),
+                                                                                          channel);
+}
+LONG __cdecl KvSrv_RYXAPI_RPC_RyxCloseChannel(KV_RYXAPI_CONTEXT, LONG handle) {
+    return Lib().Get<int32_t(WINAPI*)(uint32_t)>("RyxCloseChannel")(static_cast<uint32_t>(handle));
+}
+LONG __cdecl KvSrv_RYXAPI_RPC_RyxSend(KV_RYXAPI_CONTEXT, LONG handle, ULONG length, const byte* bytes) {
+    return Lib().Get<int32_t(WINAPI*)(uint32_t, const void*, uint32_t)>("RyxSend")(static_cast<uint32_t>(handle), bytes,
+                                                                                   length);
+}
+LONG __cdecl KvSrv_RYXAPI_RPC_RyxReceive(KV_RYXAPI_CONTEXT, LONG handle, ULONG capacity, byte* buffer, ULONG* size,
+                                         ULONG timeout) {
+    uint32_t s = *size;
+    const int32_t r = Lib().Get<int32_t(WINAPI*)(uint32_t, void*, uint32_t*, uint32_t)>("RyxReceive")(
+        static_cast<uint32_t>(handle), capacity != 0 ? buffer : nullptr, &s, timeout);
+    *size = s;
+    return r;
+}
+LONG __cdecl KvSrv_RYXAPI_RPC_RyxGetStatus(KV_RYXAPI_CONTEXT, LONG handle, ULONG capacity, byte* buffer, ULONG* size) {
+    uint32_t s = *size;
+    const int32_t r = Lib().Get<int32_t(WINAPI*)(uint32_t, void*, uint32_t*)>("RyxGetStatus")(
+        static_cast<uint32_t>(handle), capacity != 0 ? buffer : nullptr, &s);
+    *size = r >= 0 && g_overstateSize ? s + 1000 : s;
+    return r;
+}
+LONG __cdecl KvSrv_RYXAPI_RPC_RyxReceiveCancel(KV_RYXAPI_CONTEXT, LONG handle) {
+    return Lib().Get<int32_t(WINAPI*)(uint32_t)>("RyxReceiveCancel")(static_cast<uint32_t>(handle));
+}
+LONG __cdecl KvSrv_RYXAPI_RPC_GetServerOsVer(handle_t, ULONG* platform, ULONG* major, ULONG* minor) {
+    ++g_versionQuestions;
+    *platform = VER_PLATFORM_WIN32_NT;
+    *major = g_serverMajor;
+    *minor = g_serverMinor;
+    return 0;
+}
+void __RPC_USER KV_RYXAPI_CONTEXT_rundown(KV_RYXAPI_CONTEXT) {}
+
+}  // extern "C"
+
+namespace {
+
+using stmtest::Narrow;
+
+const std::wstring kPipe = L"kvryx_" + stmtest::kPid;
+const std::wstring kRemote = L"KVSHARE" + stmtest::kPid;
+
+// The test's server, listening for the process's life.
+bool StartServer() {
+    static const bool started = [] {
+        if (RpcServerUseProtseqEpW(reinterpret_cast<RPC_WSTR>(const_cast<wchar_t*>(L"ncalrpc")), RPC_C_PROTSEQ_MAX_REQS_DEFAULT,
+                                   reinterpret_cast<RPC_WSTR>(const_cast<wchar_t*>(kPipe.c_str())), nullptr) != RPC_S_OK)
+            return false;
+        if (RpcServerRegisterIf(KvSrv_KvRyxApiRpc_v1_0_s_ifspec, nullptr, nullptr) != RPC_S_OK) return false;
+        return RpcServerListen(1, RPC_C_LISTEN_MAX_CALLS_DEFAULT, TRUE) == RPC_S_OK;
+    }();
+    return started;
+}
+
+class RpcRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(StartServer());
+        ASSERT_TRUE(printer.queue->Ok());
+        ASSERT_EQ(KvPeServeRpcServerLocally(kRemote.c_str()), KVPE_OK);
+        ASSERT_EQ(KvPeSetWindowsVersion(6, 1, 7601, VER_PLATFORM_WIN32_NT), KVPE_OK);
+        g_serverMajor = 5;
+        g_serverMinor = 0;
+        g_versionQuestions = 0;
+        g_initializations = 0;
+        g_releases = 0;
+        RyxApiBase();  // made first: its client switches the trace as the user's setting says
+        StmSetRpcClientTrace(true, trace.c_str());
+        DeleteFileW(trace.c_str());
+    }
+    void TearDown() override {
+        StmSetRpcClientTrace(false, nullptr);
+        KvPeServeRpcServerLocally(nullptr);
+        KvPeSetWindowsVersion(0, 0, 0, 0);
+        StmContext().printerName = printer.queue->Name().c_str();
+    }
+    std::wstring Shared(const std::wstring& computer) const { return L"\\\\" + computer + L"\\" + printer.queue->Name(); }
+    std::string Trace() const { return kvtest::ReadTestFile(trace); }
+
+    stmtest::TestPrinter printer{L"Rpc", "KV470RYX.dll", L"KV470RYX.dll",
+                                 "REGENTER = DRV, \"STMSRV_RYXINTERNALNAME\", \"" + Narrow(kPipe) + "\"\r\n"};
+    std::wstring trace = kvtest::TestFolder() + L"\\rpc_client.log";
+};
+
+TEST_F(RpcRoad, ASharedPrinterIsServedThroughTheServerOfItsComputer) {
+    const std::wstring name = Shared(kRemote);
+    StmContext().printerName = name.c_str();
+    {
+        CRyxApiChannel channel(1, name.c_str(), 0x10000005);  // the command channel
+        ASSERT_EQ(RyxApiBase()->m_bPtp, 1u) << Trace();
+        EXPECT_TRUE(channel.Enabled());
+        EXPECT_EQ(g_initializations.load(), 1);
+        EXPECT_EQ(g_initializedPrinter, name);
+        EXPECT_EQ(RyxApiBase()->m_hInst, Lib().module) << "the server's library handle";
+        // The channel list, the device id and a status read come from the emulated printer.
+        EXPECT_EQ(RyxApiBase()->m_nChannels, 3);
+        EXPECT_TRUE(channel.Selected());
+        using DeviceIdFn = int32_t(WINAPI*)(uint32_t, const char*, void*, uint32_t*);
+        std::vector<char> id(1024, 0);
+        uint32_t size = static_cast<uint32_t>(id.size() - 1);
+        ASSERT_GE(Lib().Get<DeviceIdFn>("RyxGetDeviceID")(1, printer.queue->AnsiName().c_str(), id.data(), &size), 0);
+        const CStmString served = channel.GetDeviceID(1, name.c_str());
+        EXPECT_EQ(Narrow(std::wstring(served.c_str())), std::string(id.data()));
+        EXPECT_FALSE(served.IsEmpty());
+        const int32_t handle = channel.OpenChannel();
+        ASSERT_GT(handle, 0);
+        uint32_t needed = 0;
+        EXPECT_EQ(channel.RyxGetStatus(handle, nullptr, &needed), RYXER_BUFFERSIZE);
+        std::vector<uint8_t> reply(needed + 1, 0);
+        uint32_t got = needed;
+        ASSERT_GT(channel.RyxGetStatus(handle, reply.data(), &got), 0);
+        reply.resize(got);
+        std::vector<uint8_t> expected(4096);
+        const int32_t n = KvEmuStatusReply(printer.queue->AnsiName().c_str(), expected.data(), 4096);
+        ASSERT_GT(n, 0);
+        expected.resize(static_cast<size_t>(n));
+        EXPECT_EQ(reply, expected);
+        // A server that claims more bytes than the buffer holds: the size stays the buffer's.
+        g_overstateSize = true;
+        uint32_t claimed = needed;
+        std::vector<uint8_t> again(needed, 0);
+        EXPECT_GT(channel.RyxGetStatus(handle, again.data(), &claimed), 0);
+        g_overstateSize = false;
+        EXPECT_EQ(claimed, needed);
+        channel.CloseChannel();
+    }
+    EXPECT_EQ(RyxApiBase()->m_bPtp, 0u) << "the last attachment released the server";
+    EXPECT_EQ(g_releases.load(), 1);
+    const std::string text = Trace();
+    EXPECT_NE(text.find("Enter  : RYXAPI_RPC_RyxGetStatus"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exit CRyxapiRpcIF::CompareVersion(3) result : 1"), std::string::npos) << text;
+}
+
+// The roads not taken: a server of another Windows version, a computer that does not answer
+// (its fault ends the call), this computer's own name, a local queue name.
+TEST_F(RpcRoad, TheServerIsUsedOnlyWhereItFits) {
+    wchar_t computer[16] = {};
+    DWORD length = 16;
+    GetComputerNameW(computer, &length);
+    const struct {
+        std::wstring computer;  // empty: the queue's own name
+        unsigned long major, minor;
+        bool serve;             // the emulated platform binds the computer to the test's server
+        int questions;          // version questions the server answered
+        const char* traced;
+    } cases[] = {
+        {kRemote, 6, 1, true, 1, "Illegal S/C version"},
+        {kRemote, 10, 0, true, 1, "Illegal S/C version"},
+        {L"KVGONE" + stmtest::kPid, 5, 0, false, 0, "Error  : RYXAPI_RPC_GetServerOsVer"},
+        {computer, 5, 0, true, 0, nullptr},
+        {L"", 5, 0, true, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::wstring name = c.computer.empty() ? printer.queue->Name() : Shared(c.computer);
+        StmContext().printerName = name.c_str();
+        g_serverMajor = c.major;
+        g_serverMinor = c.minor;
+        g_versionQuestions = 0;
+        DeleteFileW(trace.c_str());
+        KvPeServeRpcServerLocally(nullptr);
+        // Served: bound to the test's server; else the binding goes to the named computer.
+        if (c.serve) KvPeServeRpcServerLocally(c.computer.empty() ? kRemote.c_str() : c.computer.c_str());
+        {
+            CRyxApi api;
+            EXPECT_EQ(RyxApiBase()->m_bPtp, 0u) << Narrow(name);
+        }
+        EXPECT_EQ(g_versionQuestions.load(), c.questions) << Narrow(name);
+        EXPECT_EQ(g_initializations.load(), 0) << Narrow(name);
+        if (c.traced != nullptr) EXPECT_NE(Trace().find(c.traced), std::string::npos) << Narrow(name) << "\n" << Trace();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+# The KV470 driver's status-monitor environment: our own data, in readable form. The generator
+# (make_stm_environment.py) writes from it the four files a driver package carries for the
+# status monitor:
+#   KV470STM.INF  the set-up program's INF ("/IU:"): driver, model, language monitor, the
+#                 registry template of the driver key, the start-up module
+#   KV470STM.VIF  the driver-information file: the driver data file and the model name
+#   KV470STM.DAT  the driver data file: the registry template the status monitor reads its
+#                 driver key from (section "Install"), with the tray menu's Menu key
+#   KV470STM.INI  the model profile: the table module, the status module, the UI resource
+#                 module per language
+# Values are written as the readers take them: a text in double quotes, a number bare,
+# DRIVERDIR (the driver's folder) joined with "+".
+
+DRIVER = "KV470 Photo Status"
+MODEL = "KV470"
+BASE = "KV470STM"
+
+DRIVER_KEY = "HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" + DRIVER
+PROFILE_KEY = "HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Profile"
+
+# A value: ("text", s), ("number", n), ("folder", file) = DRIVERDIR + "\" + file, ("folder", "")
+# = DRIVERDIR alone. Tags (system conditions) follow the value: BUILD64 for a 64-bit system,
+# BUILD32 for a 32-bit one (the INF's lines get "ALL" before them, as the set-up program needs a
+# system tag to write a tagged value).
+DRIVER_VALUES = [
+    ("InstallPath", ("folder", ""), []),
+    ("ModelID", ("text", MODEL), []),
+    ("RYXAPI32", ("text", "KV470RYX.dll"), []),
+    ("RYXAPI_VERSION", ("number", 7), []),
+    ("Profile", ("folder", BASE + ".INI"), []),
+    ("StatusWindowExe", ("folder", "Marlisk.exe"), ["BUILD64"]),
+    ("StatusWindowExe", ("folder", "Marlisk32.exe"), ["BUILD32"]),
+    ("TrayIconExe", ("folder", "Quenby.exe"), ["BUILD64"]),
+    ("TrayIconExe", ("folder", "Quenby32.exe"), ["BUILD32"]),
+    ("MapFileName", ("text", "KV470StmMap"), []),
+    ("Timer", ("number", 10), []),
+    ("STMSRV_NAME", ("text", "KV470STMSRV.EXE"), []),
+]
+
+# The tray menu's extension items (ids 920-998 of the UI resource module) and the separators
+# before the first and third shown item.
+MENU_SEPARATORS = "1,3"
+MENU_ITEMS = [
+    ("920", ("folder", "KV470UTY.DLL /U1")),
+    ("921", ("folder", "KV470ORD.EXE /DP")),
+    ("926", ("folder", "KV470UTY.DLL /U2")),
+    ("929", ("text", "%sKVDRVUPD.EXE /DRVUPDATE /P1")),
+]
+
+# The set-up program's INF: its own entries, then the template of the driver key (slot REG0).
+INF_INSTALL = [
+    ("DRVNAME", [("text", DRIVER)]),
+    ("ModelID", [("bare", MODEL)]),
+    ("LANGUAGEMON4", [("text", "KV470LM.DLL"), ("text", "KV470 Language Monitor")]),
+]
+INF_KICK_MODULES = [
+    # key, program, parameters, start-up text, uninstall text
+    ("KickModule01", ("folder", "KV470KICK.EXE"), "/S", "/START", "/STOP"),
+]
+REGISTRY_BASE = 1
+
+# The driver-information file.
+VIF = [
+    ("SADatI", BASE + ".DAT"),
+    ("ModelNameI", MODEL),
+]
+
+# The model profile: the model section and the languages.
+PROFILE = [
+    (MODEL, [("BmpDll", "Fennick.dll"), ("PrnDll", "Tellvane.dll"), ("EnableGetStatusErr", "0")]),
+    ("Language", [("ENG", "9,1")]),
+    ("ENG", [("ResDll", "KV470STMUI.dll")]),
+]

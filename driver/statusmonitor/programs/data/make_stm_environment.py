@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Writes the KV470 driver's status-monitor files from kv470_environment.py (our own data).
+
+    make_stm_environment.py OUTDIR
+
+OUTDIR gets KV470STM.INF, KV470STM.VIF, KV470STM.DAT, KV470STM.INI (8-bit text, CR LF) and
+kv470_environment.h: the same texts for tests, and every key line as the readers must take it
+(section, key, values with their double quotes)."""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kv470_environment as env  # noqa: E402
+
+
+def token(value):
+    kind, data = value
+    if kind == "text":
+        return '"' + str(data).replace('"', '""') + '"'
+    if kind == "number":
+        return str(int(data))
+    if kind == "bare":
+        return str(data)
+    if kind == "folder":
+        return "DRIVERDIR" if data == "" else 'DRIVERDIR+"\\' + data + '"'
+    raise ValueError("unknown value kind " + kind)
+
+
+class Text:
+    """A file's lines and its key lines as (section, key, values)."""
+
+    def __init__(self, comment):
+        self.lines = ["; " + comment]
+        self.entries = []
+        self.section = None
+
+    def begin(self, section):
+        self.lines.append("[" + section + "]")
+        self.section = section
+
+    def key(self, key, values):
+        self.lines.append(key + " = " + ", ".join(values))
+        self.entries.append((self.section, key, values))
+
+    def plain(self, key, value):
+        # A profile line (read with the profile functions: no blanks around "=").
+        self.lines.append(key + "=" + value)
+        self.entries.append((self.section, key, [value]))
+
+    def text(self):
+        return "".join(line + "\r\n" for line in self.lines)
+
+
+def template(t, slot, key_path, menu_slot=None, setup=False):
+    t.key("REGPATH", [slot, token(("text", key_path))])
+    for name, value, tags in env.DRIVER_VALUES:
+        # The set-up program writes a tagged value only where a system tag fits ("ALL": every
+        # system); its build tags only exclude.
+        if setup and tags:
+            tags = ["ALL"] + tags
+        t.key("REGENTER", [slot, token(("text", name)), token(value)] + tags)
+    if menu_slot:
+        t.key("REGPATH", [menu_slot, token(("text", key_path + "\\Menu"))])
+        t.key("REGENTER", [menu_slot, token(("text", "Separators")), token(("text", env.MENU_SEPARATORS))])
+        for item, value in env.MENU_ITEMS:
+            t.key("REGENTER", [menu_slot, token(("text", item)), token(value)])
+
+
+def inf():
+    t = Text("KV470 status-monitor environment (set-up program)")
+    t.begin("Install")
+    for key, values in env.INF_INSTALL:
+        t.key(key, [token(v) for v in values])
+    template(t, "REG0", env.DRIVER_KEY, setup=True)
+    for key, program, parameters, start, stop in env.INF_KICK_MODULES:
+        t.key(key, [token(program), token(("text", parameters)), token(("text", start)), token(("text", stop))])
+    t.begin(env.MODEL)
+    t.plain("RegistryBaseSTM", str(env.REGISTRY_BASE))
+    return t
+
+
+def dat():
+    t = Text("KV470 status-monitor data (registry template)")
+    t.begin("Install")
+    template(t, "DRV", env.DRIVER_KEY, "MNU")
+    t.key("REGPATH", ["PRF", token(("text", env.PROFILE_KEY))])
+    t.key("REGENTER", ["PRF", token(("text", env.MODEL)), token(("folder", env.BASE + ".INI"))])
+    return t
+
+
+def vif():
+    t = Text("KV470 driver information")
+    t.begin("User Mode Printer Driver Information")
+    for key, value in env.VIF:
+        t.plain(key, value)
+    return t
+
+
+def profile():
+    t = Text("KV470 model profile")
+    for section, keys in env.PROFILE:
+        t.begin(section)
+        for key, value in keys:
+            t.plain(key, value)
+    return t
+
+
+def c_string(text):
+    out = []
+    for line in text.split("\r\n")[:-1]:
+        out.append('    "' + line.replace("\\", "\\\\").replace('"', '\\"') + '\\r\\n"')
+    return "\n".join(out) if out else '    ""'
+
+
+def header(files):
+    lines = ["// Written by make_stm_environment.py from kv470_environment.py: do not edit.", "#pragma once", ""]
+    lines.append('inline const char kStmEnvironmentDriver[] = "' + env.DRIVER + '";')
+    lines.append('inline const char kStmEnvironmentModel[] = "' + env.MODEL + '";')
+    lines.append("")
+    lines.append("struct StmEnvironmentEntry {")
+    lines.append("    const char* file;     // the file's name")
+    lines.append("    const char* section;")
+    lines.append("    const char* key;")
+    lines.append("    const char* values[8];  // as the readers take them, double quotes kept")
+    lines.append("};")
+    lines.append("")
+    for name, t in files:
+        ident = "kStmEnvironment" + name.split(".")[1].capitalize()
+        lines.append("inline const char " + ident + "[] =")
+        lines.append(c_string(t.text()) + ";")
+        lines.append("")
+    lines.append("inline const StmEnvironmentEntry kStmEnvironmentEntries[] = {")
+    for name, t in files:
+        for section, key, values in t.entries:
+            quoted = ", ".join('"' + v.replace("\\", "\\\\").replace('"', '\\"') + '"' for v in values)
+            lines.append('    {"' + name + '", "' + section + '", "' + key + '", {' + quoted + "}},")
+    lines.append("};")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    files = [(env.BASE + ".INF", inf()), (env.BASE + ".VIF", vif()), (env.BASE + ".DAT", dat()),
+             (env.BASE + ".INI", profile())]
+    for name, t in files:
+        for section, key, values in t.entries:
+            if len(values) > 8:
+                sys.exit(name + ": more than eight values for " + key)
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(t.text().encode("ascii"))
+    with open(os.path.join(out, "kv470_environment.h"), "w", newline="\n") as f:
+        f.write(header(files))
+
+
+if __name__ == "__main__":
+    main()

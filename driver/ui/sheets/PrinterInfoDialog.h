@@ -1,0 +1,94 @@
+// The printer-information dialog (template 6750): the printer's power-off and sleep timers, each
+// a group with the choices of the driver-information file, the value stored in the driver's
+// registry item and a Set button that sends the chosen value to the printer as a raw job; the
+// duplex-unit group; the printer-ID group; the groups a model lacks removed and the dialog
+// shrunk by their height. Windows builds only.
+#pragma once
+
+#ifdef _WIN32
+#include "driver/ui/sheets/ComDlg.h"
+#include "driver/ui/sheets/PrinterInfoValues.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace kv::driverui {
+
+// One timer group (kind 0 power off, 1 sleep).
+class CTimerSettingUI {
+public:
+    CTimerSettingUI(HWND dialog, CSheetState* state, int kind) : m_hDialog(dialog), m_pState(state), m_kind(TimerKindOf(kind)) {}
+    virtual ~CTimerSettingUI() = default;
+    // Reads the default and the choices, places the stored value, fills the list and the label;
+    // false when the group has nothing to offer (it is then hidden).
+    bool Init();
+    void OnCommand(WORD id, WORD code);
+    const TimerKind& Kind() const { return m_kind; }
+    std::int32_t Value() const { return m_value; }
+    std::int32_t PrinterValue() const { return m_printerValue; }
+    const std::vector<TimerChoice>& Choices() const { return m_choices; }
+
+private:
+    void ShowLabel(int textId);
+    void SendValue();
+    void StoreValue(std::int32_t value);
+    HWND m_hDialog;
+    CSheetState* m_pState;
+    TimerKind m_kind;
+    std::wstring m_labelFormat;  // the label's own text: a format with one string placeholder
+    std::int32_t m_default = 0;
+    std::vector<TimerChoice> m_choices;
+    std::int32_t m_value = 0;
+    std::int32_t m_printerValue = -1;  // -1: unknown
+};
+
+class CPowerOffSettingUI : public CTimerSettingUI {
+public:
+    CPowerOffSettingUI(HWND dialog, CSheetState* state) : CTimerSettingUI(dialog, state, 0) {}
+};
+class CSleepTimerSettingUI : public CTimerSettingUI {
+public:
+    CSleepTimerSettingUI(HWND dialog, CSheetState* state) : CTimerSettingUI(dialog, state, 1) {}
+};
+
+// The duplex-unit group: fixed (checked, disabled) when the unit is built in.
+class CPrinterInfDuplexUI {
+public:
+    CPrinterInfDuplexUI(HWND dialog, CSheetState* state);
+    void OnClick();
+    void Store();
+    bool Fixed() const { return m_fixed; }
+    bool Checked() const { return m_checked; }
+
+private:
+    HWND m_hDialog;
+    CSheetState* m_pState;
+    bool m_fixed = false;
+    bool m_checked = false;
+};
+
+class CPrinterInfoUI2 : public CComDlg {
+public:
+    static constexpr int kTemplate = 6750;
+    static constexpr int kPowerOffGroup = 6751, kSleepGroup = 6766, kDuplexGroup = 6755, kDuplexBox = 6756;
+    static constexpr int kPrinterIdGroup = 6757, kSpareGroup = 6770;
+    static constexpr int kOk = 6763, kCancel = 6764, kHelp = 6765;
+    CPrinterInfoUI2() : CComDlg(kTemplate) {}
+    void OnInitHook() override;
+    void OnCommand(WORD id, WORD code);
+    using CComDlg::OnMessage;
+
+    CTimerSettingUI* Timer(int kind) const { return m_timers[kind == 1 ? 1 : 0].get(); }
+    CPrinterInfDuplexUI* Duplex() const { return m_duplex.get(); }
+
+private:
+    void Layout(const std::vector<int>& hiddenGroups);
+    std::array<std::unique_ptr<CTimerSettingUI>, 2> m_timers;
+    std::unique_ptr<CPrinterInfDuplexUI> m_duplex;
+};
+
+INT_PTR CALLBACK PrinterInfoDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace kv::driverui
+#endif

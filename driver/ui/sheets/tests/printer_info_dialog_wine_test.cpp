@@ -1,0 +1,241 @@
+// The printer-information dialog (6750) opened directly and driven as a person uses it: the
+// timer groups' choices from the driver-information file with the stored value placed among
+// them, a group without a usable default removed and the gap closed, and the Set button sending
+// the chosen timer to an emulated KV470 as a raw job (the dialog's one-second wait on the clock
+// seam).
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/PrinterInfoDialog.h"
+#include "driver/ui/sheets/SheetState.h"
+#include "driver/ui/sheets/tests/SheetTestSupport.h"
+#include "layers/platformemu/platformemu_control.h"
+#include "layers/printer/emu_queue.h"
+#include "layers/printer/kv470emu_control.h"
+#include "platform/spooler.h"
+
+namespace kv::driverui {
+namespace {
+
+using D = CPrinterInfoUI2;
+constexpr int kDuplexUnitItem = 265;  // the duplex unit's registry item
+
+// The INI with one section's lines replaced (the section added when it is missing).
+void ReplaceSection(std::vector<std::uint8_t>& ini, const std::string& section, const std::string& lines) {
+    std::string text(ini.begin(), ini.end());
+    const std::string head = "[" + section + "]";
+    auto at = text.find(head);
+    if (at == std::string::npos) {
+        text += "\r\n" + head + "\r\n" + lines;
+    } else {
+        auto end = text.find("\n[", at + head.size());
+        end = end == std::string::npos ? text.size() : end + 1;
+        text.replace(at, end - at, head + "\r\n" + lines);
+    }
+    ini.assign(text.begin(), text.end());
+}
+
+std::wstring ListText(HWND dialog, int id, int index) {
+    wchar_t text[128] = {};
+    SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The text of a control without a message to its thread (that thread may sleep in the clock).
+std::wstring PlainText(HWND dialog, int id) {
+    wchar_t text[256] = {};
+    InternalGetWindowText(GetDlgItem(dialog, id), text, 256);
+    return text;
+}
+
+class PrinterInformation : public ::testing::Test {
+protected:
+    void SetUp() override { KvPeClockReal(); }
+    void Open(const std::string& powerOff, const std::string& sleep) {
+        auto& ini = world_.model.files[modeldata::test::kDriverFolder + u"TAV470.INI"];
+        ReplaceSection(ini, "PowerOffInfo", powerOff);
+        ReplaceSection(ini, "SleepInfo", sleep);
+        state_.settings = world_.Make().release();
+        state_.resources = new CQYRes(test::DriverModules(), L"KV470", L"KV470");
+    }
+    void Store(int item, std::uint32_t value) { state_.settings->Registry().SetItemDword(static_cast<std::uint16_t>(item), value); }
+    std::uint32_t Stored(int item) {
+        std::uint32_t v = 0xFFFFFFFF;
+        state_.settings->Registry().GetItemDword(static_cast<std::uint16_t>(item), v);
+        return v;
+    }
+    void TearDown() override {
+        state_.Destroy();
+        KvPeClockReal();
+    }
+    test::EngineWorld world_;
+    CSheetState state_;
+};
+
+TEST_F(PrinterInformation, TheTimersOfferTheirChoicesWithTheStoredValuePlaced) {
+    const struct {
+        bool stored;
+        std::uint32_t value, placed;
+        int selected;  // list index, -1 none
+    } cases[] = {{false, 0, 60, 1}, {true, 90, 60, 1}, {true, 100, 120, 2}, {true, 500, 120, 2}, {true, 10, 10, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        state_.Destroy();
+        world_ = test::EngineWorld();
+        Open("Def=60\r\nTimeVal=30,60,120\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15,30\r\n");
+        if (c.stored) Store(267, c.value);
+        const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+            EXPECT_EQ(SendDlgItemMessageW(dialog, 6753, CB_GETCOUNT, 0, 0), 3);
+            EXPECT_EQ(ListText(dialog, 6753, 0), L"30 minutes");
+            EXPECT_EQ(ListText(dialog, 6753, 2), L"2 hours");
+            EXPECT_EQ(SendDlgItemMessageW(dialog, 6753, CB_GETCURSEL, 0, 0), c.selected);
+            EXPECT_EQ(ListText(dialog, 6768, 1), L"15 minutes");
+            EXPECT_EQ(SendDlgItemMessageW(dialog, 6768, CB_GETCURSEL, 0, 0), 1) << "no stored sleep value: the default";
+            EXPECT_EQ(PlainText(dialog, 6752), L"Printer setting: not known");
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 6766)));
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 6757))) << "no printer ID without the model's flag";
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 6770)));
+            if (!c.stored) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750"));
+            uidriver::ClickDialogButton(dialog, D::kCancel);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(Stored(267), c.placed) << "the placed value is written back";
+        EXPECT_EQ(Stored(268), 15u);
+    }
+}
+
+TEST_F(PrinterInformation, AGroupWithoutAUsableDefaultIsRemovedAndTheGapCloses) {
+    const struct {
+        const char* powerOff;
+        const char* name;
+    } cases[] = {{"Def=-\r\nTimeVal=30,60\r\n", "dash"},
+                 {"Def=60\r\nTimeVal=\r\n", "no choices"},
+                 {"Def=60\r\nTimeVal=,\r\n", "only a comma"},
+                 {"TimeVal=30,60\r\n", "no default"}};
+    RECT full{};
+    int sleepTopFull = 0, powerOffTop = 0;
+    Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+    test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+        GetWindowRect(dialog, &full);
+        sleepTopFull = GetDlgItemTop(dialog, 6766);
+        powerOffTop = GetDlgItemTop(dialog, 6751);
+        uidriver::ClickDialogButton(dialog, D::kCancel);
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.Destroy();
+        world_ = test::EngineWorld();
+        Open(c.powerOff, "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+        test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 6751)));
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 6753)));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 6768)));
+            EXPECT_EQ(GetDlgItemTop(dialog, 6766), powerOffTop) << "the sleep group moves up into the gap";
+            RECT r{};
+            GetWindowRect(dialog, &r);
+            EXPECT_EQ((full.bottom - full.top) - (r.bottom - r.top), sleepTopFull - powerOffTop) << "the dialog shrinks by the gap";
+            const int okTop = GetDlgItemTop(dialog, D::kOk);
+            RECT client{};
+            GetClientRect(dialog, &client);
+            EXPECT_LT(okTop, client.bottom) << "the buttons stay inside";
+            if (std::string(c.name) == "dash") EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_no_power_off"));
+            uidriver::ClickDialogButton(dialog, D::kCancel);
+        });
+        EXPECT_EQ(Stored(267), 0xFFFFFFFFu) << "a removed group writes nothing";
+    }
+}
+
+// A default that holds no number (a lone comma) counts as 0: the group stays, nothing is selected.
+TEST_F(PrinterInformation, ADefaultWithoutANumberCountsAsZero) {
+    Open("Def=,\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+    bool shown = false;
+    LRESULT selected = 0;
+    test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+        shown = IsWindowVisible(GetDlgItem(dialog, 6753)) != FALSE;
+        selected = SendDlgItemMessageW(dialog, 6753, CB_GETCURSEL, 0, 0);
+        uidriver::ClickDialogButton(dialog, D::kCancel);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(selected, CB_ERR);
+    EXPECT_EQ(Stored(267), 0u);
+}
+
+TEST_F(PrinterInformation, SetSendsTheChosenTimerToThePrinter) {
+    kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 printer information"));
+    ASSERT_TRUE(queue.Ok());
+    ASSERT_EQ(0, KvEmuReset(queue.AnsiName().c_str()));
+    platform::SpoolerPrinter printer(queue.Name().c_str(), PRINTER_ACCESS_USE);
+    ASSERT_TRUE(printer);
+    Open("Def=60\r\nTimeVal=30,60,120\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15,30\r\n");
+    state_.context.printer = printer.get();
+    const DWORD jobsBefore = KvPeJobCount(queue.Name().c_str());
+    ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
+    std::wstring whileSending, afterSending;
+    test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+        // The person picks "2 hours" and presses Set.
+        SendDlgItemMessageW(dialog, 6753, CB_SETCURSEL, 2, 0);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(6753, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 6753)));
+        uidriver::ClickDialogButton(dialog, 6754);
+        EXPECT_EQ(KvPeClockWaitSleepers(1, 20000), KVPE_OK) << "the dialog waits on the clock after sending";
+        whileSending = PlainText(dialog, 6752);
+        KvPeClockAdvance(1000);
+        uidriver::WaitForPostedMessages(dialog);
+        afterSending = PlainText(dialog, 6752);
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_sent"));
+        uidriver::ClickDialogButton(dialog, D::kOk);
+    });
+    EXPECT_EQ(whileSending, L"Printer setting: sending...");
+    EXPECT_EQ(afterSending, L"Printer setting: not known");
+    EXPECT_EQ(Stored(267), 120u);
+    ASSERT_EQ(KvPeJobCount(queue.Name().c_str()), jobsBefore + 1);
+    KvPeJob job{};
+    ASSERT_EQ(0, KvPeGetJob(queue.Name().c_str(), jobsBefore, &job));
+    EXPECT_STREQ(job.datatype, L"RAW");
+    std::int32_t minutes = 0, seconds = 0;
+    ASSERT_EQ(0, KvEmuGetTimers(queue.AnsiName().c_str(), &minutes, &seconds));
+    EXPECT_EQ(minutes, 120) << "the emulated printer took the power-off timer";
+}
+
+// A model with duplex kind 2 shows the duplex-unit group: the box follows the stored unit state, a built-in
+// unit (3) is checked and cannot be changed, a click is stored on OK and forgotten on Cancel.
+TEST_F(PrinterInformation, TheDuplexUnitBoxIsStoredOnOk) {
+    const struct {
+        std::uint32_t stored;
+        bool checked, enabled;
+        int button;
+        std::uint32_t after;
+    } cases[] = {{0, false, true, D::kOk, 1}, {1, true, true, D::kOk, 0}, {3, true, false, D::kOk, 3}, {0, false, true, D::kCancel, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        state_.Destroy();
+        world_ = test::EngineWorld();
+        // The model offers duplex kind 2 (bit 0x4 of its capability word E).
+        auto& model = world_.model.files[modeldata::test::ModelPath("TAV470.DAT")];
+        const std::size_t at = test::ModelFileLayout(model).Dat() + modeldata::dat_header::kCaps4;
+        modeldata::test::Put32(model, at, modeldata::test::Get32(model, at) | 0x4);
+        Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+        Store(kDuplexUnitItem, c.stored);
+        bool shown = false, checked = false, enabled = false;
+        test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+            shown = IsWindowVisible(GetDlgItem(dialog, 6756)) != FALSE;
+            checked = IsDlgButtonChecked(dialog, 6756) == BST_CHECKED;
+            enabled = IsWindowEnabled(GetDlgItem(dialog, 6756)) != FALSE;
+            if (c.stored == 0 && c.button == D::kOk) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_duplex_unit"));
+            if (enabled) SendMessageW(GetDlgItem(dialog, 6756), BM_CLICK, 0, 0);
+            uidriver::ClickDialogButton(dialog, c.button);
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(Stored(kDuplexUnitItem), c.after);
+    }
+}
+
+}  // namespace
+}  // namespace kv::driverui
