@@ -234,8 +234,10 @@ std::wstring CDlgCurrentSetting::RowValue(int label) const {
         }
         case 3006: return d.wColorManagement == 2 ? onOff(false) : onOff(data.TestBits(CData::Bits::ModeFlags370, 1) != 0);
         case 3008: {
-            const std::uint32_t f = d.dwQualityFlags;
-            return load((f & 512) ? 5200 : (f & 1024) ? 5202 : (f & 2048) ? 5203 : 5201);
+            // The gloss choices of the media record serving the colour mode.
+            std::uint32_t choices = 0;
+            if (!data.GetGlossOptionFlags(data.GetCurrentMediaIndex(), d.wColorMode, &choices)) choices = 0;
+            return load(GlossOptionTextId(choices, d.dwQualityFlags));
         }
         default: return {};
     }

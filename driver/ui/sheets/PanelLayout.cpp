@@ -152,6 +152,14 @@ OrientationIcon ChooseOrientationIcon(const OrientationIconQuery& q) {
     return {id, id + 1 + step};
 }
 
+int GlossOptionTextId(std::uint32_t choiceBits, std::uint32_t settingFlags) {
+    int id = 5201;
+    if (choiceBits & 1) id = (settingFlags & 512) ? 5200 : 5201;
+    if ((choiceBits & 2) && (settingFlags & 1024)) id = 5202;
+    if ((choiceBits & 4) && (settingFlags & 2048)) id = 5203;
+    return id;
+}
+
 int SampleBitmap(int dmColor, bool landscape, int page) {
     static constexpr int kColourField2[2][4] = {{2654, 2656, 2657, 2658}, {2659, 2661, 2662, 2663}};
     static constexpr int kOtherField[2][4] = {{2655, 2656, 2657, 2658}, {2660, 2661, 2662, 2663}};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace kv::driverui {
@@ -78,6 +79,11 @@ struct OrientationIcon {
     int overlay = 0;  // 0: none
 };
 OrientationIcon ChooseOrientationIcon(const OrientationIconQuery& q);
+
+// The gloss option's text of the summary: 5201 "Off" by default; with choice bit 1 of the media
+// record, setting flag 512 gives 5200 "On" (else 5201); with choice 2 and flag 1024, 5202
+// "On(Auto)"; with choice 4 and flag 2048, 5203 "On(Full Page)".
+int GlossOptionTextId(std::uint32_t choiceBits, std::uint32_t settingFlags);
 
 // The sample bitmap of page i (0 to 3) by the DEVMODE colour field and orientation.
 int SampleBitmap(int dmColor, bool landscape, int page);

@@ -192,6 +192,22 @@ def tray_icons(folder):
     return out
 
 
+def item_pictures(folder):
+    """The extension items' bitmaps (stm_ui_tray.ITEM_BITMAPS): returns (id, path) pairs."""
+    out = []
+    for rid, colour in sorted(stm_ui_tray.ITEM_BITMAPS.items()):
+        def pixel(x, y, colour=colour):
+            if x in (0, 15) or y in (0, 15):
+                return (40, 40, 40)
+            if 5 <= x <= 10 and 5 <= y <= 10:
+                return (255, 255, 255)
+            return colour
+        path = os.path.join(folder, "item_%d.bmp" % rid)
+        write_bytes(path, bmp(16, 16, pixel))
+        out.append((rid, path))
+    return out
+
+
 def preference_pictures(folder):
     """The preferences' bitmaps 400 and 500-503 and icons 611, 612 (stm_ui_ordering.py):
     returns (bitmaps, icons) as (id, path) pairs."""
@@ -371,7 +387,7 @@ def main():
     steps = step_resources(os.path.abspath(folder))
     icons = tray_icons(os.path.abspath(folder))
     extra_bitmaps, extra_icons = preference_pictures(os.path.abspath(folder))
-    pictures = pictures + extra_bitmaps + [two_sided_picture(os.path.abspath(folder))]
+    pictures = pictures + extra_bitmaps + [two_sided_picture(os.path.abspath(folder))] + item_pictures(os.path.abspath(folder))
     icons = icons + extra_icons + ink_icons(os.path.abspath(folder)) + window_icons(os.path.abspath(folder))
     write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures, steps, icons))
     write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures, steps, icons))

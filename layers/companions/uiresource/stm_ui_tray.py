@@ -10,6 +10,9 @@ stm_ui_strings.py (an id given in both fails the build). The texts and pictures 
   monitor's name, in stm_ui_strings.py.
 - ICONS: the three tray pictures 700 to 702 (the user's choice, not printer states), 16 x 16:
   a printer body in the listed colour on a transparent ground, with a white paper slot.
+- ITEM_BITMAPS: the extension items' pictures (bitmap id = command id), 16 x 16: a tile in the
+  listed colour with a dark edge and a white mark, drawn left of the item's text; the tray draws
+  the shell's shield over the driver-update item's picture.
 """
 
 MENUS = {
@@ -40,4 +43,20 @@ ICONS = {
     700: (40, 96, 200),
     701: (30, 150, 70),
     702: (90, 90, 90),
+}
+
+# Bitmap id (= command id): tile colour (r, g, b).
+ITEM_BITMAPS = {
+    920: (0, 120, 215),
+    921: (0, 150, 136),
+    922: (121, 85, 72),
+    923: (230, 81, 0),
+    924: (0, 137, 123),
+    925: (63, 81, 181),
+    926: (0, 121, 107),
+    927: (96, 125, 139),
+    928: (156, 39, 176),
+    929: (46, 125, 50),
+    950: (21, 101, 192),
+    951: (109, 76, 65),
 }

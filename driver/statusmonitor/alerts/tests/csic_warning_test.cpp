@@ -186,6 +186,83 @@ TEST_F(CartridgeWarnings, TheChooserShowsTheWarningOfTheNationWhenItIsDue) {
     SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", nullptr);
 }
 
+// The driver's language module (our stand-in, named by the driver-information file's
+// "LMWModuleI") with the languages it knows; the file and the folder are put back at the end.
+class DriverLanguages {
+public:
+    DriverLanguages(const wchar_t* printer, const std::wstring& folder, const wchar_t* languages) : m_folder(folder) {
+        HANDLE h = nullptr;
+        if (OpenPrinterW(const_cast<wchar_t*>(printer), &h, nullptr)) {
+            DWORD needed = 0;
+            GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
+            std::vector<BYTE> buffer(needed);
+            if (needed >= sizeof(DRIVER_INFO_2W) && GetPrinterDriverW(h, nullptr, 2, buffer.data(), needed, &needed))
+                m_vif = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pDataFile;
+            ClosePrinter(h);
+        }
+        if (m_vif.empty()) return;
+        m_copied = stmtest::CopyBesideProgram(L"Tavlmw.dll", m_folder);
+        WritePrivateProfileStringW(L"User Mode Printer Driver Information", L"LMWModuleI", L"Tavlmw.dll", m_vif.c_str());
+        WritePrivateProfileStringW(L"LanguageModule", L"Languages", languages, m_vif.c_str());
+        WritePrivateProfileStringW(L"LanguageModule", L"Default", languages, m_vif.c_str());
+    }
+    ~DriverLanguages() {
+        if (m_vif.empty()) return;
+        WritePrivateProfileStringW(L"User Mode Printer Driver Information", L"LMWModuleI", nullptr, m_vif.c_str());
+        WritePrivateProfileStringW(L"LanguageModule", nullptr, nullptr, m_vif.c_str());
+        DeleteFileW((m_folder + L"\\Tavlmw.dll").c_str());
+    }
+    bool Ok() const { return !m_vif.empty() && m_copied; }
+
+private:
+    std::wstring m_folder, m_vif;
+    bool m_copied = false;
+};
+
+TEST_F(CartridgeWarnings, NationTwoThirtySevenShowsTheFifthDesignOnlyInTheTraditionalChineseLanguage) {
+    const struct {
+        const char* what;
+        const wchar_t* languages;
+        UINT title;
+        const wchar_t* screen;
+    } cases[] = {
+        {"the language module answers 1028: the fifth design (its standard template)", L"1028", 33800, L"csic_warning5_standard"},
+        {"another language: the second design", L"1033", 35301, nullptr},
+    };
+    SetValue(HKEY_LOCAL_MACHINE, kDebugKey, L"DebugSysTimeStr", L"2013,4,9");
+    SetValue(HKEY_CURRENT_USER, kDebugKey, L"Debug_Nation", L"237");
+    WritePrivateProfileStringW(L"CSIC", L"MKIWT", L"1", Profile().c_str());
+    TellvaneApp().m_hResource = s_ui;
+    DWORD ident = 0xA00;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriverLanguages languages(Name(), s_printer->Folder(), c.languages);
+        ASSERT_TRUE(languages.Ok());
+        KvEmuClearFaults(Ansi());
+        ASSERT_EQ(KvEmuSetCartridgeFlags(Ansi(), 0, 0x1, 0), 0);
+        ASSERT_EQ(KvEmuSetRcBits(Ansi(), 0), 0);
+        SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", nullptr);
+        std::wstring title;
+        const Run run = RunWith(
+            ++ident, kWaitCartridgeCheck,
+            [&](CProgressMeter& meter, HWND owner, DWORD, DWORD) {
+                CCsicWaitDialog chooser;
+                chooser.m_hOwner = owner;
+                return chooser.DoModal(Name(), Profile().c_str(), &meter);
+            },
+            [&](HWND warning, CProgressMeter&) {
+                title = kv::uidriver::ControlText(warning, 32110);
+                if (c.screen != nullptr) EXPECT_TRUE(kv::uidriver::CaptureScreen(warning, std::wstring(c.screen) + L"_" + kArch));
+                kv::uidriver::ClickDialogButton(warning, 32102);
+            });
+        EXPECT_TRUE(run.shown);
+        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(title, UiString(s_ui, c.title));
+    }
+    SetValue(HKEY_CURRENT_USER, UserKey(), L"CsicLastCheck", nullptr);
+    SetValue(HKEY_CURRENT_USER, kDebugKey, L"Debug_Nation", nullptr);
+}
+
 TEST_F(CartridgeWarnings, AWarningEndsWithSixteenWhenTheJobMovesOn) {
     const struct {
         const char* what;

@@ -162,5 +162,17 @@ TEST(PanelLayout, TheOrientationIconFollowsShapeSourceAndModel) {
     }
 }
 
+TEST(PanelLayout, TheGlossOptionTextNeedsTheMediasChoice) {
+    struct Case { std::uint32_t choices, flags; int text; };
+    const Case cases[] = {
+        {0, 512 | 1024 | 2048, 5201},  // the media offers no gloss option: "Off" whatever is set
+        {1, 0, 5201}, {1, 512, 5200},
+        {2, 512, 5201},                // flag 512 without choice 1
+        {2, 1024, 5202}, {3, 512 | 1024, 5202},
+        {4, 2048, 5203}, {7, 512 | 1024 | 2048, 5203}, {4, 1024, 5201}, {8, 2048, 5201},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GlossOptionTextId(c.choices, c.flags), c.text) << c.choices << "/" << c.flags;
+}
+
 }  // namespace
 }  // namespace kv::driverui

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -184,6 +186,106 @@ TEST_F(TrayFrame, TheMenuHoldsThePrinterThePreferencesAndTheExtensionItemsWithTh
     // The item whose value holds the driver-update program's name (upper-cased) carries the shield.
     for (UINT id : {920u, 921u, 928u, 950u}) EXPECT_FALSE(frame->IsDriverUpdateItem(id)) << id;
     EXPECT_TRUE(frame->IsDriverUpdateItem(929));
+}
+
+// The owner-drawn items as the menu draws them: with no table module the UI resource module
+// is the image module, and each item shows its bitmap left of its text; the driver-update item
+// shows the shell's shield (stock icon 77, small) over its bitmap, drawn 5 pixels in and 4 pixels
+// smaller. The drawn items go to screens/quenby_menu_items_<arch>.png.
+TEST_F(TrayFrame, TheItemsShowTheirBitmapsAndTheDriverUpdateItemTheShield) {
+    ASSERT_FALSE(printer->profile.empty());
+    WritePrivateProfileStringW(L"KV470", L"BmpDll", nullptr, printer->profile.c_str());
+    Start();
+    WritePrivateProfileStringW(L"KV470", L"BmpDll", stmtest::kFennickFile, printer->profile.c_str());
+    const kv::platform::UniqueModule ui(LoadLibraryExW(Beside(L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_TRUE(ui);
+    // The shell's shield, bound at run time as the tray binds it (null when the shell has none).
+    auto shieldIcon = [] {
+        using StockInfo = HRESULT(WINAPI*)(int, UINT, SHSTOCKICONINFO*);
+        HMODULE shell = GetModuleHandleW(L"Shell32.dll");
+        auto get = shell ? reinterpret_cast<StockInfo>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetStockIconInfo"))) : nullptr;
+        SHSTOCKICONINFO stock{};
+        stock.cbSize = sizeof stock;
+        return get != nullptr && SUCCEEDED(get(77, 257, &stock)) ? stock.hIcon : nullptr;
+    };
+    constexpr int kWidth = 220, kHeight = 24;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    // The pixels of an item drawn alone, and the expected picture: the item's bitmap (and the
+    // shield over it) drawn the same way on the same background.
+    auto draw = [&](UINT id, bool shield, bool byFrame, std::vector<uint32_t>& out) {
+        void* bits = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP surface = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(dc, surface);
+        const RECT r{0, 0, kWidth, kHeight};
+        if (byFrame) {
+            DRAWITEMSTRUCT item{};
+            item.CtlType = ODT_MENU;
+            item.itemID = id;
+            item.hDC = dc;
+            item.rcItem = r;
+            frame->OnDrawItem(&item);
+        } else {
+            FillRect(dc, &r, GetSysColorBrush(COLOR_MENU));
+            HBITMAP picture = static_cast<HBITMAP>(LoadImageW(ui.get(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+            BITMAP bm{};
+            GetObjectW(picture, sizeof bm, &bm);
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ was = SelectObject(memory, picture);
+            const int y = (kHeight - bm.bmHeight) / 2;
+            BitBlt(dc, 4, y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, was);
+            DeleteDC(memory);
+            if (HICON icon = shield ? shieldIcon() : nullptr) {
+                DrawIconEx(dc, 4 + 5, y + 5, icon, bm.bmWidth - 4, bm.bmHeight - 4, 0, nullptr, DI_NORMAL);
+                DestroyIcon(icon);
+            }
+            DeleteObject(picture);
+        }
+        GdiFlush();
+        const auto* p = static_cast<const uint32_t*>(bits);
+        out.assign(p, p + kWidth * kHeight);
+        SelectObject(dc, old);
+        DeleteObject(surface);
+        DeleteDC(dc);
+    };
+    // The picture's columns (4 to 19, the bitmap's 16 pixels) of the item against the expected.
+    auto differing = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 4; x < 20; ++x) n += (a[y * kWidth + x] & 0xFFFFFF) != (b[y * kWidth + x] & 0xFFFFFF);
+        return n;
+    };
+    std::vector<uint8_t> png;
+    for (UINT id : {920u, 921u, 929u}) {
+        SCOPED_TRACE(id);
+        const bool update = frame->IsDriverUpdateItem(id);
+        std::vector<uint32_t> drawn, picture, plain;
+        draw(id, update, true, drawn);
+        draw(id, update, false, picture);
+        draw(id, false, false, plain);
+        EXPECT_EQ(differing(drawn, picture), 0) << "the item's bitmap" << (update ? " with the shield" : "");
+        if (HICON icon = update ? shieldIcon() : nullptr) {
+            DestroyIcon(icon);
+            EXPECT_GT(differing(drawn, plain), 0) << "the shield covers part of the bitmap";
+        } else {
+            EXPECT_EQ(differing(drawn, plain), 0) << "no shield on an item that is not the driver update";
+        }
+        for (uint32_t v : drawn) png.insert(png.end(), {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    }
+#ifdef _WIN64
+    const std::wstring name = L"quenby_menu_items_x64";
+#else
+    const std::wstring name = L"quenby_menu_items_x86";
+#endif
+    const std::wstring folder = stmtest::ProgramFolder() + L"..\\screens";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    EXPECT_TRUE(afx::testing::WritePng(folder + L"\\" + name + L".png", kWidth, kHeight * 3, png));
 }
 
 TEST_F(TrayFrame, ItemRulesTheUpdateNavigatorNeedsTheWebProgramAndTheInkOrderTheOrderingKey) {
