@@ -64,6 +64,77 @@ void SelbyHarness::NameModules(kv::bandout::JobDescription* job) const
     job->resources = {folder_ + (x64 ? "Thornbury.dll" : "Thornbury32.dll")};
 }
 
+bool SelbyHarness::RenderBlocks(const PRTSTRUCT& prt, const HTSTRUCT& page, const OUTMODSTRUCT& blockModules,
+                                const PpmImage& image, int bandLines, RenderedJob* out, std::string* error)
+{
+    if (!Loaded()) {
+        *error = "Selby is not loaded from " + folder_;
+        return false;
+    }
+    const int width = prt.areaWidth, lines = std::min(image.height, prt.areaHeight);
+    if (width <= 0 || lines <= 0 || bandLines <= 0) {
+        *error = "the blocks give no print area";
+        return false;
+    }
+    Collector collector{out, {}, true};
+    kv::bandout::JobDescription names;
+    NameModules(&names);
+    const char* resources[1] = {names.resources[0].c_str()};
+    OUTMODSTRUCT modules = blockModules;
+    modules.halftoneModule = names.halftone.c_str();
+    modules.rasterModule = names.raster.c_str();
+    modules.resourceModules = resources;
+    modules.resourceCount = 1;
+    modules.writer = Collect;
+    modules.writerUser = &collector;
+    void* job = nullptr;
+    out->initJob = initJob_(&job, &prt, &modules);
+    if (out->initJob != 0) {
+        *error = "InitJob = " + std::to_string(out->initJob);
+        return false;
+    }
+    out->initPage = initPage_(job, &page);
+    const int bpp = prt.printType == 7 || prt.printType == 3 || prt.printType == 4 ? 4 : 3;
+    const int copied = std::min(image.width, width);
+    std::vector<uint8_t> band(static_cast<size_t>(width) * bpp * bandLines);
+    for (int y = 0; y < lines && out->initPage == 0 && out->bandOut == 0; y += bandLines) {
+        const int h = std::min(bandLines, lines - y);
+        std::fill(band.begin(), band.end(), uint8_t{255});
+        for (int r = 0; r < h; ++r)
+            for (int x = 0; x < copied; ++x) {
+                const uint8_t* s = image.rgb.data() + (static_cast<size_t>(y + r) * image.width + x) * 3;
+                uint8_t* t = band.data() + (static_cast<size_t>(r) * width + x) * bpp;
+                t[0] = s[0];
+                t[1] = s[1];
+                t[2] = s[2];
+                if (bpp == 4) t[3] = 0;
+            }
+        if (bpp == 4)
+            for (int r = 0; r < h; ++r)
+                for (int x = copied; x < width; ++x) band[(static_cast<size_t>(r) * width + x) * 4 + 3] = 0;
+        SelbyRect data{0, 0, width, h}, rect{0, y, width, y + h};
+        SelbyBand d1{width * bpp, band.data()};
+        SelbyBandExtra extra{};
+        out->bandOut = bandOut_(job, &data, &d1, nullptr, &rect, &extra);
+        ++out->bands;
+    }
+    out->terminatePage = terminatePage_(job);
+    out->destroyJob = destroyJob_(job);
+    if (out->initPage || out->bandOut || out->terminatePage || out->destroyJob) {
+        *error = "InitPage = " + std::to_string(out->initPage) + ", BandOut = " + std::to_string(out->bandOut) +
+                 ", TerminatePage = " + std::to_string(out->terminatePage) +
+                 ", DestroyJob = " + std::to_string(out->destroyJob);
+        return false;
+    }
+    if (!collector.framingOk || !collector.deframer.AtBoundary()) {
+        *error = "the stream does not de-frame: " + collector.deframer.Error();
+        return false;
+    }
+    out->records = collector.deframer.Records();
+    out->payload = collector.deframer.TakePayload();
+    return true;
+}
+
 bool SelbyHarness::Render(const kv::bandout::JobDescription& description, const PpmImage& image, int bandLines,
                           RenderedJob* out, std::string* error)
 {

@@ -40,6 +40,12 @@ public:
     // entry point fails or the stream does not de-frame.
     bool Render(const kv::bandout::JobDescription& job, const PpmImage& image, int bandLines, RenderedJob* out,
                 std::string* error);
+    // Prints the image as one page from blocks the driver made (the module block's modules
+    // replaced by the ones beside Selby, its writer by the harness's): from the top left of the
+    // print area, as wide as the area (white beyond the image) and as long as the image, at most
+    // the area's length.
+    bool RenderBlocks(const PRTSTRUCT& prt, const HTSTRUCT& page, const OUTMODSTRUCT& modules, const PpmImage& image,
+                      int bandLines, RenderedJob* out, std::string* error);
 
 private:
     std::string folder_;

@@ -1,6 +1,7 @@
 #include "tools/demo/demo_steps.h"
 
 #include "layers/rendering/selby_harness.h"
+#include "driver/gd/bandout/tests/real_job_blocks.h"
 #include "tools/demo/demo_jobcontrol.h"
 #include "tools/demo/demo_printmanager.h"
 #include "tools/demo/demo_sdk.h"
@@ -33,18 +34,22 @@ bool ImageThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
         *error = "Selby cannot be loaded from " + harness.Folder();
         return false;
     }
-    kv::bandout::JobDescription job;
-    job.printX = static_cast<int>(o.page.horizontal);
-    job.printY = static_cast<int>(o.page.vertical);
-    job.media = 1;
-    job.colourMode = 3;   // colour: the six inks of the head
-    harness.NameModules(&job);
-    if (!harness.Render(job, image, 32, &r, error)) return false;
+    // The blocks the driver's job-parameter builder makes of the KV470's settings for the page's
+    // mode in colour (the six inks of the head) on the first media.
+    const int mode = o.page.horizontal == 1440 ? 112 : o.page.vertical == 720 ? 80 : 64;
+    const std::unique_ptr<kvtest::RealJobBlocks> blocks =
+        kvtest::RealJobBlocks::Make(kvtest::Kv470Job{mode, 1, 3}, error);
+    if (!blocks) return false;
+    const PRTSTRUCT& prt = *blocks->prt;
+    say("the job-parameter builder's blocks (CreateStruct's core over the KV470's data set): " +
+        std::to_string(prt.printResolutionX) + " x " + std::to_string(prt.printResolutionY) + " dpi, colour mode " +
+        std::to_string(prt.colourMode) + ", media " + std::to_string(prt.mediaType) + ", print area " +
+        std::to_string(prt.areaWidth) + " x " + std::to_string(prt.areaHeight) + " dots; the image at its top left");
+    if (!harness.RenderBlocks(prt, *blocks->page, *blocks->modules, image, 32, &r, error)) return false;
     std::string records;
     for (const auto& c : r.records) records += (records.empty() ? "" : " ") + std::to_string(c.type);
     say("InitJob, InitPage = 0; BandOut = 0 for " + std::to_string(r.bands) + " bands of 32 lines; TerminatePage, "
-        "DestroyJob = 0 (" + std::to_string(job.printX) + " x " + std::to_string(job.printY) +
-        " dpi, colour mode 3: cyan, magenta, yellow, black, light cyan and light magenta)");
+        "DestroyJob = 0");
     say("the writer took " + std::to_string(r.stream.size()) + " bytes in " + std::to_string(r.writerCalls) +
         " calls: packets and control records " + records + "; de-framed, " + std::to_string(r.payload.size()) +
         " bytes for the printer (job header, remote-mode blocks, raster commands, page and job trailers)");
@@ -84,7 +89,7 @@ bool ImageThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
 
 bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error)
 {
-    say("[5] the page through band output (Selby.dll, driven by the rendering harness)");
+    say("[5] the page through band output (Selby.dll, driven by the rendering harness, with the driver's blocks)");
     const Bytes rgbx = PagePrinter::MakeGradient(o.page.width, o.page.lines);
     kvrender::PpmImage image;
     image.width = o.page.width;

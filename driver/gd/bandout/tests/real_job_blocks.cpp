@@ -1,5 +1,7 @@
 #include "driver/gd/bandout/tests/real_job_blocks.h"
 
+#include "driver/gd/bandout/tests/test_platform.h"
+
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -92,7 +94,10 @@ struct RealJobBlocks::Builder {
     jb::JobTexts texts;
 };
 
-RealJobBlocks::RealJobBlocks() : builder_(std::make_unique<Builder>()) {}
+RealJobBlocks::RealJobBlocks()
+    : sinkStorage_(std::make_unique<WriterSink>()), sink(*sinkStorage_), builder_(std::make_unique<Builder>())
+{
+}
 
 RealJobBlocks::~RealJobBlocks()
 {

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "driver/gd/bandout/job_blocks.h"
-#include "driver/gd/bandout/tests/test_platform.h"
 
 namespace kvtest {
+
+struct WriterSink;   // test_platform.h
 
 // A job of the KV470 in band output's terms: the print mode (64: 720 x 360, 80: 720 x 720,
 // 112: 1440 x 720), band output's media id (1..3) and colour mode (0: black, 3: six inks).
@@ -31,10 +32,14 @@ public:
     RealJobBlocks(const RealJobBlocks&) = delete;
     RealJobBlocks& operator=(const RealJobBlocks&) = delete;
 
+private:
+    std::unique_ptr<WriterSink> sinkStorage_;
+
+public:
     PRTSTRUCT* prt = nullptr;
     HTSTRUCT* page = nullptr;
     OUTMODSTRUCT* modules = nullptr;
-    WriterSink sink;
+    WriterSink& sink;   // what the job's writer received, unless the job names a writer of its own
 
 private:
     RealJobBlocks();
