@@ -173,6 +173,9 @@ function(kv_test target)
   cmake_parse_arguments(A "NO_MAIN;LOG_CHANNEL" "TIMEOUT" "SOURCES;LINK" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  # A test's own sources are mostly assertion macros, which -O2 takes half again as long to
+  # compile as -O1 for no gain; the libraries under test keep their build's flags.
+  target_compile_options(${target} PRIVATE -O1)
   if(A_NO_MAIN)
     target_link_libraries(${target} PRIVATE kv_options gmock gtest ${A_LINK})
   else()

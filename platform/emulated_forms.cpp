@@ -246,6 +246,7 @@ KvPlatformForms MakeSystemForms()
     f.SetDefaultPrinterW = ::SetDefaultPrinterW;
     f.InternetGetConnectedState = SystemInternetGetConnectedState;
     f.RpcBindingFromStringBindingW = ::RpcBindingFromStringBindingW;
+    f.DocumentPropertiesW = ::DocumentPropertiesW;
     return f;
 }
 
@@ -316,6 +317,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(SetDefaultPrinterW);
     KV_MERGE(InternetGetConnectedState);
     KV_MERGE(RpcBindingFromStringBindingW);
+    KV_MERGE(DocumentPropertiesW);
 #undef KV_MERGE
 }
 

@@ -147,6 +147,10 @@ struct KvPlatformForms {
 
     // RPC bindings from their string form (rpc_binding.h).
     RPC_STATUS(RPC_ENTRY* RpcBindingFromStringBindingW)(RPC_WSTR stringBinding, RPC_BINDING_HANDLE* binding);
+    // The printer driver's document settings of a queue (DocumentPropertiesW): the size query
+    // (mode 0), the driver's DEVMODE, and its property sheet (DM_IN_PROMPT).
+    LONG(WINAPI* DocumentPropertiesW)(HWND owner, HANDLE printer, LPWSTR device, PDEVMODEW output, PDEVMODEW input,
+                                      DWORD mode);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

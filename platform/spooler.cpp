@@ -79,6 +79,11 @@ public:
     {
         return m_f.XcvDataW(xcv, dataName, input, inputSize, output, outputSize, needed, status);
     }
+    LONG DocumentProperties(HWND owner, HANDLE printer, LPWSTR device, PDEVMODEW output, PDEVMODEW input,
+                            DWORD mode) override
+    {
+        return m_f.DocumentPropertiesW(owner, printer, device, output, input, mode);
+    }
     DWORD GetLastError() override { return ::GetLastError(); }
 
 private:

@@ -59,6 +59,15 @@ public:
     {
         return ::GetPrinterDriverW(printer, environment, level, buffer, size, needed);
     }
+    // The driver's document settings of an open queue (DocumentPropertiesW: IDOK, IDCANCEL, a
+    // size for mode 0, or below 0 on failure). A spooler without a driver answers -1.
+    virtual LONG DocumentProperties(HWND owner, HANDLE printer, LPWSTR device, PDEVMODEW output, PDEVMODEW input,
+                                    DWORD mode)
+    {
+        (void)owner, (void)printer, (void)device, (void)output, (void)input, (void)mode;
+        ::SetLastError(ERROR_NOT_SUPPORTED);
+        return -1;
+    }
 };
 
 Spooler& SystemSpooler();

@@ -515,6 +515,7 @@ KvPlatformForms MakeForms()
     f.SetDefaultPrinterW = EmuSetDefaultPrinterW;
     f.InternetGetConnectedState = EmuInternetGetConnectedState;
     f.RpcBindingFromStringBindingW = EmuRpcBindingFromStringBindingW;
+    f.DocumentPropertiesW = EmuDocumentPropertiesW;
     return f;
 }
 

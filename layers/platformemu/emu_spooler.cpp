@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -56,6 +57,25 @@ std::map<HANDLE, Watch>& Watches()
     return *map;
 }
 std::atomic<bool> g_feed{true};
+
+// The scripted document sheet and the DocumentPropertiesW calls so far (under g_lock).
+struct DocumentSheetScript {
+    LONG answer = IDCANCEL;
+    short copies = 0;
+    bool hideDefault = false;
+    int shown = 0;
+    std::vector<KvPeDocumentPropertiesCall> calls;
+};
+DocumentSheetScript& DocumentSheet()
+{
+    static auto* script = new DocumentSheetScript();  // kept for the life of the process
+    return *script;
+}
+bool HideDefaultDevMode()
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    return DocumentSheet().hideDefault;
+}
 thread_local bool g_deviceDocument = false;  // (a plain flag: no destructor)
 
 bool SameName(const std::wstring& a, const WCHAR* b) { return b != nullptr && lstrcmpiW(a.c_str(), b) == 0; }
@@ -330,6 +350,10 @@ BOOL WINAPI EmuOpenPrinterW(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW d
 {
     // The port monitor (",XcvMonitor Local Port") and the server (",") open apart from queues.
     if (name != nullptr && name[0] == L',' && Injected(L"OpenPortMonitor")) return FALSE;
+    // A user without the right to administer the queue.
+    if (name != nullptr && name[0] != L',' && defaults != nullptr &&
+        (defaults->DesiredAccess & PRINTER_ACCESS_ADMINISTER) != 0 && Injected(L"OpenPrinterAdminister"))
+        return FALSE;
     std::lock_guard<std::mutex> lock(g_lock);
     const HANDLE opened = OpenUnheldLocked(name, defaults);
     if (opened == nullptr) return FALSE;
@@ -654,14 +678,100 @@ BOOL WINAPI EmuGetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD siz
     OpenHandle h;
     if (level == 2 && buffer != nullptr && FindHandle(printer, h)) {
         // The job count is the job table's: the system spooler holds none of these jobs.
-        reinterpret_cast<PRINTER_INFO_2W*>(buffer)->cJobs = KvPeJobCount(h.printer.c_str());
+        auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer);
+        info->cJobs = KvPeJobCount(h.printer.c_str());
+        if (HideDefaultDevMode()) info->pDevMode = nullptr;
     }
     return TRUE;
+}
+
+namespace {
+
+// The emulated driver's DEVMODE: the public part and a private part of its own.
+constexpr WORD kEmuDriverExtra = 8;
+constexpr char kEmuDriverMark[kEmuDriverExtra] = {'K', 'V', 'E', 'M', 'U', 'D', 'R', 'V'};
+
+void DefaultDevMode(const std::wstring& printer, DEVMODEW* out)
+{
+    std::memset(out, 0, sizeof(DEVMODEW) + kEmuDriverExtra);
+    lstrcpynW(out->dmDeviceName, printer.c_str(), CCHDEVICENAME);
+    out->dmSpecVersion = DM_SPECVERSION;
+    out->dmSize = sizeof(DEVMODEW);
+    out->dmDriverExtra = kEmuDriverExtra;
+    out->dmFields = DM_ORIENTATION | DM_COPIES;
+    out->dmOrientation = DMORIENT_PORTRAIT;
+    out->dmCopies = 1;
+    std::memcpy(reinterpret_cast<BYTE*>(out) + sizeof(DEVMODEW), kEmuDriverMark, kEmuDriverExtra);
+}
+
+}  // namespace
+
+LONG WINAPI EmuDocumentPropertiesW(HWND owner, HANDLE printer, LPWSTR device, PDEVMODEW output, PDEVMODEW input,
+                                   DWORD mode)
+{
+    KvPeDocumentPropertiesCall call{};
+    call.mode = mode;
+    call.owner = owner != nullptr;
+    call.input = input != nullptr && (mode & DM_IN_BUFFER) != 0;
+    OpenHandle h;
+    const bool known = FindHandle(printer, h);
+    lstrcpynW(call.printer, known ? h.printer.c_str() : (device ? device : L""), 128);
+    auto answer = [&](LONG result) {
+        call.result = result;
+        std::lock_guard<std::mutex> lock(g_lock);
+        DocumentSheet().calls.push_back(call);
+        return result;
+    };
+    if (!known) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return answer(-1);
+    }
+    if (Injected(L"DocumentProperties")) return answer(-1);
+    const LONG size = static_cast<LONG>(sizeof(DEVMODEW) + kEmuDriverExtra);
+    if (mode == 0) return answer(size);
+    std::vector<BYTE> settings(static_cast<size_t>(size));
+    auto* dm = reinterpret_cast<DEVMODEW*>(settings.data());
+    DefaultDevMode(h.printer, dm);
+    // Merged from the caller's DEVMODE: the public fields it sets, its private part when it is ours.
+    if (call.input && input->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) {
+        const size_t publicSize = std::min<size_t>(input->dmSize, sizeof(DEVMODEW));
+        std::memcpy(settings.data(), input, publicSize);
+        dm->dmSize = sizeof(DEVMODEW);
+        dm->dmDriverExtra = kEmuDriverExtra;
+        dm->dmSpecVersion = DM_SPECVERSION;
+    }
+    LONG result = IDOK;
+    if ((mode & DM_IN_PROMPT) != 0) {
+        DocumentSheetScript script;
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            script = DocumentSheet();
+            ++DocumentSheet().shown;
+        }
+        result = script.answer;
+        if (result == IDOK && script.copies > 0) {
+            dm->dmCopies = script.copies;
+            dm->dmFields |= DM_COPIES;
+        }
+    }
+    if (result == IDOK && (mode & DM_OUT_BUFFER) != 0) {
+        if (output == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return answer(-1);
+        }
+        std::memcpy(output, settings.data(), settings.size());
+    }
+    return answer(result);
 }
 
 BOOL WINAPI EmuSetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
 {
     if (level == 3 && Injected(L"SetPrinterSecurity")) return FALSE;
+    // The three places a queue's default settings go (the whole record, the printer's default
+    // DEVMODE, the user's own), each refusable on its own.
+    if (level == 2 && command == 0 && Injected(L"SetPrinterInfo2")) return FALSE;
+    if (level == 8 && Injected(L"SetPrinterGlobalDevMode")) return FALSE;
+    if (level == 9 && Injected(L"SetPrinterUserDevMode")) return FALSE;
     if (level == 3 && command == 0) {
         if (::SetPrinterW(Real(printer), level, buffer, command)) return TRUE;
         if (GetLastError() != ERROR_INVALID_LEVEL) return FALSE;
@@ -968,4 +1078,37 @@ extern "C" DWORD KvPeSpoolerCallCount(const WCHAR* call)
     std::lock_guard<std::mutex> lock(kvpe::g_injectLock);
     const auto found = kvpe::CallCounts().find(kvpe::CallKey(call));
     return found == kvpe::CallCounts().end() ? 0 : found->second;
+}
+
+extern "C" int KvPeScriptDocumentSheet(LONG answer, short copies, BOOL hideDefault)
+{
+    if (answer != IDOK && answer != IDCANCEL) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(kvpe::g_lock);
+    kvpe::DocumentSheet().answer = answer;
+    kvpe::DocumentSheet().copies = copies;
+    kvpe::DocumentSheet().hideDefault = hideDefault != FALSE;
+    return KVPE_OK;
+}
+
+extern "C" DWORD KvPeDocumentPropertiesCallCount(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_lock);
+    return static_cast<DWORD>(kvpe::DocumentSheet().calls.size());
+}
+
+extern "C" int KvPeGetDocumentPropertiesCall(DWORD index, KvPeDocumentPropertiesCall* out)
+{
+    if (out == nullptr) return KVPE_BAD_ARGUMENT;
+    std::lock_guard<std::mutex> lock(kvpe::g_lock);
+    const auto& calls = kvpe::DocumentSheet().calls;
+    if (index >= calls.size()) return KVPE_NOT_FOUND;
+    *out = calls[index];
+    return KVPE_OK;
+}
+
+extern "C" int KvPeClearDocumentPropertiesCalls(void)
+{
+    std::lock_guard<std::mutex> lock(kvpe::g_lock);
+    kvpe::DocumentSheet() = kvpe::DocumentSheetScript{};
+    return KVPE_OK;
 }

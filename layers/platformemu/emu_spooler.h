@@ -33,6 +33,10 @@ BOOL WINAPI EmuDeletePrinter(HANDLE printer);
 BOOL WINAPI EmuEnumPortsW(LPWSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);
 BOOL WINAPI EmuXcvDataW(HANDLE xcv, PCWSTR dataName, PBYTE input, DWORD inputSize, PBYTE output, DWORD outputSize,
                         PDWORD needed, PDWORD status);
+// The driver's document settings: a DEVMODE of the emulated driver (its own private part),
+// the caller's fields merged in, and a scripted sheet for DM_IN_PROMPT (KvPeScriptDocumentSheet).
+LONG WINAPI EmuDocumentPropertiesW(HWND owner, HANDLE printer, LPWSTR device, PDEVMODEW output, PDEVMODEW input,
+                                   DWORD mode);
 HANDLE WINAPI EmuFindFirstPrinterChangeNotification(HANDLE printer, DWORD filter, DWORD options, LPVOID notifyOptions);
 BOOL WINAPI EmuFindNextPrinterChangeNotification(HANDLE change, PDWORD changes, LPVOID notifyOptions,
                                                  LPVOID* notifyInfo);

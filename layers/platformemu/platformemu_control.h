@@ -172,6 +172,33 @@ int KvPeClearSpoolerFailures(void);
 // Calls of that name so far (failed ones too).
 DWORD KvPeSpoolerCallCount(const WCHAR* call);
 
+// Also refusable: "SetPrinterInfo2" (SetPrinter level 2 without a command),
+// "SetPrinterGlobalDevMode" (level 8), "SetPrinterUserDevMode" (level 9),
+// "OpenPrinterAdminister" (OpenPrinter of a queue asking PRINTER_ACCESS_ADMINISTER) and
+// "DocumentProperties" (every DocumentPropertiesW call answers -1).
+
+// --- the driver's document sheet (this process) ---
+// DocumentPropertiesW of the spooler form answers for an emulated driver: mode 0 gives its
+// DEVMODE size, DM_OUT_BUFFER its DEVMODE (copies 1, portrait, a private part of its own; with
+// DM_IN_BUFFER the caller's public fields merged in). DM_IN_PROMPT shows nothing: the sheet
+// answers `answer` (IDOK or IDCANCEL; IDCANCEL until scripted), and with IDOK and copies above
+// 0 its DEVMODE carries those copies. hideDefault: GetPrinter level 2 answers without a DEVMODE
+// (a queue whose driver gave none).
+int KvPeScriptDocumentSheet(LONG answer, short copies, BOOL hideDefault);
+// One call: the queue of its handle, its mode, whether it had an owner window and an input
+// DEVMODE (DM_IN_BUFFER), and its result.
+struct KvPeDocumentPropertiesCall {
+    WCHAR printer[128];
+    DWORD mode;
+    BOOL owner;
+    BOOL input;
+    LONG result;
+};
+DWORD KvPeDocumentPropertiesCallCount(void);
+int KvPeGetDocumentPropertiesCall(DWORD index, KvPeDocumentPropertiesCall* out);
+// Forgets the calls and the script.
+int KvPeClearDocumentPropertiesCalls(void);
+
 // --- event log (this process) ---
 // The number of entries reported so far, one of them (0 first), and forgetting them.
 // --- launcher (this process) ---

@@ -138,6 +138,10 @@ static_assert(sizeof(InkStatusInfo) == 40 && offsetof(InkStatusInfo, bySerial) =
 static_assert(sizeof(InkStatusInfoEx) == 16, "extended ink status record");
 static_assert(sizeof(CsicDetailInfo) == 172 && offsetof(CsicDetailInfo, entries) == 12, "detail record");
 static_assert(sizeof(IoSmrtInfo) == 24 && sizeof(IoIcInfo) == 24 && offsetof(IoIcInfo, lpTCode) == 8, "pop-up record");
+static_assert(offsetof(IoSmrtInfo, dwTwelve) == 8 && offsetof(IoSmrtInfo, dwCount) == 12 &&
+                  offsetof(IoSmrtInfo, pInfo) == 16 && offsetof(IoIcInfo, dwReserved) == 16 &&
+                  offsetof(IoIcInfo, dwInkSelect) == 20,
+              "pop-up record fields");
 static_assert(sizeof(IoParamInfo2) == 48, "pop-up parameters");
 #else
 static_assert(sizeof(InkStatusInfo) == 32 && offsetof(InkStatusInfo, bySerial) == 12 &&
@@ -145,7 +149,12 @@ static_assert(sizeof(InkStatusInfo) == 32 && offsetof(InkStatusInfo, bySerial) =
               "ink status record");
 static_assert(sizeof(InkStatusInfoEx) == 12, "extended ink status record");
 static_assert(sizeof(CsicDetailInfo) == 168 && offsetof(CsicDetailInfo, entries) == 8, "detail record");
+// The 32-bit layout of the pop-up record: the same fields in order, pointers of four bytes.
 static_assert(sizeof(IoSmrtInfo) == 16 && sizeof(IoIcInfo) == 20 && offsetof(IoIcInfo, lpTCode) == 8, "pop-up record");
+static_assert(offsetof(IoSmrtInfo, dwTwelve) == 4 && offsetof(IoSmrtInfo, dwCount) == 8 &&
+                  offsetof(IoSmrtInfo, pInfo) == 12 && offsetof(IoIcInfo, dwReserved) == 12 &&
+                  offsetof(IoIcInfo, dwInkSelect) == 16,
+              "pop-up record fields");
 static_assert(sizeof(IoParamInfo2) == 24, "pop-up parameters");
 #endif
 static_assert(sizeof(StmMonitorInfo) == 560 && offsetof(StmMonitorInfo, szDriverName) == 36 &&

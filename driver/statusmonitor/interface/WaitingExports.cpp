@@ -8,6 +8,7 @@
 
 #include "driver/statusmonitor/interface/GetPrinterStatus.h"
 #include "driver/statusmonitor/interface/TellvaneExports.h"
+#include "driver/statusmonitor/ordering/DefaultSettings.h"
 #include "driver/statusmonitor/ordering/TrayIconStartup.h"
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
@@ -39,14 +40,19 @@ int32_t CheckLevelArguments(const wchar_t* printerName, DWORD level, DWORD* supp
 
 int WINAPI PrDocumentProperties(LPCWSTR printer) {
     if (printer == nullptr || *printer == 0) return 0;
+    const bool opened = !VantryRegistry::IsInitialized() && VantryRegistry::Initialize(1, printer) >= 0;
     // The printer's own guard: a name keeping the printer's backslashes could not be created.
     const std::wstring name = PrinterMutexName(L"Ulvex CallDocumentProperties /DP_", printer);
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-    if (mutex == nullptr) return 0;
-    const bool shown = GetLastError() == ERROR_ALREADY_EXISTS;
-    CloseHandle(mutex);
-    (void)shown;  // the preferences come with the preference module; nothing is shown yet
-    return 0;
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+    int result = 0;
+    if (mutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS) {
+        CallDocumentProperties(printer);  // the sheet of the printer's default settings
+        ReleaseMutex(mutex);
+        result = 1;
+    }
+    if (mutex != nullptr) CloseHandle(mutex);
+    if (opened) VantryRegistry::Close();
+    return result;
 }
 
 int WINAPI PrIconInstall(LPCWSTR printer, LPCWSTR driver, LPCWSTR modelId) {
@@ -111,7 +117,7 @@ int WINAPI PrGetGenuineCartridge(LPCWSTR printer, BYTE** reply, DWORD* mask) {
 
 // ---- Pop-ups, promotion dialogs, URLs ----------------------------------------------------------
 
-INT_PTR WINAPI PrSmrtTrelmoPopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, const IoParamInfo2*) { return 1; }
+// PrSmrtTrelmoPopUp is in SmrtTrelmoPopUp.cpp.
 int WINAPI PrPackagePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
 
 // One function under two names (the .def file exports PrGoNordaUrlFreeForDriver as this one).

@@ -113,6 +113,68 @@ int64_t NextOrderLevel(const OrderThresholds& thresholds, int mode) {
     }
 }
 
+namespace {
+// The value of characters 2i and 2i+1 in the base; 0 when either is missing or no digit.
+uint8_t PairValue(const wchar_t* text, int index, int base) {
+    if (text == nullptr || index < 0) return 0;
+    const size_t at = static_cast<size_t>(index) * 2;
+    for (size_t k = 0; k <= at + 1; ++k)
+        if (text[k] == 0) return 0;
+    int value = 0;
+    for (size_t k = at; k < at + 2; ++k) {
+        const wchar_t c = text[k];
+        int digit = -1;
+        if (c >= L'0' && c <= L'9') digit = c - L'0';
+        else if (base == 16 && c >= L'A' && c <= L'F') digit = c - L'A' + 10;
+        else if (base == 16 && c >= L'a' && c <= L'f') digit = c - L'a' + 10;
+        if (digit < 0) return 0;
+        value = value * base + digit;
+    }
+    return static_cast<uint8_t>(value);
+}
+bool Filled(const wchar_t* text) { return text != nullptr && *text != 0; }
+}  // namespace
+
+uint8_t PopupRemainOf(uint8_t remain, uint8_t condition) {
+    return condition >= 4 && condition <= 7 ? 100 : remain;
+}
+
+PopupCartridge PopupCartridgeFromText(const wchar_t* codes, const wchar_t* levels, const wchar_t* colours,
+                                      const wchar_t* conditions, int index) {
+    PopupCartridge c;
+    c.code = PairValue(codes, index, 16);
+    c.remain = PairValue(levels, index, 16);
+    c.notify = PairValue(colours, index, 10);
+    c.condition = PairValue(conditions, index, 16);
+    c.remain = PopupRemainOf(c.remain, c.condition);
+    return c;
+}
+
+std::vector<std::wstring> PopupCartridgeTexts(const wchar_t* texts, int count) {
+    std::vector<std::wstring> items(count > 0 ? static_cast<size_t>(count) : 0);
+    const wchar_t* p = texts;
+    for (size_t i = 0; p != nullptr && i < items.size(); ++i) {
+        for (; *p != 0 && *p != L','; ++p) items[i] += *p == L'@' ? L'\n' : *p;
+        if (*p == 0) break;
+        ++p;
+    }
+    return items;
+}
+
+bool PopupTextsComplete(const wchar_t* levels, const wchar_t* colours, const wchar_t* codes, const wchar_t* texts,
+                        const wchar_t* conditions) {
+    return Filled(levels) && Filled(colours) && Filled(codes) && Filled(texts) && Filled(conditions);
+}
+
+bool PopupOfferGoesOn(uint32_t minRemain, int64_t minOrderLevel, bool inkTank, int alreadyPurchased) {
+    if (inkTank && alreadyPurchased == 1) return false;
+    return minRemain == 0 || (minOrderLevel != -1 && minOrderLevel > static_cast<int64_t>(minRemain));
+}
+
+bool PopupModeSkipsOfferCheck(const wchar_t* mode) {
+    return mode != nullptr && (std::wcsstr(mode, L"MENU") != nullptr || std::wcsstr(mode, L"INVITE") != nullptr);
+}
+
 uint32_t InkPopupStage(const wchar_t* condition) {
     if (Is(condition, L"L")) return 1;
     if (Is(condition, L"LH")) return 2;

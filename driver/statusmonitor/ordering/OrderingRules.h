@@ -38,6 +38,33 @@ int TrelmoModeKind(const wchar_t* mode);
 // 5, t4 for 6; -1 for any other mode (nothing written).
 int64_t NextOrderLevel(const OrderThresholds& thresholds, int mode);
 
+// ---- The ordering library's pop-up record ----------------------------------------------
+
+// One cartridge of the launcher's pop-up data: characters 2i and 2i+1 of the codes (hex), levels
+// (hex), colour-notification values (decimal) and conditions (hex); a pair that is missing or no
+// number gives 0. A condition of 4 to 7 makes the remaining ink 100.
+struct PopupCartridge {
+    uint8_t code = 0;
+    uint8_t remain = 0;
+    uint8_t notify = 0;
+    uint8_t condition = 0;
+};
+PopupCartridge PopupCartridgeFromText(const wchar_t* codes, const wchar_t* levels, const wchar_t* colours,
+                                      const wchar_t* conditions, int index);
+// A condition of 4, 5, 6 or 7 (a cartridge to replace, missing, unknown or faulty) reads as full.
+uint8_t PopupRemainOf(uint8_t remain, uint8_t condition);
+// The cartridge texts: items separated by ",", each "@" a line feed; at most `count` items, the
+// missing ones empty.
+std::vector<std::wstring> PopupCartridgeTexts(const wchar_t* texts, int count);
+// Whether the launcher's data serves: all five texts present and not empty.
+bool PopupTextsComplete(const wchar_t* levels, const wchar_t* colours, const wchar_t* codes, const wchar_t* texts,
+                        const wchar_t* conditions);
+// Whether an automatic offer goes on: the smallest remaining ink is 0, or the smallest order
+// level (-1: none) is above it; never once ink was bought for an ink-tank printer.
+bool PopupOfferGoesOn(uint32_t minRemain, int64_t minOrderLevel, bool inkTank, int alreadyPurchased);
+// Whether a mode names the menu or an invitation (no offer check).
+bool PopupModeSkipsOfferCheck(const wchar_t* mode);
+
 // ---- Ink-monitor pop-up stages ------------------------------------------------------------
 
 // The stage written after a pop-up of that condition: 1 for "L", 2 for "LH", else 3.

@@ -1,8 +1,14 @@
 // Stand-in of the ordering library (the driver value SMRT_TRELMO names it): its pop-up entry
 // points record their arguments, one line per call in KvOrder.log beside the module
 // ("entry<TAB>argument<TAB>..."), and answer what the first line of KvOrder.ini beside it says
-// (a decimal number; 1 without the file).
+// (a decimal number; 1 without the file). The ink pop-ups also record the pop-up record they
+// received: a line "IoSmrtInfo<TAB>mode<TAB>12<TAB>count<TAB>zero" (zero: 1 when every entry
+// past the count is all zero) and per entry "IoIcInfo<TAB>index<TAB>the first eight bytes in
+// hex<TAB>text with line feeds as \n<TAB>the field at the ink select number's place"; when
+// KvOrder.ini has a second line, it names a key under HKEY_CURRENT_USER where the pop-up writes
+// "SO_INKREPLACED" 1, as the ordering service does when the user replaced a cartridge.
 #include "layers/companions/common/ModuleFiles.h"
+#include "driver/statusmonitor/interface/TellvaneApi.h"
 
 #include <windows.h>
 
@@ -29,6 +35,51 @@ int Answer() {
 
 std::wstring Text(const wchar_t* s) { return s != nullptr ? s : L"(null)"; }
 
+// The key path of the second line of KvOrder.ini, if any.
+std::wstring ReplacedKey() {
+    FILE* f = _wfopen(Beside(L"KvOrder.ini").c_str(), L"rb");
+    if (f == nullptr) return {};
+    char line[512] = {};
+    std::string second;
+    if (std::fgets(line, sizeof(line), f) != nullptr && std::fgets(line, sizeof(line), f) != nullptr) second = line;
+    std::fclose(f);
+    while (!second.empty() && (second.back() == '\r' || second.back() == '\n')) second.pop_back();
+    return std::wstring(second.begin(), second.end());
+}
+
+void RecordPopup(const IoSmrtInfo* info) {
+    if (info == nullptr) return;
+    bool zero = true;
+    if (info->pInfo != nullptr) {
+        for (DWORD i = info->dwCount; i < 20; ++i) {
+            const BYTE* b = reinterpret_cast<const BYTE*>(&info->pInfo[i]);
+            for (size_t k = 0; k < sizeof(IoIcInfo); ++k) zero = zero && b[k] == 0;
+        }
+    }
+    Record(L"IoSmrtInfo\t" + Text(info->lpMode) + L"\t" + std::to_wstring(info->dwTwelve) + L"\t" +
+           std::to_wstring(info->dwCount) + L"\t" + (zero ? L"1" : L"0"));
+    for (DWORD i = 0; info->pInfo != nullptr && i < info->dwCount && i < 20; ++i) {
+        const IoIcInfo& e = info->pInfo[i];
+        const BYTE* b = reinterpret_cast<const BYTE*>(&e);
+        wchar_t hex[17] = {};
+        for (int k = 0; k < 8; ++k) swprintf(hex + 2 * k, 3, L"%02X", b[k]);
+        std::wstring text;
+        for (const wchar_t* p = e.lpTCode; p != nullptr && *p != 0; ++p) text += *p == L'\n' ? std::wstring(L"\\n") : std::wstring(1, *p);
+        Record(L"IoIcInfo\t" + std::to_wstring(i) + L"\t" + hex + L"\t" + (e.lpTCode ? text : L"(null)") + L"\t" +
+               std::to_wstring(e.dwReserved) + L"\t" + std::to_wstring(e.dwInkSelect));
+    }
+    const std::wstring key = ReplacedKey();
+    if (!key.empty()) {
+        HKEY h = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr) ==
+            ERROR_SUCCESS) {
+            const DWORD one = 1;
+            RegSetValueExW(h, L"SO_INKREPLACED", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
+            RegCloseKey(h);
+        }
+    }
+}
+
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -41,6 +92,7 @@ extern "C" int WINAPI FY09TrelmoPopupW(const wchar_t* printer, const wchar_t* ta
     Record(L"FY09TrelmoPopupW\t" + Text(printer) + L"\t" + Text(tables) + L"\t" + Text(resources) + L"\t" +
            (info != nullptr ? L"info" : L"(null)") + L"\t" + (status != nullptr ? L"status" : L"(null)") + L"\t" +
            std::to_wstring(genuine));
+    RecordPopup(static_cast<const IoSmrtInfo*>(info));
     return Answer();
 }
 
@@ -48,6 +100,7 @@ extern "C" int WINAPI FY07TrelmoPopupW(const wchar_t* printer, const wchar_t* ta
                                        const void* info) {
     Record(L"FY07TrelmoPopupW\t" + Text(printer) + L"\t" + Text(tables) + L"\t" + Text(resources) + L"\t" +
            (info != nullptr ? L"info" : L"(null)"));
+    RecordPopup(static_cast<const IoSmrtInfo*>(info));
     return Answer();
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -206,7 +207,9 @@ TEST(CustomMedia, ModelAndFormatVersionAreChecked) {
         CZULCustomMediaParser parser;
         EXPECT_EQ(Load(parser, PaperFile(FullMedium("01", 1), c.device, c.format)), c.result) << c.device << " " << c.format;
     }
-    CZULCustomMediaParser parser;
+    // A parser whose own file does not exist, so that what it keeps after a refusal is not
+    // hidden by the machine's paper-definition file, which other programs write.
+    CZULCustomMediaParser parser((std::filesystem::path(kvtest::TestFolder()) / L"absent.xml").wstring());
     EXPECT_EQ(Load(parser, Plist("<array/>")), ZULERROR_INVALID_TYPE) << "no root dictionary";
     EXPECT_EQ(Load(parser, Plist("<dict><key>DeviceID</key><string>KV470</string></dict>")), ZULERROR_XML_NOT_FOUND);
     EXPECT_EQ(Load(parser, "<plist><dict>"), ZULERROR_EMPTY_VALUE);

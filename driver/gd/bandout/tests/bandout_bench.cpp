@@ -5,13 +5,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "driver/gd/bandout/band_job.h"
-#include "driver/gd/bandout/block_builder.h"
 #include "driver/gd/bandout/output_buffer.h"
 #include "driver/gd/bandout/pixel_filter.h"
 #include "driver/gd/bandout/raster_job.h"
+#include "driver/gd/bandout/tests/real_job_blocks.h"
 #include "driver/gd/bandout/tests/test_platform.h"
 #include "layers/rendering/ppm_image.h"
 
@@ -108,41 +110,41 @@ void BM_TrailingZeroScan(benchmark::State& state)
 }
 BENCHMARK(BM_TrailingZeroScan)->Arg(0)->Arg(1);
 
-// The whole chain over the linked modules: a strip of a photo page (a Letter page's width,
-// 256 lines) in bands of 64 lines, colour, from InitJob to DestroyJob; items are device pixels.
+// The whole chain over the linked modules on the blocks the job-parameter builder makes of the
+// KV470's settings (colour, the first media, the mode's quality): a strip of a photo page (the
+// paper's width, 256 lines) in bands of 64 lines, from InitJob to DestroyJob; items are device
+// pixels.
 void BM_ChainPerMode(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(0));
-    JobDescription d;
-    d.printX = mode == 112 ? 1440 : 720;
-    d.printY = mode == 64 ? 360 : 720;
-    d.width = d.printX * 17 / 2;
-    d.lines = 256;
-    d.colourMode = 3;
-    d.halftone = "Pembury.dll";
-    d.raster = "Radwell.dll";
-    d.resources = {"Thornbury.dll"};
+    std::uint64_t sent = 0;
+    std::string error;
+    const std::unique_ptr<kvtest::RealJobBlocks> blocks =
+        kvtest::RealJobBlocks::Make(kvtest::Kv470Job{mode, 1, 3, Discard, &sent}, &error);
+    if (!blocks) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const int width = blocks->prt->areaWidth, lines = 256, printY = blocks->prt->printResolutionY;
     constexpr int kBand = 64;
     std::vector<std::vector<std::uint8_t>> bands;
-    for (int y = 0; y < d.lines; y += kBand) {
+    for (int y = 0; y < lines; y += kBand) {
         std::vector<std::uint8_t> band;
         for (int r = 0; r < kBand; ++r) {
-            const std::vector<std::uint8_t> line = PhotoLine(d.width, y + r, d.printY * 11);
+            const std::vector<std::uint8_t> line = PhotoLine(width, y + r, printY * 11);
             band.insert(band.end(), line.begin(), line.end());
         }
         bands.push_back(std::move(band));
     }
     kvtest::TestPlatform platform;
     platform.AddKv470Modules();
-    std::uint64_t sent = 0;
-    JobBlockSet blocks(d, Discard, &sent);
     for (auto _ : state) {
         CBandJob* job = nullptr;
-        int rc = BandInitJob(platform, &job, &blocks.Prt(), &blocks.Modules());
-        if (rc == 0) rc = BandInitPage(job, &blocks.Page());
-        for (int y = 0, i = 0; rc == 0 && y < d.lines; y += kBand, ++i) {
-            BandRect data{0, 0, d.width, kBand}, rect{0, y, d.width, y + kBand};
-            BandData band{d.width * 4, bands[static_cast<std::size_t>(i)].data()};
+        int rc = BandInitJob(platform, &job, blocks->prt, blocks->modules);
+        if (rc == 0) rc = BandInitPage(job, blocks->page);
+        for (int y = 0, i = 0; rc == 0 && y < lines; y += kBand, ++i) {
+            BandRect data{0, 0, width, kBand}, rect{0, y, width, y + kBand};
+            BandData band{width * 4, bands[static_cast<std::size_t>(i)].data()};
             BandExtra extra{};
             rc = BandBandOut(job, &data, &band, nullptr, &rect, &extra);
         }
@@ -153,7 +155,7 @@ void BM_ChainPerMode(benchmark::State& state)
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(d.width) * d.lines);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(width) * lines);
     state.counters["stream_bytes_per_page"] =
         benchmark::Counter(static_cast<double>(sent) / static_cast<double>(std::max<std::int64_t>(1, state.iterations())));
 }

@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <string>
 
 #include "driver/gd/bandout/band_errors.h"
 #include "driver/gd/bandout/mode_table.h"
 #include "driver/gd/bandout/module_set.h"
 #include "driver/gd/bandout/print_mode.h"
 #include "driver/gd/bandout/tests/job_fixture.h"
+#include "driver/gd/bandout/tests/real_job_blocks.h"
 
 using namespace kv::bandout;
 using kvtest::JobBlocks;
+using kvtest::Kv470Job;
 using kvtest::ModeChoice;
+using kvtest::RealJobBlocks;
 using kvtest::TestPlatform;
 
 namespace {
@@ -158,11 +163,14 @@ TEST_F(Shipped, PrintModeKeysOfEveryMediaAndResolution)
     for (int colourMode : {0, 3})
         for (int media = 1; media <= 3; ++media)
             for (const auto& m : modes) {
-                JobBlocks job(ModeChoice{m.h, m.v, media, colourMode, 7});
-                const auto mode = Mode(job.prt);
-                const ModeState& s = mode->State();
                 SCOPED_TRACE("colour mode " + std::to_string(colourMode) + ", media " + std::to_string(media) +
                              ", " + std::to_string(m.h) + " x " + std::to_string(m.v));
+                // The blocks the job-parameter builder makes of the KV470's settings.
+                std::string error;
+                const std::unique_ptr<RealJobBlocks> job = RealJobBlocks::Make(Kv470Job{m.key, media, colourMode}, &error);
+                ASSERT_TRUE(job) << error;
+                const auto mode = Mode(*job->prt);
+                const ModeState& s = mode->State();
                 EXPECT_EQ(s.m11025, m.key);
                 EXPECT_EQ(s.m11001, 1);
                 EXPECT_EQ(s.m11012[2], 0);   // 11014

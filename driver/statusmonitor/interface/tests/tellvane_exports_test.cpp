@@ -291,7 +291,8 @@ TEST(TellvaneWaitingExports, AnswerWithoutAWindow) {
     const wchar_t* p = L"KV470 none";
     EXPECT_EQ(TV_EXPORT(PrStartView)(2, p, L"d", L"USB001", L"KV470", nullptr, nullptr, nullptr, 0), 1);
     EXPECT_EQ(TV_EXPORT(PrStartPreference)(p, L"d", L"USB001", L"KV470", nullptr, nullptr), 1);
-    EXPECT_EQ(TV_EXPORT(PrDocumentProperties)(L"\\\\server\\KV470"), 0);
+    // No such printer: no sheet (another launcher's), the request counted as handled.
+    EXPECT_EQ(TV_EXPORT(PrDocumentProperties)(L"\\\\server\\KV470"), 1);
     EXPECT_EQ(TV_EXPORT(PrIconInstall)(p, L"d", L"KV470"), 1);
 
     InkStatusInfo ink{};

@@ -55,6 +55,58 @@ TEST(OrderLevels, DueLevelAndNameByRemainingAmount) {
     EXPECT_EQ(OrderLevelName(equal, 8), L"AUTO05");  // the later match wins
 }
 
+TEST(PopupRecord, CartridgesFromTheLaunchersPairs) {
+    struct Case {
+        const wchar_t *codes, *levels, *colours, *conditions;
+        int index;
+        uint8_t code, remain, notify, condition;
+    };
+    const Case cases[] = {
+        {L"05A3", L"32ff", L"0199", L"0001", 0, 0x05, 0x32, 1, 0},
+        {L"05A3", L"32ff", L"0199", L"0001", 1, 0xA3, 0xFF, 99, 1},   // hex in either case; decimal colours
+        {L"05", L"3", L"01", L"00", 0, 0x05, 0, 1, 0},               // half a pair: 0
+        {L"05", L"32", L"01", L"00", 1, 0, 0, 0, 0},                 // past the end: 0
+        {L"x5", L"32", L"1A", L"00", 0, 0, 0x32, 0, 0},              // no number (colours are decimal)
+        {nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0},
+        {L"05", L"0A", L"00", L"04", 0, 5, 100, 0, 4},                // conditions 4 to 7 read as full
+        {L"05", L"0A", L"00", L"07", 0, 5, 100, 0, 7},
+        {L"05", L"0A", L"00", L"08", 0, 5, 10, 0, 8},
+        {L"05", L"0A", L"00", L"03", 0, 5, 10, 0, 3},
+    };
+    for (const Case& c : cases) {
+        const PopupCartridge got = PopupCartridgeFromText(c.codes, c.levels, c.colours, c.conditions, c.index);
+        EXPECT_EQ(got.code, c.code);
+        EXPECT_EQ(got.remain, c.remain);
+        EXPECT_EQ(got.notify, c.notify);
+        EXPECT_EQ(got.condition, c.condition);
+    }
+}
+
+TEST(PopupRecord, CartridgeTextsAndTheOfferCheck) {
+    EXPECT_EQ(PopupCartridgeTexts(L"A@B,,C", 4), (std::vector<std::wstring>{L"A\nB", L"", L"C", L""}));
+    EXPECT_EQ(PopupCartridgeTexts(L"A,B,C", 2), (std::vector<std::wstring>{L"A", L"B"}));
+    EXPECT_EQ(PopupCartridgeTexts(nullptr, 1), (std::vector<std::wstring>{L""}));
+    EXPECT_TRUE(PopupTextsComplete(L"1", L"1", L"1", L"1", L"1"));
+    EXPECT_FALSE(PopupTextsComplete(L"1", L"", L"1", L"1", L"1"));
+    EXPECT_FALSE(PopupTextsComplete(L"1", L"1", L"1", nullptr, L"1"));
+    struct Offer {
+        uint32_t minRemain;
+        int64_t minLevel;
+        bool tank;
+        int purchased;
+        bool goesOn;
+    };
+    const Offer offers[] = {
+        {50, 20, true, 0, false}, {15, 20, true, 0, true}, {20, 20, true, 0, false}, {0, -1, false, 0, true},
+        {5, -1, false, 0, false}, {0, 20, true, 1, false}, {0, -1, false, 1, true},  // bought: only for ink tanks
+    };
+    for (const Offer& o : offers) EXPECT_EQ(PopupOfferGoesOn(o.minRemain, o.minLevel, o.tank, o.purchased), o.goesOn);
+    EXPECT_TRUE(PopupModeSkipsOfferCheck(L"MENU"));
+    EXPECT_TRUE(PopupModeSkipsOfferCheck(L"xINVITE2"));
+    EXPECT_FALSE(PopupModeSkipsOfferCheck(L"AUTO20"));
+    EXPECT_FALSE(PopupModeSkipsOfferCheck(nullptr));
+}
+
 TEST(OrderLevels, ModeKindsAndTheNextLevelAfterAnOrder) {
     const std::pair<const wchar_t*, int> modes[] = {{L"MENU", 3}, {L"AUTO20", 4}, {L"AUTO10", 5}, {L"AUTO05", 6},
                                                     {L"AUTO00", 7}, {L"auto20", 3}, {L"AUTO2", 3}, {nullptr, 3}};
