@@ -4,6 +4,7 @@
 // bits, format-II checks that ask the chips one cartridge after another, failures and the
 // bound that ends a read the printer holds.
 #include "driver/statusmonitor/alerts/CsicStatusCheck.h"
+#include "driver/statusmonitor/alerts/InkInfoDlg.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -398,6 +399,50 @@ TEST_P(CartridgeChecks, CartridgeNamesComeFromTheDataFile) {
         EXPECT_STREQ(check.GetCartridgeName(record).c_str(), c.name) << c.code1 << "/" << c.code2;
     }
     DeleteFileW(dat.c_str());
+}
+
+// The KV470 profile the build generates (bin/stmenv) names each of the emulated printer's own
+// cartridges: the check asks the six chips (the emulator's default ones), and the name of each
+// record comes from the profile's "CSIC" entries through the check's look-up.
+TEST_P(CartridgeChecks, TheGeneratedProfileNamesTheEmulatedCartridges) {
+    const std::wstring profile = stmtest::ProgramFolder() + L"stmenv\\KV470STM.INI";
+    ASSERT_NE(GetFileAttributesW(profile.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(TellvaneApp().m_strRID.IsEmpty()) << "the generated profile holds the section without a region";
+    CsicIIStatusCheck check(profile.c_str());
+    check.m_bCreateWindow = CreateWindowFlag();
+    ASSERT_EQ(Stepped([&] { return check.CheckComInkStatus(Name(), 0, 0, 0); }), 0);
+    CsicCartridgeInfo records[kCsicCartridgeMax];
+    ASSERT_EQ(check.GetCartridgeRecords(records, 6), 1);
+    // Slot order of the KV470: Y, LC, C, LM, BK, M.
+    const wchar_t* names[6] = {L"KV470 Yellow", L"KV470 Light Cyan", L"KV470 Cyan",
+                               L"KV470 Light Magenta", L"KV470 Photo Black", L"KV470 Magenta"};
+    for (int i = 0; i < 6; ++i) EXPECT_STREQ(check.GetCartridgeName(records[i]).c_str(), names[i]) << "slot " << i + 1;
+    struct Case {
+        uint8_t version;
+        uint16_t code1, code2;
+        const wchar_t* name;
+    } cases[] = {
+        {1, 0x3812, 0, L"KV470 Photo Black"}, {2, 0x3712, 0, L"KV470 Light Magenta"},
+        {1, 0x3812, 1, L""},  // versions 1 and 2 match code 2 too
+        {3, 0x3612, 7, L"KV470 Cyan"},        {1, 0x12AB, 0x0C0D, L""},  // no KV470 cartridge
+    };
+    for (const Case& c : cases) {
+        CsicCartridgeInfo record;
+        record.byFormatVersion = c.version;
+        record.wCode1 = c.code1;
+        record.wCode2 = c.code2;
+        EXPECT_STREQ(check.GetCartridgeName(record).c_str(), c.name) << std::hex << c.code1 << "/" << c.code2;
+    }
+    // Numbered without gaps: one black, five colours, then no further entry.
+    struct Key {
+        const wchar_t* key;
+        int present;
+    } keys[] = {{L"BLACK00", 1}, {L"BLACK01", 0}, {L"COLOR04", 1}, {L"COLOR05", 0}};
+    for (const Key& k : keys) {
+        int32_t code1 = -1, code2 = -1;
+        CStmString name;
+        EXPECT_EQ(CInkInfoDlg::GetInfoFileCSICData(profile.c_str(), k.key, &code1, &code2, &name), k.present) << k.key;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowedAndWindowless, CartridgeChecks, ::testing::Values(1, 0),

@@ -71,3 +71,21 @@ PROFILE = [
     ("Language", [("ENG", "9,1")]),
     ("ENG", [("ResDll", "KV470STMUI.dll")]),
 ]
+
+# The profile's cartridge information entries (section "CSIC"; the status monitor reads them
+# from the model profile): one row per KV470 ink, blacks first. A row: family ("BLACK" or
+# "COLOR"), code 1, code 2, the name shown for the cartridge. The codes are the pair a chip
+# answers in its "IC1:" and "IC2:" fields (as the emulated KV470's chips answer them: IC1
+# 3412 to 3912 in slot order Y, LC, C, LM, BK, M, IC2 0000). Each family is numbered from 00
+# in the order below, and that number picks the colour text (30780 + n for blacks: Photo
+# Black; 30800 + n for colours: Cyan, Magenta, Yellow, Light Cyan, Light Magenta), so the
+# colours keep that order. The generator writes each entry as "code 1,code 2,name" with every
+# character as two hexadecimal digits; a name holds no comma, and "@" stands for the mark text.
+CSIC_ENTRIES = [
+    ("BLACK", 0x3812, 0x0000, "KV470 Photo Black"),
+    ("COLOR", 0x3612, 0x0000, "KV470 Cyan"),
+    ("COLOR", 0x3912, 0x0000, "KV470 Magenta"),
+    ("COLOR", 0x3412, 0x0000, "KV470 Yellow"),
+    ("COLOR", 0x3512, 0x0000, "KV470 Light Cyan"),
+    ("COLOR", 0x3712, 0x0000, "KV470 Light Magenta"),
+]

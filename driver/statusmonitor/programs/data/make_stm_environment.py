@@ -96,12 +96,34 @@ def vif():
     return t
 
 
+def csic_value(code1, code2, name):
+    """A cartridge information entry as the reader takes it: "code 1,code 2,name", each
+    character as two hexadecimal digits of its code."""
+    if not (0 <= code1 <= 0xFFFF and 0 <= code2 <= 0xFFFF):
+        raise ValueError("CSIC codes are 16-bit: %r" % ((code1, code2),))
+    if "," in name or not name.isascii() or not name.isprintable():
+        raise ValueError("CSIC name must be printable ASCII without a comma: %r" % name)
+    text = "%d,%d,%s" % (code1, code2, name)
+    value = "".join("%02X" % ord(c) for c in text)
+    if len(value) > 259:  # the reader takes at most 259 characters
+        raise ValueError("CSIC entry too long: %r" % name)
+    return value
+
+
 def profile():
     t = Text("KV470 model profile")
     for section, keys in env.PROFILE:
         t.begin(section)
         for key, value in keys:
             t.plain(key, value)
+    t.begin("CSIC")
+    numbers = {}
+    for family, code1, code2, name in env.CSIC_ENTRIES:
+        if family not in ("BLACK", "COLOR"):
+            raise ValueError("CSIC family must be BLACK or COLOR: %r" % family)
+        n = numbers.get(family, 0)
+        numbers[family] = n + 1
+        t.plain("%s%02d" % (family, n), csic_value(code1, code2, name))
     return t
 
 
@@ -143,8 +165,11 @@ def main():
         sys.exit(__doc__)
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    files = [(env.BASE + ".INF", inf()), (env.BASE + ".VIF", vif()), (env.BASE + ".DAT", dat()),
-             (env.BASE + ".INI", profile())]
+    try:
+        files = [(env.BASE + ".INF", inf()), (env.BASE + ".VIF", vif()), (env.BASE + ".DAT", dat()),
+                 (env.BASE + ".INI", profile())]
+    except ValueError as error:
+        sys.exit("make_stm_environment.py: " + str(error))
     for name, t in files:
         for section, key, values in t.entries:
             if len(values) > 8:
