@@ -287,3 +287,47 @@ std::vector<int> ExclusivePopupInkSlots(int32_t statusNumber, uint64_t inkBits, 
         if ((inkBits >> (4 * i + offset)) & 1) slots.push_back(i);
     return slots;
 }
+
+bool InkOrderRemainCounts(uint8_t remain, uint8_t printerStatus) {
+    if (remain == 250 || remain == 251 || remain == 254) return false;
+    return remain != 253 || printerStatus == 4;
+}
+
+InkOrderScan ScanInkOrder(const std::vector<uint8_t>& remains, const std::vector<uint32_t>& lastRemains,
+                          uint8_t printerStatus) {
+    InkOrderScan scan;
+    const size_t inks = std::min(remains.size(), lastRemains.size());
+    for (size_t i = 0; i < inks && !scan.replaced; ++i)
+        if (InkOrderRemainCounts(remains[i], printerStatus) && remains[i] > lastRemains[i]) scan.replaced = true;
+    for (size_t i = 0; i < inks; ++i) {
+        if (!scan.any || remains[i] < scan.minRemain) scan.minRemain = remains[i];
+        scan.any = true;
+    }
+    return scan;
+}
+
+uint32_t InkOrderLevelAfterReplace(const uint32_t borderLines[4], uint32_t minRemain) {
+    for (int k = 0; k < 4; ++k)
+        if (minRemain >= borderLines[k]) return borderLines[k];
+    return borderLines[3];
+}
+
+InkOrderPopup InkOrderPopupOf(const uint32_t borderLines[4], uint32_t minRemain, uint32_t minOrderLevel) {
+    InkOrderPopup popup;
+    if (minRemain == 0) {
+        popup.wanted = true;
+        return popup;
+    }
+    if (minRemain >= minOrderLevel) return popup;
+    popup.wanted = true;
+    if (minRemain == borderLines[3]) {
+        popup.level = borderLines[3];
+        return popup;
+    }
+    for (int k = 2; k >= 0; --k)
+        if (minRemain < borderLines[k]) {
+            popup.level = borderLines[k];
+            return popup;
+        }
+    return popup;
+}

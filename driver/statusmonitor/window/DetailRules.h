@@ -131,3 +131,31 @@ std::vector<InkMonitorPopup> InkMonitorPopups(uint8_t firstError, const std::vec
                                               int inkCount);
 // Remain codes that are no level (251, 253, 254, 255): the stored remain is left alone.
 bool InkRemainIsCode(uint8_t remain);
+
+// ---- The ordering check of each status read ----
+// Whether an ink's remain takes part in the replacement scan and in the stored last remains:
+// the codes 250, 251 and 254 never do; 253 only when the printer status code is 4.
+bool InkOrderRemainCounts(uint8_t remain, uint8_t printerStatus);
+// The inks below both the reply's ink count and the check count (remains, the stored last
+// remains of the same inks, 0 each without ordering): whether a cartridge was replaced (the
+// first counting ink whose remain is above its last remain; the scan stops there) and the
+// smallest remain of all of them, codes included. No inks: nothing to check.
+struct InkOrderScan {
+    bool any = false;
+    bool replaced = false;
+    uint32_t minRemain = 0;
+};
+InkOrderScan ScanInkOrder(const std::vector<uint8_t>& remains, const std::vector<uint32_t>& lastRemains,
+                          uint8_t printerStatus);
+// The order level written to each ink after a replacement: the highest of the four border
+// lines (highest first) not above the smallest remain, the last line when none is.
+uint32_t InkOrderLevelAfterReplace(const uint32_t borderLines[4], uint32_t minRemain);
+// Whether the ordering pop-up is due and at which level: always at 0 for an empty ink; else
+// when the smallest remain is below the smallest stored order level (unsigned, so "none" =
+// 0xFFFFFFFF lies above every remain): the last line when it equals it, else the first of the
+// third, second and first lines it is below, else 0.
+struct InkOrderPopup {
+    bool wanted = false;
+    uint32_t level = 0;
+};
+InkOrderPopup InkOrderPopupOf(const uint32_t borderLines[4], uint32_t minRemain, uint32_t minOrderLevel);

@@ -126,6 +126,8 @@ public:
     void InitInkOrderButton();
     void SetInkOrderButtonText();
     void OnSupportBtn();
+    // The ink-order buttons: 0 for the button view's 388, 1 for the job-progress view's 389.
+    void OnInkOrderBtn(int button);
     const CStmString& SupportTarget() const { return m_strSupportTarget; }
     int32_t SupportKind() const { return m_nSupportKind; }
 

@@ -664,6 +664,8 @@ void CDetail::OnCommand(int id) {
     case 320: OnTipLink(); break;
     case 325: OnSubBtn(); break;
     case 386: OnSupportBtn(); break;
+    case 388: OnInkOrderBtn(0); break;
+    case 389: OnInkOrderBtn(1); break;
     case 30600: OnCsicInfoBtn(); break;
     case 387:
         m_View.m_Support.m_bInkViewState = m_View.m_Support.m_bInkViewState ? 0 : 1;
@@ -1115,6 +1117,40 @@ void CDetail::OnSupportBtn() {
         StmMessageBox(m_hWnd, shown.c_str(), caption.c_str(), MB_OK);
     }
     CountUsage(m_View.m_nDialogType == STM_DLGTYPE_PROGRESS ? 22 : 15);
+}
+
+void CDetail::OnInkOrderBtn(int button) {
+    // The purchase page's address and the confirmation come from the status module this window
+    // runs in (its URL service and its purchase message); without them nothing opens.
+    using UrlFn = int(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, DWORD*, wchar_t**);
+    using FreeFn = void(WINAPI*)(wchar_t*);
+    using ConfirmFn = INT_PTR(WINAPI*)(HWND, HMODULE, LPCWSTR);
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&FindSupportValue), &self);
+    if (self == nullptr) return;
+    auto lookUp = reinterpret_cast<UrlFn>(GetProcAddress(self, "PrGetGoNordaUrl2"));
+    auto release = reinterpret_cast<FreeFn>(GetProcAddress(self, "PrGoNordaUrlFree"));
+    auto confirm = reinterpret_cast<ConfirmFn>(GetProcAddress(self, "PrBuyInkMsgDlg2"));
+    if (lookUp == nullptr) return;
+    const CTellvaneApp& app = TellvaneApp();
+    wchar_t* block = nullptr;
+    DWORD size = 0;
+    const int result = lookUp(m_strPrinter.c_str(), app.m_BaseInfo.DriverName().c_str(), m_strPort.c_str(),
+                              m_strModel.c_str(), 2, button == 0 ? L"CLK=1" : L"CLK=3", &size, &block);
+    const std::wstring url = block != nullptr ? block : L"";
+    if (block != nullptr && release != nullptr) release(block);
+    if (result != 0) return;
+    m_bPurchase = 1;
+    const INT_PTR answer = confirm != nullptr ? confirm(m_hWnd, m_hResource, m_strPrinter.c_str()) : IDOK;
+    if (answer == 1 && !url.empty()) {
+        kv::platform::LaunchRequest request;
+        request.verb = L"open";
+        request.file = url;
+        kv::platform::Launch(request);
+    }
+    m_bPurchase = 0;
+    CountUsage(m_View.m_nDialogType == STM_DLGTYPE_PROGRESS ? 25 : 19);
 }
 
 // ---- command-channel replies ----

@@ -720,6 +720,15 @@ public:
     long GetLanguageInformation5(std::uint16_t* out);
     std::uint32_t GetLanguageFlag7();
     long GetLanguageInformation8(void* buffer, std::uint32_t* size);
+    // A value of the maker's key "SOFTWARE\\Norda\\" + driver name + keySuffix under
+    // HKEY_LOCAL_MACHINE (view 1 the 64-bit view, 2 the 32-bit view, any other the default view),
+    // as text into out (chars characters with the terminator, longer values cut). 1 when found;
+    // an empty value, a missing one, one that is not a string or a null buffer gives 0. The
+    // localised form asks the language manager first (information kind 3, the key and the value
+    // name as the request), then the registry; the plain form reads the registry only.
+    int ReadLocalizedMakerValue(const char16_t* keySuffix, const char16_t* valueName, char16_t* out, std::size_t chars,
+                                int view);
+    int ReadMakerValue(const char16_t* keySuffix, const char16_t* valueName, char16_t* out, std::size_t chars, int view);
     // Makes `value` (0x7FFF: the automatic choice) the UI language: way 1 re-initialises the
     // module for it, way 2 changes it in place; the DEVMODE's wUiLanguage follows (with the
     // watermark's language-dependent defaults). 0 when nothing changes.

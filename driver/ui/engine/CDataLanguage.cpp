@@ -1,6 +1,9 @@
 // Language questions and the UI language change of the settings object, over the language
 // manager of the driver-information reader; the printer events' region and shortcut forwards.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "driver/ui/engine/CData.h"
 
@@ -59,6 +62,56 @@ std::uint32_t CData::GetLanguageFlag7() {
     std::size_t n = sizeof flag;
     if (Failed(lm->GetInformation(7, nullptr, 0, &flag, n)) || n != sizeof flag) return 0;
     return flag;
+}
+
+// The maker's values of the driver's keys under HKEY_LOCAL_MACHINE "SOFTWARE\Norda".
+static Text MakerKey(CData& data, const char16_t* keySuffix) {
+    Text printer, driver;
+    if (!data.GetPrinterAndDriverName(printer, driver) || driver.empty()) return {};
+    return u"SOFTWARE\\Norda\\" + driver + (keySuffix ? Text(keySuffix) : Text());
+}
+
+// Copies a non-empty text into out (cut to chars - 1 characters); 0 for an empty one.
+static int PutText(const Text& text, char16_t* out, std::size_t chars) {
+    if (text.empty()) return 0;
+    const std::size_t n = std::min(text.size(), chars - 1);
+    std::copy_n(text.data(), n, out);
+    out[n] = 0;
+    return 1;
+}
+
+int CData::ReadMakerValue(const char16_t* keySuffix, const char16_t* valueName, char16_t* out, std::size_t chars, int view) {
+    if (!valueName || !out || chars == 0) return 0;
+    out[0] = 0;
+    const Text key = MakerKey(*this, keySuffix);
+    if (key.empty()) return 0;
+    const modeldata::RegView regView =
+        view == 1 ? modeldata::RegView::View64 : view == 2 ? modeldata::RegView::View32 : modeldata::RegView::Native;
+    modeldata::RegType type = modeldata::RegType::String;
+    std::vector<std::uint8_t> bytes;
+    if (Flnx().Host().RegRead(modeldata::RegRoot::LocalMachine, regView, key, valueName, type, bytes) != 0) return 0;
+    // REG_SZ or REG_EXPAND_SZ (2); the text ends at its first terminator or with its data.
+    if (type != modeldata::RegType::String && static_cast<std::uint32_t>(type) != 2) return 0;
+    Text text(bytes.size() / 2, u'\0');
+    if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    text.resize(std::min(text.size(), text.find(u'\0')));
+    return PutText(text, out, chars);
+}
+
+int CData::ReadLocalizedMakerValue(const char16_t* keySuffix, const char16_t* valueName, char16_t* out, std::size_t chars,
+                                   int view) {
+    if (!valueName || !out || chars == 0) return 0;
+    out[0] = 0;
+    const Text key = MakerKey(*this, keySuffix);
+    if (key.empty()) return 0;
+    if (Flnx().LanguageManager()) {
+        std::uint16_t id = 0;
+        std::vector<char16_t> answer(chars, 0);
+        if (!Failed(Flnx().GetLanguageInformation(key.c_str(), valueName, &id, answer.data(), chars)) &&
+            PutText(Text(answer.data()), out, chars))
+            return 1;
+    }
+    return ReadMakerValue(keySuffix, valueName, out, chars, view);
 }
 
 long CData::ApplyLanguageSetting(std::uint16_t value, int way) {

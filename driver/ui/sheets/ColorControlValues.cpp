@@ -164,4 +164,36 @@ ScreenRect KeepOnScreen(ScreenRect r, const ScreenRect& area) {
     return r;
 }
 
+std::vector<int> OfferedGlossOptions(unsigned choiceBits) {
+    std::vector<int> values;
+    if (choiceBits & 8) values.push_back(3);
+    if (choiceBits & 1) values.push_back(0);
+    if (choiceBits & 2) values.push_back(1);
+    if (choiceBits & 4) values.push_back(2);
+    return values;
+}
+
+int GlossOptionText(int value) {
+    switch (value) {
+        case 0: return 5200;
+        case 1: return 5202;
+        case 2: return 5203;
+        case 3: return 5201;
+        default: return 0;
+    }
+}
+
+int SelectedGlossEntry(const std::vector<int>& values, unsigned printOptionFlags) {
+    if (values.empty()) return -1;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int v = values[i];
+        const bool set = v == 0   ? (printOptionFlags & 0x200) != 0
+                         : v == 1 ? (printOptionFlags & 0x400) != 0
+                         : v == 2 ? (printOptionFlags & 0x800) != 0
+                                  : (printOptionFlags & 0xE00) == 0;
+        if (set) return static_cast<int>(i);
+    }
+    return 0;
+}
+
 }  // namespace kv::driverui

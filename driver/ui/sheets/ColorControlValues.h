@@ -57,6 +57,15 @@ std::u16string GammaLabel(int gamma, std::u16string_view separator);
 // dialog's order: 5, 4, 2, 14, 1, 0, 10.
 std::vector<int> OfferedColorControlModes(unsigned flags);
 
+// The gloss-option values a colour-mode record offers, from its choice bits: 8 adds value 3
+// ("Off"), 1 value 0 ("On"), 2 value 1 ("On(Auto)"), 4 value 2 ("On(Full Page)"), in that order.
+std::vector<int> OfferedGlossOptions(unsigned choiceBits);
+// The text of a gloss-option value: 5200, 5202, 5203, 5201 for 0 to 3; 0 for another.
+int GlossOptionText(int value);
+// The entry to select: the first whose value the settings' print-option flags set (0: 0x200,
+// 1: 0x400, 2: 0x800, 3: none of 0xE00), else the first; -1 for an empty list.
+int SelectedGlossEntry(const std::vector<int>& values, unsigned printOptionFlags);
+
 // A rectangle kept inside a screen area: moved left to end at the area's right edge when it lies
 // beyond it (on an area that begins left of 0, whenever its right edge is above 0), right to the
 // area's left edge, and then the same for bottom and top; its size unchanged.

@@ -271,15 +271,45 @@ void CDlgUserColManage::RefreshOptions() {
     Enable(m_hWnd, kNoAdjustment, d.GetColorMode() == 1);
     Enable(m_hWnd, kWebSmoothing, mode != 2);
     Check(m_hWnd, kWebSmoothing, mode != 2 && TestImageOptionFlag(d, 1));
-    // The finest-detail and gloss-option states of the colour-mode record have no reader in the
-    // model data yet: their controls stay hidden.
-    for (int id : {kFinestDetail, kFinestPicture, kGloss, kGlossPicture, kGlossLabel}) Show(m_hWnd, id, false);
-    Enable(m_hWnd, kGloss, false);
+    // The finest-detail state of the colour-mode record has no reader in the model data yet: its
+    // controls stay hidden.
+    for (int id : {kFinestDetail, kFinestPicture}) Show(m_hWnd, id, false);
+    RefreshGloss();
     const bool special = d.IsSpecialQualityMode() != 0;
     Show(m_hWnd, kMarker, special);
     if (special) Invalidate(m_hWnd, kMarker);
     Check(m_hWnd, kRedEye, GetFixRedEye(d) != 0);
     Enable(m_hWnd, kRedEye, mode != 4);
+}
+
+void CDlgUserColManage::RefreshGloss() {
+    CData& d = Data();
+    // The gloss option: on models with capability word B 0x400, the values the colour-mode
+    // record's choice bits offer.
+    const bool offered = d.TestModelCapsB(0x400) != 0;
+    for (int id : {kGloss, kGlossPicture, kGlossLabel}) Show(m_hWnd, id, offered);
+    if (!offered) {
+        Enable(m_hWnd, kGloss, false);
+        return;
+    }
+    std::uint32_t choices = 0;
+    if (!d.GetGlossOptionFlags(d.GetCurrentMediaIndex(), d.GetColorMode(), &choices)) choices = 0;
+    const std::vector<int> values = OfferedGlossOptions(choices);
+    HWND combo = GetDlgItem(m_hWnd, kGloss);
+    // Refilled only when its entries differ from the values.
+    bool same = SendMessageW(combo, CB_GETCOUNT, 0, 0) == static_cast<LRESULT>(values.size());
+    for (std::size_t i = 0; same && i < values.size(); ++i)
+        same = SendMessageW(combo, CB_GETITEMDATA, i, 0) == values[i];
+    if (!same) {
+        SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+        for (int v : values) {
+            const std::wstring text = m_pState->resources ? m_pState->resources->LoadUiString(GlossOptionText(v)) : std::wstring();
+            const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), v);
+        }
+    }
+    Enable(m_hWnd, kGloss, values.size() != 1 && !values.empty());
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(SelectedGlossEntry(values, d.GetDevModeBlock()->dwQualityFlags)), 0);
 }
 
 void CDlgUserColManage::RefreshIcm() {
@@ -833,6 +863,15 @@ void CDlgUserColManage::OnCommand(WORD id, WORD code) {
         case kWebSmoothing:
             SetImageOptionFlag(d, 1, Checked(m_hWnd, kWebSmoothing));
             changed = true;
+            break;
+        case kGloss:
+            if (code == CBN_SELCHANGE) {
+                const LRESULT at = SendDlgItemMessageW(m_hWnd, kGloss, CB_GETCURSEL, 0, 0);
+                if (at != CB_ERR) {
+                    SetUIItem(d, 20, static_cast<int>(SendDlgItemMessageW(m_hWnd, kGloss, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)));
+                    changed = true;
+                }
+            }
             break;
         case kRedEye: {
             const int want = Checked(m_hWnd, kRedEye) ? 1 : 0;

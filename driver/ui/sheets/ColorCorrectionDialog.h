@@ -99,6 +99,7 @@ private:
     void RefreshPhoto();
     void RefreshColorControls();
     void RefreshIcm();
+    void RefreshGloss();
     void RefreshOptions();
     bool PhotoCommand(int id, int code);
     bool ColorCommand(int id, int code);

@@ -57,6 +57,20 @@ int GetRegistryItem129(driverui::CData* settings) {
     return settings && ReadDword(settings->Registry(), 129, value) ? value : -1;
 }
 
+int GetInkOrderUrlItem(driverui::CData* settings, char16_t* out) {
+    if (!out) return 0;
+    out[0] = 0;
+    if (!settings) return 0;
+    constexpr const char16_t* kSuffix = u" IO_URL";
+    constexpr const char16_t* kValue = u"INK_OrderURL";
+    for (int view : {2, 1})
+        if (settings->ReadLocalizedMakerValue(kSuffix, kValue, out, kInkOrderUrlChars, view) & 0xFFFF) return 1;
+    for (int view : {2, 1})
+        if (settings->ReadMakerValue(kSuffix, kValue, out, kInkOrderUrlChars, view) & 0xFFFF) return 1;
+    out[0] = 0;
+    return 0;
+}
+
 int SetRegistryItem131(driverui::CData* settings, int value) {
     if (!settings) return 0;
     WriteDwordBothViews(settings->Registry(), 131, value);

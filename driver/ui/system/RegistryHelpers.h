@@ -3,6 +3,7 @@
 // status items kept where no printer status is at hand. Plain C++.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "driver/ui/modeldata/CReg.h"
@@ -27,6 +28,14 @@ int GetRegistryItem129(driverui::CData* settings);
 // did, 134 the write's result (1 or 0).
 int SetRegistryItem131(driverui::CData* settings, int value);
 int SetRegistryItem134(driverui::CData* settings, int value);
+
+// The ink-order address of the printer's driver: "INK_OrderURL" of the maker's key of the driver
+// with the suffix " IO_URL", the localised read (the language module first) in the 32-bit view,
+// then the 64-bit view, then the plain registry read in the same two views, stopping at the first
+// non-empty value. out holds kInkOrderUrlChars characters (longer values are cut); 1 when found,
+// else 0 with out empty. A null settings object or buffer gives 0.
+constexpr std::size_t kInkOrderUrlChars = 260;
+int GetInkOrderUrlItem(driverui::CData* settings, char16_t* out);
 
 // Both-view key helpers: 1 only when every underlying call returned 0.
 int CreatePortKeyBothViews(modeldata::CReg& reg, int selector, const modeldata::Text& path);

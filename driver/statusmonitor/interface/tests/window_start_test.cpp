@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winspool.h>
 
 #include <atomic>
 #include <cstring>
 #include <cwchar>
-#include <iterator>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -118,6 +118,152 @@ TEST(TellvaneWindowStart, TheStatusWindowRunsUntilClosed) {
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.status, L"Ready");
     EXPECT_EQ(run.title.rfind(L"KV470 Status Monitor: ", 0), 0u);
+}
+
+// The driver's data file of a queue (where the URL-service module is named).
+std::wstring DataFileOf(const wchar_t* printer) {
+    HANDLE handle = nullptr;
+    if (!OpenPrinterW(const_cast<wchar_t*>(printer), &handle, nullptr)) return {};
+    DWORD needed = 0;
+    GetPrinterDriverW(handle, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed + 16);
+    std::wstring file;
+    if (GetPrinterDriverW(handle, nullptr, 2, buffer.data(), needed, &needed))
+        file = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data())->pDataFile;
+    ClosePrinter(handle);
+    return file;
+}
+
+std::string ReadAll(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The shell opens of the launcher journal whose file is the given address ("verb|show" each).
+std::vector<std::wstring> OpensOf(const std::wstring& address) {
+    std::vector<std::wstring> opens;
+    for (int i = 0; i < KvPeLaunchCount(); ++i) {
+        KvPeLaunch l{};
+        if (KvPeGetLaunch(static_cast<DWORD>(i), &l) == KVPE_OK && address == l.file)
+            opens.push_back(std::wstring(l.verb) + L"|" + std::to_wstring(l.show) + L"|" + l.parameters);
+    }
+    return opens;
+}
+
+// The ink-order button as a person uses it: the detail window's buy-ink button clicked, the
+// purchase confirmation found by its title over the window, answered OK or Cancel; OK opens the
+// purchase page the URL service gave for the button's click text, Cancel opens nothing. Without
+// a page (the service answers none) no confirmation comes at all.
+TEST(TellvaneWindowStart, TheInkOrderButtonAsksTheServiceConfirmsAndOpensThePurchasePage) {
+    TellvanePrinter& printer = Printer();
+    ASSERT_TRUE(printer.queue->Ok());
+    const std::wstring dataFile = DataFileOf(printer.Name());
+    ASSERT_FALSE(dataFile.empty());
+    const std::wstring folder = dataFile.substr(0, dataFile.rfind(L'\\'));
+    stmtest::CopyBesideProgram(L"KvGoNorda.dll", folder);
+    constexpr wchar_t kInfo[] = L"User Mode Printer Driver Information";
+    WritePrivateProfileStringW(kInfo, L"GoNordaModuleI32", L"", dataFile.c_str());
+    WritePrivateProfileStringW(kInfo, L"GoNordaModuleI", L"KvGoNorda.dll", dataFile.c_str());
+    const std::wstring log = folder + L"\\KvGoNorda.log", ini = folder + L"\\KvGoNorda.ini";
+    const std::wstring address = L"https://shop.example.test/kv470/buy?id=" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring io = L"Software\\Norda\\" + printer.driver + L" IO_URL";
+    HKEY ioKey = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, io.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &ioKey, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t gonorda[] = L"GONORDA";
+    RegSetValueExW(ioKey, L"INK_OrderURL", 0, REG_SZ, reinterpret_cast<const BYTE*>(gonorda), sizeof(gonorda));
+    RegCloseKey(ioKey);
+    const BOOL offline = FALSE;  // no promotion before the window
+
+    const struct {
+        bool page;       // the service has a purchase page
+        int answer;      // the person's answer to the confirmation (IDOK / IDCANCEL)
+        bool confirmed;  // a confirmation came
+        bool opened;     // the page was opened
+    } rounds[] = {{true, IDOK, true, true}, {true, IDCANCEL, true, false}, {false, IDOK, false, false}};
+    for (size_t i = 0; i < std::size(rounds); ++i) {
+        const auto& r = rounds[i];
+        DeleteFileW(log.c_str());
+        DeleteFileW(ini.c_str());
+        if (r.page) WritePrivateProfileStringW(L"Urls", L"2", address.c_str(), ini.c_str());
+        KvPeClearLaunches();
+        KvPeAnswerLaunch(LauncherName().c_str(), 0);
+        ASSERT_EQ(KvPeSetInternetAnswers(&offline, 1), KVPE_OK);
+        const std::wstring ui = printer.Folder() + L"\\KV470STMUI.dll";
+        bool clicked = false, confirmed = false, enabled = false;
+        std::vector<std::wstring> opens;
+        std::thread person([&] {
+            Found w;
+            w.prefix = L"KV470 Status Monitor: " + std::wstring(printer.Name());
+            if (!WaitFor([&] {
+                    w.window = nullptr;
+                    EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&w));
+                    return w.window != nullptr && IsWindowVisible(w.window);
+                }))
+                return;
+            WaitFor([&] { return Text(w.window, 212).find(L"ready") != std::wstring::npos; });
+            HWND buy = GetDlgItem(w.window, 388);
+            enabled = buy != nullptr && IsWindowVisible(buy) && IsWindowEnabled(buy);
+            if (enabled) {
+                KvPeClearLaunches();
+                DWORD_PTR done = 0;
+                // With a confirmation to come the click is posted (the person answers it);
+                // without one it is sent and returns once the window has handled it.
+                clicked = r.confirmed ? PostMessageW(buy, BM_CLICK, 0, 0) != FALSE
+                                      : SendMessageTimeoutW(buy, BM_CLICK, 0, 0, SMTO_BLOCK, 30000, &done) != 0;
+                Found c;
+                c.prefix = L"Online Ink Purchase Utility";
+                // The confirmation, owned by the status window; none comes without a page,
+                // which the window shows by staying responsive (the send returns).
+                if (r.confirmed) {
+                    confirmed = WaitFor([&] {
+                        c.window = nullptr;
+                        EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&c));
+                        return c.window != nullptr && IsWindowVisible(c.window);
+                    });
+                } else {
+                    c.window = nullptr;
+                    EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&c));
+                    confirmed = c.window != nullptr && GetWindow(c.window, GW_OWNER) == w.window;
+                }
+                if (confirmed && c.window != nullptr) {
+                    EXPECT_EQ(GetWindow(c.window, GW_OWNER), w.window) << i;
+                    if (i == 0) stmtest::CaptureScreen(c.window, L"stm_ink_order_confirmation");
+                    PostMessageW(GetDlgItem(c.window, r.answer), BM_CLICK, 0, 0);
+                    WaitFor([&] { return !IsWindow(c.window); });
+                    if (r.opened) WaitFor([&] { return !OpensOf(address).empty(); });
+                    DWORD_PTR ignored = 0;
+                    SendMessageTimeoutW(w.window, WM_NULL, 0, 0, SMTO_BLOCK, 30000, &ignored);
+                    if (i == 0) stmtest::CaptureScreen(w.window, L"stm_ink_order_after_purchase");
+                }
+                opens = OpensOf(address);
+            }
+            PostMessageW(w.window, WM_CLOSE, 0, 0);
+        });
+        const int result = TV_EXPORT(PrStartView)(2, printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
+                                                  printer.profile.c_str(), ui.c_str(), nullptr, 0);
+        person.join();
+        EXPECT_EQ(result, 0) << i;
+        EXPECT_TRUE(enabled) << i << ": the buy-ink button offered for a driver with an ordering key";
+        EXPECT_TRUE(clicked) << i;
+        EXPECT_EQ(confirmed, r.confirmed) << i;
+        const std::vector<std::wstring> expected =
+            r.opened ? std::vector<std::wstring>{L"open|" + std::to_wstring(SW_SHOWNORMAL) + L"|"} : std::vector<std::wstring>{};
+        EXPECT_EQ(opens, expected) << i;
+        // The service was asked for the ink purchase page (category 2) of this printer with the
+        // button's click text.
+        const std::string calls = ReadAll(log);
+        const std::wstring name = printer.Name();
+        EXPECT_EQ(calls.rfind("VQ_GetURL2W\t2\t" + std::string(name.begin(), name.end()) + "\t", 0), 0u) << i << calls;
+        EXPECT_NE(calls.find("CLK=1"), std::string::npos) << i << calls;
+    }
+    KvPeClearLaunches();
+    ASSERT_EQ(KvPeSetInternetAnswers(nullptr, 0), KVPE_OK);
+    DeleteFileW(log.c_str());
+    DeleteFileW(ini.c_str());
+    WritePrivateProfileStringW(kInfo, L"GoNordaModuleI", nullptr, dataFile.c_str());
+    WritePrivateProfileStringW(kInfo, L"GoNordaModuleI32", nullptr, dataFile.c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, io.c_str());
 }
 
 // The launcher starts of one run: the request line of each parameter file ("/PR", "/TD"), after

@@ -861,3 +861,67 @@ TEST(ExclusivePopups, TheStatusChoosesWhichInkBitsNameTheInks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InkOrderCheck, AReplacedCartridgeAndTheSmallestRemainOfTheCheckedInks) {
+    const struct {
+        std::vector<uint8_t> remains;
+        std::vector<uint32_t> last;
+        uint8_t printerStatus;
+        bool any, replaced;
+        uint32_t minRemain;
+    } cases[] = {
+        {{40, 30, 20}, {40, 30, 20}, 0, true, false, 20},   // nothing changed
+        {{40, 35, 20}, {40, 30, 20}, 0, true, true, 20},    // the second ink rose: replaced
+        {{250, 251, 254}, {0, 0, 0}, 0, true, false, 250},  // codes never count, but take part in the smallest
+        {{253, 60}, {0, 60}, 0, true, false, 60},           // 253 passed over unless status 4
+        {{253, 60}, {0, 60}, 4, true, true, 60},            // ... where it counts (253 > 0)
+        {{0, 100}, {0, 0}, 0, true, true, 0},               // without ordering (last 0) any remain is a rise
+        {{}, {}, 0, false, false, 0},                       // no inks: nothing to check
+        {{50, 10}, {50}, 0, true, false, 50},               // only the inks of both lists
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const InkOrderScan scan = ScanInkOrder(c.remains, c.last, c.printerStatus);
+        EXPECT_EQ(scan.any, c.any) << i;
+        EXPECT_EQ(scan.replaced, c.replaced) << i;
+        EXPECT_EQ(scan.minRemain, c.minRemain) << i;
+    }
+}
+
+TEST(InkOrderCheck, TheLevelsAfterAReplacementAndThePopUpsLevel) {
+    const uint32_t defaults[4] = {20, 10, 5, 0}, other[4] = {30, 15, 8, 2};
+    const struct {
+        const uint32_t* lines;
+        uint32_t minRemain;
+        uint32_t afterReplace;
+    } levels[] = {{defaults, 100, 20}, {defaults, 20, 20}, {defaults, 19, 10}, {defaults, 10, 10}, {defaults, 9, 5},
+                  {defaults, 5, 5},    {defaults, 4, 0},   {defaults, 0, 0},   {other, 1, 2},      {other, 2, 2}};
+    for (const auto& c : levels) EXPECT_EQ(InkOrderLevelAfterReplace(c.lines, c.minRemain), c.afterReplace) << c.minRemain;
+
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    const struct {
+        const uint32_t* lines;
+        uint32_t minRemain, minOrderLevel;
+        bool wanted;
+        uint32_t level;
+    } popups[] = {
+        {defaults, 0, 0, true, 0},        // an empty ink always
+        {defaults, 15, 20, true, 20},     // below the stored level: the first line it is below (third first)
+        {defaults, 7, 10, true, 10},
+        {defaults, 3, 5, true, 5},
+        {defaults, 10, 10, false, 0},     // at the stored level: not due
+        {defaults, 30, 20, false, 0},
+        {defaults, 50, kNone, true, 0},   // no stored level lies above every remain
+        {other, 2, 5, true, 2},           // equal to the last line
+        {other, 1, 5, true, 8},
+    };
+    for (const auto& c : popups) {
+        const InkOrderPopup p = InkOrderPopupOf(c.lines, c.minRemain, c.minOrderLevel);
+        EXPECT_EQ(p.wanted, c.wanted) << c.minRemain << " " << c.minOrderLevel;
+        EXPECT_EQ(p.level, c.level) << c.minRemain << " " << c.minOrderLevel;
+    }
+}
+
+}  // namespace

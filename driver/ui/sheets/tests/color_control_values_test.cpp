@@ -201,5 +201,27 @@ TEST(ColorDialogPlacement, ARectangleIsKeptOnItsScreen) {
     for (const Case& c : cases) EXPECT_TRUE(KeepOnScreen(c.rect, c.area) == c.expected) << c.what;
 }
 
+TEST(ColorControlValues, GlossOptionsFollowTheRecordsChoicesAndTheSettings) {
+    EXPECT_EQ(OfferedGlossOptions(0), (std::vector<int>{}));
+    EXPECT_EQ(OfferedGlossOptions(0xF), (std::vector<int>{3, 0, 1, 2}));
+    EXPECT_EQ(OfferedGlossOptions(0x9), (std::vector<int>{3, 0}));
+    EXPECT_EQ(OfferedGlossOptions(0x6), (std::vector<int>{1, 2}));
+    const int texts[] = {5200, 5202, 5203, 5201};
+    for (int v = 0; v < 4; ++v) EXPECT_EQ(GlossOptionText(v), texts[v]);
+    EXPECT_EQ(GlossOptionText(4), 0);
+    struct Case { std::vector<int> values; unsigned flags; int entry; };
+    const Case cases[] = {
+        {{3, 0, 1, 2}, 0, 0},        // none set: "Off"
+        {{3, 0, 1, 2}, 0x200, 1},
+        {{3, 0, 1, 2}, 0x400, 2},
+        {{3, 0, 1, 2}, 0x800, 3},
+        {{0, 1}, 0, 0},              // nothing matches: the first
+        {{1, 2}, 0x800 | 0x400, 0},  // the first entry whose value is set
+        {{2}, 0x200, 0},             // one entry: that one
+        {{}, 0x200, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SelectedGlossEntry(c.values, c.flags), c.entry) << c.flags;
+}
+
 }  // namespace
 }  // namespace kv::driverui

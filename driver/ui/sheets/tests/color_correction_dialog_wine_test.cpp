@@ -14,6 +14,7 @@
 #include "driver/ui/engine/IccTags.h"
 #include "driver/ui/engine/tests/EngineFixture.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/ColorControlValues.h"
 #include "driver/ui/sheets/ColorCorrectionDialog.h"
 #include "driver/ui/sheets/IcmGroup.h"
 #include "driver/ui/sheets/SheetState.h"
@@ -356,6 +357,52 @@ TEST_F(ColorCorrectionDialog, ThePlaceFollowsTheSheetAndIsKeptWhenClosed) {
 
 // A colour directory of synthetic profiles: three input profiles (two of them standard ones) and
 // four printer profiles of this driver, one of them the current media's own.
+// A model with the gloss option (capability word B 0x400): the list offers what the current
+// colour-mode record's choice bits say, and a choice sets its print-option bit alone.
+class ColorCorrectionGloss : public ColorCorrectionDialog {
+protected:
+    void Prepare() override {
+        auto& model = world_.model.files[modeldata::test::ModelPath("TAV470.DAT")];
+        const std::size_t at = test::ModelFileLayout(model).Dat() + modeldata::dat_header::kCaps2;
+        modeldata::test::Put32(model, at, modeldata::test::Get32(model, at) | 0x400);
+        // Every colour record offers the gloss choices 1, 2 and 8 ("On", "On(Auto)", "Off").
+        const test::ModelFileLayout layout(model);
+        const auto records = static_cast<std::uint16_t>(layout.Count(modeldata::dat_header::kQualityCount));
+        for (std::uint16_t r = 0; r < records; ++r)
+            modeldata::test::Put16(model, layout.Quality(r) + modeldata::quality::kSubMode1 + modeldata::quality::kSubOptions + 4, 0x0B);
+    }
+};
+
+TEST_F(ColorCorrectionGloss, TheGlossListOffersTheRecordsChoices) {
+    ASSERT_TRUE(Data().TestModelCapsB(0x400)) << "the patched model offers the gloss option";
+    ColorControls(1);
+    std::uint32_t choices = 0;
+    Data().GetGlossOptionFlags(Data().GetCurrentMediaIndex(), Data().GetColorMode(), &choices);
+    const std::vector<int> values = OfferedGlossOptions(choices);
+    ASSERT_EQ(values, (std::vector<int>{3, 0, 1})) << "the patched record's choices";
+    Run([&](HWND dialog, HWND) {
+        EXPECT_TRUE(Visible(dialog, D::kGloss));
+        EXPECT_TRUE(Visible(dialog, D::kGlossLabel));
+        HWND combo = GetDlgItem(dialog, D::kGloss);
+        ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(values.size()));
+        EXPECT_EQ(Enabled(dialog, D::kGloss), values.size() > 1) << "one choice leaves the list disabled";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            wchar_t text[64] = {};
+            SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            EXPECT_EQ(std::wstring(text), state_.resources->LoadUiString(GlossOptionText(values[i])));
+            EXPECT_FALSE(std::wstring(text).empty());
+        }
+        const unsigned bits[] = {0x200, 0x400, 0x800, 0};
+        for (int v : values) {
+            SCOPED_TRACE(v);
+            Select(dialog, D::kGloss, v);
+            EXPECT_EQ(Data().GetDevModeBlock()->dwQualityFlags & 0xE00u, bits[v]);
+            EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, SendMessageW(combo, CB_GETCURSEL, 0, 0), 0), v) << "shown as chosen";
+        }
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"color_correction_5060_gloss"));
+    });
+}
+
 class ColorCorrectionIcm : public ColorCorrectionDialog {
 protected:
     static std::vector<std::uint8_t> Header(bool printer) {

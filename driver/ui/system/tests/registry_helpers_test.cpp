@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
 #include "driver/ui/system/RegistryHelpers.h"
@@ -124,6 +126,65 @@ TEST(RegistryHelpers, BothViewKeyHelpers) {
     EXPECT_FALSE(world.model.RegKeyExists(RegRoot::LocalMachine, RegView::View64, key)) << "the empty 64-bit key went";
     EXPECT_TRUE(world.model.RegKeyExists(RegRoot::LocalMachine, RegView::View32, key));
     EXPECT_EQ(CreatePortKeyBothViews(reg, 17, key), 0) << "not a port selector";
+}
+
+
+// Registry bytes of a text with its terminator.
+std::vector<std::uint8_t> Utf16(const std::u16string& text) {
+    std::vector<std::uint8_t> b;
+    for (char16_t c : text) b.push_back(std::uint8_t(c)), b.push_back(std::uint8_t(c >> 8));
+    b.push_back(0), b.push_back(0);
+    return b;
+}
+
+TEST(InkOrderUrl, FirstNonEmptyAddressOfTheLanguageModuleThenTheViews) {
+    const std::u16string key = u"SOFTWARE\\Norda\\" + modeldata::test::kDriver + u" IO_URL";
+    const std::u16string longUrl = u"https://order.example/" + std::u16string(300, u'x');
+    struct Stored { RegType type; std::u16string text; };
+    struct Case {
+        const char* what;
+        bool manager;             // a language manager exists
+        std::u16string localised; // its answer (empty: no address)
+        std::optional<Stored> view32, view64;
+        int result;
+        std::u16string url;
+    };
+    const Case cases[] = {
+        {"nothing stored", false, u"", {}, {}, 0, u""},
+        {"the 32-bit view first", false, u"", Stored{RegType::String, u"https://a/32"}, Stored{RegType::String, u"https://a/64"}, 1,
+         u"https://a/32"},
+        {"only the 64-bit view", false, u"", {}, Stored{RegType::String, u"https://a/64"}, 1, u"https://a/64"},
+        {"an empty value is no address", false, u"", Stored{RegType::String, u""}, Stored{RegType::String, u"https://a/64"}, 1,
+         u"https://a/64"},
+        {"a value that is not text is no address", false, u"", Stored{RegType::Dword, u"ab"}, {}, 0, u""},
+        {"the language module answers first", true, u"https://lang/de", Stored{RegType::String, u"https://a/32"}, {}, 1,
+         u"https://lang/de"},
+        {"an empty answer of the module goes on to the registry", true, u"", Stored{RegType::String, u"https://a/32"}, {}, 1,
+         u"https://a/32"},
+        {"a long address is cut to 259 characters", false, u"", Stored{RegType::String, longUrl}, {}, 1, longUrl.substr(0, 259)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineWorld world;
+        world.model.language.available = c.manager;
+        world.model.language.languageName = c.localised;
+        auto data = driverui::CreateCData(world.model, world.engine, nullptr, driverui::test::kPrinterHandle, nullptr, nullptr,
+                                          c.manager ? 1 : 0);
+        ASSERT_NE(data, nullptr);
+        for (auto [view, stored] : {std::pair{2, c.view32}, std::pair{1, c.view64}})
+            if (stored)
+                world.model.registry[{int(RegRoot::LocalMachine), view, key, u"INK_OrderURL"}] = {stored->type, Utf16(stored->text)};
+        std::vector<char16_t> out(kInkOrderUrlChars + 8, u'#');
+        EXPECT_EQ(GetInkOrderUrlItem(data.get(), out.data()) & 0xFFFF, c.result);
+        EXPECT_EQ(std::u16string(out.data()), c.url);
+        EXPECT_EQ(out[kInkOrderUrlChars], u'#') << "nothing beyond the 260 characters";
+    }
+    EngineWorld world;
+    auto data = world.Make();
+    char16_t out[4] = {u'#'};
+    EXPECT_EQ(GetInkOrderUrlItem(nullptr, out), 0);
+    EXPECT_EQ(out[0], 0) << "no address without a settings object";
+    EXPECT_EQ(GetInkOrderUrlItem(data.get(), nullptr), 0);
 }
 
 }  // namespace
