@@ -97,27 +97,31 @@ void CStatusPopupDlg::HideStop() {
 
 void CStatusPopupDlg::DisableStopBtn() { HideStop(); }
 
-bool CStatusPopupDlg::SendResetCommand() {
+bool CStatusPopupDlg::SendResetCommand(bool retry) {
     CStmTrace trace(L"CStatusPopupDlg::SendResetCommand");
     if (m_pChannel == nullptr || m_pChannel->Handle() < 0) return false;
-    PROGRESS_JOB_INFO record{};
-    DWORD jobId = 0;
-    PROGRESS_HOST_INFO host{};
-    if (m_pProgressInfo != nullptr && m_pProgressInfo->GetProgressData(&record, 1) != 0) {
-        jobId = record.dwJobId;
-        std::memcpy(host.HostInfo, record.HostInfo, sizeof(host.HostInfo));
-        host.dwResult = record.dwHostInfoResult;
-    } else if (m_pProgressMeter != nullptr) {
-        jobId = m_pProgressMeter->GetCurrentJobId();
-        m_pProgressMeter->GetJobHostInfo(&host);
+    // A retry resets the job the first reset named: by then the cancelled job may have left the
+    // progress monitor, which would give no host data or another job's.
+    if (!retry) {
+        PROGRESS_JOB_INFO record{};
+        m_dwResetJobId = 0;
+        m_ResetHost = PROGRESS_HOST_INFO{};
+        if (m_pProgressInfo != nullptr && m_pProgressInfo->GetProgressData(&record, 1) != 0) {
+            m_dwResetJobId = record.dwJobId;
+            std::memcpy(m_ResetHost.HostInfo, record.HostInfo, sizeof(m_ResetHost.HostInfo));
+            m_ResetHost.dwResult = record.dwHostInfoResult;
+        } else if (m_pProgressMeter != nullptr) {
+            m_dwResetJobId = m_pProgressMeter->GetCurrentJobId();
+            m_pProgressMeter->GetJobHostInfo(&m_ResetHost);
+        }
     }
-    if (host.dwResult == 0) {
+    if (m_ResetHost.dwResult == 0) {
         trace.Trace(L"HostInfo is invalid\n");
         return false;
     }
     // The length of the job-name table, its type, then the table (at most 32 bytes).
-    const size_t length = host.HostInfo[0] < 32 ? host.HostInfo[0] : 32;
-    m_pChannel->ResetPrinterRJ(jobId, host.HostInfo[1], host.HostInfo + 2, length);
+    const size_t length = m_ResetHost.HostInfo[0] < 32 ? m_ResetHost.HostInfo[0] : 32;
+    m_pChannel->ResetPrinterRJ(m_dwResetJobId, m_ResetHost.HostInfo[1], m_ResetHost.HostInfo + 2, length);
     ++m_nResetRetries;
     return true;
 }
@@ -131,7 +135,7 @@ void CStatusPopupDlg::OnStopBtn() {
     if (m_pChannel->Enabled()) {
         if (m_pChannel->OnNetworkChannel()) {
             if (m_pChannel->OpenChannel() > 0 && m_pChannel->CheckPrintServer() == 1 &&
-                m_pChannel->StartBlockingThread(m_hWnd, nullptr, nullptr) && SendResetCommand())
+                m_pChannel->StartBlockingThread(m_hWnd, nullptr, nullptr) && SendResetCommand(false))
                 m_bCommandSent = 1;
         } else {
             m_pChannel->SelectChannel(kLocalCommandKind, 3);
@@ -171,7 +175,7 @@ void CStatusPopupDlg::OnRyxSendRev(WPARAM wParam, LPARAM lParam) {
                 reenable = false;
             } else if (busy && m_nResetRetries < kResetAttempts) {
                 kv::platform::SleepMs(500);
-                SendResetCommand();
+                SendResetCommand(true);
             }
         } else {
             m_nResetRetries = 0;

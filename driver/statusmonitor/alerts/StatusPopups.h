@@ -2,7 +2,8 @@
 // 119 (initial ink fill, CInitialFillDlg, template 159): modal dialogs naming the inks
 // concerned. Stop disables itself, sends the printer a reset over a command channel of its own
 // (locally "rs" 01; on a print server of type 1 the job reset "rj", retried up to three resets
-// while the printer answers NA or BUSY), cancels the job and stays open; Stop is hidden once the
+// while the printer answers NA or BUSY, each retry for the job and host data of the first),
+// cancels the job and stays open; Stop is hidden once the
 // printer confirms ("rs:01:OK;" in full, or "rj:OK;") and enabled again for any other answer.
 // Replace starts the printer utility's ink replacement. Close ends with 1, the window's close
 // with 2, DestroyWindow with the status window's code. A named mutex per printer marks each
@@ -71,10 +72,14 @@ protected:
 private:
     void OnStopBtn();
     void OnReplaceBtn();
-    bool SendResetCommand();
+    // Queues the job reset; the first of a Stop reads the job and its host data, a retry
+    // (retry true) resets the same job again.
+    bool SendResetCommand(bool retry);
     void OnRyxSendRev(WPARAM wParam, LPARAM lParam);
     void CloseChannel();
     int m_nUsageReplace, m_nUsageStop, m_nUsageClose;
+    DWORD m_dwResetJobId = 0;
+    PROGRESS_HOST_INFO m_ResetHost{};
 };
 
 class CBkPrintModeDlgApop : public CStatusPopupDlg {

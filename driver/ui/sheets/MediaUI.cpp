@@ -11,6 +11,7 @@ namespace kv::driverui {
 
 namespace {
 constexpr std::uint16_t kUtilityLibraryKey = 120;  // ZULCommonUtility
+constexpr int kDuplexUnitFixed = 3;                 // the duplex unit is built in
 std::wstring Wide(const modeldata::Text& t) { return std::wstring(t.begin(), t.end()); }
 }  // namespace
 
@@ -20,24 +21,18 @@ CMediaUI::CMediaUI(HWND dialog, CSheetState* state, int controlId)
 }
 
 int CMediaUI::CurrentMediaIndex() {
-    // Custom media are looked for too (after the model's), so that a chosen custom media stays
-    // the one shown; 0 when the settings' media is none of them.
-    CData& data = *m_base.settings;
-    const std::uint32_t current = data.GetCurrentMediaId();
-    std::uint32_t count = 0;
-    data.GetMediaCountEx(&count, 0);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t id = 0;
-        if (data.GetMediaNumber(static_cast<std::uint16_t>(i), &id) && id == current) return static_cast<int>(i);
-    }
-    return 0;
+    // Custom media count too (after the model's), so that a chosen custom media stays the one
+    // shown; 0 when the settings' media is none of them.
+    return m_base.settings->GetMediaEntryIndex();
 }
 
-bool CMediaUI::IsListed(unsigned) {
-    // Every media of the model and every custom media is offered. (While a fixed duplex unit is
-    // fitted, only media that may be printed on both sides would be: the settings object offers
-    // no such per-media query yet, and the models of this data set have no duplex unit.)
-    return true;
+bool CMediaUI::IsListed(unsigned index) {
+    // Every media is offered, except that while two-sided printing is possible and the duplex
+    // unit is built in (state 3), only media that may be printed on both sides in that state.
+    CData& data = *m_base.settings;
+    if (!(data.HasDuplexKind(2) || data.HasDuplexKind(3))) return true;
+    if (data.GetDuplexUnitState() != kDuplexUnitFixed) return true;
+    return data.IsMediaDuplexCapable(static_cast<std::uint16_t>(index)) != 0;
 }
 
 std::wstring CMediaUI::MediaText(unsigned index) {
@@ -46,8 +41,10 @@ std::wstring CMediaUI::MediaText(unsigned index) {
     std::uint32_t id = 0;
     if (!data.GetMediaNumber(i, &id)) return {};
     const bool base = data.IsModelMediaIndex(i) != 0;
-    modeldata::Text library, name;
-    data.ReadDriverInfoKeyPath(kUtilityLibraryKey, library);
+    char16_t path[MAX_PATH] = {};
+    data.GetDriverInfoKeyPath(kUtilityLibraryKey, path, MAX_PATH);  // empty when the key names none
+    const modeldata::Text library = path;
+    modeldata::Text name;
     if (!data.Host().GetCustomMediaName(library, id, data.GetUiLanguage(), name)) {
         KV_DRV_LOG_W(0, "CMediaUI::Initialize", L"Error @ ZULGetMediaNameInfo");
         name.clear();
@@ -98,6 +95,8 @@ int CMediaUI::OnCommand(WORD notification) {
     std::uint32_t id = 0;
     if (!data.GetMediaNumber(static_cast<std::uint16_t>(chosen), &id)) return 0;
     data.SelectMedia(static_cast<std::int32_t>(id), -1);
+    // The new media may give another colour-control mode for the chosen colour adjustment.
+    if (data.GetColorControlMode() != 0) data.ResolveMediaDependentMode();
     return 1;
 }
 

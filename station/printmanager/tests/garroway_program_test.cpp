@@ -20,6 +20,7 @@
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 #include "station/common/tests/test_files.h"
 #include "station/printmanager/tests/pm_test_setup.h"
+#include "station/sdk/QRMSTMCounter.h"
 #include "tests/uidriver/SheetDriver.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -499,6 +501,30 @@ protected:
         m_process.reset();
         return code;
     }
+    // The SDK's count of holders that keep the printer's status monitor off; -1 when no
+    // process holds its counter (nobody keeps the monitor off).
+    static int StatusMonitorHolders(const std::wstring& printer)
+    {
+        kv::platform::UniqueHandle mapping(
+            ::OpenFileMappingW(FILE_MAP_READ, FALSE, QRMSTMCounterMappingName(printer).c_str()));
+        if (!mapping) return -1;
+        kv::platform::UniqueView view(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(int32_t)));
+        return view ? *view.as<int32_t>() : -2;
+    }
+    // The queue's STMSetting as the status monitor reads it (0 it may run, 2 it stays off);
+    // a value no writer gives when it cannot be read.
+    static DWORD StatusMonitorSetting(const std::wstring& printer)
+    {
+        std::wstring name = printer;
+        HANDLE handle = nullptr;
+        if (!::OpenPrinterW(name.data(), &handle, nullptr)) return 999;
+        DWORD type = 0, value = 999, needed = 0;
+        if (::GetPrinterDataExW(handle, L"PrinterDriverData", L"STMSetting", &type, reinterpret_cast<LPBYTE>(&value),
+                                sizeof(value), &needed) != ERROR_SUCCESS)
+            value = 998;
+        ::ClosePrinter(handle);
+        return value;
+    }
     struct SharedPage {
         KvPeDcPage info{};
         std::vector<uint8_t> pixels;
@@ -600,6 +626,43 @@ TEST_F(GarrowayPrints, ATruncatedPageShowsTheFailureAndKeepsTheFolder)
         truncatedKept = truncatedKept || e.path().filename().wstring().rfind(L"page0002", 0) == 0;
     EXPECT_TRUE(truncatedKept) << "the page that did not print stays";
     EXPECT_EQ(Close(window), 0);
+}
+
+// The print manager keeps the printer's status monitor off while it prints a job and switches
+// it on again once no job remains: while the job prints the SDK counts the print manager as the
+// one holder; once the job has printed nobody holds the monitor off and the queue says it may
+// run, while the print manager still runs.
+TEST_F(GarrowayPrints, AfterAJobHasPrintedTheStatusMonitorIsOnAgain)
+{
+    const HWND window = StartPrintManager();
+    ASSERT_NE(window, nullptr) << "the print manager runs";
+    // The most holders seen while the job is taken in and prints.
+    std::atomic<bool> sampling{true};
+    std::atomic<int> most{-1};
+    std::thread sampler([&] {
+        while (sampling) {
+            const int now = StatusMonitorHolders(s_std->Name());
+            if (now > most) most = now;
+            ::Sleep(0);
+        }
+    });
+    const auto writer = Writer(L"Monitor back on", 43);
+    const bool written = writer->WriteAll(2);
+    const bool printed = Until([&] { return !fs::exists(writer->JobFolder()); });
+    const bool released = Until([&] { return StatusMonitorHolders(s_std->Name()) <= 0; });
+    sampling = false;
+    sampler.join();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(printed) << "the job prints; its folder holds " << Files(writer->JobFolder());
+    EXPECT_EQ(PrintedPages().size(), 2u);
+    EXPECT_EQ(most.load(), 1) << "the job switches the monitor off";
+    EXPECT_TRUE(released) << "the job's hold is released; holders " << StatusMonitorHolders(s_std->Name());
+    EXPECT_TRUE(Until([&] { return Rows(window) == 0; })) << "its row goes";
+    EXPECT_EQ(StatusMonitorSetting(s_std->Name()), 0u) << "the queue says the monitor may run again";
+
+    EXPECT_EQ(Close(window), 0);
+    EXPECT_EQ(StatusMonitorHolders(s_std->Name()), -1) << "nobody holds the monitor off";
+    EXPECT_EQ(StatusMonitorSetting(s_std->Name()), 0u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -173,6 +174,7 @@ protected:
         job.identId = identId;
         wcscpy(job.document, L"Poster.tif");
         wcsncpy(job.paperSource, m_paperSource.c_str(), 79);
+        std::memcpy(job.host, m_host, sizeof(job.host));
         job.sheets[1] = 1;
         job.progress[1] = 100;
         job.wait = reason;
@@ -253,6 +255,7 @@ protected:
     inline static HMODULE s_ui = nullptr, s_progress = nullptr;
     DWORD m_spoolJob = 0;
     std::wstring m_paperSource;  // the job's paper source (information type 24)
+    BYTE m_host[34] = {};        // the job's host data (information type 4): length, type, names
 };
 
 }  // namespace stmalerttest

@@ -3,12 +3,16 @@
 // (compared with our module's strings), writes a PNG, presses Stop and follows the printer's
 // answer to the reset on the stepped clock (the emulated KV470 answers "rs:01:OK;", or its NA or
 // BUSY form), presses Replace (the printer-utility stand-in records the call), closes it, or
-// closes it from the status window. The pop-up mutexes are named with '_' for '\'.
+// closes it from the status window. On a print server Stop sends the job reset "rj" and retries
+// it while the printer answers NA or BUSY. The pop-up mutexes are named with '_' for '\'.
 #include "driver/statusmonitor/alerts/StatusPopups.h"
 #include "driver/statusmonitor/alerts/tests/job_alert_fixture.h"
 #include "layers/printer/kv470emu_control.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 using namespace stmalerttest;
@@ -188,6 +192,116 @@ TEST_F(StatusPopups, ThePopUpsNameTheInksAndFollowThePrintersAnswer) {
         Control<PFN_KvJobProgressReset>("KvJobProgressReset")();
     }
     TellvaneApp().m_strRID = savedRegion;
+}
+
+// On a print server of type 1 Stop sends the job reset "rj" for the job's host data over the
+// network channel. A printer that answers NA or BUSY gets the reset again after the pause (at
+// most three resets in all); "rj:OK;" hides Stop; three refusals leave it disabled; an answer
+// the pop-up does not know enables it again.
+struct NetworkResetCase {
+    const char* what;
+    uint32_t fault;      // the fault of the printer's answers (0: none)
+    uint32_t count;      // how many answers carry it (0: every one)
+    int resets;          // "rj" commands the printer received
+    bool stopVisibleAfter, stopEnabledAfter;
+};
+
+TEST_F(StatusPopups, OnAPrintServerStopRetriesTheJobResetThreeTimesAtMost) {
+    const NetworkResetCase cases[] = {
+        {"the job reset confirmed hides Stop", 0, 0, 1, false, false},
+        {"one BUSY, then confirmed", KVEMU_FAULT_BUSY, 1, 2, false, false},
+        {"two NA, then confirmed", KVEMU_FAULT_NA, 2, 3, false, false},
+        {"BUSY every time: three resets, then Stop stays disabled", KVEMU_FAULT_BUSY, 0, 3, true, false},
+        {"NA every time: three resets, then Stop stays disabled", KVEMU_FAULT_NA, 0, 3, true, false},
+        {"an answer it does not know enables Stop again", KVEMU_FAULT_GARBLED, 1, 1, true, true},
+    };
+    // The job's host data: the length of the job-name table, its type, the table.
+    static const uint8_t kTable[] = {'P', 'o', 's', 't', '7'};
+    std::memset(m_host, 0, sizeof(m_host));
+    m_host[0] = sizeof(kTable);
+    m_host[1] = 2;
+    std::memcpy(m_host + 2, kTable, sizeof(kTable));
+    DWORD ident = 0xE40;
+    for (const NetworkResetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(KvEmuSetNetwork(Ansi(), KVEMU_NETWORK_D4), 0);
+        KvEmuClearFaults(Ansi());
+        KvEmuClearCommands(Ansi());
+        std::vector<uint8_t> expected;  // the reset the printer must receive, inside the network request
+        auto resets = [&] {
+            int n = 0;
+            for (uint32_t i = 0; i < KvEmuCommandCount(Ansi()) && i < 256; ++i) {
+                KvEmuCommand k{};
+                if (KvEmuGetCommand(Ansi(), i, &k) != 0 || k.channelKind != KVEMU_CHANNEL_NETWORK || expected.empty())
+                    continue;
+                const uint8_t* end = k.bytes + (k.size < sizeof(k.bytes) ? k.size : sizeof(k.bytes));
+                const uint8_t* begin = k.bytes;
+                if (std::search(begin, end, expected.begin(), expected.end()) != end) ++n;
+            }
+            return n;
+        };
+        bool stopVisible = false, stopEnabled = false, serverSeen = false, settled = false;
+        int sentBeforeMore = -1;
+        const Run run = RunWith(
+            ++ident, kWaitScrape,
+            [&](CProgressMeter& meter, HWND window, DWORD, DWORD jobId) {
+                CBkPrintModeDlgApop popup;
+                g_openPopup = &popup;
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PopupOwnerProc));
+                const INT_PTR result = popup.DoModal(Name(), L"Photo Black", 1, jobId, &meter, nullptr, PopupUtilityCall{});
+                g_openPopup = nullptr;
+                return result;
+            },
+            [&](HWND dialog, CProgressMeter& meter) {
+                const DWORD job = meter.GetCurrentJobId();
+                const size_t params = sizeof(kTable) + 6;
+                expected = {'r', 'j', static_cast<uint8_t>(params), 0, 0, 2, static_cast<uint8_t>(job),
+                            static_cast<uint8_t>(job >> 8), static_cast<uint8_t>(job >> 16), static_cast<uint8_t>(job >> 24)};
+                expected.insert(expected.end(), kTable, kTable + sizeof(kTable));
+                const HWND stop = GetDlgItem(dialog, kPopupStop);
+                // Stop asks the printer for its print-server type at once; the reset leaves with
+                // the command thread's first turn, so the answers' fault is set in between.
+                Press(dialog, kPopupStop);
+                EXPECT_FALSE(IsWindowEnabled(stop));
+                if (g_openPopup->m_pChannel == nullptr) {
+                    ADD_FAILURE() << "Stop made no command channel";
+                    kv::uidriver::ClickDialogButton(dialog, kPopupClose);
+                    return;
+                }
+                serverSeen = g_openPopup->m_pChannel->m_nPrintServerType == 1;
+                if (c.fault != 0) EXPECT_EQ(KvEmuQueueFault(Ansi(), c.fault, c.count, 0, 0, KVEMU_CHANNEL_NETWORK), 0);
+                // Settled: every reset sent, none waiting to leave, and the last answer taken.
+                CRyxCmdChnl& channel = *g_openPopup->m_pChannel;
+                settled = StepUntil([&] {
+                    if (resets() < c.resets || channel.PendingCommands() != 0) return false;
+                    CMD_DATA waiting;
+                    return !channel.GetReply(waiting);
+                });
+                // More of the printer's time brings no further reset.
+                sentBeforeMore = resets();
+                for (int i = 0; i < 30; ++i) {
+                    KvPeClockAdvanceCapped(100, 300);
+                    Sleep(1);
+                }
+                stopVisible = IsWindowVisible(stop) != FALSE;
+                stopEnabled = IsWindowEnabled(stop) != FALSE && stopVisible;
+                kv::uidriver::ClickDialogButton(dialog, kPopupClose);
+            });
+        KvEmuClearFaults(Ansi());
+        KvEmuSetNetwork(Ansi(), KVEMU_USB);
+        ASSERT_TRUE(run.shown);
+        EXPECT_TRUE(serverSeen);
+        EXPECT_TRUE(settled);
+        EXPECT_EQ(run.result, 1);
+        EXPECT_EQ(sentBeforeMore, c.resets);
+        EXPECT_EQ(resets(), c.resets);
+        EXPECT_EQ(stopVisible, c.stopVisibleAfter);
+        EXPECT_EQ(stopEnabled, c.stopEnabledAfter);
+        // Stop cancels the job whatever the printer answers.
+        const std::string jobLog = Log();
+        EXPECT_NE(jobLog.find("SetJobInfo " + std::to_string(m_spoolJob) + " 202 0x10000\n"), std::string::npos) << jobLog;
+        Control<PFN_KvJobProgressReset>("KvJobProgressReset")();
+    }
 }
 
 TEST(StatusPopupMutexes, TheMutexNamesReplaceBackslashesAndTheChecksSeeThem) {

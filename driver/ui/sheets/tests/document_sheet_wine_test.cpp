@@ -816,6 +816,76 @@ TEST_F(MainPageSheet, PaperTypeListWithoutTheStoreKeepsTheModelsNames) {
         << "a store that cannot be asked: base media keep their names, custom media disappear";
 }
 
+// The paper-type list of a model that prints two-sided (duplex kind 2): while the duplex unit is
+// built in (state 3), a media that may not be printed on both sides (media flag 512, here the
+// semigloss paper) is left out of the list while two-sided printing is chosen; with the unit
+// merely fitted or absent, one-sided printing, or a model without two-sided printing, every media
+// stays. A person then picks the matte paper, which the
+// settings take.
+struct DuplexListCase {
+    bool duplexModel;
+    bool twoSided;  // two-sided printing chosen in the settings
+    std::uint32_t unit;
+    bool semiglossListed;
+    const wchar_t* screen;
+};
+void PrintTo(const DuplexListCase& c, std::ostream* os) {
+    *os << "duplex model " << c.duplexModel << ", two-sided " << c.twoSided << ", unit " << c.unit;
+}
+class DuplexUnitPaperList : public MainPageSheet, public ::testing::WithParamInterface<DuplexListCase> {};
+
+TEST_P(DuplexUnitPaperList, ABuiltInDuplexUnitLeavesOutTheMediaThatCannotPrintOnBothSides) {
+    constexpr std::uint16_t kDuplexUnitItem = 265;
+    const DuplexListCase& c = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    ASSERT_FALSE(model.empty());
+    const test::ModelFileLayout layout(model);
+    if (c.duplexModel) {
+        const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps4;  // bit 0x4: duplex kind 2
+        modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x4);
+    }
+    const std::size_t flags = layout.MediaType(1) + 0x08;  // the semigloss paper: one side only
+    modeldata::test::Put32(model, flags, modeldata::test::Get32(model, flags) | 512);
+    sheet_.world.Make()->Registry().SetItemDword(kDuplexUnitItem, c.unit);
+    if (c.twoSided) {
+        sheet_.devMode.dmDuplex = DMDUP_VERTICAL;
+        sheet_.devMode.dwBindingFlags |= 0x4;  // the duplex kind 2 of the model
+    }
+    std::vector<std::wstring> items;
+    std::uint32_t chosenId = 0;
+    int duplexKind = -1;
+    std::wstring shown;
+    RunSheet([&](HWND, HWND page) {
+        duplexKind = sheet_.state.settings->GetDuplexKind();
+        HWND list = GetDlgItem(page, 2103);
+        for (LRESULT i = 0, n = SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
+            wchar_t text[260] = {};
+            SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            items.push_back(text);
+        }
+        if (c.screen) Capture(page, c.screen);
+        // A person opens the list and picks the matte paper.
+        SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+        SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Fine Art Matte Paper"));
+        SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(2103, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        chosenId = sheet_.state.settings->GetCurrentMediaId();
+        shown = uidriver::ControlText(page, 2103);
+    });
+    std::vector<std::wstring> expected{L"Premium Glossy Photo Paper", L"Premium Semigloss Photo Paper", L"Fine Art Matte Paper"};
+    if (!c.semiglossListed) expected.erase(expected.begin() + 1);
+    EXPECT_EQ(duplexKind, c.twoSided ? 2 : 0) << "the settings print two-sided as chosen";
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(chosenId, 259u) << "the matte paper is chosen";
+    EXPECT_EQ(shown, L"Fine Art Matte Paper") << "the list shows the chosen media";
+    EXPECT_EQ(Result()->GetCurrentMediaId(), 259u);
+}
+INSTANTIATE_TEST_SUITE_P(UnitStates, DuplexUnitPaperList,
+                         ::testing::Values(DuplexListCase{true, true, 3, false, L"main_page_paper_type_duplex_unit_built_in"},
+                                           DuplexListCase{true, true, 1, true, nullptr}, DuplexListCase{true, true, 0, true, nullptr},
+                                           DuplexListCase{true, false, 3, true, nullptr},
+                                           DuplexListCase{false, false, 3, true, nullptr}));
+
 // The mouse resting on a control of the page brings up its balloon (a popup of the sheet); OK
 // closes the sheet with the balloon still up. The balloon must neither be left behind nor take
 // the activation the closing sheet hands on: no dialog follows OK.
