@@ -208,6 +208,14 @@ int KvEmuBeginJobWithId(const char* printer, const char* documentName, uint32_t 
     return 0;
 }
 
+int KvEmuSetJobState(const char* printer, uint8_t state)
+{
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->jobState = state;
+    return 0;
+}
+
 int KvEmuEndJob(const char* printer)
 {
     PrinterAccess p(printer);

@@ -430,6 +430,7 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
     if (s.jobName[0] != 0) {  // the job printing now, or the last one printed
         Bytes job = {0x01};
         for (int shift = 0; shift < 32; shift += 8) job.push_back(static_cast<uint8_t>(s.jobId >> shift));  // little-endian
+        if (s.jobState != 0) job.push_back(static_cast<uint8_t>(s.jobState));
         Append(job, s.jobName, std::strlen(s.jobName) < 40 ? std::strlen(s.jobName) : 40);
         field(0x19, job);
     }

@@ -13,7 +13,7 @@
 namespace kv470emu {
 
 constexpr uint32_t kStateMagic = 0x4B563437;  // "KV47"
-constexpr uint32_t kStateVersion = 3;
+constexpr uint32_t kStateVersion = 4;
 constexpr uint32_t kMaxFaults = 16;
 constexpr uint32_t kLogEntries = 256;
 constexpr uint32_t kJobCapacity = 512 * 1024;
@@ -92,6 +92,9 @@ struct PrinterState {
     // or printed last (the 0x19 field's job id; 0 for a job without one).
     uint32_t pendingJobId;
     uint32_t jobId;
+    // Version 4: the job's state byte the 0x19 field carries between the job id and the name
+    // (3: printing); 0: no state byte.
+    uint32_t jobState;
 };
 
 void SetDefaults(PrinterState& state);

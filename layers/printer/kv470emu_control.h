@@ -149,6 +149,9 @@ int KvEmuBeginJob(const char* printer, const char* documentName);
 // while it prints and after (KvEmuBeginJob: id 0).
 int KvEmuBeginJobWithId(const char* printer, const char* documentName, uint32_t jobId);
 int KvEmuEndJob(const char* printer);
+// The job's state byte the 0x19 field carries between the job id and the name from now on (3: the
+// job prints); 0 (the default) leaves the byte out.
+int KvEmuSetJobState(const char* printer, uint8_t state);
 // A document of the recording device context reached the printer: it takes job-information
 // slot 0 under its name with its page count as picture count, pending; each later status
 // request moves it on: printing, then (after KvEmuSetDocumentOutcome's printing polls) its end.

@@ -21,6 +21,24 @@ int KV_BANDOUT_CALL Collect(void* user, const std::uint8_t* bytes, std::uint32_t
     return 1;
 }
 
+// After the page and the job have ended: every call answered 0, and the stream de-frames whole.
+bool Finished(Collector& collector, RenderedJob* out, std::string* error)
+{
+    if (out->initPage || out->bandOut || out->terminatePage || out->destroyJob) {
+        *error = "InitPage = " + std::to_string(out->initPage) + ", BandOut = " + std::to_string(out->bandOut) +
+                 ", TerminatePage = " + std::to_string(out->terminatePage) +
+                 ", DestroyJob = " + std::to_string(out->destroyJob);
+        return false;
+    }
+    if (!collector.framingOk || !collector.deframer.AtBoundary()) {
+        *error = "the stream does not de-frame: " + collector.deframer.Error();
+        return false;
+    }
+    out->records = collector.deframer.Records();
+    out->payload = collector.deframer.TakePayload();
+    return true;
+}
+
 std::string ProgramFolder()
 {
     char path[MAX_PATH];
@@ -120,19 +138,7 @@ bool SelbyHarness::RenderBlocks(const PRTSTRUCT& prt, const HTSTRUCT& page, cons
     }
     out->terminatePage = terminatePage_(job);
     out->destroyJob = destroyJob_(job);
-    if (out->initPage || out->bandOut || out->terminatePage || out->destroyJob) {
-        *error = "InitPage = " + std::to_string(out->initPage) + ", BandOut = " + std::to_string(out->bandOut) +
-                 ", TerminatePage = " + std::to_string(out->terminatePage) +
-                 ", DestroyJob = " + std::to_string(out->destroyJob);
-        return false;
-    }
-    if (!collector.framingOk || !collector.deframer.AtBoundary()) {
-        *error = "the stream does not de-frame: " + collector.deframer.Error();
-        return false;
-    }
-    out->records = collector.deframer.Records();
-    out->payload = collector.deframer.TakePayload();
-    return true;
+    return Finished(collector, out, error);
 }
 
 bool SelbyHarness::Render(const kv::bandout::JobDescription& description, const PpmImage& image, int bandLines,
@@ -177,19 +183,7 @@ bool SelbyHarness::Render(const kv::bandout::JobDescription& description, const 
     }
     out->terminatePage = terminatePage_(job);
     out->destroyJob = destroyJob_(job);
-    if (out->initPage || out->bandOut || out->terminatePage || out->destroyJob) {
-        *error = "InitPage = " + std::to_string(out->initPage) + ", BandOut = " + std::to_string(out->bandOut) +
-                 ", TerminatePage = " + std::to_string(out->terminatePage) +
-                 ", DestroyJob = " + std::to_string(out->destroyJob);
-        return false;
-    }
-    if (!collector.framingOk || !collector.deframer.AtBoundary()) {
-        *error = "the stream does not de-frame: " + collector.deframer.Error();
-        return false;
-    }
-    out->records = collector.deframer.Records();
-    out->payload = collector.deframer.TakePayload();
-    return true;
+    return Finished(collector, out, error);
 }
 
 }  // namespace kvrender

@@ -84,6 +84,30 @@ TEST_F(EndToEnd, TheStatusModuleReadsTheIdlePrinter)
     EXPECT_EQ("It is ready to print.", s.message);
 }
 
+// The print-time monitor, started for the status queue as the driver starts it, watches the job
+// the demo prints: its hidden window, named by the printer's monitor mapping, while the printer
+// prints the job; once printed and gone from the queue it ends by itself, mapping and window gone.
+TEST_F(EndToEnd, ThePrintTimeMonitorWatchesThePrintingJobAndEndsAfterIt)
+{
+    ASSERT_TRUE(s_run->status != nullptr);
+    const kvdemo::MonitorRun& m = s_run->status->monitor;
+    EXPECT_NE(0u, m.jobId);
+    ASSERT_TRUE(m.windowFound);
+    EXPECT_EQ(L"UlvexS BackMon", m.windowTitle);
+    EXPECT_FALSE(m.windowVisible) << "the monitor works hidden";
+    EXPECT_TRUE(m.windowOfMonitor);
+    EXPECT_TRUE(m.mappingHeldWindow);
+    EXPECT_TRUE(m.runningWhilePrinting);
+    EXPECT_TRUE(m.endedByItself);
+    EXPECT_EQ(0u, m.exitCode);
+    EXPECT_TRUE(m.mappingGone);
+    EXPECT_TRUE(m.windowGone);
+    ASSERT_FALSE(m.screenPng.empty()) << "the screen was written";
+    const std::string png = ReadAll(m.screenPng);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(0, png.compare(1, 3, "PNG"));
+}
+
 TEST_F(EndToEnd, ThePrinterSawTheNozzleCheckAndReportsIdle)
 {
     const kvdemo::MaintenanceResult& m = s_run->maintenance;

@@ -3,6 +3,7 @@
 #include "layers/rendering/selby_harness.h"
 #include "driver/gd/bandout/tests/real_job_blocks.h"
 #include "tools/demo/demo_jobcontrol.h"
+#include "tools/demo/demo_monitor.h"
 #include "tools/demo/demo_printmanager.h"
 #include "tools/demo/demo_sdk.h"
 #include "tools/demo/demo_status.h"
@@ -264,6 +265,9 @@ bool RunDemo(const DemoOptions& o, DemoRun& run, const Say& say, std::string* er
     run.jobPath = o.jobPath.empty() ? ProgramFolder() + L"kvdemo_page.prn" : o.jobPath;
     run.bandOutputJobPath = ProgramFolder() + L"kvdemo_selby.prn";
     run.previewPrefix = ProgramFolder() + L"kvdemo_preview";
+
+    // The emulated platform's jobs and devices in a control folder that programs the demo starts share.
+    const DemoControlFolder control;
 
     // 1. The debug-log reader, before any module writes.
     say("[1] debug-log reader");

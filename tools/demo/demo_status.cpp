@@ -25,10 +25,12 @@ namespace {
 constexpr wchar_t kTellvane[] = L"statusmodule\\Tellvane.dll";
 constexpr wchar_t kFennick[] = L"Fennick.dll";
 constexpr wchar_t kVantry[] = L"Vantry64.dll";
+constexpr wchar_t kMarlisk[] = L"Marlisk.exe";
 #else
 constexpr wchar_t kTellvane[] = L"statusmodule\\Tellvane32.dll";
 constexpr wchar_t kFennick[] = L"Fennick32.dll";
 constexpr wchar_t kVantry[] = L"Vantry32.dll";
+constexpr wchar_t kMarlisk[] = L"Marlisk32.exe";
 #endif
 constexpr wchar_t kDriver[] = L"KV470 Status Demo Driver";
 constexpr char kFile[] = "KVDEMOSTM";
@@ -75,11 +77,18 @@ bool WriteModelFiles(const std::wstring& folder, std::string* error) {
                             "REGENTER = DRV, \"InstallPath\", DRIVERDIR\r\n"
                             "REGENTER = DRV, \"RYXAPI32\", \"KV470RYX.dll\"\r\n"
                             "REGENTER = DRV, \"ModelID\", \"KV470\"\r\n"
+                            // The library is of the kind installed with the driver: the monitor
+                            // finds it in the install path.
+                            "REGENTER = DRV, \"RYXAPI_VERSION\", 7\r\n"
                             "REGENTER = PRF, \"KV470\", DRIVERDIR+\"\\" + std::string(kFile) + ".INI\"\r\n";
-    const std::string profile = "[KV470]\r\nBmpDll=" + Narrow(kFennick) + "\r\nSoundNotifyEnable=1\r\n";
+    // The profile names the table module, the status module the print-time monitor loads (by its
+    // full path) and the UI resource module.
+    const std::string profile = "[KV470]\r\nBmpDll=" + Narrow(kFennick) + "\r\nSoundNotifyEnable=1\r\nPrnDll=" +
+                                Narrow(ProgramFolder() + kTellvane) +
+                                "\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n";
     bool ok = Write(folder + L"\\KVDEMOSTM.DAT", dat) && Write(folder + L"\\KVDEMOSTM.INI", profile);
     // A module already there may be in use (the library serves the demo's other queue): kept.
-    for (const wchar_t* module : {kFennick, kVantry, L"KV470RYX.dll"}) {
+    for (const wchar_t* module : {kFennick, kVantry, L"KV470RYX.dll", L"KV470STMUI.dll"}) {
         const std::wstring to = folder + L"\\" + module;
         ok = ok && (CopyFileW((ProgramFolder() + module).c_str(), to.c_str(), FALSE) ||
                     GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES);
@@ -227,6 +236,10 @@ bool ReadStatusThroughTellvane(const std::wstring& queueName, StatusRun& run, co
         *error = "the UI resource module has no texts for status " + std::to_string(run.statusNumber);
         return false;
     }
+
+    // The print-time monitor program, started for a job of the queue as the driver starts it.
+    say("the print-time monitor (" + Narrow(kMarlisk) + ") watching a job printed to the queue");
+    if (!WatchJobWithMonitor(queue.Name(), printer, run.monitor, say, error)) return false;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The demo's status step: the emulated printer's status read through the status module.
 #pragma once
 
+#include "tools/demo/demo_monitor.h"
 #include "tools/demo/demo_steps.h"
 
 #include <string>
@@ -17,11 +18,12 @@ struct StatusRun {
     int32_t messageId = 0;
     std::string title;        // and their texts
     std::string message;
+    MonitorRun monitor;       // the print-time monitor watching a job of the queue
 };
 
 // A queue of its own (its driver's template names the library, the model and the table module),
 // Tellvane loaded by path, PrGetPrinterStatus3, then the print-time monitor's sequence. The queue
-// is removed at the end.
+// is removed at the end. Then the print-time monitor program watches a job printed to the queue.
 bool ReadStatusThroughTellvane(const std::wstring& queueName, StatusRun& run, const Say& say, std::string* error);
 
 }  // namespace kvdemo

@@ -154,6 +154,33 @@ TEST_F(EmulatorReplies, TheJobFieldCarriesTheSpoolerJobIdAndName) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.JobInfo)), "By hand");
 }
 
+// A job state set for the field goes between the job id and the name, the first byte of
+// JobInfo (3 while the job prints); state 0 leaves the field as it was.
+TEST_F(EmulatorReplies, TheJobFieldCarriesAStateByteWhenOneIsSet) {
+    const char* p = m_printer.c_str();
+    const uint8_t bytes[] = {0x1B, 0x40};
+    ASSERT_EQ(0, KvEmuBeginJobWithId(p, "Photo", 9));
+    ASSERT_EQ(0, KvEmuFeedJob(p, bytes, sizeof(bytes)));
+    ASSERT_EQ(0, KvEmuEndJob(p));
+    const struct {
+        uint8_t state;
+        std::string info;
+    } cases[] = {
+        {3, "\x03Photo"},
+        {2, "\x02Photo"},
+        {0, "Photo"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, KvEmuSetJobState(p, c.state));
+        std::vector<uint8_t> reply;
+        ASSERT_GT(Read(KVEMU_CHANNEL_D4, reply), 0);
+        CStatusReply r;
+        ASSERT_EQ(info.ConvertBinaryStatus(r, reply.data(), static_cast<int32_t>(reply.size())), 1);
+        EXPECT_EQ(r.JobId, 9u) << int(c.state);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.JobInfo)), c.info) << int(c.state);
+    }
+}
+
 TEST_F(EmulatorReplies, ThePrinterInformationChannelAnswersInAscii) {
     std::vector<uint8_t> reply;
     ASSERT_GT(Read(KVEMU_CHANNEL_PRINTER_INFO, reply), 0);
