@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/CurrentSettingsWindow.h"
 #include "driver/ui/sheets/MainPage.h"
+#include "driver/ui/sheets/UserPaperDialog.h"
 #include "layers/cpsui/cpsui_control.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "driver/ui/sheets/tests/SheetTestSupport.h"
@@ -885,6 +887,343 @@ INSTANTIATE_TEST_SUITE_P(UnitStates, DuplexUnitPaperList,
                                            DuplexListCase{true, true, 1, true, nullptr}, DuplexListCase{true, true, 0, true, nullptr},
                                            DuplexListCase{true, false, 3, true, nullptr},
                                            DuplexListCase{false, false, 3, true, nullptr}));
+
+// The paper-size list (2124, owner drawn): the model's sizes for the current source, then the
+// papers the user saved; its label reads "Page Size" for a source that prints pages of a roll.
+// A person picks A3, then the saved paper, then A3 again; the live settings follow each choice
+// and OK hands back A3.
+struct PaperSizeListCase {
+    bool rollPages;  // the sources print pages of a roll (source capability 0x4000)
+    const wchar_t* label;
+    const wchar_t* screen;
+};
+void PrintTo(const PaperSizeListCase& c, std::ostream* os) { *os << "roll pages " << c.rollPages; }
+class PaperSizeListChoice : public MainPageSheet, public ::testing::WithParamInterface<PaperSizeListCase> {
+protected:
+    // Stores a saved paper that every source takes; its paper code.
+    std::int32_t SavePaper(const char16_t* name, std::uint32_t width, std::uint32_t height) {
+        std::unique_ptr<CData> data = sheet_.world.Make();
+        modeldata::UserPaperRequest paper;
+        paper.name = name;
+        paper.unit = 1;
+        paper.width = width;
+        paper.height = height;
+        EXPECT_EQ(data->AddUserPaper(paper, 0, true, 0xF), 1);
+        std::int32_t code = 0;
+        for (std::uint16_t u = 0; u < data->UserPaperCount(); ++u) {
+            std::int32_t c = 0;
+            if (data->GetUserPaperCode(u, &c) && c > code) code = c;
+        }
+        return code;
+    }
+};
+
+std::vector<std::wstring> ListItems(HWND page, int id) {
+    std::vector<std::wstring> items;
+    HWND list = GetDlgItem(page, id);
+    for (LRESULT i = 0, n = SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
+        wchar_t text[260] = {};
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// A person opens the list, picks the item of that text and closes the list; the page's command
+// is posted (a message may follow) and this waits until the page has handled it.
+void PickListItem(HWND page, int id, const wchar_t* text) {
+    HWND list = GetDlgItem(page, id);
+    SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+    PostMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+TEST_P(PaperSizeListChoice, TheListOffersTheSizesAndTheSavedPapersAndTakesTheChoice) {
+    const PaperSizeListCase& c = GetParam();
+    if (c.rollPages) {
+        auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+        const test::ModelFileLayout layout(model);
+        for (std::uint16_t s = 0; s < 2; ++s) {
+            const std::size_t caps = layout.Source(s) + 0x08;
+            modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x4000);
+        }
+    }
+    const std::int32_t saved = SavePaper(u"Gallery 400 x 500 mm", 4000, 5000);
+    ASSERT_GE(saved, 0x300);
+    std::vector<std::wstring> items;
+    std::wstring label, before, afterA3, afterSaved;
+    int sizeA3 = 0, sizeSaved = 0, sizeAgain = 0;
+    RunSheet([&](HWND, HWND page) {
+        CData& live = *sheet_.state.settings;
+        items = ListItems(page, 2124);
+        label = uidriver::ControlText(page, 2123);
+        before = uidriver::ControlText(page, 2124);
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sizeA3 = live.GetPaperSize();
+        afterA3 = uidriver::ControlText(page, 2124);
+        Capture(page, c.screen);
+        PickListItem(page, 2124, L"Gallery 400 x 500 mm");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sizeSaved = live.GetPaperSize();
+        afterSaved = uidriver::ControlText(page, 2124);
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sizeAgain = live.GetPaperSize();
+    });
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in",
+                                                 L"User Defined", L"Gallery 400 x 500 mm"}))
+        << "the model's sizes in its order, then the saved paper";
+    EXPECT_EQ(label, c.label);
+    EXPECT_FALSE(before.empty()) << "the current size is shown";
+    EXPECT_EQ(sizeA3, 8) << "A3 is the live settings' paper at once";
+    EXPECT_EQ(afterA3, L"A3 297 x 420 mm");
+    EXPECT_EQ(sizeSaved, saved) << "the saved paper is chosen by its code";
+    EXPECT_EQ(afterSaved, L"Gallery 400 x 500 mm");
+    EXPECT_EQ(sizeAgain, 8);
+    EXPECT_EQ(Result()->GetPaperSize(), 8) << "OK hands back A3";
+}
+INSTANTIATE_TEST_SUITE_P(Sources, PaperSizeListChoice,
+                         ::testing::Values(PaperSizeListCase{false, L"Paper Size", L"main_page_paper_size_a3"},
+                                           PaperSizeListCase{true, L"Page Size", L"main_page_paper_size_roll_pages"}));
+
+// Choosing "User Defined" opens the user-defined paper dialog, also when it is already the
+// chosen size; Cancel there leaves the user-defined size chosen.
+TEST_F(MainPageSheet, ChoosingUserDefinedOpensTheUserDefinedPaperDialogEachTime) {
+    std::vector<bool> dialogs;
+    int size = 0;
+    std::wstring shown;
+    RunSheet([&](HWND window, HWND page) {
+        for (int round = 0; round < 2; ++round) {
+            PickListItem(page, 2124, L"User Defined");
+            HWND dialog = sheetThread_->WaitForOtherDialog();
+            dialogs.push_back(dialog && GetDlgItem(dialog, CDlgUser::kList) != nullptr);
+            if (!dialog) return;
+            if (round == 0) Capture(window, L"main_page_paper_size_user_defined_dialog");
+            uidriver::ClickDialogButton(dialog, CDlgUser::kCancel);
+            ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        }
+        size = sheet_.state.settings->GetPaperSize();
+        shown = uidriver::ControlText(page, 2124);
+    });
+    EXPECT_EQ(dialogs, (std::vector<bool>{true, true})) << "the dialog opens on each choice";
+    EXPECT_EQ(size, 256);
+    EXPECT_EQ(shown, L"User Defined");
+    EXPECT_EQ(Result()->GetPaperSize(), 256);
+}
+
+// Two-sided printing of a model with duplex kind 2: a size that cannot be printed on both sides
+// (A3 here, paper capability 0x10) cancels it with the notice of the automatic form; a size that
+// can keeps it.
+struct DuplexPaperCase {
+    const wchar_t* paper;
+    bool canceled;
+};
+void PrintTo(const DuplexPaperCase& c, std::ostream* os) { *os << std::string(c.paper, c.paper + std::wcslen(c.paper)); }
+class DuplexPaperSize : public MainPageSheet, public ::testing::WithParamInterface<DuplexPaperCase> {};
+
+TEST_P(DuplexPaperSize, ASizeThatCannotBePrintedOnBothSidesCancelsTwoSidedPrinting) {
+    const DuplexPaperCase& c = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps4;  // bit 0x4: duplex kind 2
+    modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x4);
+    const std::size_t a3 = layout.Paper(1) + 0x14;
+    modeldata::test::Put32(model, a3, modeldata::test::Get32(model, a3) | 0x10);
+    sheet_.devMode.dmDuplex = DMDUP_VERTICAL;
+    sheet_.devMode.dwBindingFlags |= 0x4;
+    bool before = false, after = true;
+    std::wstring text, caption;
+    bool noticeShown = false;
+    RunSheet([&](HWND window, HWND page) {
+        CData& live = *sheet_.state.settings;
+        before = live.IsDuplexOn() != 0;
+        PickListItem(page, 2124, c.paper);
+        if (c.canceled) {
+            HWND box = sheetThread_->WaitForOtherDialog();
+            ASSERT_NE(box, nullptr);
+            noticeShown = true;
+            text = uidriver::WindowText(box);
+            wchar_t title[64] = {};
+            GetWindowTextW(box, title, 64);
+            caption = title;
+            Capture(window, L"main_page_paper_size_duplex_canceled");
+            uidriver::AnswerDialog(box, IDOK, page);
+        }
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        after = live.IsDuplexOn() != 0;
+    });
+    EXPECT_TRUE(before) << "two-sided printing was chosen";
+    EXPECT_EQ(noticeShown, c.canceled);
+    EXPECT_EQ(after, !c.canceled);
+    EXPECT_EQ(Result()->IsDuplexOn() != 0, !c.canceled);
+    if (c.canceled) {
+        EXPECT_EQ(text, L"Auto Double-Sided Printing is not available with the selected setting.\nDouble-Sided Printing setting is canceled.");
+        EXPECT_EQ(caption, L"KV470");
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Papers, DuplexPaperSize,
+                         ::testing::Values(DuplexPaperCase{L"A3 297 x 420 mm", true}, DuplexPaperCase{L"Letter 8 1/2 x 11 in", false}));
+
+// The borderless group. The model data's borderless switch (capability word A 0x800000) lets the
+// KV470's papers, which are borderless papers of their own, print without borders; sources of
+// one compatibility class (second flag word 128) make the roll source the sheet source's
+// borderless variant; with capability A 0x8000 the trackbar shows the settings' expansion amount.
+void PrepareBorderless(DocumentSheet& sheet, bool borderlessSwitch, bool compatible, int source, bool amountShown = false) {
+    auto& model = sheet.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    if (borderlessSwitch) {
+        const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps1;
+        modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x800000 | (amountShown ? 0x8000 : 0));
+    }
+    if (compatible)
+        for (std::uint16_t s = 0; s < 2; ++s) {
+            const std::size_t caps2 = layout.Source(s) + 0x0C;
+            modeldata::test::Put32(model, caps2, modeldata::test::Get32(model, caps2) | 128);
+        }
+    std::unique_ptr<CData> data = sheet.world.Make(&sheet.devMode);
+    data->SelectPaperSource(source, 1);
+    std::memcpy(&sheet.devMode, data->GetDevModeBlock(), sizeof sheet.devMode);
+}
+
+struct ControlState {
+    bool shown, enabled;
+    bool operator==(const ControlState& o) const { return shown == o.shown && enabled == o.enabled; }
+};
+void PrintTo(const ControlState& c, std::ostream* os) { *os << (c.shown ? "shown" : "hidden") << (c.enabled ? "/enabled" : "/disabled"); }
+ControlState StateOf(HWND page, int id) {
+    HWND control = GetDlgItem(page, id);
+    return {IsWindowVisible(control) != FALSE, IsWindowEnabled(control) != FALSE};
+}
+
+struct BorderlessCase {
+    const char* name;
+    bool borderlessSwitch, compatible;
+    int source;  // 0 the roll source (borderless), 1 the manual sheet source
+    ControlState box, method, amount, button;
+    bool checked;
+    const wchar_t* screen;
+};
+void PrintTo(const BorderlessCase& c, std::ostream* os) { *os << c.name; }
+class BorderlessGroup : public MainPageSheet, public ::testing::WithParamInterface<BorderlessCase> {};
+
+TEST_P(BorderlessGroup, TheGroupShowsWhatTheSourceAndThePaperAllow) {
+    const BorderlessCase& c = GetParam();
+    PrepareBorderless(sheet_, c.borderlessSwitch, c.compatible, c.source);
+    ControlState box{}, method{}, amount{}, button{};
+    std::vector<ControlState> labels;
+    bool checked = false;
+    int source = -1;
+    std::wstring methodShown, boxText;
+    RunSheet([&](HWND, HWND page) {
+        source = sheet_.state.settings->GetSourceIndex();
+        box = StateOf(page, 2125);
+        method = StateOf(page, 2176);
+        amount = StateOf(page, 2177);
+        button = StateOf(page, 2127);
+        for (int id = 2178; id <= 2181; ++id) labels.push_back(StateOf(page, id));
+        checked = IsDlgButtonChecked(page, 2125) == BST_CHECKED;
+        methodShown = uidriver::ControlText(page, 2176);
+        boxText = uidriver::ControlText(page, 2125);
+        if (c.screen) Capture(page, c.screen);
+    });
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(box, c.box);
+    EXPECT_EQ(checked, c.checked);
+    EXPECT_EQ(method, c.method);
+    EXPECT_EQ(amount, c.amount);
+    EXPECT_EQ(labels, std::vector<ControlState>(4, c.amount)) << "the amount's labels follow the trackbar";
+    EXPECT_EQ(button, c.button);
+    if (c.box.shown) EXPECT_EQ(boxText, L"Borderless");
+    if (c.method.shown) EXPECT_EQ(methodShown, L"Auto Expand");
+}
+INSTANTIATE_TEST_SUITE_P(
+    Sources, BorderlessGroup,
+    ::testing::Values(
+        BorderlessCase{"BorderlessPaperWithoutTheSwitch", false, false, 0, {false, false}, {false, false}, {false, false},
+                       {false, false}, false, L"main_page_borderless_hidden"},
+        BorderlessCase{"SheetSourceWithoutABorderlessVariant", true, false, 1, {false, false}, {false, false}, {false, false},
+                       {false, false}, false, nullptr},
+        BorderlessCase{"SheetSourceWithItsRollVariant", true, true, 1, {true, true}, {false, false}, {false, false}, {true, false},
+                       false, L"main_page_borderless_off"},
+        BorderlessCase{"RollSourceChosen", true, true, 0, {true, true}, {true, true}, {true, true}, {true, true}, true,
+                       L"main_page_borderless_on"}),
+    [](const ::testing::TestParamInfo<BorderlessCase>& info) { return std::string(info.param.name); });
+
+// A person turns borderless printing on from the sheet source, moves the expansion amount to
+// Max (no note), to Min (the note comes), to Max again (no note), chooses "Retain Size" (the amount's trackbar is
+// disabled, the amount is the paper's default), turns borderless off and on again (the method is
+// "Auto Expand" again) and presses OK.
+TEST_F(MainPageSheet, BorderlessOnChoosesTheRollVariantAndTheAmountFollowsTheTrackbar) {
+    PrepareBorderless(sheet_, true, true, 1, true);
+    int sourceOn = -1, sourceOff = -1, sourceAgain = -1;
+    int amountMin = -1, amountMax = -1, amountRetain = -1, defaultAmount = -1;
+    std::wstring note, noteCaption;
+    bool noteAtMax = true;
+    ControlState amountAfterRetain{}, methodOff{}, amountAgain{};
+    std::wstring methodAgain;
+    RunSheet([&](HWND window, HWND page) {
+        CData& live = *sheet_.state.settings;
+        HWND bar = GetDlgItem(page, 2177);
+        auto moveBar = [&](int position) {
+            SendMessageW(bar, TBM_SETPOS, TRUE, position);
+            PostMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(bar));
+        };
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);  // the box toggles and tells the page
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sourceOn = live.GetSourceIndex();
+        Capture(page, L"main_page_borderless_turned_on");
+        moveBar(2);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        noteAtMax = sheetThread_->WaitForOtherDialog(0) != nullptr;
+        moveBar(0);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        note = uidriver::WindowText(box);
+        wchar_t title[64] = {};
+        GetWindowTextW(box, title, 64);
+        noteCaption = title;
+        Capture(window, L"main_page_borderless_expansion_note");
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        amountMin = live.GetTrimIndex();
+        moveBar(2);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        noteAtMax = noteAtMax || sheetThread_->WaitForOtherDialog(0) != nullptr;
+        amountMax = live.GetTrimIndex();
+        PickListItem(page, 2176, L"Retain Size");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        amountRetain = live.GetTrimIndex();
+        defaultAmount = live.GetDefaultTrimIndex();
+        amountAfterRetain = StateOf(page, 2177);
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);  // the box toggles and tells the page
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sourceOff = live.GetSourceIndex();
+        methodOff = StateOf(page, 2176);
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);  // the box toggles and tells the page
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sourceAgain = live.GetSourceIndex();
+        methodAgain = uidriver::ControlText(page, 2176);
+        amountAgain = StateOf(page, 2177);
+    });
+    EXPECT_EQ(sourceOn, 0) << "the roll source is the sheet source's borderless variant";
+    EXPECT_EQ(note, L"If you set anything except for [Max], the amount of data that extends beyond the edge of the paper "
+                    L"decreases, however there may be margins at the edge of the paper.");
+    EXPECT_EQ(noteCaption, L"Auto Expand");
+    EXPECT_EQ(amountMin, 0);
+    EXPECT_FALSE(noteAtMax) << "Max shows no note";
+    EXPECT_EQ(amountMax, 2);
+    EXPECT_EQ(amountRetain, defaultAmount) << "Retain Size takes the paper's default amount";
+    EXPECT_EQ(amountAfterRetain, (ControlState{true, false})) << "the trackbar is disabled while the size is retained";
+    EXPECT_EQ(sourceOff, 1) << "borderless off chooses the sheet source again";
+    EXPECT_EQ(methodOff, (ControlState{false, false}));
+    EXPECT_EQ(sourceAgain, 0);
+    EXPECT_EQ(methodAgain, L"Auto Expand") << "turning borderless on starts with Auto Expand";
+    EXPECT_EQ(amountAgain, (ControlState{true, true}));
+    std::unique_ptr<CData> result = Result();
+    EXPECT_EQ(result->GetSourceIndex(), 0) << "OK hands back the borderless source";
+}
 
 // The mouse resting on a control of the page brings up its balloon (a popup of the sheet); OK
 // closes the sheet with the balloon still up. The balloon must neither be left behind nor take
