@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
-#include <cwchar>
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/sheets/CQYRes.h"
@@ -146,10 +144,9 @@ void CBorderlessUI::OnBorderlessToggled() {
                                                                                                    : kBorderlessPlainName);
         std::int32_t number = 0;
         data.GetSourceNameNumber(static_cast<std::uint16_t>(s), &number);
-        wchar_t text[1024] = {}, caption[256] = {};
-        std::swprintf(text, 1024, Load(kReduceEnlargeQuestion).c_str(), borderless.c_str());
-        std::swprintf(caption, 256, L"%ls(%ls)", Load(kSourceNameBase + number).c_str(), borderless.c_str());
-        if (m_base.MessageBox(text, caption, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
+        const std::wstring text = FillPlaceholders(Load(kReduceEnlargeQuestion), {borderless});
+        const std::wstring caption = FillPlaceholders(L"%s(%s)", {Load(kSourceNameBase + number), borderless});
+        if (m_base.MessageBox(text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
         const int code = data.GetPaperSize();
         std::uint16_t entry = 0;
         if (data.FindPaperForMode(0, code, &entry, s)) data.SetPaperListPosition(entry);

@@ -1,8 +1,6 @@
 #include "driver/ui/sheets/PaperSizeList.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cwchar>
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/sheets/CQYRes.h"
@@ -277,21 +275,21 @@ int CPaperSizeList::CheckMediaForPaper(int value, const std::wstring& itemText) 
         const bool sheetUsable = Usable(value, SourceMaskBit(sheet, !data.HasSourceCapability(static_cast<std::uint16_t>(sheet), kSourceFirstForm)));
         sheetFree = !(sheetAnswer & (!sheetUsable && !extended ? kConflictPrintedPaper : kConflictDocumentPaper));
     }
-    wchar_t text[1024] = {};
+    std::wstring text;
     int chosen = sheet;
     if (sheetFree) {
         const int name = data.HasSourceCapability(static_cast<std::uint16_t>(current), kSourceExpandingBorderless) ? kBorderlessExpandingName
                                                                                                                    : kBorderlessPlainName;
         const std::wstring borderless = Load(name);
-        std::swprintf(text, 1024, Load(kBorderlessOffText).c_str(), itemText.c_str(), borderless.c_str(), borderless.c_str());
+        text = FillPlaceholders(Load(kBorderlessOffText), {itemText, borderless, borderless});
     } else {
         chosen = data.GetDefaultSourceIndex();
         std::int32_t number = 0;
         data.GetSourceNameNumber(static_cast<std::uint16_t>(chosen), &number);
-        std::swprintf(text, 1024, Load(kSourceReplacedText).c_str(), itemText.c_str(), Load(kSourceNameBase + number).c_str());
+        text = FillPlaceholders(Load(kSourceReplacedText), {itemText, Load(kSourceNameBase + number)});
     }
     const std::wstring caption = DriverName();
-    m_base.ShowMessage(text, std::wcslen(text), caption.c_str(), caption.size(), 3);
+    m_base.ShowMessage(text.c_str(), text.size(), caption.c_str(), caption.size(), 3);
     data.SelectPaperSource(chosen, 1);
     return 1;
 }

@@ -89,6 +89,20 @@ bool TwoTraySourceCase(const LoadingAdviceInput& in, int& sourceCase, int& kind)
 }
 }  // namespace
 
+std::wstring FillPlaceholders(const std::wstring& pattern, std::initializer_list<std::wstring> values) {
+    std::wstring out;
+    auto next = values.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == L'%' && i + 1 < pattern.size() && pattern[i + 1] == L's') {
+            if (next != values.end()) out += *next++;
+            ++i;
+            continue;
+        }
+        out.push_back(pattern[i]);
+    }
+    return out;
+}
+
 std::uint32_t SourceMaskBit(int source, bool secondForm) {
     if (source < 0 || source >= 16) return 0;
     return 1u << (2 * source + (secondForm ? 1 : 0));

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace kv::driverui {
@@ -28,6 +30,10 @@ inline constexpr std::uint32_t kSourceFirstForm = 0x2000, kSourceRollPage = 0x40
 inline constexpr std::uint32_t kSourceExpandingBorderless = 0x400000, kSourcePlainBorderless = 0x40000;
 // The message flag that silences the plain loading notes.
 inline constexpr std::uint32_t kMessageNoLoadingNotes = 0x100000;
+
+// A message text with each "%s" of the pattern replaced by the next value, in order ("%s" past
+// the last value gives nothing); no other part of the pattern is read as a format.
+std::wstring FillPlaceholders(const std::wstring& pattern, std::initializer_list<std::wstring> values);
 
 // The bit of a source in a fill's source mask: bit 2s, or 2s + 1 for its second form; 0 for a
 // source outside the 16 the mask can hold.

@@ -19,6 +19,7 @@
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/CurrentSettingsWindow.h"
 #include "driver/ui/sheets/MainPage.h"
+#include "driver/ui/sheets/DlgMessage.h"
 #include "driver/ui/sheets/UserPaperDialog.h"
 #include "layers/cpsui/cpsui_control.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -1013,6 +1014,134 @@ TEST_F(MainPageSheet, ChoosingUserDefinedOpensTheUserDefinedPaperDialogEachTime)
     EXPECT_EQ(Result()->GetPaperSize(), 256);
 }
 
+void PrepareBorderless(DocumentSheet& sheet, bool borderlessSwitch, bool compatible, int source, bool amountShown = false);
+
+// A size that the roll source cannot take (A3 fed only from the sheet source here) while the
+// roll source prints borderless: the sheet source of the same class takes it, so the notice that
+// borderless printing goes off comes and the sheet source is chosen.
+TEST_F(MainPageSheet, ASizeTheRollSourceCannotTakeTurnsBorderlessOffForTheSheetSource) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Paper(1) + 0x10, 0xC);  // A3: the sheet source's bits only
+    PrepareBorderless(sheet_, true, true, 0);
+    std::wstring text, caption, shown;
+    int source = -1, size = 0;
+    RunSheet([&](HWND window, HWND page) {
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = uidriver::ControlText(box, CDlgMessage::kText);
+        caption = uidriver::WindowText(box);
+        Capture(window, L"main_page_paper_size_borderless_off");
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        source = sheet_.state.settings->GetSourceIndex();
+        size = sheet_.state.settings->GetPaperSize();
+        shown = uidriver::ControlText(page, 2124);
+    });
+    EXPECT_EQ(text, L"[A3 297 x 420 mm] was selected as the Media Type setting.\n[Borderless] setting does not support this media "
+                    L"type.Borderless setting will be off.");
+    EXPECT_EQ(caption, L"KV470");
+    EXPECT_EQ(source, 1) << "the sheet source is chosen";
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(shown, L"A3 297 x 420 mm");
+    std::unique_ptr<CData> result = Result();
+    EXPECT_EQ(result->GetSourceIndex(), 1);
+    EXPECT_EQ(result->GetPaperSize(), 8);
+}
+
+// The list's drawing, as the list asks the page for it: the "User Defined" item of the dropped
+// list carries a dotted line along its bottom when a saved paper follows it; in extended layout
+// the edit part shows the size with the paper it is printed on (" -> " and the printed paper's
+// name), so its text runs further right.
+struct DrawnItem {
+    int lineDots = 0;    // black pixels on the item's bottom row
+    int rightmost = -1;  // rightmost pixel of text
+};
+DrawnItem DrawListItem(HWND page, int item, UINT state) {
+    constexpr int kWidth = 400, kHeight = 16;
+    HWND list = GetDlgItem(page, 2124);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_COMBOBOX;
+    draw.CtlID = 2124;
+    draw.itemID = static_cast<UINT>(item);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = state;
+    draw.hwndItem = list;
+    draw.hDC = dc;
+    draw.rcItem = {0, 0, kWidth, kHeight};
+    draw.itemData = static_cast<ULONG_PTR>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(item), 0));
+    SendMessageW(page, WM_DRAWITEM, 2124, reinterpret_cast<LPARAM>(&draw));
+    DrawnItem drawn;
+    const COLORREF background = GetPixel(dc, kWidth - 1, 0);
+    for (int x = 0; x < kWidth; ++x) {
+        if (GetPixel(dc, x, kHeight - 1) == RGB(0, 0, 0)) ++drawn.lineDots;
+        for (int y = 0; y < kHeight - 1; ++y)
+            if (GetPixel(dc, x, y) != background) drawn.rightmost = x;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return drawn;
+}
+
+int UserDefinedItem(HWND page) {
+    return static_cast<int>(SendDlgItemMessageW(page, 2124, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(L"User Defined")));
+}
+
+class PaperSizeLine : public MainPageSheet, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PaperSizeLine, TheUserDefinedItemIsUnderlinedWhenSavedPapersFollow) {
+    const bool saved = GetParam();
+    if (saved) {
+        std::unique_ptr<CData> data = sheet_.world.Make();
+        modeldata::UserPaperRequest paper;
+        paper.name = u"Gallery 400 x 500 mm";
+        paper.unit = 1;
+        paper.width = 4000;
+        paper.height = 5000;
+        ASSERT_EQ(data->AddUserPaper(paper, 0, true, 0xF), 1);
+    }
+    DrawnItem drawn{};
+    RunSheet([&](HWND, HWND page) {
+        HWND list = GetDlgItem(page, 2124);
+        SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+        drawn = DrawListItem(page, UserDefinedItem(page), 0);
+        if (saved) {
+            HWND dropped = FindWindowW(L"ComboLBox", nullptr);
+            if (dropped && IsWindowVisible(dropped)) Capture(dropped, L"main_page_paper_size_list_dropped");
+        }
+        SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+    });
+    if (saved) {
+        EXPECT_GT(drawn.lineDots, 100) << "a dotted line along the item's bottom";
+        EXPECT_LT(drawn.lineDots, 400) << "dotted, not solid";
+    } else {
+        EXPECT_EQ(drawn.lineDots, 0) << "no saved paper: no line";
+    }
+}
+INSTANTIATE_TEST_SUITE_P(SavedPapers, PaperSizeLine, ::testing::Bool());
+
+TEST_F(MainPageSheet, InExtendedLayoutTheEditPartShowsThePrintedPaperAfterTheSize) {
+    DrawnItem plainEdit{}, extendedEdit{}, plainListItem{};
+    RunSheet([&](HWND, HWND page) {
+        const int current = static_cast<int>(SendDlgItemMessageW(page, 2124, CB_GETCURSEL, 0, 0));
+        plainEdit = DrawListItem(page, current, ODS_COMBOBOXEDIT);
+        sheet_.state.settings->GetDevModeBlock()->dwPaperFlags888 |= 0x2;  // the page is fitted to another paper
+        extendedEdit = DrawListItem(page, current, ODS_COMBOBOXEDIT);
+        plainListItem = DrawListItem(page, current, 0);
+    });
+    EXPECT_GT(plainEdit.rightmost, 0);
+    EXPECT_GT(extendedEdit.rightmost, plainEdit.rightmost + 20) << "the printed paper follows the size";
+    EXPECT_EQ(plainListItem.rightmost, plainEdit.rightmost) << "the dropped list shows the size alone";
+}
+
 // Two-sided printing of a model with duplex kind 2: a size that cannot be printed on both sides
 // (A3 here, paper capability 0x10) cancels it with the notice of the automatic form; a size that
 // can keeps it.
@@ -1070,7 +1199,7 @@ INSTANTIATE_TEST_SUITE_P(Papers, DuplexPaperSize,
 // KV470's papers, which are borderless papers of their own, print without borders; sources of
 // one compatibility class (second flag word 128) make the roll source the sheet source's
 // borderless variant; with capability A 0x8000 the trackbar shows the settings' expansion amount.
-void PrepareBorderless(DocumentSheet& sheet, bool borderlessSwitch, bool compatible, int source, bool amountShown = false) {
+void PrepareBorderless(DocumentSheet& sheet, bool borderlessSwitch, bool compatible, int source, bool amountShown) {
     auto& model = sheet.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
     const test::ModelFileLayout layout(model);
     if (borderlessSwitch) {
@@ -1224,6 +1353,51 @@ TEST_F(MainPageSheet, BorderlessOnChoosesTheRollVariantAndTheAmountFollowsTheTra
     std::unique_ptr<CData> result = Result();
     EXPECT_EQ(result->GetSourceIndex(), 0) << "OK hands back the borderless source";
 }
+
+// Reduce/Enlarge chosen (the page fitted to another paper, flag word F 0x2) and a borderless
+// variant of the first form (source capability 0x2000): turning borderless on asks first; Cancel
+// leaves the sheet source and the box as the source says, OK chooses the roll source.
+struct ReduceEnlargeCase {
+    int answer;
+    int source;
+    bool checked;
+};
+void PrintTo(const ReduceEnlargeCase& c, std::ostream* os) { *os << (c.answer == IDOK ? "OK" : "Cancel"); }
+class ReduceEnlargeQuestion : public MainPageSheet, public ::testing::WithParamInterface<ReduceEnlargeCase> {};
+
+TEST_P(ReduceEnlargeQuestion, TurningBorderlessOnAsksFirstWhileThePageIsFitted) {
+    const ReduceEnlargeCase& c = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Source(0) + 0x08, modeldata::test::Get32(model, layout.Source(0) + 0x08) | 0x2000);
+    PrepareBorderless(sheet_, true, true, 1);
+    std::wstring text, caption;
+    int source = -1;
+    bool checked = false;
+    RunSheet([&](HWND window, HWND page) {
+        sheet_.state.settings->GetDevModeBlock()->dwPaperFlags888 |= 0x2;
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = uidriver::WindowText(box);
+        wchar_t title[64] = {};
+        GetWindowTextW(box, title, 64);
+        caption = title;
+        if (c.answer == IDOK) Capture(window, L"main_page_borderless_reduce_enlarge_question");
+        uidriver::AnswerDialog(box, c.answer, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        source = sheet_.state.settings->GetSourceIndex();
+        checked = IsDlgButtonChecked(page, 2125) == BST_CHECKED;
+    });
+    EXPECT_EQ(text, L"Reduce/Enlarge is selected.\nTo enabe the [Borderless] setting, Reduce/Enlarge will be canceled, and Output "
+                    L"Paper setting will be changed to \"Same as Paper  Size\".");
+    EXPECT_EQ(caption, L"Roll Paper(Borderless)");
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(checked, c.checked) << "the box shows what the source says";
+    EXPECT_EQ(Result()->GetSourceIndex(), c.source);
+}
+INSTANTIATE_TEST_SUITE_P(Answers, ReduceEnlargeQuestion,
+                         ::testing::Values(ReduceEnlargeCase{IDCANCEL, 1, false}, ReduceEnlargeCase{IDOK, 0, true}));
 
 // The mouse resting on a control of the page brings up its balloon (a popup of the sheet); OK
 // closes the sheet with the balloon still up. The balloon must neither be left behind nor take

@@ -15,6 +15,28 @@ void PrintTo(const LoadingNote& n, std::ostream* os) {
 
 namespace {
 
+TEST(PaperSizeValues, PlaceholdersAreFilledInOrderAndNothingElseIsAFormat) {
+    struct Case { const wchar_t* pattern; std::vector<std::wstring> values; const wchar_t* text; };
+    const Case cases[] = {
+        {L"[%s] was chosen.%s will be off.", {L"A3", L"Borderless"}, L"[A3] was chosen.Borderless will be off."},
+        {L"%s(%s)", {L"Roll Paper", L"Borderless"}, L"Roll Paper(Borderless)"},
+        {L"%s and %s", {L"one"}, L"one and "},            // a placeholder past the values gives nothing
+        {L"100%% %d %n %s", {L"x"}, L"100%% %d %n x"},    // no other directive is read
+        {L"no placeholder", {L"unused"}, L"no placeholder"},
+        {L"%s", {L"%s%n"}, L"%s%n"},                      // values are never read as patterns
+        {L"trailing %", {}, L"trailing %"},
+    };
+    for (const Case& c : cases) {
+        std::wstring text;
+        switch (c.values.size()) {
+            case 0: text = FillPlaceholders(c.pattern, {}); break;
+            case 1: text = FillPlaceholders(c.pattern, {c.values[0]}); break;
+            default: text = FillPlaceholders(c.pattern, {c.values[0], c.values[1]}); break;
+        }
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST(PaperSizeValues, SourceMaskBitsAreTwoPerSourceAndNoneOutsideTheMask) {
     struct Case { int source; bool second; std::uint32_t bit; };
     for (const Case& c : {Case{0, false, 0x1}, Case{0, true, 0x2}, Case{1, false, 0x4}, Case{1, true, 0x8},
