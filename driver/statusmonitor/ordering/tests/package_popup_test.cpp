@@ -65,23 +65,21 @@ DWORD IsPopup(const TellvanePrinter& p, const wchar_t* ink) {
     return key.GetDWORD(L"IsPopup", kNone);
 }
 
+BOOL CALLBACK CollectTitled(HWND w, LPARAM found) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    wchar_t title[64] = {};
+    GetWindowTextW(w, title, 64);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(w) && wcscmp(title, kTitle) == 0)
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(w);
+    return TRUE;
+}
+
 // The visible top-level windows of this process with the pop-up's title.
 std::vector<HWND> TitledWindows() {
-    struct Found {
-        std::vector<HWND> windows;
-    } found;
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            wchar_t title[64] = {};
-            GetWindowTextW(w, title, 64);
-            if (pid == GetCurrentProcessId() && IsWindowVisible(w) && wcscmp(title, kTitle) == 0)
-                reinterpret_cast<Found*>(l)->windows.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found.windows;
+    std::vector<HWND> found;
+    EnumWindows(&CollectTitled, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 bool IsConfirmation(HWND w) { return GetDlgItem(w, 31151) != nullptr; }
