@@ -82,7 +82,10 @@ CPaperSizeList::CPaperSizeList(HWND dialog, CSheetState* state, int controlId)
         SendMessageW(m_combo.Window(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), state->paperTypeItemHeight);
         SendMessageW(m_combo.Window(), CB_SETITEMHEIGHT, 0, state->paperTypeItemHeight);
     }
-    if (m_bDialogList && m_base.settings) m_base.settings->SetPaperListPosition(m_base.settings->GetPaperIndex());
+    if (m_bDialogList && m_base.settings) {
+        CData& data = *m_base.settings;
+        data.SetPaperListPosition(data.FindPaperIndexByCode(data.GetPaperSize()));
+    }
     Fill();
 }
 

@@ -20,6 +20,7 @@
 #include "driver/ui/sheets/CurrentSettingsWindow.h"
 #include "driver/ui/sheets/MainPage.h"
 #include "driver/ui/sheets/DlgMessage.h"
+#include "driver/ui/sheets/PaperOptionDialogs.h"
 #include "driver/ui/sheets/UserPaperDialog.h"
 #include "layers/cpsui/cpsui_control.h"
 #include "layers/platformemu/platformemu_control.h"
@@ -1001,7 +1002,7 @@ TEST_F(MainPageSheet, ChoosingUserDefinedOpensTheUserDefinedPaperDialogEachTime)
             HWND dialog = sheetThread_->WaitForOtherDialog();
             dialogs.push_back(dialog && GetDlgItem(dialog, CDlgUser::kList) != nullptr);
             if (!dialog) return;
-            if (round == 0) Capture(window, L"main_page_paper_size_user_defined_dialog");
+            if (round == 0) Capture(dialog, L"main_page_paper_size_user_defined_dialog");
             uidriver::ClickDialogButton(dialog, CDlgUser::kCancel);
             ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         }
@@ -1032,7 +1033,7 @@ TEST_F(MainPageSheet, ASizeTheRollSourceCannotTakeTurnsBorderlessOffForTheSheetS
         ASSERT_NE(box, nullptr);
         text = uidriver::ControlText(box, CDlgMessage::kText);
         caption = uidriver::WindowText(box);
-        Capture(window, L"main_page_paper_size_borderless_off");
+        Capture(box, L"main_page_paper_size_borderless_off");
         uidriver::AnswerDialog(box, IDOK, page);
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         source = sheet_.state.settings->GetSourceIndex();
@@ -1177,7 +1178,7 @@ TEST_P(DuplexPaperSize, ASizeThatCannotBePrintedOnBothSidesCancelsTwoSidedPrinti
             wchar_t title[64] = {};
             GetWindowTextW(box, title, 64);
             caption = title;
-            Capture(window, L"main_page_paper_size_duplex_canceled");
+            Capture(box, L"main_page_paper_size_duplex_canceled");
             uidriver::AnswerDialog(box, IDOK, page);
         }
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
@@ -1264,8 +1265,12 @@ TEST_P(BorderlessGroup, TheGroupShowsWhatTheSourceAndThePaperAllow) {
     EXPECT_EQ(amount, c.amount);
     EXPECT_EQ(labels, std::vector<ControlState>(4, c.amount)) << "the amount's labels follow the trackbar";
     EXPECT_EQ(button, c.button);
-    if (c.box.shown) EXPECT_EQ(boxText, L"Borderless");
-    if (c.method.shown) EXPECT_EQ(methodShown, L"Auto Expand");
+    if (c.box.shown) {
+        EXPECT_EQ(boxText, L"Borderless");
+    }
+    if (c.method.shown) {
+        EXPECT_EQ(methodShown, L"Auto Expand");
+    }
 }
 INSTANTIATE_TEST_SUITE_P(
     Sources, BorderlessGroup,
@@ -1313,7 +1318,7 @@ TEST_F(MainPageSheet, BorderlessOnChoosesTheRollVariantAndTheAmountFollowsTheTra
         wchar_t title[64] = {};
         GetWindowTextW(box, title, 64);
         noteCaption = title;
-        Capture(window, L"main_page_borderless_expansion_note");
+        Capture(box, L"main_page_borderless_expansion_note");
         uidriver::AnswerDialog(box, IDOK, page);
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         amountMin = live.GetTrimIndex();
@@ -1354,6 +1359,22 @@ TEST_F(MainPageSheet, BorderlessOnChoosesTheRollVariantAndTheAmountFollowsTheTra
     EXPECT_EQ(result->GetSourceIndex(), 0) << "OK hands back the borderless source";
 }
 
+// On the roll source, which expands borderless prints, "Amount of Extension..." opens the amount
+// dialog over the sheet.
+TEST_F(MainPageSheet, AmountOfExtensionOpensTheAmountDialog) {
+    PrepareBorderless(sheet_, true, true, 0);
+    bool slider = false;
+    RunSheet([&](HWND window, HWND page) {
+        uidriver::ClickDialogButton(page, 2127);
+        HWND dialog = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(dialog, nullptr);
+        slider = GetDlgItem(dialog, CDlgTrim::kSlider) != nullptr;
+        Capture(dialog, L"main_page_borderless_amount_dialog");
+        uidriver::AnswerDialog(dialog, CDlgTrim::kCancel, page);
+    });
+    EXPECT_TRUE(slider) << "the dialog with the amount's slider";
+}
+
 // Reduce/Enlarge chosen (the page fitted to another paper, flag word F 0x2) and a borderless
 // variant of the first form (source capability 0x2000): turning borderless on asks first; Cancel
 // leaves the sheet source and the box as the source says, OK chooses the roll source.
@@ -1383,7 +1404,7 @@ TEST_P(ReduceEnlargeQuestion, TurningBorderlessOnAsksFirstWhileThePageIsFitted) 
         wchar_t title[64] = {};
         GetWindowTextW(box, title, 64);
         caption = title;
-        if (c.answer == IDOK) Capture(window, L"main_page_borderless_reduce_enlarge_question");
+        if (c.answer == IDOK) Capture(box, L"main_page_borderless_reduce_enlarge_question");
         uidriver::AnswerDialog(box, c.answer, page);
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         source = sheet_.state.settings->GetSourceIndex();
