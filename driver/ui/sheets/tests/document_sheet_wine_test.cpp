@@ -1143,6 +1143,63 @@ TEST_F(MainPageSheet, InExtendedLayoutTheEditPartShowsThePrintedPaperAfterTheSiz
     EXPECT_EQ(plainListItem.rightmost, plainEdit.rightmost) << "the dropped list shows the size alone";
 }
 
+// The loading notes after a new size: a size printed upright only (paper flag 0x100) brings the
+// plain message box; on a two-tray model (capability 0x10000) with a tray source, a Western
+// envelope of the lower tray (entry kind 2, paper flag 0x200000) brings the envelope note.
+struct LoadingNoteCase {
+    const char* name;
+    bool twoTrays;
+    std::uint32_t paperFlags;
+    std::uint8_t entryKind;
+    bool messageDialog;  // the sheets' message dialog (else a plain message box)
+    const wchar_t* text;
+    const wchar_t* caption;
+    const wchar_t* screen;
+};
+void PrintTo(const LoadingNoteCase& c, std::ostream* os) { *os << c.name; }
+class LoadingNotes : public MainPageSheet, public ::testing::WithParamInterface<LoadingNoteCase> {};
+
+TEST_P(LoadingNotes, ANewSizeBringsItsLoadingNote) {
+    const LoadingNoteCase& c = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    const std::size_t a3 = layout.Paper(1);
+    modeldata::test::Put32(model, a3 + 0x18, modeldata::test::Get32(model, a3 + 0x18) | c.paperFlags);
+    model[a3 + 0x2E] = c.entryKind;
+    if (c.twoTrays) {
+        const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps4;
+        modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x10000);
+        for (std::uint16_t s = 0; s < 2; ++s)
+            modeldata::test::Put32(model, layout.Source(s) + 0x08, modeldata::test::Get32(model, layout.Source(s) + 0x08) | 0x20000);
+    }
+    std::wstring text, caption;
+    int size = 0;
+    RunSheet([&](HWND, HWND page) {
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = c.messageDialog ? uidriver::ControlText(box, CDlgMessage::kText) : uidriver::WindowText(box);
+        wchar_t title[80] = {};
+        GetWindowTextW(box, title, 80);
+        caption = title;
+        Capture(box, c.screen);
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        size = sheet_.state.settings->GetPaperSize();
+    });
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(size, 8) << "the size is taken with its note";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Papers, LoadingNotes,
+    ::testing::Values(LoadingNoteCase{"UprightOnly", false, 0x100, 1, false, L"Set paper direction to portrait (tall) orientation.",
+                                      L"KV470", L"main_page_paper_size_portrait_note"},
+                      LoadingNoteCase{"WesternEnvelopeInTheLowerTray", true, 0x200000, 2, true,
+                                      L"Load one envelope at a time with its flap side down and the flap towards the printer.",
+                                      L"Notes when Loading Paper (Western Envelopes)", L"main_page_paper_size_envelope_note"}),
+    [](const ::testing::TestParamInfo<LoadingNoteCase>& info) { return std::string(info.param.name); });
+
 // Two-sided printing of a model with duplex kind 2: a size that cannot be printed on both sides
 // (A3 here, paper capability 0x10) cancels it with the notice of the automatic form; a size that
 // can keeps it.
