@@ -541,4 +541,19 @@ TEST(ResourceModules, EveryBalloonOfTheMainPageHasItsText) {
         }
 }
 
+// The automatic source choice's dialog: both lists explain themselves with a text of the module.
+TEST(ResourceModules, TheBalloonsOfTheAutomaticSourceDialogHaveTheirTexts) {
+    ResourceModule ui(L"Taviskres32.dll");
+    ASSERT_NE(ui.get(), nullptr);
+    Template dialog;
+    ASSERT_TRUE(TemplateReader(ui.Bytes(6500, RT_DIALOG)).Read(dialog));
+    std::map<int, int> balloons;
+    for (const auto& [id, item] : dialog.items)
+        if (const int text = kv::driverui::GetBalloonTextId(6500, id, kv::driverui::BalloonContext{})) {
+            balloons[id] = text;
+            EXPECT_NE(ui.String(text), L"") << "balloon text " << text << " of control " << id;
+        }
+    EXPECT_EQ(balloons, (std::map<int, int>{{6505, 6550}, {6507, 6551}}));
+}
+
 }  // namespace
