@@ -6,6 +6,7 @@
 // DC. Around it: the checks that keep it from appearing, one pop-up per printer and ink, the
 // site number's sources and the module names that are refused.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/ordering/InkMonitor.h"
 #include "driver/statusmonitor/ordering/PackagePopUp.h"
 #include "driver/statusmonitor/ordering/PackagePopupRules.h"
 #include "driver/statusmonitor/utilities/StmPaths.h"
@@ -303,6 +304,8 @@ TEST(PackagePopUp, EnterEscapeAndCloseStoreTheTickOnlyWhenTicked) {
         ASSERT_TRUE(popup.thread.Join());
         EXPECT_EQ(popup.result, 1);
         EXPECT_EQ(IsPopup(printer, L"04"), c.ticked ? 1u : kNone);
+        // The ink monitor reads the tick: no further pop-up of the ink once it is set.
+        EXPECT_EQ(CInkMonitor().CheckPopup(printer.driver.c_str(), printer.Name(), L"L", 4), !c.ticked);
     }
 }
 
