@@ -14,6 +14,7 @@
 #include "driver/ui/sheets/BorderlessUI.h"
 #include "driver/ui/sheets/ComDlg.h"
 #include "driver/ui/sheets/DriverSettingsDialog.h"
+#include "driver/ui/sheets/LanguageUI.h"
 #include "driver/ui/sheets/MediaUI.h"
 #include "driver/ui/sheets/PaperSizeList.h"
 #include "driver/ui/sheets/StatusToolCommand.h"
@@ -29,6 +30,8 @@ public:
     ~CPropMain() override;
     void OnInitDialog(HWND window, const PROPSHEETPAGEW* page) override;
     void OnDestroy() override;
+    // The apply step before the DEVMODE is stored: the language group's choice.
+    void OnCommitHook() override;
     void OnPaint();
     void OnCommand(WORD id, WORD code);
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<CMediaUI> m_pMedia;                         // "Paper Type"
     std::unique_ptr<CPaperSizeList> m_pPaperSize;               // "Paper Size"
     std::unique_ptr<CBorderlessUI> m_pBorderless;               // "Borderless"
+    std::unique_ptr<CLanguageUI> m_pLanguage;                   // "Language"
 };
 
 // The dialog procedure of template 900 (the page parameter: a CSheetState).

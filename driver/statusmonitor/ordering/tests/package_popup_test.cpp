@@ -6,6 +6,7 @@
 // DC. Around it: the checks that keep it from appearing, one pop-up per printer and ink, the
 // site number's sources and the module names that are refused.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/ordering/InkMonitor.h"
 #include "driver/statusmonitor/ordering/PackagePopUp.h"
 #include "driver/statusmonitor/ordering/PackagePopupRules.h"
 #include "driver/statusmonitor/utilities/StmPaths.h"
@@ -303,6 +304,8 @@ TEST(PackagePopUp, EnterEscapeAndCloseStoreTheTickOnlyWhenTicked) {
         ASSERT_TRUE(popup.thread.Join());
         EXPECT_EQ(popup.result, 1);
         EXPECT_EQ(IsPopup(printer, L"04"), c.ticked ? 1u : kNone);
+        // The ink monitor reads the tick: no further pop-up of the ink once it is set.
+        EXPECT_EQ(CInkMonitor().CheckPopup(printer.driver.c_str(), printer.Name(), L"L", 4), !c.ticked);
     }
 }
 
@@ -505,6 +508,30 @@ TEST(PackagePopUp, TheSecondFormTakesThePictureAndTextOfTheInkTable) {
     ASSERT_NE(popup.dlg, nullptr);
     SendMessageW(GetDlgItem(popup.dlg, 31145), BM_CLICK, 0, 0);
     EXPECT_EQ(KvPeLaunchCount(), 0);
+    SendMessageW(GetDlgItem(popup.dlg, 31142), BM_CLICK, 0, 0);
+    ASSERT_TRUE(popup.thread.Join());
+}
+
+TEST(PackagePopUp, WithoutTheSecondTemplateTheFirstFormAppearsAlthoughASiteIsKnown) {
+    const TellvanePrinter& printer = PopupPrinter();
+    ASSERT_TRUE(printer.queue->Ok());
+    // Our module's form without template 129 (the rest as in ours).
+    ASSERT_TRUE(stmtest::CopyBesideProgram(L"KV470STMUI06.dll", printer.Folder()));
+    WritePrivateProfileStringW(L"ENG", L"ResDll", L"KV470STMUI06.dll", printer.profile.c_str());
+    WritePrivateProfileStringW(L"KV470", L"DuradoRaSiteNum", L"4711", printer.profile.c_str());
+    struct Restore {
+        const TellvanePrinter& p;
+        ~Restore() {
+            WritePrivateProfileStringW(L"ENG", L"ResDll", L"KV470STMUI.dll", p.profile.c_str());
+            WritePrivateProfileStringW(L"KV470", L"DuradoRaSiteNum", nullptr, p.profile.c_str());
+        }
+    } restore{printer};
+    PrepareInk(printer, L"09", L"C");
+    PopUp popup(printer, L"09", L"LH");
+    ASSERT_NE(popup.dlg, nullptr);
+    EXPECT_EQ(GetDlgItem(popup.dlg, 31145), nullptr) << "the first form";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(popup.dlg, 31141))) << "\"LH\" is \"End\" in the first form";
+    ExpectPictureShown(popup, 31201);
     SendMessageW(GetDlgItem(popup.dlg, 31142), BM_CLICK, 0, 0);
     ASSERT_TRUE(popup.thread.Join());
 }
