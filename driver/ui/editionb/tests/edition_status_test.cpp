@@ -9,36 +9,38 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "driver/ui/editionb/tests/EditionQueues.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
-#include "driver/ui/modeldata/tests/WineTestPaths.h"
-#include "layers/driverinstall/driver_install.h"
+#include "driver/ui/modeldata/ModelDataLayout.h"
+#include "layers/printer/kv470emu_control.h"
 #include "platform/handles.h"
 
 namespace {
 
-using kv::modeldata::test::DosPath;
 using kv::modeldata::test::ModuleFolder;
 
 using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
 using ExFn = int(WINAPI*)(int, int, void*, void*);
 using CountFn = LONG (*)();
 
-constexpr bool k64 = sizeof(void*) == 8;
-constexpr std::uint32_t kMediaDiffers = 0x4;   // the printer-check bit of a media that differs
+#ifdef _WIN64
+constexpr const wchar_t* kInfoModule = L"Ulvex64.dll";
+constexpr const wchar_t* kStatusModule = L"Tellvane.dll";
+#else
+constexpr const wchar_t* kInfoModule = L"Ulvex32.dll";
+constexpr const wchar_t* kStatusModule = L"Tellvane32.dll";
+#endif
 
-std::string ReadText(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+constexpr std::uint32_t kMediaDiffers = 0x4;
+// Identification, serial, paper-remaining and BRS items of the status refresh (the third
+// capability word).
+constexpr std::uint32_t kRefreshCaps = 0x10000 | 0x20000 | 0x80000 | 0x200000;   // the printer-check bit of a media that differs
 
 // The values of a registry key: name -> (type, bytes).
 using Values = std::map<std::wstring, std::pair<DWORD, std::vector<std::uint8_t>>>;
@@ -59,80 +61,44 @@ Values ReadValues(const std::wstring& key) {
     return out;
 }
 
-// One queue of an edition: its driver takes that edition's module as configuration module.
-struct EditionQueue {
-    const char* edition;
-    std::wstring module;
-    std::wstring queue, driver;
-    std::unique_ptr<kv::layers::DriverInstall> install;
-};
-
 class EditionStatus : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::wstring id = std::to_wstring(GetCurrentProcessId());
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        source_ = std::wstring(temp) + L"kv_edition_status_" + id;
-        CreateDirectoryW(source_.c_str(), nullptr);
-        // The KV470's driver information with the stand-in utility library as key 120's module.
-        const std::wstring data = DosPath(KV_DRIVERDATA_DIR);
-        std::string ini = ReadText(data + L"\\TAV470.INI");
-        const std::string utility = "ZULCommonUtility=Oakridge.dll";
-        const std::size_t at = ini.find(utility);
-        if (at == std::string::npos) return;
-        ini.replace(at, utility.size(), "ZULCommonUtility=KvSystemTestUtility.dll");
-        iniName_ = L"TAVED" + id + L".INI";
-        std::ofstream(std::filesystem::path(source_ + L"\\" + iniName_), std::ios::binary) << ini;
-        CopyFileW((data + L"\\TAV470.DAT").c_str(), (source_ + L"\\TAV470.DAT").c_str(), FALSE);
-        queues_.clear();
-        queues_.push_back({"A", KV_TAVISK_DLL, L"KV470 Edition A " + id, {}, {}});
-        queues_.push_back({"B", KV_TAVISKEX_DLL, L"KV470 Edition B " + id, {}, {}});
-        for (EditionQueue& q : queues_) {
-            q.driver = q.queue + L" Driver";
-            q.install = std::make_unique<kv::layers::DriverInstall>(q.queue, q.driver, source_, ModuleFolder() + q.module,
-                                                                    iniName_, std::vector<std::wstring>{L"TAV470.DAT"});
-        }
-        if (!queues_[0].install->Ok()) return;
-        const std::wstring folder = queues_[0].install->DriverFolder();
-        for (const wchar_t* f : {L"KvSystemTestUtility.dll", L"Taviskres32.dll", k64 ? L"Taviskimg64.dll" : L"Taviskimg32.dll",
-                                 k64 ? L"Vantry64.dll" : L"Vantry32.dll", L"Tavlmw.dll"})
-            CopyFileW((ModuleFolder() + f).c_str(), (folder + f).c_str(), FALSE);
+        // The information and status modules and the emulator library: the queues' printer is an
+        // emulated KV470 that answers the status.
+        queues_ = std::make_unique<kv::editionb::test::EditionQueues>(
+            L"EdStatus", "KvSystemTestUtility.dll",
+            std::vector<std::wstring>{L"KvSystemTestUtility.dll", kInfoModule, kStatusModule, L"KV470RYX.dll"},
+            [](std::vector<std::uint8_t>& dat) {
+                // The model stores the refresh's identification, paper and BRS items.
+                using namespace kv::modeldata;
+                const std::uint32_t block = LoadU32(&dat[file_header::kDatOffset]);
+                StoreU32(&dat[block + dat_header::kCaps2], LoadU32(&dat[block + dat_header::kCaps2]) | kRefreshCaps);
+            });
         // Kept loaded from the driver folder: the settings load this same module for the check.
-        utility_.reset(LoadLibraryW((folder + L"KvSystemTestUtility.dll").c_str()));
+        if (queues_->Ok()) utility_.reset(LoadLibraryW((queues_->DriverFolder() + L"KvSystemTestUtility.dll").c_str()));
     }
     static void TearDownTestSuite() {
         utility_.reset();
-        for (EditionQueue& q : queues_) {
-            RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + q.driver).c_str());
-            q.install.reset();
-            DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(q.driver.c_str()));
-        }
-        queues_.clear();
-        DeleteFileW((source_ + L"\\" + iniName_).c_str());
-        DeleteFileW((source_ + L"\\TAV470.DAT").c_str());
-        RemoveDirectoryW(source_.c_str());
+        queues_.reset();
     }
 
-    static std::wstring source_, iniName_;
-    static std::vector<EditionQueue> queues_;
+    static std::unique_ptr<kv::editionb::test::EditionQueues> queues_;
     static kv::platform::UniqueModule utility_;
 };
-std::wstring EditionStatus::source_, EditionStatus::iniName_;
-std::vector<EditionQueue> EditionStatus::queues_;
+std::unique_ptr<kv::editionb::test::EditionQueues> EditionStatus::queues_;
 kv::platform::UniqueModule EditionStatus::utility_;
 
 TEST_F(EditionStatus, PrintSettingCheckInEditionAOnlyAndTheSameStatusItems) {
-    ASSERT_EQ(queues_.size(), 2u) << "the driver information names no utility library";
-    for (const EditionQueue& q : queues_) ASSERT_TRUE(q.install && q.install->Ok()) << q.edition;
+    ASSERT_TRUE(queues_->Ok()) << queues_->Error();
     ASSERT_TRUE(utility_);
     auto checks = reinterpret_cast<CountFn>(GetProcAddress(utility_.get(), "TestUtilityCheckCalls"));
     ASSERT_NE(checks, nullptr);
     // The printer holds another medium than the job asks for.
     SetEnvironmentVariableW(L"KV_TESTUTIL_CHECK", L"0 0 1");
 
-    std::map<std::string, Values> items;
-    for (const EditionQueue& q : queues_) {
+    std::map<char, Values> items;
+    for (const kv::editionb::test::EditionQueue& q : queues_->Queues()) {
         SCOPED_TRACE(std::string("edition ") + q.edition);
         kv::platform::UniqueModule module(LoadLibraryW((ModuleFolder() + q.module).c_str()));
         ASSERT_TRUE(module);
@@ -145,6 +111,13 @@ TEST_F(EditionStatus, PrintSettingCheckInEditionAOnlyAndTheSameStatusItems) {
         ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(devMode.data()), nullptr, DM_OUT_BUFFER),
                   IDOK);
 
+        // The printer's reply: a serial number and the paper-remaining warning.
+        const std::string name(q.queue.begin(), q.queue.end());
+        ASSERT_EQ(KvEmuReset(name.c_str()), 0);
+        const std::uint8_t warnings[] = {0x00};
+        ASSERT_EQ(KvEmuSetWarnings(name.c_str(), warnings, 1), 0);
+        ASSERT_EQ(KvEmuSetSerial(name.c_str(), "KV47001234"), 0);
+
         const LONG before = checks();
         std::vector<std::uint8_t> block(sizeof(DrvUiPrePrintStatus), 0);
         auto* status = reinterpret_cast<DrvUiPrePrintStatus*>(block.data());
@@ -152,14 +125,15 @@ TEST_F(EditionStatus, PrintSettingCheckInEditionAOnlyAndTheSameStatusItems) {
         ASSERT_EQ(ex(8, 0, &request, status), 1);
         ASSERT_NE(status->status, nullptr);
         EXPECT_EQ(ex(9, 0, status->status, nullptr), 1);
-        const bool a = q.edition[0] == 'A';
+        const bool a = q.edition == 'A';
         EXPECT_EQ(checks() - before, a ? 1 : 0) << "the print-setting check";
         EXPECT_EQ(status->flags & kMediaDiffers, a ? kMediaDiffers : 0u) << "the check's answer in the job's flags";
         items[q.edition] = ReadValues(L"SOFTWARE\\Norda\\PRINTER\\" + q.driver + L"\\" + q.queue);
     }
     SetEnvironmentVariableW(L"KV_TESTUTIL_CHECK", nullptr);
-    EXPECT_FALSE(items["A"].empty()) << "the refresh stored the status items";
-    EXPECT_TRUE(items["A"] == items["B"]) << "the same status items in both editions";
+    EXPECT_EQ(items['A'].count(L"PaperRemain"), 1u) << "the refresh stored the status items";
+    EXPECT_EQ(items['A'].count(L"SerialNo"), 1u) << "the printer's serial number";
+    EXPECT_TRUE(items['A'] == items['B']) << "the same status items in both editions";
 }
 
 }  // namespace
