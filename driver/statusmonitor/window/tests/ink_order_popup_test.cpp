@@ -21,9 +21,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -330,13 +332,14 @@ struct NoPopupCase {
     std::vector<uint8_t> remains;  // slots 0 to 5, every order level 20 unless `before` sets it
     std::vector<std::pair<const wchar_t*, DWORD>> before;
     std::vector<std::pair<const wchar_t*, int64_t>> after;  // -1: missing
+    bool modelOrders = true;  // the model's ordering switch (off in the KV470's own tables)
 };
 
 class InkOrderNoPopup : public InkOrderPopup, public ::testing::WithParamInterface<NoPopupCase> {};
 
 TEST_P(InkOrderNoPopup, ThePopUpStaysAwayAndTheOrderStateIsKept) {
     const NoPopupCase& c = GetParam();
-    OrderingSwitch ordering;
+    std::unique_ptr<OrderingSwitch> ordering(c.modelOrders ? new OrderingSwitch : nullptr);
     SetLevels(20);
     SetRemains(c.remains);
     for (const auto& v : c.before) SetValue(v.first, v.second);
@@ -361,6 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoPopupCase{"AboveTheOrderLevel", {60, 55, 25, 70, 80, 65}, {}, {{L"InkOrderLast_3", 25}, {L"InkOrderLevel_1", 20}, {L"SO_INKREPLACED", -1}}},
         NoPopupCase{"InkAlreadyBought", {60, 55, 3, 70, 80, 65}, {{L"SO_AlreadyPurchased", 1}}, {{L"InkOrderLast_3", 3}, {L"SO_AlreadyPurchased", 1}}},
         NoPopupCase{"OrderingSwitchedOff", {60, 55, 3, 70, 80, 65}, {{L"InkOrderDisable", 1}}, {{L"InkOrderLast_3", 3}}},
+        NoPopupCase{"TheModelOrdersNoInkOnline", {60, 55, 3, 70, 80, 65}, {}, {{L"InkOrderLast_3", 3}}, false},
         NoPopupCase{"PopUpsOffForThePrinter", {60, 55, 3, 70, 80, 65}, {{L"IoEnablePopup", 0}}, {{L"InkOrderLast_3", -1}}},
         // A new cartridge (its remain above the one kept): every order level from the lowest
         // remain, the purchase forgotten, the replacement told to the ordering tool.
@@ -375,5 +379,75 @@ INSTANTIATE_TEST_SUITE_P(
         NoPopupCase{"ACartridgeToReplaceIsNoReplacement", {60, 55, 'r', 70, 80, 65}, {{L"InkOrderLast_3", 40}},
                     {{L"SO_INKREPLACED", -1}, {L"InkOrderLast_3", 40}}}),
     [](const ::testing::TestParamInfo<NoPopupCase>& info) { return std::string(info.param.name); });
+
+// The ordering invitation, asked of the ordering library once per window in the progress form
+// (the form a printing job brings up), whatever the ink-order pop-up switch says.
+struct InvitationCase {
+    const char* name;
+    std::vector<uint8_t> remains;
+    int allow;                   // the library's invitation level
+    const wchar_t* lowOrOut;     // the state and flag the library is told ("1": an ink low or out)
+    bool popup;
+};
+
+class InkOrderInvitation : public InkOrderPopup, public ::testing::WithParamInterface<InvitationCase> {};
+
+TEST_P(InkOrderInvitation, TheOrderingLibraryIsAskedOnceAndItsInvitationComesUp) {
+    const InvitationCase& c = GetParam();
+    OrderingSwitch ordering;
+    SetLevels(20);
+    SetRemains(c.remains);
+    SetValue(L"IoEnablePopup", 0);  // no ink-order pop-up, whatever the remains
+    const std::wstring folder = s_printer->Folder();
+    const std::wstring log = folder + L"\\KvOrder.log", answer = folder + L"\\KvOrderInvite.ini";
+    DeleteFileW(log.c_str());
+    WritePrivateProfileStringW(L"Invitation", L"Allow", std::to_wstring(c.allow).c_str(), answer.c_str());
+    OrderingWindow window;
+    std::wstring lines;
+    bool shown = false, closed = false;
+    window.onStart = [&](OrderingWindow&, int) {
+        viewtest::SteppedPolls::Hold(true);
+        if (HWND popup = WaitForPopup()) {
+            shown = true;
+            lines = TextOf(popup, 100);
+            EXPECT_TRUE(stmtest::CaptureScreen(popup, L"stm_ink_order_invitation"));
+            closed = ClosePopup(popup);
+        }
+        viewtest::SteppedPolls::Hold(false);
+    };
+    window.onRead = [&](OrderingWindow& w, int reads) {
+        // The window shows a job's progress from here on (as the controller does while a job
+        // prints: the idle printer would give the detail form again).
+        w.Views().m_nDialogType = STM_DLGTYPE_PROGRESS;
+        if (reads == 4) w.EndWindow(2);
+    };
+    window.Run(s_ui);
+    DeleteFileW(answer.c_str());
+    EXPECT_GE(window.reads, 2);
+    EXPECT_EQ(ToolStarts(), c.popup ? 1 : 0);
+    EXPECT_EQ(shown, c.popup);
+    EXPECT_EQ(closed, c.popup);
+    if (c.popup) {
+        EXPECT_NE(lines.find(L" /ASMRT\r\n /T \"INVITE" + std::to_wstring(c.allow) + L"\"\r\n"), std::wstring::npos) << lines;
+    }
+    // The library's record: one question, with the printer, driver and model, the ink state.
+    std::wstring record;
+    if (FILE* f = _wfopen(log.c_str(), L"rb")) {
+        char buffer[4096] = {};
+        const size_t n = fread(buffer, 1, sizeof(buffer) - 1, f);
+        fclose(f);
+        record.assign(buffer, buffer + n);
+    }
+    const std::wstring asked = std::wstring(L"FY08TrelmoIsAllowInvitationW\t") + s_printer->Name() + L"\t" +
+                               s_printer->driver + L"\tKV470\t" + c.lowOrOut + L"\t" + c.lowOrOut + L"\t0";
+    EXPECT_EQ(record.find(asked), 0u) << std::string(record.begin(), record.end());
+    EXPECT_EQ(record.find(L"FY08TrelmoIsAllowInvitationW", 1), std::wstring::npos) << "asked once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, InkOrderInvitation,
+    ::testing::Values(InvitationCase{"AnInvitationWithEveryInkWell", {60, 55, 45, 70, 80, 65}, 2, L"0", true},
+                      InvitationCase{"NoInvitationWithAnInkOut", {60, 55, 45, 0, 80, 65}, 0, L"1", false}),
+    [](const ::testing::TestParamInfo<InvitationCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
