@@ -410,8 +410,9 @@ def main():
     icons = icons + extra_icons + ink_icons(os.path.abspath(folder)) + window_icons(os.path.abspath(folder))
     write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures, steps, icons))
     write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures, steps, icons))
-    # The standard-only form: the cartridge warnings' standard templates (no FY11 ones).
-    write(os.path.join(folder, "KV470STMUI06.rc"), script(False, pictures, steps, icons, FY11_TEMPLATES))
+    # The standard-only form: the cartridge warnings' standard templates (no FY11 ones), and
+    # the ink-package pop-up's first form only (no template 129).
+    write(os.path.join(folder, "KV470STMUI06.rc"), script(False, pictures, steps, icons, FY11_TEMPLATES + [129]))
 
 
 if __name__ == "__main__":

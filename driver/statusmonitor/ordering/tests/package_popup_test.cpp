@@ -512,6 +512,30 @@ TEST(PackagePopUp, TheSecondFormTakesThePictureAndTextOfTheInkTable) {
     ASSERT_TRUE(popup.thread.Join());
 }
 
+TEST(PackagePopUp, WithoutTheSecondTemplateTheFirstFormAppearsAlthoughASiteIsKnown) {
+    const TellvanePrinter& printer = PopupPrinter();
+    ASSERT_TRUE(printer.queue->Ok());
+    // Our module's form without template 129 (the rest as in ours).
+    ASSERT_TRUE(stmtest::CopyBesideProgram(L"KV470STMUI06.dll", printer.Folder()));
+    WritePrivateProfileStringW(L"ENG", L"ResDll", L"KV470STMUI06.dll", printer.profile.c_str());
+    WritePrivateProfileStringW(L"KV470", L"DuradoRaSiteNum", L"4711", printer.profile.c_str());
+    struct Restore {
+        const TellvanePrinter& p;
+        ~Restore() {
+            WritePrivateProfileStringW(L"ENG", L"ResDll", L"KV470STMUI.dll", p.profile.c_str());
+            WritePrivateProfileStringW(L"KV470", L"DuradoRaSiteNum", nullptr, p.profile.c_str());
+        }
+    } restore{printer};
+    PrepareInk(printer, L"09", L"C");
+    PopUp popup(printer, L"09", L"LH");
+    ASSERT_NE(popup.dlg, nullptr);
+    EXPECT_EQ(GetDlgItem(popup.dlg, 31145), nullptr) << "the first form";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(popup.dlg, 31141))) << "\"LH\" is \"End\" in the first form";
+    ExpectPictureShown(popup, 31201);
+    SendMessageW(GetDlgItem(popup.dlg, 31142), BM_CLICK, 0, 0);
+    ASSERT_TRUE(popup.thread.Join());
+}
+
 // ---- The site number ----------------------------------------------------------------------------
 
 struct SiteSources {
