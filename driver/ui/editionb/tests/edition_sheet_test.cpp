@@ -4,7 +4,8 @@
 // clicks the button. Edition B starts the print manager in its status mode for the queue (the
 // path from the utility library's GetExDriverToolPath, the start through the process-start
 // seam); edition A runs its own status action (the status window, which the queue's printer
-// lacks: it says so) and starts no print manager.
+// lacks: it says so) and starts no print manager. OK: edition A looks up the linked edition-B
+// queue and warns; edition B does neither.
 #include <windows.h>
 #include <winspool.h>
 #include <prsht.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +30,11 @@ using kv::modeldata::test::ModuleFolder;
 
 using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
 
-constexpr int kPrinterStatus = 2170;
+constexpr int kPrinterStatus = 2170, kCopies = 2509, kWarningText = 6951, kWarningOk = 6953;
+// The private flag word at byte 460 of the DEVMODE and its bit "do not show the driver-choice
+// warning again".
+constexpr std::size_t kFlags460 = 460;
+constexpr std::uint32_t kWarningOff = 0x400000;
 
 class EditionSheet : public testing::Test {
 protected:
@@ -108,6 +114,69 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
     }
     SetEnvironmentVariableW(L"KV_TEST_EXDRIVER_TOOL", nullptr);
     KvPeClearLaunches();
+}
+
+// OK on the real sheet of each edition, with an edition-B queue linked to the printer and the
+// warning not switched off: edition A asks the utility library for the linked queue and shows the
+// driver-choice warning; edition B asks nothing and shows nothing. Both hand the changed
+// settings back and report OK.
+TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
+    ASSERT_NE(emulated_, nullptr);
+    ASSERT_TRUE(queues_->Ok()) << queues_->Error();
+    // Kept loaded from the driver folder: the sheets load this same module for the look-up.
+    kv::platform::UniqueModule utility(LoadLibraryW((queues_->DriverFolder() + L"KvSheetsTestUtility.dll").c_str()));
+    ASSERT_TRUE(utility);
+    auto queries = reinterpret_cast<int (*)()>(GetProcAddress(utility.get(), "KvTestLinkQueries"));
+    ASSERT_NE(queries, nullptr);
+    SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER", L"KV470 Linked");
+    for (const kv::editionb::test::EditionQueue& q : queues_->Queues()) {
+        SCOPED_TRACE(std::string("edition ") + q.edition);
+        const bool a = q.edition == 'A';
+        kv::platform::UniqueModule module(LoadLibraryW((ModuleFolder() + q.module).c_str()));
+        ASSERT_TRUE(module);
+        auto props = reinterpret_cast<DocumentPropertiesFn>(GetProcAddress(module.get(), "DrvDocumentProperties"));
+        ASSERT_NE(props, nullptr);
+        kv::platform::UniquePrinter printer;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(q.queue.c_str()), printer.put(), &defaults));
+        std::vector<std::uint8_t> in(1016), out(1016);
+        ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(in.data()), nullptr, DM_OUT_BUFFER), IDOK);
+        std::uint32_t flags = 0;
+        std::memcpy(&flags, in.data() + kFlags460, 4);
+        flags &= ~kWarningOff;
+        std::memcpy(in.data() + kFlags460, &flags, 4);
+        out = in;   // the caller's block carries its DEVMODE header, as an application's does
+        KvCpsuiReset();
+        const int before = queries();
+
+        LONG returned = 0;
+        kv::uidriver::UiThread ui([&] {
+            returned = props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
+                             reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+        });
+        HWND window = ui.WaitForWindow();
+        ASSERT_NE(window, nullptr) << "the sheet opened";
+        HWND page = kv::uidriver::CurrentPage(window);
+        ASSERT_NE(page, nullptr);
+        SetDlgItemTextW(page, kCopies, L"3");
+        kv::uidriver::PressSheetButton(window, PSBTN_OK);
+        HWND warning = ui.WaitForOtherDialog();   // null once the sheet's thread ends without one
+        std::wstring text;
+        if (warning) {
+            text = kv::uidriver::ControlText(warning, kWarningText);
+            kv::uidriver::WaitUntilShown(warning);
+            EXPECT_TRUE(kv::uidriver::CaptureScreen(warning, L"driver_use_warning_edition_A"));
+            kv::uidriver::ClickDialogButton(warning, kWarningOk);
+        }
+        EXPECT_TRUE(ui.Join()) << "the sheet closed";
+        EXPECT_EQ(queries() - before, a ? 1 : 0) << "the linked queue looked up";
+        EXPECT_EQ(warning != nullptr, a) << "the driver-choice warning";
+        if (a) EXPECT_EQ(text, L"Use KV470 Linked instead of this printer driver.");
+        EXPECT_EQ(returned, IDOK);
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+        EXPECT_EQ(dm->dmCopies, 3) << "the changed settings handed back";
+    }
+    SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER", nullptr);
 }
 
 }  // namespace
