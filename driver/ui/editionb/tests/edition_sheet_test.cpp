@@ -3,17 +3,21 @@
 // emulated platform's property-sheet host) for an installed queue of that edition: a person
 // clicks the button. Edition B starts the print manager in its status mode for the queue (the
 // path from the utility library's GetExDriverToolPath, the start through the process-start
-// seam); edition A runs its own status action (the status window, which the queue's printer
-// lacks: it says so) and starts no print manager. OK: edition A looks up the linked edition-B
-// queue and warns; edition B does neither.
+// seam, the recorder program run for real in its place); edition A runs its own status action
+// (the status window, which the queue's printer lacks: it says so) and starts no print manager.
+// OK: edition A looks up the linked edition-B queue and warns; edition B does neither.
 #include <windows.h>
 #include <winspool.h>
 #include <prsht.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +61,14 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
     ASSERT_TRUE(queues_->Ok()) << queues_->Error();
     const std::wstring recorder = ModuleFolder() + L"kvargs_recorder.exe";
     SetEnvironmentVariableW(L"KV_TEST_EXDRIVER_TOOL", recorder.c_str());
+    // The recorder program runs for real: it writes its command line and sets the event.
+    const std::wstring id = std::to_wstring(GetCurrentProcessId());
+    const std::wstring recorded = ModuleFolder() + L"edition_sheet_recorder_" + id + L".txt";
+    const std::wstring event = L"KvEditionSheetRecorder" + id;
+    kv::platform::UniqueHandle done(CreateEventW(nullptr, FALSE, FALSE, event.c_str()));
+    ASSERT_TRUE(done);
+    SetEnvironmentVariableW(L"KV_RECORDER_OUT", recorded.c_str());
+    SetEnvironmentVariableW(L"KV_RECORDER_EVENT", event.c_str());
     for (const kv::editionb::test::EditionQueue& q : queues_->Queues()) {
         SCOPED_TRACE(std::string("edition ") + q.edition);
         kv::platform::UniqueModule module(LoadLibraryW((ModuleFolder() + q.module).c_str()));
@@ -70,8 +82,7 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
         ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(in.data()), nullptr, DM_OUT_BUFFER), IDOK);
         KvCpsuiReset();
         KvPeClearLaunches();
-        // Stand-ins that end at once for both programs: nothing stays open.
-        ASSERT_EQ(KvPeAnswerLaunch(L"kvargs_recorder.exe", 0), KVPE_OK);
+        // A stand-in that ends at once for edition A's status window: nothing stays open.
         ASSERT_EQ(KvPeAnswerLaunch(L"Reader.exe", 0), KVPE_OK);
 
         LONG returned = 0;
@@ -97,6 +108,19 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
             EXPECT_EQ(std::wstring(launches[0].parameters), L" -STM -P:\"" + q.queue + L"\"") << "the print manager for the queue";
             EXPECT_STREQ(launches[0].verb, L"");
             EXPECT_EQ(launches[0].show, SW_SHOW);
+            EXPECT_FALSE(launches[0].answered) << "the program ran";
+            ASSERT_EQ(WaitForSingleObject(done.get(), 20000), WAIT_OBJECT_0) << "the recorder ran";
+            std::ifstream file(std::filesystem::path(recorded), std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            file.close();
+            const std::wstring line(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+            int count = 0;
+            LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
+            ASSERT_NE(argv, nullptr);
+            const std::vector<std::wstring> arguments(argv, argv + count);
+            LocalFree(argv);
+            EXPECT_EQ(arguments, (std::vector<std::wstring>{recorder, L"-STM", L"-P:" + q.queue}))
+                << "the print manager's arguments as its start splits them";
         } else {
             // Edition A's own status action: the status window, which this queue's printer lacks.
             HWND box = ui.WaitForOtherDialog();
@@ -113,6 +137,9 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
         EXPECT_EQ(returned, IDCANCEL);
     }
     SetEnvironmentVariableW(L"KV_TEST_EXDRIVER_TOOL", nullptr);
+    SetEnvironmentVariableW(L"KV_RECORDER_OUT", nullptr);
+    SetEnvironmentVariableW(L"KV_RECORDER_EVENT", nullptr);
+    DeleteFileW(recorded.c_str());
     KvPeClearLaunches();
 }
 
