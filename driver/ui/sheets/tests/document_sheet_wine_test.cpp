@@ -1245,15 +1245,18 @@ TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
     for (std::uint16_t id : c.languages) expected.push_back(id);
     EXPECT_EQ(values, expected);
     for (const auto& [text, value] : items) {
-        if (value == 0x7FFF) EXPECT_EQ(text, L"Auto Select");
-        if (value == 0x0409) EXPECT_EQ(text, L"English (English)");
-        if (value == 0x0407) EXPECT_EQ(text, L"Deutsch (German)");
-        if (value != 0x7FFF) EXPECT_NE(text.find(L" ("), std::wstring::npos) << "own name, then the English name: " << value;
+        if (value == 0x7FFF) {
+            EXPECT_EQ(text, L"Auto Select");
+            continue;
+        }
+        if (value == 0x0409) { EXPECT_EQ(text, L"English (English)"); }
+        if (value == 0x0407) { EXPECT_EQ(text, L"Deutsch (German)"); }
+        EXPECT_NE(text.find(L" ("), std::wstring::npos) << "own name, then the English name: " << value;
     }
     EXPECT_TRUE(visible) << "the label and the list are shown";
     EXPECT_EQ(enabled, c.marker == 0) << "a tool's sheet shows the list disabled";
     EXPECT_EQ(shownValue, c.shownValue) << "the entry of the settings' language";
-    if (c.chosen >= 0) EXPECT_EQ(afterChoice, c.chosen) << "the list shows the choice";
+    if (c.chosen >= 0) { EXPECT_EQ(afterChoice, c.chosen) << "the list shows the choice"; }
     // A plain sheet takes the module's language (and whether it follows the automatic choice);
     // a tool's keeps the DEVMODE's. The choice waits for OK.
     EXPECT_EQ(liveBeforeOk, c.marker ? c.settingsLanguage : c.current);
