@@ -814,4 +814,56 @@ TEST_F(GarrowayPrints, APrinterUnpluggedMidJobHoldsTheJobAndPrintsItWhenItReturn
     EXPECT_EQ(Close(window), 0);
 }
 
+// A document that reached the printer and waits there when the printer is unplugged is lost
+// with it: back again, the printer reports it cancelled. The print manager was not asked to
+// cancel it, so the job did not print: it says so (string 134 with the queue and document) and
+// keeps the job's folder with every page as the driver wrote it; the job leaves the list.
+TEST_F(GarrowayPrints, AJobThePrinterLostWhileUnpluggedShowsTheFailureAndKeepsItsFolder)
+{
+    const std::string emu = s_std->AnsiName();
+    KvEmuSetDocumentOutcome(emu.c_str(), -1, -1, 1);  // documents wait at the printer
+    DWORD pid = 0;
+    const HWND window = StartPrintManager(&pid);
+    ASSERT_NE(window, nullptr) << "the print manager runs";
+    const auto writer = Writer(L"Lost while away", 45);
+    ASSERT_TRUE(writer->WriteAll(2));
+    ASSERT_TRUE(Until([&] { return KvPeSharedDcPageCount() == 2; })) << "the document reaches the printer";
+    EXPECT_TRUE(fs::exists(writer->JobFolder())) << "the printer has not printed it";
+
+    ASSERT_EQ(KvPeUnplug(s_std->Name().c_str()), KVPE_OK);
+    const HWND status = StatusDialog(pid);
+    ASSERT_NE(status, nullptr) << "the printer's status dialog";
+    EXPECT_TRUE(Until([&] {
+        return ::IsWindowVisible(status) && kv::uidriver::ControlText(status, kStatusTitle) == L"Printer offline";
+    })) << "it says " << pmtest::Narrow(kv::uidriver::ControlText(status, kStatusTitle));
+    EXPECT_EQ(Rows(window), 1) << "the job is held while the printer is away";
+
+    // Back again, the printer ends the waiting document as cancelled on the printer.
+    ASSERT_EQ(KvPePlugPrinter(s_std->Name().c_str(), 0x1A2B, 0x0470, kSerial.c_str()), KVPE_OK);
+    ASSERT_EQ(KvEmuSetDocumentOutcome(emu.c_str(), 3, -1, 1), 0);
+    const HWND box = MessageBoxOf(pid, m_process, 1006);
+    ASSERT_NE(box, nullptr) << "the failure is shown";
+    EXPECT_EQ(kv::uidriver::ControlText(box, 1006), L"Failed to print " + s_ex->Name() + L" : Lost while away.");
+    EXPECT_TRUE(kv::uidriver::CaptureScreen(box, L"garroway_print_lost_unplugged"));
+    ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(Until([&] { return Rows(window) == 0; })) << "the failed job leaves the list";
+    EXPECT_EQ(Ask(window, 0x415), 0);
+    EXPECT_EQ(Close(window), 0);
+
+    // Nothing of the job went: its end marker, its information, its DEVMODE and both pages,
+    // byte for byte as the driver wrote them.
+    const fs::path folder = writer->JobFolder();
+    EXPECT_TRUE(fs::exists(folder / L"jobend.dat")) << Files(folder);
+    EXPECT_TRUE(fs::exists(folder / L"job.datRN")) << Files(folder);
+    EXPECT_TRUE(fs::exists(folder / L"job.dmRN")) << Files(folder);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        wchar_t name[32];
+        swprintf(name, 32, L"page%04d.bmpRN", page);
+        std::ifstream in(folder / name, std::ios::binary);
+        const std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, writer->PageBytes(page)) << "the page the printer lost is kept; the folder holds " << Files(folder);
+    }
+}
+
 }  // namespace
