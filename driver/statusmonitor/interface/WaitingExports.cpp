@@ -117,8 +117,7 @@ int WINAPI PrGetGenuineCartridge(LPCWSTR printer, BYTE** reply, DWORD* mask) {
 
 // ---- Pop-ups, promotion dialogs, URLs ----------------------------------------------------------
 
-// PrSmrtTrelmoPopUp is in SmrtTrelmoPopUp.cpp.
-int WINAPI PrPackagePopUp(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR) { return 1; }
+// PrSmrtTrelmoPopUp is in SmrtTrelmoPopUp.cpp, PrPackagePopUp in PackagePopUpExport.cpp.
 
 // One function under two names (the .def file exports PrGoNordaUrlFreeForDriver as this one).
 void WINAPI PrGoNordaUrlFree(wchar_t* url) { std::free(url); }

@@ -1,5 +1,6 @@
 #include "driver/statusmonitor/utilities/QyOpenPrinter.h"
 
+#include "platform/device_context.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
 
@@ -165,7 +166,7 @@ BOOL CQyOpenPrinter::QyClosePrinter(HANDLE printer) {
 HDC QyCreateDCGuarded(CQyOpenPrinter& guard, const wchar_t* device, const DEVMODEW* devmode) {
     if (guard.Enter(L"CreateDC Fail [Install Right Now] PrnName=[%s]\n", device, L"CreateDC Fail [Create Mutex Fail]\n") != 1)
         return nullptr;
-    HDC dc = CreateDCW(nullptr, device, nullptr, devmode);
+    HDC dc = kv::platform::CreatePrinterDC(nullptr, device, devmode);  // the device-context seam
     if (dc != nullptr) {
         guard.m_log.Write(L"CreateDC driver[%s] PrnName[%s] hDC[%ld]\n", L"", device != nullptr ? device : L"",
                           static_cast<long>(reinterpret_cast<INT_PTR>(dc)));
@@ -179,7 +180,7 @@ HDC QyCreateDCGuarded(CQyOpenPrinter& guard, const wchar_t* device, const DEVMOD
 BOOL QyDeleteDCGuarded(CQyOpenPrinter& guard, HDC dc) {
     BOOL result = TRUE;
     if (dc != nullptr) {
-        result = DeleteDC(dc);
+        result = kv::platform::DeletePrinterDC(dc);
         if (result) guard.m_log.Write(L"DeleteDC hDC[%ld]\n", static_cast<long>(reinterpret_cast<INT_PTR>(dc)));
     }
     guard.ReleaseMutexHandle(L"Close Mutex Fail hMutex=[%d] \n");

@@ -163,6 +163,9 @@ BALLOON_STRINGS = {
     2438: 'Prints without the printer sounding an alert.',
     2439: 'Prints in the special paper mode.',
     2440: 'Dries each side of the special paper before the next.',
+    # The defaults of the automatic paper-source choice (dialog 6500).
+    6550: 'Select the type of paper the printer takes when it chooses the paper source itself.',
+    6551: 'Select the size of paper the printer takes when it chooses the paper source itself.',
 }
 
 # Display texts of the print-ticket features (ids from 18000), ours.

@@ -136,11 +136,14 @@ void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
     SetUpCopies();
     if (state->settings) SetUpColorManagement();
     UpdateControls();
-    // The language group: the settings object offers no list of the language module's
-    // languages, so the label and the list are disabled and hidden, as without a language module.
-    for (int id : {kLanguageLabel, kLanguageList}) {
-        EnableWindow(GetDlgItem(window, id), FALSE);
-        ShowWindow(GetDlgItem(window, id), SW_HIDE);
+    // The language group: without a language module, or a module with no languages to offer,
+    // its label and list are disabled and hidden.
+    m_pLanguage.reset(new (std::nothrow) CLanguageUI(window, state));
+    if (!m_pLanguage || !m_pLanguage->Fill()) {
+        for (int id : {kLanguageLabel, kLanguageList}) {
+            EnableWindow(GetDlgItem(window, id), FALSE);
+            ShowWindow(GetDlgItem(window, id), SW_HIDE);
+        }
     }
     if (state->settings) {
         const long stm = ReadStmSetting(*state->settings);
@@ -335,6 +338,7 @@ void CPropMain::UpdateControls() {
     RefreshCopies();
     InvalidateRect(GetDlgItem(m_hWnd, kOrientationPicture), nullptr, TRUE);
     InvalidateRect(GetDlgItem(m_hWnd, kCollatePicture), nullptr, TRUE);
+    if (m_pLanguage) m_pLanguage->Select();
     const CDlgControl* current = m_pState->currentSettingsWindow.get();
     if (current && current->window && current->shown) SendMessageW(current->window, WM_USER, 0, 0);
 }
@@ -414,6 +418,10 @@ void CPropMain::OnPaint() {
         for (int id : kToolControls) EnableWindow(GetDlgItem(m_hWnd, id), FALSE);
     }
     EndPaint(m_hWnd, &ps);
+}
+
+void CPropMain::OnCommitHook() {
+    if (m_pLanguage) m_pLanguage->Apply();
 }
 
 void CPropMain::OnDestroy() {
@@ -500,6 +508,9 @@ void CPropMain::OnCommand(WORD id, WORD code) {
             break;
         case kPaperTypeList:
             changed = m_pMedia ? m_pMedia->OnCommand(code) : 0;
+            break;
+        case kLanguageList:
+            changed = m_pLanguage ? m_pLanguage->OnCommand(code) : 0;
             break;
         default:
             return;

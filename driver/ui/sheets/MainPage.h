@@ -13,6 +13,7 @@
 
 #include "driver/ui/sheets/ComDlg.h"
 #include "driver/ui/sheets/DriverSettingsDialog.h"
+#include "driver/ui/sheets/LanguageUI.h"
 #include "driver/ui/sheets/MediaUI.h"
 #include "driver/ui/sheets/StatusToolCommand.h"
 #include "driver/ui/sheets/UtilServices.h"
@@ -27,6 +28,8 @@ public:
     ~CPropMain() override;
     void OnInitDialog(HWND window, const PROPSHEETPAGEW* page) override;
     void OnDestroy() override;
+    // The apply step before the DEVMODE is stored: the language group's choice.
+    void OnCommitHook() override;
     void OnPaint();
     void OnCommand(WORD id, WORD code);
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<UtilImp::CQuorelImp> m_pStatusCommand;     // "Display Printer Status"
     std::unique_ptr<UtilImp::CUtilDlgImp> m_pSettingsCommand;  // "Advanced Settings"
     std::unique_ptr<CMediaUI> m_pMedia;                         // "Paper Type"
+    std::unique_ptr<CLanguageUI> m_pLanguage;                   // "Language"
 };
 
 // The dialog procedure of template 900 (the page parameter: a CSheetState).

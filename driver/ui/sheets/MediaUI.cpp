@@ -16,7 +16,10 @@ std::wstring Wide(const modeldata::Text& t) { return std::wstring(t.begin(), t.e
 }  // namespace
 
 CMediaUI::CMediaUI(HWND dialog, CSheetState* state, int controlId)
-    : m_base(dialog, state), m_combo(dialog, controlId), m_bMainList(controlId == kMainPageList) {
+    : m_base(dialog, state),
+      m_combo(dialog, controlId),
+      m_bMainList(controlId == kMainPageList),
+      m_bSourceList(controlId == kSourceDefaultList) {
     Initialize();
 }
 
@@ -26,10 +29,29 @@ int CMediaUI::CurrentMediaIndex() {
     return m_base.settings->GetMediaEntryIndex();
 }
 
+int CMediaUI::SourceIdForList() {
+    // The current source, unless a sheet source (second flag word 0x2000, not a roll) takes the
+    // automatic choice: then the first such source.
+    CData& data = *m_base.settings;
+    int id = 0;
+    const int current = data.GetSourceIndex();
+    if (current >= 0) data.GetSourceId(static_cast<std::uint16_t>(current), &id);
+    std::uint32_t count = 0;
+    data.GetSourceCount(&count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (!data.HasSourceCapability2(i, 0x2000) || data.IsRollSource(i)) continue;
+        int first = 0;
+        if (data.GetSourceId(i, &first)) id = first;
+        break;
+    }
+    return id;
+}
+
 bool CMediaUI::IsListed(unsigned index) {
+    CData& data = *m_base.settings;
+    if (m_bSourceList) return data.IsMediaAvailableForSource(static_cast<std::uint16_t>(index), m_nSourceId) != 0;
     // Every media is offered, except that while two-sided printing is possible and the duplex
     // unit is built in (state 3), only media that may be printed on both sides in that state.
-    CData& data = *m_base.settings;
     if (!(data.HasDuplexKind(2) || data.HasDuplexKind(3))) return true;
     if (data.GetDuplexUnitState() != kDuplexUnitFixed) return true;
     return data.IsMediaDuplexCapable(static_cast<std::uint16_t>(index)) != 0;
@@ -63,6 +85,7 @@ int CMediaUI::Initialize() {
     HWND list = m_combo.Window();
     if (!list || !m_base.settings) return 0;
     CData& data = *m_base.settings;
+    if (m_bSourceList) m_nSourceId = SourceIdForList();
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
     std::uint32_t count = 0;
     data.GetMediaCountEx(&count, 0);  // base and custom media
@@ -72,6 +95,13 @@ int CMediaUI::Initialize() {
         if (text.empty()) continue;
         const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         if (at >= 0) m_combo.SetItemValue(static_cast<int>(at), static_cast<LPARAM>(i));
+    }
+    if (m_bSourceList) {
+        // The stored default media of the automatic choice (the settings' own default when none
+        // is stored) becomes the settings' media.
+        std::uint32_t id = 0;
+        if (data.GetMediaNumber(static_cast<std::uint16_t>(data.GetRegistryItem276()), &id))
+            data.SelectMedia(static_cast<std::int32_t>(id), -1);
     }
     SelectCurrent();
     return 1;

@@ -63,8 +63,9 @@ int CSheetState::Init(int permissionFlag) {
         if (!m_pWorkingDevMode) return 0;
         std::memcpy(m_pWorkingDevMode.get(), context.devModeBuffer, kDevModeSize);
     }
+    // With the driver's language manager: the main page offers the module's languages.
     std::unique_ptr<CData> made = CreateCData(model, engine, m_pWorkingDevMode.get(),
-                                              static_cast<PrinterHandle>(context.printer), nullptr, nullptr, 0);
+                                              static_cast<PrinterHandle>(context.printer), nullptr, nullptr, 1);
     if (!made) return 0;
     settings = made.release();
     settings->RefreshDeviceString();

@@ -15,6 +15,7 @@ from stm_ui_alerts import ALERT_DIALOGS, ALERT_STRINGS, FY11_TEMPLATES  # noqa: 
 from stm_ui_ordering import ORDERING_DIALOGS, ORDERING_STRINGS  # noqa: E402
 import stm_ui_ordering  # noqa: E402
 import stm_ui_icons  # noqa: E402
+from stm_ui_package import PACKAGE_DIALOGS, PACKAGE_STRINGS, INK_TABLE  # noqa: E402
 
 if set(DIALOGS) & set(ALERT_DIALOGS):
     raise SystemExit("a template is given twice: %s" % sorted(set(DIALOGS) & set(ALERT_DIALOGS)))
@@ -22,12 +23,15 @@ DIALOGS = {**DIALOGS, **ALERT_DIALOGS}
 if set(DIALOGS) & set(ORDERING_DIALOGS):
     raise SystemExit("a template is given twice: %s" % sorted(set(DIALOGS) & set(ORDERING_DIALOGS)))
 DIALOGS = {**DIALOGS, **ORDERING_DIALOGS}
+if set(DIALOGS) & set(PACKAGE_DIALOGS):
+    raise SystemExit("a template is given twice: %s" % sorted(set(DIALOGS) & set(PACKAGE_DIALOGS)))
+DIALOGS = {**DIALOGS, **PACKAGE_DIALOGS}
 
 
 def merged_strings():
     """The one string table: an id given by two sources fails the build."""
     out = dict(UI_STRINGS)
-    for source in (stm_ui_tray.STRINGS, ALERT_STRINGS, ORDERING_STRINGS):
+    for source in (stm_ui_tray.STRINGS, ALERT_STRINGS, ORDERING_STRINGS, PACKAGE_STRINGS):
         for key, text in source.items():
             if key in out:
                 raise SystemExit("string %d is given twice" % key)
@@ -374,6 +378,21 @@ def two_sided_picture(folder):
     return (30500, path)
 
 
+def ink_table(folder):
+    """RCDATA 31190, the ink-package pop-up's ink table (stm_ui_package.INK_TABLE): records of
+    three 16-bit little-endian values, ended by (0xFFFF, 0, 0); returns (id, path)."""
+    import struct
+    data = b""
+    for index, picture, text in INK_TABLE:
+        if not (0 <= index < 0xFFFF and 0 < picture <= 0xFFFF and text in STRINGS):
+            raise SystemExit("ink table record %r: index below 0xFFFF, a picture id and a listed text" % ((index, picture, text),))
+        data += struct.pack("<3H", index, picture, text)
+    data += struct.pack("<3H", 0xFFFF, 0, 0)
+    path = os.path.join(folder, "ink_table_31190.bin")
+    write_bytes(path, data)
+    return (31190, path)
+
+
 def write(path, text):
     if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
         with open(path, "w", encoding="utf-8") as f:
@@ -384,15 +403,16 @@ def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     pictures = mark_pictures(os.path.abspath(folder))
-    steps = step_resources(os.path.abspath(folder))
+    steps = step_resources(os.path.abspath(folder)) + [ink_table(os.path.abspath(folder))]
     icons = tray_icons(os.path.abspath(folder))
     extra_bitmaps, extra_icons = preference_pictures(os.path.abspath(folder))
     pictures = pictures + extra_bitmaps + [two_sided_picture(os.path.abspath(folder))] + item_pictures(os.path.abspath(folder))
     icons = icons + extra_icons + ink_icons(os.path.abspath(folder)) + window_icons(os.path.abspath(folder))
     write(os.path.join(folder, "KV470STMUI.rc"), script(False, pictures, steps, icons))
     write(os.path.join(folder, "KV470STMUIR.rc"), script(True, pictures, steps, icons))
-    # The standard-only form: the cartridge warnings' standard templates (no FY11 ones).
-    write(os.path.join(folder, "KV470STMUI06.rc"), script(False, pictures, steps, icons, FY11_TEMPLATES))
+    # The standard-only form: the cartridge warnings' standard templates (no FY11 ones), and
+    # the ink-package pop-up's first form only (no template 129).
+    write(os.path.join(folder, "KV470STMUI06.rc"), script(False, pictures, steps, icons, FY11_TEMPLATES + [129]))
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@
 #include "station/common/ZULFolders.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 #include "station/common/tests/test_files.h"
+#include "station/machinecontrol/MCErrors.h"
 #include "station/printmanager/tests/pm_test_setup.h"
 #include "station/sdk/QRMSTMCounter.h"
 #include "tests/uidriver/SheetDriver.h"
@@ -391,6 +392,18 @@ protected:
         KvEmuSetTank(emu.c_str(), 40);
         KvEmuSetPaper(emu.c_str(), 2976, 0, 500);
         KvEmuSetDocumentOutcome(emu.c_str(), 2, -1, 1);
+        // The installation's error table, named by a key of this test alone (the program is told
+        // it on its command line), so no table another test left in the prefix is read.
+        const std::wstring rel = fs::path(m_root).filename().wstring() + L"\\ErrorTable.ini";
+        kvtest::WriteTestFile(rel, kErrorTable);
+        const std::wstring table = m_root + L"\\ErrorTable.ini";
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, ErrorTableKey().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &key, nullptr),
+                  ERROR_SUCCESS);
+        ::RegSetValueExW(key, L"ErrorTable_EN", 0, REG_SZ, reinterpret_cast<const BYTE*>(table.c_str()),
+                         static_cast<DWORD>((table.size() + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(key);
     }
     void TearDown() override
     {
@@ -399,11 +412,17 @@ protected:
             ::TerminateProcess(m_process.get(), 1);
             ::WaitForSingleObject(m_process.get(), 30000);
         }
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, ErrorTableKey().c_str());
         KvPeClearSharedDcPages();
         ::SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
         GarrowayInstalled::TearDown();
     }
     static std::wstring Link() { return L"gwp-road-" + kPid; }
+    static std::wstring ErrorTableKey() { return L"SOFTWARE\\KVTest\\GwpRoad" + kPid; }
+    // The model's error table as the status dialog reads it: the printer that does not answer.
+    static constexpr const char* kErrorTable =
+        "[35101]\r\nErrorID=E-35101\r\nMessage1=Printer offline\r\nMessage2=Check the printer's cable and power.\r\n"
+        "Message3=Connection code $MACRO_NUMBER$\r\nNumberOfButton=1\r\nButtonString1=OK\r\n";
     // The module list of the installation: the print manager's settings, the SDK's module, the
     // drivers, the printer's USB ids and a status-monitor guard of this process alone.
     static std::string ModuleList()
@@ -428,7 +447,7 @@ protected:
     HWND StartPrintManager(DWORD* started = nullptr)
     {
         DWORD pid = 0;
-        m_process = Start(&pid);
+        m_process = Start(&pid, L"\"-KVTESTERRORTABLE:" + ErrorTableKey() + L"\"");
         if (started != nullptr) *started = pid;
         if (!m_process) return nullptr;
         // A guard only: the window comes once the printers are opened.
@@ -525,6 +544,61 @@ protected:
         ::ClosePrinter(handle);
         return value;
     }
+    // The printer's status dialog of the program (dialog 131, its caption the edition-B queue),
+    // shown or not; null when it did not come.
+    HWND StatusDialog(DWORD pid)
+    {
+        HWND found = nullptr;
+        Until([&] {
+            for (HWND w = ::FindWindowW(L"#32770", s_ex->Name().c_str()); w != nullptr;
+                 w = ::FindWindowExW(nullptr, w, L"#32770", s_ex->Name().c_str())) {
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(w, &owner);
+                if (owner == pid && ::GetDlgItem(w, kStatusTitle) != nullptr) found = w;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+    // A cell of the main window's job list as it shows it (the list lives in the program's
+    // process: the text is asked into a buffer there).
+    static std::wstring RowText(DWORD pid, HWND window, int row, int column)
+    {
+        const HWND list = ::GetDlgItem(window, 1002);
+        kv::platform::UniqueHandle process(
+            ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
+        if (!list || !process) return L"(no list)";
+        constexpr size_t kChars = 260;
+        void* remote = ::VirtualAllocEx(process.get(), nullptr, sizeof(LVITEMW) + kChars * sizeof(wchar_t), MEM_COMMIT,
+                                        PAGE_READWRITE);
+        if (!remote) return L"(no buffer)";
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.cchTextMax = static_cast<int>(kChars);
+        item.pszText = reinterpret_cast<LPWSTR>(static_cast<BYTE*>(remote) + sizeof(LVITEMW));
+        std::wstring text = L"(not read)";
+        if (::WriteProcessMemory(process.get(), remote, &item, sizeof(item), nullptr)) {
+            DWORD_PTR chars = 0;
+            wchar_t buffer[kChars] = {};
+            if (::SendMessageTimeoutW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote),
+                                      SMTO_ABORTIFHUNG, 10000, &chars) &&
+                ::ReadProcessMemory(process.get(), item.pszText, buffer, sizeof(buffer) - sizeof(wchar_t), nullptr))
+                text = buffer;
+        }
+        ::VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+        return text;
+    }
+    // One turn of the program as its timers give it: the print timer wakes the printers, then
+    // the status dialog polls its printer; each is handled before the next.
+    static void Turn(HWND window, HWND status)
+    {
+        ::PostMessageW(window, WM_TIMER, 2, 0);
+        Ask(window, WM_NULL);
+        ::PostMessageW(status, WM_TIMER, 1, 0);
+        Ask(status, WM_NULL);
+    }
+    static constexpr int kStatusTitle = 1007, kStatusMessage = 1008, kStatusPaperType = 1010, kStatusPaperWidth = 1011,
+                         kStatusButton1 = 1015;
     struct SharedPage {
         KvPeDcPage info{};
         std::vector<uint8_t> pixels;
@@ -663,6 +737,133 @@ TEST_F(GarrowayPrints, AfterAJobHasPrintedTheStatusMonitorIsOnAgain)
     EXPECT_EQ(Close(window), 0);
     EXPECT_EQ(StatusMonitorHolders(s_std->Name()), -1) << "nobody holds the monitor off";
     EXPECT_EQ(StatusMonitorSetting(s_std->Name()), 0u);
+}
+
+// A printer unplugged in the middle of a job holds the job: the printer's status dialog opens by
+// itself with the error table's texts for a printer that does not answer, the job's row says
+// so, and the page the driver adds meanwhile waits. Once the printer is plugged in again the job
+// prints on (each page once, with the folder's pixels), its folder goes and the dialog shows
+// the printer ready; its OK button closes it.
+TEST_F(GarrowayPrints, APrinterUnpluggedMidJobHoldsTheJobAndPrintsItWhenItReturns)
+{
+    DWORD pid = 0;
+    const HWND window = StartPrintManager(&pid);
+    ASSERT_NE(window, nullptr) << "the print manager runs";
+    const auto writer = Writer(L"Held while away", 44);
+    ASSERT_TRUE(writer->Begin() && writer->WriteJobInfo() && writer->WriteDevMode() && writer->WritePage(1));
+    // The job has begun: its first page is taken over and asked for, the monitor held off.
+    ASSERT_TRUE(Until([&] {
+        return StatusMonitorHolders(s_std->Name()) == 1 && fs::exists(writer->JobFolder() / L"page0001.bmpRN");
+    })) << "the job begins; its folder holds " << Files(writer->JobFolder());
+
+    ASSERT_EQ(KvPeUnplug(s_std->Name().c_str()), KVPE_OK);
+    const HWND status = StatusDialog(pid);
+    ASSERT_NE(status, nullptr) << "the printer's status dialog";
+    EXPECT_TRUE(Until([&] {
+        return ::IsWindowVisible(status) && kv::uidriver::ControlText(status, kStatusTitle) == L"Printer offline";
+    })) << "the dialog opens and says the printer is offline; it says "
+        << pmtest::Narrow(kv::uidriver::ControlText(status, kStatusTitle));
+    EXPECT_EQ(kv::uidriver::ControlText(status, kStatusMessage),
+              L"Check the printer's cable and power.\r\nConnection code " + std::to_wstring(MCERROR_USB_ABSENT) +
+                  L"\r\n\r\nE-35101")
+        << "the error table's texts, with the connection's error";
+    EXPECT_EQ(kv::uidriver::ControlText(status, kStatusButton1), L"OK");
+    // Its next poll finds no printer: what the printer holds is not known (the gauges grey).
+    Turn(window, status);
+    EXPECT_EQ(kv::uidriver::ControlText(status, kStatusPaperType), L"");
+    EXPECT_EQ(kv::uidriver::ControlText(status, kStatusPaperWidth), L"");
+    // Moved clear of the screen's corner (the tray of a desktop without a task bar) to be seen.
+    ::SetWindowPos(status, nullptr, 120, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(kv::uidriver::CaptureScreen(status, L"garroway_status_unplugged"));
+    EXPECT_TRUE(Until([&] { return RowText(pid, window, 0, 1) == L"Error Occurred"; }))
+        << "the job's row says " << pmtest::Narrow(RowText(pid, window, 0, 1));
+
+    // The driver ends the job while the printer is away: the new page does not reach the
+    // printer, and nothing of the job goes, while the print manager's passes and the dialog's
+    // polls turn.
+    ASSERT_TRUE(writer->WritePage(2) && writer->End());
+    for (int turn = 0; turn < 10; ++turn) Turn(window, status);
+    EXPECT_LT(KvPeSharedDcPageCount(), 2u) << "the second page waits for the printer";
+    EXPECT_TRUE(fs::exists(writer->JobFolder() / L"jobend.dat")) << "the held job stays: " << Files(writer->JobFolder());
+    EXPECT_TRUE(fs::exists(writer->JobFolder() / L"page0002.bmp") || fs::exists(writer->JobFolder() / L"page0002.bmpRN"))
+        << "its unprinted page stays: " << Files(writer->JobFolder());
+    EXPECT_EQ(Rows(window), 1) << "the job is still listed";
+    EXPECT_EQ(Ask(window, 0x415), 1);
+
+    ASSERT_EQ(KvPePlugPrinter(s_std->Name().c_str(), 0x1A2B, 0x0470, kSerial.c_str()), KVPE_OK);
+    ASSERT_TRUE(Until([&] { return !fs::exists(writer->JobFolder()); }))
+        << "the job prints once the printer is back; its folder holds " << Files(writer->JobFolder()) << " and "
+        << KvPeSharedDcPageCount() << " pages printed";
+    const std::vector<SharedPage> printed = PrintedPages();
+    ASSERT_EQ(printed.size(), 2u) << "each page printed once";
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(std::wstring(printed[static_cast<size_t>(page - 1)].info.printer), s_std->Name());
+        ExpectPicture(printed[static_cast<size_t>(page - 1)], page);
+    }
+    EXPECT_TRUE(Until([&] { return Rows(window) == 0; })) << "its row goes";
+    EXPECT_EQ(Ask(window, 0x415), 0);
+    EXPECT_TRUE(Until([&] { return kv::uidriver::ControlText(status, kStatusTitle) == L"Ready"; }))
+        << "the dialog shows the printer ready again; it says "
+        << pmtest::Narrow(kv::uidriver::ControlText(status, kStatusTitle));
+    EXPECT_EQ(kv::uidriver::ControlText(status, kStatusPaperWidth), L"8.3 inch(210 mm)") << "the printer's roll is known again";
+    EXPECT_TRUE(kv::uidriver::CaptureScreen(status, L"garroway_status_plugged_again"));
+    ::PostMessageW(status, WM_COMMAND, MAKEWPARAM(kStatusButton1, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(status, kStatusButton1)));
+    EXPECT_TRUE(Until([&] { return !::IsWindowVisible(status); })) << "its OK closes it";
+    EXPECT_EQ(Close(window), 0);
+}
+
+// A document that reached the printer and waits there when the printer is unplugged is lost
+// with it: back again, the printer reports it cancelled. The print manager was not asked to
+// cancel it, so the job did not print: it says so (string 134 with the queue and document) and
+// keeps the job's folder with every page as the driver wrote it; the job leaves the list.
+TEST_F(GarrowayPrints, AJobThePrinterLostWhileUnpluggedShowsTheFailureAndKeepsItsFolder)
+{
+    const std::string emu = s_std->AnsiName();
+    KvEmuSetDocumentOutcome(emu.c_str(), -1, -1, 1);  // documents wait at the printer
+    DWORD pid = 0;
+    const HWND window = StartPrintManager(&pid);
+    ASSERT_NE(window, nullptr) << "the print manager runs";
+    const auto writer = Writer(L"Lost while away", 45);
+    ASSERT_TRUE(writer->WriteAll(2));
+    ASSERT_TRUE(Until([&] { return KvPeSharedDcPageCount() == 2; })) << "the document reaches the printer";
+    EXPECT_TRUE(fs::exists(writer->JobFolder())) << "the printer has not printed it";
+
+    ASSERT_EQ(KvPeUnplug(s_std->Name().c_str()), KVPE_OK);
+    const HWND status = StatusDialog(pid);
+    ASSERT_NE(status, nullptr) << "the printer's status dialog";
+    EXPECT_TRUE(Until([&] {
+        return ::IsWindowVisible(status) && kv::uidriver::ControlText(status, kStatusTitle) == L"Printer offline";
+    })) << "it says " << pmtest::Narrow(kv::uidriver::ControlText(status, kStatusTitle));
+    EXPECT_EQ(Rows(window), 1) << "the job is held while the printer is away";
+
+    // Back again, the printer ends the waiting document as cancelled on the printer.
+    ASSERT_EQ(KvPePlugPrinter(s_std->Name().c_str(), 0x1A2B, 0x0470, kSerial.c_str()), KVPE_OK);
+    ASSERT_EQ(KvEmuSetDocumentOutcome(emu.c_str(), 3, -1, 1), 0);
+    const HWND box = MessageBoxOf(pid, m_process, 1006);
+    ASSERT_NE(box, nullptr) << "the failure is shown";
+    EXPECT_EQ(kv::uidriver::ControlText(box, 1006), L"Failed to print " + s_ex->Name() + L" : Lost while away.");
+    EXPECT_TRUE(kv::uidriver::CaptureScreen(box, L"garroway_print_lost_unplugged"));
+    ::PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(Until([&] { return Rows(window) == 0; })) << "the failed job leaves the list";
+    EXPECT_EQ(Ask(window, 0x415), 0);
+    EXPECT_EQ(Close(window), 0);
+
+    // Nothing of the job went: its end marker, its information, its DEVMODE and both pages,
+    // byte for byte as the driver wrote them.
+    const fs::path folder = writer->JobFolder();
+    EXPECT_TRUE(fs::exists(folder / L"jobend.dat")) << Files(folder);
+    EXPECT_TRUE(fs::exists(folder / L"job.datRN")) << Files(folder);
+    EXPECT_TRUE(fs::exists(folder / L"job.dmRN")) << Files(folder);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        wchar_t name[32];
+        swprintf(name, 32, L"page%04d.bmpRN", page);
+        std::ifstream in(folder / name, std::ios::binary);
+        const std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, writer->PageBytes(page)) << "the page the printer lost is kept; the folder holds " << Files(folder);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "station/printmanager/window/GarrowayApp.h"
 
 #include "platform/emulated_forms.h"
+#include "station/common/ZULErrorTblUtil.h"
 #include "station/common/ZULFolders.h"
 #include "station/common/ZULLog.h"
 #include "station/common/ZULModulePath.h"
@@ -22,6 +23,9 @@ constexpr int kArchitecture = sizeof(void*) == 8 ? ZULArch_x64 : ZULArch_x86;
 constexpr UINT kStringHotFolder = 129;
 // The folder root of a test's installation (honoured only with the emulated platform loaded).
 constexpr const wchar_t* kTestRootOption = L"-KVTESTROOT:";
+// The registry key (below HKLM) naming the error table of a test's installation, in place of the
+// model's key (honoured only with the emulated platform loaded).
+constexpr const wchar_t* kTestErrorTableOption = L"-KVTESTERRORTABLE:";
 
 std::wstring ModulePath(int id)
 {
@@ -71,13 +75,16 @@ int CGarrowayApp::Start()
         ::LocalFree(argv);
     }
     // Started by a test: the emulated platform (its clock, so no retry waits in real time) and
-    // the test's folder root, given on the command line; neither exists for the installed program.
-    // The root is the process's, so the print-job SDK's module (its own copy of the folder code)
-    // reads the same installation.
+    // the test's folder root and error table, given on the command line; none exists for the
+    // installed program. The root is the process's, so the print-job SDK's module (its own copy
+    // of the folder code) reads the same installation.
     if (kv::platform::LoadEmulatedPlatformForProgram()) {
-        for (const std::wstring& argument : arguments)
+        for (const std::wstring& argument : arguments) {
             if (argument.rfind(kTestRootOption, 0) == 0)
                 ZULSetProcessFolderRootForTests(argument.substr(wcslen(kTestRootOption)));
+            else if (argument.rfind(kTestErrorTableOption, 0) == 0)
+                ZULSetErrorTableKeyForTests(argument.substr(wcslen(kTestErrorTableOption)));
+        }
     }
     RegisterGarrowayWindowClass();
     wchar_t self[MAX_PATH] = {};

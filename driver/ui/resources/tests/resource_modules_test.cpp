@@ -326,6 +326,16 @@ const ControlRow kPhysicalPaper[] = {
     {5504, L"Button", kButtonKind, BS_DEFPUSHBUTTON},
     {5505, L"Button", kButtonKind, BS_PUSHBUTTON},
 };
+// The automatic source choice's defaults: the paper-type list and the owner-drawn paper-size list.
+const ControlRow kAutoBinDefault[] = {
+    {6504, L"Static", 0xF, SS_LEFT},
+    {6505, L"ComboBox", 0x3 | CBS_OWNERDRAWFIXED, CBS_DROPDOWNLIST},
+    {6506, L"Static", 0xF, SS_LEFT},
+    {6507, L"ComboBox", 0x3 | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS},
+    {6501, L"Button", kButtonKind, BS_DEFPUSHBUTTON},
+    {6502, L"Button", kButtonKind, BS_PUSHBUTTON},
+    {6503, L"Button", kButtonKind, BS_PUSHBUTTON},
+};
 // Hidden controls carry no WS_VISIBLE; the width is chosen from the roll widths (5563).
 const ControlRow kUserPaper[] = {
     {5541, L"Static", 0xF | WS_VISIBLE, SS_LEFT | WS_VISIBLE},
@@ -461,12 +471,13 @@ TEST(ResourceModules, DialogTemplatesCarryTheControlsOfTheirDialogs) {
         {5500, L"Paper Loaded in the Printer", kPhysicalPaper, std::size(kPhysicalPaper)},
         {5540, L"User Defined Paper Size", kUserPaper, std::size(kUserPaper)},
         {6750, L"Printer Information", kPrinterInformation, std::size(kPrinterInformation)},
+        {6500, L"Auto Select Settings", kAutoBinDefault, std::size(kAutoBinDefault)},
     };
     const std::vector<ControlRow> colorCorrection = ColorCorrectionRows();
     std::set<int> colorIds;
     for (const ControlRow& r : colorCorrection) EXPECT_TRUE(colorIds.insert(r.id).second) << "row " << r.id << " twice";
     for (int id = 5061; id <= 5187; ++id) EXPECT_EQ(colorIds.count(id), id == 5069 ? 0u : 1u) << "control " << id;
-    const Case all[] = {cases[0], cases[1], cases[2], cases[3], cases[4], cases[5],
+    const Case all[] = {cases[0], cases[1], cases[2], cases[3], cases[4], cases[5], cases[6],
                         {5060, L"Color Correction", colorCorrection.data(), colorCorrection.size()}};
     for (const Case& c : all) {
         Template t;
@@ -488,7 +499,7 @@ TEST(ResourceModules, DialogLayoutsStayInsideTheirDialogs) {
     ASSERT_NE(ui.get(), nullptr);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    for (int id : {5010, 2960, 5400, 5500, 5540, 6750, 5060}) {
+    for (int id : {5010, 2960, 5400, 5500, 5540, 6750, 5060, 6500}) {
         HWND dialog = CreateDialogParamW(ui.get(), MAKEINTRESOURCEW(id), nullptr, PlainDialog, 0);
         ASSERT_NE(dialog, nullptr) << "template " << id;
         RECT client{};
@@ -528,6 +539,21 @@ TEST(ResourceModules, EveryBalloonOfTheMainPageHasItsText) {
         if (const int description = kv::driverui::InkDescriptionId(kind)) {
             EXPECT_NE(ui.String(description), L"") << "ink description " << description;
         }
+}
+
+// The automatic source choice's dialog: both lists explain themselves with a text of the module.
+TEST(ResourceModules, TheBalloonsOfTheAutomaticSourceDialogHaveTheirTexts) {
+    ResourceModule ui(L"Taviskres32.dll");
+    ASSERT_NE(ui.get(), nullptr);
+    Template dialog;
+    ASSERT_TRUE(TemplateReader(ui.Bytes(6500, RT_DIALOG)).Read(dialog));
+    std::map<int, int> balloons;
+    for (const auto& [id, item] : dialog.items)
+        if (const int text = kv::driverui::GetBalloonTextId(6500, id, kv::driverui::BalloonContext{})) {
+            balloons[id] = text;
+            EXPECT_NE(ui.String(text), L"") << "balloon text " << text << " of control " << id;
+        }
+    EXPECT_EQ(balloons, (std::map<int, int>{{6505, 6550}, {6507, 6551}}));
 }
 
 }  // namespace

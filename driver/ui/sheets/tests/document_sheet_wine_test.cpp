@@ -1049,3 +1049,134 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
 
 }  // namespace
 }  // namespace kv::driverui
+
+namespace kv::driverui {
+namespace {
+
+// The language list of the main page over the driver's language module: the module's languages
+// (each "own name (English name)"), "Auto Select" first when the module may change its language
+// in place; the entry of the settings' language is selected (a regional language falls back to
+// its kind), a person chooses one, and OK applies it to the module and to the DEVMODE handed back.
+struct LanguageCase {
+    const char* name;
+    std::vector<std::uint16_t> languages;  // the module's list
+    std::uint32_t changeInPlace;           // the automatic choice is offered
+    std::uint16_t settingsLanguage;        // the DEVMODE's language when the sheet opens
+    bool followsAutomatic;                 // the DEVMODE's flag word E, bit 16
+    std::uint16_t asked;                   // the language the module was asked for (0x7FFF automatic)
+    std::uint32_t marker;                  // the start-page marker a tool left (0 none; 'QYBS' opens the main page)
+    int shownValue;                        // the selected item's value at opening (-1 none)
+    int chosen;                            // the value a person picks (-1: leaves the list alone)
+    int button;
+    std::uint16_t resultLanguage;          // the DEVMODE handed back
+    bool resultAutomatic;                  // its flag word E, bit 16
+    const wchar_t* moduleChange;           // the module's change call ("" none)
+    const wchar_t* screen;
+};
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
+class LanguageGroup : public MainPageSheet, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
+    const LanguageCase& c = GetParam();
+    auto& language = sheet_.world.model.language;
+    language.available = true;
+    language.languages = c.languages;
+    language.changeInPlace = c.changeInPlace;
+    language.current = c.asked == 0x7FFF ? 0x0409 : c.asked;
+    language.asked = c.asked;
+    sheet_.devMode.wUiLanguage = c.settingsLanguage;
+    if (c.followsAutomatic) sheet_.devMode.dwBidiFlags |= 0x10000;
+    else sheet_.devMode.dwBidiFlags &= ~0x10000u;
+    sheet_.devMode.dwStartPageMarker = c.marker;
+    std::vector<std::pair<std::wstring, LRESULT>> items;
+    LRESULT shownValue = -2, afterChoice = -2;
+    bool visible = false, enabled = false;
+    std::uint16_t liveBeforeOk = 0;
+    RunSheet(
+        [&](HWND window, HWND page) {
+            HWND list = GetDlgItem(page, 2846);
+            visible = IsWindowVisible(list) && IsWindowVisible(GetDlgItem(page, 2845));
+            enabled = IsWindowEnabled(list) && IsWindowEnabled(GetDlgItem(page, 2845));
+            for (LRESULT i = 0, n = SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
+                wchar_t text[260] = {};
+                SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                items.emplace_back(text, SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+            }
+            const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+            shownValue = at == CB_ERR ? -1 : SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+            if (c.chosen >= 0) {
+                // A person opens the list and picks the entry of the wanted language. (The list's own
+                // drop-down is not shown: on closing, it would take the item under the pointer.)
+                SendMessageW(page, WM_COMMAND, MAKEWPARAM(2846, CBN_DROPDOWN), reinterpret_cast<LPARAM>(list));
+                for (std::size_t i = 0; i < items.size(); ++i)
+                    if (items[i].second == c.chosen) SendMessageW(list, CB_SETCURSEL, i, 0);
+                SendMessageW(page, WM_COMMAND, MAKEWPARAM(2846, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+                const LRESULT now = SendMessageW(list, CB_GETCURSEL, 0, 0);
+                afterChoice = now == CB_ERR ? -1 : SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(now), 0);
+            }
+            liveBeforeOk = sheet_.state.settings->GetLanguageId();
+            if (c.screen) Capture(window, c.screen);
+        },
+        [](uidriver::UiThread&) {}, c.button);
+    // The list: "Auto Select" first when offered, then each language of the module in its order.
+    std::vector<LRESULT> values;
+    for (const auto& [text, value] : items) values.push_back(value);
+    std::vector<LRESULT> expected;
+    if (c.changeInPlace) expected.push_back(0x7FFF);
+    for (std::uint16_t id : c.languages) expected.push_back(id);
+    EXPECT_EQ(values, expected);
+    for (const auto& [text, value] : items) {
+        if (value == 0x7FFF) EXPECT_EQ(text, L"Auto Select");
+        if (value == 0x0409) EXPECT_EQ(text, L"English (English)");
+        if (value == 0x0407) EXPECT_EQ(text, L"Deutsch (German)");
+        if (value != 0x7FFF) EXPECT_NE(text.find(L" ("), std::wstring::npos) << "own name, then the English name: " << value;
+    }
+    EXPECT_TRUE(visible) << "the label and the list are shown";
+    EXPECT_EQ(enabled, c.marker == 0) << "a tool's sheet shows the list disabled";
+    EXPECT_EQ(shownValue, c.shownValue) << "the entry of the settings' language";
+    if (c.chosen >= 0) EXPECT_EQ(afterChoice, c.chosen) << "the list shows the choice";
+    EXPECT_EQ(liveBeforeOk, c.settingsLanguage) << "the choice waits for OK";
+    // The DEVMODE handed back and the module's change.
+    std::unique_ptr<CData> result = Result();
+    EXPECT_EQ(result->GetLanguageId(), c.resultLanguage);
+    EXPECT_EQ(result->TestFlagsE(0x10000) != 0, c.resultAutomatic);
+    std::wstring change;
+    for (const modeldata::Text& call : language.calls)
+        if (call.rfind(u"change ", 0) == 0) change = std::wstring(call.begin(), call.end());
+    EXPECT_EQ(change, c.moduleChange);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LanguageGroup,
+    ::testing::Values(
+        // Hong Kong Chinese shows traditional Chinese; OK makes it the language.
+        LanguageCase{"HongKongChineseShowsTraditionalChinese", {0x0409, 0x0404, 0x0411}, 1, 0x0C04, false, 0x7FFF, 0,
+                     0x0404, -1, PSBTN_OK, 0x0404, false, L"change 1028", L"main_page_language_traditional_chinese"},
+        // Swiss German with only German offered shows German.
+        LanguageCase{"SwissGermanShowsGerman", {0x0409, 0x0407}, 1, 0x0807, false, 0x7FFF, 0, 0x0407, -1, PSBTN_OK, 0x0407,
+                     false, L"change 1031", nullptr},
+        // Following the automatic choice, "Auto Select" is shown whatever the language; OK keeps it.
+        LanguageCase{"TheAutomaticChoiceShowsAutoSelect", {0x0409, 0x0411}, 1, 0x0411, true, 0x7FFF, 0, 0x7FFF, -1, PSBTN_OK,
+                     0x0411, true, L"", L"main_page_language_auto_select"},
+        // A person picks Japanese over English: the module and the DEVMODE take it.
+        LanguageCase{"APersonPicksJapanese", {0x0409, 0x0407, 0x0411}, 1, 0x0409, false, 0x0409, 0, 0x0409, 0x0411, PSBTN_OK,
+                     0x0411, false, L"change 1041", L"main_page_language_japanese_chosen"},
+        // A person picks "Auto Select" over a fixed English: the module changes, the DEVMODE keeps
+        // its language and marks the automatic choice.
+        LanguageCase{"APersonPicksAutoSelect", {0x0409, 0x0411}, 1, 0x0409, false, 0x0409, 0, 0x0409, 0x7FFF, PSBTN_OK, 0x0409,
+                     true, L"change 32767", nullptr},
+        // Cancel after a choice leaves the DEVMODE and the module alone.
+        LanguageCase{"CancelLeavesTheLanguage", {0x0409, 0x0411}, 1, 0x0409, false, 0x0409, 0, 0x0409, 0x0411, PSBTN_CANCEL,
+                     0x0409, false, L"", nullptr},
+        // Without the automatic choice the languages start the list; Austrian German shows German.
+        LanguageCase{"WithoutTheAutomaticChoiceTheLanguagesStartTheList", {0x0409, 0x0407}, 0, 0x0C07, false, 0x7FFF, 0,
+                     0x0407, -1, PSBTN_OK, 0x0407, false, L"change 1031", L"main_page_language_no_auto_select"},
+        // A language of another kind selects nothing without the automatic entry; OK applies none.
+        LanguageCase{"ALanguageOfAnotherKindSelectsNothing", {0x0409, 0x0407}, 0, 0x0411, false, 0x7FFF, 0, -1, -1, PSBTN_OK,
+                     0x0411, false, L"", nullptr},
+        // A tool's sheet: the list is disabled and OK applies no language.
+        LanguageCase{"AToolsSheetAppliesNoLanguage", {0x0409, 0x0404}, 1, 0x0C04, false, 0x7FFF, kMarkerQYBS, 0x0404, -1,
+                     PSBTN_OK, 0x0C04, false, L"", L"main_page_language_tool_start"}),
+    [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kv::driverui
