@@ -154,6 +154,11 @@ void CInkOrder::SetDisableState(const wchar_t* keyPath) {
 void CInkOrder::SetAlreadyPurchased(const wchar_t* keyPath) {
     if (m_nInkTank != 0) WriteUser(keyPath, L"SO_AlreadyPurchased", 0);
 }
+bool CInkOrder::CheckPopupState(const wchar_t* key) {
+    // Only the mutex's existence counts: the least right that opens it is asked for.
+    kv::platform::UniqueHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, InkOrderPopupMutexName(key).c_str()));
+    return static_cast<bool>(mutex);
+}
 DWORD CInkOrder::GetLastRemain(const wchar_t* keyPath, const wchar_t* valueName) {
     return m_nInkTank == 0 ? 0 : ReadUser(keyPath, valueName, 100);
 }

@@ -1,5 +1,6 @@
 // Edition A's choices (Tavisk64 / Tavisk32): Apply looks up the edition-B queue linked to the
-// printer and warns that its driver should be used; "Display Printer Status" runs the status tool.
+// printer and warns that its driver should be used; "Display Printer Status" runs the status tool;
+// the printer-status refresh checks the print settings.
 // In its own file, so that a module linked with edition B holds neither the lookup nor the warning.
 #include "driver/ui/sheets/EditionPolicy.h"
 
@@ -16,6 +17,7 @@ public:
     char Letter() const override { return 'A'; }
     bool ChecksLinkedDriverOnApply() const override { return true; }
     bool StartsPrintManagerForStatus() const override { return false; }
+    bool ChecksPrintSettingOnStatusRefresh() const override { return true; }
     void CheckLinkedDriverOnApply(CComPropSheet& page) const override {
 #ifdef _WIN32
         page.CheckLinkedDriver();

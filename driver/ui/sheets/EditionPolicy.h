@@ -21,6 +21,9 @@ public:
     virtual bool StartsPrintManagerForStatus() const = 0;
     // Apply's linked-driver step for a page: edition A's lookup and warning, nothing in B.
     virtual void CheckLinkedDriverOnApply(CComPropSheet& page) const = 0;
+    // The printer-status refresh runs the utility library's print-setting check after storing
+    // the status items (edition A); edition B stores the same items without the check.
+    virtual bool ChecksPrintSettingOnStatusRefresh() const = 0;
 };
 
 const CEditionPolicy& EditionA();

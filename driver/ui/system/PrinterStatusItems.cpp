@@ -71,7 +71,7 @@ int RefreshPrinterStatusItems(driverui::CData& d, modeldata::InkRecord& ink, Pre
         StoreReadStatus(d, *status, ink, prePrint);
         read = 1;
     }
-    StoreStatusAndCheckSetting(*status, d);
+    StoreStatusForEdition(*status, d);
     return read;
 }
 
@@ -88,7 +88,7 @@ int RefreshPrinterStatusItemsFromBidi(driverui::CData& d, const StatusMonitorSet
     if (d.HasCapability(0x10000000)) PutDword(d, kItemInkLevel, -1);
     const int read = status.HasReply() || status.GetPrinterStatus() >= 1 ? 1 : 0;
     if (read) StoreReadStatus(d, status, ink, prePrint);
-    StoreStatusAndCheckSetting(status, d);
+    StoreStatusForEdition(status, d);
     const std::uint32_t own = d.GetPrePrintFlags();
     flags = UpdatePrePrintFlags(d, stm);
     d.SetPrePrintFlags(own);

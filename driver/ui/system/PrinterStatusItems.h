@@ -33,7 +33,8 @@ struct StatusMonitorSetting {
 
 // Reads the printer's status through a new status object of the settings: item 134 is -1 first
 // (capability 0x10000000); on a reply the ink-error flags, the wait flag, the ink record and items
-// 131, 128, 129, 130 and 150; then the refresh of StoreStatusAndCheckSetting in every case.
+// 131, 128, 129, 130 and 150; then, in every case, the status items of StoreStatusForEdition
+// (with the print-setting check in edition A only).
 // 1 when the status was read, else 0 (also without a status object).
 int RefreshPrinterStatusItems(driverui::CData& settings, modeldata::InkRecord& ink, PrePrintStatusRecord& prePrint);
 

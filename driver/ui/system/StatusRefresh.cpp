@@ -4,6 +4,7 @@
 #include "driver/ui/system/RegistryHelpers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace kv::driversystem {
@@ -13,6 +14,9 @@ namespace {
 using modeldata::RegView;
 
 constexpr std::size_t kSerialHexBytes = 10;
+
+// The module's edition: edition A's check unless the module chose otherwise.
+std::atomic<bool> g_checksPrintSetting{true};
 
 // A DWORD item of the default view; a failed read gives the fallback.
 std::uint32_t ReadDword(driverui::CData& d, std::uint16_t item, std::uint32_t fallback) {
@@ -118,6 +122,16 @@ int StoreStatusAndCheckSetting(const StatusReplyView& reply, driverui::CData& d)
 
 int StoreStatusAndCheckSetting(const modeldata::CBidi& status, driverui::CData& d) {
     return StoreStatusAndCheckSetting(ViewOf(status), d);
+}
+
+void SetStatusRefreshChecksPrintSetting(bool checks) { g_checksPrintSetting.store(checks); }
+
+bool StatusRefreshChecksPrintSetting() { return g_checksPrintSetting.load(); }
+
+int StoreStatusForEdition(const modeldata::CBidi& status, driverui::CData& d) {
+    if (StatusRefreshChecksPrintSetting()) return StoreStatusAndCheckSetting(status, d);
+    StoreStatusItems(ViewOf(status), d);
+    return 0;
 }
 
 int GetStatusWaitFlag(const StatusReplyView& reply, driverui::CData& d) {

@@ -57,6 +57,17 @@ int CheckPrintSettingOf(driverui::CData& settings);
 int StoreStatusAndCheckSetting(const StatusReplyView& reply, driverui::CData& settings);
 int StoreStatusAndCheckSetting(const modeldata::CBidi& status, driverui::CData& settings);
 
+// The edition's part in the printer-status refresh (RefreshPrinterStatusItems and its form with
+// the caller's status object): the driver configuration module's edition chooses when the module
+// loads. Edition A stores the status items and then runs the print-setting check; edition B
+// stores the same items and never runs the check. A program that chooses nothing follows A.
+void SetStatusRefreshChecksPrintSetting(bool checks);
+bool StatusRefreshChecksPrintSetting();
+
+// The refresh's store of a reply in the module's edition: StoreStatusAndCheckSetting in A and
+// its result; in B the items alone (StoreStatusItems) and 0.
+int StoreStatusForEdition(const modeldata::CBidi& status, driverui::CData& settings);
+
 // Whether the job must wait for the printer: 0 or 1 (model flag 0x1000; the newer status calls'
 // indication, else the fields the driver-information key MKIWT selects).
 int GetStatusWaitFlag(const StatusReplyView& reply, driverui::CData& settings);

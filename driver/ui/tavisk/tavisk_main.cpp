@@ -5,12 +5,15 @@
 
 #include "driver/ui/sheets/EditionPolicy.h"
 #include "driver/ui/system/DriverModule.h"
+#include "driver/ui/system/StatusRefresh.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
         kv::driversystem::SetDriverModule(instance);
-        kv::driverui::SetModuleEdition(kv::driverui::LinkedEdition());
+        const kv::driverui::CEditionPolicy& edition = kv::driverui::LinkedEdition();
+        kv::driverui::SetModuleEdition(edition);
+        kv::driversystem::SetStatusRefreshChecksPrintSetting(edition.ChecksPrintSettingOnStatusRefresh());
     }
     return TRUE;
 }

@@ -261,6 +261,41 @@ TEST_F(SheetPrint, EverySheetReachesTheSpoolFolderAsThePrintManagerReadsIt)
     EXPECT_FALSE(fs::exists(folder.temp / ("exdriver" + std::to_string(writer.dwJobId)))) << "the work folder goes";
 }
 
+// Edition B's configuration module as the job's UI module (in place of the stand-in): job
+// control binds its ordinal 105, and the job folder's "job.dm" is the job's DEVMODE byte for byte.
+TEST_F(SheetPrint, EditionBsConfigurationModuleWritesTheJobsDevmodeFile)
+{
+    Modules modules;
+    const std::string standIn = k64 ? "KvDriverUi64.dll" : "KvDriverUi32.dll";
+    std::ifstream in(modules.info);
+    std::string info((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const std::size_t at = info.find(standIn);
+    ASSERT_NE(at, std::string::npos);
+    info.replace(at, standIn.size(), k64 ? "Taviskex64.dll" : "Taviskex32.dll");
+    std::ofstream(modules.info, std::ios::trunc) << info;
+    SpoolFolder folder;
+    // A DEVMODE of the driver's sizes (220 public, 796 private bytes) with every byte distinct by
+    // position, the copies and paper fields set.
+    for (std::size_t i = 0; i < sizeof devmode; ++i) devmode[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    auto put16 = [&](std::size_t offset, std::uint16_t v) { std::memcpy(devmode + offset, &v, 2); };
+    put16(68, 220);
+    put16(70, 796);
+    put16(80, 2970);
+    put16(82, 2100);
+    put16(86, 2);
+    const std::vector<std::uint8_t> job(devmode, devmode + sizeof devmode);
+
+    ASSERT_EQ(RunJob(*HotBlock(modules.info, 120, 90), 1), 1u);
+    const auto jobs = folder.New();
+    ASSERT_EQ(jobs.size(), 1u);
+    hf::JobFolderView view;
+    ASSERT_TRUE(hf::ReadJobFolder(jobs[0], view));
+    EXPECT_TRUE(view.hasDevMode && view.complete);
+    EXPECT_EQ(ReadAll(jobs[0] / "job.dm"), job);
+    EXPECT_EQ(std::vector<std::uint8_t>(devmode, devmode + sizeof devmode), job) << "the job's DEVMODE is left as it was";
+}
+
 TEST_F(SheetPrint, FilledBoxesArriveInTheirColoursAcrossBands)
 {
     Modules modules;

@@ -18,6 +18,9 @@
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/CurrentSettingsWindow.h"
 #include "driver/ui/sheets/MainPage.h"
+#include "driver/ui/sheets/PageGeometry.h"
+#include "driver/ui/sheets/PanelLayout.h"
+#include "platform/handles.h"
 #include "layers/cpsui/cpsui_control.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "driver/ui/sheets/tests/SheetTestSupport.h"
@@ -923,6 +926,42 @@ namespace {
 // The sheet's current-settings window: beside the sheet, shown while "Always show current
 // settings." is chosen (the per-user message flags, 0x20 by default), its rows under their
 // headings, pages registered once, not to be dragged, closed by Close or Escape.
+// A packed DIB (40-byte header, 24 bits per pixel) of black pixels.
+std::vector<std::uint8_t> BlackDib(int width, int height) {
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(((width * 24 + 31) / 32) * 4 * height);
+    std::vector<std::uint8_t> dib(sizeof h + h.biSizeImage, 0);
+    std::memcpy(dib.data(), &h, sizeof h);
+    return dib;
+}
+
+// The colour at (x, y) after the layout picture is drawn into a white 32-bit bitmap.
+COLORREF DrawnPixel(CDlgCurrentSetting& painter, const PanelRect& sheet, const PageRect& paper, const PageRect& document, int x, int y) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 200;
+    info.bmiHeader.biHeight = -200;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    platform::UniqueDC dc(CreateCompatibleDC(nullptr));
+    platform::UniqueBitmap bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !bitmap) return CLR_INVALID;
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    RECT all{0, 0, 200, 200};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    painter.DrawLayoutPicture(dc.get(), sheet, paper, document);
+    const COLORREF colour = GetPixel(dc.get(), x, y);
+    SelectObject(dc.get(), old);
+    return colour;
+}
+
 TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUsersChoice) {
     bool shownAtOpen = false, hiddenByClose = false, hiddenByEscape = false, boxAtOpen = false;
     std::size_t registered = 0;
@@ -947,6 +986,7 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
             EXPECT_EQ(object->RowValue(2982), d.dmOrientation == 1 ? L"Portrait" : L"Landscape");
             EXPECT_EQ(object->RowValue(2985), std::to_wstring(d.dmCopies));
             EXPECT_EQ(object->RowValue(2974), d.wColorMode == 1 ? L"Color" : L"Grayscale");
+            EXPECT_NE(d.wColorMode, 1) << "the sheet opens on a grayscale job";
             EXPECT_EQ(object->RowValue(2970), L"") << "a heading has no value";
             EXPECT_EQ(object->RowValue(2986), L"") << "layout 1 draws no value";
             DriverDevMode& live = *data.GetDevModeBlock();
@@ -959,8 +999,83 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
             SendMessageW(window, WM_USER, 0, 0);  // refreshed from the live settings
             EXPECT_EQ(object->RowValue(2985), L"7");
             live.dmCopies = copies;
+            // The mode row follows the colour management in a colour job; a grayscale job has
+            // none. Its value: the colour-controls mode, the correction scene or the ICM mode.
+            const std::uint16_t management = live.wColorManagement, colour = live.wColorMode;
+            const std::uint32_t scene = live.dwQuality, icm = live.dwIcmMode;
+            CQYRes& res = *sheet_.state.resources;
+            const struct {
+                std::uint16_t colour, management;
+                int row;
+                std::uint32_t scene, icm;
+                int text;  // string of the value, 0 none
+            } modeRows[] = {{1, 0, 3005, 0, 0, -1}, {1, 2, 3009, 6, 0, 1706}, {1, 2, 3009, 99, 0, 2039},
+                            {1, 1, 3013, 0, 2, 5205}, {1, 1, 3013, 0, 7, 0}, {0, 0, 0, 0, 0, 0}};
+            for (const auto& c : modeRows) {
+                SCOPED_TRACE(c.row);
+                live.wColorMode = c.colour;
+                live.wColorManagement = c.management;
+                live.dwQuality = c.scene;
+                live.dwIcmMode = c.icm;
+                const std::vector<int> labels = object->RowLabels();
+                const auto at = std::find(labels.begin(), labels.end(), 3000);
+                ASSERT_NE(at, labels.end());
+                ASSERT_NE(at + 1, labels.end());
+                EXPECT_EQ(*(at + 1), c.row);
+                if (c.text > 0) EXPECT_EQ(object->RowValue(c.row), res.LoadUiString(c.text));
+                if (c.text == 0 && c.row) EXPECT_EQ(object->RowValue(c.row), L"");
+            }
+            live.wColorMode = colour;
+            live.wColorManagement = management;
+            live.dwQuality = scene;
+            live.dwIcmMode = icm;
+            // The KV470's records all carry a finest-detail value.
+            EXPECT_EQ(object->RowValue(3007), res.LoadUiString(2979));
         }
         Capture(window, L"current_settings_2960");
+        {
+            // The stamp mark: a black picture and-ed into the page at its place, only while the
+            // stamp mark is on. The picture is drawn into a bitmap and its middle read back.
+            DriverDevMode& live = *sheet_.state.settings->GetDevModeBlock();
+            const std::vector<std::uint8_t> dib = BlackDib(4, 4);
+            sheet_.state.watermarkWork = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+            ASSERT_NE(sheet_.state.watermarkWork, nullptr);
+            std::memcpy(GlobalLock(sheet_.state.watermarkWork), dib.data(), dib.size());
+            GlobalUnlock(sheet_.state.watermarkWork);
+            const PageGeometry g = ComputePageGeometry(*sheet_.state.settings);
+            const PageRect& p = g.output.present ? g.output : g.paper;
+            ASSERT_TRUE(p.present);
+            const int w = p.width >= p.height ? 120 : static_cast<int>(120LL * p.width / p.height);
+            const int h = p.width >= p.height ? static_cast<int>(120LL * p.height / p.width) : 120;
+            const PanelRect sheetRect{10, 10, 10 + w, 10 + h};
+            const std::uint32_t flags = live.dwWatermarkFlags;
+            std::uint8_t place[16];
+            std::memcpy(place, live.abWatermark912, sizeof place);
+            const struct {
+                const char* what;
+                bool on;
+                std::int32_t place[4];
+                bool middleBlack;
+            } stamps[] = {{"the middle half", true, {2500, 2500, 7500, 7500}, true},
+                          {"the top left corner", true, {0, 0, 1000, 1000}, false},
+                          {"stamp mark off", false, {2500, 2500, 7500, 7500}, false}};
+            for (const auto& c : stamps) {
+                SCOPED_TRACE(c.what);
+                live.dwWatermarkFlags = c.on ? (flags | 1u) : (flags & ~1u);
+                std::memcpy(live.abWatermark912, c.place, sizeof c.place);
+                const COLORREF middle = DrawnPixel(*object, sheetRect, p, g.document, (sheetRect.left + sheetRect.right) / 2,
+                                                   (sheetRect.top + sheetRect.bottom) / 2);
+                EXPECT_EQ(middle == RGB(0, 0, 0), c.middleBlack) << std::hex << middle;
+            }
+            live.dwWatermarkFlags = flags | 1u;
+            std::memcpy(live.abWatermark912, stamps[0].place, sizeof stamps[0].place);
+            ShowWindow(window, SW_SHOWNOACTIVATE);
+            SendMessageW(window, WM_USER, 0, 0);
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            Capture(window, L"current_settings_2960_stamp_mark");
+            live.dwWatermarkFlags = flags;
+            std::memcpy(live.abWatermark912, place, sizeof place);
+        }
         {
             // The layout picture for four pages per sheet and for a poster of four tiles.
             DriverDevMode& live = *sheet_.state.settings->GetDevModeBlock();
@@ -1031,8 +1146,8 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
     EXPECT_TRUE(hiddenByClose);
     EXPECT_TRUE(hiddenByEscape);
     EXPECT_EQ(rows, (std::vector<int>{2970, 2972, 2973, 2974, 2975, 3012, 3014, 2981, 2982, 2985, 2986, 2993, 2998, 2999, 3000,
-                                      3009, 3015, 3006, 3007}))
-        << "the roll source's page size, no duplex row, the stamp mark, the colour-controls mode";
+                                      0, 3015, 3006, 3007}))
+        << "the roll source's page size, no duplex row, the stamp mark, no mode row outside a colour job";
 
     // The next sheet reads the choice from the per-user flags: the window stays hidden.
     bool shownAgain = true, boxAgain = true;

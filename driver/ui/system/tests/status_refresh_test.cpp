@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
 #include "driver/ui/modeldata/CfgDatOps.h"
@@ -534,6 +535,49 @@ TEST_F(PrinterStatusItems, RefreshBeforeTheRules) {
     RefreshPrePrintStatus(*data, {});
     EXPECT_TRUE(world.model.liveCalls.empty());
     EXPECT_EQ(Value(1, u"RYX_HEADID"), Bytes{0xEE});
+}
+
+// The edition's part: both forms of the refresh store the same status items in both editions;
+// the print-setting check runs once in edition A (its bits reach the printer-check flags) and
+// never in edition B.
+TEST_F(PrinterStatusItems, PrintSettingCheckOnlyInEditionA) {
+    struct Case {
+        const char* name;
+        bool callersObject;
+    };
+    const Case cases[] = {{"a new status object", false}, {"the caller's status object", true}};
+    const Bytes reply = BinaryReply({{0x04, {0x00}}, {0x06, {3, 2}}, {0x18, {2}}, {0x1F, {'K', 'V', '7', 0}}});
+    for (const Case& c : cases) {
+        std::map<bool, decltype(world.model.registry)> items;
+        for (const bool editionA : {true, false}) {
+            const std::string name = std::string(c.name) + (editionA ? ", edition A" : ", edition B");
+            SetStatusRefreshChecksPrintSetting(editionA);
+            Build(kCapsB3, kCapsE, 0x400000, kCapsA, kCapsD);
+            Answer(reply);
+            world.model.printCheck = {modeldata::IModelHost::PrintCheck::Called, 0, 0, 1};   // the media differs
+            world.model.printChecks.clear();
+            data->SetPrePrintFlags(0x100);
+            int read = 0;
+            std::uint32_t flags = 0;
+            if (c.callersObject) {
+                auto status = CreateBidiStatus(*data);
+                ASSERT_TRUE(status);
+                read = RefreshPrinterStatusItemsFromBidi(*data, {}, ink, prePrint, *status, flags);
+            } else {
+                read = RefreshPrinterStatusItems(*data, ink, prePrint);
+            }
+            EXPECT_EQ(read, 1) << name;
+            EXPECT_EQ(world.model.printChecks.size(), editionA ? 1u : 0u) << name;
+            EXPECT_EQ(data->GetPrePrintFlags(), editionA ? 0x104u : 0x100u) << name;
+            if (c.callersObject) EXPECT_EQ(flags & kPrePrintMediaDiffers, editionA ? kPrePrintMediaDiffers : 0u) << name;
+            EXPECT_EQ(Value(1, u"PaperRemain"), Dword(1)) << name;
+            EXPECT_EQ(Value(1, u"QY_BININFO"), Dword(2)) << name;
+            items[editionA] = world.model.registry;
+        }
+        SetStatusRefreshChecksPrintSetting(true);
+        EXPECT_FALSE(items[true].empty()) << c.name;
+        EXPECT_TRUE(items[true] == items[false]) << c.name << ": the same status items in both editions";
+    }
 }
 
 TEST(SerialNumberHex, FirstTenBytesAtMost) {

@@ -2,7 +2,8 @@
 // every call counted. Test control: KV_TESTUTIL_FAIL set makes every function answer 7, and
 // KV_TESTUTIL_EXPANDED=1 reports the expanded BRS file as existing; TestUtilityLastBRS gives the
 // compressed path it named last. KV_TESTUTIL_CHECK="result media width" scripts the print-setting
-// check's answer (default "0 1 1"); TestUtilityLastCheck gives the printer and values it was asked.
+// check's answer (default "0 1 1"); TestUtilityLastCheck gives the printer and values it was asked,
+// TestUtilityCheckCalls how many checks were asked.
 #include <windows.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 namespace {
 LONG g_calls = 0;
+LONG g_checkCalls = 0;
 wchar_t g_lastCompressed[1024] = {};
 wchar_t g_lastCheck[1024] = {};
 bool Failing() { return GetEnvironmentVariableW(L"KV_TESTUTIL_FAIL", nullptr, 0) > 0; }
@@ -46,6 +48,7 @@ int GetGrayAdjustFilePath(const wchar_t* printer, int media, int quality, wchar_
 int CheckPrintSetting(const wchar_t* printer, int mediaType, int paperWidth, std::uint8_t* mediaMatches,
                       std::uint8_t* widthMatches) {
     InterlockedIncrement(&g_calls);
+    InterlockedIncrement(&g_checkCalls);
     if (!printer || !mediaMatches || !widthMatches) return 7;
     *mediaMatches = *widthMatches = 0;
     std::swprintf(g_lastCheck, 1024, L"%ls|%d|%d", printer, mediaType, paperWidth);
@@ -61,6 +64,9 @@ int CheckPrintSetting(const wchar_t* printer, int mediaType, int paperWidth, std
 const wchar_t* TestUtilityLastCheck() { return g_lastCheck; }
 
 LONG TestUtilityCalls() { return g_calls; }
+
+// The print-setting checks asked so far.
+LONG TestUtilityCheckCalls() { return g_checkCalls; }
 
 // The compressed path of the last BRS answer (empty before the first).
 const wchar_t* TestUtilityLastBRS() { return g_lastCompressed; }
