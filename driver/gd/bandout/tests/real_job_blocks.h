@@ -26,6 +26,9 @@ struct Kv470Job {
     // HTSTRUCT, length information, media options, job identification, trim information, head
     // information, colour-mode-2 adjustments, calibration); null: the KV470's.
     const std::int32_t* versions = nullptr;
+    // A synthetic model's media-option flags (the printer block's media-option sub-block exists
+    // only for a model that has some); 0: the KV470's, which has none.
+    std::uint32_t mediaOptionFlags = 0;
 };
 
 class RealJobBlocks {
