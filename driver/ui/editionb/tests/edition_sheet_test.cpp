@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,10 +144,10 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
     KvPeClearLaunches();
 }
 
-// OK on the real sheet of each edition, with an edition-B queue linked to the printer and the
-// warning not switched off: edition A asks the utility library for the linked queue and shows the
-// driver-choice warning; edition B asks nothing and shows nothing. Both hand the changed
-// settings back and report OK.
+// OK on the real sheet of each edition, the driver-choice warning not switched off: edition A
+// asks the utility library for the edition-B queue linked to the printer and shows the
+// driver-choice warning when there is one, else asks to register the printer again; edition B
+// asks nothing and shows nothing. Both hand the changed settings back and report OK.
 TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
     ASSERT_NE(emulated_, nullptr);
     ASSERT_TRUE(queues_->Ok()) << queues_->Error();
@@ -155,53 +156,66 @@ TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
     ASSERT_TRUE(utility);
     auto queries = reinterpret_cast<int (*)()>(GetProcAddress(utility.get(), "KvTestLinkQueries"));
     ASSERT_NE(queries, nullptr);
-    SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER", L"KV470 Linked");
-    for (const kv::editionb::test::EditionQueue& q : queues_->Queues()) {
-        SCOPED_TRACE(std::string("edition ") + q.edition);
-        const bool a = q.edition == 'A';
-        kv::platform::UniqueModule module(LoadLibraryW((ModuleFolder() + q.module).c_str()));
-        ASSERT_TRUE(module);
-        auto props = reinterpret_cast<DocumentPropertiesFn>(GetProcAddress(module.get(), "DrvDocumentProperties"));
-        ASSERT_NE(props, nullptr);
-        kv::platform::UniquePrinter printer;
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(q.queue.c_str()), printer.put(), &defaults));
-        std::vector<std::uint8_t> in(1016), out(1016);
-        ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(in.data()), nullptr, DM_OUT_BUFFER), IDOK);
-        std::uint32_t flags = 0;
-        std::memcpy(&flags, in.data() + kFlags460, 4);
-        flags &= ~kWarningOff;
-        std::memcpy(in.data() + kFlags460, &flags, 4);
-        out = in;   // the caller's block carries its DEVMODE header, as an application's does
-        KvCpsuiReset();
-        const int before = queries();
+    struct Case {
+        const wchar_t* linked;   // the linked queue the library names ("" none)
+        std::wstring shownInA;   // the start of what edition A shows
+        const wchar_t* screen;
+    };
+    const Case cases[] = {
+        {L"KV470 Linked", L"Use KV470 Linked instead of this printer driver.", L"driver_use_warning_edition_A"},
+        {L"", L"Register the printer information again because it is not correct.", L"apply_register_again_edition_A"},
+    };
+    for (const Case& c : cases) {
+        SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER", c.linked);
+        for (const kv::editionb::test::EditionQueue& q : queues_->Queues()) {
+            SCOPED_TRACE(std::string("edition ") + q.edition + ", linked \"" +
+                         std::string(c.linked, c.linked + std::wcslen(c.linked)) + "\"");
+            const bool a = q.edition == 'A';
+            kv::platform::UniqueModule module(LoadLibraryW((ModuleFolder() + q.module).c_str()));
+            ASSERT_TRUE(module);
+            auto props = reinterpret_cast<DocumentPropertiesFn>(GetProcAddress(module.get(), "DrvDocumentProperties"));
+            ASSERT_NE(props, nullptr);
+            kv::platform::UniquePrinter printer;
+            PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+            ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(q.queue.c_str()), printer.put(), &defaults));
+            std::vector<std::uint8_t> in(1016), out(1016);
+            ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(in.data()), nullptr, DM_OUT_BUFFER),
+                      IDOK);
+            std::uint32_t flags = 0;
+            std::memcpy(&flags, in.data() + kFlags460, 4);
+            flags &= ~kWarningOff;
+            std::memcpy(in.data() + kFlags460, &flags, 4);
+            out = in;   // the caller's block carries its DEVMODE header, as an application's does
+            KvCpsuiReset();
+            const int before = queries();
 
-        LONG returned = 0;
-        kv::uidriver::UiThread ui([&] {
-            returned = props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
-                             reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
-        });
-        HWND window = ui.WaitForWindow();
-        ASSERT_NE(window, nullptr) << "the sheet opened";
-        HWND page = kv::uidriver::CurrentPage(window);
-        ASSERT_NE(page, nullptr);
-        SetDlgItemTextW(page, kCopies, L"3");
-        kv::uidriver::PressSheetButton(window, PSBTN_OK);
-        HWND warning = ui.WaitForOtherDialog();   // null once the sheet's thread ends without one
-        std::wstring text;
-        if (warning) {
-            text = kv::uidriver::ControlText(warning, kWarningText);
-            kv::uidriver::WaitUntilShown(warning);
-            EXPECT_TRUE(kv::uidriver::CaptureScreen(warning, L"driver_use_warning_edition_A"));
-            kv::uidriver::ClickDialogButton(warning, kWarningOk);
+            LONG returned = 0;
+            kv::uidriver::UiThread ui([&] {
+                returned = props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
+                                 reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+            });
+            HWND window = ui.WaitForWindow();
+            ASSERT_NE(window, nullptr) << "the sheet opened";
+            HWND page = kv::uidriver::CurrentPage(window);
+            ASSERT_NE(page, nullptr);
+            SetDlgItemTextW(page, kCopies, L"3");
+            kv::uidriver::PressSheetButton(window, PSBTN_OK);
+            HWND shown = ui.WaitForOtherDialog();   // null once the sheet's thread ends without one
+            std::wstring text;
+            if (shown) {
+                text = *c.linked ? kv::uidriver::ControlText(shown, kWarningText) : kv::uidriver::WindowText(shown);
+                kv::uidriver::WaitUntilShown(shown);
+                EXPECT_TRUE(kv::uidriver::CaptureScreen(shown, c.screen));
+                kv::uidriver::ClickDialogButton(shown, *c.linked ? kWarningOk : IDOK);
+            }
+            EXPECT_TRUE(ui.Join()) << "the sheet closed";
+            EXPECT_EQ(queries() - before, a ? 1 : 0) << "the linked queue looked up";
+            EXPECT_EQ(shown != nullptr, a) << "what Apply shows";
+            if (a) EXPECT_EQ(text.rfind(c.shownInA, 0), 0u) << std::string(text.begin(), text.end());
+            EXPECT_EQ(returned, IDOK);
+            const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+            EXPECT_EQ(dm->dmCopies, 3) << "the changed settings handed back";
         }
-        EXPECT_TRUE(ui.Join()) << "the sheet closed";
-        EXPECT_EQ(queries() - before, a ? 1 : 0) << "the linked queue looked up";
-        EXPECT_EQ(warning != nullptr, a) << "the driver-choice warning";
-        if (a) EXPECT_EQ(text, L"Use KV470 Linked instead of this printer driver.");
-        EXPECT_EQ(returned, IDOK);
-        const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
-        EXPECT_EQ(dm->dmCopies, 3) << "the changed settings handed back";
     }
     SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER", nullptr);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -18,6 +19,9 @@
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/CurrentSettingsWindow.h"
 #include "driver/ui/sheets/MainPage.h"
+#include "driver/ui/sheets/DlgMessage.h"
+#include "driver/ui/sheets/PaperOptionDialogs.h"
+#include "driver/ui/sheets/UserPaperDialog.h"
 #include "driver/ui/sheets/PageGeometry.h"
 #include "driver/ui/sheets/PanelLayout.h"
 #include "platform/handles.h"
@@ -888,6 +892,593 @@ INSTANTIATE_TEST_SUITE_P(UnitStates, DuplexUnitPaperList,
                                            DuplexListCase{true, true, 1, true, nullptr}, DuplexListCase{true, true, 0, true, nullptr},
                                            DuplexListCase{true, false, 3, true, nullptr},
                                            DuplexListCase{false, false, 3, true, nullptr}));
+
+// The paper-size list (2124, owner drawn): the model's sizes for the current source, then the
+// papers the user saved; its label reads "Page Size" for a source that prints pages of a roll.
+// A person picks A3, then the saved paper, then A3 again; the live settings follow each choice
+// and OK hands back A3.
+struct PaperSizeListCase {
+    bool rollPages;  // the sources print pages of a roll (source capability 0x4000)
+    const wchar_t* label;
+    const wchar_t* screen;
+};
+void PrintTo(const PaperSizeListCase& c, std::ostream* os) { *os << "roll pages " << c.rollPages; }
+class PaperSizeListChoice : public MainPageSheet, public ::testing::WithParamInterface<PaperSizeListCase> {
+protected:
+    // Stores a saved paper that every source takes; its paper code.
+    std::int32_t SavePaper(const char16_t* name, std::uint32_t width, std::uint32_t height) {
+        std::unique_ptr<CData> data = sheet_.world.Make();
+        modeldata::UserPaperRequest paper;
+        paper.name = name;
+        paper.unit = 1;
+        paper.width = width;
+        paper.height = height;
+        EXPECT_EQ(data->AddUserPaper(paper, 0, true, 0xF), 1);
+        std::int32_t code = 0;
+        for (std::uint16_t u = 0; u < data->UserPaperCount(); ++u) {
+            std::int32_t c = 0;
+            if (data->GetUserPaperCode(u, &c) && c > code) code = c;
+        }
+        return code;
+    }
+};
+
+std::vector<std::wstring> ListItems(HWND page, int id) {
+    std::vector<std::wstring> items;
+    HWND list = GetDlgItem(page, id);
+    for (LRESULT i = 0, n = SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
+        wchar_t text[260] = {};
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// A person opens the list, picks the item of that text and closes the list; the page's command
+// is posted (a message may follow) and this waits until the page has handled it.
+void PickListItem(HWND page, int id, const wchar_t* text) {
+    HWND list = GetDlgItem(page, id);
+    SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+    PostMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+TEST_P(PaperSizeListChoice, TheListOffersTheSizesAndTheSavedPapersAndTakesTheChoice) {
+    const PaperSizeListCase& c = GetParam();
+    if (c.rollPages) {
+        auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+        const test::ModelFileLayout layout(model);
+        for (std::uint16_t s = 0; s < 2; ++s) {
+            const std::size_t caps = layout.Source(s) + 0x08;
+            modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x4000);
+        }
+    }
+    const std::int32_t saved = SavePaper(u"Gallery 400 x 500 mm", 4000, 5000);
+    ASSERT_GE(saved, 0x300);
+    std::vector<std::wstring> items;
+    std::wstring label, before, afterA3, afterSaved;
+    int sizeA3 = 0, sizeSaved = 0, sizeAgain = 0;
+    RunSheet([&](HWND, HWND page) {
+        CData& live = *sheet_.state.settings;
+        items = ListItems(page, 2124);
+        label = uidriver::ControlText(page, 2123);
+        before = uidriver::ControlText(page, 2124);
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sizeA3 = live.GetPaperSize();
+        afterA3 = uidriver::ControlText(page, 2124);
+        Capture(page, c.screen);
+        PickListItem(page, 2124, L"Gallery 400 x 500 mm");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sizeSaved = live.GetPaperSize();
+        afterSaved = uidriver::ControlText(page, 2124);
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sizeAgain = live.GetPaperSize();
+    });
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in",
+                                                 L"User Defined", L"Gallery 400 x 500 mm"}))
+        << "the model's sizes in its order, then the saved paper";
+    EXPECT_EQ(label, c.label);
+    EXPECT_FALSE(before.empty()) << "the current size is shown";
+    EXPECT_EQ(sizeA3, 8) << "A3 is the live settings' paper at once";
+    EXPECT_EQ(afterA3, L"A3 297 x 420 mm");
+    EXPECT_EQ(sizeSaved, saved) << "the saved paper is chosen by its code";
+    EXPECT_EQ(afterSaved, L"Gallery 400 x 500 mm");
+    EXPECT_EQ(sizeAgain, 8);
+    EXPECT_EQ(Result()->GetPaperSize(), 8) << "OK hands back A3";
+}
+INSTANTIATE_TEST_SUITE_P(Sources, PaperSizeListChoice,
+                         ::testing::Values(PaperSizeListCase{false, L"Paper Size", L"main_page_paper_size_a3"},
+                                           PaperSizeListCase{true, L"Page Size", L"main_page_paper_size_roll_pages"}));
+
+// Choosing "User Defined" opens the user-defined paper dialog, also when it is already the
+// chosen size; Cancel there leaves the user-defined size chosen.
+TEST_F(MainPageSheet, ChoosingUserDefinedOpensTheUserDefinedPaperDialogEachTime) {
+    std::vector<bool> dialogs;
+    int size = 0;
+    std::wstring shown;
+    RunSheet([&](HWND window, HWND page) {
+        for (int round = 0; round < 2; ++round) {
+            PickListItem(page, 2124, L"User Defined");
+            HWND dialog = sheetThread_->WaitForOtherDialog();
+            dialogs.push_back(dialog && GetDlgItem(dialog, CDlgUser::kList) != nullptr);
+            if (!dialog) return;
+            if (round == 0) Capture(dialog, L"main_page_paper_size_user_defined_dialog");
+            uidriver::ClickDialogButton(dialog, CDlgUser::kCancel);
+            ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        }
+        size = sheet_.state.settings->GetPaperSize();
+        shown = uidriver::ControlText(page, 2124);
+    });
+    EXPECT_EQ(dialogs, (std::vector<bool>{true, true})) << "the dialog opens on each choice";
+    EXPECT_EQ(size, 256);
+    EXPECT_EQ(shown, L"User Defined");
+    EXPECT_EQ(Result()->GetPaperSize(), 256);
+}
+
+void PrepareBorderless(DocumentSheet& sheet, bool borderlessSwitch, bool compatible, int source, bool amountShown = false);
+
+// A size that the roll source cannot take (A3 fed only from the sheet source here) while the
+// roll source prints borderless: the sheet source of the same class takes it, so the notice that
+// borderless printing goes off comes and the sheet source is chosen.
+TEST_F(MainPageSheet, ASizeTheRollSourceCannotTakeTurnsBorderlessOffForTheSheetSource) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Paper(1) + 0x10, 0xC);  // A3: the sheet source's bits only
+    PrepareBorderless(sheet_, true, true, 0);
+    std::wstring text, caption, shown;
+    int source = -1, size = 0;
+    RunSheet([&](HWND window, HWND page) {
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = uidriver::ControlText(box, CDlgMessage::kText);
+        caption = uidriver::WindowText(box);
+        Capture(box, L"main_page_paper_size_borderless_off");
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        source = sheet_.state.settings->GetSourceIndex();
+        size = sheet_.state.settings->GetPaperSize();
+        shown = uidriver::ControlText(page, 2124);
+    });
+    EXPECT_EQ(text, L"[A3 297 x 420 mm] was selected as the Media Type setting.\n[Borderless] setting does not support this media "
+                    L"type.Borderless setting will be off.");
+    EXPECT_EQ(caption, L"KV470");
+    EXPECT_EQ(source, 1) << "the sheet source is chosen";
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(shown, L"A3 297 x 420 mm");
+    std::unique_ptr<CData> result = Result();
+    EXPECT_EQ(result->GetSourceIndex(), 1);
+    EXPECT_EQ(result->GetPaperSize(), 8);
+}
+
+// The list's drawing, as the list asks the page for it: the "User Defined" item of the dropped
+// list carries a dotted line along its bottom when a saved paper follows it; in extended layout
+// the edit part shows the size with the paper it is printed on (" -> " and the printed paper's
+// name), so its text runs further right.
+struct DrawnItem {
+    int lineDots = 0;    // black pixels on the item's bottom row
+    int rightmost = -1;  // rightmost pixel of text
+};
+DrawnItem DrawListItem(HWND page, int item, UINT state) {
+    constexpr int kWidth = 400, kHeight = 16;
+    HWND list = GetDlgItem(page, 2124);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_COMBOBOX;
+    draw.CtlID = 2124;
+    draw.itemID = static_cast<UINT>(item);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = state;
+    draw.hwndItem = list;
+    draw.hDC = dc;
+    draw.rcItem = {0, 0, kWidth, kHeight};
+    draw.itemData = static_cast<ULONG_PTR>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(item), 0));
+    SendMessageW(page, WM_DRAWITEM, 2124, reinterpret_cast<LPARAM>(&draw));
+    DrawnItem drawn;
+    const COLORREF background = GetPixel(dc, kWidth - 1, 0);
+    for (int x = 0; x < kWidth; ++x) {
+        if (GetPixel(dc, x, kHeight - 1) == RGB(0, 0, 0)) ++drawn.lineDots;
+        for (int y = 0; y < kHeight - 1; ++y)
+            if (GetPixel(dc, x, y) != background) drawn.rightmost = x;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return drawn;
+}
+
+int UserDefinedItem(HWND page) {
+    return static_cast<int>(SendDlgItemMessageW(page, 2124, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(L"User Defined")));
+}
+
+class PaperSizeLine : public MainPageSheet, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PaperSizeLine, TheUserDefinedItemIsUnderlinedWhenSavedPapersFollow) {
+    const bool saved = GetParam();
+    if (saved) {
+        std::unique_ptr<CData> data = sheet_.world.Make();
+        modeldata::UserPaperRequest paper;
+        paper.name = u"Gallery 400 x 500 mm";
+        paper.unit = 1;
+        paper.width = 4000;
+        paper.height = 5000;
+        ASSERT_EQ(data->AddUserPaper(paper, 0, true, 0xF), 1);
+    }
+    DrawnItem drawn{};
+    RunSheet([&](HWND, HWND page) {
+        HWND list = GetDlgItem(page, 2124);
+        SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+        drawn = DrawListItem(page, UserDefinedItem(page), 0);
+        if (saved) {
+            HWND dropped = FindWindowW(L"ComboLBox", nullptr);
+            if (dropped && IsWindowVisible(dropped)) Capture(dropped, L"main_page_paper_size_list_dropped");
+        }
+        SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+    });
+    if (saved) {
+        EXPECT_GT(drawn.lineDots, 100) << "a dotted line along the item's bottom";
+        EXPECT_LT(drawn.lineDots, 400) << "dotted, not solid";
+    } else {
+        EXPECT_EQ(drawn.lineDots, 0) << "no saved paper: no line";
+    }
+}
+INSTANTIATE_TEST_SUITE_P(SavedPapers, PaperSizeLine, ::testing::Bool());
+
+TEST_F(MainPageSheet, InExtendedLayoutTheEditPartShowsThePrintedPaperAfterTheSize) {
+    DrawnItem plainEdit{}, extendedEdit{}, plainListItem{};
+    RunSheet([&](HWND, HWND page) {
+        const int current = static_cast<int>(SendDlgItemMessageW(page, 2124, CB_GETCURSEL, 0, 0));
+        plainEdit = DrawListItem(page, current, ODS_COMBOBOXEDIT);
+        sheet_.state.settings->GetDevModeBlock()->dwPaperFlags888 |= 0x2;  // the page is fitted to another paper
+        extendedEdit = DrawListItem(page, current, ODS_COMBOBOXEDIT);
+        plainListItem = DrawListItem(page, current, 0);
+    });
+    EXPECT_GT(plainEdit.rightmost, 0);
+    EXPECT_GT(extendedEdit.rightmost, plainEdit.rightmost + 20) << "the printed paper follows the size";
+    EXPECT_EQ(plainListItem.rightmost, plainEdit.rightmost) << "the dropped list shows the size alone";
+}
+
+// The loading notes after a new size: a size printed upright only (paper flag 0x100) brings the
+// plain message box; on a two-tray model (capability 0x10000) with a tray source, a Western
+// envelope of the lower tray (entry kind 2, paper flag 0x200000) brings the envelope note.
+struct LoadingNoteCase {
+    const char* name;
+    bool twoTrays;
+    std::uint32_t paperFlags;
+    std::uint8_t entryKind;
+    bool messageDialog;  // the sheets' message dialog (else a plain message box)
+    const wchar_t* text;
+    const wchar_t* caption;
+    const wchar_t* screen;
+};
+void PrintTo(const LoadingNoteCase& c, std::ostream* os) { *os << c.name; }
+class LoadingNotes : public MainPageSheet, public ::testing::WithParamInterface<LoadingNoteCase> {};
+
+TEST_P(LoadingNotes, ANewSizeBringsItsLoadingNote) {
+    const LoadingNoteCase& c = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    const std::size_t a3 = layout.Paper(1);
+    modeldata::test::Put32(model, a3 + 0x18, modeldata::test::Get32(model, a3 + 0x18) | c.paperFlags);
+    model[a3 + 0x2E] = c.entryKind;
+    if (c.twoTrays) {
+        const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps4;
+        modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x10000);
+        for (std::uint16_t s = 0; s < 2; ++s)
+            modeldata::test::Put32(model, layout.Source(s) + 0x08, modeldata::test::Get32(model, layout.Source(s) + 0x08) | 0x20000);
+    }
+    std::wstring text, caption;
+    int size = 0;
+    RunSheet([&](HWND, HWND page) {
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = c.messageDialog ? uidriver::ControlText(box, CDlgMessage::kText) : uidriver::WindowText(box);
+        wchar_t title[80] = {};
+        GetWindowTextW(box, title, 80);
+        caption = title;
+        Capture(box, c.screen);
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        size = sheet_.state.settings->GetPaperSize();
+    });
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(size, 8) << "the size is taken with its note";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Papers, LoadingNotes,
+    ::testing::Values(LoadingNoteCase{"UprightOnly", false, 0x100, 1, false, L"Set paper direction to portrait (tall) orientation.",
+                                      L"KV470", L"main_page_paper_size_portrait_note"},
+                      LoadingNoteCase{"WesternEnvelopeInTheLowerTray", true, 0x200000, 2, true,
+                                      L"Load one envelope at a time with its flap side down and the flap towards the printer.",
+                                      L"Notes when Loading Paper (Western Envelopes)", L"main_page_paper_size_envelope_note"}),
+    [](const ::testing::TestParamInfo<LoadingNoteCase>& info) { return std::string(info.param.name); });
+
+// Two-sided printing of a model with duplex kind 2: a size that cannot be printed on both sides
+// (A3 here, paper capability 0x10) cancels it with the notice of the automatic form; a size that
+// can keeps it.
+struct DuplexPaperCase {
+    const wchar_t* paper;
+    bool canceled;
+};
+void PrintTo(const DuplexPaperCase& c, std::ostream* os) { *os << std::string(c.paper, c.paper + std::wcslen(c.paper)); }
+class DuplexPaperSize : public MainPageSheet, public ::testing::WithParamInterface<DuplexPaperCase> {};
+
+TEST_P(DuplexPaperSize, ASizeThatCannotBePrintedOnBothSidesCancelsTwoSidedPrinting) {
+    const DuplexPaperCase& c = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps4;  // bit 0x4: duplex kind 2
+    modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x4);
+    const std::size_t a3 = layout.Paper(1) + 0x14;
+    modeldata::test::Put32(model, a3, modeldata::test::Get32(model, a3) | 0x10);
+    sheet_.devMode.dmDuplex = DMDUP_VERTICAL;
+    sheet_.devMode.dwBindingFlags |= 0x4;
+    bool before = false, after = true;
+    std::wstring text, caption;
+    bool noticeShown = false;
+    RunSheet([&](HWND window, HWND page) {
+        CData& live = *sheet_.state.settings;
+        before = live.IsDuplexOn() != 0;
+        PickListItem(page, 2124, c.paper);
+        if (c.canceled) {
+            HWND box = sheetThread_->WaitForOtherDialog();
+            ASSERT_NE(box, nullptr);
+            noticeShown = true;
+            text = uidriver::WindowText(box);
+            wchar_t title[64] = {};
+            GetWindowTextW(box, title, 64);
+            caption = title;
+            Capture(box, L"main_page_paper_size_duplex_canceled");
+            uidriver::AnswerDialog(box, IDOK, page);
+        }
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        after = live.IsDuplexOn() != 0;
+    });
+    EXPECT_TRUE(before) << "two-sided printing was chosen";
+    EXPECT_EQ(noticeShown, c.canceled);
+    EXPECT_EQ(after, !c.canceled);
+    EXPECT_EQ(Result()->IsDuplexOn() != 0, !c.canceled);
+    if (c.canceled) {
+        EXPECT_EQ(text, L"Auto Double-Sided Printing is not available with the selected setting.\nDouble-Sided Printing setting is canceled.");
+        EXPECT_EQ(caption, L"KV470");
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Papers, DuplexPaperSize,
+                         ::testing::Values(DuplexPaperCase{L"A3 297 x 420 mm", true}, DuplexPaperCase{L"Letter 8 1/2 x 11 in", false}));
+
+// The borderless group. The model data's borderless switch (capability word A 0x800000) lets the
+// KV470's papers, which are borderless papers of their own, print without borders; sources of
+// one compatibility class (second flag word 128) make the roll source the sheet source's
+// borderless variant; with capability A 0x8000 the trackbar shows the settings' expansion amount.
+void PrepareBorderless(DocumentSheet& sheet, bool borderlessSwitch, bool compatible, int source, bool amountShown) {
+    auto& model = sheet.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    if (borderlessSwitch) {
+        const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps1;
+        modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x800000 | (amountShown ? 0x8000 : 0));
+    }
+    if (compatible)
+        for (std::uint16_t s = 0; s < 2; ++s) {
+            const std::size_t caps2 = layout.Source(s) + 0x0C;
+            modeldata::test::Put32(model, caps2, modeldata::test::Get32(model, caps2) | 128);
+        }
+    std::unique_ptr<CData> data = sheet.world.Make(&sheet.devMode);
+    data->SelectPaperSource(source, 1);
+    std::memcpy(&sheet.devMode, data->GetDevModeBlock(), sizeof sheet.devMode);
+}
+
+struct ControlState {
+    bool shown, enabled;
+    bool operator==(const ControlState& o) const { return shown == o.shown && enabled == o.enabled; }
+};
+void PrintTo(const ControlState& c, std::ostream* os) { *os << (c.shown ? "shown" : "hidden") << (c.enabled ? "/enabled" : "/disabled"); }
+ControlState StateOf(HWND page, int id) {
+    HWND control = GetDlgItem(page, id);
+    return {IsWindowVisible(control) != FALSE, IsWindowEnabled(control) != FALSE};
+}
+
+struct BorderlessCase {
+    const char* name;
+    bool borderlessSwitch, compatible;
+    int source;  // 0 the roll source (borderless), 1 the manual sheet source
+    ControlState box, method, amount, button;
+    bool checked;
+    const wchar_t* screen;
+};
+void PrintTo(const BorderlessCase& c, std::ostream* os) { *os << c.name; }
+class BorderlessGroup : public MainPageSheet, public ::testing::WithParamInterface<BorderlessCase> {};
+
+TEST_P(BorderlessGroup, TheGroupShowsWhatTheSourceAndThePaperAllow) {
+    const BorderlessCase& c = GetParam();
+    PrepareBorderless(sheet_, c.borderlessSwitch, c.compatible, c.source);
+    ControlState box{}, method{}, amount{}, button{};
+    std::vector<ControlState> labels;
+    bool checked = false;
+    int source = -1;
+    std::wstring methodShown, boxText;
+    RunSheet([&](HWND, HWND page) {
+        source = sheet_.state.settings->GetSourceIndex();
+        box = StateOf(page, 2125);
+        method = StateOf(page, 2176);
+        amount = StateOf(page, 2177);
+        button = StateOf(page, 2127);
+        for (int id = 2178; id <= 2181; ++id) labels.push_back(StateOf(page, id));
+        checked = IsDlgButtonChecked(page, 2125) == BST_CHECKED;
+        methodShown = uidriver::ControlText(page, 2176);
+        boxText = uidriver::ControlText(page, 2125);
+        if (c.screen) Capture(page, c.screen);
+    });
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(box, c.box);
+    EXPECT_EQ(checked, c.checked);
+    EXPECT_EQ(method, c.method);
+    EXPECT_EQ(amount, c.amount);
+    EXPECT_EQ(labels, std::vector<ControlState>(4, c.amount)) << "the amount's labels follow the trackbar";
+    EXPECT_EQ(button, c.button);
+    if (c.box.shown) {
+        EXPECT_EQ(boxText, L"Borderless");
+    }
+    if (c.method.shown) {
+        EXPECT_EQ(methodShown, L"Auto Expand");
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Sources, BorderlessGroup,
+    ::testing::Values(
+        BorderlessCase{"BorderlessPaperWithoutTheSwitch", false, false, 0, {false, false}, {false, false}, {false, false},
+                       {false, false}, false, L"main_page_borderless_hidden"},
+        BorderlessCase{"SheetSourceWithoutABorderlessVariant", true, false, 1, {false, false}, {false, false}, {false, false},
+                       {false, false}, false, nullptr},
+        BorderlessCase{"SheetSourceWithItsRollVariant", true, true, 1, {true, true}, {false, false}, {false, false}, {true, false},
+                       false, L"main_page_borderless_off"},
+        BorderlessCase{"RollSourceChosen", true, true, 0, {true, true}, {true, true}, {true, true}, {true, true}, true,
+                       L"main_page_borderless_on"}),
+    [](const ::testing::TestParamInfo<BorderlessCase>& info) { return std::string(info.param.name); });
+
+// A person turns borderless printing on from the sheet source, moves the expansion amount to
+// Max (no note), to Min (the note comes), to Max again (no note), chooses "Retain Size" (the amount's trackbar is
+// disabled, the amount is the paper's default), turns borderless off and on again (the method is
+// "Auto Expand" again) and presses OK.
+TEST_F(MainPageSheet, BorderlessOnChoosesTheRollVariantAndTheAmountFollowsTheTrackbar) {
+    PrepareBorderless(sheet_, true, true, 1, true);
+    int sourceOn = -1, sourceOff = -1, sourceAgain = -1;
+    int amountMin = -1, amountMax = -1, amountRetain = -1, defaultAmount = -1;
+    std::wstring note, noteCaption;
+    bool noteAtMax = true;
+    ControlState amountAfterRetain{}, methodOff{}, amountAgain{};
+    std::wstring methodAgain;
+    RunSheet([&](HWND window, HWND page) {
+        CData& live = *sheet_.state.settings;
+        HWND bar = GetDlgItem(page, 2177);
+        auto moveBar = [&](int position) {
+            SendMessageW(bar, TBM_SETPOS, TRUE, position);
+            PostMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(bar));
+        };
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);  // the box toggles and tells the page
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sourceOn = live.GetSourceIndex();
+        Capture(page, L"main_page_borderless_turned_on");
+        moveBar(2);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        noteAtMax = sheetThread_->WaitForOtherDialog(0) != nullptr;
+        moveBar(0);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        note = uidriver::WindowText(box);
+        wchar_t title[64] = {};
+        GetWindowTextW(box, title, 64);
+        noteCaption = title;
+        Capture(box, L"main_page_borderless_expansion_note");
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        amountMin = live.GetTrimIndex();
+        moveBar(2);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        noteAtMax = noteAtMax || sheetThread_->WaitForOtherDialog(0) != nullptr;
+        amountMax = live.GetTrimIndex();
+        PickListItem(page, 2176, L"Retain Size");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        amountRetain = live.GetTrimIndex();
+        defaultAmount = live.GetDefaultTrimIndex();
+        amountAfterRetain = StateOf(page, 2177);
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);  // the box toggles and tells the page
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sourceOff = live.GetSourceIndex();
+        methodOff = StateOf(page, 2176);
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);  // the box toggles and tells the page
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sourceAgain = live.GetSourceIndex();
+        methodAgain = uidriver::ControlText(page, 2176);
+        amountAgain = StateOf(page, 2177);
+    });
+    EXPECT_EQ(sourceOn, 0) << "the roll source is the sheet source's borderless variant";
+    EXPECT_EQ(note, L"If you set anything except for [Max], the amount of data that extends beyond the edge of the paper "
+                    L"decreases, however there may be margins at the edge of the paper.");
+    EXPECT_EQ(noteCaption, L"Auto Expand");
+    EXPECT_EQ(amountMin, 0);
+    EXPECT_FALSE(noteAtMax) << "Max shows no note";
+    EXPECT_EQ(amountMax, 2);
+    EXPECT_EQ(amountRetain, defaultAmount) << "Retain Size takes the paper's default amount";
+    EXPECT_EQ(amountAfterRetain, (ControlState{true, false})) << "the trackbar is disabled while the size is retained";
+    EXPECT_EQ(sourceOff, 1) << "borderless off chooses the sheet source again";
+    EXPECT_EQ(methodOff, (ControlState{false, false}));
+    EXPECT_EQ(sourceAgain, 0);
+    EXPECT_EQ(methodAgain, L"Auto Expand") << "turning borderless on starts with Auto Expand";
+    EXPECT_EQ(amountAgain, (ControlState{true, true}));
+    std::unique_ptr<CData> result = Result();
+    EXPECT_EQ(result->GetSourceIndex(), 0) << "OK hands back the borderless source";
+}
+
+// On the roll source, which expands borderless prints, "Amount of Extension..." opens the amount
+// dialog over the sheet.
+TEST_F(MainPageSheet, AmountOfExtensionOpensTheAmountDialog) {
+    PrepareBorderless(sheet_, true, true, 0);
+    bool slider = false;
+    RunSheet([&](HWND window, HWND page) {
+        uidriver::ClickDialogButton(page, 2127);
+        HWND dialog = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(dialog, nullptr);
+        slider = GetDlgItem(dialog, CDlgTrim::kSlider) != nullptr;
+        Capture(dialog, L"main_page_borderless_amount_dialog");
+        uidriver::AnswerDialog(dialog, CDlgTrim::kCancel, page);
+    });
+    EXPECT_TRUE(slider) << "the dialog with the amount's slider";
+}
+
+// Reduce/Enlarge chosen (the page fitted to another paper, flag word F 0x2) and a borderless
+// variant of the first form (source capability 0x2000): turning borderless on asks first; Cancel
+// leaves the sheet source and the box as the source says, OK chooses the roll source.
+struct ReduceEnlargeCase {
+    int answer;
+    int source;
+    bool checked;
+};
+void PrintTo(const ReduceEnlargeCase& c, std::ostream* os) { *os << (c.answer == IDOK ? "OK" : "Cancel"); }
+class ReduceEnlargeQuestion : public MainPageSheet, public ::testing::WithParamInterface<ReduceEnlargeCase> {};
+
+TEST_P(ReduceEnlargeQuestion, TurningBorderlessOnAsksFirstWhileThePageIsFitted) {
+    const ReduceEnlargeCase& c = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Source(0) + 0x08, modeldata::test::Get32(model, layout.Source(0) + 0x08) | 0x2000);
+    PrepareBorderless(sheet_, true, true, 1);
+    std::wstring text, caption;
+    int source = -1;
+    bool checked = false;
+    RunSheet([&](HWND window, HWND page) {
+        sheet_.state.settings->GetDevModeBlock()->dwPaperFlags888 |= 0x2;
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = uidriver::WindowText(box);
+        wchar_t title[64] = {};
+        GetWindowTextW(box, title, 64);
+        caption = title;
+        if (c.answer == IDOK) Capture(box, L"main_page_borderless_reduce_enlarge_question");
+        uidriver::AnswerDialog(box, c.answer, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        source = sheet_.state.settings->GetSourceIndex();
+        checked = IsDlgButtonChecked(page, 2125) == BST_CHECKED;
+    });
+    EXPECT_EQ(text, L"Reduce/Enlarge is selected.\nTo enabe the [Borderless] setting, Reduce/Enlarge will be canceled, and Output "
+                    L"Paper setting will be changed to \"Same as Paper  Size\".");
+    EXPECT_EQ(caption, L"Roll Paper(Borderless)");
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(checked, c.checked) << "the box shows what the source says";
+    EXPECT_EQ(Result()->GetSourceIndex(), c.source);
+}
+INSTANTIATE_TEST_SUITE_P(Answers, ReduceEnlargeQuestion,
+                         ::testing::Values(ReduceEnlargeCase{IDCANCEL, 1, false}, ReduceEnlargeCase{IDOK, 0, true}));
 
 // The mouse resting on a control of the page brings up its balloon (a popup of the sheet); OK
 // closes the sheet with the balloon still up. The balloon must neither be left behind nor take
