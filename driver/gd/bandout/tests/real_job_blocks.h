@@ -4,6 +4,7 @@
 // blocks built, with the writer of the test's sink. The blocks stay valid as long as the object.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,13 @@ struct Kv470Job {
     int colourMode = 3;
     BandWriterFn writer = nullptr;   // null: the output goes to the object's sink
     void* writerUser = nullptr;
+    // A synthetic model: the block versions of another model in place of the KV470's (PRTSTRUCT,
+    // HTSTRUCT, length information, media options, job identification, trim information, head
+    // information, colour-mode-2 adjustments, calibration); null: the KV470's.
+    const std::int32_t* versions = nullptr;
+    // A synthetic model's media-option flags (the printer block's media-option sub-block exists
+    // only for a model that has some); 0: the KV470's, which has none.
+    std::uint32_t mediaOptionFlags = 0;
 };
 
 class RealJobBlocks {
