@@ -993,6 +993,23 @@ INSTANTIATE_TEST_SUITE_P(Sources, PaperSizeListChoice,
                          ::testing::Values(PaperSizeListCase{false, L"Paper Size", L"main_page_paper_size_a3"},
                                            PaperSizeListCase{true, L"Page Size", L"main_page_paper_size_roll_pages"}));
 
+// A saved paper renamed while the page is open (by another dialog of the sheet): the page's next
+// refresh lists the new name, the entries being otherwise the same.
+TEST_F(PaperSizeListChoice, ARenamedSavedPaperIsListedUnderItsNewName) {
+    ASSERT_GE(SavePaper(u"Gallery 400 x 500 mm", 4000, 5000), 0x300);
+    std::vector<std::wstring> before, after;
+    RunSheet([&](HWND, HWND page) {
+        before = ListItems(page, 2124);
+        ASSERT_TRUE(sheet_.state.settings->SetUserPaperName(0, u"Exhibition 400 x 500 mm"));
+        SendMessageW(page, WM_USER, 0, 0);  // the other dialog's word that the settings changed
+        after = ListItems(page, 2124);
+    });
+    ASSERT_EQ(before.size(), 6u);
+    EXPECT_EQ(before.back(), L"Gallery 400 x 500 mm");
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(after.back(), L"Exhibition 400 x 500 mm");
+}
+
 // Choosing "User Defined" opens the user-defined paper dialog, also when it is already the
 // chosen size; Cancel there leaves the user-defined size chosen.
 TEST_F(MainPageSheet, ChoosingUserDefinedOpensTheUserDefinedPaperDialogEachTime) {
