@@ -271,6 +271,9 @@ TEST_F(InkOrderPopup, AnInkBelowItsOrderLevelBringsThePopUpOnceWhileItShowsAndAg
     EXPECT_NE(lines.find(L"\"" + std::wstring(s_printer->Name()) + L"\""), std::wstring::npos) << lines;
     EXPECT_NE(lines.find(L" /O \"USB001\""), std::wstring::npos) << lines;
     EXPECT_NE(lines.find(L"/L \"3C3703465041\""), std::wstring::npos) << "the six remains in hex: " << lines;
+    // Every ink's condition (none low or out: 0) and its cartridge name of the UI resource module.
+    EXPECT_NE(lines.find(L"/CN \"000000000000\""), std::wstring::npos) << lines;
+    EXPECT_NE(lines.find(L"/TC \"Yellow|,Light Cyan|,Cyan|,Light Magenta|,Black|,Magenta|\""), std::wstring::npos) << lines;
     EXPECT_EQ(startsWhileShown, 1) << "one start while the pop-up shows";
     EXPECT_TRUE(closed);
     EXPECT_TRUE(again) << "a new start once it was closed";
@@ -288,6 +291,7 @@ struct LevelCase {
     DWORD orderLevel;              // every ink's order level before the read
     std::vector<uint8_t> remains;  // slots 0 to 5
     const wchar_t* levelLine;      // the pop-up's order level line
+    const wchar_t* conditions;     // the inks' conditions it is handed (2: out)
 };
 
 class InkOrderLevels : public InkOrderPopup, public ::testing::WithParamInterface<LevelCase> {};
@@ -318,13 +322,14 @@ TEST_P(InkOrderLevels, ThePopUpNamesTheOrderLevelTheLowestInkReached) {
     EXPECT_TRUE(closed);
     EXPECT_EQ(ToolStarts(), 1);
     EXPECT_NE(lines.find(std::wstring(L" /ASMRT\r\n /T \"") + c.levelLine + L"\"\r\n"), std::wstring::npos) << lines;
+    EXPECT_NE(lines.find(std::wstring(L"/CN \"") + c.conditions + L"\""), std::wstring::npos) << lines;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, InkOrderLevels,
-    ::testing::Values(LevelCase{"BelowTheFirstLineWithNoLevelsYet", kNoLevels, {60, 15, 55, 70, 80, 65}, L"AUTO20"},
-                      LevelCase{"BelowTheSecondLine", 20, {60, 55, 45, 7, 80, 65}, L"AUTO10"},
-                      LevelCase{"AnEmptyInkAtTheLowestLevel", 0, {60, 55, 45, 70, 80, 0}, L"AUTO00"}),
+    ::testing::Values(LevelCase{"BelowTheFirstLineWithNoLevelsYet", kNoLevels, {60, 15, 55, 70, 80, 65}, L"AUTO20", L"000000000000"},
+                      LevelCase{"BelowTheSecondLine", 20, {60, 55, 45, 7, 80, 65}, L"AUTO10", L"000000000000"},
+                      LevelCase{"AnEmptyInkAtTheLowestLevel", 0, {60, 55, 45, 70, 80, 0}, L"AUTO00", L"000000000002"}),
     [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
 struct NoPopupCase {
