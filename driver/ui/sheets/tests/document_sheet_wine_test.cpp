@@ -993,6 +993,23 @@ INSTANTIATE_TEST_SUITE_P(Sources, PaperSizeListChoice,
                          ::testing::Values(PaperSizeListCase{false, L"Paper Size", L"main_page_paper_size_a3"},
                                            PaperSizeListCase{true, L"Page Size", L"main_page_paper_size_roll_pages"}));
 
+// A saved paper renamed while the page is open (by another dialog of the sheet): the page's next
+// refresh lists the new name, the entries being otherwise the same.
+TEST_F(PaperSizeListChoice, ARenamedSavedPaperIsListedUnderItsNewName) {
+    ASSERT_GE(SavePaper(u"Gallery 400 x 500 mm", 4000, 5000), 0x300);
+    std::vector<std::wstring> before, after;
+    RunSheet([&](HWND, HWND page) {
+        before = ListItems(page, 2124);
+        ASSERT_TRUE(sheet_.state.settings->SetUserPaperName(0, u"Exhibition 400 x 500 mm"));
+        SendMessageW(page, WM_USER, 0, 0);  // the other dialog's word that the settings changed
+        after = ListItems(page, 2124);
+    });
+    ASSERT_EQ(before.size(), 6u);
+    EXPECT_EQ(before.back(), L"Gallery 400 x 500 mm");
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(after.back(), L"Exhibition 400 x 500 mm");
+}
+
 // Choosing "User Defined" opens the user-defined paper dialog, also when it is already the
 // chosen size; Cancel there leaves the user-defined size chosen.
 TEST_F(MainPageSheet, ChoosingUserDefinedOpensTheUserDefinedPaperDialogEachTime) {
@@ -1202,6 +1219,72 @@ INSTANTIATE_TEST_SUITE_P(
                                       L"Load one envelope at a time with its flap side down and the flap towards the printer.",
                                       L"Notes when Loading Paper (Western Envelopes)", L"main_page_paper_size_envelope_note"}),
     [](const ::testing::TestParamInfo<LoadingNoteCase>& info) { return std::string(info.param.name); });
+
+// The special paper mode on (wSpecialPaperMode 1) and borderless printing turned on where the
+// roll source cannot take that mode (second flag word 0x200000): the settings turn it off and the
+// page says so.
+TEST_F(MainPageSheet, BorderlessOnASourceWithoutTheSpecialPaperModeTurnsItOffWithANotice) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Source(0) + 0x0C, modeldata::test::Get32(model, layout.Source(0) + 0x0C) | 0x200000);
+    PrepareBorderless(sheet_, true, true, 1);
+    std::wstring text, caption;
+    int before = -1, after = -1, source = -1;
+    RunSheet([&](HWND, HWND page) {
+        CData& live = *sheet_.state.settings;
+        live.SetSpecialPaperModeField(1);  // chosen on another page
+        before = live.GetSpecialPaperModeField();
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = uidriver::WindowText(box);
+        wchar_t title[64] = {};
+        GetWindowTextW(box, title, 64);
+        caption = title;
+        Capture(box, L"main_page_borderless_special_paper_off");
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        after = live.GetSpecialPaperModeField();
+        source = live.GetSourceIndex();
+    });
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(source, 0) << "the roll source is chosen";
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(text, L"The special paper mode is not available with the selected paper and has been turned off.");
+    EXPECT_EQ(caption, L"KV470");
+    EXPECT_EQ(Result()->GetSpecialPaperModeField(), 0);
+}
+
+// A two-tray model (capability 0x10000) whose tray source offers Letter in both trays (two
+// records of code 1, upper 0x100000 and lower 0x200000): the list names the tray the source's
+// entry feeds from; in extended layout the list shows no tray.
+TEST_F(MainPageSheet, ASizeOfferedInBothTraysNamesItsTray) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps4;
+    modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x10000);
+    for (std::uint16_t s = 0; s < 2; ++s)
+        modeldata::test::Put32(model, layout.Source(s) + 0x08, modeldata::test::Get32(model, layout.Source(s) + 0x08) | 0x20000);
+    const std::size_t letter = layout.Paper(2), second = layout.Paper(3);  // 11 x 17 becomes Letter's lower-tray record
+    modeldata::test::Put32(model, letter + 0x18, modeldata::test::Get32(model, letter + 0x18) | 0x100000);
+    model[second] = 1;
+    model[second + 1] = 0;
+    modeldata::test::Put32(model, second + 0x18, modeldata::test::Get32(model, second + 0x18) | 0x200000);
+    std::vector<std::wstring> items, extended;
+    RunSheet([&](HWND, HWND page) {
+        items = ListItems(page, 2124);
+        Capture(page, L"main_page_paper_size_tray");
+        sheet_.state.settings->GetDevModeBlock()->dwPaperFlags888 |= 0x2;
+        SendMessageW(page, WM_USER, 0, 0);  // the page shows the settings again
+        extended = ListItems(page, 2124);
+    });
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in (Upper Tray)",
+                                                 L"Letter 8 1/2 x 11 in (Upper Tray)", L"User Defined"}))
+        << "both records of Letter: the source's entry is the upper-tray one";
+    EXPECT_EQ(extended, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in",
+                                                    L"Letter 8 1/2 x 11 in", L"User Defined"}))
+        << "extended layout: the list is filled again without trays";
+}
 
 // Two-sided printing of a model with duplex kind 2: a size that cannot be printed on both sides
 // (A3 here, paper capability 0x10) cancels it with the notice of the automatic form; a size that
