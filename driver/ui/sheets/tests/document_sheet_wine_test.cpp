@@ -993,6 +993,23 @@ INSTANTIATE_TEST_SUITE_P(Sources, PaperSizeListChoice,
                          ::testing::Values(PaperSizeListCase{false, L"Paper Size", L"main_page_paper_size_a3"},
                                            PaperSizeListCase{true, L"Page Size", L"main_page_paper_size_roll_pages"}));
 
+// A saved paper renamed while the page is open (by another dialog of the sheet): the page's next
+// refresh lists the new name, the entries being otherwise the same.
+TEST_F(PaperSizeListChoice, ARenamedSavedPaperIsListedUnderItsNewName) {
+    ASSERT_GE(SavePaper(u"Gallery 400 x 500 mm", 4000, 5000), 0x300);
+    std::vector<std::wstring> before, after;
+    RunSheet([&](HWND, HWND page) {
+        before = ListItems(page, 2124);
+        ASSERT_TRUE(sheet_.state.settings->SetUserPaperName(0, u"Exhibition 400 x 500 mm"));
+        SendMessageW(page, WM_USER, 0, 0);  // the other dialog's word that the settings changed
+        after = ListItems(page, 2124);
+    });
+    ASSERT_EQ(before.size(), 6u);
+    EXPECT_EQ(before.back(), L"Gallery 400 x 500 mm");
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(after.back(), L"Exhibition 400 x 500 mm");
+}
+
 // Choosing "User Defined" opens the user-defined paper dialog, also when it is already the
 // chosen size; Cancel there leaves the user-defined size chosen.
 TEST_F(MainPageSheet, ChoosingUserDefinedOpensTheUserDefinedPaperDialogEachTime) {
@@ -1360,13 +1377,25 @@ struct BorderlessCase {
     ControlState box, method, amount, button;
     bool checked;
     const wchar_t* screen;
+    bool grayscaleLock = false;  // grayscale printing of a media that is never borderless in grayscale
 };
 void PrintTo(const BorderlessCase& c, std::ostream* os) { *os << c.name; }
 class BorderlessGroup : public MainPageSheet, public ::testing::WithParamInterface<BorderlessCase> {};
 
 TEST_P(BorderlessGroup, TheGroupShowsWhatTheSourceAndThePaperAllow) {
     const BorderlessCase& c = GetParam();
+    if (c.grayscaleLock) {
+        auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+        const test::ModelFileLayout layout(model);
+        for (std::uint16_t m = 0; m < 3; ++m)  // media flag 0x10000: no borderless grayscale print
+            modeldata::test::Put32(model, layout.MediaType(m) + 0x08, modeldata::test::Get32(model, layout.MediaType(m) + 0x08) | 0x10000);
+    }
     PrepareBorderless(sheet_, c.borderlessSwitch, c.compatible, c.source);
+    if (c.grayscaleLock) {
+        std::unique_ptr<CData> data = sheet_.world.Make(&sheet_.devMode);
+        data->SetColorMode(0);
+        std::memcpy(&sheet_.devMode, data->GetDevModeBlock(), sizeof sheet_.devMode);
+    }
     ControlState box{}, method{}, amount{}, button{};
     std::vector<ControlState> labels;
     bool checked = false;
@@ -1408,7 +1437,9 @@ INSTANTIATE_TEST_SUITE_P(
         BorderlessCase{"SheetSourceWithItsRollVariant", true, true, 1, {true, true}, {false, false}, {false, false}, {true, false},
                        false, L"main_page_borderless_off"},
         BorderlessCase{"RollSourceChosen", true, true, 0, {true, true}, {true, true}, {true, true}, {true, true}, true,
-                       L"main_page_borderless_on"}),
+                       L"main_page_borderless_on"},
+        BorderlessCase{"GrayscaleOfAMediaNeverBorderlessInGrayscale", true, true, 1, {true, false}, {false, false}, {false, false},
+                       {true, false}, false, L"main_page_borderless_locked", true}),
     [](const ::testing::TestParamInfo<BorderlessCase>& info) { return std::string(info.param.name); });
 
 // A person turns borderless printing on from the sheet source, moves the expansion amount to
