@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,6 +345,45 @@ TEST_F(PrinterInformation, ThePrinterIdIsTypedAfterTheSettingSheetAndStored) {
         uidriver::ClickDialogButton(dialog, D::kCancel);
     });
     EXPECT_FALSE(shown);
+}
+
+// An ID outside 0 to 255, or none, refuses OK: the range message comes up, the dialog stays open
+// and nothing is stored.
+TEST_F(PrinterInformation, AnIdOutsideTheRangeRefusesOk) {
+    kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 printer ID range"));
+    ASSERT_TRUE(queue.Ok());
+    ASSERT_EQ(0, KvEmuReset(queue.AnsiName().c_str()));
+    const std::wstring name = queue.Name();
+    const Text printerName(name.begin(), name.end());
+    for (const wchar_t* typed : {L"256", L"", L"999"}) {
+        SCOPED_TRACE(std::string(typed, typed + std::wcslen(typed)));
+        state_.Destroy();
+        world_ = test::EngineWorld();
+        world_.engine.printers[test::kPrinterHandle].printerName = printerName;
+        world_.model.drivers[printerName] = world_.model.drivers[modeldata::test::kPrinter];
+        Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+        std::wstring message;
+        bool stillOpen = false;
+        const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread& ui) {
+            uidriver::ClickDialogButton(dialog, D::kSettingSheet);
+            uidriver::WaitForPostedMessages(dialog);
+            SendDlgItemMessageW(dialog, D::kPrinterIdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed));
+            uidriver::ClickDialogButton(dialog, D::kOk);
+            HWND box = ui.WaitForOtherDialog();
+            ASSERT_NE(box, nullptr) << "the range message";
+            message = uidriver::WindowText(box);
+            if (std::wstring(typed) == L"256") EXPECT_TRUE(uidriver::CaptureScreen(box, L"printer_information_6750_printer_id_range"));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            uidriver::WaitForPostedMessages(dialog);
+            stillOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+            uidriver::ClickDialogButton(dialog, D::kCancel);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_TRUE(stillOpen) << "OK did not close the dialog";
+        EXPECT_NE(message.find(L"255"), std::wstring::npos) << "the message names the range";
+        std::uint8_t record[8] = {};
+        EXPECT_EQ(world_.Make()->GetHtInfo(record), 0) << "nothing stored";
+    }
 }
 
 }  // namespace
