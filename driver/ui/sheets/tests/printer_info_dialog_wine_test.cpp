@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/modeldata/CReg.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/PrinterInfoDialog.h"
 #include "driver/ui/sheets/SheetState.h"
@@ -345,6 +346,36 @@ TEST_F(PrinterInformation, ThePrinterIdIsTypedAfterTheSettingSheetAndStored) {
         uidriver::ClickDialogButton(dialog, D::kCancel);
     });
     EXPECT_FALSE(shown);
+}
+
+// The status reader's mode sets what the printer-ID group lets the person do: a reader that never
+// ran or runs (any mode but 2) offers the setting sheet, mode 2 offers neither sheet nor ID, and
+// mode 0 (the reader not done) leaves only Cancel.
+TEST_F(PrinterInformation, TheStatusReaderModeChoosesThePrinterIdControls) {
+    const struct {
+        bool stored;
+        std::uint32_t mode;
+        bool sheet, ok;
+    } cases[] = {{false, 0, true, true}, {true, 1, true, true}, {true, 2, false, true}, {true, 0, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? static_cast<int>(c.mode) : -1);
+        state_.Destroy();
+        world_ = test::EngineWorld();
+        Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+        if (c.stored) Store(modeldata::kItemStatusFlag, c.mode);
+        bool edit = true, sheet = false, ok = false, cancel = false;
+        test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+            edit = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
+            sheet = IsWindowEnabled(GetDlgItem(dialog, D::kSettingSheet)) != FALSE;
+            ok = IsWindowEnabled(GetDlgItem(dialog, D::kOk)) != FALSE;
+            cancel = IsWindowEnabled(GetDlgItem(dialog, D::kCancel)) != FALSE;
+            uidriver::ClickDialogButton(dialog, D::kCancel);
+        });
+        EXPECT_FALSE(edit) << "the ID waits for the setting sheet";
+        EXPECT_EQ(sheet, c.sheet);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_TRUE(cancel);
+    }
 }
 
 // An ID outside 0 to 255, or none, refuses OK: the range message comes up, the dialog stays open
