@@ -449,4 +449,43 @@ TEST(Chain, OlderMediaOptionBlocksOfASyntheticModel)
     EXPECT_GT(distinct, 0) << "some media must tell the two values apart";
 }
 
+// The printer ID the printer stores (item 147) reaches the raster job as the head adjustment:
+// the KV470's print modes place their passes by it, so the stream changes with the ID (band
+// output takes it and ends the job well). The emulated printer does not model the adjustment, so
+// only the unadjusted page's dots are compared.
+TEST(Chain, TheStoredPrinterIdAdjustsThePasses)
+{
+    const ShippedMode& m = kShippedModes[1];
+    std::vector<std::uint8_t> without;
+    for (const std::uint8_t id : {0, 60}) {
+        SCOPED_TRACE("printer ID " + std::to_string(id));
+        Kv470Job request{m.key, 1, 3};
+        if (id) request.printerId = {1, id, 0, 0, 0, 0, 0, 0};
+        std::string error;
+        const std::unique_ptr<RealJobBlocks> job = RealJobBlocks::Make(request, &error);
+        ASSERT_TRUE(job) << error;
+        ASSERT_NE(job->prt->headInfo, nullptr);
+        EXPECT_EQ(job->prt->headInfo->data[0], id ? 1 : 0);
+        EXPECT_EQ(job->prt->headInfo->data[1], id);
+        TestPlatform platform;
+        platform.AddKv470Modules();
+        const int width = job->prt->areaWidth, lines = 24;
+        PrintedJob printed;
+        PrintPage(platform, Of(*job), width, lines, &printed);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(printed.results[3], 0);
+        EXPECT_EQ(printed.results[4], 0);
+        if (id == 0) {
+            const DotCheck c = CheckDots(platform, printed, m.key, width, lines);
+            EXPECT_GT(c.inked, 0);
+            EXPECT_EQ(c.wrong, 0);
+            EXPECT_EQ(c.notOnce, 0);
+            without = printed.stream;
+        } else {
+            EXPECT_FALSE(printed.stream == without) << "the passes move with the head adjustment";
+            EXPECT_GT(printed.decoded.dotsFired, 0);
+        }
+    }
+}
+
 }  // namespace

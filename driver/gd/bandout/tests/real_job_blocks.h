@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/gd/bandout/job_blocks.h"
 
@@ -29,6 +30,9 @@ struct Kv470Job {
     // A synthetic model's media-option flags (the printer block's media-option sub-block exists
     // only for a model that has some); 0: the KV470's, which has none.
     std::uint32_t mediaOptionFlags = 0;
+    // The printer's stored printer-ID record (registry item 147, 8 bytes: 1 and the ID); empty:
+    // none stored.
+    std::vector<std::uint8_t> printerId;
 };
 
 class RealJobBlocks {

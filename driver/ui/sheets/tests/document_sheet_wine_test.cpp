@@ -993,6 +993,23 @@ INSTANTIATE_TEST_SUITE_P(Sources, PaperSizeListChoice,
                          ::testing::Values(PaperSizeListCase{false, L"Paper Size", L"main_page_paper_size_a3"},
                                            PaperSizeListCase{true, L"Page Size", L"main_page_paper_size_roll_pages"}));
 
+// A saved paper renamed while the page is open (by another dialog of the sheet): the page's next
+// refresh lists the new name, the entries being otherwise the same.
+TEST_F(PaperSizeListChoice, ARenamedSavedPaperIsListedUnderItsNewName) {
+    ASSERT_GE(SavePaper(u"Gallery 400 x 500 mm", 4000, 5000), 0x300);
+    std::vector<std::wstring> before, after;
+    RunSheet([&](HWND, HWND page) {
+        before = ListItems(page, 2124);
+        ASSERT_TRUE(sheet_.state.settings->SetUserPaperName(0, u"Exhibition 400 x 500 mm"));
+        SendMessageW(page, WM_USER, 0, 0);  // the other dialog's word that the settings changed
+        after = ListItems(page, 2124);
+    });
+    ASSERT_EQ(before.size(), 6u);
+    EXPECT_EQ(before.back(), L"Gallery 400 x 500 mm");
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(after.back(), L"Exhibition 400 x 500 mm");
+}
+
 // Choosing "User Defined" opens the user-defined paper dialog, also when it is already the
 // chosen size; Cancel there leaves the user-defined size chosen.
 TEST_F(MainPageSheet, ChoosingUserDefinedOpensTheUserDefinedPaperDialogEachTime) {
@@ -1203,6 +1220,112 @@ INSTANTIATE_TEST_SUITE_P(
                                       L"Notes when Loading Paper (Western Envelopes)", L"main_page_paper_size_envelope_note"}),
     [](const ::testing::TestParamInfo<LoadingNoteCase>& info) { return std::string(info.param.name); });
 
+// The special paper mode on (wSpecialPaperMode 1) and borderless printing turned on where the
+// roll source cannot take that mode (second flag word 0x200000): the settings turn it off and the
+// page says so.
+TEST_F(MainPageSheet, BorderlessOnASourceWithoutTheSpecialPaperModeTurnsItOffWithANotice) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Source(0) + 0x0C, modeldata::test::Get32(model, layout.Source(0) + 0x0C) | 0x200000);
+    PrepareBorderless(sheet_, true, true, 1);
+    std::wstring text, caption;
+    int before = -1, after = -1, source = -1;
+    RunSheet([&](HWND, HWND page) {
+        CData& live = *sheet_.state.settings;
+        live.SetSpecialPaperModeField(1);  // chosen on another page
+        before = live.GetSpecialPaperModeField();
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = uidriver::WindowText(box);
+        wchar_t title[64] = {};
+        GetWindowTextW(box, title, 64);
+        caption = title;
+        Capture(box, L"main_page_borderless_special_paper_off");
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        after = live.GetSpecialPaperModeField();
+        source = live.GetSourceIndex();
+    });
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(source, 0) << "the roll source is chosen";
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(text, L"The special paper mode is not available with the selected paper and has been turned off.");
+    EXPECT_EQ(caption, L"KV470");
+    EXPECT_EQ(Result()->GetSpecialPaperModeField(), 0);
+}
+
+// A two-tray model (capability 0x10000) whose tray source offers Letter in both trays (two
+// records of code 1, upper 0x100000 and lower 0x200000): the list names the tray the source's
+// entry feeds from; in extended layout the list shows no tray.
+TEST_F(MainPageSheet, ASizeOfferedInBothTraysNamesItsTray) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps4;
+    modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x10000);
+    for (std::uint16_t s = 0; s < 2; ++s)
+        modeldata::test::Put32(model, layout.Source(s) + 0x08, modeldata::test::Get32(model, layout.Source(s) + 0x08) | 0x20000);
+    const std::size_t letter = layout.Paper(2), second = layout.Paper(3);  // 11 x 17 becomes Letter's lower-tray record
+    modeldata::test::Put32(model, letter + 0x18, modeldata::test::Get32(model, letter + 0x18) | 0x100000);
+    model[second] = 1;
+    model[second + 1] = 0;
+    modeldata::test::Put32(model, second + 0x18, modeldata::test::Get32(model, second + 0x18) | 0x200000);
+    std::vector<std::wstring> items, extended;
+    RunSheet([&](HWND, HWND page) {
+        items = ListItems(page, 2124);
+        Capture(page, L"main_page_paper_size_tray");
+        sheet_.state.settings->GetDevModeBlock()->dwPaperFlags888 |= 0x2;
+        SendMessageW(page, WM_USER, 0, 0);  // the page shows the settings again
+        extended = ListItems(page, 2124);
+    });
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in (Upper Tray)",
+                                                 L"Letter 8 1/2 x 11 in (Upper Tray)", L"User Defined"}))
+        << "both records of Letter: the source's entry is the upper-tray one";
+    EXPECT_EQ(extended, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in",
+                                                    L"Letter 8 1/2 x 11 in", L"User Defined"}))
+        << "extended layout: the list is filled again without trays";
+}
+
+// A size the current source lists but cannot feed (A3 with the sheet source's document bit only,
+// 0x8): the dialog of the paper loaded in the printer opens; Cancel there takes the choice back,
+// OK keeps A3 with the loaded paper as the printed paper.
+class PhysicalPaperQuestion : public MainPageSheet, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PhysicalPaperQuestion, ASizeTheSourceCannotFeedAsksForTheLoadedPaper) {
+    const int answer = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Paper(1) + 0x10, 0x8);
+    PrepareBorderless(sheet_, false, false, 1);
+    bool dialogList = false;
+    int before = 0, after = 0;
+    std::wstring shown, beforeShown;
+    RunSheet([&](HWND, HWND page) {
+        before = sheet_.state.settings->GetPaperSize();
+        beforeShown = uidriver::ControlText(page, 2124);
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        HWND dialog = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialogList = GetDlgItem(dialog, CDlgPhysPapSet::kList) != nullptr;
+        if (answer == IDOK) Capture(dialog, L"main_page_paper_size_loaded_paper_dialog");
+        uidriver::AnswerDialog(dialog, answer == IDOK ? CDlgPhysPapSet::kOk : CDlgPhysPapSet::kCancel, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        after = sheet_.state.settings->GetPaperSize();
+        shown = uidriver::ControlText(page, 2124);
+    });
+    EXPECT_TRUE(dialogList) << "the loaded-paper dialog with its list";
+    ASSERT_NE(before, 8);
+    if (answer == IDOK) {
+        EXPECT_EQ(after, 8);
+        EXPECT_EQ(shown, L"A3 297 x 420 mm");
+    } else {
+        EXPECT_EQ(after, before) << "Cancel takes the choice back";
+        EXPECT_EQ(shown, beforeShown);
+    }
+    EXPECT_EQ(Result()->GetPaperSize(), after);
+}
+INSTANTIATE_TEST_SUITE_P(Answers, PhysicalPaperQuestion, ::testing::Values(IDOK, IDCANCEL));
+
 // Two-sided printing of a model with duplex kind 2: a size that cannot be printed on both sides
 // (A3 here, paper capability 0x10) cancels it with the notice of the automatic form; a size that
 // can keeps it.
@@ -1294,13 +1417,25 @@ struct BorderlessCase {
     ControlState box, method, amount, button;
     bool checked;
     const wchar_t* screen;
+    bool grayscaleLock = false;  // grayscale printing of a media that is never borderless in grayscale
 };
 void PrintTo(const BorderlessCase& c, std::ostream* os) { *os << c.name; }
 class BorderlessGroup : public MainPageSheet, public ::testing::WithParamInterface<BorderlessCase> {};
 
 TEST_P(BorderlessGroup, TheGroupShowsWhatTheSourceAndThePaperAllow) {
     const BorderlessCase& c = GetParam();
+    if (c.grayscaleLock) {
+        auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+        const test::ModelFileLayout layout(model);
+        for (std::uint16_t m = 0; m < 3; ++m)  // media flag 0x10000: no borderless grayscale print
+            modeldata::test::Put32(model, layout.MediaType(m) + 0x08, modeldata::test::Get32(model, layout.MediaType(m) + 0x08) | 0x10000);
+    }
     PrepareBorderless(sheet_, c.borderlessSwitch, c.compatible, c.source);
+    if (c.grayscaleLock) {
+        std::unique_ptr<CData> data = sheet_.world.Make(&sheet_.devMode);
+        data->SetColorMode(0);
+        std::memcpy(&sheet_.devMode, data->GetDevModeBlock(), sizeof sheet_.devMode);
+    }
     ControlState box{}, method{}, amount{}, button{};
     std::vector<ControlState> labels;
     bool checked = false;
@@ -1342,7 +1477,9 @@ INSTANTIATE_TEST_SUITE_P(
         BorderlessCase{"SheetSourceWithItsRollVariant", true, true, 1, {true, true}, {false, false}, {false, false}, {true, false},
                        false, L"main_page_borderless_off"},
         BorderlessCase{"RollSourceChosen", true, true, 0, {true, true}, {true, true}, {true, true}, {true, true}, true,
-                       L"main_page_borderless_on"}),
+                       L"main_page_borderless_on"},
+        BorderlessCase{"GrayscaleOfAMediaNeverBorderlessInGrayscale", true, true, 1, {true, false}, {false, false}, {false, false},
+                       {true, false}, false, L"main_page_borderless_locked", true}),
     [](const ::testing::TestParamInfo<BorderlessCase>& info) { return std::string(info.param.name); });
 
 // A person turns borderless printing on from the sheet source, moves the expansion amount to
@@ -1767,9 +1904,10 @@ struct LanguageCase {
     const char* name;
     std::vector<std::uint16_t> languages;  // the module's list
     std::uint32_t changeInPlace;           // the automatic choice is offered
-    std::uint16_t settingsLanguage;        // the DEVMODE's language when the sheet opens
+    std::uint16_t settingsLanguage;        // the DEVMODE's language given to the sheet
     bool followsAutomatic;                 // the DEVMODE's flag word E, bit 16
     std::uint16_t asked;                   // the language the module was asked for (0x7FFF automatic)
+    std::uint16_t current;                 // the module's current language (a plain sheet takes it)
     std::uint32_t marker;                  // the start-page marker a tool left (0 none; 'QYBS' opens the main page)
     int shownValue;                        // the selected item's value at opening (-1 none)
     int chosen;                            // the value a person picks (-1: leaves the list alone)
@@ -1777,6 +1915,7 @@ struct LanguageCase {
     std::uint16_t resultLanguage;          // the DEVMODE handed back
     bool resultAutomatic;                  // its flag word E, bit 16
     const wchar_t* moduleChange;           // the module's change call ("" none)
+    const wchar_t* moduleSelect;           // the module's selection call ("" none)
     const wchar_t* screen;
 };
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
@@ -1788,7 +1927,7 @@ TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
     language.available = true;
     language.languages = c.languages;
     language.changeInPlace = c.changeInPlace;
-    language.current = c.asked == 0x7FFF ? 0x0409 : c.asked;
+    language.current = c.current;
     language.asked = c.asked;
     sheet_.devMode.wUiLanguage = c.settingsLanguage;
     if (c.followsAutomatic) sheet_.devMode.dwBidiFlags |= 0x10000;
@@ -1798,6 +1937,7 @@ TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
     LRESULT shownValue = -2, afterChoice = -2;
     bool visible = false, enabled = false;
     std::uint16_t liveBeforeOk = 0;
+    bool liveAutomatic = false;
     RunSheet(
         [&](HWND window, HWND page) {
             HWND list = GetDlgItem(page, 2846);
@@ -1821,6 +1961,7 @@ TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
                 afterChoice = now == CB_ERR ? -1 : SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(now), 0);
             }
             liveBeforeOk = sheet_.state.settings->GetLanguageId();
+            liveAutomatic = sheet_.state.settings->TestFlagsE(0x10000) != 0;
             if (c.screen) Capture(window, c.screen);
         },
         [](uidriver::UiThread&) {}, c.button);
@@ -1832,16 +1973,22 @@ TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
     for (std::uint16_t id : c.languages) expected.push_back(id);
     EXPECT_EQ(values, expected);
     for (const auto& [text, value] : items) {
-        if (value == 0x7FFF) EXPECT_EQ(text, L"Auto Select");
-        if (value == 0x0409) EXPECT_EQ(text, L"English (English)");
-        if (value == 0x0407) EXPECT_EQ(text, L"Deutsch (German)");
-        if (value != 0x7FFF) EXPECT_NE(text.find(L" ("), std::wstring::npos) << "own name, then the English name: " << value;
+        if (value == 0x7FFF) {
+            EXPECT_EQ(text, L"Auto Select");
+            continue;
+        }
+        if (value == 0x0409) { EXPECT_EQ(text, L"English (English)"); }
+        if (value == 0x0407) { EXPECT_EQ(text, L"Deutsch (German)"); }
+        EXPECT_NE(text.find(L" ("), std::wstring::npos) << "own name, then the English name: " << value;
     }
     EXPECT_TRUE(visible) << "the label and the list are shown";
     EXPECT_EQ(enabled, c.marker == 0) << "a tool's sheet shows the list disabled";
     EXPECT_EQ(shownValue, c.shownValue) << "the entry of the settings' language";
-    if (c.chosen >= 0) EXPECT_EQ(afterChoice, c.chosen) << "the list shows the choice";
-    EXPECT_EQ(liveBeforeOk, c.settingsLanguage) << "the choice waits for OK";
+    if (c.chosen >= 0) { EXPECT_EQ(afterChoice, c.chosen) << "the list shows the choice"; }
+    // A plain sheet takes the module's language (and whether it follows the automatic choice);
+    // a tool's keeps the DEVMODE's. The choice waits for OK.
+    EXPECT_EQ(liveBeforeOk, c.marker ? c.settingsLanguage : c.current);
+    EXPECT_EQ(liveAutomatic, c.changeInPlace && !c.marker ? c.asked == 0x7FFF : c.followsAutomatic);
     // The DEVMODE handed back and the module's change.
     std::unique_ptr<CData> result = Result();
     EXPECT_EQ(result->GetLanguageId(), c.resultLanguage);
@@ -1850,38 +1997,49 @@ TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
     for (const modeldata::Text& call : language.calls)
         if (call.rfind(u"change ", 0) == 0) change = std::wstring(call.begin(), call.end());
     EXPECT_EQ(change, c.moduleChange);
+    std::wstring select;
+    for (const modeldata::Text& call : language.calls)
+        if (call.rfind(u"select ", 0) == 0) select = std::wstring(call.begin(), call.end());
+    EXPECT_EQ(select, c.moduleSelect);
 }
 INSTANTIATE_TEST_SUITE_P(
     Languages, LanguageGroup,
     ::testing::Values(
         // Hong Kong Chinese shows traditional Chinese; OK makes it the language.
-        LanguageCase{"HongKongChineseShowsTraditionalChinese", {0x0409, 0x0404, 0x0411}, 1, 0x0C04, false, 0x7FFF, 0,
-                     0x0404, -1, PSBTN_OK, 0x0404, false, L"change 1028", L"main_page_language_traditional_chinese"},
+        LanguageCase{"HongKongChineseShowsTraditionalChinese", {0x0409, 0x0404, 0x0411}, 1, 0x0409, false, 0x0C04, 0x0C04, 0,
+                     0x0404, -1, PSBTN_OK, 0x0404, false, L"change 1028", L"", L"main_page_language_traditional_chinese"},
         // Swiss German with only German offered shows German.
-        LanguageCase{"SwissGermanShowsGerman", {0x0409, 0x0407}, 1, 0x0807, false, 0x7FFF, 0, 0x0407, -1, PSBTN_OK, 0x0407,
-                     false, L"change 1031", nullptr},
-        // Following the automatic choice, "Auto Select" is shown whatever the language; OK keeps it.
-        LanguageCase{"TheAutomaticChoiceShowsAutoSelect", {0x0409, 0x0411}, 1, 0x0411, true, 0x7FFF, 0, 0x7FFF, -1, PSBTN_OK,
-                     0x0411, true, L"", L"main_page_language_auto_select"},
+        LanguageCase{"SwissGermanShowsGerman", {0x0409, 0x0407}, 1, 0x0409, false, 0x0807, 0x0807, 0, 0x0407, -1, PSBTN_OK,
+                     0x0407, false, L"change 1031", L"", nullptr},
+        // A plain sheet takes the module's language over the DEVMODE's; OK keeps it.
+        LanguageCase{"APlainSheetTakesTheModulesLanguage", {0x0409, 0x0411}, 1, 0x0409, false, 0x0411, 0x0411, 0, 0x0411, -1,
+                     PSBTN_OK, 0x0411, false, L"", L"", nullptr},
+        // The module asked for its automatic choice: "Auto Select" is shown; OK keeps it.
+        LanguageCase{"TheAutomaticChoiceShowsAutoSelect", {0x0409, 0x0411}, 1, 0x0409, false, 0x7FFF, 0x0411, 0, 0x7FFF, -1,
+                     PSBTN_OK, 0x0411, true, L"", L"", L"main_page_language_auto_select"},
+        // The module asked for a fixed language: a DEVMODE's automatic mark is cleared.
+        LanguageCase{"AFixedLanguageClearsTheAutomaticMark", {0x0409, 0x0411}, 1, 0x0409, true, 0x0409, 0x0409, 0, 0x0409, -1,
+                     PSBTN_OK, 0x0409, false, L"", L"", nullptr},
         // A person picks Japanese over English: the module and the DEVMODE take it.
-        LanguageCase{"APersonPicksJapanese", {0x0409, 0x0407, 0x0411}, 1, 0x0409, false, 0x0409, 0, 0x0409, 0x0411, PSBTN_OK,
-                     0x0411, false, L"change 1041", L"main_page_language_japanese_chosen"},
+        LanguageCase{"APersonPicksJapanese", {0x0409, 0x0407, 0x0411}, 1, 0x0409, false, 0x0409, 0x0409, 0, 0x0409, 0x0411,
+                     PSBTN_OK, 0x0411, false, L"change 1041", L"", L"main_page_language_japanese_chosen"},
         // A person picks "Auto Select" over a fixed English: the module changes, the DEVMODE keeps
         // its language and marks the automatic choice.
-        LanguageCase{"APersonPicksAutoSelect", {0x0409, 0x0411}, 1, 0x0409, false, 0x0409, 0, 0x0409, 0x7FFF, PSBTN_OK, 0x0409,
-                     true, L"change 32767", nullptr},
+        LanguageCase{"APersonPicksAutoSelect", {0x0409, 0x0411}, 1, 0x0409, false, 0x0409, 0x0409, 0, 0x0409, 0x7FFF, PSBTN_OK,
+                     0x0409, true, L"change 32767", L"", nullptr},
         // Cancel after a choice leaves the DEVMODE and the module alone.
-        LanguageCase{"CancelLeavesTheLanguage", {0x0409, 0x0411}, 1, 0x0409, false, 0x0409, 0, 0x0409, 0x0411, PSBTN_CANCEL,
-                     0x0409, false, L"", nullptr},
+        LanguageCase{"CancelLeavesTheLanguage", {0x0409, 0x0411}, 1, 0x0409, false, 0x0409, 0x0409, 0, 0x0409, 0x0411,
+                     PSBTN_CANCEL, 0x0409, false, L"", L"", nullptr},
         // Without the automatic choice the languages start the list; Austrian German shows German.
-        LanguageCase{"WithoutTheAutomaticChoiceTheLanguagesStartTheList", {0x0409, 0x0407}, 0, 0x0C07, false, 0x7FFF, 0,
-                     0x0407, -1, PSBTN_OK, 0x0407, false, L"change 1031", L"main_page_language_no_auto_select"},
+        LanguageCase{"WithoutTheAutomaticChoiceTheLanguagesStartTheList", {0x0409, 0x0407}, 0, 0x0409, false, 0x7FFF, 0x0C07,
+                     0, 0x0407, -1, PSBTN_OK, 0x0407, false, L"change 1031", L"", L"main_page_language_no_auto_select"},
         // A language of another kind selects nothing without the automatic entry; OK applies none.
-        LanguageCase{"ALanguageOfAnotherKindSelectsNothing", {0x0409, 0x0407}, 0, 0x0411, false, 0x7FFF, 0, -1, -1, PSBTN_OK,
-                     0x0411, false, L"", nullptr},
-        // A tool's sheet: the list is disabled and OK applies no language.
-        LanguageCase{"AToolsSheetAppliesNoLanguage", {0x0409, 0x0404}, 1, 0x0C04, false, 0x7FFF, kMarkerQYBS, 0x0404, -1,
-                     PSBTN_OK, 0x0C04, false, L"", L"main_page_language_tool_start"}),
+        LanguageCase{"ALanguageOfAnotherKindSelectsNothing", {0x0409, 0x0407}, 0, 0x0409, false, 0x7FFF, 0x0411, 0, -1, -1,
+                     PSBTN_OK, 0x0411, false, L"", L"", nullptr},
+        // A tool's sheet keeps the DEVMODE's language and has the module select it; the list is
+        // disabled and OK applies no language.
+        LanguageCase{"AToolsSheetAppliesNoLanguage", {0x0409, 0x0404}, 1, 0x0C04, false, 0x7FFF, 0x0409, kMarkerQYBS, 0x0404,
+                     -1, PSBTN_OK, 0x0C04, false, L"", L"select 3076", L"main_page_language_tool_start"}),
     [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
