@@ -114,6 +114,12 @@ STRINGS = {
     5604: 'Do you really want to delete this setting?',
     # The printer-information dialog (ours): the timer labels' texts and the choices of the
     # power-off timer (6800 + minutes / 30) and of the sleep timer (6825 + minutes).
+    # The printer-ID group's state texts (6350 set by sheet, 6351 read from the printer, 6358 not
+    # available now) and its range message with caption (6355 takes the lowest and highest ID).
+    6350: 'Print the setting sheet, then enter the printer ID printed on it.',
+    6351: 'The printer ID is read from the printer.',
+    6355: 'Enter a printer ID from %d to %d.', 6357: 'Printer ID',
+    6358: 'The printer ID cannot be set now.',
     6780: 'not known', 6781: 'sending...', 6782: 'not known',
     6801: '30 minutes', 6802: '1 hour', 6804: '2 hours', 6806: '3 hours', 6808: '4 hours',
     6828: '3 minutes', 6830: '5 minutes', 6835: '10 minutes', 6840: '15 minutes', 6855: '30 minutes', 6885: '60 minutes',

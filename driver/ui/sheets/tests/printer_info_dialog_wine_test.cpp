@@ -297,7 +297,7 @@ TEST_F(PrinterInformation, ThePrinterIdIsTypedAfterTheSettingSheetAndStored) {
     Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
     const DWORD jobsBefore = KvPeJobCount(name.c_str());
     bool editBefore = true, sheetBefore = false, editAfter = false;
-    std::wstring shownId, typedId;
+    std::wstring shownId, typedId, stateText;
     const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, D::kPrinterIdGroup)));
         shownId = uidriver::ControlText(dialog, D::kPrinterIdEdit);
@@ -307,6 +307,7 @@ TEST_F(PrinterInformation, ThePrinterIdIsTypedAfterTheSettingSheetAndStored) {
         uidriver::ClickDialogButton(dialog, D::kSettingSheet);
         uidriver::WaitForPostedMessages(dialog);
         editAfter = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
+        stateText = uidriver::ControlText(dialog, D::kPrinterIdState);
         // The person clears the edit and types 2, 5, 5, 7: the fourth key is refused.
         SendDlgItemMessageW(dialog, D::kPrinterIdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
         for (wchar_t key : std::wstring(L"2557")) PostMessageW(GetDlgItem(dialog, D::kPrinterIdEdit), WM_CHAR, key, 0);
@@ -319,6 +320,7 @@ TEST_F(PrinterInformation, ThePrinterIdIsTypedAfterTheSettingSheetAndStored) {
     EXPECT_FALSE(editBefore) << "the ID cannot be typed before the setting sheet";
     EXPECT_TRUE(sheetBefore);
     EXPECT_TRUE(editAfter);
+    EXPECT_EQ(stateText, L"Print the setting sheet, then enter the printer ID printed on it.");
     EXPECT_EQ(typedId, L"255");
     EXPECT_EQ(result, IDOK);
     ASSERT_EQ(KvPeJobCount(name.c_str()), jobsBefore + 1) << "the setting sheet was printed";
@@ -356,7 +358,11 @@ TEST_F(PrinterInformation, TheStatusReaderModeChoosesThePrinterIdControls) {
         bool stored;
         std::uint32_t mode;
         bool sheet, ok;
-    } cases[] = {{false, 0, true, true}, {true, 1, true, true}, {true, 2, false, true}, {true, 0, false, false}};
+        const wchar_t* text;
+    } cases[] = {{false, 0, true, true, L"Print the setting sheet, then enter the printer ID printed on it."},
+                 {true, 1, true, true, L"Print the setting sheet, then enter the printer ID printed on it."},
+                 {true, 2, false, true, L"The printer ID is read from the printer."},
+                 {true, 0, false, false, L"The printer ID cannot be set now."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? static_cast<int>(c.mode) : -1);
         state_.Destroy();
@@ -364,7 +370,9 @@ TEST_F(PrinterInformation, TheStatusReaderModeChoosesThePrinterIdControls) {
         Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
         if (c.stored) Store(modeldata::kItemStatusFlag, c.mode);
         bool edit = true, sheet = false, ok = false, cancel = false;
+        std::wstring text;
         test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+            text = uidriver::ControlText(dialog, D::kPrinterIdState);
             edit = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
             sheet = IsWindowEnabled(GetDlgItem(dialog, D::kSettingSheet)) != FALSE;
             ok = IsWindowEnabled(GetDlgItem(dialog, D::kOk)) != FALSE;
@@ -374,6 +382,7 @@ TEST_F(PrinterInformation, TheStatusReaderModeChoosesThePrinterIdControls) {
         EXPECT_FALSE(edit) << "the ID waits for the setting sheet";
         EXPECT_EQ(sheet, c.sheet);
         EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(text, c.text);
         EXPECT_TRUE(cancel);
     }
 }
@@ -393,7 +402,7 @@ TEST_F(PrinterInformation, AnIdOutsideTheRangeRefusesOk) {
         world_.engine.printers[test::kPrinterHandle].printerName = printerName;
         world_.model.drivers[printerName] = world_.model.drivers[modeldata::test::kPrinter];
         Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
-        std::wstring message;
+        std::wstring message, boxCaption;
         bool stillOpen = false;
         const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread& ui) {
             uidriver::ClickDialogButton(dialog, D::kSettingSheet);
@@ -403,6 +412,9 @@ TEST_F(PrinterInformation, AnIdOutsideTheRangeRefusesOk) {
             HWND box = ui.WaitForOtherDialog();
             ASSERT_NE(box, nullptr) << "the range message";
             message = uidriver::WindowText(box);
+            wchar_t caption[64] = {};
+            GetWindowTextW(box, caption, 64);
+            boxCaption = caption;
             if (std::wstring(typed) == L"256") EXPECT_TRUE(uidriver::CaptureScreen(box, L"printer_information_6750_printer_id_range"));
             PostMessageW(box, WM_COMMAND, IDOK, 0);
             uidriver::WaitForPostedMessages(dialog);
@@ -411,7 +423,8 @@ TEST_F(PrinterInformation, AnIdOutsideTheRangeRefusesOk) {
         });
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_TRUE(stillOpen) << "OK did not close the dialog";
-        EXPECT_NE(message.find(L"255"), std::wstring::npos) << "the message names the range";
+        EXPECT_EQ(message, L"Enter a printer ID from 0 to 255.");
+        EXPECT_EQ(boxCaption, L"Printer ID");
         std::uint8_t record[8] = {};
         EXPECT_EQ(world_.Make()->GetHtInfo(record), 0) << "nothing stored";
     }
