@@ -408,7 +408,9 @@ TEST(SharedPrinters, TheWaitDialogEndsAtTheAgentWorkersMessage) {
     GetDlgItemTextW(wait, 222, text, 128);
     EXPECT_STREQ(text, L"Printing is in progress.");
     EXPECT_EQ(GetWindowLongPtrW(wait, GWL_STYLE) & WS_MINIMIZEBOX, 0);
-    EXPECT_TRUE(stmtest::CaptureScreen(wait, L"stm_shared_wait"));
+    const DWORD shown = GetTickCount();  // a guard against a hang only
+    while (!IsWindowVisible(wait) && GetTickCount() - shown < 20000) Sleep(5);
+    EXPECT_TRUE(p.thread.Call([&] { return stmtest::CaptureScreen(wait, L"stm_shared_wait"); }));
     EXPECT_EQ(s.AgentLog().find(L"install"), std::wstring::npos) << "nothing before 100 ms";
     KvPeClockAdvanceCapped(100, 200);
     ASSERT_TRUE(p.thread.Join());
