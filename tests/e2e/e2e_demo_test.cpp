@@ -84,6 +84,23 @@ TEST_F(EndToEnd, TheStatusModuleReadsTheIdlePrinter)
     EXPECT_EQ("It is ready to print.", s.message);
 }
 
+// The ink monitor's package pop-up for an ink of the status queue: shown in its first form (no
+// site number), ticked "do not show again" and closed, the tick stored in the ink's key.
+TEST_F(EndToEnd, TheInkPackagePopUpIsShownTickedAndClosed)
+{
+    ASSERT_TRUE(s_run->status != nullptr);
+    const kvdemo::PackageRun& p = s_run->status->package;
+    ASSERT_TRUE(p.shown);
+    EXPECT_EQ(L"Ink Package", p.title);
+    EXPECT_FALSE(p.webButton) << "no site number: the first form";
+    EXPECT_TRUE(p.ended);
+    EXPECT_EQ(1u, p.isPopup);
+    ASSERT_FALSE(p.screenPng.empty()) << "the screen was written";
+    const std::string png = ReadAll(p.screenPng);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(0, png.compare(1, 3, "PNG"));
+}
+
 // The print-time monitor, started for the status queue as the driver starts it, watches the job
 // the demo prints: its hidden window, named by the printer's monitor mapping, while the printer
 // prints the job; once printed and gone from the queue it ends by itself, mapping and window gone.

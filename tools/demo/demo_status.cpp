@@ -237,6 +237,9 @@ bool ReadStatusThroughTellvane(const std::wstring& queueName, StatusRun& run, co
         return false;
     }
 
+    // The ink monitor's package pop-up for an ink running low, as a person sees and closes it.
+    if (!ShowInkPackagePopUp(tellvane, queue.Name(), kDriver, DriverFolder(), run.package, say, error)) return false;
+
     // The print-time monitor program, started for a job of the queue as the driver starts it.
     say("the print-time monitor (" + Narrow(kMarlisk) + ") watching a job printed to the queue");
     if (!WatchJobWithMonitor(queue.Name(), printer, run.monitor, say, error)) return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/demo/demo_monitor.h"
+#include "tools/demo/demo_package.h"
 #include "tools/demo/demo_steps.h"
 
 #include <string>
@@ -19,6 +20,7 @@ struct StatusRun {
     std::string title;        // and their texts
     std::string message;
     MonitorRun monitor;       // the print-time monitor watching a job of the queue
+    PackageRun package;       // the ink-package pop-up of one of its inks
 };
 
 // A queue of its own (its driver's template names the library, the model and the table module),

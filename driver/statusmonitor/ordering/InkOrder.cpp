@@ -12,10 +12,12 @@
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
+#include "driver/statusmonitor/window/framework/PrnInkInfoEx.h"
 #include "platform/handles.h"
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -82,11 +84,23 @@ std::vector<OrderInk> OrderInksFromStatus(const wchar_t* printer, const CPrinter
     if (status == nullptr || !status->HasReply()) return inks;
     const CStatusReply& reply = status->Reply();
     const int n = std::min<int>({reply.InkCount, ModelInkCount(printer, false), 20});
+    // The condition codes of condition query 3 (0xFF where the status gives none) and the
+    // cartridge names of the UI resource module.
+    uint8_t conditions[20];
+    std::fill(std::begin(conditions), std::end(conditions), static_cast<uint8_t>(0xFF));
+    status->GetInkStatus(kInkStates, conditions, sizeof(conditions));
+    CPrnInkInfoEx names(printer);
     for (int i = 0; i < n; ++i) {
         OrderInk ink;
         ink.remain = reply.Ink[i];
         ink.code = reply.InkCode[i];
         ink.notify = static_cast<uint32_t>(status->LookupPrinterTableValue(reply.InkCode[i]));
+        ink.condition = conditions[i];
+        CStmString first, second;
+        if (names.GetTrelmCartridgeSx(reply.InkCode[i], reply.InkExtra[i], i, first, second)) {
+            ink.line1 = first.c_str();
+            ink.line2 = second.c_str();
+        }
         inks.push_back(ink);
     }
     return inks;
@@ -153,6 +167,11 @@ void CInkOrder::SetDisableState(const wchar_t* keyPath) {
 }
 void CInkOrder::SetAlreadyPurchased(const wchar_t* keyPath) {
     if (m_nInkTank != 0) WriteUser(keyPath, L"SO_AlreadyPurchased", 0);
+}
+bool CInkOrder::CheckPopupState(const wchar_t* key) {
+    // Only the mutex's existence counts: the least right that opens it is asked for.
+    kv::platform::UniqueHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, InkOrderPopupMutexName(key).c_str()));
+    return static_cast<bool>(mutex);
 }
 DWORD CInkOrder::GetLastRemain(const wchar_t* keyPath, const wchar_t* valueName) {
     return m_nInkTank == 0 ? 0 : ReadUser(keyPath, valueName, 100);

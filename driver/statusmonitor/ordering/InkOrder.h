@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CPrinterStatus;
@@ -24,6 +25,16 @@ int StartOrderingTool(const wchar_t* program, const OrderText& order);
 // none without a valid status.
 std::vector<OrderInk> OrderInksFromStatus(const wchar_t* printer, const CPrinterStatus* status);
 
+// The ordering tool's pop-up mutex: its name is this prefix (the tool's module name and "_")
+// followed by a key text (the printer name) with every "\" as "_". The tool holds it while its
+// pop-up for that printer shows.
+constexpr wchar_t kInkOrderPopupMutexPrefix[] = L"KvOrder_";
+inline std::wstring InkOrderPopupMutexName(const wchar_t* key) {
+    std::wstring name = kInkOrderPopupMutexPrefix;
+    for (const wchar_t* p = key; p != nullptr && *p != 0; ++p) name += *p == L'\\' ? L'_' : *p;
+    return name;
+}
+
 class CInkOrder {
 public:
     CInkOrder(const wchar_t* printer, const wchar_t* driver, const wchar_t* model, const wchar_t* port);
@@ -34,6 +45,8 @@ public:
     int GetAlreadyPurchased(const wchar_t* keyPath);
     void SetDisableState(const wchar_t* keyPath);
     void SetAlreadyPurchased(const wchar_t* keyPath);
+    // Whether the ordering tool's pop-up for the key text (the printer name) shows now.
+    bool CheckPopupState(const wchar_t* key);
     bool IsPopupEnable();
     uint32_t GetOrderLevel(uint32_t remain) const { return OrderLevelFor(m_thresholds, remain); }
     DWORD GetLastRemain(const wchar_t* keyPath, const wchar_t* valueName);

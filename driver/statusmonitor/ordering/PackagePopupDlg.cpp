@@ -73,6 +73,15 @@ CStmString CMainFrameBase::InkKeyPath() const {
     return path;
 }
 
+bool CMainFrameBase::ReadInkColour(CStmTrace& trace, PackageColour& out) const {
+    CStmRegKey key;
+    if (!key.Open(HKEY_CURRENT_USER, InkKeyPath(), KEY_READ)) return false;
+    const CStmString colour = key.GetString(L"Color", L"BK", 260);
+    out = PackageColourOf(colour.c_str());
+    if (!out.known) trace.Trace(L"Color Type = unknown\n");
+    return true;
+}
+
 void CMainFrameBase::Close(INT_PTR code) {
     if (m_hWnd != nullptr && IsWindow(m_hWnd)) EndDialog(m_hWnd, code);
     EndRun(static_cast<int32_t>(code));
@@ -90,6 +99,13 @@ void CMainFrameBase::OnCheckBtn() {
 }
 
 void CMainFrameBase::OnCancel() { Close(IDCANCEL); }
+
+void CMainFrameBase::BindButtons(HWND hwnd, bool web) {
+    m_hPrint = GetDlgItem(hwnd, kPrint);
+    m_hClose = GetDlgItem(hwnd, kClose);
+    m_hNoMore = GetDlgItem(hwnd, kNoMore);
+    m_hWeb = web ? GetDlgItem(hwnd, kWeb) : nullptr;
+}
 
 void CMainFrameBase::OnDrawItem(const DRAWITEMSTRUCT* item) {
     if (item == nullptr || item->CtlID != static_cast<UINT>(kPicture) || m_nBitmapId == 0) return;
@@ -275,19 +291,12 @@ void CMainFrameBase::OnPrintImageType1_2() {
 
 CMainFrame::CMainFrame() { m_nTemplateId = kFirstTemplate; }
 
-void CMainFrame::BindControls(HWND hwnd, WPARAM, LPARAM) {
-    m_hPrint = GetDlgItem(hwnd, kPrint);
-    m_hClose = GetDlgItem(hwnd, kClose);
-    m_hNoMore = GetDlgItem(hwnd, kNoMore);
-}
+void CMainFrame::BindControls(HWND hwnd, WPARAM, LPARAM) { BindButtons(hwnd, false); }
 
 bool CMainFrame::SelectInkInfo() {
     CStmTrace trace(L"CMainFrame::SelectInkInfo");
-    CStmRegKey key;
-    if (!key.Open(HKEY_CURRENT_USER, InkKeyPath(), KEY_READ)) return false;
-    const CStmString colour = key.GetString(L"Color", L"BK", 260);
-    const PackageColour choice = PackageColourOf(colour.c_str());
-    if (!choice.known) trace.Trace(L"Color Type = unknown\n");
+    PackageColour choice;
+    if (!ReadInkColour(trace, choice)) return false;
     m_nBitmapId = choice.picture;
     return true;
 }
@@ -310,20 +319,12 @@ INT_PTR CMainFrame::DialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam)
 
 CMainFrame2::CMainFrame2() { m_nTemplateId = kSecondTemplate; }
 
-void CMainFrame2::BindControls(HWND hwnd, WPARAM, LPARAM) {
-    m_hPrint = GetDlgItem(hwnd, kPrint);
-    m_hClose = GetDlgItem(hwnd, kClose);
-    m_hNoMore = GetDlgItem(hwnd, kNoMore);
-    m_hWeb = GetDlgItem(hwnd, kWeb);
-}
+void CMainFrame2::BindControls(HWND hwnd, WPARAM, LPARAM) { BindButtons(hwnd, true); }
 
 bool CMainFrame2::SelectInkInfo() {
     CStmTrace trace(L"CMainFrame2::SelectInkInfo");
-    CStmRegKey key;
-    if (!key.Open(HKEY_CURRENT_USER, InkKeyPath(), KEY_READ)) return false;
-    const CStmString colour = key.GetString(L"Color", L"BK", 260);
-    const PackageColour choice = PackageColourOf(colour.c_str());
-    if (!choice.known) trace.Trace(L"Color Type = unknown\n");
+    PackageColour choice;
+    if (!ReadInkColour(trace, choice)) return false;
     trace.Trace(L"iInkCartridge = %d\n", static_cast<int>(choice.inkIndex));
     m_nBitmapId = 31200;
     m_strInkText = CStmString();

@@ -9,7 +9,9 @@
 // The ink's key is "<target key>\IC_JP\PopupInk<ink number>" under HKEY_CURRENT_USER.
 #pragma once
 
+#include "driver/statusmonitor/ordering/PackagePopupRules.h"
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "driver/statusmonitor/utilities/StmTrace.h"
 #include "driver/statusmonitor/window/framework/StmDialog.h"
 
 #include <windows.h>
@@ -55,6 +57,11 @@ public:
 protected:
     // Ends the dialog and its run with the code (IDOK 1 / IDCANCEL 2).
     void Close(INT_PTR code);
+    // The controls of the form (the web button in the second form only).
+    void BindButtons(HWND hwnd, bool web);
+    // "Color" of the ink's key ("BK" when missing) as a colour code; false when the key does
+    // not open.
+    bool ReadInkColour(CStmTrace& trace, PackageColour& out) const;
     // The shared part of both forms' OnInitDialog after the ink was chosen: texts, and the print
     // button disabled for "End". False (the window closed) when a text is missing.
     bool SetTexts(bool web);

@@ -445,6 +445,7 @@ int32_t CDetail::GetStatus(int32_t result) {
         m_bErrorsShown = 1;
     }
     if (StatusAsksForCancel()) CancelPrintingData(m_View.m_nDialogType);
+    PopupInkOrder();
     return 1;
 }
 

@@ -135,6 +135,11 @@ public:
     bool SendResetCommand(int32_t force);
     void CancelPrintingData(int32_t dialogType);
     void CheckWaitPaperReamain(uint32_t kind, const uint8_t* reply, int32_t length);
+    // The ordering check of a status read: a replaced cartridge resets the order levels, an ink
+    // below its order level starts the ordering tool's pop-up, the remains are kept, and the
+    // ordering invitation is considered once per window.
+    void PopupInkOrder();
+    bool InvitationConsidered() const { return m_bInvitation != 0; }
     void DeleteOwnSpoolJob();
     void OnUserAddJob(WPARAM option, LPARAM jobId);
     bool CheckCommonError();
@@ -238,6 +243,7 @@ protected:
     int32_t m_nResetCount = 0;
     int32_t m_bPaperRemain = 0;
     int32_t m_bPurchase = 0;
+    int32_t m_bInvitation = 0;
     HWND m_hHelpWindow = nullptr;
     // Worker threads.
     HANDLE m_hWrongPrinterThread = nullptr;

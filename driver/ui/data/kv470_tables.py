@@ -89,7 +89,14 @@ SOURCES = [
 ]
 
 MODEL = {
-    'model_value': 0x470,
+    # The model value at 0x0C is also the option word: 0x1 the printer keeps an ink-weight string
+    # (item 146, the halftone block's ink-weight string), 0x2 a printer ID (item 147, the printer
+    # block's head information). Their lengths are the header bytes 0x4C and 0x4D: two ink
+    # weights (as the emulated KV470's status reply lists them) and a one-byte printer ID (band
+    # output takes a head record of at most one byte).
+    'model_value': 0x470 | 0x1 | 0x2,
+    'iwf_length': 2,
+    'printer_id_length': 1,
     'caps': (0x00000001, 0x00000000, 0x00000108, 0x10000000),
     'device_key': 0x00000004,         # key width 4 (byte 0)
     'flags28': 0,

@@ -156,7 +156,7 @@ def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_versi
         (0x2C, u16(len(variants))), (0x2E, u16(len(tables.PAPERS))), (0x30, u16(len(tables.TRIMS))),
         (0x32, u16(len(tables.SOURCES))), (0x34, u16(1)), (0x36, u16(len(levels))), (0x38, u16(len(media))),
         (0x3A, u16(0)), (0x3C, u16(len(quality_records))), (0x3E, u16(model['value3e'])),
-        (0x40, s16(-2)), (0x42, s16(3)), (0x48, u32(0x11)), (0x4C, bytes([4, 6, 3])), (0x50, bytes([1])),
+        (0x40, s16(-2)), (0x42, s16(3)), (0x48, u32(0x11)), (0x4C, bytes([model.get('iwf_length', 0), model.get('printer_id_length', 0), 3])), (0x50, bytes([1])),
         (0x58, bytes(range(1, 17))), (0x68, bytes(range(0x21, 0x31))), (0x78, u16(7)),
         (0x7A, u16(model.get('default_variant', 0))), (0x7C, u32(model['key_mask'])), (0x81, bytes([1])), (0x82, bytes([1])),
         (0x88, u32(0x100)), (0x8C, u32(model.get('caps_d', 0x200))),

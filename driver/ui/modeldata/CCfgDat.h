@@ -124,6 +124,12 @@ public:
     int GetBaseMediaId(std::uint32_t number, std::uint32_t* out) { return ResolveMediaNumber(number, out); }
     int IsModelMediaId(std::uint32_t number) { return IsModelMediaNumber(number); }
     int GetMediaRecordId(std::uint16_t i, std::int32_t* out) { return GetQualityModeId(i, out); }
+    // The option word (the model value at 0x0C: 0x1 the ink-weight string, 0x2 the printer ID)
+    // and its two counts, the ink-weight length (0x4C) and the printer-ID length (0x4D): the words
+    // the settings engine's items 146 and 147 test and count by.
+    int HasModelFlag2(std::uint32_t mask) { return TestModelValue0C(mask); }
+    int GetIWFInfoLength(std::uint32_t* out) { return GetModelByte4C(out); }
+    int GetDefaultPrinterId(std::uint32_t* out) { return GetModelByte4D(out); }
     // The colour-mode bits of a media-quality record (1 colour mode 0, 2 colour mode 1, 8 colour mode 2).
     int GetMediaModeColor(std::uint16_t i, std::uint32_t* out) { return GetEntryColorModes(i, out); }
 

@@ -271,15 +271,26 @@ void CDlgUserColManage::RefreshOptions() {
     Enable(m_hWnd, kNoAdjustment, d.GetColorMode() == 1);
     Enable(m_hWnd, kWebSmoothing, mode != 2);
     Check(m_hWnd, kWebSmoothing, mode != 2 && TestImageOptionFlag(d, 1));
-    // The finest-detail state of the colour-mode record has no reader in the model data yet: its
-    // controls stay hidden.
-    for (int id : {kFinestDetail, kFinestPicture}) Show(m_hWnd, id, false);
+    RefreshFinestDetail();
     RefreshGloss();
     const bool special = d.IsSpecialQualityMode() != 0;
     Show(m_hWnd, kMarker, special);
     if (special) Invalidate(m_hWnd, kMarker);
     Check(m_hWnd, kRedEye, GetFixRedEye(d) != 0);
     Enable(m_hWnd, kRedEye, mode != 4);
+}
+
+void CDlgUserColManage::RefreshFinestDetail() {
+    CData& d = Data();
+    const bool offered = !d.HasCapability(8);
+    for (int id : {kFinestDetail, kFinestPicture}) Show(m_hWnd, id, offered);
+    if (!offered) return;
+    // The colour-mode record's finest-detail value. The model data holds no fixed state for the
+    // option (a state reader of the record is missing), so the box stays free.
+    const std::uint16_t record = d.GetMediaIndexForColor(d.GetColorMode());
+    Enable(m_hWnd, kFinestDetail, true);
+    Check(m_hWnd, kFinestDetail, d.GetMediaRecordModeValue(record) != 0);
+    Invalidate(m_hWnd, kFinestPicture);
 }
 
 void CDlgUserColManage::RefreshGloss() {
@@ -359,7 +370,8 @@ void CDlgUserColManage::RefreshColorControls() {
             }
         FillCombo(GetDlgItem(m_hWnd, kMode), entries);
     }
-    SelectValue(GetDlgItem(m_hWnd, kMode), d.GetColorControlMode());
+    // Modes 6, 8 and 9 stand for the mode the media gives: that one is shown selected.
+    SelectValue(GetDlgItem(m_hWnd, kMode), d.IsModeValue6Or8Or9() ? d.GetEffectiveColorControlMode() : d.GetColorControlMode());
     // Brightness, contrast and saturation.
     for (int i = 0; i < 3; ++i) {
         ShowSlider(m_sliders[i], active);
@@ -862,6 +874,11 @@ void CDlgUserColManage::OnCommand(WORD id, WORD code) {
             break;
         case kWebSmoothing:
             SetImageOptionFlag(d, 1, Checked(m_hWnd, kWebSmoothing));
+            changed = true;
+            break;
+        case kFinestDetail:
+            // The record of the current media and quality whose finest-detail value is the box's.
+            d.ResolveMediaQuality(-1, -1, -1, -1, -1, Checked(m_hWnd, kFinestDetail) ? 1 : 0, nullptr);
             changed = true;
             break;
         case kGloss:

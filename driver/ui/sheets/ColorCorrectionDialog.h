@@ -100,6 +100,7 @@ private:
     void RefreshColorControls();
     void RefreshIcm();
     void RefreshGloss();
+    void RefreshFinestDetail();
     void RefreshOptions();
     bool PhotoCommand(int id, int code);
     bool ColorCommand(int id, int code);

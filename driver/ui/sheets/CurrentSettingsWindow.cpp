@@ -1,15 +1,18 @@
 #include "driver/ui/sheets/CurrentSettingsWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/ColorCorrectionDialog.h"
 #include "driver/ui/sheets/PageGeometry.h"
 #include "driver/ui/sheets/PanelLayout.h"
 #include "driver/ui/sheets/SettingText.h"
 #include "driver/ui/sheets/ThreadHookTable.h"
+#include "driver/ui/sheets/WatermarkDib.h"
 #include "driver/ui/system/UiHelpers.h"
 #include "driver/ui/system/UsageCounter.h"
 #include "platform/handles.h"
@@ -141,8 +144,12 @@ std::vector<int> CDlgCurrentSetting::RowLabels() const {
     rows = {2970, 2972, 2973, 2974, 2975, roll ? 3012 : 2976, 3014, 2981, 2982, 2985, 2986, 2993};
     if (data.HasCapability(1024)) rows.push_back(2995);
     if (!data.HasCapability(128)) rows.push_back(2998);
+    // The mode row by the colour management: colour controls "Mode", ICM "ICM Mode", photo
+    // correction "Correction Mode"; in a colour job only (0: a row with nothing drawn).
     const int management = data.GetColorManagement();
-    rows.insert(rows.end(), {2999, 3000, management == 1 ? 3013 : management == 0 ? 3009 : 3005, 3015, 3006});
+    int modeRow = 0;
+    if (data.GetColorMode() == 1) modeRow = management == 0 ? 3005 : management == 1 ? 3013 : management == 2 ? 3009 : 0;
+    rows.insert(rows.end(), {2999, 3000, modeRow, 3015, 3006});
     if (!data.HasCapability(8)) rows.push_back(3007);
     if (data.HasCapability3(1024)) rows.push_back(3008);
     return rows;
@@ -222,11 +229,32 @@ std::wstring CDlgCurrentSetting::RowValue(int label) const {
                 default: return {};
             }
         case 3005: {
-            const int m = d.wColorControlMode;
+            // Modes 6, 8 and 9 show the mode the media gives.
+            const int m = data.IsModeValue6Or8Or9() ? data.GetEffectiveColorControlMode() : d.wColorControlMode;
             if (m == 0 || m == 1 || m == 2 || m == 5 || m == 10 || m == 14) return load(1500 + m);
             if (m == 4) return load(data.HasCapability2(0x2000000) ? 1529 : 1504);
             return {};
         }
+        case 3009:
+            switch (ColorSettings::GetScene(data)) {
+                case 3: return load(1703);
+                case 6: return load(1706);
+                case 7: return load(1704);
+                case 10: return load(1710);
+                case 11: return load(1711);
+                case 12: return load(1712);
+                default: return load(2039);
+            }
+        case 3013:
+            switch (data.GetIcmMode()) {
+                case 1: return load(5204);
+                case 2: return load(5205);
+                case 3: return load(5206);
+                default: return {};
+            }
+        case 3007:
+            // The finest-detail value of the media-quality record of the colour mode.
+            return onOff(data.GetMediaRecordModeValue(data.GetMediaIndexForColor(d.wColorMode)) != 0);
         case 3015: {
             std::uint16_t redEye = 0;
             std::memcpy(&redEye, reinterpret_cast<const std::uint8_t*>(&d) + 422, sizeof redEye);
@@ -368,12 +396,33 @@ void CDlgCurrentSetting::DrawLayoutPicture(HDC dc, const PanelRect& sheet, const
                                                      : CreateRectRgn(pages[i].left, pages[i].top, pages[i].right, pages[i].bottom));
         SelectClipRgn(dc, clip.get());
     };
+    // The stamp mark, when on and its picture is loaded, and-ed into a document page at the place
+    // the settings give, kept inside the page (clip) and its printable area.
+    const auto stamp = [&](const PanelRect& image, const PanelRect& within) {
+        if (!data.IsWatermarkOn() || !m_pState->watermarkWork) return;
+        const SIZE_T bytes = GlobalSize(m_pState->watermarkWork);
+        const auto* dib = static_cast<const std::uint8_t*>(GlobalLock(m_pState->watermarkWork));
+        DibLayout layout{};
+        if (dib && ReadDibLayout(dib, bytes, layout)) {
+            std::int32_t place[4] = {};
+            std::memcpy(place, d.abWatermark912, sizeof place);
+            const PanelRect r = StampRect(image, place);
+            platform::UniqueRegion area(CreateRectRgn(within.left, within.top, within.right, within.bottom));
+            ExtSelectClipRgn(dc, area.get(), RGN_AND);
+            const int mode = SetStretchBltMode(dc, COLORONCOLOR);
+            StretchDIBits(dc, r.left, r.top, r.Width(), r.Height(), 0, 0, layout.width, std::abs(layout.height),
+                          dib + layout.headerBytes + layout.tableBytes, reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS, SRCAND);
+            SetStretchBltMode(dc, mode);
+        }
+        if (dib) GlobalUnlock(m_pState->watermarkWork);
+    };
     if (poster) {
         // One sample across the whole poster, and-ed into each tile.
         const PanelRect image = FitToPage(sheet, document.width, document.height);
         for (std::size_t i = 0; i < pages.size(); ++i) {
             clipToPage(i);
             DrawSample(dc, image, SampleBitmap(d.dmColor, landscape, 0), SRCAND);
+            stamp(image, printableOf(pages[i]));
             SelectClipRgn(dc, nullptr);
         }
     } else {
@@ -383,10 +432,15 @@ void CDlgCurrentSetting::DrawLayoutPicture(HDC dc, const PanelRect& sheet, const
         for (int i = 0; i < static_cast<int>(cells.size()); ++i) bitmaps.push_back(SampleBitmap(d.dmColor, landscape, i));
         bitmaps = PageBitmapOrder(bitmaps, 0, flip);
         clipToPage(0);
-        for (std::size_t i = 0; i < cells.size(); ++i) {
+        for (std::size_t i = 0; i < cells.size(); ++i)
             DrawSample(dc, FitToPage(cells[i], document.width, document.height), bitmaps[i], SRCCOPY);
-            if (perSheet > 1) frame(cells[i], (d.dwStateFlags456 & 64) ? RGB(0, 0, 0) : RGB(160, 160, 160), PS_SOLID);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            clipToPage(0);
+            stamp(FitToPage(cells[i], document.width, document.height), printableOf(sheet));
         }
+        clipToPage(0);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (perSheet > 1) frame(cells[i], (d.dwStateFlags456 & 64) ? RGB(0, 0, 0) : RGB(160, 160, 160), PS_SOLID);
         SelectClipRgn(dc, nullptr);
     }
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -424,6 +478,10 @@ void CDlgCurrentSetting::DrawPanel(HDC dc, const RECT& client) {
     const auto colour = std::find(labels.begin(), labels.end(), 2999);
     const int pictureAfter = colour != labels.begin() && colour != labels.end() ? *(colour - 1) : 0;
     for (int id : labels) {
+        if (id == 0) {  // a row with nothing drawn
+            ++row;
+            continue;
+        }
         const bool heading = id == 2970 || id == 2981 || id == 2999;
         if (heading && row > 1) row += 1;  // a gap before each later heading
         std::wstring text = m_pState->resources->LoadUiString(id);

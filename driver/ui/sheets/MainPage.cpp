@@ -133,6 +133,8 @@ void CPropMain::OnInitDialog(HWND window, const PROPSHEETPAGEW* page) {
         state->paperTypeItemHeight = static_cast<int>(SendDlgItemMessageW(window, kPaperTypeList, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
     ShowVersionText();
     if (state->settings) m_pMedia.reset(new (std::nothrow) CMediaUI(window, state, kPaperTypeList));
+    if (state->settings) m_pPaperSize.reset(new (std::nothrow) CPaperSizeList(window, state, CPaperSizeList::kMainList));
+    if (state->settings) m_pBorderless.reset(new (std::nothrow) CBorderlessUI(window, state));
     SetUpCopies();
     if (state->settings) SetUpColorManagement();
     UpdateControls();
@@ -330,6 +332,8 @@ void CPropMain::UpdateControls() {
     if (!m_pState || !m_pState->settings) return;
     CData& data = *m_pState->settings;
     if (m_pMedia) m_pMedia->SelectCurrent();
+    if (m_pPaperSize) m_pPaperSize->Fill();
+    if (m_pBorderless) m_pBorderless->Refresh();
     RefreshQualityList();
     RefreshColorManagement();
     CheckRadioButton(m_hWnd, kPortrait, kLandscape, data.GetOrientation() == 1 ? kPortrait : kLandscape);
@@ -387,6 +391,10 @@ int CPropMain::OnCollateCommand() {
 
 void CPropMain::OnDrawItem(const DRAWITEMSTRUCT* item) {
     if (!item || !m_pState || !m_pState->settings || !m_pState->resources) return;
+    if (static_cast<int>(item->CtlID) == CPaperSizeList::kMainList) {
+        if (m_pPaperSize) m_pPaperSize->DrawItem(item);
+        return;
+    }
     if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
     CData& data = *m_pState->settings;
     const bool monochrome = data.GetColor() != 2;
@@ -509,6 +517,14 @@ void CPropMain::OnCommand(WORD id, WORD code) {
         case kPaperTypeList:
             changed = m_pMedia ? m_pMedia->OnCommand(code) : 0;
             break;
+        case CPaperSizeList::kMainList:
+            changed = m_pPaperSize ? m_pPaperSize->OnCommand(code) : 0;
+            break;
+        case CBorderlessUI::kCheckBox:
+        case CBorderlessUI::kButton:
+        case CBorderlessUI::kMethodList:
+            changed = m_pBorderless ? m_pBorderless->OnCommand(id, code) : 0;
+            break;
         case kLanguageList:
             changed = m_pLanguage ? m_pLanguage->OnCommand(code) : 0;
             break;
@@ -531,6 +547,15 @@ bool CPropMain::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& r
             return true;
         case WM_DRAWITEM:
             OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            result = TRUE;
+            return true;
+        case WM_HSCROLL:
+            // The expansion amount's trackbar at the end of a move.
+            if (!m_pBorderless || !lParam || reinterpret_cast<HWND>(lParam) != GetDlgItem(m_hWnd, CBorderlessUI::kAmountBar)) return false;
+            if (LOWORD(wParam) == TB_ENDTRACK) {
+                m_pBorderless->OnTrackEnd();
+                UpdateControls();
+            }
             result = TRUE;
             return true;
         case WM_NOTIFY: {

@@ -11,10 +11,12 @@
 
 #include <cstdint>
 
+#include "driver/ui/sheets/BorderlessUI.h"
 #include "driver/ui/sheets/ComDlg.h"
 #include "driver/ui/sheets/DriverSettingsDialog.h"
 #include "driver/ui/sheets/LanguageUI.h"
 #include "driver/ui/sheets/MediaUI.h"
+#include "driver/ui/sheets/PaperSizeList.h"
 #include "driver/ui/sheets/StatusToolCommand.h"
 #include "driver/ui/sheets/UtilServices.h"
 #include "platform/handles.h"
@@ -73,6 +75,8 @@ private:
     std::unique_ptr<UtilImp::CQuorelImp> m_pStatusCommand;     // "Display Printer Status"
     std::unique_ptr<UtilImp::CUtilDlgImp> m_pSettingsCommand;  // "Advanced Settings"
     std::unique_ptr<CMediaUI> m_pMedia;                         // "Paper Type"
+    std::unique_ptr<CPaperSizeList> m_pPaperSize;               // "Paper Size"
+    std::unique_ptr<CBorderlessUI> m_pBorderless;               // "Borderless"
     std::unique_ptr<CLanguageUI> m_pLanguage;                   // "Language"
 };
 

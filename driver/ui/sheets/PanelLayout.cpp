@@ -28,6 +28,14 @@ PanelRect Inset(PanelRect r) {
 
 }  // namespace
 
+PanelRect StampRect(const PanelRect& page, const std::int32_t place[4]) {
+    const auto along = [](int extent, std::int32_t hundredths) {
+        return static_cast<int>((std::int64_t{extent} * hundredths / 100 + 50) / 100);
+    };
+    return PanelRect{page.left + along(page.Width(), place[0]), page.top + along(page.Height(), place[1]),
+                     page.left + along(page.Width(), place[2]), page.top + along(page.Height(), place[3])};
+}
+
 std::vector<PanelRect> PosterTiles(const PanelRect& sheet, int layout, bool sideBySide) {
     int columns = 0, rows = 0;
     switch (layout) {

@@ -16,6 +16,11 @@ struct PanelRect {
     bool operator==(const PanelRect& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
 };
 
+// The stamp mark's rectangle in a page: its place (left, top, right, bottom) given in hundredths
+// of a percent of the page (0 to 10000), each taken as width or height * place / 100, then
+// + 50 / 100.
+PanelRect StampRect(const PanelRect& page, const std::int32_t place[4]);
+
 // The tiles of a poster layout (-1, -2, -3: 2 x 2, 3 x 3, 4 x 4; -4: two tiles, side by side or
 // one above the other), in rows, 2 pixels between neighbours, together the sheet to within a
 // pixel (the tiles' extent is kept in hundredths of a pixel); none for another layout.

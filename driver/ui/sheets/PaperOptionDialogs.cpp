@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/PaperSizeList.h"
 
 namespace kv::driverui {
 
@@ -18,6 +19,48 @@ void Revalidate(CData& data) {
 
 void NotifySheetChanged(CSheetState* state) {
     if (state && state->mainPage) SendMessageW(state->mainPage, WM_USER, 0, 0);
+}
+
+// Physical paper --------------------------------------------------------------------------------
+
+CDlgPhysPapSet::CDlgPhysPapSet() : CComDlg(kTemplate) {}
+CDlgPhysPapSet::~CDlgPhysPapSet() = default;
+
+void CDlgPhysPapSet::OnInitHook() {
+    if (!m_pState || !m_pState->settings) return;
+    m_pList.reset(new (std::nothrow) CPaperSizeList(m_hWnd, m_pState, kList));
+}
+
+bool CDlgPhysPapSet::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result) {
+    if (!m_pList) return false;
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (!item || item->CtlID != static_cast<UINT>(kList)) return false;
+        m_pList->DrawItem(item);
+        result = TRUE;
+        return true;
+    }
+    if (message == WM_MEASUREITEM) {
+        auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (!item || item->CtlID != static_cast<UINT>(kList) || m_pState->paperTypeItemHeight <= 0) return false;
+        item->itemHeight = static_cast<UINT>(m_pState->paperTypeItemHeight);
+        result = TRUE;
+        return true;
+    }
+    return false;
+}
+
+void CDlgPhysPapSet::OnCommand(WORD id, WORD code) {
+    if (id == kList) {
+        if (m_pList && m_pList->OnCommand(code)) NotifySheetChanged(m_pState);
+    } else if (id == kOk || id == IDOK) {
+        // The chosen entry, as a choice of the list would set it.
+        if (m_pList) m_pList->OnPhysicalPaperChange();
+        NotifySheetChanged(m_pState);
+        OnOK();
+    } else if (id == kCancel || id == IDCANCEL) {
+        OnCancel();
+    }
 }
 
 // Trim ------------------------------------------------------------------------------------------
@@ -127,6 +170,10 @@ void CDlgRollOpt::OnCommand(WORD id, WORD) {
     Revalidate(data);
     ShowGroups();
     NotifySheetChanged(m_pState);
+}
+
+INT_PTR CALLBACK PhysicalPaperDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ComDialogProc<CDlgPhysPapSet>(window, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK TrimDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -15,6 +15,9 @@ namespace {
 
 constexpr DWORD kSendWaitMs = 1000;
 constexpr std::uint32_t kCapsEDuplexUnitAbsent = 0x80000;
+constexpr std::uint32_t kCapsEDuplexDependencies = 0x4000;  // duplex-dependent items follow duplex
+constexpr std::uint32_t kFlagsCAutoDuplex = 0x4;            // automatic duplex through the unit
+constexpr std::uint32_t kFlagsCDuplexBits = 0x265;          // the duplex kind and binding bits
 
 std::wstring UiString(CSheetState* state, int id) {
     return state && state->resources ? state->resources->LoadUiString(id) : std::wstring();
@@ -117,9 +120,20 @@ CPrinterInfDuplexUI::CPrinterInfDuplexUI(HWND dialog, CSheetState* state) : m_hD
 
 void CPrinterInfDuplexUI::OnClick() { m_checked = IsDlgButtonChecked(m_hDialog, CPrinterInfoUI2::kDuplexBox) == BST_CHECKED; }
 
-void CPrinterInfDuplexUI::Store() {
-    if (m_fixed || !m_pState || !m_pState->settings) return;
-    m_pState->settings->SetDuplexUnitInfo(m_checked ? 1u : 0u);
+bool CPrinterInfDuplexUI::Store() {
+    if (m_fixed || !m_pState || !m_pState->settings) return false;
+    CData& data = *m_pState->settings;
+    const bool unitChanged = data.GetDuplexUnitInfo() != (m_checked ? 1 : 0);
+    data.SetDuplexUnitInfo(m_checked ? 1u : 0u);
+    // Without the unit, automatic duplex printing of the settings is switched off.
+    if (m_checked || !data.IsDuplexOn() || !data.TestFlagsC(kFlagsCAutoDuplex)) return unitChanged;
+    data.ChangeDuplex(1);
+    data.SetFlagsC(kFlagsCDuplexBits, 0);
+    if (data.HasCapability2(kCapsEDuplexDependencies)) {
+        data.UpdateDuplexDependencies(-1, -1, -1);
+        data.EnsureSettingsInvariants();
+    }
+    return true;
 }
 
 // The dialog -------------------------------------------------------------------------------------
@@ -178,7 +192,8 @@ void CPrinterInfoUI2::OnCommand(WORD id, WORD code) {
     if (id == kDuplexBox && code == BN_CLICKED && m_duplex) {
         m_duplex->OnClick();
     } else if (id == kOk || id == IDOK) {
-        if (m_duplex) m_duplex->Store();
+        // The open main page redraws when the unit or the duplex setting changed.
+        if (m_duplex && m_duplex->Store() && m_pState && m_pState->mainPage) SendMessageW(m_pState->mainPage, WM_USER, 0, 0);
         OnOK();
     } else if (id == kCancel || id == IDCANCEL) {
         OnCancel();

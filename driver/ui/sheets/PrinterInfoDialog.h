@@ -57,7 +57,9 @@ class CPrinterInfDuplexUI {
 public:
     CPrinterInfDuplexUI(HWND dialog, CSheetState* state);
     void OnClick();
-    void Store();
+    // Stores the box; without the unit, duplex printing through it is switched off. True when the
+    // unit's state or the settings changed.
+    bool Store();
     bool Fixed() const { return m_fixed; }
     bool Checked() const { return m_checked; }
 

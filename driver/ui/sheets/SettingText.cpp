@@ -234,7 +234,10 @@ int CSettingText::ValueStringId(int item, int source, int* out) {
             const int m = v.ControlMode();
             if ((m >= 0 && m <= 3) || m == 5 || m == 7 || m == 10 || m == 14) id = 1500 + m;
             else if (m == 4) id = d.HasCapability2(0x2000000) ? 1529 : 1504;
-            else return 0;  // 6, 8 and 9 take the media's mode, which the model data here does not give
+            // 6, 8 and 9 stand for the mode the current media gives; the settings engine answers
+            // that for the current settings only, so a favourite's shows no value.
+            else if ((m == 6 || m == 8 || m == 9) && v.favorite < 0) id = 1500 + d.GetEffectiveColorControlMode();
+            else return 0;
             answered = 1;
             break;
         }
@@ -290,8 +293,10 @@ int CSettingText::ValueStringId(int item, int source, int* out) {
         case 42: answered = onOff(v.U16(422) != 0); break;
         case 11: answered = onOff(v.U16(370) & 1); break;
         case 10:
-            // The entry's finest-detail value is not among the model data's fields here: no value.
-            return 0;
+            if (d.HasCapability(8)) return 0;
+            // The finest-detail value of the media-quality entry the settings print with.
+            answered = onOff(d.GetMediaRecordModeValue(d.FindMediaModeRecord(v.MediaId(), v.QualityId())) != 0);
+            break;
         case 12:
             if (!d.HasCapability3(1024)) return 0;
             id = (v.Flags428() & 512) ? kOn : (v.Flags428() & 1024) ? 17024 : (v.Flags428() & 2048) ? 17025 : kOff;

@@ -15,6 +15,10 @@ namespace kv::driverui {
 
 namespace {
 constexpr int kHelpMenuTextId = 14996;
+constexpr std::uint16_t kAutomaticLanguage = 0x7FFF;
+// Flag word E: the settings' language follows the module's automatic choice (the bit the
+// language group and the settings object's language change use).
+constexpr std::uint32_t kFlagEAutomaticLanguage = 0x10000;
 }  // namespace
 
 int StartPageForMarker(std::uint32_t marker) {
@@ -78,9 +82,10 @@ int CSheetState::Init(int permissionFlag) {
         toolStart = 1;
         startPageMarker = marker == kMarkerQYBS ? 0 : marker;
     }
-    // A tool's sheet keeps the DEVMODE's language; the language module's choice for a plain one
-    // belongs to the language binding.
+    // A tool's sheet keeps the DEVMODE's language and has the language module select it; a plain
+    // one takes the module's current language.
     languageId = SheetSettings::GetLanguageId(*settings);
+    TakeLanguage();
 
     if (!LoadResources()) {
         delete settings;
@@ -94,6 +99,29 @@ int CSheetState::Init(int permissionFlag) {
     std::uint32_t stm = 0;
     monitorFlag = settings->ReadStatusMonitorSetting(&stm) && stm == 0 ? 1 : 0;
     return 1;
+}
+
+void CSheetState::TakeLanguage() {
+    CData& data = *settings;
+    const auto failed = [](long hr) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(hr)) < 0; };
+    if (toolStart) {
+        if (modeldata::ILanguageManager* manager = data.Flnx().LanguageManager()) manager->SelectLanguage(languageId);
+        return;
+    }
+    if (data.GetLanguageFlag7()) {
+        // The settings follow the automatic choice when the module was asked for it (or cannot
+        // say what it was asked for).
+        std::uint16_t asked = 0;
+        const bool automatic = failed(data.GetLanguageInformation2(&asked)) || asked == kAutomaticLanguage;
+        data.SetFlagsE(kFlagEAutomaticLanguage, automatic ? 1 : 0);
+    }
+    std::uint16_t current = 0;
+    if (!failed(data.GetLanguageInformation5(&current))) SheetSettings::SetLanguageId(data, current);
+    else data.ReadResourceLanguage();  // the language of the UI module's version information
+    if (SheetSettings::GetLanguageId(data) != languageId && data.IsWatermarkOn()) {
+        data.ResetWatermarkDefaults();
+        SheetSettings::MarkSettingsEdited(data);
+    }
 }
 
 int CSheetState::LoadResources() {

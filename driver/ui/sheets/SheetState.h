@@ -109,6 +109,11 @@ public:
     // change the settings (0 for the device sheet).
     int Init(int permissionFlag);
     int LoadResources();
+    // The language step of Init: a tool's sheet has the language module select the DEVMODE's
+    // language; a plain one marks whether the module follows its automatic choice and takes the
+    // module's current language (the UI module's language without one), resetting the stamp
+    // mark's language-dependent defaults when the language changed.
+    void TakeLanguage();
     // Deletes what the sheet owns (the resource set and theme holder unless keptParts).
     void Destroy();
 

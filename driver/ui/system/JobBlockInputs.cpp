@@ -100,7 +100,14 @@ void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::Job
             m->sourceMaxWidth = (tenths * 360 + 127) / 254;
         }
     }
-    m->printerIdLength = kKv470PrinterIdLength;
+    // The option word (0x1 the ink-weight string, 0x2 the printer ID), its two counts and the
+    // model flag word (the colour-weight string's 0x100 and 0x4000).
+    m->modelFlags2 = Word([&](std::uint32_t b) { return d.HasModelFlag2(b); });
+    m->modelFlags = Word([&](std::uint32_t b) { return d.HasModelFlag(b); });
+    std::uint32_t length = 0;
+    if (d.GetIWFInfoLength(&length)) m->iwfLength = static_cast<std::int32_t>(length);
+    length = 0;
+    if (d.GetDefaultPrinterId(&length)) m->printerIdLength = static_cast<std::int32_t>(length);
     std::uint32_t mask = 0;
     if (d.GetDeviceVariantMask(&mask)) m->variantMask = mask;
     std::uint32_t variant = 0;

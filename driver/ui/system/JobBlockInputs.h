@@ -6,12 +6,12 @@
 // media-entry flags), the three colour-mode records (the sub-blocks of colour settings 1, 0 and 2:
 // mode value at 0x00, second mode value at 0x04, mode flags E at 0x34, halftone flags at 0x12),
 // the paper flags (V) of the paper-list position, the current source's two flag words and its
-// widest paper. What the settings engine and the model data do not give yet stays at the
-// record's default and is named here: the model data holds no job-block versions and no
-// printer-ID length (the KV470's are taken: PRTSTRUCT 10, HTSTRUCT 3, length information 1,
-// media options 3, job identification 1, trim information 1, head information 1,
-// colour-mode-2 adjustments 1, calibration 1; printer ID 1 byte), no method words, no
-// media-option or colour counts; the settings engine gives no margin extensions, trim entries,
+// widest paper, the option word with the ink-weight and printer-ID lengths, and the model flag
+// word. What the settings engine and the model data do not give yet stays at the record's
+// default and is named here: the model data holds no job-block versions (the KV470's are taken:
+// PRTSTRUCT 10, HTSTRUCT 3, length information 1, media options 3, job identification 1, trim
+// information 1, head information 1, colour-mode-2 adjustments 1, calibration 1), no method
+// words, no media-option or colour counts; the settings engine gives no margin extensions, trim entries,
 // media options or colour block accessors; the option flag word and flag words A, B, G and the
 // roll flags are read by their byte offsets.
 #pragma once
@@ -25,8 +25,6 @@ namespace kv::driversystem {
 
 // The KV470's job-block versions, in the order of JobModel::versions.
 inline constexpr std::int32_t kKv470BlockVersions[9] = {10, 3, 1, 3, 1, 1, 1, 1, 1};
-// The KV470's printer-ID length (one byte of head information).
-inline constexpr std::int32_t kKv470PrinterIdLength = 1;
 
 void ReadJobInputs(driverui::CData& data, jobblocks::JobSettings* settings, jobblocks::JobModel* model);
 

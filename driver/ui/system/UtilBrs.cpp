@@ -100,6 +100,8 @@ int CUtilData::GetModelName(wchar_t* buffer, std::size_t size) {
 
 int CUtilData::HasCapability(std::uint32_t mask) { return m_settings ? m_settings->HasCapability(mask) : 0; }
 int CUtilData::HasCapability3(std::uint32_t mask) { return m_settings ? m_settings->HasCapability3(mask) : 0; }
+int CUtilData::HasModelFlag(std::uint32_t mask) { return m_settings ? m_settings->HasModelFlag(mask) : 0; }
+int CUtilData::HasModelFlag2(std::uint32_t mask) { return m_settings ? m_settings->HasModelFlag2(mask) : 0; }
 
 }  // namespace UtilCommon
 

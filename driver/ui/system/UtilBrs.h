@@ -71,8 +71,8 @@ public:
     int GetModelName(wchar_t* buffer, std::size_t size) override;
     int TestFlagsB(std::uint32_t) override { return 0; }
     int TestFlagsE(std::uint32_t) override { return 0; }
-    int HasModelFlag(std::uint32_t) override { return 0; }
-    int HasModelFlag2(std::uint32_t) override { return 0; }
+    int HasModelFlag(std::uint32_t mask) override;
+    int HasModelFlag2(std::uint32_t mask) override;
     int HasCapability(std::uint32_t mask) override;
     int HasCapability3(std::uint32_t mask) override;
     int GetTempFilePath(wchar_t*, std::size_t) override { return 0; }

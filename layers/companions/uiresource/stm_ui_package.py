@@ -35,14 +35,13 @@ PACKAGE_DIALOGS = {
         ],
     },
 }
-# The second form (129): the first form's controls and the web button (31145).
+# The second form (129): the first form's picture and tick box, the web button (31145) and the
+# print and close buttons moved right to make room for it.
 PACKAGE_DIALOGS[129] = {
     "caption": "",
-    "size": (200, 160),
+    "size": PACKAGE_DIALOGS[120]["size"],
     "style": _BUTTONS,
-    "controls": [
-        ('"Static"', "", 31143, 10, 8, 180, 100, "WS_CHILD | WS_VISIBLE | SS_OWNERDRAW"),
-        ("AUTOCHECKBOX", "", 31144, 10, 114, 180, 10),
+    "controls": [c for c in PACKAGE_DIALOGS[120]["controls"] if c[2] in (31143, 31144)] + [
         ("PUSHBUTTON", "", 31145, 6, 136, 60, 14),
         ("PUSHBUTTON", "", 31141, 70, 136, 60, 14),
         ("DEFPUSHBUTTON", "", 31142, 134, 136, 60, 14),

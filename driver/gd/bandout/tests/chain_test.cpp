@@ -3,6 +3,8 @@
 // de-framed and decoded as the printer decodes it. A page is a strip of the paper's width.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <thread>
 
 #include "driver/gd/bandout/band_errors.h"
@@ -41,6 +43,9 @@ struct PrintedJob {
     std::vector<ControlRecord> records;
     kv470emu::DecodedJob decoded;
     std::vector<std::map<std::uint8_t, kv::raster::DecodedPlane>> pages;
+    std::vector<std::int32_t> cutLengths;   // each page's ESC ( g value, -1 without
+    bool keepLog = false;                   // the platform's log lines are kept, not failures
+    std::vector<std::string> log;
     ChainRecorder recorder;
     std::string error;
     int results[5] = {};
@@ -73,7 +78,10 @@ void PrintPage(TestPlatform& platform, const Blocks& job, int width, int lines, 
     out->results[0] = BandInitJob(platform, &handle, &job.prt, &job.modules);
     ASSERT_EQ(out->results[0], 0);
     out->results[1] = BandInitPage(handle, &job.page);
-    for (const auto& line : platform.log) ADD_FAILURE() << line;
+    if (out->keepLog)
+        out->log = platform.log;
+    else
+        for (const auto& line : platform.log) ADD_FAILURE() << line;
     ASSERT_EQ(out->results[1], 0);
     std::vector<std::uint8_t> image = pageImage ? *pageImage : MakePage(width, lines, 4);
     for (int y = 0; y < lines; y += bandLines) {
@@ -92,6 +100,7 @@ void PrintPage(TestPlatform& platform, const Blocks& job, int width, int lines, 
     ASSERT_TRUE(Deframe(out->stream, &out->payload, &out->records, &error)) << error;
     kv470emu::JobDecoder decoder(ShippedFacts(platform), [out](kv470emu::DecodedPage& page) {
         out->pages.push_back(page.raster ? page.raster->planes : std::map<std::uint8_t, kv::raster::DecodedPlane>{});
+        out->cutLengths.push_back(page.cutLength);
     });
     ASSERT_TRUE(decoder.Feed(out->payload.data(), out->payload.size())) << decoder.Error();
     ASSERT_TRUE(decoder.Finish()) << decoder.Error();
@@ -319,6 +328,163 @@ TEST(Chain, TwoJobsOnTwoThreadsGiveTheirSoloBytes)
         second.join();
         EXPECT_TRUE(a == colour) << "round " << round << ": the colour job's bytes differ from its solo bytes";
         EXPECT_TRUE(b == black) << "round " << round << ": the black job's bytes differ from its solo bytes";
+    }
+}
+
+// Halftone blocks of versions 1 and 2, which the KV470 never yields, from a synthetic model (the
+// KV470's data with another halftone-block version): they end before the page kind is set to 6,
+// so they carry the model's halftone method, which the halftone engine refuses; band output
+// retries with other methods and prints the same dots as from the newest version. Only the
+// newest carries the page-length record, so only its page has the cut length (ESC ( g).
+TEST(Chain, OlderHalftoneBlocksOfASyntheticModelPrintTheSameDots)
+{
+    const ShippedMode& m = kShippedModes[1];
+    std::map<std::uint8_t, kv::raster::DecodedPlane> newest;
+    for (const int version : {3, 2, 1}) {
+        SCOPED_TRACE("halftone block version " + std::to_string(version));
+        const std::int32_t versions[9] = {10, version, 1, 3, 1, 1, 1, 1, 1};
+        Kv470Job request{m.key, 1, 3};
+        request.versions = versions;
+        std::string error;
+        const std::unique_ptr<RealJobBlocks> job = RealJobBlocks::Make(request, &error);
+        ASSERT_TRUE(job) << error;
+        EXPECT_EQ(job->page->version, version == 3 ? kHtStructVersion : version);
+        EXPECT_EQ(job->page->lengthInfo != nullptr, version == 3);
+        TestPlatform platform;
+        platform.AddKv470Modules();
+        const int width = job->prt->areaWidth, lines = 24;
+        PrintedJob printed;
+        printed.keepLog = true;
+        PrintPage(platform, Of(*job), width, lines, &printed);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(printed.results[3], 0);
+        EXPECT_EQ(printed.results[4], 0);
+        if (version == 3) {
+            EXPECT_TRUE(printed.log.empty()) << printed.log.front();
+        } else {
+            ASSERT_FALSE(printed.log.empty());
+            EXPECT_EQ(printed.log[0].rfind("band output: the halftone engine did not start", 0), 0u) << printed.log[0];
+            EXPECT_EQ(job->page->pageKind, 10) << "the halftone method of the KV470 settings";
+        }
+        ASSERT_EQ(printed.pages.size(), 1u);
+        const DotCheck c = CheckDots(platform, printed, m.key, width, lines);
+        EXPECT_GT(c.inked, 0);
+        EXPECT_EQ(c.wrong, 0);
+        EXPECT_EQ(c.notOnce, 0);
+        if (version == 3) {
+            ASSERT_NE(job->page->lengthInfo, nullptr);
+            EXPECT_EQ(printed.cutLengths[0], job->page->lengthInfo->cut_image_length);
+            EXPECT_GE(printed.cutLengths[0], 0);
+            newest = printed.pages[0];
+        } else {
+            EXPECT_EQ(printed.cutLengths[0], -1) << "no page-length record, no cut length";
+            bool same = printed.pages[0].size() == newest.size();
+            for (const auto& [colour, plane] : printed.pages[0])
+                same = same && newest.count(colour) && newest.at(colour).dots == plane.dots;
+            EXPECT_TRUE(same) << "the dots of the newest version's page";
+        }
+    }
+}
+
+// The last value of the remote command LB of a printed job (-1 without one).
+int LastLb(const kv470emu::DecodedJob& job)
+{
+    int value = -1;
+    for (const auto& block : job.remoteBlocks)
+        for (const auto& command : block)
+            if (command.name == "LB" && !command.parameter.empty()) value = command.parameter.back();
+    return value;
+}
+
+// Media-option sub-blocks of versions 1, 2 and 3 from a synthetic model (the KV470's data with
+// media-option flags, which the KV470 has none of): only version 3 carries the firmware's media
+// id, which band output sends as the LB remote command's value; with the older versions LB keeps
+// the print mode's value, as in a job without the sub-block.
+TEST(Chain, OlderMediaOptionBlocksOfASyntheticModel)
+{
+    const ShippedMode& m = kShippedModes[1];
+    const auto print = [&](const Kv470Job& request, PrintedJob* printed, std::unique_ptr<RealJobBlocks>* job) {
+        std::string error;
+        *job = RealJobBlocks::Make(request, &error);
+        ASSERT_TRUE(*job) << error;
+        TestPlatform platform;
+        platform.AddKv470Modules();
+        PrintPage(platform, Of(**job), (*job)->prt->areaWidth, 16, printed);
+        if (::testing::Test::HasFatalFailure()) return;
+        EXPECT_EQ(printed->results[3], 0);
+        EXPECT_EQ(printed->results[4], 0);
+    };
+    int distinct = 0;   // media whose firmware id is not the print mode's value
+    for (int media = 1; media <= 3; ++media) {
+        SCOPED_TRACE("media " + std::to_string(media));
+        std::unique_ptr<RealJobBlocks> plainJob;
+        PrintedJob plain;
+        print(Kv470Job{m.key, media, 3}, &plain, &plainJob);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(plainJob->prt->mediaOpt, nullptr) << "the KV470 has no media-option flags";
+        const int modeValue = LastLb(plain.decoded);
+        ASSERT_GE(modeValue, 0) << "LB in every job";
+        for (const int version : {3, 2, 1}) {
+            SCOPED_TRACE("media-option version " + std::to_string(version));
+            const std::int32_t versions[9] = {10, 3, 1, version, 1, 1, 1, 1, 1};
+            Kv470Job request{m.key, media, 3};
+            request.versions = versions;
+            request.mediaOptionFlags = 0x1;
+            std::unique_ptr<RealJobBlocks> job;
+            PrintedJob printed;
+            print(request, &printed, &job);
+            if (HasFatalFailure()) return;
+            ASSERT_NE(job->prt->mediaOpt, nullptr);
+            EXPECT_EQ(job->prt->mediaOpt->version, version);
+            EXPECT_EQ(job->prt->mediaOpt->scale, 1024) << "no percentage: scale 1";
+            EXPECT_EQ(LastLb(printed.decoded), version == 3 ? (job->prt->mediaOpt->mediaId & 0xFF) : modeValue);
+            if (version == 3) distinct += (job->prt->mediaOpt->mediaId & 0xFF) != modeValue;
+            ASSERT_EQ(printed.pages.size(), 1u);
+            bool same = printed.pages[0].size() == plain.pages[0].size();
+            for (const auto& [colour, plane] : printed.pages[0])
+                same = same && plain.pages[0].count(colour) && plain.pages[0].at(colour).dots == plane.dots;
+            EXPECT_TRUE(same) << "the dots of the job without the sub-block";
+        }
+    }
+    EXPECT_GT(distinct, 0) << "some media must tell the two values apart";
+}
+
+// The printer ID the printer stores (item 147) reaches the raster job as the head adjustment:
+// the KV470's print modes place their passes by it, so the stream changes with the ID (band
+// output takes it and ends the job well). The emulated printer does not model the adjustment, so
+// only the unadjusted page's dots are compared.
+TEST(Chain, TheStoredPrinterIdAdjustsThePasses)
+{
+    const ShippedMode& m = kShippedModes[1];
+    std::vector<std::uint8_t> without;
+    for (const std::uint8_t id : {0, 60}) {
+        SCOPED_TRACE("printer ID " + std::to_string(id));
+        Kv470Job request{m.key, 1, 3};
+        if (id) request.printerId = {1, id, 0, 0, 0, 0, 0, 0};
+        std::string error;
+        const std::unique_ptr<RealJobBlocks> job = RealJobBlocks::Make(request, &error);
+        ASSERT_TRUE(job) << error;
+        ASSERT_NE(job->prt->headInfo, nullptr);
+        EXPECT_EQ(job->prt->headInfo->data[0], id ? 1 : 0);
+        EXPECT_EQ(job->prt->headInfo->data[1], id);
+        TestPlatform platform;
+        platform.AddKv470Modules();
+        const int width = job->prt->areaWidth, lines = 24;
+        PrintedJob printed;
+        PrintPage(platform, Of(*job), width, lines, &printed);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(printed.results[3], 0);
+        EXPECT_EQ(printed.results[4], 0);
+        if (id == 0) {
+            const DotCheck c = CheckDots(platform, printed, m.key, width, lines);
+            EXPECT_GT(c.inked, 0);
+            EXPECT_EQ(c.wrong, 0);
+            EXPECT_EQ(c.notOnce, 0);
+            without = printed.stream;
+        } else {
+            EXPECT_FALSE(printed.stream == without) << "the passes move with the head adjustment";
+            EXPECT_GT(printed.decoded.dotsFired, 0);
+        }
     }
 }
 

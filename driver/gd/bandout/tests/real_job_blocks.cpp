@@ -2,6 +2,7 @@
 
 #include "driver/gd/bandout/tests/test_platform.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -135,6 +136,9 @@ std::unique_ptr<RealJobBlocks> RealJobBlocks::Make(const Kv470Job& job, std::str
     data.SelectMediaQuality(quality);
 
     kv::driversystem::ReadJobInputs(data, &b.settings, &b.jobModel);
+    if (job.versions) std::copy(job.versions, job.versions + std::size(b.jobModel.versions), b.jobModel.versions);
+    if (job.mediaOptionFlags) b.jobModel.mediaOptionFlags = job.mediaOptionFlags;
+    if (!job.printerId.empty()) b.host.registry[jb::kItemPrinterId] = job.printerId;
     b.texts.writer = job.writer ? job.writer : SinkWriter;
     b.texts.writerUser = job.writer ? job.writerUser : &out->sink;
     const jb::JobInputs in{b.settings, b.jobModel, b.texts};

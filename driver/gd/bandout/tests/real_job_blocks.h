@@ -4,8 +4,10 @@
 // blocks built, with the writer of the test's sink. The blocks stay valid as long as the object.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/gd/bandout/job_blocks.h"
 
@@ -21,6 +23,16 @@ struct Kv470Job {
     int colourMode = 3;
     BandWriterFn writer = nullptr;   // null: the output goes to the object's sink
     void* writerUser = nullptr;
+    // A synthetic model: the block versions of another model in place of the KV470's (PRTSTRUCT,
+    // HTSTRUCT, length information, media options, job identification, trim information, head
+    // information, colour-mode-2 adjustments, calibration); null: the KV470's.
+    const std::int32_t* versions = nullptr;
+    // A synthetic model's media-option flags (the printer block's media-option sub-block exists
+    // only for a model that has some); 0: the KV470's, which has none.
+    std::uint32_t mediaOptionFlags = 0;
+    // The printer's stored printer-ID record (registry item 147, 8 bytes: 1 and the ID); empty:
+    // none stored.
+    std::vector<std::uint8_t> printerId;
 };
 
 class RealJobBlocks {

@@ -184,6 +184,33 @@ TEST(InkOrder, AnEmptyDepExeStartsNothing) {
     EXPECT_EQ(GetFileAttributesW(p.Log().c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST(InkOrder, TheToolsPopUpShowsWhileAMutexOfItsPrefixAndThePrinterExists) {
+    OrderPrinter p;
+    ASSERT_TRUE(p.printer.queue->Ok());
+    CInkOrder order(p.Name(), p.Driver(), L"KV470", L"USB001");
+    const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+    const struct {
+        std::wstring mutex;  // held by the test, as the tool holds it
+        std::wstring asked;  // the key text asked about
+        bool shows;
+    } cases[] = {
+        {L"KvOrder_Po " + pid, L"Po " + pid, true},
+        // A network printer: every backslash as an underscore.
+        {L"KvOrder___srv" + pid + L"_Po", L"\\\\srv" + pid + L"\\Po", true},
+        {L"KvOrder_Po " + pid, L"Other " + pid, false},
+        {L"Po " + pid, L"Po " + pid, false},  // no prefix
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mutex.begin(), c.mutex.end()));
+        EXPECT_FALSE(order.CheckPopupState(c.asked.c_str())) << "nothing shows before";
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, c.mutex.c_str());
+        ASSERT_NE(mutex, nullptr);
+        EXPECT_EQ(order.CheckPopupState(c.asked.c_str()), c.shows);
+        CloseHandle(mutex);
+        EXPECT_FALSE(order.CheckPopupState(c.asked.c_str())) << "nothing shows after";
+    }
+}
+
 TEST(InkMonitor, ThePopUpStartsOncePerStageAndWritesItsStage) {
     OrderPrinter p;
     ASSERT_TRUE(p.printer.queue->Ok());

@@ -13,6 +13,7 @@
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/tests/stm_screens.h"
 #include "layers/afx/testing/DialogDriver.h"
+#include "driver/statusmonitor/ordering/tests/launch_journal.h"
 #include "layers/platformemu/platformemu_control.h"
 
 #include <gtest/gtest.h>
@@ -338,14 +339,7 @@ TEST(PackagePopUp, OnePopUpPerPrinterAndInk) {
 
 // ---- The second form: ordering online and printing ---------------------------------------------
 
-std::vector<KvPeLaunch> Launches() {
-    std::vector<KvPeLaunch> out;
-    for (int i = 0; i < KvPeLaunchCount(); ++i) {
-        KvPeLaunch l{};
-        if (KvPeGetLaunch(static_cast<DWORD>(i), &l) == KVPE_OK) out.push_back(l);
-    }
-    return out;
-}
+using ordertest::Launches;
 
 // The confirmation of the pop-up, once it shows.
 HWND Confirmation() { return WaitForWindow([](HWND w) { return IsConfirmation(w); }, nullptr); }

@@ -10,6 +10,7 @@
 #include "driver/statusmonitor/ordering/SameDriverOrder.h"
 #include "driver/statusmonitor/ordering/TargetKeys.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
+#include "driver/statusmonitor/ordering/tests/launch_journal.h"
 #include "layers/platformemu/platformemu_control.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +49,7 @@ std::wstring PortOf(const std::wstring& printer) {
     return port;
 }
 
-std::vector<KvPeLaunch> Launches() {
-    std::vector<KvPeLaunch> out;
-    for (int i = 0; i < KvPeLaunchCount(); ++i) {
-        KvPeLaunch l{};
-        if (KvPeGetLaunch(static_cast<DWORD>(i), &l) == KVPE_OK) out.push_back(l);
-    }
-    return out;
-}
+using ordertest::Launches;
 
 TEST(SameDriverOrder, OneLauncherPerQueueOfTheDriver) {
     TellvanePrinter first(L"Sd", "KV470");

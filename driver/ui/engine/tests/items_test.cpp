@@ -2,6 +2,7 @@
 // clipping-avoidance list, the status-monitor setting, registry items with their defaults, the
 // printer's stored DEVMODE and the device-variant switch.
 #include <cstring>
+#include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
 
@@ -85,10 +86,15 @@ TEST(SettingsItems, RegistryItemsAndTheirDefaults) {
     EXPECT_EQ(data->IsHjfkOptionSet(), 1) << "written with four bytes, read with four";
     data->SetHjfkOption(2);
     EXPECT_EQ(data->IsHjfkOptionSet(), 0);
+    // The KV470's option word has bit 1: with nothing stored the default is its two ink weights
+    // "2"; what is set is read back.
     std::uint8_t block[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-    EXPECT_EQ(data->GetIwfInfo(block), 0) << "the KV470 has no option bit 1";
-    EXPECT_EQ(block[0], 9) << "the buffer is left as it was";
-    EXPECT_EQ(data->SetIwfInfo(block), 0);
+    EXPECT_EQ(data->GetIwfInfo(block), 0) << "nothing stored";
+    EXPECT_EQ(std::vector<std::uint8_t>(block, block + 8), (std::vector<std::uint8_t>{2, '2', '2', 0, 0, 0, 0, 0}));
+    const std::uint8_t weights[8] = {2, 7, 9, 0, 0, 0, 0, 0};
+    EXPECT_EQ(data->SetIwfInfo(weights), 1);
+    EXPECT_EQ(data->GetIwfInfo(block), 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(block, block + 8), std::vector<std::uint8_t>(weights, weights + 8));
     EXPECT_EQ(data->GetRtInfo(), 0u);
     EXPECT_EQ(data->SetRtInfo(3), 0) << "capability word B lacks 0x4000";
     // The duplex unit's default is stored on first use.

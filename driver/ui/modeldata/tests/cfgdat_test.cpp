@@ -405,7 +405,7 @@ TEST_F(DeviceVariants, AMissingVariantKeyFallsBackToTheBaseFile) {
     ini.erase(ini.find("CfgFileI0C05=SYNV0C05.DAT"), 25);
     host.PutText(info, ini);
     ASSERT_EQ(cfg.EnsureLoaded(), 1);
-    EXPECT_EQ(LoadedModelValue(), 0x470u) << "the base file named by CfgFileI";
+    EXPECT_EQ(LoadedModelValue(), 0x473u) << "the base file named by CfgFileI";
 }
 
 TEST_F(KV470Model, OneVariantReadsTheBaseFile) {

@@ -148,5 +148,20 @@ TEST_F(KV470Model, EveryMediaQualityRecordHasItsHalftoneRowAndPrintMode) {
     EXPECT_EQ(bandMedia, (std::set<int>{1, 2, 3}));
 }
 
+// The lengths the job-parameter builder takes of the option word's two strings fit what band
+// output and the 8-byte registry records take: the KV470 keeps an ink-weight string (at most 7
+// values) and a printer ID of one byte (band output's head record holds a count of 0 or 1).
+TEST_F(KV470Model, TheInkWeightAndPrinterIdLengthsFitTheirRecords) {
+    ASSERT_EQ(cfg.EnsureLoaded(), 1);
+    EXPECT_EQ(cfg.HasModelFlag2(0x1), 1) << "an ink-weight string";
+    EXPECT_EQ(cfg.HasModelFlag2(0x2), 1) << "a printer ID";
+    std::uint32_t inkWeights = 0, idLength = 0;
+    ASSERT_EQ(cfg.GetIWFInfoLength(&inkWeights), 1);
+    ASSERT_EQ(cfg.GetDefaultPrinterId(&idLength), 1);
+    EXPECT_GE(inkWeights, 1u);
+    EXPECT_LE(inkWeights, 7u);
+    EXPECT_EQ(idLength, 1u);
+}
+
 }  // namespace
 }  // namespace kv::modeldata::test

@@ -578,5 +578,118 @@ TEST_F(ColorCorrectionForeignPrinters, WithoutTheMediasProfileThereIsNoStandardE
     });
 }
 
+// The mode list shows the mode the media gives while the settings hold one of the modes standing
+// for it (6, 8, 9): every colour record offers modes 0, 1 and 2 and gives 2 under colour controls.
+class ColorCorrectionMediaMode : public ColorCorrectionDialog {
+protected:
+    void Prepare() override {
+        auto& model = world_.model.files[modeldata::test::ModelPath("TAV470.DAT")];
+        const test::ModelFileLayout layout(model);
+        const auto records = static_cast<std::uint16_t>(layout.Count(modeldata::dat_header::kQualityCount));
+        for (std::uint16_t r = 0; r < records; ++r) {
+            const std::size_t sub = layout.Quality(r) + modeldata::quality::kSubMode1;
+            modeldata::test::Put16(model, sub + modeldata::quality::kSubControlModes, 0x7);
+            modeldata::test::Put16(model, sub + modeldata::quality::kSubDefaultControl, 2);
+        }
+    }
+};
+
+TEST_F(ColorCorrectionMediaMode, ModesStandingForTheMediasModeSelectIt) {
+    ColorControls(0);
+    ASSERT_EQ(Data().GetEffectiveColorControlMode(), 2) << "the patched records give mode 2";
+    const struct {
+        std::uint16_t stored;
+        LRESULT shown;  // item data of the selection
+    } cases[] = {{6, 2}, {8, 2}, {9, 2}, {1, 1}, {0, 0}};
+    Run([&](HWND dialog, HWND) {
+        HWND mode = GetDlgItem(dialog, D::kMode);
+        ASSERT_EQ(SendMessageW(mode, CB_GETCOUNT, 0, 0), 3);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.stored);
+            Data().SetColorControlModeField(c.stored);
+            SendMessageW(dialog, WM_USER, 0, 0);  // the main page's refresh
+            const LRESULT at = SendMessageW(mode, CB_GETCURSEL, 0, 0);
+            ASSERT_NE(at, CB_ERR);
+            EXPECT_EQ(SendMessageW(mode, CB_GETITEMDATA, static_cast<WPARAM>(at), 0), c.shown);
+            EXPECT_EQ(Data().GetColorControlMode(), c.stored) << "showing changes nothing";
+            if (c.stored == 8) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"color_correction_5060_media_mode"));
+        }
+        // Choosing the mode the media gives replaces the stand-in with the mode itself.
+        Data().SetColorControlModeField(6);
+        SendMessageW(dialog, WM_USER, 0, 0);
+        Select(dialog, D::kMode, 1);
+        EXPECT_EQ(Data().GetColorControlMode(), 1);
+    });
+}
+
+// The finest-detail box shows the finest-detail value of the colour record the settings print
+// with; a click asks the settings for the record of the same media and quality with the other
+// value. Here each media's records of quality 3 are made a second record of quality 2 without
+// finest detail, and every other record has it.
+class ColorCorrectionFinestDetail : public ColorCorrectionDialog {
+protected:
+    void Prepare() override {
+        auto& model = world_.model.files[modeldata::test::ModelPath("TAV470.DAT")];
+        const test::ModelFileLayout layout(model);
+        const auto records = static_cast<std::uint16_t>(layout.Count(modeldata::dat_header::kQualityCount));
+        for (std::uint16_t r = 0; r < records; ++r) {
+            const std::size_t at = layout.Quality(r);
+            const bool third = modeldata::LoadU16(&model[at + modeldata::quality::kSubMode1 + modeldata::quality::kSubQualityId]) == 3;
+            modeldata::test::Put16(model, at + kFinestValue, third ? 0 : 1);
+            if (third)
+                for (std::size_t sub : {modeldata::quality::kSubMode1, modeldata::quality::kSubMode0, modeldata::quality::kSubMode2})
+                    modeldata::test::Put16(model, at + sub + modeldata::quality::kSubQualityId, 2);
+        }
+    }
+    static constexpr std::size_t kFinestValue = 0x06;  // the record's finest-detail value
+    int Finest() { return Data().GetMediaRecordModeValue(Data().GetCurrentMediaIndex()); }
+    int Quality() { return Data().GetMediaRecordQualityId(Data().GetCurrentMediaIndex(), Data().GetColorMode()); }
+};
+
+TEST_F(ColorCorrectionFinestDetail, TheBoxChoosesTheRecordWithOrWithoutFinestDetail) {
+    ColorControls(0);
+    ASSERT_TRUE(Data().ResolveMediaQuality(-1, 0, 2, -1, 0, 1, nullptr)) << "quality 2 with finest detail, by the media records";
+    ASSERT_EQ(Quality(), 2);
+    ASSERT_EQ(Finest(), 1);
+    const std::uint16_t first = Data().GetCurrentMediaIndex();
+    Run([&](HWND dialog, HWND) {
+        EXPECT_TRUE(Visible(dialog, D::kFinestDetail));
+        EXPECT_TRUE(Enabled(dialog, D::kFinestDetail));
+        EXPECT_TRUE(Checked(dialog, D::kFinestDetail));
+        const int notices = g_notices;
+        Click(dialog, D::kFinestDetail);
+        EXPECT_FALSE(Checked(dialog, D::kFinestDetail));
+        EXPECT_EQ(Finest(), 0);
+        EXPECT_EQ(Quality(), 2) << "the quality stays";
+        EXPECT_NE(Data().GetCurrentMediaIndex(), first) << "the other record of the quality";
+        EXPECT_GT(g_notices, notices) << "the page is told";
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"color_correction_5060_finest_detail_off"));
+        Click(dialog, D::kFinestDetail);
+        EXPECT_TRUE(Checked(dialog, D::kFinestDetail));
+        EXPECT_EQ(Finest(), 1);
+        EXPECT_EQ(Data().GetCurrentMediaIndex(), first);
+    });
+}
+
+// A model with capability 8 has no finest-detail option: box and picture stay hidden.
+class ColorCorrectionNoFinestDetail : public ColorCorrectionDialog {
+protected:
+    void Prepare() override {
+        auto& model = world_.model.files[modeldata::test::ModelPath("TAV470.DAT")];
+        const std::size_t at = test::ModelFileLayout(model).Dat() + modeldata::dat_header::kCaps1;
+        modeldata::test::Put32(model, at, modeldata::test::Get32(model, at) | 8);
+    }
+};
+
+TEST_F(ColorCorrectionNoFinestDetail, TheBoxIsHidden) {
+    ASSERT_TRUE(Data().HasCapability(8));
+    ColorControls(0);
+    Run([&](HWND dialog, HWND) {
+        EXPECT_FALSE(Visible(dialog, D::kFinestDetail));
+        EXPECT_FALSE(Visible(dialog, D::kFinestPicture));
+        EXPECT_TRUE(Visible(dialog, D::kWebSmoothing)) << "the other options stay";
+    });
+}
+
 }  // namespace
 }  // namespace kv::driverui

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -18,6 +19,12 @@
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/CurrentSettingsWindow.h"
 #include "driver/ui/sheets/MainPage.h"
+#include "driver/ui/sheets/DlgMessage.h"
+#include "driver/ui/sheets/PaperOptionDialogs.h"
+#include "driver/ui/sheets/UserPaperDialog.h"
+#include "driver/ui/sheets/PageGeometry.h"
+#include "driver/ui/sheets/PanelLayout.h"
+#include "platform/handles.h"
 #include "layers/cpsui/cpsui_control.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "driver/ui/sheets/tests/SheetTestSupport.h"
@@ -886,6 +893,676 @@ INSTANTIATE_TEST_SUITE_P(UnitStates, DuplexUnitPaperList,
                                            DuplexListCase{true, false, 3, true, nullptr},
                                            DuplexListCase{false, false, 3, true, nullptr}));
 
+// The paper-size list (2124, owner drawn): the model's sizes for the current source, then the
+// papers the user saved; its label reads "Page Size" for a source that prints pages of a roll.
+// A person picks A3, then the saved paper, then A3 again; the live settings follow each choice
+// and OK hands back A3.
+struct PaperSizeListCase {
+    bool rollPages;  // the sources print pages of a roll (source capability 0x4000)
+    const wchar_t* label;
+    const wchar_t* screen;
+};
+void PrintTo(const PaperSizeListCase& c, std::ostream* os) { *os << "roll pages " << c.rollPages; }
+class PaperSizeListChoice : public MainPageSheet, public ::testing::WithParamInterface<PaperSizeListCase> {
+protected:
+    // Stores a saved paper that every source takes; its paper code.
+    std::int32_t SavePaper(const char16_t* name, std::uint32_t width, std::uint32_t height) {
+        std::unique_ptr<CData> data = sheet_.world.Make();
+        modeldata::UserPaperRequest paper;
+        paper.name = name;
+        paper.unit = 1;
+        paper.width = width;
+        paper.height = height;
+        EXPECT_EQ(data->AddUserPaper(paper, 0, true, 0xF), 1);
+        std::int32_t code = 0;
+        for (std::uint16_t u = 0; u < data->UserPaperCount(); ++u) {
+            std::int32_t c = 0;
+            if (data->GetUserPaperCode(u, &c) && c > code) code = c;
+        }
+        return code;
+    }
+};
+
+std::vector<std::wstring> ListItems(HWND page, int id) {
+    std::vector<std::wstring> items;
+    HWND list = GetDlgItem(page, id);
+    for (LRESULT i = 0, n = SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
+        wchar_t text[260] = {};
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+// A person opens the list, picks the item of that text and closes the list; the page's command
+// is posted (a message may follow) and this waits until the page has handled it.
+void PickListItem(HWND page, int id, const wchar_t* text) {
+    HWND list = GetDlgItem(page, id);
+    SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+    PostMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+TEST_P(PaperSizeListChoice, TheListOffersTheSizesAndTheSavedPapersAndTakesTheChoice) {
+    const PaperSizeListCase& c = GetParam();
+    if (c.rollPages) {
+        auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+        const test::ModelFileLayout layout(model);
+        for (std::uint16_t s = 0; s < 2; ++s) {
+            const std::size_t caps = layout.Source(s) + 0x08;
+            modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x4000);
+        }
+    }
+    const std::int32_t saved = SavePaper(u"Gallery 400 x 500 mm", 4000, 5000);
+    ASSERT_GE(saved, 0x300);
+    std::vector<std::wstring> items;
+    std::wstring label, before, afterA3, afterSaved;
+    int sizeA3 = 0, sizeSaved = 0, sizeAgain = 0;
+    RunSheet([&](HWND, HWND page) {
+        CData& live = *sheet_.state.settings;
+        items = ListItems(page, 2124);
+        label = uidriver::ControlText(page, 2123);
+        before = uidriver::ControlText(page, 2124);
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sizeA3 = live.GetPaperSize();
+        afterA3 = uidriver::ControlText(page, 2124);
+        Capture(page, c.screen);
+        PickListItem(page, 2124, L"Gallery 400 x 500 mm");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sizeSaved = live.GetPaperSize();
+        afterSaved = uidriver::ControlText(page, 2124);
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sizeAgain = live.GetPaperSize();
+    });
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in",
+                                                 L"User Defined", L"Gallery 400 x 500 mm"}))
+        << "the model's sizes in its order, then the saved paper";
+    EXPECT_EQ(label, c.label);
+    EXPECT_FALSE(before.empty()) << "the current size is shown";
+    EXPECT_EQ(sizeA3, 8) << "A3 is the live settings' paper at once";
+    EXPECT_EQ(afterA3, L"A3 297 x 420 mm");
+    EXPECT_EQ(sizeSaved, saved) << "the saved paper is chosen by its code";
+    EXPECT_EQ(afterSaved, L"Gallery 400 x 500 mm");
+    EXPECT_EQ(sizeAgain, 8);
+    EXPECT_EQ(Result()->GetPaperSize(), 8) << "OK hands back A3";
+}
+INSTANTIATE_TEST_SUITE_P(Sources, PaperSizeListChoice,
+                         ::testing::Values(PaperSizeListCase{false, L"Paper Size", L"main_page_paper_size_a3"},
+                                           PaperSizeListCase{true, L"Page Size", L"main_page_paper_size_roll_pages"}));
+
+// A saved paper renamed while the page is open (by another dialog of the sheet): the page's next
+// refresh lists the new name, the entries being otherwise the same.
+TEST_F(PaperSizeListChoice, ARenamedSavedPaperIsListedUnderItsNewName) {
+    ASSERT_GE(SavePaper(u"Gallery 400 x 500 mm", 4000, 5000), 0x300);
+    std::vector<std::wstring> before, after;
+    RunSheet([&](HWND, HWND page) {
+        before = ListItems(page, 2124);
+        ASSERT_TRUE(sheet_.state.settings->SetUserPaperName(0, u"Exhibition 400 x 500 mm"));
+        SendMessageW(page, WM_USER, 0, 0);  // the other dialog's word that the settings changed
+        after = ListItems(page, 2124);
+    });
+    ASSERT_EQ(before.size(), 6u);
+    EXPECT_EQ(before.back(), L"Gallery 400 x 500 mm");
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(after.back(), L"Exhibition 400 x 500 mm");
+}
+
+// Choosing "User Defined" opens the user-defined paper dialog, also when it is already the
+// chosen size; Cancel there leaves the user-defined size chosen.
+TEST_F(MainPageSheet, ChoosingUserDefinedOpensTheUserDefinedPaperDialogEachTime) {
+    std::vector<bool> dialogs;
+    int size = 0;
+    std::wstring shown;
+    RunSheet([&](HWND window, HWND page) {
+        for (int round = 0; round < 2; ++round) {
+            PickListItem(page, 2124, L"User Defined");
+            HWND dialog = sheetThread_->WaitForOtherDialog();
+            dialogs.push_back(dialog && GetDlgItem(dialog, CDlgUser::kList) != nullptr);
+            if (!dialog) return;
+            if (round == 0) Capture(dialog, L"main_page_paper_size_user_defined_dialog");
+            uidriver::ClickDialogButton(dialog, CDlgUser::kCancel);
+            ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        }
+        size = sheet_.state.settings->GetPaperSize();
+        shown = uidriver::ControlText(page, 2124);
+    });
+    EXPECT_EQ(dialogs, (std::vector<bool>{true, true})) << "the dialog opens on each choice";
+    EXPECT_EQ(size, 256);
+    EXPECT_EQ(shown, L"User Defined");
+    EXPECT_EQ(Result()->GetPaperSize(), 256);
+}
+
+void PrepareBorderless(DocumentSheet& sheet, bool borderlessSwitch, bool compatible, int source, bool amountShown = false);
+
+// A size that the roll source cannot take (A3 fed only from the sheet source here) while the
+// roll source prints borderless: the sheet source of the same class takes it, so the notice that
+// borderless printing goes off comes and the sheet source is chosen.
+TEST_F(MainPageSheet, ASizeTheRollSourceCannotTakeTurnsBorderlessOffForTheSheetSource) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Paper(1) + 0x10, 0xC);  // A3: the sheet source's bits only
+    PrepareBorderless(sheet_, true, true, 0);
+    std::wstring text, caption, shown;
+    int source = -1, size = 0;
+    RunSheet([&](HWND window, HWND page) {
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = uidriver::ControlText(box, CDlgMessage::kText);
+        caption = uidriver::WindowText(box);
+        Capture(box, L"main_page_paper_size_borderless_off");
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        source = sheet_.state.settings->GetSourceIndex();
+        size = sheet_.state.settings->GetPaperSize();
+        shown = uidriver::ControlText(page, 2124);
+    });
+    EXPECT_EQ(text, L"[A3 297 x 420 mm] was selected as the Media Type setting.\n[Borderless] setting does not support this media "
+                    L"type.Borderless setting will be off.");
+    EXPECT_EQ(caption, L"KV470");
+    EXPECT_EQ(source, 1) << "the sheet source is chosen";
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(shown, L"A3 297 x 420 mm");
+    std::unique_ptr<CData> result = Result();
+    EXPECT_EQ(result->GetSourceIndex(), 1);
+    EXPECT_EQ(result->GetPaperSize(), 8);
+}
+
+// The list's drawing, as the list asks the page for it: the "User Defined" item of the dropped
+// list carries a dotted line along its bottom when a saved paper follows it; in extended layout
+// the edit part shows the size with the paper it is printed on (" -> " and the printed paper's
+// name), so its text runs further right.
+struct DrawnItem {
+    int lineDots = 0;    // black pixels on the item's bottom row
+    int rightmost = -1;  // rightmost pixel of text
+};
+DrawnItem DrawListItem(HWND page, int item, UINT state) {
+    constexpr int kWidth = 400, kHeight = 16;
+    HWND list = GetDlgItem(page, 2124);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_COMBOBOX;
+    draw.CtlID = 2124;
+    draw.itemID = static_cast<UINT>(item);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = state;
+    draw.hwndItem = list;
+    draw.hDC = dc;
+    draw.rcItem = {0, 0, kWidth, kHeight};
+    draw.itemData = static_cast<ULONG_PTR>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(item), 0));
+    SendMessageW(page, WM_DRAWITEM, 2124, reinterpret_cast<LPARAM>(&draw));
+    DrawnItem drawn;
+    const COLORREF background = GetPixel(dc, kWidth - 1, 0);
+    for (int x = 0; x < kWidth; ++x) {
+        if (GetPixel(dc, x, kHeight - 1) == RGB(0, 0, 0)) ++drawn.lineDots;
+        for (int y = 0; y < kHeight - 1; ++y)
+            if (GetPixel(dc, x, y) != background) drawn.rightmost = x;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return drawn;
+}
+
+int UserDefinedItem(HWND page) {
+    return static_cast<int>(SendDlgItemMessageW(page, 2124, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(L"User Defined")));
+}
+
+class PaperSizeLine : public MainPageSheet, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PaperSizeLine, TheUserDefinedItemIsUnderlinedWhenSavedPapersFollow) {
+    const bool saved = GetParam();
+    if (saved) {
+        std::unique_ptr<CData> data = sheet_.world.Make();
+        modeldata::UserPaperRequest paper;
+        paper.name = u"Gallery 400 x 500 mm";
+        paper.unit = 1;
+        paper.width = 4000;
+        paper.height = 5000;
+        ASSERT_EQ(data->AddUserPaper(paper, 0, true, 0xF), 1);
+    }
+    DrawnItem drawn{};
+    RunSheet([&](HWND, HWND page) {
+        HWND list = GetDlgItem(page, 2124);
+        SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+        drawn = DrawListItem(page, UserDefinedItem(page), 0);
+        if (saved) {
+            HWND dropped = FindWindowW(L"ComboLBox", nullptr);
+            if (dropped && IsWindowVisible(dropped)) Capture(dropped, L"main_page_paper_size_list_dropped");
+        }
+        SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+    });
+    if (saved) {
+        EXPECT_GT(drawn.lineDots, 100) << "a dotted line along the item's bottom";
+        EXPECT_LT(drawn.lineDots, 400) << "dotted, not solid";
+    } else {
+        EXPECT_EQ(drawn.lineDots, 0) << "no saved paper: no line";
+    }
+}
+INSTANTIATE_TEST_SUITE_P(SavedPapers, PaperSizeLine, ::testing::Bool());
+
+TEST_F(MainPageSheet, InExtendedLayoutTheEditPartShowsThePrintedPaperAfterTheSize) {
+    DrawnItem plainEdit{}, extendedEdit{}, plainListItem{};
+    RunSheet([&](HWND, HWND page) {
+        const int current = static_cast<int>(SendDlgItemMessageW(page, 2124, CB_GETCURSEL, 0, 0));
+        plainEdit = DrawListItem(page, current, ODS_COMBOBOXEDIT);
+        sheet_.state.settings->GetDevModeBlock()->dwPaperFlags888 |= 0x2;  // the page is fitted to another paper
+        extendedEdit = DrawListItem(page, current, ODS_COMBOBOXEDIT);
+        plainListItem = DrawListItem(page, current, 0);
+    });
+    EXPECT_GT(plainEdit.rightmost, 0);
+    EXPECT_GT(extendedEdit.rightmost, plainEdit.rightmost + 20) << "the printed paper follows the size";
+    EXPECT_EQ(plainListItem.rightmost, plainEdit.rightmost) << "the dropped list shows the size alone";
+}
+
+// The loading notes after a new size: a size printed upright only (paper flag 0x100) brings the
+// plain message box; on a two-tray model (capability 0x10000) with a tray source, a Western
+// envelope of the lower tray (entry kind 2, paper flag 0x200000) brings the envelope note.
+struct LoadingNoteCase {
+    const char* name;
+    bool twoTrays;
+    std::uint32_t paperFlags;
+    std::uint8_t entryKind;
+    bool messageDialog;  // the sheets' message dialog (else a plain message box)
+    const wchar_t* text;
+    const wchar_t* caption;
+    const wchar_t* screen;
+};
+void PrintTo(const LoadingNoteCase& c, std::ostream* os) { *os << c.name; }
+class LoadingNotes : public MainPageSheet, public ::testing::WithParamInterface<LoadingNoteCase> {};
+
+TEST_P(LoadingNotes, ANewSizeBringsItsLoadingNote) {
+    const LoadingNoteCase& c = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    const std::size_t a3 = layout.Paper(1);
+    modeldata::test::Put32(model, a3 + 0x18, modeldata::test::Get32(model, a3 + 0x18) | c.paperFlags);
+    model[a3 + 0x2E] = c.entryKind;
+    if (c.twoTrays) {
+        const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps4;
+        modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x10000);
+        for (std::uint16_t s = 0; s < 2; ++s)
+            modeldata::test::Put32(model, layout.Source(s) + 0x08, modeldata::test::Get32(model, layout.Source(s) + 0x08) | 0x20000);
+    }
+    std::wstring text, caption;
+    int size = 0;
+    RunSheet([&](HWND, HWND page) {
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = c.messageDialog ? uidriver::ControlText(box, CDlgMessage::kText) : uidriver::WindowText(box);
+        wchar_t title[80] = {};
+        GetWindowTextW(box, title, 80);
+        caption = title;
+        Capture(box, c.screen);
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        size = sheet_.state.settings->GetPaperSize();
+    });
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(size, 8) << "the size is taken with its note";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Papers, LoadingNotes,
+    ::testing::Values(LoadingNoteCase{"UprightOnly", false, 0x100, 1, false, L"Set paper direction to portrait (tall) orientation.",
+                                      L"KV470", L"main_page_paper_size_portrait_note"},
+                      LoadingNoteCase{"WesternEnvelopeInTheLowerTray", true, 0x200000, 2, true,
+                                      L"Load one envelope at a time with its flap side down and the flap towards the printer.",
+                                      L"Notes when Loading Paper (Western Envelopes)", L"main_page_paper_size_envelope_note"}),
+    [](const ::testing::TestParamInfo<LoadingNoteCase>& info) { return std::string(info.param.name); });
+
+// The special paper mode on (wSpecialPaperMode 1) and borderless printing turned on where the
+// roll source cannot take that mode (second flag word 0x200000): the settings turn it off and the
+// page says so.
+TEST_F(MainPageSheet, BorderlessOnASourceWithoutTheSpecialPaperModeTurnsItOffWithANotice) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Source(0) + 0x0C, modeldata::test::Get32(model, layout.Source(0) + 0x0C) | 0x200000);
+    PrepareBorderless(sheet_, true, true, 1);
+    std::wstring text, caption;
+    int before = -1, after = -1, source = -1;
+    RunSheet([&](HWND, HWND page) {
+        CData& live = *sheet_.state.settings;
+        live.SetSpecialPaperModeField(1);  // chosen on another page
+        before = live.GetSpecialPaperModeField();
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = uidriver::WindowText(box);
+        wchar_t title[64] = {};
+        GetWindowTextW(box, title, 64);
+        caption = title;
+        Capture(box, L"main_page_borderless_special_paper_off");
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        after = live.GetSpecialPaperModeField();
+        source = live.GetSourceIndex();
+    });
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(source, 0) << "the roll source is chosen";
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(text, L"The special paper mode is not available with the selected paper and has been turned off.");
+    EXPECT_EQ(caption, L"KV470");
+    EXPECT_EQ(Result()->GetSpecialPaperModeField(), 0);
+}
+
+// A two-tray model (capability 0x10000) whose tray source offers Letter in both trays (two
+// records of code 1, upper 0x100000 and lower 0x200000): the list names the tray the source's
+// entry feeds from; in extended layout the list shows no tray.
+TEST_F(MainPageSheet, ASizeOfferedInBothTraysNamesItsTray) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps4;
+    modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x10000);
+    for (std::uint16_t s = 0; s < 2; ++s)
+        modeldata::test::Put32(model, layout.Source(s) + 0x08, modeldata::test::Get32(model, layout.Source(s) + 0x08) | 0x20000);
+    const std::size_t letter = layout.Paper(2), second = layout.Paper(3);  // 11 x 17 becomes Letter's lower-tray record
+    modeldata::test::Put32(model, letter + 0x18, modeldata::test::Get32(model, letter + 0x18) | 0x100000);
+    model[second] = 1;
+    model[second + 1] = 0;
+    modeldata::test::Put32(model, second + 0x18, modeldata::test::Get32(model, second + 0x18) | 0x200000);
+    std::vector<std::wstring> items, extended;
+    RunSheet([&](HWND, HWND page) {
+        items = ListItems(page, 2124);
+        Capture(page, L"main_page_paper_size_tray");
+        sheet_.state.settings->GetDevModeBlock()->dwPaperFlags888 |= 0x2;
+        SendMessageW(page, WM_USER, 0, 0);  // the page shows the settings again
+        extended = ListItems(page, 2124);
+    });
+    EXPECT_EQ(items, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in (Upper Tray)",
+                                                 L"Letter 8 1/2 x 11 in (Upper Tray)", L"User Defined"}))
+        << "both records of Letter: the source's entry is the upper-tray one";
+    EXPECT_EQ(extended, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in",
+                                                    L"Letter 8 1/2 x 11 in", L"User Defined"}))
+        << "extended layout: the list is filled again without trays";
+}
+
+// Two-sided printing of a model with duplex kind 2: a size that cannot be printed on both sides
+// (A3 here, paper capability 0x10) cancels it with the notice of the automatic form; a size that
+// can keeps it.
+struct DuplexPaperCase {
+    const wchar_t* paper;
+    bool canceled;
+};
+void PrintTo(const DuplexPaperCase& c, std::ostream* os) { *os << std::string(c.paper, c.paper + std::wcslen(c.paper)); }
+class DuplexPaperSize : public MainPageSheet, public ::testing::WithParamInterface<DuplexPaperCase> {};
+
+TEST_P(DuplexPaperSize, ASizeThatCannotBePrintedOnBothSidesCancelsTwoSidedPrinting) {
+    const DuplexPaperCase& c = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps4;  // bit 0x4: duplex kind 2
+    modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x4);
+    const std::size_t a3 = layout.Paper(1) + 0x14;
+    modeldata::test::Put32(model, a3, modeldata::test::Get32(model, a3) | 0x10);
+    sheet_.devMode.dmDuplex = DMDUP_VERTICAL;
+    sheet_.devMode.dwBindingFlags |= 0x4;
+    bool before = false, after = true;
+    std::wstring text, caption;
+    bool noticeShown = false;
+    RunSheet([&](HWND window, HWND page) {
+        CData& live = *sheet_.state.settings;
+        before = live.IsDuplexOn() != 0;
+        PickListItem(page, 2124, c.paper);
+        if (c.canceled) {
+            HWND box = sheetThread_->WaitForOtherDialog();
+            ASSERT_NE(box, nullptr);
+            noticeShown = true;
+            text = uidriver::WindowText(box);
+            wchar_t title[64] = {};
+            GetWindowTextW(box, title, 64);
+            caption = title;
+            Capture(box, L"main_page_paper_size_duplex_canceled");
+            uidriver::AnswerDialog(box, IDOK, page);
+        }
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        after = live.IsDuplexOn() != 0;
+    });
+    EXPECT_TRUE(before) << "two-sided printing was chosen";
+    EXPECT_EQ(noticeShown, c.canceled);
+    EXPECT_EQ(after, !c.canceled);
+    EXPECT_EQ(Result()->IsDuplexOn() != 0, !c.canceled);
+    if (c.canceled) {
+        EXPECT_EQ(text, L"Auto Double-Sided Printing is not available with the selected setting.\nDouble-Sided Printing setting is canceled.");
+        EXPECT_EQ(caption, L"KV470");
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Papers, DuplexPaperSize,
+                         ::testing::Values(DuplexPaperCase{L"A3 297 x 420 mm", true}, DuplexPaperCase{L"Letter 8 1/2 x 11 in", false}));
+
+// The borderless group. The model data's borderless switch (capability word A 0x800000) lets the
+// KV470's papers, which are borderless papers of their own, print without borders; sources of
+// one compatibility class (second flag word 128) make the roll source the sheet source's
+// borderless variant; with capability A 0x8000 the trackbar shows the settings' expansion amount.
+void PrepareBorderless(DocumentSheet& sheet, bool borderlessSwitch, bool compatible, int source, bool amountShown) {
+    auto& model = sheet.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    if (borderlessSwitch) {
+        const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps1;
+        modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x800000 | (amountShown ? 0x8000 : 0));
+    }
+    if (compatible)
+        for (std::uint16_t s = 0; s < 2; ++s) {
+            const std::size_t caps2 = layout.Source(s) + 0x0C;
+            modeldata::test::Put32(model, caps2, modeldata::test::Get32(model, caps2) | 128);
+        }
+    std::unique_ptr<CData> data = sheet.world.Make(&sheet.devMode);
+    data->SelectPaperSource(source, 1);
+    std::memcpy(&sheet.devMode, data->GetDevModeBlock(), sizeof sheet.devMode);
+}
+
+struct ControlState {
+    bool shown, enabled;
+    bool operator==(const ControlState& o) const { return shown == o.shown && enabled == o.enabled; }
+};
+void PrintTo(const ControlState& c, std::ostream* os) { *os << (c.shown ? "shown" : "hidden") << (c.enabled ? "/enabled" : "/disabled"); }
+ControlState StateOf(HWND page, int id) {
+    HWND control = GetDlgItem(page, id);
+    return {IsWindowVisible(control) != FALSE, IsWindowEnabled(control) != FALSE};
+}
+
+struct BorderlessCase {
+    const char* name;
+    bool borderlessSwitch, compatible;
+    int source;  // 0 the roll source (borderless), 1 the manual sheet source
+    ControlState box, method, amount, button;
+    bool checked;
+    const wchar_t* screen;
+};
+void PrintTo(const BorderlessCase& c, std::ostream* os) { *os << c.name; }
+class BorderlessGroup : public MainPageSheet, public ::testing::WithParamInterface<BorderlessCase> {};
+
+TEST_P(BorderlessGroup, TheGroupShowsWhatTheSourceAndThePaperAllow) {
+    const BorderlessCase& c = GetParam();
+    PrepareBorderless(sheet_, c.borderlessSwitch, c.compatible, c.source);
+    ControlState box{}, method{}, amount{}, button{};
+    std::vector<ControlState> labels;
+    bool checked = false;
+    int source = -1;
+    std::wstring methodShown, boxText;
+    RunSheet([&](HWND, HWND page) {
+        source = sheet_.state.settings->GetSourceIndex();
+        box = StateOf(page, 2125);
+        method = StateOf(page, 2176);
+        amount = StateOf(page, 2177);
+        button = StateOf(page, 2127);
+        for (int id = 2178; id <= 2181; ++id) labels.push_back(StateOf(page, id));
+        checked = IsDlgButtonChecked(page, 2125) == BST_CHECKED;
+        methodShown = uidriver::ControlText(page, 2176);
+        boxText = uidriver::ControlText(page, 2125);
+        if (c.screen) Capture(page, c.screen);
+    });
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(box, c.box);
+    EXPECT_EQ(checked, c.checked);
+    EXPECT_EQ(method, c.method);
+    EXPECT_EQ(amount, c.amount);
+    EXPECT_EQ(labels, std::vector<ControlState>(4, c.amount)) << "the amount's labels follow the trackbar";
+    EXPECT_EQ(button, c.button);
+    if (c.box.shown) {
+        EXPECT_EQ(boxText, L"Borderless");
+    }
+    if (c.method.shown) {
+        EXPECT_EQ(methodShown, L"Auto Expand");
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Sources, BorderlessGroup,
+    ::testing::Values(
+        BorderlessCase{"BorderlessPaperWithoutTheSwitch", false, false, 0, {false, false}, {false, false}, {false, false},
+                       {false, false}, false, L"main_page_borderless_hidden"},
+        BorderlessCase{"SheetSourceWithoutABorderlessVariant", true, false, 1, {false, false}, {false, false}, {false, false},
+                       {false, false}, false, nullptr},
+        BorderlessCase{"SheetSourceWithItsRollVariant", true, true, 1, {true, true}, {false, false}, {false, false}, {true, false},
+                       false, L"main_page_borderless_off"},
+        BorderlessCase{"RollSourceChosen", true, true, 0, {true, true}, {true, true}, {true, true}, {true, true}, true,
+                       L"main_page_borderless_on"}),
+    [](const ::testing::TestParamInfo<BorderlessCase>& info) { return std::string(info.param.name); });
+
+// A person turns borderless printing on from the sheet source, moves the expansion amount to
+// Max (no note), to Min (the note comes), to Max again (no note), chooses "Retain Size" (the amount's trackbar is
+// disabled, the amount is the paper's default), turns borderless off and on again (the method is
+// "Auto Expand" again) and presses OK.
+TEST_F(MainPageSheet, BorderlessOnChoosesTheRollVariantAndTheAmountFollowsTheTrackbar) {
+    PrepareBorderless(sheet_, true, true, 1, true);
+    int sourceOn = -1, sourceOff = -1, sourceAgain = -1;
+    int amountMin = -1, amountMax = -1, amountRetain = -1, defaultAmount = -1;
+    std::wstring note, noteCaption;
+    bool noteAtMax = true;
+    ControlState amountAfterRetain{}, methodOff{}, amountAgain{};
+    std::wstring methodAgain;
+    RunSheet([&](HWND window, HWND page) {
+        CData& live = *sheet_.state.settings;
+        HWND bar = GetDlgItem(page, 2177);
+        auto moveBar = [&](int position) {
+            SendMessageW(bar, TBM_SETPOS, TRUE, position);
+            PostMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(bar));
+        };
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);  // the box toggles and tells the page
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sourceOn = live.GetSourceIndex();
+        Capture(page, L"main_page_borderless_turned_on");
+        moveBar(2);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        noteAtMax = sheetThread_->WaitForOtherDialog(0) != nullptr;
+        moveBar(0);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        note = uidriver::WindowText(box);
+        wchar_t title[64] = {};
+        GetWindowTextW(box, title, 64);
+        noteCaption = title;
+        Capture(box, L"main_page_borderless_expansion_note");
+        uidriver::AnswerDialog(box, IDOK, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        amountMin = live.GetTrimIndex();
+        moveBar(2);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        noteAtMax = noteAtMax || sheetThread_->WaitForOtherDialog(0) != nullptr;
+        amountMax = live.GetTrimIndex();
+        PickListItem(page, 2176, L"Retain Size");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        amountRetain = live.GetTrimIndex();
+        defaultAmount = live.GetDefaultTrimIndex();
+        amountAfterRetain = StateOf(page, 2177);
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);  // the box toggles and tells the page
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sourceOff = live.GetSourceIndex();
+        methodOff = StateOf(page, 2176);
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);  // the box toggles and tells the page
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        sourceAgain = live.GetSourceIndex();
+        methodAgain = uidriver::ControlText(page, 2176);
+        amountAgain = StateOf(page, 2177);
+    });
+    EXPECT_EQ(sourceOn, 0) << "the roll source is the sheet source's borderless variant";
+    EXPECT_EQ(note, L"If you set anything except for [Max], the amount of data that extends beyond the edge of the paper "
+                    L"decreases, however there may be margins at the edge of the paper.");
+    EXPECT_EQ(noteCaption, L"Auto Expand");
+    EXPECT_EQ(amountMin, 0);
+    EXPECT_FALSE(noteAtMax) << "Max shows no note";
+    EXPECT_EQ(amountMax, 2);
+    EXPECT_EQ(amountRetain, defaultAmount) << "Retain Size takes the paper's default amount";
+    EXPECT_EQ(amountAfterRetain, (ControlState{true, false})) << "the trackbar is disabled while the size is retained";
+    EXPECT_EQ(sourceOff, 1) << "borderless off chooses the sheet source again";
+    EXPECT_EQ(methodOff, (ControlState{false, false}));
+    EXPECT_EQ(sourceAgain, 0);
+    EXPECT_EQ(methodAgain, L"Auto Expand") << "turning borderless on starts with Auto Expand";
+    EXPECT_EQ(amountAgain, (ControlState{true, true}));
+    std::unique_ptr<CData> result = Result();
+    EXPECT_EQ(result->GetSourceIndex(), 0) << "OK hands back the borderless source";
+}
+
+// On the roll source, which expands borderless prints, "Amount of Extension..." opens the amount
+// dialog over the sheet.
+TEST_F(MainPageSheet, AmountOfExtensionOpensTheAmountDialog) {
+    PrepareBorderless(sheet_, true, true, 0);
+    bool slider = false;
+    RunSheet([&](HWND window, HWND page) {
+        uidriver::ClickDialogButton(page, 2127);
+        HWND dialog = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(dialog, nullptr);
+        slider = GetDlgItem(dialog, CDlgTrim::kSlider) != nullptr;
+        Capture(dialog, L"main_page_borderless_amount_dialog");
+        uidriver::AnswerDialog(dialog, CDlgTrim::kCancel, page);
+    });
+    EXPECT_TRUE(slider) << "the dialog with the amount's slider";
+}
+
+// Reduce/Enlarge chosen (the page fitted to another paper, flag word F 0x2) and a borderless
+// variant of the first form (source capability 0x2000): turning borderless on asks first; Cancel
+// leaves the sheet source and the box as the source says, OK chooses the roll source.
+struct ReduceEnlargeCase {
+    int answer;
+    int source;
+    bool checked;
+};
+void PrintTo(const ReduceEnlargeCase& c, std::ostream* os) { *os << (c.answer == IDOK ? "OK" : "Cancel"); }
+class ReduceEnlargeQuestion : public MainPageSheet, public ::testing::WithParamInterface<ReduceEnlargeCase> {};
+
+TEST_P(ReduceEnlargeQuestion, TurningBorderlessOnAsksFirstWhileThePageIsFitted) {
+    const ReduceEnlargeCase& c = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Source(0) + 0x08, modeldata::test::Get32(model, layout.Source(0) + 0x08) | 0x2000);
+    PrepareBorderless(sheet_, true, true, 1);
+    std::wstring text, caption;
+    int source = -1;
+    bool checked = false;
+    RunSheet([&](HWND window, HWND page) {
+        sheet_.state.settings->GetDevModeBlock()->dwPaperFlags888 |= 0x2;
+        PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        text = uidriver::WindowText(box);
+        wchar_t title[64] = {};
+        GetWindowTextW(box, title, 64);
+        caption = title;
+        if (c.answer == IDOK) Capture(box, L"main_page_borderless_reduce_enlarge_question");
+        uidriver::AnswerDialog(box, c.answer, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        source = sheet_.state.settings->GetSourceIndex();
+        checked = IsDlgButtonChecked(page, 2125) == BST_CHECKED;
+    });
+    EXPECT_EQ(text, L"Reduce/Enlarge is selected.\nTo enabe the [Borderless] setting, Reduce/Enlarge will be canceled, and Output "
+                    L"Paper setting will be changed to \"Same as Paper  Size\".");
+    EXPECT_EQ(caption, L"Roll Paper(Borderless)");
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(checked, c.checked) << "the box shows what the source says";
+    EXPECT_EQ(Result()->GetSourceIndex(), c.source);
+}
+INSTANTIATE_TEST_SUITE_P(Answers, ReduceEnlargeQuestion,
+                         ::testing::Values(ReduceEnlargeCase{IDCANCEL, 1, false}, ReduceEnlargeCase{IDOK, 0, true}));
+
 // The mouse resting on a control of the page brings up its balloon (a popup of the sheet); OK
 // closes the sheet with the balloon still up. The balloon must neither be left behind nor take
 // the activation the closing sheet hands on: no dialog follows OK.
@@ -923,6 +1600,42 @@ namespace {
 // The sheet's current-settings window: beside the sheet, shown while "Always show current
 // settings." is chosen (the per-user message flags, 0x20 by default), its rows under their
 // headings, pages registered once, not to be dragged, closed by Close or Escape.
+// A packed DIB (40-byte header, 24 bits per pixel) of black pixels.
+std::vector<std::uint8_t> BlackDib(int width, int height) {
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(((width * 24 + 31) / 32) * 4 * height);
+    std::vector<std::uint8_t> dib(sizeof h + h.biSizeImage, 0);
+    std::memcpy(dib.data(), &h, sizeof h);
+    return dib;
+}
+
+// The colour at (x, y) after the layout picture is drawn into a white 32-bit bitmap.
+COLORREF DrawnPixel(CDlgCurrentSetting& painter, const PanelRect& sheet, const PageRect& paper, const PageRect& document, int x, int y) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 200;
+    info.bmiHeader.biHeight = -200;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    platform::UniqueDC dc(CreateCompatibleDC(nullptr));
+    platform::UniqueBitmap bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !bitmap) return CLR_INVALID;
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    RECT all{0, 0, 200, 200};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    painter.DrawLayoutPicture(dc.get(), sheet, paper, document);
+    const COLORREF colour = GetPixel(dc.get(), x, y);
+    SelectObject(dc.get(), old);
+    return colour;
+}
+
 TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUsersChoice) {
     bool shownAtOpen = false, hiddenByClose = false, hiddenByEscape = false, boxAtOpen = false;
     std::size_t registered = 0;
@@ -947,6 +1660,7 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
             EXPECT_EQ(object->RowValue(2982), d.dmOrientation == 1 ? L"Portrait" : L"Landscape");
             EXPECT_EQ(object->RowValue(2985), std::to_wstring(d.dmCopies));
             EXPECT_EQ(object->RowValue(2974), d.wColorMode == 1 ? L"Color" : L"Grayscale");
+            EXPECT_NE(d.wColorMode, 1) << "the sheet opens on a grayscale job";
             EXPECT_EQ(object->RowValue(2970), L"") << "a heading has no value";
             EXPECT_EQ(object->RowValue(2986), L"") << "layout 1 draws no value";
             DriverDevMode& live = *data.GetDevModeBlock();
@@ -959,8 +1673,83 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
             SendMessageW(window, WM_USER, 0, 0);  // refreshed from the live settings
             EXPECT_EQ(object->RowValue(2985), L"7");
             live.dmCopies = copies;
+            // The mode row follows the colour management in a colour job; a grayscale job has
+            // none. Its value: the colour-controls mode, the correction scene or the ICM mode.
+            const std::uint16_t management = live.wColorManagement, colour = live.wColorMode;
+            const std::uint32_t scene = live.dwQuality, icm = live.dwIcmMode;
+            CQYRes& res = *sheet_.state.resources;
+            const struct {
+                std::uint16_t colour, management;
+                int row;
+                std::uint32_t scene, icm;
+                int text;  // string of the value, 0 none
+            } modeRows[] = {{1, 0, 3005, 0, 0, -1}, {1, 2, 3009, 6, 0, 1706}, {1, 2, 3009, 99, 0, 2039},
+                            {1, 1, 3013, 0, 2, 5205}, {1, 1, 3013, 0, 7, 0}, {0, 0, 0, 0, 0, 0}};
+            for (const auto& c : modeRows) {
+                SCOPED_TRACE(c.row);
+                live.wColorMode = c.colour;
+                live.wColorManagement = c.management;
+                live.dwQuality = c.scene;
+                live.dwIcmMode = c.icm;
+                const std::vector<int> labels = object->RowLabels();
+                const auto at = std::find(labels.begin(), labels.end(), 3000);
+                ASSERT_NE(at, labels.end());
+                ASSERT_NE(at + 1, labels.end());
+                EXPECT_EQ(*(at + 1), c.row);
+                if (c.text > 0) EXPECT_EQ(object->RowValue(c.row), res.LoadUiString(c.text));
+                if (c.text == 0 && c.row) EXPECT_EQ(object->RowValue(c.row), L"");
+            }
+            live.wColorMode = colour;
+            live.wColorManagement = management;
+            live.dwQuality = scene;
+            live.dwIcmMode = icm;
+            // The KV470's records all carry a finest-detail value.
+            EXPECT_EQ(object->RowValue(3007), res.LoadUiString(2979));
         }
         Capture(window, L"current_settings_2960");
+        {
+            // The stamp mark: a black picture and-ed into the page at its place, only while the
+            // stamp mark is on. The picture is drawn into a bitmap and its middle read back.
+            DriverDevMode& live = *sheet_.state.settings->GetDevModeBlock();
+            const std::vector<std::uint8_t> dib = BlackDib(4, 4);
+            sheet_.state.watermarkWork = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+            ASSERT_NE(sheet_.state.watermarkWork, nullptr);
+            std::memcpy(GlobalLock(sheet_.state.watermarkWork), dib.data(), dib.size());
+            GlobalUnlock(sheet_.state.watermarkWork);
+            const PageGeometry g = ComputePageGeometry(*sheet_.state.settings);
+            const PageRect& p = g.output.present ? g.output : g.paper;
+            ASSERT_TRUE(p.present);
+            const int w = p.width >= p.height ? 120 : static_cast<int>(120LL * p.width / p.height);
+            const int h = p.width >= p.height ? static_cast<int>(120LL * p.height / p.width) : 120;
+            const PanelRect sheetRect{10, 10, 10 + w, 10 + h};
+            const std::uint32_t flags = live.dwWatermarkFlags;
+            std::uint8_t place[16];
+            std::memcpy(place, live.abWatermark912, sizeof place);
+            const struct {
+                const char* what;
+                bool on;
+                std::int32_t place[4];
+                bool middleBlack;
+            } stamps[] = {{"the middle half", true, {2500, 2500, 7500, 7500}, true},
+                          {"the top left corner", true, {0, 0, 1000, 1000}, false},
+                          {"stamp mark off", false, {2500, 2500, 7500, 7500}, false}};
+            for (const auto& c : stamps) {
+                SCOPED_TRACE(c.what);
+                live.dwWatermarkFlags = c.on ? (flags | 1u) : (flags & ~1u);
+                std::memcpy(live.abWatermark912, c.place, sizeof c.place);
+                const COLORREF middle = DrawnPixel(*object, sheetRect, p, g.document, (sheetRect.left + sheetRect.right) / 2,
+                                                   (sheetRect.top + sheetRect.bottom) / 2);
+                EXPECT_EQ(middle == RGB(0, 0, 0), c.middleBlack) << std::hex << middle;
+            }
+            live.dwWatermarkFlags = flags | 1u;
+            std::memcpy(live.abWatermark912, stamps[0].place, sizeof stamps[0].place);
+            ShowWindow(window, SW_SHOWNOACTIVATE);
+            SendMessageW(window, WM_USER, 0, 0);
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            Capture(window, L"current_settings_2960_stamp_mark");
+            live.dwWatermarkFlags = flags;
+            std::memcpy(live.abWatermark912, place, sizeof place);
+        }
         {
             // The layout picture for four pages per sheet and for a poster of four tiles.
             DriverDevMode& live = *sheet_.state.settings->GetDevModeBlock();
@@ -1031,8 +1820,8 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
     EXPECT_TRUE(hiddenByClose);
     EXPECT_TRUE(hiddenByEscape);
     EXPECT_EQ(rows, (std::vector<int>{2970, 2972, 2973, 2974, 2975, 3012, 3014, 2981, 2982, 2985, 2986, 2993, 2998, 2999, 3000,
-                                      3009, 3015, 3006, 3007}))
-        << "the roll source's page size, no duplex row, the stamp mark, the colour-controls mode";
+                                      0, 3015, 3006, 3007}))
+        << "the roll source's page size, no duplex row, the stamp mark, no mode row outside a colour job";
 
     // The next sheet reads the choice from the per-user flags: the window stays hidden.
     bool shownAgain = true, boxAgain = true;
@@ -1061,9 +1850,10 @@ struct LanguageCase {
     const char* name;
     std::vector<std::uint16_t> languages;  // the module's list
     std::uint32_t changeInPlace;           // the automatic choice is offered
-    std::uint16_t settingsLanguage;        // the DEVMODE's language when the sheet opens
+    std::uint16_t settingsLanguage;        // the DEVMODE's language given to the sheet
     bool followsAutomatic;                 // the DEVMODE's flag word E, bit 16
     std::uint16_t asked;                   // the language the module was asked for (0x7FFF automatic)
+    std::uint16_t current;                 // the module's current language (a plain sheet takes it)
     std::uint32_t marker;                  // the start-page marker a tool left (0 none; 'QYBS' opens the main page)
     int shownValue;                        // the selected item's value at opening (-1 none)
     int chosen;                            // the value a person picks (-1: leaves the list alone)
@@ -1071,6 +1861,7 @@ struct LanguageCase {
     std::uint16_t resultLanguage;          // the DEVMODE handed back
     bool resultAutomatic;                  // its flag word E, bit 16
     const wchar_t* moduleChange;           // the module's change call ("" none)
+    const wchar_t* moduleSelect;           // the module's selection call ("" none)
     const wchar_t* screen;
 };
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
@@ -1082,7 +1873,7 @@ TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
     language.available = true;
     language.languages = c.languages;
     language.changeInPlace = c.changeInPlace;
-    language.current = c.asked == 0x7FFF ? 0x0409 : c.asked;
+    language.current = c.current;
     language.asked = c.asked;
     sheet_.devMode.wUiLanguage = c.settingsLanguage;
     if (c.followsAutomatic) sheet_.devMode.dwBidiFlags |= 0x10000;
@@ -1092,6 +1883,7 @@ TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
     LRESULT shownValue = -2, afterChoice = -2;
     bool visible = false, enabled = false;
     std::uint16_t liveBeforeOk = 0;
+    bool liveAutomatic = false;
     RunSheet(
         [&](HWND window, HWND page) {
             HWND list = GetDlgItem(page, 2846);
@@ -1115,6 +1907,7 @@ TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
                 afterChoice = now == CB_ERR ? -1 : SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(now), 0);
             }
             liveBeforeOk = sheet_.state.settings->GetLanguageId();
+            liveAutomatic = sheet_.state.settings->TestFlagsE(0x10000) != 0;
             if (c.screen) Capture(window, c.screen);
         },
         [](uidriver::UiThread&) {}, c.button);
@@ -1126,16 +1919,22 @@ TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
     for (std::uint16_t id : c.languages) expected.push_back(id);
     EXPECT_EQ(values, expected);
     for (const auto& [text, value] : items) {
-        if (value == 0x7FFF) EXPECT_EQ(text, L"Auto Select");
-        if (value == 0x0409) EXPECT_EQ(text, L"English (English)");
-        if (value == 0x0407) EXPECT_EQ(text, L"Deutsch (German)");
-        if (value != 0x7FFF) EXPECT_NE(text.find(L" ("), std::wstring::npos) << "own name, then the English name: " << value;
+        if (value == 0x7FFF) {
+            EXPECT_EQ(text, L"Auto Select");
+            continue;
+        }
+        if (value == 0x0409) { EXPECT_EQ(text, L"English (English)"); }
+        if (value == 0x0407) { EXPECT_EQ(text, L"Deutsch (German)"); }
+        EXPECT_NE(text.find(L" ("), std::wstring::npos) << "own name, then the English name: " << value;
     }
     EXPECT_TRUE(visible) << "the label and the list are shown";
     EXPECT_EQ(enabled, c.marker == 0) << "a tool's sheet shows the list disabled";
     EXPECT_EQ(shownValue, c.shownValue) << "the entry of the settings' language";
-    if (c.chosen >= 0) EXPECT_EQ(afterChoice, c.chosen) << "the list shows the choice";
-    EXPECT_EQ(liveBeforeOk, c.settingsLanguage) << "the choice waits for OK";
+    if (c.chosen >= 0) { EXPECT_EQ(afterChoice, c.chosen) << "the list shows the choice"; }
+    // A plain sheet takes the module's language (and whether it follows the automatic choice);
+    // a tool's keeps the DEVMODE's. The choice waits for OK.
+    EXPECT_EQ(liveBeforeOk, c.marker ? c.settingsLanguage : c.current);
+    EXPECT_EQ(liveAutomatic, c.changeInPlace && !c.marker ? c.asked == 0x7FFF : c.followsAutomatic);
     // The DEVMODE handed back and the module's change.
     std::unique_ptr<CData> result = Result();
     EXPECT_EQ(result->GetLanguageId(), c.resultLanguage);
@@ -1144,38 +1943,49 @@ TEST_P(LanguageGroup, TheListOffersTheModulesLanguagesAndOkAppliesTheChoice) {
     for (const modeldata::Text& call : language.calls)
         if (call.rfind(u"change ", 0) == 0) change = std::wstring(call.begin(), call.end());
     EXPECT_EQ(change, c.moduleChange);
+    std::wstring select;
+    for (const modeldata::Text& call : language.calls)
+        if (call.rfind(u"select ", 0) == 0) select = std::wstring(call.begin(), call.end());
+    EXPECT_EQ(select, c.moduleSelect);
 }
 INSTANTIATE_TEST_SUITE_P(
     Languages, LanguageGroup,
     ::testing::Values(
         // Hong Kong Chinese shows traditional Chinese; OK makes it the language.
-        LanguageCase{"HongKongChineseShowsTraditionalChinese", {0x0409, 0x0404, 0x0411}, 1, 0x0C04, false, 0x7FFF, 0,
-                     0x0404, -1, PSBTN_OK, 0x0404, false, L"change 1028", L"main_page_language_traditional_chinese"},
+        LanguageCase{"HongKongChineseShowsTraditionalChinese", {0x0409, 0x0404, 0x0411}, 1, 0x0409, false, 0x0C04, 0x0C04, 0,
+                     0x0404, -1, PSBTN_OK, 0x0404, false, L"change 1028", L"", L"main_page_language_traditional_chinese"},
         // Swiss German with only German offered shows German.
-        LanguageCase{"SwissGermanShowsGerman", {0x0409, 0x0407}, 1, 0x0807, false, 0x7FFF, 0, 0x0407, -1, PSBTN_OK, 0x0407,
-                     false, L"change 1031", nullptr},
-        // Following the automatic choice, "Auto Select" is shown whatever the language; OK keeps it.
-        LanguageCase{"TheAutomaticChoiceShowsAutoSelect", {0x0409, 0x0411}, 1, 0x0411, true, 0x7FFF, 0, 0x7FFF, -1, PSBTN_OK,
-                     0x0411, true, L"", L"main_page_language_auto_select"},
+        LanguageCase{"SwissGermanShowsGerman", {0x0409, 0x0407}, 1, 0x0409, false, 0x0807, 0x0807, 0, 0x0407, -1, PSBTN_OK,
+                     0x0407, false, L"change 1031", L"", nullptr},
+        // A plain sheet takes the module's language over the DEVMODE's; OK keeps it.
+        LanguageCase{"APlainSheetTakesTheModulesLanguage", {0x0409, 0x0411}, 1, 0x0409, false, 0x0411, 0x0411, 0, 0x0411, -1,
+                     PSBTN_OK, 0x0411, false, L"", L"", nullptr},
+        // The module asked for its automatic choice: "Auto Select" is shown; OK keeps it.
+        LanguageCase{"TheAutomaticChoiceShowsAutoSelect", {0x0409, 0x0411}, 1, 0x0409, false, 0x7FFF, 0x0411, 0, 0x7FFF, -1,
+                     PSBTN_OK, 0x0411, true, L"", L"", L"main_page_language_auto_select"},
+        // The module asked for a fixed language: a DEVMODE's automatic mark is cleared.
+        LanguageCase{"AFixedLanguageClearsTheAutomaticMark", {0x0409, 0x0411}, 1, 0x0409, true, 0x0409, 0x0409, 0, 0x0409, -1,
+                     PSBTN_OK, 0x0409, false, L"", L"", nullptr},
         // A person picks Japanese over English: the module and the DEVMODE take it.
-        LanguageCase{"APersonPicksJapanese", {0x0409, 0x0407, 0x0411}, 1, 0x0409, false, 0x0409, 0, 0x0409, 0x0411, PSBTN_OK,
-                     0x0411, false, L"change 1041", L"main_page_language_japanese_chosen"},
+        LanguageCase{"APersonPicksJapanese", {0x0409, 0x0407, 0x0411}, 1, 0x0409, false, 0x0409, 0x0409, 0, 0x0409, 0x0411,
+                     PSBTN_OK, 0x0411, false, L"change 1041", L"", L"main_page_language_japanese_chosen"},
         // A person picks "Auto Select" over a fixed English: the module changes, the DEVMODE keeps
         // its language and marks the automatic choice.
-        LanguageCase{"APersonPicksAutoSelect", {0x0409, 0x0411}, 1, 0x0409, false, 0x0409, 0, 0x0409, 0x7FFF, PSBTN_OK, 0x0409,
-                     true, L"change 32767", nullptr},
+        LanguageCase{"APersonPicksAutoSelect", {0x0409, 0x0411}, 1, 0x0409, false, 0x0409, 0x0409, 0, 0x0409, 0x7FFF, PSBTN_OK,
+                     0x0409, true, L"change 32767", L"", nullptr},
         // Cancel after a choice leaves the DEVMODE and the module alone.
-        LanguageCase{"CancelLeavesTheLanguage", {0x0409, 0x0411}, 1, 0x0409, false, 0x0409, 0, 0x0409, 0x0411, PSBTN_CANCEL,
-                     0x0409, false, L"", nullptr},
+        LanguageCase{"CancelLeavesTheLanguage", {0x0409, 0x0411}, 1, 0x0409, false, 0x0409, 0x0409, 0, 0x0409, 0x0411,
+                     PSBTN_CANCEL, 0x0409, false, L"", L"", nullptr},
         // Without the automatic choice the languages start the list; Austrian German shows German.
-        LanguageCase{"WithoutTheAutomaticChoiceTheLanguagesStartTheList", {0x0409, 0x0407}, 0, 0x0C07, false, 0x7FFF, 0,
-                     0x0407, -1, PSBTN_OK, 0x0407, false, L"change 1031", L"main_page_language_no_auto_select"},
+        LanguageCase{"WithoutTheAutomaticChoiceTheLanguagesStartTheList", {0x0409, 0x0407}, 0, 0x0409, false, 0x7FFF, 0x0C07,
+                     0, 0x0407, -1, PSBTN_OK, 0x0407, false, L"change 1031", L"", L"main_page_language_no_auto_select"},
         // A language of another kind selects nothing without the automatic entry; OK applies none.
-        LanguageCase{"ALanguageOfAnotherKindSelectsNothing", {0x0409, 0x0407}, 0, 0x0411, false, 0x7FFF, 0, -1, -1, PSBTN_OK,
-                     0x0411, false, L"", nullptr},
-        // A tool's sheet: the list is disabled and OK applies no language.
-        LanguageCase{"AToolsSheetAppliesNoLanguage", {0x0409, 0x0404}, 1, 0x0C04, false, 0x7FFF, kMarkerQYBS, 0x0404, -1,
-                     PSBTN_OK, 0x0C04, false, L"", L"main_page_language_tool_start"}),
+        LanguageCase{"ALanguageOfAnotherKindSelectsNothing", {0x0409, 0x0407}, 0, 0x0409, false, 0x7FFF, 0x0411, 0, -1, -1,
+                     PSBTN_OK, 0x0411, false, L"", L"", nullptr},
+        // A tool's sheet keeps the DEVMODE's language and has the module select it; the list is
+        // disabled and OK applies no language.
+        LanguageCase{"AToolsSheetAppliesNoLanguage", {0x0409, 0x0404}, 1, 0x0C04, false, 0x7FFF, 0x0409, kMarkerQYBS, 0x0404,
+                     -1, PSBTN_OK, 0x0C04, false, L"", L"select 3076", L"main_page_language_tool_start"}),
     [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
 #include "driver/ui/sheets/BalloonHelp.h"
@@ -493,6 +495,57 @@ TEST_F(MessageDialog, RollModesClearTheirOptionsWhenSwitched) {
     EXPECT_EQ(flags(), kRollMode0);
 }
 
+
+// The paper loaded in the printer (5500): the paper-size list of the sheet source, a choice made
+// the physical paper at once (feed type 2: fit to it), OK keeping it, Cancel putting the settings
+// back. The document's own paper stays.
+TEST_F(MessageDialog, PhysicalPaperChoiceIsFittedToAndCancelRestores) {
+    constexpr int kA3 = 8;
+    CData& data = *state_.settings;
+    const DriverDevMode& d = *data.GetDevModeBlock();
+    const std::uint16_t document = static_cast<std::uint16_t>(d.dmPaperSize), printed = d.wPaperCode;
+    const std::uint32_t fit = d.dwPaperFlags888 & 0xE;
+    const int a3 = data.FindModelPaperByCode(kA3);
+    ASSERT_GE(a3, 0);
+    ASSERT_NE(printed, kA3) << "the printed paper is another one at first";
+    const auto chooseA3 = [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, CDlgPhysPapSet::kList);
+        const LRESULT n = SendMessageW(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i)
+            if (SendMessageW(list, CB_GETITEMDATA, i, 0) == a3) SendMessageW(list, CB_SETCURSEL, i, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CDlgPhysPapSet::kList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    };
+    std::vector<std::wstring> items;
+    INT_PTR result = RunDialog(state_, CDlgPhysPapSet::kTemplate, PhysicalPaperDialogProc, [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, CDlgPhysPapSet::kList);
+        const LRESULT n = SendMessageW(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            wchar_t text[128] = {};
+            SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            items.push_back(text);
+        }
+        EXPECT_NE(SendMessageW(list, CB_GETCURSEL, 0, 0), CB_ERR) << "an entry is chosen from the start";
+        chooseA3(dialog);
+        EXPECT_EQ(d.wPaperCode, kA3) << "the choice is the printed paper at once";
+        EXPECT_EQ(d.dwPaperFlags888 & 0xE, 0x6u) << "fitted to the printed paper";
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"physical_paper_5500"));
+        uidriver::ClickDialogButton(dialog, CDlgPhysPapSet::kCancel);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(d.wPaperCode, printed) << "Cancel puts the settings back";
+    EXPECT_EQ(d.dwPaperFlags888 & 0xE, fit);
+    EXPECT_FALSE(items.empty());
+    for (const std::wstring& item : items) EXPECT_FALSE(item.empty()) << "every entry is named";
+
+    result = RunDialog(state_, CDlgPhysPapSet::kTemplate, PhysicalPaperDialogProc, [&](HWND dialog) {
+        chooseA3(dialog);
+        uidriver::ClickDialogButton(dialog, CDlgPhysPapSet::kOk);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(d.wPaperCode, kA3);
+    EXPECT_EQ(d.dwPaperFlags888 & 0xE, 0x6u);
+    EXPECT_EQ(d.dmPaperSize, document) << "the document's paper stays";
+}
 
 TEST_F(MessageDialog, CommandObjectsWithOtherIdsOrMissingPartsDoNothing) {
     UtilCommon::CUtilComIns services(&state_);

@@ -174,5 +174,18 @@ TEST(PanelLayout, TheGlossOptionTextNeedsTheMediasChoice) {
     for (const Case& c : cases) EXPECT_EQ(GlossOptionTextId(c.choices, c.flags), c.text) << c.choices << "/" << c.flags;
 }
 
+TEST(PanelLayout, TheStampMarkIsPlacedInHundredthsOfAPercentOfThePage) {
+    struct Case { const char* what; PanelRect page; std::int32_t place[4]; PanelRect expected; };
+    const Case cases[] = {
+        {"the whole page", {10, 20, 110, 220}, {0, 0, 10000, 10000}, {10, 20, 110, 220}},
+        {"the middle half", {10, 20, 110, 220}, {2500, 2500, 7500, 7500}, {35, 70, 85, 170}},
+        {"rounded to the nearest pixel", {0, 0, 33, 33}, {1500, 4500, 8500, 5500}, {5, 15, 28, 18}},
+        {"an empty page", {5, 5, 5, 5}, {2500, 2500, 7500, 7500}, {5, 5, 5, 5}},
+        // A place beyond the page (a centred stamp wider than it) stays outside; the drawing clips.
+        {"beyond the page", {0, 0, 100, 100}, {-500, 0, 10500, 10000}, {-4, 0, 105, 100}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StampRect(c.page, c.place), c.expected) << c.what;
+}
+
 }  // namespace
 }  // namespace kv::driverui

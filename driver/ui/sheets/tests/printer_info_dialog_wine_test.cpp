@@ -237,5 +237,48 @@ TEST_F(PrinterInformation, TheDuplexUnitBoxIsStoredOnOk) {
     }
 }
 
+// Without the duplex unit, OK switches automatic duplex printing off: unchecking the box while the
+// settings print both sides through the unit (flag 0x4 of the duplex flags) leaves them one-sided
+// with the duplex kind and binding bits cleared; manual duplex, a kept unit and Cancel leave the
+// settings as they were.
+TEST_F(PrinterInformation, OkWithoutTheUnitSwitchesAutomaticDuplexOff) {
+    const struct {
+        const char* what;
+        std::uint32_t flags;  // duplex flags set before
+        bool uncheck;
+        int button;
+        int duplexAfter;
+        std::uint32_t flagsAfter;
+    } cases[] = {{"automatic, unit removed", 0x4 | 0x1 | 0x200, true, D::kOk, 1, 0},
+                 {"manual, unit removed", 0x0, true, D::kOk, 2, 0},
+                 {"automatic, unit kept", 0x4, false, D::kOk, 2, 0x4},
+                 {"automatic, unit removed, cancelled", 0x4, true, D::kCancel, 2, 0x4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state_.Destroy();
+        world_ = test::EngineWorld();
+        auto& model = world_.model.files[modeldata::test::ModelPath("TAV470.DAT")];
+        const std::size_t at = test::ModelFileLayout(model).Dat() + modeldata::dat_header::kCaps4;
+        modeldata::test::Put32(model, at, modeldata::test::Get32(model, at) | 0x4);
+        Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+        Store(kDuplexUnitItem, 1);
+        CData& data = *state_.settings;
+        data.SetDuplex(2);
+        data.SetFlagsC(0x265, 0);
+        data.SetFlagsC(c.flags, 1);
+        ASSERT_TRUE(data.IsDuplexOn());
+        test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+            EXPECT_TRUE(IsDlgButtonChecked(dialog, 6756) == BST_CHECKED) << "the stored unit";
+            if (c.uncheck) SendMessageW(GetDlgItem(dialog, 6756), BM_CLICK, 0, 0);
+            if (c.flags && c.uncheck && c.button == D::kOk)
+                EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_unit_removed"));
+            uidriver::ClickDialogButton(dialog, c.button);
+        });
+        EXPECT_EQ(data.GetDuplex(), c.duplexAfter);
+        EXPECT_EQ(data.GetFlagsC() & 0x265u, c.flagsAfter);
+        EXPECT_EQ(Stored(kDuplexUnitItem), c.uncheck && c.button == D::kOk ? 0u : 1u);
+    }
+}
+
 }  // namespace
 }  // namespace kv::driverui

@@ -143,6 +143,50 @@ TEST_F(SettingTexts, ColourControlModes) {
     }
 }
 
+// Modes 6, 8 and 9 name the mode the media gives: with every record's default colour-controls mode
+// (colour management 0) made 2, they read "Vivid" for the current settings; a favourite's has no
+// value, as the media's mode is known only for the current settings.
+TEST_F(SettingTexts, MediaDependentColourControlModes) {
+    const ModelFileLayout layout(File());
+    const auto records = static_cast<std::uint16_t>(layout.Count(modeldata::dat_header::kQualityCount));
+    for (std::uint16_t r = 0; r < records; ++r)
+        modeldata::test::Put16(File(), layout.Quality(r) + modeldata::quality::kSubMode1 + modeldata::quality::kSubDefaultControl, 2);
+    struct Case { std::uint16_t mode; const char* expected; };
+    const Case cases[] = {{6, "#1502"}, {8, "#1502"}, {9, "#1502"}, {1, "#1501"}, {7, "#1507"}};
+    for (const Case& c : cases) {
+        Build();
+        Put<std::uint16_t>(340, 1);
+        Put<std::uint16_t>(344, 0);
+        Put<std::uint16_t>(346, c.mode);
+        ASSERT_EQ(data->GetEffectiveColorControlMode(), 2) << "the patched media's mode";
+        EXPECT_EQ(Value(15), U(c.expected)) << "mode " << c.mode;
+        const std::u16string name = U("Mode " + std::to_string(c.mode));
+        SaveFavorite(name.c_str(), u"");
+        EXPECT_EQ(Value(15, 0), U(c.mode == 6 || c.mode == 8 || c.mode == 9 ? "(none)" : c.expected)) << "favourite, mode " << c.mode;
+    }
+}
+
+// Finest detail reads the finest-detail value of the media-quality record the settings (or the
+// favourite) print with; a model with capability 8 has no such option.
+TEST_F(SettingTexts, FinestDetailFollowsTheRecordsValue) {
+    struct Case { std::int16_t value; bool capability8; const char* expected; };
+    const Case cases[] = {{0, false, "#17022"}, {1, false, "#17021"}, {3, false, "#17021"}, {1, true, "(none)"}};
+    for (const Case& c : cases) {
+        w = EngineWorld();
+        const ModelFileLayout layout(File());
+        const auto records = static_cast<std::uint16_t>(layout.Count(modeldata::dat_header::kQualityCount));
+        for (std::uint16_t r = 0; r < records; ++r) modeldata::test::Put16(File(), layout.Quality(r) + 0x06, static_cast<std::uint16_t>(c.value));
+        if (c.capability8) {
+            const std::size_t at = layout.Dat() + modeldata::dat_header::kCaps1;
+            modeldata::test::Put32(File(), at, modeldata::test::Get32(File(), at) | 8);
+        }
+        Build();
+        EXPECT_EQ(Value(10), U(c.expected)) << "value " << c.value << " capability 8 " << c.capability8;
+        SaveFavorite(u"Fine", u"");
+        EXPECT_EQ(Value(10, 0), U(c.expected)) << "favourite, value " << c.value;
+    }
+}
+
 TEST(SettingTextGamma, FractionDigitsWithoutTrailingZero) {
     struct Case { int g; const char* expected; };
     const Case cases[] = {{180, "1.8"}, {220, "2.2"}, {105, "1.05"}, {125, "1.25"}, {100, "1.0"}, {150, "1.5"}, {201, "2.01"}};

@@ -185,6 +185,8 @@ TEST(UtilData, WithoutSettingsEveryOperationAnswersZero) {
     EXPECT_EQ(data.GetUtilModuleIPath(buffer, MAX_PATH), 0);
     EXPECT_EQ(data.GetModelName(buffer, MAX_PATH), 0);
     EXPECT_EQ(data.HasCapability(~0u), 0);
+    EXPECT_EQ(data.HasModelFlag(~0u), 0);
+    EXPECT_EQ(data.HasModelFlag2(~0u), 0);
     EXPECT_NE(data.GetRegistryItem(259, buffer, &size), 0);
     EXPECT_NE(data.SetRegistryItem(259, buffer, 4), 0);
     EXPECT_EQ(buffer[0], L'x');
@@ -212,6 +214,13 @@ TEST(UtilData, OverTheSettingsOfAnInstalledQueue) {
     ASSERT_EQ(data.GetSystemDirectoryPath(buffer, MAX_PATH), 1);
     EXPECT_EQ(std::wstring(buffer).back(), L'\\');
     EXPECT_EQ(data.GetBrsModulePath(buffer, MAX_PATH), 0) << "the KV470 names no BRS module";
+    // The model's flag words: the first (the KV470's 0x10000000) and the option word (0x1 the
+    // ink-weight string, 0x2 the printer ID).
+    EXPECT_NE(data.HasModelFlag(0x10000000), 0);
+    EXPECT_EQ(data.HasModelFlag(0x100), 0);
+    EXPECT_NE(data.HasModelFlag2(0x1), 0);
+    EXPECT_NE(data.HasModelFlag2(0x2), 0);
+    EXPECT_EQ(data.HasModelFlag2(0x8), 0);
     EXPECT_EQ(data.GetPrinterName(buffer, 4), 0) << "a name that does not fit";
     // A registry item written and read back through the adapter.
     const std::uint32_t value = 0x1E02;

@@ -151,6 +151,12 @@ TEST_F(ExchangeBlocks, ThreeBlocksTwoAnswersAndTheirRelease) {
     EXPECT_TRUE(EndsWith(Narrow(prt->outputModule), "\\Selby.dll")) << Narrow(prt->outputModule);
     EXPECT_EQ(prt->jobIdent, nullptr) << "the KV470 keeps no job identification (capability word 1 lacks 0x4000)";
     EXPECT_EQ(prt->calibInfo, nullptr) << "no BRS file applies";
+    // The KV470's option word gives the head information: the one-byte printer ID of item 147,
+    // or a zero record while the printer has none stored.
+    ASSERT_NE(prt->headInfo, nullptr) << "the model keeps a printer ID";
+    EXPECT_EQ(prt->headInfo->version, 1);
+    ASSERT_NE(prt->headInfo->data, nullptr);
+    EXPECT_LE(prt->headInfo->data[0], 1) << "a count band output takes";
 
     auto* ht = static_cast<HTSTRUCT*>(createStruct_(0, info, nullptr, nullptr));
     ASSERT_NE(ht, nullptr);
@@ -158,6 +164,10 @@ TEST_F(ExchangeBlocks, ThreeBlocksTwoAnswersAndTheirRelease) {
     EXPECT_EQ(ht->pageKind, 6);
     ASSERT_NE(ht->lengthInfo, nullptr);
     EXPECT_EQ(ht->lengthInfo->count, 2);
+    // ... and the ink-weight string of its two inks ("2" each while the printer has none stored).
+    ASSERT_NE(ht->inkWeight, nullptr) << "the model keeps an ink-weight string";
+    EXPECT_EQ(ht->inkWeight[0], 2);
+    EXPECT_EQ(ht->colourWeight, nullptr);
 
     auto* out = static_cast<OUTMODSTRUCT*>(createStruct_(2, info, nullptr, nullptr));
     ASSERT_NE(out, nullptr);

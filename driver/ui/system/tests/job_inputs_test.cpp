@@ -168,3 +168,61 @@ TEST_F(JobInputs, NameIdsOfMediaSourceAndPaper) {
 
 }  // namespace
 }  // namespace kv::driversystem
+
+namespace kv::driversystem {
+namespace {
+
+// The KV470's option word says it keeps an ink-weight string (two inks) and a one-byte printer
+// ID: the halftone block carries the ink-weight string and the printer block the head
+// information, from the printer's items 146 and 147 when they fit the model's lengths and from
+// the defaults otherwise.
+TEST_F(JobInputs, TheKv470sInkWeightAndHeadSubBlocks) {
+    jobblocks::JobSettings s;
+    jobblocks::JobModel m;
+    ReadJobInputs(*data, &s, &m);
+    EXPECT_EQ(m.modelFlags2 & 0x3u, 0x3u) << "option word bits 0x1 and 0x2";
+    EXPECT_EQ(m.iwfLength, 2);
+    EXPECT_EQ(m.printerIdLength, 1);
+    using Bytes = std::vector<std::uint8_t>;
+    const struct {
+        const char* name;
+        Bytes item146, item147;   // empty: the item is not stored
+        Bytes inkWeight;          // the ink-weight string's m + 1 bytes
+        Bytes head;               // the head record's first two bytes
+    } cases[] = {
+        {"nothing stored", {}, {}, {2, '2', '2'}, {0, 0}},
+        {"both stored", {2, 7, 9, 0, 0, 0, 0, 0}, {1, 0x2A, 0, 0, 0, 0, 0, 0}, {2, 7, 9}, {1, 0x2A}},
+        {"lengths that differ from the model's", {3, 7, 9, 4, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0}, {2, '2', '2'}, {0, 0}},
+        {"records shorter than the lengths", {2, 7}, {1}, {2, '2', '2'}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jobblocks::testing::MemoryJobBlockHost host;
+        if (!c.item146.empty()) host.registry[jobblocks::kItemIwfInfo] = c.item146;
+        if (!c.item147.empty()) host.registry[jobblocks::kItemPrinterId] = c.item147;
+        jobblocks::CVESKParam builder(host);
+        const jobblocks::JobTexts t;
+        const jobblocks::JobInputs in{s, m, t};
+        builder.ReadVersions(m);
+        PRTSTRUCT* prt = builder.AllocPRTSTRUCT();
+        ASSERT_NE(prt, nullptr);
+        builder.bGetPRTSTRUCT(prt, in);
+        ASSERT_NE(prt->headInfo, nullptr);
+        EXPECT_EQ(prt->headInfo->version, 1);
+        ASSERT_NE(prt->headInfo->data, nullptr);
+        EXPECT_EQ(Bytes(prt->headInfo->data, prt->headInfo->data + 2), c.head);
+        EXPECT_EQ(host.Logged(c.head[0] ? "Set head info." : "Can't set head info."), true);
+        builder.ReleasePRTSTRUCT(prt);
+        HTSTRUCT* ht = builder.AllocHTSTRUCT();
+        ASSERT_NE(ht, nullptr);
+        builder.bGetHTSTRUCT(ht, in);
+        ASSERT_NE(ht->inkWeight, nullptr);
+        EXPECT_EQ(Bytes(ht->inkWeight, ht->inkWeight + 3), c.inkWeight);
+        EXPECT_EQ(ht->colourWeight, nullptr) << "the KV470's model flag word lacks 0x100: no colour count";
+        builder.ReleaseHTSTRUCT(ht);
+        EXPECT_TRUE(host.live.empty());
+    }
+}
+
+}  // namespace
+}  // namespace kv::driversystem

@@ -211,6 +211,13 @@ TEST_F(RealBlocks, EveryMediaQualityAndColourPrintsAPage) {
                 EXPECT_EQ(prt.passValue, 0);
                 EXPECT_EQ(prt.mediaCode, 0);
                 EXPECT_EQ(prt.remoteRecord, nullptr);
+                // The option word's sub-blocks: the head information (no printer ID stored: a
+                // zero count, which band output takes) and the two ink weights "2".
+                ASSERT_NE(prt.headInfo, nullptr);
+                EXPECT_EQ(prt.headInfo->version, 1);
+                EXPECT_EQ(prt.headInfo->data[0], 0);
+                ASSERT_NE(job.page->inkWeight, nullptr);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(job.page->inkWeight), 3), std::string("\x02" "22"));
 
                 PrintedPage page;
                 PrintStrip(platform, job, 32, &page);
@@ -306,14 +313,15 @@ std::uint64_t ValuesOf(const PRTSTRUCT& p, const HTSTRUCT& h, const OUTMODSTRUCT
 
 // The blocks of the KV470's three qualities in colour and grayscale on its first media, by
 // value: the same in the native, x64 and x86 builds (the page-length record's floating point
-// among them).
+// among them). The head information and the ink-weight string of the option word are among
+// them.
 TEST_F(RealBlocks, GoldenBlockValuesPerQualityAndColour) {
     const struct {
         int quality, colour;
         std::uint64_t hash;
     } cases[] = {
-        {1, 1, 0x218037a4abcb8ac5ull}, {2, 1, 0x95fe190fd230b6b6ull}, {3, 1, 0x140f97283723e1d1ull},
-        {1, 0, 0xda43da62a0104b71ull}, {2, 0, 0x512b411c9fabd57aull}, {3, 0, 0x9fc1d675adf74f0dull},
+        {1, 1, 0xfb75fde18aa6b472ull}, {2, 1, 0xf8b8f6c6e1ffc581ull}, {3, 1, 0x4745f5d286ba4a26ull},
+        {1, 0, 0xd51796102f43fd5eull}, {2, 0, 0x428234484cdfbf85ull}, {3, 0, 0x153f39b4a7eda4a2ull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("quality " + std::to_string(c.quality) + ", colour " + std::to_string(c.colour));
