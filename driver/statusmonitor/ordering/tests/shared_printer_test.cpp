@@ -125,9 +125,15 @@ struct SharedPrinter {
         SHCreateDirectoryExW(nullptr, CommonServiceFolder().c_str(), nullptr);
         if (withAgent) {
             const std::wstring vif = stmtest::DriverFolder() + L"\\KV470T_" + tag + L"_" + kPid + L".INF";
-            std::ofstream(vif.c_str(), std::ios::binary | std::ios::app) << "[CommonDrvInfo]\r\nRyxPShareDLL=KvSAgent.dll\r\n";
+            // Through the profile functions: a plain write in the same second as the driver's
+            // installation can be hidden by the system's cache of the file.
+            WritePrivateProfileStringW(L"CommonDrvInfo", L"RyxPShareDLL", L"KvSAgent.dll", vif.c_str());
             stmtest::CopyBesideProgram(L"KvSAgent.dll", folder);
-            holder.Load(printer.driver.c_str(), printer.Name());
+            if (holder.Load(printer.driver.c_str(), printer.Name()) != 1)
+                ADD_FAILURE() << "agent module " << Narrow(CAgentControl::ModulePath(printer.Name()).c_str()) << " vif "
+                              << [&] { CDatReader r; CStmString v; return r.GetVifPathByPrinter(printer.Name(), v) ? Narrow(v.c_str()) : std::string("none"); }()
+                              << " error " << GetLastError() << " of "
+                              << Narrow(vif) << ": " << ReadFile(vif);
         }
         KvPeClearLaunches();
         KvPeAnswerLaunch(pmFile.c_str(), 0);
@@ -394,7 +400,7 @@ TEST(SharedPrinters, TheWaitDialogEndsAtTheAgentWorkersMessage) {
     // An older library (version 4): OK shows the wait dialog; 100 ms after it opens the agent
     // module's worker installs and starts the agent and its message ends the dialog; the agent
     // now allows monitoring and the services are installed.
-    SharedPrinter s(L"SW", 4, true);
+    SharedPrinter s(L"WA", 4, true);
     ASSERT_TRUE(s.printer.queue->Ok());
     s.AgentState(0);
     ASSERT_EQ(KvPeClockStep(2000000), 0);
