@@ -4,6 +4,7 @@
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "driver/ui/sheets/PaperOptionDialogs.h"
 #include "driver/ui/sheets/PaperSizeValues.h"
 #include "driver/ui/sheets/SheetState.h"
 #include "driver/ui/sheets/UserPaperDialog.h"
@@ -405,6 +406,17 @@ int CPaperSizeList::OnCommand(WORD notification) {
         }
     }
     CheckMediaForPaper(value, itemText);
+    // A size the current source cannot feed (its printed-paper bit, 2s): the paper loaded in the
+    // printer is asked for; Cancel there takes the choice back.
+    const int source = data.GetSourceIndex();
+    if (value < papers && !IsExtendedLayout() && !data.IsPaperUsable(static_cast<std::uint16_t>(value), SourceMaskBit(source, false))) {
+        const INT_PTR ended = m_base.DialogBox(CDlgPhysPapSet::kTemplate, GetAncestor(m_base.window, GA_ROOT), PhysicalPaperDialogProc,
+                                               reinterpret_cast<LPARAM>(m_base.state));
+        if (ended == IDCANCEL) {
+            m_combo.SelectByValue(previous);
+            return 1;
+        }
+    }
     data.SetPaperListPosition(value);
     SendMessageW(m_base.window, WM_USER, 0, 0);
     ShowLoadingAdvice(previous);

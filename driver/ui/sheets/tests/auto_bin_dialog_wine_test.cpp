@@ -1,7 +1,8 @@
 // Dialog 6500, the defaults of the automatic paper-source choice, opened directly and driven as a
 // person uses it: its paper-type list offers the media of the source the automatic choice feeds
 // from (a sheet source marked for it, else the current source), starts from the stored default
-// media (registry item 276), and a choice goes into the settings at once; Cancel puts them back.
+// media (registry item 276); its paper-size list offers the model's papers; a choice goes into
+// the settings at once; Cancel puts them back.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace kv::driverui {
 namespace {
 
 constexpr std::uint16_t kAutoBinMediaItem = 276;
+constexpr LRESULT kA3Position = 1;  // the model's second paper
 constexpr std::uint32_t kAutomaticChoiceSource = 0x2000;  // a source's second flag word
 const wchar_t* const kGlossy = L"Premium Glossy Photo Paper";
 const wchar_t* const kSemigloss = L"Premium Semigloss Photo Paper";
@@ -69,6 +71,10 @@ TEST_P(AutoBinDefault, ThePaperTypeListOffersTheMediaOfTheAutomaticChoicesSource
     std::vector<std::wstring> items;
     std::wstring shownAtOpen, shownAfterChoice;
     std::uint32_t openedMedia = 0, liveAfterChoice = 0;
+    std::vector<LRESULT> sizeValues;
+    int livePaper = 0;
+    const int paperBefore = data.GetPaperSize();
+    ASSERT_NE(paperBefore, DMPAPER_A3);
     const INT_PTR result = test::RunModalDialog(state_, CDlgAutoBinDefault::kTemplate, AutoBinDefaultDialogProc, [&](HWND dialog, uidriver::UiThread&) {
         HWND list = GetDlgItem(dialog, CDlgAutoBinDefault::kMediaList);
         for (LRESULT i = 0, n = SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
@@ -86,6 +92,16 @@ TEST_P(AutoBinDefault, ThePaperTypeListOffersTheMediaOfTheAutomaticChoicesSource
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CDlgAutoBinDefault::kMediaList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
         shownAfterChoice = uidriver::ControlText(dialog, CDlgAutoBinDefault::kMediaList);
         liveAfterChoice = state_.settings->GetCurrentMediaId();
+        // Then the paper size: the model's papers without the user-defined size; A3 is picked.
+        HWND sizes = GetDlgItem(dialog, CDlgAutoBinDefault::kPaperList);
+        for (LRESULT i = 0, n = SendMessageW(sizes, CB_GETCOUNT, 0, 0); i < n; ++i) {
+            const LRESULT value = SendMessageW(sizes, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+            sizeValues.push_back(value);
+            if (value == kA3Position) SendMessageW(sizes, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        }
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CDlgAutoBinDefault::kPaperList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sizes));
+        livePaper = state_.settings->GetPaperSize();
+        if (c.screen) uidriver::CaptureScreen(dialog, std::wstring(c.screen) + L"_chosen");
         uidriver::ClickDialogButton(dialog, c.button);
     });
     EXPECT_EQ(items, c.listed);
@@ -98,6 +114,9 @@ TEST_P(AutoBinDefault, ThePaperTypeListOffersTheMediaOfTheAutomaticChoicesSource
     // The settings afterwards, read through a fresh settings object.
     DriverDevMode copy = *state_.settings->GetDevModeBlock();
     EXPECT_EQ(world_.Make(&copy)->GetCurrentMediaId(), c.keepsChoice ? chosenId : before);
+    EXPECT_EQ(sizeValues, (std::vector<LRESULT>{0, 1, 2, 3})) << "A4, A3, Letter, 11 x 17; no user-defined size";
+    EXPECT_EQ(livePaper, DMPAPER_A3) << "the chosen size is the live settings' paper at once";
+    EXPECT_EQ(world_.Make(&copy)->GetPaperSize(), c.keepsChoice ? DMPAPER_A3 : paperBefore);
     EXPECT_EQ(shownAtOpen, NameOf(c.openedMedia)) << "the list shows the settings' media";
 }
 INSTANTIATE_TEST_SUITE_P(

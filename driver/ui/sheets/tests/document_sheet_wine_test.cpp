@@ -1286,6 +1286,46 @@ TEST_F(MainPageSheet, ASizeOfferedInBothTraysNamesItsTray) {
         << "extended layout: the list is filled again without trays";
 }
 
+// A size the current source lists but cannot feed (A3 with the sheet source's document bit only,
+// 0x8): the dialog of the paper loaded in the printer opens; Cancel there takes the choice back,
+// OK keeps A3 with the loaded paper as the printed paper.
+class PhysicalPaperQuestion : public MainPageSheet, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PhysicalPaperQuestion, ASizeTheSourceCannotFeedAsksForTheLoadedPaper) {
+    const int answer = GetParam();
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Paper(1) + 0x10, 0x8);
+    PrepareBorderless(sheet_, false, false, 1);
+    bool dialogList = false;
+    int before = 0, after = 0;
+    std::wstring shown, beforeShown;
+    RunSheet([&](HWND, HWND page) {
+        before = sheet_.state.settings->GetPaperSize();
+        beforeShown = uidriver::ControlText(page, 2124);
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        HWND dialog = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialogList = GetDlgItem(dialog, CDlgPhysPapSet::kList) != nullptr;
+        if (answer == IDOK) Capture(dialog, L"main_page_paper_size_loaded_paper_dialog");
+        uidriver::AnswerDialog(dialog, answer == IDOK ? CDlgPhysPapSet::kOk : CDlgPhysPapSet::kCancel, page);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        after = sheet_.state.settings->GetPaperSize();
+        shown = uidriver::ControlText(page, 2124);
+    });
+    EXPECT_TRUE(dialogList) << "the loaded-paper dialog with its list";
+    ASSERT_NE(before, 8);
+    if (answer == IDOK) {
+        EXPECT_EQ(after, 8);
+        EXPECT_EQ(shown, L"A3 297 x 420 mm");
+    } else {
+        EXPECT_EQ(after, before) << "Cancel takes the choice back";
+        EXPECT_EQ(shown, beforeShown);
+    }
+    EXPECT_EQ(Result()->GetPaperSize(), after);
+}
+INSTANTIATE_TEST_SUITE_P(Answers, PhysicalPaperQuestion, ::testing::Values(IDOK, IDCANCEL));
+
 // Two-sided printing of a model with duplex kind 2: a size that cannot be printed on both sides
 // (A3 here, paper capability 0x10) cancels it with the notice of the automatic form; a size that
 // can keeps it.
@@ -1377,13 +1417,25 @@ struct BorderlessCase {
     ControlState box, method, amount, button;
     bool checked;
     const wchar_t* screen;
+    bool grayscaleLock = false;  // grayscale printing of a media that is never borderless in grayscale
 };
 void PrintTo(const BorderlessCase& c, std::ostream* os) { *os << c.name; }
 class BorderlessGroup : public MainPageSheet, public ::testing::WithParamInterface<BorderlessCase> {};
 
 TEST_P(BorderlessGroup, TheGroupShowsWhatTheSourceAndThePaperAllow) {
     const BorderlessCase& c = GetParam();
+    if (c.grayscaleLock) {
+        auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+        const test::ModelFileLayout layout(model);
+        for (std::uint16_t m = 0; m < 3; ++m)  // media flag 0x10000: no borderless grayscale print
+            modeldata::test::Put32(model, layout.MediaType(m) + 0x08, modeldata::test::Get32(model, layout.MediaType(m) + 0x08) | 0x10000);
+    }
     PrepareBorderless(sheet_, c.borderlessSwitch, c.compatible, c.source);
+    if (c.grayscaleLock) {
+        std::unique_ptr<CData> data = sheet_.world.Make(&sheet_.devMode);
+        data->SetColorMode(0);
+        std::memcpy(&sheet_.devMode, data->GetDevModeBlock(), sizeof sheet_.devMode);
+    }
     ControlState box{}, method{}, amount{}, button{};
     std::vector<ControlState> labels;
     bool checked = false;
@@ -1425,7 +1477,9 @@ INSTANTIATE_TEST_SUITE_P(
         BorderlessCase{"SheetSourceWithItsRollVariant", true, true, 1, {true, true}, {false, false}, {false, false}, {true, false},
                        false, L"main_page_borderless_off"},
         BorderlessCase{"RollSourceChosen", true, true, 0, {true, true}, {true, true}, {true, true}, {true, true}, true,
-                       L"main_page_borderless_on"}),
+                       L"main_page_borderless_on"},
+        BorderlessCase{"GrayscaleOfAMediaNeverBorderlessInGrayscale", true, true, 1, {true, false}, {false, false}, {false, false},
+                       {true, false}, false, L"main_page_borderless_locked", true}),
     [](const ::testing::TestParamInfo<BorderlessCase>& info) { return std::string(info.param.name); });
 
 // A person turns borderless printing on from the sheet source, moves the expansion amount to
