@@ -172,8 +172,12 @@ bool BindHost(CJobCon* job, JcWinOutputModules* m)
         record->dwJobID = in.jobId;
         return write(record.get()) == 0;
     };
-    auto devmode = reinterpret_cast<UiWriteDevmodeFn>(
-        reinterpret_cast<void*>(GetProcAddress(m->render.UiModule(), MAKEINTRESOURCEA(105))));
+    // The DEVMODE writer is the UI module's ordinal 105 only where that entry is the module's
+    // "ZULWriteDevmode": in a module whose 105 is another entry (edition A's settings API) the
+    // call would write into the job's DEVMODE, so there is no writer and the hot-folder job fails.
+    FARPROC at105 = GetProcAddress(m->render.UiModule(), MAKEINTRESOURCEA(105));
+    if (at105 != nullptr && at105 != GetProcAddress(m->render.UiModule(), "ZULWriteDevmode")) at105 = nullptr;
+    auto devmode = reinterpret_cast<UiWriteDevmodeFn>(reinterpret_cast<void*>(at105));
     m->host.devmodeWriter = [devmode](const void* dm, const std::u16string& to) {
         return devmode && dm && devmode(dm, reinterpret_cast<const wchar_t*>(to.c_str())) != FALSE;
     };

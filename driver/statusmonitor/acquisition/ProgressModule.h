@@ -3,11 +3,13 @@
 // shares the printer, from that computer's job-progress server.
 #pragma once
 
+#include "driver/statusmonitor/acquisition/RyxApiRpc.h"
 #include "driver/statusmonitor/utilities/StmString.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 // The module's functions (ordinals in brackets). Results: not 0 success, except the handles.
 using PFN_QYMA_Open = HANDLE(WINAPI*)(LPCWSTR printer, LPCWSTR port, DWORD level, DWORD size, const void* openJobId);  // 53
@@ -33,8 +35,10 @@ public:
     CProgressModule(const CProgressModule&) = delete;
     CProgressModule& operator=(const CProgressModule&) = delete;
 
-    // The instance (the module handle on the local road), null on failure. A failed
-    // connection to the server does not fall back to the local module.
+    // The instance (the module handle on the local road, the server's instance value on the RPC
+    // road), null on failure. A failed connection to the server does not fall back to the local
+    // module. On the RPC road the server keeps the open handle: the handle arguments of the
+    // calls after QYMA_Open are not sent, and a fault the RPC run time raises gives 0.
     void* QYMA_Load(const wchar_t* moduleFile, const wchar_t* printerName, DWORD jobId, const wchar_t* pipeName);
     int QYMA_Free(void* instance);
     HANDLE QYMA_Open(const wchar_t* printerName, const wchar_t* portName, DWORD level, DWORD openJobId);
@@ -60,11 +64,16 @@ public:
 private:
     template <class Fn>
     Fn Entry(int ordinal) const {
-        return m_hModule == nullptr ? nullptr
+        return m_hModule == nullptr || m_nRoad != kLocal ? nullptr
                                     : reinterpret_cast<Fn>(reinterpret_cast<void*>(
                                           ::GetProcAddress(m_hModule, MAKEINTRESOURCEA(ordinal))));
     }
 
-    HMODULE m_hModule = nullptr;
+    bool Served() const { return m_nRoad == kRpc && m_lpRpcClient != nullptr && m_pContext != nullptr; }
+
+    std::unique_ptr<CRpcClient> m_lpRpcClient;  // the RPC road's client (owned)
+    HANDLE m_hOpen = nullptr;                    // the last QYMA_Open's handle on the RPC road
+    HMODULE m_hModule = nullptr;                 // the local module, or the server's instance value
     int32_t m_nRoad = kLocal;
+    void* m_pContext = nullptr;                  // the server context (procedure 1)
 };

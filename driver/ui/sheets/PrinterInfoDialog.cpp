@@ -1,13 +1,16 @@
 #include "driver/ui/sheets/PrinterInfoDialog.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/GroupLayout.h"
 #include "driver/ui/sheets/ThemedControls.h"
 #include "driver/ui/system/CRemoteCmd.h"
+#include "driver/ui/modeldata/CReg.h"
 #include "platform/clock.h"
+#include "platform/spooler.h"
 
 namespace kv::driverui {
 
@@ -18,12 +21,13 @@ constexpr std::uint32_t kCapsEDuplexUnitAbsent = 0x80000;
 constexpr std::uint32_t kCapsEDuplexDependencies = 0x4000;  // duplex-dependent items follow duplex
 constexpr std::uint32_t kFlagsCAutoDuplex = 0x4;            // automatic duplex through the unit
 constexpr std::uint32_t kFlagsCDuplexBits = 0x265;          // the duplex kind and binding bits
+constexpr std::uint32_t kModelFlag2PrinterId = 0x2;         // the model keeps a printer ID
+constexpr std::uint32_t kModelCapsALeadIn = 32;             // the setting sheet starts quietly
+constexpr std::uint32_t kModelFlagTimeStamp = 0x2000;       // the setting sheet carries the time
 
 std::wstring UiString(CSheetState* state, int id) {
     return state && state->resources ? state->resources->LoadUiString(id) : std::wstring();
 }
-
-std::wstring Wide(const Text& text) { return std::wstring(text.begin(), text.end()); }
 
 // The label's format with its one string placeholder ("%s") replaced; a format without one is
 // followed by the text.
@@ -136,6 +140,96 @@ bool CPrinterInfDuplexUI::Store() {
     return true;
 }
 
+// Printer-ID group -----------------------------------------------------------------------------
+
+CPrinterIDSettingUI::CPrinterIDSettingUI(HWND dialog, CSheetState* state) : m_hDialog(dialog), m_pState(state) {
+    SendDlgItemMessageW(m_hDialog, CPrinterInfoUI2::kPrinterIdEdit, EM_LIMITTEXT, 3, 0);
+}
+
+void CPrinterIDSettingUI::Refresh() {
+    if (!m_pState || !m_pState->settings) return;
+    CData& data = *m_pState->settings;
+    std::uint8_t record[8] = {};
+    data.GetHtInfo(record);  // the stored record, else the model's default
+    SetDlgItemTextW(m_hDialog, CPrinterInfoUI2::kPrinterIdEdit, std::to_wstring(record[1]).c_str());
+    // The status reader's mode; -1 when it never ran.
+    std::uint32_t mode = 0xFFFFFFFFu;
+    if (data.Registry().GetItemDword(modeldata::kItemStatusFlag, mode) != 0) mode = 0xFFFFFFFFu;
+    m_state = NextPrinterIdState(m_state, static_cast<int>(mode));
+    const PrinterIdControls controls = PrinterIdControlsFor(m_state);
+    SetDlgItemTextW(m_hDialog, CPrinterInfoUI2::kPrinterIdState, UiString(m_pState, controls.stateText).c_str());
+    EnableWindow(GetDlgItem(m_hDialog, CPrinterInfoUI2::kPrinterIdEdit), controls.idEdit ? TRUE : FALSE);
+    EnableWindow(GetDlgItem(m_hDialog, CPrinterInfoUI2::kSettingSheet), controls.sheetButton ? TRUE : FALSE);
+    EnableWindow(GetDlgItem(m_hDialog, CPrinterInfoUI2::kOk), controls.ok ? TRUE : FALSE);
+    EnableWindow(GetDlgItem(m_hDialog, CPrinterInfoUI2::kCancel), TRUE);
+}
+
+void CPrinterIDSettingUI::PrintSettingSheet() {
+    if (!m_pState || !m_pState->settings) return;
+    CData& data = *m_pState->settings;
+    SettingSheetOptions options;
+    options.leadIn = data.TestModelCapsA(kModelCapsALeadIn) != 0;
+    options.timeStamp = data.HasModelFlag(kModelFlagTimeStamp) != 0;
+    options.printerId = data.HasModelFlag2(kModelFlag2PrinterId) != 0;
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    options.year = now.wYear;
+    options.month = static_cast<std::uint8_t>(now.wMonth);
+    options.day = static_cast<std::uint8_t>(now.wDay);
+    options.hour = static_cast<std::uint8_t>(now.wHour);
+    options.minute = static_cast<std::uint8_t>(now.wMinute);
+    options.second = static_cast<std::uint8_t>(now.wSecond);
+    const std::vector<std::uint8_t> stream = BuildSettingSheetStream(options);
+    const auto* name = reinterpret_cast<const wchar_t*>(data.GetPrinterName());
+    platform::SpoolerPrinter printer(name, PRINTER_ACCESS_USE);
+    if (printer) {  // raw-job failures are not reported
+        platform::Spooler& spooler = printer.spooler();
+        wchar_t document[] = L"Setting Sheet";
+        wchar_t datatype[] = L"RAW";
+        DOC_INFO_1W info{document, nullptr, datatype};
+        if (spooler.StartDocPrinter(printer.get(), 1, reinterpret_cast<LPBYTE>(&info)) != 0) {
+            spooler.StartPagePrinter(printer.get());
+            RawJobBuffer buffer([&](const std::uint8_t* bytes, std::size_t size) {
+                DWORD written = 0;
+                return spooler.WritePrinter(printer.get(), const_cast<std::uint8_t*>(bytes), static_cast<DWORD>(size), &written) &&
+                       written == size;
+            });
+            buffer.Write(stream.data(), stream.size());
+            buffer.Flush();
+            spooler.EndPagePrinter(printer.get());
+            spooler.EndDocPrinter(printer.get());
+        }
+    }
+    m_state = 3;
+    Refresh();
+}
+
+std::wstring CPrinterIDSettingUI::IdText() const {
+    wchar_t text[16] = {};
+    GetDlgItemTextW(m_hDialog, CPrinterInfoUI2::kPrinterIdEdit, text, 16);
+    return text;
+}
+
+bool CPrinterIDSettingUI::CheckText() {
+    const std::wstring text = IdText();
+    if (IsValidPrinterIdText(std::u16string(text.begin(), text.end()))) return true;
+    const std::wstring format = UiString(m_pState, 6355);
+    wchar_t message[512] = {};
+    std::swprintf(message, 512, format.empty() ? L"%d - %d" : format.c_str(), 0, 255);
+    ::MessageBoxW(m_hDialog, message, UiString(m_pState, 6357).c_str(), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool CPrinterIDSettingUI::Store() {
+    if (!CheckText()) return false;
+    if (!m_pState || !m_pState->settings) return true;
+    CData& data = *m_pState->settings;
+    const std::wstring text = IdText();
+    const auto record = PrinterIdRecord(static_cast<std::uint8_t>(std::wcstoul(text.c_str(), nullptr, 10)));
+    data.SetHtInfo(record.data());
+    return true;
+}
+
 // The dialog -------------------------------------------------------------------------------------
 
 void CPrinterInfoUI2::OnInitHook() {
@@ -153,11 +247,11 @@ void CPrinterInfoUI2::OnInitHook() {
     const bool duplexKinds = data.HasDuplexKind(2) || data.HasDuplexKind(3);
     if (!duplexKinds || data.TestModelCapsE(kCapsEDuplexUnitAbsent)) hidden.push_back(kDuplexGroup);
     else m_duplex = std::make_unique<CPrinterInfDuplexUI>(m_hWnd, m_pState);
-    // The printer-ID group needs the model's flag words, which the model data does not give: it
-    // stays hidden, as on a model without the printer ID.
-    hidden.push_back(kPrinterIdGroup);
+    if (data.HasModelFlag2(kModelFlag2PrinterId)) m_printerId = std::make_unique<CPrinterIDSettingUI>(m_hWnd, m_pState);
+    else hidden.push_back(kPrinterIdGroup);
     hidden.push_back(kSpareGroup);
     Layout(hidden);
+    if (m_printerId) m_printerId->Refresh();
 }
 
 void CPrinterInfoUI2::Layout(const std::vector<int>& hiddenGroups) {
@@ -191,7 +285,12 @@ void CPrinterInfoUI2::OnCommand(WORD id, WORD code) {
         if (timer) timer->OnCommand(id, code);
     if (id == kDuplexBox && code == BN_CLICKED && m_duplex) {
         m_duplex->OnClick();
+    } else if (id == kSettingSheet && code == BN_CLICKED && m_printerId) {
+        m_printerId->PrintSettingSheet();
+    } else if (id == kPrinterIdEdit && code == EN_KILLFOCUS && m_printerId) {
+        m_printerId->CheckText();
     } else if (id == kOk || id == IDOK) {
+        if (m_printerId && !m_printerId->Store()) return;  // an invalid ID keeps the dialog open
         // The open main page redraws when the unit or the duplex setting changed.
         if (m_duplex && m_duplex->Store() && m_pState && m_pState->mainPage) SendMessageW(m_pState->mainPage, WM_USER, 0, 0);
         OnOK();

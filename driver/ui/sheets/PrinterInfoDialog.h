@@ -70,11 +70,36 @@ private:
     bool m_checked = false;
 };
 
+// The printer-ID group (shown only for a model with flag 2 of its second flag word): the ID kept
+// in the driver's registry item 147 shown in the 3-character edit, the state 0 to 3 from the
+// status reader's mode (3 once the setting sheet was printed) choosing which controls work, the
+// setting sheet printed as a raw job, and the typed ID checked and stored on OK.
+class CPrinterIDSettingUI {
+public:
+    CPrinterIDSettingUI(HWND dialog, CSheetState* state);
+    // Shows the stored ID and sets the state from the status reader's mode.
+    void Refresh();
+    // Prints the setting sheet to the printer of the settings; the ID can be typed from then on.
+    void PrintSettingSheet();
+    // The ID text is valid; otherwise the range message is shown.
+    bool CheckText();
+    // Stores the record (1, the ID, six zeros); false when the text is invalid.
+    bool Store();
+    int State() const { return m_state; }
+
+private:
+    std::wstring IdText() const;
+    HWND m_hDialog;
+    CSheetState* m_pState;
+    int m_state = 0;
+};
+
 class CPrinterInfoUI2 : public CComDlg {
 public:
     static constexpr int kTemplate = 6750;
     static constexpr int kPowerOffGroup = 6751, kSleepGroup = 6766, kDuplexGroup = 6755, kDuplexBox = 6756;
-    static constexpr int kPrinterIdGroup = 6757, kSpareGroup = 6770;
+    static constexpr int kPrinterIdGroup = 6757, kPrinterIdEdit = 6759, kSettingSheet = 6760, kPrinterIdState = 6762;
+    static constexpr int kSpareGroup = 6770;
     static constexpr int kOk = 6763, kCancel = 6764, kHelp = 6765;
     CPrinterInfoUI2() : CComDlg(kTemplate) {}
     void OnInitHook() override;
@@ -83,11 +108,13 @@ public:
 
     CTimerSettingUI* Timer(int kind) const { return m_timers[kind == 1 ? 1 : 0].get(); }
     CPrinterInfDuplexUI* Duplex() const { return m_duplex.get(); }
+    CPrinterIDSettingUI* PrinterId() const { return m_printerId.get(); }
 
 private:
     void Layout(const std::vector<int>& hiddenGroups);
     std::array<std::unique_ptr<CTimerSettingUI>, 2> m_timers;
     std::unique_ptr<CPrinterInfDuplexUI> m_duplex;
+    std::unique_ptr<CPrinterIDSettingUI> m_printerId;
 };
 
 INT_PTR CALLBACK PrinterInfoDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -17,11 +17,17 @@
 // language's name. Kind 7 with a larger answer is the region letter, as before. LMWChangeLanguage
 // makes another listed language (or the automatic choice) the current one.
 //
+// Kind 3 with a request of two texts, the first naming a maker key ("SOFTWARE\Norda\<driver>
+// IO_URL"), the second a value ("INK_OrderURL"), answers the language id and that value of
+// HKEY_LOCAL_MACHINE, read first from the language's sub-key "<key>\<id>", then from the key
+// (no value: failure); a request of other pointers keeps the answer of the language id and name.
+//
 // Test control: the environment variable KV_LMW_LANGUAGE (a decimal id) stands for the user's UI
 // language.
 #include <windows.h>
 
 #include <cstdlib>
+#include <cwctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -94,6 +100,36 @@ int Answer(const std::wstring& text, wchar_t* out, DWORD* size) {
     std::memcpy(out, text.c_str(), needed * sizeof(wchar_t));
     *size = needed;
     return kLmwOk;
+}
+
+// Whether a request's first text names a key of the maker's registry tree ("SOFTWARE\..."),
+// compared unit by unit so that a request pointing at a number reads no further than its first
+// differing unit.
+bool NamesMakerKey(const wchar_t* text) {
+    static constexpr wchar_t kPrefix[] = L"software\\";
+    for (std::size_t i = 0; kPrefix[i]; ++i)
+        if (!text[i] || std::towlower(text[i]) != kPrefix[i]) return false;
+    return true;
+}
+
+// A maker value: the non-empty text value `name` of HKEY_LOCAL_MACHINE `key`, the language's
+// own sub-key "<key>\<language id>" first; empty when neither holds one.
+std::wstring MakerValue(const Context& c, const wchar_t* key, const wchar_t* name) {
+    for (const std::wstring& k : {std::wstring(key) + L"\\" + std::to_wstring(c.language), std::wstring(key)}) {
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, k.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) continue;
+        DWORD type = 0, bytes = 0;
+        std::wstring value;
+        if (RegQueryValueExW(h, name, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+            (type == REG_SZ || type == REG_EXPAND_SZ) && bytes >= sizeof(wchar_t)) {
+            std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1, 0);
+            if (RegQueryValueExW(h, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes) == ERROR_SUCCESS)
+                value = buffer.data();
+        }
+        RegCloseKey(h);
+        if (!value.empty()) return value;
+    }
+    return {};
 }
 
 int LibraryPath(void* context, const wchar_t* key, wchar_t* out, DWORD* size) {
@@ -188,7 +224,13 @@ int WINAPI LMWGetInformation(void* context, int type, const void* request, int r
         std::memcpy(&a, request, 8);
         std::memcpy(&b, static_cast<const std::uint8_t*>(request) + 8, 8);
         if (!a || !b) return kLmwInvalidArgument;
-        const std::wstring name = Profile(c->infoFile, LanguageSection(*c), L"Name");
+        // A request naming a maker key and a value: the language id, then that value (the
+        // address a caller asks for), cut to the room there is; no value fails.
+        const auto* first = reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(a));
+        const bool maker = NamesMakerKey(first);
+        const std::wstring name = maker ? MakerValue(*c, first, reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(b)))
+                                        : Profile(c->infoFile, LanguageSection(*c), L"Name");
+        if (maker && name.empty()) return kLmwFailed;
         std::memcpy(out, &c->language, 2);
         const DWORD chars = (*size - 2) / 2;
         const DWORD n = static_cast<DWORD>(name.size()) < chars ? static_cast<DWORD>(name.size()) : chars;

@@ -9,6 +9,8 @@
 #include "driver/gd/jobcontrol/DsplContext.h"
 #include "driver/gd/jobcontrol/JobBlock.h"
 #include "driver/gd/jobcontrol/PageQueue.h"
+#include "driver/gd/jobcontrol/WinJob.h"
+#include "driver/ui/system/tests/InstalledQueue.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
@@ -294,6 +296,100 @@ TEST_F(SheetPrint, EditionBsConfigurationModuleWritesTheJobsDevmodeFile)
     EXPECT_TRUE(view.hasDevMode && view.complete);
     EXPECT_EQ(ReadAll(jobs[0] / "job.dm"), job);
     EXPECT_EQ(std::vector<std::uint8_t>(devmode, devmode + sizeof devmode), job) << "the job's DEVMODE is left as it was";
+}
+
+// Edition A's configuration module as the job's UI module, over an installed KV470 queue with
+// the DEVMODE the module itself gives. Job control asks it for the UI data with the job's DEVMODE
+// and queue name: what the job hands back, and the margins and printable length the job takes,
+// are the module's own answer to the same question. Edition A has no DEVMODE writer (ordinal
+// 105), so a hot-folder job fails and leaves no job folder for the print manager.
+TEST_F(SheetPrint, EditionAsConfigurationModuleAnswersTheJobsUiDataQuestion)
+{
+    kv::driversystem::test::InstalledQueue queue(L"KV470 sheet edition A",
+                                                 kv::driversystem::test::DriverModules({L"Oakridge.dll"}));
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
+    Modules modules;
+    const std::string standIn = k64 ? "KvDriverUi64.dll" : "KvDriverUi32.dll";
+    const std::wstring real = k64 ? L"Tavisk64.dll" : L"Tavisk32.dll";
+    {
+        std::ifstream in(modules.info);
+        std::string info((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        const std::size_t at = info.find(standIn);
+        ASSERT_NE(at, std::string::npos);
+        info.replace(at, standIn.size(), Narrow(real));
+        std::ofstream(modules.info, std::ios::trunc) << info;
+    }
+    kv::platform::UniqueModule module(LoadLibraryW(Beside(real).c_str()));
+    ASSERT_TRUE(module);
+    using PropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+    using UiDataFn = BOOL(WINAPI*)(const void*, void*, const void*, const wchar_t*);
+    auto properties = reinterpret_cast<PropertiesFn>(
+        reinterpret_cast<void*>(GetProcAddress(module.get(), "DrvDocumentProperties")));
+    auto uiData = reinterpret_cast<UiDataFn>(reinterpret_cast<void*>(GetProcAddress(module.get(), "DRVUIGetUIData2")));
+    ASSERT_TRUE(properties && uiData);
+    // Edition A has no DEVMODE writer: its ordinal 105 is the settings API's first entry.
+    ASSERT_EQ(GetProcAddress(module.get(), "ZULWriteDevmode"), nullptr);
+    ASSERT_EQ(GetProcAddress(module.get(), MAKEINTRESOURCEA(105)), GetProcAddress(module.get(), "YOT_CreateInstance"));
+    {
+        kv::platform::UniquePrinter printer;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue.Queue().c_str()), printer.put(), &defaults));
+        ASSERT_EQ(properties(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(devmode), nullptr, DM_OUT_BUFFER),
+                  IDOK);
+    }
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode);
+    ASSERT_EQ(std::size_t{dm->dmSize} + dm->dmDriverExtra, sizeof devmode) << "the driver's DEVMODE fills the job's";
+
+    // The module's own answer, over a record of a pattern it must overwrite.
+    JcUiData answer;
+    std::memset(static_cast<void*>(&answer), 0xA5, sizeof answer);
+    ASSERT_TRUE(uiData(devmode, &answer, modules.info.wstring().c_str(), queue.Queue().c_str()));
+
+    auto block = HotBlock(modules.info, 300, 2000);
+    block->m_wJobFlags = 0;   // a job for the printer, not the hot folder
+    block->m_dwOutputFlags = kOutputUiMargins;
+    std::fill(std::begin(block->m_szPrinterName), std::end(block->m_szPrinterName), u'\0');
+    std::copy(queue.Queue().begin(), queue.Queue().end(), block->m_szPrinterName);
+    for (const std::uint16_t res : {std::uint16_t{360}, std::uint16_t{720}}) {
+        block->m_wResX = block->m_wResY = res;
+        CJobConWin* job = JcLocalStartDoc(block.get(), devmode, nullptr, nullptr, 0, nullptr);
+        ASSERT_NE(job, nullptr) << res;
+        JcUiData asked;
+        std::memset(static_cast<void*>(&asked), 0xA5, sizeof asked);
+        EXPECT_TRUE(JcQueryUiData(job, &asked)) << res;
+        EXPECT_EQ(std::memcmp(&asked, &answer, sizeof answer), 0) << res << ": the job hands back the module's answer";
+        EXPECT_EQ(job->m_nUiMarginX, answer.a * res / 360) << res;
+        EXPECT_EQ(job->m_nUiMarginY, answer.b * res / 360) << res;
+        EXPECT_EQ(job->m_nUiMarginRight, answer.c * res / 360) << res;
+        EXPECT_EQ(job->m_nUiMarginBottom, answer.d * res / 360) << res;
+        const std::uint32_t length =
+            answer.f != 0 ? static_cast<std::uint32_t>(answer.g) * res / 360 : 2000u - static_cast<std::uint32_t>(answer.d * res / 360);
+        EXPECT_EQ(job->m_block.m_nPrintHeight, length) << res;
+        EXPECT_EQ(JcEndDoc(job), 1u);
+    }
+
+    // A queue the module does not know: the module leaves the record alone, and so does the job.
+    auto other = HotBlock(modules.info, 300, 2000);
+    other->m_wJobFlags = 0;
+    other->m_dwOutputFlags = kOutputUiMargins;
+    CJobConWin* job = JcLocalStartDoc(other.get(), devmode, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(job, nullptr);
+    JcUiData untouched;
+    std::memset(static_cast<void*>(&untouched), 0xA5, sizeof untouched);
+    JcQueryUiData(job, &untouched);
+    EXPECT_EQ(untouched.d, static_cast<std::int32_t>(0xA5A5A5A5));
+    EXPECT_EQ(job->m_nUiMarginBottom, 0);
+    EXPECT_EQ(JcEndDoc(job), 1u);
+
+    // The hot folder needs the DEVMODE file, which edition A cannot write: the job fails, nothing
+    // is left behind, and the other entry at 105 is not called with the job's DEVMODE (it would
+    // write an instance handle over its first bytes).
+    const std::vector<std::uint8_t> before(devmode, devmode + sizeof devmode);
+    SpoolFolder folder;
+    EXPECT_EQ(RunJob(*HotBlock(modules.info, 120, 90), 1), 0u);
+    EXPECT_TRUE(folder.New().empty()) << "no job folder is left for the print manager";
+    EXPECT_EQ(std::vector<std::uint8_t>(devmode, devmode + sizeof devmode), before) << "the job's DEVMODE is left as it was";
 }
 
 TEST_F(SheetPrint, FilledBoxesArriveInTheirColoursAcrossBands)

@@ -3,9 +3,12 @@
 // library, and the emulated platform binds the "remote" computer's pipe locally. The status
 // module's binding then reads channels, device id and status through the server; a server of a
 // Windows version that does not fit, a computer that does not answer, or this computer's own
-// name leave the RPC road unused.
+// name leave the RPC road unused. The job-progress server (the same interface id) runs in a
+// helper process of its own (KvProgressServer.exe).
 #include "KvRyxApiRpc.h"
+#include "driver/statusmonitor/acquisition/ProgressModule.h"
 #include "driver/statusmonitor/acquisition/RyxApi.h"
+#include "driver/statusmonitor/acquisition/tests/fake_jobs.h"
 #include "driver/statusmonitor/acquisition/tests/test_printer.h"
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
@@ -256,6 +259,158 @@ TEST_F(RpcRoad, TheServerIsUsedOnlyWhereItFits) {
         EXPECT_EQ(g_initializations.load(), 0) << Narrow(name);
         if (c.traced != nullptr) EXPECT_NE(Trace().find(c.traced), std::string::npos) << Narrow(name) << "\n" << Trace();
     }
+}
+
+// The job-progress road: an EMF job despooled on the sharing computer is followed through that
+// computer's job-progress server, a process of its own over the job-progress module stand-in.
+// The hand-shake goes through two named events; the server's end is waited for.
+class ProgressServer {
+public:
+    ProgressServer(const std::wstring& endpoint, DWORD job, DWORD done, DWORD total, const std::wstring& document) {
+        const std::wstring tag = stmtest::kPid + L"_" + std::to_wstring(++s_count);
+        m_ready = CreateEventW(nullptr, TRUE, FALSE, (L"KvProgressReady_" + tag).c_str());
+        m_stop = CreateEventW(nullptr, TRUE, FALSE, (L"KvProgressStop_" + tag).c_str());
+        m_log = kvtest::TestFolder() + L"\\progress_server_" + tag + L".log";
+        DeleteFileW(m_log.c_str());
+        std::wstring command = L"\"" + std::wstring(CProgressModule::LocalModulePath(L"KvProgressServer.exe").c_str()) +
+                               L"\" " + endpoint + L" KvProgressReady_" + tag + L" KvProgressStop_" + tag + L" \"" + m_log +
+                               L"\" " + std::to_wstring(job) + L" " + std::to_wstring(done) + L" " +
+                               std::to_wstring(total) + L" \"" + document + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_process)) {
+            CloseHandle(m_process.hThread);
+            // Ready, or ended before it listened.
+            const HANDLE either[] = {m_ready, m_process.hProcess};
+            m_listening = WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
+        }
+    }
+    ~ProgressServer() {
+        Stop();
+        CloseHandle(m_ready);
+        CloseHandle(m_stop);
+    }
+    bool Listening() const { return m_listening; }
+    // Stops the server, waits for its end; its exit code.
+    DWORD Stop() {
+        if (m_process.hProcess == nullptr) return m_exit;
+        SetEvent(m_stop);
+        WaitForSingleObject(m_process.hProcess, INFINITE);
+        GetExitCodeProcess(m_process.hProcess, &m_exit);
+        CloseHandle(m_process.hProcess);
+        m_process.hProcess = nullptr;
+        return m_exit;
+    }
+    std::string Log() const { return kvtest::ReadTestFile(m_log); }
+
+private:
+    static inline int s_count = 0;
+    HANDLE m_ready = nullptr, m_stop = nullptr;
+    PROCESS_INFORMATION m_process{};
+    bool m_listening = false;
+    DWORD m_exit = 1;
+    std::wstring m_log;
+};
+
+TEST(ProgressRpcRoad, AnEmfJobOfASharedPrinterIsFollowedThroughItsComputersServer) {
+    const std::wstring remote = L"KVPROG" + stmtest::kPid;
+    const std::wstring endpoint = L"kvprog_" + stmtest::kPid;
+    const std::wstring shared = L"\\\\" + remote + L"\\KV470 progress";
+    kv::platform::FakeSpooler spooler;
+    kv::platform::ScopedSpooler scoped{spooler};
+    spooler.AddPrinter(shared);
+    HANDLE h = nullptr;
+    ASSERT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(shared.c_str()), &h, nullptr));
+    DWORD on = 1;
+    spooler.SetPrinterDataEx(h, L"PrinterDriverData", L"EMFDespoolingSetting", REG_BINARY, reinterpret_cast<LPBYTE>(&on), 4);
+    spooler.ClosePrinter(h);
+    const DWORD emf = stmtest::AddFakeJob(spooler, shared, L"photo", L"NT EMF 1.008");
+    ASSERT_EQ(KvPeServeRpcServerLocally(remote.c_str()), KVPE_OK);
+    struct Unserve {
+        ~Unserve() { KvPeServeRpcServerLocally(nullptr); }
+    } unserve;
+
+    const DWORD job = 40 + emf, done = 3, total = 7;
+    ProgressServer server(endpoint, job, done, total, L"Proof print");
+    ASSERT_TRUE(server.Listening());
+    const uint32_t wait = 0x24, progress[2] = {5, 9};
+    {
+        CProgressModule module;
+        void* instance = module.QYMA_Load(kProgressModuleDefault, shared.c_str(), emf, endpoint.c_str());
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(module.GetRoad(), CProgressModule::kRpc);
+        const HANDLE open = module.QYMA_Open(shared.c_str(), L"USB001", 2, 0x0102A0B0);
+        ASSERT_NE(open, nullptr);
+        EXPECT_TRUE(module.QYMA_Test(open));
+        EXPECT_EQ(module.QYMA_GetCurrentJob(open), job);
+        // The module's answers come back through the server.
+        uint32_t read[2] = {};
+        DWORD got = 0;
+        ASSERT_TRUE(module.QYMA_GetJobInfo(open, job, 103, read, sizeof(read), &got));
+        EXPECT_EQ(got, 8u);
+        EXPECT_EQ(read[0], done);
+        EXPECT_EQ(read[1], total);
+        wchar_t document[80] = {};
+        ASSERT_TRUE(module.QYMA_GetJobInfo(open, job, 23, document, sizeof(document), &got));
+        EXPECT_EQ(std::wstring(document), L"Proof print");
+        // A read without a buffer reads into the placeholder's 15 bytes.
+        EXPECT_TRUE(module.QYMA_GetJobInfo(open, job, 3, nullptr, 0, &got));
+        EXPECT_EQ(got, 4u);
+        // Written job information: its size by type, or the placeholder.
+        EXPECT_TRUE(module.QYMA_SetJobInfo(open, job, 203, &wait));
+        EXPECT_TRUE(module.QYMA_SetJobInfo(open, job, 103, progress));
+        EXPECT_TRUE(module.QYMA_SetJobInfo(open, job, 23, L"ignored"));
+        EXPECT_TRUE(module.QYMA_SetJobInfo(open, job, 201, nullptr)) << "the placeholder stands in for no data";
+        EXPECT_TRUE(module.QYMA_StartProgress(open, job));
+        EXPECT_TRUE(module.QYMA_TestJob(open, job));
+        EXPECT_FALSE(module.QYMA_TestJob(open, job)) << "the job's one pass is over";
+        EXPECT_TRUE(module.QYMA_EndProgress(open, job));
+        EXPECT_TRUE(module.QYMA_Close(open));
+        EXPECT_EQ(module.QYMA_Free(instance), 1);
+        EXPECT_FALSE(module.QYMA_Test(open)) << "the client is dropped after the server's instance is freed";
+    }
+    ASSERT_EQ(server.Stop(), 0u);
+    const std::string log = server.Log();
+    const std::string queue = "KV470 progress";
+    const std::string expected = "Load " + Narrow(shared) + " qyipgi10.dll\n"
+                                 "Open " + queue + " USB001 2 4 b0a00201\n"
+                                 "GetJobInfo " + std::to_string(job) + " 103 8\n"
+                                 "GetJobInfo " + std::to_string(job) + " 23 160\n"
+                                 "GetJobInfo " + std::to_string(job) + " 3 15\n"
+                                 "SetJobInfo " + std::to_string(job) + " 203 4 24000000\n"
+                                 "SetJobInfo " + std::to_string(job) + " 103 8 0500000009000000\n"
+                                 "SetJobInfo " + std::to_string(job) + " 23 15 51594d415f44554d4d595f44415441\n"
+                                 "SetJobInfo " + std::to_string(job) + " 201 15 51594d415f44554d4d595f44415441\n"
+                                 "Free\n"
+                                 "-- module --\n"
+                                 "Open 2 16949424\n";
+    EXPECT_EQ(log.substr(0, expected.size()), expected) << log;
+    const std::string j = std::to_string(job);
+    for (const std::string line : {"SetJobInfo " + j + " 203 0x24", "SetJobInfo " + j + " 103 0x5", "StartProgress " + j,
+                                   "EndProgress " + j, std::string("Close")})
+        EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\n" << log;
+}
+
+// Without a server on the sharing computer the job has no instance, and no local module stands in.
+TEST(ProgressRpcRoad, AServerThatIsNotThereGivesNoInstance) {
+    const std::wstring remote = L"KVNOPROG" + stmtest::kPid;
+    const std::wstring shared = L"\\\\" + remote + L"\\KV470 progress";
+    kv::platform::FakeSpooler spooler;
+    kv::platform::ScopedSpooler scoped{spooler};
+    spooler.AddPrinter(shared);
+    HANDLE h = nullptr;
+    ASSERT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(shared.c_str()), &h, nullptr));
+    DWORD on = 1;
+    spooler.SetPrinterDataEx(h, L"PrinterDriverData", L"EMFDespoolingSetting", REG_BINARY, reinterpret_cast<LPBYTE>(&on), 4);
+    spooler.ClosePrinter(h);
+    const DWORD emf = stmtest::AddFakeJob(spooler, shared, L"photo", L"NT EMF 1.008");
+    ASSERT_EQ(KvPeServeRpcServerLocally(remote.c_str()), KVPE_OK);  // bound locally, where nobody listens
+    CProgressModule module;
+    EXPECT_EQ(module.QYMA_Load(kProgressModuleDefault, shared.c_str(), emf, (L"kvnoprog_" + stmtest::kPid).c_str()), nullptr);
+    EXPECT_EQ(module.GetRoad(), CProgressModule::kRpc);
+    EXPECT_EQ(module.QYMA_Open(shared.c_str(), L"USB001", 2, 1), nullptr);
+    EXPECT_FALSE(module.QYMA_Test(nullptr));
+    KvPeServeRpcServerLocally(nullptr);
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/modeldata/CReg.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/PrinterInfoDialog.h"
 #include "driver/ui/sheets/SheetState.h"
@@ -99,7 +102,7 @@ TEST_F(PrinterInformation, TheTimersOfferTheirChoicesWithTheStoredValuePlaced) {
             EXPECT_EQ(SendDlgItemMessageW(dialog, 6768, CB_GETCURSEL, 0, 0), 1) << "no stored sleep value: the default";
             EXPECT_EQ(PlainText(dialog, 6752), L"Printer setting: not known");
             EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 6766)));
-            EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 6757))) << "no printer ID without the model's flag";
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 6757))) << "the KV470 keeps a printer ID";
             EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 6770)));
             if (!c.stored) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750"));
             uidriver::ClickDialogButton(dialog, D::kCancel);
@@ -277,6 +280,140 @@ TEST_F(PrinterInformation, OkWithoutTheUnitSwitchesAutomaticDuplexOff) {
         EXPECT_EQ(data.GetDuplex(), c.duplexAfter);
         EXPECT_EQ(data.GetFlagsC() & 0x265u, c.flagsAfter);
         EXPECT_EQ(Stored(kDuplexUnitItem), c.uncheck && c.button == D::kOk ? 0u : 1u);
+    }
+}
+
+// The printer-ID group of the KV470 (flag 2 of its option word): the stored ID shown, the edit
+// closed until the setting sheet was printed, then an ID typed (three characters at most) and
+// stored on OK, read back by a fresh settings object. A model without the flag has no group.
+TEST_F(PrinterInformation, ThePrinterIdIsTypedAfterTheSettingSheetAndStored) {
+    kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 printer ID"));
+    ASSERT_TRUE(queue.Ok());
+    ASSERT_EQ(0, KvEmuReset(queue.AnsiName().c_str()));
+    const std::wstring name = queue.Name();
+    const Text printerName(name.begin(), name.end());
+    world_.engine.printers[test::kPrinterHandle].printerName = printerName;
+    world_.model.drivers[printerName] = world_.model.drivers[modeldata::test::kPrinter];
+    Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+    const DWORD jobsBefore = KvPeJobCount(name.c_str());
+    bool editBefore = true, sheetBefore = false, editAfter = false;
+    std::wstring shownId, typedId;
+    const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, D::kPrinterIdGroup)));
+        shownId = uidriver::ControlText(dialog, D::kPrinterIdEdit);
+        editBefore = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
+        sheetBefore = IsWindowEnabled(GetDlgItem(dialog, D::kSettingSheet)) != FALSE;
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_printer_id"));
+        uidriver::ClickDialogButton(dialog, D::kSettingSheet);
+        uidriver::WaitForPostedMessages(dialog);
+        editAfter = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
+        // The person clears the edit and types 2, 5, 5, 7: the fourth key is refused.
+        SendDlgItemMessageW(dialog, D::kPrinterIdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        for (wchar_t key : std::wstring(L"2557")) PostMessageW(GetDlgItem(dialog, D::kPrinterIdEdit), WM_CHAR, key, 0);
+        uidriver::WaitForPostedMessages(dialog);
+        typedId = uidriver::ControlText(dialog, D::kPrinterIdEdit);
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_printer_id_typed"));
+        uidriver::ClickDialogButton(dialog, D::kOk);
+    });
+    EXPECT_EQ(shownId, L"0") << "no stored ID yet";
+    EXPECT_FALSE(editBefore) << "the ID cannot be typed before the setting sheet";
+    EXPECT_TRUE(sheetBefore);
+    EXPECT_TRUE(editAfter);
+    EXPECT_EQ(typedId, L"255");
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(KvPeJobCount(name.c_str()), jobsBefore + 1) << "the setting sheet was printed";
+    KvPeJob job{};
+    ASSERT_EQ(0, KvPeGetJob(name.c_str(), jobsBefore, &job));
+    EXPECT_STREQ(job.document, L"Setting Sheet");
+    EXPECT_STREQ(job.datatype, L"RAW");
+    std::uint8_t record[8] = {};
+    const auto fresh = world_.Make();
+    ASSERT_EQ(fresh->GetHtInfo(record), 1) << "the record is stored";
+    const std::uint8_t expected[8] = {1, 255, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(std::equal(record, record + 8, expected));
+
+    // The same dialog on a model whose option word lacks the printer-ID bit.
+    state_.Destroy();
+    world_ = test::EngineWorld();
+    auto& model = world_.model.files[modeldata::test::ModelPath("TAV470.DAT")];
+    const std::size_t at = test::ModelFileLayout(model).Dat() + modeldata::dat_header::kModelValue0C;
+    modeldata::test::Put32(model, at, modeldata::test::Get32(model, at) & ~0x2u);
+    Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+    bool shown = true;
+    test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+        shown = IsWindowVisible(GetDlgItem(dialog, D::kPrinterIdGroup)) != FALSE;
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_no_printer_id"));
+        uidriver::ClickDialogButton(dialog, D::kCancel);
+    });
+    EXPECT_FALSE(shown);
+}
+
+// The status reader's mode sets what the printer-ID group lets the person do: a reader that never
+// ran or runs (any mode but 2) offers the setting sheet, mode 2 offers neither sheet nor ID, and
+// mode 0 (the reader not done) leaves only Cancel.
+TEST_F(PrinterInformation, TheStatusReaderModeChoosesThePrinterIdControls) {
+    const struct {
+        bool stored;
+        std::uint32_t mode;
+        bool sheet, ok;
+    } cases[] = {{false, 0, true, true}, {true, 1, true, true}, {true, 2, false, true}, {true, 0, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? static_cast<int>(c.mode) : -1);
+        state_.Destroy();
+        world_ = test::EngineWorld();
+        Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+        if (c.stored) Store(modeldata::kItemStatusFlag, c.mode);
+        bool edit = true, sheet = false, ok = false, cancel = false;
+        test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+            edit = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
+            sheet = IsWindowEnabled(GetDlgItem(dialog, D::kSettingSheet)) != FALSE;
+            ok = IsWindowEnabled(GetDlgItem(dialog, D::kOk)) != FALSE;
+            cancel = IsWindowEnabled(GetDlgItem(dialog, D::kCancel)) != FALSE;
+            uidriver::ClickDialogButton(dialog, D::kCancel);
+        });
+        EXPECT_FALSE(edit) << "the ID waits for the setting sheet";
+        EXPECT_EQ(sheet, c.sheet);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_TRUE(cancel);
+    }
+}
+
+// An ID outside 0 to 255, or none, refuses OK: the range message comes up, the dialog stays open
+// and nothing is stored.
+TEST_F(PrinterInformation, AnIdOutsideTheRangeRefusesOk) {
+    kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 printer ID range"));
+    ASSERT_TRUE(queue.Ok());
+    ASSERT_EQ(0, KvEmuReset(queue.AnsiName().c_str()));
+    const std::wstring name = queue.Name();
+    const Text printerName(name.begin(), name.end());
+    for (const wchar_t* typed : {L"256", L"", L"999"}) {
+        SCOPED_TRACE(std::string(typed, typed + std::wcslen(typed)));
+        state_.Destroy();
+        world_ = test::EngineWorld();
+        world_.engine.printers[test::kPrinterHandle].printerName = printerName;
+        world_.model.drivers[printerName] = world_.model.drivers[modeldata::test::kPrinter];
+        Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+        std::wstring message;
+        bool stillOpen = false;
+        const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread& ui) {
+            uidriver::ClickDialogButton(dialog, D::kSettingSheet);
+            uidriver::WaitForPostedMessages(dialog);
+            SendDlgItemMessageW(dialog, D::kPrinterIdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed));
+            uidriver::ClickDialogButton(dialog, D::kOk);
+            HWND box = ui.WaitForOtherDialog();
+            ASSERT_NE(box, nullptr) << "the range message";
+            message = uidriver::WindowText(box);
+            if (std::wstring(typed) == L"256") EXPECT_TRUE(uidriver::CaptureScreen(box, L"printer_information_6750_printer_id_range"));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            uidriver::WaitForPostedMessages(dialog);
+            stillOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+            uidriver::ClickDialogButton(dialog, D::kCancel);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_TRUE(stillOpen) << "OK did not close the dialog";
+        EXPECT_NE(message.find(L"255"), std::wstring::npos) << "the message names the range";
+        std::uint8_t record[8] = {};
+        EXPECT_EQ(world_.Make()->GetHtInfo(record), 0) << "nothing stored";
     }
 }
 

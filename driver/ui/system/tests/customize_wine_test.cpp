@@ -11,9 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/ui/engine/CData.h"
+#include "driver/ui/engine/Win32EngineHost.h"
+#include "driver/ui/modeldata/ModelDataLayout.h"
+#include "driver/ui/modeldata/Win32ModelHost.h"
+#include "driver/ui/modeldata/tests/ModelFixture.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "driver/ui/system/CustomizeSession.h"
+#include "driver/ui/system/RegistryHelpers.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
+#include "platform/handles.h"
 
 namespace kv::driversystem {
 namespace {
@@ -360,5 +367,200 @@ TEST_F(Customize, ValueTexts) {
     EXPECT_EQ(call_(s, kOpValueText, kItemMedia, 60000, 4, name.data(), &size, nullptr, nullptr), kCustomizeFailed);
 }
 
+
+// A two-sided model of the automatic second kind (duplex kind 2, capability bit 0x4) whose
+// automatic two-sided printing also narrows the binding margin (bit 0x4000): the KV470 data set
+// with those capability bits set, written into a folder of its own and installed as a queue.
+class DuplexModelQueue {
+public:
+    DuplexModelQueue(const std::wstring& name, std::uint32_t capsBits) {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::wstring(temp) + name + L" data\\";
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        std::vector<std::uint8_t> file = modeldata::test::ReadDataSetFile("TAV470.DAT");
+        const std::vector<std::uint8_t> info = modeldata::test::ReadDataSetFile("TAV470.INI");
+        if (file.size() < modeldata::file_header::kDatOffset + 4) return;
+        const std::size_t caps = modeldata::LoadU32(&file[modeldata::file_header::kDatOffset]) + modeldata::dat_header::kCaps4;
+        if (file.size() < caps + 4 || info.empty()) return;
+        modeldata::StoreU32(&file[caps], modeldata::LoadU32(&file[caps]) | capsBits);
+        // Every source made two-sided capable (source capability 0x100000 at +8).
+        namespace md = modeldata;
+        const std::size_t dat = caps - md::dat_header::kCaps4;
+        auto count = [&](std::size_t at) -> std::size_t { return md::LoadU16(&file[dat + at]); };
+        const std::size_t sources = dat + md::kDatHeaderSize + count(md::dat_header::kVariantCount) * md::kDeviceVariantSize +
+                                    count(md::dat_header::kPaperCount) * md::kPaperSize +
+                                    count(md::dat_header::kTrimCount) * md::kTrimSize;
+        for (std::size_t i = 0; i < count(md::dat_header::kSourceCount); ++i) {
+            const std::size_t at = sources + i * md::kSourceSize + 8;
+            if (file.size() < at + 4) return;
+            md::StoreU32(&file[at], md::LoadU32(&file[at]) | 0x100000);
+        }
+        if (!Write(L"TAV470.DAT", file) || !Write(L"TAV470.INI", info)) return;
+        queue_ = name;
+        driver_ = name + L" Driver";
+        install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, folder_, ModuleFolder() + test::kConfigModule,
+                                                           L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT"});
+        if (install_->Ok())
+            for (const wchar_t* f : test::DriverModules())
+                CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);
+    }
+    ~DuplexModelQueue() {
+        if (install_) {
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"SOFTWARE\\Norda\\PRINTER\\" + driver_).c_str());
+            install_.reset();
+            DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver_.c_str()));
+        }
+        for (const wchar_t* f : {L"TAV470.DAT", L"TAV470.INI"}) DeleteFileW((folder_ + f).c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+    bool Ok() const { return install_ && install_->Ok(); }
+    const std::wstring& Queue() const { return queue_; }
+
+private:
+    bool Write(const wchar_t* name, const std::vector<std::uint8_t>& bytes) const {
+        platform::UniqueHandle h(CreateFileW((folder_ + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD done = 0;
+        return h && WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+               done == bytes.size();
+    }
+    std::wstring folder_, queue_, driver_;
+    std::unique_ptr<layers::DriverInstall> install_;
+};
+
+// Choosing automatic two-sided printing (item 1 = 2) on such a model re-clamps the binding margin
+// into the range two-sided printing allows: on a landscape page bound at the long edge the
+// smallest margin grows from 3 mm to 16 mm (0.63 inch in the inch unit). A margin already inside
+// the range stays, as does every margin on a model without the narrowing bit; one-sided printing
+// leaves the margin alone. The caller starts from one-sided printing (the model's default is
+// two-sided) and reads the margin in the DEVMODE it gets back.
+TEST(CustomizeDuplexModel, AutomaticTwoSidedPrintingClampsTheBindingMargin) {
+    constexpr std::size_t kBindingFlags = 896, kBindingEdge = 900, kBindingMargin = 902;
+    constexpr std::uint32_t kMetricUnit = 0x10;
+    const std::wstring base = L"KV470 Duplex " + std::to_wstring(GetCurrentProcessId());
+    HMODULE module = LoadLibraryW((ModuleFolder() + test::kConfigModule).c_str());
+    ASSERT_NE(module, nullptr);
+    const auto call = reinterpret_cast<CustomizeFn>(GetProcAddress(module, "DRVUICustomizeFunc"));
+    ASSERT_NE(call, nullptr);
+    struct Case {
+        const char* what;
+        bool narrowing;  // the model's narrowing bit
+        bool metric;
+        std::uint16_t margin;
+        std::int32_t duplex;
+        std::uint16_t expected;
+    };
+    const Case cases[] = {
+        {"narrowing model, 0.1 mm, below the range", true, true, 30, 2, 160},
+        {"narrowing model, 0.1 mm, inside the range", true, true, 200, 2, 200},
+        {"narrowing model, 0.1 mm, at the top", true, true, 300, 2, 300},
+        {"narrowing model, 0.01 inch, below the range", true, false, 12, 2, 63},
+        {"narrowing model, one-sided", true, true, 30, 0, 30},
+        {"model without the narrowing bit", false, true, 30, 2, 30},
+    };
+    // One model at a time: the queues of both would share the spooler's driver folder.
+    for (const bool narrowing : {true, false}) {
+    const DuplexModelQueue queue(base + (narrowing ? L" N" : L" P"), narrowing ? 0x4 | 0x4000 : 0x4);
+    ASSERT_TRUE(queue.Ok());
+    for (const Case& c : cases) {
+        if (c.narrowing != narrowing) continue;
+        void* s = nullptr;
+        DWORD size = 8;
+        ASSERT_EQ(call(nullptr, kOpOpen, 1, reinterpret_cast<ULONG_PTR>(queue.Queue().c_str()), 1, &s, &size, nullptr,
+                       nullptr),
+                  kCustomizeOk)
+            << c.what;
+        // The model starts two-sided: the caller first chooses one-sided printing.
+        EXPECT_EQ(call(s, kOpSetValue, kItemDuplex, 0, 4, nullptr, nullptr, nullptr, nullptr), kCustomizeOk) << c.what;
+        std::vector<std::uint8_t> dm(kDevModeBytes);
+        size = kDevModeBytes;
+        EXPECT_EQ(call(s, kOpGetDevMode, 0, 0, 0, dm.data(), &size, nullptr, nullptr), kCustomizeOk) << c.what;
+        auto* pub = reinterpret_cast<DEVMODEW*>(dm.data());
+        pub->dmOrientation = DMORIENT_LANDSCAPE;
+        std::uint32_t flags = 0;
+        std::memcpy(&flags, dm.data() + kBindingFlags, 4);
+        flags = c.metric ? (flags | kMetricUnit) : (flags & ~kMetricUnit);
+        std::memcpy(dm.data() + kBindingFlags, &flags, 4);
+        const std::uint16_t edge = 1;
+        std::memcpy(dm.data() + kBindingEdge, &edge, 2);
+        std::memcpy(dm.data() + kBindingMargin, &c.margin, 2);
+        EXPECT_EQ(call(s, kOpSetDevMode, 0, reinterpret_cast<ULONG_PTR>(dm.data()), kDevModeBytes, nullptr, nullptr,
+                       nullptr, nullptr),
+                  kCustomizeOk)
+            << c.what;
+        EXPECT_EQ(call(s, kOpSetValue, kItemDuplex, static_cast<ULONG_PTR>(c.duplex), 4, nullptr, nullptr, nullptr,
+                       nullptr),
+                  kCustomizeOk)
+            << c.what;
+        std::int32_t duplex = -1;
+        size = 4;
+        EXPECT_EQ(call(s, kOpGetValue, kItemDuplex, 0, 0, &duplex, &size, nullptr, nullptr), kCustomizeOk) << c.what;
+        EXPECT_EQ(duplex, c.duplex) << c.what;
+        size = kDevModeBytes;
+        EXPECT_EQ(call(s, kOpGetDevMode, 0, 0, 0, dm.data(), &size, nullptr, nullptr), kCustomizeOk) << c.what;
+        std::uint16_t margin = 0;
+        std::memcpy(&margin, dm.data() + kBindingMargin, 2);
+        EXPECT_EQ(margin, c.expected) << c.what;
+        EXPECT_EQ(call(s, kOpClose, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), kCustomizeOk) << c.what;
+    }
+    }
+    FreeLibrary(module);
+}
+
+// The ink-order address of the installed queue's driver through the real language manager and
+// the installed language module: the module answers the value of the driver's " IO_URL" key (its
+// language's own sub-key first), never its language's name; with nothing stored there is no
+// address.
+TEST_F(Customize, TheInkOrderAddressComesThroughTheLanguageModule) {
+    const std::wstring key = L"SOFTWARE\\Norda\\" + install_->Driver() + L" IO_URL";
+    struct Case {
+        const char* what;
+        const wchar_t* language;
+        std::vector<std::pair<std::wstring, std::wstring>> stored;  // sub-key ("" the key itself), address
+        int result;
+        std::wstring url;
+    };
+    const Case cases[] = {
+        {"nothing stored", L"1033", {}, 0, L""},
+        {"the driver's key", L"1033", {{L"", L"https://order.example/kv470"}}, 1, L"https://order.example/kv470"},
+        {"only the language's sub-key", L"1033", {{L"1033", L"https://order.example/en"}}, 1, L"https://order.example/en"},
+        {"the language's sub-key before the key", L"1031",
+         {{L"", L"https://order.example/kv470"}, {L"1033", L"https://order.example/en"}, {L"1031", L"https://order.example/de"}},
+         1, L"https://order.example/de"},
+        {"an empty sub-key value falls back to the key", L"1031", {{L"", L"https://order.example/kv470"}, {L"1031", L""}}, 1,
+         L"https://order.example/kv470"},
+    };
+    platform::UniquePrinter printer;
+    {
+        HANDLE h = nullptr;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), &h, nullptr));
+        printer.reset(h);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+        for (const auto& [sub, url] : c.stored) {
+            HKEY h = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (sub.empty() ? key : key + L"\\" + sub).c_str(), 0, nullptr, 0,
+                                      KEY_SET_VALUE, nullptr, &h, nullptr),
+                      ERROR_SUCCESS);
+            RegSetValueExW(h, L"INK_OrderURL", 0, REG_SZ, reinterpret_cast<const BYTE*>(url.c_str()),
+                           static_cast<DWORD>((url.size() + 1) * sizeof(wchar_t)));
+            RegCloseKey(h);
+        }
+        SetEnvironmentVariableW(L"KV_LMW_LANGUAGE", c.language);
+        auto data = driverui::CreateCData(modeldata::SystemModelHost(), driverui::SystemEngineHost(), nullptr, printer.get(),
+                                          nullptr, nullptr, 1);
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(data->Flnx().LanguageManager()) << "the installed language module is bound";
+        std::vector<char16_t> out(kInkOrderUrlChars, u'#');
+        EXPECT_EQ(GetInkOrderUrlItem(data.get(), out.data()) & 0xFFFF, c.result);
+        EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(out.data())), c.url);
+    }
+    SetEnvironmentVariableW(L"KV_LMW_LANGUAGE", nullptr);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+}
+
 }  // namespace
 }  // namespace kv::driversystem
+
