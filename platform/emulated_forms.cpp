@@ -3,6 +3,7 @@
 #include "platform/usb_devices.h"
 
 #include <sddl.h>
+#include <winsvc.h>
 
 #include <atomic>
 #include <cwchar>
@@ -183,6 +184,24 @@ BOOL WINAPI SystemInternetGetConnectedState(LPDWORD flags, DWORD reserved)
     return connected != nullptr ? connected(flags, reserved) : FALSE;
 }
 
+int WINAPI SystemQueryServiceCurrentState(LPCWSTR serviceName, LPDWORD state)
+{
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (manager == nullptr) return -2;
+    SC_HANDLE service = OpenServiceW(manager, serviceName, SERVICE_QUERY_STATUS);
+    if (service == nullptr) {
+        CloseServiceHandle(manager);
+        return -1;
+    }
+    SERVICE_STATUS status{};
+    const BOOL queried = QueryServiceStatus(service, &status);
+    CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    if (!queried) return 0;
+    *state = status.dwCurrentState;
+    return 1;
+}
+
 KvPlatformForms MakeSystemForms()
 {
     KvPlatformForms f{};
@@ -247,6 +266,7 @@ KvPlatformForms MakeSystemForms()
     f.InternetGetConnectedState = SystemInternetGetConnectedState;
     f.RpcBindingFromStringBindingW = ::RpcBindingFromStringBindingW;
     f.DocumentPropertiesW = ::DocumentPropertiesW;
+    f.QueryServiceCurrentState = SystemQueryServiceCurrentState;
     return f;
 }
 
@@ -318,6 +338,7 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(InternetGetConnectedState);
     KV_MERGE(RpcBindingFromStringBindingW);
     KV_MERGE(DocumentPropertiesW);
+    KV_MERGE(QueryServiceCurrentState);
 #undef KV_MERGE
 }
 

@@ -151,6 +151,9 @@ struct KvPlatformForms {
     // (mode 0), the driver's DEVMODE, and its property sheet (DM_IN_PROMPT).
     LONG(WINAPI* DocumentPropertiesW)(HWND owner, HANDLE printer, LPWSTR device, PDEVMODEW output, PDEVMODEW input,
                                       DWORD mode);
+    // The current state of a service by name (services.h): 1 queried (state set); 0 the query
+    // failed; -1 no such service; -2 no service manager.
+    int(WINAPI* QueryServiceCurrentState)(LPCWSTR serviceName, LPDWORD state);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

@@ -452,6 +452,40 @@ BOOL WINAPI EmuSetDefaultPrinterW(LPCWSTR printerName)
     return TRUE;
 }
 
+// Services: the states a test set (shared), by name without regard to case.
+SharedService* FindService(SharedState& s, const WCHAR* name)
+{
+    for (DWORD i = 0; i < s.serviceCount && i < kMaxServices; ++i)
+        if (_wcsicmp(s.services[i].name, name) == 0) return &s.services[i];
+    return nullptr;
+}
+
+int WINAPI EmuQueryServiceCurrentState(LPCWSTR serviceName, LPDWORD state)
+{
+    if (serviceName == nullptr || state == nullptr) return -1;
+    DWORD answer = 0;
+    bool changed = false;
+    {
+        SharedAccess access;
+        if (access.state() == nullptr) return -2;
+        SharedService* service = FindService(*access.state(), serviceName);
+        if (service == nullptr) return -1;
+        const DWORD index = service->queries++;
+        const bool before = service->queriesBefore == INFINITE || index < service->queriesBefore;
+        answer = before ? service->state : service->stateAfter;
+        changed = !before && index == service->queriesBefore;
+    }
+    if (changed) {
+        const std::wstring release = std::wstring(L"KvPeServiceRelease_") + serviceName;
+        if (HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, release.c_str())) {
+            WaitForSingleObject(event, 10000);
+            CloseHandle(event);
+        }
+    }
+    *state = answer;
+    return 1;
+}
+
 KvPlatformForms MakeForms()
 {
     KvPlatformForms f{};
@@ -516,6 +550,7 @@ KvPlatformForms MakeForms()
     f.InternetGetConnectedState = EmuInternetGetConnectedState;
     f.RpcBindingFromStringBindingW = EmuRpcBindingFromStringBindingW;
     f.DocumentPropertiesW = EmuDocumentPropertiesW;
+    f.QueryServiceCurrentState = EmuQueryServiceCurrentState;
     return f;
 }
 
@@ -986,6 +1021,34 @@ extern "C" int KvPeFailEventLogBackups(LONG count)
 }
 
 extern "C" int KvPeEventLogBackupCount(void) { return static_cast<int>(kvpe::g_backupAttempts.load()); }
+
+extern "C" int KvPeSetServiceState(const WCHAR* name, DWORD state, DWORD queriesBefore, DWORD stateAfter)
+{
+    if (name == nullptr || name[0] == 0 || wcslen(name) >= 256) return KVPE_BAD_ARGUMENT;
+    kvpe::SharedAccess access;
+    if (access.state() == nullptr) return KVPE_NO_STATE;
+    kvpe::SharedState& s = *access.state();
+    kvpe::SharedService* service = kvpe::FindService(s, name);
+    if (service == nullptr) {
+        if (s.serviceCount >= kvpe::kMaxServices) return KVPE_FULL;
+        service = &s.services[s.serviceCount++];
+        wcscpy(service->name, name);
+    }
+    service->state = state;
+    service->queriesBefore = queriesBefore;
+    service->stateAfter = stateAfter;
+    service->queries = 0;
+    return KVPE_OK;
+}
+
+extern "C" int KvPeServiceQueryCount(const WCHAR* name)
+{
+    if (name == nullptr) return KVPE_BAD_ARGUMENT;
+    kvpe::SharedAccess access;
+    if (access.state() == nullptr) return KVPE_NO_STATE;
+    const kvpe::SharedService* service = kvpe::FindService(*access.state(), name);
+    return service == nullptr ? KVPE_NOT_FOUND : static_cast<int>(service->queries);
+}
 
 extern "C" int KvPeSetConsoleUser(const WCHAR* sid)
 {

@@ -12,6 +12,17 @@ namespace kvpe {
 
 constexpr DWORD kMaxDevices = 16;
 constexpr DWORD kMaxJobs = 256;
+constexpr DWORD kMaxServices = 16;
+
+// A service a test set: `state` for the first `queriesBefore` queries (INFINITE: always), then
+// `stateAfter`.
+struct SharedService {
+    WCHAR name[256];
+    DWORD state;
+    DWORD queriesBefore;
+    DWORD stateAfter;
+    DWORD queries;
+};
 
 struct SharedJob {
     KvPeJob job;
@@ -29,6 +40,8 @@ struct SharedState {
     SharedJob jobs[kMaxJobs];
     DWORD geoSet;
     GEOID geoId;
+    DWORD serviceCount;
+    SharedService services[kMaxServices];
 };
 
 // Holds the state's mutex for its life; state() is null when the state could not be opened.

@@ -239,6 +239,17 @@ int KvPeDefaultPrinterCount(void);
 int KvPeGetDefaultPrinter(DWORD index, WCHAR* buffer, DWORD capacity);
 int KvPeClearDefaultPrinters(void);
 
+// --- services (shared; services.h) ---
+// Sets a service of that name (up to 255 characters; KVPE_FULL past 16 services): its queries
+// answer `state` (SERVICE_RUNNING ...) for the first `queriesBefore` queries (INFINITE: always),
+// then `stateAfter`, and its query count starts again at 0. A service never set does not exist.
+// The first query that answers `stateAfter` waits first (real time, at most 10 s) for the event
+// named "KvPeServiceRelease_<name>" when one exists: a test that created it sets it once the
+// service's programs have ended, so the program that sees the state change never races them.
+int KvPeSetServiceState(const WCHAR* name, DWORD state, DWORD queriesBefore, DWORD stateAfter);
+// The queries of a service so far (KVPE_NOT_FOUND: never set).
+int KvPeServiceQueryCount(const WCHAR* name);
+
 // --- internet connection (this process) ---
 // InternetGetConnectedState answers these in turn (TRUE: connected over a LAN, flags
 // INTERNET_CONNECTION_LAN; FALSE: not connected, flags 0), the last one again once they are

@@ -7,6 +7,7 @@
 #include "platform/console_session.h"
 #include "platform/launcher.h"
 #include "platform/printer_notify.h"
+#include "platform/services.h"
 #include "platform/spooler.h"
 #include "platform/system_state.h"
 #include "platform/usb_devices.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -268,6 +270,37 @@ TEST(PlatformEmuSystem, ExecutionStatesAreRecordedPerThreadAndRegionIsSet) {
     EXPECT_EQ(kv::platform::UserGeoId(), 122);
     ASSERT_EQ(KvPeSetUserGeoId(GEOID_NOT_AVAILABLE), KVPE_OK);
     EXPECT_EQ(kv::platform::UserGeoId(), GetUserGeoID(GEOCLASS_NATION));
+}
+
+// Services: a name no test set does not exist; a set service answers its first state for the
+// given number of queries, then the other, and counts its queries; setting it again starts over.
+TEST(PlatformEmuSystem, ServiceStatesChangeAfterTheirQueries) {
+    ASSERT_EQ(KvPeReset(), KVPE_OK);
+    DWORD state = 99;
+    EXPECT_EQ(kv::platform::ServiceCurrentState(L"KvNeverSetService", state), -1);
+    EXPECT_EQ(kv::platform::ServiceCurrentState(L"", state), -1);
+    EXPECT_EQ(KvPeServiceQueryCount(L"KvNeverSetService"), KVPE_NOT_FOUND);
+    ASSERT_EQ(KvPeSetServiceState(L"KvStopsService", SERVICE_RUNNING, 2, SERVICE_STOPPED), KVPE_OK);
+    const DWORD expected[] = {SERVICE_RUNNING, SERVICE_RUNNING, SERVICE_STOPPED, SERVICE_STOPPED};
+    for (DWORD want : expected) {
+        ASSERT_EQ(kv::platform::ServiceCurrentState(L"kvstopsservice", state), 1) << "names without regard to case";
+        EXPECT_EQ(state, want);
+    }
+    EXPECT_EQ(KvPeServiceQueryCount(L"KvStopsService"), 4);
+    ASSERT_EQ(KvPeSetServiceState(L"KvStopsService", SERVICE_PAUSED, INFINITE, SERVICE_STOPPED), KVPE_OK);
+    EXPECT_EQ(KvPeServiceQueryCount(L"KvStopsService"), 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(kv::platform::ServiceCurrentState(L"KvStopsService", state), 1);
+        EXPECT_EQ(state, static_cast<DWORD>(SERVICE_PAUSED)) << "INFINITE: it never changes";
+    }
+    EXPECT_EQ(KvPeSetServiceState(nullptr, SERVICE_RUNNING, 0, SERVICE_RUNNING), KVPE_BAD_ARGUMENT);
+    EXPECT_EQ(KvPeSetServiceState(std::wstring(256, L'x').c_str(), SERVICE_RUNNING, 0, SERVICE_RUNNING), KVPE_BAD_ARGUMENT);
+    for (int i = 1; i < 16; ++i) {
+        ASSERT_EQ(KvPeSetServiceState((L"KvManyService" + std::to_wstring(i)).c_str(), SERVICE_RUNNING, 0, SERVICE_RUNNING), KVPE_OK);
+    }
+    EXPECT_EQ(KvPeSetServiceState(L"KvOneTooMany", SERVICE_RUNNING, 0, SERVICE_RUNNING), KVPE_FULL);
+    ASSERT_EQ(KvPeReset(), KVPE_OK);
+    EXPECT_EQ(kv::platform::ServiceCurrentState(L"KvStopsService", state), -1) << "a reset forgets the services";
 }
 
 // The console session: no console user until a test names one, locale texts only as that user,

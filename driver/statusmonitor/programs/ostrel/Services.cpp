@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/handles.h"
+#include "platform/services.h"
 
 #include <shlobj.h>
 #include <winspool.h>
@@ -38,18 +39,10 @@ bool WriteTime(const std::wstring& path, DWORD share, FILETIME& time) {
 }  // namespace
 
 int CMainFrame::CheckStmService(const std::wstring& name) {
-    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-    if (manager == nullptr) return -2;
-    SC_HANDLE service = OpenServiceW(manager, name.c_str(), SERVICE_QUERY_STATUS);
-    if (service == nullptr) {
-        CloseServiceHandle(manager);
-        return -1;
-    }
-    SERVICE_STATUS status{};
-    const int running = QueryServiceStatus(service, &status) && status.dwCurrentState == SERVICE_RUNNING ? 1 : 0;
-    CloseServiceHandle(service);
-    CloseServiceHandle(manager);
-    return running;
+    DWORD state = 0;
+    const int queried = kv::platform::ServiceCurrentState(name.c_str(), state);
+    if (queried < 0) return queried;
+    return queried == 1 && state == SERVICE_RUNNING ? 1 : 0;
 }
 
 int CMainFrame::IsUpdateStmService(const std::wstring& source, const std::wstring& copy) {

@@ -17,6 +17,7 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -688,6 +689,140 @@ TEST_F(OstrelAgent, AnotherDriverStillUsingTheAgentKeepsIt) {
     DeleteFileW(otherVif.c_str());
     EXPECT_EQ(Calls(), "") << "the agent is not removed while another driver uses it";
     EXPECT_EQ(AgentList(0), L"(none)") << "only this driver leaves the list";
+}
+
+
+// The service program's replacement while its service runs: the copy is told "/R", the service
+// is checked after each wait (five at most), the newer program replaces the copy only once the
+// service no longer runs, and "/IS" starts it again either way. The service states come from the
+// emulated platform (it stops after a number of queries), loaded into this process by the last
+// suite of the program: the seams of this process serve its forms from then on. The program runs on the free clock, so its
+// waits return at once; the query that first says the service stopped waits for the test to see
+// the "/R" program ended, as the real wait lets it end before the copy.
+class OstrelService : public Ostrel {};
+
+TEST_F(OstrelService, ARunningServiceIsStoppedBeforeItsProgramIsReplacedAndStartedAgain) {
+    const std::wstring control = stmtest::MakeControlFolder(L"ostrel_service");
+    // The module opens its shared state in this folder at its first call; the programs started
+    // by the tests after this one must not inherit it.
+    ASSERT_TRUE(SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", control.c_str()));
+    struct Unset {
+        ~Unset() { SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", nullptr); }
+    } unset;
+    const HMODULE emu = LoadLibraryW((stmtest::ProgramFolder() + L"KvPlatformEmu.dll").c_str());
+    ASSERT_NE(emu, nullptr);
+    using SetFn = int (*)(const WCHAR*, DWORD, DWORD, DWORD);
+    using CountFn = int (*)(const WCHAR*);
+    const auto setState = reinterpret_cast<SetFn>(reinterpret_cast<void*>(GetProcAddress(emu, "KvPeSetServiceState")));
+    const auto queryCount = reinterpret_cast<CountFn>(reinterpret_cast<void*>(GetProcAddress(emu, "KvPeServiceQueryCount")));
+    ASSERT_TRUE(setState != nullptr && queryCount != nullptr);
+    wchar_t common[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, 0, common)));
+    const std::wstring services = std::wstring(common) + L"\\Norda\\Ulvex";
+    CreateDirectoryW((std::wstring(common) + L"\\Norda").c_str(), nullptr);
+    CreateDirectoryW(services.c_str(), nullptr);
+    const std::wstring log = services + L"\\KvStartup.log";
+    auto size = [](const std::wstring& path) {
+        WIN32_FILE_ATTRIBUTE_DATA d{};
+        return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d) ? d.nFileSizeLow : 0u;
+    };
+    auto readLog = [&log] {
+        std::ifstream in(log.c_str(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        const char* name;
+        DWORD state;            // the service's state at first
+        DWORD queriesBefore;    // queries answered so before it changes (INFINITE: never)
+        DWORD stateAfter;
+        bool replaced;          // the driver's newer program replaced the copy
+        int queries;            // the program's checks of the service
+        const char* started;    // the copy's starts, sorted
+    } cases[] = {
+        {"stops at the third check after \"/R\"", SERVICE_RUNNING, 3, SERVICE_STOPPED, true, 4, "/IS\t\n/R\t\n"},
+        {"never stops", SERVICE_RUNNING, INFINITE, SERVICE_RUNNING, false, 6, "/IS\t\n/R\t\n"},
+        {"stop pending counts as not running", SERVICE_STOP_PENDING, INFINITE, SERVICE_STOP_PENDING, true, 1, ""},
+        {"not running", SERVICE_STOPPED, INFINITE, SERVICE_STOPPED, true, 1, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring file = L"KvStmRun" + std::to_wstring(n) + L"_" + Pid() + L".exe";
+        const std::wstring name = L"KvStmRunSrv" + std::to_wstring(n++) + L"_" + Pid();
+        const std::wstring source = stmtest::DriverFolder() + L"\\" + file, copy = services + L"\\" + file;
+        // The copy is the stand-in program (it records its starts); the driver's program is the
+        // same with bytes appended (it runs the same), an hour newer.
+        ASSERT_TRUE(CopyFileW((stmtest::ProgramFolder() + L"KvStartup.exe").c_str(), copy.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(copy.c_str(), source.c_str(), FALSE));
+        {
+            std::ofstream out(source.c_str(), std::ios::binary | std::ios::app);
+            out << "a newer program of the driver";
+        }
+        {
+            HANDLE h = CreateFileW(source.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(h, INVALID_HANDLE_VALUE);
+            FILETIME t{};
+            GetSystemTimeAsFileTime(&t);
+            ULARGE_INTEGER u{};
+            u.LowPart = t.dwLowDateTime;
+            u.HighPart = t.dwHighDateTime;
+            u.QuadPart += 10000000ULL * 3600;
+            t.dwLowDateTime = u.LowPart;
+            t.dwHighDateTime = u.HighPart;
+            SetFileTime(h, nullptr, nullptr, &t);
+            CloseHandle(h);
+        }
+        const DWORD oldSize = size(copy), newSize = size(source);
+        ASSERT_NE(oldSize, newSize);
+        DeleteFileW(log.c_str());
+        ASSERT_EQ(setState(name.c_str(), c.state, c.queriesBefore, c.stateAfter), 0);
+        const kv::platform::UniqueHandle release(
+            CreateEventW(nullptr, TRUE, FALSE, (L"KvPeServiceRelease_" + name).c_str()));
+        ASSERT_TRUE(release);
+        stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
+                                "REGENTER = REG0, \"STMSRV_NAME\", \"" + stmtest::Narrow(file) + "\"\r\n" +
+                                "REGENTER = REG0, \"STMSRV_INTERNALNAME\", \"" + stmtest::Narrow(name) + "\"\r\n"));
+        SetMarkerResult();
+        const kv::platform::UniqueHandle process =
+            stmtest::StartOnFreeClock(L"\"" + stmtest::ProgramFolder() + kOstrel + L"\" /IU:\"" + inf + L"\"", control);
+        ASSERT_TRUE(process);
+        bool released = false;
+        for (int turn = 0; turn < 1200; ++turn) {
+            HANDLE h = process.get();
+            if (MsgWaitForMultipleObjects(1, &h, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            if (!released && readLog().find("/R\t") != std::string::npos && !Running(file)) {
+                SetEvent(release.get());
+                released = true;
+            }
+        }
+        DWORD code = 259;
+        GetExitCodeProcess(process.get(), &code);
+        if (code == 259) TerminateProcess(process.get(), 1);
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(Result(), L"#0/#0");
+        EXPECT_EQ(queryCount(name.c_str()), c.queries);
+        EXPECT_EQ(size(copy), c.replaced ? newSize : oldSize);
+        // "/IS" is started without a wait (its record comes when the stand-in ends), and with a
+        // service that never stops, while the "/R" program may still run: the starts as a set.
+        auto starts = [&readLog] {
+            std::vector<std::string> lines;
+            const std::string text = readLog();
+            for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+                lines.push_back(text.substr(at, end - at));
+            std::sort(lines.begin(), lines.end());
+            std::string sorted;
+            for (const std::string& line : lines) sorted += line + "\n";
+            return sorted;
+        };
+        for (int look = 0; look < 200 && starts() != c.started; ++look) Sleep(50);
+        EXPECT_EQ(starts(), c.started);
+        for (int look = 0; look < 200 && Running(file); ++look) Sleep(50);
+        DeleteFileW(copy.c_str());
+        DeleteFileW(source.c_str());
+    }
+    DeleteFileW(log.c_str());
 }
 
 }  // namespace
