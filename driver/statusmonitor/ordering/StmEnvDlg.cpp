@@ -17,6 +17,10 @@
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
 #include "driver/statusmonitor/ordering/OrderUrls.h"
+#include "driver/statusmonitor/ordering/SharedPrinter.h"
+#include "driver/statusmonitor/acquisition/CheckBid.h"
+
+#include "platform/system_state.h"
 
 #include <cwchar>
 
@@ -60,6 +64,12 @@ void CStmEnvDlg::LoadSettings() {
         m_hTable = LoadLibraryExW(table, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     m_bTableLoaded = m_hTable != nullptr;
     if (m_hTable == nullptr) m_hTable = m_hResource;
+    {
+        CDatReader reader;
+        const std::wstring key = std::wstring(kStmDriverKeyPrefix) + m_strDriver.c_str();
+        m_strStmSrvName = reader.GetPrivateRegString(m_strPrinter, key.c_str(), L"STMSRV_INTERNALNAME");
+        m_strRyxSrvName = reader.GetPrivateRegString(m_strPrinter, key.c_str(), L"STMSRV_RYXINTERNALNAME");
+    }
     m_bLoaded = true;
 }
 
@@ -88,7 +98,11 @@ int CStmEnvDlg::GetFromReg() {
     m_nTrayIcon = Bool(value(L"TrayIconEnable"));
     const DWORD selected = value(L"TrayIconSelected");
     m_nChosen = selected >= 1 && selected <= 3 ? static_cast<int>(selected) : 0;
-    m_nShared = 0;  // the shared-printer monitoring is not offered here
+    {
+        CCheckBid bid(m_strDriver, m_strPrinter);
+        m_nAgentKind = bid.Kind();
+        m_nShared = m_nSharedStart = bid.IsAllowMonitoring() ? 1 : 0;
+    }
     GetCheckStates(0);
     return 1;
 }
@@ -151,8 +165,15 @@ void CStmEnvDlg::OnInitDialog() {
         PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
         return;
     }
-    // The shared-printer monitoring is not offered.
-    ShowWindow(GetDlgItem(m_hWnd, 208), SW_HIDE);
+    m_bSmartType = ProfileInt(L"QYWTYPE", 0) != 0;
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    const bool newer = kv::platform::WindowsVersion(version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT &&
+                       ((version.dwMajorVersion >= 5 && version.dwMinorVersion >= 1) || version.dwMajorVersion >= 6);
+    if (ProfileInt(L"ShowSharedChk", 0) == 0 && newer) {
+        ShowWindow(GetDlgItem(m_hWnd, 208), SW_HIDE);
+        m_bSharedInUse = false;
+    }
     CStmString title;
     title.LoadString(1360, m_hResource);
     title += L" : ";
@@ -184,6 +205,7 @@ void CStmEnvDlg::OnInitDialog() {
     }
     if (m_bNoSimple) ShowWindow(GetDlgItem(m_hWnd, 31708), SW_HIDE);
     if (m_bNoStartYear) ShowWindow(GetDlgItem(m_hWnd, 31039), SW_HIDE);
+    InitSharedCheck();
     GetCheckStates(0);
 }
 
@@ -256,6 +278,7 @@ int CStmEnvDlg::SetToReg() {
 void CStmEnvDlg::OnOK() {
     GetCheckStates(1);
     SetToReg();
+    ApplySharedCheck();
     m_log.WriteStmLogFile();
     EndDialog(m_hWnd, IDOK);
 }
@@ -296,6 +319,7 @@ INT_PTR CStmEnvDlg::DialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam)
         case 202:
         case 31708: GetCheckStates(1); return TRUE;
         case 206: OnTrayIconCheck(); return TRUE;
+        case 208: OnSharedCheck(); return TRUE;
         case 203: OnDefault(); return TRUE;
         case IDOK: OnOK(); return TRUE;
         case IDCANCEL: EndDialog(m_hWnd, IDCANCEL); return TRUE;

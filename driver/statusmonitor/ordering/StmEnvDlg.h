@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/statusmonitor/ordering/PreferenceLists.h"
+#include "driver/statusmonitor/ordering/SharedServices.h"
 #include "driver/statusmonitor/utilities/StmString.h"
 #include "driver/statusmonitor/utilities/UsageLog.h"
 #include "driver/statusmonitor/window/framework/StmDialog.h"
@@ -45,6 +46,27 @@ public:
     CStmString m_strModel, m_strPort, m_strPrinter, m_strDriver, m_strProfile, m_strResourcePath, m_strTargetKey;
     bool m_bDuplicate = false;
 
+    // Shared printers (SharedPrinter.cpp): the states of the two shared-printer services (-2 no
+    // service manager, -1 not installed, 0 status unknown, 1 installed, 2 running); installing
+    // (1) or removing (0) one; refreshing it from a newer source; whether the model lets the
+    // shared check box be used; the receiver program of the newest agent.
+    int ChkSRP();
+    int ChkRyxSrp();
+    int SetSRP(int install);
+    int SetRyxSrp(int install);
+    int UpdateSRP();
+    int UpdateRyxSrp();
+    int GetSRPDestination(const wchar_t* source, wchar_t* destination);
+    int GetRyxSrpDestination(const wchar_t* source, wchar_t* destination);
+    bool IsEnableSharedCheck();
+    void SetSAgent7(int on);
+    CSharedService Service(bool ryx) const;
+    CStmString m_strStmSrvName, m_strRyxSrvName;  // the driver key's internal service names
+    int m_nSharedStart = 0;                        // the shared check state as read at start
+    bool m_bSharedInUse = true;                    // false: control 208 hidden, nothing runs
+    bool m_bSmartType = false;                     // "QYWTYPE"
+    int m_nAgentKind = 1;                          // of CCheckBid, found at start
+
 protected:
     virtual void OnInitDialog();
     void CreateNtfyList();
@@ -53,6 +75,9 @@ protected:
     void OnDefault();
     void OnOK();
     void OnDestroy();
+    void InitSharedCheck();
+    void OnSharedCheck();
+    void ApplySharedCheck();  // the shared part of OK
     void ShowPreview();
     int ProfileInt(const wchar_t* key, int fallback) const;
 

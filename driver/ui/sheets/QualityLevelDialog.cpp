@@ -8,13 +8,14 @@
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/PaperOptionDialogs.h"
+#include "driver/ui/sheets/PaperSizeValues.h"
 #include "driver/ui/sheets/QualityLevels.h"
 
 namespace kv::driverui {
 
 namespace {
 
-constexpr int kQualityNameBase = 1400, kSourceNameBase = 1530;
+constexpr int kQualityNameBase = 1400;  // kSourceNameBase: PaperSizeValues.h
 constexpr int kAskSourceChange = 2289, kAskSourceChangeTail = 2290;
 constexpr int kSourceReplaced = 2270, kBorderlessOff = 2273, kBorderlessExpanding = 2977, kBorderlessPlain = 2978;
 constexpr std::uint32_t kFlagAsk = 0x2000;
@@ -174,20 +175,20 @@ void CDlgDetailRes::ApplyLevel(int level) {
         return;
     }
     const std::wstring quality = QualityName(entry, colour);
-    wchar_t text[512] = {};
+    std::wstring text;
     if (alternative) {
         const int borderless = data.HasSourceCapability(static_cast<std::uint16_t>(current), kSourceExpanding)
                                    ? kBorderlessExpanding
                                    : data.HasSourceCapability(static_cast<std::uint16_t>(current), kSourceBorderless) ? kBorderlessPlain : 0;
         const std::wstring name = borderless ? load(borderless) : std::wstring();
-        std::swprintf(text, 512, load(kBorderlessOff).c_str(), quality.c_str(), name.c_str(), name.c_str());
+        text = FillPlaceholders(load(kBorderlessOff), {quality, name, name});
     } else {
         std::int32_t number = 0;
         data.GetSourceNameNumber(static_cast<std::uint16_t>(chosen), &number);
         const std::wstring source = load(kSourceNameBase + number);
-        std::swprintf(text, 512, load(kSourceReplaced).c_str(), quality.c_str(), source.c_str());
+        text = FillPlaceholders(load(kSourceReplaced), {quality, source});
     }
-    base.ShowMessage(text, std::wcslen(text), caption.c_str(), caption.size(), 3);
+    base.ShowMessage(text.c_str(), text.size(), caption.c_str(), caption.size(), 3);
 }
 
 void CDlgDetailRes::OnOK() { EndWith(IDOK); }

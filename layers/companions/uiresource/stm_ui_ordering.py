@@ -137,6 +137,18 @@ ORDERING_DIALOGS[17671] = {
     ],
 }
 
+# The wait dialog of the shared-printer switch: its text (222) is string 3003 (a status text of
+# stm_ui_strings.py, shared), its title 1360.
+ORDERING_DIALOGS[111] = {
+    "caption": "Please wait",
+    "size": (200, 50),
+    "style": "DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX",
+    "controls": [
+        ("LTEXT", "", 222, 10, 18, 180, 20),
+    ],
+}
+
+
 ORDERING_STRINGS = {
     17610: "Get offers for ink and paper",
     17611: "Receive news and special offers for your printer from the maker.",

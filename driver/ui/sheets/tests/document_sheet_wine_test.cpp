@@ -754,6 +754,69 @@ TEST_F(MainPageSheet, QualityLevelDialogAppliesOfferedLevelsAndCancelRestores) {
     });
 }
 
+// A quality level the current paper source cannot print (its record's source mask patched here
+// to leave that source out) moves the source, and the notice that says so names the whole
+// quality and the whole source it moves to, as a person reads them in the box.
+TEST_F(MainPageSheet, QualityLevelTheSourceCannotPrintNamesTheLevelAndTheNewSourceInFull) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    int target = 0, chosen = -1;
+    {
+        std::unique_ptr<CData> data = sheet_.world.Make(&sheet_.devMode);
+        data->SelectPaperSource(1, 1);  // the sheet source
+        std::memcpy(&sheet_.devMode, data->GetDevModeBlock(), sizeof sheet_.devMode);
+        const std::uint32_t media = data->GetCurrentMediaId();
+        const int colour = data->GetColorMode();
+        std::vector<std::uint32_t> offered(64, 0);
+        const int n = data->GetQualityListForMedia(media, colour, offered.data());
+        std::uint32_t start = 0;
+        const std::uint16_t current = data->GetCurrentMediaIndex();
+        colour == 1 ? data->GetMediaModeWord3C_0(current, &start) : colour == 2 ? data->GetMediaModeWord3C_2(current, &start)
+                                                                               : data->GetMediaModeWord3C_1(current, &start);
+        for (int i = 0; i < n; ++i)
+            if (offered[static_cast<std::size_t>(i)] != start) target = static_cast<int>(offered[static_cast<std::size_t>(i)]);
+        ASSERT_NE(target, 0) << "the data set's media offers a second quality level";
+        const int source = data->GetSourceIndex();
+        ASSERT_GE(source, 0);
+        ASSERT_FALSE(data->IsRollSource(static_cast<std::uint16_t>(source))) << "the sheet starts on the sheet source";
+        std::uint16_t entry = 0;
+        data->ResolveMediaQuality(static_cast<std::int32_t>(media), 0, target, colour, -1, -1, &entry);
+        const test::ModelFileLayout layout(model);
+        const std::size_t mask = layout.Quality(entry) + 0x10;
+        modeldata::test::Put32(model, mask, modeldata::test::Get32(model, mask) & ~data->GetSourceSelectionBit(source));
+        chosen = data->GetDefaultSourceIndex();
+    }
+    std::wstring text, quality, sourceName;
+    int sourceAfter = -1;
+    RunSheet([&](HWND window, HWND page) {
+        CData& data = *sheet_.state.settings;
+        std::int32_t number = 0;
+        data.GetSourceNameNumber(static_cast<std::uint16_t>(chosen), &number);
+        sourceName = sheet_.state.resources->LoadUiString(1530 + number);
+        quality = sheet_.state.resources->LoadUiString(1400 + target);
+        HWND list = GetDlgItem(page, 2106);
+        for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i)
+            if (SendMessageW(list, CB_GETITEMDATA, i, 0) == 2202) SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        PostMessageW(page, WM_COMMAND, MAKEWPARAM(2106, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        HWND dialog = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(dialog, nullptr);
+        HWND slider = GetDlgItem(dialog, 5014);
+        SendMessageW(slider, TBM_SETPOS, TRUE, target - 1);
+        PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, target - 1), reinterpret_cast<LPARAM>(slider));
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr) << "the notice of the source change";
+        text = uidriver::ControlText(box, CDlgMessage::kText);
+        Capture(box, L"quality_dialog_source_replaced");
+        uidriver::AnswerDialog(box, IDOK, dialog);
+        sourceAfter = data.GetSourceIndex();
+        uidriver::AnswerDialog(dialog, 5022, page);
+    });
+    ASSERT_GT(quality.size(), 1u);
+    ASSERT_GT(sourceName.size(), 1u);
+    EXPECT_EQ(text, L"[" + quality + L"] was selected as the Media Type setting.\nCurrent paper source does not support this media type.[" +
+                        sourceName + L"] will be selected instead.");
+    EXPECT_EQ(sourceAfter, chosen) << "the media's recommended source is chosen";
+}
+
 }  // namespace
 }  // namespace kv::driverui
 
