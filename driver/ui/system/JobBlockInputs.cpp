@@ -171,6 +171,18 @@ void ReadJobDataInputs(driverui::CData& d, jobblocks::JobDataInputs* in) {
         in->marginSet[0] = {margins[0], margins[1], margins[2], margins[3]};
         in->marginSet[1] = {second[0], second[1], second[2], second[3]};
     }
+    // The paper's margin block (1/360 inch): on a roll source whose enlargement method is 1 the
+    // trim rectangle of the printed paper's entry, else the settings' paper margins.
+    std::int32_t block[4] = {};
+    if (d.IsSourceFlag400000Mode1()) {
+        const std::uint16_t papers = d.PaperCount();
+        std::uint16_t paper = 0;
+        if (papers > 0 && !d.FindPaperForCurrentSource(2, d.GetPaperCodeField(), &paper))
+            paper = static_cast<std::uint16_t>(papers - 1);
+        if (papers > 0 && d.GetPaperMarginEntry(paper, block)) in->paperMargin = {block[0], block[1], block[2], block[3]};
+    } else if (d.GetPaperMargins(block)) {
+        in->paperMargin = {block[0], block[1], block[2], block[3]};
+    }
     // The stored geometry in dots (print margins at 816, margin extensions at 832).
     if (const std::int32_t* area = d.GetArea(816)) in->printMargins = {area[0], area[1], area[2], area[3]};
     if (const std::int32_t* area = d.GetArea(832)) in->marginExtension = {area[0], area[1], area[2], area[3]};

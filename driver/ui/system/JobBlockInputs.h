@@ -30,12 +30,13 @@ void ReadJobInputs(driverui::CData& data, jobblocks::JobSettings* settings, jobb
 
 // The job-data exports' geometry inputs. Given: orientation, resolution, paper extent (the
 // settings' output paper), the stored print margins and margin extensions, the two margin sets
-// of the paper (its margins and second margins), the flag words by byte offset (the layout
+// of the paper (its margins and second margins), the paper's margin block (the trim rectangle of
+// the printed paper's entry on a roll source with enlargement method 1, else the settings' paper
+// margins), the flag words by byte offset (the layout
 // option word is the margin-flag word at 468; A 456, B 460, C 896, F 888), layout mode,
 // rotation, duplex kind, selection and unit state, the paper code, the user-paper count and the
 // model's first capability word. The engine gives no layout flag word, second option word, print
-// options, paper margin block, source flags or roll width, or width match yet: they stay at their
-// defaults.
+// options, source flags or roll width, or width match yet: they stay at their defaults.
 void ReadJobDataInputs(driverui::CData& data, jobblocks::JobDataInputs* in);
 
 // The pre-print rules' inputs: the capability words, the registry items the rules read and

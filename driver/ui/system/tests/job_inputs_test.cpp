@@ -226,3 +226,120 @@ TEST_F(JobInputs, TheKv470sInkWeightAndHeadSubBlocks) {
 
 }  // namespace
 }  // namespace kv::driversystem
+
+#include "driver/ui/engine/tests/EngineFixture.h"
+
+namespace kv::driversystem {
+namespace {
+
+// The paper's margin block of the job data and the UI data: the settings' paper margins (the
+// printed paper's trim-mode-0 margin entry), and on a roll source whose enlargement method is 1
+// the trim rectangle of the paper's entry (its word 0x30). The KV470's papers name no trim-mode-0
+// entry and a borderless trim rectangle, so the model file is patched: every paper's trim-mode-0
+// entry is margin set 1 and its trim rectangle margin set 0, each with four distinct values.
+class PaperMarginBlock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& file = w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+        const driverui::test::ModelFileLayout layout(file);
+        const std::size_t papers = layout.Count(modeldata::dat_header::kPaperCount);
+        ASSERT_GE(layout.Count(modeldata::dat_header::kTrimCount), 2u);
+        const std::size_t trims = layout.Paper(0) + papers * modeldata::kPaperSize;
+        for (int k = 0; k < 4; ++k) {
+            modeldata::StoreU32(&file[trims + 4 * k], static_cast<std::uint32_t>(kTrimRect[k]));
+            modeldata::StoreU32(&file[trims + modeldata::kTrimSize + 4 * k], static_cast<std::uint32_t>(kPaperMargins[k]));
+        }
+        for (std::uint16_t p = 0; p < papers; ++p) {
+            modeldata::StoreU16(&file[layout.Paper(p) + 0x20], 1);
+            modeldata::StoreU16(&file[layout.Paper(p) + 0x30], 0);
+        }
+        data = w.Make();
+        ASSERT_TRUE(data);
+    }
+    static constexpr std::int32_t kTrimRect[4] = {11, 12, 13, 14};
+    static constexpr std::int32_t kPaperMargins[4] = {21, 22, 23, 24};
+    driverui::test::EngineWorld w;
+    std::unique_ptr<driverui::CData> data;
+};
+
+TEST_F(PaperMarginBlock, FollowsTheSourceAndItsEnlargementMethod) {
+    using Bits = driverui::CDevMode::Bits;
+    std::int32_t a4 = 0;
+    ASSERT_TRUE(data->GetPaperId(0, &a4));
+    const struct {
+        const char* what;
+        int source;            // 0 the roll source (capability 0x400000), 1 the manual sheet source
+        std::uint16_t rollOption;
+        std::uint32_t marginFlags;   // the margin-flag word at 468
+        const std::int32_t* block;
+        bool uiMargins;        // the UI data takes the block's top and bottom
+    } cases[] = {
+        {"sheet source", 1, 0, 0x9, kPaperMargins, true},
+        {"sheet source, enlargement method 1", 1, 1, 0x9, kPaperMargins, true},
+        {"roll source", 0, 0, 0x9, kPaperMargins, true},
+        {"roll source, enlargement method 1", 0, 1, 0x9, kTrimRect, true},
+        {"flag 0x100: no UI margins", 1, 0, 0x109, kPaperMargins, false},
+        {"without flag 0x1: no UI margins", 0, 1, 0x8, kTrimRect, false},
+        {"without flag 0x8: no UI margins", 1, 0, 0x1, kPaperMargins, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        data->StoreSourceIndex(c.source);
+        data->SetPaperIndex(0);
+        data->GetDevModeBlock()->wPaperCode = static_cast<std::uint16_t>(a4);
+        data->SetRollOption(c.rollOption);
+        data->SetBitsWord(Bits::State468, c.marginFlags);
+        jobblocks::JobDataInputs in;
+        ReadJobDataInputs(*data, &in);
+        EXPECT_EQ(in.paperMargin.left, c.block[0]);
+        EXPECT_EQ(in.paperMargin.top, c.block[1]);
+        EXPECT_EQ(in.paperMargin.right, c.block[2]);
+        EXPECT_EQ(in.paperMargin.bottom, c.block[3]);
+        const jobblocks::Margins ui = jobblocks::ComputeUiDataMargins(in);
+        EXPECT_EQ(ui.left, 0);
+        EXPECT_EQ(ui.right, 0);
+        EXPECT_EQ(ui.top, c.uiMargins ? c.block[1] : 0);
+        EXPECT_EQ(ui.bottom, c.uiMargins ? c.block[3] : 0);
+    }
+    // A printed paper the source does not offer has no margin entry: no block.
+    data->StoreSourceIndex(1);
+    data->SetRollOption(0);
+    data->GetDevModeBlock()->wPaperCode = 0x7FFF;
+    jobblocks::JobDataInputs in;
+    ReadJobDataInputs(*data, &in);
+    EXPECT_EQ(in.paperMargin.top, 0);
+    EXPECT_EQ(in.paperMargin.left, 0);
+}
+
+// Case A of the job data (no side margins, flag 0x8 at 468) takes the block's halves off the
+// extent and sets the adjustments from it: the same job without a paper margin block differs.
+TEST_F(PaperMarginBlock, CaseAOfTheJobDataTakesTheBlock) {
+    using Bits = driverui::CDevMode::Bits;
+    data->StoreSourceIndex(1);
+    data->SetRollOption(0);
+    std::int32_t a4 = 0;
+    ASSERT_TRUE(data->GetPaperId(0, &a4));
+    data->SetPaperIndex(0);
+    data->GetDevModeBlock()->wPaperCode = static_cast<std::uint16_t>(a4);
+    data->SetBitsWord(Bits::State468, 0x8);
+    data->SetBitsWord(Bits::State456, 0);
+    jobblocks::JobDataInputs in;
+    ReadJobDataInputs(*data, &in);
+    ASSERT_EQ(in.orientation, 1);
+    ASSERT_GT(in.resolutionY, 0);
+    jobblocks::JobDataGeometry g;
+    ASSERT_TRUE(jobblocks::ComputeJobDataGeometry(in, &g));
+    // Portrait, E (flag 0x100 clear): top and bottom adjustments are the block's top and bottom
+    // off, left and right half its sides.
+    EXPECT_EQ(g.adjustments.top, -kPaperMargins[1] * in.resolutionY / 360);
+    EXPECT_EQ(g.adjustments.bottom, -kPaperMargins[3] * in.resolutionY / 360);
+    EXPECT_EQ(g.adjustments.left, -(kPaperMargins[0] + kPaperMargins[2]) / 2 * in.resolutionX / 360);
+    jobblocks::JobDataInputs without = in;
+    without.paperMargin = {};
+    jobblocks::JobDataGeometry h;
+    ASSERT_TRUE(jobblocks::ComputeJobDataGeometry(without, &h));
+    EXPECT_EQ(h.extent - g.extent, in.resolutionX * (kPaperMargins[0] + kPaperMargins[2]) / 360);
+}
+
+}  // namespace
+}  // namespace kv::driversystem
