@@ -449,6 +449,82 @@ TEST(Chain, OlderMediaOptionBlocksOfASyntheticModel)
     EXPECT_GT(distinct, 0) << "some media must tell the two values apart";
 }
 
+// Whether a printed job's remote blocks hold the named command.
+bool HasRemoteCommand(const kv470emu::DecodedJob& job, const std::string& name)
+{
+    for (const auto& block : job.remoteBlocks)
+        for (const auto& command : block)
+            if (command.name == name) return true;
+    return false;
+}
+
+// The job-identification sub-block, which the KV470 never yields (its first capability word lacks
+// 0x4000), from a synthetic model: only version 1 has a place in the printer block. It carries the
+// device-variant bytes the model's mask selects (the KV470's four ink codes 00 12 01 04, which
+// band output takes as mode-table parameters) and the job's texts. The printer block's second flag
+// word keeps job texts off (bit 23), so band output writes no JS or JU either way, and prints the
+// same dots with the sub-block as without it.
+TEST(Chain, JobIdentificationOfASyntheticModel)
+{
+    const ShippedMode& m = kShippedModes[1];
+    const std::string document = "Photo 7", user = "kv user";
+    const struct {
+        const char* what;
+        std::int32_t version;
+        std::uint32_t capabilities;
+        bool block;
+    } cases[] = {
+        {"the KV470: no capability 0x4000", 1, 0, false},
+        {"version 1", 1, 0x4000, true},
+        {"version 0", 0, 0x4000, false},
+        {"version 2", 2, 0x4000, false},
+    };
+    std::map<std::uint8_t, kv::raster::DecodedPlane> first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int32_t versions[9] = {10, 3, 1, 3, c.version, 1, 1, 1, 1};
+        Kv470Job request{m.key, 1, 3};
+        request.versions = versions;
+        request.extraCapabilities = c.capabilities;
+        request.documentText = std::wstring(document.begin(), document.end());
+        request.userText = std::wstring(user.begin(), user.end());
+        std::string error;
+        const std::unique_ptr<RealJobBlocks> job = RealJobBlocks::Make(request, &error);
+        ASSERT_TRUE(job) << error;
+        ASSERT_EQ(job->prt->jobIdent != nullptr, c.block);
+        if (c.block) {
+            const PRTJobIdent& ident = *job->prt->jobIdent;
+            EXPECT_EQ(ident.version, 1);
+            ASSERT_EQ(ident.codeCount, 4);
+            EXPECT_EQ(std::vector<std::uint8_t>(ident.codes, ident.codes + 4), (std::vector<std::uint8_t>{0x00, 0x12, 0x01, 0x04}));
+            EXPECT_EQ(std::string(ident.documentText), document);
+            EXPECT_EQ(ident.documentLength, static_cast<std::int32_t>(document.size()));
+            EXPECT_EQ(std::string(ident.userText), user);
+            EXPECT_EQ(ident.userLength, static_cast<std::int32_t>(user.size()));
+        }
+        EXPECT_NE(job->prt->secondFlags & (1u << 23), 0u);
+        TestPlatform platform;
+        platform.AddKv470Modules();
+        PrintedJob printed;
+        PrintPage(platform, Of(*job), job->prt->areaWidth, 16, &printed);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(printed.results[3], 0);
+        EXPECT_EQ(printed.results[4], 0);
+        EXPECT_TRUE(HasRemoteCommand(printed.decoded, "LB"));
+        EXPECT_FALSE(HasRemoteCommand(printed.decoded, "JS"));
+        EXPECT_FALSE(HasRemoteCommand(printed.decoded, "JU"));
+        ASSERT_EQ(printed.pages.size(), 1u);
+        if (first.empty()) {
+            first = printed.pages[0];
+            continue;
+        }
+        bool same = printed.pages[0].size() == first.size();
+        for (const auto& [colour, plane] : printed.pages[0])
+            same = same && first.count(colour) && first.at(colour).dots == plane.dots;
+        EXPECT_TRUE(same) << "the dots of the KV470's page";
+    }
+}
+
 // The printer ID the printer stores (item 147) reaches the raster job as the head adjustment:
 // the KV470's print modes place their passes by it, so the stream changes with the ID (band
 // output takes it and ends the job well). The emulated printer does not model the adjustment, so

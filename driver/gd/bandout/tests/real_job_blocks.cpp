@@ -139,6 +139,9 @@ std::unique_ptr<RealJobBlocks> RealJobBlocks::Make(const Kv470Job& job, std::str
     if (job.versions) std::copy(job.versions, job.versions + std::size(b.jobModel.versions), b.jobModel.versions);
     if (job.mediaOptionFlags) b.jobModel.mediaOptionFlags = job.mediaOptionFlags;
     if (!job.printerId.empty()) b.host.registry[jb::kItemPrinterId] = job.printerId;
+    b.jobModel.caps[0] |= job.extraCapabilities;
+    b.texts.userText = job.userText;
+    b.texts.documentText = job.documentText;
     b.texts.writer = job.writer ? job.writer : SinkWriter;
     b.texts.writerUser = job.writer ? job.writerUser : &out->sink;
     const jb::JobInputs in{b.settings, b.jobModel, b.texts};
