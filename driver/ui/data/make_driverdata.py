@@ -6,6 +6,8 @@
   SYN*.DAT        synthetic models for the tests (device variants, no LFP or extension block,
                   twenty media types, duplex, older and newer block versions, no user watermarks)
   SYNV.INI        driver-information file of the device-variant model
+  SYNMARGIN.DAT   the KV470 with paper margins and a borderless roll source, and its
+  SYNMARGIN.INI   driver-information file
 
 Usage: make_driverdata.py --out DIR
 """
@@ -14,6 +16,11 @@ import os
 import struct
 
 import kv470_tables as T
+
+# The margin model's margin set (left, top, right, bottom, 1/360 inch) and its roll source's values
+# at 0x38 (printable width, 1/360 inch, and a second half), 0x40 and 0x44.
+MARGIN_TRIM = (30, 50, 40, 70)
+MARGIN_SOURCE_VALUES = (8640, 0x2B, 0x1234, 0x5678)
 
 CFG_VERSION = 0x0900
 DAT_VERSION = 0x0900
@@ -46,13 +53,15 @@ def paper_record(p):
     return record(56, [(0x00, s16(p['code'])), (0x02, s16(p.get('alt', -1))), (0x04, u16(p.get('region', 0))),
                        (0x06, u16(p.get('class', 0))), (0x08, u32(w) + u32(h)), (0x10, u32(p['avail'])),
                        (0x14, u32(p['caps'])), (0x18, u32(p.get('flags', 0))), (0x1C, s16(t1)), (0x1E, s16(t2)),
-                       (0x20, s16(-1)), (0x2E, bytes([p.get('hint', 1)])), (0x30, u16(t3))])
+                       (0x20, s16(p.get('trim0', -1))), (0x2E, bytes([p.get('hint', 1)])), (0x30, u16(t3))])
 
 
 def source_record(s):
     return record(80, [(0x00, s16(s['id'])), (0x02, s16(s['name'])), (0x08, u32(s['caps'])),
                        (0x0C, u32(s.get('caps2', 0))), (0x20, u32(s['max'][0]) + u32(s['max'][1])),
-                       (0x28, u32(s['min'][0]) + u32(s['min'][1]))])
+                       (0x28, u32(s['min'][0]) + u32(s['min'][1]))] +
+                  ([(0x38, u32(s['values'][0]) + u32(s['values'][1])), (0x40, u32(s['values'][2])),
+                    (0x44, u32(s['values'][3]))] if 'values' in s else []))
 
 
 def media_record(m, index):
@@ -156,7 +165,9 @@ def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_versi
         (0x2C, u16(len(variants))), (0x2E, u16(len(tables.PAPERS))), (0x30, u16(len(tables.TRIMS))),
         (0x32, u16(len(tables.SOURCES))), (0x34, u16(1)), (0x36, u16(len(levels))), (0x38, u16(len(media))),
         (0x3A, u16(0)), (0x3C, u16(len(quality_records))), (0x3E, u16(model['value3e'])),
-        (0x40, s16(-2)), (0x42, s16(3)), (0x48, u32(0x11)), (0x4C, bytes([model.get('iwf_length', 0), model.get('printer_id_length', 0), 3])), (0x50, bytes([1])),
+        (0x40, s16(-2)), (0x42, s16(3)), (0x44, u32(model.get('media_option_flags', 0))), (0x48, u32(0x11)),
+        (0x4C, bytes([model.get('iwf_length', 0), model.get('printer_id_length', 0), 3, model.get('color_count', 0)])),
+        (0x50, bytes([1, model.get('color_kind', 0)])),
         (0x58, bytes(range(1, 17))), (0x68, bytes(range(0x21, 0x31))), (0x78, u16(7)),
         (0x7A, u16(model.get('default_variant', 0))), (0x7C, u32(model['key_mask'])), (0x81, bytes([1])), (0x82, bytes([1])),
         (0x88, u32(0x100)), (0x8C, u32(model.get('caps_d', 0x200))),
@@ -293,6 +304,19 @@ def main():
     W0.MODEL = dict(T.MODEL, value3e=0)
     put('SYNNOWM.DAT', build_model(W0))
     put('SYNQUAL.DAT', build_quality_model(T))
+
+    # Margins: every paper's trim-mode-0 margin entry is a margin set of four distinct values, and
+    # the roll source is a borderless one (capabilities 0x4000, 0x40000 and 0x80000: no side
+    # margins, paper margins at top and bottom) with the values of capability 0x2 (its printable
+    # width and three values at 0x38-0x47). Its driver-information file names it.
+    M = type('M', (), {a: getattr(T, a) for a in dir(T) if a.isupper()})
+    M.TRIMS = T.TRIMS + [MARGIN_TRIM]
+    M.PAPERS = [dict(p, trim0=len(T.TRIMS)) for p in T.PAPERS]
+    M.SOURCES = [dict(T.SOURCES[0], caps=0x2 | 0x4000 | 0x40000 | 0x80000, values=MARGIN_SOURCE_VALUES)] + T.SOURCES[1:]
+    put('SYNMARGIN.DAT', build_model(M))
+    margin_info = {s: [(k, {'TAV470.DAT': 'SYNMARGIN.DAT', 'TAV470.UCF': 'SYNMARGIN.UCF'}.get(v, v)) for k, v in keys]
+                   for s, keys in T.DRIVER_INFO.items()}
+    write_ini(os.path.join(out, 'SYNMARGIN.INI'), margin_info)
 
     syn_info = {s: list(k) for s, k in T.DRIVER_INFO.items()}
     main_keys = [(k, v) for k, v in syn_info['User Mode Printer Driver Information'] if k not in ('CfgFileI', 'UcfFileI')]

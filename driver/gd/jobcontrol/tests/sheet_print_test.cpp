@@ -369,6 +369,57 @@ TEST_F(SheetPrint, EditionAsConfigurationModuleAnswersTheJobsUiDataQuestion)
         EXPECT_EQ(JcEndDoc(job), 1u);
     }
 
+    // A queue of the margin model (the KV470's data with margins of 30, 50, 40 and 70/360 inch on
+    // every paper and a roll source borderless at the sides): the module answers the paper's top
+    // and bottom margins, and the job takes them in its own resolution.
+    {
+        kv::driversystem::test::InstalledQueue margins(L"KV470 sheet margins",
+                                                       kv::driversystem::test::DriverModules({L"Oakridge.dll"}),
+                                                       L"SYNMARGIN.INI", L"SYNMARGIN.DAT");
+        ASSERT_TRUE(margins.Ok()) << margins.Error();
+        std::uint8_t marginDevmode[1016] = {};
+        {
+            kv::platform::UniquePrinter printer;
+            PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+            ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(margins.Queue().c_str()), printer.put(), &defaults));
+            ASSERT_EQ(properties(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(marginDevmode), nullptr,
+                                 DM_OUT_BUFFER),
+                      IDOK);
+            // The job's DEVMODE carries the margin flags the engine gives this roll source when it is
+            // chosen (0x1, 0x8, 0x80 at byte 468): the queue's default DEVMODE names the source without them.
+            std::uint32_t chosen = 0x89;
+            std::memcpy(static_cast<std::uint8_t*>(marginDevmode) + 468, &chosen, 4);
+            ASSERT_EQ(reinterpret_cast<const DEVMODEW*>(marginDevmode)->dmDefaultSource, 257);
+        }
+        auto marginBlock = HotBlock(modules.info, 300, 2000);
+        marginBlock->m_wJobFlags = 0;
+        marginBlock->m_dwOutputFlags = kOutputUiMargins;
+        std::fill(std::begin(marginBlock->m_szPrinterName), std::end(marginBlock->m_szPrinterName), u'\0');
+        std::copy(margins.Queue().begin(), margins.Queue().end(), marginBlock->m_szPrinterName);
+        const struct {
+            std::uint16_t res;
+            std::int32_t top, bottom;   // dots
+        } cases[] = {{360, 50, 70}, {720, 100, 140}};
+        for (const auto& c : cases) {
+            marginBlock->m_wResX = marginBlock->m_wResY = c.res;
+            CJobConWin* job = JcLocalStartDoc(marginBlock.get(), marginDevmode, nullptr, nullptr, 0, nullptr);
+            ASSERT_NE(job, nullptr) << c.res;
+            JcUiData asked;
+            std::memset(static_cast<void*>(&asked), 0xA5, sizeof asked);
+            EXPECT_TRUE(JcQueryUiData(job, &asked)) << c.res;
+            EXPECT_EQ(asked.a, 0) << c.res;
+            EXPECT_EQ(asked.b, 50) << c.res;
+            EXPECT_EQ(asked.c, 0) << c.res;
+            EXPECT_EQ(asked.d, 70) << c.res;
+            EXPECT_EQ(job->m_nUiMarginX, 0) << c.res;
+            EXPECT_EQ(job->m_nUiMarginY, c.top) << c.res;
+            EXPECT_EQ(job->m_nUiMarginRight, 0) << c.res;
+            EXPECT_EQ(job->m_nUiMarginBottom, c.bottom) << c.res;
+            EXPECT_EQ(job->m_block.m_nPrintHeight, 2000u - static_cast<std::uint32_t>(c.bottom)) << c.res;
+            EXPECT_EQ(JcEndDoc(job), 1u);
+        }
+    }
+
     // A queue the module does not know: the module leaves the record alone, and so does the job.
     auto other = HotBlock(modules.info, 300, 2000);
     other->m_wJobFlags = 0;

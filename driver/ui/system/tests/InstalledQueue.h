@@ -34,14 +34,16 @@ inline std::vector<const wchar_t*> DriverModules(std::vector<const wchar_t*> mor
 
 class InstalledQueue {
 public:
-    // "<base> <process id>" with the driver "<queue> Driver".
-    explicit InstalledQueue(const std::wstring& base, const std::vector<const wchar_t*>& companions = {})
+    // "<base> <process id>" with the driver "<queue> Driver"; the KV470's data set, or another
+    // model of the data set by its driver-information and model data files.
+    explicit InstalledQueue(const std::wstring& base, const std::vector<const wchar_t*>& companions = {},
+                            const std::wstring& infoFile = L"TAV470.INI", const std::wstring& modelFile = L"TAV470.DAT")
         : queue_(base + L" " + std::to_wstring(GetCurrentProcessId())), driver_(queue_ + L" Driver") {
         using modeldata::test::DosPath;
         using modeldata::test::ModuleFolder;
         install_ = std::make_unique<layers::DriverInstall>(queue_, driver_, DosPath(KV_DRIVERDATA_DIR),
-                                                           ModuleFolder() + kConfigModule, L"TAV470.INI",
-                                                           std::vector<std::wstring>{L"TAV470.DAT"});
+                                                           ModuleFolder() + kConfigModule, infoFile,
+                                                           std::vector<std::wstring>{modelFile});
         if (install_->Ok())
             for (const wchar_t* f : companions)
                 CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);

@@ -532,3 +532,88 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
 }  // namespace
 }  // namespace kv::driversystem
 
+namespace kv::driversystem {
+namespace {
+
+using modeldata::test::ModuleFolder;
+
+// A queue of the margin model (the KV470's data set with a margin set of 30, 50, 40 and 70/360 inch
+// on every paper, its roll source borderless at the sides and with the values of capability 0x2):
+// what job control and the preview ask of the module for the queue's own DEVMODE.
+TEST(MarginModel, TheJobsPreviewAnswersTakeThePapersMargins) {
+    test::InstalledQueue queue(L"KV470 margins", test::DriverModules({L"Oakridge.dll"}), L"SYNMARGIN.INI", L"SYNMARGIN.DAT");
+    ASSERT_TRUE(queue.Ok()) << queue.Error();
+    platform::UniqueModule module(LoadLibraryW((ModuleFolder() + test::kConfigModule).c_str()));
+    ASSERT_TRUE(module);
+    auto at = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module.get(), name)); };
+    using JobDataFn = int(WINAPI*)(const DEVMODEW*, void*, const wchar_t*);
+    using UiDataFn = int(WINAPI*)(const DEVMODEW*, void*, const void*, const wchar_t*);
+    using ExFn = int(WINAPI*)(int, int, void*, void*);
+    auto props = reinterpret_cast<DocumentPropertiesFn>(at("DrvDocumentProperties"));
+    auto jobData = reinterpret_cast<JobDataFn>(at("DRVUIGetJobDataEx2"));
+    auto uiData = reinterpret_cast<UiDataFn>(at("DRVUIGetUIData2"));
+    auto ex = reinterpret_cast<ExFn>(at("DRVUIExFunc1"));
+    ASSERT_TRUE(props && jobData && uiData && ex);
+    std::vector<std::uint8_t> devMode(1016, 0);
+    {
+        platform::UniquePrinter printer;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(queue.Queue().c_str()), printer.put(), &defaults));
+        ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(devMode.data()), nullptr, DM_OUT_BUFFER),
+                  IDOK);
+        // The job's DEVMODE carries the margin flags the engine gives this roll source when it is
+        // chosen (0x1, 0x8, 0x80 at byte 468): the queue's default DEVMODE names the source without them.
+        std::uint32_t chosen = 0x89;
+        std::memcpy(static_cast<std::uint8_t*>(devMode.data()) + 468, &chosen, 4);
+    }
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
+    ASSERT_EQ(dm->dmDefaultSource, 257);
+    auto dword = [](const std::vector<std::uint8_t>& r, std::size_t offset) {
+        std::int32_t v = 0;
+        std::memcpy(&v, r.data() + offset, 4);
+        return v;
+    };
+    std::uint32_t marginFlags = 0;
+    std::memcpy(&marginFlags, devMode.data() + 468, 4);
+    ASSERT_EQ(marginFlags & 0x109u, 0x9u) << "the roll source: no side margins, roll margins, not joined";
+
+    // UI data: the paper's top and bottom margins, nothing at the sides.
+    std::vector<std::uint8_t> ui(42, 0xA5);
+    EXPECT_EQ(uiData(dm, ui.data(), nullptr, queue.Queue().c_str()), 1);
+    EXPECT_EQ(dword(ui, 0), 0);
+    EXPECT_EQ(dword(ui, 4), 50);
+    EXPECT_EQ(dword(ui, 8), 0);
+    EXPECT_EQ(dword(ui, 12), 70);
+    EXPECT_EQ(std::count(ui.begin() + 16, ui.end(), 0), 26);
+
+    // Version 1 of the job data: the driver places the image (no side margins), the adjustments
+    // take the margins off in dots (720 or 1440 dpi across, 360 or 720 dpi down).
+    std::vector<std::uint8_t> record(2132, 0);
+    record[0] = 1;
+    EXPECT_EQ(jobData(dm, record.data(), queue.Queue().c_str()), 1);
+    const std::int32_t left = dword(record, 544), top = dword(record, 548), right = dword(record, 552),
+                       bottom = dword(record, 556);
+    EXPECT_TRUE(top == -50 || top == -100) << top;
+    EXPECT_EQ(bottom * 50, top * 70) << bottom;
+    EXPECT_TRUE(left == -70 || left == -140) << left << ": half the side margins";
+    EXPECT_EQ(right, left);
+    EXPECT_EQ(dword(record, 560), 2) << "layout kind";
+    EXPECT_EQ(dword(record, 564), 1) << "positioned by the driver";
+
+    // Function 7: the roll source's values.
+    const DrvUiJobRequest request{devMode.data(), queue.Queue().c_str()};
+    DrvUiJobHandle* handle = nullptr;
+    ASSERT_EQ(ex(3, 0, const_cast<DrvUiJobRequest*>(&request), &handle), 1);
+    DrvUiSourceValues values;
+    std::memset(&values, 0x5A, sizeof values);
+    EXPECT_EQ(ex(7, 0, handle, &values), 1);
+    EXPECT_EQ(values.filled, 1u);
+    EXPECT_EQ(values.value38Low, 8640u);
+    EXPECT_EQ(values.value38High, 0x2Bu);
+    EXPECT_EQ(values.value40, 0x1234u);
+    EXPECT_EQ(values.value44, 0x5678u);
+    EXPECT_EQ(ex(4, 0, handle, nullptr), 1);
+}
+
+}  // namespace
+}  // namespace kv::driversystem
