@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
+#include "platform/window_timers.h"
 #include "station/common/ZULLog.h"
 
 #include <winspool.h>
@@ -653,16 +654,19 @@ bool CMainFrame::StartPopup(uint8_t flag) {
     return true;
 }
 
+// The quit timer belongs to the hidden window, whose thread alone may set or kill it: the
+// monitoring thread asks that thread by a posted message (the period, 0 to stop) and keeps the
+// timer's state itself.
 void CMainFrame::StartQuitTimer() {
     const int seconds = Profile(L"TIMEOUT", 0);
     if (seconds <= 0 || m_hWnd == nullptr) return;
     StmRunLog().Int(L"Set QuitTimer length(s)", seconds);
-    m_quitTimer = SetTimer(m_hWnd, kMonitorQuitTimer, static_cast<UINT>(seconds) * 1000, nullptr);
+    m_quitTimer = kMonitorQuitTimer;
+    PostMessageW(m_hWnd, kMonitorQuitTimerControl, static_cast<WPARAM>(seconds) * 1000, 0);
 }
 
 void CMainFrame::StopQuitTimer() {
-    const UINT_PTR timer = m_quitTimer.exchange(0);
-    if (timer != 0) KillTimer(m_hWnd, kMonitorQuitTimer);
+    if (m_quitTimer.exchange(0) != 0 && m_hWnd != nullptr) PostMessageW(m_hWnd, kMonitorQuitTimerControl, 0, 0);
     m_quitCount = 0;
 }
 
@@ -673,7 +677,7 @@ LRESULT CMainFrame::WndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
         SetEvent(m_startEvent.get());
         return 0;
     case WM_DESTROY:
-        StopQuitTimer();
+        if (m_quitTimer.exchange(0) != 0) kv::platform::KillWindowTimer(window, kMonitorQuitTimer);
         m_stop = true;
         SetEvent(m_stopEvent.get());
         if (m_thread) WaitForSingleObject(m_thread.get(), INFINITE);
@@ -684,7 +688,12 @@ LRESULT CMainFrame::WndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
         if (LOWORD(w) == 1 || LOWORD(w) == 2) PostMessageW(window, WM_CLOSE, 0, 0);
         break;
     case WM_TIMER:
-        if (w == kMonitorQuitTimer) m_quitFired = true;
+        // A turn still queued when the timer was stopped counts for nothing.
+        if (w == kMonitorQuitTimer && m_quitTimer != 0) m_quitFired = true;
+        break;
+    case kMonitorQuitTimerControl:
+        if (w == 0) kv::platform::KillWindowTimer(window, kMonitorQuitTimer);
+        else if (kv::platform::SetWindowTimer(window, kMonitorQuitTimer, static_cast<UINT>(w)) == 0) m_quitTimer = 0;
         break;
     case kMonitorResume:
         m_complete = false;

@@ -5,6 +5,7 @@
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
+#include "driver/statusmonitor/programs/marlisk/Monitor.h"
 #include "driver/statusmonitor/programs/marlisk/tests/marlisk_run.h"
 #include "driver/statusmonitor/utilities/StmMapFile.h"
 
@@ -179,7 +180,9 @@ TEST_F(MarliskMonitor, AJobStillQueuedAfterPrintingKeepsTheMonitorAndAPlaceholde
         const auto journal = Lines(Journal());
         ASSERT_FALSE(journal.empty());
         EXPECT_EQ(journal.back(), "PrMonitoringEnd");
-        if (!c.keeps) EXPECT_LT(Count(journal, "PrGetStatus"), 100u) << "it ended after printing by itself";
+        if (!c.keeps) {
+            EXPECT_LT(Count(journal, "PrGetStatus"), 100u) << "it ended after printing by itself";
+        }
         EXPECT_EQ(Mapping(), 0xFFFFFFFFu);
         EXPECT_EQ(KvPeRemoveJob(job), KVPE_OK);
     }
@@ -216,6 +219,67 @@ TEST_F(MarliskMonitor, APopupWithoutAStatusWindowStartsTheStatusWindowProgram) {
     EXPECT_EQ(started.substr(started.find('\t') + 1),
               "/P" + std::to_string(name.size()) + " \"" + name + "\"\n/O5 \"LPT1:\"\n/M5 \"KV470\"\n/S\n")
         << "one start, with the parameter file's options";
+}
+
+// The quit timer of an idle monitor ("TIMEOUT" seconds in the model's profile), on held window
+// timers: the test gives the timer its turns (WM_TIMER 9 to the hidden window, as the timer
+// would send it). A ready printer with an empty queue ends monitoring at the third turn (the
+// first two are counted: one more than "TimeOutCountReadyErr"); a job in the queue keeps the
+// timer off, so its turns count for nothing and the monitor stays.
+TEST_F(MarliskMonitor, TheQuitTimerEndsAnIdleMonitorWithAnEmptyQueueAtItsThirdTurn) {
+    const struct {
+        const wchar_t* job;  // a document in the queue, or none
+        int endsAtTurn;      // 0: still monitoring after five turns
+    } cases[] = {{nullptr, 3}, {L"Second photo", 0}};
+    WritePrivateProfileStringW(L"KV470", L"TIMEOUT", L"5", printer->profile.c_str());
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, control.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job != nullptr ? "a job queued" : "an empty queue");
+        DeleteFileW(Journal().c_str());
+        DeleteFileW(Results().c_str());
+        Script({L"1,1,1,0"});  // ready, never printing
+        DWORD job = 0;
+        if (c.job != nullptr) {
+            ASSERT_EQ(KvPeAddJob(printer->Name(), c.job, 4096, &job), KVPE_OK);
+        }
+        SetEnvironmentVariableW(L"KVPLATFORMEMU_TIMERS", L"held");
+        const auto process = Start(L"/MON /P " + Q(printer->Name()));
+        SetEnvironmentVariableW(L"KVPLATFORMEMU_TIMERS", nullptr);
+        ASSERT_TRUE(process);
+        auto polls = [&] { return Count(Lines(Journal()), "PrGetStatus"); };
+        // Past the first-status wait (36 polls), where an idle printer's quit timer starts.
+        HWND window = nullptr;
+        for (int turn = 0; turn < 2400 && window == nullptr; ++turn) {
+            if (polls() >= 45) window = FindWindowW(kStmMonitorWindowClass, L"UlvexS BackMon");
+            if (window == nullptr) Sleep(25);
+        }
+        ASSERT_NE(window, nullptr);
+        int endedAt = 0;
+        for (int turn = 1; turn <= 5 && endedAt == 0; ++turn) {
+            const size_t before = polls();
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(window, WM_TIMER, kMonitorQuitTimer, 0, SMTO_NORMAL, 20000, &answer);
+            // The turn is decided at the start of the next pass: two more polls, or the end.
+            for (int look = 0; look < 2400; ++look) {
+                if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
+                    endedAt = turn;
+                    break;
+                }
+                if (polls() >= before + 2) break;
+                Sleep(25);
+            }
+        }
+        EXPECT_EQ(endedAt, c.endsAtTurn);
+        if (endedAt == 0) PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(End(process), 0u);
+        EXPECT_EQ(Lines(Journal()).back(), "PrMonitoringEnd");
+        EXPECT_EQ(Mapping(), 0xFFFFFFFFu);
+        if (job != 0) {
+            EXPECT_EQ(KvPeRemoveJob(job), KVPE_OK);
+        }
+    }
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
+    WritePrivateProfileStringW(L"KV470", L"TIMEOUT", nullptr, printer->profile.c_str());
 }
 
 // The monitor's usage counters (kind 1, 57 counters; counter 1 counts the monitors started for
