@@ -18,6 +18,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -177,47 +178,70 @@ TEST_F(MarliskLog, AModuleThatDoesNotLoadIsRecordedOnTheDebugLogChannel) {
 }
 
 // The run log, switched on by the program's value under the user's key (here, in this prefix
-// only): the monitor's lines of one run, in their order: the printer's identity and its job as
-// given, the modules, the job's pop-up, two printing polls, the end of printing and the empty
-// queue.
-TEST_F(MarliskLog, TheRunLogHoldsTheMonitorsStepsInOrder) {
-    wchar_t common[MAX_PATH] = {};
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common)));
-    const std::wstring folder = std::wstring(common) + L"\\Norda\\Ulvex\\";
-    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    const std::wstring file = folder + kMarliskLogFile;
-    DeleteFileW(file.c_str());
-    struct Switch {
-        Switch() {
-            const DWORD one = 1;
-            RegSetKeyValueW(HKEY_CURRENT_USER, kStmLogSwitchKey, kMarliskLogTag, REG_DWORD, &one, sizeof one);
+// only), in the common application data folder.
+class MarliskLogRun : public MarliskLog {
+protected:
+    void SetUp() override {
+        MarliskLog::SetUp();
+        wchar_t common[MAX_PATH] = {};
+        ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common)));
+        const std::wstring folder = std::wstring(common) + L"\\Norda\\Ulvex\\";
+        SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+        m_file = folder + kMarliskLogFile;
+        DeleteFileW(m_file.c_str());
+        const DWORD one = 1;
+        RegSetKeyValueW(HKEY_CURRENT_USER, kStmLogSwitchKey, kMarliskLogTag, REG_DWORD, &one, sizeof one);
+    }
+    void TearDown() override {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kStmLogSwitchKey, kMarliskLogTag);
+        DeleteFileW(m_file.c_str());
+        WritePrivateProfileStringW(L"KV470", L"TIMEOUT", nullptr, printer->profile.c_str());
+        MarliskLog::TearDown();
+    }
+    static void Script(const std::vector<std::wstring>& statuses) {
+        const std::wstring results = printer->Folder() + L"\\KvStmRecord.ini";
+        DeleteFileW(results.c_str());
+        for (size_t i = 0; i < statuses.size(); ++i)
+            WritePrivateProfileStringW(L"Status", std::to_wstring(i + 1).c_str(), statuses[i].c_str(), results.c_str());
+    }
+    // The process's lines without their "pid;time; " prefix.
+    std::vector<std::string> LinesOf(DWORD pid) const {
+        std::ifstream in(m_file.c_str(), std::ios::binary);
+        std::vector<std::string> lines;
+        char pidText[16] = {};
+        snprintf(pidText, sizeof pidText, "%04X;", static_cast<unsigned>(pid));
+        for (std::string l; std::getline(in, l);) {
+            if (l.rfind(pidText, 0) != 0) continue;
+            const size_t body = l.find("; ", std::strlen(pidText));
+            if (body != std::string::npos) lines.push_back(l.substr(body + 2));
         }
-        ~Switch() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kStmLogSwitchKey, kMarliskLogTag); }
-    } on;
-    const std::wstring results = printer->Folder() + L"\\KvStmRecord.ini";
-    WritePrivateProfileStringW(L"Status", L"1", L"1,2,1,0", results.c_str());
-    WritePrivateProfileStringW(L"Status", L"2", L"1,2,1,0", results.c_str());
-    WritePrivateProfileStringW(L"Status", L"3", L"1,1,1,0", results.c_str());
+        return lines;
+    }
+    // Each expected line, in this order, among the run's lines.
+    static void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+        ASSERT_FALSE(lines.empty()) << "the run log is written while its value is set";
+        size_t at = 0;
+        for (const std::string& e : expected) {
+            while (at < lines.size() && lines[at] != e) ++at;
+            ASSERT_LT(at, lines.size()) << "missing or out of order: " << e;
+            ++at;
+        }
+    }
+    std::wstring m_file;
+};
+
+// One run: the printer's identity and its job as given, the modules, the job's pop-up, two
+// printing polls, the end of printing and the empty queue.
+TEST_F(MarliskLogRun, TheMonitorsStepsFromStartToTheEndOfPrinting) {
+    Script({L"1,2,1,0", L"1,2,1,0", L"1,1,1,0"});
     std::wstring line = L"\"" + stmtest::ProgramFolder() + kMarlisk + L"\" /MON /P \"" + printer->Name() +
                         L"\" /JI \"1a\" /J \"7\" /EPM \"2\"";
     DWORD pid = 0;
     const auto process = stmtest::StartOnFreeClock(line, control, &pid);
     ASSERT_TRUE(process);
-    const auto run = marlisktest::AnswerUntilEnd(process.get(), pid);
-    EXPECT_EQ(run.exitCode, 0u);
-    // The process's lines without their "pid;time; " prefix.
-    std::ifstream in(file.c_str(), std::ios::binary);
-    std::vector<std::string> lines;
-    char pidText[16] = {};
-    snprintf(pidText, sizeof pidText, "%04X;", static_cast<unsigned>(pid));
-    for (std::string l; std::getline(in, l);) {
-        if (l.rfind(pidText, 0) != 0) continue;
-        const size_t body = l.find("; ", std::strlen(pidText));
-        if (body != std::string::npos) lines.push_back(l.substr(body + 2));
-    }
-    ASSERT_FALSE(lines.empty()) << "the run log is written while its value is set";
+    EXPECT_EQ(marlisktest::AnswerUntilEnd(process.get(), pid).exitCode, 0u);
     const std::string name = stmtest::Narrow(printer->Name()), dir = stmtest::Narrow(printer->Folder());
-    const std::vector<std::string> expected = {
+    ExpectInOrder(LinesOf(pid), {
         "***** LOG START ****** RUN",
         "***** LOG START ****** TARVO",
         "PrinterName = " + name + ", PortName = LPT1:, DriverName = " + stmtest::Narrow(printer->driver) +
@@ -245,14 +269,43 @@ TEST_F(MarliskLog, TheRunLogHoldsTheMonitorsStepsInOrder) {
         "PrMonitoringEnd : 1",
         "***** LOG END ****** TARVO",
         "***** LOG END ****** RUN",
+    });
+}
+
+// An idle printer with "TIMEOUT" 5 on held window timers, the test giving the timer its turns:
+// the timer's start, each turn's decision with its inputs, and the end at the third.
+TEST_F(MarliskLogRun, TheQuitTimersTurnsAndItsDecision) {
+    Script({L"1,1,1,0"});
+    WritePrivateProfileStringW(L"KV470", L"TIMEOUT", L"5", printer->profile.c_str());
+    std::wstring line = L"\"" + stmtest::ProgramFolder() + kMarlisk + L"\" /MON /P \"" + printer->Name() + L"\"";
+    DWORD pid = 0;
+    SetEnvironmentVariableW(L"KVPLATFORMEMU_TIMERS", L"held");
+    const auto process = stmtest::StartOnFreeClock(line, control, &pid);
+    SetEnvironmentVariableW(L"KVPLATFORMEMU_TIMERS", nullptr);
+    ASSERT_TRUE(process);
+    auto polls = [&] {
+        size_t n = 0;
+        for (const std::string& l : LinesOf(pid)) n += l.rfind("nPopup = ", 0) == 0;
+        return n;
     };
-    // Each expected line, in this order, among the run's lines.
-    size_t at = 0;
-    for (const std::string& e : expected) {
-        while (at < lines.size() && lines[at] != e) ++at;
-        ASSERT_LT(at, lines.size()) << "missing or out of order: " << e;
+    HWND window = nullptr;
+    for (int look = 0; look < 2400 && window == nullptr; ++look) {
+        if (polls() >= 45) window = FindWindowW(kStmMonitorWindowClass, L"UlvexS BackMon");
+        if (window == nullptr) Sleep(25);
     }
-    DeleteFileW(file.c_str());
+    ASSERT_NE(window, nullptr) << "past the first-status wait";
+    EXPECT_EQ(marlisktest::GiveQuitTimerTurns(process.get(), window, 5, polls), 3);
+    if (WaitForSingleObject(process.get(), 0) != WAIT_OBJECT_0) PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(marlisktest::AnswerUntilEnd(process.get(), pid).exitCode, 0u);
+    std::vector<std::string> expected = {"Status is Ready", "Set QuitTimer length(s) : 5"};
+    for (int turn = 0; turn < 3; ++turn)
+        for (const char* l : {"CMainFrame::MonitorQuit", "m_nPrintState : 1", "MonitorQuit: nError : 0",
+                              "MonitorQuit: nSpoolPause : 0", "MonitorQuit: nJobState : 0"})
+            expected.push_back(l);
+    for (const char* l : {"MonitorQuit: error catch", "PrMonitoringEnd : 1", "***** LOG END ****** TARVO"}) expected.push_back(l);
+    const auto lines = LinesOf(pid);
+    ExpectInOrder(lines, expected);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("CMainFrame::MonitorQuit")), 3) << "one decision a turn";
 }
 
 }  // namespace

@@ -254,21 +254,7 @@ TEST_F(MarliskMonitor, TheQuitTimerEndsAnIdleMonitorWithAnEmptyQueueAtItsThirdTu
             if (window == nullptr) Sleep(25);
         }
         ASSERT_NE(window, nullptr);
-        int endedAt = 0;
-        for (int turn = 1; turn <= 5 && endedAt == 0; ++turn) {
-            const size_t before = polls();
-            DWORD_PTR answer = 0;
-            SendMessageTimeoutW(window, WM_TIMER, kMonitorQuitTimer, 0, SMTO_NORMAL, 20000, &answer);
-            // The turn is decided at the start of the next pass: two more polls, or the end.
-            for (int look = 0; look < 2400; ++look) {
-                if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) {
-                    endedAt = turn;
-                    break;
-                }
-                if (polls() >= before + 2) break;
-                Sleep(25);
-            }
-        }
+        const int endedAt = marlisktest::GiveQuitTimerTurns(process.get(), window, 5, polls);
         EXPECT_EQ(endedAt, c.endsAtTurn);
         if (endedAt == 0) PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_EQ(End(process), 0u);

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,24 @@ inline RunResult AnswerUntilEnd(HANDLE process, DWORD pid) {
     }
     GetExitCodeProcess(process, &run.exitCode);
     return run;
+}
+
+// Gives a running monitor's quit timer up to `turns` turns (WM_TIMER 9 to its hidden window, as
+// the timer would send it; the program runs with held timers). Each turn is decided at the start
+// of the monitor's next pass, so the next turn waits for two more polls (`polls` counts them) or
+// the program's end. The turn at which the program ended, or 0.
+inline int GiveQuitTimerTurns(HANDLE process, HWND window, int turns, const std::function<size_t()>& polls) {
+    for (int turn = 1; turn <= turns; ++turn) {
+        const size_t before = polls();
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, WM_TIMER, 9, 0, SMTO_NORMAL, 20000, &answer);
+        for (int look = 0; look < 2400; ++look) {
+            if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return turn;
+            if (polls() >= before + 2) break;
+            Sleep(25);
+        }
+    }
+    return 0;
 }
 
 // Sets the queue's port (the monitor checks it against the printer's own); true when set.
