@@ -81,23 +81,6 @@ protected:
                                   static_cast<WORD>(model.GetProductId()), std::wstring(usb.begin(), usb.end()).c_str()),
                   KVPE_OK);
     }
-    // The tool learns a printer's state on the SDK's status poll, a thread of its own that runs
-    // once a poll period of the stepped clock. Steps the clock a period at a time until the SDK
-    // object the tool holds for printer i reports `wanted` (read as the replacement's check reads
-    // it: a handle of flag word 3 without callbacks); false when ten polls never did.
-    bool WaitForToolState(size_t i, int32_t wanted)
-    {
-        void* handle = nullptr;
-        if (QRM_OpenPrinterEx(Queue(i).c_str(), &handle, nullptr, nullptr, nullptr, nullptr, nullptr, 3) != 0)
-            return false;
-        int32_t state = -1;
-        for (int poll = 0; poll < 10; ++poll) {
-            if (QRM_GetPrinterStatus(handle, &state) == 0 && state == wanted) break;
-            KvPeClockAdvance(1500);  // one turn of the poll; returns when its thread sleeps again
-        }
-        QRM_ClosePrinter(handle);
-        return state == wanted;
-    }
     std::vector<std::wstring> RegisteredSerials()
     {
         std::vector<ZULPrinterInfo> list;
@@ -176,7 +159,10 @@ TEST_F(Management, ReplaceRefusesWhileAPrinterWorksAndWithoutANewPrinter)
     EXPECT_EQ(std::wstring(Execute(screen, 1082).text), L"Cannot find a printer requiring replacement.");
     KvEmuSetState(Emu(0).c_str(), KVEMU_PRINTING);
     // Execute only once the tool's own status poll has seen the printer at work.
-    ASSERT_TRUE(WaitForToolState(0, QRM_PRINTER_STATUS_PRINTING));
+    ASSERT_TRUE(StepPollsUntil(0, [](void* handle) {
+        int32_t state = -1;
+        return QRM_GetPrinterStatus(handle, &state) == 0 && state == QRM_PRINTER_STATUS_PRINTING;
+    }));
     const MessageBoxInfo busy = Execute(screen, 1082);
     EXPECT_EQ(busy.caption, L"Replace Printer");
     EXPECT_EQ(std::wstring(busy.text), L"The printer is operating. Please wait for a while, and then try again.");
