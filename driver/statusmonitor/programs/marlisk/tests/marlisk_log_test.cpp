@@ -177,6 +177,53 @@ TEST_F(MarliskLog, AModuleThatDoesNotLoadIsRecordedOnTheDebugLogChannel) {
     DeleteFileW((folder + L"KvNotAModule.dll").c_str());
 }
 
+// The tray program's record, here too (the channel's prefix holds one test program of the
+// status-monitor programs): Quenby started for the printer whose tray icon is on, with a UI
+// resource module that is no module, writes its level-1 record, shows "Could not find specified
+// file." and treats the icon as switched off.
+TEST_F(MarliskLog, TheTrayProgramRecordsAUiResourceModuleThatDoesNotLoad) {
+#ifdef _WIN64
+    const wchar_t quenby[] = L"Quenby.exe";
+#else
+    const wchar_t quenby[] = L"Quenby32.exe";
+#endif
+    const std::wstring folder = printer->Folder() + L"\\";
+    stmtest::Write(folder + L"KvNotAModule.dll", "not a module\r\n");
+    UseModules(L"KvNotAModule.dll", L"KvStmRecord.dll");
+    // The printer's target key (the monitors before made it) with the tray icon on.
+    wchar_t path[260] = {};
+    if (GetTargetPrnKey(printer->Name(), false, path, 260) != 0) ASSERT_EQ(AddTargetPrnKey(printer->Name(), false, path, 260), 0);
+    const std::wstring target = path;
+    DWORD one = 1;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, target.c_str(), L"TrayIconEnable", REG_DWORD, &one, sizeof one), ERROR_SUCCESS);
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer->Name()), &h, &defaults));
+    DWORD on = 0;  // the printer's status monitor is on
+    SetPrinterDataW(h, const_cast<LPWSTR>(L"STMSetting"), REG_DWORD, reinterpret_cast<BYTE*>(&on), sizeof on);
+    ClosePrinter(h);
+    std::wstring line = L"\"" + stmtest::ProgramFolder() + quenby + L"\" /P \"" + printer->Name() + L"\"";
+    DWORD pid = 0;
+    const auto process = stmtest::StartOnFreeClock(line, control, &pid);
+    ASSERT_TRUE(process);
+    const auto run = marlisktest::AnswerUntilEnd(process.get(), pid);
+    EXPECT_EQ(run.boxes, std::vector<std::wstring>{std::wstring(kStmProductCaption) + L"|Could not find specified file."});
+    std::vector<std::string> failures;
+    for (const auto& r : RecordsOf(pid))
+        if (r.level == 1) failures.push_back(r.text);
+    ASSERT_EQ(failures.size(), 1u);
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(failures[0], parts, std::regex(R"(\[ZUL\]TrayFrame\.cpp\([0-9]+\)\t([^\t]*)\t(.*)\n)")))
+        << failures[0];
+    EXPECT_EQ(parts[1].str(), "CMainFrame::LoadResDll");
+    EXPECT_EQ(parts[2].str(), "Load DLL failed. ErrCode=193, File=" + stmtest::Narrow(folder) + "KvNotAModule.dll");
+    DWORD enable = 77, size = sizeof enable;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, target.c_str(), L"TrayIconEnable", RRF_RT_REG_DWORD, nullptr, &enable, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(enable, 0u) << "the tray icon counts as switched off";
+    DeleteFileW((folder + L"KvNotAModule.dll").c_str());
+}
+
 // The run log, switched on by the program's value under the user's key (here, in this prefix
 // only), in the common application data folder.
 class MarliskLogRun : public MarliskLog {
