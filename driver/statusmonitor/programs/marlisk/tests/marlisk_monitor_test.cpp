@@ -87,6 +87,20 @@ protected:
         GetExitCodeProcess(process.get(), &code);
         return code;
     }
+    static size_t Polls() { return Count(Lines(Journal()), "PrGetStatus"); }
+    // Starts the monitor for the printer with held window timers and waits until it is past the
+    // first-status wait (36 polls), where an idle printer's quit timer starts: its window.
+    static HWND StartHeldPastTheFirstWait(kv::platform::UniqueHandle& process) {
+        SetEnvironmentVariableW(L"KVPLATFORMEMU_TIMERS", L"held");
+        process = Start(L"/MON /P " + Q(printer->Name()));
+        SetEnvironmentVariableW(L"KVPLATFORMEMU_TIMERS", nullptr);
+        HWND window = nullptr;
+        for (int turn = 0; process && turn < 2400 && window == nullptr; ++turn) {
+            if (Polls() >= 45) window = FindWindowW(kStmMonitorWindowClass, L"UlvexS BackMon");
+            if (window == nullptr) Sleep(25);
+        }
+        return window;
+    }
     static uint32_t Mapping() {
         std::wstring name = std::wstring(kStmMonitorMapPrefix) + printer->Name();
         for (wchar_t& c : name)
@@ -242,19 +256,10 @@ TEST_F(MarliskMonitor, TheQuitTimerEndsAnIdleMonitorWithAnEmptyQueueAtItsThirdTu
         if (c.job != nullptr) {
             ASSERT_EQ(KvPeAddJob(printer->Name(), c.job, 4096, &job), KVPE_OK);
         }
-        SetEnvironmentVariableW(L"KVPLATFORMEMU_TIMERS", L"held");
-        const auto process = Start(L"/MON /P " + Q(printer->Name()));
-        SetEnvironmentVariableW(L"KVPLATFORMEMU_TIMERS", nullptr);
-        ASSERT_TRUE(process);
-        auto polls = [&] { return Count(Lines(Journal()), "PrGetStatus"); };
-        // Past the first-status wait (36 polls), where an idle printer's quit timer starts.
-        HWND window = nullptr;
-        for (int turn = 0; turn < 2400 && window == nullptr; ++turn) {
-            if (polls() >= 45) window = FindWindowW(kStmMonitorWindowClass, L"UlvexS BackMon");
-            if (window == nullptr) Sleep(25);
-        }
+        kv::platform::UniqueHandle process;
+        const HWND window = StartHeldPastTheFirstWait(process);
         ASSERT_NE(window, nullptr);
-        const int endedAt = marlisktest::GiveQuitTimerTurns(process.get(), window, 5, polls);
+        const int endedAt = marlisktest::GiveQuitTimerTurns(process.get(), window, 5, Polls);
         EXPECT_EQ(endedAt, c.endsAtTurn);
         if (endedAt == 0) PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_EQ(End(process), 0u);
@@ -265,6 +270,29 @@ TEST_F(MarliskMonitor, TheQuitTimerEndsAnIdleMonitorWithAnEmptyQueueAtItsThirdTu
         }
     }
     SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
+    WritePrivateProfileStringW(L"KV470", L"TIMEOUT", nullptr, printer->profile.c_str());
+}
+
+// A second monitor started for the printer with a job hands over by the resume message: the
+// first one's quit timer starts again and its count of idle turns with it, so after two counted
+// turns it takes three more to end, where one would have ended it without the resume.
+TEST_F(MarliskMonitor, AResumeFromASecondMonitorStartsTheQuitCountAgain) {
+    WritePrivateProfileStringW(L"KV470", L"TIMEOUT", L"5", printer->profile.c_str());
+    Script({L"1,1,1,0"});  // ready, never printing
+    kv::platform::UniqueHandle process;
+    const HWND window = StartHeldPastTheFirstWait(process);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(marlisktest::GiveQuitTimerTurns(process.get(), window, 2, Polls), 0) << "two turns counted";
+    EXPECT_EQ(End(Start(L"/MON /P " + Q(printer->Name()) + L" /JI \"52\" /J \"6\"")), 0u) << "the second one ends";
+    // The resume was posted at the second one's start, long before it ended; ten more polls of the
+    // first one leave its window thread time to take it before the next turn is sent (a sent
+    // message would be taken before a posted one still queued).
+    const size_t before = Polls();
+    for (int look = 0; look < 2400 && Polls() < before + 10; ++look) Sleep(25);
+    EXPECT_EQ(marlisktest::GiveQuitTimerTurns(process.get(), window, 5, Polls), 3);
+    if (WaitForSingleObject(process.get(), 0) != WAIT_OBJECT_0) PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(End(process), 0u);
+    EXPECT_EQ(Count(Lines(Journal()), "PrMonitoringStart"), 1u);
     WritePrivateProfileStringW(L"KV470", L"TIMEOUT", nullptr, printer->profile.c_str());
 }
 
