@@ -947,4 +947,60 @@ TEST_F(OstrelSession, TheStartUpModuleIsStartedAsTheLoggedOnUser) {
     DeleteFileW((folder + L"\\KvStartup.log").c_str());
 }
 
+// The uninstall's launcher starts ("/U" closing the monitors, waited for, and "/C" restarting the
+// tray icons) go as the logged-on user too.
+TEST_F(OstrelSession, TheUninstallsLauncherStartsRunAsTheLoggedOnUser) {
+    const std::wstring control = stmtest::MakeControlFolder(L"ostrel_session_ru");
+    ASSERT_TRUE(SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", control.c_str()));
+    struct Unset {
+        ~Unset() { SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", nullptr); }
+    } unset;
+    const HMODULE emu = LoadLibraryW((stmtest::ProgramFolder() + L"KvPlatformEmu.dll").c_str());
+    ASSERT_NE(emu, nullptr);
+    auto bind = [emu](const char* name) { return reinterpret_cast<void*>(GetProcAddress(emu, name)); };
+    const auto reset = reinterpret_cast<int (*)()>(bind("KvPeReset"));
+    const auto setUser = reinterpret_cast<int (*)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*)>(bind("KvPeSetSessionUser"));
+    const auto setProcesses = reinterpret_cast<int (*)(const KvPeUserProcess*, DWORD)>(bind("KvPeSetUserProcesses"));
+    const auto launchCount = reinterpret_cast<int (*)()>(bind("KvPeSharedLaunchCount"));
+    const auto getLaunch = reinterpret_cast<int (*)(DWORD, KvPeSharedLaunch*)>(bind("KvPeGetSharedLaunch"));
+    const auto answer = reinterpret_cast<int (*)(const WCHAR*, const WCHAR*, DWORD)>(bind("KvPeAnswerSharedLaunch"));
+    ASSERT_TRUE(reset && setUser && setProcesses && launchCount && getLaunch && answer);
+    ASSERT_EQ(reset(), 0);
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kStmDriverKeyPrefixForTests) + keep).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(raw);
+    const std::wstring launcher = stmtest::ProgramFolder() + kLauncher;
+    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
+                            "REGENTER = REG0, \"StatusWindowExe\", \"" + stmtest::Narrow(launcher) + "\"\r\n"));
+    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    KvPeUserProcess alice{};
+    alice.processId = 9003;
+    alice.session = 2;
+    lstrcpynW(alice.user, L"alice", 64);
+    lstrcpynW(alice.domain, L"KVDOM", 64);
+    ASSERT_EQ(setUser(2, L"Alice", L"KVDOM", L"S-1-5-21-1-2-3-1001"), 0);
+    ASSERT_EQ(setProcesses(&alice, 1), 0);
+    ASSERT_EQ(answer(kLauncher, nullptr, 0), 0);
+    SetMarkerResult();
+    EXPECT_EQ(RunOstrel(L"/RU:\"" + driver + L"\""), 0u);
+    EXPECT_EQ(Result(), L"#0/#0") << "both launcher starts succeeded";
+    std::vector<KvPeSharedLaunch> starts;
+    for (int i = 0; i < launchCount(); ++i) {
+        KvPeSharedLaunch entry{};
+        ASSERT_EQ(getLaunch(static_cast<DWORD>(i), &entry), 0);
+        if (_wcsicmp(entry.launch.file, launcher.c_str()) == 0) starts.push_back(entry);
+    }
+    ASSERT_EQ(starts.size(), 2u) << "\"/U\", then \"/C\"";
+    EXPECT_EQ(std::wstring(starts[0].launch.parameters).substr(0, 2), L"/U");
+    EXPECT_STREQ(starts[1].launch.parameters, L"/C");
+    for (const KvPeSharedLaunch& start : starts) {
+        EXPECT_STREQ(start.launch.verb, L"asuser") << stmtest::Narrow(start.launch.parameters);
+        EXPECT_EQ(_wcsicmp(start.user, L"alice"), 0);
+        EXPECT_EQ(start.session, 2u);
+        EXPECT_TRUE(start.launch.answered);
+    }
+}
+
 }  // namespace
