@@ -9,8 +9,10 @@
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
+#include "station/common/ZULLog.h"
 
 #include "platform/handles.h"
+#include "platform/notify_icon.h"
 
 #include <winspool.h>
 
@@ -154,6 +156,8 @@ int CMainFrame::LoadRegSet() {
 
 int CMainFrame::LoadResDll() {
     if (!LoadResourceModules()) {
+        const DWORD error = GetLastError();
+        ZUL_LOG_W(1, L"Load DLL failed. ErrCode=%d, File=%s", static_cast<int>(error), resourcePath.c_str());
         StmRunLog().Str(L"CMainFrame::LoadResDll Load DLL failed. File", resourcePath.c_str());
         StmMessageBox(m_hWnd, m_texts[4].c_str(), m_texts[0].c_str(), MB_OK);
         return 0;
@@ -306,7 +310,7 @@ int CMainFrame::DestroyWindow() {
         CloseHandle(m_hMap);
         m_hMap = nullptr;
     }
-    if (m_iconAdded) Shell_NotifyIconW(NIM_DELETE, &m_nid);
+    if (m_iconAdded) kv::platform::NotifyIcon(NIM_DELETE, m_nid);
     m_iconAdded = false;
     if (m_hMenu != nullptr) DestroyMenu(m_hMenu);
     m_hMenu = nullptr;

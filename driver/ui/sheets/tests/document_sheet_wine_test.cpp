@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/sheets/AutoBinDialog.h"
 #include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/CurrentSettingsWindow.h"
@@ -2262,6 +2263,94 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"AToolsSheetAppliesNoLanguage", {0x0409, 0x0404}, 1, 0x0C04, false, 0x7FFF, 0x0409, kMarkerQYBS, 0x0404,
                      -1, PSBTN_OK, 0x0C04, false, L"", L"select 3076", L"main_page_language_tool_start"}),
     [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
+
+// List 6507, the paper-size group's variant of dialog 6500, driven as a person uses it: unlike the
+// main page's list it offers the model's sizes only (no "User Defined", no saved paper), those of
+// the source the automatic choice feeds from (a sheet source marked for it, else the current
+// source); a choice is the live settings' paper at once and brings no loading note (A3 carries
+// the upright-only note, which the main page's list shows: LoadingNotes); OK keeps it.
+struct DialogPaperListCase {
+    const char* name;
+    int markedSource;  // the source given the automatic choice's flag 0x2000 (-1 none)
+    std::vector<std::wstring> listed;
+    const wchar_t* chosen;
+    int chosenSize;
+    const wchar_t* screen;
+};
+void PrintTo(const DialogPaperListCase& c, std::ostream* os) { *os << c.name; }
+class DialogPaperList : public ::testing::TestWithParam<DialogPaperListCase> {
+protected:
+    void TearDown() override { state_.Destroy(); }
+    test::EngineWorld world_;
+    CSheetState state_;
+};
+
+TEST_P(DialogPaperList, OffersTheModelsSizesOfTheAutomaticChoicesSourceAndTakesAChoiceWithoutANote) {
+    const DialogPaperListCase& c = GetParam();
+    auto& model = world_.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+    ASSERT_FALSE(model.empty());
+    const test::ModelFileLayout layout(model);
+    const std::size_t a3 = layout.Paper(1);
+    modeldata::test::Put32(model, a3 + 0x10, 0x3);  // A3 feeds from the roll only
+    modeldata::test::Put32(model, a3 + 0x18, modeldata::test::Get32(model, a3 + 0x18) | 0x100);
+    model[a3 + 0x2E] = 1;  // with the upright-only loading note
+    if (c.markedSource >= 0) {
+        const std::size_t caps2 = layout.Source(static_cast<std::uint16_t>(c.markedSource)) + 0x0C;
+        modeldata::test::Put32(model, caps2, modeldata::test::Get32(model, caps2) | 0x2000);
+    }
+    {
+        std::unique_ptr<CData> data = world_.Make();
+        modeldata::UserPaperRequest paper;
+        paper.name = u"Gallery 400 x 500 mm";
+        paper.unit = 1;
+        paper.width = 4000;
+        paper.height = 5000;
+        ASSERT_EQ(data->AddUserPaper(paper, 0, true, 0xF), 1) << "a saved paper every source takes";
+    }
+    state_.settings = world_.Make().release();
+    state_.resources = new CQYRes(test::DriverModules(), L"KV470", L"KV470");
+    ASSERT_EQ(state_.settings->GetSourceIndex(), 0) << "the settings feed from the roll";
+    ASSERT_EQ(state_.settings->UserPaperCount(), 1);
+    std::vector<std::wstring> items;
+    std::wstring shown;
+    int livePaper = 0;
+    bool noteShown = true;
+    const INT_PTR result =
+        test::RunModalDialog(state_, CDlgAutoBinDefault::kTemplate, AutoBinDefaultDialogProc, [&](HWND dialog, uidriver::UiThread& ui) {
+            HWND list = GetDlgItem(dialog, CDlgAutoBinDefault::kPaperList);
+            for (LRESULT i = 0, n = SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
+                wchar_t text[260] = {};
+                SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                items.push_back(text);
+            }
+            SelectListItem(dialog, CDlgAutoBinDefault::kPaperList, c.chosen);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(CDlgAutoBinDefault::kPaperList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            EXPECT_TRUE(uidriver::WaitForPostedMessages(dialog));
+            if (HWND note = ui.WaitForOtherDialog(0)) {
+                uidriver::ClickDialogButton(note, IDOK);
+            } else {
+                noteShown = false;
+            }
+            livePaper = state_.settings->GetPaperSize();
+            shown = uidriver::ControlText(dialog, CDlgAutoBinDefault::kPaperList);
+            uidriver::CaptureScreen(dialog, c.screen);
+            uidriver::ClickDialogButton(dialog, CDlgAutoBinDefault::kOk);
+        });
+    EXPECT_EQ(items, c.listed);
+    EXPECT_FALSE(noteShown) << "no loading note in this dialog";
+    EXPECT_EQ(shown, c.chosen);
+    EXPECT_EQ(livePaper, c.chosenSize) << "the choice is the live settings' paper at once";
+    EXPECT_EQ(result, IDOK);
+    DriverDevMode copy = *state_.settings->GetDevModeBlock();
+    EXPECT_EQ(world_.Make(&copy)->GetPaperSize(), c.chosenSize) << "OK keeps it";
+}
+INSTANTIATE_TEST_SUITE_P(
+    AutoBinSizes, DialogPaperList,
+    ::testing::Values(DialogPaperListCase{"TheCurrentRollDecides", -1, {L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in"},
+                                          L"A3 297 x 420 mm", DMPAPER_A3, L"paper_list_6507_roll"},
+                      DialogPaperListCase{"AMarkedSheetSourceDecides", 1, {L"A4 210 x 297 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in"},
+                                          L"Letter 8 1/2 x 11 in", DMPAPER_LETTER, L"paper_list_6507_sheet_source"}),
+    [](const ::testing::TestParamInfo<DialogPaperListCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kv::driverui
