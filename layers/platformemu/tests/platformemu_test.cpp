@@ -918,6 +918,9 @@ TEST(PlatformEmuShared, AChildsStartsOpeningsAndIconsAreReadByTheTest) {
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"kvpe_journal_" + std::to_wstring(GetCurrentProcessId());
     SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, folder.c_str());
+    struct Private {  // the process's own state again, also when a check stops the test
+        ~Private() { SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr); }
+    } back;
     ASSERT_EQ(KvPeReset(), KVPE_OK);
     ASSERT_EQ(KVPE_OK, KvPeAnswerSharedLaunch(L"maddox.exe", nullptr, 6));
     ASSERT_EQ(KVPE_OK, KvPeAnswerSharedLaunch(L"C:\\Elsewhere\\Maddox.EXE", L"/x", 5));
@@ -974,6 +977,9 @@ TEST(PlatformEmuSessions, SessionsUsersAndProcessesAreTheOnesSet) {
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"kvpe_session_" + std::to_wstring(GetCurrentProcessId());
     SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, folder.c_str());
+    struct Private {  // the process's own state again, also when a check stops the test
+        ~Private() { SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr); }
+    } back;
     ASSERT_EQ(KvPeReset(), KVPE_OK);
     EXPECT_EQ(kv::platform::ActiveConsoleSessionId(), 1u) << "the console session, no one logged on";
     HANDLE token = nullptr;
