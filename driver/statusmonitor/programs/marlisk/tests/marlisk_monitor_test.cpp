@@ -235,6 +235,35 @@ TEST_F(MarliskMonitor, APopupWithoutAStatusWindowStartsTheStatusWindowProgram) {
         << "one start, with the parameter file's options";
 }
 
+// A status module with the monitor's start and end but without two of its polling entry points:
+// each missing one is named in a box captioned "ERROR", then message 1225 of the UI resource
+// module; monitoring ends before its first poll.
+TEST_F(MarliskMonitor, AStatusModuleWithoutItsPollingEntryPointsNamesThemAndEndsMonitoring) {
+    stmtest::CopyBesideProgram(L"KvStmRecordPartial.dll", printer->Folder());
+    WritePrivateProfileStringW(L"KV470", L"PrnDll", L"KvStmRecordPartial.dll", printer->profile.c_str());
+    auto resourceString = [&](UINT id) {
+        const kv::platform::UniqueModule module(
+            LoadLibraryExW((printer->Folder() + L"\\KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        wchar_t text[1025] = {};
+        if (module) LoadStringW(module.get(), id, text, 1024);
+        return std::wstring(text);
+    };
+    DWORD pid = 0;
+    const auto process = stmtest::StartOnFreeClock(
+        L"\"" + stmtest::ProgramFolder() + kMarlisk + L"\" /MON /P " + Q(printer->Name()), control, &pid);
+    ASSERT_TRUE(process);
+    const auto run = marlisktest::AnswerUntilEnd(process.get(), pid);
+    WritePrivateProfileStringW(L"KV470", L"PrnDll", L"KvStmRecord.dll", printer->profile.c_str());
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::vector<std::wstring> boxes = {L"ERROR|PrGetChannel", L"ERROR|PrCheckModelID",
+                                             resourceString(1100) + L"|" + resourceString(1225)};
+    EXPECT_EQ(run.boxes, boxes);
+    const auto journal = Lines(Journal());
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0].substr(0, 18), "PrMonitoringStart\t");
+    EXPECT_EQ(journal[1], "PrMonitoringEnd");
+}
+
 // The quit timer of an idle monitor ("TIMEOUT" seconds in the model's profile), on held window
 // timers: the test gives the timer its turns (WM_TIMER 9 to the hidden window, as the timer
 // would send it). A ready printer with an empty queue ends monitoring at the third turn (the
