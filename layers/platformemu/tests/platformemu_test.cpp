@@ -741,6 +741,32 @@ TEST(PlatformEmuLauncher, HelpOpeningsAreRecordedWithTheirViewerAndTopic) {
     KvPeClearLaunches();
 }
 
+// Runs one test of this program in a child process with the flag variable set (the child's side
+// of the test runs); its exit code once it has ended (0: its checks passed).
+struct ChildRun {
+    bool started = false;
+    DWORD pid = 0;
+    DWORD code = 99;
+};
+ChildRun RunInAChild(const wchar_t* flag, const wchar_t* test) {
+    ChildRun run;
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + test;
+    SetEnvironmentVariableW(flag, L"1");
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    run.started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+    SetEnvironmentVariableW(flag, nullptr);
+    if (!run.started) return run;
+    run.pid = pi.dwProcessId;
+    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &run.code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return run;
+}
+
 // A second process that names the same control folder sees the same devices and jobs.
 TEST(PlatformEmuShared, ProcessesOfOneFolderShareDevicesAndJobs) {
     wchar_t flag[8] = {};
@@ -762,23 +788,9 @@ TEST(PlatformEmuShared, ProcessesOfOneFolderShareDevicesAndJobs) {
     ASSERT_EQ(KvPeReset(), KVPE_OK);
     ASSERT_EQ(KvPePlugPrinter(L"KV470 Parent", 0x04b8, 0x4700, L"PARENT1"), KVPE_OK);
 
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) +
-                           L"\" --gtest_filter=PlatformEmuShared.ProcessesOfOneFolderShareDevicesAndJobs";
-    SetEnvironmentVariableW(L"KVPE_TEST_CHILD", L"1");
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableW(L"KVPE_TEST_CHILD", nullptr);
-    ASSERT_TRUE(started);
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD code = 99;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    EXPECT_EQ(code, 0u) << "the child saw the parent's device";
+    const ChildRun child = RunInAChild(L"KVPE_TEST_CHILD", L"PlatformEmuShared.ProcessesOfOneFolderShareDevicesAndJobs");
+    ASSERT_TRUE(child.started);
+    EXPECT_EQ(child.code, 0u) << "the child saw the parent's device";
     EXPECT_EQ(KvPeJobCount(L"KV470 Child"), 1u);
 
     // Back to this process's private state, which holds neither.
@@ -906,28 +918,19 @@ TEST(PlatformEmuShared, AChildsStartsOpeningsAndIconsAreReadByTheTest) {
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"kvpe_journal_" + std::to_wstring(GetCurrentProcessId());
     SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, folder.c_str());
+    struct Private {  // the process's own state again, also when a check stops the test
+        ~Private() { SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr); }
+    } back;
     ASSERT_EQ(KvPeReset(), KVPE_OK);
     ASSERT_EQ(KVPE_OK, KvPeAnswerSharedLaunch(L"maddox.exe", nullptr, 6));
     ASSERT_EQ(KVPE_OK, KvPeAnswerSharedLaunch(L"C:\\Elsewhere\\Maddox.EXE", L"/x", 5));
     ASSERT_EQ(KVPE_OK, KvPeAnswerSharedLaunch(L"cmd.exe", L"/c exit 4", 2)) << "the child's own answer goes first";
     EXPECT_EQ(KVPE_BAD_ARGUMENT, KvPeAnswerSharedLaunch(L"", nullptr, 1));
 
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=PlatformEmuShared.AChildsStartsOpeningsAndIconsAreReadByTheTest";
-    SetEnvironmentVariableW(L"KVPE_TEST_JOURNAL_CHILD", L"1");
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableW(L"KVPE_TEST_JOURNAL_CHILD", nullptr);
-    ASSERT_TRUE(started);
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD code = 99;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    EXPECT_EQ(code, 0u) << "the child's starts had the answers expected";
+    const ChildRun child =
+        RunInAChild(L"KVPE_TEST_JOURNAL_CHILD", L"PlatformEmuShared.AChildsStartsOpeningsAndIconsAreReadByTheTest");
+    ASSERT_TRUE(child.started);
+    EXPECT_EQ(child.code, 0u) << "the child's starts had the answers expected";
     const struct {
         const wchar_t* verb;
         const wchar_t* file;
@@ -944,7 +947,7 @@ TEST(PlatformEmuShared, AChildsStartsOpeningsAndIconsAreReadByTheTest) {
     for (DWORD i = 0; i < std::size(expected); ++i) {
         KvPeSharedLaunch entry{};
         ASSERT_EQ(KVPE_OK, KvPeGetSharedLaunch(i, &entry));
-        EXPECT_EQ(pi.dwProcessId, entry.processId) << i;
+        EXPECT_EQ(child.pid, entry.processId) << i;
         EXPECT_STREQ(expected[i].verb, entry.launch.verb) << i;
         EXPECT_STREQ(expected[i].file, entry.launch.file) << i;
         EXPECT_STREQ(expected[i].parameters, entry.launch.parameters) << i;
@@ -955,7 +958,7 @@ TEST(PlatformEmuShared, AChildsStartsOpeningsAndIconsAreReadByTheTest) {
     EXPECT_EQ(0, KvPeLaunchCount()) << "this process started nothing";
     KvPeNotifyIcon icon{};
     ASSERT_EQ(KVPE_OK, KvPeFindNotifyIcon(GetDesktopWindow(), 0x4b56, &icon)) << "the child's icon";
-    EXPECT_EQ(pi.dwProcessId, icon.processId);
+    EXPECT_EQ(child.pid, icon.processId);
     EXPECT_STREQ(L"from the child", icon.tip);
     ASSERT_EQ(KVPE_OK, KvPeClearSharedLaunches());
     EXPECT_EQ(0, KvPeSharedLaunchCount());
@@ -974,6 +977,9 @@ TEST(PlatformEmuSessions, SessionsUsersAndProcessesAreTheOnesSet) {
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"kvpe_session_" + std::to_wstring(GetCurrentProcessId());
     SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, folder.c_str());
+    struct Private {  // the process's own state again, also when a check stops the test
+        ~Private() { SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr); }
+    } back;
     ASSERT_EQ(KvPeReset(), KVPE_OK);
     EXPECT_EQ(kv::platform::ActiveConsoleSessionId(), 1u) << "the console session, no one logged on";
     HANDLE token = nullptr;

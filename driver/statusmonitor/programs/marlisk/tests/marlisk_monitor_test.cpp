@@ -21,11 +21,7 @@
 
 namespace {
 
-#ifdef _WIN64
-const wchar_t kMarlisk[] = L"Marlisk.exe";
-#else
-const wchar_t kMarlisk[] = L"Marlisk32.exe";
-#endif
+using marlisktest::kMarlisk;
 
 std::wstring Q(const std::wstring& text) { return L"\"" + text + L"\""; }
 

@@ -834,26 +834,54 @@ TEST_F(OstrelService, ARunningServiceIsStoppedBeforeItsProgramIsReplacedAndStart
 // next. Without a user, or when no start as the user works, the module starts plainly. The
 // sessions, users and processes are the emulated platform's; every start is read back from its
 // control folder's journal.
-class OstrelSession : public Ostrel {};
+class OstrelSession : public Ostrel {
+protected:
+    // The emulated platform in this process on a control folder of its own (the programs this
+    // test starts inherit it), its control functions bound, its state emptied.
+    void SetUp() override {
+        Ostrel::SetUp();
+        control = stmtest::MakeControlFolder(L"ostrel_session");
+        ASSERT_TRUE(SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", control.c_str()));
+        const HMODULE emu = LoadLibraryW((stmtest::ProgramFolder() + L"KvPlatformEmu.dll").c_str());
+        ASSERT_NE(emu, nullptr);
+        auto bind = [emu](const char* name) { return reinterpret_cast<void*>(GetProcAddress(emu, name)); };
+        reset = reinterpret_cast<int (*)()>(bind("KvPeReset"));
+        setUser = reinterpret_cast<int (*)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*)>(bind("KvPeSetSessionUser"));
+        refuse = reinterpret_cast<int (*)(BOOL)>(bind("KvPeRefuseSessionToken"));
+        setProcesses = reinterpret_cast<int (*)(const KvPeUserProcess*, DWORD)>(bind("KvPeSetUserProcesses"));
+        launchCount = reinterpret_cast<int (*)()>(bind("KvPeSharedLaunchCount"));
+        getLaunch = reinterpret_cast<int (*)(DWORD, KvPeSharedLaunch*)>(bind("KvPeGetSharedLaunch"));
+        answer = reinterpret_cast<int (*)(const WCHAR*, const WCHAR*, DWORD)>(bind("KvPeAnswerSharedLaunch"));
+        ASSERT_TRUE(reset && setUser && refuse && setProcesses && launchCount && getLaunch && answer);
+        ASSERT_EQ(reset(), 0);
+    }
+    void TearDown() override {
+        SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", nullptr);  // later tests' programs run on the system
+        Ostrel::TearDown();
+    }
+    // The journal's starts of programs whose path ends with `tail` (any case).
+    std::vector<KvPeSharedLaunch> StartsOf(const std::wstring& tail) const {
+        std::vector<KvPeSharedLaunch> starts;
+        for (int i = 0; i < launchCount(); ++i) {
+            KvPeSharedLaunch entry{};
+            if (getLaunch(static_cast<DWORD>(i), &entry) != 0) continue;
+            const std::wstring file = entry.launch.file;
+            if (file.size() >= tail.size() && _wcsicmp(file.substr(file.size() - tail.size()).c_str(), tail.c_str()) == 0)
+                starts.push_back(entry);
+        }
+        return starts;
+    }
+    std::wstring control;
+    int (*reset)() = nullptr;
+    int (*setUser)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*) = nullptr;
+    int (*refuse)(BOOL) = nullptr;
+    int (*setProcesses)(const KvPeUserProcess*, DWORD) = nullptr;
+    int (*launchCount)() = nullptr;
+    int (*getLaunch)(DWORD, KvPeSharedLaunch*) = nullptr;
+    int (*answer)(const WCHAR*, const WCHAR*, DWORD) = nullptr;
+};
 
 TEST_F(OstrelSession, TheStartUpModuleIsStartedAsTheLoggedOnUser) {
-    const std::wstring control = stmtest::MakeControlFolder(L"ostrel_session");
-    ASSERT_TRUE(SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", control.c_str()));
-    struct Unset {
-        ~Unset() { SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", nullptr); }
-    } unset;
-    const HMODULE emu = LoadLibraryW((stmtest::ProgramFolder() + L"KvPlatformEmu.dll").c_str());
-    ASSERT_NE(emu, nullptr);
-    auto bind = [emu](const char* name) { return reinterpret_cast<void*>(GetProcAddress(emu, name)); };
-    const auto reset = reinterpret_cast<int (*)()>(bind("KvPeReset"));
-    const auto setUser = reinterpret_cast<int (*)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*)>(bind("KvPeSetSessionUser"));
-    const auto refuse = reinterpret_cast<int (*)(BOOL)>(bind("KvPeRefuseSessionToken"));
-    const auto setProcesses = reinterpret_cast<int (*)(const KvPeUserProcess*, DWORD)>(bind("KvPeSetUserProcesses"));
-    const auto launchCount = reinterpret_cast<int (*)()>(bind("KvPeSharedLaunchCount"));
-    const auto getLaunch = reinterpret_cast<int (*)(DWORD, KvPeSharedLaunch*)>(bind("KvPeGetSharedLaunch"));
-    const auto answer = reinterpret_cast<int (*)(const WCHAR*, const WCHAR*, DWORD)>(bind("KvPeAnswerSharedLaunch"));
-    ASSERT_TRUE(reset && setUser && refuse && setProcesses && launchCount && getLaunch && answer);
-
     const std::wstring folder = stmtest::DriverFolder();
     ASSERT_TRUE(stmtest::CopyBesideProgram(L"KvStartup.exe", folder));
     stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
@@ -909,13 +937,7 @@ TEST_F(OstrelSession, TheStartUpModuleIsStartedAsTheLoggedOnUser) {
         DeleteFileW(log.c_str());
         EXPECT_EQ(RunOstrel(L"/IU:\"" + inf + L"\" /P:\"" + printer + L",winspool\" /T ION"), 0u) << c.what;
         EXPECT_EQ(Result(), L"#0/#0") << c.what;
-        std::vector<KvPeSharedLaunch> starts;
-        for (int i = 0; i < launchCount(); ++i) {
-            KvPeSharedLaunch entry{};
-            ASSERT_EQ(getLaunch(static_cast<DWORD>(i), &entry), 0);
-            const std::wstring file = entry.launch.file;
-            if (file.size() >= 13 && _wcsicmp(file.substr(file.size() - 13).c_str(), L"KvStartup.exe") == 0) starts.push_back(entry);
-        }
+        const std::vector<KvPeSharedLaunch> starts = StartsOf(L"\\KvStartup.exe");
         ASSERT_EQ(starts.size(), 1u) << c.what << ": the module is started once";
         const KvPeSharedLaunch& start = starts[0];
         EXPECT_EQ(std::wstring(start.launch.parameters).substr(0, 5), L"/FU \"") << c.what;
@@ -950,22 +972,6 @@ TEST_F(OstrelSession, TheStartUpModuleIsStartedAsTheLoggedOnUser) {
 // The uninstall's launcher starts ("/U" closing the monitors, waited for, and "/C" restarting the
 // tray icons) go as the logged-on user too.
 TEST_F(OstrelSession, TheUninstallsLauncherStartsRunAsTheLoggedOnUser) {
-    const std::wstring control = stmtest::MakeControlFolder(L"ostrel_session_ru");
-    ASSERT_TRUE(SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", control.c_str()));
-    struct Unset {
-        ~Unset() { SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", nullptr); }
-    } unset;
-    const HMODULE emu = LoadLibraryW((stmtest::ProgramFolder() + L"KvPlatformEmu.dll").c_str());
-    ASSERT_NE(emu, nullptr);
-    auto bind = [emu](const char* name) { return reinterpret_cast<void*>(GetProcAddress(emu, name)); };
-    const auto reset = reinterpret_cast<int (*)()>(bind("KvPeReset"));
-    const auto setUser = reinterpret_cast<int (*)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*)>(bind("KvPeSetSessionUser"));
-    const auto setProcesses = reinterpret_cast<int (*)(const KvPeUserProcess*, DWORD)>(bind("KvPeSetUserProcesses"));
-    const auto launchCount = reinterpret_cast<int (*)()>(bind("KvPeSharedLaunchCount"));
-    const auto getLaunch = reinterpret_cast<int (*)(DWORD, KvPeSharedLaunch*)>(bind("KvPeGetSharedLaunch"));
-    const auto answer = reinterpret_cast<int (*)(const WCHAR*, const WCHAR*, DWORD)>(bind("KvPeAnswerSharedLaunch"));
-    ASSERT_TRUE(reset && setUser && setProcesses && launchCount && getLaunch && answer);
-    ASSERT_EQ(reset(), 0);
     HKEY raw = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kStmDriverKeyPrefixForTests) + keep).c_str(), 0, nullptr, 0,
                               KEY_ALL_ACCESS, nullptr, &raw, nullptr),
@@ -986,12 +992,7 @@ TEST_F(OstrelSession, TheUninstallsLauncherStartsRunAsTheLoggedOnUser) {
     SetMarkerResult();
     EXPECT_EQ(RunOstrel(L"/RU:\"" + driver + L"\""), 0u);
     EXPECT_EQ(Result(), L"#0/#0") << "both launcher starts succeeded";
-    std::vector<KvPeSharedLaunch> starts;
-    for (int i = 0; i < launchCount(); ++i) {
-        KvPeSharedLaunch entry{};
-        ASSERT_EQ(getLaunch(static_cast<DWORD>(i), &entry), 0);
-        if (_wcsicmp(entry.launch.file, launcher.c_str()) == 0) starts.push_back(entry);
-    }
+    const std::vector<KvPeSharedLaunch> starts = StartsOf(launcher);
     ASSERT_EQ(starts.size(), 2u) << "\"/U\", then \"/C\"";
     EXPECT_EQ(std::wstring(starts[0].launch.parameters).substr(0, 2), L"/U");
     EXPECT_STREQ(starts[1].launch.parameters, L"/C");
