@@ -344,6 +344,11 @@ public:
     int SetIwfInfo(const std::uint8_t block[8]) { return SetInfoBlock(146, block); }
     int GetHtInfo(std::uint8_t out[8]) { return GetInfoBlock(147, out); }
     int SetHtInfo(const std::uint8_t block[8]) { return SetInfoBlock(147, block); }
+    // Makes the printer's registry key (the key of the printer items, "SOFTWARE\Norda\PRINTER\"
+    // driver "\" printer with its backslashes as commas) when it is missing: scope 1 in the
+    // 64-bit view, 2 in the 32-bit view, any other value in both. 1 when the key is there
+    // afterwards in each view asked, else 0.
+    int EnsurePrinterRegistryKey(int scope);
     std::uint32_t GetRtInfo();
     int SetRtInfo(std::uint32_t value);
     int GetDuplexUnitInfo();
