@@ -87,6 +87,8 @@ private:
     // not loaded, the fixed text with the status window's product caption; nothing while the
     // environment set-up program's window is open.
     void ShowResourceMessage(UINT id, const wchar_t* fallback) const;
+    // Message `id` under caption 1100 of the loaded UI resource module.
+    void ShowModuleMessage(UINT id) const;
     void DeleteTargetValues(std::initializer_list<const wchar_t*> names);
 
     HWND m_hWnd = nullptr;
@@ -125,6 +127,10 @@ void CMainFrame::ShowResourceMessage(UINT id, const wchar_t* fallback) const {
         Box(fallback);
         return;
     }
+    ShowModuleMessage(id);
+}
+
+void CMainFrame::ShowModuleMessage(UINT id) const {
     wchar_t caption[1025] = {}, text[1025] = {};
     LoadStringW(m_resource.get(), 1100, caption, 1024);
     LoadStringW(m_resource.get(), id, text, 1024);
@@ -294,6 +300,11 @@ bool CMainFrame::MonitorStart() {
     m_getChannel = Bind<PFN_Channel>(m_module.get(), "PrGetChannel");
     m_checkModel = Bind<PFN_Check>(m_module.get(), "PrCheckModelID");
     m_getTimer = Bind<PFN_Timer>(m_module.get(), "PrGetTimerValue");
+    // Each missing one names itself.
+    for (auto [bound, name] : {std::pair<bool, const wchar_t*>{m_getStatus != nullptr, L"PrGetStatus"},
+                               {m_getChannel != nullptr, L"PrGetChannel"},
+                               {m_checkModel != nullptr, L"PrCheckModelID"}})
+        if (!bound && !SetupWindowOpen()) StmMessageBox(nullptr, name, L"ERROR", MB_OK);
     if (!m_getStatus || !m_getChannel || !m_checkModel) {
         ShowResourceMessage(1225, L"Failed to open the specified file.");
         return false;
@@ -608,10 +619,17 @@ bool CMainFrame::CheckStmCommonErrors() {
     HKEY raw = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda\\Ulvex\\STMCommon", 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
     bool clean = true;
-    for (const wchar_t* name : {L"RST_FREPLACE", L"ERR_RYXAPIINUSE", L"ERR_OTHERS"}) {
+    const struct {
+        const wchar_t* name;
+        UINT message;
+    } values[] = {{L"RST_FREPLACE", 1233}, {L"ERR_RYXAPIINUSE", 1234}, {L"ERR_OTHERS", 1235}};
+    for (const auto& v : values) {
         DWORD value = 0, type = 0, size = sizeof value;
-        if (RegQueryValueExW(raw, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS && value != 0)
-            clean = false;
+        if (RegQueryValueExW(raw, v.name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS || value == 0)
+            continue;
+        clean = false;
+        // Only the UI resource module has these messages (none without it).
+        if (value == 1 && m_resource) ShowModuleMessage(v.message);
     }
     RegCloseKey(raw);
     if (clean) m_status = 11;

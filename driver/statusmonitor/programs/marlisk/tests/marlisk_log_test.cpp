@@ -30,11 +30,7 @@
 
 namespace {
 
-#ifdef _WIN64
-const wchar_t kMarlisk[] = L"Marlisk.exe";
-#else
-const wchar_t kMarlisk[] = L"Marlisk32.exe";
-#endif
+using marlisktest::kMarlisk;
 
 class MarliskLog : public ::testing::Test {
 protected:
@@ -177,6 +173,60 @@ TEST_F(MarliskLog, AModuleThatDoesNotLoadIsRecordedOnTheDebugLogChannel) {
     DeleteFileW((folder + L"KvNotAModule.dll").c_str());
 }
 
+// The status monitor's shared error values (HKLM "...\\STMCommon", set here, in this prefix
+// only) when the printer's channel does not open at the first check: a value of 1 shows its
+// message of the UI resource module and monitoring does not start; any other non-zero value
+// stops it without a message; with none set monitoring goes on.
+TEST_F(MarliskLog, TheSharedErrorValuesShowTheirMessageAndStopMonitoring) {
+    const wchar_t key[] = L"Software\\Norda\\Ulvex\\STMCommon";
+    const std::wstring results = printer->Folder() + L"\\KvStmRecord.ini";
+    const std::wstring journal = printer->Folder() + L"\\KvStmRecord.log";
+    const std::wstring caption = ResourceString(1100) + L"|";
+    struct Case {
+        const wchar_t* value;  // the one value set, or none
+        DWORD data;
+        std::vector<std::wstring> boxes;
+        bool monitors;
+    } cases[] = {
+        {L"RST_FREPLACE", 1, {caption + ResourceString(1233)}, false},
+        {L"ERR_RYXAPIINUSE", 1, {caption + ResourceString(1234)}, false},
+        {L"ERR_OTHERS", 1, {caption + ResourceString(1235)}, false},
+        {L"ERR_OTHERS", 2, {}, false},
+        {nullptr, 0, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value != nullptr ? stmtest::Narrow(c.value) + "=" + std::to_string(c.data) : std::string("none"));
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, key);
+        HKEY raw = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &raw, nullptr), ERROR_SUCCESS);
+        for (const wchar_t* name : {L"RST_FREPLACE", L"ERR_RYXAPIINUSE", L"ERR_OTHERS"}) {
+            const DWORD data = c.value != nullptr && std::wstring(name) == c.value ? c.data : 0;
+            RegSetValueExW(raw, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+        }
+        RegCloseKey(raw);
+        DeleteFileW(journal.c_str());
+        DeleteFileW(results.c_str());
+        WritePrivateProfileStringW(L"Results", L"PrGetChannel", L"1", results.c_str());  // the channel does not open
+        WritePrivateProfileStringW(L"Status", L"1", L"1,2,1,0", results.c_str());
+        WritePrivateProfileStringW(L"Status", L"2", L"1,1,1,0", results.c_str());
+        DWORD pid = 0;
+        const auto run = RunMonitor(pid);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(run.boxes, c.boxes);
+        std::ifstream in(journal.c_str(), std::ios::binary);
+        size_t polls = 0;
+        for (std::string l; std::getline(in, l);) polls += l.rfind("PrGetStatus\t", 0) == 0;
+        // The first check's one poll; more only while monitoring goes on.
+        if (c.monitors) {
+            EXPECT_GT(polls, 1u);
+        } else {
+            EXPECT_EQ(polls, 1u);
+        }
+    }
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, key);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+}
+
 // The tray program's record, here too (the channel's prefix holds one test program of the
 // status-monitor programs): Quenby started for the printer whose tray icon is on, with a UI
 // resource module that is no module, writes its level-1 record, shows "Could not find specified
@@ -192,7 +242,9 @@ TEST_F(MarliskLog, TheTrayProgramRecordsAUiResourceModuleThatDoesNotLoad) {
     UseModules(L"KvNotAModule.dll", L"KvStmRecord.dll");
     // The printer's target key (the monitors before made it) with the tray icon on.
     wchar_t path[260] = {};
-    if (GetTargetPrnKey(printer->Name(), false, path, 260) != 0) ASSERT_EQ(AddTargetPrnKey(printer->Name(), false, path, 260), 0);
+    if (GetTargetPrnKey(printer->Name(), false, path, 260) != 0) {
+        ASSERT_EQ(AddTargetPrnKey(printer->Name(), false, path, 260), 0);
+    }
     const std::wstring target = path;
     DWORD one = 1;
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, target.c_str(), L"TrayIconEnable", REG_DWORD, &one, sizeof one), ERROR_SUCCESS);
