@@ -13,6 +13,7 @@
 #include "station/machinecontrol/requests/MCRecords.h"
 #include "station/stationutil/ZULPrintModeInfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
@@ -120,7 +121,20 @@ bool CheckSpoolEmptyAll(int* empty, int source)
         DWORD needed = 0, count = 0;
         spooler.EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
         std::vector<BYTE> buffer(needed ? needed : 1);
-        if (!spooler.EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) {
+        // A queue added by another program between the size and the list makes the list longer
+        // than the buffer: asked again with the new size (a few times), not taken as a failure.
+        bool listed = false;
+        for (int attempt = 0; attempt < 4 && !listed; ++attempt) {
+            listed = spooler.EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(),
+                                          static_cast<DWORD>(buffer.size()), &needed, &count) != FALSE;
+            if (listed || spooler.GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+            if (needed <= buffer.size()) {
+                // No size given back with the failure: asked for it again.
+                spooler.EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+            }
+            buffer.assign(std::max<size_t>(needed, buffer.size() + 1), 0);
+        }
+        if (!listed) {
             ZUL_LOG(3, "Failed to EnumPrinters. Error=%d", static_cast<int>(spooler.GetLastError()));
             return false;
         }
@@ -144,7 +158,10 @@ bool CheckSpoolEmptyAll(int* empty, int source)
     for (std::wstring& queue : queues) {
         HANDLE printer = nullptr;
         if (!spooler.OpenPrinter(&queue[0], &printer, nullptr)) {
-            ZUL_LOG(3, "OpenPrinter %d", static_cast<int>(spooler.GetLastError()));
+            const DWORD error = spooler.GetLastError();
+            ZUL_LOG(3, "OpenPrinter %d", static_cast<int>(error));
+            // A queue deleted since the list was made holds no jobs; any other failure fails.
+            if (error == ERROR_INVALID_PRINTER_NAME) continue;
             return false;
         }
         const bool queueEmpty = ZULUtilIsSpoolerQueueEmpty(printer);

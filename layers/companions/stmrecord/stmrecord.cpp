@@ -192,4 +192,23 @@ extern "C" int WINAPI PrTrelmSameDrvs(LPCWSTR driver, LPCWSTR model, LPCWSTR t) 
     Record(Line(L"PrTrelmSameDrvs", T(driver), T(model), T(t)));
     return Answer(L"PrTrelmSameDrvs");
 }
+// The serial id the usage log names its files after: "[Serial]" Cached (with the cache flag)
+// or Live of KvStmRecord.ini, as the status module answers (-65 / -60 without one, -59 with the
+// size for a missing or small buffer, else the length). Not journaled: the usage log asks it,
+// not the program.
+extern "C" int WINAPI PrGetSerialID2(LPCWSTR printer, BYTE* buffer, DWORD* size, BYTE* kind, DWORD useCache) {
+    if (printer == nullptr || *printer == 0) return -50;
+    wchar_t serial[64] = {};
+    GetPrivateProfileStringW(L"Serial", useCache ? L"Cached" : L"Live", L"", serial, 64, Beside(L"KvStmRecord.ini").c_str());
+    if (serial[0] == 0) return useCache ? -65 : -60;
+    const DWORD needed = static_cast<DWORD>(std::wcslen(serial) + 1);
+    if (size == nullptr || buffer == nullptr || *size < needed) {
+        if (size != nullptr) *size = needed;
+        return -59;
+    }
+    for (DWORD i = 0; i < needed; ++i) buffer[i] = static_cast<BYTE>(serial[i]);  // ASCII digits and capitals
+    *size = needed;
+    if (kind != nullptr) *kind = 1;
+    return static_cast<int>(needed - 1);
+}
 #endif

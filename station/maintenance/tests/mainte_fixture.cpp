@@ -4,6 +4,7 @@
 #include "layers/printerinfo/printerinfo_control.h"
 #include "station/common/PrinterDBAccessor.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
+#include "station/sdk/AshgroveApi.h"
 
 #include <shlobj.h>
 
@@ -229,6 +230,19 @@ bool MainteTool::CloseTool()
 }
 
 std::string MainteTool::Emu(size_t i) const { return Narrow(m_queues[i]->Name()); }
+
+bool MainteTool::StepPollsUntil(size_t i, const std::function<bool(void* handle)>& seen)
+{
+    void* handle = nullptr;
+    if (QRM_OpenPrinterEx(Queue(i).c_str(), &handle, nullptr, nullptr, nullptr, nullptr, nullptr, 3) != 0) return false;
+    bool held = seen(handle);
+    for (int poll = 0; poll < 10 && !held; ++poll) {
+        KvPeClockAdvance(1500);  // one turn of the poll; returns once its thread sleeps again
+        held = seen(handle);
+    }
+    QRM_ClosePrinter(handle);
+    return held;
+}
 
 void MainteTool::Screen(HWND hwnd, const std::wstring& name)
 {

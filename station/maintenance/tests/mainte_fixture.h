@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +60,14 @@ protected:
     {
         return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_yot, name)));
     }
+
+    // The tool learns a printer's state, paper and ink on the SDK's status poll, a thread of its
+    // own that runs once a poll period of the stepped clock. Steps the clock a period at a time
+    // until `seen` holds for the SDK object the tool holds for printer i (read through a handle
+    // opened as the tool's screens open theirs: flag word 3, no callbacks); false when ten polls
+    // never made it hold. The way to let a change of the emulated printer reach the tool before a
+    // screen acts on it.
+    bool StepPollsUntil(size_t i, const std::function<bool(void* handle)>& seen);
 
     // Writes the window as build/x86/screens/wrenmoor/<name>.png.
     void Screen(HWND hwnd, const std::wstring& name);

@@ -5,6 +5,8 @@
 
 #include "station/common/PrinterDBAccessor.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
+#include "station/sdk/AshgroveApi.h"
+#include "station/sdk/QRMPrinterState.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -156,7 +158,11 @@ TEST_F(Management, ReplaceRefusesWhileAPrinterWorksAndWithoutANewPrinter)
     Screen(screen, L"replace_printer");
     EXPECT_EQ(std::wstring(Execute(screen, 1082).text), L"Cannot find a printer requiring replacement.");
     KvEmuSetState(Emu(0).c_str(), KVEMU_PRINTING);
-    KvPeClockAdvance(5000);
+    // Execute only once the tool's own status poll has seen the printer at work.
+    ASSERT_TRUE(StepPollsUntil(0, [](void* handle) {
+        int32_t state = -1;
+        return QRM_GetPrinterStatus(handle, &state) == 0 && state == QRM_PRINTER_STATUS_PRINTING;
+    }));
     const MessageBoxInfo busy = Execute(screen, 1082);
     EXPECT_EQ(busy.caption, L"Replace Printer");
     EXPECT_EQ(std::wstring(busy.text), L"The printer is operating. Please wait for a while, and then try again.");

@@ -143,7 +143,11 @@ TEST_F(PaperSettings, InchShowsFeetAndAChangedWidthAsksForAConfirmation)
     // The roll was changed for a wider one: the screen shows it and writes nothing.
     KvEmuClearCommands(Emu(0).c_str());
     KvEmuSetPaper(Emu(0).c_str(), 2976, 0, 500);  // 210 mm
-    KvPeClockAdvance(5000);
+    // Set only once the tool's own status poll has seen the new roll.
+    ASSERT_TRUE(StepPollsUntil(0, [](void* handle) {
+        QRMPaperInfo paper{};
+        return QRM_GetPrinterInformation(handle, QRM_INFO_ID_PAPER, &paper) == 0 && paper.PaperWidth == 210;
+    }));
     const MessageBoxInfo changed = ClickAndAnswer(screen, 1085);
     EXPECT_EQ(std::wstring(changed.text),
               L"The paper width has been changed. Check the paper type and paper level and make the necessary settings.");

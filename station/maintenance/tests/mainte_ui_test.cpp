@@ -801,12 +801,11 @@ TEST_F(Start, SpoolQueuesAreCheckedForJobsUpToTheFirstThatHoldsOne)
 {
     Register(kTwoPrinters);
     // Every local queue (source 1) includes those of test programs running beside this one, which
-    // may go between the listing and the opening: then the check reports that it could not be made.
+    // may come or go between the listing and the opening: the check is made all the same.
     auto check = [](int source, int expected) {
         int empty = -1;
-        const bool made = CheckSpoolEmptyAll(&empty, source);
-        if (source == 0) EXPECT_TRUE(made);
-        if (made) EXPECT_EQ(empty, expected) << source;
+        EXPECT_TRUE(CheckSpoolEmptyAll(&empty, source)) << source;
+        EXPECT_EQ(empty, expected) << source;
     };
     check(0, 1);
     check(1, 1);
@@ -815,6 +814,42 @@ TEST_F(Start, SpoolQueuesAreCheckedForJobsUpToTheFirstThatHoldsOne)
     check(0, 0);
     check(1, 0);
     KvPeRemoveJob(job);
+}
+
+TEST_F(Start, AQueueAddedOrDeletedByAnotherProgramDuringTheSpoolCheckIsNoFailure)
+{
+    Register(kTwoPrinters);
+    DWORD job = 0;
+    ASSERT_EQ(KvPeAddJob(Queue(1).c_str(), L"held page", 100, &job), KVPE_OK);
+    // The listing of every local queue fails after its size was asked (the first call passes).
+    const struct {
+        const char* what;
+        DWORD error, count;  // count 0: every call from then on
+        bool made;
+    } cases[] = {
+        {"a queue came between the size and the list", ERROR_INSUFFICIENT_BUFFER, 1, true},
+        {"queues came on every try", ERROR_INSUFFICIENT_BUFFER, 0, false},
+        {"the spooler refused the list", ERROR_ACCESS_DENIED, 1, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(KvPeFailSpoolerCallAfter(L"EnumPrinters", 1, c.error, c.count), KVPE_OK);
+        int empty = -1;
+        const bool made = CheckSpoolEmptyAll(&empty, 1);
+        KvPeClearSpoolerFailures();
+        EXPECT_EQ(made, c.made) << c.what;
+        if (c.made) {
+            EXPECT_EQ(empty, 0) << c.what << ": the held job is found";
+        }
+    }
+    // The first registered printer's queue is deleted: it holds no jobs; the second's job is still
+    // found, and without it every queue counts as empty.
+    ASSERT_TRUE(m_queues[0]->Remove());
+    int empty = -1;
+    EXPECT_TRUE(CheckSpoolEmptyAll(&empty, 0));
+    EXPECT_EQ(empty, 0);
+    KvPeRemoveJob(job);
+    EXPECT_TRUE(CheckSpoolEmptyAll(&empty, 0));
+    EXPECT_EQ(empty, 1);
 }
 
 }  // namespace

@@ -15,10 +15,13 @@
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
+#include "driver/statusmonitor/utilities/UsageLog.h"
 
 #include "platform/clock.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
+#include "platform/window_timers.h"
+#include "station/common/ZULLog.h"
 
 #include <winspool.h>
 
@@ -59,6 +62,8 @@ public:
 private:
     static DWORD WINAPI ThreadMain(void* self);
     void MonitoringThread();
+    bool LoadResDll();
+    bool LinkDll();
     bool MonitorStart();
     void MonitorEnd();
     bool CheckModelAndChannel();
@@ -82,10 +87,15 @@ private:
     // not loaded, the fixed text with the status window's product caption; nothing while the
     // environment set-up program's window is open.
     void ShowResourceMessage(UINT id, const wchar_t* fallback) const;
+    // Message `id` under caption 1100 of the loaded UI resource module.
+    void ShowModuleMessage(UINT id) const;
     void DeleteTargetValues(std::initializer_list<const wchar_t*> names);
 
     HWND m_hWnd = nullptr;
     kv::platform::UniqueModule m_resource, m_module;
+    // Usage counters of the status-window kind: counter 1 counts the monitors started for the
+    // printer; written when a second monitor hands over and when monitoring ends.
+    CStmUsageLog m_usage;
     PFN_Start m_start = nullptr;
     PFN_End m_end = nullptr;
     PFN_Status m_getStatus = nullptr;
@@ -117,6 +127,10 @@ void CMainFrame::ShowResourceMessage(UINT id, const wchar_t* fallback) const {
         Box(fallback);
         return;
     }
+    ShowModuleMessage(id);
+}
+
+void CMainFrame::ShowModuleMessage(UINT id) const {
     wchar_t caption[1025] = {}, text[1025] = {};
     LoadStringW(m_resource.get(), 1100, caption, 1024);
     LoadStringW(m_resource.get(), id, text, 1024);
@@ -145,35 +159,20 @@ bool CMainFrame::Init(bool alreadyExists) {
             if (GetPrinterDriverName(printer.c_str(), name, 261)) driver = name;
         }
         wchar_t path[kStmPathChars] = {};
-        if (GetProfilePath(path, driver.c_str(), model.c_str(), printer.c_str())) profile = path;
+        const BOOL found = GetProfilePath(path, driver.c_str(), model.c_str(), printer.c_str());
+        const DWORD error = GetLastError();
+        if (found) profile = path;
         log.Str(L"DAT FILE = ", profile.c_str());
+        // A lookup that succeeds without a path is a broken install; a failed one leaves every
+        // profile value at its default.
+        if (found && profile.empty()) {
+            if (!SetupWindowOpen()) ZUL_LOG_W(1, L"DAT FILE Err. ErrCode=%d", static_cast<int>(error));
+            ShowResourceMessage(1224, L"Could not find specified file.");
+            return false;
+        }
     }
     if (!alreadyExists) {
-        wchar_t path[kStmPathChars] = {};
-        CMultiLangCtrl language(printer.c_str(), driver.c_str(), model.c_str());
-        if (language.GetUiResourcePath(path, kStmPathChars, driver.c_str(), model.c_str(), printer.c_str()))
-            m_resource.reset(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE));
-        log.Str(L"ResourceDLL = ", path);
-        if (!m_resource) {
-            ShowResourceMessage(1224, L"Could not find specified file.");
-            return false;
-        }
-        wchar_t module[kStmPathChars] = {};
-        if (GetPrnDllPath(module, kStmPathChars, driver.c_str(), model.c_str(), printer.c_str()) && FileExists(module))
-            m_module.reset(LoadLibraryW(module));
-        log.Str(L"ProcDLL = ", module);
-        if (!m_module) {
-            ShowResourceMessage(1224, L"Could not find specified file.");
-            return false;
-        }
-        m_start = Bind<PFN_Start>(m_module.get(), "PrMonitoringStart");
-        m_end = Bind<PFN_End>(m_module.get(), "PrMonitoringEnd");
-        for (auto [bound, name] : {std::pair<bool, const wchar_t*>{m_start != nullptr, L"PrMonitoringStart"},
-                                   {m_end != nullptr, L"PrMonitoringEnd"}})
-            if (!bound) {
-                if (!SetupWindowOpen()) StmMessageBox(nullptr, name, L"ERROR", MB_OK);
-                return false;
-            }
+        if (!LoadResDll() || !LinkDll()) return false;
         wchar_t key[kStmPathChars] = {};
         bool network = false, created = false;
         if (RegisterTargetPrinter(printer.c_str(), port.c_str(), model.c_str(), &network, key, &created) != 0 || key[0] == 0) {
@@ -198,12 +197,66 @@ bool CMainFrame::Init(bool alreadyExists) {
         DeleteTargetValues({L"Channel", L"Status", L"ComStatus"});
     }
     if (!jobId.empty() && !filePort) StartPopup(kParamBlockJobProgress);
-    if (alreadyExists) return false;
-    m_startEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    m_usage.Increment(_STMLOG_DETAIL, 1, printer.c_str());
+    if (alreadyExists) {
+        m_usage.WriteStmLogFile();
+        return false;
+    }
+    std::wstring eventName = L"MonitoringSynchroEvent_" + (printer.empty() ? port : printer);
+    for (wchar_t& c : eventName)
+        if (c == L'\\') c = L'/';
+    log.Str(L"EventName ", eventName.c_str());
+    m_startEvent.reset(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    if (m_startEvent) ResetEvent(m_startEvent.get());
     m_stopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!m_startEvent || !m_stopEvent) return false;
     m_thread.reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
     return static_cast<bool>(m_thread);
+}
+
+// The UI resource module of the driver's language, as a data file.
+bool CMainFrame::LoadResDll() {
+    wchar_t path[kStmPathChars] = {};
+    CMultiLangCtrl language(printer.c_str(), driver.c_str(), model.c_str());
+    DWORD error = 0;
+    if (language.GetUiResourcePath(path, kStmPathChars, driver.c_str(), model.c_str(), printer.c_str())) {
+        m_resource.reset(LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        if (!m_resource) error = GetLastError();
+    } else {
+        error = GetLastError();
+    }
+    StmRunLog().Str(L"ResourceDLL = ", path);
+    if (m_resource) return true;
+    if (!SetupWindowOpen()) ZUL_LOG_W(1, L"Load ResDLL failed. ErrCode=%d, File=%s", static_cast<int>(error), path);
+    ShowResourceMessage(1224, L"Could not find specified file.");
+    return false;
+}
+
+// The status module, kept loaded for the whole run, and its monitoring entry points.
+bool CMainFrame::LinkDll() {
+    wchar_t module[kStmPathChars] = {};
+    DWORD error = 0;
+    if (GetPrnDllPath(module, kStmPathChars, driver.c_str(), model.c_str(), printer.c_str())) {
+        m_module.reset(LoadLibraryW(module));
+        if (!m_module) error = GetLastError();
+    } else {
+        error = GetLastError();
+    }
+    StmRunLog().Str(L"ProcDLL = ", module);
+    if (!m_module) {
+        if (!SetupWindowOpen()) ZUL_LOG_W(1, L"Load ProcDLL failed. ErrCode=%d, File=%s", static_cast<int>(error), module);
+        ShowResourceMessage(1224, L"Could not find specified file.");
+        return false;
+    }
+    m_start = Bind<PFN_Start>(m_module.get(), "PrMonitoringStart");
+    m_end = Bind<PFN_End>(m_module.get(), "PrMonitoringEnd");
+    for (auto [bound, name] : {std::pair<bool, const wchar_t*>{m_start != nullptr, L"PrMonitoringStart"},
+                               {m_end != nullptr, L"PrMonitoringEnd"}})
+        if (!bound) {
+            if (!SetupWindowOpen()) StmMessageBox(nullptr, name, L"ERROR", MB_OK);
+            return false;
+        }
+    return true;
 }
 
 DWORD WINAPI CMainFrame::ThreadMain(void* self) {
@@ -268,6 +321,7 @@ void CMainFrame::MonitorEnd() {
         StmRunLog().Text(L"Reset MapFile");
     }
     if (m_end != nullptr) StmRunLog().Int(L"PrMonitoringEnd", m_end());
+    m_usage.WriteStmLogFile();
     PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 
@@ -334,6 +388,10 @@ int CMainFrame::PollOnce(int& popup) {
     const int prevStatus = m_status, prevFine = m_fine, prevPopup = popup;
     int sound = 0, print = 0, fine = 0, simple = 0;
     const int r = m_getStatus(m_errFlag, &popup, &sound, &print, &fine, &simple);
+    wchar_t line[160] = {};
+    swprintf(line, 160, L"nPopup = %d, bSoundPlay = %d, m_nPrintState = %d, m_nFineStNum = %d, m_nStNum = %d", popup, sound,
+             print, fine, simple);
+    StmRunLog().Text(line);
     if (print == 0) print = m_prevPrintState;
     m_printState = print;
     m_fine = fine;
@@ -352,6 +410,8 @@ int CMainFrame::GetStatus() {
     const int keptStatus = m_status, keptFine = m_fine;
     int popup = 0;
     const int r = PollOnce(popup);
+    StmRunLog().Int(L"m_pcRyx->GetStatus : nRet", r);
+    StmRunLog().Int(L"m_pcRyx->GetStatus : nPopup", popup);
     if (m_enableErr == 1 && m_errFlag == 0 && r > 0 && m_status != 11) m_errFlag = 1;
     if (r > 0) m_lastPopup = popup;
     if (!m_valid && !CheckStmCommonErrors()) {
@@ -366,6 +426,7 @@ int CMainFrame::GetStatus() {
         m_sameStatus = 0;
     }
     if (m_printState == 2) {
+        StmRunLog().Text(L"Status is Printing");
         m_quit = false;
         StopQuitTimer();
         m_popupShown = m_notPrintingSeen = false;
@@ -379,11 +440,18 @@ int CMainFrame::GetStatus() {
             m_notPrintingSeen = true;
         }
         const bool error = IsErrorStatus(static_cast<uint32_t>(m_status));
+        if (!error) StmRunLog().Text(L"Status is Ready");
         const int paused = IsSpoolerPaused(), jobs = ChkSpoolerJob();
         if (paused == 1 || error || jobs > 0) {
             m_quit = false;
-            if (m_prevPrintState == 2 && m_printState == 1) m_complete = true;
-            StopQuitTimer();
+            if (m_prevPrintState == 2 && m_printState == 1) {
+                StmRunLog().Text(L"m_bComplete flag is Set.");
+                m_complete = true;
+            }
+            if (m_quitTimer != 0) {
+                StmRunLog().Text(L"Quit Timer is stopped. [2]");
+                StopQuitTimer();
+            }
         } else if (m_prevPrintState == 2 && m_printState == 1) {
             StmRunLog().Text(L"It regard as completing to print");
             m_complete = true;
@@ -397,7 +465,10 @@ int CMainFrame::GetStatus() {
             m_quit = true;
             return r;
         }
-        if (m_quitTimer == 0 && !profile.empty()) StartQuitTimer();
+        if (m_quitTimer == 0) {
+            StmRunLog().Text(L"Quit Timer is Start.");
+            if (!profile.empty()) StartQuitTimer();
+        }
     }
     if (popup > 0) {
         StartPopup(kParamBlockStatusPopup);
@@ -428,11 +499,19 @@ int CMainFrame::WaitFirstStatus() {
 }
 
 bool CMainFrame::MonitorQuit() {
+    CRunLog& log = StmRunLog();
+    log.Text(L"CMainFrame::MonitorQuit");
+    log.Int(L"m_nPrintState", m_printState);
     QuitInputs in;
     in.printing = m_printState == 2;
     in.status = static_cast<uint32_t>(m_status);
     in.paused = in.printing ? 0 : IsSpoolerPaused();
     in.jobState = in.printing ? 0 : ChkSpoolerJob();
+    if (!in.printing) {
+        log.Int(L"MonitorQuit: nError", IsErrorStatus(in.status) ? 1 : 0);
+        log.Int(L"MonitorQuit: nSpoolPause", in.paused);
+        log.Int(L"MonitorQuit: nJobState", in.jobState);
+    }
     in.sameStatus = m_sameStatus;
     in.quitCount = m_quitCount;
     QuitLimits limits;
@@ -441,10 +520,13 @@ bool CMainFrame::MonitorQuit() {
     limits.timeOutCountReadyErr = static_cast<uint32_t>(Profile(L"TimeOutCountReadyErr", 1));
     switch (DecideQuit(in, limits)) {
     case QuitAnswer::Keep: return false;
-    case QuitAnswer::KeepAndStopTimer: StopQuitTimer(); return false;
+    case QuitAnswer::KeepAndStopTimer:
+        log.Text(L"Quit Timer is stopped.");
+        StopQuitTimer();
+        return false;
     case QuitAnswer::KeepAndCount: ++m_quitCount; return false;
     case QuitAnswer::Quit:
-        StmRunLog().Text(L"MonitorQuit: error catch");
+        log.Text(L"MonitorQuit: error catch");
         StopQuitTimer();
         m_quit = true;
         PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
@@ -492,6 +574,7 @@ int CMainFrame::ChkSpoolerJob() {
             result = job->pDocument == nullptr ? -2 : IsPlaceholderJob(job->pDocument) ? 0 : 1;
         }
     }
+    if (result == 0 && count == 0) StmRunLog().Text(L"monitoring is finish, because job is none.");
     if (result == 1) m_complete = false;
     guard.QyClosePrinter(h);
     return result;
@@ -531,10 +614,17 @@ bool CMainFrame::CheckStmCommonErrors() {
     HKEY raw = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda\\Ulvex\\STMCommon", 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
     bool clean = true;
-    for (const wchar_t* name : {L"RST_FREPLACE", L"ERR_RYXAPIINUSE", L"ERR_OTHERS"}) {
+    const struct {
+        const wchar_t* name;
+        UINT message;
+    } values[] = {{L"RST_FREPLACE", 1233}, {L"ERR_RYXAPIINUSE", 1234}, {L"ERR_OTHERS", 1235}};
+    for (const auto& v : values) {
         DWORD value = 0, type = 0, size = sizeof value;
-        if (RegQueryValueExW(raw, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS && value != 0)
-            clean = false;
+        if (RegQueryValueExW(raw, v.name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS || value == 0)
+            continue;
+        clean = false;
+        // Only the UI resource module has these messages (none without it).
+        if (value == 1 && m_resource) ShowModuleMessage(v.message);
     }
     RegCloseKey(raw);
     if (clean) m_status = 11;
@@ -577,16 +667,19 @@ bool CMainFrame::StartPopup(uint8_t flag) {
     return true;
 }
 
+// The quit timer belongs to the hidden window, whose thread alone may set or kill it: the
+// monitoring thread asks that thread by a posted message (the period, 0 to stop) and keeps the
+// timer's state itself.
 void CMainFrame::StartQuitTimer() {
     const int seconds = Profile(L"TIMEOUT", 0);
     if (seconds <= 0 || m_hWnd == nullptr) return;
     StmRunLog().Int(L"Set QuitTimer length(s)", seconds);
-    m_quitTimer = SetTimer(m_hWnd, kMonitorQuitTimer, static_cast<UINT>(seconds) * 1000, nullptr);
+    m_quitTimer = kMonitorQuitTimer;
+    PostMessageW(m_hWnd, kMonitorQuitTimerControl, static_cast<WPARAM>(seconds) * 1000, 0);
 }
 
 void CMainFrame::StopQuitTimer() {
-    const UINT_PTR timer = m_quitTimer.exchange(0);
-    if (timer != 0) KillTimer(m_hWnd, kMonitorQuitTimer);
+    if (m_quitTimer.exchange(0) != 0 && m_hWnd != nullptr) PostMessageW(m_hWnd, kMonitorQuitTimerControl, 0, 0);
     m_quitCount = 0;
 }
 
@@ -597,7 +690,7 @@ LRESULT CMainFrame::WndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
         SetEvent(m_startEvent.get());
         return 0;
     case WM_DESTROY:
-        StopQuitTimer();
+        if (m_quitTimer.exchange(0) != 0) kv::platform::KillWindowTimer(window, kMonitorQuitTimer);
         m_stop = true;
         SetEvent(m_stopEvent.get());
         if (m_thread) WaitForSingleObject(m_thread.get(), INFINITE);
@@ -608,7 +701,12 @@ LRESULT CMainFrame::WndProc(HWND window, UINT message, WPARAM w, LPARAM l) {
         if (LOWORD(w) == 1 || LOWORD(w) == 2) PostMessageW(window, WM_CLOSE, 0, 0);
         break;
     case WM_TIMER:
-        if (w == kMonitorQuitTimer) m_quitFired = true;
+        // A turn still queued when the timer was stopped counts for nothing.
+        if (w == kMonitorQuitTimer && m_quitTimer != 0) m_quitFired = true;
+        break;
+    case kMonitorQuitTimerControl:
+        if (w == 0) kv::platform::KillWindowTimer(window, kMonitorQuitTimer);
+        else if (kv::platform::SetWindowTimer(window, kMonitorQuitTimer, static_cast<UINT>(w)) == 0) m_quitTimer = 0;
         break;
     case kMonitorResume:
         m_complete = false;
@@ -712,7 +810,11 @@ int RunMonitor(HINSTANCE instance, const CStmParam& param) {
     frame.jobId = DigitsOrZero(param.m_strCsicJobId.c_str());
     frame.genuineJobId = DigitsOrZero(param.m_strJobId.c_str());
     frame.epm = param.m_strEPM.c_str();
-    log.Str(L"PrinterName", frame.printer.c_str());
+    log.Text((L"PrinterName = " + frame.printer + L", PortName = " + frame.port + L", DriverName = " + frame.driver +
+              L", ModelID = " + frame.model + L", RemoveFlag = " + std::to_wstring(param.m_bR) +
+              L", JobID = " + param.m_strCsicJobId.c_str() + L", GenuineJobID = " + param.m_strJobId.c_str() +
+              L", EPM = " + frame.epm)
+                 .c_str());
     frame.filePort = !ChkFilePort(frame.printer, frame.port);
     bool ok = !(alreadyExists && frame.jobId.empty() && frame.genuineJobId.empty());
     if (ok) ok = frame.Init(alreadyExists);

@@ -10,6 +10,9 @@
 constexpr wchar_t kMonitorWindowTitle[] = L"UlvexS BackMon";
 constexpr UINT kMonitorResume = WM_USER + 7;
 constexpr UINT_PTR kMonitorQuitTimer = 9;
+// The monitor's own request to its window's thread: start the quit timer with the period in
+// wParam (milliseconds), or stop it (0).
+constexpr UINT kMonitorQuitTimerControl = WM_APP + 9;
 
 // Runs the monitor for the parsed record; 0.
 int RunMonitor(HINSTANCE instance, const CStmParam& param);

@@ -9,6 +9,7 @@
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
+#include "station/common/ZULLog.h"
 
 #include "platform/handles.h"
 
@@ -154,6 +155,8 @@ int CMainFrame::LoadRegSet() {
 
 int CMainFrame::LoadResDll() {
     if (!LoadResourceModules()) {
+        const DWORD error = GetLastError();
+        ZUL_LOG_W(1, L"Load DLL failed. ErrCode=%d, File=%s", static_cast<int>(error), resourcePath.c_str());
         StmRunLog().Str(L"CMainFrame::LoadResDll Load DLL failed. File", resourcePath.c_str());
         StmMessageBox(m_hWnd, m_texts[4].c_str(), m_texts[0].c_str(), MB_OK);
         return 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
+#include "driver/ui/sheets/AutoBinDialog.h"
 #include "driver/ui/sheets/BalloonHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/CurrentSettingsWindow.h"
@@ -50,6 +51,24 @@ bool Capture(HWND window, const std::wstring& name) {
 }
 
 modeldata::Text U16(const std::wstring& w) { return modeldata::Text(w.begin(), w.end()); }
+
+// The quality level of the current media record for the colour mode (its mode word at 0x3C).
+int QualityLevelOf(CData& data) {
+    std::uint32_t level = 0;
+    const std::uint16_t record = data.GetCurrentMediaIndex();
+    data.GetColorMode() == 1 ? data.GetMediaModeWord3C_0(record, &level) : data.GetColorMode() == 2 ? data.GetMediaModeWord3C_2(record, &level)
+                                                                                                : data.GetMediaModeWord3C_1(record, &level);
+    return static_cast<int>(level);
+}
+
+// A person opens the page's drop-down list and picks the item of that text. The list's own
+// drop-down is not shown (on closing, it would take the item under the pointer): the page is
+// told that the list drops down, as it would be, and the item is selected.
+void SelectListItem(HWND page, int id, const wchar_t* text) {
+    HWND list = GetDlgItem(page, id);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_DROPDOWN), reinterpret_cast<LPARAM>(list));
+    SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+}
 
 using test::DriverModules;
 using test::HostEntry;
@@ -160,6 +179,93 @@ protected:
     template <typename Look>
     void RunSheet(Look look) {
         RunSheet(look, [](uidriver::UiThread&) {});
+    }
+    // A notice or question the running sheet shows, as a person reads it: its whole text (a
+    // message box's, or the text control of the sheets' message dialog) and its caption.
+    struct Notice {
+        HWND box = nullptr;  // null: none came
+        std::wstring text, caption;
+        bool captured = false;  // written as its screen
+    };
+    Notice ReadNotice(bool messageDialog = false) {
+        Notice notice;
+        notice.box = sheetThread_->WaitForOtherDialog();
+        if (!notice.box) return notice;
+        notice.text = messageDialog ? uidriver::ControlText(notice.box, CDlgMessage::kText) : uidriver::WindowText(notice.box);
+        wchar_t title[128] = {};
+        GetWindowTextW(notice.box, title, 128);
+        notice.caption = title;
+        return notice;
+    }
+    // Answers it with a button; with an owner (a window of the sheet's thread), returns once the
+    // owner has finished what the answer started, else once the click is posted.
+    static void Answer(const Notice& notice, int button, HWND owner) {
+        if (owner) uidriver::AnswerDialog(notice.box, button, owner);
+        else uidriver::ClickDialogButton(notice.box, button);
+    }
+    // Reads the notice, writes it as the named screen (none when empty) and answers it.
+    Notice TakeNotice(HWND owner, int button, const std::wstring& screen = {}, bool messageDialog = false) {
+        Notice notice = ReadNotice(messageDialog);
+        if (!notice.box) return notice;
+        if (!screen.empty()) notice.captured = Capture(notice.box, screen);
+        Answer(notice, button, owner);
+        return notice;
+    }
+    // The sheet opens on `source`; a quality level of its media other than the current one is
+    // made one that `source` cannot print (the level's record loses that source's bit of its
+    // source mask). level 0: the media offers a single level.
+    struct UnprintableLevel {
+        int level = 0;
+        int recommendedSource = -1;  // the media's recommended source, read after the patch
+    };
+    UnprintableLevel MakeLevelTheSourceCannotPrint(int source) {
+        auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+        UnprintableLevel made;
+        std::unique_ptr<CData> data = sheet_.world.Make(&sheet_.devMode);
+        data->SelectPaperSource(source, 1);
+        std::memcpy(&sheet_.devMode, data->GetDevModeBlock(), sizeof sheet_.devMode);
+        const std::uint32_t media = data->GetCurrentMediaId();
+        const int colour = data->GetColorMode();
+        std::vector<std::uint32_t> offered(64, 0);
+        const int n = data->GetQualityListForMedia(media, colour, offered.data());
+        const std::uint32_t start = static_cast<std::uint32_t>(QualityLevelOf(*data));
+        for (int i = 0; i < n; ++i)
+            if (offered[static_cast<std::size_t>(i)] != start) made.level = static_cast<int>(offered[static_cast<std::size_t>(i)]);
+        if (made.level == 0) return made;
+        EXPECT_EQ(data->GetSourceIndex(), source);
+        std::uint16_t entry = 0;
+        data->ResolveMediaQuality(static_cast<std::int32_t>(media), 0, made.level, colour, -1, -1, &entry);
+        const test::ModelFileLayout layout(model);
+        const std::size_t mask = layout.Quality(entry) + 0x10;
+        modeldata::test::Put32(model, mask, modeldata::test::Get32(model, mask) & ~data->GetSourceSelectionBit(source));
+        made.recommendedSource = data->GetDefaultSourceIndex();
+        return made;
+    }
+    // On the open page, as a person does it: "Quality Options" chosen in the quality list, the
+    // slider moved onto `level`, the notice that follows read (the sheets' message dialog),
+    // written as `screen` and answered OK, then OK in the dialog.
+    struct LevelChoice {
+        Notice notice;
+        int sourceAfterNotice = -1;
+    };
+    LevelChoice ChooseLevelInQualityDialog(HWND page, int level, const std::wstring& screen) {
+        LevelChoice choice;
+        HWND list = GetDlgItem(page, 2106);
+        for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i)
+            if (SendMessageW(list, CB_GETITEMDATA, i, 0) == 2202) SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        PostMessageW(page, WM_COMMAND, MAKEWPARAM(2106, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        HWND dialog = sheetThread_->WaitForOtherDialog();
+        if (!dialog) {
+            ADD_FAILURE() << "the quality dialog did not open";
+            return choice;
+        }
+        HWND slider = GetDlgItem(dialog, 5014);
+        SendMessageW(slider, TBM_SETPOS, TRUE, level - 1);
+        PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, level - 1), reinterpret_cast<LPARAM>(slider));
+        choice.notice = TakeNotice(dialog, IDOK, screen, true);
+        choice.sourceAfterNotice = sheet_.state.settings->GetSourceIndex();
+        uidriver::AnswerDialog(dialog, 5022, page);
+        return choice;
     }
     DriverDevMode result_ = test::ZeroDevMode();
     uidriver::UiThread* sheetThread_ = nullptr;  // the running sheet's thread, for dialogs it opens
@@ -286,15 +392,12 @@ TEST_F(MainPageSheet, ApplyWithoutTheUtilityLibraryAsksToRegisterAgainAndStillSt
                                          u"ZULCommonUtility", u"KvNoSuchUtility.dll");
     std::wstring text, caption;
     RunSheet([&](HWND, HWND page) { SetDlgItemTextW(page, 2509, L"3"); },
-             [&](uidriver::UiThread& ui) {
-                 HWND box = ui.WaitForOtherDialog();
-                 ASSERT_NE(box, nullptr);
-                 text = uidriver::WindowText(box);
-                 wchar_t title[64] = {};
-                 GetWindowTextW(box, title, 64);
-                 caption = title;
-                 EXPECT_TRUE(Capture(box, L"apply_register_again"));
-                 uidriver::ClickDialogButton(box, IDOK);
+             [&](uidriver::UiThread&) {
+                 const Notice notice = TakeNotice(nullptr, IDOK, L"apply_register_again");
+                 ASSERT_NE(notice.box, nullptr);
+                 EXPECT_TRUE(notice.captured);
+                 text = notice.text;
+                 caption = notice.caption;
              });
     EXPECT_EQ(text.rfind(L"Register the printer information again because it is not correct.", 0), 0u) << "string 6971";
     EXPECT_EQ(caption, L"KV470") << "the printer's name";
@@ -307,11 +410,10 @@ TEST_F(MainPageSheet, AFailedLinkedDriverQueryAlsoAsksToRegisterAgain) {
     SetEnvironmentVariableW(L"KV_TEST_LINKED_DRIVER_FAIL", L"-1001");
     std::wstring text;
     RunSheet([](HWND, HWND) {},
-             [&](uidriver::UiThread& ui) {
-                 HWND box = ui.WaitForOtherDialog();
-                 ASSERT_NE(box, nullptr);
-                 text = uidriver::WindowText(box);
-                 uidriver::ClickDialogButton(box, IDOK);
+             [&](uidriver::UiThread&) {
+                 const Notice notice = TakeNotice(nullptr, IDOK);
+                 ASSERT_NE(notice.box, nullptr);
+                 text = notice.text;
              });
     EXPECT_NE(text.find(L"[Maintenance Tool]"), std::wstring::npos);
     EXPECT_EQ(ReportedResults(), std::vector<LPARAM>{CPSUI_OK});
@@ -423,16 +525,14 @@ TEST_F(MainPageSheet, ResetToDefaultsAsksFirstAndCancelChangesNothing) {
         SetDlgItemTextW(page, 2509, L"42");
         auto ask = [&](int answer) {
             uidriver::ClickDialogButton(page, 2148);  // posted: the question runs its own loop
-            HWND box = sheetThread_->WaitForOtherDialog();
-            ASSERT_NE(box, nullptr);
-            text = uidriver::WindowText(box);
-            wchar_t title[64] = {};
-            GetWindowTextW(box, title, 64);
-            caption = title;
+            const Notice notice = ReadNotice();
+            ASSERT_NE(notice.box, nullptr);
+            text = notice.text;
+            caption = notice.caption;
             if (answer == IDOK) {
                 EXPECT_TRUE(Capture(window, L"reset_defaults_question"));
             }
-            uidriver::AnswerDialog(box, answer, page);
+            Answer(notice, answer, page);
         };
         ask(IDCANCEL);
         orientationAfterCancel = data.GetOrientation();
@@ -533,10 +633,9 @@ TEST_F(MainPageSheet, AStatusWindowThatCannotBeBuiltIsReported) {
     std::wstring text;
     RunSheet([&](HWND, HWND page) {
         uidriver::ClickDialogButton(page, 2170);
-        HWND box = sheetThread_->WaitForOtherDialog();
-        ASSERT_NE(box, nullptr);
-        text = uidriver::WindowText(box);
-        uidriver::AnswerDialog(box, IDOK, page);
+        const Notice notice = TakeNotice(page, IDOK);
+        ASSERT_NE(notice.box, nullptr);
+        text = notice.text;
     });
     EXPECT_EQ(text, L"The printer status cannot be displayed. Check that the status monitor is installed.");
 }
@@ -758,57 +857,22 @@ TEST_F(MainPageSheet, QualityLevelDialogAppliesOfferedLevelsAndCancelRestores) {
 // to leave that source out) moves the source, and the notice that says so names the whole
 // quality and the whole source it moves to, as a person reads them in the box.
 TEST_F(MainPageSheet, QualityLevelTheSourceCannotPrintNamesTheLevelAndTheNewSourceInFull) {
-    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
-    int target = 0, chosen = -1;
-    {
-        std::unique_ptr<CData> data = sheet_.world.Make(&sheet_.devMode);
-        data->SelectPaperSource(1, 1);  // the sheet source
-        std::memcpy(&sheet_.devMode, data->GetDevModeBlock(), sizeof sheet_.devMode);
-        const std::uint32_t media = data->GetCurrentMediaId();
-        const int colour = data->GetColorMode();
-        std::vector<std::uint32_t> offered(64, 0);
-        const int n = data->GetQualityListForMedia(media, colour, offered.data());
-        std::uint32_t start = 0;
-        const std::uint16_t current = data->GetCurrentMediaIndex();
-        colour == 1 ? data->GetMediaModeWord3C_0(current, &start) : colour == 2 ? data->GetMediaModeWord3C_2(current, &start)
-                                                                               : data->GetMediaModeWord3C_1(current, &start);
-        for (int i = 0; i < n; ++i)
-            if (offered[static_cast<std::size_t>(i)] != start) target = static_cast<int>(offered[static_cast<std::size_t>(i)]);
-        ASSERT_NE(target, 0) << "the data set's media offers a second quality level";
-        const int source = data->GetSourceIndex();
-        ASSERT_GE(source, 0);
-        ASSERT_FALSE(data->IsRollSource(static_cast<std::uint16_t>(source))) << "the sheet starts on the sheet source";
-        std::uint16_t entry = 0;
-        data->ResolveMediaQuality(static_cast<std::int32_t>(media), 0, target, colour, -1, -1, &entry);
-        const test::ModelFileLayout layout(model);
-        const std::size_t mask = layout.Quality(entry) + 0x10;
-        modeldata::test::Put32(model, mask, modeldata::test::Get32(model, mask) & ~data->GetSourceSelectionBit(source));
-        chosen = data->GetDefaultSourceIndex();
-    }
+    const UnprintableLevel made = MakeLevelTheSourceCannotPrint(1);  // the sheet source
+    ASSERT_NE(made.level, 0) << "the data set's media offers a second quality level";
+    const int target = made.level, chosen = made.recommendedSource;
     std::wstring text, quality, sourceName;
     int sourceAfter = -1;
     RunSheet([&](HWND window, HWND page) {
         CData& data = *sheet_.state.settings;
+        ASSERT_FALSE(data.IsRollSource(static_cast<std::uint16_t>(data.GetSourceIndex()))) << "the sheet starts on the sheet source";
         std::int32_t number = 0;
         data.GetSourceNameNumber(static_cast<std::uint16_t>(chosen), &number);
         sourceName = sheet_.state.resources->LoadUiString(1530 + number);
         quality = sheet_.state.resources->LoadUiString(1400 + target);
-        HWND list = GetDlgItem(page, 2106);
-        for (LRESULT i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i)
-            if (SendMessageW(list, CB_GETITEMDATA, i, 0) == 2202) SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-        PostMessageW(page, WM_COMMAND, MAKEWPARAM(2106, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-        HWND dialog = sheetThread_->WaitForOtherDialog();
-        ASSERT_NE(dialog, nullptr);
-        HWND slider = GetDlgItem(dialog, 5014);
-        SendMessageW(slider, TBM_SETPOS, TRUE, target - 1);
-        PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, target - 1), reinterpret_cast<LPARAM>(slider));
-        HWND box = sheetThread_->WaitForOtherDialog();
-        ASSERT_NE(box, nullptr) << "the notice of the source change";
-        text = uidriver::ControlText(box, CDlgMessage::kText);
-        Capture(box, L"quality_dialog_source_replaced");
-        uidriver::AnswerDialog(box, IDOK, dialog);
-        sourceAfter = data.GetSourceIndex();
-        uidriver::AnswerDialog(dialog, 5022, page);
+        const LevelChoice choice = ChooseLevelInQualityDialog(page, target, L"quality_dialog_source_replaced");
+        ASSERT_NE(choice.notice.box, nullptr) << "the notice of the source change";
+        text = choice.notice.text;
+        sourceAfter = choice.sourceAfterNotice;
     });
     ASSERT_GT(quality.size(), 1u);
     ASSERT_GT(sourceName.size(), 1u);
@@ -846,9 +910,7 @@ TEST_F(MainPageSheet, PaperTypeListNamesTheMediaAndSelectsTheChosenOne) {
         }
         before = uidriver::ControlText(page, 2103);
         // A person opens the list and picks the matte paper; then picks it again (nothing to change).
-        SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
-        SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Fine Art Matte Paper"));
-        SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+        SelectListItem(page, 2103, L"Fine Art Matte Paper");
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(2103, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
         chosenId = sheet_.state.settings->GetCurrentMediaId();
         CData& live = *sheet_.state.settings;
@@ -935,9 +997,7 @@ TEST_P(DuplexUnitPaperList, ABuiltInDuplexUnitLeavesOutTheMediaThatCannotPrintOn
         }
         if (c.screen) Capture(page, c.screen);
         // A person opens the list and picks the matte paper.
-        SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
-        SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"Fine Art Matte Paper"));
-        SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+        SelectListItem(page, 2103, L"Fine Art Matte Paper");
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(2103, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
         chosenId = sheet_.state.settings->GetCurrentMediaId();
         shown = uidriver::ControlText(page, 2103);
@@ -998,13 +1058,10 @@ std::vector<std::wstring> ListItems(HWND page, int id) {
 }
 
 // A person opens the list, picks the item of that text and closes the list; the page's command
-// is posted (a message may follow) and this waits until the page has handled it.
+// is posted (a message may follow).
 void PickListItem(HWND page, int id, const wchar_t* text) {
-    HWND list = GetDlgItem(page, id);
-    SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
-    SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
-    SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
-    PostMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    SelectListItem(page, id, text);
+    PostMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
 }
 
 TEST_P(PaperSizeListChoice, TheListOffersTheSizesAndTheSavedPapersAndTakesTheChoice) {
@@ -1112,12 +1169,10 @@ TEST_F(MainPageSheet, ASizeTheRollSourceCannotTakeTurnsBorderlessOffForTheSheetS
     int source = -1, size = 0;
     RunSheet([&](HWND window, HWND page) {
         PickListItem(page, 2124, L"A3 297 x 420 mm");
-        HWND box = sheetThread_->WaitForOtherDialog();
-        ASSERT_NE(box, nullptr);
-        text = uidriver::ControlText(box, CDlgMessage::kText);
-        caption = uidriver::WindowText(box);
-        Capture(box, L"main_page_paper_size_borderless_off");
-        uidriver::AnswerDialog(box, IDOK, page);
+        const Notice notice = TakeNotice(page, IDOK, L"main_page_paper_size_borderless_off", true);
+        ASSERT_NE(notice.box, nullptr);
+        text = notice.text;
+        caption = notice.caption;
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         source = sheet_.state.settings->GetSourceIndex();
         size = sheet_.state.settings->GetPaperSize();
@@ -1133,6 +1188,126 @@ TEST_F(MainPageSheet, ASizeTheRollSourceCannotTakeTurnsBorderlessOffForTheSheetS
     EXPECT_EQ(result->GetSourceIndex(), 1);
     EXPECT_EQ(result->GetPaperSize(), 8);
 }
+
+// A size that the current sheet source lists but cannot take as the document's paper (here the
+// sheet source lists its printed papers, capability 0x2000, and A3 is one of them, but not one of
+// its document papers; the roll source takes A3 both ways): the sheet is on no roll, so no sheet
+// source is tried; the notice names the size and the source the media recommends, in full, and
+// that source is chosen.
+TEST_F(MainPageSheet, ASizeTheSheetSourceCannotTakeMovesToTheRecommendedSourceWithItsNotice) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    const test::ModelFileLayout layout(model);
+    modeldata::test::Put32(model, layout.Paper(1) + 0x10, 0x7);  // A3: both roll bits, the sheet source's printed bit
+    modeldata::test::Put32(model, layout.Source(1) + 0x08, modeldata::test::Get32(model, layout.Source(1) + 0x08) | 0x2000);
+    PrepareBorderless(sheet_, false, false, 1);
+    std::wstring text, caption, sourceName, shown;
+    int sourceBefore = -1, recommended = -1, source = -1, size = 0;
+    RunSheet([&](HWND, HWND page) {
+        CData& live = *sheet_.state.settings;
+        sourceBefore = live.GetSourceIndex();
+        recommended = live.GetDefaultSourceIndex();
+        std::int32_t number = 0;
+        live.GetSourceNameNumber(static_cast<std::uint16_t>(recommended), &number);
+        sourceName = sheet_.state.resources->LoadUiString(1530 + number);
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        const Notice notice = TakeNotice(page, IDOK, L"main_page_paper_size_source_replaced", true);
+        ASSERT_NE(notice.box, nullptr) << "the notice of the source change";
+        text = notice.text;
+        caption = notice.caption;
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        source = live.GetSourceIndex();
+        size = live.GetPaperSize();
+        shown = uidriver::ControlText(page, 2124);
+    });
+    EXPECT_EQ(sourceBefore, 1) << "the sheet opens on the sheet source";
+    EXPECT_EQ(recommended, 0) << "the media recommends the roll source";
+    ASSERT_GT(sourceName.size(), 1u);
+    EXPECT_EQ(text, L"[A3 297 x 420 mm] was selected as the Media Type setting.\nCurrent paper source does not support this media "
+                    L"type.[" + sourceName + L"] will be selected instead.");
+    EXPECT_EQ(caption, L"KV470");
+    EXPECT_EQ(source, recommended);
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(shown, L"A3 297 x 420 mm");
+    std::unique_ptr<CData> result = Result();
+    EXPECT_EQ(result->GetSourceIndex(), recommended);
+    EXPECT_EQ(result->GetPaperSize(), 8);
+}
+
+// On a roll source that prints borderless, a quality level the roll cannot print while the
+// compatible sheet source can moves to the sheet source; the notice says that borderless
+// printing goes off and names the level in full.
+TEST_F(MainPageSheet, QualityLevelTheBorderlessRollCannotPrintTurnsBorderlessOffForTheSheetSource) {
+    auto& model = sheet_.world.model.files[U16(uidriver::ProgramFolder()) + u"TAV470.DAT"];
+    {
+        const test::ModelFileLayout layout(model);
+        const std::size_t caps = layout.Source(0) + 0x08;  // the roll prints borderless (not expanding)
+        modeldata::test::Put32(model, caps, (modeldata::test::Get32(model, caps) | 0x40000) & ~0x400000u);
+    }
+    PrepareBorderless(sheet_, true, true, 0);
+    const UnprintableLevel made = MakeLevelTheSourceCannotPrint(0);
+    ASSERT_NE(made.level, 0) << "the data set's media offers a second quality level";
+    std::wstring text, caption, quality;
+    int sourceAfter = -1, levelAfter = -1;
+    RunSheet([&](HWND, HWND page) {
+        CData& live = *sheet_.state.settings;
+        ASSERT_TRUE(live.IsRollSource(static_cast<std::uint16_t>(live.GetSourceIndex()))) << "the sheet starts on the roll";
+        quality = sheet_.state.resources->LoadUiString(1400 + made.level);
+        const LevelChoice choice = ChooseLevelInQualityDialog(page, made.level, L"quality_dialog_borderless_off");
+        ASSERT_NE(choice.notice.box, nullptr) << "the notice that borderless printing goes off";
+        text = choice.notice.text;
+        caption = choice.notice.caption;
+        sourceAfter = choice.sourceAfterNotice;
+        levelAfter = QualityLevelOf(live);
+    });
+    ASSERT_GT(quality.size(), 1u);
+    EXPECT_EQ(text, L"[" + quality + L"] was selected as the Media Type setting.\n[Borderless] setting does not support this "
+                                     L"media type.Borderless setting will be off.");
+    EXPECT_EQ(caption, L"KV470");
+    EXPECT_EQ(sourceAfter, 1) << "the compatible sheet source";
+    EXPECT_EQ(levelAfter, made.level);
+    std::unique_ptr<CData> result = Result();
+    EXPECT_EQ(result->GetSourceIndex(), 1);
+    EXPECT_EQ(QualityLevelOf(*result), made.level);
+}
+
+// A new size brings the stored binding margin into the range the settings allow (tenths of a
+// millimetre 30-300, or hundredths of an inch 12-118, by the margin's unit); a margin inside
+// the range stays.
+struct BindingMarginCase {
+    const char* name;
+    bool metric;             // flag 0x10 of the binding flags
+    std::uint16_t stored;    // the DEVMODE's margin as the sheet opens
+    std::uint16_t expected;  // after A3 is chosen
+};
+void PrintTo(const BindingMarginCase& c, std::ostream* os) { *os << c.name; }
+class BindingMarginAfterSize : public MainPageSheet, public ::testing::WithParamInterface<BindingMarginCase> {};
+
+TEST_P(BindingMarginAfterSize, ChoosingASizeClampsTheStoredMarginToItsRange) {
+    const BindingMarginCase& c = GetParam();
+    if (c.metric) sheet_.devMode.dwBindingFlags |= 0x10;
+    else sheet_.devMode.dwBindingFlags &= ~0x10u;
+    sheet_.devMode.wBindingMargin = c.stored;
+    int before = -1, after = -1, size = 0;
+    RunSheet([&](HWND, HWND page) {
+        CData& live = *sheet_.state.settings;
+        before = live.GetBindingMarginField();
+        PickListItem(page, 2124, L"A3 297 x 420 mm");
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        EXPECT_EQ(sheetThread_->WaitForOtherDialog(0), nullptr) << "no notice comes";
+        after = live.GetBindingMarginField();
+        size = live.GetPaperSize();
+    });
+    EXPECT_EQ(before, c.stored) << "the sheet opens with the stored margin";
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(after, c.expected);
+    EXPECT_EQ(Result()->GetBindingMarginField(), c.expected) << "handed back";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Margins, BindingMarginAfterSize,
+    ::testing::Values(BindingMarginCase{"MetricAboveTheRange", true, 400, 300}, BindingMarginCase{"MetricBelowTheRange", true, 10, 30},
+                      BindingMarginCase{"MetricInside", true, 150, 150}, BindingMarginCase{"InchAboveTheRange", false, 250, 118},
+                      BindingMarginCase{"InchBelowTheRange", false, 5, 12}, BindingMarginCase{"InchInside", false, 50, 50}),
+    [](const ::testing::TestParamInfo<BindingMarginCase>& info) { return std::string(info.param.name); });
 
 // The list's drawing, as the list asks the page for it: the "User Defined" item of the dropped
 // list carries a dotted line along its bottom when a saved paper follows it; in extended layout
@@ -1259,14 +1434,10 @@ TEST_P(LoadingNotes, ANewSizeBringsItsLoadingNote) {
     int size = 0;
     RunSheet([&](HWND, HWND page) {
         PickListItem(page, 2124, L"A3 297 x 420 mm");
-        HWND box = sheetThread_->WaitForOtherDialog();
-        ASSERT_NE(box, nullptr);
-        text = c.messageDialog ? uidriver::ControlText(box, CDlgMessage::kText) : uidriver::WindowText(box);
-        wchar_t title[80] = {};
-        GetWindowTextW(box, title, 80);
-        caption = title;
-        Capture(box, c.screen);
-        uidriver::AnswerDialog(box, IDOK, page);
+        const Notice notice = TakeNotice(page, IDOK, c.screen, c.messageDialog);
+        ASSERT_NE(notice.box, nullptr);
+        text = notice.text;
+        caption = notice.caption;
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         size = sheet_.state.settings->GetPaperSize();
     });
@@ -1298,14 +1469,10 @@ TEST_F(MainPageSheet, BorderlessOnASourceWithoutTheSpecialPaperModeTurnsItOffWit
         live.SetSpecialPaperModeField(1);  // chosen on another page
         before = live.GetSpecialPaperModeField();
         PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);
-        HWND box = sheetThread_->WaitForOtherDialog();
-        ASSERT_NE(box, nullptr);
-        text = uidriver::WindowText(box);
-        wchar_t title[64] = {};
-        GetWindowTextW(box, title, 64);
-        caption = title;
-        Capture(box, L"main_page_borderless_special_paper_off");
-        uidriver::AnswerDialog(box, IDOK, page);
+        const Notice notice = TakeNotice(page, IDOK, L"main_page_borderless_special_paper_off");
+        ASSERT_NE(notice.box, nullptr);
+        text = notice.text;
+        caption = notice.caption;
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         after = live.GetSpecialPaperModeField();
         source = live.GetSourceIndex();
@@ -1417,15 +1584,11 @@ TEST_P(DuplexPaperSize, ASizeThatCannotBePrintedOnBothSidesCancelsTwoSidedPrinti
         before = live.IsDuplexOn() != 0;
         PickListItem(page, 2124, c.paper);
         if (c.canceled) {
-            HWND box = sheetThread_->WaitForOtherDialog();
-            ASSERT_NE(box, nullptr);
+            const Notice notice = TakeNotice(page, IDOK, L"main_page_paper_size_duplex_canceled");
+            ASSERT_NE(notice.box, nullptr);
             noticeShown = true;
-            text = uidriver::WindowText(box);
-            wchar_t title[64] = {};
-            GetWindowTextW(box, title, 64);
-            caption = title;
-            Capture(box, L"main_page_paper_size_duplex_canceled");
-            uidriver::AnswerDialog(box, IDOK, page);
+            text = notice.text;
+            caption = notice.caption;
         }
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         after = live.IsDuplexOn() != 0;
@@ -1572,14 +1735,10 @@ TEST_F(MainPageSheet, BorderlessOnChoosesTheRollVariantAndTheAmountFollowsTheTra
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         noteAtMax = sheetThread_->WaitForOtherDialog(0) != nullptr;
         moveBar(0);
-        HWND box = sheetThread_->WaitForOtherDialog();
-        ASSERT_NE(box, nullptr);
-        note = uidriver::WindowText(box);
-        wchar_t title[64] = {};
-        GetWindowTextW(box, title, 64);
-        noteCaption = title;
-        Capture(box, L"main_page_borderless_expansion_note");
-        uidriver::AnswerDialog(box, IDOK, page);
+        const Notice notice = TakeNotice(page, IDOK, L"main_page_borderless_expansion_note");
+        ASSERT_NE(notice.box, nullptr);
+        note = notice.text;
+        noteCaption = notice.caption;
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         amountMin = live.GetTrimIndex();
         moveBar(2);
@@ -1658,14 +1817,10 @@ TEST_P(ReduceEnlargeQuestion, TurningBorderlessOnAsksFirstWhileThePageIsFitted) 
     RunSheet([&](HWND window, HWND page) {
         sheet_.state.settings->GetDevModeBlock()->dwPaperFlags888 |= 0x2;
         PostMessageW(GetDlgItem(page, 2125), BM_CLICK, 0, 0);
-        HWND box = sheetThread_->WaitForOtherDialog();
-        ASSERT_NE(box, nullptr);
-        text = uidriver::WindowText(box);
-        wchar_t title[64] = {};
-        GetWindowTextW(box, title, 64);
-        caption = title;
-        if (c.answer == IDOK) Capture(box, L"main_page_borderless_reduce_enlarge_question");
-        uidriver::AnswerDialog(box, c.answer, page);
+        const Notice notice = TakeNotice(page, c.answer, c.answer == IDOK ? L"main_page_borderless_reduce_enlarge_question" : L"");
+        ASSERT_NE(notice.box, nullptr);
+        text = notice.text;
+        caption = notice.caption;
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         source = sheet_.state.settings->GetSourceIndex();
         checked = IsDlgButtonChecked(page, 2125) == BST_CHECKED;
@@ -1813,8 +1968,12 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
                 ASSERT_NE(at, labels.end());
                 ASSERT_NE(at + 1, labels.end());
                 EXPECT_EQ(*(at + 1), c.row);
-                if (c.text > 0) EXPECT_EQ(object->RowValue(c.row), res.LoadUiString(c.text));
-                if (c.text == 0 && c.row) EXPECT_EQ(object->RowValue(c.row), L"");
+                if (c.text > 0) {
+                    EXPECT_EQ(object->RowValue(c.row), res.LoadUiString(c.text));
+                }
+                if (c.text == 0 && c.row) {
+                    EXPECT_EQ(object->RowValue(c.row), L"");
+                }
             }
             live.wColorMode = colour;
             live.wColorManagement = management;
@@ -2104,6 +2263,94 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"AToolsSheetAppliesNoLanguage", {0x0409, 0x0404}, 1, 0x0C04, false, 0x7FFF, 0x0409, kMarkerQYBS, 0x0404,
                      -1, PSBTN_OK, 0x0C04, false, L"", L"select 3076", L"main_page_language_tool_start"}),
     [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
+
+// List 6507, the paper-size group's variant of dialog 6500, driven as a person uses it: unlike the
+// main page's list it offers the model's sizes only (no "User Defined", no saved paper), those of
+// the source the automatic choice feeds from (a sheet source marked for it, else the current
+// source); a choice is the live settings' paper at once and brings no loading note (A3 carries
+// the upright-only note, which the main page's list shows: LoadingNotes); OK keeps it.
+struct DialogPaperListCase {
+    const char* name;
+    int markedSource;  // the source given the automatic choice's flag 0x2000 (-1 none)
+    std::vector<std::wstring> listed;
+    const wchar_t* chosen;
+    int chosenSize;
+    const wchar_t* screen;
+};
+void PrintTo(const DialogPaperListCase& c, std::ostream* os) { *os << c.name; }
+class DialogPaperList : public ::testing::TestWithParam<DialogPaperListCase> {
+protected:
+    void TearDown() override { state_.Destroy(); }
+    test::EngineWorld world_;
+    CSheetState state_;
+};
+
+TEST_P(DialogPaperList, OffersTheModelsSizesOfTheAutomaticChoicesSourceAndTakesAChoiceWithoutANote) {
+    const DialogPaperListCase& c = GetParam();
+    auto& model = world_.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+    ASSERT_FALSE(model.empty());
+    const test::ModelFileLayout layout(model);
+    const std::size_t a3 = layout.Paper(1);
+    modeldata::test::Put32(model, a3 + 0x10, 0x3);  // A3 feeds from the roll only
+    modeldata::test::Put32(model, a3 + 0x18, modeldata::test::Get32(model, a3 + 0x18) | 0x100);
+    model[a3 + 0x2E] = 1;  // with the upright-only loading note
+    if (c.markedSource >= 0) {
+        const std::size_t caps2 = layout.Source(static_cast<std::uint16_t>(c.markedSource)) + 0x0C;
+        modeldata::test::Put32(model, caps2, modeldata::test::Get32(model, caps2) | 0x2000);
+    }
+    {
+        std::unique_ptr<CData> data = world_.Make();
+        modeldata::UserPaperRequest paper;
+        paper.name = u"Gallery 400 x 500 mm";
+        paper.unit = 1;
+        paper.width = 4000;
+        paper.height = 5000;
+        ASSERT_EQ(data->AddUserPaper(paper, 0, true, 0xF), 1) << "a saved paper every source takes";
+    }
+    state_.settings = world_.Make().release();
+    state_.resources = new CQYRes(test::DriverModules(), L"KV470", L"KV470");
+    ASSERT_EQ(state_.settings->GetSourceIndex(), 0) << "the settings feed from the roll";
+    ASSERT_EQ(state_.settings->UserPaperCount(), 1);
+    std::vector<std::wstring> items;
+    std::wstring shown;
+    int livePaper = 0;
+    bool noteShown = true;
+    const INT_PTR result =
+        test::RunModalDialog(state_, CDlgAutoBinDefault::kTemplate, AutoBinDefaultDialogProc, [&](HWND dialog, uidriver::UiThread& ui) {
+            HWND list = GetDlgItem(dialog, CDlgAutoBinDefault::kPaperList);
+            for (LRESULT i = 0, n = SendMessageW(list, CB_GETCOUNT, 0, 0); i < n; ++i) {
+                wchar_t text[260] = {};
+                SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                items.push_back(text);
+            }
+            SelectListItem(dialog, CDlgAutoBinDefault::kPaperList, c.chosen);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(CDlgAutoBinDefault::kPaperList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            EXPECT_TRUE(uidriver::WaitForPostedMessages(dialog));
+            if (HWND note = ui.WaitForOtherDialog(0)) {
+                uidriver::ClickDialogButton(note, IDOK);
+            } else {
+                noteShown = false;
+            }
+            livePaper = state_.settings->GetPaperSize();
+            shown = uidriver::ControlText(dialog, CDlgAutoBinDefault::kPaperList);
+            uidriver::CaptureScreen(dialog, c.screen);
+            uidriver::ClickDialogButton(dialog, CDlgAutoBinDefault::kOk);
+        });
+    EXPECT_EQ(items, c.listed);
+    EXPECT_FALSE(noteShown) << "no loading note in this dialog";
+    EXPECT_EQ(shown, c.chosen);
+    EXPECT_EQ(livePaper, c.chosenSize) << "the choice is the live settings' paper at once";
+    EXPECT_EQ(result, IDOK);
+    DriverDevMode copy = *state_.settings->GetDevModeBlock();
+    EXPECT_EQ(world_.Make(&copy)->GetPaperSize(), c.chosenSize) << "OK keeps it";
+}
+INSTANTIATE_TEST_SUITE_P(
+    AutoBinSizes, DialogPaperList,
+    ::testing::Values(DialogPaperListCase{"TheCurrentRollDecides", -1, {L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in"},
+                                          L"A3 297 x 420 mm", DMPAPER_A3, L"paper_list_6507_roll"},
+                      DialogPaperListCase{"AMarkedSheetSourceDecides", 1, {L"A4 210 x 297 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in"},
+                                          L"Letter 8 1/2 x 11 in", DMPAPER_LETTER, L"paper_list_6507_sheet_source"}),
+    [](const ::testing::TestParamInfo<DialogPaperListCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kv::driverui

@@ -5,6 +5,8 @@
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
+#include "driver/statusmonitor/programs/marlisk/Monitor.h"
+#include "driver/statusmonitor/programs/marlisk/tests/marlisk_run.h"
 #include "driver/statusmonitor/utilities/StmMapFile.h"
 
 #include "layers/platformemu/platformemu_control.h"
@@ -61,20 +63,7 @@ protected:
         delete printer;
         printer = nullptr;
     }
-    static void SetPort(const wchar_t* port) {
-        HANDLE h = nullptr;
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer->Name()), &h, &defaults));
-        DWORD needed = 0;
-        GetPrinterW(h, 2, nullptr, 0, &needed);
-        std::vector<BYTE> info(needed);
-        ASSERT_TRUE(GetPrinterW(h, 2, info.data(), needed, &needed));
-        auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
-        p2->pPortName = const_cast<LPWSTR>(port);
-        p2->pSecurityDescriptor = nullptr;
-        EXPECT_TRUE(SetPrinterW(h, 2, info.data(), 0));
-        ClosePrinter(h);
-    }
+    static void SetPort(const wchar_t* port) { EXPECT_TRUE(marlisktest::SetPrinterPort(printer->Name(), port)); }
     void SetUp() override {
         DeleteFileW(Journal().c_str());
         DeleteFileW(Results().c_str());
@@ -97,6 +86,20 @@ protected:
         DWORD code = 259;
         GetExitCodeProcess(process.get(), &code);
         return code;
+    }
+    static size_t Polls() { return Count(Lines(Journal()), "PrGetStatus"); }
+    // Starts the monitor for the printer with held window timers and waits until it is past the
+    // first-status wait (36 polls), where an idle printer's quit timer starts: its window.
+    static HWND StartHeldPastTheFirstWait(kv::platform::UniqueHandle& process) {
+        SetEnvironmentVariableW(L"KVPLATFORMEMU_TIMERS", L"held");
+        process = Start(L"/MON /P " + Q(printer->Name()));
+        SetEnvironmentVariableW(L"KVPLATFORMEMU_TIMERS", nullptr);
+        HWND window = nullptr;
+        for (int turn = 0; process && turn < 2400 && window == nullptr; ++turn) {
+            if (Polls() >= 45) window = FindWindowW(kStmMonitorWindowClass, L"UlvexS BackMon");
+            if (window == nullptr) Sleep(25);
+        }
+        return window;
     }
     static uint32_t Mapping() {
         std::wstring name = std::wstring(kStmMonitorMapPrefix) + printer->Name();
@@ -191,7 +194,9 @@ TEST_F(MarliskMonitor, AJobStillQueuedAfterPrintingKeepsTheMonitorAndAPlaceholde
         const auto journal = Lines(Journal());
         ASSERT_FALSE(journal.empty());
         EXPECT_EQ(journal.back(), "PrMonitoringEnd");
-        if (!c.keeps) EXPECT_LT(Count(journal, "PrGetStatus"), 100u) << "it ended after printing by itself";
+        if (!c.keeps) {
+            EXPECT_LT(Count(journal, "PrGetStatus"), 100u) << "it ended after printing by itself";
+        }
         EXPECT_EQ(Mapping(), 0xFFFFFFFFu);
         EXPECT_EQ(KvPeRemoveJob(job), KVPE_OK);
     }
@@ -228,6 +233,141 @@ TEST_F(MarliskMonitor, APopupWithoutAStatusWindowStartsTheStatusWindowProgram) {
     EXPECT_EQ(started.substr(started.find('\t') + 1),
               "/P" + std::to_string(name.size()) + " \"" + name + "\"\n/O5 \"LPT1:\"\n/M5 \"KV470\"\n/S\n")
         << "one start, with the parameter file's options";
+}
+
+// The quit timer of an idle monitor ("TIMEOUT" seconds in the model's profile), on held window
+// timers: the test gives the timer its turns (WM_TIMER 9 to the hidden window, as the timer
+// would send it). A ready printer with an empty queue ends monitoring at the third turn (the
+// first two are counted: one more than "TimeOutCountReadyErr"); a job in the queue keeps the
+// timer off, so its turns count for nothing and the monitor stays.
+TEST_F(MarliskMonitor, TheQuitTimerEndsAnIdleMonitorWithAnEmptyQueueAtItsThirdTurn) {
+    const struct {
+        const wchar_t* job;  // a document in the queue, or none
+        int endsAtTurn;      // 0: still monitoring after five turns
+    } cases[] = {{nullptr, 3}, {L"Second photo", 0}};
+    WritePrivateProfileStringW(L"KV470", L"TIMEOUT", L"5", printer->profile.c_str());
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, control.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job != nullptr ? "a job queued" : "an empty queue");
+        DeleteFileW(Journal().c_str());
+        DeleteFileW(Results().c_str());
+        Script({L"1,1,1,0"});  // ready, never printing
+        DWORD job = 0;
+        if (c.job != nullptr) {
+            ASSERT_EQ(KvPeAddJob(printer->Name(), c.job, 4096, &job), KVPE_OK);
+        }
+        kv::platform::UniqueHandle process;
+        const HWND window = StartHeldPastTheFirstWait(process);
+        ASSERT_NE(window, nullptr);
+        const int endedAt = marlisktest::GiveQuitTimerTurns(process.get(), window, 5, Polls);
+        EXPECT_EQ(endedAt, c.endsAtTurn);
+        if (endedAt == 0) PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(End(process), 0u);
+        EXPECT_EQ(Lines(Journal()).back(), "PrMonitoringEnd");
+        EXPECT_EQ(Mapping(), 0xFFFFFFFFu);
+        if (job != 0) {
+            EXPECT_EQ(KvPeRemoveJob(job), KVPE_OK);
+        }
+    }
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
+    WritePrivateProfileStringW(L"KV470", L"TIMEOUT", nullptr, printer->profile.c_str());
+}
+
+// A second monitor started for the printer with a job hands over by the resume message: the
+// first one's quit timer starts again and its count of idle turns with it, so after two counted
+// turns it takes three more to end, where one would have ended it without the resume.
+TEST_F(MarliskMonitor, AResumeFromASecondMonitorStartsTheQuitCountAgain) {
+    WritePrivateProfileStringW(L"KV470", L"TIMEOUT", L"5", printer->profile.c_str());
+    Script({L"1,1,1,0"});  // ready, never printing
+    kv::platform::UniqueHandle process;
+    const HWND window = StartHeldPastTheFirstWait(process);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(marlisktest::GiveQuitTimerTurns(process.get(), window, 2, Polls), 0) << "two turns counted";
+    EXPECT_EQ(End(Start(L"/MON /P " + Q(printer->Name()) + L" /JI \"52\" /J \"6\"")), 0u) << "the second one ends";
+    // The resume was posted at the second one's start, long before it ended; ten more polls of the
+    // first one leave its window thread time to take it before the next turn is sent (a sent
+    // message would be taken before a posted one still queued).
+    const size_t before = Polls();
+    for (int look = 0; look < 2400 && Polls() < before + 10; ++look) Sleep(25);
+    EXPECT_EQ(marlisktest::GiveQuitTimerTurns(process.get(), window, 5, Polls), 3);
+    if (WaitForSingleObject(process.get(), 0) != WAIT_OBJECT_0) PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(End(process), 0u);
+    EXPECT_EQ(Count(Lines(Journal()), "PrMonitoringStart"), 1u);
+    WritePrivateProfileStringW(L"KV470", L"TIMEOUT", nullptr, printer->profile.c_str());
+}
+
+// The monitor's usage counters (kind 1, 57 counters; counter 1 counts the monitors started for
+// the printer), handed to the driver's usage-log module (the stand-in's journal): a monitor
+// counts its start and writes it when monitoring ends; a second monitor for the printer, given
+// a job, counts and writes at once and ends; with the model's usage log switched off nothing
+// is written.
+TEST_F(MarliskMonitor, EachMonitorCountsItsStartInTheUsageLogOnce) {
+    const std::wstring appLog = printer->Folder() + L"\\KvAppLog.log";
+    const std::wstring vif = stmtest::DriverFolder() + L"\\KV470T_PgMon_" + std::to_wstring(GetCurrentProcessId()) + L".INF";
+    stmtest::CopyBesideProgram(L"KvAppLog.dll", printer->Folder());
+    stmtest::Write(printer->Folder() + L"\\KvAppLog.ini", "[Answers]\r\nDeviceID=KV470\r\n[Stored]\r\nCounters=\r\n");
+    struct SwitchedOn {
+        std::wstring vif, profile;
+        SwitchedOn(const std::wstring& v, const std::wstring& p) : vif(v), profile(p) {
+            WritePrivateProfileStringW(L"CommonDrvInfo", L"AppLogModule", L"KvAppLog.dll", vif.c_str());
+            WritePrivateProfileStringW(L"KV470", L"STM_LOG", L"1", profile.c_str());
+        }
+        ~SwitchedOn() {
+            WritePrivateProfileStringW(L"CommonDrvInfo", L"AppLogModule", nullptr, vif.c_str());
+            WritePrivateProfileStringW(L"KV470", L"STM_LOG", nullptr, profile.c_str());
+        }
+    } on(vif, printer->profile);
+    std::string oneStart = "IncrementMultiLog STM_Detail_AB12C34567.xml 57: 0 1";
+    for (int i = 2; i < 57; ++i) oneStart += " 0";
+    oneStart += "\r\n";
+    auto written = [&] {
+        std::ifstream in(appLog.c_str(), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    auto script = [&](const std::vector<std::wstring>& statuses) {
+        DeleteFileW(Journal().c_str());
+        DeleteFileW(Results().c_str());
+        Script(statuses);
+        WritePrivateProfileStringW(L"Serial", L"Cached", L"AB12C34567", Results().c_str());
+    };
+    DeleteFileW(appLog.c_str());
+
+    // One monitor, printing then idle: its start is written when it ends.
+    script({L"1,2,1,0", L"1,2,1,0", L"1,1,1,0"});
+    EXPECT_EQ(End(Start(L"/MON /P " + Q(printer->Name()))), 0u);
+    EXPECT_EQ(Lines(Journal()).back(), "PrMonitoringEnd");
+    EXPECT_EQ(written(), oneStart);
+
+    // An idle monitor, and a second one with a job that hands over to it.
+    DeleteFileW(appLog.c_str());
+    script({L"1,1,1,0"});
+    const auto first = Start(L"/MON /P " + Q(printer->Name()));
+    ASSERT_TRUE(first);
+    HWND window = nullptr;
+    for (int turn = 0; turn < 2400 && window == nullptr; ++turn) {
+        window = FindWindowW(kStmMonitorWindowClass, L"UlvexS BackMon");
+        if (window != nullptr && Mapping() != static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window))) window = nullptr;
+        if (window == nullptr) Sleep(25);
+    }
+    ASSERT_NE(window, nullptr) << "the first monitor owns the printer";
+    EXPECT_EQ(written(), "") << "a running monitor has written nothing yet";
+    EXPECT_EQ(End(Start(L"/MON /P " + Q(printer->Name()) + L" /JI \"31\" /J \"4\"")), 0u);
+    EXPECT_EQ(written(), oneStart) << "the second monitor's start, written as it ends";
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(End(first), 0u);
+    EXPECT_EQ(written(), oneStart + oneStart) << "and the first one's at its end";
+    EXPECT_EQ(Count(Lines(Journal()), "PrMonitoringStart"), 1u);
+
+    // Switched off for the model: nothing is written.
+    DeleteFileW(appLog.c_str());
+    WritePrivateProfileStringW(L"KV470", L"STM_LOG", L"0", printer->profile.c_str());
+    script({L"1,2,1,0", L"1,1,1,0"});
+    EXPECT_EQ(End(Start(L"/MON /P " + Q(printer->Name()))), 0u);
+    EXPECT_EQ(Lines(Journal()).back(), "PrMonitoringEnd");
+    EXPECT_EQ(written(), "");
+    for (const wchar_t* file : {L"KvAppLog.ini", L"KvAppLog.log"}) DeleteFileW((printer->Folder() + L"\\" + file).c_str());
 }
 
 std::vector<std::vector<uint8_t>> g_received;

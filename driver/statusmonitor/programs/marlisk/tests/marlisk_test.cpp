@@ -4,6 +4,7 @@
 // would), and its "/U" closing of monitor and status windows of other processes.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/programs/marlisk/tests/marlisk_run.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/utilities/StmMapFile.h"
 
@@ -25,55 +26,17 @@ const wchar_t kMarlisk[] = L"Marlisk32.exe";
 #endif
 constexpr char kModel[] = "KV470";
 
-struct RunResult {
-    DWORD exitCode = 259;
-    std::vector<std::wstring> boxes;  // "caption|text" of every message box, answered with OK
-};
+using marlisktest::RunResult;
 
-struct BoxSearch {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK FindBox(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<BoxSearch*>(data);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t cls[64] = {};
-    GetClassNameW(window, cls, 64);
-    if (pid == search->pid && IsWindowVisible(window) && std::wstring(cls) == L"#32770") {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// Starts the program with the options and pumps this thread's messages until it ends (the
-// windows it closes may be this thread's); a message box it shows is read and answered.
+// Starts the program with the options and answers it until it ends.
 RunResult RunMarlisk(const std::wstring& options) {
-    RunResult run;
     std::wstring line = L"\"" + stmtest::ProgramFolder() + kMarlisk + L"\" " + options;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return run;
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return RunResult();
     kv::platform::UniqueHandle process(pi.hProcess), thread(pi.hThread);
-    for (int turn = 0; turn < 1200; ++turn) {  // the program's end; 1200 turns bound a hung run
-        if (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) break;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        BoxSearch search{pi.dwProcessId, nullptr};
-        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) {
-            wchar_t caption[256] = {}, text[512] = {};
-            GetWindowTextW(search.found, caption, 256);
-            GetDlgItemTextW(search.found, 0xFFFF, text, 512);
-            run.boxes.push_back(std::wstring(caption) + L"|" + text);
-            SendMessageW(search.found, WM_COMMAND, IDOK, 0);
-        }
-    }
-    GetExitCodeProcess(pi.hProcess, &run.exitCode);
-    return run;
+    return marlisktest::AnswerUntilEnd(pi.hProcess, pi.dwProcessId);
 }
 
 std::vector<std::vector<std::wstring>> ReadJournal(const std::wstring& path) {
