@@ -76,6 +76,8 @@ def sub_block(q, gamma, mode_value=None):
     b[0x0C:0x0E] = s16(h)
     b[0x0E:0x10] = s16(v)
     b[0x3C:0x3E] = u16(q['quality'])
+    # 0x3E: the finest-detail state (0 the option is free, 1 fixed on, other fixed off).
+    b[0x3E:0x40] = u16(q.get('finest_state', 0))
     # Default gamma 1.8 (value 18) for mode codes 1, 4 and 2, 2.2 for the others.
     for i, g in enumerate((18, 18, 18, 22, 22, 22, 22)):
         b[0x40 + 2 * i:0x42 + 2 * i] = u16(g if gamma else 0)
