@@ -44,7 +44,7 @@ TEST_F(KV470Model, LoadsTheModelsTables) {
     EXPECT_EQ(cfg.TestSourceCaps(1, 0x400000), 0);
     std::uint32_t media = 0;
     EXPECT_EQ(cfg.GetMediaNumber(2, &media), 1);
-    EXPECT_EQ(media, 259u);
+    EXPECT_EQ(media, 702u);
     EXPECT_EQ(cfg.GetExtListAWord2(0, &n), 1);
     EXPECT_EQ(n, 1u);
     EXPECT_EQ(cfg.GetExtListBWordA(0, &n), 1);

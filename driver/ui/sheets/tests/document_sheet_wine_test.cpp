@@ -893,9 +893,9 @@ namespace {
 TEST_F(MainPageSheet, PaperTypeListNamesTheMediaAndSelectsTheChosenOne) {
     const modeldata::Text library = U16(uidriver::ProgramFolder()) + u"KvSheetsTestUtility.dll";
     const std::uint16_t language = sheet_.devMode.wUiLanguage;
-    sheet_.world.model.customMedia[library] = {{5001, 257, 0}, {5002, 258, 0}, {5003, 259, 2}};
+    sheet_.world.model.customMedia[library] = {{5001, 700, 0}, {5002, 701, 0}, {5003, 702, 2}};
     sheet_.world.model.mediaNames[{5001, language}] = u"Canvas of our own";
-    sheet_.world.model.mediaNames[{258, language}] = u"Semigloss from the store";
+    sheet_.world.model.mediaNames[{701, language}] = u"Semigloss from the store";
     std::vector<std::wstring> items;
     std::wstring before, afterSame;
     bool editedBySame = true;
@@ -925,14 +925,14 @@ TEST_F(MainPageSheet, PaperTypeListNamesTheMediaAndSelectsTheChosenOne) {
                                                  L"Fine Art Matte Paper", L"Canvas of our own"}))
         << "base media first (the store's name wins), then the named custom media";
     EXPECT_EQ(before, L"Premium Glossy Photo Paper");
-    EXPECT_EQ(chosenId, 259u) << "the chosen media is the live settings' media at once";
+    EXPECT_EQ(chosenId, 702u) << "the chosen media is the live settings' media at once";
     EXPECT_EQ(afterSame, L"Fine Art Matte Paper");
     EXPECT_FALSE(editedBySame) << "choosing the current media changes nothing";
-    EXPECT_EQ(Result()->GetCurrentMediaId(), 259u);
+    EXPECT_EQ(Result()->GetCurrentMediaId(), 702u);
 }
 
 TEST_F(MainPageSheet, PaperTypeListWithoutTheStoreKeepsTheModelsNames) {
-    sheet_.world.model.customMedia[U16(uidriver::ProgramFolder()) + u"KvSheetsTestUtility.dll"] = {{5001, 257, 0}};
+    sheet_.world.model.customMedia[U16(uidriver::ProgramFolder()) + u"KvSheetsTestUtility.dll"] = {{5001, 700, 0}};
     sheet_.world.model.mediaNameStoreFails = true;
     std::vector<std::wstring> items;
     RunSheet([&](HWND, HWND page) {
@@ -1006,9 +1006,9 @@ TEST_P(DuplexUnitPaperList, ABuiltInDuplexUnitLeavesOutTheMediaThatCannotPrintOn
     if (!c.semiglossListed) expected.erase(expected.begin() + 1);
     EXPECT_EQ(duplexKind, c.twoSided ? 2 : 0) << "the settings print two-sided as chosen";
     EXPECT_EQ(items, expected);
-    EXPECT_EQ(chosenId, 259u) << "the matte paper is chosen";
+    EXPECT_EQ(chosenId, 702u) << "the matte paper is chosen";
     EXPECT_EQ(shown, L"Fine Art Matte Paper") << "the list shows the chosen media";
-    EXPECT_EQ(Result()->GetCurrentMediaId(), 259u);
+    EXPECT_EQ(Result()->GetCurrentMediaId(), 702u);
 }
 INSTANTIATE_TEST_SUITE_P(UnitStates, DuplexUnitPaperList,
                          ::testing::Values(DuplexListCase{true, true, 3, false, L"main_page_paper_type_duplex_unit_built_in"},
