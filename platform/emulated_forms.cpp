@@ -1,6 +1,7 @@
 #include "platform/emulated_forms.h"
 
 #include "platform/usb_devices.h"
+#include "platform/user_session_system.h"
 
 #include <sddl.h>
 #include <winsvc.h>
@@ -267,6 +268,19 @@ KvPlatformForms MakeSystemForms()
     f.RpcBindingFromStringBindingW = ::RpcBindingFromStringBindingW;
     f.DocumentPropertiesW = ::DocumentPropertiesW;
     f.QueryServiceCurrentState = SystemQueryServiceCurrentState;
+    f.Shell_NotifyIconW = ::Shell_NotifyIconW;
+    f.ActiveConsoleSessionId = session_system::ActiveConsoleSessionId;
+    f.QuerySessionInformationW = session_system::QuerySessionInformationW;
+    f.FreeSessionMemory = session_system::FreeSessionMemory;
+    f.QuerySessionUserToken = session_system::QuerySessionUserToken;
+    f.ListProcessIds = session_system::ListProcessIds;
+    f.OpenProcessTokenById = session_system::OpenProcessTokenById;
+    f.SessionOfProcess = session_system::SessionOfProcess;
+    f.GetTokenAccountW = session_system::GetTokenAccountW;
+    f.GetTokenUserSidW = session_system::GetTokenUserSidW;
+    f.DuplicatePrimaryToken = session_system::DuplicatePrimaryToken;
+    f.StartProcessAsUser = session_system::StartProcessAsUser;
+    f.StartProcess = session_system::StartProcess;
     return f;
 }
 
@@ -339,6 +353,19 @@ void Merge(KvPlatformForms& into, const KvPlatformForms* from)
     KV_MERGE(RpcBindingFromStringBindingW);
     KV_MERGE(DocumentPropertiesW);
     KV_MERGE(QueryServiceCurrentState);
+    KV_MERGE(Shell_NotifyIconW);
+    KV_MERGE(ActiveConsoleSessionId);
+    KV_MERGE(QuerySessionInformationW);
+    KV_MERGE(FreeSessionMemory);
+    KV_MERGE(QuerySessionUserToken);
+    KV_MERGE(ListProcessIds);
+    KV_MERGE(OpenProcessTokenById);
+    KV_MERGE(SessionOfProcess);
+    KV_MERGE(GetTokenAccountW);
+    KV_MERGE(GetTokenUserSidW);
+    KV_MERGE(DuplicatePrimaryToken);
+    KV_MERGE(StartProcessAsUser);
+    KV_MERGE(StartProcess);
 #undef KV_MERGE
 }
 

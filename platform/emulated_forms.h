@@ -154,6 +154,27 @@ struct KvPlatformForms {
     // The current state of a service by name (services.h): 1 queried (state set); 0 the query
     // failed; -1 no such service; -2 no service manager.
     int(WINAPI* QueryServiceCurrentState)(LPCWSTR serviceName, LPDWORD state);
+    // Notification icons (notify_icon.h): Shell_NotifyIconW.
+    BOOL(WINAPI* Shell_NotifyIconW)(DWORD message, PNOTIFYICONDATAW data);
+    // Sessions and tokens (user_session.h): WTSGetActiveConsoleSessionId; WTSQuerySessionInformationW
+    // of the current server and WTSFreeMemory; WTSQueryUserToken; EnumProcesses (bytes as its
+    // own); a process's token (OpenProcess, OpenProcessToken); ProcessIdToSessionId; a token's
+    // account (GetTokenInformation, LookupAccountSidW) and string SID; DuplicateTokenEx as a
+    // primary token; CreateProcessAsUserW and CreateProcessW of a command line (no application
+    // name, default security, no inherited handles, no folder).
+    DWORD(WINAPI* ActiveConsoleSessionId)(void);
+    BOOL(WINAPI* QuerySessionInformationW)(DWORD session, int infoClass, LPWSTR* buffer, DWORD* bytes);
+    void(WINAPI* FreeSessionMemory)(PVOID memory);
+    BOOL(WINAPI* QuerySessionUserToken)(ULONG session, PHANDLE token);
+    BOOL(WINAPI* ListProcessIds)(DWORD* ids, DWORD bytes, DWORD* returned);
+    BOOL(WINAPI* OpenProcessTokenById)(DWORD pid, DWORD access, PHANDLE token);
+    BOOL(WINAPI* SessionOfProcess)(DWORD pid, DWORD* session);
+    BOOL(WINAPI* GetTokenAccountW)(HANDLE token, LPWSTR name, DWORD nameChars, LPWSTR domain, DWORD domainChars);
+    BOOL(WINAPI* GetTokenUserSidW)(HANDLE token, LPWSTR sid, DWORD chars);
+    BOOL(WINAPI* DuplicatePrimaryToken)(HANDLE token, PHANDLE primary);
+    BOOL(WINAPI* StartProcessAsUser)(HANDLE token, LPWSTR commandLine, DWORD flags, LPVOID environment,
+                                     LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info);
+    BOOL(WINAPI* StartProcess)(LPWSTR commandLine, DWORD flags, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info);
 };
 
 typedef const KvPlatformForms*(WINAPI* KvPlatformEmuFormsFunction)(void);

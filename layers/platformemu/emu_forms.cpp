@@ -1,6 +1,8 @@
 // The module's one export (the forms record), the system-state forms and the control functions.
 #include "layers/platformemu/emu_clock.h"
 #include "layers/platformemu/emu_dc.h"
+#include "layers/platformemu/emu_journal.h"
+#include "layers/platformemu/emu_session.h"
 #include "layers/platformemu/emu_shared.h"
 #include "layers/platformemu/emu_spooler.h"
 #include "layers/platformemu/emu_timers.h"
@@ -174,8 +176,11 @@ HWND WINAPI EmuOpenHelpTopic(HWND, LPCWSTR file, DWORD topic, BOOL html)
     lstrcpynW(record.parameters, std::to_wstring(topic).c_str(), 1024);
     record.show = SW_SHOWNORMAL;
     record.answered = TRUE;
-    std::lock_guard<std::mutex> lock(g_launchLock);
-    Launches().push_back(record);
+    {
+        std::lock_guard<std::mutex> lock(g_launchLock);
+        Launches().push_back(record);
+    }
+    JournalSharedLaunch(record);
     return nullptr;
 }
 
@@ -206,28 +211,22 @@ BOOL WINAPI EmuShellExecuteExW(SHELLEXECUTEINFOW* info)
             exact = answer.byParameters;
             exitCode = answer.second;
         }
-        record.answered = answered;
+    }
+    // A process's own answers go before those of the control folder.
+    if (!answered) answered = SharedLaunchAnswer(info->lpFile, info->lpParameters, exitCode);
+    record.answered = answered;
+    {
+        std::lock_guard<std::mutex> lock(g_launchLock);
         Launches().push_back(record);
     }
+    JournalSharedLaunch(record);
     const bool hidden = info->nShow == SW_HIDE;
     HANDLE process = nullptr;
     if (answered) {
-        wchar_t system[MAX_PATH] = {};
-        GetSystemDirectoryW(system, MAX_PATH);
-        // A loaded machine can make the command interpreter end otherwise (it failed to start
-        // up); the answer is only given once a child has ended with the answered code.
-        const std::wstring line =
-            L"\"" + std::wstring(system) + L"\\cmd.exe\" /c exit " + std::to_wstring(static_cast<int>(exitCode));
-        for (int attempt = 0; attempt < 5 && process == nullptr; ++attempt) {
-            HANDLE child = StartChild(line, nullptr, true);
-            if (child == nullptr) break;
-            DWORD ended = STILL_ACTIVE;
-            if (WaitForSingleObject(child, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(child, &ended) &&
-                ended == exitCode) {
-                process = child;
-            } else {
-                CloseHandle(child);
-            }
+        PROCESS_INFORMATION child{};
+        if (StartAnsweredProcess(exitCode, child)) {
+            CloseHandle(child.hThread);
+            process = child.hProcess;
         }
     } else {
         std::wstring line = L"\"" + std::wstring(info->lpFile) + L"\"";
@@ -551,6 +550,19 @@ KvPlatformForms MakeForms()
     f.RpcBindingFromStringBindingW = EmuRpcBindingFromStringBindingW;
     f.DocumentPropertiesW = EmuDocumentPropertiesW;
     f.QueryServiceCurrentState = EmuQueryServiceCurrentState;
+    f.Shell_NotifyIconW = EmuShellNotifyIconW;
+    f.ActiveConsoleSessionId = EmuActiveConsoleSessionId;
+    f.QuerySessionInformationW = EmuQuerySessionInformationW;
+    f.FreeSessionMemory = EmuFreeSessionMemory;
+    f.QuerySessionUserToken = EmuQuerySessionUserToken;
+    f.ListProcessIds = EmuListProcessIds;
+    f.OpenProcessTokenById = EmuOpenProcessTokenById;
+    f.SessionOfProcess = EmuSessionOfProcess;
+    f.GetTokenAccountW = EmuGetTokenAccountW;
+    f.GetTokenUserSidW = EmuGetTokenUserSidW;
+    f.DuplicatePrimaryToken = EmuDuplicatePrimaryToken;
+    f.StartProcessAsUser = EmuStartProcessAsUser;
+    f.StartProcess = EmuStartProcess;
     return f;
 }
 

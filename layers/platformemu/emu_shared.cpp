@@ -7,7 +7,7 @@ namespace kvpe {
 
 namespace {
 constexpr DWORD kMagic = 0x4b565045;  // "KVPE"
-constexpr DWORD kVersion = 2;
+constexpr DWORD kVersion = 3;
 
 struct Objects {
     bool opened = false;

@@ -1,7 +1,8 @@
 // Control interface of the emulated platform (KvPlatformEmu.dll): what a test or the demo sets
 // and reads of the forms the module serves to the seams (platform/emulated_forms.h).
 //
-// Shared state (plugged devices, the spooler job table, the user's region) lives in a file
+// Shared state (plugged devices, the spooler job table, the user's region, service states, the
+// journal of program starts, notification icons) lives in a file
 // mapping in the control folder named by %KVPLATFORMEMU_DIR%, so every process of one test that
 // names the same folder sees the same devices and jobs. Without the variable the folder is
 // private to the process. The clock and the execution-state record belong to each process.
@@ -77,6 +78,58 @@ struct KvPeLaunch {
     WCHAR directory[260];
     INT show;                // SW_*
     BOOL answered;           // a stand-in ended with the answered exit code; else the program ran
+};
+
+// One program start or shell open of any process of a shared control folder: the launcher
+// form's (the verb as given), a plain process start of the session seam (verb "process") or a
+// start with a user's token (verb "asuser", with that user).
+struct KvPeSharedLaunch {
+    DWORD processId;         // the process that asked for it
+    KvPeLaunch launch;
+    WCHAR user[64];          // "asuser": the token's user and domain; else ""
+    WCHAR domain[64];
+    DWORD session;           // "asuser": the token's session
+    DWORD tokenProcess;      // "asuser": the process whose token it was; 0: a session's user token
+    WCHAR desktop[64];       // the start-up record's desktop, "" when none
+};
+
+// A process of the emulated session list (user_session.h): what the process list, its token and
+// its session answer. Its token stands for the user; a start with it is refused when
+// `refusesStarts` is set.
+struct KvPeUserProcess {
+    DWORD processId;
+    DWORD session;
+    WCHAR user[64];
+    WCHAR domain[64];
+    WCHAR sid[96];           // the user's string security identifier
+    BOOL refusesStarts;
+};
+
+// A notification icon shown now (Shell_NotifyIconW through the notification-icon seam), of any
+// process of the control folder. The window crosses processes as a number.
+struct KvPeNotifyIcon {
+    DWORD processId;         // the process that added it
+    ULONGLONG window;        // hWnd
+    UINT id;                 // uID
+    UINT flags;              // the NIF_MESSAGE, NIF_ICON and NIF_TIP fields set so far
+    UINT callbackMessage;
+    BOOL hasIcon;
+    WCHAR tip[128];
+    UINT version;            // NIM_SETVERSION's, 0 until set
+};
+
+// One Shell_NotifyIconW call, as asked, and its answer.
+struct KvPeNotifyIconCall {
+    DWORD processId;
+    DWORD message;           // NIM_ADD, NIM_MODIFY, NIM_DELETE, NIM_SETFOCUS, NIM_SETVERSION, ...
+    ULONGLONG window;
+    UINT id;
+    UINT flags;              // the call's uFlags
+    UINT callbackMessage;    // when NIF_MESSAGE
+    BOOL hasIcon;            // NIF_ICON with an icon
+    WCHAR tip[128];          // when NIF_TIP
+    DWORD size;              // cbSize
+    BOOL result;
 };
 
 extern "C" {
@@ -249,6 +302,51 @@ int KvPeClearDefaultPrinters(void);
 int KvPeSetServiceState(const WCHAR* name, DWORD state, DWORD queriesBefore, DWORD stateAfter);
 // The queries of a service so far (KVPE_NOT_FOUND: never set).
 int KvPeServiceQueryCount(const WCHAR* name);
+
+// --- program starts across processes (shared) ---
+// Every start and help opening of the launcher form (the records above) also goes into the
+// control folder's journal with the id of the process that asked, oldest first, the first 128
+// since the last clear: a test reads what a program it started has started or opened.
+int KvPeSharedLaunchCount(void);
+int KvPeGetSharedLaunch(DWORD index, KvPeSharedLaunch* out);
+// Forgets the shared journal and the shared answers.
+int KvPeClearSharedLaunches(void);
+// From now on a start of a program of this file name (without folder, any case) by any process
+// of the folder runs nothing: a process that ends at once with exitCode (as KvPeAnswerLaunch,
+// which a process's own answers still go before). With parameters (not null) only starts with
+// exactly those, ahead of an answer for the file alone. KVPE_FULL past 16 answers.
+int KvPeAnswerSharedLaunch(const WCHAR* fileName, const WCHAR* parameters, DWORD exitCode);
+
+// --- notification icons (shared; notify_icon.h) ---
+// Shell_NotifyIconW of the notification-icon seam shows nothing; it keeps the icons of every
+// process of the folder as the shell would: NIM_ADD of an icon already there (same window and
+// id) fails, NIM_MODIFY, NIM_DELETE, NIM_SETFOCUS and NIM_SETVERSION of an icon not there fail,
+// as does a record whose cbSize is smaller than the first form's or larger than the whole.
+// Every call is journaled with its answer (the first 128 since the last clear).
+int KvPeNotifyIconCount(void);
+int KvPeGetNotifyIcon(DWORD index, KvPeNotifyIcon* out);
+int KvPeFindNotifyIcon(HWND window, UINT id, KvPeNotifyIcon* out);
+int KvPeNotifyIconCallCount(void);
+int KvPeGetNotifyIconCall(DWORD index, KvPeNotifyIconCall* out);
+// The next `count` NIM_ADD calls fail (as while the shell's tray is not there yet at logon).
+int KvPeFailNotifyIconAdds(DWORD count);
+// Forgets the icons, the calls and the failures.
+int KvPeClearNotifyIcons(void);
+
+// --- sessions and tokens (shared; user_session.h) ---
+// The active console session and its logged-on user (user null or "": no one is logged on; the
+// start: session 1 with no one). Its terminal-services texts answer WTSSessionId, WTSUserName
+// and WTSDomainName; its user token stands for that user (and string SID) unless refused. A
+// session that only listed processes belong to answers their user and has no token.
+int KvPeSetSessionUser(DWORD session, const WCHAR* user, const WCHAR* domain, const WCHAR* sid);
+int KvPeRefuseSessionToken(BOOL refuse);
+// The running processes the process list gives (at most 16; count 0: none), each with its
+// session and its token's user. Tokens of this form are known to the form only: a start with
+// one is journaled (verb "asuser", the token's user, session and process) and then answered or
+// run for real as an ordinary child of the caller in the caller's environment; plain starts of
+// the seam are journaled with the verb "process". A process that refuses starts makes a start
+// with its token fail (access denied).
+int KvPeSetUserProcesses(const KvPeUserProcess* processes, DWORD count);
 
 // --- internet connection (this process) ---
 // InternetGetConnectedState answers these in turn (TRUE: connected over a LAN, flags

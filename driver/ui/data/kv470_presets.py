@@ -14,16 +14,16 @@ the key out). Sheet presets take source options 1 and 2 (item 4 = 1), roll prese
 """
 
 PRESET_LIST = [
-    (1, 'Preset_Standard', 'Standard', 0, 1, 3, 9, 0, 1, 1, None, [257, 258, 259], [1, 2], [1], [10, 20], None),
-    (2, 'Preset_PhotoGlossy', 'Photo Glossy', 1, 1, 2, 9, 0, 2, 1, 2, [257], [1, 2], [1], [20, 40], '0x10'),
-    (3, 'Preset_PhotoSemigloss', 'Photo Semigloss', 2, 1, 2, 8, 0, 2, 1, 2, [258], [1, 2], [1], [20, 40], '0x11'),
-    (4, 'Preset_FineArtMatte', 'Fine Art Matte', 3, 1, 2, 8, 0, 3, 1, 2, [259], [1], [1], [20], '0x12'),
-    (5, 'Preset_Draft', 'Draft', 4, 2, 3, 9, 0, 1, 1, 1, [257, 258, 259], [1, 2], [1], [30], None),
-    (6, 'Preset_RollProof', 'Proof', 5, 2, 2, 8, 4200, 4, 2, 1, [257, 258], [3, 4], [1, 2, 3], [10], '020'),
-    (7, 'Preset_RollBorderless', 'Borderless Photo', 6, 1, 2, 9, 0, 2, 2, 2, [257, 258], [4], [1, 2], [20, 40], None),
-    (8, 'Preset_Poster', 'Poster', 7, 1, 2, 17, 0, 2, 2, 3, [258, 259], [3, 4], [2, 4, 5], [10, 30], None),
-    (9, 'Preset_BlackAndWhite', 'Black and White', 10, 3, 1, 1, 0, 1, 1, 2, [259, 257], [1, 2], [1], [20, 40], None),
-    (10000, 'Preset_User', 'Custom', None, 100, 3, 9, 0, 1, 2, None, [257, 258, 259], [1, 2, 3, 4], [1, 2, 3, 4, 5],
+    (1, 'Preset_Standard', 'Standard', 0, 1, 3, 9, 0, 1, 1, None, [700, 701, 702], [1, 2], [1], [10, 20], None),
+    (2, 'Preset_PhotoGlossy', 'Photo Glossy', 1, 1, 2, 9, 0, 2, 1, 2, [700], [1, 2], [1], [20, 40], '0x10'),
+    (3, 'Preset_PhotoSemigloss', 'Photo Semigloss', 2, 1, 2, 8, 0, 2, 1, 2, [701], [1, 2], [1], [20, 40], '0x11'),
+    (4, 'Preset_FineArtMatte', 'Fine Art Matte', 3, 1, 2, 8, 0, 3, 1, 2, [702], [1], [1], [20], '0x12'),
+    (5, 'Preset_Draft', 'Draft', 4, 2, 3, 9, 0, 1, 1, 1, [700, 701, 702], [1, 2], [1], [30], None),
+    (6, 'Preset_RollProof', 'Proof', 5, 2, 2, 8, 4200, 4, 2, 1, [700, 701], [3, 4], [1, 2, 3], [10], '020'),
+    (7, 'Preset_RollBorderless', 'Borderless Photo', 6, 1, 2, 9, 0, 2, 2, 2, [700, 701], [4], [1, 2], [20, 40], None),
+    (8, 'Preset_Poster', 'Poster', 7, 1, 2, 17, 0, 2, 2, 3, [701, 702], [3, 4], [2, 4, 5], [10, 30], None),
+    (9, 'Preset_BlackAndWhite', 'Black and White', 10, 3, 1, 1, 0, 1, 1, 2, [702, 700], [1, 2], [1], [20, 40], None),
+    (10000, 'Preset_User', 'Custom', None, 100, 3, 9, 0, 1, 2, None, [700, 701, 702], [1, 2, 3, 4], [1, 2, 3, 4, 5],
      [10, 11, 12], '0'),
 ]
 

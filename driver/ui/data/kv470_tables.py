@@ -7,10 +7,14 @@ Units: paper sizes in 1/360 inch, paper-source limits in 0.1 mm, margins in 1/36
 The KV470 is a roll photo printer: one roll source and one manual sheet source, three photo media
 on two halftone media rows and three print modes.
 
-  driver media number   name                   halftone media (Thornbury)   band output media
-  257                   Premium Glossy         18 (PGLOSSY)                 1
-  258                   Premium Semigloss      18 (PGLOSSY)                 2
-  259                   Fine Art Matte         23 (PMATTE)                  3
+  driver media number   name                   halftone media (Thornbury)   band output media   firmware
+  700                   Premium Glossy         18 (PGLOSSY)                 1                   0
+  701                   Premium Semigloss      18 (PGLOSSY)                 2                   1
+  702                   Fine Art Matte         23 (PMATTE)                  3                   50
+
+The driver media numbers are those the print-job SDK gives the printer's paper kinds (kind 0 is
+700, 1 is 701, 50 is 702, 80-95 are 720-735), so a job's DEVMODE names the loaded paper as the
+SDK does.
 
   quality  resolution   print-mode record
   1 Speed  720 x 360    64
@@ -32,19 +36,19 @@ quality's print-mode record is its halftone id in PrintMode.xml. (The synthetic 
 print-mode record at 0x00.) Mode entries name at 0x06 the
 mode id of the record they print with; a media type's bytes 0x2C and 0x2D are its default
 quality for colour setting 1 and for the others.
-Media 259 (matte) is printed with matte black, the others with photo black (the ink sets of the
+Media 702 (matte) is printed with matte black, the others with photo black (the ink sets of the
 halftone rows: 0PK, 12MK).
 """
 
-# Firmware media ids (unit 4) of the three media: the printer reports paper kind 1 for glossy.
-FIRMWARE_MEDIA = {257: 1, 258: 2, 259: 3}
+# Firmware media ids (unit 4) of the three media: the paper kind the printer reports for each.
+FIRMWARE_MEDIA = {700: 0, 701: 1, 702: 50}
 
 MEDIA = [
     # number, name text number (string 1100 + n), thornbury media, band output media, ink set,
     # availability bits (two per source: roll 0-1, sheet 2-3), flags at 0x08
-    {'number': 257, 'name': 0, 'thornbury': 18, 'band': 1, 'ink_set': 0, 'avail': 0xF, 'flags8': 0x400000},
-    {'number': 258, 'name': 1, 'thornbury': 18, 'band': 2, 'ink_set': 0, 'avail': 0xF, 'flags8': 0x400000},
-    {'number': 259, 'name': 2, 'thornbury': 23, 'band': 3, 'ink_set': 12, 'avail': 0xF, 'flags8': 0},
+    {'number': 700, 'name': 0, 'thornbury': 18, 'band': 1, 'ink_set': 0, 'avail': 0xF, 'flags8': 0x400000},
+    {'number': 701, 'name': 1, 'thornbury': 18, 'band': 2, 'ink_set': 0, 'avail': 0xF, 'flags8': 0x400000},
+    {'number': 702, 'name': 2, 'thornbury': 23, 'band': 3, 'ink_set': 12, 'avail': 0xF, 'flags8': 0},
 ]
 
 # What the job-parameter builder hands band output from a media-quality record: the colour mode of

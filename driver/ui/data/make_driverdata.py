@@ -18,6 +18,10 @@ import kv470_tables as T
 CFG_VERSION = 0x0900
 DAT_VERSION = 0x0900
 
+# The synthetic test models keep media numbers 257-259 of their own: the engine's tests read
+# them as plain model media, apart from the print-job SDK's numbering the KV470's own media use.
+SYNTHETIC_MEDIA = [dict(m, number=257 + i) for i, m in enumerate(T.MEDIA)]
+
 
 def u16(v):
     return struct.pack('<H', v & 0xFFFF)
@@ -76,6 +80,8 @@ def sub_block(q, gamma, mode_value=None):
     b[0x0C:0x0E] = s16(h)
     b[0x0E:0x10] = s16(v)
     b[0x3C:0x3E] = u16(q['quality'])
+    # 0x3E: the finest-detail state (0 the option is free, 1 fixed on, other fixed off).
+    b[0x3E:0x40] = u16(q.get('finest_state', 0))
     # Default gamma 1.8 (value 18) for mode codes 1, 4 and 2, 2.2 for the others.
     for i, g in enumerate((18, 18, 18, 22, 22, 22, 22)):
         b[0x40 + 2 * i:0x42 + 2 * i] = u16(g if gamma else 0)
@@ -187,8 +193,8 @@ def build_quality_model(T):
     """The synthetic quality model: media 257 with records of quality levels 1 and 3 (one hidden,
     quality ids used twice), media 258 printed in grayscale only, media 259 in colour only; mode
     entries of one media and quality in grayscale before colour."""
-    m257, m258, m259 = (dict(T.MEDIA[0], default_quality=(1, 1)), dict(T.MEDIA[1], default_quality=(5, 5)),
-                        dict(T.MEDIA[2], default_quality=(6, 6)))
+    m257, m258, m259 = (dict(SYNTHETIC_MEDIA[0], default_quality=(1, 1)), dict(SYNTHETIC_MEDIA[1], default_quality=(5, 5)),
+                        dict(SYNTHETIC_MEDIA[2], default_quality=(6, 6)))
     records = [
         quality_record_of(m257, 1, 1, 0, 0x0B, kind=1),            # 0: level 1, quality 1
         quality_record_of(m257, 2, 2, 2, 0x0B, kind=1),            # 1: level 3, quality 2
@@ -261,7 +267,7 @@ def main():
     write_strings_rc(os.path.join(out, 'taviskres_strings.rc'), T.STRINGS)
 
     # Synthetic models.
-    put('SYNNOLFP.DAT', build_model(T, lfp=False, ext=False))
+    put('SYNNOLFP.DAT', build_model(T, lfp=False, ext=False, media=SYNTHETIC_MEDIA))
     twenty = [dict(T.MEDIA[i % 3], number=300 + i, name=i) for i in range(20)]
     put('SYNMED20.DAT', build_model(T, media=twenty))
 
@@ -270,6 +276,7 @@ def main():
     for attr in dir(T):
         if attr.isupper():
             setattr(V, attr, getattr(T, attr))
+    V.MEDIA = SYNTHETIC_MEDIA
     V.MODEL = dict(T.MODEL, device_key=0x03, key_mask=0b101, default_variant=1)
     keys = [bytes([0x0A, 0xFF, 0x03]), bytes([0x0B, 0x00, 0x04]), bytes([0x0C, 0x00, 0x05])]
     put('SYNV.DAT', build_model(V, variants=keys))
@@ -285,12 +292,14 @@ def main():
     caps = T.MODEL['caps']
     D.MODEL = dict(T.MODEL, caps=(caps[0] | 0x400, caps[1], caps[2] | 0x0C, caps[3]), caps_d=0x200 | 0x80)
     D.SOURCES = [T.SOURCES[0], dict(T.SOURCES[1], caps2=0x30)]
+    D.MEDIA = SYNTHETIC_MEDIA
     put('SYNDUPLEX.DAT', build_model(D))
     # Block versions on either side of the current one, and a model without user watermarks.
-    put('SYNV0800.DAT', build_model(T, cfg_version=0x0800, dat_version=0x0800))
-    put('SYNV0A00.DAT', build_model(T, cfg_version=0x0A00, dat_version=0x0A00))
+    put('SYNV0800.DAT', build_model(T, cfg_version=0x0800, dat_version=0x0800, media=SYNTHETIC_MEDIA))
+    put('SYNV0A00.DAT', build_model(T, cfg_version=0x0A00, dat_version=0x0A00, media=SYNTHETIC_MEDIA))
     W0 = type('W0', (), {a: getattr(T, a) for a in dir(T) if a.isupper()})
     W0.MODEL = dict(T.MODEL, value3e=0)
+    W0.MEDIA = SYNTHETIC_MEDIA
     put('SYNNOWM.DAT', build_model(W0))
     put('SYNQUAL.DAT', build_quality_model(T))
 

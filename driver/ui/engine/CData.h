@@ -227,6 +227,10 @@ public:
     void CopyModeEntry(std::uint16_t index);
     int ComputeFitScale();
     void ResetWatermarkDefaults();
+    // The stamp mark's aspect ratio in the settings (its picture's width x 100 / height), as the
+    // sheets store it after loading the picture; the list's own setter stays visible.
+    void SetWatermarkAspect(std::uint16_t aspect) { SetWatermark936(static_cast<std::int16_t>(aspect)); }
+    using modeldata::CWat::SetWatermarkAspect;
 
     // Duplex, binding, state-flag and favourite operations --------------------------------------
     int IsDuplexOnWithoutBooklet() const { return IsDuplexOn() && !TestBits(Bits::BindingFlags, 0x1); }

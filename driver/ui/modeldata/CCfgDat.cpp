@@ -453,4 +453,11 @@ int CCfgDat::IsMediaModeValueAvailable(std::uint16_t index, int colourMode, int 
     return (LoadU16(Record(CfgTable::Quality, index) + sub + quality::kModeValueBits) >> bit) & 1;
 }
 
+int CCfgDat::GetFinestDetailState(std::uint16_t index, int colourMode, std::uint32_t* out) {
+    std::size_t sub = 0;
+    if (!out || !GetMediaModeSubBlock(colourMode, &sub) || !InRange<CfgTable::Quality>(index)) return 0;
+    *out = LoadU16(Record(CfgTable::Quality, index) + sub + quality::kSubFinestDetailState);
+    return 1;
+}
+
 }  // namespace kv::modeldata

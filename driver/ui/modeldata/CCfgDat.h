@@ -190,6 +190,10 @@ public:
     static int GetMediaModeSubBlock(int colourMode, std::size_t* offset);
     int GetMediaModeValue(std::uint16_t index, std::uint32_t* out, int colourMode, int code);
     int IsMediaModeValueAvailable(std::uint16_t index, int colourMode, int code);
+    // The finest-detail state of a media-quality record for colour mode 0, 1 or 2 (the three
+    // accessors, one per colour mode, as one with the colour mode): 0 the option is free, 1 fixed
+    // on, any other value fixed off. FALSE for a bad index, colour mode or output.
+    int GetFinestDetailState(std::uint16_t index, int colourMode, std::uint32_t* out);
 
     std::uint16_t GetCustomMediaCount() const { return static_cast<std::uint16_t>(customMedia_.size()); }
     const std::vector<CustomMediaEntry>& CustomMedia() const { return customMedia_; }

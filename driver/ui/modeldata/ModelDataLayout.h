@@ -131,6 +131,8 @@ inline constexpr std::size_t kSubControlModes = 0x1C;     // u16 allowed colour-
 inline constexpr std::size_t kSubDefaultManagement = 0x1E;// u16 default colour-management mode
 inline constexpr std::size_t kSubOptions = 0x20;          // u16 x 13 option record
 inline constexpr std::size_t kSubQualityId = 0x3C;        // u16 quality id the record prints with
+inline constexpr std::size_t kSubFinestDetailState = 0x3E; // u16 finest-detail option: 0 free, 1 fixed on,
+                                                          //   other fixed off
 inline constexpr std::size_t kModeValues = 0x40;     // u16 x 7 values by mode code (sub-block)
 inline constexpr std::size_t kModeValueBits = 0x4E;  // u16 availability bits of those codes
 inline constexpr std::size_t kSubBlockSize = 0x60;

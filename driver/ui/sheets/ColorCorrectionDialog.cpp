@@ -285,11 +285,13 @@ void CDlgUserColManage::RefreshFinestDetail() {
     const bool offered = !d.HasCapability(8);
     for (int id : {kFinestDetail, kFinestPicture}) Show(m_hWnd, id, offered);
     if (!offered) return;
-    // The colour-mode record's finest-detail value. The model data holds no fixed state for the
-    // option (a state reader of the record is missing), so the box stays free.
+    // The colour-mode record's finest-detail state: a fixed state (1 on, any other value off)
+    // disables the box; a free one shows the record's finest-detail value.
     const std::uint16_t record = d.GetMediaIndexForColor(d.GetColorMode());
-    Enable(m_hWnd, kFinestDetail, true);
-    Check(m_hWnd, kFinestDetail, d.GetMediaRecordModeValue(record) != 0);
+    std::uint32_t fixed = 0;
+    if (!d.GetFinestDetailState(record, d.GetColorMode(), &fixed)) fixed = 0;
+    Enable(m_hWnd, kFinestDetail, fixed == 0);
+    Check(m_hWnd, kFinestDetail, fixed == 0 ? d.GetMediaRecordModeValue(record) != 0 : fixed == 1);
     Invalidate(m_hWnd, kFinestPicture);
 }
 

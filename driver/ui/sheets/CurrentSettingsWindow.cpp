@@ -12,6 +12,7 @@
 #include "driver/ui/sheets/PanelLayout.h"
 #include "driver/ui/sheets/SettingText.h"
 #include "driver/ui/sheets/ThreadHookTable.h"
+#include "driver/ui/sheets/WatermarkBitmap.h"
 #include "driver/ui/sheets/WatermarkDib.h"
 #include "driver/ui/system/UiHelpers.h"
 #include "driver/ui/system/UsageCounter.h"
@@ -80,6 +81,10 @@ void CDlgCurrentSetting::RemoveHooks() {
 
 void CDlgCurrentSetting::OnInitDialog(HWND window, CSheetState* state) {
     CComDlg::OnInitDialog(window, state);
+    // The stamp mark's picture, when the mark is on and the sheet has not loaded it yet.
+    if (m_pState && m_pState->settings && !m_pState->settings->HasCapability(128) && !m_pState->watermarkPicture &&
+        m_pState->settings->IsWatermarkOn())
+        ReloadWatermarkBitmap({m_hWnd, m_pState, m_pState->settings, m_pState->resources ? m_pState->resources->UiModule() : nullptr});
     RefreshCheckBox();
 }
 
@@ -409,10 +414,15 @@ void CDlgCurrentSetting::DrawLayoutPicture(HDC dc, const PanelRect& sheet, const
             const PanelRect r = StampRect(image, place);
             platform::UniqueRegion area(CreateRectRgn(within.left, within.top, within.right, within.bottom));
             ExtSelectClipRgn(dc, area.get(), RGN_AND);
+            // On a palette display the picture's colours are selected and realised first.
+            platform::UniqueGdi<HPALETTE> palette(DisplayUsesPalette(dc) ? CreateDibPalette(dib, bytes) : nullptr);
+            HPALETTE oldPalette = palette ? SelectPalette(dc, palette.get(), FALSE) : nullptr;
+            if (palette) RealizePalette(dc);
             const int mode = SetStretchBltMode(dc, COLORONCOLOR);
             StretchDIBits(dc, r.left, r.top, r.Width(), r.Height(), 0, 0, layout.width, std::abs(layout.height),
                           dib + layout.headerBytes + layout.tableBytes, reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS, SRCAND);
             SetStretchBltMode(dc, mode);
+            if (oldPalette) SelectPalette(dc, oldPalette, FALSE);
         }
         if (dib) GlobalUnlock(m_pState->watermarkWork);
     };

@@ -17,6 +17,7 @@
 #include "driver/ui/sheets/PrintManagerLaunch.h"
 #include "driver/ui/sheets/QualityLevelDialog.h"
 #include "driver/ui/sheets/VersionPage.h"
+#include "driver/ui/sheets/WatermarkBitmap.h"
 #include "driver/ui/system/UsageCounter.h"
 
 namespace kv::driverui {
@@ -194,6 +195,9 @@ int CPropMain::OnResetCommand() {
     // The driver's defaults (the name is copied: the reset clears the DEVMODE that holds it).
     const std::u16string driver(data.GetDriverName());
     data.ResetDevModeToDefaults(driver.c_str());
+    // The stamp mark's picture follows the default watermark.
+    if (!data.HasCapability(128))
+        ReloadWatermarkBitmap({m_hWnd, m_pState, &data, m_pState->resources ? m_pState->resources->UiModule() : nullptr});
     if (m_pState->colorWindow) {
         m_pState->colorWindow->shown = false;
         if (m_pState->colorWindow->window) SendMessageW(m_pState->colorWindow->window, WM_USER, 3, 0);

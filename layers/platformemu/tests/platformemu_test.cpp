@@ -6,8 +6,10 @@
 #include "platform/clock.h"
 #include "platform/console_session.h"
 #include "platform/launcher.h"
+#include "platform/notify_icon.h"
 #include "platform/printer_notify.h"
 #include "platform/services.h"
+#include "platform/user_session.h"
 #include "platform/spooler.h"
 #include "platform/system_state.h"
 #include "platform/usb_devices.h"
@@ -739,6 +741,32 @@ TEST(PlatformEmuLauncher, HelpOpeningsAreRecordedWithTheirViewerAndTopic) {
     KvPeClearLaunches();
 }
 
+// Runs one test of this program in a child process with the flag variable set (the child's side
+// of the test runs); its exit code once it has ended (0: its checks passed).
+struct ChildRun {
+    bool started = false;
+    DWORD pid = 0;
+    DWORD code = 99;
+};
+ChildRun RunInAChild(const wchar_t* flag, const wchar_t* test) {
+    ChildRun run;
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + test;
+    SetEnvironmentVariableW(flag, L"1");
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    run.started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+    SetEnvironmentVariableW(flag, nullptr);
+    if (!run.started) return run;
+    run.pid = pi.dwProcessId;
+    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &run.code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return run;
+}
+
 // A second process that names the same control folder sees the same devices and jobs.
 TEST(PlatformEmuShared, ProcessesOfOneFolderShareDevicesAndJobs) {
     wchar_t flag[8] = {};
@@ -760,28 +788,325 @@ TEST(PlatformEmuShared, ProcessesOfOneFolderShareDevicesAndJobs) {
     ASSERT_EQ(KvPeReset(), KVPE_OK);
     ASSERT_EQ(KvPePlugPrinter(L"KV470 Parent", 0x04b8, 0x4700, L"PARENT1"), KVPE_OK);
 
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) +
-                           L"\" --gtest_filter=PlatformEmuShared.ProcessesOfOneFolderShareDevicesAndJobs";
-    SetEnvironmentVariableW(L"KVPE_TEST_CHILD", L"1");
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableW(L"KVPE_TEST_CHILD", nullptr);
-    ASSERT_TRUE(started);
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD code = 99;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    EXPECT_EQ(code, 0u) << "the child saw the parent's device";
+    const ChildRun child = RunInAChild(L"KVPE_TEST_CHILD", L"PlatformEmuShared.ProcessesOfOneFolderShareDevicesAndJobs");
+    ASSERT_TRUE(child.started);
+    EXPECT_EQ(child.code, 0u) << "the child saw the parent's device";
     EXPECT_EQ(KvPeJobCount(L"KV470 Child"), 1u);
 
     // Back to this process's private state, which holds neither.
     SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
     EXPECT_EQ(KvPeJobCount(L"KV470 Child"), 0u);
+    DeleteFileW((folder + L"\\platformemu.state").c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+// The shell's answers to notification-icon calls: one icon per window and id, no change or
+// removal of an icon not there, no record of a size the shell does not know, and adds that
+// fail while a test says the shell is not there yet. Every call is journaled with its answer.
+TEST(PlatformEmuNotifyIcons, TheIconsAreKeptAsTheShellKeepsThem) {
+    ASSERT_EQ(KVPE_OK, KvPeClearNotifyIcons());
+    const HWND window = CreateWindowExW(0, L"STATIC", L"icons", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
+    struct Case {
+        const char* what;
+        DWORD message;
+        UINT id;
+        UINT flags;
+        const wchar_t* tip;
+        DWORD size;  // 0: the whole record
+        BOOL answer;
+        int iconsAfter;
+    } cases[] = {
+        {"add", NIM_ADD, 1, NIF_MESSAGE | NIF_ICON | NIF_TIP, L"KV470 one", 0, TRUE, 1},
+        {"the same icon again", NIM_ADD, 1, NIF_TIP, L"again", 0, FALSE, 1},
+        {"another id of the window", NIM_ADD, 2, NIF_TIP, L"KV470 two", NOTIFYICONDATAW_V1_SIZE, TRUE, 2},
+        {"a new tip", NIM_MODIFY, 1, NIF_TIP, L"KV470 one, printing", 0, TRUE, 2},
+        {"a change of an icon not there", NIM_MODIFY, 9, NIF_TIP, L"none", 0, FALSE, 2},
+        {"a record too small", NIM_ADD, 3, NIF_TIP, L"small", NOTIFYICONDATAW_V1_SIZE - 4, FALSE, 2},
+        {"a record too large", NIM_ADD, 3, NIF_TIP, L"large", sizeof(NOTIFYICONDATAW) + 4, FALSE, 2},
+        {"the version", NIM_SETVERSION, 1, 0, L"", 0, TRUE, 2},
+        {"focus on an icon not there", NIM_SETFOCUS, 9, 0, L"", 0, FALSE, 2},
+        {"a message the shell does not know", 0x77, 1, 0, L"", 0, FALSE, 2},
+        {"remove", NIM_DELETE, 2, 0, L"", 0, TRUE, 1},
+        {"remove again", NIM_DELETE, 2, 0, L"", 0, FALSE, 1},
+    };
+    for (const Case& c : cases) {
+        NOTIFYICONDATAW data{};
+        data.cbSize = c.size != 0 ? c.size : sizeof data;
+        data.hWnd = window;
+        data.uID = c.id;
+        data.uFlags = c.flags;
+        data.uCallbackMessage = WM_APP + 5;
+        data.hIcon = icon;
+        data.uVersion = NOTIFYICON_VERSION_4;
+        lstrcpynW(data.szTip, c.tip, 128);
+        EXPECT_EQ(c.answer, kv::platform::NotifyIcon(c.message, data)) << c.what;
+        EXPECT_EQ(c.iconsAfter, KvPeNotifyIconCount()) << c.what;
+    }
+    KvPeNotifyIcon shown{};
+    ASSERT_EQ(KVPE_OK, KvPeFindNotifyIcon(window, 1, &shown));
+    EXPECT_EQ(GetCurrentProcessId(), shown.processId);
+    EXPECT_STREQ(L"KV470 one, printing", shown.tip) << "the last tip set";
+    EXPECT_EQ(static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP), shown.flags);
+    EXPECT_EQ(static_cast<UINT>(WM_APP + 5), shown.callbackMessage);
+    EXPECT_TRUE(shown.hasIcon);
+    EXPECT_EQ(static_cast<UINT>(NOTIFYICON_VERSION_4), shown.version);
+    EXPECT_EQ(KVPE_NOT_FOUND, KvPeFindNotifyIcon(window, 2, &shown));
+    ASSERT_EQ(static_cast<int>(std::size(cases)), KvPeNotifyIconCallCount());
+    for (DWORD i = 0; i < std::size(cases); ++i) {
+        KvPeNotifyIconCall call{};
+        ASSERT_EQ(KVPE_OK, KvPeGetNotifyIconCall(i, &call));
+        EXPECT_EQ(cases[i].message, call.message) << cases[i].what;
+        EXPECT_EQ(cases[i].answer, call.result) << cases[i].what;
+        EXPECT_EQ(cases[i].size != 0 ? cases[i].size : static_cast<DWORD>(sizeof(NOTIFYICONDATAW)), call.size) << cases[i].what;
+        if (call.size < NOTIFYICONDATAW_V1_SIZE || call.size > sizeof(NOTIFYICONDATAW)) continue;  // not a record: its size only
+        EXPECT_EQ(cases[i].id, call.id) << cases[i].what;
+        EXPECT_EQ(reinterpret_cast<ULONG_PTR>(window), call.window) << cases[i].what;
+        EXPECT_STREQ((cases[i].flags & NIF_TIP) ? cases[i].tip : L"", call.tip) << cases[i].what;
+    }
+    // While the shell is not there yet an add fails, and only as often as asked.
+    ASSERT_EQ(KVPE_OK, KvPeFailNotifyIconAdds(1));
+    NOTIFYICONDATAW late{};
+    late.cbSize = sizeof late;
+    late.hWnd = window;
+    late.uID = 5;
+    EXPECT_FALSE(kv::platform::NotifyIcon(NIM_ADD, late)) << "the shell is not there yet";
+    EXPECT_TRUE(kv::platform::NotifyIcon(NIM_ADD, late)) << "the next try";
+    EXPECT_EQ(2, KvPeNotifyIconCount());
+    ASSERT_EQ(KVPE_OK, KvPeClearNotifyIcons());
+    EXPECT_EQ(0, KvPeNotifyIconCount());
+    EXPECT_EQ(0, KvPeNotifyIconCallCount());
+    DestroyWindow(window);
+}
+
+// What a child process of the same control folder starts, opens and shows is read here: each
+// start with the child's process id, answered by the folder's answers (one for the parameters
+// before one for the file alone, the process's own before both) or run for real.
+TEST(PlatformEmuShared, AChildsStartsOpeningsAndIconsAreReadByTheTest) {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring cmd = std::wstring(system) + L"\\cmd.exe";
+    wchar_t flag[8] = {};
+    if (GetEnvironmentVariableW(L"KVPE_TEST_JOURNAL_CHILD", flag, 8) > 0) {
+        DWORD exitCode = 0;
+        kv::platform::LaunchRequest byParameters{L"", L"C:\\Tools\\MADDOX.exe", L"/x", L"", SW_HIDE};
+        ASSERT_TRUE(kv::platform::LaunchAndWait(byParameters, exitCode, 20000));
+        EXPECT_EQ(5u, exitCode);
+        kv::platform::LaunchRequest byFile{L"runas", L"D:\\maddox.exe", L"/other", L"", SW_HIDE};
+        ASSERT_TRUE(kv::platform::LaunchAndWait(byFile, exitCode, 20000));
+        EXPECT_EQ(6u, exitCode);
+        ASSERT_EQ(KVPE_OK, KvPeAnswerLaunch(L"cmd.exe", 9));
+        kv::platform::LaunchRequest own{L"open", cmd, L"/c exit 4", L"", SW_HIDE};
+        ASSERT_TRUE(kv::platform::LaunchAndWait(own, exitCode, 20000));
+        EXPECT_EQ(9u, exitCode) << "the process's own answer";
+        KvPeClearLaunches();
+        kv::platform::LaunchRequest real{L"open", cmd, L"/c exit 3", L"", SW_HIDE};
+        ASSERT_TRUE(kv::platform::LaunchAndWait(real, exitCode, 20000));
+        EXPECT_EQ(3u, exitCode) << "no answer for these parameters: it ran";
+        kv::platform::OpenHelpTopic(nullptr, L"C:\\Help\\KV470.chm", 31, true);
+        NOTIFYICONDATAW data{};
+        data.cbSize = sizeof data;
+        data.hWnd = GetDesktopWindow();
+        data.uID = 0x4b56;
+        data.uFlags = NIF_TIP;
+        lstrcpynW(data.szTip, L"from the child", 128);
+        ASSERT_TRUE(kv::platform::NotifyIcon(NIM_ADD, data));
+        return;
+    }
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"kvpe_journal_" + std::to_wstring(GetCurrentProcessId());
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, folder.c_str());
+    struct Private {  // the process's own state again, also when a check stops the test
+        ~Private() { SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr); }
+    } back;
+    ASSERT_EQ(KvPeReset(), KVPE_OK);
+    ASSERT_EQ(KVPE_OK, KvPeAnswerSharedLaunch(L"maddox.exe", nullptr, 6));
+    ASSERT_EQ(KVPE_OK, KvPeAnswerSharedLaunch(L"C:\\Elsewhere\\Maddox.EXE", L"/x", 5));
+    ASSERT_EQ(KVPE_OK, KvPeAnswerSharedLaunch(L"cmd.exe", L"/c exit 4", 2)) << "the child's own answer goes first";
+    EXPECT_EQ(KVPE_BAD_ARGUMENT, KvPeAnswerSharedLaunch(L"", nullptr, 1));
+
+    const ChildRun child =
+        RunInAChild(L"KVPE_TEST_JOURNAL_CHILD", L"PlatformEmuShared.AChildsStartsOpeningsAndIconsAreReadByTheTest");
+    ASSERT_TRUE(child.started);
+    EXPECT_EQ(child.code, 0u) << "the child's starts had the answers expected";
+    const struct {
+        const wchar_t* verb;
+        const wchar_t* file;
+        const wchar_t* parameters;
+        BOOL answered;
+    } expected[] = {
+        {L"", L"C:\\Tools\\MADDOX.exe", L"/x", TRUE},
+        {L"runas", L"D:\\maddox.exe", L"/other", TRUE},
+        {L"open", cmd.c_str(), L"/c exit 4", TRUE},
+        {L"open", cmd.c_str(), L"/c exit 3", FALSE},
+        {L"htmlhelp", L"C:\\Help\\KV470.chm", L"31", TRUE},
+    };
+    ASSERT_EQ(static_cast<int>(std::size(expected)), KvPeSharedLaunchCount());
+    for (DWORD i = 0; i < std::size(expected); ++i) {
+        KvPeSharedLaunch entry{};
+        ASSERT_EQ(KVPE_OK, KvPeGetSharedLaunch(i, &entry));
+        EXPECT_EQ(child.pid, entry.processId) << i;
+        EXPECT_STREQ(expected[i].verb, entry.launch.verb) << i;
+        EXPECT_STREQ(expected[i].file, entry.launch.file) << i;
+        EXPECT_STREQ(expected[i].parameters, entry.launch.parameters) << i;
+        EXPECT_EQ(expected[i].answered, entry.launch.answered) << i;
+    }
+    KvPeSharedLaunch none{};
+    EXPECT_EQ(KVPE_NOT_FOUND, KvPeGetSharedLaunch(static_cast<DWORD>(std::size(expected)), &none));
+    EXPECT_EQ(0, KvPeLaunchCount()) << "this process started nothing";
+    KvPeNotifyIcon icon{};
+    ASSERT_EQ(KVPE_OK, KvPeFindNotifyIcon(GetDesktopWindow(), 0x4b56, &icon)) << "the child's icon";
+    EXPECT_EQ(child.pid, icon.processId);
+    EXPECT_STREQ(L"from the child", icon.tip);
+    ASSERT_EQ(KVPE_OK, KvPeClearSharedLaunches());
+    EXPECT_EQ(0, KvPeSharedLaunchCount());
+
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
+    EXPECT_EQ(0, KvPeNotifyIconCount()) << "this process's private state holds none";
+    DeleteFileW((folder + L"\\platformemu.state").c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+// The session form: the active session and its user, a session only listed processes belong to
+// (its user, no token), the process list with each token's user, starts refused with a token that
+// refuses them, and both kinds of start journaled with who they ran as.
+TEST(PlatformEmuSessions, SessionsUsersAndProcessesAreTheOnesSet) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"kvpe_session_" + std::to_wstring(GetCurrentProcessId());
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, folder.c_str());
+    struct Private {  // the process's own state again, also when a check stops the test
+        ~Private() { SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr); }
+    } back;
+    ASSERT_EQ(KvPeReset(), KVPE_OK);
+    EXPECT_EQ(kv::platform::ActiveConsoleSessionId(), 1u) << "the console session, no one logged on";
+    HANDLE token = nullptr;
+    EXPECT_FALSE(kv::platform::QuerySessionUserToken(1, &token)) << "no user, no token";
+    ASSERT_EQ(KvPeSetSessionUser(2, L"Alice", L"KVDOM", L"S-1-5-21-9-1001"), KVPE_OK);
+    KvPeUserProcess list[2] = {};
+    list[0].processId = 4100;
+    list[0].session = 2;
+    lstrcpynW(list[0].user, L"alice", 64);
+    lstrcpynW(list[0].domain, L"KVDOM", 64);
+    lstrcpynW(list[0].sid, L"S-1-5-21-9-1001", 96);
+    list[1].processId = 4200;
+    list[1].session = 5;
+    lstrcpynW(list[1].user, L"bob", 64);
+    lstrcpynW(list[1].domain, L"KVDOM", 64);
+    list[1].refusesStarts = TRUE;
+    ASSERT_EQ(KvPeSetUserProcesses(list, 2), KVPE_OK);
+    EXPECT_EQ(KvPeSetUserProcesses(list, 17), KVPE_FULL);
+    EXPECT_EQ(kv::platform::ActiveConsoleSessionId(), 2u);
+
+    const struct {
+        DWORD session;
+        int infoClass;
+        bool answers;
+        const wchar_t* text;  // null: the session id
+    } texts[] = {{2, 5, true, L"Alice"}, {2, 7, true, L"KVDOM"}, {0xFFFFFFFF, 5, true, L"Alice"}, {2, 4, true, nullptr},
+                 {5, 5, true, L"bob"},   {9, 5, false, L""},     {2, 6, false, L""}};
+    for (const auto& t : texts) {
+        wchar_t* text = nullptr;
+        DWORD bytes = 0;
+        ASSERT_EQ(t.answers, kv::platform::QuerySessionText(t.session, t.infoClass, &text, &bytes) != FALSE)
+            << t.session << "/" << t.infoClass;
+        if (!t.answers) continue;
+        if (t.text == nullptr) {
+            ASSERT_EQ(bytes, sizeof(DWORD));
+            EXPECT_EQ(*reinterpret_cast<DWORD*>(text), t.session);
+        } else {
+            EXPECT_STREQ(text, t.text);
+            EXPECT_EQ(bytes, (wcslen(t.text) + 1) * sizeof(wchar_t));
+        }
+        kv::platform::FreeSessionText(text);
+    }
+    EXPECT_FALSE(kv::platform::QuerySessionUserToken(5, &token)) << "bob's session has no token";
+    ASSERT_TRUE(kv::platform::QuerySessionUserToken(2, &token));
+    std::wstring name, domain;
+    ASSERT_TRUE(kv::platform::TokenAccount(token, name, domain));
+    EXPECT_EQ(name, L"Alice");
+    EXPECT_EQ(kv::platform::TokenUserSid(token), L"S-1-5-21-9-1001");
+    HANDLE primary = nullptr;
+    ASSERT_TRUE(kv::platform::DuplicatePrimaryToken(token, &primary));
+    CloseHandle(token);
+
+    DWORD ids[8] = {};
+    ASSERT_EQ(kv::platform::ListProcessIds(ids, 8), 2);
+    EXPECT_EQ(ids[0], 4100u);
+    EXPECT_EQ(ids[1], 4200u);
+    EXPECT_EQ(kv::platform::ListProcessIds(ids, 1), 1) << "as many as fit";
+    DWORD session = 0;
+    EXPECT_TRUE(kv::platform::SessionOfProcess(4200, &session));
+    EXPECT_EQ(session, 5u);
+    EXPECT_FALSE(kv::platform::SessionOfProcess(4300, &session));
+    HANDLE bobs = nullptr;
+    EXPECT_FALSE(kv::platform::OpenProcessTokenById(4300, TOKEN_QUERY, &bobs)) << "not listed";
+    ASSERT_TRUE(kv::platform::OpenProcessTokenById(4200, TOKEN_QUERY, &bobs));
+    ASSERT_TRUE(kv::platform::TokenAccount(bobs, name, domain));
+    EXPECT_EQ(name, L"bob");
+
+    ASSERT_EQ(KvPeClearSharedLaunches(), KVPE_OK);
+    ASSERT_EQ(KvPeAnswerSharedLaunch(L"maddox.exe", nullptr, 7), KVPE_OK);
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring refused = L"\"C:\\Tools\\Maddox.exe\" /p";
+    EXPECT_FALSE(kv::platform::StartProcessAsUser(bobs, &refused[0], 0, nullptr, &si, &pi)) << "bob's token refuses starts";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(bobs);
+    wchar_t desktop[] = L"winsta0\\default";
+    si.lpDesktop = desktop;
+    std::wstring asUser = L"\"C:\\Tools\\Maddox.exe\"   /p \"a b\"";
+    ASSERT_TRUE(kv::platform::StartProcessAsUser(primary, &asUser[0], CREATE_UNICODE_ENVIRONMENT, nullptr, &si, &pi));
+    DWORD code = 0;
+    WaitForSingleObject(pi.hProcess, 30000);
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 7u) << "answered";
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    si.lpDesktop = nullptr;
+    std::wstring plain = std::wstring(system) + L"\\cmd.exe /c exit 5";
+    ASSERT_TRUE(kv::platform::StartProcess(&plain[0], CREATE_NO_WINDOW, &si, &pi));
+    WaitForSingleObject(pi.hProcess, 30000);
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 5u) << "run for real";
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    CloseHandle(primary);
+
+    ASSERT_EQ(KvPeSharedLaunchCount(), 2) << "the refused start is not journaled";
+    KvPeSharedLaunch first{}, second{};
+    ASSERT_EQ(KvPeGetSharedLaunch(0, &first), KVPE_OK);
+    ASSERT_EQ(KvPeGetSharedLaunch(1, &second), KVPE_OK);
+    EXPECT_STREQ(first.launch.verb, L"asuser");
+    EXPECT_STREQ(first.launch.file, L"C:\\Tools\\Maddox.exe");
+    EXPECT_STREQ(first.launch.parameters, L"/p \"a b\"");
+    EXPECT_TRUE(first.launch.answered);
+    EXPECT_STREQ(first.user, L"Alice");
+    EXPECT_STREQ(first.domain, L"KVDOM");
+    EXPECT_EQ(first.session, 2u);
+    EXPECT_EQ(first.tokenProcess, 0u) << "the session's token";
+    EXPECT_STREQ(first.desktop, L"winsta0\\default");
+    EXPECT_STREQ(second.launch.verb, L"process");
+    EXPECT_EQ(std::wstring(system) + L"\\cmd.exe", std::wstring(second.launch.file));
+    EXPECT_STREQ(second.launch.parameters, L"/c exit 5");
+    EXPECT_FALSE(second.launch.answered);
+    EXPECT_STREQ(second.user, L"");
+
+    ASSERT_EQ(KvPeRefuseSessionToken(TRUE), KVPE_OK);
+    EXPECT_FALSE(kv::platform::QuerySessionUserToken(2, &token)) << "refused";
+    ASSERT_EQ(KvPeSetSessionUser(2, nullptr, nullptr, nullptr), KVPE_OK);
+    wchar_t* text = nullptr;
+    DWORD bytes = 0;
+    ASSERT_TRUE(kv::platform::QuerySessionText(2, 5, &text, &bytes));
+    EXPECT_STREQ(text, L"") << "no one logged on";
+    kv::platform::FreeSessionText(text);
+    EXPECT_EQ(KvPeSetSessionUser(2, std::wstring(64, L'x').c_str(), nullptr, nullptr), KVPE_BAD_ARGUMENT);
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
     DeleteFileW((folder + L"\\platformemu.state").c_str());
     RemoveDirectoryW(folder.c_str());
 }

@@ -209,7 +209,7 @@ TEST(YotLinkOverTheDriversModule, TheTableTheMediaAndTheirTextsAreTheModelsOwn)
             EXPECT_EQ(At(range, 13104 + 48 * i + 4), At(ownRange, 13104 + 48 * i + 4)) << i;
             media.push_back(At(range, 13104 + 48 * i));
         }
-        EXPECT_EQ(media, (std::vector<int32_t>{257, 258, 259})) << "the KV470's media";
+        EXPECT_EQ(media, (std::vector<int32_t>{700, 701, 702})) << "the KV470's media";
         // A media's text as the module answers its own instance (its name, or no name where no
         // custom-media utility serves the driver); a source's text from the resource module.
         for (int32_t id : media) {

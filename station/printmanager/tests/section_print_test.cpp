@@ -43,7 +43,9 @@ private:
     CQRMPrinter& m_printer;
 };
 
-using SectionPrint = SdkPrint;
+// On the printer-information stand-in: the print manager's accessor asks the driver for "no colour
+// adjustment" and the roll's trim mode, which the KV470 model data do not offer.
+using SectionPrint = SdkPrintStandIn;
 
 TEST_F(SectionPrint, AJobFolderPrintsEveryPageAndIsHandedBack)
 {

@@ -134,36 +134,132 @@ std::vector<uint8_t> DriverDevmode(const std::wstring& queue, short width, short
     return d;
 }
 
-void SdkPrint::SetUp()
-{
-    SdkPrinter::SetUp();
-    if (HasFatalFailure()) return;
-    // The printer-information stand-in goes where the SDK looks for it.
-    m_yotPath = CQRMYotAccessor::GetDLLPath();
-    ASSERT_FALSE(m_yotPath.empty());
-    CreateDirectoryW(m_yotPath.substr(0, m_yotPath.find_last_of(L'\\')).c_str(), nullptr);
+namespace {
+
 #ifdef _WIN64
-    const wchar_t* built = L"QYSET64.DLL";
+constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+constexpr const wchar_t* kApiModule = L"QYSET64.dll";
+constexpr const wchar_t* kStandInModule = L"QYSET64.DLL";
 #else
-    const wchar_t* built = L"QYSET32.DLL";
+constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+constexpr const wchar_t* kApiModule = L"QYSET32.dll";
+constexpr const wchar_t* kStandInModule = L"QYSET32.DLL";
 #endif
+
+std::wstring ProgramFolder()
+{
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring source = self;
-    source = source.substr(0, source.find_last_of(L'\\') + 1) + built;
-    if (!CopyFileW(source.c_str(), m_yotPath.c_str(), FALSE)) {
-        // In use by a test running beside this one: the same file is already there.
-        ASSERT_NE(GetFileAttributesW(m_yotPath.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the stand-in";
+    const std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+std::wstring DosPath(const char* unixPath)
+{
+    std::wstring p = L"Z:";
+    for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+    return p;
+}
+
+template <class F>
+F Export(HMODULE module, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// The queue's DEVMODE as the settings module gives it to a caller of its own (empty on failure).
+std::vector<uint8_t> ModuleDevmode(HMODULE module, const std::wstring& queue)
+{
+    std::vector<uint8_t> out;
+    auto create = Export<PFN_YOT_CreateInstance>(module, "YOT_CreateInstance");
+    auto bind = Export<PFN_YOT_PrinterSpecifiesW>(module, "YOT_PrinterSpecifiesW");
+    auto get = Export<PFN_YOT_GetDevModeW>(module, "YOT_GetDevModeW");
+    auto dispose = Export<PFN_YOT_DisposeInstance>(module, "YOT_DisposeInstance");
+    if (!create || !bind || !get || !dispose) return out;
+    YotHandle h{};
+    YOT_PRINTERTYPEW type{};
+    uint32_t size = 0;
+    if (create(&h, kYotInterfaceVersion) == 0 && bind(&h, &type, queue.c_str()) == 0 && get(&h, nullptr, &size) == 0) {
+        out.assign(size, 0);
+        if (get(&h, out.data(), &size) != 0) out.clear();
     }
-    m_yot = LoadLibraryW(m_yotPath.c_str());
-    ASSERT_NE(m_yot, nullptr);
-    StandIn<PFN_YotStandInReset>("YotStandInReset")();
+    dispose(&h);
+    return out;
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+}  // namespace
+
+Kv470DriverQueue::Kv470DriverQueue(bool install)
+{
+    if (!install) return;
+    const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+    m_install = std::make_unique<kv::layers::DriverInstall>(L"KV470 Driver Q " + pid, L"KV470 SDK print " + pid,
+                                                            DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + kConfigModule,
+                                                            L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT"});
+    m_settingsApi = m_install->Ok() && m_install->InstallSettingsApi(ProgramFolder() + kApiModule);
+}
+
+Kv470DriverQueue::~Kv470DriverQueue()
+{
+    if (!m_install) return;
+    const std::wstring driver = m_install->DriverName();
+    const bool ok = m_install->Ok();
+    m_install.reset();
+    if (ok) DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
+}
+
+SdkPrint::SdkPrint(bool driverModule)
+    : Kv470DriverQueue(driverModule),
+      SdkPrinter(driverModule ? QueueName() : kv470emu::EmuQueue::UniqueName(L"KV470 Printer"),
+                 driverModule && m_install->Ok() ? DriverName() : std::wstring(kv470emu::EmuQueue::kDefaultDriver)),
+      m_driverModule(driverModule)
+{
+}
+
+void SdkPrint::SetUp()
+{
+    if (m_driverModule) {
+        ASSERT_TRUE(m_install->Ok()) << Narrow(m_install->Error());
+        ASSERT_TRUE(m_settingsApi) << "cannot put the settings module beside the driver";
+    }
+    SdkPrinter::SetUp();
+    if (HasFatalFailure()) return;
+    m_yotPath = CQRMYotAccessor::GetDLLPath();
+    ASSERT_FALSE(m_yotPath.empty());
+    if (m_driverModule) {
+        // The driver's own settings module, where the SDK looks for it.
+        ASSERT_EQ(lstrcmpiW(m_yotPath.c_str(), (m_install->DriverFolder() + kApiModule).c_str()), 0);
+        m_yot = LoadLibraryW(m_yotPath.c_str());
+        ASSERT_NE(m_yot, nullptr);
+        ASSERT_EQ(GetProcAddress(m_yot, "YotStandInReset"), nullptr) << "the stand-in is in the driver folder";
+        m_devmode = ModuleDevmode(m_yot, m_queue.Name());
+        ASSERT_EQ(m_devmode.size(), kYotDevmodeSize) << "the driver's DEVMODE of the queue";
+    } else {
+        // The printer-information stand-in goes where the SDK looks for it.
+        CreateDirectoryW(m_yotPath.substr(0, m_yotPath.find_last_of(L'\\')).c_str(), nullptr);
+        const std::wstring source = ProgramFolder() + kStandInModule;
+        if (!CopyFileW(source.c_str(), m_yotPath.c_str(), FALSE)) {
+            // In use by a test running beside this one: the same file is already there.
+            ASSERT_NE(GetFileAttributesW(m_yotPath.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the stand-in";
+        }
+        m_yot = LoadLibraryW(m_yotPath.c_str());
+        ASSERT_NE(m_yot, nullptr);
+        ASSERT_NE(GetProcAddress(m_yot, "YotStandInReset"), nullptr) << "the driver's module is in the driver folder";
+        StandIn<PFN_YotStandInReset>("YotStandInReset")();
+        m_devmode = DriverDevmode(m_queue.Name());
+    }
+    // The job's paper is the printer's: A4 wide, the SDK's media 700 (the printer's paper 0).
+    ASSERT_EQ(Devmode()->dmMediaType, 700u);
+    ASSERT_EQ(Devmode()->dmPaperWidth, 2100);
     KvPeClearDcPages();
     KvPeSetDcPageSize(200, 300);
     const std::string emu = Emu();
-    KvEmuSetPaper(emu.c_str(), 2976, 0, 500);  // A4 roll, printer paper 0 (driver media 700)
+    // A4 roll, printer paper 0 (driver media 700), enough of it left for a few of the driver's
+    // A4 pages (the stand-in's pages are 100 mm).
+    KvEmuSetPaper(emu.c_str(), 2976, 0, m_driverModule ? 5000 : 500);
     KvEmuSetDocumentOutcome(emu.c_str(), 2, -1, 1);
-    m_devmode = DriverDevmode(m_queue.Name());
     TakeCompletions();
     // [Document] and [Page] of the settings file keep their defaults unless a test writes them.
     kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\x64\\Ashgrove.dll.ini", Fixture("Ashgrove.dll.ini"));
@@ -200,6 +296,16 @@ bool SdkPrint::RunUntilJobCompletions(size_t count, int steps)
         for (Completion& c : TakeCompletions()) m_completions.push_back(c);
     }
     return jobs() >= count;
+}
+
+std::vector<uint8_t> SdkPrint::Sized(short width, short length) const
+{
+    if (!m_driverModule) return DriverDevmode(m_queue.Name(), width, length);
+    std::vector<uint8_t> d = m_devmode;
+    auto* dm = reinterpret_cast<DEVMODEW*>(d.data());
+    dm->dmPaperWidth = width;
+    dm->dmPaperLength = length;
+    return d;
 }
 
 std::vector<std::string> SdkPrint::YotCalls() const

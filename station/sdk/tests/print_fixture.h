@@ -1,9 +1,17 @@
 // A printer object on the emulated KV470 with the print pipeline's platform: the recording
-// device context, the printer-information stand-in installed in the driver directory, the
-// emulator's job information, and the completion and drawing functions recorded.
+// device context, the driver settings module in the driver directory, the emulator's job
+// information, and the completion and drawing functions recorded.
+//
+// SdkPrint: the queue is installed with the KV470 driver (its configuration module, model data
+// and settings module QYSET64 / QYSET32) and then taken over by the emulator, so the SDK loads the
+// driver's own settings module over the KV470 model. SdkPrintStandIn: the emulator's test driver
+// and the printer-information stand-in (layers/printerinfo), for the tests that use its controls.
 #pragma once
 
+#include "layers/driverinstall/driver_install.h"
 #include "station/sdk/tests/sdk_fixture.h"
+
+#include <memory>
 
 #include <windows.h>
 
@@ -47,14 +55,35 @@ struct RecordedPage {
 };
 std::vector<RecordedPage> RecordedPages();
 
-// The driver's 1016-byte DEVMODE of the queue (as the printer-information module makes it).
+// The driver's 1016-byte DEVMODE of the queue (as the printer-information stand-in makes it).
 std::vector<uint8_t> DriverDevmode(const std::wstring& queue, short widthTenthMm = 2100, short lengthTenthMm = 1000,
                                    uint32_t media = 700);
 
-class SdkPrint : public SdkPrinter {
+// The KV470 driver installed under a driver name of this process with a queue of its own (none
+// when `install` is false). A base of the print fixture, so that it stands before the emulator's
+// queue takes the queue over.
+class Kv470DriverQueue {
+protected:
+    explicit Kv470DriverQueue(bool install);
+    ~Kv470DriverQueue();
+    std::wstring QueueName() const { return m_install ? m_install->QueueName() : std::wstring(); }
+    std::wstring DriverName() const { return m_install ? m_install->DriverName() : std::wstring(); }
+
+    std::unique_ptr<kv::layers::DriverInstall> m_install;
+    bool m_settingsApi = false;  // the settings module put beside the configuration module
+};
+
+class SdkPrint : protected Kv470DriverQueue, public SdkPrinter {
 public:
+    SdkPrint() : SdkPrint(true) {}
     void SetUp() override;
     void TearDown() override;
+
+protected:
+    // driverModule: the KV470 driver and its settings module; else the stand-in.
+    explicit SdkPrint(bool driverModule);
+
+public:
 
     // Writes an image file into the test folder; its full path.
     std::wstring WriteImage(const TestImage& image, const wchar_t* name);
@@ -71,11 +100,22 @@ public:
         return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_yot, name)));
     }
     std::vector<std::string> YotCalls() const;
+    // The queue's DEVMODE with another paper width and length (0.1 mm): the driver's own
+    // DEVMODE changed, or the stand-in's.
+    std::vector<uint8_t> Sized(short widthTenthMm, short lengthTenthMm) const;
 
+    const bool m_driverModule;
     std::vector<uint8_t> m_devmode;
     std::vector<Completion> m_completions;
     HMODULE m_yot = nullptr;
     std::wstring m_yotPath;
+};
+
+// The print fixture on the printer-information stand-in, for the tests that use its controls
+// (call log, extension level, injected failures).
+class SdkPrintStandIn : public SdkPrint {
+public:
+    SdkPrintStandIn() : SdkPrint(false) {}
 };
 
 }  // namespace sdktest

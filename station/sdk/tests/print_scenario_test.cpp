@@ -21,6 +21,9 @@
 namespace sdktest {
 
 using PrintScenario = SdkPrint;
+// Scenarios that hang on page lengths below the KV470's shortest paper (10 mm and 100 mm pages;
+// the model's papers are 127 mm and longer): the stand-in takes the DEVMODE's lengths as given.
+using PrintScenarioShortPages = SdkPrintStandIn;
 
 TEST_F(PrintScenario, PaperMismatchStopsPrintingUntilForcePrint)
 {
@@ -218,7 +221,7 @@ namespace sdktest {
 
 // The request time-out arms when the paper queued behind the page in print (the newest page
 // left out) is at most [Document] TimeoutLength (250 mm): pages of 100, 125, 125|126, 100 mm.
-TEST_F(PrintScenario, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotAt251)
+TEST_F(PrintScenarioShortPages, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotAt251)
 {
     Open();
     const std::wstring path = WriteImage(MakeImage(4, 4), L"timeout.bmp");
@@ -229,7 +232,7 @@ TEST_F(PrintScenario, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotAt251)
         uint32_t job = 0, printId = 0;
         ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
         for (short length : {short(1000), short(1250), middle, short(1000)}) {
-            const std::vector<uint8_t> d = DriverDevmode(m_queue.Name(), 2100, length);
+            const std::vector<uint8_t> d = Sized(2100, length);
             ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId,
                                               reinterpret_cast<const DEVMODEW*>(d.data()), false, nullptr, nullptr),
                       0);
@@ -244,7 +247,7 @@ TEST_F(PrintScenario, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotAt251)
             EXPECT_EQ(RecordedPages().size(), 4u) << "the pages were drawn";
             // Let the test's own job end: a later job of another width ends this one.
             uint32_t other = 0;
-            const std::vector<uint8_t> d = DriverDevmode(m_queue.Name(), 2070, 1000);
+            const std::vector<uint8_t> d = Sized(2070, 1000);
             ASSERT_EQ(m_printer->BeginJob(1, reinterpret_cast<const DEVMODEW*>(d.data()), &other, OnCompletion, nullptr,
                                           nullptr),
                       0);
@@ -259,12 +262,12 @@ TEST_F(PrintScenario, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotAt251)
 
 namespace sdktest {
 
-TEST_F(PrintScenario, TenSpooledPagesStopNewStepsAndTheRestPrintAfterThem)
+TEST_F(PrintScenarioShortPages, TenSpooledPagesStopNewStepsAndTheRestPrintAfterThem)
 {
     KvPeSetDcPageSize(20, 20);
     Open();
     const std::wstring path = WriteImage(MakeImage(4, 4), L"ten.bmp");
-    const std::vector<uint8_t> shortPage = DriverDevmode(m_queue.Name(), 2100, 100);  // 10 mm
+    const std::vector<uint8_t> shortPage = Sized(2100, 100);  // 10 mm
     uint32_t job = 0, printId = 0;
     ASSERT_EQ(m_printer->BeginJob(1, reinterpret_cast<const DEVMODEW*>(shortPage.data()), &job, OnCompletion, nullptr,
                                   nullptr),

@@ -59,6 +59,14 @@ std::string Fixture(const char* name);
 
 class SdkPrinter : public ::testing::Test {
 public:  // the rows of table tests set the printer up through these
+    // The emulator's queue on the test driver of its own.
+    SdkPrinter() = default;
+    // The emulator's queue `queue` of the driver `driver` (a queue of that name that an installer
+    // added is taken over: it keeps its driver and gets the emulator's library).
+    SdkPrinter(const std::wstring& queue, const std::wstring& driver)
+        : m_queue{queue, kv470emu::EmuQueue::kDefaultLibrary, driver}
+    {
+    }
     void SetUp() override;
     void TearDown() override;
 

@@ -300,6 +300,11 @@ bool CMainFrame::MonitorStart() {
     m_getChannel = Bind<PFN_Channel>(m_module.get(), "PrGetChannel");
     m_checkModel = Bind<PFN_Check>(m_module.get(), "PrCheckModelID");
     m_getTimer = Bind<PFN_Timer>(m_module.get(), "PrGetTimerValue");
+    // Each missing one names itself.
+    for (auto [bound, name] : {std::pair<bool, const wchar_t*>{m_getStatus != nullptr, L"PrGetStatus"},
+                               {m_getChannel != nullptr, L"PrGetChannel"},
+                               {m_checkModel != nullptr, L"PrCheckModelID"}})
+        if (!bound && !SetupWindowOpen()) StmMessageBox(nullptr, name, L"ERROR", MB_OK);
     if (!m_getStatus || !m_getChannel || !m_checkModel) {
         ShowResourceMessage(1225, L"Failed to open the specified file.");
         return false;

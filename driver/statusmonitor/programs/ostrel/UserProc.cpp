@@ -3,6 +3,7 @@
 #include "driver/statusmonitor/programs/ostrel/SetupLog.h"
 
 #include "platform/handles.h"
+#include "platform/user_session.h"
 
 #include <sddl.h>
 #include <userenv.h>
@@ -11,11 +12,6 @@
 
 namespace {
 
-using QuerySession = BOOL(WINAPI*)(HANDLE, DWORD, int, wchar_t**, DWORD*);
-using FreeMemory = void(WINAPI*)(void*);
-using QueryToken = BOOL(WINAPI*)(ULONG, HANDLE*);
-using ActiveSession = DWORD(WINAPI*)();
-using EnumProcessesFn = BOOL(WINAPI*)(DWORD*, DWORD, DWORD*);
 
 std::wstring SystemLibrary(const wchar_t* name) {
     wchar_t folder[MAX_PATH] = {};
@@ -69,17 +65,17 @@ BOOL CQyWtsApi::QyWTSQuerySessionInformation(DWORD session, int infoClass, wchar
         SetLastError(0x2001000A);
         return FALSE;
     }
-    const auto f = reinterpret_cast<QuerySession>(reinterpret_cast<void*>(GetProcAddress(m_hModule, "WTSQuerySessionInformationW")));
-    if (f == nullptr) {
+    // The library must have the function; the call goes through the session seam.
+    if (GetProcAddress(m_hModule, "WTSQuerySessionInformationW") == nullptr) {
         SetLastError(0x2001000B);
         return FALSE;
     }
-    return f(nullptr, session, infoClass, buffer, bytes);
+    return kv::platform::QuerySessionText(session, infoClass, buffer, bytes);
 }
 
 void CQyWtsApi::QyWTSFreeMemory(void* memory) {
     if (!m_bEnable || memory == nullptr) return;
-    if (const auto f = reinterpret_cast<FreeMemory>(reinterpret_cast<void*>(GetProcAddress(m_hModule, "WTSFreeMemory")))) f(memory);
+    if (GetProcAddress(m_hModule, "WTSFreeMemory") != nullptr) kv::platform::FreeSessionText(memory);
 }
 
 BOOL CQyWtsApi::QyWTSQueryUserToken(DWORD session, HANDLE* token) {
@@ -87,12 +83,11 @@ BOOL CQyWtsApi::QyWTSQueryUserToken(DWORD session, HANDLE* token) {
         SetLastError(0x2001000A);
         return FALSE;
     }
-    const auto f = reinterpret_cast<QueryToken>(reinterpret_cast<void*>(GetProcAddress(m_hModule, "WTSQueryUserToken")));
-    if (f == nullptr) {
+    if (GetProcAddress(m_hModule, "WTSQueryUserToken") == nullptr) {
         SetLastError(0x2001000B);
         return FALSE;
     }
-    return f(session, token);
+    return kv::platform::QuerySessionUserToken(session, token);
 }
 
 BOOL CQYUserProc::WinExec(const wchar_t* commandLine, bool wait) {
@@ -101,7 +96,7 @@ BOOL CQYUserProc::WinExec(const wchar_t* commandLine, bool wait) {
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     SetupLog(L"CQYUserProc::WinExec() %s\n", commandLine);
-    const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    const BOOL ok = kv::platform::StartProcess(line.data(), 0, &si, &pi);
     if (!ok) SetupLog(L"CQYUserProc::WinExec() error CreateProcess %lu\n", GetLastError());
     return Finish(ok, pi, wait);
 }
@@ -134,9 +129,8 @@ bool CQYUserProc::GetCurrentUserSID() {
             if (wts.QyWTSQuerySessionInformation(static_cast<DWORD>(-1), 4, &id, &bytes) && id != nullptr && bytes >= 4)
                 session = *reinterpret_cast<DWORD*>(id);
             wts.QyWTSFreeMemory(id);
-        } else if (const auto f = reinterpret_cast<ActiveSession>(reinterpret_cast<void*>(
-                       GetProcAddress(GetModuleHandleW(L"kernel32"), "WTSGetActiveConsoleSessionId")))) {
-            session = f();
+        } else {
+            session = kv::platform::ActiveConsoleSessionId();  // 0 without it
         }
         for (int infoClass : {5, 7}) {
             wchar_t* text = nullptr;
@@ -164,15 +158,8 @@ bool CQYUserProc::GetCurrentUserSID() {
 }
 
 int CQYUserProc::GetProcessList(DWORD* ids) {
-    HMODULE psapi = LoadLibraryW(SystemLibrary(L"psapi.dll").c_str());
-    if (psapi == nullptr) return 0;
-    int count = 0;
-    if (const auto f = reinterpret_cast<EnumProcessesFn>(reinterpret_cast<void*>(GetProcAddress(psapi, "EnumProcesses")))) {
-        DWORD bytes = 0;
-        if (f(ids, 4096, &bytes)) count = static_cast<int>(bytes / 4);
-    }
-    FreeLibrary(psapi);
-    return count;
+    // The process-status library's EnumProcesses, bound by name from the system folder.
+    return kv::platform::ListProcessIds(ids, 1024);
 }
 
 HANDLE CQYUserProc::FindUserToken(DWORD* pid, int skip) {
@@ -180,21 +167,14 @@ HANDLE CQYUserProc::FindUserToken(DWORD* pid, int skip) {
     const int count = GetProcessList(ids.data());
     int matches = 0;
     for (int i = 0; i < count; ++i) {
-        kv::platform::UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, ids[i]));
-        if (!process) continue;
         HANDLE token = nullptr;
-        if (!OpenProcessToken(process.get(), TOKEN_READ | TOKEN_IMPERSONATE | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY, &token))
+        if (!kv::platform::OpenProcessTokenById(ids[i], TOKEN_READ | TOKEN_IMPERSONATE | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY,
+                                                &token))
             continue;
-        DWORD size = 0;
-        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-        std::vector<BYTE> user(size > 0 ? size : 1);
-        wchar_t name[261] = {}, domain[261] = {};
-        DWORD nameChars = 261, domainChars = 261;
-        SID_NAME_USE use{};
-        const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
-                           LookupAccountSidW(nullptr, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, name, &nameChars,
-                                             domain, &domainChars, &use);
-        const bool match = known && _wcsicmp(name, m_strUser) == 0 && (m_strDomain.IsEmpty() || _wcsicmp(domain, m_strDomain) == 0);
+        std::wstring name, domain;
+        const bool known = kv::platform::TokenAccount(token, name, domain) != FALSE;
+        const bool match = known && _wcsicmp(name.c_str(), m_strUser) == 0 &&
+                           (m_strDomain.IsEmpty() || _wcsicmp(domain.c_str(), m_strDomain) == 0);
         if (match && matches++ == skip) {
             if (pid != nullptr) *pid = ids[i];
             return token;
@@ -214,14 +194,13 @@ BOOL CQYUserProc::QYCreateProcessAsUser(const wchar_t* commandLine, STARTUPINFOW
         BOOL ok = FALSE;
         if (MajorVersion() > 601) {
             DWORD session = 0;
-            ProcessIdToSessionId(pid, &session);
+            kv::platform::SessionOfProcess(pid, &session);
             ok = CreateProcessAsSessionId(session, commandLine, info);
         } else {
             void* environment = nullptr;
             const DWORD flags = CreateEnvironmentBlock(&environment, token.get(), TRUE) ? CREATE_UNICODE_ENVIRONMENT : 0;
             std::vector<wchar_t> line(commandLine, commandLine + wcslen(commandLine) + 1);
-            ok = CreateProcessAsUserW(token.get(), nullptr, line.data(), nullptr, nullptr, FALSE, flags, environment, nullptr,
-                                      startup, info);
+            ok = kv::platform::StartProcessAsUser(token.get(), line.data(), flags, environment, startup, info);
             if (environment != nullptr) DestroyEnvironmentBlock(environment);
         }
         if (ok) return TRUE;
@@ -245,7 +224,7 @@ BOOL CQYUserProc::CreateProcessAsSessionId(DWORD session, const wchar_t* command
     }
     kv::platform::UniqueHandle token(raw);
     HANDLE duplicateRaw = nullptr;
-    if (!DuplicateTokenEx(token.get(), MAXIMUM_ALLOWED, nullptr, SecurityIdentification, TokenPrimary, &duplicateRaw)) return FALSE;
+    if (!kv::platform::DuplicatePrimaryToken(token.get(), &duplicateRaw)) return FALSE;
     kv::platform::UniqueHandle duplicate(duplicateRaw);
     void* environment = nullptr;
     CreateEnvironmentBlock(&environment, duplicate.get(), FALSE);
@@ -254,8 +233,7 @@ BOOL CQYUserProc::CreateProcessAsSessionId(DWORD session, const wchar_t* command
     wchar_t desktop[] = L"winsta0\\default";
     si.lpDesktop = desktop;
     std::vector<wchar_t> line(commandLine, commandLine + wcslen(commandLine) + 1);
-    const BOOL ok = CreateProcessAsUserW(duplicate.get(), nullptr, line.data(), nullptr, nullptr, FALSE,
-                                         CREATE_UNICODE_ENVIRONMENT, environment, nullptr, &si, info);
+    const BOOL ok = kv::platform::StartProcessAsUser(duplicate.get(), line.data(), CREATE_UNICODE_ENVIRONMENT, environment, &si, info);
     if (!ok) SetupLog(L"CQYUserProc::CreateProcessAsSessionId() error %lu\n", GetLastError());
     if (environment != nullptr) DestroyEnvironmentBlock(environment);
     return ok;
@@ -270,15 +248,5 @@ std::wstring CQYUserProc::QYGetUserStringSid() {
     HANDLE raw = FindUserToken(nullptr, 0);
     if (raw == nullptr) return std::wstring();
     kv::platform::UniqueHandle token(raw);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> user(size > 0 ? size : 1);
-    wchar_t* text = nullptr;
-    std::wstring sid;
-    if (size > 0 && GetTokenInformation(token.get(), TokenUser, user.data(), size, &size) &&
-        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text)) {
-        sid = text;
-        LocalFree(text);
-    }
-    return sid;
+    return kv::platform::TokenUserSid(token.get());
 }

@@ -12,6 +12,7 @@
 #include "station/common/ZULLog.h"
 
 #include "platform/handles.h"
+#include "platform/notify_icon.h"
 
 #include <winspool.h>
 
@@ -309,7 +310,7 @@ int CMainFrame::DestroyWindow() {
         CloseHandle(m_hMap);
         m_hMap = nullptr;
     }
-    if (m_iconAdded) Shell_NotifyIconW(NIM_DELETE, &m_nid);
+    if (m_iconAdded) kv::platform::NotifyIcon(NIM_DELETE, m_nid);
     m_iconAdded = false;
     if (m_hMenu != nullptr) DestroyMenu(m_hMenu);
     m_hMenu = nullptr;

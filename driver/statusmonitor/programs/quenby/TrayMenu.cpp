@@ -11,6 +11,7 @@
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
 
 #include "platform/handles.h"
+#include "platform/notify_icon.h"
 
 #include <cwchar>
 
@@ -44,7 +45,7 @@ BOOL CMainFrame::ModifyIcon(DWORD index, BOOL add) {
     if (!add) {
         m_nid.uFlags = NIF_TIP | NIF_ICON | NIF_MESSAGE;
         m_nid.hIcon = m_icons[index] != nullptr ? m_icons[index] : LoadIconW(nullptr, IDI_APPLICATION);
-        Shell_NotifyIconW(NIM_MODIFY, &m_nid);
+        kv::platform::NotifyIcon(NIM_MODIFY, m_nid);
         return TRUE;
     }
     m_nid.cbSize = sizeof m_nid;
@@ -59,7 +60,7 @@ BOOL CMainFrame::ModifyIcon(DWORD index, BOOL add) {
         m_iconsLoaded = true;
     }
     m_nid.hIcon = m_icons[index] != nullptr ? m_icons[index] : LoadIconW(nullptr, IDI_APPLICATION);
-    m_iconAdded = Shell_NotifyIconW(NIM_ADD, &m_nid) != FALSE;
+    m_iconAdded = kv::platform::NotifyIcon(NIM_ADD, m_nid) != FALSE;
     StmRunLog().Int(L"ModifyIcon icon", kTrayIconFirst + static_cast<long long>(index));
     return m_iconAdded ? TRUE : FALSE;
 }

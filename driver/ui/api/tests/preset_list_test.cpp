@@ -229,7 +229,7 @@ TEST(PresetList, TheKv470FileOfTheDataSet)
         EXPECT_GE(r.presets[i].wPriorityCount, 1);
         for (int m = 0; m < r.presets[i].wMediaCount; ++m) {
             const std::int32_t media = r.presets[i].lMediaID[m];
-            EXPECT_TRUE(media >= 257 && media <= 259) << media;
+            EXPECT_TRUE(media >= 700 && media <= 702) << media;
         }
     }
     EXPECT_STREQ(r.presets[9].szName, "Black & White (UI)") << "the name from the UI module";

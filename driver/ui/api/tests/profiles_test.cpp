@@ -26,19 +26,19 @@ std::size_t QualityRecord(const std::vector<std::uint8_t>& f, std::uint16_t r) {
 
 class MediaProfiles : public ::testing::Test {
 protected:
-    // Paper definitions (media flag 0x800) on every record of media 257 when `definitions`.
+    // Paper definitions (media flag 0x800) on every record of media 700 when `definitions`.
     void Bind(bool definitions) {
         std::vector<std::uint8_t>& file = host_.world.model.files[kDriverFolder + u"TAV470.DAT"];
         const ModelFileLayout l(file);
         for (std::uint16_t r = 0; definitions && r < l.Count(modeldata::dat_header::kQualityCount); ++r) {
             const std::size_t at = QualityRecord(file, r);
-            if (modeldata::LoadU32(&file[at + 0x0C]) != 257) continue;
+            if (modeldata::LoadU32(&file[at + 0x0C]) != 700) continue;
             modeldata::StoreU32(&file[at + 0x18], modeldata::LoadU32(&file[at + 0x18]) | 0x800);
             modeldata::StoreU16(&file[at + 0x28], static_cast<std::uint16_t>(10 + r));  // the value pair
             modeldata::StoreU16(&file[at + 0x2A], 0xFFFF);
             ++records_;
         }
-        host_.world.model.customMedia[kDriverFolder + u"Oakridge.dll"] = {{5001, 257, 0}, {5002, 258, 0}};
+        host_.world.model.customMedia[kDriverFolder + u"Oakridge.dll"] = {{5001, 700, 0}, {5002, 701, 0}};
         host_.world.engine.colorDirectory = u"C:\\windows\\system32\\spool\\drivers\\color";
         ASSERT_EQ(w_.Bind(nullptr, nullptr, kPrinterHandle, false), 0);
     }
@@ -50,20 +50,20 @@ protected:
 TEST_F(MediaProfiles, NoPaperDefinitionsInTheModel) {
     Bind(false);
     std::vector<PaperProfileEntry> list(1);
-    EXPECT_EQ(w_.GetICCMediaProfileSub(257, list), YOTERROR_NODUPLEX);
+    EXPECT_EQ(w_.GetICCMediaProfileSub(700, list), YOTERROR_NODUPLEX);
     EXPECT_TRUE(list.empty());
     CDataWrapperForYot unbound(host_);
-    EXPECT_EQ(unbound.GetICCMediaProfileSub(257, list), YOTERROR_NOTREADY);
+    EXPECT_EQ(unbound.GetICCMediaProfileSub(700, list), YOTERROR_NOTREADY);
 }
 
 TEST_F(MediaProfiles, ModelAndCustomMedia) {
     Bind(true);
     ASSERT_GT(records_, 0);
-    // The custom-media store knows 5001's profile at every level, and one for 257 that a model
+    // The custom-media store knows 5001's profile at every level, and one for 700 that a model
     // media must not take.
     for (int level = 0; level < 8; ++level) {
         host_.world.model.mediaProfiles[{5001, level}] = u"Custom5001.icc";
-        host_.world.model.mediaProfiles[{257, level}] = u"Custom257.icc";
+        host_.world.model.mediaProfiles[{700, level}] = u"Custom700.icc";
     }
     struct Case {
         std::int32_t media;
@@ -71,10 +71,10 @@ TEST_F(MediaProfiles, ModelAndCustomMedia) {
         bool fromStore;
     };
     const Case cases[] = {
-        {257, static_cast<std::size_t>(records_), false},  // a model media: the settings object's choice
-        {5001, static_cast<std::size_t>(records_), true},  // custom media on 257 with a stored profile
-        {5002, 0, false},   // custom media on 258: no record of 258 has paper definitions
-        {258, 0, false},
+        {700, static_cast<std::size_t>(records_), false},  // a model media: the settings object's choice
+        {5001, static_cast<std::size_t>(records_), true},  // custom media on 700 with a stored profile
+        {5002, 0, false},   // custom media on 701: no record of 701 has paper definitions
+        {701, 0, false},
         {999, 0, false},    // neither model nor custom media
     };
     for (const Case& c : cases) {
@@ -106,7 +106,7 @@ TEST_F(MediaProfiles, ModelAndCustomMedia) {
     host_.world.model.mediaProfiles.clear();
     std::vector<PaperProfileEntry> fallback, model;
     ASSERT_EQ(w_.GetICCMediaProfileSub(5001, fallback), 0);
-    ASSERT_EQ(w_.GetICCMediaProfileSub(257, model), 0);
+    ASSERT_EQ(w_.GetICCMediaProfileSub(700, model), 0);
     ASSERT_EQ(fallback.size(), model.size());
     for (std::size_t k = 0; k < model.size(); ++k) {
         EXPECT_EQ(fallback[k].strProfile, model[k].strProfile);

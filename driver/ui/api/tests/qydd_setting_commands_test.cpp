@@ -281,8 +281,8 @@ TEST_F(QyddSetting, TextsInBothForms) {
         {2, 257, u"Roll Paper", 0},
         {2, 4, u"Manual Feed (Sheet)", 0},
         {2, 999, nullptr, -2},
-        {3, 257, u"Premium Glossy Photo Paper", 0},
-        {3, 259, u"Fine Art Matte Paper", 0},
+        {3, 700, u"Premium Glossy Photo Paper", 0},
+        {3, 702, u"Fine Art Matte Paper", 0},
         {3, 12345, u"Premium Glossy Photo Paper", 0},  // an unknown media: string 1100
         {1, 9, u"A4 210 x 297 mm", 0},
         {7, 1403, u"Fine", 0},

@@ -32,8 +32,8 @@ protected:
             host_.world.model.strings[{module_, id}] = text;
         Locale(u"0");
         // Colour on the glossy media: the print-mode entries of qualities 1 to 3.
-        D().dmMediaType = 257;
-        D().dwMediaId = 257;
+        D().dmMediaType = 700;
+        D().dwMediaId = 700;
         D().wColorMode = 1;
     }
     CDataWrapperForYot& W() { return *inst_.Wrapper(); }
@@ -57,7 +57,7 @@ TEST_F(Strings, NamesOfValues) {
         const char16_t* text;
     };
     const Case cases[] = {
-        {1, 257, u"Roll Paper"}, {1, 4, u"Manual Feed Slot"}, {2, 9, u"A4 210 x 297 mm"}, {3, 257, u"Premium Glossy"},
+        {1, 257, u"Roll Paper"}, {1, 4, u"Manual Feed Slot"}, {2, 9, u"A4 210 x 297 mm"}, {3, 700, u"Premium Glossy"},
         {4, 1, u"Speed"},        {4, 2, u"Normal"},         {7, 1, u"Color"},              {7, 4, u"TBD"},
         {7, 2, u""},  // a string the module lacks: an empty text
     };
@@ -93,10 +93,10 @@ TEST_F(Strings, PapersByLocaleAndUserPapers) {
 
 TEST_F(Strings, CustomMediaNames) {
     const std::uint16_t language = W().Data()->GetDevModeBlock()->wUiLanguage;
-    host_.world.model.mediaNames[{257, language}] = u"My Glossy";
-    EXPECT_EQ(Item(3, 257), u"My Glossy");
+    host_.world.model.mediaNames[{700, language}] = u"My Glossy";
+    EXPECT_EQ(Item(3, 700), u"My Glossy");
     host_.world.model.mediaNameStoreFails = true;
-    EXPECT_TRUE(Item(3, 257, YOTERROR_PRINTER).empty());
+    EXPECT_TRUE(Item(3, 700, YOTERROR_PRINTER).empty());
 }
 
 TEST_F(Strings, VersionTexts) {

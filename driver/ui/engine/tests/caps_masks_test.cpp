@@ -1,7 +1,7 @@
 // The colour-management and colour-control masks of the media-mode records, the source-option
 // test, the borderless masks and state, and the colour-management pair of the fitting mode entry,
 // on the KV470 model patched before it loads (roll 257 and sheet 4; every paper borderless of
-// class 0; media 257, 258, 259 with one record per quality).
+// class 0; media 700, 701, 702 with one record per quality).
 #include <cstring>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
@@ -47,9 +47,9 @@ public:
     }
     std::size_t CapsA() { return L().Dat() + modeldata::dat_header::kCaps1; }
     std::size_t CapsE() { return L().Dat() + modeldata::dat_header::kCaps4; }
-    // Media 257 printed with mode id 2: media-mode record 1 (records 0 to 2 are its modes 1 to 3).
+    // Media 700 printed with mode id 2: media-mode record 1 (records 0 to 2 are its modes 1 to 3).
     std::uint16_t UseRecord1() {
-        D().dwMediaId = 257;
+        D().dwMediaId = 700;
         D().wMediaModeId = 2;
         return data->GetCurrentMediaIndex();
     }
@@ -86,7 +86,7 @@ TEST_F(CapsMasks, ColourWordsComeFromTheSubBlockOfTheColourSetting) {
 }
 
 TEST_F(CapsMasks, TheServingRecordOfAColourIsNamedByTheCurrentRecord) {
-    const std::uint16_t record = 1, other = 2;  // media 257, mode ids 2 and 3
+    const std::uint16_t record = 1, other = 2;  // media 700, mode ids 2 and 3
     // Colour setting 0 of the current record is served by mode id 3.
     SetWord(L().Quality(record) + 0x34, 3);
     SetWord(L().Quality(record) + kSub[0] + modeldata::quality::kSubControlModes, 0x1);
@@ -275,11 +275,11 @@ protected:
         }
         Build();
     }
-    // Group A: entry 3m + c is media 257 + m, colour c, id and level 2, media mode 2. Group B:
-    // entries 9, 10, 11 are media 257, colour 1, ids and levels 1, 2, 3.
+    // Group A: entry 3m + c is media 700 + m, colour c, id and level 2, media mode 2. Group B:
+    // entries 9, 10, 11 are media 700, colour 1, ids and levels 1, 2, 3.
     void Current(std::uint16_t quality, std::uint16_t favourite, std::int16_t id, std::int16_t level, std::uint16_t colour = 1) {
         data->StoreSourceIndex(0);
-        D().dwMediaId = 257;
+        D().dwMediaId = 700;
         D().wColorMode = colour;
         D().wMediaModeId = 2;
         D().wQualityMode = quality;
@@ -298,7 +298,7 @@ protected:
 TEST_F(ModeEntryValues, QualityEntriesByIdAndLevel) {
     struct Case { std::int16_t id, level; std::uint16_t colour; int found; std::uint16_t a, b; };
     const Case cases[] = {
-        {2, 2, 1, 1, 101, 201},  // media 257, colour 1
+        {2, 2, 1, 1, 101, 201},  // media 700, colour 1
         {2, 2, 0, 1, 100, 200},
         {2, 2, 2, 1, 102, 202},
         {2, 3, 1, 0, 0xFFFF, 0xFFFF},  // no entry of level 3 in the first group
@@ -340,7 +340,7 @@ TEST_F(ModeEntryValues, FavouriteEntriesOfTheSecondGroup) {
 }
 
 TEST_F(ModeEntryValues, OtherwiseTheLowestLevelOfTheMediaMode) {
-    // Entry 0 becomes a second colour-1 entry of media 257.
+    // Entry 0 becomes a second colour-1 entry of media 700.
     SetWord(L().ModeEntry(0) + 0x0C, 1);
     struct Case { std::uint16_t level0, level1; int found; std::uint16_t a; };
     const Case cases[] = {

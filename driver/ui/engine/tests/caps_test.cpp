@@ -146,9 +146,9 @@ TEST_F(Caps, MediaTypesAndNames) {
     ASSERT_EQ(data->dwGet_MediaTypes(nullptr), 3u);
     std::uint32_t ids[3] = {};
     ASSERT_EQ(data->dwGet_MediaTypes(ids), 3u);
-    EXPECT_EQ(ids[0], 257u);
-    EXPECT_EQ(ids[2], 259u);
-    w.model.mediaNames[{258, D().wUiLanguage}] = u"Semigloss from the store";
+    EXPECT_EQ(ids[0], 700u);
+    EXPECT_EQ(ids[2], 702u);
+    w.model.mediaNames[{701, D().wUiLanguage}] = u"Semigloss from the store";
     std::vector<char16_t> names(3 * CData::kPaperNameChars, 0);
     EXPECT_EQ(data->dwGet_MediaTypeNames(nullptr, nullptr), 0u);
     ASSERT_EQ(data->dwGet_MediaTypeNames(names.data(), nullptr), 3u);

@@ -182,7 +182,7 @@ TEST(SettingsObject, BuiltInDefaultsOfTheKV470) {
     EXPECT_EQ(d.wPrivVersionEnd, kPrivVersion);
     EXPECT_EQ(std::u16string(d.szDriverName), kDriver);
     EXPECT_EQ(std::u16string(d.dmDeviceName), kPrinter);
-    EXPECT_EQ(d.dmMediaType, 257u) << "the first media of the list";
+    EXPECT_EQ(d.dmMediaType, 700u) << "the first media of the list";
     EXPECT_EQ(d.dmDefaultSource, 257) << "the roll, source 0";
     EXPECT_EQ(d.dmPaperSize, 9) << "A4, the first paper";
     EXPECT_EQ(d.dmCopies, 1);

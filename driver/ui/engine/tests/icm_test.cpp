@@ -53,10 +53,10 @@ protected:
         Add(u"Scanner.icc", {Header(false), {}});
         Add(u"KV470STD.ICC", {Header(true), {{kIccTagDrvn, Drvn(driver)}, {kIccTagLuti, Luti(3)}}});
         Add(u"KV470PH.ICC", {Header(true), {{kIccTagDrvn, Drvn(driver)}, {kIccTagLuti, Luti(5)}}});
-        Add(u"KV470MED.ICC", {Header(true), {{kIccTagDrvn, Drvn(driver)}, {kIccTagMdea, Mdea(258)}}});
+        Add(u"KV470MED.ICC", {Header(true), {{kIccTagDrvn, Drvn(driver)}, {kIccTagMdea, Mdea(701)}}});
         Add(u"Other.icc", {Header(true), {}});
-        // The first media (257) has an output profile of its own.
-        w.model.WriteProfileValue(ModelPath("TAV470.INI"), u"ZULProfiles", u"257_0_0_Output", u"KV470PH.ICC");
+        // The first media (700) has an output profile of its own.
+        w.model.WriteProfileValue(ModelPath("TAV470.INI"), u"ZULProfiles", u"700_0_0_Output", u"KV470PH.ICC");
         data = w.Make();
         ASSERT_TRUE(data);
     }
@@ -78,17 +78,17 @@ protected:
 TEST_F(Icm, TheMediasOwnOutputProfile) {
     char16_t name[260];
     data->GetReasonableOutputProfile(name, 260);
-    EXPECT_EQ(Text(name), u"KV470PH.ICC") << "key 257_0_0_Output";
+    EXPECT_EQ(Text(name), u"KV470PH.ICC") << "key 700_0_0_Output";
     EXPECT_EQ(data->IsReasonableOutputProfile(u"kv470ph.icc"), 1);
     // A media without an entry takes the standard profile.
-    D().dwMediaId = 258;
+    D().dwMediaId = 701;
     data->GetReasonableOutputProfile(name, 260);
     EXPECT_EQ(Text(name), u"KV470STD.ICC");
     int own = -1;
-    data->GetReasonableOutputProfileforYOT(&own, name, 260, 258, 0);
+    data->GetReasonableOutputProfileforYOT(&own, name, 260, 701, 0);
     EXPECT_EQ(own, 0);
     EXPECT_EQ(Text(name), u"C:\\windows\\system32\\spool\\drivers\\color\\KV470STD.ICC");
-    data->GetReasonableOutputProfileforYOT(&own, name, 260, 257, 0);
+    data->GetReasonableOutputProfileforYOT(&own, name, 260, 700, 0);
     EXPECT_EQ(own, 1);
     // A custom media asks the custom-media store with its quality word.
     D().dwMediaId = 1007;
@@ -97,7 +97,7 @@ TEST_F(Icm, TheMediasOwnOutputProfile) {
     data->GetReasonableOutputProfile(name, 260);
     EXPECT_EQ(Text(name), u"Custom.icc");
     // A short buffer is cut, never overrun.
-    D().dwMediaId = 257;
+    D().dwMediaId = 700;
     char16_t small[5];
     data->GetReasonableOutputProfile(small, 5);
     EXPECT_EQ(Text(small), u"KV47");
@@ -115,7 +115,7 @@ TEST_F(Icm, ModeSwitches) {
     EXPECT_EQ(D().dwIcmFlags & 0x40, 0x40u) << "set 1 follows the media";
     EXPECT_EQ(D().dwProfileParam[0], 2u);
     EXPECT_EQ(D().wColorMode, 1);
-    EXPECT_EQ(D().dmMediaType, 257u);
+    EXPECT_EQ(D().dmMediaType, 700u);
     const DriverDevMode once = D();
     EXPECT_EQ(data->SelectDriverIcmBasic(1), 2) << "already chosen";
     EXPECT_EQ(std::memcmp(&once, &D(), sizeof once), 0) << "and nothing changes";
@@ -217,16 +217,16 @@ TEST_F(Icm, LutiValueOfTheFirstSetThatHasOne) {
 TEST_F(Icm, OutputProfileFileForAMedia) {
     const Text folder = u"C:\\windows\\system32\\spool\\drivers\\color\\";
     std::uint32_t size = 0;
-    ASSERT_EQ(data->GetOutputProfileForMedia(258, nullptr, &size), 1);
+    ASSERT_EQ(data->GetOutputProfileForMedia(701, nullptr, &size), 1);
     EXPECT_EQ(size, (folder + u"KV470MED.ICC").size() + 1) << "the narrow length plus 1";
     std::vector<char16_t> b(size);
-    ASSERT_EQ(data->GetOutputProfileForMedia(258, b.data(), &size), 1);
+    ASSERT_EQ(data->GetOutputProfileForMedia(701, b.data(), &size), 1);
     EXPECT_EQ(Text(b.data()), folder + u"KV470MED.ICC") << "the profile whose media ids name the media";
-    ASSERT_EQ(data->GetOutputProfileForMedia(257, b.data(), &size), 1);
+    ASSERT_EQ(data->GetOutputProfileForMedia(700, b.data(), &size), 1);
     EXPECT_EQ(Text(b.data()), folder + u"KV470PH.ICC") << "else the marked newest profile without media ids";
     std::uint32_t tooSmall = 10;
-    EXPECT_EQ(data->GetOutputProfileForMedia(257, b.data(), &tooSmall), 0);
-    EXPECT_EQ(data->GetOutputProfileForMedia(257, b.data(), nullptr), 0);
+    EXPECT_EQ(data->GetOutputProfileForMedia(700, b.data(), &tooSmall), 0);
+    EXPECT_EQ(data->GetOutputProfileForMedia(700, b.data(), nullptr), 0);
 }
 
 TEST_F(Icm, ColourControlsFillTheProfileNames) {

@@ -26,7 +26,7 @@ std::vector<std::uint8_t> PublicDevMode(std::uint16_t dmSize, std::uint32_t fiel
     d.dmColor = 1;
     d.dmCollate = 1;
     d.dmICMIntent = 3;
-    d.dmMediaType = 259;     // matte
+    d.dmMediaType = 702;     // matte
     d.dmDitherType = 2;
     std::memcpy(b.data(), &d, dmSize);
     return b;
@@ -39,12 +39,12 @@ TEST(DevModeImport, PublicFieldsCountWithinDmSizeAndDmFields) {
     // (collate: a setting of every model, also of the KV470, whose default is uncollated)
     struct Case { const char* what; std::uint16_t dmSize; std::uint32_t fields; int orientation, paper, copies, source; std::uint32_t media, dither; int collate; };
     const Case cases[] = {
-        {"220-byte foreign", 220, kAllFields, 2, 8, 12, 4, 259, 2, 1},
-        {"188-byte", 188, kAllFields, 2, 8, 12, 4, 257, 5, 1},   // ends after dmDisplayFrequency: no media, no dither
-        {"dmFields 0", 220, 0, 1, 9, 1, 257, 257, 5, 0},
-        {"copies only", 220, kDmCopies, 1, 9, 12, 257, 257, 5, 0},
-        {"dmSize 0", 0, kAllFields, 1, 9, 1, 257, 257, 5, 0},
-        {"dmSize 80: up to dmPaperSize", 80, kAllFields, 2, 8, 1, 257, 257, 5, 0},
+        {"220-byte foreign", 220, kAllFields, 2, 8, 12, 4, 702, 2, 1},
+        {"188-byte", 188, kAllFields, 2, 8, 12, 4, 700, 5, 1},   // ends after dmDisplayFrequency: no media, no dither
+        {"dmFields 0", 220, 0, 1, 9, 1, 257, 700, 5, 0},
+        {"copies only", 220, kDmCopies, 1, 9, 12, 257, 700, 5, 0},
+        {"dmSize 0", 0, kAllFields, 1, 9, 1, 257, 700, 5, 0},
+        {"dmSize 80: up to dmPaperSize", 80, kAllFields, 2, 8, 1, 257, 700, 5, 0},
     };
     for (const Case& c : cases) {
         EngineWorld w;

@@ -218,7 +218,7 @@ TEST_F(LayoutScale, NormalisationOfAMergedDevMode) {
     EXPECT_EQ(d.bMediaOption2to9[2], 100) << "option 4 of 20 is not one of 100, 50, 30, 10, 6";
     EXPECT_EQ(d.bMediaOption10, 0);
     EXPECT_EQ(d.dwModeFlags436, 0u);
-    EXPECT_EQ(d.dwMediaId, 257u) << "an unknown media becomes the first of the list";
+    EXPECT_EQ(d.dwMediaId, 700u) << "an unknown media becomes the first of the list";
     // Values inside the ranges stay; a second pass changes nothing.
     d.bMediaOption2to9[2] = 6;
     d.wLayout = 2;
@@ -431,7 +431,7 @@ TEST_F(LayoutScale, PageGeometryOfAnA4Page) {
 }
 
 TEST_F(LayoutScale, ResolutionAndScaleOfTheLayoutPass) {
-    // The KV470's media 257 prints at 720 x 720 with quality level 2.
+    // The KV470's media 700 prints at 720 x 720 with quality level 2.
     data->SetSettingItem(2, 2);
     data->UpdatePageLayout();
     ASSERT_EQ(D().dmPrintQuality, 720);

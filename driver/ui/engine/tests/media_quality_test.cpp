@@ -157,8 +157,8 @@ TEST(MediaQuality, Kv470CurrentSettingsValidateAndResolution) {
     ASSERT_TRUE(data);
     DriverDevMode& d = *data->GetDevModeBlock();
     EXPECT_EQ(data->ValidateMediaQuality(), 1);
-    // Media 257, quality 2 prints at 720 x 720.
-    d.dwMediaId = 257;
+    // Media 700, quality 2 prints at 720 x 720.
+    d.dwMediaId = 700;
     d.wMediaModeId = 2;
     d.wColorMode = 1;
     struct Case { std::uint32_t bit; std::int16_t layout; std::int16_t quality; std::uint32_t device; };
@@ -268,7 +268,7 @@ TEST(SettingItems, MediaRecordColourItemSetsColourManagement) {
         auto data = w.Make();
         ASSERT_TRUE(data);
         DriverDevMode& d = *data->GetDevModeBlock();
-        d.dwMediaId = 257;
+        d.dwMediaId = std::string(model) == "SYNQUAL.DAT" ? 257 : 700;  // the model's first media
         d.wMediaModeId = 1;
         d.wColorMode = 1;
         d.wQualityMode = 0;

@@ -195,10 +195,10 @@ TEST_F(SmallOps, SourceFeedFlagsAndLookups) {
     EXPECT_EQ(data->GetSourceFeedFlags(1), 1);
     EXPECT_EQ(data->FindSourceIndexById(4), 1);
     EXPECT_EQ(data->FindSourceIndexById(999), 0);
-    D().dwMediaId = 259;
+    D().dwMediaId = 702;
     EXPECT_EQ(data->GetCurrentMediaTypeIndex(), 2);
     D().wMediaModeId = 3;
-    EXPECT_EQ(data->GetCurrentMediaIndex(), 8) << "media 259 with quality 3: the ninth media-quality record";
+    EXPECT_EQ(data->GetCurrentMediaIndex(), 8) << "media 702 with quality 3: the ninth media-quality record";
     EXPECT_EQ(data->ValidateMediaModeCode(2), 2);
     EXPECT_EQ(data->ValidateMediaModeCode(9), 1) << "an unknown code gives the media's first record's";
     D().wOption326 = 0x8123;

@@ -44,7 +44,7 @@ TEST_F(KV470Model, LoadsTheModelsTables) {
     EXPECT_EQ(cfg.TestSourceCaps(1, 0x400000), 0);
     std::uint32_t media = 0;
     EXPECT_EQ(cfg.GetMediaNumber(2, &media), 1);
-    EXPECT_EQ(media, 259u);
+    EXPECT_EQ(media, 702u);
     EXPECT_EQ(cfg.GetExtListAWord2(0, &n), 1);
     EXPECT_EQ(n, 1u);
     EXPECT_EQ(cfg.GetExtListBWordA(0, &n), 1);
@@ -152,6 +152,45 @@ TEST_F(KV470Model, ColourModeSubBlocks) {
     EXPECT_EQ(mode, 0u) << "the grayscale sub-block's: black alone";
     EXPECT_EQ(cfg.GetMediaWord(2, &word), 1);
     EXPECT_EQ(word, (720u << 16) | 1440u) << "quality 3's media word: 1440 x 720";
+}
+
+// The finest-detail state of each colour mode is the word 0x3E of that mode's sub-block; the
+// KV470's records leave the option free in every mode.
+struct QualityRecords : CCfgDat {
+    using CCfgDat::CCfgDat;
+    std::uint8_t* At(std::uint16_t i) { return Record(CfgTable::Quality, i); }
+};
+
+TEST(FinestDetailState, EachColourModeReadsItsOwnSubBlock) {
+    MemoryModelHost host;
+    InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"});
+    QualityRecords cfg{host};
+    cfg.Init(kPrinter, kDriver);
+    ASSERT_EQ(cfg.EnsureLoaded(), 1);
+    std::uint32_t records = 0, state = 99;
+    ASSERT_EQ(cfg.GetMediaCount(&records), 1);
+    for (std::uint16_t r = 0; r < records; ++r)
+        for (int mode : {0, 1, 2}) {
+            ASSERT_EQ(cfg.GetFinestDetailState(r, mode, &state), 1);
+            EXPECT_EQ(state, 0u) << "record " << r << ", colour mode " << mode;
+        }
+    // Record 1: colour mode 1 fixed on, 0 fixed off (2), 2 free; record 2 fixed off by 0xFFFF.
+    const struct { std::uint16_t record; std::size_t sub; std::uint16_t value; } patches[] = {
+        {1, quality::kSubMode1, 1}, {1, quality::kSubMode0, 2}, {2, quality::kSubMode2, 0xFFFF}};
+    for (const auto& p : patches) {
+        std::uint8_t* word = cfg.At(p.record) + p.sub + quality::kSubFinestDetailState;
+        word[0] = static_cast<std::uint8_t>(p.value);
+        word[1] = static_cast<std::uint8_t>(p.value >> 8);
+    }
+    const struct { std::uint16_t record; int mode; int result; std::uint32_t state; } cases[] = {
+        {1, 1, 1, 1}, {1, 0, 1, 2}, {1, 2, 1, 0}, {2, 2, 1, 0xFFFF}, {2, 1, 1, 0}, {0, 0, 1, 0},
+        {1, 3, 0, 77}, {1, -1, 0, 77}, {static_cast<std::uint16_t>(records), 1, 0, 77}};
+    for (const auto& c : cases) {
+        state = 77;
+        EXPECT_EQ(cfg.GetFinestDetailState(c.record, c.mode, &state), c.result) << c.record << "/" << c.mode;
+        EXPECT_EQ(state, c.state) << c.record << "/" << c.mode;
+    }
+    EXPECT_EQ(cfg.GetFinestDetailState(1, 1, nullptr), 0);
 }
 
 // A file image and a fault made in it, with whether it still loads.

@@ -99,7 +99,12 @@ TEST_F(KV470Model, EveryMediaQualityRecordHasItsHalftoneRowAndPrintMode) {
         const auto [band, firmware] = media.at(static_cast<int>(number));
         EXPECT_GE(band, 1);
         EXPECT_LE(band, 3) << "band output takes media 1-3";
-        EXPECT_GE(firmware, 1);
+        // The print-job SDK names the printer's paper kinds 0, 1, 50 and 80-95 as media 700, 701,
+        // 702 and 720-735 and compares that with a job's media: each media is the SDK's number of
+        // its firmware paper.
+        const int sdkMedia = firmware == 0 ? 700 : firmware == 1 ? 701 : firmware == 50 ? 702
+                           : firmware >= 80 && firmware <= 95 ? firmware + 640 : -1;
+        EXPECT_EQ(static_cast<int>(number), sdkMedia) << "media " << number << ", firmware paper " << firmware;
         bandMedia.insert(band);
         // What band output reads of the record through the job-parameter builder: the media word's
         // halves are the print resolution, and media flag 0x4000 gives two bits per dot.

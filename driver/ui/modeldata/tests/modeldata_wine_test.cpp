@@ -121,7 +121,7 @@ TEST_F(InstalledQueue, ModelLoadsFromTheInstalledFile) {
     EXPECT_EQ(n, 9u);
     std::uint32_t media = 0;
     EXPECT_EQ(cfg.GetMediaNumber(0, &media), 1);
-    EXPECT_EQ(media, 257u);
+    EXPECT_EQ(media, 700u);
 }
 
 TEST_F(InstalledQueue, ItemsLandInBothViewsWithTheirTypes) {

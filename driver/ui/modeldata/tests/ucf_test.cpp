@@ -16,7 +16,7 @@ protected:
         InstallDataSet(host, "TAV470.INI", {"TAV470.DAT"});
         ucf.Init(kPrinter, kDriver);
     }
-    std::vector<std::uint8_t> Favorite(std::uint32_t media = 257, std::int16_t quality = 2) {
+    std::vector<std::uint8_t> Favorite(std::uint32_t media = 700, std::int16_t quality = 2) {
         std::vector<std::uint8_t> r(kFavoriteSize, 0);
         StoreU32(&r[0x150], media);
         StoreU16(&r[0x14E], static_cast<std::uint16_t>(quality));
@@ -103,8 +103,8 @@ TEST_F(UserSettings, AvailabilityOfAFavouriteFromMediaAndQuality) {
     Add(u"Glossy");
     std::uint32_t a = 0;
     ASSERT_EQ(ucf.GetFavoriteAvailability(0, &a), 1);
-    EXPECT_EQ(a, 0xFu) << "media 257 and quality 2 offer every source";
-    EXPECT_EQ(ucf.TestFavoriteFlags1B4(0, 0x20000), 1) << "media 257 has flag 0x400000";
+    EXPECT_EQ(a, 0xFu) << "media 700 and quality 2 offer every source";
+    EXPECT_EQ(ucf.TestFavoriteFlags1B4(0, 0x20000), 1) << "media 700 has flag 0x400000";
 }
 
 TEST_F(UserSettings, UserPapers) {

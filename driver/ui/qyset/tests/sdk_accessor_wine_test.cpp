@@ -78,6 +78,7 @@ TEST(SdkAccessor, PreparesJobDevModesThroughTheInstalledModule) {
         uint16_t version = 0;
         std::memcpy(&version, base.data() + kYotDevmodeVersionOffset, 2);
         EXPECT_EQ(version, kYotDevmodeVersion) << "the private part's first word as the SDK knows it";
+        EXPECT_EQ(baseDm->dmMediaType, 700u) << "the printer's paper 0 as the SDK numbers it";
 
         struct Case {
             const char* what;
@@ -90,9 +91,9 @@ TEST(SdkAccessor, PreparesJobDevModesThroughTheInstalledModule) {
         const Case cases[] = {
             {"the driver's DEVMODE, no settings", false, -1, -1, true, 0},
             {"settings that ask nothing", true, -1, -1, true, 0},
-            {"another media of the model", true, 258, -1, true, 258},
+            {"another media of the model", true, 701, -1, true, 701},
             {"a quality of the recommended range", true, -1, 1, true, 0},
-            {"a media number the model does not have", true, 700, -1, false, 0},
+            {"a media number the model does not have", true, 720, -1, false, 0},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);

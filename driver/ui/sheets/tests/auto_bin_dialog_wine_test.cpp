@@ -26,7 +26,7 @@ const wchar_t* const kGlossy = L"Premium Glossy Photo Paper";
 const wchar_t* const kSemigloss = L"Premium Semigloss Photo Paper";
 const wchar_t* const kMatte = L"Fine Art Matte Paper";
 
-std::wstring NameOf(std::uint32_t media) { return media == 257 ? kGlossy : media == 258 ? kSemigloss : kMatte; }
+std::wstring NameOf(std::uint32_t media) { return media == 700 ? kGlossy : media == 701 ? kSemigloss : kMatte; }
 
 struct AutoBinCase {
     const char* name;
@@ -64,9 +64,9 @@ TEST_P(AutoBinDefault, ThePaperTypeListOffersTheMediaOfTheAutomaticChoicesSource
     CData& data = *state_.settings;
     if (c.storedMedia >= 0) data.Registry().SetItemDword(kAutoBinMediaItem, static_cast<std::uint32_t>(c.storedMedia));
     ASSERT_EQ(data.GetSourceIndex(), 0) << "the settings feed from the roll";
-    data.SelectMedia(258, -1);  // the settings start on the semigloss paper
+    data.SelectMedia(701, -1);  // the settings start on the semigloss paper
     const std::uint32_t before = data.GetCurrentMediaId();
-    ASSERT_EQ(before, 258u);
+    ASSERT_EQ(before, 701u);
 
     std::vector<std::wstring> items;
     std::wstring shownAtOpen, shownAfterChoice;
@@ -106,7 +106,7 @@ TEST_P(AutoBinDefault, ThePaperTypeListOffersTheMediaOfTheAutomaticChoicesSource
     });
     EXPECT_EQ(items, c.listed);
     EXPECT_EQ(openedMedia, c.openedMedia) << "the stored default media became the settings' media";
-    const std::uint32_t chosenId = std::wstring(c.chosen) == kGlossy ? 257u : std::wstring(c.chosen) == kSemigloss ? 258u : 259u;
+    const std::uint32_t chosenId = std::wstring(c.chosen) == kGlossy ? 700u : std::wstring(c.chosen) == kSemigloss ? 701u : 702u;
     ASSERT_NE(chosenId, before) << "a choice the settings did not already hold";
     EXPECT_EQ(shownAfterChoice, c.chosen);
     EXPECT_EQ(liveAfterChoice, chosenId) << "the choice is the live settings' media at once";
@@ -123,16 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, AutoBinDefault,
     ::testing::Values(
         // No source is marked for the automatic choice: the current source (the roll) decides.
-        AutoBinCase{"TheCurrentSourceDecides", -1, 2, {kGlossy, kSemigloss, kMatte}, 259, kGlossy, CDlgAutoBinDefault::kOk, true,
+        AutoBinCase{"TheCurrentSourceDecides", -1, 2, {kGlossy, kSemigloss, kMatte}, 702, kGlossy, CDlgAutoBinDefault::kOk, true,
                     L"auto_bin_default_6500"},
         // The sheet source takes the automatic choice: the semigloss paper cannot be fed from it.
-        AutoBinCase{"AMarkedSheetSourceDecides", 1, 0, {kGlossy, kMatte}, 257, kMatte, CDlgAutoBinDefault::kOk, true,
+        AutoBinCase{"AMarkedSheetSourceDecides", 1, 0, {kGlossy, kMatte}, 700, kMatte, CDlgAutoBinDefault::kOk, true,
                     L"auto_bin_default_6500_sheet_source"},
         // A roll marked for it does not count; without a stored default the first media is taken.
-        AutoBinCase{"AMarkedRollDoesNotCount", 0, -1, {kGlossy, kSemigloss, kMatte}, 257, kMatte, CDlgAutoBinDefault::kOk, true,
+        AutoBinCase{"AMarkedRollDoesNotCount", 0, -1, {kGlossy, kSemigloss, kMatte}, 700, kMatte, CDlgAutoBinDefault::kOk, true,
                     nullptr},
         // Cancel puts the settings back as they were before the dialog opened.
-        AutoBinCase{"CancelRestoresTheSettings", -1, 2, {kGlossy, kSemigloss, kMatte}, 259, kGlossy, CDlgAutoBinDefault::kCancel,
+        AutoBinCase{"CancelRestoresTheSettings", -1, 2, {kGlossy, kSemigloss, kMatte}, 702, kGlossy, CDlgAutoBinDefault::kCancel,
                     false, nullptr}),
     [](const ::testing::TestParamInfo<AutoBinCase>& info) { return std::string(info.param.name); });
 

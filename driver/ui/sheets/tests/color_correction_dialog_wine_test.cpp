@@ -671,6 +671,40 @@ TEST_F(ColorCorrectionFinestDetail, TheBoxChoosesTheRecordWithOrWithoutFinestDet
     });
 }
 
+// A record whose finest-detail state is fixed shows the box disabled, checked for state 1 and
+// unchecked for any other; state 0 leaves it free with the record's value.
+TEST_F(ColorCorrectionDialog, AFixedFinestDetailStateDisablesTheBox) {
+    const struct {
+        std::uint16_t state;
+        bool enabled, checked;
+        const wchar_t* screen;
+    } cases[] = {{1, false, true, L"color_correction_5060_finest_detail_fixed_on"},
+                 {2, false, false, L"color_correction_5060_finest_detail_fixed_off"},
+                 {0, true, true, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        auto& model = world_.model.files[modeldata::test::ModelPath("TAV470.DAT")];
+        const test::ModelFileLayout layout(model);
+        const auto records = static_cast<std::uint16_t>(layout.Count(modeldata::dat_header::kQualityCount));
+        for (std::uint16_t r = 0; r < records; ++r)
+            for (std::size_t sub : {modeldata::quality::kSubMode1, modeldata::quality::kSubMode0, modeldata::quality::kSubMode2})
+                modeldata::test::Put16(model, layout.Quality(r) + sub + modeldata::quality::kSubFinestDetailState, c.state);
+        delete state_.settings;
+        state_.settings = world_.Make().release();
+        ColorControls(0);
+        const std::uint16_t record = Data().GetMediaIndexForColor(Data().GetColorMode());
+        ASSERT_NE(Data().GetMediaRecordModeValue(record), 0) << "the record's own value is on";
+        Run([&](HWND dialog, HWND) {
+            EXPECT_TRUE(Visible(dialog, D::kFinestDetail));
+            EXPECT_EQ(Enabled(dialog, D::kFinestDetail), c.enabled);
+            EXPECT_EQ(Checked(dialog, D::kFinestDetail), c.checked);
+            if (c.screen) {
+                EXPECT_TRUE(uidriver::CaptureScreen(dialog, c.screen));
+            }
+        });
+    }
+}
+
 // A model with capability 8 has no finest-detail option: box and picture stay hidden.
 class ColorCorrectionNoFinestDetail : public ColorCorrectionDialog {
 protected:

@@ -893,9 +893,9 @@ namespace {
 TEST_F(MainPageSheet, PaperTypeListNamesTheMediaAndSelectsTheChosenOne) {
     const modeldata::Text library = U16(uidriver::ProgramFolder()) + u"KvSheetsTestUtility.dll";
     const std::uint16_t language = sheet_.devMode.wUiLanguage;
-    sheet_.world.model.customMedia[library] = {{5001, 257, 0}, {5002, 258, 0}, {5003, 259, 2}};
+    sheet_.world.model.customMedia[library] = {{5001, 700, 0}, {5002, 701, 0}, {5003, 702, 2}};
     sheet_.world.model.mediaNames[{5001, language}] = u"Canvas of our own";
-    sheet_.world.model.mediaNames[{258, language}] = u"Semigloss from the store";
+    sheet_.world.model.mediaNames[{701, language}] = u"Semigloss from the store";
     std::vector<std::wstring> items;
     std::wstring before, afterSame;
     bool editedBySame = true;
@@ -925,14 +925,14 @@ TEST_F(MainPageSheet, PaperTypeListNamesTheMediaAndSelectsTheChosenOne) {
                                                  L"Fine Art Matte Paper", L"Canvas of our own"}))
         << "base media first (the store's name wins), then the named custom media";
     EXPECT_EQ(before, L"Premium Glossy Photo Paper");
-    EXPECT_EQ(chosenId, 259u) << "the chosen media is the live settings' media at once";
+    EXPECT_EQ(chosenId, 702u) << "the chosen media is the live settings' media at once";
     EXPECT_EQ(afterSame, L"Fine Art Matte Paper");
     EXPECT_FALSE(editedBySame) << "choosing the current media changes nothing";
-    EXPECT_EQ(Result()->GetCurrentMediaId(), 259u);
+    EXPECT_EQ(Result()->GetCurrentMediaId(), 702u);
 }
 
 TEST_F(MainPageSheet, PaperTypeListWithoutTheStoreKeepsTheModelsNames) {
-    sheet_.world.model.customMedia[U16(uidriver::ProgramFolder()) + u"KvSheetsTestUtility.dll"] = {{5001, 257, 0}};
+    sheet_.world.model.customMedia[U16(uidriver::ProgramFolder()) + u"KvSheetsTestUtility.dll"] = {{5001, 700, 0}};
     sheet_.world.model.mediaNameStoreFails = true;
     std::vector<std::wstring> items;
     RunSheet([&](HWND, HWND page) {
@@ -1006,9 +1006,9 @@ TEST_P(DuplexUnitPaperList, ABuiltInDuplexUnitLeavesOutTheMediaThatCannotPrintOn
     if (!c.semiglossListed) expected.erase(expected.begin() + 1);
     EXPECT_EQ(duplexKind, c.twoSided ? 2 : 0) << "the settings print two-sided as chosen";
     EXPECT_EQ(items, expected);
-    EXPECT_EQ(chosenId, 259u) << "the matte paper is chosen";
+    EXPECT_EQ(chosenId, 702u) << "the matte paper is chosen";
     EXPECT_EQ(shown, L"Fine Art Matte Paper") << "the list shows the chosen media";
-    EXPECT_EQ(Result()->GetCurrentMediaId(), 259u);
+    EXPECT_EQ(Result()->GetCurrentMediaId(), 702u);
 }
 INSTANTIATE_TEST_SUITE_P(UnitStates, DuplexUnitPaperList,
                          ::testing::Values(DuplexListCase{true, true, 3, false, L"main_page_paper_type_duplex_unit_built_in"},
@@ -2110,6 +2110,132 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
     });
     EXPECT_FALSE(shownAgain);
     EXPECT_FALSE(boxAgain);
+}
+
+// A bitmap file of 64 x 32 pixels, 8 bits per pixel: the left half black, the right half white.
+std::vector<std::uint8_t> HalfBlackBitmapFile() {
+    const int w = 64, h = 32;
+    std::vector<std::uint8_t> f(14 + 40 + 1024 + w * h, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put(2, static_cast<std::uint32_t>(f.size()), 4);
+    put(10, 14 + 40 + 1024, 4);
+    put(14, 40, 4);
+    put(18, w, 4);
+    put(22, h, 4);
+    put(26, 1, 2);
+    put(28, 8, 2);
+    std::memset(&f[14 + 40], 0xFF, 3);  // entry 0 white, entry 1 black
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x) f[14 + 40 + 1024 + y * w + x] = 1;
+    return f;
+}
+
+// With the stamp mark on, the current-settings window loads the watermark's picture as it opens:
+// its preview (1 bit, 128 pixels wide) in the sheet state and its working copy drawn into the
+// pages; reset to defaults loads the default watermark's picture again.
+TEST_F(MainPageSheet, TheStampMarksPictureIsLoadedWhenTheCurrentSettingsWindowOpens) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"kv_stamp_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring picture = folder + L"\\TAVWM00.BMP";
+    {
+        const std::vector<std::uint8_t> file = HalfBlackBitmapFile();
+        HANDLE out = CreateFileW(picture.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(out, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
+        CloseHandle(out);
+        sheet_.world.model.files[U16(picture)] = file;  // the settings' own look at the picture
+        // The built-in watermarks of the UI module's texts, as the settings read them.
+        for (const modeldata::Text& folder : {modeldata::test::kDriverFolder, U16(uidriver::ProgramFolder())}) {
+            const modeldata::Text module = folder + u"Taviskres32.dll";
+            sheet_.world.model.strings[{module, 16090}] = u"1";
+            sheet_.world.model.strings[{module, 16091}] = u"L";
+            sheet_.world.model.strings[{module, 16020}] = u"PROOF";
+            sheet_.world.model.strings[{module, 16100}] = u"Proof";
+            sheet_.world.model.strings[{module, 16120}] = u"TAVWM00.BMP";
+        }
+        // Watermark 0 takes that picture (kept in the watermark file), and the mark is on.
+        std::unique_ptr<CData> data = sheet_.world.Make(&sheet_.devMode);
+        std::vector<std::uint8_t> record(modeldata::kWatRecordSize);
+        ASSERT_EQ(data->GetWatermarkRecord(0, record.data(), record.size()), 1);
+        const std::wstring preview = folder + L"\\TAVWM00.SWB";
+        std::memset(&record[0x1BA], 0, 520);
+        std::memset(&record[0x3CA], 0, 520);
+        std::memcpy(&record[0x1BA], picture.c_str(), 2 * picture.size());
+        std::memcpy(&record[0x3CA], preview.c_str(), 2 * preview.size());
+        record[0x006] = 3;  // a picture file
+        record[0x1B8] = 100;  // full density
+        ASSERT_EQ(data->SetWatermarkRecord(0, record.data(), record.size()), 1);
+        ASSERT_EQ(static_cast<modeldata::CWat&>(*data).Save(), 1);
+        data->SelectWatermark(0);
+        data->SetWatermarkState(1);
+        ASSERT_TRUE(data->IsWatermarkOn());
+    }
+    bool loaded = false, reloaded = false;
+    int width = 0, height = 0;
+    COLORREF inked = CLR_INVALID, plain = CLR_INVALID;
+    RunSheet([&](HWND, HWND page) {
+        ASSERT_TRUE(sheet_.state.currentSettingsWindow);
+        HWND window = sheet_.state.currentSettingsWindow->window;
+        ASSERT_TRUE(IsWindow(window));
+        loaded = sheet_.state.watermarkPicture != nullptr && sheet_.state.watermarkWork != nullptr;
+        if (!loaded) return;
+        const auto* dib = static_cast<const BITMAPINFOHEADER*>(GlobalLock(sheet_.state.watermarkPicture));
+        width = dib->biWidth;
+        height = dib->biHeight;
+        GlobalUnlock(sheet_.state.watermarkPicture);
+        auto* object = reinterpret_cast<CDlgCurrentSetting*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        ASSERT_NE(object, nullptr);
+        // The stamp over the middle of the page, its black half to the left of the middle.
+        DriverDevMode& live = *sheet_.state.settings->GetDevModeBlock();
+        const std::int32_t place[4] = {4000, 2500, 9000, 7500};
+        std::memcpy(live.abWatermark912, place, sizeof place);
+        const PageGeometry g = ComputePageGeometry(*sheet_.state.settings);
+        const PageRect& p = g.output.present ? g.output : g.paper;
+        const int w = p.width >= p.height ? 120 : static_cast<int>(120LL * p.width / p.height);
+        const int h = p.width >= p.height ? static_cast<int>(120LL * p.height / p.width) : 120;
+        const PanelRect sheetRect{10, 10, 10 + w, 10 + h};
+        const int midY = (sheetRect.top + sheetRect.bottom) / 2;
+        inked = DrawnPixel(*object, sheetRect, p, g.document, (sheetRect.left + sheetRect.right) / 2, midY);
+        live.dwWatermarkFlags &= ~1u;
+        plain = DrawnPixel(*object, sheetRect, p, g.document, (sheetRect.left + sheetRect.right) / 2, midY);
+        live.dwWatermarkFlags |= 1u;
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        SendMessageW(window, WM_USER, 0, 0);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Capture(window, L"current_settings_2960_stamp_mark_loaded");
+        // Reset to defaults: the default watermark's picture is loaded again.
+        GlobalFree(sheet_.state.watermarkPicture);
+        sheet_.state.watermarkPicture = nullptr;
+        uidriver::ClickDialogButton(page, 2148);
+        HWND box = sheetThread_->WaitForOtherDialog();
+        ASSERT_NE(box, nullptr);
+        uidriver::AnswerDialog(box, IDOK, page);
+        reloaded = sheet_.state.watermarkPicture != nullptr;
+    },
+             [](uidriver::UiThread& ui) {
+                 if (EditionIsB()) return;
+                 HWND warning = ui.WaitForOtherDialog();
+                 ASSERT_NE(warning, nullptr);
+                 uidriver::ClickDialogButton(warning, 6953);
+             });
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(width, 128);
+    EXPECT_EQ(height, 64);
+    EXPECT_EQ(inked, RGB(0, 0, 0)) << "the picture's black half and-ed into the page";
+    EXPECT_NE(plain, RGB(0, 0, 0)) << "no stamp with the mark off";
+    EXPECT_TRUE(reloaded);
+    DWORD attributes = GetFileAttributesW((folder + L"\\TAVWM00.SWB").c_str());
+    EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the preview file was written beside the picture";
+    DeleteFileW((folder + L"\\TAVWM00.SWB").c_str());
+    DeleteFileW(picture.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

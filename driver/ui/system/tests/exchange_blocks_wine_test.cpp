@@ -308,8 +308,8 @@ TEST_F(ExchangeBlocks, ExtendedFunctions) {
     wchar_t media[64];
     DrvUiTextRequest text{64, media};
     EXPECT_EQ(ex(5, 0, handle, &text), 1);
-    EXPECT_EQ(std::wstring(media), dm->dmMediaType == 257 ? L"Premium Glossy Photo Paper"
-                                   : dm->dmMediaType == 258 ? L"Premium Semigloss Photo Paper"
+    EXPECT_EQ(std::wstring(media), dm->dmMediaType == 700 ? L"Premium Glossy Photo Paper"
+                                   : dm->dmMediaType == 701 ? L"Premium Semigloss Photo Paper"
                                                            : L"Fine Art Matte Paper");
     DrvUiTextRequest shortText{8, media};
     EXPECT_EQ(ex(5, 0, handle, &shortText), 1);
@@ -436,7 +436,7 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
     // Version 2: the names of source, media and paper from the UI resource module (the KV470's
     // texts, by the media type's and source's name numbers and the paper code).
     const std::map<int, std::wstring> mediaNames = {
-        {257, L"Premium Glossy Photo Paper"}, {258, L"Premium Semigloss Photo Paper"}, {259, L"Fine Art Matte Paper"}};
+        {700, L"Premium Glossy Photo Paper"}, {701, L"Premium Semigloss Photo Paper"}, {702, L"Fine Art Matte Paper"}};
     const std::map<int, std::wstring> paperNames = {
         {1, L"Letter 8 1/2 x 11 in"}, {8, L"A3 297 x 420 mm"}, {9, L"A4 210 x 297 mm"}, {17, L"11 x 17 in"}};
     std::vector<std::uint8_t> names(2132, 0xA5);

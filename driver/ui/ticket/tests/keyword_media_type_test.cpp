@@ -1,5 +1,5 @@
-// PageMediaType over the KV470 data set: media 257 (a private product row), 258 (psk:Photographic)
-// and 259 (psk:PhotographicFilm), offered by source, borderless choice and colour mode.
+// PageMediaType over the KV470 data set: media 700, 701 and 702 (the private rows MediaOEM1-3 of
+// the printer's own media), offered by source, borderless choice and colour mode.
 #include <gtest/gtest.h>
 
 #include "driver/ui/ticket/KwMediaType.h"
@@ -46,9 +46,9 @@ TEST(MediaTypeTest, OffersTheModelMediaWithTheirNames) {
     std::string feature;
     const auto names = MediaOptions(w, &feature);
     ASSERT_EQ(names.size(), 3u) << feature;
-    EXPECT_EQ(names[1], "psk:Photographic");
-    EXPECT_EQ(names[2], "psk:PhotographicFilm");
-    EXPECT_EQ(names[0].rfind("qyns200:", 0), 0u) << names[0];
+    EXPECT_EQ(names[0], "qyns200:MediaOEM1");
+    EXPECT_EQ(names[1], "qyns200:MediaOEM2");
+    EXPECT_EQ(names[2], "qyns200:MediaOEM3");
     EXPECT_NE(feature.find("<psf:Value xsi:type=\"xsd:string\">UI1100</psf:Value>"), std::string::npos)
         << "a model media without a custom-media name takes its UI string: " << feature;
     // A name the custom-media access gives wins.
@@ -58,10 +58,10 @@ TEST(MediaTypeTest, OffersTheModelMediaWithTheirNames) {
         auto probe = named.world.Make();
         language = probe->GetUiLanguage();
     }
-    named.world.model.mediaNames[{258u, language}] = u"Studio Photo";
+    named.world.model.mediaNames[{701u, language}] = u"Studio Photo";
     std::string withName;
     MediaOptions(named, &withName);
-    EXPECT_NE(withName.find("<psf:Option name=\"psk:Photographic\" constrained=\"psk:None\"><psf:Property name=\"psk:DisplayName\">"
+    EXPECT_NE(withName.find("<psf:Option name=\"qyns200:MediaOEM2\" constrained=\"psk:None\"><psf:Property name=\"psk:DisplayName\">"
                             "<psf:Value xsi:type=\"xsd:string\">Studio Photo</psf:Value>"),
               std::string::npos)
         << withName;
@@ -78,20 +78,20 @@ TEST(MediaTypeTest, ColourModeAndBorderlessSourceRestrictTheMedia) {
         const char* what;
         int colorMode;
         int source;            // 0 the borderless roll, 1 the sheet source
-        std::uint32_t flags;   // attribute bits given to media 259
-        std::uint16_t colours; // colour-mode bits of media 258's records (0: unchanged)
+        std::uint32_t flags;   // attribute bits given to media 702
+        std::uint16_t colours; // colour-mode bits of media 701's records (0: unchanged)
         std::vector<std::string> expectedMissing;
     } cases[] = {
-        {"monochrome on the borderless roll: attribute 0x10000 excluded", 0, 0, 0x10000, 0, {"psk:PhotographicFilm"}},
+        {"monochrome on the borderless roll: attribute 0x10000 excluded", 0, 0, 0x10000, 0, {"qyns200:MediaOEM3"}},
         {"monochrome on the sheet source: attribute 0x10000 offered", 0, 1, 0x10000, 0, {}},
-        {"monochrome excludes attribute 0x80", 0, 1, 0x80, 0, {"psk:PhotographicFilm"}},
-        {"colour needs a record with colour bit 2", 1, 1, 0, 0x09, {"psk:Photographic"}},
+        {"monochrome excludes attribute 0x80", 0, 1, 0x80, 0, {"qyns200:MediaOEM3"}},
+        {"colour needs a record with colour bit 2", 1, 1, 0, 0x09, {"qyns200:MediaOEM2"}},
         {"colour offered with bit 2", 1, 1, 0, 0x02, {}},
     };
     for (const Case& c : cases) {
         ProviderWorld w;
         if (c.flags) w.OrModelWord(w.Layout().MediaType(2) + 0x08, c.flags);
-        if (c.colours) SetRecordColours(w, 258, c.colours);
+        if (c.colours) SetRecordColours(w, 701, c.colours);
         w.Requeue([&](CData& d) {
             d.SetSourceIndex(c.source, 0);
             d.SetColorMode(c.colorMode);
@@ -111,26 +111,29 @@ TEST(MediaTypeTest, TicketsSelectOfferedMediaOnly) {
         std::string option;
         std::uint32_t expected;  // 0: unchanged
     } cases[] = {
-        {"another model media", "psk:Photographic", 258},
-        {"the current media", "psk:Photographic", 258},
+        {"another model media", "qy:MediaOEM2", 701},
+        {"the current media", "qy:MediaOEM2", 701},
         {"a media the model lacks", "psk:Plain", 0},
         {"a name outside the table", "psk:Cardboard", 0},
     };
     std::vector<std::uint8_t> dm = w.queueDevMode;
     for (const Case& c : cases) {
         std::vector<std::uint8_t> out;
-        ASSERT_EQ(w.ToDevMode(Ticket("<psf:Feature name=\"psk:PageMediaType\"><psf:Option name=\"" + c.option + "\"/></psf:Feature>"),
+        ASSERT_EQ(w.ToDevMode(Ticket("<psf:Feature name=\"psk:PageMediaType\"><psf:Option name=\"" + c.option + "\"/></psf:Feature>",
+                                     " xmlns:qy=\"" + kPriv + "\""),
                               out, dm),
                   kPtOk)
             << c.what;
         EXPECT_EQ(DmLong(out, kDmMediaType), c.expected ? c.expected : DmLong(dm, kDmMediaType)) << c.what;
         if (c.expected) dm = out;
     }
-    EXPECT_NE(current, 258u) << "the queue starts on another media";
+    EXPECT_NE(current, 701u) << "the queue starts on another media";
     // Written back, the ticket names the media the settings hold.
     XmlDocumentPtr ticket;
     ASSERT_EQ(w.ToTicket(dm, ticket), kPtOk);
-    EXPECT_NE(Narrow(ticket->Serialize()).find(Feature("PageMediaType", "Photographic")), std::string::npos);
+    const std::string written = Narrow(ticket->Serialize());
+    EXPECT_NE(written.find("<psf:Feature name=\"psk:PageMediaType\"><psf:Option name=\"qyns200:MediaOEM2\"/>"), std::string::npos)
+        << written;
 }
 
 }  // namespace

@@ -30,11 +30,7 @@
 
 namespace {
 
-#ifdef _WIN64
-const wchar_t kMarlisk[] = L"Marlisk.exe";
-#else
-const wchar_t kMarlisk[] = L"Marlisk32.exe";
-#endif
+using marlisktest::kMarlisk;
 
 class MarliskLog : public ::testing::Test {
 protected:
@@ -246,7 +242,9 @@ TEST_F(MarliskLog, TheTrayProgramRecordsAUiResourceModuleThatDoesNotLoad) {
     UseModules(L"KvNotAModule.dll", L"KvStmRecord.dll");
     // The printer's target key (the monitors before made it) with the tray icon on.
     wchar_t path[260] = {};
-    if (GetTargetPrnKey(printer->Name(), false, path, 260) != 0) ASSERT_EQ(AddTargetPrnKey(printer->Name(), false, path, 260), 0);
+    if (GetTargetPrnKey(printer->Name(), false, path, 260) != 0) {
+        ASSERT_EQ(AddTargetPrnKey(printer->Name(), false, path, 260), 0);
+    }
     const std::wstring target = path;
     DWORD one = 1;
     ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, target.c_str(), L"TrayIconEnable", REG_DWORD, &one, sizeof one), ERROR_SUCCESS);

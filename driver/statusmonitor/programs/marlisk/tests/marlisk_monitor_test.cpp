@@ -21,11 +21,7 @@
 
 namespace {
 
-#ifdef _WIN64
-const wchar_t kMarlisk[] = L"Marlisk.exe";
-#else
-const wchar_t kMarlisk[] = L"Marlisk32.exe";
-#endif
+using marlisktest::kMarlisk;
 
 std::wstring Q(const std::wstring& text) { return L"\"" + text + L"\""; }
 
@@ -233,6 +229,35 @@ TEST_F(MarliskMonitor, APopupWithoutAStatusWindowStartsTheStatusWindowProgram) {
     EXPECT_EQ(started.substr(started.find('\t') + 1),
               "/P" + std::to_string(name.size()) + " \"" + name + "\"\n/O5 \"LPT1:\"\n/M5 \"KV470\"\n/S\n")
         << "one start, with the parameter file's options";
+}
+
+// A status module with the monitor's start and end but without two of its polling entry points:
+// each missing one is named in a box captioned "ERROR", then message 1225 of the UI resource
+// module; monitoring ends before its first poll.
+TEST_F(MarliskMonitor, AStatusModuleWithoutItsPollingEntryPointsNamesThemAndEndsMonitoring) {
+    stmtest::CopyBesideProgram(L"KvStmRecordPartial.dll", printer->Folder());
+    WritePrivateProfileStringW(L"KV470", L"PrnDll", L"KvStmRecordPartial.dll", printer->profile.c_str());
+    auto resourceString = [&](UINT id) {
+        const kv::platform::UniqueModule module(
+            LoadLibraryExW((printer->Folder() + L"\\KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        wchar_t text[1025] = {};
+        if (module) LoadStringW(module.get(), id, text, 1024);
+        return std::wstring(text);
+    };
+    DWORD pid = 0;
+    const auto process = stmtest::StartOnFreeClock(
+        L"\"" + stmtest::ProgramFolder() + kMarlisk + L"\" /MON /P " + Q(printer->Name()), control, &pid);
+    ASSERT_TRUE(process);
+    const auto run = marlisktest::AnswerUntilEnd(process.get(), pid);
+    WritePrivateProfileStringW(L"KV470", L"PrnDll", L"KvStmRecord.dll", printer->profile.c_str());
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::vector<std::wstring> boxes = {L"ERROR|PrGetChannel", L"ERROR|PrCheckModelID",
+                                             resourceString(1100) + L"|" + resourceString(1225)};
+    EXPECT_EQ(run.boxes, boxes);
+    const auto journal = Lines(Journal());
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0].substr(0, 18), "PrMonitoringStart\t");
+    EXPECT_EQ(journal[1], "PrMonitoringEnd");
 }
 
 // The quit timer of an idle monitor ("TIMEOUT" seconds in the model's profile), on held window

@@ -12,6 +12,12 @@
 
 namespace marlisktest {
 
+#ifdef _WIN64
+inline constexpr wchar_t kMarlisk[] = L"Marlisk.exe";
+#else
+inline constexpr wchar_t kMarlisk[] = L"Marlisk32.exe";
+#endif
+
 struct RunResult {
     DWORD exitCode = 259;
     std::vector<std::wstring> boxes;  // "caption|text" of every message box, answered with OK

@@ -19,11 +19,7 @@
 
 namespace {
 
-#ifdef _WIN64
-const wchar_t kMarlisk[] = L"Marlisk.exe";
-#else
-const wchar_t kMarlisk[] = L"Marlisk32.exe";
-#endif
+using marlisktest::kMarlisk;
 constexpr char kModel[] = "KV470";
 
 using marlisktest::RunResult;

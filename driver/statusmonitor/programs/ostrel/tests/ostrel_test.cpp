@@ -1,7 +1,8 @@
 // Ostrel.exe (Ostrel32.exe) run as a process, as a driver's installer starts it: the install
 // of a driver's status-monitor environment from its INF (read back in both registry views), the
 // result record of each failure, a second instance, the uninstall of the driver's keys and its
-// printers' target keys, and the program's manifest.
+// printers' target keys, the program's manifest, and the start-up module started as the user
+// logged on at the console (the sessions, users and processes of the emulated platform).
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
@@ -9,6 +10,8 @@
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
 
 #include "kv470_environment.h"
+
+#include "layers/platformemu/platformemu_control.h"
 
 #include "platform/handles.h"
 
@@ -823,6 +826,182 @@ TEST_F(OstrelService, ARunningServiceIsStoppedBeforeItsProgramIsReplacedAndStart
         DeleteFileW(source.c_str());
     }
     DeleteFileW(log.c_str());
+}
+
+// The start-up module an install runs is started as the user logged on at the console: the
+// active session's user, a process running as that user (names without regard to case) and
+// that session's user token; a process whose session gives no token is passed over for the
+// next. Without a user, or when no start as the user works, the module starts plainly. The
+// sessions, users and processes are the emulated platform's; every start is read back from its
+// control folder's journal.
+class OstrelSession : public Ostrel {
+protected:
+    // The emulated platform in this process on a control folder of its own (the programs this
+    // test starts inherit it), its control functions bound, its state emptied.
+    void SetUp() override {
+        Ostrel::SetUp();
+        control = stmtest::MakeControlFolder(L"ostrel_session");
+        ASSERT_TRUE(SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", control.c_str()));
+        const HMODULE emu = LoadLibraryW((stmtest::ProgramFolder() + L"KvPlatformEmu.dll").c_str());
+        ASSERT_NE(emu, nullptr);
+        auto bind = [emu](const char* name) { return reinterpret_cast<void*>(GetProcAddress(emu, name)); };
+        reset = reinterpret_cast<int (*)()>(bind("KvPeReset"));
+        setUser = reinterpret_cast<int (*)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*)>(bind("KvPeSetSessionUser"));
+        refuse = reinterpret_cast<int (*)(BOOL)>(bind("KvPeRefuseSessionToken"));
+        setProcesses = reinterpret_cast<int (*)(const KvPeUserProcess*, DWORD)>(bind("KvPeSetUserProcesses"));
+        launchCount = reinterpret_cast<int (*)()>(bind("KvPeSharedLaunchCount"));
+        getLaunch = reinterpret_cast<int (*)(DWORD, KvPeSharedLaunch*)>(bind("KvPeGetSharedLaunch"));
+        answer = reinterpret_cast<int (*)(const WCHAR*, const WCHAR*, DWORD)>(bind("KvPeAnswerSharedLaunch"));
+        ASSERT_TRUE(reset && setUser && refuse && setProcesses && launchCount && getLaunch && answer);
+        ASSERT_EQ(reset(), 0);
+    }
+    void TearDown() override {
+        SetEnvironmentVariableW(L"KVPLATFORMEMU_DIR", nullptr);  // later tests' programs run on the system
+        Ostrel::TearDown();
+    }
+    // The journal's starts of programs whose path ends with `tail` (any case).
+    std::vector<KvPeSharedLaunch> StartsOf(const std::wstring& tail) const {
+        std::vector<KvPeSharedLaunch> starts;
+        for (int i = 0; i < launchCount(); ++i) {
+            KvPeSharedLaunch entry{};
+            if (getLaunch(static_cast<DWORD>(i), &entry) != 0) continue;
+            const std::wstring file = entry.launch.file;
+            if (file.size() >= tail.size() && _wcsicmp(file.substr(file.size() - tail.size()).c_str(), tail.c_str()) == 0)
+                starts.push_back(entry);
+        }
+        return starts;
+    }
+    std::wstring control;
+    int (*reset)() = nullptr;
+    int (*setUser)(DWORD, const WCHAR*, const WCHAR*, const WCHAR*) = nullptr;
+    int (*refuse)(BOOL) = nullptr;
+    int (*setProcesses)(const KvPeUserProcess*, DWORD) = nullptr;
+    int (*launchCount)() = nullptr;
+    int (*getLaunch)(DWORD, KvPeSharedLaunch*) = nullptr;
+    int (*answer)(const WCHAR*, const WCHAR*, DWORD) = nullptr;
+};
+
+TEST_F(OstrelSession, TheStartUpModuleIsStartedAsTheLoggedOnUser) {
+    const std::wstring folder = stmtest::DriverFolder();
+    ASSERT_TRUE(stmtest::CopyBesideProgram(L"KvStartup.exe", folder));
+    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
+                            "REGENTER = REG0, \"ModelID\", \"KV470OS\"\r\n"
+                            "KickModule01 = DRIVERDIR+\"\\KvStartup.exe\", \"/S\", \"\", \"/X\"\r\n"));
+    const std::wstring printer = L"KV470 os user " + Pid();
+    // From Windows 8 on the start takes the user token of the matching process's session, before
+    // it the matching process's own token.
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    GetVersionExW(&version);
+#pragma GCC diagnostic pop
+    const bool bySession = version.dwMajorVersion * 100 + version.dwMinorVersion > 601;
+    auto process = [](DWORD pid, DWORD session, const wchar_t* user, const wchar_t* domain, BOOL refuses) {
+        KvPeUserProcess p{};
+        p.processId = pid;
+        p.session = session;
+        lstrcpynW(p.user, user, 64);
+        lstrcpynW(p.domain, domain, 64);
+        lstrcpynW(p.sid, L"S-1-5-21-1-2-3-1001", 96);
+        p.refusesStarts = refuses;
+        return p;
+    };
+    // Bob's process; Alice's in a session left without a token (its own token refuses starts);
+    // Alice's in the active session.
+    const std::vector<KvPeUserProcess> machine{process(9001, 1, L"bob", L"KVDOM", FALSE),
+                                               process(9002, 3, L"ALICE", L"kvdom", TRUE),
+                                               process(9003, 2, L"alice", L"KVDOM", FALSE)};
+    struct Case {
+        const char* what;
+        const wchar_t* user;  // logged on at session 2; null: no one
+        std::vector<KvPeUserProcess> processes;
+        bool tokenRefused;
+        bool asUser;  // else a plain start
+        bool runs;    // started for real (the others are answered in the control folder)
+    } cases[] = {
+        {"no one logged on", nullptr, machine, false, false, true},
+        {"Alice at the console", L"Alice", machine, false, true, false},
+        {"no process runs as her", L"Carol", machine, false, false, false},
+        {"her token refused", L"Alice", {process(9003, 2, L"alice", L"KVDOM", TRUE)}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(reset(), 0);
+        ASSERT_EQ(setUser(2, c.user, L"KVDOM", L"S-1-5-21-1-2-3-1001"), 0);
+        ASSERT_EQ(refuse(c.tokenRefused), 0);
+        ASSERT_EQ(setProcesses(c.processes.data(), static_cast<DWORD>(c.processes.size())), 0);
+        if (!c.runs) {
+            ASSERT_EQ(answer(L"KvStartup.exe", nullptr, 0), 0);
+        }
+        const std::wstring log = folder + L"\\KvStartup.log";
+        DeleteFileW(log.c_str());
+        EXPECT_EQ(RunOstrel(L"/IU:\"" + inf + L"\" /P:\"" + printer + L",winspool\" /T ION"), 0u) << c.what;
+        EXPECT_EQ(Result(), L"#0/#0") << c.what;
+        const std::vector<KvPeSharedLaunch> starts = StartsOf(L"\\KvStartup.exe");
+        ASSERT_EQ(starts.size(), 1u) << c.what << ": the module is started once";
+        const KvPeSharedLaunch& start = starts[0];
+        EXPECT_EQ(std::wstring(start.launch.parameters).substr(0, 5), L"/FU \"") << c.what;
+        EXPECT_EQ(start.launch.answered, c.runs ? FALSE : TRUE) << c.what;
+        if (c.asUser) {
+            EXPECT_STREQ(start.launch.verb, L"asuser") << c.what;
+            EXPECT_EQ(_wcsicmp(start.user, L"alice"), 0) << c.what;
+            EXPECT_EQ(_wcsicmp(start.domain, L"kvdom"), 0) << c.what;
+            EXPECT_EQ(start.session, 2u) << c.what << ": the active session, not the one without a token";
+            EXPECT_EQ(start.tokenProcess, bySession ? 0u : 9003u) << c.what;
+            EXPECT_STREQ(start.desktop, bySession ? L"winsta0\\default" : L"") << c.what;
+        } else {
+            EXPECT_STREQ(start.launch.verb, L"process") << c.what << ": a plain start";
+            EXPECT_STREQ(start.user, L"") << c.what;
+        }
+        const std::wstring parameters = start.launch.parameters;
+        const size_t close = parameters.find(L'"', 5);
+        ASSERT_NE(close, std::wstring::npos) << c.what;
+        const std::wstring file = parameters.substr(5, close - 5);
+        if (c.runs) {
+            // The module ran: it read and deleted its file.
+            for (int turn = 0; turn < 600 && GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; ++turn) Sleep(50);
+            EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES) << c.what << ": the module deleted its file";
+        } else {
+            EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES) << c.what << ": answered, nothing read it";
+            DeleteFileW(file.c_str());
+        }
+    }
+    DeleteFileW((folder + L"\\KvStartup.log").c_str());
+}
+
+// The uninstall's launcher starts ("/U" closing the monitors, waited for, and "/C" restarting the
+// tray icons) go as the logged-on user too.
+TEST_F(OstrelSession, TheUninstallsLauncherStartsRunAsTheLoggedOnUser) {
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kStmDriverKeyPrefixForTests) + keep).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(raw);
+    const std::wstring launcher = stmtest::ProgramFolder() + kLauncher;
+    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
+                            "REGENTER = REG0, \"StatusWindowExe\", \"" + stmtest::Narrow(launcher) + "\"\r\n"));
+    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    KvPeUserProcess alice{};
+    alice.processId = 9003;
+    alice.session = 2;
+    lstrcpynW(alice.user, L"alice", 64);
+    lstrcpynW(alice.domain, L"KVDOM", 64);
+    ASSERT_EQ(setUser(2, L"Alice", L"KVDOM", L"S-1-5-21-1-2-3-1001"), 0);
+    ASSERT_EQ(setProcesses(&alice, 1), 0);
+    ASSERT_EQ(answer(kLauncher, nullptr, 0), 0);
+    SetMarkerResult();
+    EXPECT_EQ(RunOstrel(L"/RU:\"" + driver + L"\""), 0u);
+    EXPECT_EQ(Result(), L"#0/#0") << "both launcher starts succeeded";
+    const std::vector<KvPeSharedLaunch> starts = StartsOf(launcher);
+    ASSERT_EQ(starts.size(), 2u) << "\"/U\", then \"/C\"";
+    EXPECT_EQ(std::wstring(starts[0].launch.parameters).substr(0, 2), L"/U");
+    EXPECT_STREQ(starts[1].launch.parameters, L"/C");
+    for (const KvPeSharedLaunch& start : starts) {
+        EXPECT_STREQ(start.launch.verb, L"asuser") << stmtest::Narrow(start.launch.parameters);
+        EXPECT_EQ(_wcsicmp(start.user, L"alice"), 0);
+        EXPECT_EQ(start.session, 2u);
+        EXPECT_TRUE(start.launch.answered);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // log), the utility worker and its semaphore, the icons, the ordering invitation, the daily
 // web-navigation start and the deleted printer found by the printer-check timer.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
+#include "driver/statusmonitor/programs/common/tests/stm_journal_test.h"
 #include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
 #include "driver/statusmonitor/programs/quenby/TrayFrame.h"
 #include "driver/statusmonitor/utilities/QyOpenPrinter.h"
@@ -554,9 +555,13 @@ bool CaptureFromScreen(HWND window, const std::wstring& name) {
 }  // namespace
 
 // The program as a person meets it: a right click on the icon shows the menu, the arrow keys
-// move over it (separators are skipped) and Enter chooses the item, whose tool starts.
+// move over it (separators are skipped) and Enter chooses the item, whose tool starts. Each start
+// is read back from the control folder's journal: the first runs the tool for real, the others
+// are answered there and run nothing.
 TEST_F(TrayFrame, ARightClickShowsTheMenuAndAKeyboardChoiceStartsTheItem) {
     const std::wstring control = stmtest::MakeControlFolder(L"quenby_menu");
+    stmtest::SharedControlFolder shared(control);
+    ASSERT_EQ(KvPeClearSharedLaunches(), KVPE_OK);
     DWORD pid = 0;
     const auto tray = stmtest::StartOnFreeClock(
         L"\"" + stmtest::ProgramFolder() + kQuenby + L"\" /P \"" + printer->Name() + L"\"", control, &pid);
@@ -576,6 +581,55 @@ TEST_F(TrayFrame, ARightClickShowsTheMenuAndAKeyboardChoiceStartsTheItem) {
     const std::string log = ReadAll(Beside(L"KvStartup.log"));
     EXPECT_EQ(log.substr(0, 5), "/FU \"") << log;
     EXPECT_NE(log.find("\t/DP\n/P \"" + Utf8(printer->Name()) + "\""), std::string::npos) << "item 921's parameter file: " << log;
+    std::vector<KvPeSharedLaunch> journal = stmtest::SharedLaunchesOnce(1);
+    ASSERT_EQ(journal.size(), 1u) << "one start";
+    EXPECT_EQ(journal[0].processId, pid) << "by the tray";
+    EXPECT_EQ(_wcsicmp(stmtest::FileNameOf(journal[0].launch.file).c_str(), L"KvStartup.exe"), 0) << Utf8(journal[0].launch.file);
+    EXPECT_EQ(std::wstring(journal[0].launch.parameters).substr(0, 5), L"/FU \"");
+    EXPECT_FALSE(journal[0].launch.answered) << "the tool ran";
+
+    // The other items by the keyboard, their starts answered in the control folder.
+    ASSERT_EQ(KvPeAnswerSharedLaunch(L"KvStartup.exe", nullptr, 0), KVPE_OK);
+    ASSERT_EQ(KvPeAnswerSharedLaunch(L"KVDRVUPD.EXE", nullptr, 0), KVPE_OK);
+    DeleteFileW(Beside(L"KvStartup.log").c_str());
+    const std::wstring p = printer->Name();
+    struct Case {
+        int downs;           // arrow presses: the shown items in order, separators skipped
+        const wchar_t* item;
+        const wchar_t* program;
+        std::wstring parameters;  // exactly, or up to its end when `prefix`
+        bool prefix;
+    } cases[] = {
+        {1, L"900 the printer (status window)", L"KvStartup.exe", L"/FU \"", true},
+        {2, L"901 the preferences", L"KvStartup.exe", L"/FU \"", true},
+        {5, L"922 the plain tool", L"KvStartup.exe", L"", false},
+        {6, L"925 the web navigation", L"KvStartup.exe", L"/SETUP /P \"" + p + L"\"", false},
+        {10, L"929 the driver update", L"KVDRVUPD.EXE", L"/DRVUPDATE /P1", false},
+        {11, L"950 the shell item", L"KvStartup.exe", L"/web kv470", false},
+    };
+    for (const Case& c : cases) {
+        const size_t before = journal.size();
+        PostMessageW(window, kTrayCallback, 0, WM_RBUTTONDOWN);
+        ASSERT_NE(TopWindowOf(pid, L"#32768", nullptr), nullptr) << Utf8(c.item) << ": the menu shows";
+        for (int i = 0; i < c.downs; ++i) PostMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+        journal = stmtest::SharedLaunchesOnce(before + 1);
+        ASSERT_EQ(journal.size(), before + 1) << Utf8(c.item) << ": one start";
+        const KvPeLaunch& start = journal.back().launch;
+        EXPECT_EQ(journal.back().processId, pid);
+        EXPECT_EQ(_wcsicmp(stmtest::FileNameOf(start.file).c_str(), c.program), 0) << Utf8(c.item) << ": " << Utf8(start.file);
+        const std::wstring parameters = start.parameters;
+        if (c.prefix) {
+            EXPECT_EQ(parameters.substr(0, c.parameters.size()), c.parameters) << Utf8(c.item) << ": " << Utf8(parameters);
+            // The parameter file the tool would have read and deleted.
+            const size_t open = parameters.find(L'"'), close = parameters.rfind(L'"');
+            if (open != std::wstring::npos && close > open) DeleteFileW(parameters.substr(open + 1, close - open - 1).c_str());
+        } else {
+            EXPECT_EQ(parameters, c.parameters) << Utf8(c.item);
+        }
+        EXPECT_TRUE(start.answered) << Utf8(c.item);
+    }
+    KvPeClearSharedLaunches();
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(tray.get(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
 }
