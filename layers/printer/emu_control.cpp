@@ -424,6 +424,26 @@ int32_t KvEmuStatusReply(const char* printer, uint8_t* out, uint32_t capacity)
     return static_cast<int32_t>(reply.size());
 }
 
+int32_t KvEmuStatusReplyOfForm(const char* printer, uint32_t form, uint8_t* out, uint32_t capacity)
+{
+    if (form < 1 || form > 3) return -1;
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    const kv470emu::Bytes reply = form == 2 ? kv470emu::AsciiStatusReply(*p) : kv470emu::StatusReply(*p, form == 3);
+    if (out == nullptr || capacity < reply.size()) return KVEMU_RYX_BUFFERSIZE;
+    std::memcpy(out, reply.data(), reply.size());
+    return static_cast<int32_t>(reply.size());
+}
+
+int KvEmuSetPrinterId(const char* printer, int32_t id)
+{
+    if (id < -2 || id > 255) return -1;
+    PrinterAccess p(printer);
+    if (!p.Ok()) return -1;
+    p->printerIdField = id == -1 ? 0u : id == -2 ? 0x200u : (0x100u | static_cast<uint32_t>(id));
+    return 0;
+}
+
 uint32_t KvEmuOpenChannels(const char* printer)
 {
     PrinterAccess p(printer);

@@ -467,7 +467,8 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         field(0x10, {0x10, 0x27, 0x00, 0xA0, 0x86, 0x01});
         field(0x12, Text("ROLL"));
         field(0x15, {0x02, 0x00});
-        field(0x1B, {0x00, 0x00});
+        if (s.printerIdField == 0) field(0x1B, {0x00, 0x00});
+        else if ((s.printerIdField & 0x100) != 0) field(0x1B, {static_cast<uint8_t>(s.printerIdField & 0xFF)});
         field(0x20, {0x00, 0x00});
         if (!logo && s.logoField != 2) field(0x24, {0x00, 0x00, 0x00, 0x00});  // else the marks above
         if (!setInkSet) field(0x27, {0x00});

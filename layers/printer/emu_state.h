@@ -13,7 +13,7 @@
 namespace kv470emu {
 
 constexpr uint32_t kStateMagic = 0x4B563437;  // "KV47"
-constexpr uint32_t kStateVersion = 4;
+constexpr uint32_t kStateVersion = 5;
 constexpr uint32_t kMaxFaults = 16;
 constexpr uint32_t kLogEntries = 256;
 constexpr uint32_t kJobCapacity = 512 * 1024;
@@ -95,6 +95,9 @@ struct PrinterState {
     // Version 4: the job's state byte the 0x19 field carries between the job id and the name
     // (3: printing); 0: no state byte.
     uint32_t jobState;
+    // Version 5: the printer-ID field (0x1B) of the driver's form: 0 its fixed two zero bytes,
+    // 0x100 | id one byte with that ID, 0x200 left out (KvEmuSetPrinterId).
+    uint32_t printerIdField;
 };
 
 void SetDefaults(PrinterState& state);

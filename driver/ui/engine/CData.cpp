@@ -337,6 +337,7 @@ int CData::CheckSettingsInvariants() {
     if (GetDuplex() < 1 || GetDuplex() > 3) return 0;
     if (!IsDuplexOn() && (GetBindingFlags() & 0x265)) return 0;
     if (GetCollate() != 0 && GetCollate() != 1) return 0;
+    if (GetFeedModeField() > 3) return 0;
     if (GetResolutionX() == 0 || GetResolutionY() == 0) return 0;
     if (GetIcmIntent() != GetProfileParam(1)) return 0;
     if (GetIcmMode() == 2 && (GetProfileParam(2) != GetProfileParam(1) || GetProfileParam(3) != GetProfileParam(1))) return 0;

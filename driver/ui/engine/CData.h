@@ -348,6 +348,11 @@ public:
     int SetIwfInfo(const std::uint8_t block[8]) { return SetInfoBlock(146, block); }
     int GetHtInfo(std::uint8_t out[8]) { return GetInfoBlock(147, out); }
     int SetHtInfo(const std::uint8_t block[8]) { return SetInfoBlock(147, block); }
+    // Makes the printer's registry key (the key of the printer items, "SOFTWARE\Norda\PRINTER\"
+    // driver "\" printer with its backslashes as commas) when it is missing: scope 1 in the
+    // 64-bit view, 2 in the 32-bit view, any other value in both. 1 when the key is there
+    // afterwards in each view asked, else 0.
+    int EnsurePrinterRegistryKey(int scope);
     std::uint32_t GetRtInfo();
     int SetRtInfo(std::uint32_t value);
     int GetDuplexUnitInfo();
@@ -997,6 +1002,30 @@ public:
     int PaperAllowsDuplexKind(std::uint16_t paper, int kind);
     int UserPaperAllowsDuplexKind(std::uint16_t user, int kind);
     int MediaAllowsDuplexKind(std::uint16_t media, int kind);
+
+    // Choices of the property sheets' borderless group and paper list ----------------------------
+    // The enlargement method of borderless printing is wRollOption: 0 "Auto Expand" (the page is
+    // enlarged over the paper's edges by the expansion amount wTrimMode), 1 "Retain Size" (the
+    // paper's trim rectangle, no expansion amount: IsSourceFlag400000Mode1, IsRollTrimAvailable).
+    // The setter takes 0 or 1 (other values change nothing); a change re-validates page layout
+    // and scale.
+    int GetEnlargementMethod() const { return GetRollOption(); }
+    void SetEnlargementMethod(int method);
+    // The feed mode of roll paper (0 to 3; 3 for a paper cut to single sheets, 2 for the other
+    // cut kinds), kept in wFeedMode, which DEVMODEs written before it existed hold as 0. The
+    // setter takes 0 to 3 (other values change nothing); a change re-validates page layout and
+    // scale. A stored value above 3 reads as 0 and is cleared when a DEVMODE is brought into
+    // range (NormalizeDevModeValues).
+    int GetFeedMode() const;
+    void SetFeedMode(int mode);
+    // Two-sided printing is chosen (dmDuplex 2 or 3).
+    int IsDuplexSelected() const { return IsDuplexOn(); }
+    // The model prints two-sided (duplex kind 2 or 3) and its duplex unit is built in (driver
+    // registry item 265 holds 3).
+    int IsDuplexStateFixed();
+    // Two-sided printing is chosen on a built-in duplex unit, so nothing may switch it off (the
+    // borderless box, which would print one-sided, is disabled).
+    int IsDuplexLocked();
     int SourceAllowsDuplexKind(std::uint16_t source, int kind);
     int IsSquarePaper(int code);
     int HasDuplexFeature();

@@ -232,6 +232,14 @@ int CData::SetInfoBlock(std::uint16_t item, const std::uint8_t* block) {
     return 1;
 }
 
+int CData::EnsurePrinterRegistryKey(int scope) {
+    const modeldata::RegView view =
+        scope == 1 ? modeldata::RegView::View64 : scope == 2 ? modeldata::RegView::View32 : modeldata::RegView::Both;
+    const Text key = Registry().KeyPath(0);
+    if (key.empty()) return 0;
+    return Registry().CreatePortKey(key, 100, view) == 0 ? 1 : 0;
+}
+
 std::uint32_t CData::GetRtInfo() {
     std::uint32_t v = 0;
     if (!TestModelCapsB(0x4000) || Registry().GetItemDword(kItemRt, v) != 0) return 0;

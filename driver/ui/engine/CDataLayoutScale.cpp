@@ -418,6 +418,8 @@ int CData::NormalizeDevModeValues() {
     // The binding margin of a duplex setting in the model's range (the orientation chain of a
     // later merge would clamp it otherwise).
     if (IsDuplexOn()) ClampBindingMargin();
+    // The feed mode of roll paper in its range (0, the old default, otherwise).
+    if (d.wFeedMode > 3) d.wFeedMode = 0;
     // A sheet source prints with the paper's default trim mode (as the merge sets it).
     if (!IsRollSourceIdEx(GetDefaultSource())) ApplyDefaultTrimMode();
     // The printed paper is one the source feeds (as the merge makes it).

@@ -157,6 +157,8 @@ public:
     void SetTrimModeField(std::uint16_t v) { Priv().wTrimMode = v; }
     std::uint16_t GetRollOption() const { return Priv().wRollOption; }
     void SetRollOption(std::uint16_t v) { Priv().wRollOption = v; }
+    std::uint16_t GetFeedModeField() const { return Priv().wFeedMode; }
+    void SetFeedModeField(std::uint16_t v) { Priv().wFeedMode = v; }
     std::uint16_t GetOption760() const { return Priv().wOption760; }
     void SetOption760(std::uint16_t v) { Priv().wOption760 = v; }
     std::uint16_t GetUiLanguage() const { return Priv().wUiLanguage; }

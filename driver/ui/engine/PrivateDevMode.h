@@ -209,7 +209,8 @@ struct DriverDevMode {
     std::uint16_t wExtBIndex;        // 996 row of extension list B
     std::uint16_t wExtBValue1;       // 998 minus word +2 of that row
     std::uint16_t wExtBValue2;       // 1000 word +4 of that row
-    std::uint8_t reserved1002[12];   // 1002
+    std::uint8_t reserved1002[10];   // 1002
+    std::uint16_t wFeedMode;         // 1012 feed mode of roll paper, 0 to 3 (the sheets' roll-cut choice); 0
     std::uint16_t wPrivVersionEnd;   // 1014 0x1000; identity
 };
 
@@ -266,7 +267,8 @@ KV_DM_AT(abWatermark912, 912); KV_DM_AT(dwWatermark928, 928); KV_DM_AT(wWatermar
 KV_DM_AT(wWatermark934, 934); KV_DM_AT(wWatermark936, 936); KV_DM_AT(dwMessageDialogFlags, 944); KV_DM_AT(dwPrePrintFlags, 948);
 KV_DM_AT(dwStartPageMarker, 952); KV_DM_AT(dwFavoriteId, 956); KV_DM_AT(wExtAIndex, 960);
 KV_DM_AT(dwJobFlagGuard, 964); KV_DM_AT(wEffectiveGamma, 968); KV_DM_AT(wSpecialPaperMode, 994);
-KV_DM_AT(wExtBIndex, 996); KV_DM_AT(wExtBValue1, 998); KV_DM_AT(wExtBValue2, 1000); KV_DM_AT(wPrivVersionEnd, 1014);
+KV_DM_AT(wExtBIndex, 996); KV_DM_AT(wExtBValue1, 998); KV_DM_AT(wExtBValue2, 1000); KV_DM_AT(wFeedMode, 1012);
+KV_DM_AT(wPrivVersionEnd, 1014);
 #undef KV_DM_AT
 static_assert(sizeof(DriverDevMode) == kDevModeSize, "the private DEVMODE is 1016 bytes");
 static_assert(kDmPublicSize + kDmDriverExtra == kDevModeSize);

@@ -95,9 +95,14 @@ int CBidi::RunStatusReader() {
     return started ? 1 : 0;
 }
 
-int CBidi::UpdateStatus() {
+int CBidi::GetBsrMode() {
     std::uint32_t state = 0xFFFFFFFFu;
     if (flnx_.Registry().GetItemDword(kItemStatusFlag, state) != 0) state = 0xFFFFFFFFu;
+    return static_cast<int>(state);
+}
+
+int CBidi::UpdateStatus() {
+    const auto state = static_cast<std::uint32_t>(GetBsrMode());
     const auto start = [&] { return RunStatusReader() ? 1 : 2; };
     if (state == 0xFFFFFFFFu || !IsStoredReplyFresh()) return start();
     if (state == 2) {

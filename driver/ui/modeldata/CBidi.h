@@ -20,6 +20,9 @@ public:
     // 0 a fresh stored reply was parsed; 1 the status reader runs or was started, or nothing needs
     // doing; 2 the status reader cannot be started.
     int UpdateStatus();
+    // The status reader's mode, RYX_FLAG: -1 when it never ran (no value, or one shorter than
+    // four bytes), 0 started, 1 failed, 2 a reply is stored.
+    int GetBsrMode();
     // The reply of the status module (status-monitor file kind 6), parsed: its length, or 0 when
     // the module cannot be found or gives no reply.
     int GetPrinterStatus();

@@ -22,6 +22,7 @@ constexpr int kBorderlessText = 2205, kBorderlessPlainText = 2206;
 constexpr int kAutoExpand = 17302, kRetainSize = 17303, kExpansionNote = 17304;
 constexpr int kReduceEnlargeQuestion = 2274;
 constexpr int kAmountMax = 2;
+constexpr int kDuplexUnitBuiltIn = 3;
 }  // namespace
 
 bool HasBorderlessVariant(CData& data, int source) {
@@ -45,20 +46,7 @@ bool CBorderlessUI::IsBorderlessPaper() {
     CData& data = *m_base.settings;
     const int current = data.GetSourceIndex();
     if (current >= 0 && data.HasSourceCapability(static_cast<std::uint16_t>(current), kSourceTray)) return false;
-    const int position = data.GetPaperListPosition();
-    const int papers = data.PaperCount();
-    if (position < 0) return false;
-    if (position < papers) {
-        const auto paper = static_cast<std::uint16_t>(position);
-        if (!data.HasPaperCapability(paper, kPaperRollCut)) return false;
-        const int kind = data.GetPaperBorderlessClass(paper);
-        return kind == 0 || kind == 3;
-    }
-    const auto user = static_cast<std::uint16_t>(position - papers);
-    if (!data.TestUserPaperFlags14(user, kPaperRollCut)) return false;
-    std::uint8_t record[modeldata::kUserPaperSize] = {};
-    if (!data.GetUserPaper(user, record, sizeof record)) return false;
-    const int kind = record[0x2F];
+    const int kind = GetRollCutKindAt(data, data.GetPaperListPosition());
     return kind == 0 || kind == 3;
 }
 
@@ -71,8 +59,10 @@ bool CBorderlessUI::IsBorderlessAvailable() {
 
 bool CBorderlessUI::IsBorderlessLocked() {
     CData& data = *m_base.settings;
-    // The settings hold no duplex lock, so two-sided printing never locks the box; the duplex
-    // check of a toggle cancels two-sided printing where the new source cannot print it.
+    // Two-sided printing held on a built-in duplex unit (borderless pages print one-sided).
+    if ((data.HasDuplexKind(2) || data.HasDuplexKind(3)) && data.GetDuplexUnitState() == kDuplexUnitBuiltIn &&
+        data.IsDuplexLocked())
+        return true;
     return data.GetColorMode() == 0 && data.TestMediaFlags08(data.GetMediaEntryIndex(), kMediaNoMonochromeBorderless);
 }
 
@@ -90,6 +80,7 @@ void CBorderlessUI::Refresh() {
     const int roll = GetRollSourceFor(data, current);
     const bool available = IsBorderlessAvailable();
     const bool checked = available && IsBorderlessSource(current);
+    const int method = data.GetEnlargementMethod();
     if (available) {
         ShowControl(m_nCheckId, true, !IsBorderlessLocked());
         if (m_bOwnLabel) {
@@ -104,12 +95,12 @@ void CBorderlessUI::Refresh() {
             const LRESULT at = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
             if (at >= 0) {
                 SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), value);
-                if (value == m_nMethod) SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+                if (value == method) SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
             }
         }
         ShowControl(m_nMethodId, checked, checked);
-        ShowControl(m_nAmountId, checked, checked && m_nMethod == 0);
-        for (int id = kFirstLabel; id <= kLastLabel; ++id) ShowControl(id, checked, checked && m_nMethod == 0);
+        ShowControl(m_nAmountId, checked, checked && method == 0);
+        for (int id = kFirstLabel; id <= kLastLabel; ++id) ShowControl(id, checked, checked && method == 0);
     } else {
         ShowControl(m_nCheckId, false, false);
         ShowControl(m_nMethodId, false, false);
@@ -156,7 +147,7 @@ void CBorderlessUI::OnBorderlessToggled() {
     CheckDuplexAfterChange(m_base, s);
     data.SelectPaperSource(s, 1);
     if (!m_bLastChecked && checked) {
-        m_nMethod = 0;
+        data.SetEnlargementMethod(0);
         data.ResetTrimIndex();
     }
     m_bLastChecked = checked;
@@ -183,8 +174,9 @@ int CBorderlessUI::OnCommand(WORD control, WORD notification) {
         HWND list = GetDlgItem(m_base.window, m_nMethodId);
         const LRESULT at = SendMessageW(list, CB_GETCURSEL, 0, 0);
         if (at == CB_ERR) return 0;
-        m_nMethod = static_cast<int>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-        if (m_nMethod == 1) data.SetTrimIndex(data.GetDefaultTrimIndex());
+        const int method = static_cast<int>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+        data.SetEnlargementMethod(method);
+        if (method == 1) data.SetTrimIndex(data.GetDefaultTrimIndex());
         Refresh();
         return 1;
     }

@@ -31,8 +31,6 @@ public:
     void OnTrackEnd();
     bool IsBorderlessAvailable();
     bool IsBorderlessLocked();
-    // The enlargement method shown: 0 auto expand, 1 retain size.
-    int EnlargementMethod() const { return m_nMethod; }
 
 private:
     void OnBorderlessToggled();
@@ -46,9 +44,6 @@ private:
     bool m_bOwnLabel = true;
     int m_nMethodId = kMethodList, m_nAmountId = kAmountBar;
     bool m_bLastChecked = false;
-    // The settings hold no field of their own for the enlargement method: the group keeps the
-    // choice while the page is open (0 when it opens).
-    int m_nMethod = 0;
 };
 
 }  // namespace kv::driverui

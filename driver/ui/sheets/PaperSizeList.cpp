@@ -19,6 +19,7 @@ constexpr std::uint32_t kExtendedLayoutBits = 0x2 | 0x8;  // flag word F
 constexpr std::uint32_t kDuplexFlag36 = 36;               // flag word C
 constexpr std::uint32_t kRollCaps = kSourceExpandingBorderless | kSourcePlainBorderless;
 constexpr std::size_t kUserNameChars = 64;
+constexpr std::size_t kUserPaperRollCutKind = 0x2F;  // the byte a model paper's record has there too
 
 std::wstring Wide(const char16_t* s) {
     std::wstring w;
@@ -52,6 +53,20 @@ void CheckSpecialPaperMode(CDlgItemBase& base) {
     if (!wasOn || data.GetSpecialPaperModeField() == 1) return;
     const std::wstring text = LoadText(base, kSpecialPaperOff), caption = DriverNameOf(data);
     base.MessageBox(text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+int GetRollCutKindAt(CData& data, int position) {
+    const int papers = data.PaperCount();
+    if (position < 0) return -1;
+    if (position < papers) {
+        const auto paper = static_cast<std::uint16_t>(position);
+        return data.HasPaperCapability(paper, kPaperRollCut) ? data.GetPaperBorderlessClass(paper) : -1;
+    }
+    const auto user = static_cast<std::uint16_t>(position - papers);
+    if (!data.TestUserPaperFlags14(user, kPaperRollCut)) return -1;
+    std::uint8_t record[modeldata::kUserPaperSize] = {};
+    if (!data.GetUserPaper(user, record, sizeof record)) return -1;
+    return record[kUserPaperRollCutKind];
 }
 
 int CheckDuplexAfterChange(CDlgItemBase& base, int source) {
@@ -418,6 +433,9 @@ int CPaperSizeList::OnCommand(WORD notification) {
         }
     }
     data.SetPaperListPosition(value);
+    // A roll paper's cut kind chooses the feed mode (kind 1 single sheets: 3; kinds 2 and 3: 2).
+    const int feedMode = FeedModeForRollCut(GetRollCutKindAt(data, data.GetPaperListPosition()));
+    if (feedMode >= 0) data.SetFeedMode(feedMode);
     SendMessageW(m_base.window, WM_USER, 0, 0);
     ShowLoadingAdvice(previous);
     CheckDuplexAfterChange(m_base, data.GetSourceIndex());

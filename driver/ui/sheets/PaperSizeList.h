@@ -24,6 +24,9 @@ int GetSheetSourceFor(CData& data, int source);
 // The roll variant of a source: the first source compatible with it that has roll capability
 // 0x400000 or 0x40000; the source itself when there is none.
 int GetRollSourceFor(CData& data, int source);
+// The roll-cut kind of the paper at a paper-list position (model papers first, then the
+// user-defined papers): its kind byte when the paper has paper capability 1024, else -1.
+int GetRollCutKindAt(CData& data, int position);
 
 // The special-paper check of the groups: the settings re-validate the special paper mode; when
 // it was on and is now off, string 2337 is shown with the driver name as caption.

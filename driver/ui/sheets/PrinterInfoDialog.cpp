@@ -8,9 +8,11 @@
 #include "driver/ui/sheets/GroupLayout.h"
 #include "driver/ui/sheets/ThemedControls.h"
 #include "driver/ui/system/CRemoteCmd.h"
+#include "driver/ui/system/StatusRefresh.h"
 #include "driver/ui/modeldata/CReg.h"
 #include "platform/clock.h"
 #include "platform/spooler.h"
+#include "platform/window_timers.h"
 
 namespace kv::driverui {
 
@@ -24,6 +26,8 @@ constexpr std::uint32_t kFlagsCDuplexBits = 0x265;          // the duplex kind a
 constexpr std::uint32_t kModelFlag2PrinterId = 0x2;         // the model keeps a printer ID
 constexpr std::uint32_t kModelCapsALeadIn = 32;             // the setting sheet starts quietly
 constexpr std::uint32_t kModelFlagTimeStamp = 0x2000;       // the setting sheet carries the time
+constexpr std::uint32_t kModelCapsALiveStatus = 4;          // the status is asked of the printer
+constexpr int kPrinterIdScopeBothViews = 4;
 
 std::wstring UiString(CSheetState* state, int id) {
     return state && state->resources ? state->resources->LoadUiString(id) : std::wstring();
@@ -37,6 +41,14 @@ std::wstring FormatLabel(const std::wstring& format, const std::wstring& text) {
     std::wstring out = format;
     out.replace(at, 2, text);
     return out;
+}
+
+// Reads the printer's status into `status` for the duplex and printer-ID groups: with the status
+// reader's mode 2 and without model capability 4 the stored reply, else (or when none is stored)
+// the printer's live reply.
+void ReadStatusForGroups(CData& data, modeldata::CBidi& status) {
+    if (status.GetBsrMode() == 2 && !data.TestModelCapsA(kModelCapsALiveStatus) && status.ReadStoredReply() == 0) return;
+    status.GetPrinterStatus();
 }
 
 }  // namespace
@@ -118,6 +130,10 @@ CPrinterInfDuplexUI::CPrinterInfDuplexUI(HWND dialog, CSheetState* state) : m_hD
     const int unit = data.GetDuplexUnitState();
     m_fixed = unit == 3;
     m_checked = m_fixed || data.GetDuplexUnitInfo() == 1;
+    Refresh();
+}
+
+void CPrinterInfDuplexUI::Refresh() {
     CheckDlgButton(m_hDialog, CPrinterInfoUI2::kDuplexBox, m_checked ? BST_CHECKED : BST_UNCHECKED);
     EnableWindow(GetDlgItem(m_hDialog, CPrinterInfoUI2::kDuplexBox), m_fixed ? FALSE : TRUE);
 }
@@ -143,19 +159,19 @@ bool CPrinterInfDuplexUI::Store() {
 // Printer-ID group -----------------------------------------------------------------------------
 
 CPrinterIDSettingUI::CPrinterIDSettingUI(HWND dialog, CSheetState* state) : m_hDialog(dialog), m_pState(state) {
+    if (m_pState && m_pState->settings) m_pState->settings->EnsurePrinterRegistryKey(kPrinterIdScopeBothViews);
     SendDlgItemMessageW(m_hDialog, CPrinterInfoUI2::kPrinterIdEdit, EM_LIMITTEXT, 3, 0);
 }
 
-void CPrinterIDSettingUI::Refresh() {
+void CPrinterIDSettingUI::Refresh(modeldata::CBidi* status) {
     if (!m_pState || !m_pState->settings) return;
     CData& data = *m_pState->settings;
+    // The ID the printer reports, else the stored record (else the model's default).
     std::uint8_t record[8] = {};
-    data.GetHtInfo(record);  // the stored record, else the model's default
+    if (!status || status->GetBinStatBytes(record, sizeof record) != 1) data.GetHtInfo(record);
     SetDlgItemTextW(m_hDialog, CPrinterInfoUI2::kPrinterIdEdit, std::to_wstring(record[1]).c_str());
-    // The status reader's mode; -1 when it never ran.
-    std::uint32_t mode = 0xFFFFFFFFu;
-    if (data.Registry().GetItemDword(modeldata::kItemStatusFlag, mode) != 0) mode = 0xFFFFFFFFu;
-    m_state = NextPrinterIdState(m_state, static_cast<int>(mode));
+    const int mode = status ? status->GetBsrMode() : -1;  // -1: the reader never ran
+    m_state = NextPrinterIdState(m_state, mode);
     const PrinterIdControls controls = PrinterIdControlsFor(m_state);
     SetDlgItemTextW(m_hDialog, CPrinterInfoUI2::kPrinterIdState, UiString(m_pState, controls.stateText).c_str());
     EnableWindow(GetDlgItem(m_hDialog, CPrinterInfoUI2::kPrinterIdEdit), controls.idEdit ? TRUE : FALSE);
@@ -164,8 +180,8 @@ void CPrinterIDSettingUI::Refresh() {
     EnableWindow(GetDlgItem(m_hDialog, CPrinterInfoUI2::kCancel), TRUE);
 }
 
-void CPrinterIDSettingUI::PrintSettingSheet() {
-    if (!m_pState || !m_pState->settings) return;
+bool CPrinterIDSettingUI::PrintSettingSheet() {
+    if (!m_pState || !m_pState->settings) return false;
     CData& data = *m_pState->settings;
     SettingSheetOptions options;
     options.leadIn = data.TestModelCapsA(kModelCapsALeadIn) != 0;
@@ -182,26 +198,34 @@ void CPrinterIDSettingUI::PrintSettingSheet() {
     const std::vector<std::uint8_t> stream = BuildSettingSheetStream(options);
     const auto* name = reinterpret_cast<const wchar_t*>(data.GetPrinterName());
     platform::SpoolerPrinter printer(name, PRINTER_ACCESS_USE);
-    if (printer) {  // raw-job failures are not reported
+    // Every step of the raw job is checked: a sheet that did not reach the printer leaves the ID
+    // closed, so the person is not asked for an ID the printer never printed.
+    bool printed = false;
+    if (printer) {
         platform::Spooler& spooler = printer.spooler();
         wchar_t document[] = L"Setting Sheet";
         wchar_t datatype[] = L"RAW";
         DOC_INFO_1W info{document, nullptr, datatype};
         if (spooler.StartDocPrinter(printer.get(), 1, reinterpret_cast<LPBYTE>(&info)) != 0) {
-            spooler.StartPagePrinter(printer.get());
-            RawJobBuffer buffer([&](const std::uint8_t* bytes, std::size_t size) {
-                DWORD written = 0;
-                return spooler.WritePrinter(printer.get(), const_cast<std::uint8_t*>(bytes), static_cast<DWORD>(size), &written) &&
-                       written == size;
-            });
-            buffer.Write(stream.data(), stream.size());
-            buffer.Flush();
-            spooler.EndPagePrinter(printer.get());
-            spooler.EndDocPrinter(printer.get());
+            bool ok = spooler.StartPagePrinter(printer.get()) != FALSE;
+            if (ok) {
+                RawJobBuffer buffer([&](const std::uint8_t* bytes, std::size_t size) {
+                    DWORD written = 0;
+                    return spooler.WritePrinter(printer.get(), const_cast<std::uint8_t*>(bytes), static_cast<DWORD>(size), &written) &&
+                           written == size;
+                });
+                ok = buffer.Write(stream.data(), stream.size()) && buffer.Flush();
+                ok = spooler.EndPagePrinter(printer.get()) != FALSE && ok;
+            }
+            printed = spooler.EndDocPrinter(printer.get()) != FALSE && ok;
         }
     }
+    if (!printed) return false;
     m_state = 3;
-    Refresh();
+    std::unique_ptr<modeldata::CBidi> status = driversystem::CreateBidiStatus(data);
+    if (status) ReadStatusForGroups(data, *status);
+    Refresh(status.get());
+    return true;
 }
 
 std::wstring CPrinterIDSettingUI::IdText() const {
@@ -235,6 +259,7 @@ bool CPrinterIDSettingUI::Store() {
 void CPrinterInfoUI2::OnInitHook() {
     if (!m_pState || !m_pState->settings) return;
     CData& data = *m_pState->settings;
+    StartStatusReader();
     std::vector<int> hidden;
     m_timers[0] = std::make_unique<CPowerOffSettingUI>(m_hWnd, m_pState);
     m_timers[1] = std::make_unique<CSleepTimerSettingUI>(m_hWnd, m_pState);
@@ -251,7 +276,54 @@ void CPrinterInfoUI2::OnInitHook() {
     else hidden.push_back(kPrinterIdGroup);
     hidden.push_back(kSpareGroup);
     Layout(hidden);
-    if (m_printerId) m_printerId->Refresh();
+    RefreshFromStatus();
+}
+
+CPrinterInfoUI2::~CPrinterInfoUI2() {
+    if (m_hWnd) platform::KillWindowTimer(m_hWnd, kReaderTimer);
+}
+
+void CPrinterInfoUI2::StartStatusReader() {
+    std::unique_ptr<modeldata::CBidi> status = driversystem::CreateBidiStatus(*m_pState->settings);
+    if (!status) return;
+    status->RunStatusReader();
+    if (status->UpdateStatus() == 0) return;  // a fresh reply is stored already
+    m_readerWaitStart = platform::NowMs();
+    m_readerWaitMs = kReaderFirstWaitMs;
+    platform::SetWindowTimer(m_hWnd, kReaderTimer, m_readerWaitMs);
+}
+
+void CPrinterInfoUI2::OnReaderTimer() {
+    platform::KillWindowTimer(m_hWnd, kReaderTimer);
+    if (!m_pState || !m_pState->settings) return;
+    std::unique_ptr<modeldata::CBidi> status = driversystem::CreateBidiStatus(*m_pState->settings);
+    if (status && status->GetBsrMode() != 0) {
+        m_readerWaitMs = 0;
+        RefreshFromStatus();
+        return;
+    }
+    // No mode yet: look again later, less often the longer it takes, and give up at the deadline.
+    m_readerWaitMs = NextReaderWaitMs(m_readerWaitMs, platform::NowMs() - m_readerWaitStart);
+    if (m_readerWaitMs != 0) platform::SetWindowTimer(m_hWnd, kReaderTimer, m_readerWaitMs);
+}
+
+void CPrinterInfoUI2::RefreshFromStatus() {
+    if (!m_pState || !m_pState->settings) return;
+    CData& data = *m_pState->settings;
+    if (m_duplex) m_duplex->Refresh();
+    if (!m_printerId) return;
+    std::unique_ptr<modeldata::CBidi> status = driversystem::CreateBidiStatus(data);
+    if (status) ReadStatusForGroups(data, *status);
+    m_printerId->Refresh(status.get());
+}
+
+bool CPrinterInfoUI2::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
+    if (message == WM_TIMER && wParam == kReaderTimer) {
+        OnReaderTimer();
+        result = TRUE;
+        return true;
+    }
+    return false;
 }
 
 void CPrinterInfoUI2::Layout(const std::vector<int>& hiddenGroups) {

@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include "driver/ui/sheets/ComDlg.h"
 #include "driver/ui/sheets/PrinterInfoValues.h"
+#include "driver/ui/modeldata/CBidi.h"
 
 #include <array>
 #include <memory>
@@ -56,6 +57,9 @@ public:
 class CPrinterInfDuplexUI {
 public:
     CPrinterInfDuplexUI(HWND dialog, CSheetState* state);
+    // Shows the box: a fixed unit stays checked and disabled; otherwise the box is enabled with
+    // its checked state (the printer's status reply carries no duplex-unit state to read).
+    void Refresh();
     void OnClick();
     // Stores the box; without the unit, duplex printing through it is switched off. True when the
     // unit's state or the settings changed.
@@ -76,11 +80,14 @@ private:
 // setting sheet printed as a raw job, and the typed ID checked and stored on OK.
 class CPrinterIDSettingUI {
 public:
+    // Makes the printer's registry key (both views) and limits the edit to 3 characters.
     CPrinterIDSettingUI(HWND dialog, CSheetState* state);
-    // Shows the stored ID and sets the state from the status reader's mode.
-    void Refresh();
-    // Prints the setting sheet to the printer of the settings; the ID can be typed from then on.
-    void PrintSettingSheet();
+    // Shows the ID of the status reply read into `status` (its printer-ID field), else the stored
+    // one, and sets the state from the status reader's mode (-1 without a status object).
+    void Refresh(modeldata::CBidi* status);
+    // Prints the setting sheet to the printer of the settings; once every step of the raw job
+    // succeeded the ID can be typed. False when the job could not be printed (the state stays).
+    bool PrintSettingSheet();
     // The ID text is valid; otherwise the range message is shown.
     bool CheckText();
     // Stores the record (1, the ID, six zeros); false when the text is invalid.
@@ -101,10 +108,12 @@ public:
     static constexpr int kPrinterIdGroup = 6757, kPrinterIdEdit = 6759, kSettingSheet = 6760, kPrinterIdState = 6762;
     static constexpr int kSpareGroup = 6770;
     static constexpr int kOk = 6763, kCancel = 6764, kHelp = 6765;
+    static constexpr UINT_PTR kReaderTimer = 3;  // the status reader's wait
     CPrinterInfoUI2() : CComDlg(kTemplate) {}
+    ~CPrinterInfoUI2() override;
     void OnInitHook() override;
     void OnCommand(WORD id, WORD code);
-    using CComDlg::OnMessage;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
 
     CTimerSettingUI* Timer(int kind) const { return m_timers[kind == 1 ? 1 : 0].get(); }
     CPrinterInfDuplexUI* Duplex() const { return m_duplex.get(); }
@@ -112,7 +121,14 @@ public:
 
 private:
     void Layout(const std::vector<int>& hiddenGroups);
+    // Starts the status reader; when a reply is still to come, timer 3 waits for it.
+    void StartStatusReader();
+    void OnReaderTimer();
+    // Reads the printer's status and refreshes the duplex and printer-ID groups from it.
+    void RefreshFromStatus();
     std::array<std::unique_ptr<CTimerSettingUI>, 2> m_timers;
+    std::uint64_t m_readerWaitStart = 0;
+    std::uint32_t m_readerWaitMs = 0;
     std::unique_ptr<CPrinterInfDuplexUI> m_duplex;
     std::unique_ptr<CPrinterIDSettingUI> m_printerId;
 };

@@ -87,6 +87,12 @@ int NextPrinterIdState(int state, int readerMode) {
     return state;
 }
 
+std::uint32_t NextReaderWaitMs(std::uint32_t lastWaitMs, std::uint64_t waitedMs) {
+    if (waitedMs >= kReaderDeadlineMs) return 0;
+    if (lastWaitMs == 0 || lastWaitMs == kReaderFirstWaitMs) return 1;  // the first look after the opening one
+    return std::min<std::uint32_t>(lastWaitMs * 2, kReaderMaxWaitMs);
+}
+
 PrinterIdControls PrinterIdControlsFor(int state) {
     switch (state) {
         case 1: return {6351, false, false, true};

@@ -54,6 +54,14 @@ std::array<std::uint8_t, 8> PrinterIdRecord(std::uint8_t id);
 // The printer-ID state after a status read: reader mode 2 gives 1, another non-zero mode gives 2
 // unless the state is 3 already, mode 0 keeps the state.
 int NextPrinterIdState(int state, int readerMode);
+// Timer 3 waits for the status reader to set its mode: the first look follows 5 ms after the
+// dialog opens; each look that finds no mode waits longer than the one before (1 ms, then twice
+// the last wait, at most kReaderMaxWaitMs), and once kReaderDeadlineMs have passed since the
+// dialog started waiting there is no further look (0).
+constexpr std::uint32_t kReaderFirstWaitMs = 5;
+constexpr std::uint32_t kReaderMaxWaitMs = 500;
+constexpr std::uint64_t kReaderDeadlineMs = 60000;
+std::uint32_t NextReaderWaitMs(std::uint32_t lastWaitMs, std::uint64_t waitedMs);
 struct PrinterIdControls {
     int stateText;  // 6358, 6351 or 6350
     bool idEdit, sheetButton, ok;

@@ -103,6 +103,10 @@ int CUtilData::HasCapability3(std::uint32_t mask) { return m_settings ? m_settin
 int CUtilData::HasModelFlag(std::uint32_t mask) { return m_settings ? m_settings->HasModelFlag(mask) : 0; }
 int CUtilData::HasModelFlag2(std::uint32_t mask) { return m_settings ? m_settings->HasModelFlag2(mask) : 0; }
 
+int CUtilData::EnsurePrinterRegistryKey(int scope) {
+    return m_settings ? m_settings->EnsurePrinterRegistryKey(scope == 1 || scope == 2 ? scope : 4) : 0;
+}
+
 }  // namespace UtilCommon
 
 // CBRSResponseClient ---------------------------------------------------------------------------

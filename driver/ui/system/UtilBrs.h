@@ -51,15 +51,16 @@ namespace UtilCommon {
 // Every operation forwards to the settings object; with none each answers 0 (or does nothing).
 // The driver name is the queue's (the one the settings object was made for), never a name from
 // a DEVMODE. The settings engine has no flag words B and E, tool command line, model flag
-// words, temporary-file path, duplex kinds or registry-key creation yet: those operations
-// answer 0 (SetFlagsB does nothing).
+// words, temporary-file path or duplex kinds yet: those operations answer 0 (SetFlagsB does
+// nothing).
 class CUtilData : public IUtilData {
 public:
     explicit CUtilData(driverui::CData* settings) : m_settings(settings) {}
     void SetFlagsB(std::uint32_t, int) override {}
     HANDLE GetPrinterHandle() override;
     int BuildToolCommandLine(wchar_t*, std::size_t) override { return 0; }
-    int EnsurePrinterRegistryKey(int) override { return 0; }
+    // Scope 1 or 2 is passed on; any other value asks for both views (4).
+    int EnsurePrinterRegistryKey(int scope) override;
     long SetRegistryItem(std::uint16_t item, const void* data, std::uint32_t size) override;
     long GetRegistryItem(std::uint16_t item, void* data, std::uint32_t* size) override;
     int GetBrsModulePath(wchar_t* buffer, std::size_t size) override;

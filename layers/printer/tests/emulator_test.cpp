@@ -585,3 +585,61 @@ TEST_F(Emulator, AHeldReceiveEndsWithItsCancel)
     EXPECT_EQ(0, m_receive(static_cast<uint32_t>(handle), nullptr, &size, 5000));
     m_close(static_cast<uint32_t>(handle));
 }
+
+namespace {
+// The payload of one field of a binary status reply ("@BDC ST2" header line, 16-bit length, then
+// code, length, payload); false when the reply has no such field.
+bool BinaryField(const Bytes& reply, uint8_t code, Bytes& payload)
+{
+    const std::string head = "@BDC ST2\r\n";
+    if (reply.size() < head.size() + 2 || std::memcmp(reply.data(), head.data(), head.size()) != 0) return false;
+    const size_t start = head.size() + 2;
+    const size_t end = start + (reply[head.size()] | (reply[head.size() + 1] << 8));
+    for (size_t at = start; at + 2 <= end && at + 2 <= reply.size();) {
+        const size_t length = reply[at + 1];
+        if (at + 2 + length > reply.size()) return false;
+        if (reply[at] == code) {
+            payload.assign(reply.begin() + static_cast<std::ptrdiff_t>(at + 2), reply.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+}  // namespace
+
+// The printer ID in the driver's form of the status reply (field 0x1B): the fixed two zero bytes
+// by default, one byte with the ID once set, none when left out; the reply the control gives is the
+// one a status request of that form receives, and machine control's form has no such field.
+TEST_F(Emulator, ThePrinterIdFieldOfTheDriversStatusForm)
+{
+    const struct {
+        int32_t id;
+        bool present;
+        Bytes payload;
+    } cases[] = {{-1, true, {0x00, 0x00}}, {42, true, {42}}, {255, true, {255}}, {0, true, {0}}, {-2, false, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(0, KvEmuSetPrinterId(m_printer.c_str(), c.id));
+        Bytes asked;
+        ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, Bytes{'s', 't', 0x01, 0x00, 0x03}, asked), 0);
+        Bytes given(4096);
+        const int32_t n = KvEmuStatusReplyOfForm(m_printer.c_str(), 3, given.data(), static_cast<uint32_t>(given.size()));
+        ASSERT_GT(n, 0);
+        given.resize(static_cast<size_t>(n));
+        EXPECT_EQ(given, asked) << "the control gives what the printer answers";
+        Bytes payload;
+        EXPECT_EQ(BinaryField(given, 0x1B, payload), c.present);
+        EXPECT_EQ(payload, c.payload);
+        Bytes machine(4096);
+        const int32_t m = KvEmuStatusReplyOfForm(m_printer.c_str(), 1, machine.data(), static_cast<uint32_t>(machine.size()));
+        ASSERT_GT(m, 0);
+        machine.resize(static_cast<size_t>(m));
+        EXPECT_FALSE(BinaryField(machine, 0x1B, payload));
+    }
+    EXPECT_EQ(-1, KvEmuSetPrinterId(m_printer.c_str(), 256));
+    EXPECT_EQ(-1, KvEmuSetPrinterId(m_printer.c_str(), -3));
+    EXPECT_EQ(-1, KvEmuStatusReplyOfForm(m_printer.c_str(), 4, nullptr, 0));
+    Bytes small(8);
+    EXPECT_EQ(KVEMU_RYX_BUFFERSIZE, KvEmuStatusReplyOfForm(m_printer.c_str(), 3, small.data(), 8));
+}

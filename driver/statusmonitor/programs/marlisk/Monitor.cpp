@@ -74,6 +74,7 @@ private:
     bool MonitorQuit();
     int IsSpoolerPaused();
     int ChkSpoolerJob();
+    int ChkSubSpoolerJob(HANDLE printerHandle);
     int GetTimerValue();
     bool CheckStmCommonErrors();
     bool StartPopup(uint8_t flag);
@@ -566,6 +567,23 @@ int CMainFrame::ChkSpoolerJob() {
         StmRunLog().Text(L"[1] QyOpenPrinter is failed.");
         return -1;
     }
+    int result = ChkSubSpoolerJob(h);
+    guard.QyClosePrinter(h);
+    // A local queue that prints to a server's queue ("\\server\queue" as its port) holds no
+    // job once the job went on to the server: count the server's queue then. (Every system
+    // this runs on is of the NT family.)
+    if (result == 0 && (printer.empty() || printer[0] != L'\\') && port.size() >= 2 && port[0] == L'\\' &&
+        port[1] == L'\\') {
+        HANDLE server = nullptr;
+        if (guard.QyOpenPrinter(port.c_str(), &server, &defaults) == 1) {
+            result = ChkSubSpoolerJob(server);
+            guard.QyClosePrinter(server);
+        }
+    }
+    return result;
+}
+
+int CMainFrame::ChkSubSpoolerJob(HANDLE h) {
     auto& spooler = kv::platform::CurrentSpooler();
     DWORD needed = 0, count = 0;
     spooler.EnumJobs(h, 0, 2, 1, nullptr, 0, &needed, &count);
@@ -581,7 +599,6 @@ int CMainFrame::ChkSpoolerJob() {
     }
     if (result == 0 && count == 0) StmRunLog().Text(L"monitoring is finish, because job is none.");
     if (result == 1) m_complete = false;
-    guard.QyClosePrinter(h);
     return result;
 }
 

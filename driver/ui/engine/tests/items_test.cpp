@@ -2,6 +2,8 @@
 // clipping-avoidance list, the status-monitor setting, registry items with their defaults, the
 // printer's stored DEVMODE and the device-variant switch.
 #include <cstring>
+#include <iterator>
+#include <tuple>
 #include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
@@ -109,6 +111,49 @@ TEST(SettingsItems, RegistryItemsAndTheirDefaults) {
     EXPECT_EQ(data->GetMessageDialogFlag(&flag), 0);
     EXPECT_EQ(flag, 0x41u);
     EXPECT_EQ(data->GetRegistryItem276(), 0u) << "no media type with the auto-bin mark";
+}
+
+// The printer's registry key is made when it is missing, in the view or views the scope names (a
+// network printer's backslashes become commas); a key that is there stays as it is with its
+// values, and a view that refuses the key makes the call fail.
+TEST(SettingsItems, ThePrinterRegistryKeyIsMadeInTheViewsAsked) {
+    const Text printer = u"\\\\srv\\KV470";
+    const Text key = u"SOFTWARE\\Norda\\PRINTER\\KV470\\,,srv,KV470";
+    const auto lm = modeldata::RegRoot::LocalMachine;
+    const struct {
+        int scope;
+        bool in64, in32;
+    } cases[] = {{4, true, true}, {1, true, false}, {2, false, true}, {0, true, true}, {7, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scope);
+        EngineWorld w;
+        w.engine.printers[kPrinterHandle].printerName = printer;
+        w.model.drivers[printer] = w.model.drivers[kPrinter];
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        w.model.keys.clear();
+        for (auto it = w.model.registry.begin(); it != w.model.registry.end();)
+            it = std::get<2>(it->first) == key ? w.model.registry.erase(it) : std::next(it);
+        ASSERT_FALSE(w.model.RegKeyExists(lm, modeldata::RegView::View64, key));
+        EXPECT_EQ(data->EnsurePrinterRegistryKey(c.scope), 1);
+        EXPECT_EQ(w.model.RegKeyExists(lm, modeldata::RegView::View64, key), c.in64);
+        EXPECT_EQ(w.model.RegKeyExists(lm, modeldata::RegView::View32, key), c.in32);
+    }
+    // A key holding a value keeps it.
+    EngineWorld w;
+    auto data = w.Make();
+    const std::uint8_t id[8] = {1, 42, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(data->SetHtInfo(id), 1);
+    EXPECT_EQ(data->EnsurePrinterRegistryKey(4), 1);
+    std::uint8_t back[8] = {};
+    EXPECT_EQ(data->GetHtInfo(back), 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(back, back + 8), std::vector<std::uint8_t>(id, id + 8));
+    // A view that refuses keys.
+    EngineWorld refusing;
+    auto other = refusing.Make();
+    refusing.model.failView = modeldata::RegView::View32;
+    EXPECT_EQ(other->EnsurePrinterRegistryKey(4), 0);
+    EXPECT_EQ(other->EnsurePrinterRegistryKey(1), 1) << "the 64-bit view alone works";
 }
 
 TEST(SettingsItems, TempFolderFromTheItemElseTheUsersTemporaryFolder) {

@@ -2,6 +2,8 @@
 // writes for it, and when it reads the stored reply instead.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "driver/ui/modeldata/CBidi.h"
 #include "driver/ui/modeldata/tests/ModelFixture.h"
 
@@ -24,6 +26,9 @@ protected:
         Put(u"RYX_TIME", RegType::Binary, bytes);
     }
     void SetReply(const std::string& reply) { Put(u"RYX_STATUS", RegType::Binary, std::vector<std::uint8_t>(reply.begin(), reply.end())); }
+    void ClearState() {
+        for (int view : {1, 2}) host.registry.erase({int(RegRoot::LocalMachine), view, kKey, u"RYX_FLAG"});
+    }
     std::uint32_t State(int view) {
         auto it = host.registry.find({int(RegRoot::LocalMachine), view, kKey, u"RYX_FLAG"});
         return it == host.registry.end() ? 0xFFFFFFFFu : LoadU32(it->second.second.data());
@@ -113,6 +118,68 @@ TEST_F(StoredStatus, RawInkFieldAndByteLists) {
     EXPECT_EQ(list[0], 1);
     EXPECT_EQ(list[1], 7);
     EXPECT_EQ(bidi.GetBinStatBytes(list, 8), 0);
+}
+
+// The status reader's mode as the printer-information dialog reads it: the stored state, -1 when
+// there is none or it is too short to be one; starting the reader sets 0, a reader that cannot
+// start 1.
+TEST_F(StoredStatus, TheStatusReadersMode) {
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> stored;  // empty: no value
+        int mode;
+    } cases[] = {{"never ran", {}, -1},
+                 {"started", {0, 0, 0, 0}, 0},
+                 {"failed", {1, 0, 0, 0}, 1},
+                 {"stored", {2, 0, 0, 0}, 2},
+                 {"another value", {7, 1, 0, 0}, 0x107},
+                 {"too short", {2, 0}, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearState();
+        if (!c.stored.empty()) Put(u"RYX_FLAG", RegType::Binary, c.stored);
+        CBidi bidi(host, kDriver, kPrinter, nullptr);
+        EXPECT_EQ(bidi.GetBsrMode(), c.mode);
+    }
+    ClearState();
+    CBidi bidi(host, kDriver, kPrinter, nullptr);
+    ASSERT_EQ(bidi.UpdateStatus(), 1);
+    EXPECT_EQ(bidi.GetBsrMode(), 0) << "the reader was started";
+    host.programsStart = false;
+    ASSERT_EQ(bidi.UpdateStatus(), 2);
+    EXPECT_EQ(bidi.GetBsrMode(), 1) << "the reader could not start";
+}
+
+// The printer-ID field (0x1B) of a stored binary reply as the 8-byte record the driver keeps: its
+// count byte, then its bytes, the rest zero; a reply without it gives 0 and a zero record, and a
+// longer list keeps its count with the bytes that fit.
+TEST_F(StoredStatus, ThePrinterIdFieldAsItsRecord) {
+    const struct {
+        const char* what;
+        std::string fields;  // after the status field
+        int result;
+        std::uint8_t record[8];
+    } cases[] = {{"ID 42", std::string("\x1b\x01\x2a", 3), 1, {1, 42, 0, 0, 0, 0, 0, 0}},
+                 {"ID 255", std::string("\x1b\x01\xff", 3), 1, {1, 255, 0, 0, 0, 0, 0, 0}},
+                 {"two zero bytes", std::string("\x1b\x02\x00\x00", 4), 1, {2, 0, 0, 0, 0, 0, 0, 0}},
+                 {"nine bytes", std::string("\x1b\x09\x01\x02\x03\x04\x05\x06\x07\x08\x09", 11), 1, {9, 1, 2, 3, 4, 5, 6, 7}},
+                 {"none", std::string(), 0, {0, 0, 0, 0, 0, 0, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetState(2);
+        SetTime(10, 58);
+        std::string body = std::string("\x01\x01\x04", 3) + c.fields;
+        std::string reply = std::string("@BDC ST2\r\n");
+        reply += static_cast<char>(body.size() & 0xFF);
+        reply += static_cast<char>(body.size() >> 8);
+        SetReply(reply + body);
+        CBidi bidi(host, kDriver, kPrinter, nullptr);
+        ASSERT_EQ(bidi.UpdateStatus(), 0);
+        std::uint8_t record[8];
+        std::memset(record, 0xEE, sizeof record);
+        EXPECT_EQ(bidi.GetBinStatBytes(record, sizeof record), c.result);
+        EXPECT_EQ(std::vector<std::uint8_t>(record, record + 8), std::vector<std::uint8_t>(c.record, c.record + 8));
+    }
 }
 
 // The live reply of the status module, and the same reply stored by the status reader: both roads

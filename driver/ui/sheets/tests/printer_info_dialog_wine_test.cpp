@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <tuple>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -55,6 +57,21 @@ std::wstring PlainText(HWND dialog, int id) {
     wchar_t text[256] = {};
     InternalGetWindowText(GetDlgItem(dialog, id), text, 256);
     return text;
+}
+
+// Timer 3 of the dialog, or 0 when it is not running.
+DWORD ReaderTimerPeriod(HWND dialog) {
+    DWORD period = 0, fired = 0;
+    ULONGLONG due = 0;
+    return KvPeGetWindowTimer(dialog, D::kReaderTimer, &period, &due, &fired) == KVPE_OK ? period : 0;
+}
+
+// Moves the stepped clock past timer 3's next expiry and lets the dialog take the message.
+void RunReaderTimer(HWND dialog) {
+    const DWORD period = ReaderTimerPeriod(dialog);
+    ASSERT_NE(period, 0u) << "timer 3 runs";
+    KvPeClockAdvance(period);
+    uidriver::WaitForPostedMessages(dialog);
 }
 
 class PrinterInformation : public ::testing::Test {
@@ -295,11 +312,14 @@ TEST_F(PrinterInformation, ThePrinterIdIsTypedAfterTheSettingSheetAndStored) {
     world_.engine.printers[test::kPrinterHandle].printerName = printerName;
     world_.model.drivers[printerName] = world_.model.drivers[modeldata::test::kPrinter];
     Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+    ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
     const DWORD jobsBefore = KvPeJobCount(name.c_str());
     bool editBefore = true, sheetBefore = false, editAfter = false;
     std::wstring shownId, typedId, stateText;
     const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, D::kPrinterIdGroup)));
+        Store(modeldata::kItemStatusFlag, 1);  // the status reader could not read the printer
+        RunReaderTimer(dialog);
         shownId = uidriver::ControlText(dialog, D::kPrinterIdEdit);
         editBefore = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
         sheetBefore = IsWindowEnabled(GetDlgItem(dialog, D::kSettingSheet)) != FALSE;
@@ -350,41 +370,189 @@ TEST_F(PrinterInformation, ThePrinterIdIsTypedAfterTheSettingSheetAndStored) {
     EXPECT_FALSE(shown);
 }
 
-// The status reader's mode sets what the printer-ID group lets the person do: a reader that never
-// ran or runs (any mode but 2) offers the setting sheet, mode 2 offers neither sheet nor ID, and
-// mode 0 (the reader not done) leaves only Cancel.
+// The dialog starts the status reader and waits for it on timer 3: the test plays the reader,
+// leaving its mode in the registry, and moves the clock. What the printer-ID group lets the person
+// do follows: a reader that stored a reply (2) offers neither sheet nor ID, one that failed (1) or
+// left no value at all offers the setting sheet; a reader that cannot be started is seen at once.
 TEST_F(PrinterInformation, TheStatusReaderModeChoosesThePrinterIdControls) {
     const struct {
-        bool stored;
-        std::uint32_t mode;
+        const char* what;
+        bool starts;
+        int mode;  // what the reader leaves; -1 no value
         bool sheet, ok;
         const wchar_t* text;
-    } cases[] = {{false, 0, true, true, L"Print the setting sheet, then enter the printer ID printed on it."},
-                 {true, 1, true, true, L"Print the setting sheet, then enter the printer ID printed on it."},
-                 {true, 2, false, true, L"The printer ID is read from the printer."},
-                 {true, 0, false, false, L"The printer ID cannot be set now."}};
+    } cases[] = {{"reply stored", true, 2, false, true, L"The printer ID is read from the printer."},
+                 {"reader failed", true, 1, true, true, L"Print the setting sheet, then enter the printer ID printed on it."},
+                 {"no value left", true, -1, true, true, L"Print the setting sheet, then enter the printer ID printed on it."},
+                 {"reader cannot start", false, 1, true, true, L"Print the setting sheet, then enter the printer ID printed on it."}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored ? static_cast<int>(c.mode) : -1);
+        SCOPED_TRACE(c.what);
         state_.Destroy();
         world_ = test::EngineWorld();
+        world_.model.programsStart = c.starts;
         Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
-        if (c.stored) Store(modeldata::kItemStatusFlag, c.mode);
-        bool edit = true, sheet = false, ok = false, cancel = false;
-        std::wstring text;
+        ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
+        const std::size_t startedBefore = world_.model.started.size();
+        bool edit = true, sheet = false, ok = false, cancel = false, waiting = false, okWhileWaiting = true;
+        std::wstring text, textWhileWaiting;
+        DWORD firstPeriod = 0;
         test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+            firstPeriod = ReaderTimerPeriod(dialog);
+            if (c.starts) {
+                // The reader runs: nothing can be set until it is done.
+                textWhileWaiting = uidriver::ControlText(dialog, D::kPrinterIdState);
+                okWhileWaiting = IsWindowEnabled(GetDlgItem(dialog, D::kOk)) != FALSE;
+                if (c.mode == 2) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_reader_running"));
+                if (c.mode < 0) {
+                    for (auto it = world_.model.registry.begin(); it != world_.model.registry.end();)
+                        it = std::get<3>(it->first) == u"RYX_FLAG" ? world_.model.registry.erase(it) : std::next(it);
+                }
+                else Store(modeldata::kItemStatusFlag, static_cast<std::uint32_t>(c.mode));
+            }
+            RunReaderTimer(dialog);
+            waiting = ReaderTimerPeriod(dialog) != 0;
             text = uidriver::ControlText(dialog, D::kPrinterIdState);
             edit = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
             sheet = IsWindowEnabled(GetDlgItem(dialog, D::kSettingSheet)) != FALSE;
             ok = IsWindowEnabled(GetDlgItem(dialog, D::kOk)) != FALSE;
             cancel = IsWindowEnabled(GetDlgItem(dialog, D::kCancel)) != FALSE;
+            if (c.mode == 2) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_reply_stored"));
             uidriver::ClickDialogButton(dialog, D::kCancel);
         });
+        EXPECT_EQ(firstPeriod, static_cast<DWORD>(USER_TIMER_MINIMUM)) << "timer 3 first looks after 5 ms, which the system makes 10";
+        if (c.starts) {
+            EXPECT_GE(world_.model.started.size(), startedBefore + 1) << "the status reader was started";
+            EXPECT_EQ(textWhileWaiting, L"The printer ID cannot be set now.");
+            EXPECT_FALSE(okWhileWaiting);
+        }
+        EXPECT_FALSE(waiting) << "the wait ends once the reader set its mode";
         EXPECT_FALSE(edit) << "the ID waits for the setting sheet";
         EXPECT_EQ(sheet, c.sheet);
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(text, c.text);
         EXPECT_TRUE(cancel);
     }
+}
+
+// A status reader that never sets its mode: timer 3 looks again after 1 ms, then ever later
+// (2, 4, 8 ms ... at most 500 ms; the system makes periods below 10 ms 10 ms), and stops once a
+// minute has passed; the group stays closed, Cancel works.
+TEST_F(PrinterInformation, AStatusReaderThatNeverAnswersIsWaitedForLessOftenThenNoLonger) {
+    Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+    ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
+    std::vector<DWORD> periods;
+    DWORD afterDeadline = 1;
+    std::wstring text;
+    const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+        periods.push_back(ReaderTimerPeriod(dialog));
+        for (int i = 0; i < 11; ++i) {
+            RunReaderTimer(dialog);
+            periods.push_back(ReaderTimerPeriod(dialog));
+        }
+        KvPeClockAdvance(kReaderDeadlineMs);
+        uidriver::WaitForPostedMessages(dialog);
+        afterDeadline = ReaderTimerPeriod(dialog);
+        text = uidriver::ControlText(dialog, D::kPrinterIdState);
+        uidriver::ClickDialogButton(dialog, D::kCancel);
+    });
+    EXPECT_EQ(periods, (std::vector<DWORD>{10, 10, 10, 10, 10, 16, 32, 64, 128, 256, 500, 500}));
+    EXPECT_EQ(afterDeadline, 0u) << "no further look after the deadline";
+    EXPECT_EQ(text, L"The printer ID cannot be set now.");
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+// The printer ID the emulated KV470 reports in its status reply is the one shown, whether the
+// status reader stored the reply (mode 2) or the printer is asked directly; a reply without the
+// ID shows the stored one. The dialog makes the printer's registry key in both views.
+TEST_F(PrinterInformation, ThePrinterIdComesFromTheStatusReplyElseTheStoredRecord) {
+    kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV470 printer ID reply"));
+    ASSERT_TRUE(queue.Ok());
+    ASSERT_EQ(0, KvEmuReset(queue.AnsiName().c_str()));
+    const struct {
+        const char* what;
+        std::int32_t printerId;  // what the printer reports; -2 nothing
+        bool stored;             // the reply stored by the reader, else asked of the printer
+        std::uint8_t record;     // the stored record's ID
+        const wchar_t* shown;
+        const wchar_t* text;
+    } cases[] = {{"stored reply", 42, true, 9, L"42", L"The printer ID is read from the printer."},
+                 {"asked of the printer", 7, false, 9, L"7", L"Print the setting sheet, then enter the printer ID printed on it."},
+                 {"no ID in the reply", -2, true, 99, L"99", L"The printer ID is read from the printer."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state_.Destroy();
+        world_ = test::EngineWorld();
+        ASSERT_EQ(0, KvEmuSetPrinterId(queue.AnsiName().c_str(), c.printerId));
+        std::vector<std::uint8_t> reply(4096);
+        const std::int32_t n = KvEmuStatusReplyOfForm(queue.AnsiName().c_str(), 3, reply.data(), static_cast<std::uint32_t>(reply.size()));
+        ASSERT_GT(n, 0);
+        reply.resize(static_cast<std::size_t>(n));
+        Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+        CData& data = *state_.settings;
+        ASSERT_EQ(data.TestModelCapsA(4), 0) << "the KV470 reads a stored reply";
+        const std::uint8_t record[8] = {1, c.record, 0, 0, 0, 0, 0, 0};
+        ASSERT_EQ(data.SetHtInfo(record), 1);
+        const modeldata::Text key = data.Registry().KeyPath(0);
+        world_.model.keys.clear();  // keys made from now on
+        if (!c.stored) {
+            auto& live = world_.model.liveStatus[modeldata::test::kDriverFolder + u"Tellvane.dll"];
+            live.reply = reply;
+            live.length = n;
+        }
+        ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
+        std::wstring before, shown, text;
+        test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+            before = uidriver::ControlText(dialog, D::kPrinterIdEdit);
+            // The reader finishes: a stored reply with its time, or a failed read.
+            if (c.stored) {
+                data.Registry().SetItem(modeldata::kItemStatusReply, reply.data(), reply.size(), modeldata::RegView::Both);
+                std::uint8_t now[16];
+                for (int i = 0; i < 8; ++i) modeldata::StoreU16(&now[2 * i], world_.model.localTime[i]);
+                data.Registry().SetItem(modeldata::kItemStatusTime, now, sizeof now, modeldata::RegView::Both);
+                Store(modeldata::kItemStatusFlag, 2);
+            } else {
+                Store(modeldata::kItemStatusFlag, 1);
+            }
+            RunReaderTimer(dialog);
+            shown = uidriver::ControlText(dialog, D::kPrinterIdEdit);
+            text = uidriver::ControlText(dialog, D::kPrinterIdState);
+            if (c.printerId == 42) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_printer_id_from_printer"));
+            uidriver::ClickDialogButton(dialog, D::kCancel);
+        });
+        EXPECT_EQ(before, c.stored ? std::to_wstring(c.record) : std::wstring(L"7")) << "at opening";
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(text, c.text);
+        const int lm = static_cast<int>(modeldata::RegRoot::LocalMachine);
+        EXPECT_EQ(world_.model.keys.count({lm, 1, key}), 1u) << "the printer's key made in the 64-bit view";
+        EXPECT_EQ(world_.model.keys.count({lm, 2, key}), 1u) << "and in the 32-bit view";
+    }
+}
+
+// A setting sheet that never reached a printer (the queue cannot be opened) does not open the ID
+// edit: the person is not asked for an ID the printer did not print, and can try the sheet again.
+TEST_F(PrinterInformation, ASettingSheetThatCannotBePrintedLeavesTheIdClosed) {
+    const std::wstring name = L"KV470 no such queue " + std::to_wstring(GetCurrentProcessId());
+    const Text printerName(name.begin(), name.end());
+    world_.engine.printers[test::kPrinterHandle].printerName = printerName;
+    world_.model.drivers[printerName] = world_.model.drivers[modeldata::test::kPrinter];
+    Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
+    ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
+    bool edit = true, sheet = false;
+    std::wstring text;
+    test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
+        Store(modeldata::kItemStatusFlag, 1);
+        RunReaderTimer(dialog);
+        uidriver::ClickDialogButton(dialog, D::kSettingSheet);
+        uidriver::WaitForPostedMessages(dialog);
+        edit = IsWindowEnabled(GetDlgItem(dialog, D::kPrinterIdEdit)) != FALSE;
+        sheet = IsWindowEnabled(GetDlgItem(dialog, D::kSettingSheet)) != FALSE;
+        text = uidriver::ControlText(dialog, D::kPrinterIdState);
+        EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_sheet_not_printed"));
+        uidriver::ClickDialogButton(dialog, D::kCancel);
+    });
+    EXPECT_FALSE(edit) << "the ID stays closed";
+    EXPECT_TRUE(sheet) << "the sheet can be tried again";
+    EXPECT_EQ(text, L"Print the setting sheet, then enter the printer ID printed on it.");
 }
 
 // An ID outside 0 to 255, or none, refuses OK: the range message comes up, the dialog stays open
@@ -404,7 +572,10 @@ TEST_F(PrinterInformation, AnIdOutsideTheRangeRefusesOk) {
         Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
         std::wstring message, boxCaption;
         bool stillOpen = false;
+        ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
         const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread& ui) {
+            Store(modeldata::kItemStatusFlag, 1);  // the status reader could not read the printer
+            RunReaderTimer(dialog);
             uidriver::ClickDialogButton(dialog, D::kSettingSheet);
             uidriver::WaitForPostedMessages(dialog);
             SendDlgItemMessageW(dialog, D::kPrinterIdEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed));

@@ -98,6 +98,34 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<std::string> parts) {
     return b;
 }
 
+// Timer 3's waits for the status reader: 1 ms after the opening look, doubling up to 500 ms, none
+// once a minute has passed; a reader that never sets its mode is looked at about 130 times, not
+// once a millisecond.
+TEST(PrinterInfoValues, TheStatusReaderWaitBacksOffAndEnds) {
+    const struct {
+        std::uint32_t last;
+        std::uint64_t waited;
+        std::uint32_t next;
+    } cases[] = {{kReaderFirstWaitMs, 5, 1}, {0, 0, 1},      {1, 6, 2},       {2, 8, 4},         {128, 300, 256},
+                 {256, 600, 500},         {500, 1100, 500}, {500, 59999, 500}, {500, 60000, 0}, {1, 60000, 0},
+                 {8, 70000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.last << " after " << c.waited);
+        EXPECT_EQ(NextReaderWaitMs(c.last, c.waited), c.next);
+    }
+    std::uint64_t waited = kReaderFirstWaitMs;
+    std::uint32_t wait = kReaderFirstWaitMs;
+    int looks = 1;
+    while ((wait = NextReaderWaitMs(wait, waited)) != 0) {
+        waited += wait;
+        ++looks;
+        ASSERT_LT(looks, 1000);
+    }
+    EXPECT_GE(waited, kReaderDeadlineMs);
+    EXPECT_LT(waited, kReaderDeadlineMs + kReaderMaxWaitMs);
+    EXPECT_LT(looks, 140);
+}
+
 TEST(PrinterInfoValues, TheSettingSheetStreamWithAndWithoutItsCommands) {
     const std::string remote("\x1B\x28\x52\x08\x00\x00" "REMOTE1", 13);
     const std::string reset("\x1B\x40\x1B\x40", 4), exit("\x1B\x00\x00\x00", 4);

@@ -187,6 +187,7 @@ TEST(UtilData, WithoutSettingsEveryOperationAnswersZero) {
     EXPECT_EQ(data.HasCapability(~0u), 0);
     EXPECT_EQ(data.HasModelFlag(~0u), 0);
     EXPECT_EQ(data.HasModelFlag2(~0u), 0);
+    EXPECT_EQ(data.EnsurePrinterRegistryKey(4), 0);
     EXPECT_NE(data.GetRegistryItem(259, buffer, &size), 0);
     EXPECT_NE(data.SetRegistryItem(259, buffer, 4), 0);
     EXPECT_EQ(buffer[0], L'x');
@@ -231,6 +232,9 @@ TEST(UtilData, OverTheSettingsOfAnInstalledQueue) {
     std::uint32_t none = 0;
     EXPECT_EQ(data.GetRegistryItem(259, nullptr, &none), ERROR_MORE_DATA);
     EXPECT_EQ(none, 4u);
+    // The printer's registry key, in both views and in one.
+    EXPECT_EQ(data.EnsurePrinterRegistryKey(4), 1);
+    EXPECT_EQ(data.EnsurePrinterRegistryKey(2), 1);
 }
 
 }  // namespace

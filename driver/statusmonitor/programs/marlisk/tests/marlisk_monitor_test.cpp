@@ -140,7 +140,7 @@ TEST_F(MarliskMonitor, AnIdleMonitorWithoutTimeOutRunsUntilClosedAndASecondOneHa
         if (Count(Lines(Journal()), "PrGetStatus") >= 100) window = FindWindowW(kStmMonitorWindowClass, L"UlvexS BackMon");
         if (window == nullptr) Sleep(25);
     }
-    ASSERT_NE(window, nullptr) << "still monitoring after 100 polls";
+    ASSERT_NE(window, nullptr) << "whether it still monitors after 100 polls";
     EXPECT_EQ(Mapping(), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)));
     const auto second = Start(L"/MON /P " + Q(printer->Name()));
     EXPECT_EQ(End(second), 0u);
@@ -197,6 +197,61 @@ TEST_F(MarliskMonitor, AJobStillQueuedAfterPrintingKeepsTheMonitorAndAPlaceholde
         EXPECT_EQ(KvPeRemoveJob(job), KVPE_OK);
     }
     SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
+}
+
+// The printer's port is a print server's queue ("\\server\queue"): once printing has ended the
+// job has gone on from the local queue to the server's, which is where the monitor then looks.
+// (The server is this machine, so the spooler opens the queue by its server name, and the job
+// table lists the jobs by the name the queue was opened with.)
+TEST_F(MarliskMonitor, AJobOnThePrintServersQueueOfThePortKeepsTheMonitor) {
+    wchar_t host[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD hostLength = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(host, &hostLength));
+    kv470emu::EmuQueue server(L"KV470 srv " + std::to_wstring(GetCurrentProcessId()));
+    ASSERT_TRUE(server.Ok()) << std::string(server.Error().begin(), server.Error().end());
+    const std::wstring serverQueue = L"\\\\" + std::wstring(host) + L"\\" + server.Name();
+    {
+        HANDLE probe = nullptr;
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(serverQueue.c_str()), &probe, nullptr))
+            << "the spooler opens the queue by its server name";
+        ClosePrinter(probe);
+    }
+    const struct {
+        const wchar_t* document;
+        bool keeps;
+    } cases[] = {
+        {L"Third photo", true},
+        {L"Local DownLevel Document", false},  // the server's own placeholder
+    };
+    SetPort(serverQueue.c_str());
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, control.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.document, c.document + wcslen(c.document)));
+        DeleteFileW(Journal().c_str());
+        DeleteFileW(Results().c_str());
+        Script({L"1,2,1,0", L"1,2,1,0", L"1,1,1,0"});
+        DWORD job = 0;
+        ASSERT_EQ(KvPeAddJob(serverQueue.c_str(), c.document, 4096, &job), KVPE_OK);
+        const auto process = Start(L"/MON /P " + Q(printer->Name()));
+        ASSERT_TRUE(process);
+        bool ended = false;
+        HWND window = nullptr;
+        for (int turn = 0; turn < 2400 && window == nullptr && !ended; ++turn) {
+            ended = WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+            if (!ended && Polls() >= 100) window = FindWindowW(kStmMonitorWindowClass, L"UlvexS BackMon");
+            if (window == nullptr && !ended) Sleep(25);
+        }
+        EXPECT_EQ(window != nullptr, c.keeps) << "whether it still monitors after 100 polls";
+        if (window != nullptr) PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(End(process), 0u);
+        const auto journal = Lines(Journal());
+        ASSERT_FALSE(journal.empty());
+        EXPECT_EQ(journal.back(), "PrMonitoringEnd");
+        EXPECT_EQ(Mapping(), 0xFFFFFFFFu);
+        EXPECT_EQ(KvPeRemoveJob(job), KVPE_OK);
+    }
+    SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
+    SetPort(L"LPT1:");
 }
 
 TEST_F(MarliskMonitor, AFilePortGivesTheFilePortFormOnly) {
