@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/handles.h"
 #include "platform/launcher.h"
+#include "platform/services.h"
 
 #include <shlobj.h>
 
@@ -118,18 +119,10 @@ bool IsUserAdmin() {
 }
 
 int ServiceState(const wchar_t* name) {
-    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-    if (manager == nullptr) return -2;
-    SC_HANDLE service = OpenServiceW(manager, name, SERVICE_QUERY_STATUS);
-    if (service == nullptr) {
-        CloseServiceHandle(manager);
-        return -1;
-    }
-    SERVICE_STATUS status{};
-    const int state = !QueryServiceStatus(service, &status) ? 0 : status.dwCurrentState == SERVICE_RUNNING ? 2 : 1;
-    CloseServiceHandle(service);
-    CloseServiceHandle(manager);
-    return state;
+    DWORD state = 0;
+    const int queried = kv::platform::ServiceCurrentState(name, state);
+    if (queried != 1) return queried;  // -2 no service manager, -1 not installed, 0 not queried
+    return state == SERVICE_RUNNING ? 2 : 1;
 }
 
 std::wstring ServiceDestination(const std::wstring& source, bool named) {

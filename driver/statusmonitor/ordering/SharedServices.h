@@ -18,8 +18,8 @@ constexpr wchar_t kStmSharedServiceFolder[] = L"Ulvex";
 // Whether the thread's token (else the process's) holds BUILTIN\Administrators among its groups.
 bool IsUserAdmin();
 
-// The state of a service by name: -2 no service manager, -1 not installed, 0 status unknown,
-// 1 installed and not running, 2 running.
+// The state of a service by name, asked through the service seam: -2 no service manager, -1 not
+// installed, 0 status unknown, 1 installed and not running, 2 running.
 int ServiceState(const wchar_t* name);
 
 // Where a service program goes: with an internal name, "<common program files>\NORDA\Ulvex",

@@ -21,4 +21,15 @@ inline DWORD AddFakeJob(kv::platform::FakeSpooler& spooler, const std::wstring& 
     return id;
 }
 
+// Adds `queue` to the fake spooler with the driver's EMF despooling switched on (its
+// "EMFDespoolingSetting" in PrinterDriverData); the test fails when the queue does not open.
+inline void AddEmfDespoolingQueue(kv::platform::FakeSpooler& spooler, const std::wstring& queue) {
+    spooler.AddPrinter(queue);
+    HANDLE h = nullptr;
+    ASSERT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(queue.c_str()), &h, nullptr));
+    DWORD on = 1;
+    spooler.SetPrinterDataEx(h, L"PrinterDriverData", L"EMFDespoolingSetting", REG_BINARY, reinterpret_cast<LPBYTE>(&on), 4);
+    spooler.ClosePrinter(h);
+}
+
 }  // namespace stmtest

@@ -332,12 +332,7 @@ protected:
 };
 
 TEST_F(ProgressModuleRoads, AnEmfJobDespooledOnTheSharingComputerTakesItsServer) {
-    spooler.AddPrinter(shared);
-    HANDLE h = nullptr;
-    ASSERT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(shared.c_str()), &h, nullptr));
-    DWORD on = 1;
-    spooler.SetPrinterDataEx(h, L"PrinterDriverData", L"EMFDespoolingSetting", REG_BINARY, reinterpret_cast<LPBYTE>(&on), 4);
-    spooler.ClosePrinter(h);
+    ASSERT_NO_FATAL_FAILURE(stmtest::AddEmfDespoolingQueue(spooler, shared));
     const DWORD emf = Job(L"NT EMF 1.008");
     const DWORD raw = Job(L"RAW");
     EXPECT_TRUE(CProgressModule::IsEmfJob(shared.c_str(), emf));

@@ -318,12 +318,7 @@ TEST(ProgressRpcRoad, AnEmfJobOfASharedPrinterIsFollowedThroughItsComputersServe
     const std::wstring shared = L"\\\\" + remote + L"\\KV470 progress";
     kv::platform::FakeSpooler spooler;
     kv::platform::ScopedSpooler scoped{spooler};
-    spooler.AddPrinter(shared);
-    HANDLE h = nullptr;
-    ASSERT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(shared.c_str()), &h, nullptr));
-    DWORD on = 1;
-    spooler.SetPrinterDataEx(h, L"PrinterDriverData", L"EMFDespoolingSetting", REG_BINARY, reinterpret_cast<LPBYTE>(&on), 4);
-    spooler.ClosePrinter(h);
+    ASSERT_NO_FATAL_FAILURE(stmtest::AddEmfDespoolingQueue(spooler, shared));
     const DWORD emf = stmtest::AddFakeJob(spooler, shared, L"photo", L"NT EMF 1.008");
     ASSERT_EQ(KvPeServeRpcServerLocally(remote.c_str()), KVPE_OK);
     struct Unserve {
@@ -397,12 +392,7 @@ TEST(ProgressRpcRoad, AServerThatIsNotThereGivesNoInstance) {
     const std::wstring shared = L"\\\\" + remote + L"\\KV470 progress";
     kv::platform::FakeSpooler spooler;
     kv::platform::ScopedSpooler scoped{spooler};
-    spooler.AddPrinter(shared);
-    HANDLE h = nullptr;
-    ASSERT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(shared.c_str()), &h, nullptr));
-    DWORD on = 1;
-    spooler.SetPrinterDataEx(h, L"PrinterDriverData", L"EMFDespoolingSetting", REG_BINARY, reinterpret_cast<LPBYTE>(&on), 4);
-    spooler.ClosePrinter(h);
+    ASSERT_NO_FATAL_FAILURE(stmtest::AddEmfDespoolingQueue(spooler, shared));
     const DWORD emf = stmtest::AddFakeJob(spooler, shared, L"photo", L"NT EMF 1.008");
     ASSERT_EQ(KvPeServeRpcServerLocally(remote.c_str()), KVPE_OK);  // bound locally, where nobody listens
     CProgressModule module;

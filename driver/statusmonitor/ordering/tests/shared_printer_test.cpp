@@ -1,7 +1,7 @@
 // Monitoring of shared printers from the preferences of an emulated KV470, used as a person
 // does: the shared check box read from the sharing agent, the two shared-printer services
 // installed, refreshed or removed at the opening and at OK (program starts read back from the
-// launcher journal, files from their folders, service states from the service manager), the
+// launcher journal, files from their folders, service states from the emulated service manager), the
 // newest agent switched through the receiver program, and the wait dialog of the older agents
 // ended by the agent worker, the setup program's message or its 10 000 ms on the stepped clock.
 #include "driver/statusmonitor/acquisition/CheckBid.h"
@@ -76,26 +76,11 @@ void SetWriteTime(const std::wstring& path, ULONGLONG units) {
     CloseHandle(f);
 }
 
-// A real service of the service manager, installed (not running) while the object lives.
+// A service installed and stopped, in the service manager the status module asks (the emulated
+// platform's: this process's own, so the service goes with the process).
 struct InstalledService {
-    explicit InstalledService(const std::wstring& n) : name(n) {
-        SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        if (manager == nullptr) return;
-        const std::wstring program = L"\"" + SystemFolder() + L"\\notepad.exe\"";
-        SC_HANDLE s = CreateServiceW(manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                     SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, program.c_str(), nullptr, nullptr, nullptr,
-                                     nullptr, nullptr);
-        ok = s != nullptr;
-        if (s != nullptr) CloseServiceHandle(s);
-        CloseServiceHandle(manager);
-    }
-    ~InstalledService() {
-        SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        if (manager == nullptr) return;
-        SC_HANDLE s = OpenServiceW(manager, name.c_str(), DELETE);
-        if (s != nullptr) DeleteService(s), CloseServiceHandle(s);
-        CloseServiceHandle(manager);
-    }
+    explicit InstalledService(const std::wstring& n)
+        : name(n), ok(KvPeSetServiceState(name.c_str(), SERVICE_STOPPED, INFINITE, SERVICE_STOPPED) == KVPE_OK) {}
     std::wstring name;
     bool ok = false;
 };
@@ -324,6 +309,40 @@ TEST(SharedPrinters, AnInstalledServiceIsRefreshedFromANewerProgramOrRemoved) {
         ASSERT_TRUE(p.Close(IDCANCEL));
     }
     EXPECT_EQ(Starts(), std::vector<std::wstring>{s.PmCopy() + L"|/R"});
+}
+
+// A service's state as the service manager answers it: running, or installed and not running
+// (stopped, paused, starting), also as it changes between two queries; a name the manager does
+// not know is not installed. A shared service asks under its internal name.
+TEST(SharedPrinters, TheServiceStateFollowsTheServiceManager) {
+    struct Case {
+        const wchar_t* tag;
+        DWORD state, queriesBefore, stateAfter;
+        std::vector<int> expected;  // one a query
+    };
+    const Case cases[] = {
+        {L"RUNNING", SERVICE_RUNNING, INFINITE, SERVICE_RUNNING, {2, 2}},
+        {L"STOPPED", SERVICE_STOPPED, INFINITE, SERVICE_STOPPED, {1, 1}},
+        {L"PAUSED", SERVICE_PAUSED, INFINITE, SERVICE_PAUSED, {1}},
+        {L"STARTING", SERVICE_START_PENDING, 1, SERVICE_RUNNING, {1, 2}},
+        {L"STOPPING", SERVICE_RUNNING, 1, SERVICE_STOPPED, {2, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const std::wstring name = L"KVTEST_STATE_" + std::wstring(c.tag) + kPid;
+        SCOPED_TRACE(Narrow(name));
+        ASSERT_EQ(KvPeSetServiceState(name.c_str(), c.state, c.queriesBefore, c.stateAfter), KVPE_OK);
+        std::vector<int> seen;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) seen.push_back(ServiceState(name.c_str()));
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(KvPeServiceQueryCount(name.c_str()), static_cast<int>(c.expected.size())) << "one query of the manager each";
+    }
+    EXPECT_EQ(ServiceState((L"KVTEST_STATE_UNKNOWN_" + kPid).c_str()), -1) << "a service the manager does not know";
+    EXPECT_EQ(ServiceState(L""), -1) << "no name names no service";
+    CSharedService pm;
+    pm.internalName = L"KVTEST_STATE_RUNNING" + kPid;
+    EXPECT_EQ(pm.Check(), 2);
+    pm.internalName = L"KVTEST_STATE_UNKNOWN_" + kPid;
+    EXPECT_EQ(pm.Check(), -1);
 }
 
 TEST(SharedPrinters, WithoutShowSharedChkNothingRuns) {

@@ -14,6 +14,7 @@
 #include "driver/statusmonitor/window/DialogTypes.h"
 #include "driver/statusmonitor/window/framework/tests/stm_screens.h"
 #include "driver/statusmonitor/window/tests/stepped_polls.h"
+#include "driver/statusmonitor/window/tests/views_fixture.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
 
@@ -55,7 +56,7 @@ public:
         return r;
     }
     INT_PTR Run(HMODULE ui) {
-        const CTellvaneApp& app = TellvaneApp();
+        CTellvaneApp& app = TellvaneApp();
         viewtest::SteppedPolls time([this] { return started.load(); }, [this] { return EndFlag(); });
         return DoModal(app.m_BaseInfo.PrinterName().c_str(), app.m_BaseInfo.PortName().c_str(), L"KV470", L"", 0,
                        STM_DLGTYPE_DETAIL, nullptr, 0, ui);
@@ -111,17 +112,8 @@ protected:
                 "\\InkOrder\"\r\nREGENTER = INK, \"InkTankType\", \"T1\"\r\n");
         ASSERT_TRUE(s_printer->queue->Ok());
         ASSERT_TRUE(stmtest::CopyBesideProgram(kTool, s_printer->Folder()));
+        ASSERT_NO_FATAL_FAILURE(viewtest::SetUpStatusApp(*s_printer, s_ui));
         CTellvaneApp& app = TellvaneApp();
-        ASSERT_GE(app.m_BaseInfo.SetPrinterInformation(s_printer->Name(), s_printer->driver.c_str(), L"USB001", L"KV470",
-                                                       s_printer->profile.c_str(), nullptr, nullptr),
-                  0);
-        app.ReadProfileValue(L"KV470", s_printer->profile.c_str());
-        s_ui = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(s_ui, nullptr);
-        app.m_hResource = s_ui;
-        app.FillContext(StmContext());
-        StmContext().uiResourceModule = s_ui;
-        ASSERT_NE(CPrnInkInfo::GetTables(), nullptr) << "the table module";
         wchar_t path[MAX_PATH] = {};
         if (GetTargetPrnKey(s_printer->Name(), false, path, MAX_PATH) != 0) AddTargetPrnKey(s_printer->Name(), false, path, MAX_PATH);
         s_target = new std::wstring(app.m_BaseInfo.CurrentUserKey().IsEmpty() ? path : app.m_BaseInfo.CurrentUserKey().c_str());

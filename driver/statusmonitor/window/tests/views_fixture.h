@@ -22,6 +22,23 @@ namespace viewtest {
 
 inline INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
+// The status module's application object set up for `printer` (a KV470 on USB001 with the
+// printer's profile), with our UI resource module loaded as data into `ui` as the module of its
+// resources and of the statuses' texts; the model's table module must be found.
+inline void SetUpStatusApp(const stmtest::TellvanePrinter& printer, HMODULE& ui) {
+    CTellvaneApp& app = TellvaneApp();
+    ASSERT_GE(app.m_BaseInfo.SetPrinterInformation(printer.Name(), printer.driver.c_str(), L"USB001", L"KV470",
+                                                   printer.profile.c_str(), nullptr, nullptr),
+              0);
+    app.ReadProfileValue(L"KV470", printer.profile.c_str());
+    ui = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(ui, nullptr);
+    app.m_hResource = ui;
+    app.FillContext(StmContext());
+    StmContext().uiResourceModule = ui;  // the statuses' texts come from our module
+    ASSERT_NE(CPrnInkInfo::GetTables(), nullptr) << "the table module";
+}
+
 class Views : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -29,17 +46,7 @@ protected:
         s_printer = new stmtest::TellvanePrinter(L"Vw", "KV470", "InkColorNum=6\r\nCsicKind=0\r\nMaintenanceTankNum=2\r\n",
                                                  "REGENTER = DRV, \"LocalMonitoringTimer\", \"1\"\r\n");
         ASSERT_TRUE(s_printer->queue->Ok());
-        CTellvaneApp& app = TellvaneApp();
-        ASSERT_GE(app.m_BaseInfo.SetPrinterInformation(s_printer->Name(), s_printer->driver.c_str(), L"USB001", L"KV470",
-                                                       s_printer->profile.c_str(), nullptr, nullptr),
-                  0);
-        app.ReadProfileValue(L"KV470", s_printer->profile.c_str());
-        s_ui = LoadLibraryExW((stmtest::ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        ASSERT_NE(s_ui, nullptr);
-        app.m_hResource = s_ui;
-        app.FillContext(StmContext());
-        StmContext().uiResourceModule = s_ui;  // the statuses' texts come from our module
-        ASSERT_NE(CPrnInkInfo::GetTables(), nullptr) << "the table module";
+        ASSERT_NO_FATAL_FAILURE(SetUpStatusApp(*s_printer, s_ui));
     }
     static void TearDownTestSuite() {
         TellvaneApp().m_hResource = nullptr;

@@ -41,6 +41,31 @@ constexpr int kPrinterStatus = 2170, kCopies = 2509, kWarningText = 6951, kWarni
 constexpr std::size_t kFlags460 = 460;
 constexpr std::uint32_t kWarningOff = 0x400000;
 
+// An edition's module and its queue as an application holds them for the printing preferences:
+// the module's DrvDocumentProperties, the queue opened with full access, the queue's own
+// settings read into `in`, and `out` (1016 bytes each) for what the sheet hands back.
+struct Preferences {
+    kv::platform::UniqueModule module;
+    DocumentPropertiesFn props = nullptr;
+    kv::platform::UniquePrinter printer;
+    std::vector<std::uint8_t> in = std::vector<std::uint8_t>(1016), out = std::vector<std::uint8_t>(1016);
+
+    void Open(const kv::editionb::test::EditionQueue& q) {
+        module.reset(LoadLibraryW((ModuleFolder() + q.module).c_str()));
+        ASSERT_TRUE(module);
+        props = reinterpret_cast<DocumentPropertiesFn>(GetProcAddress(module.get(), "DrvDocumentProperties"));
+        ASSERT_NE(props, nullptr);
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(q.queue.c_str()), printer.put(), &defaults));
+        ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(in.data()), nullptr, DM_OUT_BUFFER), IDOK);
+    }
+    // The sheet, as an application prompts for it: `in` goes in, the settings come back in `out`.
+    LONG Prompt() {
+        return props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
+                     reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+    }
+};
+
 class EditionSheet : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -72,25 +97,15 @@ TEST_F(EditionSheet, DisplayPrinterStatusStartsThePrintManagerOnlyInEditionB) {
     SetEnvironmentVariableW(L"KV_RECORDER_EVENT", event.c_str());
     for (const kv::editionb::test::EditionQueue& q : queues_->Queues()) {
         SCOPED_TRACE(std::string("edition ") + q.edition);
-        kv::platform::UniqueModule module(LoadLibraryW((ModuleFolder() + q.module).c_str()));
-        ASSERT_TRUE(module);
-        auto props = reinterpret_cast<DocumentPropertiesFn>(GetProcAddress(module.get(), "DrvDocumentProperties"));
-        ASSERT_NE(props, nullptr);
-        kv::platform::UniquePrinter printer;
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(q.queue.c_str()), printer.put(), &defaults));
-        std::vector<std::uint8_t> in(1016), out(1016);
-        ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(in.data()), nullptr, DM_OUT_BUFFER), IDOK);
+        Preferences prefs;
+        ASSERT_NO_FATAL_FAILURE(prefs.Open(q));
         KvCpsuiReset();
         KvPeClearLaunches();
         // A stand-in that ends at once for edition A's status window: nothing stays open.
         ASSERT_EQ(KvPeAnswerLaunch(L"Reader.exe", 0), KVPE_OK);
 
         LONG returned = 0;
-        kv::uidriver::UiThread ui([&] {
-            returned = props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
-                             reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
-        });
+        kv::uidriver::UiThread ui([&] { returned = prefs.Prompt(); });
         HWND window = ui.WaitForWindow();
         ASSERT_NE(window, nullptr) << "the sheet opened";
         HWND page = kv::uidriver::CurrentPage(window);
@@ -171,29 +186,18 @@ TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
             SCOPED_TRACE(std::string("edition ") + q.edition + ", linked \"" +
                          std::string(c.linked, c.linked + std::wcslen(c.linked)) + "\"");
             const bool a = q.edition == 'A';
-            kv::platform::UniqueModule module(LoadLibraryW((ModuleFolder() + q.module).c_str()));
-            ASSERT_TRUE(module);
-            auto props = reinterpret_cast<DocumentPropertiesFn>(GetProcAddress(module.get(), "DrvDocumentProperties"));
-            ASSERT_NE(props, nullptr);
-            kv::platform::UniquePrinter printer;
-            PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-            ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(q.queue.c_str()), printer.put(), &defaults));
-            std::vector<std::uint8_t> in(1016), out(1016);
-            ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(in.data()), nullptr, DM_OUT_BUFFER),
-                      IDOK);
+            Preferences prefs;
+            ASSERT_NO_FATAL_FAILURE(prefs.Open(q));
             std::uint32_t flags = 0;
-            std::memcpy(&flags, in.data() + kFlags460, 4);
+            std::memcpy(&flags, prefs.in.data() + kFlags460, 4);
             flags &= ~kWarningOff;
-            std::memcpy(in.data() + kFlags460, &flags, 4);
-            out = in;   // the caller's block carries its DEVMODE header, as an application's does
+            std::memcpy(prefs.in.data() + kFlags460, &flags, 4);
+            prefs.out = prefs.in;   // the caller's block carries its DEVMODE header, as an application's does
             KvCpsuiReset();
             const int before = queries();
 
             LONG returned = 0;
-            kv::uidriver::UiThread ui([&] {
-                returned = props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
-                                 reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
-            });
+            kv::uidriver::UiThread ui([&] { returned = prefs.Prompt(); });
             HWND window = ui.WaitForWindow();
             ASSERT_NE(window, nullptr) << "the sheet opened";
             HWND page = kv::uidriver::CurrentPage(window);
@@ -213,7 +217,7 @@ TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
             EXPECT_EQ(shown != nullptr, a) << "what Apply shows";
             if (a) EXPECT_EQ(text.rfind(c.shownInA, 0), 0u) << std::string(text.begin(), text.end());
             EXPECT_EQ(returned, IDOK);
-            const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+            const auto* dm = reinterpret_cast<const DEVMODEW*>(prefs.out.data());
             EXPECT_EQ(dm->dmCopies, 3) << "the changed settings handed back";
         }
     }
