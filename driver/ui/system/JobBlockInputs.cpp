@@ -51,6 +51,32 @@ void ReadModeRecord(driverui::CData& d, std::uint16_t record, int colour, jobblo
     if (d.GetQualityFlags(record, &recordFlags)) r->recordFlags = recordFlags;
 }
 
+// The widest paper of a source (its largest paper, 0.1 mm) in 1/360 inch: the roll width that
+// the print areas and the job data are held to. False when the entry gives none.
+bool SourceMaxWidth360(driverui::CData& d, std::uint16_t source, std::int32_t* out) {
+    std::uint8_t widest[8] = {};
+    if (!d.GetSourceMaxSize(source, widest, sizeof widest)) return false;
+    const std::int32_t tenths = static_cast<std::int32_t>(widest[0] | (widest[1] << 8) | (widest[2] << 16) |
+                                                          (static_cast<std::uint32_t>(widest[3]) << 24));
+    if (tenths <= 0) return false;
+    *out = static_cast<std::int32_t>((static_cast<std::int64_t>(tenths) * 360 + 127) / 254);
+    return true;
+}
+
+// The trim rectangle (1/360 inch) of a paper code's model entry: the margin set its word at 0x30
+// names, for the first model paper with that code the current source offers, else for the last
+// model paper. False without papers or margin set.
+bool PaperTrimRect(driverui::CData& d, int code, jobblocks::Margins* out) {
+    const std::uint16_t papers = d.PaperCount();
+    if (papers == 0) return false;
+    std::uint16_t paper = 0;
+    if (!d.FindPaperForCurrentSource(2, code, &paper)) paper = static_cast<std::uint16_t>(papers - 1);
+    std::int32_t block[4] = {};
+    if (!d.GetPaperMarginEntry(paper, block)) return false;
+    *out = {block[0], block[1], block[2], block[3]};
+    return true;
+}
+
 }  // namespace
 
 void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::JobModel* m) {
@@ -91,15 +117,7 @@ void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::Job
     const std::uint16_t source = d.GetCurrentSourceIndex();
     if (d.GetSourceCaps(source, &value)) m->sourceCaps = value;
     if (d.GetSourceCaps2(source, &value)) m->sourceCaps2 = value;
-    std::uint8_t widest[8] = {};
-    if (d.GetSourceMaxSize(source, widest, sizeof widest)) {
-        const std::int32_t tenths = static_cast<std::int32_t>(widest[0] | (widest[1] << 8) | (widest[2] << 16) |
-                                                              (static_cast<std::uint32_t>(widest[3]) << 24));
-        if (tenths > 0) {
-            m->sourceMaxWidthValid = true;
-            m->sourceMaxWidth = (tenths * 360 + 127) / 254;
-        }
-    }
+    m->sourceMaxWidthValid = SourceMaxWidth360(d, source, &m->sourceMaxWidth);
     // The option word (0x1 the ink-weight string, 0x2 the printer ID), its two counts and the
     // model flag word (the colour-weight string's 0x100 and 0x4000).
     m->modelFlags2 = Word([&](std::uint32_t b) { return d.HasModelFlag2(b); });
@@ -139,6 +157,10 @@ void ReadJobInputs(driverui::CData& d, jobblocks::JobSettings* s, jobblocks::Job
     s->savedColor = s->color;
     s->colorMode = d.GetColorMode();
     s->paperSize = d.GetPaperSize();
+    // The current paper and the trim rectangle its model entry names (the trim margins of
+    // layout code 0x4040 without capability C).
+    s->currentPaperId = static_cast<std::int16_t>(d.GetCurrentPaperId());
+    PaperTrimRect(d, s->currentPaperId, &s->paperTrimRect);
     std::uint32_t users = 0;
     if (d.GetUserPaperCount(&users)) s->userPaperCount = static_cast<std::int32_t>(users);
     s->copies = d.GetCopies();
@@ -168,18 +190,17 @@ void ReadJobDataInputs(driverui::CData& d, jobblocks::JobDataInputs* in) {
         in->paperLength = DotsOf(size[1], in->resolutionY);
         in->printMargins = {DotsOf(margins[0], in->resolutionX), DotsOf(margins[1], in->resolutionY),
                             DotsOf(margins[2], in->resolutionX), DotsOf(margins[3], in->resolutionY)};
+        // The engine's margins are already those of the set the layout flags (bit 1) and the
+        // source (0x80000) select, made symmetric when bit 0 asks for it; its second rectangle
+        // is the binding margin's increase, not a margin set. Both sets are that selection.
         in->marginSet[0] = {margins[0], margins[1], margins[2], margins[3]};
-        in->marginSet[1] = {second[0], second[1], second[2], second[3]};
+        in->marginSet[1] = in->marginSet[0];
     }
     // The paper's margin block (1/360 inch): on a roll source whose enlargement method is 1 the
     // trim rectangle of the printed paper's entry, else the settings' paper margins.
     std::int32_t block[4] = {};
     if (d.IsSourceFlag400000Mode1()) {
-        const std::uint16_t papers = d.PaperCount();
-        std::uint16_t paper = 0;
-        if (papers > 0 && !d.FindPaperForCurrentSource(2, d.GetPaperCodeField(), &paper))
-            paper = static_cast<std::uint16_t>(papers - 1);
-        if (papers > 0 && d.GetPaperMarginEntry(paper, block)) in->paperMargin = {block[0], block[1], block[2], block[3]};
+        PaperTrimRect(d, d.GetPaperCodeField(), &in->paperMargin);
     } else if (d.GetPaperMargins(block)) {
         in->paperMargin = {block[0], block[1], block[2], block[3]};
     }
@@ -194,6 +215,14 @@ void ReadJobDataInputs(driverui::CData& d, jobblocks::JobDataInputs* in) {
     in->flagsB = d.GetBitsWord(Bits::State460);
     in->flagsC = d.GetBitsWord(Bits::BindingFlags);
     in->flagsF = d.GetBitsWord(Bits::PaperFlags888);
+    // The layout flags at 884: bit 0 symmetric margins, bit 1 the second margin set.
+    in->layoutFlags = d.GetBitsWord(Bits::LayoutFlags884);
+    // The current source's capability word (the roll flag 0x80000, the driver's positioning
+    // 0x10000) and its roll width.
+    const std::uint16_t source = d.GetCurrentSourceIndex();
+    std::uint32_t caps = 0;
+    if (d.GetSourceCaps(source, &caps)) in->sourceFlags = caps;
+    SourceMaxWidth360(d, source, &in->sourceRollWidth);
     in->layoutMode = d.GetLayout();
     in->rotated180 = d.IsStateFlag2048XorFlag256() != 0;
     in->duplexKind = d.TestModelFeature(3) ? 3 : d.TestModelFeature(2) ? 2 : d.TestModelFeature(1) ? 1 : 0;

@@ -6,8 +6,8 @@
 // media-entry flags), the three colour-mode records (the sub-blocks of colour settings 1, 0 and 2:
 // mode value at 0x00, second mode value at 0x04, mode flags E at 0x34, halftone flags at 0x12),
 // the paper flags (V) of the paper-list position, the current source's two flag words and its
-// widest paper, the option word with the ink-weight and printer-ID lengths, and the model flag
-// word. What the settings engine and the model data do not give yet stays at the record's
+// widest paper, the option word with the ink-weight and printer-ID lengths, the model flag
+// word, and the trim rectangle that the current paper's entry names. What the settings engine and the model data do not give yet stays at the record's
 // default and is named here: the model data holds no job-block versions (the KV470's are taken:
 // PRTSTRUCT 10, HTSTRUCT 3, length information 1, media options 3, job identification 1, trim
 // information 1, head information 1, colour-mode-2 adjustments 1, calibration 1), no method
@@ -33,10 +33,12 @@ void ReadJobInputs(driverui::CData& data, jobblocks::JobSettings* settings, jobb
 // of the paper (its margins and second margins), the paper's margin block (the trim rectangle of
 // the printed paper's entry on a roll source with enlargement method 1, else the settings' paper
 // margins), the flag words by byte offset (the layout
-// option word is the margin-flag word at 468; A 456, B 460, C 896, F 888), layout mode,
-// rotation, duplex kind, selection and unit state, the paper code, the user-paper count and the
-// model's first capability word. The engine gives no layout flag word, second option word, print
-// options, source flags or roll width, or width match yet: they stay at their defaults.
+// option word is the margin-flag word at 468; A 456, B 460, C 896, F 888, the layout flags
+// 884), layout mode, rotation, duplex kind, selection and unit state, the current source's
+// capability word and roll width (its widest paper), the paper code, the user-paper count and
+// the model's first capability word. Both margin sets are the engine's margins, which already
+// are those of the set the layout flags and the source select. The engine gives no second
+// option word, print options or width match yet: they stay at their defaults.
 void ReadJobDataInputs(driverui::CData& data, jobblocks::JobDataInputs* in);
 
 // The pre-print rules' inputs: the capability words, the registry items the rules read and

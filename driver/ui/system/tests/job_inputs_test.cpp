@@ -343,3 +343,163 @@ TEST_F(PaperMarginBlock, CaseAOfTheJobDataTakesTheBlock) {
 
 }  // namespace
 }  // namespace kv::driversystem
+
+namespace kv::driversystem {
+namespace {
+
+// The KV470 file patched for the source and trim inputs: the first trim-margin record is
+// kFirst, the second kSecond; every paper names the first as its first margin set (0x1C) and
+// trim rectangle (0x30) and the second as its second margin set (0x1E); the last paper (the
+// user-defined size) names the second as its trim rectangle. The manual sheet source (index 1)
+// takes the capability word and widest paper a case asks for.
+class SourceAndTrimInputs : public ::testing::Test {
+protected:
+    std::unique_ptr<driverui::CData> Make(std::uint32_t sheetCaps, std::uint32_t sheetWidthTenths) {
+        auto& file = w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
+        const driverui::test::ModelFileLayout layout(file);
+        const std::size_t papers = layout.Count(modeldata::dat_header::kPaperCount);
+        const std::size_t trims = layout.Paper(0) + papers * modeldata::kPaperSize;
+        for (int k = 0; k < 4; ++k) {
+            modeldata::StoreU32(&file[trims + 4 * k], static_cast<std::uint32_t>(kFirst[k]));
+            modeldata::StoreU32(&file[trims + modeldata::kTrimSize + 4 * k], static_cast<std::uint32_t>(kSecond[k]));
+        }
+        for (std::uint16_t p = 0; p < papers; ++p) {
+            modeldata::StoreU16(&file[layout.Paper(p) + 0x1C], 0);
+            modeldata::StoreU16(&file[layout.Paper(p) + 0x1E], 1);
+            modeldata::StoreU16(&file[layout.Paper(p) + 0x30], static_cast<std::uint16_t>(p + 1u == papers ? 1 : 0));
+        }
+        modeldata::StoreU32(&file[layout.Source(1) + 0x08], sheetCaps);
+        modeldata::StoreU32(&file[layout.Source(1) + 0x20], sheetWidthTenths);
+        std::unique_ptr<driverui::CData> data = w.Make();
+        if (!data) return data;
+        // A4 on the sheet source, portrait, no margin, paper or state flags of its own.
+        using Bits = driverui::CDevMode::Bits;
+        data->StoreSourceIndex(1);
+        data->SetPaperIndex(0);
+        std::int32_t a4 = 0;
+        data->GetPaperId(0, &a4);
+        data->GetDevModeBlock()->wPaperCode = static_cast<std::uint16_t>(a4);
+        data->SetRollOption(0);
+        for (Bits b : {Bits::State456, Bits::State468, Bits::PaperFlags888, Bits::LayoutFlags884, Bits::BindingFlags})
+            data->SetBitsWord(b, 0);
+        return data;
+    }
+    static constexpr std::int32_t kFirst[4] = {11, 12, 13, 14};
+    static constexpr std::int32_t kSecond[4] = {21, 22, 23, 24};
+    static constexpr std::uint32_t kKv470SheetWidth = 6096;   // 24 inch in 0.1 mm
+    driverui::test::EngineWorld w;
+};
+
+// The current source's capability word and widest paper reach the job data: the roll flag
+// 0x80000 takes case C (the extent is the roll width, the right adjustment what the paper
+// leaves of it, layout kind bit 1), flag 0x10000 marks the image as placed by the driver.
+TEST_F(SourceAndTrimInputs, TheSourcesFlagsAndRollWidthReachTheJobData) {
+    const struct {
+        const char* what;
+        std::uint32_t caps, widthTenths;
+        std::int32_t width360;   // the widest paper in 1/360 inch
+        bool roll;
+        std::int32_t positioned;
+    } cases[] = {
+        {"a sheet source", 0, kKv470SheetWidth, 8640, false, 0},
+        {"roll flag, 24 inch", 0x80000, kKv470SheetWidth, 8640, true, 0},
+        {"roll flag, 12 inch", 0x80000, 3048, 4320, true, 0},
+        {"driver positioning", 0x10000, kKv470SheetWidth, 8640, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<driverui::CData> data = Make(c.caps, c.widthTenths);
+        ASSERT_TRUE(data);
+        jobblocks::JobDataInputs in;
+        ReadJobDataInputs(*data, &in);
+        EXPECT_EQ(in.sourceFlags, c.caps);
+        EXPECT_EQ(in.sourceRollWidth, c.width360);
+        ASSERT_EQ(in.orientation, 1);
+        ASSERT_EQ(in.resolutionX % 360, 0) << "whole dots per 1/360 inch keep the expectations exact";
+        jobblocks::JobDataGeometry g;
+        ASSERT_TRUE(jobblocks::ComputeJobDataGeometry(in, &g));
+        EXPECT_EQ(g.layoutKind, c.roll ? 2 : 0);
+        EXPECT_EQ(g.positioned, c.positioned);
+        if (c.roll) {
+            EXPECT_EQ(g.extent, c.width360 * (in.resolutionX / 360));
+            EXPECT_EQ(g.adjustments.right, g.extent - in.paperWidth);
+        } else {
+            EXPECT_EQ(g.extent, 0);
+            EXPECT_EQ(g.adjustments.right, 0);
+        }
+        EXPECT_EQ(g.adjustments.left, 0);
+    }
+}
+
+// The layout flags at 884 reach the job data, and its margins are those of the set they select
+// (bit 1) and make symmetric (bit 0): the engine's selection, on either of the job data's sets.
+TEST_F(SourceAndTrimInputs, TheLayoutFlagsSelectTheMarginsOfTheJobData) {
+    using Bits = driverui::CDevMode::Bits;
+    const struct {
+        std::uint32_t flags;
+        jobblocks::Margins margins;   // 1/360 inch
+    } cases[] = {
+        {0x0, {11, 12, 13, 14}},
+        {0x2, {21, 22, 23, 24}},
+        {0x3, {23, 24, 23, 24}},
+        {0x1, {13, 14, 13, 14}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("layout flags " + std::to_string(c.flags));
+        std::unique_ptr<driverui::CData> data = Make(0, kKv470SheetWidth);
+        ASSERT_TRUE(data);
+        data->SetBitsWord(Bits::LayoutFlags884, c.flags);
+        jobblocks::JobDataInputs in;
+        ReadJobDataInputs(*data, &in);
+        EXPECT_EQ(in.layoutFlags, c.flags);
+        jobblocks::JobDataGeometry g;
+        ASSERT_TRUE(jobblocks::ComputeJobDataGeometry(in, &g));
+        EXPECT_EQ(g.margins.left, c.margins.left * in.resolutionX / 360);
+        EXPECT_EQ(g.margins.top, c.margins.top * in.resolutionY / 360);
+        EXPECT_EQ(g.margins.right, c.margins.right * in.resolutionX / 360);
+        EXPECT_EQ(g.margins.bottom, c.margins.bottom * in.resolutionY / 360);
+    }
+}
+
+// The builder's trim rectangle is the one the current paper's entry names; with layout code
+// 0x4040 (expansion on the roll source, enlargement method 1, no capability C) it gives the trim
+// reduction.
+TEST_F(SourceAndTrimInputs, TheCurrentPapersTrimRectangleGivesTheTrimReduction) {
+    using Bits = driverui::CDevMode::Bits;
+    std::unique_ptr<driverui::CData> data = Make(0, kKv470SheetWidth);
+    ASSERT_TRUE(data);
+    const std::uint16_t last = static_cast<std::uint16_t>(data->PaperCount() - 1);
+    const struct {
+        std::uint16_t paper;
+        const std::int32_t* rect;
+    } cases[] = {{0, kFirst}, {1, kFirst}, {last, kSecond}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("paper " + std::to_string(c.paper));
+        data->StoreSourceIndex(0);
+        data->SetPaperIndex(c.paper);
+        data->SetRollOption(1);
+        data->SetBitsWord(Bits::State456, 0x4);
+        jobblocks::JobSettings s;
+        jobblocks::JobModel m;
+        ReadJobInputs(*data, &s, &m);
+        std::int32_t id = 0;
+        ASSERT_TRUE(data->GetPaperId(c.paper, &id));
+        EXPECT_EQ(s.currentPaperId, id);
+        EXPECT_EQ(s.paperTrimRect.left, c.rect[0]);
+        EXPECT_EQ(s.paperTrimRect.top, c.rect[1]);
+        EXPECT_EQ(s.paperTrimRect.right, c.rect[2]);
+        EXPECT_EQ(s.paperTrimRect.bottom, c.rect[3]);
+        ASSERT_EQ(s.layoutCode, 0x4040);
+        ASSERT_FALSE(m.HasCapability5(0x200));
+        jobblocks::testing::MemoryJobBlockHost host;
+        jobblocks::CVESKParam builder(host);
+        const jobblocks::JobTexts t;
+        std::int32_t x = 0, y = 0;
+        builder.GetTrimReduction({s, m, t}, &x, &y);
+        EXPECT_EQ(x, jobblocks::DotsOf(c.rect[0] + c.rect[2], s.resolutionX));
+        EXPECT_EQ(y, jobblocks::DotsOf(c.rect[1] + c.rect[3], s.resolutionY));
+    }
+}
+
+}  // namespace
+}  // namespace kv::driversystem
