@@ -322,28 +322,35 @@ int WINAPI EmuEndPage(HDC dc)
         return SP_ERROR;
     }
     GdiFlush();
-    std::lock_guard<std::mutex> lock(g_lock);
-    RecordingDC& r = Dcs()[dc];
-    r.inPage = false;
-    ++r.pagesInDoc;
-    RecordedPage page{};
-    lstrcpynW(page.info.printer, r.printer.c_str(), 128);
-    lstrcpynW(page.info.document, r.document.c_str(), 64);
-    page.info.jobId = r.job;
-    page.info.pageInDocument = r.pagesInDoc;
-    page.info.width = static_cast<DWORD>(r.width);
-    page.info.height = static_cast<DWORD>(r.height);
-    page.info.stride = static_cast<DWORD>(Stride(r.width));
-    if (const DEVMODEW* d = Devmode(r)) {
-        page.info.paperSize = d->dmPaperSize;
-        page.info.paperLength = d->dmPaperLength;
-        page.info.paperWidth = d->dmPaperWidth;
-        page.info.mediaType = d->dmSize >= offsetof(DEVMODEW, dmMediaType) + sizeof(DWORD) ? d->dmMediaType : 0;
+    std::wstring printer, document;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        RecordingDC& r = Dcs()[dc];
+        r.inPage = false;
+        ++r.pagesInDoc;
+        RecordedPage page{};
+        lstrcpynW(page.info.printer, r.printer.c_str(), 128);
+        lstrcpynW(page.info.document, r.document.c_str(), 64);
+        page.info.jobId = r.job;
+        page.info.pageInDocument = r.pagesInDoc;
+        page.info.width = static_cast<DWORD>(r.width);
+        page.info.height = static_cast<DWORD>(r.height);
+        page.info.stride = static_cast<DWORD>(Stride(r.width));
+        if (const DEVMODEW* d = Devmode(r)) {
+            page.info.paperSize = d->dmPaperSize;
+            page.info.paperLength = d->dmPaperLength;
+            page.info.paperWidth = d->dmPaperWidth;
+            page.info.mediaType = d->dmSize >= offsetof(DEVMODEW, dmMediaType) + sizeof(DWORD) ? d->dmMediaType : 0;
+        }
+        page.pixels.assign(r.bits, r.bits + static_cast<size_t>(page.info.stride) * r.height);
+        ShareDcPage(page);
+        Pages().push_back(std::move(page));
+        while (Pages().size() > kMaxPages) Pages().pop_front();
+        printer = r.printer;
+        document = r.document;
     }
-    page.pixels.assign(r.bits, r.bits + static_cast<size_t>(page.info.stride) * r.height);
-    ShareDcPage(page);
-    Pages().push_back(std::move(page));
-    while (Pages().size() > kMaxPages) Pages().pop_front();
+    // The spooled page goes on to a printer that prints while spooling.
+    KvEmuReceivePage(Narrow(printer).c_str(), Narrow(document).c_str());
     return 1;
 }
 

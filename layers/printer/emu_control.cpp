@@ -231,6 +231,20 @@ int KvEmuReceiveDocument(const char* printer, const char* documentName, uint32_t
     }) ? 0 : -1;
 }
 
+int KvEmuReceivePage(const char* printer, const char* documentName)
+{
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) { kv470emu::ReceivePage(m, documentName); })
+               ? 0
+               : -1;
+}
+
+int KvEmuSetPrintWhileSpooling(const char* printer, uint32_t on)
+{
+    return kv470emu::WithMemory(printer, [&](kv470emu::MachineMemory& m) { m.printWhileSpooling = on ? 1 : 0; })
+               ? 0
+               : -1;
+}
+
 int KvEmuSetDocumentOutcome(const char* printer, int32_t endState, int32_t pictureCount, uint32_t printingPolls)
 {
     if (endState != -1 && (endState < 2 || endState > 4)) return -1;

@@ -154,18 +154,26 @@ void SetMemoryDefaults(MachineMemory& m)
     m.docEndState = 2;
     m.docPictureCount = -1;
     m.docPrintingPolls = 1;
+    m.printWhileSpooling = 0;
     m.sleepTime = m.periodicNozzleCheck = m.nozzleCheckNotPermitted = m.startupCleaning = m.buzzer = m.aid = -1;
     m.heaterOff = -1;
     m.powerOffTimer = 480;
     m.sleepTimer = 900;
 }
 
-void ReceiveDocument(MachineMemory& m, const char* documentName, uint32_t pages)
+namespace {
+
+// Slot 0 for a new document (the older ones move down), pending, with its picture count.
+void TakeFirstSlot(MachineMemory& m, const char* documentName, uint32_t pictures)
 {
     std::memmove(m.jobInfo[1], m.jobInfo[0], sizeof(m.jobInfo[0]) * 9);
     std::memmove(m.jobPresent + 1, m.jobPresent, 9);
     std::memmove(m.docFollowed + 1, m.docFollowed, 9);
     std::memmove(m.docPollsLeft + 1, m.docPollsLeft, sizeof(m.docPollsLeft[0]) * 9);
+    std::memmove(m.docByPage + 1, m.docByPage, 9);
+    std::memmove(m.docOpen + 1, m.docOpen, 9);
+    std::memmove(m.docPagesIn + 1, m.docPagesIn, sizeof(m.docPagesIn[0]) * 9);
+    std::memmove(m.docPagesPrinted + 1, m.docPagesPrinted, sizeof(m.docPagesPrinted[0]) * 9);
     uint8_t* b = m.jobInfo[0];
     std::memset(b, 0, sizeof(m.jobInfo[0]));
     const uint16_t id = m.nextDocJobId++;
@@ -183,12 +191,69 @@ void ReceiveDocument(MachineMemory& m, const char* documentName, uint32_t pages)
                               static_cast<uint8_t>(now.wDay), static_cast<uint8_t>(now.wHour),
                               static_cast<uint8_t>(now.wMinute), static_cast<uint8_t>(now.wSecond)};
     std::memcpy(b + 87, start, 6);
-    const uint32_t count = m.docPictureCount >= 0 ? static_cast<uint32_t>(m.docPictureCount) : pages;
-    b[101] = static_cast<uint8_t>(count >> 8);
-    b[102] = static_cast<uint8_t>(count);
+    b[101] = static_cast<uint8_t>(pictures >> 8);
+    b[102] = static_cast<uint8_t>(pictures);
     m.jobPresent[0] = 1;
     m.docFollowed[0] = 1;
     m.docPollsLeft[0] = 0;
+    m.docByPage[0] = 0;
+    m.docOpen[0] = 0;
+    m.docPagesIn[0] = 0;
+    m.docPagesPrinted[0] = 0;
+}
+
+bool IsDocument(const uint8_t* record, const char* documentName)
+{
+    char name[33] = {};
+    std::memcpy(name, record + 22, 32);
+    return documentName != nullptr && std::strncmp(name, documentName, 32) == 0;
+}
+
+void SetPictures(uint8_t* record, uint32_t pictures)
+{
+    record[101] = static_cast<uint8_t>(pictures >> 8);
+    record[102] = static_cast<uint8_t>(pictures);
+}
+
+void EndDocument(MachineMemory& m, int i)
+{
+    m.docFollowed[i] = 0;
+    m.jobInfo[i][5] = static_cast<uint8_t>(m.docEndState + 1);
+    std::memcpy(m.jobInfo[i] + 93, m.jobInfo[i] + 87, 6);
+}
+
+void ReportPrinted(MachineMemory& m, PrinterState& state, int i)
+{
+    std::memset(state.jobName, 0, sizeof(state.jobName));
+    std::memcpy(state.jobName, m.jobInfo[i] + 22, 32);
+    ++state.jobCounter;
+}
+
+}  // namespace
+
+void ReceiveDocument(MachineMemory& m, const char* documentName, uint32_t pages)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (m.docByPage[i] && m.docOpen[i] && IsDocument(m.jobInfo[i], documentName)) {
+            m.docOpen[i] = 0;
+            m.docPagesIn[i] = pages;
+            return;
+        }
+    }
+    TakeFirstSlot(m, documentName, m.docPictureCount >= 0 ? static_cast<uint32_t>(m.docPictureCount) : pages);
+}
+
+void ReceivePage(MachineMemory& m, const char* documentName)
+{
+    if (!m.printWhileSpooling) return;
+    if (m.docByPage[0] && m.docOpen[0] && IsDocument(m.jobInfo[0], documentName)) {
+        ++m.docPagesIn[0];
+        return;
+    }
+    TakeFirstSlot(m, documentName, 0);
+    m.docByPage[0] = 1;
+    m.docOpen[0] = 1;
+    m.docPagesIn[0] = 1;
 }
 
 void TickDocuments(MachineMemory& m, PrinterState& state)
@@ -201,17 +266,19 @@ void TickDocuments(MachineMemory& m, PrinterState& state)
             m.docPollsLeft[i] = m.docPrintingPolls;
         } else if (m.docFollowed[i] == 2) {
             if (m.docPollsLeft[i] > 0) --m.docPollsLeft[i];
-            if (m.docPollsLeft[i] == 0) {
-                m.docFollowed[i] = 0;
-                m.jobInfo[i][5] = static_cast<uint8_t>(m.docEndState + 1);
-                const uint8_t end[6] = {m.jobInfo[i][87], m.jobInfo[i][88], m.jobInfo[i][89], m.jobInfo[i][90],
-                                        m.jobInfo[i][91], m.jobInfo[i][92]};
-                std::memcpy(m.jobInfo[i] + 93, end, 6);
-                if (m.docEndState == 2 && m.docPictureCount < 0) {
-                    std::memset(state.jobName, 0, sizeof(state.jobName));
-                    std::memcpy(state.jobName, m.jobInfo[i] + 22, 32);
-                    ++state.jobCounter;
-                }
+            if (m.docPollsLeft[i] > 0) continue;
+            const bool reported = m.docEndState == 2 && m.docPictureCount < 0;
+            if (!m.docByPage[i]) {
+                EndDocument(m, i);
+                if (reported) ReportPrinted(m, state, i);
+            } else if (m.docPagesPrinted[i] < m.docPagesIn[i]) {
+                // One picture, reported as printed; the next after the printing polls again.
+                SetPictures(m.jobInfo[i], ++m.docPagesPrinted[i]);
+                if (reported) ReportPrinted(m, state, i);
+                m.docPollsLeft[i] = m.docPrintingPolls;
+            } else if (!m.docOpen[i]) {
+                if (m.docPictureCount >= 0) SetPictures(m.jobInfo[i], static_cast<uint32_t>(m.docPictureCount));
+                EndDocument(m, i);
             }
         }
     }

@@ -101,6 +101,16 @@ struct MachineMemory {
 
     // The maker's feature codes of the device id ("FID:" entry after "RID:"); empty: no entry.
     char deviceFid[64];
+
+    // Printing while the spooler still writes a document (KvEmuSetPrintWhileSpooling): its pages
+    // reach the printer one by one and are printed as they come, one picture every printing
+    // polls; the job information's picture count is the pictures printed so far, and each
+    // printed picture of a document that completes is reported as the last printed job.
+    uint8_t printWhileSpooling;
+    uint8_t docByPage[10];          // per slot: the document came page by page
+    uint8_t docOpen[10];            // per slot: its spooler document has not ended yet
+    uint32_t docPagesIn[10];        // pages received
+    uint32_t docPagesPrinted[10];   // pictures printed
 };
 
 void SetMemoryDefaults(MachineMemory& memory);
@@ -111,8 +121,12 @@ bool WithMemory(const char* printer, const std::function<void(MachineMemory&)>& 
 bool ResetMemory(const char* printer);
 // Sets the serial number (10 bytes) and USB serial (18 bytes) of the current settings.
 bool SetMemoryIdentity(const char* printer, const uint8_t* serial10, const uint8_t* usb18);
-// A received document: job information in slot 0, pending (the older slots move down).
+// A received document: job information in slot 0, pending (the older slots move down). A
+// document that came page by page is only closed: it ends once its last page is printed.
 void ReceiveDocument(MachineMemory& memory, const char* documentName, uint32_t pages);
+// A page of a document still being spooled, when the printer prints while spooling (otherwise
+// nothing): the document's first page takes slot 0 as ReceiveDocument does, with no picture yet.
+void ReceivePage(MachineMemory& memory, const char* documentName);
 // One status request: followed documents move on (pending -> printing -> their end); a
 // completed one becomes the printer's last printed job (its name and the job counter).
 void TickDocuments(MachineMemory& memory, PrinterState& state);

@@ -155,7 +155,19 @@ int KvEmuSetJobState(const char* printer, uint8_t state);
 // A document of the recording device context reached the printer: it takes job-information
 // slot 0 under its name with its page count as picture count, pending; each later status
 // request moves it on: printing, then (after KvEmuSetDocumentOutcome's printing polls) its end.
+// A document the printer already takes page by page (below) is only closed with its page count.
 int KvEmuReceiveDocument(const char* printer, const char* documentName, uint32_t pages);
+// A page of a document the recording device context still spools (each EndPage). Only when the
+// printer prints while spooling: the first page puts the document into slot 0, pending, with
+// no picture; once printing, the printer prints one received page every printing polls, counts
+// it in the picture count and (for a document that completes with its own picture count)
+// reports it as the last printed job with the job counter raised; the document ends after its
+// last page once it is closed (KvEmuReceiveDocument).
+int KvEmuReceivePage(const char* printer, const char* documentName);
+// Whether the printer prints the pages of a document while the spooler still writes it (1), as
+// a queue that starts printing at once does, or takes each document whole at its end (0, the
+// default, as a queue that starts printing after the last page is spooled).
+int KvEmuSetPrintWhileSpooling(const char* printer, uint32_t on);
 // How documents received from now on end: endState 2 completed (default), 3 canceled on the
 // printer, 4 aborted, -1 they never start; pictureCount -1 reports their pages, else this
 // count (the printer lost pictures: it does not report the job printed); printingPolls status

@@ -8,16 +8,20 @@
 #include "tools/demo/demo_status.h"
 #include "tools/demo/demo_steps.h"
 
+#include "layers/printer/kv470emu_control.h"
 #include "station/machinecontrol/PrinterStatusRecord.h"
 #include "station/sdk/QRMRequestStatus.h"
 
 #include <gtest/gtest.h>
 #include <winspool.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -115,6 +119,7 @@ TEST_F(EndToEnd, ThePrintTimeMonitorWatchesThePrintingJobAndEndsAfterIt)
     EXPECT_TRUE(m.windowOfMonitor);
     EXPECT_TRUE(m.mappingHeldWindow);
     EXPECT_TRUE(m.runningWhilePrinting);
+    EXPECT_TRUE(m.readWhilePrinting) << "the monitor read the printer printing the job";
     EXPECT_TRUE(m.endedByItself);
     EXPECT_EQ(0u, m.exitCode);
     EXPECT_TRUE(m.mappingGone);
@@ -362,6 +367,78 @@ TEST(EndToEndFailure, AFailingStepIsReportedAndTheQueueIsStillDeleted)
     EXPECT_FALSE(QueueExists(options.queueName));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(options.jobPath.c_str())) << "no job was written";
     DeleteFileW(options.logPath.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The status reply the emulated printer gives now.
+std::string PrinterReply(const std::string& printer)
+{
+    std::string reply(4096, '\0');
+    const int32_t n = KvEmuStatusReply(printer.c_str(), reinterpret_cast<uint8_t*>(&reply[0]),
+                                       static_cast<uint32_t>(reply.size()));
+    reply.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return reply;
+}
+
+// The monitor's first status reads come late (under load its first poll can follow the demo's
+// next steps): its status reads get no reply while the demo holds the printer printing. They get
+// their replies once the demo waits for the monitor's read, or as soon as the demo moves the
+// printer on unread (the printer's reply is no longer the printing one), which the test records:
+// a monitor that never saw the job print watches the idle printer on and does not end.
+TEST(EndToEndMonitorStep, ThePrinterPrintsOnUntilTheMonitorHasReadItPrinting)
+{
+    const kvdemo::DemoControlFolder control;
+    const std::wstring queue = L"KV470 e2e monitor " + std::to_wstring(GetCurrentProcessId());
+    const std::string printer(queue.begin(), queue.end());
+    std::mutex lock;
+    std::string lines, printing;
+    std::atomic<bool> withheld{false}, demoWaits{false}, stepDone{false}, movedOnUnread{false};
+    const auto say = [&](const std::string& line) {
+        std::lock_guard<std::mutex> hold(lock);
+        lines += line + "\n";
+        if (line.find("the printer prints it") != std::string::npos && !withheld) {
+            printing = PrinterReply(printer);
+            KvEmuQueueFault(printer.c_str(), KVEMU_FAULT_NO_REPLY, 0, 0, 0, 0);  // until cleared
+            withheld = true;
+        }
+        if (line.find("until the monitor's status module has read it printing") != std::string::npos) demoWaits = true;
+    };
+    std::thread replies([&] {
+        while (!stepDone) {
+            if (withheld) {
+                std::string expected;
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    expected = printing;
+                }
+                const bool movedOn = PrinterReply(printer) != expected;
+                if (movedOn || demoWaits) {
+                    movedOnUnread = movedOn;
+                    KvEmuClearFaults(printer.c_str());
+                    return;
+                }
+            }
+            Sleep(5);
+        }
+    });
+    kvdemo::StatusRun run;
+    std::string error;
+    const bool ok = kvdemo::ReadStatusThroughTellvane(queue, run, say, &error);
+    stepDone = true;
+    replies.join();
+    KvEmuClearFaults(printer.c_str());
+    ASSERT_TRUE(withheld) << "the step printed no job for the monitor\n" << lines;
+    EXPECT_FALSE(movedOnUnread) << "the printer left printing before the monitor read it\n" << lines;
+    EXPECT_TRUE(ok) << error << "\n" << lines;
+    const kvdemo::MonitorRun& m = run.monitor;
+    EXPECT_TRUE(m.readWhilePrinting);
+    EXPECT_TRUE(m.endedByItself);
+    EXPECT_EQ(0u, m.exitCode);
+    EXPECT_TRUE(m.mappingGone);
+    EXPECT_FALSE(QueueExists(queue));
 }
 
 }  // namespace

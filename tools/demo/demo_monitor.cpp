@@ -7,6 +7,7 @@
 
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "layers/afx/testing/PngWriter.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
@@ -107,6 +108,59 @@ bool SetPrinterPort(const std::wstring& queue, const wchar_t* port) {
     return ok;
 }
 
+// The status reply the printer gives now, in the binary form the status module reads on a
+// printer's status channel.
+std::vector<uint8_t> PrinterReply(const char* printer) {
+    std::vector<uint8_t> reply(1024);
+    int32_t n = KvEmuStatusReply(printer, reply.data(), static_cast<uint32_t>(reply.size()));
+    if (n == -4) {
+        reply.resize(4096);
+        n = KvEmuStatusReply(printer, reply.data(), static_cast<uint32_t>(reply.size()));
+    }
+    reply.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return reply;
+}
+
+// The status the monitor's status module read last, as it leaves it in the printer's target key
+// for the status window and the tray ("Status"); empty while there is none.
+std::vector<uint8_t> PublishedStatus(HKEY target) {
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(target, L"Status", nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_BINARY ||
+        size == 0)
+        return {};
+    std::vector<uint8_t> bytes(size);
+    if (RegQueryValueExW(target, L"Status", nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS) return {};
+    bytes.resize(size);
+    return bytes;
+}
+
+// Waits until the monitor has read the printer's status `expected` (the monitor deletes the
+// value when it starts, before its window exists, so what is there now the monitor read): each
+// change of the target key's values wakes the wait. False when the monitor ended first or when
+// the guard (against a hang only) passed.
+bool WaitForMonitorRead(const std::wstring& queue, const std::vector<uint8_t>& expected, HANDLE process) {
+    wchar_t path[MAX_PATH] = {};
+    if (expected.empty() || GetTargetPrnKey(queue.c_str(), false, path, MAX_PATH) != 0) return false;
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE | KEY_NOTIFY, &raw) != ERROR_SUCCESS) return false;
+    kv::platform::UniqueHKey target(raw);
+    kv::platform::UniqueHandle changed(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!changed) return false;
+    const DWORD start = GetTickCount();
+    constexpr DWORD kGuardMs = 60000;
+    for (;;) {
+        // Armed before the value is read, so that a write in between wakes the wait.
+        if (RegNotifyChangeKeyValue(target.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed.get(), TRUE) !=
+            ERROR_SUCCESS)
+            return false;
+        if (PublishedStatus(target.get()) == expected) return true;
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= kGuardMs) return false;
+        const HANDLE both[2] = {changed.get(), process};
+        if (WaitForMultipleObjects(2, both, FALSE, kGuardMs - spent) != WAIT_OBJECT_0) return false;
+    }
+}
+
 HWND FindMonitorWindow(DWORD pid) {
     HWND window = nullptr;
     while ((window = FindWindowExW(nullptr, window, kStmMonitorWindowClass, kMonitorTitle)) != nullptr) {
@@ -178,6 +232,7 @@ bool WatchJobWithMonitor(const std::wstring& queue, const std::string& printer, 
         *error = "the emulated printer cannot print the monitored job";
         return false;
     }
+    const std::vector<uint8_t> printingReply = PrinterReply(p);
     struct Idler {
         const char* printer;
         ~Idler() {
@@ -244,12 +299,32 @@ bool WatchJobWithMonitor(const std::wstring& queue, const std::string& printer, 
         "), held by the printer's monitor mapping; " +
         (run.screenPng.empty() ? std::string("no screen") : "the screen in " + Narrow(run.screenPng)));
 
-    // The printer has printed the job and it leaves the spooler's table: the monitor ends by itself.
-    if (KvEmuSetJobState(p, 0) != 0 || KvEmuSetState(p, KVEMU_IDLE) != 0 || KvPeRemoveJob(job) != KVPE_OK) {
-        *error = "the monitored job cannot be ended";
+    // The printer prints on until the monitor has read it printing the job: a printer that ended
+    // before the monitor's first poll is one the monitor never saw print, and (no quit timer in
+    // the profile) it watches that idle printer until its window is closed.
+    say("the printer prints on until the monitor's status module has read it printing (the status it leaves in "
+        "the printer's target key)");
+    run.readWhilePrinting = WaitForMonitorRead(queue, printingReply, process.get());
+    if (!run.readWhilePrinting) {
+        DWORD code = 259;
+        GetExitCodeProcess(process.get(), &code);
+        *error = "the monitor did not read the printing job's status (exit " + std::to_string(code) + ")";
+        return false;
+    }
+    say("the monitor read the printing job's status");
+
+    // The spooler has handed the job's bytes over: the job leaves the spooler's table while the
+    // printer still prints it. Then the printer has printed it and is idle, its queue empty: the
+    // monitor ends by itself. (A job still queued when printing ends keeps the monitor for it.)
+    if (KvPeRemoveJob(job) != KVPE_OK) {
+        *error = "the monitored job cannot leave the spooler's table";
         return false;
     }
     jobRemover.job = 0;
+    if (KvEmuSetJobState(p, 0) != 0 || KvEmuSetState(p, KVEMU_IDLE) != 0) {
+        *error = "the monitored job cannot be ended";
+        return false;
+    }
     run.endedByItself = WaitForSingleObject(process.get(), 60000) == WAIT_OBJECT_0;
     DWORD code = 259;
     GetExitCodeProcess(process.get(), &code);

@@ -16,6 +16,7 @@ struct MonitorRun {
     bool windowOfMonitor = false;    // the window belongs to the monitor's process
     bool mappingHeldWindow = false;  // the per-printer monitor mapping named that window
     bool runningWhilePrinting = false;  // still watching once the window was read back
+    bool readWhilePrinting = false;  // its status module read the printer printing the job
     bool endedByItself = false;      // once printed and the job gone
     unsigned long exitCode = 259;
     bool mappingGone = false;        // no mapping after the end
@@ -38,7 +39,9 @@ private:
 
 // Starts Marlisk.exe "/MON /P <queue>" as the driver does for a queue whose profile names the
 // status module, prints a job (its id in the printer's status), reads the monitor's window back,
-// writes the screen as a PNG, ends the job and waits for the monitor to end by itself.
+// writes the screen as a PNG, waits for the monitor to read the printer printing the job, ends
+// the job (out of the spooler's table, then the printer idle) and waits for the monitor to end by
+// itself.
 bool WatchJobWithMonitor(const std::wstring& queue, const std::string& printer, MonitorRun& run, const Say& say,
                          std::string* error);
 

@@ -176,7 +176,8 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
             CheckSourceLayoutSupport(1);
         }
     }
-    // 10. Paper: a model paper by code; the user-defined size takes the caller's extent.
+    // 10. Paper: a model paper by code; the user-defined size takes the caller's extent, brought
+    // into the limits of the current source.
     const int paperCode = (fields & kDmPaperSize) ? p.dmPaperSize : GetPaperSize();
     if (paperCode != 0) {
         MatchPaperToSource((fields & kDmPaperSize) ? p : *GetDevModeBlock());
@@ -185,14 +186,8 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
         const int index = FindModelPaperByCode(paperCode);
         if (index >= 0) SetPaperIndex(index);
         else if (paperCode >= 768) SetPaperIndex(FindPaperIndexByCode(paperCode));
-        if (paperCode == 256 && (fields & kDmPaperSize) && p.dmPaperWidth > 0 && p.dmPaperLength > 0) {
-            Pub().dmPaperWidth = p.dmPaperWidth;
-            Pub().dmPaperLength = p.dmPaperLength;
-            if (GetUserPaperUnitField() == 2)
-                SetUserPaperSize((p.dmPaperWidth * 100 + 127) / 254, (p.dmPaperLength * 100 + 127) / 254);
-            else
-                SetUserPaperSize(p.dmPaperWidth, p.dmPaperLength);
-        }
+        if (paperCode == 256 && (fields & kDmPaperSize) && p.dmPaperWidth > 0 && p.dmPaperLength > 0)
+            ApplyForeignPaperSize(p);
         UpdatePageLayoutAndScale();
     }
     // A poster on two sheets comes along where the paper allows it (the settings API's merge).

@@ -14,6 +14,7 @@
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/engine/Win32EngineHost.h"
+#include "driver/ui/sheets/CHHelp.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/MainPage.h"
 #include "driver/ui/sheets/SheetState.h"
@@ -154,6 +155,10 @@ SheetSession* CreateSheetSession(SheetWorkBlock& block, int permissionFlag) {
 
 LONG DocumentPropertiesCommon(HWND window, HANDLE printer, LPWSTR device, PDEVMODEW out, PDEVMODEW in, DWORD mode);
 
+// The help hook of the document sheets: every help display (a topic or context help) is counted
+// for the printer of the sheet's settings.
+void OnHelpClick(void* settings) { CountUsageEvent(static_cast<CData*>(settings), u"HelpClick"); }
+
 }  // namespace
 
 std::unique_ptr<CData> MakeSettings(HANDLE printer, const DEVMODEW* devMode, bool language) {
@@ -242,6 +247,7 @@ extern "C" LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM 
         info->UserData = reinterpret_cast<ULONG_PTR>(made);
         if (!made->sheetState) return -1;
         driverui::CSheetState& state = made->sheetState->state;
+        if (state.help) state.help->SetDisplayHook(&OnHelpClick, state.settings);
         if (!state.resources->AddDocumentPropertyPage(info->hComPropSheet, info->pfnComPropSheet, &state, PSP_USEICONID,
                                                       driverui::MainPageDialogProc))
             return -1;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -642,4 +643,71 @@ TEST_F(Emulator, ThePrinterIdFieldOfTheDriversStatusForm)
     EXPECT_EQ(-1, KvEmuStatusReplyOfForm(m_printer.c_str(), 4, nullptr, 0));
     Bytes small(8);
     EXPECT_EQ(KVEMU_RYX_BUFFERSIZE, KvEmuStatusReplyOfForm(m_printer.c_str(), 3, small.data(), 8));
+}
+
+namespace {
+// The job information of slot 0 as the "ji" request reads it: state byte, picture count; state
+// -1 when the slot holds no record of the document.
+struct SlotSeen {
+    int state = -1;
+    int pictures = -1;
+};
+}  // namespace
+
+// A printer that prints while the spooler still writes a document takes it page by page: every
+// page it prints counts in the job information's pictures and raises the job counter under the
+// document's name, and the document ends only once it is closed and its last page is printed.
+// Without that mode a page does not reach the printer before its document ends.
+TEST_F(Emulator, PagesOfADocumentStillSpoolingPrintOneByOne)
+{
+    const char* doc = "0123456789ABCDEF0123456789ABCDEF";
+    ASSERT_EQ(0, KvEmuResetMemory(m_printer.c_str()));
+    auto slot = [&] {
+        Bytes reply;
+        SlotSeen seen;
+        if (Exchange(KVEMU_CHANNEL_D4, Bytes{'j', 'i', 0x01, 0x00, 0x00}, reply) < 0) return seen;
+        const std::string text = Str(reply);
+        const size_t at = text.find("ji:");
+        if (at == std::string::npos || text.compare(at, 5, "ji:NA") == 0) return seen;
+        auto byte = [&](size_t i) { return std::stoi(text.substr(at + 3 + 2 * i, 2), nullptr, 16); };
+        for (size_t i = 0; i < 32; ++i)
+            if (byte(22 + i) != static_cast<unsigned char>(doc[i])) return seen;  // another job's
+        seen.state = byte(5);
+        seen.pictures = byte(101) * 256 + byte(102);
+        return seen;
+    };
+    auto counter = [&] {
+        Bytes reply;
+        QRMPrinterStatusRecord record;
+        if (Exchange(KVEMU_CHANNEL_D4, St(), reply) < 0 || !MCDecodePrinterStatus(reply.data(), reply.size(), record))
+            return -1;
+        const bool named = std::memcmp(record.jobName, u"0123", 8) == 0;
+        return named ? record.jobCounter2 : 0;
+    };
+
+    ASSERT_EQ(0, KvEmuReceivePage(m_printer.c_str(), doc));
+    EXPECT_EQ(slot().state, -1) << "a page waits for its document's end";
+
+    ASSERT_EQ(0, KvEmuSetPrintWhileSpooling(m_printer.c_str(), 1));
+    ASSERT_EQ(0, KvEmuReceivePage(m_printer.c_str(), doc));
+    ASSERT_EQ(0, KvEmuReceivePage(m_printer.c_str(), doc));
+    EXPECT_EQ(slot().state, 1);
+    // Each status request moves the printer on: printing, one page, the other, then it waits.
+    const struct {
+        int state, pictures, counter;
+    } steps[] = {{2, 0, 0}, {2, 1, 1}, {2, 2, 2}, {2, 2, 2}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const int printed = counter();
+        const SlotSeen seen = slot();
+        EXPECT_EQ(seen.state, steps[i].state);
+        EXPECT_EQ(seen.pictures, steps[i].pictures);
+        EXPECT_EQ(printed, steps[i].counter);
+    }
+    // Its end closes the document with its two pages: the next request ends it completed.
+    ASSERT_EQ(0, KvEmuReceiveDocument(m_printer.c_str(), doc, 2));
+    EXPECT_EQ(counter(), 2);
+    const SlotSeen ended = slot();
+    EXPECT_EQ(ended.state, 3);
+    EXPECT_EQ(ended.pictures, 2);
 }

@@ -260,9 +260,13 @@ void SdkPrint::SetUp()
     // A4 pages (the stand-in's pages are 100 mm).
     KvEmuSetPaper(emu.c_str(), 2976, 0, m_driverModule ? 5000 : 500);
     KvEmuSetDocumentOutcome(emu.c_str(), 2, -1, 1);
+    // The printer takes each document whole at its end unless a test lets it print while spooling.
+    KvEmuSetPrintWhileSpooling(emu.c_str(), 0);
     TakeCompletions();
-    // [Document] and [Page] of the settings file keep their defaults unless a test writes them.
+    // [Document] and [Page] of the settings file keep their defaults unless a test writes them
+    // (the settings file of either build's library).
     kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\x64\\Ashgrove.dll.ini", Fixture("Ashgrove.dll.ini"));
+    kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\x86\\Ashgrove.dll.ini", Fixture("Ashgrove.dll.ini"));
 }
 
 void SdkPrint::TearDown()
@@ -303,6 +307,8 @@ std::vector<uint8_t> SdkPrint::Sized(short width, short length) const
     if (!m_driverModule) return DriverDevmode(m_queue.Name(), width, length);
     std::vector<uint8_t> d = m_devmode;
     auto* dm = reinterpret_cast<DEVMODEW*>(d.data());
+    dm->dmPaperSize = DMPAPER_USER;
+    dm->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
     dm->dmPaperWidth = width;
     dm->dmPaperLength = length;
     return d;

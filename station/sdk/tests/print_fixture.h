@@ -101,7 +101,8 @@ public:
     }
     std::vector<std::string> YotCalls() const;
     // The queue's DEVMODE with another paper width and length (0.1 mm): the driver's own
-    // DEVMODE changed, or the stand-in's.
+    // DEVMODE as a user-defined page of that size (the driver brings it into its source's
+    // limits), or the stand-in's (taken as given).
     std::vector<uint8_t> Sized(short widthTenthMm, short lengthTenthMm) const;
 
     const bool m_driverModule;

@@ -21,9 +21,6 @@
 namespace sdktest {
 
 using PrintScenario = SdkPrint;
-// Scenarios that hang on page lengths below the KV470's shortest paper (10 mm and 100 mm pages;
-// the model's papers are 127 mm and longer): the stand-in takes the DEVMODE's lengths as given.
-using PrintScenarioShortPages = SdkPrintStandIn;
 
 TEST_F(PrintScenario, PaperMismatchStopsPrintingUntilForcePrint)
 {
@@ -220,18 +217,22 @@ TEST_F(PrintScenario, ACancelWithASpooledPageRetriesTheJobAndEndsCanceled)
 namespace sdktest {
 
 // The request time-out arms when the paper queued behind the page in print (the newest page
-// left out) is at most [Document] TimeoutLength (250 mm): pages of 100, 125, 125|126, 100 mm.
-TEST_F(PrintScenarioShortPages, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotAt251)
+// left out) is at most [Document] TimeoutLength (250 mm). The pages are user-defined: 100 mm,
+// 250|251 mm, 100 mm; the driver gives the 100 mm pages the roll's shortest length, 127 mm, and
+// the SDK counts what the driver made of them (127 + 250|251 + 127, less the page in print and
+// the newest page).
+TEST_F(PrintScenario, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotAt251)
 {
     Open();
     const std::wstring path = WriteImage(MakeImage(4, 4), L"timeout.bmp");
-    for (short middle : {1250, 1260}) {
+    for (short middle : {2500, 2510}) {
+        SCOPED_TRACE(middle);
         KvPeClearDcPages();
         KvPeSetDcPageSize(50, 50);
         m_completions.clear();
         uint32_t job = 0, printId = 0;
         ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &job, OnCompletion, nullptr, nullptr), 0);
-        for (short length : {short(1000), short(1250), middle, short(1000)}) {
+        for (short length : {short(1000), middle, short(1000)}) {
             const std::vector<uint8_t> d = Sized(2100, length);
             ASSERT_EQ(m_printer->PrintRequest(1, job, 0, path.c_str(), nullptr, 1, &printId,
                                               reinterpret_cast<const DEVMODEW*>(d.data()), false, nullptr, nullptr),
@@ -239,12 +240,18 @@ TEST_F(PrintScenarioShortPages, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotA
         }
         ASSERT_EQ(m_printer->EndJob(1, job), 0);
         const bool ended = RunUntilJobCompletions(1, 160);
-        if (middle == 1250) {
+        const std::vector<RecordedPage> drawn = RecordedPages();
+        ASSERT_EQ(drawn.size(), 3u) << "the pages were drawn";
+        const short lengths[3] = {1270, middle, 1270};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(drawn[i].info.paperSize, DMPAPER_USER) << i;
+            EXPECT_EQ(drawn[i].info.paperLength, lengths[i]) << i;
+        }
+        if (middle == 2500) {
             EXPECT_TRUE(ended) << "250 mm queued: the document closes at its time-out and prints";
-            EXPECT_EQ(Pages(m_completions).size(), 4u);
+            EXPECT_EQ(Pages(m_completions).size(), 3u);
         } else {
             EXPECT_FALSE(ended) << "251 mm queued: no time-out, the document stays open";
-            EXPECT_EQ(RecordedPages().size(), 4u) << "the pages were drawn";
             // Let the test's own job end: a later job of another width ends this one.
             uint32_t other = 0;
             const std::vector<uint8_t> d = Sized(2070, 1000);
@@ -262,8 +269,14 @@ TEST_F(PrintScenarioShortPages, TheRequestTimeOutArmsAt250MmOfQueuedPaperAndNotA
 
 namespace sdktest {
 
-TEST_F(PrintScenarioShortPages, TenSpooledPagesStopNewStepsAndTheRestPrintAfterThem)
+// Twelve copies of a 10 mm page, which the driver makes the roll's shortest, 127 mm: with a
+// [Document] TimeoutLength that lets the request time-out arm over ten of them (1300 mm), the
+// spooler's ten pages stop new printing steps and the other two print after them.
+TEST_F(PrintScenario, TenSpooledPagesStopNewStepsAndTheRestPrintAfterThem)
 {
+    for (const wchar_t* file : {L"ProgramFiles\\Quintara\\KV470\\x64\\Ashgrove.dll.ini",
+                                L"ProgramFiles\\Quintara\\KV470\\x86\\Ashgrove.dll.ini"})
+        kvtest::WriteTestFile(file, "[Document]\r\nTimeoutLength=1300\r\n");
     KvPeSetDcPageSize(20, 20);
     Open();
     const std::wstring path = WriteImage(MakeImage(4, 4), L"ten.bmp");
@@ -296,6 +309,7 @@ TEST_F(PrintScenarioShortPages, TenSpooledPagesStopNewStepsAndTheRestPrintAfterT
     const std::vector<RecordedPage> pages = RecordedPages();
     ASSERT_EQ(pages.size(), 12u);
     EXPECT_NE(std::wstring(pages[0].info.document), std::wstring(pages[11].info.document)) << "two documents";
+    for (const RecordedPage& page : pages) EXPECT_EQ(page.info.paperLength, 1270) << "the roll's shortest page";
 }
 
 }  // namespace sdktest

@@ -44,8 +44,7 @@ std::string ComparePage(const RecordedPage& page, const TestImage& image, int le
 }  // namespace
 
 using Print = SdkPrint;
-// The tests that read the stand-in's call log or set its extension level, and one that does not
-// end over the driver's DEVMODE (three copies of a 297 mm page; left to be looked into).
+// The tests that read the stand-in's call log or set its extension level.
 using PrintStandIn = SdkPrintStandIn;
 
 TEST_F(Print, OneFilePageReachesThePrinterAndEndsWithAPageAndAJobCallback)
@@ -110,8 +109,13 @@ void __cdecl DrawSquare(QRMOptionalDrawData* d)
 
 }  // namespace
 
-TEST_F(PrintStandIn, StreamCopiesShareOnePrintIdAndLandAtTheirPosition)
+// Three copies of the driver's A4 page (297 mm) in one document: the paper queued behind the page
+// in print stays above the request time-out's 250 mm until the printer has printed a page, so the
+// document is closed only because the printer prints while the spooler writes it (a printer that
+// takes the document at its end would wait for it for ever).
+TEST_F(Print, StreamCopiesShareOnePrintIdAndLandAtTheirPosition)
 {
+    ASSERT_EQ(KvEmuSetPrintWhileSpooling(Emu().c_str(), 1), 0);
     Open();
     const TestImage image = MakeImage(30, 20);
     IStream* stream = StreamOf(image);

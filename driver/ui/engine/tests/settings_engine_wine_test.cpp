@@ -50,6 +50,15 @@ protected:
         driver_ = queue_ + L" Driver";
         install_ = new layers::DriverInstall(queue_, driver_, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
                                              L"TAV470.INI", {L"TAV470.DAT"});
+        // The language module the driver-information file names lies beside it: the suite puts it
+        // there itself instead of relying on another program's tests to have left it (some remove
+        // theirs at the end). A copy over a module another process has loaded fails; the file
+        // there is then the same build.
+        if (install_->Ok()) {
+            const std::wstring target = install_->DriverFolder() + kLanguageModule;
+            languageModuleInstalled_ = CopyFileW((ModuleFolder() + kLanguageModule).c_str(), target.c_str(), FALSE) ||
+                                       GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+        }
     }
     static void TearDownTestSuite() {
         delete install_;
@@ -90,14 +99,17 @@ protected:
         return data ? *data->GetDevModeBlock() : DriverDevMode{};
     }
 
+    static constexpr const wchar_t* kLanguageModule = L"Tavlmw.dll";
     static std::wstring queue_;
     static std::wstring driver_;
     static layers::DriverInstall* install_;
+    static bool languageModuleInstalled_;
     UniquePrinter printer_;
 };
 std::wstring InstalledSettings::queue_;
 std::wstring InstalledSettings::driver_;
 layers::DriverInstall* InstalledSettings::install_ = nullptr;
+bool InstalledSettings::languageModuleInstalled_ = false;
 
 TEST_F(InstalledSettings, NamesAndIdentityComeFromTheSpooler) {
     auto data = Make();
@@ -115,6 +127,7 @@ TEST_F(InstalledSettings, NamesAndIdentityComeFromTheSpooler) {
 // then by re-initialising the module (way 1); the DEVMODE follows, a language already current
 // changes nothing.
 TEST_F(InstalledSettings, TheUiLanguageChangesThroughTheLanguageModule) {
+    ASSERT_TRUE(languageModuleInstalled_) << "the language module beside the driver-information file";
     SetEnvironmentVariableW(L"KV_LMW_LANGUAGE", L"1033");
     auto data = CreateCData(SystemModelHost(), SystemEngineHost(), nullptr, printer_.get(), nullptr, nullptr, 1);
     ASSERT_TRUE(data);

@@ -8,6 +8,7 @@
 #include <winspool.h>
 #include <commctrl.h>
 #include <compstui.h>
+#include <htmlhelp.h>
 #include <prsht.h>
 #include <winddiui.h>
 
@@ -24,6 +25,8 @@
 #include "driver/ui/system/EntrySettings.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
 #include "layers/cpsui/cpsui_control.h"
+#include "layers/platformemu/emu_htmlhelp.h"
+#include "layers/platformemu/platformemu_control.h"
 #include "platform/handles.h"
 #include "tests/uidriver/SheetDriver.h"
 
@@ -38,12 +41,75 @@ using AdvancedFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW);
 using PrinterPropertiesFn = BOOL(WINAPI*)(HWND, HANDLE);
 
 constexpr int kPortrait = 2502, kLandscape = 2503, kCopies = 2509, kVersionLine = 31105, kMainPageVersion = 2175;
+constexpr int kColorWindowButton = 2114, kColorWindowMode = 5063, kColorWindowHelp = 5129;
+
+// The printer's usage counters in HKEY_LOCAL_MACHINE: a USB id is given to the printer for the
+// test (the id names the counters' key); the counters and the printer's key go with the object.
+class UsageCounters {
+public:
+    explicit UsageCounters(const test::InstalledQueue& install)
+        : m_driverKey(L"Software\\Norda\\Printer\\" + install.Driver()),
+          m_counters(L"Software\\Norda\\Printer\\Log\\KV470\\USB1" + std::to_wstring(GetCurrentProcessId() % 1000)) {
+        const std::wstring usb = m_counters.substr(m_counters.rfind(L'\\') + 1);
+        HKEY key = nullptr;
+        m_ok = RegCreateKeyExW(HKEY_LOCAL_MACHINE, (m_driverKey + L"\\" + install.Queue()).c_str(), 0, nullptr, 0, KEY_WRITE,
+                               nullptr, &key, nullptr) == ERROR_SUCCESS;
+        if (m_ok) {
+            RegSetValueExW(key, L"USBID", 0, REG_SZ, reinterpret_cast<const BYTE*>(usb.c_str()), DWORD((usb.size() + 1) * 2));
+            RegCloseKey(key);
+        }
+    }
+    ~UsageCounters() {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_counters.c_str());
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_driverKey.c_str());
+    }
+    UsageCounters(const UsageCounters&) = delete;
+    UsageCounters& operator=(const UsageCounters&) = delete;
+    bool Ok() const { return m_ok; }
+    int operator()(const wchar_t* name) const {
+        DWORD value = 0, size = sizeof value, type = 0;
+        return RegGetValueW(HKEY_LOCAL_MACHINE, m_counters.c_str(), name, RRF_RT_REG_DWORD, &type, &value, &size) == ERROR_SUCCESS
+                   ? static_cast<int>(value)
+                   : 0;
+    }
+
+private:
+    std::wstring m_driverKey, m_counters;
+    bool m_ok = false;
+};
+
+// The topics the help control was asked to display, in order.
+std::vector<std::wstring> HelpTopicsShown() {
+    std::vector<std::wstring> topics;
+    for (int i = 0; i < KvPeHtmlHelpCallCount(); ++i) {
+        KvPeHelpCall call{};
+        if (KvPeHtmlHelpGetCall(static_cast<DWORD>(i), &call) == KVPE_OK && call.command == HH_DISPLAY_TOPIC) topics.push_back(call.file);
+    }
+    return topics;
+}
+
+// A window of `thread` that holds a control with `id` (a modeless window of the sheet's thread).
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+BOOL CALLBACK TakeWindowWithControl(HWND window, LPARAM p) {
+    auto* search = reinterpret_cast<ControlSearch*>(p);
+    if (GetDlgItem(window, search->id) == nullptr) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+HWND ThreadWindowWithControl(DWORD thread, int id) {
+    ControlSearch search{id, nullptr};
+    EnumThreadWindows(thread, TakeWindowWithControl, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 class PropertySheets : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The emulated platform, so that the module's property-sheet host seam serves the
-        // recording host (nothing of it is called by name, so it is loaded here).
+        // recording host and its help seam the recording help control.
         emulated_ = LoadLibraryW((ModuleFolder() + L"KvPlatformEmu.dll").c_str());
         install_ = std::make_unique<test::InstalledQueue>(L"KV470 Sheets", test::DriverModules({L"Oakridge.dll"}));
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
@@ -237,20 +303,8 @@ TEST_F(PropertySheets, PrinterPropertiesShowsTheVersionPage) {
 // Opening the printing preferences and resetting them to the defaults are counted for the
 // printer (its USB id names the counters), through the registry-service module.
 TEST_F(PropertySheets, OpeningAndResettingAreCountedForThePrinter) {
-    const std::wstring printerKey = L"Software\\Norda\\Printer\\" + install_->Driver() + L"\\" + install_->Queue();
-    const std::wstring usb = L"USB1" + std::to_wstring(GetCurrentProcessId() % 1000);
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, L"USBID", 0, REG_SZ, reinterpret_cast<const BYTE*>(usb.c_str()), DWORD((usb.size() + 1) * 2));
-    RegCloseKey(key);
-    const std::wstring counters = L"Software\\Norda\\Printer\\Log\\KV470\\" + usb;
-    const auto counter = [&](const wchar_t* name) {
-        DWORD value = 0, size = sizeof value, type = 0;
-        return RegGetValueW(HKEY_LOCAL_MACHINE, counters.c_str(), name, RRF_RT_REG_DWORD, &type, &value, &size) == ERROR_SUCCESS
-                   ? static_cast<int>(value)
-                   : 0;
-    };
+    const UsageCounters counter(*install_);
+    ASSERT_TRUE(counter.Ok());
     std::vector<std::uint8_t> in = DriverDevMode();
     std::vector<std::uint8_t> out = in;
     LONG returned = 0;
@@ -273,8 +327,56 @@ TEST_F(PropertySheets, OpeningAndResettingAreCountedForThePrinter) {
         EXPECT_TRUE(ui.Join());
     }
     EXPECT_EQ(returned, IDCANCEL);
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, counters.c_str());
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"Software\\Norda\\Printer\\" + install_->Driver()).c_str());
+}
+
+// Help asked from the printing preferences, by the sheet's Help and by the Help button of the
+// colour-correction window the page opens, shows the topic of each and is counted for the
+// printer every time it is shown.
+TEST_F(PropertySheets, HelpFromThePrintingPreferencesIsCountedForThePrinter) {
+    const UsageCounters counter(*install_);
+    ASSERT_TRUE(counter.Ok());
+    KvPeHtmlHelpReset();
+    std::vector<std::uint8_t> in = DriverDevMode();
+    std::vector<std::uint8_t> out = in;
+    std::vector<int> counted;
+    {
+        uidriver::UiThread ui([&] {
+            props_(nullptr, printer_.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), reinterpret_cast<PDEVMODEW>(in.data()),
+                   DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT);
+        });
+        HWND window = ui.WaitForWindow();
+        ASSERT_NE(window, nullptr);
+        HWND page = uidriver::CurrentPage(window);
+        counted.push_back(counter(L"HelpClick"));
+        for (int press = 0; press < 2; ++press) {
+            uidriver::PressSheetButton(window, PSBTN_HELP);
+            ASSERT_TRUE(uidriver::WaitForPostedMessages(window));
+            counted.push_back(counter(L"HelpClick"));
+        }
+        // The colour-correction window, opened from the page, and its own Help.
+        SendMessageW(GetDlgItem(page, kColorWindowMode), BM_CLICK, 0, 0);
+        uidriver::ClickDialogButton(page, kColorWindowButton);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
+        HWND colour = ThreadWindowWithControl(GetWindowThreadProcessId(window, nullptr), kColorWindowHelp);
+        ASSERT_NE(colour, nullptr) << "the colour-correction window";
+        EXPECT_TRUE(IsWindowVisible(colour));
+        uidriver::ClickDialogButton(colour, kColorWindowHelp);
+        ASSERT_TRUE(uidriver::WaitForPostedMessages(colour));
+        counted.push_back(counter(L"HelpClick"));
+        EXPECT_TRUE(uidriver::CaptureScreen(window, L"printing_preferences_after_help"));
+        uidriver::PressSheetButton(window, PSBTN_CANCEL);
+        EXPECT_TRUE(ui.Join());
+    }
+    EXPECT_EQ(counted, (std::vector<int>{0, 1, 2, 3})) << "one count per help shown, none for opening";
+    const std::vector<std::wstring> topics = HelpTopicsShown();
+    ASSERT_EQ(topics.size(), 3u);
+    for (std::size_t i = 0; i < topics.size(); ++i) {
+        const std::wstring expected = i < 2 ? L"::/html/0X2000.htm>QYHelpType1" : L"::/html/0X2300.htm>QYHelpType1";
+        ASSERT_GT(topics[i].size(), expected.size()) << "the help file's path comes first";
+        EXPECT_EQ(topics[i].substr(topics[i].size() - expected.size()), expected) << "display " << i;
+    }
+    EXPECT_EQ(counter(L"OpenDriverUI"), 1);
+    KvPeHtmlHelpReset();
 }
 
 }  // namespace

@@ -662,13 +662,25 @@ TEST_F(OstrelAgent, TheLastDriverUsingTheAgentRemovesItAtUninstall) {
 
 TEST_F(OstrelAgent, ARefusedRemovalFallsBackToTheAgentSetUpProgram) {
     Install();
-    ASSERT_TRUE(stmtest::CopyBesideProgram(L"KvStartup.exe", folder));
-    const std::wstring started = folder + L"\\KvStartup.log";
+    // The stand-in lies in a folder of this test's own: its record file beside it is then written
+    // by this start alone, not also by a copy in the shared driver folder that another program
+    // (a tray icon or monitor another test left running) starts there.
+    const std::wstring own = stmtest::MakeControlFolder(L"ostrel_agent_setup");
+    ASSERT_TRUE(stmtest::CopyBesideProgram(L"KvStartup.exe", own));
+    const std::wstring started = own + L"\\KvStartup.log";
     DeleteFileW(started.c_str());
+    struct Cleanup {
+        std::wstring folder;
+        ~Cleanup() {
+            DeleteFileW((folder + L"\\KvStartup.log").c_str());
+            DeleteFileW((folder + L"\\KvStartup.exe").c_str());
+            RemoveDirectoryW(folder.c_str());
+        }
+    } cleanup{own};
     // The driver key names the set-up program: the stand-in records its command line.
     HKEY raw = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, DriverKey().c_str(), 0, KEY_ALL_ACCESS, &raw), ERROR_SUCCESS);
-    const std::wstring setup = folder + L"\\KvStartup.exe";
+    const std::wstring setup = own + L"\\KvStartup.exe";
     RegSetValueExW(raw, L"ADDNET_SET_Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(setup.c_str()),
                    static_cast<DWORD>((setup.size() + 1) * 2));
     RegCloseKey(raw);
