@@ -1,6 +1,7 @@
 #include "layers/rendering/selby_harness.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace kvrender {
 
@@ -74,14 +75,6 @@ SelbyHarness::~SelbyHarness()
     if (module_) FreeLibrary(module_);
 }
 
-void SelbyHarness::NameModules(kv::bandout::JobDescription* job) const
-{
-    const bool x64 = sizeof(void*) == 8;
-    job->halftone = folder_ + (x64 ? "Pembury.dll" : "Pembury32.dll");
-    job->raster = folder_ + (x64 ? "Radwell.dll" : "Radwell32.dll");
-    job->resources = {folder_ + (x64 ? "Thornbury.dll" : "Thornbury32.dll")};
-}
-
 bool SelbyHarness::RenderBlocks(const PRTSTRUCT& prt, const HTSTRUCT& page, const OUTMODSTRUCT& blockModules,
                                 const PpmImage& image, int bandLines, RenderedJob* out, std::string* error)
 {
@@ -95,12 +88,15 @@ bool SelbyHarness::RenderBlocks(const PRTSTRUCT& prt, const HTSTRUCT& page, cons
         return false;
     }
     Collector collector{out, {}, true};
-    kv::bandout::JobDescription names;
-    NameModules(&names);
-    const char* resources[1] = {names.resources[0].c_str()};
+    // Pembury, Radwell and Thornbury of this architecture beside Selby.
+    const bool x64 = sizeof(void*) == 8;
+    const std::string halftone = folder_ + (x64 ? "Pembury.dll" : "Pembury32.dll"),
+                      raster = folder_ + (x64 ? "Radwell.dll" : "Radwell32.dll"),
+                      tables = folder_ + (x64 ? "Thornbury.dll" : "Thornbury32.dll");
+    const char* resources[1] = {tables.c_str()};
     OUTMODSTRUCT modules = blockModules;
-    modules.halftoneModule = names.halftone.c_str();
-    modules.rasterModule = names.raster.c_str();
+    modules.halftoneModule = halftone.c_str();
+    modules.rasterModule = raster.c_str();
     modules.resourceModules = resources;
     modules.resourceCount = 1;
     modules.writer = Collect;
@@ -141,49 +137,13 @@ bool SelbyHarness::RenderBlocks(const PRTSTRUCT& prt, const HTSTRUCT& page, cons
     return Finished(collector, out, error);
 }
 
-bool SelbyHarness::Render(const kv::bandout::JobDescription& description, const PpmImage& image, int bandLines,
-                          RenderedJob* out, std::string* error)
+bool SelbyHarness::Render(const kvtest::Kv470Job& job, const PpmImage& image, int bandLines, RenderedJob* out,
+                          std::string* error)
 {
-    if (!Loaded()) {
-        *error = "Selby is not loaded from " + folder_;
-        return false;
-    }
-    Collector collector{out, {}, true};
-    kv::bandout::JobDescription d = description;
-    d.width = image.width;
-    d.lines = image.height;
-    kv::bandout::JobBlockSet blocks(d, Collect, &collector);
-    void* job = nullptr;
-    out->initJob = initJob_(&job, &blocks.Prt(), &blocks.Modules());
-    if (out->initJob != 0) {
-        *error = "InitJob = " + std::to_string(out->initJob);
-        return false;
-    }
-    out->initPage = initPage_(job, &blocks.Page());
-    // The band's pixels in the layout of the print type: 4 bytes per pixel (RGB and a spare
-    // byte) for print type 7, 3 bytes otherwise.
-    const int bpp = d.printType == 7 || d.printType == 3 || d.printType == 4 ? 4 : 3;
-    std::vector<uint8_t> band(static_cast<size_t>(image.width) * bpp * std::max(1, bandLines));
-    for (int y = 0; y < image.height && out->initPage == 0 && out->bandOut == 0; y += bandLines) {
-        const int h = std::min(bandLines, image.height - y);
-        for (int r = 0; r < h; ++r)
-            for (int x = 0; x < image.width; ++x) {
-                const uint8_t* s = image.rgb.data() + (static_cast<size_t>(y + r) * image.width + x) * 3;
-                uint8_t* t = band.data() + (static_cast<size_t>(r) * image.width + x) * bpp;
-                t[0] = s[0];
-                t[1] = s[1];
-                t[2] = s[2];
-                if (bpp == 4) t[3] = 0;
-            }
-        SelbyRect data{0, 0, image.width, h}, rect{0, y, image.width, y + h};
-        SelbyBand d1{image.width * bpp, band.data()};
-        SelbyBandExtra extra{};
-        out->bandOut = bandOut_(job, &data, &d1, nullptr, &rect, &extra);
-        ++out->bands;
-    }
-    out->terminatePage = terminatePage_(job);
-    out->destroyJob = destroyJob_(job);
-    return Finished(collector, out, error);
+    const std::unique_ptr<kvtest::RealJobBlocks> blocks = kvtest::RealJobBlocks::Make(job, error);
+    if (!blocks) return false;
+    blocks->FitPage(image.width, image.height);
+    return RenderBlocks(*blocks->prt, *blocks->page, *blocks->modules, image, bandLines, out, error);
 }
 
 }  // namespace kvrender

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/gd/bandout/block_builder.h"
 #include "driver/gd/bandout/packet_deframer.h"
 #include "driver/gd/bandout/selby.h"
+#include "driver/gd/bandout/tests/real_job_blocks.h"
 #include "layers/rendering/ppm_image.h"
 
 namespace kvrender {
@@ -34,11 +34,11 @@ public:
 
     bool Loaded() const { return initJob_ != nullptr; }
     const std::string& Folder() const { return folder_; }
-    // The full paths of Pembury, Radwell and Thornbury of this architecture beside Selby.
-    void NameModules(kv::bandout::JobDescription* job) const;
-    // Prints the image as one page in bands of bandLines rows; false with a message when an
-    // entry point fails or the stream does not de-frame.
-    bool Render(const kv::bandout::JobDescription& job, const PpmImage& image, int bandLines, RenderedJob* out,
+    // Prints the image as one page of its own size in bands of bandLines rows, from the blocks
+    // the driver's job-parameter builder makes of the KV470 job (fitted to the image); false with
+    // a message when the builder refuses the job, an entry point fails or the stream does not
+    // de-frame.
+    bool Render(const kvtest::Kv470Job& job, const PpmImage& image, int bandLines, RenderedJob* out,
                 std::string* error);
     // Prints the image as one page from blocks the driver made (the module block's modules
     // replaced by the ones beside Selby, its writer by the harness's): from the top left of the

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/gd/bandout/block_builder.h"
 #include "driver/gd/bandout/selby.h"
+#include "driver/gd/bandout/tests/real_job_blocks.h"
 #include "driver/gd/jobcontrol/DsplContext.h"
 
 using namespace kv::jobcontrol;
@@ -34,10 +34,11 @@ struct Control {
     std::string log;   // ordinals in call order, space-separated
     DsplBandSinkFn sink = nullptr;
     void* sinkUser = nullptr;
-    // The printing setting: band output's folder (empty: off), its job description and the
-    // print processor's writer whose buffer receives the printer's stream.
+    // The printing setting: band output's folder (empty: off), the KV470 job whose blocks the
+    // driver's job-parameter builder makes (print mode and colour mode) and the print
+    // processor's writer whose buffer receives the printer's stream.
     std::string printFolder;
-    kv::bandout::JobDescription printJob;
+    kvtest::Kv470Job printJob;
     JCOutputWriter* printWriter = nullptr;
     std::uint32_t printCapacity = 0;
 };
@@ -79,7 +80,10 @@ struct Printing {
     SelbyBandOutFn bandOut = nullptr;
     SelbyTerminatePageFn terminatePage = nullptr;
     SelbyDestroyJobFn destroyJob = nullptr;
-    std::unique_ptr<kv::bandout::JobBlockSet> blocks;
+    std::unique_ptr<kvtest::RealJobBlocks> blocks;
+    std::string halftone, raster, tables;
+    const char* resources[1] = {};
+    OUTMODSTRUCT modules{};   // the builder's, naming the modules beside Selby and this writer
     void* job = nullptr;
     JCOutputWriter* writer = nullptr;
     std::uint32_t capacity = 0;
@@ -622,18 +626,28 @@ std::unique_ptr<Printing> StartPrinting(const Control& c, std::int32_t width, st
     p->terminatePage = SelbyOrdinal<SelbyTerminatePageFn>(p->selby, 13);
     p->destroyJob = SelbyOrdinal<SelbyDestroyJobFn>(p->selby, 14);
     if (!p->initJob || !p->initPage || !p->bandOut || !p->terminatePage || !p->destroyJob) return nullptr;
-    kv::bandout::JobDescription d = c.printJob;
-    d.width = width;
-    d.lines = height;
-    d.printType = 7;   // 4 bytes a pixel: the band's cells as they are
-    d.halftone = f + (x64 ? "Pembury.dll" : "Pembury32.dll");
-    d.raster = f + (x64 ? "Radwell.dll" : "Radwell32.dll");
-    d.resources = {f + (x64 ? "Thornbury.dll" : "Thornbury32.dll")};
     p->writer = c.printWriter;
     p->capacity = c.printCapacity;
     p->lines = height;
-    p->blocks = std::make_unique<kv::bandout::JobBlockSet>(d, AppendToWriter, p.get());
-    if (p->initJob(&p->job, &p->blocks->Prt(), &p->blocks->Modules()) != 0) {
+    // The blocks of the job as the driver makes them (print type 7: 4 bytes a pixel, the band's
+    // cells as they are), fitted to the render job's page.
+    kvtest::Kv470Job request = c.printJob;
+    request.writer = AppendToWriter;
+    request.writerUser = p.get();
+    std::string error;
+    p->blocks = kvtest::RealJobBlocks::Make(request, &error);
+    if (!p->blocks || p->blocks->prt->printType != 7) return nullptr;
+    p->blocks->FitPage(width, height);
+    p->halftone = f + (x64 ? "Pembury.dll" : "Pembury32.dll");
+    p->raster = f + (x64 ? "Radwell.dll" : "Radwell32.dll");
+    p->tables = f + (x64 ? "Thornbury.dll" : "Thornbury32.dll");
+    p->resources[0] = p->tables.c_str();
+    p->modules = *p->blocks->modules;
+    p->modules.halftoneModule = p->halftone.c_str();
+    p->modules.rasterModule = p->raster.c_str();
+    p->modules.resourceModules = p->resources;
+    p->modules.resourceCount = 1;
+    if (p->initJob(&p->job, p->blocks->prt, &p->modules) != 0) {
         p->job = nullptr;
         return nullptr;
     }
@@ -699,7 +713,7 @@ __declspec(dllexport) std::uint16_t JC_CALL RmStartPage(std::uint32_t colourMode
     if (const std::uint16_t r = Enter(1100)) return r;
     if (job == nullptr || J(job)->pageOpen || (colourMode != 2 && colourMode != 3)) return 1;
     if (Printing* p = J(job)->printing.get())
-        if (p->initPage(p->job, &p->blocks->Page()) != 0) return 1;
+        if (p->initPage(p->job, p->blocks->page) != 0) return 1;
     J(job)->pageOpen = true;
     J(job)->ops.clear();
     return 0;
@@ -992,7 +1006,7 @@ __declspec(dllexport) void KvRenderSetBandSink(DsplBandSinkFn sink, void* user)
 }
 
 // The printing setting for render jobs created from now on: band output from `folder` (with a
-// trailing backslash; null or empty: off), the job's resolution and colour mode, and the print
+// trailing backslash; null or empty: off), the job's resolution and colour mode (0 or 3), and the print
 // processor's writer whose buffer (`capacity` bytes) receives the printer's stream.
 __declspec(dllexport) void KvRenderSetPrinting(const char* folder, std::int32_t dpiX, std::int32_t dpiY,
                                                std::int32_t colourMode, JCOutputWriter* writer,
@@ -1001,10 +1015,13 @@ __declspec(dllexport) void KvRenderSetPrinting(const char* folder, std::int32_t 
     Control& c = Ctl();
     std::lock_guard<std::mutex> hold(c.lock);
     c.printFolder = folder ? folder : "";
-    c.printJob = kv::bandout::JobDescription{};
-    c.printJob.printX = dpiX;
-    c.printJob.printY = dpiY;
-    c.printJob.colourMode = colourMode;
+    // The KV470's print modes: 64 (720 x 360), 80 (720 x 720), 112 (1440 x 720); another
+    // resolution has none, and its render jobs fail to start.
+    const int mode = dpiY != 360 && dpiY != 720 ? 0
+                     : dpiX == 720              ? (dpiY == 360 ? 64 : 80)
+                     : dpiX == 1440 && dpiY == 720 ? 112
+                                                   : 0;
+    c.printJob = kvtest::Kv470Job{mode, 1, colourMode};
     c.printWriter = writer;
     c.printCapacity = capacity;
 }

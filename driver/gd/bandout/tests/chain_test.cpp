@@ -239,6 +239,36 @@ TEST(Chain, EveryModeColourAndMediaPrints)
             }
 }
 
+// Blocks fitted to a render job's page (the rendering-module stand-in's and the harness's):
+// the page prints at that size in every mode, the cut comes after its lines and nothing lies
+// outside them.
+TEST(Chain, FittedBlocksPrintThePageOfTheirSize)
+{
+    const int width = 300, lines = 200;
+    for (const ShippedMode& m : kShippedModes) {
+        SCOPED_TRACE("mode " + std::to_string(m.key));
+        TestPlatform platform;
+        platform.AddKv470Modules();
+        const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(m.key, 1, 3);
+        ASSERT_TRUE(job);
+        ASSERT_GT(job->prt->areaWidth, width) << "the paper is wider than the page";
+        job->FitPage(width, lines);
+        PrintedJob printed;
+        PrintPage(platform, Of(*job), width, lines, &printed);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(printed.results[3], 0);
+        EXPECT_EQ(printed.results[4], 0);
+        EXPECT_EQ(printed.decoded.pages, 1);
+        // Image and print resolution are equal: the cut 200 lines down in 1/2880 inch.
+        EXPECT_EQ(printed.cutLengths, std::vector<std::int32_t>{lines * 2880 / m.v});
+        const DotCheck c = CheckDots(platform, printed, m.key, width, lines);
+        EXPECT_GT(c.inked, 0);
+        EXPECT_EQ(c.wrong, 0);
+        EXPECT_EQ(c.notOnce, 0);
+        EXPECT_EQ(c.outside, 0);
+    }
+}
+
 // A magenta ramp from white to full magenta across the page: the printed page darkens evenly
 // from left to right, also where the light magenta hands over to magenta (no lighter band).
 TEST(Chain, MagentaRampDarkensEvenlyThroughTheLightInkHandOver)

@@ -107,6 +107,21 @@ RealJobBlocks::~RealJobBlocks()
     if (prt) builder_->param.ReleasePRTSTRUCT(prt);
 }
 
+void RealJobBlocks::FitPage(std::int32_t width, std::int32_t lines)
+{
+    prt->paperWidth = prt->areaWidth = prt->areaExWidth = width;
+    prt->paperLength = prt->areaHeight = prt->areaExHeight = lines;
+    // The length record is the builder's block, handed over read-only in the page block: the cut
+    // after the page (1/2880 inch at the page image's vertical resolution).
+    if (page->lengthInfo) {
+        auto* length = const_cast<HTLengthInfo*>(page->lengthInfo);
+        length->variable_print_area = 0;
+        if (prt->imageResolutionY > 0)
+            length->cut_image_length =
+                static_cast<std::int32_t>(static_cast<std::int64_t>(lines) * 2880 / prt->imageResolutionY);
+    }
+}
+
 std::unique_ptr<RealJobBlocks> RealJobBlocks::Make(const Kv470Job& job, std::string* error)
 {
     std::unique_ptr<RealJobBlocks> out(new RealJobBlocks());

@@ -49,6 +49,11 @@ public:
     RealJobBlocks(const RealJobBlocks&) = delete;
     RealJobBlocks& operator=(const RealJobBlocks&) = delete;
 
+    // Fits the blocks to a page image of width x lines dots (a render job's page): the printer
+    // block's paper, print area and extended print area are the page's, the halftone block's cut
+    // comes after the page, and its variable print area no longer replaces the area's length.
+    void FitPage(std::int32_t width, std::int32_t lines);
+
 private:
     std::unique_ptr<WriterSink> sinkStorage_;
 

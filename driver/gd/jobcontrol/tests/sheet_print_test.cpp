@@ -862,11 +862,8 @@ TEST_F(SheetPrint, ThePrinterRoadCarriesTheSheetThroughBandOutputToThePrinter)
     // Band output fed the same sheet directly, to a second emulated printer.
     kvrender::SelbyHarness harness(bin);
     ASSERT_TRUE(harness.Loaded());
-    kv::bandout::JobDescription d;
-    d.printX = 720;
-    d.printY = 360;
-    d.colourMode = 3;
-    harness.NameModules(&d);
+    // The KV470's 720 x 360 mode in colour on the first media, as the road prints it.
+    const kvtest::Kv470Job d{64, 1, 3};
     kvrender::PpmImage image;
     image.width = 300;
     image.height = 200;
