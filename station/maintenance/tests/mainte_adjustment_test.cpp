@@ -57,7 +57,9 @@ protected:
         m_driver.Click(screen, button);
         const HWND progress = m_driver.WaitForDialog(150, 2000);
         EXPECT_NE(progress, nullptr);
-        if (progress) EXPECT_EQ(g_hCurrentScreenWnd.load(), screen);
+        if (progress) {
+            EXPECT_EQ(g_hCurrentScreenWnd.load(), screen);
+        }
         // The printer prints the pattern's raw job while its time passes (up to five minutes of it).
         MessageBoxInfo box;
         for (int i = 0; i < 600 && !box; ++i) {
@@ -200,7 +202,9 @@ TEST_F(Adjustment, APaperTypeOutsideTheListClosesEitherScreenWithItsMessage)
         EXPECT_EQ(std::wstring(box.text), L"Cannot recognize the paper type. Update the paper information.");
         m_driver.AnswerMessageBox(box, IDOK);
         const HWND screen = m_driver.WaitForDialog(s.screen, 500);
-        if (screen) EXPECT_TRUE(m_driver.WaitForClosed(screen)) << "the screen closes itself";
+        if (screen) {
+            EXPECT_TRUE(m_driver.WaitForClosed(screen)) << "the screen closes itself";
+        }
     }
     m_driver.Click(m_menu, 1213);
     EXPECT_TRUE(CloseTool());

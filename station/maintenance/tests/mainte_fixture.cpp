@@ -8,6 +8,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -242,6 +243,72 @@ bool MainteTool::StepPollsUntil(size_t i, const std::function<bool(void* handle)
     }
     QRM_ClosePrinter(handle);
     return held;
+}
+
+namespace {
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM list)
+{
+    if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+// "caption" | the text of each visible child window, as the window shows them.
+std::wstring Describe(HWND hwnd)
+{
+    auto text = [](HWND window) {
+        wchar_t buffer[1024] = {};
+        GetWindowTextW(window, buffer, 1024);
+        return std::wstring(buffer);
+    };
+    std::wstring out = L"\"" + text(hwnd) + L"\"";
+    std::vector<HWND> children;
+    EnumChildWindows(hwnd, CollectWindow, reinterpret_cast<LPARAM>(&children));
+    for (HWND child : children) {
+        const std::wstring line = text(child);
+        if (!line.empty() && IsWindowVisible(child)) out += L" | " + line;
+    }
+    return out;
+}
+
+}  // namespace
+
+HWND MainteTool::StepUntilDialog(UINT templateId, const std::vector<HWND>& known, std::wstring& other)
+{
+    other.clear();
+    constexpr UINT kProgress = 150;
+    for (int step = 0; step < 600; ++step) {
+        KvPeClockAdvance(500);
+        if (const HWND dialog = m_driver.WaitForDialog(templateId, 20)) return dialog;
+        if (const afx::testing::MessageBoxInfo box = m_driver.WaitForMessageBox(0)) {
+            other = L"message box \"" + std::wstring(box.caption) + L"\": " + std::wstring(box.text);
+            return nullptr;
+        }
+        // Any other window the tool shows on its UI thread.
+        std::vector<HWND> allowed = known;
+        for (const afx::testing::DialogInfo& dialog : m_driver.Dialogs()) {
+            if (dialog.alive && (dialog.templateId == kProgress || dialog.templateId == templateId)) {
+                allowed.push_back(dialog.hwnd);
+            }
+        }
+        std::vector<HWND> windows;
+        EnumThreadWindows(m_driver.Ui().ThreadId(), CollectVisibleWindow, reinterpret_cast<LPARAM>(&windows));
+        for (HWND window : windows) {
+            if (std::find(allowed.begin(), allowed.end(), window) != allowed.end()) continue;
+            // The dialog itself, registered since the wait above.
+            if (m_driver.WaitForDialog(templateId, 0) == window) return window;
+            other = L"window " + Describe(window);
+            return nullptr;
+        }
+    }
+    other = L"no window of the tool after 600 steps of the clock";
+    return nullptr;
 }
 
 void MainteTool::Screen(HWND hwnd, const std::wstring& name)

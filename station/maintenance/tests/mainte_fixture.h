@@ -69,6 +69,12 @@ protected:
     // screen acts on it.
     bool StepPollsUntil(size_t i, const std::function<bool(void* handle)>& seen);
 
+    // Steps the clock half a second at a time until a dialog of the template is open and returns
+    // it. Ends at once, with null, when instead a message box or another top-level window of the
+    // tool shows (none of the windows in `known`, nor a progress dialog): `other` then gives its
+    // caption and text, so that a wait that fails says what the tool showed in place of the dialog.
+    HWND StepUntilDialog(UINT templateId, const std::vector<HWND>& known, std::wstring& other);
+
     // Writes the window as build/x86/screens/wrenmoor/<name>.png.
     void Screen(HWND hwnd, const std::wstring& name);
 

@@ -210,7 +210,9 @@ TEST_F(History, AnUnreachablePrinterGives400AndTheScreenCloses)
     EXPECT_EQ(std::wstring(box.text), L"Cannot communicate with the selected printer.");
     m_driver.AnswerMessageBox(box, IDOK);
     const HWND screen = m_driver.WaitForDialog(138, 500);
-    if (screen) EXPECT_TRUE(m_driver.WaitForClosed(screen)) << "the screen closes itself";
+    if (screen) {
+        EXPECT_TRUE(m_driver.WaitForClosed(screen)) << "the screen closes itself";
+    }
     KvEmuClearFaults(Emu(0).c_str());
     m_driver.Click(menu, 1216);
     EXPECT_TRUE(CloseTool());
@@ -281,7 +283,9 @@ TEST_F(History, ThePartsReplacementDateByOrderABadTimeAndAFailure)
     EXPECT_EQ(std::wstring(box.text), L"Cannot communicate with the selected printer.");
     m_driver.AnswerMessageBox(box, IDOK);
     screen = m_driver.WaitForDialog(144, 500);
-    if (screen) EXPECT_TRUE(m_driver.WaitForClosed(screen));
+    if (screen) {
+        EXPECT_TRUE(m_driver.WaitForClosed(screen));
+    }
     KvEmuClearFaults(Emu(0).c_str());
     m_driver.Click(menu, 1216);
     EXPECT_TRUE(CloseTool());

@@ -210,12 +210,9 @@ TEST_F(Management, ReplaceOffersEveryUnreachablePrinterAndAChooserClosedWithoutA
     const HWND screen = m_driver.WaitForDialog(169);
     ASSERT_NE(screen, nullptr);
     m_driver.Click(screen, 1082);
-    HWND chooser = nullptr;
-    for (int i = 0; i < 600 && !chooser; ++i) {
-        KvPeClockAdvance(500);
-        chooser = m_driver.WaitForDialog(176, 20);
-    }
-    ASSERT_NE(chooser, nullptr);
+    std::wstring instead;
+    const HWND chooser = StepUntilDialog(176, {m_main, m_menu, screen}, instead);
+    ASSERT_NE(chooser, nullptr) << "no chooser; the tool showed " << instead;
     Screen(chooser, L"replace_printer_chooser");
     const auto rows = m_driver.ListRows(chooser, 1017);
     ASSERT_EQ(rows.size(), 3u);

@@ -179,7 +179,9 @@ TEST_F(PaperSettings, NoPaperOrNoPrinterClosesTheScreenWithItsMessage)
         EXPECT_EQ(std::wstring(box.text), c.text);
         m_driver.AnswerMessageBox(box, IDOK);
         const HWND screen = m_driver.WaitForDialog(133, 500);
-        if (screen) EXPECT_TRUE(m_driver.WaitForClosed(screen)) << "the screen closes itself";
+        if (screen) {
+            EXPECT_TRUE(m_driver.WaitForClosed(screen)) << "the screen closes itself";
+        }
         EXPECT_TRUE(CloseTool());
     }
 }

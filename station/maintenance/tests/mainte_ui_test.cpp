@@ -566,7 +566,9 @@ TEST_F(OperationConditions, WithoutAPrinterTheScreensCloseOrInLocalisationCheckS
         EXPECT_EQ(box.text, L"Cannot communicate with the selected printer.");
         m_driver.AnswerMessageBox(box, IDOK);
         const HWND screen = m_driver.WaitForDialog(s.screen);
-        if (screen) EXPECT_TRUE(m_driver.WaitForClosed(screen)) << s.screen;
+        if (screen) {
+            EXPECT_TRUE(m_driver.WaitForClosed(screen)) << s.screen;
+        }
     }
 
     WriteFlags(1, 1);

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "driver/ui/sheets/CQYRes.h"
@@ -59,6 +60,27 @@ INT_PTR RunModalDialog(CSheetState& state, int templateId, DLGPROC procedure, Dr
     if (dialog) drive(dialog, ui);
     EXPECT_TRUE(ui.Join());
     return result;
+}
+
+// Whether a control of a page is shown and enabled, as a person sees it.
+struct ControlState {
+    bool shown, enabled;
+    bool operator==(const ControlState& o) const { return shown == o.shown && enabled == o.enabled; }
+};
+inline void PrintTo(const ControlState& c, std::ostream* os) {
+    *os << (c.shown ? "shown" : "hidden") << (c.enabled ? "/enabled" : "/disabled");
+}
+inline ControlState StateOf(HWND page, int id) {
+    HWND control = GetDlgItem(page, id);
+    return {IsWindowVisible(control) != FALSE, IsWindowEnabled(control) != FALSE};
+}
+
+// A person selects the item of that text in the drop-down list with the keyboard (the list stays
+// closed, so where the pointer rests does not matter) and the page hears of the change.
+inline void ChooseListItem(HWND page, int id, const wchar_t* text) {
+    HWND list = GetDlgItem(page, id);
+    SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    PostMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
 }  // namespace kv::driverui::test

@@ -79,23 +79,9 @@ LONG CALLBACK ChoicesSheetFunction(PPROPSHEETUI_INFO info, LPARAM lParam) {
     }
 }
 
-struct ControlState {
-    bool shown, enabled;
-    bool operator==(const ControlState& o) const { return shown == o.shown && enabled == o.enabled; }
-};
-void PrintTo(const ControlState& c, std::ostream* os) { *os << (c.shown ? "shown" : "hidden") << (c.enabled ? "/enabled" : "/disabled"); }
-ControlState StateOf(HWND page, int id) {
-    HWND control = GetDlgItem(page, id);
-    return {IsWindowVisible(control) != FALSE, IsWindowEnabled(control) != FALSE};
-}
-
-// A person selects the item of that text in the drop-down list with the keyboard (the list stays
-// closed, so where the pointer rests does not matter) and the page hears of the change.
-void ChooseListItem(HWND page, int id, const wchar_t* text) {
-    HWND list = GetDlgItem(page, id);
-    SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
-    PostMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-}
+using test::ChooseListItem;
+using test::ControlState;
+using test::StateOf;
 
 class SheetChoicesPage : public ::testing::Test {
 protected:

@@ -70,8 +70,10 @@ void SelectListItem(HWND page, int id, const wchar_t* text) {
     SendMessageW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
 }
 
+using test::ControlState;
 using test::DriverModules;
 using test::HostEntry;
+using test::StateOf;
 using CountFn = int (*)();
 
 // The settings of the data set's printer with its driver folder where the test's modules lie,
@@ -1624,16 +1626,6 @@ void PrepareBorderless(DocumentSheet& sheet, bool borderlessSwitch, bool compati
     std::unique_ptr<CData> data = sheet.world.Make(&sheet.devMode);
     data->SelectPaperSource(source, 1);
     std::memcpy(&sheet.devMode, data->GetDevModeBlock(), sizeof sheet.devMode);
-}
-
-struct ControlState {
-    bool shown, enabled;
-    bool operator==(const ControlState& o) const { return shown == o.shown && enabled == o.enabled; }
-};
-void PrintTo(const ControlState& c, std::ostream* os) { *os << (c.shown ? "shown" : "hidden") << (c.enabled ? "/enabled" : "/disabled"); }
-ControlState StateOf(HWND page, int id) {
-    HWND control = GetDlgItem(page, id);
-    return {IsWindowVisible(control) != FALSE, IsWindowEnabled(control) != FALSE};
 }
 
 struct BorderlessCase {

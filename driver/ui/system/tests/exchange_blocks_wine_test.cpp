@@ -42,6 +42,13 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && _stricmp(text.c_str() + text.size() - end.size(), end.c_str()) == 0;
 }
 
+// The 32-bit value at byte `at` of a block the module wrote.
+std::int32_t Int32At(const std::vector<std::uint8_t>& block, std::size_t at) {
+    std::int32_t value = 0;
+    std::memcpy(&value, block.data() + at, 4);
+    return value;
+}
+
 class ExchangeBlocks : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -410,25 +417,19 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
     auto prePrint = Export<PrePrintFn>("DRVUIGetPrePrintStatus");
     ASSERT_TRUE(jobData && uiData && prePrint);
     const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode_.data());
-    auto dword = [](const std::vector<std::uint8_t>& r, std::size_t at) {
-        std::int32_t v = 0;
-        std::memcpy(&v, r.data() + at, 4);
-        return v;
-    };
 
     // Version 1: the margins in dots, none on a borderless page, and no driver-positioned image.
     // The KV470's papers ask for a borderless page by their handling hint, so its default page is
     // one (bit 0x2 of the layout flags at 884).
-    std::uint32_t layout = 0;
-    std::memcpy(&layout, devMode_.data() + 884, 4);
+    const auto layout = static_cast<std::uint32_t>(Int32At(devMode_, 884));
     EXPECT_EQ(layout & 0x2u, 0x2u) << "the default page is borderless";
     std::vector<std::uint8_t> record(2132, 0xA5);
     std::memset(record.data(), 0, 4);
     record[0] = 1;
     EXPECT_EQ(jobData(dm, record.data(), install_->Queue().c_str()), 1);
-    for (std::size_t at : {4u, 8u, 12u, 16u}) EXPECT_EQ(dword(record, at), 0) << at;
-    EXPECT_EQ(dword(record, 540), 0);
-    EXPECT_EQ(dword(record, 564), 0);
+    for (std::size_t at : {4u, 8u, 12u, 16u}) EXPECT_EQ(Int32At(record, at), 0) << at;
+    EXPECT_EQ(Int32At(record, 540), 0);
+    EXPECT_EQ(Int32At(record, 564), 0);
     std::int16_t paper = 0;
     std::memcpy(&paper, record.data() + 568, 2);
     EXPECT_EQ(paper, dm->dmPaperSize);
@@ -450,7 +451,7 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
     EXPECT_EQ(text(1090), mediaNames.at(static_cast<int>(dm->dmMediaType)));
     ASSERT_EQ(paperNames.count(dm->dmPaperSize), 1u);
     EXPECT_EQ(text(1610), paperNames.at(dm->dmPaperSize));
-    EXPECT_EQ(dword(names, 4), static_cast<std::int32_t>(0xA5A5A5A5)) << "version 2 leaves the geometry";
+    EXPECT_EQ(Int32At(names, 4), static_cast<std::int32_t>(0xA5A5A5A5)) << "version 2 leaves the geometry";
     EXPECT_EQ(names[2130], 0xA5);
 
     // Other versions, an unknown queue: untouched, and still 1.
@@ -568,22 +569,16 @@ TEST(MarginModel, TheJobsPreviewAnswersTakeThePapersMargins) {
     }
     const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
     ASSERT_EQ(dm->dmDefaultSource, 257);
-    auto dword = [](const std::vector<std::uint8_t>& r, std::size_t offset) {
-        std::int32_t v = 0;
-        std::memcpy(&v, r.data() + offset, 4);
-        return v;
-    };
-    std::uint32_t marginFlags = 0;
-    std::memcpy(&marginFlags, devMode.data() + 468, 4);
+    const auto marginFlags = static_cast<std::uint32_t>(Int32At(devMode, 468));
     ASSERT_EQ(marginFlags & 0x109u, 0x9u) << "the roll source: no side margins, roll margins, not joined";
 
     // UI data: the paper's top and bottom margins, nothing at the sides.
     std::vector<std::uint8_t> ui(42, 0xA5);
     EXPECT_EQ(uiData(dm, ui.data(), nullptr, queue.Queue().c_str()), 1);
-    EXPECT_EQ(dword(ui, 0), 0);
-    EXPECT_EQ(dword(ui, 4), 50);
-    EXPECT_EQ(dword(ui, 8), 0);
-    EXPECT_EQ(dword(ui, 12), 70);
+    EXPECT_EQ(Int32At(ui, 0), 0);
+    EXPECT_EQ(Int32At(ui, 4), 50);
+    EXPECT_EQ(Int32At(ui, 8), 0);
+    EXPECT_EQ(Int32At(ui, 12), 70);
     EXPECT_EQ(std::count(ui.begin() + 16, ui.end(), 0), 26);
 
     // Version 1 of the job data: the driver places the image (no side margins), the adjustments
@@ -591,14 +586,14 @@ TEST(MarginModel, TheJobsPreviewAnswersTakeThePapersMargins) {
     std::vector<std::uint8_t> record(2132, 0);
     record[0] = 1;
     EXPECT_EQ(jobData(dm, record.data(), queue.Queue().c_str()), 1);
-    const std::int32_t left = dword(record, 544), top = dword(record, 548), right = dword(record, 552),
-                       bottom = dword(record, 556);
+    const std::int32_t left = Int32At(record, 544), top = Int32At(record, 548), right = Int32At(record, 552),
+                       bottom = Int32At(record, 556);
     EXPECT_TRUE(top == -50 || top == -100) << top;
     EXPECT_EQ(bottom * 50, top * 70) << bottom;
     EXPECT_TRUE(left == -70 || left == -140) << left << ": half the side margins";
     EXPECT_EQ(right, left);
-    EXPECT_EQ(dword(record, 560), 2) << "layout kind";
-    EXPECT_EQ(dword(record, 564), 1) << "positioned by the driver";
+    EXPECT_EQ(Int32At(record, 560), 2) << "layout kind";
+    EXPECT_EQ(Int32At(record, 564), 1) << "positioned by the driver";
 
     // Function 7: the roll source's values.
     const DrvUiJobRequest request{devMode.data(), queue.Queue().c_str()};

@@ -84,6 +84,18 @@ protected:
         return code;
     }
     static size_t Polls() { return Count(Lines(Journal()), "PrGetStatus"); }
+    // A fresh run with a job left queued: no journal or results of the run before, the printer
+    // printing and then ready, `document` queued on `queue` (its job in `job`) and the monitor
+    // started for the printer.
+    static void StartWithAQueuedJob(const wchar_t* queue, const wchar_t* document, DWORD& job,
+                                    kv::platform::UniqueHandle& process) {
+        DeleteFileW(Journal().c_str());
+        DeleteFileW(Results().c_str());
+        Script({L"1,2,1,0", L"1,2,1,0", L"1,1,1,0"});
+        job = 0;
+        ASSERT_EQ(KvPeAddJob(queue, document, 4096, &job), KVPE_OK);
+        process = Start(L"/MON /P " + Q(printer->Name()));
+    }
     // Starts the monitor for the printer with held window timers and waits until it is past the
     // first-status wait (36 polls), where an idle printer's quit timer starts: its window.
     static HWND StartHeldPastTheFirstWait(kv::platform::UniqueHandle& process) {
@@ -166,12 +178,9 @@ TEST_F(MarliskMonitor, AJobStillQueuedAfterPrintingKeepsTheMonitorAndAPlaceholde
     SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, control.c_str());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.document, c.document + wcslen(c.document)));
-        DeleteFileW(Journal().c_str());
-        DeleteFileW(Results().c_str());
-        Script({L"1,2,1,0", L"1,2,1,0", L"1,1,1,0"});
         DWORD job = 0;
-        ASSERT_EQ(KvPeAddJob(printer->Name(), c.document, 4096, &job), KVPE_OK);
-        const auto process = Start(L"/MON /P " + Q(printer->Name()));
+        kv::platform::UniqueHandle process;
+        ASSERT_NO_FATAL_FAILURE(StartWithAQueuedJob(printer->Name(), c.document, job, process));
         ASSERT_TRUE(process);
         if (c.keeps) {
             // Long after printing ended (the first-status wait is 36 polls) it still monitors.
@@ -227,12 +236,9 @@ TEST_F(MarliskMonitor, AJobOnThePrintServersQueueOfThePortKeepsTheMonitor) {
     SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, control.c_str());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.document, c.document + wcslen(c.document)));
-        DeleteFileW(Journal().c_str());
-        DeleteFileW(Results().c_str());
-        Script({L"1,2,1,0", L"1,2,1,0", L"1,1,1,0"});
         DWORD job = 0;
-        ASSERT_EQ(KvPeAddJob(serverQueue.c_str(), c.document, 4096, &job), KVPE_OK);
-        const auto process = Start(L"/MON /P " + Q(printer->Name()));
+        kv::platform::UniqueHandle process;
+        ASSERT_NO_FATAL_FAILURE(StartWithAQueuedJob(serverQueue.c_str(), c.document, job, process));
         ASSERT_TRUE(process);
         bool ended = false;
         HWND window = nullptr;

@@ -142,6 +142,12 @@ void DeleteTree(const std::wstring& parent, const std::wstring& child) {
     }
 }
 
+#ifdef _WIN64
+const wchar_t kLauncher[] = L"Marlisk.exe";
+#else
+const wchar_t kLauncher[] = L"Marlisk32.exe";
+#endif
+
 class Ostrel : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -176,6 +182,19 @@ protected:
     std::string DriverLine() const { return "DRVNAME=\"" + stmtest::Narrow(driver) + "\"\r\nModelID=KV470OS\r\n"; }
     std::string DriverKeyPath() const { return "HKEY_LOCAL_MACHINE\\Software\\Norda\\Ulvex\\Driver\\" + stmtest::Narrow(driver); }
     std::wstring DriverKey() const { return std::wstring(kStmDriverKeyPrefixForTests) + driver; }
+    // Another driver's key stands beside the driver's (the status-monitor tree is kept at
+    // uninstall), and the driver is installed with the launcher as its status-window program.
+    void InstallWithTheLauncher() {
+        HKEY raw = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kStmDriverKeyPrefixForTests) + keep).c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &raw, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(raw);
+        const std::string launcher = stmtest::Narrow(stmtest::ProgramFolder() + kLauncher);
+        stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
+                                "REGENTER = REG0, \"StatusWindowExe\", \"" + launcher + "\"\r\n"));
+        ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    }
     static constexpr const wchar_t* kStmDriverKeyPrefixForTests = L"Software\\Norda\\Ulvex\\Driver\\";
     std::wstring driver, keep, inf, extra;
 };
@@ -387,22 +406,8 @@ TEST_F(Ostrel, TheServiceProgramIsCopiedWhenTheDriverBringsANewerOne) {
     DeleteFileW(source.c_str());
 }
 
-#ifdef _WIN64
-const wchar_t kLauncher[] = L"Marlisk.exe";
-#else
-const wchar_t kLauncher[] = L"Marlisk32.exe";
-#endif
-
 TEST_F(Ostrel, UninstallHasTheLauncherCloseTheMonitorsAndRestartTheTrayIcons) {
-    HKEY raw = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kStmDriverKeyPrefixForTests) + keep).c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &raw, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(raw);
-    const std::string launcher = stmtest::Narrow(stmtest::ProgramFolder() + kLauncher);
-    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
-                            "REGENTER = REG0, \"StatusWindowExe\", \"" + launcher + "\"\r\n"));
-    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
+    ASSERT_NO_FATAL_FAILURE(InstallWithTheLauncher());
     ASSERT_EQ(Value(DriverKey(), L"StatusWindowExe", 2), stmtest::ProgramFolder() + kLauncher);
     // A print-time monitor's window (of this test): the launcher's "/U" closes it.
     WNDCLASSW wc{};
@@ -984,15 +989,8 @@ TEST_F(OstrelSession, TheStartUpModuleIsStartedAsTheLoggedOnUser) {
 // The uninstall's launcher starts ("/U" closing the monitors, waited for, and "/C" restarting the
 // tray icons) go as the logged-on user too.
 TEST_F(OstrelSession, TheUninstallsLauncherStartsRunAsTheLoggedOnUser) {
-    HKEY raw = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kStmDriverKeyPrefixForTests) + keep).c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &raw, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(raw);
+    ASSERT_NO_FATAL_FAILURE(InstallWithTheLauncher());
     const std::wstring launcher = stmtest::ProgramFolder() + kLauncher;
-    stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
-                            "REGENTER = REG0, \"StatusWindowExe\", \"" + stmtest::Narrow(launcher) + "\"\r\n"));
-    ASSERT_EQ(RunOstrel(L"/IU:\"" + inf + L"\""), 0u);
     KvPeUserProcess alice{};
     alice.processId = 9003;
     alice.session = 2;
