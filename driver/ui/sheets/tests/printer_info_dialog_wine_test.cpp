@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <tuple>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -435,28 +436,38 @@ TEST_F(PrinterInformation, TheStatusReaderModeChoosesThePrinterIdControls) {
 }
 
 // A status reader that never sets its mode: timer 3 looks again after 1 ms, then ever later
-// (2, 4, 8 ms ... at most 500 ms; the system makes periods below 10 ms 10 ms), and stops once a
-// minute has passed; the group stays closed, Cancel works.
+// (2, 4, 8 ms ... at most 500 ms; the system makes periods below 10 ms 10 ms), and stops at the
+// first look once a minute has passed; the group stays closed, Cancel works. The clock moves one
+// period at a time, so that each look runs at the time it was due: a single long step would race
+// the dialog's thread, which sets the timer again after its look.
 TEST_F(PrinterInformation, AStatusReaderThatNeverAnswersIsWaitedForLessOftenThenNoLonger) {
     Open("Def=60\r\nTimeVal=30,60\r\n", "Sleep_Def=15\r\nSleep_TimeVal=5,15\r\n");
     ASSERT_EQ(KvPeClockStep(5000), KVPE_OK);
     std::vector<DWORD> periods;
+    std::uint64_t waited = 0, lastPeriod = 0;
     DWORD afterDeadline = 1;
     std::wstring text;
     const INT_PTR result = test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
         periods.push_back(ReaderTimerPeriod(dialog));
         for (int i = 0; i < 11; ++i) {
+            waited += ReaderTimerPeriod(dialog);
             RunReaderTimer(dialog);
             periods.push_back(ReaderTimerPeriod(dialog));
         }
-        KvPeClockAdvance(kReaderDeadlineMs);
-        uidriver::WaitForPostedMessages(dialog);
+        // Well past the deadline in 500 ms looks, unless the timer stops.
+        for (int i = 0; i < 400 && ReaderTimerPeriod(dialog) != 0; ++i) {
+            lastPeriod = ReaderTimerPeriod(dialog);
+            waited += lastPeriod;
+            RunReaderTimer(dialog);
+        }
         afterDeadline = ReaderTimerPeriod(dialog);
         text = uidriver::ControlText(dialog, D::kPrinterIdState);
         uidriver::ClickDialogButton(dialog, D::kCancel);
     });
     EXPECT_EQ(periods, (std::vector<DWORD>{10, 10, 10, 10, 10, 16, 32, 64, 128, 256, 500, 500}));
     EXPECT_EQ(afterDeadline, 0u) << "no further look after the deadline";
+    EXPECT_GE(waited, kReaderDeadlineMs) << "no stop before the deadline";
+    EXPECT_LT(waited - lastPeriod, kReaderDeadlineMs) << "the first look past the deadline stops the timer";
     EXPECT_EQ(text, L"The printer ID cannot be set now.");
     EXPECT_EQ(result, IDCANCEL);
 }
