@@ -203,8 +203,16 @@ TEST_F(Print, CallbackOnlyPagesDrawOnlyTheCallbackAndPrintIdLinesAppear)
         << "the text is on the page besides the image";
 }
 
-TEST_F(PrintStandIn, JobsJoinOnlyWhenTheDevmodesDifferInPaperLength)
+// Pages join the open job only when their DEVMODEs differ in paper size and length alone; jobs with
+// extended settings never join, and their settings reach the driver's module: the last job's
+// DEVMODE names media 701, its settings media 700, and its page is drawn on media 700. The first
+// document has two pages (297 and 150 mm), so the printer prints while the spooler writes it.
+TEST_F(Print, JobsJoinOnlyWhenTheDevmodesDifferInPaperLength)
 {
+    ASSERT_EQ(KvEmuSetPrintWhileSpooling(Emu().c_str(), 1), 0);
+    const std::vector<uint8_t> otherMedia = ModuleDevmode(m_yot, m_queue.Name(), 701);
+    ASSERT_EQ(otherMedia.size(), kYotDevmodeSize) << "the driver's DEVMODE of media 701";
+    ASSERT_EQ(reinterpret_cast<const DEVMODEW*>(otherMedia.data())->dmMediaType, 701u);
     Open();
     const TestImage image = MakeImage(8, 8);
     const std::wstring path = WriteImage(image, L"join.bmp");
@@ -221,21 +229,27 @@ TEST_F(PrintStandIn, JobsJoinOnlyWhenTheDevmodesDifferInPaperLength)
     auto processor = m_printer->PrintProcessor();
     ASSERT_TRUE(processor);
     EXPECT_EQ(processor->RequestQueue()->Count(), 1u);
-    job(DriverDevmode(m_queue.Name(), 2100, 1500), nullptr);  // only the length differs: joins
+    job(Sized(2100, 1500), nullptr);  // only the paper size and length differ: joins
     EXPECT_EQ(processor->RequestQueue()->Count(), 1u);
-    job(DriverDevmode(m_queue.Name(), 2070, 1000), nullptr);  // another width: a job of its own
+    job(Sized(2070, 1000), nullptr);  // another width: a job of its own
     EXPECT_EQ(processor->RequestQueue()->Count(), 2u);
     int32_t media = 700;
     QRMPrintSettingEX settings{};
     settings.pnMedia = &media;
-    job(DriverDevmode(m_queue.Name(), 2070, 1000), &settings);  // extended settings never join
+    job(Sized(2070, 1000), &settings);  // extended settings never join
     EXPECT_EQ(processor->RequestQueue()->Count(), 3u);
-    ASSERT_TRUE(RunUntilJobCompletions(4));
+    job(otherMedia, &settings);
+    EXPECT_EQ(processor->RequestQueue()->Count(), 4u);
+    ASSERT_TRUE(RunUntilJobCompletions(5));
     for (const Completion& c : Jobs(m_completions)) EXPECT_EQ(c.result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
-    EXPECT_EQ(Pages(m_completions).size(), 4u);
-    // The settings went to the driver's module: the media item of the fourth job.
-    const std::vector<std::string> calls = YotCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "YOT_SetDataW Media 700"), calls.end());
+    EXPECT_EQ(Pages(m_completions).size(), 5u);
+    const std::vector<RecordedPage> recorded = RecordedPages();
+    ASSERT_EQ(recorded.size(), 5u);
+    EXPECT_EQ(std::wstring(recorded[1].info.document), std::wstring(recorded[0].info.document)) << "joined";
+    EXPECT_NE(std::wstring(recorded[2].info.document), std::wstring(recorded[1].info.document));
+    EXPECT_NE(std::wstring(recorded[3].info.document), std::wstring(recorded[2].info.document));
+    // The media item the last job's settings wrote.
+    EXPECT_EQ(recorded[4].info.mediaType, 700u);
 }
 
 TEST_F(Print, EndStatesFromThePrinter)
