@@ -44,7 +44,7 @@ std::string ComparePage(const RecordedPage& page, const TestImage& image, int le
 }  // namespace
 
 using Print = SdkPrint;
-// The tests that read the stand-in's call log or set its extension level.
+// The tests that set the stand-in's extension level (the driver's module always grants FULL).
 using PrintStandIn = SdkPrintStandIn;
 
 TEST_F(Print, OneFilePageReachesThePrinterAndEndsWithAPageAndAJobCallback)
