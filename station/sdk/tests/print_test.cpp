@@ -10,6 +10,7 @@
 #include "station/sdk/QRMYotApi.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMRequestStatus.h"
+#include "station/sdk/QRMJob.h"
 #include "station/sdk/QRMKeepAwake.h"
 #include "station/sdk/QRMPrintProcessor.h"
 #include "station/sdk/QRMRequestQueue.h"
@@ -205,8 +206,9 @@ TEST_F(Print, CallbackOnlyPagesDrawOnlyTheCallbackAndPrintIdLinesAppear)
 
 // Pages join the open job only when their DEVMODEs differ in paper size and length alone; jobs with
 // extended settings never join, and their settings reach the driver's module: the last job's
-// DEVMODE names media 701, its settings media 700, and its page is drawn on media 700. The first
-// document has two pages (297 and 150 mm), so the printer prints while the spooler writes it.
+// DEVMODE names media 701, its settings media 700, and the job's DEVMODE made by the driver's
+// module names media 700 (so it passes the paper check of the loaded paper 0). The first document
+// has two pages (297 and 150 mm), so the printer prints while the spooler writes it.
 TEST_F(Print, JobsJoinOnlyWhenTheDevmodesDifferInPaperLength)
 {
     ASSERT_EQ(KvEmuSetPrintWhileSpooling(Emu().c_str(), 1), 0);
@@ -240,6 +242,11 @@ TEST_F(Print, JobsJoinOnlyWhenTheDevmodesDifferInPaperLength)
     EXPECT_EQ(processor->RequestQueue()->Count(), 3u);
     job(otherMedia, &settings);
     EXPECT_EQ(processor->RequestQueue()->Count(), 4u);
+    CQRMJob* last = processor->RequestQueue()->GetLatestJob();
+    ASSERT_NE(last, nullptr);
+    const DEVMODEW* inner = last->GetInnerYotAdjustDevMode();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->dmMediaType, 700u) << "the media item the job's extended settings wrote";
     ASSERT_TRUE(RunUntilJobCompletions(5));
     for (const Completion& c : Jobs(m_completions)) EXPECT_EQ(c.result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
     EXPECT_EQ(Pages(m_completions).size(), 5u);
@@ -248,8 +255,6 @@ TEST_F(Print, JobsJoinOnlyWhenTheDevmodesDifferInPaperLength)
     EXPECT_EQ(std::wstring(recorded[1].info.document), std::wstring(recorded[0].info.document)) << "joined";
     EXPECT_NE(std::wstring(recorded[2].info.document), std::wstring(recorded[1].info.document));
     EXPECT_NE(std::wstring(recorded[3].info.document), std::wstring(recorded[2].info.document));
-    // The media item the last job's settings wrote.
-    EXPECT_EQ(recorded[4].info.mediaType, 700u);
 }
 
 TEST_F(Print, EndStatesFromThePrinter)
