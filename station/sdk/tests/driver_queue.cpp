@@ -43,11 +43,14 @@ std::wstring ProgramFolder()
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
-Kv470DriverQueue::Kv470DriverQueue(bool install)
+const wchar_t* const kKv470StandardDriver = L"Quintara KV470";
+
+Kv470DriverQueue::Kv470DriverQueue(bool install, const std::wstring& driverName)
 {
     if (!install) return;
     const std::wstring pid = std::to_wstring(GetCurrentProcessId());
-    m_install = std::make_unique<kv::layers::DriverInstall>(L"KV470 Driver Q " + pid, L"KV470 SDK print " + pid,
+    const std::wstring driver = driverName.empty() ? L"KV470 SDK print " + pid : driverName;
+    m_install = std::make_unique<kv::layers::DriverInstall>(L"KV470 Driver Q " + pid, driver,
                                                             DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + kKv470ConfigModule,
                                                             L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT"});
     m_settingsApi = m_install->Ok() && m_install->InstallSettingsApi(ProgramFolder() + kKv470SettingsModule);

@@ -24,12 +24,18 @@ extern const wchar_t* const kKv470SettingsModule;  // QYSET64.dll / QYSET32.dll
 // The folder of this program, ending in a backslash.
 std::wstring ProgramFolder();
 
-// The KV470 driver installed with a queue of its own (nothing when `install` is false). The queue
-// and then the driver are deleted when the object goes; the emulator's queue that took the queue
-// over must go first.
+// The name the KV470's standard driver is installed under. A DEVMODE counts as the driver's own
+// only when it names the driver it is handed to, and the print manager names this driver in the
+// DEVMODEs it converts.
+extern const wchar_t* const kKv470StandardDriver;  // "Quintara KV470"
+
+// The KV470 driver installed with a queue of its own (nothing when `install` is false), under
+// `driverName` or, when that is empty, a driver name of this process. The queue and then the
+// driver are deleted when the object goes; the emulator's queue that took the queue over must go
+// first.
 class Kv470DriverQueue {
 public:
-    explicit Kv470DriverQueue(bool install = true);
+    explicit Kv470DriverQueue(bool install = true, const std::wstring& driverName = std::wstring());
     ~Kv470DriverQueue();
     Kv470DriverQueue(const Kv470DriverQueue&) = delete;
     Kv470DriverQueue& operator=(const Kv470DriverQueue&) = delete;

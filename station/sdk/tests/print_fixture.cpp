@@ -144,8 +144,8 @@ constexpr const wchar_t* kStandInModule = L"QYSET32.DLL";
 
 }  // namespace
 
-SdkPrint::SdkPrint(bool driverModule)
-    : Kv470DriverQueue(driverModule),
+SdkPrint::SdkPrint(bool driverModule, const std::wstring& driverName)
+    : Kv470DriverQueue(driverModule, driverName),
       SdkPrinter(driverModule ? QueueName() : kv470emu::EmuQueue::UniqueName(L"KV470 Printer"),
                  driverModule && m_install->Ok() ? DriverName() : std::wstring(kv470emu::EmuQueue::kDefaultDriver)),
       m_driverModule(driverModule)

@@ -68,8 +68,9 @@ public:
     void TearDown() override;
 
 protected:
-    // driverModule: the KV470 driver and its settings module; else the stand-in.
-    explicit SdkPrint(bool driverModule);
+    // driverModule: the KV470 driver and its settings module (under `driverName`, else a driver
+    // name of this process); else the stand-in.
+    explicit SdkPrint(bool driverModule, const std::wstring& driverName = std::wstring());
 
 public:
 
@@ -98,6 +99,13 @@ public:
     std::vector<Completion> m_completions;
     HMODULE m_yot = nullptr;
     std::wstring m_yotPath;
+};
+
+// The print fixture over the KV470's standard driver by its own name ("Quintara KV470"), for the
+// callers that name the driver in the DEVMODEs they hand over (the print manager).
+class SdkPrintStandardDriver : public SdkPrint {
+public:
+    SdkPrintStandardDriver() : SdkPrint(true, kKv470StandardDriver) {}
 };
 
 // The print fixture on the printer-information stand-in, for the tests that use its controls
