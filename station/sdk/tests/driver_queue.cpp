@@ -45,12 +45,13 @@ std::wstring ProgramFolder()
 
 const wchar_t* const kKv470StandardDriver = L"Quintara KV470";
 
-Kv470DriverQueue::Kv470DriverQueue(bool install, const std::wstring& driverName)
+Kv470DriverQueue::Kv470DriverQueue(bool install, const std::wstring& driverName, const std::wstring& queueName)
 {
     if (!install) return;
     const std::wstring pid = std::to_wstring(GetCurrentProcessId());
     const std::wstring driver = driverName.empty() ? L"KV470 SDK print " + pid : driverName;
-    m_install = std::make_unique<kv::layers::DriverInstall>(L"KV470 Driver Q " + pid, driver,
+    const std::wstring queue = queueName.empty() ? L"KV470 Driver Q " + pid : queueName;
+    m_install = std::make_unique<kv::layers::DriverInstall>(queue, driver,
                                                             DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + kKv470ConfigModule,
                                                             L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT"});
     m_settingsApi = m_install->Ok() && m_install->InstallSettingsApi(ProgramFolder() + kKv470SettingsModule);

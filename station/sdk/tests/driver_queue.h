@@ -30,12 +30,13 @@ std::wstring ProgramFolder();
 extern const wchar_t* const kKv470StandardDriver;  // "Quintara KV470"
 
 // The KV470 driver installed with a queue of its own (nothing when `install` is false), under
-// `driverName` or, when that is empty, a driver name of this process. The queue and then the
-// driver are deleted when the object goes; the emulator's queue that took the queue over must go
-// first.
+// `driverName` or, when that is empty, a driver name of this process. The queue is `queueName`
+// or, when that is empty, a queue name of this process. The queue and then the driver are
+// deleted when the object goes; the emulator's queue that took the queue over must go first.
 class Kv470DriverQueue {
 public:
-    explicit Kv470DriverQueue(bool install = true, const std::wstring& driverName = std::wstring());
+    explicit Kv470DriverQueue(bool install = true, const std::wstring& driverName = std::wstring(),
+                              const std::wstring& queueName = std::wstring());
     ~Kv470DriverQueue();
     Kv470DriverQueue(const Kv470DriverQueue&) = delete;
     Kv470DriverQueue& operator=(const Kv470DriverQueue&) = delete;
