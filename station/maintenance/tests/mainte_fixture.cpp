@@ -84,6 +84,24 @@ void MainteTool::SetUp()
 
 void MainteTool::InstallPaperInformation()
 {
+    if (!m_kv470Driver) InstallStandIn();
+    if (HasFatalFailure()) return;
+    // The installation's adjustment patterns, which the SDK sends as raw jobs.
+    const std::filesystem::path data(Folder(CSIDL_COMMON_APPDATA));
+    const std::filesystem::path patterns = data / L"Quintara" / L"KV470" / L"maintenance";
+    std::filesystem::create_directories(patterns);
+    for (const wchar_t* name : {L"GapAdjust.prn", L"PfAdjust.prn"}) {
+        Install(patterns / name, "\x1b@adjustment pattern of the station\x0c");
+    }
+    // The print-mode definition file, by which the SDK and the tool convert media and qualities.
+    std::ifstream printMode(std::string(KV_MAINTE_FIXTURES_NATIVE) + "/PrintMode.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(printMode)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    Install(data / L"Quintara" / L"KV470" / L"PrintMode.xml", text);
+}
+
+void MainteTool::InstallStandIn()
+{
     // The printer-information module goes where the SDK's stand-in finds it.
     wchar_t directory[MAX_PATH] = {};
     DWORD needed = 0;
@@ -100,18 +118,6 @@ void MainteTool::InstallPaperInformation()
     if (!m_yot) m_yot = LoadLibraryW(path.c_str());
     ASSERT_NE(m_yot, nullptr);
     YotControl<PFN_YotStandInReset>("YotStandInReset")();
-    // The installation's adjustment patterns, which the SDK sends as raw jobs.
-    const std::filesystem::path data(Folder(CSIDL_COMMON_APPDATA));
-    const std::filesystem::path patterns = data / L"Quintara" / L"KV470" / L"maintenance";
-    std::filesystem::create_directories(patterns);
-    for (const wchar_t* name : {L"GapAdjust.prn", L"PfAdjust.prn"}) {
-        Install(patterns / name, "\x1b@adjustment pattern of the station\x0c");
-    }
-    // The print-mode definition file, by which the SDK and the tool convert media and qualities.
-    std::ifstream printMode(std::string(KV_MAINTE_FIXTURES_NATIVE) + "/PrintMode.xml", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(printMode)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty());
-    Install(data / L"Quintara" / L"KV470" / L"PrintMode.xml", text);
 }
 
 void MainteTool::Install(const std::filesystem::path& file, const std::string& text)
@@ -134,6 +140,7 @@ void MainteTool::TearDown()
     ClearDatabase();
     for (size_t i = 0; i < m_queues.size(); ++i) KvEmuClearFaults(Emu(i).c_str());
     m_queues.clear();
+    m_driverQueues.clear();
     for (const std::wstring& path : m_written) {
         const auto saved = m_saved.find(path);
         if (saved != m_saved.end()) std::ofstream(std::filesystem::path(path), std::ios::binary) << saved->second;
@@ -162,7 +169,20 @@ void MainteTool::Register(const std::vector<PrinterSetup>& printers)
     ClearDatabase();
     const CHIDInfo model;
     for (size_t i = 0; i < printers.size(); ++i) {
-        m_queues.push_back(std::make_unique<kv470emu::EmuQueue>(kv470emu::EmuQueue::UniqueName(printers[i].base)));
+        const std::wstring name = kv470emu::EmuQueue::UniqueName(printers[i].base);
+        if (m_kv470Driver) {
+            const std::wstring driver = kv470emu::EmuQueue::UniqueName(L"KV470 mainte " + std::to_wstring(m_queues.size()));
+            m_driverQueues.push_back(std::make_unique<sdktest::Kv470DriverQueue>(true, driver, name));
+            ASSERT_TRUE(m_driverQueues.back()->Ok()) << m_driverQueues.back()->Error();
+            const HMODULE module = LoadLibraryW(m_driverQueues.back()->SettingsModulePath().c_str());
+            ASSERT_NE(module, nullptr);
+            const bool standIn = sdktest::IsTestDouble(module);
+            FreeLibrary(module);
+            ASSERT_FALSE(standIn) << "the driver folder holds the printer-information stand-in";
+            m_queues.push_back(std::make_unique<kv470emu::EmuQueue>(name, kv470emu::EmuQueue::kDefaultLibrary, driver));
+        } else {
+            m_queues.push_back(std::make_unique<kv470emu::EmuQueue>(name));
+        }
         ASSERT_TRUE(m_queues.back()->Ok());
         const size_t at = m_queues.size() - 1;
         const std::string emu = Emu(at);

@@ -9,6 +9,7 @@
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 #include "station/maintenance/WrenmoorApp.h"
+#include "station/sdk/tests/driver_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,11 @@ protected:
     std::string Emu(size_t i) const;
     std::wstring Queue(size_t i) const { return m_queues[i]->Name(); }
     // Installs the printer-information module where the SDK's stand-in finds it (reset to its
-    // defaults), the installation's adjustment patterns and the tests' print-mode definition file.
+    // defaults; not with m_kv470Driver, whose queues bring the driver's module), the
+    // installation's adjustment patterns and the tests' print-mode definition file.
     void InstallPaperInformation();
+    // The stand-in alone, reset to its defaults (loaded in m_yot).
+    void InstallStandIn();
     // Writes an installed file, put back as it was at the end.
     void Install(const std::filesystem::path& file, const std::string& text);
     // A control function of the printer-information module (after InstallPaperInformation).
@@ -78,10 +82,17 @@ protected:
     // Writes the window as build/x86/screens/wrenmoor/<name>.png.
     void Screen(HWND hwnd, const std::wstring& name);
 
+    // Whether Register installs each printer's queue with the KV470 driver and its settings
+    // module (a driver name of its own per printer), which the emulator's queue then takes over;
+    // otherwise the queues have the emulator's driver and the printer-information module is the
+    // stand-in InstallPaperInformation puts in the driver folder. Set before Register.
+    bool m_kv470Driver = false;
+
     afx::testing::DialogDriver m_driver;
     std::unique_ptr<CWrenmoorApp> m_app;
     std::wstring m_commandLine;
     HWND m_main = nullptr;
+    std::vector<std::unique_ptr<sdktest::Kv470DriverQueue>> m_driverQueues;  // go after m_queues
     std::vector<std::unique_ptr<kv470emu::EmuQueue>> m_queues;
     std::map<std::wstring, std::string> m_saved;  // installed files as they were before the test
     std::vector<std::wstring> m_written;           // installed files the test wrote

@@ -18,8 +18,10 @@ using afx::testing::MessageBoxInfo;
 const std::vector<PrinterSetup> kOnePrinter = {{L"KV470 Paper A", "SNPS01", "KV10.05"}};
 constexpr uint16_t kWidth152 = 2155;  // 1/360 inch: 152 mm
 
+// The printer's queue is installed with the KV470 driver and its settings module.
 class PaperSettings : public MainteTool {
 protected:
+    PaperSettings() { m_kv470Driver = true; }
     void SetUp() override
     {
         MainteTool::SetUp();
@@ -74,7 +76,14 @@ protected:
     }
 };
 
-TEST_F(PaperSettings, ShowsTheLoadedPaperAsksAnotherTypesRemainAndWritesTypeAndLength)
+// The printer-information stand-in in the driver folder: over the KV470 driver's module the
+// screen's list of paper types does not start with the loaded paper's name.
+class PaperSettingsOverStandIn : public PaperSettings {
+protected:
+    PaperSettingsOverStandIn() { m_kv470Driver = false; }
+};
+
+TEST_F(PaperSettingsOverStandIn, ShowsTheLoadedPaperAsksAnotherTypesRemainAndWritesTypeAndLength)
 {
     Register(kOnePrinter);
     KvEmuSetPaper(Emu(0).c_str(), kWidth152, 0, 6549);  // printer paper 0 (media 700), 6549 cm left

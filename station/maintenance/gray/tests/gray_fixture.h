@@ -52,25 +52,30 @@ inline std::string ReadAll(const fs::path& file)
 
 inline const std::vector<PrinterSetup> kOnePrinter = {{L"KV470 Gray A", "SNGRAY01", "KV10.05"}};
 
+// The printer's queue is installed with the KV470 driver and its settings module (the emulator's
+// queue takes it over); GrayCharts puts the printer-information stand-in in its place.
 class GrayScreens : public MainteTool {
 protected:
+    GrayScreens() { m_kv470Driver = true; }
     void SetUp() override
     {
         MainteTool::SetUp();
         if (HasFatalFailure()) return;
-        // The printer-information module where the SDK's stand-in finds it.
-        wchar_t directory[MAX_PATH] = {};
-        DWORD needed = 0;
-        wchar_t environment[] = L"Windows NT x86";
-        ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, environment, 1, reinterpret_cast<LPBYTE>(directory),
-                                               sizeof(directory), &needed));
-        const fs::path module = fs::path(directory) / L"3" / L"QYSET32.DLL";
-        fs::create_directories(module.parent_path());
         std::error_code ignored;
-        fs::copy_file(ProgramFolder() / L"QYSET32.DLL", module, fs::copy_options::overwrite_existing, ignored);
-        m_yot = LoadLibraryW(module.c_str());
-        ASSERT_NE(m_yot, nullptr);
-        Control<PFN_YotStandInReset>("YotStandInReset")();
+        if (!m_kv470Driver) {
+            // The printer-information module where the SDK's stand-in finds it.
+            wchar_t directory[MAX_PATH] = {};
+            DWORD needed = 0;
+            wchar_t environment[] = L"Windows NT x86";
+            ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, environment, 1, reinterpret_cast<LPBYTE>(directory),
+                                                   sizeof(directory), &needed));
+            const fs::path module = fs::path(directory) / L"3" / L"QYSET32.DLL";
+            fs::create_directories(module.parent_path());
+            fs::copy_file(ProgramFolder() / L"QYSET32.DLL", module, fs::copy_options::overwrite_existing, ignored);
+            m_yot = LoadLibraryW(module.c_str());
+            ASSERT_NE(m_yot, nullptr);
+            Control<PFN_YotStandInReset>("YotStandInReset")();
+        }
         // The module list, the print-mode file, the library and the resource module, installed.
         const fs::path suite = fs::path(Folder(CSIDL_PROGRAM_FILESX86)) / L"Quintara" / L"KV470";
         const fs::path data = fs::path(Folder(CSIDL_COMMON_APPDATA)) / L"Quintara" / L"KV470";
@@ -103,6 +108,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(m_settings, ignored))
             if (entry.path().filename().wstring().rfind(L"GrayAdjust_", 0) == 0) fs::remove(entry.path(), ignored);
         if (m_yot) FreeLibrary(m_yot);
+        m_yot = nullptr;
     }
     void Install(const fs::path& file, const std::string& bytes)
     {
@@ -203,8 +209,11 @@ protected:
     fs::path m_temp;
 };
 
+// The charts over the printer-information stand-in: three cases read its call log, and on a
+// queue of the KV470 driver the chart's page does not reach the emulated platform's recorder.
 class GrayCharts : public GrayScreens {
 protected:
+    GrayCharts() { m_kv470Driver = false; }
     void SetUp() override
     {
         GrayScreens::SetUp();
