@@ -544,6 +544,17 @@ protected:
         ::ClosePrinter(handle);
         return value;
     }
+    // The documents of the printer's queue that the spooler has ended and handed to the printer.
+    static int HandedOver(const std::wstring& printer)
+    {
+        int ended = 0;
+        const DWORD count = KvPeJobCount(printer.c_str());
+        for (DWORD i = 0; i < count; ++i) {
+            KvPeJob job{};
+            if (KvPeGetJob(printer.c_str(), i, &job) == KVPE_OK && job.ended != 0) ++ended;
+        }
+        return ended;
+    }
     // The printer's status dialog of the program (dialog 131, its caption the edition-B queue),
     // shown or not; null when it did not come.
     HWND StatusDialog(DWORD pid)
@@ -645,9 +656,10 @@ protected:
     kv::platform::UniqueHandle m_process;
 };
 
-// A folder the driver is still writing waits listed; its "jobend.dat" lets it print: both pages
-// reach the printer with the folder's pixels, then the folder goes, its row goes and no job is
-// counted.
+// A folder the driver is still writing waits listed until its "jobend.dat": each page is asked
+// for as it arrives and reaches the printer, but the job does not end and its folder stays.
+// Once the end is there the job ends: both pages printed once with the folder's pixels, then
+// the folder goes, its row goes and no job is counted.
 TEST_F(GarrowayPrints, AJobFolderWaitsUntilItsEndThenPrintsOnThePrinterAndGoes)
 {
     const HWND window = StartPrintManager();
@@ -656,9 +668,16 @@ TEST_F(GarrowayPrints, AJobFolderWaitsUntilItsEndThenPrintsOnThePrinterAndGoes)
     ASSERT_TRUE(writer->Begin() && writer->WriteJobInfo() && writer->WriteDevMode() && writer->WritePage(1) &&
                 writer->WritePage(2));
     ASSERT_TRUE(Until([&] { return Rows(window) == 1; })) << "the folder is listed while it is written";
+    ASSERT_TRUE(Until([&] { return KvPeSharedDcPageCount() == 2; }))
+        << "the pages written so far reach the printer; " << KvPeSharedDcPageCount() << " did";
+    // A few more passes of the printers: the job still waits for its end.
+    for (int pass = 0; pass < 5; ++pass) {
+        ::PostMessageW(window, WM_TIMER, 2, 0);
+        Ask(window, WM_NULL);
+    }
+    EXPECT_EQ(Rows(window), 1) << "still listed";
     EXPECT_EQ(Ask(window, 0x415), 1) << "one job counted";
-    EXPECT_EQ(KvPeSharedDcPageCount(), 0u) << "nothing prints before the job's end";
-    EXPECT_TRUE(fs::exists(writer->JobFolder()));
+    EXPECT_TRUE(fs::exists(writer->JobFolder() / L"job.datRN")) << "its folder stays: " << Files(writer->JobFolder());
 
     ASSERT_TRUE(writer->End());
     ASSERT_TRUE(Until([&] { return !fs::exists(writer->JobFolder()); }))
@@ -827,7 +846,9 @@ TEST_F(GarrowayPrints, AJobThePrinterLostWhileUnpluggedShowsTheFailureAndKeepsIt
     ASSERT_NE(window, nullptr) << "the print manager runs";
     const auto writer = Writer(L"Lost while away", 45);
     ASSERT_TRUE(writer->WriteAll(2));
-    ASSERT_TRUE(Until([&] { return KvPeSharedDcPageCount() == 2; })) << "the document reaches the printer";
+    ASSERT_TRUE(Until([&] { return KvPeSharedDcPageCount() == 2 && HandedOver(s_std->Name()) == 1; }))
+        << "the document reaches the printer; " << KvPeSharedDcPageCount() << " pages drawn, "
+        << HandedOver(s_std->Name()) << " documents handed over";
     EXPECT_TRUE(fs::exists(writer->JobFolder())) << "the printer has not printed it";
 
     ASSERT_EQ(KvPeUnplug(s_std->Name().c_str()), KVPE_OK);
