@@ -21,7 +21,9 @@
 #include "station/common/tests/test_files.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/printmanager/tests/pm_test_setup.h"
+#include "station/printmanager/yot/PMYotAccessor.h"
 #include "station/sdk/QRMSTMCounter.h"
+#include "station/sdk/tests/driver_queue.h"
 #include "tests/uidriver/SheetDriver.h"
 
 #include <gtest/gtest.h>
@@ -340,24 +342,41 @@ TEST_F(GarrowayWithQueue, AMarkerOfAnotherLivePrintManagerEndsTheStartWithMinus1
 // to a standard queue of an emulated KV470 (plugged in the emulated platform the test shares
 // with the program), job folders of the test writer arriving in its hot folder. The program
 // prints them through the print-job SDK's module to the printer; the pages that reached it are
-// read back from the shared control folder.
+// read back from the shared control folder. The standard queue is installed with the KV470's
+// standard driver (by its own name, which the print manager writes into the DEVMODEs it
+// converts) and the driver's settings module, and then taken over by the emulator; the job's
+// DEVMODE is the one the driver's module gives for the queue.
 class GarrowayPrints : public GarrowayInstalled {
 protected:
     static constexpr int kWidth = 40, kHeight = 30;
 
     static void SetUpTestSuite()
     {
-        pmtest::InstallStandIn();
-        s_std = std::make_unique<kv470emu::EmuQueue>(L"KV470 gwp std " + kPid, kv470emu::EmuQueue::kDefaultLibrary,
-                                                     kDriverStd);
+        s_driver = std::make_unique<sdktest::Kv470DriverQueue>(true, sdktest::kKv470StandardDriver);
+        ASSERT_TRUE(s_driver->Ok()) << s_driver->Error();
+        s_std = std::make_unique<kv470emu::EmuQueue>(s_driver->QueueName(), kv470emu::EmuQueue::kDefaultLibrary,
+                                                     s_driver->DriverName());
         ASSERT_TRUE(s_std->Ok()) << pmtest::Narrow(s_std->Error());
+        // The print manager and the SDK load the driver's own settings module.
+        CPMYotAccessor accessor;
+        ASSERT_EQ(lstrcmpiW(accessor.GetDLLPath().c_str(), s_driver->SettingsModulePath().c_str()), 0);
+        const kv::platform::UniqueModule module(::LoadLibraryW(s_driver->SettingsModulePath().c_str()));
+        ASSERT_TRUE(module);
+        ASSERT_FALSE(sdktest::IsTestDouble(module.get())) << "the printer-information stand-in is in the driver folder";
+        s_devmode = sdktest::ModuleDevmode(module.get(), s_std->Name());
+        ASSERT_EQ(s_devmode.size(), kPMJobDevModeSize) << "the driver's DEVMODE of the queue";
+        // The roll the printer holds: 210 mm wide, driver media 700 for the printer's paper 0.
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(s_devmode.data());
+        ASSERT_EQ(dm->dmPaperWidth, 2100);
+        ASSERT_EQ(dm->dmMediaType, 700u);
         s_ex = std::make_unique<kv470emu::EmuQueue>(L"KV470 gwp road ex " + kPid, L"", kDriverEx);
         ASSERT_TRUE(s_ex->Ok()) << pmtest::Narrow(s_ex->Error());
     }
     static void TearDownTestSuite()
     {
         s_ex.reset();
-        s_std.reset();
+        s_std.reset();  // before the driver's queue it took over
+        s_driver.reset();
     }
     void SetUp() override
     {
@@ -390,7 +409,8 @@ protected:
             KvEmuSetInk(emu.c_str(), slot, &ink);
         }
         KvEmuSetTank(emu.c_str(), 40);
-        KvEmuSetPaper(emu.c_str(), 2976, 0, 500);
+        // A4 roll, printer paper 0 (driver media 700), enough of it for a few of the driver's A4 pages.
+        KvEmuSetPaper(emu.c_str(), 2976, 0, 5000);
         KvEmuSetDocumentOutcome(emu.c_str(), 2, -1, 1);
         // The installation's error table, named by a key of this test alone (the program is told
         // it on its command line), so no table another test left in the prefix is read.
@@ -437,7 +457,7 @@ protected:
     <Maint directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="maintenance"/>
   </path>
   <definition><driver_name>)" +
-               pmtest::Narrow(kDriverStd) + "</driver_name><driver_name_ex>" + pmtest::Narrow(kDriverEx) +
+               pmtest::Narrow(s_driver->DriverName()) + "</driver_name><driver_name_ex>" + pmtest::Narrow(kDriverEx) +
                "</driver_name_ex><vendor_id>1A2B</vendor_id><product_id>0470</product_id><stm_off_uuid>STM-GWP-" +
                pmtest::Narrow(kPid) + R"(</stm_off_uuid></definition>
 </ZULModules>
@@ -473,14 +493,14 @@ protected:
         swprintf(uuid, 64, L"3e2a1c0b-7d64-4b1f-9a85-%012d", number);
         auto writer = std::make_unique<kv::hotfolder::testing::JobFolderWriter>(fs::path(m_hot), uuid, info);
         writer->SetPageSize(kWidth, kHeight);
-        // The driver's DEVMODE for the roll the printer holds (210 mm wide, driver media 700 for
-        // the printer's paper 0; a job for other paper waits for an answer at the printer).
-        std::vector<uint8_t> devMode = kv::hotfolder::testing::JobDevMode(s_ex->Name());
+        // The driver's DEVMODE for the roll the printer holds (A4, driver media 700 for the
+        // printer's paper 0; a job for other paper waits for an answer at the printer), a colour
+        // photo job: the driver offers "no colour adjustment", which the print manager asks
+        // for, to colour jobs alone, and its DEVMODE starts in grayscale.
+        std::vector<uint8_t> devMode = s_devmode;
         auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
-        dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH | DM_MEDIATYPE;
-        dm->dmPaperWidth = 2100;
-        dm->dmPaperLength = 1000;
-        dm->dmMediaType = 700;
+        dm->dmFields |= DM_COLOR;
+        dm->dmColor = DMCOLOR_COLOR;
         writer->SetDevMode(std::move(devMode));
         return writer;
     }
@@ -649,9 +669,10 @@ protected:
         EXPECT_EQ(wrong, 0) << "page " << page;
     }
 
-    inline static const std::wstring kDriverStd = L"KV470 GWP Std " + kPid;
     inline static const std::wstring kSerial = L"KV470GWPROAD01";
+    inline static std::unique_ptr<sdktest::Kv470DriverQueue> s_driver;
     inline static std::unique_ptr<kv470emu::EmuQueue> s_std, s_ex;
+    inline static std::vector<uint8_t> s_devmode;
     std::wstring m_hot;
     kv::platform::UniqueHandle m_process;
 };
