@@ -365,7 +365,8 @@ protected:
         ASSERT_FALSE(sdktest::IsTestDouble(module.get())) << "the printer-information stand-in is in the driver folder";
         s_devmode = sdktest::ModuleDevmode(module.get(), s_std->Name());
         ASSERT_EQ(s_devmode.size(), kPMJobDevModeSize) << "the driver's DEVMODE of the queue";
-        // The roll the printer holds: 210 mm wide, driver media 700 for the printer's paper 0.
+        // The driver's page for the roll the printer holds: A4 wide, driver media 700 for the
+        // printer's paper 0.
         const auto* dm = reinterpret_cast<const DEVMODEW*>(s_devmode.data());
         ASSERT_EQ(dm->dmPaperWidth, 2100);
         ASSERT_EQ(dm->dmMediaType, 700u);
