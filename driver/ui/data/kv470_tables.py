@@ -51,6 +51,11 @@ MEDIA = [
     {'number': 702, 'name': 2, 'thornbury': 23, 'band': 3, 'ink_set': 12, 'avail': 0xF, 'flags8': 0},
 ]
 
+# The colour-management modes every media-quality record of the KV470 allows besides the colour
+# controls (option word 4 of its colour sub-blocks): 0x100 "no colour adjustment", which the
+# print manager asks for on every job (the settings interface's colour management 2).
+COLOUR_MANAGEMENT_MODES = 0x100
+
 # What the job-parameter builder hands band output from a media-quality record: the colour mode of
 # the colour sub-blocks (six planes) and of the grayscale sub-block (black alone), and media flag
 # 0x4000, which gives two bits per dot.
@@ -85,10 +90,13 @@ TRIMS = [
 ]
 
 SOURCES = [
-    # id, name index (string 1530 + n), caps, second flag word, largest and smallest paper (0.1 mm).
-    # Second flag word 0x20: the job-parameter builder gives band output mode bit 0x1 (the KV470's
-    # print modes are all of that kind).
-    {'id': 257, 'name': 0, 'caps': 0x400000, 'caps2': 0x20, 'max': (6096, 180000), 'min': (1016, 1270)},   # roll
+    # id, name index (string 1530 + n), caps, second flag word, largest and smallest paper (0.1 mm),
+    # roll modes (the word at 0x06: bit 1 and bit 2 offer the settings interface's roll options 1
+    # and 2; option 2, which the print manager asks for on the roll, also takes the paper's default
+    # trim mode). Second flag word 0x20: the job-parameter builder gives band output mode bit 0x1
+    # (the KV470's print modes are all of that kind).
+    {'id': 257, 'name': 0, 'caps': 0x400000, 'caps2': 0x20, 'max': (6096, 180000), 'min': (1016, 1270),
+     'roll_modes': 0x3},                                                                                  # roll
     {'id': 4, 'name': 1, 'caps': 0x000000, 'caps2': 0x20, 'max': (6096, 9144), 'min': (1016, 1270)},       # manual sheet
 ]
 

@@ -61,7 +61,8 @@ def paper_record(p):
 
 
 def source_record(s):
-    return record(80, [(0x00, s16(s['id'])), (0x02, s16(s['name'])), (0x08, u32(s['caps'])),
+    return record(80, [(0x00, s16(s['id'])), (0x02, s16(s['name'])), (0x06, u16(s.get('roll_modes', 0))),
+                       (0x08, u32(s['caps'])),
                        (0x0C, u32(s.get('caps2', 0))), (0x20, u32(s['max'][0]) + u32(s['max'][1])),
                        (0x28, u32(s['min'][0]) + u32(s['min'][1]))] +
                   ([(0x38, u32(s['values'][0]) + u32(s['values'][1])), (0x40, u32(s['values'][2])),
@@ -86,6 +87,8 @@ def sub_block(q, gamma, mode_value=None):
         # Option word 1 (0x22) 3: quality option 0x2 is off and cannot be chosen; band output's
         # print modes of the KV470 have mode bit 0x2 clear.
         b[0x22:0x24] = u16(3)
+        # Option word 4 (0x28): the colour-management modes the record allows.
+        b[0x28:0x2A] = u16(T.COLOUR_MANAGEMENT_MODES)
     b[0x0C:0x0E] = s16(h)
     b[0x0E:0x10] = s16(v)
     b[0x3C:0x3E] = u16(q['quality'])

@@ -1,8 +1,8 @@
 // A job folder of the test writer printed end to end: the job section and spool job drive the
-// SDK's printer object over the emulated KV470 (the recording device context, the stand-in of
-// the printer-information module in the driver directory): the DEVMODE converted by the real
-// accessor, every page drawn with the folder's pixels, the completions deleting the printed
-// pages and handing the folder back.
+// SDK's printer object over the emulated KV470 (the recording device context, the KV470 driver's
+// settings module in the driver directory): the DEVMODE converted by the real accessor, every
+// page drawn with the folder's pixels, the completions deleting the printed pages and handing
+// the folder back.
 #include "station/printmanager/engine/SpoolJob.h"
 
 #include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
@@ -43,9 +43,10 @@ private:
     CQRMPrinter& m_printer;
 };
 
-// On the printer-information stand-in: the print manager's accessor asks the driver for "no colour
-// adjustment" and the roll's trim mode, which the KV470 model data do not offer.
-using SectionPrint = SdkPrintStandIn;
+// On the KV470's standard driver and its own settings module: the print manager names that driver
+// in the DEVMODE it converts (so the driver takes it as its own) and asks it for "no colour
+// adjustment" and, on the roll, the roll option that takes the paper's trim mode.
+using SectionPrint = SdkPrintStandardDriver;
 
 TEST_F(SectionPrint, AJobFolderPrintsEveryPageAndIsHandedBack)
 {
@@ -61,7 +62,13 @@ TEST_F(SectionPrint, AJobFolderPrintsEveryPageAndIsHandedBack)
     info.linkid = L"{link}";
     const fs::path hot = fs::path(DataPath(L"HOT"));
     kv::hotfolder::testing::JobFolderWriter writer(hot, L"0f8fad5b-d9cb-469f-a165-70867728950e", info);
-    writer.SetDevMode(m_devmode);
+    // A colour photo job: the driver offers "no colour adjustment" to colour jobs alone (a
+    // grayscale job's colour management is fixed), and the KV470 starts its DEVMODE in grayscale.
+    std::vector<uint8_t> devMode = m_devmode;
+    auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
+    dm->dmFields |= DM_COLOR;
+    dm->dmColor = DMCOLOR_COLOR;
+    writer.SetDevMode(std::move(devMode));
     ASSERT_TRUE(writer.WriteAll(2));
     fs::rename(writer.JobFolder() / L"job.dat", writer.JobFolder() / L"job.datRN");
 

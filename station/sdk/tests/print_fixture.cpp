@@ -137,81 +137,15 @@ std::vector<uint8_t> DriverDevmode(const std::wstring& queue, short width, short
 namespace {
 
 #ifdef _WIN64
-constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
-constexpr const wchar_t* kApiModule = L"QYSET64.dll";
 constexpr const wchar_t* kStandInModule = L"QYSET64.DLL";
 #else
-constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
-constexpr const wchar_t* kApiModule = L"QYSET32.dll";
 constexpr const wchar_t* kStandInModule = L"QYSET32.DLL";
 #endif
 
-std::wstring ProgramFolder()
-{
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
-std::wstring DosPath(const char* unixPath)
-{
-    std::wstring p = L"Z:";
-    for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
-    return p;
-}
-
-template <class F>
-F Export(HMODULE module, const char* name)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-// The queue's DEVMODE as the settings module gives it to a caller of its own (empty on failure).
-std::vector<uint8_t> ModuleDevmode(HMODULE module, const std::wstring& queue)
-{
-    std::vector<uint8_t> out;
-    auto create = Export<PFN_YOT_CreateInstance>(module, "YOT_CreateInstance");
-    auto bind = Export<PFN_YOT_PrinterSpecifiesW>(module, "YOT_PrinterSpecifiesW");
-    auto get = Export<PFN_YOT_GetDevModeW>(module, "YOT_GetDevModeW");
-    auto dispose = Export<PFN_YOT_DisposeInstance>(module, "YOT_DisposeInstance");
-    if (!create || !bind || !get || !dispose) return out;
-    YotHandle h{};
-    YOT_PRINTERTYPEW type{};
-    uint32_t size = 0;
-    if (create(&h, kYotInterfaceVersion) == 0 && bind(&h, &type, queue.c_str()) == 0 && get(&h, nullptr, &size) == 0) {
-        out.assign(size, 0);
-        if (get(&h, out.data(), &size) != 0) out.clear();
-    }
-    dispose(&h);
-    return out;
-}
-
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
-
 }  // namespace
 
-Kv470DriverQueue::Kv470DriverQueue(bool install)
-{
-    if (!install) return;
-    const std::wstring pid = std::to_wstring(GetCurrentProcessId());
-    m_install = std::make_unique<kv::layers::DriverInstall>(L"KV470 Driver Q " + pid, L"KV470 SDK print " + pid,
-                                                            DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + kConfigModule,
-                                                            L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT"});
-    m_settingsApi = m_install->Ok() && m_install->InstallSettingsApi(ProgramFolder() + kApiModule);
-}
-
-Kv470DriverQueue::~Kv470DriverQueue()
-{
-    if (!m_install) return;
-    const std::wstring driver = m_install->DriverName();
-    const bool ok = m_install->Ok();
-    m_install.reset();
-    if (ok) DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
-}
-
-SdkPrint::SdkPrint(bool driverModule)
-    : Kv470DriverQueue(driverModule),
+SdkPrint::SdkPrint(bool driverModule, const std::wstring& driverName)
+    : Kv470DriverQueue(driverModule, driverName),
       SdkPrinter(driverModule ? QueueName() : kv470emu::EmuQueue::UniqueName(L"KV470 Printer"),
                  driverModule && m_install->Ok() ? DriverName() : std::wstring(kv470emu::EmuQueue::kDefaultDriver)),
       m_driverModule(driverModule)
@@ -221,8 +155,7 @@ SdkPrint::SdkPrint(bool driverModule)
 void SdkPrint::SetUp()
 {
     if (m_driverModule) {
-        ASSERT_TRUE(m_install->Ok()) << Narrow(m_install->Error());
-        ASSERT_TRUE(m_settingsApi) << "cannot put the settings module beside the driver";
+        ASSERT_TRUE(Kv470DriverQueue::Ok()) << Error();
     }
     SdkPrinter::SetUp();
     if (HasFatalFailure()) return;
@@ -230,10 +163,10 @@ void SdkPrint::SetUp()
     ASSERT_FALSE(m_yotPath.empty());
     if (m_driverModule) {
         // The driver's own settings module, where the SDK looks for it.
-        ASSERT_EQ(lstrcmpiW(m_yotPath.c_str(), (m_install->DriverFolder() + kApiModule).c_str()), 0);
+        ASSERT_EQ(lstrcmpiW(m_yotPath.c_str(), SettingsModulePath().c_str()), 0);
         m_yot = LoadLibraryW(m_yotPath.c_str());
         ASSERT_NE(m_yot, nullptr);
-        ASSERT_EQ(GetProcAddress(m_yot, "YotStandInReset"), nullptr) << "the stand-in is in the driver folder";
+        ASSERT_FALSE(IsTestDouble(m_yot)) << "the stand-in is in the driver folder";
         m_devmode = ModuleDevmode(m_yot, m_queue.Name());
         ASSERT_EQ(m_devmode.size(), kYotDevmodeSize) << "the driver's DEVMODE of the queue";
     } else {
@@ -246,7 +179,7 @@ void SdkPrint::SetUp()
         }
         m_yot = LoadLibraryW(m_yotPath.c_str());
         ASSERT_NE(m_yot, nullptr);
-        ASSERT_NE(GetProcAddress(m_yot, "YotStandInReset"), nullptr) << "the driver's module is in the driver folder";
+        ASSERT_TRUE(IsTestDouble(m_yot)) << "the driver's module is in the driver folder";
         StandIn<PFN_YotStandInReset>("YotStandInReset")();
         m_devmode = DriverDevmode(m_queue.Name());
     }

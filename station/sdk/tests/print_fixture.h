@@ -8,7 +8,7 @@
 // and the printer-information stand-in (layers/printerinfo), for the tests that use its controls.
 #pragma once
 
-#include "layers/driverinstall/driver_install.h"
+#include "station/sdk/tests/driver_queue.h"
 #include "station/sdk/tests/sdk_fixture.h"
 
 #include <memory>
@@ -59,20 +59,8 @@ std::vector<RecordedPage> RecordedPages();
 std::vector<uint8_t> DriverDevmode(const std::wstring& queue, short widthTenthMm = 2100, short lengthTenthMm = 1000,
                                    uint32_t media = 700);
 
-// The KV470 driver installed under a driver name of this process with a queue of its own (none
-// when `install` is false). A base of the print fixture, so that it stands before the emulator's
+// The driver queue is a base of the print fixture, so that it stands before the emulator's
 // queue takes the queue over.
-class Kv470DriverQueue {
-protected:
-    explicit Kv470DriverQueue(bool install);
-    ~Kv470DriverQueue();
-    std::wstring QueueName() const { return m_install ? m_install->QueueName() : std::wstring(); }
-    std::wstring DriverName() const { return m_install ? m_install->DriverName() : std::wstring(); }
-
-    std::unique_ptr<kv::layers::DriverInstall> m_install;
-    bool m_settingsApi = false;  // the settings module put beside the configuration module
-};
-
 class SdkPrint : protected Kv470DriverQueue, public SdkPrinter {
 public:
     SdkPrint() : SdkPrint(true) {}
@@ -80,8 +68,9 @@ public:
     void TearDown() override;
 
 protected:
-    // driverModule: the KV470 driver and its settings module; else the stand-in.
-    explicit SdkPrint(bool driverModule);
+    // driverModule: the KV470 driver and its settings module (under `driverName`, else a driver
+    // name of this process); else the stand-in.
+    explicit SdkPrint(bool driverModule, const std::wstring& driverName = std::wstring());
 
 public:
 
@@ -110,6 +99,13 @@ public:
     std::vector<Completion> m_completions;
     HMODULE m_yot = nullptr;
     std::wstring m_yotPath;
+};
+
+// The print fixture over the KV470's standard driver by its own name ("Quintara KV470"), for the
+// callers that name the driver in the DEVMODEs they hand over (the print manager).
+class SdkPrintStandardDriver : public SdkPrint {
+public:
+    SdkPrintStandardDriver() : SdkPrint(true, kKv470StandardDriver) {}
 };
 
 // The print fixture on the printer-information stand-in, for the tests that use its controls

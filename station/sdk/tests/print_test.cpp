@@ -10,6 +10,7 @@
 #include "station/sdk/QRMYotApi.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMRequestStatus.h"
+#include "station/sdk/QRMJob.h"
 #include "station/sdk/QRMKeepAwake.h"
 #include "station/sdk/QRMPrintProcessor.h"
 #include "station/sdk/QRMRequestQueue.h"
@@ -44,7 +45,7 @@ std::string ComparePage(const RecordedPage& page, const TestImage& image, int le
 }  // namespace
 
 using Print = SdkPrint;
-// The tests that read the stand-in's call log or set its extension level.
+// The tests that set the stand-in's extension level (the driver's module always grants FULL).
 using PrintStandIn = SdkPrintStandIn;
 
 TEST_F(Print, OneFilePageReachesThePrinterAndEndsWithAPageAndAJobCallback)
@@ -203,8 +204,17 @@ TEST_F(Print, CallbackOnlyPagesDrawOnlyTheCallbackAndPrintIdLinesAppear)
         << "the text is on the page besides the image";
 }
 
-TEST_F(PrintStandIn, JobsJoinOnlyWhenTheDevmodesDifferInPaperLength)
+// Pages join the open job only when their DEVMODEs differ in paper size and length alone; jobs with
+// extended settings never join, and their settings reach the driver's module: the last job's
+// DEVMODE names media 701, its settings media 700, and the job's DEVMODE made by the driver's
+// module names media 700 (so it passes the paper check of the loaded paper 0). The first document
+// has two pages (297 and 150 mm), so the printer prints while the spooler writes it.
+TEST_F(Print, JobsJoinOnlyWhenTheDevmodesDifferInPaperLength)
 {
+    ASSERT_EQ(KvEmuSetPrintWhileSpooling(Emu().c_str(), 1), 0);
+    const std::vector<uint8_t> otherMedia = ModuleDevmode(m_yot, m_queue.Name(), 701);
+    ASSERT_EQ(otherMedia.size(), kYotDevmodeSize) << "the driver's DEVMODE of media 701";
+    ASSERT_EQ(reinterpret_cast<const DEVMODEW*>(otherMedia.data())->dmMediaType, 701u);
     Open();
     const TestImage image = MakeImage(8, 8);
     const std::wstring path = WriteImage(image, L"join.bmp");
@@ -221,21 +231,30 @@ TEST_F(PrintStandIn, JobsJoinOnlyWhenTheDevmodesDifferInPaperLength)
     auto processor = m_printer->PrintProcessor();
     ASSERT_TRUE(processor);
     EXPECT_EQ(processor->RequestQueue()->Count(), 1u);
-    job(DriverDevmode(m_queue.Name(), 2100, 1500), nullptr);  // only the length differs: joins
+    job(Sized(2100, 1500), nullptr);  // only the paper size and length differ: joins
     EXPECT_EQ(processor->RequestQueue()->Count(), 1u);
-    job(DriverDevmode(m_queue.Name(), 2070, 1000), nullptr);  // another width: a job of its own
+    job(Sized(2070, 1000), nullptr);  // another width: a job of its own
     EXPECT_EQ(processor->RequestQueue()->Count(), 2u);
     int32_t media = 700;
     QRMPrintSettingEX settings{};
     settings.pnMedia = &media;
-    job(DriverDevmode(m_queue.Name(), 2070, 1000), &settings);  // extended settings never join
+    job(Sized(2070, 1000), &settings);  // extended settings never join
     EXPECT_EQ(processor->RequestQueue()->Count(), 3u);
-    ASSERT_TRUE(RunUntilJobCompletions(4));
+    job(otherMedia, &settings);
+    EXPECT_EQ(processor->RequestQueue()->Count(), 4u);
+    CQRMJob* last = processor->RequestQueue()->GetLatestJob();
+    ASSERT_NE(last, nullptr);
+    const DEVMODEW* inner = last->GetInnerYotAdjustDevMode();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->dmMediaType, 700u) << "the media item the job's extended settings wrote";
+    ASSERT_TRUE(RunUntilJobCompletions(5));
     for (const Completion& c : Jobs(m_completions)) EXPECT_EQ(c.result, QRM_PRINT_COMPLETE_RESULT_SUCCESS);
-    EXPECT_EQ(Pages(m_completions).size(), 4u);
-    // The settings went to the driver's module: the media item of the fourth job.
-    const std::vector<std::string> calls = YotCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "YOT_SetDataW Media 700"), calls.end());
+    EXPECT_EQ(Pages(m_completions).size(), 5u);
+    const std::vector<RecordedPage> recorded = RecordedPages();
+    ASSERT_EQ(recorded.size(), 5u);
+    EXPECT_EQ(std::wstring(recorded[1].info.document), std::wstring(recorded[0].info.document)) << "joined";
+    EXPECT_NE(std::wstring(recorded[2].info.document), std::wstring(recorded[1].info.document));
+    EXPECT_NE(std::wstring(recorded[3].info.document), std::wstring(recorded[2].info.document));
 }
 
 TEST_F(Print, EndStatesFromThePrinter)

@@ -157,16 +157,25 @@ TEST_F(Choices, ListsOfTheKv470) {
     // Without the duplex feature item 90 is unknown; special paper mode needs capability E 0x400000.
     EXPECT_TRUE(List(90, true, nullptr, YOTERROR_INVALIDARG).empty());
     EXPECT_TRUE(List(230, true).empty());
-    // Colour management starts with 1.
-    EXPECT_EQ(List(11, true).front(), 1);
-    EXPECT_EQ(List(12, false).front(), 1);
+    // Colour management: the colour controls (1) and, on every media-quality record, "no colour
+    // adjustment" (2), the print manager's setting.
+    EXPECT_EQ(List(11, true), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(List(12, true), (std::vector<std::int32_t>{1, 2}));
+    // Now: in grayscale (the default) only 1; in colour 1 and 2.
+    ASSERT_EQ(D().wColorMode, 0);
+    EXPECT_EQ(List(12, false), (std::vector<std::int32_t>{1}));
+    // The roll (the default source) offers both roll options; the sheet source none.
+    EXPECT_EQ(List(19, true), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(List(19, false), (std::vector<std::int32_t>{1, 2}));
     // Listing changes nothing.
     const std::vector<std::uint8_t> before = Bytes();
-    for (std::int32_t item : {10, 11, 12, 13, 14, 16, 17, 18, 21, 27, 230}) {
+    for (std::int32_t item : {10, 11, 12, 13, 14, 16, 17, 18, 19, 21, 27, 230}) {
         List(item, true);
         List(item, false);
     }
     EXPECT_EQ(Bytes(), before);
+    ASSERT_EQ(w_.SetItemValue(8, 1, 0, false), 0);
+    EXPECT_EQ(List(12, false), (std::vector<std::int32_t>{1, 2}));
 }
 
 TEST_F(Choices, FavouritesAreListedLastFirst) {
@@ -468,6 +477,8 @@ protected:
 };
 
 TEST_F(SheetSetSource, RollOptionsAndStateFlags) {
+    // Item 19 is the roll's alone: the sheet source offers neither of its options.
+    EXPECT_TRUE(List(19, false).empty());
     EXPECT_EQ(List(13, true), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(List(13, false), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(List(18, false), (std::vector<std::int32_t>{1, 2}));

@@ -303,9 +303,9 @@ TEST(SettingsObject, IgnoreTrimMakesRollAndSheetSourcesEquivalent) {
     EngineWorld w;
     auto& file = w.model.files[kDriverFolder + u"TAV470.DAT"];
     // Both sources get class bit 1 (compatible); A4 is printed on the roll only.
-    const std::uint8_t roll[] = {0x01, 0x01, 0x00, 0x00, 0, 0, 0, 0, 0x00, 0x00, 0x40, 0x00};
-    auto src = std::search(file.begin(), file.end(), std::begin(roll), std::end(roll));
-    ASSERT_NE(src, file.end());
+    const ModelFileLayout layout(file);
+    const auto src = file.begin() + static_cast<std::ptrdiff_t>(layout.Source(0));
+    ASSERT_EQ(modeldata::LoadU16(&src[0]), 257) << "the roll";
     src[0x0C] = 0x01;
     src[80 + 0x0C] = 0x01;
     src[80 + 0x08] = 0x03;  // the sheet has F bits 0x3

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/ui/engine/tests/EngineFixture.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "platform/handles.h"
 #include "layers/driverinstall/driver_install.h"
@@ -29,41 +28,14 @@ constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
 constexpr const wchar_t* kApiModule = L"QYSET32.dll";
 #endif
 
-// A KV470 data set whose media-mode records offer "no colour adjustment" (colour-management bit
-// 0x100) and whose roll source has both roll modes (item 19's 1 and 2), written into a folder of its own:
-// the settings the print manager asks for. The data set as shipped offers neither.
-std::wstring WriteDataSet(const std::wstring& folder) {
-    CreateDirectoryW(folder.c_str(), nullptr);
-    std::vector<std::uint8_t> file = kv::modeldata::test::ReadDataSetFile("TAV470.DAT");
-    const std::vector<std::uint8_t> info = kv::modeldata::test::ReadDataSetFile("TAV470.INI");
-    if (file.empty() || info.empty()) return L"";
-    const kv::driverui::test::ModelFileLayout layout(file);
-    namespace md = kv::modeldata;
-    const auto n = static_cast<std::uint16_t>(layout.Count(md::dat_header::kQualityCount));
-    for (std::uint16_t r = 0; r < n; ++r)
-        for (std::size_t sub : {md::quality::kSubMode1, md::quality::kSubMode0, md::quality::kSubMode2}) {
-            const std::size_t at = layout.Quality(r) + sub + md::quality::kSubOptions + 8;
-            md::StoreU16(&file[at], static_cast<std::uint16_t>(md::LoadU16(&file[at]) | 0x100));
-        }
-    md::StoreU16(&file[layout.Source(0) + 0x06], 0x3);  // the roll's modes 1 and 2 (item 19)
-    auto write = [&](const wchar_t* name, const std::vector<std::uint8_t>& bytes) {
-        kv::platform::UniqueHandle h(CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        DWORD done = 0;
-        return h && WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
-               done == bytes.size();
-    };
-    return write(L"TAV470.DAT", file) && write(L"TAV470.INI", info) ? folder : L"";
-}
-
 TEST(PrintManagerAccessor, ConvertsAJobDevModeThroughTheInstalledModule) {
     const std::wstring queue = L"KV470 PM accessor " + std::to_wstring(GetCurrentProcessId());
     const std::wstring driver = queue + L" Driver";
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring data = WriteDataSet(std::wstring(temp) + L"kv470 pm data " + std::to_wstring(GetCurrentProcessId()) + L"\\");
-    ASSERT_FALSE(data.empty());
     {
-        kv::layers::DriverInstall install(queue, driver, data, ModuleFolder() + kConfigModule, L"TAV470.INI", {L"TAV470.DAT"});
+        // The KV470 data set as shipped: its media-mode records offer "no colour adjustment" and
+        // its roll source both roll options, the settings the print manager asks for.
+        kv::layers::DriverInstall install(queue, driver, DosPath(KV_DRIVERDATA_DIR), ModuleFolder() + kConfigModule,
+                                          L"TAV470.INI", {L"TAV470.DAT"});
         ASSERT_TRUE(install.Ok()) << std::string(install.Error().begin(), install.Error().end());
         ASSERT_TRUE(install.InstallSettingsApi(ModuleFolder() + kApiModule));
         CPMYotAccessor accessor;
@@ -109,8 +81,6 @@ TEST(PrintManagerAccessor, ConvertsAJobDevModeThroughTheInstalledModule) {
         EXPECT_EQ(accessor.CreateInnerDevmode(dm, kPMJobDevModeSize - 1), nullptr) << "fewer bytes than the driver's DEVMODE";
     }
     DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
-    for (const wchar_t* name : {L"TAV470.DAT", L"TAV470.INI"}) DeleteFileW((data + name).c_str());
-    RemoveDirectoryW(data.c_str());
 }
 
 }  // namespace

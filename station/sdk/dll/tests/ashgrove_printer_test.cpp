@@ -1,6 +1,8 @@
 // Ashgrove.dll by name over the emulated platform, with what an installer leaves in the
-// prefix's folders (module list, registered-printer database): enumeration, handles, lock
-// calls, the instance mutex after an open with flag 4, and unloading with a printer open.
+// prefix's folders (module list, registered-printer database) and a queue installed with the
+// KV470 driver and its settings module, which the emulator takes over: enumeration, handles,
+// lock calls, the instance mutex after an open with flag 4, unloading with a printer open, and a
+// page printed over the driver's settings module.
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_memory.h"
 #include "layers/printer/emu_queue.h"
@@ -8,12 +10,15 @@
 #include "layers/printer/kv470emu_control.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
 #include "station/sdk/AshgroveApi.h"
+#include "platform/handles.h"
+#include "station/sdk/tests/driver_queue.h"
 #include "station/sdk/tests/holder_program.h"
 #include "station/sdk/dll/AshgroveApp.h"
 #include "station/sdk/QRMYotAccessor.h"
 #include "station/sdk/QRMYotApi.h"
 #include "station/sdk/QRMRequestStatus.h"
 
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -57,8 +62,13 @@ class AshgrovePrinter : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_queue = new kv470emu::EmuQueue(kv470emu::EmuQueue::UniqueName(L"KV470 Ashgrove"));
-        ASSERT_TRUE(s_queue->Ok());
+        // The KV470 driver's queue, taken over by the emulator (it keeps the driver and its
+        // settings module and gets the emulator's library).
+        s_driver = std::make_unique<sdktest::Kv470DriverQueue>();
+        ASSERT_TRUE(s_driver->Ok()) << s_driver->Error();
+        s_queue = std::make_unique<kv470emu::EmuQueue>(s_driver->QueueName(), kv470emu::EmuQueue::kDefaultLibrary,
+                                                       s_driver->DriverName());
+        ASSERT_TRUE(s_queue->Ok()) << Narrow(s_queue->Error());
         // What the installer leaves: the module list and the registered-printer database.
         const std::wstring suite = Folder(CSIDL_PROGRAM_FILESX86) + L"\\Quintara\\KV470\\";
         const std::wstring data = Folder(CSIDL_COMMON_APPDATA) + L"\\Quintara\\KV470\\maintenance\\";
@@ -79,10 +89,13 @@ protected:
     static void TearDownTestSuite()
     {
         DeleteFileW(s_database.c_str());
-        delete s_queue;
+        // The emulator's queue goes before the driver's install deletes the queue and the driver.
+        s_queue.reset();
+        s_driver.reset();
     }
     void SetUp() override
     {
+        ASSERT_TRUE(s_queue && s_queue->Ok()) << "no queue";
         ASSERT_EQ(KvPeReset(), KVPE_OK);
         const CHIDInfo model;
         ASSERT_EQ(KvPePlugPrinter(s_queue->Name().c_str(), static_cast<WORD>(model.GetVendorId()),
@@ -97,7 +110,8 @@ protected:
     {
         if (m_sdk.module) FreeLibrary(m_sdk.module);
     }
-    static inline kv470emu::EmuQueue* s_queue = nullptr;
+    static inline std::unique_ptr<sdktest::Kv470DriverQueue> s_driver;
+    static inline std::unique_ptr<kv470emu::EmuQueue> s_queue;
     static inline std::wstring s_database;
     Sdk m_sdk;
 };
@@ -266,20 +280,33 @@ void CALLBACK OnPrint(QRMFinishPrintCallbackData* d)
 
 }  // namespace
 
+// Three copies of the driver's A4 page (297 mm) in one document: the paper queued behind the page
+// in print stays above the request time-out's 250 mm until the printer has printed a page, so the
+// printer prints while the spooler writes the document.
 TEST_F(AshgrovePrinter, APageThroughTheExportsEndsInItsCompletionsAndTheFinishPrintCallback)
 {
-    // The printer-information stand-in where the library looks for it.
+    // Where the library looks for the settings module: the driver's own, beside the driver.
     const std::wstring target = CQRMYotAccessor::GetDLLPath();
-    CreateDirectoryW(target.substr(0, target.find_last_of(L'\\')).c_str(), nullptr);
-#ifdef _WIN64
-    CopyFileW(L"QYSET64.DLL", target.c_str(), FALSE);
-#else
-    CopyFileW(L"QYSET32.DLL", target.c_str(), FALSE);
-#endif
-    ASSERT_NE(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(lstrcmpiW(target.c_str(), s_driver->SettingsModulePath().c_str()), 0) << Narrow(target);
+    std::vector<uint8_t> d;
+    {
+        const kv::platform::UniqueModule settings(LoadLibraryW(target.c_str()));
+        ASSERT_NE(settings.get(), nullptr) << Narrow(target);
+        ASSERT_FALSE(sdktest::IsTestDouble(settings.get())) << "the printer-information test double is in the driver folder";
+        // The job's DEVMODE as the driver's module gives it for the queue.
+        d = sdktest::ModuleDevmode(settings.get(), s_queue->Name());
+    }
+    ASSERT_EQ(d.size(), kYotDevmodeSize) << "the driver's DEVMODE of the queue";
+    auto* dm = reinterpret_cast<DEVMODEW*>(d.data());
+    // The loaded paper: A4 wide, media 700 (the printer's paper 0), the driver's A4 page.
+    ASSERT_EQ(dm->dmMediaType, 700u);
+    ASSERT_EQ(dm->dmPaperWidth, 2100);
+    ASSERT_EQ(dm->dmPaperLength, 2970);
     const std::string emu = Narrow(s_queue->Name());
-    KvEmuSetPaper(emu.c_str(), 2976, 0, 500);
+    // An A4 roll with enough paper left for the three pages.
+    KvEmuSetPaper(emu.c_str(), 2976, 0, 5000);
     KvEmuSetWorkPolls(emu.c_str(), 1);
+    ASSERT_EQ(KvEmuSetPrintWhileSpooling(emu.c_str(), 1), 0);
     KvPeClearDcPages();
     KvPeSetDcPageSize(64, 48);
     ASSERT_EQ(KvPeClockStep(5000000), KVPE_OK);
@@ -294,17 +321,6 @@ TEST_F(AshgrovePrinter, APageThroughTheExportsEndsInItsCompletionsAndTheFinishPr
     void* h = nullptr;
     ASSERT_EQ(open(s_queue->Name().c_str(), &h, nullptr, OnPrint, nullptr, nullptr, nullptr, 3), 0);
 
-    // The driver's DEVMODE naming the loaded paper (A4 roll, media 700), 100 mm pages.
-    std::vector<uint8_t> d(kYotDevmodeSize, 0);
-    auto* dm = reinterpret_cast<DEVMODEW*>(d.data());
-    lstrcpynW(dm->dmDeviceName, s_queue->Name().c_str(), CCHDEVICENAME);
-    dm->dmSize = sizeof(DEVMODEW);
-    dm->dmDriverExtra = static_cast<WORD>(kYotDevmodeSize - sizeof(DEVMODEW));
-    dm->dmFields = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_MEDIATYPE;
-    dm->dmPaperLength = 1000;
-    dm->dmPaperWidth = 2100;
-    dm->dmMediaType = 700;
-    d[kYotDevmodeVersionOffset + 1] = 0x10;
     // A 16 x 8 BMP of one colour.
     std::vector<uint8_t> bmp(54 + 16 * 8 * 3, 0);
     BITMAPFILEHEADER* file = reinterpret_cast<BITMAPFILEHEADER*>(bmp.data());
@@ -358,9 +374,18 @@ TEST_F(AshgrovePrinter, APageThroughTheExportsEndsInItsCompletionsAndTheFinishPr
     EXPECT_EQ(g_pageStacks[1], g_pageStacks[0]);
     EXPECT_EQ(g_pageStacks[2], g_pageStacks[0]);
 
+    ASSERT_EQ(KvPeDcPageCount(), 3u) << "one page a copy";
     KvPeDcPage page{};
     ASSERT_EQ(KvPeGetDcPage(0, &page, nullptr, 0), KVPE_OK);
     EXPECT_EQ(g_printed[0], std::wstring(page.document)) << "the printer reported the document printed under its name";
+    // The pages were drawn under the driver's DEVMODE of the job.
+    EXPECT_EQ(page.mediaType, 700u);
+    EXPECT_EQ(page.paperWidth, 2100);
+    EXPECT_EQ(page.paperLength, 2970);
+    KvPeDcPage last{};
+    ASSERT_EQ(KvPeGetDcPage(2, &last, nullptr, 0), KVPE_OK);
+    EXPECT_EQ(std::wstring(last.document), std::wstring(page.document)) << "one document for the three copies";
+    EXPECT_EQ(last.pageInDocument, 3u);
     std::vector<uint8_t> pixels(page.stride * page.height);
     ASSERT_EQ(KvPeGetDcPage(0, nullptr, pixels.data(), static_cast<DWORD>(pixels.size())), KVPE_OK);
     const uint8_t* centre = pixels.data() + 24 * page.stride + 32 * 3;  // inside the centred image

@@ -1,0 +1,112 @@
+#include "station/sdk/tests/driver_queue.h"
+
+#include "station/sdk/QRMYotApi.h"
+
+#include <winspool.h>
+
+#include <cstring>
+
+namespace sdktest {
+
+#ifdef _WIN64
+const wchar_t* const kKv470ConfigModule = L"Tavisk64.dll";
+const wchar_t* const kKv470SettingsModule = L"QYSET64.dll";
+#else
+const wchar_t* const kKv470ConfigModule = L"Tavisk32.dll";
+const wchar_t* const kKv470SettingsModule = L"QYSET32.dll";
+#endif
+
+namespace {
+
+std::wstring DosPath(const char* unixPath)
+{
+    std::wstring p = L"Z:";
+    for (const char* c = unixPath; *c; ++c) p.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+    return p;
+}
+
+template <class F>
+F Export(HMODULE module, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+}  // namespace
+
+std::wstring ProgramFolder()
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+const wchar_t* const kKv470StandardDriver = L"Quintara KV470";
+
+Kv470DriverQueue::Kv470DriverQueue(bool install, const std::wstring& driverName)
+{
+    if (!install) return;
+    const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+    const std::wstring driver = driverName.empty() ? L"KV470 SDK print " + pid : driverName;
+    m_install = std::make_unique<kv::layers::DriverInstall>(L"KV470 Driver Q " + pid, driver,
+                                                            DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + kKv470ConfigModule,
+                                                            L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT"});
+    m_settingsApi = m_install->Ok() && m_install->InstallSettingsApi(ProgramFolder() + kKv470SettingsModule);
+}
+
+Kv470DriverQueue::~Kv470DriverQueue()
+{
+    if (!m_install) return;
+    const std::wstring driver = m_install->DriverName();
+    const bool ok = m_install->Ok();
+    m_install.reset();
+    if (ok) DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
+}
+
+std::string Kv470DriverQueue::Error() const
+{
+    if (!m_install) return "the driver is not installed";
+    if (!m_install->Ok()) return Narrow(m_install->Error());
+    if (!m_settingsApi) return "cannot put the settings module beside the driver";
+    return "";
+}
+
+bool IsTestDouble(HMODULE settingsModule)
+{
+    return settingsModule != nullptr && GetProcAddress(settingsModule, "YotStandInReset") != nullptr;
+}
+
+std::vector<uint8_t> ModuleDevmode(HMODULE module, const std::wstring& queue, int32_t media)
+{
+    std::vector<uint8_t> out;
+    auto create = Export<PFN_YOT_CreateInstance>(module, "YOT_CreateInstance");
+    auto bind = Export<PFN_YOT_PrinterSpecifiesW>(module, "YOT_PrinterSpecifiesW");
+    auto set = Export<PFN_YOT_SetDataW>(module, "YOT_SetDataW");
+    auto get = Export<PFN_YOT_GetDevModeW>(module, "YOT_GetDevModeW");
+    auto dispose = Export<PFN_YOT_DisposeInstance>(module, "YOT_DisposeInstance");
+    if (!create || !bind || !set || !get || !dispose) return out;
+    YotHandle h{};
+    YOT_PRINTERTYPEW type{};
+    if (create(&h, kYotInterfaceVersion) == 0 && bind(&h, &type, queue.c_str()) == 0) {
+        bool applied = true;
+        if (media != 0) {
+            std::vector<uint8_t> settings(kYotSettingsSize, 0);
+            std::vector<wchar_t> alert(kYotAlertChars, L'\0');
+            const int32_t flag = 1;
+            std::memcpy(&settings[YOT_SETTINGS_MEDIA_VALUE], &media, sizeof media);
+            std::memcpy(&settings[YOT_SETTINGS_MEDIA_FLAG], &flag, sizeof flag);
+            applied = set(&h, alert.data(), settings.data()) == 0;
+        }
+        uint32_t size = 0;
+        if (applied && get(&h, nullptr, &size) == 0) {
+            out.assign(size, 0);
+            if (get(&h, out.data(), &size) != 0) out.clear();
+        }
+    }
+    dispose(&h);
+    return out;
+}
+
+}  // namespace sdktest
