@@ -351,11 +351,8 @@ bool PrintThroughPrintManager(const std::wstring& program, PrintManagerRun& run,
     KvEmuSetTank(emu.c_str(), 40);
     KvEmuSetPaper(emu.c_str(), 2976, 0, 500);
     KvEmuSetDocumentOutcome(emu.c_str(), 2, -1, 1);
-    // The job's two pages are the driver's A4 pages in one document: the document closes only
-    // once the printer has printed one of them, so the printer prints while the spooler writes.
-    KvEmuSetPrintWhileSpooling(emu.c_str(), 1);
     say("emulated printer \"" + emu + "\" plugged on USB as " + Narrow(kSerial) + " in the control folder " +
-        Narrow(control) + ": ready, a 210 mm roll, printing while the spooler writes");
+        Narrow(control) + ": ready, a 210 mm roll");
 
     DWORD started = 0;
     process = StartOnFreeClock(L"\"" + program + L"\" \"-KVTESTROOT:" + run.root + L"\"", control, &started);
