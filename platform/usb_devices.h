@@ -16,7 +16,7 @@ struct UsbDeviceInterface {
     std::wstring devicePath;   // the interface's device path ("\\?\usb#vid_...#...#{guid}")
     std::wstring hardwareId;   // first hardware id of the device ("USB\VID_xxxx&PID_xxxx...")
     std::wstring serialNumber; // the instance part of the path, when the device reports one
-    std::wstring instanceId;   // the device instance id ("USB\VID_xxxx&PID_xxxx\SERIAL"), as the
+    std::wstring instanceId{}; // the device instance id ("USB\VID_xxxx&PID_xxxx\SERIAL"), as the
                                // system keeps it (the path's letters are folded to lower case)
 };
 

@@ -1,5 +1,5 @@
 // The demo's steps end to end in the test's Wine prefix: the debug-log reader, an emulated
-// KV470 behind a printer queue of its own, a nozzle check and the status through Dunmere, and a
+// KV470 behind a printer queue of its own (installed with the KV470 driver), a nozzle check and the status through Dunmere, and a
 // page halftoned by Pembury, laid into passes by Radwell, spooled through machine control's
 // file job and received by the emulated printer.
 #include "tools/demo/demo_jobcontrol.h"
@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,25 @@ bool QueueExists(const std::wstring& name)
     if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) return false;
     ClosePrinter(printer);
     return true;
+}
+
+bool DriverExists(const std::wstring& name)
+{
+    DWORD needed = 0, count = 0;
+    EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed + 16);
+    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buffer.data(), needed, &needed, &count)) return false;
+    const auto* drivers = reinterpret_cast<const DRIVER_INFO_1W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i)
+        if (name == drivers[i].pName) return true;
+    return false;
+}
+
+DEVMODEW PublicPart(const kvdemo::Bytes& devmode)
+{
+    DEVMODEW dm{};
+    if (devmode.size() >= sizeof dm) std::memcpy(&dm, devmode.data(), sizeof dm);
+    return dm;
 }
 
 std::string ReadAll(const std::wstring& path)
@@ -70,10 +90,12 @@ protected:
     static inline std::string s_lines;
 };
 
-TEST_F(EndToEnd, TheQueueIsGoneAfterTheRun)
+TEST_F(EndToEnd, TheQueueAndItsDriverAreGoneAfterTheRun)
 {
     EXPECT_TRUE(s_run->queueDeleted);
     EXPECT_FALSE(QueueExists(s_run->queueName));
+    ASSERT_FALSE(s_run->driverName.empty());
+    EXPECT_FALSE(DriverExists(s_run->driverName)) << "the queue's KV470 driver was removed after the queue";
 }
 
 TEST_F(EndToEnd, TheStatusModuleReadsTheIdlePrinter)
@@ -254,6 +276,26 @@ TEST_F(EndToEnd, AJobFolderThroughThePrintManagerIsPrintedAndCleared)
     EXPECT_FALSE(QueueExists(p.editionBQueue));
 }
 
+// The job folder's DEVMODE is the standard queue's from the driver's settings module; the print
+// manager's accessor made it the standard driver's through the x86 driver's module, and the
+// printed pages have its media on the printer's roll.
+TEST_F(EndToEnd, ThePrintManagersPagesPrintOnTheDriversDevmode)
+{
+    if (!s_options->printManager) GTEST_SKIP() << "no x86 build beside this one";
+    ASSERT_TRUE(s_run->printManager);
+    const kvdemo::PrintManagerRun& p = *s_run->printManager;
+    ASSERT_EQ(1016u, p.jobDevmode.size()) << "the driver's DEVMODE: 220 public and 796 private bytes";
+    const DEVMODEW dm = PublicPart(p.jobDevmode);
+    EXPECT_EQ(700u, dm.dmMediaType) << "the driver's media for the printer's paper 0";
+    EXPECT_EQ(p.standardQueue, std::wstring(dm.dmDeviceName));
+    ASSERT_EQ(2u, p.pages.size());
+    for (const KvPeDcPage& page : p.pages) {
+        EXPECT_EQ(700u, page.mediaType) << "page " << page.pageInDocument;
+        EXPECT_EQ(2100, page.paperWidth) << "page " << page.pageInDocument << ": the roll's width";
+        EXPECT_EQ(p.standardQueue, std::wstring(page.printer)) << "page " << page.pageInDocument;
+    }
+}
+
 TEST_F(EndToEnd, TheJobFileHoldsTheStreamThatWasSpooled)
 {
     const std::string file = ReadAll(s_run->jobPath);
@@ -290,6 +332,27 @@ TEST_F(EndToEnd, TheSdkClientListedAndOpenedTheEmulatedPrinterAndReadItsInk)
     EXPECT_EQ(0, sdk.stateAfterOpen) << "idle";
     const int32_t levels[8] = {80, 75, 70, 65, 60, 55, -1, -1};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(levels[i], sdk.ink.InkRemainingAmount[i]) << "slot " << i;
+}
+
+// The SDK loaded the settings module the queue's KV470 driver installed, and the job's DEVMODE,
+// the one that module gives for the queue, is the DEVMODE the recording DC printed the page on.
+TEST_F(EndToEnd, TheSdkJobPrintsOnTheDriversDevmode)
+{
+    ASSERT_TRUE(s_run->sdk);
+    const kvdemo::SdkRun& sdk = *s_run->sdk;
+    wchar_t directory[MAX_PATH] = {};
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory, &needed));
+    EXPECT_EQ(0, lstrcmpiW(s_run->settingsModule.c_str(),
+                           (std::wstring(directory) + L"\\3\\" + kvdemo::Kv470Driver::kSettingsModule).c_str()))
+        << kvdemo::Narrow(s_run->settingsModule);
+    ASSERT_EQ(1016u, sdk.devmode.size()) << "the driver's DEVMODE: 220 public and 796 private bytes";
+    const DEVMODEW dm = PublicPart(sdk.devmode);
+    EXPECT_EQ(s_run->queueName, std::wstring(dm.dmDeviceName));
+    EXPECT_EQ(700u, dm.dmMediaType) << "the driver's media for the printer's paper 0";
+    EXPECT_EQ(dm.dmMediaType, sdk.recordedMedia);
+    EXPECT_EQ(dm.dmPaperWidth, sdk.recordedPaperWidth);
+    EXPECT_EQ(dm.dmPaperLength, sdk.recordedPaperLength);
 }
 
 TEST_F(EndToEnd, TheSdkNozzleCheckEndsInItsFinishMaintenanceCallback)

@@ -1,7 +1,7 @@
 // The demo's print-manager step. The print manager is an x86 program and the demo an x64 one:
-// the demo installs what each architecture's modules look for (the queues' drivers and the
-// emulator library in both driver directories, the printer-information module in the x86 one),
-// then starts Garroway.exe as the operator's session does, on the emulated platform of a control
+// the demo installs what each architecture's modules look for (the queues' drivers, the standard
+// queue's being the KV470 driver with its settings module, and the emulator library in both
+// driver directories), then starts Garroway.exe as the operator's session does, on the emulated platform of a control
 // folder both processes share (the plugged printer, the pages its recording device context
 // received). The job folder arrives in the hot folder in the edition-B driver's order: the
 // folder is listed while it is written and printed once its "jobend.dat" is there.
@@ -17,6 +17,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,9 @@ namespace hft = kv::hotfolder::testing;
 constexpr int kWidth = 40, kHeight = 30;   // the job's page bitmaps
 constexpr wchar_t kX86[] = L"Windows NT x86";
 constexpr wchar_t kSerial[] = L"KV470DEMOPM01";
+constexpr wchar_t kStandardDriver[] = L"Quintara KV470";   // the KV470's standard driver
+constexpr wchar_t kX86ConfigModule[] = L"Tavisk32.dll";     // the KV470 driver of the x86 build
+constexpr wchar_t kX86SettingsModule[] = L"QYSET32.dll";   // not the test double QYSET32.DLL beside it
 
 void WriteText(const fs::path& file, const std::string& text)
 {
@@ -59,30 +63,19 @@ bool Install(const fs::path& source, const fs::path& target)
     return fs::exists(target, ec);
 }
 
-// The queue's driver (Wine's PostScript driver under our name) for the x86 environment too, so
-// that an x86 process finds the queue's driver directory; the emulator library and the
-// printer-information module of the x86 build in that directory.
-bool InstallX86Side(const std::vector<std::wstring>& drivers, const fs::path& x86Bin, std::string* error)
+// The queues' drivers for the x86 environment too, so that an x86 process finds the queues'
+// driver directory and the standard queue's settings: the KV470 driver of the x86 build for the
+// standard queue (its configuration module Tavisk32.dll, the data set, the settings module
+// QYSET32.DLL beside them), Wine's PostScript driver under our name for the edition-B queue; the
+// emulator library of the x86 build in that directory. (For an x86 demo the standard queue's
+// driver is installed already: the same files and driver stay.)
+bool InstallX86Side(const std::wstring& standardDriver, const std::wstring& editionBDriver, const fs::path& x86Bin,
+                    std::string* error)
 {
     wchar_t wow[MAX_PATH] = {};
     if (GetSystemWow64DirectoryW(wow, MAX_PATH) == 0) {
         *error = "this prefix has no 32-bit system folder";
         return false;
-    }
-    const std::wstring file = std::wstring(wow) + L"\\wineps.drv";
-    for (const std::wstring& driver : drivers) {
-        DRIVER_INFO_3W info = {};
-        info.cVersion = 3;
-        info.pName = const_cast<LPWSTR>(driver.c_str());
-        info.pEnvironment = const_cast<LPWSTR>(kX86);
-        info.pDriverPath = const_cast<LPWSTR>(file.c_str());
-        info.pDataFile = const_cast<LPWSTR>(file.c_str());
-        info.pConfigFile = const_cast<LPWSTR>(file.c_str());
-        if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES) &&
-            GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
-            *error = "the x86 driver \"" + Narrow(driver) + "\" cannot be added (error " + std::to_string(GetLastError()) + ")";
-            return false;
-        }
     }
     wchar_t directory[MAX_PATH] = {};
     DWORD needed = 0;
@@ -92,14 +85,50 @@ bool InstallX86Side(const std::vector<std::wstring>& drivers, const fs::path& x8
         return false;
     }
     const fs::path x86Drivers = directory;
-    for (const auto& [name, target] :
-         std::vector<std::pair<const wchar_t*, fs::path>>{{kv470emu::EmuQueue::kDefaultLibrary, x86Drivers / L"3"},
-                                                          {kv470emu::EmuQueue::kDefaultLibrary, x86Drivers},
-                                                          {L"QYSET32.DLL", x86Drivers / L"3"}})
-        if (!Install(x86Bin / name, target / name)) {
-            *error = "cannot install " + Narrow((x86Bin / name).wstring()) + " in " + Narrow(target.wstring());
+    const fs::path data = DriverDataFolder();
+    for (const auto& [source, target] : std::vector<std::pair<fs::path, fs::path>>{
+             {x86Bin / kv470emu::EmuQueue::kDefaultLibrary, x86Drivers / L"3" / kv470emu::EmuQueue::kDefaultLibrary},
+             {x86Bin / kv470emu::EmuQueue::kDefaultLibrary, x86Drivers / kv470emu::EmuQueue::kDefaultLibrary},
+             {x86Bin / kX86ConfigModule, x86Drivers / L"3" / kX86ConfigModule},
+             {x86Bin / kX86SettingsModule, x86Drivers / L"3" / kX86SettingsModule},
+             {data / Kv470Driver::kDataFile, x86Drivers / L"3" / Kv470Driver::kDataFile},
+             {data / Kv470Driver::kModelFile, x86Drivers / L"3" / Kv470Driver::kModelFile}})
+        if (!Install(source, target)) {
+            *error = "cannot install " + Narrow(source.wstring()) + " in " + Narrow(target.parent_path().wstring());
             return false;
         }
+    const std::wstring config = (x86Drivers / L"3" / kX86ConfigModule).wstring();
+    const std::wstring dataFile = (x86Drivers / L"3" / Kv470Driver::kDataFile).wstring();
+    std::wstring dependent = std::wstring(Kv470Driver::kModelFile) + L'\0';
+    dependent += L'\0';
+    DRIVER_INFO_3W kv470 = {};
+    kv470.cVersion = 3;
+    kv470.pName = const_cast<LPWSTR>(standardDriver.c_str());
+    kv470.pEnvironment = const_cast<LPWSTR>(kX86);
+    kv470.pDriverPath = const_cast<LPWSTR>(config.c_str());
+    kv470.pDataFile = const_cast<LPWSTR>(dataFile.c_str());
+    kv470.pConfigFile = const_cast<LPWSTR>(config.c_str());
+    kv470.pDependentFiles = &dependent[0];
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&kv470), APD_COPY_NEW_FILES) &&
+        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
+        *error = "the x86 KV470 driver \"" + Narrow(standardDriver) + "\" cannot be added (error " +
+                 std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    const std::wstring file = std::wstring(wow) + L"\\wineps.drv";
+    DRIVER_INFO_3W info = {};
+    info.cVersion = 3;
+    info.pName = const_cast<LPWSTR>(editionBDriver.c_str());
+    info.pEnvironment = const_cast<LPWSTR>(kX86);
+    info.pDriverPath = const_cast<LPWSTR>(file.c_str());
+    info.pDataFile = const_cast<LPWSTR>(file.c_str());
+    info.pConfigFile = const_cast<LPWSTR>(file.c_str());
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES) &&
+        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
+        *error = "the x86 driver \"" + Narrow(editionBDriver) + "\" cannot be added (error " +
+                 std::to_string(GetLastError()) + ")";
+        return false;
+    }
     return true;
 }
 
@@ -239,7 +268,9 @@ bool PrintThroughPrintManager(const std::wstring& program, PrintManagerRun& run,
 {
     run.program = program;
     const std::wstring pid = std::to_wstring(GetCurrentProcessId());
-    const std::wstring driverStd = L"KV470 demo PM Std " + pid, driverEx = L"KV470 demo PM EX " + pid;
+    // The standard queue's driver by its own name: the print manager names that driver in the
+    // DEVMODE it converts, and the driver takes a DEVMODE as its own only when it names it.
+    const std::wstring driverStd = kStandardDriver, driverEx = L"KV470 demo PM EX " + pid;
     run.standardQueue = L"KV470 demo pm std " + pid;
     run.editionBQueue = L"KV470 demo pm ex " + pid;
     const std::wstring link = L"kvdemo-pm-" + pid;
@@ -255,6 +286,14 @@ bool PrintThroughPrintManager(const std::wstring& program, PrintManagerRun& run,
     fs::remove_all(root, ec);
     fs::create_directories(control, ec);
 
+    // The x86 KV470 driver goes once the queues have gone (an x86 demo deletes the same driver twice:
+    // the second finds it gone).
+    struct X86DriverRemover {
+        const std::wstring& driver;
+        ~X86DriverRemover() { DeletePrinterDriverW(nullptr, const_cast<LPWSTR>(kX86), const_cast<LPWSTR>(driver.c_str())); }
+    } x86Remover{driverStd};
+    // The standard queue is installed with the KV470 driver, then taken over by the emulator.
+    Kv470Driver kv470(run.standardQueue, driverStd);
     kv470emu::EmuQueue standard(run.standardQueue, kv470emu::EmuQueue::kDefaultLibrary, driverStd);
     kv470emu::EmuQueue editionB(run.editionBQueue, L"", driverEx);
     SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, control.c_str());
@@ -275,14 +314,19 @@ bool PrintThroughPrintManager(const std::wstring& program, PrintManagerRun& run,
             fs::remove_all(root, ignored);
         }
     } cleanup{process, root};
+    if (!kv470.Ok()) {
+        *error = kv470.Error();
+        return false;
+    }
     if (!standard.Ok() || !editionB.Ok()) {
         *error = "cannot add the print manager's queues: " + Narrow(standard.Error() + editionB.Error());
         return false;
     }
-    if (!InstallX86Side({driverStd, driverEx}, fs::path(program).parent_path(), error)) return false;
-    say("queues \"" + Narrow(run.editionBQueue) + "\" (edition-B driver) and \"" + Narrow(run.standardQueue) +
-        "\" (standard driver, the emulator library) linked by \"" + Narrow(link) +
-        "\"; their drivers, the emulator library and QYSET32.DLL installed for x86 too");
+    if (!InstallX86Side(driverStd, driverEx, fs::path(program).parent_path(), error)) return false;
+    say("queues \"" + Narrow(run.editionBQueue) + "\" (edition-B driver) and \"" + Narrow(run.standardQueue) + "\" (" +
+        kv470.Describe() + ", taken over by the emulator) linked by \"" + Narrow(link) +
+        "\"; for x86 too: the KV470 driver of the x86 build (" + Narrow(kX86ConfigModule) + ", the data set, " +
+        Narrow(kX86SettingsModule) + "), the edition-B queue's driver and the emulator library");
     if (!ZULSetLinkID(run.standardQueue.c_str(), link.c_str()) || !ZULSetLinkID(run.editionBQueue.c_str(), link.c_str())) {
         *error = "cannot link the queues";
         return false;
@@ -331,13 +375,20 @@ bool PrintThroughPrintManager(const std::wstring& program, PrintManagerRun& run,
     info.linkid = link;
     hft::JobFolderWriter writer(root / L"HOT", L"5d1e0c3a-8b27-4f60-9e14-0000000000" + std::to_wstring(10 + started % 90), info);
     writer.SetPageSize(kWidth, kHeight);
-    std::vector<uint8_t> devMode = hft::JobDevMode(run.editionBQueue);
-    auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
-    dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH | DM_MEDIATYPE;
-    dm->dmPaperWidth = 2100;   // the roll the printer holds
-    dm->dmPaperLength = 1000;
-    dm->dmMediaType = 700;     // the driver's media for the printer's paper 0
-    writer.SetDevMode(std::move(devMode));
+    // The job's DEVMODE is the driver's (media 700 on the printer's paper 0), as the driver's
+    // settings module gives it for the standard queue, for a colour job (the pages are coloured;
+    // the driver's DEVMODE starts in grayscale, and the print manager asks for "no colour
+    // adjustment", which the driver offers colour jobs alone).
+    if (!DriverDevmode(kv470.SettingsModule(), run.standardQueue, run.jobDevmode, error)) return false;
+    {
+        DEVMODEW dm;
+        std::memcpy(&dm, run.jobDevmode.data(), sizeof dm);
+        dm.dmFields |= DM_COLOR;
+        dm.dmColor = DMCOLOR_COLOR;
+        std::memcpy(run.jobDevmode.data(), &dm, sizeof dm);
+    }
+    say("the job's DEVMODE from the driver's settings module, in colour: " + DescribeDevmode(run.jobDevmode));
+    writer.SetDevMode(run.jobDevmode);
     if (!(writer.Begin() && writer.WriteJobInfo() && writer.WriteDevMode() && writer.WritePage(1) && writer.WritePage(2))) {
         *error = "cannot write the job folder";
         return false;
@@ -367,9 +418,11 @@ bool PrintThroughPrintManager(const std::wstring& program, PrintManagerRun& run,
             pixels.resize(static_cast<size_t>(page.stride) * page.height);
             if (KvPeGetSharedDcPage(i, nullptr, pixels.data(), static_cast<DWORD>(pixels.size())) == KVPE_OK) {
                 run.wrongPixels += WrongPixels(page, pixels, static_cast<int>(i) + 1);
+                run.pages.push_back(page);
                 say("page " + std::to_string(page.pageInDocument) + " reached \"" + Narrow(page.printer) + "\" (" +
-                    std::to_string(page.width) + " x " + std::to_string(page.height) + " pixels, paper width " +
-                    std::to_string(page.paperWidth) + ")");
+                    std::to_string(page.width) + " x " + std::to_string(page.height) + " pixels, paper " +
+                    std::to_string(page.paperWidth) + " x " + std::to_string(page.paperLength) + ", media " +
+                    std::to_string(page.mediaType) + ")");
                 continue;
             }
         }

@@ -4,6 +4,8 @@
 
 #include "tools/demo/demo_steps.h"
 
+#include "layers/platformemu/platformemu_control.h"
+
 #include <string>
 #include <vector>
 
@@ -13,9 +15,11 @@ struct PrintManagerRun {
     std::wstring program;           // the x86 Garroway.exe that ran
     std::wstring root;              // the installation it ran over (removed at the end)
     std::wstring standardQueue, editionBQueue;
+    Bytes jobDevmode;               // the job folder's DEVMODE: the standard queue's, from the driver
     int listedWhileWritten = -1;    // rows while the folder lacked its "jobend.dat"
     long countedWhileWritten = -1;  // 0x415's answer then
     size_t printedPages = 0;
+    std::vector<KvPeDcPage> pages;  // what the recording DC kept of each printed page
     int64_t wrongPixels = -1;       // pixels of the printed pages off the folder's bitmaps
     bool folderGone = false;        // the printed folder was deleted
     int rowsAfter = -1;

@@ -120,7 +120,7 @@ bool PrintThroughSdk(const DemoOptions& o, DemoRun& run, const Say& say, std::st
     say("[6] the print-job SDK: a sample client of Ashgrove.dll on the emulated platform");
     if (!PreparePrinter(run.printerName, say, error)) return false;
     Installation installed;
-    if (!InstallForSdk(run.queueName, installed, say, error)) return false;
+    if (!InstallForSdk(run.queueName, run.settingsModule, installed, say, error)) return false;
     struct Unregister {
         const Installation& installed;
         ~Unregister() { RemoveSdkRegistration(installed); }
@@ -134,8 +134,11 @@ bool PrintThroughSdk(const DemoOptions& o, DemoRun& run, const Say& say, std::st
     }
     say("emulated platform (KvPlatformEmu.dll): the printer plugged on USB as " + Narrow(kDemoUsbId));
     run.sdk = std::make_shared<SdkRun>();
+    // The job's DEVMODE is the queue's, as the driver's settings module gives it.
+    if (!DriverDevmode(run.settingsModule, run.queueName, run.sdk->devmode, error)) return false;
+    say("the queue's DEVMODE from the driver's settings module: " + DescribeDevmode(run.sdk->devmode));
     const Bytes page = PagePrinter::MakeGradient(o.page.width, o.page.lines);
-    if (!RunSdkClient(run.queueName, run.printerName, o.page, page, *run.sdk, say, error)) return false;
+    if (!RunSdkClient(run.queueName, run.printerName, o.page, page, run.sdk->devmode, *run.sdk, say, error)) return false;
 
     say("the recorded page through the halftone engine and the pass layout, to the printer");
     PageSettings settings = o.page;
@@ -156,15 +159,23 @@ bool PrintThroughSdk(const DemoOptions& o, DemoRun& run, const Say& say, std::st
 
 bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* error)
 {
-    // 2. The emulated printer behind a queue of the prefix.
+    // 2. The emulated printer behind a queue of the prefix: a queue installed with the KV470
+    // driver, which the emulator's queue takes over (it keeps the driver).
     say("[2] printer queue");
-    kv470emu::EmuQueue queue(run.queueName, kv470emu::EmuQueue::kDefaultLibrary, L"KV470 Emulator Driver");
+    Kv470Driver driver(run.queueName, L"KV470 demo driver " + std::to_wstring(GetCurrentProcessId()));
+    if (!driver.Ok()) {
+        *error = driver.Error();
+        return false;
+    }
+    kv470emu::EmuQueue queue(run.queueName, kv470emu::EmuQueue::kDefaultLibrary, driver.DriverName());
     if (!queue.Ok()) {
         *error = "cannot register the printer queue: " + Narrow(queue.Error());
         return false;
     }
-    say("queue \"" + Narrow(run.queueName) + "\" added: driver \"" + Narrow(queue.DriverName()) +
-        "\" (Wine's wineps.drv), port FILE:, datatype RAW, printer data RYXAPIB6Name = KV470RYX.dll, emulator "
+    run.driverName = driver.DriverName();
+    run.settingsModule = driver.SettingsModule();
+    say("queue \"" + Narrow(run.queueName) + "\" added with " + driver.Describe() +
+        ", port FILE:, datatype RAW; taken over by the emulator: printer data RYXAPIB6Name = KV470RYX.dll, emulator "
         "library copied to " + Narrow(queue.DriverDirectory()));
     struct Remover {
         kv470emu::EmuQueue& queue;

@@ -5,7 +5,6 @@
 #include "layers/printer/kv470emu_control.h"
 #include "station/common/ZULErrorTblUtil.h"
 #include "station/sdk/AshgroveApi.h"
-#include "station/sdk/QRMYotApi.h"
 
 #include <shlobj.h>
 
@@ -53,7 +52,8 @@ bool ReadSource(const wchar_t* name, std::string& bytes, std::string* error)
 
 }  // namespace
 
-bool InstallForSdk(const std::wstring& queue, Installation& in, const Say& say, std::string* error)
+bool InstallForSdk(const std::wstring& queue, const std::wstring& settingsModule, Installation& in, const Say& say,
+                   std::string* error)
 {
     const std::wstring programs = ShellFolder(CSIDL_PROGRAM_FILESX86);
     const std::wstring common = ShellFolder(CSIDL_COMMON_APPDATA);
@@ -110,31 +110,17 @@ bool InstallForSdk(const std::wstring& queue, Installation& in, const Say& say, 
              error))
         return false;
 
-    // The printer-information module in the driver directory's "3" folder.
-    wchar_t directory[MAX_PATH] = {};
-    DWORD needed = 0;
-#ifdef _WIN64
-    wchar_t environment[] = L"Windows x64";
-    const wchar_t* module = L"QYSET64.DLL";
-#else
-    wchar_t environment[] = L"Windows NT x86";
-    const wchar_t* module = L"QYSET32.DLL";
-#endif
-    if (!GetPrinterDriverDirectoryW(nullptr, environment, 1, reinterpret_cast<LPBYTE>(directory), sizeof(directory),
-                                    &needed)) {
-        *error = "the spooler names no driver directory";
+    // The driver's settings module, installed with the queue's KV470 driver in the "3" folder of
+    // the driver directory, where the SDK loads it.
+    if (GetFileAttributesW(settingsModule.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        *error = "the driver's settings module " + Narrow(settingsModule) + " is not installed";
         return false;
     }
-    in.printerInfoModule = std::wstring(directory) + L"\\3\\" + module;
-    CreateDirectoryW((std::wstring(directory) + L"\\3").c_str(), nullptr);
-    if (!CopyFileW((ProgramFolder() + module).c_str(), in.printerInfoModule.c_str(), FALSE)) {
-        *error = "cannot copy " + Narrow(module) + " into the driver directory";
-        return false;
-    }
+    in.settingsModule = settingsModule;
     say("installed: module list and error table in " + Narrow(in.suiteFolder) + ", the SDK's settings file " +
         Narrow(in.settingsFile) + ", firmware and pattern files and the printer database (serial " + Narrow(kDemoSerial) +
-        ", USB id " + Narrow(kDemoUsbId) + ") in " + Narrow(in.dataFolder) + ", the printer-information module " +
-        Narrow(in.printerInfoModule));
+        ", USB id " + Narrow(kDemoUsbId) + ") in " + Narrow(in.dataFolder) + "; the SDK loads the driver's settings module " +
+        Narrow(in.settingsModule) + ", installed with the queue's driver");
     return true;
 }
 
@@ -290,23 +276,6 @@ bool WaitFor(Done done, int seconds, const Say& say)
     return false;
 }
 
-// The driver's DEVMODE (its 1016 bytes) for the loaded paper: A4 roll (media 700), 100 mm pages.
-std::vector<uint8_t> DriverDevmode(const std::wstring& queue)
-{
-    std::vector<uint8_t> d(kYotDevmodeSize, 0);
-    auto* dm = reinterpret_cast<DEVMODEW*>(d.data());
-    lstrcpynW(dm->dmDeviceName, queue.c_str(), CCHDEVICENAME);
-    dm->dmSpecVersion = DM_SPECVERSION;
-    dm->dmSize = sizeof(DEVMODEW);
-    dm->dmDriverExtra = static_cast<WORD>(kYotDevmodeSize - sizeof(DEVMODEW));
-    dm->dmFields = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_MEDIATYPE;
-    dm->dmPaperLength = 1000;
-    dm->dmPaperWidth = 2100;
-    dm->dmMediaType = 700;
-    std::memcpy(d.data() + kYotDevmodeVersionOffset, &kYotDevmodeVersion, sizeof kYotDevmodeVersion);
-    return d;
-}
-
 struct Library {
     HMODULE module = nullptr;
     ~Library()
@@ -316,7 +285,7 @@ struct Library {
 };
 
 bool ClientSteps(Library& library, const Api& api, const std::wstring& queue, const PageSettings& page,
-                 const Bytes& rgbx, SdkRun& run, const Say& say, std::string* error)
+                 const Bytes& rgbx, const Bytes& driverDevmode, SdkRun& run, const Say& say, std::string* error)
 {
     // 1. The library and the registered printers.
     wchar_t version[32] = {};
@@ -407,9 +376,9 @@ bool ClientSteps(Library& library, const Api& api, const std::wstring& queue, co
     const Bytes bmp = MakeBmp(rgbx, page.width, page.lines);
     run.bitmapPath = ProgramFolder() + L"kvdemo_sdk_page.bmp";
     if (!WriteFile(run.bitmapPath, bmp, error)) return false;
-    std::vector<uint8_t> devmode = DriverDevmode(queue);
+    Bytes devmode = driverDevmode;
     r = api.begin(handle, reinterpret_cast<DEVMODEW*>(devmode.data()), &run.jobId, OnCompletion, nullptr, nullptr);
-    say(Call("QRM_BeginJob", r) + " (the driver's DEVMODE: A4 roll, media 700, 100 mm): notification job " +
+    say(Call("QRM_BeginJob", r) + " (the driver's DEVMODE: " + DescribeDevmode(devmode) + "): notification job " +
         std::to_string(run.jobId));
     if (r != 0) {
         *error = Call("QRM_BeginJob", r);
@@ -466,6 +435,9 @@ bool CheckRecordedPage(const PageSettings& page, const Bytes& rgbx, SdkRun& run,
     run.recordedDocument = info.document;
     run.recordedWidth = static_cast<int>(info.width);
     run.recordedHeight = static_cast<int>(info.height);
+    run.recordedPaperWidth = info.paperWidth;
+    run.recordedPaperLength = info.paperLength;
+    run.recordedMedia = info.mediaType;
     Bytes pixels(static_cast<size_t>(info.stride) * info.height);
     KvPeGetDcPage(0, nullptr, pixels.data(), static_cast<DWORD>(pixels.size()));
     if (run.recordedWidth != page.width || run.recordedHeight != page.lines) {
@@ -501,7 +473,7 @@ bool CheckRecordedPage(const PageSettings& page, const Bytes& rgbx, SdkRun& run,
 }  // namespace
 
 bool RunSdkClient(const std::wstring& queue, const std::string& printer, const PageSettings& page, const Bytes& rgbx,
-                  SdkRun& run, const Say& say, std::string* error)
+                  const Bytes& devmode, SdkRun& run, const Say& say, std::string* error)
 {
     {
         std::lock_guard<std::mutex> lock(g_seen.lock);
@@ -553,7 +525,7 @@ bool RunSdkClient(const std::wstring& queue, const std::string& printer, const P
         return false;
     }
     say("Ashgrove.dll loaded by name; the exports bound (QRM_CancelPreparePrint as " QRM_CANCEL_PREPARE_PRINT_EXPORT ")");
-    if (!ClientSteps(library, api, queue, page, rgbx, run, say, error)) return false;
+    if (!ClientSteps(library, api, queue, page, rgbx, devmode, run, say, error)) return false;
     return CheckRecordedPage(page, rgbx, run, say, error);
 }
 

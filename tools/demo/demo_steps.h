@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+namespace kv::layers {
+class DriverInstall;
+}
+
 namespace kvdemo {
 
 using Say = std::function<void(const std::string&)>;
@@ -79,6 +83,61 @@ std::vector<KvEmuCommand> CommandsSince(const std::string& printer, uint32_t fro
 bool ContainsNozzleCheck(const KvEmuCommand& command);
 // "NC 02 00 00 11" style: printable two-letter command names as text, then hexadecimal bytes.
 std::string DescribeCommand(const KvEmuCommand& command, size_t maxBytes = 16);
+
+// ---- The KV470 driver ----------------------------------------------------------------------
+
+// The KV470 driver of this build's architecture installed for a queue as its installer leaves
+// it: the configuration module (Tavisk64.dll / Tavisk32.dll) as the driver's configuration file,
+// the data set (TAV470.INI, TAV470.DAT) of the driver data folder, and the settings module
+// (QYSET64.DLL / QYSET32.DLL) beside them in the "3" folder of the driver directory, where the
+// SDK and the print manager load it. The emulator's queue then takes the queue over (it keeps
+// this driver). The queue goes with the object, then the driver.
+class Kv470Driver {
+public:
+    // The settings module by the build's exact file name: the printer-information test double of
+    // the tests is built beside it as QYSET64.DLL / QYSET32.DLL, and a file name that matches
+    // neither exactly may open either.
+#ifdef _WIN64
+    static constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
+    static constexpr const wchar_t* kSettingsModule = L"QYSET64.dll";
+#else
+    static constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
+    static constexpr const wchar_t* kSettingsModule = L"QYSET32.dll";
+#endif
+    static constexpr const wchar_t* kDataFile = L"TAV470.INI";
+    static constexpr const wchar_t* kModelFile = L"TAV470.DAT";
+
+    Kv470Driver(const std::wstring& queue, const std::wstring& driver);
+    ~Kv470Driver();
+    Kv470Driver(const Kv470Driver&) = delete;
+    Kv470Driver& operator=(const Kv470Driver&) = delete;
+
+    bool Ok() const { return m_ok; }
+    const std::string& Error() const { return m_error; }
+    const std::wstring& DriverName() const { return m_driver; }
+    // The "3" folder of the driver directory, ending in a backslash.
+    const std::wstring& Folder() const { return m_folder; }
+    std::wstring SettingsModule() const { return m_folder + kSettingsModule; }
+    // What was installed, for the demo's lines.
+    std::string Describe() const;
+
+private:
+    std::unique_ptr<kv::layers::DriverInstall> m_install;
+    std::wstring m_driver, m_folder;
+    std::string m_error;
+    bool m_ok = false;
+};
+
+// The driver data folder of this build (TAV470.INI, TAV470.DAT), as a path of the prefix.
+std::wstring DriverDataFolder();
+
+// The queue's DEVMODE as the driver's settings module (a full path) gives it to a caller of its
+// own (YOT_CreateInstance, YOT_PrinterSpecifiesW, YOT_GetDevModeW). False with a message when the
+// file is not the driver's module (the printer-information test double exports YotStandInReset)
+// or a call fails.
+bool DriverDevmode(const std::wstring& module, const std::wstring& queue, Bytes& devmode, std::string* error);
+// "A4 (2100 x 2970), media 700": the paper and media of a DEVMODE.
+std::string DescribeDevmode(const Bytes& devmode);
 
 // ---- Machine control -----------------------------------------------------------------------
 
@@ -224,6 +283,8 @@ namespace kvdemo {
 struct DemoRun {
     std::wstring queueName;
     std::string printerName;
+    std::wstring driverName;                 // the queue's KV470 driver
+    std::wstring settingsModule;             // its settings module in the driver folder
     std::wstring logPath;
     std::wstring jobPath;
     MaintenanceResult maintenance;

@@ -148,7 +148,9 @@ TEST_F(Printers, WrongRepliesWriteNoCache) {
         uint8_t exists = 0;
         EXPECT_EQ(GetBRSFile(s_registered->Name().c_str(), kGlossy, kNormal, compressed, expanded, &exists), c.result)
             << oaktest::Narrow(c.mode);
-        if (c.result != 0) EXPECT_TRUE(oaktest::FolderFiles(Correction()).empty()) << oaktest::Narrow(c.mode);
+        if (c.result != 0) {
+            EXPECT_TRUE(oaktest::FolderFiles(Correction()).empty()) << oaktest::Narrow(c.mode);
+        }
     }
     EXPECT_EQ(oaktest::ReadFile(Correction() + L"\\PrintCorrect_KV47055555_1.brz").size(), 64u);
     // The status route refuses a reply that is not a status record.

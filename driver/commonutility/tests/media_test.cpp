@@ -142,7 +142,9 @@ TEST_F(Media, CustomMediaNamesByLanguage) {
         EXPECT_EQ(GetCustomMediaMediaNameInfo(handle, c.media, c.lcid, name, &exists), c.result) << c.media << " "
                                                                                                  << oaktest::Narrow(c.lcid);
         EXPECT_EQ(exists, 1);
-        if (c.result == 0) EXPECT_STREQ(name, c.name) << c.media << " " << oaktest::Narrow(c.lcid);
+        if (c.result == 0) {
+            EXPECT_STREQ(name, c.name) << c.media << " " << oaktest::Narrow(c.lcid);
+        }
     }
     wchar_t name[256] = {};
     uint8_t exists = 0;

@@ -67,7 +67,9 @@ TEST(CorrectionTables, FirstMatchingApplyGivesTheIndex) {
         int index = -5;
         EXPECT_EQ(FindCorrectionIndex(file.Doc(), c.table, c.media, c.quality, index), c.applies)
             << c.table << " " << c.media << " " << c.quality;
-        if (c.applies) EXPECT_EQ(index, c.index);
+        if (c.applies) {
+            EXPECT_EQ(index, c.index);
+        }
     }
 }
 

@@ -48,14 +48,10 @@ void FreeBlock(void* block) {
 
 size_t Length(const wchar_t* text) { return text == nullptr ? 0 : std::wcslen(text); }
 
-bool IsResourceId(const wchar_t* text) {
 #ifdef _WIN32
-    return text != nullptr && (reinterpret_cast<uintptr_t>(text) >> 16) == 0;
-#else
-    (void)text;
-    return false;
+// A MAKEINTRESOURCE value in place of a text: a string resource's id.
+bool IsResourceId(const wchar_t* text) { return text != nullptr && (reinterpret_cast<uintptr_t>(text) >> 16) == 0; }
 #endif
-}
 
 // A narrow text as wide characters: the ANSI code page on Windows, byte for byte elsewhere.
 size_t WidenInto(const char* text, wchar_t* out, size_t capacity) {

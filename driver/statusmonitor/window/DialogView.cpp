@@ -213,7 +213,9 @@ void CDialogView::SetViewStatus(CPrinterStatus* status, CProgressInfo* progress)
             row.nColumn[9] = 0;
             status->SetTroubleShootType(0);
         }
-        if (number == 119 && app.m_strRID != L"40" && app.m_strRID != L"41") row.nColumn[5] = 4054;
+        // Regions 40 and 41 keep the row's own message for status 119.
+        const std::wstring region = app.m_strRID.c_str();
+        if (number == 119 && region != L"40" && region != L"41") row.nColumn[5] = 4054;
     }
     for (CStatusView* view : m_views)
         if (view != nullptr) view->SetViewStatus(status, progress);

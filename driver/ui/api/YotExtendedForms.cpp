@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::int32_t kRecordOrder[] = {1, 4, 5, 2, 6, 7, 8, 9, 10, 11, 3, 13, 14, 15, 16, 17, 12, 19};
 
-std::int32_t EngineCode(std::int32_t rc) {
-    if (rc == 0 || rc == YOTERROR_OUTOFMEMORY || rc == YOTERROR_NOTSUPPORTED) return rc;
-    return YOTERROR_PRINTER;
-}
-
 }  // namespace
 
 bool YotInstance::ExtendedOnly(std::int32_t item) const {

@@ -124,8 +124,11 @@ void ParseBinaryField(std::uint8_t code, const std::uint8_t* p, std::size_t n, c
     case 0x12: f.binText = {true, "SB:" + std::string(reinterpret_cast<const char*>(p), n)}; break;
     case 0x1F: f.serial = {true, std::string(reinterpret_cast<const char*>(p), n)}; break;
     case 0x20: {
-        std::vector<std::uint8_t> r = {code, static_cast<std::uint8_t>(n)};
-        r.insert(r.end(), p, p + n);
+        // The field as it stands in the reply: its code, its length, its n bytes.
+        std::vector<std::uint8_t> r(2 + n);
+        r[0] = code;
+        r[1] = static_cast<std::uint8_t>(n);
+        std::copy(p, p + n, r.begin() + 2);
         f.record20 = {true, r};
         break;
     }

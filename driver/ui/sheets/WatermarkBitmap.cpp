@@ -215,7 +215,7 @@ bool MakeWatermarkThumbnail(const WatermarkGroupData& group, std::vector<std::ui
                                     reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, SRCCOPY);
     SelectObject(memory.get(), old);
     if (oldPalette) SelectPalette(memory.get(), oldPalette, FALSE);
-    if (drawn == 0 || drawn == GDI_ERROR) return false;
+    if (drawn == 0 || drawn == static_cast<int>(GDI_ERROR)) return false;
 
     const std::size_t colours = std::size_t{1} << bitCount;
     const std::size_t stride = (static_cast<std::size_t>(w) * bitCount + 31) / 32 * 4;

@@ -67,7 +67,7 @@ struct PathCacheEntry {
     PathText friendlyName;
     std::int32_t mediaId = 0;
     std::int32_t rangeIndex = 0;
-    PathText compressedPath, expandedPath, colorBasePath, modulePath, adjustFilePath;
+    PathText compressedPath{}, expandedPath{}, colorBasePath{}, modulePath{}, adjustFilePath{};
     std::uint8_t brsValid = 0, cbValid = 0, gaValid = 0;
 };
 

@@ -335,7 +335,9 @@ TEST(PlatformEmuSystem, ConsoleUserAndDefaultPrinters) {
     wchar_t after[300] = {};
     size = 300;
     EXPECT_EQ(GetDefaultPrinterW(after, &size), hadDefault);
-    if (hadDefault) EXPECT_STREQ(after, before) << "the prefix's default printer stays";
+    if (hadDefault) {
+        EXPECT_STREQ(after, before) << "the prefix's default printer stays";
+    }
     ASSERT_EQ(KvPeClearDefaultPrinters(), KVPE_OK);
     EXPECT_EQ(KvPeDefaultPrinterCount(), 0);
 }

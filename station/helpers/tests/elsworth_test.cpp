@@ -123,7 +123,8 @@ TEST(ElsworthProgram, ExitCodes) {
     for (const wchar_t* arguments : {L"", L" 3 \"C:\\spool\""}) {
         const std::wstring exe = BinFolder() + L"Elsworth.exe";
         std::wstring commandLine = L"\"" + exe + L"\"" + arguments;
-        STARTUPINFOW startup{sizeof(startup)};
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
         ASSERT_TRUE(CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                    &process));

@@ -209,7 +209,8 @@ TEST(JessopProgram, ExitCodes) {
     auto run = [] {
         std::wstring exe = BinFolder() + L"Jessop.exe";
         std::wstring commandLine = L"\"" + exe + L"\"";
-        STARTUPINFOW startup{sizeof(startup)};
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
         if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
             return static_cast<int>(GetLastError()) + 1000000;

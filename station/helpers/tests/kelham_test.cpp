@@ -26,8 +26,6 @@ const char kModuleList[] = R"(<?xml version="1.0"?>
 </ZULModules>
 )";
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
 std::wstring BinFolder() {
     wchar_t exe[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);

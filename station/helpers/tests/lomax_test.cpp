@@ -171,7 +171,8 @@ TEST(LomaxProgram, ExitsWithZero) {
     exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"Lomax.exe";
     for (const wchar_t* arguments : {L"", L" -X", L" -s"}) {
         std::wstring commandLine = L"\"" + exe + L"\"" + arguments;
-        STARTUPINFOW startup{sizeof(startup)};
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
         ASSERT_TRUE(CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                    &process))

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -267,6 +268,8 @@ bool MainteTool::StepPollsUntil(size_t i, const std::function<bool(void* handle)
 
 namespace {
 
+constexpr int kStepGuardMs = 120000;
+
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
 {
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
@@ -303,17 +306,27 @@ HWND MainteTool::StepUntilDialog(UINT templateId, const std::vector<HWND>& known
 {
     other.clear();
     constexpr UINT kProgress = 150;
-    for (int step = 0; step < 600; ++step) {
+    // How many steps the tool takes depends on how long its threads work between their sleeps in
+    // the clock, not on the clock: a step waits for a woken thread only up to the clock's real-time
+    // cap, and a thread that works longer (a busy machine) is left out until it sleeps again, the
+    // steps then coming every few milliseconds. So the wait is bounded by a guard of real time,
+    // only to fail instead of hanging.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStepGuardMs);
+    int steps = 0;
+    while (std::chrono::steady_clock::now() < guard) {
+        ++steps;
         KvPeClockAdvance(500);
         if (const HWND dialog = m_driver.WaitForDialog(templateId, 20)) return dialog;
         if (const afx::testing::MessageBoxInfo box = m_driver.WaitForMessageBox(0)) {
             other = L"message box \"" + std::wstring(box.caption) + L"\": " + std::wstring(box.text);
             return nullptr;
         }
-        // Any other window the tool shows on its UI thread.
+        // Any other window the tool shows on its UI thread. A dialog that is being destroyed (the
+        // progress dialog as the chooser replaces it) is still visible for a moment after the
+        // driver has seen it end: it is no window shown in place of the dialog.
         std::vector<HWND> allowed = known;
         for (const afx::testing::DialogInfo& dialog : m_driver.Dialogs()) {
-            if (dialog.alive && (dialog.templateId == kProgress || dialog.templateId == templateId)) {
+            if (!dialog.alive || dialog.templateId == kProgress || dialog.templateId == templateId) {
                 allowed.push_back(dialog.hwnd);
             }
         }
@@ -327,7 +340,8 @@ HWND MainteTool::StepUntilDialog(UINT templateId, const std::vector<HWND>& known
             return nullptr;
         }
     }
-    other = L"no window of the tool after 600 steps of the clock";
+    other = L"no window of the tool after " + std::to_wstring(steps) + L" steps of the clock (" +
+            std::to_wstring(kStepGuardMs / 1000) + L" s)";
     return nullptr;
 }
 

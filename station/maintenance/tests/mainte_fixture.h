@@ -75,8 +75,9 @@ protected:
 
     // Steps the clock half a second at a time until a dialog of the template is open and returns
     // it. Ends at once, with null, when instead a message box or another top-level window of the
-    // tool shows (none of the windows in `known`, nor a progress dialog): `other` then gives its
-    // caption and text, so that a wait that fails says what the tool showed in place of the dialog.
+    // tool shows (none of the windows in `known`, nor a progress dialog, nor a dialog on its way
+    // out): `other` then gives its caption and text, so that a wait that fails says what the tool
+    // showed in place of the dialog. Two minutes of real time without either fail as well.
     HWND StepUntilDialog(UINT templateId, const std::vector<HWND>& known, std::wstring& other);
 
     // Writes the window as build/x86/screens/wrenmoor/<name>.png.

@@ -21,7 +21,9 @@
 #include "station/common/tests/test_files.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/printmanager/tests/pm_test_setup.h"
+#include "station/printmanager/yot/PMYotAccessor.h"
 #include "station/sdk/QRMSTMCounter.h"
+#include "station/sdk/tests/driver_queue.h"
 #include "tests/uidriver/SheetDriver.h"
 
 #include <gtest/gtest.h>
@@ -340,24 +342,42 @@ TEST_F(GarrowayWithQueue, AMarkerOfAnotherLivePrintManagerEndsTheStartWithMinus1
 // to a standard queue of an emulated KV470 (plugged in the emulated platform the test shares
 // with the program), job folders of the test writer arriving in its hot folder. The program
 // prints them through the print-job SDK's module to the printer; the pages that reached it are
-// read back from the shared control folder.
+// read back from the shared control folder. The standard queue is installed with the KV470's
+// standard driver (by its own name, which the print manager writes into the DEVMODEs it
+// converts) and the driver's settings module, and then taken over by the emulator; the job's
+// DEVMODE is the one the driver's module gives for the queue.
 class GarrowayPrints : public GarrowayInstalled {
 protected:
     static constexpr int kWidth = 40, kHeight = 30;
 
     static void SetUpTestSuite()
     {
-        pmtest::InstallStandIn();
-        s_std = std::make_unique<kv470emu::EmuQueue>(L"KV470 gwp std " + kPid, kv470emu::EmuQueue::kDefaultLibrary,
-                                                     kDriverStd);
+        s_driver = std::make_unique<sdktest::Kv470DriverQueue>(true, sdktest::kKv470StandardDriver);
+        ASSERT_TRUE(s_driver->Ok()) << s_driver->Error();
+        s_std = std::make_unique<kv470emu::EmuQueue>(s_driver->QueueName(), kv470emu::EmuQueue::kDefaultLibrary,
+                                                     s_driver->DriverName());
         ASSERT_TRUE(s_std->Ok()) << pmtest::Narrow(s_std->Error());
+        // The print manager and the SDK load the driver's own settings module.
+        CPMYotAccessor accessor;
+        ASSERT_EQ(lstrcmpiW(accessor.GetDLLPath().c_str(), s_driver->SettingsModulePath().c_str()), 0);
+        const kv::platform::UniqueModule module(::LoadLibraryW(s_driver->SettingsModulePath().c_str()));
+        ASSERT_TRUE(module);
+        ASSERT_FALSE(sdktest::IsTestDouble(module.get())) << "the printer-information stand-in is in the driver folder";
+        s_devmode = sdktest::ModuleDevmode(module.get(), s_std->Name());
+        ASSERT_EQ(s_devmode.size(), kPMJobDevModeSize) << "the driver's DEVMODE of the queue";
+        // The driver's page for the roll the printer holds: A4 wide, driver media 700 for the
+        // printer's paper 0.
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(s_devmode.data());
+        ASSERT_EQ(dm->dmPaperWidth, 2100);
+        ASSERT_EQ(dm->dmMediaType, 700u);
         s_ex = std::make_unique<kv470emu::EmuQueue>(L"KV470 gwp road ex " + kPid, L"", kDriverEx);
         ASSERT_TRUE(s_ex->Ok()) << pmtest::Narrow(s_ex->Error());
     }
     static void TearDownTestSuite()
     {
         s_ex.reset();
-        s_std.reset();
+        s_std.reset();  // before the driver's queue it took over
+        s_driver.reset();
     }
     void SetUp() override
     {
@@ -390,7 +410,8 @@ protected:
             KvEmuSetInk(emu.c_str(), slot, &ink);
         }
         KvEmuSetTank(emu.c_str(), 40);
-        KvEmuSetPaper(emu.c_str(), 2976, 0, 500);
+        // A4 roll, printer paper 0 (driver media 700), enough of it for a few of the driver's A4 pages.
+        KvEmuSetPaper(emu.c_str(), 2976, 0, 5000);
         KvEmuSetDocumentOutcome(emu.c_str(), 2, -1, 1);
         // The installation's error table, named by a key of this test alone (the program is told
         // it on its command line), so no table another test left in the prefix is read.
@@ -437,7 +458,7 @@ protected:
     <Maint directory01="*AllUserProfile*" directory02="Quintara" directory03="KV470" directory04="maintenance"/>
   </path>
   <definition><driver_name>)" +
-               pmtest::Narrow(kDriverStd) + "</driver_name><driver_name_ex>" + pmtest::Narrow(kDriverEx) +
+               pmtest::Narrow(s_driver->DriverName()) + "</driver_name><driver_name_ex>" + pmtest::Narrow(kDriverEx) +
                "</driver_name_ex><vendor_id>1A2B</vendor_id><product_id>0470</product_id><stm_off_uuid>STM-GWP-" +
                pmtest::Narrow(kPid) + R"(</stm_off_uuid></definition>
 </ZULModules>
@@ -473,14 +494,14 @@ protected:
         swprintf(uuid, 64, L"3e2a1c0b-7d64-4b1f-9a85-%012d", number);
         auto writer = std::make_unique<kv::hotfolder::testing::JobFolderWriter>(fs::path(m_hot), uuid, info);
         writer->SetPageSize(kWidth, kHeight);
-        // The driver's DEVMODE for the roll the printer holds (210 mm wide, driver media 700 for
-        // the printer's paper 0; a job for other paper waits for an answer at the printer).
-        std::vector<uint8_t> devMode = kv::hotfolder::testing::JobDevMode(s_ex->Name());
+        // The driver's DEVMODE for the roll the printer holds (A4, driver media 700 for the
+        // printer's paper 0; a job for other paper waits for an answer at the printer), a colour
+        // photo job: the driver offers "no colour adjustment", which the print manager asks
+        // for, to colour jobs alone, and its DEVMODE starts in grayscale.
+        std::vector<uint8_t> devMode = s_devmode;
         auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
-        dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH | DM_MEDIATYPE;
-        dm->dmPaperWidth = 2100;
-        dm->dmPaperLength = 1000;
-        dm->dmMediaType = 700;
+        dm->dmFields |= DM_COLOR;
+        dm->dmColor = DMCOLOR_COLOR;
         writer->SetDevMode(std::move(devMode));
         return writer;
     }
@@ -543,6 +564,17 @@ protected:
             value = 998;
         ::ClosePrinter(handle);
         return value;
+    }
+    // The documents of the printer's queue that the spooler has ended and handed to the printer.
+    static int HandedOver(const std::wstring& printer)
+    {
+        int ended = 0;
+        const DWORD count = KvPeJobCount(printer.c_str());
+        for (DWORD i = 0; i < count; ++i) {
+            KvPeJob job{};
+            if (KvPeGetJob(printer.c_str(), i, &job) == KVPE_OK && job.ended != 0) ++ended;
+        }
+        return ended;
     }
     // The printer's status dialog of the program (dialog 131, its caption the edition-B queue),
     // shown or not; null when it did not come.
@@ -638,16 +670,18 @@ protected:
         EXPECT_EQ(wrong, 0) << "page " << page;
     }
 
-    inline static const std::wstring kDriverStd = L"KV470 GWP Std " + kPid;
     inline static const std::wstring kSerial = L"KV470GWPROAD01";
+    inline static std::unique_ptr<sdktest::Kv470DriverQueue> s_driver;
     inline static std::unique_ptr<kv470emu::EmuQueue> s_std, s_ex;
+    inline static std::vector<uint8_t> s_devmode;
     std::wstring m_hot;
     kv::platform::UniqueHandle m_process;
 };
 
-// A folder the driver is still writing waits listed; its "jobend.dat" lets it print: both pages
-// reach the printer with the folder's pixels, then the folder goes, its row goes and no job is
-// counted.
+// A folder the driver is still writing waits listed until its "jobend.dat": each page is asked
+// for as it arrives and reaches the printer, but the job does not end and its folder stays.
+// Once the end is there the job ends: both pages printed once with the folder's pixels, then
+// the folder goes, its row goes and no job is counted.
 TEST_F(GarrowayPrints, AJobFolderWaitsUntilItsEndThenPrintsOnThePrinterAndGoes)
 {
     const HWND window = StartPrintManager();
@@ -656,9 +690,16 @@ TEST_F(GarrowayPrints, AJobFolderWaitsUntilItsEndThenPrintsOnThePrinterAndGoes)
     ASSERT_TRUE(writer->Begin() && writer->WriteJobInfo() && writer->WriteDevMode() && writer->WritePage(1) &&
                 writer->WritePage(2));
     ASSERT_TRUE(Until([&] { return Rows(window) == 1; })) << "the folder is listed while it is written";
+    ASSERT_TRUE(Until([&] { return KvPeSharedDcPageCount() == 2; }))
+        << "the pages written so far reach the printer; " << KvPeSharedDcPageCount() << " did";
+    // A few more passes of the printers: the job still waits for its end.
+    for (int pass = 0; pass < 5; ++pass) {
+        ::PostMessageW(window, WM_TIMER, 2, 0);
+        Ask(window, WM_NULL);
+    }
+    EXPECT_EQ(Rows(window), 1) << "still listed";
     EXPECT_EQ(Ask(window, 0x415), 1) << "one job counted";
-    EXPECT_EQ(KvPeSharedDcPageCount(), 0u) << "nothing prints before the job's end";
-    EXPECT_TRUE(fs::exists(writer->JobFolder()));
+    EXPECT_TRUE(fs::exists(writer->JobFolder() / L"job.datRN")) << "its folder stays: " << Files(writer->JobFolder());
 
     ASSERT_TRUE(writer->End());
     ASSERT_TRUE(Until([&] { return !fs::exists(writer->JobFolder()); }))
@@ -827,7 +868,9 @@ TEST_F(GarrowayPrints, AJobThePrinterLostWhileUnpluggedShowsTheFailureAndKeepsIt
     ASSERT_NE(window, nullptr) << "the print manager runs";
     const auto writer = Writer(L"Lost while away", 45);
     ASSERT_TRUE(writer->WriteAll(2));
-    ASSERT_TRUE(Until([&] { return KvPeSharedDcPageCount() == 2; })) << "the document reaches the printer";
+    ASSERT_TRUE(Until([&] { return KvPeSharedDcPageCount() == 2 && HandedOver(s_std->Name()) == 1; }))
+        << "the document reaches the printer; " << KvPeSharedDcPageCount() << " pages drawn, "
+        << HandedOver(s_std->Name()) << " documents handed over";
     EXPECT_TRUE(fs::exists(writer->JobFolder())) << "the printer has not printed it";
 
     ASSERT_EQ(KvPeUnplug(s_std->Name().c_str()), KVPE_OK);

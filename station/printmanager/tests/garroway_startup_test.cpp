@@ -214,7 +214,9 @@ TEST(GarrowayPrinterList, IsReadAgainEverySecondWhileTheSpoolerListsNothing)
         EXPECT_EQ(spooler.Listings(), c.readings);
         EXPECT_EQ(clock.NowMs() - start, c.sleptMs);
         ASSERT_EQ(queues.size(), c.found ? 1u : 0u);
-        if (c.found) EXPECT_EQ(std::wstring(queues[0].QueueName), StartingSpooler::kName);
+        if (c.found) {
+            EXPECT_EQ(std::wstring(queues[0].QueueName), StartingSpooler::kName);
+        }
     }
     // A spooler that lists printers, none of the edition-B driver: read once, found empty.
     kv::platform::ManualClock clock;

@@ -28,8 +28,9 @@ void InstallStandIn()
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring source = self;
     source = source.substr(0, source.find_last_of(L'\\') + 1) + built;
-    if (!::CopyFileW(source.c_str(), path.c_str(), FALSE))
+    if (!::CopyFileW(source.c_str(), path.c_str(), FALSE)) {
         ASSERT_NE(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the stand-in";
+    }
 }
 
 std::string ModuleList(const std::wstring& driver, const std::wstring& driverEx)

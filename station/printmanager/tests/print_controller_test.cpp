@@ -1,6 +1,6 @@
-// The print controller over real linked queues of the Wine prefix (drivers named for this
-// process), the scripted SDK, the stand-in of the printer-information module and folders of the
-// test writer moved into the spool folder while the watch runs: printers opened by link id
+// The print controller over real linked queues of the Wine prefix (the standard queues installed
+// with the KV470's standard driver and its settings module, the edition-B queues on a driver
+// named for this process), the scripted SDK and folders of the test writer moved into the spool folder while the watch runs: printers opened by link id
 // (a broken registration reported with its name cut), folders taken over and listed oldest
 // first, page gaps, incomplete folders, folders of other printers left alone, folders already
 // there at start, printing end to end with the folder deleted at the job's end, cancels, kept
@@ -8,12 +8,14 @@
 #include "station/printmanager/engine/PrintController.h"
 
 #include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
+#include "layers/driverinstall/driver_install.h"
 #include "layers/printer/emu_queue.h"
 #include "platform/clock.h"
 #include "station/common/ZULFolders.h"
 #include "station/common/tests/test_files.h"
 #include "station/printmanager/tests/pm_test_setup.h"
 #include "station/printmanager/tests/scripted_print_sdk.h"
+#include "station/sdk/tests/driver_queue.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,8 @@ using kv::hotfolder::testing::JobFolderWriter;
 using pmtest::ScriptedPrintSdk;
 
 const std::wstring kPid = std::to_wstring(::GetCurrentProcessId());
-const std::wstring kDriver = L"KV470 PM Std " + kPid;
+// The standard driver by its own name: the print manager names it in the DEVMODEs it converts.
+const std::wstring kDriver = sdktest::kKv470StandardDriver;
 const std::wstring kDriverEx = L"KV470 PM EX " + kPid;
 
 using pmtest::Narrow;
@@ -43,15 +46,42 @@ class PrintController : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        pmtest::InstallStandIn();
-        for (const auto& [name, driver] : {std::pair<const wchar_t*, const std::wstring*>{L"std", &kDriver},
-                                           {L"ex", &kDriverEx}, {L"ex broken with a long queue name", &kDriverEx},
-                                           {L"std other", &kDriver}}) {
-            s_queues.push_back(std::make_unique<kv470emu::EmuQueue>(Queue(name), L"", *driver));
+        // The standard queue of the link, and a standard queue of another link, on the KV470's
+        // driver with its settings module; the job folders carry the DEVMODE the driver's module
+        // gives for the queue, a colour job (the driver offers "no colour adjustment", which the
+        // conversion asks for, to colour jobs alone).
+        s_driver = std::make_unique<sdktest::Kv470DriverQueue>(true, kDriver);
+        ASSERT_TRUE(s_driver->Ok()) << s_driver->Error();
+        s_other = std::make_unique<kv::layers::DriverInstall>(
+            Queue(L"std other"), kDriver, DosPath(KV_DRIVERDATA_DIR), sdktest::ProgramFolder() + sdktest::kKv470ConfigModule,
+            L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT"});
+        ASSERT_TRUE(s_other->Ok()) << Narrow(s_other->Error());
+        const kv::platform::UniqueModule module(::LoadLibraryW(s_driver->SettingsModulePath().c_str()));
+        ASSERT_TRUE(module);
+        ASSERT_FALSE(sdktest::IsTestDouble(module.get())) << "the printer-information stand-in is in the driver folder";
+        s_devmode = sdktest::ModuleDevmode(module.get(), StdQueue());
+        ASSERT_EQ(s_devmode.size(), kPMJobDevModeSize) << "the driver's DEVMODE of the queue";
+        auto* dm = reinterpret_cast<DEVMODEW*>(s_devmode.data());
+        dm->dmFields |= DM_COLOR;
+        dm->dmColor = DMCOLOR_COLOR;
+        for (const wchar_t* name : {L"ex", L"ex broken with a long queue name"}) {
+            s_queues.push_back(std::make_unique<kv470emu::EmuQueue>(Queue(name), L"", kDriverEx));
             ASSERT_TRUE(s_queues.back()->Ok()) << Narrow(s_queues.back()->Error());
         }
     }
-    static void TearDownTestSuite() { s_queues.clear(); }
+    static void TearDownTestSuite()
+    {
+        s_queues.clear();
+        s_other.reset();
+        s_driver.reset();  // its queue, then the driver
+    }
+    static std::wstring StdQueue() { return s_driver->QueueName(); }
+    static std::wstring DosPath(const char* unixPath)
+    {
+        std::wstring path = L"Z:";
+        for (const char* c = unixPath; *c; ++c) path.push_back(*c == '/' ? L'\\' : static_cast<wchar_t>(*c));
+        return path;
+    }
 
     void SetUp() override
     {
@@ -63,7 +93,7 @@ protected:
         m_hot = fs::path(m_root) / L"HOT";
         m_spool = m_hot / L"spool";
         fs::create_directories(m_spool);
-        ASSERT_TRUE(ZULSetLinkID(Queue(L"std").c_str(), (L"link-" + kPid).c_str()));
+        ASSERT_TRUE(ZULSetLinkID(StdQueue().c_str(), (L"link-" + kPid).c_str()));
         ASSERT_TRUE(ZULSetLinkID(Queue(L"ex").c_str(), (L"link-" + kPid).c_str()));
         ASSERT_TRUE(ZULSetLinkID(Queue(L"ex broken with a long queue name").c_str(), L"link-nobody"));
         ASSERT_TRUE(ZULSetLinkID(Queue(L"std other").c_str(), (L"other-" + kPid).c_str()));
@@ -124,6 +154,7 @@ protected:
         swprintf(uuid, 64, L"6f9619ff-8b86-d011-b42d-%012d", static_cast<int>(m_writers.size()));
         m_writers.push_back(std::make_unique<JobFolderWriter>(m_hot, uuid, info));
         m_writers.back()->SetPageSize(8, 4);
+        m_writers.back()->SetDevMode(s_devmode);
         return *m_writers.back();
     }
     // Waits while waking the printers, as the main window's one-second timer does.
@@ -142,6 +173,9 @@ protected:
         return false;
     }
 
+    static inline std::unique_ptr<sdktest::Kv470DriverQueue> s_driver;
+    static inline std::unique_ptr<kv::layers::DriverInstall> s_other;
+    static inline std::vector<uint8_t> s_devmode;
     static inline std::vector<std::unique_ptr<kv470emu::EmuQueue>> s_queues;
     std::wstring m_root;
     fs::path m_hot, m_spool;
@@ -158,7 +192,7 @@ TEST_F(PrintController, OpensTheLinkedQueueAndReportsABrokenRegistrationWithItsN
     ASSERT_EQ(Start({Printer(Queue(L"ex")), Printer(Queue(L"ex broken with a long queue name"))}), 1);
     EXPECT_EQ(m_printers[0].bFound, 1);
     EXPECT_EQ(m_printers[1].bFound, 0);
-    EXPECT_EQ(m_sdk.Count(L"OpenPrinterEx " + Queue(L"std") + L" 7"), 1);
+    EXPECT_EQ(m_sdk.Count(L"OpenPrinterEx " + StdQueue() + L" 7"), 1);
     EXPECT_EQ(m_sdk.Count(L"OpenPrinterEx"), 1);
     ASSERT_EQ(m_messages.size(), 1u);
     const std::wstring shown = Queue(L"ex broken with a long queue name").substr(0, 30) + L"...";

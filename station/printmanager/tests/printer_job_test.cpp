@@ -144,7 +144,9 @@ protected:
         auto w = std::make_unique<JobFolderWriter>(m_hot, uuid, info);
         EXPECT_TRUE(w->Begin() && w->WriteJobInfo() && w->WriteDevMode());
         for (int p = 1; p <= pages; ++p) EXPECT_TRUE(w->WritePage(p));
-        if (end) EXPECT_TRUE(w->End());
+        if (end) {
+            EXPECT_TRUE(w->End());
+        }
         fs::rename(w->JobFolder() / L"job.dat", w->JobFolder() / L"job.datRN");
         JOB_FOLDER_INFO record{};
         lstrcpynW(record.strPath, w->JobFolder().wstring().c_str(), 260);

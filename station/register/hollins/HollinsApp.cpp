@@ -51,7 +51,8 @@ bool CHollinsDlg::NeedAdministratorPermissions(DWORD major, DWORD minor) { retur
 bool CHollinsDlg::NeedAdministratorPermissions() {
     DWORD major = m_versionMajor, minor = m_versionMinor;
     if (major == 0) {
-        OSVERSIONINFOW version{sizeof(version)};
+        OSVERSIONINFOW version{};
+        version.dwOSVersionInfoSize = sizeof(version);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         ::GetVersionExW(&version);

@@ -387,7 +387,9 @@ TEST_F(Maintenance, AFirmwareUpdateShowsItsStateAndTheForcedOneIgnoresTheSpooler
         SCOPED_TRACE(id);
         SetUp();
         Open();
-        if (id == 100) ASSERT_EQ(KvPeAddJob(m_queue.Name().c_str(), L"waiting", 10, nullptr), KVPE_OK);
+        if (id == 100) {
+            ASSERT_EQ(KvPeAddJob(m_queue.Name().c_str(), L"waiting", 10, nullptr), KVPE_OK);
+        }
         if (id == 5) {
             ASSERT_EQ(KvPeAddJob(m_queue.Name().c_str(), L"waiting", 10, nullptr), KVPE_OK);
             EXPECT_EQ(m_printer->PerformMaintenance(1, id, nullptr, nullptr, false, false), QRMERROR_EXIST_JOBS);

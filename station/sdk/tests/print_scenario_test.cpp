@@ -143,7 +143,9 @@ TEST_F(PrintScenario, JobDeletionWaitsForTheJobDeleteMutexes)
         }
         if (holder) holder->Release();
         deleter.join();
-        if (holder) EXPECT_EQ(holder->WaitExit(), 0u) << row.what << ": the holder program held the mutex and let it go";
+        if (holder) {
+            EXPECT_EQ(holder->WaitExit(), 0u) << row.what << ": the holder program held the mutex and let it go";
+        }
         EXPECT_TRUE(deleted) << row.what;
         KvPeJob left{};
         EXPECT_NE(KvPeFindJob(jobId, &left), KVPE_OK) << row.what << ": the job is gone";

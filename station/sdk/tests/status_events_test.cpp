@@ -74,7 +74,7 @@ QRMEventInput Set(QRMEventInput in, void (*change)(QRMEventInput&))
 // An expected event: code, first parameters, warning and reset flags.
 struct Expected {
     int32_t code;
-    std::vector<int32_t> params;
+    std::vector<int32_t> params{};
     int32_t isWarning = 0;
     int32_t isReset = 0;
 };

@@ -60,9 +60,11 @@ struct Blocks {
 };
 Blocks Of(RealJobBlocks& b) { return {*b.prt, *b.page, *b.modules, b.sink}; }
 
-// The builder's blocks of a KV470 job (a fatal failure when it has none).
-std::unique_ptr<RealJobBlocks> Kv470Blocks(int modeKey, int media, int colourMode)
+// The KV470 chain's modules on the platform and the builder's blocks of a KV470 job (a failure
+// when it has none).
+std::unique_ptr<RealJobBlocks> Kv470Blocks(TestPlatform& platform, int modeKey, int media, int colourMode)
 {
+    platform.AddKv470Modules();
     std::string error;
     std::unique_ptr<RealJobBlocks> b = RealJobBlocks::Make(Kv470Job{modeKey, media, colourMode}, &error);
     EXPECT_TRUE(b) << error;
@@ -171,8 +173,7 @@ TEST(Chain, OnePagePerShippedMode)
         const ShippedMode& m = p.mode;
         SCOPED_TRACE("mode " + std::to_string(m.key) + ", colour mode " + std::to_string(p.colourMode));
         TestPlatform platform;
-        platform.AddKv470Modules();
-        const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(m.key, 1, p.colourMode);
+        const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(platform, m.key, 1, p.colourMode);
         ASSERT_TRUE(job);
         const int width = job->prt->areaWidth, lines = 40;   // a strip of the page's width
         PrintedJob printed;
@@ -214,8 +215,7 @@ TEST(Chain, EveryModeColourAndMediaPrints)
                 SCOPED_TRACE("mode " + std::to_string(m.key) + ", colour mode " + std::to_string(colourMode) +
                              ", media " + std::to_string(media));
                 TestPlatform platform;
-                platform.AddKv470Modules();
-                const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(m.key, media, colourMode);
+                const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(platform, m.key, media, colourMode);
                 ASSERT_TRUE(job);
                 EXPECT_EQ(job->prt->mediaType, media);
                 EXPECT_EQ(job->prt->colourMode, colourMode);
@@ -248,8 +248,7 @@ TEST(Chain, FittedBlocksPrintThePageOfTheirSize)
     for (const ShippedMode& m : kShippedModes) {
         SCOPED_TRACE("mode " + std::to_string(m.key));
         TestPlatform platform;
-        platform.AddKv470Modules();
-        const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(m.key, 1, 3);
+        const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(platform, m.key, 1, 3);
         ASSERT_TRUE(job);
         ASSERT_GT(job->prt->areaWidth, width) << "the paper is wider than the page";
         job->FitPage(width, lines);
@@ -276,8 +275,7 @@ TEST(Chain, MagentaRampDarkensEvenlyThroughTheLightInkHandOver)
     for (const ShippedMode& m : kShippedModes) {
         SCOPED_TRACE("mode " + std::to_string(m.key));
         TestPlatform platform;
-        platform.AddKv470Modules();
-        const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(m.key, 1, 3);
+        const std::unique_ptr<RealJobBlocks> job = Kv470Blocks(platform, m.key, 1, 3);
         ASSERT_TRUE(job);
         const int width = job->prt->areaWidth, lines = 32;
         std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * lines * 4, 255);

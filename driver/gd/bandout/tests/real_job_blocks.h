@@ -32,12 +32,12 @@ struct Kv470Job {
     std::uint32_t mediaOptionFlags = 0;
     // The printer's stored printer-ID record (registry item 147, 8 bytes: 1 and the ID); empty:
     // none stored.
-    std::vector<std::uint8_t> printerId;
+    std::vector<std::uint8_t> printerId{};
     // A synthetic model's first capability word gains these bits (0x4000: the printer block's
     // job-identification sub-block); 0: the KV470's word.
     std::uint32_t extraCapabilities = 0;
     // The job's user and document texts, as the rendering module hands them over.
-    std::wstring userText, documentText;
+    std::wstring userText{}, documentText{};
 };
 
 class RealJobBlocks {

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -25,8 +26,10 @@ std::vector<uint8_t> Reply200() {
         data.push_back(static_cast<uint8_t>(n));
         data.insert(data.end(), n, 0xAA);
     }
-    std::vector<uint8_t> out = {'@', 'B', 'D', 'C', ' ', 'S', 'T', '2', '\r', '\n', static_cast<uint8_t>(data.size()), 0};
-    out.insert(out.end(), data.begin(), data.end());
+    const uint8_t head[] = {'@', 'B', 'D', 'C', ' ', 'S', 'T', '2', '\r', '\n', static_cast<uint8_t>(data.size()), 0};
+    std::vector<uint8_t> out(sizeof(head) + data.size());
+    std::copy(head, head + sizeof(head), out.begin());
+    std::copy(data.begin(), data.end(), out.begin() + sizeof(head));
     return out;
 }
 

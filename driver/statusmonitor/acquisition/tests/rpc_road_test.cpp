@@ -257,7 +257,9 @@ TEST_F(RpcRoad, TheServerIsUsedOnlyWhereItFits) {
         }
         EXPECT_EQ(g_versionQuestions.load(), c.questions) << Narrow(name);
         EXPECT_EQ(g_initializations.load(), 0) << Narrow(name);
-        if (c.traced != nullptr) EXPECT_NE(Trace().find(c.traced), std::string::npos) << Narrow(name) << "\n" << Trace();
+        if (c.traced != nullptr) {
+            EXPECT_NE(Trace().find(c.traced), std::string::npos) << Narrow(name) << "\n" << Trace();
+        }
     }
 }
 
@@ -381,7 +383,7 @@ TEST(ProgressRpcRoad, AnEmfJobOfASharedPrinterIsFollowedThroughItsComputersServe
                                  "Open 2 16949424\n";
     EXPECT_EQ(log.substr(0, expected.size()), expected) << log;
     const std::string j = std::to_string(job);
-    for (const std::string line : {"SetJobInfo " + j + " 203 0x24", "SetJobInfo " + j + " 103 0x5", "StartProgress " + j,
+    for (const std::string& line : {"SetJobInfo " + j + " 203 0x24", "SetJobInfo " + j + " 103 0x5", "StartProgress " + j,
                                    "EndProgress " + j, std::string("Close")})
         EXPECT_NE(log.find(line + "\n"), std::string::npos) << line << "\n" << log;
 }

@@ -55,8 +55,9 @@ TEST_F(BlackPrintAlerts, EachFormEndsAsItsButtonOrTheJobSays) {
             [&](HWND alert, CProgressMeter& meter) {
                 message = kv::uidriver::ControlText(alert, c.messageControl);
                 black = IsWindowEnabled(GetDlgItem(alert, kBkPrintBlack)) != FALSE;
-                if (c.screen != nullptr)
+                if (c.screen != nullptr) {
                     EXPECT_TRUE(kv::uidriver::CaptureScreen(alert, std::wstring(c.screen) + L"_" + kArch));
+                }
                 if (c.post != 0) {
                     HWND notice = nullptr;
                     meter.GetNoticeWindow(&notice);

@@ -217,7 +217,9 @@ TEST_F(CompletedExports, InkStatusSizesAreCheckedBeforeThePrinterIsAsked) {
         DWORD size = c.recordSize;
         EXPECT_EQ(TV_EXPORT(PrGetInkStatus)(Name(), 1, nullptr, c.record ? &record : nullptr, &size), c.result);
         EXPECT_EQ(size, c.sizeAfter);
-        if (c.record) EXPECT_EQ(record.dwInkSize, c.inkRoomAfter);
+        if (c.record) {
+            EXPECT_EQ(record.dwInkSize, c.inkRoomAfter);
+        }
     }
     DWORD level = 0, size = sizeof(InkStatusInfo);
     InkStatusInfo record{};
@@ -370,8 +372,9 @@ TEST_F(CompletedExports, GenuineCartridgeChecksShowTheWarningAndFillTheRecord) {
         EXPECT_EQ(warning != nullptr, c.shown);
         if (warning != nullptr) {
             kv::uidriver::WaitUntilShown(warning, 5000);
-            if (c.screen != nullptr)
+            if (c.screen != nullptr) {
                 EXPECT_TRUE(kv::uidriver::CaptureScreen(warning, std::wstring(c.screen) + L"_" + kExportArch));
+            }
             kv::uidriver::ClickDialogButton(warning, c.click);
         }
         worker.join();

@@ -152,9 +152,15 @@ TEST(CsicCheckPlan, SourceOfTheResultsFollowsNationTimingAndStatus) {
         in.last = D(2013, 4, 9);
         const CsicCheckPlan plan = CsicPlanCheck(in);
         EXPECT_EQ(static_cast<int>(plan.source), static_cast<int>(c.source)) << c.what;
-        if (c.source == CsicResultSource::LogoFlagTest) EXPECT_EQ(plan.rcMask, c.rcMask) << c.what;
-        if (c.source == CsicResultSource::FormatII) EXPECT_EQ(plan.formatIIMode, c.mode) << c.what;
-        if (c.source != CsicResultSource::End) EXPECT_EQ(plan.nationPath, c.nationPath) << c.what;
+        if (c.source == CsicResultSource::LogoFlagTest) {
+            EXPECT_EQ(plan.rcMask, c.rcMask) << c.what;
+        }
+        if (c.source == CsicResultSource::FormatII) {
+            EXPECT_EQ(plan.formatIIMode, c.mode) << c.what;
+        }
+        if (c.source != CsicResultSource::End) {
+            EXPECT_EQ(plan.nationPath, c.nationPath) << c.what;
+        }
     }
 }
 

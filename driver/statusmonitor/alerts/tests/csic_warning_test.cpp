@@ -157,8 +157,9 @@ TEST_F(CartridgeWarnings, TheChooserShowsTheWarningOfTheNationWhenItIsDue) {
                 help = IsWindowVisible(GetDlgItem(warning, 32103)) != FALSE;
                 // The template has eight ink texts, the KV470 six inks.
                 beyondInks = IsWindowVisible(GetDlgItem(warning, 32906)) != FALSE;
-                if (c.screen != nullptr)
+                if (c.screen != nullptr) {
                     EXPECT_TRUE(kv::uidriver::CaptureScreen(warning, std::wstring(c.screen) + L"_" + kArch));
+                }
                 if (c.click != 0) kv::uidriver::ClickDialogButton(warning, c.click);
             });
         EXPECT_EQ(run.shown, c.shown);
@@ -168,7 +169,9 @@ TEST_F(CartridgeWarnings, TheChooserShowsTheWarningOfTheNationWhenItIsDue) {
         if (!c.shown) continue;
         EXPECT_EQ(title, UiString(module, c.title));
         EXPECT_EQ(caption, UiString(module, kCsicWrCaption));
-        if (c.text3 != 0) EXPECT_EQ(text3, UiString(module, c.text3));
+        if (c.text3 != 0) {
+            EXPECT_EQ(text3, UiString(module, c.text3));
+        }
         EXPECT_EQ(text4, c.text4Shown);
         EXPECT_EQ(buy, c.howToBuy);
         EXPECT_FALSE(help);  // no help file exists
@@ -252,7 +255,9 @@ TEST_F(CartridgeWarnings, NationTwoThirtySevenShowsTheFifthDesignOnlyInTheTradit
             },
             [&](HWND warning, CProgressMeter&) {
                 title = kv::uidriver::ControlText(warning, 32110);
-                if (c.screen != nullptr) EXPECT_TRUE(kv::uidriver::CaptureScreen(warning, std::wstring(c.screen) + L"_" + kArch));
+                if (c.screen != nullptr) {
+                    EXPECT_TRUE(kv::uidriver::CaptureScreen(warning, std::wstring(c.screen) + L"_" + kArch));
+                }
                 kv::uidriver::ClickDialogButton(warning, 32102);
             });
         EXPECT_TRUE(run.shown);

@@ -88,8 +88,9 @@ TEST_F(DoubleSidesNotice, TheNoticeGuidesTheUserAndEndsAsTheJobOrTheUserSays) {
                 wchar_t buffer[1024] = {};
                 GetWindowTextW(shownText, buffer, 1024);
                 text = buffer;
-                if (c.screen != nullptr)
+                if (c.screen != nullptr) {
                     EXPECT_TRUE(kv::uidriver::CaptureScreen(notice, std::wstring(c.screen) + L"_" + kArch));
+                }
                 if (c.action == 1) {
                     // Sent, so that the button's state is read after the click was handled.
                     SendMessageW(notice, WM_COMMAND, MAKEWPARAM(kDoubleSidesStop, BN_CLICKED),
@@ -135,7 +136,9 @@ TEST_F(DoubleSidesNotice, TheNoticeGuidesTheUserAndEndsAsTheJobOrTheUserSays) {
             EXPECT_NE(g_windows[0], 0);
             EXPECT_EQ(g_windows[1], 0);
         }
-        if (c.action == 1) EXPECT_FALSE(stopEnabledAfterStop);
+        if (c.action == 1) {
+            EXPECT_FALSE(stopEnabledAfterStop);
+        }
         const std::string cancel = "SetJobInfo " + std::to_string(m_spoolJob) + " 202 ";
         const std::string log = Log();
         if (c.cancelReason != 0) {

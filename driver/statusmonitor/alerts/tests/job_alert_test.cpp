@@ -95,13 +95,16 @@ TEST_F(JobAlerts, EachAlertShowsForItsConditionAndEndsAsItsButtonSays) {
         std::wstring text;
         const Run run = RunAlert(++ident, c.reason, c.make, [&](HWND alert, CProgressMeter&) {
             if (c.textControl != 0) text = kv::uidriver::ControlText(alert, c.textControl);
-            if (c.screen != nullptr)
+            if (c.screen != nullptr) {
                 EXPECT_TRUE(kv::uidriver::CaptureScreen(alert, std::wstring(c.screen) + L"_" + kArch));
+            }
             if (c.click != 0) kv::uidriver::ClickDialogButton(alert, c.click);
         });
         EXPECT_EQ(run.shown, c.shown);
         EXPECT_EQ(run.result, c.result);
-        if (c.textControl != 0) EXPECT_EQ(text, UiString(s_ui, c.textString));
+        if (c.textControl != 0) {
+            EXPECT_EQ(text, UiString(s_ui, c.textString));
+        }
         // The meter's notice window is the status window's again.
         EXPECT_EQ(run.noticeAfter, run.owner);
         const std::string cancel = "SetJobInfo " + std::to_string(m_spoolJob) + " 202 ";
@@ -173,8 +176,9 @@ TEST_F(JobAlerts, NothingIsShownWithoutAJobAMeterOrAReachablePrinter) {
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
         KvEmuClearFaults(Ansi());
-        if (c.job == 7 && c.meter != nullptr && *c.printer != 0)
+        if (c.job == 7 && c.meter != nullptr && *c.printer != 0) {
             ASSERT_EQ(KvEmuQueueFault(Ansi(), KVEMU_FAULT_DISCONNECTED, 0, 0, 0, 0), 0);
+        }
         CReelWaitDlg alert;
         EXPECT_EQ(alert.DoModal(kWaitReel, c.meter, 1, c.printer, c.job), 1);
         EXPECT_EQ(alert.m_hWnd, nullptr);
@@ -324,14 +328,17 @@ TEST_F(JobAlerts, WatchingAlertsShowWhileTheConditionHoldsAndEndWhenItClears) {
         std::wstring text;
         const Run run = RunWith(++ident, c.reason, c.runner, [&](HWND alert, CProgressMeter&) {
             if (c.textControl != 0) text = kv::uidriver::ControlText(alert, c.textControl);
-            if (c.screen != nullptr)
+            if (c.screen != nullptr) {
                 EXPECT_TRUE(kv::uidriver::CaptureScreen(alert, std::wstring(c.screen) + L"_" + kArch));
+            }
             if (c.click != 0) kv::uidriver::ClickDialogButton(alert, c.click);
             else KvEmuSetJobAlertFields(Ansi(), c.body2, c.path2, c.inkSet2);
         });
         EXPECT_EQ(run.shown, c.shown);
         EXPECT_EQ(run.result, c.result);
-        if (c.textControl != 0) EXPECT_EQ(text, UiString(s_ui, c.textString));
+        if (c.textControl != 0) {
+            EXPECT_EQ(text, UiString(s_ui, c.textString));
+        }
         EXPECT_EQ(run.noticeAfter, run.owner);
         const std::string cancel = "SetJobInfo " + std::to_string(m_spoolJob) + " 202 ";
         const std::string log = Log();

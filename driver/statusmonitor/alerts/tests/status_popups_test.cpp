@@ -135,8 +135,9 @@ TEST_F(StatusPopups, ThePopUpsNameTheInksAndFollowThePrintersAnswer) {
                 message = kv::uidriver::ControlText(popup, c.initialFill ? 31436 : 31379);
                 if (!c.initialFill) inks = kv::uidriver::ControlText(popup, 31384);
                 stopShownAtStart = IsWindowVisible(GetDlgItem(popup, kPopupStop)) != FALSE;
-                if (c.screen != nullptr)
+                if (c.screen != nullptr) {
                     EXPECT_TRUE(kv::uidriver::CaptureScreen(popup, std::wstring(c.screen) + L"_" + kArch));
+                }
                 const HWND stop = GetDlgItem(popup, kPopupStop);
                 if (c.action == 1) {
                     Press(popup, kPopupStop);
@@ -269,7 +270,9 @@ TEST_F(StatusPopups, OnAPrintServerStopRetriesTheJobResetThreeTimesAtMost) {
                     return;
                 }
                 serverSeen = g_openPopup->m_pChannel->m_nPrintServerType == 1;
-                if (c.fault != 0) EXPECT_EQ(KvEmuQueueFault(Ansi(), c.fault, c.count, 0, 0, KVEMU_CHANNEL_NETWORK), 0);
+                if (c.fault != 0) {
+                    EXPECT_EQ(KvEmuQueueFault(Ansi(), c.fault, c.count, 0, 0, KVEMU_CHANNEL_NETWORK), 0);
+                }
                 // Settled: every reset sent, none waiting to leave, and the last answer taken.
                 CRyxCmdChnl& channel = *g_openPopup->m_pChannel;
                 settled = StepUntil([&] {

@@ -263,7 +263,9 @@ TEST(PackagePopUp, TheFirstFormShowsThePackageOfTheInksColour) {
         EXPECT_EQ(TextOf(popup.dlg, 31144), L"Do not show this message again");
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(popup.dlg, 31141)) != 0, c.printEnabled);
         ExpectPictureShown(popup, c.picture);
-        if (c.screen != nullptr) EXPECT_TRUE(popup.thread.Call([&] { return stmtest::CaptureScreen(popup.dlg, c.screen); }));
+        if (c.screen != nullptr) {
+            EXPECT_TRUE(popup.thread.Call([&] { return stmtest::CaptureScreen(popup.dlg, c.screen); }));
+        }
         SendMessageW(GetDlgItem(popup.dlg, 31142), BM_CLICK, 0, 0);
         ASSERT_TRUE(popup.thread.Join());
         EXPECT_EQ(popup.result, 1);

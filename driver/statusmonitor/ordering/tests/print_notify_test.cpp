@@ -303,7 +303,9 @@ TEST(PromotionDialogs, TheFirstFormsTextsLinksAndAnswers) {
             SendMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
         }
         if (c.control != 0) SendMessageW(GetDlgItem(dlg, c.control), BM_CLICK, 0, 0);
-        if (c.control == 0) EXPECT_TRUE(thread.Call([&] { return stmtest::CaptureScreen(dlg, L"stm_promotion_offer"); }));
+        if (c.control == 0) {
+            EXPECT_TRUE(thread.Call([&] { return stmtest::CaptureScreen(dlg, L"stm_promotion_offer"); }));
+        }
         SendMessageW(GetDlgItem(dlg, c.answer), BM_CLICK, 0, 0);
         ASSERT_TRUE(thread.Join());
         EXPECT_EQ(result, c.answer);

@@ -364,7 +364,9 @@ TEST_F(Fennick, IconGroupsById) {
             EXPECT_EQ(e.height, g.sizes[i].second) << g.id;
         }
         HICON icon = static_cast<HICON>(LoadImageW(s_module, MAKEINTRESOURCEW(g.id), IMAGE_ICON, 32, 32, 0));
-        if (g.sizes[0].first == 32 || g.sizes.size() > 1) EXPECT_NE(icon, nullptr) << g.id;
+        if (g.sizes[0].first == 32 || g.sizes.size() > 1) {
+            EXPECT_NE(icon, nullptr) << g.id;
+        }
         if (icon) DestroyIcon(icon);
     }
     // The icons 700 to 702 come in 4 and 8 bits per pixel.

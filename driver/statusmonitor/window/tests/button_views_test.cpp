@@ -72,7 +72,9 @@ TEST_F(Buttons, ModesShowAndEnableTheirButtons) {
         EXPECT_EQ(IsWindowEnabled(sub) != 0, c.subOn) << c.mode;
         EXPECT_EQ(IsWindowEnabled(buy) != 0, c.buyOn) << c.mode;
         EXPECT_EQ(IsWindowEnabled(link) != 0, c.linkOn) << c.mode;
-        if (c.mode == 1 && c.show) EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_button_view_popup"));
+        if (c.mode == 1 && c.show) {
+            EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_button_view_popup"));
+        }
         DestroyWindow(m_dlg);
         m_dlg = nullptr;
     }

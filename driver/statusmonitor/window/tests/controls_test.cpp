@@ -318,8 +318,12 @@ TEST(InkMeter, TheInkSurfaceAtItsLevelAndTransparency) {
         auto dib = meter.Draw();
         const int x = (g.left + 5 + g.right - 2 - g.cap) / 2;  // middle of the tank's front
         const int shown = level > 100 ? 100 : level;
-        if (shown < 100) EXPECT_EQ(dib->At(x, g.levelY - 2), white) << level;
-        if (shown > 0) EXPECT_EQ(dib->At(x, g.levelY + 2), ink) << level;
+        if (shown < 100) {
+            EXPECT_EQ(dib->At(x, g.levelY - 2), white) << level;
+        }
+        if (shown > 0) {
+            EXPECT_EQ(dib->At(x, g.levelY + 2), ink) << level;
+        }
         EXPECT_EQ(dib->At(0, 0), RGB(255, 0, 255)) << "the parent shows through";
         EXPECT_TRUE(dib->Save(L"stm_ink_meter_" + std::to_wstring(level)));
     }

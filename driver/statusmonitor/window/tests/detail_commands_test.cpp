@@ -738,7 +738,9 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
         if (c.click != 0)
             watcher = std::make_unique<DialogWatcher>(thread, [self] { return self; }, [&o, &c](HWND alert) {
                 o.seen = true;
-                if (c.screen != nullptr) EXPECT_TRUE(kv::uidriver::CaptureScreen(alert, std::wstring(c.screen) + L"_" + kArch));
+                if (c.screen != nullptr) {
+                    EXPECT_TRUE(kv::uidriver::CaptureScreen(alert, std::wstring(c.screen) + L"_" + kArch));
+                }
                 // No time passes from the click until the window's decision is read.
                 viewtest::SteppedPolls::Hold(true);
                 kv::uidriver::ClickDialogButton(alert, c.click);

@@ -190,6 +190,25 @@ TEST_F(Controller, StopBecomesCloseWithoutTheJobsInformation) {
     EXPECT_EQ(controller->CompareJobID(status.get(), &progress), 2);
 }
 
+// Status 119 shows message 4054 in place of the row's own, except for the regions 40 and 41.
+TEST_F(Controller, Status119TakesMessage4054OutsideRegions40And41) {
+    const CStmString savedRegion = TellvaneApp().m_strRID;
+    controller->ChangeDialogType(1);
+    CStatusReply reply;
+    const struct {
+        const char* region;
+        int32_t message;
+    } cases[] = {{"40", 1234}, {"41", 1234}, {"4", 4054}, {"10", 4054}, {"", 4054}};
+    for (const auto& c : cases) {
+        TellvaneApp().m_strRID = c.region;
+        auto status = Status(&reply, 119);
+        status->StatusInfoRow().nColumn[5] = 1234;  // the row's own message
+        controller->SetViewStatus(status.get(), nullptr);
+        EXPECT_EQ(status->StatusInfoRow().nColumn[5], c.message) << "region \"" << c.region << "\"";
+    }
+    TellvaneApp().m_strRID = savedRegion;
+}
+
 TEST_F(Controller, DisplayTipsIsTheUsersSetting) {
     controller->ChangeDialogType(3);
     const int32_t off = Height();

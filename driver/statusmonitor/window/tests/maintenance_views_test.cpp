@@ -105,13 +105,17 @@ TEST_F(Maintenance, StandardKindLevelsAndNearFull) {
         EXPECT_EQ(TextOf(m_dlg, 454), c.text1) << c.boxes << " " << int(c.warning);
         EXPECT_EQ(view->m_nNearFull[0], c.nearFull1) << c.boxes << " " << int(c.warning);
         EXPECT_EQ(view->m_nNearFull[1], c.nearFull2) << c.boxes << " " << int(c.warning);
-        if (c.boxes == 2) EXPECT_EQ(TextOf(m_dlg, 457), c.text2);
+        if (c.boxes == 2) {
+            EXPECT_EQ(TextOf(m_dlg, 457), c.text2);
+        }
         HDC dc = GetDC(m_dlg);
         EXPECT_EQ(view->OnCtlColorStatic(dc, GetDlgItem(m_dlg, 454)), GetStockObject(WHITE_BRUSH));
         EXPECT_EQ(GetTextColor(dc), c.nearFull1 == 1 ? RGB(255, 0, 0) : GetSysColor(COLOR_BTNTEXT));
         EXPECT_EQ(view->OnCtlColorStatic(dc, GetDlgItem(m_dlg, 453)), nullptr) << "not a level label";
         ReleaseDC(m_dlg, dc);
-        if (c.boxes == 2 && c.warning == 0x22) EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_maintenance_boxes"));
+        if (c.boxes == 2 && c.warning == 0x22) {
+            EXPECT_TRUE(stmtest::CaptureScreen(m_dlg, L"stm_maintenance_boxes"));
+        }
     }
     // A full box (110) and a missing box's codes: the level label hidden, the full overlay.
     auto view = Make<CMaintenanceTankViewNormal>(1);

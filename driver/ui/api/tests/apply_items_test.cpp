@@ -258,7 +258,9 @@ TEST(RollOption, ChoosingARollSourceWithOptionsSetsItem18) {
         ASSERT_EQ(inst.Wrapper()->SetItemValue(18, 2, 0, false), 0);
         ASSERT_EQ(item18(), 2);
         ASSERT_EQ(set({{1, 4}}, c.rollOptionGiven), 0);
-        if (c.source == 257) ASSERT_EQ(set({{1, 257}}, false), 0);
+        if (c.source == 257) {
+            ASSERT_EQ(set({{1, 257}}, false), 0);
+        }
         YotSettingsW s{};
         ASSERT_EQ(inst.GetDataW(nullptr, &s), 0);
         EXPECT_EQ(s.stItem[YotSettingsSlot(1)].lValue, c.source);
@@ -410,7 +412,9 @@ TEST_F(ColourItems, Values8And9ReachThePrinterAs4And6) {
         ASSERT_EQ(Item12(), 2);
         ASSERT_EQ(Set({{12, c.value}}), 0);
         EXPECT_EQ(D().wColorManagement, c.management);
-        if (c.control != 0xFFFF) EXPECT_EQ(D().wColorControlMode, c.control);
+        if (c.control != 0xFFFF) {
+            EXPECT_EQ(D().wColorControlMode, c.control);
+        }
         EXPECT_EQ(Item12(), c.shown);
         // The values they stand for are not choices while 8 and 9 are.
         EXPECT_EQ(Set({{12, c.value == 8 ? 4 : 6}}), YOTERROR_INVALIDARG);

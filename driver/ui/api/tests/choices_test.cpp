@@ -333,7 +333,9 @@ TEST(ColourManagement, SetterAndTheValueReadBack) {
         m.D().wFavoriteState = 0;
         ASSERT_EQ(m.w.SetItemValue(12, c.value, 0, false), 0);
         EXPECT_EQ(m.D().wColorManagement, c.management);
-        if (c.control != kAny) EXPECT_EQ(m.D().wColorControlMode, c.control);
+        if (c.control != kAny) {
+            EXPECT_EQ(m.D().wColorControlMode, c.control);
+        }
         EXPECT_EQ(m.D().wFavoriteState, 5);
         if (c.value == 3 || c.value == 6) {
             for (std::int16_t a : m.D().sColorAdjust) EXPECT_EQ(a, 0);

@@ -82,8 +82,9 @@ TEST_F(FunctionTable, WordsPresentByTheGrantedSet) {
         // Texts, profiles, added papers, items read and ranges take the table's character form;
         // the dialog, deleting, colour management, setting an item and the custom function are one.
         for (int word : {1, 2, 7, 11, 12})
-            if (inst.WideTable().entries[word - 1])
+            if (inst.WideTable().entries[word - 1]) {
                 EXPECT_NE(inst.WideTable().entries[word - 1], inst.AnsiTable().entries[word - 1]) << word;
+            }
         for (int word : {3, 8, 9, 10})
             EXPECT_EQ(inst.WideTable().entries[word - 1], inst.AnsiTable().entries[word - 1]) << word;
     }

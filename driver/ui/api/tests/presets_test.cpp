@@ -30,7 +30,7 @@ struct P {
     std::string options = "1, 2";
     std::string cuts = "1";
     std::string priorities = "10";
-    std::string extra;  // more lines of the section
+    std::string extra{};  // more lines of the section
 };
 
 std::string ListFile(const std::vector<P>& presets) {

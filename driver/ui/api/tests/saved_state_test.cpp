@@ -16,6 +16,14 @@
 namespace kv::driverui::test {
 namespace {
 
+// A slot of a settings record: the value and whether it is applied, every other field zero.
+YotItem ItemSlot(std::int32_t value, std::int32_t setFlag) {
+    YotItem item{};
+    item.lValue = value;
+    item.lSetFlag = setFlag;
+    return item;
+}
+
 class SavedState : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -141,7 +149,7 @@ TEST_F(SavedState, TwoExchangesGiveBackTheFront) {
     // The front state gets four copies; the saved one keeps its own.
     YotSettingsW s{};
     for (YotItem& slot : s.stItem) slot.lValue = -1;
-    s.stItem[YotSettingsSlot(6)] = YotItem{4, 1};
+    s.stItem[YotSettingsSlot(6)] = ItemSlot(4, 1);
     ASSERT_EQ(inst_.SetDataW(nullptr, &s), 0);
     const YotSettingsW front = Data();
     ASSERT_NE(inst_.SavedSettings(), nullptr);

@@ -36,6 +36,14 @@ constexpr const wchar_t* kConfigModule = L"Tavisk32.dll";
 constexpr const wchar_t* kApiModule = L"QYSET32.dll";
 #endif
 
+// A slot of a settings record: the value and whether it is applied, every other field zero.
+YotItem ItemSlot(std::int32_t value, std::int32_t setFlag) {
+    YotItem item{};
+    item.lValue = value;
+    item.lSetFlag = setFlag;
+    return item;
+}
+
 using CreateFn = std::int32_t(YOT_API*)(YotHandle*, std::int32_t);
 using DisposeFn = void(YOT_API*)(YotHandle*);
 using BindWFn = std::int32_t(YOT_API*)(YotHandle*, YOT_PRINTERTYPEW*, const wchar_t*);
@@ -179,8 +187,8 @@ TEST_F(SettingsApiExports, ThePrintManagersRoad) {
     auto setData = Fn<SetDataWFn>("YOT_SetDataW");
     YotSettingsW change{};
     for (YotItem& slot : change.stItem) slot.lValue = -1;
-    change.stItem[YotSettingsSlot(6)] = YotItem{4, 1};
-    change.stItem[YotSettingsSlot(7)] = YotItem{2, 1};
+    change.stItem[YotSettingsSlot(6)] = ItemSlot(4, 1);
+    change.stItem[YotSettingsSlot(7)] = ItemSlot(2, 1);
     ASSERT_EQ(setData(&h, alert, &change), 0);
     ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, alert, &settings), 0);
     EXPECT_EQ(settings.stItem[YotSettingsSlot(6)].lValue, 4);
@@ -189,17 +197,17 @@ TEST_F(SettingsApiExports, ThePrintManagersRoad) {
     std::vector<std::uint8_t> devModeBefore(1016);
     size = 1016;
     ASSERT_EQ(getDevMode(&h, devModeBefore.data(), &size), 0);
-    change.stItem[YotSettingsSlot(6)] = YotItem{6, 1};
-    change.stItem[YotSettingsSlot(9)] = YotItem{0x7FFFFFF, 1};
+    change.stItem[YotSettingsSlot(6)] = ItemSlot(6, 1);
+    change.stItem[YotSettingsSlot(9)] = ItemSlot(0x7FFFFFF, 1);
     EXPECT_EQ(setData(&h, alert, &change), 5);
     ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, alert, &settings), 0);
     EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0);
     std::vector<std::uint8_t> devModeAfter(1016);
     ASSERT_EQ(getDevMode(&h, devModeAfter.data(), &size), 0);
     EXPECT_EQ(devModeAfter, devModeBefore);
-    change.stItem[YotSettingsSlot(6)] = YotItem{3, 1};
-    change.stItem[YotSettingsSlot(7)] = YotItem{-1, 0};
-    change.stItem[YotSettingsSlot(9)] = YotItem{-1, 0};
+    change.stItem[YotSettingsSlot(6)] = ItemSlot(3, 1);
+    change.stItem[YotSettingsSlot(7)] = ItemSlot(-1, 0);
+    change.stItem[YotSettingsSlot(9)] = ItemSlot(-1, 0);
     ASSERT_EQ(setData(&h, alert, &change), 0);
 
     // Reverse order through the custom function, then the DEVMODE to print with.

@@ -215,7 +215,9 @@ TEST_F(EditionSheet, OkLooksUpTheLinkedQueueAndWarnsOnlyInEditionA) {
             EXPECT_TRUE(ui.Join()) << "the sheet closed";
             EXPECT_EQ(queries() - before, a ? 1 : 0) << "the linked queue looked up";
             EXPECT_EQ(shown != nullptr, a) << "what Apply shows";
-            if (a) EXPECT_EQ(text.rfind(c.shownInA, 0), 0u) << std::string(text.begin(), text.end());
+            if (a) {
+                EXPECT_EQ(text.rfind(c.shownInA, 0), 0u) << std::string(text.begin(), text.end());
+            }
             EXPECT_EQ(returned, IDOK);
             const auto* dm = reinterpret_cast<const DEVMODEW*>(prefs.out.data());
             EXPECT_EQ(dm->dmCopies, 3) << "the changed settings handed back";

@@ -36,6 +36,9 @@ struct ModelFileLayout {
         return Dat() + modeldata::kDatHeaderSize + Count(modeldata::dat_header::kVariantCount) * modeldata::kDeviceVariantSize +
                p * modeldata::kPaperSize;
     }
+    std::size_t Trim(std::uint16_t t) const {
+        return Paper(0) + Count(modeldata::dat_header::kPaperCount) * modeldata::kPaperSize + t * modeldata::kTrimSize;
+    }
     std::size_t Source(std::uint16_t s) const {
         return Paper(0) + Count(modeldata::dat_header::kPaperCount) * modeldata::kPaperSize +
                Count(modeldata::dat_header::kTrimCount) * modeldata::kTrimSize + s * modeldata::kSourceSize;

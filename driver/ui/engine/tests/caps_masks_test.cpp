@@ -402,7 +402,9 @@ TEST_F(CapsMasks, MediaOptionChoicesAndTheirDefault) {
         std::uint32_t word = 0xFFFF;
         EXPECT_EQ(data->GetMediaOptionChoices(c.request, &selected, &word), c.count) << c.what;
         EXPECT_EQ(selected, c.selected) << c.what;
-        if (c.capability) EXPECT_EQ(word, c.word & 0xFFu) << c.what;
+        if (c.capability) {
+            EXPECT_EQ(word, c.word & 0xFFu) << c.what;
+        }
     }
 }
 

@@ -48,7 +48,9 @@ TEST(SettingsItems, DriverVersionAndInfoReads) {
         auto data = w.Make();
         Text version;
         EXPECT_EQ(data->GetDriverVersion(version), ok) << text;
-        if (ok) EXPECT_EQ(version, modeldata::ToText(text));
+        if (ok) {
+            EXPECT_EQ(version, modeldata::ToText(text));
+        }
     }
     EngineWorld w;
     auto data = w.Make();

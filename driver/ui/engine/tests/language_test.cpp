@@ -133,7 +133,9 @@ TEST(Language, ApplyingALanguage) {
         EXPECT_EQ(w.Actions(), c.actions) << c.what;
         EXPECT_EQ(d->GetUiLanguage(), c.uiLanguage) << c.what;
         const bool unchanged = c.result == 0 && c.actions.empty() && c.way != 3;
-        if (!unchanged) EXPECT_EQ((d->GetDevModeBlock()->dwBidiFlags & 0x10000u) != 0, c.value == kAuto) << c.what;
+        if (!unchanged) {
+            EXPECT_EQ((d->GetDevModeBlock()->dwBidiFlags & 0x10000u) != 0, c.value == kAuto) << c.what;
+        }
     }
 }
 

@@ -389,7 +389,9 @@ TEST_F(LayoutScale, PaperSizesIn360thInch) {
         D().dwUserPaperHeight = c.h;
         D().wUserPaperUnit = c.unit;
         ASSERT_EQ(data->GetPaperSize(c.code, size, 0), 1);
-        if (c.sw >= 0) EXPECT_EQ(size[0], c.sw) << c.what;
+        if (c.sw >= 0) {
+            EXPECT_EQ(size[0], c.sw) << c.what;
+        }
         EXPECT_EQ(size[1], c.sh) << c.what;
     }
 }

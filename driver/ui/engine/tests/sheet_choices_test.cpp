@@ -65,7 +65,9 @@ TEST_F(SheetChoices, RetainSizeRulesOutTheExpansionAmountOnTheRoll) {
     for (int method : {1, 0}) {
         data->SetEnlargementMethod(method);
         EXPECT_EQ(data->IsSourceFlag400000Mode1(), method == 1) << "method " << method;
-        if (method == 1) EXPECT_EQ(data->IsRollTrimAvailable(), 0) << "no expansion amount while the size is kept";
+        if (method == 1) {
+            EXPECT_EQ(data->IsRollTrimAvailable(), 0) << "no expansion amount while the size is kept";
+        }
     }
 }
 

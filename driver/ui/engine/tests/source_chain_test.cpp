@@ -110,7 +110,9 @@ TEST_F(SourceChain, RollBinEndsScaling) {
         D().wScale = 150;
         data->SetSourceIndex(1);
         EXPECT_EQ(D().dwPaperFlags888 & 0xF, c.flags) << c.what;
-        if (c.flags == 0) EXPECT_EQ(D().wScale, 100) << c.what;
+        if (c.flags == 0) {
+            EXPECT_EQ(D().wScale, 100) << c.what;
+        }
     }
 }
 
@@ -134,7 +136,9 @@ TEST_F(SourceChain, DuplexFollowsTheSource) {
         D().dwBindingFlags = 0x10 | 0x80;
         data->SetSourceIndex(1);
         EXPECT_EQ(D().dmDuplex, c.duplex) << std::hex << c.caps;
-        if (c.duplex == 1) EXPECT_EQ(D().dwBindingFlags & 0x265, 0u);
+        if (c.duplex == 1) {
+            EXPECT_EQ(D().dwBindingFlags & 0x265, 0u);
+        }
     }
 }
 

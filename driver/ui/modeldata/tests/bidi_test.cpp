@@ -99,7 +99,9 @@ TEST_F(StoredStatus, StatusMonitorFiles) {
         CBidi bidi(host, kDriver, kPrinter, nullptr);
         Text path;
         EXPECT_EQ(bidi.GetStatusMonitorFile(6, path), c.result) << c.answer << "/" << c.value48;
-        if (c.result >= 2) EXPECT_TRUE(path == u"C:\\drv\\Tellvane.dll");
+        if (c.result >= 2) {
+            EXPECT_TRUE(path == u"C:\\drv\\Tellvane.dll");
+        }
     }
 }
 

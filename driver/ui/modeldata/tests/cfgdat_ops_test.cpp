@@ -34,8 +34,12 @@ TEST(CfgDatOps, FieldsLieInsideTheirRecords) {
 TEST(CfgDatOps, KindsMatchTypes) {
     for (const CfgOperation& o : kCfgOperations) {
         const bool block = o.type == CfgType::B4 || o.type == CfgType::B8 || o.type == CfgType::B16 || o.type == CfgType::B128;
-        if (o.kind == CfgKind::Get || o.kind == CfgKind::Put) EXPECT_TRUE(block) << o.name;
-        if (o.kind == CfgKind::Flag || o.kind == CfgKind::Value || o.kind == CfgKind::Test) EXPECT_FALSE(block) << o.name;
+        if (o.kind == CfgKind::Get || o.kind == CfgKind::Put) {
+            EXPECT_TRUE(block) << o.name;
+        }
+        if (o.kind == CfgKind::Flag || o.kind == CfgKind::Value || o.kind == CfgKind::Test) {
+            EXPECT_FALSE(block) << o.name;
+        }
     }
 }
 

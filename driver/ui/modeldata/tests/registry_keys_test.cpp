@@ -86,12 +86,18 @@ TEST(RegistryKeys, DeletePortKeyIfEmpty) {
         MemoryModelHost host;
         CReg reg(host);
         ASSERT_EQ(reg.Init(u"KV470", u"KV470", u"", kService), 1);
-        if (c.exists) ASSERT_EQ(reg.CreatePortKey(u"", 16, RegView::Both), 0);
+        if (c.exists) {
+            ASSERT_EQ(reg.CreatePortKey(u"", 16, RegView::Both), 0);
+        }
         if (c.value) host.registry[{int(RegRoot::LocalMachine), 1, sa, u"Name"}] = {RegType::String, {0, 0}};
-        if (c.subKey) ASSERT_EQ(reg.CreatePortKey(sa + u"\\Sub", 100, RegView::Both), 0);
+        if (c.subKey) {
+            ASSERT_EQ(reg.CreatePortKey(sa + u"\\Sub", 100, RegView::Both), 0);
+        }
         EXPECT_EQ(reg.DeletePortKeyIfEmpty(u"", 16, c.view), c.result);
         EXPECT_EQ(!HasKey(host, 1, sa), c.gone);
-        if (c.view == RegView::Both && c.exists) EXPECT_FALSE(HasKey(host, 2, sa)) << "the empty 32-bit key went";
+        if (c.view == RegView::Both && c.exists) {
+            EXPECT_FALSE(HasKey(host, 2, sa)) << "the empty 32-bit key went";
+        }
     }
     MemoryModelHost host;
     CReg reg(host);

@@ -612,7 +612,9 @@ TEST_F(ColorCorrectionMediaMode, ModesStandingForTheMediasModeSelectIt) {
             ASSERT_NE(at, CB_ERR);
             EXPECT_EQ(SendMessageW(mode, CB_GETITEMDATA, static_cast<WPARAM>(at), 0), c.shown);
             EXPECT_EQ(Data().GetColorControlMode(), c.stored) << "showing changes nothing";
-            if (c.stored == 8) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"color_correction_5060_media_mode"));
+            if (c.stored == 8) {
+                EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"color_correction_5060_media_mode"));
+            }
         }
         // Choosing the mode the media gives replaces the stand-in with the mode itself.
         Data().SetColorControlModeField(6);

@@ -122,7 +122,9 @@ TEST_F(PrinterInformation, TheTimersOfferTheirChoicesWithTheStoredValuePlaced) {
             EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 6766)));
             EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 6757))) << "the KV470 keeps a printer ID";
             EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 6770)));
-            if (!c.stored) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750"));
+            if (!c.stored) {
+                EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750"));
+            }
             uidriver::ClickDialogButton(dialog, D::kCancel);
         });
         EXPECT_EQ(result, IDCANCEL);
@@ -165,7 +167,9 @@ TEST_F(PrinterInformation, AGroupWithoutAUsableDefaultIsRemovedAndTheGapCloses) 
             RECT client{};
             GetClientRect(dialog, &client);
             EXPECT_LT(okTop, client.bottom) << "the buttons stay inside";
-            if (std::string(c.name) == "dash") EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_no_power_off"));
+            if (std::string(c.name) == "dash") {
+                EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_no_power_off"));
+            }
             uidriver::ClickDialogButton(dialog, D::kCancel);
         });
         EXPECT_EQ(Stored(267), 0xFFFFFFFFu) << "a removed group writes nothing";
@@ -247,7 +251,9 @@ TEST_F(PrinterInformation, TheDuplexUnitBoxIsStoredOnOk) {
             shown = IsWindowVisible(GetDlgItem(dialog, 6756)) != FALSE;
             checked = IsDlgButtonChecked(dialog, 6756) == BST_CHECKED;
             enabled = IsWindowEnabled(GetDlgItem(dialog, 6756)) != FALSE;
-            if (c.stored == 0 && c.button == D::kOk) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_duplex_unit"));
+            if (c.stored == 0 && c.button == D::kOk) {
+                EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_duplex_unit"));
+            }
             if (enabled) SendMessageW(GetDlgItem(dialog, 6756), BM_CLICK, 0, 0);
             uidriver::ClickDialogButton(dialog, c.button);
         });
@@ -291,8 +297,9 @@ TEST_F(PrinterInformation, OkWithoutTheUnitSwitchesAutomaticDuplexOff) {
         test::RunModalDialog(state_, D::kTemplate, PrinterInfoDialogProc, [&](HWND dialog, uidriver::UiThread&) {
             EXPECT_TRUE(IsDlgButtonChecked(dialog, 6756) == BST_CHECKED) << "the stored unit";
             if (c.uncheck) SendMessageW(GetDlgItem(dialog, 6756), BM_CLICK, 0, 0);
-            if (c.flags && c.uncheck && c.button == D::kOk)
+            if (c.flags && c.uncheck && c.button == D::kOk) {
                 EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_unit_removed"));
+            }
             uidriver::ClickDialogButton(dialog, c.button);
         });
         EXPECT_EQ(data.GetDuplex(), c.duplexAfter);
@@ -403,7 +410,9 @@ TEST_F(PrinterInformation, TheStatusReaderModeChoosesThePrinterIdControls) {
                 // The reader runs: nothing can be set until it is done.
                 textWhileWaiting = uidriver::ControlText(dialog, D::kPrinterIdState);
                 okWhileWaiting = IsWindowEnabled(GetDlgItem(dialog, D::kOk)) != FALSE;
-                if (c.mode == 2) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_reader_running"));
+                if (c.mode == 2) {
+                    EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_reader_running"));
+                }
                 if (c.mode < 0) {
                     for (auto it = world_.model.registry.begin(); it != world_.model.registry.end();)
                         it = std::get<3>(it->first) == u"RYX_FLAG" ? world_.model.registry.erase(it) : std::next(it);
@@ -417,7 +426,9 @@ TEST_F(PrinterInformation, TheStatusReaderModeChoosesThePrinterIdControls) {
             sheet = IsWindowEnabled(GetDlgItem(dialog, D::kSettingSheet)) != FALSE;
             ok = IsWindowEnabled(GetDlgItem(dialog, D::kOk)) != FALSE;
             cancel = IsWindowEnabled(GetDlgItem(dialog, D::kCancel)) != FALSE;
-            if (c.mode == 2) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_reply_stored"));
+            if (c.mode == 2) {
+                EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_reply_stored"));
+            }
             uidriver::ClickDialogButton(dialog, D::kCancel);
         });
         EXPECT_EQ(firstPeriod, static_cast<DWORD>(USER_TIMER_MINIMUM)) << "timer 3 first looks after 5 ms, which the system makes 10";
@@ -527,7 +538,9 @@ TEST_F(PrinterInformation, ThePrinterIdComesFromTheStatusReplyElseTheStoredRecor
             RunReaderTimer(dialog);
             shown = uidriver::ControlText(dialog, D::kPrinterIdEdit);
             text = uidriver::ControlText(dialog, D::kPrinterIdState);
-            if (c.printerId == 42) EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_printer_id_from_printer"));
+            if (c.printerId == 42) {
+                EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"printer_information_6750_printer_id_from_printer"));
+            }
             uidriver::ClickDialogButton(dialog, D::kCancel);
         });
         EXPECT_EQ(before, c.stored ? std::to_wstring(c.record) : std::wstring(L"7")) << "at opening";
@@ -597,7 +610,9 @@ TEST_F(PrinterInformation, AnIdOutsideTheRangeRefusesOk) {
             wchar_t caption[64] = {};
             GetWindowTextW(box, caption, 64);
             boxCaption = caption;
-            if (std::wstring(typed) == L"256") EXPECT_TRUE(uidriver::CaptureScreen(box, L"printer_information_6750_printer_id_range"));
+            if (std::wstring(typed) == L"256") {
+                EXPECT_TRUE(uidriver::CaptureScreen(box, L"printer_information_6750_printer_id_range"));
+            }
             PostMessageW(box, WM_COMMAND, IDOK, 0);
             uidriver::WaitForPostedMessages(dialog);
             stillOpen = IsWindow(dialog) && IsWindowVisible(dialog);

@@ -2,9 +2,11 @@
 // test sets it (KvThemeSetActive), the theme data is a fixed handle, drawing is recorded (the last
 // text, the calls' count) and can be made to fail (KvThemeSetDrawFails).
 #include <windows.h>
-#include <uxtheme.h>
 
 #include <cwchar>
+
+// The library's own handle type; its header is left out, as it declares these functions imported.
+using HTHEME = HANDLE;
 
 namespace {
 BOOL g_active = FALSE;

@@ -57,8 +57,12 @@ TEST_F(AppIFFile, TextSizeProtocol) {
         std::uint32_t size = c.size;
         EXPECT_EQ(file.GetCalibrationFileName(u"a", u"b", u"CalFN", c.out ? out : nullptr, &size), c.result);
         EXPECT_EQ(size, c.sizeAfter);
-        if (c.result == 0) EXPECT_TRUE(Text(out) == u"calib.dat");
-        if (c.result == 234 && c.out) EXPECT_EQ(out[0], u'#') << "nothing written";
+        if (c.result == 0) {
+            EXPECT_TRUE(Text(out) == u"calib.dat");
+        }
+        if (c.result == 234 && c.out) {
+            EXPECT_EQ(out[0], u'#') << "nothing written";
+        }
     }
     EXPECT_EQ(file.GetCalibrationFileName(u"a", u"b", u"CalFN", nullptr, nullptr), 87);
 }

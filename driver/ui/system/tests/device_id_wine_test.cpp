@@ -173,7 +173,9 @@ TEST_F(DeviceId, TheBidirectionalRoadTriesTheSchemasInTurn) {
             ASSERT_TRUE(source.Initialize(Queue())) << c.name;
             std::vector<char16_t> id(c.capacity, u'x');
             EXPECT_EQ(source.GetDeviceIdByBidi(id.data(), id.size()), c.found) << c.name;
-            if (c.found) EXPECT_EQ(std::u16string(id.data()), std::u16string(wide.begin(), wide.end())) << c.name;
+            if (c.found) {
+                EXPECT_EQ(std::u16string(id.data()), std::u16string(wide.begin(), wide.end())) << c.name;
+            }
         }
         EXPECT_EQ(KvBidiSplBindCount(1), c.adminBinds) << c.name;
         EXPECT_EQ(KvBidiSplBindCount(2), c.userBinds) << c.name;

@@ -184,8 +184,9 @@ TEST_F(ExchangeBlocks, ThreeBlocksTwoAnswersAndTheirRelease) {
     EXPECT_TRUE(EndsWith(Narrow(out->resourceModules[0]), "\\Thornbury.dll")) << Narrow(out->resourceModules[0]);
     EXPECT_EQ(out->writer, &Writer);
 
+    // The model's header words in one pointer-sized value: 0x42 (3) above 0x40 (-2, its 16 bits).
     const auto words = reinterpret_cast<std::uintptr_t>(createStruct_(10, info, nullptr, nullptr));
-    EXPECT_EQ(words >> 32, 0u);
+    EXPECT_EQ(words, std::uintptr_t{0x3FFFE}) << std::hex << words;
     auto* path = static_cast<wchar_t*>(createStruct_(20, info, nullptr, nullptr));
     ASSERT_NE(path, nullptr);
     const std::wstring module(path);

@@ -232,6 +232,11 @@ TEST_F(JobInputs, TheKv470sInkWeightAndHeadSubBlocks) {
 namespace kv::driversystem {
 namespace {
 
+// Writes the four margins (left, top, right, bottom) of the model file's trim-margin record at `at`.
+void StoreTrimMargins(std::vector<std::uint8_t>& file, std::size_t at, const std::int32_t (&margins)[4]) {
+    for (int k = 0; k < 4; ++k) modeldata::StoreU32(&file[at + 4 * k], static_cast<std::uint32_t>(margins[k]));
+}
+
 // The paper's margin block of the job data and the UI data: the settings' paper margins (the
 // printed paper's trim-mode-0 margin entry), and on a roll source whose enlargement method is 1
 // the trim rectangle of the paper's entry (its word 0x30). The KV470's papers name no trim-mode-0
@@ -244,11 +249,8 @@ protected:
         const driverui::test::ModelFileLayout layout(file);
         const std::size_t papers = layout.Count(modeldata::dat_header::kPaperCount);
         ASSERT_GE(layout.Count(modeldata::dat_header::kTrimCount), 2u);
-        const std::size_t trims = layout.Paper(0) + papers * modeldata::kPaperSize;
-        for (int k = 0; k < 4; ++k) {
-            modeldata::StoreU32(&file[trims + 4 * k], static_cast<std::uint32_t>(kTrimRect[k]));
-            modeldata::StoreU32(&file[trims + modeldata::kTrimSize + 4 * k], static_cast<std::uint32_t>(kPaperMargins[k]));
-        }
+        StoreTrimMargins(file, layout.Trim(0), kTrimRect);
+        StoreTrimMargins(file, layout.Trim(1), kPaperMargins);
         for (std::uint16_t p = 0; p < papers; ++p) {
             modeldata::StoreU16(&file[layout.Paper(p) + 0x20], 1);
             modeldata::StoreU16(&file[layout.Paper(p) + 0x30], 0);
@@ -358,11 +360,8 @@ protected:
         auto& file = w.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
         const driverui::test::ModelFileLayout layout(file);
         const std::size_t papers = layout.Count(modeldata::dat_header::kPaperCount);
-        const std::size_t trims = layout.Paper(0) + papers * modeldata::kPaperSize;
-        for (int k = 0; k < 4; ++k) {
-            modeldata::StoreU32(&file[trims + 4 * k], static_cast<std::uint32_t>(kFirst[k]));
-            modeldata::StoreU32(&file[trims + modeldata::kTrimSize + 4 * k], static_cast<std::uint32_t>(kSecond[k]));
-        }
+        StoreTrimMargins(file, layout.Trim(0), kFirst);
+        StoreTrimMargins(file, layout.Trim(1), kSecond);
         for (std::uint16_t p = 0; p < papers; ++p) {
             modeldata::StoreU16(&file[layout.Paper(p) + 0x1C], 0);
             modeldata::StoreU16(&file[layout.Paper(p) + 0x1E], 1);

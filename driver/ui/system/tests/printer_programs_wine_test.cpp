@@ -236,7 +236,9 @@ TEST_F(PrinterPrograms, PreInstallChoiceMakesTheDefaultPrinterOnce) {
         }
         EXPECT_EQ(Narrow(userDevice()), c.userDefault ? Narrow(install_->Queue() + L",winspool,Ne07:") : std::string());
         EXPECT_EQ(c.inFile ? fileChoice() : registryChoice(), static_cast<long>(c.after));
-        if (c.inFile) EXPECT_EQ(registryChoice(), -1) << "the file holds the choice";
+        if (c.inFile) {
+            EXPECT_EQ(registryChoice(), -1) << "the file holds the choice";
+        }
 
         // Deleting the queue arms a spent choice again; another choice stays.
         ASSERT_TRUE(Event(PRINTER_EVENT_DELETE));

@@ -569,7 +569,9 @@ TEST_F(PrinterStatusItems, PrintSettingCheckOnlyInEditionA) {
             EXPECT_EQ(read, 1) << name;
             EXPECT_EQ(world.model.printChecks.size(), editionA ? 1u : 0u) << name;
             EXPECT_EQ(data->GetPrePrintFlags(), editionA ? 0x104u : 0x100u) << name;
-            if (c.callersObject) EXPECT_EQ(flags & kPrePrintMediaDiffers, editionA ? kPrePrintMediaDiffers : 0u) << name;
+            if (c.callersObject) {
+                EXPECT_EQ(flags & kPrePrintMediaDiffers, editionA ? kPrePrintMediaDiffers : 0u) << name;
+            }
             EXPECT_EQ(Value(1, u"PaperRemain"), Dword(1)) << name;
             EXPECT_EQ(Value(1, u"QY_BININFO"), Dword(2)) << name;
             items[editionA] = world.model.registry;

@@ -117,7 +117,9 @@ TEST(DuplexTest, TheFlipEdgeOfAPortraitPageSetsItsBinding) {
         ASSERT_EQ(w.ToTicket(dm, back), kPtOk) << c.option;
         const std::string text = Narrow(back->Serialize());
         EXPECT_NE(text.find(Feature("JobDuplexAllDocumentsContiguously", c.option)), std::string::npos) << c.option << "\n" << text;
-        if (c.dmDuplex != 1) EXPECT_NE(text.find("<psf:Option name=\"psk:" + std::string(c.binding) + "\">"), std::string::npos) << c.option;
+        if (c.dmDuplex != 1) {
+            EXPECT_NE(text.find("<psf:Option name=\"psk:" + std::string(c.binding) + "\">"), std::string::npos) << c.option;
+        }
         std::vector<std::uint8_t> again;
         ASSERT_EQ(w.ToDevMode(back->Serialize(), again), kPtOk) << c.option;
         EXPECT_EQ(DmShort(again, kDmDuplex), c.dmDuplex) << c.option;

@@ -141,7 +141,9 @@ TEST(MediaSizeTest, UserPaperNames) {
     for (const Case& c : cases) {
         std::int32_t code = -1;
         EXPECT_EQ(CQYInkPageMediaSize::ParseUserPaperName({Wide(c.name), kNsPrivate}, &code), c.expected) << c.name;
-        if (c.expected == kPtOk) EXPECT_EQ(code, c.code) << c.name;
+        if (c.expected == kPtOk) {
+            EXPECT_EQ(code, c.code) << c.name;
+        }
     }
     EXPECT_EQ(CQYInkPageMediaSize::ParseUserPaperName({u"x", kNsPrivate}, nullptr), kPtInvalidArg);
 }

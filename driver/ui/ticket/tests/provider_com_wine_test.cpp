@@ -468,7 +468,7 @@ void Mutate(XmlDocument& doc, std::mt19937& rng) {
 }
 
 bool Expected(HRESULT hr) {
-    return hr == S_OK || hr == S_PT_NO_CONFLICT || hr == S_PT_CONFLICT_RESOLVED || hr == E_PRINTTICKET_FORMAT ||
+    return hr == S_OK || hr == S_PT_NO_CONFLICT || hr == S_PT_CONFLICT_RESOLVED || hr == static_cast<HRESULT>(E_PRINTTICKET_FORMAT) ||
            hr == E_FAIL || hr == E_INVALIDARG;
 }
 

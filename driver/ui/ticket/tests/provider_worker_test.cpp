@@ -360,7 +360,9 @@ void RunRoundTrips(const std::vector<RoundTripWorld>& worlds, std::vector<bool>&
                     for (const auto& [parameter, value] : inits) {
                         const XmlNode* init = FindByName(back->DocumentElement(), u"ParameterInit", parameter);
                         EXPECT_TRUE(init) << why << " writes " << parameter;
-                        if (init) EXPECT_EQ(Narrow(init->TextContent()), value) << why << ", " << parameter;
+                        if (init) {
+                            EXPECT_EQ(Narrow(init->TextContent()), value) << why << ", " << parameter;
+                        }
                     }
                 // The ticket written back converts to the same DEVMODE.
                 std::vector<std::uint8_t> again;

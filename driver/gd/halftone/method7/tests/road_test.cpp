@@ -41,7 +41,9 @@ TEST(Mode7Road, EveryGrayPrintModeHalftonesTheSameWayEveryTime) {
     const int64_t stride = (width * static_cast<int64_t>(m.bits) + 7) / 8 + 4;
     std::vector<std::vector<uint8_t>> pages;
     ZamhEngine* second = nullptr;
-    if (diffusion) ASSERT_EQ(0, ZamhInitEngine(&second, 1, &block.param, &ThornburyTables(), ZamhLinkedRoads()));
+    if (diffusion) {
+        ASSERT_EQ(0, ZamhInitEngine(&second, 1, &block.param, &ThornburyTables(), ZamhLinkedRoads()));
+    }
     for (int page = 0; page < 2; ++page) {
       ZamhEngine* e = diffusion && page == 1 ? second : engine;
       std::vector<uint8_t> out(static_cast<size_t>(2 * 8 * stride), 0);
@@ -57,7 +59,9 @@ TEST(Mode7Road, EveryGrayPrintModeHalftonesTheSameWayEveryTime) {
     for (uint8_t b : pages[0]) dots += static_cast<size_t>(__builtin_popcount(b));
     EXPECT_GT(dots, 0u) << what;
     EXPECT_EQ(0, ZamhEndEngine(engine));
-    if (second) EXPECT_EQ(0, ZamhEndEngine(second));
+    if (second) {
+        EXPECT_EQ(0, ZamhEndEngine(second));
+    }
     ++modes;
   }
   EXPECT_GT(modes, 0);

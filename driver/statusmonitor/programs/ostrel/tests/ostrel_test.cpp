@@ -91,6 +91,23 @@ HWND WindowOf(DWORD pid, HANDLE process) {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// The folder of the shared service programs, <Common Files>\Norda\Ulvex; empty when the system
+// names no common-files folder.
+std::wstring SharedServicesFolder() {
+    wchar_t common[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, 0, common))) return L"";
+    return std::wstring(common) + L"\\Norda\\Ulvex";
+}
+
+// The same folder, made when missing (as an earlier install leaves it).
+std::wstring MadeSharedServicesFolder() {
+    const std::wstring folder = SharedServicesFolder();
+    if (folder.empty()) return folder;
+    CreateDirectoryW(folder.substr(0, folder.find_last_of(L'\\')).c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
 // A process of that program file name runs.
 bool Running(const std::wstring& exe) {
     const kv::platform::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -365,9 +382,9 @@ TEST_F(Ostrel, TheServiceProgramIsCopiedWhenTheDriverBringsANewerOne) {
     const std::wstring file = L"KvStmSrv_" + Pid() + L".exe";
     const std::wstring source = stmtest::DriverFolder() + L"\\" + file;
     ASSERT_TRUE(CopyFileW((stmtest::ProgramFolder() + L"KvStartup.exe").c_str(), source.c_str(), FALSE));
-    wchar_t common[MAX_PATH] = {};
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, 0, common)));
-    const std::wstring copy = std::wstring(common) + L"\\Norda\\Ulvex\\" + file;
+    const std::wstring services = SharedServicesFolder();
+    ASSERT_FALSE(services.empty());
+    const std::wstring copy = services + L"\\" + file;
     DeleteFileW(copy.c_str());
     stmtest::Write(inf, Inf(DriverLine() + "REGPATH = REG0, \"" + DriverKeyPath() + "\"\r\n" +
                             "REGENTER = REG0, \"STMSRV_NAME\", \"" + stmtest::Narrow(file) + "\"\r\n" +
@@ -440,13 +457,11 @@ TEST_F(Ostrel, AServiceProgramAnotherDriverNamesIsNotStopped) {
     const std::wstring mine = templated(driver, L"KV470OSA_" + Pid());
     const std::wstring other = L"KV470 Os other " + Pid();
     ASSERT_TRUE(stmtest::InstallDriver(other, templated(other, L"KV470OSB_" + Pid())));
-    wchar_t common[MAX_PATH] = {};
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, 0, common)));
-    const std::wstring service = std::wstring(common) + L"\\Norda\\Ulvex\\" + file;
-    CreateDirectoryW((std::wstring(common) + L"\\Norda").c_str(), nullptr);
-    CreateDirectoryW((std::wstring(common) + L"\\Norda\\Ulvex").c_str(), nullptr);
+    const std::wstring services = MadeSharedServicesFolder();
+    ASSERT_FALSE(services.empty());
+    const std::wstring service = services + L"\\" + file;
     ASSERT_TRUE(CopyFileW((stmtest::ProgramFolder() + L"KvStartup.exe").c_str(), service.c_str(), FALSE));
-    const std::wstring log = std::wstring(common) + L"\\Norda\\Ulvex\\KvStartup.log";
+    const std::wstring log = services + L"\\KvStartup.log";
     DeleteFileW(log.c_str());
     HKEY raw = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kStmDriverKeyPrefixForTests) + keep).c_str(), 0, nullptr, 0,
@@ -468,11 +483,8 @@ TEST_F(Ostrel, AServiceProgramAnotherDriverNamesIsNotStopped) {
 // the test gives the timer its turns one at a time.
 TEST_F(Ostrel, TheStoppedServiceProgramsFileIsDeletedAtTheThirdTurnAndTriedFiveTimes) {
     const std::wstring folder = stmtest::DriverFolder();
-    wchar_t common[MAX_PATH] = {};
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, 0, common)));
-    const std::wstring services = std::wstring(common) + L"\\Norda\\Ulvex";
-    CreateDirectoryW((std::wstring(common) + L"\\Norda").c_str(), nullptr);
-    CreateDirectoryW(services.c_str(), nullptr);
+    const std::wstring services = MadeSharedServicesFolder();
+    ASSERT_FALSE(services.empty());
     const std::wstring log = services + L"\\KvStartup.log";
     const std::wstring control = stmtest::MakeControlFolder(L"ostrel_stop");
     struct Case {
@@ -736,11 +748,8 @@ TEST_F(OstrelService, ARunningServiceIsStoppedBeforeItsProgramIsReplacedAndStart
     const auto setState = reinterpret_cast<SetFn>(reinterpret_cast<void*>(GetProcAddress(emu, "KvPeSetServiceState")));
     const auto queryCount = reinterpret_cast<CountFn>(reinterpret_cast<void*>(GetProcAddress(emu, "KvPeServiceQueryCount")));
     ASSERT_TRUE(setState != nullptr && queryCount != nullptr);
-    wchar_t common[MAX_PATH] = {};
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES_COMMON, nullptr, 0, common)));
-    const std::wstring services = std::wstring(common) + L"\\Norda\\Ulvex";
-    CreateDirectoryW((std::wstring(common) + L"\\Norda").c_str(), nullptr);
-    CreateDirectoryW(services.c_str(), nullptr);
+    const std::wstring services = MadeSharedServicesFolder();
+    ASSERT_FALSE(services.empty());
     const std::wstring log = services + L"\\KvStartup.log";
     auto size = [](const std::wstring& path) {
         WIN32_FILE_ATTRIBUTE_DATA d{};

@@ -38,7 +38,9 @@ protected:
     }
     void SetUp() override {
         wchar_t path[260] = {};
-        if (GetTargetPrnKey(printer->Name(), false, path, 260) != 0) ASSERT_EQ(AddTargetPrnKey(printer->Name(), false, path, 260), 0);
+        if (GetTargetPrnKey(printer->Name(), false, path, 260) != 0) {
+            ASSERT_EQ(AddTargetPrnKey(printer->Name(), false, path, 260), 0);
+        }
         target = path;
         SetStmSetting(0);
     }

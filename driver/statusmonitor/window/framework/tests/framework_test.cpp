@@ -193,7 +193,9 @@ TEST(StmDialogFramework, NestedRunsEachEndOnTheirOwnDialog) {
         };
         EXPECT_EQ(outer.DoModal(), 5) << c.name;
         EXPECT_EQ(innerResult, 3) << c.name;
-        if (c.outerEndsFirst && !c.bothAtOnce) EXPECT_TRUE(innerAliveAfterOuterEnd) << c.name;
+        if (c.outerEndsFirst && !c.bothAtOnce) {
+            EXPECT_TRUE(innerAliveAfterOuterEnd) << c.name;
+        }
     }
     // A quit no run asked for ends the innermost run with its code.
     ScriptedDialog plain;
