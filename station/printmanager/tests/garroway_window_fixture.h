@@ -12,6 +12,8 @@
 #include "station/common/tests/test_files.h"
 #include "station/printmanager/tests/pm_test_setup.h"
 #include "station/printmanager/tests/scripted_print_sdk.h"
+#include "station/sdk/tests/driver_queue.h"
+#include "platform/handles.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,8 @@ using afx::testing::DialogDriver;
 using kv::hotfolder::testing::JobFolderWriter;
 
 const std::wstring kPid = std::to_wstring(::GetCurrentProcessId());
-const std::wstring kDriver = L"KV470 GW Std " + kPid;
+// The standard driver by its own name: the print manager names it in the DEVMODEs it converts.
+const std::wstring kDriver = sdktest::kKv470StandardDriver;
 const std::wstring kDriverEx = L"KV470 GW EX " + kPid;
 
 inline std::wstring Queue(const wchar_t* base) { return std::wstring(L"KV470 gw ") + base + L" " + kPid; }
@@ -59,15 +62,30 @@ class GarrowayWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        pmtest::InstallStandIn();
         ASSERT_TRUE(RegisterGarrowayWindowClass());
-        for (const auto& [name, driver] : {std::pair<std::wstring, const std::wstring*>{Queue(L"std"), &kDriver},
-                                           {kLongEx, &kDriverEx}}) {
-            s_queues.push_back(std::make_unique<kv470emu::EmuQueue>(name, L"", *driver));
-            ASSERT_TRUE(s_queues.back()->Ok()) << Narrow(s_queues.back()->Error());
+        // The standard queue on the KV470's driver with its settings module; the job folders carry
+        // the DEVMODE the driver's module gives for the queue, a colour job (the driver offers "no
+        // colour adjustment", which the conversion asks for, to colour jobs alone).
+        s_driver = std::make_unique<sdktest::Kv470DriverQueue>(true, kDriver, Queue(L"std"));
+        ASSERT_TRUE(s_driver->Ok()) << s_driver->Error();
+        {
+            const kv::platform::UniqueModule module(::LoadLibraryW(s_driver->SettingsModulePath().c_str()));
+            ASSERT_TRUE(module);
+            ASSERT_FALSE(sdktest::IsTestDouble(module.get())) << "the printer-information stand-in is in the driver folder";
+            s_devmode = sdktest::ModuleDevmode(module.get(), Queue(L"std"));
         }
+        ASSERT_EQ(s_devmode.size(), kPMJobDevModeSize) << "the driver's DEVMODE of the queue";
+        auto* dm = reinterpret_cast<DEVMODEW*>(s_devmode.data());
+        dm->dmFields |= DM_COLOR;
+        dm->dmColor = DMCOLOR_COLOR;
+        s_queues.push_back(std::make_unique<kv470emu::EmuQueue>(kLongEx, L"", kDriverEx));
+        ASSERT_TRUE(s_queues.back()->Ok()) << Narrow(s_queues.back()->Error());
     }
-    static void TearDownTestSuite() { s_queues.clear(); }
+    static void TearDownTestSuite()
+    {
+        s_queues.clear();
+        s_driver.reset();  // its queue, then the driver
+    }
 
     void SetUp() override
     {
@@ -136,6 +154,7 @@ protected:
         swprintf(uuid, 64, L"6f9619ff-8b86-d011-b42d-%012d", static_cast<int>(m_writers.size()));
         m_writers.push_back(std::make_unique<JobFolderWriter>(m_hot, uuid, info));
         m_writers.back()->SetPageSize(8, 4);
+        m_writers.back()->SetDevMode(s_devmode);
         return *m_writers.back();
     }
     // Rows of the job list after the print tick and the status refresh, as the timers bring them.
@@ -172,6 +191,8 @@ protected:
         return found;
     }
 
+    static inline std::unique_ptr<sdktest::Kv470DriverQueue> s_driver;
+    static inline std::vector<uint8_t> s_devmode;
     static inline std::vector<std::unique_ptr<kv470emu::EmuQueue>> s_queues;
     DialogDriver m_driver;
     std::wstring m_root;
