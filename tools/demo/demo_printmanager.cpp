@@ -63,6 +63,25 @@ bool Install(const fs::path& source, const fs::path& target)
     return fs::exists(target, ec);
 }
 
+// Registers a driver for the x86 environment (one that is there already counts as added).
+bool AddX86Driver(const std::wstring& name, const std::wstring& driverPath, const std::wstring& dataFile,
+                  const std::wstring& configFile, wchar_t* dependentFiles, const char* what, std::string* error)
+{
+    DRIVER_INFO_3W info = {};
+    info.cVersion = 3;
+    info.pName = const_cast<LPWSTR>(name.c_str());
+    info.pEnvironment = const_cast<LPWSTR>(kX86);
+    info.pDriverPath = const_cast<LPWSTR>(driverPath.c_str());
+    info.pDataFile = const_cast<LPWSTR>(dataFile.c_str());
+    info.pConfigFile = const_cast<LPWSTR>(configFile.c_str());
+    info.pDependentFiles = dependentFiles;
+    if (AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES) ||
+        GetLastError() == ERROR_PRINTER_DRIVER_ALREADY_INSTALLED)
+        return true;
+    *error = std::string(what) + " \"" + Narrow(name) + "\" cannot be added (error " + std::to_string(GetLastError()) + ")";
+    return false;
+}
+
 // The queues' drivers for the x86 environment too, so that an x86 process finds the queues'
 // driver directory and the standard queue's settings: the KV470 driver of the x86 build for the
 // standard queue (its configuration module Tavisk32.dll, the data set, the settings module
@@ -101,35 +120,9 @@ bool InstallX86Side(const std::wstring& standardDriver, const std::wstring& edit
     const std::wstring dataFile = (x86Drivers / L"3" / Kv470Driver::kDataFile).wstring();
     std::wstring dependent = std::wstring(Kv470Driver::kModelFile) + L'\0';
     dependent += L'\0';
-    DRIVER_INFO_3W kv470 = {};
-    kv470.cVersion = 3;
-    kv470.pName = const_cast<LPWSTR>(standardDriver.c_str());
-    kv470.pEnvironment = const_cast<LPWSTR>(kX86);
-    kv470.pDriverPath = const_cast<LPWSTR>(config.c_str());
-    kv470.pDataFile = const_cast<LPWSTR>(dataFile.c_str());
-    kv470.pConfigFile = const_cast<LPWSTR>(config.c_str());
-    kv470.pDependentFiles = &dependent[0];
-    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&kv470), APD_COPY_NEW_FILES) &&
-        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
-        *error = "the x86 KV470 driver \"" + Narrow(standardDriver) + "\" cannot be added (error " +
-                 std::to_string(GetLastError()) + ")";
-        return false;
-    }
+    if (!AddX86Driver(standardDriver, config, dataFile, config, &dependent[0], "the x86 KV470 driver", error)) return false;
     const std::wstring file = std::wstring(wow) + L"\\wineps.drv";
-    DRIVER_INFO_3W info = {};
-    info.cVersion = 3;
-    info.pName = const_cast<LPWSTR>(editionBDriver.c_str());
-    info.pEnvironment = const_cast<LPWSTR>(kX86);
-    info.pDriverPath = const_cast<LPWSTR>(file.c_str());
-    info.pDataFile = const_cast<LPWSTR>(file.c_str());
-    info.pConfigFile = const_cast<LPWSTR>(file.c_str());
-    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES) &&
-        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
-        *error = "the x86 driver \"" + Narrow(editionBDriver) + "\" cannot be added (error " +
-                 std::to_string(GetLastError()) + ")";
-        return false;
-    }
-    return true;
+    return AddX86Driver(editionBDriver, file, file, file, nullptr, "the x86 driver", error);
 }
 
 // The installation the print manager runs over: the module list (the SDK's module, its settings
