@@ -13,26 +13,6 @@ namespace pmtest {
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-void InstallStandIn()
-{
-    CPMYotAccessor probe;
-    const std::wstring path = probe.GetDLLPath();
-    ASSERT_FALSE(path.empty());
-    ::CreateDirectoryW(path.substr(0, path.find_last_of(L'\\')).c_str(), nullptr);
-#ifdef _WIN64
-    const wchar_t* built = L"QYSET64.DLL";
-#else
-    const wchar_t* built = L"QYSET32.DLL";
-#endif
-    wchar_t self[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring source = self;
-    source = source.substr(0, source.find_last_of(L'\\') + 1) + built;
-    if (!::CopyFileW(source.c_str(), path.c_str(), FALSE)) {
-        ASSERT_NE(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the stand-in";
-    }
-}
-
 std::string ModuleList(const std::wstring& driver, const std::wstring& driverEx)
 {
     return R"(<?xml version="1.0" encoding="utf-8"?>

@@ -1,6 +1,5 @@
-// What the print manager's tests over the Wine prefix set up alike: the printer-information
-// module's stand-in where the accessor looks for it, the module list naming this process's
-// drivers, and the print manager's settings file below a test's folder root.
+// What the print manager's tests over the Wine prefix set up alike: the module list naming this
+// process's drivers, and the print manager's settings file below a test's folder root.
 #pragma once
 
 #include <string>
@@ -8,8 +7,6 @@
 namespace pmtest {
 
 std::string Narrow(const std::wstring& text);
-// Copies the built stand-in (beside the test program) into the driver directory.
-void InstallStandIn();
 // ZULModules.xml naming the standard and edition-B driver and the settings file "Garroway.cfg".
 std::string ModuleList(const std::wstring& driver, const std::wstring& driverEx);
 // Writes the module list below the folder root (a folder of kvtest::TestFolder()).

@@ -247,17 +247,4 @@ std::vector<uint8_t> SdkPrint::Sized(short width, short length) const
     return d;
 }
 
-std::vector<std::string> SdkPrint::YotCalls() const
-{
-    std::vector<std::string> out;
-    auto count = StandIn<PFN_YotStandInCallCount>("YotStandInCallCount");
-    auto get = StandIn<PFN_YotStandInGetCall>("YotStandInGetCall");
-    const int32_t n = count();
-    for (int32_t i = 0; i < n; ++i) {
-        char text[256] = {};
-        if (get(i, text, sizeof(text)) == 0) out.emplace_back(text);
-    }
-    return out;
-}
-
 }  // namespace sdktest

@@ -88,7 +88,6 @@ public:
     {
         return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_yot, name)));
     }
-    std::vector<std::string> YotCalls() const;
     // The queue's DEVMODE with another paper width and length (0.1 mm): the driver's own
     // DEVMODE as a user-defined page of that size (the driver brings it into its source's
     // limits), or the stand-in's (taken as given).
