@@ -3,11 +3,11 @@
 #include "driver/commonutility/CustomMedia.h"
 
 #include "driver/commonutility/Oakridge.h"
-#include "station/common/ZULCustomMediaParser.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
-#include "station/common/ZULPrintMode.h"
+#include "common/ZULCustomMediaParser.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
+#include "common/ZULPrintMode.h"
 
 #include <windows.h>
 

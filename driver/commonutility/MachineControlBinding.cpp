@@ -1,8 +1,8 @@
 #include "driver/commonutility/MachineControlBinding.h"
 
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 #include "station/machinecontrol/PrinterStatusRecord.h"
 #include "station/machinecontrol/requests/MCRecords.h"
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
-#include "station/common/ZULErrors.h"
+#include "common/ZULErrors.h"
 
 #include <cstdint>
 

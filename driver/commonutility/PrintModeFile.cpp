@@ -1,7 +1,7 @@
 #include "driver/commonutility/PrintModeFile.h"
 
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULErrors.h"
+#include "common/ZULModulePath.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // The print-mode definition file (module id 1 of the module list) loaded as a document.
 #pragma once
 
-#include "station/common/ZULPListReader.h"
+#include "common/ZULPListReader.h"
 
 #include <string>
 

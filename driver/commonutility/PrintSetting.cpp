@@ -4,11 +4,11 @@
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/PrintModeFile.h"
 #include "driver/commonutility/printmode/PrintModeSettings.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
-#include "station/common/ZULPrintMode.h"
-#include "station/common/ZULStationUtil.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
+#include "common/ZULPrintMode.h"
+#include "common/ZULStationUtil.h"
 #include "station/machinecontrol/PrinterStatusRecord.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // The status-monitor suppression lock: while a property sheet of the driver is open the counter
 // is raised, and the station programs do not initialise the printer.
 #include "driver/commonutility/Oakridge.h"
-#include "station/common/ZULInterProcessSynch.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULInterProcessSynch.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <memory>
 #include <new>

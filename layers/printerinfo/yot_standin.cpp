@@ -4,7 +4,7 @@
 // functions, with controls for tests (level, quality range, refusals, failures, texts, a call
 // log). See README.md.
 #include "layers/printerinfo/printerinfo_control.h"
-#include "station/sdk/QRMYotApi.h"
+#include "driver/ui/api/QRMYotApi.h"
 
 #include <windows.h>
 

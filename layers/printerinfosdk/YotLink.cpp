@@ -1,7 +1,7 @@
 #include "layers/printerinfosdk/YotLink.h"
 
 #include "platform/device_context.h"
-#include "station/sdk/QRMYotApi.h"
+#include "driver/ui/api/QRMYotApi.h"
 
 #include <cstring>
 #include <vector>

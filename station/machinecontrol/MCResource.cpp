@@ -1,6 +1,6 @@
 #include "station/machinecontrol/MCResource.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/machinecontrol/MCErrors.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "station/machinecontrol/MCTextConvert.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/machinecontrol/MCErrors.h"
 
 #include <cstdio>

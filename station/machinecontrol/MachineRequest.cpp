@@ -1,7 +1,7 @@
 #include "station/machinecontrol/MachineRequest.h"
 
 #include "platform/clock.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/MCTextConvert.h"
 #include "station/machinecontrol/PrinterBidi.h"

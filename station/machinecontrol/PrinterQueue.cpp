@@ -1,7 +1,7 @@
 #include "station/machinecontrol/PrinterQueue.h"
 
 #include "platform/clock.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/machinecontrol/MCErrors.h"
 
 #include <new>

@@ -1,6 +1,6 @@
 #include "station/machinecontrol/PrinterStatusRecord.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <cstring>
 #include <string>

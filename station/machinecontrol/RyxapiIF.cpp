@@ -1,7 +1,7 @@
 #include "station/machinecontrol/RyxapiIF.h"
 
 #include "platform/handles.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <map>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "station/maintenance/AdjustmentDlgs.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/AdjustmentValues.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/PaperDisplay.h"

@@ -1,6 +1,6 @@
 #include "station/maintenance/HeadMaintenanceDlgs.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/HeadMaintenanceRules.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/sdk/AshgroveApi.h"

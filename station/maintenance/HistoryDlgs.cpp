@@ -1,7 +1,7 @@
 #include "station/maintenance/HistoryDlgs.h"
 
 #include "platform/clock.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"
 #include "station/machinecontrol/requests/MCRecords.h"
 #include "station/maintenance/LogDlg.h"

@@ -4,7 +4,7 @@
 // the date of the last cutter-unit replacement.
 #pragma once
 
-#include "station/common/ZULErrorTblUtil.h"
+#include "common/ZULErrorTblUtil.h"
 #include "station/maintenance/MainteHistory.h"
 #include "station/maintenance/ProgressDlg.h"
 #include "station/maintenance/ZULBaseDlg.h"

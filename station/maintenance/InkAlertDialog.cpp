@@ -1,8 +1,8 @@
 #include "station/maintenance/InkAlertDialog.h"
 
 #include "platform/system_state.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULStationUtil.h"
+#include "common/ZULLog.h"
+#include "common/ZULStationUtil.h"
 #include "station/sdk/AshgroveApi.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // back through the SDK. Modeless over the deepest open screen, whose input it takes while shown.
 #pragma once
 
-#include "station/common/ZULErrorTblUtil.h"
+#include "common/ZULErrorTblUtil.h"
 #include "station/maintenance/ZULBaseDlg.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // printers, and the saved error history.
 #pragma once
 
-#include "layers/afx/afxwin.h"
-#include "station/common/PrinterDBAccessor.h"
+#include "station/afx/afxwin.h"
+#include "common/PrinterDBAccessor.h"
 #include "station/maintenance/MainteHistory.h"
 #include "station/maintenance/YotItemList.h"
 

@@ -1,6 +1,6 @@
 #include "station/maintenance/OperationConditionDlgs.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/WrenmoorApp.h"
 #include "station/sdk/AshgroveApi.h"

@@ -1,7 +1,7 @@
 #include "station/maintenance/PaperSettingDlg.h"
 
-#include "station/common/ZULLog.h"
-#include "station/common/ZULPrintMode.h"
+#include "common/ZULLog.h"
+#include "common/ZULPrintMode.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"
 #include "station/machinecontrol/requests/MCRecords.h"
 #include "station/maintenance/MainteUtil.h"

@@ -1,8 +1,8 @@
 #include "station/maintenance/PrintModeList.h"
 
-#include "station/common/ZULCustomMediaParser.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULPrintMode.h"
+#include "common/ZULCustomMediaParser.h"
+#include "common/ZULLog.h"
+#include "common/ZULPrintMode.h"
 #include "station/stationutil/ZULPrintModeInfo.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "station/maintenance/PrinterManagementDlg.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/FirmDlg.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/PrinterReplaceDlgs.h"

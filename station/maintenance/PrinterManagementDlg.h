@@ -2,7 +2,7 @@
 // leaving after a change the firmware updates the printers need and the offer to restart Windows.
 #pragma once
 
-#include "station/common/PrinterDBAccessor.h"
+#include "common/PrinterDBAccessor.h"
 #include "station/maintenance/ProgressDlg.h"
 #include "station/maintenance/ZULBaseDlg.h"
 

@@ -3,7 +3,7 @@
 // behind the progress dialog and report a change through their applied flag.
 #pragma once
 
-#include "station/common/PrinterDBAccessor.h"
+#include "common/PrinterDBAccessor.h"
 #include "station/maintenance/ProgressDlg.h"
 #include "station/maintenance/ZULBaseDlg.h"
 

@@ -1,7 +1,7 @@
 #include "station/maintenance/UpdateMediaInfoDlg.h"
 
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/stationutil/ZULCustomPaperAddIn.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/handles.h"
 #include "platform/system_state.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/WrenmoorCommandLine.h"
 #include "station/maintenance/WrenmoorDlg.h"
 #include "station/sdk/AshgroveApi.h"

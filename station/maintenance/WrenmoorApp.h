@@ -3,7 +3,7 @@
 // the main dialog run modally. Also the tool's settings flags and the restart of Windows.
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 
 // The single-instance mutex (logon-local), followed directly by the model name.
 constexpr wchar_t kWrenmoorMutexName[] = L"Local\\ZUL_Maintenance Local Mutex" L"KV470";

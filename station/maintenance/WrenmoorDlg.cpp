@@ -1,7 +1,7 @@
 #include "station/maintenance/WrenmoorDlg.h"
 
 #include "WrenmoorResource.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/AdjustmentDlgs.h"
 #include "station/maintenance/HeadMaintenanceDlgs.h"
 #include "station/maintenance/HistoryDlgs.h"

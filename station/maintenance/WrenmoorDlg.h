@@ -3,7 +3,7 @@
 // events that need the operator.
 #pragma once
 
-#include "station/common/PrinterDBAccessor.h"
+#include "common/PrinterDBAccessor.h"
 #include "station/maintenance/InkAlertDialog.h"
 #include "station/maintenance/ZULBaseDlg.h"
 

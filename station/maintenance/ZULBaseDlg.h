@@ -3,7 +3,7 @@
 // screen that waits for an SDK completion, and the four callbacks the main dialog registers.
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 #include "station/sdk/Ashgrove.h"
 
 #include <atomic>

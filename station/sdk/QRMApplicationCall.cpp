@@ -1,6 +1,6 @@
 #include "station/sdk/QRMApplicationCall.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #if defined(__i386__)
 // ptrdiff_t __cdecl QRMCallMeasured(const void* function, int calleePops, void* first,

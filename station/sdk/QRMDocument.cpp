@@ -2,8 +2,8 @@
 
 #include "platform/clock.h"
 #include "platform/device_context.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULStationUtil.h"
+#include "common/ZULLog.h"
+#include "common/ZULStationUtil.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMJob.h"
 #include "station/sdk/QRMPage.h"

@@ -1,7 +1,7 @@
 #include "station/sdk/QRMJob.h"
 
-#include "station/common/ZULLog.h"
-#include "station/common/ZULStationUtil.h"
+#include "common/ZULLog.h"
+#include "common/ZULStationUtil.h"
 #include "station/sdk/QRMDocument.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMLock.h"

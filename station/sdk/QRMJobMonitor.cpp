@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/printer_notify.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <winspool.h>
 

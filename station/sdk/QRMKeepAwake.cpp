@@ -1,7 +1,7 @@
 #include "station/sdk/QRMKeepAwake.h"
 
 #include "platform/system_state.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMThread.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "station/sdk/QRMLock.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMErrors.h"
 
 #include <sddl.h>

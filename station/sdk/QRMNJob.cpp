@@ -1,6 +1,6 @@
 #include "station/sdk/QRMNJob.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMApplicationCall.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMJob.h"

@@ -1,6 +1,6 @@
 #include "station/sdk/QRMNotificationFrequency.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 namespace qrmfrequency {
 

@@ -3,10 +3,10 @@
 
 #include "platform/clock.h"
 #include "platform/system_state.h"
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULStationUtil.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULStationUtil.h"
 
 CNotificationFrequencyControl::CNotificationFrequencyControl()
     : m_mapNotificationFrequency(qrmfrequency::FrequencyTable()),

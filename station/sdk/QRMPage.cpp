@@ -1,7 +1,7 @@
 #include "station/sdk/QRMPage.h"
 
 #include "platform/device_context.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMApplicationCall.h"
 #include "station/sdk/QRMDevmodeRules.h"
 #include "station/sdk/QRMDocument.h"

@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/MCVariant.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"

@@ -1,8 +1,8 @@
 #include "station/sdk/QRMPrintProcessor.h"
 
 #include "platform/clock.h"
-#include "station/common/ZULErrorTblUtil.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULErrorTblUtil.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMDocument.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMJob.h"

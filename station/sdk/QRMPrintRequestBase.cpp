@@ -1,7 +1,7 @@
 #include "station/sdk/QRMPrintRequestBase.h"
 
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 #include "station/sdk/QRMPrintProcessor.h"
 #include "station/sdk/QRMPrinter.h"
 #include "station/sdk/QRMYotAccessor.h"

@@ -2,9 +2,9 @@
 
 #include "platform/clock.h"
 #include "platform/spooler.h"
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULStationUtil.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULLog.h"
+#include "common/ZULStationUtil.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/MCVariant.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"

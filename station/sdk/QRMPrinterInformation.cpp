@@ -3,11 +3,11 @@
 // status-monitor switch (id 106).
 #include "station/sdk/QRMPrinter.h"
 
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
-#include "station/common/ZULPrintMode.h"
-#include "station/common/ZULStationUtil.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
+#include "common/ZULPrintMode.h"
+#include "common/ZULStationUtil.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/MCVariant.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"

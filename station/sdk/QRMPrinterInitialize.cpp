@@ -4,9 +4,9 @@
 #include "station/sdk/QRMPrinter.h"
 
 #include "platform/clock.h"
-#include "station/common/ZULInterProcessSynch.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULStationUtil.h"
+#include "common/ZULInterProcessSynch.h"
+#include "common/ZULLog.h"
+#include "common/ZULStationUtil.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/MCVariant.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"

@@ -2,7 +2,7 @@
 // processor, which the first job call makes and a close of the last handle with jobs drops.
 #include "station/sdk/QRMPrinter.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMPrintProcessor.h"
 #include "station/sdk/QRMRequestQueue.h"

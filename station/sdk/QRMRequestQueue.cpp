@@ -1,6 +1,6 @@
 #include "station/sdk/QRMRequestQueue.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMDocument.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMJob.h"

@@ -8,8 +8,8 @@
 // close made from a callback cannot deadlock.
 #pragma once
 
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULErrorTblUtil.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULErrorTblUtil.h"
 #include "station/sdk/Ashgrove.h"
 #include "station/sdk/QRMCallbackMgr.h"
 #include "station/sdk/QRMPrinter.h"

@@ -1,7 +1,7 @@
 #include "station/sdk/QRMSTMCounter.h"
 
 #include "platform/spooler.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMErrors.h"
 
 #include <winspool.h>

@@ -1,7 +1,7 @@
 #include "station/sdk/QRMSoftEvent.h"
 
-#include "station/common/ZULErrorTblUtil.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULErrorTblUtil.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMPrinter.h"
 #include "station/sdk/QRMPrinterState.h"

@@ -1,6 +1,6 @@
 #include "station/sdk/QRMStatusEvents.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "station/sdk/QRMStatusMonitor.h"
 
 #include "platform/clock.h"
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/MCVariant.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"

@@ -1,6 +1,6 @@
 #include "station/sdk/QRMThread.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <memory>
 #include <system_error>

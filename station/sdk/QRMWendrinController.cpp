@@ -1,7 +1,7 @@
 #include "station/sdk/QRMWendrinController.h"
 
 #include "platform/clock.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMPrinter.h"
 

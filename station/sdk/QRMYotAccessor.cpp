@@ -1,6 +1,6 @@
 #include "station/sdk/QRMYotAccessor.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMDevmodeRules.h"
 #include "station/sdk/QRMErrors.h"
 

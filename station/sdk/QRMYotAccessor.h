@@ -6,7 +6,7 @@
 
 #include "platform/handles.h"
 #include "station/sdk/Ashgrove.h"
-#include "station/sdk/QRMYotApi.h"
+#include "driver/ui/api/QRMYotApi.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/handles.h"
 #include "platform/spooler.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <sddl.h>
 #include <winspool.h>

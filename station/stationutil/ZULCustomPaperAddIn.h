@@ -8,7 +8,7 @@
 // written here, so a package holds at most 7 custom papers (slots 3 to 9).
 #pragma once
 
-#include "station/common/ZULCustomMediaParser.h"
+#include "common/ZULCustomMediaParser.h"
 
 #include <cstdint>
 #include <set>

@@ -1,9 +1,9 @@
 #include "station/stationutil/ZULDataArchiver.h"
 
 #include "platform/handles.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <windows.h>
 

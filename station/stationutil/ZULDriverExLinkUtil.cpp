@@ -1,8 +1,8 @@
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "platform/spooler.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULModulePath.h"
 
 #include <windows.h>
 #include <winspool.h>

@@ -2,10 +2,10 @@
 // the locale's tag, else by its two-letter language name.
 #include "station/stationutil/ZULErrorTblLanguage.h"
 
-#include "station/common/ZULErrorTblUtil.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULRegKey.h"
+#include "common/ZULErrorTblUtil.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULRegKey.h"
 
 #include <windows.h>
 

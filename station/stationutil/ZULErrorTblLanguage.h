@@ -1,6 +1,6 @@
 // The language of the error-text table: the tag of a Windows locale by which the installation
 // names each language's table ("ErrorTable_<tag>"). CZULErrorTblUtil::SetLCID (declared with the
-// table, station/common/ZULErrorTblUtil.h) is defined beside it, in ZULErrorTblLanguage.cpp.
+// table, common/ZULErrorTblUtil.h) is defined beside it, in ZULErrorTblLanguage.cpp.
 #pragma once
 
 #include <cstdint>

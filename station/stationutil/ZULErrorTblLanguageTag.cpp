@@ -1,6 +1,6 @@
 #include "station/stationutil/ZULErrorTblLanguage.h"
 
-#include "station/common/ZULErrors.h"
+#include "common/ZULErrors.h"
 
 #include <cwchar>
 

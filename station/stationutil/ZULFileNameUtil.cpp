@@ -1,6 +1,6 @@
 #include "station/stationutil/ZULFileNameUtil.h"
 
-#include "station/common/ZULErrors.h"
+#include "common/ZULErrors.h"
 
 #include <cwchar>
 #include <string>

@@ -1,9 +1,9 @@
 #include "station/stationutil/ZULFirmUpdate.h"
 
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <atomic>
 #include <cstring>

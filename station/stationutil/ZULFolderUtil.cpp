@@ -1,7 +1,7 @@
 #include "station/stationutil/ZULFolderUtil.h"
 
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
 #include "platform/handles.h"
 
 #define STRSAFE_NO_DEPRECATE

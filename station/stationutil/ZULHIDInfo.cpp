@@ -5,7 +5,7 @@
 #include "station/machinecontrol/requests/UsbInstanceId.h"
 
 #include "platform/usb_devices.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "station/stationutil/ZULHotFolderPath.h"
 
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "station/stationutil/ZULMCAccessor.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/MCVariant.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"

@@ -1,10 +1,10 @@
 #include "station/stationutil/ZULPrintModeInfo.h"
 
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
-#include "station/common/ZULPrintMode.h"
-#include "station/common/ZULXMLAccess.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
+#include "common/ZULPrintMode.h"
+#include "common/ZULXMLAccess.h"
 
 #include <cwchar>
 #include <cwctype>

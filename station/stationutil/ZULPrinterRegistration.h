@@ -9,7 +9,7 @@
 // -2, -3, -8, -12, -15, -16, -100, -202 as listed at each function.
 #pragma once
 
-#include "station/common/PrinterDBAccessor.h"
+#include "common/PrinterDBAccessor.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
 #include <windows.h>

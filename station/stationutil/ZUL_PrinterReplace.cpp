@@ -2,9 +2,9 @@
 
 #include "platform/handles.h"
 #include "platform/spooler.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <windows.h>
 #include <winspool.h>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "layers/afx/testing/PngWriter.h"
+#include "tests/windriver/PngWriter.h"
 
 namespace kv::uidriver {
 

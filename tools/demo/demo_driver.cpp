@@ -3,7 +3,7 @@
 #include "tools/demo/demo_steps.h"
 
 #include "layers/driverinstall/driver_install.h"
-#include "station/sdk/QRMYotApi.h"
+#include "driver/ui/api/QRMYotApi.h"
 
 #include <winspool.h>
 

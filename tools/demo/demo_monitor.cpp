@@ -8,7 +8,7 @@
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "layers/afx/testing/PngWriter.h"
+#include "tests/windriver/PngWriter.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/emulated_forms.h"

@@ -3,7 +3,7 @@
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_memory.h"
 #include "layers/printer/kv470emu_control.h"
-#include "station/common/ZULErrorTblUtil.h"
+#include "common/ZULErrorTblUtil.h"
 #include "station/sdk/AshgroveApi.h"
 
 #include <shlobj.h>

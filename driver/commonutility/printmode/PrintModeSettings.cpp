@@ -1,6 +1,6 @@
 #include "driver/commonutility/printmode/PrintModeSettings.h"
 
-#include "station/common/ZULErrors.h"
+#include "common/ZULErrors.h"
 
 #include <climits>
 #include <memory>

@@ -15,7 +15,7 @@
 // Plain C++: built natively too (and fuzzed there).
 #pragma once
 
-#include "station/common/ZULXmlNode.h"
+#include "common/ZULXmlNode.h"
 
 namespace kv::oakridge {
 

@@ -2,7 +2,7 @@
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/tests/oakridge_fixture.h"
 #include "platform/handles.h"
-#include "station/common/ZULInterProcessSynch.h"
+#include "common/ZULInterProcessSynch.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

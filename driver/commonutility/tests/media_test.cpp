@@ -2,7 +2,7 @@
 #include "driver/commonutility/CustomMedia.h"
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/tests/oakridge_fixture.h"
-#include "station/common/ZULCustomMediaParser.h"
+#include "common/ZULCustomMediaParser.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

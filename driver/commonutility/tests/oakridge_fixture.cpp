@@ -1,8 +1,8 @@
 #include "driver/commonutility/tests/oakridge_fixture.h"
 
 #include "platform/handles.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -2,7 +2,7 @@
 // they do not control: page bitmap headers, "job.dat" texts and print-mode settings.
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
 #include "driver/commonutility/printmode/PrintModeSettings.h"
-#include "station/common/ZULPListReader.h"
+#include "common/ZULPListReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // process of the multi-process cases (--child=...).
 #include "driver/commonutility/Oakridge.h"
 #include "driver/commonutility/tests/oakridge_fixture.h"
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULFolders.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULFolders.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -2,8 +2,8 @@
 // (the platform's DOM parser on Windows, the small parser natively).
 #include "driver/commonutility/printmode/PrintModeSettings.h"
 
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULPListReader.h"
+#include "common/ZULErrors.h"
+#include "common/ZULPListReader.h"
 
 #include <gtest/gtest.h>
 

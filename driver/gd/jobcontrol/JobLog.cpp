@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 namespace kv::jobcontrol {
 

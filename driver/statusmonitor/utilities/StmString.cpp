@@ -1,6 +1,6 @@
 #include "driver/statusmonitor/utilities/StmString.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <atomic>
 #include <cstdio>

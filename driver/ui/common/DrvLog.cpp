@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 namespace kv::driverui {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #ifdef _WIN32
 #include <windows.h>

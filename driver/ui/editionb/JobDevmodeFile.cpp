@@ -7,7 +7,7 @@
 
 #include "driver/ui/common/DrvLog.h"
 #include "platform/handles.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 namespace kv::editionb {
 

@@ -63,7 +63,7 @@ TEST(LogLine, ModuleOfARecordText) {
         {"[ZUL]\tno file", "[ZUL]"},
         {"[ZUL]text without a line (but a parenthesis later)", "[ZUL]"},
         {"plain text", "(untagged)"},
-        {"[ZUL]/work/station/common/ZULModulePath.cpp(40)\tCZULModulePath::Get\tfailed", "[ZUL] ZULModulePath.cpp"},
+        {"[ZUL]/work/common/ZULModulePath.cpp(40)\tCZULModulePath::Get\tfailed", "[ZUL] ZULModulePath.cpp"},
         {"[ZUL]C:\\src\\HIDInfo.cpp(7)\tx", "[ZUL] HIDInfo.cpp"},
         {"[unterminated tag", "(untagged)"},
         {"[ZUL]zul_job.cpp(120)\tStart\tok", "[ZUL] zul_job.cpp"},

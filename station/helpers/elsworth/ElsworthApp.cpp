@@ -1,7 +1,7 @@
 #include "station/helpers/elsworth/ElsworthApp.h"
 
 #include "platform/handles.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/stationutil/ZULCustomPaperAddIn.h"
 
 #include <commctrl.h>

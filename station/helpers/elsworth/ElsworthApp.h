@@ -4,7 +4,7 @@
 // its exit code. No window; it neither asks for elevation nor checks it.
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "station/helpers/ibbotson/IbbotsonApp.h"
 
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <commctrl.h>
 #include <objbase.h>

@@ -3,7 +3,7 @@
 // the printers that failed at the end; silent on request. One per session (-1005 otherwise).
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 #include "station/helpers/ibbotson/IbbotsonResource.h"
 #include "station/stationutil/ZULFirmUpdate.h"
 

@@ -1,7 +1,7 @@
 // Jessop.exe: the log deleter's entry; its settings file lies beside the program.
 #include "station/helpers/jessop/LogDeleter.h"
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 
 #include <windows.h>
 

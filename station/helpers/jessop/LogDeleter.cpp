@@ -1,10 +1,10 @@
 #include "station/helpers/jessop/LogDeleter.h"
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 #include "platform/handles.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 #include "station/helpers/jessop/LogPruning.h"
 
 #include <sddl.h>

@@ -1,9 +1,9 @@
 #include "station/helpers/kelham/KelhamApp.h"
 
 #include "platform/launcher.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <commctrl.h>
 #include <process.h>

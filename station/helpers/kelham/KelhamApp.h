@@ -4,7 +4,7 @@
 // session-end marker. No visible window; one per session; exit code 0.
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 #include "platform/handles.h"
 #include "station/helpers/kelham/KelhamResource.h"
 

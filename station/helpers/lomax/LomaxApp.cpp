@@ -1,7 +1,7 @@
 #include "station/helpers/lomax/LomaxApp.h"
 
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
 #include <commctrl.h>

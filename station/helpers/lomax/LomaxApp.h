@@ -5,7 +5,7 @@
 // code is always 0, the outcome is logged.
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 
 #include <string>
 #include <vector>

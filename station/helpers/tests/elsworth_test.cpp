@@ -7,9 +7,9 @@
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/handles.h"
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 #include "station/stationutil/tests/paper_package_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // and a second updater.
 #include "station/helpers/ibbotson/IbbotsonApp.h"
 
-#include "layers/afx/testing/DialogDriver.h"
+#include "tests/windriver/DialogDriver.h"
 #include "layers/printer/firmware/firmware_image.h"
 #include "station/stationutil/tests/firmware_printers_fixture.h"
 

@@ -3,11 +3,11 @@
 // (packed, failing, refused names), a second instance, and Jessop.exe's exit codes.
 #include "station/helpers/jessop/LogDeleter.h"
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 #include "layers/archiver/ZipArchive.h"
 #include "platform/handles.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

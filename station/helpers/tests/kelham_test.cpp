@@ -5,10 +5,10 @@
 // left from an earlier session is removed first; a second watchdog starts nothing.
 #include "station/helpers/kelham/KelhamApp.h"
 
-#include "layers/afx/testing/DialogDriver.h"
+#include "tests/windriver/DialogDriver.h"
 #include "layers/platformemu/platformemu_control.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

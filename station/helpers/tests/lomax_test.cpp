@@ -5,8 +5,8 @@
 
 #include "layers/printer/emu_queue.h"
 #include "platform/handles.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
 #include <gtest/gtest.h>

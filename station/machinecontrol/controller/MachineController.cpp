@@ -1,7 +1,7 @@
 #include "station/machinecontrol/controller/MachineController.h"
 
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULLog.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULLog.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/MCResource.h"
 #include "station/machinecontrol/PrinterBidi.h"

@@ -1,5 +1,5 @@
 // The command table's document read with the system's MSXML DOM parser (Windows builds).
-#include "station/common/ZULXMLAccess.h"
+#include "common/ZULXMLAccess.h"
 #include "station/machinecontrol/printercommand/CmdXmlElement.h"
 
 #include <vector>

@@ -2,9 +2,9 @@
 #include "station/machinecontrol/requests/UsbInstanceId.h"
 
 #include "platform/usb_devices.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <cwchar>
 #include <vector>

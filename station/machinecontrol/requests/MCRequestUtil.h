@@ -2,7 +2,7 @@
 // replies and the filling of output values.
 #pragma once
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/MCVariant.h"
 #include "station/machinecontrol/printercommand/PrtCtrlCmd.h"

@@ -1,8 +1,8 @@
 #include "station/maintenance/gray/GrayAdjustBaseDlg.h"
 
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
-#include "station/common/ZULPrintMode.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
+#include "common/ZULPrintMode.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/WrenmoorApp.h"
 #include "station/maintenance/gray/ColorAdjust.h"

@@ -5,8 +5,8 @@
 
 #include "platform/clock.h"
 #include "platform/spooler.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULStationUtil.h"
+#include "common/ZULLog.h"
+#include "common/ZULStationUtil.h"
 #include "station/machinecontrol/MCVariant.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"
 #include "station/machinecontrol/requests/MCRecords.h"

@@ -2,7 +2,7 @@
 
 #include "layers/printerinfosdk/YotLink.h"
 #include "platform/device_context.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/YotItemList.h"
 #include "station/maintenance/gray/GrayAdjustBaseDlg.h"
 #include "station/stationutil/ZULLengthUtil.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 
 class CYotLink;
 

@@ -1,6 +1,6 @@
 #include "station/maintenance/gray/GrayGradateDlg.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/gray/ColorAdjust.h"
 #include "station/maintenance/gray/GrayAdjustBaseDlg.h"
 

@@ -1,6 +1,6 @@
 #include "station/maintenance/gray/GrayMenuDlg.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/PrintModeList.h"
 #include "station/maintenance/WrenmoorApp.h"

@@ -1,5 +1,5 @@
 // The engine's library and resource-module paths from the module list.
-#include "station/common/ZULModulePath.h"
+#include "common/ZULModulePath.h"
 #include "station/maintenance/gray/GrayDll.h"
 
 namespace ZULGray {

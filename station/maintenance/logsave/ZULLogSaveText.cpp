@@ -1,6 +1,6 @@
 #include "station/maintenance/logsave/ZULLogSaveText.h"
 
-#include "station/common/ZULErrors.h"
+#include "common/ZULErrors.h"
 
 #include <algorithm>
 #include <cwctype>

@@ -1,8 +1,8 @@
 #include "station/maintenance/logsave/ZULLogSaveUtility.h"
 
 #include "platform/launcher.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <windows.h>
 #include <rpc.h>

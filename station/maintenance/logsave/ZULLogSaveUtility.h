@@ -3,8 +3,8 @@
 // crash-log settings of the registry.
 #pragma once
 
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULErrors.h"
+#include "common/ZULModulePath.h"
 #include "station/maintenance/logsave/ZULLogSaveText.h"
 
 #include <string>

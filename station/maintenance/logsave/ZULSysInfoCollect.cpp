@@ -1,6 +1,6 @@
 #include "station/maintenance/logsave/ZULSysInfoCollect.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/logsave/ZULLogSaveUtility.h"
 
 #include <filesystem>

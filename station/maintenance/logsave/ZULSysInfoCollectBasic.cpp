@@ -1,4 +1,4 @@
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/logsave/ZULLogSaveUtility.h"
 #include "station/maintenance/logsave/ZULSysInfoCollect.h"
 

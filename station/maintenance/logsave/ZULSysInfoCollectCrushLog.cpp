@@ -1,6 +1,6 @@
 #include "platform/system_state.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULFolders.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/logsave/ZULLogSaveUtility.h"
 #include "station/maintenance/logsave/ZULSysInfoCollect.h"
 

@@ -2,7 +2,7 @@
 #include "platform/event_log.h"
 #include "platform/handles.h"
 #include "platform/system_state.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/maintenance/logsave/ZULLogSaveUtility.h"
 #include "station/maintenance/logsave/ZULSysInfoCollect.h"
 

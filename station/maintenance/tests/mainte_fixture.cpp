@@ -2,7 +2,7 @@
 
 #include "layers/printer/firmware/firmware_image.h"
 #include "layers/printerinfo/printerinfo_control.h"
-#include "station/common/PrinterDBAccessor.h"
+#include "common/PrinterDBAccessor.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
 #include "station/sdk/AshgroveApi.h"
 

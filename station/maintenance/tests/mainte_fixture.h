@@ -4,7 +4,7 @@
 // application object run on the dialog driver's UI thread.
 #pragma once
 
-#include "layers/afx/testing/DialogDriver.h"
+#include "tests/windriver/DialogDriver.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"

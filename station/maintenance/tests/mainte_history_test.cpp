@@ -3,7 +3,7 @@
 // the date of the last cutter-unit replacement.
 #include "station/maintenance/tests/mainte_fixture.h"
 
-#include "station/common/ZULErrorTblUtil.h"
+#include "common/ZULErrorTblUtil.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"
 #include "station/machinecontrol/requests/MCRecords.h"
 #include "station/maintenance/MainteUtil.h"

@@ -3,7 +3,7 @@
 // files), and replace refusing while a printer works or when no new printer is connected.
 #include "station/maintenance/tests/mainte_fixture.h"
 
-#include "station/common/PrinterDBAccessor.h"
+#include "common/PrinterDBAccessor.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
 #include "station/sdk/AshgroveApi.h"
 #include "station/sdk/QRMPrinterState.h"

@@ -4,7 +4,7 @@
 // old folder removed; the spool folder handed to the admin-operations program.
 #include "station/maintenance/tests/mainte_fixture.h"
 
-#include "station/common/ZULPrintManagerLink.h"
+#include "common/ZULPrintManagerLink.h"
 #include "station/maintenance/SpoolFolderDlg.h"
 
 #include <windows.h>

@@ -3,7 +3,7 @@
 #include "station/maintenance/tests/mainte_fixture.h"
 
 #include "platform/handles.h"
-#include "station/common/ZULErrorTblUtil.h"
+#include "common/ZULErrorTblUtil.h"
 #include "station/maintenance/MainteUtil.h"
 #include "station/maintenance/ProgressDlg.h"
 #include "station/maintenance/WrenmoorDlg.h"

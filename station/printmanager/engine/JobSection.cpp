@@ -1,8 +1,8 @@
 #include "station/printmanager/engine/JobSection.h"
 
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <cstring>
 #include <fstream>

@@ -2,7 +2,7 @@
 
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
 #include "platform/clock.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/stationutil/ZULFolderUtil.h"
 
 #include <algorithm>

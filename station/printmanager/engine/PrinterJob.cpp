@@ -2,8 +2,8 @@
 
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
 #include "platform/clock.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <algorithm>
 

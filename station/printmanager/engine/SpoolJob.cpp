@@ -3,7 +3,7 @@
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
 #include "platform/clock.h"
 #include "platform/spooler.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <cstring>
 #include <fstream>

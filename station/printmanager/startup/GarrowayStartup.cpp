@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/handles.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/stationutil/ZULAccessRightsUtil.h"
 #include "station/stationutil/ZULFolderUtil.h"
 

@@ -3,7 +3,7 @@
 // paper texts, the gauge marks and heights, the "new event" rule and the cartridge texts.
 #pragma once
 
-#include "station/common/ZULErrorTblUtil.h"
+#include "common/ZULErrorTblUtil.h"
 #include "station/sdk/Ashgrove.h"
 
 #include <array>

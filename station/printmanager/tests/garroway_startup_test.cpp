@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "station/printmanager/window/GarrowayDlg.h"
 
 #include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
-#include "layers/afx/testing/DialogDriver.h"
+#include "tests/windriver/DialogDriver.h"
 #include "layers/printer/emu_queue.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 #include "station/printmanager/tests/pm_test_setup.h"
 #include "station/printmanager/tests/scripted_print_sdk.h"
 #include "station/sdk/tests/driver_queue.h"

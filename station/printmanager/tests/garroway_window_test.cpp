@@ -6,7 +6,7 @@
 // print failures and the low-space message in message windows. Pictures: captures/garroway_*.png.
 #include "station/printmanager/tests/garroway_window_fixture.h"
 
-#include "station/common/ZULPrintManagerLink.h"
+#include "common/ZULPrintManagerLink.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "platform/spooler.h"
 
 #include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "station/printmanager/tests/pm_test_setup.h"
 
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 #include "station/printmanager/yot/PMYotAccessor.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
 #include "platform/clock.h"
 #include "platform/spooler.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 #include "station/printmanager/tests/scripted_print_sdk.h"
 
 #include <gtest/gtest.h>

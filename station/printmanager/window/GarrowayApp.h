@@ -4,7 +4,7 @@
 // of the main window; the exit code is the start's or the window's.
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 #include "station/printmanager/engine/PrintController.h"
 #include "station/printmanager/startup/GarrowayStartup.h"
 

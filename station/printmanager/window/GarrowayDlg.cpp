@@ -1,8 +1,8 @@
 #include "station/printmanager/window/GarrowayDlg.h"
 
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
-#include "station/common/ZULPrintManagerLink.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
+#include "common/ZULPrintManagerLink.h"
 #include "station/printmanager/startup/GarrowayRules.h"
 #include "station/printmanager/startup/GarrowayStartup.h"
 #include "station/printmanager/status/StatusRules.h"

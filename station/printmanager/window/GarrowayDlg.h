@@ -4,7 +4,7 @@
 // the print controller; printer jobs reach it through posted messages (0x402, 0x403).
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 #include "station/printmanager/engine/PrintController.h"
 #include "station/printmanager/window/GarrowayResource.h"
 #include "station/printmanager/window/StatusDlg.h"
@@ -15,7 +15,7 @@
 #include <vector>
 
 // The window's own messages (0x402 and 0x403 are the engine's, JobRecords.h; those other programs
-// send are in station/common/ZULPrintManagerLink.h).
+// send are in common/ZULPrintManagerLink.h).
 constexpr UINT WM_GARROWAY_DISP_STM = WM_USER + 1;      // 0x401
 constexpr UINT WM_GARROWAY_SHOW_PRINTER = WM_USER + 4;  // 0x404
 constexpr UINT WM_GARROWAY_TRAY = WM_USER + 10;         // 0x40A

@@ -1,6 +1,6 @@
 #include "station/printmanager/window/InkInfoDlg.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/printmanager/status/StatusRules.h"
 
 #include <cstring>

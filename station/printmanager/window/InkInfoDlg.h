@@ -3,7 +3,7 @@
 // slot shown once read. One lives in every printer's status dialog.
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 #include "station/printmanager/engine/JobRecords.h"
 #include "station/printmanager/window/GarrowayResource.h"
 

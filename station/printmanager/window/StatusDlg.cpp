@@ -1,6 +1,6 @@
 #include "station/printmanager/window/StatusDlg.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/printmanager/status/StatusRules.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 

@@ -6,8 +6,8 @@
 // of the printer (events, counters, shown flag) is the printer job's CPrinterStatus.
 #pragma once
 
-#include "layers/afx/afxwin.h"
-#include "station/common/ZULErrorTblUtil.h"
+#include "station/afx/afxwin.h"
+#include "common/ZULErrorTblUtil.h"
 #include "station/printmanager/engine/PrinterStatus.h"
 #include "station/printmanager/window/GarrowayResource.h"
 #include "station/printmanager/window/InkInfoDlg.h"

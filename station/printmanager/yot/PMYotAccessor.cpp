@@ -1,6 +1,6 @@
 #include "station/printmanager/yot/PMYotAccessor.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <winspool.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/handles.h"
-#include "station/sdk/QRMYotApi.h"
+#include "driver/ui/api/QRMYotApi.h"
 
 #include <windows.h>
 

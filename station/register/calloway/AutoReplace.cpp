@@ -1,7 +1,7 @@
 #include "station/register/calloway/AutoReplace.h"
 
 #include "platform/clock.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/machinecontrol/MCErrors.h"
 #include "station/machinecontrol/PrinterStatusRecord.h"
 #include "station/register/calloway/MCAccessor.h"

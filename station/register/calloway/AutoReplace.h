@@ -5,7 +5,7 @@
 // holds; AutoReplace is its one form.
 #pragma once
 
-#include "station/common/PrinterDBAccessor.h"
+#include "common/PrinterDBAccessor.h"
 
 #include <string>
 #include <vector>

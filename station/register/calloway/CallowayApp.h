@@ -6,7 +6,7 @@
 // the work and the exit routine's result is the exit code.
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 #include "station/register/calloway/SDKAccessor.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "station/register/calloway/RegisterDialogs.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/register/calloway/AutoReplace.h"
 #include "station/register/common/PrinterRegisterUtility.h"
 

@@ -4,7 +4,7 @@
 // ends and cannot be closed by the user.
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 #include "station/register/calloway/CallowayResource.h"
 
 #include <atomic>

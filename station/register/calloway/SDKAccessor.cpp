@@ -1,8 +1,8 @@
 #include "station/register/calloway/SDKAccessor.h"
 
 #include "platform/clock.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 #include "station/register/common/PrinterRegisterUtility.h"
 #include "station/sdk/QRMErrors.h"
 

@@ -7,7 +7,7 @@
 // was started ended in failure (the register must not restart Windows after a failed update).
 #pragma once
 
-#include "station/common/PrinterDBAccessor.h"
+#include "common/PrinterDBAccessor.h"
 #include "station/sdk/Ashgrove.h"
 
 #include <windows.h>

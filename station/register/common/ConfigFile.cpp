@@ -1,7 +1,7 @@
 #include "station/register/common/ConfigFile.h"
 
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 #include "station/register/common/PrinterRegisterUtility.h"
 
 #include <string>

@@ -4,9 +4,9 @@
 #include "platform/system_state.h"
 #include "station/register/common/ConfigFile.h"
 #include "platform/handles.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULLog.h"
-#include "station/common/ZULModulePath.h"
+#include "common/ZULErrors.h"
+#include "common/ZULLog.h"
+#include "common/ZULModulePath.h"
 
 #include <objbase.h>
 

@@ -5,9 +5,9 @@
 // on); on 103 it restarts Windows (or shows "reboot") and ends.
 #pragma once
 
-#include "layers/afx/afxwin.h"
+#include "station/afx/afxwin.h"
 #include "platform/handles.h"
-#include "station/common/PrinterDBAccessor.h"
+#include "common/PrinterDBAccessor.h"
 #include "station/register/common/ConfigFile.h"
 #include "station/register/hollins/HollinsResource.h"
 

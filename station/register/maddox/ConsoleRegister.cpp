@@ -1,6 +1,6 @@
 #include "station/register/maddox/ConsoleRegister.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/stationutil/ZULPrinterRegistration.h"
 
 int RunConsoleRegister() {

@@ -4,7 +4,7 @@
 // and a new one plugged in): exit codes, the dialogs shown, the settings file's keys.
 #include "station/register/calloway/CallowayApp.h"
 
-#include "layers/afx/testing/DialogDriver.h"
+#include "tests/windriver/DialogDriver.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_memory.h"
 #include "platform/clock.h"

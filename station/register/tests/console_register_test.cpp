@@ -5,9 +5,9 @@
 
 #include "layers/platformemu/platformemu_control.h"
 #include "platform/clock.h"
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 #include "station/stationutil/tests/registration_fixture.h"
 
 #include <gtest/gtest.h>

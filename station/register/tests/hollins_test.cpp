@@ -5,12 +5,12 @@
 // command, and a second instance.
 #include "station/register/hollins/HollinsApp.h"
 
-#include "layers/afx/testing/DialogDriver.h"
+#include "tests/windriver/DialogDriver.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "platform/clock.h"
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 #include "station/stationutil/tests/registration_fixture.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "layers/platformemu/platformemu_control.h"
 #include "platform/handles.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "station/sdk/dll/AshgroveApp.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMSDKMain.h"
 
 CAshgroveApp::CAshgroveApp() {}

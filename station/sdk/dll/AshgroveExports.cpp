@@ -3,7 +3,7 @@
 // and the printer objects.
 #include "station/sdk/AshgroveApi.h"
 
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMLockRules.h"
 #include "station/sdk/QRMPrinter.h"

@@ -1,6 +1,6 @@
 #include "station/sdk/tests/driver_queue.h"
 
-#include "station/sdk/QRMYotApi.h"
+#include "driver/ui/api/QRMYotApi.h"
 
 #include <winspool.h>
 

@@ -1,7 +1,7 @@
 // The frequency control on the emulated platform: region from the user's geographical id,
 // local time from the clock's fixed zone, and the clock set back.
 #include "layers/platformemu/platformemu_control.h"
-#include "station/common/ZULStationUtil.h"
+#include "common/ZULStationUtil.h"
 #include "station/sdk/QRMNotificationFrequency.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 //                                                folder root and object tag of the test) and ends
 //   sdk_lock_holder --mutex NAME READY_EVENT     holds the named mutex, sets the event, lets it go
 //                                                and ends when READY_EVENT_release is set
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULFolders.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULFolders.h"
 #include "station/sdk/QRMLock.h"
 #include "station/sdk/QRMSTMCounter.h"
 

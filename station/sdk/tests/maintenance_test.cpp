@@ -4,8 +4,8 @@
 // hold with its answers.
 #include "layers/printer/emu_memory.h"
 #include "layers/printer/firmware/firmware_image.h"
-#include "station/common/ZULErrorTblUtil.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULErrorTblUtil.h"
+#include "common/tests/test_files.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMKeepAwake.h"
 #include "station/sdk/QRMPrinterState.h"

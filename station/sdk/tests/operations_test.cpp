@@ -1,9 +1,9 @@
 // Initialisation, event resets, the lock operations, prepare-print and the printer information
 // of the printer object on the emulated printer and the stepped clock.
 #include "layers/printer/emu_memory.h"
-#include "station/common/ZULInterProcessSynch.h"
+#include "common/ZULInterProcessSynch.h"
 #include "platform/handles.h"
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 #include "station/sdk/QRMLock.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMKeepAwake.h"

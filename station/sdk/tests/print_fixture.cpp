@@ -1,9 +1,9 @@
 #include "station/sdk/tests/print_fixture.h"
 
 #include "layers/printerinfo/printerinfo_control.h"
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 #include "station/sdk/QRMYotAccessor.h"
-#include "station/sdk/QRMYotApi.h"
+#include "driver/ui/api/QRMYotApi.h"
 
 #include <cstring>
 #include <fstream>

@@ -4,8 +4,8 @@
 #include "station/sdk/tests/print_fixture.h"
 #include "station/sdk/tests/holder_program.h"
 
-#include "station/common/ZULErrorTblUtil.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULErrorTblUtil.h"
+#include "common/tests/test_files.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMPrintHelper.h"
 #include "station/sdk/QRMPrintProcessor.h"

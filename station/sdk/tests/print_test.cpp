@@ -4,10 +4,10 @@
 #include "station/sdk/tests/print_fixture.h"
 
 #include "layers/printerinfo/printerinfo_control.h"
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 #include "station/sdk/QRMLockRules.h"
 #include "station/sdk/QRMPrinterState.h"
-#include "station/sdk/QRMYotApi.h"
+#include "driver/ui/api/QRMYotApi.h"
 #include "station/sdk/QRMErrors.h"
 #include "station/sdk/QRMRequestStatus.h"
 #include "station/sdk/QRMJob.h"

@@ -2,8 +2,8 @@
 
 #include "layers/printer/emu_memory.h"
 #include "layers/printer/firmware/firmware_image.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
 #include "station/sdk/QRMErrors.h"
 

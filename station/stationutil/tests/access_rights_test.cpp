@@ -1,7 +1,7 @@
 // Access lists rewritten on descriptors built in memory, and on a real folder.
 #include "station/stationutil/ZULAccessRightsUtil.h"
 
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

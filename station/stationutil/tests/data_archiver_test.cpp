@@ -3,9 +3,9 @@
 #include "station/stationutil/ZULDataArchiver.h"
 
 #include "layers/archiver/ZipArchive.h"
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULErrors.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

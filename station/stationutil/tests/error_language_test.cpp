@@ -1,7 +1,7 @@
 // The error-text table of a locale, found in the registry by tag, then by language name.
-#include "station/common/ZULErrorTblUtil.h"
+#include "common/ZULErrorTblUtil.h"
 
-#include "station/common/ZULRegKey.h"
+#include "common/ZULRegKey.h"
 
 
 #include <gtest/gtest.h>

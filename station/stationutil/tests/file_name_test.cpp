@@ -2,7 +2,7 @@
 #include "station/stationutil/ZULErrorTblLanguage.h"
 #include "station/stationutil/ZULFileNameUtil.h"
 
-#include "station/common/ZULErrors.h"
+#include "common/ZULErrors.h"
 
 #include <gtest/gtest.h>
 

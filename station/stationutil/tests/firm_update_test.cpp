@@ -4,9 +4,9 @@
 // the message 0x4C7 after the last completion only.
 #include "station/stationutil/ZULFirmUpdate.h"
 
-#include "station/common/PrinterDBAccessor.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/PrinterDBAccessor.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,7 +1,7 @@
 // Folder deletion (real and dry run, links never entered) and the model sub-folder.
 #include "station/stationutil/ZULFolderUtil.h"
 
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

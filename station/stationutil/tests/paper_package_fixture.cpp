@@ -1,7 +1,7 @@
 #include "station/stationutil/tests/paper_package_fixture.h"
 
 #include "layers/archiver/ZipArchive.h"
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 
 #include <windows.h>
 #include <icm.h>

@@ -1,9 +1,9 @@
 // Qualities of a paper from the print-mode definition file.
 #include "station/stationutil/ZULPrintModeInfo.h"
 
-#include "station/common/ZULErrors.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULErrors.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "layers/printer/emu_queue.h"
 #include "platform/handles.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -3,7 +3,7 @@
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/handles.h"
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 
 #include <winspool.h>
 

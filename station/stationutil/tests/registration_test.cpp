@@ -11,8 +11,8 @@
 #include "layers/printer/kv470emu_control.h"
 #include "platform/clock.h"
 #include "platform/handles.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 #include "station/stationutil/tests/registration_fixture.h"
 
 #include <gtest/gtest.h>

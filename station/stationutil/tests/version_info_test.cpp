@@ -1,7 +1,7 @@
 // File versions from version resources.
 #include "station/stationutil/ZULVersionInfo.h"
 
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 

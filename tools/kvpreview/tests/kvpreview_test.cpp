@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "layers/afx/testing/PngWriter.h"
+#include "tests/windriver/PngWriter.h"
 #include "platform/handles.h"
 
 namespace kv::kvpreview {

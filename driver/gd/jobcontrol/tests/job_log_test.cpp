@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 namespace kv::jobcontrol {
 namespace {

@@ -13,7 +13,7 @@
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
 #include "layers/platformemu/platformemu_control.h"
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

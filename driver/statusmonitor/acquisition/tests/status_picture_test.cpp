@@ -3,8 +3,8 @@
 // written as a PNG beside the test program.
 #include "driver/statusmonitor/acquisition/StatusPicture.h"
 
-#include "layers/afx/testing/DialogDriver.h"
-#include "layers/afx/testing/PngWriter.h"
+#include "tests/windriver/DialogDriver.h"
+#include "tests/windriver/PngWriter.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -4,7 +4,7 @@
 // version, and the answers of the exports that wait for the status window and its neighbours.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "layers/afx/testing/DialogDriver.h"
+#include "tests/windriver/DialogDriver.h"
 #include "driver/statusmonitor/utilities/tests/child_process.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "driver/statusmonitor/ordering/AboutBox.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/window/framework/tests/stm_screens.h"
-#include "layers/afx/testing/DialogDriver.h"
+#include "tests/windriver/DialogDriver.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

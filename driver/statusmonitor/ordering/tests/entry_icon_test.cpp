@@ -5,7 +5,7 @@
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/tests/stm_screens.h"
-#include "layers/afx/testing/DialogDriver.h"
+#include "tests/windriver/DialogDriver.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

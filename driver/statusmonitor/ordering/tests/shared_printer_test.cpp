@@ -10,7 +10,7 @@
 #include "driver/statusmonitor/ordering/WaitDlg.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/tests/stm_screens.h"
-#include "layers/afx/testing/DialogDriver.h"
+#include "tests/windriver/DialogDriver.h"
 #include "layers/platformemu/platformemu_control.h"
 
 #include <gtest/gtest.h>

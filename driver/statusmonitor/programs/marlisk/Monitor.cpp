@@ -21,7 +21,7 @@
 #include "platform/handles.h"
 #include "platform/spooler.h"
 #include "platform/window_timers.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <winspool.h>
 

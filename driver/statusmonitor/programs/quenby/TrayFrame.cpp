@@ -9,7 +9,7 @@
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include "platform/handles.h"
 #include "platform/notify_icon.h"

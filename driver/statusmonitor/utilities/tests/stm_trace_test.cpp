@@ -2,7 +2,7 @@
 #include "driver/statusmonitor/utilities/StmTrace.h"
 
 #include "platform/handles.h"
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 
 #include "driver/statusmonitor/utilities/tests/child_process.h"
 

@@ -2,7 +2,7 @@
 // process start and the RPC client's trace.
 #include "driver/statusmonitor/utilities/StmUtil.h"
 
-#include "station/common/tests/test_files.h"
+#include "common/tests/test_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

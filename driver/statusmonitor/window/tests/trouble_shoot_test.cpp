@@ -2,7 +2,7 @@
 // a user does from the test's thread: the pages' texts, pictures and buttons, Next, Back, Close.
 #include "driver/statusmonitor/window/TroubleShootStepDlg.h"
 #include "driver/statusmonitor/window/framework/tests/stm_screens.h"
-#include "layers/afx/testing/DialogDriver.h"
+#include "tests/windriver/DialogDriver.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -8,7 +8,7 @@
 
 #include "driver/ui/common/DrvLog.h"
 #include "driver/ui/common/SafeString.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 namespace kv::driverui {
 namespace {

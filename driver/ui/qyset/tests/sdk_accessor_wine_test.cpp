@@ -15,7 +15,7 @@
 #include "layers/driverinstall/driver_install.h"
 #include "station/sdk/Ashgrove.h"
 #include "station/sdk/QRMYotAccessor.h"
-#include "station/sdk/QRMYotApi.h"
+#include "driver/ui/api/QRMYotApi.h"
 
 namespace {
 

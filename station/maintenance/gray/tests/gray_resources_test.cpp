@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "station/common/ZULFolders.h"
+#include "common/ZULFolders.h"
 
 using namespace ZULGray;
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 // backups and the Windows version from the emulated module, the system temporary folder from a
 // module list of the test's own folder.
 #include "layers/platformemu/platformemu_control.h"
-#include "station/common/ZULFolders.h"
-#include "station/common/tests/test_files.h"
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 #include "station/maintenance/logsave/ZULLogSaveUtility.h"
 #include "station/maintenance/logsave/ZULSysInfoCollect.h"
 

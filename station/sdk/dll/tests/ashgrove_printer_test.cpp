@@ -15,7 +15,7 @@
 #include "station/sdk/tests/holder_program.h"
 #include "station/sdk/dll/AshgroveApp.h"
 #include "station/sdk/QRMYotAccessor.h"
-#include "station/sdk/QRMYotApi.h"
+#include "driver/ui/api/QRMYotApi.h"
 #include "station/sdk/QRMRequestStatus.h"
 
 #include <memory>

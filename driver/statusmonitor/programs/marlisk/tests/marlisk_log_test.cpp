@@ -12,7 +12,7 @@
 
 #include "layers/logger/log_reader.h"
 #include "platform/handles.h"
-#include "station/common/ZULLog.h"
+#include "common/ZULLog.h"
 
 #include <gtest/gtest.h>
 

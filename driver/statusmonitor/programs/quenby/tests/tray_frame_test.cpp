@@ -9,7 +9,7 @@
 #include "driver/statusmonitor/programs/quenby/TrayFrame.h"
 #include "driver/statusmonitor/utilities/QyOpenPrinter.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "layers/afx/testing/PngWriter.h"
+#include "tests/windriver/PngWriter.h"
 
 #include "platform/clock.h"
 #include "platform/handles.h"

@@ -2,7 +2,7 @@
 // device context as the display shows it, written as <build>/<arch>/screens/<name>.png.
 #pragma once
 
-#include "layers/afx/testing/PngWriter.h"
+#include "tests/windriver/PngWriter.h"
 
 #include <windows.h>
 
