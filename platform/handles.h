@@ -22,6 +22,10 @@
 //   UniqueGlobal, UniqueLocal   GlobalAlloc and LocalAlloc blocks, and the blocks Windows
 //                               returns for the caller to free with GlobalFree/LocalFree
 //   UniqueHeap                  private heaps (HeapDestroy)
+//   UniqueIcon, UniqueCursor    icons and cursors the caller made or loaded from a file
+//                               (DestroyIcon, DestroyCursor); never a shared resource icon
+//   UniqueMenu                  menus not attached to a window (DestroyMenu)
+//   SelectedObject              a GDI object selected into a DC; puts the previous one back
 //   ComPtr<T>                   COM interface pointers (Release)
 //
 // Every owner has:
@@ -110,6 +114,9 @@ struct CloseServiceHandleFn { static void Close(SC_HANDLE h) noexcept { ::CloseS
 struct GlobalFreeFn { static void Close(HGLOBAL h) noexcept { ::GlobalFree(h); } };
 struct LocalFreeFn { static void Close(HLOCAL h) noexcept { ::LocalFree(h); } };
 struct HeapDestroyFn { static void Close(HANDLE h) noexcept { ::HeapDestroy(h); } };
+struct DestroyIconFn { static void Close(HICON h) noexcept { ::DestroyIcon(h); } };
+struct DestroyCursorFn { static void Close(HCURSOR h) noexcept { ::DestroyCursor(h); } };
+struct DestroyMenuFn { static void Close(HMENU h) noexcept { ::DestroyMenu(h); } };
 }  // namespace closers
 
 // Kernel handles: CreateFile, CreateToolhelp32Snapshot and a few others fail with
@@ -146,6 +153,9 @@ using ServiceTraits = NullInvalidTraits<SC_HANDLE, closers::CloseServiceHandleFn
 using GlobalTraits = NullInvalidTraits<HGLOBAL, closers::GlobalFreeFn>;
 using LocalTraits = NullInvalidTraits<HLOCAL, closers::LocalFreeFn>;
 using HeapTraits = NullInvalidTraits<HANDLE, closers::HeapDestroyFn>;
+using IconTraits = NullInvalidTraits<HICON, closers::DestroyIconFn>;
+using CursorTraits = NullInvalidTraits<HCURSOR, closers::DestroyCursorFn>;
+using MenuTraits = NullInvalidTraits<HMENU, closers::DestroyMenuFn>;
 
 using UniqueHandle = UniqueAny<KernelHandleTraits>;
 using UniqueHKey = UniqueAny<RegKeyTraits>;
@@ -169,6 +179,9 @@ using UniqueService = UniqueAny<ServiceTraits>;
 using UniqueGlobal = UniqueAny<GlobalTraits>;
 using UniqueLocal = UniqueAny<LocalTraits>;
 using UniqueHeap = UniqueAny<HeapTraits>;
+using UniqueIcon = UniqueAny<IconTraits>;
+using UniqueCursor = UniqueAny<CursorTraits>;
+using UniqueMenu = UniqueAny<MenuTraits>;
 
 // A view of a file mapping, with the view's address typed for the caller.
 class UniqueView : public UniqueAny<ViewTraits> {
@@ -178,6 +191,33 @@ public:
     explicit UniqueView(const void* view) noexcept : UniqueAny(const_cast<void*>(view)) {}
     template <class T>
     T* as() const noexcept { return static_cast<T*>(get()); }
+};
+
+// A GDI object selected into a DC for the length of a scope: the object that was selected
+// before is selected again on destruction (or on restore()). The object itself stays the
+// caller's, usually in a UniqueGdi<T> declared before the guard.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ object) noexcept
+        : m_dc(dc), m_previous(dc != nullptr && object != nullptr ? ::SelectObject(dc, object) : nullptr) {}
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+    SelectedObject(SelectedObject&& other) noexcept
+        : m_dc(std::exchange(other.m_dc, nullptr)), m_previous(std::exchange(other.m_previous, nullptr)) {}
+    SelectedObject& operator=(SelectedObject&&) = delete;
+    ~SelectedObject() { restore(); }
+
+    // The object that was selected before (null when the selection failed).
+    HGDIOBJ previous() const noexcept { return m_previous; }
+    explicit operator bool() const noexcept { return m_previous != nullptr && m_previous != HGDI_ERROR; }
+    void restore() noexcept {
+        if (m_dc != nullptr && m_previous != nullptr && m_previous != HGDI_ERROR) ::SelectObject(m_dc, m_previous);
+        m_previous = nullptr;
+    }
+
+private:
+    HDC m_dc = nullptr;
+    HGDIOBJ m_previous = nullptr;
 };
 
 // A DC of a window (GetDC, GetWindowDC, GetDCEx), given back with ReleaseDC and its window.

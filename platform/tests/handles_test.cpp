@@ -404,6 +404,47 @@ TEST(RealHandles, MemoryDCAndGdiObjectsAreDeleted) {
     EXPECT_EQ(GetObjectType(rawBitmap), 0u) << "bitmap not deleted";
 }
 
+TEST(RealHandles, SelectionIsUndoneBeforeItsObjectIsDeleted) {
+    UniqueDC dc(CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(dc);
+    HGDIOBJ original = GetCurrentObject(dc.get(), OBJ_BRUSH);
+    HGDIOBJ rawBrush = nullptr;
+    {
+        UniqueBrush brush(CreateSolidBrush(RGB(4, 5, 6)));
+        ASSERT_TRUE(brush);
+        rawBrush = brush.get();
+        SelectedObject selected(dc.get(), brush.get());
+        ASSERT_TRUE(selected);
+        EXPECT_EQ(selected.previous(), original);
+        EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_BRUSH), rawBrush);
+    }
+    EXPECT_EQ(GetCurrentObject(dc.get(), OBJ_BRUSH), original) << "the brush is still selected";
+    EXPECT_EQ(GetObjectType(rawBrush), 0u) << "brush not deleted";
+
+    SelectedObject none(dc.get(), nullptr);
+    EXPECT_FALSE(none) << "selecting nothing is no selection to undo";
+}
+
+TEST(RealHandles, IconsAndMenusAreDestroyed) {
+    HICON rawIcon = nullptr;
+    HMENU rawMenu = nullptr;
+    {
+        UniqueIcon icon(CopyIcon(LoadIconW(nullptr, IDI_APPLICATION)));
+        UniqueMenu menu(CreatePopupMenu());
+        ASSERT_TRUE(icon);
+        ASSERT_TRUE(menu);
+        rawIcon = icon.get();
+        rawMenu = menu.get();
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(rawIcon, &info));
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        EXPECT_TRUE(IsMenu(rawMenu));
+    }
+    EXPECT_FALSE(IsMenu(rawMenu)) << "menu not destroyed";
+    EXPECT_FALSE(DestroyIcon(rawIcon)) << "icon not destroyed";
+}
+
 TEST(RealHandles, WindowDCIsReleasedOnce) {
     HDC raw = nullptr;
     {
