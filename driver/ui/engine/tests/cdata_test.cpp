@@ -81,17 +81,21 @@ TEST(SettingsObject, RegistryKeysCarryTheWholeDriverNameThatTheRemovalDeletes) {
         ASSERT_EQ(data->EnsurePrinterRegistryKey(0), 1);
         ASSERT_EQ(data->Registry().SetItemString(105, u"C:\\data\\", modeldata::RegView::Both), 0);
     }
-    const auto under = [&](const std::u16string& prefix) {
+    // Values and keys whose path lies below `prefix` (the key itself left out) and, when given,
+    // outside `except`.
+    const auto under = [&](const std::u16string& prefix, const std::u16string& except = u"") {
+        const auto below = [&](const std::u16string& path) {
+            return path.size() > prefix.size() + 1 && path.compare(0, prefix.size() + 1, prefix + u"\\") == 0 &&
+                   (except.empty() || path.compare(0, except.size(), except) != 0);
+        };
         int n = 0;
-        for (const auto& [key, value] : w.model.registry)
-            if (std::get<2>(key).compare(0, prefix.size(), prefix) == 0) ++n;
-        for (const auto& key : w.model.keys)
-            if (std::get<2>(key).compare(0, prefix.size(), prefix) == 0) ++n;
+        for (const auto& [key, value] : w.model.registry) n += below(std::get<2>(key)) ? 1 : 0;
+        for (const auto& key : w.model.keys) n += below(std::get<2>(key)) ? 1 : 0;
         return n;
     };
-    EXPECT_GT(under(driverKey), 0) << "the settings wrote under the whole name";
     const std::u16string root = u"SOFTWARE\\Norda\\PRINTER";
-    EXPECT_EQ(under(root), under(driverKey)) << "and nowhere else under the maker's printer root";
+    EXPECT_GT(under(root), 0) << "the settings wrote under the maker's printer root";
+    EXPECT_EQ(under(root, driverKey), 0) << "only under the whole driver name";
 
     // The removal binds the registry-service module as the settings did.
     modeldata::CReg removal(w.model);
