@@ -4,6 +4,10 @@
 
 namespace kv::ticket {
 
+namespace {
+constexpr const char16_t* kUriParameter = u"PageDestinationColorProfileURI";
+}  // namespace
+
 PtHr CQYInkPageDestinationColorProfile::InitializeRange() {
     PtHr hr = GetSettings();
     if (hr != kPtOk) return hr;
@@ -43,6 +47,27 @@ PtHr CQYInkPageDestinationColorProfile::SetValueWithUri(std::int32_t value, cons
         // The output profile of the settings (its first set), re-validated by the engine.
         if (!name.empty()) settings_->SetOutputProfile1(name);
     }
+    return kPtOk;
+}
+
+PtHr CQYInkPageDestinationColorProfile::GetValue(std::int32_t* value) {
+    if (!value) return kPtInvalidArg;
+    PtHr hr = GetSettings();
+    if (hr != kPtOk) return hr;
+    *value = settings_->TestBits(driverui::CDevMode::Bits::IcmFlags, kIcmFlagApplicationProfile) ? 1 : 0;
+    return kPtOk;
+}
+
+PtHr CQYInkPageDestinationColorProfile::GetProfileLocation(Text* uri) {
+    if (!uri) return kPtInvalidArg;
+    PtHr hr = GetSettings();
+    if (hr != kPtOk) return hr;
+    char16_t name[kProfilePathChars] = {};
+    uri->clear();
+    if (!settings_->GetOutputProfile1(name, kProfilePathChars) || name[0] == 0) return kPtOk;
+    Text folder = settings_->Engine().ColorDirectory();
+    if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'\\';
+    *uri = PathToFileUrl(folder + name);
     return kPtOk;
 }
 
@@ -111,6 +136,44 @@ PtHr CPageDestinationColorProfile::ApplyToDevMode() {
     return h->SetValueWithUri(value, &location) == kPtOk ? kPtOk : kPtFail;
 }
 
+PtHr CPageDestinationColorProfile::WriteToTicket(const XmlDocumentPtr& ticket) {
+    if (!ticket) return kPtInvalidArg;
+    auto* h = dynamic_cast<CQYInkPageDestinationColorProfile*>(handler_.get());
+    if (!initialised_ || !h) return kPtFail;
+    XmlElement* root = ticket->DocumentElement();
+    if (!root) return kPtFail;
+    XmlElement* option = nullptr;
+    if (WriteFeatureOption(ticket, &option) != kPtOk || !option) return kPtFail;
+    std::int32_t value = 0;
+    if (h->GetValue(&value) != kPtOk) return kPtFail;
+    XmlElement* old = nullptr;
+    if (PtFailed(xml_->FindParameterInit(kUriParameter, kNsKeywords, old))) return kPtFail;
+    if (value != 1) {
+        // DriverConfiguration refers to no parameter: an old profile location goes.
+        if (old && xml_->RemoveChild(old->Parent(), old) != kPtOk) return kPtFail;
+        return kPtOk;
+    }
+    XmlElement* scored = nullptr;
+    if (xml_->CreateScoredProperty(option, u"DestinationColorProfileURI", kNsKeywords, scored) != kPtOk || !scored ||
+        xml_->AddParameterRef(scored, kUriParameter) != kPtOk)
+        return kPtFail;
+    Text location;
+    if (h->GetProfileLocation(&location) != kPtOk) return kPtFail;
+    XmlElement* init = nullptr;
+    if (xml_->CreatePrintSchemaElement(u"ParameterInit", kUriParameter, kNsKeywords, init, nullptr, 1) != kPtOk || !init)
+        return kPtFail;
+    // One location at the root, where the old one was when it was there.
+    PtHr hr = kPtOk;
+    if (old && old->Parent() == root) {
+        hr = xml_->ReplaceChild(root, init, old);
+    } else {
+        if (old && xml_->RemoveChild(old->Parent(), old) != kPtOk) return kPtFail;
+        hr = xml_->AppendChild(root, init);
+    }
+    if (hr != kPtOk) return kPtFail;
+    return xml_->AddValue(init, location.c_str(), nullptr, u"string") == kPtOk ? kPtOk : kPtFail;
+}
+
 PtHr CPageDestinationColorProfile::Validate(const XmlDocumentPtr& ticket) {
     if (!ticket) return kPtInvalidArg;
     if (!initialised_) return kPtFail;
@@ -118,7 +181,7 @@ PtHr CPageDestinationColorProfile::Validate(const XmlDocumentPtr& ticket) {
     if (PtFailed(hr)) return hr;
     XmlElement* feature = nullptr;
     if (xml_->FindFeature(name_.c_str(), namespaceUri_.c_str(), feature) == kPtOk) return kPtOk;
-    return WriteFeatureOption(ticket, nullptr);
+    return WriteToTicket(ticket);
 }
 
 }  // namespace kv::ticket

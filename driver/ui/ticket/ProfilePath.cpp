@@ -69,6 +69,36 @@ bool FileUrlToPath(const std::u16string& url, std::u16string& path) {
     return true;
 }
 
+std::u16string PathToFileUrl(const std::u16string& path) {
+    static const char16_t kHexDigits[] = u"0123456789ABCDEF";
+    auto escaped = [](const std::u16string& part, bool slashes) {
+        std::u16string out;
+        for (char16_t c : part) {
+            if (slashes && c == u'\\') {
+                out.push_back(u'/');
+            } else if (c <= 0x20 || c == 0x7F || c == u'%' || c == u'#' || c == u'?') {
+                // Only units below 0x80 come here: one escaped byte is one unit again when read.
+                out.push_back(u'%');
+                out.push_back(kHexDigits[(c >> 4) & 0xF]);
+                out.push_back(kHexDigits[c & 0xF]);
+            } else {
+                out.push_back(c);
+            }
+        }
+        return out;
+    };
+    if (path.size() >= 2 && path[1] == u':') return u"file:///" + escaped(path, true);
+    if (path.size() > 2 && path[0] == u'\\' && path[1] == u'\\') {
+        const std::size_t end = path.find(u'\\', 2);
+        const std::u16string host = path.substr(2, end == std::u16string::npos ? std::u16string::npos : end - 2);
+        std::u16string lowerHost;
+        for (char16_t c : host) lowerHost.push_back(Lower(c));
+        if (!host.empty() && lowerHost != u"localhost") return u"file://" + escaped(path.substr(2), true);
+    }
+    // Anything else (a relative or rooted path): the path itself after the scheme.
+    return u"file:" + escaped(path, false);
+}
+
 ProfilePathParts SplitProfilePath(const std::u16string& path) {
     ProfilePathParts p;
     std::size_t at = 0;

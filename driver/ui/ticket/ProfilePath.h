@@ -15,6 +15,11 @@ inline constexpr std::size_t kProfilePartChars = 256;   // file name and extensi
 // path of kProfilePathChars characters or more.
 bool FileUrlToPath(const std::u16string& url, std::u16string& path);
 
+// The file URI of a local path, the inverse of FileUrlToPath for every path it gives:
+// C:\dir\x y.icc -> file:///C:/dir/x%20y.icc, \\host\share\x -> file://host/share/x, any other path
+// after "file:" as it is; controls, blanks, '%', '#' and '?' are escaped, other characters kept.
+std::u16string PathToFileUrl(const std::u16string& path);
+
 struct ProfilePathParts {
     std::u16string drive;      // "C:" or ""
     std::u16string directory;  // up to and including the last separator

@@ -37,6 +37,31 @@ TEST(ProfilePathTest, FileUrisBecomeLocalPaths) {
     EXPECT_FALSE(FileUrlToPath(Wide("file:///C:/" + std::string(300, 'a')), longPath));
 }
 
+TEST(ProfilePathTest, LocalPathsBecomeFileUrisThatReadBack) {
+    const struct {
+        const char* path;
+        const char* url;
+    } cases[] = {
+        {"C:\\Profiles\\KV470 Glossy.icc", "file:///C:/Profiles/KV470%20Glossy.icc"},
+        {"D:\\100%\\#2?.icm", "file:///D:/100%25/%232%3F.icm"},
+        {"\\\\server\\share\\p.icc", "file://server/share/p.icc"},
+        {"\\\\localhost\\x.icc", "file:\\\\localhost\\x.icc"},  // not the local machine's root
+        {"\\rooted\\x.icc", "file:\\rooted\\x.icc"},
+        {"relative.icc", "file:relative.icc"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Narrow(PathToFileUrl(Wide(c.path))), c.url) << c.path;
+        std::u16string back;
+        ASSERT_TRUE(FileUrlToPath(Wide(c.url), back)) << c.url;
+        EXPECT_EQ(Narrow(back), c.path) << c.url;
+    }
+    // Characters beyond ASCII are written as they are and read back as they were.
+    const std::u16string wide = u"C:\\Farben\\Gl\u00e4nzend \u6f22.icc";
+    std::u16string back;
+    ASSERT_TRUE(FileUrlToPath(PathToFileUrl(wide), back));
+    EXPECT_EQ(back, wide);
+}
+
 TEST(ProfilePathTest, SplitAndStoredName) {
     ProfilePathParts p = SplitProfilePath(u"C:\\dir.d\\sub/name.part.icc");
     EXPECT_EQ(Narrow(p.drive), "C:");

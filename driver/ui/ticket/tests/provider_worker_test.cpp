@@ -281,8 +281,9 @@ const RoundTripOutcome kOutcomes[] = {
     {kOnRoll, "psk:PageBorderless psk:None", "psk:PageBorderless psk:Borderless", true,
      "the roll prints borderless only (no bordered twin to switch to)"},
     {0, "psk:PageDestinationColorProfile psk:Application [psk:DestinationColorProfileURI->psk:PageDestinationColorProfileURI]",
-     "psk:PageDestinationColorProfile psk:DriverConfiguration", false,
-     "written back as DriverConfiguration always, so the application's profile flag does not survive"},
+     "psk:PageDestinationColorProfile psk:Application [psk:DestinationColorProfileURI->psk:PageDestinationColorProfileURI]", true,
+     "the empty default location stores no profile name: the location written back is the colour directory's file of the "
+     "profile the settings hold"},
     {0, "bpe:JobBPECalibrationDue  [bpe:TimeStamp=true]", "bpe:JobBPECalibrationDue  [bpe:TimeStamp=false]", true,
      "the driver keeps no calibration state: a calibration is never due"},
     {0, "bpe:JobAPPrinterUtilityPath  [bpe:FullyQualifiedPath=]", "", true, "the empty utility path is never written"},
@@ -568,6 +569,16 @@ std::string ProfileTicket(const std::string& uri) {
            "</psf:Value></psf:ParameterInit>";
 }
 
+// The text of the ParameterInit of the profile location in a ticket ("-" when there is none).
+std::string ProfileLocationOf(const XmlDocumentPtr& ticket) {
+    const std::string text = Narrow(ticket->Serialize());
+    const std::string open = "<psf:ParameterInit name=\"psk:PageDestinationColorProfileURI\"><psf:Value xsi:type=\"xsd:string\">";
+    const auto at = text.find(open);
+    if (at == std::string::npos) return "-";
+    const auto end = text.find("</psf:Value>", at);
+    return end == std::string::npos ? "?" : text.substr(at + open.size(), end - at - open.size());
+}
+
 TEST(ProviderWorkerTest, DestinationProfileSetsTheApplicationFlag) {
     ProviderWorld w;
     std::vector<std::uint8_t> app, driver, bare;
@@ -578,17 +589,55 @@ TEST(ProviderWorkerTest, DestinationProfileSetsTheApplicationFlag) {
     // Application without the scored property changes nothing.
     ASSERT_EQ(w.ToDevMode(Ticket(Feature("PageDestinationColorProfile", "Application")), bare), kPtOk);
     EXPECT_EQ(DmLong(bare, 748) & 0x200, 0u);
-    // Written back, the feature always says DriverConfiguration.
-    XmlDocumentPtr ticket;
-    ASSERT_EQ(w.ToTicket(app, ticket), kPtOk);
-    EXPECT_NE(Narrow(ticket->Serialize()).find("<psf:Feature name=\"psk:PageDestinationColorProfile\"><psf:Option name=\"psk:DriverConfiguration\"/>"),
-              std::string::npos);
     // Validation leaves a ticket that has the feature untouched.
     auto own = std::make_shared<XmlDocument>();
     ASSERT_EQ(own->Load(Ticket(ProfileTicket("file:///C:/color/Mine.icc"))), XmlParseError::None);
     CPTCallContext call = w.Call();
     EXPECT_EQ(call.ValidatePrintTicket(own), kPtNoConflict);
     EXPECT_NE(Narrow(own->Serialize()).find("psk:Application"), std::string::npos);
+}
+
+// Ticket -> DEVMODE -> ticket keeps the application's profile: the option, its reference to the
+// location parameter, and the stored profile's file in the colour directory, which converts to the
+// same DEVMODE again; DriverConfiguration written over such a ticket takes the location away.
+TEST(ProviderWorkerTest, ApplicationProfileSurvivesTheRoundTrip) {
+    ProviderWorld w;
+    const std::string folder = "file:///C:/windows/system32/spool/drivers/color/";
+    const struct {
+        const char* location;  // in the ticket
+        const char* written;   // the location written back
+    } cases[] = {
+        {"file:///C:/color/Mine.icc", "Mine.icc"},
+        {"file:///D:/My%20Profiles/Pro%20%235.icm", "Pro%20%235.icm"},  // the DEVMODE holds 15 characters
+        {"E:\\plain\\Path.icc", "Path.icc"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> dm, again;
+        ASSERT_EQ(w.ToDevMode(Ticket(ProfileTicket(c.location)), dm), kPtOk) << c.location;
+        XmlDocumentPtr back;
+        ASSERT_EQ(w.ToTicket(dm, back), kPtOk) << c.location;
+        const std::string text = Narrow(back->Serialize());
+        EXPECT_NE(text.find("<psf:Feature name=\"psk:PageDestinationColorProfile\"><psf:Option name=\"psk:Application\">"
+                            "<psf:ScoredProperty name=\"psk:DestinationColorProfileURI\">"
+                            "<psf:ParameterRef name=\"psk:PageDestinationColorProfileURI\"/></psf:ScoredProperty></psf:Option>"),
+                  std::string::npos)
+            << c.location << ": " << text;
+        EXPECT_EQ(ProfileLocationOf(back), folder + c.written) << c.location;
+        ASSERT_EQ(w.ToDevMode(back->Serialize(), again), kPtOk) << c.location;
+        EXPECT_EQ(Differences(WithoutTicketFlag(again), WithoutTicketFlag(dm)), "") << c.location;
+    }
+    // The queue's own DEVMODE says DriverConfiguration, and a location the ticket held goes.
+    std::vector<std::uint8_t> driver;
+    ASSERT_EQ(w.ToDevMode(Ticket(Feature("PageDestinationColorProfile", "DriverConfiguration")), driver), kPtOk);
+    auto ticket = std::make_shared<XmlDocument>();
+    ASSERT_EQ(ticket->Load(Ticket(ProfileTicket("file:///C:/color/Mine.icc"))), XmlParseError::None);
+    CPTCallContext call = w.Call();
+    ASSERT_EQ(call.ConvertDevModeToPrintTicket(static_cast<std::uint32_t>(driver.size()), driver.data(), ticket), kPtOk);
+    const std::string text = Narrow(ticket->Serialize());
+    EXPECT_NE(text.find("<psf:Feature name=\"psk:PageDestinationColorProfile\"><psf:Option name=\"psk:DriverConfiguration\"/>"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(ProfileLocationOf(ticket), "-") << text;
 }
 
 TEST(ProviderWorkerTest, BpeKeywordsAreFixed) {

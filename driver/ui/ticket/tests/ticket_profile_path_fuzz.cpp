@@ -1,5 +1,6 @@
 // Fuzz target of the profile location reader: outside text as a ticket's profile URI; the path
-// and the stored name stay within their buffers and never hold a NUL.
+// and the stored name stay within their buffers and never hold a NUL, and the file URI written
+// of a path reads back as that path.
 #include <cstdlib>
 #include <string_view>
 
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Text path;
     if (FileUrlToPath(text, path)) {
         if (path.empty() || path.size() >= kProfilePathChars || path.find(u'\0') != Text::npos) abort();
+        Text again;
+        if (!FileUrlToPath(PathToFileUrl(path), again) || again != path) abort();
     }
     ProfilePathParts parts = SplitProfilePath(text);
     if (parts.name.size() >= kProfilePartChars || parts.extension.size() >= kProfilePartChars || parts.drive.size() > 2) abort();
