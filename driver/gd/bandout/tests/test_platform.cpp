@@ -112,9 +112,16 @@ void TestPlatform::AddKv470Modules()
 void* TestPlatform::LoadModule(const char* path)
 {
     loaded.push_back(path);
-    const std::string name = FileName(path);
+    std::string name = FileName(path);
     if (failing.count(name)) return nullptr;
     auto it = modules.find(name);
+    // The x86 data set names the x86 builds of the modules ("Pembury32.dll"): they answer as the
+    // module of the plain name.
+    if (it == modules.end() && name.size() > 6 && name.compare(name.size() - 6, 6, "32.dll") == 0) {
+        name = name.substr(0, name.size() - 6) + ".dll";
+        if (failing.count(name)) return nullptr;
+        it = modules.find(name);
+    }
     if (it == modules.end()) return nullptr;
     void* handle = &it->second;
     handles_[handle] = name;
