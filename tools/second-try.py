@@ -17,16 +17,21 @@ is not named here.
 Each attempt of a test ends in one line of the console output, with the test's outcome:
 "1/9 Test #3: name ....***Failed  0.2 sec" for the first, "    Test #3: name ....   Passed
 0.1 sec" (no count) for a repeat; the log gives each attempt as "1/9 Test: name" followed,
-some lines later, by "Test Passed." or "Test Failed.".
+some lines later, by "Test Passed." or "Test Failed." ("Test Pass Reason:" or "Test Fail
+Reason:" when a regular expression decided).
 """
 import argparse
 import re
 import sys
 
-# "  12/589 Test  #34: x86.foo_test ........***Failed    1.20 sec" (the count absent on a repeat)
-CONSOLE = re.compile(r"^\s*(?:\d+/\d+\s+)?Test\s+#\d+:\s+(\S+)\s+\.*\s*(.*?)\s+[\d.]+\s+sec\s*$")
+# "  12/589 Test  #34: x86.foo_test ........***Failed    1.20 sec" (the count absent on a repeat;
+# a failed regular expression's text may go on over more lines before the time)
+CONSOLE = re.compile(r"^\s*(?:\d+/\d+\s+)?Test\s+#\d+:\s+(\S+)\s+\.+(.*)$")
+PASSED = re.compile(r"^\s*Passed\s+[\d.]+\s+sec\s*$")
 LOG_START = re.compile(r"^\d+/\d+ Test: (\S+)\s*$")
-LOG_OUTCOME = re.compile(r"^Test (Passed|Failed)\.\s*$")
+# "Test Passed." / "Test Failed.", or "Test Pass Reason:" / "Test Fail Reason:" where a regular
+# expression decided
+LOG_OUTCOME = re.compile(r"^Test (Pass|Fail)(?:ed\.| Reason:)\s*$")
 
 
 def attempts_from_console(lines):
@@ -34,7 +39,7 @@ def attempts_from_console(lines):
     for line in lines:
         m = CONSOLE.match(line)
         if m:
-            yield m.group(1), m.group(2).strip() == "Passed"
+            yield m.group(1), PASSED.match(m.group(2)) is not None
 
 
 def attempts_from_log(lines):
@@ -53,7 +58,7 @@ def attempts_from_log(lines):
             continue
         m = LOG_OUTCOME.match(line)
         if m and name is not None:
-            yield name, m.group(1) == "Passed"
+            yield name, m.group(1) == "Pass"
             name = None
 
 

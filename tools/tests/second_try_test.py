@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The second-try report of tools/kv test on fixed records of one ctest run.
 
-The run (fixtures/): five tests under --repeat until-pass:2, x86.marlisk_log_test failed once
-and passed (its output holds a line that looks like another test's result), x64.mainte_ui_test
-crashed once and passed, x64.print_manager_test failed both times, the others passed at once.
+The run (fixtures/): seven tests under --repeat until-pass:2. Four needed their second try:
+x86.marlisk_log_test failed once (its output holds a line that looks like another test's
+result), x64.mainte_ui_test crashed once, x64.kvcorrect_wide missed its regular expression once
+(ctest's line for it goes on over two lines) and x86.register_calloway_test ran past its time
+once. x64.print_manager_test failed both times; the others passed at once.
 """
 import subprocess
 import sys
@@ -15,7 +17,10 @@ HERE = Path(__file__).resolve().parent
 SCRIPT = HERE.parent / "second-try.py"
 FIXTURES = HERE / "fixtures"
 EXPECTED = ("kv: needed a second try: x86.marlisk_log_test\n"
-            "kv: needed a second try: x64.mainte_ui_test\n")
+            "kv: needed a second try: x64.mainte_ui_test\n"
+            "kv: needed a second try: x64.kvcorrect_wide\n"
+            "kv: needed a second try: x86.register_calloway_test\n")
+SECOND_TRIES = ("marlisk_log_test", "mainte_ui_test", "kvcorrect_wide", "register_calloway_test")
 
 
 def report(*args):
@@ -36,7 +41,7 @@ class SecondTryReport(unittest.TestCase):
     def test_a_run_without_a_second_try_prints_nothing(self):
         # The console record with every test that needed a second try left out.
         lines = (FIXTURES / "ctest-console.txt").read_text().splitlines()
-        kept = [l for l in lines if "marlisk_log_test" not in l and "mainte_ui_test" not in l]
+        kept = [l for l in lines if not any(name in l for name in SECOND_TRIES)]
         with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
             f.write("\n".join(kept) + "\n")
         try:
