@@ -22,14 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (size > 0) container[7] = data[0] & 1 ? 0xB9 : 0xBA;
         const std::uint32_t stored = static_cast<std::uint32_t>(size + 4);
         for (int i = 0; i < 4; ++i) container.push_back(static_cast<std::uint8_t>(stored >> (8 * i)));
-        const std::uint32_t expanded = static_cast<std::uint32_t>((size * 37) % 65536 + 1);
+        // Up to 8 KB: a few rebuilds of the code (every 3704 symbols), without expanding tens of
+        // kilobytes of the zeros past a short input's end.
+        const std::uint32_t expanded = static_cast<std::uint32_t>((size * 37) % 8192 + 1);
         for (int i = 0; i < 4; ++i) container.push_back(static_cast<std::uint8_t>(expanded >> (8 * i)));
         container.insert(container.end(), data, data + size);
         const std::uint8_t* table = nullptr;
         std::size_t table_size = 0;
         ZamhExpandContainer(work, container.data(), container.size(), &table, &table_size, pool);
         std::vector<std::uint8_t> raw(data, data + size);
-        if (size >= 16 && ZamhU32(raw.data() + 12) <= 65536)
+        if (size >= 16 && ZamhU32(raw.data() + 12) <= 8192)
             ZamhExpandContainer(work, raw.data(), raw.size(), &table, &table_size, pool);
         std::vector<std::uint8_t> grid(data, data + size);
         ZamhInterleaveGrid(grid.data(), static_cast<std::int64_t>(grid.size()), pool);
