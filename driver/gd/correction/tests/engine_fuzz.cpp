@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pd.gammaTenths = static_cast<std::uint16_t>(in.Next(2) ? 0 : 18);
   AcEngine* engine = nullptr;
   if (AcCreateEngine(0, static_cast<std::int32_t>(in.Next(2)), &p, in.Next(2) ? &pd : nullptr, &engine) != 0) return 0;
+  // The face step of a measured picture (at least 240 x 240) costs more than all the rest of an
+  // input; correction_analysis_fuzz searches it. Here it runs for one input in eight (the last
+  // byte a multiple of 8; the other bytes keep their meaning).
+  if (size == 0 || data[size - 1] % 8 != 0) engine->settings.engine.reference.detectRegions = 0;
   AcContext* ctx = nullptr;
   if (AcOpenContext(engine, nullptr, &ctx) == 0) {
     const std::int32_t layout = kLayouts[in.Next(5)];
