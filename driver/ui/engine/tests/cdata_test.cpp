@@ -132,6 +132,24 @@ TEST(SettingsObject, PrintersOwnIcmMethodFollowsItsColourManagement) {
     }
 }
 
+TEST(SettingsObject, PrintersOwnFavouriteStateIsChecked) {
+    // A stored DEVMODE that says a favourite was applied, naming one the favourites file lacks:
+    // the settings say they changed since, as an import of it does, and importing them again
+    // changes nothing.
+    EngineWorld w;
+    DriverDevMode stored = StoredOwnDevMode(w);
+    stored.wFavoriteState = 2;
+    stored.dwFavoriteId = 0x61900000u;
+    w.engine.printers[kPrinterHandle].devMode = Bytes(stored);
+    auto data = w.Make();
+    ASSERT_TRUE(data);
+    ASSERT_LT(data->FindFavoriteById(stored.dwFavoriteId), 0) << "the favourite is not in the file";
+    EXPECT_EQ(data->GetDevModeBlock()->wFavoriteState, 5);
+    const DriverDevMode once = *data->GetDevModeBlock();
+    ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1);
+    EXPECT_EQ(Bytes(once), Bytes(*data->GetDevModeBlock())) << "a second import changes nothing";
+}
+
 TEST(SettingsObject, PrintersOwnUserDefinedSizeStands) {
     // The stored DEVMODE names the user-defined paper; its public extent is what a program left
     // there (A4, or nothing). The user size is the printer's, and the public extent follows it.
