@@ -130,8 +130,9 @@ bool JobDecoder::Raster(const uint8_t* d, size_t n)
     }
     if (!current_->raster) {
         uint8_t mode = 0;
+        // (A carriage return is one byte: it, too, is raster data before the mode.)
         if (n >= 6 && d[1] == '(' && d[2] == 'm') mode = d[5];
-        else if (d[1] == '(' && (d[2] == 'e' || d[2] == 'D' || d[2] == 'd' || d[2] == 'f' || d[2] == 'K')) {
+        else if (n >= 3 && d[1] == '(' && (d[2] == 'e' || d[2] == 'D' || d[2] == 'd' || d[2] == 'f' || d[2] == 'K')) {
             // Commands before the mode is known: kept until ESC ( m names it.
             pending_.insert(pending_.end(), d, d + n);
             return true;

@@ -72,6 +72,13 @@ TEST(JobDecoder, MalformedStreamsFailAtTheirOffset)
     auto f = Decoder();
     EXPECT_FALSE(f.Feed(raster.data(), raster.size()));
     EXPECT_NE(f.Error().find("unknown print mode 7"), std::string::npos) << f.Error();
+    // A carriage return before the print mode, alone in its piece and after two feed units.
+    for (const Bytes& early : {Bytes{0x0D}, Bytes{0x1B, 0x2B, 0xFF, 0x1B, 0x2B, 0x80, 0x0D}}) {
+        auto g = Decoder();
+        EXPECT_FALSE(g.Feed(early.data(), early.size()));
+        const std::string at = "raster data before the print mode (ESC ( m) at byte " + std::to_string(early.size() - 1);
+        EXPECT_NE(g.Error().find(at), std::string::npos) << g.Error();
+    }
 }
 
 // A page of two coded raster lines (6 bytes each: a literal run, a no-op control byte and a
