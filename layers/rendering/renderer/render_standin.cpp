@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "driver/gd/bandout/selby.h"
-#include "driver/gd/bandout/tests/real_job_blocks.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "driver/gd/jobcontrol/DsplContext.h"
 
 using namespace kv::jobcontrol;

@@ -1,4 +1,4 @@
-#include "driver/gd/bandout/tests/test_platform.h"
+#include "driver/gd/bandout/kit/test_platform.h"
 
 #include <cstring>
 #include <fstream>
