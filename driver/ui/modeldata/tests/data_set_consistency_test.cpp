@@ -58,10 +58,12 @@ std::set<int> PrintModeRecords() {
     return ids;
 }
 
-// drv_id -> (htm_id, fw_id) of the media or quality definitions.
-std::map<int, std::pair<int, int>> Definitions(const std::string& element) {
+// drv_id -> (htm_id, fw_id) of the media or quality definitions of a print-mode definition file
+// (default: the data set's).
+std::map<int, std::pair<int, int>> Definitions(const std::string& element,
+                                               const std::string& file = std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml") {
     std::map<int, std::pair<int, int>> out;
-    const std::string text = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
+    const std::string text = ReadText(file);
     const std::regex def("<" + element + R"re( sys_id="\d+" drv_id="(\d+)" htm_id="(\d+)" fw_id="(\d+)"/>)re");
     for (std::sregex_iterator it(text.begin(), text.end(), def), e; it != e; ++it)
         out[std::stoi((*it)[1].str())] = {std::stoi((*it)[2].str()), std::stoi((*it)[3].str())};
@@ -156,6 +158,24 @@ TEST_F(KV470Model, EveryMediaQualityRecordHasItsHalftoneRowAndPrintMode) {
 // The lengths the job-parameter builder takes of the option word's two strings fit what band
 // output and the 8-byte registry records take: the KV470 keeps an ink-weight string (at most 7
 // values) and a printer ID of one byte (band output's head record holds a count of 0 or 1).
+// The KV470's print-mode definition files that tests install in place of the data set's (their
+// own qualities per paper and custom-media ranges) give each media and quality the ids of the
+// data set's file: a driver installed beside one of them converts the job's media and quality as
+// it would beside the data set's, so its blocks name band output's media and print mode.
+TEST(KV470PrintModeFiles, EveryInstalledFileAgreesWithTheDataSetsIds) {
+    const auto media = Definitions("media_def");
+    const auto qualities = Definitions("quality_def");
+    ASSERT_EQ(media.size(), 3u);
+    ASSERT_EQ(qualities.size(), 3u);
+    for (const char* relative : {"/station/maintenance/tests/fixtures/PrintMode.xml",
+                                 "/station/maintenance/gray/tests/fixtures/PrintMode.xml"}) {
+        const std::string file = std::string(KV_ROOT) + relative;
+        ASSERT_FALSE(ReadText(file).empty()) << file;
+        EXPECT_EQ(Definitions("media_def", file), media) << file;
+        EXPECT_EQ(Definitions("quality_def", file), qualities) << file;
+    }
+}
+
 TEST_F(KV470Model, TheInkWeightAndPrinterIdLengthsFitTheirRecords) {
     ASSERT_EQ(cfg.EnsureLoaded(), 1);
     EXPECT_EQ(cfg.HasModelFlag2(0x1), 1) << "an ink-weight string";
