@@ -78,6 +78,18 @@ SelbyHarness::~SelbyHarness()
 bool SelbyHarness::RenderBlocks(const PRTSTRUCT& prt, const HTSTRUCT& page, const OUTMODSTRUCT& blockModules,
                                 const PpmImage& image, int bandLines, RenderedJob* out, std::string* error)
 {
+    return Print(prt, page, blockModules, true, image, bandLines, out, error);
+}
+
+bool SelbyHarness::RenderNamedModules(const PRTSTRUCT& prt, const HTSTRUCT& page, const OUTMODSTRUCT& blockModules,
+                                      const PpmImage& image, int bandLines, RenderedJob* out, std::string* error)
+{
+    return Print(prt, page, blockModules, false, image, bandLines, out, error);
+}
+
+bool SelbyHarness::Print(const PRTSTRUCT& prt, const HTSTRUCT& page, const OUTMODSTRUCT& blockModules, bool besideSelby,
+                         const PpmImage& image, int bandLines, RenderedJob* out, std::string* error)
+{
     if (!Loaded()) {
         *error = "Selby is not loaded from " + folder_;
         return false;
@@ -95,10 +107,12 @@ bool SelbyHarness::RenderBlocks(const PRTSTRUCT& prt, const HTSTRUCT& page, cons
                       tables = folder_ + (x64 ? "Thornbury.dll" : "Thornbury32.dll");
     const char* resources[1] = {tables.c_str()};
     OUTMODSTRUCT modules = blockModules;
-    modules.halftoneModule = halftone.c_str();
-    modules.rasterModule = raster.c_str();
-    modules.resourceModules = resources;
-    modules.resourceCount = 1;
+    if (besideSelby) {
+        modules.halftoneModule = halftone.c_str();
+        modules.rasterModule = raster.c_str();
+        modules.resourceModules = resources;
+        modules.resourceCount = 1;
+    }
     modules.writer = Collect;
     modules.writerUser = &collector;
     void* job = nullptr;

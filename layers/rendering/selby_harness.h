@@ -46,8 +46,15 @@ public:
     // the area's length.
     bool RenderBlocks(const PRTSTRUCT& prt, const HTSTRUCT& page, const OUTMODSTRUCT& modules, const PpmImage& image,
                       int bandLines, RenderedJob* out, std::string* error);
+    // The same with the modules the module block names (an installed driver's: its halftone,
+    // pass-layout and table modules in the driver folder); only the writer is the harness's.
+    bool RenderNamedModules(const PRTSTRUCT& prt, const HTSTRUCT& page, const OUTMODSTRUCT& modules,
+                            const PpmImage& image, int bandLines, RenderedJob* out, std::string* error);
 
 private:
+    bool Print(const PRTSTRUCT& prt, const HTSTRUCT& page, const OUTMODSTRUCT& modules, bool besideSelby,
+               const PpmImage& image, int bandLines, RenderedJob* out, std::string* error);
+
     std::string folder_;
     HMODULE module_ = nullptr;
     SelbyInitJobFn initJob_ = nullptr;

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,6 +229,18 @@ TEST_F(EndToEnd, ThePageThroughBandOutputIsDecodedWholeByThePrinter)
     EXPECT_EQ(0, preview.compare(1, 3, "PNG"));
     const std::string file = ReadAll(s_run->bandOutputJobPath);
     EXPECT_EQ(r.payload.size(), file.size());
+    EXPECT_TRUE(std::vector<uint8_t>(file.begin(), file.end()) == r.payload) << "the job file is the job";
+    // The blocks came from the queue's own configuration module in the spooler's driver folder.
+    const std::wstring& module = s_run->bandOutputBlocksModule;
+#ifdef _WIN64
+    const std::wstring configModule = L"\\spool\\drivers\\x64\\3\\Tavisk64.dll";
+#else
+    const std::wstring configModule = L"\\spool\\drivers\\w32x86\\3\\Tavisk32.dll";
+#endif
+    ASSERT_GE(module.size(), configModule.size());
+    EXPECT_EQ(0, _wcsicmp(module.c_str() + module.size() - configModule.size(), configModule.c_str()))
+        << std::string(module.begin(), module.end());
+    EXPECT_NE(std::wstring::npos, s_run->bandOutputJobPath.find(L"kvdemo_driver_page.prn"));
 }
 
 TEST_F(EndToEnd, AHotFolderJobThroughJobControlPrintsItsSheet)

@@ -5,9 +5,13 @@
 #include "layers/driverinstall/driver_install.h"
 #include "driver/ui/api/QRMYotApi.h"
 
+#include <shlobj.h>
 #include <winspool.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace kvdemo {
 
@@ -36,6 +40,15 @@ std::wstring DriverDataFolder()
     return path + L"\\";
 }
 
+// Band output, the modules it loads and the driver-side utility library, as the driver's install
+// puts them beside the configuration module (the driver-information file names them).
+#ifdef _WIN64
+const wchar_t* const kPrintModules[] = {L"Oakridge.dll", L"Selby.dll", L"Pembury.dll", L"Radwell.dll", L"Thornbury.dll"};
+#else
+const wchar_t* const kPrintModules[] = {L"Oakridge.dll", L"Selby32.dll", L"Pembury32.dll", L"Radwell32.dll",
+                                        L"Thornbury32.dll"};
+#endif
+
 Kv470Driver::Kv470Driver(const std::wstring& queue, const std::wstring& driver) : m_driver(driver)
 {
     m_install = std::make_unique<kv::layers::DriverInstall>(queue, driver, DriverDataFolder(), ProgramFolder() + kConfigModule,
@@ -49,6 +62,12 @@ Kv470Driver::Kv470Driver(const std::wstring& queue, const std::wstring& driver) 
         m_error = "cannot put " + Narrow(kSettingsModule) + " beside the driver in " + Narrow(m_folder);
         return;
     }
+    for (const wchar_t* module : kPrintModules)
+        if (!CopyFileW((ProgramFolder() + module).c_str(), (m_folder + module).c_str(), FALSE)) {
+            m_error = "cannot put " + Narrow(module) + " beside the driver in " + Narrow(m_folder) + " (error " +
+                      std::to_string(GetLastError()) + ")";
+            return;
+        }
     m_ok = true;
 }
 
@@ -61,9 +80,150 @@ Kv470Driver::~Kv470Driver()
 
 std::string Kv470Driver::Describe() const
 {
+    std::string modules;
+    for (const wchar_t* module : kPrintModules) modules += (modules.empty() ? "" : ", ") + Narrow(module);
     return "the KV470 driver \"" + Narrow(m_driver) + "\" (configuration module " + Narrow(kConfigModule) + ", data set " +
            Narrow(kDataFile) + " and " + Narrow(kModelFile) + ", the driver's settings module " + Narrow(kSettingsModule) +
-           " beside them in " + Narrow(m_folder) + ")";
+           " and " + modules + " beside them in " + Narrow(m_folder) + ")";
+}
+
+namespace {
+
+std::wstring ShellFolderPath(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    return SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? path : L"";
+}
+
+// The writer of the job's information block; band output writes through the module block's.
+int KV_BANDOUT_CALL NoWriter(void*, const std::uint8_t*, std::uint32_t) { return 1; }
+
+bool CopyInstallSource(const wchar_t* name, const std::wstring& target, std::string* error)
+{
+    const std::wstring source = ProgramFolder() + L"kvdemo-install\\" + name;
+    std::ifstream in(std::filesystem::path(source), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        *error = "the installation source " + Narrow(source) + " is missing";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
+    std::ofstream out(std::filesystem::path(target), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        *error = "cannot write " + Narrow(target);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool InstallSuiteFiles(const Say& say, std::string* error)
+{
+    const std::wstring programs = ShellFolderPath(CSIDL_PROGRAM_FILESX86);
+    const std::wstring common = ShellFolderPath(CSIDL_COMMON_APPDATA);
+    if (programs.empty() || common.empty()) {
+        *error = "the prefix has no program-files or common application-data folder";
+        return false;
+    }
+    const std::wstring modules = programs + L"\\Quintara\\KV470\\ZULModules.xml";
+    const std::wstring printModes = common + L"\\Quintara\\KV470\\PrintMode.xml";
+    if (!CopyInstallSource(L"ZULModules.xml", modules, error) || !CopyInstallSource(L"PrintMode.xml", printModes, error))
+        return false;
+    say("the suite's module list " + Narrow(modules) + " and the data set's print-mode definition file " +
+        Narrow(printModes) + " installed");
+    return true;
+}
+
+DriverJobBlocks::~DriverJobBlocks() { Release(); }
+
+void DriverJobBlocks::Release()
+{
+    if (!m_module) return;
+    using DestroyStructFn = void*(WINAPI*)(int, void*, MabelInfo*);
+    using DestroyMabelInfoFn = int(WINAPI*)(MabelInfo*);
+    auto destroyStruct = Export<DestroyStructFn>(m_module.get(), "DestroyStruct");
+    auto destroy = Export<DestroyMabelInfoFn>(m_module.get(), "DestroyMabelInfo");
+    if (destroyStruct && m_info) {
+        if (m_page) destroyStruct(0, m_page, m_info);
+        if (m_printer) destroyStruct(1, m_printer, m_info);
+        if (m_modules) destroyStruct(2, m_modules, m_info);
+    }
+    if (destroy && m_info) destroy(m_info);
+    m_page = nullptr;
+    m_printer = nullptr;
+    m_modules = nullptr;
+    m_info = nullptr;
+    m_module.reset();
+}
+
+bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error)
+{
+    Release();
+    m_path = driver.Folder() + Kv470Driver::kConfigModule;
+    m_module.reset(LoadLibraryW(m_path.c_str()));
+    if (!m_module) {
+        *error = "cannot load the queue's configuration module " + Narrow(m_path) + " (error " +
+                 std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+    using CreateMabelInfoFn = MabelInfo*(WINAPI*)(const MabelRequest*);
+    using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
+    auto props = Export<DocumentPropertiesFn>(m_module.get(), "DrvDocumentProperties");
+    auto create = Export<CreateMabelInfoFn>(m_module.get(), "CreateMabelInfo");
+    auto createStruct = Export<CreateStructFn>(m_module.get(), "CreateStruct");
+    if (!props || !create || !createStruct) {
+        *error = Narrow(m_path) + " lacks the document-properties or exchange-block exports";
+        return false;
+    }
+    kv::platform::UniquePrinter printer;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(const_cast<LPWSTR>(queue.c_str()), printer.put(), &defaults)) {
+        *error = "cannot open the queue \"" + Narrow(queue) + "\" (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    // The queue's default DEVMODE, then the colour asked for merged as an application's.
+    const LONG size = props(nullptr, printer.get(), nullptr, nullptr, nullptr, 0);
+    if (size <= 0) {
+        *error = "the driver gives no DEVMODE size for \"" + Narrow(queue) + "\"";
+        return false;
+    }
+    Bytes defaultMode(static_cast<size_t>(size), 0);
+    m_devMode.assign(static_cast<size_t>(size), 0);
+    if (props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(defaultMode.data()), nullptr, DM_OUT_BUFFER) !=
+        IDOK) {
+        *error = "the driver gives no default DEVMODE for \"" + Narrow(queue) + "\"";
+        return false;
+    }
+    auto* asked = reinterpret_cast<DEVMODEW*>(defaultMode.data());
+    asked->dmColor = dmColor;
+    asked->dmFields |= DM_COLOR;
+    if (props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(m_devMode.data()), asked,
+              DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
+        *error = "the driver refuses the DEVMODE in colour " + std::to_string(dmColor);
+        return false;
+    }
+    const MabelRequest request{m_devMode.data(), nullptr, L"kvdemo", L"kvdemo page", &NoWriter, queue.c_str()};
+    m_info = create(&request);
+    if (!m_info) {
+        *error = "CreateMabelInfo of " + Narrow(m_path) + " gives no job for \"" + Narrow(queue) + "\"";
+        return false;
+    }
+    m_printer = static_cast<PRTSTRUCT*>(createStruct(1, m_info, nullptr, nullptr));
+    m_page = static_cast<HTSTRUCT*>(createStruct(0, m_info, nullptr, nullptr));
+    m_modules = static_cast<OUTMODSTRUCT*>(createStruct(2, m_info, nullptr, nullptr));
+    if (!m_printer || !m_page || !m_modules || m_modules->resourceCount < 1) {
+        *error = "CreateStruct of " + Narrow(m_path) + " refused a block (printer, page or module block)";
+        return false;
+    }
+    if (m_printer->mediaType == 0) {
+        *error = "the driver's printer block names media 0: its print-mode definition file was not found";
+        return false;
+    }
+    return true;
 }
 
 bool DriverDevmode(const std::wstring& path, const std::wstring& queue, Bytes& devmode, std::string* error)

@@ -23,34 +23,22 @@ std::string Percent(int64_t part, int64_t whole)
 }
 
 
-// An RGB image through band output to the printer: Selby driven by the rendering harness, the
-// job spooled as a raw job of the queue and fed to the emulated printer, which decodes it and
-// writes its page preview (<previewPrefix>_page1.png).
-bool ImageThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const kvrender::PpmImage& image,
-                            const std::wstring& jobPath, const std::wstring& previewPrefix, const wchar_t* document,
-                            kvrender::RenderedJob& r, KvEmuDecodedJob& d, const Say& say, std::string* error)
+// What a page's blocks say, for the demo's lines.
+std::string DescribeBlocks(const PRTSTRUCT& prt)
 {
-    kvrender::SelbyHarness harness(Narrow(ProgramFolder()));
-    if (!harness.Loaded()) {
-        *error = "Selby cannot be loaded from " + harness.Folder();
-        return false;
-    }
-    // The blocks the driver's job-parameter builder makes of the KV470's settings for the page's
-    // mode in colour (the six inks of the head) on the first media.
-    const int mode = o.page.horizontal == 1440 ? 112 : o.page.vertical == 720 ? 80 : 64;
-    const std::unique_ptr<kvtest::RealJobBlocks> blocks =
-        kvtest::RealJobBlocks::Make(kvtest::Kv470Job{mode, 1, 3}, error);
-    if (!blocks) return false;
-    const PRTSTRUCT& prt = *blocks->prt;
-    say("the job-parameter builder's blocks (CreateStruct's core over the KV470's data set): " +
-        std::to_string(prt.printResolutionX) + " x " + std::to_string(prt.printResolutionY) + " dpi, colour mode " +
-        std::to_string(prt.colourMode) + ", media " + std::to_string(prt.mediaType) + ", print area " +
-        std::to_string(prt.areaWidth) + " x " + std::to_string(prt.areaHeight) + " dots; the image at its top left");
-    if (!harness.RenderBlocks(prt, *blocks->page, *blocks->modules, image, 32, &r, error)) return false;
+    return std::to_string(prt.printResolutionX) + " x " + std::to_string(prt.printResolutionY) + " dpi, colour mode " +
+           std::to_string(prt.colourMode) + ", media " + std::to_string(prt.mediaType) + ", print area " +
+           std::to_string(prt.areaWidth) + " x " + std::to_string(prt.areaHeight) + " dots";
+}
+
+// A page band output has printed (r): the job spooled as a raw job of the queue and fed to the
+// emulated printer, which decodes it and writes its page preview (<previewPrefix>_page1.png).
+bool JobToPrinter(DemoRun& run, MachineControl& mc, const std::wstring& jobPath, const std::wstring& previewPrefix,
+                  const wchar_t* document, const kvrender::RenderedJob& r, KvEmuDecodedJob& d, const Say& say,
+                  std::string* error)
+{
     std::string records;
     for (const auto& c : r.records) records += (records.empty() ? "" : " ") + std::to_string(c.type);
-    say("InitJob, InitPage = 0; BandOut = 0 for " + std::to_string(r.bands) + " bands of 32 lines; TerminatePage, "
-        "DestroyJob = 0");
     say("the writer took " + std::to_string(r.stream.size()) + " bytes in " + std::to_string(r.writerCalls) +
         " calls: packets and control records " + records + "; de-framed, " + std::to_string(r.payload.size()) +
         " bytes for the printer (job header, remote-mode blocks, raster commands, page and job trailers)");
@@ -88,9 +76,38 @@ bool ImageThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
     return true;
 }
 
-bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Say& say, std::string* error)
+// An RGB image through band output to the printer: Selby driven by the rendering harness with
+// the blocks the driver's job-parameter builder makes of the KV470's settings for the page's mode
+// in colour (the six inks of the head) on the first media.
+bool ImageThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const kvrender::PpmImage& image,
+                            const std::wstring& jobPath, const std::wstring& previewPrefix, const wchar_t* document,
+                            kvrender::RenderedJob& r, KvEmuDecodedJob& d, const Say& say, std::string* error)
 {
-    say("[5] the page through band output (Selby.dll, driven by the rendering harness, with the driver's blocks)");
+    kvrender::SelbyHarness harness(Narrow(ProgramFolder()));
+    if (!harness.Loaded()) {
+        *error = "Selby cannot be loaded from " + harness.Folder();
+        return false;
+    }
+    const int mode = o.page.horizontal == 1440 ? 112 : o.page.vertical == 720 ? 80 : 64;
+    const std::unique_ptr<kvtest::RealJobBlocks> blocks =
+        kvtest::RealJobBlocks::Make(kvtest::Kv470Job{mode, 1, 3}, error);
+    if (!blocks) return false;
+    say("the job-parameter builder's blocks (CreateStruct's core over the KV470's data set): " +
+        DescribeBlocks(*blocks->prt) + "; the image at its top left");
+    if (!harness.RenderBlocks(*blocks->prt, *blocks->page, *blocks->modules, image, 32, &r, error)) return false;
+    say("InitJob, InitPage = 0; BandOut = 0 for " + std::to_string(r.bands) + " bands of 32 lines; TerminatePage, "
+        "DestroyJob = 0");
+    return JobToPrinter(run, mc, jobPath, previewPrefix, document, r, d, say, error);
+}
+
+// The page as the installed driver prints it: the job blocks of the queue's own configuration
+// module (its exchange-block exports, on the DEVMODE its document properties give in colour),
+// through the installed band output, which loads the halftone, pass-layout and table modules the
+// blocks name in the driver folder.
+bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& mc, const Kv470Driver& driver,
+                            const Say& say, std::string* error)
+{
+    say("[5] the page through the installed driver: its job blocks and band output in " + Narrow(driver.Folder()));
     const Bytes rgbx = PagePrinter::MakeGradient(o.page.width, o.page.lines);
     kvrender::PpmImage image;
     image.width = o.page.width;
@@ -98,8 +115,25 @@ bool PrintThroughBandOutput(const DemoOptions& o, DemoRun& run, MachineControl& 
     image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
     for (size_t i = 0; i < static_cast<size_t>(image.width) * image.height; ++i)
         for (int c = 0; c < 3; ++c) image.rgb[3 * i + c] = rgbx[4 * i + c];
-    return ImageThroughBandOutput(o, run, mc, image, run.bandOutputJobPath, run.previewPrefix,
-                                  L"kvdemo page through band output", run.bandOutput, run.bandOutputDecoded, say, error);
+    DriverJobBlocks blocks;
+    if (!blocks.Make(driver, run.queueName, DMCOLOR_COLOR, error)) return false;
+    run.bandOutputBlocksModule = blocks.Module();
+    say("the blocks were made by " + Narrow(blocks.Module()) + " (CreateMabelInfo, CreateStruct 1, 0 and 2) of the "
+        "queue's DEVMODE (" + DescribeDevmode(blocks.DevMode()) + ", colour): " + DescribeBlocks(*blocks.Printer()));
+    say("the module block names " + std::string(blocks.Modules()->halftoneModule) + ", " +
+        blocks.Modules()->rasterModule + " and " + blocks.Modules()->resourceModules[0]);
+    kvrender::SelbyHarness harness(Narrow(driver.Folder()));
+    if (!harness.Loaded()) {
+        *error = "the installed band output cannot be loaded from " + harness.Folder();
+        return false;
+    }
+    kvrender::RenderedJob& r = run.bandOutput;
+    if (!harness.RenderNamedModules(*blocks.Printer(), *blocks.Page(), *blocks.Modules(), image, 32, &r, error))
+        return false;
+    say("InitJob, InitPage = 0; BandOut = 0 for " + std::to_string(r.bands) + " bands of 32 lines; TerminatePage, "
+        "DestroyJob = 0");
+    return JobToPrinter(run, mc, run.bandOutputJobPath, run.previewPrefix, L"kvdemo page through the installed driver",
+                        r, run.bandOutputDecoded, say, error);
 }
 
 // A hot-folder job through job control (Northcott), and its sheet on through band output.
@@ -174,6 +208,7 @@ bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* e
     }
     run.driverName = driver.DriverName();
     run.settingsModule = driver.SettingsModule();
+    if (!InstallSuiteFiles(say, error)) return false;
     say("queue \"" + Narrow(run.queueName) + "\" added with " + driver.Describe() +
         ", port FILE:, datatype RAW; taken over by the emulator: printer data RYXAPIB6Name = KV470RYX.dll, emulator "
         "library copied to " + Narrow(queue.DriverDirectory()));
@@ -235,9 +270,9 @@ bool RunSteps(const DemoOptions& o, DemoRun& run, const Say& say, std::string* e
         return false;
     }
 
-    // 5. The page through band output: Selby driven by the rendering harness, as a raw job of the
-    // queue and to the emulated printer, which decodes the whole job and previews the page.
-    if (!PrintThroughBandOutput(o, run, mc, say, error)) return false;
+    // 5. The page through the installed driver: its own blocks through its band output, as a raw
+    // job of the queue and to the emulated printer, which decodes the whole job and previews it.
+    if (!PrintThroughBandOutput(o, run, mc, driver, say, error)) return false;
 
     // 6. The print-job SDK as an application uses it, and its page on to the printer.
     if (!PrintThroughSdk(o, run, say, error)) return false;
@@ -274,7 +309,7 @@ bool RunDemo(const DemoOptions& o, DemoRun& run, const Say& say, std::string* er
     run.queueName = o.queueName.empty() ? kv470emu::EmuQueue::UniqueName(L"KV470 demo") : o.queueName;
     run.logPath = o.logPath.empty() ? ProgramFolder() + L"kvdemo.log" : o.logPath;
     run.jobPath = o.jobPath.empty() ? ProgramFolder() + L"kvdemo_page.prn" : o.jobPath;
-    run.bandOutputJobPath = ProgramFolder() + L"kvdemo_selby.prn";
+    run.bandOutputJobPath = ProgramFolder() + L"kvdemo_driver_page.prn";
     run.previewPrefix = ProgramFolder() + L"kvdemo_preview";
 
     // The emulated platform's jobs and devices in a control folder that programs the demo starts share.

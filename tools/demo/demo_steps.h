@@ -10,7 +10,9 @@
 #include "layers/logger/log_reader.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
+#include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "layers/rendering/selby_harness.h"
+#include "platform/handles.h"
 #include "station/machinecontrol/PrinterStatusRecord.h"
 
 #include <windows.h>
@@ -130,6 +132,43 @@ private:
 
 // The driver data folder of this build (TAV470.INI, TAV470.DAT), as a path of the prefix.
 std::wstring DriverDataFolder();
+
+// The suite's files the installed driver reads, where the suite's installer leaves them: the
+// module list in the suite's program folder and the print-mode definition file (the data set's)
+// in its data folder, from the demo's installation sources (kvdemo-install beside the program).
+bool InstallSuiteFiles(const Say& say, std::string* error);
+
+// A page's job blocks as the installed driver makes them for the rendering module: the queue's
+// configuration module loaded from the driver folder, the DEVMODE its document properties give
+// with the colour asked for, and the printer, page and module blocks of its exchange-block
+// exports (CreateMabelInfo, CreateStruct 1, 0 and 2). The blocks go back to the module with the
+// object (DestroyStruct, DestroyMabelInfo).
+class DriverJobBlocks {
+public:
+    DriverJobBlocks() = default;
+    ~DriverJobBlocks();
+    DriverJobBlocks(const DriverJobBlocks&) = delete;
+    DriverJobBlocks& operator=(const DriverJobBlocks&) = delete;
+
+    // False with a message when the module, its DEVMODE or a block cannot be had.
+    bool Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error);
+    const std::wstring& Module() const { return m_path; }
+    const Bytes& DevMode() const { return m_devMode; }
+    const PRTSTRUCT* Printer() const { return m_printer; }
+    const HTSTRUCT* Page() const { return m_page; }
+    const OUTMODSTRUCT* Modules() const { return m_modules; }
+
+private:
+    void Release();
+
+    std::wstring m_path;
+    kv::platform::UniqueModule m_module;
+    Bytes m_devMode;
+    MabelInfo* m_info = nullptr;
+    PRTSTRUCT* m_printer = nullptr;
+    HTSTRUCT* m_page = nullptr;
+    OUTMODSTRUCT* m_modules = nullptr;
+};
 
 // The queue's DEVMODE as the driver's settings module (a full path) gives it to a caller of its
 // own (YOT_CreateInstance, YOT_PrinterSpecifiesW, YOT_GetDevModeW). False with a message when the
@@ -290,7 +329,8 @@ struct DemoRun {
     MaintenanceResult maintenance;
     PageJob job;
     ReceivedJob received;
-    std::wstring bandOutputJobPath;          // the job through band output (kvdemo_selby.prn)
+    std::wstring bandOutputJobPath;          // the installed driver's job (kvdemo_driver_page.prn)
+    std::wstring bandOutputBlocksModule;     // the configuration module that made its blocks
     std::wstring previewPrefix;              // the emulated printer's page preview (kvdemo_preview)
     kvrender::RenderedJob bandOutput;
     KvEmuDecodedJob bandOutputDecoded{};

@@ -40,6 +40,12 @@ Media 702 (matte) is printed with matte black, the others with photo black (the 
 halftone rows: 0PK, 12MK).
 """
 
+# The x86 driver's band output and the modules it loads are the x86 builds of their own file
+# names; the x86 data set's driver-information file names them under these keys.
+X86_MODULE_KEYS = ('OutputModuleI', 'HalftoneEngineModule', 'MWModule', 'OutPutResource')
+X86_MODULE_NAMES = {'Selby.dll': 'Selby32.dll', 'Pembury.dll': 'Pembury32.dll', 'Radwell.dll': 'Radwell32.dll',
+                    'Thornbury.dll': 'Thornbury32.dll'}
+
 # Firmware media ids (unit 4) of the three media: the paper kind the printer reports for each.
 FIRMWARE_MEDIA = {700: 0, 701: 1, 702: 50}
 

@@ -256,6 +256,14 @@ def write_strings_rc(path, strings):
         f.write('\n'.join(lines))
 
 
+def for_arch(sections, arch):
+    """The driver-information sections as the driver of one architecture ships them."""
+    if arch != 'x86':
+        return sections
+    return {name: [(k, T.X86_MODULE_NAMES.get(v, v) if k in T.X86_MODULE_KEYS else v) for k, v in keys]
+            for name, keys in sections.items()}
+
+
 def write_ini(path, sections):
     with open(path, 'w', newline='\r\n') as f:
         for name, keys in sections.items():
@@ -268,7 +276,9 @@ def write_ini(path, sections):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--out', required=True)
-    out = ap.parse_args().out
+    ap.add_argument('--arch', choices=('x64', 'x86', 'native'), default='x64')
+    args = ap.parse_args()
+    out, arch = args.out, args.arch
     os.makedirs(out, exist_ok=True)
 
     def put(name, data):
@@ -276,7 +286,7 @@ def main():
             f.write(data)
 
     put('TAV470.DAT', build_model(T, job_values=True))
-    write_ini(os.path.join(out, 'TAV470.INI'), T.DRIVER_INFO)
+    write_ini(os.path.join(out, 'TAV470.INI'), for_arch(T.DRIVER_INFO, arch))
     write_printmode(os.path.join(out, 'PrintMode.xml'), T)
     write_strings_rc(os.path.join(out, 'taviskres_strings.rc'), T.STRINGS)
 
@@ -328,14 +338,14 @@ def main():
     put('SYNMARGIN.DAT', build_model(M))
     margin_info = {s: [(k, {'TAV470.DAT': 'SYNMARGIN.DAT', 'TAV470.UCF': 'SYNMARGIN.UCF'}.get(v, v)) for k, v in keys]
                    for s, keys in T.DRIVER_INFO.items()}
-    write_ini(os.path.join(out, 'SYNMARGIN.INI'), margin_info)
+    write_ini(os.path.join(out, 'SYNMARGIN.INI'), for_arch(margin_info, arch))
 
     syn_info = {s: list(k) for s, k in T.DRIVER_INFO.items()}
     main_keys = [(k, v) for k, v in syn_info['User Mode Printer Driver Information'] if k not in ('CfgFileI', 'UcfFileI')]
     main_keys += [('CfgFileI', 'SYNV.DAT'), ('CfgFileI0A03', 'SYNV0A03.DAT'), ('CfgFileI0B04', 'SYNV0B04.DAT'),
                   ('CfgFileI0C05', 'SYNV0C05.DAT'), ('UcfFileI', 'SYNV.UCF'), ('UcfFileI0A03', 'SYNV0A03.UCF')]
     syn_info['User Mode Printer Driver Information'] = main_keys
-    write_ini(os.path.join(out, 'SYNV.INI'), syn_info)
+    write_ini(os.path.join(out, 'SYNV.INI'), for_arch(syn_info, arch))
 
 
 if __name__ == '__main__':

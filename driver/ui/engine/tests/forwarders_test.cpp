@@ -29,7 +29,11 @@ TEST(Forwarders, ModulePathsOfTheDriverInformationFile) {
     EXPECT_EQ(data->GetUIModulePath(path, 0), 1);
     EXPECT_EQ(path, u"Tavisk64.dll") << "the file name only";
     EXPECT_EQ(data->GetOutputModulePath(path), 1);
+#if defined(_WIN32) && !defined(_WIN64)
+    EXPECT_EQ(path, kDriverFolder + u"Selby32.dll") << "the x86 data set names the x86 build";
+#else
     EXPECT_EQ(path, kDriverFolder + u"Selby.dll");
+#endif
     EXPECT_EQ(data->GetUIResModuleName(path), 1);
     EXPECT_TRUE(EndsWith(path, u"Taviskres32.dll"));
     EXPECT_EQ(data->GetUIResModulePath(path), 1) << "no language module: the data file's module";

@@ -59,9 +59,16 @@ TEST(SettingsItems, DriverVersionAndInfoReads) {
     EXPECT_EQ(data->GetDriverInfoInt(u"User Mode Printer Driver Information", u"Missing", -1, nullptr), -1);
     Text path;
     EXPECT_EQ(data->GetOutputResourcePath(path), 1);
+    // The x86 data set names the x86 builds of the modules.
+#if defined(_WIN32) && !defined(_WIN64)
+    EXPECT_EQ(path, kDriverFolder + u"Thornbury32.dll");
+    EXPECT_EQ(data->GetMWModulePath(path), 1);
+    EXPECT_EQ(path, kDriverFolder + u"Radwell32.dll");
+#else
     EXPECT_EQ(path, kDriverFolder + u"Thornbury.dll");
     EXPECT_EQ(data->GetMWModulePath(path), 1);
     EXPECT_EQ(path, kDriverFolder + u"Radwell.dll");
+#endif
 }
 
 TEST(SettingsItems, StatusMonitorSettingTwoReadsAsOne) {

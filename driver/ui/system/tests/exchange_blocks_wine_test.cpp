@@ -37,6 +37,19 @@ using PrintInfoFn = int(WINAPI*)(MabelInfo*, jobblocks::PrintInfo*);
 
 int KV_BANDOUT_CALL Writer(void*, const std::uint8_t*, std::uint32_t) { return 1; }
 
+// Band output and the modules it loads, as this architecture's driver names them.
+#ifdef _WIN64
+constexpr const char* kSelby = "\\Selby.dll";
+constexpr const char* kPembury = "\\Pembury.dll";
+constexpr const char* kRadwell = "\\Radwell.dll";
+constexpr const char* kThornbury = "\\Thornbury.dll";
+#else
+constexpr const char* kSelby = "\\Selby32.dll";
+constexpr const char* kPembury = "\\Pembury32.dll";
+constexpr const char* kRadwell = "\\Radwell32.dll";
+constexpr const char* kThornbury = "\\Thornbury32.dll";
+#endif
+
 std::string Narrow(const char* text) { return text ? text : ""; }
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && _stricmp(text.c_str() + text.size() - end.size(), end.c_str()) == 0;
@@ -155,7 +168,7 @@ TEST_F(ExchangeBlocks, ThreeBlocksTwoAnswersAndTheirRelease) {
     EXPECT_EQ(prt->passValue, 0);
     EXPECT_EQ(prt->mediaCode, 0);
     EXPECT_EQ(prt->reserved92, 0xFFFF);
-    EXPECT_TRUE(EndsWith(Narrow(prt->outputModule), "\\Selby.dll")) << Narrow(prt->outputModule);
+    EXPECT_TRUE(EndsWith(Narrow(prt->outputModule), kSelby)) << Narrow(prt->outputModule);
     EXPECT_EQ(prt->jobIdent, nullptr) << "the KV470 keeps no job identification (capability word 1 lacks 0x4000)";
     EXPECT_EQ(prt->calibInfo, nullptr) << "no BRS file applies";
     // The KV470's option word gives the head information: the one-byte printer ID of item 147,
@@ -178,10 +191,10 @@ TEST_F(ExchangeBlocks, ThreeBlocksTwoAnswersAndTheirRelease) {
 
     auto* out = static_cast<OUTMODSTRUCT*>(createStruct_(2, info, nullptr, nullptr));
     ASSERT_NE(out, nullptr);
-    EXPECT_TRUE(EndsWith(Narrow(out->halftoneModule), "\\Pembury.dll")) << Narrow(out->halftoneModule);
-    EXPECT_TRUE(EndsWith(Narrow(out->rasterModule), "\\Radwell.dll")) << Narrow(out->rasterModule);
+    EXPECT_TRUE(EndsWith(Narrow(out->halftoneModule), kPembury)) << Narrow(out->halftoneModule);
+    EXPECT_TRUE(EndsWith(Narrow(out->rasterModule), kRadwell)) << Narrow(out->rasterModule);
     ASSERT_EQ(out->resourceCount, 1) << "the KV470 names one resource module";
-    EXPECT_TRUE(EndsWith(Narrow(out->resourceModules[0]), "\\Thornbury.dll")) << Narrow(out->resourceModules[0]);
+    EXPECT_TRUE(EndsWith(Narrow(out->resourceModules[0]), kThornbury)) << Narrow(out->resourceModules[0]);
     EXPECT_EQ(out->writer, &Writer);
 
     // The model's header words in one pointer-sized value: 0x42 (3) above 0x40 (-2, its 16 bits).
@@ -190,7 +203,7 @@ TEST_F(ExchangeBlocks, ThreeBlocksTwoAnswersAndTheirRelease) {
     auto* path = static_cast<wchar_t*>(createStruct_(20, info, nullptr, nullptr));
     ASSERT_NE(path, nullptr);
     const std::wstring module(path);
-    EXPECT_EQ(module.substr(module.size() - 10), L"\\Selby.dll") << std::string(module.begin(), module.end());
+    EXPECT_TRUE(EndsWith(std::string(module.begin(), module.end()), kSelby)) << std::string(module.begin(), module.end());
     EXPECT_EQ(createStruct_(30, info, nullptr, nullptr), nullptr);
     EXPECT_EQ(createStruct_(1, nullptr, nullptr, nullptr), nullptr);
 

@@ -49,8 +49,13 @@ TEST_F(JobInputs, Kv470SettingsReachTheBlocks) {
     EXPECT_EQ(m.caps[2], 0x0u);
     EXPECT_EQ(m.caps[4], 0x108u);
     EXPECT_TRUE(m.baseMediaValid);
+#if defined(_WIN32) && !defined(_WIN64)
+    EXPECT_NE(s.halftoneModulePath.find(L"Pembury32.dll"), std::wstring::npos);
+    EXPECT_NE(s.resourceModulePath.find(L"Thornbury32.dll"), std::wstring::npos);
+#else
     EXPECT_NE(s.halftoneModulePath.find(L"Pembury.dll"), std::wstring::npos);
     EXPECT_NE(s.resourceModulePath.find(L"Thornbury.dll"), std::wstring::npos);
+#endif
 
     jobblocks::testing::MemoryJobBlockHost host;
     host.convertResult = jobblocks::kZulNoError;

@@ -1,0 +1,261 @@
+// The print road of an installed KV470 queue: the driver as the spooler installs it (configuration
+// module, data set, settings module, the driver-side utility library, band output and the modules
+// it loads), the suite's module list and print-mode definition file where the utility library
+// finds them, a DEVMODE made by the driver for each media and colour, its job blocks from the
+// exchange-block exports, and a page through the installed band output with the modules the
+// blocks name. Each job must start with InitJob 0 and equal, byte for byte, the job printed from
+// the job-parameter builder's core on the same settings.
+#include <windows.h>
+#include <winspool.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
+#include "driver/ui/api/QRMYotApi.h"
+#include "driver/ui/jobblocks/ExchangeBlocks.h"
+#include "driver/ui/jobblocks/VeskParam.h"
+#include "driver/ui/system/tests/InstalledQueue.h"
+#include "layers/rendering/selby_harness.h"
+#include "platform/emulated_forms.h"
+#include "platform/handles.h"
+
+namespace kv::driversystem {
+namespace {
+
+using test::kConfigModule;
+using DocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
+using CreateMabelInfoFn = MabelInfo*(WINAPI*)(const MabelRequest*);
+using DestroyMabelInfoFn = int(WINAPI*)(MabelInfo*);
+using CreateStructFn = void*(WINAPI*)(int, MabelInfo*, void*, void*);
+using DestroyStructFn = void*(WINAPI*)(int, void*, MabelInfo*);
+
+#ifdef _WIN64
+constexpr const wchar_t* kSettingsModule = L"QYSET64.dll";
+const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby.dll", L"Pembury.dll", L"Radwell.dll",
+                                                   L"Thornbury.dll"};
+#else
+constexpr const wchar_t* kSettingsModule = L"QYSET32.dll";
+const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby32.dll", L"Pembury32.dll", L"Radwell32.dll",
+                                                   L"Thornbury32.dll"};
+#endif
+
+int KV_BANDOUT_CALL Writer(void*, const std::uint8_t*, std::uint32_t) { return 1; }
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::wstring ProgramFolder() {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// A page of colour patches and a gray ramp, so every ink and dot size of the job is exercised.
+kvrender::PpmImage TestPage() {
+    kvrender::PpmImage image;
+    image.width = 96;
+    image.height = 80;
+    image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+            const int patch = x / 16;
+            const std::uint8_t ramp = static_cast<std::uint8_t>(255 - y * 3);
+            p[0] = patch & 1 ? ramp : 255;
+            p[1] = patch & 2 ? ramp : 255;
+            p[2] = patch & 4 ? ramp : patch == 0 ? ramp : 255;
+            if (patch == 0) p[0] = p[1] = ramp;
+        }
+    return image;
+}
+
+class InstalledPrintRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The suite's installed files under a folder of this program's own, for every module of
+        // the process (the utility library in the driver folder included): the module list and
+        // the data set's print-mode definition file.
+        emulator_ = LoadLibraryW((ProgramFolder() + KV_PLATFORM_EMU_MODULE).c_str());
+        ZULSetProcessFolderRootForTests(kvtest::TestFolder() + L"\\suite\\");
+        kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
+                              ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
+        printMode_ = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
+        kvtest::WriteTestFile(L"suite\\ProgramData\\Quintara\\KV470\\PrintMode.xml", printMode_);
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Print Road", test::DriverModules(kPrintModules));
+        if (!install_->Ok()) return;
+        CopyFileW((ProgramFolder() + kSettingsModule).c_str(), (install_->DriverFolder() + kSettingsModule).c_str(), FALSE);
+        module_ = LoadLibraryW((install_->DriverFolder() + kConfigModule).c_str());
+        settings_ = LoadLibraryW((install_->DriverFolder() + kSettingsModule).c_str());
+    }
+    static void TearDownTestSuite() {
+        if (settings_) FreeLibrary(settings_);
+        if (module_) FreeLibrary(module_);
+        install_.reset();
+        ZULSetProcessFolderRootForTests(L"");
+        if (emulator_) FreeLibrary(emulator_);
+    }
+    void SetUp() override {
+        ASSERT_NE(emulator_, nullptr);
+        ASSERT_TRUE(install_->Ok()) << install_->Error();
+        ASSERT_NE(module_, nullptr);
+        ASSERT_NE(settings_, nullptr);
+        ASSERT_FALSE(printMode_.empty());
+    }
+    template <typename Fn>
+    static Fn Export(HMODULE module, const char* name) {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    }
+
+    // The DEVMODE an application gets for the queue with a media chosen through the settings
+    // interface (as the print-job SDK chooses it) and then its colour set in the public field and
+    // merged by the driver's document properties.
+    std::vector<std::uint8_t> DevMode(std::int32_t media, short colour) {
+        std::vector<std::uint8_t> out;
+        auto create = Export<PFN_YOT_CreateInstance>(settings_, "YOT_CreateInstance");
+        auto bind = Export<PFN_YOT_PrinterSpecifiesW>(settings_, "YOT_PrinterSpecifiesW");
+        auto set = Export<PFN_YOT_SetDataW>(settings_, "YOT_SetDataW");
+        auto get = Export<PFN_YOT_GetDevModeW>(settings_, "YOT_GetDevModeW");
+        auto dispose = Export<PFN_YOT_DisposeInstance>(settings_, "YOT_DisposeInstance");
+        if (!create || !bind || !set || !get || !dispose) return out;
+        YotHandle handle{};
+        YOT_PRINTERTYPEW type{};
+        std::vector<std::uint8_t> devMode;
+        if (create(&handle, kYotInterfaceVersion) == 0 && bind(&handle, &type, install_->Queue().c_str()) == 0) {
+            std::vector<std::uint8_t> settings(kYotSettingsSize, 0);
+            std::vector<wchar_t> alert(kYotAlertChars, L'\0');
+            const std::int32_t flag = 1;
+            std::memcpy(&settings[YOT_SETTINGS_MEDIA_VALUE], &media, sizeof media);
+            std::memcpy(&settings[YOT_SETTINGS_MEDIA_FLAG], &flag, sizeof flag);
+            std::uint32_t size = 0;
+            if (set(&handle, alert.data(), settings.data()) == 0 && get(&handle, nullptr, &size) == 0 && size > 0) {
+                devMode.assign(size, 0);
+                if (get(&handle, devMode.data(), &size) != 0) devMode.clear();
+            }
+        }
+        dispose(&handle);
+        if (devMode.empty()) return out;
+        auto* public_ = reinterpret_cast<DEVMODEW*>(devMode.data());
+        public_->dmColor = colour;
+        public_->dmFields |= DM_COLOR;
+        platform::UniquePrinter printer;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        if (!OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), printer.put(), &defaults)) return out;
+        auto props = Export<DocumentPropertiesFn>(module_, "DrvDocumentProperties");
+        const LONG needed = props(nullptr, printer.get(), nullptr, nullptr, nullptr, 0);
+        if (needed <= 0) return out;
+        out.assign(static_cast<std::size_t>(needed), 0);
+        if (props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()),
+                  reinterpret_cast<PDEVMODEW>(devMode.data()), DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
+            out.clear();
+        return out;
+    }
+
+    // Band output's media id of a driver media, as the data set's print-mode definition file
+    // gives it (unit 3).
+    int BandMedia(int media) const {
+        const std::string key = "drv_id=\"" + std::to_string(media) + "\" htm_id=\"";
+        const std::size_t at = printMode_.find(key);
+        return at == std::string::npos ? -1 : std::stoi(printMode_.substr(at + key.size()));
+    }
+
+    static std::unique_ptr<test::InstalledQueue> install_;
+    static HMODULE emulator_, module_, settings_;
+    static std::string printMode_;
+};
+std::unique_ptr<test::InstalledQueue> InstalledPrintRoad::install_;
+HMODULE InstalledPrintRoad::emulator_ = nullptr;
+HMODULE InstalledPrintRoad::module_ = nullptr;
+HMODULE InstalledPrintRoad::settings_ = nullptr;
+std::string InstalledPrintRoad::printMode_;
+
+TEST_F(InstalledPrintRoad, EveryMediaAndColourPrintsTheBuildersJobThroughTheInstalledBandOutput) {
+    auto create = Export<CreateMabelInfoFn>(module_, "CreateMabelInfo");
+    auto destroy = Export<DestroyMabelInfoFn>(module_, "DestroyMabelInfo");
+    auto createStruct = Export<CreateStructFn>(module_, "CreateStruct");
+    auto destroyStruct = Export<DestroyStructFn>(module_, "DestroyStruct");
+    ASSERT_TRUE(create && destroy && createStruct && destroyStruct);
+    kvrender::SelbyHarness selby(Narrow(install_->DriverFolder()));
+    ASSERT_TRUE(selby.Loaded()) << "band output in " << selby.Folder();
+    const kvrender::PpmImage page = TestPage();
+
+    const struct {
+        int media;
+        short dmColor;
+        int colourMode;   // band output's: 0 black alone, 3 the six inks
+    } cases[] = {
+        {700, DMCOLOR_MONOCHROME, 0}, {700, DMCOLOR_COLOR, 3}, {701, DMCOLOR_MONOCHROME, 0},
+        {701, DMCOLOR_COLOR, 3},      {702, DMCOLOR_MONOCHROME, 0}, {702, DMCOLOR_COLOR, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("media " + std::to_string(c.media) + ", dmColor " + std::to_string(c.dmColor));
+        std::vector<std::uint8_t> devMode = DevMode(c.media, c.dmColor);
+        ASSERT_FALSE(devMode.empty());
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
+        ASSERT_EQ(dm->dmMediaType, static_cast<DWORD>(c.media)) << "the settings interface chose the media";
+        ASSERT_EQ(dm->dmColor, c.dmColor);
+
+        const MabelRequest request{devMode.data(), nullptr, L"user", L"page", &Writer, install_->Queue().c_str()};
+        MabelInfo* info = create(&request);
+        ASSERT_NE(info, nullptr);
+        auto* prt = static_cast<PRTSTRUCT*>(createStruct(1, info, nullptr, nullptr));
+        auto* ht = static_cast<HTSTRUCT*>(createStruct(0, info, nullptr, nullptr));
+        auto* modules = static_cast<OUTMODSTRUCT*>(createStruct(2, info, nullptr, nullptr));
+        ASSERT_TRUE(prt && ht && modules);
+
+        // The blocks name what the DEVMODE asked for.
+        EXPECT_EQ(prt->mediaType, BandMedia(c.media)) << "band output's media of the print-mode definition file";
+        EXPECT_EQ(prt->colourMode, c.colourMode);
+        EXPECT_EQ(prt->printResolutionX, prt->imageResolutionX);
+        EXPECT_EQ(prt->printResolutionY, prt->imageResolutionY);
+        EXPECT_EQ(prt->copies, dm->dmCopies);
+        EXPECT_GT(prt->areaWidth, 0);
+        EXPECT_GE(prt->areaHeight, page.height);
+        const int mode = prt->printResolutionX == 1440 ? 112 : prt->printResolutionY == 720 ? 80 : 64;
+        EXPECT_TRUE(prt->printResolutionX == 720 || prt->printResolutionX == 1440) << prt->printResolutionX;
+
+        kvrender::RenderedJob installed;
+        std::string error;
+        ASSERT_TRUE(selby.RenderNamedModules(*prt, *ht, *modules, page, 32, &installed, &error))
+            << error << " (InitJob " << installed.initJob << "; modules " << modules->halftoneModule << ", "
+            << modules->rasterModule << ")";
+        EXPECT_EQ(installed.initJob, 0);
+        EXPECT_EQ(installed.initPage, 0);
+        EXPECT_EQ(installed.bandOut, 0);
+        EXPECT_EQ(installed.terminatePage, 0);
+        EXPECT_EQ(installed.destroyJob, 0);
+        EXPECT_GT(installed.payload.size(), 1000u);
+
+        // The same settings through the builder's core over the data set in memory.
+        const auto core = kvtest::RealJobBlocks::Make(kvtest::Kv470Job{mode, prt->mediaType, c.colourMode}, &error);
+        ASSERT_TRUE(core) << error;
+        kvrender::RenderedJob expected;
+        ASSERT_TRUE(selby.RenderNamedModules(*core->prt, *core->page, *modules, page, 32, &expected, &error)) << error;
+        EXPECT_TRUE(installed.payload == expected.payload)
+            << "the installed driver's job (" << installed.payload.size() << " bytes) differs from the builder's ("
+            << expected.payload.size() << " bytes)";
+
+        EXPECT_EQ(destroyStruct(0, ht, info), reinterpret_cast<void*>(1));
+        EXPECT_EQ(destroyStruct(1, prt, info), reinterpret_cast<void*>(1));
+        EXPECT_EQ(destroyStruct(2, modules, info), reinterpret_cast<void*>(1));
+        EXPECT_EQ(destroy(info), 1);
+    }
+}
+
+}  // namespace
+}  // namespace kv::driversystem
