@@ -7,6 +7,7 @@
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "platform/clock.h"
+#include "platform/handles.h"
 
 #include <atomic>
 #include <cstdio>
@@ -42,13 +43,12 @@ class CsicWaitBound {
 public:
     CsicWaitBound(std::function<bool()> busy, std::function<void()> cancel, const std::atomic<uint32_t>& progress)
         : m_busy(std::move(busy)), m_cancel(std::move(cancel)), m_progress(progress) {
-        m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (m_stop != nullptr) m_thread = std::thread([this] { Watch(); });
+        m_stop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        if (m_stop) m_thread = std::thread([this] { Watch(); });
     }
     ~CsicWaitBound() {
-        if (m_stop != nullptr) SetEvent(m_stop);
+        if (m_stop) SetEvent(m_stop.get());
         if (m_thread.joinable()) m_thread.join();
-        if (m_stop != nullptr) CloseHandle(m_stop);
     }
     CsicWaitBound(const CsicWaitBound&) = delete;
     CsicWaitBound& operator=(const CsicWaitBound&) = delete;
@@ -57,7 +57,7 @@ private:
     void Watch() {
         uint32_t seen = m_progress.load();
         for (;;) {
-            if (kv::platform::WaitForObject(m_stop, kCsicWaitBoundMs) != WAIT_TIMEOUT) return;
+            if (kv::platform::WaitForObject(m_stop.get(), kCsicWaitBoundMs) != WAIT_TIMEOUT) return;
             const uint32_t now = m_progress.load();
             if (now != seen) {
                 seen = now;
@@ -72,7 +72,7 @@ private:
     std::function<bool()> m_busy;
     std::function<void()> m_cancel;
     const std::atomic<uint32_t>& m_progress;
-    HANDLE m_stop = nullptr;
+    kv::platform::UniqueHandle m_stop;  // declared before the thread, so closed after its join
     std::thread m_thread;
 };
 
@@ -187,12 +187,12 @@ bool CsicStatusCheck::StoreCartridgeCodes() {
     if (count <= 0 || count > kCsicCartridgeMax) return false;
     std::vector<uint8_t> codes(static_cast<size_t>(count), 0);
     if (m_pStatus->GetInkStatus(4, codes.data(), static_cast<uint32_t>(codes.size())) != 1) return false;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, TellvaneApp().m_BaseInfo.CurrentUserKey(), 0, KEY_ALL_ACCESS, &key) !=
+    kv::platform::UniqueHKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, TellvaneApp().m_BaseInfo.CurrentUserKey(), 0, KEY_ALL_ACCESS, key.put()) !=
         ERROR_SUCCESS)
         return false;
-    const LONG written = RegSetValueExW(key, L"CartridgeCode", 0, REG_BINARY, codes.data(), static_cast<DWORD>(codes.size()));
-    RegCloseKey(key);
+    const LONG written =
+        RegSetValueExW(key.get(), L"CartridgeCode", 0, REG_BINARY, codes.data(), static_cast<DWORD>(codes.size()));
     return written == ERROR_SUCCESS;
 }
 

@@ -95,9 +95,7 @@ CCsicFY06WrDlg5::CCsicFY06WrDlg5() : CCsicFY06WrDlg(kDesigns[4]) {}
 CCsicFY06WrDlg6::CCsicFY06WrDlg6() : CCsicFY06WrDlg(kDesigns[5]) {}
 CCsicFY12WrDlg6::CCsicFY12WrDlg6() : CCsicFY06WrDlg(kDesigns[6]) {}
 
-CCsicFY06WrDlg::~CCsicFY06WrDlg() {
-    if (m_hBackBrush != nullptr) DeleteObject(m_hBackBrush);
-}
+CCsicFY06WrDlg::~CCsicFY06WrDlg() = default;
 
 int32_t CCsicFY06WrDlg::InkSlots() const {
     return CsicInkCount();
@@ -183,8 +181,7 @@ void CCsicFY06WrDlg::SetControlAttributes() {
     }
     if (HexOf(m_pDesign->background, value)) {
         const COLORREF colour = value & 0xFFFFFF;
-        if (m_hBackBrush != nullptr) DeleteObject(m_hBackBrush);
-        m_hBackBrush = CreateSolidBrush(colour);
+        m_hBackBrush.reset(CreateSolidBrush(colour));
         for (size_t i = 0; i < n; ++i) texts[i]->SetBkColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
         trace.Trace(L"dlg bg color = %08x\n", static_cast<unsigned>(colour));
     }
@@ -283,12 +280,9 @@ void CCsicFY06WrDlg::OnPaint() {
     if (m_pDesign->systemIcon) {
         if (HICON icon = LoadIconW(nullptr, IDI_INFORMATION)) DrawIcon(dc, m_nIconX, m_nIconY, icon);
     } else if (m_hIconModule != nullptr) {
-        auto icon = static_cast<HICON>(LoadImageW(m_hIconModule, MAKEINTRESOURCEW(m_wIconId), IMAGE_ICON, m_nIconW,
-                                                  m_nIconH, LR_DEFAULTCOLOR));
-        if (icon != nullptr) {
-            DrawIconEx(dc, m_nIconX, m_nIconY, icon, m_nIconW, m_nIconH, 0, nullptr, DI_NORMAL);
-            DestroyIcon(icon);
-        }
+        const kv::platform::UniqueIcon icon(static_cast<HICON>(
+            LoadImageW(m_hIconModule, MAKEINTRESOURCEW(m_wIconId), IMAGE_ICON, m_nIconW, m_nIconH, LR_DEFAULTCOLOR)));
+        if (icon) DrawIconEx(dc, m_nIconX, m_nIconY, icon.get(), m_nIconW, m_nIconH, 0, nullptr, DI_NORMAL);
     }
     EndPaint(m_hWnd, &paint);
 }
@@ -345,7 +339,7 @@ INT_PTR CCsicFY06WrDlg::DialogProc(HWND, UINT message, WPARAM wParam, LPARAM lPa
             return FALSE;
         }
     case WM_CTLCOLORDLG:
-        return reinterpret_cast<INT_PTR>(m_bCustomLook == 1 && m_hBackBrush != nullptr ? m_hBackBrush
+        return reinterpret_cast<INT_PTR>(m_bCustomLook == 1 && m_hBackBrush ? m_hBackBrush.get()
                                                                                        : GetSysColorBrush(COLOR_BTNFACE));
     case WM_CTLCOLORSTATIC: {
         const auto control = reinterpret_cast<HWND>(lParam);

@@ -10,6 +10,7 @@
 #include "driver/statusmonitor/alerts/CsicCartridgeInfo.h"
 #include "driver/statusmonitor/utilities/StmString.h"
 #include "driver/statusmonitor/window/framework/StmDialog.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -68,7 +69,7 @@ public:
     int32_t m_bCustomLook = 1;
     CStmString m_strHelpFile;
     CStmString m_strHowToBuy;
-    HBRUSH m_hBackBrush = nullptr;
+    kv::platform::UniqueBrush m_hBackBrush;  // the design's background (WM_CTLCOLORDLG)
     WORD m_wIconId = 0;
     HMODULE m_hIconModule = nullptr;
     int32_t m_nIconX = 0, m_nIconY = 0, m_nIconW = 32, m_nIconH = 32;

@@ -27,9 +27,7 @@ HMODULE LoadRichEdit() {
 
 CDoubleSidesDlg::CDoubleSidesDlg() : CAlertDlgBase(105, 0), m_hRichEdit(LoadRichEdit()) {}
 
-CDoubleSidesDlg::~CDoubleSidesDlg() {
-    if (m_hRichEdit != nullptr) FreeLibrary(m_hRichEdit);
-}
+CDoubleSidesDlg::~CDoubleSidesDlg() = default;
 
 INT_PTR CDoubleSidesDlg::DoModal(DWORD waitReason, CProgressMeter* meter, uint32_t nameKind, const wchar_t* printer,
                                  DWORD jobId) {

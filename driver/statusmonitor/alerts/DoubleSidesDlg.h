@@ -9,6 +9,7 @@
 
 #include "driver/statusmonitor/acquisition/StatusPicture.h"
 #include "driver/statusmonitor/alerts/AlertDlgBase.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -39,7 +40,7 @@ public:
 
     int32_t m_bActive = 0;
     CStatusPicture m_Picture;
-    HMODULE m_hRichEdit = nullptr;
+    kv::platform::UniqueModule m_hRichEdit;  // loaded for the template's rich-edit control
     int32_t m_bRtl = 0;
     HWND m_hText = nullptr;
 

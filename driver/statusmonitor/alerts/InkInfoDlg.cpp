@@ -64,17 +64,17 @@ CInkInfoDlg::~CInkInfoDlg() { EndWorkerAndChannel(); }
 
 // The worker first (it may still be making the channel), then the channel.
 void CInkInfoDlg::EndWorkerAndChannel() {
-    if (m_hWorker != nullptr) {
+    if (m_hWorker) {
         m_bStop = 1;
         // The worker ends after its first query; a text it sends to a control meanwhile is handled.
+        const HANDLE worker = m_hWorker.get();
         for (;;) {
-            const DWORD waited = MsgWaitForMultipleObjects(1, &m_hWorker, FALSE, INFINITE, QS_SENDMESSAGE);
+            const DWORD waited = MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_SENDMESSAGE);
             if (waited != WAIT_OBJECT_0 + 1) break;
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         }
-        CloseHandle(m_hWorker);
-        m_hWorker = nullptr;
+        m_hWorker.reset();
     }
     CloseChannel();
 }
@@ -152,7 +152,7 @@ BOOL CInkInfoDlg::OnInitDialog() {
         }
     ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     SetInkIcon(m_pCodes);
-    m_hWorker = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, CsicCartridgeInfoThread, this, 0, nullptr));
+    m_hWorker.reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, CsicCartridgeInfoThread, this, 0, nullptr)));
     TellvaneApp().m_StmLog.Increment(1, kUsageInkInfo, TellvaneApp().m_BaseInfo.PrinterName());
     return TRUE;
 }
@@ -371,11 +371,11 @@ void CInkInfoDlg::OnClose() {
     m_bStop = 1;
     // Waits for the worker in steps of 500 ms; texts the worker sets to the dialog's controls
     // are handled meanwhile, so that it never waits on this thread.
-    while (m_hWorker != nullptr && m_bStop != 0) {
-        const DWORD waited = MsgWaitForMultipleObjects(1, &m_hWorker, FALSE, 500, QS_SENDMESSAGE);
+    while (m_hWorker && m_bStop != 0) {
+        const HANDLE worker = m_hWorker.get();
+        const DWORD waited = MsgWaitForMultipleObjects(1, &worker, FALSE, 500, QS_SENDMESSAGE);
         if (waited == WAIT_OBJECT_0) {
-            CloseHandle(m_hWorker);
-            m_hWorker = nullptr;
+            m_hWorker.reset();
         } else if (waited == WAIT_OBJECT_0 + 1) {
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

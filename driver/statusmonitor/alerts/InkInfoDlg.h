@@ -12,6 +12,7 @@
 #include "driver/statusmonitor/alerts/CsicCartridgeInfo.h"
 #include "driver/statusmonitor/utilities/StmString.h"
 #include "driver/statusmonitor/window/framework/StmDialog.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -76,7 +77,7 @@ public:
     int32_t m_nLogoFlags = -1;
     std::atomic<int32_t> m_bCloseRequested{0};
     std::atomic<int32_t> m_bStop{0};
-    HANDLE m_hWorker = nullptr;
+    kv::platform::UniqueHandle m_hWorker;  // the cartridge-information thread
 
 private:
     BOOL OnInitDialog();

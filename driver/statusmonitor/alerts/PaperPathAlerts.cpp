@@ -3,6 +3,7 @@
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/utilities/StmString.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
+#include "platform/handles.h"
 
 namespace {
 
@@ -167,16 +168,15 @@ void CScrapeDlg::EndDialog(INT_PTR result) {
     if (box != nullptr && SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED) {
         const std::wstring path = std::wstring(L"Software\\Norda\\PRINTER\\") +
                                   TellvaneApp().m_BaseInfo.DriverName().c_str();
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        kv::platform::UniqueHKey key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, key.put()) == ERROR_SUCCESS) {
             DWORD flags = 0, size = sizeof(flags), type = 0;
-            if (RegQueryValueExW(key, L"MESDLG_FLAG", nullptr, &type, reinterpret_cast<BYTE*>(&flags), &size) !=
+            if (RegQueryValueExW(key.get(), L"MESDLG_FLAG", nullptr, &type, reinterpret_cast<BYTE*>(&flags), &size) !=
                     ERROR_SUCCESS ||
                 type != REG_DWORD)
                 flags = 0;
             flags |= kMesDlgScrapeShown;
-            RegSetValueExW(key, L"MESDLG_FLAG", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof(flags));
-            RegCloseKey(key);
+            RegSetValueExW(key.get(), L"MESDLG_FLAG", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof(flags));
         }
     }
     CAlertDlgBase::EndDialog(result);

@@ -33,10 +33,8 @@ BOOL PopupOpen(const wchar_t* prefix, const wchar_t* printerName) {
     const std::wstring name = PopupMutexName(prefix, printerName);
     CStmTrace trace(L"CheckPopup");
     trace.Trace(L"Mutex Name : %s\n", name.c_str());
-    HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str());
-    if (mutex == nullptr) return FALSE;
-    CloseHandle(mutex);
-    return TRUE;
+    const kv::platform::UniqueHandle mutex(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str()));
+    return mutex ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -284,13 +282,10 @@ bool CInitialFillDlg::OnPaint() {
         id = 32124;
         module = TellvaneApp().m_hBitmap != nullptr ? TellvaneApp().m_hBitmap : ui;
     }
-    auto icon = module != nullptr
-                    ? static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR))
-                    : nullptr;
-    if (icon != nullptr) {
-        DrawIconEx(dc, 20, 20, icon, 32, 32, 0, nullptr, DI_NORMAL);
-        DestroyIcon(icon);
-    }
+    const kv::platform::UniqueIcon icon(
+        module != nullptr ? static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR))
+                          : nullptr);
+    if (icon) DrawIconEx(dc, 20, 20, icon.get(), 32, 32, 0, nullptr, DI_NORMAL);
     EndPaint(m_hWnd, &paint);
     return true;
 }

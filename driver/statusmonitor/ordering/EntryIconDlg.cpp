@@ -1,5 +1,7 @@
 #include "driver/statusmonitor/ordering/EntryIconDlg.h"
 
+#include "platform/handles.h"
+
 #include <string>
 
 namespace {
@@ -13,21 +15,15 @@ CEntryIconDlg::CEntryIconDlg(const wchar_t* printer, HMODULE pictures, CStmUsage
 
 bool CEntryIconDlg::MultiEntryIconDlgCheck(const wchar_t* printer) {
     if (printer == nullptr || *printer == 0) return false;
-    HANDLE open = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, MutexName(printer).c_str());
-    if (open == nullptr) return false;
-    CloseHandle(open);
-    return true;
+    const kv::platform::UniqueHandle open(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, MutexName(printer).c_str()));
+    return static_cast<bool>(open);
 }
 
 int CEntryIconDlg::CreateMutex(const wchar_t* printer, HANDLE* mutex) {
     if (mutex == nullptr || printer == nullptr || MultiEntryIconDlgCheck(printer)) return 0;
-    HANDLE made = ::CreateMutexW(nullptr, FALSE, MutexName(printer).c_str());
-    if (made == nullptr) return 0;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(made);
-        return 0;
-    }
-    *mutex = made;
+    kv::platform::UniqueHandle made(::CreateMutexW(nullptr, FALSE, MutexName(printer).c_str()));
+    if (!made || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    *mutex = made.release();  // the caller closes it when its dialog ends
     return 1;
 }
 

@@ -19,7 +19,8 @@ public:
     void BindControls(HWND hwnd, WPARAM wParam, LPARAM lParam) override;
 
     static bool MultiEntryIconDlgCheck(const wchar_t* printer);
-    // 1 with the new mutex, 0 when the printer's dialog runs or no mutex can be made.
+    // 1 with the new mutex (the caller closes it), 0 when the printer's dialog runs or no mutex
+    // can be made.
     static int CreateMutex(const wchar_t* printer, HANDLE* mutex);
 
     CStatusPicture m_picture;

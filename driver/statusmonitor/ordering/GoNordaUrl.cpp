@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,9 +34,7 @@ bool IsBareFileName(const wchar_t* name) {
 
 CGoNordaUrl::CGoNordaUrl(const wchar_t* printerName) : m_strPrinter(printerName) { ReadModelName(); }
 
-CGoNordaUrl::~CGoNordaUrl() {
-    if (m_hUrl != nullptr) GlobalFree(m_hUrl);
-}
+CGoNordaUrl::~CGoNordaUrl() = default;
 
 bool CGoNordaUrl::ReadDriverData(CStmString& dataFile, CStmString& driverName) {
     if (m_strPrinter.IsEmpty()) return false;
@@ -123,11 +122,10 @@ bool CGoNordaUrl::Fetch(const wchar_t* additional, DWORD category) {
     }
     if (!taken) return false;
     const size_t bytes = UrlByteSize(url.size());
-    HGLOBAL copy = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
-    if (copy == nullptr) return false;
-    std::memcpy(copy, url.c_str(), url.size() * sizeof(wchar_t));
-    if (m_hUrl != nullptr) GlobalFree(m_hUrl);
-    m_hUrl = copy;
+    kv::platform::UniqueGlobal copy(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes));
+    if (!copy) return false;
+    std::memcpy(copy.get(), url.c_str(), url.size() * sizeof(wchar_t));
+    m_hUrl = std::move(copy);
     m_urlChars = url.size();
     return true;
 }
@@ -138,7 +136,7 @@ int CGoNordaUrl::GetGoNordaUrl(wchar_t* buffer, const wchar_t* additional, DWORD
     uint32_t callerSize = *size;
     const int result = UrlSizeRule(m_urlChars, &callerSize);
     if (result == 0 && buffer != nullptr)
-        std::memcpy(buffer, m_hUrl, UrlByteSize(m_urlChars));
+        std::memcpy(buffer, m_hUrl.get(), UrlByteSize(m_urlChars));
     *size = callerSize;
     return buffer == nullptr && result == 0 ? 2 : result;
 }
@@ -146,7 +144,7 @@ int CGoNordaUrl::GetGoNordaUrl(wchar_t* buffer, const wchar_t* additional, DWORD
 int CGoNordaUrl::GetGoNordaUrl2(CStmString& url, const wchar_t* additional, DWORD category, DWORD* size) {
     CStmTrace trace(L"CGoNordaUrl::GetGoNordaUrl2");
     if (!Fetch(additional, category)) return 1;
-    url = static_cast<const wchar_t*>(m_hUrl);
+    url = static_cast<const wchar_t*>(m_hUrl.get());
     if (size != nullptr) *size = UrlByteSize(m_urlChars);
     return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -39,6 +40,6 @@ private:
     CStmString m_strPrinter;
     CStmString m_strModel;
     CStmString m_strDataFile;
-    HGLOBAL m_hUrl = nullptr;  // the last address, UTF-16 with its terminator
+    kv::platform::UniqueGlobal m_hUrl;  // the last address, UTF-16 with its terminator (fixed block)
     size_t m_urlChars = 0;
 };

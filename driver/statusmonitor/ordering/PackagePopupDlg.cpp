@@ -5,6 +5,7 @@
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "platform/device_context.h"
+#include "platform/handles.h"
 #include "platform/launcher.h"
 #include "platform/spooler.h"
 
@@ -117,9 +118,11 @@ void CMainFrameBase::OnDrawItem(const DRAWITEMSTRUCT* item) {
                                                   picture.Rows());
     m_nPictureX = origin.x;
     m_nPictureY = origin.y;
-    HDC dc = GetDC(item->hwndItem);
-    if (dc == nullptr) return;
-    HPALETTE palette = nullptr, old = nullptr;
+    const auto window = kv::platform::UniqueWindowDC::Get(item->hwndItem);
+    if (!window) return;
+    const HDC dc = window.get();
+    kv::platform::UniqueGdi<HPALETTE> palette;
+    HPALETTE old = nullptr;
     if (picture.layout.colours > 0) {
         std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * picture.layout.colours, 0);
         auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
@@ -130,19 +133,15 @@ void CMainFrameBase::OnDrawItem(const DRAWITEMSTRUCT* item) {
             const uint8_t* entry = table + i * picture.layout.entrySize;
             logical->palPalEntry[i] = PALETTEENTRY{entry[2], entry[1], entry[0], 0};
         }
-        palette = CreatePalette(logical);
-        if (palette != nullptr) {
-            old = SelectPalette(dc, palette, FALSE);
+        palette.reset(CreatePalette(logical));
+        if (palette) {
+            old = SelectPalette(dc, palette.get(), FALSE);
             RealizePalette(dc);
         }
     }
     SetDIBitsToDevice(dc, origin.x, origin.y, static_cast<DWORD>(picture.layout.width & ~1), static_cast<DWORD>(picture.Rows()),
                       0, 0, 0, static_cast<UINT>(picture.Rows()), picture.Bits(), picture.Info(), DIB_RGB_COLORS);
-    if (palette != nullptr) {
-        SelectPalette(dc, old, FALSE);
-        DeleteObject(palette);
-    }
-    ReleaseDC(item->hwndItem, dc);
+    if (palette) SelectPalette(dc, old, FALSE);  // before the palette is deleted
 }
 
 bool CMainFrameBase::SetTexts(bool web) {
@@ -264,10 +263,9 @@ void CMainFrameBase::OnPrintImageType1_2() {
         if (page > 0) {
             int screenX = 96, screenY = 96;
             HWND control = m_hWnd != nullptr ? GetDlgItem(m_hWnd, kPicture) : nullptr;
-            if (HDC screen = GetDC(control)) {
-                screenX = GetDeviceCaps(screen, LOGPIXELSX);
-                screenY = GetDeviceCaps(screen, LOGPIXELSY);
-                ReleaseDC(control, screen);
+            if (const auto screen = kv::platform::UniqueWindowDC::Get(control)) {
+                screenX = GetDeviceCaps(screen.get(), LOGPIXELSX);
+                screenY = GetDeviceCaps(screen.get(), LOGPIXELSY);
             }
             const int printerX = kv::platform::PrinterDeviceCaps(dc, LOGPIXELSX);
             const int printerY = kv::platform::PrinterDeviceCaps(dc, LOGPIXELSY);

@@ -1,5 +1,7 @@
 #include "driver/statusmonitor/ordering/PreferenceLists.h"
 
+#include "platform/handles.h"
+
 #include <algorithm>
 
 namespace {
@@ -11,12 +13,10 @@ std::wstring LoadText(HMODULE module, UINT id) {
 }
 
 int TextWidth(HWND hwnd, const std::wstring& text) {
-    HDC dc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    const auto dc = kv::platform::UniqueWindowDC::Get(hwnd);
+    const kv::platform::SelectedObject font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
     SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
     return size.cx;
 }
 
@@ -37,11 +37,10 @@ bool CNotifyList::Create(HWND list, HMODULE resources, HMODULE pictures) {
     m_strOn = LoadText(resources, 1122);
     m_strOff = LoadText(resources, 1123);
     m_hImages = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 1);
-    if (HBITMAP strip = static_cast<HBITMAP>(LoadPicture(pictures, resources, 400, IMAGE_BITMAP, 0, 0))) {
-        ImageList_AddMasked(m_hImages, strip, RGB(0, 0, 0x80));
-        DeleteObject(strip);
-    }
-    ListView_SetImageList(list, m_hImages, LVSIL_SMALL);
+    if (const kv::platform::UniqueBitmap strip(static_cast<HBITMAP>(LoadPicture(pictures, resources, 400, IMAGE_BITMAP, 0, 0)));
+        strip)
+        ImageList_AddMasked(m_hImages, strip.get(), RGB(0, 0, 0x80));
+    ListView_SetImageList(list, m_hImages, LVSIL_SMALL);  // the list view destroys it with itself
     LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
     style &= ~(LVS_TYPEMASK | LVS_AUTOARRANGE);
     style |= LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER;
@@ -163,11 +162,10 @@ bool CIconList::Create(HWND list, HMODULE pictures, HMODULE resources, bool enab
     SetWindowLongPtrW(list, GWL_STYLE, style);
     m_hImages = ImageList_Create(32, 32, ILC_COLOR32 | ILC_MASK, 5, 1);
     for (int id = 700; id <= 702; ++id)
-        if (HICON icon = static_cast<HICON>(LoadPicture(pictures, resources, id, IMAGE_ICON, 32, 32))) {
-            ImageList_AddIcon(m_hImages, icon);
-            DestroyIcon(icon);
-        }
-    ListView_SetImageList(list, m_hImages, LVSIL_NORMAL);
+        if (const kv::platform::UniqueIcon icon(static_cast<HICON>(LoadPicture(pictures, resources, id, IMAGE_ICON, 32, 32)));
+            icon)
+            ImageList_AddIcon(m_hImages, icon.get());
+    ListView_SetImageList(list, m_hImages, LVSIL_NORMAL);  // the list view destroys it with itself
     if (enabled)
         Enable();
     else
@@ -228,10 +226,9 @@ void CIconList::PaintFrames(HDC dc) {
         for (int grow = 4; grow >= 0; --grow) {
             const bool chosen = i == m_nChosen;
             const COLORREF colour = !chosen ? window : grow >= 3 ? highlight : m_bFocus ? highlight : window;
-            HBRUSH brush = CreateSolidBrush(colour);
+            const kv::platform::UniqueBrush brush(CreateSolidBrush(colour));
             RECT frame{square.left - grow, square.top - grow, square.right + grow, square.bottom + grow};
-            FrameRect(dc, &frame, brush);
-            DeleteObject(brush);
+            FrameRect(dc, &frame, brush.get());
         }
         ImageList_Draw(m_hImages, i, dc, square.left + 1, square.top + 1, ILD_TRANSPARENT);
     }
@@ -243,9 +240,8 @@ LRESULT CALLBACK CIconList::SubclassProc(HWND hwnd, UINT message, WPARAM wParam,
     const WNDPROC old = self->m_pOldProc;
     if (message == WM_PAINT) {
         const LRESULT result = CallWindowProcW(old, hwnd, message, wParam, lParam);
-        HDC dc = GetDC(hwnd);
-        self->PaintFrames(dc);
-        ReleaseDC(hwnd, dc);
+        const auto dc = kv::platform::UniqueWindowDC::Get(hwnd);
+        self->PaintFrames(dc.get());
         return result;
     }
     if (message == WM_DESTROY) {

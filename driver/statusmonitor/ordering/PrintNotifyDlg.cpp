@@ -5,6 +5,7 @@
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
+#include "platform/handles.h"
 
 #include <string>
 
@@ -19,32 +20,25 @@ CPrintNotifyDlg::CPrintNotifyDlg(const wchar_t* printer, int64_t now) : m_strPri
 bool CPrintNotifyDlg::MultiPrintNotifyDlgCheck(const wchar_t* printer) {
     CStmTrace trace(L"CPrintNotifyDlg::MultiPrintNotifyDlgCheck");
     if (printer == nullptr || *printer == 0) return false;
-    HANDLE open = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, MutexName(printer).c_str());
-    if (open == nullptr) return false;
-    CloseHandle(open);
-    return true;
+    const kv::platform::UniqueHandle open(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, MutexName(printer).c_str()));
+    return static_cast<bool>(open);
 }
 
 int CPrintNotifyDlg::CreateMutex(const wchar_t* printer, HANDLE* mutex) {
     if (mutex == nullptr || printer == nullptr || MultiPrintNotifyDlgCheck(printer)) return 0;
-    HANDLE made = ::CreateMutexW(nullptr, FALSE, MutexName(printer).c_str());
-    if (made == nullptr) return 0;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(made);
-        return 0;
-    }
-    *mutex = made;
+    kv::platform::UniqueHandle made(::CreateMutexW(nullptr, FALSE, MutexName(printer).c_str()));
+    if (!made || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+    *mutex = made.release();  // the caller closes it when its dialog ends
     return 1;
 }
 
 int CPrintNotifyDlg::SetLastTimeToReg() {
     wchar_t path[MAX_PATH] = {};
     if (GetTargetPrnKey(m_strPrinter, false, path, MAX_PATH) != 0) return -99;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return -99;
-    const LONG rc = RegSetValueExW(key, L"PrintNotifyLastCheck", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&m_nTime),
-                                   sizeof(m_nTime));
-    RegCloseKey(key);
+    kv::platform::UniqueHKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS) return -99;
+    const LONG rc = RegSetValueExW(key.get(), L"PrintNotifyLastCheck", 0, REG_BINARY,
+                                   reinterpret_cast<const BYTE*>(&m_nTime), sizeof(m_nTime));
     return rc == ERROR_SUCCESS ? 0 : -99;
 }
 
@@ -81,9 +75,9 @@ INT_PTR CPrintNotifyDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         PAINTSTRUCT paint;
         BeginPaint(hwnd, &paint);
         EndPaint(hwnd, &paint);
-        HDC dc = GetDC(hwnd);
-        DrawIconEx(dc, m_nIconX, m_nIconY, LoadIconW(nullptr, IDI_INFORMATION), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
-        ReleaseDC(hwnd, dc);
+        const auto dc = kv::platform::UniqueWindowDC::Get(hwnd);
+        DrawIconEx(dc.get(), m_nIconX, m_nIconY, LoadIconW(nullptr, IDI_INFORMATION), 0, 0, 0, nullptr,
+                   DI_NORMAL | DI_DEFAULTSIZE);
         return 1;
     }
     case WM_COMMAND:

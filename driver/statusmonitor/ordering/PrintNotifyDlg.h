@@ -18,7 +18,8 @@ public:
     INT_PTR DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void BindControls(HWND, WPARAM, LPARAM) override {}
 
-    // 1 with the new mutex, 0 when the printer's notification runs or no mutex can be made.
+    // 1 with the new mutex (the caller closes it), 0 when the printer's notification runs or no
+    // mutex can be made.
     static int CreateMutex(const wchar_t* printer, HANDLE* mutex);
     static bool MultiPrintNotifyDlgCheck(const wchar_t* printer);
     // 0, or -99 when the target key does not open or the value is not written.

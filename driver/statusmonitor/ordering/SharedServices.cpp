@@ -109,13 +109,11 @@ int CSharedService::Update() const {
 }
 
 bool IsUserAdmin() {
-    HANDLE token = nullptr;
-    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
-        !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    kv::platform::UniqueHandle token;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.put()) &&
+        !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put()))
         return false;
-    const bool admin = TokenHasAdministrators(token);
-    CloseHandle(token);
-    return admin;
+    return TokenHasAdministrators(token.get());
 }
 
 int ServiceState(const wchar_t* name) {

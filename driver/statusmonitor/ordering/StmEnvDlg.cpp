@@ -39,12 +39,7 @@ int Bool(DWORD value) { return value == 1 ? 1 : 0; }
 
 CStmEnvDlg::CStmEnvDlg() { m_nTemplateId = kTemplate; }
 
-CStmEnvDlg::~CStmEnvDlg() {
-    for (HBITMAP& b : m_hPreview)
-        if (b != nullptr) DeleteObject(b);
-    if (m_bTableLoaded && m_hTable != nullptr) FreeLibrary(m_hTable);
-    if (m_hResource != nullptr) FreeLibrary(m_hResource);
-}
+CStmEnvDlg::~CStmEnvDlg() = default;
 
 int CStmEnvDlg::ProfileInt(const wchar_t* key, int fallback) const {
     if (m_strProfile.IsEmpty()) return fallback;
@@ -53,7 +48,8 @@ int CStmEnvDlg::ProfileInt(const wchar_t* key, int fallback) const {
 
 void CStmEnvDlg::LoadSettings() {
     CStmTrace trace(L"CStmEnvDlg::LoadSettings");
-    m_hResource = LoadLibraryExW(m_strResourcePath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    m_resourceModule.reset(LoadLibraryExW(m_strResourcePath, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    m_hResource = m_resourceModule.get();
     if (m_hResource == nullptr) {
         StmMessageBox(nullptr, L"Cannot link Resource Dll", kStmProductCaption, MB_OK);
         return;
@@ -61,9 +57,8 @@ void CStmEnvDlg::LoadSettings() {
     TellvaneApp().SetResourceModule(m_hResource);
     wchar_t table[MAX_PATH] = {};
     if (GetBmpDllPath(table, MAX_PATH, m_strDriver, m_strModel, m_strPrinter) && table[0] != 0)
-        m_hTable = LoadLibraryExW(table, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    m_bTableLoaded = m_hTable != nullptr;
-    if (m_hTable == nullptr) m_hTable = m_hResource;
+        m_tableModule.reset(LoadLibraryExW(table, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    m_hTable = m_tableModule ? m_tableModule.get() : m_hResource;
     {
         CDatReader reader;
         const std::wstring key = std::wstring(kStmDriverKeyPrefix) + m_strDriver.c_str();
@@ -153,12 +148,12 @@ void CStmEnvDlg::CreateNtfyList() {
 
 void CStmEnvDlg::ShowPreview() {
     const int slot = m_nTrayIcon == 1 && m_nChosen >= 0 && m_nChosen <= 2 ? m_nChosen : 3;
-    SendDlgItemMessageW(m_hWnd, 207, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_hPreview[slot]));
+    SendDlgItemMessageW(m_hWnd, 207, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_hPreview[slot].get()));
 }
 
 void CStmEnvDlg::OnInitDialog() {
     HWND existing = nullptr;
-    const int check = MultiExecuteCheck(m_strPrinter, m_strPort, 0, m_hWnd, &existing, &m_hMapping);
+    const int check = MultiExecuteCheck(m_strPrinter, m_strPort, 0, m_hWnd, &existing, m_hMapping.put());
     if (check != kStmMapRegistered) {
         if (existing != nullptr && IsWindow(existing)) SetForegroundWindow(existing);
         m_bDuplicate = true;
@@ -192,16 +187,17 @@ void CStmEnvDlg::OnInitDialog() {
         SetWindowLongPtrW(chooser, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CIconList::SubclassProc)));
     m_icons.Create(chooser, m_hTable, m_hResource, m_nTrayIcon == 1, m_nChosen);
     const int ids[4] = {501, 502, 503, 500};
-    for (int i = 0; i < 4; ++i) m_hPreview[i] = static_cast<HBITMAP>(LoadPicture(m_hTable, m_hResource, ids[i], IMAGE_BITMAP, 0, 0));
+    for (int i = 0; i < 4; ++i)
+        m_hPreview[i].reset(static_cast<HBITMAP>(LoadPicture(m_hTable, m_hResource, ids[i], IMAGE_BITMAP, 0, 0)));
     ShowPreview();
-    SendDlgItemMessageW(m_hWnd, 204, STM_SETICON,
-                        reinterpret_cast<WPARAM>(LoadPicture(m_hTable, m_hResource, 611, IMAGE_ICON, 16, 16)), 0);
+    m_hIcons[0].reset(static_cast<HICON>(LoadPicture(m_hTable, m_hResource, 611, IMAGE_ICON, 16, 16)));
+    SendDlgItemMessageW(m_hWnd, 204, STM_SETICON, reinterpret_cast<WPARAM>(m_hIcons[0].get()), 0);
     if (m_bNoSound) {
         ShowWindow(GetDlgItem(m_hWnd, 202), SW_HIDE);
         ShowWindow(GetDlgItem(m_hWnd, 201), SW_HIDE);
     } else {
-        SendDlgItemMessageW(m_hWnd, 201, STM_SETICON,
-                            reinterpret_cast<WPARAM>(LoadPicture(m_hTable, m_hResource, 612, IMAGE_ICON, 16, 16)), 0);
+        m_hIcons[1].reset(static_cast<HICON>(LoadPicture(m_hTable, m_hResource, 612, IMAGE_ICON, 16, 16)));
+        SendDlgItemMessageW(m_hWnd, 201, STM_SETICON, reinterpret_cast<WPARAM>(m_hIcons[1].get()), 0);
     }
     if (m_bNoSimple) ShowWindow(GetDlgItem(m_hWnd, 31708), SW_HIDE);
     if (m_bNoStartYear) ShowWindow(GetDlgItem(m_hWnd, 31039), SW_HIDE);
@@ -285,9 +281,8 @@ void CStmEnvDlg::OnOK() {
 
 void CStmEnvDlg::OnDestroy() {
     m_items.clear();
-    if (!m_bDuplicate && m_hMapping != nullptr) DeleteMapPrinter(m_hMapping, m_strPrinter, m_strPort, 0);
-    if (m_hMapping != nullptr) CloseHandle(m_hMapping);
-    m_hMapping = nullptr;
+    if (!m_bDuplicate && m_hMapping) DeleteMapPrinter(m_hMapping.get(), m_strPrinter, m_strPort, 0);
+    m_hMapping.reset();
 }
 
 INT_PTR CStmEnvDlg::DoModal() {

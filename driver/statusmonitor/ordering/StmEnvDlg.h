@@ -8,6 +8,7 @@
 #include "driver/statusmonitor/utilities/StmString.h"
 #include "driver/statusmonitor/utilities/UsageLog.h"
 #include "driver/statusmonitor/window/framework/StmDialog.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -82,14 +83,16 @@ protected:
     int ProfileInt(const wchar_t* key, int fallback) const;
 
     std::vector<CNotifyItem> m_items;  // element 0 stays empty
-    HMODULE m_hTable = nullptr;
-    bool m_bTableLoaded = false;
-    HBITMAP m_hPreview[4] = {};  // 501, 502, 503, 500
+    kv::platform::UniqueModule m_resourceModule;  // the UI resource module m_hResource names
+    kv::platform::UniqueModule m_tableModule;     // the table module, when one was loaded
+    HMODULE m_hTable = nullptr;                   // the table module, else the resource module
+    kv::platform::UniqueBitmap m_hPreview[4];     // 501, 502, 503, 500 (shown by 207, which never deletes them)
+    kv::platform::UniqueIcon m_hIcons[2];         // 611 and 612, shown by 204 and 201 likewise
     int m_nChosen = 0;
     int m_nTrayIcon = 0, m_nSound = 0, m_nSimple = 0, m_nShared = 0;
     bool m_bNoSound = false, m_bNoSimple = false, m_bNoStartYear = false;
     bool m_bLoaded = false;
-    HANDLE m_hMapping = nullptr;
+    kv::platform::UniqueHandle m_hMapping;  // the open preference dialogs' map
     CNotifyList m_notify;
     CIconList m_icons;
     CStmUsageLog m_log;

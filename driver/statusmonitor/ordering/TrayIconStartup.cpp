@@ -15,6 +15,7 @@
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
 #include "platform/clock.h"
+#include "platform/handles.h"
 #include "platform/launcher.h"
 #include "platform/spooler.h"
 
@@ -158,9 +159,8 @@ void CheckInkOrderReg(const wchar_t* driver) {
     CStmTrace trace(L"CheckInkOrderReg");
     const std::wstring path = L"software\\Norda\\" + Text(driver) + L" IO_URL";
     if (driver == nullptr || path.size() > kKeyPathMax) return;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        RegCloseKey(key);
+    if (kv::platform::UniqueHKey key;
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS) {
         trace.Trace(L"Key is found.\n");
         return;
     }
@@ -207,14 +207,10 @@ CStmString GetRealFriendlyName(const wchar_t* name) {
     if (!fromInfo) {
         const wchar_t* slash = std::wcsrchr(name, L'\\');
         std::wstring last = slash != nullptr ? slash + 1 : name;
-        auto& spooler = kv::platform::CurrentSpooler();
-        HANDLE printer = nullptr;
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-        if (spooler.OpenPrinter(&last[0], &printer, &defaults)) {
-            const std::vector<BYTE> info = PrinterInfo2(printer);
+        if (const kv::platform::SpoolerPrinter printer(last.c_str(), PRINTER_ACCESS_USE); printer) {
+            const std::vector<BYTE> info = PrinterInfo2(printer.get());
             if (const PRINTER_INFO_2W* p2 = Info2(info); p2 != nullptr && p2->pPrinterName != nullptr)
                 result = p2->pPrinterName;
-            spooler.ClosePrinter(printer);
         }
     }
     return result;

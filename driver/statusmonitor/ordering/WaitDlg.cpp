@@ -17,21 +17,19 @@ std::wstring RyxSetupCommandLine(const std::wstring& program, HWND window, UINT 
 CWaitDlg::CWaitDlg(const wchar_t* driver, const wchar_t* printer, const wchar_t* resourcePath, HWND owner)
     : m_hOwner(owner), m_strDriver(driver != nullptr ? driver : L""), m_strPrinter(printer != nullptr ? printer : L"") {
     if (resourcePath != nullptr && *resourcePath != 0)
-        m_hResource = LoadLibraryExW(resourcePath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        m_hResource.reset(LoadLibraryExW(resourcePath, nullptr, LOAD_LIBRARY_AS_DATAFILE));
     m_agent.Load(m_strDriver, m_strPrinter);
 }
 
-CWaitDlg::~CWaitDlg() {
-    if (m_hResource != nullptr) FreeLibrary(m_hResource);
-}
+CWaitDlg::~CWaitDlg() = default;
 
 bool CWaitDlg::HasTemplate() const {
-    return m_hResource != nullptr && FindResourceW(m_hResource, MAKEINTRESOURCEW(kTemplate), RT_DIALOG) != nullptr;
+    return m_hResource && FindResourceW(m_hResource.get(), MAKEINTRESOURCEW(kTemplate), RT_DIALOG) != nullptr;
 }
 
 INT_PTR CWaitDlg::DoModal() {
     if (!HasTemplate()) return -1;
-    return DialogBoxParamW(m_hResource, MAKEINTRESOURCEW(kTemplate), m_hOwner, &CWaitDlg::DialogProc,
+    return DialogBoxParamW(m_hResource.get(), MAKEINTRESOURCEW(kTemplate), m_hOwner, &CWaitDlg::DialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
 
@@ -43,8 +41,8 @@ void CWaitDlg::Start() {
     }
     SetWindowLongPtrW(m_hWnd, GWL_STYLE, GetWindowLongPtrW(m_hWnd, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_MINIMIZEBOX));
     CStmString title, text;
-    title.LoadString(1360, m_hResource);
-    text.LoadString(3003, m_hResource);
+    title.LoadString(1360, m_hResource.get());
+    text.LoadString(3003, m_hResource.get());
     SetWindowTextW(m_hWnd, title);
     SetDlgItemTextW(m_hWnd, 222, text);
     m_bStartPending = true;

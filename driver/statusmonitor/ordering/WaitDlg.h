@@ -7,6 +7,7 @@
 
 #include "driver/statusmonitor/acquisition/CheckBid.h"
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -25,7 +26,7 @@ public:
     CWaitDlg(const CWaitDlg&) = delete;
     CWaitDlg& operator=(const CWaitDlg&) = delete;
 
-    bool IsResourceLoaded() const { return m_hResource != nullptr; }
+    bool IsResourceLoaded() const { return static_cast<bool>(m_hResource); }
     // Whether the resource module holds dialog template 111.
     bool HasTemplate() const;
     void SetMode(int mode) { m_nMode = mode; }
@@ -46,7 +47,7 @@ protected:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_hOwner = nullptr;
-    HMODULE m_hResource = nullptr;
+    kv::platform::UniqueModule m_hResource;  // the UI resource module, loaded as data
     int m_nResult = 0;
     UINT_PTR m_nTimer = 0;
     bool m_bStartPending = false;

@@ -35,7 +35,7 @@ uint32_t StateOf(HWND control) {
 void AttachBuyInkButton(CIconButton& button, HWND control, HMODULE context) {
     if (control == nullptr) return;
     button.Attach(control);
-    if (button.m_hBackBrush == nullptr) button.m_hBackBrush = CreateSolidBrush(RGB(255, 204, 0));
+    if (!button.m_hBackBrush) button.m_hBackBrush.reset(CreateSolidBrush(RGB(255, 204, 0)));
     button.m_strCaption = Text(31299, context);
     button.m_nWeight = 700;
     const CStmString face = Text(170, context), size = Text(171, context);
@@ -46,10 +46,7 @@ void AttachBuyInkButton(CIconButton& button, HWND control, HMODULE context) {
 
 HFONT TwelvePointFont(HWND control) {
     int dpi = 96;
-    if (HDC dc = GetDC(control)) {
-        dpi = GetDeviceCaps(dc, LOGPIXELSY);
-        ReleaseDC(control, dc);
-    }
+    if (const auto dc = kv::platform::UniqueWindowDC::Get(control)) dpi = GetDeviceCaps(dc.get(), LOGPIXELSY);
     const int height = -MulDiv(12, dpi, 72);
     LOGFONTW lf{};
     if (auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
@@ -179,9 +176,7 @@ void CButtonView::OnDrawItem(int32_t id, const DRAWITEMSTRUCT* item) {
 
 // --- CSimpleStatusView -------------------------------------------------------------------------
 
-CSimpleStatusView::~CSimpleStatusView() {
-    if (m_hFont != nullptr) DeleteObject(m_hFont);
-}
+CSimpleStatusView::~CSimpleStatusView() = default;
 
 bool CSimpleStatusView::Initialize(HWND dialog, HMODULE context, LPARAM extra) {
     CStatusView::Initialize(dialog, context, extra);
@@ -190,8 +185,8 @@ bool CSimpleStatusView::Initialize(HWND dialog, HMODULE context, LPARAM extra) {
     m_Button.m_hWnd = GetDlgItem(dialog, 31702);
     m_Extra1.m_hWnd = GetDlgItem(dialog, 31707);
     m_Extra2.m_hWnd = GetDlgItem(dialog, 31703);
-    m_hIconFull = static_cast<HICON>(LoadImageW(context, MAKEINTRESOURCEW(31705), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
-    m_hIconEmpty = static_cast<HICON>(LoadImageW(context, MAKEINTRESOURCEW(31706), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+    m_hIconFull.reset(static_cast<HICON>(LoadImageW(context, MAKEINTRESOURCEW(31705), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR)));
+    m_hIconEmpty.reset(static_cast<HICON>(LoadImageW(context, MAKEINTRESOURCEW(31706), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR)));
     m_bButtonEnabled = 1;
     m_controls = {31704, 31701, 31702, 31707, 31703};
     // From marker 31700 to the bottom of the window, less the frame.
@@ -206,8 +201,8 @@ bool CSimpleStatusView::Initialize(HWND dialog, HMODULE context, LPARAM extra) {
         ::ShowWindow(marker, SW_HIDE);
     }
     if (m_Message.m_hWnd != nullptr) {
-        m_hFont = TwelvePointFont(m_Message.m_hWnd);
-        SendMessageW(m_Message.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), TRUE);
+        m_hFont.reset(TwelvePointFont(m_Message.m_hWnd));
+        SendMessageW(m_Message.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont.get()), TRUE);
     }
     return true;
 }
@@ -220,8 +215,8 @@ bool CSimpleStatusView::SetViewStatus(CPrinterStatus* status, CProgressInfo*) {
     const int32_t bitmap = status->PrinterBmp().nBitmapId;
     HICON icon = nullptr;
     bool set = true;
-    if (bitmap == 512) set = (icon = m_hIconFull) != nullptr;
-    else if (bitmap == 510) set = (icon = m_hIconEmpty) != nullptr;
+    if (bitmap == 512) set = (icon = m_hIconFull.get()) != nullptr;
+    else if (bitmap == 510) set = (icon = m_hIconEmpty.get()) != nullptr;
     if (set && m_Icon.m_hWnd != nullptr) SendMessageW(m_Icon.m_hWnd, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     return true;
 }

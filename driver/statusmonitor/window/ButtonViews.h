@@ -8,6 +8,7 @@
 #include "driver/statusmonitor/window/LinkLabel.h"
 #include "driver/statusmonitor/window/StatusView.h"
 #include "driver/statusmonitor/window/StmControl.h"
+#include "platform/handles.h"
 
 #include <cstdint>
 
@@ -56,13 +57,15 @@ public:
     bool SetItemState(int32_t id, uint32_t bits);
 
     CStmControl m_Icon, m_Message, m_Button, m_Extra1, m_Extra2;
-    HICON m_hIconFull = nullptr;   // 31705, for bitmap 512
-    HICON m_hIconEmpty = nullptr;  // 31706, for bitmap 510
+    // Shown by the level icon (STM_SETICON), which never destroys them: the view does.
+    kv::platform::UniqueIcon m_hIconFull;   // 31705, for bitmap 512
+    kv::platform::UniqueIcon m_hIconEmpty;  // 31706, for bitmap 510
     int32_t m_bButtonEnabled = 1;
 
 private:
-    HFONT m_hFont = nullptr;
+    kv::platform::UniqueFont m_hFont;
 };
 
-// The 12-point form of a control's font (a new roman font of that height when it has none).
+// The 12-point form of a control's font (a new roman font of that height when it has none); the
+// caller deletes it.
 HFONT TwelvePointFont(HWND control);

@@ -1,15 +1,24 @@
 #include "driver/statusmonitor/window/InkMeter.h"
 
+#include "platform/handles.h"
+
 #include <algorithm>
 #include <cwchar>
 #include <new>
 
 namespace {
 
+using kv::platform::SelectedObject;
+using kv::platform::UniqueBitmap;
+using kv::platform::UniqueBrush;
+using kv::platform::UniqueDC;
+using kv::platform::UniqueFont;
+using kv::platform::UniquePen;
+
 struct MeterBlock {
     InkMeterState state;
     RECT client{};
-    HPALETTE palette = nullptr;
+    kv::platform::UniqueGdi<HPALETTE> palette;
 };
 
 MeterBlock* BlockOf(HWND hwnd) { return reinterpret_cast<MeterBlock*>(GetWindowLongPtrW(hwnd, 0)); }
@@ -19,9 +28,8 @@ COLORREF Sys(int index) { return GetSysColor(index); }
 void Fill(HDC dc, int l, int t, int r, int b, COLORREF colour) {
     if (r <= l || b <= t) return;
     const RECT rect{l, t, r, b};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    const UniqueBrush brush(CreateSolidBrush(colour));
+    FillRect(dc, &rect, brush.get());
 }
 
 // An 8 x 8 checkerboard of single pixels of the two colours.
@@ -31,20 +39,17 @@ void FillChecker(HDC dc, int l, int t, int r, int b, COLORREF a, COLORREF c) {
 }
 
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
+    const UniquePen pen(CreatePen(PS_SOLID, 1, colour));
+    const SelectedObject selected(dc, pen.get());
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 void Frame(HDC dc, int l, int t, int r, int b, COLORREF colour) {
     if (r <= l || b <= t) return;
     const RECT rect{l, t, r, b};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FrameRect(dc, &rect, brush);
-    DeleteObject(brush);
+    const UniqueBrush brush(CreateSolidBrush(colour));
+    FrameRect(dc, &rect, brush.get());
 }
 
 COLORREF FramePen(const InkMeterState& s, bool whiteCommand) {
@@ -76,23 +81,20 @@ Body TankBody(const InkMeterState& s, const InkTankGeometry& g) {
 
 void Faces(HDC dc, const InkMeterState& s, const InkTankGeometry& g, const Body& b, COLORREF pen) {
     const int c = g.cap;
-    HBRUSH face = CreateSolidBrush(Sys(COLOR_BTNFACE));
-    HPEN outline = CreatePen(PS_SOLID, 1, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, face), oldPen = SelectObject(dc, outline);
-    const POINT top[] = {{b.left, b.top}, {b.left + c, b.top - c}, {b.right + c, b.top - c}, {b.right, b.top}};
-    Polygon(dc, top, 4);
     const int level = std::clamp(g.levelY, b.top, b.bottom);
-    const POINT upper[] = {{b.right, b.top}, {b.right + c, b.top - c}, {b.right + c, level - c}, {b.right, level}};
-    Polygon(dc, upper, 4);
-    HBRUSH shadow = CreateSolidBrush(Sys(COLOR_BTNSHADOW));
-    SelectObject(dc, shadow);
-    const POINT lower[] = {{b.right, level}, {b.right + c, level - c}, {b.right + c, b.bottom - c}, {b.right, b.bottom}};
-    Polygon(dc, lower, 4);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(shadow);
-    DeleteObject(face);
-    DeleteObject(outline);
+    {
+        const UniqueBrush face(CreateSolidBrush(Sys(COLOR_BTNFACE)));
+        const UniquePen outline(CreatePen(PS_SOLID, 1, pen));
+        const SelectedObject faceSelected(dc, face.get()), outlineSelected(dc, outline.get());
+        const POINT top[] = {{b.left, b.top}, {b.left + c, b.top - c}, {b.right + c, b.top - c}, {b.right, b.top}};
+        Polygon(dc, top, 4);
+        const POINT upper[] = {{b.right, b.top}, {b.right + c, b.top - c}, {b.right + c, level - c}, {b.right, level}};
+        Polygon(dc, upper, 4);
+        const UniqueBrush shadow(CreateSolidBrush(Sys(COLOR_BTNSHADOW)));
+        const SelectedObject shadowSelected(dc, shadow.get());
+        const POINT lower[] = {{b.right, level}, {b.right + c, level - c}, {b.right + c, b.bottom - c}, {b.right, b.bottom}};
+        Polygon(dc, lower, 4);
+    }
     Frame(dc, b.left, b.top, b.right + 1, b.bottom + 1, pen);
     // Drop shadow along the bottom and the right; the bottom-left corner in the background.
     Line(dc, b.left + 1, b.bottom + 1, b.right + 2, b.bottom + 1, Sys(COLOR_BTNSHADOW));
@@ -239,30 +241,23 @@ bool DrawMark(HDC dc, const InkMeterState& s, int tankTop, int tankRight, int la
     if (module == nullptr) return false;
     const int base = error ? 15001 : 15000;
     for (int i = 0; i < 4; ++i) {
-        HBITMAP image = static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(base + 4 * i), IMAGE_BITMAP, 0, 0, 0));
-        if (image == nullptr) continue;
+        const UniqueBitmap image(static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(base + 4 * i), IMAGE_BITMAP, 0, 0, 0)));
+        if (!image) continue;
         BITMAP info{};
-        GetObjectW(image, sizeof(info), &info);
+        GetObjectW(image.get(), sizeof(info), &info);
         const int size = info.bmWidth;
         const int y = tankTop + 2 + (s.IsWarningCommand() && !error ? 15 : 0);
-        if (size > tankRight || y + size > layoutBottom) {
-            DeleteObject(image);
-            continue;
-        }
-        HBITMAP mask = static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(base + 4 * i + 2), IMAGE_BITMAP, 0, 0, 0));
-        HDC src = CreateCompatibleDC(dc);
+        if (size > tankRight || y + size > layoutBottom) continue;
+        const UniqueBitmap mask(
+            static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(base + 4 * i + 2), IMAGE_BITMAP, 0, 0, 0)));
+        const UniqueDC src(CreateCompatibleDC(dc));
         const int x = tankRight - size;
-        if (mask != nullptr) {
-            HGDIOBJ old = SelectObject(src, mask);
-            BitBlt(dc, x, y, size, size, src, 0, 0, MERGEPAINT);
-            SelectObject(src, old);
+        if (mask) {
+            const SelectedObject selected(src.get(), mask.get());
+            BitBlt(dc, x, y, size, size, src.get(), 0, 0, MERGEPAINT);
         }
-        HGDIOBJ old = SelectObject(src, image);
-        BitBlt(dc, x, y, size, size, src, 0, 0, SRCAND);
-        SelectObject(src, old);
-        DeleteDC(src);
-        if (mask != nullptr) DeleteObject(mask);
-        DeleteObject(image);
+        const SelectedObject selected(src.get(), image.get());
+        BitBlt(dc, x, y, size, size, src.get(), 0, 0, SRCAND);
         return true;
     }
     return false;
@@ -273,25 +268,21 @@ void DrawLabel(HDC dc, const InkMeterState& s, int x, int y, int width, bool inT
     wchar_t text[16] = {};
     std::swprintf(text, 16, L"%d%%", s.ShownLevel());
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY) > 0 ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    HFONT font = nullptr;
+    UniqueFont font;
     for (int points = 9; points >= 1; --points) {
-        if (font != nullptr) DeleteObject(font);
-        font = CreateFontW(-MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
-        HGDIOBJ old = SelectObject(dc, font);
+        font.reset(CreateFontW(-MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial"));
+        const SelectedObject measured(dc, font.get());
         SIZE size{};
         GetTextExtentPoint32W(dc, text, static_cast<int>(std::wcslen(text)), &size);
-        SelectObject(dc, old);
         if (size.cx <= width && size.cy <= 15) break;
     }
     RECT strip{x, y, x + width, y + 15};
     Fill(dc, strip.left, strip.top, strip.right, strip.bottom, inTank ? RGB(255, 255, 255) : Sys(COLOR_BTNFACE));
-    HGDIOBJ old = SelectObject(dc, font);
+    const SelectedObject selected(dc, font.get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, inTank ? RGB(0, 0, 0) : Sys(COLOR_WINDOWTEXT));
     DrawTextW(dc, text, -1, &strip, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(dc, old);
-    DeleteObject(font);
 }
 
 void Repaint(HWND hwnd, const InkMeterState& s) {
@@ -315,18 +306,16 @@ void PaintInto(HWND hwnd, HDC target) {
     GetClientRect(hwnd, &client);
     const int w = client.right, h = client.bottom;
     if (w <= 0 || h <= 0) return;
-    HDC memory = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    DrawInkMeter(hwnd, memory);
-    HPALETTE oldPalette = block->palette != nullptr ? SelectPalette(target, block->palette, TRUE) : nullptr;
-    if (block->palette != nullptr) RealizePalette(target);
-    if (block->state.ownBackground) BitBlt(target, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-    else TransparentBlt(target, 0, 0, w, h, memory, 0, 0, w, h, kInkMeterTransparent);
+    const UniqueDC memory(CreateCompatibleDC(target));
+    const UniqueBitmap bitmap(CreateCompatibleBitmap(target, w, h));
+    const SelectedObject selected(memory.get(), bitmap.get());
+    DrawInkMeter(hwnd, memory.get());
+    const HPALETTE palette = block->palette.get();
+    HPALETTE oldPalette = palette != nullptr ? SelectPalette(target, palette, TRUE) : nullptr;
+    if (palette != nullptr) RealizePalette(target);
+    if (block->state.ownBackground) BitBlt(target, 0, 0, w, h, memory.get(), 0, 0, SRCCOPY);
+    else TransparentBlt(target, 0, 0, w, h, memory.get(), 0, 0, w, h, kInkMeterTransparent);
     if (oldPalette != nullptr) SelectPalette(target, oldPalette, TRUE);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
 }
 
 HPALETTE GrayPalette() {
@@ -345,19 +334,19 @@ LRESULT CALLBACK InkMeterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     MeterBlock* block = BlockOf(hwnd);
     switch (message) {
     case WM_CREATE: {
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(MeterBlock));
-        void* place = memory != nullptr ? GlobalLock(memory) : nullptr;
+        kv::platform::UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(MeterBlock)));
+        void* place = memory ? GlobalLock(memory.get()) : nullptr;
         if (place == nullptr) return -1;
         block = new (place) MeterBlock();
         GetClientRect(hwnd, &block->client);
-        block->palette = GrayPalette();
+        block->palette.reset(GrayPalette());
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(block));
+        (void)memory.release();  // locked in the window's extra bytes until WM_DESTROY frees it
         return 0;
     }
     case WM_DESTROY:
         if (block != nullptr) {
-            if (block->palette != nullptr) DeleteObject(block->palette);
-            block->~MeterBlock();
+            block->~MeterBlock();  // deletes the palette
             HGLOBAL memory = GlobalHandle(block);
             SetWindowLongPtrW(hwnd, 0, 0);
             if (memory != nullptr) {

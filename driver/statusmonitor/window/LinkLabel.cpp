@@ -52,7 +52,7 @@ void CLinkLabel::Paint(HDC dc) {
     CStmString text;
     GetWindowTextString(m_hWnd, text);
     const int saved = SaveDC(dc);
-    if (m_hFont != nullptr) SelectObject(dc, m_hFont);
+    if (m_hFont) SelectObject(dc, m_hFont.get());  // RestoreDC puts the previous font back
     SetTextColor(dc, m_crText);
     ::SetBkColor(dc, m_crBack);
     TextOutW(dc, 0, 0, text, static_cast<int>(text.GetLength()));
@@ -63,11 +63,9 @@ LRESULT CLinkLabel::OnSetText(WPARAM wParam, const wchar_t* text) {
     CStmTrace trace(L"CLinkLabel::OnSetText");
     const wchar_t* value = text != nullptr ? text : L"";
     SIZE size{};
-    if (HDC dc = GetDC(m_hWnd)) {
-        HGDIOBJ old = m_hFont != nullptr ? SelectObject(dc, m_hFont) : nullptr;
-        GetTextExtentPoint32W(dc, value, static_cast<int>(wcslen(value)), &size);
-        if (old != nullptr) SelectObject(dc, old);
-        ReleaseDC(m_hWnd, dc);
+    if (const auto dc = kv::platform::UniqueWindowDC::Get(m_hWnd)) {
+        const kv::platform::SelectedObject font(dc.get(), m_hFont.get());
+        GetTextExtentPoint32W(dc.get(), value, static_cast<int>(wcslen(value)), &size);
     }
     trace.Trace(L"GetTextExtentPoint32 cx=%d, cy=%d\n", size.cx, size.cy);
     RECT rect{};
@@ -91,8 +89,6 @@ CIconButton::~CIconButton() {
         SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pOldProc));
         SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
     }
-    if (m_hBackBrush != nullptr) DeleteObject(m_hBackBrush);
-    if (m_hFont != nullptr) DeleteObject(m_hFont);
 }
 
 void CIconButton::Attach(HWND control) {
@@ -131,16 +127,13 @@ LRESULT CALLBACK CIconButton::StaticWndProc(HWND hwnd, UINT message, WPARAM wPar
 
 bool CIconButton::ApplyFont() {
     if (m_hWnd == nullptr) return false;
-    if (m_hFont == nullptr) {
+    if (!m_hFont) {
         int dpi = 96;
-        if (HDC dc = GetDC(m_hWnd)) {
-            dpi = GetDeviceCaps(dc, LOGPIXELSY);
-            ReleaseDC(m_hWnd, dc);
-        }
-        m_hFont = CreateFontW(-MulDiv(m_nSize, dpi, 72), 0, 0, 0, m_nWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, m_strFaceName);
+        if (const auto dc = kv::platform::UniqueWindowDC::Get(m_hWnd)) dpi = GetDeviceCaps(dc.get(), LOGPIXELSY);
+        m_hFont.reset(CreateFontW(-MulDiv(m_nSize, dpi, 72), 0, 0, 0, m_nWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, m_strFaceName));
     }
-    SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), TRUE);
+    SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont.get()), TRUE);
     return true;
 }
 
@@ -157,23 +150,27 @@ void CIconButton::DrawItem(const DRAWITEMSTRUCT* item) {
     if (item == nullptr) return;
     HDC dc = item->hDC;
     const RECT r = item->rcItem;
-    const bool madeFace = m_hBackBrush == nullptr;
-    HBRUSH face = madeFace ? CreateSolidBrush(GetSysColor(COLOR_BTNFACE)) : m_hBackBrush;
-    HBRUSH highlight = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
-    HBRUSH dark = CreateSolidBrush(GetSysColor(COLOR_3DDKSHADOW));
-    HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
-    HPEN darkPen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW));
+    // The face is the button's own brush, else one made for this drawing.
+    kv::platform::UniqueBrush madeFace;
+    if (!m_hBackBrush) madeFace.reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+    const HBRUSH face = m_hBackBrush ? m_hBackBrush.get() : madeFace.get();
+    const kv::platform::UniqueBrush highlightBrush(CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    const kv::platform::UniqueBrush darkBrush(CreateSolidBrush(GetSysColor(COLOR_3DDKSHADOW)));
+    const kv::platform::UniqueBrush shadowBrush(CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW)));
+    const HBRUSH highlight = highlightBrush.get(), dark = darkBrush.get(), shadow = shadowBrush.get();
     SetBkMode(dc, TRANSPARENT);
     const RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     FillRect(dc, &inner, face);
     FrameWith(dc, r.left, r.top, r.right - 1, r.bottom - 1, shadow);
     FrameWith(dc, r.left, r.top, r.right, r.bottom, highlight);
-    HGDIOBJ oldPen = SelectObject(dc, darkPen);
-    MoveToEx(dc, r.right - 1, r.top, nullptr);
-    LineTo(dc, r.right - 1, r.bottom);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.right, r.bottom - 1);
-    SelectObject(dc, oldPen);
+    {
+        const kv::platform::UniquePen darkPen(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW)));
+        const kv::platform::SelectedObject selected(dc, darkPen.get());
+        MoveToEx(dc, r.right - 1, r.top, nullptr);
+        LineTo(dc, r.right - 1, r.bottom);
+        MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+        LineTo(dc, r.right, r.bottom - 1);
+    }
     const bool pressed = (item->itemState & ODS_SELECTED) != 0;
     const bool focused = (item->itemState & ODS_FOCUS) != 0;
     if (pressed) {
@@ -200,17 +197,11 @@ void CIconButton::DrawItem(const DRAWITEMSTRUCT* item) {
         if (!m_strCaption.IsEmpty()) {
             RECT text{r.left + m_nIconMargin + m_nIconWidth, r.top, r.right - m_nIconMargin, r.bottom};
             if (pressed) OffsetRect(&text, 2, 2);
-            HGDIOBJ oldFont = m_hFont != nullptr ? SelectObject(dc, m_hFont) : nullptr;
+            const kv::platform::SelectedObject font(dc, m_hFont.get());
             DrawTextW(dc, m_strCaption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-            if (oldFont != nullptr) SelectObject(dc, oldFont);
         }
         if (focused) DrawFocusRect(dc, &focusRect);
     } else if (item->itemAction == ODA_FOCUS && focused) {
         DrawFocusRect(dc, &focusRect);
     }
-    DeleteObject(darkPen);
-    DeleteObject(shadow);
-    DeleteObject(dark);
-    DeleteObject(highlight);
-    if (madeFace) DeleteObject(face);
 }

@@ -9,6 +9,7 @@
 #include "driver/statusmonitor/utilities/StmObject.h"
 #include "driver/statusmonitor/utilities/StmString.h"
 #include "driver/statusmonitor/window/framework/StmDialog.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -49,8 +50,8 @@ public:
     CStmString m_strCaption;
     int32_t m_nBlinkPhase = 0;
     UINT_PTR m_nBlinkTimer = 0;
-    HBRUSH m_hBackBrush = nullptr;  // owned
-    HFONT m_hFont = nullptr;        // owned
+    kv::platform::UniqueBrush m_hBackBrush;  // null: the button face colour
+    kv::platform::UniqueFont m_hFont;
     int32_t m_nWeight = 0;
     int32_t m_nSize = 8;
     CStmString m_strFaceName{L"MS Shell Dlg 2"};

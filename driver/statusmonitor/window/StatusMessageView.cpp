@@ -22,9 +22,7 @@ RECT ClientRectOf(HWND dialog, HWND control) {
 
 }  // namespace
 
-CStatusMessageView::~CStatusMessageView() {
-    if (m_hTitleFont != nullptr) DeleteObject(m_hTitleFont);
-}
+CStatusMessageView::~CStatusMessageView() = default;
 
 bool CStatusMessageView::Initialize(HWND dialog, HMODULE context, LPARAM extra) {
     CStatusView::Initialize(dialog, context, extra);
@@ -43,9 +41,10 @@ bool CStatusMessageView::Initialize(HWND dialog, HMODULE context, LPARAM extra) 
     m_Message.m_hWnd = GetDlgItem(dialog, kMessage);
     m_Title.m_hWnd = GetDlgItem(dialog, kTitle);
     m_TsIcon.m_hWnd = GetDlgItem(dialog, kTsIcon);
-    if (m_TsIcon.m_hWnd != nullptr)
-        if (HICON icon = static_cast<HICON>(LoadImageW(images, MAKEINTRESOURCEW(631), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR)))
-            SendMessageW(m_TsIcon.m_hWnd, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    if (m_TsIcon.m_hWnd != nullptr) {
+        m_hTsIcon.reset(static_cast<HICON>(LoadImageW(images, MAKEINTRESOURCEW(631), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR)));
+        if (m_hTsIcon) SendMessageW(m_TsIcon.m_hWnd, STM_SETICON, reinterpret_cast<WPARAM>(m_hTsIcon.get()), 0);
+    }
     m_TsButton.m_hWnd = GetDlgItem(dialog, kTsButton);
     m_Document.m_hWnd = GetDlgItem(dialog, kDocument);
     if (m_Message.m_hWnd != nullptr) {
@@ -65,8 +64,8 @@ bool CStatusMessageView::Initialize(HWND dialog, HMODULE context, LPARAM extra) 
         ::ShowWindow(marker, SW_HIDE);
     }
     if (m_Title.m_hWnd != nullptr) {
-        m_hTitleFont = TwelvePointFont(m_Title.m_hWnd);
-        SendMessageW(m_Title.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hTitleFont), TRUE);
+        m_hTitleFont.reset(TwelvePointFont(m_Title.m_hWnd));
+        SendMessageW(m_Title.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hTitleFont.get()), TRUE);
     }
     return true;
 }
@@ -123,7 +122,7 @@ bool CStatusMessageView::SetViewStatus(CPrinterStatus* status, CProgressInfo* pr
         HICON icon = iconId != 0 ? static_cast<HICON>(LoadImageW(StmImageModule(m_hContext), MAKEINTRESOURCEW(iconId),
                                                                  IMAGE_ICON, 111, 88, LR_DEFAULTCOLOR))
                                  : nullptr;
-        m_Status.SetIcon(icon, iconId != 0 && icon != nullptr);
+        m_Status.SetIcon(icon, iconId != 0 && icon != nullptr);  // the picture destroys it when replaced
     }
     m_nLastIconId = iconId;
     CStmString title;

@@ -9,6 +9,7 @@
 #include "driver/statusmonitor/utilities/StmString.h"
 #include "driver/statusmonitor/window/StatusView.h"
 #include "driver/statusmonitor/window/StmControl.h"
+#include "platform/handles.h"
 
 #include <cstdint>
 
@@ -36,5 +37,6 @@ public:
 
 private:
     void ApplyTsButton();
-    HFONT m_hTitleFont = nullptr;
+    kv::platform::UniqueFont m_hTitleFont;
+    kv::platform::UniqueIcon m_hTsIcon;  // shown by 241 (STM_SETICON), which never destroys it
 };

@@ -82,7 +82,6 @@ CDetail::CDetail() : m_pInkInfo(std::make_unique<CInkInfoDlg>()) {
 }
 
 CDetail::~CDetail() {
-    if (m_hHighlight != nullptr) DeleteObject(m_hHighlight);
     if (RunningStatusWindow() == this) RunningStatusWindow() = nullptr;
 }
 
@@ -170,7 +169,7 @@ BOOL CDetail::OnInitDialog() {
     CTellvaneApp& app = TellvaneApp();
     const wchar_t* name = m_bUsePort ? m_strPort.c_str() : m_strPrinter.c_str();
     HWND other = nullptr;
-    const int check = MultiExecuteCheck(m_strPrinter.c_str(), m_strPort.c_str(), 1, m_hWnd, &other, &m_hMap);
+    const int check = MultiExecuteCheck(m_strPrinter.c_str(), m_strPort.c_str(), 1, m_hWnd, &other, m_hMap.put());
     if (check == 1 && other != nullptr) {
         m_bOtherWindow = 1;
         switch (m_nDialogType) {
@@ -297,7 +296,7 @@ BOOL CDetail::OnInitDialog() {
             return TRUE;
         }
     }
-    m_hHighlight = CreateSolidBrush(RGB(255, 204, 0));
+    m_hHighlight.reset(CreateSolidBrush(RGB(255, 204, 0)));
     if (type != STM_DLGTYPE_ZMODE) StartWrongPrinterSearch();
     return TRUE;
 }
@@ -548,7 +547,7 @@ void CDetail::OnMove() {
 
 HBRUSH CDetail::OnCtlColorStatic(HDC dc, HWND control) {
     const int id = GetDlgCtrlID(control);
-    if (id == 388) return m_hHighlight;
+    if (id == 388) return m_hHighlight.get();
     if (WhiteStatic(id)) {
         if (id == 30601) {
             const CPrinterDependTables* tables = CPrnInkInfo::GetTables();
@@ -563,7 +562,7 @@ void CDetail::EndProc() {
     if (m_bEnd) return;
     m_bEnd = 1;
     if (m_hWnd != nullptr) ::ShowWindow(m_hWnd, SW_HIDE);
-    if (!m_bOtherWindow && m_hMap != nullptr) DeleteMapPrinter(m_hMap, m_strPrinter.c_str(), m_strPort.c_str(), 1);
+    if (!m_bOtherWindow && m_hMap) DeleteMapPrinter(m_hMap.get(), m_strPrinter.c_str(), m_strPort.c_str(), 1);
     m_WatchDog.Shutdown();
     m_View.Terminate();
     HWND inkInfo = m_pInkInfo->Running() ? m_pInkInfo->m_hWnd : m_View.m_hInkInfoDlg;
@@ -577,10 +576,7 @@ void CDetail::EndProc() {
         for (CStatusPopupDlg* popup : {static_cast<CStatusPopupDlg*>(m_pBpmPopup.get()),
                                        static_cast<CStatusPopupDlg*>(m_pFillPopup.get())})
             if (popup != nullptr) popup->DestroyWindow(2);
-    if (m_hMap != nullptr) {
-        CloseHandle(m_hMap);
-        m_hMap = nullptr;
-    }
+    m_hMap.reset();
     // Receives are cancelled before the joins, so no thread waits on a reply that never comes.
     if (m_pStatusThread != nullptr) {
         m_pStatusThread->EndStatusThread(false);

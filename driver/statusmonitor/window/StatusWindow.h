@@ -17,6 +17,7 @@
 #include "driver/statusmonitor/window/RequestBlock.h"
 #include "driver/statusmonitor/window/Watchdog.h"
 #include "driver/statusmonitor/window/framework/StmDialog.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -214,9 +215,9 @@ protected:
     intptr_t m_reserved = 0;
     int32_t m_bErrorsShown = 1;
     int32_t m_nEnableGetStatusErr = -1;
-    HBRUSH m_hHighlight = nullptr;
+    kv::platform::UniqueBrush m_hHighlight;  // the buy-ink button's face
     int32_t m_bOtherWindow = 0;
-    HANDLE m_hMap = nullptr;
+    kv::platform::UniqueHandle m_hMap;  // the open status windows' map
     int32_t m_bSerialKnown = 0;
 
     // Status reading.
@@ -245,7 +246,8 @@ protected:
     int32_t m_bPurchase = 0;
     int32_t m_bInvitation = 0;
     HWND m_hHelpWindow = nullptr;
-    // Worker threads.
+    // Worker threads and their events: raw, since the command handlers start them and close a
+    // thread that has ended; EndProc joins and closes what is left.
     HANDLE m_hWrongPrinterThread = nullptr;
     HANDLE m_hWrongPrinterEvent = nullptr;
     std::atomic<bool> m_bWrongPrinterFound{false};
@@ -256,7 +258,7 @@ protected:
     int32_t m_bExclusiveRunning = 0, m_nExclusiveMode = 0, m_nExclusiveOpener = 0;
     std::unique_ptr<CBkPrintModeDlgApop> m_pBpmPopup;
     std::unique_ptr<CInitialFillDlg> m_pFillPopup;
-    HANDLE m_hCsicInfoThread = nullptr;
+    HANDLE m_hCsicInfoThread = nullptr;  // likewise raw: the button's handler starts it, EndProc closes it
     static unsigned __stdcall CsicInfoBtnThread(void* self);
 };
 

@@ -1,5 +1,7 @@
 #include "driver/statusmonitor/window/StmControl.h"
 
+#include "platform/handles.h"
+
 #include <cwchar>
 #include <vector>
 
@@ -20,20 +22,19 @@ void CStmControl::SetFittedText(const wchar_t* text) {
         SetWindowTextW(m_hWnd, text);
         return;
     }
-    HDC dc = GetDC(m_hWnd);
-    HFONT font = nullptr;
-    HGDIOBJ oldFont = nullptr;
-    if (dc != nullptr) {
+    if (const auto dc = kv::platform::UniqueWindowDC::Get(m_hWnd)) {
         LOGFONTW logical{};
+        kv::platform::UniqueFont font;
         const auto current = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
-        if (current != nullptr && GetObjectW(current, sizeof(logical), &logical) != 0) font = CreateFontIndirectW(&logical);
-        if (font != nullptr) oldFont = SelectObject(dc, font);
+        if (current != nullptr && GetObjectW(current, sizeof(logical), &logical) != 0)
+            font.reset(CreateFontIndirectW(&logical));
+        const kv::platform::SelectedObject selected(dc.get(), font.get());
         const LONG width = client.right - client.left;
         size_t cut = length;  // the text ends here (then "..." follows)
         while (cut > 0) {
             SIZE size{};
             const int shown = static_cast<int>(std::wcslen(buffer.data()));
-            if (!GetTextExtentPoint32W(dc, buffer.data(), shown, &size)) {
+            if (!GetTextExtentPoint32W(dc.get(), buffer.data(), shown, &size)) {
                 std::wmemcpy(buffer.data(), text, length);
                 buffer[length] = 0;
                 break;
@@ -43,9 +44,6 @@ void CStmControl::SetFittedText(const wchar_t* text) {
             cut = static_cast<size_t>(prev - buffer.data());
             std::wcscpy(buffer.data() + cut, L"...");
         }
-        if (oldFont != nullptr) SelectObject(dc, oldFont);
-        if (font != nullptr) DeleteObject(font);
-        ReleaseDC(m_hWnd, dc);
     }
     SetWindowTextW(m_hWnd, buffer.data());
 }

@@ -92,9 +92,10 @@ bool CTipView::Initialize(HWND dialog, HMODULE context, LPARAM extra) {
     m_Text.m_hWnd = GetDlgItem(dialog, kTipText);
     m_Link.m_hWnd = GetDlgItem(dialog, kTipLink);
     m_Icon.m_hWnd = GetDlgItem(dialog, kTipIcon);
-    if (m_Icon.m_hWnd != nullptr)
-        if (HICON icon = static_cast<HICON>(LoadImageW(StmImageModule(context), MAKEINTRESOURCEW(631), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR)))
-            SendMessageW(m_Icon.m_hWnd, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    if (m_Icon.m_hWnd != nullptr) {
+        m_hIcon.reset(static_cast<HICON>(LoadImageW(StmImageModule(context), MAKEINTRESOURCEW(631), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR)));
+        if (m_hIcon) SendMessageW(m_Icon.m_hWnd, STM_SETICON, reinterpret_cast<WPARAM>(m_hIcon.get()), 0);
+    }
     if (m_Text.m_hWnd != nullptr) {
         SetWindowLongPtrW(m_Text.m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         m_pOldTextProc = reinterpret_cast<WNDPROC>(

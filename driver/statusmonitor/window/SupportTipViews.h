@@ -8,6 +8,7 @@
 #include "driver/statusmonitor/utilities/StmString.h"
 #include "driver/statusmonitor/window/StatusView.h"
 #include "driver/statusmonitor/window/StmControl.h"
+#include "platform/handles.h"
 
 #include <cstdint>
 #include <vector>
@@ -59,6 +60,7 @@ public:
     void SetProgressView(CJobProgressView* view) { m_pProgressView = view; }
 
     CStmControl m_Caption, m_Text, m_Link, m_Icon;
+    kv::platform::UniqueIcon m_hIcon;  // shown by m_Icon (STM_SETICON), which never destroys it
     std::vector<TipEntry> m_tips;
     int32_t m_bDisplayTips = 0;
     int32_t m_nCompactHeight = 0;

@@ -1,4 +1,5 @@
 #include "driver/statusmonitor/window/TrackBar.h"
+#include "platform/handles.h"
 #include "platform/window_timers.h"
 
 #include <algorithm>
@@ -6,6 +7,8 @@
 #include <new>
 
 namespace {
+
+using kv::platform::SelectedObject;
 
 struct BarBlock {
     TrackBarState state;
@@ -75,12 +78,10 @@ void StopRepeat(HWND hwnd, TrackBarState& s) {
 }
 
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c) {
-    HPEN pen = CreatePen(PS_SOLID, 1, c);
-    HGDIOBJ old = SelectObject(dc, pen);
+    const kv::platform::UniquePen pen(CreatePen(PS_SOLID, 1, c));
+    const SelectedObject selected(dc, pen.get());
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 void DrawBar(HWND hwnd, HDC dc) {
@@ -89,9 +90,10 @@ void DrawBar(HWND hwnd, HDC dc) {
     const TrackBarState& s = block->state;
     RECT client{};
     GetClientRect(hwnd, &client);
-    HBRUSH back = CreateSolidBrush(RGB(0, 128, 128));
-    FillRect(dc, &client, back);
-    DeleteObject(back);
+    {
+        const kv::platform::UniqueBrush back(CreateSolidBrush(RGB(0, 128, 128)));
+        FillRect(dc, &client, back.get());
+    }
     const int half = s.thumbWidth / 2;
     const int right = client.right - half - s.onePixelRest, left = client.left + half, y = s.thumbY;
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT),
@@ -113,15 +115,13 @@ void DrawBar(HWND hwnd, HDC dc) {
     // Thumb: body, then a pentagon pointing down.
     const int x = s.thumbX;
     const int w = 5 - s.insetX, top = y - 8 + s.insetTop, point = y + 13 - s.insetBottom, shoulder = point - w;
-    HBRUSH body = CreateSolidBrush(face);
-    HPEN none = CreatePen(PS_NULL, 0, 0);
-    HGDIOBJ oldBrush = SelectObject(dc, body), oldPen = SelectObject(dc, none);
-    const POINT shape[] = {{x - w, top}, {x + w + 1, top}, {x + w + 1, shoulder}, {x, point + 1}, {x - w, shoulder}};
-    Polygon(dc, shape, 5);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(body);
-    DeleteObject(none);
+    {
+        const kv::platform::UniqueBrush body(CreateSolidBrush(face));
+        const kv::platform::UniquePen none(CreatePen(PS_NULL, 0, 0));
+        const SelectedObject bodySelected(dc, body.get()), noneSelected(dc, none.get());
+        const POINT shape[] = {{x - w, top}, {x + w + 1, top}, {x + w + 1, shoulder}, {x, point + 1}, {x - w, shoulder}};
+        Polygon(dc, shape, 5);
+    }
     if (s.dragging || !s.enabled) {
         for (int yy = top + 1; yy < shoulder; ++yy)
             for (int xx = x - w + 1; xx < x + w; ++xx)
@@ -141,21 +141,18 @@ void PaintInto(HWND hwnd, HDC target) {
     RECT client{};
     GetClientRect(hwnd, &client);
     if (client.right <= 0 || client.bottom <= 0) return;
-    HDC memory = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    DrawBar(hwnd, memory);
-    BitBlt(target, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    const kv::platform::UniqueDC memory(CreateCompatibleDC(target));
+    const kv::platform::UniqueBitmap bitmap(CreateCompatibleBitmap(target, client.right, client.bottom));
+    const SelectedObject selected(memory.get(), bitmap.get());
+    DrawBar(hwnd, memory.get());
+    BitBlt(target, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
 }
 
 LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     BarBlock* block = BlockOf(hwnd);
     if (message == WM_CREATE) {
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BarBlock));
-        void* place = memory != nullptr ? GlobalLock(memory) : nullptr;
+        kv::platform::UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BarBlock)));
+        void* place = memory ? GlobalLock(memory.get()) : nullptr;
         if (place == nullptr) return -1;
         block = new (place) BarBlock();
         RECT client{};
@@ -165,6 +162,7 @@ LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         block->hook = SetWindowsHookExW(WH_MSGFILTER, &MessageFilter, create != nullptr ? create->hInstance : nullptr,
                                         GetCurrentThreadId());
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(block));
+        (void)memory.release();  // locked in the window's extra bytes until WM_DESTROY frees it
         return 0;
     }
     if (block == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);

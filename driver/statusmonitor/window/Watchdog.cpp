@@ -17,7 +17,7 @@ void CWatchDog::Wakeup(const wchar_t* name, EmergencyProc proc) {
     if (m_thread.joinable()) return;
     m_bRunning = 0;
     m_pEmergency = proc;
-    m_hPeriodEvent = CreateEventW(nullptr, TRUE, FALSE, EventName(name));
+    m_hPeriodEvent.reset(CreateEventW(nullptr, TRUE, FALSE, EventName(name)));
     try {
         m_bRunning = 1;
         m_thread = std::thread(&CWatchDog::WatchDogMain, this);
@@ -32,17 +32,17 @@ void CWatchDog::IncrementCounter() {
 }
 
 void CWatchDog::SetPeriodEvent() {
-    if (m_hPeriodEvent != nullptr) SetEvent(m_hPeriodEvent);
+    if (m_hPeriodEvent) SetEvent(m_hPeriodEvent.get());
 }
 
 void CWatchDog::WaitOnePeriod() {
     const int32_t period = m_nPeriod;
-    if (m_hPeriodEvent != nullptr) {
-        ResetEvent(m_hPeriodEvent);
+    if (m_hPeriodEvent) {
+        ResetEvent(m_hPeriodEvent.get());
         // A shutdown that set the event just before the reset would be lost: running is cleared
         // before the event is set, so it is looked at after the reset.
         if (m_bRunning == 0) return;
-        kv::platform::WaitForObject(m_hPeriodEvent, static_cast<DWORD>(period > 0 ? period : 0) * 1000u);
+        kv::platform::WaitForObject(m_hPeriodEvent.get(), static_cast<DWORD>(period > 0 ? period : 0) * 1000u);
         return;
     }
     uint64_t noted = kv::platform::NowMs();
@@ -71,12 +71,11 @@ void CWatchDog::WatchDogMain(CWatchDog* self) {
 void CWatchDog::Shutdown() {
     if (m_thread.joinable()) {
         m_bRunning = 0;
-        if (m_hPeriodEvent != nullptr) SetEvent(m_hPeriodEvent);
+        if (m_hPeriodEvent) SetEvent(m_hPeriodEvent.get());
         if (m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
         else m_thread.detach();
     }
-    if (m_hPeriodEvent != nullptr) CloseHandle(m_hPeriodEvent);
-    m_hPeriodEvent = nullptr;
+    m_hPeriodEvent.reset();
     m_bRunning = 0;
     m_nCounter = 0;
     m_pEmergency = nullptr;

@@ -7,6 +7,7 @@
 
 #include "driver/statusmonitor/utilities/StmObject.h"
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -38,7 +39,7 @@ public:
     int32_t Period() const { return m_nPeriod; }
     // The event's name for a printer ("WatchDogPeriodEvent_" + name, '\' as '/').
     static CStmString EventName(const wchar_t* name);
-    bool HasPeriodEvent() const { return m_hPeriodEvent != nullptr; }
+    bool HasPeriodEvent() const { return static_cast<bool>(m_hPeriodEvent); }
 
 private:
     static void WatchDogMain(CWatchDog* self);
@@ -46,7 +47,7 @@ private:
 
     std::atomic<int32_t> m_bRunning{0};
     std::thread m_thread;
-    HANDLE m_hPeriodEvent = nullptr;
+    kv::platform::UniqueHandle m_hPeriodEvent;
     std::atomic<int32_t> m_nPeriod{kDefaultPeriod};
     int32_t m_nSecondsSlept = 0;
     std::atomic<int32_t> m_nCounter{0};

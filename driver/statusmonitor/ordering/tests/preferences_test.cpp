@@ -2,10 +2,12 @@
 // PrStartPreference and used as a person does: the model's defaults written at the first
 // opening, notification rows switched by a click and by the space bar, the tray icon switched
 // on and its picture chosen, OK storing the values and the tray icon's start entry, Cancel
-// storing nothing, Default, and a second opening while the first is up.
+// storing nothing, Default, and a second opening while the first is up; the pictures the dialog
+// shows are gone with it.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
+#include "platform/handles.h"
 #include "tests/windriver/DialogDriver.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,14 @@ DWORD Value(const std::wstring& key, const wchar_t* name) {
     CStmRegKey k;
     if (!k.Open(HKEY_CURRENT_USER, key.c_str(), KEY_READ)) return 0xEEEEEEEE;
     return k.GetDWORD(name, 0xEEEEEEEE);
+}
+
+// Whether a handle still names an icon.
+bool IconAlive(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return false;
+    const kv::platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);  // GetIconInfo's copies
+    return true;
 }
 
 // The row of the list whose item number (row parameter) is given; -1 when none.
@@ -202,8 +212,20 @@ TEST(MonitoringPreferences, FirstOpeningTogglingOkCancelAndDefault) {
         EXPECT_EQ(RowImage(list, RowOf(list, 12)), 1);
         EXPECT_EQ(RowImage(list, RowOf(list, 9)), 0);
         EXPECT_EQ(IsDlgButtonChecked(p.dlg, 206), BST_CHECKED) << "Default keeps the tray icon";
+        // The icons and the tray-icon preview its static controls show (which never destroy what
+        // they are given) are the dialog's, destroyed with it.
+        const auto printerIcon = reinterpret_cast<HICON>(SendDlgItemMessageW(p.dlg, 204, STM_GETICON, 0, 0));
+        const auto soundIcon = reinterpret_cast<HICON>(SendDlgItemMessageW(p.dlg, 201, STM_GETICON, 0, 0));
+        const auto preview = reinterpret_cast<HBITMAP>(SendDlgItemMessageW(p.dlg, 207, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        ASSERT_TRUE(IconAlive(printerIcon)) << "icon 611";
+        ASSERT_TRUE(IconAlive(soundIcon)) << "icon 612";
+        BITMAP bitmap{};
+        ASSERT_NE(GetObjectW(preview, sizeof bitmap, &bitmap), 0) << "the chosen picture's preview";
         ASSERT_TRUE(p.Close(IDCANCEL));
         EXPECT_EQ(p.result, 1);
+        EXPECT_FALSE(IconAlive(printerIcon)) << "icon 611 after the dialog";
+        EXPECT_FALSE(IconAlive(soundIcon)) << "icon 612 after the dialog";
+        EXPECT_EQ(GetObjectW(preview, sizeof bitmap, &bitmap), 0) << "the preview after the dialog";
         const std::wstring key = Target(printer.Name());
         EXPECT_EQ(Value(key + L"\\Notify", L"012"), 0u);
         EXPECT_EQ(Value(key + L"\\Notify", L"009"), 1u);

@@ -50,19 +50,16 @@ INT_PTR CStmDialog::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         dialog->m_hWnd = hwnd;
         dialog->BindControls(hwnd, wParam, lParam);
         SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
-        dialog->m_hSubstituteFont = CreateDbcsDialogFont(dialog, hwnd);
-        if (dialog->m_hSubstituteFont != nullptr)
-            EnumChildWindows(hwnd, &SetFontEnumProc, reinterpret_cast<LPARAM>(dialog->m_hSubstituteFont));
+        dialog->m_hSubstituteFont.reset(CreateDbcsDialogFont(dialog, hwnd));
+        if (dialog->m_hSubstituteFont)
+            EnumChildWindows(hwnd, &SetFontEnumProc, reinterpret_cast<LPARAM>(dialog->m_hSubstituteFont.get()));
         Centre(hwnd, modeless);
         return dialog->DialogProc(hwnd, message, wParam, lParam);
     }
     auto* dialog = reinterpret_cast<CStmDialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
     if (message == WM_DESTROY) {
         if (dialog == nullptr) return 0;
-        if (dialog->m_hSubstituteFont != nullptr) {
-            DeleteObject(dialog->m_hSubstituteFont);
-            dialog->m_hSubstituteFont = nullptr;
-        }
+        dialog->m_hSubstituteFont.reset();
         return dialog->DialogProc(hwnd, message, wParam, lParam);
     }
     if (dialog == nullptr) return -1;
@@ -155,10 +152,7 @@ HFONT CreateDbcsDialogFontFor(HWND hwnd, bool doubleByteSystem) {
     const int height = logical.lfHeight;
     int dpi = 1, points = height;
     if (height < 0) {
-        if (HDC dc = GetDC(hwnd)) {
-            dpi = GetDeviceCaps(dc, LOGPIXELSY);
-            ReleaseDC(hwnd, dc);
-        }
+        if (const auto dc = kv::platform::UniqueWindowDC::Get(hwnd)) dpi = GetDeviceCaps(dc.get(), LOGPIXELSY);
         if (dpi <= 0) dpi = 1;
         points = -MulDiv(height, 72, dpi);
     }
@@ -203,36 +197,29 @@ void GetWindowTextString(HWND hwnd, CStmString& out) {
 CStyledText::CStyledText()
     : m_crText(GetSysColor(COLOR_BTNTEXT)), m_crBack(GetSysColor(COLOR_BTNFACE)), m_strFaceName(L"MS Shell Dlg 2") {}
 
-CStyledText::~CStyledText() {
-    if (m_hFont != nullptr) DeleteObject(m_hFont);
-    if (m_hBackBrush != nullptr) DeleteObject(m_hBackBrush);
-}
+CStyledText::~CStyledText() = default;
 
 int CStyledText::ApplyFont() {
     if (m_hWnd == nullptr) return 0;
     const HWND parent = GetParent(m_hWnd);
     int dpi = 96;
-    if (HDC dc = GetDC(parent)) {
-        dpi = GetDeviceCaps(dc, LOGPIXELSY);
-        ReleaseDC(parent, dc);
-    }
+    if (const auto dc = kv::platform::UniqueWindowDC::Get(parent)) dpi = GetDeviceCaps(dc.get(), LOGPIXELSY);
     const int pixels = MulDiv(m_nSize, dpi, 72);
-    if (m_hFont == nullptr)
-        m_hFont = CreateFontW(-pixels, 0, 0, 0, m_nWeight, FALSE, m_nUnderline != 0, FALSE, DEFAULT_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                              m_strFaceName);
-    SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+    if (!m_hFont)
+        m_hFont.reset(CreateFontW(-pixels, 0, 0, 0, m_nWeight, FALSE, m_nUnderline != 0, FALSE, DEFAULT_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                                  m_strFaceName));
+    SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont.get()), FALSE);
     return 1;
 }
 
 void CStyledText::SetBkColor(BYTE red, BYTE green, BYTE blue) {
     m_crBack = RGB(red, green, blue);
-    if (m_hBackBrush != nullptr) DeleteObject(m_hBackBrush);
-    m_hBackBrush = CreateSolidBrush(m_crBack);
+    m_hBackBrush.reset(CreateSolidBrush(m_crBack));
 }
 
 HBRUSH CStyledText::CtlColor(HDC dc) const {
     SetTextColor(dc, m_crText);
     ::SetBkColor(dc, m_crBack);
-    return m_hBackBrush != nullptr ? m_hBackBrush : GetSysColorBrush(COLOR_BTNFACE);
+    return m_hBackBrush ? m_hBackBrush.get() : GetSysColorBrush(COLOR_BTNFACE);
 }

@@ -12,6 +12,7 @@
 
 #include "driver/statusmonitor/utilities/StmObject.h"
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -37,7 +38,7 @@ public:
     HMODULE m_hResource = nullptr;    // null: the module's UI resource module (DoModal fills it in)
     HWND m_hParent = nullptr;         // owner, may be null
     int32_t m_nTemplateId = 0;        // 0: none
-    HFONT m_hSubstituteFont = nullptr;  // the double-byte substitute font, owned
+    kv::platform::UniqueFont m_hSubstituteFont;  // the double-byte substitute font (until WM_DESTROY)
 
 protected:
     // The module a run loads the template from: the set one, else the UI resource module the
@@ -70,7 +71,7 @@ private:
 
 // The substitute-font rule: on a double-byte system, a dialog in "MS Sans Serif" or "Helv"
 // gets the default GUI font at the template's point size (8 pt keeps the GUI font's height).
-// The font is set on the dialog; null when nothing was replaced.
+// The font is set on the dialog and the caller deletes it; null when nothing was replaced.
 HFONT CreateDbcsDialogFont(CStmDialog* dialog, HWND hwnd);
 // The same with the system's double-byte support given (the rule without the system question).
 HFONT CreateDbcsDialogFontFor(HWND hwnd, bool doubleByteSystem);
@@ -97,12 +98,12 @@ public:
     HBRUSH CtlColor(HDC dc) const;
 
     HWND m_hWnd = nullptr;
-    HFONT m_hFont = nullptr;
+    kv::platform::UniqueFont m_hFont;
     int32_t m_nWeight = 0;
     int32_t m_nSize = 8;
     COLORREF m_crText;
     COLORREF m_crBack;
-    HBRUSH m_hBackBrush = nullptr;
+    kv::platform::UniqueBrush m_hBackBrush;
     CStmString m_strFaceName;
     int32_t m_nUnderline = 0;
 };

@@ -155,7 +155,7 @@ TEST(LinkLabel, SizedToItsTextClickedAndPainted) {
         label.ApplyFont();
         auto extent = [&](const wchar_t* text) {
             HDC dc = GetDC(control);
-            HGDIOBJ old = SelectObject(dc, label.m_hFont);
+            HGDIOBJ old = SelectObject(dc, label.m_hFont.get());
             SIZE size{};
             GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
             SelectObject(dc, old);
@@ -217,7 +217,7 @@ TEST(IconButton, FrameFaceAndCaptionPressedOrNot) {
     button.m_nSize = 9;
     ASSERT_TRUE(button.ApplyFont());
     const COLORREF face = RGB(255, 240, 200);
-    button.m_hBackBrush = CreateSolidBrush(face);
+    button.m_hBackBrush.reset(CreateSolidBrush(face));
     auto draw = [&](Dib& dib, UINT state) {
         DRAWITEMSTRUCT item{};
         item.CtlType = ODT_BUTTON;
@@ -251,8 +251,7 @@ TEST(IconButton, FrameFaceAndCaptionPressedOrNot) {
     EXPECT_TRUE(up.Save(L"stm_icon_button"));
     EXPECT_TRUE(down.Save(L"stm_icon_button_pressed"));
     // Without a background brush: the system's button face.
-    DeleteObject(button.m_hBackBrush);
-    button.m_hBackBrush = nullptr;
+    button.m_hBackBrush.reset();
     Dib plain(120, 30, RGB(255, 0, 255));
     draw(plain, 0);
     EXPECT_EQ(plain.At(3, 3), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);

@@ -1,12 +1,13 @@
 // The view controller on template 102 of our UI resource module, as the status window uses it:
 // each dialog type's views, stacking, Close and minimise, title; the same type twice; the hidden
-// progress type; the iconic progress title; the button decisions with the job check. A screen of
-// each type is written.
+// progress type; the iconic progress title; the button decisions with the job check; the icons
+// the views show live as long as the controller. A screen of each type is written.
 #include "driver/statusmonitor/window/DialogView.h"
 
 #include "driver/statusmonitor/acquisition/ProgressMeter.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/tests/views_fixture.h"
+#include "platform/handles.h"
 
 #include <cwchar>
 
@@ -44,7 +45,7 @@ protected:
     }
     void TearDown() override {
         g_controller = nullptr;
-        controller->Terminate();
+        if (controller) controller->Terminate();
         Views::TearDown();
         controller.reset();
     }
@@ -223,6 +224,39 @@ TEST_F(Controller, DisplayTipsIsTheUsersSetting) {
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(m_dlg, 308)));
     controller->DisablePauseButton();
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(m_dlg, 309)));
+}
+
+// Whether a handle still names an icon.
+bool IconAlive(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return false;
+    const kv::platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);  // GetIconInfo's copies
+    return true;
+}
+
+// A static control never destroys the icon it is given: the views that give one keep it while
+// they live and destroy it with themselves.
+TEST_F(Controller, TheIconsTheViewsShowLiveAsLongAsTheViews) {
+    const auto shownBy = [&](int id) {
+        return reinterpret_cast<HICON>(SendDlgItemMessageW(m_dlg, id, STM_GETICON, 0, 0));
+    };
+    const struct {
+        const char* what;
+        HICON icon;
+    } icons[] = {
+        {"the trouble-shoot icon 241", shownBy(241)},
+        {"the tip icon 319", shownBy(319)},
+        {"the simple form's full tank 31705", controller->m_Simple.m_hIconFull.get()},
+        {"the simple form's empty tank 31706", controller->m_Simple.m_hIconEmpty.get()},
+    };
+    for (const auto& c : icons) {
+        ASSERT_NE(c.icon, nullptr) << c.what;
+        EXPECT_TRUE(IconAlive(c.icon)) << c.what << " while the controller lives";
+    }
+    g_controller = nullptr;
+    controller->Terminate();
+    controller.reset();
+    for (const auto& c : icons) EXPECT_FALSE(IconAlive(c.icon)) << c.what << " after the controller";
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST(StmDialogFramework, StyledTextFontAndColours) {
         styled.m_nUnderline = 1;
         EXPECT_EQ(styled.ApplyFont(), 1);
         const auto font = reinterpret_cast<HFONT>(SendMessageW(styled.m_hWnd, WM_GETFONT, 0, 0));
-        ASSERT_EQ(font, styled.m_hFont);
+        ASSERT_EQ(font, styled.m_hFont.get());
         LOGFONTW made{};
         ASSERT_NE(GetObjectW(font, sizeof(made), &made), 0);
         HDC dc = GetDC(hwnd);
@@ -304,13 +304,13 @@ TEST(StmDialogFramework, StyledTextFontAndColours) {
         // The font once made is kept.
         styled.m_nSize = 20;
         EXPECT_EQ(styled.ApplyFont(), 1);
-        EXPECT_EQ(styled.m_hFont, font);
+        EXPECT_EQ(styled.m_hFont.get(), font);
         // Background: a brush of the colour, answered for WM_CTLCOLORSTATIC.
         HDC text = GetDC(styled.m_hWnd);
         EXPECT_EQ(styled.CtlColor(text), GetSysColorBrush(COLOR_BTNFACE));
         styled.SetBkColor(10, 20, 30);
-        ASSERT_NE(styled.m_hBackBrush, nullptr);
-        EXPECT_EQ(styled.CtlColor(text), styled.m_hBackBrush);
+        ASSERT_NE(styled.m_hBackBrush.get(), nullptr);
+        EXPECT_EQ(styled.CtlColor(text), styled.m_hBackBrush.get());
         EXPECT_EQ(GetBkColor(text), RGB(10, 20, 30));
         ReleaseDC(styled.m_hWnd, text);
         SendMessageW(styled.m_hWnd, WM_SETFONT, 0, FALSE);
