@@ -354,6 +354,8 @@ BOOL WINAPI EmuOpenPrinterW(LPWSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSW d
     if (name != nullptr && name[0] != L',' && defaults != nullptr &&
         (defaults->DesiredAccess & PRINTER_ACCESS_ADMINISTER) != 0 && Injected(L"OpenPrinterAdminister"))
         return FALSE;
+    // A queue that cannot be opened (gone, or refused to this user).
+    if (name != nullptr && name[0] != L',' && Injected(L"OpenPrinter")) return FALSE;
     std::lock_guard<std::mutex> lock(g_lock);
     const HANDLE opened = OpenUnheldLocked(name, defaults);
     if (opened == nullptr) return FALSE;

@@ -346,6 +346,13 @@ int GetErrorHistoryFromMC(IMachineCtrlIF* machine, int kind, CMCVariant& result)
         ZUL_LOG(3, "%s Error : %d", name, code);
         return code;
     }
+    // A printer whose history holds no entry answers every page without one: machine control
+    // then gives no table at all. That is an empty table, not a failure.
+    if (result.GetDataSize() == 0) {
+        result.SetTag(expected);
+        result.SetElements(static_cast<int>(kErrorHistoryEntrySize), 0);
+        return 0;
+    }
     if (result.GetTag() != expected) {
         ZUL_LOG(3, "%s Error : %d : Tag=%u", name, -1003, static_cast<unsigned>(result.GetTag()));
         return -1003;

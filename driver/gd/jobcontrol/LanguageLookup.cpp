@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/handles.h"
+#include "platform/spooler.h"
 #endif
 
 namespace kv::jobcontrol {
@@ -116,7 +117,7 @@ void LocalizeFilePath(std::u16string* path, const JcRegModule* reg, HANDLE* prin
         const auto* d = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
         if (d->pName != nullptr) LocalizeFilePathFor(std::u16string(reinterpret_cast<const char16_t*>(d->pName)), path, reg);
     }
-    ClosePrinter(*printer);
+    kv::platform::CurrentSpooler().ClosePrinter(*printer);  // opened through the same seam
     *printer = nullptr;
 }
 

@@ -121,8 +121,9 @@ std::optional<std::vector<std::uint8_t>> Win32StampFiles::Resource(std::uint16_t
     std::u16string path;
     if (GetModuleFilePath(kModuleStampResources, driverInfoPath, &path, SystemProfileReader()) == 0) return std::nullopt;
     HANDLE printer = nullptr;
-    if (!printerName.empty() && OpenPrinterW(const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(printerName.c_str())),
-                                             &printer, nullptr))
+    if (!printerName.empty() &&
+        kv::platform::CurrentSpooler().OpenPrinter(
+            const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(printerName.c_str())), &printer, nullptr))
         LocalizeFilePath(&path, static_cast<const JcRegModule*>(regModule), &printer);
     kv::platform::UniqueModule module(
         LoadLibraryExW(reinterpret_cast<const wchar_t*>(path.c_str()), nullptr, LOAD_LIBRARY_AS_DATAFILE));

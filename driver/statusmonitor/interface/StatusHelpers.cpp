@@ -1,5 +1,7 @@
 #include "driver/statusmonitor/interface/StatusHelpers.h"
 
+#include "platform/spooler.h"
+
 #include "driver/statusmonitor/acquisition/RyxApi.h"
 #include "driver/statusmonitor/interface/ReplyFields.h"
 #include "driver/statusmonitor/interface/StatusText.h"
@@ -166,15 +168,17 @@ int GetPromotionBannerFlags(const wchar_t* printerName) {
 
 namespace {
 
-// Calls fn for each job of the queue (level 1, one at a time) until it answers true.
+// Calls fn for each job of the queue (level 1, one at a time, through the spooler seam) until it
+// answers true.
 template <class F>
 bool AnyJob(HANDLE printer, F&& fn) {
+    kv::platform::Spooler& spooler = kv::platform::CurrentSpooler();
     for (DWORD i = 0;; ++i) {
         DWORD needed = 0, count = 0;
-        EnumJobsW(printer, i, 1, 1, nullptr, 0, &needed, &count);
+        spooler.EnumJobs(printer, i, 1, 1, nullptr, 0, &needed, &count);
         if (needed == 0) return false;
         std::vector<BYTE> buffer(needed);
-        if (!EnumJobsW(printer, i, 1, 1, buffer.data(), needed, &needed, &count) || count == 0) return false;
+        if (!spooler.EnumJobs(printer, i, 1, 1, buffer.data(), needed, &needed, &count) || count == 0) return false;
         if (fn(*reinterpret_cast<const JOB_INFO_1W*>(buffer.data()))) return true;
     }
 }

@@ -3,6 +3,7 @@
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
 #include "platform/handles.h"
+#include "platform/spooler.h"
 
 #include <winspool.h>
 
@@ -194,15 +195,15 @@ const wchar_t* KeyName(const wchar_t* printerName, const wchar_t* portName) {
 }
 
 CStmString PrinterDriverName(const wchar_t* printerName) {
-    kv::platform::UniquePrinter printer;
-    PRINTER_DEFAULTSW defaults{};
-    defaults.DesiredAccess = PRINTER_ACCESS_USE;
-    if (printerName == nullptr || !OpenPrinterW(const_cast<LPWSTR>(printerName), printer.put(), &defaults)) return CStmString();
+    if (printerName == nullptr) return CStmString();
+    // Opened and asked through the spooler seam.
+    const kv::platform::SpoolerPrinter printer(printerName, PRINTER_ACCESS_USE);
+    if (!printer) return CStmString();
     DWORD needed = 0;
-    GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
+    printer.spooler().GetPrinter(printer.get(), 2, nullptr, 0, &needed);
     if (needed == 0) return CStmString();
     std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer.get(), 2, buffer.data(), needed, &needed)) return CStmString();
+    if (!printer.spooler().GetPrinter(printer.get(), 2, buffer.data(), needed, &needed)) return CStmString();
     return CStmString(reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDriverName);
 }
 

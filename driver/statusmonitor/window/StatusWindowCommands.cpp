@@ -913,7 +913,9 @@ void CDetail::OnPrintQueueBtn() {
     if (!file.Write(request.c_str(), static_cast<DWORD>((request.size() + 1) * sizeof(wchar_t)), &written)) return;
     file.CloseHandle();
     if (file.Name() == nullptr) return;
-    const std::wstring command = std::wstring(program) + L" /FU \"" + file.Name() + L"\"";
+    // The program path quoted whole: a path with blanks names this program, never one named by
+    // its first words.
+    const std::wstring command = L"\"" + std::wstring(program) + L"\" /FU \"" + file.Name() + L"\"";
     if (!StartProcess(command.c_str())) file.Delete();
     file.FreeName();
     const int32_t type = m_View.m_nDialogType;

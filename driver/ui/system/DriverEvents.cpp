@@ -200,9 +200,8 @@ BOOL HandleDriverEvent(DWORD event, const std::wstring& driver, const std::wstri
         language.RemoveShortcuts();
         language.CleanUp();
     }
-    reg.DeleteKeyTree(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\PRINTER\\" + driverText, RegView::Both);
-    reg.DeleteKeyIfEmpty(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\PRINTER", RegView::Both);
-    reg.DeleteKeyIfEmpty(RegRoot::LocalMachine, u"SOFTWARE\\Norda", RegView::Both);
+    // The driver key by the whole driver name, as the settings name it.
+    reg.DeleteDriverKeys();
     return TRUE;
 }
 

@@ -63,6 +63,47 @@ TEST(SettingsObject, CallersDevModeIsChangedInPlace) {
     EXPECT_EQ(mine.dmCopies, 7) << "nothing but the driver name is written at construction";
 }
 
+// A driver name of 40 characters: szDriverName keeps its first 31, the registry keys of the
+// settings carry the whole name, so the driver's removal (by the name the spooler gives it)
+// deletes every key the settings made.
+TEST(SettingsObject, RegistryKeysCarryTheWholeDriverNameThatTheRemovalDeletes) {
+    EngineWorld w;
+    const std::u16string driver = u"KV470 Large-Format Photo Printer Driver2";
+    ASSERT_EQ(driver.size(), 40u);
+    w.engine.printers[kPrinterHandle].driverName = driver;
+    const std::u16string driverKey = u"SOFTWARE\\Norda\\PRINTER\\" + driver;
+    {
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(std::u16string(data->GetDevModeBlock()->szDriverName), driver.substr(0, 31));
+        EXPECT_EQ(data->Registry().KeyPath(0), driverKey + u"\\" + kPrinter);
+        EXPECT_EQ(data->Registry().KeyPath(1), driverKey);
+        ASSERT_EQ(data->EnsurePrinterRegistryKey(0), 1);
+        ASSERT_EQ(data->Registry().SetItemString(105, u"C:\\data\\", modeldata::RegView::Both), 0);
+    }
+    // Values and keys whose path lies below `prefix` (the key itself left out) and, when given,
+    // outside `except`.
+    const auto under = [&](const std::u16string& prefix, const std::u16string& except = u"") {
+        const auto below = [&](const std::u16string& path) {
+            return path.size() > prefix.size() + 1 && path.compare(0, prefix.size() + 1, prefix + u"\\") == 0 &&
+                   (except.empty() || path.compare(0, except.size(), except) != 0);
+        };
+        int n = 0;
+        for (const auto& [key, value] : w.model.registry) n += below(std::get<2>(key)) ? 1 : 0;
+        for (const auto& key : w.model.keys) n += below(std::get<2>(key)) ? 1 : 0;
+        return n;
+    };
+    const std::u16string root = u"SOFTWARE\\Norda\\PRINTER";
+    EXPECT_GT(under(root), 0) << "the settings wrote under the maker's printer root";
+    EXPECT_EQ(under(root, driverKey), 0) << "only under the whole driver name";
+
+    // The removal binds the registry-service module as the settings did.
+    modeldata::CReg removal(w.model);
+    ASSERT_EQ(removal.Init(u"", driver, u"", w.model.service.path), 1);
+    EXPECT_EQ(removal.DeleteDriverKeys(), 0);
+    EXPECT_EQ(under(root), 0) << "nothing of the driver is left";
+}
+
 TEST(SettingsObject, PrintersOwnDevModeIsTakenOver) {
     EngineWorld w;
     DriverDevMode stored = StoredOwnDevMode(w);

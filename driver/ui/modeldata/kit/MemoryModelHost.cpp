@@ -263,7 +263,7 @@ public:
     explicit MemoryLanguageManager(MemoryModelHost& host) : host_(host) {}
     long Initialize(const Text& driver, const Text& infoFile, const Text& printer) override {
         host_.language.calls.push_back(u"init " + driver + u"|" + infoFile + u"|" + printer);
-        return driver.empty() || infoFile.empty() ? kHrInvalidArg : kHrOk;
+        return driver.empty() || infoFile.empty() ? kHrInvalidArg : host_.language.initResult;
     }
     long GetLibraryPath(const Text& key, Text& path) override { return Path(u"path ", key, path); }
     long GetLibraryPath2(const Text& key, Text& path) override { return Path(u"path2 ", key, path); }
@@ -282,6 +282,7 @@ public:
         if (kind == 3) {
             // Request: two pointers in 8-byte slots; answer: the language id and its name.
             if (!request || requestSize != 16 || !out || size < 2) return kHrInvalidArg;
+            if (host_.language.requestResult != kHrOk) return host_.language.requestResult;
             std::uint16_t id = host_.language.languageId;
             std::memcpy(out, &id, 2);
             const Text& name = host_.language.languageName;

@@ -150,6 +150,8 @@ public:
         std::uint16_t asked = 0x7FFF;          // information kind 2 (the language asked for)
         bool askedFails = false;               // kind 2 fails
         std::uint32_t changeInPlace = 0;       // information kind 7 asked with a 4-byte answer
+        long initResult = kHrOk;               // Initialize (when the driver and file are given)
+        long requestResult = kHrOk;            // information kind 3 with a request (failure: nothing written)
         long changeResult = kHrOk;             // LMWChangeLanguage (success: current and asked := the id)
         long destroyResult = kHrOk;            // LMWDestroyLangInfomation
         bool holdsPrinter = false;
