@@ -6,9 +6,9 @@
 #include "tools/demo/demo_monitor.h"
 
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
-#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "tests/windriver/PngWriter.h"
+#include "tools/kit/PngWriter.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/emulated_forms.h"

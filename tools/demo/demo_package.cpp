@@ -2,7 +2,7 @@
 
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 
 #include <atomic>
 #include <thread>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/gd/bandout/selby.h"
-#include "driver/gd/bandout/tests/real_job_blocks.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "driver/gd/jobcontrol/DsplContext.h"
 #include "platform/handles.h"
 

@@ -1,4 +1,4 @@
-#include "driver/ui/modeldata/tests/MemoryModelHost.h"
+#include "driver/ui/modeldata/kit/MemoryModelHost.h"
 
 #include <algorithm>
 #include <cstring>
