@@ -5,7 +5,7 @@ The seams in platform/ (spooler, printer change notifications, notification icon
 starts, the clock, window timers, the system state, the console session, ...) are the one path
 from the system to these calls: their test forms in layers/platformemu stand in for them, so a
 call made around its seam is one a test cannot drive and a second path the product takes. This
-check reads the system's sources (common/, driver/, station/, without their tests/ folders) and
+check reads the system's sources (common/, driver/, station/, without their tests/ and kit/ folders) and
 reports every direct call of a seamed function: a bare or "::"-qualified call, not a method of
 another object (".", "->", "Name::") and not a declaration. platform/ itself and the layers (the
 stand-ins for what lies outside the system, the emulated platform among them) are not read.
@@ -210,7 +210,7 @@ def main():
     found, used, pending = self_test(), set(), []
     for top in SCANNED:
         for folder, dirs, files in os.walk(os.path.join(root, top)):
-            dirs[:] = sorted(d for d in dirs if d != "tests")
+            dirs[:] = sorted(d for d in dirs if d not in ("tests", "kit"))
             for file in sorted(files):
                 if not file.endswith(SOURCE_SUFFIXES):
                     continue

@@ -164,8 +164,8 @@ bool CheckSpoolEmptyAll(int* empty, int source)
             if (error == ERROR_INVALID_PRINTER_NAME) continue;
             return false;
         }
+        const kv::platform::SpoolerPrinter owned(spooler, printer);
         const bool queueEmpty = ZULUtilIsSpoolerQueueEmpty(printer);
-        spooler.ClosePrinter(printer);
         if (!queueEmpty) {
             ZUL_LOG_W(3, L"Spool Folder Not Empty [%s]", queue.c_str());
             *empty = 0;

@@ -61,11 +61,8 @@ void DeleteValueBothViews(const std::wstring& key, const wchar_t* name) {
 
 bool KeyExistsInEitherView(const std::wstring& key) {
     for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
-        HKEY raw = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &raw) == ERROR_SUCCESS) {
-            RegCloseKey(raw);
-            return true;
-        }
+        platform::UniqueHKey k;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, k.put()) == ERROR_SUCCESS) return true;
     }
     return false;
 }

@@ -42,7 +42,7 @@ void Write(Emulation& e, const wchar_t* name, DWORD type, const void* data, DWOR
                                      static_cast<LPBYTE>(const_cast<void*>(data)), size);
         return;
     }
-    HKEY key = nullptr;
+    HKEY key = nullptr;  // the registry module's key, closed through its own close function
     DWORD disposition = 0;
     if (e.create(HKEY_LOCAL_MACHINE, e.key.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, &disposition) != 0)
         return;

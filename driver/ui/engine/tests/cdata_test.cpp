@@ -137,6 +137,60 @@ TEST(SettingsObject, PrintersOwnDevModeIsBroughtIntoTheModel) {
     EXPECT_EQ(Bytes(once), Bytes(*data->GetDevModeBlock()));
 }
 
+TEST(SettingsObject, PrintersOwnIcmMethodFollowsItsColourManagement) {
+    // Whatever ICM method the stored DEVMODE carries, the settings take the one its colour
+    // management and ICM mode give, as an import of it does: importing them again changes nothing.
+    const struct {
+        std::uint32_t method;
+        std::uint16_t colourManagement;
+        std::uint32_t icmMode;
+        std::uint32_t want;
+        const char* what;
+    } cases[] = {
+        {0x33000003u, 0, 0, 3, "driver ICM with stray high bytes"},
+        {0, 0, 0, 3, "no method"},
+        {4, 0, 0, 3, "the device's method"},
+        {256, 0, 0, 3, "a user method"},
+        {0xFFFFFFFFu, 0, 0, 3, "all bits"},
+        {3, 1, 1, 2, "host ICM: the system's method"},
+        {0x33000002u, 1, 1, 2, "host ICM with stray high bytes"},
+    };
+    for (const auto& c : cases) {
+        EngineWorld w;
+        DriverDevMode stored = StoredOwnDevMode(w);
+        ASSERT_NE(stored.dmFields & kDmIcmMethod, 0u);
+        stored.dmICMMethod = c.method;
+        stored.wColorManagement = c.colourManagement;
+        stored.dwIcmMode = c.icmMode;
+        w.engine.printers[kPrinterHandle].devMode = Bytes(stored);
+        auto data = w.Make();
+        ASSERT_TRUE(data) << c.what;
+        EXPECT_EQ(data->GetIcmMethod(), c.want) << c.what;
+        EXPECT_EQ(data->CheckSettingsInvariants(), 1) << c.what;
+        const DriverDevMode once = *data->GetDevModeBlock();
+        ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1) << c.what;
+        EXPECT_EQ(Bytes(once), Bytes(*data->GetDevModeBlock())) << c.what << ": a second import changes nothing";
+    }
+}
+
+TEST(SettingsObject, PrintersOwnFavouriteStateIsChecked) {
+    // A stored DEVMODE that says a favourite was applied, naming one the favourites file lacks:
+    // the settings say they changed since, as an import of it does, and importing them again
+    // changes nothing.
+    EngineWorld w;
+    DriverDevMode stored = StoredOwnDevMode(w);
+    stored.wFavoriteState = 2;
+    stored.dwFavoriteId = 0x61900000u;
+    w.engine.printers[kPrinterHandle].devMode = Bytes(stored);
+    auto data = w.Make();
+    ASSERT_TRUE(data);
+    ASSERT_LT(data->FindFavoriteById(stored.dwFavoriteId), 0) << "the favourite is not in the file";
+    EXPECT_EQ(data->GetDevModeBlock()->wFavoriteState, 5);
+    const DriverDevMode once = *data->GetDevModeBlock();
+    ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1);
+    EXPECT_EQ(Bytes(once), Bytes(*data->GetDevModeBlock())) << "a second import changes nothing";
+}
+
 TEST(SettingsObject, PrintersOwnUserDefinedSizeStands) {
     // The stored DEVMODE names the user-defined paper; its public extent is what a program left
     // there (A4, or nothing). The user size is the printer's, and the public extent follows it.
