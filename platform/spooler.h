@@ -83,6 +83,9 @@ public:
     // Opens name with the access through the spooler in force, or through the one given.
     SpoolerPrinter(const wchar_t* name, ACCESS_MASK access);
     SpoolerPrinter(Spooler& spooler, const wchar_t* name, ACCESS_MASK access);
+    // Takes over a handle that spooler gave the caller (OpenPrinter with defaults of the caller's,
+    // AddPrinter); null holds nothing.
+    SpoolerPrinter(Spooler& spooler, HANDLE owned) noexcept : m_spooler(&spooler), m_handle(owned) {}
     ~SpoolerPrinter();
     SpoolerPrinter(SpoolerPrinter&& other) noexcept;
     SpoolerPrinter& operator=(SpoolerPrinter&& other) noexcept;
@@ -95,6 +98,13 @@ public:
     // spooler in force for an owner that never opened anything.
     Spooler& spooler() const { return m_spooler ? *m_spooler : CurrentSpooler(); }
     void reset();
+    // Gives the handle up without closing it.
+    [[nodiscard]] HANDLE release() noexcept
+    {
+        HANDLE handle = m_handle;
+        m_handle = nullptr;
+        return handle;
+    }
 
 private:
     Spooler* m_spooler = nullptr;

@@ -215,8 +215,9 @@ int KvPeNotifyChange(const WCHAR* printer, DWORD changes);
 // From now on the spooler form's call of that name fails with the error (count calls; 0: every
 // call until cleared): "EnumPrinters", "AddPrinter", "DeletePrinter", "EnumPorts", "XcvData",
 // "SetPrinterDataEx", "SetPrinterSecurity" (SetPrinter at level 3), "RenamePrinter" (SetPrinter
-// at level 2 with a new name) or "OpenPortMonitor" (OpenPrinter of a name starting with ",",
-// the port monitor or the server). The other calls pass through to the system's spooler.
+// at level 2 with a new name), "OpenPortMonitor" (OpenPrinter of a name starting with ",",
+// the port monitor or the server) or "OpenPrinter" (OpenPrinter of a queue). The other calls
+// pass through to the system's spooler.
 int KvPeFailSpoolerCall(const WCHAR* call, DWORD error, DWORD count);
 // The same, after the first skip calls of that name have passed.
 int KvPeFailSpoolerCallAfter(const WCHAR* call, DWORD skip, DWORD error, DWORD count);

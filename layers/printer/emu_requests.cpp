@@ -81,13 +81,11 @@ Reply LbCommand(MachineMemory& m, const uint8_t* p, size_t n)
     case 0x02: {
         const uint8_t kind = n > 2 ? p[2] : 0;
         const uint8_t page = n > 3 ? p[3] : 0;
-        if (kind == 1 && page < 4) {
-            Append(data, m.historyNormal[page]);
-        } else if (kind == 0 && page == 0) {
-            Append(data, m.historyFatal);
-        } else {
-            return Make(Text(refusal + "NA;\f"), refusal);
-        }
+        const char* pageText = kind == 1 && page < 4 ? m.historyNormal[page] : kind == 0 && page == 0 ? m.historyFatal : nullptr;
+        if (pageText == nullptr) return Make(Text(refusal + "NA;\f"), refusal);
+        // A page without entries is answered in the short form, with nothing to send.
+        if (pageText[0] == 0) return Ok(refusal);
+        Append(data, pageText);
         break;
     }
     case 0x05: {

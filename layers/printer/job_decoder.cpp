@@ -30,7 +30,7 @@ bool JobDecoder::Fail(const std::string& what)
     return false;
 }
 
-long JobDecoder::CommandLength(const uint8_t* d, size_t n)
+long JobDecoder::CommandLength(const uint8_t* d, size_t n, bool resume)
 {
     if (n == 0) return 0;
     if (inRemote_) {
@@ -65,31 +65,39 @@ long JobDecoder::CommandLength(const uint8_t* d, size_t n)
         if (n < 9) return 0;
         const int z = d[3], w = d[5] | (d[6] << 8), lines = d[7] | (d[8] << 8);
         if (w > 16384 || lines > 1024) return -1;   // beyond the printer's limits (WithinLimits)
-        size_t at = 9;
         if (!z) {
             const size_t total = 9 + static_cast<size_t>(w) * lines;
             return n < total ? 0 : static_cast<long>(total);
         }
         // The coded lines' length, without decoding them: a control byte c below 128 is followed
         // by c + 1 literal bytes, one above 128 by one byte repeated 257 - c times (128: none).
-        for (int k = 0; k < lines; ++k) {
-            int produced = 0;
-            while (produced < w) {
-                if (at >= n) return 0;   // the line has not all arrived (or is damaged: Finish tells)
-                const uint8_t c = d[at++];
+        // A command not all there yet keeps where its reading stopped, for the next piece.
+        CodedScan scan{true, 9, 0, 0};
+        if (resume && codedScan_.valid) scan = codedScan_;
+        codedScan_.valid = false;
+        const auto incomplete = [&] {
+            codedScan_ = scan;   // the line has not all arrived (or is damaged: Finish tells)
+            return 0L;
+        };
+        for (; scan.line < lines; ++scan.line, scan.produced = 0) {
+            while (scan.produced < w) {
+                if (scan.at >= n) return incomplete();
+                const uint8_t c = d[scan.at];
                 if (c < 128) {
-                    if (at + c + 1 > n) return 0;
-                    at += c + 1u;
-                    produced += c + 1;
+                    if (scan.at + 1 + c + 1 > n) return incomplete();
+                    scan.at += 1 + c + 1u;
+                    scan.produced += c + 1;
                 } else if (c > 128) {
-                    if (at + 1 > n) return 0;
-                    ++at;
-                    produced += 257 - c;
+                    if (scan.at + 2 > n) return incomplete();
+                    scan.at += 2;
+                    scan.produced += 257 - c;
+                } else {
+                    ++scan.at;
                 }
             }
-            if (produced != w) return -1;   // a run past the line's end
+            if (scan.produced != w) return -1;   // a run past the line's end
         }
-        return static_cast<long>(at);
+        return static_cast<long>(scan.at);
     }
     default: return -1;
     }
@@ -122,8 +130,9 @@ bool JobDecoder::Raster(const uint8_t* d, size_t n)
     }
     if (!current_->raster) {
         uint8_t mode = 0;
+        // (A carriage return is one byte: it, too, is raster data before the mode.)
         if (n >= 6 && d[1] == '(' && d[2] == 'm') mode = d[5];
-        else if (d[1] == '(' && (d[2] == 'e' || d[2] == 'D' || d[2] == 'd' || d[2] == 'f' || d[2] == 'K')) {
+        else if (n >= 3 && d[1] == '(' && (d[2] == 'e' || d[2] == 'D' || d[2] == 'd' || d[2] == 'f' || d[2] == 'K')) {
             // Commands before the mode is known: kept until ESC ( m names it.
             pending_.insert(pending_.end(), d, d + n);
             return true;
@@ -267,10 +276,10 @@ bool JobDecoder::Feed(const uint8_t* data, size_t size)
     if (!error_.empty()) return false;
     // Whole commands straight from the caller's bytes; a command cut by the end of a piece is
     // kept, and the next pieces are appended to it until it is whole.
-    const auto parse = [this](const uint8_t* d, size_t n, size_t* used) {
+    const auto parse = [this](const uint8_t* d, size_t n, size_t* used, bool pending) {
         size_t i = 0;
         while (i < n) {
-            const long length = CommandLength(d + i, n - i);
+            const long length = CommandLength(d + i, n - i, pending && i == 0);
             if (length < 0) return Fail("malformed command");
             if (length == 0) break;
             if (!Take(d + i, static_cast<size_t>(length))) return false;
@@ -282,12 +291,12 @@ bool JobDecoder::Feed(const uint8_t* data, size_t size)
     };
     size_t used = 0;
     if (pendingCommand_.empty()) {
-        if (!parse(data, size, &used)) return false;
+        if (!parse(data, size, &used, false)) return false;
         pendingCommand_.assign(data + used, data + size);
         return true;
     }
     pendingCommand_.insert(pendingCommand_.end(), data, data + size);
-    if (!parse(pendingCommand_.data(), pendingCommand_.size(), &used)) return false;
+    if (!parse(pendingCommand_.data(), pendingCommand_.size(), &used, true)) return false;
     pendingCommand_.erase(pendingCommand_.begin(), pendingCommand_.begin() + static_cast<std::ptrdiff_t>(used));
     return true;
 }

@@ -74,8 +74,10 @@ public:
     uint64_t Offset() const { return offset_; }
 
 private:
-    // Length of the complete command at the buffer start (0: incomplete); -1 malformed.
-    long CommandLength(const uint8_t* d, size_t n);
+    // Length of the complete command at the buffer start (0: incomplete); -1 malformed. resume:
+    // the buffer starts with the pending command, whose coded lines may go on from where the
+    // last look at it stopped.
+    long CommandLength(const uint8_t* d, size_t n, bool resume);
     bool Take(const uint8_t* d, size_t n);
     bool RemoteByte(const uint8_t* d, size_t n, size_t* used);
     bool Raster(const uint8_t* d, size_t n);
@@ -88,6 +90,16 @@ private:
     std::unique_ptr<DecodedPage> current_;
     std::vector<uint8_t> pending_;          // raster commands before the mode is known
     std::vector<uint8_t> pendingCommand_;   // a command cut by the end of a piece
+    // How far the coded lines of the pending ESC i were read: the next control byte, its line and
+    // the dots of that line so far. A command arriving in many small pieces is so read once, not
+    // once per piece.
+    struct CodedScan {
+        bool valid = false;
+        size_t at = 0;
+        int line = 0;
+        int produced = 0;
+    };
+    CodedScan codedScan_;
     bool inRemote_ = false;
     bool headerDone_ = false;
     uint64_t offset_ = 0;

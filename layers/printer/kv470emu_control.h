@@ -190,7 +190,8 @@ int KvEmuGetTimers(const char* printer, int32_t* powerOffMinutes, int32_t* sleep
 // The four values of the printer's paper-remain reply (m1, m2 one byte; m3, m4 16 bits).
 int KvEmuSetPaperRemain(const char* printer, uint32_t m1, uint32_t m2, uint32_t m3, uint32_t m4);
 // One error-history page as the printer sends it (kind 0 fatal, page 0; kind 1 normal, pages
-// 0-3): 16 hexadecimal digits per entry, at most 512 characters.
+// 0-3): 16 hexadecimal digits per entry, at most 512 characters. An empty page is answered in
+// the short form ("lb:02:OK"), without data.
 int KvEmuSetErrorHistory(const char* printer, uint32_t kind, uint32_t page, const char* text);
 // The time of the last cutter-unit replacement as the printer sends it: year (most significant
 // byte first), month, day, hour, minute, second.

@@ -10,7 +10,7 @@
 
 #include "driver/gd/bandout/packet_deframer.h"
 #include "driver/gd/bandout/selby.h"
-#include "driver/gd/bandout/tests/real_job_blocks.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "layers/rendering/ppm_image.h"
 
 namespace kvrender {

@@ -62,3 +62,50 @@ TEST(FakeSpooler, FailuresAndHeldCalls)
     closer.join();
     EXPECT_EQ(0u, spooler.OpenHandles());
 }
+
+// The owner of a queue handle closes through the spooler it came from, whether it opened the
+// queue itself or took over a handle the caller opened (or added); a released or moved-from
+// owner closes nothing.
+TEST(SpoolerPrinter, ClosesThroughItsSpoolerWhatItOpensOrTakesOver)
+{
+    using kv::platform::SpoolerPrinter;
+    FakeSpooler spooler;
+    spooler.AddPrinter(L"P");
+    {
+        SpoolerPrinter opened(spooler, L"P", PRINTER_ACCESS_USE);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(&spooler, &opened.spooler());
+        EXPECT_EQ(1u, spooler.OpenHandles());
+    }
+    EXPECT_EQ(0u, spooler.OpenHandles());
+    EXPECT_EQ(1u, spooler.Calls(FakeSpooler::Op::Close));
+
+    HANDLE h = nullptr;
+    ASSERT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(L"P"), &h, nullptr));
+    {
+        SpoolerPrinter adopted(spooler, h);
+        EXPECT_EQ(h, adopted.get());
+        EXPECT_EQ(&spooler, &adopted.spooler());
+        EXPECT_EQ(1u, spooler.OpenHandles());
+    }
+    EXPECT_EQ(0u, spooler.OpenHandles()) << "a handle taken over is closed with its owner";
+    EXPECT_EQ(2u, spooler.Calls(FakeSpooler::Op::Close));
+
+    ASSERT_TRUE(spooler.OpenPrinter(const_cast<LPWSTR>(L"P"), &h, nullptr));
+    {
+        SpoolerPrinter given(spooler, h);
+        EXPECT_EQ(h, given.release());
+        EXPECT_FALSE(given);
+    }
+    EXPECT_EQ(1u, spooler.OpenHandles()) << "a released handle stays open";
+    {
+        SpoolerPrinter first(spooler, h);
+        SpoolerPrinter second(std::move(first));
+        EXPECT_FALSE(first);
+        EXPECT_EQ(h, second.get());
+        SpoolerPrinter none(spooler, nullptr);
+        EXPECT_FALSE(none);
+    }
+    EXPECT_EQ(0u, spooler.OpenHandles());
+    EXPECT_EQ(3u, spooler.Calls(FakeSpooler::Op::Close)) << "one close per handle, none for the empty owners";
+}

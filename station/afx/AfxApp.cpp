@@ -17,6 +17,7 @@ std::atomic<HINSTANCE> g_resource{nullptr};
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
+// The class library's thread object owns its public raw handle (the handle _beginthreadex gave).
 CWinThread::~CWinThread() {
     if (m_hThread) ::CloseHandle(m_hThread);
 }

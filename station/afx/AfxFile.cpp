@@ -19,51 +19,48 @@ BOOL CFile::Open(LPCWSTR path, UINT flags) {
     DWORD disposition = OPEN_EXISTING;
     if (flags & modeCreate) disposition = (flags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, (flags & modeNoInherit) ? FALSE : TRUE};
-    m_hFile = ::CreateFileW(path, access, share, &sa, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
+    m_file.reset(::CreateFileW(path, access, share, &sa, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!m_file) return FALSE;
     m_path = path;
     return TRUE;
 }
 
-void CFile::Close() {
-    if (m_hFile != INVALID_HANDLE_VALUE) ::CloseHandle(m_hFile);
-    m_hFile = INVALID_HANDLE_VALUE;
-}
+void CFile::Close() { m_file.reset(); }
 
 UINT CFile::Read(void* buffer, UINT count) {
     DWORD read = 0;
-    if (!::ReadFile(m_hFile, buffer, count, &read, nullptr)) return 0;
+    if (!::ReadFile(Handle(), buffer, count, &read, nullptr)) return 0;
     return read;
 }
 
 BOOL CFile::Write(const void* buffer, UINT count) {
     DWORD written = 0;
-    return ::WriteFile(m_hFile, buffer, count, &written, nullptr) && written == count;
+    return ::WriteFile(Handle(), buffer, count, &written, nullptr) && written == count;
 }
 
 ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
     LARGE_INTEGER distance, position{};
     distance.QuadPart = offset;
-    if (!::SetFilePointerEx(m_hFile, distance, &position, from)) return static_cast<ULONGLONG>(-1);
+    if (!::SetFilePointerEx(Handle(), distance, &position, from)) return static_cast<ULONGLONG>(-1);
     return static_cast<ULONGLONG>(position.QuadPart);
 }
 
 ULONGLONG CFile::GetLength() const {
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(m_hFile, &size)) return 0;
+    if (!::GetFileSizeEx(Handle(), &size)) return 0;
     return static_cast<ULONGLONG>(size.QuadPart);
 }
 
 ULONGLONG CFile::GetPosition() const {
     LARGE_INTEGER zero{}, position{};
-    if (!::SetFilePointerEx(m_hFile, zero, &position, FILE_CURRENT)) return 0;
+    if (!::SetFilePointerEx(Handle(), zero, &position, FILE_CURRENT)) return 0;
     return static_cast<ULONGLONG>(position.QuadPart);
 }
 
 BOOL CFile::SetLength(ULONGLONG length) {
     ULONGLONG keep = GetPosition();
     if (Seek(static_cast<LONGLONG>(length), begin) == static_cast<ULONGLONG>(-1)) return FALSE;
-    BOOL ok = ::SetEndOfFile(m_hFile);
+    BOOL ok = ::SetEndOfFile(Handle());
     Seek(static_cast<LONGLONG>(keep < length ? keep : length), begin);
     return ok;
 }

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "platform/handles.h"
+
 class CFile {
 public:
     enum OpenFlags : UINT {
@@ -42,15 +44,16 @@ public:
     ULONGLONG GetLength() const;
     ULONGLONG GetPosition() const;
     BOOL SetLength(ULONGLONG length);
-    BOOL Flush() { return ::FlushFileBuffers(m_hFile); }
+    BOOL Flush() { return ::FlushFileBuffers(Handle()); }
     CString GetFilePath() const { return m_path; }
-    bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+    bool IsOpen() const { return static_cast<bool>(m_file); }
+    // The file's handle, still the file's (INVALID_HANDLE_VALUE when none is open).
+    HANDLE Handle() const { return m_file ? m_file.get() : INVALID_HANDLE_VALUE; }
 
     static BOOL Remove(LPCWSTR path) { return ::DeleteFileW(path); }
     static BOOL Rename(LPCWSTR from, LPCWSTR to) { return ::MoveFileW(from, to); }
 
-    HANDLE m_hFile = INVALID_HANDLE_VALUE;
-
 private:
+    kv::platform::UniqueHandle m_file;
     CString m_path;
 };

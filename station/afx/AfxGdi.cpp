@@ -3,6 +3,7 @@
 #include "station/afx/AfxApp.h"
 #include "station/afx/AfxSeams.h"
 #include "station/afx/AfxTemporary.h"
+#include "platform/handles.h"
 
 #include <memory>
 #include <unordered_map>
@@ -20,6 +21,8 @@ HGDIOBJ CGdiObject::Detach() {
     return object;
 }
 
+// CGdiObject, CDC and CMenu are owners themselves, with the class library's public raw m_h*
+// members: their closes below are the owners' own.
 BOOL CGdiObject::DeleteObject() {
     if (!m_hObject) return FALSE;
     BOOL ok = ::DeleteObject(m_hObject);
@@ -29,9 +32,9 @@ BOOL CGdiObject::DeleteObject() {
 
 BOOL CFont::CreatePointFont(int pointSize, LPCWSTR faceName, CDC* dc) {
     LOGFONTW font{};
-    HDC screen = dc ? dc->m_hDC : ::GetDC(nullptr);
-    font.lfHeight = -MulDiv(pointSize, ::GetDeviceCaps(screen, LOGPIXELSY), 720);
-    if (!dc) ::ReleaseDC(nullptr, screen);
+    kv::platform::UniqueWindowDC screen;
+    if (!dc) screen = kv::platform::UniqueWindowDC::Get(nullptr);
+    font.lfHeight = -MulDiv(pointSize, ::GetDeviceCaps(dc ? dc->m_hDC : screen.get(), LOGPIXELSY), 720);
     font.lfCharSet = DEFAULT_CHARSET;
     wcsncpy(font.lfFaceName, faceName ? faceName : L"", LF_FACESIZE - 1);
     return CreateFontIndirect(&font);

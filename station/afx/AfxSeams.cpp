@@ -1,5 +1,7 @@
 #include "station/afx/AfxSeams.h"
 
+#include "platform/notify_icon.h"
+
 #include <commdlg.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -25,7 +27,10 @@ public:
 
 class SystemTrayIconsForm : public TrayIcons {
 public:
-    BOOL Notify(DWORD message, NOTIFYICONDATAW* data) override { return ::Shell_NotifyIconW(message, data); }
+    // Through the platform's notification-icon seam, which the emulated platform stands in for.
+    BOOL Notify(DWORD message, NOTIFYICONDATAW* data) override {
+        return data != nullptr && kv::platform::NotifyIcon(message, *data);
+    }
 };
 
 // "A (*.a)|*.a||" -> "A (*.a)\0*.a\0\0"

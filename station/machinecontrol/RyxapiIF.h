@@ -90,7 +90,7 @@ private:
     using FnSend = int(WINAPI*)(uint32_t, const void*, uint32_t);
     using FnReceive = int(WINAPI*)(uint32_t, void*, uint32_t*, uint32_t);
 
-    HMODULE m_library = nullptr;
+    HMODULE m_library = nullptr;  // kept for the process: never freed (see the destructor)
     Fn0 m_initialize = nullptr;
     Fn0 m_release = nullptr;
     FnDeviceId m_getDeviceId = nullptr;

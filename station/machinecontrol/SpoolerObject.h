@@ -71,7 +71,7 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     ISpoolerIF* m_spooler;
-    HANDLE m_printer = nullptr;
+    HANDLE m_printer = nullptr;  // closed by the queued close request, whose result the caller gets
     DWORD m_jobId = 0;
     bool m_terminate = false;
     uint32_t m_bufferedBytes = 0;

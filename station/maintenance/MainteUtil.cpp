@@ -164,8 +164,8 @@ bool CheckSpoolEmptyAll(int* empty, int source)
             if (error == ERROR_INVALID_PRINTER_NAME) continue;
             return false;
         }
+        const kv::platform::SpoolerPrinter owned(spooler, printer);
         const bool queueEmpty = ZULUtilIsSpoolerQueueEmpty(printer);
-        spooler.ClosePrinter(printer);
         if (!queueEmpty) {
             ZUL_LOG_W(3, L"Spool Folder Not Empty [%s]", queue.c_str());
             *empty = 0;
@@ -345,6 +345,13 @@ int GetErrorHistoryFromMC(IMachineCtrlIF* machine, int kind, CMCVariant& result)
     if (code != 0) {
         ZUL_LOG(3, "%s Error : %d", name, code);
         return code;
+    }
+    // A printer whose history holds no entry answers every page without one: machine control
+    // then gives no table at all. That is an empty table, not a failure.
+    if (result.GetDataSize() == 0) {
+        result.SetTag(expected);
+        result.SetElements(static_cast<int>(kErrorHistoryEntrySize), 0);
+        return 0;
     }
     if (result.GetTag() != expected) {
         ZUL_LOG(3, "%s Error : %d : Tag=%u", name, -1003, static_cast<unsigned>(result.GetTag()));

@@ -123,16 +123,16 @@ LRESULT CSpoolFolderDlg::CheckFolderAccessByPrintManager(const CString& folder)
         ZUL_LOG(1, "Error : CreateFileMapping = %d", static_cast<int>(::GetLastError()));
         return 0;
     }
-    void* view = ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, kZULFolderCheckMappingSize);
+    kv::platform::UniqueView view(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, kZULFolderCheckMappingSize));
     if (!view) {
         ZUL_LOG(1, "ERROR : MapViewOfFile = %d", static_cast<int>(::GetLastError()));
         return 0;
     }
-    auto* text = static_cast<wchar_t*>(view);
+    auto* text = view.as<wchar_t>();
     std::wmemset(text, 0, kZULFolderCheckMappingSize / sizeof(wchar_t));
     const size_t length = folder.GetLength() < 260 ? static_cast<size_t>(folder.GetLength()) : 260;
     std::wmemcpy(text, static_cast<LPCWSTR>(folder), length);
-    ::UnmapViewOfFile(view);
+    view.reset();
     const HWND window = PrintManagerWindow();
     if (!window) return 1;  // without a print manager the folder counts as usable
     return ::SendMessageW(window, WM_ZUL_PM_CHECK_FOLDER, 0, 0);

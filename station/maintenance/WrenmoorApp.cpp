@@ -54,22 +54,20 @@ BOOL CWrenmoorApp::InitInstance()
 
 int CWrenmoorApp::ExitInstance()
 {
-    if (m_hLocalMutex) {
-        ::CloseHandle(m_hLocalMutex);
-        m_hLocalMutex = nullptr;
-    }
+    m_hLocalMutex.reset();
     QRM_ExitInstance();
     return CWinApp::ExitInstance();
 }
 
 BOOL CWrenmoorApp::IsExecuted()
 {
-    m_hLocalMutex = ::CreateMutexW(nullptr, FALSE, kWrenmoorMutexName);
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kWrenmoorMutexName);
     const DWORD error = ::GetLastError();
+    m_hLocalMutex.reset(mutex);
     ZUL_LOG(3, "CreateMutexW() m_hLocalMutex=0x%x, GetLastError()=%d",
-            static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_hLocalMutex)), static_cast<int>(error));
-    if (m_hLocalMutex && error == ERROR_ALREADY_EXISTS) return TRUE;
-    if (!m_hLocalMutex && error == ERROR_ACCESS_DENIED) return TRUE;
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(mutex)), static_cast<int>(error));
+    if (mutex && error == ERROR_ALREADY_EXISTS) return TRUE;
+    if (!mutex && error == ERROR_ACCESS_DENIED) return TRUE;
     return FALSE;
 }
 
@@ -80,13 +78,15 @@ void CWrenmoorApp::ParseCommandLine()
     int count = 0;
     if (m_lpCmdLine) {
         const std::wstring line = std::wstring(L"Wrenmoor.exe ") + m_lpCmdLine;
-        if (LPWSTR* argv = ::CommandLineToArgvW(line.c_str(), &count)) {
+        LPWSTR* argv = ::CommandLineToArgvW(line.c_str(), &count);
+        const kv::platform::UniqueLocal owned(argv);
+        if (argv)
             for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
-            ::LocalFree(argv);
-        }
-    } else if (LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
-        ::LocalFree(argv);
+    } else {
+        LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+        const kv::platform::UniqueLocal owned(argv);
+        if (argv)
+            for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
     }
     WrenmoorStartValues values;
     values.PrinterName = static_cast<LPCWSTR>(m_strPrinterName);

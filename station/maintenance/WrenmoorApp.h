@@ -4,6 +4,7 @@
 #pragma once
 
 #include "station/afx/afxwin.h"
+#include "platform/handles.h"
 
 // The single-instance mutex (logon-local), followed directly by the model name.
 constexpr wchar_t kWrenmoorMutexName[] = L"Local\\ZUL_Maintenance Local Mutex" L"KV470";
@@ -31,7 +32,7 @@ public:
     int m_nLCID = 0;
     int m_nDateFormat = 3;
     int m_nMeasureUnit = 2;
-    HANDLE m_hLocalMutex = nullptr;
+    kv::platform::UniqueHandle m_hLocalMutex;
 
     DECLARE_MESSAGE_MAP()
 };

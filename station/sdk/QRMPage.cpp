@@ -1,6 +1,7 @@
 #include "station/sdk/QRMPage.h"
 
 #include "platform/device_context.h"
+#include "platform/handles.h"
 #include "common/ZULLog.h"
 #include "station/sdk/QRMApplicationCall.h"
 #include "station/sdk/QRMDevmodeRules.h"
@@ -33,7 +34,7 @@ bool StartGdiplus()
 
 // A decoded image as a DIB section (24-bit), or null with the GDI+ status.
 struct Decoded {
-    HBITMAP bitmap = nullptr;
+    kv::platform::UniqueBitmap bitmap;
     int width = 0;
     int height = 0;
     int status = 0;
@@ -57,13 +58,13 @@ Decoded Decode(uint32_t kind, const std::wstring& path, IStream* stream)
         HBITMAP bitmap = nullptr;
         status = Gdiplus::DllExports::GdipCreateHBITMAPFromBitmap(image, &bitmap, 0xFFFFFFFF);
         if (status == Gdiplus::Ok) {
-            d.bitmap = bitmap;
+            d.bitmap.reset(bitmap);
             d.width = static_cast<int>(w);
             d.height = static_cast<int>(h);
         }
     }
     if (image != nullptr) Gdiplus::DllExports::GdipDisposeImage(image);
-    d.status = status == Gdiplus::Ok && d.bitmap == nullptr ? Gdiplus::GenericError : status;
+    d.status = status == Gdiplus::Ok && !d.bitmap ? Gdiplus::GenericError : status;
     return d;
 }
 
@@ -295,7 +296,7 @@ int CQRMPage::DoPrintForImageFile()
 int CQRMPage::DrawImage(HDC dc)
 {
     Decoded image = Decode(m_nKind, m_strPath, m_pStream);
-    if (image.bitmap == nullptr) {
+    if (!image.bitmap) {
         ZULLogCheckBailValue(__FILE__, __LINE__, "SUCCEEDED(nResultTmp)", image.status);
         return -202;
     }
@@ -309,14 +310,10 @@ int CQRMPage::DrawImage(HDC dc)
     BOOL copied = FALSE;
     DWORD lastError = 0;
     {
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ previous = source ? SelectObject(source, image.bitmap) : nullptr;
-        copied = source ? BitBlt(dc, left, top, image.width, image.height, source, 0, 0, SRCCOPY) : FALSE;
+        const kv::platform::UniqueDC source(CreateCompatibleDC(dc));
+        const kv::platform::SelectedObject selected(source.get(), image.bitmap.get());
+        copied = source ? BitBlt(dc, left, top, image.width, image.height, source.get(), 0, 0, SRCCOPY) : FALSE;
         lastError = GetLastError();
-        if (source) {
-            SelectObject(source, previous);
-            DeleteDC(source);
-        }
     }
     const std::wstring document = m_pDocument ? m_pDocument->GetDocumentName() : L"";
     const int n = static_cast<int>(NJobID()), j = static_cast<int>(ParentJobID()), id = static_cast<int>(GetPrintID());
@@ -337,7 +334,6 @@ int CQRMPage::DrawImage(HDC dc)
               L"SrcPt[%d,%d] / ImgSize[%d,%d] / bRet[%d] / ::GetLastError[%lu] [%ls]",
               n, j, document.c_str(), id, m_nCopy, m_nCopies, left, top, image.width, image.height, 0, 0, image.width,
               image.height, copied, lastError, PrinterName());
-    DeleteObject(image.bitmap);
     return result;
 }
 

@@ -94,10 +94,10 @@ BOOL CQRMSTMCounter::SetSTMSetting(bool mayRun)
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
     if (!spooler.OpenPrinter(&name[0], &printer, &defaults)) return FALSE;
+    const kv::platform::SpoolerPrinter owned(spooler, printer);
     DWORD value = mayRun ? 0 : 2;
     const DWORD rc = spooler.SetPrinterDataEx(printer, L"PrinterDriverData", L"STMSetting", REG_DWORD,
                                               reinterpret_cast<LPBYTE>(&value), sizeof(value));
-    spooler.ClosePrinter(printer);
     return rc == ERROR_SUCCESS;
 }
 

@@ -58,21 +58,23 @@ HMODULE TakeModule()
 
 CQRMThread::CQRMThread(std::function<void()> body)
 {
-    auto start = std::make_unique<Start>(Start{std::move(body), TakeModule()});
-    const HMODULE module = start->module;
-    m_handle = CreateThread(nullptr, 0, ThreadStart, start.get(), 0, &m_id);
-    if (m_handle == nullptr) {
+    kv::platform::UniqueModule module(TakeModule());
+    auto start = std::make_unique<Start>(Start{std::move(body), module.get()});
+    m_handle.reset(CreateThread(nullptr, 0, ThreadStart, start.get(), 0, &m_id));
+    if (!m_handle) {
         const DWORD error = GetLastError();
-        start.reset();
-        if (module != nullptr) FreeLibrary(module);
+        start.reset();  // the body goes before the module is let go
+        module.reset();
         m_id = 0;
         throw std::system_error(static_cast<int>(error), std::system_category(), "CreateThread");
     }
-    start.release();  // the thread owns it now
+    // The thread owns both now: it lets the module go as it ends (FreeLibraryAndExitThread).
+    static_cast<void>(start.release());
+    static_cast<void>(module.release());
 }
 
 CQRMThread::CQRMThread(CQRMThread&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_id(std::exchange(other.m_id, 0))
+    : m_handle(std::move(other.m_handle)), m_id(std::exchange(other.m_id, 0))
 {
 }
 
@@ -80,7 +82,7 @@ CQRMThread& CQRMThread::operator=(CQRMThread&& other) noexcept
 {
     if (this != &other) {
         detach();
-        m_handle = std::exchange(other.m_handle, nullptr);
+        m_handle = std::move(other.m_handle);
         m_id = std::exchange(other.m_id, 0);
     }
     return *this;
@@ -90,14 +92,13 @@ CQRMThread::~CQRMThread() { detach(); }
 
 void CQRMThread::join()
 {
-    if (m_handle == nullptr) return;
-    WaitForSingleObject(m_handle, INFINITE);
+    if (!m_handle) return;
+    WaitForSingleObject(m_handle.get(), INFINITE);
     detach();
 }
 
 void CQRMThread::detach()
 {
-    if (m_handle != nullptr) CloseHandle(m_handle);
-    m_handle = nullptr;
+    m_handle.reset();
     m_id = 0;
 }

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include "platform/handles.h"
+
 class CQRMThread {
 public:
     CQRMThread() = default;
@@ -23,18 +25,18 @@ public:
     CQRMThread& operator=(const CQRMThread&) = delete;
     ~CQRMThread();
 
-    bool joinable() const { return m_handle != nullptr; }
+    bool joinable() const { return static_cast<bool>(m_handle); }
     // Waits for the thread to end. Never called from the thread itself (see IsCurrent).
     void join();
     void detach();
     // Whether the caller is this thread.
-    bool IsCurrent() const { return m_handle != nullptr && m_id == GetCurrentThreadId(); }
+    bool IsCurrent() const { return m_handle && m_id == GetCurrentThreadId(); }
     DWORD Id() const { return m_id; }
 
     // The module a thread started now would hold (null in a program linking the SDK).
     static HMODULE HeldModule();
 
 private:
-    HANDLE m_handle = nullptr;
+    kv::platform::UniqueHandle m_handle;
     DWORD m_id = 0;
 };

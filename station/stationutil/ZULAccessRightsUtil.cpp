@@ -159,11 +159,7 @@ bool AddAccessRights(bool isFileSystemObject, const wchar_t* objectName, const w
         ZUL_ACCESS_LOG(L"OpenPrinter() failed. ");
         return false;
     }
-    struct Closer {
-        kv::platform::Spooler& spooler;
-        HANDLE printer;
-        ~Closer() { spooler.ClosePrinter(printer); }
-    } closer{spooler, raw};
+    const kv::platform::SpoolerPrinter owned(spooler, raw);
     DWORD needed = 0;
     if (spooler.GetPrinter(raw, 3, nullptr, 0, &needed)) return false;
     if (spooler.GetLastError() != ERROR_INSUFFICIENT_BUFFER) {

@@ -1,6 +1,8 @@
 #include "station/stationutil/ZULDataArchiver.h"
 
+#include "platform/clock.h"
 #include "platform/handles.h"
+#include "platform/launcher.h"
 #include "common/ZULErrors.h"
 #include "common/ZULLog.h"
 #include "common/ZULModulePath.h"
@@ -50,26 +52,46 @@ int CZULDataArchiver::GetArchiveEnginePath(std::wstring& out) {
     return result;
 }
 
+namespace {
+
+// The program of a command line (in quotes, or up to the first blank) and what follows it.
+void SplitProgram(const std::wstring& line, std::wstring& program, std::wstring& parameters) {
+    const size_t start = line.find_first_not_of(L" \t");
+    if (start == std::wstring::npos) return;
+    size_t rest = std::wstring::npos;
+    if (line[start] == L'"') {
+        const size_t close = line.find(L'"', start + 1);
+        program = line.substr(start + 1, close == std::wstring::npos ? std::wstring::npos : close - start - 1);
+        rest = close == std::wstring::npos ? line.size() : close + 1;
+    } else {
+        rest = line.find_first_of(L" \t", start);
+        program = line.substr(start, rest == std::wstring::npos ? std::wstring::npos : rest - start);
+    }
+    const size_t from = rest == std::wstring::npos ? std::wstring::npos : line.find_first_not_of(L" \t", rest);
+    if (from != std::wstring::npos) parameters = line.substr(from);
+}
+
+}  // namespace
+
 int CZULDataArchiver::ExecuteCommandLine(const std::wstring& in_strCommandLine) {
     if (in_strCommandLine.empty()) {
         ZUL_LOG_W(1, L"in_strCommandLine is empty (%d)", ZULERROR_PARAMETER);
         return ZULERROR_PARAMETER;
     }
-    std::wstring line = in_strCommandLine;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) ||
-        !process.hProcess) {
-        ZUL_LOG_W(1, L"CreateProcess [%s] (%d)", in_strCommandLine.c_str(), static_cast<int>(::GetLastError()));
+    // A hidden start through the launcher seam; its end is waited for on the clock seam.
+    kv::platform::LaunchRequest request;
+    SplitProgram(in_strCommandLine, request.file, request.parameters);
+    request.show = SW_HIDE;
+    DWORD error = 0;
+    const kv::platform::UniqueHandle process =
+        request.file.empty() ? kv::platform::UniqueHandle() : kv::platform::Launch(request, &error);
+    if (!process) {
+        ZUL_LOG_W(1, L"CreateProcess [%s] (%d)", in_strCommandLine.c_str(), static_cast<int>(error));
         return ZULERROR_EXTERNAL_PROGRAM;
     }
-    kv::platform::UniqueHandle processHandle(process.hProcess), threadHandle(process.hThread);
-    ::WaitForSingleObject(processHandle.get(), INFINITE);
+    kv::platform::WaitForObject(process.get(), INFINITE);
     DWORD exitCode = 0;
-    if (!::GetExitCodeProcess(processHandle.get(), &exitCode) || exitCode != 0) {
+    if (!::GetExitCodeProcess(process.get(), &exitCode) || exitCode != 0) {
         // An archive that was not made or not extracted is a failure: callers delete what they
         // packed, or use what they unpacked, only on success.
         ZUL_LOG_W(1, L"ExitCode (%d) [%s]", static_cast<int>(exitCode), in_strCommandLine.c_str());

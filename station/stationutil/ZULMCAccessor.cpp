@@ -28,10 +28,10 @@ CMCAccessor::CMCAccessor() {
     // By full path: a bare name would take the first Dunmere.dll of the search path (the
     // current folder among them).
     wchar_t path[MAX_PATH + 16] = {};
-    if (LibraryPath(path, MAX_PATH + 16)) m_hLibrary = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (LibraryPath(path, MAX_PATH + 16)) m_hLibrary.reset(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (m_hLibrary) {
-        m_pfnCreateInstance = reinterpret_cast<CreateInstanceFn>(GetProcAddress(m_hLibrary, "MC_CreateInstance"));
-        m_pfnDeleteInstance = reinterpret_cast<DeleteInstanceFn>(GetProcAddress(m_hLibrary, "MC_DeleteInstance"));
+        m_pfnCreateInstance = reinterpret_cast<CreateInstanceFn>(GetProcAddress(m_hLibrary.get(), "MC_CreateInstance"));
+        m_pfnDeleteInstance = reinterpret_cast<DeleteInstanceFn>(GetProcAddress(m_hLibrary.get(), "MC_DeleteInstance"));
     } else {
         ZUL_LOG(1, "Failed to Load Library.");
     }
@@ -41,7 +41,7 @@ CMCAccessor::CMCAccessor() {
 CMCAccessor::~CMCAccessor() {
     ZUL_LOG(3, "in");
     DeleteInstance();
-    if (m_hLibrary != nullptr && m_hLibrary != INVALID_HANDLE_VALUE) FreeLibrary(m_hLibrary);
+    m_hLibrary.reset();
     ZUL_LOG(3, "out");
 }
 

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "platform/handles.h"
+
 #include <cstdint>
 
 class CMCVariant;
@@ -48,7 +50,7 @@ private:
     void DeleteInstance();
 
     IMachineCtrlIF* m_pIMCIF = nullptr;
-    HMODULE m_hLibrary = nullptr;
+    kv::platform::UniqueModule m_hLibrary;
     CreateInstanceFn m_pfnCreateInstance = nullptr;
     DeleteInstanceFn m_pfnDeleteInstance = nullptr;
 };

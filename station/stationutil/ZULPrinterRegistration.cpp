@@ -503,14 +503,16 @@ bool AddPrinterExQueue(const wchar_t* name, const wchar_t* port, const ZULQueueL
     // The print processor's default datatype, named: a spooler may refuse a queue without one.
     info.pDatatype = const_cast<LPWSTR>(L"RAW");
     auto& spooler = kv::platform::CurrentSpooler();
-    const HANDLE added = spooler.AddPrinter(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    if (added == nullptr) {
-        const DWORD error = spooler.GetLastError();
-        ZUL_LOG_W(1, L"AddPrinter [%s](%d)", name, static_cast<int>(error));
-        SetLastError(error);
-        return false;
+    {
+        // The new queue's handle is needed no further: it is closed as this block ends.
+        const kv::platform::SpoolerPrinter added(spooler, spooler.AddPrinter(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+        if (!added) {
+            const DWORD error = spooler.GetLastError();
+            ZUL_LOG_W(1, L"AddPrinter [%s](%d)", name, static_cast<int>(error));
+            SetLastError(error);
+            return false;
+        }
     }
-    spooler.ClosePrinter(added);
     // A later step failing leaves no half-made queue behind (without rights, "PnPData" or the
     // standard queue's attributes it would be taken for a finished one by the next pass).
     auto abandon = [&](DWORD error) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/windriver/PngWriter.h"
+#include "tools/kit/PngWriter.h"
 
 namespace kv::uidriver {
 

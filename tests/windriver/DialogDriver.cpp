@@ -1,6 +1,6 @@
 #include "tests/windriver/DialogDriver.h"
 
-#include "tests/windriver/PngWriter.h"
+#include "tools/kit/PngWriter.h"
 #include "station/afx/AfxTemporary.h"
 #include "platform/handles.h"
 

@@ -23,14 +23,6 @@ F Export(HMODULE module, const char* name)
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-struct Module {
-    HMODULE handle = nullptr;
-    ~Module()
-    {
-        if (handle) FreeLibrary(handle);
-    }
-};
-
 }  // namespace
 
 std::wstring DriverDataFolder()
@@ -229,20 +221,19 @@ bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue,
 bool DriverDevmode(const std::wstring& path, const std::wstring& queue, Bytes& devmode, std::string* error)
 {
     devmode.clear();
-    Module module;
-    module.handle = LoadLibraryW(path.c_str());
-    if (!module.handle) {
+    const kv::platform::UniqueModule module(LoadLibraryW(path.c_str()));
+    if (!module) {
         *error = "cannot load " + Narrow(path) + " (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    if (GetProcAddress(module.handle, "YotStandInReset") != nullptr) {
+    if (GetProcAddress(module.get(), "YotStandInReset") != nullptr) {
         *error = Narrow(path) + " is the printer-information test double, not the driver's settings module";
         return false;
     }
-    auto create = Export<PFN_YOT_CreateInstance>(module.handle, "YOT_CreateInstance");
-    auto bind = Export<PFN_YOT_PrinterSpecifiesW>(module.handle, "YOT_PrinterSpecifiesW");
-    auto get = Export<PFN_YOT_GetDevModeW>(module.handle, "YOT_GetDevModeW");
-    auto dispose = Export<PFN_YOT_DisposeInstance>(module.handle, "YOT_DisposeInstance");
+    auto create = Export<PFN_YOT_CreateInstance>(module.get(), "YOT_CreateInstance");
+    auto bind = Export<PFN_YOT_PrinterSpecifiesW>(module.get(), "YOT_PrinterSpecifiesW");
+    auto get = Export<PFN_YOT_GetDevModeW>(module.get(), "YOT_GetDevModeW");
+    auto dispose = Export<PFN_YOT_DisposeInstance>(module.get(), "YOT_DisposeInstance");
     if (!create || !bind || !get || !dispose) {
         *error = Narrow(path) + " lacks the settings API's instance functions";
         return false;

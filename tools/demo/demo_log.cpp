@@ -56,32 +56,34 @@ bool DebugLog::Flush(DWORD timeoutMs)
     if (!m_reader.Running()) return false;
     // The reader serves records one at a time, in order: once a mark written now has come in,
     // every record written before it has been taken too.
-    HANDLE mutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kvlayers::kLogMutexName);
-    HANDLE ready = OpenEventW(EVENT_ALL_ACCESS, FALSE, kvlayers::kLogBufferReadyName);
-    HANDLE data = OpenEventW(EVENT_ALL_ACCESS, FALSE, kvlayers::kLogDataReadyName);
-    HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, kvlayers::kLogBufferName);
-    void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, kvlayers::kLogRecordSize) : nullptr;
+    using kv::platform::UniqueHandle;
     bool written = false;
-    if (mutex && ready && data && view) {
-        const DWORD got = WaitForSingleObject(mutex, timeoutMs);
-        if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED) {
-            if (WaitForSingleObject(ready, timeoutMs) == WAIT_OBJECT_0) {
-                auto* record = static_cast<unsigned char*>(view);
-                std::memset(record, 0, kvlayers::kLogRecordSize);
-                record[0] = 3;
-                const DWORD pid = GetCurrentProcessId(), tid = GetCurrentThreadId();
-                std::memcpy(record + 1, &pid, 4);
-                std::memcpy(record + 5, &tid, 4);
-                std::memcpy(record + kvlayers::kLogTextOffset, kEndMark, sizeof(kEndMark));
-                SetEvent(data);
-                written = true;
+    {
+        // Declared in the order they are made, so that the view goes first and the mutex last.
+        const UniqueHandle mutex(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kvlayers::kLogMutexName));
+        const UniqueHandle ready(OpenEventW(EVENT_ALL_ACCESS, FALSE, kvlayers::kLogBufferReadyName));
+        const UniqueHandle data(OpenEventW(EVENT_ALL_ACCESS, FALSE, kvlayers::kLogDataReadyName));
+        const UniqueHandle mapping(OpenFileMappingW(FILE_MAP_WRITE, FALSE, kvlayers::kLogBufferName));
+        const kv::platform::UniqueView view(
+            mapping ? MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, kvlayers::kLogRecordSize) : nullptr);
+        if (mutex && ready && data && view) {
+            const DWORD got = WaitForSingleObject(mutex.get(), timeoutMs);
+            if (got == WAIT_OBJECT_0 || got == WAIT_ABANDONED) {
+                if (WaitForSingleObject(ready.get(), timeoutMs) == WAIT_OBJECT_0) {
+                    auto* record = view.as<unsigned char>();
+                    std::memset(record, 0, kvlayers::kLogRecordSize);
+                    record[0] = 3;
+                    const DWORD pid = GetCurrentProcessId(), tid = GetCurrentThreadId();
+                    std::memcpy(record + 1, &pid, 4);
+                    std::memcpy(record + 5, &tid, 4);
+                    std::memcpy(record + kvlayers::kLogTextOffset, kEndMark, sizeof(kEndMark));
+                    SetEvent(data.get());
+                    written = true;
+                }
+                ReleaseMutex(mutex.get());
             }
-            ReleaseMutex(mutex);
         }
     }
-    if (view) UnmapViewOfFile(view);
-    for (HANDLE h : {mapping, data, ready, mutex})
-        if (h) CloseHandle(h);
     if (!written) return false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

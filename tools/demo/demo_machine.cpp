@@ -117,21 +117,18 @@ private:
 
 MachineControl::MachineControl() = default;
 
-MachineControl::~MachineControl()
-{
-    if (m_module) FreeLibrary(m_module);
-}
+MachineControl::~MachineControl() = default;
 
 bool MachineControl::Load(std::string* error)
 {
-    m_module = LoadLibraryW(L"Dunmere.dll");
+    m_module.reset(LoadLibraryW(L"Dunmere.dll"));
     if (!m_module) {
         *error = "cannot load Dunmere.dll (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     m_api = std::make_unique<Api>();
     auto bind = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(reinterpret_cast<void*>(GetProcAddress(m_module, name)));
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(reinterpret_cast<void*>(GetProcAddress(m_module.get(), name)));
         if (!fn) *error = std::string("Dunmere.dll does not export ") + name;
         return fn != nullptr;
     };

@@ -6,9 +6,9 @@
 #include "tools/demo/demo_monitor.h"
 
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
-#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "tests/windriver/PngWriter.h"
+#include "tools/kit/PngWriter.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/kv470emu_control.h"
 #include "platform/emulated_forms.h"
@@ -39,23 +39,23 @@ uint32_t MonitorMapping(const std::wstring& queue) {
         if (c == L'\\') c = L'/';
     kv::platform::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
     if (!mapping) return 0xFFFFFFFFu;
-    void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 4);
-    const uint32_t value = view != nullptr ? *static_cast<const uint32_t*>(view) : 0xFFFFFFFEu;
-    if (view != nullptr) UnmapViewOfFile(view);
-    return value;
+    const kv::platform::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 4));
+    return view ? *view.as<const uint32_t>() : 0xFFFFFFFEu;
 }
 
 // The whole screen as a PNG.
 bool WriteScreen(const std::wstring& path) {
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     if (w <= 0 || h <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr) return false;
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    const BOOL copied = BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
+    const auto screen = kv::platform::UniqueWindowDC::Get(nullptr);
+    if (!screen) return false;
+    const kv::platform::UniqueDC memory(CreateCompatibleDC(screen.get()));
+    const kv::platform::UniqueBitmap bitmap(CreateCompatibleBitmap(screen.get(), w, h));
+    BOOL copied = FALSE;
+    {
+        const kv::platform::SelectedObject selected(memory.get(), bitmap.get());
+        copied = BitBlt(memory.get(), 0, 0, w, h, screen.get(), 0, 0, SRCCOPY);
+    }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = w;
@@ -64,10 +64,7 @@ bool WriteScreen(const std::wstring& path) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     std::vector<uint8_t> bgrx(static_cast<size_t>(w) * h * 4);
-    const int lines = copied ? GetDIBits(memory, bitmap, 0, h, bgrx.data(), &info, DIB_RGB_COLORS) : 0;
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    const int lines = copied ? GetDIBits(memory.get(), bitmap.get(), 0, h, bgrx.data(), &info, DIB_RGB_COLORS) : 0;
     if (lines != h) return false;
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
@@ -91,9 +88,10 @@ std::wstring FreeClockEnvironment(const std::wstring& control) {
 // The queue on a printer port: a file port ("FILE:") gives the monitor's file-port form, which
 // hands the job to the status module and ends at once.
 bool SetPrinterPort(const std::wstring& queue, const wchar_t* port) {
-    HANDLE h = nullptr;
+    kv::platform::UniquePrinter printer;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(const_cast<LPWSTR>(queue.c_str()), &h, &defaults)) return false;
+    if (!OpenPrinterW(const_cast<LPWSTR>(queue.c_str()), printer.put(), &defaults)) return false;
+    const HANDLE h = printer.get();
     DWORD needed = 0;
     GetPrinterW(h, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(needed > 0 ? needed : 1);
@@ -104,7 +102,6 @@ bool SetPrinterPort(const std::wstring& queue, const wchar_t* port) {
         p2->pSecurityDescriptor = nullptr;
         ok = SetPrinterW(h, 2, info.data(), 0) != FALSE;
     }
-    ClosePrinter(h);
     return ok;
 }
 
@@ -253,7 +250,7 @@ bool WatchJobWithMonitor(const std::wstring& queue, const std::string& printer, 
         *error = "the monitor cannot be started: " + Narrow(line);
         return false;
     }
-    CloseHandle(pi.hThread);
+    const kv::platform::UniqueHandle thread(pi.hThread);
     kv::platform::UniqueHandle process(pi.hProcess);
     struct Closer {
         HANDLE process;

@@ -2,7 +2,7 @@
 
 #include "driver/statusmonitor/interface/TellvaneApi.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 
 #include <atomic>
 #include <thread>
@@ -57,14 +57,15 @@ bool ShowInkPackagePopUp(HMODULE tellvane, const std::wstring& printer, const st
         return false;
     }
     const std::wstring icjp = std::wstring(target) + L"\\IC_JP";
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, (icjp + L"\\PopupInk01").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
-        *error = "the ink's key cannot be made";
-        return false;
+    {
+        kv::platform::UniqueHKey key;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, (icjp + L"\\PopupInk01").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            key.put(), nullptr) != ERROR_SUCCESS) {
+            *error = "the ink's key cannot be made";
+            return false;
+        }
+        RegSetValueExW(key.get(), L"Color", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"BK"), 3 * sizeof(wchar_t));
     }
-    RegSetValueExW(key, L"Color", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"BK"), 3 * sizeof(wchar_t));
-    RegCloseKey(key);
     struct Remove {
         std::wstring path;
         ~Remove() { RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()); }

@@ -82,11 +82,7 @@ F Ordinal(HMODULE module, int ordinal)
 
 }  // namespace
 
-PagePrinter::~PagePrinter()
-{
-    for (HMODULE m : {m_radwell, m_pembury, m_thornbury})
-        if (m) FreeLibrary(m);
-}
+PagePrinter::~PagePrinter() = default;
 
 bool PagePrinter::Load(std::string* error)
 {
@@ -94,9 +90,9 @@ bool PagePrinter::Load(std::string* error)
     const wchar_t* pembury = x64 ? L"Pembury.dll" : L"Pembury32.dll";
     const wchar_t* thornbury = x64 ? L"Thornbury.dll" : L"Thornbury32.dll";
     const wchar_t* radwell = x64 ? L"Radwell.dll" : L"Radwell32.dll";
-    m_pembury = LoadLibraryW(pembury);
-    m_thornbury = LoadLibraryExW(thornbury, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    m_radwell = LoadLibraryW(radwell);
+    m_pembury.reset(LoadLibraryW(pembury));
+    m_thornbury.reset(LoadLibraryExW(thornbury, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    m_radwell.reset(LoadLibraryW(radwell));
     if (!m_pembury || !m_thornbury || !m_radwell) {
         *error = "cannot load " + Narrow(!m_pembury ? pembury : !m_thornbury ? thornbury : radwell) + " (error " +
                  std::to_string(GetLastError()) + ")";
@@ -143,12 +139,12 @@ bool PagePrinter::Print(const PageSettings& s, PageJob& job, const Say& say, std
 
 bool PagePrinter::Halftone(const PageSettings& s, DotPage& page, const Say& say, std::string* error)
 {
-    auto init = Ordinal<ZamhInitFn>(m_pembury, 1);
-    auto end = Ordinal<ZamhEndFn>(m_pembury, 2);
-    auto halftone = Ordinal<HalftoneFn>(m_pembury, 3);
-    auto pageEnd = Ordinal<HalftonePageEndFn>(m_pembury, 4);
-    auto order = Ordinal<HalftoneOutColorOrderFn>(m_pembury, 6);
-    auto count = Ordinal<HalftoneOutColorNumFn>(m_pembury, 7);
+    auto init = Ordinal<ZamhInitFn>(m_pembury.get(), 1);
+    auto end = Ordinal<ZamhEndFn>(m_pembury.get(), 2);
+    auto halftone = Ordinal<HalftoneFn>(m_pembury.get(), 3);
+    auto pageEnd = Ordinal<HalftonePageEndFn>(m_pembury.get(), 4);
+    auto order = Ordinal<HalftoneOutColorOrderFn>(m_pembury.get(), 6);
+    auto count = Ordinal<HalftoneOutColorNumFn>(m_pembury.get(), 7);
     if (!init || !end || !halftone || !pageEnd || !order || !count) {
         *error = "Pembury lacks one of its exports (ordinals 1, 2, 3, 4, 6, 7)";
         return false;
@@ -169,7 +165,7 @@ bool PagePrinter::Halftone(const PageSettings& s, DotPage& page, const Say& say,
     param.mode = 0;
     param.plane = &plane;
     param.ink = &ink;
-    param.tables = m_thornbury;
+    param.tables = m_thornbury.get();
 
     const int planes = count(static_cast<std::int32_t>(s.inkSet));
     std::uint8_t codes[16] = {};
@@ -234,7 +230,7 @@ bool PagePrinter::Halftone(const PageSettings& s, DotPage& page, const Say& say,
 bool PagePrinter::ReadMode(const PageSettings& s, ModeFacts& facts, std::string* error)
 {
     OutputSink unused;
-    const IracCallbacks cb = Callbacks(&unused, m_thornbury);
+    const IracCallbacks cb = Callbacks(&unused, m_thornbury.get());
     kv::raster::CbMemory memory;
     memory.callbacks = &cb;
     kv::raster::IracModeRecord* record = nullptr;
@@ -257,19 +253,19 @@ bool PagePrinter::ReadMode(const PageSettings& s, ModeFacts& facts, std::string*
 
 bool PagePrinter::LayPasses(const PageSettings& s, PageJob& job, const Say& say, std::string* error)
 {
-    auto startJob = Ordinal<decltype(&IRAC_StartJob)>(m_radwell, 501);
-    auto endJob = Ordinal<decltype(&IRAC_EndJob)>(m_radwell, 502);
-    auto startPage = Ordinal<decltype(&IRAC_StartPage)>(m_radwell, 503);
-    auto endPage = Ordinal<decltype(&IRAC_EndPage)>(m_radwell, 504);
-    auto drawData = Ordinal<decltype(&IRAC_DrawData)>(m_radwell, 505);
-    auto abortJob = Ordinal<decltype(&IRAC_AbortJob)>(m_radwell, 507);
+    auto startJob = Ordinal<decltype(&IRAC_StartJob)>(m_radwell.get(), 501);
+    auto endJob = Ordinal<decltype(&IRAC_EndJob)>(m_radwell.get(), 502);
+    auto startPage = Ordinal<decltype(&IRAC_StartPage)>(m_radwell.get(), 503);
+    auto endPage = Ordinal<decltype(&IRAC_EndPage)>(m_radwell.get(), 504);
+    auto drawData = Ordinal<decltype(&IRAC_DrawData)>(m_radwell.get(), 505);
+    auto abortJob = Ordinal<decltype(&IRAC_AbortJob)>(m_radwell.get(), 507);
     if (!startJob || !endJob || !startPage || !endPage || !drawData || !abortJob) {
         *error = "Radwell lacks one of its exports (ordinals 501 to 505, 507)";
         return false;
     }
     DotPage& page = job.page;
     OutputSink sink;
-    const IracCallbacks cb = Callbacks(&sink, m_thornbury);
+    const IracCallbacks cb = Callbacks(&sink, m_thornbury.get());
     const IracJobParam jp{s.modeKey, 3};
     const IracSizeParam size{page.lineBytes, page.lines, static_cast<int16_t>(page.planes), 0};
     const IracOptionParam options{};

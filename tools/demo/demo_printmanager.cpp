@@ -170,7 +170,7 @@ kv::platform::UniqueHandle StartOnFreeClock(std::wstring commandLine, const std:
     if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, &block[0], nullptr,
                         &si, &pi))
         return kv::platform::UniqueHandle();
-    CloseHandle(pi.hThread);
+    const kv::platform::UniqueHandle thread(pi.hThread);  // not needed: closed on return
     *pid = pi.dwProcessId;
     return kv::platform::UniqueHandle(pi.hProcess);
 }

@@ -1,7 +1,7 @@
 #include "tools/demo/demo_steps.h"
 
 #include "layers/rendering/selby_harness.h"
-#include "driver/gd/bandout/tests/real_job_blocks.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "tools/demo/demo_jobcontrol.h"
 #include "tools/demo/demo_monitor.h"
 #include "tools/demo/demo_printmanager.h"

@@ -78,15 +78,15 @@ bool InstallForSdk(const std::wstring& queue, const std::wstring& settingsModule
         return false;
     const std::wstring table = in.suiteFolder + L"ErrorTable_EN.ini";
     if (!Put(table, errors, error)) return false;
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, ZULErrorTableKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+    kv::platform::UniqueHKey key;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, ZULErrorTableKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(),
                         nullptr) != ERROR_SUCCESS) {
         *error = "cannot create the registry key of the error table";
         return false;
     }
-    const LONG set = RegSetValueExW(key, L"ErrorTable_EN", 0, REG_SZ, reinterpret_cast<const BYTE*>(table.c_str()),
+    const LONG set = RegSetValueExW(key.get(), L"ErrorTable_EN", 0, REG_SZ, reinterpret_cast<const BYTE*>(table.c_str()),
                                     static_cast<DWORD>((table.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
+    key.reset();
     if (set != ERROR_SUCCESS) {
         *error = "cannot set the error table's registry value";
         return false;
@@ -276,15 +276,7 @@ bool WaitFor(Done done, int seconds, const Say& say)
     return false;
 }
 
-struct Library {
-    HMODULE module = nullptr;
-    ~Library()
-    {
-        if (module) FreeLibrary(module);
-    }
-};
-
-bool ClientSteps(Library& library, const Api& api, const std::wstring& queue, const PageSettings& page,
+bool ClientSteps(kv::platform::UniqueModule& library, const Api& api, const std::wstring& queue, const PageSettings& page,
                  const Bytes& rgbx, const Bytes& driverDevmode, SdkRun& run, const Say& say, std::string* error)
 {
     // 1. The library and the registered printers.
@@ -416,8 +408,7 @@ bool ClientSteps(Library& library, const Api& api, const std::wstring& queue, co
     handle = nullptr;
     run.exitResult = api.exit();
     say(Call("QRM_ClosePrinter", run.closeResult) + "; " + Call("QRM_ExitInstance", run.exitResult));
-    FreeLibrary(library.module);
-    library.module = nullptr;
+    library.reset();
     for (int i = 0; i < 2000 && GetModuleHandleW(L"Ashgrove.dll") != nullptr; ++i) Sleep(1);
     run.unloaded = GetModuleHandleW(L"Ashgrove.dll") == nullptr;
     say(std::string("Ashgrove.dll ") + (run.unloaded ? "unloaded" : "still loaded") + " after FreeLibrary");
@@ -512,15 +503,14 @@ bool RunSdkClient(const std::wstring& queue, const std::string& printer, const P
         std::to_string(page.lines) + "; the emulated platform's clock is stepped, the client moves it half a second "
         "at a time while it waits");
 
-    Library library;
-    library.module = LoadLibraryW(L"Ashgrove.dll");
-    if (!library.module) {
+    kv::platform::UniqueModule library(LoadLibraryW(L"Ashgrove.dll"));
+    if (!library) {
         *error = "cannot load Ashgrove.dll (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     Api api;
-    if (!api.Load(library.module, error)) return false;
-    if (!GetProcAddress(library.module, QRM_CANCEL_PREPARE_PRINT_EXPORT)) {
+    if (!api.Load(library.get(), error)) return false;
+    if (!GetProcAddress(library.get(), QRM_CANCEL_PREPARE_PRINT_EXPORT)) {
         *error = "Ashgrove.dll does not export " QRM_CANCEL_PREPARE_PRINT_EXPORT;
         return false;
     }

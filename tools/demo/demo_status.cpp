@@ -116,8 +116,9 @@ std::string Hex(const BYTE* bytes, int n) {
 // The row of the model's status-information table for the status number: the title and message
 // string ids.
 void FindStatusTexts(const std::wstring& fennick, StatusRun& run) {
-    HMODULE module = LoadLibraryExW(fennick.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (module == nullptr) return;
+    const kv::platform::UniqueModule owned(LoadLibraryExW(fennick.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!owned) return;
+    const HMODULE module = owned.get();
     using GetTable = int(WINAPI*)(void*, uint32_t*, uint32_t*);
     const auto get = reinterpret_cast<GetTable>(reinterpret_cast<void*>(GetProcAddress(module, "GetStatusInfo")));
     uint32_t bytes = 0, rows = 0;
@@ -133,7 +134,6 @@ void FindStatusTexts(const std::wstring& fennick, StatusRun& run) {
             }
         }
     }
-    FreeLibrary(module);
 }
 
 }  // namespace
@@ -162,10 +162,7 @@ bool ReadStatusThroughTellvane(const std::wstring& queueName, StatusRun& run, co
         *error = "Tellvane cannot be loaded from " + Narrow(ProgramFolder() + kTellvane);
         return false;
     }
-    struct Unloader {
-        HMODULE module;
-        ~Unloader() { FreeLibrary(module); }
-    } unloader{tellvane};
+    const kv::platform::UniqueModule unloader(tellvane);
     say(Narrow(kTellvane) + " loaded by path; its exports bound by name");
 
     // The status getter, as the driver's configuration module asks it.
@@ -220,12 +217,11 @@ bool ReadStatusThroughTellvane(const std::wstring& queueName, StatusRun& run, co
         return false;
     }
     // The texts of the row, from the status monitor's UI resource module.
-    HMODULE texts = LoadLibraryExW((ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     wchar_t title[128] = {}, message[512] = {};
-    if (texts != nullptr) {
-        LoadStringW(texts, static_cast<UINT>(run.titleId), title, 128);
-        LoadStringW(texts, static_cast<UINT>(run.messageId), message, 512);
-        FreeLibrary(texts);
+    if (const kv::platform::UniqueModule texts{
+            LoadLibraryExW((ProgramFolder() + L"KV470STMUI.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)}) {
+        LoadStringW(texts.get(), static_cast<UINT>(run.titleId), title, 128);
+        LoadStringW(texts.get(), static_cast<UINT>(run.messageId), message, 512);
     }
     run.title = Narrow(title);
     run.message = Narrow(message);

@@ -208,7 +208,7 @@ public:
 
 private:
     struct Api;
-    HMODULE m_module = nullptr;
+    kv::platform::UniqueModule m_module;
     std::unique_ptr<Api> m_api;
 };
 
@@ -284,9 +284,10 @@ private:
     bool LayPasses(const PageSettings& s, PageJob& job, const Say& say, std::string* error);
     bool ReadMode(const PageSettings& s, ModeFacts& facts, std::string* error);
 
-    HMODULE m_pembury = nullptr;
-    HMODULE m_thornbury = nullptr;
-    HMODULE m_radwell = nullptr;
+    // In this order so that they are freed as radwell, pembury, thornbury (the tables last).
+    kv::platform::UniqueModule m_thornbury;
+    kv::platform::UniqueModule m_pembury;
+    kv::platform::UniqueModule m_radwell;
 };
 
 // ---- What the printer received ------------------------------------------------------------

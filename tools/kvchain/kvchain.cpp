@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/gd/bandout/tests/real_job_blocks.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "layers/rendering/ppm_image.h"
 
 #ifdef _WIN32
@@ -36,7 +36,7 @@
 #include <sys/resource.h>
 
 #include "driver/gd/bandout/band_job.h"
-#include "driver/gd/bandout/tests/test_platform.h"
+#include "driver/gd/bandout/kit/test_platform.h"
 #endif
 
 namespace {

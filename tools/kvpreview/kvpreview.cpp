@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/windriver/PngWriter.h"
+#include "tools/kit/PngWriter.h"
 #include "platform/handles.h"
 #include "tools/kvpreview/preview_job.h"
 

@@ -7,36 +7,30 @@
 #undef FreeModule
 #undef ReportEvent
 
-#include <memory>
 #include <vector>
 
 #include "driver/gd/bandout/band_platform.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
+#include "platform/handles.h"
 
 namespace kv::bandout {
 
 namespace {
 
-struct KeyCloser {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
-struct HandleCloser {
-    void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
+using kv::platform::UniqueHKey;
 
-Key OpenKey(const char* subkey)
+UniqueHKey OpenKey(const char* subkey)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return Key();
-    return Key(key);
+    UniqueHKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS) return UniqueHKey();
+    return key;
 }
 
 class WinPlatform final : public BandPlatform {
 public:
     void* LoadModule(const char* path) override { return LoadLibraryA(path); }
+    // The platform's close of what LoadModule gave (band output holds modules as void*).
     void FreeModule(void* module) override { FreeLibrary(static_cast<HMODULE>(module)); }
     void* Entry(void* module, int ordinal) override
     {
@@ -74,7 +68,7 @@ public:
     }
     bool ReadRegistryDword(const char* subkey, const char* name, std::uint32_t* value) override
     {
-        const Key key = OpenKey(subkey);
+        const UniqueHKey key = OpenKey(subkey);
         if (!key) return false;
         DWORD type = 0, size = sizeof(DWORD), v = 0;
         if (RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) != ERROR_SUCCESS ||
@@ -85,7 +79,7 @@ public:
     }
     int ReadRegistryString(const char* subkey, const char* name, char* buffer, std::size_t capacity) override
     {
-        const Key key = OpenKey(subkey);
+        const UniqueHKey key = OpenKey(subkey);
         if (!key) return -1;
         DWORD type = 0, size = static_cast<DWORD>(capacity);
         const LONG rc = RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
@@ -96,12 +90,9 @@ public:
     }
     bool ReadFile(const char* path, std::vector<std::uint8_t>* bytes) override
     {
-        FileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
-        if (file.get() == INVALID_HANDLE_VALUE) {
-            file.release();
-            return false;
-        }
+        const kv::platform::UniqueHandle file(
+            CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
         LARGE_INTEGER size;
         if (!GetFileSizeEx(file.get(), &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF) return false;
         bytes->assign(static_cast<std::size_t>(size.QuadPart), 0);

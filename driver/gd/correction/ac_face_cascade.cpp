@@ -95,6 +95,11 @@ std::int32_t EvalStage(const AcCascadeScratch* s, int stage, const std::int32_t*
   return pass;
 }
 
+// The views of a mask a stage is evaluated for (bits 0-3).
+inline std::uint32_t LiveViews(std::int32_t mask) {
+  return static_cast<std::uint32_t>((mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + ((mask >> 3) & 1));
+}
+
 std::int64_t IntSqrt64(std::int64_t v) {
   // floor(sqrt(v)) by the search the window evaluation describes, for 0 <= v < 2^32.
   std::int64_t r = v < 16384 ? 64 : 192;
@@ -214,6 +219,7 @@ std::int32_t AcEvalWindow(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t 
   std::int32_t mask = views;
   for (int st = s.firstStage; st < s.mandatoryEnd; ++st) {
     if (!s.stageScaled[st]) ScaleStage(&s, st);
+    c->scaleWork += static_cast<std::uint64_t>(s.cascade->stageSizes[st]) * LiveViews(mask);
     mask = EvalStage(&s, st, sum, stride, mask, sigma);
     if (mask == 0) return -1;
   }
@@ -223,6 +229,7 @@ std::int32_t AcEvalWindow(AcDetectorConfig* c, AcScanContext* ctx, std::int32_t 
   std::int32_t last = mask;
   for (int st = s.mandatoryEnd; st < s.stageEnd; ++st) {
     if (!s.stageScaled[st]) ScaleStage(&s, st);
+    c->scaleWork += static_cast<std::uint64_t>(s.cascade->stageSizes[st]) * LiveViews(last);
     const std::int32_t m2 = EvalStage(&s, st, sum, stride, last, sigma);
     if (m2 == 0) break;
     last = m2;

@@ -56,6 +56,9 @@ struct AcDetectorConfig {
   AcDetection store[35] = {};
   std::int32_t storeCount = 0;
   std::vector<AcKnownRegion> known;
+  // Weak classifiers evaluated in the scale being scanned (each once per view it ran for): a
+  // scale stops taking rows once this passes its share of the region (AcScanScales).
+  std::uint64_t scaleWork = 0;
 };
 
 struct AcFaceDetector {
@@ -80,6 +83,12 @@ struct AcScanContext {
   std::int32_t confidence = 0;
   const AcIntegral* integral = nullptr;  // stride = its width
 };
+
+// The weak classifiers one scale of a scan may evaluate per cell of its region (each once per
+// view it runs for). A photograph's scales use at most about 35 (the scene sample of a portrait,
+// every view, both cascades); a picture whose windows keep passing the cascade's stages
+// everywhere would use thousands, and its scan stops taking rows at this share.
+inline constexpr std::uint64_t kAcScaleWorkPerCell = 256;
 
 // Cascade (ac_face_cascade.cpp).
 std::int32_t AcBuildCascade(AcDetectorConfig* c, const AcCascadeData* cascade);

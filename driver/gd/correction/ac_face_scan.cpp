@@ -264,7 +264,12 @@ std::int32_t AcScanScales(AcDetectorConfig* c, AcScanContext* ctx) {
     found = 0;
     c->maskMap.assign(static_cast<std::size_t>(stride), 0);
     int rowNumber = 0;
+    c->scaleWork = 0;
+    const std::uint64_t budget = kAcScaleWorkPerCell * static_cast<std::uint64_t>(stride * rows);
     for (std::int32_t y = firstRow; y < rows - I - 1; y += rowStep, ++rowNumber) {
+      // A picture that keeps passing the first stages everywhere (flat blocks, fine patterns)
+      // could otherwise cost thousands of times a photograph's scan.
+      if (c->scaleWork >= budget) break;
       ctx->firstColumn = (rowNumber & 1) * (ctx->columnStep >> 1);
       if (ScanRow(c, ctx, y, I) != 0) continue;
       AcRunRemaining(&s, s.optional);

@@ -71,15 +71,6 @@ const std::vector<std::uint8_t>* CDateStamp::BuildRecord(const JcSystemTime& tim
 
 namespace {
 
-struct Dc {
-    HDC dc = nullptr;
-    bool created = false;
-    ~Dc()
-    {
-        if (dc) DeleteDC(dc);
-    }
-};
-
 // A 1-bit top-down DIB section of w x h (0 black, 1 white) selected into `dc`.
 HBITMAP MonoSection(HDC dc, std::int32_t w, std::int32_t h, void** bits)
 {
@@ -101,52 +92,50 @@ HBITMAP MonoSection(HDC dc, std::int32_t w, std::int32_t h, void** bits)
 
 std::optional<JcDatePicture> JcGdiDateRenderer::Render(const JcSystemTime& utc, std::uint32_t resolution, bool mirror)
 {
-    Dc screen, mem, flip;
-    screen.dc = CreateDCW(L"DISPLAY", L"DISPLAY", nullptr, nullptr);
-    if (screen.dc == nullptr) return std::nullopt;
-    mem.dc = CreateCompatibleDC(screen.dc);
-    if (mem.dc == nullptr) return std::nullopt;
+    const platform::UniqueDC screen(CreateDCW(L"DISPLAY", L"DISPLAY", nullptr, nullptr));
+    if (!screen) return std::nullopt;
+    const platform::UniqueDC mem(CreateCompatibleDC(screen.get()));
+    if (!mem) return std::nullopt;
     LOGFONTW base{};
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof base, &base);
     const int height = static_cast<int>(resolution / 360) * 54;
-    HFONT font = CreateFontW(height, 0, 0, 0, 0, FALSE, FALSE, FALSE, base.lfCharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH, base.lfFaceName);
-    if (font == nullptr) return std::nullopt;
-    HGDIOBJ oldFont = SelectObject(mem.dc, font);
+    const platform::UniqueFont font(CreateFontW(height, 0, 0, 0, 0, FALSE, FALSE, FALSE, base.lfCharSet, OUT_DEFAULT_PRECIS,
+                                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, base.lfFaceName));
+    if (!font) return std::nullopt;
+    const platform::SelectedObject memFont(mem.get(), font.get());
     SYSTEMTIME u{utc.year, utc.month, utc.dayOfWeek, utc.day, utc.hour, utc.minute, utc.second, utc.milliseconds}, local{};
     if (!SystemTimeToTzSpecificLocalTime(nullptr, &u, &local)) local = u;
     wchar_t text[256];
     std::swprintf(text, 256, L"%04d/%02d/%02d %02d:%02d", local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute);
     RECT rc{};
-    DrawTextExW(mem.dc, text, -1, &rc, DT_CALCRECT, nullptr);
+    DrawTextExW(mem.get(), text, -1, &rc, DT_CALCRECT, nullptr);
     const std::int32_t w = rc.right - rc.left, h = rc.bottom - rc.top;
     std::optional<JcDatePicture> out;
     if (w > 0 && h > 0) {
         void* bits = nullptr;
-        HBITMAP picture = MonoSection(mem.dc, w, h, &bits);
-        if (picture != nullptr && bits != nullptr) {
-            HGDIOBJ oldBitmap = SelectObject(mem.dc, picture);
-            PatBlt(mem.dc, 0, 0, w, h, WHITENESS);
-            SetTextColor(mem.dc, 0);
+        const platform::UniqueBitmap picture(MonoSection(mem.get(), w, h, &bits));
+        if (picture && bits != nullptr) {
+            platform::UniqueDC flip;
+            const platform::SelectedObject memPicture(mem.get(), picture.get());
+            PatBlt(mem.get(), 0, 0, w, h, WHITENESS);
+            SetTextColor(mem.get(), 0);
             RECT area{0, 0, w, h};
             bool ok = true;
             if (!mirror) {
-                DrawTextExW(mem.dc, text, -1, &area, DT_BOTTOM, nullptr);
+                DrawTextExW(mem.get(), text, -1, &area, DT_BOTTOM, nullptr);
             } else {
                 // Drawn the same way into a second picture, copied in mirrored left to right.
-                flip.dc = CreateCompatibleDC(screen.dc);
+                flip.reset(CreateCompatibleDC(screen.get()));
                 void* flipBits = nullptr;
-                HBITMAP second = flip.dc ? MonoSection(flip.dc, w, h, &flipBits) : nullptr;
-                ok = second != nullptr;
+                const platform::UniqueBitmap second(flip ? MonoSection(flip.get(), w, h, &flipBits) : nullptr);
+                ok = static_cast<bool>(second);
                 if (ok) {
-                    HGDIOBJ oldSecond = SelectObject(flip.dc, second);
-                    SelectObject(flip.dc, font);
-                    PatBlt(flip.dc, 0, 0, w, h, WHITENESS);
-                    SetTextColor(flip.dc, 0);
-                    DrawTextExW(flip.dc, text, -1, &area, DT_BOTTOM, nullptr);
-                    ok = StretchBlt(mem.dc, w - 1, 0, -w, h, flip.dc, 0, 0, w, h, SRCCOPY) != 0;
-                    SelectObject(flip.dc, oldSecond);
-                    DeleteObject(second);
+                    const platform::SelectedObject flipPicture(flip.get(), second.get());
+                    const platform::SelectedObject flipFont(flip.get(), font.get());
+                    PatBlt(flip.get(), 0, 0, w, h, WHITENESS);
+                    SetTextColor(flip.get(), 0);
+                    DrawTextExW(flip.get(), text, -1, &area, DT_BOTTOM, nullptr);
+                    ok = StretchBlt(mem.get(), w - 1, 0, -w, h, flip.get(), 0, 0, w, h, SRCCOPY) != 0;
                 }
             }
             GdiFlush();
@@ -159,12 +148,8 @@ std::optional<JcDatePicture> JcGdiDateRenderer::Render(const JcSystemTime& utc, 
                 p.bits.assign(b, b + static_cast<std::size_t>(p.stride) * h);
                 out = std::move(p);
             }
-            SelectObject(mem.dc, oldBitmap);
         }
-        if (picture != nullptr) DeleteObject(picture);
     }
-    SelectObject(mem.dc, oldFont);
-    DeleteObject(font);
     return out;
 }
 

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#include <utility>
 #include <vector>
 
 #include "platform/handles.h"
+#include "platform/spooler.h"
 #endif
 
 namespace kv::jobcontrol {
@@ -100,24 +102,25 @@ void LocalizeFilePathFor(const std::u16string& driver, std::u16string* path, con
     if (GetLanguageFolder(driver, &folder, reg) == 0) return;
     const std::optional<std::u16string> localized = JcLanguagePath(folder, *path);
     if (!localized) return;
-    HANDLE probe = CreateFileW(W(*localized), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) return;
-    CloseHandle(probe);
+    const kv::platform::UniqueHandle probe(
+        CreateFileW(W(*localized), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!probe) return;
     *path = *localized;
 }
 
 void LocalizeFilePath(std::u16string* path, const JcRegModule* reg, HANDLE* printer)
 {
     if (printer == nullptr || *printer == nullptr) return;
+    // The caller's handle, opened through the spooler seam, is this function's to close there; the
+    // caller's copy is cleared.
+    const kv::platform::SpoolerPrinter owned(kv::platform::CurrentSpooler(), std::exchange(*printer, nullptr));
     DWORD needed = 0;
-    GetPrinterDriverW(*printer, nullptr, 2, nullptr, 0, &needed);
+    GetPrinterDriverW(owned.get(), nullptr, 2, nullptr, 0, &needed);
     std::vector<BYTE> info(needed > 0 ? needed : 1);
-    if (needed > 0 && GetPrinterDriverW(*printer, nullptr, 2, info.data(), needed, &needed)) {
+    if (needed > 0 && GetPrinterDriverW(owned.get(), nullptr, 2, info.data(), needed, &needed)) {
         const auto* d = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
         if (d->pName != nullptr) LocalizeFilePathFor(std::u16string(reinterpret_cast<const char16_t*>(d->pName)), path, reg);
     }
-    ClosePrinter(*printer);
-    *printer = nullptr;
 }
 
 #endif

@@ -44,16 +44,13 @@ bool WriteAll(HANDLE file, const std::uint8_t* bytes, std::uint32_t length)
 
 bool Win32SegmentFiles::Open(const std::u16string& path, RecordSegment* s, std::uint64_t* fileSize)
 {
-    HANDLE f = kv::platform::CurrentFiles().CreateFile(Wide(path), GENERIC_READ | GENERIC_WRITE,
-                                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                                       FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
+    kv::platform::UniqueHandle f(kv::platform::CurrentFiles().CreateFile(Wide(path), GENERIC_READ | GENERIC_WRITE,
+                                                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                                         OPEN_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (!f) return false;
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(f, &size)) {
-        CloseHandle(f);
-        return false;
-    }
-    s->file = f;
+    if (!GetFileSizeEx(f.get(), &size)) return false;
+    s->file = f.release();  // the segment's file: Close closes it
     *fileSize = static_cast<std::uint64_t>(size.QuadPart);
     return true;
 }
@@ -121,9 +118,10 @@ std::optional<std::vector<std::uint8_t>> Win32StampFiles::Resource(std::uint16_t
     std::u16string path;
     if (GetModuleFilePath(kModuleStampResources, driverInfoPath, &path, SystemProfileReader()) == 0) return std::nullopt;
     HANDLE printer = nullptr;
-    if (!printerName.empty() && OpenPrinterW(const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(printerName.c_str())),
-                                             &printer, nullptr))
-        LocalizeFilePath(&path, static_cast<const JcRegModule*>(regModule), &printer);
+    if (!printerName.empty() &&
+        kv::platform::CurrentSpooler().OpenPrinter(
+            const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(printerName.c_str())), &printer, nullptr))
+        LocalizeFilePath(&path, static_cast<const JcRegModule*>(regModule), &printer);  // closes the printer
     kv::platform::UniqueModule module(
         LoadLibraryExW(reinterpret_cast<const wchar_t*>(path.c_str()), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     if (!module) return std::nullopt;
@@ -156,6 +154,8 @@ std::uint8_t* Win32SegmentFiles::MapView(RecordSegment* s, bool copyOnWrite)
     return s->view;
 }
 
+// The segment record holds its file, mapping and view raw for the portable store: these two are
+// their closes.
 void Win32SegmentFiles::UnmapView(RecordSegment* s)
 {
     if (s->view != nullptr) UnmapViewOfFile(s->view);
@@ -228,7 +228,7 @@ void* Win32WriterPlatform::CreateSpillFile(const std::u16string& path)
 {
     HANDLE f = kv::platform::CurrentFiles().CreateFile(Wide(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                                        CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    return f == INVALID_HANDLE_VALUE ? nullptr : f;
+    return f == INVALID_HANDLE_VALUE ? nullptr : f;  // the writer's: it closes it with CloseFile
 }
 
 void Win32WriterPlatform::CloseFile(void* file)
@@ -246,6 +246,7 @@ void* Win32ModuleLoader::Find(void* module, const char* name)
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
 
+// The loader's close of what Load gave (the portable callers hold modules as void*).
 bool Win32ModuleLoader::Free(void* module) { return FreeLibrary(static_cast<HMODULE>(module)) != 0; }
 
 }  // namespace kv::jobcontrol

@@ -4,6 +4,7 @@
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
+#include "platform/handles.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -13,19 +14,16 @@ namespace {
 
 // A DWORD of HKEY_LOCAL_MACHINE; false when the key or value cannot be read.
 bool MachineDword(const wchar_t* path, const wchar_t* name, DWORD& value) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    kv::platform::UniqueHKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return false;
     DWORD type = 0, size = sizeof(value);
-    const LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(key);
+    const LONG rc = RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     return rc == ERROR_SUCCESS && type == REG_DWORD;
 }
 
 bool MachineKeyExists(const wchar_t* path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
+    kv::platform::UniqueHKey key;
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.put()) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -86,8 +84,8 @@ bool CCheckBid::IsAllowMonitoring() {
 }
 
 bool CCheckBid::IsSharedPort() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda\\RyxPrinter\\RyxRequestRouter", 0, KEY_READ, &key) !=
+    kv::platform::UniqueHKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda\\RyxPrinter\\RyxRequestRouter", 0, KEY_READ, key.put()) !=
         ERROR_SUCCESS)
         return false;
     bool shared = false;
@@ -97,7 +95,7 @@ bool CCheckBid::IsSharedPort() {
         BYTE data[66] = {};
         DWORD size = 64;
         DWORD type = 0;
-        if (RegEnumValueW(key, i, name, &nameChars, nullptr, &type, data, &size) != ERROR_SUCCESS || name[0] == 0) break;
+        if (RegEnumValueW(key.get(), i, name, &nameChars, nullptr, &type, data, &size) != ERROR_SUCCESS || name[0] == 0) break;
         const bool ryxp = std::wcslen(name) == 6 && std::wcsncmp(name, L"RyxP", 4) == 0 && std::iswdigit(name[4]) &&
                           std::iswdigit(name[5]);
         if (ryxp && type == REG_SZ && _wcsicmp(reinterpret_cast<const wchar_t*>(data), L"SHARE") == 0) {
@@ -105,7 +103,6 @@ bool CCheckBid::IsSharedPort() {
             break;
         }
     }
-    RegCloseKey(key);
     return shared;
 }
 
@@ -137,8 +134,7 @@ void CAgentControl::JoinWorker() {
 
 void CAgentControl::Unload() {
     std::lock_guard<std::recursive_mutex> lock(m_section);
-    if (m_hModule != nullptr) FreeLibrary(m_hModule);
-    m_hModule = nullptr;
+    m_hModule.reset();
     m_pInstall = nullptr;
     m_pStart = nullptr;
     m_pCheck = nullptr;
@@ -152,12 +148,12 @@ int CAgentControl::Load(const wchar_t* /*driverName*/, const wchar_t* printerNam
     std::lock_guard<std::recursive_mutex> lock(m_section);
     m_szPrinter[0] = 0;
     m_bLoaded = 0;
-    if (m_hModule == nullptr) {
+    if (!m_hModule) {
         const CStmString path = ModulePath(printerName);
         if (path.IsEmpty()) return 0;
-        m_hModule = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-        if (m_hModule == nullptr) return 0;
-        auto bind = [this](const char* name) { return reinterpret_cast<void*>(GetProcAddress(m_hModule, name)); };
+        m_hModule.reset(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+        if (!m_hModule) return 0;
+        auto bind = [this](const char* name) { return reinterpret_cast<void*>(GetProcAddress(m_hModule.get(), name)); };
         m_pInstall = reinterpret_cast<PFN_NAME>(bind("InstallSAgent"));
         m_pStart = reinterpret_cast<PFN_START>(bind("StartSAgent"));
         m_pCheck = reinterpret_cast<PFN_CHECK>(bind("CheckSAgent"));

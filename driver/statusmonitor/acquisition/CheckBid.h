@@ -6,6 +6,7 @@
 
 #include "driver/statusmonitor/utilities/StmObject.h"
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -68,7 +69,7 @@ private:
 
     wchar_t m_szPrinter[260] = {};
     int32_t m_bLoaded = 0;
-    HMODULE m_hModule = nullptr;
+    kv::platform::UniqueModule m_hModule;
     struct Request {
         int type = 0;
         HWND window = nullptr;

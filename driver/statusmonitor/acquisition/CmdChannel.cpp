@@ -109,8 +109,8 @@ CRyxCmdChnl::~CRyxCmdChnl() { EndBlockingThread(true); }
 
 bool CRyxCmdChnl::StartThread() {
     m_bRunning = true;
-    m_hThread = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
-    if (m_hThread == nullptr) m_bRunning = false;
+    m_hThread.reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
+    if (!m_hThread) m_bRunning = false;
     return m_bRunning;
 }
 
@@ -140,10 +140,9 @@ void CRyxCmdChnl::EndBlockingThread(bool wait) {
     CStmTrace trace(L"CRyxCmdChnl::EndBlockingThread");
     trace.Trace(L"Enter CRyxCmdChnl::EndBlockingThread");
     m_bRunning = false;
-    if (m_hThread != nullptr && wait) {
-        WaitForSingleObject(m_hThread, INFINITE);
-        CloseHandle(m_hThread);
-        m_hThread = nullptr;
+    if (m_hThread && wait) {
+        WaitForSingleObject(m_hThread.get(), INFINITE);
+        m_hThread.reset();
     }
     {
         std::lock_guard<std::mutex> lock(m_sendLock);

@@ -7,6 +7,8 @@
 #include "driver/statusmonitor/acquisition/PrinterCommands.h"
 #include "driver/statusmonitor/acquisition/RyxApi.h"
 
+#include "platform/handles.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -78,7 +80,7 @@ public:
     void RemoveReply();
     bool Running() const { return m_bRunning.load(); }
     // The blocking thread while it is kept (until EndBlockingThread waits for it); null before.
-    HANDLE ThreadHandle() const { return m_hThread; }
+    HANDLE ThreadHandle() const { return m_hThread.get(); }
     size_t PendingCommands();
     uint32_t PollPeriodMs() const { return m_dwPeriod; }
 
@@ -106,7 +108,7 @@ private:
     std::deque<CMD_DATA> m_replies;
     HWND m_hWnd = nullptr;
     uint32_t m_dwPeriod = 1000;
-    HANDLE m_hThread = nullptr;
+    kv::platform::UniqueHandle m_hThread;
     std::atomic<bool> m_bRunning{false};
     bool m_bUseAvailableChannel = false;
     std::vector<uint32_t> m_kinds;

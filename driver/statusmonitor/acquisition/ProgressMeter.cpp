@@ -92,7 +92,7 @@ int CProgressMeter::Initialize(const wchar_t* printerName, const wchar_t* portNa
 }
 
 bool CProgressMeter::JoinWorker(DWORD timeoutMs) {
-    if (m_hThread == nullptr) return true;
+    if (!m_hThread) return true;
     if (GetCurrentThreadId() == m_dwThreadId) return false;
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
@@ -103,7 +103,8 @@ bool CProgressMeter::JoinWorker(DWORD timeoutMs) {
             wait = static_cast<DWORD>(deadline - now);
         }
         // The worker may be sending WM_NOTIFY_JOBINIT to a window of this thread.
-        const DWORD rc = MsgWaitForMultipleObjects(1, &m_hThread, FALSE, wait, QS_SENDMESSAGE);
+        const HANDLE thread = m_hThread.get();
+        const DWORD rc = MsgWaitForMultipleObjects(1, &thread, FALSE, wait, QS_SENDMESSAGE);
         if (rc == WAIT_OBJECT_0) break;
         if (rc == WAIT_OBJECT_0 + 1) {
             MSG msg;
@@ -112,14 +113,13 @@ bool CProgressMeter::JoinWorker(DWORD timeoutMs) {
         }
         if (rc != WAIT_TIMEOUT) return false;
     }
-    CloseHandle(m_hThread);
-    m_hThread = nullptr;
+    m_hThread.reset();
     m_dwThreadId = 0;
     return true;
 }
 
 int CProgressMeter::Destroy() {
-    if (m_hThread != nullptr) {
+    if (m_hThread) {
         m_bThreadAbort = true;
         JoinWorker(INFINITE);
     }
@@ -143,10 +143,10 @@ int CProgressMeter::AddPMJob(DWORD identificationId, DWORD param, DWORD spoolerJ
         m_dwStartWinJobID = spoolerJobId;
         m_bThreadAbort = false;
         DWORD id = 0;
-        m_hThread = CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &id);
-        if (m_hThread != nullptr) {
+        m_hThread.reset(CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, &id));
+        if (m_hThread) {
             m_dwThreadId = id;
-            ResumeThread(m_hThread);
+            ResumeThread(m_hThread.get());
         }
     }
     return 1;

@@ -9,6 +9,8 @@
 #include "driver/statusmonitor/acquisition/RyxApi.h"
 #include "driver/statusmonitor/utilities/StmString.h"
 
+#include "platform/handles.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -156,9 +158,9 @@ private:
     DWORD m_dwWaitReason = 0;
     CStmString m_strPrinter, m_strPort;
     DWORD m_dwStartWinJobID = 0;
-    HANDLE m_hProgMeterIF = nullptr;
+    HANDLE m_hProgMeterIF = nullptr;  // the job-progress module's handle, closed by its QYMA_Close
     DWORD m_dwJobId = 0;
-    HANDLE m_hThread = nullptr;
+    kv::platform::UniqueHandle m_hThread;
     std::atomic<DWORD> m_dwThreadId{0};
     HWND m_hNoticeWnd = nullptr;
     DWORD m_dwWaitClear = 0;

@@ -44,8 +44,8 @@ const wchar_t* QueueOf(const wchar_t* printerName) {
 }  // namespace
 
 CProgressModule::~CProgressModule() {
+    // The server's instance is freed by the server; a local module goes with m_hLocal.
     if (Served()) ServerCall([&] { return static_cast<int32_t>(QYMA_RPC_Free(&m_pContext)); });
-    if (m_nRoad == kLocal && m_hModule != nullptr) FreeLibrary(m_hModule);
 }
 
 CStmString CProgressModule::LocalModulePath(const wchar_t* moduleFile) {
@@ -117,8 +117,8 @@ void* CProgressModule::QYMA_Load(const wchar_t* moduleFile, const wchar_t* print
     const CStmString server = ServerOf(printerName);
     if (!server.IsEmpty() && IsEmfJob(printerName, jobId) && IsEmfDespooling(printerName)) {
         // The job is despooled on the sharing computer: its job-progress server answers.
-        if (m_nRoad == kLocal && m_hModule != nullptr) {
-            FreeLibrary(m_hModule);
+        if (m_nRoad == kLocal) {
+            m_hLocal.reset();
             m_hModule = nullptr;
         }
         m_nRoad = kRpc;
@@ -157,7 +157,8 @@ void* CProgressModule::QYMA_Load(const wchar_t* moduleFile, const wchar_t* print
     if (m_hModule != nullptr) return m_hModule;
     const CStmString path = LocalModulePath(moduleFile);
     if (path.IsEmpty()) return nullptr;
-    m_hModule = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    m_hLocal.reset(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    m_hModule = m_hLocal.get();
     if (m_hModule == nullptr) trace.Trace(L"LoadLibrary %s : %d\n", path.c_str(), static_cast<int>(GetLastError()));
     return m_hModule;
 }
@@ -175,7 +176,7 @@ int CProgressModule::QYMA_Free(void* instance) {
         return result;
     }
     if (instance == nullptr || instance != m_hModule) return 0;
-    FreeLibrary(m_hModule);
+    m_hLocal.reset();
     m_hModule = nullptr;
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "driver/statusmonitor/acquisition/RyxApiRpc.h"
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<CRpcClient> m_lpRpcClient;  // the RPC road's client (owned)
     HANDLE m_hOpen = nullptr;                    // the last QYMA_Open's handle on the RPC road
     HMODULE m_hModule = nullptr;                 // the local module, or the server's instance value
+    kv::platform::UniqueModule m_hLocal;         // the local module, loaded and freed here
     int32_t m_nRoad = kLocal;
     void* m_pContext = nullptr;                  // the server context (procedure 1)
 };

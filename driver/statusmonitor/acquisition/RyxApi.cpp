@@ -197,7 +197,8 @@ int CRyxApiBase::Initialize() {
         m_hRyxApi = -1;  // a server's refusal is no library handle
         trace.Trace(L"Load local RYXAPI\n");
         const CStmString path = LibraryPath(context.printerName, context.driverName);
-        if (!path.IsEmpty()) m_hInst = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (!path.IsEmpty()) m_hLibrary.reset(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+        m_hInst = m_hLibrary.get();
     }
     if (m_hInst != nullptr && m_hRyxApi < 0) {
         if (!Bind()) {
@@ -231,10 +232,8 @@ void CRyxApiBase::Destroy() {
             m_bEnable = 0;
         }
     }
-    if (m_hInst != nullptr) {
-        FreeLibrary(m_hInst);
-        m_hInst = nullptr;
-    }
+    m_hLibrary.reset();
+    m_hInst = nullptr;
     m_hRyxApi = -1;
     m_bEnable = 0;
 }

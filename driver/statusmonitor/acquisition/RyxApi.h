@@ -15,6 +15,7 @@
 #include "driver/statusmonitor/acquisition/RyxApiRpc.h"
 #include "driver/statusmonitor/utilities/StmObject.h"
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -89,7 +90,10 @@ public:
     CRyxapiRpcIF m_RpcIF;
     int32_t m_nRefs = 0;
     uint32_t m_bEnable = 0;
+    // The library in use: the print server's module value over the RPC road (the server's, never
+    // freed here), else m_hLibrary.
     HMODULE m_hInst = nullptr;
+    kv::platform::UniqueModule m_hLibrary;  // the library loaded in this process, freed by Destroy
     int32_t m_hRyxApi = -1;
     PFN_RyxInitialize pRyxInitialize = nullptr;
     PFN_RyxRelease pRyxRelease = nullptr;

@@ -1,5 +1,6 @@
 #include "driver/statusmonitor/acquisition/SnmpMessage.h"
 
+#include <algorithm>
 #include <cstring>
 
 CBerObject::~CBerObject() = default;
@@ -151,8 +152,10 @@ int CSnmpMessage::Decode(const uint8_t* bytes, size_t n) {
     if (pdu.size() < 4 || !OneByteInteger(*pdu[0], requestId) || !OneByteInteger(*pdu[1], errorStatus) ||
         !OneByteInteger(*pdu[2], errorIndex) || pdu[3]->Tag() != BER_SEQUENCE)
         return -1;
+    // An empty community (a zero-length OCTET STRING) has no bytes to copy: its content is an
+    // empty vector, whose data may be null.
     std::memset(community, 0, sizeof(community));
-    std::memcpy(community, name.Content().data(), name.Content().size());
+    std::copy(name.Content().begin(), name.Content().end(), community);
     pduTag = top[2]->Tag();
     bindings = Clone(*pdu[3]);
     packet.assign(bytes, bytes + n);

@@ -39,19 +39,18 @@ bool CRyxStatChannel::StartStatusThread(HWND window, Callback callback, void* us
     m_callback = callback;
     m_user = user;
     m_bRunning = true;
-    m_hThread = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
-    if (m_hThread == nullptr) m_bRunning = false;
-    return m_hThread != nullptr;
+    m_hThread.reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
+    if (!m_hThread) m_bRunning = false;
+    return static_cast<bool>(m_hThread);
 }
 
 void CRyxStatChannel::EndStatusThread(bool wait) {
     CStmTrace trace(L"CRyxStatChannel::EndStatusThread");
     trace.Trace(L"Enter CRyxStatChannel::EndStatusThread");
     m_bRunning = false;
-    if (wait && m_hThread != nullptr) {
-        WaitForSingleObject(m_hThread, INFINITE);
-        CloseHandle(m_hThread);
-        m_hThread = nullptr;
+    if (wait && m_hThread) {
+        WaitForSingleObject(m_hThread.get(), INFINITE);
+        m_hThread.reset();
     }
     trace.Trace(L"Exit CRyxStatChannel::EndStatusThread\n");
 }
@@ -217,9 +216,9 @@ void CDetailRyxStatus::RyxStatusThreadMain() {
         if (tick >= period) {
             tick = 0;
             {
-                HANDLE map = m_strMapName.IsEmpty() ? nullptr : OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, m_strMapName);
-                m_bFromRegistry = map != nullptr ? 1 : 0;
-                if (map != nullptr) CloseHandle(map);
+                const kv::platform::UniqueHandle map(
+                    m_strMapName.IsEmpty() ? nullptr : OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, m_strMapName));
+                m_bFromRegistry = map ? 1 : 0;
             }
             trace.Trace(L"Printing = %s\n", m_bFromRegistry ? L"TRUE" : L"FALSE");
             int r = 1;

@@ -6,6 +6,8 @@
 
 #include "driver/statusmonitor/acquisition/RyxApi.h"
 
+#include "platform/handles.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -32,7 +34,7 @@ public:
     int OpenStatusChannel();
     bool Running() const { return m_bRunning.load(); }
     // The status thread while it is kept (until EndStatusThread waits for it); null before.
-    HANDLE ThreadHandle() const { return m_hThread; }
+    HANDLE ThreadHandle() const { return m_hThread.get(); }
     const std::vector<uint8_t>& StatusBuffer() const { return m_status; }
 
 protected:
@@ -43,7 +45,7 @@ protected:
     Callback m_callback = nullptr;
     void* m_user = nullptr;
     HWND m_hWnd = nullptr;
-    HANDLE m_hThread = nullptr;
+    kv::platform::UniqueHandle m_hThread;
     std::atomic<bool> m_bRunning{false};
 
 private:

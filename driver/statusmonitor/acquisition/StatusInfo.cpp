@@ -7,6 +7,7 @@
 
 #ifdef _WIN32
 #include "driver/statusmonitor/utilities/StmPaths.h"
+#include "platform/handles.h"
 #endif
 
 #ifdef _WIN32
@@ -503,11 +504,8 @@ int CStatusInfo::SetProfilePath(const wchar_t* path) {
     }
     m_strProfile = path;
 #ifdef _WIN32
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".HTM", 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        m_bHtmlAssociated = 1;
-        RegCloseKey(key);
-    }
+    kv::platform::UniqueHKey key;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".HTM", 0, KEY_READ, key.put()) == ERROR_SUCCESS) m_bHtmlAssociated = 1;
 #endif
     return 1;
 }
@@ -522,8 +520,9 @@ bool ChoosePrinterUtility(int32_t status, bool localChannel, int32_t column8, in
     const CStmContext& context = StmContext();
     if (context.utilityPath.IsEmpty()) return false;
     // By its full path only, never through the search path.
-    HMODULE module = LoadLibraryExW(context.utilityPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (module == nullptr) return false;
+    const kv::platform::UniqueModule owned(LoadLibraryExW(context.utilityPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!owned) return false;
+    const HMODULE module = owned.get();
     auto has = [module](const char* name) { return GetProcAddress(module, name) != nullptr; };
     auto support = reinterpret_cast<PFN_UT_IS_SUPPORT_TYPE>(
         reinterpret_cast<void*>(GetProcAddress(module, "UtIsSupportTypeW")));
@@ -557,7 +556,6 @@ bool ChoosePrinterUtility(int32_t status, bool localChannel, int32_t column8, in
             chosen = true;
         }
     }
-    FreeLibrary(module);
     return chosen;
 }
 

@@ -1,6 +1,7 @@
 #include "driver/statusmonitor/acquisition/StatusPicture.h"
 
 #include "driver/statusmonitor/interface/StmContext.h"
+#include "platform/handles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,7 +93,6 @@ CStatusPicture::~CStatusPicture() {
         SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pPrevProc));
         SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
     }
-    if (m_hIcon != nullptr) DestroyIcon(m_hIcon);
 }
 
 void CStatusPicture::Attach(HWND window, bool transparent) {
@@ -160,8 +160,7 @@ void CStatusPicture::StopAnimation() {
 }
 
 void CStatusPicture::SetIcon(HICON icon, bool blink) {
-    if (m_hIcon != nullptr && m_hIcon != icon) DestroyIcon(m_hIcon);
-    m_hIcon = icon;
+    m_hIcon.reset(icon);  // the icon held before goes, unless it is this one
     m_bIconBlink = blink;
     m_bIconVisible = icon != nullptr;
     if (blink) StartTimer();
@@ -191,52 +190,46 @@ void CStatusPicture::TransparentDraw(HDC dc, HDC source, int width, int height) 
     GetClientRect(m_hWnd, &client);
     HBRUSH face = m_hBackground ? nullptr : GetSysColorBrush(COLOR_BTNFACE);
     FillRect(dc, &client, m_hBackground ? m_hBackground : face);
-    HDC image = CreateCompatibleDC(dc);
-    HBITMAP imageBitmap = CreateCompatibleBitmap(dc, width, height);
-    HGDIOBJ oldImage = SelectObject(image, imageBitmap);
+    using kv::platform::SelectedObject;
+    const kv::platform::UniqueDC image(CreateCompatibleDC(dc));
+    const kv::platform::UniqueBitmap imageBitmap(CreateCompatibleBitmap(dc, width, height));
+    const SelectedObject imageSelection(image.get(), imageBitmap.get());
     const RECT all{0, 0, width, height};
-    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
-    FillRect(image, &all, magenta);
-    DeleteObject(magenta);
-    BitBlt(image, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    HDC maskDc = CreateCompatibleDC(dc);
-    HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
-    HGDIOBJ oldMask = SelectObject(maskDc, mask);
-    const COLORREF oldBack = SetBkColor(image, RGB(255, 0, 255));
-    BitBlt(maskDc, 0, 0, width, height, image, 0, 0, SRCCOPY);  // magenta white, the rest black
-    SetBkColor(image, oldBack);
-    SelectObject(maskDc, oldMask);
-    // Where the mask is 1 (magenta) the window stays, elsewhere the image is copied.
-    if (!MaskBlt(dc, 0, 0, width, height, image, 0, 0, mask, 0, 0, 0xCCAA0020)) {
-        SelectObject(maskDc, mask);
-        HDC copy = CreateCompatibleDC(dc);
-        HBITMAP copyBitmap = CreateCompatibleBitmap(dc, width, height);
-        HGDIOBJ oldCopy = SelectObject(copy, copyBitmap);
-        BitBlt(copy, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-        BitBlt(copy, 0, 0, width, height, maskDc, 0, 0, SRCAND);
-        BitBlt(image, 0, 0, width, height, maskDc, 0, 0, 0x00220326);
-        BitBlt(copy, 0, 0, width, height, image, 0, 0, SRCPAINT);
-        BitBlt(dc, 0, 0, width, height, copy, 0, 0, SRCCOPY);
-        SelectObject(copy, oldCopy);
-        DeleteObject(copyBitmap);
-        DeleteDC(copy);
-        SelectObject(maskDc, oldMask);
+    {
+        const kv::platform::UniqueBrush magenta(CreateSolidBrush(RGB(255, 0, 255)));
+        FillRect(image.get(), &all, magenta.get());
     }
-    DeleteObject(mask);
-    DeleteDC(maskDc);
-    SelectObject(image, oldImage);
-    DeleteObject(imageBitmap);
-    DeleteDC(image);
+    BitBlt(image.get(), 0, 0, width, height, source, 0, 0, SRCCOPY);
+    const kv::platform::UniqueDC maskDc(CreateCompatibleDC(dc));
+    const kv::platform::UniqueBitmap mask(CreateBitmap(width, height, 1, 1, nullptr));
+    {
+        const SelectedObject maskSelection(maskDc.get(), mask.get());
+        const COLORREF oldBack = SetBkColor(image.get(), RGB(255, 0, 255));
+        BitBlt(maskDc.get(), 0, 0, width, height, image.get(), 0, 0, SRCCOPY);  // magenta white, the rest black
+        SetBkColor(image.get(), oldBack);
+    }  // MaskBlt takes the mask out of any DC
+    // Where the mask is 1 (magenta) the window stays, elsewhere the image is copied.
+    if (!MaskBlt(dc, 0, 0, width, height, image.get(), 0, 0, mask.get(), 0, 0, 0xCCAA0020)) {
+        const SelectedObject maskSelection(maskDc.get(), mask.get());
+        const kv::platform::UniqueDC copy(CreateCompatibleDC(dc));
+        const kv::platform::UniqueBitmap copyBitmap(CreateCompatibleBitmap(dc, width, height));
+        const SelectedObject copySelection(copy.get(), copyBitmap.get());
+        BitBlt(copy.get(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
+        BitBlt(copy.get(), 0, 0, width, height, maskDc.get(), 0, 0, SRCAND);
+        BitBlt(image.get(), 0, 0, width, height, maskDc.get(), 0, 0, 0x00220326);
+        BitBlt(copy.get(), 0, 0, width, height, image.get(), 0, 0, SRCPAINT);
+        BitBlt(dc, 0, 0, width, height, copy.get(), 0, 0, SRCCOPY);
+    }
 }
 
 void CStatusPicture::Paint(HDC dc) {
     const HMODULE module = ResourceModule();
     PackedBitmap bmp;
     if (module == nullptr || !ReadBitmap(module, m_nImageId, bmp)) return;
-    HPALETTE palette = nullptr;
+    kv::platform::UniqueGdi<HPALETTE> palette;
     if (bmp.colours == 256 || bmp.bitCount == 8) {
         const int depth = GetDeviceCaps(dc, BITSPIXEL);
-        if (depth >= 5 && depth <= 8 && (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0) palette = BuildPalette(bmp);
+        if (depth >= 5 && depth <= 8 && (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0) palette.reset(BuildPalette(bmp));
     }
     // The client area takes the bitmap's size.
     RECT client{};
@@ -249,34 +242,33 @@ void CStatusPicture::Paint(HDC dc) {
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
     HPALETTE oldPalette = nullptr;
-    if (palette != nullptr) {
-        oldPalette = SelectPalette(dc, palette, FALSE);
+    if (palette) {
+        oldPalette = SelectPalette(dc, palette.get(), FALSE);
         RealizePalette(dc);
     }
-    HBITMAP device = CreateDIBitmap(dc, &bmp.info->bmiHeader, CBM_INIT, bmp.bits, bmp.info, DIB_RGB_COLORS);
-    if (device != nullptr) {
-        const int width = m_nWidth > 0 ? m_nWidth : bmp.width;
-        const int height = m_nHeight > 0 ? m_nHeight : bmp.height;
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, device);
-        if (m_bTransparent) TransparentDraw(dc, memory, width, height);
-        else BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        DeleteObject(device);
-    }
-    if (palette != nullptr) {
-        SelectPalette(dc, oldPalette, FALSE);
-        DeleteObject(palette);
-    }
-    if (m_bIconVisible && m_bIconBlink && m_hIcon != nullptr) DrawIconEx(dc, 0, 0, m_hIcon, 0, 0, 0, nullptr, DI_NORMAL);
-    if (m_bOverlayVisible && m_overlay.iconId != 0) {
-        HICON overlay = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(m_overlay.iconId), IMAGE_ICON,
-                                                      m_overlay.width, m_overlay.height, 0));
-        if (overlay != nullptr) {
-            DrawIconEx(dc, m_overlay.x, m_overlay.y, overlay, m_overlay.width, m_overlay.height, 0, nullptr, DI_NORMAL);
-            DestroyIcon(overlay);
+    {
+        const kv::platform::UniqueBitmap device(
+            CreateDIBitmap(dc, &bmp.info->bmiHeader, CBM_INIT, bmp.bits, bmp.info, DIB_RGB_COLORS));
+        if (device) {
+            const int width = m_nWidth > 0 ? m_nWidth : bmp.width;
+            const int height = m_nHeight > 0 ? m_nHeight : bmp.height;
+            const kv::platform::UniqueDC memory(CreateCompatibleDC(dc));
+            const kv::platform::SelectedObject selection(memory.get(), device.get());
+            if (m_bTransparent) TransparentDraw(dc, memory.get(), width, height);
+            else BitBlt(dc, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
         }
+    }
+    if (palette) {
+        SelectPalette(dc, oldPalette, FALSE);
+        palette.reset();
+    }
+    if (m_bIconVisible && m_bIconBlink && m_hIcon) DrawIconEx(dc, 0, 0, m_hIcon.get(), 0, 0, 0, nullptr, DI_NORMAL);
+    if (m_bOverlayVisible && m_overlay.iconId != 0) {
+        // Loaded without LR_SHARED: this call's own copy.
+        const kv::platform::UniqueIcon overlay(static_cast<HICON>(
+            LoadImageW(module, MAKEINTRESOURCEW(m_overlay.iconId), IMAGE_ICON, m_overlay.width, m_overlay.height, 0)));
+        if (overlay)
+            DrawIconEx(dc, m_overlay.x, m_overlay.y, overlay.get(), m_overlay.width, m_overlay.height, 0, nullptr, DI_NORMAL);
     }
 }
 
@@ -347,9 +339,8 @@ void CLevelBar::OnPaint(HDC dc) {
         Update(false);
     }
     auto fill = [dc](const RECT& r, COLORREF colour) {
-        HBRUSH brush = CreateSolidBrush(colour);
-        FillRect(dc, &r, brush);
-        DeleteObject(brush);
+        const kv::platform::UniqueBrush brush(CreateSolidBrush(colour));
+        FillRect(dc, &r, brush.get());
     };
     if (m_bEmpty) {
         fill(m_rcClient, backColor);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "driver/statusmonitor/utilities/StmObject.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -66,14 +67,14 @@ private:
     std::vector<int32_t> m_frames;
     size_t m_nFrameIndex = 0;
     UINT_PTR m_nTimerId = 0;
-    HMODULE m_hResource = nullptr;
+    HMODULE m_hResource = nullptr;  // the caller's module, never freed here
     StatusPictureOverlay m_overlay{};
     bool m_bOverlayVisible = false;
     bool m_bIconBlink = false;
     bool m_bIconVisible = false;
-    HICON m_hIcon = nullptr;
+    kv::platform::UniqueIcon m_hIcon;  // the icon SetIcon took over
     bool m_bTransparent = false;
-    HBRUSH m_hBackground = nullptr;
+    HBRUSH m_hBackground = nullptr;  // the caller's brush, never deleted here
     UINT m_nInterval = 500;
     WNDPROC m_pPrevProc = nullptr;
 };

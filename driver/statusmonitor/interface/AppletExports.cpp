@@ -9,6 +9,7 @@
 #include "driver/statusmonitor/interface/TellvaneExports.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
+#include "platform/handles.h"
 
 #include <cstring>
 #include <vector>
@@ -62,12 +63,15 @@ void BlockCommand(uint32_t block, uint8_t out[6]) {
 // The started library and the open command channel of an expansion read.
 struct ExpansionSession {
     CGetPrinterModelID command;
-    HMODULE module = nullptr;
+    HMODULE module = nullptr;  // StartProc's library: EndProc unloads it once started
     int32_t channel = 0;
     bool started = false;
     ~ExpansionSession() {
-        if (started) command.EndProc(module, channel > 0 ? channel : 0);
-        else if (module != nullptr) FreeLibrary(module);
+        if (started) {
+            command.EndProc(module, channel > 0 ? channel : 0);
+            return;
+        }
+        const kv::platform::UniqueModule loaded(module);  // a start that failed after the load
     }
     bool Start(const wchar_t* printer) {
         CStmTrace trace(L"ExpansionSession::Start");

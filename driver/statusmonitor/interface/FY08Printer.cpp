@@ -5,6 +5,7 @@
 #include "driver/statusmonitor/interface/GetPrinterStatus.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
+#include "platform/handles.h"
 
 #include <process.h>
 
@@ -28,13 +29,12 @@ int32_t CFY08Printer::GetSerialID(const wchar_t* printerName, BYTE* buffer, DWOR
         *size = 19;
         return -59;
     }
-    const uintptr_t thread = _beginthreadex(nullptr, 0, ThreadMain, this, 0, nullptr);
-    if (thread == 0) {
+    const kv::platform::UniqueHandle thread(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadMain, this, 0, nullptr)));
+    if (!thread) {
         trace.Trace(L"CFY08Printer::GetSerialID : ERR_THREAD_FAILED\n");
         return -58;
     }
-    WaitForSingleObject(reinterpret_cast<HANDLE>(thread), INFINITE);
-    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    WaitForSingleObject(thread.get(), INFINITE);
     if (kind != nullptr) *kind = m_byKind;
     if (m_Serial.empty()) return m_nError != 0 ? m_nError : -60;
     if (m_Serial.size() >= *size) {

@@ -2,6 +2,7 @@
 
 #include "driver/statusmonitor/interface/ReplyFields.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
+#include "platform/handles.h"
 
 #include <cstring>
 #include <cwchar>
@@ -21,7 +22,7 @@ int32_t CGetPrinterModelID::GetDeviceID(const wchar_t* printerName, char* buffer
     HMODULE module = nullptr;
     const int32_t started = StartProc(printerName, &module, nullptr);
     if (started < 0) {
-        if (module != nullptr) FreeLibrary(module);
+        const kv::platform::UniqueModule loaded(module);  // a start that failed after the load: the library goes
         return started;
     }
     std::string name;
@@ -37,7 +38,7 @@ int32_t CGetPrinterModelID::GetModelID(const wchar_t* printerName, wchar_t* buff
     HMODULE module = nullptr;
     const int32_t started = StartProc(printerName, &module, nullptr);
     if (started < 0) {
-        if (module != nullptr) FreeLibrary(module);
+        const kv::platform::UniqueModule loaded(module);  // a start that failed after the load: the library goes
         return started;
     }
     const int32_t result = [&]() -> int32_t {
@@ -180,7 +181,7 @@ int32_t CGetPrinterModelID::SendRecv(const wchar_t* printerName, const uint8_t* 
     HMODULE module = nullptr;
     const int32_t started = StartProc(printerName, &module, nullptr);
     if (started < 0) {
-        if (module != nullptr) FreeLibrary(module);
+        const kv::platform::UniqueModule loaded(module);  // a start that failed after the load: the library goes
         return started;
     }
     const int32_t handle = SelectD4CommandChannel(printerName);

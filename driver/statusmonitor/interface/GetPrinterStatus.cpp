@@ -47,7 +47,7 @@ int32_t CGetPrinterStatus::ProcMain(const wchar_t* printerName, BYTE** reply, HA
     HMODULE module = nullptr;
     const int32_t started = StartProc(printerName, &module, printer);
     if (started < 0) {
-        if (module != nullptr) FreeLibrary(module);
+        const kv::platform::UniqueModule loaded(module);  // a start that failed after the load: the library goes
         return started;
     }
     int32_t result = CheckModelID(printerName, printer);
@@ -241,12 +241,12 @@ int32_t CGetPrinterStatus::GetPrnStatus(int32_t channelHandle, BYTE** reply) {
 void CGetPrinterStatus::EndProc(HMODULE module, int32_t channelHandle) {
     CStmTrace trace(L"CGetPrinterStatus::EndProc");
     if (module == nullptr) return;
+    const kv::platform::UniqueModule library(module);  // StartProc's library, unloaded after the release
     if (channelHandle != 0 && m_pRyxCloseChannel != nullptr &&
         Guarded([&] { return m_pRyxCloseChannel(static_cast<uint32_t>(channelHandle)); }) == kGpsFault)
         trace.Trace(L"Exception Error : RyxCloseChannel;\n");
     if (m_pRyxRelease != nullptr && Guarded([&] { return m_pRyxRelease(); }) == kGpsFault)
         trace.Trace(L"Exception Error : RyxRelease\n");
-    FreeLibrary(module);
 }
 
 // ---- The single-caller guard -------------------------------------------------------------------
@@ -261,34 +261,30 @@ std::wstring CMCCheckMapFile3TApp::MappingName(const wchar_t* printerName) {
 }
 
 void CMCCheckMapFile3TApp::Release() {
-    if (m_pView != nullptr) UnmapViewOfFile(m_pView);
-    if (m_hMapping != nullptr) CloseHandle(m_hMapping);
-    m_pView = nullptr;
-    m_hMapping = nullptr;
+    m_pView.reset();
+    m_hMapping.reset();
 }
 
 int CMCCheckMapFile3TApp::DuplProc(const wchar_t* printerName) {
     Release();
     const std::wstring name = MappingName(printerName);
     if (name.empty()) return 0;
-    HANDLE token = nullptr;
-    const bool impersonating =
-        OpenThreadToken(GetCurrentThread(), TOKEN_QUERY | TOKEN_IMPERSONATE, TRUE, &token) != FALSE;
-    if (impersonating) SetThreadToken(nullptr, nullptr);
-    m_hMapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, name.c_str());
-    m_bAlreadyExists = m_hMapping != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
-    if (impersonating) {
-        SetThreadToken(nullptr, token);
-        CloseHandle(token);
+    {
+        kv::platform::UniqueHandle token;
+        const bool impersonating =
+            OpenThreadToken(GetCurrentThread(), TOKEN_QUERY | TOKEN_IMPERSONATE, TRUE, token.put()) != FALSE;
+        if (impersonating) SetThreadToken(nullptr, nullptr);
+        m_hMapping.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, name.c_str()));
+        m_bAlreadyExists = m_hMapping && GetLastError() == ERROR_ALREADY_EXISTS;
+        if (impersonating) SetThreadToken(nullptr, token.get());
     }
-    if (m_hMapping == nullptr) return 0;
-    m_pView = MapViewOfFile(m_hMapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-    if (m_pView == nullptr) {
-        CloseHandle(m_hMapping);
-        m_hMapping = nullptr;
+    if (!m_hMapping) return 0;
+    m_pView.reset(MapViewOfFile(m_hMapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    if (!m_pView) {
+        m_hMapping.reset();
         return 0;
     }
-    auto* content = static_cast<volatile LONG*>(m_pView);
+    auto* content = m_pView.as<volatile LONG>();
     if (!m_bAlreadyExists) {
         *content = 0;
         return 1;

@@ -11,6 +11,7 @@
 #include "driver/statusmonitor/acquisition/RyxApi.h"
 #include "driver/statusmonitor/utilities/StmObject.h"
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -102,8 +103,8 @@ public:
     static std::wstring MappingName(const wchar_t* printerName);
 
     int32_t m_bAlreadyExists = 0;
-    void* m_pView = nullptr;
-    HANDLE m_hMapping = nullptr;
+    kv::platform::UniqueView m_pView;
+    kv::platform::UniqueHandle m_hMapping;
 };
 
 // The wait of PrGetPrinterStatus3 for its guard: at most this many rounds of 1000 ms while the

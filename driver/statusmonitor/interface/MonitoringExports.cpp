@@ -19,6 +19,7 @@
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
+#include "platform/handles.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -365,11 +366,14 @@ int WINAPI PrGetTimerValue(DWORD channel, int* network) {
         return seconds == 0 ? -1 : static_cast<int>(seconds);
     }
     const CStmString resource = Info().UiResourcePath();
-    HMODULE module = resource.IsEmpty() ? nullptr : LoadLibraryExW(resource, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (module == nullptr) return -1;
+    int length = 0;
     wchar_t number[32] = {};
-    const int length = LoadStringW(module, 1340, number, 32);
-    FreeLibrary(module);
+    {
+        const kv::platform::UniqueModule module(
+            resource.IsEmpty() ? nullptr : LoadLibraryExW(resource, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        if (!module) return -1;
+        length = LoadStringW(module.get(), 1340, number, 32);
+    }
     if (length <= 0) return 0;
     long seconds = std::wcstol(number, nullptr, 10);
     if (channel != 0 && networked) seconds *= 3;

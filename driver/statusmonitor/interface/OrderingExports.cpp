@@ -13,6 +13,7 @@
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
+#include "platform/handles.h"
 
 #include <cwchar>
 
@@ -22,18 +23,18 @@ using PFN_FY11MaintenancePopUp = int(WINAPI*)(const wchar_t*, const wchar_t*, co
 using PFN_FY09MaintenancePopUp = int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*);
 
 // The ordering library the driver names, from the driver's install folder only.
-HMODULE LoadOrderingLibrary(const CBaseInfo& info) {
+kv::platform::UniqueModule LoadOrderingLibrary(const CBaseInfo& info) {
     CStmTrace trace(L"LoadOrderingLibrary");
     CDatReader reader;
     const CStmString key = CStmString(kStmDriverKeyPrefix) + info.DriverName();
     const CStmString name = reader.GetPrivateRegString(info.PrinterName(), key, L"SMRT_TRELMO");
-    if (name.IsEmpty() || std::wcspbrk(name, L"\\/:") != nullptr) return nullptr;
+    if (name.IsEmpty() || std::wcspbrk(name, L"\\/:") != nullptr) return {};
     CStmString path = info.InstallPath();
-    if (path.IsEmpty()) return nullptr;
+    if (path.IsEmpty()) return {};
     if (path.c_str()[path.GetLength() - 1] != L'\\') path += L"\\";
     path += name;
-    HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    trace.Trace(L"%s : %d\n", path.c_str(), module != nullptr ? 0 : static_cast<int>(GetLastError()));
+    kv::platform::UniqueModule module(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    trace.Trace(L"%s : %d\n", path.c_str(), module ? 0 : static_cast<int>(GetLastError()));
     return module;
 }
 
@@ -116,15 +117,14 @@ INT_PTR WINAPI PrMaintenancePopUpFY11(LPCWSTR printer, LPCWSTR driver, LPCWSTR p
         trace.Trace(L"IO_URL Not Found!!\n");
         return 1;
     }
-    HMODULE library = LoadOrderingLibrary(info);
-    if (library == nullptr) return 1;
+    const kv::platform::UniqueModule library = LoadOrderingLibrary(info);
+    if (!library) return 1;
     const auto popup = reinterpret_cast<PFN_FY11MaintenancePopUp>(
-        reinterpret_cast<void*>(GetProcAddress(library, "FY11TrelmoMaintenancePopUpW")));
+        reinterpret_cast<void*>(GetProcAddress(library.get(), "FY11TrelmoMaintenancePopUpW")));
     if (popup != nullptr) {
         const int result = popup(info.PrinterName(), info.BmpResName(), info.UiResourcePath(), banner);
         trace.Trace(L"result %d\n", result);
     }
-    FreeLibrary(library);
     return 1;
 }
 
@@ -147,33 +147,28 @@ INT_PTR WINAPI PrMaintenancePopUp(LPCWSTR printer, LPCWSTR driver, LPCWSTR port,
     wchar_t program[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     const std::wstring name = MaintenancePopUpMutexName(target, program);
-    if (HANDLE existing = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str())) {
-        CloseHandle(existing);
-        return 1;
-    }
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-    if (mutex == nullptr) return 1;
+    if (kv::platform::UniqueHandle(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()))) return 1;
+    const kv::platform::UniqueHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
+    if (!mutex) return 1;
     const bool opened = !VantryRegistry::IsInitialized() && VantryRegistry::Initialize(1, printer) >= 0;
     CBaseInfo& info = TellvaneApp().m_BaseInfo;
     if (!ServesOtherPrinter(printer) &&
         info.SetPrinterInformation(printer, driver, port, modelId, nullptr, nullptr, nullptr) >= 0) {
         if (!HasIoUrlKey(info.DriverName())) {
             trace.Trace(L"IO_URL Not Found!!\n");
-        } else if (HMODULE library = LoadOrderingLibrary(info)) {
+        } else if (const kv::platform::UniqueModule library = LoadOrderingLibrary(info)) {
             const auto popup = reinterpret_cast<PFN_FY09MaintenancePopUp>(
-                reinterpret_cast<void*>(GetProcAddress(library, "FY09TrelmoMaintenancePopUpW")));
+                reinterpret_cast<void*>(GetProcAddress(library.get(), "FY09TrelmoMaintenancePopUpW")));
             if (popup != nullptr) {
                 const int result = popup(info.PrinterName(), info.BmpResName(), info.UiResourcePath());
                 trace.Trace(L"result %d\n", result);
                 CMainteOrder order(info.PrinterName(), info.DriverName(), info.ModelId(), info.PortName());
                 order.SetMainteDisableState(info.CurrentUserKey(), result == 1 ? 1 : 0);
             }
-            FreeLibrary(library);
         }
     }
     if (opened) VantryRegistry::Close();
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
+    ReleaseMutex(mutex.get());
     trace.Trace(L"PrMaintenancePopUp() Exit\n");
     return 1;
 }

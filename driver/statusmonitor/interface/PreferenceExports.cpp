@@ -53,18 +53,18 @@ int WINAPI PrPrintNotifyDlg(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWS
     kv::platform::UniqueModule pictures(LoadLibraryExW(app.m_BaseInfo.BmpResName(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     int result = -1;
     CStmRegKey key;
-    HANDLE mutex = nullptr;
+    kv::platform::UniqueHandle mutex;  // the dialog's mutex, made by its CreateMutex for this call to close
     if (!pictures || !key.Open(HKEY_CURRENT_USER, app.m_BaseInfo.CurrentUserKey(), KEY_READ | KEY_SET_VALUE)) {
         result = -1;
-    } else if (CPrintNotifyDlg::CreateMutex(printer, &mutex) != 1) {
+    } else if (CPrintNotifyDlg::CreateMutex(printer, mutex.put()) != 1) {
         trace.Trace(L"Error CreateMutex(muiti execute error)\n");
     } else {
         CPrintNotifyDlg dialog(printer, static_cast<int64_t>(std::time(nullptr)));
         dialog.m_hResource = ui.get();
         const INT_PTR end = dialog.DoModal();
         trace.Trace(end == IDCLOSE ? L"PrintNotifyDlg ID = IDCLOSE\n" : L"PrintNotifyDlg ID = Cancel\n");
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
+        ReleaseMutex(mutex.get());
+        mutex.reset();
         result = 0;
     }
     app.SetResourceModule(previous);
@@ -85,10 +85,10 @@ int WINAPI PrEntryIconDlg(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR
     kv::platform::UniqueModule pictures(LoadLibraryExW(app.m_BaseInfo.BmpResName(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     int result = -1;
     CStmRegKey key;
-    HANDLE mutex = nullptr;
+    kv::platform::UniqueHandle mutex;  // the dialog's mutex, made by its CreateMutex for this call to close
     if (!pictures || !key.Open(HKEY_CURRENT_USER, app.m_BaseInfo.CurrentUserKey(), KEY_READ | KEY_SET_VALUE)) {
         result = -1;
-    } else if (CEntryIconDlg::CreateMutex(printer, &mutex) != 1) {
+    } else if (CEntryIconDlg::CreateMutex(printer, mutex.put()) != 1) {
         trace.Trace(L"Error CreateMutex(muiti execute error)\n");
     } else {
         CEntryIconDlg dialog(printer, pictures.get(), nullptr);
@@ -102,8 +102,8 @@ int WINAPI PrEntryIconDlg(LPCWSTR printer, LPCWSTR driver, LPCWSTR port, LPCWSTR
             key.SetDWORD(L"TrayIconEnable", 0);
             log.Increment(2, 21, printer);
         }
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
+        ReleaseMutex(mutex.get());
+        mutex.reset();
         result = 0;
     }
     app.SetResourceModule(previous);

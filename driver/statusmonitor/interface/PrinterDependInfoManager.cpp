@@ -48,15 +48,15 @@ CPrinterDependInfoManager* g_manager = nullptr;
 CPrinterDependInfoManager::~CPrinterDependInfoManager() {
     // The bit functions point into the module: cleared before it goes.
     m_tables = CPrinterDependTables{};
-    if (m_hModule != nullptr) FreeLibrary(m_hModule);
+    m_hModule.reset();
 }
 
 bool CPrinterDependInfoManager::Load(const wchar_t* modulePath) {
-    if (m_hModule != nullptr) return true;
+    if (m_hModule) return true;
     if (modulePath == nullptr || *modulePath == 0) return false;
-    HMODULE module = LoadLibraryExW(modulePath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (module == nullptr) return false;
-    m_hModule = module;
+    m_hModule.reset(LoadLibraryExW(modulePath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!m_hModule) return false;
+    const HMODULE module = m_hModule.get();
     CPrinterDependTables& t = m_tables;
     FetchTable(module, "GetStatusCode", t.statusCode, &t.statusCodeBytes, &t.statusCodeCount);
     FetchTable(module, "GetStatusInfo", t.statusInfo);
@@ -109,8 +109,8 @@ CPrinterDependInfoManager* GetPrinterDependInfoManager(const wchar_t* modulePath
 }
 
 int32_t CPrinterDependInfoManager::RcAllColor() const {
-    if (m_hModule == nullptr) return 0;
-    const auto rcAllColor = Bind<PFN_STM_CONSTANT>(m_hModule, "RCALLCOLOR");
+    if (!m_hModule) return 0;
+    const auto rcAllColor = Bind<PFN_STM_CONSTANT>(m_hModule.get(), "RCALLCOLOR");
     return rcAllColor != nullptr ? rcAllColor() : 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "driver/statusmonitor/interface/PrinterDependTables.h"
 #include "driver/statusmonitor/utilities/StmObject.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -19,14 +20,14 @@ public:
 
     // By the module's full path; false when it does not load.
     bool Load(const wchar_t* modulePath);
-    bool IsLoaded() const { return m_hModule != nullptr; }
+    bool IsLoaded() const { return static_cast<bool>(m_hModule); }
     const CPrinterDependTables& Tables() const { return m_tables; }
-    HMODULE Module() const { return m_hModule; }
+    HMODULE Module() const { return m_hModule.get(); }
     // The module's RCALLCOLOR (every cartridge bit), looked up on each call; 0 without it.
     int32_t RcAllColor() const;
 
 private:
-    HMODULE m_hModule = nullptr;
+    kv::platform::UniqueModule m_hModule;
     CPrinterDependTables m_tables;
 };
 

@@ -20,6 +20,7 @@
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
+#include "platform/handles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,10 +57,10 @@ uint32_t ColourBit(int32_t id) {
 struct QueryPrinter {
     CStmString printer, driver, key, model, profile, uiResource;
     bool closeRegistry = false;
-    HMODULE uiModule = nullptr;
+    kv::platform::UniqueModule uiModule;
 
     ~QueryPrinter() {
-        if (uiModule != nullptr) FreeLibrary(uiModule);
+        uiModule.reset();  // before the registry layer closes
         if (closeRegistry) VantryRegistry::Close();
     }
 
@@ -92,8 +93,8 @@ struct QueryPrinter {
 
     int32_t LoadUiModule() {
         if (uiResource.IsEmpty()) return kNoUiModule;
-        uiModule = LoadLibraryExW(uiResource, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        return uiModule != nullptr ? 0 : kNoUiModule;
+        uiModule.reset(LoadLibraryExW(uiResource, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        return uiModule ? 0 : kNoUiModule;
     }
 };
 
@@ -236,7 +237,7 @@ int WINAPI PrGetInkName(LPCWSTR printer, DWORD colorCode, wchar_t* name, DWORD* 
         if (row.id == -1) break;
         if (row.bit == 0 || (bits & row.bit) == 0) continue;
         CStmString text;
-        text.LoadString(row.stringId, q.uiModule);
+        text.LoadString(row.stringId, q.uiModule.get());
         if (!names.empty()) names += L"/";
         names += text.c_str();
         bits &= ~row.bit;
@@ -320,7 +321,7 @@ int WINAPI PrGetInkStatus(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSupportL
         return kSmall;
     }
     CsicStatusCheck check;
-    check.m_hResource = query.q.uiModule;
+    check.m_hResource = query.q.uiModule.get();
     const int32_t result = check.CheckPrnStatus(FriendlyName, 0);
     if (result != 0) {
         trace.Trace(L"error CsicStatusCheck::CheckPrnStatus\n");
@@ -397,8 +398,8 @@ int WINAPI PrGetInkStatusEx(LPCWSTR FriendlyName, DWORD Level, DWORD* lpdwSuppor
         return kSmall;
     }
     CsicIIStatusCheck check(query.q.profile);
-    check.m_hResource = query.q.uiModule;
-    check.m_StatusCheck.m_hResource = query.q.uiModule;
+    check.m_hResource = query.q.uiModule.get();
+    check.m_StatusCheck.m_hResource = query.q.uiModule.get();
     const int32_t result = check.CheckComInkStatus(FriendlyName, 0, 0, 0);
     if (result != 0) {
         trace.Trace(L"error CsicIIStatusCheck::CheckComInkStatus\n");

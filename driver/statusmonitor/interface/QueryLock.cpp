@@ -1,27 +1,22 @@
 #include "driver/statusmonitor/interface/QueryLock.h"
 
+#include <utility>
+
 bool CStmQueryLock::Acquire() {
-    if (m_hMutex != nullptr) return true;
-    HANDLE other = OpenMutexW(SYNCHRONIZE, FALSE, kStmQueryLockName);
-    if (other != nullptr) {
-        CloseHandle(other);  // another query owns the name
-        return false;
-    }
-    HANDLE mutex = CreateMutexW(nullptr, TRUE, kStmQueryLockName);
-    if (mutex == nullptr) return false;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mutex);  // made by another query in between
-        return false;
-    }
-    m_hMutex = mutex;
+    if (m_hMutex) return true;
+    // Another query owns the name.
+    if (kv::platform::UniqueHandle(OpenMutexW(SYNCHRONIZE, FALSE, kStmQueryLockName))) return false;
+    kv::platform::UniqueHandle mutex(CreateMutexW(nullptr, TRUE, kStmQueryLockName));
+    if (!mutex) return false;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return false;  // made by another query in between
+    m_hMutex = std::move(mutex);
     m_dwThread = GetCurrentThreadId();
     return true;
 }
 
 void CStmQueryLock::Release() {
-    if (m_hMutex == nullptr || m_dwThread != GetCurrentThreadId()) return;
-    ReleaseMutex(m_hMutex);
-    CloseHandle(m_hMutex);
-    m_hMutex = nullptr;
+    if (!m_hMutex || m_dwThread != GetCurrentThreadId()) return;
+    ReleaseMutex(m_hMutex.get());
+    m_hMutex.reset();
     m_dwThread = 0;
 }

@@ -4,6 +4,8 @@
 // waiting. Only the owning thread releases it.
 #pragma once
 
+#include "platform/handles.h"
+
 #include <windows.h>
 
 class CStmQueryLock {
@@ -16,10 +18,10 @@ public:
     // False when another query holds the lock (the name exists) or it cannot be made.
     bool Acquire();
     void Release();
-    bool Held() const { return m_hMutex != nullptr; }
+    bool Held() const { return static_cast<bool>(m_hMutex); }
 
 private:
-    HANDLE m_hMutex = nullptr;
+    kv::platform::UniqueHandle m_hMutex;
     DWORD m_dwThread = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "driver/statusmonitor/interface/TellvaneExports.h"
 #include "driver/statusmonitor/utilities/QyOpenPrinter.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
+#include "platform/handles.h"
 
 #include <process.h>
 
@@ -59,14 +60,14 @@ int WINAPI PrGetPrinterStatus(const char* printer, BYTE** reply) {
 int WINAPI PrGetPrinterStatus2(LPCWSTR printer, BYTE** reply, BYTE* genuine) {
     Status2Call call{printer, reply, genuine, 0};
     if (genuine != nullptr) *genuine = 0;
-    const uintptr_t thread = _beginthreadex(nullptr, 0, Status2Worker, &call, 0, nullptr);
-    if (thread == 0) {
+    const kv::platform::UniqueHandle thread(
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Status2Worker, &call, 0, nullptr)));
+    if (!thread) {
         CStmTrace trace(L"PrGetPrinterStatus2");
         trace.Trace(L"Error _beginthreadex\n");
         return kGpsNoThread;
     }
-    WaitForSingleObject(reinterpret_cast<HANDLE>(thread), INFINITE);
-    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    WaitForSingleObject(thread.get(), INFINITE);
     return call.result;
 }
 
@@ -76,7 +77,7 @@ int WINAPI PrGetPrinterStatus3(LPCWSTR printer, BYTE** reply, BYTE* genuine, HAN
     // made at all is waited for a few rounds, then the call goes on without it.
     int unguarded = 0;
     while (guard.DuplProc(printer) == 0) {
-        if (guard.m_hMapping == nullptr && ++unguarded >= kStatus3UnguardedAfterRounds) break;
+        if (!guard.m_hMapping && ++unguarded >= kStatus3UnguardedAfterRounds) break;
         Sleep(1000);
     }
     CQyOpenPrinter opener;

@@ -1,5 +1,7 @@
 #include "driver/statusmonitor/interface/StatusHelpers.h"
 
+#include "platform/spooler.h"
+
 #include "driver/statusmonitor/acquisition/RyxApi.h"
 #include "driver/statusmonitor/interface/ReplyFields.h"
 #include "driver/statusmonitor/interface/StatusText.h"
@@ -11,6 +13,7 @@
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
+#include "platform/handles.h"
 
 #include <shlobj.h>
 #include <winspool.h>
@@ -166,15 +169,17 @@ int GetPromotionBannerFlags(const wchar_t* printerName) {
 
 namespace {
 
-// Calls fn for each job of the queue (level 1, one at a time) until it answers true.
+// Calls fn for each job of the queue (level 1, one at a time, through the spooler seam) until it
+// answers true.
 template <class F>
 bool AnyJob(HANDLE printer, F&& fn) {
+    kv::platform::Spooler& spooler = kv::platform::CurrentSpooler();
     for (DWORD i = 0;; ++i) {
         DWORD needed = 0, count = 0;
-        EnumJobsW(printer, i, 1, 1, nullptr, 0, &needed, &count);
+        spooler.EnumJobs(printer, i, 1, 1, nullptr, 0, &needed, &count);
         if (needed == 0) return false;
         std::vector<BYTE> buffer(needed);
-        if (!EnumJobsW(printer, i, 1, 1, buffer.data(), needed, &needed, &count) || count == 0) return false;
+        if (!spooler.EnumJobs(printer, i, 1, 1, buffer.data(), needed, &needed, &count) || count == 0) return false;
         if (fn(*reinterpret_cast<const JOB_INFO_1W*>(buffer.data()))) return true;
     }
 }
@@ -209,14 +214,14 @@ CStmString GetSiteNum(const wchar_t* printerName, const wchar_t* modelId, const 
     }
     if (site[0] == 0) {
         for (REGSAM view : {REGSAM{0}, REGSAM{KEY_WOW64_32KEY}}) {
-            HKEY key = nullptr;
-            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\Norda\\TRELMO_JP", 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+            kv::platform::UniqueHKey key;
+            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"software\\Norda\\TRELMO_JP", 0, KEY_READ | view, key.put()) !=
+                ERROR_SUCCESS)
                 continue;
             DWORD bytes = sizeof(site) - sizeof(wchar_t), type = 0;
-            if (RegQueryValueExW(key, L"SiteNo", nullptr, &type, reinterpret_cast<BYTE*>(site), &bytes) != ERROR_SUCCESS ||
+            if (RegQueryValueExW(key.get(), L"SiteNo", nullptr, &type, reinterpret_cast<BYTE*>(site), &bytes) != ERROR_SUCCESS ||
                 type != REG_SZ)
                 site[0] = 0;
-            RegCloseKey(key);
             break;
         }
     }
@@ -237,11 +242,8 @@ bool HasIoUrlKey(const wchar_t* driverName) {
     if (driverName == nullptr) return false;
     wchar_t path[260] = {};
     if (std::swprintf(path, 260, L"Software\\Norda\\%ls IO_URL", driverName) < 0) return false;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        RegCloseKey(key);
-        return true;
-    }
+    kv::platform::UniqueHKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.put()) == ERROR_SUCCESS) return true;
     CVantryRegKey layered;
     return layered.Open(path, KEY_READ);
 }

@@ -1,4 +1,5 @@
 #include "driver/statusmonitor/interface/StmContext.h"
+#include "platform/handles.h"
 
 #include <cstring>
 
@@ -59,14 +60,13 @@ public:
 
     int32_t UserNation() const override {
 #ifdef _WIN32
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International\\Geo", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        kv::platform::UniqueHKey key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International\\Geo", 0, KEY_READ, key.put()) != ERROR_SUCCESS)
             return -1;
         wchar_t value[16] = {};
         DWORD size = sizeof(value) - sizeof(wchar_t);
         DWORD type = 0;
-        const LONG rc = RegQueryValueExW(key, L"Nation", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-        RegCloseKey(key);
+        const LONG rc = RegQueryValueExW(key.get(), L"Nation", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
         if (rc != ERROR_SUCCESS || type != REG_SZ || value[0] == 0) return -1;
         return static_cast<int32_t>(wcstol(value, nullptr, 10));
 #else

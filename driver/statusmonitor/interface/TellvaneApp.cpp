@@ -48,7 +48,7 @@ CStmString AskShort(Ask ask, size_t keep) {
 }  // namespace
 
 CBaseInfo::~CBaseInfo() {
-    if (m_hMapFile != nullptr) CloseHandle(m_hMapFile);
+    m_hMapFile.reset();  // before the registry layer closes
     VantryRegistry::Close();
 }
 

@@ -9,6 +9,7 @@
 #include "driver/statusmonitor/utilities/StmObject.h"
 #include "driver/statusmonitor/utilities/StmString.h"
 #include "driver/statusmonitor/utilities/UsageLog.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -43,8 +44,9 @@ public:
     const CStmString& InstallPath() const { return m_strInstallPath; }
     const CStmString& StmDriverKey() const { return m_strStmDriverKey; }
     const CStmString& UtilityDllName() const { return m_strUtility; }
-    // The shared map of open status windows (the status window sets and closes it).
-    HANDLE m_hMapFile = nullptr;
+    // The shared map of open status windows (the status window sets it; closed at the latest
+    // with this object).
+    kv::platform::UniqueHandle m_hMapFile;
 
 private:
     CStmString m_strPrinter, m_strDriver, m_strPort, m_strModel, m_strProfile, m_strUiResource, m_strBmpRes,
@@ -94,8 +96,8 @@ public:
     void* m_pMonitorBuffer = nullptr;
     CPrinterDependInfoManager* m_pPrinterDependInfoManager = nullptr;
     HMODULE m_hInstance = nullptr;
-    HMODULE m_hResource = nullptr;
-    HMODULE m_hBitmap = nullptr;
+    HMODULE m_hResource = nullptr;  // the UI resource module of the call in progress, freed by that call
+    HMODULE m_hBitmap = nullptr;    // the bitmap module of the call in progress, freed by that call
     int32_t m_bProfileRead = 0;
 
 private:

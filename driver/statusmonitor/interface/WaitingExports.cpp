@@ -12,6 +12,7 @@
 #include "driver/statusmonitor/ordering/TrayIconStartup.h"
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
+#include "platform/handles.h"
 
 #include <process.h>
 
@@ -43,14 +44,15 @@ int WINAPI PrDocumentProperties(LPCWSTR printer) {
     const bool opened = !VantryRegistry::IsInitialized() && VantryRegistry::Initialize(1, printer) >= 0;
     // The printer's own guard: a name keeping the printer's backslashes could not be created.
     const std::wstring name = PrinterMutexName(L"Ulvex CallDocumentProperties /DP_", printer);
-    HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
     int result = 0;
-    if (mutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS) {
-        CallDocumentProperties(printer);  // the sheet of the printer's default settings
-        ReleaseMutex(mutex);
-        result = 1;
+    {
+        const kv::platform::UniqueHandle mutex(CreateMutexW(nullptr, TRUE, name.c_str()));
+        if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) {
+            CallDocumentProperties(printer);  // the sheet of the printer's default settings
+            ReleaseMutex(mutex.get());
+            result = 1;
+        }
     }
-    if (mutex != nullptr) CloseHandle(mutex);
     if (opened) VantryRegistry::Close();
     return result;
 }
@@ -59,14 +61,12 @@ int WINAPI PrIconInstall(LPCWSTR printer, LPCWSTR driver, LPCWSTR modelId) {
     const bool opened = !VantryRegistry::IsInitialized() && VantryRegistry::Initialize(2, driver) >= 0;
     // One tray-icon start-up at a time across processes. The holder only walks the driver's
     // printers (each at most three seconds of waiting), so the wait is for its end, not timed.
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Ulvex StartCallingIcon /I");
-    if (mutex != nullptr) {
-        const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (const kv::platform::UniqueHandle mutex(CreateMutexW(nullptr, FALSE, L"Ulvex StartCallingIcon /I")); mutex) {
+        const DWORD waited = WaitForSingleObject(mutex.get(), INFINITE);
         if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
             StartCallingIcon(printer, driver, modelId);
-            ReleaseMutex(mutex);
+            ReleaseMutex(mutex.get());
         }
-        CloseHandle(mutex);
     }
     if (opened) VantryRegistry::Close();
     return 1;
@@ -108,10 +108,10 @@ int WINAPI PrGetGenuineCartridge(LPCWSTR printer, BYTE** reply, DWORD* mask) {
     if (mask != nullptr) *mask = 0;
     if (reply == nullptr) return 0;
     GenuineCall call{printer, reply, mask, 0};
-    const uintptr_t thread = _beginthreadex(nullptr, 0, GenuineWorker, &call, 0, nullptr);
-    if (thread == 0) return kGpsNoThread;
-    WaitForSingleObject(reinterpret_cast<HANDLE>(thread), INFINITE);
-    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    const kv::platform::UniqueHandle thread(
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, GenuineWorker, &call, 0, nullptr)));
+    if (!thread) return kGpsNoThread;
+    WaitForSingleObject(thread.get(), INFINITE);
     return call.result;
 }
 

@@ -17,6 +17,7 @@
 #include "driver/statusmonitor/utilities/VantryRegistry.h"
 #include "driver/statusmonitor/window/StatusWindow.h"
 #include "platform/system_state.h"
+#include "platform/handles.h"
 
 #include <cwchar>
 #include <memory>
@@ -130,8 +131,9 @@ int WINAPI PrStartView(int viewType, LPCWSTR printer, LPCWSTR driver, LPCWSTR po
     if (app.m_BaseInfo.SetPrinterInformation(printer, driver, port, modelId, profile, resourcePath, &created) < 0) return 1;
     app.ReadProfileValue(modelId, profile);
     if (resourcePath == nullptr || *resourcePath == 0) return 1;
-    HMODULE ui = LoadLibraryExW(resourcePath, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (ui == nullptr) return 1;
+    kv::platform::UniqueModule uiModule(LoadLibraryExW(resourcePath, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    if (!uiModule) return 1;
+    const HMODULE ui = uiModule.get();  // lent to the application and the context until the window ends
     app.SetResourceModule(ui);
     StmSetResourceModule(ui);
     app.FillContext(StmContext());
@@ -140,10 +142,10 @@ int WINAPI PrStartView(int viewType, LPCWSTR printer, LPCWSTR driver, LPCWSTR po
     period.LoadString(1340, ui);
     const long seconds = std::wcstol(period.c_str(), nullptr, 10);
     DefaultAlertPeriod() = seconds > 60 || seconds < 2 ? 10 : static_cast<int32_t>(seconds);
-    HMODULE bitmap = nullptr;
+    kv::platform::UniqueModule bitmap;
     if (!app.m_BaseInfo.BmpResName().IsEmpty()) {
-        bitmap = LoadLibraryExW(app.m_BaseInfo.BmpResName().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        if (bitmap != nullptr) app.m_hBitmap = bitmap;
+        bitmap.reset(LoadLibraryExW(app.m_BaseInfo.BmpResName().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        if (bitmap) app.m_hBitmap = bitmap.get();
     }
     // The launcher's first-run promotion and the tray icon's entry offer; then the window.
     StartFirstPromotion(printer, driver, modelId, app.m_BaseInfo.ProfileName());
@@ -160,10 +162,10 @@ int WINAPI PrStartView(int viewType, LPCWSTR printer, LPCWSTR driver, LPCWSTR po
     StmContext().uiResourceModule = nullptr;
     StmSetResourceModule(nullptr);
     app.m_hResource = nullptr;
-    FreeLibrary(ui);
-    if (bitmap != nullptr) {
+    uiModule.reset();
+    if (bitmap) {
         app.m_hBitmap = nullptr;
-        FreeLibrary(bitmap);
+        bitmap.reset();
     }
     trace.Trace(L"PrStartView() Exit\n");
     return result;

@@ -1,6 +1,7 @@
 #include "driver/statusmonitor/utilities/DatReader.h"
 
 #include "platform/handles.h"
+#include "platform/spooler.h"
 
 #include <winspool.h>
 
@@ -29,23 +30,26 @@ DriverFiles FromInfo(const DRIVER_INFO_3W* info) {
     return files;
 }
 
-DriverFiles ByHandle(HANDLE printer) {
+// The driver files of an open queue, asked through the spooler that opened it (the system's, or
+// the spooler seam's test form).
+DriverFiles ByHandle(kv::platform::Spooler& spooler, HANDLE printer) {
     if (printer == nullptr) return {};
     DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+    spooler.GetPrinterDriver(printer, nullptr, 3, nullptr, 0, &needed);
     if (needed == 0) return {};
     std::vector<BYTE> buffer(needed);
-    if (!GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed)) return {};
+    if (!spooler.GetPrinterDriver(printer, nullptr, 3, buffer.data(), needed, &needed)) return {};
     return FromInfo(reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data()));
 }
 
+DriverFiles ByHandle(HANDLE printer) { return ByHandle(kv::platform::CurrentSpooler(), printer); }
+
+// The queue opened for use through the spooler seam.
 DriverFiles ByPrinter(const wchar_t* printerName) {
     if (printerName == nullptr || printerName[0] == 0) return {};
-    kv::platform::UniquePrinter printer;
-    PRINTER_DEFAULTSW defaults{};
-    defaults.DesiredAccess = PRINTER_ACCESS_USE;
-    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), printer.put(), &defaults) || !printer) return {};
-    return ByHandle(printer.get());
+    const kv::platform::SpoolerPrinter printer(printerName, PRINTER_ACCESS_USE);
+    if (!printer) return {};
+    return ByHandle(printer.spooler(), printer.get());
 }
 
 DriverFiles ByDriver(const wchar_t* driverName) {

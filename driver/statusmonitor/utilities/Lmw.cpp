@@ -64,7 +64,7 @@ CStmString CLmw::GetVifDriverDataStr(const wchar_t* section, const wchar_t* key,
 
 bool CLmw::GetProcAddress() {
     ClientLogScope log(L"CLmw::GetProcAddress");
-    auto bind = [this](const char* name) { return reinterpret_cast<void*>(::GetProcAddress(m_hModule, name)); };
+    auto bind = [this](const char* name) { return reinterpret_cast<void*>(::GetProcAddress(m_hModule.get(), name)); };
     m_pInit = reinterpret_cast<PFN_INIT>(bind("LMWInitialize"));
     if (m_pInit == nullptr) return false;
     m_pUnInit = reinterpret_cast<PFN_UNINIT>(bind("LMWUnInitialize"));
@@ -87,8 +87,8 @@ bool CLmw::LoadModule(const wchar_t* printerName, const wchar_t* driverName, con
     if (!GetInstallPath(folder, driverName, modelName, printerName)) return false;
     m_strModule = CStmString(folder) + file;
     if (!FileExists(m_strModule)) return false;
-    if (m_hModule == nullptr) m_hModule = LoadLibraryExW(m_strModule, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (m_hModule == nullptr) return false;
+    if (!m_hModule) m_hModule.reset(LoadLibraryExW(m_strModule, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!m_hModule) return false;
     // A module lacking a function stays loaded until the destructor.
     if (!GetProcAddress()) {
         m_pInit = nullptr;
@@ -136,8 +136,7 @@ void CLmw::LMWUnInitialize() {
     ClientLogScope log(L"CLmw::LMWUnInitialize");
     if (m_hInstance != nullptr && m_pUnInit != nullptr) m_pUnInit(m_hInstance);
     m_hInstance = nullptr;
-    if (m_hModule != nullptr) FreeLibrary(m_hModule);
-    m_hModule = nullptr;
+    m_hModule.reset();
     m_pInit = nullptr;
     m_pUnInit = nullptr;
     m_pLibraryPath = nullptr;

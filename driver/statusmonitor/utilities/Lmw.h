@@ -7,6 +7,7 @@
 #include "driver/statusmonitor/utilities/QyOpenPrinter.h"
 #include "driver/statusmonitor/utilities/StmObject.h"
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -45,9 +46,9 @@ private:
     using PFN_INFO = int(WINAPI*)(void*, int, const void*, int, void*, DWORD*);
 
     CQyOpenPrinter m_opener;
-    HANDLE m_hPrinter = nullptr;
+    HANDLE m_hPrinter = nullptr;  // closed through m_opener, which logs the close and lets its mutex go
     int32_t m_bLoaded = 0;
-    HMODULE m_hModule = nullptr;
+    kv::platform::UniqueModule m_hModule;
     void* m_hInstance = nullptr;
     PFN_INIT m_pInit = nullptr;
     PFN_UNINIT m_pUnInit = nullptr;

@@ -100,16 +100,14 @@ void COpenPrinterLog::Write(const wchar_t* format, ...) {
     ReleaseMutex(mutex.get());
 }
 
-CQyOpenPrinter::~CQyOpenPrinter() {
-    if (m_hMutex != nullptr) CloseHandle(m_hMutex);
-}
+CQyOpenPrinter::~CQyOpenPrinter() = default;
 
 int CQyOpenPrinter::Enter(const wchar_t* refusedFormat, const wchar_t* name, const wchar_t* noMutexText) {
     if (DriverInstallerRunning()) {
         m_log.Write(refusedFormat, name != nullptr ? name : L"");
         return -1;
     }
-    if (m_hMutex != nullptr) return 1;  // one guard, one handle
+    if (m_hMutex) return 1;  // one guard, one handle
     kv::platform::UniqueLocal descriptor;
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
     SECURITY_ATTRIBUTES* attributes = nullptr;
@@ -117,8 +115,8 @@ int CQyOpenPrinter::Enter(const wchar_t* refusedFormat, const wchar_t* name, con
         sa.lpSecurityDescriptor = descriptor.get();
         attributes = &sa;
     }
-    m_hMutex = CreateMutexW(attributes, FALSE, kOmataseMutexName);
-    if (m_hMutex == nullptr) {
+    m_hMutex.reset(CreateMutexW(attributes, FALSE, kOmataseMutexName));
+    if (!m_hMutex) {
         m_log.Write(noMutexText);
         return -2;
     }
@@ -126,11 +124,13 @@ int CQyOpenPrinter::Enter(const wchar_t* refusedFormat, const wchar_t* name, con
 }
 
 void CQyOpenPrinter::ReleaseMutexHandle(const wchar_t* failFormat) {
-    if (m_hMutex == nullptr) return;
-    if (CloseHandle(m_hMutex))
-        m_hMutex = nullptr;
-    else
-        m_log.Write(failFormat, static_cast<int>(reinterpret_cast<INT_PTR>(m_hMutex)));
+    if (!m_hMutex) return;
+    // Closed by hand: a close that fails is logged, and the guard keeps the handle.
+    const HANDLE mutex = m_hMutex.release();
+    if (!CloseHandle(mutex)) {
+        m_hMutex.reset(mutex);
+        m_log.Write(failFormat, static_cast<int>(reinterpret_cast<INT_PTR>(mutex)));
+    }
 }
 
 int CQyOpenPrinter::QyOpenPrinter(const wchar_t* printerName, HANDLE* printer, PRINTER_DEFAULTSW* defaults) {

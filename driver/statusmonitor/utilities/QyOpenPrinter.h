@@ -9,6 +9,7 @@
 #pragma once
 
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -48,7 +49,7 @@ public:
     BOOL QyClosePrinter(HANDLE printer);
 
     void SetBypass(bool on) { m_bBypass = on; }
-    bool HoldsMutex() const { return m_hMutex != nullptr; }
+    bool HoldsMutex() const { return static_cast<bool>(m_hMutex); }
 
 private:
     friend HDC QyCreateDCGuarded(CQyOpenPrinter& guard, const wchar_t* device, const DEVMODEW* devmode);
@@ -58,7 +59,7 @@ private:
     void ReleaseMutexHandle(const wchar_t* failFormat);
 
     bool m_bBypass = false;
-    HANDLE m_hMutex = nullptr;
+    kv::platform::UniqueHandle m_hMutex;
     COpenPrinterLog m_log;
 };
 

@@ -3,6 +3,7 @@
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/StmUtil.h"
 #include "platform/handles.h"
+#include "platform/spooler.h"
 
 #include <winspool.h>
 
@@ -76,19 +77,19 @@ public:
             m_lock.reset();
             return;
         }
-        m_view = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, layout.recordSize * kStmMapRecords));
+        m_view.reset(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, layout.recordSize * kStmMapRecords));
     }
     ~MappedTable() {
-        if (m_view != nullptr) UnmapViewOfFile(m_view);
+        m_view.reset();  // unmapped before the lock is let go
         if (m_lock) ReleaseMutex(m_lock.get());
     }
-    bool ok() const { return m_view != nullptr; }
-    uint8_t* Record(size_t i) { return m_view + i * m_layout.recordSize; }
+    bool ok() const { return static_cast<bool>(m_view); }
+    uint8_t* Record(size_t i) { return m_view.as<uint8_t>() + i * m_layout.recordSize; }
 
 private:
     const Layout& m_layout;
     kv::platform::UniqueHandle m_lock;
-    uint8_t* m_view = nullptr;
+    kv::platform::UniqueView m_view;
 };
 
 HANDLE CreateMap(const Layout& layout) {
@@ -162,6 +163,7 @@ int CheckTable(HANDLE mapping, const Layout& layout, const wchar_t* keyName, int
 // After a result of 2 the mapping is closed.
 int Check(HANDLE mapping, const Layout& layout, const wchar_t* keyName, int type, HWND own, HWND* window) {
     const int result = CheckTable(mapping, layout, keyName, type, own, window);
+    // The caller's mapping is closed here, as a failed check promises.
     if (result == kStmMapFailed && mapping != nullptr) CloseHandle(mapping);
     return result;
 }
@@ -171,7 +173,7 @@ void Delete(HANDLE mapping, const Layout& layout, const wchar_t* keyName, int ty
     if (keyName == nullptr || slot < 0) return;
     MappedTable table(mapping, layout);
     if (!table.ok()) {
-        CloseHandle(mapping);
+        CloseHandle(mapping);  // the caller's mapping: a delete that cannot map the table closes it
         return;
     }
     for (size_t i = 0; i < kStmMapRecords; ++i) {
@@ -194,15 +196,15 @@ const wchar_t* KeyName(const wchar_t* printerName, const wchar_t* portName) {
 }
 
 CStmString PrinterDriverName(const wchar_t* printerName) {
-    kv::platform::UniquePrinter printer;
-    PRINTER_DEFAULTSW defaults{};
-    defaults.DesiredAccess = PRINTER_ACCESS_USE;
-    if (printerName == nullptr || !OpenPrinterW(const_cast<LPWSTR>(printerName), printer.put(), &defaults)) return CStmString();
+    if (printerName == nullptr) return CStmString();
+    // Opened and asked through the spooler seam.
+    const kv::platform::SpoolerPrinter printer(printerName, PRINTER_ACCESS_USE);
+    if (!printer) return CStmString();
     DWORD needed = 0;
-    GetPrinterW(printer.get(), 2, nullptr, 0, &needed);
+    printer.spooler().GetPrinter(printer.get(), 2, nullptr, 0, &needed);
     if (needed == 0) return CStmString();
     std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer.get(), 2, buffer.data(), needed, &needed)) return CStmString();
+    if (!printer.spooler().GetPrinter(printer.get(), 2, buffer.data(), needed, &needed)) return CStmString();
     return CStmString(reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDriverName);
 }
 

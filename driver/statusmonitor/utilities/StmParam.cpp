@@ -180,14 +180,12 @@ bool CStmParam::DeleteParamFile(const wchar_t* name) {
     return false;
 }
 void CTempFile::CloseHandle() {
-    if (m_hFile != INVALID_HANDLE_VALUE && m_hFile != nullptr) ::CloseHandle(m_hFile);
-    m_hFile = INVALID_HANDLE_VALUE;
+    m_hFile.reset();
 }
 
 void CTempFile::FreeName() {
     m_name.clear();
-    if (m_hBlock != nullptr) GlobalFree(m_hBlock);
-    m_hBlock = nullptr;
+    m_hBlock.reset();
     m_nBlock = 0;
 }
 
@@ -197,8 +195,7 @@ void CTempFile::Release() {
 }
 
 void CTempFile::Attach(HGLOBAL block, SIZE_T size) {
-    if (m_hBlock != nullptr && m_hBlock != block) GlobalFree(m_hBlock);
-    m_hBlock = block;
+    m_hBlock.reset(block);  // the block held before goes, unless it is this one
     m_nBlock = size;
 }
 
@@ -220,13 +217,13 @@ bool CTempFile::Write(const void* data, DWORD size, DWORD* written) {
     *written = 0;
     if (!CreateName()) return false;
     auto& files = kv::platform::CurrentFiles();
-    m_hFile = files.CreateFile(m_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (m_hFile == INVALID_HANDLE_VALUE || m_hFile == nullptr) {
-        m_hFile = INVALID_HANDLE_VALUE;
+    m_hFile.reset(files.CreateFile(m_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (!m_hFile) {
+        m_hFile.reset();
         return false;
     }
-    const BOOL ok = files.WriteFile(m_hFile, data, size, written, nullptr);
+    const BOOL ok = files.WriteFile(m_hFile.get(), data, size, written, nullptr);
     CloseHandle();
     if (!ok) files.DeleteFile(m_name.c_str());
     return ok != FALSE;

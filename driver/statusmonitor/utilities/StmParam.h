@@ -10,6 +10,7 @@
 #pragma once
 
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <cstdint>
 #include <string>
@@ -122,9 +123,9 @@ public:
     static bool Read(const wchar_t* path, std::vector<uint8_t>& bytes);
 
 private:
-    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+    kv::platform::UniqueHandle m_hFile;
     std::wstring m_name;
-    HGLOBAL m_hBlock = nullptr;
+    kv::platform::UniqueGlobal m_hBlock;
     SIZE_T m_nBlock = 0;
 };
 #endif

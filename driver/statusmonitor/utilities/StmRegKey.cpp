@@ -21,10 +21,11 @@ bool CStmRegKey::Create(HKEY root, const wchar_t* path, REGSAM access) {
     Close();
     m_access = access;
     DWORD disposition = 0;
-    if (RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &m_hKey, &disposition) != ERROR_SUCCESS) {
-        m_hKey = nullptr;
+    HKEY created = nullptr;
+    if (RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &created, &disposition) !=
+        ERROR_SUCCESS)
         return false;
-    }
+    m_hKey.reset(created);
     m_bOpen = true;
     return disposition == REG_CREATED_NEW_KEY;
 }
@@ -32,14 +33,14 @@ bool CStmRegKey::Create(HKEY root, const wchar_t* path, REGSAM access) {
 bool CStmRegKey::Open(HKEY root, const wchar_t* path, REGSAM access) {
     Close();
     m_access = access == 0 ? KEY_READ : access;
-    m_bOpen = RegOpenKeyExW(root, path, 0, m_access, &m_hKey) == ERROR_SUCCESS;
-    if (!m_bOpen) m_hKey = nullptr;
+    HKEY opened = nullptr;
+    m_bOpen = RegOpenKeyExW(root, path, 0, m_access, &opened) == ERROR_SUCCESS;
+    if (m_bOpen) m_hKey.reset(opened);
     return m_bOpen;
 }
 
 void CStmRegKey::Close() {
-    if (m_hKey != nullptr) RegCloseKey(m_hKey);
-    m_hKey = nullptr;
+    m_hKey.reset();
     m_bOpen = false;
 }
 
@@ -47,7 +48,8 @@ CStmString CStmRegKey::EnumKey(DWORD index) const {
     if (!m_bOpen) return CStmString();
     wchar_t name[256] = {}, cls[256] = {};
     DWORD nameChars = 256, classChars = 256;
-    if (RegEnumKeyExW(m_hKey, index, name, &nameChars, nullptr, cls, &classChars, nullptr) != ERROR_SUCCESS) return CStmString();
+    if (RegEnumKeyExW(m_hKey.get(), index, name, &nameChars, nullptr, cls, &classChars, nullptr) != ERROR_SUCCESS)
+        return CStmString();
     return CStmString(name);
 }
 
@@ -55,7 +57,8 @@ CStmString CStmRegKey::EnumValue(DWORD index) const {
     if (!m_bOpen) return CStmString();
     wchar_t name[256] = {};
     DWORD chars = 256;
-    if (RegEnumValueW(m_hKey, index, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return CStmString();
+    if (RegEnumValueW(m_hKey.get(), index, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return CStmString();
     return CStmString(name);
 }
 
@@ -63,20 +66,21 @@ bool CStmRegKey::DeleteKeyTree(const wchar_t* subkey) {
     if (!m_bOpen || subkey == nullptr) return false;
     {
         CStmRegKey child;
-        child.Open(m_hKey, subkey, m_access);
+        child.Open(m_hKey.get(), subkey, m_access);
         for (CStmString name = child.EnumKey(0); !name.IsEmpty(); name = child.EnumKey(0))
             if (!child.IsOpen() || !child.DeleteKeyTree(name)) return false;
     }
-    return RegDeleteKeyW(m_hKey, subkey) == ERROR_SUCCESS;
+    return RegDeleteKeyW(m_hKey.get(), subkey) == ERROR_SUCCESS;
 }
 
 CStmString CStmRegKey::GetString(const wchar_t* name, const wchar_t* fallback, DWORD size) const {
     if (!m_bOpen) return CStmString(fallback);
     DWORD type = 0;
-    if (size == 0 && RegQueryValueExW(m_hKey, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return CStmString(fallback);
+    if (size == 0 && RegQueryValueExW(m_hKey.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return CStmString(fallback);
     std::vector<uint8_t> buffer(size + 2, 0);
     DWORD got = size;
-    if (RegQueryValueExW(m_hKey, name, nullptr, &type, buffer.data(), &got) != ERROR_SUCCESS || type != REG_SZ)
+    if (RegQueryValueExW(m_hKey.get(), name, nullptr, &type, buffer.data(), &got) != ERROR_SUCCESS || type != REG_SZ)
         return CStmString(fallback);
     return CStmString(reinterpret_cast<const wchar_t*>(buffer.data()));
 }
@@ -84,31 +88,33 @@ CStmString CStmRegKey::GetString(const wchar_t* name, const wchar_t* fallback, D
 bool CStmRegKey::SetString(const wchar_t* name, const wchar_t* text) {
     if (!m_bOpen || text == nullptr) return false;
     const DWORD bytes = static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t));
-    return RegSetValueExW(m_hKey, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes) == ERROR_SUCCESS;
+    return RegSetValueExW(m_hKey.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes) == ERROR_SUCCESS;
 }
 
 DWORD CStmRegKey::GetDWORD(const wchar_t* name, DWORD fallback) const {
     if (!m_bOpen) return fallback;
     DWORD value = fallback, size = sizeof(value);
-    if (RegQueryValueExW(m_hKey, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS) return fallback;
+    if (RegQueryValueExW(m_hKey.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+        return fallback;
     return value;
 }
 
 DWORD CStmRegKey::GetDWORDRaw(const wchar_t* name) const {
     DWORD value = static_cast<DWORD>(-1), size = sizeof(value);
-    if (RegQueryValueExW(m_hKey, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+    if (RegQueryValueExW(m_hKey.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
         return static_cast<DWORD>(-1);
     return value;
 }
 
 bool CStmRegKey::SetDWORD(const wchar_t* name, DWORD value) {
     if (!m_bOpen) return false;
-    return RegSetValueExW(m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) == ERROR_SUCCESS;
+    return RegSetValueExW(m_hKey.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
+           ERROR_SUCCESS;
 }
 
 DWORD CStmRegKey::GetValueSize(const wchar_t* name) const {
     DWORD size = 0;
-    if (!m_bOpen || RegQueryValueExW(m_hKey, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return 0;
+    if (!m_bOpen || RegQueryValueExW(m_hKey.get(), name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return 0;
     return size;
 }
 
@@ -117,7 +123,7 @@ std::vector<uint8_t> CStmRegKey::GetBinary(const wchar_t* name) const {
     if (size == 0) return {};
     std::vector<uint8_t> out(size);
     DWORD got = size;
-    if (RegQueryValueExW(m_hKey, name, nullptr, nullptr, out.data(), &got) != ERROR_SUCCESS) return {};
+    if (RegQueryValueExW(m_hKey.get(), name, nullptr, nullptr, out.data(), &got) != ERROR_SUCCESS) return {};
     out.resize(got);
     return out;
 }
@@ -159,17 +165,15 @@ bool PrinterGone(const CStmString& name) {
 }  // namespace
 
 CTargetKeyLock::CTargetKeyLock() {
-    m_hMutex = CreateMutexW(nullptr, FALSE, MutexName().c_str());
-    if (m_hMutex == nullptr) return;
+    m_hMutex.reset(CreateMutexW(nullptr, FALSE, MutexName().c_str()));
+    if (!m_hMutex) return;
     // No time-out: the holder only makes or removes keys; an ended holder leaves it abandoned.
-    const DWORD waited = WaitForSingleObject(m_hMutex, INFINITE);
+    const DWORD waited = WaitForSingleObject(m_hMutex.get(), INFINITE);
     m_bOwned = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
 }
 
 CTargetKeyLock::~CTargetKeyLock() {
-    if (m_hMutex == nullptr) return;
-    if (m_bOwned) ReleaseMutex(m_hMutex);
-    CloseHandle(m_hMutex);
+    if (m_bOwned) ReleaseMutex(m_hMutex.get());
 }
 
 std::wstring CTargetKeyLock::MutexName() {
@@ -220,18 +224,17 @@ int AddTargetPrnKey(const wchar_t* name, bool network, wchar_t* path, size_t pat
 
 int DeleteRegKeyTree(const wchar_t* path) {
     if (path == nullptr) return -1;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return -1;
-    for (;;) {
-        wchar_t name[261] = {};
-        DWORD chars = 261;
-        if (RegEnumKeyExW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS || name[0] == 0) break;
-        if (DeleteRegKeyTree((std::wstring(path) + L"\\" + name).c_str()) != 0) {
-            RegCloseKey(key);
-            return -1;
+    {
+        kv::platform::UniqueHKey key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS) return -1;
+        for (;;) {
+            wchar_t name[261] = {};
+            DWORD chars = 261;
+            if (RegEnumKeyExW(key.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS || name[0] == 0)
+                break;
+            if (DeleteRegKeyTree((std::wstring(path) + L"\\" + name).c_str()) != 0) return -1;
         }
-    }
-    RegCloseKey(key);
+    }  // closed before the key itself is deleted
     return RegDeleteKeyW(HKEY_CURRENT_USER, path) == ERROR_SUCCESS ? 0 : -1;
 }
 

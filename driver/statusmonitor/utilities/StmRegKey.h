@@ -6,6 +6,7 @@
 
 #include "driver/statusmonitor/utilities/StmObject.h"
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -30,7 +31,7 @@ public:
     bool Open(HKEY root, const wchar_t* path, REGSAM access);
     void Close();
     bool IsOpen() const { return m_bOpen; }
-    HKEY Handle() const { return m_hKey; }
+    HKEY Handle() const { return m_hKey.get(); }
 
     CStmString EnumKey(DWORD index) const;
     CStmString EnumValue(DWORD index) const;
@@ -44,7 +45,7 @@ public:
     std::vector<uint8_t> GetBinary(const wchar_t* name) const;
 
 private:
-    HKEY m_hKey = nullptr;
+    kv::platform::UniqueHKey m_hKey;
     bool m_bOpen = false;
     REGSAM m_access = 0;
 };
@@ -62,7 +63,7 @@ public:
     static std::wstring MutexName();
 
 private:
-    HANDLE m_hMutex = nullptr;
+    kv::platform::UniqueHandle m_hMutex;
     bool m_bOwned = false;
 };
 

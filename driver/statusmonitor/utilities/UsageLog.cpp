@@ -4,6 +4,7 @@
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
+#include "platform/handles.h"
 
 #include <cwchar>
 #include <string>
@@ -28,18 +29,13 @@ class ScopedModule {
 public:
     explicit ScopedModule(const CStmString& path)
         : m_module(path.IsEmpty() ? nullptr : LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {}
-    ~ScopedModule() {
-        if (m_module != nullptr) FreeLibrary(m_module);
-    }
-    ScopedModule(const ScopedModule&) = delete;
-    ScopedModule& operator=(const ScopedModule&) = delete;
     template <typename F>
     F Get(const char* name) const {
-        return m_module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_module, name))) : nullptr;
+        return m_module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_module.get(), name))) : nullptr;
     }
 
 private:
-    HMODULE m_module;
+    kv::platform::UniqueModule m_module;
 };
 
 const wchar_t* Prefix(int kind) {

@@ -2,6 +2,7 @@
 
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
+#include "platform/handles.h"
 
 #include <winspool.h>
 
@@ -49,6 +50,7 @@ struct FunctionTable {
 };
 
 struct CVantryModule {
+    // Freed by VantryRegistry::Close only, never at process exit (the loader lock is held then).
     HMODULE module = nullptr;
     CStmString path;
     bool loadedHere = false;
@@ -61,9 +63,8 @@ struct CVantryModule {
             return true;
         }
         WIN32_FIND_DATAW found{};
-        HANDLE find = modulePath.IsEmpty() ? INVALID_HANDLE_VALUE : FindFirstFileW(modulePath, &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            FindClose(find);
+        const bool exists = !modulePath.IsEmpty() && kv::platform::UniqueFind(FindFirstFileW(modulePath, &found));
+        if (exists) {
             // By its full path, never through the search path.
             module = LoadLibraryExW(modulePath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
             if (module != nullptr) {
@@ -151,7 +152,7 @@ void Close() {
     g_module.registry.Clear();
     if (g_module.loadedHere) {
         g_module.path.Empty();
-        FreeLibrary(g_module.module);
+        FreeLibrary(g_module.module);  // loaded by LoadFrom, freed here only
         g_module.module = nullptr;
         g_module.loadedHere = false;
     }

@@ -65,7 +65,7 @@ public:
     bool SetBinary(const wchar_t* name, const void* bytes, DWORD count);
 
 private:
-    HKEY m_hKey = nullptr;
+    HKEY m_hKey = nullptr;  // closed by Close(): through the module while it serves, else by the registry
     bool m_bOpen = false;
     REGSAM m_access = 0;
 };

@@ -62,10 +62,8 @@ CYotLoader::CYotLoader() {
 }
 
 CYotLoader::~CYotLoader() {
-    if (m_hModule == nullptr) return;
-    // An instance that was never made is empty; the module ignores it.
-    if (m_pDispose != nullptr) m_pDispose(&m_Instance);
-    FreeLibrary(m_hModule);
+    // An instance that was never made is empty; the module ignores it. The module goes after it.
+    if (m_hModule && m_pDispose != nullptr) m_pDispose(&m_Instance);
 }
 
 CStmString CYotLoader::ModulePath() {
@@ -79,12 +77,12 @@ CStmString CYotLoader::ModulePath() {
 }
 
 bool CYotLoader::Load(const wchar_t* path) {
-    if (m_hModule != nullptr || path == nullptr || *path == 0) return false;
-    m_hModule = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (m_hModule == nullptr) return false;
-    if (!Bind(m_hModule, "YOTPreset_CreateInstance", m_pCreate) || !Bind(m_hModule, "YOT_DisposeInstance", m_pDispose) ||
-        !Bind(m_hModule, "YOTPreset_PrinterSpecifiesW", m_pPrinterSpecifies) ||
-        !Bind(m_hModule, "YOT_GetStringW", m_pGetString))
+    if (m_hModule || path == nullptr || *path == 0) return false;
+    m_hModule.reset(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!m_hModule) return false;
+    const HMODULE module = m_hModule.get();
+    if (!Bind(module, "YOTPreset_CreateInstance", m_pCreate) || !Bind(module, "YOT_DisposeInstance", m_pDispose) ||
+        !Bind(module, "YOTPreset_PrinterSpecifiesW", m_pPrinterSpecifies) || !Bind(module, "YOT_GetStringW", m_pGetString))
         return false;
     return m_pCreate(&m_Instance, kYotPresetVersion) == YOTERROR_NOERROR;
 }
@@ -105,23 +103,23 @@ CQyDmApi::CQyDmApi(const wchar_t* driverName, const wchar_t* modelName, const wc
     wchar_t folder[kStmPathChars];
     if (!GetInstallPath(folder, driverName, modelName, printerName)) return;
     const CStmString path = CStmString(folder) + kQydmModuleName;
-    m_hModule = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (m_hModule != nullptr) m_bReady = BindFunctions();
+    m_hModule.reset(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (m_hModule) m_bReady = BindFunctions();
 }
 
 CQyDmApi::~CQyDmApi() {
     if (m_hDC != nullptr && m_pDeleteDC != nullptr) m_pDeleteDC(m_hSettings, m_hDC);
-    if (m_hSettings != nullptr) Close();
-    if (m_hModule != nullptr) FreeLibrary(m_hModule);
+    if (m_hSettings != nullptr) Close();  // the module itself goes after
 }
 
 bool CQyDmApi::BindFunctions() {
-    return Bind(m_hModule, "QYDM_OpenW", m_pOpen) && Bind(m_hModule, "QYDM_GetDriverInfo", m_pGetDriverInfo) &&
-           Bind(m_hModule, "QYDM_GetCommandLevel", m_pGetCommandLevel) && Bind(m_hModule, "QYDM_GetRange", m_pGetRange) &&
-           Bind(m_hModule, "QYDM_GetData", m_pGetData) && Bind(m_hModule, "QYDM_SetData", m_pSetData) &&
-           Bind(m_hModule, "QYDM_CreateDC", m_pCreateDC) && Bind(m_hModule, "QYDM_ResetDC", m_pResetDC) &&
-           Bind(m_hModule, "QYDM_DeleteDC", m_pDeleteDC) && Bind(m_hModule, "QYDM_GetDevMode", m_pGetDevMode) &&
-           Bind(m_hModule, "QYDM_UpdateDevMode", m_pUpdateDevMode) && Bind(m_hModule, "QYDM_Close", m_pClose);
+    const HMODULE module = m_hModule.get();
+    return Bind(module, "QYDM_OpenW", m_pOpen) && Bind(module, "QYDM_GetDriverInfo", m_pGetDriverInfo) &&
+           Bind(module, "QYDM_GetCommandLevel", m_pGetCommandLevel) && Bind(module, "QYDM_GetRange", m_pGetRange) &&
+           Bind(module, "QYDM_GetData", m_pGetData) && Bind(module, "QYDM_SetData", m_pSetData) &&
+           Bind(module, "QYDM_CreateDC", m_pCreateDC) && Bind(module, "QYDM_ResetDC", m_pResetDC) &&
+           Bind(module, "QYDM_DeleteDC", m_pDeleteDC) && Bind(module, "QYDM_GetDevMode", m_pGetDevMode) &&
+           Bind(module, "QYDM_UpdateDevMode", m_pUpdateDevMode) && Bind(module, "QYDM_Close", m_pClose);
 }
 
 void CQyDmApi::Close() {
@@ -170,11 +168,9 @@ CStmString GetDriverMediaNameByYot(const wchar_t* printerName, uint8_t mediaByte
     const CStmString path =
         InDriverDirectory(printerName, CLmw::GetVifDriverDataStr(kDriverInfoSection, L"ZULCommonUtility", vif));
     if (path.IsEmpty()) return CStmString();
-    HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (module == nullptr) return CStmString();
+    const kv::platform::UniqueModule module(LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!module) return CStmString();
     int (*toDriverId)(int, int*) = nullptr;
-    CStmString name;
-    if (Bind(module, "GetDriverMediaID", toDriverId)) name = GetDriverMediaNameByYot(printerName, mediaByte, toDriverId);
-    FreeLibrary(module);
-    return name;
+    if (!Bind(module.get(), "GetDriverMediaID", toDriverId)) return CStmString();
+    return GetDriverMediaNameByYot(printerName, mediaByte, toDriverId);
 }

@@ -7,6 +7,7 @@
 #include "driver/statusmonitor/utilities/StmObject.h"
 #include "driver/statusmonitor/utilities/StmString.h"
 #include "driver/ui/api/QRMYotApi.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -38,7 +39,7 @@ public:
     CStmString GetMediaName(const wchar_t* printerName, int32_t driverMediaId);
 
 private:
-    HMODULE m_hModule = nullptr;
+    kv::platform::UniqueModule m_hModule;
     PFN_YOTPreset_CreateInstance m_pCreate = nullptr;
     PFN_YOT_DisposeInstance m_pDispose = nullptr;
     PFN_YOTPreset_PrinterSpecifiesW m_pPrinterSpecifies = nullptr;
@@ -65,7 +66,7 @@ public:
 private:
     bool BindFunctions();
 
-    HMODULE m_hModule = nullptr;
+    kv::platform::UniqueModule m_hModule;
     PFN_QYDM_OpenW m_pOpen = nullptr;
     PFN_QYDM_GetDriverInfo m_pGetDriverInfo = nullptr;
     PFN_QYDM_GetCommandLevel m_pGetCommandLevel = nullptr;

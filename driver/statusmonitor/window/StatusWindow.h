@@ -41,6 +41,8 @@ constexpr UINT WM_STM_UPDATESTATUS = WM_USER + 50;
 constexpr UINT WM_STM_ALERTWINDOW = WM_USER + 70;
 constexpr UINT_PTR kErrorHoldBackTimer = 11;
 constexpr UINT_PTR kProgressTimer = 9, kWaitTimer = 10;
+// The reasons a job of the window is cancelled with: an ordinary cancel, and one in the paper-remain wait.
+constexpr DWORD kCancelOrdinary = 0x10000, kCancelPaperRemain = 0x200000;
 
 // Status numbers the window forces.
 constexpr int32_t kStatusNone = 1000, kStatusComError = 21, kStatusOffline = 72, kStatusPaused = 110,

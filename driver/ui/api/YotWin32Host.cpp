@@ -30,6 +30,7 @@ PrinterHandle YotWin32Host::OpenPrinterByName(const Text& name) {
     return printer;
 }
 
+// The host's close of the handles OpenPrinterByName gives (the settings API holds them as host handles).
 void YotWin32Host::ClosePrinterHandle(PrinterHandle printer) {
     if (printer) platform::CurrentSpooler().ClosePrinter(static_cast<HANDLE>(printer));
 }

@@ -10,6 +10,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/handles.h"
 #endif
 
 namespace kv::driverui {
@@ -47,13 +49,13 @@ bool DebugSwitchSet() {
     static std::once_flag once;
     static bool enabled = false;
     std::call_once(once, [] {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\NORDA\\PRINTER", 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+        platform::UniqueHKey key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\NORDA\\PRINTER", 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
         DWORD value = 0, size = sizeof value;
-        if (RegQueryValueExW(key, L"QYDRV_DEBUG", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+        if (RegQueryValueExW(key.get(), L"QYDRV_DEBUG", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) ==
+                ERROR_SUCCESS &&
             size == sizeof value)
             enabled = (value & 1) != 0;
-        RegCloseKey(key);
     });
     return enabled;
 }

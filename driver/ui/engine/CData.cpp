@@ -48,8 +48,9 @@ CData::CData(IModelHost& model, IEngineHost& engine, DriverDevMode* pDevMode, Pr
     SafeStrCopyU16(m_szPrinterName, 260, printerName.c_str());
     SetDriverName(driverName.c_str());
     // The driver-information reader with its registry access (and the language manager when
-    // asked).
-    Flnx().Init(m_szPrinterName, GetDriverName(), bCreateLanguageManager != 0);
+    // asked), by the whole driver name: the registry keys are named by it, as the driver's
+    // removal names them; only szDriverName is cut to 31 characters.
+    Flnx().Init(m_szPrinterName, driverName.substr(0, 259), bCreateLanguageManager != 0);
     if (m_bOwnDevMode && !ReadPrinterDevMode()) {
         FreeDevModeBlock();
         m_bOwnDevMode = 0;

@@ -57,6 +57,15 @@ int CData::ReadPrinterDevMode() {
             RefreshDuplexDependencies();
             // The page is laid out for the settings as they now stand.
             UpdatePageLayoutAndScale();
+            // A favourite the settings came from must still be in the file and still match them,
+            // as an import checks.
+            if (GetFavoriteStateField() == 2 && FindFavoriteById(GetFavoriteId()) < 0) SetFavoriteChanged();
+            CheckCurrentFavorite();
+            // The ICM method of a DEVMODE that names it (dmFields) follows its colour management
+            // and ICM mode as an import sets it: a stored value of any other kind is not kept, so
+            // that importing the result again changes nothing.
+            const std::uint32_t fields = GetDevModeBlock()->dmFields;
+            SetIcmMethodFromDevMode(*GetDevModeBlock(), &fields);
             if (GetIcmMethod() == 3) SetIcmMethod(3);
             return 1;
         }

@@ -65,18 +65,41 @@ int CData::GetColorPathKind() const {
     }
 }
 
+namespace {
+
+// a * ra compared with b * rb, exactly: -1, 0 or 1. a and b are sums of three 32-bit values
+// (below 2^34 in magnitude), ra and rb 32-bit resolutions, so a product may pass 2^63; each is
+// taken as a high part (a's multiples of 2^32, times the resolution) and a low part below 2^32.
+int CompareScaled(std::int64_t a, std::uint32_t ra, std::int64_t b, std::uint32_t rb) {
+    struct Wide {
+        std::int64_t high;  // multiples of 2^32
+        std::uint64_t low;  // 0 .. 2^32 - 1
+    };
+    auto product = [](std::int64_t v, std::uint32_t r) {
+        const std::int64_t vHigh = v >> 32;  // floor, so the low part below is 0 .. 2^32 - 1
+        const std::uint64_t vLow = static_cast<std::uint64_t>(v) & 0xFFFFFFFFu;
+        const std::uint64_t lowProduct = vLow * r;  // below 2^64
+        return Wide{vHigh * r + static_cast<std::int64_t>(lowProduct >> 32), lowProduct & 0xFFFFFFFFu};
+    };
+    const Wide x = product(a, ra), y = product(b, rb);
+    if (x.high != y.high) return x.high < y.high ? -1 : 1;
+    if (x.low != y.low) return x.low < y.low ? -1 : 1;
+    return 0;
+}
+
+}  // namespace
+
 int CData::IsOrientationForArea() const {
     const std::int32_t* extent = GetArea(808);
     const std::int32_t* area = GetArea(816);
-    std::int64_t w = std::int64_t(extent[0]) - area[2] - area[0];
-    std::int64_t h = std::int64_t(extent[1]) - area[3] - area[1];
-    // The area is in dots of each axis' resolution: compared as lengths.
-    if (GetResolutionX() > 0 && GetResolutionY() > 0) {
-        w *= GetResolutionY();
-        h *= GetResolutionX();
-    }
+    const std::int64_t w = std::int64_t(extent[0]) - area[2] - area[0];
+    const std::int64_t h = std::int64_t(extent[1]) - area[3] - area[1];
+    // The area is in dots of each axis' resolution: compared as lengths (w at the y resolution
+    // against h at the x resolution), exactly for any stored size and resolution.
+    const bool scaled = GetResolutionX() > 0 && GetResolutionY() > 0;
+    const int order = CompareScaled(w, scaled ? GetResolutionY() : 1u, h, scaled ? GetResolutionX() : 1u);
     const int o = GetOrientation();
-    return (w < h && o == 1) || (h < w && o == 2) || (w == h && o == 1);
+    return (order < 0 && o == 1) || (order > 0 && o == 2) || (order == 0 && o == 1);
 }
 
 // Duplex option words ----------------------------------------------------------------------------

@@ -67,41 +67,39 @@ long Win32EngineHost::WritePrinterData(PrinterHandle printer, const Text& value,
 bool Win32EngineHost::WritePrinterDevMode(const Text& printerName, const std::uint8_t* devMode, std::size_t size) {
     std::wstring name = W(printerName);
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE h = nullptr;
-    if (!devMode || !OpenPrinterW(name.data(), &h, &defaults)) return false;
+    platform::UniquePrinter h;
+    if (!devMode || !OpenPrinterW(name.data(), h.put(), &defaults)) return false;
     bool ok = false;
     DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
+    GetPrinterW(h.get(), 2, nullptr, 0, &needed);
     if (needed) {
         std::vector<BYTE> buffer(needed);
         std::vector<std::uint8_t> copy(devMode, devMode + size);
-        if (GetPrinterW(h, 2, buffer.data(), needed, &needed)) {
+        if (GetPrinterW(h.get(), 2, buffer.data(), needed, &needed)) {
             auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
             p2->pDevMode = reinterpret_cast<DEVMODEW*>(copy.data());
             p2->pSecurityDescriptor = nullptr;  // the security stays as it is
-            ok = SetPrinterW(h, 2, buffer.data(), 0) != 0;
+            ok = SetPrinterW(h.get(), 2, buffer.data(), 0) != 0;
         }
     }
-    ClosePrinter(h);
     return ok;
 }
 
 bool Win32EngineHost::LoadResourceData(const Text& module, std::uint32_t type, std::uint32_t id,
                                        std::vector<std::uint8_t>& data) {
     const std::wstring path = W(module);
-    HMODULE m = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const platform::UniqueModule m(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     if (!m) return false;
     bool ok = false;
-    if (HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type))) {
-        const DWORD size = SizeofResource(m, r);
-        HGLOBAL g = LoadResource(m, r);
+    if (HRSRC r = FindResourceW(m.get(), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type))) {
+        const DWORD size = SizeofResource(m.get(), r);
+        HGLOBAL g = LoadResource(m.get(), r);
         const void* p = g ? LockResource(g) : nullptr;
         if (p && size) {
             data.assign(static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + size);
             ok = true;
         }
     }
-    FreeLibrary(m);
     return ok;
 }
 
@@ -236,16 +234,15 @@ bool Win32EngineHost::ListColorDirectory(std::vector<ColorDirectoryEntry>& entri
     const Text folder = ColorDirectory();
     if (folder.empty()) return false;
     WIN32_FIND_DATAW found = {};
-    HANDLE find = FindFirstFileW(W(folder + u"\\*.*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return false;
+    const platform::UniqueFind find(FindFirstFileW(W(folder + u"\\*.*").c_str(), &found));
+    if (!find) return false;
     do {
         ColorDirectoryEntry e;
         e.longName = T(found.cFileName);
         e.shortName = T(found.cAlternateFileName);
         e.directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         entries.push_back(std::move(e));
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &found));
     return true;
 }
 

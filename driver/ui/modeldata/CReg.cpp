@@ -446,6 +446,14 @@ long CReg::DeleteDeviceStringValues() {
     return 0;
 }
 
+long CReg::DeleteDriverKeys() {
+    if (!IsInitialised()) return 2;
+    const long rc = DeleteKeyTree(RegRoot::LocalMachine, KeyPath(1), RegView::Both);
+    DeleteKeyIfEmpty(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\PRINTER", RegView::Both);
+    DeleteKeyIfEmpty(RegRoot::LocalMachine, KeyPath(17), RegView::Both);
+    return rc;
+}
+
 namespace {
 
 // One application-interface reader for a request: the result of the call, or 1 when the reader

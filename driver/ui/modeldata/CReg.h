@@ -132,6 +132,9 @@ public:
     // (selector 1). 0 when the driver key could be listed (a key without the value is skipped),
     // else the listing's error; 2 before Init.
     long DeleteDeviceStringValues();
+    // The driver's removal: deletes the driver key (selector 1, with every key below it) in both
+    // views, then "SOFTWARE\Norda\PRINTER" and "SOFTWARE\Norda" when they are empty. 2 before Init.
+    long DeleteDriverKeys();
 
     // Items kept in the maker's application-interface files (the reader of the common
     // application-data folder, made per request with the driver name as its sub-folder). 87 for

@@ -77,14 +77,20 @@ public:
     virtual long EnumSubKey(std::uint32_t index, Text& name) = 0;
 };
 
+// An HRESULT's 32 bits as the signed value the system gives it: failures (severity bit set) are
+// negative in every build, also where `long` is 64 bits wide.
+constexpr long HresultFromBits(std::uint32_t bits) {
+    return bits <= 0x7FFFFFFFu ? static_cast<long>(bits) : -static_cast<long>(~bits) - 1;
+}
+
 // HRESULT values of the language manager's results.
-enum : long {
-    kHrOk = 0,                                          // S_OK
-    kHrFalse = 1,                                       // S_FALSE: a size-only answer
-    kHrFail = static_cast<long>(0x80004005u),           // E_FAIL
-    kHrInvalidArg = static_cast<long>(0x80070057u),     // E_INVALIDARG
-    kHrOutOfMemory = static_cast<long>(0x8007000Eu),    // E_OUTOFMEMORY
-};
+inline constexpr long kHrOk = 0;                                      // S_OK
+inline constexpr long kHrFalse = 1;                                   // S_FALSE: a size-only answer
+inline constexpr long kHrFail = HresultFromBits(0x80004005u);         // E_FAIL
+inline constexpr long kHrInvalidArg = HresultFromBits(0x80070057u);   // E_INVALIDARG
+inline constexpr long kHrOutOfMemory = HresultFromBits(0x8007000Eu);  // E_OUTOFMEMORY
+static_assert(kHrFail < 0 && kHrInvalidArg < 0 && kHrOutOfMemory < 0, "failures are negative");
+static_assert(static_cast<std::uint32_t>(kHrFail) == 0x80004005u, "the system's bits");
 
 // The driver's language manager (CQYMLManager over the language module that key "LMWModuleI" of
 // the driver-information file names). It loads the module on first use; every result is an

@@ -28,7 +28,7 @@ HINSTANCE ThisModule() {
 struct BalloonWindowState {
     CBalloonHelp* owner = nullptr;
     HWND window = nullptr;
-    HBRUSH brush = nullptr;
+    platform::UniqueBrush brush;  // the info-tip colour of the balloon's background
 };
 
 INT_PTR CALLBACK BalloonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -38,7 +38,7 @@ INT_PTR CALLBACK BalloonProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (!made) return FALSE;
         made->owner = reinterpret_cast<CBalloonHelp*>(lParam);
         made->window = window;
-        made->brush = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
+        made->brush.reset(CreateSolidBrush(GetSysColor(COLOR_INFOBK)));
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made.release()));
         return FALSE;  // the balloon never takes the focus (nor the activation) from its dialog
     }
@@ -53,15 +53,15 @@ INT_PTR CALLBACK BalloonProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         }
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSTATIC:
-            return reinterpret_cast<INT_PTR>(state->brush);
+            return reinterpret_cast<INT_PTR>(state->brush.get());
         case WM_MOUSEMOVE:
             if (state->owner->IsShown()) state->owner->Hide();
             return TRUE;
-        case WM_DESTROY:
-            if (state->brush) DeleteObject(state->brush);
-            delete state;
+        case WM_DESTROY: {
+            const std::unique_ptr<BalloonWindowState> gone(state);  // the window's state goes with it
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             return FALSE;
+        }
         default:
             return FALSE;
     }

@@ -8,6 +8,7 @@
 
 #include "driver/ui/sheets/HelpTopics.h"
 #include "platform/clock.h"
+#include "platform/handles.h"
 #include "platform/html_help.h"
 
 namespace kv::driverui {
@@ -196,12 +197,11 @@ int CHHelp::ShowContextHelp(HWND owner, HWND dialog, const wchar_t* file, int tr
     if (helpId == -1) return controlId;
 
     if (trigger == kContextMenuTrigger) {
-        HMENU menu = CreatePopupMenu();
+        const platform::UniqueMenu menu(CreatePopupMenu());
         if (!menu) return 0;
-        AppendMenuW(menu, MF_STRING, kHelpTextId, m_szMenuText.data());
-        const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, cursor.x, cursor.y, 0,
-                                          owner ? owner : dialog, nullptr);
-        DestroyMenu(menu);
+        AppendMenuW(menu.get(), MF_STRING, kHelpTextId, m_szMenuText.data());
+        const int chosen = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, cursor.x,
+                                          cursor.y, 0, owner ? owner : dialog, nullptr);
         if (chosen != kHelpTextId) return 0;
     }
 

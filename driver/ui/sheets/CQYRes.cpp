@@ -63,19 +63,17 @@ CRes::CRes(const std::wstring& path) {
         m_szPath[0] = 0;  // a path that does not fit is not loaded in part
         return;
     }
-    m_hModule = LoadLibraryExW(m_szPath.data(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    m_module.reset(LoadLibraryExW(m_szPath.data(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
 }
 
-CRes::~CRes() {
-    if (m_hModule) FreeLibrary(m_hModule);
-    m_hModule = nullptr;
-}
+CRes::~CRes() = default;
 
 int CRes::GetBitmapBitCount(int id) const {
-    if (!m_hModule) return 0;
-    HRSRC info = FindResourceW(m_hModule, MAKEINTRESOURCEW(id), RT_BITMAP);
-    if (!info || SizeofResource(m_hModule, info) < sizeof(BITMAPINFOHEADER)) return 0;
-    const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(m_hModule, info)));
+    HMODULE module = m_module.get();
+    if (!module) return 0;
+    HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+    if (!info || SizeofResource(module, info) < sizeof(BITMAPINFOHEADER)) return 0;
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module, info)));
     if (!header) return 0;
     if (header->biSize == sizeof(BITMAPCOREHEADER)) return reinterpret_cast<const BITMAPCOREHEADER*>(header)->bcBitCount;
     return header->biBitCount;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "driver/ui/common/SafeString.h"
+#include "platform/handles.h"
 
 namespace kv::modeldata { class IModelHost; }
 
@@ -49,13 +50,13 @@ public:
     CRes(const CRes&) = delete;
     CRes& operator=(const CRes&) = delete;
 
-    HMODULE Module() const { return m_hModule; }
+    HMODULE Module() const { return m_module.get(); }
     const wchar_t* Path() const { return m_szPath.data(); }
     // Bits per pixel of a bitmap resource's header; 0 when the resource is missing.
     int GetBitmapBitCount(int id) const;
 
 private:
-    HMODULE m_hModule = nullptr;
+    platform::UniqueModule m_module;
     std::array<wchar_t, kResourcePathChars> m_szPath{};
 };
 

@@ -10,6 +10,7 @@
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/modeldata/CfgDatOps.h"
 #include "driver/ui/sheets/CQYRes.h"
+#include "platform/handles.h"
 
 namespace kv::driverui {
 
@@ -88,8 +89,8 @@ void CDlgSave::FillList() {
     HWND list = GetDlgItem(m_hWnd, kList);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     CData& data = *m_pState->settings;
-    HDC dc = GetDC(list);
-    HGDIOBJ old = dc ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0))) : nullptr;
+    const auto dc = kv::platform::UniqueWindowDC::Get(list);
+    const kv::platform::SelectedObject font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
     LONG widest = 0;
     for (int i = 0; i < FavoriteCount(); ++i) {
         char16_t name[257] = {};
@@ -98,11 +99,8 @@ void CDlgSave::FillList() {
         SendMessageW(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         SendMessageW(list, LB_SETITEMDATA, 0, i);
         SIZE size{};
-        if (dc && GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size)) widest = std::max(widest, size.cx);
-    }
-    if (dc) {
-        SelectObject(dc, old);
-        ReleaseDC(list, dc);
+        if (dc && GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size))
+            widest = std::max(widest, size.cx);
     }
     SendMessageW(list, LB_SETHORIZONTALEXTENT, widest + 4, 0);
 }

@@ -182,13 +182,11 @@ CUxThemeDll::CUxThemeDll(HMODULE module) {
     const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return;
     if (swprintf(path, MAX_PATH, L"%ls\\%ls", folder, L"UxTheme.dll") < 0) return;
-    m_hModule = LoadLibraryW(path);
-    m_bOwned = m_hModule != nullptr;
+    m_owned.reset(LoadLibraryW(path));
+    m_hModule = m_owned.get();
 }
 
-CUxThemeDll::~CUxThemeDll() {
-    if (m_bOwned && m_hModule) FreeLibrary(m_hModule);
-}
+CUxThemeDll::~CUxThemeDll() = default;
 
 template <typename Fn>
 Fn CUxThemeDll::Resolve(FARPROC& slot, const char* name) {

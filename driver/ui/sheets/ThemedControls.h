@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <uxtheme.h>
 
+#include "platform/handles.h"
+
 namespace kv::driverui {
 
 // A dialog control: its window and id, taken from the parent dialog by id.
@@ -78,8 +80,8 @@ private:
     FARPROC m_pfnDrawThemeBackground = nullptr;
     FARPROC m_pfnGetThemeSysColor = nullptr;
     FARPROC m_pfnDrawThemeText = nullptr;
-    HMODULE m_hModule = nullptr;
-    bool m_bOwned = false;
+    HMODULE m_hModule = nullptr;    // the library in use: the caller's, or the one loaded here
+    platform::UniqueModule m_owned;  // the library loaded here (empty for the caller's)
 };
 
 // Hot-tracking states of a themed push button.

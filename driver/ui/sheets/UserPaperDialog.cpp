@@ -8,6 +8,7 @@
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/sheets/UserPaperValues.h"
+#include "platform/handles.h"
 
 namespace kv::driverui {
 
@@ -488,11 +489,11 @@ bool CDlgUser::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result) {
         auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         if (!item || item->CtlID != static_cast<UINT>(kList)) return false;
         TEXTMETRICW metrics{};
-        HDC dc = GetDC(m_hWnd);
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
-        GetTextMetricsW(dc, &metrics);
-        SelectObject(dc, old);
-        ReleaseDC(m_hWnd, dc);
+        {
+            const auto dc = platform::UniqueWindowDC::Get(m_hWnd);
+            const platform::SelectedObject font(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
+            GetTextMetricsW(dc.get(), &metrics);
+        }
         item->itemHeight = static_cast<UINT>(metrics.tmHeight);
         result = TRUE;
         return true;
@@ -513,12 +514,10 @@ bool CDlgUser::OnMessage(UINT message, WPARAM, LPARAM lParam, INT_PTR& result) {
         DrawTextW(item->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         if (position == 0) {
             LOGBRUSH brush{BS_SOLID, GetSysColor(COLOR_GRAYTEXT), 0};
-            HPEN pen = ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &brush, 0, nullptr);
-            HGDIOBJ old = SelectObject(item->hDC, pen);
+            const platform::UniquePen pen(ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &brush, 0, nullptr));
+            const platform::SelectedObject selected(item->hDC, pen.get());
             MoveToEx(item->hDC, item->rcItem.left, item->rcItem.bottom - 1, nullptr);
             LineTo(item->hDC, item->rcItem.right, item->rcItem.bottom - 1);
-            SelectObject(item->hDC, old);
-            DeleteObject(pen);
         }
         result = TRUE;
         return true;

@@ -15,6 +15,7 @@
 #include "driver/ui/system/CAUDFWrapper.h"
 #include "driver/ui/system/CQYLMW.h"
 #include "platform/clock.h"
+#include "platform/handles.h"
 
 namespace kv::driversystem {
 
@@ -77,8 +78,8 @@ bool IsInside(const std::wstring& folder, const std::wstring& root) {
 // 0 empty, 1 holds a file, 2 holds only folders.
 int FolderContents(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return 0;
+    const kv::platform::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!find) return 0;
     int contents = 0;
     do {
         if (!std::wcscmp(found.cFileName, L".") || !std::wcscmp(found.cFileName, L"..")) continue;
@@ -87,8 +88,7 @@ int FolderContents(const std::wstring& folder) {
             break;
         }
         contents = 2;
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &found));
     return contents;
 }
 
@@ -163,12 +163,10 @@ HRESULT CQYMLManager::UpdateInstalledRegion(int always) {
                            : kLmwFailed;
     hr = ToHResult(answer);
     auto deleteRegistryRegion = [this] {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, DriverKey().c_str(), 0, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, &key) ==
-            ERROR_SUCCESS) {
-            RegDeleteValueW(key, L"InstalledRegion");
-            RegCloseKey(key);
-        }
+        kv::platform::UniqueHKey key;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, DriverKey().c_str(), 0, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE,
+                          key.put()) == ERROR_SUCCESS)
+            RegDeleteValueW(key.get(), L"InstalledRegion");
     };
     if (SUCCEEDED(hr)) {
         deleteRegistryRegion();

@@ -17,34 +17,33 @@ void Log(const char* function, const wchar_t* message) { KV_DRV_LOG_W(3, functio
 }  // namespace
 
 CVESKParam::~CVESKParam() {
-    if (m_hUtilModule) {
-        FreeLibrary(m_hUtilModule);
-        m_hUtilModule = nullptr;
+    if (m_utilModule) {
+        m_utilModule.reset();
         Log("CVESKParam::~CVESKParam", L"Free utility module");
     }
 }
 
-HMODULE& CVESKParam::GetUtilModuleHandle(driverui::CData* settings) {
+HMODULE CVESKParam::GetUtilModuleHandle(driverui::CData* settings) {
     constexpr const char* kFunction = "CVESKParam::GetUtilModuleHandle";
-    if (m_hUtilModule) return m_hUtilModule;
+    if (m_utilModule) return m_utilModule.get();
     if (!settings) {
         KV_DRV_LOG_CHECK("lpDT != NULL", kCheckFailed);
-        return m_hUtilModule;
+        return nullptr;
     }
     modeldata::Text path;
     if (!settings->GetModulePathByKey(kKeyUtilityModule, path) || path.empty() || path.size() >= MAX_PATH) {
         KV_DRV_LOG_CHECK("bRetGetModule != FALSE", kCheckFailed);
-        return m_hUtilModule;
+        return nullptr;
     }
     const std::wstring file(path.begin(), path.end());
-    m_hUtilModule = LoadLibraryW(file.c_str());
-    if (m_hUtilModule) {
+    m_utilModule.reset(LoadLibraryW(file.c_str()));
+    if (m_utilModule) {
         Log(kFunction, L"Load utility module");
     } else {
         KV_DRV_LOG_CHECK("hModule != NULL", kCheckFailed);
         Log(kFunction, L"Free utility module @ Error");
     }
-    return m_hUtilModule;
+    return m_utilModule.get();
 }
 
 int CVESKParam::UpdateBRSFilePath(driverui::CData* settings, const PathText& name, std::int32_t media, std::int32_t range,

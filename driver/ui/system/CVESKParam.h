@@ -9,19 +9,21 @@
 
 #include "driver/ui/engine/CData.h"
 #include "driver/ui/system/FilePathCache.h"
+#include "platform/handles.h"
 
 namespace kv::driversystem {
 
 class CVESKParam {
 public:
     CVESKParam() = default;
-    ~CVESKParam();
+    ~CVESKParam();  // frees the library (logged)
     CVESKParam(const CVESKParam&) = delete;
     CVESKParam& operator=(const CVESKParam&) = delete;
 
     // The library's handle: loaded on the first call with a settings object whose driver
     // information names it; the same handle afterwards, null after a failure (retried then).
-    HMODULE& GetUtilModuleHandle(driverui::CData* settings);
+    // The builder keeps it: the caller never frees it.
+    HMODULE GetUtilModuleHandle(driverui::CData* settings);
 
     // The path look-ups of the process list with this builder's library (see FilePathCache).
     int UpdateBRSFilePath(driverui::CData* settings, const PathText& name, std::int32_t media, std::int32_t range,
@@ -34,7 +36,7 @@ public:
     void DisableCBFilePath(const PathText& name, std::int32_t media, std::int32_t range);
 
 private:
-    HMODULE m_hUtilModule = nullptr;
+    platform::UniqueModule m_utilModule;
 };
 
 }  // namespace kv::driversystem

@@ -61,11 +61,8 @@ void DeleteValueBothViews(const std::wstring& key, const wchar_t* name) {
 
 bool KeyExistsInEitherView(const std::wstring& key) {
     for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
-        HKEY raw = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &raw) == ERROR_SUCCESS) {
-            RegCloseKey(raw);
-            return true;
-        }
+        platform::UniqueHKey k;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, k.put()) == ERROR_SUCCESS) return true;
     }
     return false;
 }
@@ -200,9 +197,8 @@ BOOL HandleDriverEvent(DWORD event, const std::wstring& driver, const std::wstri
         language.RemoveShortcuts();
         language.CleanUp();
     }
-    reg.DeleteKeyTree(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\PRINTER\\" + driverText, RegView::Both);
-    reg.DeleteKeyIfEmpty(RegRoot::LocalMachine, u"SOFTWARE\\Norda\\PRINTER", RegView::Both);
-    reg.DeleteKeyIfEmpty(RegRoot::LocalMachine, u"SOFTWARE\\Norda", RegView::Both);
+    // The driver key by the whole driver name, as the settings name it.
+    reg.DeleteDriverKeys();
     return TRUE;
 }
 

@@ -349,7 +349,7 @@ extern "C" MabelInfo* WINAPI CreateMabelInfo(const MabelRequest* request) {
     job->settings = data.release();
     info->builder = builder.release();
     info->job = job;
-    info->printer = printer.release();
+    info->printer = printer.release();  // the record's member: DestroyMabelInfo closes it
     return info;
 }
 
@@ -359,7 +359,7 @@ extern "C" int WINAPI DestroyMabelInfo(MabelInfo* info) {
     // The builder goes before the settings object its host reads.
     delete BuilderOf(info);
     FreeJob(info->job);
-    if (info->printer) ClosePrinter(info->printer);
+    if (info->printer) ClosePrinter(info->printer);  // the record's printer, opened by CreateMabelInfo
     FreeGlobalBlock(info);
     return held;
 }

@@ -354,7 +354,7 @@ int OpenJobHandle(const DrvUiJobRequest* request, DrvUiJobHandle** out) {
     auto* handle = static_cast<DrvUiJobHandle*>(NewGlobal(sizeof(DrvUiJobHandle)));
     if (!handle) return kExFailed;
     handle->settings = data.release();
-    handle->printer = printer.release();
+    handle->printer = printer.release();  // the handle block's member: CloseJobHandle closes it
     *out = handle;
     return 1;
 }
@@ -363,7 +363,7 @@ int OpenJobHandle(const DrvUiJobRequest* request, DrvUiJobHandle** out) {
 int CloseJobHandle(DrvUiJobHandle* handle) {
     if (!handle) return kExFailed;
     delete SettingsOf(handle);
-    if (handle->printer) ClosePrinter(handle->printer);
+    if (handle->printer) ClosePrinter(handle->printer);  // the block's printer, opened by OpenJobHandle
     FreeGlobal(handle);
     return 1;
 }

@@ -108,11 +108,9 @@ int IsDelayPopupSet(const std::wstring& driverName) {
     DWORD value = 0, size = sizeof value;
     const bool read = RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"DelayPopup", RRF_RT_REG_DWORD, nullptr, &value, &size) ==
                       ERROR_SUCCESS;
-    HKEY k = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &k) == ERROR_SUCCESS) {
-        RegDeleteValueW(k, L"DelayPopup");
-        RegCloseKey(k);
-    }
+    platform::UniqueHKey k;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, k.put()) == ERROR_SUCCESS)
+        RegDeleteValueW(k.get(), L"DelayPopup");
     return read && value == 1 ? 1 : 0;
 }
 

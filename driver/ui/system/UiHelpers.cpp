@@ -15,23 +15,16 @@ namespace {
 // A memory DC with a bitmap selected, both freed (the bitmap deselected first) when it goes.
 class MemoryBitmapDC {
 public:
-    MemoryBitmapDC(HDC compatible, HBITMAP bitmap) : dc_(CreateCompatibleDC(compatible)), bitmap_(bitmap) {
-        if (dc_ && bitmap_) old_ = SelectObject(dc_, bitmap_);
-    }
-    ~MemoryBitmapDC() {
-        if (dc_ && old_) SelectObject(dc_, old_);
-        if (dc_) DeleteDC(dc_);
-        if (bitmap_) DeleteObject(bitmap_);
-    }
-    MemoryBitmapDC(const MemoryBitmapDC&) = delete;
-    MemoryBitmapDC& operator=(const MemoryBitmapDC&) = delete;
-    HDC get() const { return dc_; }
-    bool ok() const { return dc_ && bitmap_ && old_; }
+    MemoryBitmapDC(HDC compatible, HBITMAP bitmap)
+        : bitmap_(bitmap), dc_(CreateCompatibleDC(compatible)), selected_(dc_.get(), bitmap_.get()) {}
+    HDC get() const { return dc_.get(); }
+    bool ok() const { return dc_ && bitmap_ && selected_; }
 
 private:
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_ = nullptr;
+    // Declared in this order so that the selection goes first, then the DC, then the bitmap.
+    platform::UniqueBitmap bitmap_;
+    platform::UniqueDC dc_;
+    platform::SelectedObject selected_;
 };
 
 const BITMAPINFOHEADER* Header(const void* dib) { return static_cast<const BITMAPINFOHEADER*>(dib); }
@@ -114,12 +107,10 @@ void DrawTransparent(HDC target, int x, int y, HDC source, int width, int height
 void DrawBitmap(HDC target, HBITMAP bitmap, int x, int y, COLORREF transparent) {
     BITMAP info{};
     if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return;
-    HDC source = CreateCompatibleDC(target);
+    const platform::UniqueDC source(CreateCompatibleDC(target));
     if (!source) return;
-    HGDIOBJ old = SelectObject(source, bitmap);
-    DrawTransparent(target, x, y, source, info.bmWidth, info.bmHeight, transparent);
-    SelectObject(source, old);
-    DeleteDC(source);
+    const platform::SelectedObject selected(source.get(), bitmap);
+    DrawTransparent(target, x, y, source.get(), info.bmWidth, info.bmHeight, transparent);
 }
 
 void DrawBitmapOnColor(HDC target, HBITMAP bitmap, int x, int y, int width, int height, COLORREF transparent,
@@ -129,37 +120,30 @@ void DrawBitmapOnColor(HDC target, HBITMAP bitmap, int x, int y, int width, int 
     MemoryBitmapDC canvas(target, CreateCompatibleBitmap(target, info.bmWidth, info.bmHeight));
     if (!canvas.ok()) return;
     RECT all{0, 0, info.bmWidth, info.bmHeight};
-    if (HBRUSH brush = CreateSolidBrush(background)) {
-        FillRect(canvas.get(), &all, brush);
-        DeleteObject(brush);
-    }
+    if (const platform::UniqueBrush brush{CreateSolidBrush(background)}) FillRect(canvas.get(), &all, brush.get());
     DrawBitmap(canvas.get(), bitmap, 0, 0, transparent);
     StretchBlt(target, x, y, width, height, canvas.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
 }
 
 void DrawDottedUnderline(const DRAWITEMSTRUCT* item) {
     if (!item) return;
-    HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+    const platform::UniquePen pen(CreatePen(PS_DOT, 1, RGB(0, 0, 0)));
     if (!pen) return;
-    HGDIOBJ old = SelectObject(item->hDC, pen);
+    const platform::SelectedObject selected(item->hDC, pen.get());
     const int y = item->rcItem.bottom - 1;
     MoveToEx(item->hDC, 0, y, nullptr);
     LineTo(item->hDC, item->rcItem.right, y);
-    SelectObject(item->hDC, old);
-    DeleteObject(pen);
 }
 
 void GetControlFontHeight(HWND dialog, MEASUREITEMSTRUCT* item) {
     if (!item) return;
     HWND control = GetDlgItem(dialog, static_cast<int>(item->CtlID));
-    HDC dc = GetDC(control ? control : dialog);
+    const auto dc = platform::UniqueWindowDC::Get(control ? control : dialog);
     if (!dc) return;
     HFONT font = control ? reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)) : nullptr;
-    HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    const platform::SelectedObject selected(dc.get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
     TEXTMETRICW metrics{};
-    if (GetTextMetricsW(dc, &metrics)) item->itemHeight = static_cast<UINT>(metrics.tmHeight);
-    SelectObject(dc, old);
-    ReleaseDC(control ? control : dialog, dc);
+    if (GetTextMetricsW(dc.get(), &metrics)) item->itemHeight = static_cast<UINT>(metrics.tmHeight);
 }
 
 UINT GetDIBColorCount(const void* packedDib) {

@@ -24,6 +24,12 @@ const std::array<uint32_t, 256>& CrcTable()
     return table;
 }
 
+// The CRC's loop holds no decision worth a coverage-guided fuzzer's attention, and its
+// comparison instrumentation made the check of one 1.7 MB image cost most of a fuzz run: clang's
+// coverage is left out of it.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
 uint32_t CrcUpdate(uint32_t crc, const uint8_t* data, size_t size)
 {
     const auto& table = CrcTable();

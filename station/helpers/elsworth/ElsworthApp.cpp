@@ -18,10 +18,10 @@ BOOL CElsworthApp::InitInstance() {
     std::vector<std::wstring> arguments;
     if (m_lpCmdLine && *m_lpCmdLine) {
         int count = 0;
-        if (LPWSTR* argv = ::CommandLineToArgvW(m_lpCmdLine, &count)) {
+        LPWSTR* argv = ::CommandLineToArgvW(m_lpCmdLine, &count);
+        const kv::platform::UniqueLocal owned(argv);
+        if (argv)
             for (int i = 0; i < count; ++i) arguments.emplace_back(argv[i]);
-            ::LocalFree(argv);
-        }
     }
     Run(arguments);
     // No window: the program ends; ExitInstance gives the result.

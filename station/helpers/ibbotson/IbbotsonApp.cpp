@@ -159,9 +159,10 @@ LRESULT CIbbotsonDlg::OnZULFinishFirmupdate(WPARAM, LPARAM)
 
 bool CIbbotsonApp::IsAlreadyStarted(const std::wstring& mutexName)
 {
-    m_hMutex = ::CreateMutexW(nullptr, FALSE, mutexName.c_str());
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, mutexName.c_str());
     const DWORD error = ::GetLastError();
-    return m_hMutex == nullptr || error == ERROR_ALREADY_EXISTS;
+    m_hMutex.reset(mutex);
+    return mutex == nullptr || error == ERROR_ALREADY_EXISTS;
 }
 
 BOOL CIbbotsonApp::InitInstance()
@@ -194,8 +195,7 @@ BOOL CIbbotsonApp::InitInstance()
 int CIbbotsonApp::ExitInstance()
 {
     ZUL_LOG(3, "Exit from F/W UPdateer.");
-    if (m_hMutex) ::CloseHandle(m_hMutex);
-    m_hMutex = nullptr;
+    m_hMutex.reset();
     CWinApp::ExitInstance();
     return m_nExitCode;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "station/afx/afxwin.h"
+#include "platform/handles.h"
 #include "station/helpers/ibbotson/IbbotsonResource.h"
 #include "station/stationutil/ZULFirmUpdate.h"
 
@@ -63,5 +64,5 @@ public:
 
     CZULFirmUpdate* m_pFirmUpdate = nullptr;  // tests: the unit to use (else the process's)
     int m_nExitCode = 0;
-    HANDLE m_hMutex = nullptr;
+    kv::platform::UniqueHandle m_hMutex;
 };

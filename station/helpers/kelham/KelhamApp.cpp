@@ -138,11 +138,12 @@ void CKelhamDlg::ProcessWatch() {
 }
 
 bool CKelhamApp::IsExecuted() {
-    m_hLocalMutex = ::CreateMutexW(nullptr, FALSE, kKelhamMutexName);
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kKelhamMutexName);
     const DWORD error = ::GetLastError();
+    m_hLocalMutex.reset(mutex);
     ZUL_LOG(3, "CreateMutexW() m_hLocalMutex=0x%x, GetLastError()=%d",
-            static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_hLocalMutex)), static_cast<int>(error));
-    if (m_hLocalMutex == nullptr) return error == ERROR_ACCESS_DENIED;
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(mutex)), static_cast<int>(error));
+    if (mutex == nullptr) return error == ERROR_ACCESS_DENIED;
     return error == ERROR_ALREADY_EXISTS;
 }
 
@@ -166,8 +167,7 @@ BOOL CKelhamApp::InitInstance() {
 }
 
 int CKelhamApp::ExitInstance() {
-    if (m_hLocalMutex) ::CloseHandle(m_hLocalMutex);
-    m_hLocalMutex = nullptr;
+    m_hLocalMutex.reset();
     CWinApp::ExitInstance();
     return 0;
 }

@@ -58,5 +58,5 @@ public:
     // Creates the single-instance mutex; true when another watchdog holds it.
     bool IsExecuted();
 
-    HANDLE m_hLocalMutex = nullptr;
+    kv::platform::UniqueHandle m_hLocalMutex;
 };

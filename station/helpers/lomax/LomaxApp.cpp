@@ -2,6 +2,7 @@
 
 #include "common/ZULLog.h"
 #include "common/ZULModulePath.h"
+#include "platform/handles.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
 #include <commctrl.h>
@@ -48,10 +49,9 @@ CLomaxApp::Mode CLomaxApp::ModeFromCommandLine(LPCWSTR commandLine) {
     if (commandLine && *commandLine) {
         int count = 0;
         LPWSTR* argv = ::CommandLineToArgvW(commandLine, &count);
-        if (argv) {
+        const kv::platform::UniqueLocal owned(argv);
+        if (argv)
             for (int i = 0; i < count; ++i) arguments.emplace_back(argv[i]);
-            ::LocalFree(argv);
-        }
     }
     return ModeFromArguments(arguments);
 }

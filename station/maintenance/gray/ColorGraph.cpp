@@ -8,22 +8,10 @@ using kv::platform::UniqueBitmap;
 using kv::platform::UniqueBrush;
 using kv::platform::UniqueDC;
 using kv::platform::UniquePen;
+using Selected = kv::platform::SelectedObject;
 
 namespace {
 const wchar_t kGraphProperty[] = L"KV.GrayAdjustColorGraph";
-
-// Selects an object into a DC for one scope.
-class Selected {
-public:
-    Selected(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(SelectObject(dc, object)) {}
-    ~Selected() { SelectObject(m_dc, m_old); }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-private:
-    HDC m_dc;
-    HGDIOBJ m_old;
-};
 }  // namespace
 
 CGrayAdjustColorGraph::~CGrayAdjustColorGraph() {

@@ -55,9 +55,8 @@ bool IsSpoolerEmpty(const CString& queueName)
     std::wstring name(static_cast<LPCWSTR>(queueName));
     HANDLE printer = nullptr;
     if (!spooler.OpenPrinter(&name[0], &printer, nullptr) || printer == nullptr) return false;
-    const bool empty = ZULUtilIsSpoolerQueueEmpty(printer);
-    spooler.ClosePrinter(printer);
-    return empty;
+    const kv::platform::SpoolerPrinter owned(spooler, printer);
+    return ZULUtilIsSpoolerQueueEmpty(printer);
 }
 
 // The brightness of a gradation point's input level in percent.

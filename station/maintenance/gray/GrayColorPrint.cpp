@@ -2,6 +2,7 @@
 
 #include "layers/printerinfosdk/YotLink.h"
 #include "platform/device_context.h"
+#include "platform/handles.h"
 #include "common/ZULLog.h"
 #include "station/maintenance/YotItemList.h"
 #include "station/maintenance/gray/GrayAdjustBaseDlg.h"
@@ -88,10 +89,9 @@ bool CGrayAdjustColorPrint::GetPictureSize(int& width, int& height) const
     OLE_YSIZE_HIMETRIC y = 0;
     m_pPicture->get_Width(&x);
     m_pPicture->get_Height(&y);
-    HDC screen = ::GetDC(nullptr);
-    const int dpiX = ::GetDeviceCaps(screen, LOGPIXELSX);
-    const int dpiY = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
+    const auto screen = kv::platform::UniqueWindowDC::Get(nullptr);
+    const int dpiX = ::GetDeviceCaps(screen.get(), LOGPIXELSX);
+    const int dpiY = ::GetDeviceCaps(screen.get(), LOGPIXELSY);
     width = ::MulDiv(x, dpiX, 2540);
     height = ::MulDiv(y, dpiY, 2540);
     return true;

@@ -1,5 +1,6 @@
 #include "station/maintenance/logsave/ZULLogSaveUtility.h"
 
+#include "platform/handles.h"
 #include "platform/launcher.h"
 #include "common/ZULLog.h"
 #include "common/ZULModulePath.h"
@@ -132,11 +133,12 @@ int ZULUtilRemoveTemporaryFile(const wchar_t* path)
 int ZULUtilGetRegistryValue(const wchar_t* valueName, wchar_t* out)
 {
     if (valueName == nullptr || out == nullptr) return ZULERROR_PARAMETER;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\DrWatson", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    kv::platform::UniqueHKey owned;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\DrWatson", 0, KEY_READ, owned.put()) != ERROR_SUCCESS) {
         ZUL_LOG(1, "RegOpenKeyExW bail");
         return ZULERROR_LOGSAVE_REGISTRY_KEY;
     }
+    const HKEY key = owned.get();
     int result = ZULERROR_NO_ERROR;
     DWORD type = 0, size = 0;
     if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
@@ -150,7 +152,7 @@ int ZULUtilGetRegistryValue(const wchar_t* valueName, wchar_t* out)
         // A value stored without its terminator still ends inside the buffer.
         out[kZULRegistryValueBytes / sizeof(wchar_t) - 1] = L'\0';
     }
-    RegCloseKey(key);
+    owned.reset();
     if (result != ZULERROR_NO_ERROR) ZUL_LOG_W(1, L"RegQueryValueExW [%s] bail", valueName);
     return result;
 }

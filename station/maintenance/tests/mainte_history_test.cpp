@@ -6,6 +6,7 @@
 #include "common/ZULErrorTblUtil.h"
 #include "station/machinecontrol/controller/MachineCtrlIF.h"
 #include "station/machinecontrol/requests/MCRecords.h"
+#include "station/maintenance/MainteHistory.h"
 #include "station/maintenance/MainteUtil.h"
 
 #include <windows.h>
@@ -186,6 +187,55 @@ TEST_F(History, TwoEntriesGiveTwoRowsAndTheYearMonthDayOrder)
     const auto normalRows = m_driver.ListRows(screen, 1017);
     ASSERT_EQ(normalRows.size(), 1u);
     EXPECT_EQ(normalRows[0][1], L"") << "code 7 is outside the error table";
+    m_driver.Click(screen, 1217);
+    EXPECT_TRUE(m_driver.WaitForClosed(screen));
+    m_driver.Click(menu, 1216);
+    EXPECT_TRUE(CloseTool());
+}
+
+// A printer whose history holds no entry, in either table: the reader gives an empty table and
+// the screen lists nothing, with the total copies, instead of the communication error 400.
+TEST_F(History, AnEmptyHistoryIsAnEmptyListNotAnError)
+{
+    Register(kOnePrinter);
+    ASSERT_EQ(KvEmuSetErrorHistory(Emu(0).c_str(), 0, 0, ""), 0);
+    for (uint32_t page = 0; page < 4; ++page) ASSERT_EQ(KvEmuSetErrorHistory(Emu(0).c_str(), 1, page, ""), 0);
+    {
+        IMachineCtrlIF* machine = nullptr;
+        ASSERT_EQ(MC_CreateInstance(Queue(0).c_str(), &machine), 0);
+        struct Table { int kind; uint32_t tag; size_t rows; };
+        for (const Table& t : {Table{1, static_cast<uint32_t>(MCTag_MC_ErrorHistoryFatal), kFatalHistoryRows},
+                               Table{0, static_cast<uint32_t>(MCTag_MC_ErrorHistoryNormal), kNormalHistoryRows}}) {
+            CMCVariant table;
+            EXPECT_EQ(GetErrorHistoryFromMC(machine, t.kind, table), 0) << "kind " << t.kind;
+            EXPECT_EQ(table.GetTag(), t.tag) << "kind " << t.kind;
+            EXPECT_TRUE(HistoryBlockEmpty(table.GetData(), table.GetDataSize())) << "kind " << t.kind;
+            EXPECT_TRUE(HistoryRowsOfBlock(table.GetData(), table.GetDataSize(), t.rows, 0).empty()) << "kind " << t.kind;
+        }
+        MC_DeleteInstance(machine);
+    }
+    ASSERT_NE(StartTool(), nullptr);
+    const HWND menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    m_driver.Click(menu, 1006);
+    const HWND screen = m_driver.WaitForDialog(138);
+    ASSERT_NE(screen, nullptr);
+    // The worker needs no printer time; its end either enables the screen or shows an error.
+    MessageBoxInfo box;
+    bool loaded = false;
+    for (int i = 0; i < 3000 && !box && !loaded; ++i) {
+        loaded = m_driver.Ui().Call([&] { return IsWindowEnabled(screen) != FALSE; });
+        if (!loaded) box = m_driver.WaitForMessageBox(10);
+    }
+    if (box) {
+        ADD_FAILURE() << "an empty history showed: " << std::wstring(box.text);
+        m_driver.AnswerMessageBox(box, IDOK);
+    }
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(m_driver.ListRows(screen, 1018).empty());
+    EXPECT_TRUE(m_driver.ListRows(screen, 1017).empty());
+    EXPECT_EQ(std::wstring(m_driver.GetText(screen, 1131)), L"10000");
+    Screen(screen, L"operation_history_empty");
     m_driver.Click(screen, 1217);
     EXPECT_TRUE(m_driver.WaitForClosed(screen));
     m_driver.Click(menu, 1216);

@@ -203,19 +203,17 @@ void CGarrowayMarker::CreateEndSessionFile()
     if (!file) ZUL_LOG(1, "Create File (%d)", static_cast<int>(::GetLastError()));
 }
 
-CSingleInstance::~CSingleInstance()
-{
-    if (m_mutex) ::CloseHandle(m_mutex);
-}
+CSingleInstance::~CSingleInstance() = default;
 
 bool CSingleInstance::IsExecuted()
 {
-    if (m_mutex) ::CloseHandle(m_mutex);
-    m_mutex = ::CreateMutexW(nullptr, FALSE, m_name.c_str());
+    m_mutex.reset();  // our own earlier handle must not make the name exist
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, m_name.c_str());
     const DWORD error = ::GetLastError();
-    ZUL_LOG(3, "CreateMutexW() m_hLocalMutex=0x%x, (%d)", static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_mutex)),
+    m_mutex.reset(mutex);
+    ZUL_LOG(3, "CreateMutexW() m_hLocalMutex=0x%x, (%d)", static_cast<unsigned>(reinterpret_cast<uintptr_t>(mutex)),
             static_cast<int>(error));
-    if (m_mutex == nullptr) return error == ERROR_ACCESS_DENIED;
+    if (mutex == nullptr) return error == ERROR_ACCESS_DENIED;
     return error == ERROR_ALREADY_EXISTS;
 }
 

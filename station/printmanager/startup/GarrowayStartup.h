@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include "platform/handles.h"
+
 #include <string>
 #include <vector>
 
@@ -84,7 +86,7 @@ public:
 
 private:
     std::wstring m_name;
-    HANDLE m_mutex = nullptr;
+    kv::platform::UniqueHandle m_mutex;
 };
 
 // The hand-over: `dispprinter` = printer name in the settings file (flushed), then message

@@ -12,7 +12,7 @@
 #include "station/printmanager/startup/GarrowayStartup.h"
 
 #include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
-#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"

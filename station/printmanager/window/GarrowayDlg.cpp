@@ -140,7 +140,6 @@ CGarrowayDlg::CGarrowayDlg(IPrintManagerSdk& sdk, CPrintController::PaperTypeSou
 CGarrowayDlg::~CGarrowayDlg()
 {
     if (!m_finalized) FinalizeController();
-    if (m_hIcon) ::DestroyIcon(m_hIcon);
 }
 
 std::wstring CGarrowayDlg::CutName(const std::wstring& name)
@@ -215,11 +214,11 @@ BOOL CGarrowayDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     // Owned (not shared): the window destroys it when it goes.
-    m_hIcon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GARROWAY), IMAGE_ICON, 0, 0,
-                                              LR_DEFAULTSIZE));
-    if (!m_hIcon) m_hIcon = ::CopyIcon(::LoadIconW(nullptr, IDI_APPLICATION));
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
+    m_icon.reset(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_GARROWAY), IMAGE_ICON, 0, 0,
+                                                 LR_DEFAULTSIZE)));
+    if (!m_icon) m_icon.reset(::CopyIcon(::LoadIconW(nullptr, IDI_APPLICATION)));
+    SetIcon(m_icon.get(), TRUE);
+    SetIcon(m_icon.get(), FALSE);
     m_strSettings = SettingsFile();
     const std::wstring caption = Caption();
     SetWindowText(caption.c_str());
@@ -271,7 +270,7 @@ BOOL CGarrowayDlg::OnInitDialog()
     m_tray.uID = 0;
     m_tray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     m_tray.uCallbackMessage = WM_GARROWAY_TRAY;
-    m_tray.hIcon = m_hIcon;
+    m_tray.hIcon = m_icon.get();
     lstrcpynW(m_tray.szTip, caption.c_str(), 128);
     m_trayAdded = afx::ShellNotifyIcon(NIM_ADD, &m_tray) != FALSE;
 
@@ -306,7 +305,7 @@ void CGarrowayDlg::OnWindowPosChanging(WINDOWPOS* position)
 
 LRESULT CGarrowayDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_QUERYDRAGICON) return reinterpret_cast<LRESULT>(m_hIcon);
+    if (message == WM_QUERYDRAGICON) return reinterpret_cast<LRESULT>(m_icon.get());
     return CDialogEx::WindowProc(message, wParam, lParam);
 }
 
@@ -542,17 +541,17 @@ LRESULT CGarrowayDlg::OnCheckFolder(WPARAM, LPARAM)
         return 0;
     }
     kv::platform::UniqueHandle owner(mapping);
-    const void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, kZULFolderCheckMappingSize);
+    kv::platform::UniqueView view(::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, kZULFolderCheckMappingSize));
     if (!view) {
         ZUL_LOG(1, "MapViewOfFile = %d", static_cast<int>(::GetLastError()));
         return 0;
     }
     // At most 261 characters (the view holds 522 bytes); a path without its terminator is none.
-    const auto* text = static_cast<const wchar_t*>(view);
+    const auto* text = view.as<const wchar_t>();
     constexpr size_t kChars = kZULFolderCheckMappingSize / sizeof(wchar_t);
     const size_t length = wcsnlen(text, kChars);
     const std::wstring folder = length < kChars ? std::wstring(text, length) : std::wstring();
-    ::UnmapViewOfFile(view);
+    view.reset();
     owner.reset();
     return garroway::CheckFolderAccess(folder) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "station/afx/afxwin.h"
+#include "platform/handles.h"
 #include "station/printmanager/engine/PrintController.h"
 #include "station/printmanager/window/GarrowayResource.h"
 #include "station/printmanager/window/StatusDlg.h"
@@ -124,7 +125,7 @@ private:
     std::wstring GetExDriverPrinterName(const std::wstring& linkId) const;
     std::wstring LinkIdOf(int index) const;
 
-    HICON m_hIcon = nullptr;
+    kv::platform::UniqueIcon m_icon;  // the window's and the tray's icon
     CTabCtrl m_tab;
     CListCtrl m_list;
     int m_nShownTab = 0;

@@ -1,6 +1,7 @@
 #include "station/printmanager/window/StatusDlg.h"
 
 #include "common/ZULLog.h"
+#include "platform/handles.h"
 #include "station/printmanager/status/StatusRules.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 
@@ -34,9 +35,8 @@ ZULErrorTableEntry OkButtonEntry()
 
 void FillRect(HDC dc, const RECT& rect, COLORREF colour)
 {
-    const HBRUSH brush = ::CreateSolidBrush(colour);
-    ::FillRect(dc, &rect, brush);
-    ::DeleteObject(brush);
+    const kv::platform::UniqueBrush brush(::CreateSolidBrush(colour));
+    ::FillRect(dc, &rect, brush.get());
 }
 
 }  // namespace
@@ -351,13 +351,13 @@ void CStatusDlg::OnPaint()
 {
     Default();
     if (m_gauges.size() < 7) return;
-    const HDC dc = ::GetDC(GetSafeHwnd());
-    if (!dc) return;
+    const auto owned = kv::platform::UniqueWindowDC::Get(GetSafeHwnd());
+    if (!owned) return;
+    const HDC dc = owned.get();
     const CPrinterStatus::Snapshot snap = m_status.Take();
     const std::array<int, 9> marks = garroway::GetInkMarks(snap.warnings, snap.errors, snap.inkLow, snap.inkEnd);
     for (int i = 0; i < 6; ++i) DrawGauge(dc, m_gauges[static_cast<size_t>(i)], kGaugeColours[i], m_levels[i], marks[static_cast<size_t>(i + 1)]);
     DrawGauge(dc, m_gauges[6], kGaugeColours[6], m_levels[6], garroway::GetMaintenanceMark(snap.warnings, snap.errors));
-    ::ReleaseDC(GetSafeHwnd(), dc);
 }
 
 void CStatusDlg::DrawGauge(HDC dc, const RECT& rect, COLORREF colour, int level, int mark)

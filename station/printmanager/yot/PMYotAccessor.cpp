@@ -85,6 +85,7 @@ int CPMYotAccessor::LoadDLL()
 int CPMYotAccessor::UnLoadDLL()
 {
     if (!m_module) return 0;
+    // Freed here rather than by the owner: a failed unload is reported (and the module kept).
     if (!::FreeLibrary(m_module.get())) {
         ZUL_LOG(1, "YOT DLL UnLoad Failed.");
         return kModuleFailed;

@@ -25,22 +25,21 @@ MCAccessor::MCAccessor(const wchar_t* libraryPath) { Load(libraryPath); }
 
 void MCAccessor::Load(const wchar_t* path)
 {
-    m_hLibrary = ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (m_hLibrary == nullptr) {
+    m_hLibrary.reset(::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!m_hLibrary) {
         ZUL_LOG(1, "Failed to Load Library.");
         return;
     }
     m_pfnCreateInstance = reinterpret_cast<CreateInstanceFn>(
-        reinterpret_cast<void*>(::GetProcAddress(m_hLibrary, "MC_CreateInstance")));
+        reinterpret_cast<void*>(::GetProcAddress(m_hLibrary.get(), "MC_CreateInstance")));
     m_pfnDeleteInstance = reinterpret_cast<DeleteInstanceFn>(
-        reinterpret_cast<void*>(::GetProcAddress(m_hLibrary, "MC_DeleteInstance")));
+        reinterpret_cast<void*>(::GetProcAddress(m_hLibrary.get(), "MC_DeleteInstance")));
 }
 
 MCAccessor::~MCAccessor()
 {
     if (m_pIMCIF && m_pfnDeleteInstance) m_pfnDeleteInstance(m_pIMCIF);
     m_pIMCIF = nullptr;
-    if (m_hLibrary) ::FreeLibrary(m_hLibrary);
 }
 
 int MCAccessor::Open(const wchar_t* queueName)

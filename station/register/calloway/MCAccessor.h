@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "platform/handles.h"
+
 #include <cstdint>
 
 class IMachineCtrlIF;
@@ -36,7 +38,7 @@ private:
     using DeleteInstanceFn = void (*)(IMachineCtrlIF*);
 
     IMachineCtrlIF* m_pIMCIF = nullptr;
-    HMODULE m_hLibrary = nullptr;
+    kv::platform::UniqueModule m_hLibrary;
     CreateInstanceFn m_pfnCreateInstance = nullptr;
     DeleteInstanceFn m_pfnDeleteInstance = nullptr;
 };

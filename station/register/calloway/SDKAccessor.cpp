@@ -51,9 +51,10 @@ SDKAccessor::SDKAccessor(const std::wstring& sdkPath) : m_strPath(sdkPath)
 
 SDKAccessor::~SDKAccessor()
 {
+    // Freed here rather than by the owner: the result is logged.
     if (m_hSdkDll) {
-        ZUL_LOG(3, "FreeLibrary %d", ::FreeLibrary(m_hSdkDll) ? 1 : 0);
-        m_hSdkDll = nullptr;
+        const BOOL freed = ::FreeLibrary(m_hSdkDll.release());
+        ZUL_LOG(3, "FreeLibrary %d", freed ? 1 : 0);
     }
 }
 
@@ -65,8 +66,8 @@ bool SDKAccessor::Load()
         return false;
     }
     ZUL_LOG_W(3, L"LoadLibrary %ls", path.c_str());
-    m_hSdkDll = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (m_hSdkDll == nullptr) {
+    m_hSdkDll.reset(::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!m_hSdkDll) {
         ZUL_LOG(1, "m_hSdkDll != NULL");
         return false;
     }
@@ -76,18 +77,18 @@ bool SDKAccessor::Load()
         bool bound;
     };
     const Entry entries[] = {
-        {"QRM_OpenPrinter", "fn_OpenPrinter != NULL", Bind(m_hSdkDll, "QRM_OpenPrinter", fn_OpenPrinter)},
-        {"QRM_ClosePrinter", "fn_ClosePrinter != NULL", Bind(m_hSdkDll, "QRM_ClosePrinter", fn_ClosePrinter)},
+        {"QRM_OpenPrinter", "fn_OpenPrinter != NULL", Bind(m_hSdkDll.get(), "QRM_OpenPrinter", fn_OpenPrinter)},
+        {"QRM_ClosePrinter", "fn_ClosePrinter != NULL", Bind(m_hSdkDll.get(), "QRM_ClosePrinter", fn_ClosePrinter)},
         {"QRM_SetPrinterInformation", "fn_SetPrinterInformation != NULL",
-         Bind(m_hSdkDll, "QRM_SetPrinterInformation", fn_SetPrinterInformation)},
+         Bind(m_hSdkDll.get(), "QRM_SetPrinterInformation", fn_SetPrinterInformation)},
         {"QRM_GetPrinterInformation", "fn_GetPrinterInformation != NULL",
-         Bind(m_hSdkDll, "QRM_GetPrinterInformation", fn_GetPrinterInformation)},
+         Bind(m_hSdkDll.get(), "QRM_GetPrinterInformation", fn_GetPrinterInformation)},
         {"QRM_PerformMaintenance", "fn_PerformMaintenance != NULL",
-         Bind(m_hSdkDll, "QRM_PerformMaintenance", fn_PerformMaintenance)},
-        {"QRM_InitInstance", "fn_Init != NULL", Bind(m_hSdkDll, "QRM_InitInstance", fn_Init)},
-        {"QRM_ExitInstance", "fn_Exit != NULL", Bind(m_hSdkDll, "QRM_ExitInstance", fn_Exit)},
-        {"QRM_Lock", "fn_Lock != NULL", Bind(m_hSdkDll, "QRM_Lock", fn_Lock)},
-        {"QRM_Unlock", "fn_Unlock != NULL", Bind(m_hSdkDll, "QRM_Unlock", fn_Unlock)},
+         Bind(m_hSdkDll.get(), "QRM_PerformMaintenance", fn_PerformMaintenance)},
+        {"QRM_InitInstance", "fn_Init != NULL", Bind(m_hSdkDll.get(), "QRM_InitInstance", fn_Init)},
+        {"QRM_ExitInstance", "fn_Exit != NULL", Bind(m_hSdkDll.get(), "QRM_ExitInstance", fn_Exit)},
+        {"QRM_Lock", "fn_Lock != NULL", Bind(m_hSdkDll.get(), "QRM_Lock", fn_Lock)},
+        {"QRM_Unlock", "fn_Unlock != NULL", Bind(m_hSdkDll.get(), "QRM_Unlock", fn_Unlock)},
     };
     for (const Entry& e : entries) {
         if (!e.bound) {

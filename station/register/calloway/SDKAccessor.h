@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include "platform/handles.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +60,6 @@ public:
 private:
     std::wstring m_strPath;  // empty: module id 2 of the module list
     bool m_bLoad = false;
-    HMODULE m_hSdkDll = nullptr;
+    kv::platform::UniqueModule m_hSdkDll;
     std::vector<void*> m_vecPrinterHandle;
 };

@@ -268,11 +268,12 @@ void CHollinsDlg::OnClose() {
 }
 
 bool CHollinsApp::IsExecuted() {
-    m_hLocalMutex = ::CreateMutexW(nullptr, FALSE, kHollinsMutexName);
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kHollinsMutexName);
     const DWORD error = ::GetLastError();
+    m_hLocalMutex.reset(mutex);
     ZUL_LOG(3, "CreateMutexW() m_hLocalMutex=0x%x, GetLastError()=%d",
-            static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_hLocalMutex)), static_cast<int>(error));
-    if (m_hLocalMutex == nullptr) return error == ERROR_ACCESS_DENIED;
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(mutex)), static_cast<int>(error));
+    if (mutex == nullptr) return error == ERROR_ACCESS_DENIED;
     return error == ERROR_ALREADY_EXISTS;
 }
 
@@ -298,8 +299,7 @@ int CHollinsApp::ExitInstance() {
     if (m_comInitialised) ::CoUninitialize();
     m_comInitialised = false;
     ZUL_LOG_W(3, L"App End [%s]", PrinterRegisterUtility::TickCountToString(static_cast<int>(::GetTickCount())).c_str());
-    if (m_hLocalMutex) ::CloseHandle(m_hLocalMutex);
-    m_hLocalMutex = nullptr;
+    m_hLocalMutex.reset();
     CWinApp::ExitInstance();
     return 0;
 }

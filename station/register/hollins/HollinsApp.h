@@ -91,7 +91,7 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     bool IsExecuted();
-    HANDLE m_hLocalMutex = nullptr;
+    kv::platform::UniqueHandle m_hLocalMutex;
     // Tests: called with the dialog before it runs.
     std::function<void(CHollinsDlg&)> m_prepareDialog;
 

@@ -9,20 +9,19 @@ void CAshgroveApp::InitInstance(HMODULE module)
 {
     m_module = module;
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_hInstanceMutex == nullptr) m_hInstanceMutex = CreateMutexW(nullptr, FALSE, ASHGROVE_INSTANCE_MUTEX);
+    if (!m_hInstanceMutex) m_hInstanceMutex.reset(CreateMutexW(nullptr, FALSE, ASHGROVE_INSTANCE_MUTEX));
 }
 
 void CAshgroveApp::CloseInstanceMutex()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_hInstanceMutex) CloseHandle(m_hInstanceMutex);
-    m_hInstanceMutex = nullptr;
+    m_hInstanceMutex.reset();
 }
 
 bool CAshgroveApp::HasInstanceMutex()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_hInstanceMutex != nullptr;
+    return static_cast<bool>(m_hInstanceMutex);
 }
 
 void CAshgroveApp::PrinterOpened()
@@ -48,9 +47,8 @@ void CAshgroveApp::PrinterClosed()
     // The reference goes on a thread of its own whose start is FreeLibrary itself: when it is
     // the last, the library unloads without returning into its own code.
     if (release) {
-        HANDLE t = CreateThread(nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(&FreeLibrary)),
-                                release, 0, nullptr);
-        if (t) CloseHandle(t);
+        const kv::platform::UniqueHandle thread(CreateThread(
+            nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(&FreeLibrary)), release, 0, nullptr));
     }
 }
 

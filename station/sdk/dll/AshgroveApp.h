@@ -9,6 +9,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/handles.h"
+
 class CQRMSDKMain;
 
 // The instance mutex: a name in the session namespace without further backslashes.
@@ -26,9 +28,9 @@ public:
 private:
     HMODULE m_module = nullptr;
     std::mutex m_lock;
-    HANDLE m_hInstanceMutex = nullptr;
+    kv::platform::UniqueHandle m_hInstanceMutex;
     int m_nOpen = 0;
-    HMODULE m_held = nullptr;
+    HMODULE m_held = nullptr;  // let go by a thread whose start is FreeLibrary (PrinterClosed)
 };
 
 CAshgroveApp& AshgroveApp();

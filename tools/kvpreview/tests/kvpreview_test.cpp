@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/windriver/PngWriter.h"
+#include "tools/kit/PngWriter.h"
 #include "platform/handles.h"
 
 namespace kv::kvpreview {

@@ -137,11 +137,9 @@ bool JobFolderWriter::HoldJobInfo()
 {
 #ifdef _WIN32
     Release();
-    const HANDLE held = ::CreateFileW((JobFolder() / kJobInfoFileName).wstring().c_str(), GENERIC_READ, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (held == INVALID_HANDLE_VALUE) return false;
-    m_held = held;
-    return true;
+    m_held.reset(::CreateFileW((JobFolder() / kJobInfoFileName).wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(m_held);
 #else
     return false;
 #endif
@@ -150,9 +148,8 @@ bool JobFolderWriter::HoldJobInfo()
 void JobFolderWriter::Release()
 {
 #ifdef _WIN32
-    if (m_held) ::CloseHandle(static_cast<HANDLE>(m_held));
+    m_held.reset();
 #endif
-    m_held = nullptr;
 }
 
 }  // namespace kv::hotfolder::testing

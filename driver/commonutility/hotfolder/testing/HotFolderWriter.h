@@ -8,6 +8,7 @@
 #pragma once
 
 #include "driver/commonutility/hotfolder/HotFolderJob.h"
+#include "platform/handles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -73,7 +74,9 @@ private:
     int32_t m_width = 40, m_height = 30;
     std::set<int> m_skipped;
     std::map<int, size_t> m_truncated;
-    void* m_held = nullptr;  // the handle that holds "job.dat" (Windows)
+#ifdef _WIN32
+    kv::platform::UniqueHandle m_held;  // the handle that holds "job.dat"
+#endif
 };
 
 }  // namespace kv::hotfolder::testing

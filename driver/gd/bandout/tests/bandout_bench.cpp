@@ -13,8 +13,8 @@
 #include "driver/gd/bandout/output_buffer.h"
 #include "driver/gd/bandout/pixel_filter.h"
 #include "driver/gd/bandout/raster_job.h"
-#include "driver/gd/bandout/tests/real_job_blocks.h"
-#include "driver/gd/bandout/tests/test_platform.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
+#include "driver/gd/bandout/kit/test_platform.h"
 #include "layers/rendering/ppm_image.h"
 
 using namespace kv::bandout;

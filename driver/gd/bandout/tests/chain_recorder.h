@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "layers/printer/job_decoder.h"
-#include "driver/gd/bandout/tests/test_platform.h"
+#include "driver/gd/bandout/kit/test_platform.h"
 
 namespace kvtest {
 

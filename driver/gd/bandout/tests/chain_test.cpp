@@ -12,7 +12,7 @@
 #include "driver/gd/bandout/packet_deframer.h"
 #include "driver/gd/bandout/tests/chain_recorder.h"
 #include "driver/gd/bandout/tests/job_fixture.h"
-#include "driver/gd/bandout/tests/real_job_blocks.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "layers/printer/job_decoder.h"
 #include "layers/printer/preview_png.h"
 

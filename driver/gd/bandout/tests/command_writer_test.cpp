@@ -5,7 +5,7 @@
 
 #include "driver/gd/bandout/command_writer.h"
 #include "driver/gd/bandout/packet_deframer.h"
-#include "driver/gd/bandout/tests/test_platform.h"
+#include "driver/gd/bandout/kit/test_platform.h"
 
 using namespace kv::bandout;
 using namespace kvtest;

@@ -72,6 +72,65 @@ TEST(JobDecoder, MalformedStreamsFailAtTheirOffset)
     auto f = Decoder();
     EXPECT_FALSE(f.Feed(raster.data(), raster.size()));
     EXPECT_NE(f.Error().find("unknown print mode 7"), std::string::npos) << f.Error();
+    // A carriage return before the print mode, alone in its piece and after two feed units.
+    for (const Bytes& early : {Bytes{0x0D}, Bytes{0x1B, 0x2B, 0xFF, 0x1B, 0x2B, 0x80, 0x0D}}) {
+        auto g = Decoder();
+        EXPECT_FALSE(g.Feed(early.data(), early.size()));
+        const std::string at = "raster data before the print mode (ESC ( m) at byte " + std::to_string(early.size() - 1);
+        EXPECT_NE(g.Error().find(at), std::string::npos) << g.Error();
+    }
+}
+
+// A page of two coded raster lines (6 bytes each: a literal run, a no-op control byte and a
+// repeat; one repeat) between a reset and a form feed, in print mode 64. damaged: the second
+// line's repeat runs two bytes past the line's end.
+Bytes CodedPage(bool damaged)
+{
+    Bytes b = {0x1B, 0x40,
+               0x1B, 0x28, 'D', 0x04, 0x00, 0xA0, 0x05, 0x04, 0x02,   // units 1440, rows 4, columns 2
+               0x1B, 0x28, 'm', 0x01, 0x00, 64,
+               0x1B, 'i', 0x00, 0x01, 0x01, 0x06, 0x00, 0x02, 0x00,   // colour 0, coded, 1 bit, 6 bytes, 2 lines
+               0x02, 0xF0, 0x0F, 0x81, 0x80, 0xFE, 0x3C,              // 3 literals, nothing, 3 repeats
+               static_cast<std::uint8_t>(damaged ? 0xF9 : 0xFB), 0xFF,  // 6 repeats (8 when damaged)
+               0x0C, 0x1B, 0x40};
+    return b;
+}
+
+kv470emu::JobDecoder Mode64Decoder()
+{
+    return kv470emu::JobDecoder(
+        [](std::uint8_t code, kv470emu::HeadFacts* facts) {
+            if (code != 64) return false;
+            *facts = kv470emu::HeadFacts{360, 720, 0, {}};
+            return true;
+        },
+        [](kv470emu::DecodedPage&) {});
+}
+
+TEST(JobDecoder, CodedRasterLinesInPiecesOfAnySize)
+{
+    // The coded lines of a command cut anywhere, even inside a run, are read on from where the
+    // last piece ended: the same page, and the damaged line fails at the command's offset.
+    const Bytes job = CodedPage(false), damaged = CodedPage(true);
+    for (std::size_t piece = 1; piece <= job.size(); ++piece) {
+        auto d = Mode64Decoder();
+        for (std::size_t at = 0; at < job.size(); at += piece)
+            ASSERT_TRUE(d.Feed(job.data() + at, std::min(piece, job.size() - at))) << "pieces of " << piece << ": " << d.Error();
+        ASSERT_TRUE(d.Finish()) << "pieces of " << piece << ": " << d.Error();
+        EXPECT_EQ(d.Job().pages, 1) << "pieces of " << piece;
+        EXPECT_EQ(d.Job().resets, 2) << "pieces of " << piece;
+        // ESC ( m and the raster header with its lines (ESC ( D waits for the mode, uncounted).
+        EXPECT_EQ(d.Job().rasterBytes, 6 + 18) << "pieces of " << piece;
+        EXPECT_GT(d.Job().dotsFired, 0) << "pieces of " << piece;
+        EXPECT_EQ(d.Offset(), job.size()) << "pieces of " << piece;
+
+        auto e = Mode64Decoder();
+        bool fed = true;
+        for (std::size_t at = 0; at < damaged.size() && fed; at += piece)
+            fed = e.Feed(damaged.data() + at, std::min(piece, damaged.size() - at));
+        EXPECT_FALSE(fed && e.Finish()) << "pieces of " << piece;
+        EXPECT_NE(e.Error().find("malformed command at byte 17"), std::string::npos) << "pieces of " << piece << ": " << e.Error();
+    }
 }
 
 }  // namespace

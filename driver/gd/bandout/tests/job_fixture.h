@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/gd/bandout/job_blocks.h"
-#include "driver/gd/bandout/tests/test_platform.h"
+#include "driver/gd/bandout/kit/test_platform.h"
 
 namespace kvtest {
 

@@ -10,7 +10,7 @@
 #include "driver/gd/bandout/module_set.h"
 #include "driver/gd/bandout/print_mode.h"
 #include "driver/gd/bandout/tests/job_fixture.h"
-#include "driver/gd/bandout/tests/real_job_blocks.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
 
 using namespace kv::bandout;
 using kvtest::JobBlocks;

@@ -6,7 +6,7 @@
 #include "driver/gd/bandout/band_errors.h"
 #include "driver/gd/bandout/output_buffer.h"
 #include "driver/gd/bandout/packet_deframer.h"
-#include "driver/gd/bandout/tests/test_platform.h"
+#include "driver/gd/bandout/kit/test_platform.h"
 
 using namespace kv::bandout;
 using kvtest::SinkWriter;

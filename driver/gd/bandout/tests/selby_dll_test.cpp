@@ -16,7 +16,7 @@
 #include "driver/gd/bandout/packet_deframer.h"
 #include "driver/gd/bandout/selby.h"
 #include "driver/gd/bandout/tests/job_fixture.h"
-#include "driver/gd/bandout/tests/real_job_blocks.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/rendering/standins/standin_control.h"
 #include "layers/printer/kv470emu_control.h"

@@ -1,5 +1,5 @@
 // The analysis on small random pictures with statistics and detector settings in and just
-// outside their ranges.
+// outside their ranges (the face step in a cheaper configuration than the defaults).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +17,14 @@ struct Input {
 
 void Tune(AcEngineSettings* s, void* arg) {
   Input& in = *static_cast<Input*>(arg);
+  // The face step in one view, with one to three cascade passes or the turned scans of one:
+  // the defaults (four views, three passes, each also turned both ways) cost a scene analysis
+  // a dozen times as much, seconds an input under the fuzzer's instrumentation.
+  const std::uint8_t face = in.Byte();
+  AcReferenceColours& r = s->reference;
+  r.regionMask = static_cast<std::uint8_t>(1u << (face & 3));
+  r.regionModeB = 1 + (face >> 2) % 3;
+  r.regionModeA = r.regionModeB == 1 ? (face >> 4) % 3 : 0;
   // Up to eight settings bytes of the first 1004 replaced, each by a value near an edge.
   const int n = in.Byte() % 9;
   static const std::uint8_t kValues[] = {0, 1, 2, 19, 20, 35, 36, 127, 128, 240, 241, 254, 255};

@@ -38,11 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pd.gammaTenths = static_cast<std::uint16_t>(in.Next(2) ? 0 : 18);
   AcEngine* engine = nullptr;
   if (AcCreateEngine(0, static_cast<std::int32_t>(in.Next(2)), &p, in.Next(2) ? &pd : nullptr, &engine) != 0) return 0;
+  // The face step of a measured picture costs more than all the rest of an input;
+  // correction_analysis_fuzz searches it. Here it runs for one input in eight (the last byte a
+  // multiple of 8; the other bytes keep their meaning).
+  if (size == 0 || data[size - 1] % 8 != 0) engine->settings.engine.reference.detectRegions = 0;
   AcContext* ctx = nullptr;
   if (AcOpenContext(engine, nullptr, &ctx) == 0) {
     const std::int32_t layout = kLayouts[in.Next(5)];
     const std::int32_t bpp = layout == 4 || layout == 8 ? 4 : 3;
-    const std::int32_t w = 1 + static_cast<std::int32_t>(in.Next(300)), h = 1 + static_cast<std::int32_t>(in.Next(300));
+    const std::int32_t w = 1 + static_cast<std::int32_t>(in.Next(300));
+    std::int32_t h = 1 + static_cast<std::int32_t>(in.Next(300));
+    // A picture of at least 240 x 240 is measured (scene sample, statistics, faces), which costs
+    // many times the rest of an input: one input in four keeps such a size (the last byte's low
+    // two bits 0), the others are made a row shorter than measured.
+    if (w >= 240 && h >= 240 && size > 0 && data[size - 1] % 4 != 0) h = 239;
     const bool bottomUp = in.Next(2);
     AcImage src{w, h, bpp * 8, layout | (bottomUp ? kAcBottomUp : 0), w * bpp, {}};
     AcImage dst = src;

@@ -233,4 +233,56 @@ TEST(FaceDetector, RotatedIntegralStaysInsideTheImage) {
   EXPECT_EQ(21, in.width);
 }
 
+// A cascade of 60 stages of 10 weak classifiers that every textured window passes in every view:
+// each classifier votes whatever its feature, and no vote is needed. Its detections never become
+// known regions, which would spare the windows they cover.
+struct PassingCascade {
+  static constexpr int kStages = 60, kPerStage = 10, kWeakCount = kStages * kPerStage;
+  std::vector<std::int32_t> weak;
+  std::vector<std::uint16_t> entries;
+  std::vector<std::int16_t> stages = std::vector<std::int16_t>(kStages, kPerStage);
+  const std::int32_t scales[1] = {1024};
+  AcCascadeData data{};
+  PassingCascade() {
+    for (int k = 0; k < kWeakCount; ++k) {
+      weak.insert(weak.end(), {0x7FFFFFFF, 100, 0});
+      entries.insert(entries.end(), {(2 << 13) | 0, (2 << 13) | 1});
+    }
+    data = {0, kRects, 2, kWeights, 7, 20, 20, weak.data(), kWeakCount, entries.data(),
+            static_cast<std::int32_t>(entries.size()), stages.data(), kStages, 1, scales, 1,
+            {225, 40, 4, 2, 80, 360, 1331, 256, 1 << 20}};  // no window count makes a known region
+  }
+};
+
+TEST(FaceScan, AScaleStopsAtItsShareOfTheRegion) {
+  // Noise passes every stage of the cascade at every window in all four views: scanned whole,
+  // the one scale would evaluate some 7.7 million weak classifiers on this 100 x 100 region.
+  // It takes rows only while it stays within its share (kAcScaleWorkPerCell a cell).
+  const PassingCascade cascade;
+  AcDetectorConfig c;
+  c.viewFlags = 15;
+  ASSERT_EQ(0, AcBuildCascade(&c, &cascade.data));
+  c.scratch.optional = 0;
+  std::vector<std::uint8_t> noise(100 * 100);
+  std::uint32_t x = 12345;
+  for (auto& v : noise) {
+    x = x * 1103515245u + 12345u;
+    v = static_cast<std::uint8_t>(x >> 24);
+  }
+  AcIntegralTile(noise.data(), 100, 100, 0, 0, 100, 100, false, &c.integral);
+  AcScanContext ctx;
+  ctx.integral = &c.integral;
+  ctx.maxWindow = 40;
+  ctx.minWindow = 0;
+  EXPECT_EQ(0, AcScanScales(&c, &ctx)) << "windows were found";
+  const std::uint64_t cells = static_cast<std::uint64_t>(c.integral.width) * c.integral.height;
+  const std::uint64_t budget = kAcScaleWorkPerCell * cells;
+  // One row may run past the share: every column through the whole cascade in four views (its
+  // first stage twice, in the row's coarse pass and again with the rest).
+  const std::uint64_t row =
+      static_cast<std::uint64_t>(c.integral.width) * (PassingCascade::kWeakCount + PassingCascade::kPerStage) * 4;
+  EXPECT_GE(c.scaleWork, budget) << "the scan reached its share";
+  EXPECT_LE(c.scaleWork, budget + row) << "and stopped within a row of it";
+}
+
 }  // namespace

@@ -10,12 +10,25 @@
 #include "driver/gd/halftone/zamh_levels.h"
 #include "driver/gd/halftone/zamh_matrix.h"
 #include "driver/gd/halftone/zamh_memory_tables.h"
+#include "driver/gd/halftone/zamh_tables.h"
+
+namespace {
+constexpr std::uint32_t kZamhFuzzExpandedCap = 8192;
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::int32_t status = 0;
     ZamhPool* pool = ZamhPoolCreate(&status);
     if (!pool) return 0;
-    const std::vector<std::uint8_t> bytes(data, data + size);
+    // A container's expanded size is capped at 8 KB (sizes the container refuses stay as they
+    // are): the stream reads zeros past its end, so a short input could otherwise make the table
+    // loaders expand up to 32 MB of them, and a run would take seconds.
+    std::vector<std::uint8_t> bytes(data, data + size);
+    if (bytes.size() >= 16 && ZamhBytesDiffer(bytes.data(), kZamhContainerMagic, 7) == 0) {
+        const std::uint32_t expanded = ZamhU32(bytes.data() + 12);
+        if (expanded > kZamhFuzzExpandedCap && expanded <= kZamhMaxExpandedSize)
+            for (int i = 0; i < 4; ++i) bytes[12 + i] = static_cast<std::uint8_t>(kZamhFuzzExpandedCap >> (8 * i));
+    }
     ZamhPlaneList planes{};
     ZamhInkSetInfo(&planes, size % 2 ? 9 : 0, 0, false);
 

@@ -4,7 +4,7 @@
 #include "driver/gd/jobcontrol/DrawingState.h"
 #include "driver/gd/jobcontrol/DsplContext.h"
 #include "driver/gd/jobcontrol/HotFolderOutput.h"
-#include "driver/gd/jobcontrol/tests/quiet_render.h"
+#include "driver/gd/jobcontrol/kit/quiet_render.h"
 
 #include <gtest/gtest.h>
 

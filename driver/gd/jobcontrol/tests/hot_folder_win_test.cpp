@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/gd/jobcontrol/tests/quiet_render.h"
+#include "driver/gd/jobcontrol/kit/quiet_render.h"
 #include "platform/files.h"
 
 namespace kv::jobcontrol {

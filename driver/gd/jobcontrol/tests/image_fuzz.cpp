@@ -21,7 +21,7 @@
 #include "driver/gd/jobcontrol/ImageRecord.h"
 #include "driver/gd/jobcontrol/RedEye.h"
 #include "driver/gd/jobcontrol/Stamps.h"
-#include "driver/gd/jobcontrol/tests/quiet_render.h"
+#include "driver/gd/jobcontrol/kit/quiet_render.h"
 
 using namespace kv::jobcontrol;
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "driver/gd/jobcontrol/RedEye.h"
-#include "driver/gd/jobcontrol/tests/preview_test_pages.h"
+#include "driver/gd/jobcontrol/kit/preview_test_pages.h"
 
 namespace kv::jobcontrol {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/gd/jobcontrol/PreviewRender.h"
-#include "driver/gd/jobcontrol/tests/preview_test_pages.h"
+#include "driver/gd/jobcontrol/kit/preview_test_pages.h"
 
 using namespace kv::jobcontrol;
 using namespace kv::jobcontrol::preview_test;

@@ -1,7 +1,7 @@
 // A 200-byte binary status reply of the KV470 to its status selection (record, status number,
 // row, buttons, picture): what every poll of a status channel pays.
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
-#include "driver/statusmonitor/acquisition/tests/kv470_tables.h"
+#include "driver/statusmonitor/acquisition/kit/kv470_tables.h"
 
 #include <benchmark/benchmark.h>
 

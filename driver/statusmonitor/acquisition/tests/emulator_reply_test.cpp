@@ -2,7 +2,7 @@
 // the conversion: the status numbers of the printer's states, the ASCII reply of the
 // printer-information channel, and the faults of the call.
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
-#include "driver/statusmonitor/acquisition/tests/kv470_tables.h"
+#include "driver/statusmonitor/acquisition/kit/kv470_tables.h"
 #include "layers/printer/kv470emu_control.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,16 @@ TEST(PrinterCommands, TheCommunityAndTheEnterpriseAreSettings) {
     EXPECT_EQ(m.pduTag, SNMP_GET_REQUEST);
     const auto& oid = m.bindings->Children().at(0)->Children().at(0)->Content();
     EXPECT_EQ(oid, (B{0x2B, 6, 1, 4, 1, 5, 1, 2, 2, 44, 1, 1, 2, 1, 's', 't', 1, 0, 1}));
+    // An empty community (a zero-length OCTET STRING) decodes to an empty text, the rest intact.
+    s.community.clear();
+    const B anonymous = BuildNetWkMibD4(s, StatusProbeCommand());
+    ASSERT_EQ(anonymous.size(), packet.size() - 5);
+    CSnmpMessage e;
+    std::memset(e.community, 'z', sizeof e.community - 1);
+    ASSERT_EQ(e.Decode(anonymous.data(), anonymous.size()), 0);
+    EXPECT_STREQ(e.community, "");
+    EXPECT_EQ(e.requestId, 1);
+    EXPECT_EQ(e.bindings->Children().at(0)->Children().at(0)->Content(), oid);
     s.community = std::string(33, 'x');  // longer than a message holds
     EXPECT_TRUE(BuildNetWkMibD4(s, StatusProbeCommand()).empty());
 }

@@ -4,7 +4,7 @@
 #include "driver/statusmonitor/acquisition/PrinterStatus.h"
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
 #include "driver/statusmonitor/acquisition/tests/fake_jobs.h"
-#include "driver/statusmonitor/acquisition/tests/kv470_tables.h"
+#include "driver/statusmonitor/acquisition/kit/kv470_tables.h"
 #include "driver/statusmonitor/interface/StmContext.h"
 #include "platform/spooler.h"
 

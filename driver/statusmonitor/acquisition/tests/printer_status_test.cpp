@@ -3,7 +3,7 @@
 // replies.
 #include "driver/statusmonitor/acquisition/PrinterStatus.h"
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
-#include "driver/statusmonitor/acquisition/tests/kv470_tables.h"
+#include "driver/statusmonitor/acquisition/kit/kv470_tables.h"
 #include "driver/statusmonitor/acquisition/tests/reply_builder.h"
 #include "driver/statusmonitor/interface/InkStatusUrl.h"
 #include "driver/statusmonitor/interface/StmContext.h"

@@ -2,7 +2,7 @@
 // codes, the ASCII items, the principal warning, the status number from the KV470's table, the
 // row, button and picture choice of the status object.
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
-#include "driver/statusmonitor/acquisition/tests/kv470_tables.h"
+#include "driver/statusmonitor/acquisition/kit/kv470_tables.h"
 #include "driver/statusmonitor/acquisition/tests/reply_builder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "driver/statusmonitor/acquisition/StatusPicture.h"
 
 #include "tests/windriver/DialogDriver.h"
-#include "tests/windriver/PngWriter.h"
+#include "tools/kit/PngWriter.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,7 +1,7 @@
 // Fuzz target: a status reply (binary or ASCII) through the conversion, the status number and
 // the row, button and picture choice of the KV470.
 #include "driver/statusmonitor/acquisition/StatusInfo.h"
-#include "driver/statusmonitor/acquisition/tests/kv470_tables.h"
+#include "driver/statusmonitor/acquisition/kit/kv470_tables.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // emulated platform's launcher journal).
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "layers/platformemu/platformemu_control.h"
 
 #include <gtest/gtest.h>

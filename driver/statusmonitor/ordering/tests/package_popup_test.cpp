@@ -11,7 +11,7 @@
 #include "driver/statusmonitor/ordering/PackagePopupRules.h"
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "tests/windriver/DialogDriver.h"
 #include "driver/statusmonitor/ordering/tests/launch_journal.h"
 #include "layers/platformemu/platformemu_control.h"

@@ -6,7 +6,7 @@
 // shows are gone with it.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "platform/handles.h"
 #include "tests/windriver/DialogDriver.h"
 

@@ -9,7 +9,7 @@
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/ordering/PromoDlg.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "tests/windriver/DialogDriver.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "driver/statusmonitor/ordering/SharedServices.h"
 #include "driver/statusmonitor/ordering/WaitDlg.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "tests/windriver/DialogDriver.h"
 #include "layers/platformemu/platformemu_control.h"
 

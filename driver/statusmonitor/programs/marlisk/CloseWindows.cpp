@@ -54,9 +54,9 @@ std::vector<HWND> MapWindows(const MapLayout& layout, Pick pick, bool firstSlotO
     }
     for (size_t n = 0; n < kStmMapRecords; ++n) {
         const size_t end = (n + 1) * layout.record;
-        void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, end);
-        if (view == nullptr) break;
-        const auto* record = static_cast<const uint8_t*>(view) + n * layout.record;
+        const kv::platform::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, end));
+        if (!view) break;
+        const auto* record = view.as<const uint8_t>() + n * layout.record;
         uint16_t first = 0;
         std::memcpy(&first, record, 2);
         bool stop = first == 255;
@@ -70,7 +70,6 @@ std::vector<HWND> MapWindows(const MapLayout& layout, Pick pick, bool firstSlotO
                     if (handle != 0) windows.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(handle)));
                 }
         }
-        UnmapViewOfFile(view);
         if (stop) break;
     }
     if (locked) ReleaseMutex(lock.get());
@@ -109,11 +108,12 @@ void ExitPrnStms(const wchar_t* printer, const wchar_t* port) {
     const std::wstring name = MonitorMappingName(printer, port);
     kv::platform::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()));
     if (!mapping) return;
-    void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(uint32_t));
-    if (view == nullptr) return;
     uint32_t handle = 0;
-    std::memcpy(&handle, view, sizeof handle);
-    UnmapViewOfFile(view);
+    {
+        const kv::platform::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, sizeof(uint32_t)));
+        if (!view) return;
+        std::memcpy(&handle, view.get(), sizeof handle);
+    }
     StmRunLog().Int(L"ExitPrnStms window", handle);
     if (handle != 0) Close(reinterpret_cast<HWND>(static_cast<uintptr_t>(handle)));
 }

@@ -139,17 +139,17 @@ void CMainFrame::ShowModuleMessage(UINT id) const {
 }
 
 void CMainFrame::SetTargetDword(const wchar_t* name, DWORD value) {
-    HKEY raw = nullptr;
-    if (targetKey.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, targetKey.c_str(), 0, KEY_ALL_ACCESS, &raw) != ERROR_SUCCESS) return;
-    RegSetValueExW(raw, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(raw);
+    kv::platform::UniqueHKey key;
+    if (targetKey.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, targetKey.c_str(), 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
 void CMainFrame::DeleteTargetValues(std::initializer_list<const wchar_t*> names) {
-    HKEY raw = nullptr;
-    if (targetKey.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, targetKey.c_str(), 0, KEY_ALL_ACCESS, &raw) != ERROR_SUCCESS) return;
-    for (const wchar_t* n : names) RegDeleteValueW(raw, n);
-    RegCloseKey(raw);
+    kv::platform::UniqueHKey key;
+    if (targetKey.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, targetKey.c_str(), 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS)
+        return;
+    for (const wchar_t* n : names) RegDeleteValueW(key.get(), n);
 }
 
 bool CMainFrame::Init(bool alreadyExists) {
@@ -614,14 +614,16 @@ int CMainFrame::GetTimerValue() {
         }
     }
     long long seconds = -1;
-    HKEY raw = nullptr;
-    bool opened = !targetKey.empty() && RegOpenKeyExW(HKEY_CURRENT_USER, targetKey.c_str(), 0, KEY_READ, &raw) == ERROR_SUCCESS;
-    if (opened) {
+    bool opened = false;
+    {
+        kv::platform::UniqueHKey key;
+        opened = !targetKey.empty() &&
+                 RegOpenKeyExW(HKEY_CURRENT_USER, targetKey.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
         DWORD value = 0, type = 0, size = sizeof value;
-        if (RegQueryValueExW(raw, L"Timer", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+        if (opened &&
+            RegQueryValueExW(key.get(), L"Timer", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
             type == REG_DWORD)
             seconds = value;
-        RegCloseKey(raw);
     }
     if (seconds < 0) {
         wchar_t text[32] = {};
@@ -633,8 +635,9 @@ int CMainFrame::GetTimerValue() {
 }
 
 bool CMainFrame::CheckStmCommonErrors() {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda\\Ulvex\\STMCommon", 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
+    kv::platform::UniqueHKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda\\Ulvex\\STMCommon", 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+        return false;
     bool clean = true;
     const struct {
         const wchar_t* name;
@@ -642,13 +645,13 @@ bool CMainFrame::CheckStmCommonErrors() {
     } values[] = {{L"RST_FREPLACE", 1233}, {L"ERR_RYXAPIINUSE", 1234}, {L"ERR_OTHERS", 1235}};
     for (const auto& v : values) {
         DWORD value = 0, type = 0, size = sizeof value;
-        if (RegQueryValueExW(raw, v.name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS || value == 0)
+        if (RegQueryValueExW(key.get(), v.name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+            value == 0)
             continue;
         clean = false;
         // Only the UI resource module has these messages (none without it).
         if (value == 1 && m_resource) ShowModuleMessage(v.message);
     }
-    RegCloseKey(raw);
     if (clean) m_status = 11;
     return clean;
 }
@@ -811,7 +814,9 @@ int RunMonitor(HINSTANCE instance, const CStmParam& param) {
         Box(L"Cannot Create/Open FileMapping.");
         return 0;
     }
-    auto* view = static_cast<uint32_t*>(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 4));
+    // Unmapped after the frame, whose monitoring thread writes the view until the frame ends.
+    const kv::platform::UniqueView mappedView(MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 4));
+    auto* view = mappedView.as<uint32_t>();
     if (view == nullptr) {
         release();
         Box(L"Cannot Get point to FileMapping.");
@@ -843,7 +848,6 @@ int RunMonitor(HINSTANCE instance, const CStmParam& param) {
     if (!ok) {
         if (!alreadyExists) *view = 0;
         release();
-        UnmapViewOfFile(view);
         return 0;
     }
     WNDCLASSW wc{};
@@ -863,7 +867,6 @@ int RunMonitor(HINSTANCE instance, const CStmParam& param) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    UnmapViewOfFile(view);
     log.Text(L"***** LOG END ****** TARVO");
     return 0;
 }

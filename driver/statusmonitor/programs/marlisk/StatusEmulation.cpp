@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/spooler.h"
 
 #include <winspool.h>
 
@@ -34,14 +35,14 @@ struct Emulation {
 // the printer's driver data through the spooler.
 void Write(Emulation& e, const wchar_t* name, DWORD type, const void* data, DWORD size) {
     if (e.args.form == 'P') {
-        HANDLE h = nullptr;
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!OpenPrinterW(const_cast<LPWSTR>(e.printer.c_str()), &h, &defaults)) return;
-        SetPrinterDataExW(h, L"PrinterDriverData", name, type, static_cast<LPBYTE>(const_cast<void*>(data)), size);
-        ClosePrinter(h);
+        // Through the spooler seam, which opens and closes the queue.
+        const kv::platform::SpoolerPrinter h(e.printer.c_str(), PRINTER_ALL_ACCESS);
+        if (!h) return;
+        h.spooler().SetPrinterDataEx(h.get(), L"PrinterDriverData", name, type,
+                                     static_cast<LPBYTE>(const_cast<void*>(data)), size);
         return;
     }
-    HKEY key = nullptr;
+    HKEY key = nullptr;  // the registry module's key, closed through its own close function
     DWORD disposition = 0;
     if (e.create(HKEY_LOCAL_MACHINE, e.key.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, &disposition) != 0)
         return;

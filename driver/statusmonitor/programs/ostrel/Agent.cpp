@@ -82,23 +82,23 @@ bool CMainFrame::UninstallSAgent4() {
     if (!MayRemoveSharingAgent(users)) return false;
     std::wstring module = TemplateValue(L"SAgentControlDll", true);
     const std::wstring key = std::wstring(kStmDriverKeyPrefix) + m_csDriverName.c_str();
-    HKEY raw = nullptr;
-    const bool keyOpens = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &raw) == ERROR_SUCCESS;
-    if (keyOpens) {
-        RegCloseKey(raw);
-        module = DriverKeyValue(L"SAgentControlDll", false);
+    bool keyOpens = false;
+    {
+        kv::platform::UniqueHKey probe;
+        keyOpens = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, probe.put()) == ERROR_SUCCESS;
     }
+    if (keyOpens) module = DriverKeyValue(L"SAgentControlDll", false);
     if (module.empty()) module = ShareModuleOfVif(m_cParam.m_csVifFileName.c_str());
     int result = -100;
     if (!module.empty()) {
         // A bare module name lies in the driver's directory, never on the search path.
         const std::wstring path =
             module.find_first_of(L"\\/:") == std::wstring::npos && GetDriverDir() ? W(m_csDriverDir) + L"\\" + module : module;
-        if (HMODULE control = LoadLibraryW(path.c_str())) {
+        if (const kv::platform::UniqueModule control{LoadLibraryW(path.c_str())}) {
             using Uninstall = int(WINAPI*)(const wchar_t*);
-            if (auto uninstall = reinterpret_cast<Uninstall>(reinterpret_cast<void*>(GetProcAddress(control, "UninstallSAgent"))))
+            if (auto uninstall =
+                    reinterpret_cast<Uninstall>(reinterpret_cast<void*>(GetProcAddress(control.get(), "UninstallSAgent"))))
                 result = uninstall(m_csDriverName.c_str());
-            FreeLibrary(control);
         }
     }
     SetupLog(L"CMainFrame::UninstallSAgent4() UninstallSAgent : %d\n", result);

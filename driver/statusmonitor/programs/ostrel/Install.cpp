@@ -197,11 +197,11 @@ bool CMainFrame::AddRegUlvex(int view) {
         kv::platform::UniqueHKey norda;
         if (CreateKey(HKEY_LOCAL_MACHINE, L"Software\\Norda", view, norda) != ERROR_SUCCESS)
             SetupLog(L"CMainFrame::AddRegUlvex() error Software\\Norda\n");
-        HKEY drivers = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda\\Ulvex\\Driver", 0, KEY_ALL_ACCESS | SetupView(view), &drivers) ==
-            ERROR_SUCCESS) {
-            RegDeleteTreeW(drivers, m_csDriverName);
-            RegCloseKey(drivers);
+        {
+            kv::platform::UniqueHKey drivers;
+            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda\\Ulvex\\Driver", 0, KEY_ALL_ACCESS | SetupView(view),
+                              drivers.put()) == ERROR_SUCCESS)
+                RegDeleteTreeW(drivers.get(), m_csDriverName);
         }
         CInfFile inf;
         if (!OpenInf(inf, W(m_csInfFileName))) {

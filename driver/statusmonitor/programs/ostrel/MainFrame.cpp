@@ -204,9 +204,8 @@ void CMainFrame::OnClose() {
         }
     } else if (write && m_cParam.m_nUninstallMode != 4) {
         // Without an install or uninstall the record is written only where a status monitor is.
-        HKEY raw = nullptr;
-        write = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSetupCommonKey, 0, KEY_READ, &raw) == ERROR_SUCCESS;
-        if (raw != nullptr) RegCloseKey(raw);
+        kv::platform::UniqueHKey probe;
+        write = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSetupCommonKey, 0, KEY_READ, probe.put()) == ERROR_SUCCESS;
     }
     // An uninstall writes its record also when it removed the whole tree (the starter reads it).
     if (write) {

@@ -4,6 +4,7 @@
 #include "driver/statusmonitor/programs/ostrel/SetupLog.h"
 
 #include "platform/emulated_forms.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -12,14 +13,13 @@
 namespace {
 
 std::unique_ptr<CMainFrame> g_frame;
-HANDLE g_mutex = nullptr;
+kv::platform::UniqueHandle g_mutex;  // the set-up's own mutex, held until the window closes
 
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
     case WM_CLOSE:
         if (g_frame) g_frame->OnClose();
-        if (g_mutex != nullptr) CloseHandle(g_mutex);
-        g_mutex = nullptr;
+        g_mutex.reset();
         PostQuitMessage(0);
         return 0;
     case WM_TIMER:
@@ -59,11 +59,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR commandLine, i
     SetupLog(L"*** LOG START ***\n");
     SetupLog(L"File Version : %s\n", kSetupVersion);
     SetupResultRecord() = {};
-    g_mutex = CreateMutexW(nullptr, TRUE, kSetupMutexName);
+    g_mutex.reset(CreateMutexW(nullptr, TRUE, kSetupMutexName));
     int fDuplicate = 0;
-    if (g_mutex == nullptr) fDuplicate = 1;
+    if (!g_mutex) fDuplicate = 1;
     else if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        const DWORD wait = WaitForSingleObject(g_mutex, 0);
+        const DWORD wait = WaitForSingleObject(g_mutex.get(), 0);
         fDuplicate = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED ? 0 : 1;
     }
     if (!InitInstance(instance, fDuplicate, commandLine)) {

@@ -23,17 +23,15 @@ constexpr wchar_t kAgentListKey[] = L"Software\\Norda\\RyxPrinter4\\InstalledENS
 std::wstring W(const CStmString& s) { return s.c_str(); }
 
 void DeleteRunValue(HKEY root, const std::wstring& name) {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(root, kRunKey, 0, KEY_ALL_ACCESS, &raw) != ERROR_SUCCESS) return;
-    RegDeleteValueW(raw, name.c_str());
-    RegCloseKey(raw);
+    kv::platform::UniqueHKey key;
+    if (RegOpenKeyExW(root, kRunKey, 0, KEY_ALL_ACCESS, key.put()) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key.get(), name.c_str());
 }
 
 void DeleteTree(HKEY root, const wchar_t* parent, const wchar_t* child, REGSAM view) {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(root, parent, 0, KEY_ALL_ACCESS | view, &raw) != ERROR_SUCCESS) return;
-    RegDeleteTreeW(raw, child);
-    RegCloseKey(raw);
+    kv::platform::UniqueHKey key;
+    if (RegOpenKeyExW(root, parent, 0, KEY_ALL_ACCESS | view, key.put()) != ERROR_SUCCESS) return;
+    RegDeleteTreeW(key.get(), child);
 }
 
 // The printers whose driver is the given one (their target keys carry their names).
@@ -86,9 +84,12 @@ int CMainFrame::UninstallU(int fDuplicate) {
 std::wstring CMainFrame::CloseStmWindow(const std::wstring& driver) {
     std::wstring launcher, model;
     const std::wstring key = std::wstring(kStmDriverKeyPrefix) + driver;
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &raw) == ERROR_SUCCESS) {
-        RegCloseKey(raw);
+    bool keyOpens = false;
+    {
+        kv::platform::UniqueHKey probe;
+        keyOpens = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, probe.put()) == ERROR_SUCCESS;
+    }
+    if (keyOpens) {
         launcher = DriverKeyValue(kStmViewProgramValue, false);
         model = DriverKeyValue(L"ModelID", false);
     } else {
@@ -151,15 +152,16 @@ int CMainFrame::DeleteTargetKey2(HKEY root, const wchar_t* path, const std::vect
         wchar_t sub[256] = {};
         DWORD chars = 256;
         if (RegEnumKeyExW(raw, index, sub, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS || sub[0] == 0) break;
-        HKEY target = nullptr;
-        if (RegOpenKeyExW(raw, sub, 0, KEY_ALL_ACCESS, &target) != ERROR_SUCCESS) {
-            ++index;
-            continue;
-        }
         wchar_t name[129] = {};
-        DWORD bytes = 256, type = 0;
-        RegQueryValueExW(target, L"Name", nullptr, &type, reinterpret_cast<BYTE*>(name), &bytes);
-        RegCloseKey(target);
+        {
+            kv::platform::UniqueHKey target;
+            if (RegOpenKeyExW(raw, sub, 0, KEY_ALL_ACCESS, target.put()) != ERROR_SUCCESS) {
+                ++index;
+                continue;
+            }
+            DWORD bytes = 256, type = 0;
+            RegQueryValueExW(target.get(), L"Name", nullptr, &type, reinterpret_cast<BYTE*>(name), &bytes);
+        }
         bool ours = false;
         for (const std::wstring& n : names) ours = ours || (name[0] != 0 && n == name);
         if (!ours) {
@@ -168,39 +170,35 @@ int CMainFrame::DeleteTargetKey2(HKEY root, const wchar_t* path, const std::vect
         }
         for (HKEY runRoot : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, root}) DeleteRunValue(runRoot, name);
         if (RegDeleteTreeW(raw, sub) == ERROR_SUCCESS) RegDeleteKeyW(raw, sub);
-        HKEY gone = nullptr;
-        if (RegOpenKeyExW(raw, sub, 0, KEY_READ, &gone) == ERROR_SUCCESS) {
-            RegCloseKey(gone);
-            ++index;  // not deleted: go on with the next one
-        }
+        kv::platform::UniqueHKey kept;
+        if (RegOpenKeyExW(raw, sub, 0, KEY_READ, kept.put()) == ERROR_SUCCESS) ++index;  // not deleted: go on with the next one
     }
     return 1;
 }
 
 bool CMainFrame::DeleteRegTrelmo() {
     const std::wstring name = W(m_csDriverName) + L" IO_URL";
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda", 0, KEY_ALL_ACCESS, &raw) != ERROR_SUCCESS) return false;
-    const bool ok = RegDeleteTreeW(raw, name.c_str()) == ERROR_SUCCESS && RegDeleteKeyW(raw, name.c_str()) == ERROR_SUCCESS;
-    RegCloseKey(raw);
-    return ok;
+    kv::platform::UniqueHKey norda;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda", 0, KEY_ALL_ACCESS, norda.put()) != ERROR_SUCCESS) return false;
+    return RegDeleteTreeW(norda.get(), name.c_str()) == ERROR_SUCCESS &&
+           RegDeleteKeyW(norda.get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 bool CMainFrame::DeleteRegDriver(int view) {
     const REGSAM flag = SetupView(view);
     const std::wstring key = std::wstring(kStmDriverKeyPrefix) + W(m_csDriverName);
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | flag, &raw) == ERROR_SUCCESS) {
-        wchar_t model[129] = {};
+    wchar_t model[129] = {};
+    bool driverKey = false;
+    {
+        kv::platform::UniqueHKey raw;
+        driverKey = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | flag, raw.put()) == ERROR_SUCCESS;
         DWORD bytes = 256, type = 0;
-        RegQueryValueExW(raw, L"ModelID", nullptr, &type, reinterpret_cast<BYTE*>(model), &bytes);
-        RegCloseKey(raw);
-        HKEY profile = nullptr;
-        if (model[0] != 0 &&
-            RegOpenKeyExW(HKEY_LOCAL_MACHINE, kStmProfileKey, 0, KEY_ALL_ACCESS | flag, &profile) == ERROR_SUCCESS) {
-            RegDeleteValueW(profile, model);
-            RegCloseKey(profile);
-        }
+        if (driverKey) RegQueryValueExW(raw.get(), L"ModelID", nullptr, &type, reinterpret_cast<BYTE*>(model), &bytes);
+    }
+    if (driverKey && model[0] != 0) {
+        kv::platform::UniqueHKey profile;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kStmProfileKey, 0, KEY_ALL_ACCESS | flag, profile.put()) == ERROR_SUCCESS)
+            RegDeleteValueW(profile.get(), model);
     }
     HKEY drivers = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Norda\\Ulvex\\Driver", 0, KEY_ALL_ACCESS | flag, &drivers) != ERROR_SUCCESS)
@@ -230,9 +228,9 @@ void CMainFrame::DeleteRegUlvex() {
 }
 
 bool CMainFrame::DeleteRegSAgentModelsDriverName(int view) {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAgentListKey, 0, KEY_ALL_ACCESS | SetupView(view), &raw) != ERROR_SUCCESS) return false;
-    RegDeleteValueW(raw, m_csDriverName);
-    RegCloseKey(raw);
+    kv::platform::UniqueHKey list;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAgentListKey, 0, KEY_ALL_ACCESS | SetupView(view), list.put()) != ERROR_SUCCESS)
+        return false;
+    RegDeleteValueW(list.get(), m_csDriverName);
     return true;
 }

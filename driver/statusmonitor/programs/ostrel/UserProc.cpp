@@ -45,13 +45,11 @@ BOOL Finish(BOOL started, PROCESS_INFORMATION& pi, bool wait) {
 
 }  // namespace
 
-CQyWtsApi::~CQyWtsApi() {
-    if (m_hModule != nullptr) FreeLibrary(m_hModule);
-}
+CQyWtsApi::~CQyWtsApi() = default;
 
 bool CQyWtsApi::Load() {
-    if (m_hModule == nullptr) m_hModule = LoadLibraryW(SystemLibrary(L"WTSAPI32.DLL").c_str());
-    m_bEnable = m_hModule != nullptr;
+    if (!m_hModule) m_hModule.reset(LoadLibraryW(SystemLibrary(L"WTSAPI32.DLL").c_str()));
+    m_bEnable = m_hModule ? 1 : 0;
     return m_bEnable != 0;
 }
 
@@ -66,7 +64,7 @@ BOOL CQyWtsApi::QyWTSQuerySessionInformation(DWORD session, int infoClass, wchar
         return FALSE;
     }
     // The library must have the function; the call goes through the session seam.
-    if (GetProcAddress(m_hModule, "WTSQuerySessionInformationW") == nullptr) {
+    if (GetProcAddress(m_hModule.get(), "WTSQuerySessionInformationW") == nullptr) {
         SetLastError(0x2001000B);
         return FALSE;
     }
@@ -75,7 +73,7 @@ BOOL CQyWtsApi::QyWTSQuerySessionInformation(DWORD session, int infoClass, wchar
 
 void CQyWtsApi::QyWTSFreeMemory(void* memory) {
     if (!m_bEnable || memory == nullptr) return;
-    if (GetProcAddress(m_hModule, "WTSFreeMemory") != nullptr) kv::platform::FreeSessionText(memory);
+    if (GetProcAddress(m_hModule.get(), "WTSFreeMemory") != nullptr) kv::platform::FreeSessionText(memory);
 }
 
 BOOL CQyWtsApi::QyWTSQueryUserToken(DWORD session, HANDLE* token) {
@@ -83,7 +81,7 @@ BOOL CQyWtsApi::QyWTSQueryUserToken(DWORD session, HANDLE* token) {
         SetLastError(0x2001000A);
         return FALSE;
     }
-    if (GetProcAddress(m_hModule, "WTSQueryUserToken") == nullptr) {
+    if (GetProcAddress(m_hModule.get(), "WTSQueryUserToken") == nullptr) {
         SetLastError(0x2001000B);
         return FALSE;
     }
@@ -167,19 +165,18 @@ HANDLE CQYUserProc::FindUserToken(DWORD* pid, int skip) {
     const int count = GetProcessList(ids.data());
     int matches = 0;
     for (int i = 0; i < count; ++i) {
-        HANDLE token = nullptr;
+        kv::platform::UniqueHandle token;
         if (!kv::platform::OpenProcessTokenById(ids[i], TOKEN_READ | TOKEN_IMPERSONATE | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY,
-                                                &token))
+                                                token.put()))
             continue;
         std::wstring name, domain;
-        const bool known = kv::platform::TokenAccount(token, name, domain) != FALSE;
+        const bool known = kv::platform::TokenAccount(token.get(), name, domain) != FALSE;
         const bool match = known && _wcsicmp(name.c_str(), m_strUser) == 0 &&
                            (m_strDomain.IsEmpty() || _wcsicmp(domain.c_str(), m_strDomain) == 0);
         if (match && matches++ == skip) {
             if (pid != nullptr) *pid = ids[i];
-            return token;
+            return token.release();  // the caller's
         }
-        CloseHandle(token);
     }
     return nullptr;
 }

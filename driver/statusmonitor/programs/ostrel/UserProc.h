@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/statusmonitor/utilities/StmString.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 
@@ -19,7 +20,7 @@ public:
     BOOL QyWTSQueryUserToken(DWORD session, HANDLE* token);
 
 private:
-    HMODULE m_hModule = nullptr;
+    kv::platform::UniqueModule m_hModule;
     int m_bEnable = 0;
     int m_bTerminalService = 0;
 };
@@ -41,5 +42,5 @@ public:
 
 private:
     // The first process of the target user: its token (the caller closes it); null when none.
-    HANDLE FindUserToken(DWORD* pid, int skip);
+    HANDLE FindUserToken(DWORD* pid, int skip);  // the caller closes the token
 };

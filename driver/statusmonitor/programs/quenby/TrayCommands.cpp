@@ -15,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/launcher.h"
+#include "platform/handles.h"
 
 #include <winspool.h>
 
@@ -183,8 +184,9 @@ std::wstring OrderingLibrary(CMainFrame& frame) { return frame.DriverValue(L"", 
 uint32_t AskOrdering(const std::wstring& library, const char* entry, const std::wstring& printer, const std::wstring& driver,
                      const std::wstring& model) {
     if (library.empty()) return 0;
-    HMODULE module = LoadLibraryW(library.c_str());
-    if (module == nullptr) return 0;
+    const kv::platform::UniqueModule owned(LoadLibraryW(library.c_str()));
+    if (!owned) return 0;
+    const HMODULE module = owned.get();
     uint32_t answer = 0;
     if (std::string(entry) == "FY08TrelmoIsInvitationTimerW") {
         using Timer = uint32_t(WINAPI*)(const wchar_t*, const wchar_t*);
@@ -195,7 +197,6 @@ uint32_t AskOrdering(const std::wstring& library, const char* entry, const std::
         if (auto f = reinterpret_cast<Allow>(reinterpret_cast<void*>(GetProcAddress(module, entry))))
             answer = f(printer.c_str(), driver.c_str(), model.c_str(), 0, -1, 1);
     }
-    FreeLibrary(module);
     return answer;
 }
 
@@ -225,11 +226,12 @@ int CMainFrame::IsGetPrinterStatus() {
         StmRunLog().Text(L"Err GetProcPath()");
         return 0;
     }
-    HMODULE module = LoadLibraryW(path);
-    if (module == nullptr) {
+    kv::platform::UniqueModule owned(LoadLibraryW(path));
+    if (!owned) {
         StmRunLog().Text(L"Err LoadLibrary()");
         return 0;
     }
+    const HMODULE module = owned.get();
     using Status2 = int(WINAPI*)(const wchar_t*, BYTE**, BYTE*);
     using Release = void(WINAPI*)(BYTE*);
     auto status = reinterpret_cast<Status2>(reinterpret_cast<void*>(GetProcAddress(module, "PrGetPrinterStatus2")));
@@ -245,7 +247,7 @@ int CMainFrame::IsGetPrinterStatus() {
         answer = r < 0 ? 0 : 1;
         if (reply != nullptr && release != nullptr) release(reply);
     }
-    FreeLibrary(module);
+    owned.reset();
     StmRunLog().Text(L"CMainFrame::IsGetPrinterStatus : End");
     return answer;
 }
@@ -259,14 +261,16 @@ LRESULT CMainFrame::OnCheckWebNavi() {
     wchar_t key[kStmPathChars] = {};
     const bool network = printer.empty();
     if (GetTargetPrnKey(network ? port.c_str() : printer.c_str(), network, key, kStmPathChars) != 0) return 0;
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &raw) != ERROR_SUCCESS) return 0;
     int64_t last = 0;
-    DWORD type = 0, size = sizeof last;
-    const bool recorded = RegQueryValueExW(raw, L"LastKickWebNavi", nullptr, &type, reinterpret_cast<BYTE*>(&last), &size) ==
-                              ERROR_SUCCESS &&
-                          size == 8;
-    RegCloseKey(raw);
+    bool recorded = false;
+    {
+        kv::platform::UniqueHKey read;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, read.put()) != ERROR_SUCCESS) return 0;
+        DWORD type = 0, size = sizeof last;
+        recorded = RegQueryValueExW(read.get(), L"LastKickWebNavi", nullptr, &type, reinterpret_cast<BYTE*>(&last), &size) ==
+                       ERROR_SUCCESS &&
+                   size == 8;
+    }
     if (recorded) {
         StmRunLog().Int(L"DiffTime ", now - last);
         if (!WebNaviDue(last, now) || IsGetPrinterStatus() != 1) return 0;
@@ -277,9 +281,10 @@ LRESULT CMainFrame::OnCheckWebNavi() {
     } else if (IsGetPrinterStatus() != 1) {
         return 0;
     }
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_WRITE, &raw) != ERROR_SUCCESS) return 0;
-    RegSetValueExW(raw, L"LastKickWebNavi", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&now), sizeof now);
-    RegCloseKey(raw);
+    kv::platform::UniqueHKey write;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_WRITE, write.put()) != ERROR_SUCCESS) return 0;
+    RegSetValueExW(write.get(), L"LastKickWebNavi", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&now), sizeof now);
+    write.reset();
     StmRunLog().Text(L"SetBinary LastKickWebNavi");
     return 0;
 }

@@ -85,8 +85,6 @@ CMainFrame::CMainFrame() : m_items(kTrayExMenuCount) {
 CMainFrame::~CMainFrame() {
     DestroyWindow();
     if (m_hWnd != nullptr && IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
-    for (ExMenuItem& item : m_items)
-        if (item.bitmap != nullptr) DeleteObject(item.bitmap), item.bitmap = nullptr;
 }
 
 LRESULT CALLBACK TrayProc(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -111,7 +109,7 @@ bool CMainFrame::CreateMainWindow(const wchar_t* className, const wchar_t* title
 
 int CMainFrame::DuplicationChk() {
     HWND running = nullptr;
-    const int r = MultiExecuteCheck(printer.c_str(), port.c_str(), kTrayMapKind, m_hWnd, &running, &m_hMap);
+    const int r = MultiExecuteCheck(printer.c_str(), port.c_str(), kTrayMapKind, m_hWnd, &running, m_hMap.put());
     StmRunLog().Int(L"exit : MultiExecuteCheck result", r);
     if (r == kStmMapRegistered) return 1;
     if (r == kStmMapShown && running != nullptr) {
@@ -120,8 +118,7 @@ int CMainFrame::DuplicationChk() {
     } else {
         StmMessageBox(nullptr, m_texts[3].c_str(), m_texts[0].c_str(), MB_OK);
     }
-    if (m_hMap != nullptr) CloseHandle(m_hMap);
-    m_hMap = nullptr;
+    m_hMap.reset();
     return 0;
 }
 
@@ -167,22 +164,19 @@ int CMainFrame::LoadResDll() {
 
 bool CMainFrame::LoadResourceModules() {
     FreeResourceModules();
-    m_resource = LoadLibraryExW(resourcePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (m_resource == nullptr) return false;
+    m_resource.reset(LoadLibraryExW(resourcePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    if (!m_resource) return false;
     wchar_t path[kStmPathChars] = {};
     if (tablePath.empty() && GetBmpDllPath(path, kStmPathChars, driver.c_str(), model.c_str(), printer.c_str())) tablePath = path;
-    if (!tablePath.empty()) m_image = LoadLibraryExW(tablePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    m_imageApart = m_image != nullptr;
-    if (m_image == nullptr) m_image = m_resource;
+    if (!tablePath.empty()) m_imageModule.reset(LoadLibraryExW(tablePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    m_image = m_imageModule ? m_imageModule.get() : m_resource.get();
     return true;
 }
 
 void CMainFrame::FreeResourceModules() {
-    if (m_imageApart && m_image != nullptr) FreeLibrary(m_image);
     m_image = nullptr;
-    m_imageApart = false;
-    if (m_resource != nullptr) FreeLibrary(m_resource);
-    m_resource = nullptr;
+    m_imageModule.reset();
+    m_resource.reset();
 }
 
 int CMainFrame::StartUp() {
@@ -193,9 +187,8 @@ int CMainFrame::StartUp() {
     m_texts[4] = L"Could not find specified file.";
     if (!DuplicationChk()) return 0;
     if (remove) {
-        DeleteMapPrinter(m_hMap, printer.c_str(), port.c_str(), kTrayMapKind);
-        CloseHandle(m_hMap);
-        m_hMap = nullptr;
+        DeleteMapPrinter(m_hMap.get(), printer.c_str(), port.c_str(), kTrayMapKind);
+        m_hMap.reset();
         return 0;
     }
     if (!printer.empty() && GetStmSettingFromPrinter(printer.c_str()) != 0) {
@@ -209,8 +202,8 @@ int CMainFrame::StartUp() {
     if (!LoadRegSet() || !LoadResDll()) return -1;
     if (!ModifyIcon(m_selected, TRUE)) return 0;
     wchar_t text[1024] = {};
-    if (LoadStringW(m_resource, 1100, text, 1024) > 0) m_busyCaption = text;
-    if (LoadStringW(m_resource, 35277, text, 1024) > 0) m_busyText = text;
+    if (LoadStringW(m_resource.get(), 1100, text, 1024) > 0) m_busyCaption = text;
+    if (LoadStringW(m_resource.get(), 35277, text, 1024) > 0) m_busyText = text;
     {
         CLmw lmw(printer.c_str(), driver.c_str(), model.c_str());
         const CStmString vif = lmw.GetVifName(printer.c_str());
@@ -249,13 +242,12 @@ int CMainFrame::StartUp() {
 
 bool CMainFrame::DisableIconReg() {
     const std::wstring key = TargetKeyOf(printer, port);
-    HKEY raw = nullptr;
-    if (key.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, &raw) != ERROR_SUCCESS) return false;
+    kv::platform::UniqueHKey target;
+    if (key.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_ALL_ACCESS, target.put()) != ERROR_SUCCESS)
+        return false;
     const DWORD zero = 0;
-    const bool ok = RegSetValueExW(raw, L"TrayIconEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), sizeof zero) ==
-                    ERROR_SUCCESS;
-    RegCloseKey(raw);
-    return ok;
+    return RegSetValueExW(target.get(), L"TrayIconEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), sizeof zero) ==
+           ERROR_SUCCESS;
 }
 
 int CMainFrame::ChkDelPrn() {
@@ -281,20 +273,18 @@ int CMainFrame::ChkDelPrn() {
     const std::wstring key = TargetKeyOf(printer, port);
     const size_t slash = key.rfind(L'\\');
     if (slash != std::wstring::npos) {
-        HKEY list = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, key.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS, &list) == ERROR_SUCCESS) {
-            RegDeleteKeyW(list, key.substr(slash + 1).c_str());
-            RegCloseKey(list);
-        }
+        kv::platform::UniqueHKey list;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, key.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS, list.put()) == ERROR_SUCCESS)
+            RegDeleteKeyW(list.get(), key.substr(slash + 1).c_str());
     }
     // The ordering library hears of the deleted printer.
     const std::wstring library = DriverValue(L"", L"SMRT_TRELMO", true);
     if (!library.empty()) {
-        if (HMODULE ordering = LoadLibraryW(library.c_str())) {
+        if (const kv::platform::UniqueModule ordering{LoadLibraryW(library.c_str())}) {
             using Close = int(WINAPI*)(const wchar_t*);
-            if (auto close = reinterpret_cast<Close>(reinterpret_cast<void*>(GetProcAddress(ordering, "FY07TrelmoCloseExW"))))
+            if (auto close =
+                    reinterpret_cast<Close>(reinterpret_cast<void*>(GetProcAddress(ordering.get(), "FY07TrelmoCloseExW"))))
                 StmRunLog().Int(L"FY07TrelmoCloseExW", close(printer.c_str()));
-            FreeLibrary(ordering);
         }
     }
     return 0;
@@ -305,15 +295,13 @@ int CMainFrame::DestroyWindow() {
     m_destroyed = true;
     StmRunLog().Text(L"CMainFrame::DestroyWindow");
     if (m_hWnd != nullptr) KillTimer(m_hWnd, kTimerMaskCheck);
-    if (m_hMap != nullptr) {
-        DeleteMapPrinter(m_hMap, printer.c_str(), port.c_str(), kTrayMapKind);
-        CloseHandle(m_hMap);
-        m_hMap = nullptr;
+    if (m_hMap) {
+        DeleteMapPrinter(m_hMap.get(), printer.c_str(), port.c_str(), kTrayMapKind);
+        m_hMap.reset();
     }
     if (m_iconAdded) kv::platform::NotifyIcon(NIM_DELETE, m_nid);
     m_iconAdded = false;
-    if (m_hMenu != nullptr) DestroyMenu(m_hMenu);
-    m_hMenu = nullptr;
+    m_hMenu.reset();
     if (m_hWnd != nullptr) {
         KillTimer(m_hWnd, kTimerPrinterCheck);
         KillTimer(m_hWnd, kTimerInvitation);
@@ -321,8 +309,7 @@ int CMainFrame::DestroyWindow() {
     m_invitationMs = 0;
     ChkDelPrn();
     if (m_hWnd != nullptr) KillTimer(m_hWnd, kTimerUsageLog);
-    for (HICON& icon : m_icons)
-        if (icon != nullptr) DestroyIcon(icon), icon = nullptr;
+    for (kv::platform::UniqueIcon& icon : m_icons) icon.reset();
     FreeResourceModules();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "driver/statusmonitor/programs/common/TrayRules.h"
 #include "driver/statusmonitor/programs/quenby/UtyCall.h"
 #include "driver/statusmonitor/utilities/UsageLog.h"
+#include "platform/handles.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -45,7 +46,7 @@ static_assert(sizeof(NOTIFYICONDATAW) == 976, "the notification-icon record at i
 // One owner-drawn extension item.
 struct ExMenuItem {
     UINT id = 0;
-    HBITMAP bitmap = nullptr;
+    kv::platform::UniqueBitmap bitmap;  // loaded from the picture module for the item
     wchar_t text[260] = {};
 };
 
@@ -68,10 +69,10 @@ public:
     int DestroyWindow();
     LRESULT WndProc(HWND window, UINT message, WPARAM w, LPARAM l);
     HWND Window() const { return m_hWnd; }
-    HMENU Menu() const { return m_hMenu; }
+    HMENU Menu() const { return m_hMenu.get(); }
     DWORD SelectedIcon() const { return m_selected; }
     HICON ShownIcon() const { return m_iconAdded ? m_nid.hIcon : nullptr; }
-    HICON Icon(int index) const { return index >= 0 && index < 3 ? m_icons[index] : nullptr; }
+    HICON Icon(int index) const { return index >= 0 && index < 3 ? m_icons[index].get() : nullptr; }
     UINT InvitationPeriod() const { return m_invitationMs; }
 
     // The icon and the menu.
@@ -125,12 +126,12 @@ private:
     bool WriteParameterFile(const std::wstring& text, std::wstring& path);
     DWORD m_selected = 0;
     HWND m_hWnd = nullptr;
-    HMENU m_hMenu = nullptr;
-    HANDLE m_hMap = nullptr;
-    HMODULE m_resource = nullptr;
-    HMODULE m_image = nullptr;
-    bool m_imageApart = false;
-    HICON m_icons[3] = {};
+    kv::platform::UniqueMenu m_hMenu;
+    kv::platform::UniqueHandle m_hMap;
+    kv::platform::UniqueModule m_resource;
+    kv::platform::UniqueModule m_imageModule;  // the picture module when it is not m_resource
+    HMODULE m_image = nullptr;                 // the picture module in use: m_imageModule, else m_resource
+    kv::platform::UniqueIcon m_icons[3];       // shown through m_nid, which does not own them
     bool m_iconsLoaded = false;
     NOTIFYICONDATAW m_nid{};
     bool m_iconAdded = false;

@@ -44,7 +44,7 @@ BOOL CMainFrame::ModifyIcon(DWORD index, BOOL add) {
     m_nid.szTip[127] = 0;
     if (!add) {
         m_nid.uFlags = NIF_TIP | NIF_ICON | NIF_MESSAGE;
-        m_nid.hIcon = m_icons[index] != nullptr ? m_icons[index] : LoadIconW(nullptr, IDI_APPLICATION);
+        m_nid.hIcon = m_icons[index] ? m_icons[index].get() : LoadIconW(nullptr, IDI_APPLICATION);
         kv::platform::NotifyIcon(NIM_MODIFY, m_nid);
         return TRUE;
     }
@@ -55,23 +55,27 @@ BOOL CMainFrame::ModifyIcon(DWORD index, BOOL add) {
     m_nid.uCallbackMessage = kTrayCallback;
     if (!m_iconsLoaded) {
         for (int i = 0; i < 3; ++i)
-            m_icons[i] = static_cast<HICON>(
-                LoadImageW(m_image, MAKEINTRESOURCEW(kTrayIconFirst + i), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+            m_icons[i].reset(static_cast<HICON>(
+                LoadImageW(m_image, MAKEINTRESOURCEW(kTrayIconFirst + i), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
         m_iconsLoaded = true;
     }
-    m_nid.hIcon = m_icons[index] != nullptr ? m_icons[index] : LoadIconW(nullptr, IDI_APPLICATION);
+    m_nid.hIcon = m_icons[index] ? m_icons[index].get() : LoadIconW(nullptr, IDI_APPLICATION);
     m_iconAdded = kv::platform::NotifyIcon(NIM_ADD, m_nid) != FALSE;
     StmRunLog().Int(L"ModifyIcon icon", kTrayIconFirst + static_cast<long long>(index));
     return m_iconAdded ? TRUE : FALSE;
 }
 
 int CMainFrame::OnReloadSelection() {
-    HKEY raw = nullptr;
-    if (targetKey.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, targetKey.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return 0;
-    DWORD value = 0, type = 0, size = sizeof value;
-    const bool read =
-        RegQueryValueExW(raw, L"TrayIconSelected", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS;
-    RegCloseKey(raw);
+    DWORD value = 0;
+    bool read = false;
+    {
+        kv::platform::UniqueHKey key;
+        if (targetKey.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, targetKey.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+            return 0;
+        DWORD type = 0, size = sizeof value;
+        read = RegQueryValueExW(key.get(), L"TrayIconSelected", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+               ERROR_SUCCESS;
+    }
     if (read) {
         m_selected = value > 2 ? 0 : value;
         if (m_iconAdded) ModifyIcon(m_selected, FALSE);
@@ -108,7 +112,7 @@ void CMainFrame::OnTrayNotify(UINT mouse) {
             PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
             break;
         }
-        HMENU submenu = m_hMenu != nullptr ? GetSubMenu(m_hMenu, 0) : nullptr;
+        HMENU submenu = m_hMenu ? GetSubMenu(m_hMenu.get(), 0) : nullptr;
         if (submenu == nullptr) break;
         POINT at{};
         GetCursorPos(&at);
@@ -130,19 +134,15 @@ void CMainFrame::ReloadMenu() {
     if (language.GetUiResourcePath(path, kStmPathChars, driver.c_str(), model.c_str(), printer.c_str()) && path[0] != 0)
         resourcePath = path;
     if (!LoadResourceModules()) return;  // the menu built before is shown
-    if (m_hMenu != nullptr) DestroyMenu(m_hMenu);
-    m_hMenu = nullptr;
-    for (ExMenuItem& item : m_items) {
-        if (item.bitmap != nullptr) DeleteObject(item.bitmap);
-        item = ExMenuItem{};
-    }
+    m_hMenu.reset();
+    for (ExMenuItem& item : m_items) item = ExMenuItem{};  // its bitmap goes with it
     BuildContextMenu();
     FreeResourceModules();
 }
 
 bool CMainFrame::BuildContextMenu() {
-    m_hMenu = LoadMenuW(m_resource, MAKEINTRESOURCEW(kTrayMenuResource));
-    HMENU submenu = m_hMenu != nullptr ? GetSubMenu(m_hMenu, 0) : nullptr;
+    m_hMenu.reset(LoadMenuW(m_resource.get(), MAKEINTRESOURCEW(kTrayMenuResource)));
+    HMENU submenu = m_hMenu ? GetSubMenu(m_hMenu.get(), 0) : nullptr;
     if (submenu == nullptr) return false;
     m_rtl = IsRtlOS(submenu);
     std::wstring text = printer.empty() ? port : printer;
@@ -219,7 +219,7 @@ int CMainFrame::AddExMenu(HMENU submenu) {
         }
         if (value.empty()) continue;
         wchar_t text[kTrayValueChars + 1] = {};
-        LoadStringW(m_resource, id, text, static_cast<int>(kTrayValueChars));
+        LoadStringW(m_resource.get(), id, text, static_cast<int>(kTrayValueChars));
         StmRunLog().Str(L"MenuName", text);
         if (id == inkOrderId && !(orderingKey && functions.D9 == 0)) text[0] = 0;
         if (text[0] == 0 || suppressed) continue;
@@ -231,7 +231,7 @@ int CMainFrame::AddExMenu(HMENU submenu) {
         if (wcslen(text) >= kTrayValueChars || slot >= m_itemCount) return 0;
         ExMenuItem& item = m_items[static_cast<size_t>(id - kTrayExMenuFirst)];
         item.id = id;
-        item.bitmap = static_cast<HBITMAP>(LoadImageW(m_image, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+        item.bitmap.reset(static_cast<HBITMAP>(LoadImageW(m_image, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
         wcscpy(item.text, text);
         AppendMenuW(submenu, MF_OWNERDRAW, id, reinterpret_cast<const wchar_t*>(item.text));
         ++slot;
@@ -244,20 +244,19 @@ void CMainFrame::OnMeasureItem(MEASUREITEMSTRUCT* measure) {
         measure->itemID >= kTrayExMenuFirst + static_cast<UINT>(m_itemCount))
         return;
     const ExMenuItem& item = m_items[measure->itemID - kTrayExMenuFirst];
-    HDC dc = CreateICW(L"DISPLAY", nullptr, nullptr, nullptr);
+    const kv::platform::UniqueDC dc(CreateICW(L"DISPLAY", nullptr, nullptr, nullptr));
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = 500;
     if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) {
         metrics.cbSize = sizeof metrics;
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0);
     }
-    HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
-    HGDIOBJ old = SelectObject(dc, font);
     SIZE extent{};
-    GetTextExtentPoint32W(dc, item.text, static_cast<int>(wcslen(item.text)), &extent);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    DeleteDC(dc);
+    {
+        const kv::platform::UniqueFont font(CreateFontIndirectW(&metrics.lfMenuFont));
+        const kv::platform::SelectedObject selection(dc.get(), font.get());
+        GetTextExtentPoint32W(dc.get(), item.text, static_cast<int>(wcslen(item.text)), &extent);
+    }
     measure->itemWidth = static_cast<UINT>(GetSystemMetrics(SM_CXMENUCHECK) + extent.cx);
     measure->itemHeight = static_cast<UINT>(GetSystemMetrics(SM_CYMENU));
 }
@@ -272,16 +271,16 @@ void CMainFrame::OnDrawItem(const DRAWITEMSTRUCT* draw) {
     FillRect(draw->hDC, &draw->rcItem, GetSysColorBrush(fill));
     const RECT& r = draw->rcItem;
     int offset = 20;
-    if (item.bitmap != nullptr) {
+    if (item.bitmap) {
         BITMAP bm{};
-        GetObjectW(item.bitmap, sizeof bm, &bm);
-        HDC memory = CreateCompatibleDC(draw->hDC);
-        HGDIOBJ old = SelectObject(memory, item.bitmap);
+        GetObjectW(item.bitmap.get(), sizeof bm, &bm);
         const int x = m_rtl ? r.right - bm.bmWidth - 4 : r.left + 4;
         const int y = r.top + (r.bottom - r.top - bm.bmHeight) / 2;
-        BitBlt(draw->hDC, x, y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
+        {
+            const kv::platform::UniqueDC memory(CreateCompatibleDC(draw->hDC));
+            const kv::platform::SelectedObject selection(memory.get(), item.bitmap.get());
+            BitBlt(draw->hDC, x, y, bm.bmWidth, bm.bmHeight, memory.get(), 0, 0, SRCCOPY);
+        }
         offset = bm.bmWidth + 4;
         if (IsDriverUpdateItem(item.id)) {
             // The shield over the bitmap, from the shell's stock icons when it has them.
@@ -291,8 +290,8 @@ void CMainFrame::OnDrawItem(const DRAWITEMSTRUCT* draw) {
                     SHSTOCKICONINFO stock{};
                     stock.cbSize = sizeof stock;
                     if (SUCCEEDED(get(77, 257, &stock)) && stock.hIcon != nullptr) {
-                        DrawIconEx(draw->hDC, x + 5, y + 5, stock.hIcon, bm.bmWidth - 4, bm.bmHeight - 4, 0, nullptr, DI_NORMAL);
-                        DestroyIcon(stock.hIcon);
+                        const kv::platform::UniqueIcon shield(stock.hIcon);  // the caller's copy of the stock icon
+                        DrawIconEx(draw->hDC, x + 5, y + 5, shield.get(), bm.bmWidth - 4, bm.bmHeight - 4, 0, nullptr, DI_NORMAL);
                     }
                 }
             }
@@ -329,15 +328,14 @@ bool CMainFrame::GetDepExeName(std::wstring& name, std::wstring* path) {
 bool CMainFrame::IsInkOrderMenu(UINT id, const std::wstring& toolName) {
     if (toolName.empty()) return false;
     std::wstring value;
-    HKEY raw = nullptr;
+    kv::platform::UniqueHKey menu;
     const std::wstring menuKey = std::wstring(kStmDriverKeyPrefix) + driver + L"\\Menu";
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, menuKey.c_str(), 0, KEY_READ, &raw) == ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, menuKey.c_str(), 0, KEY_READ, menu.put()) == ERROR_SUCCESS) {
         wchar_t text[131] = {};
         DWORD bytes = 260;
-        if (RegQueryValueExW(raw, std::to_wstring(id).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes) ==
+        if (RegQueryValueExW(menu.get(), std::to_wstring(id).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes) ==
             ERROR_SUCCESS)
             value = text;
-        RegCloseKey(raw);
     } else {
         value = MenuValue(id);
     }
@@ -347,23 +345,10 @@ bool CMainFrame::IsInkOrderMenu(UINT id, const std::wstring& toolName) {
 
 bool CMainFrame::IsEnableInkOrder() {
     const std::wstring key = L"Software\\Norda\\" + driver + L" IO_URL";
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &raw) == ERROR_SUCCESS) {
-        RegCloseKey(raw);
-        return true;
-    }
-    if (VantryRegistry::IsInitialized()) {
-        if (VantryRegOpenKeyEx(key.c_str(), KEY_READ, &raw) == ERROR_SUCCESS) {
-            if (raw != nullptr) RegCloseKey(raw);
-            return true;
-        }
-        return false;
-    }
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &raw) == ERROR_SUCCESS) {
-        RegCloseKey(raw);
-        return true;
-    }
-    return false;
+    kv::platform::UniqueHKey probe;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, probe.put()) == ERROR_SUCCESS) return true;
+    if (VantryRegistry::IsInitialized()) return VantryRegOpenKeyEx(key.c_str(), KEY_READ, probe.put()) == ERROR_SUCCESS;
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, probe.put()) == ERROR_SUCCESS;
 }
 
 bool CMainFrame::GetDriverUpdateExeName(std::wstring& name, std::wstring* folder) {

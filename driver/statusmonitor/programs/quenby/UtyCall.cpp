@@ -13,11 +13,9 @@ constexpr DWORD kUtilityEndWaitMs = 300000;
 }  // namespace
 
 CUtyCall::~CUtyCall() {
-    if (m_hThread != nullptr) CloseHandle(m_hThread);
     // The semaphore is named: another process holding it open would otherwise find it taken
     // for good once this tray has ended.
-    if (m_held && m_hSemaphore != nullptr) ReleaseSemaphore(m_hSemaphore, 1, nullptr);
-    if (m_hSemaphore != nullptr) CloseHandle(m_hSemaphore);
+    if (m_held && m_hSemaphore) ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
 }
 
 bool CUtyCall::IsUtyCallMenu(const std::wstring& driver, const std::wstring& printer, const std::wstring& model,
@@ -36,21 +34,20 @@ bool CUtyCall::IsUtyCallMenu(const std::wstring& driver, const std::wstring& pri
 void CUtyCall::StartUtyCall(const std::wstring& printer, const std::wstring& value) {
     const std::wstring name = UtilitySemaphoreName(printer);
     StmRunLog().Str(L"Semaphore name", name.c_str());
-    if (m_hSemaphore == nullptr) m_hSemaphore = CreateSemaphoreW(nullptr, 1, 1, name.c_str());
-    if (m_hSemaphore == nullptr) return;
-    if (WaitForSingleObject(m_hSemaphore, 0) != WAIT_OBJECT_0) return;  // another utility runs
+    if (!m_hSemaphore) m_hSemaphore.reset(CreateSemaphoreW(nullptr, 1, 1, name.c_str()));
+    if (!m_hSemaphore) return;
+    if (WaitForSingleObject(m_hSemaphore.get(), 0) != WAIT_OBJECT_0) return;  // another utility runs
     std::wstring module;
     uint32_t id = 0;
     if (printer.size() >= 260 || !ParseUtilityValue(value, module, id)) {
-        ReleaseSemaphore(m_hSemaphore, 1, nullptr);
+        ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
         return;
     }
     wcscpy(m_printer, printer.c_str());
     wcscpy(m_module, module.c_str());
     m_utilityId = id;
-    if (m_hThread != nullptr) CloseHandle(m_hThread);
-    m_hThread = CreateThread(nullptr, 0, UtyCallThread, this, 0, nullptr);
-    if (m_hThread == nullptr) ReleaseSemaphore(m_hSemaphore, 1, nullptr);
+    m_hThread.reset(CreateThread(nullptr, 0, UtyCallThread, this, 0, nullptr));  // the last utility's handle goes
+    if (!m_hThread) ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
 }
 
 DWORD WINAPI CUtyCall::UtyCallThread(void* self) {
@@ -59,10 +56,11 @@ DWORD WINAPI CUtyCall::UtyCallThread(void* self) {
 }
 
 void CUtyCall::UtyCallMain() {
-    HMODULE module = LoadLibraryW(m_module);
+    kv::platform::UniqueModule owned(LoadLibraryW(m_module));
+    const HMODULE module = owned.get();
     if (module == nullptr) {
         StmRunLog().Text(L"Error LoadLibrary");
-        ReleaseSemaphore(m_hSemaphore, 1, nullptr);
+        ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
         return;
     }
     using Entry = int(WINAPI*)(const wchar_t*, const wchar_t*, const wchar_t*, const wchar_t*);
@@ -79,25 +77,25 @@ void CUtyCall::UtyCallMain() {
     } else {
         StmRunLog().Text(L"default");
     }
-    FreeLibrary(module);
-    ReleaseSemaphore(m_hSemaphore, 1, nullptr);
+    owned.reset();  // unloaded before the next utility may start
+    ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
     StmRunLog().Text(L"Exit CUtyCall::UtyCallMain");
 }
 
 int CUtyCall::CheckUtyCall(bool wait) {
     // Held by the shutdown's wait: no utility runs (the shutdown's printer check still looks).
-    if (m_hSemaphore == nullptr || m_held) return 1;
+    if (!m_hSemaphore || m_held) return 1;
     if (wait) {
         // The process ends: the utility's own end, bounded so that a hung utility module does
         // not keep the tray (a real wait: the utility runs on real time).
-        if (!m_held) m_held = WaitForSingleObject(m_hSemaphore, kUtilityEndWaitMs) == WAIT_OBJECT_0;
+        if (!m_held) m_held = WaitForSingleObject(m_hSemaphore.get(), kUtilityEndWaitMs) == WAIT_OBJECT_0;
         return 1;
     }
-    if (WaitForSingleObject(m_hSemaphore, 0) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(m_hSemaphore.get(), 0) != WAIT_OBJECT_0) {
         StmRunLog().Text(L"Utility executing");
         return 0;
     }
-    ReleaseSemaphore(m_hSemaphore, 1, nullptr);
+    ReleaseSemaphore(m_hSemaphore.get(), 1, nullptr);
     StmRunLog().Text(L"Utility not executing");
     return 1;
 }

@@ -3,6 +3,8 @@
 // tray processes; the tray's printer checks and its shutdown wait on it.
 #pragma once
 
+#include "platform/handles.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -39,7 +41,7 @@ private:
     wchar_t m_module[260] = {};
     uint32_t m_unused = 0;
     uint32_t m_utilityId = 0;
-    HANDLE m_hSemaphore = nullptr;
-    HANDLE m_hThread = nullptr;
+    kv::platform::UniqueHandle m_hSemaphore;
+    kv::platform::UniqueHandle m_hThread;
     bool m_held = false;  // taken for good by the shutdown's wait
 };

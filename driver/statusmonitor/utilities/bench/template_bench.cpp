@@ -1,7 +1,7 @@
 // Reading the registry template of a 50 KB model data file and one lookup: what every CDatReader
 // call pays.
 #include "driver/statusmonitor/utilities/RegTemplate.h"
-#include "driver/statusmonitor/utilities/tests/model_data.h"
+#include "driver/statusmonitor/utilities/kit/model_data.h"
 
 #include <benchmark/benchmark.h>
 

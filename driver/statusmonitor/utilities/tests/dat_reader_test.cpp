@@ -2,7 +2,7 @@
 // names the model data file.
 #include "driver/statusmonitor/utilities/DatReader.h"
 
-#include "driver/statusmonitor/utilities/tests/model_data.h"
+#include "driver/statusmonitor/utilities/kit/model_data.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
 #include "layers/printer/emu_queue.h"
 #include "platform/handles.h"

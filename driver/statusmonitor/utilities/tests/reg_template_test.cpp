@@ -2,7 +2,7 @@
 // (every build).
 #include "driver/statusmonitor/utilities/RegTemplate.h"
 
-#include "driver/statusmonitor/utilities/tests/model_data.h"
+#include "driver/statusmonitor/utilities/kit/model_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The status window's controls under Wine: fitted texts.
 #include "driver/statusmonitor/window/StmControl.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -345,6 +345,80 @@ TEST_F(Views, TheSupportButtonOpensTheSupportToolsKeyFile) {
     }
 }
 
+// The print-queue button starts the driver key's "STMWindow" program with the request file. A
+// program path with blanks is given whole: a program whose name is the path's first words (the
+// decoy "STM.exe" beside it) is never the one started.
+TEST_F(Views, ThePrintQueueButtonStartsTheWholeProgramPathWithTheRequestFile) {
+    KvEmuReset(s_printer->Ansi());
+    CStmString dat;
+    ASSERT_TRUE(CDatReader().GetDatFilePath(s_printer->Name(), dat));
+    const std::wstring folder = s_printer->Folder() + L"\\Kv Status Tools";
+    const std::wstring program = folder + L"\\STM Window.exe";
+    const std::wstring decoy = folder + L"\\STM.exe";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (const std::wstring* file : {&program, &decoy}) {
+        HANDLE f = CreateFileW(file->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE) << *file;
+        CloseHandle(f);
+    }
+    // The driver key names the program; the template is read anew at each call.
+    std::string original;
+    {
+        HANDLE f = CreateFileW(dat.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        original.resize(GetFileSize(f, nullptr));
+        DWORD read = 0;
+        ReadFile(f, &original[0], static_cast<DWORD>(original.size()), &read, nullptr);
+        CloseHandle(f);
+    }
+    auto writeDat = [&](const std::string& text) {
+        HANDLE f = CreateFileW(dat.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(f);
+    };
+    writeDat(original + "REGENTER = DRV, \"STMWindow\", DRIVERDIR+\"\\Kv Status Tools\\STM Window.exe\"\r\n");
+
+    KvPeClearLaunches();
+    KvPeAnswerLaunch(L"STM Window.exe", 0);
+    KvPeAnswerLaunch(L"STM.exe", 0);
+    TestDetail window;
+    bool clicked = false;
+    window.onStatus = [&](TestDetail& w) {
+        if (clicked) return;
+        clicked = true;
+        SendMessageW(w.m_hWnd, WM_COMMAND, 411, 0);
+        PostMessageW(w.m_hWnd, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(window.Run(STM_DLGTYPE_DETAIL, s_ui), 2);
+    writeDat(original);
+
+    ASSERT_EQ(KvPeLaunchCount(), 1);
+    KvPeLaunch launch{};
+    ASSERT_EQ(KvPeGetLaunch(0, &launch), 0);
+    KvPeClearLaunches();
+    EXPECT_EQ(std::wstring(launch.file), program) << "the whole path, not its first words";
+    const std::wstring parameters = launch.parameters;
+    const std::wstring head = L"/FU \"";
+    ASSERT_EQ(parameters.compare(0, head.size(), head), 0) << parameters;
+    ASSERT_EQ(parameters.back(), L'"') << parameters;
+    const std::wstring requestFile = parameters.substr(head.size(), parameters.size() - head.size() - 1);
+    // The request file the program reads: the queue's request for this window.
+    HANDLE f = CreateFileW(requestFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << requestFile;
+    std::wstring request(GetFileSize(f, nullptr) / sizeof(wchar_t), L'\0');
+    DWORD read = 0;
+    ReadFile(f, &request[0], static_cast<DWORD>(request.size() * sizeof(wchar_t)), &read, nullptr);
+    CloseHandle(f);
+    DeleteFileW(requestFile.c_str());
+    const std::wstring expected = PrintQueueRequest(s_printer->Name(), TellvaneApp().m_BaseInfo.DriverName().c_str(),
+                                                    L"KV470", reinterpret_cast<uintptr_t>(window.started.load()));
+    EXPECT_EQ(std::wstring(request.c_str()), expected);
+    DeleteFileW(program.c_str());
+    DeleteFileW(decoy.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace
 
 #include "driver/statusmonitor/window/PromotionActivation.h"

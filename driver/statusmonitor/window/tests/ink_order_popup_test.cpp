@@ -12,7 +12,7 @@
 #include "driver/statusmonitor/ordering/InkOrder.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/DialogTypes.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "driver/statusmonitor/window/tests/stepped_polls.h"
 #include "driver/statusmonitor/window/tests/views_fixture.h"
 #include "layers/platformemu/platformemu_control.h"

@@ -1,7 +1,7 @@
 // The trouble-shooting step dialog over our UI resource module's step resource 11010, driven as
 // a user does from the test's thread: the pages' texts, pictures and buttons, Next, Back, Close.
 #include "driver/statusmonitor/window/TroubleShootStepDlg.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 #include "tests/windriver/DialogDriver.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/window/InkMeter.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

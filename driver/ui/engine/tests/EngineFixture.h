@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/ui/engine/CData.h"
-#include "driver/ui/engine/tests/MemoryEngineHost.h"
+#include "driver/ui/engine/kit/MemoryEngineHost.h"
 #include "driver/ui/modeldata/tests/ModelFixture.h"
 
 namespace kv::driverui::test {

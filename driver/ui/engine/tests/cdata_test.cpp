@@ -63,6 +63,47 @@ TEST(SettingsObject, CallersDevModeIsChangedInPlace) {
     EXPECT_EQ(mine.dmCopies, 7) << "nothing but the driver name is written at construction";
 }
 
+// A driver name of 40 characters: szDriverName keeps its first 31, the registry keys of the
+// settings carry the whole name, so the driver's removal (by the name the spooler gives it)
+// deletes every key the settings made.
+TEST(SettingsObject, RegistryKeysCarryTheWholeDriverNameThatTheRemovalDeletes) {
+    EngineWorld w;
+    const std::u16string driver = u"KV470 Large-Format Photo Printer Driver2";
+    ASSERT_EQ(driver.size(), 40u);
+    w.engine.printers[kPrinterHandle].driverName = driver;
+    const std::u16string driverKey = u"SOFTWARE\\Norda\\PRINTER\\" + driver;
+    {
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(std::u16string(data->GetDevModeBlock()->szDriverName), driver.substr(0, 31));
+        EXPECT_EQ(data->Registry().KeyPath(0), driverKey + u"\\" + kPrinter);
+        EXPECT_EQ(data->Registry().KeyPath(1), driverKey);
+        ASSERT_EQ(data->EnsurePrinterRegistryKey(0), 1);
+        ASSERT_EQ(data->Registry().SetItemString(105, u"C:\\data\\", modeldata::RegView::Both), 0);
+    }
+    // Values and keys whose path lies below `prefix` (the key itself left out) and, when given,
+    // outside `except`.
+    const auto under = [&](const std::u16string& prefix, const std::u16string& except = u"") {
+        const auto below = [&](const std::u16string& path) {
+            return path.size() > prefix.size() + 1 && path.compare(0, prefix.size() + 1, prefix + u"\\") == 0 &&
+                   (except.empty() || path.compare(0, except.size(), except) != 0);
+        };
+        int n = 0;
+        for (const auto& [key, value] : w.model.registry) n += below(std::get<2>(key)) ? 1 : 0;
+        for (const auto& key : w.model.keys) n += below(std::get<2>(key)) ? 1 : 0;
+        return n;
+    };
+    const std::u16string root = u"SOFTWARE\\Norda\\PRINTER";
+    EXPECT_GT(under(root), 0) << "the settings wrote under the maker's printer root";
+    EXPECT_EQ(under(root, driverKey), 0) << "only under the whole driver name";
+
+    // The removal binds the registry-service module as the settings did.
+    modeldata::CReg removal(w.model);
+    ASSERT_EQ(removal.Init(u"", driver, u"", w.model.service.path), 1);
+    EXPECT_EQ(removal.DeleteDriverKeys(), 0);
+    EXPECT_EQ(under(root), 0) << "nothing of the driver is left";
+}
+
 TEST(SettingsObject, PrintersOwnDevModeIsTakenOver) {
     EngineWorld w;
     DriverDevMode stored = StoredOwnDevMode(w);
@@ -94,6 +135,60 @@ TEST(SettingsObject, PrintersOwnDevModeIsBroughtIntoTheModel) {
     const DriverDevMode once = *data->GetDevModeBlock();
     ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1);
     EXPECT_EQ(Bytes(once), Bytes(*data->GetDevModeBlock()));
+}
+
+TEST(SettingsObject, PrintersOwnIcmMethodFollowsItsColourManagement) {
+    // Whatever ICM method the stored DEVMODE carries, the settings take the one its colour
+    // management and ICM mode give, as an import of it does: importing them again changes nothing.
+    const struct {
+        std::uint32_t method;
+        std::uint16_t colourManagement;
+        std::uint32_t icmMode;
+        std::uint32_t want;
+        const char* what;
+    } cases[] = {
+        {0x33000003u, 0, 0, 3, "driver ICM with stray high bytes"},
+        {0, 0, 0, 3, "no method"},
+        {4, 0, 0, 3, "the device's method"},
+        {256, 0, 0, 3, "a user method"},
+        {0xFFFFFFFFu, 0, 0, 3, "all bits"},
+        {3, 1, 1, 2, "host ICM: the system's method"},
+        {0x33000002u, 1, 1, 2, "host ICM with stray high bytes"},
+    };
+    for (const auto& c : cases) {
+        EngineWorld w;
+        DriverDevMode stored = StoredOwnDevMode(w);
+        ASSERT_NE(stored.dmFields & kDmIcmMethod, 0u);
+        stored.dmICMMethod = c.method;
+        stored.wColorManagement = c.colourManagement;
+        stored.dwIcmMode = c.icmMode;
+        w.engine.printers[kPrinterHandle].devMode = Bytes(stored);
+        auto data = w.Make();
+        ASSERT_TRUE(data) << c.what;
+        EXPECT_EQ(data->GetIcmMethod(), c.want) << c.what;
+        EXPECT_EQ(data->CheckSettingsInvariants(), 1) << c.what;
+        const DriverDevMode once = *data->GetDevModeBlock();
+        ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1) << c.what;
+        EXPECT_EQ(Bytes(once), Bytes(*data->GetDevModeBlock())) << c.what << ": a second import changes nothing";
+    }
+}
+
+TEST(SettingsObject, PrintersOwnFavouriteStateIsChecked) {
+    // A stored DEVMODE that says a favourite was applied, naming one the favourites file lacks:
+    // the settings say they changed since, as an import of it does, and importing them again
+    // changes nothing.
+    EngineWorld w;
+    DriverDevMode stored = StoredOwnDevMode(w);
+    stored.wFavoriteState = 2;
+    stored.dwFavoriteId = 0x61900000u;
+    w.engine.printers[kPrinterHandle].devMode = Bytes(stored);
+    auto data = w.Make();
+    ASSERT_TRUE(data);
+    ASSERT_LT(data->FindFavoriteById(stored.dwFavoriteId), 0) << "the favourite is not in the file";
+    EXPECT_EQ(data->GetDevModeBlock()->wFavoriteState, 5);
+    const DriverDevMode once = *data->GetDevModeBlock();
+    ASSERT_EQ(data->ImportDevMode(&once, sizeof once), 1);
+    EXPECT_EQ(Bytes(once), Bytes(*data->GetDevModeBlock())) << "a second import changes nothing";
 }
 
 TEST(SettingsObject, PrintersOwnUserDefinedSizeStands) {

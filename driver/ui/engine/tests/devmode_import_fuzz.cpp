@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "driver/ui/engine/CData.h"
-#include "driver/ui/engine/tests/MemoryEngineHost.h"
+#include "driver/ui/engine/kit/MemoryEngineHost.h"
 #include "driver/ui/modeldata/tests/ModelFixture.h"
 
 using namespace kv::driverui;

@@ -2,6 +2,7 @@
 // checked duplex change, its follow-up, the duplex types and the layout chain.
 #include <algorithm>
 #include <cstring>
+#include <climits>
 #include <iterator>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
@@ -97,6 +98,38 @@ TEST_F(DuplexChain, PageShapeInDotsOfTwoResolutions) {
     EXPECT_EQ(data->IsOrientationForArea(), 1) << "portrait on a tall page";
     D().dwResolutionY = 720;
     EXPECT_EQ(data->IsOutputPaperTall(), 0) << "the same dots at 720 x 720 are a wide page";
+}
+
+TEST_F(DuplexChain, PageShapeOfExtremeStoredSizesAndResolutions) {
+    // Sizes and resolutions from a stored DEVMODE, at the ends of their fields: the area's
+    // lengths (dots times the other axis' resolution) pass 2^63 and are still compared exactly.
+    constexpr std::int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    constexpr std::uint32_t kTop = 0xFFFFFFFFu;
+    const struct {
+        std::int32_t extent[2], area[4];
+        std::uint32_t resX, resY;
+        int portrait, landscape;  // IsOrientationForArea in each orientation
+        const char* what;
+    } cases[] = {
+        {{kMax, 0}, {kMin, 0, kMin, 0}, kTop, kTop, 0, 1, "the widest area at the largest resolutions"},
+        {{0, kMax}, {0, kMin, 0, kMin}, kTop, kTop, 1, 0, "the tallest area at the largest resolutions"},
+        {{kMin, 0}, {kMax, 0, kMax, 0}, kTop, kTop, 1, 0, "a width of about -3 * 2^31 is below any height"},
+        {{kMax, kMax}, {kMin, kMin, kMin, kMin}, kTop, kTop, 1, 0, "a square area"},
+        {{kMax, kMax}, {kMin, kMin, kMin, kMin}, kTop, kTop - 1, 1, 0, "the same dots, one dpi coarser down"},
+        {{kMax, kMax}, {kMin, kMin, kMin, kMin}, kTop - 1, kTop, 0, 1, "the same dots, one dpi coarser across"},
+        {{4209, 5952}, {0, 0, 0, 0}, 360, 360, 1, 0, "A4 at 360 dpi"},
+        {{5952, 4209}, {0, 0, 0, 0}, 720, 360, 1, 0, "A4 at 720 x 360 dpi"},
+    };
+    for (const auto& c : cases) {
+        std::copy(std::begin(c.extent), std::end(c.extent), D().szArea808);
+        std::copy(std::begin(c.area), std::end(c.area), D().rcArea816);
+        D().dwResolutionX = c.resX;
+        D().dwResolutionY = c.resY;
+        D().dmOrientation = 1;
+        EXPECT_EQ(data->IsOrientationForArea(), c.portrait) << c.what << ", portrait";
+        D().dmOrientation = 2;
+        EXPECT_EQ(data->IsOrientationForArea(), c.landscape) << c.what << ", landscape";
+    }
 }
 
 TEST_F(DuplexChain, SourceThatCannotPrintBothSides) {

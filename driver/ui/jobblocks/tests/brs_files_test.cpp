@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/ui/jobblocks/BrsFiles.h"
-#include "driver/ui/jobblocks/tests/MemoryJobBlockHost.h"
+#include "driver/ui/jobblocks/kit/MemoryJobBlockHost.h"
 
 namespace kv::jobblocks {
 namespace {

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "driver/ui/jobblocks/VeskParam.h"
-#include "driver/ui/jobblocks/tests/MemoryJobBlockHost.h"
+#include "driver/ui/jobblocks/kit/MemoryJobBlockHost.h"
 
 namespace kv::jobblocks {
 namespace {

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "driver/ui/jobblocks/VeskParam.h"
-#include "driver/ui/jobblocks/tests/MemoryJobBlockHost.h"
+#include "driver/ui/jobblocks/kit/MemoryJobBlockHost.h"
 
 namespace {
 

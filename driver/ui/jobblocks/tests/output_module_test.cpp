@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/ui/jobblocks/VeskParam.h"
-#include "driver/ui/jobblocks/tests/MemoryJobBlockHost.h"
+#include "driver/ui/jobblocks/kit/MemoryJobBlockHost.h"
 
 namespace kv::jobblocks {
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/ui/modeldata/CCfgDat.h"
-#include "driver/ui/modeldata/tests/MemoryModelHost.h"
+#include "driver/ui/modeldata/kit/MemoryModelHost.h"
 
 namespace kv::modeldata::test {
 

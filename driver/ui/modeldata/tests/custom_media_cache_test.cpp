@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/ui/modeldata/CustomMediaCache.h"
-#include "driver/ui/modeldata/tests/MemoryModelHost.h"
+#include "driver/ui/modeldata/kit/MemoryModelHost.h"
 
 namespace kv::modeldata::test {
 namespace {

@@ -449,6 +449,44 @@ TEST_F(LanguageManager, AnswersFirstAndTheFileIsTheFallback) {
     EXPECT_EQ(flnx.GetLanguageInformation(nullptr, &b, &id, name, 16), kHrInvalidArg);
 }
 
+// The manager's failures are HRESULTs with the severity bit set: negative in every build, so a
+// manager whose initialisation fails is dropped for the file, and a failed request is passed on
+// without writing the answer.
+TEST_F(LanguageManager, FailuresAreSeenInEveryBuild) {
+    struct Case { const char* name; long hr; };
+    const Case failures[] = {{"E_FAIL", kHrFail}, {"E_INVALIDARG", kHrInvalidArg}, {"E_OUTOFMEMORY", kHrOutOfMemory}};
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.hr, 0) << "a failure HRESULT is negative";
+
+        host.language.initResult = c.hr;
+        host.language.requestResult = kHrOk;
+        CFlnx failedInit(host);
+        ASSERT_EQ(failedInit.Init(kPrinter, kDriver, true), 1);
+        EXPECT_FALSE(failedInit.HasLanguageManager()) << "a manager whose initialisation failed is not kept";
+        Text v;
+        ASSERT_EQ(failedInit.GetUIResourceModulePath(v), 1);
+        EXPECT_TRUE(v == u"C:\\drv\\Taviskres32.dll") << "the file answers";
+
+        host.language.initResult = kHrOk;
+        host.language.requestResult = c.hr;
+        CFlnx failedRequest(host);
+        ASSERT_EQ(failedRequest.Init(kPrinter, kDriver, true), 1);
+        ASSERT_TRUE(failedRequest.HasLanguageManager());
+        std::uint16_t id = 0xABCD;
+        char16_t name[8] = {u'x', 0};
+        int a = 0, b = 0;
+        EXPECT_EQ(failedRequest.GetLanguageInformation(&a, &b, &id, name, 8), c.hr);
+        EXPECT_EQ(id, 0xABCD) << "nothing written on failure";
+        EXPECT_TRUE(Text(name) == u"x");
+    }
+    host.language.initResult = kHrFalse;
+    host.language.requestResult = kHrOk;
+    CFlnx kept(host);
+    ASSERT_EQ(kept.Init(kPrinter, kDriver, true), 1);
+    EXPECT_TRUE(kept.HasLanguageManager()) << "S_FALSE is a success";
+}
+
 TEST_F(LanguageManager, RegionLettersAndAModelFileOutsideTheDriverDirectory) {
     struct Case { const char16_t* letter; int region; };
     const Case cases[] = {{u"A", 1}, {u"W", 2}, {u"J", 3}, {u"P", 4}, {u"L", 5}, {u"B", 5}, {u"a", 0}, {u"WW", 0}};

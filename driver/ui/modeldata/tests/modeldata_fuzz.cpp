@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "driver/ui/modeldata/CCfgDat.h"
-#include "driver/ui/modeldata/tests/MemoryModelHost.h"
+#include "driver/ui/modeldata/kit/MemoryModelHost.h"
 
 using namespace kv::modeldata;
 

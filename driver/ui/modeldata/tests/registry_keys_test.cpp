@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/ui/modeldata/CReg.h"
-#include "driver/ui/modeldata/tests/MemoryModelHost.h"
+#include "driver/ui/modeldata/kit/MemoryModelHost.h"
 
 namespace kv::modeldata::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "driver/ui/modeldata/tests/MemoryModelHost.h"
+#include "driver/ui/modeldata/kit/MemoryModelHost.h"
 #include "driver/ui/system/CQYAppIFFile.h"
 
 using namespace kv::driversystem;

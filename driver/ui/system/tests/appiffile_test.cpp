@@ -2,7 +2,7 @@
 // protocol of text values and the results for what is missing.
 #include <gtest/gtest.h>
 
-#include "driver/ui/modeldata/tests/MemoryModelHost.h"
+#include "driver/ui/modeldata/kit/MemoryModelHost.h"
 #include "driver/ui/system/CQYAppIFFile.h"
 
 namespace kv::driversystem {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "driver/ui/jobblocks/BrsFiles.h"
-#include "driver/ui/jobblocks/tests/MemoryJobBlockHost.h"
+#include "driver/ui/jobblocks/kit/MemoryJobBlockHost.h"
 #include "driver/ui/system/FilePathCache.h"
 
 namespace kv::driversystem {

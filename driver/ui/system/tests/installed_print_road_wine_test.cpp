@@ -19,7 +19,7 @@
 
 #include "common/ZULFolders.h"
 #include "common/tests/test_files.h"
-#include "driver/gd/bandout/tests/real_job_blocks.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "driver/ui/api/QRMYotApi.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/jobblocks/VeskParam.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "driver/ui/engine/CData.h"
-#include "driver/ui/engine/tests/MemoryEngineHost.h"
+#include "driver/ui/engine/kit/MemoryEngineHost.h"
 #include "driver/ui/jobblocks/VeskParam.h"
-#include "driver/ui/jobblocks/tests/MemoryJobBlockHost.h"
+#include "driver/ui/jobblocks/kit/MemoryJobBlockHost.h"
 #include "driver/ui/modeldata/tests/ModelFixture.h"
 #include "driver/ui/system/JobBlockInputs.h"
 

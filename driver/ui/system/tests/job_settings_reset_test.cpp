@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "driver/ui/engine/CData.h"
-#include "driver/ui/engine/tests/MemoryEngineHost.h"
+#include "driver/ui/engine/kit/MemoryEngineHost.h"
 #include "driver/ui/modeldata/tests/ModelFixture.h"
 #include "driver/ui/system/JobSettingsReset.h"
 

@@ -1,7 +1,7 @@
 // The usage counters of the user interface, through the registry-service module.
 #include <gtest/gtest.h>
 
-#include "driver/ui/modeldata/tests/MemoryModelHost.h"
+#include "driver/ui/modeldata/kit/MemoryModelHost.h"
 #include "driver/ui/system/UsageCounter.h"
 
 namespace kv::driversystem {

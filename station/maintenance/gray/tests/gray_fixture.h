@@ -6,7 +6,7 @@
 
 #include "station/maintenance/tests/mainte_fixture.h"
 
-#include "tests/windriver/PngWriter.h"
+#include "tools/kit/PngWriter.h"
 #include "layers/printerinfo/printerinfo_control.h"
 #include "station/maintenance/ZULBaseDlg.h"
 #include "station/maintenance/gray/GrayAdjustBaseDlg.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "driver/gd/halftone/method7/tests/m7_fixture.h"
+#include "driver/gd/halftone/method7/kit/m7_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "driver/gd/halftone/method7/tests/m7_fixture.h"
+#include "driver/gd/halftone/method7/kit/m7_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/gd/halftone/method7/tests/m7_fixture.h"
+#include "driver/gd/halftone/method7/kit/m7_fixture.h"
 
 namespace {
 

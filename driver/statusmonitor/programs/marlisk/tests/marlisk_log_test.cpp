@@ -6,7 +6,7 @@
 // or a status module that does not load, none while the environment set-up program's window is
 // open (nor a box), and none when both modules load.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
-#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
 #include "driver/statusmonitor/programs/marlisk/tests/marlisk_run.h"
 

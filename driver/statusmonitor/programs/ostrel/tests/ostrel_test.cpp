@@ -5,7 +5,7 @@
 // logged on at the console (the sessions, users and processes of the emulated platform).
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/StmProgramNames.h"
-#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/utilities/StmPaths.h"
 #include "driver/statusmonitor/utilities/tests/test_driver.h"
 

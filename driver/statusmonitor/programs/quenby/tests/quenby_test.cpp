@@ -4,7 +4,7 @@
 // emulated shell keeps it for every process of the test's control folder.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/tests/stm_journal_test.h"
-#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/programs/quenby/TrayFrame.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "layers/printer/emu_queue.h"

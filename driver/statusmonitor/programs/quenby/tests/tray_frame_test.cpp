@@ -5,11 +5,11 @@
 // web-navigation start and the deleted printer found by the printer-check timer.
 #include "driver/statusmonitor/interface/tests/tellvane_printer.h"
 #include "driver/statusmonitor/programs/common/tests/stm_journal_test.h"
-#include "driver/statusmonitor/programs/common/tests/stm_program_test.h"
+#include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
 #include "driver/statusmonitor/programs/quenby/TrayFrame.h"
 #include "driver/statusmonitor/utilities/QyOpenPrinter.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
-#include "tests/windriver/PngWriter.h"
+#include "tools/kit/PngWriter.h"
 
 #include "platform/clock.h"
 #include "platform/handles.h"

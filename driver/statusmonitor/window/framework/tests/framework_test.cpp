@@ -3,7 +3,7 @@
 // reader and the styled text. Each dialog's actions are scripted by messages it posts to itself,
 // so the runs go through their real loops without any waiting.
 #include "driver/statusmonitor/window/framework/StmDialog.h"
-#include "driver/statusmonitor/window/framework/tests/stm_screens.h"
+#include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -2,7 +2,7 @@
 // device context as the display shows it, written as <build>/<arch>/screens/<name>.png.
 #pragma once
 
-#include "tests/windriver/PngWriter.h"
+#include "tools/kit/PngWriter.h"
 
 #include <windows.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/gd/jobcontrol/PreviewRender.h"
-#include "driver/gd/jobcontrol/tests/quiet_render.h"
+#include "driver/gd/jobcontrol/kit/quiet_render.h"
 
 namespace kv::jobcontrol::preview_test {
 

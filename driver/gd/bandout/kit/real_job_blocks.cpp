@@ -1,6 +1,6 @@
-#include "driver/gd/bandout/tests/real_job_blocks.h"
+#include "driver/gd/bandout/kit/real_job_blocks.h"
 
-#include "driver/gd/bandout/tests/test_platform.h"
+#include "driver/gd/bandout/kit/test_platform.h"
 
 #include <algorithm>
 #include <fstream>
@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "driver/ui/engine/CData.h"
-#include "driver/ui/engine/tests/MemoryEngineHost.h"
+#include "driver/ui/engine/kit/MemoryEngineHost.h"
 #include "driver/ui/jobblocks/VeskParam.h"
-#include "driver/ui/jobblocks/tests/MemoryJobBlockHost.h"
-#include "driver/ui/modeldata/tests/MemoryModelHost.h"
+#include "driver/ui/jobblocks/kit/MemoryJobBlockHost.h"
+#include "driver/ui/modeldata/kit/MemoryModelHost.h"
 #include "driver/ui/system/JobBlockInputs.h"
 
 namespace kvtest {

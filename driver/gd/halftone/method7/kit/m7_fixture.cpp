@@ -1,4 +1,4 @@
-#include "driver/gd/halftone/method7/tests/m7_fixture.h"
+#include "driver/gd/halftone/method7/kit/m7_fixture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -88,6 +88,17 @@ public:
     }
     bool ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) override;
     bool WriteProfileValue(const Text& file, const Text& section, const Text& key, const Text& value) override;
+    // The key lines of a profile file as ReadProfileString reads them, kept while the file's bytes
+    // stay the same (tests change files directly), so that a lookup does not read the file anew.
+    struct ProfileLine {
+        Text section, key, value;
+    };
+    struct ParsedProfile {
+        std::vector<std::uint8_t> bytes;
+        std::vector<ProfileLine> lines;
+    };
+    const std::vector<ProfileLine>& ProfileLines(const Text& file, const std::vector<std::uint8_t>& bytes);
+    std::map<Text, ParsedProfile> parsedProfiles;
     bool RemoveFile(const Text& path) override { return files.erase(path) != 0; }
     long RegRead(RegRoot root, RegView view, const Text& key, const Text& value, RegType& type,
                  std::vector<std::uint8_t>& data) override {
@@ -150,6 +161,8 @@ public:
         std::uint16_t asked = 0x7FFF;          // information kind 2 (the language asked for)
         bool askedFails = false;               // kind 2 fails
         std::uint32_t changeInPlace = 0;       // information kind 7 asked with a 4-byte answer
+        long initResult = kHrOk;               // Initialize (when the driver and file are given)
+        long requestResult = kHrOk;            // information kind 3 with a request (failure: nothing written)
         long changeResult = kHrOk;             // LMWChangeLanguage (success: current and asked := the id)
         long destroyResult = kHrOk;            // LMWDestroyLangInfomation
         bool holdsPrinter = false;

@@ -1,4 +1,4 @@
-#include "tests/windriver/PngWriter.h"
+#include "tools/kit/PngWriter.h"
 
 #include <cstdio>
 

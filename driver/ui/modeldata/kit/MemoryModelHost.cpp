@@ -1,4 +1,4 @@
-#include "driver/ui/modeldata/tests/MemoryModelHost.h"
+#include "driver/ui/modeldata/kit/MemoryModelHost.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,11 +98,14 @@ bool MemoryModelHost::WriteProfileValue(const Text& file, const Text& section, c
 // The profile file as the system reads it: ASCII or UTF-8 text, "[section]" lines and
 // "key=value" lines, names compared without regard to case, surrounding blanks and one pair of
 // quotes removed from values.
-bool MemoryModelHost::ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) {
-    auto it = files.find(file);
-    if (it == files.end() || key.empty()) return false;
+const std::vector<MemoryModelHost::ProfileLine>& MemoryModelHost::ProfileLines(const Text& file,
+                                                                              const std::vector<std::uint8_t>& bytes) {
+    ParsedProfile& parsed = parsedProfiles[file];
+    if (!parsed.lines.empty() && parsed.bytes == bytes) return parsed.lines;
+    parsed.bytes = bytes;
+    parsed.lines.clear();
     bool wide = false;
-    const Text text = Decode(it->second, wide);
+    const Text text = Decode(bytes, wide);
     Text current;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -116,13 +119,23 @@ bool MemoryModelHost::ReadProfileString(const Text& file, const Text& section, c
             current = close == Text::npos ? Text() : line.substr(1, close - 1);
             continue;
         }
-        if (!EqualNoCase(current, section)) continue;
         const auto eq = line.find(u'=');
-        if (eq == Text::npos || !EqualNoCase(Trim(line.substr(0, eq)), key)) continue;
+        if (eq == Text::npos) continue;
         Text v = Trim(line.substr(eq + 1));
         if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"') v = v.substr(1, v.size() - 2);
-        value = v;
-        return true;
+        parsed.lines.push_back({current, Trim(line.substr(0, eq)), v});
+    }
+    return parsed.lines;
+}
+
+bool MemoryModelHost::ReadProfileString(const Text& file, const Text& section, const Text& key, Text& value) {
+    auto it = files.find(file);
+    if (it == files.end() || key.empty()) return false;
+    for (const ProfileLine& line : ProfileLines(file, it->second)) {
+        if (EqualNoCase(line.section, section) && EqualNoCase(line.key, key)) {
+            value = line.value;
+            return true;
+        }
     }
     return false;
 }
@@ -263,7 +276,7 @@ public:
     explicit MemoryLanguageManager(MemoryModelHost& host) : host_(host) {}
     long Initialize(const Text& driver, const Text& infoFile, const Text& printer) override {
         host_.language.calls.push_back(u"init " + driver + u"|" + infoFile + u"|" + printer);
-        return driver.empty() || infoFile.empty() ? kHrInvalidArg : kHrOk;
+        return driver.empty() || infoFile.empty() ? kHrInvalidArg : host_.language.initResult;
     }
     long GetLibraryPath(const Text& key, Text& path) override { return Path(u"path ", key, path); }
     long GetLibraryPath2(const Text& key, Text& path) override { return Path(u"path2 ", key, path); }
@@ -282,6 +295,7 @@ public:
         if (kind == 3) {
             // Request: two pointers in 8-byte slots; answer: the language id and its name.
             if (!request || requestSize != 16 || !out || size < 2) return kHrInvalidArg;
+            if (host_.language.requestResult != kHrOk) return host_.language.requestResult;
             std::uint16_t id = host_.language.languageId;
             std::memcpy(out, &id, 2);
             const Text& name = host_.language.languageName;

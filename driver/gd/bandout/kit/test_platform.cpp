@@ -1,4 +1,4 @@
-#include "driver/gd/bandout/tests/test_platform.h"
+#include "driver/gd/bandout/kit/test_platform.h"
 
 #include <cstring>
 #include <fstream>
@@ -112,9 +112,19 @@ void TestPlatform::AddKv470Modules()
 void* TestPlatform::LoadModule(const char* path)
 {
     loaded.push_back(path);
-    const std::string name = FileName(path);
-    if (failing.count(name)) return nullptr;
+    const std::string asked = FileName(path);
+    if (failing.count(asked)) return nullptr;
+    std::string name = asked;
     auto it = modules.find(name);
+    // The x86 builds of a module carry "32" before ".dll" (Pembury32.dll), as the x86 data set
+    // names them: they are the module of the plain name.
+    const std::string x86Suffix = "32.dll";
+    if (it == modules.end() && name.size() > x86Suffix.size() &&
+        name.compare(name.size() - x86Suffix.size(), x86Suffix.size(), x86Suffix) == 0) {
+        name = name.substr(0, name.size() - x86Suffix.size()) + ".dll";
+        it = modules.find(name);
+    }
+    if (failing.count(name)) return nullptr;
     if (it == modules.end()) return nullptr;
     void* handle = &it->second;
     handles_[handle] = name;
