@@ -467,7 +467,9 @@ Bytes StatusReply(const PrinterState& s, bool driverFields)
         field(0x10, {0x10, 0x27, 0x00, 0xA0, 0x86, 0x01});
         field(0x12, Text("ROLL"));
         field(0x15, {0x02, 0x00});
-        if (s.printerIdField == 0) field(0x1B, {0x00, 0x00});
+        // The head record: one byte, the printer's head ID (0 for the emulated KV470's head, which
+        // needs no row adjustment), unless a test set another ID or left the field out.
+        if (s.printerIdField == 0) field(0x1B, {kKv470HeadId});
         else if ((s.printerIdField & 0x100) != 0) field(0x1B, {static_cast<uint8_t>(s.printerIdField & 0xFF)});
         field(0x20, {0x00, 0x00});
         if (!logo && s.logoField != 2) field(0x24, {0x00, 0x00, 0x00, 0x00});  // else the marks above

@@ -95,10 +95,15 @@ struct PrinterState {
     // Version 4: the job's state byte the 0x19 field carries between the job id and the name
     // (3: printing); 0: no state byte.
     uint32_t jobState;
-    // Version 5: the printer-ID field (0x1B) of the driver's form: 0 its fixed two zero bytes,
-    // 0x100 | id one byte with that ID, 0x200 left out (KvEmuSetPrinterId).
+    // Version 5: the printer-ID field (0x1B) of the driver's form: 0 the KV470's own head record
+    // (one byte, kKv470HeadId), 0x100 | id one byte with that ID, 0x200 left out
+    // (KvEmuSetPrinterId).
     uint32_t printerIdField;
 };
+
+// The head ID the emulated KV470 reports in the driver's status form (field 0x1B, one byte): its
+// head needs no row adjustment. Ours: the printer's real head IDs are not known here.
+inline constexpr uint8_t kKv470HeadId = 0x00;
 
 void SetDefaults(PrinterState& state);
 

@@ -248,8 +248,9 @@ int32_t KvEmuStatusReply(const char* printer, uint8_t* out, uint32_t capacity);
 // The same in one of the forms a status request asks for: 1 machine control's binary form (the
 // one above), 2 the text form, 3 the binary form with the fields the driver keeps; -1 for another.
 int32_t KvEmuStatusReplyOfForm(const char* printer, uint32_t form, uint8_t* out, uint32_t capacity);
-// The printer ID the driver's form reports in its field 0x1B from now on: 0 to 255 one byte with
-// that ID; -1 (the default) the field's fixed two zero bytes; -2 no field. -1 for another value.
+// The printer ID the driver's form reports in its field 0x1B (the head record) from now on: 0 to
+// 255 one byte with that ID; -1 (the default) the KV470's own head record, one byte 0; -2 no
+// field. -1 for another value.
 int KvEmuSetPrinterId(const char* printer, int32_t id);
 // Number of channels open to the printer now (all processes).
 uint32_t KvEmuOpenChannels(const char* printer);

@@ -609,19 +609,22 @@ bool BinaryField(const Bytes& reply, uint8_t code, Bytes& payload)
 }
 }  // namespace
 
-// The printer ID in the driver's form of the status reply (field 0x1B): the fixed two zero bytes
-// by default, one byte with the ID once set, none when left out; the reply the control gives is the
-// one a status request of that form receives, and machine control's form has no such field.
+// The printer ID in the driver's form of the status reply (field 0x1B, the head record): the
+// KV470's own one-byte record (ID 0) on a printer just reset and with -1, one byte with the ID once
+// set, none when left out; the reply the control gives is the one a status request of that form
+// receives, and machine control's form has no such field.
 TEST_F(Emulator, ThePrinterIdFieldOfTheDriversStatusForm)
 {
     const struct {
-        int32_t id;
+        int32_t id;  // 0x7FFF: not set since the reset
         bool present;
         Bytes payload;
-    } cases[] = {{-1, true, {0x00, 0x00}}, {42, true, {42}}, {255, true, {255}}, {0, true, {0}}, {-2, false, {}}};
+    } cases[] = {{0x7FFF, true, {0x00}}, {42, true, {42}}, {255, true, {255}}, {-2, false, {}}, {-1, true, {0x00}},
+                 {7, true, {7}},         {0, true, {0}}};
+    ASSERT_EQ(0, KvEmuReset(m_printer.c_str()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        ASSERT_EQ(0, KvEmuSetPrinterId(m_printer.c_str(), c.id));
+        if (c.id != 0x7FFF) ASSERT_EQ(0, KvEmuSetPrinterId(m_printer.c_str(), c.id));
         Bytes asked;
         ASSERT_GE(Exchange(KVEMU_CHANNEL_D4, Bytes{'s', 't', 0x01, 0x00, 0x03}, asked), 0);
         Bytes given(4096);

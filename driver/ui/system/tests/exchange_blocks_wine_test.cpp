@@ -9,17 +9,22 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/ZULFolders.h"
+#include "common/tests/test_files.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/jobblocks/VeskParam.h"
 #include "driver/ui/modeldata/tests/WineTestPaths.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
+#include "platform/emulated_forms.h"
 #include "platform/handles.h"
 
 namespace kv::driversystem {
@@ -622,6 +627,144 @@ TEST(MarginModel, TheJobsPreviewAnswersTakeThePapersMargins) {
     EXPECT_EQ(values.value40, 0x1234u);
     EXPECT_EQ(values.value44, 0x5678u);
     EXPECT_EQ(ex(4, 0, handle, nullptr), 1);
+}
+
+// The blocks of every DEVMODE name what that DEVMODE asked for: on a queue whose utility library
+// finds the suite's module list and the data set's print-mode definition file, each media of the
+// KV470 in black and in colour gives a printer block with band output's media of
+// that file and the colour mode of dmColor, a resolution of one of the KV470's print modes that
+// the page image shares, a paper of the DEVMODE's size at that resolution and a print area inside
+// the extended one; the halftone block follows the same colour, and the output-module block names
+// the installed modules.
+class ExchangeBlocksOfTheDevMode : public ::testing::Test {
+protected:
+    static std::string ReadText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void SetUpTestSuite() {
+        // The folder root reaches every module of the process through the emulated platform.
+        emulator_ = LoadLibraryW((ModuleFolder() + KV_PLATFORM_EMU_MODULE).c_str());
+        ZULSetProcessFolderRootForTests(kvtest::TestFolder() + L"\\suite\\");
+        kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
+                              ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
+        printMode_ = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
+        kvtest::WriteTestFile(L"suite\\ProgramData\\Quintara\\KV470\\PrintMode.xml", printMode_);
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Exchange DEVMODE", test::DriverModules({L"Oakridge.dll"}));
+        module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
+    }
+    static void TearDownTestSuite() {
+        if (module_) FreeLibrary(module_);
+        install_.reset();
+        ZULSetProcessFolderRootForTests(L"");
+        if (emulator_) FreeLibrary(emulator_);
+    }
+    void SetUp() override {
+        ASSERT_NE(emulator_, nullptr);
+        ASSERT_FALSE(printMode_.empty());
+        ASSERT_TRUE(install_->Ok()) << install_->Error();
+        ASSERT_NE(module_, nullptr);
+    }
+    template <typename Fn>
+    static Fn Export(const char* name) {
+        return reinterpret_cast<Fn>(GetProcAddress(module_, name));
+    }
+    // Band output's media id of a driver media in the print-mode definition file; -1 when none.
+    static int BandMedia(int media) {
+        const std::string key = "drv_id=\"" + std::to_string(media) + "\" htm_id=\"";
+        const std::size_t at = printMode_.find(key);
+        return at == std::string::npos ? -1 : std::stoi(printMode_.substr(at + key.size()));
+    }
+    // The driver's DEVMODE of the queue with media, colour and paper set in the public fields and
+    // merged by its document properties.
+    static std::vector<std::uint8_t> DevMode(short media, short colour, short paper) {
+        auto props = Export<DocumentPropertiesFn>("DrvDocumentProperties");
+        platform::UniquePrinter printer;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+        if (!props || !OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), printer.put(), &defaults)) return {};
+        const LONG size = props(nullptr, printer.get(), nullptr, nullptr, nullptr, 0);
+        if (size <= 0) return {};
+        std::vector<std::uint8_t> in(static_cast<std::size_t>(size), 0), out(in.size(), 0);
+        if (props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(in.data()), nullptr, DM_OUT_BUFFER) != IDOK)
+            return {};
+        auto* dm = reinterpret_cast<DEVMODEW*>(in.data());
+        dm->dmMediaType = static_cast<DWORD>(media);
+        dm->dmColor = colour;
+        dm->dmPaperSize = paper;
+        dm->dmFields |= DM_MEDIATYPE | DM_COLOR | DM_PAPERSIZE;
+        if (props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(out.data()), dm, DM_IN_BUFFER | DM_OUT_BUFFER) !=
+            IDOK)
+            return {};
+        return out;
+    }
+
+    static std::unique_ptr<test::InstalledQueue> install_;
+    static HMODULE emulator_, module_;
+    static std::string printMode_;
+};
+std::unique_ptr<test::InstalledQueue> ExchangeBlocksOfTheDevMode::install_;
+HMODULE ExchangeBlocksOfTheDevMode::emulator_ = nullptr;
+HMODULE ExchangeBlocksOfTheDevMode::module_ = nullptr;
+std::string ExchangeBlocksOfTheDevMode::printMode_;
+
+TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAreaOfItsDevMode) {
+    auto create = Export<CreateMabelInfoFn>("CreateMabelInfo");
+    auto destroy = Export<DestroyMabelInfoFn>("DestroyMabelInfo");
+    auto createStruct = Export<CreateStructFn>("CreateStruct");
+    auto destroyStruct = Export<DestroyStructFn>("DestroyStruct");
+    ASSERT_TRUE(create && destroy && createStruct && destroyStruct);
+    // The KV470's print modes: 720 x 360, 720 x 720 and 1440 x 720 dots per inch.
+    const std::vector<std::pair<int, int>> modes = {{720, 360}, {720, 720}, {1440, 720}};
+    for (const short media : {700, 701, 702})
+        for (const short colour : {DMCOLOR_MONOCHROME, DMCOLOR_COLOR})
+            for (const short paper : {DMPAPER_A4}) {
+                SCOPED_TRACE("media " + std::to_string(media) + ", dmColor " + std::to_string(colour) + ", paper " +
+                             std::to_string(paper));
+                const std::vector<std::uint8_t> devMode = DevMode(media, colour, paper);
+                ASSERT_FALSE(devMode.empty());
+                const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
+                ASSERT_EQ(dm->dmMediaType, static_cast<DWORD>(media)) << "the driver took the media";
+                ASSERT_EQ(dm->dmColor, colour);
+                ASSERT_EQ(dm->dmPaperSize, paper);
+                ASSERT_GT(dm->dmPaperWidth, 0);
+                ASSERT_GT(dm->dmPaperLength, 0);
+
+                const MabelRequest request{devMode.data(), nullptr, L"user", L"document", &Writer, install_->Queue().c_str()};
+                MabelInfo* info = create(&request);
+                ASSERT_NE(info, nullptr);
+                auto* prt = static_cast<PRTSTRUCT*>(createStruct(1, info, nullptr, nullptr));
+                auto* ht = static_cast<HTSTRUCT*>(createStruct(0, info, nullptr, nullptr));
+                auto* out = static_cast<OUTMODSTRUCT*>(createStruct(2, info, nullptr, nullptr));
+                ASSERT_TRUE(prt && ht && out);
+
+                EXPECT_EQ(prt->mediaType, BandMedia(media)) << "band output's media of the print-mode definition file";
+                EXPECT_GT(prt->mediaType, 0);
+                EXPECT_EQ(prt->colourMode, colour == DMCOLOR_MONOCHROME ? 0 : 3);
+                const std::pair<int, int> resolution{prt->printResolutionX, prt->printResolutionY};
+                EXPECT_NE(std::find(modes.begin(), modes.end(), resolution), modes.end())
+                    << resolution.first << " x " << resolution.second;
+                EXPECT_EQ(prt->imageResolutionX, prt->printResolutionX);
+                EXPECT_EQ(prt->imageResolutionY, prt->printResolutionY);
+                // The paper of the DEVMODE (tenths of a millimetre) at the block's resolution, to a dot.
+                const double width = dm->dmPaperWidth * prt->imageResolutionX / 254.0;
+                EXPECT_NEAR(prt->paperWidth, width, 1.0) << "paper width in dots";
+                EXPECT_GT(prt->areaWidth, 0);
+                EXPECT_GT(prt->areaHeight, 0);
+                EXPECT_LE(prt->areaWidth, prt->areaExWidth);
+                EXPECT_LE(prt->areaHeight, prt->areaExHeight);
+                EXPECT_LE(prt->areaWidth, prt->paperWidth + prt->paperWidth / 20) << "the area fits the paper across";
+
+                EXPECT_TRUE(EndsWith(Narrow(prt->outputModule), kSelby)) << Narrow(prt->outputModule);
+                EXPECT_TRUE(EndsWith(Narrow(out->halftoneModule), kPembury)) << Narrow(out->halftoneModule);
+                EXPECT_TRUE(EndsWith(Narrow(out->rasterModule), kRadwell)) << Narrow(out->rasterModule);
+
+                EXPECT_EQ(destroyStruct(0, ht, info), reinterpret_cast<void*>(1));
+                EXPECT_EQ(destroyStruct(1, prt, info), reinterpret_cast<void*>(1));
+                EXPECT_EQ(destroyStruct(2, out, info), reinterpret_cast<void*>(1));
+                EXPECT_EQ(destroy(info), 1);
+            }
 }
 
 }  // namespace
