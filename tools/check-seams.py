@@ -47,7 +47,6 @@ EXCEPTIONS = {
     ("station/afx/AfxSeams.cpp", "KillTimer"): "the system form of the framework's own window-timer seam",
     ("driver/ui/engine/Win32EngineHost.cpp", "OpenPrinterW"):
         "the system form of the settings engine's host seam (EngineHost.h); its test form is the in-memory host",
-    ("driver/ui/engine/Win32EngineHost.cpp", "ClosePrinter"): "the same host seam's close of its own open",
     ("driver/ui/modeldata/Win32ModelHost.cpp", "OpenPrinterW"):
         "the system form of the model-data host seam (ModelHost.h); its test form is the in-memory host",
     ("driver/ui/modeldata/Win32ModelHost.cpp", "CreateProcessW"):

@@ -174,7 +174,14 @@ TEST_F(PaperInformation, WithoutDefinitionsOrWithANonPackageExecuteRefuses)
     EXPECT_TRUE(requests[0].open);
     EXPECT_EQ(std::wstring(requests[0].filter), L"Paper Type Files (*.paper)|*.paper||");
     EXPECT_EQ(std::wstring(Execute(screen).text), L"Paper Information Update failed. Try again.");
-    EXPECT_EQ(KvPeLaunchCount(), 0);
+    // The admin program is never asked for; the archive extractor that looked into the file
+    // starts through the launcher as well.
+    for (int i = 0; i < KvPeLaunchCount(); ++i) {
+        KvPeLaunch launch{};
+        ASSERT_EQ(KvPeGetLaunch(static_cast<DWORD>(i), &launch), KVPE_OK);
+        EXPECT_NE(std::filesystem::path(launch.file).filename().wstring(), L"Elsworth.exe")
+            << "the admin program was started: " << std::filesystem::path(launch.file).string();
+    }
     m_driver.Click(screen, 1265);
     EXPECT_TRUE(m_driver.WaitForClosed(screen));
     m_driver.Click(m_menu, 1219);
