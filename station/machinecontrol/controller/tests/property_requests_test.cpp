@@ -113,7 +113,9 @@ std::vector<Case> Cases()
          [](const Memory&) { return Raw(ExpectedSettings()); }, nullptr},
         {"UsbId", MC_REQ_ST_GET_USBID, None, 0, MCTag_BYTE, 1, 18,
          [](const Memory&) { return Raw(reinterpret_cast<const uint8_t*>("KV47000001SERIAL01"), 18); }, nullptr},
-        {"ErrorHistoryNormal", MC_REQ_ST_GET_ERRORHISTORYNORMAL, None, 0, MCTag_MC_ErrorHistoryNormal, 10, 85, nullptr, nullptr},
+        // The emulator's four normal pages hold 3, 0, 25 and 20 entries; the empty page is
+        // answered in the short form and adds no entry.
+        {"ErrorHistoryNormal", MC_REQ_ST_GET_ERRORHISTORYNORMAL, None, 0, MCTag_MC_ErrorHistoryNormal, 10, 65, nullptr, nullptr},
         {"ErrorHistoryFatal", MC_REQ_ST_GET_ERRORHISTORYFATAL, None, 0, MCTag_MC_ErrorHistoryFatal, 10, 20, nullptr, nullptr},
         {"CancelInkChanged", MC_REQ_ST_CANCEL_INKCHANGEDFLG, None, 0, 0, 0, 0, nullptr, nullptr},
         {"CancelPaperChange", MC_REQ_ST_CANCEL_PAPERCHANGEFLG, [](CMCVariant& v) { SetByte(v, 1); }, 0, 0, 0, 0, nullptr, nullptr},
