@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/gd/halftone/standard/color_stage.h"
 
 namespace zamh_std {
@@ -75,39 +79,59 @@ inline const std::uint32_t* GrayEntry(const ZamhColorTable* t, std::int32_t p) {
   return t->lut + static_cast<std::uint32_t>(p >> 8) * 1057u * static_cast<std::uint32_t>(t->words);
 }
 
+// Every comparison is made (no early exit): in a photograph nearly every block is flat, and the
+// straight-line form costs less than nine branches.
 inline bool Detailed3(const std::uint8_t* ul, const std::uint8_t* ur, const std::uint8_t* ll,
                       const std::uint8_t* lr) {
-  for (int c = 0; c < 3; ++c)
-    if (Dist(ul[c], lr[c]) > 25 || Dist(ur[c], ul[c]) > 25 || Dist(ur[c], ll[c]) > 25) return true;
-  return false;
+  bool d = false;
+  for (int c = 0; c < 3; ++c) d = d | (Dist(ul[c], lr[c]) > 25) | (Dist(ur[c], ul[c]) > 25) | (Dist(ur[c], ll[c]) > 25);
+  return d;
 }
 
-// Per-byte mean of two packed words: (a + b) >> 1, or (a + b + 1) >> 1 with `up`, in every
-// byte lane at once.
+// Per-byte mean of two packed words: (a + b) >> 1, or (a + b + 1) >> 1 with `up` (0 or 1), in
+// every byte lane at once. Without a branch: the rounding bit of each lane is (a ^ b) & 1.
 inline std::uint32_t ByteMean(std::uint32_t a, std::uint32_t b, std::uint32_t up) {
-  const std::uint32_t half = ((a ^ b) >> 1) & 0x7F7F7F7Fu;
-  return up ? (a | b) - half : (a & b) + half;
+  const std::uint32_t d = a ^ b;
+  return (a & b) + ((d >> 1) & 0x7F7F7F7Fu) + (d & (0x01010101u & (0u - up)));
 }
 
-// Flat values of one column or block as packed LUT words (channel averages with term t,
-// offset r / 2, the two entries averaged with bit 22 when they differ).
+// The test of a block of two pixels on each line (ul and ur at a, ll and lr at b, 4-byte
+// pixels) and the sums of its four pixels per channel, as Detailed3 and FlatEntry read them.
+// With SSE2 (every build of the driver) the nine distances are taken at once.
+inline bool ProbeBlock(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t sum[3]) {
+#if defined(__SSE2__)
+  const __m128i ulur = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+  const __m128i lllr = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b));
+  const __m128i ur = _mm_srli_epi64(ulur, 32), lr = _mm_srli_epi64(lllr, 32);
+  const auto dist = [](__m128i p, __m128i q) { return _mm_or_si128(_mm_subs_epu8(p, q), _mm_subs_epu8(q, p)); };
+  const __m128i far = _mm_max_epu8(_mm_max_epu8(dist(ulur, lr), dist(ur, ulur)), dist(ur, lllr));
+  const __m128i zero = _mm_setzero_si128();
+  const int near = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(far, _mm_set1_epi8(25)), zero));
+  __m128i s = _mm_add_epi16(_mm_unpacklo_epi8(ulur, zero), _mm_unpacklo_epi8(lllr, zero));
+  s = _mm_add_epi16(s, _mm_srli_si128(s, 8));
+  sum[0] = static_cast<std::uint32_t>(_mm_extract_epi16(s, 0));
+  sum[1] = static_cast<std::uint32_t>(_mm_extract_epi16(s, 1));
+  sum[2] = static_cast<std::uint32_t>(_mm_extract_epi16(s, 2));
+  return (near & 7) != 7;
+#else
+  for (int c = 0; c < 3; ++c) sum[c] = a[c] + a[4 + c] + b[c] + b[4 + c];
+  return Detailed3(a, a + 4, b, b + 4);
+#endif
+}
+
+// Flat values of one column or block as packed LUT words (channel averages of the sums with
+// term t, offset r / 2, the two entries averaged with bit 22 when they differ).
 template <int P>
-[[gnu::always_inline]] inline void FlatEntry(const ZamhColorTable* t, const std::uint8_t* const px[4], std::uint32_t x, std::uint32_t r,
-                      std::uint32_t out[Layout<P>::kWords]) {
+[[gnu::always_inline]] inline void FlatEntrySums(const ZamhColorTable* t, const std::uint32_t sum[3], std::uint32_t x,
+                                                 std::uint32_t r, std::uint32_t out[Layout<P>::kWords]) {
   const std::uint32_t term = (x >> 23) & 3u;
   std::int32_t p[3];
-  for (int c = 0; c < 3; ++c) {
-    const std::uint32_t a = (px[0][c] + px[1][c] + px[2][c] + px[3][c] + term) >> 2;
-    p[c] = t->pos[a] + static_cast<std::int32_t>(r / 2);
-  }
+  for (int c = 0; c < 3; ++c) p[c] = t->pos[(sum[c] + term) >> 2] + static_cast<std::int32_t>(r / 2);
   const std::uint32_t* e1 = EntryNodes<P>(t, p, 0);
   const std::uint32_t* e2 = EntryNodes<P>(t, p, 128);
-  if (e1 == e2) {
-    for (int w = 0; w < Layout<P>::kWords; ++w) out[w] = e1[w];
-  } else {
-    const std::uint32_t b22 = (x >> 22) & 1u;
-    for (int w = 0; w < Layout<P>::kWords; ++w) out[w] = ByteMean(e1[w], e2[w], b22);
-  }
+  // The mean of an entry with itself is the entry: one form for both cases, no branch.
+  const std::uint32_t b22 = (x >> 22) & 1u;
+  for (int w = 0; w < Layout<P>::kWords; ++w) out[w] = ByteMean(e1[w], e2[w], b22);
 }
 
 struct PatternWalk {
@@ -173,17 +197,19 @@ void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor
       r = Complement(f);
     }
     const std::uint8_t* px[4];
+    std::uint32_t sum[3];
     bool detailed;
     if (walk.NibbleA() == 1) {
       px[0] = px[1] = cur.a;
       px[2] = px[3] = cur.b;
       detailed = Dist(cur.a[0], cur.b[0]) > 25 || Dist(cur.a[1], cur.b[1]) > 25 || Dist(cur.a[2], cur.b[2]) > 25;
+      for (int c = 0; c < 3; ++c) sum[c] = 2u * (cur.a[c] + cur.b[c]);
     } else {
       px[0] = cur.a;
       px[1] = cur.a + 4;
       px[2] = cur.b;
       px[3] = cur.b + 4;
-      detailed = Detailed3(px[0], px[1], px[2], px[3]);
+      detailed = ProbeBlock(cur.a, cur.b, sum);
     }
     if (detailed) {
       const std::uint32_t* e0 = EntryAt<P>(table, px[0], static_cast<std::int32_t>(r));
@@ -195,12 +221,16 @@ void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor
       prevFlat = false;
     } else {
       std::uint32_t val[Layout<P>::kWords];
-      FlatEntry<P>(table, px, x, r, val);
+      FlatEntrySums<P>(table, sum, x, r, val);
       const std::uint8_t* ul = px[0];
-      if (prevFlat && Dist(ul[0], prevUL[0]) <= 8 && Dist(ul[1], prevUL[1]) <= 8 && Dist(ul[2], prevUL[2]) <= 20) {
-        const std::uint32_t b20 = (x >> 20) & 1u;
-        for (int w = 0; w < Layout<P>::kWords; ++w) val[w] = ByteMean(val[w], prevVal[w], b20);
-      }
+      // Smoothed with the previous flat block when the two are near: chosen by a mask, as the
+      // grain of a photograph makes the test a coin toss for the branch predictor.
+      const bool near = prevFlat & (Dist(ul[0], prevUL[0]) <= 8) & (Dist(ul[1], prevUL[1]) <= 8) &
+                        (Dist(ul[2], prevUL[2]) <= 20);
+      const std::uint32_t smooth = 0u - static_cast<std::uint32_t>(near);
+      const std::uint32_t b20 = (x >> 20) & 1u;
+      for (int w = 0; w < Layout<P>::kWords; ++w)
+        val[w] = (ByteMean(val[w], prevVal[w], b20) & smooth) | (val[w] & ~smooth);
       for (int w = 0; w < Layout<P>::kWords; ++w) prevVal[w] = val[w];
       StoreFlat<P>(words, W, block, val, std::make_index_sequence<P>());
       prevUL[0] = ul[0];
@@ -237,7 +267,8 @@ void ZamhConvertBlocksHalf(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCu
     for (int side = 0; side < 2; ++side) {
       const std::uint8_t* px[4] = {cur.a + 8 * side, cur.a + 8 * side + 4, cur.b + 8 * side, cur.b + 8 * side + 4};
       const std::uint32_t r = offsets[side];
-      if (Detailed3(px[0], px[1], px[2], px[3])) {
+      std::uint32_t sum[3];
+      if (ProbeBlock(px[0], px[2], sum)) {
         const std::uint32_t* e0 = EntryAt<P>(table, px[0], static_cast<std::int32_t>(r));
         const std::uint32_t* e1 = EntryAt<P>(table, px[1], static_cast<std::int32_t>(r));
         const std::uint32_t* e2 = EntryAt<P>(table, px[2], static_cast<std::int32_t>(r));
@@ -247,7 +278,7 @@ void ZamhConvertBlocksHalf(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCu
           lineB[side][w] = ByteMean(e2[w], e3[w], 0);
         }
       } else {
-        FlatEntry<P>(table, px, x, r, lineA[side]);
+        FlatEntrySums<P>(table, sum, x, r, lineA[side]);
         for (int w = 0; w < Layout<P>::kWords; ++w) lineB[side][w] = lineA[side][w];
       }
     }
