@@ -134,6 +134,15 @@ template <int P>
   for (int w = 0; w < Layout<P>::kWords; ++w) out[w] = ByteMean(e1[w], e2[w], b22);
 }
 
+// The same on the two words of a 5- to 8-plane entry as one 64-bit value (word 1 high), eight
+// lanes at once.
+inline std::uint64_t ByteMean64(std::uint64_t a, std::uint64_t b, std::uint32_t up) {
+  const std::uint64_t d = a ^ b;
+  return (a & b) + ((d >> 1) & 0x7F7F7F7F7F7F7F7Full) + (d & (0x0101010101010101ull & (0ull - up)));
+}
+
+inline std::uint64_t Words64(const std::uint32_t* e) { return static_cast<std::uint64_t>(e[1]) << 32 | e[0]; }
+
 struct PatternWalk {
   std::uint32_t a, b;
   const ZamhScalePattern& pat;
@@ -175,75 +184,128 @@ inline int LastBlock(int start, int end) {
 
 }  // namespace
 
+namespace {
+
+// What the first pass over a stretch of blocks finds of each: its pixels, noise word and offset,
+// whether it is detailed, the two LUT entries of its flat value, and whether its upper-left
+// pixel is near the previous block's.
+struct BlockPlan {
+  const std::uint8_t* a;
+  const std::uint8_t* b;
+  std::uint32_t x, r;
+  std::uint32_t entry1, entry2;
+  int block;
+  bool single, detailed, near;
+};
+
+// Blocks planned at once: the second pass's table reads then depend on nothing computed in it,
+// so that the reads of several blocks are under way together.
+constexpr int kPlannedBlocks = 64;
+
+template <int P>
+inline std::uint32_t EntryIndex(const ZamhColorTable* t, const std::int32_t p[3], std::int32_t add) {
+  return static_cast<std::uint32_t>(((p[0] + add) >> 8) * 1024 + ((p[1] + add) >> 8) * 32 + ((p[2] + add) >> 8)) *
+         Layout<P>::kWords;
+}
+
+}  // namespace
+
 template <int P>
 void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern& pat,
                        const ZamhColorTable* table, int start, int end) {
+  constexpr int kWords = Layout<P>::kWords;
   RunBits bits(buf, start);
   std::uint32_t x = *seed;
   std::uint32_t f = 0;  // no earlier block: a first block at an odd pair uses 0's complement
   bool prevFlat = false;
-  std::uint8_t prevUL[3] = {0, 0, 0};
-  std::uint32_t prevVal[Layout<P>::kWords] = {};
+  const std::uint8_t* prevUL = nullptr;
+  std::uint32_t prevVal[kWords] = {};
+  std::uint64_t prev64 = 0;   // prevVal of the two-word entries
   PatternWalk walk(pat);
   const int W = buf.wordsPerPlane;
   std::uint32_t* words = buf.words;
-  for (int i = start; i < end; i += 2) {
-    const int block = i / 2;
-    std::uint32_t r;
-    if ((i & 2) == 0) {
-      r = (x >> 24) & 0xFEu;
-      f = r;
-    } else {
-      r = Complement(f);
+  const std::uint32_t* lut = table->lut;
+  BlockPlan plan[kPlannedBlocks];
+  for (int i = start; i < end;) {
+    // First pass: everything but the table reads of the flat values.
+    int n = 0;
+    for (; i < end && n < kPlannedBlocks; i += 2, ++n) {
+      BlockPlan& b = plan[n];
+      std::uint32_t r;
+      if ((i & 2) == 0) {
+        r = (x >> 24) & 0xFEu;
+        f = r;
+      } else {
+        r = Complement(f);
+      }
+      std::uint32_t sum[3];
+      b.a = cur.a;
+      b.b = cur.b;
+      b.x = x;
+      b.r = r;
+      b.block = i / 2;
+      b.single = walk.NibbleA() == 1;
+      if (b.single) {
+        b.detailed = Dist(cur.a[0], cur.b[0]) > 25 || Dist(cur.a[1], cur.b[1]) > 25 || Dist(cur.a[2], cur.b[2]) > 25;
+        for (int c = 0; c < 3; ++c) sum[c] = 2u * (cur.a[c] + cur.b[c]);
+      } else {
+        b.detailed = ProbeBlock(cur.a, cur.b, sum);
+      }
+      // The flat value's entries, also of a detailed block (whose sums give indexes inside the
+      // LUT as well): no branch here.
+      const std::uint32_t term = (x >> 23) & 3u;
+      std::int32_t p[3];
+      for (int c = 0; c < 3; ++c) p[c] = table->pos[(sum[c] + term) >> 2] + static_cast<std::int32_t>(r / 2);
+      b.entry1 = EntryIndex<P>(table, p, 0);
+      b.entry2 = EntryIndex<P>(table, p, 128);
+      // Smoothing asks for the previous flat block's upper-left pixel: it is the previous
+      // block's, as only a flat block right before is smoothed with.
+      const std::uint8_t* ul = cur.a;
+      b.near = prevUL && (Dist(ul[0], prevUL[0]) <= 8) & (Dist(ul[1], prevUL[1]) <= 8) & (Dist(ul[2], prevUL[2]) <= 20);
+      prevUL = ul;
+      const std::size_t step = 4u * walk.NibbleB();
+      cur.a += step;
+      cur.b += step;
+      walk.Next();
+      x = NoiseStep(x);
     }
-    const std::uint8_t* px[4];
-    std::uint32_t sum[3];
-    bool detailed;
-    if (walk.NibbleA() == 1) {
-      px[0] = px[1] = cur.a;
-      px[2] = px[3] = cur.b;
-      detailed = Dist(cur.a[0], cur.b[0]) > 25 || Dist(cur.a[1], cur.b[1]) > 25 || Dist(cur.a[2], cur.b[2]) > 25;
-      for (int c = 0; c < 3; ++c) sum[c] = 2u * (cur.a[c] + cur.b[c]);
-    } else {
-      px[0] = cur.a;
-      px[1] = cur.a + 4;
-      px[2] = cur.b;
-      px[3] = cur.b + 4;
-      detailed = ProbeBlock(cur.a, cur.b, sum);
+    // Second pass: the values and their words.
+    for (int k = 0; k < n; ++k) {
+      const BlockPlan& b = plan[k];
+      const int block = b.block;
+      if (b.detailed) {
+        const std::uint8_t* px[4] = {b.a, b.single ? b.a : b.a + 4, b.b, b.single ? b.b : b.b + 4};
+        const std::int32_t r = static_cast<std::int32_t>(b.r);
+        StoreDetailed<P>(words, W, block, EntryAt<P>(table, px[0], r), EntryAt<P>(table, px[1], r),
+                         EntryAt<P>(table, px[2], r), EntryAt<P>(table, px[3], r), std::make_index_sequence<P>());
+        bits.Set(block);
+        prevFlat = false;
+      } else {
+        // The two entries' mean (an entry's mean with itself is the entry), smoothed with the
+        // previous flat block when the two are near: chosen by masks, as the grain of a
+        // photograph makes either test a coin toss for the branch predictor.
+        const std::uint32_t b22 = (b.x >> 22) & 1u, b20 = (b.x >> 20) & 1u;
+        const bool near = prevFlat & b.near;
+        std::uint32_t val[kWords];
+        if constexpr (kWords == 2) {
+          const std::uint64_t v = ByteMean64(Words64(lut + b.entry1), Words64(lut + b.entry2), b22);
+          const std::uint64_t smooth = 0ull - static_cast<std::uint64_t>(near);
+          prev64 = (ByteMean64(v, prev64, b20) & smooth) | (v & ~smooth);
+          val[0] = static_cast<std::uint32_t>(prev64);
+          val[1] = static_cast<std::uint32_t>(prev64 >> 32);
+        } else {
+          const std::uint32_t smooth = 0u - static_cast<std::uint32_t>(near);
+          for (int w = 0; w < kWords; ++w) {
+            const std::uint32_t v = ByteMean(lut[b.entry1 + w], lut[b.entry2 + w], b22);
+            val[w] = (ByteMean(v, prevVal[w], b20) & smooth) | (v & ~smooth);
+            prevVal[w] = val[w];
+          }
+        }
+        StoreFlat<P>(words, W, block, val, std::make_index_sequence<P>());
+        prevFlat = true;
+      }
+      bits.AfterBlock(block);
     }
-    if (detailed) {
-      const std::uint32_t* e0 = EntryAt<P>(table, px[0], static_cast<std::int32_t>(r));
-      const std::uint32_t* e1 = EntryAt<P>(table, px[1], static_cast<std::int32_t>(r));
-      const std::uint32_t* e2 = EntryAt<P>(table, px[2], static_cast<std::int32_t>(r));
-      const std::uint32_t* e3 = EntryAt<P>(table, px[3], static_cast<std::int32_t>(r));
-      StoreDetailed<P>(words, W, block, e0, e1, e2, e3, std::make_index_sequence<P>());
-      bits.Set(block);
-      prevFlat = false;
-    } else {
-      std::uint32_t val[Layout<P>::kWords];
-      FlatEntrySums<P>(table, sum, x, r, val);
-      const std::uint8_t* ul = px[0];
-      // Smoothed with the previous flat block when the two are near: chosen by a mask, as the
-      // grain of a photograph makes the test a coin toss for the branch predictor.
-      const bool near = prevFlat & (Dist(ul[0], prevUL[0]) <= 8) & (Dist(ul[1], prevUL[1]) <= 8) &
-                        (Dist(ul[2], prevUL[2]) <= 20);
-      const std::uint32_t smooth = 0u - static_cast<std::uint32_t>(near);
-      const std::uint32_t b20 = (x >> 20) & 1u;
-      for (int w = 0; w < Layout<P>::kWords; ++w)
-        val[w] = (ByteMean(val[w], prevVal[w], b20) & smooth) | (val[w] & ~smooth);
-      for (int w = 0; w < Layout<P>::kWords; ++w) prevVal[w] = val[w];
-      StoreFlat<P>(words, W, block, val, std::make_index_sequence<P>());
-      prevUL[0] = ul[0];
-      prevUL[1] = ul[1];
-      prevUL[2] = ul[2];
-      prevFlat = true;
-    }
-    const std::size_t step = 4u * walk.NibbleB();
-    cur.a += step;
-    cur.b += step;
-    walk.Next();
-    bits.AfterBlock(block);
-    x = NoiseStep(x);
   }
   bits.Finish(LastBlock(start, end));
   *seed = x;
