@@ -58,6 +58,11 @@ protected:
     void InstallStandIn();
     // Writes an installed file, put back as it was at the end.
     void Install(const std::filesystem::path& file, const std::string& text);
+    // A maintenance pattern as the build generated it, and the dots it fires on the printer.
+    static std::string GeneratedPattern(const char* name);
+    static int64_t DotsOf(const std::string& job);
+    // What printer i decoded of the job bytes it received (since KvEmuResetDecoding).
+    KvEmuDecodedJob Decoded(size_t i) const;
     // A control function of the printer-information module (after InstallPaperInformation).
     template <typename F>
     F YotControl(const char* name)

@@ -711,6 +711,44 @@ TEST_F(HeadMaintenance, EachScreenRunsItsMaintenanceOnThePrinterAndShowsTheResul
     EXPECT_TRUE(CloseTool());
 }
 
+TEST_F(HeadMaintenance, TheNozzleCheckPrintsTheInstalledCheckPatternOnThePrinter)
+{
+    wchar_t data[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, data), S_OK);
+    const std::filesystem::path folder = std::filesystem::path(data) / L"Quintara" / L"KV470" / L"maintenance";
+    std::filesystem::create_directories(folder);
+    const std::string job = GeneratedPattern("NozzleCheck.prn");
+    ASSERT_FALSE(job.empty());
+    Install(folder / L"NozzleCheck.prn", job);
+    Register({kTwoPrinters[0]});
+    KvEmuSetWorkPolls(Emu(0).c_str(), 2);
+    ASSERT_NE(StartTool(), nullptr);
+    m_driver.Click(m_main, 1019);
+    const HWND menu = m_driver.WaitForDialog(129);
+    ASSERT_NE(menu, nullptr);
+    m_driver.Click(menu, 1028);
+    const HWND nozzle = m_driver.WaitForDialog(131);
+    ASSERT_NE(nozzle, nullptr);
+    KvPeResetJobDecoding(Emu(0).c_str());
+    m_driver.SetCheck(nozzle, 1032, false);
+    m_driver.SetCheck(nozzle, 1033, true);   // print the check pattern
+    const MessageBoxInfo box = Execute(nozzle, 1251);
+    EXPECT_EQ(box.caption, L"Nozzle Check");
+    EXPECT_EQ(std::wstring(box.text), L"Check pattern has been printed. If there are any gaps in the check pattern, the "
+                                      L"nozzles are clogged. Perform [Forced Cleaning].");
+    // The printer decoded the pattern's page: every nozzle of the six rows fired its dash.
+    const KvEmuDecodedJob printed = Decoded(0);
+    EXPECT_EQ(printed.ok, 1) << printed.error;
+    EXPECT_EQ(printed.pages, 1);
+    EXPECT_EQ(printed.offset, job.size());
+    EXPECT_EQ(printed.dotsFired, DotsOf(job));
+    EXPECT_EQ(printed.dotsFired, 6 * 180 * 12);
+    m_driver.Click(nozzle, 1209);
+    m_driver.Click(menu, 1206);
+    EXPECT_TRUE(m_driver.WaitForClosed(menu));
+    EXPECT_TRUE(CloseTool());
+}
+
 TEST_F(HeadMaintenance, WithoutAPrinterExecuteTellsSoAndNothingWaits)
 {
     Register({});
