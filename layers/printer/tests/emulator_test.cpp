@@ -602,10 +602,10 @@ TEST_F(Emulator, ANozzleItIsToldIsMissingLeavesItsStepWhiteInTheNozzleChecksPrev
         ASSERT_EQ(1, decoded.ok) << decoded.error;
         EXPECT_EQ(1, decoded.pages);
         EXPECT_EQ((6 * 180 - static_cast<int64_t>(c.missing.size())) * kv::patterns::kNozzleDash, decoded.dotsFired);
-        EXPECT_EQ(7, decoded.previews) << "the page and one preview per ink";
+        EXPECT_EQ(1, decoded.previews) << "the page's preview (beside it one per ink)";
         kv470emu::PreviewImage page, ink;
         ASSERT_TRUE(kv470emu::ReadPng(prefix + "_page1.png", &page));
-        char inkName[16];
+        char inkName[32];
         std::snprintf(inkName, sizeof inkName, "_page1_ink%02X.png", colour);
         ASSERT_TRUE(kv470emu::ReadPng(prefix + inkName, &ink));
         const kv470emu::Rgb colourOf = kv470emu::InkColour(colour);
@@ -628,7 +628,7 @@ TEST_F(Emulator, ANozzleItIsToldIsMissingLeavesItsStepWhiteInTheNozzleChecksPrev
     KvEmuSetPreview(printer, "", 1);
     DeleteFileA((prefix + "_page1.png").c_str());
     for (uint8_t code : head.rowColours) {
-        char inkName[16];
+        char inkName[32];
         std::snprintf(inkName, sizeof inkName, "_page1_ink%02X.png", code);
         DeleteFileA((prefix + inkName).c_str());
     }
