@@ -190,23 +190,27 @@ bool DecodePng(const std::vector<uint8_t>& png, PreviewImage* image)
     // The zlib stream: its header, then stored blocks only.
     std::vector<uint8_t> raw;
     const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
+    // The whole image's bytes, counted in 64 bits (a 32-bit size would wrap); no more than the
+    // stream can hold.
+    const uint64_t imageBytes = static_cast<uint64_t>(rowBytes) * height;
+    if (imageBytes > z.size()) return false;
     for (size_t at = 2;;) {
         if (at + 5 > z.size() || (z[at] & 0x06) != 0) return false;
         const bool last = z[at] & 1;
         const size_t n = z[at + 1] | (z[at + 2] << 8);
         if ((n ^ 0xFFFF) != static_cast<size_t>(z[at + 3] | (z[at + 4] << 8)) || at + 5 + n > z.size()) return false;
         raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(at + 5), z.begin() + static_cast<std::ptrdiff_t>(at + 5 + n));
-        if (raw.size() > rowBytes * height) return false;
+        if (raw.size() > imageBytes) return false;
         at += 5 + n;
         if (last) break;
     }
-    if (raw.size() != rowBytes * height) return false;
+    if (raw.size() != imageBytes) return false;
     PreviewImage out;
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
     out.rgb.reserve(static_cast<size_t>(width) * height * 3);
     for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* row = raw.data() + y * rowBytes;
+        const uint8_t* row = raw.data() + static_cast<size_t>(y) * rowBytes;
         if (row[0] != 0) return false;
         out.rgb.insert(out.rgb.end(), row + 1, row + rowBytes);
     }
