@@ -98,6 +98,18 @@ int64_t MainteTool::DotsOf(const std::string& job)
     return ok ? decoder.Job().dotsFired : -1;
 }
 
+bool MainteTool::ReadPatternHead(kv::patterns::PatternHead* head)
+{
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return kv::patterns::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string records = KV_PRINTMODE_DIR;
+    std::string error;
+    return kv::patterns::ReadPatternHead(read(records + "/printmode_256.bin"), read(records + "/printmode_80.bin"),
+                                         kv::patterns::kPatternModeKey, head, &error);
+}
+
 KvEmuDecodedJob MainteTool::Decoded(size_t i) const
 {
     KvEmuDecodedJob d{};
