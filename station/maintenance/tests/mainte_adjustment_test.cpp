@@ -60,6 +60,14 @@ protected:
         if (progress) {
             EXPECT_EQ(g_hCurrentScreenWnd.load(), screen);
         }
+        // Machine control's spooler thread writes the pattern in real time, off the stepped clock:
+        // the printer's time moves on once the whole job is spooled.
+        KvPeJob spooled{};
+        for (int i = 0; i < 4000; ++i) {
+            if (KvPeGetJob(Queue(0).c_str(), 0, &spooled) == KVPE_OK && spooled.ended) break;
+            Sleep(5);
+        }
+        EXPECT_TRUE(spooled.ended) << "the pattern's job was spooled whole";
         // The printer prints the pattern's raw job while its time passes (up to five minutes of it).
         MessageBoxInfo box;
         for (int i = 0; i < 600 && !box; ++i) {

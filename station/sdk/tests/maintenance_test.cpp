@@ -278,6 +278,14 @@ TEST_F(Maintenance, PatternPrintsEndWhenThePrinterPrintedTheirJob) {
         KvPeJob job{};
         ASSERT_EQ(KvPeGetJob(m_queue.Name().c_str(), 0, &job), KVPE_OK);
         EXPECT_EQ(std::wstring(job.document), std::wstring(row.jobName, row.jobName + std::strlen(row.jobName)));
+        // Machine control's spooler thread writes the pattern in real time, off the stepped clock:
+        // the printer's time moves on once the whole job is spooled, not while the SDK's wait for
+        // the printed job could run out before the last bytes are written.
+        for (int i = 0; i < 4000 && !job.ended; ++i) {
+            Sleep(5);
+            KvPeGetJob(m_queue.Name().c_str(), 0, &job);
+        }
+        ASSERT_TRUE(job.ended) << "the pattern's job was spooled whole";
         ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
         // The pattern reached the printer whole: its page decoded, dot for dot the file's.
         KvEmuDecodedJob decoded{};
