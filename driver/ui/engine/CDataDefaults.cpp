@@ -57,6 +57,9 @@ int CData::ReadPrinterDevMode() {
             RefreshDuplexDependencies();
             // The page is laid out for the settings as they now stand.
             UpdatePageLayoutAndScale();
+            // A user-defined size with an extent names it in the fields, as an import of it does.
+            if (GetPaperSize() == 256 && GetPaperWidth() > 0 && GetPaperLength() > 0)
+                Pub().dmFields |= kDmPaperLength | kDmPaperWidth;
             // A favourite the settings came from must still be in the file and still match them,
             // as an import checks.
             if (GetFavoriteStateField() == 2 && FindFavoriteById(GetFavoriteId()) < 0) SetFavoriteChanged();
