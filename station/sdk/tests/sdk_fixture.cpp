@@ -24,6 +24,7 @@ void WriteFirmware(const char* version, size_t length)
 namespace {
 std::mutex g_lock;
 std::vector<Delivered> g_delivered;
+std::function<void()> g_initializeHook;  // under g_lock
 
 uint32_t HandleOf(void* handle) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)); }
 
@@ -75,7 +76,22 @@ void ClearDelivered() { TakeDelivered(); }
 void CALLBACK OnEvent(QRMEventCallbackData* d) { Keep(TYPE_EVENT, d); }
 void CALLBACK OnPrint(QRMFinishPrintCallbackData* d) { Keep(TYPE_FINISH_PRINT, d); }
 void CALLBACK OnMaintenance(QRMFinishMaintenanceCallbackData* d) { Keep(TYPE_FINISH_MAINTENANCE, d); }
-void CALLBACK OnInitialize(QRMFinishInitializeCallbackData* d) { Keep(TYPE_FINISH_INITIALIZE, d); }
+void SetInitializeHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_initializeHook = std::move(hook);
+}
+
+void CALLBACK OnInitialize(QRMFinishInitializeCallbackData* d)
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        hook = g_initializeHook;
+    }
+    if (hook) hook();
+    Keep(TYPE_FINISH_INITIALIZE, d);
+}
 void CALLBACK OnChangeState(void* first, QRMChangeStateCallbackData* d) { Keep(TYPE_CHANGE_STATE, d, first == nullptr); }
 
 std::string Fixture(const char* name)
@@ -140,6 +156,7 @@ void SdkPrinter::SetUp()
 void SdkPrinter::TearDown()
 {
     m_printer.reset();
+    SetInitializeHook(nullptr);
     KvPeClockReal();
     ZULSetFolderRootForTests(L"");
 }

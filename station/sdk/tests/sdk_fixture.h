@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +47,10 @@ struct Delivered {
 // What the callbacks delivered, in order (all fixtures share it: callbacks are plain functions).
 std::vector<Delivered> TakeDelivered();
 void ClearDelivered();
+
+// Runs on the delivery thread inside the finish-initialise callback, before it is recorded
+// (and so before the finished initialisation gives back its lock); empty: nothing runs.
+void SetInitializeHook(std::function<void()> hook);
 
 // The application's functions that record.
 void CALLBACK OnEvent(QRMEventCallbackData* d);
