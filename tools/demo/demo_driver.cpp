@@ -55,7 +55,7 @@ Kv470Driver::Kv470Driver(const std::wstring& queue, const std::wstring& driver) 
         return;
     }
     for (const wchar_t* module : kPrintModules)
-        if (!CopyFileW((ProgramFolder() + module).c_str(), (m_folder + module).c_str(), FALSE)) {
+        if (!kv::layers::InstallFile(ProgramFolder() + module, m_folder + module)) {
             m_error = "cannot put " + Narrow(module) + " beside the driver in " + Narrow(m_folder) + " (error " +
                       std::to_string(GetLastError()) + ")";
             return;
