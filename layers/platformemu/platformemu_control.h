@@ -397,6 +397,10 @@ int KvPeFailDcCall(const WCHAR* call, DWORD count);
 // `stride` bytes each (size at least stride x height).
 DWORD KvPeDcPageCount(void);
 int KvPeGetDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size);
+// The DEVMODE in force when a recorded page ended (dmSize + dmDriverExtra bytes; none when the
+// device context was made without one): its size into *size with a null buffer, else the bytes
+// (KVPE_BAD_ARGUMENT and the size needed when *size is smaller).
+int KvPeGetDcPageDevmode(DWORD index, BYTE* devmode, DWORD* size);
 // Forgets the pages, the chosen failures and the page size and resolution.
 int KvPeClearDcPages(void);
 // The pages of every process of a shared control folder (KVPLATFORMEMU_DIR): each page a

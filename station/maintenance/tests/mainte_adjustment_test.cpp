@@ -22,8 +22,10 @@ using afx::testing::MessageBoxInfo;
 
 const std::vector<PrinterSetup> kOnePrinter = {{L"KV470 Adjust A", "SNAJ01", "KV10.05"}};
 
+// The printer's queue is installed with the KV470 driver and its settings module.
 class Adjustment : public MainteTool {
 protected:
+    Adjustment() { m_kv470Driver = true; }
     void SetUp() override
     {
         MainteTool::SetUp();
@@ -103,6 +105,13 @@ protected:
         return found;
     }
     HWND m_menu = nullptr;
+};
+
+// The paper list's cases that set the media of the list, its flags and a failed read: over the
+// printer-information stand-in in the driver folder.
+class AdjustmentPaperList : public Adjustment {
+protected:
+    AdjustmentPaperList() { m_kv470Driver = false; }
 };
 
 TEST_F(Adjustment, TheAlignmentNamesThePaperPrintsItsPatternAndWritesOneValueForTheThreeQualities)
@@ -203,7 +212,7 @@ TEST_F(Adjustment, ThePaperFeedShowsTheWidthAndWritesTheLoadedPapersValue)
     EXPECT_TRUE(CloseTool());
 }
 
-TEST_F(Adjustment, APaperTypeOutsideTheListClosesEitherScreenWithItsMessage)
+TEST_F(AdjustmentPaperList, APaperTypeOutsideTheListClosesEitherScreenWithItsMessage)
 {
     // The printer's list lacks the loaded paper (media 700).
     const int32_t ids[] = {701, 702};
@@ -232,7 +241,7 @@ TEST_F(Adjustment, APaperTypeOutsideTheListClosesEitherScreenWithItsMessage)
     EXPECT_TRUE(CloseTool());
 }
 
-TEST_F(Adjustment, TheListOfPaperTypesFollowsTheLanguageAndTheFlags)
+TEST_F(AdjustmentPaperList, TheListOfPaperTypesFollowsTheLanguageAndTheFlags)
 {
     Register(kOnePrinter);
     const int32_t ids[] = {700, 701, 702};

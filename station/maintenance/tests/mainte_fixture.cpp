@@ -1,4 +1,5 @@
 #include "station/maintenance/tests/mainte_fixture.h"
+#include "layers/driverinstall/driver_install.h"
 
 #include "layers/printer/firmware/firmware_image.h"
 #include "layers/printer/job_decoder.h"
@@ -149,10 +150,8 @@ void MainteTool::InstallStandIn()
     const std::wstring folder = std::wstring(directory) + L"\\3";
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring path = folder + L"\\QYSET32.DLL";
-    const std::wstring source = ProgramFolder() + L"QYSET32.DLL";
-    if (!CopyFileW(source.c_str(), path.c_str(), FALSE)) {
-        ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the module";
-    }
+    const std::wstring source = ProgramFolder() + L"KvYotDouble32.dll";
+    ASSERT_TRUE(kv::layers::InstallFile(source, path)) << "cannot install the module";
     if (!m_yot) m_yot = LoadLibraryW(path.c_str());
     ASSERT_NE(m_yot, nullptr);
     YotControl<PFN_YotStandInReset>("YotStandInReset")();
