@@ -135,8 +135,18 @@ TEST(MediaSizeTest, UserPaperNames) {
         PtHr expected;
         std::int32_t code;
     } cases[] = {
-        {"QYUserDefinePaper300", kPtOk, 300}, {"QYUserDefinePaper", kPtFail, 0}, {"QYUserDefinePaper12x", kPtOk, 12},
-        {"Paper7", kPtOk, 7}, {"X7", kPtOk, 0},
+        {"QYUserDefinePaper300", kPtOk, 300},
+        {"QYUserDefinePaper0768", kPtOk, 768},
+        {"QYUserDefinePaper2147483647", kPtOk, 2147483647},
+        {"QYUserDefinePaper", kPtFail, 0},            // no digits
+        {"QYUserDefinePaper12x", kPtFail, 0},         // more than the code
+        {"QYUserDefinePaper-5", kPtFail, 0},
+        {"QYUserDefinePaper2147483648", kPtFail, 0},  // beyond a code
+        {"PaperQY5", kPtFail, 0},                     // letters of the prefix, not the prefix
+        {"QYPaperUserDefine5", kPtFail, 0},
+        {"Paper7", kPtFail, 0},
+        {"X7", kPtFail, 0},
+        {"qyuserdefinepaper5", kPtFail, 0},           // names are case-sensitive
     };
     for (const Case& c : cases) {
         std::int32_t code = -1;
