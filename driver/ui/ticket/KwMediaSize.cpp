@@ -263,7 +263,12 @@ PtHr CPageMediaSize::ApplyToDevMode() {
         hr = xml_->FindScoredProperty(option, names[i], scored);
         if (hr != kPtOk || !scored) {
             if (PtFailed(hr)) return hr;
-            return i == 0 ? kPtFalse : kPtFail;
+            if (i != 0) return kPtFail;
+            // A paper named without its sizes (the scored properties are optional in a ticket) is
+            // that paper at its own size; only the custom size needs them.
+            CQYInkPaperSizeUtility* sizes = h->PaperSizes();
+            if (custom || !sizes || sizes->GetPaperSize(code, size) != kPtOk) return kPtFalse;
+            return PtFailed(h->SetSize(code, size)) ? kPtFail : kPtOk;
         }
         std::int32_t v = 0;
         if (xml_->GetIntegerValue(scored, &v) != kPtOk) {
