@@ -18,6 +18,7 @@ protected:
         auto& s = w.model.strings;
         s[{resourceModule, 1530}] = u"Roll Paper";
         s[{resourceModule, 1531}] = u"Manual Feed Slot";
+        s[{resourceModule, 1532}] = u"Roll With Margins";
         s[{resourceModule, 9}] = u"A4";
         s[{resourceModule, 1}] = u"Letter";
         s[{resourceModule, 1100}] = u"Premium Glossy";
@@ -43,20 +44,22 @@ protected:
 
 TEST_F(Caps, SourcesInTableOrderWithTheirNames) {
     const std::uint32_t n = data->dwGet_Bins(nullptr, 1);
-    ASSERT_EQ(n, 2u);
-    std::uint16_t ids[2] = {};
-    EXPECT_EQ(data->dwGet_Bins(ids, 1), 2u);
+    ASSERT_EQ(n, 3u);
+    std::uint16_t ids[3] = {};
+    EXPECT_EQ(data->dwGet_Bins(ids, 1), 3u);
     EXPECT_EQ(ids[0], 257);
-    EXPECT_EQ(ids[1], 4);
+    EXPECT_EQ(ids[1], 256);
+    EXPECT_EQ(ids[2], 4);
     std::vector<char16_t> names(n * CData::kBinNameChars, 0x7777);
-    EXPECT_EQ(data->dwGet_BinNames(names.data(), nullptr), 2u);
+    EXPECT_EQ(data->dwGet_BinNames(names.data(), nullptr), 3u);
     EXPECT_EQ(Entry(names, CData::kBinNameChars, 0), u"Roll Paper");
-    EXPECT_EQ(Entry(names, CData::kBinNameChars, 1), u"Manual Feed Slot");
+    EXPECT_EQ(Entry(names, CData::kBinNameChars, 1), u"Roll With Margins");
+    EXPECT_EQ(Entry(names, CData::kBinNameChars, 2), u"Manual Feed Slot");
     EXPECT_EQ(names[11], 0x7777) << "the rest of an entry is not written";
     // Without the resource module the names cannot be had.
     w.model.files.erase(resourceModule);
     EXPECT_EQ(data->dwGet_BinNames(names.data(), nullptr), 0u);
-    EXPECT_EQ(data->dwGet_BinNames(nullptr, nullptr), 2u) << "the counting pass needs no module";
+    EXPECT_EQ(data->dwGet_BinNames(nullptr, nullptr), 3u) << "the counting pass needs no module";
 }
 
 TEST_F(Caps, CurrentSourceRuleListsOneSourceAtPositionZero) {
