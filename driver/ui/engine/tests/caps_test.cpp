@@ -67,13 +67,13 @@ TEST_F(Caps, CurrentSourceRuleListsOneSourceAtPositionZero) {
     PatchDat(0x20 + 3, 0x01);
     D().dwStateFlags460 |= 0x40000;
     D().dmDefaultSource = 4;
-    std::uint16_t ids[2] = {};
+    std::uint16_t ids[3] = {};
     ASSERT_EQ(data->dwGet_Bins(ids, 1), 1u);
     EXPECT_EQ(ids[0], 4);
     std::vector<char16_t> names(2 * CData::kBinNameChars, 0);
     ASSERT_EQ(data->dwGet_BinNames(names.data(), nullptr), 1u);
     EXPECT_EQ(Entry(names, CData::kBinNameChars, 0), u"Manual Feed Slot");
-    EXPECT_EQ(data->dwGet_Bins(ids, 0), 2u) << "not asked for the current source only";
+    EXPECT_EQ(data->dwGet_Bins(ids, 0), 3u) << "not asked for the current source only";
     D().dmDefaultSource = 99;
     EXPECT_EQ(data->dwGet_Bins(ids, 1), 0u) << "no listed source has the id";
     EXPECT_EQ(data->dwGet_BinNames(names.data(), nullptr), 0u);
@@ -90,9 +90,9 @@ TEST_F(Caps, NamesAreCutByAnsiBytes) {
                    Case{true, Text(40, u'\x4E00'), 64, 31}}) {
         w.engine.doubleByte = c.doubleByte;
         w.model.strings[{resourceModule, 1530}] = c.name;
-        std::vector<char16_t> names(2 * CData::kBinNameChars, 0x7777);
+        std::vector<char16_t> names(3 * CData::kBinNameChars, 0x7777);
         if (c.width == CData::kBinNameChars) {
-            ASSERT_EQ(data->dwGet_BinNames(names.data(), nullptr), 2u);
+            ASSERT_EQ(data->dwGet_BinNames(names.data(), nullptr), 3u);
             EXPECT_EQ(Entry(names, c.width, 0), c.name.substr(0, c.kept)) << c.name.size() << " dbcs " << c.doubleByte;
         } else {
             char16_t entry[CData::kPaperNameChars + 1];
