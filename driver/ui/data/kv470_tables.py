@@ -9,7 +9,7 @@ borderless, and a manual sheet feed that prints with margins; three photo media 
 media rows and three print modes.
 
   source   id    name                        prints                       takes
-  0        257   Roll Paper (Borderless)     borderless (0x400000)        every paper up to 36 in wide
+  0        257   Roll Paper                  borderless (0x400000)        every paper up to 36 in wide
   1        256   Roll Paper                  with margins (0x20000)       every paper up to 36 in wide
   2        4     Manual Feed (Sheet)         with margins (0x20000)       sheets up to 24 x 36 in
 
@@ -285,7 +285,7 @@ STRINGS = {
     1401: 'Speed',
     1402: 'Normal',
     1403: 'Fine',
-    1530: 'Roll Paper (Borderless)',
+    1530: 'Roll Paper',  # the borderless twin: the sheets add "(Borderless)" where they name it
     1531: 'Manual Feed (Sheet)',
     1532: 'Roll Paper',
     # Extended quality numbers (1900 + the quality's name number, 2199-2202): the quality names of

@@ -289,7 +289,7 @@ TEST_F(SettingsApiExports, DriverDataCommandsShareOneSettingsObjectOnAnOpenedBlo
     wchar_t name[128] = {};
     QYDD_STRING text{1, 32, 0, 2, 257, 0, reinterpret_cast<std::uintptr_t>(name)};
     ASSERT_EQ(Fn<CommandFn>("QYDD_GetData")(block, 1024, reinterpret_cast<std::intptr_t>(&text)), 0);
-    EXPECT_EQ(std::wstring(name), L"Roll Paper (Borderless)");
+    EXPECT_EQ(std::wstring(name), L"Roll Paper");
     EXPECT_EQ(Fn<BlockFn>("QYDD_Close")(block), 1);
     std::memcpy(&work, block + 912, 8);
     EXPECT_EQ(work, 0u);
@@ -337,9 +337,9 @@ TEST_F(SettingsApiExports, TextsPrintingInformationAndExtendedCommands) {
     // Texts from the installed UI resource module.
     wchar_t text[256] = {};
     ASSERT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 1, 257), 0);
-    EXPECT_EQ(std::wstring(text), L"Roll Paper (Borderless)");
+    EXPECT_EQ(std::wstring(text), L"Roll Paper");
     ASSERT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 1, 256), 0);
-    EXPECT_EQ(std::wstring(text), L"Roll Paper") << "its bordered twin";
+    EXPECT_EQ(std::wstring(text), L"Roll Paper") << "its bordered twin, the same roll";
     // This install holds no driver-side utility library: media names cannot be asked, 10.
     ASSERT_EQ(GetFileAttributesW((install_->DriverFolder() + L"Oakridge.dll").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 3, 257), 10);
