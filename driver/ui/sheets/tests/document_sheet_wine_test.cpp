@@ -1136,9 +1136,9 @@ TEST_F(PaperSizeListChoice, ARenamedSavedPaperIsListedUnderItsNewName) {
         SendMessageW(page, WM_USER, 0, 0);  // the other dialog's word that the settings changed
         after = ListItems(page, 2124);
     });
-    ASSERT_EQ(before.size(), 6u);
+    ASSERT_EQ(before.size(), KV470PaperNames().size() + 1) << "the model's papers and the saved one";
     EXPECT_EQ(before.back(), L"Gallery 400 x 500 mm");
-    ASSERT_EQ(after.size(), 6u);
+    ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after.back(), L"Exhibition 400 x 500 mm");
 }
 
@@ -2413,13 +2413,29 @@ protected:
     CSheetState state_;
 };
 
+// The KV470's sizes of fixed size the dialog offers: on the roll every one; on the sheet feed
+// neither A3 (made the roll's only below) nor the four wider than the sheet feed.
+std::vector<std::wstring> RollSizes() {
+    std::vector<std::wstring> names = KV470PaperNames();
+    names.pop_back();  // no user-defined size
+    return names;
+}
+std::vector<std::wstring> SheetFeedSizes() {
+    std::vector<std::wstring> names;
+    for (const std::wstring& n : RollSizes())
+        if (n != L"A3 297 x 420 mm" && n != L"A0 841 x 1189 mm" && n != L"B1 (JIS) 728 x 1030 mm" && n != L"US E 34 x 44 in" &&
+            n != L"Panoramic 17 x 44 in")
+            names.push_back(n);
+    return names;
+}
+
 TEST_P(DialogPaperList, OffersTheModelsSizesOfTheAutomaticChoicesSourceAndTakesAChoiceWithoutANote) {
     const DialogPaperListCase& c = GetParam();
     auto& model = world_.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
     ASSERT_FALSE(model.empty());
     const test::ModelFileLayout layout(model);
     const std::size_t a3 = layout.Paper(1);
-    modeldata::test::Put32(model, a3 + 0x10, 0x3);  // A3 feeds from the roll only
+    modeldata::test::Put32(model, a3 + 0x10, 0xF);  // A3 feeds from the roll (both twins) only
     modeldata::test::Put32(model, a3 + 0x18, modeldata::test::Get32(model, a3 + 0x18) | 0x100);
     model[a3 + 0x2E] = 1;  // with the upright-only loading note
     if (c.markedSource >= 0) {
@@ -2474,10 +2490,10 @@ TEST_P(DialogPaperList, OffersTheModelsSizesOfTheAutomaticChoicesSourceAndTakesA
 }
 INSTANTIATE_TEST_SUITE_P(
     AutoBinSizes, DialogPaperList,
-    ::testing::Values(DialogPaperListCase{"TheCurrentRollDecides", -1, {L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in"},
-                                          L"A3 297 x 420 mm", DMPAPER_A3, L"paper_list_6507_roll"},
-                      DialogPaperListCase{"AMarkedSheetSourceDecides", 1, {L"A4 210 x 297 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in"},
-                                          L"Letter 8 1/2 x 11 in", DMPAPER_LETTER, L"paper_list_6507_sheet_source"}),
+    ::testing::Values(DialogPaperListCase{"TheCurrentRollDecides", -1, RollSizes(), L"A3 297 x 420 mm", DMPAPER_A3,
+                                          L"paper_list_6507_roll"},
+                      DialogPaperListCase{"AMarkedSheetSourceDecides", 2, SheetFeedSizes(), L"Letter 8 1/2 x 11 in", DMPAPER_LETTER,
+                                          L"paper_list_6507_sheet_source"}),
     [](const ::testing::TestParamInfo<DialogPaperListCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
