@@ -18,7 +18,7 @@ void AppendIni(EngineWorld& w, const std::string& text) {
 
 TEST(PaperSelection, FindByKindAndSource) {
     EngineWorld w;
-    // A3 (paper 1) printed on the sheet source only (bit 2), document paper on the roll (bit 1).
+    // A3 (paper 1) printed on source 1 only (bit 2), document paper on the borderless roll (bit 1).
     auto& file = w.model.files[kDriverFolder + u"TAV470.DAT"];
     const std::uint8_t a3[] = {0x08, 0x00, 0xFF, 0xFF};
     auto at = std::search(file.begin(), file.end(), std::begin(a3), std::end(a3));
@@ -34,9 +34,9 @@ TEST(PaperSelection, FindByKindAndSource) {
     }
     std::uint16_t index = 0;
     EXPECT_EQ(data->FindPaperForMode(2, 999, &index, 0), 0);
-    EXPECT_EQ(data->FindPaperIndexByCode(17), 3);
+    EXPECT_EQ(data->FindPaperIndexByCode(262), 3);
     EXPECT_EQ(data->FindPaperIndexByCode(999), 0);
-    EXPECT_EQ(data->GetPaperCodeByIndex(4), 256);
+    EXPECT_EQ(data->GetPaperCodeByIndex(23), 256);
     EXPECT_EQ(data->IsUserPaperSelected(), 0);
     EXPECT_EQ(data->GetSourceSelectionBit(1), 0x4u);
     data->SetBits(CDevMode::Bits::PaperFlags888, 0x1, 1);
@@ -111,12 +111,12 @@ TEST(PaperSelection, ForeignPaperSizeIsClampedToTheSource) {
     data->SetUserPaperUnitField(1);
     DriverDevMode other = ZeroDevMode();
     other.dmFields = kDmPaperWidth | kDmPaperLength;
-    other.dmPaperWidth = 9000;   // above the roll's 6096
+    other.dmPaperWidth = 10000;  // above the roll's 9144 (36 in)
     other.dmPaperLength = 3000;
     data->ApplyForeignPaperSize(other);
-    EXPECT_EQ(data->GetPaperWidth(), 6096);
+    EXPECT_EQ(data->GetPaperWidth(), 9144);
     EXPECT_EQ(data->GetPaperLength(), 3000);
-    EXPECT_EQ(data->GetUserPaperWidth(), 6096u);
+    EXPECT_EQ(data->GetUserPaperWidth(), 9144u);
     other.dmPaperWidth = 0;
     data->ApplyForeignPaperSize(other);
     EXPECT_EQ(data->GetPaperWidth(), 0);
