@@ -88,9 +88,11 @@ enum KvEmuVia : uint32_t {
     KVEMU_VIA_JOB = 3,  // bytes of a raw spooler job handed to the printer
 };
 
+// One ink entry of the status's 0F field: cartridge code, colour code, the remaining ink or a
+// state letter, and the level again. A new printer's cartridges report 100 in both places.
 struct KvEmuInk {
     uint8_t color;   // colour code (05, 06, 03, 07, 01, 04 for slots 0 to 5)
-    uint8_t letter;  // cartridge state letter: 'i', 'w', 'r', 'n', 'g' (or any byte)
+    uint8_t letter;  // the remaining ink in per cent (0-100), or a state letter: 'i', 'w', 'r', 'n', 'g'
     uint8_t level;   // per cent
 };
 
@@ -119,7 +121,8 @@ int KvEmuSetInk(const char* printer, uint32_t slot, const KvEmuInk* ink);
 // Paper width in 1/360 inch (0: no paper), kind, remaining length.
 int KvEmuSetPaper(const char* printer, uint16_t width, uint8_t kind, uint16_t remain);
 int KvEmuSetSerial(const char* printer, const char* serial10);
-// The maintenance tank byte of the 0D field: a state letter, or the value as received.
+// The maintenance tank byte of the 0D field: a state letter, or the remaining capacity in per
+// cent (80 on a new printer).
 int KvEmuSetTank(const char* printer, uint8_t value);
 // A fatal error's service code (the 25 field; 0 leaves the field out).
 int KvEmuSetServiceCode(const char* printer, uint16_t serviceCode);
