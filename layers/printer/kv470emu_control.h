@@ -138,8 +138,9 @@ int KvEmuSetRcBits(const char* printer, int32_t bits);
 // printer-body byte (0x08 the power bit, 0x20 the reel bit), the first byte of the 0x06 paper
 // path (1 ASF tray, 2 disc tray, 3 roll) and the 0x27 ink set ('Q' or '1').
 int KvEmuSetJobAlertFields(const char* printer, int32_t body, int32_t paperPath, int32_t inkSet);
-// What the cartridge chip of slot 1-6 answers to "ii" after "ii:" (the default holds format
-// version 03, dates, codes and the logo text "SLOT<n>"); at most 399 characters.
+// What the cartridge chip of slot 1-6 answers to "ii" after "ii:" (the default: format version
+// 03, dates, the cartridge codes of the driver's cartridge list (IC1 3412 to 3912 in slot order)
+// and the maker's logo "NORDA" of a genuine cartridge); at most 399 characters.
 int KvEmuSetChip(const char* printer, uint32_t slot, const char* text);
 // Cleanings, nozzle checks and printed jobs keep the printer in a working state (cleaning, or
 // printing under the job's name) for `statusRequests` status requests, then it is idle again
