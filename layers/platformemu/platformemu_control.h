@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/emulated_forms.h"
+#include "layers/printer/kv470emu_control.h"
 
 #ifdef _WIN32
 enum : int {
@@ -208,6 +209,14 @@ int KvPeSetJobTotalBytes(DWORD jobId, DWORD totalBytes);
 int KvPeRemoveJob(DWORD jobId);
 // Whether bytes written to a job go to the emulated printer of its queue (on by default).
 int KvPeSetFeedPrinter(BOOL feed);
+// The emulated printers' reading of the job bytes this module's spooler form hands them (the
+// same as the printer emulator's KvEmuSetPreview, KvEmuResetDecoding, KvEmuGetDecodedJob and
+// KvEmuSetMissingNozzles, for the printers' decoding inside this module, where the spooler form
+// feeds them).
+int KvPeSetJobPreview(const char* printer, const char* pathPrefix, int32_t scale);
+int KvPeResetJobDecoding(const char* printer);
+int KvPeGetDecodedJob(const char* printer, KvEmuDecodedJob* out);
+int KvPeSetMissingNozzles(const char* printer, uint8_t colourCode, const uint16_t* nozzles, uint32_t count);
 // Signals the change watches of a printer in this process.
 int KvPeNotifyChange(const WCHAR* printer, DWORD changes);
 

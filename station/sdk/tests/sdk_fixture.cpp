@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace sdktest {
@@ -85,6 +86,12 @@ std::string Fixture(const char* name)
     return text.str();
 }
 
+std::string Pattern(const char* name)
+{
+    std::ifstream in(std::string(KV_PATTERNS_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::wstring SdkPrinter::DataPath(const std::wstring& relative) const
 {
     return kvtest::TestFolder() + L"\\ProgramData\\Quintara\\KV470\\" + relative;
@@ -103,9 +110,12 @@ void SdkPrinter::SetUp()
     kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\x64\\Ashgrove.dll.ini", Fixture("Ashgrove.dll.ini"));
     // The firmware image: newer than the emulator's "KV10.00".
     WriteFirmware("KV10.01");
-    for (const wchar_t* pattern : {L"NozzleCheck.prn", L"GapAdjust.prn", L"PfAdjust.prn"}) {
-        kvtest::WriteTestFile(std::wstring(L"ProgramData\\Quintara\\KV470\\maintenance\\") + pattern,
-                              std::string("\x1b@pattern print of the station\x0c", 32));
+    // The maintenance patterns as the build generated them.
+    for (const char* pattern : {"NozzleCheck.prn", "GapAdjust.prn", "PfAdjust.prn"}) {
+        const std::string job = Pattern(pattern);
+        ASSERT_FALSE(job.empty()) << pattern << " at " << KV_PATTERNS_DIR;
+        kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\maintenance\\" + std::wstring(pattern, pattern + std::strlen(pattern)),
+                              job);
     }
     const std::string emu = Emu();
     KvEmuReset(emu.c_str());

@@ -56,6 +56,8 @@ void CALLBACK OnChangeState(void* first, QRMChangeStateCallbackData* d);
 
 // Text of a fixture file kept with the tests (fixtures/NAME).
 std::string Fixture(const char* name);
+// A maintenance pattern as the build generated it (NozzleCheck.prn, GapAdjust.prn, PfAdjust.prn).
+std::string Pattern(const char* name);
 
 class SdkPrinter : public ::testing::Test {
 public:  // the rows of table tests set the printer up through these
