@@ -111,7 +111,9 @@ TEST_F(Emulator, StatusReplyDecodesInEveryState)
         EXPECT_EQ(12, record.warningCodes[1]);
         EXPECT_EQ(2, record.ink[0].state);
         EXPECT_EQ(5, record.ink[0].colorCode);
-        EXPECT_EQ(1, record.ink[1].state);
+        // An untouched cartridge reports its level (full), no state letter.
+        EXPECT_EQ(0, record.ink[1].state);
+        EXPECT_EQ(100, record.ink[1].rawValue);
         EXPECT_EQ(2154, record.paperWidth);
         EXPECT_EQ(7, record.paperKind);
         EXPECT_EQ(333, record.paperRemain);
