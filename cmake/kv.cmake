@@ -191,8 +191,8 @@ function(kv_test target)
   endif()
   set_tests_properties(${KV_ARCH}.${target} PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS ${KV_ARCH})
   if(A_LOG_CHANNEL AND KV_WINDOWS)
-    get_filename_component(prefix ${CMAKE_BINARY_DIR}/../wine-logchannel-${KV_ARCH} ABSOLUTE)
-    set_tests_properties(${KV_ARCH}.${target} PROPERTIES RESOURCE_LOCK "${KV_ARCH}.debuglog"
+    get_filename_component(prefix ${CMAKE_BINARY_DIR}/../wine-logchannel ABSOLUTE)
+    set_tests_properties(${KV_ARCH}.${target} PROPERTIES RESOURCE_LOCK "all.debuglog"
                          ENVIRONMENT "KV_WINEPREFIX=${prefix}")
   endif()
 endfunction()

@@ -3,9 +3,9 @@
 
 Each architecture's Windows tests run in a Wine prefix of their own, so what a lock guards (the
 printer-driver folder, registry keys, named mutexes, window classes of that prefix) is the
-architecture's: a lock is named `${KV_ARCH}.<resource>`. A lock without the prefix would be
-shared by both architectures and, worse, would not exclude the tests that lock the same
-resource under its proper name.
+architecture's: a lock is named `${KV_ARCH}.<resource>`. What both architectures' tests share
+(the debug-log channel's prefix) is locked as `all.<resource>`. A lock without either prefix
+would not exclude the tests that lock the same resource under its proper name.
 
   tools/check-locks.py ROOT       prints each misnamed lock (file:line) and fails if any
   tools/check-locks.py --self-test
@@ -23,8 +23,8 @@ def problems_in(text, name):
     for m in LOCK.finditer(text):
         line = text.count('\n', 0, m.start()) + 1
         for lock in (m.group(1) if m.group(1) is not None else m.group(2)).split(';'):
-            if not lock.startswith('${KV_ARCH}.'):
-                out.append('%s:%d: resource lock "%s" is not named ${KV_ARCH}.<resource>' % (name, line, lock))
+            if not lock.startswith(('${KV_ARCH}.', 'all.')):
+                out.append('%s:%d: resource lock "%s" is not named ${KV_ARCH}.<resource> or all.<resource>' % (name, line, lock))
     return out
 
 
@@ -41,13 +41,13 @@ def check_tree(root):
 
 
 def self_test():
-    good = 'set_tests_properties(${KV_ARCH}.a PROPERTIES RESOURCE_LOCK "${KV_ARCH}.x;${KV_ARCH}.y")\n'
+    good = 'set_tests_properties(${KV_ARCH}.a PROPERTIES RESOURCE_LOCK "${KV_ARCH}.x;all.y")\n'
     bad = 'set_tests_properties(${KV_ARCH}.a PROPERTIES\n  RESOURCE_LOCK "${KV_ARCH}.x;y" TIMEOUT 9)\n' \
           'set_tests_properties(${KV_ARCH}.b PROPERTIES RESOURCE_LOCK z)\n'
     assert problems_in(good, 'g') == [], problems_in(good, 'g')
     found = problems_in(bad, 'b')
-    assert found == ['b:2: resource lock "y" is not named ${KV_ARCH}.<resource>',
-                     'b:3: resource lock "z" is not named ${KV_ARCH}.<resource>'], found
+    assert found == ['b:2: resource lock "y" is not named ${KV_ARCH}.<resource> or all.<resource>',
+                     'b:3: resource lock "z" is not named ${KV_ARCH}.<resource> or all.<resource>'], found
     print('check-locks self-test passed')
     return 0
 
@@ -61,7 +61,7 @@ def main(argv):
     found = check_tree(argv[1])
     for p in found:
         print(p)
-    print('%d misnamed resource lock(s)' % len(found) if found else 'every resource lock is named after its architecture')
+    print('%d misnamed resource lock(s)' % len(found) if found else 'every resource lock is named after its architecture or shared by both')
     return 1 if found else 0
 
 
