@@ -4,7 +4,7 @@
 Each architecture's Windows tests run in a Wine prefix of their own, so what a lock guards (the
 printer-driver folder, registry keys, named mutexes, window classes of that prefix) is the
 architecture's: a lock is named `${KV_ARCH}.<resource>`. What both architectures' tests share
-(the debug-log channel's prefix) is locked as `all.<resource>`. A lock without either prefix
+(the debug-log channel's prefix, the display's mouse pointer) is locked as `all.<resource>`. A lock without either prefix
 would not exclude the tests that lock the same resource under its proper name.
 
   tools/check-locks.py ROOT       prints each misnamed lock (file:line) and fails if any

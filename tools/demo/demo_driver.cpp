@@ -41,6 +41,8 @@ const wchar_t* const kPrintModules[] = {L"Oakridge.dll", L"Selby32.dll", L"Pembu
                                         L"Thornbury32.dll"};
 #endif
 
+const wchar_t* const kResourceModule = L"Taviskres32.dll";
+
 Kv470Driver::Kv470Driver(const std::wstring& queue, const std::wstring& driver) : m_driver(driver)
 {
     m_install = std::make_unique<kv::layers::DriverInstall>(queue, driver, DriverDataFolder(), ProgramFolder() + kConfigModule,
@@ -54,8 +56,14 @@ Kv470Driver::Kv470Driver(const std::wstring& queue, const std::wstring& driver) 
         m_error = "cannot put " + Narrow(kSettingsModule) + " beside the driver in " + Narrow(m_folder);
         return;
     }
+    // The UI resource module the driver-information file names: the driver's texts, the media
+    // names of the settings module among them.
+    if (!kv::layers::InstallFile(ProgramFolder() + kResourceModule, m_folder + kResourceModule)) {
+        m_error = "cannot put " + Narrow(kResourceModule) + " beside the driver in " + Narrow(m_folder);
+        return;
+    }
     for (const wchar_t* module : kPrintModules)
-        if (!CopyFileW((ProgramFolder() + module).c_str(), (m_folder + module).c_str(), FALSE)) {
+        if (!kv::layers::InstallFile(ProgramFolder() + module, m_folder + module)) {
             m_error = "cannot put " + Narrow(module) + " beside the driver in " + Narrow(m_folder) + " (error " +
                       std::to_string(GetLastError()) + ")";
             return;
@@ -151,7 +159,8 @@ void DriverJobBlocks::Release()
     m_module.reset();
 }
 
-bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error)
+bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error,
+                           unsigned long dmMediaType)
 {
     Release();
     m_path = driver.Folder() + Kv470Driver::kConfigModule;
@@ -193,6 +202,10 @@ bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue,
     auto* asked = reinterpret_cast<DEVMODEW*>(defaultMode.data());
     asked->dmColor = dmColor;
     asked->dmFields |= DM_COLOR;
+    if (dmMediaType != 0) {
+        asked->dmMediaType = dmMediaType;
+        asked->dmFields |= DM_MEDIATYPE;
+    }
     if (props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(m_devMode.data()), asked,
               DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
         *error = "the driver refuses the DEVMODE in colour " + std::to_string(dmColor);

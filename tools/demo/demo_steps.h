@@ -96,9 +96,7 @@ std::string DescribeCommand(const KvEmuCommand& command, size_t maxBytes = 16);
 // this driver). The queue goes with the object, then the driver.
 class Kv470Driver {
 public:
-    // The settings module by the build's exact file name: the printer-information test double of
-    // the tests is built beside it as QYSET64.DLL / QYSET32.DLL, and a file name that matches
-    // neither exactly may open either.
+    // The settings module by the build's file name.
 #ifdef _WIN64
     static constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
     static constexpr const wchar_t* kSettingsModule = L"QYSET64.dll";
@@ -140,7 +138,7 @@ bool InstallSuiteFiles(const Say& say, std::string* error);
 
 // A page's job blocks as the installed driver makes them for the rendering module: the queue's
 // configuration module loaded from the driver folder, the DEVMODE its document properties give
-// with the colour asked for, and the printer, page and module blocks of its exchange-block
+// with the colour (and media) asked for, and the printer, page and module blocks of its exchange-block
 // exports (CreateMabelInfo, CreateStruct 1, 0 and 2). The blocks go back to the module with the
 // object (DestroyStruct, DestroyMabelInfo).
 class DriverJobBlocks {
@@ -151,7 +149,9 @@ public:
     DriverJobBlocks& operator=(const DriverJobBlocks&) = delete;
 
     // False with a message when the module, its DEVMODE or a block cannot be had.
-    bool Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error);
+    // `dmMediaType` 0 keeps the queue's media.
+    bool Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error,
+              unsigned long dmMediaType = 0);
     const std::wstring& Module() const { return m_path; }
     const Bytes& DevMode() const { return m_devMode; }
     const PRTSTRUCT* Printer() const { return m_printer; }

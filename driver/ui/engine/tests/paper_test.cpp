@@ -78,15 +78,30 @@ TEST(PaperSelection, RollWidthClassesAndWidthList) {
 }
 
 TEST(PaperSelection, ChooseUserDefinedWidthReadsTheModelList) {
-    EngineWorld w;
-    AppendIni(w, "\r\n[ZULPaperInfo]\r\nUserDefineWidth=1440,2880,9000\r\n");
-    auto data = w.Make();
-    ASSERT_TRUE(data);
-    std::int32_t width = 0;
-    data->SetUserPaperUnitField(2);
-    EXPECT_EQ(data->ChooseUserDefinedWidth(1500, &width), 1);
-    EXPECT_EQ(width, 2032) << "9000/360 inch lies past the roll's 6096 limit";
-    EXPECT_EQ(data->GetUserPaperUnitField(), 2) << "the unit is restored";
+    struct Case {
+        const char* what;
+        const char* ini;       // appended to the driver-information file
+        int result;
+        std::int32_t width;    // 0: left as it was
+    };
+    const Case cases[] = {
+        {"a list", "\r\n[ZULPaperInfo]\r\nUserDefineWidth=1440,2880,9000\r\n", 1, 2032},
+        // The value's empty default: read to its end, nothing chosen.
+        {"no key", "", 1, 0},
+        {"an empty value", "\r\n[ZULPaperInfo]\r\nUserDefineWidth=\r\n", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineWorld w;
+        if (*c.ini) AppendIni(w, c.ini);
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        std::int32_t width = 0;
+        data->SetUserPaperUnitField(2);
+        EXPECT_EQ(data->ChooseUserDefinedWidth(1500, &width), c.result);
+        EXPECT_EQ(width, c.width) << "9000/360 inch lies past the roll's 6096 limit";
+        EXPECT_EQ(data->GetUserPaperUnitField(), 2) << "the unit is restored";
+    }
 }
 
 TEST(PaperSelection, ForeignPaperSizeIsClampedToTheSource) {
