@@ -937,8 +937,9 @@ namespace {
 TEST_F(HeadMaintenance, ARefusedStartLeavesTheScreenEnabledAndNothingWaiting)
 {
     Register({kTwoPrinters[0]});
-    // The emulated printer starts with its tank byte a state letter ('i'), no level: the SDK
-    // refuses cleanings (-19).
+    // The printer's maintenance-box byte is a state letter ('i'), no level: the SDK refuses
+    // cleanings (-19).
+    KvEmuSetTank(Emu(0).c_str(), 'i');
     ASSERT_NE(StartTool(), nullptr);
     m_driver.Click(m_main, 1019);
     const HWND menu = m_driver.WaitForDialog(129);

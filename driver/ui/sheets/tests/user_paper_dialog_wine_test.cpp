@@ -22,10 +22,10 @@ namespace {
 class UserPaperDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The roll widths in 1/360 inch: 17 in, 24 in (the source's largest), a value that shows
-        // as 24.00 again, one a hundredth of an inch above the largest, and a word.
+        // The roll widths in 1/360 inch: 17 in, 36 in (the source's largest), a value that shows
+        // as 36.00 again, one a hundredth of an inch above the largest, and a word.
         auto& info = world_.model.files[modeldata::test::kDriverFolder + u"TAV470.INI"];
-        const std::string section = "\r\n[ZULPaperInfo]\r\nUserDefineWidth=6120,8640,8641,8644,wide\r\n";
+        const std::string section = "\r\n[ZULPaperInfo]\r\nUserDefineWidth=6120,12960,12961,12964,wide\r\n";
         info.insert(info.end(), section.begin(), section.end());
         state_.settings = world_.Make().release();
         state_.resources = new CQYRes(test::DriverModules(), L"KV470", L"KV470");
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(UserPaperDialog, WidthsLengthSaveAndOk) {
     const INT_PTR result = Run([&](HWND dialog, uidriver::UiThread&) {
-        EXPECT_EQ(Items(dialog, CDlgUser::kWidthList, true), (std::vector<std::wstring>{L"17.00", L"24.00"}))
+        EXPECT_EQ(Items(dialog, CDlgUser::kWidthList, true), (std::vector<std::wstring>{L"17.00", L"36.00"}))
             << "the largest width kept, the one above dropped, a repeated text once";
         EXPECT_EQ(Items(dialog, CDlgUser::kList, false), (std::vector<std::wstring>{L"User Defined"}));
         EXPECT_FALSE(Enabled(dialog, CDlgUser::kOk)) << "a new size is saved under a name first";
@@ -95,7 +95,7 @@ TEST_F(UserPaperDialog, WidthsLengthSaveAndOk) {
         std::int32_t size[2] = {}, unit = 0;
         Data().GetUserPaperExtentRaw(0, size, sizeof size);
         Data().GetUserPaperUnit(0, &unit);
-        EXPECT_EQ(size[0], 2400);
+        EXPECT_EQ(size[0], 3600);
         EXPECT_EQ(size[1], 1234);
         EXPECT_EQ(unit, 2);
         EXPECT_EQ(Items(dialog, CDlgUser::kList, false), (std::vector<std::wstring>{L"User Defined", L"Banner 24"}));
@@ -162,21 +162,21 @@ TEST_F(UserPaperDialog, ASavedPaperTheSourceCannotTakeIsRefused) {
     ASSERT_EQ(Data().AddUserPaper(paper, 0, true, 0), 1);
     paper.name = u"Roll fit";
     ASSERT_EQ(Data().AddUserPaper(paper, 0, true, 0), 1);
-    Data().StoreSourceIndex(0);  // the roll, the only source of its kind: no roll mode
-    const std::uint32_t manual = 1u << 2, rollBit = 1u << 0;
-    ASSERT_TRUE(Data().SetUserPaperAvailability(0, &manual));  // the manual feed's bit only
-    ASSERT_TRUE(Data().SetUserPaperAvailability(1, &rollBit));  // the roll's
+    Data().StoreSourceIndex(2);  // the sheet feed, no roll: no roll mode
+    const std::uint32_t sheet = 1u << 4, rollBit = 1u << 0;
+    ASSERT_TRUE(Data().SetUserPaperAvailability(0, &sheet));    // the sheet feed's bit only
+    ASSERT_TRUE(Data().SetUserPaperAvailability(1, &rollBit));  // the borderless roll's
     Run([&](HWND dialog, uidriver::UiThread&) {
-        EXPECT_EQ(IsDlgButtonChecked(dialog, CDlgUser::kRollBox), BST_UNCHECKED) << "no other roll stands in for the roll";
+        EXPECT_EQ(IsDlgButtonChecked(dialog, CDlgUser::kRollBox), BST_UNCHECKED) << "the sheet feed is no roll";
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, CDlgUser::kRollNote)));
         HWND list = GetDlgItem(dialog, CDlgUser::kList);
-        SendMessageW(list, LB_SETCURSEL, 2, 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CDlgUser::kList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2) << "a paper for the roll is taken";
         SendMessageW(list, LB_SETCURSEL, 1, 0);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CDlgUser::kList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2) << "refused: back to the last accepted entry";
-        EXPECT_EQ(uidriver::ControlText(dialog, CDlgUser::kName), L"Roll fit");
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1) << "a paper for the sheet feed is taken";
+        SendMessageW(list, LB_SETCURSEL, 2, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CDlgUser::kList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1) << "refused: back to the last accepted entry";
+        EXPECT_EQ(uidriver::ControlText(dialog, CDlgUser::kName), L"Sheet only");
         EXPECT_TRUE(uidriver::CaptureScreen(dialog, L"user_paper_5540_grayed"));
         uidriver::ClickDialogButton(dialog, CDlgUser::kCancel);
     });

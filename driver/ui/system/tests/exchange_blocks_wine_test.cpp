@@ -588,7 +588,7 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
     const std::map<int, std::wstring> mediaNames = {
         {700, L"Premium Glossy Photo Paper"}, {701, L"Premium Semigloss Photo Paper"}, {702, L"Fine Art Matte Paper"}};
     const std::map<int, std::wstring> paperNames = {
-        {1, L"Letter 8 1/2 x 11 in"}, {8, L"A3 297 x 420 mm"}, {9, L"A4 210 x 297 mm"}, {17, L"11 x 17 in"}};
+        {1, L"Letter 8 1/2 x 11 in"}, {8, L"A3 297 x 420 mm"}, {9, L"A4 210 x 297 mm"}, {262, L"Tabloid 11 x 17 in"}};
     std::vector<std::uint8_t> names(2132, 0xA5);
     std::memset(names.data(), 0, 4);
     names[0] = 2;
@@ -824,9 +824,10 @@ std::unique_ptr<test::InstalledQueue> ExchangeBlocksOfTheDevMode::install_;
 HMODULE ExchangeBlocksOfTheDevMode::module_ = nullptr;
 std::string ExchangeBlocksOfTheDevMode::printMode_;
 
-// The KV470's papers (width and length, 0.1 mm).
+// Some of the KV470's papers (width and length, 0.1 mm); its Tabloid 11 x 17 in is code 262.
+constexpr short kTabloid = 262;
 const std::map<short, std::pair<int, int>> kPaperTenths = {
-    {DMPAPER_A4, {2100, 2970}}, {DMPAPER_A3, {2970, 4200}}, {DMPAPER_LETTER, {2159, 2794}}, {DMPAPER_11X17, {2794, 4318}}};
+    {DMPAPER_A4, {2100, 2970}}, {DMPAPER_A3, {2970, 4200}}, {DMPAPER_LETTER, {2159, 2794}}, {kTabloid, {2794, 4318}}};
 
 TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAreaOfItsDevMode) {
     auto create = Export<CreateMabelInfoFn>("CreateMabelInfo");
@@ -838,7 +839,7 @@ TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAre
     const std::vector<std::pair<int, int>> modes = {{720, 360}, {720, 720}, {1440, 720}};
     for (const short media : {700, 701, 702})
         for (const short colour : {DMCOLOR_MONOCHROME, DMCOLOR_COLOR})
-            for (const short paper : {DMPAPER_A4, DMPAPER_A3, DMPAPER_LETTER, DMPAPER_11X17}) {
+            for (const short paper : {DMPAPER_A4, DMPAPER_A3, DMPAPER_LETTER, kTabloid}) {
                 SCOPED_TRACE("media " + std::to_string(media) + ", dmColor " + std::to_string(colour) + ", paper " +
                              std::to_string(paper));
                 const std::vector<std::uint8_t> devMode = DevMode(media, colour, paper);

@@ -56,7 +56,7 @@ MC_CsicInfo ExpectedChip(int slot)
     c.dwValue[1] = 0x18 + slot;
     c.dwValue[2] = 0x06;
     c.dwValue[9] = 0x1200 + 0x34 + slot;
-    const std::string log = "SLOT" + std::to_string(slot + 1);
+    const std::string log = "NORDA";  // the maker's logo of a genuine cartridge
     for (size_t i = 0; i < log.size(); ++i) c.wstrText[2][i] = static_cast<char16_t>(log[i]);
     c.byPresent[1] = c.byPresent[2] = c.byPresent[9] = c.byPresent[19] = 1;
     return c;
