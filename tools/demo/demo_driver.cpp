@@ -151,7 +151,8 @@ void DriverJobBlocks::Release()
     m_module.reset();
 }
 
-bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error)
+bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error,
+                           unsigned long dmMediaType)
 {
     Release();
     m_path = driver.Folder() + Kv470Driver::kConfigModule;
@@ -193,6 +194,10 @@ bool DriverJobBlocks::Make(const Kv470Driver& driver, const std::wstring& queue,
     auto* asked = reinterpret_cast<DEVMODEW*>(defaultMode.data());
     asked->dmColor = dmColor;
     asked->dmFields |= DM_COLOR;
+    if (dmMediaType != 0) {
+        asked->dmMediaType = dmMediaType;
+        asked->dmFields |= DM_MEDIATYPE;
+    }
     if (props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(m_devMode.data()), asked,
               DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
         *error = "the driver refuses the DEVMODE in colour " + std::to_string(dmColor);

@@ -140,7 +140,7 @@ bool InstallSuiteFiles(const Say& say, std::string* error);
 
 // A page's job blocks as the installed driver makes them for the rendering module: the queue's
 // configuration module loaded from the driver folder, the DEVMODE its document properties give
-// with the colour asked for, and the printer, page and module blocks of its exchange-block
+// with the colour (and media) asked for, and the printer, page and module blocks of its exchange-block
 // exports (CreateMabelInfo, CreateStruct 1, 0 and 2). The blocks go back to the module with the
 // object (DestroyStruct, DestroyMabelInfo).
 class DriverJobBlocks {
@@ -151,7 +151,9 @@ public:
     DriverJobBlocks& operator=(const DriverJobBlocks&) = delete;
 
     // False with a message when the module, its DEVMODE or a block cannot be had.
-    bool Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error);
+    // `dmMediaType` 0 keeps the queue's media.
+    bool Make(const Kv470Driver& driver, const std::wstring& queue, short dmColor, std::string* error,
+              unsigned long dmMediaType = 0);
     const std::wstring& Module() const { return m_path; }
     const Bytes& DevMode() const { return m_devMode; }
     const PRTSTRUCT* Printer() const { return m_printer; }

@@ -6,7 +6,7 @@
 // the time, the device pixels per second and the peak memory of the process.
 //
 //   kvchain [--mode 64|80|112] [--colour 0|3] [--media 1..3] [--bands N] [--out FILE]
-//           (PAGE.ppm | --photo WxH | --letter)
+//           [--blocks installed|builder] (PAGE.ppm | --photo WxH | --letter)
 //   kvchain --make-page FILE (WxH | --letter)      write a photo-like page as PPM
 //
 // The page is printed from the top left of the blocks' print area, as wide as the area (white
@@ -15,6 +15,11 @@
 // 8.5 x 11 inch, 12240 x 7920 at 1440 x 720).
 // Natively the chain is band output's core over the linked halftone engine and pass layout;
 // the Windows builds load Selby.dll (Selby32.dll) and the modules beside the program.
+// In the Windows builds the blocks are by default those of the installed driver: the KV470
+// driver installed for a queue of the prefix as the demo installs it (with the suite's module
+// list and print-mode definition file), its DEVMODE in the colour and media asked for, and the
+// blocks of its exchange-block exports; the mode is then the DEVMODE's (--mode, when given, must
+// be it). --blocks builder takes the builder's core blocks, as the native form does.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -32,6 +37,7 @@
 #include <psapi.h>
 
 #include "driver/gd/bandout/selby.h"
+#include "tools/demo/demo_steps.h"
 #else
 #include <sys/resource.h>
 
@@ -43,6 +49,12 @@ namespace {
 
 struct Options {
     int mode = 112, colour = 3, media = 1, bands = 64;
+    bool modeGiven = false;
+#ifdef _WIN32
+    bool installed = true;
+#else
+    bool installed = false;
+#endif
     std::string input, out, makePage;
     int photoW = 0, photoH = 0;
     bool letter = false;
@@ -52,7 +64,7 @@ struct Options {
 {
     std::fprintf(stderr, "kvchain: %s\n"
                          "usage: kvchain [--mode 64|80|112] [--colour 0|3] [--media 1..3] [--bands N] [--out FILE]\n"
-                         "               (PAGE.ppm | --photo WxH | --letter)\n"
+                         "               [--blocks installed|builder] (PAGE.ppm | --photo WxH | --letter)\n"
                          "       kvchain --make-page FILE (WxH | --letter) [--mode M]\n",
                  why.c_str());
     std::exit(2);
@@ -242,6 +254,60 @@ struct Chain {
 #endif
 };
 
+// The job's three blocks: the builder's core over the data set in memory, or (Windows) the
+// installed driver's.
+struct JobBlocks {
+    const PRTSTRUCT* prt = nullptr;
+    const HTSTRUCT* page = nullptr;
+    const OUTMODSTRUCT* modules = nullptr;
+    int mode = 0;
+    std::string origin;
+    std::unique_ptr<kvtest::RealJobBlocks> core;
+#ifdef _WIN32
+    std::unique_ptr<kvdemo::Kv470Driver> driver;
+    std::unique_ptr<kvdemo::DriverJobBlocks> installed;
+#endif
+
+    bool Make(const Options& o, std::string* error)
+    {
+        if (!o.installed) {
+            core = kvtest::RealJobBlocks::Make(kvtest::Kv470Job{o.mode, o.media, o.colour}, error);
+            if (!core) return false;
+            prt = core->prt;
+            page = core->page;
+            modules = core->modules;
+            mode = o.mode;
+            origin = "the job-parameter builder";
+            return true;
+        }
+#ifdef _WIN32
+        if (!kvdemo::InstallSuiteFiles([](const std::string&) {}, error)) return false;
+        const std::wstring queue = L"KV470 kvchain " + std::to_wstring(GetCurrentProcessId());
+        driver = std::make_unique<kvdemo::Kv470Driver>(queue, queue + L" Driver");
+        if (!driver->Ok()) return *error = driver->Error(), false;
+        installed = std::make_unique<kvdemo::DriverJobBlocks>();
+        // Band output's media 1..3 are the driver's 700..702 (the data set's print-mode file).
+        if (!installed->Make(*driver, queue, o.colour == 0 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR, error,
+                             static_cast<unsigned long>(699 + o.media)))
+            return false;
+        prt = installed->Printer();
+        page = installed->Page();
+        modules = installed->Modules();
+        if (prt->mediaType != o.media)
+            return *error = "the installed driver's block names media " + std::to_string(prt->mediaType), false;
+        mode = prt->printResolutionX == 1440 ? 112 : prt->printResolutionY == 720 ? 80 : 64;
+        if (o.modeGiven && mode != o.mode)
+            return *error = "the installed driver's DEVMODE prints in mode " + std::to_string(mode) + ", not " +
+                            std::to_string(o.mode),
+                   false;
+        origin = "the installed driver " + kvdemo::Narrow(installed->Module());
+        return true;
+#else
+        return *error = "the installed driver's blocks need the Windows form", false;
+#endif
+    }
+};
+
 int MakePage(const Options& o)
 {
     int w = o.photoW, h = o.photoH;
@@ -277,7 +343,15 @@ int main(int argc, char** argv)
             if (i + 1 >= argc) Usage(a + " needs a value");
             return argv[++i];
         };
-        if (a == "--mode") o.mode = std::atoi(value().c_str());
+        if (a == "--mode") o.mode = std::atoi(value().c_str()), o.modeGiven = true;
+        else if (a == "--blocks") {
+            const std::string kind = value();
+            if (kind != "installed" && kind != "builder") Usage("--blocks is installed or builder");
+#ifndef _WIN32
+            if (kind == "installed") Usage("the installed driver's blocks need the Windows form");
+#endif
+            o.installed = kind == "installed";
+        }
         else if (a == "--colour") o.colour = std::atoi(value().c_str());
         else if (a == "--media") o.media = std::atoi(value().c_str());
         else if (a == "--bands") o.bands = std::atoi(value().c_str());
@@ -298,10 +372,9 @@ int main(int argc, char** argv)
 
     Sink sink;
     std::string error;
-    const std::unique_ptr<kvtest::RealJobBlocks> blocks =
-        kvtest::RealJobBlocks::Make(kvtest::Kv470Job{o.mode, o.media, o.colour, Write, &sink}, &error);
-    if (!blocks) return std::fprintf(stderr, "kvchain: no blocks: %s\n", error.c_str()), 1;
-    const int areaWidth = blocks->prt->areaWidth, areaLength = blocks->prt->areaHeight;
+    JobBlocks blocks;
+    if (!blocks.Make(o, &error)) return std::fprintf(stderr, "kvchain: no blocks: %s\n", error.c_str()), 1;
+    const int areaWidth = blocks.prt->areaWidth, areaLength = blocks.prt->areaHeight;
     if (areaWidth <= 0 || areaLength <= 0) return std::fprintf(stderr, "kvchain: the blocks give no print area\n"), 1;
 
     std::unique_ptr<PageSource> source;
@@ -319,8 +392,10 @@ int main(int argc, char** argv)
 
     Chain chain;
     if (!chain.Load(&error)) return std::fprintf(stderr, "kvchain: %s\n", error.c_str()), 1;
-    OUTMODSTRUCT modules = *blocks->modules;
+    OUTMODSTRUCT modules = *blocks.modules;
     chain.Name(&modules);
+    modules.writer = Write;
+    modules.writerUser = &sink;
     if (!o.out.empty() && !(sink.file = std::fopen(o.out.c_str(), "wb")))
         return std::fprintf(stderr, "kvchain: cannot write %s\n", o.out.c_str()), 1;
 
@@ -329,8 +404,8 @@ int main(int argc, char** argv)
     std::vector<std::uint8_t> row(static_cast<std::size_t>(source->width) * 3);
     std::vector<std::uint8_t> band(static_cast<std::size_t>(w) * 4 * o.bands);
     const auto start = std::chrono::steady_clock::now();
-    int rc = chain.InitJob(blocks->prt, &modules);
-    if (rc == 0) rc = chain.InitPage(blocks->page);
+    int rc = chain.InitJob(blocks.prt, &modules);
+    if (rc == 0) rc = chain.InitPage(blocks.page);
     double readSeconds = 0;
     for (int y = 0; rc == 0 && y < lines; y += o.bands) {
         const int h = std::min(o.bands, lines - y);
@@ -364,10 +439,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const double px = static_cast<double>(w) * lines;
-    std::printf("mode %d, colour mode %d, media %d (blocks of the job-parameter builder: %d x %d dpi, area %d x %d): "
+    std::printf("mode %d, colour mode %d, media %d (blocks of %s: %d x %d dpi, area %d x %d): "
                 "%d x %d = %.1f M device px\n",
-                o.mode, o.colour, o.media, blocks->prt->printResolutionX, blocks->prt->printResolutionY, areaWidth,
-                areaLength, w, lines, px / 1e6);
+                blocks.mode, o.colour, o.media, blocks.origin.c_str(), blocks.prt->printResolutionX,
+                blocks.prt->printResolutionY, areaWidth, areaLength, w, lines, px / 1e6);
     std::printf("time %.3f s (page reading %.3f s not counted), %.1f M device px/s, peak memory %.1f MiB\n", seconds,
                 readSeconds, px / seconds / 1e6, PeakMiB());
     std::printf("command stream %llu bytes, FNV-1a %016llx\n", static_cast<unsigned long long>(sink.bytes),

@@ -13,7 +13,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "common/ZULModulePath.h"
 #include "driver/ui/common/DrvLog.h"
 #include "driver/ui/jobblocks/BrsFiles.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
@@ -211,6 +213,71 @@ jobblocks::JobTexts TextsOf(const VeskInfo& job) {
     return t;
 }
 
+// A file a block names: present and readable (opened for reading, shared, and closed again).
+bool Readable(const std::wstring& path) {
+    if (path.empty()) return false;
+    kv::platform::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(file);
+}
+
+std::wstring Wide(const char* ansi) {
+    if (!ansi || !*ansi) return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
+    if (n <= 1) return {};
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi, -1, out.data(), n);
+    out.resize(static_cast<std::size_t>(n - 1));
+    return out;
+}
+
+void LogRefusal(const wchar_t* function, const std::wstring& what, const std::wstring& path) {
+    driverui::DbgLogPrintfW(0, driverui::kDrvLogLineSize, L"%ls%ls(%d)\t%ls\t%ls: %ls\n", L"[ZUL]", L"exchange", 0,
+                            function, what.c_str(), path.empty() ? L"(no path)" : path.c_str());
+}
+
+// The print-mode definition file of the suite's module list, whose media band output takes.
+std::wstring PrintModeFilePath() {
+    wchar_t path[kZULPathBufferSize] = {};
+    if (ZULUtilGetModulePath(ZULModuleID_PrintModeFile, ZULArch_x64, ZULModuleKind_Module, ZULPath_Full, path) != 0)
+        return {};
+    return path;
+}
+
+// A printer block is handed on only with band output's media and a band output that can be
+// loaded: a media the print-mode file could not convert (0) would make band output refuse the
+// job after the page had been rendered. The log names the file that is missing or unreadable.
+bool PrinterBlockUsable(const PRTSTRUCT& prt) {
+    constexpr const wchar_t kFn[] = L"CreateStruct";
+    if (prt.mediaType <= 0) {
+        const std::wstring file = PrintModeFilePath();
+        if (!Readable(file))
+            LogRefusal(kFn, L"Print-mode file missing or unreadable", file);
+        else
+            LogRefusal(kFn, L"The job's media has no band-output media in the print-mode file", file);
+        return false;
+    }
+    const std::wstring output = Wide(prt.outputModule);
+    if (!Readable(output)) {
+        LogRefusal(kFn, L"Output module missing or unreadable", output);
+        return false;
+    }
+    return true;
+}
+
+// The output-module block is handed on only when every module it names can be read.
+bool OutputModuleBlockUsable(const OUTMODSTRUCT& out) {
+    constexpr const wchar_t kFn[] = L"CreateStruct";
+    std::vector<std::wstring> files = {Wide(out.halftoneModule), Wide(out.rasterModule)};
+    for (std::int32_t i = 0; out.resourceModules && i < out.resourceCount; ++i) files.push_back(Wide(out.resourceModules[i]));
+    for (const std::wstring& file : files)
+        if (!Readable(file)) {
+            LogRefusal(kFn, L"Module missing or unreadable", file);
+            return false;
+        }
+    return true;
+}
+
 void* CreateBlock(int type, MabelInfo* info) {
     JobBuilder* b = BuilderOf(info);
     CData* data = SettingsOf(info->job);
@@ -234,13 +301,23 @@ void* CreateBlock(int type, MabelInfo* info) {
     case 1:
         if (PRTSTRUCT* prt = builder.AllocPRTSTRUCT()) {
             builder.bGetPRTSTRUCT(prt, in);
-            block = prt;
+            if (PrinterBlockUsable(*prt)) {
+                block = prt;
+            } else {
+                builder.ReleasePRTSTRUCT(prt);
+                SetLastError(ERROR_FILE_NOT_FOUND);
+            }
         }
         break;
     case 2:
         if (OUTMODSTRUCT* out = builder.AllocOUTMODSTRUCT()) {
             builder.bGetOUTMODSTRUCT(out, in);
-            block = out;
+            if (OutputModuleBlockUsable(*out)) {
+                block = out;
+            } else {
+                builder.ReleaseOUTMODSTRUCT(out);
+                SetLastError(ERROR_FILE_NOT_FOUND);
+            }
         }
         break;
     default:

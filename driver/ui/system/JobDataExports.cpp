@@ -21,6 +21,7 @@
 #include "driver/ui/system/ExchangeExports.h"
 #include "driver/ui/system/JobBlockInputs.h"
 #include "driver/ui/system/PrinterStatusItems.h"
+#include "driver/ui/system/PrintLogInfo.h"
 #include "driver/ui/sheets/CQYRes.h"
 #include "driver/ui/system/RegistryHelpers.h"
 #include "driver/ui/system/VirtualizedAppData.h"
@@ -403,6 +404,19 @@ int GetMediaName(DrvUiJobHandle* handle, DrvUiTextRequest* request) {
     return 1;
 }
 
+// Function 6: the usage-log record of the request's DEVMODE, through a handle of its own.
+int GetPrintLogInfo(const DrvUiJobRequest* request, std::uint8_t* out) {
+    if (!request || !out) return kExFailed;
+    DrvUiJobHandle* handle = nullptr;
+    if (OpenJobHandle(request, &handle) != 1) return kExFailed;
+    std::uint8_t record[kPrintLogInfoBytes] = {};
+    const bool filled = CPrintLogInfo::Fill(*SettingsOf(handle), record);
+    CloseJobHandle(handle);
+    if (!filled) return kExFailed;
+    std::memcpy(out, record, sizeof record);
+    return 1;
+}
+
 // Function 10: the device identification string in a block of this module.
 int GetDeviceIdString(const DrvUiDeviceStringRequest* request, DrvUiDeviceStringResult* out) {
     if (!request || !request->printer || !out || out->buffer) return kExFailed;
@@ -451,10 +465,7 @@ extern "C" int WINAPI DRVUIExFunc1(int function, int sub, void* input, void* out
         return CollectPrePrintStatus(static_cast<const DrvUiPrePrintRequest*>(input), static_cast<DrvUiPrePrintStatus*>(output));
     case 9: return DestroyPrinterStatus(input);
     case 5: return GetMediaName(static_cast<DrvUiJobHandle*>(input), static_cast<DrvUiTextRequest*>(output));
-    case 6:
-        // The usage-log record needs the colour-mode records' quality kinds and option defaults,
-        // which the model data does not give yet.
-        return kExFailed;
+    case 6: return GetPrintLogInfo(static_cast<const DrvUiJobRequest*>(input), static_cast<std::uint8_t*>(output));
     default:
         return 0;
     }

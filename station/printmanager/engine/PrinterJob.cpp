@@ -140,9 +140,20 @@ void CPrinterJob::Wake()
 
 void CPrinterJob::NotifyInitializeCompletion(const QRMFinishInitializeCallbackData& data)
 {
-    if (data.Result == 1) {
+    {
         std::lock_guard<std::mutex> lock(m_initLock);
-        bInitializeFinished = 1;
+        if (data.Result == 1) {
+            bInitializeFinished = 1;
+        } else {
+            // An initialisation that ended without success (the printer unplugged or switched
+            // off during it) is asked for again at the next pass, so the jobs waiting in the hot
+            // folder print once the printer is back. The pass comes with the window's print timer
+            // or the next job, not at once, so a printer that keeps failing is not asked in a
+            // loop.
+            bInitializeCalled = 0;
+            ZUL_LOG_W(2, L"Initialize failed, asked again at the next pass [%s]", m_strPrinterName.c_str());
+            return;
+        }
     }
     ZUL_LOG_W(3, L"UpdateJobInfo [%s]", m_strPrinterName.c_str());
     Wake();

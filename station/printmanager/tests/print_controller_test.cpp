@@ -165,6 +165,17 @@ protected:
             return predicate();
         });
     }
+    // Waits for the predicate while the work moves on: it gives up only when the progress
+    // measure stood still for a whole wait (a stall), not because a loaded machine is slow
+    // with a burst of thousands of files.
+    bool UntilStalled(const std::function<bool()>& predicate, const std::function<size_t()>& progress)
+    {
+        for (;;) {
+            const size_t before = progress();
+            if (Until(predicate)) return true;
+            if (progress() == before) return false;
+        }
+    }
     std::vector<JOB_FOLDER_INFO> Listed() { return m_controller->JobFolders(Link()); }
     bool Listed(const JobFolderWriter& w, int pages, int end)
     {
@@ -343,11 +354,20 @@ TEST_F(PrintController, ABurstOfManyFoldersIsTakenInByFewRescansAndAllPrint)
     for (int p = 1; p <= kPages; ++p)
         for (auto& w : m_writers) ASSERT_TRUE(w->WritePage(p));
     for (auto& w : m_writers) ASSERT_TRUE(w->End());
-    ASSERT_TRUE(Until([&] { return m_sdk.Count(L"EndJob") == kFolders; }))
+    const auto requests = [&] { return static_cast<size_t>(m_sdk.Count(L"PrintRequest") + m_sdk.Count(L"EndJob")); };
+    ASSERT_TRUE(UntilStalled([&] { return m_sdk.Count(L"EndJob") == kFolders; }, requests))
         << m_sdk.Count(L"EndJob") << " ended, " << m_sdk.Count(L"PrintRequest") << " pages requested, "
         << m_sdk.Count(L"BeginJob") << " begun, " << Listed().size() << " listed, "
         << m_controller->Rescans() - before << " rescans";
-    ASSERT_TRUE(Until([&] { return fs::is_empty(m_spool); })) << "every folder deleted";
+    const auto entries = [&] {
+        std::error_code ignored;
+        size_t n = 0;
+        for (auto it = fs::recursive_directory_iterator(m_spool, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(UntilStalled([&] { return fs::is_empty(m_spool); }, entries)) << "every folder deleted";
     EXPECT_EQ(m_sdk.Count(L"PrintRequest"), kFolders * kPages);
     EXPECT_LT(m_controller->Rescans() - before, kFolders * kPages / 10) << "far fewer rescans than changes";
 }

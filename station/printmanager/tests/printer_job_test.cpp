@@ -238,7 +238,10 @@ TEST_F(PrinterJob, InitialisesOnceAndPrintsOnlyAfterTheInitialisationSucceeded)
     failed.Result = 0;
     m_job->NotifyInitializeCompletion(failed);
     Pass();
-    EXPECT_TRUE(m_sdk.TakeCalls().empty()) << "an initialisation that failed leaves the jobs queued";
+    EXPECT_EQ(m_sdk.TakeCalls(), Calls{L"InitializePrinter 128"})
+        << "an initialisation that ended without success is asked for again at the next pass";
+    Pass();
+    EXPECT_TRUE(m_sdk.TakeCalls().empty()) << "asked again once, not at every pass while it runs";
 
     QRMFinishInitializeCallbackData done = failed;
     done.Result = 1;

@@ -251,7 +251,12 @@ protected:
         for (const std::wstring& f : {std::wstring(L"KvSystemTestUtility.dll"),
                                       std::wstring(x64 ? L"KvCalibration.dll" : L"KvCalibration32.dll")})
             ASSERT_TRUE(CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE));
-        for (const wchar_t* f : test::DriverModules())
+        // Band output and the modules it loads: the printer block names band output, and a
+        // block is handed on only with a band output that can be loaded.
+        for (const wchar_t* f : test::DriverModules(x64 ? std::vector<const wchar_t*>{L"Selby.dll", L"Pembury.dll",
+                                                                                       L"Radwell.dll", L"Thornbury.dll"}
+                                                        : std::vector<const wchar_t*>{L"Selby32.dll", L"Pembury32.dll",
+                                                                                       L"Radwell32.dll", L"Thornbury32.dll"}))
             CopyFileW((ModuleFolder() + f).c_str(), (install_->DriverFolder() + f).c_str(), FALSE);
         module_.reset(LoadLibraryW((ModuleFolder() + test::kConfigModule).c_str()));
         ASSERT_TRUE(module_);

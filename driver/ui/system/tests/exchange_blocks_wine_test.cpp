@@ -67,10 +67,55 @@ std::int32_t Int32At(const std::vector<std::uint8_t>& block, std::size_t at) {
     return value;
 }
 
+#ifdef _WIN64
+const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby.dll", L"Pembury.dll", L"Radwell.dll",
+                                                   L"Thornbury.dll"};
+#else
+const std::vector<const wchar_t*> kPrintModules = {L"Oakridge.dll", L"Selby32.dll", L"Pembury32.dll", L"Radwell32.dll",
+                                                   L"Thornbury32.dll"};
+#endif
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The suite's installed files under a folder of this program's own, which reaches every module
+// of the process through the emulated platform: the module list and the data set's print-mode
+// definition file, where the utility library finds them. Made once for the process (the modules
+// that read them keep what they found), with the emulated platform loaded as long.
+struct SuiteFiles {
+    SuiteFiles() {
+        emulator = LoadLibraryW((ModuleFolder() + KV_PLATFORM_EMU_MODULE).c_str());
+        ZULSetProcessFolderRootForTests(kvtest::TestFolder() + L"\\suite\\");
+        kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
+                              ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
+        printMode = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
+        kvtest::WriteTestFile(L"suite\\ProgramData\\Quintara\\KV470\\PrintMode.xml", printMode);
+    }
+    ~SuiteFiles() {
+        ZULSetProcessFolderRootForTests(L"");
+        if (emulator) FreeLibrary(emulator);
+    }
+    SuiteFiles(const SuiteFiles&) = delete;
+    SuiteFiles& operator=(const SuiteFiles&) = delete;
+    HMODULE emulator = nullptr;
+    std::string printMode;
+};
+const SuiteFiles& Files() {
+    static const SuiteFiles files;
+    return files;
+}
+
+// A complete queue: the print-mode file where the utility library finds it and band output with
+// the modules it loads beside the driver.
 class ExchangeBlocks : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Exchange", test::DriverModules({L"Oakridge.dll"}));
+        Files();
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Exchange", test::DriverModules(kPrintModules));
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
     }
     static void TearDownTestSuite() {
@@ -78,6 +123,8 @@ protected:
         install_.reset();
     }
     void SetUp() override {
+        ASSERT_NE(Files().emulator, nullptr);
+        ASSERT_FALSE(Files().printMode.empty());
         ASSERT_TRUE(install_->Ok()) << install_->Error();
         ASSERT_NE(module_, nullptr);
         create_ = Export<CreateMabelInfoFn>("CreateMabelInfo");
@@ -374,6 +421,89 @@ TEST_F(ExchangeBlocks, ExtendedFunctions) {
     EXPECT_EQ(idResult.buffer, held);
 }
 
+// Function 6: the usage-log record of a DEVMODE, through a handle of its own, as the DEVMODE the
+// driver makes of it has its options: the image option (bit 1 of the word at 370), the print
+// option (bit 4 of the word at 428) and the trim mode of the roll source (word 476).
+TEST_F(ExchangeBlocks, UsageLogRecordFollowsTheDevModesOptions) {
+    using ExFn = int(WINAPI*)(int, int, void*, void*);
+    auto ex = Export<ExFn>("DRVUIExFunc1");
+    auto props = Export<DocumentPropertiesFn>("DrvDocumentProperties");
+    ASSERT_TRUE(ex && props);
+    platform::UniquePrinter printer;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(install_->Queue().c_str()), printer.put(), &defaults));
+    auto word16 = [](const std::vector<std::uint8_t>& dm, std::size_t at) {
+        std::uint16_t v = 0;
+        std::memcpy(&v, dm.data() + at, 2);
+        return v;
+    };
+    const struct {
+        const char* name;
+        std::uint16_t imageOption;   // word 370
+        std::uint32_t printOption;   // bit 4 of word 428
+        std::uint16_t trimMode;      // word 476
+    } cases[] = {
+        {"options off, trim 0", 0, 0, 0}, {"image option, trim 1", 1, 0, 1}, {"print option, trim 2", 0, 4, 2},
+        {"both options", 1, 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> in = devMode_, made(1016, 0);
+        std::uint16_t w370 = static_cast<std::uint16_t>((word16(in, 370) & ~1u) | c.imageOption);
+        std::memcpy(in.data() + 370, &w370, 2);
+        std::uint32_t w428 = static_cast<std::uint32_t>(Int32At(in, 428));
+        w428 = (w428 & ~4u) | c.printOption;
+        std::memcpy(in.data() + 428, &w428, 4);
+        std::memcpy(in.data() + 476, &c.trimMode, 2);
+        ASSERT_EQ(props(nullptr, printer.get(), nullptr, reinterpret_cast<PDEVMODEW>(made.data()),
+                        reinterpret_cast<PDEVMODEW>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER),
+                  IDOK);
+        const bool image = (word16(made, 370) & 1) != 0;
+        const bool print = (Int32At(made, 428) & 4) != 0;
+        const int trim = word16(made, 476);
+        EXPECT_EQ(image, c.imageOption != 0) << "the driver keeps the image option";
+        EXPECT_EQ(print, c.printOption != 0) << "the driver keeps the print option";
+        EXPECT_EQ(trim, c.trimMode) << "the driver keeps the trim mode";
+
+        const DrvUiJobRequest request{made.data(), install_->Queue().c_str()};
+        std::uint8_t record[10];
+        std::memset(record, 0xA5, sizeof record);
+        ASSERT_EQ(ex(6, 0, const_cast<DrvUiJobRequest*>(&request), record), 1);
+        EXPECT_LE(record[0], 5) << "a quality kind 1 to 5, or 0";
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(made.data());
+        ASSERT_EQ(dm->dmDefaultSource, 257) << "the roll source, whose trim the record names";
+        EXPECT_EQ(record[1], trim == 0 ? 3 : trim == 1 ? 2 : 1) << "trim kind";
+        EXPECT_EQ(record[2], image ? 1 : 0);
+        EXPECT_EQ(record[6], print ? 1 : 0);
+        for (int i : {3, 4, 5, 7, 8}) EXPECT_LE(record[i], 1) << "byte " << i;
+        EXPECT_EQ(record[9], 0xA5) << "nine bytes";
+    }
+    // The image option differs from one record's default either way: the change marks it.
+    const DrvUiJobRequest base{devMode_.data(), install_->Queue().c_str()};
+    std::vector<std::uint8_t> flipped = devMode_;
+    flipped[370] ^= 1;
+    const DrvUiJobRequest other{flipped.data(), install_->Queue().c_str()};
+    std::uint8_t a[9] = {}, b[9] = {};
+    ASSERT_EQ(ex(6, 0, const_cast<DrvUiJobRequest*>(&base), a), 1);
+    ASSERT_EQ(ex(6, 0, const_cast<DrvUiJobRequest*>(&other), b), 1);
+    EXPECT_NE(a[2], b[2]);
+    if (word16(devMode_, 320) == 1) {
+        // Quality mode 1 takes the settings as chosen: no change is marked.
+        EXPECT_EQ(a[3], 0);
+        EXPECT_EQ(b[3], 0);
+    } else {
+        EXPECT_NE(a[3], b[3]) << "changed from the record's default in one of the two";
+    }
+
+    // Refused: no request, no record, a queue that does not open, a sub-function.
+    std::uint8_t record[9] = {};
+    EXPECT_EQ(ex(6, 0, nullptr, record), 999);
+    EXPECT_EQ(ex(6, 0, const_cast<DrvUiJobRequest*>(&base), nullptr), 999);
+    const DrvUiJobRequest nowhere{devMode_.data(), L"KV470 no such queue"};
+    EXPECT_EQ(ex(6, 0, const_cast<DrvUiJobRequest*>(&nowhere), record), 999);
+    EXPECT_EQ(ex(6, 1, const_cast<DrvUiJobRequest*>(&base), record), 0);
+}
+
 // The UI-registry defaults: the size query, a record written and read back, refused records.
 TEST_F(ExchangeBlocks, UiRegistryDefaultsRoundTrip) {
     using GetFn = int(WINAPI*)(const DEVMODEW*, HANDLE, void*);
@@ -638,31 +768,17 @@ TEST(MarginModel, TheJobsPreviewAnswersTakeThePapersMargins) {
 // the installed modules.
 class ExchangeBlocksOfTheDevMode : public ::testing::Test {
 protected:
-    static std::string ReadText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     static void SetUpTestSuite() {
-        // The folder root reaches every module of the process through the emulated platform.
-        emulator_ = LoadLibraryW((ModuleFolder() + KV_PLATFORM_EMU_MODULE).c_str());
-        ZULSetProcessFolderRootForTests(kvtest::TestFolder() + L"\\suite\\");
-        kvtest::WriteTestFile(L"suite\\ProgramFiles\\Quintara\\KV470\\ZULModules.xml",
-                              ReadText(std::string(KV_ROOT) + "/driver/commonutility/tests/fixtures/ZULModules.xml"));
-        printMode_ = ReadText(std::string(KV_DRIVERDATA_DIR) + "/PrintMode.xml");
-        kvtest::WriteTestFile(L"suite\\ProgramData\\Quintara\\KV470\\PrintMode.xml", printMode_);
-        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Exchange DEVMODE", test::DriverModules({L"Oakridge.dll"}));
+        printMode_ = Files().printMode;
+        install_ = std::make_unique<test::InstalledQueue>(L"KV470 Exchange DEVMODE", test::DriverModules(kPrintModules));
         module_ = LoadLibraryW((ModuleFolder() + kConfigModule).c_str());
     }
     static void TearDownTestSuite() {
         if (module_) FreeLibrary(module_);
         install_.reset();
-        ZULSetProcessFolderRootForTests(L"");
-        if (emulator_) FreeLibrary(emulator_);
     }
     void SetUp() override {
-        ASSERT_NE(emulator_, nullptr);
+        ASSERT_NE(Files().emulator, nullptr);
         ASSERT_FALSE(printMode_.empty());
         ASSERT_TRUE(install_->Ok()) << install_->Error();
         ASSERT_NE(module_, nullptr);
@@ -701,13 +817,16 @@ protected:
     }
 
     static std::unique_ptr<test::InstalledQueue> install_;
-    static HMODULE emulator_, module_;
+    static HMODULE module_;
     static std::string printMode_;
 };
 std::unique_ptr<test::InstalledQueue> ExchangeBlocksOfTheDevMode::install_;
-HMODULE ExchangeBlocksOfTheDevMode::emulator_ = nullptr;
 HMODULE ExchangeBlocksOfTheDevMode::module_ = nullptr;
 std::string ExchangeBlocksOfTheDevMode::printMode_;
+
+// The KV470's papers (width and length, 0.1 mm).
+const std::map<short, std::pair<int, int>> kPaperTenths = {
+    {DMPAPER_A4, {2100, 2970}}, {DMPAPER_A3, {2970, 4200}}, {DMPAPER_LETTER, {2159, 2794}}, {DMPAPER_11X17, {2794, 4318}}};
 
 TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAreaOfItsDevMode) {
     auto create = Export<CreateMabelInfoFn>("CreateMabelInfo");
@@ -719,7 +838,7 @@ TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAre
     const std::vector<std::pair<int, int>> modes = {{720, 360}, {720, 720}, {1440, 720}};
     for (const short media : {700, 701, 702})
         for (const short colour : {DMCOLOR_MONOCHROME, DMCOLOR_COLOR})
-            for (const short paper : {DMPAPER_A4}) {
+            for (const short paper : {DMPAPER_A4, DMPAPER_A3, DMPAPER_LETTER, DMPAPER_11X17}) {
                 SCOPED_TRACE("media " + std::to_string(media) + ", dmColor " + std::to_string(colour) + ", paper " +
                              std::to_string(paper));
                 const std::vector<std::uint8_t> devMode = DevMode(media, colour, paper);
@@ -728,8 +847,10 @@ TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAre
                 ASSERT_EQ(dm->dmMediaType, static_cast<DWORD>(media)) << "the driver took the media";
                 ASSERT_EQ(dm->dmColor, colour);
                 ASSERT_EQ(dm->dmPaperSize, paper);
-                ASSERT_GT(dm->dmPaperWidth, 0);
-                ASSERT_GT(dm->dmPaperLength, 0);
+                const auto size = kPaperTenths.find(paper);
+                ASSERT_NE(size, kPaperTenths.end());
+                EXPECT_NEAR(dm->dmPaperWidth, size->second.first, 1) << "the DEVMODE's public paper width";
+                EXPECT_NEAR(dm->dmPaperLength, size->second.second, 1);
 
                 const MabelRequest request{devMode.data(), nullptr, L"user", L"document", &Writer, install_->Queue().c_str()};
                 MabelInfo* info = create(&request);
@@ -755,6 +876,7 @@ TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAre
                 EXPECT_LE(prt->areaWidth, prt->areaExWidth);
                 EXPECT_LE(prt->areaHeight, prt->areaExHeight);
                 EXPECT_LE(prt->areaWidth, prt->paperWidth + prt->paperWidth / 20) << "the area fits the paper across";
+                EXPECT_GE(prt->areaWidth, prt->paperWidth - prt->paperWidth / 20) << "the area spans the paper across";
 
                 EXPECT_TRUE(EndsWith(Narrow(prt->outputModule), kSelby)) << Narrow(prt->outputModule);
                 EXPECT_TRUE(EndsWith(Narrow(out->halftoneModule), kPembury)) << Narrow(out->halftoneModule);

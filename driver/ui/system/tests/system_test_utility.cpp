@@ -3,7 +3,9 @@
 // KV_TESTUTIL_EXPANDED=1 reports the expanded BRS file as existing; TestUtilityLastBRS gives the
 // compressed path it named last. KV_TESTUTIL_CHECK="result media width" scripts the print-setting
 // check's answer (default "0 1 1"); TestUtilityLastCheck gives the printer and values it was asked,
-// TestUtilityCheckCalls how many checks were asked.
+// TestUtilityCheckCalls how many checks were asked. ConvertID (not counted) converts the KV470's
+// driver media 700, 701 and 702 into band output's media 1, 2 and 3, as the data set's print-mode
+// file does.
 #include <windows.h>
 
 #include <cstdint>
@@ -42,6 +44,12 @@ int GetGrayAdjustFilePath(const wchar_t* printer, int media, int quality, wchar_
     if (Failing() || !printer || !module || !file) return 7;
     std::swprintf(module, 1024, L"C:\\ga\\GrayAdjust.dll");
     std::swprintf(file, 1024, L"C:\\ga\\%ls_%d_%d.gad", printer, media, quality);
+    return 0;
+}
+
+int ConvertID(int kind, int from, int id, int to, int* out) {
+    if (!out || kind != 1 || from != 2 || to != 3 || id < 700 || id > 702) return -1004;
+    *out = id - 699;
     return 0;
 }
 
