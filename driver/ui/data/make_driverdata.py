@@ -124,13 +124,14 @@ def quality_record(m, q, colour_modes=0x0B, job_values=False):
     return record(344, fields)
 
 
-def mode_entry(m, colour_mode, quality, mode_id=None, level=None, sources=0, default=False):
+def mode_entry(m, colour_mode, quality, mode_id=None, level=None, sources=0, default=False, value=0):
     # 0x02: the quality level of the record it prints with; 0x06: that record's mode id (the
-    # quality's record); 0x60: the sources the entry is offered on (two bits a source, as the
-    # media's availability word); 0x6C flag 0x80: the media's default print mode.
+    # quality's record); 0x18: the entry's quality value (the settings' dwQuality); 0x60: the
+    # sources the entry is offered on (two bits a source, as the media's availability word); 0x6C
+    # flag 0x80: the media's default print mode.
     return record(128, [(0x00, s16(quality)), (0x02, s16(quality if level is None else level)),
                         (0x06, s16(quality if mode_id is None else mode_id)), (0x08, u32(m['number'])),
-                        (0x0C, s16(colour_mode)), (0x10, u16(0)), (0x60, u32(sources)),
+                        (0x0C, s16(colour_mode)), (0x10, u16(0)), (0x18, u32(value)), (0x60, u32(sources)),
                         (0x6C, u32(0x80 if default else 0)), (0x7C, s16(0))])
 
 
@@ -142,7 +143,7 @@ def kv470_mode_entries(tables, media):
     Speed entry in grayscale printed as colour."""
     def entry(m, cm, q, default=False):
         return mode_entry(m, cm, q['quality'], mode_id=q['quality'], level=q['level'], sources=m['avail'],
-                          default=default)
+                          default=default, value=q['level'])
     default = (tables.DEFAULT_COLOUR_SETTING, tables.DEFAULT_QUALITY)
     group_a = [entry(m, cm, q, (cm, q['quality']) == default)
                for m in media for cm in tables.COLOUR_SETTINGS for q in tables.QUALITIES]
