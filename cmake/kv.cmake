@@ -117,7 +117,10 @@ function(kv_setup_dependencies)
   endif()
   set(KV_HAVE_BENCHMARK ${benchmark_FOUND} PARENT_SCOPE)
   if(KV_WINDOWS)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${KV_ROOT}/tools/wine-run CACHE FILEPATH "" FORCE)
+    # Each architecture's tests run in a Wine prefix of their own (build/wine-x64, build/wine-x86),
+    # so the x64 and x86 tests share no printer-driver folder, registry, spooler or window, and
+    # the resources a test locks are its prefix's: every lock name starts with the architecture.
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${KV_ROOT}/tools/wine-run;--tests-of;${KV_ARCH}" CACHE STRING "" FORCE)
   endif()
 endfunction()
 
@@ -189,7 +192,7 @@ function(kv_test target)
   set_tests_properties(${KV_ARCH}.${target} PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS ${KV_ARCH})
   if(A_LOG_CHANNEL AND KV_WINDOWS)
     get_filename_component(prefix ${CMAKE_BINARY_DIR}/../wine-logchannel ABSOLUTE)
-    set_tests_properties(${KV_ARCH}.${target} PROPERTIES RESOURCE_LOCK debuglog
+    set_tests_properties(${KV_ARCH}.${target} PROPERTIES RESOURCE_LOCK "all.debuglog"
                          ENVIRONMENT "KV_WINEPREFIX=${prefix}")
   endif()
 endfunction()

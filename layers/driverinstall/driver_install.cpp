@@ -6,6 +6,31 @@
 
 namespace kv::layers {
 
+bool InstallFile(const std::wstring& source, const std::wstring& target) {
+    if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
+    const DWORD copyError = GetLastError();
+    if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES ||
+        GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        SetLastError(copyError);
+        return false;
+    }
+    // The file there may be a module a process has loaded, which cannot be written over but can
+    // be renamed: it goes aside (the process keeps its mapping) and the copy is made again. The
+    // file put aside is deleted when nothing holds it any more.
+    static LONG counter = 0;
+    const std::wstring aside = target + L".replaced-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                               std::to_wstring(InterlockedIncrement(&counter));
+    if (!MoveFileExW(target.c_str(), aside.c_str(), 0)) return false;
+    if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) {
+        const DWORD error = GetLastError();
+        MoveFileExW(aside.c_str(), target.c_str(), 0);  // what was there stays, and the copy failed
+        SetLastError(error);
+        return false;
+    }
+    if (!DeleteFileW(aside.c_str())) MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return true;
+}
+
 DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& driverName, const std::wstring& sourceFolder,
                              const std::wstring& configPath, const std::wstring& dataFile,
                              const std::vector<std::wstring>& dependentFiles)
@@ -23,16 +48,12 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
     const std::wstring configFile = configPath.substr(configPath.find_last_of(L"\\/") + 1);
     std::vector<std::wstring> all = dependentFiles;
     all.push_back(dataFile);
-    if (!CopyFileW(configPath.c_str(), (m_folder + configFile).c_str(), FALSE) &&
-        GetFileAttributesW((m_folder + configFile).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!InstallFile(configPath, m_folder + configFile)) {
         m_error = L"cannot copy " + configPath;
         return;
     }
     for (const std::wstring& f : all) {
-        // A copy may fail while another process has the module loaded: the file there is then
-        // the same build.
-        if (!CopyFileW((source + f).c_str(), (m_folder + f).c_str(), FALSE) &&
-            GetFileAttributesW((m_folder + f).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (!InstallFile(source + f, m_folder + f)) {
             m_error = L"cannot copy " + source + f;
             return;
         }
@@ -76,11 +97,7 @@ DriverInstall::DriverInstall(const std::wstring& queueName, const std::wstring& 
 
 bool DriverInstall::InstallSettingsApi(const std::wstring& modulePath) {
     if (m_folder.empty()) return false;
-    const std::wstring target = m_folder + modulePath.substr(modulePath.find_last_of(L"\\/") + 1);
-    // A copy may fail while another process has the module loaded: the file there is then the
-    // same build.
-    return CopyFileW(modulePath.c_str(), target.c_str(), FALSE) ||
-           GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return InstallFile(modulePath, m_folder + modulePath.substr(modulePath.find_last_of(L"\\/") + 1));
 }
 
 DriverInstall::~DriverInstall() {

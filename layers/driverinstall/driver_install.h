@@ -14,6 +14,12 @@
 
 namespace kv::layers {
 
+// Copies `source` to `target` (full paths), over the file there. A file there that cannot be
+// written over (a module some process has loaded) is renamed aside first. True only when the
+// copy was made: a missing or unreadable source, or a copy that fails, is false whatever file
+// is already at `target` (which is then left as it was).
+bool InstallFile(const std::wstring& source, const std::wstring& target);
+
 class DriverInstall {
 public:
     // Installs driver `driverName` with the configuration module `configPath` (a full path) and
@@ -32,7 +38,8 @@ public:
     // The "3" folder of this architecture's driver directory, ending in a backslash.
     const std::wstring& DriverFolder() const { return m_folder; }
     // Puts the settings API's module (QYSET64.DLL / QYSET32.DLL, a full path) into the "3" folder
-    // beside the configuration module, where its callers load it; false when it cannot be copied.
+    // beside the configuration module, where its callers load it; false when the copy fails, also
+    // when an older file is there.
     bool InstallSettingsApi(const std::wstring& modulePath);
 
 private:

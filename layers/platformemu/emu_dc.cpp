@@ -40,6 +40,7 @@ struct RecordingDC {
 struct RecordedPage {
     KvPeDcPage info;
     std::vector<uint8_t> pixels;
+    std::vector<uint8_t> devmode;  // the DEVMODE in force, public and private part
 };
 
 std::mutex g_lock;
@@ -343,6 +344,7 @@ int WINAPI EmuEndPage(HDC dc)
             page.info.mediaType = d->dmSize >= offsetof(DEVMODEW, dmMediaType) + sizeof(DWORD) ? d->dmMediaType : 0;
         }
         page.pixels.assign(r.bits, r.bits + static_cast<size_t>(page.info.stride) * r.height);
+        page.devmode = r.devmode;
         ShareDcPage(page);
         Pages().push_back(std::move(page));
         while (Pages().size() > kMaxPages) Pages().pop_front();
@@ -474,6 +476,26 @@ int KvPeGetDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size)
         if (size < page.pixels.size()) return KVPE_BAD_ARGUMENT;
         std::memcpy(pixels, page.pixels.data(), page.pixels.size());
     }
+    return KVPE_OK;
+}
+
+int KvPeGetDcPageDevmode(DWORD index, BYTE* devmode, DWORD* size)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (size == nullptr) return KVPE_BAD_ARGUMENT;
+    if (index >= Pages().size()) return KVPE_NOT_FOUND;
+    const std::vector<uint8_t>& bytes = Pages()[index].devmode;
+    const DWORD needed = static_cast<DWORD>(bytes.size());
+    if (devmode == nullptr) {
+        *size = needed;
+        return KVPE_OK;
+    }
+    if (*size < needed) {
+        *size = needed;
+        return KVPE_BAD_ARGUMENT;
+    }
+    std::memcpy(devmode, bytes.data(), bytes.size());
+    *size = needed;
     return KVPE_OK;
 }
 

@@ -453,6 +453,27 @@ int KvPeSetFeedPrinter(BOOL feed)
     return KVPE_OK;
 }
 
+// The decoding of the emulated printers this module feeds (the spooler form's job bytes).
+int KvPeSetJobPreview(const char* printer, const char* pathPrefix, int32_t scale)
+{
+    return KvEmuSetPreview(printer, pathPrefix, scale) == 0 ? KVPE_OK : KVPE_BAD_ARGUMENT;
+}
+
+int KvPeResetJobDecoding(const char* printer)
+{
+    return KvEmuResetDecoding(printer) == 0 ? KVPE_OK : KVPE_BAD_ARGUMENT;
+}
+
+int KvPeGetDecodedJob(const char* printer, KvEmuDecodedJob* out)
+{
+    return KvEmuGetDecodedJob(printer, out) == 0 ? KVPE_OK : KVPE_BAD_ARGUMENT;
+}
+
+int KvPeSetMissingNozzles(const char* printer, uint8_t colourCode, const uint16_t* nozzles, uint32_t count)
+{
+    return KvEmuSetMissingNozzles(printer, colourCode, nozzles, count) == 0 ? KVPE_OK : KVPE_BAD_ARGUMENT;
+}
+
 int KvPeNotifyChange(const WCHAR* printer, DWORD changes)
 {
     if (printer == nullptr) return KVPE_BAD_ARGUMENT;

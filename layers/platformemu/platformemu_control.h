@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/emulated_forms.h"
+#include "layers/printer/kv470emu_control.h"
 
 #ifdef _WIN32
 enum : int {
@@ -208,6 +209,14 @@ int KvPeSetJobTotalBytes(DWORD jobId, DWORD totalBytes);
 int KvPeRemoveJob(DWORD jobId);
 // Whether bytes written to a job go to the emulated printer of its queue (on by default).
 int KvPeSetFeedPrinter(BOOL feed);
+// The emulated printers' reading of the job bytes this module's spooler form hands them (the
+// same as the printer emulator's KvEmuSetPreview, KvEmuResetDecoding, KvEmuGetDecodedJob and
+// KvEmuSetMissingNozzles, for the printers' decoding inside this module, where the spooler form
+// feeds them).
+int KvPeSetJobPreview(const char* printer, const char* pathPrefix, int32_t scale);
+int KvPeResetJobDecoding(const char* printer);
+int KvPeGetDecodedJob(const char* printer, KvEmuDecodedJob* out);
+int KvPeSetMissingNozzles(const char* printer, uint8_t colourCode, const uint16_t* nozzles, uint32_t count);
 // Signals the change watches of a printer in this process.
 int KvPeNotifyChange(const WCHAR* printer, DWORD changes);
 
@@ -388,6 +397,10 @@ int KvPeFailDcCall(const WCHAR* call, DWORD count);
 // `stride` bytes each (size at least stride x height).
 DWORD KvPeDcPageCount(void);
 int KvPeGetDcPage(DWORD index, KvPeDcPage* info, BYTE* pixels, DWORD size);
+// The DEVMODE in force when a recorded page ended (dmSize + dmDriverExtra bytes; none when the
+// device context was made without one): its size into *size with a null buffer, else the bytes
+// (KVPE_BAD_ARGUMENT and the size needed when *size is smaller).
+int KvPeGetDcPageDevmode(DWORD index, BYTE* devmode, DWORD* size);
 // Forgets the pages, the chosen failures and the page size and resolution.
 int KvPeClearDcPages(void);
 // The pages of every process of a shared control folder (KVPLATFORMEMU_DIR): each page a

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "layers/printer/kv470emu_control.h"
@@ -18,6 +19,7 @@ struct PrinterJob {
     std::string previewPrefix;
     int previewScale = 4;
     std::vector<std::string> previews;
+    std::map<uint8_t, std::set<int>> missingNozzles;   // nozzles of the head that do not fire
     size_t seenBlocks = 0;    // remote-mode blocks already handed out, the last one perhaps in part
     size_t seenCommands = 0;  // commands of the last block handed out
 };
@@ -32,7 +34,12 @@ std::map<std::string, PrinterJob>& Jobs()
 void Start(PrinterJob& job)
 {
     PrinterJob* self = &job;
-    job.decoder = std::make_unique<JobDecoder>(Kv470HeadFacts, [self](DecodedPage& page) {
+    const auto facts = [self](uint8_t modeCode, HeadFacts* facts) {
+        if (!Kv470HeadFacts(modeCode, facts)) return false;
+        facts->missingNozzles = self->missingNozzles;
+        return true;
+    };
+    job.decoder = std::make_unique<JobDecoder>(facts, [self](DecodedPage& page) {
         if (self->previewPrefix.empty() || !page.raster) return;
         const std::string base = self->previewPrefix + "_page" + std::to_string(page.index + 1);
         if (WritePng(base + ".png", RenderPreview(page.raster->planes, self->previewScale)))
@@ -46,21 +53,6 @@ void Start(PrinterJob& job)
 }
 
 }  // namespace
-
-bool Kv470HeadFacts(uint8_t modeCode, HeadFacts* facts)
-{
-    // The head: six nozzle rows (colour codes 11 02 04 01 12 00); the first, third and fifth sit
-    // one raster line (two at 720 lines per inch) above the others.
-    int offset;
-    switch (modeCode) {
-    case 64: *facts = HeadFacts{360, 720, -708, {}}; offset = 1; break;
-    case 80: *facts = HeadFacts{720, 720, -1416, {}}; offset = 2; break;
-    case 112: *facts = HeadFacts{720, 1440, -1416, {}}; offset = 2; break;
-    default: return false;
-    }
-    facts->rowOffsets = {{0x11, -offset}, {0x04, -offset}, {0x12, -offset}, {0x02, 0}, {0x01, 0}, {0x00, 0}};
-    return true;
-}
 
 void DecodeJobBytes(const char* printer, const uint8_t* data, uint32_t size, std::vector<RemoteCommand>* commands)
 {
@@ -95,6 +87,19 @@ int KvEmuSetPreview(const char* printer, const char* pathPrefix, int32_t scale)
     PrinterJob& job = Jobs()[printer];
     job.previewPrefix = pathPrefix ? pathPrefix : "";
     job.previewScale = scale > 0 ? scale : 4;
+    return 0;
+}
+
+int KvEmuSetMissingNozzles(const char* printer, uint8_t colourCode, const uint16_t* nozzles, uint32_t count)
+{
+    if (!printer || (count > 0 && !nozzles) || count > 4096) return -1;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    PrinterJob& job = Jobs()[printer];
+    if (count == 0) {
+        job.missingNozzles.erase(colourCode);
+        return 0;
+    }
+    job.missingNozzles[colourCode] = std::set<int>(nozzles, nozzles + count);
     return 0;
 }
 

@@ -9,9 +9,6 @@
 
 namespace kv470emu {
 
-// The head facts of the KV470's print modes (mode codes 64, 80 and 112).
-bool Kv470HeadFacts(uint8_t modeCode, HeadFacts* facts);
-
 // Feeds job bytes of a printer to its decoder (one decoder per printer in this process); the
 // remote-mode commands these bytes completed are added to `commands` when given.
 void DecodeJobBytes(const char* printer, const uint8_t* data, uint32_t size,

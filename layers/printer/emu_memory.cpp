@@ -113,8 +113,8 @@ void SetMemoryDefaults(MachineMemory& m)
     for (int s = 0; s < 6; ++s) {
         std::snprintf(m.chip[s], sizeof(m.chip[s]),
                       "03;IQT:01;PDY:%02X;PDM:06;STY:25;STM:07;STD:01;EDY:27;EDM:06;EDD:30;IC1:%02X12;IC2:0000;IK:0064;"
-                      "TOV:00;TVU:00;VIQ:0000;UIQ:0000;ERC:0000000000000000;SID:000000000000000000;LOG:SLOT%d;",
-                      0x18 + s, 0x34 + s, s + 1);
+                      "TOV:00;TVU:00;VIQ:0000;UIQ:0000;ERC:0000000000000000;SID:000000000000000000;LOG:NORDA;",
+                      0x18 + s, 0x34 + s);
     }
     std::snprintf(m.tcodes, sizeof(m.tcodes), "T4701,T4702,T4703,T4704,T4705,T4706");
     std::snprintf(m.colors, sizeof(m.colors), "FF0000,00FF00,0000FF,FFFF00,00FFFF,FF00FF");

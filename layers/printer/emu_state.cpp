@@ -53,10 +53,12 @@ void SetDefaults(PrinterState& s)
     s.size = sizeof(PrinterState);
     s.state = KVEMU_IDLE;
     s.errorByte = 0x00;
-    s.tankLetter = 'i';
+    // A ready printer: every cartridge reports its level (full) in the place of a state letter,
+    // and the maintenance box its remaining capacity in per cent.
+    s.tankLetter = kDefaultTankLevel;
     static const uint8_t colors[6] = {0x05, 0x06, 0x03, 0x07, 0x01, 0x04};
     for (int i = 0; i < 6; ++i) {
-        s.ink[i] = KvEmuInk{colors[i], 'i', 80};
+        s.ink[i] = KvEmuInk{colors[i], kDefaultInkLevel, kDefaultInkLevel};
     }
     s.paperWidth = 3000;
     s.paperKind = 1;

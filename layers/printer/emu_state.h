@@ -105,6 +105,10 @@ struct PrinterState {
 // head needs no row adjustment. Ours: the printer's real head IDs are not known here.
 inline constexpr uint8_t kKv470HeadId = 0x00;
 
+// What a new printer reports: full cartridges and a maintenance box with this capacity left.
+inline constexpr uint8_t kDefaultInkLevel = 100;
+inline constexpr uint8_t kDefaultTankLevel = 80;
+
 void SetDefaults(PrinterState& state);
 
 // Opens the printer's state (creating it with defaults) and holds its mutex for the lifetime.

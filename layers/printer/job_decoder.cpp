@@ -21,6 +21,21 @@ bool IsRasterCommand(uint8_t c) { return std::strchr("DmfdvK$e", c) != nullptr &
 
 }  // namespace
 
+bool Kv470HeadFacts(uint8_t modeCode, HeadFacts* facts)
+{
+    // The head: six nozzle rows (colour codes 11 02 04 01 12 00); the first, third and fifth sit
+    // one raster line (two at 720 lines per inch) above the others.
+    int offset;
+    switch (modeCode) {
+    case 64: *facts = HeadFacts{360, 720, -708, {}, {}}; offset = 1; break;
+    case 80: *facts = HeadFacts{720, 720, -1416, {}, {}}; offset = 2; break;
+    case 112: *facts = HeadFacts{720, 1440, -1416, {}, {}}; offset = 2; break;
+    default: return false;
+    }
+    facts->rowOffsets = {{0x11, -offset}, {0x04, -offset}, {0x12, -offset}, {0x02, 0}, {0x01, 0}, {0x00, 0}};
+    return true;
+}
+
 JobDecoder::JobDecoder(FactsFn facts, PageFn page) : facts_(std::move(facts)), page_(std::move(page)) {}
 JobDecoder::~JobDecoder() = default;
 
@@ -145,6 +160,7 @@ bool JobDecoder::Raster(const uint8_t* d, size_t n)
         current_->raster = std::make_unique<kv::raster::RasterStreamDecoder>(facts.verticalResolution,
                                                                              facts.horizontalResolution, facts.startLine);
         current_->raster->rowOffsets = facts.rowOffsets;
+        current_->raster->missingNozzles = facts.missingNozzles;
         std::string why;
         if (!pending_.empty() && !current_->raster->Decode(pending_.data(), pending_.size(), &why))
             return Fail("raster command: " + why);

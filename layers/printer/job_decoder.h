@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,11 @@ struct HeadFacts {
     int horizontalResolution = 0;
     int32_t startLine = 0;
     std::map<uint8_t, int32_t> rowOffsets;
+    std::map<uint8_t, std::set<int>> missingNozzles;   // colour code -> nozzles that do not fire
 };
+
+// The head facts of the KV470's print modes (mode codes 64, 80 and 112).
+bool Kv470HeadFacts(uint8_t modeCode, HeadFacts* facts);
 
 // One page as it left the head: its raster decoder (dots per colour) and what ended it.
 struct DecodedPage {

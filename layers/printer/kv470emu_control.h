@@ -88,9 +88,11 @@ enum KvEmuVia : uint32_t {
     KVEMU_VIA_JOB = 3,  // bytes of a raw spooler job handed to the printer
 };
 
+// One ink entry of the status's 0F field: cartridge code, colour code, the remaining ink or a
+// state letter, and the level again. A new printer's cartridges report 100 in both places.
 struct KvEmuInk {
     uint8_t color;   // colour code (05, 06, 03, 07, 01, 04 for slots 0 to 5)
-    uint8_t letter;  // cartridge state letter: 'i', 'w', 'r', 'n', 'g' (or any byte)
+    uint8_t letter;  // the remaining ink in per cent (0-100), or a state letter: 'i', 'w', 'r', 'n', 'g'
     uint8_t level;   // per cent
 };
 
@@ -119,7 +121,8 @@ int KvEmuSetInk(const char* printer, uint32_t slot, const KvEmuInk* ink);
 // Paper width in 1/360 inch (0: no paper), kind, remaining length.
 int KvEmuSetPaper(const char* printer, uint16_t width, uint8_t kind, uint16_t remain);
 int KvEmuSetSerial(const char* printer, const char* serial10);
-// The maintenance tank byte of the 0D field: a state letter, or the value as received.
+// The maintenance tank byte of the 0D field: a state letter, or the remaining capacity in per
+// cent (80 on a new printer).
 int KvEmuSetTank(const char* printer, uint8_t value);
 // A fatal error's service code (the 25 field; 0 leaves the field out).
 int KvEmuSetServiceCode(const char* printer, uint16_t serviceCode);
@@ -135,8 +138,9 @@ int KvEmuSetRcBits(const char* printer, int32_t bits);
 // printer-body byte (0x08 the power bit, 0x20 the reel bit), the first byte of the 0x06 paper
 // path (1 ASF tray, 2 disc tray, 3 roll) and the 0x27 ink set ('Q' or '1').
 int KvEmuSetJobAlertFields(const char* printer, int32_t body, int32_t paperPath, int32_t inkSet);
-// What the cartridge chip of slot 1-6 answers to "ii" after "ii:" (the default holds format
-// version 03, dates, codes and the logo text "SLOT<n>"); at most 399 characters.
+// What the cartridge chip of slot 1-6 answers to "ii" after "ii:" (the default: format version
+// 03, dates, the cartridge codes of the driver's cartridge list (IC1 3412 to 3912 in slot order)
+// and the maker's logo "NORDA" of a genuine cartridge); at most 399 characters.
 int KvEmuSetChip(const char* printer, uint32_t slot, const char* text);
 // Cleanings, nozzle checks and printed jobs keep the printer in a working state (cleaning, or
 // printing under the job's name) for `statusRequests` status requests, then it is idle again
@@ -238,6 +242,11 @@ int KvEmuGetDecodedJob(const char* printer, KvEmuDecodedJob* out);
 // Each page ends in a preview "<prefix>_page<N>.png" (and one per ink), scaled down by `scale`;
 // an empty prefix writes none.
 int KvEmuSetPreview(const char* printer, const char* pathPrefix, int32_t scale);
+// Nozzles of the head that do not fire: the nozzles (0 = the row's first) of the row that
+// prints colour code `colourCode` leave no dot on the pages decoded from the next page on, and
+// its previews show their gaps; count 0 makes that row's nozzles all fire again. Kept, like the
+// preview, by the process that hands the printer its job bytes.
+int KvEmuSetMissingNozzles(const char* printer, uint8_t colourCode, const uint16_t* nozzles, uint32_t count);
 // Starts the decoding afresh (the next job byte begins a new job).
 int KvEmuResetDecoding(const char* printer);
 // Total job bytes received and the first `capacity` of them.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace kv470emu {
 
@@ -149,6 +151,78 @@ bool WritePng(const std::string& path, const PreviewImage& image)
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     return static_cast<bool>(f);
+}
+
+namespace {
+
+uint32_t ReadBe32(const uint8_t* p)
+{
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+}  // namespace
+
+bool DecodePng(const std::vector<uint8_t>& png, PreviewImage* image)
+{
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (png.size() < 8 || !std::equal(kSignature, kSignature + 8, png.begin())) return false;
+    uint32_t width = 0, height = 0;
+    bool header = false;
+    std::vector<uint8_t> z;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t n = ReadBe32(&png[at]);
+        if (n > png.size() - at - 12) return false;
+        const std::string type(reinterpret_cast<const char*>(&png[at + 4]), 4);
+        const uint8_t* data = &png[at + 8];
+        if (type == "IHDR") {
+            if (n != 13 || data[8] != 8 || data[9] != 2 || data[12] != 0) return false;
+            width = ReadBe32(data);
+            height = ReadBe32(data + 4);
+            header = true;
+        } else if (type == "IDAT") {
+            z.insert(z.end(), data, data + n);
+        } else if (type == "IEND") {
+            break;
+        }
+        at += 12 + n;
+    }
+    if (!header || width == 0 || height == 0 || width > 65535 || height > 65535 || z.size() < 2) return false;
+    // The zlib stream: its header, then stored blocks only.
+    std::vector<uint8_t> raw;
+    const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
+    // The whole image's bytes, counted in 64 bits (a 32-bit size would wrap); no more than the
+    // stream can hold.
+    const uint64_t imageBytes = static_cast<uint64_t>(rowBytes) * height;
+    if (imageBytes > z.size()) return false;
+    for (size_t at = 2;;) {
+        if (at + 5 > z.size() || (z[at] & 0x06) != 0) return false;
+        const bool last = z[at] & 1;
+        const size_t n = z[at + 1] | (z[at + 2] << 8);
+        if ((n ^ 0xFFFF) != static_cast<size_t>(z[at + 3] | (z[at + 4] << 8)) || at + 5 + n > z.size()) return false;
+        raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(at + 5), z.begin() + static_cast<std::ptrdiff_t>(at + 5 + n));
+        if (raw.size() > imageBytes) return false;
+        at += 5 + n;
+        if (last) break;
+    }
+    if (raw.size() != imageBytes) return false;
+    PreviewImage out;
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.rgb.reserve(static_cast<size_t>(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = raw.data() + static_cast<size_t>(y) * rowBytes;
+        if (row[0] != 0) return false;
+        out.rgb.insert(out.rgb.end(), row + 1, row + rowBytes);
+    }
+    *image = std::move(out);
+    return true;
+}
+
+bool ReadPng(const std::string& path, PreviewImage* image)
+{
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return DecodePng(png, image);
 }
 
 }  // namespace kv470emu

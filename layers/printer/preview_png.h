@@ -33,5 +33,9 @@ PreviewImage RenderPreview(const std::map<uint8_t, kv::raster::DecodedPlane>& pl
 // PNG bytes of an RGB image (8-bit, colour type 2).
 std::vector<uint8_t> EncodePng(const PreviewImage& image);
 bool WritePng(const std::string& path, const PreviewImage& image);
+// Reads a preview back from the bytes EncodePng writes (8-bit RGB, stored blocks, no filter);
+// false for any other form or damaged bytes.
+bool DecodePng(const std::vector<uint8_t>& png, PreviewImage* image);
+bool ReadPng(const std::string& path, PreviewImage* image);
 
 }  // namespace kv470emu

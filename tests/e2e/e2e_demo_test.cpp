@@ -9,6 +9,7 @@
 #include "tools/demo/demo_steps.h"
 
 #include "layers/printer/kv470emu_control.h"
+#include "layers/printer/preview_png.h"
 #include "station/machinecontrol/PrinterStatusRecord.h"
 #include "station/sdk/QRMRequestStatus.h"
 
@@ -376,6 +377,27 @@ TEST_F(EndToEnd, TheSdkNozzleCheckEndsInItsFinishMaintenanceCallback)
     EXPECT_EQ(1u, sdk.maintenanceResult);
     EXPECT_EQ(0u, sdk.nozzleResult) << "no clogged nozzle, written to the Return target";
     EXPECT_TRUE(sdk.resultTargetBack);
+}
+
+TEST_F(EndToEnd, TheSdkNozzleCheckPatternIsAPageThePrinterDecodesAndPreviews)
+{
+    const kvdemo::SdkRun& sdk = *s_run->sdk;
+    EXPECT_EQ(1u, sdk.patternId);
+    EXPECT_EQ(1u, sdk.patternResult) << "the printer reported the pattern's job printed";
+    ASSERT_EQ(1, sdk.pattern.ok) << sdk.pattern.error;
+    EXPECT_EQ(1, sdk.pattern.exitedPacketMode);
+    EXPECT_STREQ("JS LB; LD JE;", sdk.pattern.remoteNames) << "job header and trailer";
+    EXPECT_EQ(L"NC-5D0B7A3E-2F41-4C8B-9E63-0A1D2C3B4E5F", sdk.patternPrinted) << "printed under the module list's job name";
+    EXPECT_EQ(1, sdk.pattern.pages);
+    // Every nozzle of the head's six rows of 180 fires one dash of 12 dots.
+    EXPECT_EQ(6 * 180 * 12, sdk.pattern.dotsFired);
+    // The preview at full size: one ink pixel for every dot fired.
+    kv470emu::PreviewImage preview;
+    ASSERT_TRUE(kv470emu::ReadPng(kvdemo::Narrow(sdk.patternPreview), &preview)) << kvdemo::Narrow(sdk.patternPreview);
+    int64_t inked = 0;
+    for (size_t i = 0; i + 2 < preview.rgb.size(); i += 3)
+        if (preview.rgb[i] != 255 || preview.rgb[i + 1] != 255 || preview.rgb[i + 2] != 255) ++inked;
+    EXPECT_EQ(sdk.pattern.dotsFired, inked);
 }
 
 TEST_F(EndToEnd, TheSdkPageEndsInItsCompletionsAndTheFinishPrintCallback)

@@ -41,6 +41,8 @@ const wchar_t* const kPrintModules[] = {L"Oakridge.dll", L"Selby32.dll", L"Pembu
                                         L"Thornbury32.dll"};
 #endif
 
+const wchar_t* const kResourceModule = L"Taviskres32.dll";
+
 Kv470Driver::Kv470Driver(const std::wstring& queue, const std::wstring& driver) : m_driver(driver)
 {
     m_install = std::make_unique<kv::layers::DriverInstall>(queue, driver, DriverDataFolder(), ProgramFolder() + kConfigModule,
@@ -54,8 +56,14 @@ Kv470Driver::Kv470Driver(const std::wstring& queue, const std::wstring& driver) 
         m_error = "cannot put " + Narrow(kSettingsModule) + " beside the driver in " + Narrow(m_folder);
         return;
     }
+    // The UI resource module the driver-information file names: the driver's texts, the media
+    // names of the settings module among them.
+    if (!kv::layers::InstallFile(ProgramFolder() + kResourceModule, m_folder + kResourceModule)) {
+        m_error = "cannot put " + Narrow(kResourceModule) + " beside the driver in " + Narrow(m_folder);
+        return;
+    }
     for (const wchar_t* module : kPrintModules)
-        if (!CopyFileW((ProgramFolder() + module).c_str(), (m_folder + module).c_str(), FALSE)) {
+        if (!kv::layers::InstallFile(ProgramFolder() + module, m_folder + module)) {
             m_error = "cannot put " + Narrow(module) + " beside the driver in " + Narrow(m_folder) + " (error " +
                       std::to_string(GetLastError()) + ")";
             return;

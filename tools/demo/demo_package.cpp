@@ -1,6 +1,7 @@
 #include "tools/demo/demo_package.h"
 
 #include "driver/statusmonitor/interface/TellvaneApi.h"
+#include "layers/driverinstall/driver_install.h"
 #include "driver/statusmonitor/utilities/StmRegKey.h"
 #include "driver/statusmonitor/window/framework/kit/stm_screens.h"
 
@@ -44,8 +45,7 @@ bool ShowInkPackagePopUp(HMODULE tellvane, const std::wstring& printer, const st
         ~PutBack() { WritePrivateProfileStringW(L"KV470", L"BmpDll", tables.c_str(), profile.c_str()); }
     } putBack{profile, tables};
     if (popUp == nullptr || !WritePrivateProfileStringW(L"KV470", L"BMPDLL", kImages, profile.c_str()) ||
-        (!CopyFileW((ProgramFolder() + kImages).c_str(), images.c_str(), FALSE) &&
-         GetFileAttributesW(images.c_str()) == INVALID_FILE_ATTRIBUTES)) {
+        !kv::layers::InstallFile(ProgramFolder() + kImages, images)) {
         *error = "the ink-package pop-up's image module cannot be installed";
         return false;
     }

@@ -35,7 +35,7 @@ constexpr wchar_t kX86[] = L"Windows NT x86";
 constexpr wchar_t kSerial[] = L"KV470DEMOPM01";
 constexpr wchar_t kStandardDriver[] = L"Quintara KV470";   // the KV470's standard driver
 constexpr wchar_t kX86ConfigModule[] = L"Tavisk32.dll";     // the KV470 driver of the x86 build
-constexpr wchar_t kX86SettingsModule[] = L"QYSET32.dll";   // not the test double QYSET32.DLL beside it
+constexpr wchar_t kX86SettingsModule[] = L"QYSET32.dll";   // the x86 build's settings module
 
 void WriteText(const fs::path& file, const std::string& text)
 {

@@ -91,14 +91,14 @@ bool InstallForSdk(const std::wstring& queue, const std::wstring& settingsModule
         *error = "cannot set the error table's registry value";
         return false;
     }
-    // The firmware image carries its version at byte 1769511; the pattern files are short print
-    // jobs of the station (the emulated printer takes any bytes).
+    // The firmware image carries its version at byte 1769511; the pattern files are the
+    // maintenance patterns the build generated, whole print jobs of the KV470.
     std::string firmware(1769511 + 64, '\0');
     std::memcpy(&firmware[1769511], "KV10.00", 7);
     if (!Put(in.dataFolder + L"firmware\\KV470FW.bin", firmware, error)) return false;
     for (const wchar_t* pattern : {L"NozzleCheck.prn", L"GapAdjust.prn", L"PfAdjust.prn"}) {
-        if (!Put(in.dataFolder + L"maintenance\\" + pattern, std::string("\x1b@pattern print of the station\x0c", 32),
-                 error))
+        std::string job;
+        if (!ReadSource(pattern, job, error) || !Put(in.dataFolder + L"maintenance\\" + pattern, job, error))
             return false;
     }
     const std::string record = "[base]\r\nversion=2\r\ncount=1\r\n[printer0]\r\nSerialNo=" + Narrow(kDemoSerial) +
@@ -276,7 +276,8 @@ bool WaitFor(Done done, int seconds, const Say& say)
     return false;
 }
 
-bool ClientSteps(kv::platform::UniqueModule& library, const Api& api, const std::wstring& queue, const PageSettings& page,
+bool ClientSteps(kv::platform::UniqueModule& library, const Api& api, const std::wstring& queue, const std::string& printer,
+                 const PageSettings& page,
                  const Bytes& rgbx, const Bytes& driverDevmode, SdkRun& run, const Say& say, std::string* error)
 {
     // 1. The library and the registered printers.
@@ -363,6 +364,49 @@ bool ClientSteps(kv::platform::UniqueModule& library, const Api& api, const std:
     }
     say("nozzle check: Result " + std::to_string(run.maintenanceResult) + ", nozzle result " +
         std::to_string(run.nozzleResult) + (run.nozzleResult == 0 ? " (no clogged nozzle)" : " (clogged nozzles)"));
+
+    // 3b. The nozzle-check pattern (id 1): the SDK sends NozzleCheck.prn as a raw job, which the
+    // emulated printer decodes and writes as its preview.
+    KvPeResetJobDecoding(printer.c_str());
+    const std::string preview = Narrow(ProgramFolder()) + "kvdemo_nozzlecheck";
+    KvPeSetJobPreview(printer.c_str(), preview.c_str(), 1);
+    r = api.maintenance(handle, QRM_MAINTENANCE_ID_NOZZLECHECK, nullptr, nullptr);
+    say(Call("QRM_PerformMaintenance", r) + " (id 1, nozzle-check pattern, NozzleCheck.prn as a raw job)");
+    if (r != 0) {
+        *error = Call("QRM_PerformMaintenance", r);
+        return false;
+    }
+    // The pattern ends in its finish-maintenance callback and, as a printed job, a finish-print
+    // callback of its own (taken here, so the page's below is the page's).
+    if (!WaitFor([] { return g_seen.maintenance.size() >= 2 && !g_seen.printed.empty(); }, 60, say)) {
+        *error = "the nozzle-check pattern's finish-maintenance and finish-print callbacks did not come";
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_seen.lock);
+        run.patternId = g_seen.maintenance[1].MaintenanceID;
+        run.patternResult = g_seen.maintenance[1].Result;
+        run.patternPrinted = g_seen.printed.front();
+        g_seen.printed.clear();
+    }
+    run.pattern = KvEmuDecodedJob{};
+    run.pattern.size = sizeof run.pattern;
+    if (KvPeGetDecodedJob(printer.c_str(), &run.pattern) != KVPE_OK || !run.pattern.ok) {
+        *error = std::string("the emulated printer cannot decode the nozzle-check pattern: ") + run.pattern.error;
+        return false;
+    }
+    // The jobs after this one are the SDK's own; they leave no preview under the pattern's name.
+    KvPeSetJobPreview(printer.c_str(), "", 1);
+    KvPeResetJobDecoding(printer.c_str());
+    run.patternPreview = ProgramFolder() + L"kvdemo_nozzlecheck_page1.png";
+    say("nozzle-check pattern: Result " + std::to_string(run.patternResult) + "; the printer decoded " +
+        std::to_string(run.pattern.offset) + " bytes, remote-mode blocks (" + run.pattern.remoteNames + "), " +
+        std::to_string(run.pattern.pages) + " page, " + std::to_string(run.pattern.dotsFired) +
+        " dots fired; preview " + Narrow(run.patternPreview));
+    if (run.pattern.pages != 1 || run.pattern.previews < 1) {
+        *error = "the printer did not print the nozzle-check pattern";
+        return false;
+    }
 
     // 4. A page: the bitmap as a BMP file, one job of one request.
     const Bytes bmp = MakeBmp(rgbx, page.width, page.lines);
@@ -515,7 +559,7 @@ bool RunSdkClient(const std::wstring& queue, const std::string& printer, const P
         return false;
     }
     say("Ashgrove.dll loaded by name; the exports bound (QRM_CancelPreparePrint as " QRM_CANCEL_PREPARE_PRINT_EXPORT ")");
-    if (!ClientSteps(library, api, queue, page, rgbx, devmode, run, say, error)) return false;
+    if (!ClientSteps(library, api, queue, printer, page, rgbx, devmode, run, say, error)) return false;
     return CheckRecordedPage(page, rgbx, run, say, error);
 }
 

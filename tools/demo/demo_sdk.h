@@ -56,6 +56,12 @@ struct SdkRun {
     uint32_t maintenanceResult = 0;
     uint32_t nozzleResult = 77;     // the Return target the request named
     bool resultTargetBack = false;  // the callback named that target
+    // The nozzle-check pattern (NozzleCheck.prn, sent as a raw job) as the printer decoded it.
+    uint32_t patternId = 0;
+    uint32_t patternResult = 0;
+    std::wstring patternPrinted;    // the finish-print callback's document name of the pattern's job
+    KvEmuDecodedJob pattern{};
+    std::wstring patternPreview;    // the printer's preview of its page
     // The page.
     uint32_t jobId = 0;
     uint32_t printId = 0;

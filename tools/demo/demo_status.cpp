@@ -5,6 +5,7 @@
 #include "tools/demo/demo_status.h"
 
 #include "driver/statusmonitor/interface/TellvaneApi.h"
+#include "layers/driverinstall/driver_install.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 
@@ -87,11 +88,10 @@ bool WriteModelFiles(const std::wstring& folder, std::string* error) {
                                 Narrow(ProgramFolder() + kTellvane) +
                                 "\r\n[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n";
     bool ok = Write(folder + L"\\KVDEMOSTM.DAT", dat) && Write(folder + L"\\KVDEMOSTM.INI", profile);
-    // A module already there may be in use (the library serves the demo's other queue): kept.
+    // A module already there may be in use (the library serves the demo's other queue): it is
+    // put aside and this build's copy installed.
     for (const wchar_t* module : {kFennick, kVantry, L"KV470RYX.dll", L"KV470STMUI.dll"}) {
-        const std::wstring to = folder + L"\\" + module;
-        ok = ok && (CopyFileW((ProgramFolder() + module).c_str(), to.c_str(), FALSE) ||
-                    GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES);
+        ok = ok && kv::layers::InstallFile(ProgramFolder() + module, folder + L"\\" + module);
     }
     if (!ok) *error = "the status demo's model files cannot be written into " + Narrow(folder);
     return ok;

@@ -96,9 +96,7 @@ std::string DescribeCommand(const KvEmuCommand& command, size_t maxBytes = 16);
 // this driver). The queue goes with the object, then the driver.
 class Kv470Driver {
 public:
-    // The settings module by the build's exact file name: the printer-information test double of
-    // the tests is built beside it as QYSET64.DLL / QYSET32.DLL, and a file name that matches
-    // neither exactly may open either.
+    // The settings module by the build's file name.
 #ifdef _WIN64
     static constexpr const wchar_t* kConfigModule = L"Tavisk64.dll";
     static constexpr const wchar_t* kSettingsModule = L"QYSET64.dll";

@@ -1,15 +1,25 @@
 #include "driver/statusmonitor/interface/FY08Printer.h"
 
+#include "driver/statusmonitor/acquisition/PrinterStatus.h"
+#include "driver/statusmonitor/acquisition/StatusInfo.h"
 #include "driver/statusmonitor/interface/CdSerial.h"
 #include "driver/statusmonitor/interface/GetPrinterModelID.h"
 #include "driver/statusmonitor/interface/GetPrinterStatus.h"
+#include "driver/statusmonitor/interface/PrinterDependInfoManager.h"
+#include "driver/statusmonitor/interface/TellvaneExports.h"
 #include "driver/statusmonitor/interface/TellvaneApp.h"
 #include "driver/statusmonitor/utilities/StmTrace.h"
 #include "platform/handles.h"
 
 #include <process.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+
+namespace {
+constexpr size_t kShortSerialLength = 10;
+}  // namespace
 
 int32_t CFY08Printer::GetSerialID(const wchar_t* printerName, BYTE* buffer, DWORD* size, BYTE* kind) {
     CStmTrace trace(L"CFY08Printer::GetSerialID");
@@ -56,6 +66,7 @@ void CFY08Printer::Run() {
     CStmTrace trace(L"CFY08Printer::ThreadMain");
     m_byKind = kSerialNone;
     BYTE* status = nullptr;
+    std::unique_ptr<CPrinterStatus> statusObject;
     {
         CGetPrinterStatus getter;
         const int32_t read = getter.ProcMain(m_strPrinter, &status, nullptr);
@@ -63,6 +74,11 @@ void CFY08Printer::Run() {
             m_nError = read;
             if (status != nullptr) GlobalFree(status);
             return;
+        }
+        // The status object of the reply, for the serial number it carries.
+        if (const CPrinterDependInfoManager* manager = CreatePrinterDependInfoManager(m_strPrinter, nullptr)) {
+            CStatusInfo info(manager->Tables(), TellvaneApp().m_nInkColorNum);
+            statusObject = info.CreateStatusObject(getter.Channel(), status, read, 0, getter.ChannelMode() & 0x8000, 0);
         }
     }
     if (TellvaneApp().m_nDisableCdCmd == 1) {
@@ -91,11 +107,26 @@ void CFY08Printer::Run() {
         }
         if (reply != nullptr) GlobalFree(reply);
     }
-    // The status reply carries no serial number of its own here: without one from "cd" there is
-    // none.
-    if (m_Serial.empty() && m_nError == 0) {
-        trace.Trace(L"com/status error\n");
-        m_nError = -60;
+    // Without a serial from "cd": the serial number the status reply carries (its ten
+    // characters, the short form), when it is acceptable.
+    if (m_Serial.empty()) {
+        if (statusObject == nullptr) {
+            trace.Trace(L"com/status/out of memory error\n");
+            m_nError = -56;
+        } else if (!statusObject->HasReply() || statusObject->Reply().Count1F == 0) {
+            trace.Trace(L"com/status error\n");
+            m_nError = -60;
+        } else {
+            const uint8_t* carried = statusObject->Reply().Data1F;
+            const size_t length = std::min<size_t>(statusObject->Reply().Count1F, kShortSerialLength);
+            if (length == kShortSerialLength && AcceptableSerial(carried, length)) {
+                m_Serial.assign(carried, carried + length);
+                m_byKind = kSerialShortForm;
+            } else {
+                trace.Trace(L"CFY08Printer::bSeitousei = FALSE\n");
+                if (m_nError == 0) m_nError = -60;
+            }
+        }
     }
     GlobalFree(status);
 }

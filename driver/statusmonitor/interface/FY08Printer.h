@@ -1,5 +1,6 @@
 // CFY08Printer: the serial id of a printer, read on a worker thread: the "cd" answer of the
-// printer (the short or long form), else none. One object serves one call.
+// printer (the short or long form), else the serial number its status reply carries (short
+// form). One object serves one call.
 #pragma once
 
 #include "driver/statusmonitor/utilities/StmObject.h"

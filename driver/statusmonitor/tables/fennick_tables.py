@@ -129,6 +129,8 @@ STATUS_INFO = [
     (1, 22, 14, 14, 3528, 2002, 40700, 2),
     (1, 72, 15, 15, 3582, 3079, 40703, 2),
     (1, 110, 16, 16, 4043, 3167, 40704, 2),
+    # "no status yet", which the status window forces on the status channel before a reply
+    (1, 1000, 1, 1, 3527, 2001, 0, 1),
     (1, -1, 12, 12, 3514, 3014, 0, 2),
     (2, 22, 11, 1, 3528, 2002, 40700, 2),
     (2, -1, 11, 1, 3528, 2002, 40700, 1),
@@ -220,3 +222,141 @@ _icons([770, 771, 772, 777, 810, 811, 812, 814] + list(range(817, 827)) + list(r
 _icons([15110, 15111, 15112, 15113, 32124], [(32, 32, 4), (32, 32, 24)])
 _icons([31705, 31706], [(24, 24, 32), (48, 48, 32), (32, 32, 32)])
 _icons([32126], [(109, 72, 32)])
+
+# Drawn pictures: the pictures the status window and its pop-ups show of the printer, written as
+# shapes over a background (ours). These ids are drawn from their shapes in 24 bits instead of
+# the plain pattern of the list above. Shapes, in drawing order, coordinates in pixels:
+#   ("rect", x0, y0, x1, y1, colour)      filled, x1 and y1 excluded
+#   ("frame", x0, y0, x1, y1, colour)     a one-pixel outline of the same rectangle
+#   ("disc", cx, cy, r, colour)           a filled circle
+#   ("line", x0, y0, x1, y1, width, colour)
+#   ("triangle", x0, y0, x1, y1, x2, y2, colour)
+WHITE = (255, 255, 255)
+CASE = (214, 218, 224)        # the printer's light casing
+CASE_DARK = (150, 156, 166)   # its shadowed faces
+COVER = (90, 96, 108)         # the top cover
+STAND = (70, 74, 82)
+PAPER = (250, 250, 246)
+SCREEN = (40, 110, 200)
+LED = (40, 190, 70)
+# The cartridges' colours in slot order (Y, LC, C, LM, BK, M), as the ink meters draw them.
+CARTRIDGE_COLOURS = [(255, 255, 0), (128, 255, 255), (0, 150, 255), (255, 128, 255), (0, 0, 0), (255, 0, 255)]
+
+
+def _printer(w, h, badge=None):
+    """The KV470 from the front: a wide body on a stand, the paper coming out of its slot, the
+    ink bay on the left with its six cartridges, the control panel on the right; `badge` adds
+    the status mark at the upper right."""
+    body_top, body_bottom = h * 18 // 100, h * 62 // 100
+    left, right = w * 4 // 100, w - w * 4 // 100
+    shapes = [
+        ("rect", left + w // 10, body_bottom, left + w // 10 + max(2, w // 40), h - 3, STAND),
+        ("rect", right - w // 10 - max(2, w // 40), body_bottom, right - w // 10, h - 3, STAND),
+        ("rect", left + w // 14, h - 3, left + w // 6, h - 1, STAND),
+        ("rect", right - w // 6, h - 3, right - w // 14, h - 1, STAND),
+        ("rect", left, body_top, right, body_bottom, CASE),
+        ("rect", left, body_top, right, body_top + max(2, h // 12), COVER),
+        ("frame", left, body_top, right, body_bottom, CASE_DARK),
+        ("rect", left + w // 5, body_bottom - max(3, h // 10), right - w // 5, body_bottom - max(1, h // 30), STAND),
+        ("rect", left + w // 5 + 2, body_bottom - max(2, h // 20), right - w // 5 - 2, body_bottom + (h - body_bottom) * 2 // 3, PAPER),
+        ("frame", left + w // 5 + 2, body_bottom - max(2, h // 20), right - w // 5 - 2, body_bottom + (h - body_bottom) * 2 // 3, CASE_DARK),
+    ]
+    bay_x, bay_y = left + max(2, w // 40), body_top + max(4, h // 6)
+    slot_w, slot_h = max(2, w // 45), max(4, (body_bottom - bay_y) * 6 // 10)
+    for k, c in enumerate(CARTRIDGE_COLOURS):
+        x = bay_x + k * (slot_w + 1)
+        shapes.append(("rect", x, bay_y, x + slot_w, bay_y + slot_h, c))
+    panel_x = right - w // 6
+    shapes += [
+        ("rect", panel_x, body_top + max(4, h // 6), right - max(2, w // 40), body_top + max(4, h // 6) + max(3, h // 9), SCREEN),
+        ("disc", right - max(3, w // 30), body_bottom - max(3, h // 10), max(1, h // 40), LED),
+    ]
+    if badge is not None:
+        r = max(6, h // 5)
+        cx, cy = w - r - 2, r + 1
+        if badge == "ready":
+            shapes += [("disc", cx, cy, r, (30, 160, 60)),
+                       ("line", cx - r // 2, cy, cx - r // 8, cy + r // 2, max(2, r // 4), WHITE),
+                       ("line", cx - r // 8, cy + r // 2, cx + r // 2, cy - r // 2, max(2, r // 4), WHITE)]
+        elif badge == "error":
+            shapes += [("disc", cx, cy, r, (200, 30, 30)),
+                       ("line", cx - r // 2, cy - r // 2, cx + r // 2, cy + r // 2, max(2, r // 4), WHITE),
+                       ("line", cx - r // 2, cy + r // 2, cx + r // 2, cy - r // 2, max(2, r // 4), WHITE)]
+        else:  # a warning
+            shapes += [("triangle", cx, cy - r, cx - r, cy + r, cx + r, cy + r, (240, 190, 0)),
+                       ("rect", cx - 1, cy - r // 3, cx + 2, cy + r // 3, (40, 40, 40)),
+                       ("rect", cx - 1, cy + r // 2, cx + 2, cy + r // 2 + 2, (40, 40, 40))]
+    return shapes
+
+
+def _box(w, h):
+    """A maintenance box: a dark box with its handle and a window onto what it holds."""
+    return [("rect", w // 8, h // 5, w - w // 8, h - 3, COVER),
+            ("frame", w // 8, h // 5, w - w // 8, h - 3, STAND),
+            ("rect", w * 3 // 8, h // 5 - 3, w * 5 // 8, h // 5, STAND),
+            ("rect", w // 4, h // 2, w - w // 4, h - 8, (120, 128, 140)),
+            ("rect", w // 4, h * 2 // 3, w - w // 4, h - 8, (60, 60, 70))]
+
+
+def _roll(w, h, sheet=False, blank=False):
+    """The loaded paper: a roll seen from its end, or a sheet; `blank`: the outline of a sheet
+    (no paper known)."""
+    if blank:
+        return [("frame", w // 4, h // 8, w - w // 4, h - h // 8, CASE_DARK)]
+    if sheet:
+        return [("rect", w // 4, h // 8, w - w // 4, h - h // 8, PAPER), ("frame", w // 4, h // 8, w - w // 4, h - h // 8, CASE_DARK),
+                ("line", w // 3, h // 3, w - w // 3, h // 3, 1, CASE_DARK), ("line", w // 3, h // 2, w - w // 3, h // 2, 1, CASE_DARK)]
+    return [("rect", w // 2, h // 2 + h // 4 - 1, w - 2, h // 2 + h // 4 + 1, CASE_DARK),
+            ("disc", w // 2, h // 2, h * 3 // 8, PAPER), ("disc", w // 2, h // 2, h // 8, CASE_DARK),
+            ("disc", w // 2, h // 2, h // 16, WHITE)]
+
+
+# Package pictures of the ink-package pop-up (the profile's BMPDLL names this module): one per
+# colour code, a package in the ink's colour with a white label.
+PACKAGE_COLOURS = {
+    31199: (200, 225, 240), 31200: (20, 20, 20), 31201: (0, 170, 230), 31202: (220, 0, 130), 31203: (250, 220, 0),
+    31204: (120, 210, 240), 31205: (240, 140, 200), 31206: (200, 170, 0), 31207: (120, 120, 120), 31208: (30, 30, 30),
+    31209: (50, 50, 60), 31210: (210, 30, 30), 31221: (30, 60, 200), 31222: (235, 235, 250), 31223: (180, 180, 180),
+}
+
+
+def _package(w, h, colour):
+    return [("rect", w // 5, h // 10, w - w // 5, h - h // 10, colour),
+            ("rect", w // 3, h // 3, w - w // 3, h - h // 3, WHITE),
+            ("frame", w // 5, h // 10, w - w // 5, h - h // 10, (40, 40, 40))]
+
+
+# The meters' marks: an image on white and its mask (black where the mark is, white where the
+# meter shows through): the warning (15000, mask 15002) a yellow triangle with "!", the error
+# (15001, mask 15003) a red disc with a white cross.
+BLACK = (0, 0, 0)
+
+
+def _warning_mark(colour, mark):
+    return [("triangle", 14, 1, 1, 27, 28, 27, colour), ("rect", 13, 9, 16, 20, mark), ("rect", 13, 22, 16, 25, mark)]
+
+
+def _error_mark(colour, cross):
+    return [("disc", 13, 13, 12, colour), ("line", 8, 8, 18, 18, 3, cross), ("line", 8, 18, 18, 8, 3, cross)]
+
+
+BACKGROUND = (240, 240, 240)
+# id -> (width, height, background, shapes)
+PICTURES = {
+    595: (120, 42, BACKGROUND, _printer(120, 42)),
+    511: (111, 88, BACKGROUND, _printer(111, 88, "ready")),
+    512: (111, 88, BACKGROUND, _printer(111, 88, "error")),
+    510: (111, 88, BACKGROUND, _printer(111, 88, "warning")),
+    468: (73, 42, BACKGROUND, _box(73, 42)),
+    469: (103, 43, BACKGROUND, _box(103, 43)),
+    460: (73, 42, BACKGROUND, _box(73, 42)),
+    1909: (32, 32, BACKGROUND, _roll(32, 32, blank=True)),
+    1910: (32, 32, BACKGROUND, _roll(32, 32)),
+    1911: (32, 32, BACKGROUND, _roll(32, 32, sheet=True)),
+}
+PICTURES[15000] = (30, 30, WHITE, _warning_mark((240, 190, 0), (40, 40, 40)))
+PICTURES[15002] = (30, 30, WHITE, _warning_mark(BLACK, BLACK))
+PICTURES[15001] = (28, 28, WHITE, _error_mark((200, 30, 30), WHITE))
+PICTURES[15003] = (28, 28, WHITE, _error_mark(BLACK, BLACK))
+for _id, _colour in PACKAGE_COLOURS.items():
+    PICTURES[_id] = (120, 90, BACKGROUND, _package(120, 90, _colour))

@@ -5,7 +5,9 @@
 
 OUTPUT_FOLDER/FennickData.inc    the tables as initialisers of the row types in FennickTables.h
 OUTPUT_FOLDER/Fennick.rc         the bitmaps and icon groups by id
-OUTPUT_FOLDER/pictures/          the pictures (ours: drawn here, sized and coloured as listed)
+OUTPUT_FOLDER/pictures/          the pictures (ours: drawn here, sized and coloured as listed; the
+                                 printer, status, maintenance-box, paper and package pictures from
+                                 the shapes of PICTURES)
 The ink report rows are made by rule (INK_*_REPORT_RULES), one per slot.
 """
 import os
@@ -161,6 +163,93 @@ def dib(w, h, bpp, seed, height_field=None, mask=False):
     return header + pal_bytes + bytes(pixels) + bytes(masks), n
 
 
+def render(w, h, background, shapes):
+    """The rows (top first) of RGB pixels of a drawn picture."""
+    px = [[background] * w for _ in range(h)]
+
+    def put(x, y, c):
+        if 0 <= x < w and 0 <= y < h:
+            px[y][x] = c
+
+    for shape in shapes:
+        kind = shape[0]
+        if kind == "rect":
+            _, x0, y0, x1, y1, c = shape
+            for y in range(max(0, y0), min(h, y1)):
+                for x in range(max(0, x0), min(w, x1)):
+                    px[y][x] = c
+        elif kind == "frame":
+            _, x0, y0, x1, y1, c = shape
+            for x in range(x0, x1):
+                put(x, y0, c)
+                put(x, y1 - 1, c)
+            for y in range(y0, y1):
+                put(x0, y, c)
+                put(x1 - 1, y, c)
+        elif kind == "disc":
+            _, cx, cy, r, c = shape
+            for y in range(cy - r, cy + r + 1):
+                for x in range(cx - r, cx + r + 1):
+                    if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                        put(x, y, c)
+        elif kind == "line":
+            _, x0, y0, x1, y1, width, c = shape
+            steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+            for i in range(steps + 1):
+                x = x0 + (x1 - x0) * i / steps
+                y = y0 + (y1 - y0) * i / steps
+                for dy in range(-(width // 2), width - width // 2):
+                    for dx in range(-(width // 2), width - width // 2):
+                        put(int(round(x)) + dx, int(round(y)) + dy, c)
+        elif kind == "triangle":
+            _, ax, ay, bx, by, qx, qy, c = shape
+
+            def side(px_, py_, x1, y1, x2, y2):
+                return (px_ - x2) * (y1 - y2) - (x1 - x2) * (py_ - y2)
+
+            for y in range(min(ay, by, qy), max(ay, by, qy) + 1):
+                for x in range(min(ax, bx, qx), max(ax, bx, qx) + 1):
+                    d1, d2, d3 = side(x, y, ax, ay, bx, by), side(x, y, bx, by, qx, qy), side(x, y, qx, qy, ax, ay)
+                    if not ((d1 < 0 or d2 < 0 or d3 < 0) and (d1 > 0 or d2 > 0 or d3 > 0)):
+                        put(x, y, c)
+        else:
+            raise ValueError("unknown shape %r" % (kind,))
+    return px
+
+
+def write_drawn_bmp(path, w, h, bpp, background, shapes):
+    """A drawn picture as a bitmap file (bottom-up rows): 8 bits with a colour table of the
+    picture's own colours, or 24 bits."""
+    rows = render(w, h, background, shapes)
+    table = []
+    if bpp in (4, 8):
+        table = sorted({c for row in rows for c in row})
+        if len(table) > (1 << bpp):
+            raise ValueError("%s: more than %d colours for %d bits" % (path, 1 << bpp, bpp))
+        table += [(0, 0, 0)] * ((1 << bpp) - len(table))
+    elif bpp != 24:
+        raise ValueError("%s: drawn pictures have 4, 8 or 24 bits" % path)
+    index = {c: i for i, c in enumerate(table)}
+    stride = ((w * bpp + 31) // 32) * 4
+    pixels = bytearray()
+    for row in reversed(rows):
+        line = bytearray()
+        if bpp == 4:
+            codes = [index[c] for c in row] + [0]
+            for x in range(0, w, 2):
+                line.append((codes[x] << 4) | (codes[x + 1] if x + 1 < w else 0))
+        else:
+            for c in row:
+                line += bytes((index[c],)) if bpp == 8 else bytes((c[2], c[1], c[0]))
+        pixels += line + b"\0" * (stride - len(line))
+    colours = len(table)
+    header = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bpp, 0, len(pixels), 0, 0, colours, 0)
+    table_bytes = b"".join(bytes((b, g, r, 0)) for r, g, b in table)
+    offset = 14 + 40 + len(table_bytes)
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + header + table_bytes + bytes(pixels))
+
+
 def write_bmp(path, w, h, bpp, seed):
     body, _ = dib(w, h, bpp, seed)
     offset = 14 + 40 + (4 << bpp if bpp <= 8 else 0)
@@ -185,9 +274,18 @@ def write_pictures(out):
     folder = os.path.join(out, "pictures")
     os.makedirs(folder, exist_ok=True)
     lines = ["// Written by make_fennick.py: the table module's pictures by id.\n"]
-    for i, (w, h, bpp) in sorted(t.BITMAPS.items()):
+    ids = sorted(set(t.BITMAPS) | set(t.PICTURES))
+    for i in ids:
         name = "bitmap%d.bmp" % i
-        write_bmp(os.path.join(folder, name), w, h, bpp, i)
+        if i in t.PICTURES:
+            w, h, background, shapes = t.PICTURES[i]
+            if i in t.BITMAPS and t.BITMAPS[i][:2] != (w, h):
+                raise ValueError("picture %d: drawn at another size than listed" % i)
+            bpp = t.BITMAPS[i][2] if i in t.BITMAPS else 24
+            write_drawn_bmp(os.path.join(folder, name), w, h, bpp, background, shapes)
+        else:
+            w, h, bpp = t.BITMAPS[i]
+            write_bmp(os.path.join(folder, name), w, h, bpp, i)
         lines.append('%d BITMAP "%s"\n' % (i, os.path.join(folder, name)))
     for i, images in sorted(t.ICONS.items()):
         name = "icon%d.ico" % i
@@ -201,7 +299,10 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     write_data(os.path.join(out, "FennickData.inc"))
-    write_pictures(out)
+    try:
+        write_pictures(out)
+    except ValueError as error:
+        sys.exit("make_fennick.py: " + str(error))
 
 
 if __name__ == "__main__":

@@ -122,7 +122,11 @@ bool CInkTankView::Initialize(HWND dialog, HMODULE context, LPARAM extra) {
 }
 
 void CInkTankView::InitInkMeters(HWND, const uint16_t* codes) {
-    CPrinterStatus lookup(StatusClassInfo{}, CPrnInkInfo::GetTables() ? *CPrnInkInfo::GetTables() : CPrinterDependTables{});
+    // The status object keeps a pointer to its tables: they must outlive it (a temporary copy
+    // would leave the colour look-ups reading freed memory).
+    static const CPrinterDependTables kNoTables{};
+    const CPrinterDependTables* tables = CPrnInkInfo::GetTables();
+    CPrinterStatus lookup(StatusClassInfo{}, tables != nullptr ? *tables : kNoTables);
     const uint32_t white = 0xFFFFFF;
     const int rows = std::min<int>(m_nInks, static_cast<int>(m_conditions.size()));
     for (int i = 0; i < rows; ++i) {

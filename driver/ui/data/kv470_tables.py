@@ -4,8 +4,21 @@ serialises them); not the printer maker's.
 
 Units: paper sizes in 1/360 inch, paper-source limits in 0.1 mm, margins in 1/360 inch.
 
-The KV470 is a roll photo printer: one roll source and one manual sheet source, three photo media
-on two halftone media rows and three print modes.
+The KV470 is a large-format photo printer: a roll (24 in and 36 in rolls) that prints bordered or
+borderless, and a manual sheet feed that prints with margins; three photo media on two halftone
+media rows and three print modes.
+
+  source   id    name                        prints                       takes
+  0        257   Roll Paper                  borderless (0x400000)        every paper up to 36 in wide
+  1        256   Roll Paper                  with margins (0x20000)       every paper up to 36 in wide
+  2        4     Manual Feed (Sheet)         with margins (0x20000)       sheets up to 24 x 36 in
+
+The two roll sources are twins of one feed kind (capability word 2 bit 0x2): the roll's borderless
+choice switches between them. The papers are the ISO A and JIS B sizes, the North American sizes
+and two panoramic sizes up to the widest roll, and the user-defined size within the sources'
+limits; papers wider than the sheet feed's 24 in are the rolls' only. Paper codes are those of
+the print-ticket provider's paper-size table (Print Schema names), so each paper has its name.
+The generator checks that papers, sources, trims, media and roll widths agree with each other.
 
   driver media number   name                   halftone media (Thornbury)   band output media   firmware
   700                   Premium Glossy         18 (PGLOSSY)                 1                   0
@@ -58,10 +71,10 @@ FIRMWARE_MEDIA = {700: 0, 701: 1, 702: 50}
 
 MEDIA = [
     # number, name text number (string 1100 + n), thornbury media, band output media, ink set,
-    # availability bits (two per source: roll 0-1, sheet 2-3), flags at 0x08
-    {'number': 700, 'name': 0, 'thornbury': 18, 'band': 1, 'ink_set': 0, 'avail': 0xF, 'flags8': 0x400000},
-    {'number': 701, 'name': 1, 'thornbury': 18, 'band': 2, 'ink_set': 0, 'avail': 0xF, 'flags8': 0x400000},
-    {'number': 702, 'name': 2, 'thornbury': 23, 'band': 3, 'ink_set': 12, 'avail': 0xF, 'flags8': 0},
+    # availability bits (two per source: borderless roll 0-1, roll 2-3, sheet feed 4-5), flags at 0x08
+    {'number': 700, 'name': 0, 'thornbury': 18, 'band': 1, 'ink_set': 0, 'avail': 0x3F, 'flags8': 0x400000},
+    {'number': 701, 'name': 1, 'thornbury': 18, 'band': 2, 'ink_set': 0, 'avail': 0x3F, 'flags8': 0x400000},
+    {'number': 702, 'name': 2, 'thornbury': 23, 'band': 3, 'ink_set': 12, 'avail': 0x3F, 'flags8': 0},
 ]
 
 # The source a media's print modes start on (media word 0x28, a source id): the roll, so that a new
@@ -103,13 +116,45 @@ MM = 360 / 25.4
 def size360(w_mm, h_mm):
     return (round(w_mm * MM), round(h_mm * MM))
 
+def inch360(w_in, h_in):
+    return (round(w_in * 360), round(h_in * 360))
+
+# Availability words: two bits per source (bit 2s the printed paper, bit 2s + 1 the document
+# paper on source s; the sources in SOURCES order).
+ROLLS = 0x0F        # the borderless roll and the roll
+ALL = 0x3F          # the rolls and the sheet feed
+
+# Paper capability 0x400 with borderless class 1 (byte 0x2F): the paper prints borderless on a
+# borderless source and with margins on the others (the source decides).
+BORDERLESS_TOO = {'caps': 0x400, 'bclass': 1}
+
 PAPERS = [
-    # DMPAPER code, alternative string, region flags, class, size, availability, caps, trims
-    {'code': 9, 'size': size360(210, 297), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},     # A4
-    {'code': 8, 'size': size360(297, 420), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},     # A3
-    {'code': 1, 'size': (3060, 3960), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},         # Letter
-    {'code': 17, 'size': (3960, 6120), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},        # 11 x 17
-    {'code': 256, 'size': (0, 0), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0), 'class': 2},  # user-defined
+    # code (the provider's paper-size table), size (1/360 inch), availability, capabilities,
+    # borderless class, margin sets (first, second, borderless expansion), class (2 user-defined)
+    dict(code=9, size=size360(210, 297), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),        # A4
+    dict(code=8, size=size360(297, 420), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),        # A3
+    dict(code=1, size=inch360(8.5, 11), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),         # Letter
+    dict(code=262, size=inch360(11, 17), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),        # Tabloid 11 x 17
+    dict(code=258, size=size360(329, 483), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),      # A3+ (13 x 19 in)
+    dict(code=257, size=size360(420, 594), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),      # A2
+    dict(code=606, size=size360(594, 841), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),      # A1
+    dict(code=605, size=size360(841, 1189), avail=ROLLS, trim=(1, 0, 0), **BORDERLESS_TOO),   # A0: rolls only
+    dict(code=12, size=size360(257, 364), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),       # JIS B4
+    dict(code=259, size=size360(364, 515), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),      # JIS B3
+    dict(code=603, size=size360(515, 728), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),      # JIS B2
+    dict(code=602, size=size360(728, 1030), avail=ROLLS, trim=(1, 0, 0), **BORDERLESS_TOO),   # JIS B1
+    dict(code=5, size=inch360(8.5, 14), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),         # Legal
+    dict(code=615, size=inch360(8, 10), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),         # 8 x 10 in
+    dict(code=286, size=inch360(11, 14), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),        # 11 x 14 in
+    dict(code=619, size=inch360(16, 20), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),        # 16 x 20 in
+    dict(code=261, size=inch360(17, 22), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),        # 17 x 22 in (C)
+    dict(code=622, size=inch360(17, 24), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),        # 17 x 24 in
+    dict(code=611, size=inch360(22, 34), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),        # 22 x 34 in (D)
+    dict(code=627, size=inch360(24, 36), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),        # 24 x 36 in (Arch D)
+    dict(code=610, size=inch360(34, 44), avail=ROLLS, trim=(1, 0, 0), **BORDERLESS_TOO),      # 34 x 44 in (E): rolls only
+    dict(code=270, size=size360(210, 594), avail=ALL, trim=(1, 0, 0), **BORDERLESS_TOO),      # panoramic 210 x 594 mm
+    dict(code=470, size=inch360(17, 44), avail=ROLLS, trim=(1, 0, 0), **BORDERLESS_TOO),      # panoramic 17 x 44 in
+    dict(code=256, size=(0, 0), avail=ALL, trim=(1, 0, 0), caps=0x400, bclass=1, **{'class': 2}),  # user-defined
 ]
 
 TRIMS = [
@@ -117,15 +162,24 @@ TRIMS = [
     (43, 43, 43, 43),      # 3 mm all round
 ]
 
+# Source capabilities: 0x400000 a borderless source (the roll's borderless twin), 0x20000 a source
+# that prints with margins only. Capability word 2: 0x20 the job-parameter builder gives band
+# output mode bit 0x1 (the KV470's print modes are all of that kind); 0x2 the roll feed kind (the
+# twins of one feed kind are the same paper path, bordered and borderless).
+SOURCE_BORDERLESS = 0x400000
+SOURCE_BORDERED = 0x20000
+FEED_ROLL = 0x2
+
 SOURCES = [
     # id, name index (string 1530 + n), caps, second flag word, largest and smallest paper (0.1 mm),
     # roll modes (the word at 0x06: bit 1 and bit 2 offer the settings interface's roll options 1
     # and 2; option 2, which the print manager asks for on the roll, also takes the paper's default
-    # trim mode). Second flag word 0x20: the job-parameter builder gives band output mode bit 0x1
-    # (the KV470's print modes are all of that kind).
-    {'id': 257, 'name': 0, 'caps': 0x400000, 'caps2': 0x20, 'max': (6096, 180000), 'min': (1016, 1270),
-     'roll_modes': 0x3},                                                                                  # roll
-    {'id': 4, 'name': 1, 'caps': 0x000000, 'caps2': 0x20, 'max': (6096, 9144), 'min': (1016, 1270)},       # manual sheet
+    # trim mode). The largest roll paper is the widest roll (36 in) by 18 m.
+    {'id': 257, 'name': 0, 'caps': SOURCE_BORDERLESS, 'caps2': 0x20 | FEED_ROLL, 'max': (9144, 180000),
+     'min': (1016, 1270), 'roll_modes': 0x3},                                                   # roll, borderless
+    {'id': 256, 'name': 2, 'caps': SOURCE_BORDERED, 'caps2': 0x20 | FEED_ROLL, 'max': (9144, 180000),
+     'min': (1016, 1270), 'roll_modes': 0x3},                                                   # roll
+    {'id': 4, 'name': 1, 'caps': SOURCE_BORDERED, 'caps2': 0x20, 'max': (6096, 9144), 'min': (1016, 1270)},  # sheet feed
 ]
 
 MODEL = {
@@ -253,13 +307,9 @@ STRINGS = {
     1401: 'Speed',
     1402: 'Normal',
     1403: 'Fine',
-    1530: 'Roll Paper',
+    1530: 'Roll Paper',  # the borderless twin: the sheets add "(Borderless)" where they name it
     1531: 'Manual Feed (Sheet)',
-    1: 'Letter 8 1/2 x 11 in',
-    8: 'A3 297 x 420 mm',
-    9: 'A4 210 x 297 mm',
-    17: '11 x 17 in',
-    256: 'User Defined',
+    1532: 'Roll Paper',
     # Extended quality numbers (1900 + the quality's name number, 2199-2202): the quality names of
     # the settings interface.
     1901: 'Speed',
@@ -276,6 +326,35 @@ STRINGS = {
     16090: str(len(WATERMARKS)),
     16091: ''.join(w[3] for w in WATERMARKS),
 }
+# Paper names (a paper's name is the string whose id is its code).
+PAPER_NAMES = {
+    9: 'A4 210 x 297 mm',
+    8: 'A3 297 x 420 mm',
+    1: 'Letter 8 1/2 x 11 in',
+    262: 'Tabloid 11 x 17 in',
+    258: 'A3+ 329 x 483 mm (13 x 19 in)',
+    257: 'A2 420 x 594 mm',
+    606: 'A1 594 x 841 mm',
+    605: 'A0 841 x 1189 mm',
+    12: 'B4 (JIS) 257 x 364 mm',
+    259: 'B3 (JIS) 364 x 515 mm',
+    603: 'B2 (JIS) 515 x 728 mm',
+    602: 'B1 (JIS) 728 x 1030 mm',
+    5: 'Legal 8 1/2 x 14 in',
+    615: '8 x 10 in',
+    286: '11 x 14 in',
+    619: '16 x 20 in',
+    261: 'US C 17 x 22 in',
+    622: '17 x 24 in',
+    611: 'US D 22 x 34 in',
+    627: 'Arch D 24 x 36 in',
+    610: 'US E 34 x 44 in',
+    270: 'Panoramic 210 x 594 mm',
+    470: 'Panoramic 17 x 44 in',
+    256: 'User Defined',
+}
+for _code, _name in PAPER_NAMES.items():
+    STRINGS[_code] = _name
 # Preset names of the settings interface (17210 + preset value), English.
 PRESETS = ['Standard', 'Photo Glossy', 'Photo Semigloss', 'Fine Art Matte', 'Draft', 'Proof', 'Borderless Photo',
            'Poster', 'Gallery Print', 'Contact Sheet', 'Black and White', 'Sepia', 'Vivid', 'Custom']

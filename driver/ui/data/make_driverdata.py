@@ -27,7 +27,92 @@ DAT_VERSION = 0x0900
 
 # The synthetic test models keep media numbers 257-259 of their own: the engine's tests read
 # them as plain model media, apart from the print-job SDK's numbering the KV470's own media use.
-SYNTHETIC_MEDIA = [dict(m, number=257 + i) for i, m in enumerate(T.MEDIA)]
+# They also keep paper and source tables of their own (two sources: a borderless roll, id 257, and
+# a manual sheet source, id 4, of no common feed kind; five papers on both), so that a test of a
+# variant reads the same small model whatever the KV470's own papers are.
+SYNTHETIC_MEDIA = [dict(m, number=257 + i, avail=0xF) for i, m in enumerate(T.MEDIA)]
+SYNTHETIC_PAPERS = [
+    {'code': 9, 'size': T.size360(210, 297), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},     # A4
+    {'code': 8, 'size': T.size360(297, 420), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},     # A3
+    {'code': 1, 'size': (3060, 3960), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},           # Letter
+    {'code': 17, 'size': (3960, 6120), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0)},          # 11 x 17
+    {'code': 256, 'size': (0, 0), 'avail': 0xF, 'caps': 0x400, 'trim': (1, 0, 0), 'class': 2},   # user-defined
+]
+SYNTHETIC_SOURCES = [
+    {'id': 257, 'name': 0, 'caps': 0x400000, 'caps2': 0x20, 'max': (6096, 180000), 'min': (1016, 1270),
+     'roll_modes': 0x3},
+    {'id': 4, 'name': 1, 'caps': 0x000000, 'caps2': 0x20, 'max': (6096, 9144), 'min': (1016, 1270)},
+]
+
+
+def synthetic(**changes):
+    """The tables of a synthetic model: the KV470's with the synthetic papers, sources and media,
+    and the given changes."""
+    tables = type('Synthetic', (), {a: getattr(T, a) for a in dir(T) if a.isupper()})
+    tables.PAPERS, tables.SOURCES, tables.MEDIA = SYNTHETIC_PAPERS, SYNTHETIC_SOURCES, SYNTHETIC_MEDIA
+    for name, value in changes.items():
+        setattr(tables, name, value)
+    return tables
+
+
+class TableError(SystemExit):
+    """A data set whose records contradict each other; the message names the record."""
+
+
+def check_tables(tables):
+    """Refuses (TableError) a data set where a paper, source, trim, media or roll-width record
+    contradicts another."""
+    def fail(what, why):
+        raise TableError('driver data set refused: %s: %s' % (what, why))
+    sources, papers, media = tables.SOURCES, tables.PAPERS, tables.MEDIA
+    every_source = (1 << (2 * len(sources))) - 1
+    if len(sources) > 16:
+        fail('paper sources', '%d sources, at most 16 have availability bits' % len(sources))
+    ids = set()
+    for i, s in enumerate(sources):
+        what = 'source %d (id %d)' % (i, s['id'])
+        if s['id'] in ids:
+            fail(what, 'its id is given twice')
+        ids.add(s['id'])
+        if 1530 + s['name'] not in tables.STRINGS:
+            fail(what, 'no name string %d' % (1530 + s['name']))
+        if s['min'][0] > s['max'][0] or s['min'][1] > s['max'][1]:
+            fail(what, 'its smallest paper %s exceeds its largest %s' % (s['min'], s['max']))
+        if not any(p['avail'] & (3 << (2 * i)) for p in papers):
+            fail(what, 'no paper is available on it')
+    codes = set()
+    for p in papers:
+        what = 'paper %d' % p['code']
+        if p['code'] in codes:
+            fail(what, 'its code is given twice')
+        codes.add(p['code'])
+        if p['code'] not in tables.STRINGS:
+            fail(what, 'no name string %d' % p['code'])
+        if not p['avail'] or p['avail'] & ~every_source:
+            fail(what, 'availability 0x%X names sources the model lacks (%d sources)' % (p['avail'], len(sources)))
+        for t in p['trim'] + ((p['trim0'],) if p.get('trim0', -1) >= 0 else ()):
+            if not 0 <= t < len(tables.TRIMS):
+                fail(what, 'margin set %d is not in the trim table (%d sets)' % (t, len(tables.TRIMS)))
+        if p.get('class', 0) == 2:
+            continue  # the user-defined size has no size of its own
+        size = tuple((v * 254 + 180) // 360 for v in p['size'])  # 0.1 mm, as the provider reads it
+        for i, s in enumerate(sources):
+            if not p['avail'] & (3 << (2 * i)):
+                continue
+            if s['caps'] & 0x400000 and not p['caps'] & 0x400:
+                fail(what, 'a paper without borderless printing (capability 0x400) on the borderless source %d (id %d)'
+                     % (i, s['id']))
+            if size[0] > s['max'][0] or size[1] > s['max'][1] or size[0] < s['min'][0] or size[1] < s['min'][1]:
+                fail(what, '%d x %d (0.1 mm) is outside the limits of source %d (id %d), which it names'
+                     % (size[0], size[1], i, s['id']))
+    for m in media:
+        what = 'media %d' % m['number']
+        if not m['avail'] or m['avail'] & ~every_source:
+            fail(what, 'availability 0x%X names sources the model lacks (%d sources)' % (m['avail'], len(sources)))
+    widest = max((s['max'][0] for s in sources if s['caps'] & 0x400000 or s['caps2'] & T.FEED_ROLL), default=0)
+    for value, flags, width in tables.MODEL.get('lfp', []):
+        if width * 10 > widest:
+            fail('roll width %d (%d mm)' % (value, width), 'wider than the largest roll paper %d (0.1 mm)' % widest)
 
 
 def u16(v):
@@ -57,7 +142,8 @@ def paper_record(p):
     return record(56, [(0x00, s16(p['code'])), (0x02, s16(p.get('alt', -1))), (0x04, u16(p.get('region', 0))),
                        (0x06, u16(p.get('class', 0))), (0x08, u32(w) + u32(h)), (0x10, u32(p['avail'])),
                        (0x14, u32(p['caps'])), (0x18, u32(p.get('flags', 0))), (0x1C, s16(t1)), (0x1E, s16(t2)),
-                       (0x20, s16(p.get('trim0', -1))), (0x2E, bytes([p.get('hint', 1)])), (0x30, u16(t3))])
+                       (0x20, s16(p.get('trim0', -1))), (0x2E, bytes([p.get('hint', 1), p.get('bclass', 0)])),
+                       (0x30, u16(t3))])
 
 
 def source_record(s):
@@ -292,7 +378,7 @@ def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_versi
     return header + cfg + dat + lfp_block + ext_block
 
 
-def build_quality_model(T):
+def build_quality_model(T):  # noqa: N803 (the tables of a synthetic model)
     """The synthetic quality model: media 257 with records of quality levels 1 and 3 (one hidden,
     quality ids used twice), media 258 printed in grayscale only, media 259 in colour only; mode
     entries of one media and quality in grayscale before colour."""
@@ -374,56 +460,44 @@ def main():
         with open(os.path.join(out, name), 'wb') as f:
             f.write(data)
 
+    check_tables(T)
     put('TAV470.DAT', build_model(T, job_values=True))
     write_ini(os.path.join(out, 'TAV470.INI'), for_arch(T.DRIVER_INFO, arch))
     write_printmode(os.path.join(out, 'PrintMode.xml'), T)
     write_strings_rc(os.path.join(out, 'taviskres_strings.rc'), T.STRINGS)
 
-    # Synthetic models.
-    put('SYNNOLFP.DAT', build_model(T, lfp=False, ext=False, media=SYNTHETIC_MEDIA))
-    twenty = [dict(T.MEDIA[i % 3], number=300 + i, name=i) for i in range(20)]
-    put('SYNMED20.DAT', build_model(T, media=twenty))
+    # Synthetic models (the synthetic papers, sources and media; see SYNTHETIC_PAPERS).
+    put('SYNNOLFP.DAT', build_model(synthetic(), lfp=False, ext=False))
+    twenty = [dict(SYNTHETIC_MEDIA[i % 3], number=300 + i, name=i) for i in range(20)]
+    put('SYNMED20.DAT', build_model(synthetic(MEDIA=twenty)))
 
-    class V:
-        pass
-    for attr in dir(T):
-        if attr.isupper():
-            setattr(V, attr, getattr(T, attr))
-    V.MEDIA = SYNTHETIC_MEDIA
-    V.MODEL = dict(T.MODEL, device_key=0x03, key_mask=0b101, default_variant=1)
+    V = synthetic(MODEL=dict(T.MODEL, device_key=0x03, key_mask=0b101, default_variant=1))
     keys = [bytes([0x0A, 0xFF, 0x03]), bytes([0x0B, 0x00, 0x04]), bytes([0x0C, 0x00, 0x05])]
     put('SYNV.DAT', build_model(V, variants=keys))
     for k in keys:
         code = '%02X%02X' % (k[0], k[2])
-        vm = dict(V.MODEL, model_value=int(code, 16))
-        V2 = type('V2', (), {a: getattr(V, a) for a in dir(V) if a.isupper()})
-        V2.MODEL = vm
-        put('SYNV%s.DAT' % code, build_model(V2, variants=keys))
+        put('SYNV%s.DAT' % code, build_model(synthetic(MODEL=dict(V.MODEL, model_value=int(code, 16))), variants=keys))
     # Duplex: capability word A bit 0x400 (kind 1), word E bits 0x4 and 0x8 (kinds 2 and 3), word D
     # bit 0x80; the sheet source takes duplex (bits 0x30 of its capability word 2).
-    D = type('D', (), {a: getattr(T, a) for a in dir(T) if a.isupper()})
     caps = T.MODEL['caps']
-    D.MODEL = dict(T.MODEL, caps=(caps[0] | 0x400, caps[1], caps[2] | 0x0C, caps[3]), caps_d=0x200 | 0x80)
-    D.SOURCES = [T.SOURCES[0], dict(T.SOURCES[1], caps2=0x30)]
-    D.MEDIA = SYNTHETIC_MEDIA
+    D = synthetic(MODEL=dict(T.MODEL, caps=(caps[0] | 0x400, caps[1], caps[2] | 0x0C, caps[3]), caps_d=0x200 | 0x80),
+                  SOURCES=[SYNTHETIC_SOURCES[0], dict(SYNTHETIC_SOURCES[1], caps2=0x30)])
     put('SYNDUPLEX.DAT', build_model(D))
     # Block versions on either side of the current one, and a model without user watermarks.
-    put('SYNV0800.DAT', build_model(T, cfg_version=0x0800, dat_version=0x0800, media=SYNTHETIC_MEDIA))
-    put('SYNV0A00.DAT', build_model(T, cfg_version=0x0A00, dat_version=0x0A00, media=SYNTHETIC_MEDIA))
-    W0 = type('W0', (), {a: getattr(T, a) for a in dir(T) if a.isupper()})
-    W0.MODEL = dict(T.MODEL, value3e=0)
-    W0.MEDIA = SYNTHETIC_MEDIA
-    put('SYNNOWM.DAT', build_model(W0))
-    put('SYNQUAL.DAT', build_quality_model(T))
+    put('SYNV0800.DAT', build_model(synthetic(), cfg_version=0x0800, dat_version=0x0800))
+    put('SYNV0A00.DAT', build_model(synthetic(), cfg_version=0x0A00, dat_version=0x0A00))
+    put('SYNNOWM.DAT', build_model(synthetic(MODEL=dict(T.MODEL, value3e=0))))
+    put('SYNQUAL.DAT', build_quality_model(synthetic()))
 
-    # Margins: every paper's trim-mode-0 margin entry is a margin set of four distinct values, and
-    # the roll source is a borderless one (capabilities 0x4000, 0x40000 and 0x80000: no side
-    # margins, paper margins at top and bottom) with the values of capability 0x2 (its printable
-    # width and three values at 0x38-0x47). Its driver-information file names it.
-    M = type('M', (), {a: getattr(T, a) for a in dir(T) if a.isupper()})
-    M.TRIMS = T.TRIMS + [MARGIN_TRIM]
-    M.PAPERS = [dict(p, trim0=len(T.TRIMS)) for p in T.PAPERS]
-    M.SOURCES = [dict(T.SOURCES[0], caps=0x2 | 0x4000 | 0x40000 | 0x80000, values=MARGIN_SOURCE_VALUES)] + T.SOURCES[1:]
+    # Margins: the KV470's media on the synthetic papers and sources, every paper's trim-mode-0
+    # margin entry a margin set of four distinct values, and the roll source a borderless one
+    # (capabilities 0x4000, 0x40000 and 0x80000: no side margins, paper margins at top and bottom)
+    # with the values of capability 0x2 (its printable width and three values at 0x38-0x47). Its
+    # driver-information file names it.
+    M = synthetic(MEDIA=[dict(m, avail=0xF) for m in T.MEDIA], TRIMS=T.TRIMS + [MARGIN_TRIM],
+                  PAPERS=[dict(p, trim0=len(T.TRIMS)) for p in SYNTHETIC_PAPERS],
+                  SOURCES=[dict(SYNTHETIC_SOURCES[0], caps=0x2 | 0x4000 | 0x40000 | 0x80000, values=MARGIN_SOURCE_VALUES)]
+                  + SYNTHETIC_SOURCES[1:])
     put('SYNMARGIN.DAT', build_model(M))
     margin_info = {s: [(k, {'TAV470.DAT': 'SYNMARGIN.DAT', 'TAV470.UCF': 'SYNMARGIN.UCF'}.get(v, v)) for k, v in keys]
                    for s, keys in T.DRIVER_INFO.items()}

@@ -1,4 +1,5 @@
 // Colour-management modes and their defaults, and the print resolution of the media in use.
+#include <algorithm>
 #include <cstring>
 
 #include "driver/ui/common/DrvLog.h"
@@ -226,7 +227,10 @@ void CData::UpdatePageLayout() {
     }
     Priv().dwResolutionX = deviceX;
     Priv().dwResolutionY = deviceY;
-    // The page geometry of the papers, then the scale in percent.
+    // The page geometry of the papers, then the scale in percent. A fixed scale is laid out at
+    // the percentage it is kept with (10 to 400), so that the stored geometry matches it.
+    if (TestBits(Bits::PaperFlags888, 0x8))
+        SetScalePercent(static_cast<std::uint16_t>(std::clamp<int>(GetScalePercent(), 10, 400)));
     PageGeometry geometry;
     ComputePageMetrics(geometry);
     StorePageMetrics(geometry);

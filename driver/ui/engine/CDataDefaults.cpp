@@ -55,6 +55,12 @@ int CData::ReadPrinterDevMode() {
             // The duplex dependencies and the ICM method follow the settings as they stand, as
             // after an import.
             RefreshDuplexDependencies();
+            // A user-defined size with an extent is taken as an import of it takes it: brought
+            // into the limits of the source and named in the fields.
+            if (GetPaperSize() == 256 && GetPaperWidth() > 0 && GetPaperLength() > 0) {
+                const DriverDevMode stored = *GetDevModeBlock();
+                ApplyForeignPaperSize(stored);
+            }
             // The page is laid out for the settings as they now stand.
             UpdatePageLayoutAndScale();
             // A favourite the settings came from must still be in the file and still match them,

@@ -80,6 +80,10 @@ int CData::MergeDevMode(const void* pDevMode, std::size_t available, PrinterHand
     const int r = MergeImportedDevMode(staged, s.own, true);
     // The derived flags as an import leaves them, so that a later import finds them settled.
     UpdateImportedStateFlags();
+    // So is the ICM method of settings that name it: it follows their colour management and ICM
+    // mode as they settled, not the caller's.
+    const std::uint32_t fields = GetDevModeBlock()->dmFields;
+    SetIcmMethodFromDevMode(*GetDevModeBlock(), &fields);
     return r;
 }
 

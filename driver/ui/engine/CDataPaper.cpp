@@ -223,10 +223,14 @@ int CData::ChooseUserDefinedWidth(int nDefault, std::int32_t* width) {
     SetUserPaperUnitField(1);
     std::int32_t minimum[2] = {}, maximum[2] = {};
     GetUserPaperLimits(minimum, maximum);
+    // The value is read with an empty default: a file without the key gives the empty list,
+    // which is read to its end.
     Text file, list;
-    bool complete = false;
+    bool complete = true;
     if (Flnx().GetDataFilePath(file) && Host().ReadProfileString(file, u"ZULPaperInfo", u"UserDefineWidth", list))
         complete = list.size() < 260;
+    else
+        list.clear();
     const std::vector<std::int32_t> kept = ParseWidthList(list.substr(0, 259), minimum[0], maximum[0]);
     if (width && !kept.empty()) *width = ChooseWidth(kept, nDefault);
     SetUserPaperUnitField(savedUnit);

@@ -30,14 +30,15 @@ PtHr CQYInkPageMediaSize::ValueToName(std::int32_t value, PTKeywordName* name) {
 
 PtHr CQYInkPageMediaSize::ParseUserPaperName(const PTKeywordName& name, std::int32_t* code) {
     if (!code) return kPtInvalidArg;
+    // Only the form the provider writes: the prefix itself, then the code's decimal digits.
     const Text prefix = kUserPaperPrefix;
-    std::size_t i = 0;
-    while (i < name.localName.size() && prefix.find(name.localName[i]) != Text::npos) ++i;
-    if (i == name.localName.size()) return kPtFail;
+    const Text& local = name.localName;
+    if (local.size() <= prefix.size() || local.compare(0, prefix.size(), prefix) != 0) return kPtFail;
     std::int64_t v = 0;
-    for (; i < name.localName.size() && name.localName[i] >= u'0' && name.localName[i] <= u'9'; ++i) {
-        v = v * 10 + (name.localName[i] - u'0');
-        if (v > 0x7FFFFFFF) v = 0x7FFFFFFF;
+    for (std::size_t i = prefix.size(); i < local.size(); ++i) {
+        if (local[i] < u'0' || local[i] > u'9') return kPtFail;
+        v = v * 10 + (local[i] - u'0');
+        if (v > 0x7FFFFFFF) return kPtFail;
     }
     *code = static_cast<std::int32_t>(v);
     return kPtOk;
@@ -262,7 +263,12 @@ PtHr CPageMediaSize::ApplyToDevMode() {
         hr = xml_->FindScoredProperty(option, names[i], scored);
         if (hr != kPtOk || !scored) {
             if (PtFailed(hr)) return hr;
-            return i == 0 ? kPtFalse : kPtFail;
+            if (i != 0) return kPtFail;
+            // A paper named without its sizes (the scored properties are optional in a ticket) is
+            // that paper at its own size; only the custom size needs them.
+            CQYInkPaperSizeUtility* sizes = h->PaperSizes();
+            if (custom || !sizes || sizes->GetPaperSize(code, size) != kPtOk) return kPtFalse;
+            return PtFailed(h->SetSize(code, size)) ? kPtFail : kPtOk;
         }
         std::int32_t v = 0;
         if (xml_->GetIntegerValue(scored, &v) != kPtOk) {

@@ -29,7 +29,8 @@ public:
     PtHr NameToValue(const PTKeywordName& name, std::int32_t* value) override;
     PtHr SetSize(std::int32_t code, const std::int32_t size[2]);
     bool IsPaperSelectable(std::uint16_t index);
-    // The code after the leading run of characters of "QYUserDefinePaper" (E_FAIL for none).
+    // The code of a name "QYUserDefinePaper" + decimal digits; E_FAIL for any other name (another
+    // prefix, no digits, other characters after them, a code beyond 2^31 - 1).
     static PtHr ParseUserPaperName(const PTKeywordName& name, std::int32_t* code);
     const std::vector<SizeOptionRecord>& Sizes() const { return sizes_; }
     CQYInkPaperSizeUtility* PaperSizes() { return GetPaperSizeUtility() == kPtOk ? paperSizeUtility_ : nullptr; }

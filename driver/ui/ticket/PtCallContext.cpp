@@ -334,6 +334,16 @@ PtHr CheckCallerDevMode(std::uint32_t size, const void* devMode) {
     return kPtOk;
 }
 
+namespace {
+// A value as XML Schema reads it: without the white space around it (tickets written by MSXML
+// indent their values).
+Text TrimmedValue(const Text& v) {
+    const auto first = v.find_first_not_of(u" \t\r\n");
+    if (first == Text::npos) return {};
+    return v.substr(first, v.find_last_not_of(u" \t\r\n") - first + 1);
+}
+}  // namespace
+
 std::map<PTKeywordName, Text> TicketRequests(const CPTXmlHandler& xml) {
     std::map<PTKeywordName, Text> out;
     XmlElement* root = xml.Root();
@@ -350,11 +360,32 @@ std::map<PTKeywordName, Text> TicketRequests(const CPTXmlHandler& xml) {
         if (!xml.ResolveValuePrefix(c, prefix, uri)) continue;
         Text request;
         if (kind == u"Feature") {
-            Text optLocal, optUri;
-            if (xml.GetChildName(c, u"Option", optLocal, optUri) == kPtOk) request = optUri + u"|" + optLocal;
+            // The feature's own option (not one of a sub-feature's): its name, or for an option
+            // without one (pages per sheet) its scored properties' values.
+            for (std::size_t k = 0; k < c->ChildCount() && request.empty(); ++k) {
+                XmlNode* option = c->Child(k);
+                if (!option->IsElement() || option->NamespaceUri() != kNsFramework || option->LocalName() != u"Option") continue;
+                Text optionName;
+                if (xml.GetAttribute(option, u"name", nullptr, optionName) == kPtOk && !optionName.empty()) {
+                    Text optPrefix, optLocal, optUri;
+                    CPTXmlHandler::SplitQualifiedName(optionName, optPrefix, optLocal);
+                    if (xml.ResolveValuePrefix(option, optPrefix, optUri)) request = optUri + u"|" + optLocal;
+                    break;
+                }
+                request = u"|";
+                for (std::size_t p = 0; p < option->ChildCount(); ++p) {
+                    XmlNode* scored = option->Child(p);
+                    if (!scored->IsElement() || scored->LocalName() != u"ScoredProperty") continue;
+                    Text scoredName, scoredPrefix, scoredLocal, scoredUri;
+                    xml.GetAttribute(scored, u"name", nullptr, scoredName);
+                    CPTXmlHandler::SplitQualifiedName(scoredName, scoredPrefix, scoredLocal);
+                    xml.ResolveValuePrefix(scored, scoredPrefix, scoredUri);
+                    request += scoredUri + u"|" + scoredLocal + u"=" + TrimmedValue(scored->TextContent()) + u";";
+                }
+            }
         } else {
             Text v;
-            if (xml.GetValue(c, v, nullptr) == kPtOk) request = v;
+            if (xml.GetValue(c, v, nullptr) == kPtOk) request = TrimmedValue(v);
         }
         out.emplace(PTKeywordName{local, uri}, request);
     }

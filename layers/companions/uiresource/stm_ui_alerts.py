@@ -336,9 +336,11 @@ ALERT_STRINGS.update({
 })
 
 # The cartridge icons 779-792 of the information dialog: a drop in the ink's colour (drawn by
-# make_stm_ui.py).
+# make_stm_ui.py). The dialog picks the icon by cartridge code (779 code 1, 781 code 3, 782 code
+# 4, 783 code 6, 784 code 7, 785 code 5): the KV470's codes 1 black, 3 cyan, 4 magenta, 5 yellow,
+# 6 light cyan, 7 light magenta, as its table module names them.
 INK_ICON_COLOURS = {779: (20, 20, 20), 780: (60, 60, 60), 781: (0, 160, 220), 782: (220, 0, 140),
-                    783: (240, 220, 0), 784: (120, 200, 240), 785: (240, 130, 200), 786: (90, 90, 90),
+                    783: (120, 200, 240), 784: (240, 130, 200), 785: (240, 220, 0), 786: (90, 90, 90),
                     787: (150, 150, 150), 788: (200, 60, 0), 789: (0, 120, 60), 790: (100, 0, 160),
                     791: (200, 200, 200), 792: (255, 120, 0)}
 

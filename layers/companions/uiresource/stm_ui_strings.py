@@ -91,6 +91,21 @@ STRINGS = {
     3553: "Power Save",
     3575: "Busy",
     3606: "Communication Error",
+    # The ink statuses of the KV470's rows (20 ink low, 2 ink end, 76 and 77 cartridges to
+    # replace or not installed, 116 cartridges not recognised, 9 an error without its own row):
+    # titles and messages; %ink% is the list of the inks concerned, one a line.
+    3514: "Printer Error",
+    3014: "An error occurred. Turn the printer off and on again.",
+    3555: "Ink Low",
+    3051: "Ink is low. You can print until it runs out; have new cartridges ready:\n%ink%",
+    3524: "Ink Out",
+    3024: "Ink has run out. Replace these cartridges to print:\n%ink%",
+    3536: "Replace Cartridge",
+    3032: "Replace these cartridges:\n%ink%",
+    3597: "Cartridge Not Installed",
+    3103: "These cartridges are not installed or not seated:\n%ink%",
+    3601: "Cartridge Not Recognised",
+    3125: "The printer cannot read these cartridges:\n%ink%",
     # The local polling period of the status window, in seconds.
     1340: "10",
     # The ink-purchase message (31080; 31088 for language 4), its mobile form and captions.

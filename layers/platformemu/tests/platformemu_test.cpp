@@ -5,6 +5,7 @@
 #include "layers/printer/kv470emu_control.h"
 #include "platform/clock.h"
 #include "platform/console_session.h"
+#include "platform/device_context.h"
 #include "platform/launcher.h"
 #include "platform/notify_icon.h"
 #include "platform/printer_notify.h"
@@ -1111,6 +1112,67 @@ TEST(PlatformEmuSessions, SessionsUsersAndProcessesAreTheOnesSet) {
     SetEnvironmentVariableW(KV_PLATFORM_EMU_DIR_VARIABLE, nullptr);
     DeleteFileW((folder + L"\\platformemu.state").c_str());
     RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A recorded page keeps the DEVMODE in force when it ended, private part and all: CreateDC's,
+// or the last ResetDC's.
+TEST(PlatformEmuDc, ARecordedPageKeepsTheDevmodeInForceWithItsPrivatePart) {
+    ASSERT_EQ(KvPeClearDcPages(), KVPE_OK);
+    kv470emu::EmuQueue queue(kv470emu::EmuQueue::UniqueName(L"KV devmode check"));
+    ASSERT_TRUE(queue.Ok());
+    struct Case {
+        const char* what;
+        bool reset;      // a ResetDC with the second DEVMODE before the page
+        BYTE expected;   // the private part's first byte
+        SHORT orientation;
+    };
+    const Case cases[] = {{"CreateDC's", false, 0x11, DMORIENT_PORTRAIT}, {"ResetDC's", true, 0x22, DMORIENT_LANDSCAPE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> first(sizeof(DEVMODEW) + 8, 0), second(sizeof(DEVMODEW) + 8, 0);
+        auto* one = reinterpret_cast<DEVMODEW*>(first.data());
+        auto* two = reinterpret_cast<DEVMODEW*>(second.data());
+        for (DEVMODEW* d : {one, two}) {
+            d->dmSize = sizeof(DEVMODEW);
+            d->dmDriverExtra = 8;
+            d->dmFields = DM_ORIENTATION;
+        }
+        one->dmOrientation = DMORIENT_PORTRAIT;
+        two->dmOrientation = DMORIENT_LANDSCAPE;
+        first[sizeof(DEVMODEW)] = 0x11;
+        second[sizeof(DEVMODEW)] = 0x22;
+        HDC dc = kv::platform::CreatePrinterDC(queue.Name().c_str(), queue.Name().c_str(), one);
+        ASSERT_NE(dc, nullptr);
+        if (c.reset) ASSERT_NE(kv::platform::ResetPrinterDC(dc, two), nullptr);
+        DOCINFOW doc{};
+        doc.cbSize = sizeof(doc);
+        doc.lpszDocName = L"devmode";
+        ASSERT_GT(kv::platform::StartPrinterDoc(dc, &doc), 0);
+        ASSERT_GT(kv::platform::StartPrinterPage(dc), 0);
+        ASSERT_GT(kv::platform::EndPrinterPage(dc), 0);
+        kv::platform::EndPrinterDoc(dc);
+        kv::platform::DeletePrinterDC(dc);
+        const DWORD index = KvPeDcPageCount() - 1;
+        DWORD size = 0;
+        ASSERT_EQ(KvPeGetDcPageDevmode(index, nullptr, &size), KVPE_OK);
+        ASSERT_EQ(size, sizeof(DEVMODEW) + 8);
+        std::vector<BYTE> back(size - 1);
+        DWORD small = size - 1;
+        EXPECT_EQ(KvPeGetDcPageDevmode(index, back.data(), &small), KVPE_BAD_ARGUMENT);
+        EXPECT_EQ(small, size);
+        back.assign(size, 0);
+        ASSERT_EQ(KvPeGetDcPageDevmode(index, back.data(), &size), KVPE_OK);
+        EXPECT_EQ(back[sizeof(DEVMODEW)], c.expected);
+        EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(back.data())->dmOrientation, c.orientation);
+    }
+    DWORD size = 0;
+    EXPECT_EQ(KvPeGetDcPageDevmode(KvPeDcPageCount(), nullptr, &size), KVPE_NOT_FOUND);
+    EXPECT_EQ(KvPeGetDcPageDevmode(0, nullptr, nullptr), KVPE_BAD_ARGUMENT);
+    KvPeClearDcPages();
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 #include "layers/printer/firmware/firmware_image.h"
 #include "layers/printer/emu_snmp.h"
 #include "layers/printer/kv470emu_control.h"
+#include "layers/printer/preview_png.h"
+#include "station/sdk/patterns/pattern_jobs.h"
 #include "station/machinecontrol/PrinterStatusRecord.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -106,7 +111,9 @@ TEST_F(Emulator, StatusReplyDecodesInEveryState)
         EXPECT_EQ(12, record.warningCodes[1]);
         EXPECT_EQ(2, record.ink[0].state);
         EXPECT_EQ(5, record.ink[0].colorCode);
-        EXPECT_EQ(1, record.ink[1].state);
+        // An untouched cartridge reports its level (full), no state letter.
+        EXPECT_EQ(0, record.ink[1].state);
+        EXPECT_EQ(100, record.ink[1].rawValue);
         EXPECT_EQ(2154, record.paperWidth);
         EXPECT_EQ(7, record.paperKind);
         EXPECT_EQ(333, record.paperRemain);
@@ -556,6 +563,77 @@ TEST_F(Emulator, TimersFollowRemoteJobsAndAnswerOnD4)
     ASSERT_EQ(0, KvEmuFeedJob(printer, job.data(), static_cast<uint32_t>(job.size())));
     ASSERT_EQ(0, KvEmuGetTimers(printer, &powerOff, nullptr));
     EXPECT_EQ(300, powerOff);
+}
+
+// The installed nozzle check as the printer receives it, with nozzles it is told do not fire: its
+// preview keeps every dash but theirs, whose steps stay white.
+TEST_F(Emulator, ANozzleItIsToldIsMissingLeavesItsStepWhiteInTheNozzleChecksPreview)
+{
+    const char* printer = m_printer.c_str();
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string records = KV_PRINTMODE_DIR;
+    kv::patterns::PatternHead head;
+    std::string error;
+    ASSERT_TRUE(kv::patterns::ReadPatternHead(read(records + "/printmode_256.bin"), read(records + "/printmode_80.bin"),
+                                              kv::patterns::kPatternModeKey, &head, &error))
+        << error;
+    const Bytes job = read(std::string(KV_PATTERNS_DIR) + "/NozzleCheck.prn");
+    ASSERT_FALSE(job.empty());
+    char folder[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+    const std::string prefix = std::string(folder) + "kv470emu_nozzlecheck_" + std::to_string(GetCurrentProcessId());
+    const struct {
+        int row;
+        std::vector<uint16_t> missing;
+    } cases[] = {{1, {37}}, {5, {0, 179}}, {3, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row));
+        const uint8_t colour = head.rowColours[static_cast<size_t>(c.row)];
+        ASSERT_EQ(0, KvEmuResetDecoding(printer));
+        ASSERT_EQ(0, KvEmuSetPreview(printer, prefix.c_str(), 1));
+        for (uint8_t code : head.rowColours) ASSERT_EQ(0, KvEmuSetMissingNozzles(printer, code, nullptr, 0));
+        ASSERT_EQ(0, KvEmuSetMissingNozzles(printer, colour, c.missing.data(), static_cast<uint32_t>(c.missing.size())));
+        for (size_t at = 0; at < job.size(); at += 1000)
+            ASSERT_EQ(0, KvEmuFeedJob(printer, job.data() + at, static_cast<uint32_t>(std::min<size_t>(1000, job.size() - at))));
+        KvEmuDecodedJob decoded{};
+        decoded.size = sizeof decoded;
+        ASSERT_EQ(0, KvEmuGetDecodedJob(printer, &decoded));
+        ASSERT_EQ(1, decoded.ok) << decoded.error;
+        EXPECT_EQ(1, decoded.pages);
+        EXPECT_EQ((6 * 180 - static_cast<int64_t>(c.missing.size())) * kv::patterns::kNozzleDash, decoded.dotsFired);
+        EXPECT_EQ(1, decoded.previews) << "the page's preview (beside it one per ink)";
+        kv470emu::PreviewImage page, ink;
+        ASSERT_TRUE(kv470emu::ReadPng(prefix + "_page1.png", &page));
+        char inkName[32];
+        std::snprintf(inkName, sizeof inkName, "_page1_ink%02X.png", colour);
+        ASSERT_TRUE(kv470emu::ReadPng(prefix + inkName, &ink));
+        const kv470emu::Rgb colourOf = kv470emu::InkColour(colour);
+        const std::vector<uint8_t> inked = {colourOf.r, colourOf.g, colourOf.b}, white = {255, 255, 255};
+        for (int n = 0; n < head.nozzles; ++n) {
+            const kv::patterns::Dash dash = kv::patterns::NozzleCheckDash(head, c.row, n);
+            const bool missing = std::find(c.missing.begin(), c.missing.end(), n) != c.missing.end();
+            for (const kv470emu::PreviewImage* image : {&page, &ink}) {
+                for (int32_t x = dash.firstColumn; x < dash.endColumn; ++x) {
+                    const size_t at = (static_cast<size_t>(dash.line) * image->width + x) * 3;
+                    ASSERT_LT(at + 2, image->rgb.size());
+                    ASSERT_EQ(std::vector<uint8_t>(image->rgb.begin() + at, image->rgb.begin() + at + 3),
+                              missing ? white : inked)
+                        << "nozzle " << n << " column " << x;
+                }
+            }
+        }
+    }
+    for (uint8_t code : head.rowColours) KvEmuSetMissingNozzles(printer, code, nullptr, 0);
+    KvEmuSetPreview(printer, "", 1);
+    DeleteFileA((prefix + "_page1.png").c_str());
+    for (uint8_t code : head.rowColours) {
+        char inkName[32];
+        std::snprintf(inkName, sizeof inkName, "_page1_ink%02X.png", code);
+        DeleteFileA((prefix + inkName).c_str());
+    }
 }
 
 TEST_F(Emulator, AHeldReceiveEndsWithItsCancel)

@@ -39,11 +39,8 @@ protected:
         wchar_t self[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, self, MAX_PATH);
         std::wstring source = self;
-        source = source.substr(0, source.find_last_of(L'\\') + 1) + kModule;
-        if (!CopyFileW(source.c_str(), path.c_str(), FALSE)) {
-            // In use by a test beside this one: the same build's file is there.
-            ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
-        }
+        source = source.substr(0, source.find_last_of(L'\\') + 1) + L"KvYotDouble32.dll";
+        ASSERT_TRUE(kv::layers::InstallFile(source, path));
         m_module = LoadLibraryW(path.c_str());
         ASSERT_NE(m_module, nullptr);
         Control<PFN_YotStandInReset>("YotStandInReset")();

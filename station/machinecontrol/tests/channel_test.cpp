@@ -1,4 +1,5 @@
 // The library binding and the channel, against an emulated printer behind a real queue.
+#include "layers/driverinstall/driver_install.h"
 #include "layers/printer/kv470emu_control.h"
 #include "printer_fixture.h"
 #include "station/machinecontrol/MCErrors.h"
@@ -170,8 +171,7 @@ TEST(ChannelBinding, ALibraryWithoutAllFunctionsIsRefusedAndItsSlotsAnswerNotBou
     ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory),
                                            sizeof(directory), &needed));
     const std::wstring target = std::wstring(directory) + L"\\3\\KV470RYXPART.dll";
-    ASSERT_TRUE(CopyFileW(source.c_str(), target.c_str(), FALSE) ||
-                GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(kv::layers::InstallFile(source, target));
     std::wstring path;
     ASSERT_EQ(RYXAPI_EXCEPTION_NOERROR, CRyxapiIF::LibraryPath(queue.Name().c_str(), path));
     std::shared_ptr<IRyxapiIF> binding;

@@ -22,8 +22,10 @@ using afx::testing::MessageBoxInfo;
 
 const std::vector<PrinterSetup> kOnePrinter = {{L"KV470 Adjust A", "SNAJ01", "KV10.05"}};
 
+// The printer's queue is installed with the KV470 driver and its settings module.
 class Adjustment : public MainteTool {
 protected:
+    Adjustment() { m_kv470Driver = true; }
     void SetUp() override
     {
         MainteTool::SetUp();
@@ -60,6 +62,14 @@ protected:
         if (progress) {
             EXPECT_EQ(g_hCurrentScreenWnd.load(), screen);
         }
+        // Machine control's spooler thread writes the pattern in real time, off the stepped clock:
+        // the printer's time moves on once the whole job is spooled.
+        KvPeJob spooled{};
+        for (int i = 0; i < 4000; ++i) {
+            if (KvPeGetJob(Queue(0).c_str(), 0, &spooled) == KVPE_OK && spooled.ended) break;
+            Sleep(5);
+        }
+        EXPECT_TRUE(spooled.ended) << "the pattern's job was spooled whole";
         // The printer prints the pattern's raw job while its time passes (up to five minutes of it).
         MessageBoxInfo box;
         for (int i = 0; i < 600 && !box; ++i) {
@@ -97,6 +107,13 @@ protected:
     HWND m_menu = nullptr;
 };
 
+// The paper list's cases that set the media of the list, its flags and a failed read: over the
+// printer-information stand-in in the driver folder.
+class AdjustmentPaperList : public Adjustment {
+protected:
+    AdjustmentPaperList() { m_kv470Driver = false; }
+};
+
 TEST_F(Adjustment, TheAlignmentNamesThePaperPrintsItsPatternAndWritesOneValueForTheThreeQualities)
 {
     Register(kOnePrinter);
@@ -114,8 +131,15 @@ TEST_F(Adjustment, TheAlignmentNamesThePaperPrintsItsPatternAndWritesOneValueFor
     EXPECT_EQ(m_driver.ComboSelection(gap, 1046), 3);  // "0"
     Screen(gap, L"print_head_alignment");
 
+    KvPeResetJobDecoding(Emu(0).c_str());
     const MessageBoxInfo pattern = PrintPattern(gap, 1094);
     EXPECT_EQ(pattern.caption, L"Print Head Alignment");
+    // The printer received the installation's pattern whole and printed its page.
+    const KvEmuDecodedJob printed = Decoded(0);
+    EXPECT_EQ(printed.ok, 1) << printed.error;
+    EXPECT_EQ(printed.pages, 1) << "the gap-adjustment pattern's page";
+    EXPECT_EQ(printed.dotsFired, DotsOf(GeneratedPattern("GapAdjust.prn")));
+    EXPECT_GT(printed.dotsFired, 0);
     EXPECT_EQ(std::wstring(pattern.text),
               L"Select the adjustment number that does not have any vertical lines from the printed adjustment "
               L"patterns. Select the same adjustment number on the screen, and then click [Set].");
@@ -161,8 +185,15 @@ TEST_F(Adjustment, ThePaperFeedShowsTheWidthAndWritesTheLoadedPapersValue)
     EXPECT_EQ(m_driver.ComboSelection(feed, 1046), 10);  // "0"
     Screen(feed, L"paper_feed_adjustment");
 
+    KvPeResetJobDecoding(Emu(0).c_str());
     const MessageBoxInfo pattern = PrintPattern(feed, 1273);
     EXPECT_EQ(pattern.caption, L"Paper Feed Adjustment");
+    // The printer received the installation's pattern whole and printed its page.
+    const KvEmuDecodedJob printed = Decoded(0);
+    EXPECT_EQ(printed.ok, 1) << printed.error;
+    EXPECT_EQ(printed.pages, 1) << "the paper-feed pattern's page";
+    EXPECT_EQ(printed.dotsFired, DotsOf(GeneratedPattern("PfAdjust.prn")));
+    EXPECT_GT(printed.dotsFired, 0);
     EXPECT_EQ(std::wstring(pattern.text).substr(0, 40), L"Select the adjustment values for the two");
 
     const struct { int index; int value; } cases[] = {{7, 3}, {15, -6}, {0, 16}};
@@ -181,7 +212,7 @@ TEST_F(Adjustment, ThePaperFeedShowsTheWidthAndWritesTheLoadedPapersValue)
     EXPECT_TRUE(CloseTool());
 }
 
-TEST_F(Adjustment, APaperTypeOutsideTheListClosesEitherScreenWithItsMessage)
+TEST_F(AdjustmentPaperList, APaperTypeOutsideTheListClosesEitherScreenWithItsMessage)
 {
     // The printer's list lacks the loaded paper (media 700).
     const int32_t ids[] = {701, 702};
@@ -210,7 +241,7 @@ TEST_F(Adjustment, APaperTypeOutsideTheListClosesEitherScreenWithItsMessage)
     EXPECT_TRUE(CloseTool());
 }
 
-TEST_F(Adjustment, TheListOfPaperTypesFollowsTheLanguageAndTheFlags)
+TEST_F(AdjustmentPaperList, TheListOfPaperTypesFollowsTheLanguageAndTheFlags)
 {
     Register(kOnePrinter);
     const int32_t ids[] = {700, 701, 702};

@@ -1,6 +1,8 @@
 #include "station/maintenance/tests/mainte_fixture.h"
+#include "layers/driverinstall/driver_install.h"
 
 #include "layers/printer/firmware/firmware_image.h"
+#include "layers/printer/job_decoder.h"
 #include "layers/printerinfo/printerinfo_control.h"
 #include "common/PrinterDBAccessor.h"
 #include "station/machinecontrol/requests/HIDInfo.h"
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace mainte {
 
@@ -83,6 +86,39 @@ void MainteTool::SetUp()
     ASSERT_EQ(KvPeClockStep(5000000), KVPE_OK);
 }
 
+std::string MainteTool::GeneratedPattern(const char* name)
+{
+    std::ifstream in(std::string(KV_PATTERNS_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int64_t MainteTool::DotsOf(const std::string& job)
+{
+    kv470emu::JobDecoder decoder(kv470emu::Kv470HeadFacts, nullptr);
+    const bool ok = decoder.Feed(reinterpret_cast<const uint8_t*>(job.data()), job.size()) && decoder.Finish();
+    return ok ? decoder.Job().dotsFired : -1;
+}
+
+bool MainteTool::ReadPatternHead(kv::patterns::PatternHead* head)
+{
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return kv::patterns::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string records = KV_PRINTMODE_DIR;
+    std::string error;
+    return kv::patterns::ReadPatternHead(read(records + "/printmode_256.bin"), read(records + "/printmode_80.bin"),
+                                         kv::patterns::kPatternModeKey, head, &error);
+}
+
+KvEmuDecodedJob MainteTool::Decoded(size_t i) const
+{
+    KvEmuDecodedJob d{};
+    d.size = sizeof d;
+    KvPeGetDecodedJob(Emu(i).c_str(), &d);
+    return d;
+}
+
 void MainteTool::InstallPaperInformation()
 {
     if (!m_kv470Driver) InstallStandIn();
@@ -91,8 +127,10 @@ void MainteTool::InstallPaperInformation()
     const std::filesystem::path data(Folder(CSIDL_COMMON_APPDATA));
     const std::filesystem::path patterns = data / L"Quintara" / L"KV470" / L"maintenance";
     std::filesystem::create_directories(patterns);
-    for (const wchar_t* name : {L"GapAdjust.prn", L"PfAdjust.prn"}) {
-        Install(patterns / name, "\x1b@adjustment pattern of the station\x0c");
+    for (const char* name : {"GapAdjust.prn", "PfAdjust.prn"}) {
+        const std::string job = GeneratedPattern(name);
+        ASSERT_FALSE(job.empty()) << name << " at " << KV_PATTERNS_DIR;
+        Install(patterns / name, job);
     }
     // The print-mode definition file, by which the SDK and the tool convert media and qualities.
     std::ifstream printMode(std::string(KV_MAINTE_FIXTURES_NATIVE) + "/PrintMode.xml", std::ios::binary);
@@ -112,10 +150,8 @@ void MainteTool::InstallStandIn()
     const std::wstring folder = std::wstring(directory) + L"\\3";
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring path = folder + L"\\QYSET32.DLL";
-    const std::wstring source = ProgramFolder() + L"QYSET32.DLL";
-    if (!CopyFileW(source.c_str(), path.c_str(), FALSE)) {
-        ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the module";
-    }
+    const std::wstring source = ProgramFolder() + L"KvYotDouble32.dll";
+    ASSERT_TRUE(kv::layers::InstallFile(source, path)) << "cannot install the module";
     if (!m_yot) m_yot = LoadLibraryW(path.c_str());
     ASSERT_NE(m_yot, nullptr);
     YotControl<PFN_YotStandInReset>("YotStandInReset")();

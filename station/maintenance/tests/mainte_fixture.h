@@ -9,6 +9,7 @@
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 #include "station/maintenance/WrenmoorApp.h"
+#include "station/sdk/patterns/pattern_jobs.h"
 #include "station/sdk/tests/driver_queue.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,13 @@ protected:
     void InstallStandIn();
     // Writes an installed file, put back as it was at the end.
     void Install(const std::filesystem::path& file, const std::string& text);
+    // A maintenance pattern as the build generated it, and the dots it fires on the printer.
+    static std::string GeneratedPattern(const char* name);
+    static int64_t DotsOf(const std::string& job);
+    // The head the patterns print with, from the build's print-mode records.
+    static bool ReadPatternHead(kv::patterns::PatternHead* head);
+    // What printer i decoded of the job bytes it received (since KvEmuResetDecoding).
+    KvEmuDecodedJob Decoded(size_t i) const;
     // A control function of the printer-information module (after InstallPaperInformation).
     template <typename F>
     F YotControl(const char* name)

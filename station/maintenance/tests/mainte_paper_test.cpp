@@ -76,14 +76,7 @@ protected:
     }
 };
 
-// The printer-information stand-in in the driver folder: over the KV470 driver's module the
-// screen's list of paper types does not start with the loaded paper's name.
-class PaperSettingsOverStandIn : public PaperSettings {
-protected:
-    PaperSettingsOverStandIn() { m_kv470Driver = false; }
-};
-
-TEST_F(PaperSettingsOverStandIn, ShowsTheLoadedPaperAsksAnotherTypesRemainAndWritesTypeAndLength)
+TEST_F(PaperSettings, ShowsTheLoadedPaperAsksAnotherTypesRemainAndWritesTypeAndLength)
 {
     Register(kOnePrinter);
     KvEmuSetPaper(Emu(0).c_str(), kWidth152, 0, 6549);  // printer paper 0 (media 700), 6549 cm left

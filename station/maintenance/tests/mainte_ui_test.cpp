@@ -2,6 +2,8 @@
 // thread, the real Ashgrove.dll, emulated KV470 printers on the emulated platform.
 #include "station/maintenance/tests/mainte_fixture.h"
 
+#include "layers/printer/preview_png.h"
+
 #include "platform/handles.h"
 #include "common/ZULErrorTblUtil.h"
 #include "station/maintenance/MainteUtil.h"
@@ -629,6 +631,7 @@ protected:
         return box;
     }
     int m_progressShots = 0;
+    kv::patterns::PatternHead m_patternHead;
 };
 
 TEST_F(HeadMaintenance, EachScreenRunsItsMaintenanceOnThePrinterAndShowsTheResult)
@@ -705,6 +708,77 @@ TEST_F(HeadMaintenance, EachScreenRunsItsMaintenanceOnThePrinterAndShowsTheResul
     m_driver.SetCheck(nozzle, 1033, true);
     box = Execute(nozzle, 1251);
     EXPECT_EQ(box.text, L"Printing failed.");  // the installation has no check-pattern file
+    m_driver.Click(nozzle, 1209);
+    m_driver.Click(menu, 1206);
+    EXPECT_TRUE(m_driver.WaitForClosed(menu));
+    EXPECT_TRUE(CloseTool());
+}
+
+TEST_F(HeadMaintenance, TheNozzleCheckPrintsTheInstalledCheckPatternOnThePrinter)
+{
+    wchar_t data[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, data), S_OK);
+    const std::filesystem::path folder = std::filesystem::path(data) / L"Quintara" / L"KV470" / L"maintenance";
+    std::filesystem::create_directories(folder);
+    const std::string job = GeneratedPattern("NozzleCheck.prn");
+    ASSERT_FALSE(job.empty());
+    Install(folder / L"NozzleCheck.prn", job);
+    ASSERT_TRUE(ReadPatternHead(&m_patternHead));
+    ASSERT_EQ(m_patternHead.rowColours[1], 0x02) << "the second row prints cyan";
+    Register({kTwoPrinters[0]});
+    KvEmuSetWorkPolls(Emu(0).c_str(), 2);
+    ASSERT_NE(StartTool(), nullptr);
+    m_driver.Click(m_main, 1019);
+    const HWND menu = m_driver.WaitForDialog(129);
+    ASSERT_NE(menu, nullptr);
+    m_driver.Click(menu, 1028);
+    const HWND nozzle = m_driver.WaitForDialog(131);
+    ASSERT_NE(nozzle, nullptr);
+    // The printer's cyan nozzle 37 does not fire; its preview of the page is kept.
+    KvPeResetJobDecoding(Emu(0).c_str());
+    const uint16_t clogged = 37;
+    ASSERT_EQ(KvPeSetMissingNozzles(Emu(0).c_str(), 0x02, &clogged, 1), KVPE_OK);
+    char temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+    const std::string preview = std::string(temp) + "mainte_nozzlecheck_" + std::to_string(GetCurrentProcessId());
+    ASSERT_EQ(KvPeSetJobPreview(Emu(0).c_str(), preview.c_str(), 1), KVPE_OK);
+    m_driver.SetCheck(nozzle, 1032, false);
+    m_driver.SetCheck(nozzle, 1033, true);   // print the check pattern
+    const MessageBoxInfo box = Execute(nozzle, 1251);
+    EXPECT_EQ(box.caption, L"Nozzle Check");
+    EXPECT_EQ(std::wstring(box.text), L"Check pattern has been printed. If there are any gaps in the check pattern, the "
+                                      L"nozzles are clogged. Perform [Forced Cleaning].");
+    // The printer decoded the pattern's page: every nozzle of the six rows fired its dash of 12
+    // dots, but the clogged one.
+    const KvEmuDecodedJob printed = Decoded(0);
+    KvPeSetMissingNozzles(Emu(0).c_str(), 0x02, nullptr, 0);
+    KvPeSetJobPreview(Emu(0).c_str(), "", 1);
+    EXPECT_EQ(printed.ok, 1) << printed.error;
+    EXPECT_EQ(printed.pages, 1);
+    EXPECT_EQ(printed.offset, job.size());
+    EXPECT_EQ(printed.dotsFired, DotsOf(job) - 12);
+    EXPECT_EQ(printed.dotsFired, 6 * 180 * 12 - 12);
+    // Its preview shows the gap: the cyan ink's preview is white where nozzle 37's dash belongs
+    // (step 7 of the cyan staircase, on the nozzle's line) and inked on its neighbours' dashes.
+    kv470emu::PreviewImage cyan;
+    ASSERT_TRUE(kv470emu::ReadPng(preview + "_page1_ink02.png", &cyan));
+    const auto inked = [&](int nozzle) {
+        const kv::patterns::Dash dash = kv::patterns::NozzleCheckDash(m_patternHead, 1, nozzle);
+        int count = 0;
+        for (int32_t x = dash.firstColumn; x < dash.endColumn; ++x) {
+            const size_t at = (static_cast<size_t>(dash.line) * cyan.width + x) * 3;
+            if (at + 2 < cyan.rgb.size() && (cyan.rgb[at] != 255 || cyan.rgb[at + 1] != 255 || cyan.rgb[at + 2] != 255))
+                ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(inked(37), 0);
+    EXPECT_EQ(inked(36), 12);
+    EXPECT_EQ(inked(38), 12);
+    EXPECT_EQ(inked(47), 12) << "the next dash on step 7";
+    for (const char* suffix : {"_page1.png", "_page1_ink00.png", "_page1_ink01.png", "_page1_ink02.png",
+                               "_page1_ink04.png", "_page1_ink11.png", "_page1_ink12.png"})
+        DeleteFileA((preview + suffix).c_str());
     m_driver.Click(nozzle, 1209);
     m_driver.Click(menu, 1206);
     EXPECT_TRUE(m_driver.WaitForClosed(menu));

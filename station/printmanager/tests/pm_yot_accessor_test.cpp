@@ -4,6 +4,7 @@
 // when the source index is 0, reverse order off only at the full extension level, the fixed
 // result fields), its failures, and DEVMODEs too short for what they say they hold.
 #include "station/printmanager/yot/PMYotAccessor.h"
+#include "layers/driverinstall/driver_install.h"
 
 #include "layers/printerinfo/printerinfo_control.h"
 
@@ -24,18 +25,15 @@ protected:
         ASSERT_FALSE(s_path.empty());
         ::CreateDirectoryW(s_path.substr(0, s_path.find_last_of(L'\\')).c_str(), nullptr);
 #ifdef _WIN64
-        const wchar_t* built = L"QYSET64.DLL";
+        const wchar_t* built = L"KvYotDouble64.dll";
 #else
-        const wchar_t* built = L"QYSET32.DLL";
+        const wchar_t* built = L"KvYotDouble32.dll";
 #endif
         wchar_t self[MAX_PATH] = {};
         ::GetModuleFileNameW(nullptr, self, MAX_PATH);
         std::wstring source = self;
         source = source.substr(0, source.find_last_of(L'\\') + 1) + built;
-        if (!::CopyFileW(source.c_str(), s_path.c_str(), FALSE)) {
-            // In use by a test beside this one: the same file is there already.
-            ASSERT_NE(::GetFileAttributesW(s_path.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the stand-in";
-        }
+        ASSERT_TRUE(kv::layers::InstallFile(source, s_path)) << "cannot install the stand-in";
         s_module = ::LoadLibraryW(s_path.c_str());
         ASSERT_NE(s_module, nullptr);
     }

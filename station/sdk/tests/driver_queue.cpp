@@ -16,6 +16,9 @@ const wchar_t* const kKv470ConfigModule = L"Tavisk32.dll";
 const wchar_t* const kKv470SettingsModule = L"QYSET32.dll";
 #endif
 
+const wchar_t* const kKv470ResourceModule = L"Taviskres32.dll";
+const wchar_t* const kKv470CommonUtility = L"Oakridge.dll";
+
 namespace {
 
 std::wstring DosPath(const char* unixPath)
@@ -55,6 +58,12 @@ Kv470DriverQueue::Kv470DriverQueue(bool install, const std::wstring& driverName,
                                                             DosPath(KV_DRIVERDATA_DIR), ProgramFolder() + kKv470ConfigModule,
                                                             L"TAV470.INI", std::vector<std::wstring>{L"TAV470.DAT"});
     m_settingsApi = m_install->Ok() && m_install->InstallSettingsApi(ProgramFolder() + kKv470SettingsModule);
+    // The modules the driver-information file names beside the driver that the settings API
+    // reads from: the UI resource module (UIRESModuleI and its kin: the driver's texts) and the
+    // common utility module (ZULCommonUtility: the media names of the custom-media lookup).
+    m_resources = m_install->Ok();
+    for (const wchar_t* module : {kKv470ResourceModule, kKv470CommonUtility})
+        m_resources = m_resources && kv::layers::InstallFile(ProgramFolder() + module, m_install->DriverFolder() + module);
 }
 
 Kv470DriverQueue::~Kv470DriverQueue()
@@ -71,6 +80,7 @@ std::string Kv470DriverQueue::Error() const
     if (!m_install) return "the driver is not installed";
     if (!m_install->Ok()) return Narrow(m_install->Error());
     if (!m_settingsApi) return "cannot put the settings module beside the driver";
+    if (!m_resources) return "cannot put the UI resource module or the common utility module beside the driver";
     return "";
 }
 

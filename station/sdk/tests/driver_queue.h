@@ -20,6 +20,8 @@ namespace sdktest {
 // The file names of this build's driver modules (beside the test program).
 extern const wchar_t* const kKv470ConfigModule;  // Tavisk64.dll / Tavisk32.dll
 extern const wchar_t* const kKv470SettingsModule;  // QYSET64.dll / QYSET32.dll
+extern const wchar_t* const kKv470ResourceModule;  // Taviskres32.dll, in both builds
+extern const wchar_t* const kKv470CommonUtility;   // Oakridge.dll
 
 // The folder of this program, ending in a backslash.
 std::wstring ProgramFolder();
@@ -41,8 +43,9 @@ public:
     Kv470DriverQueue(const Kv470DriverQueue&) = delete;
     Kv470DriverQueue& operator=(const Kv470DriverQueue&) = delete;
 
-    // The driver and its queue are installed and the settings module is beside the driver.
-    bool Ok() const { return m_install && m_install->Ok() && m_settingsApi; }
+    // The driver and its queue are installed; the settings module, the UI resource module and the
+    // common utility module are beside the driver.
+    bool Ok() const { return m_install && m_install->Ok() && m_settingsApi && m_resources; }
     // What failed (empty when Ok()).
     std::string Error() const;
     std::wstring QueueName() const { return m_install ? m_install->QueueName() : std::wstring(); }
@@ -56,6 +59,7 @@ public:
 protected:
     std::unique_ptr<kv::layers::DriverInstall> m_install;
     bool m_settingsApi = false;  // the settings module put beside the configuration module
+    bool m_resources = false;    // the UI resource and common utility modules put beside it
 };
 
 // Whether a loaded settings module is the printer-information test double (it exports its

@@ -4,6 +4,7 @@
 // hold with its answers.
 #include "layers/printer/emu_memory.h"
 #include "layers/printer/firmware/firmware_image.h"
+#include "layers/printer/job_decoder.h"
 #include "common/ZULErrorTblUtil.h"
 #include "common/tests/test_files.h"
 #include "station/sdk/QRMErrors.h"
@@ -253,21 +254,51 @@ TEST_F(Maintenance, AnAidErrorPassesTheStateCheckAndMachineControlRefusesInTheEr
 struct FileJob {
     int32_t id;
     const char* jobName;  // the module list's uuid
+    const char* file;
 };
 
+// The dots a job fires, as a decoder of the printer's own reads it.
+int64_t DotsOf(const std::string& job)
+{
+    kv470emu::JobDecoder decoder(kv470emu::Kv470HeadFacts, nullptr);
+    const bool ok = decoder.Feed(reinterpret_cast<const uint8_t*>(job.data()), job.size()) && decoder.Finish();
+    return ok ? decoder.Job().dotsFired : -1;
+}
+
 TEST_F(Maintenance, PatternPrintsEndWhenThePrinterPrintedTheirJob) {
-    for (const FileJob& row : {FileJob{1, "NC-5D0B7A3E-2F41-4C8B-9E63-0A1D2C3B4E5F"},
-                               FileJob{4, "GA-7E2C9B14-6A3D-4F50-8B21-3C4D5E6F7A8B"},
-                               FileJob{6, "PF-9C8B7A6D-5E4F-4031-8272-6354A5B6C7D8"}}) {
+    for (const FileJob& row : {FileJob{1, "NC-5D0B7A3E-2F41-4C8B-9E63-0A1D2C3B4E5F", "NozzleCheck.prn"},
+                               FileJob{4, "GA-7E2C9B14-6A3D-4F50-8B21-3C4D5E6F7A8B", "GapAdjust.prn"},
+                               FileJob{6, "PF-9C8B7A6D-5E4F-4031-8272-6354A5B6C7D8", "PfAdjust.prn"}}) {
         SCOPED_TRACE(row.id);
         SetUp();
         Open();
+        KvPeResetJobDecoding(Emu().c_str());
         ASSERT_EQ(m_printer->PerformMaintenance(1, row.id, nullptr, nullptr, false, false), 0);
         ASSERT_EQ(KvPeJobCount(m_queue.Name().c_str()), 1u) << "a raw spooler job";
         KvPeJob job{};
         ASSERT_EQ(KvPeGetJob(m_queue.Name().c_str(), 0, &job), KVPE_OK);
         EXPECT_EQ(std::wstring(job.document), std::wstring(row.jobName, row.jobName + std::strlen(row.jobName)));
+        // Machine control's spooler thread writes the pattern in real time, off the stepped clock:
+        // the printer's time moves on once the whole job is spooled, not while the SDK's wait for
+        // the printed job could run out before the last bytes are written.
+        for (int i = 0; i < 4000 && !job.ended; ++i) {
+            Sleep(5);
+            KvPeGetJob(m_queue.Name().c_str(), 0, &job);
+        }
+        ASSERT_TRUE(job.ended) << "the pattern's job was spooled whole";
         ASSERT_TRUE(PollUntil(TYPE_FINISH_MAINTENANCE));
+        // The pattern reached the printer whole: its page decoded, dot for dot the file's.
+        KvEmuDecodedJob decoded{};
+        decoded.size = sizeof decoded;
+        ASSERT_EQ(KvPeGetDecodedJob(Emu().c_str(), &decoded), KVPE_OK);
+        EXPECT_EQ(decoded.ok, 1) << decoded.error;
+        EXPECT_EQ(decoded.pages, 1);
+        EXPECT_EQ(decoded.remoteBlocks, 2);
+        EXPECT_EQ(decoded.offset, Pattern(row.file).size());
+        EXPECT_EQ(decoded.dotsFired, DotsOf(Pattern(row.file)));
+        if (row.id == 1) {
+            EXPECT_EQ(decoded.dotsFired, 6 * 180 * 12) << "every nozzle of the six rows, one dash each";
+        }
         const auto finished = OfType(m_seen, TYPE_FINISH_MAINTENANCE);
         ASSERT_EQ(finished.size(), 1u);
         EXPECT_EQ(finished[0].MaintenanceID(), static_cast<uint32_t>(row.id));

@@ -10,6 +10,7 @@
 #include "station/sdk/QRMPrinterState.h"
 #include "station/sdk/tests/sdk_fixture.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace sdktest {
@@ -69,10 +70,17 @@ TEST_F(Operations, InitialisationRunsItsStepsAndReportsOnce) {
         SetUp();
         WriteFirmware(row.firmware);
         Open(row.openFlags);
+        // Target 8 is taken by the call and held until the finish has reached the application:
+        // read inside the callback, where the initialisation thread has ended its work.
+        std::atomic<int> lockAtFinish{-1};
+        SetInitializeHook([&] {
+            uint32_t held = 0;
+            lockAtFinish = m_printer->CheckLock(8, &held);
+        });
         ASSERT_EQ(m_printer->InitializePrinter(1, row.flags), 0);
         uint32_t bits = 0;
-        EXPECT_EQ(m_printer->CheckLock(8, &bits), QRM_LOCK_STATE_OWNS_LOCK);
         ASSERT_TRUE(PollUntil(TYPE_FINISH_INITIALIZE, 30));
+        EXPECT_EQ(lockAtFinish.load(), QRM_LOCK_STATE_OWNS_LOCK) << "target 8 held until the finish";
         Poll();
         for (Delivered& d : TakeDelivered()) m_seen.push_back(std::move(d));
         const auto finished = OfType(m_seen, TYPE_FINISH_INITIALIZE);
@@ -125,8 +133,11 @@ TEST_F(Operations, InitialisationRefusals) {
 TEST_F(Operations, ClosingDuringTheFirmwareUpdateEndsWithoutACallback) {
     KvEmuSetWorkPolls(Emu().c_str(), 1000);  // the update does not end by itself
     Open(3);
+    const DWORD asleep = KvPeClockSleepers();
     ASSERT_EQ(m_printer->InitializePrinter(1, 0x00), 0);
-    for (int i = 0; i < 100 && m_printer->RunningMaintenanceID() != QRM_MAINTENANCE_ID_FIRMWAREUPDATE; ++i) Sleep(10);
+    // The initialisation thread starts the update and then waits for its end on the clock.
+    ASSERT_EQ(KvPeClockWaitSleepers(asleep + 1, 60000), 0) << "a guard against a hang only";
+    EXPECT_EQ(m_printer->RunningMaintenanceID(), QRM_MAINTENANCE_ID_FIRMWAREUPDATE);
     Poll();
     EXPECT_EQ(State(), QRM_PRINTER_STATUS_FIRMWAREUPDATE);
     // While it runs, the object takes no other initialisation or maintenance.

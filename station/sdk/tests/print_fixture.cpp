@@ -1,4 +1,5 @@
 #include "station/sdk/tests/print_fixture.h"
+#include "layers/driverinstall/driver_install.h"
 
 #include "layers/printerinfo/printerinfo_control.h"
 #include "common/tests/test_files.h"
@@ -137,9 +138,9 @@ std::vector<uint8_t> DriverDevmode(const std::wstring& queue, short width, short
 namespace {
 
 #ifdef _WIN64
-constexpr const wchar_t* kStandInModule = L"QYSET64.DLL";
+constexpr const wchar_t* kStandInModule = L"KvYotDouble64.dll";
 #else
-constexpr const wchar_t* kStandInModule = L"QYSET32.DLL";
+constexpr const wchar_t* kStandInModule = L"KvYotDouble32.dll";
 #endif
 
 }  // namespace
@@ -173,10 +174,7 @@ void SdkPrint::SetUp()
         // The printer-information stand-in goes where the SDK looks for it.
         CreateDirectoryW(m_yotPath.substr(0, m_yotPath.find_last_of(L'\\')).c_str(), nullptr);
         const std::wstring source = ProgramFolder() + kStandInModule;
-        if (!CopyFileW(source.c_str(), m_yotPath.c_str(), FALSE)) {
-            // In use by a test running beside this one: the same file is already there.
-            ASSERT_NE(GetFileAttributesW(m_yotPath.c_str()), INVALID_FILE_ATTRIBUTES) << "cannot install the stand-in";
-        }
+        ASSERT_TRUE(kv::layers::InstallFile(source, m_yotPath)) << "cannot install the stand-in";
         m_yot = LoadLibraryW(m_yotPath.c_str());
         ASSERT_NE(m_yot, nullptr);
         ASSERT_TRUE(IsTestDouble(m_yot)) << "the driver's module is in the driver folder";

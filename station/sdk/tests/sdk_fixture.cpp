@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace sdktest {
@@ -23,6 +24,7 @@ void WriteFirmware(const char* version, size_t length)
 namespace {
 std::mutex g_lock;
 std::vector<Delivered> g_delivered;
+std::function<void()> g_initializeHook;  // under g_lock
 
 uint32_t HandleOf(void* handle) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)); }
 
@@ -74,7 +76,22 @@ void ClearDelivered() { TakeDelivered(); }
 void CALLBACK OnEvent(QRMEventCallbackData* d) { Keep(TYPE_EVENT, d); }
 void CALLBACK OnPrint(QRMFinishPrintCallbackData* d) { Keep(TYPE_FINISH_PRINT, d); }
 void CALLBACK OnMaintenance(QRMFinishMaintenanceCallbackData* d) { Keep(TYPE_FINISH_MAINTENANCE, d); }
-void CALLBACK OnInitialize(QRMFinishInitializeCallbackData* d) { Keep(TYPE_FINISH_INITIALIZE, d); }
+void SetInitializeHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_initializeHook = std::move(hook);
+}
+
+void CALLBACK OnInitialize(QRMFinishInitializeCallbackData* d)
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        hook = g_initializeHook;
+    }
+    if (hook) hook();
+    Keep(TYPE_FINISH_INITIALIZE, d);
+}
 void CALLBACK OnChangeState(void* first, QRMChangeStateCallbackData* d) { Keep(TYPE_CHANGE_STATE, d, first == nullptr); }
 
 std::string Fixture(const char* name)
@@ -83,6 +100,12 @@ std::string Fixture(const char* name)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string Pattern(const char* name)
+{
+    std::ifstream in(std::string(KV_PATTERNS_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::wstring SdkPrinter::DataPath(const std::wstring& relative) const
@@ -103,9 +126,12 @@ void SdkPrinter::SetUp()
     kvtest::WriteTestFile(L"ProgramFiles\\Quintara\\KV470\\x64\\Ashgrove.dll.ini", Fixture("Ashgrove.dll.ini"));
     // The firmware image: newer than the emulator's "KV10.00".
     WriteFirmware("KV10.01");
-    for (const wchar_t* pattern : {L"NozzleCheck.prn", L"GapAdjust.prn", L"PfAdjust.prn"}) {
-        kvtest::WriteTestFile(std::wstring(L"ProgramData\\Quintara\\KV470\\maintenance\\") + pattern,
-                              std::string("\x1b@pattern print of the station\x0c", 32));
+    // The maintenance patterns as the build generated them.
+    for (const char* pattern : {"NozzleCheck.prn", "GapAdjust.prn", "PfAdjust.prn"}) {
+        const std::string job = Pattern(pattern);
+        ASSERT_FALSE(job.empty()) << pattern << " at " << KV_PATTERNS_DIR;
+        kvtest::WriteTestFile(L"ProgramData\\Quintara\\KV470\\maintenance\\" + std::wstring(pattern, pattern + std::strlen(pattern)),
+                              job);
     }
     const std::string emu = Emu();
     KvEmuReset(emu.c_str());
@@ -130,6 +156,7 @@ void SdkPrinter::SetUp()
 void SdkPrinter::TearDown()
 {
     m_printer.reset();
+    SetInitializeHook(nullptr);
     KvPeClockReal();
     ZULSetFolderRootForTests(L"");
 }

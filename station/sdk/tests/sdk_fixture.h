@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,6 +48,10 @@ struct Delivered {
 std::vector<Delivered> TakeDelivered();
 void ClearDelivered();
 
+// Runs on the delivery thread inside the finish-initialise callback, before it is recorded
+// (and so before the finished initialisation gives back its lock); empty: nothing runs.
+void SetInitializeHook(std::function<void()> hook);
+
 // The application's functions that record.
 void CALLBACK OnEvent(QRMEventCallbackData* d);
 void CALLBACK OnPrint(QRMFinishPrintCallbackData* d);
@@ -56,6 +61,8 @@ void CALLBACK OnChangeState(void* first, QRMChangeStateCallbackData* d);
 
 // Text of a fixture file kept with the tests (fixtures/NAME).
 std::string Fixture(const char* name);
+// A maintenance pattern as the build generated it (NozzleCheck.prn, GapAdjust.prn, PfAdjust.prn).
+std::string Pattern(const char* name);
 
 class SdkPrinter : public ::testing::Test {
 public:  // the rows of table tests set the printer up through these

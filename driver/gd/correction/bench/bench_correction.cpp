@@ -3,10 +3,13 @@
 // after sampling. Rates are pixels per second of the source (sampler) or of the sample.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "driver/gd/correction/ac_converter.h"
+#include "driver/gd/correction/ac_face_step.h"
 #include "driver/gd/correction/ac_reference.h"
 #include "driver/gd/correction/ac_scene_sample.h"
 #include "driver/gd/correction/ac_scene_stats.h"
@@ -95,6 +98,71 @@ void BM_StatsProgram(benchmark::State& state) {
   AcFreeSceneSample(s);
 }
 BENCHMARK(BM_StatsProgram)->Unit(benchmark::kMillisecond);
+
+// A photograph-like scene sample: sky over ground, a light oval with two dark spots where a
+// face would be, and grain, so that the cascades go past their first stages in places.
+std::vector<std::uint8_t> SceneLike(int w, int h) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+  std::uint32_t seed = 777;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int dx = x - w / 2, dy = y - h / 2;
+      const bool oval = dx * dx * 4 + dy * dy * 2 < (h / 3) * (h / 3);
+      const bool eye = oval && dy > -h / 8 && dy < -h / 16 && (std::abs(dx + w / 14) < w / 40 || std::abs(dx - w / 14) < w / 40);
+      int r = y < h / 2 ? 90 + y / 2 : 150 - y / 8, g = y < h / 2 ? 140 + y / 3 : 110, b = y < h / 2 ? 230 - y / 4 : 60;
+      if (oval) r = 215, g = 170, b = 140;
+      if (eye) r = g = b = 40;
+      seed = seed * 1103515245u + 12345u;
+      const int grain = static_cast<int>(seed >> 28) - 8;
+      std::uint8_t* px = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+      px[0] = static_cast<std::uint8_t>(std::clamp(r + grain, 0, 255));
+      px[1] = static_cast<std::uint8_t>(std::clamp(g + grain, 0, 255));
+      px[2] = static_cast<std::uint8_t>(std::clamp(b + grain, 0, 255));
+    }
+  return rgb;
+}
+
+// The face step (the detector's cascades, the corners, the skin colour) on a 320 x 240 scene
+// sample, with the settings of mode 6.
+void BM_FaceDetector(benchmark::State& state) {
+  AcParams p{};
+  p.mode = 6;
+  AcModeInfo m;
+  AcGetModeInfo(p, &m);
+  AcWorkConfig cfg{};
+  cfg.bitsPerChannel = 8;
+  cfg.fullWidth = cfg.partWidth = 1280;
+  cfg.fullHeight = cfg.partHeight = 960;
+  cfg.rowBytes = 1280 * 3;
+  AcEngineSettings settings;
+  AcDefaultEngineSettings(&cfg, &m, &settings);
+  if (AcFaceSettingsOf(settings).enabled == 0) {
+    state.SkipWithError("the settings of mode 6 detect no faces");
+    return;
+  }
+  const AcAnalysisContext ctx{1280, 960, 0, 8, 1280 * 3, nullptr, nullptr};
+  AcSceneSample* s = nullptr;
+  if (AcPrepareSceneSample(&ctx, &settings, &s) != 0 || s->width != 320 || s->height != 240) {
+    state.SkipWithError("no 320 x 240 scene sample");
+    if (s) AcFreeSceneSample(s);
+    return;
+  }
+  const std::vector<std::uint8_t> pixels = SceneLike(320, 240);
+  std::memcpy(s->pixels, pixels.data(), pixels.size());
+  AcSceneStats stats{};
+  for (auto _ : state) {
+    stats.faceCount = 0;
+    if (AcRunFaceStep(s, &ctx, &settings, &stats) != 0) {
+      state.SkipWithError("the face step failed");
+      break;
+    }
+    benchmark::DoNotOptimize(&stats);
+  }
+  state.counters["faces"] = stats.faceCount;
+  state.SetItemsProcessed(state.iterations() * 320 * 240);
+  AcFreeSceneSample(s);
+}
+BENCHMARK(BM_FaceDetector)->Unit(benchmark::kMillisecond);
 
 // Sampling, statistics, classification and amounts of a 1280 x 960 picture.
 void BM_Analysis(benchmark::State& state) {

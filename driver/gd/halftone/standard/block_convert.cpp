@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/gd/halftone/standard/color_stage.h"
 
 namespace zamh_std {
@@ -75,40 +79,69 @@ inline const std::uint32_t* GrayEntry(const ZamhColorTable* t, std::int32_t p) {
   return t->lut + static_cast<std::uint32_t>(p >> 8) * 1057u * static_cast<std::uint32_t>(t->words);
 }
 
+// Every comparison is made (no early exit): in a photograph nearly every block is flat, and the
+// straight-line form costs less than nine branches.
 inline bool Detailed3(const std::uint8_t* ul, const std::uint8_t* ur, const std::uint8_t* ll,
                       const std::uint8_t* lr) {
-  for (int c = 0; c < 3; ++c)
-    if (Dist(ul[c], lr[c]) > 25 || Dist(ur[c], ul[c]) > 25 || Dist(ur[c], ll[c]) > 25) return true;
-  return false;
+  bool d = false;
+  for (int c = 0; c < 3; ++c) d = d | (Dist(ul[c], lr[c]) > 25) | (Dist(ur[c], ul[c]) > 25) | (Dist(ur[c], ll[c]) > 25);
+  return d;
 }
 
-// Per-byte mean of two packed words: (a + b) >> 1, or (a + b + 1) >> 1 with `up`, in every
-// byte lane at once.
+// Per-byte mean of two packed words: (a + b) >> 1, or (a + b + 1) >> 1 with `up` (0 or 1), in
+// every byte lane at once. Without a branch: the rounding bit of each lane is (a ^ b) & 1.
 inline std::uint32_t ByteMean(std::uint32_t a, std::uint32_t b, std::uint32_t up) {
-  const std::uint32_t half = ((a ^ b) >> 1) & 0x7F7F7F7Fu;
-  return up ? (a | b) - half : (a & b) + half;
+  const std::uint32_t d = a ^ b;
+  return (a & b) + ((d >> 1) & 0x7F7F7F7Fu) + (d & (0x01010101u & (0u - up)));
 }
 
-// Flat values of one column or block as packed LUT words (channel averages with term t,
-// offset r / 2, the two entries averaged with bit 22 when they differ).
+// The test of a block of two pixels on each line (ul and ur at a, ll and lr at b, 4-byte
+// pixels) and the sums of its four pixels per channel, as Detailed3 and FlatEntry read them.
+// With SSE2 (every build of the driver) the nine distances are taken at once.
+inline bool ProbeBlock(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t sum[3]) {
+#if defined(__SSE2__)
+  const __m128i ulur = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+  const __m128i lllr = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b));
+  const __m128i ur = _mm_srli_epi64(ulur, 32), lr = _mm_srli_epi64(lllr, 32);
+  const auto dist = [](__m128i p, __m128i q) { return _mm_or_si128(_mm_subs_epu8(p, q), _mm_subs_epu8(q, p)); };
+  const __m128i far = _mm_max_epu8(_mm_max_epu8(dist(ulur, lr), dist(ur, ulur)), dist(ur, lllr));
+  const __m128i zero = _mm_setzero_si128();
+  const int near = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(far, _mm_set1_epi8(25)), zero));
+  __m128i s = _mm_add_epi16(_mm_unpacklo_epi8(ulur, zero), _mm_unpacklo_epi8(lllr, zero));
+  s = _mm_add_epi16(s, _mm_srli_si128(s, 8));
+  sum[0] = static_cast<std::uint32_t>(_mm_extract_epi16(s, 0));
+  sum[1] = static_cast<std::uint32_t>(_mm_extract_epi16(s, 1));
+  sum[2] = static_cast<std::uint32_t>(_mm_extract_epi16(s, 2));
+  return (near & 7) != 7;
+#else
+  for (int c = 0; c < 3; ++c) sum[c] = a[c] + a[4 + c] + b[c] + b[4 + c];
+  return Detailed3(a, a + 4, b, b + 4);
+#endif
+}
+
+// Flat values of one column or block as packed LUT words (channel averages of the sums with
+// term t, offset r / 2, the two entries averaged with bit 22 when they differ).
 template <int P>
-[[gnu::always_inline]] inline void FlatEntry(const ZamhColorTable* t, const std::uint8_t* const px[4], std::uint32_t x, std::uint32_t r,
-                      std::uint32_t out[Layout<P>::kWords]) {
+[[gnu::always_inline]] inline void FlatEntrySums(const ZamhColorTable* t, const std::uint32_t sum[3], std::uint32_t x,
+                                                 std::uint32_t r, std::uint32_t out[Layout<P>::kWords]) {
   const std::uint32_t term = (x >> 23) & 3u;
   std::int32_t p[3];
-  for (int c = 0; c < 3; ++c) {
-    const std::uint32_t a = (px[0][c] + px[1][c] + px[2][c] + px[3][c] + term) >> 2;
-    p[c] = t->pos[a] + static_cast<std::int32_t>(r / 2);
-  }
+  for (int c = 0; c < 3; ++c) p[c] = t->pos[(sum[c] + term) >> 2] + static_cast<std::int32_t>(r / 2);
   const std::uint32_t* e1 = EntryNodes<P>(t, p, 0);
   const std::uint32_t* e2 = EntryNodes<P>(t, p, 128);
-  if (e1 == e2) {
-    for (int w = 0; w < Layout<P>::kWords; ++w) out[w] = e1[w];
-  } else {
-    const std::uint32_t b22 = (x >> 22) & 1u;
-    for (int w = 0; w < Layout<P>::kWords; ++w) out[w] = ByteMean(e1[w], e2[w], b22);
-  }
+  // The mean of an entry with itself is the entry: one form for both cases, no branch.
+  const std::uint32_t b22 = (x >> 22) & 1u;
+  for (int w = 0; w < Layout<P>::kWords; ++w) out[w] = ByteMean(e1[w], e2[w], b22);
 }
+
+// The same on the two words of a 5- to 8-plane entry as one 64-bit value (word 1 high), eight
+// lanes at once.
+inline std::uint64_t ByteMean64(std::uint64_t a, std::uint64_t b, std::uint32_t up) {
+  const std::uint64_t d = a ^ b;
+  return (a & b) + ((d >> 1) & 0x7F7F7F7F7F7F7F7Full) + (d & (0x0101010101010101ull & (0ull - up)));
+}
+
+inline std::uint64_t Words64(const std::uint32_t* e) { return static_cast<std::uint64_t>(e[1]) << 32 | e[0]; }
 
 struct PatternWalk {
   std::uint32_t a, b;
@@ -151,69 +184,128 @@ inline int LastBlock(int start, int end) {
 
 }  // namespace
 
+namespace {
+
+// What the first pass over a stretch of blocks finds of each: its pixels, noise word and offset,
+// whether it is detailed, the two LUT entries of its flat value, and whether its upper-left
+// pixel is near the previous block's.
+struct BlockPlan {
+  const std::uint8_t* a;
+  const std::uint8_t* b;
+  std::uint32_t x, r;
+  std::uint32_t entry1, entry2;
+  int block;
+  bool single, detailed, near;
+};
+
+// Blocks planned at once: the second pass's table reads then depend on nothing computed in it,
+// so that the reads of several blocks are under way together.
+constexpr int kPlannedBlocks = 64;
+
+template <int P>
+inline std::uint32_t EntryIndex(const ZamhColorTable* t, const std::int32_t p[3], std::int32_t add) {
+  return static_cast<std::uint32_t>(((p[0] + add) >> 8) * 1024 + ((p[1] + add) >> 8) * 32 + ((p[2] + add) >> 8)) *
+         Layout<P>::kWords;
+}
+
+}  // namespace
+
 template <int P>
 void ZamhConvertBlocks(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCursor& cur, const ZamhScalePattern& pat,
                        const ZamhColorTable* table, int start, int end) {
+  constexpr int kWords = Layout<P>::kWords;
   RunBits bits(buf, start);
   std::uint32_t x = *seed;
   std::uint32_t f = 0;  // no earlier block: a first block at an odd pair uses 0's complement
   bool prevFlat = false;
-  std::uint8_t prevUL[3] = {0, 0, 0};
-  std::uint32_t prevVal[Layout<P>::kWords] = {};
+  const std::uint8_t* prevUL = nullptr;
+  std::uint32_t prevVal[kWords] = {};
+  std::uint64_t prev64 = 0;   // prevVal of the two-word entries
   PatternWalk walk(pat);
   const int W = buf.wordsPerPlane;
   std::uint32_t* words = buf.words;
-  for (int i = start; i < end; i += 2) {
-    const int block = i / 2;
-    std::uint32_t r;
-    if ((i & 2) == 0) {
-      r = (x >> 24) & 0xFEu;
-      f = r;
-    } else {
-      r = Complement(f);
-    }
-    const std::uint8_t* px[4];
-    bool detailed;
-    if (walk.NibbleA() == 1) {
-      px[0] = px[1] = cur.a;
-      px[2] = px[3] = cur.b;
-      detailed = Dist(cur.a[0], cur.b[0]) > 25 || Dist(cur.a[1], cur.b[1]) > 25 || Dist(cur.a[2], cur.b[2]) > 25;
-    } else {
-      px[0] = cur.a;
-      px[1] = cur.a + 4;
-      px[2] = cur.b;
-      px[3] = cur.b + 4;
-      detailed = Detailed3(px[0], px[1], px[2], px[3]);
-    }
-    if (detailed) {
-      const std::uint32_t* e0 = EntryAt<P>(table, px[0], static_cast<std::int32_t>(r));
-      const std::uint32_t* e1 = EntryAt<P>(table, px[1], static_cast<std::int32_t>(r));
-      const std::uint32_t* e2 = EntryAt<P>(table, px[2], static_cast<std::int32_t>(r));
-      const std::uint32_t* e3 = EntryAt<P>(table, px[3], static_cast<std::int32_t>(r));
-      StoreDetailed<P>(words, W, block, e0, e1, e2, e3, std::make_index_sequence<P>());
-      bits.Set(block);
-      prevFlat = false;
-    } else {
-      std::uint32_t val[Layout<P>::kWords];
-      FlatEntry<P>(table, px, x, r, val);
-      const std::uint8_t* ul = px[0];
-      if (prevFlat && Dist(ul[0], prevUL[0]) <= 8 && Dist(ul[1], prevUL[1]) <= 8 && Dist(ul[2], prevUL[2]) <= 20) {
-        const std::uint32_t b20 = (x >> 20) & 1u;
-        for (int w = 0; w < Layout<P>::kWords; ++w) val[w] = ByteMean(val[w], prevVal[w], b20);
+  const std::uint32_t* lut = table->lut;
+  BlockPlan plan[kPlannedBlocks];
+  for (int i = start; i < end;) {
+    // First pass: everything but the table reads of the flat values.
+    int n = 0;
+    for (; i < end && n < kPlannedBlocks; i += 2, ++n) {
+      BlockPlan& b = plan[n];
+      std::uint32_t r;
+      if ((i & 2) == 0) {
+        r = (x >> 24) & 0xFEu;
+        f = r;
+      } else {
+        r = Complement(f);
       }
-      for (int w = 0; w < Layout<P>::kWords; ++w) prevVal[w] = val[w];
-      StoreFlat<P>(words, W, block, val, std::make_index_sequence<P>());
-      prevUL[0] = ul[0];
-      prevUL[1] = ul[1];
-      prevUL[2] = ul[2];
-      prevFlat = true;
+      std::uint32_t sum[3];
+      b.a = cur.a;
+      b.b = cur.b;
+      b.x = x;
+      b.r = r;
+      b.block = i / 2;
+      b.single = walk.NibbleA() == 1;
+      if (b.single) {
+        b.detailed = Dist(cur.a[0], cur.b[0]) > 25 || Dist(cur.a[1], cur.b[1]) > 25 || Dist(cur.a[2], cur.b[2]) > 25;
+        for (int c = 0; c < 3; ++c) sum[c] = 2u * (cur.a[c] + cur.b[c]);
+      } else {
+        b.detailed = ProbeBlock(cur.a, cur.b, sum);
+      }
+      // The flat value's entries, also of a detailed block (whose sums give indexes inside the
+      // LUT as well): no branch here.
+      const std::uint32_t term = (x >> 23) & 3u;
+      std::int32_t p[3];
+      for (int c = 0; c < 3; ++c) p[c] = table->pos[(sum[c] + term) >> 2] + static_cast<std::int32_t>(r / 2);
+      b.entry1 = EntryIndex<P>(table, p, 0);
+      b.entry2 = EntryIndex<P>(table, p, 128);
+      // Smoothing asks for the previous flat block's upper-left pixel: it is the previous
+      // block's, as only a flat block right before is smoothed with.
+      const std::uint8_t* ul = cur.a;
+      b.near = prevUL && (Dist(ul[0], prevUL[0]) <= 8) & (Dist(ul[1], prevUL[1]) <= 8) & (Dist(ul[2], prevUL[2]) <= 20);
+      prevUL = ul;
+      const std::size_t step = 4u * walk.NibbleB();
+      cur.a += step;
+      cur.b += step;
+      walk.Next();
+      x = NoiseStep(x);
     }
-    const std::size_t step = 4u * walk.NibbleB();
-    cur.a += step;
-    cur.b += step;
-    walk.Next();
-    bits.AfterBlock(block);
-    x = NoiseStep(x);
+    // Second pass: the values and their words.
+    for (int k = 0; k < n; ++k) {
+      const BlockPlan& b = plan[k];
+      const int block = b.block;
+      if (b.detailed) {
+        const std::uint8_t* px[4] = {b.a, b.single ? b.a : b.a + 4, b.b, b.single ? b.b : b.b + 4};
+        const std::int32_t r = static_cast<std::int32_t>(b.r);
+        StoreDetailed<P>(words, W, block, EntryAt<P>(table, px[0], r), EntryAt<P>(table, px[1], r),
+                         EntryAt<P>(table, px[2], r), EntryAt<P>(table, px[3], r), std::make_index_sequence<P>());
+        bits.Set(block);
+        prevFlat = false;
+      } else {
+        // The two entries' mean (an entry's mean with itself is the entry), smoothed with the
+        // previous flat block when the two are near: chosen by masks, as the grain of a
+        // photograph makes either test a coin toss for the branch predictor.
+        const std::uint32_t b22 = (b.x >> 22) & 1u, b20 = (b.x >> 20) & 1u;
+        const bool near = prevFlat & b.near;
+        std::uint32_t val[kWords];
+        if constexpr (kWords == 2) {
+          const std::uint64_t v = ByteMean64(Words64(lut + b.entry1), Words64(lut + b.entry2), b22);
+          const std::uint64_t smooth = 0ull - static_cast<std::uint64_t>(near);
+          prev64 = (ByteMean64(v, prev64, b20) & smooth) | (v & ~smooth);
+          val[0] = static_cast<std::uint32_t>(prev64);
+          val[1] = static_cast<std::uint32_t>(prev64 >> 32);
+        } else {
+          const std::uint32_t smooth = 0u - static_cast<std::uint32_t>(near);
+          for (int w = 0; w < kWords; ++w) {
+            const std::uint32_t v = ByteMean(lut[b.entry1 + w], lut[b.entry2 + w], b22);
+            val[w] = (ByteMean(v, prevVal[w], b20) & smooth) | (v & ~smooth);
+            prevVal[w] = val[w];
+          }
+        }
+        StoreFlat<P>(words, W, block, val, std::make_index_sequence<P>());
+        prevFlat = true;
+      }
+      bits.AfterBlock(block);
+    }
   }
   bits.Finish(LastBlock(start, end));
   *seed = x;
@@ -237,7 +329,8 @@ void ZamhConvertBlocksHalf(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCu
     for (int side = 0; side < 2; ++side) {
       const std::uint8_t* px[4] = {cur.a + 8 * side, cur.a + 8 * side + 4, cur.b + 8 * side, cur.b + 8 * side + 4};
       const std::uint32_t r = offsets[side];
-      if (Detailed3(px[0], px[1], px[2], px[3])) {
+      std::uint32_t sum[3];
+      if (ProbeBlock(px[0], px[2], sum)) {
         const std::uint32_t* e0 = EntryAt<P>(table, px[0], static_cast<std::int32_t>(r));
         const std::uint32_t* e1 = EntryAt<P>(table, px[1], static_cast<std::int32_t>(r));
         const std::uint32_t* e2 = EntryAt<P>(table, px[2], static_cast<std::int32_t>(r));
@@ -247,7 +340,7 @@ void ZamhConvertBlocksHalf(ZamhPlaneBlocks& buf, std::uint32_t* seed, ZamhLineCu
           lineB[side][w] = ByteMean(e2[w], e3[w], 0);
         }
       } else {
-        FlatEntry<P>(table, px, x, r, lineA[side]);
+        FlatEntrySums<P>(table, sum, x, r, lineA[side]);
         for (int w = 0; w < Layout<P>::kWords; ++w) lineB[side][w] = lineA[side][w];
       }
     }

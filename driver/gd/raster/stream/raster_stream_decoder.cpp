@@ -155,6 +155,8 @@ bool RasterStreamDecoder::Decode(const uint8_t* d, size_t size, std::string* err
                 const auto sl = lineStepLines.find(colour);
                 const int32_t stepLines =
                     sl != lineStepLines.end() ? sl->second : pitch * (st == lineSteps.end() ? 1 : st->second);
+                const auto missing = missingNozzles.find(colour);
+                if (missing != missingNozzles.end() && missing->second.count(k)) continue;
                 PutDots(colour, base + k * stepLines, position_, line.data(), w, bits);
             }
             continue;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
     std::map<uint8_t, int32_t> lineSteps;
     std::map<uint8_t, int32_t> lineStepLines;  // the same in lines, for rows of another pitch
     std::map<uint8_t, int> headersByColour;
+    // Nozzles that do not fire, by colour code: raster line k of a colour's header is printed by
+    // nozzle k of its row, so a listed nozzle's lines leave no dot (and count no hit).
+    std::map<uint8_t, std::set<int>> missingNozzles;
     // Lines by which the monochrome ink set (ESC ( K set 1) sits above the colour set (set 2).
     int32_t inkSetShift = 0;
     std::vector<int32_t> feedLog;      // every ESC ( v amount

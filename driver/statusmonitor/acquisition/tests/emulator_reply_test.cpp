@@ -110,7 +110,7 @@ TEST_F(EmulatorReplies, InkEntriesCarryCartridgeAndColourCodes) {
     EXPECT_EQ(r.InkCode[2], 3);
     EXPECT_EQ(r.InkColor[2], 1);
     EXPECT_EQ(r.Ink[2], 0);
-    EXPECT_EQ(r.Ink[0], 253);  // the other cartridges keep the emulator's letter 'i'
+    EXPECT_EQ(r.Ink[0], 100);  // the other cartridges report their level: full
     EXPECT_EQ(r.InkExtra[2], 0);
 }
 
@@ -190,7 +190,7 @@ TEST_F(EmulatorReplies, ThePrinterInformationChannelAnswersInAscii) {
     ASSERT_EQ(info.ConvertAsciiStatus(r, reply.data(), static_cast<int32_t>(reply.size())), 1);
     EXPECT_EQ(r.Status.First(), 0x04);
     EXPECT_EQ(r.InkCount, 6);
-    EXPECT_EQ(r.Ink[0], 80);
+    EXPECT_EQ(r.Ink[0], 100);  // a new printer's full cartridge
     EXPECT_EQ(r.InkEntries, 6);
     EXPECT_EQ(r.InkCode[0], 0x0503);
     // Source kind 2: no conversion, the kind's default row.

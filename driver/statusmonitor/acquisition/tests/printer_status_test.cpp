@@ -408,6 +408,20 @@ TEST_F(StatusObject, CreateStatusObjectOfTheKV470Replies) {
     EXPECT_EQ(info.CreateStatusObject(kChannelLocalStatus, broken.data(), static_cast<int32_t>(broken.size()), 0, 0, 0), nullptr);
 }
 
+// The numbers the status window forces without a reply (the status channels' own, "no status
+// yet" among them) find their own rows, not the channel's default row (-1).
+TEST_F(StatusObject, EveryForcedStatusOfTheWindowHasItsOwnRow) {
+    CStatusInfo info(tables, 4);
+    for (uint32_t channel : {kChannelStatus, kChannelLocalStatus}) {
+        for (int32_t number : {16, 21, 22, 72, 110, 111, 1000}) {
+            SCOPED_TRACE(testing::Message() << "channel " << channel << " status " << number);
+            auto forced = info.CreateStatusObject(channel, nullptr, 0, static_cast<uint32_t>(number), 0, 0);
+            ASSERT_NE(forced, nullptr);
+            EXPECT_EQ(forced->StatusInfoRow().nColumn[1], number);
+        }
+    }
+}
+
 TEST_F(StatusObject, TroubleDialogChoiceOfRows72And110) {
     CStatusInfo info(tables, 4);
     ASSERT_EQ(info.SetProfilePath(L"KV470.DAT"), 1);

@@ -251,6 +251,9 @@ TEST_P(CartridgeChecks, FormatTwoWithRcBitsAsksOnlyThoseCartridges) {
         {"no RC field, not allowed", -1, 0, kCsicNoCartridgeToQuery, {}},
         {"no RC field, allowed", -1, 1, 0, {1, 2, 3, 4, 5, 6}},
     };
+    // Chips with another maker's logo: every cartridge asked is marked.
+    for (uint32_t slot = 1; slot <= 6; ++slot)
+        ASSERT_EQ(KvEmuSetChip(Ansi(), slot, "03;IQT:01;PDY:18;PDM:06;IC1:3412;IC2:0000;LOG:OTHER;"), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         KvEmuClearCommands(Ansi());
@@ -261,7 +264,6 @@ TEST_P(CartridgeChecks, FormatTwoWithRcBitsAsksOnlyThoseCartridges) {
         EXPECT_EQ(CartridgeQueries(Ansi()), c.queried);
         int32_t results[kCsicCartridgeMax];
         check.GetLogoResult(results);
-        // The emulator's chips carry "SLOT<n>": every cartridge asked is marked.
         std::vector<int32_t> expected(kCsicCartridgeMax, 0);
         for (int k : c.queried) expected[static_cast<size_t>(k - 1)] = 1;
         EXPECT_EQ(Results(results), expected);

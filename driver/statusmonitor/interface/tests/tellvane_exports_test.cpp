@@ -574,6 +574,43 @@ TEST(TellvaneSerial, ReadFromThePrinterKeptAndServedWhenItIsOff) {
     EXPECT_EQ(TV_EXPORT(PrSetSerialData)(L""), 0);
 }
 
+// A printer whose "cd" answer holds no serial ("cd:00:NA;"): the serial number its status reply
+// carries is taken (the short form), when every character is a digit or a capital letter.
+TEST(TellvaneSerial, TakenFromTheStatusReplyWhenTheCdAnswerHasNone) {
+    const struct {
+        const wchar_t* tag;
+        const char* serial;
+        int32_t result;
+    } cases[] = {{L"Sa", "KV47012345", 10}, {L"Sb", "kv47012345", -60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        TellvanePrinter printer(c.tag, "KV470", kQueryProfile);
+        ASSERT_TRUE(printer.queue->Ok());
+        ASSERT_EQ(0, KvEmuSetSerial(printer.Ansi(), c.serial));
+        ASSERT_EQ(0, KvEmuQueueFault(printer.Ansi(), KVEMU_FAULT_NA, 1, 0, 0, KVEMU_CHANNEL_D4));
+        BYTE serial[32] = {};
+        DWORD size = sizeof(serial);
+        BYTE kind = 0;
+        EXPECT_EQ(TV_EXPORT(PrGetSerialID)(printer.Name(), serial, &size, &kind), c.result);
+        if (c.result > 0) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 10), c.serial);
+            EXPECT_EQ(kind, 1) << "the short form";
+            EXPECT_EQ(size, 11u);
+        }
+        // The "cd" request was asked (and answered NA), so the status step decided.
+        bool askedCd = false;
+        for (uint32_t i = 0; i < KvEmuCommandCount(printer.Ansi()); ++i) {
+            KvEmuCommand command{};
+            if (KvEmuGetCommand(printer.Ansi(), i, &command) == 0 && command.size >= 2 && command.bytes[0] == 'c' &&
+                command.bytes[1] == 'd')
+                askedCd = true;
+        }
+        EXPECT_TRUE(askedCd);
+        const std::wstring key = L"SOFTWARE\\Norda\\PRINTER\\" + printer.driver + L"\\" + printer.Name();
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
+    }
+}
+
 // The printer's target key (made when missing) and its DWORD values.
 struct TargetKey {
     explicit TargetKey(const wchar_t* printer) {

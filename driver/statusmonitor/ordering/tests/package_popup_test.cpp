@@ -128,8 +128,8 @@ struct ModulePicture {
     int width = 0, height = 0;
     HBITMAP bitmap = nullptr;
     HDC dc = nullptr;
-    explicit ModulePicture(int id) {
-        static HMODULE images = LoadLibraryW((stmtest::ProgramFolder() + kImages).c_str());
+    explicit ModulePicture(int id, const wchar_t* module = kImages) {
+        HMODULE images = LoadLibraryExW((stmtest::ProgramFolder() + module).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         bitmap = static_cast<HBITMAP>(LoadImageW(images, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         BITMAP info{};
         if (bitmap != nullptr && GetObjectW(bitmap, sizeof(info), &info) != 0) {
@@ -138,6 +138,7 @@ struct ModulePicture {
             dc = CreateCompatibleDC(nullptr);
             SelectObject(dc, bitmap);
         }
+        if (images != nullptr) FreeLibrary(images);
     }
     ~ModulePicture() {
         if (dc != nullptr) DeleteDC(dc);
@@ -153,8 +154,8 @@ bool Near(COLORREF a, uint8_t r, uint8_t g, uint8_t b) {
 // The picture as the pop-up shows it: the screen's pixels of the picture control at a few
 // points of the module's picture (its background corner, its package, its label), and the
 // control's corner when the picture is centred.
-void ExpectPictureShown(PopUp& popup, int pictureId) {
-    const ModulePicture picture(pictureId);
+void ExpectPictureShown(PopUp& popup, int pictureId, const wchar_t* module = kImages) {
+    const ModulePicture picture(pictureId, module);
     ASSERT_GT(picture.width, 0) << pictureId;
     int width = 0, height = 0;
     std::vector<uint8_t> screen;
@@ -270,6 +271,33 @@ TEST(PackagePopUp, TheFirstFormShowsThePackageOfTheInksColour) {
         ASSERT_TRUE(popup.thread.Join());
         EXPECT_EQ(popup.result, 1);
         EXPECT_EQ(IsPopup(printer, L"03"), kNone) << "closed without the tick";
+    }
+}
+
+// As the driver installs it, the profile names one image module for the status module and the
+// pop-up ("BmpDll", read by the pop-up as "BMPDLL"): the table module, which carries the
+// package pictures too.
+TEST(PackagePopUp, TheInstalledProfilesTableModuleGivesThePackagePicture) {
+    static const TellvanePrinter printer(L"Pf", "KV470", "[Language]\r\nENG=9,1\r\n[ENG]\r\nResDll=KV470STMUI.dll\r\n");
+    ASSERT_TRUE(printer.queue->Ok());
+    wchar_t named[MAX_PATH] = {};
+    GetPrivateProfileStringW(L"KV470", L"BMPDLL", L"", named, MAX_PATH, printer.profile.c_str());
+    ASSERT_STREQ(named, stmtest::kFennickFile) << "the pop-up's image module is the table module";
+    const struct {
+        const wchar_t* colour;
+        int picture;
+    } cases[] = {{L"BK", 31200}, {L"C", 31201}, {L"Y", 31203}, {L"LM", 31205}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        PrepareInk(printer, L"02", c.colour);
+        PopUp popup(printer, L"02", L"L");
+        ASSERT_NE(popup.dlg, nullptr);
+        ExpectPictureShown(popup, c.picture, stmtest::kFennickFile);
+        if (c.picture == 31203)
+            EXPECT_TRUE(popup.thread.Call([&] { return stmtest::CaptureScreen(popup.dlg, L"stm_package_popup_table_module"); }));
+        SendMessageW(GetDlgItem(popup.dlg, 31142), BM_CLICK, 0, 0);
+        ASSERT_TRUE(popup.thread.Join());
+        EXPECT_EQ(popup.result, 1);
     }
 }
 

@@ -67,7 +67,10 @@ VIF = [
 
 # The model profile: the model section and the languages.
 PROFILE = [
-    (MODEL, [("BmpDll", "Fennick.dll"), ("PrnDll", "Tellvane.dll"), ("EnableGetStatusErr", "0")]),
+    # INKCOLORNUM: the inks of the status reply the status window shows (the KV470's six);
+    # MaintenanceTankNum and MAINTENANCEBOX1: its one maintenance box and the box's name.
+    (MODEL, [("BmpDll", "Fennick.dll"), ("PrnDll", "Tellvane.dll"), ("EnableGetStatusErr", "0"),
+             ("INKCOLORNUM", "6"), ("MaintenanceTankNum", "1"), ("MAINTENANCEBOX1", "Maintenance box")]),
     ("Language", [("ENG", "9,1")]),
     ("ENG", [("ResDll", "KV470STMUI.dll")]),
 ]

@@ -74,7 +74,7 @@ TEST_F(Fennick, GetterProtocol) {
         uint32_t size;
         int32_t count;
     } tables[] = {
-        {"GetStatusCode", 2120, 53},       {"GetStatusInfo", 3192, 57},         {"GetInkCartTable", 112, 7},
+        {"GetStatusCode", 2120, 53},       {"GetStatusInfo", 3248, 58},         {"GetInkCartTable", 112, 7},
         {"GetInkCsicCartTable", 112, 7},   {"GetInkIOCartSxTable", 112, 7},     {"GetInkIOCartTable", 48, 3},
         {"GetInkStatusInfo", 84, 7},       {"GetColorNotifyTable", 112, 7},     {"GetMonitorSettingInfo", 72, 9},
         {"GetPrinterBmpTable", 80, 4},     {"GetCsicCheck", 84, 7},             {"GetInkConditionIDTable", 224, 7},
@@ -156,7 +156,7 @@ TEST_F(Fennick, StatusCodeRows) {
 
 TEST_F(Fennick, StatusInfoRows) {
     const auto rows = Table<STM_STATUS_INFO>("GetStatusInfo");
-    ASSERT_EQ(rows.size(), 57u);
+    ASSERT_EQ(rows.size(), 58u);
     for (const auto& row : rows) {
         const int32_t tail[6] = {65535, 0, 0, 0, 1600, 0};
         EXPECT_EQ(std::memcmp(row.nColumn + 8, tail, sizeof(tail)), 0);
@@ -164,9 +164,14 @@ TEST_F(Fennick, StatusInfoRows) {
     const int32_t first[8] = {1, 14, 12, 12, 3506, 3006, 40511, 2};
     EXPECT_EQ(std::memcmp(rows[0].nColumn, first, sizeof(first)), 0);
     const int32_t ends[3][8] = {{1, -1, 12, 12, 3514, 3014, 0, 2}, {2, -1, 11, 1, 3528, 2002, 40700, 1}, {0, -1, 11, 1, 3514, 3014, 0, 2}};
-    EXPECT_EQ(std::memcmp(rows[52].nColumn, ends[0], sizeof(ends[0])), 0);
-    EXPECT_EQ(std::memcmp(rows[54].nColumn, ends[1], sizeof(ends[1])), 0);
-    EXPECT_EQ(std::memcmp(rows[56].nColumn, ends[2], sizeof(ends[2])), 0);
+    EXPECT_EQ(std::memcmp(rows[53].nColumn, ends[0], sizeof(ends[0])), 0);
+    EXPECT_EQ(std::memcmp(rows[55].nColumn, ends[1], sizeof(ends[1])), 0);
+    EXPECT_EQ(std::memcmp(rows[57].nColumn, ends[2], sizeof(ends[2])), 0);
+    // "No status yet" (1000), which the status window forces, has a row on the status channel
+    // (kind 1) and on the others (kind 0), each before its kind's default row.
+    const int32_t none[2][8] = {{1, 1000, 1, 1, 3527, 2001, 0, 1}, {0, 1000, 1, 1, 3527, 2001, 0, 1}};
+    EXPECT_EQ(std::memcmp(rows[52].nColumn, none[0], sizeof(none[0])), 0);
+    EXPECT_EQ(std::memcmp(rows[56].nColumn, none[1], sizeof(none[1])), 0);
     // Source kind 2 has one row of its own (22) and its default row.
     int kind2 = 0;
     for (const auto& row : rows)

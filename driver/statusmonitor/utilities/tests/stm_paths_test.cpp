@@ -1,6 +1,7 @@
 // The driver key's values, the profile file, the module and server paths and the language
 // section, over a Wine queue whose driver's model data file enters the driver key.
 #include "driver/statusmonitor/utilities/StmPaths.h"
+#include "layers/driverinstall/driver_install.h"
 
 #include "driver/statusmonitor/utilities/DatReader.h"
 #include "driver/statusmonitor/utilities/Lmw.h"
@@ -203,7 +204,11 @@ class YotModule {
 public:
     YotModule() {
         m_path = std::wstring(CYotLoader::ModulePath().c_str());
-        if (!CopyBeside(kYotModuleName, m_path)) return;
+#ifdef _WIN64
+        if (!CopyBeside(L"KvYotDouble64.dll", m_path)) return;
+#else
+        if (!CopyBeside(L"KvYotDouble32.dll", m_path)) return;
+#endif
         m_module = LoadLibraryW(m_path.c_str());
         if (m_module == nullptr) return;
         Control<PFN_YotStandInReset>("YotStandInReset")();
@@ -229,13 +234,13 @@ public:
     void ClearCalls() const { Control<PFN_YotStandInReset>("YotStandInReset")(); }
 
 private:
-    // The built module copied to `to`; a copy already there is in use by a test beside this one.
+    // The built module copied to `to`; false when the copy fails, whatever is there.
     static bool CopyBeside(const wchar_t* name, const std::wstring& to) {
         wchar_t program[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, program, MAX_PATH);
         std::wstring from(program);
         from = from.substr(0, from.rfind(L'\\') + 1) + name;
-        return CopyFileW(from.c_str(), to.c_str(), FALSE) || GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES;
+        return kv::layers::InstallFile(from, to);
     }
     std::wstring m_path;
     HMODULE m_module = nullptr;

@@ -760,7 +760,7 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
     } cases[] = {
         {"media check, Continue: the wait is over", 0x2, IDOK, true, 0, false, L"stm_status_window_media_check_alert"},
         {"media check, Stop: the job is cancelled and the wait stays", 0x2, IDCANCEL, false, 0x20000, false, nullptr},
-        // The emulated KV470's chips fail the genuine test: the chooser's warning shows.
+        // Chips of another maker's cartridges fail the genuine test: the chooser's warning shows.
         {"cartridge check, warning accepted: ex, the wait is over", 0x1, kCsicWrOk, true, 0, true,
          L"stm_status_window_cartridge_warning"},
         {"cartridge check, warning refused: printing stops and the wait stays", 0x1, kCsicWrCancel, false, kStopsPrinting,
@@ -784,6 +784,20 @@ TEST_F(Views, AWaitingJobsAlertRunsInsideTheWindowAndItsAnswerDecidesTheWait) {
     Outcome outcomes[kCases];
     const DWORD thread = GetCurrentThreadId();
     KvEmuReset(s_printer->Ansi());
+    // The cartridges carry another maker's logo (the printer's chips as they come are genuine);
+    // the chips are given back their own answers after the test.
+    for (uint32_t slot = 1; slot <= 6; ++slot) {
+        char chip[400];
+        std::snprintf(chip, sizeof chip,
+                      "03;IQT:01;PDY:%02X;PDM:06;STY:25;STM:07;STD:01;EDY:27;EDM:06;EDD:30;IC1:%02X12;IC2:0000;IK:0064;"
+                      "TOV:00;TVU:00;VIQ:0000;UIQ:0000;ERC:0000000000000000;SID:000000000000000000;LOG:OTHER;",
+                      0x17 + slot, 0x33 + slot);
+        ASSERT_EQ(KvEmuSetChip(s_printer->Ansi(), slot, chip), 0);
+    }
+    struct ChipsBack {
+        const char* printer;
+        ~ChipsBack() { KvEmuResetMemory(printer); }
+    } chipsBack{s_printer->Ansi()};
     // One window: each case's job in turn waits, its alert is answered, and two polls later
     // (the monitor's thread takes the window's decision to the job-progress module, the channels
     // send their commands) the job ends and the next one comes.

@@ -431,7 +431,12 @@ TEST_F(Choices, MarginLayoutItem5FollowsModelSourceAndPaper) {
         std::vector<std::int32_t> all, now;
     };
     const Case cases[] = {
-        {"KV470: papers of class 0 take both", [](File&) {}, {1, 2}, {1, 2}},
+        // The KV470 as shipped on its default source, the borderless roll: papers of class 1 and
+        // sources with margins only besides it; here only the layout without margins.
+        {"KV470 as shipped", [](File&) {}, {1, 2}, {2}},
+        // The others without the KV470's border marks (no source of margins only, papers of
+        // class 0), each with one field of its own.
+        {"papers of class 0 take both", [](File&) {}, {1, 2}, {1, 2}},
         {"model borderless (capability A 0x800000)",
          [&](File& f) { orU32(f, ModelFileLayout(f).Dat() + modeldata::dat_header::kCaps1, 0x800000); }, {1, 2}, {2}},
         {"sources with margins only (second word 0x100)",
@@ -458,6 +463,12 @@ TEST_F(Choices, MarginLayoutItem5FollowsModelSourceAndPaper) {
         // Handling hint 0: the engine's repair leaves the margin layout as it is set (the data
         // set's hint 1 asks for the layout without margins after every change).
         papers(file, [&](std::size_t at) { file[at + 0x2E] = 0; });
+        if (std::string(c.name) != "KV470 as shipped") {
+            const ModelFileLayout l(file);
+            for (std::uint16_t s = 0; s < l.Count(modeldata::dat_header::kSourceCount); ++s)
+                modeldata::StoreU32(&file[l.Source(s) + 8], modeldata::LoadU32(&file[l.Source(s) + 8]) & ~0x20000u);
+            papers(file, [&](std::size_t at) { file[at + 0x2F] = 0; });
+        }
         c.patch(file);
         CDataWrapperForYot w(host);
         ASSERT_EQ(w.Bind(nullptr, nullptr, kPrinterHandle, false), 0);
@@ -502,12 +513,12 @@ protected:
     void SetUp() override {
         std::vector<std::uint8_t>& file = host_.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
         const ModelFileLayout layout(file);
-        const std::size_t sheet = layout.Source(1);
+        const std::size_t sheet = layout.Source(2);
         modeldata::StoreU32(&file[sheet + 8], modeldata::LoadU32(&file[sheet + 8]) | 0x4000);
         modeldata::StoreU16(&file[sheet + 4], 1 | 2 | 8 | 16);
         Bind();
         w_.Data()->SetDefaultSource(4);
-        ASSERT_EQ(D().wSourceIndex, 1);
+        ASSERT_EQ(D().wSourceIndex, 2);
     }
 };
 
@@ -580,7 +591,7 @@ TEST_F(Choices, SourceOptionItem15FixedBySource) {
     // A source with second-word capability 0x200 fixes the option: 0 and nothing changes.
     std::vector<std::uint8_t>& file = host_.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
     const ModelFileLayout layout(file);
-    for (std::uint16_t s = 0; s < 2; ++s) modeldata::StoreU32(&file[layout.Source(s) + 12], 0x200);
+    for (std::uint16_t s = 0; s < 3; ++s) modeldata::StoreU32(&file[layout.Source(s) + 12], 0x200);
     Bind();
     const std::vector<std::uint8_t> before = Bytes();
     EXPECT_EQ(w_.SetItemValue(15, 2, 0, false), 0);
@@ -589,18 +600,18 @@ TEST_F(Choices, SourceOptionItem15FixedBySource) {
 
 TEST_F(Choices, UserDefinedSizeWithinTheSourcesLimits) {
     Bind();
-    // The roll: 1016 .. 6096 wide, 1270 .. 180000 long (0.1 mm).
+    // The roll: 1016 .. 9144 wide (36 in), 1270 .. 180000 long (0.1 mm).
     w_.Data()->SetDefaultSource(257);
     std::int32_t lo[2] = {}, hi[2] = {};
     ASSERT_EQ(w_.GetUserPaperLimits(lo, hi), 0);
     EXPECT_EQ(lo[0], 1016);
     EXPECT_EQ(lo[1], 1270);
-    EXPECT_EQ(hi[0], 6096);
+    EXPECT_EQ(hi[0], 9144);
     EXPECT_EQ(hi[1], 180000);
     // Outside the limits: 5, nothing changes.
     const std::vector<std::uint8_t> before = Bytes();
     for (auto [length, width] : std::initializer_list<std::pair<std::int32_t, std::int32_t>>{
-             {1269, 2000}, {3000, 1015}, {180001, 2000}, {3000, 6097}}) {
+             {1269, 2000}, {3000, 1015}, {180001, 2000}, {3000, 9145}}) {
         const std::int32_t size[2] = {length, width};
         EXPECT_EQ(w_.SetUserPaperSize(size), YOTERROR_INVALIDARG) << length << " x " << width;
     }
@@ -634,10 +645,11 @@ TEST_F(Choices, DefaultsForADuplexMode) {
     EXPECT_EQ(w_.ChooseMediaForMode(1, media, byte), YOTERROR_INVALIDARG);
     EXPECT_EQ(w_.ChooseMediaForMode(3, media, byte), YOTERROR_INVALIDARG);
     EXPECT_EQ(media, -1);
-    // Sources: mode 1 takes no roll; the preferred source when it qualifies.
+    // Sources: mode 1 takes no borderless roll (the roll's bordered twin instead); the preferred
+    // source when it qualifies.
     std::int32_t bin = -1;
     ASSERT_EQ(w_.ChooseSourceForMode(1, bin, 257), 0);
-    EXPECT_EQ(bin, 4);
+    EXPECT_EQ(bin, 256);
     ASSERT_EQ(w_.ChooseSourceForMode(2, bin, 257), 0);
     EXPECT_EQ(bin, 257);
     // Mode 2 from the sheet source: its compatible roll when it has one.

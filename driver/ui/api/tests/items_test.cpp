@@ -106,8 +106,8 @@ TEST_F(Items, PaperSizesAndSourceFlags) {
     D().wUserPaperUnit = 2;
     ASSERT_EQ(w_.GetPaperSize(256, width, height), 0);
     EXPECT_EQ(height, 10160);
-    // 7620 is past the widest user size the source takes (6096 on both sources).
-    EXPECT_EQ(width, 6096);
+    // 7620 is within the widest user size the roll takes (9144, 36 in).
+    EXPECT_EQ(width, 7620);
     D().dwUserPaperWidth = 100;  // 254: below the narrowest (1016)
     ASSERT_EQ(w_.GetPaperSize(256, width, height), 0);
     EXPECT_EQ(width, 1016);
@@ -131,7 +131,7 @@ TEST_F(Items, Choices) {
     ASSERT_EQ(w_.GetItemChoices(7, list, extra, true), 0);
     EXPECT_EQ(list, (std::vector<std::int32_t>{1, 2}));
     ASSERT_EQ(w_.GetItemChoices(1, list, extra, true), 0);
-    EXPECT_EQ(list, (std::vector<std::int32_t>{257, 4}));
+    EXPECT_EQ(list, (std::vector<std::int32_t>{257, 256, 4}));
     std::vector<std::int32_t> now;
     ASSERT_EQ(w_.GetItemChoices(1, now, extra, false), 0);
     for (std::int32_t id : now) EXPECT_NE(std::find(list.begin(), list.end(), id), list.end()) << id;
@@ -193,10 +193,11 @@ TEST_F(Records, SettingsShowThePrintersValues) {
 TEST_F(Records, RangesAndTheirChangeMarks) {
     auto range = std::make_unique<YotRangeW>();
     ASSERT_EQ(inst_.GetRangeW(range.get()), 0);
-    EXPECT_EQ(range->stItem1Header.lDataCount, 2);
+    EXPECT_EQ(range->stItem1Header.lDataCount, 3);
     EXPECT_EQ(range->stItem1Header.lChanged, 1);
     EXPECT_EQ(range->stItem1[0].lValue, 257);
-    EXPECT_EQ(range->stItem1[1].lValue, 4);
+    EXPECT_EQ(range->stItem1[1].lValue, 256);
+    EXPECT_EQ(range->stItem1[2].lValue, 4);
     EXPECT_GT(range->stItem2Header.lDataCount, 0);
     // With user-defined pages granted, fixed papers carry their sizes (height, width).
     for (int i = 0; i < range->stItem2Header.lDataCount; ++i)
@@ -207,7 +208,7 @@ TEST_F(Records, RangesAndTheirChangeMarks) {
     // The current source is listed and selectable.
     const std::int32_t source = Slot(Data(), 1).lValue;
     bool found = false;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < range->stItem1Header.lDataCount; ++i)
         if (range->stItem1[i].lValue == source) found = range->stItem1[i].lEnable == 1;
     EXPECT_TRUE(found);
     // Handed out once: the second copy carries no change marks.
@@ -217,7 +218,7 @@ TEST_F(Records, RangesAndTheirChangeMarks) {
     // The ANSI form.
     auto ansi = std::make_unique<YotRangeA>();
     ASSERT_EQ(inst_.GetRangeA(ansi.get()), 0);
-    EXPECT_EQ(ansi->stItem1Header.lDataCount, 2);
+    EXPECT_EQ(ansi->stItem1Header.lDataCount, 3);
     EXPECT_EQ(inst_.GetRangeW(nullptr), YOTERROR_INVALIDARG);
 }
 

@@ -256,7 +256,7 @@ TEST_F(PrintingInfo, PageAsAClampedUserSize) {
         {"portrait", 8000, 7000, 1440, 720, 1, 2469, 1411, 0},
         {"landscape reads the paper's own way", 8000, 7000, 1440, 720, 2, 2469, 1411, 0},
         {"narrower than the smallest width", 100, 7000, 1440, 720, 1, 2469, -2, 0},
-        {"wider than the largest width", 50000, 7000, 1440, 720, 1, 2469, -3, 0},
+        {"wider than the largest width", 60000, 7000, 1440, 720, 1, 2469, -3, 0},  // 1058 mm, past 36 in
         {"no resolution", 5000, 7000, 0, 720, 1, 0, 0, YOTERROR_LIMIT},
     };
     for (const Case& c : cases) {

@@ -123,12 +123,12 @@ TEST_F(QyddSetting, RefusedPaperRecordsChangeNothing) {
 
 TEST_F(QyddSetting, UserDefinedSizesOnTheRoll) {
     ASSERT_EQ(SetValue(40, 257), 0);
-    // The roll's limits (0.1 mm): 1016 .. 6096 wide, 1270 .. 180000 long.
+    // The roll's limits (0.1 mm): 1016 .. 9144 wide (36 in), 1270 .. 180000 long.
     QYDD_PAPERRANGEEX r{};
     r.dwVersion = 1;
     r.dwSize = 40;
     ASSERT_EQ(Range(203, &r), 0);
-    EXPECT_EQ(r.nMaxWidth, 6096);
+    EXPECT_EQ(r.nMaxWidth, 9144);
     EXPECT_EQ(r.nMinWidth, 1016);
     EXPECT_EQ(r.nMaxLength, 180000);
     EXPECT_EQ(r.nMinLength, 1270);
@@ -138,11 +138,11 @@ TEST_F(QyddSetting, UserDefinedSizesOnTheRoll) {
     ASSERT_EQ(Range(203, &r), 0);
     EXPECT_NE(std::find(codes.begin(), codes.end(), 256), codes.end());
     // A width exactly at the largest is taken; one tenth of a millimetre more is refused.
-    ASSERT_EQ(SelectEx(256, 6096, 5000), 0);
-    EXPECT_EQ(D().dwUserPaperWidth, 6096u);
+    ASSERT_EQ(SelectEx(256, 9144, 5000), 0);
+    EXPECT_EQ(D().dwUserPaperWidth, 9144u);
     EXPECT_EQ(D().wUserPaperUnit, 1);
     const auto before = Bytes();
-    EXPECT_EQ(SelectEx(256, 6097, 5000), -2);
+    EXPECT_EQ(SelectEx(256, 9145, 5000), -2);
     EXPECT_EQ(Bytes(), before);
     // A length past the public fields: kept in the user size, the public fields cleared.
     ASSERT_EQ(SelectEx(256, 4000, 40000), 0);
@@ -160,7 +160,7 @@ TEST_F(QyddSetting, UserDefinedSizesOnTheRoll) {
     QYDD_PAPERRANGE range{};
     ASSERT_EQ(Range(30, &range), 0);
     EXPECT_EQ(range.nMaxLength, 32767);
-    EXPECT_EQ(range.nMaxWidth, 6096);
+    EXPECT_EQ(range.nMaxWidth, 9144);
     EXPECT_EQ(range.nCount, r.nCount);
 }
 

@@ -178,7 +178,7 @@ TEST_F(SettingsApiExports, ThePrintManagersRoad) {
     EXPECT_EQ(settings.stItem[YotSettingsSlot(1)].lValue, dm.dmDefaultSource);
     auto range = std::make_unique<YotRangeW>();
     ASSERT_EQ(Fn<GetRangeWFn>("YOT_GetRangeW")(&h, range.get()), 0);
-    EXPECT_EQ(range->stItem1Header.lDataCount, 2);
+    EXPECT_EQ(range->stItem1Header.lDataCount, 3) << "the borderless roll, the roll and the sheet feed";
     EXPECT_EQ(range->stItem1Header.lChanged, 1);
     ASSERT_EQ(Fn<GetRangeWFn>("YOT_GetRangeW")(&h, range.get()), 0);
     EXPECT_EQ(range->stItem1Header.lChanged, 0);
@@ -338,6 +338,8 @@ TEST_F(SettingsApiExports, TextsPrintingInformationAndExtendedCommands) {
     wchar_t text[256] = {};
     ASSERT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 1, 257), 0);
     EXPECT_EQ(std::wstring(text), L"Roll Paper");
+    ASSERT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 1, 256), 0);
+    EXPECT_EQ(std::wstring(text), L"Roll Paper") << "its bordered twin, the same roll";
     // This install holds no driver-side utility library: media names cannot be asked, 10.
     ASSERT_EQ(GetFileAttributesW((install_->DriverFolder() + L"Oakridge.dll").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(Fn<GetStringWFn>("YOT_GetStringW")(&h, text, 3, 257), 10);
@@ -386,11 +388,11 @@ TEST_F(SettingsApiExports, FunctionTableOfTheInstalledModule) {
     auto getItem = reinterpret_cast<YotGetTableItemFn>(table->entries[10]);
     auto setItem = reinterpret_cast<YotSetTableItemFn>(table->entries[9]);
     auto getRange = reinterpret_cast<YotGetTableRangeFn>(table->entries[11]);
-    // The sources (table item 2): both KV470 sources listed, the current one in the slot.
+    // The sources (table item 2): the three KV470 sources listed, the current one in the slot.
     YotRangeHeader header{};
     void* entries = nullptr;
     ASSERT_EQ(getRange(2, &header, &entries, table->userData), 0);
-    ASSERT_EQ(header.lDataCount, 2);
+    ASSERT_EQ(header.lDataCount, 3);
     const auto* e = static_cast<const YotRangeEntry*>(entries);
     YotItem slot{};
     ASSERT_EQ(getItem(2, &slot, table->userData), 0);

@@ -209,16 +209,17 @@ TEST_F(UserPapers, RefusedNames) {
     EXPECT_EQ(n, 0u);
 }
 
-TEST_F(Strings, UserPaperNeedsTheListOfUserWidths) {
-    // The data set's driver-information file has no list of user widths: the width cannot be
-    // chosen, 10, and nothing is stored.
+TEST_F(Strings, UserPaperWithoutAListOfUserWidthsIsStored) {
+    // The data set's driver-information file has no list of user widths: the missing list reads
+    // as the empty one, read to its end, so the width choice succeeds and the paper is stored
+    // under a user-paper code.
     const std::int32_t size[2] = {9000, 3000};
-    std::int32_t code = 0;
-    EXPECT_EQ(W().AddUserPaper(u"Banner", size, false, code), YOTERROR_PRINTER);
-    EXPECT_EQ(code, -1);
+    std::int32_t code = -1;
+    EXPECT_EQ(W().AddUserPaper(u"Banner", size, false, code), 0);
+    EXPECT_GE(code, 0);
     std::uint32_t n = 9;
     W().Data()->GetUserPaperCount(&n);
-    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(n, 1u);
 }
 
 // The texts' language switched through the language module: the language asked, else one of

@@ -58,7 +58,7 @@ class ModeEntriesCheck(unittest.TestCase):
             ('a level other than the record\'s', patched(first, 0x02, '<h', 2),
              'quality level 2, but the media-quality record 700/1 has level 1'),
             ('no source', patched(first, 0x60, '<I', 0), 'source bits 0x0'),
-            ('a source the model lacks', patched(first, 0x60, '<I', 0x30), 'source bits 0x30'),
+            ('a source the model lacks', patched(first, 0x60, '<I', 0xC0), 'source bits 0xC0'),  # a fourth source
             ('a second default of one media', patched(first, 0x6C, '<I', 0x80), 'has a default print mode already'),
         ]
         for name, entry, message in cases:

@@ -38,6 +38,13 @@ public:
     }
     std::uint16_t RecordCount() { return static_cast<std::uint16_t>(L().Count(modeldata::dat_header::kQualityCount)); }
     std::uint16_t PaperCount() { return static_cast<std::uint16_t>(L().Count(modeldata::dat_header::kPaperCount)); }
+    std::uint16_t SourceCount() { return static_cast<std::uint16_t>(L().Count(modeldata::dat_header::kSourceCount)); }
+    // The KV470 without what marks its borders: no source of borders only (0x20000), every paper of
+    // borderless class 0; the cases below then add one field each.
+    void WithoutBorderMarks() {
+        for (std::uint16_t s = 0; s < SourceCount(); ++s) ClearDword(L().Source(s) + 8, 0x20000);
+        for (std::uint16_t p = 0; p < PaperCount(); ++p) File()[L().Paper(p) + 0x2F] = 0;
+    }
     std::uint16_t MediaCount() { return static_cast<std::uint16_t>(L().Count(modeldata::dat_header::kMediaCount)); }
     std::uint16_t EntryCount() {
         const std::size_t cfg = LoadU32(&File()[modeldata::file_header::kCfgOffset]);
@@ -129,8 +136,13 @@ TEST_F(CapsMasks, BorderlessMaskOfTheModel) {
         void (*patch)(CapsMasks&);
         std::uint32_t all;
     };
+    // The KV470 as shipped: papers of class 1 (without margins on the borderless roll) and the
+    // roll's twin and the sheet feed with borders only: both kinds.
+    Build();
+    EXPECT_EQ(data->GetBorderlessMaskAll(), 3u) << "the KV470 prints with and without margins";
+    WithoutBorderMarks();
     static const Case cases[] = {
-        {"KV470: every paper of class 0", [](CapsMasks&) {}, 3},
+        {"every paper of class 0", [](CapsMasks&) {}, 3},
         {"class 1", [](CapsMasks& t) { for (std::uint16_t p = 0; p < t.PaperCount(); ++p) t.File()[t.L().Paper(p) + 0x2F] = 1; }, 2},
         {"class 2", [](CapsMasks& t) { for (std::uint16_t p = 0; p < t.PaperCount(); ++p) t.File()[t.L().Paper(p) + 0x2F] = 2; }, 1},
         {"class 4", [](CapsMasks& t) { for (std::uint16_t p = 0; p < t.PaperCount(); ++p) t.File()[t.L().Paper(p) + 0x2F] = 4; }, 0},
@@ -147,9 +159,9 @@ TEST_F(CapsMasks, BorderlessMaskOfTheModel) {
          }, 3},
         {"a source with borders only (0x20000)", [](CapsMasks& t) {
              for (std::uint16_t p = 0; p < t.PaperCount(); ++p) t.File()[t.L().Paper(p) + 0x2F] = 1;
-             t.OrDword(t.L().Source(1) + 8, 0x20000);
+             t.OrDword(t.L().Source(2) + 8, 0x20000);
          }, 3},
-        {"a source of option class 0x200", [](CapsMasks& t) { t.OrDword(t.L().Source(1) + 8, 0x200); }, 7},
+        {"a source of option class 0x200", [](CapsMasks& t) { t.OrDword(t.L().Source(2) + 8, 0x200); }, 7},
         {"a media type of second flag 64", [](CapsMasks& t) {
              for (std::uint16_t p = 0; p < t.PaperCount(); ++p) t.ClearDword(t.L().Paper(p) + 0x14, 0x400);
              t.OrDword(t.L().MediaType(2) + 0x0C, 64);
@@ -180,6 +192,15 @@ TEST_F(CapsMasks, BorderlessStateOfTheCurrentSettings) {
         int state;
         std::uint32_t now;
     };
+    // The KV470 as shipped: the sheet feed prints with borders, the borderless roll without.
+    Build();
+    data->StoreSourceIndex(2);
+    D().dmDefaultSource = 4;
+    EXPECT_EQ(data->GetBorderlessStateNow(), 1u) << "the sheet feed";
+    data->StoreSourceIndex(0);
+    D().dmDefaultSource = 257;
+    EXPECT_EQ(data->GetBorderlessStateNow(), 2u) << "the borderless roll, A4 of class 1";
+    WithoutBorderMarks();
     auto none = [](CapsMasks&) {};
     static const Case cases[] = {
         {"A4 of class 0", none, none, 3, 3},
@@ -187,9 +208,9 @@ TEST_F(CapsMasks, BorderlessStateOfTheCurrentSettings) {
         {"class 2", [](CapsMasks& t) { t.File()[t.L().Paper(0) + 0x2F] = 2; }, none, 1, 1},
         {"class 7", [](CapsMasks& t) { t.File()[t.L().Paper(0) + 0x2F] = 7; }, none, 0, 0},
         {"model capability 0x800000", [](CapsMasks& t) { t.OrDword(t.CapsA(), 0x800000); }, none, 2, 2},
-        {"the sheet source prints with borders (0x20000)", [](CapsMasks& t) { t.OrDword(t.L().Source(1) + 8, 0x20000); }, none, 1, 1},
+        {"the sheet source prints with borders (0x20000)", [](CapsMasks& t) { t.OrDword(t.L().Source(2) + 8, 0x20000); }, none, 1, 1},
         {"the same on the other source", [](CapsMasks& t) { t.OrDword(t.L().Source(0) + 8, 0x20000); }, none, 3, 3},
-        {"option class 0x100", [](CapsMasks& t) { t.OrDword(t.L().Source(1) + 8, 0x100); }, none, 3, 7},
+        {"option class 0x100", [](CapsMasks& t) { t.OrDword(t.L().Source(2) + 8, 0x100); }, none, 3, 7},
         {"automatic duplex with capability E 0x4000", [](CapsMasks& t) { t.OrDword(t.CapsE(), 0x4000); },
          [](CapsMasks& t) {
              t.D().dmDuplex = 2;
@@ -223,7 +244,7 @@ TEST_F(CapsMasks, BorderlessStateOfTheCurrentSettings) {
         c.patch(*this);
         Build();
         // The sheet source (id 4) with A4.
-        data->StoreSourceIndex(1);
+        data->StoreSourceIndex(2);
         D().dmDefaultSource = 4;
         D().wPaperCode = 9;
         c.settings(*this);

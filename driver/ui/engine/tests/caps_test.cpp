@@ -18,6 +18,7 @@ protected:
         auto& s = w.model.strings;
         s[{resourceModule, 1530}] = u"Roll Paper";
         s[{resourceModule, 1531}] = u"Manual Feed Slot";
+        s[{resourceModule, 1532}] = u"Roll With Margins";
         s[{resourceModule, 9}] = u"A4";
         s[{resourceModule, 1}] = u"Letter";
         s[{resourceModule, 1100}] = u"Premium Glossy";
@@ -43,20 +44,22 @@ protected:
 
 TEST_F(Caps, SourcesInTableOrderWithTheirNames) {
     const std::uint32_t n = data->dwGet_Bins(nullptr, 1);
-    ASSERT_EQ(n, 2u);
-    std::uint16_t ids[2] = {};
-    EXPECT_EQ(data->dwGet_Bins(ids, 1), 2u);
+    ASSERT_EQ(n, 3u);
+    std::uint16_t ids[3] = {};
+    EXPECT_EQ(data->dwGet_Bins(ids, 1), 3u);
     EXPECT_EQ(ids[0], 257);
-    EXPECT_EQ(ids[1], 4);
+    EXPECT_EQ(ids[1], 256);
+    EXPECT_EQ(ids[2], 4);
     std::vector<char16_t> names(n * CData::kBinNameChars, 0x7777);
-    EXPECT_EQ(data->dwGet_BinNames(names.data(), nullptr), 2u);
+    EXPECT_EQ(data->dwGet_BinNames(names.data(), nullptr), 3u);
     EXPECT_EQ(Entry(names, CData::kBinNameChars, 0), u"Roll Paper");
-    EXPECT_EQ(Entry(names, CData::kBinNameChars, 1), u"Manual Feed Slot");
+    EXPECT_EQ(Entry(names, CData::kBinNameChars, 1), u"Roll With Margins");
+    EXPECT_EQ(Entry(names, CData::kBinNameChars, 2), u"Manual Feed Slot");
     EXPECT_EQ(names[11], 0x7777) << "the rest of an entry is not written";
     // Without the resource module the names cannot be had.
     w.model.files.erase(resourceModule);
     EXPECT_EQ(data->dwGet_BinNames(names.data(), nullptr), 0u);
-    EXPECT_EQ(data->dwGet_BinNames(nullptr, nullptr), 2u) << "the counting pass needs no module";
+    EXPECT_EQ(data->dwGet_BinNames(nullptr, nullptr), 3u) << "the counting pass needs no module";
 }
 
 TEST_F(Caps, CurrentSourceRuleListsOneSourceAtPositionZero) {
@@ -64,13 +67,13 @@ TEST_F(Caps, CurrentSourceRuleListsOneSourceAtPositionZero) {
     PatchDat(0x20 + 3, 0x01);
     D().dwStateFlags460 |= 0x40000;
     D().dmDefaultSource = 4;
-    std::uint16_t ids[2] = {};
+    std::uint16_t ids[3] = {};
     ASSERT_EQ(data->dwGet_Bins(ids, 1), 1u);
     EXPECT_EQ(ids[0], 4);
     std::vector<char16_t> names(2 * CData::kBinNameChars, 0);
     ASSERT_EQ(data->dwGet_BinNames(names.data(), nullptr), 1u);
     EXPECT_EQ(Entry(names, CData::kBinNameChars, 0), u"Manual Feed Slot");
-    EXPECT_EQ(data->dwGet_Bins(ids, 0), 2u) << "not asked for the current source only";
+    EXPECT_EQ(data->dwGet_Bins(ids, 0), 3u) << "not asked for the current source only";
     D().dmDefaultSource = 99;
     EXPECT_EQ(data->dwGet_Bins(ids, 1), 0u) << "no listed source has the id";
     EXPECT_EQ(data->dwGet_BinNames(names.data(), nullptr), 0u);
@@ -87,9 +90,9 @@ TEST_F(Caps, NamesAreCutByAnsiBytes) {
                    Case{true, Text(40, u'\x4E00'), 64, 31}}) {
         w.engine.doubleByte = c.doubleByte;
         w.model.strings[{resourceModule, 1530}] = c.name;
-        std::vector<char16_t> names(2 * CData::kBinNameChars, 0x7777);
+        std::vector<char16_t> names(3 * CData::kBinNameChars, 0x7777);
         if (c.width == CData::kBinNameChars) {
-            ASSERT_EQ(data->dwGet_BinNames(names.data(), nullptr), 2u);
+            ASSERT_EQ(data->dwGet_BinNames(names.data(), nullptr), 3u);
             EXPECT_EQ(Entry(names, c.width, 0), c.name.substr(0, c.kept)) << c.name.size() << " dbcs " << c.doubleByte;
         } else {
             char16_t entry[CData::kPaperNameChars + 1];
@@ -110,35 +113,35 @@ TEST_F(Caps, PapersOfTheCurrentSourceWithUserPapers) {
     ASSERT_EQ(data->AddUserPaper(paper, 0, false, 0), 1);
     D().dmDefaultSource = 257;
     const std::uint32_t n = data->dwGet_Papers(nullptr);
-    ASSERT_EQ(n, 6u) << "five model papers and the user paper";
+    ASSERT_EQ(n, 25u) << "the 24 model papers and the user paper";
     std::vector<std::uint16_t> codes(n);
     ASSERT_EQ(data->dwGet_Papers(codes.data()), n);
     EXPECT_EQ(codes[0], 9);
-    EXPECT_EQ(codes[4], 256);
-    EXPECT_GE(codes[5], 768);
+    EXPECT_EQ(codes[23], 256);
+    EXPECT_GE(codes[24], 768);
     std::vector<std::int32_t> sizes(2 * n);
     ASSERT_EQ(data->dwGet_PaperSize(sizes.data()), n);
     EXPECT_EQ(sizes[0], 2100);
     EXPECT_EQ(sizes[1], 2970) << "A4 from 1/360 inch";
-    EXPECT_EQ(sizes[10], 5334);
-    EXPECT_EQ(sizes[11], 7544) << "2100 x 2970 in 0.01 inch";
+    EXPECT_EQ(sizes[48], 5334);
+    EXPECT_EQ(sizes[49], 7544) << "2100 x 2970 in 0.01 inch";
     D().wUserPaperUnit = 1;
     D().dwUserPaperWidth = 1234;
     D().dwUserPaperHeight = 5678;
     data->dwGet_PaperSize(sizes.data());
-    EXPECT_EQ(sizes[8], 1234) << "code 256: the DEVMODE's user size";
-    EXPECT_EQ(sizes[9], 5678);
+    EXPECT_EQ(sizes[46], 1234) << "code 256: the DEVMODE's user size";
+    EXPECT_EQ(sizes[47], 5678);
     std::vector<char16_t> names(n * CData::kPaperNameChars, 0);
     ASSERT_EQ(data->dwGet_PaperNames(names.data(), nullptr), n);
     EXPECT_EQ(Entry(names, CData::kPaperNameChars, 0), u"A4");
     EXPECT_EQ(Entry(names, CData::kPaperNameChars, 2), u"Letter");
-    EXPECT_EQ(Entry(names, CData::kPaperNameChars, 5), u"Panorama");
+    EXPECT_EQ(Entry(names, CData::kPaperNameChars, 24), u"Panorama");
     EXPECT_EQ(Entry(names, CData::kPaperNameChars, 1), u"") << "a string the module lacks: an empty name";
-    // The user-defined size entry (paper 4, after the 156-byte header and one 40-byte variant)
-    // for the sheet source only: no user papers on the roll.
-    PatchDat(156 + 40 + 4 * 56 + 0x10, 0x0C, 0x00);
+    // The user-defined size entry (paper 23, after the 156-byte header and one 40-byte variant)
+    // for the sheet feed only: no user papers on the roll.
+    PatchDat(156 + 40 + 23 * 56 + 0x10, 0x30, 0x00);
     D().dmDefaultSource = 257;
-    EXPECT_EQ(data->dwGet_Papers(nullptr), 4u);
+    EXPECT_EQ(data->dwGet_Papers(nullptr), 23u);
     EXPECT_EQ(data->CanSourceTakeUserPaper(257), 1) << "a user paper's own mask still takes the roll";
 }
 

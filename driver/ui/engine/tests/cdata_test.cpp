@@ -426,12 +426,15 @@ TEST(SettingsObject, IgnoreTrimMakesRollAndSheetSourcesEquivalent) {
     EXPECT_EQ(lower.Make()->ReadIgnoreTrimSetting(), 0);
 }
 
-TEST(SettingsObject, AlternativeSourceOfARollWithoutCompatibleSheetIsItself) {
+TEST(SettingsObject, AlternativeSourceIsTheTwinOfTheSameFeedKind) {
     EngineWorld w;
     auto data = w.Make();
-    EXPECT_EQ(data->IsRollSource(0), 1);
+    EXPECT_EQ(data->IsRollSource(0), 1) << "the borderless roll";
     EXPECT_EQ(data->IsRollSource(1), 0);
-    EXPECT_EQ(data->FindAlternativeSource(0), 0) << "the KV470's sources share no class";
+    EXPECT_EQ(data->IsRollSource(2), 0);
+    EXPECT_EQ(data->FindAlternativeSource(0), 1) << "the roll's bordered twin";
+    EXPECT_EQ(data->FindAlternativeSource(1), 0) << "and back";
+    EXPECT_EQ(data->FindAlternativeSource(2), 2) << "the sheet feed has no twin";
 }
 
 }  // namespace

@@ -210,8 +210,8 @@ TEST_F(DuplexChain, PaperChains) {
     EXPECT_EQ(D().wPaperIndex, 0);
     // Fitting onto another paper keeps an output code the source feeds.
     D().dwPaperFlags888 = 0x3;
-    data->SetPaperCode(17);
-    EXPECT_EQ(D().wPaperCode, 17);
+    data->SetPaperCode(262);
+    EXPECT_EQ(D().wPaperCode, 262);
     EXPECT_EQ(D().dmPaperSize, 9);
     // By index: the code follows.
     D().wPaperIndex = 2;
@@ -228,7 +228,7 @@ TEST_F(DuplexChain, PaperFeaturesOfTheUserDefinedClass) {
     D().wLayout = 2;
     D().dwLayoutFlags880 = 0x3;
     D().dmPaperSize = 256;
-    D().wPaperIndex = 4;
+    D().wPaperIndex = 23;
     data->CheckPaperFeatures();
     EXPECT_EQ(D().wLayout, 1);
     EXPECT_EQ(D().dwLayoutFlags880, 0u);

@@ -34,13 +34,13 @@ protected:
         File() = original;
         OrWord(ModelFileLayout(File()).Dat() + modeldata::dat_header::kCaps1, kinds & kManual);
         OrWord(CapsE(), kinds & (kKind2 | kKind3));
-        if (sourceDuplex) OrWord(ModelFileLayout(File()).Source(1) + 8, kSourceDuplex);
+        if (sourceDuplex) OrWord(ModelFileLayout(File()).Source(2) + 8, kSourceDuplex);  // the sheet feed
         if (patch) patch();
         Build();
         // The unit's registry item, written for every case (it outlives the settings object).
         data->SetDuplexUnitInfo((kinds & kDuplexUnit) ? 1 : 0);
         DriverDevMode in = *data->GetDevModeBlock();
-        in.wSourceIndex = 1;
+        in.wSourceIndex = 2;
         in.dmDefaultSource = 4;
         in.dmPaperSize = 9;
         in.wPaperCode = 9;
@@ -93,7 +93,7 @@ TEST_F(MergeDuplex, KindOfTheBindingFlags) {
         in.wBindingEdge = c.edge;
         ASSERT_EQ(data->ImportDevMode(&in, sizeof in), 1) << c.what;
         const DriverDevMode& d = *data->GetDevModeBlock();
-        ASSERT_EQ(data->GetSourceIndex(), 1) << c.what;
+        ASSERT_EQ(data->GetSourceIndex(), 2) << c.what;
         EXPECT_EQ(d.dmDuplex, c.wantDuplex) << c.what;
         EXPECT_EQ(d.dwBindingFlags & c.wantBindingMask, c.wantBinding) << c.what;
         EXPECT_EQ((d.dwBindingFlags & 0x80) != 0, c.wantDuplex != 1) << c.what;

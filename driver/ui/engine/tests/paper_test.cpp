@@ -18,7 +18,7 @@ void AppendIni(EngineWorld& w, const std::string& text) {
 
 TEST(PaperSelection, FindByKindAndSource) {
     EngineWorld w;
-    // A3 (paper 1) printed on the sheet source only (bit 2), document paper on the roll (bit 1).
+    // A3 (paper 1) printed on source 1 only (bit 2), document paper on the borderless roll (bit 1).
     auto& file = w.model.files[kDriverFolder + u"TAV470.DAT"];
     const std::uint8_t a3[] = {0x08, 0x00, 0xFF, 0xFF};
     auto at = std::search(file.begin(), file.end(), std::begin(a3), std::end(a3));
@@ -34,9 +34,9 @@ TEST(PaperSelection, FindByKindAndSource) {
     }
     std::uint16_t index = 0;
     EXPECT_EQ(data->FindPaperForMode(2, 999, &index, 0), 0);
-    EXPECT_EQ(data->FindPaperIndexByCode(17), 3);
+    EXPECT_EQ(data->FindPaperIndexByCode(262), 3);
     EXPECT_EQ(data->FindPaperIndexByCode(999), 0);
-    EXPECT_EQ(data->GetPaperCodeByIndex(4), 256);
+    EXPECT_EQ(data->GetPaperCodeByIndex(23), 256);
     EXPECT_EQ(data->IsUserPaperSelected(), 0);
     EXPECT_EQ(data->GetSourceSelectionBit(1), 0x4u);
     data->SetBits(CDevMode::Bits::PaperFlags888, 0x1, 1);
@@ -78,15 +78,30 @@ TEST(PaperSelection, RollWidthClassesAndWidthList) {
 }
 
 TEST(PaperSelection, ChooseUserDefinedWidthReadsTheModelList) {
-    EngineWorld w;
-    AppendIni(w, "\r\n[ZULPaperInfo]\r\nUserDefineWidth=1440,2880,9000\r\n");
-    auto data = w.Make();
-    ASSERT_TRUE(data);
-    std::int32_t width = 0;
-    data->SetUserPaperUnitField(2);
-    EXPECT_EQ(data->ChooseUserDefinedWidth(1500, &width), 1);
-    EXPECT_EQ(width, 2032) << "9000/360 inch lies past the roll's 6096 limit";
-    EXPECT_EQ(data->GetUserPaperUnitField(), 2) << "the unit is restored";
+    struct Case {
+        const char* what;
+        const char* ini;       // appended to the driver-information file
+        int result;
+        std::int32_t width;    // 0: left as it was
+    };
+    const Case cases[] = {
+        {"a list", "\r\n[ZULPaperInfo]\r\nUserDefineWidth=1440,2880,9000\r\n", 1, 2032},
+        // The value's empty default: read to its end, nothing chosen.
+        {"no key", "", 1, 0},
+        {"an empty value", "\r\n[ZULPaperInfo]\r\nUserDefineWidth=\r\n", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineWorld w;
+        if (*c.ini) AppendIni(w, c.ini);
+        auto data = w.Make();
+        ASSERT_TRUE(data);
+        std::int32_t width = 0;
+        data->SetUserPaperUnitField(2);
+        EXPECT_EQ(data->ChooseUserDefinedWidth(1500, &width), c.result);
+        EXPECT_EQ(width, c.width) << "9000/360 inch lies past the roll's 6096 limit";
+        EXPECT_EQ(data->GetUserPaperUnitField(), 2) << "the unit is restored";
+    }
 }
 
 TEST(PaperSelection, ForeignPaperSizeIsClampedToTheSource) {
@@ -96,12 +111,12 @@ TEST(PaperSelection, ForeignPaperSizeIsClampedToTheSource) {
     data->SetUserPaperUnitField(1);
     DriverDevMode other = ZeroDevMode();
     other.dmFields = kDmPaperWidth | kDmPaperLength;
-    other.dmPaperWidth = 9000;   // above the roll's 6096
+    other.dmPaperWidth = 10000;  // above the roll's 9144 (36 in)
     other.dmPaperLength = 3000;
     data->ApplyForeignPaperSize(other);
-    EXPECT_EQ(data->GetPaperWidth(), 6096);
+    EXPECT_EQ(data->GetPaperWidth(), 9144);
     EXPECT_EQ(data->GetPaperLength(), 3000);
-    EXPECT_EQ(data->GetUserPaperWidth(), 6096u);
+    EXPECT_EQ(data->GetUserPaperWidth(), 9144u);
     other.dmPaperWidth = 0;
     data->ApplyForeignPaperSize(other);
     EXPECT_EQ(data->GetPaperWidth(), 0);

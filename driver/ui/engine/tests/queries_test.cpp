@@ -116,7 +116,10 @@ TEST_F(Queries, ColourBalanceByItsSum) {
 TEST_F(Queries, CompatibleSourcesAndFlags) {
     int sheet = 0, roll = 0, other = 0;
     ASSERT_EQ(data->FindCompatibleSources(&sheet, &roll, &other, 0), 1);
-    EXPECT_EQ(sheet, -1) << "class 0 is compatible with nothing";
+    EXPECT_EQ(sheet, 1) << "the borderless roll's plain variant: its bordered twin";
+    EXPECT_EQ(roll, 0);
+    ASSERT_EQ(data->FindCompatibleSources(&sheet, &roll, &other, 2), 1);
+    EXPECT_EQ(sheet, -1) << "the sheet feed's class 0 is compatible with nothing";
     EXPECT_EQ(roll, -1);
     w = EngineWorld();
     for (std::uint16_t s : {0, 1}) {

@@ -56,8 +56,7 @@ protected:
         // there is then the same build.
         if (install_->Ok()) {
             const std::wstring target = install_->DriverFolder() + kLanguageModule;
-            languageModuleInstalled_ = CopyFileW((ModuleFolder() + kLanguageModule).c_str(), target.c_str(), FALSE) ||
-                                       GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+            languageModuleInstalled_ = kv::layers::InstallFile(ModuleFolder() + kLanguageModule, target);
         }
     }
     static void TearDownTestSuite() {
@@ -224,8 +223,7 @@ TEST_F(InstalledSettings, PrinterDevModeWrittenAndReadThroughTheSpooler) {
 // The status-monitor information module answers through TQM_GetInfoW; its record's pointer slots
 // are read in both builds' layout, and the parameter file is a real temporary file.
 TEST_F(InstalledSettings, UtilityCommandLinesFromTheStatusMonitorModule) {
-    ASSERT_TRUE(CopyFileW((ModuleFolder() + kStatusInfoModule).c_str(), (install_->DriverFolder() + kStatusInfoModule).c_str(), FALSE) ||
-                GetFileAttributesW((install_->DriverFolder() + kStatusInfoModule).c_str()) != INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(kv::layers::InstallFile(ModuleFolder() + kStatusInfoModule, install_->DriverFolder() + kStatusInfoModule));
     auto data = Make();
     ASSERT_TRUE(data);
     std::wstring folder = install_->DriverFolder();

@@ -191,9 +191,10 @@ TEST_F(SmallOps, WatermarkDefaultsTakeTheColourLetter) {
 }
 
 TEST_F(SmallOps, SourceFeedFlagsAndLookups) {
-    EXPECT_EQ(data->GetSourceFeedFlags(0), 1) << "the roll has no feed bits";
-    EXPECT_EQ(data->GetSourceFeedFlags(1), 1);
-    EXPECT_EQ(data->FindSourceIndexById(4), 1);
+    EXPECT_EQ(data->GetSourceFeedFlags(0), 4096) << "the roll's feed kind";
+    EXPECT_EQ(data->GetSourceFeedFlags(1), 4096);
+    EXPECT_EQ(data->GetSourceFeedFlags(2), 1) << "the sheet feed has no feed bits";
+    EXPECT_EQ(data->FindSourceIndexById(4), 2);
     EXPECT_EQ(data->FindSourceIndexById(999), 0);
     D().dwMediaId = 702;
     EXPECT_EQ(data->GetCurrentMediaTypeIndex(), 2);
@@ -203,7 +204,8 @@ TEST_F(SmallOps, SourceFeedFlagsAndLookups) {
     EXPECT_EQ(data->ValidateMediaModeCode(9), 1) << "an unknown code gives the media's first record's";
     D().wOption326 = 0x8123;
     EXPECT_EQ(data->GetOption326Value(), 0x123);
-    EXPECT_EQ(data->CountPapersForMask(0x4, 1), 5);
+    EXPECT_EQ(data->CountPapersForMask(0x4, 1), 24) << "every paper on the roll";
+    EXPECT_EQ(data->CountPapersForMask(0x10, 1), 20) << "all but the four wider than the sheet feed";
     EXPECT_EQ(data->CountPapersForMask(0x100, 2), 0);
 }
 

@@ -48,14 +48,16 @@ protected:
 
 TEST_F(SourceChain, IndexAndBinIdAgree) {
     Build();
-    data->SetSourceIndex(1);
-    EXPECT_EQ(D().wSourceIndex, 1);
+    data->SetSourceIndex(2);
+    EXPECT_EQ(D().wSourceIndex, 2);
     EXPECT_EQ(D().dmDefaultSource, 4);
     data->SetDefaultSource(999);
     EXPECT_EQ(D().wSourceIndex, 0) << "no source has 999: the default source of the media";
     EXPECT_EQ(D().dmDefaultSource, 257);
     data->SetDefaultSource(4);
-    EXPECT_EQ(D().wSourceIndex, 1);
+    EXPECT_EQ(D().wSourceIndex, 2);
+    data->SetDefaultSource(256);
+    EXPECT_EQ(D().wSourceIndex, 1) << "the roll's bordered twin";
     data->SetSourceIndex(7);
     EXPECT_EQ(D().wSourceIndex, 0) << "an index past the table: the default source";
     EXPECT_EQ(D().dmDefaultSource, 257);
@@ -179,15 +181,15 @@ TEST_F(SourceChain, FlagClassSetsTheOptionBitOnChange) {
 }
 
 TEST_F(SourceChain, UserDefinedPaperWithinTheSourceRange) {
-    // Source 257 takes 1016 .. 6096 x 1270 .. 180000 (0.1 mm); in 0.01 inch 400 .. 2400 wide.
+    // Source 257 takes 1016 .. 9144 x 1270 .. 180000 (0.1 mm); in 0.01 inch 400 .. 3600 wide.
     struct Case { std::uint16_t unit; std::uint32_t width; bool kept; };
-    const Case cases[] = {{1, 1016, true}, {1, 1015, false}, {1, 6096, true}, {1, 6097, false},
-                          {2, 400, true}, {2, 399, false}, {2, 2400, true}, {2, 2401, false}};
+    const Case cases[] = {{1, 1016, true}, {1, 1015, false}, {1, 9144, true}, {1, 9145, false},
+                          {2, 400, true}, {2, 399, false}, {2, 3600, true}, {2, 3601, false}};
     for (Case c : cases) {
         w = EngineWorld();
         Build();
-        data->StoreSourceIndex(1);
-        data->SetPaperIndex(4);
+        data->StoreSourceIndex(2);
+        data->SetPaperIndex(23);
         D().wPaperCode = 256;
         D().wUserPaperUnit = c.unit;
         D().dwUserPaperWidth = c.width;
@@ -213,7 +215,7 @@ TEST_F(SourceChain, UserPaperDefaultsByMeasurementAndRegion) {
         {"U.S.: Letter in 0.01 inch", u"1", u"1", 2, 2, "", 1, 850, 1100, 2},
         {"metric with the INI width", u"0", u"49", 0, 1, "[ZULPaperInfo]\r\nUserDefineDefaultWidth=2976\r\n", 9, 2100, 2970, 1},
         {"metric, no region paper: the first paper, no INI", u"0", u"49", 2, 2, "[ZULPaperInfo]\r\nUserDefineDefaultWidth=720\r\n", 9, 2100, 2970, 1},
-        {"another measurement: untouched", u"2", u"49", 0, 1, "", 17, 1234, 4321, 2},
+        {"another measurement: untouched", u"2", u"49", 0, 1, "", 262, 1234, 4321, 2},
     };
     for (const Case& c : cases) {
         w = EngineWorld();
@@ -225,7 +227,7 @@ TEST_F(SourceChain, UserPaperDefaultsByMeasurementAndRegion) {
         ini.insert(ini.end(), text.begin(), text.end());
         Build();
         data->SetPaperIndex(3);
-        D().wPaperCode = 17;
+        D().wPaperCode = 262;
         D().dwUserPaperWidth = 1234;
         D().dwUserPaperHeight = 4321;
         D().wUserPaperUnit = 2;
@@ -339,7 +341,7 @@ TEST_F(SourceChain, ManualDuplexAvailability) {
 TEST_F(SourceChain, SourceQueriesById) {
     ModelCapsD(0x308);
     Source(0, 0x4000 | 0x40000, 0x4 | 0x10);
-    Source(1, 0x4000);
+    Source(2, 0x4000);
     Build();
     EXPECT_EQ(data->IsRollSourceId(257), 0) << "capability 0x4000 is the sheet-or-roll kind";
     EXPECT_EQ(data->IsRollSource4000(257), 1);

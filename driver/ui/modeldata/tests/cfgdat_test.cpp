@@ -20,8 +20,8 @@ TEST_F(KV470Model, LoadsTheModelsTables) {
         {"A+B+C+favourites", &CCfgDat::GetModeEntryAndFavoriteCount, 51},
         {"mode entries", &CCfgDat::GetModeEntryCount, 31},
         {"A+B", &CCfgDat::GetGroupABCount, 30},
-        {"papers", &CCfgDat::GetPaperCount, 5},
-        {"sources", &CCfgDat::GetSourceCount, 2},
+        {"papers", &CCfgDat::GetPaperCount, 24},
+        {"sources", &CCfgDat::GetSourceCount, 3},
         {"paper levels", &CCfgDat::GetPaperDefCount, 3},  // the qualities' levels 1-3
         {"seventh", &CCfgDat::GetSeventhCount, 0},
         {"media-quality", &CCfgDat::GetMediaCount, 9},
@@ -40,8 +40,9 @@ TEST_F(KV470Model, LoadsTheModelsTables) {
     EXPECT_EQ(cfg.GetPaperExtent(0, extent, 8), 1);
     EXPECT_EQ(extent[0], 2976u);
     EXPECT_EQ(extent[1], 4209u);
-    EXPECT_EQ(cfg.TestSourceCaps(0, 0x400000), 1);  // the roll
-    EXPECT_EQ(cfg.TestSourceCaps(1, 0x400000), 0);
+    EXPECT_EQ(cfg.TestSourceCaps(0, 0x400000), 1);  // the borderless roll
+    EXPECT_EQ(cfg.TestSourceCaps(1, 0x400000), 0);  // its bordered twin
+    EXPECT_EQ(cfg.TestSourceCaps(2, 0x400000), 0);  // the sheet feed
     std::uint32_t media = 0;
     EXPECT_EQ(cfg.GetMediaNumber(2, &media), 1);
     EXPECT_EQ(media, 702u);
@@ -53,13 +54,13 @@ TEST_F(KV470Model, LoadsTheModelsTables) {
 
 TEST_F(KV470Model, FlagTestsAndValuesFailOutsideTheirTables) {
     ASSERT_EQ(cfg.EnsureLoaded(), 1);
-    EXPECT_EQ(cfg.IsPaperUsable(4, 0xFFFFFFFF), 1);
-    EXPECT_EQ(cfg.IsPaperUsable(5, 0xFFFFFFFF), 0) << "index equal to the count";
+    EXPECT_EQ(cfg.IsPaperUsable(23, 0xFFFFFFFF), 1);
+    EXPECT_EQ(cfg.IsPaperUsable(24, 0xFFFFFFFF), 0) << "index equal to the count";
     EXPECT_EQ(cfg.TestModeEntryFlags28(13, 0xFFFF), 0);
     EXPECT_EQ(cfg.TestQualityColorModes(8, 0x1), 1);
     EXPECT_EQ(cfg.TestQualityColorModes(9, 0x1), 0);
     std::int32_t v = 1234;
-    EXPECT_EQ(cfg.GetSourceId(2, &v), 0);
+    EXPECT_EQ(cfg.GetSourceId(3, &v), 0);
     EXPECT_EQ(v, 1234) << "output untouched on failure";
     std::uint32_t lfp = 5;
     EXPECT_EQ(cfg.GetLfpValue00(2, &lfp), 0);
@@ -77,7 +78,7 @@ TEST_F(KV470Model, CountGettersLoadOnFirstUse) {
     CCfgDat fresh(host);
     fresh.Init(kPrinter, kDriver);
     EXPECT_EQ(fresh.GetPaperCount(&n), 1);
-    EXPECT_EQ(n, 5u);
+    EXPECT_EQ(n, 24u);
 }
 
 TEST_F(KV470Model, NullOutputFailsWithoutLoading) {
@@ -91,7 +92,7 @@ TEST_F(KV470Model, BlockAccessorsTakeExactlyTheFieldSize) {
     std::uint8_t block[16] = {};
     for (std::size_t size : {7u, 9u, 0u, 16u}) EXPECT_EQ(cfg.GetSourceMaxSize(0, block, size), 0) << size;
     EXPECT_EQ(cfg.GetSourceMaxSize(0, block, 8), 1);
-    EXPECT_EQ(LoadU32(block), 6096u);
+    EXPECT_EQ(LoadU32(block), 9144u) << "the roll's largest paper is 36 in wide";
     EXPECT_EQ(cfg.GetMarginSet(1, block, 8), 0);
     EXPECT_EQ(cfg.GetMarginSet(1, block, 16), 1);
     EXPECT_EQ(LoadU32(block + 12), 43u);
@@ -227,7 +228,7 @@ TEST_P(BadModelFile, LoadsOnlyWhenSound) {
     EXPECT_EQ(cfg.EnsureLoaded(), GetParam().loads ? 1 : 0);
     std::uint32_t n = 55;
     EXPECT_EQ(cfg.GetPaperCount(&n), GetParam().loads ? 1 : 0);
-    EXPECT_EQ(n, GetParam().loads ? 5u : 0u) << "count getters write 0 when the model cannot be loaded";
+    EXPECT_EQ(n, GetParam().loads ? 24u : 0u) << "count getters write 0 when the model cannot be loaded";
     EXPECT_EQ(cfg.IsPaperUsable(0, 0xF), GetParam().loads ? 1 : 0);
 }
 
@@ -269,7 +270,7 @@ TEST(SyntheticModels, EachShowsItsFeature) {
         std::uint32_t duplexA, duplexE, capsD, sheetCaps2, watermarks;
     };
     const Case cases[] = {
-        {"TAV470.DAT", true, 0, 0, 0, 0x20, 8},               // sources of mode bit 0x1
+        {"TAV470.DAT", true, 0, 0, 0, 0x22, 8},               // source 1 the roll's twin: mode bit 0x1, roll feed kind
         {"SYNDUPLEX.DAT", true, 0x400, 0x04, 0x80, 0x30, 8},  // duplex kinds 1-3, a duplex sheet source
         {"SYNNOWM.DAT", true, 0, 0, 0, 0x20, 0},              // no user watermarks
         {"SYNV0800.DAT", false, 0, 0, 0, 0, 0},               // an older block version

@@ -162,11 +162,13 @@ TEST_F(Companions, MachineControlAndTheDriverReadTheEmulatorsReplyAlike) {
     ASSERT_TRUE(binary);
     ASSERT_EQ(driver.inkCodes.value.size(), 6u);
     struct Expect { std::uint32_t state; std::uint8_t level; };
-    // Letter codes of machine control: 1 'i', 2 'w', 4 'n'.
+    // Letter codes of machine control: 1 'i', 2 'w', 4 'n'; 0 a cartridge that reports its level
+    // (the untouched ones of a new printer).
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(driver.inkCodes.value[k] >> 8, mc.ink[k].colorCode) << "ink " << k;
         const std::uint32_t flags = driver.inkStates.value[k];
         switch (mc.ink[k].state) {
+        case 0: EXPECT_EQ(flags, std::uint32_t(kInkLevel)) << "ink " << k; break;
         case 1: EXPECT_EQ(flags, std::uint32_t(kInkLevel)) << "ink " << k; break;
         case 2: EXPECT_EQ(flags, std::uint32_t(kInkWE)) << "ink " << k; break;
         case 4: EXPECT_EQ(flags, std::uint32_t(kInkNA)) << "ink " << k; break;
@@ -176,7 +178,8 @@ TEST_F(Companions, MachineControlAndTheDriverReadTheEmulatorsReplyAlike) {
     EXPECT_EQ(mc.ink[1].state, 2);
     EXPECT_EQ(mc.ink[3].state, 4);
     EXPECT_EQ(driver.inkLevels.value[2], 95) << "a normal cartridge's level";
-    EXPECT_EQ(driver.inkLevels.value[0], 80);
+    EXPECT_EQ(driver.inkLevels.value[0], 100) << "a new printer's full cartridge";
+    EXPECT_EQ(mc.ink[0].rawValue, 100) << "machine control reads the same level";
     ASSERT_TRUE(driver.serial.present);
     EXPECT_EQ(driver.serial.value, std::string(reinterpret_cast<const char*>(mc.serial), 10)) << "both walk to the end";
     // The fields the driver's status functions keep besides machine control's: the form the
@@ -226,7 +229,7 @@ TEST_F(Companions, MachineControlAndTheDriverReadTheEmulatorsReplyAlike) {
     EXPECT_EQ(fromText.status.value, driver.status.value);
     EXPECT_EQ(fromText.inkCodes.value, driver.inkCodes.value) << "the same ink codes in both forms";
     // The text form gives every ink's level, also where the binary form gives a state.
-    EXPECT_EQ(fromText.inkLevels.value, (std::vector<std::uint8_t>{80, 9, 95, 0, 80, 80}));
+    EXPECT_EQ(fromText.inkLevels.value, (std::vector<std::uint8_t>{100, 9, 95, 0, 100, 100}));
     KvEmuReset(A(queue_).c_str());
 }
 

@@ -297,8 +297,7 @@ TEST_F(InstalledQueue, ApplicationInterfaceFilesUnderProgramData) {
 
 TEST_F(InstalledQueue, BuiltInWatermarksFromTheResourceModule) {
     const std::wstring res = install_->DriverFolder() + L"Taviskres32.dll";
-    ASSERT_TRUE(CopyFileW((ModuleFolder() + L"Taviskres32.dll").c_str(), res.c_str(), FALSE) ||
-                GetFileAttributesW(res.c_str()) != INVALID_FILE_ATTRIBUTES);
+    ASSERT_TRUE(kv::layers::InstallFile(ModuleFolder() + L"Taviskres32.dll", res));
     // Images are kept beside the watermark files between runs: start without them.
     {
         CWat probe(SystemModelHost());

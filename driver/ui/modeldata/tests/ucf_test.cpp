@@ -46,7 +46,7 @@ TEST_F(UserSettings, ANewFileHoldsTheDefaults) {
         EXPECT_EQ(LoadU16(p), 0x300 + j);
         EXPECT_EQ(LoadU16(p + 0x3A), 3) << "free";
         EXPECT_EQ(LoadU16(p + 0x38), 0xFFFF);
-        EXPECT_EQ(LoadU32(p + 0x10), 0xFu) << "initialised from the model's user-defined paper";
+        EXPECT_EQ(LoadU32(p + 0x10), 0x3Fu) << "initialised from the model's user-defined paper";
     }
     std::uint32_t n = 9;
     EXPECT_EQ(ucf.GetFavoriteCount(&n), 1);
@@ -103,7 +103,7 @@ TEST_F(UserSettings, AvailabilityOfAFavouriteFromMediaAndQuality) {
     Add(u"Glossy");
     std::uint32_t a = 0;
     ASSERT_EQ(ucf.GetFavoriteAvailability(0, &a), 1);
-    EXPECT_EQ(a, 0xFu) << "media 700 and quality 2 offer every source";
+    EXPECT_EQ(a, 0x3Fu) << "media 700 and quality 2 offer every source";
     EXPECT_EQ(ucf.TestFavoriteFlags1B4(0, 0x20000), 1) << "media 700 has flag 0x400000";
 }
 
@@ -134,21 +134,31 @@ TEST_F(UserSettings, UserPapers) {
 }
 
 TEST_F(UserSettings, UserPaperSourcesFollowTheSourceLimits) {
-    // Roll: 101.6 .. 609.6 mm wide; sheet source the same. 0.1 mm units.
+    // The two rolls: 101.6 .. 914.4 mm wide; the sheet feed 101.6 .. 609.6 mm. 0.1 mm units.
     UserPaperRequest fits{u"Fits", 1, 3000, 4000};
-    UserPaperRequest tooWide{u"Wide", 1, 7000, 4000};
+    UserPaperRequest rollOnly{u"Roll only", 1, 7000, 4000};
+    UserPaperRequest tooWide{u"Wide", 1, 10000, 4000};
     UserPaperRequest inches{u"Inches", 0, 1000, 1200};  // 10 x 12 inch in 0.01 inch
     ASSERT_EQ(ucf.AddUserPaper(fits, 0, false, 0), 1);
+    ASSERT_EQ(ucf.AddUserPaper(rollOnly, 0, false, 0), 1);
     ASSERT_EQ(ucf.AddUserPaper(tooWide, 0, false, 0), 1);
     ASSERT_EQ(ucf.AddUserPaper(inches, 0, true, 0x100), 1);
-    std::uint32_t a = 0;
-    ucf.GetUserPaperAvailability(0, &a);
-    EXPECT_EQ(a, 0xFu);
-    ucf.GetUserPaperAvailability(1, &a);
-    EXPECT_EQ(a, 0u);
-    ucf.GetUserPaperAvailability(2, &a);
-    EXPECT_EQ(a, 0xFu | 0x100u) << "the roll flag adds the caller's bits";
-    EXPECT_EQ(ucf.TestUserPaperFlags18(2, 0xFFFFFFFF), 0);
+    struct Case {
+        std::uint16_t paper;
+        std::uint32_t availability;
+        const char* why;
+    } cases[] = {
+        {0, 0x3F, "fits every source"},
+        {1, 0x0F, "wider than the sheet feed: the rolls only"},
+        {2, 0, "wider than the widest roll"},
+        {3, 0x3F | 0x100, "the roll flag adds the caller's bits"},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t a = 0;
+        ucf.GetUserPaperAvailability(c.paper, &a);
+        EXPECT_EQ(a, c.availability) << c.why;
+    }
+    EXPECT_EQ(ucf.TestUserPaperFlags18(3, 0xFFFFFFFF), 0);
 }
 
 TEST_F(UserSettings, ShortFileNames) {

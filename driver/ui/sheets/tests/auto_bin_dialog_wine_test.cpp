@@ -114,7 +114,9 @@ TEST_P(AutoBinDefault, ThePaperTypeListOffersTheMediaOfTheAutomaticChoicesSource
     // The settings afterwards, read through a fresh settings object.
     DriverDevMode copy = *state_.settings->GetDevModeBlock();
     EXPECT_EQ(world_.Make(&copy)->GetCurrentMediaId(), c.keepsChoice ? chosenId : before);
-    EXPECT_EQ(sizeValues, (std::vector<LRESULT>{0, 1, 2, 3})) << "A4, A3, Letter, 11 x 17; no user-defined size";
+    std::vector<LRESULT> papers(23);
+    for (std::size_t i = 0; i < papers.size(); ++i) papers[i] = static_cast<LRESULT>(i);
+    EXPECT_EQ(sizeValues, papers) << "the KV470's 23 papers of fixed size; no user-defined size";
     EXPECT_EQ(livePaper, DMPAPER_A3) << "the chosen size is the live settings' paper at once";
     EXPECT_EQ(world_.Make(&copy)->GetPaperSize(), c.keepsChoice ? DMPAPER_A3 : paperBefore);
     EXPECT_EQ(shownAtOpen, NameOf(c.openedMedia)) << "the list shows the settings' media";

@@ -1066,6 +1066,16 @@ void PickListItem(HWND page, int id, const wchar_t* text) {
     PostMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
 }
 
+// The KV470's papers in the model's order, by the names the driver data set gives them.
+std::vector<std::wstring> KV470PaperNames() {
+    return {L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in", L"Tabloid 11 x 17 in",
+            L"A3+ 329 x 483 mm (13 x 19 in)", L"A2 420 x 594 mm", L"A1 594 x 841 mm", L"A0 841 x 1189 mm",
+            L"B4 (JIS) 257 x 364 mm", L"B3 (JIS) 364 x 515 mm", L"B2 (JIS) 515 x 728 mm", L"B1 (JIS) 728 x 1030 mm",
+            L"Legal 8 1/2 x 14 in", L"8 x 10 in", L"11 x 14 in", L"16 x 20 in", L"US C 17 x 22 in", L"17 x 24 in",
+            L"US D 22 x 34 in", L"Arch D 24 x 36 in", L"US E 34 x 44 in", L"Panoramic 210 x 594 mm", L"Panoramic 17 x 44 in",
+            L"User Defined"};
+}
+
 TEST_P(PaperSizeListChoice, TheListOffersTheSizesAndTheSavedPapersAndTakesTheChoice) {
     const PaperSizeListCase& c = GetParam();
     if (c.rollPages) {
@@ -1099,9 +1109,9 @@ TEST_P(PaperSizeListChoice, TheListOffersTheSizesAndTheSavedPapersAndTakesTheCho
         ASSERT_TRUE(uidriver::WaitForPostedMessages(page));
         sizeAgain = live.GetPaperSize();
     });
-    EXPECT_EQ(items, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in",
-                                                 L"User Defined", L"Gallery 400 x 500 mm"}))
-        << "the model's sizes in its order, then the saved paper";
+    std::vector<std::wstring> expected = KV470PaperNames();
+    expected.push_back(L"Gallery 400 x 500 mm");
+    EXPECT_EQ(items, expected) << "the model's sizes in its order, then the saved paper";
     EXPECT_EQ(label, c.label);
     EXPECT_FALSE(before.empty()) << "the current size is shown";
     EXPECT_EQ(sizeA3, 8) << "A3 is the live settings' paper at once";
@@ -1126,9 +1136,9 @@ TEST_F(PaperSizeListChoice, ARenamedSavedPaperIsListedUnderItsNewName) {
         SendMessageW(page, WM_USER, 0, 0);  // the other dialog's word that the settings changed
         after = ListItems(page, 2124);
     });
-    ASSERT_EQ(before.size(), 6u);
+    ASSERT_EQ(before.size(), KV470PaperNames().size() + 1) << "the model's papers and the saved one";
     EXPECT_EQ(before.back(), L"Gallery 400 x 500 mm");
-    ASSERT_EQ(after.size(), 6u);
+    ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after.back(), L"Exhibition 400 x 500 mm");
 }
 
@@ -1495,9 +1505,9 @@ TEST_F(MainPageSheet, ASizeOfferedInBothTraysNamesItsTray) {
     const test::ModelFileLayout layout(model);
     const std::size_t caps = layout.Dat() + modeldata::dat_header::kCaps4;
     modeldata::test::Put32(model, caps, modeldata::test::Get32(model, caps) | 0x10000);
-    for (std::uint16_t s = 0; s < 2; ++s)
+    for (std::uint16_t s = 0; s < 3; ++s)
         modeldata::test::Put32(model, layout.Source(s) + 0x08, modeldata::test::Get32(model, layout.Source(s) + 0x08) | 0x20000);
-    const std::size_t letter = layout.Paper(2), second = layout.Paper(3);  // 11 x 17 becomes Letter's lower-tray record
+    const std::size_t letter = layout.Paper(2), second = layout.Paper(3);  // Tabloid becomes Letter's lower-tray record
     modeldata::test::Put32(model, letter + 0x18, modeldata::test::Get32(model, letter + 0x18) | 0x100000);
     model[second] = 1;
     model[second + 1] = 0;
@@ -1510,12 +1520,11 @@ TEST_F(MainPageSheet, ASizeOfferedInBothTraysNamesItsTray) {
         SendMessageW(page, WM_USER, 0, 0);  // the page shows the settings again
         extended = ListItems(page, 2124);
     });
-    EXPECT_EQ(items, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in (Upper Tray)",
-                                                 L"Letter 8 1/2 x 11 in (Upper Tray)", L"User Defined"}))
-        << "both records of Letter: the source's entry is the upper-tray one";
-    EXPECT_EQ(extended, (std::vector<std::wstring>{L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in",
-                                                    L"Letter 8 1/2 x 11 in", L"User Defined"}))
-        << "extended layout: the list is filled again without trays";
+    std::vector<std::wstring> trays = KV470PaperNames(), plain = KV470PaperNames();
+    trays[2] = trays[3] = L"Letter 8 1/2 x 11 in (Upper Tray)";
+    plain[3] = L"Letter 8 1/2 x 11 in";
+    EXPECT_EQ(items, trays) << "both records of Letter: the source's entry is the upper-tray one";
+    EXPECT_EQ(extended, plain) << "extended layout: the list is filled again without trays";
 }
 
 // A size the current source lists but cannot feed (A3 with the sheet source's document bit only,
@@ -1631,7 +1640,7 @@ void PrepareBorderless(DocumentSheet& sheet, bool borderlessSwitch, bool compati
 struct BorderlessCase {
     const char* name;
     bool borderlessSwitch, compatible;
-    int source;  // 0 the roll source (borderless), 1 the manual sheet source
+    int source;  // 0 the borderless roll, 1 its bordered twin, 2 the sheet feed
     ControlState box, method, amount, button;
     bool checked;
     const wchar_t* screen;
@@ -1688,10 +1697,11 @@ TEST_P(BorderlessGroup, TheGroupShowsWhatTheSourceAndThePaperAllow) {
 INSTANTIATE_TEST_SUITE_P(
     Sources, BorderlessGroup,
     ::testing::Values(
-        BorderlessCase{"BorderlessPaperWithoutTheSwitch", false, false, 0, {false, false}, {false, false}, {false, false},
-                       {false, false}, false, L"main_page_borderless_hidden"},
-        BorderlessCase{"SheetSourceWithoutABorderlessVariant", true, false, 1, {false, false}, {false, false}, {false, false},
-                       {false, false}, false, nullptr},
+        // The KV470 as shipped: its roll prints borderless (checked) and with margins on its twin.
+        BorderlessCase{"TheKV470sRoll", false, false, 0, {true, true}, {true, true}, {true, true}, {true, true}, true,
+                       L"main_page_borderless_roll"},
+        BorderlessCase{"TheKV470sSheetFeedHasNoBorderlessVariant", false, false, 2, {false, false}, {false, false},
+                       {false, false}, {false, false}, false, L"main_page_borderless_hidden"},
         BorderlessCase{"SheetSourceWithItsRollVariant", true, true, 1, {true, true}, {false, false}, {false, false}, {true, false},
                        false, L"main_page_borderless_off"},
         BorderlessCase{"RollSourceChosen", true, true, 0, {true, true}, {true, true}, {true, true}, {true, true}, true,
@@ -2403,13 +2413,29 @@ protected:
     CSheetState state_;
 };
 
+// The KV470's sizes of fixed size the dialog offers: on the roll every one; on the sheet feed
+// neither A3 (made the roll's only below) nor the four wider than the sheet feed.
+std::vector<std::wstring> RollSizes() {
+    std::vector<std::wstring> names = KV470PaperNames();
+    names.pop_back();  // no user-defined size
+    return names;
+}
+std::vector<std::wstring> SheetFeedSizes() {
+    std::vector<std::wstring> names;
+    for (const std::wstring& n : RollSizes())
+        if (n != L"A3 297 x 420 mm" && n != L"A0 841 x 1189 mm" && n != L"B1 (JIS) 728 x 1030 mm" && n != L"US E 34 x 44 in" &&
+            n != L"Panoramic 17 x 44 in")
+            names.push_back(n);
+    return names;
+}
+
 TEST_P(DialogPaperList, OffersTheModelsSizesOfTheAutomaticChoicesSourceAndTakesAChoiceWithoutANote) {
     const DialogPaperListCase& c = GetParam();
     auto& model = world_.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
     ASSERT_FALSE(model.empty());
     const test::ModelFileLayout layout(model);
     const std::size_t a3 = layout.Paper(1);
-    modeldata::test::Put32(model, a3 + 0x10, 0x3);  // A3 feeds from the roll only
+    modeldata::test::Put32(model, a3 + 0x10, 0xF);  // A3 feeds from the roll (both twins) only
     modeldata::test::Put32(model, a3 + 0x18, modeldata::test::Get32(model, a3 + 0x18) | 0x100);
     model[a3 + 0x2E] = 1;  // with the upright-only loading note
     if (c.markedSource >= 0) {
@@ -2464,10 +2490,10 @@ TEST_P(DialogPaperList, OffersTheModelsSizesOfTheAutomaticChoicesSourceAndTakesA
 }
 INSTANTIATE_TEST_SUITE_P(
     AutoBinSizes, DialogPaperList,
-    ::testing::Values(DialogPaperListCase{"TheCurrentRollDecides", -1, {L"A4 210 x 297 mm", L"A3 297 x 420 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in"},
-                                          L"A3 297 x 420 mm", DMPAPER_A3, L"paper_list_6507_roll"},
-                      DialogPaperListCase{"AMarkedSheetSourceDecides", 1, {L"A4 210 x 297 mm", L"Letter 8 1/2 x 11 in", L"11 x 17 in"},
-                                          L"Letter 8 1/2 x 11 in", DMPAPER_LETTER, L"paper_list_6507_sheet_source"}),
+    ::testing::Values(DialogPaperListCase{"TheCurrentRollDecides", -1, RollSizes(), L"A3 297 x 420 mm", DMPAPER_A3,
+                                          L"paper_list_6507_roll"},
+                      DialogPaperListCase{"AMarkedSheetSourceDecides", 2, SheetFeedSizes(), L"Letter 8 1/2 x 11 in", DMPAPER_LETTER,
+                                          L"paper_list_6507_sheet_source"}),
     [](const ::testing::TestParamInfo<DialogPaperListCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

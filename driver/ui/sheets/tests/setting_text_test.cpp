@@ -221,14 +221,19 @@ TEST_F(SettingTexts, AUserDefinedPaperIsNamed) {
 }
 
 TEST_F(SettingTexts, PaperSourceNameWithTheRollMode) {
-    // Source 0 of the KV470 is its roll; marked as a roll source (flag 0x4000) it gets its mode.
+    // Source 0 of the KV470 is its borderless roll, named by its plain variant, the bordered twin
+    // (source 1). Both marked as roll sources (flag 0x4000, and class 8 that keeps two such sources
+    // of one kind), the name gets the roll's mode.
     const ModelFileLayout layout(File());
-    const std::size_t caps = layout.Source(0) + 0x08;
-    modeldata::StoreU32(&File()[caps], modeldata::LoadU32(&File()[caps]) | 0x4000);
+    for (std::uint16_t s : {0, 1}) {
+        const std::size_t caps = layout.Source(s) + 0x08, caps2 = layout.Source(s) + 0x0C;
+        modeldata::StoreU32(&File()[caps], modeldata::LoadU32(&File()[caps]) | 0x4000);
+        modeldata::StoreU32(&File()[caps2], modeldata::LoadU32(&File()[caps2]) | 0x8);
+    }
     Build();
     std::int32_t id = 0, number = 0;
     ASSERT_TRUE(data->GetSourceId(0, &id));
-    ASSERT_TRUE(data->GetSourceNameNumber(0, &number));
+    ASSERT_TRUE(data->GetSourceNameNumber(1, &number));
     Put<std::uint16_t>(88, static_cast<std::uint16_t>(id));
     const std::u16string name = U("#" + std::to_string(1530 + number));
     D().dwStateFlags468 &= ~256u;

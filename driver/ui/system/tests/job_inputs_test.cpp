@@ -144,7 +144,7 @@ namespace kv::driversystem {
 namespace {
 
 // The string ids of the job's names follow the model data's name numbers of the current media
-// type and source (the KV470's strings 1100-1102 and 1530-1531) and the paper's id.
+// type and source (the KV470's strings 1100-1102 and 1530-1532) and the paper's id.
 TEST_F(JobInputs, NameIdsOfMediaSourceAndPaper) {
     const struct {
         int mediaIndex, sourceIndex;
@@ -152,9 +152,10 @@ TEST_F(JobInputs, NameIdsOfMediaSourceAndPaper) {
         int media, source, paperId;
     } cases[] = {
         {0, 0, 9, 1100, 1530, 9},
-        {1, 1, 8, 1101, 1531, 8},
+        {1, 2, 8, 1101, 1531, 8},
         {2, 0, 1, 1102, 1530, 1},
-        {1, 0, 17, 1101, 1530, 17},
+        {0, 1, 5, 1100, 1532, 5},
+        {1, 0, 262, 1101, 1530, 262},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("media " + std::to_string(c.mediaIndex) + ", source " + std::to_string(c.sourceIndex) +

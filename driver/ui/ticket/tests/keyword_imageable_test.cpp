@@ -34,7 +34,7 @@ TEST(ImageableSizeTest, A4InBothOrientations) {
     for (const Case& c : cases) {
         ProviderWorld w;
         w.Requeue([&](CData& d) {
-            d.SetSourceIndex(1, 0);
+            d.SetSourceIndex(2, 0);
             const int paper = d.FindModelPaperByCode(kA4);
             ASSERT_GE(paper, 0);
             d.SetPaperIndex(paper);
@@ -64,7 +64,7 @@ TEST(ImageableSizeTest, TicketsNeitherReadNorWriteIt) {
 
 TEST(ImageableSizeTest, APaperTheSourceCannotFeedFailsTheProperty) {
     ProviderWorld w;
-    w.Requeue([](CData& d) { d.SetSourceIndex(1, 0); });
+    w.Requeue([](CData& d) { d.SetSourceIndex(2, 0); });
     // A paper code no model or user paper has.
     std::vector<std::uint8_t> dm = w.queueDevMode;
     CPTHandler factory(w.env);
@@ -120,7 +120,7 @@ TEST(PaperSizeUtilityTest, MarginRules) {
     for (const Case& c : cases) {
         ProviderWorld w;
         auto d = w.world.Make();
-        d->SetSourceIndex(1, 0);
+        d->SetSourceIndex(2, 0);
         const int a4 = d->FindModelPaperByCode(9);
         ASSERT_GE(a4, 0);
         d->SetPaperIndex(a4);

@@ -31,11 +31,10 @@ std::string NUp(int pages, const std::string& direction = "") {
 
 constexpr std::size_t kLayout = 872, kDirection = 874;
 
-// The KV470's roll source is a borderless one without a bordered twin, so N-up is offered on
-// its sheet source (1).
+// N-up on the KV470's sheet feed (source 2), a bordered source that is its own bin.
 void OnSheetSource(ProviderWorld& w) {
-    w.Requeue([](CData& d) { d.SetSourceIndex(1, 0); });
-    ASSERT_EQ(DmShort(w.queueDevMode, 324), 1);
+    w.Requeue([](CData& d) { d.SetSourceIndex(2, 0); });
+    ASSERT_EQ(DmShort(w.queueDevMode, 324), 2);
 }
 
 TEST(NUpTest, CapabilitiesOfferThreeNamelessOptionsAndTheDirections) {
@@ -69,6 +68,7 @@ TEST(NUpTest, UnavailableOnASourceWithCapability1000) {
     ProviderWorld w;
     w.OrModelWord(w.Layout().Source(0) + 8, 0x1000);
     w.OrModelWord(w.Layout().Source(1) + 8, 0x1000);
+    w.OrModelWord(w.Layout().Source(2) + 8, 0x1000);
     OnSheetSource(w);
     const std::string caps = CapsText(w);
     const auto feature = caps.find("<psf:Feature name=\"psk:JobNUpAllDocumentsContiguously\">");

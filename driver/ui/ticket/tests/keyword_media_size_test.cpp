@@ -34,7 +34,7 @@ std::string Custom(int w, int h) {
 
 void OnSheet(ProviderWorld& w, int code) {
     w.Requeue([&](CData& d) {
-        d.SetSourceIndex(1, 0);
+        d.SetSourceIndex(2, 0);
         const int paper = d.FindModelPaperByCode(code);
         ASSERT_GE(paper, 0);
         d.SetPaperIndex(paper);
@@ -85,6 +85,11 @@ TEST(MediaSizeTest, TicketSizesReachTheSettings) {
         {"A4 two millimetres off: stored as the user size", 1, Size("ISOA4", 212000, 297000), 9, 2120, 2970},
         {"A4 while A4 is current changes nothing", 9, Size("ISOA4", 212000, 297000), 9, -1, -1},
         {"a size the table lacks", 9, Size("Nowhere", 1, 1), 9, -1, -1},
+        // A paper named without its sizes is that paper; the custom size needs its sizes.
+        {"A3 named without sizes", 9, Feature("PageMediaSize", "ISOA3"), 8, -1, -1},
+        {"Tabloid named without sizes", 9, Feature("PageMediaSize", "NorthAmericaTabloid"), 262, -1, -1},
+        {"A0 without sizes: not on the sheet feed", 9, Feature("PageMediaSize", "ISOA0"), 9, -1, -1},
+        {"the custom size without sizes changes nothing", 9, Feature("PageMediaSize", "CustomMediaSize"), 9, -1, -1},
     };
     for (const Case& c : cases) {
         ProviderWorld w;
@@ -129,14 +134,81 @@ TEST(MediaSizeTest, WrittenBackWithOrWithoutTheParameters) {
     EXPECT_EQ(DmLong(again, kUserHeight), 4000u);
 }
 
+// A user paper of the user settings file through the whole provider: offered under its private
+// name with its own size and name, a ticket naming it makes a DEVMODE of its code, and that DEVMODE
+// gives back a ticket naming it again; a user-paper name no user paper has changes nothing.
+TEST(MediaSizeTest, AUserPaperThroughTheWholeProvider) {
+    ProviderWorld w;
+    {
+        auto data = w.world.Make();
+        ASSERT_TRUE(data);
+        modeldata::UserPaperRequest paper;
+        paper.name = u"Gallery 500 x 700";
+        paper.unit = 1;
+        paper.width = 5000;
+        paper.height = 7000;
+        ASSERT_EQ(data->AddUserPaper(paper, 0, false, 0), 1);
+    }
+    XmlDocumentPtr caps;
+    {
+        CPTCallContext call = w.Call();
+        ASSERT_EQ(call.GetPrintCapabilities(nullptr, &caps, TestAlloc, TestFree), kPtOk);
+    }
+    const std::string text = Narrow(caps->Serialize());
+    const std::string offered = "<psf:Option name=\"qyns200:QYUserDefinePaper768\" constrained=\"psk:None\">"
+                                "<psf:Property name=\"psk:DisplayName\"><psf:Value xsi:type=\"xsd:string\">Gallery 500 x 700</psf:Value>"
+                                "</psf:Property>" + Scored("MediaSizeWidth", 500000) + Scored("MediaSizeHeight", 700000) + "</psf:Option>";
+    EXPECT_NE(text.find(offered), std::string::npos) << text.substr(text.find("psk:PageMediaSize"), 600);
+
+    const std::string qy = " xmlns:qy=\"" + kPriv + "\"";
+    const std::string asked = "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"qy:QYUserDefinePaper768\">" +
+                              Scored("MediaSizeWidth", 500000) + Scored("MediaSizeHeight", 700000) + "</psf:Option></psf:Feature>";
+    std::vector<std::uint8_t> dm;
+    ASSERT_EQ(w.ToDevMode(Ticket(asked, qy), dm), kPtOk);
+    EXPECT_EQ(DmShort(dm, kDmPaperSize), 768);
+    XmlDocumentPtr back;
+    ASSERT_EQ(w.ToTicket(dm, back), kPtOk);
+    const std::string written = Narrow(back->Serialize());
+    EXPECT_NE(written.find("<psf:Option name=\"qyns200:QYUserDefinePaper768\">" + Scored("MediaSizeWidth", 500000) +
+                           Scored("MediaSizeHeight", 700000) + "</psf:Option>"),
+              std::string::npos)
+        << written;
+    std::vector<std::uint8_t> again;
+    ASSERT_EQ(w.ToDevMode(back->Serialize(), again), kPtOk);
+    EXPECT_EQ(DmShort(again, kDmPaperSize), 768);
+    auto ticket = std::make_shared<XmlDocument>();
+    ASSERT_EQ(ticket->Load(Ticket(asked, qy)), XmlParseError::None);
+    CPTCallContext call = w.Call();
+    EXPECT_EQ(call.ValidatePrintTicket(ticket), kPtNoConflict);
+
+    // Names of no user paper: the code the queue had stays.
+    for (const char* name : {"qy:QYUserDefinePaper999", "qy:PaperQY768"}) {
+        const std::string other = "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"" + std::string(name) + "\">" +
+                                  Scored("MediaSizeWidth", 500000) + Scored("MediaSizeHeight", 700000) + "</psf:Option></psf:Feature>";
+        std::vector<std::uint8_t> kept;
+        ASSERT_EQ(w.ToDevMode(Ticket(other, qy), kept), kPtOk) << name;
+        EXPECT_EQ(DmShort(kept, kDmPaperSize), DmShort(w.queueDevMode, kDmPaperSize)) << name;
+    }
+}
+
 TEST(MediaSizeTest, UserPaperNames) {
     struct Case {
         const char* name;
         PtHr expected;
         std::int32_t code;
     } cases[] = {
-        {"QYUserDefinePaper300", kPtOk, 300}, {"QYUserDefinePaper", kPtFail, 0}, {"QYUserDefinePaper12x", kPtOk, 12},
-        {"Paper7", kPtOk, 7}, {"X7", kPtOk, 0},
+        {"QYUserDefinePaper300", kPtOk, 300},
+        {"QYUserDefinePaper0768", kPtOk, 768},
+        {"QYUserDefinePaper2147483647", kPtOk, 2147483647},
+        {"QYUserDefinePaper", kPtFail, 0},            // no digits
+        {"QYUserDefinePaper12x", kPtFail, 0},         // more than the code
+        {"QYUserDefinePaper-5", kPtFail, 0},
+        {"QYUserDefinePaper2147483648", kPtFail, 0},  // beyond a code
+        {"PaperQY5", kPtFail, 0},                     // letters of the prefix, not the prefix
+        {"QYPaperUserDefine5", kPtFail, 0},
+        {"Paper7", kPtFail, 0},
+        {"X7", kPtFail, 0},
+        {"qyuserdefinepaper5", kPtFail, 0},           // names are case-sensitive
     };
     for (const Case& c : cases) {
         std::int32_t code = -1;

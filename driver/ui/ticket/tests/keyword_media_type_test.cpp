@@ -83,10 +83,10 @@ TEST(MediaTypeTest, ColourModeAndBorderlessSourceRestrictTheMedia) {
         std::vector<std::string> expectedMissing;
     } cases[] = {
         {"monochrome on the borderless roll: attribute 0x10000 excluded", 0, 0, 0x10000, 0, {"qyns200:MediaOEM3"}},
-        {"monochrome on the sheet source: attribute 0x10000 offered", 0, 1, 0x10000, 0, {}},
-        {"monochrome excludes attribute 0x80", 0, 1, 0x80, 0, {"qyns200:MediaOEM3"}},
-        {"colour needs a record with colour bit 2", 1, 1, 0, 0x09, {"qyns200:MediaOEM2"}},
-        {"colour offered with bit 2", 1, 1, 0, 0x02, {}},
+        {"monochrome on the sheet source: attribute 0x10000 offered", 0, 2, 0x10000, 0, {}},
+        {"monochrome excludes attribute 0x80", 0, 2, 0x80, 0, {"qyns200:MediaOEM3"}},
+        {"colour needs a record with colour bit 2", 1, 2, 0, 0x09, {"qyns200:MediaOEM2"}},
+        {"colour offered with bit 2", 1, 2, 0, 0x02, {}},
     };
     for (const Case& c : cases) {
         ProviderWorld w;

@@ -1,6 +1,6 @@
-// The paper-source features over the KV470 data set made into a pair of twins: source 0 the
-// borderless roll (id 257, RollPaperBorderless), source 1 made the bordered roll (id 256,
-// RollPaper) of the same feed kind.
+// The paper-source features over the KV470 data set: source 0 the borderless roll (id 257,
+// RollPaperBorderless), source 1 its bordered twin (id 256, RollPaper) of the same feed kind, and
+// source 2 the sheet feed (id 4, Manual), which has no twin.
 #include <gtest/gtest.h>
 
 #include "driver/ui/ticket/KwSource.h"
@@ -26,14 +26,16 @@ std::string FeatureOf(const std::string& doc, const std::string& qname) {
     return doc.substr(at, doc.find("</psf:Feature>", at) - at);
 }
 
-// Source 1 becomes the bordered twin (id 256) of the borderless roll; both of feed kind 1.
-void MakeTwins(ProviderWorld& w, int currentSource) {
-    const std::size_t roll = w.Layout().Source(0), sheet = w.Layout().Source(1);
-    modeldata::StoreU32(&w.ModelFile()[sheet], (modeldata::LoadU32(&w.ModelFile()[sheet]) & 0xFFFF0000u) | 256u);
-    w.OrModelWord(roll + 0x0C, 0x1);
-    w.OrModelWord(sheet + 0x0C, 0x1);
+// The KV470 queue with the given source current.
+void OnSource(ProviderWorld& w, int currentSource) {
     w.Requeue([&](CData& d) { d.SetSourceIndex(currentSource, 0); });
     ASSERT_EQ(DmShort(w.queueDevMode, kSourceIndexAt), currentSource);
+}
+// The roll's bordered twin made a feed kind of its own: the borderless roll then has no twin.
+void WithoutTheRollsTwin(ProviderWorld& w) {
+    const std::size_t bordered = w.Layout().Source(1) + 0x0C;
+    modeldata::StoreU32(&w.ModelFile()[bordered], modeldata::LoadU32(&w.ModelFile()[bordered]) & ~0x2u);
+    w.Requeue();
 }
 
 std::string Bin(const std::string& qname) {
@@ -46,10 +48,14 @@ const std::string kQy = " xmlns:qy=\"" + Narrow(kNsPrivate) + "\"";
 
 TEST(InputBinTest, OffersTheBorderedSourcesOnly) {
     ProviderWorld w;
-    MakeTwins(w, 0);
+    ASSERT_EQ(DmShort(w.queueDevMode, kSourceIndexAt), 0) << "the KV470 queue prints on the borderless roll";
     const std::string bin = FeatureOf(CapsOf(w), "psk:PageInputBin");
     ASSERT_FALSE(bin.empty());
     EXPECT_NE(bin.find("<psf:Option name=\"qyns200:RollPaper\" constrained=\"psk:None\"><psf:Property name=\"psk:DisplayName\">"
+                       "<psf:Value xsi:type=\"xsd:string\">UI1532</psf:Value>"),
+              std::string::npos)
+        << bin;
+    EXPECT_NE(bin.find("<psf:Option name=\"psk:Manual\" constrained=\"psk:None\"><psf:Property name=\"psk:DisplayName\">"
                        "<psf:Value xsi:type=\"xsd:string\">UI1531</psf:Value>"),
               std::string::npos)
         << bin;
@@ -71,12 +77,14 @@ TEST(InputBinTest, TicketsSelectSourcesById) {
     } cases[] = {
         {"the bordered roll", 0, Bin("qy:RollPaper"), 0},  // already the current bin: nothing changes
         {"the borderless roll by its id", 1, Bin("qy:RollPaperBorderless"), 0},
+        {"the sheet feed from the roll", 1, Bin("psk:Manual"), 2},
+        {"the roll from the sheet feed", 2, Bin("qy:RollPaper"), 1},
         {"a bin the model lacks", 1, Bin("psk:Cassette"), 1},
         {"a name outside the table", 1, Bin("psk:Nowhere"), 1},
     };
     for (const Case& c : cases) {
         ProviderWorld w;
-        MakeTwins(w, c.current);
+        OnSource(w, c.current);
         std::vector<std::uint8_t> dm;
         ASSERT_EQ(w.ToDevMode(Ticket(c.body, kQy), dm), kPtOk) << c.what;
         EXPECT_EQ(DmShort(dm, kSourceIndexAt), c.source) << c.what;
@@ -84,9 +92,9 @@ TEST(InputBinTest, TicketsSelectSourcesById) {
 }
 
 TEST(InputBinTest, KV470SourcesAreTheirOwnBins) {
-    // The KV470's sources carry no feed-kind bits: the sheet source is its own bin.
+    // The KV470's sheet feed carries no feed-kind bits: it is its own bin.
     ProviderWorld w;
-    w.Requeue([](CData& d) { d.SetSourceIndex(1, 0); });
+    OnSource(w, 2);
     const std::string bin = FeatureOf(CapsOf(w), "psk:PageInputBin");
     EXPECT_NE(bin.find("<psf:Option name=\"psk:Manual\""), std::string::npos) << bin;
     XmlDocumentPtr ticket;
@@ -97,9 +105,10 @@ TEST(InputBinTest, KV470SourcesAreTheirOwnBins) {
     EXPECT_EQ(DmShort(dm, kSourceIndexAt), 0) << "the roll is selected by its id";
 }
 
-// The KV470's roll is a borderless source with no bordered source of its feed kind: it is in no
-// bin, and it prints borderless only. From it a ticket still chooses any offered bin; asking for
-// None leaves the roll (PageBorderless switches only between twins), which validation reports.
+// A borderless roll with no bordered source of its feed kind (the KV470's roll without its twin):
+// it is in no bin, and it prints borderless only. From it a ticket still chooses any offered bin;
+// asking for None leaves the roll (PageBorderless switches only between twins), which validation
+// reports.
 TEST(InputBinTest, FromTheBorderlessOnlyRoll) {
     struct Case {
         const char* what;
@@ -108,7 +117,7 @@ TEST(InputBinTest, FromTheBorderlessOnlyRoll) {
         PtHr validation;
         std::string writtenBack;  // "" when no PageInputBin is written
     } cases[] = {
-        {"Manual, the offered bin", Bin("psk:Manual"), 1, kPtNoConflict, Bin("psk:Manual")},
+        {"Manual, the offered bin", Bin("psk:Manual"), 2, kPtNoConflict, Bin("psk:Manual")},
         {"the roll by its own id", Bin("qy:RollPaperBorderless"), 0, kPtConflictResolved, ""},
         {"a bin the model lacks", Bin("psk:Cassette"), 0, kPtConflictResolved, ""},
         {"None on the roll", Borderless("psk:None"), 0, kPtConflictResolved, Borderless("psk:Borderless")},
@@ -116,6 +125,7 @@ TEST(InputBinTest, FromTheBorderlessOnlyRoll) {
     };
     for (const Case& c : cases) {
         ProviderWorld w;
+        WithoutTheRollsTwin(w);
         ASSERT_EQ(DmShort(w.queueDevMode, kSourceIndexAt), 0) << "the KV470 queue prints on the roll";
         std::vector<std::uint8_t> dm;
         ASSERT_EQ(w.ToDevMode(Ticket(c.body, kQy), dm), kPtOk) << c.what;
@@ -142,12 +152,13 @@ TEST(BorderlessTest, OffersBorderlessWhereATwinExists) {
     } cases[] = {
         {"bordered roll with its twin", true, 1, {"psk:Borderless", "psk:None"}},
         {"borderless roll current", true, 0, {"psk:Borderless", "psk:None"}},
-        {"no twin", false, 1, {"psk:None"}},
+        {"the sheet feed has no twin", true, 2, {"psk:None"}},
+        {"the roll without its twin", false, 1, {"psk:None"}},
     };
     for (const Case& c : cases) {
         ProviderWorld w;
-        if (c.twins) MakeTwins(w, c.current);
-        else w.Requeue([&](CData& d) { d.SetSourceIndex(c.current, 0); });
+        if (!c.twins) WithoutTheRollsTwin(w);
+        OnSource(w, c.current);
         const std::string feature = FeatureOf(CapsOf(w), "psk:PageBorderless");
         std::vector<std::string> names;
         for (auto p = feature.find("<psf:Option name=\""); p != std::string::npos; p = feature.find("<psf:Option name=\"", p + 1))
@@ -172,14 +183,14 @@ TEST(BorderlessTest, TicketsSwitchToTheTwin) {
     };
     for (const Case& c : cases) {
         ProviderWorld w;
-        MakeTwins(w, c.current);
+        OnSource(w, c.current);
         std::vector<std::uint8_t> dm;
         ASSERT_EQ(w.ToDevMode(Ticket(c.body, kQy), dm), kPtOk) << c.what;
         EXPECT_EQ(DmShort(dm, kSourceIndexAt), c.source) << c.what;
     }
     // After the switch the bin still reads as the bordered roll, the borderless feature as Borderless.
     ProviderWorld w;
-    MakeTwins(w, 1);
+    OnSource(w, 1);
     std::vector<std::uint8_t> dm;
     ASSERT_EQ(w.ToDevMode(Ticket(Borderless("psk:Borderless")), dm), kPtOk);
     XmlDocumentPtr ticket;
@@ -199,7 +210,7 @@ using namespace test;
 
 TEST(BorderlessTest, ValidationResolvesBorderlessWithoutATwin) {
     ProviderWorld w;
-    w.Requeue([](CData& d) { d.SetSourceIndex(1, 0); });  // the KV470's sheet source has no borderless twin
+    w.Requeue([](CData& d) { d.SetSourceIndex(2, 0); });  // the KV470's sheet feed has no borderless twin
     struct Case {
         const char* what;
         std::string body;

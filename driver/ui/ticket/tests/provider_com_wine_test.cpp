@@ -20,6 +20,8 @@
 #include "driver/ui/ticket/PtNamespaces.h"
 #include "driver/ui/ticket/XmlDom.h"
 #include "driver/ui/ticket/com/PrintTicketProviderApi.h"
+#include "driver/ui/ticket/tests/CapabilityTable.h"
+#include "driver/ui/ticket/tests/KV470Capabilities.h"
 #include "layers/driverinstall/driver_install.h"
 #include "platform/handles.h"
 
@@ -337,6 +339,45 @@ TEST_F(ProviderCom, CapabilitiesOfTheQueue) {
     auto ticket = Document(TicketText(Feature(L"PageOrientation", L"Landscape")));
     ComPtr<IXMLDOMDocument2> caps2;
     EXPECT_EQ(p->GetPrintCapabilities(ticket.get(), caps2.put()), S_OK);
+}
+
+// The capability table of the installed default KV470 queue: every option of every feature its
+// capabilities offer, asked alone, comes back from the DEVMODE it made, except the conflicts the
+// queue's settings resolve (KV470Capabilities.h); bins, borderless, N-up and papers are the KV470's.
+TEST_F(ProviderCom, EveryOfferedOptionAskedAloneComesBack) {
+    auto p = Provider();
+    ASSERT_TRUE(p);
+    ComPtr<IXMLDOMDocument2> capsDoc;
+    ASSERT_EQ(p->GetPrintCapabilities(nullptr, capsDoc.put()), S_OK);
+    const std::wstring capsText = Xml(capsDoc.get());
+    XmlDocument caps;
+    ASSERT_EQ(caps.Load(std::u16string(capsText.begin(), capsText.end())), XmlParseError::None);
+    const std::vector<test::OfferedOption> offered = test::OfferedOptions(caps);
+    test::ExpectKV470Choices(offered);
+    const std::string extra = test::ExtraDeclarations(caps);
+    for (const test::OfferedOption& o : offered) {
+        SCOPED_TRACE(o.feature.local + " / " + o.option.local);
+        const std::u16string ticket16 = test::Ticket(o.ticketBody, extra);
+        const std::wstring ticket(ticket16.begin(), ticket16.end());
+        std::vector<BYTE> dm;
+        ASSERT_EQ(ToDevMode(p.get(), ticket, dm), S_OK) << o.ticketBody;
+        auto back = Document(TicketText(L""));
+        ASSERT_EQ(p->ConvertDevModeToPrintTicket(static_cast<ULONG>(dm.size()), reinterpret_cast<DEVMODEW*>(dm.data()), back.get()), S_OK);
+        const std::wstring backText = Xml(back.get());
+        XmlDocument written;
+        ASSERT_EQ(written.Load(std::u16string(backText.begin(), backText.end())), XmlParseError::None);
+        const test::QualifiedName got = test::OptionOf(written, o.feature);
+        auto asked = Document(ticket);
+        const HRESULT validation = p->ValidatePrintTicket(asked.get());
+        if (const test::KV470Conflict* c = test::FindKV470Conflict(o.feature.local, o.option.local)) {
+            EXPECT_FALSE(got == o.option) << "listed as resolved (" << c->why << ") but it stands";
+            EXPECT_EQ(validation, S_PT_CONFLICT_RESOLVED) << c->why;
+            EXPECT_EQ(got.local, c->becomes) << c->why;
+        } else {
+            EXPECT_EQ(got, o.option) << "came back as " << got.Text() << "\n" << o.ticketBody;
+            EXPECT_EQ(validation, S_PT_NO_CONFLICT) << o.ticketBody;
+        }
+    }
 }
 
 TEST_F(ProviderCom, ValidationResolvesConflicts) {

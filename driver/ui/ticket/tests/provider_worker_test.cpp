@@ -259,7 +259,7 @@ void TwoSidedSource(ProviderWorld& w, std::uint16_t source) {
     w.OrCapsE(0x4 | 0x20);
 }
 void OnSheetInColour(CData& d) {
-    d.SetSourceIndex(1, 0);
+    d.SetSourceIndex(2, 0);
     d.SetColorMode(1);
 }
 void PrintingTwoSided(CData& d) {
@@ -278,8 +278,6 @@ struct RoundTripOutcome {
     const char* why;
 };
 const RoundTripOutcome kOutcomes[] = {
-    {kOnRoll, "psk:PageBorderless psk:None", "psk:PageBorderless psk:Borderless", true,
-     "the roll prints borderless only (no bordered twin to switch to)"},
     {0, "psk:PageDestinationColorProfile psk:Application [psk:DestinationColorProfileURI->psk:PageDestinationColorProfileURI]",
      "psk:PageDestinationColorProfile psk:Application [psk:DestinationColorProfileURI->psk:PageDestinationColorProfileURI]", true,
      "the empty default location stores no profile name: the location written back is the colour directory's file of the "
@@ -391,10 +389,11 @@ TEST(ProviderWorkerTest, EveryOfferedOptionComesBackFromItsDevMode) {
     RunRoundTrips({{"the KV470 queue (roll)", kOnRoll | kOneSided, [](ProviderWorld&) {}},
                    {"a two-sided sheet source in colour", kOneSided,
                     [](ProviderWorld& w) {
-                        TwoSidedSource(w, 1);
+                        TwoSidedSource(w, 2);
                         w.Requeue(OnSheetInColour);
                     }},
-                   {"the sheet source in colour", kOneSided, [](ProviderWorld& w) { w.Requeue(OnSheetInColour); }}},
+                   {"the sheet source in colour", kOneSided, [](ProviderWorld& w) { w.Requeue(OnSheetInColour); }},
+                   {"the roll with margins", kOneSided, [](ProviderWorld& w) { w.Requeue([](CData& d) { d.SetSourceIndex(1, 0); }); }}},
                   used);
     RunRoundTrips({{"a two-sided roll printing two-sided", kOnRoll | kTwoSidedOn,
                     [](ProviderWorld& w) {
@@ -403,7 +402,7 @@ TEST(ProviderWorkerTest, EveryOfferedOptionComesBackFromItsDevMode) {
                     }},
                    {"a two-sided sheet source in colour printing two-sided", kTwoSidedOn,
                     [](ProviderWorld& w) {
-                        TwoSidedSource(w, 1);
+                        TwoSidedSource(w, 2);
                         w.Requeue([](CData& d) {
                             OnSheetInColour(d);
                             PrintingTwoSided(d);

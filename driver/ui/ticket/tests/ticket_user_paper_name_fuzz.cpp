@@ -1,5 +1,5 @@
 // Fuzz target of the user-paper name reader: outside text as a private PageMediaSize option name.
-// A name of prefix characters only is refused; any other gives a code in 0..2^31-1, and the name
+// Only the prefix followed by decimal digits of a code in 0..2^31-1 is read, as that code; the name
 // written for a code (the prefix and its decimal digits) reads back as that code.
 #include <cstdlib>
 #include <string>
@@ -14,10 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Text text = Utf8ToText(std::string_view(reinterpret_cast<const char*>(data), size));
     std::int32_t code = -1;
     const PtHr hr = CQYInkPageMediaSize::ParseUserPaperName({text, kNsPrivate}, &code);
-    const bool prefixOnly = text.find_first_not_of(Text(kUserPaperPrefix)) == Text::npos;
-    if ((hr == kPtOk) == prefixOnly) abort();
+    // The plain reading: the prefix, then one or more digits whose value fits.
+    const Text prefix = kUserPaperPrefix;
+    bool plain = text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+    long long value = 0;
+    for (std::size_t i = prefix.size(); plain && i < text.size(); ++i) {
+        plain = text[i] >= u'0' && text[i] <= u'9';
+        value = value * 10 + (text[i] - u'0');
+        if (value > 0x7FFFFFFF) plain = false;
+    }
+    if ((hr == kPtOk) != plain) abort();
     if (hr != kPtOk) return 0;
-    if (code < 0) abort();
+    if (code != value) abort();
     const std::string digits = std::to_string(code);
     std::int32_t back = -1;
     if (CQYInkPageMediaSize::ParseUserPaperName({Text(kUserPaperPrefix) + Text(digits.begin(), digits.end()), kNsPrivate},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "station/maintenance/tests/mainte_fixture.h"
+#include "layers/driverinstall/driver_install.h"
 
 #include "tools/kit/PngWriter.h"
 #include "layers/printerinfo/printerinfo_control.h"
@@ -71,7 +72,7 @@ protected:
                                                    sizeof(directory), &needed));
             const fs::path module = fs::path(directory) / L"3" / L"QYSET32.DLL";
             fs::create_directories(module.parent_path());
-            fs::copy_file(ProgramFolder() / L"QYSET32.DLL", module, fs::copy_options::overwrite_existing, ignored);
+            ASSERT_TRUE(kv::layers::InstallFile((ProgramFolder() / L"KvYotDouble32.dll").wstring(), module.wstring()));
             m_yot = LoadLibraryW(module.c_str());
             ASSERT_NE(m_yot, nullptr);
             Control<PFN_YotStandInReset>("YotStandInReset")();

@@ -30,7 +30,11 @@ RunResult RunMarlisk(const std::wstring& options) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return RunResult();
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        const DWORD error = GetLastError();
+        ADD_FAILURE() << "the program did not start (error " << error << "): " << std::string(line.begin(), line.end());
+        return RunResult();
+    }
     kv::platform::UniqueHandle process(pi.hProcess), thread(pi.hThread);
     return marlisktest::AnswerUntilEnd(pi.hProcess, pi.dwProcessId);
 }
