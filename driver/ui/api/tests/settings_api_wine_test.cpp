@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -528,6 +530,25 @@ TEST_F(SettingsApiExports, PresetsOfTheKv470) {
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the selection changes nothing";
     YotPresetInfo info{};
     EXPECT_EQ(Fn<PresetIndexFn>("YOTPreset_GetPresetOfIndex")(&h, &info, count), 12) << "past the last number";
+
+    // The presets that apply on the KV470, by name, in their numbers' order: each of the list
+    // but "Proof" (preset 6), whose trial application is refused (its answer printed).
+    const std::vector<std::string> applying = {"Standard",         "Photo Glossy", "Photo Semigloss", "Fine Art Matte",
+                                               "Draft",            "Borderless Photo", "Poster",       "Black and White"};
+    std::vector<std::string> selected;
+    std::vector<std::int32_t> ids;
+    for (std::int32_t n = 0; n < count; ++n) {
+        YotPresetInfo one{};
+        ASSERT_EQ(Fn<PresetIndexFn>("YOTPreset_GetPresetOfIndex")(&h, &one, n), 0) << n;
+        selected.emplace_back(one.szName);
+        ids.push_back(one.lPresetID);
+    }
+    EXPECT_EQ(selected, applying);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 6), 0) << "Proof is not selected";
+    const std::int32_t refused = Fn<SetPresetFn>("YOTPreset_SetPresetOfPresetID")(&h, 6, 1);
+    std::printf("Proof (preset 6) applied: %d\n", refused);
+    EXPECT_NE(refused, 0) << "Proof's application is refused";
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, nullptr, &after), 0);
 
     // "Borderless Photo" applied on the queue's own data set: the roll without margins, the first
     // of its media, colour, and the quality its priority 20 counts to (down from the last
