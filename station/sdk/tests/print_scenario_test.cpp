@@ -75,8 +75,12 @@ TEST_F(PrintScenario, APageCallbackThatPrintsAgainDoesNotDeadlock)
     g_printer = m_printer.get();
     g_reprinted = 0;
     g_path = WriteImage(MakeImage(6, 6), L"again.bmp");
+    // A 100 mm page, within the document's time-out length (250 mm): the request time-out ends
+    // its document while the job is still open, so its completion comes before the job's end,
+    // which only the callback asks for. (An A4 page on the roll stays open until the job ends.)
+    const std::vector<uint8_t> page = Sized(2100, 1000);
     uint32_t printId = 0;
-    ASSERT_EQ(m_printer->BeginJob(1, Devmode(), &g_job, PrintAgain, nullptr, nullptr), 0);
+    ASSERT_EQ(m_printer->BeginJob(1, reinterpret_cast<const DEVMODEW*>(page.data()), &g_job, PrintAgain, nullptr, nullptr), 0);
     ASSERT_EQ(m_printer->PrintRequest(1, g_job, 0, g_path.c_str(), nullptr, 1, &printId, nullptr, false, nullptr, nullptr), 0);
     ASSERT_TRUE(RunUntilJobCompletions(1));
     EXPECT_EQ(Pages(m_completions).size(), 2u) << "the page printed from inside the callback was printed too";
