@@ -61,6 +61,8 @@ int CData::ReadPrinterDevMode() {
                 const DriverDevMode stored = *GetDevModeBlock();
                 ApplyForeignPaperSize(stored);
             }
+            // A model paper is also the printed paper, as after an import.
+            FollowModelPaperWithPrintedPaper();
             // The page is laid out for the settings as they now stand.
             UpdatePageLayoutAndScale();
             // A favourite the settings came from must still be in the file and still match them,

@@ -87,6 +87,15 @@ int CData::MergeDevMode(const void* pDevMode, std::size_t available, PrinterHand
     return r;
 }
 
+// A model paper is also the printed paper unless the page is fitted to a paper of its own (the
+// printed paper's chain runs): a printed paper kept from before, or one the caller's bytes named,
+// would give the job the extent of a paper the DEVMODE does not name.
+void CData::FollowModelPaperWithPrintedPaper() {
+    if (GetPaperSize() != 256 && FindModelPaperByCode(GetPaperSize()) >= 0 && !TestBits(Bits::PaperFlags888, 0x1) &&
+        GetPaperCodeField() != GetPaperSize())
+        SetPaperCode(static_cast<std::uint16_t>(GetPaperSize()));
+}
+
 int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMerge) {
     if (!pStage || !EnsureLoaded()) return pStage && !EnsureLoaded() ? 1 : 0;
     const DriverDevMode& p = *pStage;
@@ -264,12 +273,7 @@ int CData::MergeImportedDevMode(const DriverDevMode* pStage, int own, bool apiMe
         if (TestModelCapsD(0x200) && listed >= 0 && TestMediaFlags08(static_cast<std::uint16_t>(listed), 0x4))
             SetBits(Bits::State472, 0xF, 0);
     }
-    // A model paper is also the printed paper unless the page is fitted to a paper of its own
-    // (the printed paper's chain runs): a printed paper kept from before, or one the caller's
-    // bytes named, would give the job the extent of a paper the DEVMODE does not name.
-    if (GetPaperSize() != 256 && FindModelPaperByCode(GetPaperSize()) >= 0 && !TestBits(Bits::PaperFlags888, 0x1) &&
-        GetPaperCodeField() != GetPaperSize())
-        SetPaperCode(static_cast<std::uint16_t>(GetPaperSize()));
+    FollowModelPaperWithPrintedPaper();
     // 17. The special paper mode and the favourite the settings came from.
     SetSpecialPaperMode(-1);
     CheckCurrentFavorite();

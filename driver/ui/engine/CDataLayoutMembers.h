@@ -102,6 +102,7 @@
     void ApplySourceOptionClass(int onChange);
     void UpdateDuplexDependencies(std::int32_t = -1, std::int32_t = -1, std::int32_t = -1);
     void RefreshDuplexDependencies() { UpdateDuplexDependencies(-1, -1, -1); }
+    void FollowModelPaperWithPrintedPaper();
     int IsSourceAllowedForMedia(int binId);
     int IsDuplexValueAllowed(int d);
     int IsSpecialPaperModeAvailable();
