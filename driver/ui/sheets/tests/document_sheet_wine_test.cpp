@@ -2178,6 +2178,8 @@ TEST_F(MainPageSheet, TheStampMarksPictureIsLoadedWhenTheCurrentSettingsWindowOp
         data->SelectWatermark(0);
         data->SetWatermarkState(1);
         ASSERT_TRUE(data->IsWatermarkOn());
+        // In grayscale, where the page picture under the stamp is the plain page.
+        data->SetColorMode(0);
     }
     bool loaded = false, reloaded = false;
     int width = 0, height = 0;
