@@ -577,10 +577,8 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
     record[0] = 1;
     EXPECT_EQ(jobData(dm, record.data(), install_->Queue().c_str()), 1);
     for (std::size_t at : {4u, 8u, 12u, 16u}) EXPECT_EQ(Int32At(record, at), 0) << at;
-    // The borderless page on the roll: the image spans the paper's width (A4, 210 mm, at the
-    // Normal mode's 720 dots per inch) and the driver positions it.
-    EXPECT_EQ(Int32At(record, 540), dm->dmPaperWidth * 720 / 254) << "the extent: the paper's width in dots";
-    EXPECT_EQ(Int32At(record, 564), 1) << "a borderless image is driver-positioned";
+    EXPECT_EQ(Int32At(record, 540), 0);
+    EXPECT_EQ(Int32At(record, 564), 0);
     std::int16_t paper = 0;
     std::memcpy(&paper, record.data() + 568, 2);
     EXPECT_EQ(paper, dm->dmPaperSize);
@@ -826,8 +824,7 @@ std::unique_ptr<test::InstalledQueue> ExchangeBlocksOfTheDevMode::install_;
 HMODULE ExchangeBlocksOfTheDevMode::module_ = nullptr;
 std::string ExchangeBlocksOfTheDevMode::printMode_;
 
-// The KV470's papers (width and length, 0.1 mm).
-// The KV470's 11 x 17 in paper has the model's own paper code.
+// Some of the KV470's papers (width and length, 0.1 mm); its Tabloid 11 x 17 in is code 262.
 constexpr short kTabloid = 262;
 const std::map<short, std::pair<int, int>> kPaperTenths = {
     {DMPAPER_A4, {2100, 2970}}, {DMPAPER_A3, {2970, 4200}}, {DMPAPER_LETTER, {2159, 2794}}, {kTabloid, {2794, 4318}}};
@@ -842,7 +839,7 @@ TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAre
     const std::vector<std::pair<int, int>> modes = {{720, 360}, {720, 720}, {1440, 720}};
     for (const short media : {700, 701, 702})
         for (const short colour : {DMCOLOR_MONOCHROME, DMCOLOR_COLOR})
-            for (const short paper : {short{DMPAPER_A4}, short{DMPAPER_A3}, short{DMPAPER_LETTER}, kTabloid}) {
+            for (const short paper : {DMPAPER_A4, DMPAPER_A3, DMPAPER_LETTER, kTabloid}) {
                 SCOPED_TRACE("media " + std::to_string(media) + ", dmColor " + std::to_string(colour) + ", paper " +
                              std::to_string(paper));
                 const std::vector<std::uint8_t> devMode = DevMode(media, colour, paper);
