@@ -839,7 +839,7 @@ TEST_F(ExchangeBlocksOfTheDevMode, EveryBlockNamesTheMediaColourResolutionAndAre
     const std::vector<std::pair<int, int>> modes = {{720, 360}, {720, 720}, {1440, 720}};
     for (const short media : {700, 701, 702})
         for (const short colour : {DMCOLOR_MONOCHROME, DMCOLOR_COLOR})
-            for (const short paper : {DMPAPER_A4, DMPAPER_A3, DMPAPER_LETTER, kTabloid}) {
+            for (const short paper : {short{DMPAPER_A4}, short{DMPAPER_A3}, short{DMPAPER_LETTER}, kTabloid}) {
                 SCOPED_TRACE("media " + std::to_string(media) + ", dmColor " + std::to_string(colour) + ", paper " +
                              std::to_string(paper));
                 const std::vector<std::uint8_t> devMode = DevMode(media, colour, paper);
