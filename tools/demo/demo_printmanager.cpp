@@ -369,9 +369,9 @@ bool PrintThroughPrintManager(const std::wstring& program, PrintManagerRun& run,
     hft::JobFolderWriter writer(root / L"HOT", L"5d1e0c3a-8b27-4f60-9e14-0000000000" + std::to_wstring(10 + started % 90), info);
     writer.SetPageSize(kWidth, kHeight);
     // The job's DEVMODE is the driver's (media 700 on the printer's paper 0), as the driver's
-    // settings module gives it for the standard queue, for a colour job (the pages are coloured;
-    // the driver's DEVMODE starts in grayscale, and the print manager asks for "no colour
-    // adjustment", which the driver offers colour jobs alone).
+    // settings module gives it for the standard queue, for a colour job (the pages are coloured,
+    // and the print manager asks for "no colour adjustment", which the driver offers colour jobs
+    // alone).
     if (!DriverDevmode(kv470.SettingsModule(), run.standardQueue, run.jobDevmode, error)) return false;
     {
         DEVMODEW dm;

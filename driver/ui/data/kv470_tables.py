@@ -42,13 +42,20 @@ media row.
 
 In a media-quality record the colour-mode sub-blocks carry band output's colour mode at 0x00 and
 0x04 (3, six planes, for colour settings 1 and 2; 0, black alone, for the grayscale setting 0), the
-kind value at 0x08 (0 here), the resolution (horizontal, vertical) at 0x0C and 0x0E and the quality
-id at 0x3C; the record's value at 0x00 is its mode id (the quality), 0x08 its media word (the print
-resolution, horizontal in the low half) and 0x18 its media flags (0x4000: two bits per dot). The
-quality's print-mode record is its halftone id in PrintMode.xml. (The synthetic models keep the
-print-mode record at 0x00.) Mode entries name at 0x06 the
-mode id of the record they print with; a media type's bytes 0x2C and 0x2D are its default
-quality for colour setting 1 and for the others.
+quality's kind at 0x08 (3, 1, 2: the settings interface's recommended qualities "High Speed",
+"Standard", "High Image Quality"), the resolution (horizontal, vertical) at 0x0C and 0x0E and the
+quality id at 0x3C; the record's value at 0x00 is its mode id (the quality), 0x04 its paper
+definition (the quality's level 1-3), 0x08 its media word (the print resolution, horizontal in
+the low half) and 0x18 its media flags (0x4000: two bits per dot). The quality's print-mode record
+is its halftone id in PrintMode.xml. (The synthetic models keep the print-mode record at 0x00.)
+
+Mode entries: one for every media, colour setting (0, 1, 2) and quality, in that order. An entry
+names at 0x02 the quality level and at 0x06 the mode id of the record it prints with, at 0x60 the
+sources it is offered on (its media's availability bits) and at 0x6C flag 0x80 its media's
+default print mode (colour, Normal); the generator refuses entries that contradict the media,
+media-quality, paper-definition or source records. A media type's word 0x28 is the source its
+print modes start on (the roll), its bytes 0x2C and 0x2D its default quality for colour setting 1
+and for the others. A new queue starts on the first media's default print mode, on the roll.
 Media 702 (matte) is printed with matte black, the others with photo black (the ink sets of the
 halftone rows: 0PK, 12MK).
 """
@@ -70,6 +77,10 @@ MEDIA = [
     {'number': 702, 'name': 2, 'thornbury': 23, 'band': 3, 'ink_set': 12, 'avail': 0x3F, 'flags8': 0},
 ]
 
+# The source a media's print modes start on (media word 0x28, a source id): the roll, so that a new
+# queue prints on the roll's default paper.
+MEDIA_DEFAULT_SOURCE = 257
+
 # The colour-management modes every media-quality record of the KV470 allows besides the colour
 # controls (option word 4 of its colour sub-blocks): 0x100 "no colour adjustment", which the
 # print manager asks for on every job (the settings interface's colour management 2).
@@ -83,11 +94,22 @@ BAND_GRAY_MODE = 0
 MEDIA_FLAG_TWO_BITS = 0x4000
 
 QUALITIES = [
-    # quality, resolution, print-mode record
-    {'quality': 1, 'res': (720, 360), 'printmode': 64},
-    {'quality': 2, 'res': (720, 720), 'printmode': 80},
-    {'quality': 3, 'res': (1440, 720), 'printmode': 112},
+    # quality, resolution, print-mode record, quality level (the level of its paper definition,
+    # which its mode entries carry at 0x02), kind (the sub-blocks' word 0x08: 3 "High Speed",
+    # 1 "Standard", 2 "High Image Quality", the settings interface's recommended qualities, which
+    # its presets count their quality priorities in)
+    {'quality': 1, 'res': (720, 360), 'printmode': 64, 'level': 1, 'kind': 3},
+    {'quality': 2, 'res': (720, 720), 'printmode': 80, 'level': 2, 'kind': 1},
+    {'quality': 3, 'res': (1440, 720), 'printmode': 112, 'level': 3, 'kind': 2},
 ]
+
+# The colour settings of the mode entries (word 0x0C): 0 grayscale, 1 colour, 2 grayscale printed as
+# a colour job. Every media has an entry for each colour setting and quality.
+COLOUR_SETTINGS = (0, 1, 2)
+
+# The default print mode of a media (mode-entry flag 0x80 at 0x6C): colour, the middle quality.
+DEFAULT_COLOUR_SETTING = 1
+DEFAULT_QUALITY = 2
 
 MM = 360 / 25.4
 

@@ -155,9 +155,12 @@ def source_record(s):
                     (0x44, u32(s['values'][3]))] if 'values' in s else []))
 
 
-def media_record(m, index):
+def media_record(m, index, default_source=0):
+    # 0x28: the id of the source the media's print modes start on; 0x2C, 0x2D: its default quality
+    # for colour setting 1 and for the others.
     return record(56, [(0x00, u32(m['number'])), (0x04, u32(m['avail'])), (0x08, u32(m['flags8'])),
-                       (0x0C, u32(m.get('flagsC', 0))), (0x10, s16(m['name'])), (0x12, bytes([m['ink_set'], m['thornbury']])), (0x28, s16(0)),
+                       (0x0C, u32(m.get('flagsC', 0))), (0x10, s16(m['name'])), (0x12, bytes([m['ink_set'], m['thornbury']])),
+                       (0x28, s16(m.get('default_source', default_source))),
                        (0x2C, bytes(m.get('default_quality', (2, 2))))])
 
 
@@ -175,6 +178,8 @@ def sub_block(q, gamma, mode_value=None):
         b[0x22:0x24] = u16(3)
         # Option word 4 (0x28): the colour-management modes the record allows.
         b[0x28:0x2A] = u16(T.COLOUR_MANAGEMENT_MODES)
+        # 0x08: the quality's kind (a recommended quality of the settings interface).
+        b[0x08:0x0A] = s16(q.get('kind', 0))
     b[0x0C:0x0E] = s16(h)
     b[0x0E:0x10] = s16(v)
     b[0x3C:0x3E] = u16(q['quality'])
@@ -200,15 +205,92 @@ def quality_record(m, q, colour_modes=0x0B, job_values=False):
               (0x10, u32(m['avail'])), (0x30, u16(colour_modes)),
               (0x32, s16(q['quality']) * 3), (0x38, colour), (0x98, gray), (0xF8, colour)]
     if job_values:
-        fields += [(0x08, u32(h | (v << 16))), (0x18, u32(T.MEDIA_FLAG_TWO_BITS))]
+        # 0x04: the paper definition whose level is the quality's (definition n has level n + 1).
+        fields += [(0x04, s16(q['level'] - 1)), (0x08, u32(h | (v << 16))), (0x18, u32(T.MEDIA_FLAG_TWO_BITS))]
     return record(344, fields)
 
 
-def mode_entry(m, colour_mode, quality, mode_id=None, level=None):
-    # 0x06: the mode id of the media-quality record the entry prints with (the quality's record).
+def mode_entry(m, colour_mode, quality, mode_id=None, level=None, sources=0, default=False, value=0):
+    # 0x02: the quality level of the record it prints with; 0x06: that record's mode id (the
+    # quality's record); 0x18: the entry's quality value (the settings' dwQuality); 0x60: the
+    # sources the entry is offered on (two bits a source, as the media's availability word); 0x6C
+    # flag 0x80: the media's default print mode.
     return record(128, [(0x00, s16(quality)), (0x02, s16(quality if level is None else level)),
                         (0x06, s16(quality if mode_id is None else mode_id)), (0x08, u32(m['number'])),
-                        (0x0C, s16(colour_mode)), (0x10, u16(0)), (0x7C, s16(0))])
+                        (0x0C, s16(colour_mode)), (0x10, u16(0)), (0x18, u32(value)), (0x60, u32(sources)),
+                        (0x6C, u32(0x80 if default else 0)), (0x7C, s16(0))])
+
+
+def kv470_mode_entries(tables, media):
+    """The KV470's mode entries: group A an entry for every media, colour setting and quality (media
+    by media, then colour setting, then quality, so that an entry's neighbours are the next
+    qualities of its media and colour), each offered on the sources that take its media, the
+    media's default print mode flagged; groups B and C the first media's colour qualities and its
+    Speed entry in grayscale printed as colour."""
+    def entry(m, cm, q, default=False):
+        return mode_entry(m, cm, q['quality'], mode_id=q['quality'], level=q['level'], sources=m['avail'],
+                          default=default, value=q['level'])
+    default = (tables.DEFAULT_COLOUR_SETTING, tables.DEFAULT_QUALITY)
+    group_a = [entry(m, cm, q, (cm, q['quality']) == default)
+               for m in media for cm in tables.COLOUR_SETTINGS for q in tables.QUALITIES]
+    group_b = [entry(media[0], 1, q) for q in tables.QUALITIES]
+    group_c = [entry(media[0], 2, tables.QUALITIES[0])]
+    return group_a, group_b, group_c
+
+
+class DataSetError(SystemExit):
+    pass
+
+
+def check_mode_entries(media, quality_records, levels, source_count, entries):
+    """Refuses mode entries that contradict the media, media-quality, paper-definition and source
+    records: an entry must name a media of the model, a media-quality record of that media by its
+    mode id whose colour bits allow the entry's colour setting, its quality level must be the level
+    of that record's paper definition, and it must be offered on sources that take its media (and
+    on no source the model lacks). Each media has one default entry at most. The message names the
+    entry and the record."""
+    by_number = {m['number']: m for m in media}
+    records = {}
+    for r in quality_records:
+        mode_id = struct.unpack_from('<h', r, 0x00)[0]
+        number = struct.unpack_from('<I', r, 0x0C)[0]
+        records[(number, mode_id)] = r
+    colour_bit = {0: 0x1, 1: 0x2, 2: 0x8}
+    all_sources = (1 << (2 * source_count)) - 1
+    defaults = {}
+    for i, e in enumerate(entries):
+        name = 'mode entry %d' % i
+        number = struct.unpack_from('<I', e, 0x08)[0]
+        colour = struct.unpack_from('<h', e, 0x0C)[0]
+        mode_id = struct.unpack_from('<h', e, 0x06)[0]
+        level = struct.unpack_from('<h', e, 0x02)[0]
+        sources = struct.unpack_from('<I', e, 0x60)[0]
+        if number not in by_number:
+            raise DataSetError('%s: media %d is no media record of the model' % (name, number))
+        m = by_number[number]
+        r = records.get((number, mode_id))
+        if r is None:
+            raise DataSetError('%s: media %d has no media-quality record of mode id %d' % (name, number, mode_id))
+        if colour not in colour_bit or not struct.unpack_from('<H', r, 0x30)[0] & colour_bit[colour]:
+            raise DataSetError('%s: the media-quality record %d/%d does not allow colour setting %d'
+                               % (name, number, mode_id, colour))
+        definition = struct.unpack_from('<h', r, 0x04)[0]
+        if not 0 <= definition < len(levels):
+            raise DataSetError('%s: the media-quality record %d/%d names paper definition %d, which the model lacks'
+                               % (name, number, mode_id, definition))
+        if level != levels[definition]:
+            raise DataSetError('%s: quality level %d, but the media-quality record %d/%d has level %d (paper definition %d)'
+                               % (name, level, number, mode_id, levels[definition], definition))
+        if sources == 0 or sources & ~all_sources:
+            raise DataSetError('%s: source bits 0x%X name no source or a source the model lacks' % (name, sources))
+        if sources & ~m['avail']:
+            raise DataSetError('%s: source bits 0x%X offer sources the media record %d does not take (0x%X)'
+                               % (name, sources, number, m['avail']))
+        if struct.unpack_from('<I', e, 0x6C)[0] & 0x80:
+            if number in defaults:
+                raise DataSetError('%s: media %d has a default print mode already (mode entry %d)'
+                                   % (name, number, defaults[number]))
+            defaults[number] = i
 
 
 def quality_record_of(m, mode_id, quality, definition, colour_modes, kind=0, hidden=False, control_modes=0x3F):
@@ -230,19 +312,26 @@ def quality_record_of(m, mode_id, quality, definition, colour_modes, kind=0, hid
 
 
 def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_version=None, dat_version=None,
-                qualities=None, levels=(1,), groups=None, job_values=False):
+                qualities=None, levels=None, groups=None, job_values=False):
     model = tables.MODEL
     media = media if media is not None else tables.MEDIA
     papers = b''.join(paper_record(p) for p in tables.PAPERS)
     trims = b''.join(b''.join(u32(v) for v in t) for t in tables.TRIMS)
     sources = b''.join(source_record(s) for s in tables.SOURCES)
     fourth = record(16, [(0x04, u32(1))])
+    # The paper definitions: the KV470's give its qualities' levels; the synthetic models keep one
+    # definition of level 1 unless they name theirs.
+    if levels is None:
+        levels = tuple(q['level'] for q in tables.QUALITIES) if job_values else (1,)
     level = b''.join(record(8, [(0x00, s16(0)), (0x04, bytes([v]))]) for v in levels)
-    medias = b''.join(media_record(m, i) for i, m in enumerate(media))
+    medias = b''.join(media_record(m, i, getattr(tables, 'MEDIA_DEFAULT_SOURCE', 0)) for i, m in enumerate(media))
     quality_records = qualities if qualities is not None else \
         [quality_record(m, q, job_values=job_values) for m in media for q in tables.QUALITIES]
     qualities = b''.join(quality_records)
-    if groups is None:
+    if groups is None and job_values:
+        groups = kv470_mode_entries(tables, media)
+        check_mode_entries(media, quality_records, levels, len(tables.SOURCES), [e for g in groups for e in g])
+    elif groups is None:
         groups = ([mode_entry(m, cm, 2) for m in media for cm in (0, 1, 2)],
                   [mode_entry(media[0], 1, q['quality']) for q in tables.QUALITIES],
                   [mode_entry(media[0], 2, 1)])

@@ -11,6 +11,13 @@ import kv470_presets as P
 import kv470_tables as T
 
 
+# The colour-management bits of the media-quality records (option word 4) that a preset's
+# colour-management mode needs: 1 takes the driver's default colour mode, 2 automatic photo
+# correction (bit 0x2), 4 no colour adjustment (bit 0x100); 3, a colour-control mode, is no mode of
+# the KV470's records.
+CMS_BITS = {1: 0, 2: 0x2, 4: 0x100}
+
+
 def check(preset):
     (pid, section, name, offset, ptype, colour, paper, roll, cms, source, bidi, media, options, cuts, prios,
      code) = preset
@@ -19,6 +26,12 @@ def check(preset):
     assert set(media) <= media_numbers, (pid, media)
     assert paper in papers and paper != 256, (pid, paper)
     assert all(10 <= p <= 49 for p in prios), (pid, prios)
+    # Each priority counts to a quality the model has: the recommended ones (a kind other than 0)
+    # for 10-29, all of them for 30-49.
+    recommended = sum(1 for q in T.QUALITIES if q.get('kind', 0))
+    assert any(p % 10 < (recommended if p < 30 else len(T.QUALITIES)) for p in prios), (pid, prios, 'no quality')
+    assert cms in CMS_BITS and (T.COLOUR_MANAGEMENT_MODES & CMS_BITS[cms]) == CMS_BITS[cms], \
+        (pid, cms, 'a colour-management mode the media-quality records do not offer')
     assert all((o <= 2) == (source == 1) for o in options) or pid >= 10000, (pid, 'options of the source kind')
     assert offset is None or (0 <= offset < len(T.PRESETS) and offset <= 13), (pid, offset)
     assert colour in (1, 2, 3) and cms in (1, 2, 3, 4) and source in (1, 2), pid

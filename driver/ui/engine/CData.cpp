@@ -302,22 +302,27 @@ void CData::SetColorMode(int mode) {
     SetColorField(DmColorOf(mode));
 }
 
+int CData::FindDefaultModeEntryOfMedia(std::uint32_t id) {
+    // The media's default mode entry (flag 0x80), else its first; -1 when it has none.
+    std::uint32_t entries = 0;
+    GetModeEntryCount(&entries);
+    int first = -1;
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        std::uint32_t media = 0;
+        if (!GetModeEntryMediaId(static_cast<std::uint16_t>(e), &media) || media != id) continue;
+        if (first < 0) first = static_cast<int>(e);
+        if (TestModeEntryFlags6C(static_cast<std::uint16_t>(e), 0x80)) return static_cast<int>(e);
+    }
+    return first;
+}
+
 void CData::SetMediaByIndex(int index) {
     std::uint32_t id = 0;
     if (index < 0 || !GetMediaNumber(static_cast<std::uint16_t>(index), &id)) return;
     SetCurrentMediaId(id);
     SetMediaType(id);
-    // The media's default mode entry (flag 0x80), else its first, else the current block stays.
-    std::uint32_t entries = 0;
-    GetModeEntryCount(&entries);
-    int first = -1, chosen = -1;
-    for (std::uint32_t e = 0; e < entries && chosen < 0; ++e) {
-        std::uint32_t media = 0;
-        if (!GetModeEntryMediaId(static_cast<std::uint16_t>(e), &media) || media != id) continue;
-        if (first < 0) first = static_cast<int>(e);
-        if (TestModeEntryFlags6C(static_cast<std::uint16_t>(e), 0x80)) chosen = static_cast<int>(e);
-    }
-    if (chosen < 0) chosen = first;
+    // The media's default mode entry; without one the current block stays.
+    const int chosen = FindDefaultModeEntryOfMedia(id);
     if (chosen < 0) return;
     std::int32_t colour = 0;
     if (GetModeEntryColorMode(static_cast<std::uint16_t>(chosen), &colour)) SetColorMode(colour);

@@ -127,6 +127,7 @@ public:
         CDevMode::SetDuplex(v);
     }
     void SetMediaByIndex(int index);          // media-list entry and its default mode entry
+    int FindDefaultModeEntryOfMedia(std::uint32_t mediaId);  // flag 0x80, else its first; -1 none
     // wBindingMargin := v clamped to the binding-margin range of the current unit.
     void SetBindingMargin(std::uint16_t v);
     // The ICM intent: dwProfileParam1 and dmICMIntent, with driver ICM basic also parameters 2

@@ -189,18 +189,22 @@ int CData::SetDefaultDevMode(const char16_t* pszDriverName) {
     // 2. Orientation and strategy.
     Pub().dmOrientation = 1;
     Priv().wQualityMode = 1;
-    // 3. Default media and its default mode entry.
-    SetMediaByIndex(GetDefaultMediaIndex());
+    // 3. Default media and its default mode entry, selected: the print-mode block is the entry's,
+    // so the media, its media-quality record, colour and quality agree from the start.
+    const std::uint16_t media = GetDefaultMediaIndex();
+    std::uint32_t mediaId = 0;
+    if (GetMediaNumber(media, &mediaId)) {
+        const int entry = FindDefaultModeEntryOfMedia(mediaId);
+        if (entry >= 0) ApplyModeEntry(static_cast<std::uint16_t>(entry));
+    }
+    SetMediaByIndex(media);
     SetColorField(GetColorMode() == 0 ? 1 : 2);
-    // 4. Default source of the media, the first paper it can take.
+    // 4. Default source of the media (a bin id), the first paper it can take, then the source
+    // chain for that bin.
     std::int32_t s = 0;
     GetMediaTypeWord28(static_cast<std::uint16_t>(std::max(FindMediaById(GetCurrentMediaId()), 0)), &s);
-    if (s < 0 || s >= SourceCount()) s = 0;
-    int paper = -1;
-    for (std::uint16_t i = 0; i < PaperCount() && paper < 0 && s < 16; ++i)
-        if (IsPaperUsable(i, 0x1u << (2 * s))) paper = i;
-    SetPaperIndex(paper < 0 ? 0 : paper);
-    StoreSourceIndex(s);
+    SetPaperIndex(FindDefaultPaperForMask(GetSourceSelectionBitById(s)));
+    SetDefaultSource(s);
     // 5. The region's paper: the first paper whose region flags name the user's region.
     const int region = IsOutsideNorthAmerica() ? 1 : 2;
     for (std::uint16_t i = 0; i < PaperCount(); ++i) {

@@ -37,7 +37,9 @@ void CData::SetSourceIndex(int index, int onChange) {
 }
 
 std::uint16_t CData::GetDefaultSourceIndex() {
-    const int s = GetCurrentMediaTypeWord28();
+    // The current media's default source (its word 0x28 is a bin id); the first source when no
+    // source has that id.
+    const int s = FindSourceById(GetCurrentMediaTypeWord28());
     return static_cast<std::uint16_t>(s >= 0 && s < SourceCount() ? s : 0);
 }
 

@@ -497,7 +497,7 @@ protected:
         // The driver's DEVMODE for the roll the printer holds (A4, driver media 700 for the
         // printer's paper 0; a job for other paper waits for an answer at the printer), a colour
         // photo job: the driver offers "no colour adjustment", which the print manager asks
-        // for, to colour jobs alone, and its DEVMODE starts in grayscale.
+        // for, to colour jobs alone.
         std::vector<uint8_t> devMode = s_devmode;
         auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
         dm->dmFields |= DM_COLOR;

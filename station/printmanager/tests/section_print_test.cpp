@@ -63,7 +63,7 @@ TEST_F(SectionPrint, AJobFolderPrintsEveryPageAndIsHandedBack)
     const fs::path hot = fs::path(DataPath(L"HOT"));
     kv::hotfolder::testing::JobFolderWriter writer(hot, L"0f8fad5b-d9cb-469f-a165-70867728950e", info);
     // A colour photo job: the driver offers "no colour adjustment" to colour jobs alone (a
-    // grayscale job's colour management is fixed), and the KV470 starts its DEVMODE in grayscale.
+    // grayscale job's colour management is fixed).
     std::vector<uint8_t> devMode = m_devmode;
     auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
     dm->dmFields |= DM_COLOR;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "driver/ui/api/CDataWrapperForYot.h"
@@ -54,30 +55,33 @@ bool Subset(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>&
 }
 
 TEST_F(Choices, QualityScanOfTheKv470) {
-    Bind(nullptr, 0xF);
+    Bind();
     const std::vector<std::int32_t> all = List(10, true), now = List(10, false);
     EXPECT_EQ(all, (std::vector<std::int32_t>{1, 2, 3}));  // Speed, Normal, Fine
     EXPECT_TRUE(SortedUnique(now));
     EXPECT_TRUE(Subset(now, all));
     ASSERT_FALSE(now.empty());
-    // The current quality is one of the choices now; every choice has its name number 1900 + q.
+    // The current quality is one of the choices now; every choice is a recommended quality,
+    // named by its kind: Speed "High Speed" (2199), Normal "Standard" (2200), Fine "High Image
+    // Quality" (2201).
     std::int32_t v = -1, extra = 0;
     ASSERT_EQ(w_.GetItemValue(10, v, extra, false, false), 0);
     if (v != -1) {
         EXPECT_NE(std::find(now.begin(), now.end(), v), now.end());
     }
+    const std::map<std::int32_t, std::int32_t> names = {{1, 2199}, {2, 2200}, {3, 2201}};
     for (std::int32_t q : now) {
         std::int32_t number = 0;
         ASSERT_EQ(w_.FindExtendedQualityNumber(q, number), 0) << q;
-        EXPECT_EQ(number, 1900 + q);
+        EXPECT_EQ(number, names.at(q)) << q;
     }
     std::int32_t number = 77;
     EXPECT_EQ(w_.FindExtendedQualityNumber(42, number), YOTERROR_INVALIDARG);
     EXPECT_EQ(number, 77);
-    // No custom qualities on the KV470.
+    // All three are custom (recommended) qualities.
     std::vector<std::int32_t> custom{9};
     ASSERT_EQ(w_.GetCustomQualityValues(custom), 0);
-    EXPECT_TRUE(custom.empty());
+    EXPECT_EQ(custom, (std::vector<std::int32_t>{1, 2, 3}));
     // A media type no entry prints: nothing now, and no extended number.
     D().dmMediaType = 4242;
     EXPECT_TRUE(List(10, false).empty());
@@ -85,11 +89,33 @@ TEST_F(Choices, QualityScanOfTheKv470) {
     EXPECT_EQ(List(10, true), all);
 }
 
+// The printer's quality read back after it was set, for every media, colour and quality of the
+// KV470: the quality's record and the mode entry that selects it carry the same quality level.
+TEST_F(Choices, EveryQualitySetIsTheOneReadBack) {
+    Bind();
+    for (const std::int32_t media : {700, 701, 702})
+        for (const std::int32_t colour : {1, 2, 4})
+            for (const std::int32_t quality : {1, 2, 3}) {
+                SCOPED_TRACE(std::to_string(media) + "/" + std::to_string(colour) + "/" + std::to_string(quality));
+                ASSERT_EQ(w_.SetItemValue(8, colour, 0, false), 0);
+                ASSERT_EQ(w_.SetItemValue(9, media, 0, false), 0);
+                ASSERT_EQ(w_.SetItemValue(10, quality, 0, false), 0);
+                std::int32_t v = -1, extra = 0;
+                ASSERT_EQ(w_.GetItemValue(8, v, extra, false, false), 0);
+                EXPECT_EQ(v, colour);
+                ASSERT_EQ(w_.GetItemValue(9, v, extra, false, false), 0);
+                EXPECT_EQ(v, media);
+                ASSERT_EQ(w_.GetItemValue(10, v, extra, false, false), 0);
+                EXPECT_EQ(v, quality);
+                EXPECT_EQ(D().wMediaModeId, quality);
+            }
+}
+
 TEST_F(Choices, QualitiesNowNeedTheSource) {
-    // The data set as it stands: no entry names a source, so no quality fits now.
+    // The data set as it stands: every entry names the sources its media takes.
     Bind();
     EXPECT_EQ(List(10, true), (std::vector<std::int32_t>{1, 2, 3}));
-    EXPECT_TRUE(List(10, false).empty());
+    EXPECT_EQ(List(10, false), (std::vector<std::int32_t>{1, 2, 3}));
     // Entries offered on the roll only (bits 0-1): none on the manual sheet source (bits 2-3).
     MemoryYotHost host;
     CDataWrapperForYot w(host);
@@ -161,7 +187,10 @@ TEST_F(Choices, ListsOfTheKv470) {
     // adjustment" (2), the print manager's setting.
     EXPECT_EQ(List(11, true), (std::vector<std::int32_t>{1, 2}));
     EXPECT_EQ(List(12, true), (std::vector<std::int32_t>{1, 2}));
-    // Now: in grayscale (the default) only 1; in colour 1 and 2.
+    // Now: in colour (the default) 1 and 2; in grayscale only 1.
+    ASSERT_EQ(D().wColorMode, 1);
+    EXPECT_EQ(List(12, false), (std::vector<std::int32_t>{1, 2}));
+    ASSERT_EQ(w_.SetItemValue(8, 2, 0, false), 0);
     ASSERT_EQ(D().wColorMode, 0);
     EXPECT_EQ(List(12, false), (std::vector<std::int32_t>{1}));
     // The roll (the default source) offers both roll options; the sheet source none.
@@ -242,9 +271,15 @@ TEST_F(Choices, SettersTakeOnlyChoicesNow) {
 // colour-management word and one colour-control word: the choices of every record (all) and of
 // the record serving the colour (now), the value the settings read as, and the setter.
 struct ColourModel {
-    ColourModel(std::uint32_t management, std::uint32_t control, std::uint16_t defaultControl = 1) {
+    // noEntrySources: every print-mode entry offered on no source (the KV470's are all offered).
+    ColourModel(std::uint32_t management, std::uint32_t control, std::uint16_t defaultControl = 1,
+                bool noEntrySources = false) {
         std::vector<std::uint8_t>& file = host.world.model.files[modeldata::test::kDriverFolder + u"TAV470.DAT"];
         const ModelFileLayout layout(file);
+        if (noEntrySources) {
+            const auto entries = static_cast<std::uint16_t>(host.world.Make()->ModeEntryCount());
+            for (std::uint16_t e = 0; e < entries; ++e) modeldata::StoreU32(&file[layout.ModeEntry(e) + 0x60], 0);
+        }
         const auto n = static_cast<std::uint16_t>(layout.Count(modeldata::dat_header::kQualityCount));
         for (std::uint16_t r = 0; r < n; ++r)
             for (std::size_t sub : {modeldata::quality::kSubMode1, modeldata::quality::kSubMode0, modeldata::quality::kSubMode2}) {
@@ -368,7 +403,7 @@ TEST(ColourManagement, SetterAndTheValueReadBack) {
 TEST(ColourManagement, NoDefaultWithoutAFittingModeEntry) {
     // No print-mode entry fits (none names a source): no default.
     {
-        ColourModel m(0x102, 0x7FFF, 8);
+        ColourModel m(0x102, 0x7FFF, 8, true);
         m.D().wColorMode = 1;
         std::int32_t v = 0, x = 0;
         EXPECT_EQ(m.w.GetItemValue(12, v, x, true, false), YOTERROR_NOTSUPPORTED);

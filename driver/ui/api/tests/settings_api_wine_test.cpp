@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -418,6 +420,95 @@ TEST_F(SettingsApiExports, FunctionTableOfTheInstalledModule) {
 // The preset exports over the installed KV470 and its preset list file. The KV470 recommends no
 // print quality (no custom print-mode entries), so none of its presets can be applied: the
 // selection reads the whole list, finds none usable and leaves the settings as they were.
+// A settings record with the given items marked for setting, every other slot -1.
+YotSettingsW Marked(std::initializer_list<std::pair<std::int32_t, std::int32_t>> items) {
+    YotSettingsW s{};
+    for (YotItem& slot : s.stItem) slot.lValue = -1;
+    for (auto [item, value] : items) s.stItem[YotSettingsSlot(item)] = ItemSlot(value, 1);
+    return s;
+}
+
+std::int32_t Item(const YotSettingsW& s, std::int32_t item) { return s.stItem[YotSettingsSlot(item)].lValue; }
+
+// The API's colour (item 8) and the DEVMODE's colour setting and public colour it stands for.
+struct ApiColour {
+    std::int32_t item8;
+    std::int16_t colourMode;
+    std::int16_t dmColor;
+};
+constexpr ApiColour kColours[] = {{1, 1, DMCOLOR_COLOR}, {2, 0, DMCOLOR_MONOCHROME}, {4, 2, DMCOLOR_COLOR}};
+
+TEST_F(SettingsApiExports, ANewQueueStartsInColourOnTheRollsPaperInTheMiddleQuality) {
+    YotHandle h{};
+    ASSERT_EQ(Fn<CreateFn>("YOT_CreateInstance")(&h, 2600), 0);
+    YOT_PRINTERTYPEW type{};
+    ASSERT_EQ(Fn<BindWFn>("YOT_PrinterSpecifiesW")(&h, &type, queue_.c_str()), 0);
+    std::vector<std::uint8_t> block(1016);
+    std::int32_t size = 1016;
+    ASSERT_EQ(Fn<GetDevModeFn>("YOT_GetDevModeW")(&h, block.data(), &size), 0);
+    const auto& dm = *reinterpret_cast<const DriverDevMode*>(block.data());
+    // The first media's default print mode: colour, Normal, its media-quality record selected.
+    EXPECT_EQ(dm.dmColor, DMCOLOR_COLOR);
+    EXPECT_EQ(dm.wColorMode, 1);
+    EXPECT_EQ(dm.dmMediaType, 700u);
+    EXPECT_EQ(dm.dwMediaId, 700u);
+    EXPECT_EQ(dm.wMediaModeId, 2) << "the Normal record of media 700";
+    EXPECT_EQ(dm.wModeWord330, 2) << "the Normal record's quality level";
+    EXPECT_EQ(dm.wQualityMode, 1);
+    // The media's default source is the roll, and the paper one the roll takes.
+    EXPECT_EQ(dm.dmDefaultSource, 257);
+    EXPECT_EQ(dm.wSourceIndex, 0);
+    YotSettingsW settings{};
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, nullptr, &settings), 0);
+    EXPECT_EQ(Item(settings, 1), 257);
+    EXPECT_EQ(Item(settings, 4), 2) << "a roll source";
+    EXPECT_EQ(Item(settings, 2), dm.dmPaperSize);
+    EXPECT_EQ(Item(settings, 8), 1) << "colour";
+    EXPECT_EQ(Item(settings, 9), 700);
+    auto range = std::make_unique<YotRangeW>();
+    ASSERT_EQ(Fn<GetRangeWFn>("YOT_GetRangeW")(&h, range.get()), 0);
+    EXPECT_EQ(range->stItem10Header.lDataCount, 3) << "Speed, Normal and Fine";
+    EXPECT_EQ(range->stLimits.lMinRecommendedQuality, 1);
+    EXPECT_EQ(range->stLimits.lMaxRecommendedQuality, 3);
+    Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+}
+
+TEST_F(SettingsApiExports, EveryQualityOfEveryMediaAndColourIsSetAndReadBack) {
+    YotHandle h{};
+    ASSERT_EQ(Fn<CreateFn>("YOT_CreateInstance")(&h, 2600), 0);
+    YOT_PRINTERTYPEW type{};
+    ASSERT_EQ(Fn<BindWFn>("YOT_PrinterSpecifiesW")(&h, &type, queue_.c_str()), 0);
+    auto setData = Fn<SetDataWFn>("YOT_SetDataW");
+    auto getData = Fn<GetDataWFn>("YOT_GetDataW");
+    auto getDevMode = Fn<GetDevModeFn>("YOT_GetDevModeW");
+    for (const std::int32_t media : {700, 701, 702})
+        for (const ApiColour& colour : kColours)
+            for (const std::int32_t quality : {1, 2, 3}) {
+                SCOPED_TRACE("media " + std::to_string(media) + ", colour " + std::to_string(colour.item8) +
+                             ", quality " + std::to_string(quality));
+                wchar_t alert[1024] = {};
+                YotSettingsW change = Marked({{8, colour.item8}, {9, media}, {10, quality}});
+                ASSERT_EQ(setData(&h, alert, &change), 0);
+                // The record shows the printer's colour and media; its quality only as a caller
+                // holds it, so the quality is read back from the DEVMODE's print-mode block.
+                YotSettingsW settings{};
+                ASSERT_EQ(getData(&h, nullptr, &settings), 0);
+                EXPECT_EQ(Item(settings, 8), colour.item8);
+                EXPECT_EQ(Item(settings, 9), media);
+                std::vector<std::uint8_t> block(1016);
+                std::int32_t size = 1016;
+                ASSERT_EQ(getDevMode(&h, block.data(), &size), 0);
+                const auto& dm = *reinterpret_cast<const DriverDevMode*>(block.data());
+                EXPECT_EQ(dm.dmMediaType, static_cast<std::uint32_t>(media));
+                EXPECT_EQ(dm.dwMediaId, static_cast<std::uint32_t>(media));
+                EXPECT_EQ(dm.wColorMode, colour.colourMode);
+                EXPECT_EQ(dm.dmColor, colour.dmColor);
+                EXPECT_EQ(dm.wMediaModeId, quality) << "the quality's media-quality record";
+                EXPECT_EQ(dm.wModeWord330, quality) << "its quality level";
+            }
+    Fn<DisposeFn>("YOT_DisposeInstance")(&h);
+}
+
 TEST_F(SettingsApiExports, PresetsOfTheKv470) {
     YotHandle h{};
     ASSERT_EQ(Fn<CreateFn>("YOTPreset_CreateInstance")(&h, 2600), 0);
@@ -434,14 +525,52 @@ TEST_F(SettingsApiExports, PresetsOfTheKv470) {
     EXPECT_EQ(select(&h, &count, L"", &filter), 5);
     filter.reserved[3] = 0;
     ASSERT_EQ(select(&h, &count, L"", &filter), 0) << "the driver's list file read";
-    EXPECT_EQ(count, 0);
+    EXPECT_GE(count, 1) << "the presets whose qualities, colours and sources the KV470 offers";
     ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, nullptr, &after), 0);
-    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the selection changes nothing";
     YotPresetInfo info{};
-    EXPECT_EQ(Fn<PresetIndexFn>("YOTPreset_GetPresetOfIndex")(&h, &info, 0), 12);
+    EXPECT_EQ(Fn<PresetIndexFn>("YOTPreset_GetPresetOfIndex")(&h, &info, count), 12) << "past the last number";
+
+    // The presets that apply on the KV470, by name, in their numbers' order: each of the list
+    // but "Proof" (preset 6), whose trial application is refused (its answer printed).
+    const std::vector<std::string> applying = {"Standard",         "Photo Glossy", "Photo Semigloss", "Fine Art Matte",
+                                               "Draft",            "Borderless Photo", "Poster",       "Black and White"};
+    std::vector<std::string> selected;
+    std::vector<std::int32_t> ids;
+    for (std::int32_t n = 0; n < count; ++n) {
+        YotPresetInfo one{};
+        ASSERT_EQ(Fn<PresetIndexFn>("YOTPreset_GetPresetOfIndex")(&h, &one, n), 0) << n;
+        selected.emplace_back(one.szName);
+        ids.push_back(one.lPresetID);
+    }
+    EXPECT_EQ(selected, applying);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 6), 0) << "Proof is not selected";
+    const std::int32_t refused = Fn<SetPresetFn>("YOTPreset_SetPresetOfPresetID")(&h, 6, 1);
+    std::printf("Proof (preset 6) applied: %d\n", refused);
+    EXPECT_NE(refused, 0) << "Proof's application is refused";
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, nullptr, &after), 0);
+
+    // "Borderless Photo" applied on the queue's own data set: the roll without margins, the first
+    // of its media, colour, and the quality its priority 20 counts to (down from the last
+    // recommended quality: Fine, the third of Speed, Normal and Fine).
     YotPresetInfoW wide{};
-    EXPECT_EQ(Fn<PresetIdWFn>("YOTPreset_GetPresetOfPresetIDW")(&h, &wide, 1), 12);
-    EXPECT_EQ(Fn<SetPresetFn>("YOTPreset_SetPresetOfPresetID")(&h, 1, 1), 12);
+    ASSERT_EQ(Fn<PresetIdWFn>("YOTPreset_GetPresetOfPresetIDW")(&h, &wide, 7), 0);
+    ASSERT_EQ(Fn<SetPresetFn>("YOTPreset_SetPresetOfPresetID")(&h, 7, 1), 0);
+    YotSettingsW s{};
+    ASSERT_EQ(Fn<GetDataWFn>("YOT_GetDataW")(&h, nullptr, &s), 0);
+    EXPECT_EQ(Item(s, 1), 257);
+    EXPECT_EQ(Item(s, 4), 2);
+    EXPECT_EQ(Item(s, 5), 2) << "source option 4: without margins";
+    EXPECT_EQ(Item(s, 7), 1) << "portrait";
+    EXPECT_EQ(Item(s, 8), 1) << "colour";
+    EXPECT_EQ(Item(s, 9), 700);
+    std::vector<std::uint8_t> block(1016);
+    std::int32_t size = 1016;
+    ASSERT_EQ(Fn<GetDevModeFn>("YOT_GetDevModeW")(&h, block.data(), &size), 0);
+    const auto& dm = *reinterpret_cast<const DriverDevMode*>(block.data());
+    EXPECT_EQ(dm.wMediaModeId, 3) << "Fine";
+    EXPECT_EQ(dm.wModeWord330, 3);
+    EXPECT_EQ(dm.wColorMode, 1);
     Fn<DisposeFn>("YOT_DisposeInstance")(&h);
     EXPECT_EQ(h.instance, nullptr);
 }

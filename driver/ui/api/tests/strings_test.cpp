@@ -28,7 +28,8 @@ protected:
         ASSERT_TRUE(W().Data()->GetUIResModulePath(module_));
         for (auto [id, text] : std::initializer_list<std::pair<std::uint32_t, const char16_t*>>{
                  {1530, u"Roll Paper"}, {1531, u"Manual Feed Slot"}, {9, u"A4 210 x 297 mm"}, {5009, u"A4 8.27 x 11.69 in"},
-                 {1100, u"Premium Glossy"}, {1901, u"Speed"}, {1902, u"Normal"}, {17018, u"Color"}, {17020, u"TBD"}})
+                 {1100, u"Premium Glossy"}, {2199, u"High Speed"}, {2200, u"Standard"}, {17018, u"Color"},
+                 {17020, u"TBD"}})
             host_.world.model.strings[{module_, id}] = text;
         Locale(u"0");
         // Colour on the glossy media: the print-mode entries of qualities 1 to 3.
@@ -58,7 +59,7 @@ TEST_F(Strings, NamesOfValues) {
     };
     const Case cases[] = {
         {1, 257, u"Roll Paper"}, {1, 4, u"Manual Feed Slot"}, {2, 9, u"A4 210 x 297 mm"}, {3, 700, u"Premium Glossy"},
-        {4, 1, u"Speed"},        {4, 2, u"Normal"},         {7, 1, u"Color"},              {7, 4, u"TBD"},
+        {4, 1, u"High Speed"},   {4, 2, u"Standard"},       {7, 1, u"Color"},              {7, 4, u"TBD"},
         {7, 2, u""},  // a string the module lacks: an empty text
     };
     for (const Case& c : cases) EXPECT_EQ(Item(c.kind, c.value), Text(c.text)) << c.kind << "/" << c.value;
@@ -125,7 +126,7 @@ TEST_F(Strings, ThroughTheInstance) {
     ASSERT_EQ(inst_.GetStringW(text, 1, -1), 0);
     EXPECT_EQ(Text(text), u"Roll Paper");
     ASSERT_EQ(inst_.GetStringW(text, 4, 2), 0);
-    EXPECT_EQ(Text(text), u"Normal");
+    EXPECT_EQ(Text(text), u"Standard");
     EXPECT_EQ(inst_.GetStringW(text, 4, 9), YOTERROR_INVALIDARG);
     // An empty text is "Unknown" (but for qualities).
     ASSERT_EQ(inst_.GetStringW(text, 7, 2), 0);

@@ -296,8 +296,8 @@ protected:
         }
         Build();
     }
-    // Group A: entry 3m + c is media 700 + m, colour c, id and level 2, media mode 2. Group B:
-    // entries 9, 10, 11 are media 700, colour 1, ids and levels 1, 2, 3.
+    // Group A: entry 9m + 3c + q - 1 is media 700 + m, colour c, quality q (id, level and media
+    // mode q). Group B: entries 27, 28, 29 are media 700, colour 1, qualities 1, 2, 3.
     void Current(std::uint16_t quality, std::uint16_t favourite, std::int16_t id, std::int16_t level, std::uint16_t colour = 1) {
         data->StoreSourceIndex(0);
         D().dwMediaId = 700;
@@ -319,11 +319,12 @@ protected:
 TEST_F(ModeEntryValues, QualityEntriesByIdAndLevel) {
     struct Case { std::int16_t id, level; std::uint16_t colour; int found; std::uint16_t a, b; };
     const Case cases[] = {
-        {2, 2, 1, 1, 101, 201},  // media 700, colour 1
-        {2, 2, 0, 1, 100, 200},
-        {2, 2, 2, 1, 102, 202},
-        {2, 3, 1, 0, 0xFFFF, 0xFFFF},  // no entry of level 3 in the first group
-        {1, 2, 1, 0, 0xFFFF, 0xFFFF},  // nor of id 1
+        {2, 2, 1, 1, 104, 204},  // media 700, colour 1, Normal
+        {2, 2, 0, 1, 101, 201},
+        {2, 2, 2, 1, 107, 207},
+        {3, 3, 1, 1, 105, 205},
+        {2, 3, 1, 0, 0xFFFF, 0xFFFF},  // no entry of id 2 at level 3 in the first group
+        {1, 2, 1, 0, 0xFFFF, 0xFFFF},  // nor of id 1 at level 2
     };
     for (const Case& c : cases) {
         Current(1, 0, c.id, c.level, c.colour);
@@ -333,7 +334,7 @@ TEST_F(ModeEntryValues, QualityEntriesByIdAndLevel) {
         EXPECT_EQ(p.b, c.b);
     }
     // The source must be one the entry allows.
-    SetDword(L().ModeEntry(1) + 0x60, 0x4);  // the sheet source only
+    SetDword(L().ModeEntry(4) + 0x60, 0x4);  // the sheet source only
     Build();
     Current(1, 0, 2, 2);
     EXPECT_EQ(Find().found, 0);
@@ -343,46 +344,46 @@ TEST_F(ModeEntryValues, QualityEntriesByIdAndLevel) {
 
 TEST_F(ModeEntryValues, FavouriteEntriesOfTheSecondGroup) {
     Current(0, 1, 2, 0);
-    D().wColorControlMode = 210;  // entry 10's word 0x12
+    D().wColorControlMode = 228;  // entry 28's word 0x12
     Pair p = Find();
     EXPECT_EQ(p.found, 1);
-    EXPECT_EQ(p.a, 110);
-    EXPECT_EQ(p.b, 210);
-    D().wColorControlMode = 211;  // entry 11 has that word but id 3
+    EXPECT_EQ(p.a, 128);
+    EXPECT_EQ(p.b, 228);
+    D().wColorControlMode = 229;  // entry 29 has that word but id 3
     EXPECT_EQ(Find().found, 0);
     // A special entry (kind other than 0 and 6) does not count.
     for (std::int16_t kind : {1, 6}) {
-        SetWord(L().ModeEntry(10) + 0x7C, static_cast<std::uint16_t>(kind));
+        SetWord(L().ModeEntry(28) + 0x7C, static_cast<std::uint16_t>(kind));
         Build();
         Current(0, 1, 2, 0);
-        D().wColorControlMode = 210;
+        D().wColorControlMode = 228;
         EXPECT_EQ(Find().found, kind == 6 ? 1 : 0) << kind;
     }
 }
 
 TEST_F(ModeEntryValues, OtherwiseTheLowestLevelOfTheMediaMode) {
-    // Entry 0 becomes a second colour-1 entry of media 700.
-    SetWord(L().ModeEntry(0) + 0x0C, 1);
+    // Entry 3 (media 700, colour 1, Speed) becomes a second entry of media mode 2 beside entry 4.
+    SetWord(L().ModeEntry(3) + 0x06, 2);
     struct Case { std::uint16_t level0, level1; int found; std::uint16_t a; };
     const Case cases[] = {
-        {1, 3, 1, 100}, {3, 1, 1, 101}, {2, 2, 1, 100},  // the first of equal levels
-        {5, 3, 1, 101}, {4, 4, 0, 0xFFFF},                 // levels of 4 and more never count
-        {0x0103, 0x0102, 1, 101},                          // only the low byte is the level
+        {1, 3, 1, 103}, {3, 1, 1, 104}, {2, 2, 1, 103},  // the first of equal levels
+        {5, 3, 1, 104}, {4, 4, 0, 0xFFFF},                 // levels of 4 and more never count
+        {0x0103, 0x0102, 1, 104},                          // only the low byte is the level
     };
     for (const Case& c : cases) {
-        SetWord(L().ModeEntry(0) + 0x02, c.level0);
-        SetWord(L().ModeEntry(1) + 0x02, c.level1);
+        SetWord(L().ModeEntry(3) + 0x02, c.level0);
+        SetWord(L().ModeEntry(4) + 0x02, c.level1);
         Build();
         Current(0, 0, 99, 99);  // id and level play no part
         const Pair p = Find();
         EXPECT_EQ(p.found, c.found) << c.level0 << "/" << c.level1;
         EXPECT_EQ(p.a, c.a) << c.level0 << "/" << c.level1;
     }
-    // Another media mode than the entries': none.
-    SetWord(L().ModeEntry(0) + 0x02, 1);
+    // A media mode no entry has: none.
+    SetWord(L().ModeEntry(3) + 0x02, 1);
     Build();
     Current(0, 0, 2, 2);
-    D().wMediaModeId = 3;
+    D().wMediaModeId = 4;
     EXPECT_EQ(Find().found, 0);
 }
 

@@ -109,8 +109,8 @@ TEST_F(Favorites, SelectionChecks) {
     auto& f = w.model.files[kDriverFolder + u"TAV470.DAT"];
     const ModelFileLayout layout(f);
     modeldata::StoreU32(&f[layout.Paper(1) + 0x10], 0x3);
-    // Mode entry 0 on both sources (the KV470 entries name no source).
-    modeldata::StoreU32(&f[layout.ModeEntry(0) + 0x60], 0xF);
+    // Mode entry 1 on no source (every KV470 entry names the sources its media takes).
+    modeldata::StoreU32(&f[layout.ModeEntry(1) + 0x60], 0);
     Build();
     std::uint8_t entry[modeldata::kModeEntrySize];
     ASSERT_TRUE(data->GetModeEntry(0, entry, sizeof entry));

@@ -88,9 +88,9 @@ TEST(DevModeImport, OwnDevModeGivesItsPrivatePartEvenWithoutFields) {
     EngineWorld w;
     auto data = w.Make();
     const std::uint32_t defaultX = data->GetResolutionX(), defaultY = data->GetResolutionY();
-    // Another settings object on the colour record of the default media.
+    // Another settings object on the Fine record (quality level 3) of the default media.
     auto other = w.Make();
-    other->SetSettingItem(1, 1);
+    other->SetSettingItem(2, 3);
     DriverDevMode own = *other->GetDevModeBlock();
     ASSERT_TRUE(own.dwResolutionX != defaultX || own.dwResolutionY != defaultY) << "the two records print alike";
     own.dmFields = 0;

@@ -205,15 +205,24 @@ namespace {
 
 // The KV470 mode entries: 3k + c for media k and colour c (code 2); 9, 10, 11 media 0 colour 1
 // codes 1, 2, 3; 12 media 0 colour 2 code 1.
+// The KV470's mode entries: media 700 in grayscale (entries 0-2), colour (3-5) and grayscale
+// printed as colour (6-8), each at Speed, Normal and Fine, then media 701 and 702 the same; its
+// colour entries again as the second group (27-29), its grayscale-as-colour Speed entry as the
+// third (30).
 class ModeEntries : public ::testing::Test {
 protected:
+    // Every KV470 entry is offered on the sources its media takes; the source searches are tested
+    // on a patched copy where only the given entries are offered (on both sources).
     void Build(std::initializer_list<std::uint16_t> onBothSources) {
         auto& f = w.model.files[kDriverFolder + u"TAV470.DAT"];
-        for (std::uint16_t e : onBothSources) modeldata::StoreU32(&f[ModelFileLayout(f).ModeEntry(e) + 0x60], 0xF);
+        const ModelFileLayout layout(f);
+        for (std::uint16_t e = 0; e < 31; ++e) modeldata::StoreU32(&f[layout.ModeEntry(e) + 0x60], 0);
+        for (std::uint16_t e : onBothSources) modeldata::StoreU32(&f[layout.ModeEntry(e) + 0x60], 0xF);
         data = w.Make();
         ASSERT_TRUE(data);
+        ASSERT_EQ(data->ModeEntryCount(), 31);
         std::uint32_t media = 0;
-        ASSERT_TRUE(data->GetModeEntryMediaId(9, &media));
+        ASSERT_TRUE(data->GetModeEntryMediaId(4, &media));
         D().dwMediaId = media;
         D().wColorMode = 1;
         D().wModeWord328 = 2;
@@ -225,47 +234,47 @@ protected:
 
 TEST_F(ModeEntries, EntryOfAModeWordAndItsNeighbours) {
     Build({});
-    EXPECT_EQ(data->FindModeEntryForValue(2), 1) << "the first group first";
-    EXPECT_EQ(data->FindModeEntryForValue(1), 9);
-    EXPECT_EQ(data->FindModeEntryForValue(3), 11);
+    EXPECT_EQ(data->FindModeEntryForValue(2), 4) << "the first group first";
+    EXPECT_EQ(data->FindModeEntryForValue(1), 3);
+    EXPECT_EQ(data->FindModeEntryForValue(3), 5);
     EXPECT_EQ(data->FindModeEntryForValue(9), -1);
-    EXPECT_EQ(data->FindModeEntryForSettings(), 1);
+    EXPECT_EQ(data->FindModeEntryForSettings(), 4);
     D().wColorMode = 0;
-    EXPECT_EQ(data->FindModeEntryForValue(2), 0) << "the grey entry";
-    EXPECT_EQ(data->FindModeEntryForValue(1), -1);
+    EXPECT_EQ(data->FindModeEntryForValue(2), 1) << "the grey entry";
+    EXPECT_EQ(data->FindModeEntryForValue(1), 0);
     D().wColorMode = 1;
     struct Case { int index, up, down; };
-    for (Case c : {Case{9, 2, 0}, Case{10, 1, 1}, Case{11, 0, 2}, Case{1, 0, 0}}) {
+    for (Case c : {Case{3, 2, 0}, Case{4, 1, 1}, Case{5, 0, 2}, Case{1, 0, 0}}) {
         int up = -1, down = -1;
         data->CountModeNeighbours(&up, &down, c.index);
         EXPECT_EQ(up, c.up) << c.index;
         EXPECT_EQ(down, c.down) << c.index;
     }
     EXPECT_EQ(data->IsModeEntryHidden(1), 0);
-    EXPECT_EQ(data->FindFirstModeEntry80(), 0);
+    EXPECT_EQ(data->FindFirstModeEntry80(), 4) << "media 700's default: colour, Normal";
 }
 
 TEST_F(ModeEntries, NearbyEntryTheSourceAllows) {
-    Build({9, 11});
+    Build({3, 5});
     struct Case { int kind; int found; std::uint16_t index; };
-    for (Case c : {Case{0, 1, 11}, Case{6, 1, 9}, Case{4, 1, 11}, Case{1, 1, 11}, Case{2, 0, 10}}) {
-        std::uint16_t index = 10;
+    for (Case c : {Case{0, 1, 5}, Case{6, 1, 3}, Case{4, 1, 5}, Case{1, 1, 5}, Case{2, 0, 4}}) {
+        std::uint16_t index = 4;
         EXPECT_EQ(data->FindNearbyModeEntry(c.kind, &index, 257), c.found) << "kind " << c.kind;
         EXPECT_EQ(index, c.index) << "kind " << c.kind << ": upward first";
     }
-    std::uint16_t index = 10;
-    EXPECT_EQ(data->FindNearbyModeEntry(15, &index, 257), 1) << "the neighbours: 11";
-    EXPECT_EQ(index, 11);
-    EXPECT_EQ(data->CheckModeSource(257), 2) << "the settings' entry 1 names no source";
+    std::uint16_t index = 4;
+    EXPECT_EQ(data->FindNearbyModeEntry(15, &index, 257), 1) << "the neighbours: 5";
+    EXPECT_EQ(index, 5);
+    EXPECT_EQ(data->CheckModeSource(257), 2) << "the settings' entry 4 names no source";
     EXPECT_EQ(data->CheckModeSource(259), 4);
     EXPECT_EQ(data->CheckModeSource(4), 0);
 }
 
 TEST_F(ModeEntries, SelectingTheNearbyEntry) {
-    Build({10});
+    Build({4});
     D().wOption326 = 1;
     D().wModeWord328 = 5;
-    EXPECT_EQ(data->SelectNearbyModeEntry(257), 1) << "from entry 9 to entry 10";
+    EXPECT_EQ(data->SelectNearbyModeEntry(257), 1) << "from entry 3 to entry 4";
     EXPECT_EQ(D().wModeWord328, 2);
     D().wOption326 = 2;
     EXPECT_EQ(data->SelectNearbyModeEntry(257), 0) << "the settings are of that mode already";
@@ -273,7 +282,7 @@ TEST_F(ModeEntries, SelectingTheNearbyEntry) {
     D().wOption326 = 1;
     EXPECT_EQ(data->SelectNearbyModeEntry2(257), 0) << "a favourite's settings";
     D().wOption326 = 15;
-    data->ApplyModeEntryOption(11);
+    data->ApplyModeEntryOption(5);
     EXPECT_EQ(D().wOption326, 3);
 }
 

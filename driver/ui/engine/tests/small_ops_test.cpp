@@ -109,7 +109,7 @@ TEST_F(SmallOps, CopyModeEntryKeepsTheMediaOptionsCapabilityWordCKeeps) {
         d.dwQuality = 0xDEAD;
         settings->CopyModeEntry(4);
         std::uint8_t entry[128];
-        std::memcpy(entry, settings->GetModeEntryAddress(4), 128);
+        ASSERT_TRUE(settings->GetModeEntry(4, entry, sizeof entry));
         EXPECT_EQ(d.bMediaOption0, (keep & 0x1) ? 5 : std::int8_t(entry[80])) << "keep " << keep;
         EXPECT_EQ(d.bMediaOption10, (keep & 0x200) ? 11 : entry[90]) << "keep " << keep;
         EXPECT_EQ(d.bMediaOption2to9[5], entry[87]);

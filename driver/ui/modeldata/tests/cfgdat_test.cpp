@@ -12,17 +12,17 @@ TEST_F(KV470Model, LoadsTheModelsTables) {
     struct Count { const char* what; int (CCfgDat::*get)(std::uint32_t*); std::uint32_t expected; };
     const Count counts[] = {
         {"cfg version", &CCfgDat::GetCfgVersion, 0x0900},
-        {"group A", &CCfgDat::GetGroupACount, 9},
+        {"group A", &CCfgDat::GetGroupACount, 27},  // 3 media x 3 colour settings x 3 qualities
         {"group B", &CCfgDat::GetGroupBCount, 3},
         {"group C", &CCfgDat::GetGroupCCount, 1},
         {"favourites", &CCfgDat::GetMaxFavorites, 20},
         {"user papers", &CCfgDat::GetMaxUserPapers, 10},
-        {"A+B+C+favourites", &CCfgDat::GetModeEntryAndFavoriteCount, 33},
-        {"mode entries", &CCfgDat::GetModeEntryCount, 13},
-        {"A+B", &CCfgDat::GetGroupABCount, 12},
+        {"A+B+C+favourites", &CCfgDat::GetModeEntryAndFavoriteCount, 51},
+        {"mode entries", &CCfgDat::GetModeEntryCount, 31},
+        {"A+B", &CCfgDat::GetGroupABCount, 30},
         {"papers", &CCfgDat::GetPaperCount, 24},
         {"sources", &CCfgDat::GetSourceCount, 3},
-        {"paper levels", &CCfgDat::GetPaperDefCount, 1},
+        {"paper levels", &CCfgDat::GetPaperDefCount, 3},  // the qualities' levels 1-3
         {"seventh", &CCfgDat::GetSeventhCount, 0},
         {"media-quality", &CCfgDat::GetMediaCount, 9},
         {"fourth", &CCfgDat::GetFourthCount, 1},
@@ -66,8 +66,8 @@ TEST_F(KV470Model, FlagTestsAndValuesFailOutsideTheirTables) {
     EXPECT_EQ(cfg.GetLfpValue00(2, &lfp), 0);
     EXPECT_EQ(cfg.GetLfpValue00(1, &lfp), 1);
     EXPECT_EQ(lfp, 2u);
-    EXPECT_EQ(cfg.GetModeEntryAddress(13), nullptr);
-    EXPECT_NE(cfg.GetModeEntryAddress(12), nullptr);
+    EXPECT_EQ(cfg.GetModeEntryAddress(31), nullptr);
+    EXPECT_NE(cfg.GetModeEntryAddress(30), nullptr);
 }
 
 TEST_F(KV470Model, CountGettersLoadOnFirstUse) {
@@ -457,13 +457,13 @@ TEST_F(KV470Model, OneVariantReadsTheBaseFile) {
 TEST_F(KV470Model, TwoLoadsGiveTheSameState) {
     ASSERT_EQ(cfg.Load(1), 1);
     std::uint8_t first[128], second[128];
-    cfg.GetModeEntry(12, first, 128);
+    cfg.GetModeEntry(30, first, 128);
     ASSERT_EQ(cfg.Load(1), 1);
-    cfg.GetModeEntry(12, second, 128);
+    cfg.GetModeEntry(30, second, 128);
     EXPECT_EQ(std::memcmp(first, second, 128), 0);
     std::uint32_t n = 0;
     cfg.GetModeEntryCount(&n);
-    EXPECT_EQ(n, 13u);
+    EXPECT_EQ(n, 31u);
 }
 
 }  // namespace

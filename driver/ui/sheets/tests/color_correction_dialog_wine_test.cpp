@@ -634,15 +634,25 @@ protected:
         auto& model = world_.model.files[modeldata::test::ModelPath("TAV470.DAT")];
         const test::ModelFileLayout layout(model);
         const auto records = static_cast<std::uint16_t>(layout.Count(modeldata::dat_header::kQualityCount));
+        // The quality level (paper definition) of quality 2's records, which the second records take too.
+        std::uint16_t secondDefinition = 0;
+        for (std::uint16_t r = 0; r < records; ++r) {
+            const std::size_t at = layout.Quality(r);
+            if (modeldata::LoadU16(&model[at + modeldata::quality::kSubMode1 + modeldata::quality::kSubQualityId]) == 2)
+                secondDefinition = modeldata::LoadU16(&model[at + kPaperDefinition]);
+        }
         for (std::uint16_t r = 0; r < records; ++r) {
             const std::size_t at = layout.Quality(r);
             const bool third = modeldata::LoadU16(&model[at + modeldata::quality::kSubMode1 + modeldata::quality::kSubQualityId]) == 3;
             modeldata::test::Put16(model, at + kFinestValue, third ? 0 : 1);
-            if (third)
+            if (third) {
                 for (std::size_t sub : {modeldata::quality::kSubMode1, modeldata::quality::kSubMode0, modeldata::quality::kSubMode2})
                     modeldata::test::Put16(model, at + sub + modeldata::quality::kSubQualityId, 2);
+                modeldata::test::Put16(model, at + kPaperDefinition, secondDefinition);
+            }
         }
     }
+    static constexpr std::size_t kPaperDefinition = 0x04;  // the record's paper definition (its quality level)
     static constexpr std::size_t kFinestValue = 0x06;  // the record's finest-detail value
     int Finest() { return Data().GetMediaRecordModeValue(Data().GetCurrentMediaIndex()); }
     int Quality() { return Data().GetMediaRecordQualityId(Data().GetCurrentMediaIndex(), Data().GetColorMode()); }

@@ -577,8 +577,10 @@ TEST_F(ExchangeBlocks, JobDataUiDataAndPrePrintStatus) {
     record[0] = 1;
     EXPECT_EQ(jobData(dm, record.data(), install_->Queue().c_str()), 1);
     for (std::size_t at : {4u, 8u, 12u, 16u}) EXPECT_EQ(Int32At(record, at), 0) << at;
-    EXPECT_EQ(Int32At(record, 540), 0);
-    EXPECT_EQ(Int32At(record, 564), 0);
+    // The borderless page on the roll: the image spans the paper's width (A4, 210 mm, at the
+    // Normal mode's 720 dots per inch) and the driver positions it.
+    EXPECT_EQ(Int32At(record, 540), dm->dmPaperWidth * 720 / 254) << "the extent: the paper's width in dots";
+    EXPECT_EQ(Int32At(record, 564), 1) << "a borderless image is driver-positioned";
     std::int16_t paper = 0;
     std::memcpy(&paper, record.data() + 568, 2);
     EXPECT_EQ(paper, dm->dmPaperSize);
@@ -824,7 +826,8 @@ std::unique_ptr<test::InstalledQueue> ExchangeBlocksOfTheDevMode::install_;
 HMODULE ExchangeBlocksOfTheDevMode::module_ = nullptr;
 std::string ExchangeBlocksOfTheDevMode::printMode_;
 
-// Some of the KV470's papers (width and length, 0.1 mm); its Tabloid 11 x 17 in is code 262.
+// The KV470's papers (width and length, 0.1 mm).
+// The KV470's 11 x 17 in paper has the model's own paper code.
 constexpr short kTabloid = 262;
 const std::map<short, std::pair<int, int>> kPaperTenths = {
     {DMPAPER_A4, {2100, 2970}}, {DMPAPER_A3, {2970, 4200}}, {DMPAPER_LETTER, {2159, 2794}}, {kTabloid, {2794, 4318}}};

@@ -21,6 +21,7 @@
 #include "common/tests/test_files.h"
 #include "driver/gd/bandout/kit/real_job_blocks.h"
 #include "driver/ui/api/QRMYotApi.h"
+#include "driver/ui/api/YotRecords.h"
 #include "driver/ui/jobblocks/ExchangeBlocks.h"
 #include "driver/ui/jobblocks/VeskParam.h"
 #include "driver/ui/system/tests/InstalledQueue.h"
@@ -166,6 +167,104 @@ protected:
         return out;
     }
 
+    // The DEVMODE the settings interface gives for the queue after setting the marked items of a
+    // settings record (item, value), or, with a preset id, after applying that preset of the
+    // driver's list. Empty when a call fails.
+    std::vector<std::uint8_t> SettingsDevMode(std::initializer_list<std::pair<std::int32_t, std::int32_t>> items,
+                                              std::int32_t preset = 0) {
+        using CreateFn = std::int32_t(YOT_API*)(YotHandle*, std::int32_t);
+        using BindFn = std::int32_t(YOT_API*)(YotHandle*, YOT_PRINTERTYPEW*, const wchar_t*);
+        using SetDataFn = std::int32_t(YOT_API*)(YotHandle*, wchar_t*, const YotSettingsW*);
+        using SetPresetFn = std::int32_t(YOT_API*)(YotHandle*, std::int32_t, std::int32_t);
+        auto create = Export<CreateFn>(settings_, preset ? "YOTPreset_CreateInstance" : "YOT_CreateInstance");
+        auto bind = Export<BindFn>(settings_, preset ? "YOTPreset_PrinterSpecifiesW" : "YOT_PrinterSpecifiesW");
+        auto set = Export<SetDataFn>(settings_, "YOT_SetDataW");
+        auto apply = Export<SetPresetFn>(settings_, "YOTPreset_SetPresetOfPresetID");
+        auto get = Export<PFN_YOT_GetDevModeW>(settings_, "YOT_GetDevModeW");
+        auto dispose = Export<PFN_YOT_DisposeInstance>(settings_, "YOT_DisposeInstance");
+        std::vector<std::uint8_t> devMode;
+        if (!create || !bind || !set || !apply || !get || !dispose) return devMode;
+        YotHandle handle{};
+        YOT_PRINTERTYPEW type{};
+        if (create(&handle, kYotInterfaceVersion) == 0 && bind(&handle, &type, install_->Queue().c_str()) == 0) {
+            YotSettingsW record{};
+            for (YotItem& slot : record.stItem) slot.lValue = -1;
+            for (auto [item, value] : items) {
+                record.stItem[driverui::YotSettingsSlot(item)].lValue = value;
+                record.stItem[driverui::YotSettingsSlot(item)].lSetFlag = 1;
+            }
+            std::vector<wchar_t> alert(kYotAlertChars, L'\0');
+            const bool applied = preset ? apply(&handle, preset, 1) == 0
+                                        : items.size() == 0 || set(&handle, alert.data(), &record) == 0;
+            std::uint32_t size = 0;
+            if (applied && get(&handle, nullptr, &size) == 0 && size > 0) {
+                devMode.assign(size, 0);
+                if (get(&handle, devMode.data(), &size) != 0) devMode.clear();
+            }
+        }
+        dispose(&handle);
+        return devMode;
+    }
+
+    // The job blocks of a DEVMODE from the installed driver's exchange-block exports, printed
+    // with the test page through the installed band output: every call of band output answers 0,
+    // and the job equals the one printed from the job-parameter builder's core on the same print
+    // mode, media and colour. mode is the print-mode record the blocks must name (64, 80, 112).
+    // The builder's core kit makes colour and black jobs only: a job of grayscale printed as
+    // colour (compare false) is checked for band output's answers alone.
+    void PrintsTheBuildersJob(const std::vector<std::uint8_t>& devMode, int mode, bool compare = true) {
+        auto create = Export<CreateMabelInfoFn>(module_, "CreateMabelInfo");
+        auto destroy = Export<DestroyMabelInfoFn>(module_, "DestroyMabelInfo");
+        auto createStruct = Export<CreateStructFn>(module_, "CreateStruct");
+        auto destroyStruct = Export<DestroyStructFn>(module_, "DestroyStruct");
+        ASSERT_TRUE(create && destroy && createStruct && destroyStruct);
+        ASSERT_GE(devMode.size(), sizeof(DEVMODEW));
+        kvrender::SelbyHarness selby(Narrow(install_->DriverFolder()));
+        ASSERT_TRUE(selby.Loaded()) << "band output in " << selby.Folder();
+        const kvrender::PpmImage page = TestPage();
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
+        const int colourMode = dm->dmColor == DMCOLOR_MONOCHROME ? 0 : 3;  // black alone, or the six inks
+
+        const MabelRequest request{devMode.data(), nullptr, L"user", L"page", &Writer, install_->Queue().c_str()};
+        MabelInfo* info = create(&request);
+        ASSERT_NE(info, nullptr);
+        auto* prt = static_cast<PRTSTRUCT*>(createStruct(1, info, nullptr, nullptr));
+        auto* ht = static_cast<HTSTRUCT*>(createStruct(0, info, nullptr, nullptr));
+        auto* modules = static_cast<OUTMODSTRUCT*>(createStruct(2, info, nullptr, nullptr));
+        ASSERT_TRUE(prt && ht && modules);
+        EXPECT_EQ(prt->mediaType, BandMedia(static_cast<int>(dm->dmMediaType)))
+            << "band output's media of the print-mode definition file";
+        EXPECT_EQ(prt->colourMode, colourMode);
+        const int resolutionX = mode == 112 ? 1440 : 720, resolutionY = mode == 64 ? 360 : 720;
+        EXPECT_EQ(prt->printResolutionX, resolutionX) << "print mode " << mode;
+        EXPECT_EQ(prt->printResolutionY, resolutionY) << "print mode " << mode;
+
+        kvrender::RenderedJob installed;
+        std::string error;
+        ASSERT_TRUE(selby.RenderNamedModules(*prt, *ht, *modules, page, 32, &installed, &error))
+            << error << " (InitJob " << installed.initJob << ")";
+        EXPECT_EQ(installed.initJob, 0);
+        EXPECT_EQ(installed.initPage, 0);
+        EXPECT_EQ(installed.bandOut, 0);
+        EXPECT_EQ(installed.terminatePage, 0);
+        EXPECT_EQ(installed.destroyJob, 0);
+        EXPECT_GT(installed.payload.size(), 1000u);
+        if (compare) {
+            const auto core = kvtest::RealJobBlocks::Make(kvtest::Kv470Job{mode, prt->mediaType, colourMode}, &error);
+            ASSERT_TRUE(core) << error;
+            kvrender::RenderedJob expected;
+            ASSERT_TRUE(selby.RenderNamedModules(*core->prt, *core->page, *modules, page, 32, &expected, &error))
+                << error;
+            EXPECT_TRUE(installed.payload == expected.payload)
+                << "the installed driver's job (" << installed.payload.size() << " bytes) differs from the builder's ("
+                << expected.payload.size() << " bytes)";
+        }
+        EXPECT_EQ(destroyStruct(0, ht, info), reinterpret_cast<void*>(1));
+        EXPECT_EQ(destroyStruct(1, prt, info), reinterpret_cast<void*>(1));
+        EXPECT_EQ(destroyStruct(2, modules, info), reinterpret_cast<void*>(1));
+        EXPECT_EQ(destroy(info), 1);
+    }
+
     // Band output's media id of a driver media, as the data set's print-mode definition file
     // gives it (unit 3).
     int BandMedia(int media) const {
@@ -255,6 +354,42 @@ TEST_F(InstalledPrintRoad, EveryMediaAndColourPrintsTheBuildersJobThroughTheInst
         EXPECT_EQ(destroyStruct(2, modules, info), reinterpret_cast<void*>(1));
         EXPECT_EQ(destroy(info), 1);
     }
+}
+
+// The print modes of the KV470: every media in colour, grayscale and grayscale printed as colour
+// (the settings interface's colours 1, 2 and 4) at each quality (positions 1 to 3: Speed, Normal,
+// Fine, the print-mode records 64, 80 and 112), chosen through the settings interface.
+TEST_F(InstalledPrintRoad, EveryMediaColourAndQualityChosenThroughTheSettingsInterfacePrints) {
+    constexpr int kModes[] = {64, 80, 112};
+    for (const std::int32_t media : {700, 701, 702})
+        for (const std::int32_t colour : {1, 2, 4})
+            for (const std::int32_t quality : {1, 2, 3}) {
+                SCOPED_TRACE("media " + std::to_string(media) + ", colour " + std::to_string(colour) + ", quality " +
+                             std::to_string(quality));
+                const std::vector<std::uint8_t> devMode = SettingsDevMode({{8, colour}, {9, media}, {10, quality}});
+                ASSERT_FALSE(devMode.empty()) << "the settings interface took the print mode";
+                const auto* dm = reinterpret_cast<const DEVMODEW*>(devMode.data());
+                ASSERT_EQ(dm->dmMediaType, static_cast<DWORD>(media));
+                ASSERT_EQ(dm->dmColor, colour == 2 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR);
+                PrintsTheBuildersJob(devMode, kModes[quality - 1], colour != 4);
+            }
+}
+
+// The driver's defaults of a new queue (colour, media 700, Normal) and a preset of its list
+// applied through the settings interface ("Borderless Photo": Fine, the quality its priority 20
+// counts to) print on the KV470's own data set.
+TEST_F(InstalledPrintRoad, TheDefaultsAndAPresetPrint) {
+    {
+        SCOPED_TRACE("the queue's defaults");
+        const std::vector<std::uint8_t> devMode = SettingsDevMode({});
+        ASSERT_FALSE(devMode.empty());
+        EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(devMode.data())->dmColor, DMCOLOR_COLOR);
+        PrintsTheBuildersJob(devMode, 80);
+    }
+    SCOPED_TRACE("preset 7");
+    const std::vector<std::uint8_t> devMode = SettingsDevMode({}, 7);
+    ASSERT_FALSE(devMode.empty()) << "the preset applied";
+    PrintsTheBuildersJob(devMode, 112);
 }
 
 }  // namespace

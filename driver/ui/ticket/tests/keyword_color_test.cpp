@@ -130,8 +130,9 @@ TEST(OutputColorTest, MonochromeRefusedByTheMediaIsResolved) {
     EXPECT_EQ(call.ValidatePrintTicket(ticket), kPtConflictResolved);
     EXPECT_NE(Narrow(ticket->Serialize()).find(Feature("PageOutputColor", "Color")), std::string::npos)
         << Narrow(ticket->Serialize());
-    // The KV470's own queue prints in monochrome and reads back as Monochrome.
+    // A KV470 queue set to grayscale prints in monochrome and reads back as Monochrome.
     ProviderWorld plain;
+    plain.Requeue([](CData& d) { d.SetColorMode(0); });
     ASSERT_EQ(DmShort(plain.queueDevMode, 340), 0);
     XmlDocumentPtr back;
     ASSERT_EQ(plain.ToTicket(plain.queueDevMode, back), kPtOk);

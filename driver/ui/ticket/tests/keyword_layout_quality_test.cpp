@@ -199,7 +199,7 @@ TEST(QualityTest, TicketLevelsTheMediaDoesNotOfferKeepTheQuality) {
     w.Requeue([](CData& d) { d.SetQuality(2); });
     struct Case {
         const char* option;
-    } cases[] = {{"AdvancedSetting"}, {"Level0"}, {"Level7"}, {"Level3"}};
+    } cases[] = {{"AdvancedSetting"}, {"Level0"}, {"Level7"}, {"Level4"}};  // the KV470 has levels 1-3
     for (const Case& c : cases) {
         std::vector<std::uint8_t> dm;
         const std::string body = "<psf:Feature name=\"psk:PageOutputQuality\"><psf:Option name=\"qy:" + std::string(c.option) +

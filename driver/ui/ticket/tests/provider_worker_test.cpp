@@ -294,6 +294,12 @@ const RoundTripOutcome kOutcomes[] = {
     {kTwoSidedOn, "psk:JobBindAllDocuments psk:BindTop [psk:BindingGutter->psk:JobBindAllDocumentsGutter]",
      "psk:JobBindAllDocuments psk:BindLeft [psk:BindingGutter->psk:JobBindAllDocumentsGutter]", true,
      "a top binding does not combine with the long-edge flip of a portrait page"},
+    {0, "psk:PageMediaType qyns200:MediaOEM2", "psk:PageMediaType qyns200:MediaOEM2", false,
+     "a media asked alone takes its default mode entry with no quality level chosen (word 330 is 0); the ticket written "
+     "back names that entry's quality, Normal, and asking for it records level 2"},
+    {0, "psk:PageMediaType qyns200:MediaOEM3", "psk:PageMediaType qyns200:MediaOEM3", false,
+     "a media asked alone takes its default mode entry with no quality level chosen (word 330 is 0); the ticket written "
+     "back names that entry's quality, Normal, and asking for it records level 2"},
 };
 
 // For every option the capabilities of each queue offer: a ticket asking for it (with the
