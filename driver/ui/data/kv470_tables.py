@@ -97,10 +97,12 @@ QUALITIES = [
     # quality, resolution, print-mode record, quality level (the level of its paper definition,
     # which its mode entries carry at 0x02), kind (the sub-blocks' word 0x08: 3 "High Speed",
     # 1 "Standard", 2 "High Image Quality", the settings interface's recommended qualities, which
-    # its presets count their quality priorities in)
-    {'quality': 1, 'res': (720, 360), 'printmode': 64, 'level': 1, 'kind': 3},
-    {'quality': 2, 'res': (720, 720), 'printmode': 80, 'level': 2, 'kind': 1},
-    {'quality': 3, 'res': (1440, 720), 'printmode': 112, 'level': 3, 'kind': 2},
+    # its presets count their quality priorities in). The level names the quality the same way
+    # (the main page's list: level 1 "Standard", 2 "High Image Quality", 3 "High Speed"), so a
+    # quality's level is its kind.
+    {'quality': 1, 'res': (720, 360), 'printmode': 64, 'level': 3, 'kind': 3},
+    {'quality': 2, 'res': (720, 720), 'printmode': 80, 'level': 1, 'kind': 1},
+    {'quality': 3, 'res': (1440, 720), 'printmode': 112, 'level': 2, 'kind': 2},
 ]
 
 # The colour settings of the mode entries (word 0x0C): 0 grayscale, 1 colour, 2 grayscale printed as

@@ -322,7 +322,7 @@ def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_versi
     # The paper definitions: the KV470's give its qualities' levels; the synthetic models keep one
     # definition of level 1 unless they name theirs.
     if levels is None:
-        levels = tuple(q['level'] for q in tables.QUALITIES) if job_values else (1,)
+        levels = tuple(sorted(q['level'] for q in tables.QUALITIES)) if job_values else (1,)
     level = b''.join(record(8, [(0x00, s16(0)), (0x04, bytes([v]))]) for v in levels)
     medias = b''.join(media_record(m, i, getattr(tables, 'MEDIA_DEFAULT_SOURCE', 0)) for i, m in enumerate(media))
     quality_records = qualities if qualities is not None else \

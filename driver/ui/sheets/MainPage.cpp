@@ -52,6 +52,18 @@ int QualityItemForMode(int mode) {
     return kStandard;
 }
 
+// The item that stands for the current settings: in the mode-entry mode (1) the quality the
+// applied entry prints with, by its level (level n is the item of mode n), so that the list shows
+// the quality the user picked; the other modes by their item.
+int CurrentQualityItem(CData& data) {
+    const int mode = data.GetQualityMode();
+    if (mode == 1) {
+        const int level = data.GetMediaRecordLevel(data.GetCurrentMediaIndex());
+        if (level >= 1 && level <= 3) return QualityItemForMode(level);
+    }
+    return QualityItemForMode(mode);
+}
+
 // The controls that accept input, disabled while the sheet may not change settings; the tool
 // buttons and the expansion controls also when the sheet gives no permission.
 constexpr int kInputControls[] = {2103, 2106, 5063, 5064, 5065, 2114, 2124, 2125, 2148, 2502, 2503,
@@ -304,7 +316,7 @@ void CPropMain::RefreshQualityList() {
             if (at >= 0) SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), id);
         }
     }
-    const int current = QualityItemForMode(data.GetQualityMode());
+    const int current = CurrentQualityItem(data);
     LRESULT selection = CB_ERR;
     for (std::size_t i = 0; i < wanted.size(); ++i)
         if (wanted[i] == current) selection = static_cast<LRESULT>(i);
@@ -325,9 +337,11 @@ int CPropMain::OnQualityCommand(WORD code) {
             .DialogBox(CDlgDetailRes::kTemplate, GetAncestor(m_hWnd, GA_ROOT), DetailResDialogProc, reinterpret_cast<LPARAM>(m_pState));
         return 1;
     }
-    if (chosen == QualityItemForMode(data.GetQualityMode())) return 0;
-    const int mode = chosen == kStandard ? 1 : chosen == kHighSpeed ? 3 : 2;
-    data.ResolveMediaQuality(static_cast<std::int32_t>(data.GetCurrentMediaId()), -1, -1, data.GetColorMode(), mode, -1,
+    if (chosen == CurrentQualityItem(data)) return 0;
+    // The quality's level; the mode-entry mode, so that a named quality also leaves a quality
+    // that was chosen by level ("Quality Options") and the list then shows the one picked.
+    const int level = chosen == kStandard ? 1 : chosen == kHighSpeed ? 3 : 2;
+    data.ResolveMediaQuality(static_cast<std::int32_t>(data.GetCurrentMediaId()), level, -1, data.GetColorMode(), 1, -1,
                              nullptr);
     return 1;
 }

@@ -752,11 +752,18 @@ TEST_F(MainPageSheet, ImageQualityListOffersTheMediasLevels) {
         EXPECT_EQ(items, expected);
         ASSERT_FALSE(items.empty()) << "the data set's media offers quality levels";
         const auto selected = [&] { return SendMessageW(list, CB_GETITEMDATA, SendMessageW(list, CB_GETCURSEL, 0, 0), 0); };
+        // Level n and quality mode n name the same item; in the mode-entry mode (1) the item is
+        // that of the applied record's level.
         const std::map<int, LRESULT> itemOfMode = {{0, 2202}, {1, 2200}, {2, 2201}, {3, 2199}};
-        EXPECT_EQ(selected(), itemOfMode.at(data.GetQualityMode()));
+        const auto itemOfSettings = [&]() -> LRESULT {
+            if (data.GetQualityMode() != 1) return itemOfMode.at(data.GetQualityMode());
+            return itemOfMode.at(data.GetMediaRecordLevel(data.GetCurrentMediaIndex()));
+        };
+        EXPECT_EQ(selected(), itemOfSettings());
         EXPECT_EQ(uidriver::ControlText(page, 2106).empty(), false);
         for (std::size_t i = 0; i < items.size(); ++i) {
             const int before = data.GetQualityMode();
+            const LRESULT itemBefore = itemOfSettings();
             SendMessageW(list, CB_SETCURSEL, i, 0);
             if (items[i] == 2202) {
                 // Quality Options opens the quality-level dialog; Cancel there changes nothing.
@@ -766,10 +773,11 @@ TEST_F(MainPageSheet, ImageQualityListOffersTheMediasLevels) {
                 EXPECT_NE(GetDlgItem(dialog, 5014), nullptr) << "the quality-level dialog";
                 uidriver::AnswerDialog(dialog, 5023, page);
                 EXPECT_EQ(data.GetQualityMode(), before) << "Cancel in the quality dialog changes nothing";
-                EXPECT_EQ(selected(), itemOfMode.at(before));
+                EXPECT_EQ(selected(), itemBefore);
             } else {
                 SendMessageW(page, WM_COMMAND, MAKEWPARAM(2106, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-                EXPECT_EQ(itemOfMode.at(data.GetQualityMode()), items[i]) << "item " << items[i];
+                EXPECT_EQ(data.GetQualityMode(), 1) << "a named quality is a mode entry's";
+                EXPECT_EQ(itemOfSettings(), items[i]) << "the applied record prints the chosen quality";
                 EXPECT_EQ(selected(), items[i]);
             }
         }
@@ -1934,7 +1942,7 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
             EXPECT_EQ(object->RowValue(2982), d.dmOrientation == 1 ? L"Portrait" : L"Landscape");
             EXPECT_EQ(object->RowValue(2985), std::to_wstring(d.dmCopies));
             EXPECT_EQ(object->RowValue(2974), d.wColorMode == 1 ? L"Color" : L"Grayscale");
-            EXPECT_NE(d.wColorMode, 1) << "the sheet opens on a grayscale job";
+            EXPECT_EQ(d.wColorMode, 1) << "the sheet opens on a new queue's colour job";
             EXPECT_EQ(object->RowValue(2970), L"") << "a heading has no value";
             EXPECT_EQ(object->RowValue(2986), L"") << "layout 1 draws no value";
             DriverDevMode& live = *data.GetDevModeBlock();
@@ -2098,8 +2106,8 @@ TEST_F(MainPageSheet, TheCurrentSettingsWindowStandsBesideTheSheetAndKeepsTheUse
     EXPECT_TRUE(hiddenByClose);
     EXPECT_TRUE(hiddenByEscape);
     EXPECT_EQ(rows, (std::vector<int>{2970, 2972, 2973, 2974, 2975, 3012, 3014, 2981, 2982, 2985, 2986, 2993, 2998, 2999, 3000,
-                                      0, 3015, 3006, 3007}))
-        << "the roll source's page size, no duplex row, the stamp mark, no mode row outside a colour job";
+                                      3005, 3015, 3006, 3007}))
+        << "the roll source's page size, no duplex row, the stamp mark, the colour controls' mode row of a colour job";
 
     // The next sheet reads the choice from the per-user flags: the window stays hidden.
     bool shownAgain = true, boxAgain = true;

@@ -63,6 +63,9 @@ protected:
         data = world.Make();
         ASSERT_TRUE(data);
         data->GetDevModeBlock()->wSourceIndex = 0;
+        // A monochrome job: the KV470's media ask for the ink check on colour jobs, which the
+        // check-word cases other than the ink ones leave out (InkBitsOfAColourJob has them).
+        data->SetColorField(1);
     }
     Bytes Value(int view, const char16_t* name) {
         auto it = world.model.registry.find({int(RegRoot::LocalMachine), view, data->Registry().KeyPath(0), name});
@@ -166,6 +169,40 @@ TEST_F(StatusRefresh, CheckWordBits) {
     f.paperPath = {true, {3, 0}};
     Store(f);
     EXPECT_EQ(Value(1, u"PPCK"), Bytes{0xEE});
+}
+
+// The ink bits of the check word: asked only for a colour job on a media that has the ink check
+// (the KV470's media-quality records all have it), from the halves of the ink-error flags: nothing
+// reported among the positions the device variant lacks gives 0x100000; exactly that position's
+// code-0 report with none among the variant's own gives 0x80000.
+TEST_F(StatusRefresh, InkBitsOfAColourJob) {
+    struct Case { std::int16_t dmColor; std::uint32_t inkFlags; std::uint32_t expected; bool asked; };
+    const Case cases[] = {
+        {2, 0x00000000, 0x100000, true},
+        {2, 0x00000003, 0x100000, true},  // the variant's own positions do not matter then
+        {2, 0x00010000, 0x80000, true},
+        {2, 0x00010001, 0, true},
+        {2, 0x00020000, 0, true},
+        {2, 0x00030000, 0, true},
+        {1, 0x00000000, 0, false},         // a monochrome job is not asked
+    };
+    for (const Case& c : cases) {
+        Build(kCapsB & ~0x4000000u, kCapsE);
+        ASSERT_TRUE(data->HasMediaFlag(data->GetCurrentMediaIndex(), 0x4000));
+        data->SetColorField(c.dmColor);
+        inkFlags = c.inkFlags;
+        inkAsked = 0;
+        Store(StatusFields{});
+        EXPECT_EQ(Value(1, u"PPCK"), c.expected ? Dword(static_cast<std::int32_t>(c.expected)) : Bytes{0xEE})
+            << "colour " << c.dmColor << " ink flags " << std::hex << c.inkFlags;
+        EXPECT_EQ(inkAsked > 0, c.asked);
+    }
+    // Without the ink capability nothing is asked.
+    Build(kCapsB & ~0x4000000u, kCapsE & ~0x1000u);
+    data->SetColorField(2);
+    Store(StatusFields{});
+    EXPECT_EQ(Value(1, u"PPCK"), Bytes{0xEE});
+    EXPECT_EQ(inkAsked, 0);
 }
 
 TEST_F(StatusRefresh, NegativeBrsStateAndNoCapabilities) {
