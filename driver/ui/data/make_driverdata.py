@@ -242,6 +242,12 @@ class DataSetError(SystemExit):
     pass
 
 
+def paper_definition_levels(tables):
+    """The levels of the paper definitions, definition n of level n + 1: one for each quality's
+    level (a media-quality record names the definition of its level at 0x04)."""
+    return tuple(sorted(q['level'] for q in tables.QUALITIES))
+
+
 def check_mode_entries(media, quality_records, levels, source_count, entries):
     """Refuses mode entries that contradict the media, media-quality, paper-definition and source
     records: an entry must name a media of the model, a media-quality record of that media by its
@@ -322,7 +328,7 @@ def build_model(tables, variants=None, lfp=True, ext=True, media=None, cfg_versi
     # The paper definitions: the KV470's give its qualities' levels; the synthetic models keep one
     # definition of level 1 unless they name theirs.
     if levels is None:
-        levels = tuple(sorted(q['level'] for q in tables.QUALITIES)) if job_values else (1,)
+        levels = paper_definition_levels(tables) if job_values else (1,)
     level = b''.join(record(8, [(0x00, s16(0)), (0x04, bytes([v]))]) for v in levels)
     medias = b''.join(media_record(m, i, getattr(tables, 'MEDIA_DEFAULT_SOURCE', 0)) for i, m in enumerate(media))
     quality_records = qualities if qualities is not None else \

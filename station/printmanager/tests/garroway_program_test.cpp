@@ -483,7 +483,8 @@ protected:
         }
         return nullptr;
     }
-    std::unique_ptr<kv::hotfolder::testing::JobFolderWriter> Writer(const std::wstring& document, int number)
+    std::unique_ptr<kv::hotfolder::testing::JobFolderWriter> Writer(const std::wstring& document, int number,
+                                                                     short colour = DMCOLOR_COLOR)
     {
         kv::hotfolder::JobInfo info;
         info.docname = document;
@@ -496,12 +497,11 @@ protected:
         writer->SetPageSize(kWidth, kHeight);
         // The driver's DEVMODE for the roll the printer holds (A4, driver media 700 for the
         // printer's paper 0; a job for other paper waits for an answer at the printer), a colour
-        // photo job: the driver offers "no colour adjustment", which the print manager asks
-        // for, to colour jobs alone.
+        // photo job unless the test asks for grayscale.
         std::vector<uint8_t> devMode = s_devmode;
         auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
         dm->dmFields |= DM_COLOR;
-        dm->dmColor = DMCOLOR_COLOR;
+        dm->dmColor = colour;
         writer->SetDevMode(std::move(devMode));
         return writer;
     }
@@ -716,6 +716,24 @@ TEST_F(GarrowayPrints, AJobFolderWaitsUntilItsEndThenPrintsOnThePrinterAndGoes)
     }
     EXPECT_TRUE(Until([&] { return Rows(window) == 0; })) << "its row goes";
     EXPECT_EQ(Ask(window, 0x415), 0) << "no job is counted";
+    EXPECT_EQ(Close(window), 0);
+}
+
+// A grayscale job prints as a colour one does: the print manager asks its settings for no colour
+// management then, and the folder goes once its page has printed.
+TEST_F(GarrowayPrints, AGrayscaleJobPrintsAndGoes)
+{
+    const HWND window = StartPrintManager();
+    ASSERT_NE(window, nullptr) << "the print manager runs";
+    const auto writer = Writer(L"Grayscale page", 46, DMCOLOR_MONOCHROME);
+    ASSERT_TRUE(writer->WriteAll(1));
+    ASSERT_TRUE(Until([&] { return !fs::exists(writer->JobFolder()); }))
+        << "the printed folder is deleted; it holds " << Files(writer->JobFolder()) << " and " << KvPeSharedDcPageCount()
+        << " pages printed";
+    const std::vector<SharedPage> printed = PrintedPages();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(std::wstring(printed[0].info.printer), s_std->Name());
+    ExpectPicture(printed[0], 1);
     EXPECT_EQ(Close(window), 0);
 }
 

@@ -79,6 +79,16 @@ TEST(PrintManagerAccessor, ConvertsAJobDevModeThroughTheInstalledModule) {
         ASSERT_EQ(table->customFunction(YOTEX_CUSTOM_FUNCID_REVERSEORDERPRINT, 4, 0, nullptr, 4, &reverse, table->userData), 0);
         EXPECT_EQ(reverse, 1) << "reverse-order printing off";
         EXPECT_EQ(accessor.CreateInnerDevmode(dm, kPMJobDevModeSize - 1), nullptr) << "fewer bytes than the driver's DEVMODE";
+
+        // A grayscale job converts too and stays grayscale: it has no colour management to set.
+        dm->dmColor = DMCOLOR_MONOCHROME;
+        inner = accessor.CreateInnerDevmode(dm, job.size());
+        ASSERT_NE(inner, nullptr) << "a grayscale job is converted";
+        EXPECT_EQ(inner->dmColor, DMCOLOR_MONOCHROME);
+        accessor.ReleaseDevMode(inner);
+        ASSERT_EQ(get(accessor.GetInstance(), alert.data(), settings.data()), 0);
+        std::memcpy(&value, settings.data() + kPMYotTrimModeValue, 4);
+        EXPECT_EQ(value, 2) << "roll mode of the grayscale job";
     }
     DeletePrinterDriverW(nullptr, nullptr, const_cast<LPWSTR>(driver.c_str()));
 }

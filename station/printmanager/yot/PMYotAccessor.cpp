@@ -201,15 +201,21 @@ int CPMYotAccessor::SetDataColorTrimMode()
 
 int CPMYotAccessor::SetData(const DEVMODEW* devMode)
 {
-    int nRet = SetDataColorManagementEx();
-    if (nRet != 0) {
-        Check("QRMERROR_NO_ERROR == nRet", nRet);
-        return nRet;
+    // A monochrome job has no colour to adjust: the settings offer no colour management for it,
+    // and asking for "no colour adjustment" there would refuse the whole job.
+    if (devMode->dmColor == DMCOLOR_MONOCHROME) {
+        ZUL_LOG(5, "dmColor[%d]: no colour management asked", static_cast<int>(devMode->dmColor));
+    } else {
+        const int nRet = SetDataColorManagementEx();
+        if (nRet != 0) {
+            Check("QRMERROR_NO_ERROR == nRet", nRet);
+            return nRet;
+        }
     }
     const int16_t source = Read<int16_t>(reinterpret_cast<const uint8_t*>(devMode), kPMDevModeSourceIndex);
     if (source != 0) return 0;
     ZUL_LOG(5, "nSrcIndx[%d]", source);
-    nRet = SetDataColorTrimMode();
+    const int nRet = SetDataColorTrimMode();
     if (nRet != 0) {
         Check("QRMERROR_NO_ERROR == nRet", nRet);
         return nRet;

@@ -87,13 +87,15 @@ TEST(SdkAccessor, PreparesJobDevModesThroughTheInstalledModule) {
             int32_t quality;  // -1: none asked
             bool made;
             uint32_t mediaAfter;  // 0: the driver's own
+            bool sameJob;         // the SDK counts it as the driver's own job
         };
         const Case cases[] = {
-            {"the driver's DEVMODE, no settings", false, -1, -1, true, 0},
-            {"settings that ask nothing", true, -1, -1, true, 0},
-            {"another media of the model", true, 701, -1, true, 701},
-            {"a quality of the recommended range", true, -1, 1, true, 0},
-            {"a media number the model does not have", true, 720, -1, false, 0},
+            {"the driver's DEVMODE, no settings", false, -1, -1, true, 0, true},
+            {"settings that ask nothing", true, -1, -1, true, 0, true},
+            {"another media of the model", true, 701, -1, true, 701, false},
+            {"the queue's own quality", true, -1, 2, true, 0, true},
+            {"another quality of the recommended range", true, -1, 1, true, 0, false},
+            {"a media number the model does not have", true, 720, -1, false, 0, false},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -110,7 +112,7 @@ TEST(SdkAccessor, PreparesJobDevModesThroughTheInstalledModule) {
             EXPECT_EQ(inner->dmMediaType, c.mediaAfter ? c.mediaAfter : baseDm->dmMediaType);
             EXPECT_EQ(inner->dmPaperSize, baseDm->dmPaperSize);
             // Only the paper's length may differ for the SDK to count two jobs as one.
-            EXPECT_EQ(CQRMYotAccessor::IsSameDevmodeWithoutPaperLength(inner, baseDm, queue.c_str()), c.mediaAfter == 0);
+            EXPECT_EQ(CQRMYotAccessor::IsSameDevmodeWithoutPaperLength(inner, baseDm, queue.c_str()), c.sameJob);
             accessor.ReleaseInnerDevmode(inner);
         }
         // DEVMODEs the module does not take: another driver version, size or printer.

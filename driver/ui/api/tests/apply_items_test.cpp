@@ -446,11 +446,11 @@ TEST_F(ColourItems, ANineThatIsTheDefaultSixReadsAsOne) {
         Bind(model);
         if (HasFatalFailure()) return;
         ASSERT_EQ(Set({{12, c.value}}), 0);
-        // The settings as a print-mode entry of the quality list serves them (media 700, id and
-        // level 2 on the KV470); then any record re-reads the items.
+        // The settings as a print-mode entry of the quality list serves them (media 700, id 2 at
+        // level 1 on the KV470); then any record re-reads the items.
         D().wQualityMode = 1;
         D().wModeWord328 = 2;
-        D().wModeWord330 = 2;
+        D().wModeWord330 = 1;
         D().dwMediaId = 700;
         std::int32_t deflt = -1, unused = 0;
         ASSERT_EQ(inst_->Wrapper()->GetItemValue(12, deflt, unused, true, false), 0) << "a default now";

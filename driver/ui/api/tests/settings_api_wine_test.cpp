@@ -453,7 +453,7 @@ TEST_F(SettingsApiExports, ANewQueueStartsInColourOnTheRollsPaperInTheMiddleQual
     EXPECT_EQ(dm.dmMediaType, 700u);
     EXPECT_EQ(dm.dwMediaId, 700u);
     EXPECT_EQ(dm.wMediaModeId, 2) << "the Normal record of media 700";
-    EXPECT_EQ(dm.wModeWord330, 2) << "the Normal record's quality level";
+    EXPECT_EQ(dm.wModeWord330, 1) << "the Normal record's quality level (\"Standard\")";
     EXPECT_EQ(dm.wQualityMode, 1);
     // The media's default source is the roll, and the paper one the roll takes.
     EXPECT_EQ(dm.dmDefaultSource, 257);
@@ -504,7 +504,10 @@ TEST_F(SettingsApiExports, EveryQualityOfEveryMediaAndColourIsSetAndReadBack) {
                 EXPECT_EQ(dm.wColorMode, colour.colourMode);
                 EXPECT_EQ(dm.dmColor, colour.dmColor);
                 EXPECT_EQ(dm.wMediaModeId, quality) << "the quality's media-quality record";
-                EXPECT_EQ(dm.wModeWord330, quality) << "its quality level";
+                // Speed, Normal and Fine print at the levels "High Speed", "Standard" and
+                // "High Image Quality".
+                static constexpr int kLevelOfQuality[] = {0, 3, 1, 2};
+                EXPECT_EQ(dm.wModeWord330, kLevelOfQuality[quality]) << "its quality level";
             }
     Fn<DisposeFn>("YOT_DisposeInstance")(&h);
 }

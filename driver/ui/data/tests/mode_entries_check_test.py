@@ -15,7 +15,7 @@ import make_driverdata as G  # noqa: E402
 
 def kv470_records():
     records = [G.quality_record(m, q, job_values=True) for m in T.MEDIA for q in T.QUALITIES]
-    levels = tuple(q['level'] for q in T.QUALITIES)
+    levels = G.paper_definition_levels(T)
     return records, levels
 
 
@@ -45,7 +45,8 @@ class ModeEntriesCheck(unittest.TestCase):
         defaults = [(struct.unpack_from('<I', e, 0x08)[0], struct.unpack_from('<h', e, 0x0C)[0],
                      struct.unpack_from('<h', e, 0x02)[0]) for e in self.entries
                     if struct.unpack_from('<I', e, 0x6C)[0] & 0x80]
-        self.assertEqual(defaults, [(m['number'], 1, 2) for m in T.MEDIA])
+        level = next(q['level'] for q in T.QUALITIES if q['quality'] == T.DEFAULT_QUALITY)
+        self.assertEqual(defaults, [(m['number'], T.DEFAULT_COLOUR_SETTING, level) for m in T.MEDIA])
 
     def test_contradicting_entries_are_refused_with_the_record_named(self):
         first = self.entries[0]          # media 700, grayscale, Speed
@@ -56,7 +57,7 @@ class ModeEntriesCheck(unittest.TestCase):
             ('a colour setting the record does not allow', patched(first, 0x0C, '<h', 3),
              'media-quality record 700/1 does not allow colour setting 3'),
             ('a level other than the record\'s', patched(first, 0x02, '<h', 2),
-             'quality level 2, but the media-quality record 700/1 has level 1'),
+             'quality level 2, but the media-quality record 700/1 has level 3'),
             ('no source', patched(first, 0x60, '<I', 0), 'source bits 0x0'),
             ('a source the model lacks', patched(first, 0x60, '<I', 0xC0), 'source bits 0xC0'),  # a fourth source
             ('a second default of one media', patched(first, 0x6C, '<I', 0x80), 'has a default print mode already'),

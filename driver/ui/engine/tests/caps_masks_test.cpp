@@ -319,10 +319,10 @@ protected:
 TEST_F(ModeEntryValues, QualityEntriesByIdAndLevel) {
     struct Case { std::int16_t id, level; std::uint16_t colour; int found; std::uint16_t a, b; };
     const Case cases[] = {
-        {2, 2, 1, 1, 104, 204},  // media 700, colour 1, Normal
-        {2, 2, 0, 1, 101, 201},
-        {2, 2, 2, 1, 107, 207},
-        {3, 3, 1, 1, 105, 205},
+        {2, 1, 1, 1, 104, 204},  // media 700, colour 1, Normal (level 1, "Standard")
+        {2, 1, 0, 1, 101, 201},
+        {2, 1, 2, 1, 107, 207},
+        {3, 2, 1, 1, 105, 205},  // Fine, level 2 ("High Image Quality")
         {2, 3, 1, 0, 0xFFFF, 0xFFFF},  // no entry of id 2 at level 3 in the first group
         {1, 2, 1, 0, 0xFFFF, 0xFFFF},  // nor of id 1 at level 2
     };
@@ -336,7 +336,7 @@ TEST_F(ModeEntryValues, QualityEntriesByIdAndLevel) {
     // The source must be one the entry allows.
     SetDword(L().ModeEntry(4) + 0x60, 0x4);  // the sheet source only
     Build();
-    Current(1, 0, 2, 2);
+    Current(1, 0, 2, 1);
     EXPECT_EQ(Find().found, 0);
     data->StoreSourceIndex(1);
     EXPECT_EQ(Find().found, 1);

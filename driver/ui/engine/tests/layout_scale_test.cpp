@@ -433,8 +433,8 @@ TEST_F(LayoutScale, PageGeometryOfAnA4Page) {
 }
 
 TEST_F(LayoutScale, ResolutionAndScaleOfTheLayoutPass) {
-    // The KV470's media 700 prints at 720 x 720 with quality level 2.
-    data->SetSettingItem(2, 2);
+    // The KV470's media 700 prints at 720 x 720 with quality level 1 ("Standard").
+    data->SetSettingItem(2, 1);
     data->UpdatePageLayout();
     ASSERT_EQ(D().dmPrintQuality, 720);
     ASSERT_EQ(D().dmYResolution, 720);
