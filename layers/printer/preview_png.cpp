@@ -38,6 +38,16 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
     Be32(out, Crc(out.data() + start, out.size() - start) ^ 0xFFFFFFFFu);
 }
 
+uint32_t Adler32(const std::vector<uint8_t>& bytes)
+{
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : bytes) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
 }  // namespace
 
 Rgb InkColour(uint8_t code)
@@ -128,12 +138,7 @@ std::vector<uint8_t> EncodePng(const PreviewImage& image)
         z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
         at += n;
     } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    Be32(z, (b << 16) | a);
+    Be32(z, Adler32(raw));
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<uint8_t> ihdr;
     Be32(ihdr, static_cast<uint32_t>(image.width));
@@ -167,34 +172,42 @@ bool DecodePng(const std::vector<uint8_t>& png, PreviewImage* image)
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (png.size() < 8 || !std::equal(kSignature, kSignature + 8, png.begin())) return false;
     uint32_t width = 0, height = 0;
-    bool header = false;
+    bool header = false, end = false;
     std::vector<uint8_t> z;
     for (size_t at = 8; at + 12 <= png.size();) {
         const uint32_t n = ReadBe32(&png[at]);
         if (n > png.size() - at - 12) return false;
+        // Every chunk's check value covers its type and data: a damaged chunk is refused.
+        if ((Crc(&png[at + 4], 4 + size_t(n)) ^ 0xFFFFFFFFu) != ReadBe32(&png[at + 8 + n])) return false;
         const std::string type(reinterpret_cast<const char*>(&png[at + 4]), 4);
         const uint8_t* data = &png[at + 8];
+        if (!header && type != "IHDR") return false;  // the header comes first
         if (type == "IHDR") {
-            if (n != 13 || data[8] != 8 || data[9] != 2 || data[12] != 0) return false;
+            // 8-bit RGB, deflate, the adaptive filter method, not interlaced; only one header.
+            if (header || n != 13 || data[8] != 8 || data[9] != 2 || data[10] != 0 || data[11] != 0 || data[12] != 0) return false;
             width = ReadBe32(data);
             height = ReadBe32(data + 4);
             header = true;
         } else if (type == "IDAT") {
             z.insert(z.end(), data, data + n);
         } else if (type == "IEND") {
+            end = true;
             break;
         }
         at += 12 + n;
     }
-    if (!header || width == 0 || height == 0 || width > 65535 || height > 65535 || z.size() < 2) return false;
-    // The zlib stream: its header, then stored blocks only.
+    if (!header || !end || width == 0 || height == 0 || width > 65535 || height > 65535 || z.size() < 2) return false;
+    // The zlib stream: deflate without a preset dictionary, its header's check, then stored
+    // blocks only and the Adler-32 of what they hold.
+    if ((z[0] & 0x0F) != 8 || (z[0] >> 4) > 7 || (z[1] & 0x20) != 0 || ((z[0] << 8) | z[1]) % 31 != 0) return false;
     std::vector<uint8_t> raw;
     const size_t rowBytes = static_cast<size_t>(width) * 3 + 1;
     // The whole image's bytes, counted in 64 bits (a 32-bit size would wrap); no more than the
     // stream can hold.
     const uint64_t imageBytes = static_cast<uint64_t>(rowBytes) * height;
     if (imageBytes > z.size()) return false;
-    for (size_t at = 2;;) {
+    size_t at = 2;
+    for (;;) {
         if (at + 5 > z.size() || (z[at] & 0x06) != 0) return false;
         const bool last = z[at] & 1;
         const size_t n = z[at + 1] | (z[at + 2] << 8);
@@ -204,7 +217,7 @@ bool DecodePng(const std::vector<uint8_t>& png, PreviewImage* image)
         at += 5 + n;
         if (last) break;
     }
-    if (raw.size() != imageBytes) return false;
+    if (raw.size() != imageBytes || at + 4 > z.size() || ReadBe32(&z[at]) != Adler32(raw)) return false;
     PreviewImage out;
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);

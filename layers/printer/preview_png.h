@@ -34,7 +34,8 @@ PreviewImage RenderPreview(const std::map<uint8_t, kv::raster::DecodedPlane>& pl
 std::vector<uint8_t> EncodePng(const PreviewImage& image);
 bool WritePng(const std::string& path, const PreviewImage& image);
 // Reads a preview back from the bytes EncodePng writes (8-bit RGB, stored blocks, no filter);
-// false for any other form or damaged bytes.
+// false for any other form or damaged bytes (a chunk whose CRC or a stream whose Adler-32 does
+// not match, no IEND).
 bool DecodePng(const std::vector<uint8_t>& png, PreviewImage* image);
 bool ReadPng(const std::string& path, PreviewImage* image);
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "driver/ui/engine/tests/EngineFixture.h"
 #include "driver/ui/ticket/PtCallContext.h"
@@ -107,6 +109,22 @@ inline std::uint32_t DmLong(const std::vector<std::uint8_t>& dm, std::size_t off
     std::uint32_t v = 0;
     std::memcpy(&v, dm.data() + offset, 4);
     return v;
+}
+
+// A DEVMODE without the flag that marks it as made from a ticket.
+inline std::vector<std::uint8_t> WithoutTicketFlag(std::vector<std::uint8_t> dm) {
+    std::uint32_t flags = DmLong(dm, 460) & ~kTicketDevModeFlag;
+    std::memcpy(dm.data() + 460, &flags, 4);
+    return dm;
+}
+
+// The bytes where two DEVMODEs differ (" offset:a/b" each), empty when they are the same.
+inline std::string Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    std::string out;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) out += " " + std::to_string(i) + ":" + std::to_string(a[i]) + "/" + std::to_string(b[i]);
+    return out;
 }
 
 // Public DEVMODE offsets.

@@ -191,6 +191,133 @@ TEST(MediaSizeTest, AUserPaperThroughTheWholeProvider) {
     }
 }
 
+// User papers of each kind through the provider on each source: a paper in 0.1 mm and one in
+// 0.01 inch (its width on the roll's width class), and one wider than the sheet feed takes. Where
+// the source feeds it, the capabilities offer it with its size, a ticket naming it (with or
+// without its sizes) makes a DEVMODE of its code, validation lets it stand, and the ticket written
+// from that DEVMODE names it again and converts to the same DEVMODE. Where the source does not
+// feed it, it is not offered, the DEVMODE keeps the queue's paper and validation reports the
+// conflict it resolved.
+TEST(MediaSizeTest, UserPapersOfEachKindOnEachSource) {
+    struct Paper {
+        const char* name;
+        std::int16_t unit;
+        std::uint32_t width, height;  // in the paper's unit
+        int microns[2];               // as the provider gives them
+        bool onSheet;                 // the sheet feed takes it
+    } papers[] = {
+        {"Gallery 500 x 700", 1, 5000, 7000, {500000, 700000}, true},
+        {"Studio 8 x 12 in", 2, 800, 1200, {203000, 304800}, true},  // 8 in on the roll's width class: 203 mm
+        {"Banner 700 x 1000", 1, 7000, 10000, {700000, 1000000}, false},  // wider than the sheet feed takes
+    };
+    const std::string qy = " xmlns:qy=\"" + kPriv + "\"";
+    for (bool sheet : {false, true}) {
+        ProviderWorld w;
+        std::vector<int> codes;
+        {
+            auto data = w.world.Make();
+            ASSERT_TRUE(data);
+            for (const Paper& p : papers) {
+                modeldata::UserPaperRequest request;
+                request.name = Wide(p.name);
+                request.unit = p.unit;
+                request.width = p.width;
+                request.height = p.height;
+                ASSERT_EQ(data->AddUserPaper(request, 0, false, 0), 1) << p.name;
+            }
+            for (std::uint16_t j = 0; j < data->UserPaperCount(); ++j) {
+                std::int32_t code = 0;
+                ASSERT_TRUE(data->GetUserPaperCode(j, &code));
+                codes.push_back(code);
+            }
+        }
+        ASSERT_EQ(codes.size(), 3u);
+        if (sheet) OnSheet(w, 9);
+        XmlDocumentPtr caps;
+        {
+            CPTCallContext call = w.Call();
+            ASSERT_EQ(call.GetPrintCapabilities(nullptr, &caps, TestAlloc, TestFree), kPtOk);
+        }
+        const std::string capsText = Narrow(caps->Serialize());
+        for (std::size_t i = 0; i < 3; ++i) {
+            const Paper& p = papers[i];
+            const bool fed = !sheet || p.onSheet;
+            const std::string where = std::string(p.name) + (sheet ? " on the sheet feed" : " on the roll");
+            const std::string local = "QYUserDefinePaper" + std::to_string(codes[i]);
+            const std::string sizes = Scored("MediaSizeWidth", p.microns[0]) + Scored("MediaSizeHeight", p.microns[1]);
+            const std::string offered = "<psf:Option name=\"qyns200:" + local + "\" constrained=\"psk:None\">"
+                                        "<psf:Property name=\"psk:DisplayName\"><psf:Value xsi:type=\"xsd:string\">" +
+                                        p.name + "</psf:Value></psf:Property>" + sizes + "</psf:Option>";
+            EXPECT_EQ(capsText.find(offered) != std::string::npos, fed) << where;
+            for (bool withSizes : {true, false}) {
+                SCOPED_TRACE(where + (withSizes ? ", named with its sizes" : ", named alone"));
+                const std::string asked = "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"qy:" + local + "\">" +
+                                          (withSizes ? sizes : std::string()) + "</psf:Option></psf:Feature>";
+                std::vector<std::uint8_t> dm;
+                ASSERT_EQ(w.ToDevMode(Ticket(asked, qy), dm), kPtOk);
+                EXPECT_EQ(DmShort(dm, kDmPaperSize), fed ? codes[i] : DmShort(w.queueDevMode, kDmPaperSize));
+                auto ticket = std::make_shared<XmlDocument>();
+                ASSERT_EQ(ticket->Load(Ticket(asked, qy)), XmlParseError::None);
+                {
+                    CPTCallContext call = w.Call();
+                    EXPECT_EQ(call.ValidatePrintTicket(ticket), fed ? kPtNoConflict : kPtConflictResolved);
+                }
+                if (!fed) continue;
+                XmlDocumentPtr back;
+                ASSERT_EQ(w.ToTicket(dm, back), kPtOk);
+                const std::string written = Narrow(back->Serialize());
+                EXPECT_NE(written.find("<psf:Option name=\"qyns200:" + local + "\">" + sizes + "</psf:Option>"), std::string::npos)
+                    << written;
+                std::vector<std::uint8_t> again;
+                ASSERT_EQ(w.ToDevMode(back->Serialize(), again), kPtOk);
+                EXPECT_EQ(Differences(WithoutTicketFlag(again), WithoutTicketFlag(dm)), "");
+            }
+        }
+    }
+}
+
+// A document's DEVMODE of a user paper deleted since: the ticket written from it and the DEVMODE
+// it converts to carry the paper the settings fall back to (A4), and a ticket still naming the
+// deleted paper is validated as a conflict resolved.
+TEST(MediaSizeTest, ADeletedUserPaperFallsBack) {
+    ProviderWorld w;
+    std::int32_t code = 0;
+    {
+        auto data = w.world.Make();
+        ASSERT_TRUE(data);
+        modeldata::UserPaperRequest paper;
+        paper.name = u"Gallery 500 x 700";
+        paper.width = 5000;
+        paper.height = 7000;
+        ASSERT_EQ(data->AddUserPaper(paper, 0, false, 0), 1);
+        ASSERT_TRUE(data->GetUserPaperCode(0, &code));
+    }
+    const std::string qy = " xmlns:qy=\"" + kPriv + "\"";
+    const std::string asked = "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"qy:QYUserDefinePaper" +
+                              std::to_string(code) + "\"/></psf:Feature>";
+    std::vector<std::uint8_t> dm;
+    ASSERT_EQ(w.ToDevMode(Ticket(asked, qy), dm), kPtOk);
+    ASSERT_EQ(DmShort(dm, kDmPaperSize), code);
+    {
+        auto data = w.world.Make();
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->DeleteUserPaperByCode(static_cast<std::int16_t>(code)), 1);
+    }
+    XmlDocumentPtr back;
+    ASSERT_EQ(w.ToTicket(dm, back), kPtOk);
+    const std::string written = Narrow(back->Serialize());
+    EXPECT_NE(written.find(Size("ISOA4", 210000, 297000)), std::string::npos) << written;
+    EXPECT_EQ(written.find("QYUserDefinePaper"), std::string::npos) << written;
+    std::vector<std::uint8_t> converted;
+    ASSERT_EQ(w.ToDevMode(Ticket(""), converted, dm), kPtOk);
+    EXPECT_EQ(DmShort(converted, kDmPaperSize), 9);
+    auto ticket = std::make_shared<XmlDocument>();
+    ASSERT_EQ(ticket->Load(Ticket(asked, qy)), XmlParseError::None);
+    CPTCallContext call = w.Call();
+    EXPECT_EQ(call.ValidatePrintTicket(ticket), kPtConflictResolved);
+    EXPECT_EQ(Narrow(ticket->Serialize()).find("QYUserDefinePaper"), std::string::npos);
+}
+
 TEST(MediaSizeTest, UserPaperNames) {
     struct Case {
         const char* name;

@@ -318,6 +318,50 @@ TEST_F(ProviderCom, RoundTripsThroughTicketsAndDevModes) {
     EXPECT_EQ(WithoutTicketFlag(back), WithoutTicketFlag(mine));
 }
 
+// The application's destination profile through the installed provider: the DEVMODE a ticket
+// naming it makes carries the application's flag, and the ticket written from that DEVMODE names
+// psk:Application again (not DriverConfiguration) with the file URI of the profile the settings
+// hold in the system's colour directory, which converts to the same DEVMODE. A profile that is not
+// installed there is not one the settings can use: they keep their own output profile, and that
+// is the location written back.
+TEST_F(ProviderCom, ApplicationProfileRoundTrip) {
+    auto p = Provider();
+    ASSERT_TRUE(p);
+    const std::wstring profile =
+        L"<psf:Feature name=\"psk:PageDestinationColorProfile\"><psf:Option name=\"psk:Application\">"
+        L"<psf:ScoredProperty name=\"psk:DestinationColorProfileURI\"><psf:ParameterRef name=\"psk:PageDestinationColorProfileURI\"/>"
+        L"</psf:ScoredProperty></psf:Option></psf:Feature>"
+        L"<psf:ParameterInit name=\"psk:PageDestinationColorProfileURI\"><psf:Value xsi:type=\"xsd:string\">"
+        L"file:///D:/Profiles/Gallery%20Matte.icc</psf:Value></psf:ParameterInit>";
+    auto asked = Document(TicketText(profile));
+    EXPECT_EQ(p->ValidatePrintTicket(asked.get()), S_PT_NO_CONFLICT);
+    std::vector<BYTE> dm;
+    ASSERT_EQ(ToDevMode(p.get(), TicketText(profile), dm), S_OK);
+    ASSERT_EQ(dm.size(), 1016u);
+    DWORD icm = 0;
+    std::memcpy(&icm, dm.data() + 748, 4);
+    EXPECT_NE(icm & 0x200, 0u) << "the application's profile";
+    auto back = Document(TicketText(L""));
+    ASSERT_EQ(p->ConvertDevModeToPrintTicket(static_cast<ULONG>(dm.size()), reinterpret_cast<DEVMODEW*>(dm.data()), back.get()), S_OK);
+    const std::wstring text = Xml(back.get());
+    // MSXML writes the document indented: read it back with our own reader.
+    XmlDocument written;
+    ASSERT_EQ(written.Load(std::u16string(text.begin(), text.end())), XmlParseError::None);
+    const test::QualifiedName chosen = test::OptionOf(written, {Narrow(Wide(kNsKeywords)), "PageDestinationColorProfile"});
+    EXPECT_EQ(chosen.local, "Application") << Narrow(text);
+    const std::string compact = Narrow(text);
+    const std::string at = "<psf:ParameterRef name=\"psk:PageDestinationColorProfileURI\"/>";
+    EXPECT_NE(compact.find(at), std::string::npos) << compact;
+    const std::string location = "<psf:Value xsi:type=\"xsd:string\">file:///C:/windows/system32/spool/drivers/color/";
+    const auto init = compact.find("<psf:ParameterInit name=\"psk:PageDestinationColorProfileURI\">");
+    ASSERT_NE(init, std::string::npos) << compact;
+    EXPECT_NE(compact.find(location, init), std::string::npos) << compact.substr(init, 300);
+    EXPECT_EQ(compact.find(location + "</psf:Value>", init), std::string::npos) << "a file name: " << compact.substr(init, 300);
+    std::vector<BYTE> again;
+    ASSERT_EQ(ToDevMode(p.get(), text, again), S_OK);
+    EXPECT_EQ(WithoutTicketFlag(again), WithoutTicketFlag(dm));
+}
+
 TEST_F(ProviderCom, CapabilitiesOfTheQueue) {
     auto p = Provider();
     ASSERT_TRUE(p);

@@ -66,12 +66,6 @@ TEST(ProviderWorkerTest, TicketKeywordsReachTheDevMode) {
     }
 }
 
-std::vector<std::uint8_t> WithoutTicketFlag(std::vector<std::uint8_t> dm) {
-    std::uint32_t flags = DmLong(dm, 460) & ~kTicketDevModeFlag;
-    std::memcpy(dm.data() + 460, &flags, 4);
-    return dm;
-}
-
 TEST(ProviderWorkerTest, UnsupportedEmptyAndRefusedOptionsKeepTheInput) {
     ProviderWorld w;
     std::vector<std::uint8_t> unknown, empty, reverse;
@@ -236,14 +230,6 @@ std::vector<std::string> ParameterRefsOf(const XmlNode* e) {
 }
 
 // The byte offsets at which two DEVMODEs differ, with both bytes; "" when they are equal.
-std::string Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    std::string out;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) out += " " + std::to_string(i) + ":" + std::to_string(a[i]) + "/" + std::to_string(b[i]);
-    return out;
-}
-
 // The queues of the round trips: which source, colour, and whether two-sided printing is possible
 // (the roll or the sheet source made two-sided, duplex method 2 with its unit) or on (then
 // collated, as two-sided jobs are).
