@@ -783,51 +783,52 @@ protected:
                         return false;
         return true;
     }
-    // Jobs in = jobs printed: the printer received one document for each job and no other, each
-    // page of each job once, in order, with the job's pixels; by count of documents and pages
-    // and by the bytes of the pages' pictures.
+    // Jobs in = jobs printed: every page of every job reached the printer once, on the linked
+    // standard queue, in the job's order, with the job's pixels, and nothing else did; by jobs,
+    // pages and the bytes of the pages' pictures. (A document the printer lost part of while
+    // away may be ended and the rest sent as a document of its own: pages are counted, not the
+    // spooler's documents.)
     static void ExpectEveryJobPrintedOnce(const std::vector<const HotJob*>& jobs)
     {
         const std::vector<SharedPage> printed = PrintedPages();
-        // The documents the printer received (the spooler job of each page), in their order.
-        std::vector<DWORD> documents;
-        for (const SharedPage& page : printed)
-            if (std::find(documents.begin(), documents.end(), page.info.jobId) == documents.end())
-                documents.push_back(page.info.jobId);
+        std::vector<std::vector<int>> times(jobs.size());
+        std::vector<int> last(jobs.size(), 0);
         size_t pagesIn = 0, bytesIn = 0, bytesPrinted = 0;
-        std::vector<int> printedTimes(jobs.size(), 0);
-        for (const HotJob* job : jobs) {
-            pagesIn += static_cast<size_t>(job->pages);
-            for (int page = 1; page <= job->pages; ++page)
-                bytesIn += kv::hotfolder::testing::PagePixels(page, job->width, kHeight).size();
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            times[j].assign(static_cast<size_t>(jobs[j]->pages) + 1, 0);
+            pagesIn += static_cast<size_t>(jobs[j]->pages);
+            for (int page = 1; page <= jobs[j]->pages; ++page)
+                bytesIn += kv::hotfolder::testing::PagePixels(page, jobs[j]->width, kHeight).size();
         }
-        for (const DWORD document : documents) {
-            std::vector<const SharedPage*> pages;
-            for (const SharedPage& page : printed)
-                if (page.info.jobId == document) pages.push_back(&page);
-            bool matched = false;
-            for (size_t j = 0; j < jobs.size() && !matched; ++j) {
-                const HotJob& job = *jobs[j];
-                if (pages.size() != static_cast<size_t>(job.pages)) continue;
-                bool same = true;
-                for (int page = 1; page <= job.pages && same; ++page) {
-                    const SharedPage& p = *pages[static_cast<size_t>(page - 1)];
-                    same = p.info.pageInDocument == static_cast<DWORD>(page) && std::wstring(p.info.printer) == s_std->Name() &&
-                           ShowsPicture(p, kv::hotfolder::testing::PagePixels(page, job.width, kHeight), job.width);
+        for (size_t n = 0; n < printed.size(); ++n) {
+            const SharedPage& p = printed[n];
+            EXPECT_EQ(std::wstring(p.info.printer), s_std->Name()) << "printed page " << n;
+            bool known = false;
+            for (size_t j = 0; j < jobs.size() && !known; ++j)
+                for (int page = 1; page <= jobs[j]->pages && !known; ++page) {
+                    const std::vector<uint8_t> picture = kv::hotfolder::testing::PagePixels(page, jobs[j]->width, kHeight);
+                    if (!ShowsPicture(p, picture, jobs[j]->width)) continue;
+                    known = true;
+                    ++times[j][static_cast<size_t>(page)];
+                    bytesPrinted += picture.size();
+                    EXPECT_GT(page, last[j]) << "job " << pmtest::Narrow(jobs[j]->writer->Info().docname)
+                                             << ": page " << page << " after page " << last[j];
+                    last[j] = page;
                 }
-                if (!same) continue;
-                matched = true;
-                ++printedTimes[j];
-                for (int page = 1; page <= job.pages; ++page)
-                    bytesPrinted += kv::hotfolder::testing::PagePixels(page, job.width, kHeight).size();
-            }
-            EXPECT_TRUE(matched) << "document " << document << " of " << pages.size()
-                                 << " pages is none of the hot folder's jobs, or a job's pages differ";
+            EXPECT_TRUE(known) << "printed page " << n << " (document " << p.info.jobId << ", its page "
+                               << p.info.pageInDocument << ") is no page of the hot folder's jobs";
         }
-        for (size_t j = 0; j < jobs.size(); ++j)
-            EXPECT_EQ(printedTimes[j], 1) << "job " << pmtest::Narrow(jobs[j]->writer->Info().docname) << " of "
-                                          << jobs[j]->pages << " pages printed " << printedTimes[j] << " times";
-        EXPECT_EQ(documents.size(), jobs.size()) << "documents at the printer";
+        int jobsPrinted = 0;
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            bool whole = true;
+            for (int page = 1; page <= jobs[j]->pages; ++page) {
+                EXPECT_EQ(times[j][static_cast<size_t>(page)], 1)
+                    << "job " << pmtest::Narrow(jobs[j]->writer->Info().docname) << ", page " << page;
+                whole = whole && times[j][static_cast<size_t>(page)] == 1;
+            }
+            if (whole) ++jobsPrinted;
+        }
+        EXPECT_EQ(jobsPrinted, static_cast<int>(jobs.size())) << "jobs in, jobs printed";
         EXPECT_EQ(printed.size(), pagesIn) << "pages at the printer";
         EXPECT_EQ(bytesPrinted, bytesIn) << "the pages' picture bytes at the printer";
     }
@@ -1186,10 +1187,11 @@ TEST_F(GarrowayPrints, APrinterUnpluggedDuringItsInitialisationPrintsTheWaitingJ
     const HotJob first = Job(L"Waiting for the start", 56, 2, 40);
     const HotJob second = Job(L"Also waiting", 57, 1, 44);
     ASSERT_TRUE(first.writer->WriteAll(first.pages) && second.writer->WriteAll(second.pages));
-    // The printer's channel for requests goes away: every request sent answers "not connected"
-    // while its status still reads.
+    // The printer's channel for remote commands goes away: every command sent answers "not
+    // connected" while its status still reads.
     const std::string emu = s_std->AnsiName();
-    ASSERT_EQ(KvEmuQueueFault(emu.c_str(), KVEMU_FAULT_RESULT, 0, KVEMU_RYX_NOT_CONNECTED, KVEMU_FN_SEND, KVEMU_CHANNEL_D4), 0);
+    ASSERT_EQ(KvEmuQueueFault(emu.c_str(), KVEMU_FAULT_RESULT, 0, KVEMU_RYX_NOT_CONNECTED, KVEMU_FN_SEND, KVEMU_CHANNEL_REMOTE),
+              0);
     PrinterTrace trace(s_std->Name());
     ASSERT_TRUE(trace.Started()) << "the test owns the debug-log channel";
     DWORD pid = 0;
