@@ -404,7 +404,8 @@ public:
     {
         if (!::testing::Test::HasFailure()) return;
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::ofstream out(test + ".trace.txt", std::ios::binary);
+        const std::wstring name(test.begin(), test.end());
+        std::ofstream out(fs::path(BesideThisProgram((name + L".trace.txt").c_str())), std::ios::binary);
         for (const kvlayers::LogRecord& r : m_reader.Records()) out << r.processId << ' ' << r.text << '\n';
     }
 
