@@ -156,10 +156,22 @@ void CPrinterStatus::ClearShown()
     m_bShown = false;
 }
 
-void CPrinterStatus::ClearAcknowledged()
+void CPrinterStatus::ShowingState(bool afterPoll)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_nAcknowledgedCode = 0;
+    if (!m_bStateShown) {
+        m_bStateShown = true;
+        m_nStatePolls = 0;
+    }
+    if (afterPoll) ++m_nStatePolls;
+    if (m_nStatePolls >= 2) m_nAcknowledgedCode = 0;
+}
+
+void CPrinterStatus::ShowingEvent()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_bStateShown = false;
+    m_nStatePolls = 0;
 }
 
 bool CPrinterStatus::Shown() const

@@ -68,8 +68,14 @@ public:
     // The dialog was hidden by an answer button.
     void ClearShown();
     bool Shown() const;
-    // The dialog shows the printer's state: no event is acknowledged.
-    void ClearAcknowledged();
+    // The dialog shows the printer's state (no event); afterPoll: at the refresh that follows its
+    // status poll. The acknowledged code is dropped once the state has been shown at two polls
+    // in a row, so an event the printer clears and raises again at once (one status reading of
+    // the SDK, or the reading after an answer reset it) stays acknowledged, whenever the
+    // dialog's refresh falls between the two; one that stays away a whole poll is new again.
+    void ShowingState(bool afterPoll);
+    // The dialog shows an event (or a pseudo event).
+    void ShowingEvent();
 
 private:
     void Post() const;
@@ -88,4 +94,6 @@ private:
     int m_nLastResult = 0;
     std::wstring m_strLastMessage;
     bool m_bShown = false;
+    bool m_bStateShown = false;
+    int m_nStatePolls = 0;  // polls the state has been shown at since it was last shown anew
 };

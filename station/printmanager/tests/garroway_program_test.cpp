@@ -13,10 +13,12 @@
 
 #include "driver/commonutility/hotfolder/testing/HotFolderWriter.h"
 #include "driver/statusmonitor/programs/common/kit/stm_program_test.h"
+#include "layers/logger/log_reader.h"
 #include "layers/platformemu/platformemu_control.h"
 #include "layers/printer/emu_queue.h"
 #include "layers/printer/kv470emu_control.h"
 #include "common/ZULFolders.h"
+#include "common/ZULLog.h"
 #include "station/stationutil/ZULDriverExLinkUtil.h"
 #include "common/tests/test_files.h"
 #include "station/machinecontrol/MCErrors.h"
@@ -31,7 +33,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -338,6 +343,79 @@ TEST_F(GarrowayWithQueue, AMarkerOfAnotherLivePrintManagerEndsTheStartWithMinus1
     ::WaitForSingleObject(otherProcess.get(), 30000);
 }
 
+// What the print manager's process logs while a test runs, read from the debug-log channel (the
+// test owns the channel's reader meanwhile): the SDK's lines of the printer's status-monitor
+// holder count and of its initialisations.
+class PrinterTrace {
+public:
+    explicit PrinterTrace(std::wstring printer) : m_printer(std::move(printer))
+    {
+        DWORD error = 0;
+        m_started = m_reader.Start(nullptr, &error);
+    }
+    bool Started() const { return m_started; }
+    // Every record written so far has been taken (the channel holds one record at a time: this
+    // process's own mark comes after the ones written before it).
+    bool Settle()
+    {
+        const std::string mark = "printer trace mark " + std::to_string(++m_marks);
+        CZULLogClient::GetInstance()->WriteA(5, mark.c_str());
+        return m_reader.WaitFor([&](const kvlayers::LogRecord& r) { return r.text.find(mark) != std::string::npos; },
+                                std::chrono::seconds(30));
+    }
+    // The records of the printer holding the text.
+    std::vector<std::string> Lines(const std::string& text) const
+    {
+        const std::string printer = "[" + pmtest::Narrow(m_printer) + "]";
+        std::vector<std::string> out;
+        for (const kvlayers::LogRecord& r : m_reader.Records())
+            if (r.text.find(text) != std::string::npos && r.text.find(printer) != std::string::npos) out.push_back(r.text);
+        return out;
+    }
+    // The holder count as the SDK changed it, step by step: every raise adds one holder, every
+    // release takes one that was there, the count is never below 0 and ends at 0. The number of
+    // raises (each a holder that kept the monitor off).
+    int ExpectHolderCountsNeverBelowZero() const
+    {
+        int count = 0, raises = 0;
+        for (const std::string& line : Lines("in_bInc = ")) {
+            int inc = -1, now = -1;
+            const size_t at = line.find("in_bInc = ");
+            if (std::sscanf(line.c_str() + at, "in_bInc = %d, Counter = %d", &inc, &now) != 2) {
+                ADD_FAILURE() << "unread line " << line;
+                continue;
+            }
+            EXPECT_GE(now, 0) << line;
+            if (inc == 1) {
+                ++raises;
+                EXPECT_EQ(now, count + 1) << "a raise adds one holder: " << line;
+            } else {
+                EXPECT_GT(count, 0) << "a release without a holder: " << line;
+                EXPECT_EQ(now, count - 1) << "a release takes one holder: " << line;
+            }
+            count = now;
+        }
+        EXPECT_EQ(count, 0) << "every holder released";
+        return raises;
+    }
+
+    // Writes every record taken into the file (beside the test, for a failure to be read).
+    ~PrinterTrace()
+    {
+        if (!::testing::Test::HasFailure()) return;
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::wstring name(test.begin(), test.end());
+        std::ofstream out(fs::path(BesideThisProgram((name + L".trace.txt").c_str())), std::ios::binary);
+        for (const kvlayers::LogRecord& r : m_reader.Records()) out << r.processId << ' ' << r.text << '\n';
+    }
+
+private:
+    std::wstring m_printer;
+    kvlayers::LogReader m_reader;
+    bool m_started = false;
+    int m_marks = 0;
+};
+
 // The whole road: Garroway.exe over an installation of the test's own, an edition-B queue linked
 // to a standard queue of an emulated KV470 (plugged in the emulated platform the test shares
 // with the program), job folders of the test writer arriving in its hot folder. The program
@@ -484,6 +562,7 @@ protected:
         return nullptr;
     }
     std::unique_ptr<kv::hotfolder::testing::JobFolderWriter> Writer(const std::wstring& document, int number,
+                                                                     int32_t width = kWidth,
                                                                      short colour = DMCOLOR_COLOR)
     {
         kv::hotfolder::JobInfo info;
@@ -494,7 +573,7 @@ protected:
         wchar_t uuid[64];
         swprintf(uuid, 64, L"3e2a1c0b-7d64-4b1f-9a85-%012d", number);
         auto writer = std::make_unique<kv::hotfolder::testing::JobFolderWriter>(fs::path(m_hot), uuid, info);
-        writer->SetPageSize(kWidth, kHeight);
+        writer->SetPageSize(width, kHeight);
         // The driver's DEVMODE for the roll the printer holds (A4, driver media 700 for the
         // printer's paper 0; a job for other paper waits for an answer at the printer), a colour
         // photo job unless the test asks for grayscale.
@@ -670,6 +749,91 @@ protected:
         EXPECT_EQ(wrong, 0) << "page " << page;
     }
 
+
+    // A job folder the driver writes into the hot folder: its pages' pictures are of a width of
+    // their own, so each job's pages tell the job they belong to.
+    struct HotJob {
+        std::unique_ptr<kv::hotfolder::testing::JobFolderWriter> writer;
+        int pages = 0;
+        int32_t width = kWidth;
+    };
+    // The printer prints each page as the spooler hands it over, as a queue that starts printing
+    // at once does: the SDK closes a document of several A4 pages only when the printer reports
+    // its pages printed while the document is still open.
+    static void PrintWhileSpooling() { ASSERT_EQ(KvEmuSetPrintWhileSpooling(s_std->AnsiName().c_str(), 1), 0); }
+    HotJob Job(const std::wstring& document, int number, int pages, int32_t width)
+    {
+        HotJob job;
+        job.writer = Writer(document, number, width);
+        job.pages = pages;
+        job.width = width;
+        return job;
+    }
+    // Whether the printed page shows the picture, centred, and nothing else is asked of it.
+    static bool ShowsPicture(const SharedPage& printed, const std::vector<uint8_t>& expected, int32_t width)
+    {
+        const size_t stride = expected.size() / kHeight;
+        const int left = (static_cast<int>(printed.info.width) - width) / 2;
+        const int top = (static_cast<int>(printed.info.height) - kHeight) / 2;
+        if (left < 0 || top < 0) return false;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (expected[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3 + c] !=
+                        printed.pixels[static_cast<size_t>(top + y) * printed.info.stride + static_cast<size_t>(x + left) * 3 + c])
+                        return false;
+        return true;
+    }
+    // Jobs in = jobs printed: every page of every job reached the printer once, on the linked
+    // standard queue, in the job's order, with the job's pixels, and nothing else did; by jobs,
+    // pages and the bytes of the pages' pictures. (A document the printer lost part of while
+    // away may be ended and the rest sent as a document of its own: pages are counted, not the
+    // spooler's documents.)
+    static void ExpectEveryJobPrintedOnce(const std::vector<const HotJob*>& jobs)
+    {
+        const std::vector<SharedPage> printed = PrintedPages();
+        std::vector<std::vector<int>> times(jobs.size());
+        std::vector<int> last(jobs.size(), 0);
+        size_t pagesIn = 0, bytesIn = 0, bytesPrinted = 0;
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            times[j].assign(static_cast<size_t>(jobs[j]->pages) + 1, 0);
+            pagesIn += static_cast<size_t>(jobs[j]->pages);
+            for (int page = 1; page <= jobs[j]->pages; ++page)
+                bytesIn += kv::hotfolder::testing::PagePixels(page, jobs[j]->width, kHeight).size();
+        }
+        for (size_t n = 0; n < printed.size(); ++n) {
+            const SharedPage& p = printed[n];
+            EXPECT_EQ(std::wstring(p.info.printer), s_std->Name()) << "printed page " << n;
+            bool known = false;
+            for (size_t j = 0; j < jobs.size() && !known; ++j)
+                for (int page = 1; page <= jobs[j]->pages && !known; ++page) {
+                    const std::vector<uint8_t> picture = kv::hotfolder::testing::PagePixels(page, jobs[j]->width, kHeight);
+                    if (!ShowsPicture(p, picture, jobs[j]->width)) continue;
+                    known = true;
+                    ++times[j][static_cast<size_t>(page)];
+                    bytesPrinted += picture.size();
+                    EXPECT_GT(page, last[j]) << "job " << pmtest::Narrow(jobs[j]->writer->Info().docname)
+                                             << ": page " << page << " after page " << last[j];
+                    last[j] = page;
+                }
+            EXPECT_TRUE(known) << "printed page " << n << " (document " << p.info.jobId << ", its page "
+                               << p.info.pageInDocument << ") is no page of the hot folder's jobs";
+        }
+        int jobsPrinted = 0;
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            bool whole = true;
+            for (int page = 1; page <= jobs[j]->pages; ++page) {
+                EXPECT_EQ(times[j][static_cast<size_t>(page)], 1)
+                    << "job " << pmtest::Narrow(jobs[j]->writer->Info().docname) << ", page " << page;
+                whole = whole && times[j][static_cast<size_t>(page)] == 1;
+            }
+            if (whole) ++jobsPrinted;
+        }
+        EXPECT_EQ(jobsPrinted, static_cast<int>(jobs.size())) << "jobs in, jobs printed";
+        EXPECT_EQ(printed.size(), pagesIn) << "pages at the printer";
+        EXPECT_EQ(bytesPrinted, bytesIn) << "the pages' picture bytes at the printer";
+    }
+
     inline static const std::wstring kSerial = L"KV470GWPROAD01";
     inline static std::unique_ptr<sdktest::Kv470DriverQueue> s_driver;
     inline static std::unique_ptr<kv470emu::EmuQueue> s_std, s_ex;
@@ -725,7 +889,7 @@ TEST_F(GarrowayPrints, AGrayscaleJobPrintsAndGoes)
 {
     const HWND window = StartPrintManager();
     ASSERT_NE(window, nullptr) << "the print manager runs";
-    const auto writer = Writer(L"Grayscale page", 46, DMCOLOR_MONOCHROME);
+    const auto writer = Writer(L"Grayscale page", 46, kWidth, DMCOLOR_MONOCHROME);
     ASSERT_TRUE(writer->WriteAll(1));
     ASSERT_TRUE(Until([&] { return !fs::exists(writer->JobFolder()); }))
         << "the printed folder is deleted; it holds " << Files(writer->JobFolder()) << " and " << KvPeSharedDcPageCount()
@@ -925,6 +1089,167 @@ TEST_F(GarrowayPrints, AJobThePrinterLostWhileUnpluggedShowsTheFailureAndKeepsIt
         const std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(kept, writer->PageBytes(page)) << "the page the printer lost is kept; the folder holds " << Files(folder);
     }
+}
+
+
+// A printer unplugged between two jobs: the job before it printed; the jobs the driver leaves
+// in the hot folder while the printer is away wait there, listed, and none of their pages goes
+// anywhere; once it is plugged in again each of them prints once. Jobs in = jobs printed, by
+// count and by page bytes at the printer; the SDK's holder count of the status monitor never
+// goes below 0 and ends at 0.
+TEST_F(GarrowayPrints, APrinterUnpluggedBetweenJobsPrintsTheJobsThatCameMeanwhileOnceItReturns)
+{
+    PrintWhileSpooling();
+    ASSERT_EQ(StatusMonitorHolders(s_std->Name()), -1) << "no holder is left from before";
+    PrinterTrace trace(s_std->Name());
+    ASSERT_TRUE(trace.Started()) << "the test owns the debug-log channel";
+    DWORD pid = 0;
+    const HWND window = StartPrintManager(&pid);
+    ASSERT_NE(window, nullptr) << "the print manager runs";
+    const HWND status = StatusDialog(pid);
+    ASSERT_NE(status, nullptr) << "the printer's status dialog";
+    const HotJob before = Job(L"Before the unplug", 51, 2, 40);
+    ASSERT_TRUE(before.writer->WriteAll(before.pages));
+    ASSERT_TRUE(Until([&] { return !fs::exists(before.writer->JobFolder()); }))
+        << "the first job prints; its folder holds " << Files(before.writer->JobFolder());
+    ASSERT_TRUE(Until([&] { return Rows(window) == 0 && StatusMonitorHolders(s_std->Name()) == 0; }))
+        << "nothing queued, nobody holds the monitor off; holders " << StatusMonitorHolders(s_std->Name());
+
+    ASSERT_EQ(KvPeUnplug(s_std->Name().c_str()), KVPE_OK);
+    // Its texts for a printer that does not answer: the offline ones while it is hidden and
+    // nothing prints, else the error table's.
+    ASSERT_TRUE(Until([&] {
+        const std::wstring title = kv::uidriver::ControlText(status, kStatusTitle);
+        return title == L"Not ready" || title == L"Printer offline";
+    })) << "the print manager sees the printer gone; its dialog says "
+        << pmtest::Narrow(kv::uidriver::ControlText(status, kStatusTitle));
+    const HotJob one = Job(L"Left while away", 52, 1, 44);
+    const HotJob three = Job(L"Three while away", 53, 3, 48);
+    ASSERT_TRUE(one.writer->WriteAll(one.pages) && three.writer->WriteAll(three.pages));
+    ASSERT_TRUE(Until([&] { return Rows(window) == 2; })) << "both are listed; rows " << Rows(window);
+    for (int turn = 0; turn < 10; ++turn) Turn(window, status);
+    EXPECT_EQ(KvPeSharedDcPageCount(), static_cast<DWORD>(before.pages)) << "nothing more reached the printer";
+    EXPECT_TRUE(fs::exists(one.writer->JobFolder() / L"jobend.dat")) << Files(one.writer->JobFolder());
+    EXPECT_TRUE(fs::exists(three.writer->JobFolder() / L"jobend.dat")) << Files(three.writer->JobFolder());
+    EXPECT_EQ(Ask(window, 0x415), 2) << "two jobs wait";
+
+    ASSERT_EQ(KvPePlugPrinter(s_std->Name().c_str(), 0x1A2B, 0x0470, kSerial.c_str()), KVPE_OK);
+    ASSERT_TRUE(Until([&] { return !fs::exists(one.writer->JobFolder()) && !fs::exists(three.writer->JobFolder()); }))
+        << "the waiting jobs print once the printer is back; " << KvPeSharedDcPageCount() << " pages drawn, "
+        << HandedOver(s_std->Name()) << " documents handed over, " << Rows(window) << " rows; the folders hold "
+        << Files(one.writer->JobFolder()) << "/ " << Files(three.writer->JobFolder());
+    ExpectEveryJobPrintedOnce({&before, &one, &three});
+    EXPECT_TRUE(Until([&] { return Rows(window) == 0; })) << "their rows go";
+    EXPECT_EQ(Close(window), 0);
+    ASSERT_TRUE(trace.Settle());
+    EXPECT_GE(trace.ExpectHolderCountsNeverBelowZero(), 2) << "each run of jobs kept the monitor off";
+    EXPECT_EQ(StatusMonitorHolders(s_std->Name()), -1) << "nobody holds the monitor off";
+    EXPECT_EQ(StatusMonitorSetting(s_std->Name()), 0u);
+}
+
+// A printer unplugged while a job prints, with another job complete behind it: the job in print
+// is held, the one behind waits; back again, the first prints on and the second after it, each
+// page once. Jobs in = jobs printed; the holder count never goes below 0.
+TEST_F(GarrowayPrints, APrinterUnpluggedDuringAJobPrintsItAndTheJobBehindItOnceItReturns)
+{
+    PrintWhileSpooling();
+    ASSERT_EQ(StatusMonitorHolders(s_std->Name()), -1) << "no holder is left from before";
+    PrinterTrace trace(s_std->Name());
+    ASSERT_TRUE(trace.Started()) << "the test owns the debug-log channel";
+    DWORD pid = 0;
+    const HWND window = StartPrintManager(&pid);
+    ASSERT_NE(window, nullptr) << "the print manager runs";
+    const HotJob held = Job(L"Held in print", 54, 2, 40);
+    ASSERT_TRUE(held.writer->Begin() && held.writer->WriteJobInfo() && held.writer->WriteDevMode() &&
+                held.writer->WritePage(1));
+    ASSERT_TRUE(Until([&] {
+        return StatusMonitorHolders(s_std->Name()) == 1 && fs::exists(held.writer->JobFolder() / L"page0001.bmpRN");
+    })) << "the job begins; its folder holds " << Files(held.writer->JobFolder());
+    const HotJob behind = Job(L"Behind it", 55, 2, 44);
+    ASSERT_TRUE(behind.writer->WriteAll(behind.pages));
+    ASSERT_TRUE(Until([&] { return Rows(window) == 2; })) << "both are listed; rows " << Rows(window);
+
+    ASSERT_EQ(KvPeUnplug(s_std->Name().c_str()), KVPE_OK);
+    const HWND status = StatusDialog(pid);
+    ASSERT_NE(status, nullptr) << "the printer's status dialog";
+    ASSERT_TRUE(Until([&] {
+        return ::IsWindowVisible(status) && kv::uidriver::ControlText(status, kStatusTitle) == L"Printer offline";
+    })) << "the dialog says " << pmtest::Narrow(kv::uidriver::ControlText(status, kStatusTitle));
+    ASSERT_TRUE(held.writer->WritePage(2) && held.writer->End());
+    for (int turn = 0; turn < 10; ++turn) Turn(window, status);
+    EXPECT_LT(KvPeSharedDcPageCount(), 2u) << "nothing of the held job's second page nor of the job behind it printed";
+    EXPECT_TRUE(fs::exists(held.writer->JobFolder() / L"jobend.dat")) << Files(held.writer->JobFolder());
+    EXPECT_TRUE(fs::exists(behind.writer->JobFolder() / L"jobend.dat")) << Files(behind.writer->JobFolder());
+    EXPECT_EQ(Ask(window, 0x415), 2);
+
+    ASSERT_EQ(KvPePlugPrinter(s_std->Name().c_str(), 0x1A2B, 0x0470, kSerial.c_str()), KVPE_OK);
+    ASSERT_TRUE(Until([&] { return !fs::exists(held.writer->JobFolder()) && !fs::exists(behind.writer->JobFolder()); }))
+        << "both print once the printer is back; " << KvPeSharedDcPageCount() << " pages printed";
+    ExpectEveryJobPrintedOnce({&held, &behind});
+    EXPECT_TRUE(Until([&] { return Rows(window) == 0; })) << "their rows go";
+    EXPECT_EQ(Close(window), 0);
+    ASSERT_TRUE(trace.Settle());
+    EXPECT_GE(trace.ExpectHolderCountsNeverBelowZero(), 1);
+    EXPECT_EQ(StatusMonitorHolders(s_std->Name()), -1);
+    EXPECT_EQ(StatusMonitorSetting(s_std->Name()), 0u);
+}
+
+// A printer that goes away while the print manager initialises it: the initialisation's request
+// to the printer finds no printer (its channel gone), so the initialisation ends without
+// success while the jobs the driver finished before the start wait in the hot folder; the
+// printer is then off the USB list for a while. Plugged in again, the print manager initialises
+// it anew and prints every job once.
+TEST_F(GarrowayPrints, APrinterUnpluggedDuringItsInitialisationPrintsTheWaitingJobsOnceItReturns)
+{
+    PrintWhileSpooling();
+    ASSERT_EQ(StatusMonitorHolders(s_std->Name()), -1) << "no holder is left from before";
+    const HotJob first = Job(L"Waiting for the start", 56, 2, 40);
+    const HotJob second = Job(L"Also waiting", 57, 1, 44);
+    ASSERT_TRUE(first.writer->WriteAll(first.pages) && second.writer->WriteAll(second.pages));
+    // The printer's channel for remote commands goes away: every command sent answers "not
+    // connected" while its status still reads.
+    const std::string emu = s_std->AnsiName();
+    ASSERT_EQ(KvEmuQueueFault(emu.c_str(), KVEMU_FAULT_RESULT, 0, KVEMU_RYX_NOT_CONNECTED, KVEMU_FN_SEND, KVEMU_CHANNEL_REMOTE),
+              0);
+    PrinterTrace trace(s_std->Name());
+    ASSERT_TRUE(trace.Started()) << "the test owns the debug-log channel";
+    DWORD pid = 0;
+    const HWND window = StartPrintManager(&pid);
+    ASSERT_NE(window, nullptr) << "the print manager runs";
+    const HWND status = StatusDialog(pid);
+    ASSERT_NE(status, nullptr) << "the printer's status dialog";
+    ASSERT_TRUE(Until([&] {
+        Turn(window, status);
+        if (!trace.Settle()) return false;
+        const std::vector<std::string> ends = trace.Lines("InitializeFlag[");
+        return std::any_of(ends.begin(), ends.end(), [](const std::string& l) { return l.find("Result[0]") != std::string::npos; });
+    })) << "the initialisation ends without success";
+    ASSERT_EQ(KvPeUnplug(s_std->Name().c_str()), KVPE_OK);
+    ASSERT_TRUE(Until([&] {
+        const std::wstring title = kv::uidriver::ControlText(status, kStatusTitle);
+        return title == L"Not ready" || title == L"Printer offline";
+    })) << "the dialog says " << pmtest::Narrow(kv::uidriver::ControlText(status, kStatusTitle));
+    ASSERT_EQ(KvEmuClearFaults(emu.c_str()), 0);
+    for (int turn = 0; turn < 5; ++turn) Turn(window, status);
+    EXPECT_EQ(KvPeSharedDcPageCount(), 0u) << "nothing printed while the printer was away";
+    EXPECT_EQ(Rows(window), 2) << "both jobs wait listed";
+
+    ASSERT_EQ(KvPePlugPrinter(s_std->Name().c_str(), 0x1A2B, 0x0470, kSerial.c_str()), KVPE_OK);
+    ASSERT_TRUE(Until([&] {
+        Turn(window, status);
+        return !fs::exists(first.writer->JobFolder()) && !fs::exists(second.writer->JobFolder());
+    })) << "the jobs print once the printer is back; " << KvPeSharedDcPageCount() << " pages printed, folders "
+        << Files(first.writer->JobFolder()) << "/ " << Files(second.writer->JobFolder());
+    ExpectEveryJobPrintedOnce({&first, &second});
+    EXPECT_TRUE(Until([&] { return Rows(window) == 0; })) << "their rows go";
+    EXPECT_EQ(Close(window), 0);
+    ASSERT_TRUE(trace.Settle());
+    const std::vector<std::string> ends = trace.Lines("InitializeFlag[");
+    EXPECT_EQ(std::count_if(ends.begin(), ends.end(), [](const std::string& l) { return l.find("Result[1]") != std::string::npos; }),
+              1)
+        << "initialised once, when the printer was back";
+    EXPECT_GE(trace.ExpectHolderCountsNeverBelowZero(), 1);
+    EXPECT_EQ(StatusMonitorHolders(s_std->Name()), -1);
 }
 
 }  // namespace

@@ -89,6 +89,53 @@ TEST_F(PrinterStatus, AcknowledgingKeepsTheCodeUntilTheQueueRunsEmpty)
     EXPECT_EQ(m_status.Take().acknowledgedCode, 0u);
 }
 
+// The printer clears an acknowledged event and raises it again at once (one status reading of
+// the SDK, or the reading after an answer reset it at the printer): whenever the dialog's
+// refresh falls between the two, even at its own poll, the event stays acknowledged. An event
+// that stays away while the dialog shows the state at two polls is new again when it returns.
+TEST_F(PrinterStatus, AnAcknowledgementSurvivesAClearAndAReRaiseWhereverTheRefreshFalls)
+{
+    const QRMEventCallbackData jam = Event(20001, true);
+    struct Case {
+        const char* name;
+        int refreshes;  // state refreshes between the clear and the re-raise
+        int polls;      // how many of them follow a poll of the printer
+        bool acknowledged;
+    } cases[] = {
+        {"re-raised before any refresh", 0, 0, true},
+        {"a refresh for the clear between them", 1, 0, true},
+        {"the dialog's poll between them", 1, 1, true},
+        {"several refreshes, one poll", 3, 1, true},
+        {"away for two polls", 2, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPrinterStatus status;
+        status.CheckJobState(1, 1);
+        status.NotifyEvent(jam);
+        status.ShowingEvent();
+        status.Acknowledge(jam);
+        QRMEventCallbackData cleared = jam;
+        cleared.IsEventOccurred = 0;
+        status.NotifyEvent(cleared);
+        for (int r = 0; r < c.refreshes; ++r) status.ShowingState(r < c.polls);
+        status.NotifyEvent(jam);
+        const CPrinterStatus::Snapshot s = status.Take();
+        ASSERT_EQ(s.errors.size(), 1u);
+        EXPECT_EQ(s.acknowledgedCode, c.acknowledged ? 20001u : 0u);
+    }
+    // Shown again, the event starts the count of polls anew.
+    CPrinterStatus status;
+    status.NotifyEvent(jam);
+    status.Acknowledge(jam);
+    status.ShowingState(true);
+    status.ShowingEvent();
+    status.ShowingState(true);
+    EXPECT_EQ(status.Take().acknowledgedCode, 20001u) << "one poll in the state since it was last shown";
+    status.ShowingState(true);
+    EXPECT_EQ(status.Take().acknowledgedCode, 0u);
+}
+
 TEST_F(PrinterStatus, TheJobStateRulePostsWhenJobsAppearOrPrintingStarts)
 {
     const struct {

@@ -177,6 +177,37 @@ TEST_F(StatusDialog, OpensByItselfForANewEventWhileJobsAreQueuedAndStaysClosedOn
     EXPECT_EQ(Text(IDC_STATUS_MESSAGE), L"Light Cyan and Black are low.\r\n\r\nW-12201");
 }
 
+// An error answered with its first button is reset at the printer, which clears it and, while
+// the fault is still there, raises it again at its next reading. The dialog refreshes for the
+// clear and polls the printer before the event is back: the answer still holds and the dialog
+// stays closed. An error that stays away while two polls show the printer's state is new when
+// it comes back, and the dialog opens for it.
+TEST_F(StatusDialog, AnAnsweredErrorTheResetClearsAndThePrinterRaisesAgainKeepsTheDialogClosed)
+{
+    ASSERT_NE(StartStatus(), nullptr);
+    QueueJob();
+    Deliver(Event(20001, true));
+    ASSERT_TRUE(m_driver.IsVisible(m_status)) << "a new error with a job queued opens the dialog";
+    EXPECT_EQ(Text(IDC_STATUS_TITLE), L"Paper jam");
+    m_driver.Click(m_status, IDC_STATUS_BUTTON1);
+    EXPECT_FALSE(m_driver.IsVisible(m_status));
+    EXPECT_EQ(m_sdk.Count(L"ResetEventEx 20001 1"), 1) << "the answer goes to the printer";
+
+    Deliver(Event(20001, false));
+    EXPECT_EQ(Text(IDC_STATUS_TITLE), L"Ready") << "the reset cleared it";
+    Refresh();
+    Deliver(Event(20001, true));
+    EXPECT_FALSE(m_driver.IsVisible(m_status)) << "the error raised again after the answer is not new";
+    EXPECT_EQ(Text(IDC_STATUS_TITLE), L"Paper jam");
+
+    Deliver(Event(20001, false));
+    Refresh();
+    Refresh();
+    EXPECT_FALSE(m_driver.IsVisible(m_status));
+    Deliver(Event(20001, true));
+    EXPECT_TRUE(m_driver.IsVisible(m_status)) << "an error that stayed away two polls is new";
+}
+
 TEST_F(StatusDialog, ChoosesErrorsByPriorityAndAnswersThemAtThePrinter)
 {
     ASSERT_NE(StartStatus(), nullptr);

@@ -140,6 +140,7 @@ void CStatusDlg::OnTimer(UINT_PTR id)
 {
     if (id != kTimerRefresh) return;
     UpdatePrinterStatus();
+    m_polled = true;
     PostMessage(WM_GARROWAY_PRINT_RESULT);
 }
 
@@ -218,6 +219,8 @@ LRESULT CStatusDlg::OnUpdateMessage(WPARAM, LPARAM)
     const bool shown = m_status.Shown();
     const uint32_t previous = m_current.EventCode;
     const QRMEventCallbackData previousEvent = m_current;
+    const bool afterPoll = m_polled;
+    m_polled = false;
     const garroway::StatusChoice choice =
         garroway::ChooseStatusEvent(snap.errors, snap.warnings, snap.status, snap.lastResult);
     ZULErrorTableEntry buttons;
@@ -253,7 +256,7 @@ LRESULT CStatusDlg::OnUpdateMessage(WPARAM, LPARAM)
             UpdateData(FALSE);
         }
         m_current = QRMEventCallbackData{};
-        m_status.ClearAcknowledged();
+        m_status.ShowingState(afterPoll);
         m_nLastStateShown = snap.status;
         if (!m_buttonsAreState) {
             SetStateButtons();
@@ -295,6 +298,7 @@ LRESULT CStatusDlg::OnUpdateMessage(WPARAM, LPARAM)
             if (set) UpdateData(FALSE);
         }
     }
+    if (choice.kind != garroway::StatusChoice::kState) m_status.ShowingEvent();
     if (m_current.EventCode != previous && choice.kind != garroway::StatusChoice::kState) {
         SetButtons(buttons);
         Invalidate();

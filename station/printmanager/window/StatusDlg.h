@@ -99,6 +99,7 @@ private:
     int m_nLastStateShown = CPrinterStatus::kNoStatus;
     bool m_buttonsAreState = false;
     bool m_offlineShown = false;
+    bool m_polled = false;  // the printer was polled since the last refresh of the texts
     CZULErrorTblUtil m_errorTable;
     CInkInfoDlg m_inkInfo;
     HICON m_marks[2] = {};
