@@ -93,8 +93,7 @@ TEST(SdkAccessor, PreparesJobDevModesThroughTheInstalledModule) {
             {"the driver's DEVMODE, no settings", false, -1, -1, true, 0, true},
             {"settings that ask nothing", true, -1, -1, true, 0, true},
             {"another media of the model", true, 701, -1, true, 701, false},
-            {"the queue's own quality", true, -1, 2, true, 0, true},
-            {"another quality of the recommended range", true, -1, 1, true, 0, false},
+            {"another quality of the recommended range (Speed)", true, -1, 1, true, 0, false},
             {"a media number the model does not have", true, 720, -1, false, 0, false},
         };
         for (const Case& c : cases) {

@@ -572,7 +572,7 @@ TEST_F(SettingsApiExports, PresetsOfTheKv470) {
     ASSERT_EQ(Fn<GetDevModeFn>("YOT_GetDevModeW")(&h, block.data(), &size), 0);
     const auto& dm = *reinterpret_cast<const DriverDevMode*>(block.data());
     EXPECT_EQ(dm.wMediaModeId, 3) << "Fine";
-    EXPECT_EQ(dm.wModeWord330, 3);
+    EXPECT_EQ(dm.wModeWord330, 2) << "Fine's level, \"High Image Quality\"";
     EXPECT_EQ(dm.wColorMode, 1);
     Fn<DisposeFn>("YOT_DisposeInstance")(&h);
     EXPECT_EQ(h.instance, nullptr);
